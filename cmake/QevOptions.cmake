@@ -1,0 +1,39 @@
+# Compiler settings shared by every target of the tree.
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+
+if(NOT CMAKE_BUILD_TYPE)
+  set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
+endif()
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+
+option(QEV_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(QEV_WERROR "Treat warnings as errors" OFF)
+option(QEV_BUILD_BENCH "Build the benchmarks under bench/" ON)
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+# Symbols are hidden unless a declaration exports them (QEV_EXPORT). Unique symbols
+# are turned off so that two modules loaded together never merge their static state.
+add_compile_options(-Wall -Wextra -Wpedantic -Wno-unused-parameter
+                    -fvisibility=hidden -fvisibility-inlines-hidden -fno-gnu-unique)
+if(QEV_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+if(QEV_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Modules that the kernel loads must resolve their own symbols first, and find
+# their neighbours in the folder they stand in.
+set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the tree and runs its tests: first the normal build (build/), then the
+# AddressSanitizer + UndefinedBehaviorSanitizer build (build-asan/).
+#   scripts/test.sh           both builds
+#   scripts/test.sh --fast    the normal build only
+#   scripts/test.sh --asan    the sanitizer build only
+# Extra arguments after -- go to ctest (e.g. -- -R Worker).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+
+modes=(normal asan)
+ctest_args=()
+while (($#)); do
+  case $1 in
+    --fast) modes=(normal) ;;
+    --asan) modes=(asan) ;;
+    --) shift; ctest_args=("$@"); break ;;
+    *) echo "test.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+jobs=$(nproc)
+for mode in "${modes[@]}"; do
+  if [[ $mode == normal ]]; then
+    dir=$root/build
+    opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEV_WERROR=ON)
+  else
+    dir=$root/build-asan
+    opts=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DQEV_SANITIZE=ON -DQEV_BUILD_BENCH=OFF)
+  fi
+  echo "== $mode build ($dir)"
+  cmake -S "$root" -B "$dir" -G Ninja "${opts[@]}" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  echo "== $mode tests"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 "${ctest_args[@]}"
+done
