@@ -24,7 +24,7 @@ endif()
 # Symbols are hidden unless a declaration exports them (QEV_EXPORT). Unique symbols
 # are turned off so that two modules loaded together never merge their static state.
 add_compile_options(-Wall -Wextra -Wpedantic -Wno-unused-parameter
-                    -fvisibility=hidden -fvisibility-inlines-hidden -fno-gnu-unique)
+                    -fvisibility=hidden -fvisibility-inlines-hidden $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
 if(QEV_WERROR)
   add_compile_options(-Werror)
 endif()

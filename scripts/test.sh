@@ -22,6 +22,8 @@ while (($#)); do
 done
 
 jobs=$(nproc)
+# Let ccache serve any checkout of the tree, whatever folder it is in.
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 for mode in "${modes[@]}"; do
   if [[ $mode == normal ]]; then
     dir=$root/build

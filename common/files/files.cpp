@@ -1,0 +1,345 @@
+#include "common/files/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
+
+#include "common/base/exceptions.h"
+#include "common/base/win32.h"
+#include "common/files/file_descriptor.h"
+#include "common/files/memory_blocks.h"
+#include "common/files/paths.h"
+
+namespace tqc {
+
+namespace {
+
+constexpr mode_t kPublicFileMode = 0666;   // less the umask
+constexpr mode_t kPrivateFileMode = 0600;
+
+// Largest file a CTQString or CTQLocalMem can hold (lengths are signed 32-bit,
+// and the string's block adds its header).
+constexpr std::uint64_t kMaxTextFile = std::numeric_limits<std::int32_t>::max() - 64;
+
+bool FailWithErrno()
+{
+    qev::SetLastErrorFromErrno(errno);
+    return false;
+}
+
+bool FailWith(DWORD code)
+{
+    SetLastError(code);
+    return false;
+}
+
+// A file opened for a whole-file read or write.
+class File {
+ public:
+    File(const char* path, int flags, mode_t mode = 0) noexcept : m_fd(::open(path, flags | O_CLOEXEC, mode)) {}
+
+    bool IsOpen() const noexcept { return m_fd.IsOpen(); }
+
+    bool Stat(struct stat& info) const noexcept { return ::fstat(m_fd.Get(), &info) == 0 || FailWithErrno(); }
+
+    // The size of a regular file; false (with the last error set) for anything else.
+    bool GetRegularSize(std::uint64_t& size) const noexcept
+    {
+        struct stat info {};
+        if (!Stat(info))
+            return false;
+        if (!S_ISREG(info.st_mode))
+            return FailWith(ERROR_ACCESS_DENIED);
+        size = static_cast<std::uint64_t>(info.st_size);
+        return true;
+    }
+
+    // Reads exactly n bytes; false when the file ends early or a read fails.
+    bool ReadAll(void* buffer, std::uint64_t n) const noexcept
+    {
+        auto* bytes = static_cast<char*>(buffer);
+        while (n > 0) {
+            const ssize_t got = ::read(m_fd.Get(), bytes, n);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return FailWithErrno();
+            if (got == 0)
+                return FailWith(ERROR_HANDLE_EOF);
+            bytes += got;
+            n -= static_cast<std::uint64_t>(got);
+        }
+        return true;
+    }
+
+    bool WriteAll(const void* buffer, std::uint64_t n) const noexcept
+    {
+        const auto* bytes = static_cast<const char*>(buffer);
+        while (n > 0) {
+            const ssize_t put = ::write(m_fd.Get(), bytes, n);
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put < 0)
+                return FailWithErrno();
+            bytes += put;
+            n -= static_cast<std::uint64_t>(put);
+        }
+        return true;
+    }
+
+    // Closes now, so that a failure to flush counts.
+    bool Close() noexcept { return m_fd.Close() || FailWithErrno(); }
+
+ private:
+    detail::FileDescriptor m_fd;
+};
+
+// Opens a file for a whole-file read and gives its size when it holds at most `limit` bytes.
+bool OpenForRead(File& file, std::uint64_t limit, std::uint64_t& size)
+{
+    if (!file.IsOpen())
+        return FailWithErrno();
+    if (!file.GetRegularSize(size))
+        return false;
+    return size <= limit || FailWith(ERROR_FILE_TOO_LARGE);
+}
+
+bool WriteWholeFile(const void* buffer, std::size_t size, const CTQString& path, mode_t mode)
+{
+    if (!buffer)
+        return FailWith(ERROR_INVALID_PARAMETER);
+    File file(path.GetString(), O_WRONLY | O_CREAT | O_TRUNC, mode);
+    if (!file.IsOpen())
+        return FailWithErrno();
+    return file.WriteAll(buffer, size) && file.Close();
+}
+
+bool WriteGlobalBlock(HGLOBAL handle, std::size_t size, const CTQString& path, mode_t mode)
+{
+    const void* data = GlobalLock(handle);
+    if (!data)
+        return false;
+    if (size > GlobalSize(handle)) {
+        GlobalUnlock(handle);
+        return FailWith(ERROR_INVALID_PARAMETER);
+    }
+    const bool written = WriteWholeFile(data, size, path, mode);
+    const DWORD error = GetLastError();
+    GlobalUnlock(handle);
+    SetLastError(error);
+    return written;
+}
+
+// Creates `path` if it does not exist, following no link; 1 created, 0 taken, -1 failed.
+int CreateNewFile(const CTQString& path, mode_t mode)
+{
+    File file(path.GetString(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+    if (file.IsOpen())
+        return file.Close() ? 1 : -1;
+    if (errno == EEXIST)
+        return 0;
+    FailWithErrno();
+    return -1;
+}
+
+}  // namespace
+
+bool FileExists(const CTQString& path)
+{
+    struct stat info {};
+    return ::stat(path.GetString(), &info) == 0 || FailWithErrno();
+}
+
+std::int64_t GetFileSize(const CTQString& path)
+{
+    File file(path.GetString(), O_RDONLY | O_NONBLOCK);
+    struct stat info {};
+    if (!file.IsOpen()) {
+        FailWithErrno();
+        return -1;
+    }
+    if (!file.Stat(info))
+        return -1;
+    if (S_ISDIR(info.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return -1;
+    }
+    return static_cast<std::int64_t>(info.st_size);
+}
+
+bool CreateDirectoryTree(const CTQString& path, mode_t mode)
+{
+    int separator = path.GetLength() - 1;
+    while (separator >= 0 && !IsPathSeparator(path.GetString()[separator]))
+        --separator;
+    if (separator >= 1)
+        CreateDirectoryTree(path.Left(separator), mode);
+    if (::mkdir(path.GetString(), mode) == 0)
+        return true;
+    return errno == EEXIST ? FailWith(ERROR_ALREADY_EXISTS) : FailWithErrno();
+}
+
+CTQString GetTempFolder()
+{
+    const char* folder = std::getenv("TMPDIR");
+    return CTQString(folder && *folder ? folder : "/tmp");
+}
+
+bool CreateTempFileName(CTQString& name, const char* folder, const char* prefix, const char* extension)
+{
+    constexpr unsigned kNames = 0x10000;  // four hexadecimal digits
+    const CTQString base = CombinePath(folder && *folder ? CTQString(folder) : GetTempFolder(),
+                                       CTQString(prefix ? prefix : "~TQ"));
+    if (!extension)
+        extension = ".TMP";
+    // Start at a random name and go through all of them in turn: every name is
+    // tried once, and an unpredictable start keeps collisions rare.
+    const unsigned start = std::random_device{}() % kNames;
+    for (unsigned i = 0; i < kNames; ++i) {
+        CTQString candidate;
+        candidate.Format("%s%04X%s", base.GetString(), (start + i) % kNames, extension);
+        const int created = CreateNewFile(candidate, kPrivateFileMode);
+        if (created < 0)
+            return false;
+        if (created > 0) {
+            name = candidate;
+            return true;
+        }
+    }
+    return FailWith(ERROR_FILE_EXISTS);
+}
+
+bool MakeUniqueFileName(const CTQString& folder, const CTQString& name, int digits, CTQString& path)
+{
+    constexpr int kMaxCounter = 999999;
+    if (!FileExists(folder))
+        return false;
+    const CTQString valid = MakeValidFileName(name);
+    const int dot = valid.ReverseFind('.');
+    const CTQString stem = CombinePath(folder, dot < 0 ? valid : valid.Left(dot));
+    const CTQString extension = dot < 0 ? CTQString() : valid.Mid(dot);
+    const int width = digits > 0 ? digits : 0;
+    // The counters that fit the digits (no digits: counters of any width).
+    int limit = width > 0 ? 1 : kMaxCounter + 1;
+    for (int i = 0; i < width && limit <= kMaxCounter; ++i)
+        limit *= 10;
+    limit = std::min(limit - 1, kMaxCounter);
+
+    CTQString candidate = CTQString::Concat(stem, extension);
+    for (int counter = 1;; ++counter) {
+        const int created = CreateNewFile(candidate, kPublicFileMode);
+        if (created < 0)
+            return false;
+        if (created > 0) {
+            path = candidate;
+            return true;
+        }
+        if (counter > limit)
+            return FailWith(ERROR_FILE_EXISTS);
+        candidate.Format("%s%0*i%s", stem.GetString(), width, counter, extension.GetString());
+    }
+}
+
+bool ReadFileToMem(const CTQString& path, CTQLocalMem& block)
+{
+    File file(path.GetString(), O_RDONLY | O_NONBLOCK);
+    std::uint64_t size = 0;
+    if (!OpenForRead(file, kMaxTextFile, size))
+        return false;
+    block.Allocate(static_cast<std::int32_t>(size), nullptr);
+    return file.ReadAll(block.GetData(), size);
+}
+
+bool ReadFileToGlobalMem(const CTQString& path, HGLOBAL& handle, std::uint64_t* size)
+{
+    File file(path.GetString(), O_RDONLY | O_NONBLOCK);
+    std::uint64_t fileSize = 0;
+    if (!OpenForRead(file, std::numeric_limits<SIZE_T>::max(), fileSize))
+        return false;
+    CTQGlobalMem block(GMEM_MOVEABLE, static_cast<SIZE_T>(fileSize));
+    const bool read = file.ReadAll(block.Lock(), fileSize);
+    block.Unlock();
+    if (!read)
+        return false;
+    handle = block.Detach();
+    if (size)
+        *size = fileSize;
+    return true;
+}
+
+bool ReadFileToString(const CTQString& path, CTQString& text)
+{
+    File file(path.GetString(), O_RDONLY | O_NONBLOCK);
+    std::uint64_t size = 0;
+    if (!OpenForRead(file, kMaxTextFile, size))
+        return false;
+    const bool read = file.ReadAll(text.GetBuffer(static_cast<int>(size)), size);
+    text.ReleaseBuffer(read ? -1 : 0);
+    return read;
+}
+
+bool WriteFileFromMem(const void* buffer, std::size_t size, const CTQString& path)
+{
+    return WriteWholeFile(buffer, size, path, kPublicFileMode);
+}
+
+bool WriteFileFromGlobalMem(HGLOBAL handle, std::size_t size, const CTQString& path)
+{
+    return WriteGlobalBlock(handle, size, path, kPublicFileMode);
+}
+
+bool WriteStringToFile(const CTQString& path, const CTQString& text)
+{
+    return WriteWholeFile(text.GetString(), static_cast<std::size_t>(text.GetLength()), path, kPublicFileMode);
+}
+
+bool ScrambleBytes(const void* source, void* destination, std::size_t length, const char* key) noexcept
+{
+    const std::size_t keyLength = key ? std::strlen(key) : 0;
+    if (keyLength == 0)
+        return FailWith(ERROR_INVALID_PARAMETER);
+    const auto* in = static_cast<const unsigned char*>(source);
+    auto* out = static_cast<unsigned char*>(destination);
+    for (std::size_t i = 0; i < length; ++i)
+        out[i] = static_cast<unsigned char>(static_cast<unsigned char>(key[i % keyLength]) ^ in[i]);
+    return true;
+}
+
+bool ReadScrambledFile(const CTQString& path, CTQString& text, const char* key)
+{
+    if (!key || !*key)
+        return FailWith(ERROR_INVALID_PARAMETER);
+    HGLOBAL handle = nullptr;
+    std::uint64_t size = 0;
+    if (!ReadFileToGlobalMem(path, handle, &size))
+        return false;
+    CTQGlobalMem block;
+    block.Attach(handle);
+    if (size > kMaxTextFile)
+        return FailWith(ERROR_FILE_TOO_LARGE);
+    ScrambleBytes(block.Lock(), text.GetBuffer(static_cast<int>(size)), size, key);
+    text.ReleaseBuffer();
+    block.Unlock();
+    return true;
+}
+
+bool WriteScrambledFile(const CTQString& path, const CTQString& text, const char* key)
+{
+    if (!key || !*key)
+        return FailWith(ERROR_INVALID_PARAMETER);
+    const auto size = static_cast<std::size_t>(text.GetLength());
+    CTQGlobalMem block(GMEM_MOVEABLE, size);
+    ScrambleBytes(text.GetString(), block.Lock(), size, key);
+    block.Unlock();
+    return WriteGlobalBlock(block.GetHandle(), size, path, kPrivateFileMode);
+}
+
+}  // namespace tqc

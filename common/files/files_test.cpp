@@ -1,0 +1,248 @@
+#include "common/files/files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "common/files/memory_blocks.h"
+#include "common/files/registry_paths.h"
+#include "common/files/test_folder.h"
+
+namespace {
+
+using tqc::testing::ReadAll;
+using tqc::testing::TestFolder;
+
+mode_t PermissionsOf(const std::string& path)
+{
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 0777;
+}
+
+// Sets an environment variable for the scope's lifetime.
+class ScopedEnvironment {
+ public:
+    ScopedEnvironment(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old, m_had = true;
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~ScopedEnvironment() { m_had ? ::setenv(m_name, m_old.c_str(), 1) : ::unsetenv(m_name); }
+
+ private:
+    const char* m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
+// folder/prefix + four upper-case hexadecimal digits + extension.
+bool IsTempName(const std::string& path, const std::string& stem, const std::string& extension)
+{
+    if (path.size() != stem.size() + 4 + extension.size() || path.compare(0, stem.size(), stem) != 0 ||
+        path.compare(stem.size() + 4, std::string::npos, extension) != 0)
+        return false;
+    for (std::size_t i = stem.size(); i < stem.size() + 4; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(path[i])) && (path[i] < 'A' || path[i] > 'F'))
+            return false;
+    return true;
+}
+
+TEST(FileExistsAndSize, ReportFilesFoldersAndMissingEntries)
+{
+    const TestFolder folder;
+    const std::string file = folder.Write("f.bin", std::string(1234, 'x'));
+    EXPECT_TRUE(tqc::FileExists(file.c_str()));
+    EXPECT_TRUE(tqc::FileExists(folder.Path().c_str()));
+    EXPECT_EQ(tqc::GetFileSize(file.c_str()), 1234);
+
+    EXPECT_FALSE(tqc::FileExists((folder / "missing").c_str()));
+    EXPECT_EQ(tqc::GetFileSize((folder / "missing").c_str()), -1);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(tqc::GetFileSize(folder.Path().c_str()), -1);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+}
+
+TEST(CreateDirectoryTree, CreatesEveryMissingFolder)
+{
+    const TestFolder folder;
+    const std::string tree = folder / "a/b/c";
+    EXPECT_TRUE(tqc::CreateDirectoryTree(tree.c_str()));
+    EXPECT_TRUE(std::filesystem::is_directory(tree));
+    EXPECT_FALSE(tqc::CreateDirectoryTree(tree.c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+}
+
+TEST(TempFolder, ComesFromTmpdirOrIsTmp)
+{
+    {
+        const ScopedEnvironment tmpdir("TMPDIR", "/var/tmp/x");
+        EXPECT_EQ(tqc::GetTempFolder(), "/var/tmp/x");
+    }
+    const ScopedEnvironment tmpdir("TMPDIR", nullptr);
+    EXPECT_EQ(tqc::GetTempFolder(), "/tmp");
+}
+
+TEST(CreateTempFileName, CreatesANewPrivateFileInTheTempFolder)
+{
+    const TestFolder folder;
+    const ScopedEnvironment tmpdir("TMPDIR", folder.Path().c_str());
+    CTQString first;
+    CTQString second;
+    ASSERT_TRUE(tqc::CreateTempFileName(first));
+    ASSERT_TRUE(tqc::CreateTempFileName(second));
+    EXPECT_TRUE(IsTempName(first.GetString(), folder / "~TQ", ".TMP")) << first.GetString();
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(std::filesystem::is_regular_file(first.GetString()));
+    EXPECT_EQ(PermissionsOf(first.GetString()), 0600u);
+
+    CTQString named;
+    ASSERT_TRUE(tqc::CreateTempFileName(named, folder.Path().c_str(), "pre", ".dat"));
+    EXPECT_TRUE(IsTempName(named.GetString(), folder / "pre", ".dat")) << named.GetString();
+
+    EXPECT_FALSE(tqc::CreateTempFileName(named, (folder / "missing").c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST(MakeUniqueFileName, CountsUpPastTakenNames)
+{
+    const TestFolder folder;
+    folder.Write("x.txt");
+    folder.Write("x001.txt");
+    CTQString path;
+    ASSERT_TRUE(tqc::MakeUniqueFileName(folder.Path().c_str(), "x.txt", 3, path));
+    EXPECT_EQ(path, (folder / "x002.txt").c_str());
+    EXPECT_TRUE(std::filesystem::exists(path.GetString()));  // reserved by creating it
+
+    ASSERT_TRUE(tqc::MakeUniqueFileName(folder.Path().c_str(), "a:b", 2, path));
+    EXPECT_EQ(path, (folder / "a_b").c_str());
+
+    folder.Write("z");
+    ASSERT_TRUE(tqc::MakeUniqueFileName(folder.Path().c_str(), "z", 0, path));
+    EXPECT_EQ(path, (folder / "z1").c_str());
+
+    EXPECT_FALSE(tqc::MakeUniqueFileName((folder / "missing").c_str(), "x.txt", 3, path));
+}
+
+TEST(MakeUniqueFileName, StopsWhenEveryCounterIsTaken)
+{
+    const TestFolder folder;
+    folder.Write("y");
+    for (int i = 1; i <= 9; ++i)
+        folder.Write("y" + std::to_string(i));
+    CTQString path("kept");
+    EXPECT_FALSE(tqc::MakeUniqueFileName(folder.Path().c_str(), "y", 1, path));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+    EXPECT_EQ(path, "kept");
+}
+
+TEST(WholeFiles, RoundTripThroughMemoryGlobalMemoryAndStrings)
+{
+    const TestFolder folder;
+    const std::string bytes("a\0b\xff", 4);
+    const std::string path = folder / "data";
+    ASSERT_TRUE(tqc::WriteFileFromMem(bytes.data(), bytes.size(), path.c_str()));
+    EXPECT_EQ(ReadAll(path), bytes);
+
+    CTQDynamicMem block;  // sized through its own Allocate
+    ASSERT_TRUE(tqc::ReadFileToMem(path.c_str(), block));
+    EXPECT_EQ(std::string(static_cast<const char*>(block.GetData()), 4), bytes);
+    EXPECT_EQ(block.GetCapacity(), 4u);
+
+    HGLOBAL handle = nullptr;
+    std::uint64_t size = 0;
+    ASSERT_TRUE(tqc::ReadFileToGlobalMem(path.c_str(), handle, &size));
+    EXPECT_EQ(size, 4u);
+    CTQGlobalMem global;
+    global.Attach(handle);
+    EXPECT_EQ(std::string(static_cast<const char*>(global.Lock()), 4), bytes);
+    global.Unlock();
+    const std::string copy = folder / "copy";
+    ASSERT_TRUE(tqc::WriteFileFromGlobalMem(global.GetHandle(), 4, copy.c_str()));
+    EXPECT_EQ(ReadAll(copy), bytes);
+
+    CTQString text;
+    ASSERT_TRUE(tqc::ReadFileToString(path.c_str(), text));
+    EXPECT_EQ(text, "a");  // ends at the NUL byte
+
+    ASSERT_TRUE(tqc::WriteStringToFile(path.c_str(), ""));
+    EXPECT_EQ(ReadAll(path), "");
+    ASSERT_TRUE(tqc::ReadFileToString(path.c_str(), text));
+    EXPECT_EQ(text, "");
+
+    EXPECT_FALSE(tqc::WriteFileFromMem(nullptr, 1, path.c_str()));
+}
+
+TEST(WholeFiles, RefuseWhatCannotBeReadWhole)
+{
+    const TestFolder folder;
+    CTQString text("kept");
+    CTQLocalMem block;
+    EXPECT_FALSE(tqc::ReadFileToString((folder / "missing").c_str(), text));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(tqc::ReadFileToString(folder.Path().c_str(), text));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+
+    // A sparse file of 3 GiB fits no string or memory block.
+    const std::string big = folder / "big";
+    const int fd = ::open(big.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 3LL << 30), 0);
+    ::close(fd);
+    EXPECT_FALSE(tqc::ReadFileToString(big.c_str(), text));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_TOO_LARGE);
+    EXPECT_FALSE(tqc::ReadFileToMem(big.c_str(), block));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_TOO_LARGE);
+    EXPECT_EQ(block.GetData(), nullptr);
+    EXPECT_EQ(tqc::GetFileSize(big.c_str()), 3LL << 30);
+}
+
+TEST(Scrambling, NeedsAKeyAndGivesTheBytesBack)
+{
+    const char text[] = "secret text";
+    char scrambled[sizeof text];
+    char back[sizeof text];
+    EXPECT_FALSE(tqc::ScrambleBytes(text, scrambled, sizeof text, ""));
+    EXPECT_FALSE(tqc::ScrambleBytes(text, scrambled, sizeof text, nullptr));
+    ASSERT_TRUE(tqc::ScrambleBytes(text, scrambled, sizeof text, "key"));
+    EXPECT_EQ(scrambled[0], static_cast<char>('s' ^ 'k'));
+    EXPECT_EQ(scrambled[3], static_cast<char>('r' ^ 'k'));
+    ASSERT_TRUE(tqc::ScrambleBytes(scrambled, back, sizeof text, "key"));
+    EXPECT_STREQ(back, text);
+}
+
+TEST(Scrambling, FilesAreWrittenForTheUserOnly)
+{
+    const TestFolder folder;
+    const std::string path = folder / "scrambled";
+    EXPECT_FALSE(tqc::WriteScrambledFile(path.c_str(), "abc", ""));
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    ASSERT_TRUE(tqc::WriteScrambledFile(path.c_str(), "password", "k3y"));
+    EXPECT_EQ(PermissionsOf(path), 0600u);
+    EXPECT_EQ(ReadAll(path).size(), 8u);
+    EXPECT_NE(ReadAll(path), "password");
+    CTQString text;
+    ASSERT_TRUE(tqc::ReadScrambledFile(path.c_str(), text, "k3y"));
+    EXPECT_EQ(text, "password");
+    EXPECT_FALSE(tqc::ReadScrambledFile(path.c_str(), text, nullptr));
+}
+
+TEST(RegistryKeyPaths, AreBuiltUnderTheRoot)
+{
+    EXPECT_EQ(tqc::GetRegistryRoot(), "Software\\Tenquil\\");
+    EXPECT_EQ(tqc::GetRegistryRoot("Qevra"), "Software\\Tenquil\\Qevra");
+    EXPECT_EQ(tqc::GetRegistryKeyPath("Qevra", "Editor"), "Software\\Tenquil\\Qevra\\Editor");
+    EXPECT_EQ(tqc::GetRegistryKeyPath(nullptr, "Editor"), "Software\\Tenquil\\\\Editor");
+    EXPECT_EQ(tqc::GetRegistryKeyPath("Qevra", nullptr), "Software\\Tenquil\\Qevra\\");
+    EXPECT_EQ(tqc::GetInstallInfoKeyPath("Qevra"), "Software\\Tenquil\\Qevra\\InstallInfo");
+}
+
+}  // namespace

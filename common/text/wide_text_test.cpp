@@ -1,0 +1,69 @@
+#include "common/text/wide_text.h"
+
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct WideCase {
+    std::string narrow;
+    std::u16string wide;
+};
+
+TEST(WideText, ConvertsBothWaysWithExactBuffers)
+{
+    const WideCase cases[] = {
+        {"", u""},
+        {"plain", u"plain"},
+        {"caf\xc3\xa9", u"caf\u00e9"},
+        {"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", u"\u65e5\u672c\u8a9e"},  // three bytes per unit
+        {"\xf0\x9f\x98\x80", u"\U0001F600"},                              // a surrogate pair
+    };
+    for (const WideCase& c : cases) {
+        int units = -1;
+        char16_t* wide = tqc::MultiByteToWide(c.narrow.c_str(), &units);
+        EXPECT_EQ(std::u16string(wide), c.wide) << c.narrow;
+        EXPECT_EQ(units, static_cast<int>(c.wide.size()));
+        int bytes = -1;
+        char* narrow = tqc::WideToMultiByte(wide, &bytes);
+        EXPECT_EQ(std::string(narrow), c.narrow);
+        EXPECT_EQ(bytes, static_cast<int>(c.narrow.size()) + 1);
+        std::free(narrow);
+        std::free(wide);
+    }
+}
+
+TEST(WideText, MalformedInputBecomesReplacementCharacters)
+{
+    const WideCase cases[] = {
+        {"a\xff" "b", u"a\ufffdb"},
+        {"\xc3", u"\ufffd"},                 // truncated sequence
+        {"\xc0\xafz", u"\ufffdz"},           // overlong form
+        {"\xed\xa0\x80z", u"\ufffdz"},       // an encoded surrogate
+        {"\xe6\x97z", u"\ufffdz"},            // a sequence cut short
+    };
+    for (const WideCase& c : cases) {
+        char16_t* wide = tqc::MultiByteToWide(c.narrow.c_str());
+        EXPECT_EQ(std::u16string(wide), c.wide);
+        std::free(wide);
+    }
+    const char16_t lone[] = {u'x', 0xD800, u'y', 0};
+    char* narrow = tqc::WideToMultiByte(lone);
+    EXPECT_STREQ(narrow, "x\xef\xbf\xbdy");
+    std::free(narrow);
+}
+
+TEST(WideText, WideStringsKnowTheirLength)
+{
+    tqc::BSTR s = tqc::AllocWideString(u"abc", 3);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(tqc::WideStringLength(s), 3u);
+    EXPECT_EQ(s[3], 0);
+    tqc::FreeWideString(s);
+    EXPECT_EQ(tqc::WideStringLength(nullptr), 0u);
+    tqc::FreeWideString(nullptr);
+}
+
+}  // namespace

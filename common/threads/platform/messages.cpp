@@ -1,0 +1,464 @@
+// Process hub: per-thread message queues, windows, thread timers, sent messages.
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "common/threads/platform/hub_internal.h"
+
+namespace qevhub {
+
+namespace {
+
+struct Window {
+  HWND hwnd;
+  DWORD owner;
+  WNDPROC proc;
+  HWND parent;
+  void* user;
+};
+
+struct WindowRegistry {
+  std::mutex m;
+  std::map<std::uintptr_t, std::shared_ptr<Window>> windows;  // ordered: creation order
+  std::uintptr_t next = 0x10010;
+};
+WindowRegistry& Windows() {
+  static WindowRegistry* w = new WindowRegistry;
+  return *w;
+}
+
+std::shared_ptr<Window> FindWindow(HWND h) {
+  auto& w = Windows();
+  std::lock_guard<std::mutex> g(w.m);
+  auto it = w.windows.find(reinterpret_cast<std::uintptr_t>(h));
+  return it == w.windows.end() ? nullptr : it->second;
+}
+
+void EnsureQueue(ThreadState& me) {
+  std::lock_guard<std::mutex> g(me.m);
+  me.has_queue = true;
+}
+
+bool PostTo(ThreadState& t, const MSG& m) {
+  {
+    std::lock_guard<std::mutex> g(t.m);
+    if (!t.has_queue || t.exiting) {
+      SetLastError(ERROR_INVALID_THREAD_ID);
+      return false;
+    }
+    t.posted.push_back(m);
+    t.new_input = true;
+  }
+  t.Wake();
+  return true;
+}
+
+MSG MakeMsg(HWND h, UINT message, WPARAM w, LPARAM l) {
+  MSG m{};
+  m.hwnd = h;
+  m.message = message;
+  m.wParam = w;
+  m.lParam = l;
+  m.time = GetTickCount();
+  return m;
+}
+
+bool InRange(UINT message, UINT min, UINT max) { return (min == 0 && max == 0) || (message >= min && message <= max); }
+
+bool WindowMatches(HWND filter, HWND h) {
+  if (filter == nullptr) return true;
+  if (filter == HWND_THREAD_MESSAGES) return h == nullptr;
+  return filter == h;
+}
+
+LRESULT CallWindow(HWND h, UINT message, WPARAM w, LPARAM l) {
+  auto win = FindWindow(h);
+  if (!win || !win->proc) return 0;
+  return win->proc(h, message, w, l);
+}
+
+// The thread whose queue holds the timers of hwnd (null: the calling thread).
+std::shared_ptr<ThreadState> TimerOwner(HWND hwnd) {
+  if (!hwnd) {
+    auto st = CurrentShared();
+    EnsureQueue(*st);
+    return st;
+  }
+  auto win = FindWindow(hwnd);
+  std::shared_ptr<ThreadState> st = win ? FindThread(win->owner) : nullptr;
+  if (!st) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return st;
+}
+
+}  // namespace
+
+void ProcessSentMessages(ThreadState& me) {
+  for (;;) {
+    std::shared_ptr<SentMessage> s;
+    {
+      std::lock_guard<std::mutex> g(me.m);
+      if (me.sent.empty()) return;
+      s = me.sent.front();
+      me.sent.pop_front();
+    }
+    s->result = CallWindow(s->msg.hwnd, s->msg.message, s->msg.wParam, s->msg.lParam);
+    s->done.store(true, std::memory_order_release);
+    s->sender->Wake();
+  }
+}
+
+bool HasInput(ThreadState& me, DWORD wake_mask, bool any_input, std::int64_t now, std::int64_t* next_timer) {
+  std::lock_guard<std::mutex> g(me.m);
+  if ((wake_mask & QS_SENDMESSAGE) && !me.sent.empty()) return true;
+  if (wake_mask & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE)) {
+    if (any_input ? (!me.posted.empty() || me.quit) : me.new_input) return true;
+  }
+  if ((wake_mask & QS_TIMER) && !me.timers.empty()) {
+    std::int64_t first = me.timers.front().due_ns;
+    for (const auto& t : me.timers) first = std::min(first, t.due_ns);
+    if (first <= now) return true;
+    *next_timer = first;
+  }
+  return false;
+}
+
+void ThreadExitMessages(ThreadState& me) {
+  std::deque<std::shared_ptr<SentMessage>> sent;
+  {
+    std::lock_guard<std::mutex> g(me.m);
+    me.exiting = true;
+    me.has_queue = false;
+    me.posted.clear();
+    me.timers.clear();
+    me.apcs.clear();
+    sent.swap(me.sent);
+  }
+  for (auto& s : sent) {  // senders must not wait for a thread that is gone
+    s->done.store(true, std::memory_order_release);
+    s->sender->Wake();
+  }
+  auto& w = Windows();
+  std::lock_guard<std::mutex> g(w.m);
+  for (auto it = w.windows.begin(); it != w.windows.end();) {
+    if (it->second->owner == me.tid)
+      it = w.windows.erase(it);
+    else
+      ++it;
+  }
+}
+
+}  // namespace qevhub
+
+using namespace qevhub;
+
+extern "C" {
+
+BOOL PostMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (hwnd == nullptr) {
+    ThreadState& me = Current();
+    EnsureQueue(me);
+    return PostTo(me, MakeMsg(nullptr, message, wparam, lparam)) ? 1 : 0;
+  }
+  auto win = FindWindow(hwnd);
+  if (!win) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  auto st = FindThread(win->owner);
+  if (!st) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  return PostTo(*st, MakeMsg(hwnd, message, wparam, lparam)) ? 1 : 0;
+}
+
+BOOL PostThreadMessage(DWORD thread_id, UINT message, WPARAM wparam, LPARAM lparam) {
+  std::shared_ptr<ThreadState> st;
+  if (thread_id == Current().tid) {
+    EnsureQueue(Current());
+    st = CurrentShared();
+  } else {
+    st = FindThread(thread_id);
+  }
+  if (!st) {
+    SetLastError(ERROR_INVALID_THREAD_ID);
+    return 0;
+  }
+  return PostTo(*st, MakeMsg(nullptr, message, wparam, lparam)) ? 1 : 0;
+}
+
+void PostQuitMessage(int exit_code) {
+  ThreadState& me = Current();
+  {
+    std::lock_guard<std::mutex> g(me.m);
+    me.has_queue = true;
+    me.quit = true;
+    me.quit_code = exit_code;
+    me.new_input = true;
+  }
+  me.Wake();
+}
+
+BOOL PeekMessage(MSG* msg, HWND hwnd, UINT min, UINT max, UINT remove) {
+  ThreadState& me = Current();
+  EnsureQueue(me);
+  ProcessSentMessages(me);
+  if (!msg) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const bool take = (remove & PM_REMOVE) != 0;
+  std::lock_guard<std::mutex> g(me.m);
+  me.new_input = false;
+  for (auto it = me.posted.begin(); it != me.posted.end(); ++it) {
+    if (WindowMatches(hwnd, it->hwnd) && InRange(it->message, min, max)) {
+      *msg = *it;
+      if (take) me.posted.erase(it);
+      return 1;
+    }
+  }
+  if (me.quit && (hwnd == nullptr || hwnd == HWND_THREAD_MESSAGES) && InRange(WM_QUIT, min, max)) {
+    *msg = MakeMsg(nullptr, WM_QUIT, static_cast<WPARAM>(me.quit_code), 0);
+    if (take) me.quit = false;
+    return 1;
+  }
+  if (InRange(WM_TIMER, min, max) && !me.timers.empty()) {
+    const std::int64_t now = MonoNs();
+    Timer* best = nullptr;
+    for (auto& t : me.timers) {
+      if (t.due_ns <= now && WindowMatches(hwnd, t.hwnd) && (!best || t.due_ns < best->due_ns)) best = &t;
+    }
+    if (best) {
+      *msg = MakeMsg(best->hwnd, WM_TIMER, best->id, reinterpret_cast<LPARAM>(best->proc));
+      if (take) best->due_ns = now + static_cast<std::int64_t>(best->elapse) * 1000000;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+BOOL GetMessage(MSG* msg, HWND hwnd, UINT min, UINT max) {
+  if (hwnd != nullptr && hwnd != HWND_THREAD_MESSAGES && !IsWindow(hwnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return -1;
+  }
+  if (!msg) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  const DWORD mask = InRange(WM_TIMER, min, max) ? QS_ALLINPUT : (QS_ALLINPUT & ~QS_TIMER);
+  for (;;) {
+    if (PeekMessage(msg, hwnd, min, max, PM_REMOVE)) return msg->message == WM_QUIT ? 0 : 1;
+    // Waits for new input: what is queued but filtered out does not wake it again.
+    if (WaitCore(0, nullptr, false, INFINITE, false, true, mask, false) == WAIT_FAILED) return -1;
+  }
+}
+
+BOOL TranslateMessage(const MSG*) { return 0; }
+
+LRESULT DispatchMessage(const MSG* msg) {
+  if (!msg) return 0;
+  if (msg->message == WM_TIMER && msg->lParam != 0) {
+    reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+    return 0;
+  }
+  if (!msg->hwnd) return 0;
+  return CallWindow(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto win = FindWindow(hwnd);
+  if (!win) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  auto me = CurrentShared();
+  if (win->owner == me->tid) return win->proc ? win->proc(hwnd, message, wparam, lparam) : 0;
+  auto target = FindThread(win->owner);
+  if (!target) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  auto s = std::make_shared<SentMessage>();
+  s->msg = MakeMsg(hwnd, message, wparam, lparam);
+  s->sender = me;
+  {
+    std::lock_guard<std::mutex> g(target->m);
+    if (target->exiting) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return 0;
+    }
+    target->sent.push_back(s);
+  }
+  target->Wake();
+  // While it waits, the sender still handles what other threads send to it.
+  while (!s->done.load(std::memory_order_acquire)) {
+    me->Drain();
+    ProcessSentMessages(*me);
+    if (s->done.load(std::memory_order_acquire)) break;
+    pollfd p{me->wake_fd, POLLIN, 0};
+    (void)::poll(&p, 1, -1);
+  }
+  return s->result;
+}
+
+HWND QevCreateWindow(WNDPROC procedure, HWND parent, void* user_data) {
+  ThreadState& me = Current();
+  EnsureQueue(me);
+  if (parent && !FindWindow(parent)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  auto& w = Windows();
+  std::lock_guard<std::mutex> g(w.m);
+  const std::uintptr_t h = w.next;
+  w.next += 2;
+  auto win = std::make_shared<Window>(Window{reinterpret_cast<HWND>(h), me.tid, procedure, parent, user_data});
+  w.windows.emplace(h, win);
+  return win->hwnd;
+}
+
+BOOL DestroyWindow(HWND hwnd) {
+  auto win = FindWindow(hwnd);
+  if (!win) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  ThreadState& me = Current();
+  if (win->owner == me.tid && win->proc) win->proc(hwnd, WM_DESTROY, 0, 0);
+  // Child windows go with their parent.
+  std::vector<HWND> children;
+  {
+    auto& w = Windows();
+    std::lock_guard<std::mutex> g(w.m);
+    for (auto& [h, c] : w.windows)
+      if (c->parent == hwnd) children.push_back(c->hwnd);
+    w.windows.erase(reinterpret_cast<std::uintptr_t>(hwnd));
+  }
+  for (HWND c : children) DestroyWindow(c);
+  if (auto st = FindThread(win->owner)) {
+    std::lock_guard<std::mutex> g(st->m);
+    st->timers.erase(std::remove_if(st->timers.begin(), st->timers.end(),
+                                    [&](const Timer& t) { return t.hwnd == hwnd; }),
+                     st->timers.end());
+    st->posted.erase(std::remove_if(st->posted.begin(), st->posted.end(),
+                                    [&](const MSG& m) { return m.hwnd == hwnd; }),
+                     st->posted.end());
+  }
+  return 1;
+}
+
+BOOL IsWindow(HWND hwnd) { return FindWindow(hwnd) ? 1 : 0; }
+
+HWND GetParent(HWND hwnd) {
+  auto win = FindWindow(hwnd);
+  if (!win) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  return win->parent;
+}
+
+DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* process_id) {
+  auto win = FindWindow(hwnd);
+  if (!win) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  if (process_id) *process_id = static_cast<DWORD>(::getpid());
+  return win->owner;
+}
+
+void* QevGetWindowUserData(HWND hwnd) {
+  auto& w = Windows();
+  std::lock_guard<std::mutex> g(w.m);
+  auto it = w.windows.find(reinterpret_cast<std::uintptr_t>(hwnd));
+  return it == w.windows.end() ? nullptr : it->second->user;
+}
+
+BOOL QevSetWindowUserData(HWND hwnd, void* user_data) {
+  auto& w = Windows();
+  std::lock_guard<std::mutex> g(w.m);
+  auto it = w.windows.find(reinterpret_cast<std::uintptr_t>(hwnd));
+  if (it == w.windows.end()) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  it->second->user = user_data;
+  return 1;
+}
+
+WNDPROC QevSetWindowProc(HWND hwnd, WNDPROC procedure) {
+  auto& w = Windows();
+  std::lock_guard<std::mutex> g(w.m);
+  auto it = w.windows.find(reinterpret_cast<std::uintptr_t>(hwnd));
+  if (it == w.windows.end()) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  WNDPROC old = it->second->proc;
+  it->second->proc = procedure;
+  return old;
+}
+
+BOOL EnumThreadWindows(DWORD thread_id, WNDENUMPROC callback, LPARAM lparam) {
+  std::vector<HWND> list;
+  {
+    auto& w = Windows();
+    std::lock_guard<std::mutex> g(w.m);
+    for (auto& [h, win] : w.windows)
+      if (win->owner == thread_id && win->parent == nullptr) list.push_back(win->hwnd);
+  }
+  if (list.empty() || !callback) return 0;
+  for (HWND h : list)
+    if (!callback(h, lparam)) return 0;
+  return 1;
+}
+
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC function) {
+  std::shared_ptr<ThreadState> st = TimerOwner(hwnd);
+  if (!st) return 0;
+  elapse = std::clamp<UINT>(elapse, USER_TIMER_MINIMUM, 0x7FFFFFFFu);
+  const std::int64_t due = MonoNs() + static_cast<std::int64_t>(elapse) * 1000000;
+  UINT_PTR result;
+  {
+    std::lock_guard<std::mutex> g(st->m);
+    Timer* existing = nullptr;
+    if (hwnd) {
+      for (auto& t : st->timers)
+        if (t.hwnd == hwnd && t.id == id) existing = &t;
+    } else if (id != 0) {
+      for (auto& t : st->timers)
+        if (t.hwnd == nullptr && t.id == id) existing = &t;
+    }
+    if (existing) {
+      existing->elapse = elapse;
+      existing->proc = function;
+      existing->due_ns = due;
+      result = hwnd ? 1 : id;
+    } else {
+      const UINT_PTR new_id = hwnd ? id : ++st->next_timer_id;
+      st->timers.push_back(Timer{hwnd, new_id, elapse, function, due});
+      result = hwnd ? (id ? id : 1) : new_id;
+    }
+  }
+  st->Wake();  // the owner's wait takes the new due time into account
+  return result;
+}
+
+BOOL KillTimer(HWND hwnd, UINT_PTR id) {
+  std::shared_ptr<ThreadState> st = TimerOwner(hwnd);
+  if (!st) return 0;
+  std::lock_guard<std::mutex> g(st->m);
+  auto it = std::find_if(st->timers.begin(), st->timers.end(),
+                         [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+  if (it == st->timers.end()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  st->timers.erase(it);
+  return 1;
+}
+
+}  // extern "C"

@@ -1,0 +1,225 @@
+#pragma once
+// The process hub's Win32-style platform layer (qev_platform.so).
+//
+// Waitable handles, waits, threads, APCs, per-thread message queues, windows and
+// thread timers with the meaning and the values of their Win32 namesakes. Every
+// function here is exported by the one qev_platform.so of the process: the
+// handle table, the message queue of each thread, the windows and the APC queues
+// exist once per process, whatever module (kernel, catalog, host) calls them,
+// because all modules link that one shared library and the dynamic loader maps a
+// library once per process. A handle made in one module is waited for in
+// another; a message posted by the kernel reaches a window procedure of a
+// catalog; the engine's event monitor polls the file descriptor of any handle
+// (QevGetHandleFd).
+//
+// Signatures are those of Win32 less what Linux has no use for (security
+// attributes, object names, process handles); differences are noted per function.
+#include <cstdint>
+
+#include "common/base/export.h"
+#include "common/base/win32.h"
+
+// ---- Constants ---------------------------------------------------------------
+inline constexpr DWORD WAIT_OBJECT_0 = 0x00000000u;
+inline constexpr DWORD WAIT_ABANDONED_0 = 0x00000080u;
+inline constexpr DWORD WAIT_ABANDONED = WAIT_ABANDONED_0;
+inline constexpr DWORD WAIT_IO_COMPLETION = 0x000000C0u;
+inline constexpr DWORD WAIT_TIMEOUT = 0x00000102u;
+inline constexpr DWORD WAIT_FAILED = 0xFFFFFFFFu;
+inline constexpr DWORD STILL_ACTIVE = 259;
+// At most this many handles in one wait (one fewer with the message queue), so
+// that every result code stays unambiguous. Code that watches more objects
+// polls their descriptors (QevGetHandleFd).
+inline constexpr DWORD MAXIMUM_WAIT_OBJECTS = 64;
+inline constexpr DWORD CREATE_SUSPENDED = 0x00000004u;
+
+inline constexpr DWORD MWMO_WAITALL = 0x0001u;
+inline constexpr DWORD MWMO_ALERTABLE = 0x0002u;
+inline constexpr DWORD MWMO_INPUTAVAILABLE = 0x0004u;
+
+inline constexpr DWORD QS_KEY = 0x0001u;
+inline constexpr DWORD QS_MOUSEMOVE = 0x0002u;
+inline constexpr DWORD QS_MOUSEBUTTON = 0x0004u;
+inline constexpr DWORD QS_POSTMESSAGE = 0x0008u;
+inline constexpr DWORD QS_TIMER = 0x0010u;
+inline constexpr DWORD QS_PAINT = 0x0020u;
+inline constexpr DWORD QS_SENDMESSAGE = 0x0040u;
+inline constexpr DWORD QS_HOTKEY = 0x0080u;
+inline constexpr DWORD QS_ALLPOSTMESSAGE = 0x0100u;
+inline constexpr DWORD QS_ALLINPUT = 0x04FFu;
+
+inline constexpr UINT PM_NOREMOVE = 0x0000u;
+inline constexpr UINT PM_REMOVE = 0x0001u;
+inline constexpr UINT PM_NOYIELD = 0x0002u;
+
+inline constexpr UINT WM_NULL = 0x0000u;
+inline constexpr UINT WM_CREATE = 0x0001u;
+inline constexpr UINT WM_DESTROY = 0x0002u;
+inline constexpr UINT WM_CLOSE = 0x0010u;
+inline constexpr UINT WM_QUIT = 0x0012u;
+inline constexpr UINT WM_TIMER = 0x0113u;
+inline constexpr UINT WM_USER = 0x0400u;
+inline constexpr UINT WM_APP = 0x8000u;
+
+inline constexpr UINT USER_TIMER_MINIMUM = 0x0000000Au;
+
+inline constexpr int THREAD_PRIORITY_IDLE = -15;
+inline constexpr int THREAD_PRIORITY_LOWEST = -2;
+inline constexpr int THREAD_PRIORITY_BELOW_NORMAL = -1;
+inline constexpr int THREAD_PRIORITY_NORMAL = 0;
+inline constexpr int THREAD_PRIORITY_ABOVE_NORMAL = 1;
+inline constexpr int THREAD_PRIORITY_HIGHEST = 2;
+inline constexpr int THREAD_PRIORITY_TIME_CRITICAL = 15;
+inline constexpr int THREAD_PRIORITY_ERROR_RETURN = 0x7FFFFFFF;
+
+// hwnd filter of PeekMessage/GetMessage that selects thread messages only.
+inline HWND const HWND_THREAD_MESSAGES = reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1));
+
+struct POINT {
+  LONG x;
+  LONG y;
+};
+
+struct MSG {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  DWORD time;
+  POINT pt;
+};
+
+using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
+using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
+using PAPCFUNC = void (*)(UINT_PTR);
+using LPTHREAD_START_ROUTINE = DWORD (*)(void*);
+
+extern "C" {
+
+// ---- Handles -------------------------------------------------------------------
+// Events (no name, no security attributes).
+QEV_EXPORT HANDLE CreateEventQ(BOOL manual_reset, BOOL initial_state);
+QEV_EXPORT BOOL SetEvent(HANDLE event);
+QEV_EXPORT BOOL ResetEvent(HANDLE event);
+// Semaphores.
+QEV_EXPORT HANDLE CreateSemaphoreQ(LONG initial_count, LONG maximum_count);
+QEV_EXPORT BOOL ReleaseSemaphore(HANDLE semaphore, LONG release_count, LONG* previous_count);
+// Mutexes: recursive for their owner; abandoned when the owner thread ends.
+QEV_EXPORT HANDLE CreateMutexQ(BOOL initial_owner);
+QEV_EXPORT BOOL ReleaseMutex(HANDLE mutex);
+// A handle is closed once; the object lives while a handle or a wait holds it.
+QEV_EXPORT BOOL CloseHandle(HANDLE handle);
+// A second handle to the same object (GetCurrentThread() gives a real handle).
+QEV_EXPORT BOOL DuplicateHandleQ(HANDLE source, HANDLE* target);
+// A pollable file descriptor owned by the object: readable while the object is
+// signalled (a mutex: while it has no owner). Valid until the object is gone;
+// the caller does not close it. Waiting with WaitForSingleObject(h, 0) after
+// poll takes the object (auto-reset events, semaphores, mutexes). -1 on error.
+QEV_EXPORT int QevGetHandleFd(HANDLE handle);
+
+// ---- Waits -----------------------------------------------------------------------
+QEV_EXPORT DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+QEV_EXPORT DWORD WaitForSingleObjectEx(HANDLE handle, DWORD milliseconds, BOOL alertable);
+// Up to MAXIMUM_WAIT_OBJECTS handles. With wait_all the objects are taken
+// together, atomically, once all are signalled.
+QEV_EXPORT DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, DWORD milliseconds);
+QEV_EXPORT DWORD WaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, BOOL wait_all, DWORD milliseconds,
+                                          BOOL alertable);
+// Returns WAIT_OBJECT_0 + count when posted messages, a due timer or a quit
+// request arrived since the thread last looked at its queue (with
+// MWMO_INPUTAVAILABLE: whenever any is there).
+QEV_EXPORT DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, DWORD milliseconds,
+                                           DWORD wake_mask);
+QEV_EXPORT DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds, DWORD wake_mask,
+                                             DWORD flags);
+QEV_EXPORT void Sleep(DWORD milliseconds);
+QEV_EXPORT DWORD SleepEx(DWORD milliseconds, BOOL alertable);  // WAIT_IO_COMPLETION or 0
+
+// ---- Threads -----------------------------------------------------------------
+// Thread ids are the kernel's thread ids (gettid).
+QEV_EXPORT DWORD GetCurrentThreadId();
+// The pseudo handle (HANDLE)-2 of the calling thread; it needs no CloseHandle.
+QEV_EXPORT HANDLE GetCurrentThread();
+// A handle to a thread of this process that the hub knows (any thread that has
+// called into the hub); null and ERROR_INVALID_PARAMETER otherwise.
+QEV_EXPORT HANDLE OpenThreadQ(DWORD thread_id);
+QEV_EXPORT DWORD GetThreadId(HANDLE thread);
+// flags: 0 or CREATE_SUSPENDED ("created suspended" is a start gate: the thread
+// waits before its start routine until its suspend count is 0).
+QEV_EXPORT HANDLE CreateThreadQ(LPTHREAD_START_ROUTINE start, void* parameter, DWORD flags, DWORD* thread_id);
+QEV_EXPORT DWORD ResumeThread(HANDLE thread);
+// Counts up the gate of a thread that has not passed it yet. A running thread
+// cannot be suspended safely on POSIX: (DWORD)-1 with ERROR_NOT_SUPPORTED.
+QEV_EXPORT DWORD SuspendThread(HANDLE thread);
+// A thread that has not passed its start gate ends without running its start
+// routine, with the given exit code. A running thread cannot be ended safely on
+// POSIX: FALSE with ERROR_NOT_SUPPORTED.
+QEV_EXPORT BOOL TerminateThread(HANDLE thread, DWORD exit_code);
+QEV_EXPORT BOOL GetExitCodeThread(HANDLE thread, DWORD* exit_code);
+// Win32 priorities (-15, -2 … 2, 15). The value is recorded and applied to the
+// OS thread as a nice value where the process may do so; Get returns the value set.
+QEV_EXPORT int GetThreadPriority(HANDLE thread);
+QEV_EXPORT BOOL SetThreadPriority(HANDLE thread, int priority);
+// APCs: run on the target thread in its next alertable wait (FIFO).
+QEV_EXPORT DWORD QueueUserAPC(PAPCFUNC function, HANDLE thread, UINT_PTR data);
+
+// ---- Time ------------------------------------------------------------------------
+QEV_EXPORT DWORD GetTickCount();  // ms of CLOCK_MONOTONIC, wraps after 49.7 days
+QEV_EXPORT std::uint64_t GetTickCount64();
+QEV_EXPORT BOOL QueryPerformanceCounter(std::int64_t* count);   // ns of CLOCK_MONOTONIC
+QEV_EXPORT BOOL QueryPerformanceFrequency(std::int64_t* freq);  // 1,000,000,000
+// The process's one calibration of the counter against UTC, made at the first
+// call: counts (ns) to add to a counter reading to get ns since 1970-01-01 UTC.
+// Every module reads the same offset, so precise times agree across modules
+// even when the system time is set between two modules' first use.
+QEV_EXPORT BOOL QevPreciseClockOffset(std::int64_t* offset);
+
+// ---- Messages --------------------------------------------------------------------
+// A thread's queue is made by its first message call (PeekMessage, GetMessage,
+// MsgWait..., SetTimer, QevCreateWindow, PostQuitMessage); PostThreadMessage to a
+// thread without a queue fails with ERROR_INVALID_THREAD_ID.
+QEV_EXPORT BOOL PostMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);  // null hwnd: this thread
+QEV_EXPORT BOOL PostThreadMessage(DWORD thread_id, UINT message, WPARAM wparam, LPARAM lparam);
+QEV_EXPORT void PostQuitMessage(int exit_code);
+// hwnd filter: null = every message of the thread, HWND_THREAD_MESSAGES = thread
+// messages only, a window = messages of that window. min = max = 0: all messages.
+QEV_EXPORT BOOL PeekMessage(MSG* msg, HWND hwnd, UINT min, UINT max, UINT remove);
+// > 0 a message, 0 WM_QUIT, -1 failure (invalid window filter).
+QEV_EXPORT BOOL GetMessage(MSG* msg, HWND hwnd, UINT min, UINT max);
+QEV_EXPORT BOOL TranslateMessage(const MSG* msg);  // no keyboard layer: FALSE
+QEV_EXPORT LRESULT DispatchMessage(const MSG* msg);
+// Calls the window procedure on the calling thread when it owns the window;
+// for a window of another thread the message is delivered to that thread's next
+// message call (Peek/Get/MsgWait) and the caller blocks until it was handled.
+QEV_EXPORT LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
+// ---- Windows and timers --------------------------------------------------------
+// A window object owned by the calling thread, with a procedure and user data;
+// parent null = top-level. Our stand-in for CreateWindowEx of a registered class.
+QEV_EXPORT HWND QevCreateWindow(WNDPROC procedure, HWND parent, void* user_data);
+QEV_EXPORT BOOL DestroyWindow(HWND hwnd);
+QEV_EXPORT BOOL IsWindow(HWND hwnd);
+QEV_EXPORT HWND GetParent(HWND hwnd);
+QEV_EXPORT DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* process_id);
+QEV_EXPORT void* QevGetWindowUserData(HWND hwnd);
+QEV_EXPORT BOOL QevSetWindowUserData(HWND hwnd, void* user_data);
+QEV_EXPORT WNDPROC QevSetWindowProc(HWND hwnd, WNDPROC procedure);  // returns the previous one
+// Top-level windows of the thread in creation order; TRUE when the callback
+// returned TRUE for all of them, FALSE when it stopped or the thread has none.
+QEV_EXPORT BOOL EnumThreadWindows(DWORD thread_id, WNDENUMPROC callback, LPARAM lparam);
+// null hwnd: a thread timer with a new id (the given id is ignored), else the
+// window's timer of that id. Intervals below USER_TIMER_MINIMUM are raised to it.
+QEV_EXPORT UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC function);
+QEV_EXPORT BOOL KillTimer(HWND hwnd, UINT_PTR id);
+
+}  // extern "C"
+
+// Win32 names with their usual arguments, for code written against Win32.
+inline HANDLE CreateEvent(void* /*security*/, BOOL manual_reset, BOOL initial_state, const char* /*name*/) {
+  return CreateEventQ(manual_reset, initial_state);
+}
+inline HANDLE CreateSemaphore(void*, LONG initial_count, LONG maximum_count, const char*) {
+  return CreateSemaphoreQ(initial_count, maximum_count);
+}
+inline HANDLE CreateMutex(void*, BOOL initial_owner, const char*) { return CreateMutexQ(initial_owner); }

@@ -1,0 +1,296 @@
+// The handle layer and the thread message queue of the process hub.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "common/threads/test_helpers.h"
+#include "common/threads/platform/win32_api.h"
+#include "common/threads/waits.h"
+
+using namespace std::chrono;
+using namespace std::chrono_literals;
+using qev_test::ElapsedMs;
+using Handle = qev_test::OwnedHandle;
+
+TEST(Handles, EventsManualAndAuto) {
+  Handle manual(CreateEventQ(TRUE, FALSE)), autoe(CreateEventQ(FALSE, TRUE));
+  EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_TIMEOUT);
+  SetEvent(manual);
+  EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_OBJECT_0);  // stays set
+  ResetEvent(manual);
+  EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_TIMEOUT);
+  EXPECT_EQ(WaitForSingleObject(autoe, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(autoe, 0), WAIT_TIMEOUT);  // consumed
+}
+
+TEST(Handles, InvalidHandle) {
+  EXPECT_EQ(WaitForSingleObject(reinterpret_cast<HANDLE>(0x3), 0), WAIT_FAILED);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  EXPECT_FALSE(SetEvent(reinterpret_cast<HANDLE>(0x3)));
+  HANDLE e = CreateEventQ(TRUE, FALSE);
+  EXPECT_TRUE(CloseHandle(e));
+  EXPECT_FALSE(CloseHandle(e));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST(Handles, Semaphore) {
+  Handle s(CreateSemaphoreQ(2, 3));
+  EXPECT_EQ(WaitForSingleObject(s, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(s, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(s, 0), WAIT_TIMEOUT);
+  LONG prev = -1;
+  EXPECT_TRUE(ReleaseSemaphore(s, 3, &prev));
+  EXPECT_EQ(prev, 0);
+  EXPECT_FALSE(ReleaseSemaphore(s, 1, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_TOO_MANY_POSTS);
+}
+
+TEST(Handles, MutexRecursiveAndOwned) {
+  Handle m(CreateMutexQ(FALSE));
+  EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0);  // recursive for the owner
+  DWORD other = 0;
+  std::thread([&] {
+    other = WaitForSingleObject(m, 0);
+    EXPECT_FALSE(ReleaseMutex(m));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_OWNER);
+  }).join();
+  EXPECT_EQ(other, WAIT_TIMEOUT);
+  EXPECT_TRUE(ReleaseMutex(m));
+  EXPECT_TRUE(ReleaseMutex(m));
+  std::thread([&] {
+    other = WaitForSingleObject(m, 0);
+    ReleaseMutex(m);
+  }).join();
+  EXPECT_EQ(other, WAIT_OBJECT_0);
+}
+
+TEST(Handles, AbandonedMutex) {
+  Handle m(CreateMutexQ(FALSE));
+  std::thread([&] { EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0); }).join();  // ends owning it
+  EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_ABANDONED_0);
+  EXPECT_TRUE(ReleaseMutex(m));
+  std::thread([&] { WaitForSingleObject(m, 0); }).join();
+  EXPECT_EQ(tqc::WaitForHandle(m, 0, false), -3);  // the integer waits: failure
+  ReleaseMutex(m);
+  std::thread([&] { WaitForSingleObject(m, 0); }).join();
+  EXPECT_TRUE(tqc::MsgWaitForHandle(m, 0));  // the simple wait: true
+  ReleaseMutex(m);
+}
+
+TEST(Handles, ThreadHandleSignalsAtExit) {
+  std::atomic<bool> go{false};
+  DWORD tid = 0;
+  HANDLE th = CreateThreadQ(
+      [](void* p) -> DWORD {
+        auto* g = static_cast<std::atomic<bool>*>(p);
+        while (!g->load()) std::this_thread::yield();
+        return 42;
+      },
+      &go, 0, &tid);
+  ASSERT_NE(th, nullptr);
+  EXPECT_NE(tid, 0u);
+  EXPECT_EQ(GetThreadId(th), tid);
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeThread(th, &code));
+  EXPECT_EQ(code, STILL_ACTIVE);
+  EXPECT_EQ(WaitForSingleObject(th, 0), WAIT_TIMEOUT);
+  go = true;
+  EXPECT_EQ(WaitForSingleObject(th, 10000), WAIT_OBJECT_0);
+  EXPECT_TRUE(GetExitCodeThread(th, &code));
+  EXPECT_EQ(code, 42u);
+  CloseHandle(th);
+}
+
+TEST(Handles, StartGateAndTerminateBeforeStart) {
+  std::atomic<int> ran{0};
+  HANDLE th = CreateThreadQ(
+      [](void* p) -> DWORD {
+        ++*static_cast<std::atomic<int>*>(p);
+        return 7;
+      },
+      &ran, CREATE_SUSPENDED, nullptr);
+  EXPECT_EQ(WaitForSingleObject(th, 50), WAIT_TIMEOUT);
+  EXPECT_EQ(ran.load(), 0);
+  EXPECT_EQ(SuspendThread(th), 1u);  // counts up the gate
+  EXPECT_EQ(ResumeThread(th), 2u);
+  EXPECT_EQ(ResumeThread(th), 1u);
+  EXPECT_EQ(WaitForSingleObject(th, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(ran.load(), 1);
+  EXPECT_EQ(ResumeThread(th), 0u);
+  EXPECT_EQ(SuspendThread(th), static_cast<DWORD>(-1));
+  EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
+  CloseHandle(th);
+
+  HANDLE t2 = CreateThreadQ(
+      [](void* p) -> DWORD {
+        ++*static_cast<std::atomic<int>*>(p);
+        return 0;
+      },
+      &ran, CREATE_SUSPENDED, nullptr);
+  EXPECT_TRUE(TerminateThread(t2, 5));
+  EXPECT_EQ(WaitForSingleObject(t2, 10000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  GetExitCodeThread(t2, &code);
+  EXPECT_EQ(code, 5u);
+  EXPECT_EQ(ran.load(), 1);  // never ran
+  CloseHandle(t2);
+}
+
+TEST(Handles, WaitAnyWakesOnLaterSignal) {
+  Handle a(CreateEventQ(FALSE, FALSE)), b(CreateEventQ(FALSE, FALSE));
+  HANDLE hs[2] = {a, b};
+  std::thread t([&] {
+    std::this_thread::sleep_for(20ms);
+    SetEvent(b);
+  });
+  EXPECT_EQ(WaitForMultipleObjects(2, hs, FALSE, 10000), WAIT_OBJECT_0 + 1);
+  t.join();
+}
+
+TEST(Handles, WaitAllTakesAtomically) {
+  Handle a(CreateEventQ(FALSE, TRUE)), s(CreateSemaphoreQ(0, 1));
+  HANDLE hs[2] = {a, s};
+  EXPECT_EQ(WaitForMultipleObjects(2, hs, TRUE, 0), WAIT_TIMEOUT);
+  EXPECT_EQ(WaitForSingleObject(a, 0), WAIT_OBJECT_0);  // the event was not consumed by the failed wait-all
+  SetEvent(a);
+  std::thread t([&] {
+    std::this_thread::sleep_for(20ms);
+    ReleaseSemaphore(s, 1, nullptr);
+  });
+  EXPECT_EQ(WaitForMultipleObjects(2, hs, TRUE, 10000), WAIT_OBJECT_0);
+  t.join();
+  EXPECT_EQ(WaitForSingleObject(a, 0), WAIT_TIMEOUT);
+  EXPECT_EQ(WaitForSingleObject(s, 0), WAIT_TIMEOUT);
+  HANDLE dup[2] = {a, a};
+  EXPECT_EQ(WaitForMultipleObjects(2, dup, TRUE, 0), WAIT_FAILED);
+}
+
+TEST(Handles, PollableDescriptor) {
+  Handle e(CreateEventQ(FALSE, FALSE));
+  const int fd = QevGetHandleFd(e);
+  ASSERT_GE(fd, 0);
+  pollfd p{fd, POLLIN, 0};
+  EXPECT_EQ(::poll(&p, 1, 0), 0);
+  std::thread t([&] { SetEvent(e); });
+  EXPECT_EQ(::poll(&p, 1, 10000), 1);  // an event monitor waits on the descriptor
+  t.join();
+  EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_OBJECT_0);  // then takes the object
+  p.revents = 0;
+  EXPECT_EQ(::poll(&p, 1, 0), 0);  // auto-reset: not readable any more
+  // Many objects at once: their descriptors in one poll; a wait takes at most
+  // MAXIMUM_WAIT_OBJECTS handles.
+  std::vector<HANDLE> many;
+  std::vector<pollfd> fds;
+  for (int i = 0; i < 200; ++i) {
+    many.push_back(CreateEventQ(TRUE, FALSE));
+    fds.push_back({QevGetHandleFd(many.back()), POLLIN, 0});
+  }
+  SetEvent(many[150]);
+  ASSERT_EQ(::poll(fds.data(), fds.size(), 10000), 1);
+  EXPECT_EQ(fds[150].revents & POLLIN, POLLIN);
+  SetEvent(many[63]);
+  EXPECT_EQ(WaitForMultipleObjects(MAXIMUM_WAIT_OBJECTS, many.data(), FALSE, 0), WAIT_OBJECT_0 + 63);
+  EXPECT_EQ(WaitForMultipleObjects(MAXIMUM_WAIT_OBJECTS + 1, many.data(), FALSE, 0), WAIT_FAILED);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  for (HANDLE h : many) CloseHandle(h);
+}
+
+TEST(Messages, QueueBasics) {
+  std::thread([] {
+    MSG m;
+    EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+    PostThreadMessage(GetCurrentThreadId(), WM_USER + 1, 1, 0);
+    PostThreadMessage(GetCurrentThreadId(), WM_USER + 5, 5, 0);
+    PostThreadMessage(GetCurrentThreadId(), WM_USER + 2, 2, 0);
+    ASSERT_TRUE(PeekMessage(&m, nullptr, WM_USER + 4, WM_USER + 6, PM_REMOVE));  // a range
+    EXPECT_EQ(m.wParam, 5u);
+    ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(m.wParam, 1u);
+    ASSERT_EQ(GetMessage(&m, nullptr, 0, 0), 1);
+    EXPECT_EQ(m.wParam, 1u);
+    ASSERT_EQ(GetMessage(&m, nullptr, 0, 0), 1);
+    EXPECT_EQ(m.wParam, 2u);
+    PostQuitMessage(6);
+    EXPECT_EQ(GetMessage(&m, nullptr, 0, 0), 0);
+    EXPECT_EQ(m.wParam, 6u);
+    EXPECT_EQ(GetMessage(&m, reinterpret_cast<HWND>(0x1234), 0, 0), -1);
+  }).join();
+  // A thread without a queue cannot receive thread messages.
+  HANDLE ready = CreateEventQ(TRUE, FALSE), done = CreateEventQ(TRUE, FALSE);
+  std::atomic<DWORD> tid{0};
+  std::thread t([&] {
+    tid = GetCurrentThreadId();
+    SetEvent(ready);
+    WaitForSingleObject(done, 10000);
+  });
+  WaitForSingleObject(ready, 10000);
+  EXPECT_FALSE(PostThreadMessage(tid, WM_USER, 0, 0));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_THREAD_ID);
+  SetEvent(done);
+  t.join();
+  CloseHandle(ready);
+  CloseHandle(done);
+}
+
+TEST(Messages, GetMessageWakesOnPostFromAnotherThread) {
+  HANDLE ready = CreateEventQ(TRUE, FALSE);
+  std::atomic<DWORD> tid{0};
+  MSG got{};
+  std::thread t([&] {
+    MSG m;
+    PeekMessage(&m, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+    tid = GetCurrentThreadId();
+    SetEvent(ready);
+    GetMessage(&got, nullptr, 0, 0);
+  });
+  WaitForSingleObject(ready, 10000);
+  EXPECT_TRUE(PostThreadMessage(tid, WM_APP + 3, 33, 44));
+  t.join();
+  EXPECT_EQ(got.message, WM_APP + 3u);
+  EXPECT_EQ(got.lParam, 44);
+  CloseHandle(ready);
+}
+
+namespace {
+std::atomic<int> g_timer_hits{0};
+void TimerProc(HWND, UINT, UINT_PTR, DWORD) { ++g_timer_hits; }
+LRESULT ReturnProc(HWND, UINT m, WPARAM w, LPARAM) { return static_cast<LRESULT>(m + w); }
+}  // namespace
+
+TEST(Messages, TimersAndSendMessage) {
+  std::thread([] {
+    g_timer_hits = 0;
+    const UINT_PTR id = SetTimer(nullptr, 0, 20, &TimerProc);
+    ASSERT_NE(id, 0u);
+    MSG m;
+    while (g_timer_hits < 3 && GetMessage(&m, nullptr, 0, 0) > 0) DispatchMessage(&m);
+    EXPECT_TRUE(KillTimer(nullptr, id));
+    EXPECT_FALSE(KillTimer(nullptr, id));
+    EXPECT_EQ(g_timer_hits.load(), 3);
+  }).join();
+  // SendMessage to a window of another thread runs on that thread and returns its result.
+  HANDLE ready = CreateEventQ(TRUE, FALSE), done = CreateEventQ(TRUE, FALSE);
+  HWND w = nullptr;
+  std::thread owner([&] {
+    w = QevCreateWindow(&ReturnProc, nullptr, nullptr);
+    SetEvent(ready);
+    tqc::MsgWaitForOneHandle(done, 10000, false, false);
+  });
+  WaitForSingleObject(ready, 10000);
+  EXPECT_EQ(SendMessage(w, WM_USER, 5, 0), static_cast<LRESULT>(WM_USER + 5));
+  SetEvent(done);
+  owner.join();
+  EXPECT_FALSE(IsWindow(w));  // windows end with their thread
+  CloseHandle(ready);
+  CloseHandle(done);
+}
+

@@ -1,0 +1,186 @@
+// Worker threads.
+#include "common/threads/worker_thread.h"
+
+namespace tqc {
+
+namespace {
+using steady = std::chrono::steady_clock;
+std::int64_t Microseconds(steady::duration d) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(d).count();
+}
+}  // namespace
+
+worker_thread::worker_thread(const std::string& name)
+    : m_base(this), m_thread(boost::bind(&worker_thread_base::run, m_base), name) {}
+
+worker_thread::worker_thread(const boost::function<void()>& start_hook, const boost::function<void()>& exit_hook,
+                             const std::string& name)
+    : m_base(this), m_thread(boost::bind(&worker_thread_base::run, m_base), start_hook, exit_hook, name) {}
+
+void worker_thread::run() {
+  MSG msg;
+  PeekMessage(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // the worker has a message queue
+  steady::time_point last_activity = steady::now();
+  boost::unique_lock<boost::recursive_mutex> lock(m_queue_lock, boost::defer_lock);
+  for (;;) {
+    lock.lock();
+    if (m_queue.empty()) {
+      if (m_stopping) break;
+      if (!m_idle_enabled || m_idle.empty()) {
+        lock.unlock();
+        MsgWaitForHandle(m_wake.handle(), INFINITE);
+        lock.lock();
+      } else {
+        const std::int64_t remaining =
+            m_idle_interval.total_microseconds() - Microseconds(steady::now() - last_activity);
+        m_wake.timed_wait(lock, deadline_after(remaining > 0 ? remaining / 1e6 : 0.0));
+      }
+      if (m_stopping && m_queue.empty()) break;
+    }
+    std::list<record_ptr> batch;
+    batch.swap(m_queue);
+    lock.unlock();
+
+    if (batch.empty()) {
+      boost::unique_lock<boost::recursive_mutex> g(m_queue_lock);
+      if (m_idle_enabled &&
+          Microseconds(steady::now() - last_activity) >= m_idle_interval.total_microseconds())
+        batch = m_idle;
+    }
+    set_processing_batch(true);
+    for (auto& record : batch) {
+      bool abort_now;
+      {
+        boost::unique_lock<boost::recursive_mutex> g(m_queue_lock);
+        abort_now = m_aborting_pending || m_aborting;
+      }
+      if (abort_now) {
+        try {
+          record->abort();
+        } catch (const std::runtime_error&) {
+        }
+      } else {
+        record->execute();
+      }
+    }
+    if (!batch.empty()) last_activity = steady::now();
+    {
+      boost::unique_lock<boost::recursive_mutex> g(m_queue_lock);
+      m_aborting_pending = false;
+      m_processing_batch = false;
+    }
+  }
+  if (lock.owns_lock()) lock.unlock();
+  boost::unique_lock<boost::recursive_mutex> g(m_exit_lock);
+  m_exited = true;
+  m_exit_condition.notify_all();
+}
+
+void worker_thread::set_idle_enabled(bool enabled) {
+  boost::unique_lock<boost::recursive_mutex> lock(m_queue_lock);
+  if (m_idle_enabled != enabled) {
+    m_idle_enabled = enabled;
+    m_wake.notify();
+  }
+}
+
+void worker_thread::set_idle_interval(const boost::posix_time::time_duration& interval) {
+  boost::unique_lock<boost::recursive_mutex> lock(m_queue_lock);
+  m_idle_interval = interval;
+  m_wake.notify();
+}
+
+bool worker_thread::is_idle_enabled() {
+  boost::unique_lock<boost::recursive_mutex> lock(m_queue_lock);
+  return m_idle_enabled;
+}
+
+void worker_thread::abort_pending() {
+  std::list<record_ptr> moved;
+  {
+    boost::unique_lock<boost::recursive_mutex> lock(m_queue_lock);
+    m_aborting_pending = true;
+    moved.swap(m_queue);
+  }
+  for (auto& record : moved) {
+    try {
+      record->abort();
+    } catch (const std::runtime_error&) {
+    }
+  }
+  boost::unique_lock<boost::recursive_mutex> lock(m_queue_lock);
+  if (!m_processing_batch) m_aborting_pending = false;
+}
+
+void worker_thread::stop() {
+  boost::unique_lock<boost::recursive_mutex> lock(m_queue_lock);
+  m_stopping = true;
+  m_wake.notify();
+}
+
+void worker_thread::stop_and_wait() {
+  stop();
+  wait_for_exit();
+}
+
+void worker_thread::abort() {
+  boost::unique_lock<boost::recursive_mutex> lock(m_queue_lock);
+  m_aborting = true;
+  m_stopping = true;
+  m_wake.notify();
+}
+
+void worker_thread::abort_and_wait() {
+  abort();
+  wait_for_exit();
+}
+
+void worker_thread::wait_for_exit() {
+  boost::unique_lock<boost::recursive_mutex> lock(m_exit_lock);
+  while (!m_exited) m_exit_condition.wait(lock);
+}
+
+void worker_thread::set_stopping(bool v) {
+  boost::unique_lock<boost::recursive_mutex> lock(m_queue_lock);
+  m_stopping = v;
+}
+void worker_thread::set_aborting(bool v) {
+  boost::unique_lock<boost::recursive_mutex> lock(m_queue_lock);
+  m_aborting = v;
+}
+void worker_thread::set_abort_pending(bool v) {
+  boost::unique_lock<boost::recursive_mutex> lock(m_queue_lock);
+  if (v || !m_processing_batch) m_aborting_pending = v;
+}
+void worker_thread::set_processing_batch(bool v) {
+  boost::unique_lock<boost::recursive_mutex> lock(m_queue_lock);
+  if (m_processing_batch && !v) m_aborting_pending = false;
+  m_processing_batch = v;
+}
+void worker_thread::set_exited(bool v) {
+  boost::unique_lock<boost::recursive_mutex> lock(m_exit_lock);
+  m_exited = v;
+  if (v) m_exit_condition.notify_all();
+}
+bool worker_thread::is_stopping() {
+  boost::unique_lock<boost::recursive_mutex> lock(m_queue_lock);
+  return m_stopping;
+}
+bool worker_thread::is_aborting() {
+  boost::unique_lock<boost::recursive_mutex> lock(m_queue_lock);
+  return m_aborting;
+}
+bool worker_thread::is_abort_requested() {
+  boost::unique_lock<boost::recursive_mutex> lock(m_queue_lock);
+  return m_aborting_pending || m_aborting;
+}
+bool worker_thread::has_exited() {
+  boost::unique_lock<boost::recursive_mutex> lock(m_exit_lock);
+  return m_exited;
+}
+std::size_t worker_thread::pending_count() {
+  boost::unique_lock<boost::recursive_mutex> lock(m_queue_lock);
+  return m_queue.size();
+}
+
+}  // namespace tqc
