@@ -1,0 +1,285 @@
+#include "common/primitives/arith.h"
+#include "common/primitives/logic.h"
+#include "common/primitives/threshold.h"
+#include "common/primitives/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace prim {
+namespace {
+
+using test::Buf;
+
+// Reference for the integer scale: exact value * 2^-sf, ties to even, clamped.
+template <class T>
+T ref_scale(long double exact, int sf) {
+  const long double v = std::ldexp(exact, -sf);
+  long double r = std::nearbyint(v);  // default mode: ties to even
+  const long double lo = std::numeric_limits<T>::lowest(), hi = std::numeric_limits<T>::max();
+  return T(r < lo ? lo : (r > hi ? hi : r));
+}
+
+struct SfsCase {
+  int a, b, sf;
+  int add, sub, mul;  // expected 8u results of a+b, a-b, a*b
+};
+
+TEST(PrimArith, ScaleFactorTiesToEvenAndSaturation8u) {
+  const SfsCase cases[] = {
+      {1, 2, 1, 2, 0, 1},        // 1.5 -> 2, -0.5 -> 0, 1 -> 1
+      {1, 0, 1, 0, 0, 0},        // 0.5 -> 0
+      {3, 2, 1, 2, 0, 3},        // 2.5 -> 2, 0.5 -> 0, 3
+      {200, 100, 0, 255, 100, 255},
+      {100, 200, 0, 255, 0, 255},
+      {7, 9, 2, 4, 0, 16},       // 4, -0.5 -> 0, 63/4 = 15.75 -> 16
+      {5, 1, -1, 12, 8, 10},
+  };
+  for (const auto& c : cases) {
+    u8 a = u8(c.a), b = u8(c.b), d = 0;
+    ASSERT_EQ((add<u8, C1>({&a, 1}, {&b, 1}, {&d, 1}, {1, 1}, c.sf)), Status::Ok);
+    EXPECT_EQ(d, c.add) << c.a << "+" << c.b << " sf " << c.sf;
+    ASSERT_EQ((sub<u8, C1>({&a, 1}, {&b, 1}, {&d, 1}, {1, 1}, c.sf)), Status::Ok);
+    EXPECT_EQ(d, c.sub) << c.a << "-" << c.b << " sf " << c.sf;
+    ASSERT_EQ((mul<u8, C1>({&a, 1}, {&b, 1}, {&d, 1}, {1, 1}, c.sf)), Status::Ok);
+    EXPECT_EQ(d, c.mul) << c.a << "*" << c.b << " sf " << c.sf;
+  }
+}
+
+// Random images through every op against the reference, for 8u and 16s, C3 and AC4.
+template <class T, Ch L>
+void check_binary_against_reference(int sf) {
+  constexpr int S = stride_of(L);
+  Buf<T> a(11, 5, S), b(11, 5, S), d(11, 5, S);
+  const double lo = std::numeric_limits<T>::lowest(), hi = std::numeric_limits<T>::max();
+  a.random(21, lo, hi);
+  b.random(22, lo, hi);
+  d.random(23, lo, hi);
+  const Buf<T> d0 = d;
+  const Size roi{9, 3};
+  auto run = [&](auto fn, auto ref, const char* name) {
+    d = d0;
+    ASSERT_EQ(fn(), Status::Ok) << name;
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 11; ++x)
+        for (int c = 0; c < S; ++c) {
+          const bool in = x >= 1 && x < 10 && y >= 2 && y < 5 && c < work_of(L);
+          const T want = in ? ref(a.at(x + 1, y - 1, c), b.at(x, y - 2, c)) : d0.at(x, y, c);
+          ASSERT_EQ(d.at(x, y, c), want) << name << " at " << x << "," << y << "," << c;
+        }
+    EXPECT_TRUE(d.guards_intact());
+  };
+  run([&] { return add<T, L>(a.cview(2, 1), b.cview(1, 0), d.view(1, 2), roi, sf); },
+      [&](T x, T y) { return ref_scale<T>((long double)x + y, sf); }, "add");
+  run([&] { return sub<T, L>(a.cview(2, 1), b.cview(1, 0), d.view(1, 2), roi, sf); },
+      [&](T x, T y) { return ref_scale<T>((long double)x - y, sf); }, "sub");
+  run([&] { return mul<T, L>(a.cview(2, 1), b.cview(1, 0), d.view(1, 2), roi, sf); },
+      [&](T x, T y) { return ref_scale<T>((long double)x * y, sf); }, "mul");
+}
+
+TEST(PrimArith, BinaryOpsMatchReference) {
+  for (int sf : {0, 1, 3, -2}) {
+    check_binary_against_reference<u8, C1>(sf);
+    check_binary_against_reference<u8, C3>(sf);
+    check_binary_against_reference<u8, AC4>(sf);
+    check_binary_against_reference<s16, C1>(sf);
+    check_binary_against_reference<s16, AC4>(sf);
+    check_binary_against_reference<u16, C1>(sf);
+  }
+}
+
+TEST(PrimArith, InPlaceIsThisOpOther) {
+  u8 me[3] = {10, 50, 3}, other[3] = {20, 5, 0};
+  ASSERT_EQ((sub<u8, C1>({other, 3}, {me, 3}, {3, 1}, 0)), Status::Ok);
+  EXPECT_EQ(me[0], 0);  // 10 - 20 saturates at 0
+  EXPECT_EQ(me[1], 45);
+  float f[2] = {6, 1}, g[2] = {3, 4};
+  ASSERT_EQ((div<f32, C1>({g, 8}, {f, 8}, {2, 1})), Status::Ok);
+  EXPECT_FLOAT_EQ(f[0], 2.0f);
+  EXPECT_FLOAT_EQ(f[1], 0.25f);
+}
+
+TEST(PrimArith, DivisionByZeroWarns) {
+  u8 me[4] = {0, 9, 10, 7}, other[4] = {0, 0, 4, 2};
+  EXPECT_EQ((div<u8, C1>({other, 4}, {me, 4}, {4, 1}, 0)), Status::DivByZero);
+  EXPECT_EQ(me[0], 0);    // 0/0
+  EXPECT_EQ(me[1], 255);  // x/0
+  EXPECT_EQ(me[2], 2);    // 2.5 -> 2 (ties to even)
+  EXPECT_EQ(me[3], 4);    // 3.5 -> 4
+  s16 s[3] = {-5, 5, 0}, z[3] = {0, 0, 0};
+  EXPECT_EQ((div<s16, C1>({z, 6}, {s, 6}, {3, 1}, 0)), Status::DivByZero);
+  EXPECT_EQ(s[0], -32768);
+  EXPECT_EQ(s[1], 32767);
+  EXPECT_EQ(s[2], 0);
+  const f32 k0 = 0.0f;
+  float f = 1;
+  EXPECT_EQ((div_c<f32, C1>(&k0, {&f, 4}, {1, 1})), Status::DivByZeroErr);
+  EXPECT_EQ(f, 1.0f);
+  double v[2] = {1, 0}, w[2] = {0, 0};
+  EXPECT_EQ(vdiv_c_rev<f64>(v, 2.0, w, 2), Status::DivByZero);
+  EXPECT_EQ(w[0], 2.0);
+}
+
+struct ScaledCase {
+  int a, b, want;
+};
+
+TEST(PrimArith, FullScaleProducts) {
+  // 16s: this * other / 32767, rounded and saturated.
+  const ScaledCase s16_cases[] = {{32767, 32767, 32767}, {16384, 32767, 16384}, {-32768, -32768, 32767},
+                                  {-32768, 32767, -32768}, {3, 5461, 0} /* 0.49998 */, {3, 5462, 1} /* 0.50008 */, {100, 100, 0}};
+  for (const auto& c : s16_cases) {
+    s16 me = s16(c.a), other = s16(c.b);
+    ASSERT_EQ((mul_scale<s16, C1>({&other, 2}, {&me, 2}, {1, 1})), Status::Ok);
+    EXPECT_EQ(me, c.want) << c.a << "*" << c.b;
+  }
+  for (int a = 0; a < 256; a += 5)
+    for (int b = 0; b < 256; b += 3) {
+      u8 me = u8(a), other = u8(b);
+      ASSERT_EQ((mul_scale<u8, C1>({&other, 1}, {&me, 1}, {1, 1})), Status::Ok);
+      ASSERT_EQ(me, u8(std::lround(a * b / 255.0))) << a << "*" << b;
+    }
+  u16 me = 65535, other = 32768;
+  ASSERT_EQ((mul_scale<u16, C1>({&other, 2}, {&me, 2}, {1, 1})), Status::Ok);
+  EXPECT_EQ(me, 32768);
+}
+
+TEST(PrimArith, MultiplyByConstantScale5) {
+  // k / 32 with scale factor 5: k = 35 multiplies by 35/32, k = 64 by 2.
+  const u8 k35 = 35, k64 = 64;
+  u8 p[3] = {200, 16, 255};
+  ASSERT_EQ((mul_c<u8, C1>(&k35, {p, 3}, {3, 1}, 5)), Status::Ok);
+  EXPECT_EQ(p[0], 219);  // 218.75
+  EXPECT_EQ(p[1], 18);   // 17.5 -> 18 (even)
+  EXPECT_EQ(p[2], 255);
+  u8 q = 100;
+  ASSERT_EQ((mul_c<u8, C1>(&k64, {&q, 1}, {1, 1}, 5)), Status::Ok);
+  EXPECT_EQ(q, 200);
+}
+
+struct UnaryCase {
+  int in, sqrt_out, sqr_out;
+};
+
+TEST(PrimArith, SqrtAndSquare8uWorkedExamples) {
+  const UnaryCase cases[] = {{0, 0, 0}, {4, 32, 0}, {255, 255, 254}, {16, 64, 1}, {1, 16, 0}};
+  for (const auto& c : cases) {
+    u8 v = u8(c.in);
+    ASSERT_EQ((sqrt<u8, C1>({&v, 1}, {1, 1}, -4)), Status::Ok);
+    EXPECT_EQ(v, c.sqrt_out) << c.in;
+    v = u8(c.in);
+    ASSERT_EQ((sqr<u8, C1>({&v, 1}, {1, 1}, 8)), Status::Ok);
+    EXPECT_EQ(v, c.sqr_out) << c.in;
+  }
+  u16 f = 65535;
+  ASSERT_EQ((sqrt<u16, C1>({&f, 2}, {1, 1}, -8)), Status::Ok);
+  EXPECT_EQ(f, 65535);
+  s16 n[2] = {-4, 16};
+  EXPECT_EQ((sqrt<s16, C1>({n, 4}, {2, 1}, 0)), Status::SqrtNegArg);
+  EXPECT_EQ(n[0], 0);
+  EXPECT_EQ(n[1], 4);
+}
+
+TEST(PrimArith, AbsSaturatesAndEveryOps) {
+  s16 v[3] = {-32768, -5, 7};
+  ASSERT_EQ((abs<s16, C1>({v, 6}, {3, 1})), Status::Ok);
+  EXPECT_EQ(v[0], 32767);
+  EXPECT_EQ(v[1], 5);
+  u8 a[4] = {1, 200, 3, 9}, b[4] = {5, 100, 3, 250}, d[4];
+  ASSERT_EQ((abs_diff<u8, C1>({a, 4}, {b, 4}, {d, 4}, {4, 1})), Status::Ok);
+  EXPECT_EQ(d[0], 4);
+  EXPECT_EQ(d[1], 100);
+  EXPECT_EQ(d[3], 241);
+  ASSERT_EQ((max_every<u8, C1>({b, 4}, {a, 4}, {4, 1})), Status::Ok);
+  EXPECT_EQ(a[0], 5);
+  EXPECT_EQ(a[1], 200);
+}
+
+TEST(PrimArith, VectorForms) {
+  s16 a[3] = {30000, -30000, 5}, b[3] = {10000, 10000, 3}, d[3];
+  ASSERT_EQ(vadd<s16>(a, b, d, 3), Status::Ok);
+  EXPECT_EQ(d[0], 32767);
+  ASSERT_EQ(vsub<s16>(a, b, d, 3), Status::Ok);
+  EXPECT_EQ(d[1], -32768);
+  EXPECT_EQ(d[2], 2);
+  ASSERT_EQ(vmul<s16>(a, b, d, 3, 15), Status::Ok);  // Q15 product
+  EXPECT_EQ(d[0], 9155);                              // 300000000 / 32768 = 9155.27
+  double x[3] = {1, 2, 3}, y[3];
+  ASSERT_EQ(vsub_c_rev<f64>(x, 10.0, y, 3), Status::Ok);
+  EXPECT_EQ(y[2], 7.0);
+  double acc[3] = {1, 1, 1};
+  ASSERT_EQ(vadd_product_c<f64>(x, 2.0, acc, 3), Status::Ok);
+  EXPECT_EQ(acc[2], 7.0);
+  double l[2] = {0.0, 100.0}, o[2];
+  EXPECT_EQ(vlog10(l, o, 2), Status::Singularity);
+  EXPECT_TRUE(std::isinf(o[0]) && o[0] < 0);
+  EXPECT_EQ(o[1], 2.0);
+  s32 sh[2] = {1, -1}, sd[2];
+  ASSERT_EQ(vlshift_c<s32>(sh, 4, sd, 2), Status::Ok);
+  EXPECT_EQ(sd[0], 16);
+  EXPECT_EQ(sd[1], -16);
+}
+
+TEST(PrimLogic, AllChannelsAndNotAc4) {
+  u8 a[8] = {0xF0, 0x0F, 0xFF, 0x80, 1, 2, 3, 4}, b[8] = {0xFF, 0xFF, 0x0F, 0x80, 3, 3, 3, 3};
+  ASSERT_EQ((bit_and<u8, C4>({b, 8}, {a, 8}, {2, 1})), Status::Ok);
+  EXPECT_EQ(a[2], 0x0F);
+  EXPECT_EQ(a[3], 0x80);  // alpha included
+  ASSERT_EQ((bit_not<u8, AC4>({a, 8}, {2, 1})), Status::Ok);
+  EXPECT_EQ(a[0], 0x0F);
+  EXPECT_EQ(a[3], 0x80);  // alpha untouched
+  u16 depth[2] = {0xFFFF, 0x0123}, idx[2];
+  const u16 seven = 7;
+  ASSERT_EQ((bit_and_c<u16, C1>({depth, 4}, &seven, {idx, 4}, {2, 1})), Status::Ok);
+  EXPECT_EQ(idx[0], 7);
+  EXPECT_EQ(idx[1], 3);
+  const u32 three = 3;
+  ASSERT_EQ((rshift_c<u16, C1>({depth, 4}, &three, {idx, 4}, {2, 1})), Status::Ok);
+  EXPECT_EQ(idx[0], 0x1FFF);
+  ASSERT_EQ((lshift_c<u16, C1>(&three, {depth, 4}, {2, 1})), Status::Ok);
+  EXPECT_EQ(depth[0], 0xFFF8);  // bits past 16 dropped
+}
+
+TEST(PrimThreshold, FormsAndEqualKeepsValue) {
+  const u8 t[3] = {100, 100, 100}, v[3] = {7, 7, 7};
+  u8 p[8] = {99, 100, 101, 9, 200, 100, 50, 60};  // two AC4 pixels
+  ASSERT_EQ((threshold_gt_val<u8, AC4>(t, v, {p, 8}, {2, 1})), Status::Ok);
+  const u8 want[8] = {99, 100, 7, 9, 7, 100, 50, 60};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(p[i], want[i]) << i;
+  float f[4] = {-2, 0.5f, 3, 1};
+  const f32 lo = 0, vlo = -9, hi = 1, vhi = 9;
+  ASSERT_EQ((threshold_lt_val_gt_val<f32, C1>(&lo, &vlo, &hi, &vhi, {f, 16}, {4, 1})), Status::Ok);
+  EXPECT_EQ(f[0], -9);
+  EXPECT_EQ(f[1], 0.5f);
+  EXPECT_EQ(f[2], 9);
+  EXPECT_EQ(f[3], 1);
+  s16 s[3] = {-5, 0, 5};
+  const s16 lt = 0;
+  ASSERT_EQ((threshold_lt<s16, C1>(&lt, {s, 6}, {3, 1})), Status::Ok);
+  EXPECT_EQ(s[0], 0);
+  double g[3] = {-3, 0.5, 2};
+  ASSERT_EQ(vthreshold_gt_abs<f64>(g, 3, 1.0), Status::Ok);
+  EXPECT_EQ(g[0], -1);
+  EXPECT_EQ(g[1], 0.5);
+  EXPECT_EQ(g[2], 1);
+}
+
+TEST(PrimThreshold, CompareCodes) {
+  const u8 a[5] = {1, 2, 3, 4, 5}, b[5] = {3, 3, 3, 3, 3};
+  const u8 expected[5][5] = {{255, 255, 0, 0, 0},
+                             {255, 255, 255, 0, 0},
+                             {0, 0, 255, 0, 0},
+                             {0, 0, 255, 255, 255},
+                             {0, 0, 0, 255, 255}};
+  for (int code = 0; code < 5; ++code) {
+    u8 d[5];
+    ASSERT_EQ(compare<u8>({a, 5}, {b, 5}, {d, 5}, {5, 1}, Cmp(code)), Status::Ok);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(d[i], expected[code][i]) << code << " " << i;
+    ASSERT_EQ(compare_c<u8>({a, 5}, u8(3), {d, 5}, {5, 1}, Cmp(code)), Status::Ok);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(d[i], expected[code][i]) << code << " " << i;
+  }
+}
+
+}  // namespace
+}  // namespace prim

@@ -1,0 +1,268 @@
+#include "common/primitives/color.h"
+#include "common/primitives/convert.h"
+#include "common/primitives/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace prim {
+namespace {
+
+using test::Buf;
+
+TEST(PrimConvert, RangeScalingEndsAndMiddle) {
+  const u16 a[3] = {0, 32768, 65535};
+  u8 d[3];
+  ASSERT_EQ((scale<u16, u8, 1>({a, 6}, {d, 3}, {3, 1})), Status::Ok);
+  EXPECT_EQ(d[0], 0);
+  EXPECT_EQ(d[1], 128);  // 127.5019
+  EXPECT_EQ(d[2], 255);
+  const s16 b[3] = {-32768, 0, 32767};
+  ASSERT_EQ((scale<s16, u8, 1>({b, 6}, {d, 3}, {3, 1})), Status::Ok);
+  EXPECT_EQ(d[0], 0);
+  EXPECT_EQ(d[1], 128);
+  EXPECT_EQ(d[2], 255);
+  const u8 c[2] = {0, 255};
+  u16 e[2];
+  s16 f[2];
+  ASSERT_EQ((scale<u8, u16, 1>({c, 2}, {e, 4}, {2, 1})), Status::Ok);
+  ASSERT_EQ((scale<u8, s16, 1>({c, 2}, {f, 4}, {2, 1})), Status::Ok);
+  EXPECT_EQ(e[1], 65535);
+  EXPECT_EQ(f[0], -32768);
+  EXPECT_EQ(f[1], 32767);
+  const f32 g[4] = {-0.2f, 0.5f, 1.0f, 1.5f};
+  u8 h[4];
+  ASSERT_EQ((scale<f32, u8, 1>({g, 16}, {h, 4}, {4, 1}, 0.f, 1.f)), Status::Ok);
+  EXPECT_EQ(h[0], 0);
+  EXPECT_EQ(h[1], 128);  // 127.5 -> 128 (even)
+  EXPECT_EQ(h[2], 255);
+  EXPECT_EQ(h[3], 255);
+  f32 back[2];
+  ASSERT_EQ((scale<u8, f32, 1>({c, 2}, {back, 8}, {2, 1}, 0.f, 1.f)), Status::Ok);
+  EXPECT_FLOAT_EQ(back[1], 1.0f);
+}
+
+struct RoundCase {
+  f32 in;
+  int even, away, zero;
+};
+
+TEST(PrimConvert, FloatToIntegerRoundingModesSaturate) {
+  const RoundCase cases[] = {{0.5f, 0, 1, 0},   {1.5f, 2, 2, 1},     {2.5f, 2, 3, 2}, {-0.25f, 0, 0, 0},
+                             {-2.5f, 0, 0, 0},  {70000.f, 65535, 65535, 65535}};
+  for (const auto& c : cases) {
+    u16 d;
+    ASSERT_EQ((convert<f32, u16, 1>({&c.in, 4}, {&d, 2}, {1, 1}, Round::NearEven)), Status::Ok);
+    EXPECT_EQ(d, c.even) << c.in;
+    ASSERT_EQ((convert<f32, u16, 1>({&c.in, 4}, {&d, 2}, {1, 1}, Round::HalfAway)), Status::Ok);
+    EXPECT_EQ(d, c.away) << c.in;
+    ASSERT_EQ((convert<f32, u16, 1>({&c.in, 4}, {&d, 2}, {1, 1}, Round::Zero)), Status::Ok);
+    EXPECT_EQ(d, c.zero) << c.in;
+  }
+  // float 0.5 * 65535 into 16s saturates at 32767; 1.0 * 65535 into 16u is 65535
+  const f32 v[2] = {0.5f * 65535.f, -0.25f * 65535.f};
+  s16 s[2];
+  ASSERT_EQ((convert<f32, s16, 1>({v, 8}, {s, 4}, {2, 1})), Status::Ok);
+  EXPECT_EQ(s[0], 32767);
+  EXPECT_EQ(s[1], -16384);  // -16383.75
+}
+
+TEST(PrimColor, GrayNearExactWeights) {
+  Buf<u8> rgb(31, 7, 3), gray(31, 7, 1);
+  rgb.random(31, 0, 255);
+  ASSERT_EQ((rgb_to_gray<u8, C3>(rgb.cview(), gray.view(), {31, 7})), Status::Ok);
+  Buf<u8> bgr(31, 7, 4), gray2(31, 7, 1);
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 31; ++x) {
+      for (int c = 0; c < 3; ++c) bgr.at(x, y, c) = rgb.at(x, y, 2 - c);
+      const double exact = 0.299 * rgb.at(x, y, 0) + 0.587 * rgb.at(x, y, 1) + 0.114 * rgb.at(x, y, 2);
+      ASSERT_LE(std::fabs(gray.at(x, y) - exact), 0.53) << x << "," << y;
+    }
+  const f32 w[3] = {0.114f, 0.587f, 0.299f};
+  ASSERT_EQ((color_to_gray<u8, AC4>(bgr.cview(), gray2.view(), {31, 7}, w)), Status::Ok);
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 31; ++x) ASSERT_LE(std::abs(int(gray.at(x, y)) - int(gray2.at(x, y))), 1);
+  EXPECT_TRUE(gray.guards_intact());
+}
+
+TEST(PrimColor, TwistBgrToYuvMatrixAndAlpha) {
+  const f32 m[3][4] = {{0.114f, 0.587f, 0.299f, 0}, {0.5f, -0.33126f, -0.16874f, 128}, {-0.08131f, -0.41869f, 0.5f, 128}};
+  Buf<u8> src(9, 3, 4), dst(9, 3, 4);
+  src.random(41, 0, 255);
+  dst.random(42, 0, 255);
+  const Buf<u8> d0 = dst;
+  ASSERT_EQ((color_twist<u8, AC4>(src.cview(), dst.view(), {9, 3}, m)), Status::Ok);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 9; ++x) {
+      for (int r = 0; r < 3; ++r) {
+        double v = m[r][3];
+        for (int c = 0; c < 3; ++c) v += double(m[r][c]) * src.at(x, y, c);
+        ASSERT_LE(std::fabs(dst.at(x, y, r) - std::clamp(v, 0.0, 255.0)), 0.5001);
+      }
+      ASSERT_EQ(dst.at(x, y, 3), d0.at(x, y, 3));
+    }
+}
+
+// The system's own RGB to HSV definition, on 0..1 components.
+void ref_hsv(double r, double g, double b, double& h, double& s, double& v) {
+  const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
+  v = mx;
+  if (mx == 0) {
+    s = 0;
+    h = -1;
+    return;
+  }
+  s = (mx - mn) / mx;
+  const double d = mx - mn;
+  if (d == 0) {
+    h = 0;
+    return;
+  }
+  h = 60 * (r == mx ? (g - b) / d : g == mx ? (b - r) / d + 2 : (r - g) / d + 4);
+  if (h < 0) h += 360;
+  h /= 360;
+}
+
+TEST(PrimColor, HsvMatchesDefinitionAndRoundTrips) {
+  struct Known {
+    u8 rgb[3], hsv[3];
+  } known[] = {{{255, 0, 0}, {0, 255, 255}},   {{0, 255, 0}, {85, 255, 255}}, {{0, 0, 255}, {170, 255, 255}},
+               {{77, 77, 77}, {0, 0, 77}},      {{0, 0, 0}, {0, 0, 0}},        {{255, 255, 0}, {42, 255, 255}} /* 42.5 */};
+  for (const auto& k : known) {
+    u8 out[3];
+    ASSERT_EQ(rgb_to_hsv<C3>({k.rgb, 3}, {out, 3}, {1, 1}), Status::Ok);
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(out[c], k.hsv[c]) << int(k.rgb[0]) << "," << int(k.rgb[1]) << "," << int(k.rgb[2]);
+  }
+  Buf<u8> rgb(64, 16, 3), hsv(64, 16, 3), back(64, 16, 3);
+  rgb.random(43, 0, 255);
+  ASSERT_EQ(rgb_to_hsv<C3>(rgb.cview(), hsv.view(), {64, 16}), Status::Ok);
+  ASSERT_EQ(hsv_to_rgb<C3>(hsv.cview(), back.view(), {64, 16}), Status::Ok);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 64; ++x) {
+      double h, s, v;
+      ref_hsv(rgb.at(x, y, 0) / 255.0, rgb.at(x, y, 1) / 255.0, rgb.at(x, y, 2) / 255.0, h, s, v);
+      if (h < 0) h = 0;
+      double dh = std::fabs(hsv.at(x, y, 0) - h * 255);
+      dh = std::min(dh, 255 - dh);
+      ASSERT_LE(dh, 0.51);
+      ASSERT_LE(std::fabs(hsv.at(x, y, 1) - s * 255), 0.51);
+      ASSERT_EQ(hsv.at(x, y, 2), u8(std::lround(v * 255)));
+      // quantised hue and saturation bound the round trip error
+      for (int c = 0; c < 3; ++c) ASSERT_LE(std::abs(int(back.at(x, y, c)) - int(rgb.at(x, y, c))), 4);
+    }
+}
+
+TEST(PrimColor, YuvRoundTripAndCoefficients) {
+  const u8 white[3] = {255, 255, 255}, red[3] = {255, 0, 0};
+  u8 y[3];
+  ASSERT_EQ(rgb_to_yuv<C3>({white, 3}, {y, 3}, {1, 1}), Status::Ok);
+  EXPECT_EQ(y[0], 255);
+  EXPECT_EQ(y[1], 128);
+  EXPECT_EQ(y[2], 128);
+  ASSERT_EQ(rgb_to_yuv<C3>({red, 3}, {y, 3}, {1, 1}), Status::Ok);
+  EXPECT_EQ(y[0], 76);   // 0.299 * 255
+  EXPECT_EQ(y[2], 255);  // 0.877 * 178.8 + 128 saturates
+  Buf<u8> a(16, 4, 3), b(16, 4, 3), c(16, 4, 3);
+  a.random(44, 40, 200);  // away from the clipping of U and V
+  ASSERT_EQ(rgb_to_yuv<C3>(a.cview(), b.cview().ptr ? b.view() : b.view(), {16, 4}), Status::Ok);
+  ASSERT_EQ(yuv_to_rgb<C3>(b.cview(), c.view(), {16, 4}), Status::Ok);
+  for (int yy = 0; yy < 4; ++yy)
+    for (int x = 0; x < 48; ++x) ASSERT_LE(std::abs(int(a.at(0, yy, x)) - int(c.at(0, yy, x))), 2);
+}
+
+TEST(PrimColor, Bgr565) {
+  const u8 px[6] = {255, 255, 255, 8, 4, 16};
+  u16 packed[2];
+  ASSERT_EQ(bgr_to_bgr565({px, 6}, {packed, 4}, {2, 1}), Status::Ok);
+  EXPECT_EQ(packed[0], 0xFFFF);
+  EXPECT_EQ(packed[1], (1) | (1 << 5) | (2 << 11));
+  u8 back[6];
+  ASSERT_EQ(bgr565_to_bgr({packed, 4}, {back, 6}, {2, 1}), Status::Ok);
+  EXPECT_EQ(back[0], 255);
+  EXPECT_EQ(back[3], 8);
+  EXPECT_EQ(back[4], 4);
+  EXPECT_EQ(back[5], 16);
+}
+
+TEST(PrimColor, LevelLut) {
+  const f32 lv[3] = {0.f, 0.5f, 1.f}, val[2] = {10.f, 20.f};
+  const f32* levels[1] = {lv};
+  const f32* values[1] = {val};
+  const int n[1] = {3};
+  const f32 s[5] = {-1.f, 0.f, 0.49f, 0.5f, 1.f};
+  f32 d[5];
+  ASSERT_EQ(lut<C1>({s, 20}, {d, 20}, {5, 1}, values, levels, n), Status::Ok);
+  EXPECT_EQ(d[0], -1.f);
+  EXPECT_EQ(d[1], 10.f);
+  EXPECT_EQ(d[2], 10.f);
+  EXPECT_EQ(d[3], 20.f);
+  EXPECT_EQ(d[4], 1.f);  // the last level closes the range
+}
+
+TEST(PrimColor, Packed422) {
+  // byte-pair swap round-trips exactly
+  Buf<u8> a(6, 3, 2), b(6, 3, 2), c(6, 3, 2);
+  a.random(45, 0, 255);
+  ASSERT_EQ(swap_422(a.cview(), b.view(), {6, 3}), Status::Ok);
+  ASSERT_EQ(swap_422(b.cview(), c.view(), {6, 3}), Status::Ok);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 12; ++x) ASSERT_EQ(c.at(0, y, x), a.at(0, y, x));
+  EXPECT_EQ(b.at(0, 0, 0), a.at(0, 0, 1));
+  // planes: Y at full width, chroma per pair
+  u8 yp[6 * 3], up[3 * 3], vp[3 * 3];
+  ASSERT_EQ(yuyv_to_planes(a.cview(), {yp, 6}, {up, 3}, {vp, 3}, {6, 3}), Status::Ok);
+  EXPECT_EQ(yp[7], a.at(0, 1, 2));
+  EXPECT_EQ(up[4], a.at(0, 1, 5));
+  EXPECT_EQ(vp[4], a.at(0, 1, 7));
+  // RGB to YUYV (studio range) against the reference, odd width pairs the last pixel with itself
+  Buf<u8> rgb(5, 2, 3), yuyv(5, 2, 2), uyvy(5, 2, 2);
+  rgb.random(46, 0, 255);
+  ASSERT_EQ(rgb_to_422<C3>(rgb.cview(), yuyv.view(), {5, 2}, RgbOrder::Rgb, Packed422::Yuyv), Status::Ok);
+  ASSERT_EQ(rgb_to_422<C3>(rgb.cview(), uyvy.view(), {5, 2}, RgbOrder::Rgb, Packed422::Uyvy), Status::Ok);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 5; ++x) {
+      const double r = rgb.at(x, y, 0), g = rgb.at(x, y, 1), bb = rgb.at(x, y, 2);
+      ASSERT_LE(std::fabs(yuyv.at(0, y, 2 * x) - (16 + 0.257 * r + 0.504 * g + 0.098 * bb)), 0.51);
+      ASSERT_EQ(uyvy.at(0, y, 2 * x + 1), yuyv.at(0, y, 2 * x));
+      const int x0 = x & ~1, x1 = std::min(x0 + 1, 4);
+      auto cb = [&](int p) { return 128 - 0.148 * rgb.at(p, y, 0) - 0.291 * rgb.at(p, y, 1) + 0.439 * rgb.at(p, y, 2); };
+      auto cr = [&](int p) { return 128 + 0.439 * rgb.at(p, y, 0) - 0.368 * rgb.at(p, y, 1) - 0.071 * rgb.at(p, y, 2); };
+      const double want = (x % 2 == 0) ? (cb(x0) + cb(x1)) / 2 : (cr(x0) + cr(x1)) / 2;
+      ASSERT_LE(std::fabs(yuyv.at(0, y, 2 * x + 1) - want), 0.51) << x;
+    }
+  EXPECT_TRUE(yuyv.guards_intact());
+  // YUYV to RGB uses the analog YUV set: neutral chroma gives grey Y
+  const u8 grey[4] = {100, 128, 200, 128};
+  u8 out[6];
+  ASSERT_EQ(yuv422_to_rgb({grey, 4}, {out, 6}, {2, 1}), Status::Ok);
+  EXPECT_EQ(out[0], 100);
+  EXPECT_EQ(out[5], 200);
+}
+
+TEST(PrimColor, I420PlanesToBgrAndRgbKeepsAlpha) {
+  const int w = 4, h = 2;
+  u8 buf[w * h + 2 * (w / 2) * (h / 2)];
+  for (int i = 0; i < w * h; ++i) buf[i] = u8(50 + 10 * i);
+  buf[8] = 128 + 20;  // U of the left pair
+  buf[9] = 128;
+  buf[10] = 128;  // V
+  buf[11] = 128 - 30;
+  const u8* planes[3] = {buf, buf + w * h, buf + w * h + (h / 2) * (w / 2)};
+  const int steps[3] = {w, w / 2, w / 2};
+  u8 bgr[w * h * 3];
+  ASSERT_EQ(yuv420_to_bgr(planes, steps, {bgr, w * 3}, {w, h}), Status::Ok);
+  // pixel (0,0): Y 50, U' 20, V' 0 -> B = 50 + 2.032 * 20
+  EXPECT_EQ(bgr[0], u8(std::lround(50 + 2.032 * 20)));
+  EXPECT_EQ(bgr[2], 50);
+  // pixel (3,1): Y 120, U' 0, V' -30 -> R = 120 - 34.2
+  EXPECT_EQ(bgr[(4 + 3) * 3 + 2], u8(std::lround(120 - 1.14 * 30)));
+  u8 rgba[w * h * 4];
+  std::memset(rgba, 7, sizeof rgba);
+  ASSERT_EQ(yuv420_to_rgb_ac4(planes, steps, {rgba, w * 4}, {w, h}), Status::Ok);
+  EXPECT_EQ(rgba[2], bgr[0]);
+  EXPECT_EQ(rgba[3], 7);
+}
+
+}  // namespace
+}  // namespace prim

@@ -1,0 +1,92 @@
+#include "common/primitives/convert.h"
+
+#include "common/primitives/detail/map.h"
+
+namespace prim {
+namespace {
+
+template <class T>
+constexpr double lo_of() { return double(std::numeric_limits<T>::lowest()); }
+template <class T>
+constexpr double hi_of() { return double(std::numeric_limits<T>::max()); }
+
+template <int C>
+constexpr Ch layout_of() { return C == 1 ? Ch::C1 : C == 3 ? Ch::C3 : Ch::C4; }
+
+}  // namespace
+
+template <class Ts, class Td, int C>
+Status scale(CView<Ts> src, View<Td> dst, Size roi, Hint) {
+  static_assert(std::is_integral_v<Ts> && std::is_integral_v<Td>, "float ranges take vmin and vmax");
+  // d = (s - lo_s) * (range_d / range_s) + lo_d
+  constexpr double f = (hi_of<Td>() - lo_of<Td>()) / (hi_of<Ts>() - lo_of<Ts>());
+  constexpr double off = lo_of<Td>() - lo_of<Ts>() * f;
+  if constexpr (sizeof(Ts) == 1 && sizeof(Td) == 2) {
+    // Widening is exact: x * 257 (+ offset).
+    return detail::map1<layout_of<C>()>(src, dst, roi, [](Ts v) { return Td(s32(v) * 257 + s32(off)); });
+  } else {
+    return detail::map1<layout_of<C>()>(src, dst, roi, [](Ts v) { return sat<Td>(rint_even(double(v) * f + off)); });
+  }
+}
+
+template <class Ts, class Td, int C>
+Status scale(CView<Ts> src, View<Td> dst, Size roi, f32 vmin, f32 vmax, Hint) {
+  if (!(vmax > vmin)) return Status::RangeErr;
+  if constexpr (std::is_floating_point_v<Ts>) {
+    const f32 f = f32((hi_of<Td>() - lo_of<Td>()) / (double(vmax) - double(vmin)));
+    const f32 base = vmin, lo = f32(lo_of<Td>());
+    return detail::map1<layout_of<C>()>(src, dst, roi, [=](Ts v) { return sat<Td>(rint_even((v - base) * f + lo)); });
+  } else {
+    const f32 f = f32((double(vmax) - double(vmin)) / (hi_of<Ts>() - lo_of<Ts>()));
+    const f32 lo = f32(lo_of<Ts>());
+    return detail::map1<layout_of<C>()>(src, dst, roi, [=](Ts v) { return Td((f32(v) - lo) * f + vmin); });
+  }
+}
+
+template <class Ts, class Td, int C>
+Status convert(CView<Ts> src, View<Td> dst, Size roi, Round mode) {
+  constexpr Ch L = layout_of<C>();
+  if constexpr (std::is_floating_point_v<Ts> && std::is_integral_v<Td>) {
+    switch (mode) {
+      case Round::Zero: return detail::map1<L>(src, dst, roi, [](Ts v) { return sat<Td>(std::trunc(v)); });
+      case Round::HalfAway: return detail::map1<L>(src, dst, roi, [](Ts v) { return sat<Td>(rint_away(v)); });
+      case Round::NearEven: break;
+    }
+    return detail::map1<L>(src, dst, roi, [](Ts v) { return sat<Td>(rint_even(v)); });
+  } else {
+    return detail::map1<L>(src, dst, roi, [](Ts v) { return sat<Td>(v); });
+  }
+}
+
+#define PRIM_SCALE_INT(S, D)                                         \
+  template Status scale<S, D, 1>(CView<S>, View<D>, Size, Hint);     \
+  template Status scale<S, D, 3>(CView<S>, View<D>, Size, Hint);     \
+  template Status scale<S, D, 4>(CView<S>, View<D>, Size, Hint);
+PRIM_SCALE_INT(u16, u8)
+PRIM_SCALE_INT(s16, u8)
+PRIM_SCALE_INT(u8, u16)
+PRIM_SCALE_INT(u8, s16)
+#define PRIM_SCALE_F(S, D)                                                 \
+  template Status scale<S, D, 1>(CView<S>, View<D>, Size, f32, f32, Hint); \
+  template Status scale<S, D, 3>(CView<S>, View<D>, Size, f32, f32, Hint); \
+  template Status scale<S, D, 4>(CView<S>, View<D>, Size, f32, f32, Hint);
+PRIM_SCALE_F(f32, u8)
+PRIM_SCALE_F(u8, f32)
+#define PRIM_CONVERT(S, D)                                            \
+  template Status convert<S, D, 1>(CView<S>, View<D>, Size, Round);   \
+  template Status convert<S, D, 3>(CView<S>, View<D>, Size, Round);   \
+  template Status convert<S, D, 4>(CView<S>, View<D>, Size, Round);
+PRIM_CONVERT(u8, s32)
+PRIM_CONVERT(u16, s32)
+PRIM_CONVERT(u16, u8)
+PRIM_CONVERT(s16, f32)
+PRIM_CONVERT(u16, f32)
+PRIM_CONVERT(u8, f32)
+PRIM_CONVERT(f32, u16)
+PRIM_CONVERT(f32, s16)
+PRIM_CONVERT(f32, u8)
+PRIM_CONVERT(s32, u8)
+PRIM_CONVERT(f64, f32)
+PRIM_CONVERT(f32, f64)
+
+}  // namespace prim

@@ -1,0 +1,196 @@
+#include "common/primitives/alloc.h"
+#include "common/primitives/copy.h"
+#include "common/primitives/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace prim {
+namespace {
+
+using test::Buf;
+
+TEST(PrimAlloc, RowsAlignedAndZeroed) {
+  for (int w : {1, 17, 640}) {
+    int step = 0;
+    u8* p = malloc_image<u8>(w, 5, 3, &step);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % kAlignment, 0u);
+    EXPECT_EQ(step % int(kAlignment), 0);
+    EXPECT_GE(step, w * 3);
+    for (int i = 0; i < step * 5; ++i) ASSERT_EQ(p[i], 0);
+    free_image(p);
+  }
+  int step = 123;
+  EXPECT_EQ(malloc_image<f32>(0, 4, 1, &step), nullptr);
+  EXPECT_EQ(step, 0);
+  double* v = malloc_vector<double>(9);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(v) % kAlignment, 0u);
+  free_vector(v);
+}
+
+TEST(PrimStatus, TextAndInfo) {
+  EXPECT_STREQ(status_text(Status::Ok), "No errors");
+  EXPECT_STRNE(status_text(Status::Singularity), "Unknown status");
+  EXPECT_EQ(static_cast<int>(Status::Singularity), 18);
+  EXPECT_STREQ(status_text(12345), "Unknown status");
+  EXPECT_TRUE(is_warning(Status::DivByZero));
+  EXPECT_TRUE(is_error(Status::SizeErr));
+  const int cpu = cpu_type();
+  EXPECT_TRUE(cpu == 6 || cpu == 16 || cpu == 17 || cpu == 65 || cpu == 66 || cpu == 96);
+  EXPECT_GT(library_info().major, 0);
+}
+
+// Copies of every layout from a region not at the origin, odd width; AC4 keeps alpha.
+template <class T, Ch L>
+void check_copy() {
+  constexpr int S = stride_of(L);
+  Buf<T> src(13, 6, S), dst(13, 6, S);
+  src.random(1, 0, 100);
+  dst.random(2, 0, 100);
+  Buf<T> before = dst;
+  const Size roi{9, 4};
+  ASSERT_EQ((copy<T, L>(src.cview(3, 1), dst.view(2, 2), roi)), Status::Ok);
+  for (int y = 0; y < dst.height(); ++y)
+    for (int x = 0; x < dst.width(); ++x)
+      for (int c = 0; c < S; ++c) {
+        const bool in = x >= 2 && x < 11 && y >= 2 && y < 6 && c < work_of(L);
+        const T want = in ? src.at(x + 1, y - 1, c) : before.at(x, y, c);
+        ASSERT_EQ(dst.at(x, y, c), want) << x << "," << y << "," << c;
+      }
+  EXPECT_TRUE(dst.guards_intact());
+}
+
+TEST(PrimCopy, AllLayoutsRegionOffsetOddWidth) {
+  check_copy<u8, C1>();
+  check_copy<u8, C3>();
+  check_copy<u8, C4>();
+  check_copy<u8, AC4>();
+  check_copy<s16, AC4>();
+  check_copy<f32, C3>();
+  check_copy<u16, C1>();
+}
+
+TEST(PrimCopy, MaskedKeepsUnmaskedPixels) {
+  Buf<u8> src(7, 3, 3), dst(7, 3, 3), mask(7, 3, 1);
+  src.random(3, 0, 255);
+  dst.random(4, 0, 255);
+  mask.random(5, 0, 1);
+  Buf<u8> before = dst;
+  ASSERT_EQ((copy_masked<u8, C3>(src.cview(), dst.view(), {7, 3}, mask.cview())), Status::Ok);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 7; ++x)
+      for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(dst.at(x, y, c), mask.at(x, y) ? src.at(x, y, c) : before.at(x, y, c));
+}
+
+TEST(PrimCopy, ChannelMovesLeaveOtherChannels) {
+  Buf<u8> c3(5, 2, 3), c4(5, 2, 4), c1(5, 2, 1);
+  c3.random(6, 0, 255);
+  c4.random(7, 0, 255);
+  Buf<u8> c4_before = c4;
+  // channel 2 of C3 into channel 1 of C4: extract then insert
+  ASSERT_EQ(copy_c3c1<u8>({&c3.at(0, 0, 2), c3.step()}, c1.view(), {5, 2}), Status::Ok);
+  ASSERT_EQ(copy_c1c4<u8>(c1.cview(), {&c4.at(0, 0, 1), c4.step()}, {5, 2}), Status::Ok);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 5; ++x) {
+      EXPECT_EQ(c1.at(x, y), c3.at(x, y, 2));
+      EXPECT_EQ(c4.at(x, y, 1), c3.at(x, y, 2));
+      EXPECT_EQ(c4.at(x, y, 0), c4_before.at(x, y, 0));
+      EXPECT_EQ(c4.at(x, y, 3), c4_before.at(x, y, 3));
+    }
+  // C3 -> AC4 keeps destination alpha, AC4 -> C3 drops it
+  ASSERT_EQ(copy_c3ac4<u8>(c3.cview(), c4.view(), {5, 2}), Status::Ok);
+  Buf<u8> back(5, 2, 3);
+  ASSERT_EQ(copy_ac4c3<u8>(c4.cview(), back.view(), {5, 2}), Status::Ok);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 5; ++x) {
+      EXPECT_EQ(c4.at(x, y, 3), c4_before.at(x, y, 3));
+      for (int c = 0; c < 3; ++c) EXPECT_EQ(back.at(x, y, c), c3.at(x, y, c));
+    }
+  EXPECT_TRUE(c4.guards_intact());
+  EXPECT_TRUE(back.guards_intact());
+}
+
+TEST(PrimCopy, SwapChannelsRoundTripsAndKeepsAlpha) {
+  const int order[3] = {2, 1, 0};
+  Buf<u8> a(5, 3, 4), b(5, 3, 4);
+  a.random(8, 0, 255);
+  b.random(9, 0, 255);
+  Buf<u8> b0 = b;
+  ASSERT_EQ((swap_channels<u8, AC4>(a.cview(), b.view(), {5, 3}, order)), Status::Ok);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) {
+      EXPECT_EQ(b.at(x, y, 0), a.at(x, y, 2));
+      EXPECT_EQ(b.at(x, y, 2), a.at(x, y, 0));
+      EXPECT_EQ(b.at(x, y, 3), b0.at(x, y, 3));
+    }
+  Buf<f32> c(3, 2, 3);
+  c.random(10, -1, 1);
+  Buf<f32> c0 = c;
+  ASSERT_EQ((swap_channels<f32, C3>(c.view(), {3, 2}, order)), Status::Ok);
+  ASSERT_EQ((swap_channels<f32, C3>(c.view(), {3, 2}, order)), Status::Ok);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 9; ++x) EXPECT_EQ(c.at(0, y, x), c0.at(0, y, x));
+  const int bad[3] = {0, 0, 1};
+  EXPECT_EQ((swap_channels<u8, C3>(a.view(), {1, 1}, bad)), Status::ChannelErr);
+}
+
+TEST(PrimSet, LayoutsAndChannelOfInterest) {
+  Buf<s16> img(6, 3, 4);
+  img.random(11, -100, 100);
+  Buf<s16> before = img;
+  const s16 v[3] = {-7, 8, 9};
+  ASSERT_EQ((set<s16, AC4>(v, img.view(1, 1), {4, 2})), Status::Ok);
+  ASSERT_EQ(set_channel<s16>(42, {&img.at(0, 0, 3), img.step()}, 4, {1, 3}), Status::Ok);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 6; ++x)
+      for (int c = 0; c < 4; ++c) {
+        s16 want = before.at(x, y, c);
+        if (x >= 1 && x < 5 && y >= 1 && c < 3) want = v[c];
+        if (x == 0 && c == 3) want = 42;
+        EXPECT_EQ(img.at(x, y, c), want);
+      }
+  EXPECT_TRUE(img.guards_intact());
+  Buf<f32> f(3, 3, 1);
+  ASSERT_EQ(set<f32>(1.5f, f.view(), {3, 3}), Status::Ok);
+  EXPECT_EQ(f.at(2, 2), 1.5f);
+}
+
+TEST(PrimTranspose, C3OddSize) {
+  Buf<u8> s(37, 5, 3), d(5, 37, 3);
+  s.random(12, 0, 255);
+  ASSERT_EQ((transpose<u8, 3>(s.cview(), d.view(), {37, 5})), Status::Ok);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 37; ++x)
+      for (int c = 0; c < 3; ++c) ASSERT_EQ(d.at(y, x, c), s.at(x, y, c));
+  EXPECT_TRUE(d.guards_intact());
+}
+
+TEST(PrimVectors, CopyMoveSetInterleave) {
+  double v[6] = {1, 2, 3, 4, 5, 6};
+  ASSERT_EQ(vmove<double>(v, v + 1, 5), Status::Ok);  // overlapping
+  EXPECT_EQ(v[1], 1);
+  EXPECT_EQ(v[5], 5);
+  ASSERT_EQ(vset<double>(2.5, v, 3), Status::Ok);
+  EXPECT_EQ(v[2], 2.5);
+  float l[2] = {1, 2}, r[2] = {3, 4}, out[4];
+  const float* ch[2] = {l, r};
+  ASSERT_EQ(interleave<float>(ch, 2, 2, out), Status::Ok);
+  EXPECT_EQ(out[1], 3);
+  EXPECT_EQ(out[2], 2);
+  EXPECT_EQ(vcopy<double>(v, nullptr, 3), Status::NullPtrErr);
+  EXPECT_EQ(vzero<double>(v, 0), Status::SizeErr);
+}
+
+TEST(PrimChecks, NullSizeStep) {
+  Buf<u8> a(4, 4, 1);
+  EXPECT_EQ((copy<u8, C1>({nullptr, 4}, a.view(), {4, 4})), Status::NullPtrErr);
+  EXPECT_EQ((copy<u8, C1>(a.cview(), a.view(), {0, 4})), Status::SizeErr);
+  EXPECT_EQ((copy<u8, C3>(a.cview(), {a.view().ptr, 5}, {4, 4})), Status::StepErr);
+}
+
+}  // namespace
+}  // namespace prim

@@ -1,0 +1,87 @@
+#include "common/primitives/core.h"
+
+#include <opencv2/core.hpp>
+
+#include <atomic>
+#include <thread>
+
+namespace prim {
+
+const char* status_text(Status s) noexcept {
+  switch (s) {
+    case Status::Ok: return "No errors";
+    case Status::DivByZero: return "Division by zero";
+    case Status::SqrtNegArg: return "Square root of a negative value";
+    case Status::LnZeroArg: return "Logarithm of zero";
+    case Status::Singularity: return "Singularity: logarithm of zero";
+    case Status::NullPtrErr: return "Null pointer";
+    case Status::SizeErr: return "Wrong size (zero or negative)";
+    case Status::StepErr: return "Wrong step (zero, negative or smaller than a row)";
+    case Status::MaskSizeErr: return "Wrong mask size";
+    case Status::AnchorErr: return "Anchor outside the mask";
+    case Status::DivisorErr: return "Divisor is zero";
+    case Status::DivByZeroErr: return "Division by zero constant";
+    case Status::BadArgErr: return "Bad argument";
+    case Status::InterpolationErr: return "Unsupported interpolation";
+    case Status::ChannelErr: return "Wrong channel of interest";
+    case Status::MomentOrderErr: return "Moment order out of range";
+    case Status::SingularErr: return "Matrix is singular";
+    case Status::FftOrderErr: return "Wrong FFT order";
+    case Status::FftFlagErr: return "Wrong FFT flag";
+    case Status::MemAllocErr: return "Not enough memory";
+    case Status::NotSupportedErr: return "Operation not supported";
+    case Status::RangeErr: return "Argument out of range";
+  }
+  return "Unknown status";
+}
+const char* status_text(int code) noexcept { return status_text(static_cast<Status>(code)); }
+
+namespace {
+bool has_avx2() noexcept { return __builtin_cpu_supports("avx2"); }
+}  // namespace
+
+const LibraryInfo& library_info() noexcept {
+  static const LibraryInfo info{1, 0, 0, 1, "qevprim", "1.0.0", has_avx2() ? "avx2" : "x86-64"};
+  return info;
+}
+
+int cpu_type() noexcept {
+  if (__builtin_cpu_supports("avx2")) return 96;
+  if (__builtin_cpu_supports("sse4.2")) return 66;
+  if (__builtin_cpu_supports("sse4.1")) return 65;
+  if (__builtin_cpu_supports("ssse3")) return 17;
+  if (__builtin_cpu_supports("sse3")) return 16;
+  return 6;  // SSE2
+}
+
+namespace {
+std::atomic<int> g_threads{1};
+}
+
+void set_num_threads(int n) noexcept {
+  if (n <= 0) n = static_cast<int>(std::thread::hardware_concurrency());
+  g_threads.store(n < 1 ? 1 : n, std::memory_order_relaxed);
+}
+int num_threads() noexcept { return g_threads.load(std::memory_order_relaxed); }
+
+void for_rows(int height, int min_rows, const std::function<void(int, int)>& body) {
+  const int threads = num_threads();
+  if (min_rows < 1) min_rows = 1;
+  const int bands = std::min(threads, height / min_rows);
+  if (bands <= 1) {
+    body(0, height);
+    return;
+  }
+  cv::parallel_for_(
+      cv::Range(0, bands),
+      [&](const cv::Range& r) {
+        for (int b = r.start; b < r.end; ++b) {
+          const int y0 = static_cast<int>(static_cast<std::int64_t>(height) * b / bands);
+          const int y1 = static_cast<int>(static_cast<std::int64_t>(height) * (b + 1) / bands);
+          body(y0, y1);
+        }
+      },
+      bands);
+}
+
+}  // namespace prim

@@ -1,0 +1,155 @@
+#pragma once
+// Internal engines that run a per-sample operation over the rows of a region.
+// Each row is handed to a kernel as a contiguous span so that the compiler
+// turns the loop into vector code; AC4 spans skip every fourth sample.
+
+#include "common/primitives/core.h"
+
+#include <cstring>
+
+namespace prim::detail {
+
+// --- row kernels ------------------------------------------------------------
+template <class Ts, class Td, class Op>
+PRIM_HOT void row_map1(const Ts* __restrict s, Td* __restrict d, std::size_t n, Op op) {
+  for (std::size_t i = 0; i < n; ++i) d[i] = op(s[i]);
+}
+template <class T, class Op>
+PRIM_HOT void row_map1_ip(T* d, std::size_t n, Op op) {
+  for (std::size_t i = 0; i < n; ++i) d[i] = op(d[i]);
+}
+template <class Ta, class Tb, class Td, class Op>
+PRIM_HOT void row_map2(const Ta* __restrict a, const Tb* __restrict b, Td* __restrict d, std::size_t n, Op op) {
+  for (std::size_t i = 0; i < n; ++i) d[i] = op(a[i], b[i]);
+}
+// d = op(d, b)
+template <class Tb, class Td, class Op>
+PRIM_HOT void row_map2_ip(const Tb* __restrict b, Td* __restrict d, std::size_t n, Op op) {
+  for (std::size_t i = 0; i < n; ++i) d[i] = op(d[i], b[i]);
+}
+// Per-channel constant: d = op(s, k[channel]) over pixels of C channels.
+// s and d may be the same row (in-place use), so they are not restrict.
+template <int C, class Ts, class Td, class K, class Op>
+PRIM_HOT void row_mapk(const Ts* s, Td* d, std::size_t npix, const K* __restrict k, Op op) {
+  if constexpr (C == 1) {
+    const K k0 = k[0];
+    for (std::size_t i = 0; i < npix; ++i) d[i] = op(s[i], k0);
+  } else {
+    // Blocks of 16 pixels against the constants repeated 16 times: a plain
+    // loop of fixed length that the compiler vectorises.
+    constexpr std::size_t B = 16 * C;
+    K kk[B];
+    for (std::size_t j = 0; j < B; ++j) kk[j] = k[j % C];
+    const std::size_t n = npix * C, blocks = n / B * B;
+    for (std::size_t i = 0; i < blocks; i += B)
+      for (std::size_t j = 0; j < B; ++j) d[i + j] = op(s[i + j], kk[j]);
+    for (std::size_t i = blocks; i < n; ++i) d[i] = op(s[i], kk[i - blocks]);
+  }
+}
+// AC4 forms: the first three samples of each pixel are processed.
+template <class Ts, class Td, class Op>
+PRIM_HOT void row_map1_ac4(const Ts* __restrict s, Td* __restrict d, std::size_t npix, Op op) {
+  for (std::size_t i = 0; i < npix; ++i)
+    for (int c = 0; c < 3; ++c) d[i * 4 + c] = op(s[i * 4 + c]);
+}
+template <class T, class Op>
+PRIM_HOT void row_map1_ac4_ip(T* d, std::size_t npix, Op op) {
+  for (std::size_t i = 0; i < npix; ++i)
+    for (int c = 0; c < 3; ++c) d[i * 4 + c] = op(d[i * 4 + c]);
+}
+template <class Ta, class Tb, class Td, class Op>
+PRIM_HOT void row_map2_ac4(const Ta* __restrict a, const Tb* __restrict b, Td* __restrict d, std::size_t npix, Op op) {
+  for (std::size_t i = 0; i < npix; ++i)
+    for (int c = 0; c < 3; ++c) d[i * 4 + c] = op(a[i * 4 + c], b[i * 4 + c]);
+}
+template <class Tb, class Td, class Op>
+PRIM_HOT void row_map2_ac4_ip(const Tb* __restrict b, Td* __restrict d, std::size_t npix, Op op) {
+  for (std::size_t i = 0; i < npix; ++i)
+    for (int c = 0; c < 3; ++c) d[i * 4 + c] = op(d[i * 4 + c], b[i * 4 + c]);
+}
+
+inline constexpr int kMinBandRows = 32;
+
+// --- region engines ---------------------------------------------------------
+// d = op(s)
+template <Ch L, class Ts, class Td, class Op>
+Status map1(CView<Ts> s, View<Td> d, Size sz, Op op) {
+  if (Status st = check_views(sz, stride_of(L) * sizeof(Ts), s); !ok(st)) return st;
+  if (Status st = check_views(sz, stride_of(L) * sizeof(Td), d); !ok(st)) return st;
+  for_rows(sz.height, kMinBandRows, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      if constexpr (L == Ch::AC4) row_map1_ac4(s.row(y), d.row(y), std::size_t(sz.width), op);
+      else row_map1(s.row(y), d.row(y), std::size_t(sz.width) * stride_of(L), op);
+    }
+  });
+  return Status::Ok;
+}
+// d = op(d)
+template <Ch L, class T, class Op>
+Status map1_ip(View<T> d, Size sz, Op op) {
+  if (Status st = check_views(sz, stride_of(L) * sizeof(T), d); !ok(st)) return st;
+  for_rows(sz.height, kMinBandRows, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      if constexpr (L == Ch::AC4) row_map1_ac4_ip(d.row(y), std::size_t(sz.width), op);
+      else row_map1_ip(d.row(y), std::size_t(sz.width) * stride_of(L), op);
+    }
+  });
+  return Status::Ok;
+}
+// d = op(a, b)
+template <Ch L, class Ta, class Tb, class Td, class Op>
+Status map2(CView<Ta> a, CView<Tb> b, View<Td> d, Size sz, Op op) {
+  if (Status st = check_views(sz, stride_of(L) * sizeof(Ta), a); !ok(st)) return st;
+  if (Status st = check_views(sz, stride_of(L) * sizeof(Tb), b); !ok(st)) return st;
+  if (Status st = check_views(sz, stride_of(L) * sizeof(Td), d); !ok(st)) return st;
+  for_rows(sz.height, kMinBandRows, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      if constexpr (L == Ch::AC4) row_map2_ac4(a.row(y), b.row(y), d.row(y), std::size_t(sz.width), op);
+      else row_map2(a.row(y), b.row(y), d.row(y), std::size_t(sz.width) * stride_of(L), op);
+    }
+  });
+  return Status::Ok;
+}
+// d = op(d, b)
+template <Ch L, class Tb, class Td, class Op>
+Status map2_ip(CView<Tb> b, View<Td> d, Size sz, Op op) {
+  if (Status st = check_views(sz, stride_of(L) * sizeof(Tb), b); !ok(st)) return st;
+  if (Status st = check_views(sz, stride_of(L) * sizeof(Td), d); !ok(st)) return st;
+  for_rows(sz.height, kMinBandRows, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      if constexpr (L == Ch::AC4) row_map2_ac4_ip(b.row(y), d.row(y), std::size_t(sz.width), op);
+      else row_map2_ip(b.row(y), d.row(y), std::size_t(sz.width) * stride_of(L), op);
+    }
+  });
+  return Status::Ok;
+}
+// d = op(s, k[c]) with one constant per processed channel; s may be d.
+template <Ch L, class Ts, class Td, class K, class Op>
+Status mapk(CView<Ts> s, View<Td> d, Size sz, const K* k, Op op) {
+  if (k == nullptr) return Status::NullPtrErr;
+  if (Status st = check_views(sz, stride_of(L) * sizeof(Ts), s); !ok(st)) return st;
+  if (Status st = check_views(sz, stride_of(L) * sizeof(Td), d); !ok(st)) return st;
+  for_rows(sz.height, kMinBandRows, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      if constexpr (L == Ch::AC4) {
+        const K k0 = k[0], k1 = k[1], k2 = k[2];
+        Td* r = d.row(y);
+        const Ts* q = s.row(y);
+        for (int x = 0; x < sz.width; ++x) {
+          r[4 * x] = op(q[4 * x], k0);
+          r[4 * x + 1] = op(q[4 * x + 1], k1);
+          r[4 * x + 2] = op(q[4 * x + 2], k2);
+        }
+      } else {
+        row_mapk<stride_of(L)>(s.row(y), d.row(y), std::size_t(sz.width), k, op);
+      }
+    }
+  });
+  return Status::Ok;
+}
+template <Ch L, class T, class K, class Op>
+Status mapk_ip(View<T> d, Size sz, const K* k, Op op) {
+  return mapk<L>(CView<T>(d), d, sz, k, op);
+}
+
+}  // namespace prim::detail

@@ -1,0 +1,515 @@
+#include "common/primitives/filter.h"
+
+#include "common/primitives/detail/instantiate.h"
+#include "common/primitives/detail/median_net.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace prim {
+namespace {
+
+// --- finishing an accumulated value ------------------------------------------------
+// Power-of-two divisor 2^sh (sh > 0): (v + half - 1 + odd(v >> sh)) >> sh
+// rounds to nearest with ties to even, for either sign.
+template <class Td>
+struct FinShift {
+  int sh;
+  template <class A>
+  Td operator()(A v) const {
+    const A half1 = A((A(1) << (sh - 1)) - 1);
+    return sat<Td>(A(A(v + half1 + A((v >> sh) & 1)) >> sh));
+  }
+};
+// Divisor 1.
+template <class Td>
+struct FinNone {
+  template <class A>
+  Td operator()(A v) const { return sat<Td>(v); }
+};
+// Odd divisor and bounded sums (|v| < 2^20): the float quotient is never close
+// enough to a half to round the wrong way.
+template <class Td>
+struct FinRecip {
+  f32 r;
+  template <class A>
+  Td operator()(A v) const { return sat<Td>(rint_even(f32(v) * r)); }
+};
+// Any divisor, exact.
+template <class Td>
+struct FinDiv {
+  f64 d;
+  template <class A>
+  Td operator()(A v) const { return sat<Td>(rint_even(f64(v) / d)); }
+};
+// Float results.
+template <class Td>
+struct FinScale {
+  f32 r;
+  template <class A>
+  Td operator()(A v) const { return Td(f32(v) * r); }
+};
+
+bool is_pow2(s64 v) { return v > 0 && (v & (v - 1)) == 0; }
+int log2i(s64 v) {
+  int n = 0;
+  while ((s64(1) << n) < v) ++n;
+  return n;
+}
+
+// --- row kernels ------------------------------------------------------------------
+template <class T, class A>
+PRIM_HOT void row_madd(const T* __restrict s, A* __restrict acc, std::size_t n, A k) {
+  for (std::size_t i = 0; i < n; ++i) acc[i] = A(acc[i] + k * A(s[i]));
+}
+template <class T, class A>
+PRIM_HOT void row_mul_set(const T* __restrict s, A* __restrict acc, std::size_t n, A k) {
+  for (std::size_t i = 0; i < n; ++i) acc[i] = A(k * A(s[i]));
+}
+template <class A>
+PRIM_HOT void row_add_shifted(const A* __restrict s, A* __restrict acc, std::size_t n, A k) {
+  for (std::size_t i = 0; i < n; ++i) acc[i] = A(acc[i] + k * s[i]);
+}
+template <class A, class Td, class Fin>
+PRIM_HOT void row_finish(const A* __restrict acc, Td* __restrict d, std::size_t n, Fin fin) {
+  for (std::size_t i = 0; i < n; ++i) d[i] = fin(acc[i]);
+}
+template <class A, class Td, class Fin>
+PRIM_HOT void row_finish_ac4(const A* __restrict acc, Td* __restrict d, std::size_t npix, Fin fin) {
+  for (std::size_t i = 0; i < npix; ++i)
+    for (int c = 0; c < 3; ++c) d[4 * i + c] = fin(acc[4 * i + c]);
+}
+
+// Fused passes for short kernels: one read of every input row per output row.
+template <int KH, class T, class A>
+PRIM_HOT void row_vertical(const T* const* __restrict rows, const A* __restrict k, A* __restrict col, std::size_t n) {
+  const T* r[KH];
+  A kk[KH];
+  for (int j = 0; j < KH; ++j) {
+    r[j] = rows[j];
+    kk[j] = k[j];
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    A v = A(kk[0] * A(r[0][i]));
+    for (int j = 1; j < KH; ++j) v = A(v + kk[j] * A(r[j][i]));
+    col[i] = v;
+  }
+}
+template <int KW, int S, class A, class Td, class Fin>
+PRIM_HOT void row_horizontal(const A* __restrict col, const A* __restrict k, Td* __restrict d, std::size_t n, Fin fin) {
+  A kk[KW];
+  for (int i = 0; i < KW; ++i) kk[i] = k[i];
+  for (std::size_t i = 0; i < n; ++i) {
+    A v = A(kk[0] * col[i]);
+    for (int t = 1; t < KW; ++t) v = A(v + kk[t] * col[i + std::size_t(t * S)]);
+    d[i] = fin(v);
+  }
+}
+
+template <Ch L, class A, class Td, class Fin>
+void finish_row(const A* acc, Td* d, int width, Fin fin) {
+  if constexpr (L == Ch::AC4) row_finish_ac4(acc, d, std::size_t(width), fin);
+  else row_finish(acc, d, std::size_t(width) * stride_of(L), fin);
+}
+
+// --- engines -------------------------------------------------------------------------
+template <class K>
+struct Tap {
+  int dx, dy;  // correlation offsets from the output pixel
+  K k;
+};
+
+// dst(x, y) = fin(sum k src(x + dx, y + dy)) over the taps.
+template <Ch L, class A, class Ts, class Td, class K, class Fin>
+Status taps_filter(CView<Ts> src, View<Td> dst, Size roi, const std::vector<Tap<K>>& taps, Fin fin) {
+  constexpr int S = stride_of(L);
+  if (Status st = check_views(roi, S * sizeof(Ts), src); !ok(st)) return st;
+  if (Status st = check_views(roi, S * sizeof(Td), dst); !ok(st)) return st;
+  const std::size_t n = std::size_t(roi.width) * S;
+  for_rows(roi.height, 16, [&](int y0, int y1) {
+    std::vector<A> acc(n);
+    for (int y = y0; y < y1; ++y) {
+      std::fill(acc.begin(), acc.end(), A(0));
+      for (const auto& t : taps) row_madd(src.row(y + t.dy) + t.dx * S, acc.data(), n, A(t.k));
+      finish_row<L>(acc.data(), dst.row(y), roi.width, fin);
+    }
+  });
+  return Status::Ok;
+}
+
+// Separable: vertical pass with ky (rows y - ay ...), horizontal pass with kx.
+template <Ch L, class A, class Ts, class Td, class Fin>
+Status sep_filter(CView<Ts> src, View<Td> dst, Size roi, const std::vector<s32>& kx, int ax,
+                  const std::vector<s32>& ky, int ay, Fin fin) {
+  constexpr int S = stride_of(L);
+  if (Status st = check_views(roi, S * sizeof(Ts), src); !ok(st)) return st;
+  if (Status st = check_views(roi, S * sizeof(Td), dst); !ok(st)) return st;
+  const int kw = int(kx.size()), kh = int(ky.size());
+  const std::size_t n = std::size_t(roi.width) * S;
+  const std::size_t wide = std::size_t(roi.width + kw - 1) * S;  // columns x - ax .. x - ax + kw - 1
+  // 3- and 5-tap kernels on layouts without a kept alpha: fused passes.
+  if constexpr (L != Ch::AC4) {
+    if ((kw == 3 || kw == 5) && kw == kh) {
+      std::vector<A> kxa(kx.begin(), kx.end()), kya(ky.begin(), ky.end());
+      for_rows(roi.height, 16, [&](int y0, int y1) {
+        std::vector<A> col(wide);
+        const Ts* rows[5];
+        for (int y = y0; y < y1; ++y) {
+          for (int j = 0; j < kh; ++j) rows[j] = src.row(y - ay + j) - ax * S;
+          if (kh == 3) {
+            row_vertical<3>(rows, kya.data(), col.data(), wide);
+            row_horizontal<3, S>(col.data(), kxa.data(), dst.row(y), n, fin);
+          } else {
+            row_vertical<5>(rows, kya.data(), col.data(), wide);
+            row_horizontal<5, S>(col.data(), kxa.data(), dst.row(y), n, fin);
+          }
+        }
+      });
+      return Status::Ok;
+    }
+  }
+  for_rows(roi.height, 16, [&](int y0, int y1) {
+    std::vector<A> col(wide), acc(n);
+    for (int y = y0; y < y1; ++y) {
+      // The first tap of each pass sets the sums, the others add to them.
+      bool first = true;
+      for (int j = 0; j < kh; ++j) {
+        const A k = A(ky[std::size_t(j)]);
+        if (k == A(0)) continue;
+        const Ts* r = src.row(y - ay + j) - ax * S;
+        if (first) row_mul_set(r, col.data(), wide, k);
+        else row_madd(r, col.data(), wide, k);
+        first = false;
+      }
+      if (first) std::fill(col.begin(), col.end(), A(0));
+      first = true;
+      for (int i = 0; i < kw; ++i) {
+        const A k = A(kx[std::size_t(i)]);
+        if (k == A(0)) continue;
+        if (first) row_mul_set(col.data() + i * S, acc.data(), n, k);
+        else row_add_shifted(col.data() + i * S, acc.data(), n, k);
+        first = false;
+      }
+      if (first) std::fill(acc.begin(), acc.end(), A(0));
+      finish_row<L>(acc.data(), dst.row(y), roi.width, fin);
+    }
+  });
+  return Status::Ok;
+}
+
+template <class A>
+constexpr bool fits(s64 lo, s64 hi) {
+  return lo >= s64(std::numeric_limits<A>::lowest()) && hi <= s64(std::numeric_limits<A>::max());
+}
+
+// Picks a 16-bit accumulator when every partial sum fits in it (8-bit data).
+// `headroom` is what the finishing step may add to a sum before dividing.
+template <Ch L, class T, class Td, class Fin>
+Status sep_auto(CView<T> src, View<Td> dst, Size roi, const std::vector<s32>& kx, int ax, const std::vector<s32>& ky,
+                int ay, s64 headroom, Fin fin) {
+  if constexpr (std::is_floating_point_v<T>) {
+    return sep_filter<L, f32>(src, dst, roi, kx, ax, ky, ay, fin);
+  } else {
+    s64 px = 0, nx = 0, py = 0, ny = 0;
+    for (s32 k : kx) (k > 0 ? px : nx) += k;
+    for (s32 k : ky) (k > 0 ? py : ny) += k;
+    const s64 vmax = s64(std::numeric_limits<T>::max()), vmin = s64(std::numeric_limits<T>::lowest());
+    // bounds of the vertical pass and of the whole sum
+    const s64 vhi = py * vmax + ny * vmin, vlo = py * vmin + ny * vmax;
+    const s64 hi = std::max({px * vhi + nx * vlo, vhi, s64(0)}) + headroom;
+    const s64 lo = std::min({px * vlo + nx * vhi, vlo, s64(0)});  // rounding only adds
+    if (sizeof(T) == 1 && fits<u16>(lo, hi)) return sep_filter<L, u16>(src, dst, roi, kx, ax, ky, ay, fin);
+    if (sizeof(T) == 1 && fits<s16>(lo, hi)) return sep_filter<L, s16>(src, dst, roi, kx, ax, ky, ay, fin);
+    if (fits<s32>(lo, hi)) return sep_filter<L, s32>(src, dst, roi, kx, ax, ky, ay, fin);
+    return sep_filter<L, s64>(src, dst, roi, kx, ax, ky, ay, fin);
+  }
+}
+
+// Divides by `divisor` the cheapest exact way.
+template <class T, class F>
+Status with_divisor(s64 divisor, s64 max_abs_sum, F&& f) {
+  if constexpr (std::is_floating_point_v<T>) {
+    return f(FinScale<T>{f32(1.0 / f64(divisor))});
+  } else {
+    if (divisor == 1) return f(FinNone<T>{});
+    if (is_pow2(divisor)) return f(FinShift<T>{log2i(divisor)});
+    if ((divisor & 1) && max_abs_sum < (s64(1) << 20)) return f(FinRecip<T>{f32(1.0 / f64(divisor))});
+    return f(FinDiv<T>{f64(divisor)});
+  }
+}
+
+template <class T>
+s64 max_sample() {
+  if constexpr (std::is_floating_point_v<T>) return 1;
+  else return std::max(s64(std::numeric_limits<T>::max()), -s64(std::numeric_limits<T>::lowest()));
+}
+
+}  // namespace
+
+template <class T, Ch L>
+Status filter_box(CView<T> src, View<T> dst, Size roi, Size mask, Point anchor) {
+  if (mask.width <= 0 || mask.height <= 0) return Status::MaskSizeErr;
+  if (anchor.x < 0 || anchor.y < 0 || anchor.x >= mask.width || anchor.y >= mask.height) return Status::AnchorErr;
+  const std::vector<s32> kx(std::size_t(mask.width), 1), ky(std::size_t(mask.height), 1);
+  const s64 area = s64(mask.width) * mask.height;
+  return with_divisor<T>(area, area * max_sample<T>(), [&](auto fin) {
+    return sep_auto<L>(src, dst, roi, kx, anchor.x, ky, anchor.y, area / 2, fin);
+  });
+}
+
+namespace {
+struct Kernel {
+  int size;                 // 3 or 5
+  std::vector<s32> k;       // row by row, correlation order
+  s32 divisor;
+};
+
+Kernel around(int size, s32 centre, s32 other, s32 divisor) {
+  Kernel r{size, std::vector<s32>(std::size_t(size * size), other), divisor};
+  r.k[std::size_t(size * size / 2)] = centre;
+  return r;
+}
+
+Status fixed_kernel(Fixed kind, Mask mask, Kernel* out) {
+  const bool m5 = mask == Mask::M5x5;
+  if (mask != Mask::M3x3 && mask != Mask::M5x5) return Status::MaskSizeErr;
+  switch (kind) {
+    case Fixed::PrewittVert: *out = {3, {1, 0, -1, 1, 0, -1, 1, 0, -1}, 1}; break;
+    case Fixed::PrewittHoriz: *out = {3, {-1, -1, -1, 0, 0, 0, 1, 1, 1}, 1}; break;
+    case Fixed::SobelVert: *out = {3, {1, 0, -1, 2, 0, -2, 1, 0, -1}, 1}; break;
+    case Fixed::SobelHoriz: *out = {3, {-1, -2, -1, 0, 0, 0, 1, 2, 1}, 1}; break;
+    case Fixed::RobertsDown: *out = {3, {0, 0, 0, 0, 1, 0, 0, 0, -1}, 1}; break;
+    case Fixed::RobertsUp: *out = {3, {0, 0, 0, 0, 1, 0, -1, 0, 0}, 1}; break;
+    case Fixed::Sharpen: *out = around(3, 16, -1, 8); break;
+    case Fixed::Laplace:
+      if (m5) *out = {5, {-1, -3, -4, -3, -1, -3, 0, 6, 0, -3, -4, 6, 20, 6, -4, -3, 0, 6, 0, -3, -1, -3, -4, -3, -1}, 1};
+      else *out = around(3, 8, -1, 1);
+      break;
+    case Fixed::Hipass: *out = m5 ? around(5, 24, -1, 1) : around(3, 8, -1, 1); break;
+    case Fixed::Gauss:
+    case Fixed::Lowpass: return Status::NotSupportedErr;  // separable, handled by the caller
+  }
+  if (out->size == 3 && m5 && kind != Fixed::Laplace && kind != Fixed::Hipass) return Status::MaskSizeErr;
+  return Status::Ok;
+}
+}  // namespace
+
+template <class T, Ch L>
+Status filter_fixed(Fixed kind, Mask mask, CView<T> src, View<T> dst, Size roi) {
+  if (mask != Mask::M3x3 && mask != Mask::M5x5) return Status::MaskSizeErr;
+  const int r = mask == Mask::M5x5 ? 2 : 1;
+  if (kind == Fixed::Lowpass) return filter_box<T, L>(src, dst, roi, {2 * r + 1, 2 * r + 1}, {r, r});
+  if (kind == Fixed::Gauss) {
+    const std::vector<s32> k = r == 2 ? std::vector<s32>{1, 4, 6, 4, 1} : std::vector<s32>{1, 2, 1};
+    const s64 div = r == 2 ? 256 : 16;
+    return with_divisor<T>(div, div * max_sample<T>(),
+                          [&](auto fin) { return sep_auto<L>(src, dst, roi, k, r, k, r, div / 2, fin); });
+  }
+  Kernel kern;
+  if (Status st = fixed_kernel(kind, mask, &kern); !ok(st)) return st;
+  using A = std::conditional_t<std::is_floating_point_v<T>, f32, s32>;
+  std::vector<Tap<A>> taps;
+  const int h = kern.size / 2;
+  s64 abs_sum = 0;
+  for (int j = 0; j < kern.size; ++j)
+    for (int i = 0; i < kern.size; ++i)
+      if (s32 k = kern.k[std::size_t(j * kern.size + i)]; k != 0) {
+        taps.push_back({i - h, j - h, A(k)});
+        abs_sum += k < 0 ? -k : k;
+      }
+  return with_divisor<T>(kern.divisor, abs_sum * max_sample<T>(), [&](auto fin) {
+    return taps_filter<L, A>(src, dst, roi, taps, fin);
+  });
+}
+
+namespace {
+template <class K>
+Status convolution_taps(const K* kernel, Size ksize, Point anchor, std::vector<Tap<K>>* taps, s64* abs_sum) {
+  if (!kernel) return Status::NullPtrErr;
+  if (ksize.width <= 0 || ksize.height <= 0) return Status::MaskSizeErr;
+  if (anchor.x < 0 || anchor.y < 0 || anchor.x >= ksize.width || anchor.y >= ksize.height) return Status::AnchorErr;
+  *abs_sum = 0;
+  for (int j = 0; j < ksize.height; ++j)
+    for (int i = 0; i < ksize.width; ++i) {
+      const K k = kernel[j * ksize.width + i];
+      if (k == K(0)) continue;
+      // reverse order: element (i, j) meets src(x + ax - i, y + ay - j)
+      taps->push_back({anchor.x - i, anchor.y - j, k});
+      if constexpr (std::is_integral_v<K>) *abs_sum += k < 0 ? -s64(k) : s64(k);
+    }
+  return Status::Ok;
+}
+}  // namespace
+
+template <class T, Ch L>
+Status filter(CView<T> src, View<T> dst, Size roi, const s32* kernel, Size ksize, Point anchor, int divisor) {
+  static_assert(std::is_integral_v<T>, "float images take a float kernel");
+  if (divisor == 0) return Status::DivisorErr;
+  std::vector<Tap<s32>> taps;
+  s64 abs_sum = 0;
+  if (Status st = convolution_taps(kernel, ksize, anchor, &taps, &abs_sum); !ok(st)) return st;
+  // a negative divisor flips the kernel's sign
+  if (divisor < 0) {
+    for (auto& t : taps) t.k = -t.k;
+    divisor = -divisor;
+  }
+  const s64 bound = abs_sum * max_sample<T>();
+  if (bound >= (s64(1) << 31)) {
+    std::vector<Tap<s64>> wide;
+    for (const auto& t : taps) wide.push_back({t.dx, t.dy, s64(t.k)});
+    return with_divisor<T>(divisor, bound, [&](auto fin) { return taps_filter<L, s64>(src, dst, roi, wide, fin); });
+  }
+  return with_divisor<T>(divisor, bound, [&](auto fin) { return taps_filter<L, s32>(src, dst, roi, taps, fin); });
+}
+
+template <class T, Ch L>
+Status filter(CView<T> src, View<T> dst, Size roi, const f32* kernel, Size ksize, Point anchor) {
+  std::vector<Tap<f32>> taps;
+  s64 unused = 0;
+  if (Status st = convolution_taps(kernel, ksize, anchor, &taps, &unused); !ok(st)) return st;
+  if constexpr (std::is_floating_point_v<T>) {
+    return taps_filter<L, f32>(src, dst, roi, taps, FinScale<T>{1.f});
+  } else {
+    return taps_filter<L, f32>(src, dst, roi, taps, [](f32 v) { return sat<T>(rint_even(v)); });
+  }
+}
+
+// --- median ---------------------------------------------------------------------------
+namespace {
+template <int MW, int MH, class T>
+PRIM_HOT void row_median_net(const T* const* rows, T* __restrict d, std::size_t n, int S) {
+  constexpr int N = MW * MH;
+  const T* r[MH];
+  for (int j = 0; j < MH; ++j) r[j] = rows[j];
+  for (std::size_t t = 0; t < n; ++t) {
+    T v[N];
+    for (int j = 0; j < MH; ++j)
+      for (int i = 0; i < MW; ++i) v[j * MW + i] = r[j][t + std::size_t(i * S)];
+    detail::median_net<N>(v);
+    d[t] = v[N / 2];
+  }
+}
+
+template <class T>
+void row_median_any(const T* const* rows, T* d, std::size_t n, int S, int mw, int mh, std::vector<T>& buf) {
+  const std::size_t N = std::size_t(mw) * std::size_t(mh);
+  buf.resize(N);
+  for (std::size_t t = 0; t < n; ++t) {
+    std::size_t k = 0;
+    for (int j = 0; j < mh; ++j)
+      for (int i = 0; i < mw; ++i) buf[k++] = rows[j][t + std::size_t(i * S)];
+    std::nth_element(buf.begin(), buf.begin() + std::ptrdiff_t(N / 2), buf.end());
+    d[t] = buf[N / 2];
+  }
+}
+}  // namespace
+
+template <class T, Ch L>
+Status filter_median(CView<T> src, View<T> dst, Size roi, Size mask, Point anchor) {
+  constexpr int S = stride_of(L);
+  if (Status st = check_views(roi, S * sizeof(T), src, dst); !ok(st)) return st;
+  if (mask.width <= 0 || mask.height <= 0 || !(mask.width & 1) || !(mask.height & 1)) return Status::MaskSizeErr;
+  if (anchor.x < 0 || anchor.y < 0 || anchor.x >= mask.width || anchor.y >= mask.height) return Status::AnchorErr;
+  const std::size_t n = std::size_t(roi.width) * S;
+  for_rows(roi.height, 16, [&](int y0, int y1) {
+    std::vector<const T*> rows(std::size_t(mask.height));
+    std::vector<T> out(L == Ch::AC4 ? n : 0), buf;
+    for (int y = y0; y < y1; ++y) {
+      for (int j = 0; j < mask.height; ++j) rows[std::size_t(j)] = src.row(y - anchor.y + j) - anchor.x * S;
+      T* d = L == Ch::AC4 ? out.data() : dst.row(y);
+      if (mask.width == 3 && mask.height == 3) row_median_net<3, 3>(rows.data(), d, n, S);
+      else if (mask.width == 5 && mask.height == 5) row_median_net<5, 5>(rows.data(), d, n, S);
+      else if (mask.width == 3 && mask.height == 1) row_median_net<3, 1>(rows.data(), d, n, S);
+      else if (mask.width == 1 && mask.height == 3) row_median_net<1, 3>(rows.data(), d, n, S);
+      else row_median_any(rows.data(), d, n, S, mask.width, mask.height, buf);
+      if constexpr (L == Ch::AC4) {
+        T* o = dst.row(y);
+        for (int x = 0; x < roi.width; ++x)
+          for (int c = 0; c < 3; ++c) o[4 * x + c] = out[std::size_t(4 * x + c)];
+      }
+    }
+  });
+  return Status::Ok;
+}
+
+// --- Sobel with replicated edges --------------------------------------------------------
+namespace {
+// Copy of the region with a one-pixel replicated frame.
+std::vector<u8> replicate_frame(CView<u8> src, Size roi, int* step) {
+  const int w = roi.width + 2, h = roi.height + 2;
+  std::vector<u8> buf(std::size_t(w) * std::size_t(h));
+  for (int y = 0; y < h; ++y) {
+    const u8* s = src.row(std::clamp(y - 1, 0, roi.height - 1));
+    u8* d = buf.data() + std::size_t(y) * std::size_t(w);
+    d[0] = s[0];
+    std::memcpy(d + 1, s, std::size_t(roi.width));
+    d[w - 1] = s[roi.width - 1];
+  }
+  *step = w;
+  return buf;
+}
+
+Status sobel_border(CView<u8> src, View<s16> dst, Size roi, bool dx) {
+  if (Status st = check_views(roi, 1, src); !ok(st)) return st;
+  if (Status st = check_views(roi, 2, dst); !ok(st)) return st;
+  int step = 0;
+  const std::vector<u8> framed = replicate_frame(src, roi, &step);
+  const CView<u8> inner{framed.data() + step + 1, step};
+  const std::vector<s32> d = {-1, 0, 1}, s = {1, 2, 1};
+  return dx ? sep_filter<Ch::C1, s16>(inner, dst, roi, d, 1, s, 1, FinNone<s16>{})
+            : sep_filter<Ch::C1, s16>(inner, dst, roi, s, 1, d, 1, FinNone<s16>{});
+}
+}  // namespace
+
+Status sobel_neg_vert_border(CView<u8> src, View<s16> dst, Size roi) { return sobel_border(src, dst, roi, true); }
+Status sobel_horiz_border(CView<u8> src, View<s16> dst, Size roi) { return sobel_border(src, dst, roi, false); }
+
+// --- morphology -----------------------------------------------------------------------------
+namespace {
+template <class T, bool Max>
+Status cross3x3(View<T> img, Size roi) {
+  if (Status st = check_views(roi, sizeof(T), img); !ok(st)) return st;
+  const int w = roi.width + 2;
+  // The source with its frame, copied first: the result is written in place.
+  std::vector<T> copy(std::size_t(w) * std::size_t(roi.height + 2));
+  for (int y = -1; y <= roi.height; ++y)
+    std::memcpy(copy.data() + std::size_t(y + 1) * std::size_t(w), img.row(y) - 1, std::size_t(w) * sizeof(T));
+  auto pick = [](T a, T b) { return Max ? (a > b ? a : b) : (a < b ? a : b); };
+  for (int y = 0; y < roi.height; ++y) {
+    const T* up = copy.data() + std::size_t(y) * std::size_t(w) + 1;
+    const T* mid = up + w;
+    const T* down = mid + w;
+    T* d = img.row(y);
+    for (int x = 0; x < roi.width; ++x)
+      d[x] = pick(pick(pick(up[x], down[x]), pick(mid[x - 1], mid[x + 1])), mid[x]);
+  }
+  return Status::Ok;
+}
+}  // namespace
+
+template <class T>
+Status erode3x3(View<T> srcdst, Size roi) { return cross3x3<T, false>(srcdst, roi); }
+template <class T>
+Status dilate3x3(View<T> srcdst, Size roi) { return cross3x3<T, true>(srcdst, roi); }
+
+#define PRIM_FILTER_L(T, L)                                                              \
+  template Status filter_box<T, L>(CView<T>, View<T>, Size, Size, Point);                \
+  template Status filter_fixed<T, L>(Fixed, Mask, CView<T>, View<T>, Size);              \
+  template Status filter<T, L>(CView<T>, View<T>, Size, const f32*, Size, Point);        \
+  template Status filter_median<T, L>(CView<T>, View<T>, Size, Size, Point);
+#define PRIM_FILTER_INT_L(T, L) \
+  template Status filter<T, L>(CView<T>, View<T>, Size, const s32*, Size, Point, int);
+PRIM_FOR_LAYOUTS(PRIM_FILTER_L, u8)
+PRIM_FOR_LAYOUTS(PRIM_FILTER_L, u16)
+PRIM_FOR_LAYOUTS(PRIM_FILTER_L, s16)
+PRIM_FOR_LAYOUTS(PRIM_FILTER_L, f32)
+PRIM_FOR_LAYOUTS(PRIM_FILTER_INT_L, u8)
+PRIM_FOR_LAYOUTS(PRIM_FILTER_INT_L, u16)
+PRIM_FOR_LAYOUTS(PRIM_FILTER_INT_L, s16)
+template Status erode3x3<u8>(View<u8>, Size);
+template Status dilate3x3<u8>(View<u8>, Size);
+template Status erode3x3<f32>(View<f32>, Size);
+template Status dilate3x3<f32>(View<f32>, Size);
+
+}  // namespace prim

@@ -1,0 +1,282 @@
+// Foreground models: the histogram model of our own and the Gaussian mixture
+// model of OpenCV.
+
+#include "common/primitives/vision.h"
+
+#include "common/primitives/detail/cv_bridge.h"
+
+#include <opencv2/video/background_segm.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace prim {
+
+namespace {
+// Checks shared by both models' creation: the output, the layout (C1 or C3)
+// and the first frame.
+Status check_model(const void* out, Ch layout, CView<u8> first, Size roi) {
+  if (!out) return Status::NullPtrErr;
+  if (layout != Ch::C1 && layout != Ch::C3) return Status::ChannelErr;
+  return check_views(roi, std::size_t(stride_of(layout)), first);
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Histogram model.
+
+namespace {
+// One entry of a pixel's feature table: a quantised feature and how often the
+// pixel showed it (exponential average). Tables are kept sorted by frequency.
+struct Entry {
+  u32 feature = 0;
+  f32 freq = 0;
+};
+
+// The pixel's table, `all` entries long; entries with frequency 0 are unused.
+struct Table {
+  Entry* e;
+  int all, use;
+
+  // True when `f` is one of the most frequent entries that together make up
+  // more than half of the history (looking at the first `use` entries only).
+  bool background(u32 f) const {
+    const int n = std::min(use, all);
+    f32 share = 0;
+    for (int i = 0; i < n && e[i].freq > 0; ++i) {
+      if (e[i].feature == f) return true;
+      share += e[i].freq;
+      if (share > 0.5f) return false;
+    }
+    return false;
+  }
+  // Decays every entry, reinforces `f` (entering it in place of the least
+  // frequent entry when absent) and restores the order.
+  void learn(u32 f, f32 rate) {
+    int hit = -1;
+    for (int i = 0; i < all; ++i) {
+      e[i].freq *= 1 - rate;
+      if (e[i].feature == f && e[i].freq > 0) hit = i;
+    }
+    if (hit < 0) {
+      hit = all - 1;
+      e[hit] = {f, 0};
+    }
+    e[hit].freq += rate;
+    for (; hit > 0 && e[hit - 1].freq < e[hit].freq; --hit) std::swap(e[hit - 1], e[hit]);
+  }
+  void reset(u32 f) {
+    std::fill(e, e + all, Entry{});
+    e[0] = {f, 1};
+  }
+};
+}  // namespace
+
+struct ForegroundHistogram::Impl {
+  HistogramModelParams p;
+  int cn = 1;
+  Size roi;
+  int frames = 0;
+  std::vector<Entry> values, changes;  // all entries of pixel i at i * value_all / i * change_all
+  std::vector<u8> prev;                // last frame
+  std::vector<f32> ref;                // reference background
+
+  std::size_t pixels() const { return std::size_t(roi.width) * std::size_t(roi.height); }
+  Table value_table(std::size_t i) { return {&values[i * std::size_t(p.value_all)], p.value_all, p.value_use}; }
+  Table change_table(std::size_t i) { return {&changes[i * std::size_t(p.change_all)], p.change_all, p.change_use}; }
+
+  u32 value_feature(const u8* px) const {
+    u32 f = 0;
+    for (int c = 0; c < cn; ++c) f = f * u32(p.value_quant) + u32(px[c] * p.value_quant / 256);
+    return f;
+  }
+  // Quantised signed change per channel; 0 .. change_quant - 1 with the middle for no change.
+  u32 change_feature(const u8* px, const u8* old) const {
+    u32 f = 0;
+    for (int c = 0; c < cn; ++c) {
+      const int d = int(px[c]) - int(old[c]) + 255;  // 0 .. 510
+      f = f * u32(p.change_quant) + u32(d * p.change_quant / 511);
+    }
+    return f;
+  }
+  u32 still_feature() const {
+    const u8 mid[3] = {0, 0, 0};
+    return change_feature(mid, mid);
+  }
+
+  // Within one quantisation step of the reference background in every channel.
+  bool near_reference(const u8* px, const f32* r) const {
+    const f32 tol = 256.f / f32(p.value_quant);
+    for (int c = 0; c < cn; ++c)
+      if (std::fabs(f32(px[c]) - r[c]) >= tol) return false;
+    return true;
+  }
+  // A darker copy of the reference colour: brightness within
+  // [brightness_distortion, 1] and colour direction within a tenth.
+  bool shadow(const u8* px, const f32* r) const {
+    f64 pr = 0, rr = 0;
+    for (int c = 0; c < 3; ++c) {
+      pr += f64(px[c]) * r[c];
+      rr += f64(r[c]) * r[c];
+    }
+    if (rr <= 0) return false;
+    const f64 a = pr / rr;
+    if (a < p.brightness_distortion || a > 1) return false;
+    f64 d2 = 0;
+    for (int c = 0; c < 3; ++c) d2 += (px[c] - a * r[c]) * (px[c] - a * r[c]);
+    constexpr f64 kChroma = 0.1;
+    return d2 <= kChroma * kChroma * a * a * rr;
+  }
+};
+
+ForegroundHistogram::ForegroundHistogram(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+ForegroundHistogram::~ForegroundHistogram() = default;
+
+Status ForegroundHistogram::create(Ch layout, CView<u8> first, Size roi, const HistogramModelParams& params,
+                                   std::unique_ptr<ForegroundHistogram>* out) {
+  if (Status st = check_model(out, layout, first, roi); !ok(st)) return st;
+  const int cn = stride_of(layout);
+  const HistogramModelParams& p = params;
+  if (p.value_quant < 2 || p.change_quant < 2 || p.value_use < 1 || p.value_all < 1 || p.change_use < 1 ||
+      p.change_all < 1 || p.value_quant > 256 || p.change_quant > 256 || !(p.upd_bg_change >= 0 && p.upd_bg_change <= 1) ||
+      !(p.upd_bg_ref >= 0 && p.upd_bg_ref <= 1) || p.num_frame < 0)
+    return Status::RangeErr;
+  try {
+    auto m = std::make_unique<Impl>();
+    m->p = p;
+    m->cn = cn;
+    m->roi = roi;
+    const std::size_t n = m->pixels();
+    m->values.resize(n * std::size_t(p.value_all));
+    m->changes.resize(n * std::size_t(p.change_all));
+    m->prev.resize(n * std::size_t(cn));
+    m->ref.resize(n * std::size_t(cn));
+    const u32 still = m->still_feature();
+    for (int y = 0; y < roi.height; ++y) {
+      const u8* s = first.row(y);
+      for (int x = 0; x < roi.width; ++x) {
+        const std::size_t i = std::size_t(y) * std::size_t(roi.width) + std::size_t(x);
+        m->value_table(i).reset(m->value_feature(s + x * cn));
+        m->change_table(i).reset(still);
+        for (int c = 0; c < cn; ++c) {
+          m->prev[i * std::size_t(cn) + std::size_t(c)] = s[x * cn + c];
+          m->ref[i * std::size_t(cn) + std::size_t(c)] = s[x * cn + c];
+        }
+      }
+    }
+    *out = std::unique_ptr<ForegroundHistogram>(new ForegroundHistogram(std::move(m)));
+  } catch (const std::bad_alloc&) {
+    return Status::MemAllocErr;
+  }
+  return Status::Ok;
+}
+
+Status ForegroundHistogram::classify(CView<u8> src, View<u8> mask, Size roi) {
+  Impl& m = *impl_;
+  if (Status st = check_views(roi, std::size_t(m.cn), src); !ok(st)) return st;
+  if (Status st = check_views(roi, 1, mask); !ok(st)) return st;
+  if (roi != m.roi) return Status::SizeErr;
+  const int cn = m.cn;
+  const u32 still = m.still_feature();
+  const bool shadows = cn == 3 && m.p.shadow_bg != 0 && m.frames >= m.p.num_frame;
+  for (int y = 0; y < roi.height; ++y) {
+    const u8* s = src.row(y);
+    u8* d = mask.row(y);
+    for (int x = 0; x < roi.width; ++x) {
+      const std::size_t i = std::size_t(y) * std::size_t(roi.width) + std::size_t(x);
+      const u8* px = s + x * cn;
+      const u32 change = m.change_feature(px, &m.prev[i * std::size_t(cn)]);
+      const f32* r = &m.ref[i * std::size_t(cn)];
+      bool bg = m.near_reference(px, r) || (change == still ? m.value_table(i).background(m.value_feature(px))
+                                                             : m.change_table(i).background(change));
+      if (!bg && shadows) bg = m.shadow(px, r);
+      d[x] = bg ? 0 : 255;
+    }
+  }
+  return Status::Ok;
+}
+
+Status ForegroundHistogram::update(CView<u8> src, CView<u8> mask, View<u8> background, Size roi) {
+  Impl& m = *impl_;
+  if (Status st = check_views(roi, std::size_t(m.cn), src, CView<u8>(background)); !ok(st)) return st;
+  if (Status st = check_views(roi, 1, mask); !ok(st)) return st;
+  if (roi != m.roi) return Status::SizeErr;
+  const int cn = m.cn;
+  const f32 rate = m.p.upd_bg_change, ref_rate = m.p.upd_bg_ref;
+  for (int y = 0; y < roi.height; ++y) {
+    const u8* s = src.row(y);
+    const u8* k = mask.row(y);
+    u8* b = background.row(y);
+    for (int x = 0; x < roi.width; ++x) {
+      const std::size_t i = std::size_t(y) * std::size_t(roi.width) + std::size_t(x);
+      const u8* px = s + x * cn;
+      u8* old = &m.prev[i * std::size_t(cn)];
+      f32* r = &m.ref[i * std::size_t(cn)];
+      m.value_table(i).learn(m.value_feature(px), rate);
+      m.change_table(i).learn(m.change_feature(px, old), rate);
+      for (int c = 0; c < cn; ++c) {
+        if (k[x] == 0) r[c] += ref_rate * (f32(px[c]) - r[c]);
+        b[x * cn + c] = sat_round<u8>(r[c]);
+        old[c] = px[c];
+      }
+    }
+  }
+  ++m.frames;
+  return Status::Ok;
+}
+
+// ---------------------------------------------------------------------------
+// Gaussian mixture model.
+
+struct ForegroundGaussian::Impl {
+  cv::Ptr<cv::BackgroundSubtractorMOG2> mog;
+  int cn = 1;
+  Size roi;
+};
+
+ForegroundGaussian::ForegroundGaussian(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+ForegroundGaussian::~ForegroundGaussian() = default;
+
+Status ForegroundGaussian::create(Ch layout, CView<u8> first, Size roi, const GaussianModelParams& params,
+                                  std::unique_ptr<ForegroundGaussian>* out) {
+  if (Status st = check_model(out, layout, first, roi); !ok(st)) return st;
+  const int cn = stride_of(layout);
+  const GaussianModelParams& p = params;
+  if (p.num_gauss < 1 || p.win_size < 1 || !(p.prior_back > 0 && p.prior_back <= 1) ||
+      !(p.brightness_distortion >= 0 && p.brightness_distortion <= 1))
+    return Status::RangeErr;
+  try {
+    auto m = std::make_unique<Impl>();
+    m->cn = cn;
+    m->roi = roi;
+    const bool shadows = cn == 3 && p.shadow_bg != 0;
+    m->mog = cv::createBackgroundSubtractorMOG2(p.win_size, 16, shadows);
+    m->mog->setNMixtures(p.num_gauss);
+    m->mog->setBackgroundRatio(p.prior_back);
+    m->mog->setShadowThreshold(p.brightness_distortion);
+    m->mog->setShadowValue(0);  // shadows are background
+    cv::Mat mask(roi.height, roi.width, CV_8UC1);
+    m->mog->apply(detail::as_mat(first, roi, cn), mask, 1.0);  // the first frame is the background
+    *out = std::unique_ptr<ForegroundGaussian>(new ForegroundGaussian(std::move(m)));
+  } catch (const cv::Exception&) {
+    return Status::BadArgErr;
+  } catch (const std::bad_alloc&) {
+    return Status::MemAllocErr;
+  }
+  return Status::Ok;
+}
+
+Status ForegroundGaussian::process(CView<u8> src, View<u8> background, View<u8> mask, Size roi) {
+  Impl& m = *impl_;
+  if (Status st = check_views(roi, std::size_t(m.cn), src, CView<u8>(background)); !ok(st)) return st;
+  if (Status st = check_views(roi, 1, mask); !ok(st)) return st;
+  if (roi != m.roi) return Status::SizeErr;
+  if (Status st = detail::cv_call(detail::as_mat(mask, roi, 1),
+                                  [&](cv::Mat& out) { m.mog->apply(detail::as_mat(src, roi, m.cn), out); });
+      !ok(st))
+    return st;
+  return detail::cv_call(detail::as_mat(background, roi, m.cn),
+                         [&](cv::Mat& out) { m.mog->getBackgroundImage(out); });
+}
+
+}  // namespace prim

@@ -1,0 +1,300 @@
+#include "common/primitives/geometry.h"
+
+#include "common/primitives/detail/cv_bridge.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace prim {
+namespace {
+
+using detail::as_mat;
+using detail::cv_call;
+
+Status cv_interp(Interp i, int* flag) {
+  switch (i) {
+    case Interp::Nearest: *flag = cv::INTER_NEAREST_EXACT; return Status::Ok;
+    case Interp::Linear: *flag = cv::INTER_LINEAR; return Status::Ok;
+    case Interp::Cubic: *flag = cv::INTER_CUBIC; return Status::Ok;
+    case Interp::Super: *flag = cv::INTER_AREA; return Status::Ok;
+    case Interp::Lanczos: *flag = cv::INTER_LANCZOS4; return Status::Ok;
+  }
+  return Status::InterpolationErr;
+}
+// The part of `r` inside an image of size s.
+Rect clip(Rect r, Size s) {
+  const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+  const int x1 = std::min(r.x + r.width, s.width), y1 = std::min(r.y + r.height, s.height);
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+template <class T>
+Status check_image(CView<T> v, Size s, int cn) {
+  return check_views(s, std::size_t(cn) * sizeof(T), v);
+}
+
+}  // namespace
+
+template <class T, int C>
+Status resize(CView<T> src, Size src_size, Rect src_roi, View<T> dst, Rect dst_roi, f64 fx, f64 fy, Interp interp) {
+  if (Status st = check_image(src, src_size, C); !ok(st)) return st;
+  if (!dst.ptr) return Status::NullPtrErr;
+  if (!(fx > 0) || !(fy > 0)) return Status::BadArgErr;
+  int flag = 0;
+  if (Status st = cv_interp(interp, &flag); !ok(st)) return st;
+  const Rect s = clip(src_roi, src_size);
+  if (s.width <= 0 || s.height <= 0 || dst_roi.width <= 0 || dst_roi.height <= 0) return Status::SizeErr;
+  const Size out{std::max(1, int(std::lround(s.width * fx))), std::max(1, int(std::lround(s.height * fy)))};
+  const cv::Mat in = as_mat(src.at(s.x, s.y, C), s.size(), C);
+  View<T> d = dst.at(dst_roi.x, dst_roi.y, C);
+  const Size common{std::min(out.width, dst_roi.width), std::min(out.height, dst_roi.height)};
+  if (common == out) {
+    return cv_call(as_mat(d, out, C), [&](cv::Mat& m) { cv::resize(in, m, m.size(), fx, fy, flag); });
+  }
+  cv::Mat tmp;
+  try {
+    cv::resize(in, tmp, cv::Size(out.width, out.height), fx, fy, flag);
+  } catch (const cv::Exception&) {
+    return Status::BadArgErr;
+  }
+  tmp(cv::Rect(0, 0, common.width, common.height)).copyTo(as_mat(d, common, C));
+  return Status::Ok;
+}
+
+Status resize_yuv422(CView<u8> src, Size src_size, View<u8> dst, Size dst_size, Interp interp) {
+  if (Status st = check_views(src_size, 2, src); !ok(st)) return st;
+  if (Status st = check_views(dst_size, 2, dst); !ok(st)) return st;
+  if (src_size.width < 2 || dst_size.width < 2) return Status::SizeErr;
+  int flag = 0;
+  if (Status st = cv_interp(interp, &flag); !ok(st)) return st;
+  // split, resize planes, pack again
+  const int sw = src_size.width, sh = src_size.height, cw = sw / 2;
+  cv::Mat y(sh, sw, CV_8UC1), uv(sh, cw, CV_8UC2);
+  for (int r = 0; r < sh; ++r) {
+    const u8* s = src.row(r);
+    u8* py = y.ptr<u8>(r);
+    u8* puv = uv.ptr<u8>(r);
+    for (int x = 0; x < sw; ++x) py[x] = s[2 * x];
+    for (int p = 0; p < cw; ++p) {
+      puv[2 * p] = s[4 * p + 1];
+      puv[2 * p + 1] = s[4 * p + 3];
+    }
+  }
+  cv::Mat y2, uv2;
+  const int dcw = dst_size.width / 2;
+  try {
+    cv::resize(y, y2, cv::Size(dst_size.width, dst_size.height), 0, 0, flag);
+    cv::resize(uv, uv2, cv::Size(dcw, dst_size.height), 0, 0, flag);
+  } catch (const cv::Exception&) {
+    return Status::BadArgErr;
+  }
+  for (int r = 0; r < dst_size.height; ++r) {
+    u8* d = dst.row(r);
+    const u8* py = y2.ptr<u8>(r);
+    const u8* puv = uv2.ptr<u8>(r);
+    for (int x = 0; x < dst_size.width; ++x) {
+      const int p = std::min(x / 2, dcw - 1);
+      d[2 * x] = py[x];
+      d[2 * x + 1] = puv[2 * p + (x & 1)];
+    }
+  }
+  return Status::Ok;
+}
+
+namespace {
+template <class T, int C>
+void reverse_row(const T* s, T* d, int w) {
+  for (int x = 0; x < w; ++x)
+    for (int c = 0; c < C; ++c) d[x * C + c] = s[(w - 1 - x) * C + c];
+}
+template <class T, int C>
+void reverse_row_in_place(T* r, int w) {
+  for (int a = 0, b = w - 1; a < b; ++a, --b)
+    for (int c = 0; c < C; ++c) std::swap(r[a * C + c], r[b * C + c]);
+}
+}  // namespace
+
+template <class T, int C>
+Status mirror(CView<T> src, View<T> dst, Size roi, Axis axis) {
+  if (Status st = check_views(roi, C * sizeof(T), src, dst); !ok(st)) return st;
+  if (axis != Axis::Horizontal && axis != Axis::Vertical && axis != Axis::Both) return Status::BadArgErr;
+  const std::size_t bytes = std::size_t(roi.width) * C * sizeof(T);
+  for (int y = 0; y < roi.height; ++y) {
+    const T* s = src.row(axis == Axis::Vertical ? y : roi.height - 1 - y);
+    T* d = dst.row(y);
+    if (axis == Axis::Horizontal) std::memcpy(d, s, bytes);
+    else reverse_row<T, C>(s, d, roi.width);
+  }
+  return Status::Ok;
+}
+
+template <class T, int C>
+Status mirror(View<T> img, Size roi, Axis axis) {
+  if (Status st = check_views(roi, C * sizeof(T), img); !ok(st)) return st;
+  if (axis != Axis::Horizontal && axis != Axis::Vertical && axis != Axis::Both) return Status::BadArgErr;
+  const std::size_t bytes = std::size_t(roi.width) * C * sizeof(T);
+  if (axis != Axis::Vertical) {
+    std::vector<unsigned char> tmp(bytes);
+    for (int a = 0, b = roi.height - 1; a < b; ++a, --b) {
+      std::memcpy(tmp.data(), img.row(a), bytes);
+      std::memcpy(img.row(a), img.row(b), bytes);
+      std::memcpy(img.row(b), tmp.data(), bytes);
+    }
+  }
+  if (axis != Axis::Horizontal)
+    for (int y = 0; y < roi.height; ++y) reverse_row_in_place<T, C>(img.row(y), roi.width);
+  return Status::Ok;
+}
+
+namespace {
+// Samples the source at (x, y) (local coordinates); false when the point lies
+// outside the source, in which case the destination pixel is left alone.
+// Neighbours beyond the edge repeat the edge pixel, so a point exactly on the
+// last row or column is still sampled.
+template <class T, int C>
+struct Sampler {
+  CView<T> src;
+  Size size;
+  Interp interp;
+
+  static f32 cubic(f32 t, int k) {  // Catmull-Rom weights for taps -1, 0, 1, 2
+    const f32 t2 = t * t, t3 = t2 * t;
+    switch (k) {
+      case 0: return -0.5f * t3 + t2 - 0.5f * t;
+      case 1: return 1.5f * t3 - 2.5f * t2 + 1.f;
+      case 2: return -1.5f * t3 + 2.f * t2 + 0.5f * t;
+      default: return 0.5f * t3 - 0.5f * t2;
+    }
+  }
+  const T* px(int x, int y) const {
+    x = std::clamp(x, 0, size.width - 1);
+    y = std::clamp(y, 0, size.height - 1);
+    return src.row(y) + x * C;
+  }
+  bool operator()(f64 x, f64 y, T* out) const {
+    constexpr f64 eps = 1e-6;
+    if (!(x >= -eps && y >= -eps && x <= size.width - 1 + eps && y <= size.height - 1 + eps)) return false;
+    if (interp == Interp::Nearest) {
+      const T* p = px(int(std::floor(x + 0.5)), int(std::floor(y + 0.5)));
+      for (int c = 0; c < C; ++c) out[c] = p[c];
+      return true;
+    }
+    const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+    const f32 tx = f32(x - x0), ty = f32(y - y0);
+    f32 acc[C] = {};
+    if (interp == Interp::Linear) {
+      const f32 w[4] = {(1 - tx) * (1 - ty), tx * (1 - ty), (1 - tx) * ty, tx * ty};
+      const T* p[4] = {px(x0, y0), px(x0 + 1, y0), px(x0, y0 + 1), px(x0 + 1, y0 + 1)};
+      for (int k = 0; k < 4; ++k)
+        for (int c = 0; c < C; ++c) acc[c] += w[k] * f32(p[k][c]);
+    } else {
+      for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i) {
+          const f32 w = cubic(tx, i) * cubic(ty, j);
+          const T* p = px(x0 - 1 + i, y0 - 1 + j);
+          for (int c = 0; c < C; ++c) acc[c] += w * f32(p[c]);
+        }
+    }
+    for (int c = 0; c < C; ++c) out[c] = sat_round<T>(acc[c]);
+    return true;
+  }
+};
+
+Status warp_interp(Interp i) {
+  return (i == Interp::Nearest || i == Interp::Linear || i == Interp::Cubic) ? Status::Ok : Status::InterpolationErr;
+}
+}  // namespace
+
+template <class T, int C>
+Status rotate_center(CView<T> src, Size src_size, Rect src_roi, View<T> dst, Rect dst_roi, f64 angle, f64 cx, f64 cy,
+                     Interp interp) {
+  if (Status st = check_image(src, src_size, C); !ok(st)) return st;
+  if (!dst.ptr) return Status::NullPtrErr;
+  if (Status st = warp_interp(interp); !ok(st)) return st;
+  const Rect s = clip(src_roi, src_size);
+  if (s.width <= 0 || s.height <= 0 || dst_roi.width <= 0 || dst_roi.height <= 0) return Status::SizeErr;
+  if (dst.step <= 0) return Status::StepErr;
+  // dst = R (src - c) + c on screen (y down, positive angle counter-clockwise);
+  // each destination pixel is traced back with the inverse rotation.
+  const f64 rad = angle * M_PI / 180.0, co = std::cos(rad), si = std::sin(rad);
+  const Sampler<T, C> sample{src.at(s.x, s.y, C), s.size(), interp};
+  for_rows(dst_roi.height, 16, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      T* d = dst.row(dst_roi.y + y) + std::ptrdiff_t(dst_roi.x) * C;
+      const f64 dy = dst_roi.y + y - cy;
+      for (int x = 0; x < dst_roi.width; ++x) {
+        const f64 dx = dst_roi.x + x - cx;
+        const f64 sx = co * dx - si * dy + cx - s.x, sy = si * dx + co * dy + cy - s.y;
+        sample(sx, sy, d + x * C);
+      }
+    }
+  });
+  return Status::Ok;
+}
+
+template <class T, int C>
+Status remap(CView<T> src, Size src_size, Rect src_roi, CView<f32> xmap, CView<f32> ymap, View<T> dst, Size dst_size,
+             Interp interp) {
+  if (Status st = check_image(src, src_size, C); !ok(st)) return st;
+  if (Status st = check_views(dst_size, C * sizeof(T), dst); !ok(st)) return st;
+  if (Status st = check_views(dst_size, sizeof(f32), xmap, ymap); !ok(st)) return st;
+  if (Status st = warp_interp(interp); !ok(st)) return st;
+  const Rect s = clip(src_roi, src_size);
+  if (s.width <= 0 || s.height <= 0) return Status::SizeErr;
+  const Sampler<T, C> sample{src.at(s.x, s.y, C), s.size(), interp};
+  for_rows(dst_size.height, 16, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const f32* mx = xmap.row(y);
+      const f32* my = ymap.row(y);
+      T* d = dst.row(y);
+      for (int x = 0; x < dst_size.width; ++x) sample(f64(mx[x]) - s.x, f64(my[x]) - s.y, d + x * C);
+    }
+  });
+  return Status::Ok;
+}
+
+Status undistort_map(View<f32> xmap, View<f32> ymap, Size size, f64 fx, f64 fy, f64 cx, f64 cy, f64 k1, f64 k2, f64 p1,
+                     f64 p2) {
+  if (Status st = check_views(size, sizeof(f32), xmap, ymap); !ok(st)) return st;
+  if (fx == 0 || fy == 0) return Status::BadArgErr;
+  for (int v = 0; v < size.height; ++v) {
+    f32* mx = xmap.row(v);
+    f32* my = ymap.row(v);
+    const f64 y = (v - cy) / fy;
+    for (int u = 0; u < size.width; ++u) {
+      const f64 x = (u - cx) / fx;
+      const f64 r2 = x * x + y * y;
+      const f64 radial = 1 + k1 * r2 + k2 * r2 * r2;
+      const f64 xd = x * radial + 2 * p1 * x * y + p2 * (r2 + 2 * x * x);
+      const f64 yd = y * radial + p1 * (r2 + 2 * y * y) + 2 * p2 * x * y;
+      mx[u] = f32(fx * xd + cx);
+      my[u] = f32(fy * yd + cy);
+    }
+  }
+  return Status::Ok;
+}
+
+#define PRIM_GEOM(T, C)                                                                                     \
+  template Status resize<T, C>(CView<T>, Size, Rect, View<T>, Rect, f64, f64, Interp);                      \
+  template Status mirror<T, C>(CView<T>, View<T>, Size, Axis);                                              \
+  template Status mirror<T, C>(View<T>, Size, Axis);                                                        \
+  template Status rotate_center<T, C>(CView<T>, Size, Rect, View<T>, Rect, f64, f64, f64, Interp);          \
+  template Status remap<T, C>(CView<T>, Size, Rect, CView<f32>, CView<f32>, View<T>, Size, Interp);
+#define PRIM_GEOM_T(T) PRIM_GEOM(T, 1) PRIM_GEOM(T, 3) PRIM_GEOM(T, 4)
+PRIM_GEOM_T(u8)
+PRIM_GEOM_T(u16)
+PRIM_GEOM_T(s16)
+PRIM_GEOM_T(f32)
+template Status mirror<s32, 1>(CView<s32>, View<s32>, Size, Axis);
+template Status mirror<s32, 3>(CView<s32>, View<s32>, Size, Axis);
+template Status mirror<s32, 4>(CView<s32>, View<s32>, Size, Axis);
+template Status mirror<s32, 1>(View<s32>, Size, Axis);
+template Status mirror<s32, 3>(View<s32>, Size, Axis);
+template Status mirror<s32, 4>(View<s32>, Size, Axis);
+template Status mirror<u8, 2>(View<u8>, Size, Axis);
+
+}  // namespace prim

@@ -1,0 +1,126 @@
+#include "common/primitives/copy.h"
+#include "common/primitives/geometry.h"
+#include "common/primitives/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace prim {
+namespace {
+
+using test::Buf;
+
+TEST(PrimGeometry, ResizeMapsPixelCentres) {
+  const u8 row[4] = {0, 2, 4, 6};
+  u8 half[2] = {}, twice[8] = {};
+  ASSERT_EQ((resize<u8, 1>({row, 4}, {4, 1}, {0, 0, 4, 1}, {half, 2}, {0, 0, 2, 1}, 0.5, 1.0, Interp::Linear)), Status::Ok);
+  EXPECT_EQ(half[0], 1);
+  EXPECT_EQ(half[1], 5);
+  ASSERT_EQ((resize<u8, 1>({row, 4}, {4, 1}, {0, 0, 4, 1}, {twice, 8}, {0, 0, 8, 1}, 2.0, 1.0, Interp::Nearest)), Status::Ok);
+  const u8 nn[8] = {0, 0, 2, 2, 4, 4, 6, 6};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(twice[i], nn[i]) << i;
+  // only the source rectangle is read; the destination region sits at (2, 1)
+  Buf<u8> src(8, 6, 3), dst(10, 8, 3);
+  src.random(71, 0, 255);
+  dst.random(72, 0, 255);
+  const Buf<u8> before = dst;
+  ASSERT_EQ((resize<u8, 3>(src.cview(), {8, 6}, {2, 2, 4, 3}, dst.view(), {2, 1, 8, 6}, 2.0, 2.0, Interp::Nearest)),
+            Status::Ok);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 10; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const bool in = x >= 2 && y >= 1 && y < 7;
+        ASSERT_EQ(dst.at(x, y, c), in ? src.at(2 + (x - 2) / 2, 2 + (y - 1) / 2, c) : before.at(x, y, c));
+      }
+  EXPECT_EQ((resize<u8, 1>({row, 4}, {4, 1}, {0, 0, 4, 1}, {half, 2}, {0, 0, 2, 1}, 0.5, 1.0, Interp(3))),
+            Status::InterpolationErr);
+}
+
+TEST(PrimGeometry, MirrorAxesOutOfPlaceAndInPlace) {
+  for (Axis axis : {Axis::Horizontal, Axis::Vertical, Axis::Both}) {
+    Buf<u16> src(7, 5, 3), dst(7, 5, 3);
+    src.random(73, 0, 65535);
+    ASSERT_EQ((mirror<u16, 3>(src.cview(1, 1), dst.view(), {5, 3}, axis)), Status::Ok);
+    Buf<u16> inplace = src;
+    ASSERT_EQ((mirror<u16, 3>(inplace.view(1, 1), {5, 3}, axis)), Status::Ok);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 5; ++x) {
+        const int sx = axis == Axis::Horizontal ? x : 4 - x, sy = axis == Axis::Vertical ? y : 2 - y;
+        for (int c = 0; c < 3; ++c) {
+          ASSERT_EQ(dst.at(x, y, c), src.at(1 + sx, 1 + sy, c));
+          ASSERT_EQ(inplace.at(1 + x, 1 + y, c), src.at(1 + sx, 1 + sy, c));
+        }
+      }
+    EXPECT_TRUE(inplace.guards_intact());
+  }
+}
+
+TEST(PrimGeometry, RotateDirectionAndZeroAngleCopies) {
+  Buf<f32> src(5, 5, 1), dst(5, 5, 1);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 5; ++x) src.at(x, y) = f32(10 * y + x);
+  const f32 zero = 0;
+  ASSERT_EQ(set<f32>(zero, dst.view(), {5, 5}), Status::Ok);
+  ASSERT_EQ((rotate_center<f32, 1>(src.cview(), {5, 5}, {0, 0, 5, 5}, dst.view(), {0, 0, 5, 5}, 0.0, 2, 2, Interp::Linear)),
+            Status::Ok);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 5; ++x) ASSERT_EQ(dst.at(x, y), src.at(x, y)) << x << "," << y;
+  // +90 degrees about the centre: the pixel right of the centre goes above it (counter-clockwise on screen)
+  ASSERT_EQ((rotate_center<f32, 1>(src.cview(), {5, 5}, {0, 0, 5, 5}, dst.view(), {0, 0, 5, 5}, 90.0, 2, 2,
+                                   Interp::Nearest)),
+            Status::Ok);
+  EXPECT_EQ(dst.at(2, 1), src.at(3, 2));
+  EXPECT_EQ(dst.at(1, 2), src.at(2, 1));
+}
+
+TEST(PrimGeometry, RemapAbsoluteCoordinatesWithinSourceRegion) {
+  Buf<u8> src(6, 4, 1), dst(3, 2, 1);
+  src.random(74, 0, 255);
+  dst.random(75, 0, 255);
+  const Buf<u8> before = dst;
+  // maps point at image coordinates; (0, 0) is outside the region (2, 1, 4, 3)
+  const f32 mx[6] = {2, 3, 5, 0, 4, 2}, my[6] = {1, 1, 3, 0, 2, 3};
+  ASSERT_EQ((remap<u8, 1>(src.cview(), {6, 4}, {2, 1, 4, 3}, {mx, 12}, {my, 12}, dst.view(), {3, 2}, Interp::Nearest)),
+            Status::Ok);
+  EXPECT_EQ(dst.at(0, 0), src.at(2, 1));
+  EXPECT_EQ(dst.at(1, 0), src.at(3, 1));
+  EXPECT_EQ(dst.at(2, 0), src.at(5, 3));
+  EXPECT_EQ(dst.at(0, 1), before.at(0, 1));  // outside the source region: left as it was
+  EXPECT_EQ(dst.at(1, 1), src.at(4, 2));
+  EXPECT_EQ(dst.at(2, 1), src.at(2, 3));
+}
+
+TEST(PrimGeometry, UndistortMap) {
+  f32 mx[12], my[12];
+  ASSERT_EQ(undistort_map({mx, 16}, {my, 16}, {4, 3}, 100, 120, 1.5, 1, 0, 0, 0, 0), Status::Ok);
+  for (int v = 0; v < 3; ++v)
+    for (int u = 0; u < 4; ++u) {
+      EXPECT_FLOAT_EQ(mx[v * 4 + u], f32(u));
+      EXPECT_FLOAT_EQ(my[v * 4 + u], f32(v));
+    }
+  ASSERT_EQ(undistort_map({mx, 16}, {my, 16}, {4, 3}, 100, 100, 0, 0, 0.1, 0.01, 0.001, 0.002), Status::Ok);
+  const double x = 3 / 100.0, y = 2 / 100.0, r2 = x * x + y * y, rad = 1 + 0.1 * r2 + 0.01 * r2 * r2;
+  EXPECT_NEAR(mx[2 * 4 + 3], 100 * (x * rad + 2 * 0.001 * x * y + 0.002 * (r2 + 2 * x * x)), 1e-4);
+  EXPECT_NEAR(my[2 * 4 + 3], 100 * (y * rad + 0.001 * (r2 + 2 * y * y) + 2 * 0.002 * x * y), 1e-4);
+}
+
+TEST(PrimGeometry, Yuv422Resize) {
+  // a flat YUYV picture stays flat at any size
+  std::vector<u8> src(8 * 2 * 4), dst(4 * 2 * 2);
+  for (std::size_t i = 0; i < src.size(); i += 4) {
+    src[i] = 100;
+    src[i + 1] = 30;
+    src[i + 2] = 100;
+    src[i + 3] = 200;
+  }
+  ASSERT_EQ(resize_yuv422({src.data(), 16}, {8, 4}, {dst.data(), 8}, {4, 2}, Interp::Linear), Status::Ok);
+  for (std::size_t i = 0; i < dst.size(); i += 4) {
+    EXPECT_EQ(dst[i], 100);
+    EXPECT_EQ(dst[i + 1], 30);
+    EXPECT_EQ(dst[i + 3], 200);
+  }
+}
+
+}  // namespace
+}  // namespace prim

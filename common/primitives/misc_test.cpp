@@ -1,0 +1,131 @@
+#include "common/primitives/matrix.h"
+#include "common/primitives/pattern.h"
+#include "common/primitives/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace prim {
+namespace {
+
+using test::Buf;
+
+TEST(PrimMatrix, InverseAndSingular) {
+  const f64 m[16] = {4, 1, 0, 2, 1, 3, 1, 0, 0, 1, 5, 1, 2, 0, 1, 6};
+  f64 inv[16], id[16];
+  ASSERT_EQ(mat4_inverse(m, inv), Status::Ok);
+  mat4_mul(m, inv, id);
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(id[i], i % 5 == 0 ? 1.0 : 0.0, 1e-12);
+  // coplanar points give a rank-deficient matrix
+  const f64 s[16] = {1, 2, 3, 4, 2, 4, 6, 8, 0, 1, 0, 1, 5, 5, 5, 5};
+  f64 out[16] = {};
+  EXPECT_EQ(mat4_inverse(s, out), Status::SingularErr);
+  EXPECT_EQ(out[0], 0.0);
+}
+
+TEST(PrimMatrix, SymmetricEigenDescendingRows) {
+  const f64 a[9] = {4, 1, 0, 1, 3, 0, 0, 0, 9};
+  f64 val[3], vec[9];
+  ASSERT_EQ(sym3_eigen(a, val, vec), Status::Ok);
+  EXPECT_NEAR(val[0], 9, 1e-12);
+  EXPECT_GT(val[1], val[2]);
+  for (int k = 0; k < 3; ++k) {  // A v = lambda v, |v| = 1
+    double n = 0;
+    for (int i = 0; i < 3; ++i) {
+      double av = 0;
+      for (int j = 0; j < 3; ++j) av += a[i * 3 + j] * vec[k * 3 + j];
+      EXPECT_NEAR(av, val[k] * vec[k * 3 + i], 1e-10);
+      n += vec[k * 3 + i] * vec[k * 3 + i];
+    }
+    EXPECT_NEAR(n, 1, 1e-12);
+  }
+  EXPECT_NEAR(std::fabs(vec[2]), 1, 1e-12);  // the 9 belongs to the z axis
+}
+
+TEST(PrimAlpha, PorterDuffAndPremultiply) {
+  // a: red at alpha 255, b: blue at alpha 128
+  const u8 a[4] = {255, 0, 0, 255}, b[4] = {0, 0, 255, 128}, half[4] = {200, 100, 50, 128};
+  u8 d[4];
+  ASSERT_EQ(alpha_comp<u8>({a, 4}, {b, 4}, {d, 4}, {1, 1}, AlphaOp::Over), Status::Ok);
+  EXPECT_EQ(d[0], 255);
+  EXPECT_EQ(d[2], 0);
+  EXPECT_EQ(d[3], 255);
+  ASSERT_EQ(alpha_comp<u8>({b, 4}, {a, 4}, {d, 4}, {1, 1}, AlphaOp::Over), Status::Ok);
+  EXPECT_EQ(d[0], 127);  // 255 * (1 - 128/255)
+  EXPECT_EQ(d[2], 128);
+  ASSERT_EQ(alpha_comp<u8>({half, 4}, {a, 4}, {d, 4}, {1, 1}, AlphaOp::In), Status::Ok);
+  EXPECT_EQ(d[3], 128);
+  EXPECT_EQ(d[0], 100);  // 200 * 128/255 = 100.39
+  // alpha-only images: the result alpha of each operator
+  const u8 aa[6] = {255, 128, 0, 255, 128, 51}, ab[6] = {128, 128, 255, 0, 255, 102};
+  const struct {
+    AlphaOp op;
+    double (*f)(double, double);
+  } ops[] = {{AlphaOp::Over, [](double x, double y) { return x + y * (1 - x); }},
+             {AlphaOp::In, [](double x, double y) { return x * y; }},
+             {AlphaOp::Out, [](double x, double y) { return x * (1 - y); }},
+             {AlphaOp::Atop, [](double, double y) { return y; }},
+             {AlphaOp::Xor, [](double x, double y) { return x * (1 - y) + y * (1 - x); }},
+             {AlphaOp::Plus, [](double x, double y) { return std::min(x + y, 1.0); }}};
+  for (const auto& o : ops) {
+    u8 r[6];
+    ASSERT_EQ(alpha_comp_c1<u8>({aa, 6}, {ab, 6}, {r, 6}, {6, 1}, o.op), Status::Ok);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(r[i], u8(std::nearbyint(255 * o.f(aa[i] / 255.0, ab[i] / 255.0)))) << int(o.op) << " " << i;
+  }
+  u8 p[4] = {200, 100, 50, 128};
+  ASSERT_EQ(alpha_premul<u8>({p, 4}, {1, 1}), Status::Ok);
+  EXPECT_EQ(p[0], 100);
+  EXPECT_EQ(p[3], 128);
+}
+
+TEST(PrimNoise, SeedAdvancesAndZeroDeviationIsFlat) {
+  Buf<u8> a(16, 8, 1), b(16, 8, 1);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) a.at(x, y) = b.at(x, y) = 0;
+  u32 s1 = 42, s2 = 42;
+  ASSERT_EQ((add_rand_uniform<u8, C1>(a.view(), {16, 8}, 0, 100, &s1)), Status::Ok);
+  ASSERT_EQ((add_rand_uniform<u8, C1>(b.view(), {16, 8}, 0, 100, &s2)), Status::Ok);
+  EXPECT_NE(s1, 42u);
+  EXPECT_EQ(s1, s2);  // same seed, same sequence
+  int lo = 255, hi = 0;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) {
+      EXPECT_EQ(a.at(x, y), b.at(x, y));
+      lo = std::min(lo, int(a.at(x, y)));
+      hi = std::max(hi, int(a.at(x, y)));
+    }
+  EXPECT_LE(hi, 100);
+  EXPECT_GT(hi - lo, 50);
+  Buf<f32> g(4, 4, 3);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 12; ++x) g.at(0, y, x) = 0;
+  ASSERT_EQ((add_rand_gauss<f32, C3>(g.view(), {4, 4}, 0.25f, 0.f, &s1)), Status::Ok);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 12; ++x) EXPECT_EQ(g.at(0, y, x), 0.25f);
+}
+
+TEST(PrimPattern, RampAxesAndJaehneRange) {
+  f32 r[6];
+  ASSERT_EQ(image_ramp<f32>({r, 12}, {3, 2}, 1.f, 2.f, Axis::Both), Status::Ok);
+  EXPECT_EQ(r[4], 1.f + 2.f * 1 * 1);
+  EXPECT_EQ(r[5], 1.f + 2.f * 2 * 1);
+  u8 u[6];
+  ASSERT_EQ(image_ramp<u8>({u, 3}, {3, 2}, 250.f, 3.f, Axis::Horizontal), Status::Ok);
+  EXPECT_EQ(u[1], 253);
+  EXPECT_EQ(u[2], 255);  // saturated
+  Buf<u8> j(64, 32, 3);
+  ASSERT_EQ((image_jaehne<u8, 3>(j.view(), {64, 32})), Status::Ok);
+  int lo = 255, hi = 0;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x) {
+      lo = std::min(lo, int(j.at(x, y, 1)));
+      hi = std::max(hi, int(j.at(x, y, 1)));
+      EXPECT_EQ(j.at(x, y, 0), j.at(x, y, 2));
+    }
+  EXPECT_LT(lo, 10);
+  EXPECT_GT(hi, 245);
+}
+
+}  // namespace
+}  // namespace prim

@@ -1,0 +1,125 @@
+// The name table: every row names a call, and the stateful vision calls of
+// the table run on a small image under the names the table gives them.
+
+#include "common/primitives/vision.h"
+#include "common/primitives/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace prim {
+namespace {
+
+using test::Buf;
+
+struct Row {
+  std::string name, call;
+};
+
+std::vector<Row> read_table() {
+  std::ifstream in(QEV_PRIMITIVES_NAMES);
+  std::vector<Row> rows;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("| `", 0) != 0) continue;
+    const std::size_t a = line.find('`', 3), b = line.find('|', a);
+    const std::size_t c = line.find('|', b + 1);
+    if (a == std::string::npos || b == std::string::npos || c == std::string::npos) continue;
+    std::string call = line.substr(b + 1, c - b - 1);
+    call.erase(0, call.find_first_not_of(' '));
+    call.erase(call.find_last_not_of(' ') + 1);
+    rows.push_back({line.substr(3, a - 3), call});
+  }
+  return rows;
+}
+
+TEST(PrimNames, EveryRowNamesACall) {
+  const auto rows = read_table();
+  ASSERT_GT(rows.size(), 700u);
+  for (const Row& r : rows) {
+    EXPECT_FALSE(r.call.empty()) << r.name;
+    EXPECT_EQ(r.call.find("not built"), std::string::npos) << r.name;
+  }
+}
+
+// The calls of the vision rows on a 3 x 2 image (one or three channels).
+using Call = std::function<Status()>;
+std::map<std::string, Call> vision_calls() {
+  static Buf<u8> c1(3, 2, 1), c3(3, 2, 3), mask(3, 2, 1), back1(3, 2, 1), back3(3, 2, 3);
+  c1.random(5, 0, 255);
+  c3.random(6, 0, 255);
+  const Size roi{3, 2};
+  std::map<std::string, Call> m;
+  for (auto [suffix, layout, img, back] :
+       {std::tuple{"C1R", Ch::C1, &c1, &back1}, std::tuple{"C3R", Ch::C3, &c3, &back3}}) {
+    const std::string s = std::string("_8u_") + suffix;
+    auto hist = [layout, img, roi](const std::function<Status(ForegroundHistogram&)>& then) {
+      std::unique_ptr<ForegroundHistogram> h;
+      const Status st = ForegroundHistogram::create(layout, img->cview(), roi, {}, &h);
+      return ok(st) ? then(*h) : st;
+    };
+    m["ippiForegroundHistogramInitAlloc" + s] = [=] { return hist([](ForegroundHistogram&) { return Status::Ok; }); };
+    m["ippiForegroundHistogramFree" + s] = m["ippiForegroundHistogramInitAlloc" + s];
+    m["ippiForegroundHistogram" + s] = [=] {
+      return hist([&](ForegroundHistogram& h) { return h.classify(img->cview(), mask.view(), roi); });
+    };
+    m["ippiForegroundHistogramUpdate" + s] = [=] {
+      return hist([&](ForegroundHistogram& h) { return h.update(img->cview(), mask.cview(), back->view(), roi); });
+    };
+    auto gauss = [=] {
+      std::unique_ptr<ForegroundGaussian> g;
+      const Status st = ForegroundGaussian::create(layout, img->cview(), roi, {}, &g);
+      return ok(st) ? g->process(img->cview(), back->view(), mask.view(), roi) : st;
+    };
+    m["ippiForegroundGaussianInitAlloc" + s] = gauss;
+    m["ippiForegroundGaussianFree" + s] = gauss;
+    m["ippiForegroundGaussian" + s] = gauss;
+  }
+  auto flow = [roi] {
+    static const s16 ones[5] = {1, 1, 1, 1, 1};
+    std::unique_ptr<Pyramid> p;
+    std::unique_ptr<PyramidLayerDown> down;
+    std::unique_ptr<OpticalFlowPyrLK> lk;
+    if (Status st = Pyramid::create(1, roi, 2.f, &p); !ok(st)) return st;
+    if (Status st = PyramidLayerDown::create(roi, 2.f, ones, 5, Interp::Linear, &down); !ok(st)) return st;
+    if (Status st = OpticalFlowPyrLK::create(roi, 3, Hint::Fast, &lk); !ok(st)) return st;
+    Buf<u8> level(p->level[1].roi.width, p->level[1].roi.height, 1);
+    p->level[0] = {&c1.at(0, 0), c1.step(), roi};
+    p->level[1].ptr = &level.at(0, 0);
+    p->level[1].step = level.step();
+    if (Status st = down->run(c1.cview(), roi, level.view(), p->level[1].roi); !ok(st)) return st;
+    const PointF from{1, 1};
+    PointF to;
+    s8 status = 0;
+    f32 error = 0;
+    return lk->track(*p, *p, &from, &to, &status, &error, 1, 3, 1, 3, 0.01f);
+  };
+  for (const char* n : {"ippiPyramidInitAlloc", "ippiPyramidFree", "ippiPyramidLayerDown_8u_C1R",
+                        "ippiPyramidLayerDownInitAlloc_8u_C1R", "ippiPyramidLayerDownFree_8u_C1R",
+                        "ippiOpticalFlowPyrLK_8u_C1R", "ippiOpticalFlowPyrLKInitAlloc_8u_C1R",
+                        "ippiOpticalFlowPyrLKFree_8u_C1R"})
+    m[n] = flow;
+  return m;
+}
+
+TEST(PrimNames, VisionModelRowsRun) {
+  const auto rows = read_table();
+  const auto calls = vision_calls();
+  int seen = 0;
+  for (const Row& r : rows) {
+    if (r.name.find("Foreground") == std::string::npos && r.name.find("Pyramid") == std::string::npos &&
+        r.name.find("OpticalFlow") == std::string::npos)
+      continue;
+    ++seen;
+    const auto it = calls.find(r.name);
+    ASSERT_NE(it, calls.end()) << r.name << " has no call in the table";
+    EXPECT_EQ(it->second(), Status::Ok) << r.name;
+  }
+  EXPECT_EQ(seen, int(calls.size()));
+}
+
+}  // namespace
+}  // namespace prim

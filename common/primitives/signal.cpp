@@ -1,0 +1,444 @@
+#include "common/primitives/signal.h"
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+namespace prim {
+namespace {
+
+// The FFT planner is not reentrant; plans are made one at a time.
+std::mutex& planner_mutex() {
+  static std::mutex m;
+  return m;
+}
+
+Status vcheck(const void* p, int len) {
+  if (!p) return Status::NullPtrErr;
+  return len > 0 ? Status::Ok : Status::SizeErr;
+}
+
+}  // namespace
+
+Status vadd(const c64* src, c64* srcdst, int len) {
+  if (Status st = vcheck(src, len); !ok(st)) return st;
+  if (!srcdst) return Status::NullPtrErr;
+  for (int i = 0; i < len; ++i) srcdst[i] += src[i];
+  return Status::Ok;
+}
+
+// --- FFT ------------------------------------------------------------------------------
+struct RealFft::Impl {
+  fftw_plan fwd = nullptr, inv = nullptr;
+  f64* real = nullptr;
+  fftw_complex* spec = nullptr;
+  mutable std::mutex busy;  // the work buffers are shared by calls on one object
+  ~Impl() {
+    std::lock_guard<std::mutex> lock(planner_mutex());
+    if (fwd) fftw_destroy_plan(fwd);
+    if (inv) fftw_destroy_plan(inv);
+    fftw_free(real);
+    fftw_free(spec);
+  }
+};
+
+RealFft::~RealFft() = default;
+
+Status RealFft::create(int order, FftNorm norm, Hint hint, std::unique_ptr<RealFft>* out) {
+  if (!out) return Status::NullPtrErr;
+  if (order < 0 || order > 27) return Status::FftOrderErr;
+  if (norm != FftNorm::DivFwdByN && norm != FftNorm::DivInvByN && norm != FftNorm::DivBySqrtN &&
+      norm != FftNorm::NoReScale)
+    return Status::FftFlagErr;
+  std::unique_ptr<RealFft> f(new RealFft);
+  f->n_ = 1 << order;
+  f->norm_ = norm;
+  f->impl_ = std::make_unique<Impl>();
+  Impl& im = *f->impl_;
+  const int n = f->n_;
+  im.real = static_cast<f64*>(fftw_malloc(sizeof(f64) * std::size_t(n)));
+  im.spec = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * std::size_t(n / 2 + 1)));
+  if (!im.real || !im.spec) return Status::MemAllocErr;
+  // Measured plans for the sizes that repeat in real time; the first call pays for it.
+  const unsigned flags = (hint == Hint::Fast || n > (1 << 16)) ? FFTW_ESTIMATE : FFTW_MEASURE;
+  {
+    std::lock_guard<std::mutex> lock(planner_mutex());
+    im.fwd = fftw_plan_dft_r2c_1d(n, im.real, im.spec, flags);
+    im.inv = fftw_plan_dft_c2r_1d(n, im.spec, im.real, flags);
+  }
+  if (!im.fwd || !im.inv) return Status::MemAllocErr;
+  *out = std::move(f);
+  return Status::Ok;
+}
+
+Status RealFft::forward(const f64* src, f64* dst) const {
+  if (!src || !dst) return Status::NullPtrErr;
+  Impl& im = *impl_;
+  std::lock_guard<std::mutex> lock(im.busy);
+  const int n = n_;
+  std::memcpy(im.real, src, sizeof(f64) * std::size_t(n));
+  fftw_execute(im.fwd);
+  const f64 s = norm_ == FftNorm::DivFwdByN ? 1.0 / n : norm_ == FftNorm::DivBySqrtN ? 1.0 / std::sqrt(f64(n)) : 1.0;
+  dst[0] = im.spec[0][0] * s;
+  for (int k = 1; k < (n + 1) / 2; ++k) {
+    dst[2 * k - 1] = im.spec[k][0] * s;
+    dst[2 * k] = im.spec[k][1] * s;
+  }
+  if (n % 2 == 0 && n > 1) dst[n - 1] = im.spec[n / 2][0] * s;
+  return Status::Ok;
+}
+
+Status RealFft::inverse(const f64* src, f64* dst) const {
+  if (!src || !dst) return Status::NullPtrErr;
+  Impl& im = *impl_;
+  std::lock_guard<std::mutex> lock(im.busy);
+  const int n = n_;
+  im.spec[0][0] = src[0];
+  im.spec[0][1] = 0;
+  for (int k = 1; k < (n + 1) / 2; ++k) {
+    im.spec[k][0] = src[2 * k - 1];
+    im.spec[k][1] = src[2 * k];
+  }
+  if (n % 2 == 0 && n > 1) {
+    im.spec[n / 2][0] = src[n - 1];
+    im.spec[n / 2][1] = 0;
+  }
+  fftw_execute(im.inv);
+  const f64 s = norm_ == FftNorm::DivInvByN ? 1.0 / n : norm_ == FftNorm::DivBySqrtN ? 1.0 / std::sqrt(f64(n)) : 1.0;
+  for (int i = 0; i < n; ++i) dst[i] = im.real[i] * s;
+  return Status::Ok;
+}
+
+Status conj_pack(const f64* pack, c64* dst, int n) {
+  if (Status st = vcheck(pack, n); !ok(st)) return st;
+  if (!dst) return Status::NullPtrErr;
+  dst[0] = {pack[0], 0};
+  for (int k = 1; k < (n + 1) / 2; ++k) {
+    dst[k] = {pack[2 * k - 1], pack[2 * k]};
+    dst[n - k] = std::conj(dst[k]);
+  }
+  if (n % 2 == 0 && n > 1) dst[n / 2] = {pack[n - 1], 0};
+  return Status::Ok;
+}
+
+Status mul_pack(const f64* a, const f64* b, f64* d, int n) {
+  if (Status st = vcheck(a, n); !ok(st)) return st;
+  if (!b || !d) return Status::NullPtrErr;
+  d[0] = a[0] * b[0];
+  for (int k = 1; k < (n + 1) / 2; ++k) {
+    const f64 ar = a[2 * k - 1], ai = a[2 * k], br = b[2 * k - 1], bi = b[2 * k];
+    d[2 * k - 1] = ar * br - ai * bi;
+    d[2 * k] = ar * bi + ai * br;
+  }
+  if (n % 2 == 0 && n > 1) d[n - 1] = a[n - 1] * b[n - 1];
+  return Status::Ok;
+}
+Status mul_pack(const f64* src, f64* srcdst, int n) { return mul_pack(src, srcdst, srcdst, n); }
+
+Status magnitude(const c64* s, f64* d, int n) {
+  if (Status st = vcheck(s, n); !ok(st)) return st;
+  if (!d) return Status::NullPtrErr;
+  for (int i = 0; i < n; ++i) d[i] = std::hypot(s[i].real(), s[i].imag());
+  return Status::Ok;
+}
+Status phase(const c64* s, f64* d, int n) {
+  if (Status st = vcheck(s, n); !ok(st)) return st;
+  if (!d) return Status::NullPtrErr;
+  for (int i = 0; i < n; ++i) d[i] = std::atan2(s[i].imag(), s[i].real());
+  return Status::Ok;
+}
+Status power_spectr(const c64* s, f64* d, int n) {
+  if (Status st = vcheck(s, n); !ok(st)) return st;
+  if (!d) return Status::NullPtrErr;
+  for (int i = 0; i < n; ++i) d[i] = s[i].real() * s[i].real() + s[i].imag() * s[i].imag();
+  return Status::Ok;
+}
+
+// --- windows --------------------------------------------------------------------------------
+namespace {
+template <class W>
+Status apply_window(f64* x, int n, W w) {
+  if (Status st = vcheck(x, n); !ok(st)) return st;
+  if (n == 1) return Status::Ok;  // a one-point window is 1
+  const f64 m = n - 1;
+  for (int k = 0; k < n; ++k) x[k] *= w(k, m);
+  return Status::Ok;
+}
+constexpr f64 kTwoPi = 6.283185307179586476925286766559;
+
+// Modified Bessel function of the first kind, order 0 (power series).
+f64 bessel_i0(f64 x) {
+  f64 sum = 1, term = 1;
+  const f64 q = x * x / 4;
+  for (int k = 1; k < 500; ++k) {
+    term *= q / (f64(k) * f64(k));
+    sum += term;
+    if (term < sum * 1e-17) break;
+  }
+  return sum;
+}
+}  // namespace
+
+Status win_bartlett(f64* x, int n) {
+  return apply_window(x, n, [](int k, f64 m) { return 1.0 - std::fabs(2.0 * k / m - 1.0); });
+}
+Status win_blackman_std(f64* x, int n) {
+  return apply_window(x, n, [](int k, f64 m) { return 0.42 - 0.5 * std::cos(kTwoPi * k / m) + 0.08 * std::cos(2 * kTwoPi * k / m); });
+}
+Status win_hamming(f64* x, int n) {
+  return apply_window(x, n, [](int k, f64 m) { return 0.54 - 0.46 * std::cos(kTwoPi * k / m); });
+}
+Status win_hann(f64* x, int n) {
+  return apply_window(x, n, [](int k, f64 m) { return 0.5 - 0.5 * std::cos(kTwoPi * k / m); });
+}
+Status win_kaiser(f64* x, int n, f32 alpha) {
+  if (!(alpha >= 0)) return Status::BadArgErr;
+  const f64 half = (n - 1) / 2.0, norm = bessel_i0(alpha * half);
+  return apply_window(x, n, [&](int k, f64) {
+    const f64 d = k - half;
+    return bessel_i0(alpha * std::sqrt(std::max(0.0, half * half - d * d))) / norm;
+  });
+}
+
+// --- FIR design ---------------------------------------------------------------------------------
+namespace {
+Status window_taps(f64* taps, int len, Window w) {
+  switch (w) {
+    case Window::Bartlett: return win_bartlett(taps, len);
+    case Window::Blackman: return win_blackman_std(taps, len);
+    case Window::Hamming: return win_hamming(taps, len);
+    case Window::Hann: return win_hann(taps, len);
+    case Window::Rectangular: return Status::Ok;
+  }
+  return Status::BadArgErr;
+}
+// Ideal lowpass impulse response of cut-off f (relative), centred.
+f64 sinc_lp(f64 f, f64 t) {
+  if (t == 0) return 2 * f;
+  return std::sin(kTwoPi * f * t) / (M_PI * t);
+}
+// Gain of taps at relative frequency f.
+f64 gain_at(const f64* taps, int len, f64 f) {
+  const f64 c = (len - 1) / 2.0;
+  f64 re = 0, im = 0;
+  for (int n = 0; n < len; ++n) {
+    re += taps[n] * std::cos(kTwoPi * f * (n - c));
+    im += taps[n] * std::sin(kTwoPi * f * (n - c));
+  }
+  return std::hypot(re, im);
+}
+template <class H>
+Status design(f64* taps, int len, Window w, bool normalize, f64 norm_freq, H h) {
+  if (Status st = vcheck(taps, len); !ok(st)) return st;
+  if (len < 5) return Status::SizeErr;
+  const f64 c = (len - 1) / 2.0;
+  for (int n = 0; n < len; ++n) taps[n] = h(n - c);
+  if (Status st = window_taps(taps, len, w); !ok(st)) return st;
+  if (normalize) {
+    const f64 g = gain_at(taps, len, norm_freq);
+    if (g > 0)
+      for (int n = 0; n < len; ++n) taps[n] /= g;
+  }
+  return Status::Ok;
+}
+}  // namespace
+
+Status fir_gen_lowpass(f64 rf, f64* taps, int len, Window w, bool normalize) {
+  if (!(rf > 0 && rf < 0.5)) return Status::RangeErr;
+  return design(taps, len, w, normalize, 0.0, [rf](f64 t) { return sinc_lp(rf, t); });
+}
+Status fir_gen_highpass(f64 rf, f64* taps, int len, Window w, bool normalize) {
+  if (!(rf > 0 && rf < 0.5)) return Status::RangeErr;
+  return design(taps, len, w, normalize, 0.5, [rf](f64 t) { return sinc_lp(0.5, t) - sinc_lp(rf, t); });
+}
+Status fir_gen_bandpass(f64 lo, f64 hi, f64* taps, int len, Window w, bool normalize) {
+  if (!(lo > 0 && hi < 0.5 && lo < hi)) return Status::RangeErr;
+  return design(taps, len, w, normalize, (lo + hi) / 2, [lo, hi](f64 t) { return sinc_lp(hi, t) - sinc_lp(lo, t); });
+}
+
+Status Fir::create(const f64* taps, int len, const f64* delay, std::unique_ptr<Fir>* out) {
+  if (Status st = vcheck(taps, len); !ok(st)) return st;
+  if (!out) return Status::NullPtrErr;
+  auto f = std::make_unique<Fir>();
+  f->taps_.assign(taps, taps + len);
+  f->line_.assign(std::size_t(2 * len), 0.0);
+  if (delay)
+    for (int i = 0; i < len; ++i) f->line_[std::size_t(i)] = f->line_[std::size_t(i + len)] = delay[i];
+  *out = std::move(f);
+  return Status::Ok;
+}
+
+Status Fir::one(f64 in, f64* out) {
+  if (!out) return Status::NullPtrErr;
+  const int n = int(taps_.size());
+  // newest sample at pos_; line_[pos_ .. pos_ + n) holds x[t], x[t-1], ...
+  pos_ = pos_ == 0 ? n - 1 : pos_ - 1;
+  line_[std::size_t(pos_)] = line_[std::size_t(pos_ + n)] = in;
+  const f64* x = line_.data() + pos_;
+  f64 y = 0;
+  for (int k = 0; k < n; ++k) y += taps_[std::size_t(k)] * x[k];
+  *out = y;
+  return Status::Ok;
+}
+
+Status Fir::filter(const f64* src, f64* dst, int len) {
+  if (Status st = vcheck(src, len); !ok(st)) return st;
+  if (!dst) return Status::NullPtrErr;
+  for (int i = 0; i < len; ++i) (void)one(src[i], dst + i);
+  return Status::Ok;
+}
+
+Status BiquadCascade::create(const f64* taps, int sections, const f64* delay, std::unique_ptr<BiquadCascade>* out) {
+  if (Status st = vcheck(taps, sections); !ok(st)) return st;
+  if (!out) return Status::NullPtrErr;
+  auto f = std::make_unique<BiquadCascade>();
+  for (int s = 0; s < sections; ++s) {
+    const f64* t = taps + 6 * s;
+    if (t[3] == 0) return Status::DivByZeroErr;
+    Section q{t[0] / t[3], t[1] / t[3], t[2] / t[3], t[4] / t[3], t[5] / t[3]};
+    if (delay) {
+      q.z1 = delay[2 * s];
+      q.z2 = delay[2 * s + 1];
+    }
+    f->sections_.push_back(q);
+  }
+  *out = std::move(f);
+  return Status::Ok;
+}
+
+Status BiquadCascade::filter(const f64* src, f64* dst, int len) {
+  if (Status st = vcheck(src, len); !ok(st)) return st;
+  if (!dst) return Status::NullPtrErr;
+  for (int i = 0; i < len; ++i) {
+    f64 x = src[i];
+    for (auto& s : sections_) {
+      const f64 y = s.b0 * x + s.z1;
+      s.z1 = s.b1 * x - s.a1 * y + s.z2;
+      s.z2 = s.b2 * x - s.a2 * y;
+      x = y;
+    }
+    dst[i] = x;
+  }
+  return Status::Ok;
+}
+
+// --- correlation -----------------------------------------------------------------------------------
+Status auto_corr(const f64* x, int len, f64* d, int dst_len) {
+  if (Status st = vcheck(x, len); !ok(st)) return st;
+  if (Status st = vcheck(d, dst_len); !ok(st)) return st;
+  for (int k = 0; k < dst_len; ++k) {
+    f64 s = 0;
+    for (int n = 0; n + k < len; ++n) s += x[n] * x[n + k];
+    d[k] = s;
+  }
+  return Status::Ok;
+}
+
+Status cross_corr(const f64* a, int len1, const f64* b, int len2, f64* d, int dst_len, int low_lag) {
+  if (Status st = vcheck(a, len1); !ok(st)) return st;
+  if (Status st = vcheck(b, len2); !ok(st)) return st;
+  if (Status st = vcheck(d, dst_len); !ok(st)) return st;
+  for (int i = 0; i < dst_len; ++i) {
+    const int lag = i + low_lag;
+    const int m0 = std::max(0, -lag), m1 = std::min(len1, len2 - lag);
+    f64 s = 0;
+    for (int m = m0; m < m1; ++m) s += a[m] * b[m + lag];
+    d[i] = s;
+  }
+  return Status::Ok;
+}
+
+Status cross_corr_lag_max(const f32* a, const f32* b, int len, int max_lag, f64* best, int* lag) {
+  if (Status st = vcheck(a, len); !ok(st)) return st;
+  if (!b || !best || !lag) return Status::NullPtrErr;
+  if (max_lag < 0) return Status::RangeErr;
+  *lag = -1;
+  for (int i = 0; i <= max_lag; ++i) {
+    f64 s = 0;
+    for (int n = 0; n < len; ++n) s += f64(a[n]) * f64(b[n + i]);
+    if (*lag < 0 || s > *best) {
+      *best = s;
+      *lag = i;
+    }
+  }
+  return Status::Ok;
+}
+
+// --- conversions -------------------------------------------------------------------------------------
+template <class Ts, class Td>
+Status vconvert(const Ts* src, Td* dst, int len, int sf, Round mode) {
+  if (Status st = vcheck(src, len); !ok(st)) return st;
+  if (!dst) return Status::NullPtrErr;
+  const f64 f = std::ldexp(1.0, -sf);
+  if constexpr (std::is_floating_point_v<Td>) {
+    for (int i = 0; i < len; ++i) dst[i] = Td(f64(src[i]) * f);
+  } else if constexpr (std::is_floating_point_v<Ts>) {
+    for (int i = 0; i < len; ++i) dst[i] = sat<Td>(round_by(f64(src[i]) * f, mode));
+  } else {
+    for (int i = 0; i < len; ++i) dst[i] = sat<Td>(scale_even(s64(src[i]), sf));
+  }
+  return Status::Ok;
+}
+
+namespace {
+inline s32 load24(const u8* p) {
+  const u32 v = u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16);
+  return s32(v << 8) >> 8;  // sign extension
+}
+inline void store24(u8* p, s32 v) {
+  p[0] = u8(v);
+  p[1] = u8(v >> 8);
+  p[2] = u8(v >> 16);
+}
+constexpr s64 k24Max = (1 << 23) - 1, k24Min = -(1 << 23);
+}  // namespace
+
+Status vconvert_24s_to_32s(const u8* src, s32* dst, int len) {
+  if (Status st = vcheck(src, len); !ok(st)) return st;
+  if (!dst) return Status::NullPtrErr;
+  for (int i = 0; i < len; ++i) dst[i] = load24(src + 3 * i);
+  return Status::Ok;
+}
+Status vconvert_24s_to_32f(const u8* src, f32* dst, int len) {
+  if (Status st = vcheck(src, len); !ok(st)) return st;
+  if (!dst) return Status::NullPtrErr;
+  for (int i = 0; i < len; ++i) dst[i] = f32(load24(src + 3 * i));
+  return Status::Ok;
+}
+Status vconvert_32s_to_24s(const s32* src, u8* dst, int len, int sf) {
+  if (Status st = vcheck(src, len); !ok(st)) return st;
+  if (!dst) return Status::NullPtrErr;
+  for (int i = 0; i < len; ++i) store24(dst + 3 * i, s32(std::clamp(scale_even(src[i], sf), k24Min, k24Max)));
+  return Status::Ok;
+}
+Status vconvert_32f_to_24s(const f32* src, u8* dst, int len, int sf, Round mode) {
+  if (Status st = vcheck(src, len); !ok(st)) return st;
+  if (!dst) return Status::NullPtrErr;
+  const f64 f = std::ldexp(1.0, -sf);
+  for (int i = 0; i < len; ++i) {
+    const f64 v = round_by(f64(src[i]) * f, mode);
+    store24(dst + 3 * i, s32(v != v ? 0.0 : std::clamp(v, f64(k24Min), f64(k24Max))));
+  }
+  return Status::Ok;
+}
+
+#define PRIM_VCONV(S, D) template Status vconvert<S, D>(const S*, D*, int, int, Round);
+PRIM_VCONV(s16, s32)
+PRIM_VCONV(s16, f32)
+PRIM_VCONV(s16, f64)
+PRIM_VCONV(s32, s16)
+PRIM_VCONV(s32, f32)
+PRIM_VCONV(s32, f64)
+PRIM_VCONV(f32, f64)
+PRIM_VCONV(f64, f32)
+PRIM_VCONV(f32, u8)
+PRIM_VCONV(f32, s16)
+PRIM_VCONV(f32, s32)
+PRIM_VCONV(f64, s16)
+PRIM_VCONV(f64, s32)
+PRIM_VCONV(u8, f32)
+
+}  // namespace prim

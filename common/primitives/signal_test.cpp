@@ -1,0 +1,210 @@
+#include "common/primitives/signal.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace prim {
+namespace {
+
+std::vector<c64> naive_dft(const std::vector<f64>& x) {
+  const std::size_t n = x.size();
+  std::vector<c64> out(n);
+  for (std::size_t k = 0; k < n; ++k)
+    for (std::size_t t = 0; t < n; ++t) out[k] += x[t] * std::polar(1.0, -2 * M_PI * double(k * t) / double(n));
+  return out;
+}
+
+std::vector<f64> random_vec(int n, unsigned seed) {
+  std::mt19937 g(seed);
+  std::uniform_real_distribution<double> d(-1, 1);
+  std::vector<f64> v(static_cast<std::size_t>(n));
+  for (auto& x : v) x = d(g);
+  return v;
+}
+
+TEST(PrimSignal, FftPackLayoutAndRoundTrip) {
+  for (int order : {0, 1, 3, 4, 10}) {
+    const int n = 1 << order;
+    std::unique_ptr<RealFft> fft;
+    ASSERT_EQ(RealFft::create(order, FftNorm::DivInvByN, Hint::None, &fft), Status::Ok);
+    const auto x = random_vec(n, unsigned(order));
+    std::vector<f64> pack(static_cast<std::size_t>(n)), back(static_cast<std::size_t>(n));
+    ASSERT_EQ(fft->forward(x.data(), pack.data()), Status::Ok);
+    const auto ref = naive_dft(x);
+    std::vector<c64> full(static_cast<std::size_t>(n));
+    ASSERT_EQ(conj_pack(pack.data(), full.data(), n), Status::Ok);
+    for (int k = 0; k < n; ++k) {
+      ASSERT_NEAR(full[std::size_t(k)].real(), ref[std::size_t(k)].real(), 1e-9) << n << " " << k;
+      ASSERT_NEAR(full[std::size_t(k)].imag(), ref[std::size_t(k)].imag(), 1e-9) << n << " " << k;
+    }
+    if (n >= 4) {  // R0, R1, I1, ...
+      EXPECT_NEAR(pack[1], ref[1].real(), 1e-9);
+      EXPECT_NEAR(pack[2], ref[1].imag(), 1e-9);
+      EXPECT_NEAR(pack[std::size_t(n - 1)], ref[std::size_t(n / 2)].real(), 1e-9);
+    }
+    ASSERT_EQ(fft->inverse(pack.data(), back.data()), Status::Ok);
+    for (int i = 0; i < n; ++i) ASSERT_NEAR(back[std::size_t(i)], x[std::size_t(i)], 1e-12);
+  }
+  std::unique_ptr<RealFft> bad;
+  EXPECT_EQ(RealFft::create(-1, FftNorm::DivInvByN, Hint::None, &bad), Status::FftOrderErr);
+  EXPECT_EQ(RealFft::create(3, FftNorm(3), Hint::None, &bad), Status::FftFlagErr);
+}
+
+TEST(PrimSignal, MulPackIsCircularConvolution) {
+  const int n = 16;
+  std::unique_ptr<RealFft> fft;
+  ASSERT_EQ(RealFft::create(4, FftNorm::DivInvByN, Hint::None, &fft), Status::Ok);
+  const auto a = random_vec(n, 7), b = random_vec(n, 8);
+  std::vector<f64> pa(n), pb(n), pc(n), c(n);
+  ASSERT_EQ(fft->forward(a.data(), pa.data()), Status::Ok);
+  ASSERT_EQ(fft->forward(b.data(), pb.data()), Status::Ok);
+  ASSERT_EQ(mul_pack(pa.data(), pb.data(), pc.data(), n), Status::Ok);
+  ASSERT_EQ(fft->inverse(pc.data(), c.data()), Status::Ok);
+  for (int i = 0; i < n; ++i) {
+    double ref = 0;
+    for (int k = 0; k < n; ++k) ref += a[std::size_t(k)] * b[std::size_t((i - k + n) % n)];
+    ASSERT_NEAR(c[std::size_t(i)], ref, 1e-12);
+  }
+  const c64 z[3] = {{3, 4}, {0, -2}, {-1, 0}};
+  f64 m[3], p[3], w[3];
+  ASSERT_EQ(magnitude(z, m, 3), Status::Ok);
+  ASSERT_EQ(phase(z, p, 3), Status::Ok);
+  ASSERT_EQ(power_spectr(z, w, 3), Status::Ok);
+  EXPECT_EQ(m[0], 5);
+  EXPECT_NEAR(p[1], -M_PI / 2, 1e-15);
+  EXPECT_NEAR(p[2], M_PI, 1e-15);  // (-pi, pi]
+  EXPECT_EQ(w[0], 25);
+}
+
+TEST(PrimSignal, Windows) {
+  const int n = 9;
+  std::vector<f64> hann(n, 1), ham(n, 1), bl(n, 1), bt(n, 1), ka(n, 1);
+  ASSERT_EQ(win_hann(hann.data(), n), Status::Ok);
+  ASSERT_EQ(win_hamming(ham.data(), n), Status::Ok);
+  ASSERT_EQ(win_blackman_std(bl.data(), n), Status::Ok);
+  ASSERT_EQ(win_bartlett(bt.data(), n), Status::Ok);
+  ASSERT_EQ(win_kaiser(ka.data(), n, 1.0f), Status::Ok);
+  for (int k = 0; k < n; ++k) {
+    const double c = std::cos(2 * M_PI * k / (n - 1));
+    EXPECT_NEAR(hann[std::size_t(k)], 0.5 - 0.5 * c, 1e-15);
+    EXPECT_NEAR(ham[std::size_t(k)], 0.54 - 0.46 * c, 1e-15);
+    EXPECT_NEAR(bl[std::size_t(k)], 0.42 - 0.5 * c + 0.08 * std::cos(4 * M_PI * k / (n - 1)), 1e-15);
+    EXPECT_NEAR(bt[std::size_t(k)], 1 - std::fabs(2.0 * k / (n - 1) - 1), 1e-15);
+    const double h = (n - 1) / 2.0, d = k - h;
+    EXPECT_NEAR(ka[std::size_t(k)], std::cyl_bessel_i(0.0, std::sqrt(h * h - d * d)) / std::cyl_bessel_i(0.0, h), 1e-12);
+  }
+  EXPECT_NEAR(ka[4], 1.0, 1e-15);
+}
+
+TEST(PrimSignal, FirDesignAndOneSampleFilter) {
+  const int len = 21;
+  std::vector<f64> lp(len), hp(len), bp(len);
+  ASSERT_EQ(fir_gen_lowpass(0.1, lp.data(), len, Window::Hamming, true), Status::Ok);
+  ASSERT_EQ(fir_gen_highpass(0.2, hp.data(), len, Window::Hann, true), Status::Ok);
+  ASSERT_EQ(fir_gen_bandpass(0.1, 0.2, bp.data(), len, Window::Blackman, true), Status::Ok);
+  double sum = 0, alt = 0;
+  for (int i = 0; i < len; ++i) {
+    sum += lp[std::size_t(i)];
+    alt += (i % 2 ? -1 : 1) * hp[std::size_t(i)];
+    EXPECT_NEAR(lp[std::size_t(i)], lp[std::size_t(len - 1 - i)], 1e-15);  // linear phase
+  }
+  EXPECT_NEAR(sum, 1.0, 1e-12);
+  EXPECT_NEAR(std::fabs(alt), 1.0, 1e-12);
+  EXPECT_EQ(fir_gen_lowpass(0.6, lp.data(), len, Window::Hann, true), Status::RangeErr);
+  // one output per pushed sample, zero delay line at start
+  const f64 taps[3] = {0.5, 0.25, 0.125};
+  std::unique_ptr<Fir> fir;
+  ASSERT_EQ(Fir::create(taps, 3, nullptr, &fir), Status::Ok);
+  const f64 in[5] = {1, 0, 0, 2, 4};
+  const f64 want[5] = {0.5, 0.25, 0.125, 1.0, 2.5};
+  for (int i = 0; i < 5; ++i) {
+    f64 y = 0;
+    ASSERT_EQ(fir->one(in[i], &y), Status::Ok);
+    EXPECT_DOUBLE_EQ(y, want[i]);
+  }
+}
+
+TEST(PrimSignal, BiquadHistoryCarriesAcrossCalls) {
+  // two sections: a one-pole lowpass and a pass-through scaled by 2 (a0 = 2 normalises)
+  const f64 taps[12] = {0.2, 0, 0, 1, -0.8, 0, 4, 0, 0, 2, 0, 0};
+  std::unique_ptr<BiquadCascade> a, b;
+  ASSERT_EQ(BiquadCascade::create(taps, 2, nullptr, &a), Status::Ok);
+  ASSERT_EQ(BiquadCascade::create(taps, 2, nullptr, &b), Status::Ok);
+  const auto x = random_vec(64, 9);
+  std::vector<f64> whole(64), parts(64);
+  ASSERT_EQ(a->filter(x.data(), whole.data(), 64), Status::Ok);
+  ASSERT_EQ(b->filter(x.data(), parts.data(), 20), Status::Ok);
+  ASSERT_EQ(b->filter(x.data() + 20, parts.data() + 20, 44), Status::Ok);
+  double y = 0;
+  for (int i = 0; i < 64; ++i) {
+    y = 0.2 * x[std::size_t(i)] + 0.8 * y;
+    ASSERT_NEAR(whole[std::size_t(i)], 2 * y, 1e-12);
+    ASSERT_EQ(whole[std::size_t(i)], parts[std::size_t(i)]);
+  }
+}
+
+TEST(PrimSignal, Correlations) {
+  const f64 x[4] = {1, 2, 3, 4};
+  f64 ac[4];
+  ASSERT_EQ(auto_corr(x, 4, ac, 4), Status::Ok);
+  EXPECT_EQ(ac[0], 30);
+  EXPECT_EQ(ac[1], 2 + 6 + 12);
+  EXPECT_EQ(ac[3], 4);
+  const f64 r[2] = {1, -1};
+  f64 cc[5];
+  ASSERT_EQ(cross_corr(r, 2, x, 4, cc, 5, -2), Status::Ok);
+  // value i = sum r[m] x[m + i - 2], x = 0 outside
+  const f64 want[5] = {0, -1, -1, -1, -1};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(cc[i], want[i]) << i;
+  const f32 a[3] = {1, 0, 0}, b[5] = {0, 3, 3, 1, 0};
+  f64 best = 0;
+  int lag = 7;
+  ASSERT_EQ(cross_corr_lag_max(a, b, 3, 2, &best, &lag), Status::Ok);
+  EXPECT_EQ(best, 3);
+  EXPECT_EQ(lag, 1);  // first of the equal maxima
+}
+
+struct ConvCase {
+  f32 in;
+  int sf;
+  Round mode;
+  int want;
+};
+
+TEST(PrimSignal, ConversionsScaleRoundSaturate) {
+  const ConvCase cases[] = {
+      {0.5f, -15, Round::HalfAway, 16384},    {1.0f, -15, Round::HalfAway, 32767},
+      {-1.0f, -15, Round::HalfAway, -32768},  {f32(1.0 / 65536), -15, Round::HalfAway, 1},
+      {f32(1.0 / 65536), -15, Round::NearEven, 0}, {f32(-1.0 / 65536), -15, Round::HalfAway, -1},
+      {2.7f, 0, Round::Zero, 2},              {-2.7f, 0, Round::Zero, -2},
+  };
+  for (const auto& c : cases) {
+    s16 d = 0;
+    ASSERT_EQ((vconvert<f32, s16>(&c.in, &d, 1, c.sf, c.mode)), Status::Ok);
+    EXPECT_EQ(d, c.want) << c.in << " sf " << c.sf;
+  }
+  const s16 pcm[3] = {-32768, 16384, 1};
+  f64 f[3];
+  ASSERT_EQ((vconvert<s16, f64>(pcm, f, 3, 15)), Status::Ok);
+  EXPECT_EQ(f[0], -1.0);
+  EXPECT_EQ(f[1], 0.5);
+  EXPECT_EQ(f[2], 1.0 / 32768);
+  // 24-bit packed, sign extended
+  const u8 p24[6] = {0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x80};
+  s32 s[2];
+  ASSERT_EQ(vconvert_24s_to_32s(p24, s, 2), Status::Ok);
+  EXPECT_EQ(s[0], -1);
+  EXPECT_EQ(s[1], -(1 << 23));
+  u8 back[6];
+  const s32 big[2] = {INT32_MAX, -256};
+  ASSERT_EQ(vconvert_32s_to_24s(big, back, 2, 8), Status::Ok);
+  ASSERT_EQ(vconvert_24s_to_32s(back, s, 2), Status::Ok);
+  EXPECT_EQ(s[0], (1 << 23) - 1);  // 2^31 / 2^8 saturates at the 24-bit maximum
+  EXPECT_EQ(s[1], -1);
+}
+
+}  // namespace
+}  // namespace prim

@@ -1,0 +1,485 @@
+#include "common/primitives/stats.h"
+
+#include "common/primitives/detail/instantiate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+namespace prim {
+namespace {
+
+template <class T>
+using Acc = std::conditional_t<std::is_integral_v<T>, s64, f64>;
+
+// Calls f(row, x, c, value) for every processed sample in row order.
+template <class T, Ch L, class F>
+void each_sample(CView<T> src, Size roi, F&& f) {
+  for (int y = 0; y < roi.height; ++y) {
+    const T* r = src.row(y);
+    for (int x = 0; x < roi.width; ++x)
+      for (int c = 0; c < work_of(L); ++c) f(y, x, c, r[x * stride_of(L) + c]);
+  }
+}
+
+// Row sums of each channel, accumulated exactly for integers.
+template <class T, Ch L>
+void channel_sums(CView<T> src, Size roi, f64 out[], f64 sq[] = nullptr) {
+  constexpr int S = stride_of(L), W = work_of(L);
+  f64 total[4] = {}, total_sq[4] = {};
+  for (int y = 0; y < roi.height; ++y) {
+    const T* __restrict r = src.row(y);
+    Acc<T> s[4] = {}, q[4] = {};
+    for (int x = 0; x < roi.width; ++x)
+      for (int c = 0; c < W; ++c) {
+        const Acc<T> v = r[x * S + c];
+        s[c] += v;
+        if (sq) q[c] += v * v;
+      }
+    for (int c = 0; c < W; ++c) {
+      total[c] += f64(s[c]);
+      total_sq[c] += f64(q[c]);
+    }
+  }
+  for (int c = 0; c < W; ++c) {
+    out[c] = total[c];
+    if (sq) sq[c] = total_sq[c];
+  }
+}
+
+template <class T, Ch L>
+Status check(CView<T> src, Size roi) {
+  return check_views(roi, stride_of(L) * sizeof(T), src);
+}
+
+}  // namespace
+
+template <class T, Ch L>
+Status min(CView<T> src, Size roi, T out[]) {
+  T mx[4];
+  return min_max<T, L>(src, roi, out, mx);
+}
+template <class T, Ch L>
+Status max(CView<T> src, Size roi, T out[]) {
+  T mn[4];
+  return min_max<T, L>(src, roi, mn, out);
+}
+template <class T, Ch L>
+Status min_max(CView<T> src, Size roi, T mn[], T mx[]) {
+  if (!mn || !mx) return Status::NullPtrErr;
+  if (Status st = check<T, L>(src, roi); !ok(st)) return st;
+  constexpr int S = stride_of(L), W = work_of(L);
+  T lo[4], hi[4];
+  for (int c = 0; c < W; ++c) lo[c] = hi[c] = src.ptr[c];
+  for (int y = 0; y < roi.height; ++y) {
+    const T* __restrict r = src.row(y);
+    for (int x = 0; x < roi.width; ++x)
+      for (int c = 0; c < W; ++c) {
+        const T v = r[x * S + c];
+        lo[c] = v < lo[c] ? v : lo[c];
+        hi[c] = v > hi[c] ? v : hi[c];
+      }
+  }
+  for (int c = 0; c < W; ++c) {
+    mn[c] = lo[c];
+    mx[c] = hi[c];
+  }
+  return Status::Ok;
+}
+
+namespace {
+template <class T, Ch L, class Better>
+Status extreme_indx(CView<T> src, Size roi, T out[], Point pos[], Better better) {
+  if (!out || !pos) return Status::NullPtrErr;
+  if (Status st = check<T, L>(src, roi); !ok(st)) return st;
+  for (int c = 0; c < work_of(L); ++c) {
+    out[c] = src.ptr[c];
+    pos[c] = {0, 0};
+  }
+  each_sample<T, L>(src, roi, [&](int y, int x, int c, T v) {
+    if (better(v, out[c])) {
+      out[c] = v;
+      pos[c] = {x, y};
+    }
+  });
+  return Status::Ok;
+}
+}  // namespace
+
+template <class T, Ch L>
+Status min_indx(CView<T> src, Size roi, T out[], Point pos[]) {
+  return extreme_indx<T, L>(src, roi, out, pos, [](T a, T b) { return a < b; });
+}
+template <class T, Ch L>
+Status max_indx(CView<T> src, Size roi, T out[], Point pos[]) {
+  return extreme_indx<T, L>(src, roi, out, pos, [](T a, T b) { return a > b; });
+}
+
+namespace {
+// A view of one channel as a single-channel sequence with a pixel stride.
+template <class T>
+Status coi_offset(int channels, int coi, int* offset) {
+  if (channels == 1 && coi == 0) *offset = 0;
+  else if ((channels == 3 || channels == 4) && coi >= 1 && coi <= 3) *offset = coi - 1;
+  else return Status::ChannelErr;
+  return Status::Ok;
+}
+}  // namespace
+
+template <class T>
+Status min_max_indx(CView<T> src, int channels, int coi, Size roi, f64* mn, f64* mx, Point* min_pos, Point* max_pos) {
+  int off = 0;
+  if (Status st = coi_offset<T>(channels, coi, &off); !ok(st)) return st;
+  if (Status st = check_views(roi, std::size_t(channels) * sizeof(T), src); !ok(st)) return st;
+  T lo = src.ptr[off], hi = lo;
+  Point lp{0, 0}, hp{0, 0};
+  for (int y = 0; y < roi.height; ++y) {
+    const T* r = src.row(y) + off;
+    for (int x = 0; x < roi.width; ++x) {
+      const T v = r[x * channels];
+      if (v < lo) { lo = v; lp = {x, y}; }
+      if (v > hi) { hi = v; hp = {x, y}; }
+    }
+  }
+  if (mn) *mn = f64(lo);
+  if (mx) *mx = f64(hi);
+  if (min_pos) *min_pos = lp;
+  if (max_pos) *max_pos = hp;
+  return Status::Ok;
+}
+
+template <class T, Ch L>
+Status sum(CView<T> src, Size roi, f64 out[], Hint) {
+  if (!out) return Status::NullPtrErr;
+  if (Status st = check<T, L>(src, roi); !ok(st)) return st;
+  channel_sums<T, L>(src, roi, out);
+  return Status::Ok;
+}
+template <class T, Ch L>
+Status mean(CView<T> src, Size roi, f64 out[], Hint hint) {
+  if (Status st = sum<T, L>(src, roi, out, hint); !ok(st)) return st;
+  const f64 n = f64(roi.width) * f64(roi.height);
+  for (int c = 0; c < work_of(L); ++c) out[c] /= n;
+  return Status::Ok;
+}
+
+template <class T>
+Status mean_stddev(CView<T> src, int channels, int coi, Size roi, f64* mean_out, f64* sd_out) {
+  int off = 0;
+  if (Status st = coi_offset<T>(channels, coi, &off); !ok(st)) return st;
+  if (Status st = check_views(roi, std::size_t(channels) * sizeof(T), src); !ok(st)) return st;
+  // Two passes: the mean first, then squared deviations (stable for float data).
+  f64 total = 0;
+  for (int y = 0; y < roi.height; ++y) {
+    const T* r = src.row(y) + off;
+    Acc<T> s = 0;
+    for (int x = 0; x < roi.width; ++x) s += r[x * channels];
+    total += f64(s);
+  }
+  const f64 n = f64(roi.width) * f64(roi.height);
+  const f64 m = total / n;
+  f64 dev = 0;
+  for (int y = 0; y < roi.height; ++y) {
+    const T* r = src.row(y) + off;
+    for (int x = 0; x < roi.width; ++x) {
+      const f64 d = f64(r[x * channels]) - m;
+      dev += d * d;
+    }
+  }
+  if (mean_out) *mean_out = m;
+  if (sd_out) *sd_out = std::sqrt(dev / n);
+  return Status::Ok;
+}
+
+template <class T>
+Status count_in_range(CView<T> src, Size roi, T lo, T hi, int* count) {
+  if (!count) return Status::NullPtrErr;
+  if (Status st = check<T, C1>(src, roi); !ok(st)) return st;
+  if (lo > hi) return Status::RangeErr;
+  s64 n = 0;
+  for (int y = 0; y < roi.height; ++y) {
+    const T* __restrict r = src.row(y);
+    int k = 0;
+    for (int x = 0; x < roi.width; ++x) k += (r[x] >= lo) & (r[x] <= hi);
+    n += k;
+  }
+  *count = int(n);
+  return Status::Ok;
+}
+
+Status even_levels(int* levels, int n, int lower, int upper) {
+  if (!levels) return Status::NullPtrErr;
+  if (n < 2) return Status::BadArgErr;
+  if (lower >= upper) return Status::RangeErr;
+  for (int k = 0; k < n; ++k) levels[k] = lower + int((s64(upper) - lower) * k / (n - 1));
+  return Status::Ok;
+}
+
+template <Ch L>
+Status histogram_even(CView<u8> src, Size roi, s32* const hist[], const int n_levels[], const int lower[],
+                      const int upper[]) {
+  if (!hist || !n_levels || !lower || !upper) return Status::NullPtrErr;
+  constexpr int W = work_of(L);
+  std::vector<int> lv[4];
+  const int* lp[4];
+  for (int c = 0; c < W; ++c) {
+    lv[c].resize(std::size_t(std::max(n_levels[c], 2)));
+    if (Status st = even_levels(lv[c].data(), n_levels[c], lower[c], upper[c]); !ok(st)) return st;
+    lp[c] = lv[c].data();
+  }
+  return histogram_range<u8, L>(src, roi, hist, lp, n_levels);
+}
+
+template <class T, Ch L>
+Status histogram_range(CView<T> src, Size roi, s32* const hist[], const HistLevel<T>* const levels[],
+                       const int n_levels[]) {
+  if (!hist || !levels || !n_levels) return Status::NullPtrErr;
+  if (Status st = check<T, L>(src, roi); !ok(st)) return st;
+  constexpr int W = work_of(L);
+  for (int c = 0; c < W; ++c) {
+    if (!hist[c] || !levels[c]) return Status::NullPtrErr;
+    if (n_levels[c] < 2) return Status::BadArgErr;
+    std::fill(hist[c], hist[c] + n_levels[c] - 1, 0);
+  }
+  if constexpr (std::is_same_v<T, u8>) {
+    // 8-bit samples: count values first, then sum them into bins.
+    std::array<std::array<s64, 256>, 4> counts{};
+    each_sample<T, L>(src, roi, [&](int, int, int c, T v) { ++counts[c][v]; });
+    for (int c = 0; c < W; ++c) {
+      const int* lv = levels[c];
+      for (int k = 0; k + 1 < n_levels[c]; ++k) {
+        s64 n = 0;
+        for (int v = std::max(lv[k], 0); v < std::min(lv[k + 1], 256); ++v) n += counts[c][std::size_t(v)];
+        hist[c][k] = s32(n);
+      }
+    }
+  } else {
+    each_sample<T, L>(src, roi, [&](int, int, int c, T v) {
+      const T* lv = levels[c];
+      const int n = n_levels[c];
+      if (!(v >= lv[0]) || !(v < lv[n - 1])) return;
+      const int k = int(std::upper_bound(lv, lv + n, v) - lv) - 1;
+      ++hist[c][k];
+    });
+  }
+  return Status::Ok;
+}
+
+// --- moments -------------------------------------------------------------------
+template <class T, Ch L>
+Status Moments::compute(CView<T> src, Size roi) {
+  if (Status st = check<T, L>(src, roi); !ok(st)) return st;
+  constexpr int S = stride_of(L), W = work_of(L);
+  raw_ = {};
+  channels_ = W;
+  for (int y = 0; y < roi.height; ++y) {
+    const T* r = src.row(y);
+    f64 row[4][4] = {};  // [channel][m] sums of x^m v
+    for (int x = 0; x < roi.width; ++x) {
+      const f64 fx = x, x2 = fx * fx, x3 = x2 * fx;
+      for (int c = 0; c < W; ++c) {
+        const f64 v = f64(r[x * S + c]);
+        row[c][0] += v;
+        row[c][1] += fx * v;
+        row[c][2] += x2 * v;
+        row[c][3] += x3 * v;
+      }
+    }
+    const f64 fy = y, ypow[4] = {1, fy, fy * fy, fy * fy * fy};
+    for (int c = 0; c < W; ++c)
+      for (int m = 0; m < 4; ++m)
+        for (int n = 0; m + n < 4; ++n) raw_[c][m][n] += row[c][m] * ypow[n];
+  }
+  return Status::Ok;
+}
+
+namespace {
+constexpr f64 binom(int n, int k) {
+  f64 r = 1;
+  for (int i = 1; i <= k; ++i) r = r * (n - k + i) / i;
+  return r;
+}
+Status check_order(int m, int n, int channel, int channels) {
+  if (m < 0 || n < 0 || m + n > 3) return Status::MomentOrderErr;
+  if (channel < 0 || channel >= channels) return Status::ChannelErr;
+  return Status::Ok;
+}
+// Moment of order (m, n) about the point (cx, cy) from the raw moments.
+f64 shifted(const std::array<std::array<f64, 4>, 4>& raw, int m, int n, f64 cx, f64 cy) {
+  f64 s = 0;
+  for (int i = 0; i <= m; ++i)
+    for (int j = 0; j <= n; ++j)
+      s += binom(m, i) * binom(n, j) * std::pow(-cx, m - i) * std::pow(-cy, n - j) * raw[i][j];
+  return s;
+}
+}  // namespace
+
+Status Moments::spatial(int m, int n, int channel, Point offset, f64* value) const {
+  if (!value) return Status::NullPtrErr;
+  if (Status st = check_order(m, n, channel, channels_); !ok(st)) return st;
+  *value = shifted(raw_[channel], m, n, -f64(offset.x), -f64(offset.y));
+  return Status::Ok;
+}
+Status Moments::normalized_spatial(int m, int n, int channel, Point offset, f64* value) const {
+  if (Status st = spatial(m, n, channel, offset, value); !ok(st)) return st;
+  const f64 m00 = raw_[channel][0][0];
+  *value = m00 == 0 ? 0.0 : *value / std::pow(m00, 1.0 + (m + n) / 2.0);
+  return Status::Ok;
+}
+Status Moments::central(int m, int n, int channel, f64* value) const {
+  if (!value) return Status::NullPtrErr;
+  if (Status st = check_order(m, n, channel, channels_); !ok(st)) return st;
+  const auto& r = raw_[channel];
+  if (r[0][0] == 0) {
+    *value = 0;
+    return Status::Ok;
+  }
+  *value = shifted(r, m, n, r[1][0] / r[0][0], r[0][1] / r[0][0]);
+  return Status::Ok;
+}
+Status Moments::normalized_central(int m, int n, int channel, f64* value) const {
+  if (Status st = central(m, n, channel, value); !ok(st)) return st;
+  const f64 m00 = raw_[channel][0][0];
+  *value = m00 == 0 ? 0.0 : *value / std::pow(m00, 1.0 + (m + n) / 2.0);
+  return Status::Ok;
+}
+Status Moments::hu(int channel, f64 out[7]) const {
+  if (!out) return Status::NullPtrErr;
+  f64 e[4][4] = {};
+  for (int m = 0; m < 4; ++m)
+    for (int n = 0; m + n < 4; ++n)
+      if (m + n >= 2)
+        if (Status st = normalized_central(m, n, channel, &e[m][n]); !ok(st)) return st;
+  const f64 n20 = e[2][0], n02 = e[0][2], n11 = e[1][1], n30 = e[3][0], n03 = e[0][3], n21 = e[2][1], n12 = e[1][2];
+  const f64 a = n30 + n12, b = n21 + n03;
+  out[0] = n20 + n02;
+  out[1] = (n20 - n02) * (n20 - n02) + 4 * n11 * n11;
+  out[2] = (n30 - 3 * n12) * (n30 - 3 * n12) + (3 * n21 - n03) * (3 * n21 - n03);
+  out[3] = a * a + b * b;
+  out[4] = (n30 - 3 * n12) * a * (a * a - 3 * b * b) + (3 * n21 - n03) * b * (3 * a * a - b * b);
+  out[5] = (n20 - n02) * (a * a - b * b) + 4 * n11 * a * b;
+  out[6] = (3 * n21 - n03) * a * (a * a - 3 * b * b) - (n30 - 3 * n12) * b * (3 * a * a - b * b);
+  return Status::Ok;
+}
+
+// --- vectors ---------------------------------------------------------------------
+namespace {
+template <class T>
+Status vcheck(const T* x, int len) {
+  if (!x) return Status::NullPtrErr;
+  return len > 0 ? Status::Ok : Status::SizeErr;
+}
+}  // namespace
+
+template <class T>
+Status vsum(const T* x, int len, f64* out) {
+  if (Status st = vcheck(x, len); !ok(st)) return st;
+  if (!out) return Status::NullPtrErr;
+  f64 s = 0;
+  for (int i = 0; i < len; ++i) s += f64(x[i]);
+  *out = s;
+  return Status::Ok;
+}
+template <class T>
+Status vmean(const T* x, int len, f64* out) {
+  if (Status st = vsum(x, len, out); !ok(st)) return st;
+  *out /= len;
+  return Status::Ok;
+}
+template <class T>
+Status vstddev(const T* x, int len, f64* out) {
+  f64 m = 0;
+  if (Status st = vmean(x, len, &m); !ok(st)) return st;
+  if (!out) return Status::NullPtrErr;
+  f64 s = 0;
+  for (int i = 0; i < len; ++i) s += (f64(x[i]) - m) * (f64(x[i]) - m);
+  *out = len > 1 ? std::sqrt(s / (len - 1)) : 0.0;
+  return Status::Ok;
+}
+template <class T>
+Status vmax_indx(const T* x, int len, T* out, int* index) {
+  if (Status st = vcheck(x, len); !ok(st)) return st;
+  const int k = int(std::max_element(x, x + len) - x);  // first of equal maxima
+  if (out) *out = x[k];
+  if (index) *index = k;
+  return Status::Ok;
+}
+template <class T>
+Status vmin_indx(const T* x, int len, T* out, int* index) {
+  if (Status st = vcheck(x, len); !ok(st)) return st;
+  const int k = int(std::min_element(x, x + len) - x);
+  if (out) *out = x[k];
+  if (index) *index = k;
+  return Status::Ok;
+}
+template <class T>
+Status vmax(const T* x, int len, T* out) { return vmax_indx(x, len, out, nullptr); }
+template <class T>
+Status vmin(const T* x, int len, T* out) { return vmin_indx(x, len, out, nullptr); }
+template <class T>
+Status vdot(const T* a, const T* b, int len, f64* out) {
+  if (Status st = vcheck(a, len); !ok(st)) return st;
+  if (!b || !out) return Status::NullPtrErr;
+  f64 s = 0;
+  for (int i = 0; i < len; ++i) s += f64(a[i]) * f64(b[i]);
+  *out = s;
+  return Status::Ok;
+}
+template <class T>
+Status vnorm_l2(const T* x, int len, f64* out) {
+  if (Status st = vdot(x, x, len, out); !ok(st)) return st;
+  *out = std::sqrt(*out);
+  return Status::Ok;
+}
+template <class T>
+Status vsort_index_ascend(T* x, int* index, int len) {
+  if (Status st = vcheck(x, len); !ok(st)) return st;
+  if (!index) return Status::NullPtrErr;
+  std::iota(index, index + len, 0);
+  std::vector<T> copy(x, x + len);
+  std::stable_sort(index, index + len, [&](int a, int b) { return copy[std::size_t(a)] < copy[std::size_t(b)]; });
+  for (int i = 0; i < len; ++i) x[i] = copy[std::size_t(index[i])];
+  return Status::Ok;
+}
+
+#define PRIM_STATS_L(T, L)                                                  \
+  template Status min<T, L>(CView<T>, Size, T*);                            \
+  template Status max<T, L>(CView<T>, Size, T*);                            \
+  template Status min_max<T, L>(CView<T>, Size, T*, T*);                    \
+  template Status min_indx<T, L>(CView<T>, Size, T*, Point*);               \
+  template Status max_indx<T, L>(CView<T>, Size, T*, Point*);               \
+  template Status sum<T, L>(CView<T>, Size, f64*, Hint);                    \
+  template Status mean<T, L>(CView<T>, Size, f64*, Hint);                   \
+  template Status Moments::compute<T, L>(CView<T>, Size);
+#define PRIM_STATS_T(T)                                                                     \
+  PRIM_FOR_LAYOUTS(PRIM_STATS_L, T)                                                         \
+  template Status min_max_indx<T>(CView<T>, int, int, Size, f64*, f64*, Point*, Point*);    \
+  template Status mean_stddev<T>(CView<T>, int, int, Size, f64*, f64*);                     \
+  template Status count_in_range<T>(CView<T>, Size, T, T, int*);
+PRIM_FOR_IMAGE_TYPES(PRIM_STATS_T)
+#define PRIM_HIST_L(L)                                                                               \
+  template Status histogram_even<L>(CView<u8>, Size, s32* const[], const int[], const int[], const int[]); \
+  template Status histogram_range<u8, L>(CView<u8>, Size, s32* const[], const int* const[], const int[]);   \
+  template Status histogram_range<f32, L>(CView<f32>, Size, s32* const[], const f32* const[], const int[]);
+PRIM_HIST_L(Ch::C1)
+PRIM_HIST_L(Ch::C3)
+PRIM_HIST_L(Ch::C4)
+PRIM_HIST_L(Ch::AC4)
+#define PRIM_VSTATS_T(T)                                        \
+  template Status vsum<T>(const T*, int, f64*);                 \
+  template Status vmean<T>(const T*, int, f64*);                \
+  template Status vstddev<T>(const T*, int, f64*);              \
+  template Status vmax<T>(const T*, int, T*);                   \
+  template Status vmin<T>(const T*, int, T*);                   \
+  template Status vmax_indx<T>(const T*, int, T*, int*);        \
+  template Status vmin_indx<T>(const T*, int, T*, int*);        \
+  template Status vdot<T>(const T*, const T*, int, f64*);       \
+  template Status vnorm_l2<T>(const T*, int, f64*);             \
+  template Status vsort_index_ascend<T>(T*, int*, int);
+PRIM_VSTATS_T(f64)
+PRIM_VSTATS_T(f32)
+PRIM_VSTATS_T(s16)
+PRIM_VSTATS_T(s32)
+
+}  // namespace prim

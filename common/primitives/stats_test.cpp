@@ -1,0 +1,158 @@
+#include "common/primitives/stats.h"
+#include "common/primitives/test_support.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+
+namespace prim {
+namespace {
+
+using test::Buf;
+
+TEST(PrimStats, ExtremesFirstHitInRowOrder) {
+  Buf<u8> img(6, 4, 3);
+  img.random(51, 10, 200);
+  img.at(4, 1, 0) = 250;
+  img.at(1, 2, 0) = 250;  // later in row order
+  img.at(2, 3, 1) = 1;
+  img.at(5, 3, 1) = 1;
+  u8 mx[3], mn[3];
+  Point pmx[3], pmn[3];
+  ASSERT_EQ((max_indx<u8, C3>(img.cview(), {6, 4}, mx, pmx)), Status::Ok);
+  ASSERT_EQ((min_indx<u8, C3>(img.cview(), {6, 4}, mn, pmn)), Status::Ok);
+  EXPECT_EQ(mx[0], 250);
+  EXPECT_EQ(pmx[0], (Point{4, 1}));
+  EXPECT_EQ(mn[1], 1);
+  EXPECT_EQ(pmn[1], (Point{2, 3}));
+  f64 lo, hi;
+  Point lp, hp;
+  ASSERT_EQ(min_max_indx<u8>({&img.at(0, 0), img.step()}, 3, 2, {6, 4}, &lo, &hi, &lp, &hp), Status::Ok);
+  EXPECT_EQ(lo, 1);
+  EXPECT_EQ(lp, (Point{2, 3}));
+  EXPECT_EQ(min_max_indx<u8>(img.cview(), 3, 0, {6, 4}, &lo, &hi, &lp, &hp), Status::ChannelErr);
+  u8 a[3], b[3];
+  ASSERT_EQ((min_max<u8, C3>(img.cview(), {6, 4}, a, b)), Status::Ok);
+  EXPECT_EQ(a[1], 1);
+  EXPECT_EQ(b[0], 250);
+}
+
+TEST(PrimStats, SumMeanStdDevArePopulationFigures) {
+  Buf<u8> full(5, 3, 1);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) full.at(x, y) = 255;
+  f64 s = 0;
+  ASSERT_EQ((sum<u8, C1>(full.cview(), {5, 3}, &s)), Status::Ok);
+  EXPECT_EQ(s / 255, 15);
+  Buf<f32> img(7, 5, 4);
+  img.random(52, -3, 3);
+  f64 m[3], sd = 0, m1 = 0;
+  ASSERT_EQ((mean<f32, AC4>(img.cview(1, 1), {5, 3}, m)), Status::Ok);
+  ASSERT_EQ(mean_stddev<f32>(img.cview(1, 1), 4, 2, {5, 3}, &m1, &sd), Status::Ok);
+  double rs[3] = {}, rq = 0;
+  for (int y = 1; y < 4; ++y)
+    for (int x = 1; x < 6; ++x)
+      for (int c = 0; c < 3; ++c) rs[c] += img.at(x, y, c);
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(m[c], rs[c] / 15, 1e-12);
+  for (int y = 1; y < 4; ++y)
+    for (int x = 1; x < 6; ++x) rq += std::pow(img.at(x, y, 1) - rs[1] / 15, 2);
+  EXPECT_NEAR(m1, rs[1] / 15, 1e-12);
+  EXPECT_NEAR(sd, std::sqrt(rq / 15), 1e-12);  // divisor n, not n - 1
+}
+
+TEST(PrimStats, CountInRangeInclusive) {
+  const u8 v[6] = {0, 1, 128, 254, 255, 255};
+  int n = 0;
+  ASSERT_EQ(count_in_range<u8>({v, 6}, {6, 1}, 1, 255, &n), Status::Ok);
+  EXPECT_EQ(n, 5);
+  ASSERT_EQ(count_in_range<u8>({v, 6}, {6, 1}, 1, 254, &n), Status::Ok);
+  EXPECT_EQ(n, 3);
+}
+
+TEST(PrimStats, Histograms) {
+  Buf<u8> img(9, 4, 1);
+  img.random(53, 0, 255);
+  img.at(0, 0) = 255;
+  std::vector<s32> h(256);
+  s32* hp[1] = {h.data()};
+  const int n[1] = {257}, lo[1] = {0}, hi[1] = {256};
+  ASSERT_EQ(histogram_even<C1>(img.cview(), {9, 4}, hp, n, lo, hi), Status::Ok);
+  std::vector<s32> ref(256);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 9; ++x) ++ref[img.at(x, y)];
+  EXPECT_EQ(h, ref);
+  // float bins [level k, level k+1)
+  const f32 s[6] = {0.f, 0.25f, 0.5f, 0.75f, 1.0f, -1.f};
+  const f32 levels[3] = {0.f, 0.5f, 1.f};
+  const f32* lp[1] = {levels};
+  s32 fh[2];
+  s32* fhp[1] = {fh};
+  const int nf[1] = {3};
+  ASSERT_EQ((histogram_range<f32, C1>({s, 24}, {6, 1}, fhp, lp, nf)), Status::Ok);
+  EXPECT_EQ(fh[0], 2);
+  EXPECT_EQ(fh[1], 2);
+}
+
+TEST(PrimStats, MomentsMatchDefinitionAndOpenCv) {
+  Buf<u8> img(13, 9, 1);
+  img.random(54, 0, 255);
+  const Point off{3, 2};
+  const Size roi{8, 6};
+  Moments mo;
+  ASSERT_EQ((mo.compute<u8, C1>(img.cview(off.x, off.y), roi)), Status::Ok);
+  for (int m = 0; m <= 3; ++m)
+    for (int n = 0; m + n <= 3; ++n) {
+      long double ref = 0;
+      for (int y = 0; y < roi.height; ++y)
+        for (int x = 0; x < roi.width; ++x)
+          ref += std::pow((long double)(x + off.x), m) * std::pow((long double)(y + off.y), n) * img.at(x + off.x, y + off.y);
+      f64 v = 0;
+      ASSERT_EQ(mo.spatial(m, n, 0, off, &v), Status::Ok);
+      EXPECT_NEAR(v, double(ref), 1e-9 * std::fabs(double(ref)) + 1e-9) << m << n;
+    }
+  f64 tmp;
+  EXPECT_EQ(mo.spatial(2, 2, 0, off, &tmp), Status::MomentOrderErr);
+  EXPECT_EQ(mo.central(1, 0, 1, &tmp), Status::ChannelErr);
+  // central moments and Hu invariants do not depend on the offset; compare with OpenCV
+  cv::Mat m(roi.height, roi.width, CV_8UC1, &img.at(off.x, off.y), size_t(img.step()));
+  const cv::Moments cm = cv::moments(m, false);
+  f64 mu20, nu11;
+  ASSERT_EQ(mo.central(2, 0, 0, &mu20), Status::Ok);
+  ASSERT_EQ(mo.normalized_central(1, 1, 0, &nu11), Status::Ok);
+  EXPECT_NEAR(mu20, cm.mu20, 1e-6 * std::fabs(cm.mu20));
+  EXPECT_NEAR(nu11, cm.nu11, 1e-9);
+  f64 hu[7];
+  double cvhu[7];
+  ASSERT_EQ(mo.hu(0, hu), Status::Ok);
+  cv::HuMoments(cm, cvhu);
+  for (int i = 0; i < 7; ++i) EXPECT_NEAR(hu[i], cvhu[i], 1e-9 + 1e-6 * std::fabs(cvhu[i])) << i;
+}
+
+TEST(PrimStats, Vectors) {
+  const double x[4] = {1, 2, 3, 4};
+  double sd = 0, nrm = 0, dot = 0;
+  ASSERT_EQ(vstddev(x, 4, &sd), Status::Ok);
+  EXPECT_NEAR(sd, std::sqrt(5.0 / 3.0), 1e-15);  // divisor n - 1
+  ASSERT_EQ(vnorm_l2(x, 4, &nrm), Status::Ok);
+  EXPECT_NEAR(nrm, std::sqrt(30.0), 1e-15);
+  ASSERT_EQ(vdot(x, x, 4, &dot), Status::Ok);
+  EXPECT_EQ(dot, 30);
+  const double y[5] = {3, 9, 1, 9, 1};
+  double v;
+  int k;
+  ASSERT_EQ(vmax_indx(y, 5, &v, &k), Status::Ok);
+  EXPECT_EQ(k, 1);
+  ASSERT_EQ(vmin_indx(y, 5, &v, &k), Status::Ok);
+  EXPECT_EQ(k, 2);
+  double z[5] = {3, 9, 1, 9, 1};
+  int idx[5];
+  ASSERT_EQ(vsort_index_ascend(z, idx, 5), Status::Ok);
+  const int want[5] = {2, 4, 0, 1, 3};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(idx[i], want[i]);
+  EXPECT_EQ(z[4], 9);
+  EXPECT_EQ(vstddev(x, 0, &sd), Status::SizeErr);
+}
+
+}  // namespace
+}  // namespace prim
