@@ -1,0 +1,251 @@
+#pragma once
+// Locked, ordered collections of counted interface pointers.
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <vector>
+
+#include "kernel/objects/exception_impl.h"
+#include "qev/ICollection.h"
+
+namespace Qev {
+
+// Every element holds one reference. Operations lock the collection (the lock is
+// recursive, so an operation may call another) and report standard failures as
+// CStdExceptionImpl.
+template <class I>
+class CCollectionImpl : public tqc::default_destroy<tqc::default_delete<tqc::reference_counted_class_impl<I>>> {
+public:
+    using T = typename I::value_type;
+
+    CCollectionImpl() = default;
+    CCollectionImpl(const CCollectionImpl&) = delete;
+    CCollectionImpl& operator=(const CCollectionImpl&) = delete;
+    virtual ~CCollectionImpl()
+    {
+        for (T* item : m_items)
+            if (item)
+                item->Release();
+    }
+
+    std::int32_t GetCount() const override
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        return Count();
+    }
+    bool IsEmpty() const override { return m_items.empty(); }
+    std::int32_t GetSize() const override { return Count(); }
+
+    void Clear() override
+    {
+        Locked([&] {
+            std::vector<T*> items;
+            items.swap(m_items);
+            for (T* item : items)
+                if (item)
+                    item->Release();
+        });
+    }
+
+    T* GetAt(std::int32_t index) override
+    {
+        return Locked([&] {
+            CheckIndex(index);
+            return m_items[static_cast<std::size_t>(index)];
+        });
+    }
+    const T* GetAt(std::int32_t index) const override
+    {
+        return const_cast<CCollectionImpl*>(this)->GetAt(index);
+    }
+
+    bool Contains(T* item) override
+    {
+        return Locked([&] {
+            for (std::int32_t i = 0; i < Count(); ++i) {
+                if (m_items[static_cast<std::size_t>(i)] == item) {
+                    SetCachedIndex(i);
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+
+    void Remove(T* item) override
+    {
+        Locked([&] {
+            const std::int32_t cached = GetCachedIndex();
+            if (m_items[static_cast<std::size_t>(cached)] == item) {
+                RemoveAt(cached);
+                return;
+            }
+            for (std::int32_t i = 0; i < Count(); ++i) {
+                if (i != cached && m_items[static_cast<std::size_t>(i)] == item) {
+                    RemoveAt(i);
+                    return;
+                }
+            }
+            throw CCollectionExceptionImpl(static_cast<const void*>(item));
+        });
+    }
+
+    void RemoveAt(std::int32_t index) override
+    {
+        Locked([&] {
+            CheckIndex(index);
+            T* removed = m_items[static_cast<std::size_t>(index)];
+            m_items.erase(m_items.begin() + index);
+            if (removed)
+                removed->Release();
+        });
+    }
+
+    std::int32_t Add(T* item) override
+    {
+        return Locked([&] {
+            m_items.push_back(item);
+            if (item)
+                item->AddRef();
+            return Count() - 1;
+        });
+    }
+
+    void SetAt(std::int32_t index, T* item) override
+    {
+        Locked([&] {
+            CheckIndex(index);
+            if (item)
+                item->AddRef();
+            T*& slot = m_items[static_cast<std::size_t>(index)];
+            T* old = slot;
+            slot = item;
+            if (old)
+                old->Release();
+        });
+    }
+
+protected:
+    virtual void SetCachedIndex(std::int32_t index) { m_cachedIndex = index; }
+
+    // The cached index clamped into the valid range; an empty collection throws
+    // the range exception.
+    virtual std::int32_t GetCachedIndex()
+    {
+        std::int32_t value = m_cachedIndex;
+        if (value > Count() - 1)
+            value = Count() - 1;
+        if (value < 0)
+            value = 0;
+        m_cachedIndex = value;
+        CheckIndex(value);
+        return value;
+    }
+
+    virtual void CheckIndex(std::int32_t index) const
+    {
+        if (index < 0 || index >= Count())
+            throw CCollectionExceptionImpl(index, 0, Count() - 1);
+    }
+
+    // Runs f under the lock; standard failures leave as CStdExceptionImpl.
+    template <class F>
+    decltype(auto) Locked(F&& f) const
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        return RethrowStdExceptions(static_cast<F&&>(f));
+    }
+
+    std::int32_t Count() const { return static_cast<std::int32_t>(m_items.size()); }
+    T* ItemAt(std::int32_t index) const { return m_items[static_cast<std::size_t>(index)]; }
+
+private:
+    mutable std::recursive_mutex m_lock;
+    std::vector<T*> m_items;
+    std::int32_t m_cachedIndex = 0;
+};
+
+namespace detail {
+// Ids compare byte for byte; a null or empty id matches only the empty id.
+inline bool SameID(const char* a, const char* b) { return std::strcmp(a ? a : "", b ? b : "") == 0; }
+}  // namespace detail
+
+// Adds the lookup by class id (the elements' GetID).
+template <class I>
+class CObjectClassCollectionImpl : public CCollectionImpl<I> {
+public:
+    using Base = CCollectionImpl<I>;
+    using Base::Contains;
+
+    bool Contains(const char* classID) override
+    {
+        return this->Locked([&] {
+            for (std::int32_t i = 0; i < this->Count(); ++i) {
+                if (Matches(i, classID)) {
+                    this->SetCachedIndex(i);
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+
+    std::int32_t IndexOf(const char* classID) override
+    {
+        return this->Locked([&] {
+            const std::int32_t cached = this->GetCachedIndex();
+            if (Matches(cached, classID))
+                return cached;
+            for (std::int32_t i = 0; i < this->Count(); ++i)
+                if (i != cached && Matches(i, classID))
+                    return i;
+            throw CCollectionExceptionImpl(classID ? classID : "");
+        });
+    }
+
+    typename Base::T* GetByID(const char* classID) override { return this->GetAt(IndexOf(classID)); }
+
+private:
+    bool Matches(std::int32_t index, const char* classID) const
+    {
+        const auto* item = this->ItemAt(index);
+        return item && detail::SameID(item->GetID(), classID);
+    }
+};
+
+// A collection of objects, also searched by instance id.
+template <class T>
+class CObjectCollectionImpl : public CCollectionImpl<IObjectCollection<T>> {
+public:
+    using Base = CCollectionImpl<IObjectCollection<T>>;
+    using Base::Contains;
+    using Base::Remove;
+
+    bool Contains(INST_ID id) const override { return Find(id) >= 0; }
+    T* GetByInstID(INST_ID id) override { return this->GetAt(IndexOf(id)); }
+    std::int32_t IndexOf(INST_ID id) const override
+    {
+        const std::int32_t index = Find(id);
+        if (index < 0)
+            throw CCollectionExceptionImpl(id);
+        return index;
+    }
+    void Remove(INST_ID id) override
+    {
+        this->Locked([&] { this->RemoveAt(IndexOf(id)); });
+    }
+
+private:
+    std::int32_t Find(INST_ID id) const
+    {
+        return this->Locked([&] {
+            for (std::int32_t i = 0; i < this->Count(); ++i)
+                if (const T* item = this->ItemAt(i); item && item->GetInstanceID() == id)
+                    return i;
+            return std::int32_t{-1};
+        });
+    }
+};
+
+}  // namespace Qev

@@ -1,0 +1,124 @@
+#pragma once
+// Class objects: the templates behind every kind of class a catalog offers.
+//
+// A class object owns its texts and its bitmap. It is filled by its catalog
+// while the catalog is built and is read-only afterwards, so it takes no lock;
+// the member collections of signed classes carry their own.
+#include <cstdint>
+#include <string>
+
+#include "kernel/objects/class_reference_impl.h"
+#include "kernel/objects/collection_impl.h"
+#include "qev/IObjectClass.h"
+#include "qev/IObjectClassReference.h"
+
+namespace Qev {
+
+namespace detail {
+// A new handle holding a copy of the picture; null for null.
+HBITMAP CopyClassBitmap(HBITMAP bitmap);
+// The module's bitmap resource as a new handle, or null when it is missing.
+HBITMAP LoadClassBitmap(std::uint32_t resourceID);
+void DeleteClassBitmap(HBITMAP bitmap);
+
+inline std::string TextOrEmpty(const char* text) { return text ? text : ""; }
+}  // namespace detail
+
+template <class I>
+class CObjectClassImpl : public tqc::default_destroy<tqc::default_delete<tqc::reference_counted_class_impl<I>>> {
+public:
+    CObjectClassImpl(ICatalog* catalog, const char* id, const char* name, const char* description)
+        : m_id(detail::TextOrEmpty(id)),
+          m_name(detail::TextOrEmpty(name)),
+          m_description(detail::TextOrEmpty(description)),
+          m_catalog(catalog)
+    {
+    }
+    CObjectClassImpl(const CObjectClassImpl&) = delete;
+    CObjectClassImpl& operator=(const CObjectClassImpl&) = delete;
+    ~CObjectClassImpl() override { detail::DeleteClassBitmap(m_bitmap); }
+
+    const char* GetID() const override { return m_id.c_str(); }
+    const char* GetName() const override { return m_name.c_str(); }
+    const char* GetDescription() const override { return m_description.c_str(); }
+    HBITMAP GetBitmap() const override { return m_bitmap; }
+    ICatalog* GetCatalog() const override { return m_catalog; }
+    const char* GetDetails() const override { return m_details.c_str(); }
+    const char* GetNotes() const override { return m_notes.c_str(); }
+
+    virtual void SetName(const char* text) { m_name = detail::TextOrEmpty(text); }
+    virtual void SetDescription(const char* text) { m_description = detail::TextOrEmpty(text); }
+    virtual void SetDetails(const char* text) { m_details = detail::TextOrEmpty(text); }
+    virtual void SetNotes(const char* text) { m_notes = detail::TextOrEmpty(text); }
+
+    // Keeps a copy of the caller's bitmap and returns it.
+    virtual HBITMAP SetBitmap(HBITMAP bitmap) { return ReplaceBitmap(detail::CopyClassBitmap(bitmap)); }
+
+    // Loads the bitmap from this module's resources (null when it is missing).
+    HBITMAP SetBitmap(std::uint32_t resourceID) { return ReplaceBitmap(detail::LoadClassBitmap(resourceID)); }
+
+private:
+    HBITMAP ReplaceBitmap(HBITMAP bitmap)
+    {
+        detail::DeleteClassBitmap(m_bitmap);
+        m_bitmap = bitmap;
+        return m_bitmap;
+    }
+
+    const std::string m_id;
+    std::string m_name;
+    std::string m_description;
+    std::string m_details;
+    std::string m_notes;
+    HBITMAP m_bitmap = nullptr;
+    ICatalog* m_catalog;
+};
+
+// A class with authors, a company, a licence and categories. The member
+// collections live exactly as long as the class: users neither add nor release
+// references on them.
+template <class I>
+class CSignedObjectClassImpl : public CObjectClassImpl<I> {
+public:
+    using AuthorCollection = CObjectClassCollectionImpl<IObjectClassCollection<IObjectClass>>;
+    using CategoryCollection = CCollectionImpl<ICollection<ICategoryItemReference>>;
+
+    using CObjectClassImpl<I>::CObjectClassImpl;
+
+    IObjectClassCollection<IObjectClass>* GetAuthors() override { return &m_authors; }
+    IObjectClass* GetCompany() override { return m_company; }
+    IObjectClass* GetLicence() override { return m_licence; }
+    ICollection<ICategoryItemReference>* GetCategories() override { return &m_categories; }
+
+    AuthorCollection& Authors() { return m_authors; }
+    void SetCompany(IObjectClass* company) { m_company = company; }
+    void SetLicence(IObjectClass* licence) { m_licence = licence; }
+
+private:
+    AuthorCollection m_authors;
+    IObjectClass* m_company = nullptr;
+    IObjectClass* m_licence = nullptr;
+    CategoryCollection m_categories;
+};
+
+// A datatype class with the (catalog id, interface id) pairs it implements.
+template <class I>
+class CDatatypeClassImplBase : public CSignedObjectClassImpl<I> {
+public:
+    using CSignedObjectClassImpl<I>::CSignedObjectClassImpl;
+    ~CDatatypeClassImplBase() override { m_interfaces.Clear(); }
+
+    IObjectClassReferenceCollection* GetInterfaces() override { return &m_interfaces; }
+    const IObjectClassReferenceCollection* GetInterfaces() const override { return &m_interfaces; }
+
+private:
+    CObjectClassReferenceCollectionImpl m_interfaces;
+};
+
+using CPlainObjectClassImpl = CObjectClassImpl<IObjectClass>;
+using CSignedClassImpl = CSignedObjectClassImpl<ISignedObjectClass>;
+using CDatatypeDomainClassImpl = CSignedObjectClassImpl<IDatatypeDomainClass>;
+using CDatatypeLayoutClassImpl = CSignedObjectClassImpl<IDatatypeLayoutClass>;
+using CDatatypeClassImpl = CDatatypeClassImplBase<IDatatypeClass>;
+
+}  // namespace Qev

@@ -1,0 +1,176 @@
+#include "kernel/objects/pin_info.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using Qev::pin_info;
+
+TEST(PinInfo, FreshDescriptionDefaults)
+{
+    const pin_info info("x");
+    EXPECT_STREQ(info.get_id(), "x");
+    EXPECT_TRUE(info.is_required_for_initialization());
+    EXPECT_TRUE(info.is_required_for_execution());
+    EXPECT_TRUE(info.is_required());
+    EXPECT_FALSE(info.is_read_write());
+    EXPECT_TRUE(info.is_enabled());
+    EXPECT_TRUE(info.is_design_time());
+    EXPECT_TRUE(info.is_run_time());
+    EXPECT_TRUE(info.is_design_time_init_info());
+    EXPECT_FALSE(info.is_run_time_init_info());
+    EXPECT_FALSE(info.get_layout_flag());
+    EXPECT_EQ(info.get_remove_duplicates_mode(), 0);
+    EXPECT_EQ(info.get_option_value(), 0);
+    EXPECT_EQ(info.get_init_info(), nullptr);
+    EXPECT_FALSE(info.has_combo_layout() || info.has_filename_layout() || info.has_foldername_layout() ||
+                 info.has_int_domain() || info.has_double_domain() || info.has_required_interfaces() ||
+                 info.has_datatype_selector_combo_layout());
+    EXPECT_TRUE(info.get_validators().empty());
+    EXPECT_TRUE(info.get_change_handlers().empty());
+}
+
+TEST(PinInfo, CombosSetTypeAndDomain)
+{
+    struct Case {
+        int count;
+        bool setType;
+        bool setDomain;
+        const char* typeClass;
+        bool hasDomain;
+    } cases[] = {
+        {3, true, true, "int", true},
+        {0, false, true, "", true},
+        {2, false, false, "", false},
+    };
+    for (const Case& c : cases) {
+        pin_info info("mode");
+        Qev::combo_layout& combo = info.combo(c.count, c.setType, c.setDomain);
+        EXPECT_EQ(combo.get_item_count(), c.count);
+        for (int i = 0; i < c.count; ++i)
+            EXPECT_STREQ(combo.get_item(i), "");
+        EXPECT_STREQ(info.get_type_class_id(), c.typeClass);
+        ASSERT_EQ(info.has_int_domain(), c.hasDomain);
+        if (!c.hasDomain)
+            continue;
+        const Qev::int_domain& domain = *info.get_int_domain();
+        EXPECT_STREQ(info.get_domain_catalog_id(), "kernel");
+        EXPECT_STREQ(info.get_domain_class_id(), "int-domain");
+        EXPECT_EQ(domain.get_lower_bound(), 0);
+        EXPECT_TRUE(domain.is_lower_bound_inclusive());
+        EXPECT_EQ(domain.get_upper_bound(), c.count);
+        EXPECT_TRUE(domain.has_upper_bound());
+        EXPECT_FALSE(domain.is_upper_bound_inclusive());
+    }
+    pin_info named("mode");
+    named.combo({"first", "second"}, true, false).item(1, "other");
+    EXPECT_STREQ(named.get_combo_layout()->get_item(0), "first");
+    EXPECT_STREQ(named.get_combo_layout()->get_item(1), "other");
+}
+
+TEST(PinInfo, CreatorsSetTheirTypes)
+{
+    struct Case {
+        const char* name;
+        void (*create)(pin_info&);
+        const char* typeClass;
+    } cases[] = {
+        {"filename", [](pin_info& i) { i.filename(true); }, "string"},
+        {"foldername", [](pin_info& i) { i.foldername(true); }, "string"},
+        {"selector", [](pin_info& i) { i.datatype_selector_combo(true); }, "string_pair"},
+        {"double", [](pin_info& i) { i.double_domain(true); }, "double"},
+        {"interfaces", [](pin_info& i) { i.required_interfaces(true); }, "generic_datatype"},
+    };
+    for (const Case& c : cases) {
+        pin_info info("p");
+        c.create(info);
+        EXPECT_STREQ(info.get_type_catalog_id(), "kernel") << c.name;
+        EXPECT_STREQ(info.get_type_class_id(), c.typeClass) << c.name;
+    }
+}
+
+TEST(PinInfo, DomainsWithoutBoundsAndTheLastCreatorWins)
+{
+    pin_info info("p");
+    info.type_catalog_id("base").type_class_id("image");
+    const Qev::int_domain& domain = info.int_domain(false);
+    EXPECT_FALSE(domain.has_lower_bound());
+    EXPECT_FALSE(domain.has_upper_bound());
+    EXPECT_STREQ(info.get_domain_class_id(), "int-domain");
+    EXPECT_STREQ(info.get_type_class_id(), "image");
+
+    info.filename(false).filter("*.txt");
+    info.filename(false);
+    EXPECT_STREQ(info.get_filename_layout()->get_filter(), "");
+
+    pin_info sigma("sigma_value");
+    sigma.double_domain(true).greater_than(0.0);
+    EXPECT_TRUE(sigma.get_double_domain()->has_lower_bound());
+    EXPECT_FALSE(sigma.get_double_domain()->is_lower_bound_inclusive());
+    EXPECT_FALSE(sigma.get_double_domain()->has_upper_bound());
+}
+
+TEST(PinInfo, RequirementFlags)
+{
+    pin_info info("input");
+    info.required(false);
+    EXPECT_FALSE(info.is_required_for_initialization());
+    EXPECT_FALSE(info.is_required_for_execution());
+    pin_info other("input");
+    other.required_for_execution(false);
+    EXPECT_FALSE(other.is_required());
+    EXPECT_TRUE(other.is_required_for_initialization());
+}
+
+// A chain built on a temporary and ended on a sub-description turns back into a
+// description whose pieces belong to it alone.
+TEST(PinInfo, ChainsConvertBackToSelfContainedDescriptions)
+{
+    const pin_info window = pin_info("window_lenght").name("Window").run_time(true).int_domain(true).lower_bound(1, true);
+    EXPECT_STREQ(window.get_id(), "window_lenght");
+    EXPECT_STREQ(window.get_name(), "Window");
+    EXPECT_STREQ(window.get_type_class_id(), "int");
+    ASSERT_TRUE(window.has_int_domain());
+    EXPECT_EQ(window.get_int_domain()->get_lower_bound(), 1);
+    EXPECT_TRUE(window.get_int_domain()->is_lower_bound_inclusive());
+    // The sub-description answers through its owner, which is this description.
+    EXPECT_EQ(&window.get_int_domain()->owner(), &window);
+    EXPECT_TRUE(window.get_int_domain()->has_int_domain());
+
+    auto copy = std::make_unique<pin_info>(window);
+    pin_info second(*copy);
+    copy.reset();
+    second.get_int_domain()->upper_bound(9, false).greater_than(2);
+    EXPECT_EQ(&second.get_int_domain()->owner(), &second);
+    EXPECT_TRUE(second.get_int_domain()->has_int_domain());
+    EXPECT_EQ(window.get_int_domain()->get_lower_bound(), 1);
+}
+
+TEST(PinInfo, ListsKeepOrderAndCopy)
+{
+    pin_info info("p");
+    info.add_validator([](Qev::IDatatype*, Qev::IDatatype*) { return true; })
+        .add_validator([](Qev::IDatatype*, Qev::IDatatype*) { return false; })
+        .add_change_handler([](Qev::IDatatype*, Qev::IDatatype*) {});
+    info.required_interfaces(false).add("kernel", "arith_op").add("base", "image");
+    const pin_info copy(info);
+    ASSERT_EQ(copy.get_validators().size(), 2u);
+    EXPECT_FALSE(copy.get_validators()[1](nullptr, nullptr));
+    EXPECT_EQ(copy.get_change_handlers().size(), 1u);
+    ASSERT_EQ(copy.get_required_interfaces()->get_item_count(), 2);
+    EXPECT_EQ(copy.get_required_interfaces()->get_item(1).second, "image");
+}
+
+TEST(PinInfo, DelayingBlockPins)
+{
+    const pin_info input = pin_info("input").type_catalog_id("kernel").type_class_id("generic_datatype").required(true).read_write(true);
+    const pin_info output = pin_info("output").type_catalog_id("kernel").type_class_id("generic_datatype").inherited_id("input");
+    EXPECT_TRUE(input.is_read_write());
+    EXPECT_STREQ(output.get_inherited_id(), "input");
+    EXPECT_STREQ(output.get_inplace_id(), "");
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+#include "kernel/objects/profiling.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "kernel/objects/counted_item.h"
+#include "qev/IException.h"
+#include "qev/IObjectClass.h"
+
+namespace Qev {
+
+namespace {
+
+constexpr std::int64_t kNanosecondsPerTick = 100;
+
+IProfilingStatistics* Hold(IProfilingStatistics* statistics)
+{
+    if (statistics)
+        statistics->AddRef();
+    return statistics;
+}
+
+std::int64_t ElapsedTicks(const tqc::xtime& start)
+{
+    const tqc::xtime now = tqc::precise_now();
+    const std::int64_t nanoseconds =
+        (now.sec - start.sec) * 1000000000LL + (static_cast<std::int64_t>(now.nsec) - start.nsec);
+    return nanoseconds / kNanosecondsPerTick;
+}
+
+// The labels of the statistics lines, which differ between the two reports. All
+// values are written as whole ticks.
+struct statistics_labels {
+    const char* count;
+    const char* mean;
+    const char* stdDev;
+    const char* min;
+    const char* max;
+};
+
+constexpr statistics_labels kReportLabels{"\t# samples: ", "\tMean     : ", "\tStdDev   : ", "\tMin      : ",
+                                          "\tMax      : "};
+constexpr statistics_labels kBlockReportLabels{"\t# samples: ", "\tmean     : ", "\tstd_dev   : ",
+                                               "\tmin      : ", "\tmax      : "};
+
+void WriteStatistics(std::ostream& out, const IProfilingStatistics* statistics, const statistics_labels& labels)
+{
+    if (!statistics || statistics->GetCount() == 0) {
+        out << "\tNo statistics available\n";
+        return;
+    }
+    out << labels.count << statistics->GetCount() << '\n'
+        << labels.mean << statistics->GetMean() << '\n'
+        << labels.stdDev << std::llround(statistics->GetStdDev()) << '\n'
+        << labels.min << statistics->GetMin() << '\n'
+        << labels.max << statistics->GetMax() << '\n'
+        << '\n';
+}
+
+const char* Text(const char* text) { return text ? text : ""; }
+
+// A collection of infos that the profiler made for the caller; deleted at the end.
+class profiling_infos {
+public:
+    explicit profiling_infos(IProfilingInfoCollection* collection) : m_collection(collection) {}
+
+    std::int32_t count() const { return m_collection.get() ? m_collection.get()->GetCount() : 0; }
+    IProfilingInfo* at(std::int32_t index) const { return m_collection.get()->GetAt(index); }
+
+private:
+    detail::counted_item<ICollection<IProfilingInfo>> m_collection;
+};
+
+}  // namespace
+
+// ---- profiling_scope -------------------------------------------------------------------
+
+profiling_scope::profiling_scope(IProfilingStatistics* statistics, std::int32_t skipMode)
+    : m_statistics(Hold(statistics)),
+      m_start(m_statistics ? tqc::precise_now() : tqc::xtime{}),
+      m_skipMode(skipMode),
+      m_exceptionsAtStart(std::uncaught_exceptions())
+{
+}
+
+profiling_scope::profiling_scope(IProfilingInfo* info, std::int32_t skipMode)
+    : profiling_scope(info ? info->GetStatistics() : nullptr, skipMode)
+{
+}
+
+profiling_scope::~profiling_scope()
+{
+    const bool unwinding = std::uncaught_exceptions() > m_exceptionsAtStart;
+    if (m_statistics && !m_cancelled && !(m_skipMode != 0 && unwinding)) {
+        try {
+            m_statistics->AddSample(ElapsedTicks(m_start));
+        } catch (const std::exception&) {
+        } catch (const IException&) {
+        }
+    }
+    if (m_statistics)
+        m_statistics->Release();
+}
+
+// ---- Reports ---------------------------------------------------------------------------------
+
+void WriteProfilingReport(IProfiler* profiler, const std::string& path)
+{
+    if (!profiler)
+        return;
+    std::ofstream out(path, std::ios::out | std::ios::trunc);
+    const profiling_infos infos(profiler->GetAllProfilingInfos());
+    for (std::int32_t i = 0; i < infos.count(); ++i) {
+        IProfilingInfo* info = infos.at(i);
+        const IObjectClass* infoClass = info->GetClass();
+        out << Text(info->GetName()) << "(Class: " << Text(infoClass ? infoClass->GetID() : nullptr) << "; "
+            << Text(infoClass ? infoClass->GetName() : nullptr) << "; "
+            << Text(infoClass ? infoClass->GetDescription() : nullptr) << ")\n";
+        if (const IObject* owner = info->GetObject()) {
+            const IObjectClass* ownerClass = owner->GetClass();
+            out << '\t' << Text(ownerClass ? ownerClass->GetName() : nullptr) << ' '
+                << Text(ownerClass ? ownerClass->GetDescription() : nullptr) << '\n';
+        }
+        WriteStatistics(out, info->GetStatistics(), kReportLabels);
+    }
+}
+
+void WriteBlockProfilingReport(IProfiler* profiler, IPatch* patch, const std::string& path)
+{
+    if (!profiler || !patch)
+        return;
+    std::vector<labelled_block> blocks;
+    if (ICollection<IBlock>* collection = patch->GetBlocks()) {
+        for (std::int32_t i = 0; i < collection->GetCount(); ++i) {
+            IBlock* block = collection->GetAt(i);
+            if (block)
+                blocks.push_back({block, Text(patch->GetBlockLabel(block))});
+        }
+    }
+    WriteBlockProfilingReport(profiler, blocks, path);
+}
+
+void WriteBlockProfilingReport(IProfiler* profiler, const std::vector<labelled_block>& blocks,
+                               const std::string& path)
+{
+    if (!profiler)
+        return;
+    using counted_info = std::shared_ptr<detail::counted_item<IProfilingInfo>>;
+    struct entry {
+        const labelled_block* block;
+        counted_info info;
+    };
+    struct section {
+        const IObjectClass* infoClass;
+        std::vector<entry> entries;
+    };
+
+    // Each block's own infos, once, grouped by class in the order met.
+    std::vector<section> sections;
+    for (const labelled_block& block : blocks) {
+        const profiling_infos infos(profiler->GetObjectProfilingInfos(block.block));
+        for (std::int32_t i = 0; i < infos.count(); ++i) {
+            IProfilingInfo* info = infos.at(i);
+            const IObjectClass* infoClass = info->GetClass();
+            auto found = std::find_if(sections.begin(), sections.end(),
+                                      [&](const section& s) { return s.infoClass == infoClass; });
+            if (found == sections.end())
+                found = sections.insert(sections.end(), section{infoClass, {}});
+            found->entries.push_back({&block, std::make_shared<detail::counted_item<IProfilingInfo>>(info)});
+        }
+    }
+
+    std::ofstream out(path, std::ios::out | std::ios::trunc);
+    for (const section& s : sections) {
+        out << "Profiling info class - id: " << Text(s.infoClass ? s.infoClass->GetID() : nullptr)
+            << "; name: " << Text(s.infoClass ? s.infoClass->GetName() : nullptr)
+            << "; descrption: " << Text(s.infoClass ? s.infoClass->GetDescription() : nullptr) << '\n';
+        for (const entry& e : s.entries) {
+            const IProfilingInfo* info = e.info->get();
+            out << "\tblock: " << e.block->label << '\n'
+                << "\t{\n"
+                << '\t' << Text(info->GetName()) << '\n';
+            WriteStatistics(out, info->GetStatistics(), kBlockReportLabels);
+            out << "\t}\t// block: " << e.block->label << '\n';
+        }
+    }
+}
+
+}  // namespace Qev

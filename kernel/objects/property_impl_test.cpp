@@ -1,0 +1,247 @@
+#include "kernel/objects/property_impl.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "kernel/objects/property_container_impl.h"
+
+namespace {
+
+using Qev::CPropertyImpl;
+
+std::string TextOf(const Qev::IProperty& property)
+{
+    std::string text(static_cast<std::size_t>(property.GetValueAsText(nullptr, 0)), '\0');
+    property.GetValueAsText(text.data(), static_cast<std::int32_t>(text.size()));
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
+// Every type's text form reads back into an equal value.
+TEST(Property, TextFormsRoundTripForEveryType)
+{
+    struct Case {
+        std::int32_t type;
+        const char* text;
+        const char* written;
+    } cases[] = {
+        {Qev::PROPERTY_TYPE_INT, "-2147483648", "-2147483648"},
+        {Qev::PROPERTY_TYPE_INT, "+17", "17"},
+        {Qev::PROPERTY_TYPE_BOOL, "1", "1"},
+        {Qev::PROPERTY_TYPE_BOOL, "+0", "0"},
+        {Qev::PROPERTY_TYPE_BOOL, "-0", "0"},
+        {Qev::PROPERTY_TYPE_DOUBLE, "0.1", "0.10000000000000001"},
+        {Qev::PROPERTY_TYPE_DOUBLE, "1.5", "1.5"},
+        {Qev::PROPERTY_TYPE_DOUBLE, "inf", "inf"},
+        {Qev::PROPERTY_TYPE_DOUBLE, "-Infinity", "-inf"},
+        {Qev::PROPERTY_TYPE_DOUBLE, "nan", "nan"},
+        {Qev::PROPERTY_TYPE_DOUBLE, "1e300", "1.0000000000000001e+300"},
+        {Qev::PROPERTY_TYPE_FLOAT, "0.1", "0.100000001"},
+        {Qev::PROPERTY_TYPE_STRING, "any text", "any text"},
+        {Qev::PROPERTY_TYPE_CHAR, "q", "q"},
+        {Qev::PROPERTY_TYPE_SHORT, "-32768", "-32768"},
+        {Qev::PROPERTY_TYPE_INT64, "-9223372036854775808", "-9223372036854775808"},
+        {Qev::PROPERTY_TYPE_TIME, "37250000000", "37250000000"},
+    };
+    for (const Case& c : cases) {
+        CPropertyImpl property(c.type, "p", c.text);
+        const std::string written = TextOf(property);
+        EXPECT_EQ(written, c.written) << c.type << " " << c.text;
+        CPropertyImpl reread(c.type, "p", written.c_str());
+        EXPECT_EQ(TextOf(reread), written) << c.type << " " << c.text;
+    }
+}
+
+TEST(Property, RefusedTextsKeepTheValue)
+{
+    struct Case {
+        std::int32_t type;
+        const char* text;
+    } cases[] = {
+        {Qev::PROPERTY_TYPE_INT, "12abc"},     {Qev::PROPERTY_TYPE_INT, " 12"},
+        {Qev::PROPERTY_TYPE_INT, "2147483648"}, {Qev::PROPERTY_TYPE_BOOL, "true"},
+        {Qev::PROPERTY_TYPE_BOOL, "2"},        {Qev::PROPERTY_TYPE_SHORT, "32768"},
+        {Qev::PROPERTY_TYPE_DOUBLE, "1e"},     {Qev::PROPERTY_TYPE_DOUBLE, "1.5+"},
+        {Qev::PROPERTY_TYPE_FLOAT, "1e39"},
+    };
+    for (const Case& c : cases) {
+        CPropertyImpl property(c.type, "p", "1");
+        try {
+            property.SetValueFromText(c.text);
+            ADD_FAILURE() << c.text;
+        } catch (const Qev::IException& e) {
+            EXPECT_STREQ(e.GetDescription(), "bad lexical cast: source type value could not be interpreted as target");
+        }
+        EXPECT_EQ(TextOf(property), "1") << c.text;
+    }
+}
+
+TEST(Property, FreshValuesAndEmptyTexts)
+{
+    EXPECT_EQ(CPropertyImpl(Qev::PROPERTY_TYPE_INT).GetInt(), 0);
+    EXPECT_FALSE(CPropertyImpl(Qev::PROPERTY_TYPE_BOOL).GetBool());
+    EXPECT_EQ(CPropertyImpl(Qev::PROPERTY_TYPE_DOUBLE).GetDouble(), 0.0);
+    EXPECT_EQ(CPropertyImpl(Qev::PROPERTY_TYPE_CHAR).GetChar(), '\0');
+    EXPECT_STREQ(CPropertyImpl(Qev::PROPERTY_TYPE_STRING).GetName(), "");
+    CPropertyImpl number(Qev::PROPERTY_TYPE_INT, "n", "5");
+    number.SetValueFromText("");
+    EXPECT_EQ(number.GetInt(), 0);
+}
+
+TEST(Property, SizesAndBuffers)
+{
+    CPropertyImpl flag(Qev::PROPERTY_TYPE_BOOL, "b", "1");
+    EXPECT_EQ(flag.GetValueAsText(nullptr, 0), 2);
+    CPropertyImpl nul(Qev::PROPERTY_TYPE_CHAR, "c", nullptr);
+    EXPECT_EQ(nul.GetValueAsText(nullptr, 0), 2);
+    EXPECT_EQ(TextOf(nul), "");
+
+    CPropertyImpl text(Qev::PROPERTY_TYPE_STRING, "s", "abcd");
+    char buffer[8];
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(text.GetValueAsText(buffer, 4), 5);
+    EXPECT_EQ(std::string(buffer, 5), "abcdx");
+    EXPECT_EQ(text.GetString(buffer, 8), 5);
+    EXPECT_STREQ(buffer, "abcd");
+}
+
+TEST(Property, TypedAccessChecksTheHeldType)
+{
+    CPropertyImpl time(Qev::PROPERTY_TYPE_TIME, "t", "42");
+    CPropertyImpl int64(Qev::PROPERTY_TYPE_INT64, "i", "43");
+    EXPECT_EQ(time.GetInt64(), 42);
+    EXPECT_EQ(int64.GetTime(), 43);
+    try {
+        time.GetInt();
+        ADD_FAILURE();
+    } catch (const Qev::IException& e) {
+        EXPECT_STREQ(e.GetDescription(), "boost::bad_any_cast: failed conversion using boost::any_cast");
+    }
+    CPropertyImpl real(Qev::PROPERTY_TYPE_DOUBLE, "d", "2.5");
+    EXPECT_THROW(real.SetInt(3), Qev::IException);
+    EXPECT_EQ(real.GetDouble(), 2.5);
+    EXPECT_THROW(real.GetString(nullptr, 0), Qev::IException);
+
+    CPropertyImpl unassigned(6, "u", "12");
+    EXPECT_EQ(unassigned.GetValueAsText(nullptr, 0), 1);
+    EXPECT_THROW(unassigned.GetInt(), Qev::IException);
+    EXPECT_THROW(unassigned.SetBool(true), Qev::IException);
+}
+
+TEST(Property, SetValueCopiesThroughText)
+{
+    CPropertyImpl number(Qev::PROPERTY_TYPE_INT, "n", "12");
+    CPropertyImpl real(Qev::PROPERTY_TYPE_DOUBLE, "d", "0");
+    CPropertyImpl shortValue(Qev::PROPERTY_TYPE_SHORT, "s", "0");
+    real.SetValue(&number);
+    shortValue.SetValue(&number);
+    EXPECT_EQ(real.GetDouble(), 12.0);
+    EXPECT_EQ(shortValue.GetShort(), 12);
+    CPropertyImpl fraction(Qev::PROPERTY_TYPE_DOUBLE, "f", "1.5");
+    EXPECT_THROW(number.SetValue(&fraction), Qev::IException);
+    EXPECT_EQ(number.GetInt(), 12);
+    number.SetValue(nullptr);
+    EXPECT_EQ(number.GetType(), Qev::PROPERTY_TYPE_INT);
+}
+
+TEST(PropertyCollection, LookupsByName)
+{
+    Qev::CPropertyCollectionImpl set("kernel");
+    auto* first = new CPropertyImpl(Qev::PROPERTY_TYPE_INT, "dup", "1");
+    auto* second = new CPropertyImpl(Qev::PROPERTY_TYPE_INT, "dup", "2");
+    set.Add(first);
+    set.Add(second);
+    EXPECT_EQ(set.IndexOf("dup"), 0);
+    EXPECT_EQ(set.GetProperty("dup"), first);
+    set.Remove(first);
+    EXPECT_EQ(set.IndexOf("dup"), 0);
+    EXPECT_EQ(set.GetProperty("dup"), second);
+    EXPECT_FALSE(set.Contains("absent"));
+    try {
+        set.GetProperty("absent");
+        ADD_FAILURE();
+    } catch (const Qev::ICollectionException& e) {
+        EXPECT_STREQ(e.GetDescription(), Qev::CCollectionExceptionImpl("absent").GetDescription());
+    }
+}
+
+class Container : public Qev::CPropertyContainerImpl<Qev::IPropertyContainer> {};
+
+TEST(PropertyContainer, SettersMakeSetsAndProperties)
+{
+    Container container;
+    container.SetPropertyInt("kernel", "number_of_thread", 1);
+    EXPECT_EQ(container.GetPropertySetCount(), 1);
+    EXPECT_EQ(container.GetPropertySet("kernel")->GetProperty("number_of_thread")->GetType(), 0);
+    EXPECT_EQ(container.GetPropertyInt("kernel", "number_of_thread"), 1);
+    container.AddPropertySet("kernel");
+    EXPECT_EQ(container.GetPropertySetCount(), 1);
+
+    container.SetPropertyValueFromText("kernel", "label", "text");
+    EXPECT_EQ(container.GetPropertySet("kernel")->GetProperty("label")->GetType(), Qev::PROPERTY_TYPE_STRING);
+
+    Qev::IProperty* existing = container.GetPropertySet("kernel")->GetProperty("number_of_thread");
+    EXPECT_THROW(container.SetPropertyDouble("kernel", "number_of_thread", 2.0), Qev::IException);
+    EXPECT_EQ(container.GetPropertySet("kernel")->GetProperty("number_of_thread"), existing);
+
+    struct Setter {
+        void (*set)(Container&);
+        std::int32_t type;
+    } setters[] = {
+        {[](Container& c) { c.SetPropertyBool("s", "p", true); }, Qev::PROPERTY_TYPE_BOOL},
+        {[](Container& c) { c.SetPropertyFloat("s", "p", 1.f); }, Qev::PROPERTY_TYPE_FLOAT},
+        {[](Container& c) { c.SetPropertyString("s", "p", "x"); }, Qev::PROPERTY_TYPE_STRING},
+        {[](Container& c) { c.SetPropertyChar("s", "p", 'x'); }, Qev::PROPERTY_TYPE_CHAR},
+        {[](Container& c) { c.SetPropertyShort("s", "p", 3); }, Qev::PROPERTY_TYPE_SHORT},
+        {[](Container& c) { c.SetPropertyInt64("s", "p", 3); }, Qev::PROPERTY_TYPE_INT64},
+        {[](Container& c) { c.SetPropertyTime("s", "p", 3); }, Qev::PROPERTY_TYPE_TIME},
+    };
+    for (const Setter& setter : setters) {
+        Container fresh;
+        setter.set(fresh);
+        EXPECT_EQ(fresh.GetPropertySet("s")->GetProperty("p")->GetType(), setter.type);
+    }
+}
+
+TEST(PropertyContainer, MissingSetsAndProperties)
+{
+    Container container;
+    const std::string outOfRange = "Property set index is out of range.\n";
+    try {
+        container.GetPropertySet("missing");
+        ADD_FAILURE();
+    } catch (const Qev::ILogicException& e) {
+        EXPECT_EQ(e.GetDescription(), outOfRange);
+    }
+    EXPECT_FALSE(container.HasPropertySet("missing"));
+    EXPECT_FALSE(container.HasProperty("missing", "p"));
+    EXPECT_THROW(container.GetPropertySetAt(-1), Qev::ILogicException);
+    EXPECT_THROW(container.GetPropertySetAt(0), Qev::ILogicException);
+    container.AddPropertySet(nullptr);
+    EXPECT_TRUE(container.HasPropertySet(""));
+    EXPECT_THROW(container.GetPropertyInt("", "p"), Qev::ICollectionException);
+    EXPECT_THROW(container.RemoveProperty("", "p"), Qev::ICollectionException);
+}
+
+TEST(PropertyContainer, SetPropertyCopiesWithoutTakingTheProperty)
+{
+    Container container;
+    container.AddPropertySet("kernel");
+    CPropertyImpl timeout(Qev::PROPERTY_TYPE_TIME, "abort_timeout", "50000000");
+    timeout.AddRef();
+    container.SetProperty("kernel", &timeout);
+    Qev::IProperty* stored = container.GetPropertySet("kernel")->GetProperty("abort_timeout");
+    EXPECT_NE(stored, &timeout);
+    EXPECT_EQ(stored->GetType(), Qev::PROPERTY_TYPE_TIME);
+    EXPECT_EQ(container.GetPropertyTime("kernel", "abort_timeout"), 50000000);
+    EXPECT_EQ(timeout.AddRef(), 2);
+
+    container.ClearPropertySet("kernel");
+    EXPECT_TRUE(container.HasPropertySet("kernel"));
+    EXPECT_EQ(container.GetPropertySet("kernel")->GetCount(), 0);
+}
+
+}  // namespace
