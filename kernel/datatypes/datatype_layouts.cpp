@@ -1,0 +1,221 @@
+#include "kernel/datatypes/datatype_layouts.h"
+
+#include <cstring>
+#include <exception>
+
+#include "common/text/escaped_list.h"
+#include "kernel/datatypes/number_texts.h"
+
+namespace Qev {
+
+namespace {
+
+constexpr char kSeparator = ';';
+constexpr char kEscape = '\\';
+constexpr const char* kFilterEnd = "||";
+constexpr const char* kSaveModeWord = "saveMode";
+constexpr const char* kNewFolderButtonWord = "newFolderBotton";
+
+std::vector<std::string> SplitList(const char* text) { return tqc::SplitEscaped(text ? text : "", kSeparator, kEscape); }
+
+// A text the caller frees, or null for the empty text and when memory runs out.
+char* NonEmptyText(const std::string& text) { return text.empty() ? nullptr : datatypes::DuplicateText(text); }
+
+template <class F>
+char* TextOrNull(F&& build) noexcept
+{
+    try {
+        return NonEmptyText(build());
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+void ThrowBadComboIndex() { throw CLogicExceptionImpl("The specified combo item index is not valid.\n"); }
+
+}  // namespace
+
+// ---- Combo --------------------------------------------------------------------
+
+CComboDatatypeLayoutImpl::CComboDatatypeLayoutImpl(const OBJECT_CREATIONCTX* context)
+    : CKernelDatatypeLayoutImpl(context)
+{
+}
+
+void CComboDatatypeLayoutImpl::SetItemCount(std::int32_t count)
+{
+    if (count < 0)
+        throw CLogicExceptionImpl("The specified number of combo items is not valid.\n");
+    m_items.resize(static_cast<std::size_t>(count));
+}
+
+void CComboDatatypeLayoutImpl::CheckIndex(std::int32_t index) const
+{
+    if (index < 0 || index >= GetItemCount())
+        ThrowBadComboIndex();
+}
+
+void CComboDatatypeLayoutImpl::SetItem(std::int32_t index, const char* text)
+{
+    CheckIndex(index);
+    m_items[static_cast<std::size_t>(index)] = text ? text : "";
+}
+
+const char* CComboDatatypeLayoutImpl::GetItem(std::int32_t index) const
+{
+    CheckIndex(index);
+    return m_items[static_cast<std::size_t>(index)].c_str();
+}
+
+char* CComboDatatypeLayoutImpl::SerializeAsText()
+{
+    return TextOrNull([&] { return tqc::JoinEscaped(m_items, kSeparator, kEscape); });
+}
+
+bool CComboDatatypeLayoutImpl::UnserializeFromText(const char* text)
+{
+    try {
+        m_items = SplitList(text);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void CComboDatatypeLayoutImpl::CopyFrom(ISerialize* other)
+{
+    const IComboDatatypeLayout& that = *CheckCastResult(dynamic_cast<IComboDatatypeLayout*>(other));
+    std::vector<std::string> items;
+    for (std::int32_t i = 0; i < that.GetItemCount(); ++i)
+        items.emplace_back(that.GetItem(i));
+    m_items = std::move(items);
+}
+
+// ---- Datatype selector combo ----------------------------------------------------
+
+CDatatypeSelectorComboLayoutImpl::CDatatypeSelectorComboLayoutImpl(const OBJECT_CREATIONCTX* context)
+    : CKernelDatatypeLayoutImpl(context)
+{
+}
+
+void CDatatypeSelectorComboLayoutImpl::AddInterface(const char* catalogID, const char* interfaceID)
+{
+    m_interfaces.emplace_back(catalogID ? catalogID : "", interfaceID ? interfaceID : "");
+}
+
+const std::pair<std::string, std::string>& CDatatypeSelectorComboLayoutImpl::At(std::int32_t index) const
+{
+    if (index < 0 || index >= GetInterfaceCount())
+        ThrowBadComboIndex();
+    return m_interfaces[static_cast<std::size_t>(index)];
+}
+
+const char* CDatatypeSelectorComboLayoutImpl::GetInterfaceCatalogID(std::int32_t index) const
+{
+    return At(index).first.c_str();
+}
+
+const char* CDatatypeSelectorComboLayoutImpl::GetInterfaceID(std::int32_t index) const
+{
+    return At(index).second.c_str();
+}
+
+char* CDatatypeSelectorComboLayoutImpl::SerializeAsText()
+{
+    return TextOrNull([&] {
+        std::vector<std::string> parts;
+        for (const auto& [catalogID, interfaceID] : m_interfaces) {
+            parts.push_back(catalogID);
+            parts.push_back(interfaceID);
+        }
+        return tqc::JoinEscaped(parts, kSeparator, kEscape);
+    });
+}
+
+bool CDatatypeSelectorComboLayoutImpl::UnserializeFromText(const char* text)
+{
+    try {
+        const std::vector<std::string> parts = SplitList(text);
+        auto interfaces = m_interfaces;
+        for (std::size_t i = 0; i + 1 < parts.size(); i += 2)
+            interfaces.emplace_back(parts[i], parts[i + 1]);
+        m_interfaces = std::move(interfaces);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void CDatatypeSelectorComboLayoutImpl::CopyFrom(ISerialize* other)
+{
+    m_interfaces = CheckCastResult(dynamic_cast<CDatatypeSelectorComboLayoutImpl*>(other))->m_interfaces;
+}
+
+// ---- File name ----------------------------------------------------------------
+
+CFilenameDatatypeLayoutImpl::CFilenameDatatypeLayoutImpl(const OBJECT_CREATIONCTX* context)
+    : CKernelDatatypeLayoutImpl(context)
+{
+}
+
+char* CFilenameDatatypeLayoutImpl::SerializeAsText()
+{
+    return TextOrNull([&] {
+        std::string text = m_filter;
+        if (m_saveMode)
+            text += std::string(m_filter.empty() ? kFilterEnd : "") + kSaveModeWord;
+        return text;
+    });
+}
+
+// The filter runs up to and including the last "||"; what follows it decides the
+// save mode. Without a "||" followed by something, the save mode stays.
+bool CFilenameDatatypeLayoutImpl::UnserializeFromText(const char* text)
+{
+    try {
+        const std::string value = text ? text : "";
+        const std::size_t end = value.rfind(kFilterEnd);
+        if (end == std::string::npos || end + 2 == value.size()) {
+            m_filter = value;
+            return true;
+        }
+        const std::string rest = value.substr(end + 2);
+        m_filter = value.substr(0, end + 2);
+        m_saveMode = rest == kSaveModeWord;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void CFilenameDatatypeLayoutImpl::CopyFrom(ISerialize* other)
+{
+    const IFilenameDatatypeLayout& that = *CheckCastResult(dynamic_cast<IFilenameDatatypeLayout*>(other));
+    m_filter = that.GetFilter();
+    m_saveMode = that.GetSaveMode();
+}
+
+// ---- Folder name ----------------------------------------------------------------
+
+CFoldernameDatatypeLayoutImpl::CFoldernameDatatypeLayoutImpl(const OBJECT_CREATIONCTX* context)
+    : CKernelDatatypeLayoutImpl(context)
+{
+}
+
+char* CFoldernameDatatypeLayoutImpl::SerializeAsText()
+{
+    return m_newFolderButton ? datatypes::DuplicateText(kNewFolderButtonWord) : nullptr;
+}
+
+bool CFoldernameDatatypeLayoutImpl::UnserializeFromText(const char* text)
+{
+    m_newFolderButton = text && std::strcmp(text, kNewFolderButtonWord) == 0;
+    return true;
+}
+
+void CFoldernameDatatypeLayoutImpl::CopyFrom(ISerialize* other)
+{
+    m_newFolderButton = CheckCastResult(dynamic_cast<IFoldernameDatatypeLayout*>(other))->GetNewFolderButton();
+}
+
+}  // namespace Qev

@@ -1,0 +1,163 @@
+#include "kernel/datatypes/datatype_layouts.h"
+
+#include <gtest/gtest.h>
+
+#include "kernel/datatypes/test_support.h"
+
+namespace Qev {
+namespace {
+
+using testing::Held;
+using testing::TextOf;
+using testing::ThrownText;
+
+class DatatypeLayouts : public ::testing::Test {
+protected:
+    template <class T>
+    auto Make()
+    {
+        return Held<T>(services.MakeObject<T>());
+    }
+
+    testing::FakeDatatypeServices services;
+};
+
+TEST_F(DatatypeLayouts, ComboItemsAndText)
+{
+    auto combo = Make<CComboDatatypeLayoutImpl>();
+    EXPECT_EQ(TextOf(*combo), "<null>");
+    combo->SetItemCount(3);
+    combo->SetItem(0, "Off");
+    combo->SetItem(1, "Low");
+    combo->SetItem(2, "High");
+    EXPECT_EQ(TextOf(*combo), "Off;Low;High");
+    EXPECT_EQ(testing::PayloadOf(*combo).bytes, "Off;Low;High");
+
+    const struct {
+        const char* text;
+        std::vector<std::string> items;
+    } cases[] = {
+        {";", {""}}, {"", {}}, {nullptr, {}}, {"a\\;b", {"a;b"}}, {"x;y\\\\", {"x", "y\\"}},
+    };
+    for (const auto& c : cases) {
+        auto read = Make<CComboDatatypeLayoutImpl>();
+        read->SetItemCount(5);
+        EXPECT_TRUE(read->UnserializeFromText(c.text));
+        ASSERT_EQ(read->GetItemCount(), static_cast<std::int32_t>(c.items.size()));
+        for (std::size_t i = 0; i < c.items.size(); ++i)
+            EXPECT_EQ(read->GetItem(static_cast<std::int32_t>(i)), c.items[i]);
+        if (!c.items.empty()) {
+            EXPECT_EQ(TextOf(*read), c.text);
+        }
+    }
+}
+
+TEST_F(DatatypeLayouts, ComboRefusesBadCountsAndIndexes)
+{
+    auto combo = Make<CComboDatatypeLayoutImpl>();
+    combo->SetItemCount(2);
+    combo->SetItem(1, "b");
+    EXPECT_EQ(ThrownText([&] { combo->SetItemCount(-1); }), "The specified number of combo items is not valid.\n");
+    EXPECT_EQ(ThrownText([&] { combo->SetItem(2, "x"); }), "The specified combo item index is not valid.\n");
+    EXPECT_EQ(ThrownText([&] { combo->GetItem(-1); }), "The specified combo item index is not valid.\n");
+    EXPECT_EQ(combo->GetItemCount(), 2);
+    combo->SetItem(0, nullptr);
+    EXPECT_STREQ(combo->GetItem(0), "");
+    combo->SetItemCount(0);
+    EXPECT_EQ(combo->GetItemCount(), 0);
+
+    auto copy = Make<CComboDatatypeLayoutImpl>();
+    combo->SetItemCount(1);
+    combo->SetItem(0, "only");
+    copy->CopyFrom(combo.get());
+    EXPECT_EQ(TextOf(*copy), "only");
+    auto folder = Make<CFoldernameDatatypeLayoutImpl>();
+    EXPECT_EQ(ThrownText([&] { copy->CopyFrom(folder.get()); }), "Invalid type cast.\n");
+}
+
+TEST_F(DatatypeLayouts, SelectorAppendsPairs)
+{
+    auto selector = Make<CDatatypeSelectorComboLayoutImpl>();
+    selector->AddInterface("kernel", "arith_op");
+    selector->AddInterface("kernel", "comparison_op");
+    EXPECT_EQ(TextOf(*selector), "kernel;arith_op;kernel;comparison_op");
+    EXPECT_TRUE(selector->UnserializeFromText("kernel;int;odd"));
+    ASSERT_EQ(selector->GetInterfaceCount(), 3);
+    EXPECT_STREQ(selector->GetInterfaceID(2), "int");
+    EXPECT_EQ(ThrownText([&] { selector->GetInterfaceCatalogID(3); }), "The specified combo item index is not valid.\n");
+    selector->AddInterface(nullptr, nullptr);
+    EXPECT_STREQ(selector->GetInterfaceCatalogID(3), "");
+    EXPECT_EQ(TextOf(*Make<CDatatypeSelectorComboLayoutImpl>()), "<null>");
+}
+
+TEST_F(DatatypeLayouts, FilenameText)
+{
+    const struct {
+        const char* filter;
+        bool saveMode;
+        const char* text;
+    } written[] = {
+        {"Text files (*.txt)|*.txt||", true, "Text files (*.txt)|*.txt||saveMode"},
+        {"", true, "||saveMode"},
+        {"Text files (*.txt)|*.txt||", false, "Text files (*.txt)|*.txt||"},
+        {"", false, "<null>"},
+    };
+    for (const auto& c : written) {
+        auto layout = Make<CFilenameDatatypeLayoutImpl>();
+        layout->SetFilter(c.filter);
+        layout->SetSaveMode(c.saveMode);
+        EXPECT_EQ(TextOf(*layout), c.text);
+    }
+    const struct {
+        const char* text;
+        bool saveModeBefore;
+        const char* filter;
+        bool saveMode;
+    } read[] = {
+        {"A (*.a)|*.a||saveMode", false, "A (*.a)|*.a||", true},
+        {"A (*.a)|*.a||", true, "A (*.a)|*.a||", true},
+        {"A (*.a)|*.a||xyz", true, "A (*.a)|*.a||", false},
+        {"||saveMode", false, "||", true},
+        {"plain", true, "plain", true},
+        {nullptr, false, "", false},
+    };
+    for (const auto& c : read) {
+        auto layout = Make<CFilenameDatatypeLayoutImpl>();
+        layout->SetSaveMode(c.saveModeBefore);
+        EXPECT_TRUE(layout->UnserializeFromText(c.text));
+        EXPECT_STREQ(layout->GetFilter(), c.filter);
+        EXPECT_EQ(layout->GetSaveMode(), c.saveMode);
+    }
+    auto layout = Make<CFilenameDatatypeLayoutImpl>();
+    EXPECT_TRUE(layout->UnserializeFromText("||saveMode"));
+    EXPECT_EQ(TextOf(*layout), "||saveMode");
+    EXPECT_TRUE(layout->GetFileMustExist());
+    EXPECT_TRUE(layout->GetOverwritePrompt());
+
+    auto source = Make<CFilenameDatatypeLayoutImpl>();
+    source->SetFilter("B|*.b||");
+    source->SetFileMustExist(false);
+    layout->SetOverwritePrompt(false);
+    layout->CopyFrom(source.get());
+    EXPECT_STREQ(layout->GetFilter(), "B|*.b||");
+    EXPECT_FALSE(layout->GetSaveMode());
+    EXPECT_TRUE(layout->GetFileMustExist());
+    EXPECT_FALSE(layout->GetOverwritePrompt());
+}
+
+TEST_F(DatatypeLayouts, FoldernameText)
+{
+    auto layout = Make<CFoldernameDatatypeLayoutImpl>();
+    EXPECT_EQ(TextOf(*layout), "<null>");
+    EXPECT_TRUE(layout->UnserializeFromText("newFolderBotton"));
+    EXPECT_TRUE(layout->GetNewFolderButton());
+    EXPECT_EQ(TextOf(*layout), "newFolderBotton");
+    for (const char* text : {"newFolderButton", "NEWFOLDERBOTTON", "", static_cast<const char*>(nullptr)}) {
+        layout->SetNewFolderButton(true);
+        EXPECT_TRUE(layout->UnserializeFromText(text));
+        EXPECT_FALSE(layout->GetNewFolderButton());
+    }
+}
+
+}  // namespace
+}  // namespace Qev
