@@ -1,0 +1,375 @@
+#include "kernel/patch/activation_infos.h"
+
+#include <bit>
+#include <cstring>
+
+#include "kernel/patch/block_pins.h"
+#include "kernel/patch/patch_messages.h"
+#include "kernel/patch/patch_model_support.h"
+#include "kernel/patch/scheduling_info_impl.h"
+
+namespace Qev {
+
+std::int32_t KernelEventKind(const char* catalogID, const char* eventID)
+{
+    const char* catalog = TextOrEmpty(catalogID);
+    const char* id = TextOrEmpty(eventID);
+    if (std::strcmp(catalog, "kernel") == 0) {
+        if (std::strcmp(id, "patch-start") == 0)
+            return EVENT_KIND_PATCH_START;
+        if (std::strcmp(id, "patch-stop") == 0)
+            return EVENT_KIND_PATCH_STOP;
+        if (std::strcmp(id, "clock-tick") == 0)
+            return EVENT_KIND_CLOCK_TICK;
+    }
+    throw CLogicExceptionImpl("Unknown activation event (%s, %s)\n", catalog, id);
+}
+
+TIME NextPeriodicTime(TIME start, TIME period, TIME phase)
+{
+    TIME next = start;
+    if (period != 0)
+        next = ((start < 0 ? 0 : start) / period) * period + phase;
+    // However far the phase lies, the result keeps at least half a period away
+    // from the start.
+    if (period > 0) {
+        while (next - start < period / 2)
+            next += period;
+    } else if (next - start < period / 2) {
+        next += period;
+    }
+    return next;
+}
+
+// ---- Time-based -------------------------------------------------------------
+
+TIME CTimeBasedActivationInfoImpl::ActivationTime() const { return m_owner->GetActivationTime(); }
+
+void CTimeBasedActivationInfoImpl::AddAlarm(TIME time)
+{
+    if (!m_alarmsOn)
+        return;
+    if (ISchedulingEngine* engine = m_owner->GetEngine())
+        engine->AddActivationAlarm(m_owner->GetBlock(), time);
+}
+
+void CTimeBasedActivationInfoImpl::UpdateNextPeriodic()
+{
+    const TIME activation = ActivationTime();
+    m_nextPeriodic = activation != 0 ? NextPeriodicTime(activation, m_period, m_phase) : m_phase;
+    AddAlarm(m_nextPeriodic);
+}
+
+void CTimeBasedActivationInfoImpl::SetPeriodic(bool on, TIME period, TIME phase)
+{
+    m_period = period;
+    m_phase = phase;
+    SetPeriodic(on);
+}
+
+void CTimeBasedActivationInfoImpl::SetPeriodic(bool on)
+{
+    if (!m_periodic && on)
+        UpdateNextPeriodic();
+    m_periodic = on;
+    if (on)
+        m_stepped = false;
+}
+
+void CTimeBasedActivationInfoImpl::SetStepped(bool on, TIME interval, TIME offset)
+{
+    if (interval != m_stepInterval || offset != m_stepOffset)
+        m_stepped = false;
+    m_stepInterval = interval;
+    m_stepOffset = offset;
+    SetStepped(on);
+}
+
+void CTimeBasedActivationInfoImpl::SetStepped(bool on)
+{
+    if (!m_stepped && on)
+        RestartSteps();
+    m_stepped = on;
+    if (on)
+        m_periodic = false;
+}
+
+TIME CTimeBasedActivationInfoImpl::GetPeriod() const
+{
+    if (!m_periodic)
+        throw MessageException(patch_messages::kNotTimeBased);
+    return m_period;
+}
+
+void CTimeBasedActivationInfoImpl::SetPeriod(TIME period)
+{
+    m_period = period;
+    if (m_periodic)
+        UpdateNextPeriodic();
+}
+
+void CTimeBasedActivationInfoImpl::SetPeriodFromNow(TIME period)
+{
+    m_period = period;
+    if (!m_periodic)
+        return;
+    const TIME next = period + ActivationTime();
+    if (period != 0)
+        m_phase = next % period;
+    m_nextPeriodic = next;
+    AddAlarm(next);
+}
+
+TIME CTimeBasedActivationInfoImpl::GetPhase() const
+{
+    if (!m_periodic)
+        throw MessageException(patch_messages::kNotPeriodic);
+    return m_phase;
+}
+
+void CTimeBasedActivationInfoImpl::SetPhase(TIME phase)
+{
+    m_phase = phase;
+    if (m_periodic)
+        UpdateNextPeriodic();
+}
+
+void CTimeBasedActivationInfoImpl::SetStepInterval(TIME interval)
+{
+    m_stepInterval = interval;
+    if (m_stepped)
+        RestartSteps();
+}
+
+void CTimeBasedActivationInfoImpl::SetStepOffset(TIME offset)
+{
+    m_stepOffset = offset;
+    if (m_stepped)
+        RestartSteps();
+}
+
+void CTimeBasedActivationInfoImpl::SetAbsoluteTime(TIME time)
+{
+    m_absoluteTime = time;
+    AddAlarm(time);
+}
+
+TIME CTimeBasedActivationInfoImpl::GetAbsoluteTime() const
+{
+    if (!m_absolute)
+        throw MessageException(patch_messages::kNotAbsoluteTime);
+    return m_absoluteTime;
+}
+
+void CTimeBasedActivationInfoImpl::RestartSteps()
+{
+    const TIME activation = ActivationTime();
+    m_anchor = m_stepInterval != 0 ? (activation / m_stepInterval) * m_stepInterval + m_stepOffset : activation;
+    m_stepCount = 0;
+    m_nextStepped = m_anchor;
+    AddAlarm(m_nextStepped);
+}
+
+void CTimeBasedActivationInfoImpl::Reset(bool alarmsOn)
+{
+    m_nextPeriodic = 0;
+    m_nextStepped = 0;
+    m_anchor = 0;
+    m_stepCount = 0;
+    m_alarmsOn = alarmsOn;
+}
+
+bool CTimeBasedActivationInfoImpl::IsDue(TIME now) const
+{
+    if (m_periodic && now >= m_nextPeriodic)
+        return true;
+    if (m_stepped && now >= m_nextStepped)
+        return true;
+    if (!m_absolute || m_absoluteTime <= ActivationTime())
+        return false;
+    return now >= m_absoluteTime;
+}
+
+void CTimeBasedActivationInfoImpl::Advance(TIME now)
+{
+    m_owner->SetActivationTime(now);
+    TIME next = 0;
+    if (m_periodic) {
+        m_nextPeriodic = now != 0 ? NextPeriodicTime(now, m_period, m_phase) : m_phase;
+        next = m_nextPeriodic;
+    } else if (m_stepped) {
+        if (m_stepCount++ == 0)
+            m_anchor = m_stepInterval != 0 ? (now / m_stepInterval) * m_stepInterval + m_stepOffset : now;
+        m_nextStepped = m_anchor + m_stepInterval * m_stepCount;
+        next = m_nextStepped;
+    } else {
+        return;
+    }
+    if (m_alarmsOn) {
+        AddAlarm(next);
+        return;
+    }
+    if (ISchedulingEngine* engine = m_owner->GetEngine())
+        engine->AddRequestAlarm(m_owner->GetBlock(), next);
+    m_alarmsOn = true;
+}
+
+// ---- Event-based ------------------------------------------------------------
+
+std::int32_t CEventIDCollectionImpl::Find(const char* catalogID, const char* id) const
+{
+    return Locked([&] {
+        for (std::int32_t i = 0; i < Count(); ++i) {
+            const IEventID* item = ItemAt(i);
+            if (item && detail::SameID(item->GetCatalogID(), catalogID) && detail::SameID(item->GetID(), id))
+                return i;
+        }
+        return std::int32_t{-1};
+    });
+}
+
+std::int32_t CEventIDCollectionImpl::IndexOf(const char* catalogID, const char* id)
+{
+    const std::int32_t index = Find(catalogID, id);
+    if (index < 0)
+        throw MessageException(patch_messages::kEventItemNotFound);
+    return index;
+}
+
+CEventBasedActivationInfoImpl::CEventBasedActivationInfoImpl(CBlockSchedulingInfoImpl* owner)
+    : m_owner(owner), m_eventIDs(new CEventIDCollectionImpl)
+{
+}
+
+void CEventBasedActivationInfoImpl::AddKernelEvent(const char* catalogID, const char* eventID)
+{
+    const std::uint32_t bit = 1u << KernelEventKind(catalogID, eventID);
+    if (m_kernelEvents & bit)
+        return;
+    counted<IEventID> id(new CEventIDImpl(catalogID, eventID));
+    m_eventIDs->Add(id.get());
+    m_kernelEvents |= bit;
+    if (ISchedulingEngine* engine = m_owner->GetEngine())
+        engine->NoteActivationChange(m_owner);
+}
+
+void CEventBasedActivationInfoImpl::RemoveKernelEvent(const char* catalogID, const char* eventID)
+{
+    const std::uint32_t bit = 1u << KernelEventKind(catalogID, eventID);
+    if (!(m_kernelEvents & bit))
+        return;
+    m_kernelEvents &= ~bit;
+    m_eventIDs->RemoveAt(m_eventIDs->IndexOf(catalogID, eventID));
+    if (ISchedulingEngine* engine = m_owner->GetEngine())
+        engine->NoteActivationChange(m_owner);
+}
+
+void CEventBasedActivationInfoImpl::SetInputActivation(const char* inputID, bool add)
+{
+    const std::size_t before = m_inputIDs.size();
+    if (add)
+        m_inputIDs.insert(TextOrEmpty(inputID));
+    else
+        m_inputIDs.erase(TextOrEmpty(inputID));
+    ResolveInputs();
+    if (m_inputIDs.size() != before)
+        if (ISchedulingEngine* engine = m_owner->GetEngine())
+            engine->NoteActivationChange(m_owner);
+}
+
+bool CEventBasedActivationInfoImpl::IsInputActivation(const char* inputID) const
+{
+    return m_inputIDs.count(TextOrEmpty(inputID)) != 0;
+}
+
+void CEventBasedActivationInfoImpl::ResolveInputs()
+{
+    m_pins.clear();
+    if (!m_owner->IsAttached())
+        return;
+    auto* block = dynamic_cast<IBlockOperations*>(m_owner->GetBlock());
+    auto* signature = block ? dynamic_cast<IBlockSignatureOperations*>(block->GetSignature()) : nullptr;
+    if (!signature)
+        return;
+    IPinSignatureCollection<IInputPinSignature>* inputs = signature->GetInputs();
+    for (const std::string& id : m_inputIDs) {
+        if (!inputs->Contains(id.c_str()))
+            continue;
+        IBlockPin* pin = inputs->GetItem(id.c_str())->GetPin();
+        m_pins.push_back(CheckCastResult(dynamic_cast<CBlockInputPinImpl*>(pin)));
+    }
+}
+
+bool CEventBasedActivationInfoImpl::IsTriggered(std::int32_t kind) const
+{
+    if (kind >= EVENT_KIND_REQUEST && kind <= EVENT_KIND_ALARM) {
+        for (const CBlockInputPinImpl* pin : m_pins)
+            if (pin->IsChanged())
+                return true;
+    }
+    return kind >= 0 && kind < 32 && (m_kernelEvents & (1u << kind)) != 0;
+}
+
+std::size_t CEventBasedActivationInfoImpl::KernelEventCount() const
+{
+    return static_cast<std::size_t>(std::popcount(m_kernelEvents));
+}
+
+// ---- On request -------------------------------------------------------------
+
+CBlockActivationRequestImpl::CBlockActivationRequestImpl(COnRequestActivationInfoImpl* info) : m_info(info)
+{
+    if (!info)
+        throw MessageException(patch_messages::kNullActivationRequest);
+}
+
+void CBlockActivationRequestImpl::RequestActivation() { m_info->Request(false, 0); }
+
+void CBlockActivationRequestImpl::RequestActivation(TIME delay) { m_info->Request(true, delay); }
+
+void COnRequestActivationInfoImpl::Request(bool delayed, TIME delay)
+{
+    ISchedulingEngine* engine = m_owner->GetEngine();
+    if (!m_owner->IsActive() || !engine)
+        return;
+    const TIME time = delayed ? delay + m_owner->GetActivationTime() : m_owner->GetActivationTime();
+    m_requestTime.store(time, std::memory_order_relaxed);
+    m_pending.store(true, std::memory_order_release);
+    if (IBlockOperations* subpatch = m_owner->GetSubpatchOwner()) {
+        IBlockActivationRequest* request =
+            subpatch->GetSchedulingInfo()->GetOnRequestActivationInfo()->GetActivationRequest();
+        if (delayed)
+            request->RequestActivation(delay);
+        else
+            request->RequestActivation();
+        return;
+    }
+    if (delayed)
+        engine->AddRequestAlarm(m_owner->GetBlock(), time);
+    else
+        engine->RequestActivation(m_owner->GetBlock());
+}
+
+void COnRequestActivationInfoImpl::SetEventHandle(HANDLE handle)
+{
+    ISchedulingEngine* engine = m_owner->GetEngine();
+    if (m_handle && engine)
+        engine->RemoveEvent(m_handle);
+    m_handle = handle;
+    if (m_handle && engine)
+        engine->AddEvent(m_handle, m_owner->GetBlock());
+}
+
+void COnRequestActivationInfoImpl::RegisterEventHandle()
+{
+    if (ISchedulingEngine* engine = m_owner->GetEngine(); engine && m_handle)
+        engine->AddEvent(m_handle, m_owner->GetBlock());
+}
+
+void COnRequestActivationInfoImpl::UnregisterEventHandle()
+{
+    if (ISchedulingEngine* engine = m_owner->GetEngine(); engine && m_handle)
+        engine->RemoveEvent(m_handle);
+}
+
+}  // namespace Qev

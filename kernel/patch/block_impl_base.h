@@ -1,0 +1,907 @@
+#pragma once
+// The base of every block: owns the block's signature, layout and scheduling
+// info, turns each public call into a protected hook, and runs the hooks of the
+// block's life (Init, Check, Start, Execute, Stop, Done) under tracing and error
+// guards, so that no exception of a failing block reaches the engine or the user
+// interface. A block overrides hooks only, and declares its pins through the
+// support operations below.
+//
+// The life hooks are named OnInit ... OnDone: the public operations Check, Start,
+// Execute, Stop and Done take no arguments either, and a hook of the same name
+// would override the wrapper.
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/graphics/module_bitmaps.h"
+#include "kernel/objects/exception_impl.h"
+#include "kernel/objects/object_impl.h"
+#include "kernel/objects/pin_info.h"
+#include "kernel/objects/property_container_impl.h"
+#include "kernel/patch/counted.h"
+#include "kernel/patch/patch_messages.h"
+#include "kernel/patch/patch_model_support.h"
+#include "qev/IBlockLayoutOperations.h"
+#include "qev/IBlockOperations.h"
+#include "qev/IBlockSchedulingInfo.h"
+#include "qev/IDatatypeDomains.h"
+#include "qev/IDatatypeLayouts.h"
+#include "qev/IPatchModelServices.h"
+#include "qev/IScalarDatatypes.h"
+
+namespace Qev {
+
+// A dynamic cast to the interface; failure throws the cast exception.
+template <class T, class U>
+T* interface_cast(U* object)
+{
+    return CheckCastResult(dynamic_cast<T*>(object));
+}
+
+// Pin descriptions mark a bound exclusive (0), inclusive (1) or absent (2);
+// domains count absent (0), inclusive (1) and exclusive (2).
+inline std::int32_t DomainBoundKindOf(std::uint8_t flag)
+{
+    switch (flag) {
+    case BOUND_EXCLUSIVE:
+        return DOMAIN_BOUND_EXCLUSIVE;
+    case BOUND_INCLUSIVE:
+        return DOMAIN_BOUND_INCLUSIVE;
+    default:
+        return DOMAIN_BOUND_NONE;
+    }
+}
+
+// The interfaces a block object carries besides its block interface.
+template <class I>
+class CBlockInterfaces : public I,
+                         public IPropertyContainer,
+                         public IEventSource,
+                         public ICommandTarget,
+                         public IAlarmTarget {
+protected:
+    ~CBlockInterfaces() = default;
+};
+
+namespace block_detail {
+
+// Trace thresholds of the block's log level.
+enum : std::int32_t {
+    kTraceLife = 2,
+    kTraceParameters = 3,
+    kTraceSignature = 4,
+    kTraceExecute = 5,
+};
+
+// printf-style into 512 bytes; longer output is cut.
+std::string Format512(const char* format, std::va_list args) noexcept;
+
+}  // namespace block_detail
+
+template <class I>
+class CBlockImplBase : public CSignedObjectImpl<CPropertyContainerImpl<CBlockInterfaces<I>>, IBlockClass> {
+    using Base = CSignedObjectImpl<CPropertyContainerImpl<CBlockInterfaces<I>>, IBlockClass>;
+
+public:
+    using validator = pin_info::validator;
+    using change_handler = pin_info::change_handler;
+
+    explicit CBlockImplBase(const OBJECT_CREATIONCTX* context) : Base(context)
+    {
+        IKernelServices* services = this->GetKernelServices();
+        IPatchModelServices& model = PatchModelServices(services);
+        m_signature.reset(services->CreateBlockSignature(this));
+        m_layout.reset(services->CreateBlockLayout(this));
+        m_scheduling.reset(model.CreateBlockSchedulingInfo(this));
+        m_dispatcher = model.GetEventDispatcher();
+    }
+
+    ~CBlockImplBase() override
+    {
+        m_changeHandlers.clear();
+        m_validators.clear();
+        m_scheduling.reset();
+        m_layout.reset();
+        m_signature.reset();
+    }
+
+    // ---- IBlock -------------------------------------------------------------
+    void InitInstance(IBlockSignature* signature, IBlockLayout* layout, const char* privateData) override
+    {
+        if (!signature) {
+            RunSignatureHook("InitSignature", [this] { InitSignature(); });
+            return;
+        }
+        counted<IBlockSignature> kept(m_signature.get());
+        try {
+            m_signature.reset(signature);
+            m_layout.reset(layout);
+            LoadPrivateData(privateData);
+            RunSignatureHook("CheckSignature", [this] { CheckSignature(); });
+        } catch (const IException& e) {
+            ReportUnhandled("Qev::IException", "InitInstance", e.GetDescription());
+            m_signature = kept;
+            Signature().Clear();
+            if (auto* blockLayout = dynamic_cast<IBlockLayoutOperations*>(m_layout.get()))
+                blockLayout->RemoveAllParameterLayouts();
+            RunSignatureHook("InitSignature", [this] { InitSignature(); });
+            RestoreParameterValues(signature);
+        }
+    }
+
+    void DoneInstance() override
+    {
+        Signature().Clear();
+        RunSignatureHook("DoneSignature", [this] { DoneSignature(); });
+    }
+
+    IBlockSignature* GetSignature() override { return m_signature.get(); }
+    const IBlockSignature* GetSignature() const override { return m_signature.get(); }
+    IBlockLayout* GetLayout() override { return m_layout.get(); }
+    const IBlockLayout* GetLayout() const override { return m_layout.get(); }
+    ISerialize* GetPrivateData() override { return nullptr; }
+    const ISerialize* GetPrivateData() const override { return nullptr; }
+    IBlockSchedulingInfo* GetSchedulingInfo() override { return m_scheduling.get(); }
+    const IBlockSchedulingInfo* GetSchedulingInfo() const override { return m_scheduling.get(); }
+    bool GetBlockFlag() override { return m_blockFlag; }
+
+    bool Init(IClock* clock, IEngineServices* engineServices, std::int32_t, std::int32_t) override
+    {
+        m_clock = clock;
+        m_engineServices = engineServices;
+        return RunLifeHook("Init", [this] { return OnInit(); });
+    }
+    bool Check() override { return RunLifeHook("Check", [this] { return OnCheck(); }); }
+    bool Start() override
+    {
+        m_started = true;
+        return RunLifeHook("Start", [this] { return OnStart(); });
+    }
+    bool Execute() override
+    {
+        m_previousTexts.clear();
+        m_previousTexts.swap(m_currentTexts);
+        const bool result = RunGuarded("Execute", block_detail::kTraceExecute, true, [this] { return OnExecute(); });
+        m_previousTexts.clear();
+        return result;
+    }
+    void Stop() override
+    {
+        if (!m_started)
+            return;
+        m_started = false;
+        RunLifeHook("Stop", [this] {
+            OnStop();
+            return true;
+        });
+    }
+    void Done() override
+    {
+        if (m_clock && m_engineServices)
+            RunLifeHook("Done", [this] {
+                OnDone();
+                return true;
+            });
+        m_clock = nullptr;
+        m_engineServices = nullptr;
+    }
+
+    bool SetParameterValue(IParameterPinSignature* parameter, IDatatype* value) override;
+
+    // Display hooks with their defaults: a block overrides the ones it needs.
+    bool IsOwnerDrawn() override { return m_ownerDrawn; }
+    bool HasDisplayWindow() override { return m_displayWindow; }
+    bool HasCustomWindow() override { return false; }
+    bool GetCustomWindowFlag() override { return m_customWindowFlag; }
+    HWND CreateCustomWindow(HWND) override { throw NotOverridden(); }
+    void DestroyCustomWindow() override { throw NotOverridden(); }
+    bool HasInfoWindow() override { return m_infoWindow; }
+    bool GetInfoWindowFlag() override { return m_infoWindowFlag; }
+    HWND CreateInfoWindow(HWND) override { throw NotOverridden(); }
+    void DestroyInfoWindow() override { throw NotOverridden(); }
+    bool GetOwnerDrawnFlag() override { return m_ownerDrawnFlag; }
+    SIZE GetDocumentSize() override { return m_documentSize; }
+    std::int32_t GetOwnerDrawnValue1() override { return m_ownerDrawnValue1; }
+    std::int32_t GetOwnerDrawnValue2() override { return m_ownerDrawnValue2; }
+    void OnOwnerDrawnAreaSize(std::int32_t, std::int32_t) override {}
+    void OnOwnerDrawnAreaEvent(std::int32_t, std::int32_t, std::int32_t) override {}
+    bool InvalidateDrawingResources(std::int32_t) override
+    {
+        m_drawingResourcesInvalid = true;
+        return true;
+    }
+    void DrawOwnerDrawnArea(BlockCanvas*, const BlockRect&, const BlockRect&, std::int32_t) override {}
+    void DrawNCAreas(BlockCanvas* canvas, const BlockRect* areas, std::int32_t count, std::int32_t) override
+    {
+        if (m_drawingResourcesInvalid || !m_ncBrush) {
+            double red = 0, green = 0, blue = 0;
+            GetNCAreaColor(red, green, blue);
+            m_ncColor = {Channel(red), Channel(green), Channel(blue), 255};
+            m_ncBrush = true;
+        }
+        m_drawingResourcesInvalid = false;
+        for (std::int32_t i = 0; i < count; ++i) {
+            if (!canvas || !areas)
+                throw CLogicExceptionImpl("CBlockImplBase<T>::DrawNCAreas -- FillRect failed\n");
+            canvas->rectangle(areas[i], nullptr, m_ncColor);
+        }
+    }
+    bool ReleaseDrawingResources() override
+    {
+        m_ncBrush = false;
+        return true;
+    }
+
+    // ---- ICommandTarget, IEventSource, IAlarmTarget ----------------------------
+    bool ExecuteCommand(ICommand* command) override;
+    void SetEventSourceParent(IEventSource* parent) override { m_eventSourceParent = parent; }
+    IEventSource* GetEventSourceParent() override { return m_eventSourceParent; }
+    const IEventSource* GetEventSourceParent() const override { return m_eventSourceParent; }
+    void OnAlarm(TIME, TIME, std::uint32_t, std::int64_t) override {}
+    void OnPeriodicAlarm(TIME, TIME, TIME, std::uint32_t, std::int64_t) override {}
+
+    // ---- Support operations ---------------------------------------------------
+    IBlockSignatureOperations& Signature() const
+    {
+        return *interface_cast<IBlockSignatureOperations>(m_signature.get());
+    }
+    IParameterPinSignature* RegisterParameter(const pin_info& info);
+    IInputPinSignature* RegisterInput(const pin_info& info);
+    IOutputPinSignature* RegisterOutput(const pin_info& info);
+
+    IInputPinSignature* GetInputSignature(const char* id) const
+    {
+        return Lookup([&] { return Signature().GetInputs()->GetItem(id); });
+    }
+    IOutputPinSignature* GetOutputSignature(const char* id) const
+    {
+        return Lookup([&] { return Signature().GetOutputs()->GetItem(id); });
+    }
+    IParameterPinSignature* GetParameterSignature(const char* id) const
+    {
+        return Lookup([&] { return Signature().GetParameters()->GetItem(id); });
+    }
+    template <class T>
+    T* GetParameterDatatype(const char* id) const
+    {
+        return Lookup([&] { return interface_cast<T>(GetParameterSignature(id)->GetDatatype()); });
+    }
+    template <class T>
+    T* GetInputDatatype(const char* id) const
+    {
+        return Lookup([&] { return interface_cast<T>(GetInputSignature(id)->GetDatatype()); });
+    }
+    template <class T>
+    T* GetOutputDatatype(const char* id) const
+    {
+        return Lookup([&] { return interface_cast<T>(GetOutputSignature(id)->GetDatatype()); });
+    }
+
+    IDatatypeLayout* GetParameterLayout(const char* id) const { return LayoutOperations().GetParameterLayout(id); }
+    IComboDatatypeLayout* GetComboLayout(const char* id) const { return TypedLayout<IComboDatatypeLayout>(id); }
+    IFilenameDatatypeLayout* GetFilenameLayout(const char* id) const
+    {
+        return TypedLayout<IFilenameDatatypeLayout>(id);
+    }
+    IFoldernameDatatypeLayout* GetFoldernameLayout(const char* id) const
+    {
+        return TypedLayout<IFoldernameDatatypeLayout>(id);
+    }
+    IDatatypeSelectorComboLayout* GetDatatypeSelectorComboLayout(const char* id) const
+    {
+        return TypedLayout<IDatatypeSelectorComboLayout>(id);
+    }
+
+    // Gives the layout the module's bitmap resource.
+    void SetBlockBitmap(std::uint32_t resourceID)
+    {
+        auto* layout = dynamic_cast<IBlockLayoutOperations*>(m_layout.get());
+        if (!layout)
+            return;
+        HBITMAP loaded = LoadModuleBitmap(nullptr, resourceID);
+        layout->SetBitmap(loaded);
+        DeleteBitmap(loaded);
+    }
+
+    std::int32_t GetLogLevel() const
+    {
+        return interface_cast<IInt>(Signature().GetLogLevelParameter()->GetDatatype())->GetValue();
+    }
+    bool IsRunning() const { return m_scheduling && m_scheduling->GetRunState() != 0; }
+    bool IsStopped() const { return !IsRunning(); }
+
+    void NotifyMessage(std::int32_t level, const char* text);
+    void NotifyDebug(const char* format, ...) QEV_PRINTF_FORMAT(2, 3);
+    void NotifyWarning(const char* format, ...) QEV_PRINTF_FORMAT(2, 3);
+    void NotifyError(const char* format, ...) QEV_PRINTF_FORMAT(2, 3);
+    void NotifyCritical(const char* format, ...) QEV_PRINTF_FORMAT(2, 3);
+    void ResetNotifiedMessages()
+    {
+        m_currentTexts.clear();
+        m_previousTexts.clear();
+    }
+    void EnableMessageFilter()
+    {
+        if (m_messageFilter)
+            return;
+        ResetNotifiedMessages();
+        m_messageFilter = true;
+    }
+    // The block's label in its patch, else "<catalog id>::<class id>".
+    std::string GetBlockName() const;
+    void NotifyBitmapChanged()
+    {
+        if (auto* events = dynamic_cast<IPatchModelEvents*>(m_dispatcher))
+            events->FireBitmapChanged(const_cast<CBlockImplBase*>(this), m_layout.get());
+    }
+    void FireSignatureChanged()
+    {
+        if (auto* events = dynamic_cast<IPatchModelEvents*>(m_dispatcher))
+            events->FireBlockSignatureChanged(this, m_signature.get());
+    }
+
+protected:
+    // ---- Hooks ----------------------------------------------------------------
+    virtual void InitSignature() {}
+    virtual void DoneSignature() {}
+    virtual void CheckSignature() {}
+    // Replaces the block's signature and layout by new ones that copy everything
+    // the given signature and layout describe.
+    virtual void UpdateSignature(IBlockSignature* signature, IBlockLayout* layout, const char* privateData);
+    virtual void LoadPrivateData(const char* text)
+    {
+        if (ISerialize* data = GetPrivateData())
+            data->UnserializeFromText(text);
+    }
+    // Gives the block's user parameters the values of the stored signature's
+    // parameters of the same id and class (triggers excepted).
+    virtual void RestoreParameterValues(IBlockSignature* stored);
+    virtual bool OnChangingParameter(const std::string&, IDatatype*) { return true; }
+    virtual bool OnChangingParameter(IParameterPinSignature* parameter, IDatatype* value)
+    {
+        return OnChangingParameter(std::string(parameter->GetID()), value);
+    }
+    virtual void OnChangedParameter(const std::string&) {}
+    virtual void OnChangedParameter(IParameterPinSignature* parameter)
+    {
+        OnChangedParameter(std::string(parameter->GetID()));
+    }
+    virtual ISerialize* CreatePrivateData() { return nullptr; }
+    virtual void DestroyPrivateData() {}
+    // The fill colour of the non-client areas, channels in 0..1.
+    virtual void GetNCAreaColor(double& red, double& green, double& blue)
+    {
+        red = m_ncRed;
+        green = m_ncGreen;
+        blue = m_ncBlue;
+    }
+    virtual bool OnInit() { return true; }
+    virtual bool OnCheck() { return true; }
+    virtual bool OnStart() { return true; }
+    virtual bool OnExecute() { return true; }
+    virtual void OnStop() {}
+    virtual void OnDone() {}
+
+    IClock* GetClock() const { return m_clock; }
+    IEngineServices* GetEngineServices() const { return m_engineServices; }
+    IEventDispatcher* GetEventDispatcher() const { return m_dispatcher; }
+    bool IsStarted() const { return m_started; }
+
+    // Traits that derived blocks set in their constructors.
+    bool m_blockFlag = false;
+    bool m_displayWindow = true;
+    bool m_customWindowFlag = false;
+    bool m_infoWindow = false;
+    bool m_infoWindowFlag = false;
+    bool m_ownerDrawn = false;
+    bool m_ownerDrawnFlag = true;
+    std::int32_t m_ownerDrawnValue1 = 0;
+    std::int32_t m_ownerDrawnValue2 = 0;
+    SIZE m_documentSize;
+    double m_ncRed = 0;
+    double m_ncGreen = 0;
+    double m_ncBlue = 0;
+
+private:
+    static CLogicExceptionImpl NotOverridden()
+    {
+        return CLogicExceptionImpl("Method has not been overriden inderived classes.\n");
+    }
+    static std::uint8_t Channel(double value)
+    {
+        const double scaled = value * 255.0;
+        return static_cast<std::uint8_t>(scaled < 0 ? 0 : scaled > 255 ? 255 : scaled);
+    }
+
+    ILogger* Logger() const
+    {
+        return PatchModelServices(const_cast<CBlockImplBase*>(this)->GetKernelServices()).GetLogger();
+    }
+    // The log level, or the default when the parameter cannot be read.
+    std::int32_t TraceLevel() const
+    {
+        try {
+            return GetLogLevel();
+        } catch (const IException&) {
+            return 2;
+        }
+    }
+    void Trace(std::int32_t logLevel, std::int32_t threshold, const char* method, const char* phase)
+    {
+        if (logLevel <= threshold)
+            return;
+        if (ILogger* logger = Logger())
+            logger->Log(MESSAGE_LEVEL_MESSAGE,
+                          ("Block " + GetBlockName() + ": method " + method + " " + phase + "\n").c_str());
+    }
+    void ReportMethodError(std::int32_t logLevel, const char* method)
+    {
+        const std::string text = "Block " + GetBlockName() + ": error in method " + method + "\n";
+        if (logLevel > 1)
+            if (ILogger* logger = Logger())
+                logger->Log(MESSAGE_LEVEL_ERROR, text.c_str());
+        NotifyMessage(MESSAGE_LEVEL_ERROR, text.c_str());
+    }
+    void ReportUnhandled(const char* type, const char* method, const char* message)
+    {
+        const std::string text = "Block " + GetBlockName() + ": unhandled exception of type " + type +
+                                 " in method " + method + "; exception message is " + (message ? message : "") +
+                                 "\n";
+        if (TraceLevel() > 0)
+            if (ILogger* logger = Logger())
+                logger->Log(MESSAGE_LEVEL_ERROR, text.c_str());
+        NotifyMessage(MESSAGE_LEVEL_CRITICAL_ERROR, text.c_str());
+    }
+
+    // Runs a hook under the guards; exceptions of the two families become false.
+    template <class F>
+    bool RunGuarded(const char* method, std::int32_t threshold, bool reportFalse, F&& hook)
+    {
+        const std::int32_t logLevel = TraceLevel();
+        try {
+            Trace(logLevel, threshold, method, "starting");
+            const bool result = hook();
+            if (!result && reportFalse)
+                ReportMethodError(logLevel, method);
+            Trace(logLevel, threshold, method, "returned");
+            return result;
+        } catch (const IException& e) {
+            ReportUnhandled("Qev::IException", method, e.GetDescription());
+        } catch (const std::exception& e) {
+            ReportUnhandled("std::exception", method, e.what());
+        }
+        return false;
+    }
+    template <class F>
+    bool RunLifeHook(const char* method, F&& hook)
+    {
+        const bool result = RunGuarded(method, block_detail::kTraceLife, true, static_cast<F&&>(hook));
+        ResetNotifiedMessages();
+        return result;
+    }
+    // Signature hooks are traced, not guarded.
+    template <class F>
+    void RunSignatureHook(const char* method, F&& hook)
+    {
+        const std::int32_t logLevel = TraceLevel();
+        Trace(logLevel, block_detail::kTraceSignature, method, "starting");
+        hook();
+        Trace(logLevel, block_detail::kTraceSignature, method, "returned");
+    }
+
+    template <class F>
+    static auto Lookup(F&& f)
+    {
+        return RethrowStdExceptions(static_cast<F&&>(f));
+    }
+    IBlockLayoutOperations& LayoutOperations() const
+    {
+        auto* layout = dynamic_cast<IBlockLayoutOperations*>(m_layout.get());
+        if (!layout)
+            throw CLogicExceptionImpl();
+        return *layout;
+    }
+    template <class T>
+    T* TypedLayout(const char* id) const
+    {
+        return interface_cast<T>(LayoutOperations().GetParameterLayout(id));
+    }
+    void NotifyFormatted(std::int32_t level, const char* format, std::va_list args)
+    {
+        const std::string text = block_detail::Format512(format, args);
+        NotifyMessage(level, text.c_str());
+    }
+    bool ApplyBlockLayoutAction(IBlockLayoutActionCommand& command);
+    bool HasAnyParameterCallbacks() const { return !m_changeHandlers.empty() || !m_validators.empty(); }
+
+    IEventDispatcher* m_dispatcher = nullptr;
+    IEventSource* m_eventSourceParent = nullptr;
+    bool m_messageFilter = true;
+    std::set<std::string> m_currentTexts;
+    std::set<std::string> m_previousTexts;
+    counted<IBlockSignature> m_signature;
+    counted<IBlockLayout> m_layout;
+    counted<IBlockSchedulingInfo> m_scheduling;
+    IClock* m_clock = nullptr;
+    IEngineServices* m_engineServices = nullptr;
+    bool m_started = false;
+    tqc::draw::Rgba8 m_ncColor;
+    bool m_ncBrush = false;
+    bool m_drawingResourcesInvalid = false;
+    std::map<IParameterPinSignature*, std::vector<change_handler>> m_changeHandlers;
+    std::map<IParameterPinSignature*, std::vector<validator>> m_validators;
+};
+
+// ---- Parameter changes ------------------------------------------------------
+
+template <class I>
+bool CBlockImplBase<I>::SetParameterValue(IParameterPinSignature* parameter, IDatatype* value)
+{
+    if (!parameter || !value)
+        throw CLogicExceptionImpl("Null pointer to serializable object.\n");
+    const bool running = IsRunning();
+    if (running ? !parameter->IsRunTime() : !parameter->IsDesignTime())
+        return false;
+    IDatatype* datatype = parameter->GetDatatype();
+    if (parameter->GetRemoveDuplicates() && datatype->IsEqual(value))
+        return true;
+
+    IDatatypeInitInfo* current = datatype->GetInitInfo();
+    IDatatypeInitInfo* proposed = value->GetInitInfo();
+    const bool initInfoChanges = (current || proposed) && (!current || !proposed || !current->IsEqual(proposed));
+    if (initInfoChanges && !(running ? parameter->IsRunTimeInitInfo() : parameter->IsDesignTimeInitInfo()))
+        return false;
+    // The proposed value must lie in the domain.
+    if (IDatatypeDomain* domain = parameter->GetDomain(); domain && !domain->IsValid(value))
+        return false;
+
+    const auto assign = [&] {
+        if (initInfoChanges) {
+            datatype->Done();
+            datatype->Init(proposed);
+        }
+        datatype->CopyFrom(value);
+        CopyTimesAndReliability(datatype, value);
+    };
+
+    if (HasAnyParameterCallbacks()) {
+        if (const auto found = m_validators.find(parameter); found != m_validators.end())
+            for (const validator& accepts : found->second)
+                if (!accepts(value, datatype))
+                    return false;
+        counted<IDatatype> previous(NewDatatypeOfClass(this->GetKernelServices(), datatype->GetClass(), datatype->GetInitInfo()));
+        previous->Swap(datatype);
+        CopyTimesAndReliability(previous.get(), datatype);
+        assign();
+        if (const auto found = m_changeHandlers.find(parameter); found != m_changeHandlers.end())
+            for (const change_handler& changed : found->second)
+                changed(datatype, previous.get());
+        return true;
+    }
+
+    const std::int32_t logLevel = TraceLevel();
+    Trace(logLevel, block_detail::kTraceParameters, "OnChangingParameter", "starting");
+    const bool accepted = OnChangingParameter(parameter, value);
+    Trace(logLevel, block_detail::kTraceParameters, "OnChangingParameter", "returned");
+    if (!accepted)
+        return false;
+    assign();
+    Trace(logLevel, block_detail::kTraceParameters, "OnChangedParameter", "starting");
+    OnChangedParameter(parameter);
+    Trace(logLevel, block_detail::kTraceParameters, "OnChangedParameter", "returned");
+    return true;
+}
+
+template <class I>
+void CBlockImplBase<I>::RestoreParameterValues(IBlockSignature* stored)
+{
+    auto* storedSignature = dynamic_cast<IBlockSignatureOperations*>(stored);
+    if (!storedSignature)
+        return;
+    IKernelServices* services = this->GetKernelServices();
+    IPinSignatureCollection<IParameterPinSignature>* parameters = Signature().GetParameters();
+    IPinSignatureCollection<IParameterPinSignature>* storedParameters = storedSignature->GetParameters();
+    for (std::int32_t i = 0; i < parameters->GetCount(); ++i) {
+        IParameterPinSignature* parameter = parameters->GetAt(i);
+        if (!storedParameters->Contains(parameter->GetID()))
+            continue;
+        IParameterPinSignature* old = storedParameters->GetItem(parameter->GetID());
+        const IObjectClass* oldClass = old->GetDatatypeClass();
+        if (!SameClass(services, oldClass, parameter->GetDatatypeClass()) ||
+            (CatalogIDOf(services, oldClass) == "kernel" && std::strcmp(oldClass->GetID(), "trigger") == 0))
+            continue;
+        SetParameterValue(parameter, old->GetDatatype());
+    }
+}
+
+template <class I>
+void CBlockImplBase<I>::UpdateSignature(IBlockSignature* signature, IBlockLayout* layout, const char* privateData)
+{
+    IKernelServices* services = this->GetKernelServices();
+    counted<IBlockSignature> freshSignature(services->CreateBlockSignature(this));
+    counted<IBlockLayout> freshLayout(services->CreateBlockLayout(this));
+    auto& from = *interface_cast<IBlockSignatureOperations>(signature);
+    auto& to = *interface_cast<IBlockSignatureOperations>(freshSignature.get());
+    auto* fromLayout = dynamic_cast<IBlockLayoutOperations*>(layout);
+    auto* toLayout = dynamic_cast<IBlockLayoutOperations*>(freshLayout.get());
+    const auto catalogOf = [services](const IObjectClass* objectClass) { return CatalogIDOf(services, objectClass); };
+
+    for (std::int32_t i = 0; i < from.GetInputs()->GetCount(); ++i) {
+        IInputPinSignature* input = from.GetInputs()->GetAt(i);
+        IObjectClass* datatypeClass = input->GetDatatypeClass();
+        IInputPinSignature* copy = to.AddInputEx(
+            input->GetID(), input->GetName(), input->GetDescription(), catalogOf(datatypeClass).c_str(),
+            datatypeClass ? datatypeClass->GetID() : "", input->IsRequiredForInitialization(),
+            input->IsRequiredForExecution(), input->IsReadWrite(), input->GetGroupIndex());
+        copy->GetRequiredInterfaces()->AddAll(input->GetRequiredInterfaces());
+    }
+    for (std::int32_t i = 0; i < from.GetOutputs()->GetCount(); ++i) {
+        IOutputPinSignature* output = from.GetOutputs()->GetAt(i);
+        IObjectClass* datatypeClass = output->GetDatatypeClass();
+        to.AddOutputEx(output->GetID(), output->GetName(), output->GetDescription(),
+                       catalogOf(datatypeClass).c_str(), datatypeClass ? datatypeClass->GetID() : "",
+                       output->GetInPlaceId(), output->GetInheritedId(), output->GetGroupIndex());
+    }
+    for (std::int32_t i = 0; i < from.GetParameters()->GetCount(); ++i) {
+        IParameterPinSignature* parameter = from.GetParameters()->GetAt(i);
+        IObjectClass* datatypeClass = parameter->GetDatatypeClass();
+        IDatatypeDomain* domain = parameter->GetDomain();
+        const IObjectClass* domainClass = domain ? domain->GetClass() : nullptr;
+        IDatatype* value = parameter->GetDatatype();
+        IParameterPinSignature* copy = to.AddParameterEx(
+            parameter->GetID(), parameter->GetName(), parameter->GetDescription(), catalogOf(datatypeClass).c_str(),
+            datatypeClass ? datatypeClass->GetID() : "", catalogOf(domainClass).c_str(),
+            domainClass ? domainClass->GetID() : "", value ? value->GetInitInfo() : nullptr,
+            parameter->GetGroupIndex());
+        copy->SetEnabled(parameter->IsEnabled());
+        copy->SetDesignTime(parameter->IsDesignTime());
+        copy->SetRunTime(parameter->IsRunTime());
+        copy->SetDesignTimeInitInfo(parameter->IsDesignTimeInitInfo());
+        copy->SetRunTimeInitInfo(parameter->IsRunTimeInitInfo());
+        if (value && copy->GetDatatype()) {
+            copy->GetDatatype()->CopyFrom(value);
+            CopyTimesAndReliability(copy->GetDatatype(), value);
+        }
+        if (domain && copy->GetDomain())
+            copy->GetDomain()->CopyFrom(domain);
+        if (!fromLayout || !toLayout)
+            continue;
+        if (IDatatypeLayout* parameterLayout = fromLayout->GetParameterLayout(parameter->GetID())) {
+            const IObjectClass* layoutClass = parameterLayout->GetClass();
+            IDatatypeLayout* layoutCopy = toLayout->CreateParameterLayout(
+                parameter->GetID(), catalogOf(layoutClass).c_str(), layoutClass ? layoutClass->GetID() : "");
+            if (layoutCopy)
+                layoutCopy->CopyFrom(parameterLayout);
+        }
+        toLayout->SetParameterFlag(parameter->GetID(), fromLayout->GetParameterFlag(parameter->GetID()));
+    }
+    LoadPrivateData(privateData);
+    Signature().Clear();
+    if (auto* ownLayout = dynamic_cast<IBlockLayoutOperations*>(m_layout.get()))
+        ownLayout->RemoveAllParameterLayouts();
+    m_signature = freshSignature;
+    m_layout = freshLayout;
+}
+
+// ---- Commands ---------------------------------------------------------------
+
+template <class I>
+bool CBlockImplBase<I>::ExecuteCommand(ICommand* command)
+{
+    if (!command)
+        return false;
+    const std::int32_t type = command->GetCommandType();
+    if (type != COMMAND_SET_PARAMETER && type != COMMAND_BLOCK_LAYOUT_ACTION)
+        return false;
+    ISetParamCommand* setParameter = nullptr;
+    IBlockLayoutActionCommand* action = nullptr;
+    if (type == COMMAND_SET_PARAMETER)
+        setParameter = interface_cast<ISetParamCommand>(command);
+    else
+        action = interface_cast<IBlockLayoutActionCommand>(command);
+    try {
+        if (setParameter)
+            return SetParameterValue(setParameter->GetParameterSignature(), setParameter->GetValue());
+        return ApplyBlockLayoutAction(*action);
+    } catch (const IException& e) {
+        NotifyMessage(MESSAGE_LEVEL_WARNING, e.GetDescription());
+        return false;
+    }
+}
+
+template <class I>
+bool CBlockImplBase<I>::ApplyBlockLayoutAction(IBlockLayoutActionCommand& command)
+{
+    switch (command.GetAction()) {
+    case 0:
+        return HasCustomWindow();
+    case 1:
+        return GetCustomWindowFlag();
+    case 2:
+        command.SetWindow(CreateCustomWindow(command.GetWindow()));
+        return command.GetWindow() != nullptr;
+    case 3:
+        DestroyCustomWindow();
+        return true;
+    case 4:
+        return HasInfoWindow();
+    case 5:
+        return GetInfoWindowFlag();
+    case 6:
+        return HasDisplayWindow();
+    case 7:
+        command.SetWindow(CreateInfoWindow(command.GetWindow()));
+        return command.GetWindow() != nullptr;
+    case 8:
+        DestroyInfoWindow();
+        return true;
+    case 9:
+        return IsOwnerDrawn();
+    case 10:
+        command.SetDocumentSize(GetDocumentSize());
+        return true;
+    case 12:
+        return InvalidateDrawingResources(command.GetValue());
+    case 13:
+        DrawOwnerDrawnArea(command.GetCanvas(), command.GetRect1(), command.GetRect2(), command.GetAreaIndex());
+        return true;
+    case 14:
+        ReleaseDrawingResources();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- Declarations from pin descriptions -------------------------------------
+
+template <class I>
+IParameterPinSignature* CBlockImplBase<I>::RegisterParameter(const pin_info& info)
+{
+    IParameterPinSignature* parameter = Signature().AddParameterEx(
+        info.get_id(), info.get_name(), info.get_description(), info.get_type_catalog_id(),
+        info.get_type_class_id(), info.get_domain_catalog_id(), info.get_domain_class_id(), info.get_init_info(),
+        info.get_option_value());
+    parameter->SetEnabled(info.is_enabled());
+    parameter->SetDesignTime(info.is_design_time());
+    parameter->SetRunTime(info.is_run_time());
+    parameter->SetDesignTimeInitInfo(info.is_design_time_init_info());
+    parameter->SetRunTimeInitInfo(info.is_run_time_init_info());
+    parameter->SetRemoveDuplicatesMode(info.get_remove_duplicates_mode());
+    for (const change_handler& handler : info.get_change_handlers())
+        m_changeHandlers[parameter].push_back(handler);
+    for (const validator& accepts : info.get_validators())
+        m_validators[parameter].push_back(accepts);
+
+    if (const int_domain* bounds = info.get_int_domain())
+        interface_cast<IIntDomain>(parameter->GetDomain())
+            ->SetBounds(bounds->get_lower_bound(), DomainBoundKindOf(bounds->get_lower_bound_flag()),
+                        bounds->get_upper_bound(), DomainBoundKindOf(bounds->get_upper_bound_flag()));
+    if (const double_domain* bounds = info.get_double_domain())
+        interface_cast<IDoubleDomain>(parameter->GetDomain())
+            ->SetBounds(bounds->get_lower_bound(), DomainBoundKindOf(bounds->get_lower_bound_flag()),
+                        bounds->get_upper_bound(), DomainBoundKindOf(bounds->get_upper_bound_flag()));
+
+    auto* layout = dynamic_cast<IBlockLayoutOperations*>(m_layout.get());
+    if (!layout)
+        return parameter;
+    const char* id = info.get_id();
+    layout->SetParameterFlag(id, info.get_layout_flag());
+    if (const combo_layout* combo = info.get_combo_layout()) {
+        auto* created = interface_cast<IComboDatatypeLayout>(layout->CreateParameterLayout(id, "kernel", "combo"));
+        created->SetItemCount(combo->get_item_count());
+        for (int i = 0; i < combo->get_item_count(); ++i)
+            created->SetItem(i, combo->get_item(i));
+    } else if (const filename_layout* file = info.get_filename_layout()) {
+        auto* created =
+            interface_cast<IFilenameDatatypeLayout>(layout->CreateParameterLayout(id, "kernel", "filename"));
+        created->SetFilter(file->get_filter());
+        created->SetSaveMode(file->get_save_mode());
+        created->SetFileMustExist(file->get_flag_b());
+        created->SetOverwritePrompt(file->get_flag_a());
+    } else if (const foldername_layout* folder = info.get_foldername_layout()) {
+        auto* created =
+            interface_cast<IFoldernameDatatypeLayout>(layout->CreateParameterLayout(id, "kernel", "foldername"));
+        created->SetNewFolderButton(folder->get_new_folder_button());
+    } else if (const datatype_selector_combo_layout* selector = info.get_datatype_selector_combo_layout()) {
+        auto* created = interface_cast<IDatatypeSelectorComboLayout>(
+            layout->CreateParameterLayout(id, "kernel", "datatype_selector_combo"));
+        for (int i = 0; i < selector->get_item_count(); ++i)
+            created->AddInterface(selector->item_catalog_id(i), selector->item_class_id(i));
+    }
+    return parameter;
+}
+
+template <class I>
+IInputPinSignature* CBlockImplBase<I>::RegisterInput(const pin_info& info)
+{
+    IInputPinSignature* input = Signature().AddInputEx(
+        info.get_id(), info.get_name(), info.get_description(), info.get_type_catalog_id(), info.get_type_class_id(),
+        info.is_required_for_initialization(), info.is_required_for_execution(), info.is_read_write(),
+        info.get_option_value());
+    if (const required_interfaces* required = info.get_required_interfaces())
+        for (int i = 0; i < required->get_item_count(); ++i)
+            input->GetRequiredInterfaces()->Add(required->get_item(i).first.c_str(),
+                                                 required->get_item(i).second.c_str());
+    return input;
+}
+
+template <class I>
+IOutputPinSignature* CBlockImplBase<I>::RegisterOutput(const pin_info& info)
+{
+    return Signature().AddOutputEx(info.get_id(), info.get_name(), info.get_description(),
+                                   info.get_type_catalog_id(), info.get_type_class_id(), info.get_inplace_id(),
+                                   info.get_inherited_id(), info.get_option_value());
+}
+
+// ---- Notifications ----------------------------------------------------------
+
+template <class I>
+void CBlockImplBase<I>::NotifyMessage(std::int32_t level, const char* text)
+{
+    const std::string message = text ? text : "";
+    if (m_messageFilter) {
+        // A text of the previous execution stays quiet while it repeats.
+        if (m_previousTexts.count(message)) {
+            m_currentTexts.insert(message);
+            return;
+        }
+        if (!m_currentTexts.insert(message).second)
+            return;
+    }
+    if (m_dispatcher)
+        m_dispatcher->FireMessage(this, level, message.c_str());
+}
+
+#define QEV_BLOCK_NOTIFY_LEVEL(name, level)                                                                   \
+    template <class I>                                                                                        \
+    void CBlockImplBase<I>::name(const char* format, ...)                                                     \
+    {                                                                                                         \
+        std::va_list args;                                                                                    \
+        va_start(args, format);                                                                               \
+        NotifyFormatted(level, format, args);                                                                 \
+        va_end(args);                                                                                         \
+    }
+QEV_BLOCK_NOTIFY_LEVEL(NotifyDebug, MESSAGE_LEVEL_DEBUG)
+QEV_BLOCK_NOTIFY_LEVEL(NotifyWarning, MESSAGE_LEVEL_WARNING)
+QEV_BLOCK_NOTIFY_LEVEL(NotifyError, MESSAGE_LEVEL_ERROR)
+QEV_BLOCK_NOTIFY_LEVEL(NotifyCritical, MESSAGE_LEVEL_CRITICAL_ERROR)
+#undef QEV_BLOCK_NOTIFY_LEVEL
+
+template <class I>
+std::string CBlockImplBase<I>::GetBlockName() const
+{
+    auto* self = const_cast<CBlockImplBase*>(this);
+    IKernelServices* services = self->GetKernelServices();
+    const char* label = PatchModelServices(services).GetBlockLabel(self);
+    if (!IsEmptyText(label))
+        return label;
+    const IObjectClass* blockClass = self->GetClass();
+    return CatalogIDOf(services, blockClass) + "::" + (blockClass ? TextOrEmpty(blockClass->GetID()) : "");
+}
+
+// The base of the kernel's own blocks: it keeps the kernel that made it.
+template <class I>
+class CKernelBlockImplBase : public CBlockImplBase<I> {
+public:
+    CKernelBlockImplBase(const OBJECT_CREATIONCTX* context, IKernel* kernel) : CBlockImplBase<I>(context)
+    {
+        if (!kernel)
+            throw MessageException(patch_messages::kNullPointerToKernel);
+        m_kernel = kernel;
+    }
+    IKernel* GetKernel() const { return m_kernel; }
+
+private:
+    IKernel* m_kernel = nullptr;
+};
+
+}  // namespace Qev

@@ -1,0 +1,402 @@
+#include "kernel/patch/block_impl_base.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "common/drawing/image_canvas.h"
+
+#include "kernel/patch/scheduling_info_impl.h"
+#include "qev/IDatatypeDomains.h"
+#include "qev/IDatatypeLayouts.h"
+#include "kernel/patch/testing/fake_patch_services.h"
+
+namespace Qev::testing {
+namespace {
+
+// What a hook of the test block does.
+enum class Outcome { Succeed, Fail, ThrowKernel, ThrowStandard };
+
+bool Act(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Fail:
+        return false;
+    case Outcome::ThrowKernel:
+        throw CLogicExceptionImpl("kernel trouble");
+    case Outcome::ThrowStandard:
+        throw std::runtime_error("boom");
+    case Outcome::Succeed:
+        break;
+    }
+    return true;
+}
+
+class TestBlock : public CBlockImplBase<IBlockOperations> {
+public:
+    TestBlock(FakePatchServices& services, FakeBlockClass& blockClass) : CBlockImplBase(Context(services, blockClass))
+    {
+    }
+
+    std::map<std::string, Outcome> outcomes;
+    std::vector<std::string> calls;
+    bool rejectStoredSignature = false;
+    std::vector<std::string> reports;  // texts the Execute hook notifies
+    bool refuseChanges = false;
+    std::vector<std::string> changed;
+
+    void SetOwnerDrawn(bool ownerDrawn) { m_ownerDrawn = ownerDrawn; }
+    void SetNCColor(double red, double green, double blue)
+    {
+        m_ncRed = red;
+        m_ncGreen = green;
+        m_ncBlue = blue;
+    }
+    using CBlockImplBase::UpdateSignature;
+    using CBlockImplBase::NotifyMessage;
+
+protected:
+    void InitSignature() override
+    {
+        calls.push_back("InitSignature");
+        RegisterParameter(pin_info("gain").type_catalog_id("kernel").type_class_id("int"));
+        RegisterParameter(pin_info("fire").type_catalog_id("kernel").type_class_id("trigger"));
+    }
+    void CheckSignature() override
+    {
+        calls.push_back("CheckSignature");
+        if (rejectStoredSignature)
+            throw CLogicExceptionImpl("stale signature");
+    }
+    bool OnChangingParameter(const std::string& id, IDatatype*) override
+    {
+        calls.push_back("OnChangingParameter " + id);
+        return !refuseChanges;
+    }
+    void OnChangedParameter(const std::string& id) override { changed.push_back(id); }
+    bool OnInit() override { return Hook("Init"); }
+    bool OnCheck() override { return Hook("Check"); }
+    bool OnStart() override { return Hook("Start"); }
+    bool OnExecute() override
+    {
+        for (const std::string& text : reports)
+            NotifyWarning("%s", text.c_str());
+        return Hook("Execute");
+    }
+    void OnStop() override { Hook("Stop"); }
+    void OnDone() override { Hook("Done"); }
+
+private:
+    static const OBJECT_CREATIONCTX* Context(FakePatchServices& services, FakeBlockClass& blockClass)
+    {
+        static thread_local OBJECT_CREATIONCTX context;
+        context.instanceID = services.NewInstanceID();
+        context.objectClass = &blockClass;
+        context.kernelServices = &services;
+        return &context;
+    }
+    bool Hook(const std::string& name)
+    {
+        calls.push_back(name);
+        const auto found = outcomes.find(name);
+        return Act(found == outcomes.end() ? Outcome::Succeed : found->second);
+    }
+};
+
+class BlockBaseTest : public ::testing::Test {
+protected:
+    BlockBaseTest() : block(new TestBlock(services, blockClass))
+    {
+        block->InitInstance(nullptr, nullptr, nullptr);
+        block->calls.clear();
+    }
+    void SetLogLevel(std::int32_t level)
+    {
+        dynamic_cast<IInt*>(block->Signature().GetLogLevelParameter()->GetDatatype())->SetValue(level);
+    }
+    std::vector<std::string> Posted(std::int32_t level) const
+    {
+        std::vector<std::string> texts;
+        for (const auto& message : services.events.messages)
+            if (message.level == level)
+                texts.push_back(message.text);
+        return texts;
+    }
+    std::vector<std::string> Logged() const
+    {
+        std::vector<std::string> lines;
+        for (const auto& [level, text] : services.logger.lines)
+            lines.push_back(std::to_string(level) + " " + text);
+        return lines;
+    }
+    IClock* SomeClock() { return reinterpret_cast<IClock*>(&clockTag); }
+    IEngineServices* SomeEngineServices() { return reinterpret_cast<IEngineServices*>(&engineTag); }
+
+    FakePatchServices services;
+    FakeBlockClass blockClass{"adder"};
+    counted<TestBlock> block;
+    int clockTag = 0;
+    int engineTag = 0;
+};
+
+TEST_F(BlockBaseTest, FailuresOfLifeHooksAreReportedAndContained)
+{
+    struct Case {
+        Outcome outcome;
+        std::int32_t logLevel;
+        std::vector<std::string> critical;
+        std::vector<std::string> errors;
+        std::vector<std::string> logged;
+    };
+    const std::string failed = "Block tests::adder: error in method Execute\n";
+    const std::string standard =
+        "Block tests::adder: unhandled exception of type std::exception in method Execute; exception message is "
+        "boom\n";
+    const std::string kernel =
+        "Block tests::adder: unhandled exception of type Qev::IException in method Execute; exception message "
+        "is kernel trouble\n";
+    const Case cases[] = {
+        {Outcome::Fail, 2, {}, {failed}, {"3 " + failed}},
+        {Outcome::Fail, 1, {}, {failed}, {}},
+        {Outcome::ThrowStandard, 2, {standard}, {}, {"3 " + standard}},
+        {Outcome::ThrowStandard, 0, {standard}, {}, {}},
+        {Outcome::ThrowKernel, 1, {kernel}, {}, {"3 " + kernel}},
+    };
+    for (const Case& c : cases) {
+        // A new block each time: a repeated text would be filtered.
+        block.reset(new TestBlock(services, blockClass));
+        block->InitInstance(nullptr, nullptr, nullptr);
+        services.events.messages.clear();
+        services.logger.lines.clear();
+        SetLogLevel(c.logLevel);
+        block->outcomes["Execute"] = c.outcome;
+        EXPECT_FALSE(block->Execute());
+        EXPECT_EQ(Posted(4), c.critical);
+        EXPECT_EQ(Posted(3), c.errors);
+        EXPECT_EQ(Logged(), c.logged);
+    }
+}
+
+TEST_F(BlockBaseTest, TracingFollowsTheLogLevel)
+{
+    struct Case {
+        std::int32_t logLevel;
+        bool life, parameters, signature, execute;
+    };
+    const Case cases[] = {
+        {2, false, false, false, false},
+        {3, true, false, false, false},
+        {4, true, true, false, false},
+        {5, true, true, true, false},
+        {6, true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SetLogLevel(c.logLevel);
+        services.logger.lines.clear();
+        block->Init(SomeClock(), SomeEngineServices(), 0, 0);
+        const std::size_t afterInit = services.logger.lines.size();
+        counted<IDatatype> value(services.CreateDatatype("kernel", "int"));
+        dynamic_cast<IInt*>(value.get())->SetValue(c.logLevel);
+        block->SetParameterValue(block->GetParameterSignature("gain"), value.get());
+        const std::size_t afterParameter = services.logger.lines.size();
+        block->DoneInstance();
+        block->InitInstance(nullptr, nullptr, nullptr);
+        SetLogLevel(c.logLevel);
+        const std::size_t afterSignature = services.logger.lines.size();
+        block->Execute();
+        const std::size_t afterExecute = services.logger.lines.size();
+        EXPECT_EQ(afterInit == 2, c.life) << c.logLevel;
+        EXPECT_EQ(afterParameter - afterInit == 4, c.parameters) << c.logLevel;
+        EXPECT_EQ(afterSignature - afterParameter == 4, c.signature) << c.logLevel;
+        EXPECT_EQ(afterExecute - afterSignature == 2, c.execute) << c.logLevel;
+        block->Done();
+    }
+    EXPECT_EQ(services.logger.lines.end()[-3].second, "Block tests::adder: method Execute returned\n");
+}
+
+TEST_F(BlockBaseTest, StopAndDoneRunOnlyAfterStartAndInit)
+{
+    block->Stop();
+    block->Done();
+    EXPECT_TRUE(block->calls.empty());
+
+    block->outcomes["Start"] = Outcome::Fail;
+    EXPECT_FALSE(block->Start());
+    block->Stop();
+    block->Stop();
+    EXPECT_EQ(block->calls, (std::vector<std::string>{"Start", "Stop"}));
+
+    block->calls.clear();
+    block->Init(nullptr, SomeEngineServices(), 0, 0);
+    block->Done();
+    block->Init(SomeClock(), SomeEngineServices(), 0, 0);
+    block->Done();
+    block->Done();
+    EXPECT_EQ(block->calls, (std::vector<std::string>{"Init", "Init", "Done"}));
+}
+
+TEST_F(BlockBaseTest, RejectedStoredSignatureFallsBackToAFreshOneWithTheStoredValues)
+{
+    // A stored signature: the block's parameters with other values.
+    counted<TestBlock> source(new TestBlock(services, blockClass));
+    source->InitInstance(nullptr, nullptr, nullptr);
+    counted<IDatatype> value(services.CreateDatatype("kernel", "int"));
+    dynamic_cast<IInt*>(value.get())->SetValue(42);
+    ASSERT_TRUE(source->SetParameterValue(source->GetParameterSignature("gain"), value.get()));
+    counted<IBlockSignature> stored(source->GetSignature());
+
+    counted<TestBlock> loaded(new TestBlock(services, blockClass));
+    loaded->rejectStoredSignature = true;
+    IBlockSignature* own = loaded->GetSignature();
+    loaded->InitInstance(stored.get(), nullptr, nullptr);
+    EXPECT_EQ(loaded->calls, (std::vector<std::string>{"CheckSignature", "InitSignature", "OnChangingParameter gain"}));
+    EXPECT_EQ(loaded->GetSignature(), own);
+    EXPECT_EQ(ValueText(loaded->GetParameterSignature("gain")->GetDatatype()), "42");
+    ASSERT_EQ(services.events.messages.size(), 1u);
+    EXPECT_EQ(services.events.messages[0].text,
+              "Block tests::adder: unhandled exception of type Qev::IException in method InitInstance; exception "
+              "message is stale signature\n");
+
+    // Accepted, the stored signature becomes the block's.
+    counted<TestBlock> accepted(new TestBlock(services, blockClass));
+    accepted->InitInstance(stored.get(), nullptr, nullptr);
+    EXPECT_EQ(accepted->GetSignature(), stored.get());
+}
+
+TEST_F(BlockBaseTest, UpdateSignatureCopiesAStoredSignature)
+{
+    counted<TestBlock> source(new TestBlock(services, blockClass));
+    source->InitInstance(nullptr, nullptr, nullptr);
+    IBlockSignatureOperations& stored = source->Signature();
+    stored.AddInputEx("in", "Input", "", "kernel", "int", true, false, true, 0)->GetRequiredInterfaces()->Add(
+        "kernel", "arith_op");
+    stored.AddOutput("out", "kernel", "int", "in", nullptr, 0);
+    IParameterPinSignature* level =
+        stored.AddParameter("level", "kernel", "int", "kernel", "int-domain", nullptr, 3);
+    level->SetRunTime(false);
+    dynamic_cast<IInt*>(level->GetDatatype())->SetValue(7);
+    dynamic_cast<IIntDomain*>(level->GetDomain())->SetBounds(0, 1, 9, 1);
+    auto* storedLayout = dynamic_cast<IBlockLayoutOperations*>(source->GetLayout());
+    dynamic_cast<IComboDatatypeLayout*>(storedLayout->CreateParameterLayout("level", "kernel", "combo"))
+        ->SetItemCount(2);
+    storedLayout->SetParameterFlag("level", true);
+
+    IBlockSignature* before = block->GetSignature();
+    block->UpdateSignature(source->GetSignature(), source->GetLayout(), nullptr);
+    ASSERT_NE(block->GetSignature(), before);
+    IBlockSignatureOperations& copy = block->Signature();
+    EXPECT_STREQ(copy.GetInputs()->GetItem("in")->GetName(), "Input");
+    EXPECT_TRUE(copy.GetInputs()->GetItem("in")->IsReadWrite());
+    EXPECT_EQ(copy.GetInputs()->GetItem("in")->GetRequiredInterfaces()->GetCount(), 1);
+    EXPECT_STREQ(copy.GetOutputs()->GetItem("out")->GetInPlaceId(), "in");
+    IParameterPinSignature* copied = copy.GetParameters()->GetItem("level");
+    EXPECT_EQ(ValueText(copied->GetDatatype()), "7");
+    EXPECT_FALSE(copied->IsRunTime());
+    EXPECT_EQ(copied->GetGroupIndex(), 3);
+    std::int32_t low = 0, lowKind = 0, high = 0, highKind = 0;
+    dynamic_cast<IIntDomain*>(copied->GetDomain())->GetBounds(&low, &lowKind, &high, &highKind);
+    EXPECT_EQ(high, 9);
+    auto* layout = dynamic_cast<IBlockLayoutOperations*>(block->GetLayout());
+    EXPECT_EQ(dynamic_cast<IComboDatatypeLayout*>(layout->GetParameterLayout("level"))->GetItemCount(), 2);
+    EXPECT_TRUE(layout->GetParameterFlag("level"));
+}
+
+// A command of the test: a parameter change or a display action.
+class TestCommand final : public CountedImpl<IBlockLayoutActionCommand> {
+public:
+    explicit TestCommand(std::int32_t action, std::int32_t type = COMMAND_BLOCK_LAYOUT_ACTION)
+        : m_type(type), m_action(action)
+    {
+    }
+    std::int32_t GetCommandType() const override { return m_type; }
+    std::int32_t GetAction() const override { return m_action; }
+    HWND GetWindow() const override { return m_window; }
+    void SetWindow(HWND window) override { m_window = window; }
+    std::int32_t GetValue() const override { return 0; }
+    BlockCanvas* GetCanvas() override { return nullptr; }
+    const BlockRect& GetRect1() const override { return m_rect; }
+    const BlockRect& GetRect2() const override { return m_rect; }
+    std::int32_t GetAreaIndex() const override { return 0; }
+    void SetDocumentSize(SIZE size) override { documentSize = size; }
+    SIZE documentSize{-1, -1};
+
+private:
+    std::int32_t m_type;
+    std::int32_t m_action;
+    HWND m_window = nullptr;
+    BlockRect m_rect;
+};
+
+TEST_F(BlockBaseTest, DisplayActionCommands)
+{
+    struct Case {
+        std::int32_t action;
+        bool result;
+    };
+    block->SetOwnerDrawn(true);
+    const Case cases[] = {{0, false}, {1, false}, {4, false}, {5, false}, {6, true}, {9, true},
+                          {10, true}, {11, false}, {12, true}, {13, true}, {14, true}, {99, false}};
+    for (const Case& c : cases) {
+        counted<TestCommand> command(new TestCommand(c.action));
+        EXPECT_EQ(block->ExecuteCommand(command.get()), c.result) << c.action;
+    }
+    counted<TestCommand> size(new TestCommand(10));
+    block->ExecuteCommand(size.get());
+    EXPECT_EQ(size->documentSize.cx, 0);
+    EXPECT_FALSE(block->ExecuteCommand(nullptr));
+    counted<TestCommand> other(new TestCommand(0, 7));
+    EXPECT_FALSE(block->ExecuteCommand(other.get()));
+    // The base's custom window hooks throw: posted as a warning, result false.
+    counted<TestCommand> create(new TestCommand(2));
+    EXPECT_FALSE(block->ExecuteCommand(create.get()));
+    EXPECT_EQ(Posted(2), std::vector<std::string>{"Method has not been overriden inderived classes.\n"});
+    // A parameter command that is not one throws the cast exception.
+    counted<TestCommand> fake(new TestCommand(0, COMMAND_SET_PARAMETER));
+    EXPECT_EQ(ThrownText([&] { block->ExecuteCommand(fake.get()); }), "Invalid type cast.\n");
+}
+
+TEST_F(BlockBaseTest, NonClientAreasAreFilledWithTheBlockColour)
+{
+    block->SetOwnerDrawn(true);
+    block->SetNCColor(0.5, 0.0, 1.0);
+    std::vector<std::uint8_t> pixels(10 * 10 * 4, 0);
+    tqc::draw::CTQImageCanvas canvas(
+        tqc::draw::ImageView::overBlock(pixels.data(), 10, 10, 40, tqc::draw::PixelFormat::Bgrx32));
+    const BlockRect areas[] = {{0, 0, 4, 10}, {6, 0, 4, 10}};
+    IBlockDisplayLayout* display =
+        dynamic_cast<IBlockLayoutOperations*>(block->GetLayout())->GetBlockDisplayLayout();
+    ASSERT_NE(display, nullptr);
+    display->DrawNCAreas(&canvas, areas, 2, 0);
+    canvas.flush();
+    const auto at = [&](int x, int y) { return &pixels[static_cast<std::size_t>((y * 10 + x) * 4)]; };
+    EXPECT_EQ(at(1, 1)[0], 255);  // blue
+    EXPECT_EQ(at(1, 1)[1], 0);
+    EXPECT_EQ(at(1, 1)[2], 127);  // red
+    EXPECT_EQ(at(8, 9)[0], 255);
+    EXPECT_EQ(at(5, 5)[0], 0);    // between the areas
+
+    // A new colour is taken once the drawing resources are invalidated.
+    block->SetNCColor(0.0, 1.0, 0.0);
+    display->DrawNCAreas(&canvas, areas, 1, 0);
+    canvas.flush();
+    EXPECT_EQ(at(1, 1)[1], 0);
+    EXPECT_TRUE(display->InvalidateDrawingResources(0));
+    display->DrawNCAreas(&canvas, areas, 1, 0);
+    canvas.flush();
+    EXPECT_EQ(at(1, 1)[1], 255);
+    EXPECT_EQ(ThrownText([&] { block->DrawNCAreas(nullptr, areas, 1, 0); }),
+              "CBlockImplBase<T>::DrawNCAreas -- FillRect failed\n");
+}
+
+TEST_F(BlockBaseTest, KernelBlocksNeedTheirKernel)
+{
+    OBJECT_CREATIONCTX context;
+    context.instanceID = services.NewInstanceID();
+    context.objectClass = &blockClass;
+    context.kernelServices = &services;
+    EXPECT_EQ(ThrownText([&] { CKernelBlockImplBase<IKernelBlock> kernelBlock(&context, nullptr); }),
+              "Null pointer to kernel.\n");
+}
+
+}  // namespace
+}  // namespace Qev::testing

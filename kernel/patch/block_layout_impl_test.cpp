@@ -1,0 +1,87 @@
+#include "kernel/patch/block_layout_impl.h"
+
+#include <gtest/gtest.h>
+
+#include "common/graphics/module_bitmaps.h"
+#include "kernel/patch/testing/fake_patch_services.h"
+
+namespace Qev::testing {
+namespace {
+
+class BlockLayoutTest : public ::testing::Test {
+protected:
+    counted<FakeBlock> MakeBlock(bool ownerDrawn)
+    {
+        return counted<FakeBlock>(new FakeBlock(services, blockClass, ownerDrawn));
+    }
+    static CBlockLayoutImpl& LayoutOf(FakeBlock& block) { return *dynamic_cast<CBlockLayoutImpl*>(block.GetLayout()); }
+
+    FakePatchServices services;
+    FakeBlockClass blockClass{"scope"};
+};
+
+TEST_F(BlockLayoutTest, DisplayLayoutOnlyForDisplayBlocks)
+{
+    auto plain = MakeBlock(false);
+    auto display = MakeBlock(true);
+    EXPECT_EQ(LayoutOf(*plain).GetBlockDisplayLayout(), nullptr);
+    IBlockDisplayLayout* drawing = LayoutOf(*display).GetBlockDisplayLayout();
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_TRUE(drawing->GetOwnerDrawnFlag());
+    EXPECT_TRUE(LayoutOf(*display).IsDisplayBlock());
+    EXPECT_EQ(LayoutOf(*plain).GetBlock(), plain.get());
+}
+
+TEST_F(BlockLayoutTest, ParameterLayoutsAndFlags)
+{
+    auto block = MakeBlock(false);
+    CBlockLayoutImpl& layout = LayoutOf(*block);
+    layout.SetParameterFlag("mode", true);
+    IDatatypeLayout* combo = layout.CreateParameterLayout("mode", "kernel", "combo");
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(layout.GetParameterLayout("mode"), combo);
+    EXPECT_FALSE(layout.GetParameterFlag("mode"));
+
+    // An empty class id removes the layout.
+    EXPECT_EQ(layout.CreateParameterLayout("mode", "kernel", ""), nullptr);
+    EXPECT_EQ(layout.GetParameterLayout("mode"), nullptr);
+
+    // A class the services cannot make changes nothing.
+    layout.CreateParameterLayout("file", "kernel", "filename");
+    layout.SetParameterFlag("file", true);
+    EXPECT_NE(ThrownText([&] { layout.CreateParameterLayout("file", "kernel", "nothing"); }), "");
+    EXPECT_NE(layout.GetParameterLayout("file"), nullptr);
+    EXPECT_TRUE(layout.GetParameterFlag("file"));
+
+    layout.RemoveParameterLayout("absent");
+    layout.RemoveAllParameterLayouts();
+    EXPECT_EQ(layout.GetParameterLayout("file"), nullptr);
+    EXPECT_TRUE(layout.GetParameterFlag("file"));
+}
+
+TEST_F(BlockLayoutTest, KeepsItsOwnBitmap)
+{
+    auto block = MakeBlock(false);
+    CBlockLayoutImpl& layout = LayoutOf(*block);
+    HBITMAP mine = new HBITMAP__{tqc::draw::CTQBitmap(4, 3)};
+    layout.SetBitmap(mine);
+    DeleteBitmap(mine);
+    ASSERT_NE(layout.GetBitmap(), nullptr);
+    EXPECT_EQ(layout.GetBitmap()->picture.width(), 4);
+    layout.RemoveAllParameterLayouts();
+    EXPECT_EQ(layout.GetBitmap(), nullptr);
+    EXPECT_EQ(ThrownText([&] { CBlockLayoutImpl orphan(nullptr); }), "Null pointer to block.\n");
+}
+
+TEST_F(BlockLayoutTest, WindowOperationsReachTheBlock)
+{
+    auto block = MakeBlock(false);
+    CBlockLayoutImpl& layout = LayoutOf(*block);
+    EXPECT_TRUE(layout.HasDisplayWindow());
+    EXPECT_FALSE(layout.HasCustomWindow());
+    EXPECT_EQ(ThrownText([&] { layout.CreateInfoWindow(nullptr); }),
+              "Method has not been overriden inderived classes.\n");
+}
+
+}  // namespace
+}  // namespace Qev::testing

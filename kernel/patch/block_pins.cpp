@@ -1,0 +1,37 @@
+#include "kernel/patch/block_pins.h"
+
+namespace Qev {
+
+namespace {
+
+template <class P>
+bool AnyLink(const ILinkCollection* links, P&& matches)
+{
+    for (std::int32_t i = 0; i < links->GetCount(); ++i) {
+        const ILink* link = links->GetAt(i);
+        if (link && matches(*link))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool HasLinkFrom(const ILinkCollection* links, const IPin* source)
+{
+    return AnyLink(links, [source](const ILink& link) { return link.GetSourcePin() == source; });
+}
+
+bool HasLinkTo(const ILinkCollection* links, const IPin* target)
+{
+    return AnyLink(links, [target](const ILink& link) { return link.GetTargetPin() == target; });
+}
+
+bool CBlockSyncInPinImpl::CanBeLinkedFrom(IPin* source) { return !HasLinkFrom(GetIncomingLinks(), source); }
+
+bool CBlockSyncOutPinImpl::CanLinkTo(IPin* target)
+{
+    return dynamic_cast<CBlockSyncInPinImpl*>(target) && !HasLinkTo(GetOutgoingLinks(), target);
+}
+
+}  // namespace Qev

@@ -1,0 +1,145 @@
+#pragma once
+// The run-time pins of blocks: one per pin signature, created with it.
+#include <cstdint>
+
+#include "kernel/objects/object_impl.h"
+#include "kernel/objects/property_container_impl.h"
+#include "kernel/patch/counted.h"
+#include "kernel/patch/link_collection_impl.h"
+#include "kernel/patch/patch_linkage.h"
+#include "qev/IPinSignatures.h"
+
+namespace Qev {
+
+// The incoming and outgoing links of a pin. Destroying a pin releases both
+// collections without disconnecting anything.
+template <class I>
+class CPinImpl : public CObjectImpl<CPropertyContainerImpl<I>, IObjectClass> {
+public:
+    using Base = CObjectImpl<CPropertyContainerImpl<I>, IObjectClass>;
+
+    explicit CPinImpl(IKernelServices* services)
+        : Base(services, nullptr), m_incoming(new CLinkCollectionImpl), m_outgoing(new CLinkCollectionImpl)
+    {
+    }
+
+    ILinkCollection* GetIncomingLinks() override { return m_incoming.get(); }
+    const ILinkCollection* GetIncomingLinks() const override { return m_incoming.get(); }
+    ILinkCollection* GetOutgoingLinks() override { return m_outgoing.get(); }
+    const ILinkCollection* GetOutgoingLinks() const override { return m_outgoing.get(); }
+
+private:
+    counted<ILinkCollection> m_incoming;
+    counted<ILinkCollection> m_outgoing;
+};
+
+enum class PinKind : std::int32_t { Input = 0, Output = 1, Parameter = 2 };
+
+template <class I>
+class CBlockPinImpl : public CPinImpl<I> {
+public:
+    CBlockPinImpl(IKernelServices* services, IBlock* block, PinKind kind) : CPinImpl<I>(services), m_kind(kind)
+    {
+        if (!block)
+            throw CLogicExceptionImpl("Null pointer to block.\n");
+        m_block = block;
+    }
+
+    IBlock* GetBlock() override { return m_block; }
+    const IBlock* GetBlock() const override { return m_block; }
+    IBlockPinSignature* GetPinSignature() override { return m_signature; }
+    const IBlockPinSignature* GetPinSignature() const override { return m_signature; }
+
+    // Targets take input and parameter kinds; only outputs (and sync-outs) are
+    // sources.
+    bool CanLinkTo(IPin*) override { return false; }
+    bool CanBeLinkedFrom(IPin*) override { return m_kind != PinKind::Output; }
+
+    // Set by the signature right after construction; the pin holds no reference.
+    void SetPinSignature(IBlockPinSignature* signature) { m_signature = signature; }
+    PinKind GetKind() const { return m_kind; }
+    // The patch that holds the block, or null.
+    void SetPatch(IPatchLinkage* patch) { m_patch = patch; }
+    IPatchLinkage* GetPatch() const { return m_patch; }
+
+private:
+    IBlock* m_block = nullptr;
+    IBlockPinSignature* m_signature = nullptr;
+    PinKind m_kind;
+    IPatchLinkage* m_patch = nullptr;
+};
+
+// Pins that the engine marks when a new value arrived. The flag is written and
+// read on the engine's worker thread.
+template <class I>
+class CChangeFlaggedPinImpl : public CBlockPinImpl<I> {
+public:
+    using CBlockPinImpl<I>::CBlockPinImpl;
+    bool IsChanged() const { return m_changed; }
+    void SetChanged(bool changed) { m_changed = changed; }
+
+private:
+    bool m_changed = false;
+};
+
+class CBlockInputPinImpl : public CChangeFlaggedPinImpl<IInputPin> {
+public:
+    CBlockInputPinImpl(IKernelServices* services, IBlock* block)
+        : CChangeFlaggedPinImpl(services, block, PinKind::Input)
+    {
+    }
+    bool GetEngineFlag() const override { return m_engineFlag; }
+    void SetEngineFlag(bool flag) { m_engineFlag = flag; }
+
+private:
+    bool m_engineFlag = false;
+};
+
+class CBlockOutputPinImpl : public CBlockPinImpl<IOutputPin> {
+public:
+    CBlockOutputPinImpl(IKernelServices* services, IBlock* block) : CBlockPinImpl(services, block, PinKind::Output)
+    {
+    }
+    bool CanLinkTo(IPin* target) override;
+    bool IsLinked() const override { return GetOutgoingLinks()->GetCount() > 0; }
+    bool GetEngineFlag() const override { return m_engineFlag; }
+    void SetEngineFlag(bool flag) { m_engineFlag = flag; }
+
+private:
+    bool m_engineFlag = false;
+};
+
+class CBlockParameterPinImpl : public CBlockPinImpl<IParameterPin> {
+public:
+    CBlockParameterPinImpl(IKernelServices* services, IBlock* block)
+        : CBlockPinImpl(services, block, PinKind::Parameter)
+    {
+    }
+};
+
+class CBlockSyncInPinImpl : public CChangeFlaggedPinImpl<ISyncInPin> {
+public:
+    CBlockSyncInPinImpl(IKernelServices* services, IBlock* block)
+        : CChangeFlaggedPinImpl(services, block, PinKind::Input)
+    {
+    }
+    // At most one link from any one source.
+    bool CanBeLinkedFrom(IPin* source) override;
+};
+
+class CBlockSyncOutPinImpl : public CBlockPinImpl<ISyncOutPin> {
+public:
+    CBlockSyncOutPinImpl(IKernelServices* services, IBlock* block)
+        : CBlockPinImpl(services, block, PinKind::Output)
+    {
+    }
+    // Only to a sync-in pin that no link from this pin reaches yet.
+    bool CanLinkTo(IPin* target) override;
+    bool CanBeLinkedFrom(IPin*) override { return false; }
+};
+
+// Whether a link collection holds a link whose source (or target) is the pin.
+bool HasLinkFrom(const ILinkCollection* links, const IPin* source);
+bool HasLinkTo(const ILinkCollection* links, const IPin* target);
+
+}  // namespace Qev

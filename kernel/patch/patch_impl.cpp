@@ -1,0 +1,960 @@
+#include "kernel/patch/patch_impl.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+
+#include "kernel/patch/block_signature_impl.h"
+#include "qev/IBlockLayoutOperations.h"
+#include "qev/IBlockSchedulingInfo.h"
+#include "kernel/patch/patch_messages.h"
+#include "kernel/patch/patch_model_support.h"
+#include "kernel/patch/scheduling_info_impl.h"
+#include "qev/IScalarDatatypes.h"
+
+namespace Qev {
+
+namespace {
+
+// The process-wide registry of open patches.
+std::recursive_mutex& RegistryLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+std::set<CPatchImpl*>& Registry()
+{
+    static std::set<CPatchImpl*> patches;
+    return patches;
+}
+
+const char* kProfilingClasses[] = {"profiler::all", "profiler::user"};
+const char* kProfilingScopes[] = {"object::init", "object::check", "object::start",
+                                  "object::execute", "object::stop", "object::done"};
+
+IBlockOperations* OperationsOf(IBlock* block) { return CheckCastResult(dynamic_cast<IBlockOperations*>(block)); }
+
+CBlockSignatureImpl* SignatureOf(IBlock* block)
+{
+    return CheckCastResult(dynamic_cast<CBlockSignatureImpl*>(OperationsOf(block)->GetSignature()));
+}
+
+CBlockSchedulingInfoImpl* SchedulingOf(IBlock* block)
+{
+    return dynamic_cast<CBlockSchedulingInfoImpl*>(OperationsOf(block)->GetSchedulingInfo());
+}
+
+bool IsPatchPin(const IPin* pin) { return dynamic_cast<const CPatchPinImpl*>(pin) != nullptr; }
+
+bool IsSyncIn(const IPin* pin) { return dynamic_cast<const CBlockSyncInPinImpl*>(pin) != nullptr; }
+
+std::string StorageCall(const char* operation, const char* pathname, const char* catalogID, const char* classID)
+{
+    return std::string(operation) + "( pathname = \"" + TextOrEmpty(pathname) + "\", patchStorageCatalogId_ = \"" +
+           TextOrEmpty(catalogID) + "\", patchStorageClassId_ = \"" + TextOrEmpty(classID) + "\" )";
+}
+
+// Every pin of a block: inputs, outputs, parameters, standard parameters, sync pins.
+std::vector<IBlockPin*> PinsOf(CBlockSignatureImpl& signature)
+{
+    std::vector<IBlockPin*> pins;
+    const auto collect = [&pins](auto* collection) {
+        for (std::int32_t i = 0; i < collection->GetCount(); ++i)
+            pins.push_back(collection->GetAt(i)->GetPin());
+    };
+    collect(signature.GetInputs());
+    collect(signature.GetOutputs());
+    collect(signature.GetParameters());
+    collect(signature.GetKernelParameters());
+    pins.push_back(signature.GetSyncInSignature()->GetPin());
+    pins.push_back(signature.GetSyncOutSignature()->GetPin());
+    return pins;
+}
+
+}  // namespace
+
+// Closes the patch's own update bracket also when an exception leaves.
+class CPatchImpl::Bracket {
+public:
+    explicit Bracket(CPatchImpl& patch) : m_patch(patch) { m_patch.BeginUpdate(); }
+    Bracket(const Bracket&) = delete;
+    Bracket& operator=(const Bracket&) = delete;
+    ~Bracket()
+    {
+        try {
+            m_patch.EndUpdate();
+        } catch (const IException&) {
+            // The notification of the patch's own edits never fails the edit.
+        }
+    }
+
+private:
+    CPatchImpl& m_patch;
+};
+
+CPatchImpl::CPatchImpl(IKernelServices* services, IKernel* kernel)
+    : CObjectImpl(services, nullptr),
+      m_blocks(new CObjectCollectionImpl<IBlock>),
+      m_links(new CLinkCollectionImpl),
+      m_patchPins(new CObjectCollectionImpl<IPatchPin>),
+      m_customObjects(new CCollectionImpl<ICollection<ICustomObject>>)
+{
+    if (!kernel)
+        throw MessageException(patch_messages::kNullPointerToKernel);
+    m_kernel = kernel;
+    try {
+        if (services->HasProperty("kernel", "min_parameter_value_changed_notification_level"))
+            m_notificationLevel = services->GetPropertyInt("kernel", "min_parameter_value_changed_notification_level");
+    } catch (const IException&) {
+        // The default level stays.
+    }
+    m_dispatcher = PatchModelServices(services).GetEventDispatcher();
+}
+
+CPatchImpl::~CPatchImpl() { Clear(); }
+
+std::int32_t CPatchImpl::AddRef()
+{
+    std::lock_guard<std::recursive_mutex> guard(RegistryLock());
+    if (++m_references == 1)
+        Registry().insert(this);
+    return m_references;
+}
+
+std::int32_t CPatchImpl::Release()
+{
+    std::int32_t count = 0;
+    {
+        std::lock_guard<std::recursive_mutex> guard(RegistryLock());
+        count = --m_references;
+        if (count == 0)
+            Registry().erase(this);
+    }
+    if (count == 0)
+        delete this;
+    return count;
+}
+
+IPatch* CPatchImpl::get_open_patch(INST_ID instanceID)
+{
+    std::lock_guard<std::recursive_mutex> guard(RegistryLock());
+    for (CPatchImpl* patch : Registry()) {
+        if (patch->GetInstanceID() == instanceID) {
+            patch->AddRef();
+            return patch;
+        }
+    }
+    throw std::runtime_error("CPatchImpl::get_open_patch( INST_ID instance_id = " + std::to_string(instanceID) +
+                             " ) - not found");
+}
+
+std::set<INST_ID> CPatchImpl::GetOpenPatchIds()
+{
+    std::lock_guard<std::recursive_mutex> guard(RegistryLock());
+    std::set<INST_ID> ids;
+    for (const CPatchImpl* patch : Registry())
+        ids.insert(patch->GetInstanceID());
+    return ids;
+}
+
+void CPatchImpl::Clear()
+{
+    for (std::int32_t i = 0; i < m_links->GetCount(); ++i)
+        if (ILink* link = m_links->GetAt(i))
+            link->Disconnect();
+    m_links->Clear();
+    m_patchPins->Clear();
+    m_kernelBlocks.clear();
+    m_subpatchInputPinBlocks.clear();
+    m_subpatchOutputPinBlocks.clear();
+    m_subpatchParameterPinBlocks.clear();
+    m_labelToBlock.clear();
+    m_blockToLabel.clear();
+    // Blocks that outlive the patch no longer point to it.
+    for (std::int32_t i = 0; i < m_blocks->GetCount(); ++i)
+        if (auto* signature = dynamic_cast<CBlockSignatureImpl*>(OperationsOf(m_blocks->GetAt(i))->GetSignature()))
+            signature->SetPatch(nullptr);
+    m_blocks->Clear();
+    m_customObjects->Clear();
+}
+
+// ---- Update brackets --------------------------------------------------------
+
+IPatch* CPatchImpl::BeginUpdate()
+{
+    ++m_updateCount;
+    return this;
+}
+
+void CPatchImpl::EndUpdate()
+{
+    if (--m_updateCount <= 0)
+        EndUpdateNotification();
+}
+
+IPatchModelEvents* CPatchImpl::Events() const { return dynamic_cast<IPatchModelEvents*>(m_dispatcher); }
+
+void CPatchImpl::EndUpdateNotification()
+{
+    if (IPatchModelEvents* events = Events())
+        events->FirePatchTopologyChanged(this);
+    if (!m_pinBlocksChanged)
+        return;
+    counted<CCollectionImpl<ICollection<IBlock>>> outputs(new CCollectionImpl<ICollection<IBlock>>);
+    for (IBlock* outputPinBlock : m_subpatchOutputPinBlocks)
+        outputs->Add(outputPinBlock);
+    for (IBlock* inputPinBlock : m_subpatchInputPinBlocks)
+        dynamic_cast<ISubpatchInputPinBlock*>(inputPinBlock)->SetOutputPinBlocks(outputs.get());
+    m_pinBlocksChanged = false;
+}
+
+// ---- Pin graph --------------------------------------------------------------
+
+void CPatchImpl::Upstream(IPin* pin, PinSet& visited, PinSet& result)
+{
+    if (!pin || !visited.insert(pin).second)
+        return;
+    auto* patchPin = dynamic_cast<CPatchPinImpl*>(pin);
+    if (!patchPin)
+        result.insert(pin);
+    ILinkCollection* links = pin->GetIncomingLinks();
+    for (std::int32_t i = 0; i < links->GetCount(); ++i) {
+        IPin* source = links->GetAt(i)->GetSourcePin();
+        if (IsPatchPin(source))
+            Upstream(source, visited, result);
+        else if (source)
+            result.insert(source);
+    }
+    if (patchPin && *patchPin->GetName())
+        for (std::int32_t i = 0; i < m_patchPins->GetCount(); ++i)
+            if (IPatchPin* other = m_patchPins->GetAt(i); std::strcmp(other->GetName(), patchPin->GetName()) == 0)
+                Upstream(other, visited, result);
+}
+
+void CPatchImpl::Downstream(IPin* pin, bool leaveOutSyncIn, PinSet& visited, PinSet& result)
+{
+    if (!pin || !visited.insert(pin).second)
+        return;
+    auto* patchPin = dynamic_cast<CPatchPinImpl*>(pin);
+    if (!patchPin)
+        result.insert(pin);
+    ILinkCollection* links = pin->GetOutgoingLinks();
+    for (std::int32_t i = 0; i < links->GetCount(); ++i) {
+        IPin* target = links->GetAt(i)->GetTargetPin();
+        if (IsPatchPin(target))
+            Downstream(target, leaveOutSyncIn, visited, result);
+        else if (target && !(leaveOutSyncIn && IsSyncIn(target)))
+            result.insert(target);
+    }
+    if (patchPin && *patchPin->GetName())
+        for (std::int32_t i = 0; i < m_patchPins->GetCount(); ++i)
+            if (IPatchPin* other = m_patchPins->GetAt(i); std::strcmp(other->GetName(), patchPin->GetName()) == 0)
+                Downstream(other, leaveOutSyncIn, visited, result);
+}
+
+CPatchImpl::PinSet CPatchImpl::UpstreamOf(IPin* pin)
+{
+    PinSet visited, result;
+    Upstream(pin, visited, result);
+    return result;
+}
+
+CPatchImpl::PinSet CPatchImpl::DownstreamOf(IPin* pin, bool leaveOutSyncIn)
+{
+    PinSet visited, result;
+    Downstream(pin, leaveOutSyncIn, visited, result);
+    return result;
+}
+
+CPatchImpl::PinSet CPatchImpl::GetConnectedPins(IPin* pin, bool leaveOutStart)
+{
+    PinSet result = UpstreamOf(pin);
+    if (leaveOutStart)
+        result.erase(pin);
+    return result;
+}
+
+CPatchImpl::PinSet CPatchImpl::GetLinkedPins(IPin* pin, bool leaveOutSyncIn)
+{
+    PinSet result = DownstreamOf(pin, leaveOutSyncIn);
+    result.erase(pin);
+    return result;
+}
+
+IPin* CPatchImpl::GetFeedingPin(IPin* pin)
+{
+    IPin* feeding = nullptr;
+    for (IPin* candidate : GetConnectedPins(pin, true)) {
+        if (!dynamic_cast<IBlockPin*>(candidate))
+            continue;
+        if (feeding)
+            throw CLogicExceptionImpl();
+        feeding = candidate;
+    }
+    return feeding;
+}
+
+bool CPatchImpl::PairsLinkable(const PinSet& sources, const PinSet& targets)
+{
+    for (IPin* source : sources)
+        for (IPin* target : targets)
+            if (!source->CanLinkTo(target) || !target->CanBeLinkedFrom(source))
+                return false;
+    return true;
+}
+
+bool CPatchImpl::CanLink(IPin* source, IPin* target)
+{
+    if (!source || !target)
+        return false;
+    const PinSet sources = UpstreamOf(source);
+    const PinSet targets = DownstreamOf(target, true);
+    if (!PairsLinkable(sources, targets))
+        return false;
+    // One source per input, also across patch pins.
+    for (IPin* fed : targets) {
+        auto* input = dynamic_cast<IBlockPin*>(fed);
+        if (!input || !dynamic_cast<IInputPinSignature*>(input->GetPinSignature()))
+            continue;
+        PinSet feeding = sources;
+        const PinSet existing = GetConnectedPins(fed, true);
+        feeding.insert(existing.begin(), existing.end());
+        if (feeding.size() > 1)
+            return false;
+    }
+    return true;
+}
+
+void CPatchImpl::ValidatePinConnections(CPatchPinImpl* pin)
+{
+    if (!PairsLinkable(UpstreamOf(pin), DownstreamOf(pin, true)))
+        throw MessageException(patch_messages::kBadConnection);
+}
+
+IObjectClass* CPatchImpl::ResolvePinDatatype(IBlockPinSignature* signature)
+{
+    std::set<const IBlockPinSignature*> visited;
+    return Resolve(signature, visited);
+}
+
+IObjectClass* CPatchImpl::Resolve(IBlockPinSignature* signature, std::set<const IBlockPinSignature*>& visited)
+{
+    if (!signature || !visited.insert(signature).second)
+        return nullptr;
+    if (auto* output = dynamic_cast<IOutputPinSignature*>(signature)) {
+        if (output->HasInPlaceId())
+            return Resolve(output->GetInPlaceInput(), visited);
+        if (output->HasInheritedId())
+            return Resolve(output->GetInheritedInput(), visited);
+        return output->GetDatatypeClass();
+    }
+    auto* input = dynamic_cast<IInputPinSignature*>(signature);
+    if (!input)
+        return signature->GetDatatypeClass();
+    IObjectClass* datatypeClass = input->GetDatatypeClass();
+    const auto* declared = dynamic_cast<const IDatatypeClass*>(datatypeClass);
+    const bool hasInterfaces = declared && declared->GetInterfaces() && declared->GetInterfaces()->GetCount() > 0;
+    if (!IsGenericClass(GetKernelServices(), datatypeClass) || hasInterfaces)
+        return datatypeClass;
+    const PinSet upstream = GetConnectedPins(input->GetPin(), true);
+    if (upstream.empty())
+        return nullptr;
+    auto* feeding = dynamic_cast<IBlockPin*>(*upstream.begin());
+    return feeding ? Resolve(feeding->GetPinSignature(), visited) : nullptr;
+}
+
+// ---- Links ------------------------------------------------------------------
+
+void CPatchImpl::ValidatePin(IPin* pin) const
+{
+    if (!pin)
+        throw MessageException(patch_messages::kNullPinPointer);
+    if (auto* blockPin = dynamic_cast<IBlockPin*>(pin); blockPin && !blockPin->GetBlock())
+        throw MessageException(patch_messages::kNullPointerToBlock);
+}
+
+ILink* CPatchImpl::Link(IPin* source, IPin* target)
+{
+    Bracket bracket(*this);
+    ValidatePin(source);
+    ValidatePin(target);
+    if (!CanLink(source, target))
+        throw MessageException(patch_messages::kPinsCannotBeLinked);
+    counted<ILink> link(new CLinkImpl(GetKernelServices(), this, source, target));
+    m_links->Add(link.get());
+    ApplySubpatchPinNames(source, target);
+    return link.get();
+}
+
+void CPatchImpl::InheritTexts(ISubpatchPinBlock& pinBlock, IBlockPin& other, const char* kind)
+{
+    IBlockPinSignature* signature = CheckCastResult(other.GetPinSignature());
+    if (IsEmptyText(pinBlock.GetPinID()) && pinBlock.InheritsID()) {
+        const std::string label = m_blockToLabel.count(other.GetBlock()) ? m_blockToLabel[other.GetBlock()] : "";
+        pinBlock.SetPinID((label + kind + signature->GetID()).c_str());
+    }
+    if (IsEmptyText(pinBlock.GetPinName()) && pinBlock.InheritsName())
+        pinBlock.SetPinName(signature->GetName());
+    if (IsEmptyText(pinBlock.GetPinDescription()) && pinBlock.InheritsDescription())
+        pinBlock.SetPinDescription(signature->GetDescription());
+}
+
+void CPatchImpl::ApplySubpatchPinNames(IPin* source, IPin* target)
+{
+    auto* sourcePin = dynamic_cast<IBlockPin*>(source);
+    auto* targetPin = dynamic_cast<IBlockPin*>(target);
+    if (sourcePin && targetPin) {
+        if (auto* pinBlock = dynamic_cast<ISubpatchPinBlock*>(sourcePin->GetBlock())) {
+            IBlockPinSignature* signature = CheckCastResult(targetPin->GetPinSignature());
+            auto* input = dynamic_cast<IInputPinSignature*>(signature);
+            auto* parameter = dynamic_cast<IParameterPinSignature*>(signature);
+            InheritTexts(*pinBlock, *targetPin, input ? "::input::" : parameter ? "::parameter::" : "::");
+            if (auto* inputBlock = dynamic_cast<ISubpatchInputPinBlock*>(pinBlock); inputBlock && input) {
+                if (!inputBlock->GetPinDatatypeClass()) {
+                    inputBlock->SetPinDatatypeClass(input->GetDatatypeClass());
+                    inputBlock->SetRequiredInterfaces(input->GetRequiredInterfaces());
+                }
+                if (inputBlock->InheritsRequiredForInitialization())
+                    inputBlock->TakeRequiredForInitialization(input->IsRequiredForInitialization());
+                if (inputBlock->InheritsRequiredForExecution())
+                    inputBlock->TakeRequiredForExecution(input->IsRequiredForExecution());
+                if (inputBlock->InheritsActivatesSubpatch()) {
+                    IBlockSchedulingInfo* scheduling = OperationsOf(targetPin->GetBlock())->GetSchedulingInfo();
+                    bool activates = false;
+                    if (scheduling && scheduling->IsEventBasedActivation()) {
+                        IEventBasedActivationInfo* events = scheduling->GetEventBasedActivationInfo();
+                        if (!events)
+                            throw CLogicExceptionImpl("NULL pointer returned by GetEventBasedActivationInfo()");
+                        activates = events->IsInputActivation(input->GetID());
+                    }
+                    inputBlock->TakeActivatesSubpatch(activates);
+                }
+            }
+            if (auto* parameterBlock = dynamic_cast<ISubpatchParameterPinBlock*>(pinBlock);
+                parameterBlock && parameter && !parameterBlock->GetPinDatatypeClass()) {
+                IBlock* owner = targetPin->GetBlock();
+                auto* layout = owner ? dynamic_cast<IBlockLayoutOperations*>(OperationsOf(owner)->GetLayout()) : nullptr;
+                parameterBlock->Configure(parameter, layout && layout->GetParameterFlag(parameter->GetID()));
+            }
+        }
+    }
+    if (sourcePin && targetPin) {
+        if (auto* pinBlock = dynamic_cast<ISubpatchPinBlock*>(targetPin->GetBlock())) {
+            IBlockPinSignature* signature = CheckCastResult(sourcePin->GetPinSignature());
+            InheritTexts(*pinBlock, *sourcePin,
+                         dynamic_cast<IOutputPinSignature*>(signature) ? "::output::" : "::");
+            if (dynamic_cast<ISubpatchOutputPinBlock*>(pinBlock) && !pinBlock->GetPinDatatypeClass())
+                pinBlock->SetPinDatatypeClass(signature->GetDatatypeClass());
+        }
+    }
+}
+
+void CPatchImpl::Unlink(IPin* source, IPin* target)
+{
+    Bracket bracket(*this);
+    ValidatePin(source);
+    ValidatePin(target);
+    const std::int32_t index = m_links->IndexOf(source, target);
+    counted<ILink> link(m_links->GetAt(index));
+    m_links->RemoveAt(index);
+    link->Disconnect();
+}
+
+IPatchPin* CPatchImpl::AddPatchPin()
+{
+    Bracket bracket(*this);
+    try {
+        counted<IPatchPin> pin(new CPatchPinImpl(GetKernelServices(), this));
+        m_patchPins->Add(pin.get());
+        return pin.get();
+    } catch (const std::bad_alloc&) {
+        throw MessageException(patch_messages::kOutOfMemory);
+    }
+}
+
+void CPatchImpl::RemovePatchPin(IPatchPin* pin)
+{
+    Bracket bracket(*this);
+    m_patchPins->Remove(pin);
+}
+
+ICustomObject* CPatchImpl::AddCustomObject()
+{
+    try {
+        counted<ICustomObject> object(new CCustomObjectImpl(GetKernelServices()));
+        m_customObjects->Add(object.get());
+        return object.get();
+    } catch (const std::bad_alloc&) {
+        throw MessageException(patch_messages::kOutOfMemory);
+    }
+}
+
+void CPatchImpl::RemoveCustomObject(ICustomObject* object) { m_customObjects->Remove(object); }
+
+// ---- Blocks and labels ------------------------------------------------------
+
+bool CPatchImpl::IsLabelTaken(const std::string& label) const { return m_labelToBlock.count(label) != 0; }
+
+std::string CPatchImpl::MakeUniqueLabel(IBlock* block, const char* requested) const
+{
+    const IObjectClass* blockClass = block->GetClass();
+    const std::string className = blockClass ? TextOrEmpty(blockClass->GetName()) : "";
+    std::string label = IsEmptyText(requested) ? className + "_1" : requested;
+    if (!IsLabelTaken(label))
+        return label;
+    std::string base = className;
+    int number = 1;
+    if (const auto underscore = label.rfind('_'); underscore != std::string::npos) {
+        base = label.substr(0, underscore);
+        number = underscore + 1 == label.size() ? 0 : 1;
+    }
+    std::string candidate;
+    do
+        candidate = base + "_" + std::to_string(++number);
+    while (IsLabelTaken(candidate));
+    return candidate;
+}
+
+void CPatchImpl::AddBlock(IBlock* block, const char* label)
+{
+    Bracket bracket(*this);
+    if (!block)
+        throw MessageException(patch_messages::kNullPointerToBlock);
+    if (m_blocks->Contains(block))
+        throw MessageException(patch_messages::kBlockAlreadyAdded);
+    CBlockSignatureImpl* signature = SignatureOf(block);
+    m_blocks->Add(block);
+    signature->SetPatch(this);
+    if (CBlockSchedulingInfoImpl* scheduling = SchedulingOf(block))
+        scheduling->SetRunState(0);
+    SetBlockLabel(block, MakeUniqueLabel(block, label).c_str());
+    ProfilingInfos(block, true);
+    if (dynamic_cast<IKernelBlock*>(block))
+        m_kernelBlocks.insert(block);
+    const bool input = dynamic_cast<ISubpatchInputPinBlock*>(block) != nullptr;
+    const bool output = dynamic_cast<ISubpatchOutputPinBlock*>(block) != nullptr;
+    const bool parameter = dynamic_cast<ISubpatchParameterPinBlock*>(block) != nullptr;
+    if (input)
+        m_subpatchInputPinBlocks.insert(block);
+    if (output)
+        m_subpatchOutputPinBlocks.insert(block);
+    if (parameter)
+        m_subpatchParameterPinBlocks.insert(block);
+    if (input || output || parameter)
+        m_pinBlocksChanged = true;
+}
+
+void CPatchImpl::ProfilingInfos(IBlock* block, bool create)
+{
+    IPatchModelProfiler* profiler = PatchModelServices(GetKernelServices()).GetProfiler();
+    if (!profiler)
+        return;
+    for (const char* scope : kProfilingScopes) {
+        for (const char* profilingClass : kProfilingClasses) {
+            if (create)
+                profiler->CreateProfilingInfo(block, profilingClass, scope);
+            else if (profiler->HasProfilingInfo(block, profilingClass, scope))
+                profiler->RemoveProfilingInfo(block, profilingClass, scope);
+        }
+    }
+}
+
+void CPatchImpl::UnlinkPinsOf(IBlock* block)
+{
+    for (IBlockPin* pin : PinsOf(*SignatureOf(block))) {
+        while (pin->GetIncomingLinks()->GetCount() > 0) {
+            ILink* link = pin->GetIncomingLinks()->GetAt(0);
+            Unlink(link->GetSourcePin(), pin);
+        }
+        while (pin->GetOutgoingLinks()->GetCount() > 0) {
+            ILink* link = pin->GetOutgoingLinks()->GetAt(0);
+            Unlink(pin, link->GetTargetPin());
+        }
+    }
+}
+
+void CPatchImpl::RemoveBlock(IBlock* block)
+{
+    Bracket bracket(*this);
+    if (!block || !m_blocks->Contains(block))
+        throw MessageException(patch_messages::kBlockNeverAdded);
+    // A removed block takes its links with it.
+    UnlinkPinsOf(block);
+    const bool wasPinBlock = m_subpatchInputPinBlocks.erase(block) + m_subpatchOutputPinBlocks.erase(block) +
+                                 m_subpatchParameterPinBlocks.erase(block) >
+                             0;
+    m_kernelBlocks.erase(block);
+    if (wasPinBlock)
+        m_pinBlocksChanged = true;
+    ProfilingInfos(block, false);
+    SignatureOf(block)->SetPatch(nullptr);
+    if (const auto found = m_blockToLabel.find(block); found != m_blockToLabel.end()) {
+        m_labelToBlock.erase(found->second);
+        m_blockToLabel.erase(found);
+    }
+    m_blocks->Remove(block);
+}
+
+const char* CPatchImpl::GetBlockLabel(IBlock* block)
+{
+    const auto found = m_blockToLabel.find(block);
+    if (found == m_blockToLabel.end())
+        throw CCollectionExceptionImpl(block ? block->GetInstanceID() : INST_ID{0});
+    return found->second.c_str();
+}
+
+void CPatchImpl::SetBlockLabel(IBlock* block, const char* label)
+{
+    if (IsEmptyText(label))
+        throw MessageException(patch_messages::kEmptyLabel);
+    if (const auto taken = m_labelToBlock.find(label);
+        taken != m_labelToBlock.end() && taken->second->GetInstanceID() != block->GetInstanceID())
+        throw MessageException(patch_messages::kDuplicateLabel);
+    if (const auto old = m_blockToLabel.find(block); old != m_blockToLabel.end())
+        m_labelToBlock.erase(old->second);
+    m_labelToBlock[label] = block;
+    m_blockToLabel[block] = label;
+    if (m_subpatchOutputPinBlocks.count(block))
+        for (IBlock* inputPinBlock : m_subpatchInputPinBlocks)
+            dynamic_cast<ISubpatchInputPinBlock*>(inputPinBlock)->OnOutputPinBlockRelabelled(block);
+}
+
+IBlock* CPatchImpl::GetBlock(const char* label)
+{
+    const auto found = m_labelToBlock.find(TextOrEmpty(label));
+    if (found == m_labelToBlock.end())
+        throw CCollectionExceptionImpl(TextOrEmpty(label));
+    return found->second;
+}
+
+const IBlock* CPatchImpl::GetBlock(const char* label) const { return const_cast<CPatchImpl*>(this)->GetBlock(label); }
+
+bool CPatchImpl::HasBlock(const char* label) const { return m_labelToBlock.count(TextOrEmpty(label)) != 0; }
+
+// ---- Parameter changes ------------------------------------------------------
+
+void CPatchImpl::SetEngine(IPatchEngine* engine)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_engine = engine;
+}
+
+IPatchEngine* CPatchImpl::GetEngine() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return m_engine;
+}
+
+ISubpatchBlockOperations* CPatchImpl::GetSubpatchBlock() const
+{
+    if (!m_subpatchBlock)
+        throw MessageException(patch_messages::kNullPointerToSubpatch);
+    return m_subpatchBlock;
+}
+
+bool CPatchImpl::SetBlockParameterValue(IBlock* block, const char* parameterID, IDatatype* value)
+{
+    return SetBlockParameterValue(block, SignatureOf(block)->GetParameter(parameterID), value, nullptr);
+}
+
+bool CPatchImpl::SetBlockParameterValue(IBlock* block, IParameterPinSignature* parameter, IDatatype* value)
+{
+    return SetBlockParameterValue(block, parameter, value, nullptr);
+}
+
+bool CPatchImpl::SetBlockParameterValue(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
+                                        ParameterChangedCallback* originator)
+{
+    const bool silent = std::exchange(m_silentScope, true);
+    bool result = false;
+    try {
+        result = SetParameterValue(block, parameter, value, originator);
+    } catch (...) {
+        m_silentScope = silent;
+        throw;
+    }
+    m_silentScope = silent;
+    return result;
+}
+
+bool CPatchImpl::ApplyStandardParameter(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
+                                        ParameterChangedCallback* originator, bool& handled)
+{
+    const char* id = parameter->GetID();
+    handled = std::strncmp(id, "kernel::", 8) == 0 &&
+              (std::strcmp(id, "kernel::active_trigger") == 0 || std::strcmp(id, "kernel::active_status") == 0 ||
+               std::strcmp(id, "kernel::run_level") == 0 || std::strcmp(id, "kernel::sync_in_mode") == 0 ||
+               std::strcmp(id, "kernel::log_level") == 0);
+    if (!handled)
+        return false;
+    CBlockSchedulingInfoImpl* scheduling = CheckCastResult(SchedulingOf(block));
+    CBlockSignatureImpl* signature = SignatureOf(block);
+    IPatchModelEvents* events = Events();
+    const auto fire = [&](IParameterPinSignature* changed, ParameterChangedCallback* on) {
+        if (events)
+            events->FireParameterValueChanged(block, changed, changed->GetDatatype(), on);
+    };
+    if (std::strcmp(id, "kernel::active_trigger") == 0) {
+        const bool active = !scheduling->IsActive();
+        scheduling->SetActive(active);
+        fire(parameter, originator);
+        IParameterPinSignature* status = signature->GetActiveStatusParameter();
+        CheckCastResult(dynamic_cast<IBool*>(status->GetDatatype()))->SetValue(active);
+        if (events)
+            events->FireParameterValueChanged(block, status, status->GetDatatype());
+    } else if (std::strcmp(id, "kernel::active_status") == 0) {
+        const bool active = CheckCastResult(dynamic_cast<IBool*>(value))->GetValue();
+        if (active != scheduling->IsActive()) {
+            parameter->GetDatatype()->CopyFrom(value);
+            scheduling->SetActive(active);
+            fire(parameter, originator);
+        }
+    } else if (std::strcmp(id, "kernel::run_level") == 0) {
+        parameter->GetDatatype()->CopyFrom(value);
+        scheduling->SetRunLevel(CheckCastResult(dynamic_cast<IInt*>(value))->GetValue());
+    } else if (std::strcmp(id, "kernel::sync_in_mode") == 0) {
+        const std::int32_t mode = CheckCastResult(dynamic_cast<IInt*>(value))->GetValue();
+        if (mode != scheduling->GetSyncInMode()) {
+            parameter->GetDatatype()->CopyFrom(value);
+            scheduling->SetSyncInMode(mode);
+            fire(parameter, originator);
+        }
+    } else {
+        parameter->GetDatatype()->CopyFrom(value);
+        fire(parameter, originator);
+    }
+    return true;
+}
+
+bool CPatchImpl::SetParameterValue(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
+                                   ParameterChangedCallback* originator)
+{
+    std::int32_t depth = 0;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        if (m_parameterNesting > 0 && m_parameterOwner != std::this_thread::get_id())
+            return false;
+        depth = ++m_parameterNesting;
+        m_parameterOwner = std::this_thread::get_id();
+    }
+    bool result = false;
+    try {
+        if (!parameter || !value)
+            throw MessageException(patch_messages::kNullPinPointer);
+        bool handled = false;
+        result = ApplyStandardParameter(block, parameter, value, originator, handled);
+        if (!handled) {
+            bool posted = false;
+            CBlockSchedulingInfoImpl* scheduling = SchedulingOf(block);
+            IPatchEngine* engine = GetEngine();
+            if (scheduling && scheduling->GetRunState() != 0 && engine) {
+                engine->PostParameterChange(block, parameter, value, originator);
+                result = posted = true;
+            } else {
+                result = OperationsOf(block)->SetParameterValue(parameter, value);
+                if (result && m_subpatchBlock)
+                    m_subpatchBlock->OnInnerParameterChanged(block, parameter);
+            }
+            IPatchModelEvents* events = Events();
+            if (events && (!m_silentScope || (!posted && (depth > m_notificationLevel || m_subpatchBlock))))
+                events->FireParameterValueChanged(block, parameter, parameter->GetDatatype(), originator);
+        }
+    } catch (const IException&) {
+        result = false;
+    }
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (--m_parameterNesting == 0)
+        m_parameterOwner = std::thread::id();
+    return result;
+}
+
+void CPatchImpl::ApplyParameterChanges(const std::vector<IPatchEngine::ParameterChange>& changes)
+{
+    if (IPatchEngine* engine = GetEngine()) {
+        for (const auto& change : changes)
+            engine->PostParameterChange(change.block, change.parameter, change.value, nullptr);
+        return;
+    }
+    for (const auto& change : changes)
+        SetBlockParameterValue(change.block, change.parameter, change.value, nullptr);
+}
+
+// ---- Loading and saving -----------------------------------------------------
+
+void CPatchImpl::Log(std::int32_t level, const std::string& text)
+{
+    if (ILogger* logger = PatchModelServices(GetKernelServices()).GetLogger())
+        logger->Log(level, text.c_str());
+}
+
+void CPatchImpl::ResolveStorageIDs(const char*& catalogID, const char*& classID) const
+{
+    if (!IsEmptyText(catalogID) && !IsEmptyText(classID))
+        return;
+    catalogID = m_storageCatalogID.c_str();
+    classID = m_storageClassID.c_str();
+}
+
+counted<IPatchStorage> CPatchImpl::StorageForLoading(const char* catalogID, const char* classID,
+                                                     IPatchStorage* (IPatchModelServices::*search)(const char*),
+                                                     const char* input)
+{
+    IPatchModelServices& services = PatchModelServices(GetKernelServices());
+    counted<IPatchStorage> storage;
+    if (!IsEmptyText(catalogID) && !IsEmptyText(classID)) {
+        IPatchStorageClass* storageClass = services.GetPatchStorageClass(catalogID, classID);
+        if (storageClass && storageClass->CanLoad())
+            storage.reset(services.CreatePatchStorage(catalogID, classID));
+    } else if (search) {
+        storage.reset((services.*search)(input));
+    }
+    return storage;
+}
+
+counted<IPatchStorage> CPatchImpl::StorageForSaving(const char*& catalogID, const char*& classID)
+{
+    ResolveStorageIDs(catalogID, classID);
+    IPatchModelServices& services = PatchModelServices(GetKernelServices());
+    const bool named = !IsEmptyText(catalogID) && !IsEmptyText(classID);
+    IPatchStorageClass* storageClass =
+        named ? services.GetPatchStorageClass(catalogID, classID) : services.GetDefaultPatchStorageClass();
+    counted<IPatchStorage> storage;
+    if (storageClass && storageClass->CanSave())
+        storage.reset(services.CreatePatchStorage(catalogID, classID));
+    return storage;
+}
+
+void CPatchImpl::LoadPatch(const char* pathname, const char* storageCatalogID, const char* storageClassID)
+{
+    Bracket bracket(*this);
+    const std::string call = StorageCall("LoadPatch", pathname, storageCatalogID, storageClassID);
+    Log(MESSAGE_LEVEL_MESSAGE, call + "\n");
+    const char* catalogID = storageCatalogID;
+    const char* classID = storageClassID;
+    ResolveStorageIDs(catalogID, classID);
+    counted<IPatchStorage> storage =
+        StorageForLoading(catalogID, classID, &IPatchModelServices::FindPatchStorageForFile, pathname);
+    if (!storage) {
+        const std::string failure = call + " -- no suitable patchstorage found\n";
+        Log(MESSAGE_LEVEL_ERROR, failure);
+        throw CLogicExceptionImpl("%s", failure.c_str());
+    }
+    storage->LoadPatch(this, pathname);
+    RememberPatchStorage(storage.get());
+    ApplyStandardParameters(nullptr);
+    m_pathname = TextOrEmpty(pathname);
+}
+
+void CPatchImpl::SavePatch(const char* pathname, const char* storageCatalogID, const char* storageClassID)
+{
+    const char* catalogID = storageCatalogID;
+    const char* classID = storageClassID;
+    counted<IPatchStorage> storage = StorageForSaving(catalogID, classID);
+    if (!storage)
+        throw CLogicExceptionImpl(
+            "%s", (StorageCall("SavePatch", pathname, storageCatalogID, storageClassID) +
+                   " -- no suitable patchstorage found\n").c_str());
+    storage->SavePatch(this, pathname);
+    RememberPatchStorage(storage.get());
+    m_pathname = TextOrEmpty(pathname);
+}
+
+char* CPatchImpl::SavePatchToText(ICollection<IBlock>* selection, const char* storageCatalogID,
+                                  const char* storageClassID)
+{
+    counted<IPatchStorage> storage = StorageForSaving(storageCatalogID, storageClassID);
+    if (!storage)
+        throw CLogicExceptionImpl("SavePatchToText -- no suitable patchstorage found\n");
+    return storage->SavePatchToText(this, selection);
+}
+
+void CPatchImpl::LoadPatchFromText(const char* text, ICollection<IBlock>* blocks, const char* storageCatalogID,
+                                   const char* storageClassID)
+{
+    Bracket bracket(*this);
+    counted<IPatchStorage> storage =
+        StorageForLoading(storageCatalogID, storageClassID, &IPatchModelServices::FindPatchStorageForText, text);
+    if (!storage)
+        throw CLogicExceptionImpl("LoadPatchFromText -- no suitable patchstorage found\n");
+    storage->LoadPatchFromText(this, text, blocks);
+    ApplyStandardParameters(blocks);
+}
+
+void CPatchImpl::FreeTextBuffer(char* text, const char* storageCatalogID, const char* storageClassID)
+{
+    ResolveStorageIDs(storageCatalogID, storageClassID);
+    counted<IPatchStorage> storage(
+        PatchModelServices(GetKernelServices()).CreatePatchStorage(storageCatalogID, storageClassID));
+    if (storage)
+        storage->FreeTextBuffer(text);
+}
+
+PATCH_BINARY_BUFFER CPatchImpl::SavePatchToBinary(ICollection<IBlock>* selection, const char* storageCatalogID,
+                                                  const char* storageClassID)
+{
+    PATCH_BINARY_BUFFER buffer;
+    ResolveStorageIDs(storageCatalogID, storageClassID);
+    if (IsEmptyText(storageCatalogID) || IsEmptyText(storageClassID))
+        throw CLogicExceptionImpl("SavePatchToBinary -- no suitable patchstorage found\n");
+    counted<IPatchStorage> storage = StorageForSaving(storageCatalogID, storageClassID);
+    if (!storage)
+        throw CLogicExceptionImpl("SavePatchToBinary -- no suitable patchstorage found\n");
+    storage->SavePatchToBinary(&buffer, this, selection);
+    return buffer;
+}
+
+void CPatchImpl::LoadPatchFromBinary(const void* buffer, std::int32_t size, ICollection<IBlock>* blocks,
+                                     const char* storageCatalogID, const char* storageClassID)
+{
+    Bracket bracket(*this);
+    IPatchModelServices& services = PatchModelServices(GetKernelServices());
+    counted<IPatchStorage> storage;
+    if (!IsEmptyText(storageCatalogID) && !IsEmptyText(storageClassID)) {
+        storage = StorageForLoading(storageCatalogID, storageClassID, nullptr, nullptr);
+    } else {
+        storage.reset(services.FindPatchStorageForBinary(buffer, size));
+    }
+    if (!storage)
+        throw CLogicExceptionImpl("LoadPatchFromBinary -- no suitable patchstorage found\n");
+    storage->LoadPatchFromBinary(this, buffer, size, blocks);
+    ApplyStandardParameters(blocks);
+}
+
+void CPatchImpl::FreeBinaryBuffer(void* buffer, std::int32_t size, const char* storageCatalogID,
+                                  const char* storageClassID)
+{
+    ResolveStorageIDs(storageCatalogID, storageClassID);
+    counted<IPatchStorage> storage(
+        PatchModelServices(GetKernelServices()).CreatePatchStorage(storageCatalogID, storageClassID));
+    if (storage)
+        storage->FreeBinaryBuffer(buffer, size);
+}
+
+void CPatchImpl::RememberPatchStorage(IPatchStorage* storage)
+{
+    const auto* storageClass = dynamic_cast<const IPatchStorageClass*>(storage->GetClass());
+    if (storageClass && storageClass->CanLoad() && storageClass->CanSave()) {
+        m_storageCatalogID = CatalogIDOf(GetKernelServices(), storageClass);
+        m_storageClassID = TextOrEmpty(storageClass->GetID());
+    }
+    for (std::int32_t i = 0; i < m_blocks->GetCount(); ++i)
+        if (auto* subpatch = dynamic_cast<ISubpatchBlockOperations*>(m_blocks->GetAt(i)))
+            if (auto* inner = dynamic_cast<CPatchImpl*>(subpatch->GetInnerPatch()))
+                inner->RememberPatchStorage(storage);
+}
+
+void CPatchImpl::ApplyStandardParameters(ICollection<IBlock>* filter)
+{
+    for (std::int32_t i = 0; i < m_blocks->GetCount(); ++i) {
+        IBlock* block = m_blocks->GetAt(i);
+        if (!filter || filter->Contains(block))
+            SignatureOf(block)->ApplySchedulingParameters();
+        if (auto* subpatch = dynamic_cast<ISubpatchBlockOperations*>(block))
+            if (auto* inner = dynamic_cast<CPatchImpl*>(subpatch->GetInnerPatch()))
+                inner->ApplyStandardParameters(filter);
+    }
+}
+
+}  // namespace Qev

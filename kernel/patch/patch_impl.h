@@ -1,0 +1,181 @@
+#pragma once
+// The patch object: the blocks of one patch level with unique labels, the links
+// between their pins, patch pins and custom objects; bracketed edits that send
+// one topology notification; parameter changes; loading and saving through
+// patch storages.
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kernel/objects/object_impl.h"
+#include "kernel/objects/property_container_impl.h"
+#include "kernel/patch/counted.h"
+#include "kernel/patch/patch_linkage.h"
+#include "kernel/patch/patch_objects.h"
+#include "qev/IPatch.h"
+#include "qev/ISubpatchPinBlocks.h"
+
+namespace Qev {
+
+class CBlockSignatureImpl;
+
+class CPatchInterfaces : public IPatch, public IPatchLinkage {
+protected:
+    ~CPatchInterfaces() = default;
+};
+
+class CPatchImpl : public CObjectImpl<CPropertyContainerImpl<CPatchInterfaces>, IObjectClass> {
+public:
+    using ParameterChangedCallback = IPatchModelEvents::IParameterValueChangedCallback;
+    using PinSet = std::set<IPin*>;
+
+    CPatchImpl(IKernelServices* services, IKernel* kernel);
+    ~CPatchImpl() override;
+
+    // The open-patch registry lists a patch while somebody holds it.
+    std::int32_t AddRef() override;
+    std::int32_t Release() override;
+
+    // ---- IPatch ---------------------------------------------------------------
+    void Clear() override;
+    IKernel* GetKernel() override { return m_kernel; }
+    const IKernel* GetKernel() const override { return m_kernel; }
+    bool CanLink(IPin* source, IPin* target) override;
+    ILink* Link(IPin* source, IPin* target) override;
+    ILinkCollection* GetLinks() override { return m_links.get(); }
+    const ILinkCollection* GetLinks() const override { return m_links.get(); }
+    void Unlink(IPin* source, IPin* target) override;
+    IPatchPin* AddPatchPin() override;
+    void RemovePatchPin(IPatchPin* pin) override;
+    IObjectCollection<IPatchPin>* GetPatchPins() override { return m_patchPins.get(); }
+    IPatch* BeginUpdate() override;
+    void EndUpdate() override;
+    ICustomObject* AddCustomObject() override;
+    void RemoveCustomObject(ICustomObject* object) override;
+    ICollection<ICustomObject>* GetCustomObjects() override { return m_customObjects.get(); }
+    void LoadPatch(const char* pathname, const char* storageCatalogID, const char* storageClassID) override;
+    void SavePatch(const char* pathname, const char* storageCatalogID, const char* storageClassID) override;
+    char* SavePatchToText(ICollection<IBlock>* selection, const char* storageCatalogID,
+                          const char* storageClassID) override;
+    void LoadPatchFromText(const char* text, ICollection<IBlock>* blocks, const char* storageCatalogID,
+                           const char* storageClassID) override;
+    void FreeTextBuffer(char* text, const char* storageCatalogID, const char* storageClassID) override;
+    PATCH_BINARY_BUFFER SavePatchToBinary(ICollection<IBlock>* selection, const char* storageCatalogID,
+                                          const char* storageClassID) override;
+    void LoadPatchFromBinary(const void* buffer, std::int32_t size, ICollection<IBlock>* blocks,
+                             const char* storageCatalogID, const char* storageClassID) override;
+    void FreeBinaryBuffer(void* buffer, std::int32_t size, const char* storageCatalogID,
+                          const char* storageClassID) override;
+    void AddBlock(IBlock* block, const char* label) override;
+    void RemoveBlock(IBlock* block) override;
+    IObjectCollection<IBlock>* GetBlocks() override { return m_blocks.get(); }
+    const char* GetBlockLabel(IBlock* block) override;
+    void SetBlockLabel(IBlock* block, const char* label) override;
+    IBlock* GetBlock(const char* label) override;
+    const IBlock* GetBlock(const char* label) const override;
+    bool HasBlock(const char* label) const override;
+    bool SetBlockParameterValue(IBlock* block, const char* parameterID, IDatatype* value) override;
+    bool SetBlockParameterValue(IBlock* block, IParameterPinSignature* parameter, IDatatype* value) override;
+    bool SetBlockParameterValue(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
+                                ParameterChangedCallback* originator) override;
+
+    // ---- IEventSource -----------------------------------------------------------
+    void SetEventSourceParent(IEventSource* parent) override { m_eventSourceParent = parent; }
+    IEventSource* GetEventSourceParent() override { return m_eventSourceParent; }
+    const IEventSource* GetEventSourceParent() const override { return m_eventSourceParent; }
+
+    // ---- Pin graph --------------------------------------------------------------
+    IObjectClass* ResolvePinDatatype(IBlockPinSignature* signature) override;
+    // The real pins that feed the pin (the pin itself unless it is a patch pin or
+    // it is left out), across patch pins and same-named patch pins.
+    PinSet GetConnectedPins(IPin* pin, bool leaveOutStart);
+    // The real pins that the pin feeds, without the pin itself.
+    PinSet GetLinkedPins(IPin* pin, bool leaveOutSyncIn);
+    // The one block pin that feeds the pin, or null; several throw.
+    IPin* GetFeedingPin(IPin* pin);
+    // Throws 411 when joining the patch pin with its same-named pins joins pins
+    // that cannot be linked.
+    void ValidatePinConnections(CPatchPinImpl* pin);
+
+    // ---- Kernel side ------------------------------------------------------------
+    static IPatch* get_open_patch(INST_ID instanceID);
+    static std::set<INST_ID> GetOpenPatchIds();
+    std::string GetPathnameString() const { return m_pathname; }
+    void SetEngine(IPatchEngine* engine);
+    IPatchEngine* GetEngine() const;
+    ISubpatchBlockOperations* GetSubpatchBlock() const;
+    void SetSubpatchBlock(ISubpatchBlockOperations* block) { m_subpatchBlock = block; }
+    void ApplyParameterChanges(const std::vector<IPatchEngine::ParameterChange>& changes);
+    const std::string& GetStorageCatalogID() const { return m_storageCatalogID; }
+    const std::string& GetStorageClassID() const { return m_storageClassID; }
+    // The label a block would get for the request.
+    std::string MakeUniqueLabel(IBlock* block, const char* requested) const;
+
+private:
+    // Closes the patch's own update bracket; a failing notification is swallowed.
+    class Bracket;
+
+    void EndUpdateNotification();
+    void Upstream(IPin* pin, PinSet& visited, PinSet& result);
+    void Downstream(IPin* pin, bool leaveOutSyncIn, PinSet& visited, PinSet& result);
+    PinSet UpstreamOf(IPin* pin);
+    PinSet DownstreamOf(IPin* pin, bool leaveOutSyncIn);
+    static bool PairsLinkable(const PinSet& sources, const PinSet& targets);
+    void ValidatePin(IPin* pin) const;
+    // Gives subpatch pin blocks at either end of a new link the empty texts and
+    // settings they inherit from the pin at the other end.
+    void ApplySubpatchPinNames(IPin* source, IPin* target);
+    void InheritTexts(ISubpatchPinBlock& pinBlock, IBlockPin& other, const char* kind);
+    void UnlinkPinsOf(IBlock* block);
+    IObjectClass* Resolve(IBlockPinSignature* signature, std::set<const IBlockPinSignature*>& visited);
+    bool SetParameterValue(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
+                           ParameterChangedCallback* originator);
+    bool ApplyStandardParameter(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
+                                ParameterChangedCallback* originator, bool& handled);
+    void ProfilingInfos(IBlock* block, bool create);
+    bool IsLabelTaken(const std::string& label) const;
+
+    // Storages.
+    void ResolveStorageIDs(const char*& catalogID, const char*& classID) const;
+    counted<IPatchStorage> StorageForLoading(const char* catalogID, const char* classID,
+                                             IPatchStorage* (IPatchModelServices::*search)(const char*),
+                                             const char* input);
+    counted<IPatchStorage> StorageForSaving(const char*& catalogID, const char*& classID);
+    void RememberPatchStorage(IPatchStorage* storage);
+    void ApplyStandardParameters(ICollection<IBlock>* filter);
+    void Log(std::int32_t level, const std::string& text);
+    IPatchModelEvents* Events() const;
+
+    IEventDispatcher* m_dispatcher = nullptr;
+    IEventSource* m_eventSourceParent = nullptr;
+    counted<CObjectCollectionImpl<IBlock>> m_blocks;
+    counted<CLinkCollectionImpl> m_links;
+    counted<CObjectCollectionImpl<IPatchPin>> m_patchPins;
+    counted<CCollectionImpl<ICollection<ICustomObject>>> m_customObjects;
+    std::int32_t m_notificationLevel = 1;
+    std::string m_storageCatalogID;
+    std::string m_storageClassID;
+    std::map<std::string, IBlock*> m_labelToBlock;
+    std::map<IBlock*, std::string> m_blockToLabel;
+    std::set<IBlock*> m_kernelBlocks;
+    std::set<IBlock*> m_subpatchInputPinBlocks;
+    std::set<IBlock*> m_subpatchOutputPinBlocks;
+    std::set<IBlock*> m_subpatchParameterPinBlocks;
+    IKernel* m_kernel = nullptr;
+    IPatchEngine* m_engine = nullptr;
+    ISubpatchBlockOperations* m_subpatchBlock = nullptr;
+    std::int32_t m_parameterNesting = 0;
+    std::thread::id m_parameterOwner;
+    std::string m_pathname;
+    bool m_silentScope = false;
+    std::int32_t m_updateCount = 0;
+    bool m_pinBlocksChanged = false;
+    mutable std::recursive_mutex m_lock;
+    std::int32_t m_references = 0;
+};
+
+}  // namespace Qev

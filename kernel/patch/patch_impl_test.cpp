@@ -1,0 +1,319 @@
+#include "kernel/patch/patch_impl.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "kernel/patch/block_signature_impl.h"
+#include "kernel/patch/scheduling_info_impl.h"
+#include "kernel/patch/testing/fake_patch_services.h"
+#include "qev/IScalarDatatypes.h"
+
+namespace Qev::testing {
+namespace {
+
+class PatchTest : public ::testing::Test {
+protected:
+    PatchTest() : patch(new CPatchImpl(&services, Kernel())) {}
+
+    static IKernel* Kernel()
+    {
+        static int kernel = 0;
+        return reinterpret_cast<IKernel*>(&kernel);
+    }
+    FakeBlock* Add(const char* label, FakeBlockClass* blockClass = nullptr)
+    {
+        counted<FakeBlock> block(new FakeBlock(services, blockClass ? *blockClass : adder));
+        block->InitInstance(nullptr, nullptr, nullptr);
+        patch->AddBlock(block.get(), label);
+        return block.get();
+    }
+    static IPin* In(FakeBlock* block, const char* id) { return block->GetInputSignature(id)->GetPin(); }
+    static IPin* Out(FakeBlock* block, const char* id) { return block->GetOutputSignature(id)->GetPin(); }
+    static IPin* Param(FakeBlock* block, const char* id) { return block->Signature().GetParameter(id)->GetPin(); }
+    std::size_t Topology() const { return services.events.topologyChanges.size(); }
+
+    FakePatchServices services;
+    FakeBlockClass adder{"adder"};
+    counted<CPatchImpl> patch;
+};
+
+TEST_F(PatchTest, LabelsAreMadeUnique)
+{
+    struct Case {
+        const char* requested;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"", "adder_1"},       // the class name and _1
+        {"", "adder_2"},       // taken: the next number
+        {"gain", "gain"},      // free: as requested
+        {"gain", "adder_3"},   // taken, no underscore: the class name
+        {"x_7", "x_7"},        //
+        {"x_7", "x_2"},        // taken: the same base from 2
+        {"x_7", "x_3"},        //
+        {"y_", "y_"},          //
+        {"y_", "y_1"},         // taken, ending in an underscore: from 1
+        {"adder_1", "adder_4"},
+    };
+    for (const Case& c : cases) {
+        FakeBlock* block = Add(c.requested);
+        EXPECT_STREQ(patch->GetBlockLabel(block), c.label) << c.requested;
+        EXPECT_EQ(patch->GetBlock(c.label), block);
+    }
+    EXPECT_EQ(patch->GetBlocks()->GetCount(), 10);
+}
+
+TEST_F(PatchTest, LabelErrors)
+{
+    FakeBlock* first = Add("first");
+    FakeBlock* second = Add("second");
+    patch->SetBlockLabel(first, "first");  // its own label again
+    EXPECT_STREQ(patch->GetBlockLabel(first), "first");
+    EXPECT_EQ(ThrownText([&] { patch->SetBlockLabel(first, ""); }), "Trying to set an empty label.\n");
+    EXPECT_EQ(ThrownText([&] { patch->SetBlockLabel(first, "second"); }), "Trying to set a duplicate label.\n");
+    patch->SetBlockLabel(second, "renamed");
+    EXPECT_FALSE(patch->HasBlock("second"));
+    EXPECT_TRUE(patch->HasBlock("renamed"));
+    EXPECT_NE(ThrownText([&] { patch->GetBlock("second"); }), "");
+    counted<FakeBlock> outside(new FakeBlock(services, adder));
+    EXPECT_NE(ThrownText([&] { patch->GetBlockLabel(outside.get()); }), "");
+    EXPECT_EQ(ThrownText([&] { patch->AddBlock(first, "again"); }), "Block has already been added to the patch.\n");
+    EXPECT_EQ(ThrownText([&] { patch->RemoveBlock(outside.get()); }),
+              "Cannot remove this block from the patch as it has never been added to it.\n");
+}
+
+TEST_F(PatchTest, OneTopologyEventPerOutermostBracket)
+{
+    patch->BeginUpdate();
+    for (int i = 0; i < 10; ++i)
+        Add("");
+    EXPECT_EQ(Topology(), 0u);
+    patch->EndUpdate();
+    EXPECT_EQ(Topology(), 1u);
+
+    Add("single");
+    EXPECT_EQ(Topology(), 2u);
+    patch->EndUpdate();  // without BeginUpdate
+    EXPECT_EQ(Topology(), 3u);
+    EXPECT_EQ(services.events.topologyChanges.back(), patch.get());
+}
+
+TEST_F(PatchTest, AddingABlockPreparesProfilingAndItsPins)
+{
+    FakeBlock* block = Add("b");
+    EXPECT_EQ(services.profiler.infos[block].size(), 12u);
+    EXPECT_TRUE(services.profiler.infos[block].count("profiler::user/object::execute"));
+    auto* pin = dynamic_cast<CBlockInputPinImpl*>(In(block, "a"));
+    EXPECT_EQ(pin->GetPatch(), patch.get());
+    patch->RemoveBlock(block);
+    EXPECT_TRUE(services.profiler.infos[block].empty());
+}
+
+TEST_F(PatchTest, DatatypeRule)
+{
+    services.AddConverter("kernel:int", "kernel:double");
+    FakeBlockClass typed{"typed"};
+    FakeBlock* source = Add("source");
+    FakeBlock* sink = Add("sink");
+    struct Case {
+        const char* what;
+        IPin* from;
+        IPin* to;
+        bool linkable;
+    };
+    // A block whose inputs need an interface the int class lacks.
+    FakeBlock* needy = Add("needy", &typed);
+    needy->GetInputSignature("any")->GetRequiredInterfaces()->Add("kernel", "arith_op");
+    FakeBlock* strict = Add("strict", &typed);
+    strict->GetInputSignature("any")->GetRequiredInterfaces()->Add("kernel", "no_such_op");
+    services.GetDatatypeClass("kernel", "double")->GetInterfaces()->Add("kernel", "arith_op");
+    const Case cases[] = {
+        {"int to int", Out(source, "out"), In(sink, "a"), true},
+        {"int to double with a converter", Out(source, "out"), In(sink, "b"), true},
+        {"double to int without one", Out(source, "real"), In(sink, "a"), false},
+        {"int to trigger parameter", Out(source, "out"), Param(sink, "kernel::active_trigger"), true},
+        {"int to run-time parameter", Out(source, "out"), Param(sink, "gain"), true},
+        {"int to design-time parameter", Out(source, "out"), Param(sink, "fixed"), false},
+        {"to a generic input", Out(source, "real"), In(sink, "any"), true},
+        {"interfaces reached by conversion", Out(source, "out"), In(needy, "any"), true},
+        {"interfaces nobody implements", Out(source, "out"), In(strict, "any"), false},
+        {"unknown in-place datatype", Out(source, "same"), In(sink, "a"), true},
+        {"input to input", In(source, "a"), In(sink, "a"), false},
+        {"output to output", Out(source, "out"), Out(sink, "out"), false},
+        {"null", nullptr, In(sink, "a"), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(patch->CanLink(c.from, c.to), c.linkable) << c.what;
+
+    // Once an int output feeds the followed input, the in-place output is int.
+    FakeBlock* feeder = Add("feeder");
+    patch->Link(Out(feeder, "out"), In(source, "follow"));
+    EXPECT_TRUE(patch->CanLink(Out(source, "same"), In(sink, "b")));
+    patch->Unlink(Out(feeder, "out"), In(source, "follow"));
+    patch->Link(Out(feeder, "real"), In(source, "follow"));
+    EXPECT_FALSE(patch->CanLink(Out(source, "same"), In(sink, "a")));
+}
+
+TEST_F(PatchTest, LinkingRefusals)
+{
+    FakeBlock* first = Add("first");
+    FakeBlock* second = Add("second");
+    FakeBlock* sink = Add("sink");
+    EXPECT_EQ(ThrownText([&] { patch->Link(nullptr, In(sink, "a")); }), "Null pin pointer.\n");
+    EXPECT_FALSE(patch->CanLink(nullptr, In(sink, "a")));
+
+    ILink* link = patch->Link(Out(first, "out"), In(sink, "a"));
+    EXPECT_EQ(link->GetSourcePin(), Out(first, "out"));
+    // A second source is refused; the same source again is accepted.
+    EXPECT_EQ(ThrownText([&] { patch->Link(Out(second, "out"), In(sink, "a")); }),
+              "The selected pins cannot be linked.\n");
+    ILink* again = patch->Link(Out(first, "out"), In(sink, "a"));
+    EXPECT_NE(again, link);
+    EXPECT_EQ(patch->GetLinks()->GetCount(), 2);
+    EXPECT_EQ(patch->GetFeedingPin(In(sink, "a")), Out(first, "out"));
+    EXPECT_EQ(patch->GetFeedingPin(In(sink, "b")), nullptr);
+
+    // Unlink removes the first matching link and disconnects it.
+    counted<ILink> held(link);
+    patch->Unlink(Out(first, "out"), In(sink, "a"));
+    EXPECT_EQ(patch->GetLinks()->GetAt(0), again);
+    EXPECT_EQ(link->GetSourcePin(), nullptr);
+    EXPECT_NE(ThrownText([&] { patch->Unlink(Out(second, "out"), In(sink, "a")); }), "");
+
+    // Sync pins: once per pair.
+    IPin* syncOut = first->Signature().GetSyncOutSignature()->GetPin();
+    IPin* syncIn = sink->Signature().GetSyncInSignature()->GetPin();
+    patch->Link(syncOut, syncIn);
+    EXPECT_FALSE(patch->CanLink(syncOut, syncIn));
+    EXPECT_TRUE(patch->CanLink(second->Signature().GetSyncOutSignature()->GetPin(), syncIn));
+}
+
+TEST_F(PatchTest, SameNamedPatchPinsActAsOne)
+{
+    FakeBlock* source = Add("source");
+    FakeBlock* sink = Add("sink");
+    IPatchPin* left = patch->AddPatchPin();
+    IPatchPin* right = patch->AddPatchPin();
+    patch->Link(Out(source, "out"), left);
+    patch->Link(right, In(sink, "a"));
+    EXPECT_TRUE(patch->GetLinkedPins(Out(source, "out"), false).empty());
+    left->SetName("bus");
+    right->SetName("bus");
+    EXPECT_EQ(patch->GetLinkedPins(Out(source, "out"), false), CPatchImpl::PinSet{In(sink, "a")});
+    EXPECT_EQ(patch->GetConnectedPins(In(sink, "a"), true), CPatchImpl::PinSet{Out(source, "out")});
+
+    // A name that joins pins that cannot be linked is refused and the old one kept.
+    IPatchPin* other = patch->AddPatchPin();
+    FakeBlock* realSource = Add("real");
+    patch->Link(Out(realSource, "real"), other);
+    EXPECT_EQ(ThrownText([&] { other->SetName("bus"); }), "Found a bad connection.\n");
+    EXPECT_STREQ(other->GetName(), "");
+    // Also across patch pins an input keeps one source.
+    other->SetName("other");
+    EXPECT_FALSE(patch->CanLink(Out(realSource, "out"), right));
+}
+
+TEST_F(PatchTest, RemovingABlockRemovesItsLinks)
+{
+    FakeBlock* source = Add("source");
+    FakeBlock* sink = Add("sink");
+    patch->Link(Out(source, "out"), In(sink, "a"));
+    patch->Link(source->Signature().GetSyncOutSignature()->GetPin(), sink->Signature().GetSyncInSignature()->GetPin());
+    counted<FakeBlock> keep(source);
+    patch->RemoveBlock(source);
+    EXPECT_EQ(patch->GetLinks()->GetCount(), 0);
+    EXPECT_EQ(In(sink, "a")->GetIncomingLinks()->GetCount(), 0);
+    EXPECT_EQ(ThrownText([&] { patch->Unlink(Out(source, "out"), In(sink, "a")); }),
+              "The item specified was not found in the collection.\nInstance identifier (InstID) of the item was "
+              "0.\n");
+    EXPECT_EQ(dynamic_cast<CBlockInputPinImpl*>(In(source, "a"))->GetPatch(), nullptr);
+}
+
+TEST_F(PatchTest, ParameterChangesAndTheirNotifications)
+{
+    FakeBlock* block = Add("block");
+    counted<IDatatype> value(services.CreateDatatype("kernel", "int"));
+    dynamic_cast<IInt*>(value.get())->SetValue(4);
+
+    // A user change at depth 1 of a top-level patch is not announced.
+    EXPECT_TRUE(patch->SetBlockParameterValue(block, "gain", value.get()));
+    EXPECT_EQ(ValueText(block->GetParameterSignature("gain")->GetDatatype()), "4");
+    EXPECT_TRUE(services.events.parameterChanges.empty());
+
+    // The same made by a block reacting to it (depth 2) is.
+    FakeBlock* follower = Add("follower");
+    block->afterGainChanged = [&] {
+        counted<IDatatype> echo(services.CreateDatatype("kernel", "int"));
+        dynamic_cast<IInt*>(echo.get())->SetValue(9);
+        patch->SetBlockParameterValue(follower, "gain", echo.get());
+    };
+    dynamic_cast<IInt*>(value.get())->SetValue(5);
+    EXPECT_TRUE(patch->SetBlockParameterValue(block, "gain", value.get()));
+    ASSERT_EQ(services.events.parameterChanges.size(), 1u);
+    EXPECT_EQ(services.events.parameterChanges[0].source, follower);
+    EXPECT_EQ(services.events.parameterChanges[0].value, "9");
+
+    // Standard parameters act on the scheduling info at once.
+    services.events.parameterChanges.clear();
+    auto* scheduling = dynamic_cast<CBlockSchedulingInfoImpl*>(block->GetSchedulingInfo());
+    counted<IDatatype> trigger(services.CreateDatatype("kernel", "trigger"));
+    EXPECT_TRUE(patch->SetBlockParameterValue(block, "kernel::active_trigger", trigger.get()));
+    EXPECT_FALSE(scheduling->IsActive());
+    EXPECT_EQ(ValueText(block->Signature().GetActiveStatusParameter()->GetDatatype()), "0");
+    counted<IDatatype> mode(services.CreateDatatype("kernel", "int"));
+    EXPECT_TRUE(patch->SetBlockParameterValue(block, "kernel::sync_in_mode", mode.get()));
+    EXPECT_EQ(scheduling->GetSyncInMode(), 0);
+    std::vector<std::string> fired;
+    for (const auto& change : services.events.parameterChanges)
+        fired.push_back(change.parameterID + "=" + change.value);
+    EXPECT_EQ(fired, (std::vector<std::string>{"kernel::active_trigger=<null>", "kernel::active_status=0",
+                                               "kernel::sync_in_mode=0"}));
+}
+
+TEST_F(PatchTest, ASecondThreadIsRefusedWhileTheFirstIsInside)
+{
+    FakeBlock* block = Add("block");
+    counted<IDatatype> value(services.CreateDatatype("kernel", "int"));
+    bool otherResult = true;
+    block->afterGainChanged = [&] {
+        std::thread other([&] { otherResult = patch->SetBlockParameterValue(block, "gain", value.get()); });
+        other.join();
+    };
+    dynamic_cast<IInt*>(value.get())->SetValue(1);
+    EXPECT_TRUE(patch->SetBlockParameterValue(block, "gain", value.get()));
+    EXPECT_FALSE(otherResult);
+}
+
+TEST_F(PatchTest, OpenPatchesAreFoundByInstanceId)
+{
+    const INST_ID id = patch->GetInstanceID();
+    EXPECT_TRUE(CPatchImpl::GetOpenPatchIds().count(id));
+    IPatch* found = CPatchImpl::get_open_patch(id);
+    EXPECT_EQ(found, patch.get());
+    found->Release();
+    patch.reset();
+    try {
+        CPatchImpl::get_open_patch(id);
+        FAIL() << "found a closed patch";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "CPatchImpl::get_open_patch( INST_ID instance_id = " + std::to_string(id) + " ) - not found");
+    }
+    EXPECT_EQ(ThrownText([&] { CPatchImpl(&services, nullptr); }), "Null pointer to kernel.\n");
+}
+
+TEST_F(PatchTest, CustomObjects)
+{
+    ICustomObject* object = patch->AddCustomObject();
+    object->SetPropertyInt("editor", "x", 3);
+    EXPECT_EQ(patch->GetCustomObjects()->GetCount(), 1);
+    counted<CCustomObjectImpl> stranger(new CCustomObjectImpl(&services));
+    EXPECT_NE(ThrownText([&] { patch->RemoveCustomObject(stranger.get()); }), "");
+    EXPECT_EQ(patch->GetCustomObjects()->GetCount(), 1);
+    patch->RemoveCustomObject(object);
+    EXPECT_EQ(patch->GetCustomObjects()->GetCount(), 0);
+}
+
+}  // namespace
+}  // namespace Qev::testing

@@ -1,0 +1,42 @@
+#pragma once
+// What the pins and block signatures of a patch ask of the patch that holds
+// them. The patch object implements it.
+#include "qev/IObjectClass.h"
+#include "qev/IPinSignatures.h"
+
+namespace Qev {
+
+class IPatchLinkage {
+public:
+    // Removes the link between the two pins (the collection exception when there
+    // is none).
+    virtual void Unlink(IPin* source, IPin* target) = 0;
+    // The datatype class that an output's or input's value will have once the
+    // pins upstream are known; null while it cannot be known.
+    virtual IObjectClass* ResolvePinDatatype(IBlockPinSignature* signature) = 0;
+
+protected:
+    ~IPatchLinkage() = default;
+};
+
+class IBlock;
+class IDatatype;
+class IParameterPinSignature;
+
+// What a patch asks of the engine that runs it.
+class IPatchEngine {
+public:
+    struct ParameterChange {
+        IBlock* block;
+        IParameterPinSignature* parameter;
+        IDatatype* value;
+    };
+    // Queues a change for a running block; applied on the engine's worker thread.
+    virtual void PostParameterChange(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
+                                     void* originator) = 0;
+
+protected:
+    ~IPatchEngine() = default;
+};
+
+}  // namespace Qev

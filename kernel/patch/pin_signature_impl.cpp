@@ -1,0 +1,211 @@
+#include "kernel/patch/pin_signature_impl.h"
+
+#include "kernel/patch/activation_infos.h"
+#include "kernel/patch/patch_messages.h"
+#include "kernel/patch/patch_model_support.h"
+#include "kernel/patch/scheduling_info_impl.h"
+
+namespace Qev {
+
+namespace {
+
+// The kernel-wide default of remove duplicates: true unless the kernel property
+// says otherwise.
+bool KernelRemoveDuplicates(IKernelServices* services)
+{
+    try {
+        if (services->HasProperty("kernel", "remove_duplicates"))
+            return services->GetPropertyBool("kernel", "remove_duplicates");
+    } catch (...) {
+        // A property that cannot be read leaves the default.
+    }
+    return true;
+}
+
+}  // namespace
+
+const char* BlockClassPinText(IBlock* block, PinTextTable table, bool name, const char* pinID)
+{
+    auto* operations = dynamic_cast<IBlockOperations*>(block);
+    auto* signature = operations ? dynamic_cast<IBlockSignatureOperations*>(operations->GetSignature()) : nullptr;
+    if (!signature || !signature->GetClassTexts())
+        return nullptr;
+    const auto* texts = dynamic_cast<const IBlockClass*>(block->GetClass());
+    if (!texts)
+        return nullptr;
+    switch (table) {
+    case PinTextTable::Input:
+        return name ? texts->GetInputName(pinID) : texts->GetInputDescription(pinID);
+    case PinTextTable::Output:
+        return name ? texts->GetOutputName(pinID) : texts->GetOutputDescription(pinID);
+    case PinTextTable::Parameter:
+        return name ? texts->GetParameterName(pinID) : texts->GetParameterDescription(pinID);
+    case PinTextTable::None:
+        break;
+    }
+    return nullptr;
+}
+
+// ---- Inputs -----------------------------------------------------------------
+
+CInputPinSignatureImpl::CInputPinSignatureImpl(IObjectClass* datatypeClass, CBlockInputPinImpl* pin,
+                                               IKernelServices* services, IBlock* block, const char* id,
+                                               bool requiredForInitialization, bool requiredForExecution,
+                                               bool readWrite)
+    : CBlockPinSignatureImpl(datatypeClass, pin, services, block, id, "", "", PinTextTable::Input),
+      m_requiredForInitialization(requiredForInitialization),
+      m_requiredForExecution(requiredForExecution),
+      m_readWrite(readWrite)
+{
+}
+
+void CInputPinSignatureImpl::UpdateCopyPolicy()
+{
+    // No copy when the block runs only when this input brings new data.
+    bool copyNeeded = true;
+    auto* block = dynamic_cast<IBlockOperations*>(GetOwnerBlock());
+    auto* scheduling = block ? dynamic_cast<CBlockSchedulingInfoImpl*>(block->GetSchedulingInfo()) : nullptr;
+    if (scheduling && scheduling->IsEventBasedActivation() && !scheduling->IsOnRequestActivation() &&
+        !scheduling->IsTimeBasedActivation()) {
+        const CEventBasedActivationInfoImpl& events = scheduling->EventInfo();
+        copyNeeded = !(events.ActivatingPinCount() == 1 && events.KernelEventCount() == 0);
+    }
+    IDatatype* datatype = GetDatatype();
+    if (!datatype)
+        copyNeeded = false;
+    m_copyNeeded = copyNeeded;
+    if (!copyNeeded)
+        return;
+    counted<IDatatype> copy(NewDatatypeOfClass(GetServices(), datatype->GetClass(), datatype->GetInitInfo()));
+    copy->CopyFrom(datatype);
+    CopyTimesAndReliability(copy.get(), datatype);
+    m_inputCopy = copy;
+}
+
+void CInputPinSignatureImpl::SnapshotInput()
+{
+    if (!m_copyNeeded || !m_inputCopy || !GetDatatype())
+        return;
+    m_inputCopy->CopyFrom(GetDatatype());
+    CopyTimesAndReliability(m_inputCopy.get(), GetDatatype());
+}
+
+void CInputPinSignatureImpl::RestoreInput()
+{
+    if (!m_copyNeeded || !m_inputCopy || !GetDatatype())
+        return;
+    GetDatatype()->CopyFrom(m_inputCopy.get());
+    CopyTimesAndReliability(GetDatatype(), m_inputCopy.get());
+}
+
+// ---- Outputs ----------------------------------------------------------------
+
+COutputPinSignatureImpl::COutputPinSignatureImpl(IObjectClass* datatypeClass, CBlockOutputPinImpl* pin,
+                                                 IKernelServices* services, IBlock* block, const char* id,
+                                                 const char* inPlaceID, const char* inheritedID)
+    : CBlockPinSignatureImpl(datatypeClass, pin, services, block, id, "", "", PinTextTable::Output),
+      m_inPlaceID(TextOrEmpty(inPlaceID)),
+      m_inheritedID(TextOrEmpty(inheritedID))
+{
+}
+
+IInputPinSignature* COutputPinSignatureImpl::InputNamed(const std::string& id) const
+{
+    IBlockSignatureOperations* signature = BlockSignature();
+    if (!signature)
+        throw CCollectionExceptionImpl(id.c_str());
+    return signature->GetInputs()->GetItem(id.c_str());
+}
+
+void COutputPinSignatureImpl::CreateDatatype(const char* catalogID, const char* classID)
+{
+    if (GetDatatype())
+        throw MessageException(patch_messages::kDatatypeAlreadyCreated);
+    counted<IDatatype> datatype(CDatatypeFactory<IDatatype>::Create(GetServices(), catalogID, classID));
+    SetDatatype(datatype.get());
+}
+
+COutputPinSignatureImpl::ListenerHandle COutputPinSignatureImpl::AddValueListener(ValueListener listener)
+{
+    auto handle = std::make_shared<ValueListener>(std::move(listener));
+    std::lock_guard<std::recursive_mutex> guard(m_listenerLock);
+    m_listeners.push_back(handle);
+    return handle;
+}
+
+void COutputPinSignatureImpl::RemoveValueListener(const ListenerHandle& handle)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_listenerLock);
+    m_listeners.remove(handle);
+}
+
+void COutputPinSignatureImpl::NotifyValueListeners(TIME time)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_listenerLock);
+    counted<IDatatype> value(GetDatatype());
+    for (const ListenerHandle& listener : m_listeners)
+        (*listener)(value.get(), time);
+}
+
+// ---- Parameters -------------------------------------------------------------
+
+CParameterPinSignatureImpl::CParameterPinSignatureImpl(IObjectClass* datatypeClass, CBlockParameterPinImpl* pin,
+                                                       IKernelServices* services, IBlock* block, const char* id,
+                                                       const char* domainCatalogID, const char* domainClassID,
+                                                       IDatatypeInitInfo* initInfo, std::int32_t groupIndex)
+    : CBlockPinSignatureImpl(datatypeClass, pin, services, block, id, "", "", PinTextTable::Parameter),
+      m_kernelRemoveDuplicates(KernelRemoveDuplicates(services))
+{
+    CreateParameterDatatype(initInfo);
+    if (!IsEmptyText(domainCatalogID) && !IsEmptyText(domainClassID))
+        CreateDomain(domainCatalogID, domainClassID);
+    SetGroupIndex(groupIndex);
+}
+
+CParameterPinSignatureImpl::CParameterPinSignatureImpl(IObjectClass* datatypeClass, CBlockParameterPinImpl* pin,
+                                                       IKernelServices* services, IBlock* block, const char* id,
+                                                       const char* name, const char* description)
+    : CBlockPinSignatureImpl(datatypeClass, pin, services, block, id, name, description, PinTextTable::Parameter),
+      m_kernelRemoveDuplicates(KernelRemoveDuplicates(services))
+{
+    CreateParameterDatatype(nullptr);
+}
+
+bool CParameterPinSignatureImpl::GetRemoveDuplicates() const
+{
+    switch (m_removeDuplicatesMode) {
+    case 1:
+        return true;
+    case 2:
+        return false;
+    default:
+        return m_kernelRemoveDuplicates;
+    }
+}
+
+void CParameterPinSignatureImpl::CreateParameterDatatype(IDatatypeInitInfo* initInfo)
+{
+    counted<IDatatype> datatype(NewDatatypeOfClass(GetServices(), GetDatatypeClass(), initInfo));
+    SetDatatype(datatype.get());
+}
+
+void CParameterPinSignatureImpl::CreateDomain(const char* catalogID, const char* classID)
+{
+    if (m_domain)
+        throw CLogicExceptionImpl("Pin already has a domain.\n");
+    if (!m_domain.Create(GetServices(), catalogID, classID))
+        throw MessageException(patch_messages::kDatatypeClassNotFound);
+}
+
+CBlockParameterPinImpl* CParameterPinSignatureImpl::CreatePin() const
+{
+    return new CBlockParameterPinImpl(GetServices(), GetOwnerBlock());
+}
+
+void CParameterPinSignatureImpl::DestroyPin(CBlockParameterPinImpl* pin) const
+{
+    if (pin)
+        pin->Destroy();
+}
+
+}  // namespace Qev

@@ -1,0 +1,292 @@
+#pragma once
+// Pin signatures and their collections. Each signature holds its run-time pin
+// (counted); the pin points back without a reference.
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "kernel/objects/class_reference_impl.h"
+#include "kernel/objects/collection_impl.h"
+#include "kernel/objects/object_impl.h"
+#include "kernel/patch/block_pins.h"
+#include "kernel/patch/counted.h"
+#include "qev/IBlockOperations.h"
+#include "qev/IPinSignatures.h"
+
+namespace Qev {
+
+template <class S, class P>
+class CPinSignatureImpl : public tqc::default_destroy<tqc::default_delete<tqc::reference_counted_class_impl<S>>> {
+public:
+    CPinSignatureImpl(IObjectClass* datatypeClass, P* pin, IKernelServices* services, const char* id,
+                      const char* name, const char* description)
+        : m_datatypeClass(datatypeClass), m_id(TextOf(id)), m_name(TextOf(name)), m_description(TextOf(description))
+    {
+        if (!services)
+            throw CLogicExceptionImpl("Null pointer to kernel services.\n");
+        if (!pin)
+            throw CLogicExceptionImpl("Null pointer to kernel pin.\n");
+        m_services = services;
+        m_pin.reset(pin);
+    }
+    CPinSignatureImpl(const CPinSignatureImpl&) = delete;
+    CPinSignatureImpl& operator=(const CPinSignatureImpl&) = delete;
+
+    IObjectClass* GetDatatypeClass() override { return m_datatypeClass; }
+    const char* GetID() const override { return m_id.c_str(); }
+    const char* GetName() const override { return m_name.c_str(); }
+    const char* GetDescription() const override { return m_description.c_str(); }
+    IBlockPin* GetPin() override { return m_pin.get(); }
+    const IBlockPin* GetPin() const override { return m_pin.get(); }
+
+    P* GetRuntimePin() const { return m_pin.get(); }
+    IKernelServices* GetServices() const { return m_services; }
+    void SetDatatypeClass(IObjectClass* datatypeClass) { m_datatypeClass = datatypeClass; }
+    void SetName(const char* name) { m_name = TextOf(name); }
+    void SetDescription(const char* description) { m_description = TextOf(description); }
+    const std::string& StoredName() const { return m_name; }
+    const std::string& StoredDescription() const { return m_description; }
+
+private:
+    static const char* TextOf(const char* text) { return text ? text : ""; }
+
+    IKernelServices* m_services = nullptr;
+    IObjectClass* m_datatypeClass;
+    std::string m_id;
+    std::string m_name;
+    std::string m_description;
+    counted<P> m_pin;
+};
+
+// Which of the block class's pin text tables a signature reads.
+enum class PinTextTable { None, Input, Output, Parameter };
+
+template <class S, class P>
+class CBlockPinSignatureImpl : public CPinSignatureImpl<S, P> {
+public:
+    using Base = CPinSignatureImpl<S, P>;
+
+    CBlockPinSignatureImpl(IObjectClass* datatypeClass, P* pin, IKernelServices* services, IBlock* block,
+                           const char* id, const char* name, const char* description, PinTextTable table)
+        : Base(datatypeClass, pin, services, id, name, description), m_table(table)
+    {
+        if (!block)
+            throw CLogicExceptionImpl("Null pointer to block.\n");
+        m_block = block;
+    }
+    // A pin that links keep alive no longer points to its signature.
+    ~CBlockPinSignatureImpl() override { this->GetRuntimePin()->SetPinSignature(nullptr); }
+
+    const char* GetName() const override { return ClassText(true, Base::GetName()); }
+    const char* GetDescription() const override { return ClassText(false, Base::GetDescription()); }
+
+    IDatatype* GetDatatype() override { return m_datatype.get(); }
+    const IDatatype* GetDatatype() const override { return m_datatype.get(); }
+    std::int32_t GetGroupIndex() const override { return m_groupIndex; }
+    void SetGroupIndex(std::int32_t index) override { m_groupIndex = index; }
+    void SetDatatype(IDatatype* datatype) override { m_datatype.reset(datatype); }
+
+    IBlock* GetOwnerBlock() const { return m_block; }
+
+protected:
+    // The block's own signature (null while the block is being built).
+    IBlockSignatureOperations* BlockSignature() const;
+
+private:
+    const char* ClassText(bool name, const char* stored) const;
+
+    IBlock* m_block = nullptr;
+    counted<IDatatype> m_datatype;
+    std::int32_t m_groupIndex = 0;
+    PinTextTable m_table;
+};
+
+// The block class's text for a pin when the block's signature keeps its texts
+// there; null otherwise.
+const char* BlockClassPinText(IBlock* block, PinTextTable table, bool name, const char* pinID);
+
+template <class S, class P>
+IBlockSignatureOperations* CBlockPinSignatureImpl<S, P>::BlockSignature() const
+{
+    auto* block = dynamic_cast<IBlockOperations*>(m_block);
+    return block ? dynamic_cast<IBlockSignatureOperations*>(block->GetSignature()) : nullptr;
+}
+
+template <class S, class P>
+const char* CBlockPinSignatureImpl<S, P>::ClassText(bool name, const char* stored) const
+{
+    if (m_table == PinTextTable::None)
+        return stored;
+    const char* text = BlockClassPinText(m_block, m_table, name, this->GetID());
+    return text ? text : stored;
+}
+
+class CInputPinSignatureImpl : public CBlockPinSignatureImpl<IInputPinSignature, CBlockInputPinImpl> {
+public:
+    CInputPinSignatureImpl(IObjectClass* datatypeClass, CBlockInputPinImpl* pin, IKernelServices* services,
+                           IBlock* block, const char* id, bool requiredForInitialization, bool requiredForExecution,
+                           bool readWrite);
+
+    bool IsRequiredForInitialization() const override { return m_requiredForInitialization; }
+    bool IsRequiredForExecution() const override { return m_requiredForExecution; }
+    bool IsRequired() const override { return m_requiredForInitialization && m_requiredForExecution; }
+    void SetReadWrite(bool readWrite) override { m_readWrite = readWrite; }
+    bool IsReadWrite() const override { return m_readWrite; }
+    IObjectClassReferenceCollection* GetRequiredInterfaces() override { return &m_requiredInterfaces; }
+    const IObjectClassReferenceCollection* GetRequiredInterfaces() const override { return &m_requiredInterfaces; }
+    std::int32_t GetInputTag() const override { return m_inputTag; }
+    void SetInputTag(std::int32_t tag) override { m_inputTag = tag; }
+
+    // The private copy of the linked datatype that the engine keeps (may be null).
+    IDatatype* GetInputCopy() const { return m_inputCopy.get(); }
+    bool IsCopyNeeded() const { return m_copyNeeded; }
+    // Decides whether the engine keeps a private copy and prepares it.
+    void UpdateCopyPolicy();
+    // With a private copy: value and times from the datatype into the copy, or back.
+    void SnapshotInput();
+    void RestoreInput();
+
+private:
+    bool m_requiredForInitialization;
+    bool m_requiredForExecution;
+    bool m_readWrite;
+    CObjectClassReferenceCollectionImpl m_requiredInterfaces;
+    counted<IDatatype> m_inputCopy;
+    bool m_copyNeeded = false;
+    std::int32_t m_inputTag = 0;
+};
+
+class COutputPinSignatureImpl : public CBlockPinSignatureImpl<IOutputPinSignature, CBlockOutputPinImpl> {
+public:
+    // Receives the output's values with their time.
+    using ValueListener = std::function<void(IDatatype* value, TIME time)>;
+    using ListenerHandle = std::shared_ptr<ValueListener>;
+
+    COutputPinSignatureImpl(IObjectClass* datatypeClass, CBlockOutputPinImpl* pin, IKernelServices* services,
+                            IBlock* block, const char* id, const char* inPlaceID, const char* inheritedID);
+
+    bool HasInPlaceId() const override { return !m_inPlaceID.empty(); }
+    const char* GetInPlaceId() const override { return m_inPlaceID.c_str(); }
+    bool HasInheritedId() const override { return !m_inheritedID.empty(); }
+    const char* GetInheritedId() const override { return m_inheritedID.c_str(); }
+    IInputPinSignature* GetInPlaceInput() override { return InputNamed(m_inPlaceID); }
+    const IInputPinSignature* GetInPlaceInput() const override { return InputNamed(m_inPlaceID); }
+    IInputPinSignature* GetInheritedInput() override { return InputNamed(m_inheritedID); }
+    const IInputPinSignature* GetInheritedInput() const override { return InputNamed(m_inheritedID); }
+
+    // Creates the output's datatype through the kernel services (once).
+    void CreateDatatype(const char* catalogID, const char* classID);
+
+    ListenerHandle AddValueListener(ValueListener listener);
+    void RemoveValueListener(const ListenerHandle& handle);
+    void NotifyValueListeners(TIME time);
+
+private:
+    IInputPinSignature* InputNamed(const std::string& id) const;
+
+    std::string m_inPlaceID;
+    std::string m_inheritedID;
+    std::recursive_mutex m_listenerLock;
+    std::list<ListenerHandle> m_listeners;
+};
+
+class CParameterPinSignatureImpl : public CBlockPinSignatureImpl<IParameterPinSignature, CBlockParameterPinImpl> {
+public:
+    // A user parameter.
+    CParameterPinSignatureImpl(IObjectClass* datatypeClass, CBlockParameterPinImpl* pin, IKernelServices* services,
+                               IBlock* block, const char* id, const char* domainCatalogID, const char* domainClassID,
+                               IDatatypeInitInfo* initInfo, std::int32_t groupIndex);
+    // A standard kernel parameter: texts, no domain, no init info.
+    CParameterPinSignatureImpl(IObjectClass* datatypeClass, CBlockParameterPinImpl* pin, IKernelServices* services,
+                               IBlock* block, const char* id, const char* name, const char* description);
+
+    IDatatypeDomain* GetDomain() override { return m_domain.Get(); }
+    const IDatatypeDomain* GetDomain() const override { return m_domain.Get(); }
+    void SetEnabled(bool enabled) override { m_enabled = enabled; }
+    bool IsEnabled() const override { return m_enabled; }
+    void SetDesignTime(bool designTime) override { m_designTime = designTime; }
+    bool IsDesignTime() const override { return m_designTime; }
+    void SetRunTime(bool runTime) override { m_runTime = runTime; }
+    bool IsRunTime() const override { return m_runTime; }
+    void SetDesignTimeInitInfo(bool designTime) override { m_designTimeInitInfo = designTime; }
+    bool IsDesignTimeInitInfo() const override { return m_designTimeInitInfo; }
+    void SetRunTimeInitInfo(bool runTime) override { m_runTimeInitInfo = runTime; }
+    bool IsRunTimeInitInfo() const override { return m_runTimeInitInfo; }
+    void SetRemoveDuplicatesMode(std::int32_t mode) override { m_removeDuplicatesMode = mode; }
+    std::int32_t GetRemoveDuplicatesMode() const override { return m_removeDuplicatesMode; }
+    bool GetRemoveDuplicates() const override;
+
+    // Replaces the datatype by a new one of the signature's class, initialised
+    // with the init info.
+    void CreateParameterDatatype(IDatatypeInitInfo* initInfo);
+    // A new run-time parameter pin for the same services and block.
+    CBlockParameterPinImpl* CreatePin() const;
+    void DestroyPin(CBlockParameterPinImpl* pin) const;
+
+private:
+    void CreateDomain(const char* catalogID, const char* classID);
+
+    bool m_kernelRemoveDuplicates;
+    CSmartPtr<IDatatypeDomain, CDatatypeDomainFactory<IDatatypeDomain>> m_domain;
+    bool m_enabled = true;
+    bool m_designTime = true;
+    bool m_runTime = true;
+    bool m_designTimeInitInfo = true;
+    bool m_runTimeInitInfo = false;
+    std::int32_t m_removeDuplicatesMode = 0;
+};
+
+class CBlockSyncInPinSignatureImpl : public CBlockPinSignatureImpl<ISyncInPinSignature, CBlockSyncInPinImpl> {
+public:
+    CBlockSyncInPinSignatureImpl(CBlockSyncInPinImpl* pin, IKernelServices* services, IBlock* block)
+        : CBlockPinSignatureImpl(nullptr, pin, services, block, "kernel::sync_in", "", "", PinTextTable::None)
+    {
+    }
+};
+
+class CBlockSyncOutPinSignatureImpl : public CBlockPinSignatureImpl<ISyncOutPinSignature, CBlockSyncOutPinImpl> {
+public:
+    CBlockSyncOutPinSignatureImpl(CBlockSyncOutPinImpl* pin, IKernelServices* services, IBlock* block)
+        : CBlockPinSignatureImpl(nullptr, pin, services, block, "kernel::sync_out", "", "", PinTextTable::None)
+    {
+    }
+};
+
+// A collection of pin signatures, also searched by pin id.
+template <class T>
+class CPinSignatureCollectionImpl : public CCollectionImpl<IPinSignatureCollection<T>> {
+public:
+    using Base = CCollectionImpl<IPinSignatureCollection<T>>;
+    using Base::Contains;
+
+    bool Contains(const char* id) override { return Find(id) >= 0; }
+    T* GetItem(const char* id) override { return this->GetAt(IndexOf(id)); }
+    const T* GetItem(const char* id) const override
+    {
+        return const_cast<CPinSignatureCollectionImpl*>(this)->GetItem(id);
+    }
+    std::int32_t IndexOf(const char* id) override
+    {
+        const std::int32_t index = Find(id);
+        if (index < 0)
+            throw CCollectionExceptionImpl(id ? id : "");
+        return index;
+    }
+    // -1 when no element has the id.
+    std::int32_t Find(const char* id) const
+    {
+        return this->Locked([&] {
+            for (std::int32_t i = 0; i < this->Count(); ++i) {
+                const T* item = this->ItemAt(i);
+                if (item && detail::SameID(item->GetID(), id))
+                    return i;
+            }
+            return std::int32_t{-1};
+        });
+    }
+};
+
+}  // namespace Qev

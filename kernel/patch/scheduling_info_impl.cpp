@@ -1,0 +1,295 @@
+#include "kernel/patch/scheduling_info_impl.h"
+
+#include <cstring>
+
+#include "kernel/patch/block_pins.h"
+#include "kernel/patch/patch_messages.h"
+#include "kernel/patch/patch_model_support.h"
+#include "qev/IScalarDatatypes.h"
+
+namespace Qev {
+
+namespace {
+
+IBlockSignatureOperations* SignatureOf(IBlock* block)
+{
+    auto* operations = dynamic_cast<IBlockOperations*>(block);
+    return operations ? dynamic_cast<IBlockSignatureOperations*>(operations->GetSignature()) : nullptr;
+}
+
+template <class V, class P>
+bool ReadValue(P* parameter, V& value)
+{
+    if (!parameter)
+        return false;
+    IDatatype* datatype = parameter->GetDatatype();
+    if (auto* boolean = dynamic_cast<IBool*>(datatype)) {
+        value = static_cast<V>(boolean->GetValue());
+        return true;
+    }
+    if (auto* integer = dynamic_cast<IInt*>(datatype)) {
+        value = static_cast<V>(integer->GetValue());
+        return true;
+    }
+    return false;
+}
+
+IPatchModelEvents* EventsOf(IKernelServices* services)
+{
+    return dynamic_cast<IPatchModelEvents*>(PatchModelServices(services).GetEventDispatcher());
+}
+
+}  // namespace
+
+CBlockSchedulingInfoImpl::CBlockSchedulingInfoImpl(IKernelServices* services, IBlock* block)
+    : m_block(block),
+      m_services(services),
+      m_timeInfo(new CTimeBasedActivationInfoImpl(this)),
+      m_eventInfo(new CEventBasedActivationInfoImpl(this)),
+      m_requestInfo(new COnRequestActivationInfoImpl(this)),
+      m_predicateInfo(new COnPredicateActivationInfoImpl),
+      m_isSubpatch(dynamic_cast<ISubpatchBlock*>(block) != nullptr)
+{
+    if (IBlockSignatureOperations* signature = SignatureOf(block)) {
+        bool active = true;
+        if (ReadValue(signature->GetActiveStatusParameter(), active))
+            SetActive(active);
+        ReadValue(signature->GetSyncInModeParameter(), m_syncInMode);
+        ReadValue(signature->GetRunLevelParameter(), m_runLevel);
+    }
+    m_effectiveSyncInMode = m_syncInMode;
+}
+
+CBlockSchedulingInfoImpl::~CBlockSchedulingInfoImpl() { m_requestInfo->SetRequest(nullptr); }
+
+void CBlockSchedulingInfoImpl::NoteActivationChange()
+{
+    if (ISchedulingEngine* engine = GetEngine())
+        engine->NoteActivationChange(this);
+}
+
+void CBlockSchedulingInfoImpl::MarkTimingDirty()
+{
+    if (ISchedulingEngine* engine = GetEngine())
+        engine->MarkTimingDirty();
+}
+
+void CBlockSchedulingInfoImpl::SetTimeBasedActivation(bool on)
+{
+    if (on == m_timeBased)
+        return;
+    m_timeBased = on;
+    m_timeInfo->Reset(on && IsAttached());
+    NoteActivationChange();
+}
+
+void CBlockSchedulingInfoImpl::SetEventBasedActivation(bool on)
+{
+    if (on == m_eventBased)
+        return;
+    m_eventBased = on;
+    m_eventInfo->Reset();
+    NoteActivationChange();
+}
+
+void CBlockSchedulingInfoImpl::SetOnRequestActivation(bool on)
+{
+    if (on == m_onRequest)
+        return;
+    m_onRequest = on;
+    if (on) {
+        m_requestInfo->SetRequest(new CBlockActivationRequestImpl(m_requestInfo.get()));
+        m_requestInfo->RegisterEventHandle();
+    } else {
+        // A handle of a kind that is off no longer wakes the block.
+        m_requestInfo->SetRequest(nullptr);
+        m_requestInfo->UnregisterEventHandle();
+    }
+    NoteActivationChange();
+}
+
+void CBlockSchedulingInfoImpl::SetOnPredicateActivation(bool on)
+{
+    if (on == m_onPredicate)
+        return;
+    m_onPredicate = on;
+    NoteActivationChange();
+}
+
+ITimeBasedActivationInfo* CBlockSchedulingInfoImpl::GetTimeBasedActivationInfo()
+{
+    if (!m_timeBased)
+        throw MessageException(patch_messages::kNotTimeBased);
+    return m_timeInfo.get();
+}
+
+const ITimeBasedActivationInfo* CBlockSchedulingInfoImpl::GetTimeBasedActivationInfo() const
+{
+    return const_cast<CBlockSchedulingInfoImpl*>(this)->GetTimeBasedActivationInfo();
+}
+
+IEventBasedActivationInfo* CBlockSchedulingInfoImpl::GetEventBasedActivationInfo()
+{
+    if (!m_eventBased)
+        throw MessageException(patch_messages::kNotEventBased);
+    return m_eventInfo.get();
+}
+
+const IEventBasedActivationInfo* CBlockSchedulingInfoImpl::GetEventBasedActivationInfo() const
+{
+    return const_cast<CBlockSchedulingInfoImpl*>(this)->GetEventBasedActivationInfo();
+}
+
+IOnRequestActivationInfo* CBlockSchedulingInfoImpl::GetOnRequestActivationInfo()
+{
+    if (!m_onRequest)
+        throw MessageException(patch_messages::kNotOnRequest);
+    return m_requestInfo.get();
+}
+
+const IOnRequestActivationInfo* CBlockSchedulingInfoImpl::GetOnRequestActivationInfo() const
+{
+    return const_cast<CBlockSchedulingInfoImpl*>(this)->GetOnRequestActivationInfo();
+}
+
+IOnPredicateActivationInfo* CBlockSchedulingInfoImpl::GetOnPredicateActivationInfo()
+{
+    if (!m_onPredicate)
+        throw MessageException(patch_messages::kNotOnPredicate);
+    return m_predicateInfo.get();
+}
+
+const IOnPredicateActivationInfo* CBlockSchedulingInfoImpl::GetOnPredicateActivationInfo() const
+{
+    return const_cast<CBlockSchedulingInfoImpl*>(this)->GetOnPredicateActivationInfo();
+}
+
+void CBlockSchedulingInfoImpl::SetSyncInMode(std::int32_t mode)
+{
+    if (mode == m_syncInMode)
+        return;
+    m_syncInMode = mode;
+    if (!IsAttached())
+        return;
+    UpdateEffectiveSyncInMode();
+    NoteActivationChange();
+}
+
+void CBlockSchedulingInfoImpl::UpdateEffectiveSyncInMode()
+{
+    // Exclusive and Additive act only while the sync-in pin is connected.
+    if (!m_syncInPin || static_cast<std::uint32_t>(m_syncInMode) > 1 ||
+        m_syncInPin->GetIncomingLinks()->GetCount() > 0)
+        m_effectiveSyncInMode = m_syncInMode;
+    else
+        m_effectiveSyncInMode = 2;
+}
+
+void CBlockSchedulingInfoImpl::DisableActivations()
+{
+    SetOnRequestActivation(false);
+    SetEventBasedActivation(false);
+    SetTimeBasedActivation(false);
+    SetOnPredicateActivation(false);
+}
+
+void CBlockSchedulingInfoImpl::AttachEngine(ISchedulingEngine* engine)
+{
+    if (!engine)
+        m_requestInfo->UnregisterEventHandle();
+    m_engineReference.reset(engine);
+    m_engine.store(engine, std::memory_order_release);
+    if (!engine) {
+        m_syncInPin = nullptr;
+        m_timeInfo->Reset(false);
+        m_eventInfo->Reset();
+        m_effectiveSyncInMode = m_syncInMode;
+        return;
+    }
+    IBlockSignatureOperations* signature = SignatureOf(m_block);
+    m_syncInPin = signature ? dynamic_cast<CBlockSyncInPinImpl*>(signature->GetSyncInSignature()->GetPin()) : nullptr;
+    if (m_timeBased)
+        m_timeInfo->Reset(true);
+    if (m_eventBased)
+        m_eventInfo->Reset();
+    if (m_onRequest)
+        m_requestInfo->RegisterEventHandle();
+    UpdateEffectiveSyncInMode();
+}
+
+bool CBlockSchedulingInfoImpl::ShouldExecute(TIME now, std::int32_t kind) const
+{
+    if (!IsActive())
+        return false;
+    switch (m_effectiveSyncInMode) {
+    case 0:
+        return m_syncInPin && m_syncInPin->IsChanged();
+    case 1:
+        return (m_syncInPin && m_syncInPin->IsChanged()) || IsActivated(now, kind);
+    default:
+        return IsActivated(now, kind);
+    }
+}
+
+bool CBlockSchedulingInfoImpl::IsActivated(TIME now, std::int32_t kind) const
+{
+    if (m_eventBased && m_eventInfo->IsTriggered(kind))
+        return true;
+    if (m_timeBased && m_timeInfo->IsDue(now))
+        return true;
+    if (m_onRequest && (m_requestInfo->IsRequestDue(now) || m_isSubpatch))
+        return true;
+    if (m_onPredicate) {
+        IBlockActivationPredicate* predicate = m_predicateInfo->GetPredicate();
+        if (predicate && predicate->Evaluate())
+            return true;
+    }
+    return !m_eventBased && !m_timeBased && !m_onRequest && !m_onPredicate;
+}
+
+void CBlockSchedulingInfoImpl::OnActivated(TIME now)
+{
+    if (m_onRequest) {
+        SetActivationTime(now);
+        m_requestInfo->ClearPending();
+    }
+    if (m_timeBased)
+        m_timeInfo->Advance(now);
+}
+
+void CBlockSchedulingInfoImpl::OnKernelParameterChanged(IBlock* targetBlock, CBlockSchedulingInfoImpl* targetInfo,
+                                                        IParameterPinSignature* parameter, IDatatype* value)
+{
+    if (IDatatypeDomain* domain = parameter->GetDomain())
+        domain->Clamp(value);
+    if (targetInfo->GetRunState() != 2)
+        return;
+    const char* id = parameter->GetID();
+    IPatchModelEvents* events = EventsOf(m_services);
+    if (std::strcmp(id, "kernel::active_status") == 0) {
+        auto* flag = CheckCastResult(dynamic_cast<IBool*>(value));
+        if (flag->GetValue() == targetInfo->IsActive())
+            return;
+        targetInfo->SetActive(flag->GetValue());
+        if (events)
+            events->FireParameterValueChanged(targetBlock, parameter, value);
+    } else if (std::strcmp(id, "kernel::active_trigger") == 0) {
+        const bool active = !targetInfo->IsActive();
+        targetInfo->SetActive(active);
+        IParameterPinSignature* status = CheckCastResult(SignatureOf(targetBlock))->GetActiveStatusParameter();
+        auto* statusValue = CheckCastResult(dynamic_cast<IBool*>(status->GetDatatype()));
+        statusValue->SetValue(active);
+        if (events)
+            events->FireParameterValueChanged(targetBlock, status, statusValue);
+    } else if (std::strcmp(id, "kernel::sync_in_mode") == 0) {
+        targetInfo->SetSyncInMode(CheckCastResult(dynamic_cast<IInt*>(value))->GetValue());
+        if (events)
+            events->FireParameterValueChanged(targetBlock, parameter, value);
+    } else if (std::strcmp(id, "kernel::run_level") != 0) {
+        ISchedulingEngine* engine = targetInfo->GetEngine() ? targetInfo->GetEngine() : GetEngine();
+        if (engine)
+            engine->SetBlockParameterValue(targetBlock, parameter, value);
+    }
+}
+
+}  // namespace Qev
