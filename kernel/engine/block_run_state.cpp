@@ -1,0 +1,360 @@
+// The data flow of one block: output objects, link records, conversions and
+// change flags.
+#include "kernel/engine/block_run_state.h"
+
+#include "kernel/objects/datatype_helpers.h"
+#include "kernel/objects/exception_impl.h"
+#include "kernel/patch/patch_impl.h"
+#include "kernel/patch/patch_model_support.h"
+
+namespace Qev {
+
+namespace {
+
+constexpr const char* kRequiredInputMissing = "A required input is missing.\n";
+constexpr const char* kIllFormed =
+    "The block is ill-formed, as the outputs are not correctly initialized. The block will never be activated\n";
+constexpr const char* kDifferentInitInfo =
+    "Datatypes are of the same type but have different initialization data.\n";
+constexpr const char* kNoConversion = "Cannot find conversion -- exception to be removed!!!";
+
+template <class T, class S>
+T* RuntimePinOf(S* signature)
+{
+    return CheckCastResult(dynamic_cast<T*>(signature->GetPin()));
+}
+
+template <class... Kinds>
+IPatchLinkage* LinkageOf(IBlockPin* pin)
+{
+    IPatchLinkage* linkage = nullptr;
+    static_cast<void>(((linkage = dynamic_cast<CBlockPinImpl<Kinds>*>(pin)
+                                      ? static_cast<CBlockPinImpl<Kinds>*>(pin)->GetPatch()
+                                      : nullptr) ||
+                       ...));
+    return linkage;
+}
+
+// The patch that holds the pin's block, or null.
+CPatchImpl* PatchOf(IBlockPin* pin)
+{
+    IPatchLinkage* linkage = LinkageOf<IInputPin, IOutputPin, ISyncInPin, ISyncOutPin>(pin);
+    return linkage ? dynamic_cast<CPatchImpl*>(linkage) : nullptr;
+}
+
+// Same init info, or neither has one.
+bool SameInitInfo(IDatatype& source, IDatatype* target)
+{
+    IDatatypeInitInfo* targetInfo = target ? target->GetInitInfo() : nullptr;
+    if (!targetInfo)
+        return true;
+    IDatatypeInitInfo* sourceInfo = source.GetInitInfo();
+    return sourceInfo && sourceInfo->IsEqual(targetInfo);
+}
+
+}  // namespace
+
+CBlockRunState::CBlockRunState(IBlockOperations& block, CBlockSchedulingInfoImpl& info,
+                               IConverterChainFactory* converters, ReportFunction report)
+    : m_block(block),
+      m_signature(*CheckCastResult(dynamic_cast<IBlockSignatureOperations*>(block.GetSignature()))),
+      m_info(info),
+      m_converters(converters),
+      m_report(std::move(report))
+{
+}
+
+void CBlockRunState::PrepareInit()
+{
+    m_illFormed = false;
+    m_inputs.clear();
+    IPinSignatureCollection<IInputPinSignature>* inputs = m_signature.GetInputs();
+    for (std::int32_t i = 0; i < inputs->GetCount(); ++i) {
+        auto* input = CheckCastResult(dynamic_cast<CInputPinSignatureImpl*>(inputs->GetAt(i)));
+        m_inputs.push_back(input);
+        ResolveInputSource(*input);
+    }
+    IPinSignatureCollection<IOutputPinSignature>* outputs = m_signature.GetOutputs();
+    for (std::int32_t i = 0; i < outputs->GetCount(); ++i)
+        PrepareOutput(*CheckCastResult(dynamic_cast<COutputPinSignatureImpl*>(outputs->GetAt(i))));
+}
+
+void CBlockRunState::ResolveInputSource(CInputPinSignatureImpl& input)
+{
+    CPatchImpl* patch = PatchOf(input.GetPin());
+    const bool fed = patch && patch->GetFeedingPin(input.GetPin());
+    if (!fed && input.IsRequired())
+        m_report(&m_block, kRequiredInputMissing, kError);
+}
+
+void CBlockRunState::PrepareOutput(COutputPinSignatureImpl& output)
+{
+    if (output.HasInPlaceId()) {
+        IInputPinSignature* input = output.GetInPlaceInput();
+        if (!input->IsReadWrite())
+            output.SetDatatype(input->GetDatatype());
+        return;
+    }
+    IKernelServices* services = m_block.GetKernelServices();
+    const IObjectClass* datatypeClass = output.GetDatatypeClass();
+    if (IsGenericClass(services, datatypeClass) && output.HasInheritedId()) {
+        IDatatype* inherited = output.GetInheritedInput()->GetDatatype();
+        datatypeClass = inherited ? inherited->GetClass() : datatypeClass;
+    }
+    if (!datatypeClass || IsGenericClass(services, datatypeClass)) {
+        output.SetDatatype(nullptr);
+        return;
+    }
+    const counted<IDatatype> datatype(NewDatatypeOfClass(services, datatypeClass, nullptr));
+    output.SetDatatype(datatype.get());
+}
+
+void CBlockRunState::InitLinks()
+{
+    m_outputs.clear();
+    for (CInputPinSignatureImpl* input : m_inputs)
+        RuntimePinOf<CBlockInputPinImpl>(input)->SetEngineFlag(false);
+    IPinSignatureCollection<IOutputPinSignature>* outputs = m_signature.GetOutputs();
+    for (std::int32_t i = 0; i < outputs->GetCount(); ++i) {
+        OutputRecord record;
+        record.signature = CheckCastResult(dynamic_cast<COutputPinSignatureImpl*>(outputs->GetAt(i)));
+        record.pin = RuntimePinOf<CBlockOutputPinImpl>(record.signature);
+        if (record.signature->HasInPlaceId())
+        {
+            // The engine flag of an input marks it as in place: its change flag
+            // passes to the output instead of being cleared by the execution.
+            record.inPlacePin = RuntimePinOf<CBlockInputPinImpl>(record.signature->GetInPlaceInput());
+            record.inPlacePin->SetEngineFlag(true);
+        }
+        InitOutputLinks(record);
+        m_outputs.push_back(std::move(record));
+    }
+    m_consumedPins.clear();
+    for (CInputPinSignatureImpl* input : m_inputs) {
+        auto* pin = RuntimePinOf<CBlockInputPinImpl>(input);
+        if (!pin->GetEngineFlag())
+            m_consumedPins.push_back(pin);
+    }
+    m_bufferedInputs.clear();
+    m_syncOutTargets.clear();
+    m_syncIn = RuntimePinOf<CBlockSyncInPinImpl>(m_signature.GetSyncInSignature());
+    IBlockPin* syncOut = m_signature.GetSyncOutSignature()->GetPin();
+    if (CPatchImpl* patch = PatchOf(syncOut)) {
+        for (IPin* pin : patch->GetLinkedPins(syncOut, false))
+            if (auto* syncIn = dynamic_cast<CBlockSyncInPinImpl*>(pin))
+                m_syncOutTargets.push_back(syncIn);
+    }
+}
+
+void CBlockRunState::InitOutputLinks(OutputRecord& record)
+{
+    IDatatype* datatype = record.signature->GetDatatype();
+    record.datatype = datatype;
+    record.lastCreationTime = datatype ? datatype->GetCreationTime() : 0;
+    if (!datatype) {
+        // Without its datatype an output can neither be linked nor change.
+        if (!m_illFormed)
+            m_report(&m_block, kIllFormed, kWarning);
+        m_illFormed = true;
+        return;
+    }
+    CPatchImpl* patch = PatchOf(record.pin);
+    if (!patch)
+        return;
+    IKernelServices* services = m_block.GetKernelServices();
+    for (IPin* pin : patch->GetLinkedPins(record.pin, false)) {
+        if (auto* syncIn = dynamic_cast<CBlockSyncInPinImpl*>(pin)) {
+            record.linkedSyncIns.push_back(syncIn);
+            continue;
+        }
+        if (auto* parameterPin = dynamic_cast<CBlockParameterPinImpl*>(pin)) {
+            auto* parameter =
+                CheckCastResult(dynamic_cast<CParameterPinSignatureImpl*>(parameterPin->GetPinSignature()));
+            record.feeds.push_back(MakeParameterFeed(*datatype, *parameter));
+            continue;
+        }
+        auto* inputPin = dynamic_cast<CBlockInputPinImpl*>(pin);
+        if (!inputPin)
+            continue;
+        auto* input = CheckCastResult(dynamic_cast<CInputPinSignatureImpl*>(inputPin->GetPinSignature()));
+        record.linkedInputs.push_back(inputPin);
+        record.linkedInputSignatures.push_back(input);
+        const IObjectClass* target = input->GetDatatypeClass();
+        if (!NeedsConversion(*datatype, target)) {
+            if (!SameInitInfo(*datatype, input->GetDatatype()))
+                throw CLogicExceptionImpl(kDifferentInitInfo);
+            input->SetDatatype(datatype);
+            continue;
+        }
+        Conversion conversion = BuildConversion(*datatype, CatalogIDOf(services, target), target->GetID());
+        input->SetDatatype(conversion.intermediates.back().get());
+        record.conversions.push_back(std::move(conversion));
+    }
+}
+
+bool CBlockRunState::NeedsConversion(IDatatype& source, const IObjectClass* target) const
+{
+    IKernelServices* services = m_block.GetKernelServices();
+    return target && !IsGenericClass(services, target) && !SameClass(services, source.GetClass(), target);
+}
+
+CBlockRunState::ParameterFeed CBlockRunState::MakeParameterFeed(IDatatype& source,
+                                                                CParameterPinSignatureImpl& parameter)
+{
+    ParameterFeed feed;
+    feed.targetBlock = parameter.GetOwnerBlock();
+    auto* target = CheckCastResult(dynamic_cast<IBlockOperations*>(feed.targetBlock));
+    feed.targetInfo = CheckCastResult(dynamic_cast<CBlockSchedulingInfoImpl*>(target->GetSchedulingInfo()));
+    feed.parameter = &parameter;
+    const IObjectClass* targetClass = parameter.GetDatatypeClass();
+    if (NeedsConversion(source, targetClass)) {
+        IKernelServices* services = m_block.GetKernelServices();
+        feed.conversion = BuildConversion(source, CatalogIDOf(services, targetClass), targetClass->GetID());
+        feed.value = feed.conversion.intermediates.back();
+    } else {
+        feed.value.reset(NewDatatypeOfClass(m_block.GetKernelServices(), source.GetClass(), source.GetInitInfo()));
+    }
+    return feed;
+}
+
+void CBlockRunState::Feed(ParameterFeed& feed, IDatatype* source)
+{
+    if (feed.conversion.converters.empty())
+        CopyDatatype(feed.value.get(), source);
+    else
+        RunConversion(feed.conversion, source);
+    m_info.OnKernelParameterChanged(feed.targetBlock, feed.targetInfo, feed.parameter, feed.value.get());
+}
+
+CBlockRunState::Conversion CBlockRunState::BuildConversion(IDatatype& source, const std::string& catalogID,
+                                                           const char* classID)
+{
+    IKernelServices* services = m_block.GetKernelServices();
+    Conversion conversion;
+    if (m_converters) {
+        conversion.converters = m_converters->CreateConverterChain(
+            CatalogIDOf(services, source.GetClass()).c_str(), source.GetClass()->GetID(), catalogID.c_str(),
+            classID);
+    }
+    if (conversion.converters.empty())
+        throw CLogicExceptionImpl(kNoConversion);
+    for (const counted<IDatatypeConverterOperations>& converter : conversion.converters) {
+        conversion.intermediates.emplace_back(
+            services->CreateDatatype(converter->GetDestCatalogID(), converter->GetDestClassID()));
+        if (!conversion.intermediates.back())
+            throw CLogicExceptionImpl(kNoConversion);
+    }
+    return conversion;
+}
+
+void CBlockRunState::AfterCheck()
+{
+    m_bufferedInputs.clear();
+    for (CInputPinSignatureImpl* input : m_inputs) {
+        input->UpdateCopyPolicy();
+        if (input->IsCopyNeeded())
+            m_bufferedInputs.push_back(input);
+    }
+}
+
+bool CBlockRunState::ExecuteBlock(TIME now, std::int32_t kind)
+{
+    if (m_illFormed) {
+        m_info.OnActivated(now);
+        return true;
+    }
+    for (OutputRecord& record : m_outputs) {
+        record.lastCreationTime = record.datatype->GetCreationTime();
+        if (!record.inPlacePin)
+            record.datatype->SetPresentationTime(static_cast<TIME>(0x8000000000000000ULL));
+    }
+    for (CInputPinSignatureImpl* input : m_bufferedInputs)
+        input->RestoreInput();
+    m_info.OnActivated(now);
+    static_cast<void>(kind);  // the block base does not use the pass kind
+    bool result;
+    try {
+        result = m_block.Execute();
+    } catch (const IException& e) {
+        m_report(&m_block, e.GetDescription(), kError);
+        return false;
+    }
+    if (result) {
+        for (CBlockInputPinImpl* pin : m_consumedPins)
+            pin->SetChanged(false);
+        if (m_syncIn)
+            m_syncIn->SetChanged(false);
+    }
+    return result;
+}
+
+void CBlockRunState::PropagateOutputs(TIME now)
+{
+    if (m_illFormed)
+        return;
+    for (OutputRecord& record : m_outputs)
+        PropagateOutput(record, now);
+}
+
+void CBlockRunState::SignalSyncOut()
+{
+    if (m_illFormed)
+        return;
+    for (CBlockSyncInPinImpl* target : m_syncOutTargets)
+        target->SetChanged(true);
+}
+
+bool CBlockRunState::PropagateOutput(OutputRecord& record, TIME now)
+{
+    IDatatype* datatype = record.datatype;
+    bool changed = datatype->GetCreationTime() != record.lastCreationTime;
+    record.pin->SetEngineFlag(changed);
+    if (record.inPlacePin) {
+        changed = changed || record.inPlacePin->IsChanged();
+        record.inPlacePin->SetChanged(false);
+    }
+    if (!changed)
+        return false;
+    for (CBlockInputPinImpl* pin : record.linkedInputs)
+        pin->SetChanged(true);
+    for (CBlockSyncInPinImpl* pin : record.linkedSyncIns)
+        pin->SetChanged(true);
+    if (IsUnknown(datatype->GetPresentationTime()))
+        datatype->SetPresentationTime(now);
+    record.signature->NotifyValueListeners(now);
+    for (Conversion& conversion : record.conversions)
+        RunConversion(conversion, datatype);
+    for (ParameterFeed& feed : record.feeds)
+        Feed(feed, datatype);
+    for (CInputPinSignatureImpl* input : record.linkedInputSignatures)
+        if (input->IsCopyNeeded())
+            input->SnapshotInput();
+    record.lastCreationTime = datatype->GetCreationTime();
+    return true;
+}
+
+void CBlockRunState::RunConversion(Conversion& conversion, IDatatype* source)
+{
+    IDatatype* current = source;
+    for (std::size_t i = 0; i < conversion.converters.size(); ++i) {
+        IDatatype* next = conversion.intermediates[i].get();
+        conversion.converters[i]->Convert(current, next);
+        CopyTimeAttributes(next, current);
+        current = next;
+    }
+}
+
+void CBlockRunState::ResetPins()
+{
+    for (CInputPinSignatureImpl* input : m_inputs)
+        input->SetDatatype(nullptr);
+    IPinSignatureCollection<IOutputPinSignature>* outputs = m_signature.GetOutputs();
+    for (std::int32_t i = 0; i < outputs->GetCount(); ++i)
+        outputs->GetAt(i)->SetDatatype(nullptr);
+    m_outputs.clear();
+    m_bufferedInputs.clear();
+    m_consumedPins.clear();
+    m_syncOutTargets.clear();
+}
+
+}  // namespace Qev

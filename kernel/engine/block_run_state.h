@@ -1,0 +1,128 @@
+#pragma once
+// The run-time state of one block while its patch runs: where its outputs go,
+// the converter chains on its links, and the change flags that tell the blocks
+// downstream that new data arrived.
+//
+// Everything that depends only on the patch's topology is built at Init and
+// Check; an activation only compares one creation time per output, copies,
+// converts and sets flags, without allocating or locking (output listeners
+// excepted: they run under their signature's lock).
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kernel/patch/block_pins.h"
+#include "kernel/patch/counted.h"
+#include "kernel/patch/pin_signature_impl.h"
+#include "kernel/patch/scheduling_info_impl.h"
+#include "qev/IBlockOperations.h"
+#include "qev/IDatatypeConverterOperations.h"
+
+namespace Qev {
+
+// Where the converters that links need come from (the kernel services).
+class IConverterChainFactory {
+public:
+    using Chain = std::vector<counted<IDatatypeConverterOperations>>;
+    // The converters that lead from the source class to the target class, in
+    // order, each told its source and destination classes; empty when none does.
+    virtual Chain CreateConverterChain(const char* sourceCatalogID, const char* sourceClassID,
+                                       const char* targetCatalogID, const char* targetClassID) = 0;
+
+protected:
+    ~IConverterChainFactory() = default;
+};
+
+class CBlockRunState {
+public:
+    enum ReportLevel : std::int32_t { kWarning = 2, kError = 3 };
+    using ReportFunction = std::function<void(IBlock* block, const std::string& text, std::int32_t level)>;
+
+    // The block's signature must be the kernel's own (else the cast exception).
+    // Without a converter factory, a link that needs a conversion fails the Init.
+    CBlockRunState(IBlockOperations& block, CBlockSchedulingInfoImpl& info, IConverterChainFactory* converters,
+                   ReportFunction report);
+
+    // Before the block's Init: the outputs get their datatype objects, required
+    // inputs without a source are reported.
+    void PrepareInit();
+    // After a successful Init: link records and converter chains. Throws the
+    // logic exception of a missing conversion or of mismatched init infos.
+    void InitLinks();
+    // After a successful Check: inputs decide whether they buffer their value.
+    void AfterCheck();
+    // One activation: the block's Execute between the bookkeeping of its
+    // outputs and inputs; an ill-formed block only does the bookkeeping.
+    bool ExecuteBlock(TIME now, std::int32_t kind);
+    // After a successful ExecuteBlock: every changed output is stamped with the
+    // pass time (when the block left its presentation time unknown), converted
+    // along its links, copied into the parameters it feeds, and flags the
+    // inputs and sync-in pins it feeds.
+    void PropagateOutputs(TIME now);
+    // After every execution of the block, successful or not: the sync-in pins
+    // linked from its sync-out are flagged.
+    void SignalSyncOut();
+    // After Done: no pin signature of the block keeps a datatype object.
+    void ResetPins();
+
+    bool IsIllFormed() const { return m_illFormed; }
+
+private:
+    struct Conversion {
+        IConverterChainFactory::Chain converters;
+        std::vector<counted<IDatatype>> intermediates;  // the last one is the target's datatype
+    };
+    // An output linked to a parameter of another block: the value object that
+    // the parameter receives, made by the chain's last converter when the link
+    // converts.
+    struct ParameterFeed {
+        IBlock* targetBlock = nullptr;
+        CBlockSchedulingInfoImpl* targetInfo = nullptr;
+        IParameterPinSignature* parameter = nullptr;
+        counted<IDatatype> value;
+        Conversion conversion;  // empty without conversion
+    };
+    struct OutputRecord {
+        COutputPinSignatureImpl* signature = nullptr;
+        IDatatype* datatype = nullptr;  // the signature's, fixed from Init on
+        CBlockOutputPinImpl* pin = nullptr;
+        CBlockInputPinImpl* inPlacePin = nullptr;
+        TIME lastCreationTime = 0;
+        std::vector<CBlockInputPinImpl*> linkedInputs;
+        std::vector<CBlockSyncInPinImpl*> linkedSyncIns;
+        std::vector<CInputPinSignatureImpl*> linkedInputSignatures;
+        std::vector<Conversion> conversions;
+        std::vector<ParameterFeed> feeds;
+    };
+
+    static bool IsUnknown(TIME time) { return time == static_cast<TIME>(0x8000000000000000ULL); }
+    void PrepareOutput(COutputPinSignatureImpl& output);
+    void ResolveInputSource(CInputPinSignatureImpl& input);
+    void InitOutputLinks(OutputRecord& record);
+    // Whether the link from the source value to a pin of the class converts.
+    bool NeedsConversion(IDatatype& source, const IObjectClass* target) const;
+    ParameterFeed MakeParameterFeed(IDatatype& source, CParameterPinSignatureImpl& parameter);
+    void Feed(ParameterFeed& feed, IDatatype* source);
+    // The chain and its intermediate objects; throws when there is none.
+    Conversion BuildConversion(IDatatype& source, const std::string& catalogID, const char* classID);
+    bool PropagateOutput(OutputRecord& record, TIME now);
+    static void RunConversion(Conversion& conversion, IDatatype* source);
+
+    IBlockOperations& m_block;
+    IBlockSignatureOperations& m_signature;
+    CBlockSchedulingInfoImpl& m_info;
+    IConverterChainFactory* m_converters;
+    ReportFunction m_report;
+    std::vector<OutputRecord> m_outputs;
+    std::vector<CInputPinSignatureImpl*> m_inputs;
+    // Decided at Check and at Init: the inputs that buffer their value, and the pins whose
+    // change flag an execution clears (those of inputs not in place).
+    std::vector<CInputPinSignatureImpl*> m_bufferedInputs;
+    std::vector<CBlockInputPinImpl*> m_consumedPins;
+    std::vector<CBlockSyncInPinImpl*> m_syncOutTargets;
+    CBlockSyncInPinImpl* m_syncIn = nullptr;
+    bool m_illFormed = false;
+};
+
+}  // namespace Qev

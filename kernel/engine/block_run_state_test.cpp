@@ -1,0 +1,342 @@
+#include "kernel/engine/block_run_state.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kernel/datatypes/kernel_converters.h"
+#include "kernel/engine/multimedia_clock.h"
+#include "kernel/engine/patch_engine.h"
+#include "kernel/engine/testing/patch_fixture.h"
+#include "qev/IScalarDatatypes.h"
+
+namespace Qev::testing {
+namespace {
+
+constexpr TIME kUnknown = static_cast<TIME>(0x8000000000000000ULL);
+
+CBlockSchedulingInfoImpl& InfoOf(IBlockOperations& block)
+{
+    return dynamic_cast<CBlockSchedulingInfoImpl&>(*block.GetSchedulingInfo());
+}
+
+// Writes `value` to its int output on every clock-tick pass while `write` is
+// set; each write is a new value with a new creation time.
+class SourceBlock final : public CBlockImplBase<IBlockOperations> {
+public:
+    explicit SourceBlock(const OBJECT_CREATIONCTX* context) : CBlockImplBase(context) {}
+
+    std::int32_t value = 0;
+    bool write = true;
+    bool fail = false;
+    TIME presentation = kUnknown;  // set by the block when known
+
+protected:
+    void InitSignature() override { Signature().AddOutput("out", "kernel", "int", nullptr, nullptr, 0); }
+    bool OnInit() override
+    {
+        InfoOf(*this).SetEventBasedActivation(true);
+        InfoOf(*this).EventInfo().AddKernelEvent("kernel", "clock-tick");
+        return true;
+    }
+    bool OnExecute() override
+    {
+        if (!write)
+            return !fail;
+        IDatatype* out = GetOutputSignature("out")->GetDatatype();
+        interface_cast<IInt>(out)->SetValue(value);
+        out->SetCreationTime(++m_stamp);
+        if (presentation != kUnknown)
+            out->SetPresentationTime(presentation);
+        return true;
+    }
+
+private:
+    TIME m_stamp = 0;
+};
+
+// Runs when its input changed (or its sync-in, when linked) and records what
+// it read.
+class SinkBlock final : public CBlockImplBase<IBlockOperations> {
+public:
+    SinkBlock(const OBJECT_CREATIONCTX* context, std::string inputClass)
+        : CBlockImplBase(context), m_inputClass(std::move(inputClass))
+    {
+    }
+
+    int executions = 0;
+    std::string text;
+    TIME presentation = kUnknown;
+
+protected:
+    void InitSignature() override
+    {
+        Signature().AddInput("in", "kernel", m_inputClass.c_str(), false, false, 0);
+    }
+    bool OnInit() override
+    {
+        InfoOf(*this).SetEventBasedActivation(true);
+        InfoOf(*this).EventInfo().SetInputActivation("in", true);
+        return true;
+    }
+    bool OnExecute() override
+    {
+        ++executions;
+        IDatatype* in = GetInputSignature("in")->GetDatatype();
+        text = in ? ValueText(in) : "";
+        presentation = in ? in->GetPresentationTime() : kUnknown;
+        return true;
+    }
+
+private:
+    std::string m_inputClass;
+};
+
+// A generic output with nothing to inherit from: the block is ill-formed.
+class GenericBlock final : public CBlockImplBase<IBlockOperations> {
+public:
+    explicit GenericBlock(const OBJECT_CREATIONCTX* context) : CBlockImplBase(context) {}
+    int executions = 0;
+
+protected:
+    void InitSignature() override
+    {
+        Signature().AddOutput("out", "kernel", "generic_datatype", nullptr, nullptr, 0);
+    }
+    bool OnInit() override
+    {
+        InfoOf(*this).SetEventBasedActivation(true);
+        InfoOf(*this).EventInfo().AddKernelEvent("kernel", "clock-tick");
+        return true;
+    }
+    bool OnExecute() override
+    {
+        ++executions;
+        return true;
+    }
+};
+
+// The kernel's int-to-double and any-to-trigger converters.
+class KernelConverters final : public IConverterChainFactory {
+public:
+    explicit KernelConverters(IKernelServices& services) : m_services(services) {}
+
+    Chain CreateConverterChain(const char* sourceCatalogID, const char* sourceClassID, const char* targetCatalogID,
+                               const char* targetClassID) override
+    {
+        const std::string source = std::string(sourceCatalogID) + ":" + sourceClassID;
+        const std::string target = std::string(targetCatalogID) + ":" + targetClassID;
+        Chain chain;
+        if (target == "kernel:trigger")
+            chain.push_back(Make<CAnyToTriggerConverterImpl>(sourceCatalogID, sourceClassID, target));
+        else if (source == "kernel:int" && target == "kernel:double")
+            chain.push_back(Make<CIntToDoubleConverterImpl>(sourceCatalogID, sourceClassID, target));
+        return chain;
+    }
+
+private:
+    template <class C>
+    counted<IDatatypeConverterOperations> Make(const char* catalogID, const char* classID, const std::string& target)
+    {
+        OBJECT_CREATIONCTX context;
+        context.instanceID = m_services.NewInstanceID();
+        context.kernelServices = &m_services;
+        counted<IDatatypeConverterOperations> converter(new C(&context));
+        converter->SetSourceCatalogID(catalogID);
+        converter->SetSourceClassID(classID);
+        converter->SetDestCatalogID("kernel");
+        converter->SetDestClassID(target.substr(target.find(':') + 1).c_str());
+        return converter;
+    }
+
+    IKernelServices& m_services;
+};
+
+class BlockRunStateTest : public ::testing::Test, protected PatchFixture {
+protected:
+    BlockRunStateTest() { services.AddConverter("kernel:int", "kernel:double"); }
+
+    SourceBlock* Source(const char* label)
+    {
+        const OBJECT_CREATIONCTX context = Context(&sourceClass);
+        return AddBlock<SourceBlock>(label, &context);
+    }
+    SinkBlock* Sink(const char* label, const char* inputClass)
+    {
+        const OBJECT_CREATIONCTX context = Context(&sinkClass);
+        return AddBlock<SinkBlock>(label, &context, inputClass);
+    }
+    void Link(IBlockOperations* from, const char* output, IBlockOperations* to, const char* input)
+    {
+        auto& source = dynamic_cast<IBlockSignatureOperations&>(*from->GetSignature());
+        auto& target = dynamic_cast<IBlockSignatureOperations&>(*to->GetSignature());
+        ASSERT_TRUE(patch->Link(source.GetOutputs()->GetItem(output)->GetPin(),
+                                target.GetInputs()->GetItem(input)->GetPin()));
+    }
+    void LinkSync(IBlockOperations* from, IBlockOperations* to)
+    {
+        auto& source = dynamic_cast<IBlockSignatureOperations&>(*from->GetSignature());
+        auto& target = dynamic_cast<IBlockSignatureOperations&>(*to->GetSignature());
+        ASSERT_TRUE(patch->Link(source.GetSyncOutSignature()->GetPin(), target.GetSyncInSignature()->GetPin()));
+    }
+    // Initialized, checked and started without clock ticks: the test runs the
+    // passes itself.
+    bool Run()
+    {
+        const OBJECT_CREATIONCTX context = Context(nullptr);
+        return engine.Initialize(*patch, new CMultimediaClockImpl(&context), true, 0, 1, 0) && engine.Check() &&
+               engine.Start();
+    }
+    void Tick() { ASSERT_TRUE(engine.Runner().RunPass(CEngineRunner::kClockTick)); }
+    void Finish()
+    {
+        engine.Stop();
+        engine.Deinitialize();
+    }
+
+    FakeBlockClass sourceClass{"source"};
+    FakeBlockClass sinkClass{"sink"};
+    KernelConverters converters{services};
+    std::vector<std::string> reports;
+    CPatchEngine engine{[this](IObject*, const std::string& text, std::int32_t) { reports.push_back(text); },
+                        &converters};
+};
+
+// An int output feeding inputs of three types: the same object, the kernel's
+// int-to-double converter, the any-to-trigger converter.
+TEST_F(BlockRunStateTest, ChangedOutputsReachTheirInputsThroughConverters)
+{
+    struct Case {
+        const char* inputClass;
+        const char* expected;  // text of the value downstream after 7 was written
+    };
+    const Case cases[] = {{"int", "7"}, {"double", "7"}, {"trigger", "<null>"}};
+    SourceBlock* source = Source("source");
+    std::vector<SinkBlock*> sinks;
+    for (const Case& c : cases) {
+        sinks.push_back(Sink(c.inputClass, c.inputClass));
+        Link(source, "out", sinks.back(), "in");
+    }
+    ASSERT_TRUE(Run());
+    source->value = 7;
+    Tick();
+    for (std::size_t i = 0; i < sinks.size(); ++i) {
+        SCOPED_TRACE(cases[i].inputClass);
+        EXPECT_EQ(sinks[i]->executions, 1);
+        EXPECT_EQ(sinks[i]->text, cases[i].expected);
+    }
+    auto* real = interface_cast<IDouble>(sinks[1]->GetInputSignature("in")->GetDatatype());
+    EXPECT_DOUBLE_EQ(real->GetValue(), 7.0);
+    Finish();
+    EXPECT_TRUE(reports.empty());
+}
+
+// Change detection compares creation times; the presentation time of a changed
+// value is the pass time unless the block set it.
+TEST_F(BlockRunStateTest, ChangeFlagsAndPresentationTimes)
+{
+    struct Case {
+        const char* name;
+        bool write;
+        TIME presentation;
+        int executionsDownstream;
+    };
+    const Case cases[] = {
+        {"a new value is delivered", true, kUnknown, 1},
+        {"an unchanged output marks nothing", false, kUnknown, 0},
+        {"a presentation time set by the block is kept", true, 123456, 1},
+    };
+    SourceBlock* source = Source("source");
+    SinkBlock* sink = Sink("sink", "double");
+    Link(source, "out", sink, "in");
+    ASSERT_TRUE(Run());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = sink->executions;
+        source->write = c.write;
+        source->presentation = c.presentation;
+        Tick();
+        EXPECT_EQ(sink->executions - before, c.executionsDownstream);
+        if (c.executionsDownstream == 0)
+            continue;
+        const TIME expected = c.presentation == kUnknown ? engine.Runner().GetCurrentTime() : c.presentation;
+        EXPECT_EQ(sink->presentation, expected);
+    }
+    Finish();
+}
+
+TEST_F(BlockRunStateTest, SyncOutMarksItsSyncInsOnEveryExecution)
+{
+    SourceBlock* source = Source("source");
+    SinkBlock* follower = Sink("follower", "int");
+    LinkSync(source, follower);
+    source->write = false;
+    ASSERT_TRUE(Run());
+    const int before = follower->executions;
+    Tick();
+    source->fail = true;  // a failed execution was an execution all the same
+    EXPECT_FALSE(engine.Runner().RunPass(CEngineRunner::kClockTick));
+    EXPECT_EQ(follower->executions - before, 2);
+    Finish();
+}
+
+TEST_F(BlockRunStateTest, IllFormedBlockIsReportedOnceAndNeverExecuted)
+{
+    const OBJECT_CREATIONCTX context = Context(&sourceClass);
+    auto* block = AddBlock<GenericBlock>("generic", &context);
+    ASSERT_TRUE(Run());
+    Tick();
+    Tick();
+    EXPECT_EQ(block->executions, 0);
+    Finish();
+    EXPECT_EQ(reports, std::vector<std::string>{"The block is ill-formed, as the outputs are not correctly "
+                                                "initialized. The block will never be activated\n"});
+}
+
+TEST_F(BlockRunStateTest, ALinkWithoutConverterFailsTheInit)
+{
+    SourceBlock* source = Source("source");
+    SinkBlock* sink = Sink("sink", "double");
+    Link(source, "out", sink, "in");
+    CPatchEngine bare{[this](IObject*, const std::string& text, std::int32_t) { reports.push_back(text); }};
+    const OBJECT_CREATIONCTX context = Context(nullptr);
+    EXPECT_FALSE(bare.Initialize(*patch, new CMultimediaClockImpl(&context), true, 0, 1, 0));
+    EXPECT_EQ(reports, std::vector<std::string>{"Cannot find conversion -- exception to be removed!!!"});
+}
+
+// A link into a parameter hands the value to the block through the engine,
+// applied at the end of the pass.
+TEST_F(BlockRunStateTest, OutputsFeedParametersOfOtherBlocks)
+{
+    SourceBlock* source = Source("source");
+    FakeBlockClass adder{"adder"};
+    FakeBlock* target = AddBlock<FakeBlock>("A", services, adder);
+    Link(source, "out", target, "a");
+    auto& signature = dynamic_cast<IBlockSignatureOperations&>(*target->GetSignature());
+    ASSERT_TRUE(patch->Link(dynamic_cast<IBlockSignatureOperations&>(*source->GetSignature())
+                                .GetOutputs()
+                                ->GetItem("out")
+                                ->GetPin(),
+                            signature.GetParameters()->GetItem("gain")->GetPin()));
+    ASSERT_TRUE(Run()) << ::testing::PrintToString(reports);
+    source->value = 42;
+    Tick();
+    EXPECT_EQ(ValueText(signature.GetParameters()->GetItem("gain")->GetDatatype()), "42");
+    Finish();
+}
+
+TEST_F(BlockRunStateTest, AfterDoneNoPinHoldsADatatype)
+{
+    SourceBlock* source = Source("source");
+    SinkBlock* sink = Sink("sink", "double");
+    Link(source, "out", sink, "in");
+    ASSERT_TRUE(Run());
+    Tick();
+    Finish();
+    EXPECT_EQ(source->GetOutputSignature("out")->GetDatatype(), nullptr);
+    EXPECT_EQ(sink->GetInputSignature("in")->GetDatatype(), nullptr);
+}
+
+}  // namespace
+}  // namespace Qev::testing

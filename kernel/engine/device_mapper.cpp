@@ -1,0 +1,236 @@
+// The device mapper and its "device_map.qevl" file.
+#include "kernel/engine/device_mapper.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <list>
+#include <stdexcept>
+
+#include <boost/archive/xml_iarchive.hpp>
+#include <boost/archive/xml_oarchive.hpp>
+#include <boost/serialization/map.hpp>
+#include <boost/serialization/nvp.hpp>
+#include <boost/serialization/string.hpp>
+#include <boost/serialization/utility.hpp>
+
+#include "common/files/xml_settings.h"
+#include "kernel/objects/collection_impl.h"
+#include "kernel/objects/exception_impl.h"
+
+namespace Qev {
+
+namespace {
+
+std::string Text(const char* text) { return text ? text : ""; }
+
+class CVirtualDeviceInfoImpl final
+    : public tqc::default_destroy<tqc::default_delete<tqc::reference_counted_class_impl<IVirtualDeviceInfo>>> {
+public:
+    CVirtualDeviceInfoImpl(std::string catalogID, std::string classID, std::string physicalID, std::string virtualID)
+        : m_catalogID(std::move(catalogID)),
+          m_classID(std::move(classID)),
+          m_physicalID(std::move(physicalID)),
+          m_virtualID(std::move(virtualID))
+    {
+    }
+    const char* GetCatalogID() const override { return m_catalogID.c_str(); }
+    const char* GetClassID() const override { return m_classID.c_str(); }
+    const char* GetVirtualDeviceID() const override { return m_virtualID.c_str(); }
+    const char* GetPhysicalDeviceID() const override { return m_physicalID.c_str(); }
+
+private:
+    std::string m_catalogID, m_classID, m_physicalID, m_virtualID;
+};
+
+using VirtualDeviceCollection = CCollectionImpl<ICollection<IVirtualDeviceInfo>>;
+
+constexpr const char* kLegacyRoot = "Qevra_Device_Map";
+
+}  // namespace
+
+template <class Archive>
+void CDeviceMapperImpl::device_id::serialize(Archive& archive, unsigned int)
+{
+    archive& BOOST_SERIALIZATION_NVP(catalog_id);
+    archive& BOOST_SERIALIZATION_NVP(class_id);
+    archive& BOOST_SERIALIZATION_NVP(id);
+}
+
+template <class Archive>
+void CDeviceMapperImpl::device_map::serialize(Archive& archive, unsigned int)
+{
+    archive& BOOST_SERIALIZATION_NVP(_virtualDeviceMap);
+    archive& BOOST_SERIALIZATION_NVP(_defaultPhysicalDevices);
+}
+
+void CDeviceMapperImpl::AddPhysicalDevice(const char* catalogID, const char* classID, const char* deviceID)
+{
+    _physicalDevices.insert({Text(catalogID), Text(classID), Text(deviceID)});
+}
+
+void CDeviceMapperImpl::SetDefaultPhysicalDevice(const char* catalogID, const char* classID, const char* deviceID)
+{
+    m_map._defaultPhysicalDevices[{Text(catalogID), Text(classID)}] = Text(deviceID);
+}
+
+const char* CDeviceMapperImpl::GetDefaultPhysicalDevice(const char* catalogID, const char* classID)
+{
+    const std::string catalog = Text(catalogID);
+    const std::string deviceClass = Text(classID);
+    const auto found = m_map._defaultPhysicalDevices.find({catalog, deviceClass});
+    if (found != m_map._defaultPhysicalDevices.end())
+        return found->second.c_str();
+    // The smallest id of the class: the first element at or after (C, K, "").
+    const auto first = _physicalDevices.lower_bound({catalog, deviceClass, std::string()});
+    if (first != _physicalDevices.end() && first->catalog_id == catalog && first->class_id == deviceClass)
+        return first->id.c_str();
+    throw CLogicExceptionImpl("Device (%s, %s) not found", catalog.c_str(), deviceClass.c_str());
+}
+
+void CDeviceMapperImpl::RemoveVirtualDevice(const char* catalogID, const char* classID, const char* virtualDeviceID)
+{
+    m_map._virtualDeviceMap.erase({Text(catalogID), Text(classID), Text(virtualDeviceID)});
+}
+
+void CDeviceMapperImpl::MapVirtualDevice(const char* catalogID, const char* classID, const char* physicalDeviceID,
+                                         const char* virtualDeviceID)
+{
+    m_map._virtualDeviceMap[{Text(catalogID), Text(classID), Text(virtualDeviceID)}] = Text(physicalDeviceID);
+}
+
+const char* CDeviceMapperImpl::GetPhysicalDevice(const char* catalogID, const char* classID,
+                                                 const char* virtualDeviceID)
+{
+    const auto found = m_map._virtualDeviceMap.find({Text(catalogID), Text(classID), Text(virtualDeviceID)});
+    if (found != m_map._virtualDeviceMap.end())
+        return found->second.c_str();
+    return GetDefaultPhysicalDevice(catalogID, classID);
+}
+
+void CDeviceMapperImpl::Save(const char* path)
+{
+    const std::string target = Text(path);
+    const std::string temporary = target + ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream file(temporary, std::ios::out | std::ios::trunc);
+        if (!file)
+            throw std::runtime_error("Cannot open output file " + target);
+        try {
+            // The archive writes its trailer when it ends, before the file closes.
+            boost::archive::xml_oarchive archive(file);
+            const device_map& map = m_map;
+            archive << boost::serialization::make_nvp("deviceMap", map);
+        } catch (...) {
+            file.close();
+            std::remove(temporary.c_str());
+            throw;
+        }
+        file.close();
+        if (!file) {
+            std::remove(temporary.c_str());
+            throw std::runtime_error("Cannot open output file " + target);
+        }
+    }
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        throw std::runtime_error("Cannot open output file " + target);
+    }
+}
+
+void CDeviceMapperImpl::Load(const char* path)
+{
+    std::ifstream file(Text(path));
+    if (!file)
+        return;
+    std::string archiveError;
+    try {
+        device_map read;
+        {
+            boost::archive::xml_iarchive archive(file);
+            archive >> boost::serialization::make_nvp("deviceMap", read);
+        }
+        m_map = std::move(read);
+        return;
+    } catch (const std::exception& e) {
+        archiveError = e.what();
+    }
+    LoadLegacy(path, archiveError);
+}
+
+// The settings-store layout of older kernels: root "Qevra_Device_Map", a key
+// per catalog id, under it a key per class id, under it one value per virtual
+// device whose text is the physical device id.
+void CDeviceMapperImpl::LoadLegacy(const char* path, const std::string& archiveError)
+{
+    CTQXmlSettings store(kLegacyRoot);
+    try {
+        store.Load(path);
+    } catch (const CTQXmlException&) {
+        return;  // neither format: the mapper keeps what it holds
+    } catch (const std::exception&) {
+        throw CLogicExceptionImpl("%s", archiveError.c_str());
+    }
+    std::map<device_id, std::string> read;
+    try {
+        std::list<CTQString> catalogs;
+        store.GetSubKeyNames("", catalogs);
+        for (const CTQString& catalog : catalogs) {
+            std::list<CTQString> classes;
+            store.GetSubKeyNames(catalog.GetString(), classes);
+            for (const CTQString& deviceClass : classes) {
+                const std::string key = std::string(catalog.GetString()) + "\\" + deviceClass.GetString();
+                std::list<CTQString> names;
+                store.GetValueNames(key.c_str(), names);
+                for (const CTQString& name : names)
+                    read[{catalog.GetString(), deviceClass.GetString(), name.GetString()}] =
+                        store.ReadString(key.c_str(), name.GetString(), "").GetString();
+            }
+        }
+    } catch (const CTQXmlException&) {
+        // What was read so far stays.
+    }
+    m_map._virtualDeviceMap = std::move(read);
+}
+
+ICollection<IVirtualDeviceInfo>* CDeviceMapperImpl::GetVirtualDevices()
+{
+    auto* devices = new VirtualDeviceCollection();
+    try {
+        for (const auto& [key, physical] : m_map._virtualDeviceMap)
+            devices->Add(new CVirtualDeviceInfoImpl(key.catalog_id, key.class_id, physical, key.id));
+    } catch (...) {
+        devices->Destroy();
+        throw;
+    }
+    return devices;
+}
+
+void CDeviceMapperImpl::RegisterDeviceClass(const char* catalogID, const char* classID,
+                                            const EnumeratorFactory& create)
+{
+    try {
+        const std::unique_ptr<CDeviceEnumeration> enumerator = create();
+        if (!enumerator)
+            return;
+        const std::int32_t count = enumerator->GetDeviceCount();
+        for (std::int32_t i = 0; i < count; ++i) {
+            const std::string device = enumerator->GetDeviceID(i);
+            AddPhysicalDevice(catalogID, classID, device.c_str());
+            if (i == 0)
+                SetDefaultPhysicalDevice(catalogID, classID, device.c_str());
+        }
+    } catch (const IException&) {
+        // A disabled catalog or a failed enumerator: the class stays as far as it got.
+    }
+}
+
+void CDeviceMapperImpl::Clear()
+{
+    _physicalDevices.clear();
+    m_map._virtualDeviceMap.clear();
+    m_map._defaultPhysicalDevices.clear();
+}
+
+}  // namespace Qev

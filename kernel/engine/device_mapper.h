@@ -1,0 +1,79 @@
+#pragma once
+// The kernel's device mapper: physical devices reported by the catalogs'
+// device enumerators, a default physical device per device class, and the map
+// from virtual devices to physical ones, which persists in "device_map.qevl".
+//
+// The file is a Boost.Serialization XML archive; archives written by older
+// versions of the library (version 10 among them) are read, and a save writes
+// the version of the library in use. Reading the legacy layout needs the XML
+// library initialised in the process (tqc::XmlInitialize). A save goes to a temporary file beside the
+// target that then replaces it, so that a failed save leaves the old file.
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "qev/IDeviceMapper.h"
+
+namespace Qev {
+
+// What a device enumerator reports: its physical devices, the default first.
+class CDeviceEnumeration {
+public:
+    virtual ~CDeviceEnumeration() = default;
+    virtual std::int32_t GetDeviceCount() = 0;
+    virtual std::string GetDeviceID(std::int32_t index) = 0;
+};
+
+class CDeviceMapperImpl final : public tqc::reference_counted_class_impl<IDeviceMapper> {
+public:
+    struct device_id {
+        std::string catalog_id;
+        std::string class_id;
+        std::string id;
+
+        bool operator<(const device_id& other) const
+        {
+            return std::tie(catalog_id, class_id, id) < std::tie(other.catalog_id, other.class_id, other.id);
+        }
+        template <class Archive>
+        void serialize(Archive& archive, unsigned int version);
+    };
+    struct device_map {
+        std::map<device_id, std::string> _virtualDeviceMap;
+        std::map<std::pair<std::string, std::string>, std::string> _defaultPhysicalDevices;
+
+        template <class Archive>
+        void serialize(Archive& archive, unsigned int version);
+    };
+    // Creates the enumerator of one device class, or gives null.
+    using EnumeratorFactory = std::function<std::unique_ptr<CDeviceEnumeration>()>;
+
+    void Destroy() override { delete this; }
+    void AddPhysicalDevice(const char* catalogID, const char* classID, const char* deviceID) override;
+    void SetDefaultPhysicalDevice(const char* catalogID, const char* classID, const char* deviceID) override;
+    const char* GetDefaultPhysicalDevice(const char* catalogID, const char* classID) override;
+    void RemoveVirtualDevice(const char* catalogID, const char* classID, const char* virtualDeviceID) override;
+    void MapVirtualDevice(const char* catalogID, const char* classID, const char* physicalDeviceID,
+                          const char* virtualDeviceID) override;
+    const char* GetPhysicalDevice(const char* catalogID, const char* classID, const char* virtualDeviceID) override;
+    void Save(const char* path) override;
+    void Load(const char* path) override;
+    ICollection<IVirtualDeviceInfo>* GetVirtualDevices() override;
+
+    // Registers the devices of one device class: every device the enumerator
+    // reports, the first as the class default. A failure of the enumerator
+    // leaves the class as far as it got.
+    void RegisterDeviceClass(const char* catalogID, const char* classID, const EnumeratorFactory& create);
+    void Clear();
+
+private:
+    void LoadLegacy(const char* path, const std::string& archiveError);
+
+    std::set<device_id> _physicalDevices;
+    device_map m_map;
+};
+
+}  // namespace Qev

@@ -1,0 +1,258 @@
+#include "kernel/engine/device_mapper.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/files/xml_settings.h"
+#include "kernel/objects/exception_impl.h"
+
+namespace Qev {
+namespace {
+
+// An enumerator that reports fixed ids, or fails after some of them.
+class ListedDevices final : public CDeviceEnumeration {
+public:
+    explicit ListedDevices(std::vector<std::string> ids, int failAt = -1) : m_ids(std::move(ids)), m_failAt(failAt) {}
+    std::int32_t GetDeviceCount() override { return static_cast<std::int32_t>(m_ids.size()); }
+    std::string GetDeviceID(std::int32_t index) override
+    {
+        if (index == m_failAt)
+            throw CLogicExceptionImpl("Catalog Error: catalog is disabled, cannot instantiate objects.\n");
+        return m_ids[index];
+    }
+
+private:
+    std::vector<std::string> m_ids;
+    int m_failAt;
+};
+
+CDeviceMapperImpl::EnumeratorFactory Devices(std::vector<std::string> ids, int failAt = -1)
+{
+    return [=] { return std::make_unique<ListedDevices>(ids, failAt); };
+}
+
+std::string Description(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const IException& e) {
+        return e.GetDescription();
+    }
+    return "";
+}
+
+class DeviceMapperTest : public ::testing::Test {
+protected:
+    // The kernel initialises the XML library once per process.
+    DeviceMapperTest() { tqc::XmlInitialize(); }
+    ~DeviceMapperTest() override
+    {
+        std::remove(m_path.c_str());
+        m_mapper->Release();
+    }
+    void Write(const std::string& text) { std::ofstream(m_path) << text; }
+    std::string Read()
+    {
+        std::stringstream text;
+        text << std::ifstream(m_path).rdbuf();
+        return text.str();
+    }
+
+    CDeviceMapperImpl* m_mapper = [] {
+        auto* mapper = new CDeviceMapperImpl();
+        mapper->AddRef();
+        return mapper;
+    }();
+    std::string m_path = ::testing::TempDir() + "device_map_" + std::to_string(::getpid()) + ".qevl";
+};
+
+TEST_F(DeviceMapperTest, DefaultsComeFromTheFirstReportedDeviceThenTheSmallestId)
+{
+    m_mapper->RegisterDeviceClass("audio", "card", Devices({"B", "A"}));
+    EXPECT_STREQ(m_mapper->GetDefaultPhysicalDevice("audio", "card"), "B");
+    // After loading a file without defaults the smallest id of the class serves.
+    CDeviceMapperImpl* empty = new CDeviceMapperImpl();
+    empty->AddRef();
+    empty->Save(m_path.c_str());
+    empty->Release();
+    m_mapper->Load(m_path.c_str());
+    EXPECT_STREQ(m_mapper->GetDefaultPhysicalDevice("audio", "card"), "A");
+}
+
+TEST_F(DeviceMapperTest, VirtualDevicesMapToPhysicalOnesOrToTheClassDefault)
+{
+    m_mapper->RegisterDeviceClass("midi", "port", Devices({"p1", "p2"}));
+    struct Step {
+        const char* action;  // "map P", "remove", or "" to only look up
+        const char* physical;
+        const char* expected;
+    } steps[] = {
+        {"", nullptr, "p1"},        {"map", "p2", "p2"}, {"map", "p3", "p3"},
+        {"remove", nullptr, "p1"},  {"remove", nullptr, "p1"},
+    };
+    for (const Step& s : steps) {
+        if (std::string(s.action) == "map")
+            m_mapper->MapVirtualDevice("midi", "port", s.physical, "V");
+        else if (std::string(s.action) == "remove")
+            m_mapper->RemoveVirtualDevice("midi", "port", "V");
+        EXPECT_STREQ(m_mapper->GetPhysicalDevice("midi", "port", "V"), s.expected) << s.action;
+    }
+    EXPECT_EQ(Description([&] { m_mapper->GetPhysicalDevice("video", "camera", "V"); }),
+              "Device (video, camera) not found");
+}
+
+TEST_F(DeviceMapperTest, EnumeratorFailuresLeaveTheClassAsFarAsItGot)
+{
+    m_mapper->RegisterDeviceClass("serial", "port", Devices({"ttyS0", "ttyS1", "ttyS2"}, 1));
+    m_mapper->RegisterDeviceClass("serial", "none", [] { return std::unique_ptr<CDeviceEnumeration>(); });
+    EXPECT_STREQ(m_mapper->GetDefaultPhysicalDevice("serial", "port"), "ttyS0");
+    EXPECT_EQ(Description([&] { m_mapper->GetDefaultPhysicalDevice("serial", "none"); }),
+              "Device (serial, none) not found");
+}
+
+TEST_F(DeviceMapperTest, SaveThenLoadRestoresBothMaps)
+{
+    m_mapper->RegisterDeviceClass("audio", "card", Devices({"hw:0", "hw:1"}));
+    m_mapper->SetDefaultPhysicalDevice("audio", "card", "hw:1");
+    m_mapper->MapVirtualDevice("audio", "card", "hw:0", "main out");
+    m_mapper->MapVirtualDevice("audio", "card", "hw:1", "monitor <&>");
+    m_mapper->Save(m_path.c_str());
+    EXPECT_NE(Read().find("<deviceMap"), std::string::npos);
+
+    m_mapper->RemoveVirtualDevice("audio", "card", "main out");
+    m_mapper->SetDefaultPhysicalDevice("audio", "card", "hw:0");
+    m_mapper->Load(m_path.c_str());
+    EXPECT_STREQ(m_mapper->GetPhysicalDevice("audio", "card", "main out"), "hw:0");
+    EXPECT_STREQ(m_mapper->GetPhysicalDevice("audio", "card", "monitor <&>"), "hw:1");
+    EXPECT_STREQ(m_mapper->GetDefaultPhysicalDevice("audio", "card"), "hw:1");
+
+    ICollection<IVirtualDeviceInfo>* devices = m_mapper->GetVirtualDevices();
+    ASSERT_EQ(devices->GetCount(), 2);
+    EXPECT_STREQ(devices->GetAt(0)->GetVirtualDeviceID(), "main out");
+    EXPECT_STREQ(devices->GetAt(0)->GetPhysicalDeviceID(), "hw:0");
+    EXPECT_STREQ(devices->GetAt(1)->GetCatalogID(), "audio");
+    devices->Destroy();
+}
+
+// An archive as an older version of the library wrote it.
+constexpr const char* kVersion10Archive = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes" ?>
+<!DOCTYPE boost_serialization>
+<boost_serialization signature="serialization::archive" version="10">
+<deviceMap class_id="0" tracking_level="0" version="0">
+	<_virtualDeviceMap class_id="1" tracking_level="0" version="0">
+		<count>1</count>
+		<item_version>0</item_version>
+		<item class_id="2" tracking_level="0" version="0">
+			<first class_id="3" tracking_level="0" version="0">
+				<catalog_id>audio</catalog_id>
+				<class_id>card</class_id>
+				<id>main out</id>
+			</first>
+			<second>hw:0</second>
+		</item>
+	</_virtualDeviceMap>
+	<_defaultPhysicalDevices class_id="4" tracking_level="0" version="0">
+		<count>1</count>
+		<item_version>0</item_version>
+		<item class_id="5" tracking_level="0" version="0">
+			<first class_id="6" tracking_level="0" version="0">
+				<first>audio</first>
+				<second>card</second>
+			</first>
+			<second>hw:1</second>
+		</item>
+	</_defaultPhysicalDevices>
+</deviceMap>
+</boost_serialization>
+)";
+
+TEST_F(DeviceMapperTest, ReadsVersion10Archives)
+{
+    Write(kVersion10Archive);
+    m_mapper->Load(m_path.c_str());
+    EXPECT_STREQ(m_mapper->GetPhysicalDevice("audio", "card", "main out"), "hw:0");
+    EXPECT_STREQ(m_mapper->GetDefaultPhysicalDevice("audio", "card"), "hw:1");
+}
+
+TEST_F(DeviceMapperTest, LoadOfMissingEmptyLegacyAndForeignFiles)
+{
+    m_mapper->SetDefaultPhysicalDevice("audio", "card", "hw:9");
+    m_mapper->MapVirtualDevice("audio", "card", "hw:9", "old");
+
+    m_mapper->Load((m_path + ".missing").c_str());
+    EXPECT_STREQ(m_mapper->GetPhysicalDevice("audio", "card", "old"), "hw:9") << "a missing file changes nothing";
+
+    Write("this is neither an archive nor a settings store");
+    m_mapper->Load(m_path.c_str());
+    EXPECT_STREQ(m_mapper->GetPhysicalDevice("audio", "card", "old"), "hw:9") << "a foreign file changes nothing";
+
+    {
+        // The settings-store layout of older kernels.
+        std::remove(m_path.c_str());
+        CTQXmlSettings legacy("Qevra_Device_Map", m_path.c_str());
+        legacy.WriteString("hw:2", "audio\\card", "main out");
+        legacy.WriteString("/dev/ttyS0", "serial\\port", "modem");
+        legacy.Close();
+    }
+    m_mapper->Load(m_path.c_str());
+    EXPECT_STREQ(m_mapper->GetPhysicalDevice("audio", "card", "main out"), "hw:2");
+    EXPECT_STREQ(m_mapper->GetPhysicalDevice("serial", "port", "modem"), "/dev/ttyS0");
+    EXPECT_STREQ(m_mapper->GetPhysicalDevice("audio", "card", "old"), "hw:9") << "legacy reading replaces the map";
+    EXPECT_STREQ(m_mapper->GetDefaultPhysicalDevice("audio", "card"), "hw:9") << "and keeps the class defaults";
+
+    CDeviceMapperImpl* empty = new CDeviceMapperImpl();
+    empty->AddRef();
+    empty->Save(m_path.c_str());
+    empty->Release();
+    m_mapper->Load(m_path.c_str());
+    ICollection<IVirtualDeviceInfo>* devices = m_mapper->GetVirtualDevices();
+    EXPECT_EQ(devices->GetCount(), 0) << "an empty archive empties both maps";
+    devices->Destroy();
+    EXPECT_EQ(Description([&] { m_mapper->GetDefaultPhysicalDevice("audio", "card"); }),
+              "Device (audio, card) not found");
+}
+
+// Files beside the target whose name begins with the target's.
+int Leftovers(const std::string& folder, const std::string& name)
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        count += entry.path().filename().string().rfind(name, 0) == 0 && entry.path().filename() != name;
+    return count;
+}
+
+TEST_F(DeviceMapperTest, FailedSaveLeavesNoPartialFile)
+{
+    m_mapper->MapVirtualDevice("audio", "card", "hw:0", "main out");
+    const std::string unwritable = ::testing::TempDir() + "no_such_folder/device_map.qevl";
+    try {
+        m_mapper->Save(unwritable.c_str());
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open output file " + unwritable);
+    }
+    // A target that cannot be replaced keeps what it is, and the written
+    // temporary file is removed.
+    const std::filesystem::path folder = std::filesystem::path(m_path).parent_path() / ("device_map_folder_" + std::to_string(::getpid()));
+    const std::filesystem::path target = folder / "device_map.qevl";
+    std::filesystem::create_directories(target);
+    EXPECT_THROW(m_mapper->Save(target.c_str()), std::runtime_error);
+    EXPECT_TRUE(std::filesystem::is_directory(target));
+    EXPECT_EQ(Leftovers(folder, "device_map.qevl"), 0);
+    std::filesystem::remove(target);
+    m_mapper->Save(target.c_str());
+    EXPECT_TRUE(std::filesystem::is_regular_file(target));
+    EXPECT_EQ(Leftovers(folder, "device_map.qevl"), 0);
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace Qev

@@ -1,0 +1,418 @@
+// Phases, passes and pending flags of the engine.
+#include "kernel/engine/engine_runner.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "kernel/objects/exception_impl.h"
+#include "qev/IBlockOperations.h"
+
+namespace Qev {
+
+namespace {
+
+using FlagLock = std::lock_guard<std::mutex>;
+using StateLock = std::lock_guard<std::recursive_mutex>;
+
+constexpr std::int32_t kPassOf[] = {CEngineRunner::kClockTick, CEngineRunner::kAlarm, CEngineRunner::kRequest};
+
+}  // namespace
+
+CEngineRunner::CEngineRunner(CEventMonitor::RequestFunction request, CEventMonitor::ReportFunction report)
+    : m_monitor(std::make_unique<CEventMonitor>(std::move(request), std::move(report)))
+{
+}
+
+CEngineRunner::~CEngineRunner()
+{
+    try {
+        m_worker.abort_and_wait();
+    } catch (const std::exception&) {
+        // The thread has ended whatever the abandoned calls say.
+    }
+    m_monitor.reset();
+}
+
+// ---- Phases ------------------------------------------------------------------
+
+// Runs a phase on the worker thread and waits for it, dispatching what is
+// posted to the waiting thread meanwhile. Kernel exceptions cross the worker
+// thread as standard ones with the same text.
+template <class R>
+R CEngineRunner::OnWorker(const std::function<R()>& phase)
+{
+    return m_worker.execute<R>([&phase]() -> R {
+        try {
+            return phase();
+        } catch (const IException& e) {
+            throw std::runtime_error(e.GetDescription());
+        }
+    });
+}
+
+template <>
+void CEngineRunner::OnWorker<void>(const std::function<void()>& phase)
+{
+    m_worker.execute([&phase] {
+        try {
+            phase();
+        } catch (const IException& e) {
+            throw std::runtime_error(e.GetDescription());
+        }
+    });
+}
+
+bool CEngineRunner::Initialize(ExecutableList order, IClock* clock, bool takeClock, TIME period,
+                               std::int32_t runLevel, std::int32_t clockMode)
+{
+    return OnWorker<bool>([&] {
+        m_executables = std::move(order);
+        return DoInitialize(clock, takeClock, period, runLevel, clockMode);
+    });
+}
+
+bool CEngineRunner::Check()
+{
+    return OnWorker<bool>([this] { return DoCheck(); });
+}
+
+bool CEngineRunner::Start()
+{
+    return OnWorker<bool>([this] { return DoStart(); });
+}
+
+void CEngineRunner::Stop()
+{
+    OnWorker<void>([this] { DoStop(); });
+}
+
+void CEngineRunner::Deinitialize()
+{
+    OnWorker<void>([this] { DoDeinitialize(); });
+}
+
+bool CEngineRunner::DoInitialize(IClock* clock, bool takeClock, TIME period, std::int32_t runLevel,
+                                 std::int32_t clockMode)
+{
+    clock->AddRef();
+    m_clock.store(clock, std::memory_order_release);
+    m_ownsCallback = takeClock;
+    if (takeClock) {
+        clock->SetClockCallback(this);
+        clock->SetPeriod(period);
+    }
+    for (const auto& executable : m_executables)
+        executable->Attach();
+    return InitOrDeinitialize([=](CExecutableObject& e) { return e.Init(runLevel, clockMode); });
+}
+
+bool CEngineRunner::DoCheck()
+{
+    RequireInitialized();
+    return InitOrDeinitialize([](CExecutableObject& e) { return e.Check(); });
+}
+
+template <class Hook>
+bool CEngineRunner::InitOrDeinitialize(const Hook& hook)
+{
+    for (const auto& executable : m_executables) {
+        if (!hook(*executable)) {
+            DoDeinitialize();
+            return false;
+        }
+    }
+    return true;
+}
+
+void CEngineRunner::RequireInitialized() const
+{
+    if (!m_clock)
+        throw CLogicExceptionImpl("Engine has not been initialized.\n");
+}
+
+bool CEngineRunner::DoStart()
+{
+    RequireInitialized();
+    {
+        StateLock lock(m_stateLock);
+        m_stopping = false;
+    }
+    m_clock.load()->Start();
+    for (const auto& executable : m_executables) {
+        // The clock keeps running until Stop, but no pass executes a block of
+        // a patch whose Start failed.
+        if (!executable->Start())
+            return false;
+    }
+    {
+        FlagLock lock(m_flagLock);
+        m_started = true;
+    }
+    Sweep(kPatchStart);
+    m_running = true;
+    // A request that came before the start runs now; the start always ends
+    // with an alarm pass; ticks owed by an earlier run resume.
+    bool request = false;
+    {
+        FlagLock lock(m_flagLock);
+        request = m_pending[kRequestPending].set && !m_pending[kRequestPending].queued;
+        if (request)
+            m_pending[kRequestPending] = {};
+        m_pending[kAlarmPending] = {};
+    }
+    if (request)
+        Sweep(kRequest);
+    Sweep(kAlarm);
+    PostOwedPasses();
+    return true;
+}
+
+void CEngineRunner::DoStop()
+{
+    RequireInitialized();
+    {
+        StateLock lock(m_stateLock);
+        m_stopping = true;
+    }
+    for (const auto& executable : m_executables)
+        executable->Stop();
+    m_clock.load()->Stop();
+    FlagLock lock(m_flagLock);
+    m_started = false;
+}
+
+void CEngineRunner::DoDeinitialize()
+{
+    for (const auto& executable : m_executables)
+        executable->Done();
+    for (const auto& executable : m_executables)
+        executable->Detach();
+    IClock* clock = m_clock.exchange(nullptr, std::memory_order_acq_rel);
+    if (clock && m_ownsCallback)
+        clock->SetClockCallback(nullptr);
+    if (clock)
+        clock->Release();
+    m_ownsCallback = false;
+    // Nothing owed by this run is carried into the next one.
+    FlagLock lock(m_flagLock);
+    m_started = false;
+    m_pending = {};
+}
+
+// ---- Pending flags -----------------------------------------------------------
+
+bool CEngineRunner::TrySetPending(Pending kind)
+{
+    {
+        StateLock lock(m_stateLock);
+        if (m_stopping)
+            return false;
+    }
+    FlagLock lock(m_flagLock);
+    PendingFlag& flag = m_pending[kind];
+    if (flag.set)
+        return false;
+    flag.set = true;
+    flag.queued = m_started && !m_paused;
+    return flag.queued;
+}
+
+void CEngineRunner::PostPass(Pending kind)
+{
+    try {
+        m_worker.async_execute([this, kind] { RunPendingPass(kind); });
+    } catch (const std::exception&) {
+        // The worker is stopping: the engine is being destroyed.
+        FlagLock lock(m_flagLock);
+        m_pending[kind] = {};
+    }
+}
+
+void CEngineRunner::RunPendingPass(Pending kind)
+{
+    {
+        FlagLock lock(m_flagLock);
+        m_pending[kind] = {};
+    }
+    Sweep(kPassOf[kind]);
+}
+
+void CEngineRunner::PostOwedPasses()
+{
+    std::array<bool, kPendingKinds> owed{};
+    {
+        FlagLock lock(m_flagLock);
+        if (!m_started || m_paused)
+            return;
+        for (int kind = 0; kind < kPendingKinds; ++kind) {
+            PendingFlag& flag = m_pending[kind];
+            owed[kind] = flag.set && !flag.queued;
+            if (owed[kind])
+                flag.queued = true;
+        }
+    }
+    for (int kind = 0; kind < kPendingKinds; ++kind)
+        if (owed[kind])
+            PostPass(static_cast<Pending>(kind));
+}
+
+void CEngineRunner::SetPaused(bool paused)
+{
+    {
+        FlagLock lock(m_flagLock);
+        m_paused = paused;
+    }
+    if (!paused)
+        PostOwedPasses();
+}
+
+bool CEngineRunner::IsPaused() const
+{
+    FlagLock lock(m_flagLock);
+    return m_paused;
+}
+
+void CEngineRunner::Step()
+{
+    if (IsPaused())
+        m_worker.async_execute([this] { RunPendingPass(kTickPending); });
+}
+
+void CEngineRunner::RequestActivation()
+{
+    if (TrySetPending(kRequestPending))
+        PostPass(kRequestPending);
+}
+
+std::uint32_t CEngineRunner::AddRequestAlarm(TIME time) { return GetClock()->AddAlarm(time, 0, kRequestCookie); }
+
+std::uint32_t CEngineRunner::AddActivationAlarm(TIME time)
+{
+    return GetClock()->AddAlarm(time, 0, kActivationCookie);
+}
+
+// ---- Clock callbacks ---------------------------------------------------------
+
+void CEngineRunner::OnClockTick(TIME, IClock*)
+{
+    {
+        StateLock lock(m_stateLock);
+        if (m_stopping)
+            return;
+    }
+    if (m_running && TrySetPending(kTickPending))
+        PostPass(kTickPending);
+}
+
+void CEngineRunner::OnAlarm(TIME requested, TIME current, std::uint32_t alarmID, std::int64_t target,
+                            std::int64_t cookie)
+{
+    if (target != 0) {
+        // A block's own alarm: delivered here, on the clock's thread; the alarm
+        // stays the block's to remove.
+        reinterpret_cast<IAlarmTarget*>(target)->OnAlarm(requested, current, alarmID, cookie);
+        return;
+    }
+    {
+        StateLock lock(m_stateLock);
+        if (m_stopping)
+            return;
+    }
+    const Pending kind = cookie == kRequestCookie ? kRequestPending : kAlarmPending;
+    if (TrySetPending(kind))
+        PostPass(kind);
+    if (IClock* clock = GetClock())
+        clock->RemoveAlarm(alarmID);
+}
+
+void CEngineRunner::OnPeriodicAlarm(TIME tick, TIME current, TIME period, std::uint32_t alarmID,
+                                    std::int64_t target, std::int64_t cookie)
+{
+    if (target != 0)
+        reinterpret_cast<IAlarmTarget*>(target)->OnPeriodicAlarm(tick, current, period, alarmID, cookie);
+}
+
+// ---- Passes ------------------------------------------------------------------
+
+bool CEngineRunner::RunPass(std::int32_t kind) { return Sweep(kind); }
+
+bool CEngineRunner::RunPassAfter(IBlock* block, std::int32_t kind)
+{
+    auto next = m_executables.cbegin();
+    while (next != m_executables.cend() && (*next)->GetBlock() != block)
+        ++next;
+    if (next != m_executables.cend())
+        ++next;
+    return ExecuteFrom(next, GetCurrentTime(), kind);
+}
+
+bool CEngineRunner::Sweep(std::int32_t kind)
+{
+    {
+        // A pass that was queued before Stop, or after a failed Start, runs no block.
+        FlagLock lock(m_flagLock);
+        if (!m_started)
+            return true;
+    }
+    const TIME now = m_clock.load(std::memory_order_relaxed)->GetTime();
+    m_currentTime.store(now, std::memory_order_relaxed);
+    ApplyDeferredCalls();
+    const bool result = ExecuteFrom(m_executables.cbegin(), now, kind);
+    ApplyDeferredCalls();
+    return result;
+}
+
+// The loop of every pass: no allocation, no lock, one call per block.
+bool CEngineRunner::ExecuteFrom(ExecutableList::const_iterator first, TIME now, std::int32_t kind)
+{
+    bool result = true;
+    for (; first != m_executables.cend(); ++first) {
+        bool executed = false;
+        result = (*first)->Execute(now, kind, &executed) && result;
+    }
+    return result;
+}
+
+// ---- Deferred calls ----------------------------------------------------------
+
+void CEngineRunner::QueueDeferredCall(IBlock* block, std::function<void()> call)
+{
+    std::lock_guard<std::mutex> lock(m_deferredLock);
+    m_deferred[block].push_back(std::move(call));
+    m_deferredCount.fetch_add(1, std::memory_order_release);
+}
+
+void CEngineRunner::ApplyDeferredCalls(IBlock* block)
+{
+    if (m_deferredCount.load(std::memory_order_acquire) == 0)
+        return;  // the common case: no lock taken
+    std::vector<std::function<void()>> calls;
+    {
+        std::lock_guard<std::mutex> lock(m_deferredLock);
+        const auto entry = m_deferred.find(block);
+        if (entry == m_deferred.end())
+            return;
+        calls.swap(entry->second);
+        m_deferred.erase(entry);
+        m_deferredCount.fetch_sub(calls.size(), std::memory_order_release);
+    }
+    for (auto& call : calls)
+        call();
+}
+
+void CEngineRunner::ApplyDeferredCalls()
+{
+    if (m_deferredCount.load(std::memory_order_acquire) == 0)
+        return;
+    std::map<IBlock*, std::vector<std::function<void()>>> table;
+    {
+        std::lock_guard<std::mutex> lock(m_deferredLock);
+        table.swap(m_deferred);
+        m_deferredCount.store(0, std::memory_order_release);
+    }
+    for (auto& [block, calls] : table)
+        for (auto& call : calls)
+            call();
+}
+
+}  // namespace Qev

@@ -1,0 +1,157 @@
+#pragma once
+// The part of the engine that runs a compiled patch: the phases and the
+// execution passes on the engine's worker thread, the pending flags that make
+// ticks, alarms and requests coalesce, pause and step, the clock's callbacks,
+// the deferred calls and the event monitor.
+//
+// Threads: every phase and every pass runs on the worker thread
+// "CEngineImpl::m_worker_thread", one at a time in posting order; the clock's
+// thread, the event monitor's thread and any other thread only post to it. A
+// caller that waits for a phase keeps dispatching what is posted to its own
+// thread, so a block whose Init needs that thread does not deadlock it.
+//
+// At most one pass per kind (clock tick, alarm, request) is queued at a time.
+// A tick, alarm or request that arrives while the patch is not started or is
+// paused is owed: it is posted when the patch resumes or starts, so that no
+// kind of pass stalls.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "common/threads/worker_thread.h"
+#include "kernel/engine/event_monitor.h"
+#include "kernel/engine/executable_object.h"
+#include "qev/IClock.h"
+
+namespace Qev {
+
+class CEngineRunner final : public IClockCallback {
+public:
+    // Pass kinds handed to every activation test.
+    enum PassKind : std::int32_t {
+        kPatchStart = 0,
+        kPatchStop = 1,
+        kRequest = 2,
+        kClockTick = 4,
+        kAlarm = 5,
+    };
+    // The cookies of the engine's own alarms.
+    static constexpr std::int64_t kRequestCookie = 2;
+    static constexpr std::int64_t kActivationCookie = 5;
+
+    using ExecutableList = std::vector<std::shared_ptr<CExecutableObject>>;
+
+    // Starts the worker thread and the event monitor.
+    CEngineRunner(CEventMonitor::RequestFunction request, CEventMonitor::ReportFunction report);
+    // Abandons what is queued, ends the worker thread, then the monitor.
+    ~CEngineRunner();
+    CEngineRunner(const CEngineRunner&) = delete;
+    CEngineRunner& operator=(const CEngineRunner&) = delete;
+
+    // The phases; each runs on the worker thread while the caller waits. An
+    // exception inside a phase reaches the caller as a std::exception with the
+    // same text. The runner holds a reference to the clock from Initialize to
+    // Deinitialize; with takeClock it becomes the clock's callback and sets its
+    // period.
+    bool Initialize(ExecutableList order, IClock* clock, bool takeClock, TIME period, std::int32_t runLevel,
+                    std::int32_t clockMode);
+    bool Check();
+    bool Start();
+    void Stop();
+    void Deinitialize();
+
+    void SetPaused(bool paused);
+    bool IsPaused() const;
+    // While paused: one clock-tick pass.
+    void Step();
+
+    // A request pass as soon as possible (from any thread).
+    void RequestActivation();
+    // Alarms on the clock that run a request pass or an alarm pass.
+    std::uint32_t AddRequestAlarm(TIME time);
+    std::uint32_t AddActivationAlarm(TIME time);
+
+    // The time of the pass in progress, or of the last one.
+    TIME GetCurrentTime() const { return m_currentTime.load(std::memory_order_relaxed); }
+    IClock* GetClock() const { return m_clock.load(std::memory_order_acquire); }
+    CEventMonitor& GetEventMonitor() { return *m_monitor; }
+
+    // Calls queued for a block, run on the thread of the passes just before the
+    // block executes and at the beginning and the end of every pass.
+    void QueueDeferredCall(IBlock* block, std::function<void()> call);
+    void ApplyDeferredCalls(IBlock* block);
+    void ApplyDeferredCalls();
+
+    // One pass on the caller's thread (nested engines, benchmarks); the result
+    // is the AND of the blocks' results.
+    bool RunPass(std::int32_t kind);
+    // Offers a pass of the kind, at the current time, to the executables that
+    // follow the block's in the order; on the caller's thread.
+    bool RunPassAfter(IBlock* block, std::int32_t kind);
+
+    // IClockCallback, on the clock's thread.
+    void OnClockTick(TIME tick, IClock* clock) override;
+    void OnAlarm(TIME requested, TIME current, std::uint32_t alarmID, std::int64_t target,
+                 std::int64_t cookie) override;
+    // Alarms with a target (an IAlarmTarget) go to the target, on this thread.
+    void OnPeriodicAlarm(TIME tick, TIME current, TIME period, std::uint32_t alarmID, std::int64_t target,
+                         std::int64_t cookie) override;
+
+private:
+    enum Pending { kTickPending, kAlarmPending, kRequestPending, kPendingKinds };
+    struct PendingFlag {
+        bool set = false;     // a pass of this kind is queued or owed
+        bool queued = false;  // ... and it has been posted
+    };
+
+    // Sets the flag; true when the caller must post the pass now.
+    bool TrySetPending(Pending kind);
+    void PostPass(Pending kind);
+    void RunPendingPass(Pending kind);
+    // Posts the passes owed while the patch was paused or not started.
+    void PostOwedPasses();
+    bool Sweep(std::int32_t kind);
+    bool ExecuteFrom(ExecutableList::const_iterator first, TIME now, std::int32_t kind);
+
+    bool DoInitialize(IClock* clock, bool takeClock, TIME period, std::int32_t runLevel, std::int32_t clockMode);
+    bool DoCheck();
+    bool DoStart();
+    void DoStop();
+    void DoDeinitialize();
+    template <class R>
+    R OnWorker(const std::function<R()>& phase);
+    // Runs the hook of every executable in order; the first failure
+    // deinitializes the engine.
+    template <class Hook>
+    bool InitOrDeinitialize(const Hook& hook);
+    // Raises "Engine has not been initialized.\n" before Initialize.
+    void RequireInitialized() const;
+
+    ExecutableList m_executables;
+    std::atomic<IClock*> m_clock{nullptr};  // read by the clock's callbacks
+    bool m_ownsCallback = false;
+    std::atomic<TIME> m_currentTime{0};
+    std::atomic<bool> m_running{false};  // since the first successful Start
+
+    mutable std::mutex m_flagLock;
+    std::array<PendingFlag, kPendingKinds> m_pending{};
+    bool m_paused = false;
+    bool m_started = false;  // from a successful Start to Stop
+
+    std::recursive_mutex m_stateLock;
+    bool m_stopping = false;
+
+    std::mutex m_deferredLock;
+    std::atomic<std::size_t> m_deferredCount{0};
+    std::map<IBlock*, std::vector<std::function<void()>>> m_deferred;
+
+    std::unique_ptr<CEventMonitor> m_monitor;
+    tqc::worker_thread m_worker{"CEngineImpl::m_worker_thread"};  // last: it runs on the members above
+};
+
+}  // namespace Qev

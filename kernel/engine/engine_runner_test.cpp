@@ -1,0 +1,340 @@
+#include "kernel/engine/engine_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/threads/platform/win32_api.h"
+#include "kernel/engine/multimedia_clock.h"
+#include "kernel/engine/testing/test_executable.h"
+#include "kernel/objects/test_fixtures/fake_kernel_services.h"
+
+namespace Qev {
+namespace {
+
+using testing::ExecutionLog;
+using testing::TestExecutable;
+
+constexpr TIME kMs = 10000;
+constexpr unsigned kTick = TestExecutable::Kind(CEngineRunner::kClockTick);
+constexpr unsigned kRequest = TestExecutable::Kind(CEngineRunner::kRequest);
+constexpr unsigned kAlarm = TestExecutable::Kind(CEngineRunner::kAlarm);
+constexpr unsigned kStart = TestExecutable::Kind(CEngineRunner::kPatchStart);
+
+// A multimedia clock that says when it is gone (its thread has then ended).
+class ObservedClock final : public CMultimediaClockImpl {
+public:
+    ObservedClock(const OBJECT_CREATIONCTX* context, std::atomic<bool>* destroyed)
+        : CMultimediaClockImpl(context), m_destroyed(destroyed)
+    {
+    }
+    ~ObservedClock() override { m_destroyed->store(true); }
+
+private:
+    std::atomic<bool>* m_destroyed;
+};
+
+int ThreadCount()
+{
+    int count = 0;
+    if (DIR* tasks = ::opendir("/proc/self/task")) {
+        while (const dirent* entry = ::readdir(tasks))
+            count += entry->d_name[0] != '.';
+        ::closedir(tasks);
+    }
+    return count;
+}
+
+// Busy-waits on the clock: time advances by itself, nothing sleeps.
+void WaitForClock(IClock* clock, TIME time)
+{
+    while (clock->GetTime() < time)
+        std::this_thread::yield();
+}
+
+class EngineRunnerTest : public ::testing::Test {
+protected:
+    std::shared_ptr<TestExecutable> Add(const std::string& name, unsigned kinds)
+    {
+        auto executable = std::make_shared<TestExecutable>(name, kinds, &m_log);
+        m_order.push_back(executable);
+        return executable;
+    }
+    // A clock that the runner takes over, as one the engine creates itself.
+    IClock* NewClock()
+    {
+        OBJECT_CREATIONCTX context;
+        context.instanceID = m_services.NewInstanceID();
+        context.kernelServices = &m_services;
+        m_clockDestroyed = false;
+        return new ObservedClock(&context, &m_clockDestroyed);
+    }
+    bool InitializeAndStart(TIME period = 5 * kMs)
+    {
+        return m_runner->Initialize(m_order, NewClock(), true, period, 1, 0) && m_runner->Check() &&
+               m_runner->Start();
+    }
+    bool WaitExecutions(const TestExecutable& e, std::int32_t kind, std::uint64_t count)
+    {
+        return m_log.WaitUntil([&] { return e.Executions(kind) >= count; });
+    }
+
+    testing::FakeKernelServices m_services;
+    ExecutionLog m_log;
+    CEngineRunner::ExecutableList m_order;
+    std::atomic<bool> m_clockDestroyed{false};
+    std::unique_ptr<CEngineRunner> m_runner = std::make_unique<CEngineRunner>(
+        [](IBlock* block) { static_cast<testing::IdentityBlock*>(block)->name += "!"; },
+        [](IBlock*, const std::string&) {});
+};
+
+TEST_F(EngineRunnerTest, PhasesAndPassesRunInCompiledOrder)
+{
+    Add("a", kStart | kAlarm);
+    Add("b", kStart);
+    ASSERT_TRUE(InitializeAndStart());
+    m_runner->Stop();
+    m_runner->Deinitialize();
+    const std::vector<std::string> expected = {
+        "a.Attach", "b.Attach", "a.Init", "b.Init", "a.Check", "b.Check", "a.Start", "b.Start",
+        "a.Stop",   "b.Stop",   "a.Done", "b.Done", "a.Detach", "b.Detach",
+    };
+    EXPECT_EQ(m_log.Entries(), expected);
+    auto& a = static_cast<TestExecutable&>(*m_order[0]);
+    EXPECT_EQ(a.Executions(CEngineRunner::kPatchStart), 1u);
+    EXPECT_EQ(a.Executions(CEngineRunner::kAlarm), 1u) << "the start ends with an alarm pass";
+}
+
+TEST_F(EngineRunnerTest, ClockDrivenUntilStopThenNothingRunsAndTheClockIsGone)
+{
+    auto ticked = Add("ticked", kTick);
+    ASSERT_TRUE(InitializeAndStart());
+    EXPECT_TRUE(WaitExecutions(*ticked, CEngineRunner::kClockTick, 5));
+    m_runner->Stop();
+    const std::uint64_t atStop = ticked->Executions(CEngineRunner::kClockTick);
+    m_runner->RequestActivation();
+    m_runner->SetPaused(true);
+    m_runner->Step();
+    // Deinitialize runs after whatever was queued, on the same thread.
+    m_runner->Deinitialize();
+    EXPECT_EQ(ticked->Executions(CEngineRunner::kClockTick), atStop);
+    EXPECT_TRUE(m_clockDestroyed) << "the clock and its thread end with Deinitialize";
+}
+
+TEST_F(EngineRunnerTest, RequestsFromManyThreadsCoalesceAndAreNeverLost)
+{
+    auto requested = Add("requested", kRequest);
+    ASSERT_TRUE(InitializeAndStart(0));
+    constexpr int threads = 8;
+    constexpr int requests = 2000;
+    std::vector<std::thread> posters;
+    for (int t = 0; t < threads; ++t) {
+        posters.emplace_back([&] {
+            for (int i = 0; i < requests; ++i) {
+                requested->Request();
+                m_runner->RequestActivation();
+            }
+        });
+    }
+    for (auto& poster : posters)
+        poster.join();
+    // Whatever pass was running or queued when the last request came, the
+    // request is served: a lost one would leave the block's flag set for good.
+    EXPECT_TRUE(m_log.WaitUntil([&] { return !requested->IsRequested(); }));
+    m_runner->Stop();
+    EXPECT_LE(requested->Executions(CEngineRunner::kRequest), static_cast<std::uint64_t>(threads * requests));
+    m_runner->Deinitialize();
+}
+
+TEST_F(EngineRunnerTest, EventDrivenThroughTheMonitor)
+{
+    auto onEvent = Add("event", kRequest);
+    m_runner = std::make_unique<CEngineRunner>(
+        [&](IBlock*) {
+            onEvent->Request();
+            m_runner->RequestActivation();
+        },
+        [](IBlock*, const std::string&) {});
+    ASSERT_TRUE(InitializeAndStart(0));
+    HANDLE event = CreateEventQ(FALSE, FALSE);
+    m_runner->GetEventMonitor().AddEvent(event, onEvent->GetBlock());
+    for (std::uint64_t n = 1; n <= 3; ++n) {
+        SetEvent(event);
+        EXPECT_TRUE(WaitExecutions(*onEvent, CEngineRunner::kRequest, n));
+    }
+    m_runner->GetEventMonitor().RemoveEvent(event);
+    CloseHandle(event);
+    m_runner->Stop();
+    m_runner->Deinitialize();
+}
+
+TEST_F(EngineRunnerTest, AlarmsRunAlarmAndRequestPasses)
+{
+    auto alarmed = Add("alarmed", kAlarm | kRequest);
+    ASSERT_TRUE(InitializeAndStart(0));
+    const std::uint64_t afterStart = alarmed->Executions(CEngineRunner::kAlarm);
+    m_runner->AddActivationAlarm(m_runner->GetClock()->GetTime() + 2 * kMs);
+    EXPECT_TRUE(WaitExecutions(*alarmed, CEngineRunner::kAlarm, afterStart + 1));
+    alarmed->Request();
+    m_runner->AddRequestAlarm(m_runner->GetClock()->GetTime() + 2 * kMs);
+    EXPECT_TRUE(WaitExecutions(*alarmed, CEngineRunner::kRequest, 1));
+    m_runner->Stop();
+    m_runner->Deinitialize();
+}
+
+TEST_F(EngineRunnerTest, TicksCoalesceWhileAPassIsLate)
+{
+    constexpr TIME period = 10 * kMs;
+    auto ticked = Add("ticked", kTick);
+    std::vector<TIME> passes;
+    IClock* clock = nullptr;
+    ticked->onExecute = [&](TIME time, std::int32_t) {
+        passes.push_back(time);
+        if (passes.size() == 1)
+            WaitForClock(clock, time + 10 * period);  // ten ticks arrive meanwhile
+    };
+    clock = NewClock();
+    ASSERT_TRUE(m_runner->Initialize(m_order, clock, true, period, 1, 0) && m_runner->Check() && m_runner->Start());
+    EXPECT_TRUE(WaitExecutions(*ticked, CEngineRunner::kClockTick, 4));
+    m_runner->Stop();
+    ASSERT_GE(passes.size(), 3u);
+    // One queued pass stood for all the ticks of the late pass; a pile-up would
+    // run them back to back, well within a fraction of a period.
+    std::size_t backToBack = 0;
+    for (std::size_t i = 1; i < passes.size(); ++i)
+        backToBack += passes[i] - passes[1] < period / 4;
+    EXPECT_LE(backToBack, 2u);
+    m_runner->Deinitialize();
+}
+
+TEST_F(EngineRunnerTest, PausedStepsOneTickAtATimeAndResumes)
+{
+    auto ticked = Add("ticked", kTick);
+    auto requested = Add("requested", kRequest | kAlarm);
+    m_runner->SetPaused(true);
+    ASSERT_TRUE(InitializeAndStart(2 * kMs));
+    const std::uint64_t alarmsAtStart = requested->Executions(CEngineRunner::kAlarm);
+    IClock* clock = m_runner->GetClock();
+    requested->Request();
+    m_runner->RequestActivation();
+    m_runner->AddActivationAlarm(clock->GetTime());
+    WaitForClock(clock, clock->GetTime() + 20 * kMs);
+    EXPECT_EQ(ticked->Executions(CEngineRunner::kClockTick), 0u) << "no pass runs by itself while paused";
+    EXPECT_EQ(requested->Executions(CEngineRunner::kRequest), 0u);
+    EXPECT_EQ(requested->Executions(CEngineRunner::kAlarm), alarmsAtStart);
+    for (std::uint64_t n = 1; n <= 3; ++n) {
+        m_runner->Step();
+        EXPECT_TRUE(WaitExecutions(*ticked, CEngineRunner::kClockTick, n));
+    }
+    WaitForClock(clock, clock->GetTime() + 10 * kMs);
+    EXPECT_EQ(ticked->Executions(CEngineRunner::kClockTick), 3u);
+    // What came while paused is owed: ticks, the request and the alarm run
+    // after the pause.
+    m_runner->SetPaused(false);
+    EXPECT_TRUE(WaitExecutions(*ticked, CEngineRunner::kClockTick, 6));
+    EXPECT_TRUE(WaitExecutions(*requested, CEngineRunner::kRequest, 1));
+    EXPECT_TRUE(WaitExecutions(*requested, CEngineRunner::kAlarm, alarmsAtStart + 1));
+    m_runner->Stop();
+    m_runner->Deinitialize();
+}
+
+TEST_F(EngineRunnerTest, NoBlockRunsAfterAFailedStartUntilStop)
+{
+    auto first = Add("first", kStart | kAlarm | kRequest | kTick);
+    auto failing = Add("failing", kStart);
+    failing->failIn = "Start";
+    ASSERT_TRUE(m_runner->Initialize(m_order, NewClock(), true, 2 * kMs, 1, 0));
+    ASSERT_TRUE(m_runner->Check());
+    EXPECT_FALSE(m_runner->Start());
+    first->Request();
+    m_runner->RequestActivation();
+    m_runner->AddActivationAlarm(0);
+    WaitForClock(m_runner->GetClock(), 20 * kMs);  // ticks and the alarm arrive meanwhile
+    m_runner->Stop();
+    for (std::int32_t kind : {0, 2, 4, 5})
+        EXPECT_EQ(first->Executions(kind), 0u) << "kind " << kind;
+    m_runner->Deinitialize();
+}
+
+TEST_F(EngineRunnerTest, FailedPhasesDeinitializeAndPhaseExceptionsReachTheCaller)
+{
+    auto failing = Add("failing", 0);
+    failing->failIn = "Init";
+    EXPECT_FALSE(m_runner->Initialize(m_order, NewClock(), true, 0, 1, 0));
+    EXPECT_TRUE(m_clockDestroyed) << "a failed Initialize deinitializes";
+    EXPECT_EQ(m_log.Entries().back(), "failing.Detach");
+
+    failing->failIn.clear();
+    failing->throwIn = "Check";
+    ASSERT_TRUE(m_runner->Initialize(m_order, NewClock(), true, 0, 1, 0));
+    try {
+        m_runner->Check();
+        ADD_FAILURE() << "no exception";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "failing failed in Check\n");
+    }
+    m_runner->Deinitialize();
+    try {
+        m_runner->Check();
+        ADD_FAILURE() << "no exception";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Engine has not been initialized.\n");
+    }
+}
+
+TEST_F(EngineRunnerTest, InitializesAgainAfterDeinitialize)
+{
+    auto ticked = Add("ticked", kTick);
+    for (int run = 1; run <= 2; ++run) {
+        ASSERT_TRUE(InitializeAndStart()) << "run " << run;
+        EXPECT_TRUE(WaitExecutions(*ticked, CEngineRunner::kClockTick, 3u * run)) << "run " << run;
+        m_runner->Stop();
+        m_runner->Deinitialize();
+    }
+}
+
+TEST_F(EngineRunnerTest, DestructionEndsTheWorkerAndMonitorThreads)
+{
+    // With the fixture's engine and a second one, destroying the second one
+    // takes its two threads (worker and event monitor) away.
+    auto second = std::make_unique<CEngineRunner>([](IBlock*) {}, [](IBlock*, const std::string&) {});
+    const int with = ThreadCount();
+    second.reset();
+    // A joined thread leaves the process's task list as it is reaped.
+    const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ThreadCount() > with - 2 && std::chrono::steady_clock::now() < patience)
+        std::this_thread::yield();
+    EXPECT_LE(ThreadCount(), with - 2);
+}
+
+// The waiting host thread keeps dispatching: a block whose Init needs a window
+// of that thread does not deadlock the phase.
+TEST_F(EngineRunnerTest, HostThreadDispatchesWhileItWaitsForAPhase)
+{
+    static std::atomic<int> handled{0};
+    HWND window = QevCreateWindow(
+        [](HWND, UINT message, WPARAM, LPARAM) -> LRESULT {
+            if (message == WM_USER + 1)
+                ++handled;
+            return 7;
+        },
+        nullptr, nullptr);
+    auto needsHost = Add("needs_host", 0);
+    LRESULT answer = 0;
+    needsHost->onInit = [&] { answer = SendMessage(window, WM_USER + 1, 0, 0); };
+    ASSERT_TRUE(m_runner->Initialize(m_order, NewClock(), true, 0, 1, 0));
+    EXPECT_EQ(answer, 7);
+    EXPECT_EQ(handled.load(), 1);
+    m_runner->Deinitialize();
+    DestroyWindow(window);
+}
+
+}  // namespace
+}  // namespace Qev

@@ -1,0 +1,128 @@
+#pragma once
+// Compilation of a patch into the order in which its blocks execute.
+//
+// Compilation decides which blocks of the patch take part in a run, marks the
+// links that the run ignores (those of the blocks left out), classifies the
+// other links by what they feed, and orders the blocks so that every block
+// comes after the blocks that feed its inputs required for initialization and
+// its sync-in pin. Cycles through other links (optional inputs, parameters)
+// are opened at the block that receives such a link; a cycle made only of
+// required and sync links cannot be ordered, and the order then holds fewer
+// blocks than were included.
+//
+// Every set here is ordered by object identity (the address of the block or
+// pin), so an order depends only on which objects the patch holds, never on
+// labels or creation order.
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "qev/IBlock.h"
+
+namespace Qev {
+
+// The view of a patch that compilation needs. The engine implements it over
+// the patch object; a pin is known by its identity only.
+class CompilationGraph {
+public:
+    using Pin = const void*;
+    enum class PinKind { Input, Output, Parameter, SyncIn, SyncOut, Other };
+    struct PinInfo {
+        IBlock* owner = nullptr;  // null for a pin that is not a block pin
+        PinKind kind = PinKind::Other;
+        bool requiredForInitialization = false;
+        bool requiredForExecution = false;
+    };
+
+    // The patch's blocks in the order of its block collection.
+    virtual std::vector<IBlock*> Blocks() = 0;
+    // A block's pins in the order of its signature's collections; parameters
+    // are followed by the standard kernel parameters. A missing sync pin is null.
+    virtual std::vector<Pin> Inputs(IBlock* block) = 0;
+    virtual std::vector<Pin> Outputs(IBlock* block) = 0;
+    virtual std::vector<Pin> Parameters(IBlock* block) = 0;
+    virtual Pin SyncIn(IBlock* block) = 0;
+    virtual Pin SyncOut(IBlock* block) = 0;
+    // The block pins reached from the pin through links and patch pins, the pin
+    // itself left out: the sources of a target pin, the targets of a source pin.
+    virtual std::vector<Pin> ConnectedPins(Pin pin) = 0;
+    virtual PinInfo Describe(Pin pin) = 0;
+    virtual std::int32_t RunLevel(IBlock* block) = 0;
+    // The block that stands in for a class the patch storage could not create.
+    virtual bool IsPlaceholder(IBlock* block) = 0;
+
+protected:
+    ~CompilationGraph() = default;
+};
+
+class CPatchCompilation {
+public:
+    using Pin = CompilationGraph::Pin;
+    using Link = std::pair<Pin, Pin>;  // (source, target)
+    struct PendingCounts {
+        std::int32_t required = 0;
+        std::int32_t optional = 0;
+        std::int32_t parameter = 0;
+        bool AllReleased() const { return required == 0 && optional == 0 && parameter == 0; }
+    };
+
+    explicit CPatchCompilation(CompilationGraph& graph) : m_graph(graph) {}
+
+    // The steps in the order in which the engine runs them; the size of the
+    // order that SortBlocks returns is then compared with the included set.
+    void SelectBlocks(std::int32_t runLevel);
+    void IgnoreExcludedLinks();
+    void ClassifyLinks();
+    void CountPendingLinks();
+    void FindStartBlocks();
+    std::vector<IBlock*> SortBlocks();
+    // All of the above.
+    std::vector<IBlock*> Compile(std::int32_t runLevel);
+
+    // Whether `to` can be reached from `from` along links that the run does
+    // not ignore, without walking through a block of the stop set.
+    bool IsReachable(IBlock* from, IBlock* to, const std::set<IBlock*>& stop) const;
+
+    const std::set<IBlock*>& IncludedBlocks() const { return m_included; }
+    // In the order in which they were excluded.
+    const std::vector<IBlock*>& ExcludedBlocks() const { return m_excluded; }
+    void ClearExcludedBlocks() { m_excluded.clear(); }
+    const std::set<Link>& IgnoredLinks() const { return m_ignored; }
+    const std::set<Link>& RequiredLinks() const { return m_required; }
+    const std::set<Link>& OptionalLinks() const { return m_optional; }
+    const std::set<Link>& ParameterLinks() const { return m_parameterLinks; }
+    const std::map<IBlock*, PendingCounts>& PendingLinks() const { return m_pending; }
+    const std::set<IBlock*>& FreeBlocks() const { return m_free; }
+    const std::set<IBlock*>& ParameterOnlyBlocks() const { return m_parameterOnly; }
+    const std::set<IBlock*>& OptionalOnlyBlocks() const { return m_optionalOnly; }
+
+private:
+    // The pins of a block that links run into, in signature order, each with
+    // the set its links belong to.
+    std::vector<std::pair<Pin, std::set<Link>*>> TargetPins(IBlock* block);
+    std::vector<Pin> SortedConnectedPins(Pin pin) const;
+    bool HasRequiredInputsLinked(IBlock* block);
+    void ExcludeDependants(IBlock* block, std::set<IBlock*>& visited);
+    void VisitBlock(IBlock* block, std::vector<IBlock*>& parameterWaiting, std::vector<IBlock*>& optionalWaiting,
+                    std::vector<IBlock*>& order, std::set<IBlock*>& placed);
+    void ReleaseLinksFrom(Pin source, std::vector<IBlock*>& parameterWaiting, std::vector<IBlock*>& optionalWaiting,
+                          std::vector<IBlock*>& order, std::set<IBlock*>& placed);
+    bool Reach(IBlock* from, IBlock* to, const std::set<IBlock*>& stop, std::set<IBlock*>& visited) const;
+
+    CompilationGraph& m_graph;
+    std::set<IBlock*> m_included;
+    std::vector<IBlock*> m_excluded;
+    std::set<Link> m_ignored;
+    std::set<Link> m_required;
+    std::set<Link> m_optional;
+    std::set<Link> m_parameterLinks;
+    std::map<IBlock*, PendingCounts> m_pending;
+    std::set<IBlock*> m_free;
+    std::set<IBlock*> m_parameterOnly;
+    std::set<IBlock*> m_optionalOnly;
+};
+
+}  // namespace Qev

@@ -1,0 +1,129 @@
+// The patch object seen by compilation.
+#include "kernel/engine/patch_compilation_graph.h"
+
+#include <cstring>
+
+#include "kernel/objects/exception_impl.h"
+#include "kernel/patch/block_signature_impl.h"
+#include "kernel/patch/patch_impl.h"
+#include "qev/IBlockOperations.h"
+#include "qev/IBlockSchedulingInfo.h"
+#include "qev/IPinSignatures.h"
+
+namespace Qev {
+
+namespace {
+
+IPin* AsPin(CompilationGraph::Pin pin) { return static_cast<IPin*>(const_cast<void*>(pin)); }
+
+IBlockOperations& Operations(IBlock* block) { return *CheckCastResult(dynamic_cast<IBlockOperations*>(block)); }
+
+CBlockSignatureImpl& Signature(IBlock* block)
+{
+    return *CheckCastResult(dynamic_cast<CBlockSignatureImpl*>(Operations(block).GetSignature()));
+}
+
+template <class Collection>
+void AppendPins(Collection* signatures, std::vector<CompilationGraph::Pin>& pins)
+{
+    const std::int32_t count = signatures ? signatures->GetCount() : 0;
+    for (std::int32_t i = 0; i < count; ++i)
+        pins.push_back(static_cast<IPin*>(signatures->GetAt(i)->GetPin()));
+}
+
+template <class Collection>
+std::vector<CompilationGraph::Pin> PinsOf(Collection* signatures)
+{
+    std::vector<CompilationGraph::Pin> pins;
+    AppendPins(signatures, pins);
+    return pins;
+}
+
+template <class Signature>
+CompilationGraph::Pin PinOf(Signature* signature)
+{
+    return signature ? static_cast<IPin*>(signature->GetPin()) : nullptr;
+}
+
+}  // namespace
+
+std::vector<IBlock*> CPatchCompilationGraph::Blocks()
+{
+    std::vector<IBlock*> blocks;
+    IObjectCollection<IBlock>* collection = m_patch.GetBlocks();
+    for (std::int32_t i = 0; i < collection->GetCount(); ++i)
+        blocks.push_back(collection->GetAt(i));
+    return blocks;
+}
+
+std::vector<CompilationGraph::Pin> CPatchCompilationGraph::Inputs(IBlock* block)
+{
+    return PinsOf(Signature(block).GetInputs());
+}
+
+std::vector<CompilationGraph::Pin> CPatchCompilationGraph::Outputs(IBlock* block)
+{
+    return PinsOf(Signature(block).GetOutputs());
+}
+
+std::vector<CompilationGraph::Pin> CPatchCompilationGraph::Parameters(IBlock* block)
+{
+    CBlockSignatureImpl& signature = Signature(block);
+    std::vector<Pin> pins = PinsOf(signature.GetParameters());
+    AppendPins(signature.GetKernelParameters(), pins);
+    return pins;
+}
+
+CompilationGraph::Pin CPatchCompilationGraph::SyncIn(IBlock* block) { return PinOf(Signature(block).GetSyncInSignature()); }
+
+CompilationGraph::Pin CPatchCompilationGraph::SyncOut(IBlock* block)
+{
+    return PinOf(Signature(block).GetSyncOutSignature());
+}
+
+std::vector<CompilationGraph::Pin> CPatchCompilationGraph::ConnectedPins(Pin pin)
+{
+    IPin* start = AsPin(pin);
+    const bool source = dynamic_cast<IOutputPin*>(start) || dynamic_cast<ISyncOutPin*>(start);
+    const CPatchImpl::PinSet pins = source ? m_patch.GetLinkedPins(start, false) : m_patch.GetConnectedPins(start, true);
+    return {pins.begin(), pins.end()};
+}
+
+CompilationGraph::PinInfo CPatchCompilationGraph::Describe(Pin pin)
+{
+    PinInfo info;
+    IPin* described = AsPin(pin);
+    auto* blockPin = dynamic_cast<IBlockPin*>(described);
+    if (!blockPin)
+        return info;
+    info.owner = blockPin->GetBlock();
+    if (dynamic_cast<IInputPin*>(described)) {
+        info.kind = PinKind::Input;
+        auto* signature = CheckCastResult(dynamic_cast<IInputPinSignature*>(blockPin->GetPinSignature()));
+        info.requiredForInitialization = signature->IsRequiredForInitialization();
+        info.requiredForExecution = signature->IsRequiredForExecution();
+    } else if (dynamic_cast<IOutputPin*>(described)) {
+        info.kind = PinKind::Output;
+    } else if (dynamic_cast<IParameterPin*>(described)) {
+        info.kind = PinKind::Parameter;
+    } else if (dynamic_cast<ISyncInPin*>(described)) {
+        info.kind = PinKind::SyncIn;
+    } else if (dynamic_cast<ISyncOutPin*>(described)) {
+        info.kind = PinKind::SyncOut;
+    }
+    return info;
+}
+
+std::int32_t CPatchCompilationGraph::RunLevel(IBlock* block)
+{
+    return CheckCastResult(Operations(block).GetSchedulingInfo())->GetRunLevel();
+}
+
+bool CPatchCompilationGraph::IsPlaceholder(IBlock* block)
+{
+    // Only the kernel catalog declares a class of this id.
+    const IObjectClass* blockClass = block->GetClass();
+    return blockClass && std::strcmp(blockClass->GetID(), "block_placeholder") == 0;
+}
+
+}  // namespace Qev

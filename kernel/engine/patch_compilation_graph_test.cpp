@@ -1,0 +1,67 @@
+#include "kernel/engine/patch_compilation_graph.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "kernel/engine/testing/patch_fixture.h"
+#include "kernel/patch/block_signature_impl.h"
+
+namespace Qev::testing {
+namespace {
+
+// Blocks of the patch model's test class: input "a" is required for
+// initialization, "b" is optional. Every block of that class needs "a" fed,
+// so a patch of them either leaves blocks out or holds a required loop.
+class CompiledPatchTest : public ::testing::Test, protected PatchFixture {
+protected:
+    FakeBlock* Add(const char* label)
+    {
+        FakeBlock* block = AddBlock<FakeBlock>(label, services, adder);
+        m_labels[block] = label;
+        return block;
+    }
+    static IPin* In(FakeBlock* block, const char* id) { return block->GetInputSignature(id)->GetPin(); }
+    static IPin* Out(FakeBlock* block, const char* id) { return block->GetOutputSignature(id)->GetPin(); }
+    static IPin* Param(FakeBlock* block, const char* id) { return block->Signature().GetParameter(id)->GetPin(); }
+    std::string Labels(const std::vector<IBlock*>& blocks)
+    {
+        std::string labels;
+        for (IBlock* block : blocks)
+            labels += m_labels.at(block);
+        return labels;
+    }
+
+    FakeBlockClass adder{"adder"};
+    std::map<IBlock*, std::string> m_labels;
+};
+
+TEST_F(CompiledPatchTest, UnfedRequiredInputExcludesTheBlockAndItsRequiredDependants)
+{
+    FakeBlock* a = Add("A");
+    FakeBlock* b = Add("B");
+    FakeBlock* c = Add("C");
+    ASSERT_TRUE(patch->Link(Out(a, "out"), In(b, "a")));     // B depends on A
+    ASSERT_TRUE(patch->Link(Out(a, "real"), In(c, "b")));    // C only optionally
+    CPatchCompilationGraph graph(*patch);
+    CPatchCompilation compilation(graph);
+    EXPECT_TRUE(compilation.Compile(1).empty());
+    EXPECT_EQ(Labels(compilation.ExcludedBlocks()), "ACB") << "C's own input a is unfed; B follows A";
+    EXPECT_EQ(compilation.IgnoredLinks().size(), 2u);
+}
+
+TEST_F(CompiledPatchTest, RequiredLoopOnAPatchObject)
+{
+    FakeBlock* a = Add("A");
+    FakeBlock* b = Add("B");
+    ASSERT_TRUE(patch->Link(Out(a, "out"), In(b, "a")));
+    ASSERT_TRUE(patch->Link(Out(b, "out"), In(a, "a")));
+    CPatchCompilationGraph graph(*patch);
+    CPatchCompilation compilation(graph);
+    EXPECT_TRUE(compilation.Compile(1).empty());
+    EXPECT_EQ(compilation.IncludedBlocks().size(), 2u);
+}
+
+}  // namespace
+}  // namespace Qev::testing
