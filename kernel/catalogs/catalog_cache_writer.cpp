@@ -1,0 +1,464 @@
+// The description cache writer: registering a module adds its catalog's
+// texts, its classes in every language it describes itself in and its bitmaps
+// to the cache of its catalog id; unregistering removes them.
+//
+// A registration builds the whole new document in memory (the module's old
+// entries removed, the new ones added) and replaces the cache only once that
+// succeeded, so a failed registration loses nothing. Classes whose elements
+// the reader would refuse (a strict text left empty) are refused here, before
+// anything is written.
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <optional>
+
+#include <xercesc/util/Base64.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+
+#include "common/files/paths.h"
+#include "common/files/xml_settings.h"
+#include "common/graphics/module_bitmaps.h"
+#include "common/text/text_conversions.h"
+#include "kernel/catalogs/catalog_list.h"
+#include "kernel/catalogs/catalog_messages.h"
+#include "kernel/catalogs/dib_header.h"
+#include "kernel/catalogs/user_catalog.h"
+#include "kernel/catalogs/xml_dom.h"
+#include "kernel/objects/exception_impl.h"
+#include "kernel/objects/sdk_utilities.h"
+
+namespace Qev {
+
+namespace {
+
+using xml::DOMElement;
+
+constexpr const char* kGenericFailure = "<Logic Exception>";
+
+// A failure with its own text, reported as it is (not wrapped).
+struct CacheWriteError : CLogicExceptionImpl {
+    explicit CacheWriteError(const std::string& text) : CLogicExceptionImpl(text) {}
+};
+
+// The printf-style text, cut as every kernel message is.
+template <class... Args>
+std::string FormatMessage(const char* format, Args... args)
+{
+    return CLogicExceptionImpl(format, args...).GetDescription();
+}
+
+[[noreturn]] void Fail() { throw CacheWriteError(std::string(kGenericFailure)); }
+
+DOMElement* Required(DOMElement* element)
+{
+    if (element == nullptr)
+        Fail();
+    return element;
+}
+
+std::string Text(const char* text) { return text ? text : ""; }
+
+// The container names of a language, in the order of a new language.
+constexpr const char* kContainers[] = {"BlockClasses",         "SubpatchClasses",          "DatatypeClasses",
+                                       "DatatypeConverterClasses", "DatatypeInterfaceClasses", "DeviceClasses",
+                                       "ClockClasses",         "PatchStorageClasses",      "AuthorClasses",
+                                       "CategoryClasses",      "CompanyClasses",           "LicenceClasses"};
+
+// What one registration numbers: resource id -> bitmap number.
+struct BitmapNumbers {
+    std::map<std::int32_t, unsigned> numbers;
+    unsigned next = 0;
+
+    void SetBitmapID(DOMElement* element, std::int32_t resourceID)
+    {
+        if (resourceID == 0)
+            return;
+        auto [entry, added] = numbers.emplace(resourceID, next);
+        if (added)
+            ++next;
+        xml::SetAttribute(element, "BitmapID", std::to_string(entry->second));
+    }
+};
+
+class CacheWriter {
+public:
+    CacheWriter(const CUserDll& module, const std::string& identifier, BitmapNumbers& bitmaps)
+        : m_module(module), m_identifier(identifier), m_bitmaps(bitmaps)
+    {
+    }
+
+    void WriteLanguage(DOMElement* languages, xml::DOMDocument* document, IDllSignature* english,
+                       IDllSignature* signature, LANGID language);
+    void WriteBitmap(DOMElement* bitmaps, std::int32_t resourceID, unsigned number) const;
+
+private:
+    DOMElement* ObjectClassNode(DOMElement* container, const char* element, IObjectClassInfo* info);
+    DOMElement* SignedObjectClassNode(DOMElement* container, const char* element, ISignedObjectClassInfo* info,
+                                      bool strict);
+    template <class I, class F>
+    void WriteKind(DOMElement* language, const char* containerName, bool required, IObjectClassCollection<I>* infos,
+                   F&& write);
+
+    const CUserDll& m_module;
+    const std::string& m_identifier;
+    BitmapNumbers& m_bitmaps;
+};
+
+DOMElement* CacheWriter::ObjectClassNode(DOMElement* container, const char* element, IObjectClassInfo* info)
+{
+    DOMElement* node = xml::AppendElement(container, element);
+    xml::SetAttribute(node, "ID", Text(info->GetID()));
+    xml::SetAttribute(node, "Module", m_identifier);
+    m_bitmaps.SetBitmapID(node, info->GetBitmap());
+    xml::AppendTextElement(node, "Name", Text(info->GetName()));
+    xml::AppendTextElement(node, "Descr", Text(info->GetDescription()));
+    xml::AppendTextElement(node, "Details", Text(info->GetDetails()));
+    xml::AppendTextElement(node, "Notes", Text(info->GetNotes()));
+    return node;
+}
+
+DOMElement* CacheWriter::SignedObjectClassNode(DOMElement* container, const char* element,
+                                               ISignedObjectClassInfo* info, bool strict)
+{
+    const std::string company = Text(info->GetCompany());
+    const std::string licence = Text(info->GetLicence());
+    const std::string name = Text(info->GetName());
+    // The reader takes these texts strictly for some kinds, and author ids for
+    // every kind: an empty one would make the whole cache unreadable.
+    const char* missing = nullptr;
+    if (strict && name.empty())
+        missing = "name";
+    else if (strict && company.empty())
+        missing = "company";
+    else if (strict && licence.empty())
+        missing = "licence";
+    const STRING_ARRAY* authors = info->GetAuthors();
+    for (std::int32_t i = 0; authors && i < authors->count; ++i)
+        if (Text(authors->items[i]).empty())
+            missing = "author id";
+    if (missing)
+        throw CacheWriteError(FormatMessage("Class \"%s\" (%s) has no %s; the module cannot be registered.\n",
+                                            Text(info->GetID()).c_str(), element, missing));
+
+    DOMElement* node = ObjectClassNode(container, element, info);
+    DOMElement* tags = xml::AppendElement(node, "AuthorTags");
+    for (std::int32_t i = 0; authors && i < authors->count; ++i)
+        xml::AppendTextElement(tags, "AuthorTag", authors->items[i]);
+    xml::AppendTextElement(node, "CompanyTag", company);
+    xml::AppendTextElement(node, "LicenceTag", licence);
+    DOMElement* items = xml::AppendElement(node, "CategoryItems");
+    const STRING_TRIPLE_ARRAY* categories = info->GetCategories();
+    for (std::int32_t i = 0; categories && i < categories->count; ++i) {
+        const STRING_TRIPLE item = GetStringTripleArrayItem(categories, i);
+        DOMElement* entry = xml::AppendElement(items, "CategoryItem");
+        xml::SetAttribute(entry, "CatalogID", Text(item.first));
+        xml::SetAttribute(entry, "ClassID", Text(item.second));
+        xml::SetAttribute(entry, "ID", Text(item.third));
+    }
+    return node;
+}
+
+template <class I, class F>
+void CacheWriter::WriteKind(DOMElement* language, const char* containerName, bool required,
+                            IObjectClassCollection<I>* infos, F&& write)
+{
+    DOMElement* container = xml::FindElement(language, containerName);
+    if (container == nullptr) {
+        if (required)
+            Fail();
+        container = xml::AppendElement(language, containerName);
+    }
+    for (std::int32_t i = 0; infos && i < infos->GetCount(); ++i)
+        write(container, infos->GetAt(i));
+}
+
+// Replaces the element's first text (keeping a name when the new one is empty).
+void UpdateText(DOMElement* element, const std::string& text)
+{
+    xml::DOMNode* child = element->getFirstChild();
+    if (child == nullptr) {
+        element->appendChild(element->getOwnerDocument()->createTextNode(tqc::detail::ToXmlText(text.c_str()).get()));
+        return;
+    }
+    if (child->getNodeType() != xml::DOMNode::TEXT_NODE)
+        Fail();
+    if (text.empty() && !xml::ToUtf8(child->getNodeValue()).empty())
+        return;
+    child->setNodeValue(tqc::detail::ToXmlText(text.c_str()).get());
+}
+
+void CacheWriter::WriteLanguage(DOMElement* languages, xml::DOMDocument* document, IDllSignature* english,
+                                IDllSignature* signature, LANGID language)
+{
+    const std::string id = CUserCatalogImpl::LanguageElementID(language);
+    DOMElement* node = xml::FindElementByID(document, "Language", id);
+    if (node) {
+        UpdateText(Required(xml::FindElement(node, "CatalogName")), Text(signature->GetText1()));
+        UpdateText(Required(xml::FindElement(node, "CatalogDescr")), Text(signature->GetText2()));
+    } else {
+        node = xml::AppendElement(languages, "Language");
+        xml::SetAttribute(node, "ID", id);
+        xml::AppendTextElement(node, "CatalogName", Text(signature->GetText1()));
+        xml::AppendTextElement(node, "CatalogDescr", Text(signature->GetText2()));
+        for (const char* container : kContainers)
+            xml::AppendElement(node, container);
+    }
+    m_bitmaps.SetBitmapID(node, signature->GetValue());
+
+    auto library = [&](const char* element) {
+        return [this, element](DOMElement* c, ILibraryObjectClassInfo* info) {
+            DOMElement* n = SignedObjectClassNode(c, element, info, false);
+            xml::AppendTextElement(n, "Libraries", Text(info->GetLibrary()));
+        };
+    };
+    WriteKind(node, "BlockClasses", true, signature->GetBlockClassInfos(), library("BlockClass"));
+    WriteKind(node, "SubpatchClasses", true, signature->GetSubpatchClassInfos(), library("SubpatchClass"));
+    WriteKind(node, "DatatypeClasses", true, signature->GetDatatypeClassInfos(),
+              [this](DOMElement* c, IDatatypeClassInfo* info) {
+                  DOMElement* n = SignedObjectClassNode(c, "DatatypeClass", info, true);
+                  DOMElement* interfaces = xml::AppendElement(n, "Interfaces");
+                  IObjectClassReferenceCollection* references = info->GetInterfaces();
+                  for (std::int32_t i = 0; references && i < references->GetCount(); ++i) {
+                      DOMElement* entry = xml::AppendElement(interfaces, "Interface");
+                      xml::SetAttribute(entry, "ID", Text(references->GetAt(i)->GetClassID()));
+                      xml::SetAttribute(entry, "Catalog", Text(references->GetAt(i)->GetCatalogID()));
+                  }
+              });
+    WriteKind(node, "DatatypeConverterClasses", false, signature->GetDatatypeConverterClassInfos(),
+              [this](DOMElement* c, IDatatypeConverterClassInfo* info) {
+                  DOMElement* n = SignedObjectClassNode(c, "DatatypeConverterClass", info, true);
+                  DOMElement* source = xml::AppendElement(n, "SourceDatatype");
+                  xml::SetAttribute(source, "CatalogID", Text(info->GetSourceCatalogID()));
+                  xml::SetAttribute(source, "ClassID", Text(info->GetSourceClassID()));
+                  DOMElement* dest = xml::AppendElement(n, "DestDatatype");
+                  xml::SetAttribute(dest, "CatalogID", Text(info->GetDestCatalogID()));
+                  xml::SetAttribute(dest, "ClassID", Text(info->GetDestClassID()));
+                  xml::SetAttribute(n, "PrecisionDelta", std::to_string(info->GetPrecisionDelta()));
+              });
+    WriteKind(node, "DatatypeInterfaceClasses", false, signature->GetDatatypeInterfaceClassInfos(),
+              [this](DOMElement* c, ISignedObjectClassInfo* info) {
+                  SignedObjectClassNode(c, "DatatypeInterfaceClass", info, false);
+              });
+    IObjectClassCollection<IDeviceEnumeratorInfo>* enumerators = english->GetDeviceEnumeratorInfos();
+    WriteKind(node, "DeviceClasses", true, signature->GetDeviceClassInfos(),
+              [this, enumerators](DOMElement* c, ISignedObjectClassInfo* info) {
+                  const bool shared = enumerators->GetByID(info->GetID())->GetFlag();
+                  DOMElement* n = SignedObjectClassNode(c, "DeviceClass", info, true);
+                  xml::SetAttribute(n, "Shared", shared ? "1" : "0");
+              });
+    WriteKind(node, "ClockClasses", true, signature->GetClockClassInfos(),
+              [this](DOMElement* c, ISignedObjectClassInfo* info) {
+                  SignedObjectClassNode(c, "ClockClass", info, false);
+              });
+    WriteKind(node, "PatchStorageClasses", false, signature->GetPatchStorageClassInfos(),
+              [this](DOMElement* c, IPatchStorageClassInfo* info) {
+                  DOMElement* n = SignedObjectClassNode(c, "PatchStorageClass", info, true);
+                  xml::SetAttribute(n, "TextFormat", info->IsTextFormat() ? "1" : "0");
+                  xml::SetAttribute(n, "CanLoad", info->CanLoad() ? "1" : "0");
+                  xml::SetAttribute(n, "CanSave", info->CanSave() ? "1" : "0");
+                  xml::SetAttribute(n, "FileExtensions", Text(info->GetFileExtensions()));
+              });
+    auto plain = [this](const char* element) {
+        return [this, element](DOMElement* c, IObjectClassInfo* info) { ObjectClassNode(c, element, info); };
+    };
+    WriteKind(node, "AuthorClasses", true, signature->GetAuthorInfos(), plain("AuthorClass"));
+    WriteKind(node, "CompanyClasses", true, signature->GetCompanyInfos(), plain("CompanyClass"));
+    WriteKind(node, "LicenceClasses", true, signature->GetLicenceInfos(), plain("LicenceClass"));
+    WriteKind(node, "CategoryClasses", false, signature->GetCategoryClassInfos(),
+              [this](DOMElement* c, ICategoryClassInfo* info) {
+                  DOMElement* n = ObjectClassNode(c, "CategoryClass", info);
+                  DOMElement* items = xml::AppendElement(n, "CategoryItems");
+                  STRING_TRIPLE_ARRAY* list = info->GetItems();
+                  for (std::int32_t i = 0; list && i < list->count; ++i) {
+                      const STRING_TRIPLE item = GetStringTripleArrayItem(list, i);
+                      DOMElement* entry = xml::AppendElement(items, "CategoryItem");
+                      xml::SetAttribute(entry, "ID", Text(item.first));
+                      xml::SetAttribute(entry, "Name", Text(item.second));
+                      xml::SetAttribute(entry, "Descr", Text(item.third));
+                  }
+                  info->FreeItems(&list);
+              });
+}
+
+void CacheWriter::WriteBitmap(DOMElement* bitmaps, std::int32_t resourceID, unsigned number) const
+{
+    DOMElement* node = xml::AppendElement(bitmaps, "Bitmap");
+    xml::SetAttribute(node, "ID", std::to_string(number));
+    xml::SetAttribute(node, "Module", m_identifier);
+    const void* data = nullptr;
+    std::uint32_t size = 0;
+    const std::string name = "#" + std::to_string(static_cast<std::uint16_t>(resourceID));
+    if (!m_module.FindResource(name.c_str(), kBitmapResourceType, data, size))
+        throw CLogicExceptionImpl("CUserCatalogImpl::CreateBitmapNode -- Failed to find bitmap id %u\n",
+                                  static_cast<unsigned>(resourceID));
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    const std::uint64_t expected = size < dib::kHeaderSize ? 0 : dib::AnnouncedSize(bytes);
+    if (expected != size)
+        throw CacheWriteError(FormatMessage("<Logic Exception>: \"CUserCatalogImpl::CreateBitmapNode -- bitmap size "
+                                            "mismatch: expected %d, found %d\n\"",
+                                            static_cast<int>(expected), static_cast<int>(size)));
+    XMLSize_t length = 0;
+    XMLByte* encoded = xercesc::Base64::encode(bytes, size, &length);
+    xml::DOMNode* text = node->getOwnerDocument()->createTextNode(
+        tqc::detail::ToXmlText(reinterpret_cast<const char*>(encoded)).get());
+    xercesc::XMLPlatformUtils::fgMemoryManager->deallocate(encoded);
+    node->appendChild(text);
+}
+
+// Removes every element of the module's classes and bitmaps, and its Module.
+void RemoveModuleElements(xml::DOMDocument* document, const std::string& identifier)
+{
+    constexpr const char* kinds[] = {"BlockClass",     "SubpatchClass",  "DatatypeClass", "DatatypeConverterClass",
+                                     "DatatypeInterfaceClass", "DeviceClass", "ClockClass", "PatchStorageClass",
+                                     "AuthorClass",    "CompanyClass",   "LicenceClass",  "CategoryClass", "Bitmap"};
+    for (const char* kind : kinds)
+        for (DOMElement* element : xml::FindElements(document, kind))
+            if (xml::HasAttribute(element, "Module") && xml::GetAttribute(element, "Module") == identifier)
+                element->getParentNode()->removeChild(element)->release();
+    if (DOMElement* module = xml::FindElementByID(document, "Module", identifier))
+        module->getParentNode()->removeChild(module)->release();
+}
+
+std::string CachePath(const std::string& catalogsFolder, const std::string& fileName)
+{
+    return tqc::CombinePath(catalogsFolder.c_str(), fileName.c_str()).GetString();
+}
+
+std::string RelativeModulePath(const std::string& catalogsFolder, const std::string& modulePath)
+{
+    CTQString relative;
+    tqc::GetRelativePath(catalogsFolder.c_str(), modulePath.c_str(), relative);
+    return relative.GetString();
+}
+
+// Runs a registration step: its own failures pass as they are, any other
+// IException is wrapped with the module path, XML failures become logic
+// exceptions with the library's message.
+template <class F>
+void Registering(const std::string& modulePath, F&& step)
+{
+    try {
+        step();
+    } catch (const CacheWriteError&) {
+        throw;
+    } catch (const IException& e) {
+        throw CLogicExceptionImpl(MESSAGE_REGISTRATION_FAILED, modulePath.c_str(), e.GetDescription());
+    } catch (const xercesc::DOMException& e) {
+        throw CLogicExceptionImpl(xml::ToUtf8(e.getMessage()));
+    } catch (const xml::ParseError&) {
+        Fail();
+    } catch (const std::exception& e) {
+        throw CLogicExceptionImpl(MESSAGE_REGISTRATION_FAILED, modulePath.c_str(), e.what());
+    }
+}
+
+}  // namespace
+
+std::string CUserCatalogImpl::MakeCacheFileName(const std::string& catalogsFolder, const std::string& catalogID)
+{
+    std::string name = std::string(tqc::MakeValidFileName(catalogID.c_str()).GetString()) + "_c";
+    while (std::filesystem::exists(CachePath(catalogsFolder, name + ".qevc")))
+        name += "_c";
+    return name + ".qevc";
+}
+
+void CUserCatalogImpl::RegisterModule(const std::string& catalogsFolder, const std::string& modulePath)
+{
+    Registering(modulePath, [&] {
+        const counted_ref<CUserDll> module(new CUserDll(modulePath, QEV_USERDLL_SIGNATURE, "0"));
+        const std::string identifier = module->GetDllIdentifier();
+        IDllSignature* english = module->GetDllSignature(LANGUAGE_ENGLISH);
+        if (english == nullptr)
+            Fail();
+        const std::string catalogID = Text(english->GetCatalogID());
+        if (catalogID.empty())
+            throw CLogicExceptionImpl(std::string(MESSAGE_NO_CATALOG_SIGNATURE));
+
+        CatalogList list;
+        LoadCatalogList(catalogsFolder, list);
+        bool listChanged = false;
+        std::string fileName;
+        std::optional<xml::Document> document;
+        for (auto entry = list.begin(); entry != list.end(); ++entry) {
+            if (entry->first != catalogID)
+                continue;
+            if (std::filesystem::exists(CachePath(catalogsFolder, entry->second))) {
+                fileName = entry->second;
+                document.emplace(xml::Document::Parse(CachePath(catalogsFolder, fileName)));
+            } else {
+                list.erase(entry);
+                listChanged = true;
+            }
+            break;
+        }
+        if (document) {
+            RemoveModuleElements(document->get(), identifier);
+        } else {
+            document.emplace(xml::Document::Create("Catalog"));
+            DOMElement* root = document->get()->getDocumentElement();
+            xml::SetAttribute(root, "Version", "1.0");
+            xml::SetAttribute(root, "ID", catalogID);
+            xml::AppendElement(root, "Languages");
+            xml::AppendElement(root, "Modules");
+            xml::SetAttribute(xml::AppendElement(root, "Bitmaps"), "NextID", "0");
+            fileName = MakeCacheFileName(catalogsFolder, catalogID);
+            list.emplace_back(catalogID, fileName);
+            listChanged = true;
+        }
+        xml::DOMDocument* dom = document->get();
+
+        DOMElement* moduleNode = xml::AppendElement(Required(xml::FindElement(dom, "Modules")), "Module");
+        xml::SetAttribute(moduleNode, "ID", identifier);
+        xml::SetAttribute(moduleNode, "FileName", RelativeModulePath(catalogsFolder, modulePath));
+
+        DOMElement* bitmaps = Required(xml::FindElement(dom, "Bitmaps"));
+        BitmapNumbers numbers;
+        if (!tqc::ParseUnsigned(xml::GetAttribute(bitmaps, "NextID").c_str(), numbers.next, 10))
+            Fail();
+        DOMElement* languages = Required(xml::FindElement(dom, "Languages"));
+        CacheWriter writer(*module.get(), identifier, numbers);
+        const std::int32_t count = module->GetDllLanguageIDCount();
+        for (std::int32_t i = 0; i < count; ++i) {
+            const LANGID language = module->GetDllLanguageID(i);
+            IDllSignature* signature = module->GetDllSignature(language);
+            if (signature == nullptr)
+                Fail();
+            writer.WriteLanguage(languages, dom, english, signature, language);
+        }
+        xml::SetAttribute(bitmaps, "NextID", std::to_string(numbers.next));
+        for (const auto& [resourceID, number] : numbers.numbers)
+            writer.WriteBitmap(bitmaps, resourceID, number);
+
+        document->Save(CachePath(catalogsFolder, fileName));
+        if (listChanged)
+            SaveCatalogList(catalogsFolder, list);
+    });
+}
+
+void CUserCatalogImpl::UnregisterModule(const std::string& catalogsFolder, const std::string& modulePath)
+{
+    Registering(modulePath, [&] {
+        const counted_ref<CUserDll> module(new CUserDll(modulePath, QEV_USERDLL_BASIC, "0"));
+        IDllSignature* english = module->GetDllSignature(LANGUAGE_ENGLISH);
+        if (english == nullptr)
+            return;
+        const std::string identifier = module->GetDllIdentifier();
+        const std::string catalogID = Text(english->GetCatalogID());
+        CatalogList list;
+        LoadCatalogList(catalogsFolder, list);
+        const CatalogListEntry* entry = FindCatalogListEntry(list, catalogID);
+        if (entry == nullptr || !std::filesystem::exists(CachePath(catalogsFolder, entry->second)))
+            throw CacheWriteError(std::string(MESSAGE_INVALID_USER_DLL));
+        const std::string path = CachePath(catalogsFolder, entry->second);
+        std::optional<xml::Document> document;
+        try {
+            document.emplace(xml::Document::Parse(path));
+        } catch (const xml::ParseError&) {
+            throw CacheWriteError(std::string(MESSAGE_INVALID_USER_DLL));
+        }
+        RemoveModuleElements(document->get(), identifier);
+        document->Save(path);
+    });
+}
+
+}  // namespace Qev

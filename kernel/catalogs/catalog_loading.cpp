@@ -1,0 +1,36 @@
+#include "kernel/catalogs/catalog_loading.h"
+
+#include <filesystem>
+
+#include "kernel/catalogs/catalog_list.h"
+#include "kernel/catalogs/catalog_messages.h"
+#include "kernel/objects/sdk_utilities.h"
+
+namespace Qev {
+
+std::string PrepareCatalogsFolder(const std::string& kernelFolder)
+{
+    const std::filesystem::path folder = std::filesystem::path(kernelFolder) / CATALOGS_FOLDER;
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return folder.string();
+}
+
+std::vector<counted_ref<CUserCatalogImpl>> LoadUserCatalogs(const CatalogKernel& kernel,
+                                                            const std::string& catalogsFolder)
+{
+    CatalogList list;
+    LoadCatalogList(catalogsFolder, list);
+    std::vector<counted_ref<CUserCatalogImpl>> catalogs;
+    for (const CatalogListEntry& entry : list) {
+        try {
+            catalogs.emplace_back(new CUserCatalogImpl(kernel, entry.first, catalogsFolder, entry.second));
+        } catch (const IException& e) {
+            NotifyEventDispatcherError(kernel.dispatcher, kernel.messageSource, MESSAGE_USER_CATALOG_LOAD_FAILED,
+                                       entry.first.c_str(), entry.second.c_str(), e.GetDescription());
+        }
+    }
+    return catalogs;
+}
+
+}  // namespace Qev

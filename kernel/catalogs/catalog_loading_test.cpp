@@ -1,0 +1,221 @@
+// Registration of fixture catalog modules into a fresh kernel folder, and the
+// start from the caches it wrote: the loading sequence the kernel object runs.
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "common/graphics/module_bitmaps.h"
+#include "common/system/dynamic_library.h"
+#include "kernel/catalogs/catalog_cache_testing.h"
+#include "kernel/catalogs/catalog_list.h"
+#include "kernel/catalogs/xml_dom.h"
+#include "kernel/objects/test_fixtures/fixture_module.h"
+
+namespace Qev {
+namespace {
+
+using testing::FixtureModule;
+using tqc::testing::ReadAll;
+
+class CatalogLoadingTest : public testing::CatalogFolderTest {
+protected:
+    std::string RegisterFailure(const std::string& module)
+    {
+        try {
+            CUserCatalogImpl::RegisterModule(catalogsFolder, FixtureModule(module));
+            return {};
+        } catch (const IException& e) {
+            return e.GetDescription();
+        }
+    }
+
+    std::string UnregisterFailure(const std::string& module)
+    {
+        try {
+            CUserCatalogImpl::UnregisterModule(catalogsFolder, FixtureModule(module));
+            return {};
+        } catch (const IException& e) {
+            return e.GetDescription();
+        }
+    }
+
+    CatalogList List()
+    {
+        CatalogList list;
+        LoadCatalogList(catalogsFolder, list);
+        return list;
+    }
+
+    std::string CachePath(const std::string& name) const { return catalogsFolder + "/" + name; }
+
+    std::size_t Count(const xml::Document& document, const char* name) const
+    {
+        return xml::FindElements(document.get(), name).size();
+    }
+};
+
+TEST_F(CatalogLoadingTest, MakeCacheFileNameAvoidsExistingFiles)
+{
+    EXPECT_EQ(CUserCatalogImpl::MakeCacheFileName(catalogsFolder, "base"), "base_c.qevc");
+    kernelFolder.Write("Catalogs/base_c.qevc");
+    EXPECT_EQ(CUserCatalogImpl::MakeCacheFileName(catalogsFolder, "base"), "base_c_c.qevc");
+    EXPECT_EQ(CUserCatalogImpl::MakeCacheFileName(catalogsFolder, "a/b:c*"), "a_b_c__c.qevc");
+}
+
+TEST_F(CatalogLoadingTest, RegistrationWritesTheCacheAndTheList)
+{
+    ASSERT_EQ(RegisterFailure("catalog_demo_a"), "");
+    EXPECT_EQ(List(), (CatalogList{{"demo", "demo_c.qevc"}}));
+    const xml::Document cache = xml::Document::Parse(CachePath("demo_c.qevc"));
+    xml::DOMElement* root = cache.get()->getDocumentElement();
+    EXPECT_EQ(xml::GetAttribute(root, "Version"), "1.0");
+    EXPECT_EQ(xml::GetAttribute(root, "ID"), "demo");
+    // A registrant module describes itself in the first language it is asked for.
+    xml::DOMElement* english = xml::FindElementByID(cache.get(), "Language", "0x409");
+    ASSERT_NE(english, nullptr);
+    EXPECT_EQ(Count(cache, "Language"), 1u);
+    EXPECT_EQ(xml::GetText(xml::FindElement(english, "CatalogName")), "Demo");
+    EXPECT_EQ(xml::GetAttribute(english, "BitmapID"), "0");
+    xml::DOMElement* module = xml::FindElement(cache.get(), "Module");
+    EXPECT_EQ(xml::GetAttribute(module, "ID"), "catalog_demo_a_{3F2A9C1E-7B4D-4E21-8C5A-1D9E6B0F2A47}");
+    const std::string stored = xml::GetAttribute(module, "FileName");
+    EXPECT_NE(stored.front(), '/');
+    EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::path(catalogsFolder) / stored,
+                                            FixtureModule("catalog_demo_a")));
+    // Block bitmap 7, catalog and datatype bitmap 8: two numbers.
+    EXPECT_EQ(xml::GetAttribute(xml::FindElement(cache.get(), "Bitmaps"), "NextID"), "2");
+    EXPECT_EQ(Count(cache, "Bitmap"), 2u);
+    // The block's picture, the module's resource bytes in Base64 (with line breaks).
+    std::string text = xml::GetText(xml::FindElementByID(cache.get(), "Bitmap", "1"));
+    std::erase(text, '\n');
+    EXPECT_EQ(text, "KAAAAAIAAAACAAAAAQAYAAAAAAAQAAAAAAAAAAAAAAAAAAAAAAAAAP8AAP8AAAAA/wAA/wAAAAA=");
+    xml::DOMElement* device = xml::FindElement(cache.get(), "DeviceClass");
+    EXPECT_EQ(xml::GetAttribute(device, "Shared"), "1");
+    EXPECT_EQ(Count(cache, "BlockClass"), 1u);
+    xml::DOMElement* block = xml::FindElement(cache.get(), "BlockClass");
+    EXPECT_EQ(xml::GetAttribute(block, "BitmapID"), "1");
+    EXPECT_EQ(xml::GetText(xml::FindElement(block, "Libraries")), "Test.Counters;Other");
+    EXPECT_EQ(xml::FindElements(block, "AuthorTag").size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(CachePath("demo_c.qevc.tmp")));
+}
+
+TEST_F(CatalogLoadingTest, ReRegistrationAndASecondModuleOfTheCatalog)
+{
+    ASSERT_EQ(RegisterFailure("catalog_demo_a"), "");
+    ASSERT_EQ(RegisterFailure("catalog_demo_a"), "");
+    {
+        const xml::Document cache = xml::Document::Parse(CachePath("demo_c.qevc"));
+        EXPECT_EQ(Count(cache, "Module"), 1u);
+        EXPECT_EQ(Count(cache, "BlockClass"), 1u);
+        EXPECT_EQ(Count(cache, "Bitmap"), 2u);
+        EXPECT_EQ(xml::GetAttribute(xml::FindElement(cache.get(), "Bitmaps"), "NextID"), "4");
+    }
+    ASSERT_EQ(RegisterFailure("catalog_demo_b"), "");
+    const xml::Document cache = xml::Document::Parse(CachePath("demo_c.qevc"));
+    EXPECT_EQ(Count(cache, "Module"), 2u);
+    EXPECT_EQ(Count(cache, "Language"), 1u);
+    EXPECT_EQ(Count(cache, "BlockClass"), 2u);
+    EXPECT_EQ(List().size(), 1u);
+
+    ASSERT_EQ(UnregisterFailure("catalog_demo_a"), "");
+    ASSERT_EQ(UnregisterFailure("catalog_demo_b"), "");
+    const xml::Document empty = xml::Document::Parse(CachePath("demo_c.qevc"));
+    EXPECT_EQ(Count(empty, "Module"), 0u);
+    EXPECT_EQ(Count(empty, "BlockClass"), 0u);
+    EXPECT_EQ(Count(empty, "Language"), 1u);
+    EXPECT_EQ(xml::GetText(xml::FindElement(empty.get(), "CatalogName")), "Demo");
+    EXPECT_EQ(List().size(), 1u);
+}
+
+TEST_F(CatalogLoadingTest, FailedRegistrationLeavesTheFilesAsTheyWere)
+{
+    ASSERT_EQ(RegisterFailure("catalog_demo_a"), "");
+    std::string cache = ReadAll(CachePath("demo_c.qevc"));
+    const std::string::size_type at = cache.find("NextID=\"2\"");
+    ASSERT_NE(at, std::string::npos);
+    cache.replace(at, 10, "NextID=\"x\"");
+    kernelFolder.Write("Catalogs/demo_c.qevc", cache);
+    EXPECT_EQ(RegisterFailure("catalog_demo_a"), "<Logic Exception>");
+    EXPECT_EQ(ReadAll(CachePath("demo_c.qevc")), cache);
+
+    // A datatype without company would make the cache unreadable: refused, and
+    // neither a cache nor a list entry appears.
+    const std::string list = ReadAll(catalogsFolder + "/catalogs.qevl");
+    EXPECT_EQ(RegisterFailure("catalog_no_company"),
+              "Class \"sample\" (DatatypeClass) has no company; the module cannot be registered.\n");
+    EXPECT_FALSE(std::filesystem::exists(CachePath("nocompany_c.qevc")));
+    EXPECT_EQ(ReadAll(catalogsFolder + "/catalogs.qevl"), list);
+}
+
+TEST_F(CatalogLoadingTest, UnregisteringWithoutACacheIsAnInvalidModule)
+{
+    EXPECT_EQ(UnregisterFailure("catalog_demo_a"), "Invalid Qevra User Dll.\n");
+    // A module without signatures changes nothing and reports nothing.
+    EXPECT_EQ(UnregisterFailure("catalog_binding_full"), "");
+    const std::string missing = FixtureModule("absent");
+    ::testing::internal::CaptureStderr();
+    const std::string failure = RegisterFailure("absent");
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(failure.rfind("Exception while loading user dll '" + missing + "': Failed to load library", 0), 0u)
+        << failure;
+}
+
+TEST_F(CatalogLoadingTest, StartsFromTheCachesAndCreatesThroughTheModule)
+{
+    // An empty kernel folder: the list is created, no catalog.
+    EXPECT_TRUE(LoadUserCatalogs(kernel, catalogsFolder).empty());
+    EXPECT_TRUE(std::filesystem::exists(catalogsFolder + "/catalogs.qevl"));
+
+    ASSERT_EQ(RegisterFailure("catalog_demo_a"), "");
+    ASSERT_EQ(RegisterFailure("catalog_other"), "");
+    auto catalogs = LoadUserCatalogs(kernel, catalogsFolder);
+    ASSERT_EQ(catalogs.size(), 2u);
+    EXPECT_TRUE(dispatcher.messages.empty());
+    CUserCatalogImpl* demo = catalogs[0].get();
+    EXPECT_STREQ(demo->GetID(), "demo");
+    EXPECT_STREQ(catalogs[1]->GetID(), "other");
+    EXPECT_STREQ(demo->GetName(), "Demo");
+
+    IBlockClass* counter = demo->GetBlockClasses()->GetByID("counter");
+    EXPECT_EQ(counter->GetAuthors()->GetCount(), 2);
+    EXPECT_STREQ(counter->GetCompany()->GetName(), "Tenquil");
+    ASSERT_NE(counter->GetBitmap(), nullptr);
+    EXPECT_EQ(counter->GetBitmap()->picture.pixel(0, 0).b, 255);
+    EXPECT_TRUE(demo->GetDeviceClasses()->GetByID("wave_input")->IsShared());
+    IBlock* block = demo->CreateBlock(counter);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->GetClass(), counter);
+    EXPECT_EQ(block->GetKernelServices(), &services);
+    EXPECT_NE(block->GetInstanceID(), 0u);
+
+    tqc::dynamic_library module(FixtureModule("catalog_demo_a"), tqc::dynamic_library::keep_path);
+    auto destroyed = reinterpret_cast<fixture_count_t>(module.get_proc_address("fixture_destroyed_count"));
+    const int before = destroyed();
+    demo->DestroyObject(block);
+    EXPECT_EQ(destroyed(), before + 1);
+
+    // A datatype class without init info, and a class the module does not know.
+    EXPECT_FALSE(demo->DatatypeHasInitInfo(demo->GetDatatypeClasses()->GetByID("sample")));
+    EXPECT_THROW(demo->CreateDatatype(demo->GetDatatypeClasses()->GetByID("sample")), IException);
+}
+
+TEST_F(CatalogLoadingTest, CorruptedCacheIsReportedAndTheOthersStillLoad)
+{
+    ASSERT_EQ(RegisterFailure("catalog_demo_a"), "");
+    ASSERT_EQ(RegisterFailure("catalog_other"), "");
+    const std::string cache = ReadAll(CachePath("demo_c.qevc"));
+    kernelFolder.Write("Catalogs/demo_c.qevc", cache.substr(0, cache.size() / 2));
+    auto catalogs = LoadUserCatalogs(kernel, catalogsFolder);
+    ASSERT_EQ(catalogs.size(), 1u);
+    EXPECT_STREQ(catalogs[0]->GetID(), "other");
+    ASSERT_EQ(dispatcher.messages.size(), 1u);
+    EXPECT_EQ(dispatcher.messages[0].first, MESSAGE_LEVEL_ERROR);
+    EXPECT_EQ(dispatcher.messages[0].second,
+              "Error loading user catalog \"demo\" (described in file \"demo_c.qevc\") due to the following "
+              "exception: ILogicException\n");
+    EXPECT_EQ(dispatcher.sources[0], &source);
+}
+
+}  // namespace
+}  // namespace Qev

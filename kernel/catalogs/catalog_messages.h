@@ -1,0 +1,43 @@
+#pragma once
+// Texts of the kernel's own messages about catalogs and catalog modules, by
+// their number in the kernel's (English) string table, and the other fixed
+// texts of the catalog code.
+#include <span>
+
+#include "common/text/string_table.h"
+
+namespace Qev {
+
+// 302: catalog id, cache file name, the exception's text.
+inline constexpr const char* MESSAGE_USER_CATALOG_LOAD_FAILED =
+    "Error loading user catalog \"%s\" (described in file \"%s\") due to the following exception: %s\n";
+// 303 to 305: the id.
+inline constexpr const char* MESSAGE_AUTHOR_MISSING = "author %s does not exist in the catalog";
+inline constexpr const char* MESSAGE_COMPANY_MISSING = "company %s does not exist in the catalog";
+inline constexpr const char* MESSAGE_LICENCE_MISSING = "licence %s does not exist in the catalog";
+// 306
+inline constexpr const char* MESSAGE_INVALID_USER_DLL = "Invalid Qevra User Dll.\n";
+// 2005: module path, module version, minimum version.
+inline constexpr const char* MESSAGE_MODULE_SDK_TOO_OLD =
+    "Cannot load module %s as it is compiled against an old Sdk. The sdk version of the module is %s, whereas the "
+    "minimum sdk version supported is %s. Ask the owner of the module for an up-to-date version.\n";
+// 2006 to 2008: module path.
+inline constexpr const char* MESSAGE_MODULE_NOT_CATALOG_FACTORY =
+    "Failed to load module %s as it violates the specifications of the Catalog Factory interfaces.\n";
+inline constexpr const char* MESSAGE_MODULE_NOT_EXTERNAL_MODULE =
+    "Failed to load module %s as it violates the specifications of the external modules.\n";
+inline constexpr const char* MESSAGE_MODULE_NOT_MINIMAL =
+    "Failed to load module %s as it violates the minimal requirements of the modules interfaces.\n";
+
+inline constexpr const char* MESSAGE_CATALOG_DISABLED =
+    "Catalog Error: catalog is disabled, cannot instantiate objects.\n";
+inline constexpr const char* MESSAGE_BLOCK_MISSES_LIBRARY = "Block (%s,%s) misses library info\n";
+inline constexpr const char* MESSAGE_REGISTRATION_FAILED = "Exception while loading user dll '%s': %s\n";
+inline constexpr const char* MESSAGE_NO_CATALOG_SIGNATURE =
+    "The dll interface is valid, however, no signature has been declared. The dll cannot be registered!";
+
+// The numbered texts above as entries of the kernel's string table (English
+// only), for the kernel library to include in its table.
+std::span<const tqc::StringTableEntry> CatalogStringTableEntries();
+
+}  // namespace Qev

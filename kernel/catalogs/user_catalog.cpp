@@ -1,0 +1,83 @@
+#include "kernel/catalogs/user_catalog.h"
+
+#include <cstdio>
+
+#include "kernel/objects/module.h"
+
+namespace Qev {
+
+std::string CUserCatalogImpl::LanguageElementID(LANGID language)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(language));
+    return text;
+}
+
+CUserCatalogImpl::~CUserCatalogImpl()
+{
+    // The modules go before the class collections; the objects they made have
+    // been ended through this catalog by then.
+    m_modules.clear();
+    m_moduleTable.clear();
+}
+
+CUserDll* CUserCatalogImpl::FindModule(const std::string& kind, const std::string& classID) const
+{
+    const auto found = m_moduleTable.find({kind, classID});
+    return found == m_moduleTable.end() ? nullptr : found->second.get();
+}
+
+template <class T, class F>
+T* CUserCatalogImpl::Instantiate(const char* kind, IKernelServices* services, IObjectClass* objectClass, F&& create)
+{
+    if (objectClass == nullptr)
+        return nullptr;
+    const counted_ref<CUserDll> module(FindModule(kind, objectClass->GetID()));
+    if (!module)
+        return nullptr;
+    OBJECT_CREATIONCTX context;
+    MakeCreationContext(&context, services, objectClass);
+    IDllSignature* signature = module->GetDllSignature(LANGUAGE_ENGLISH);
+    if (signature == nullptr)
+        return nullptr;
+    return create(signature, objectClass->GetID(), &context);
+}
+
+bool CUserCatalogImpl::DatatypeHasInitInfo(IDatatypeClass* datatypeClass)
+{
+    if (datatypeClass == nullptr)
+        return false;
+    const counted_ref<CUserDll> module(FindModule(kDatatypeClass, datatypeClass->GetID()));
+    IDllSignature* signature = module ? module->GetDllSignature(LANGUAGE_ENGLISH) : nullptr;
+    return signature && signature->DatatypeHasInitInfo(datatypeClass->GetID());
+}
+
+#define QEV_USER_CATALOG_HOOK(Hook, Result, Class, Kind, Create)                                             \
+    Result* CUserCatalogImpl::Hook(IKernelServices* services, Class* objectClass)                            \
+    {                                                                                                        \
+        return Instantiate<Result>(Kind, services, objectClass,                                              \
+                                   [](IDllSignature* signature, const char* id, const OBJECT_CREATIONCTX* c) { \
+                                       return signature->Create(id, c);                                      \
+                                   });                                                                       \
+    }
+
+QEV_USER_CATALOG_HOOK(InstantiateBlock, IBlock, IBlockClass, kBlockClass, CreateBlock)
+QEV_USER_CATALOG_HOOK(InstantiateSubpatch, IBlock, ISignedObjectClass, kSubpatchClass, CreateSubpatch)
+QEV_USER_CATALOG_HOOK(InstantiateDatatype, IDatatype, IDatatypeClass, kDatatypeClass, CreateDatatype)
+QEV_USER_CATALOG_HOOK(InstantiateDatatypeInitInfo, IDatatypeInitInfo, IDatatypeClass, kDatatypeClass,
+                      CreateDatatypeInitInfo)
+QEV_USER_CATALOG_HOOK(InstantiateDatatypeDomain, IDatatypeDomain, IDatatypeDomainClass, kDatatypeClass,
+                      CreateDatatypeDomain)
+QEV_USER_CATALOG_HOOK(InstantiateDatatypeLayout, IDatatypeLayout, IDatatypeLayoutClass, kDatatypeClass,
+                      CreateDatatypeLayout)
+QEV_USER_CATALOG_HOOK(InstantiateDatatypeConverter, IDatatypeConverter, IDatatypeConverterClass,
+                      kDatatypeConverterClass, CreateDatatypeConverter)
+QEV_USER_CATALOG_HOOK(InstantiateDevice, IDevice, IDeviceClass, kDeviceClass, CreateDevice)
+QEV_USER_CATALOG_HOOK(InstantiateDeviceEnumerator, IDeviceEnumerator, IDeviceClass, kDeviceClass,
+                      CreateDeviceEnumerator)
+QEV_USER_CATALOG_HOOK(InstantiateClock, IClock, ISignedObjectClass, kClockClass, CreateClock)
+QEV_USER_CATALOG_HOOK(InstantiatePatchStorage, IPatchStorage, IPatchStorageClass, kPatchStorageClass,
+                      CreatePatchStorage)
+#undef QEV_USER_CATALOG_HOOK
+
+}  // namespace Qev

@@ -1,0 +1,96 @@
+#pragma once
+// The catalog of one catalog id whose modules are registered in the catalogs
+// folder: built from the catalog's description cache alone, while the modules
+// that the cache names are loaded to make the instances. Every class that can
+// be instantiated is made through the module that provides it, asked through
+// its English signature; the objects are ended in that module's code.
+//
+// The same class writes the caches: registering a module adds (or refreshes)
+// its entries in the cache of the catalog id its signature declares, and
+// unregistering removes them.
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kernel/catalogs/catalog_impl.h"
+#include "kernel/catalogs/user_dll.h"
+#include "kernel/patch/patch_storage_class_impl.h"
+#include "qev/IEventDispatcher.h"
+
+namespace Qev {
+
+// What a catalog needs of the kernel that holds it: the services (instance
+// ids, the services every made object keeps) and where its notices go (fired
+// with the message source, the kernel object).
+struct CatalogKernel {
+    IKernelServices* services = nullptr;
+    IEventDispatcher* dispatcher = nullptr;  // null: notices are dropped
+    IObject* messageSource = nullptr;
+};
+
+class CUserCatalogImpl : public CCatalogImpl {
+public:
+    // Element names of the class kinds, the keys of the module table.
+    static constexpr const char* kBlockClass = "BlockClass";
+    static constexpr const char* kSubpatchClass = "SubpatchClass";
+    static constexpr const char* kDatatypeClass = "DatatypeClass";
+    static constexpr const char* kDatatypeConverterClass = "DatatypeConverterClass";
+    static constexpr const char* kDatatypeInterfaceClass = "DatatypeInterfaceClass";
+    static constexpr const char* kDeviceClass = "DeviceClass";
+    static constexpr const char* kClockClass = "ClockClass";
+    static constexpr const char* kPatchStorageClass = "PatchStorageClass";
+
+    // Reads the cache (the file name in the catalogs folder). A cache that is
+    // refused throws CLogicExceptionImpl or CIOExceptionImpl ("ILogicException",
+    // "Error accessing file on disk.\n"); the caller reports it and goes on.
+    CUserCatalogImpl(const CatalogKernel& kernel, const std::string& catalogID, const std::string& catalogsFolder,
+                     const std::string& cacheFileName);
+    ~CUserCatalogImpl() override;
+
+    bool IsKernelCatalog() const override { return false; }
+    bool DatatypeHasInitInfo(IDatatypeClass* datatypeClass) override;
+
+    // The module of a class (element name of its kind, class id); null when the
+    // catalog has none for it.
+    CUserDll* FindModule(const std::string& kind, const std::string& classID) const;
+    const std::vector<counted_ref<CUserDll>>& GetModules() const { return m_modules; }
+
+    // Registration of one module (see the cache writer). Both throw exceptions
+    // of the IException family; a failed registration leaves the cache and the
+    // catalog list as they were.
+    static void RegisterModule(const std::string& catalogsFolder, const std::string& modulePath);
+    static void UnregisterModule(const std::string& catalogsFolder, const std::string& modulePath);
+    // The catalog id made a valid file name, with "_c" appended until no cache
+    // of that name exists in the folder, and ".qevc".
+    static std::string MakeCacheFileName(const std::string& catalogsFolder, const std::string& catalogID);
+    // The ID of a cache's Language element: "0x409" for 1033.
+    static std::string LanguageElementID(LANGID language);
+
+protected:
+    IBlock* InstantiateBlock(IKernelServices* services, IBlockClass* blockClass) override;
+    IBlock* InstantiateSubpatch(IKernelServices* services, ISignedObjectClass* subpatchClass) override;
+    IDatatype* InstantiateDatatype(IKernelServices* services, IDatatypeClass* datatypeClass) override;
+    IDatatypeInitInfo* InstantiateDatatypeInitInfo(IKernelServices* services, IDatatypeClass* datatypeClass) override;
+    IDatatypeDomain* InstantiateDatatypeDomain(IKernelServices* services, IDatatypeDomainClass* domainClass) override;
+    IDatatypeLayout* InstantiateDatatypeLayout(IKernelServices* services, IDatatypeLayoutClass* layoutClass) override;
+    IDatatypeConverter* InstantiateDatatypeConverter(IKernelServices* services,
+                                                     IDatatypeConverterClass* converterClass) override;
+    IDevice* InstantiateDevice(IKernelServices* services, IDeviceClass* deviceClass) override;
+    IDeviceEnumerator* InstantiateDeviceEnumerator(IKernelServices* services, IDeviceClass* deviceClass) override;
+    IClock* InstantiateClock(IKernelServices* services, ISignedObjectClass* clockClass) override;
+    IPatchStorage* InstantiatePatchStorage(IKernelServices* services, IPatchStorageClass* storageClass) override;
+
+private:
+    class CacheReader;
+
+    // Asks the English signature of the class's module to make the object.
+    template <class T, class F>
+    T* Instantiate(const char* kind, IKernelServices* services, IObjectClass* objectClass, F&& create);
+
+    std::map<std::pair<std::string, std::string>, counted_ref<CUserDll>> m_moduleTable;
+    std::vector<counted_ref<CUserDll>> m_modules;
+    CatalogKernel m_kernel;
+};
+
+}  // namespace Qev

@@ -1,0 +1,125 @@
+#include "kernel/catalogs/user_dll.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <exception>
+
+#include "common/files/paths.h"
+#include "common/system/module_path.h"
+#include "common/text/text_conversions.h"
+#include "kernel/catalogs/catalog_messages.h"
+#include "kernel/objects/exception_impl.h"
+#include "kernel/objects/module.h"
+
+namespace Qev {
+
+namespace {
+
+constexpr const char* kKernelFileName = "QevKernel4.dll";
+
+template <class F>
+F Lookup(const tqc::dynamic_library& library, const char* name)
+{
+    return reinterpret_cast<F>(library.find_proc_address(name));
+}
+
+std::string TextOf(const char* (*entry)())
+{
+    const char* text = entry ? entry() : nullptr;
+    return text ? text : "";
+}
+
+}  // namespace
+
+CUserDll::CUserDll(const std::string& path, std::int32_t flags, const std::string& minimumSDKVersion)
+    : m_path(path.empty() ? kKernelFileName : path), m_flags(flags)
+{
+    try {
+        // The kernel library is found by its own file, wherever it lies.
+        const std::string file = path.empty() ? tqc::GetModulePath(GetThisModuleHandle()).string() : path;
+        m_library.load(file, tqc::dynamic_library::append_folder_to_path);
+        Bind();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Failed to load DLL '%s': %s\n", m_path.c_str(), e.what());
+        throw CStdExceptionImpl(e);
+    }
+
+    const bool basic = m_getSDKVersion && m_getDllIdentifier && m_isDebugBuild;
+    if ((flags & QEV_USERDLL_BASIC) && !basic)
+        throw CLogicExceptionImpl(MESSAGE_MODULE_NOT_MINIMAL, path.c_str());
+    if ((flags & QEV_USERDLL_SIGNATURE) &&
+        !(basic && m_getDllSignature && m_getDllLanguageIDCount && m_getDllLanguageID))
+        throw CLogicExceptionImpl(MESSAGE_MODULE_NOT_EXTERNAL_MODULE, path.c_str());
+    if ((flags & QEV_USERDLL_CATALOG_FACTORY) && !(basic && m_getCatalogFactory))
+        throw CLogicExceptionImpl(MESSAGE_MODULE_NOT_CATALOG_FACTORY, path.c_str());
+
+    const std::string version = TextOf(m_getSDKVersion);
+    if (tqc::VersionTextLess(version, minimumSDKVersion))
+        throw CLogicExceptionImpl(MESSAGE_MODULE_SDK_TOO_OLD, path.c_str(), version.c_str(),
+                                  minimumSDKVersion.c_str());
+}
+
+CUserDll::~CUserDll() = default;
+
+void CUserDll::Bind()
+{
+    m_getSDKVersion = Lookup<QevUserDll_GetSDKVersion_t>(m_library, "QevUserDll_GetSDKVersion");
+    m_getDllIdentifier = Lookup<QevUserDll_GetDllIdentifier_t>(m_library, "QevUserDll_GetDllIdentifier");
+    m_isDebugBuild = Lookup<QevUserDll_IsDebugBuild_t>(m_library, "QevUserDll_IsDebugBuild");
+    m_getDllSignature = Lookup<QevUserDll_GetDllSignature_t>(m_library, "QevUserDll_GetDllSignature");
+    m_getDllLanguageIDCount =
+        Lookup<QevUserDll_GetDllLanguageIDCount_t>(m_library, "QevUserDll_GetDllLanguageIDCount");
+    m_getDllLanguageID = Lookup<QevUserDll_GetDllLanguageID_t>(m_library, "QevUserDll_GetDllLanguageID");
+    m_getCatalogFactory = Lookup<QevUserDll_GetCatalogFactory_t>(m_library, "QevUserDll_GetCatalogFactory");
+    m_findResource = Lookup<QevModule_FindResource_t>(m_library, kModuleResourceExport);
+}
+
+std::string CUserDll::GetSDKVersion() const { return TextOf(m_getSDKVersion); }
+
+std::string CUserDll::GetDllIdentifier() const { return TextOf(m_getDllIdentifier); }
+
+bool CUserDll::IsDebugBuild() const { return m_isDebugBuild && m_isDebugBuild(); }
+
+IDllSignature* CUserDll::GetDllSignature(std::int32_t language) const
+{
+    return m_getDllSignature ? m_getDllSignature(language) : nullptr;
+}
+
+std::int32_t CUserDll::GetDllLanguageIDCount() const
+{
+    return m_getDllLanguageIDCount && m_getDllLanguageID ? m_getDllLanguageIDCount() : 0;
+}
+
+LANGID CUserDll::GetDllLanguageID(std::int32_t index) const
+{
+    return m_getDllLanguageID ? static_cast<LANGID>(m_getDllLanguageID(index) & 0xFFFF) : 0;
+}
+
+ICatalogFactory* CUserDll::GetCatalogFactory() const { return m_getCatalogFactory ? m_getCatalogFactory() : nullptr; }
+
+bool CUserDll::FindResource(const char* name, const char* type, const void*& data, std::uint32_t& size) const
+{
+    data = nullptr;
+    size = 0;
+    return m_findResource && m_findResource(name, type, &data, &size) && data != nullptr;
+}
+
+std::string ResolveStoredModulePath(const std::string& folder, std::string stored)
+{
+    for (char& c : stored)
+        if (c == '\\')
+            c = '/';
+    CTQString full;
+    if (!tqc::GetFullPathRelativeTo(folder.c_str(), stored.c_str(), full))
+        return {};
+    std::filesystem::path path(full.GetString());
+    if (!std::filesystem::exists(path) && path.extension() == ".dll") {
+        std::filesystem::path shared = path;
+        shared.replace_extension(".so");
+        if (std::filesystem::exists(shared))
+            path = shared;
+    }
+    return path.string();
+}
+
+}  // namespace Qev

@@ -1,0 +1,74 @@
+#pragma once
+// The kernel's counted handle on one loaded catalog module: it loads the
+// module, looks up its entry points, checks that the module exports what the
+// caller needs and that its SDK is not older than the caller's minimum, and
+// keeps the module loaded while any reference exists.
+#include <cstdint>
+#include <string>
+
+#include "common/system/dynamic_library.h"
+#include "qev/CatalogModuleExports.h"
+#include "qev/IDllSignature.h"
+#include "qev/reference_counted.h"
+
+namespace Qev {
+
+// Requirement flags: which exports must all be present.
+enum : std::int32_t {
+    QEV_USERDLL_BASIC = 1,              // SDK version, identifier, debug flag
+    QEV_USERDLL_SIGNATURE = 2,          // basic, and the three signature exports
+    QEV_USERDLL_CATALOG_FACTORY = 4,    // basic, and the catalog factory
+};
+
+class CUserDll : public tqc::default_destroy<tqc::default_delete<tqc::reference_counted_class_impl<tqc::I_ReferenceCountedClass>>> {
+public:
+    // Loads and checks the module; an empty path names the kernel library
+    // itself. Throws CLogicExceptionImpl (messages 2005 to 2008) when a check
+    // fails, and CStdExceptionImpl, after a line on the standard error stream,
+    // when the module cannot be loaded. The module's version must not sort
+    // before the minimum; tokens of digits compare as numbers.
+    CUserDll(const std::string& path, std::int32_t flags, const std::string& minimumSDKVersion);
+    ~CUserDll() override;
+
+    const std::string& GetFileName() const { return m_path; }
+    HINSTANCE GetModuleHandle() const { return m_library.get_handle(); }
+    std::int32_t GetFlags() const { return m_flags; }
+
+    // The entry points guaranteed by the requirement flags the module was bound
+    // with; the others answer as a module without them would (empty texts,
+    // false, 0, null), so a missing entry point is never called.
+    std::string GetSDKVersion() const;
+    std::string GetDllIdentifier() const;
+    bool IsDebugBuild() const;
+    bool HasDllSignature() const { return m_getDllSignature != nullptr; }
+    // Null when the module exports no signature or has none for the language.
+    IDllSignature* GetDllSignature(std::int32_t language) const;
+    std::int32_t GetDllLanguageIDCount() const;
+    LANGID GetDllLanguageID(std::int32_t index) const;
+    ICatalogFactory* GetCatalogFactory() const;
+    // The bytes of one of the module's resources (its exported lookup); false
+    // when the module exports no lookup or has no such resource.
+    bool FindResource(const char* name, const char* type, const void*& data, std::uint32_t& size) const;
+
+private:
+    void Bind();
+
+    tqc::dynamic_library m_library;
+    std::string m_path;
+    std::int32_t m_flags;
+    QevUserDll_GetSDKVersion_t m_getSDKVersion = nullptr;
+    QevUserDll_GetDllIdentifier_t m_getDllIdentifier = nullptr;
+    QevUserDll_IsDebugBuild_t m_isDebugBuild = nullptr;
+    QevUserDll_GetDllSignature_t m_getDllSignature = nullptr;
+    QevUserDll_GetDllLanguageIDCount_t m_getDllLanguageIDCount = nullptr;
+    QevUserDll_GetDllLanguageID_t m_getDllLanguageID = nullptr;
+    QevUserDll_GetCatalogFactory_t m_getCatalogFactory = nullptr;
+    QevModule_FindResource_t m_findResource = nullptr;
+};
+
+// The file of a module path stored in a settings file or a cache, relative to
+// `folder` (or absolute): "\\" reads as "/", and a stored "X.dll" that is
+// missing names "X.so" in the same folder. Empty when the folder cannot be used.
+std::string ResolveStoredModulePath(const std::string& folder, std::string stored);
+
+}  // namespace Qev

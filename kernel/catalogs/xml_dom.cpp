@@ -1,0 +1,267 @@
+#include "kernel/catalogs/xml_dom.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include <xercesc/framework/MemBufFormatTarget.hpp>
+#include <xercesc/framework/LocalFileInputSource.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/sax/HandlerBase.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/TransService.hpp>
+#include <xercesc/util/XMLString.hpp>
+
+#include "common/files/xml_settings.h"
+
+namespace Qev::xml {
+
+namespace x = xercesc;
+
+namespace {
+
+constexpr XMLSize_t kEntityExpansionLimit = 1000;
+
+using tqc::detail::ToXmlText;
+
+// Counts the parser's errors instead of letting it throw.
+class ErrorCounter : public x::HandlerBase {
+public:
+    void warning(const x::SAXParseException&) override {}
+    void error(const x::SAXParseException&) override { ++count; }
+    void fatalError(const x::SAXParseException&) override { ++count; }
+    int count = 0;
+};
+
+// Visits the elements of the subtree in document order.
+template <class F>
+void WalkElements(DOMNode* start, F&& visit)
+{
+    if (start == nullptr)
+        return;
+    DOMDocument* document = start->getNodeType() == DOMNode::DOCUMENT_NODE ? static_cast<DOMDocument*>(start)
+                                                                           : start->getOwnerDocument();
+    x::DOMNodeIterator* iterator =
+        document->createNodeIterator(start, x::DOMNodeFilter::SHOW_ELEMENT, nullptr, true);
+    try {
+        for (DOMNode* node = iterator->nextNode(); node; node = iterator->nextNode())
+            if (!visit(static_cast<DOMElement*>(node)))
+                break;
+    } catch (...) {
+        iterator->release();
+        throw;
+    }
+    iterator->release();
+}
+
+bool IsNamed(const DOMNode* node, const char* name)
+{
+    return x::XMLString::equals(node->getNodeName(), ToXmlText(name).get());
+}
+
+}  // namespace
+
+struct Document::Owner {
+    std::unique_ptr<x::XercesDOMParser> parser;  // owns a parsed document
+    DOMDocument* created = nullptr;              // a document made here
+    ~Owner()
+    {
+        if (created)
+            created->release();
+    }
+};
+
+Document::Document(std::unique_ptr<Owner> owner, DOMDocument* document)
+    : m_owner(std::move(owner)), m_document(document)
+{
+}
+
+Document::Document(Document&&) noexcept = default;
+Document& Document::operator=(Document&&) noexcept = default;
+Document::~Document() = default;
+
+Document Document::Create(const char* rootName)
+{
+    x::DOMImplementation* implementation = x::DOMImplementationRegistry::getDOMImplementation(ToXmlText("LS").get());
+    auto owner = std::make_unique<Owner>();
+    owner->created = implementation->createDocument(nullptr, ToXmlText(rootName).get(), nullptr);
+    DOMDocument* document = owner->created;
+    return Document(std::move(owner), document);
+}
+
+Document Document::Parse(const std::string& path)
+{
+    if (!std::filesystem::is_regular_file(path))
+        throw ParseError("cannot open " + path);
+    x::SecurityManager security;
+    security.setEntityExpansionLimit(kEntityExpansionLimit);
+    ErrorCounter errors;
+    auto owner = std::make_unique<Owner>();
+    owner->parser = std::make_unique<x::XercesDOMParser>();
+    x::XercesDOMParser& parser = *owner->parser;
+    parser.setValidationScheme(x::XercesDOMParser::Val_Never);
+    parser.setDoNamespaces(false);
+    parser.setDoSchema(false);
+    parser.setLoadExternalDTD(false);
+    parser.setDisableDefaultEntityResolution(true);
+    parser.setCreateEntityReferenceNodes(false);
+    parser.setSecurityManager(&security);
+    parser.setErrorHandler(&errors);
+    try {
+        x::LocalFileInputSource source(ToXmlText(path.c_str()).get());
+        parser.parse(source);
+    } catch (const x::XMLException&) {
+        ++errors.count;
+    } catch (const x::DOMException&) {
+        ++errors.count;
+    }
+    parser.setErrorHandler(nullptr);
+    parser.setSecurityManager(nullptr);
+    if (errors.count > 0 || parser.getErrorCount() > 0 || parser.getDocument() == nullptr)
+        throw ParseError("not a well-formed document: " + path);
+    DOMDocument* document = parser.getDocument();
+    return Document(std::move(owner), document);
+}
+
+void Document::Save(const std::string& path) const
+{
+    x::DOMImplementation* implementation = x::DOMImplementationRegistry::getDOMImplementation(ToXmlText("LS").get());
+    x::DOMLSSerializer* serializer = implementation->createLSSerializer();
+    x::DOMLSOutput* output = implementation->createLSOutput();
+    x::MemBufFormatTarget target;
+    serializer->getDomConfig()->setParameter(x::XMLUni::fgDOMWRTFormatPrettyPrint, true);
+    output->setByteStream(&target);
+    const bool written = serializer->write(m_document, output);
+    output->release();
+    serializer->release();
+    if (!written)
+        throw std::runtime_error("Cannot serialise the document for " + path);
+
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(target.getRawBuffer()),
+                   static_cast<std::streamsize>(target.getLen()));
+        file.close();
+        if (!file) {
+            std::remove(temporary.c_str());
+            throw std::runtime_error("Cannot open output file " + path);
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (error) {
+        std::remove(temporary.c_str());
+        throw std::runtime_error("Cannot replace file " + path + ": " + error.message());
+    }
+}
+
+DOMElement* FindElement(DOMNode* start, const char* name)
+{
+    DOMElement* found = nullptr;
+    WalkElements(start, [&](DOMElement* element) {
+        if (!IsNamed(element, name))
+            return true;
+        found = element;
+        return false;
+    });
+    return found;
+}
+
+std::vector<DOMElement*> FindElements(DOMNode* start, const char* name)
+{
+    std::vector<DOMElement*> found;
+    WalkElements(start, [&](DOMElement* element) {
+        if (IsNamed(element, name))
+            found.push_back(element);
+        return true;
+    });
+    return found;
+}
+
+std::vector<DOMElement*> AllElements(DOMDocument* document)
+{
+    std::vector<DOMElement*> found;
+    WalkElements(document, [&](DOMElement* element) {
+        found.push_back(element);
+        return true;
+    });
+    return found;
+}
+
+DOMElement* FindElementByID(DOMDocument* document, const char* name, const std::string& id)
+{
+    DOMElement* found = nullptr;
+    WalkElements(document, [&](DOMElement* element) {
+        if (!IsNamed(element, name) || !HasAttribute(element, "ID") || GetAttribute(element, "ID") != id)
+            return true;
+        found = element;
+        return false;
+    });
+    return found;
+}
+
+bool HasAttribute(const DOMElement* element, const char* name)
+{
+    return element->getAttributeNode(ToXmlText(name).get()) != nullptr;
+}
+
+std::string GetAttribute(const DOMElement* element, const char* name)
+{
+    const x::DOMAttr* attribute = element->getAttributeNode(ToXmlText(name).get());
+    if (attribute == nullptr)
+        ThrowNotFound();
+    return ToUtf8(attribute->getValue());
+}
+
+void SetAttribute(DOMElement* element, const char* name, const std::string& value)
+{
+    element->setAttribute(ToXmlText(name).get(), ToXmlText(value.c_str()).get());
+}
+
+std::string GetText(const DOMElement* element)
+{
+    const DOMNode* child = element->getFirstChild();
+    if (child == nullptr || child->getNodeType() != DOMNode::TEXT_NODE)
+        ThrowNotFound();
+    return ToUtf8(child->getNodeValue());
+}
+
+std::string GetTextOrEmpty(const DOMElement* element)
+{
+    const DOMNode* child = element->getFirstChild();
+    if (child == nullptr || child->getNodeType() != DOMNode::TEXT_NODE)
+        return {};
+    return ToUtf8(child->getNodeValue());
+}
+
+std::string GetNodeName(const DOMNode* node) { return ToUtf8(node->getNodeName()); }
+
+DOMElement* AppendElement(DOMNode* parent, const char* name)
+{
+    DOMDocument* document = parent->getNodeType() == DOMNode::DOCUMENT_NODE ? static_cast<DOMDocument*>(parent)
+                                                                            : parent->getOwnerDocument();
+    DOMElement* element = document->createElement(ToXmlText(name).get());
+    parent->appendChild(element);
+    return element;
+}
+
+DOMElement* AppendTextElement(DOMNode* parent, const char* name, const std::string& text)
+{
+    DOMElement* element = AppendElement(parent, name);
+    element->appendChild(element->getOwnerDocument()->createTextNode(ToXmlText(text.c_str()).get()));
+    return element;
+}
+
+void ThrowNotFound() { throw x::DOMException(x::DOMException::NOT_FOUND_ERR); }
+
+std::string ToUtf8(const XMLCh* text)
+{
+    if (text == nullptr || *text == 0)
+        return {};
+    x::TranscodeToStr utf8(text, "UTF-8");
+    return std::string(reinterpret_cast<const char*>(utf8.str()), utf8.length());
+}
+
+}  // namespace Qev::xml

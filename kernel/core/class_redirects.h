@@ -1,0 +1,54 @@
+#pragma once
+// Old block and datatype ids mapped to the ids their classes have today, so that
+// patches saved by earlier versions still find their classes.
+#include <map>
+#include <string>
+#include <utility>
+
+namespace Qev {
+
+// (catalog id, class id), compared byte for byte.
+using ClassIdPair = std::pair<std::string, std::string>;
+
+class ClassRedirectTable {
+public:
+    struct Row {
+        const char* oldCatalogID;
+        const char* oldClassID;
+        const char* newCatalogID;
+        const char* newClassID;
+    };
+
+    template <std::size_t N>
+    explicit ClassRedirectTable(const Row (&rows)[N])
+    {
+        for (const Row& row : rows)
+            m_table.emplace(ClassIdPair(row.oldCatalogID, row.oldClassID), ClassIdPair(row.newCatalogID, row.newClassID));
+    }
+
+    // The redirected pair, or the pair unchanged. Applied once: a result that is
+    // itself a key is not looked up again.
+    ClassIdPair Redirect(ClassIdPair ids) const;
+    std::size_t GetSize() const { return m_table.size(); }
+
+private:
+    std::map<ClassIdPair, ClassIdPair> m_table;
+};
+
+// Both tables of the kernel services. Null ids are taken as empty.
+class ClassRedirects {
+public:
+    ClassRedirects();
+
+    ClassIdPair RedirectBlockClass(const char* catalogID, const char* classID) const;
+    ClassIdPair RedirectDatatypeClass(const char* catalogID, const char* classID) const;
+
+    const ClassRedirectTable& GetBlockTable() const { return m_blocks; }
+    const ClassRedirectTable& GetDatatypeTable() const { return m_datatypes; }
+
+private:
+    ClassRedirectTable m_blocks;
+    ClassRedirectTable m_datatypes;
+};
+
+}  // namespace Qev

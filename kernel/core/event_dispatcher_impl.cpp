@@ -1,0 +1,271 @@
+#include "kernel/core/event_dispatcher_impl.h"
+
+#include <exception>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kernel/objects/exception_impl.h"
+#include "qev/IPinSignatures.h"
+
+namespace Qev {
+
+namespace {
+
+std::string CopyText(const char* text) { return text ? text : ""; }
+
+bool IsDue(TIME dueTime, TIME upTo) { return upTo == TIME_UNKNOWN || dueTime == TIME_UNKNOWN || dueTime <= upTo; }
+
+}  // namespace
+
+CEventDispatcherImpl::CEventDispatcherImpl(const OBJECT_CREATIONCTX* context)
+{
+    if (!context)
+        throw CLogicExceptionImpl("Null pointer to creation context.\n");
+    if (context->instanceID == 0)
+        throw CLogicExceptionImpl("Null (zero) object identifier.\n");
+    if (!context->kernelServices)
+        throw CLogicExceptionImpl("Null pointer to kernel services.\n");
+    m_instanceID = context->instanceID;
+    m_services = context->kernelServices;
+}
+
+CEventDispatcherImpl::~CEventDispatcherImpl() = default;
+
+void CEventDispatcherImpl::Queue(TIME dueTime, std::function<void()> delivery)
+{
+    if (IsDeferredDelivery()) {
+        std::lock_guard guard(m_queueLock);
+        m_queue.push_back({dueTime, std::move(delivery)});
+        return;
+    }
+    // Immediate: what a run left queued goes first, then this event, both on
+    // the firing thread and before the fire returns.
+    DispatchPendingEvents(TIME_UNKNOWN);
+    Run(delivery);
+}
+
+void CEventDispatcherImpl::Run(const std::function<void()>& delivery)
+{
+    try {
+        delivery();
+    } catch (...) {
+        ReportCallbackFailure("event delivery");
+    }
+}
+
+void CEventDispatcherImpl::DispatchPendingEvents(TIME upTo)
+{
+    std::vector<Entry> batch;
+    {
+        std::lock_guard guard(m_queueLock);
+        for (auto entry = m_queue.begin(); entry != m_queue.end();) {
+            if (IsDue(entry->dueTime, upTo)) {
+                batch.push_back(std::move(*entry));
+                entry = m_queue.erase(entry);
+            } else {
+                ++entry;
+            }
+        }
+    }
+    for (Entry& entry : batch) {
+        Run(entry.delivery);
+        entry.delivery = nullptr;  // releases the event's objects now
+    }
+}
+
+template <class Callback, class Call>
+void CEventDispatcherImpl::Deliver(Registrations<Callback>& registrations, const IObject* source, const Call& call)
+{
+    std::lock_guard guard(registrations.lock);
+    const auto found = registrations.callbacks.find(source);
+    if (found == registrations.callbacks.end())
+        return;
+    // A callback may register or unregister while its event is delivered: the
+    // delivery walks the set as it was when it started.
+    const std::vector<Callback*> callbacks(found->second.begin(), found->second.end());
+    for (Callback* callback : callbacks) {
+        try {
+            call(callback);
+        } catch (const IException& e) {
+            ReportCallbackFailure(e.GetDescription());
+        } catch (const std::exception& e) {
+            ReportCallbackFailure(e.what());
+        } catch (...) {
+            ReportCallbackFailure("unknown exception");
+        }
+    }
+}
+
+template <class Callback>
+void CEventDispatcherImpl::Register(Registrations<Callback>& registrations, const IObject* source, Callback* callback)
+{
+    std::lock_guard guard(registrations.lock);
+    registrations.callbacks[source].insert(callback);
+}
+
+template <class Callback>
+void CEventDispatcherImpl::Unregister(Registrations<Callback>& registrations, const IObject* source,
+                                      Callback* callback)
+{
+    std::lock_guard guard(registrations.lock);
+    const auto found = registrations.callbacks.find(source);
+    if (found != registrations.callbacks.end())
+        found->second.erase(callback);
+}
+
+#define QEV_DEFINE_REGISTRATION(Kind)                                                                     \
+    void CEventDispatcherImpl::Register##Kind##Callback(const IObject* source, I##Kind##Callback* callback)   \
+    {                                                                                                     \
+        Register(m_##Kind, source, callback);                                                             \
+    }                                                                                                     \
+    void CEventDispatcherImpl::Unregister##Kind##Callback(const IObject* source, I##Kind##Callback* callback) \
+    {                                                                                                     \
+        Unregister(m_##Kind, source, callback);                                                           \
+    }
+QEV_EVENT_KINDS(QEV_DEFINE_REGISTRATION)
+#undef QEV_DEFINE_REGISTRATION
+
+void CEventDispatcherImpl::ReportCallbackFailure(const char* what)
+{
+    LogMessage(MESSAGE_LEVEL_ERROR, (std::string("An event callback failed: ") + (what ? what : "")).c_str());
+}
+
+void CEventDispatcherImpl::LogMessage(std::int32_t level, const char* text)
+{
+    const counted_ref<ILogger> logger = GetMessageLogger();
+    if (logger)
+        logger->Log(level, text);
+}
+
+void CEventDispatcherImpl::FireMessage(IObject* source, std::int32_t level, const char* text)
+{
+    Queue(TIME_UNKNOWN, [this, source, level, text = CopyText(text)] {
+        Deliver(m_Message, source, [&](IMessageCallback* callback) {
+            callback->OnMessage(source, static_cast<EMessageLevel>(level), text.c_str());
+        });
+        LogMessage(level, text.c_str());
+    });
+}
+
+void CEventDispatcherImpl::FireBlockSignatureChanged(IObject* source, IBlockSignature* signature)
+{
+    Queue(TIME_UNKNOWN, [this, source, signature = counted_ref<const IBlockSignature>(signature)] {
+        Deliver(m_BlockSignatureChanged, source, [&](IBlockSignatureChangedCallback* callback) {
+            callback->OnBlockSignatureChanged(source, signature.get());
+        });
+    });
+}
+
+void CEventDispatcherImpl::FireParameterLayoutChanged(IObject* source, const char* parameterID,
+                                                      IDatatypeLayout* layout)
+{
+    Queue(TIME_UNKNOWN, [this, source, id = CopyText(parameterID), layout = counted_ref<const IDatatypeLayout>(layout)] {
+        Deliver(m_ParameterLayoutChanged, source, [&](IParameterLayoutChangedCallback* callback) {
+            callback->OnParameterLayoutChanged(source, id.c_str(), layout.get());
+        });
+    });
+}
+
+void CEventDispatcherImpl::FireParameterValueChanged(IObject* source, IParameterPinSignature* parameter,
+                                                     IDatatype* value,
+                                                     IPatchModelEvents::IParameterValueChangedCallback* excluded)
+{
+    Queue(TIME_UNKNOWN, [this, source, parameter, value = counted_ref<const IDatatype>(value), excluded] {
+        Deliver(m_ParameterValueChanged, source, [&](IParameterValueChangedCallback* callback) {
+            if (static_cast<IPatchModelEvents::IParameterValueChangedCallback*>(callback) != excluded)
+                callback->OnParameterValueChanged(source, parameter, value.get());
+        });
+    });
+}
+
+void CEventDispatcherImpl::FireParameterValueChanged(IObject* source, IParameterPinSignature* parameter,
+                                                     IDatatype* value)
+{
+    FireParameterValueChanged(source, parameter, value, nullptr);
+}
+
+void CEventDispatcherImpl::FireParameterEnabled(IObject* source, const char* parameterID, bool enabled)
+{
+    Queue(TIME_UNKNOWN, [this, source, id = CopyText(parameterID), enabled] {
+        Deliver(m_ParameterEnabled, source,
+                [&](IParameterEnabledCallback* callback) { callback->OnParameterEnabled(source, id.c_str(), enabled); });
+    });
+}
+
+void CEventDispatcherImpl::FireBitmapChanged(IObject* source, IBlockLayout* layout)
+{
+    Queue(TIME_UNKNOWN, [this, source, layout = counted_ref<const IBlockLayout>(layout)] {
+        Deliver(m_BitmapChanged, source,
+                [&](IBitmapChangedCallback* callback) { callback->OnBitmapChanged(source, layout.get()); });
+    });
+}
+
+void CEventDispatcherImpl::FireOwnerDrawnAreaChanged(IObject* source, TIME dueTime)
+{
+    Queue(dueTime, [this, source] {
+        Deliver(m_OwnerDrawnAreaChanged, source,
+                [&](IOwnerDrawnAreaChangedCallback* callback) { callback->OnOwnerDrawnAreaChanged(source); });
+    });
+}
+
+void CEventDispatcherImpl::FirePatchTopologyChanged(IObject* source)
+{
+    FireSourceOnly(m_PatchTopologyChanged, source, &IPatchTopologyChangedCallback::OnPatchTopologyChanged);
+}
+
+void CEventDispatcherImpl::FireSubpatchPinInfoChanged(IObject* source)
+{
+    FireSourceOnly(m_SubpatchPinInfoChanged, source, &ISubpatchPinInfoChangedCallback::OnSubpatchPinInfoChanged);
+}
+
+void CEventDispatcherImpl::FireDocumentSizeChanged(IObject* source)
+{
+    FireSourceOnly(m_DocumentSizeChanged, source, &IDocumentSizeChangedCallback::OnDocumentSizeChanged);
+}
+
+void CEventDispatcherImpl::FireComboItemsChanged(IObject* source, const char* parameterID, IDatatypeLayout* layout)
+{
+    Queue(TIME_UNKNOWN, [this, source, id = CopyText(parameterID), layout = counted_ref<const IDatatypeLayout>(layout)] {
+        Deliver(m_ComboItemsChanged, source, [&](IComboItemsChangedCallback* callback) {
+            callback->OnComboItemsChanged(source, id.c_str(), layout.get());
+        });
+    });
+}
+
+template <class Callback>
+void CEventDispatcherImpl::FireSourceOnly(Registrations<Callback>& registrations, IObject* source,
+                                          void (Callback::*operation)(const IObject*))
+{
+    Queue(TIME_UNKNOWN, [this, &registrations, source, operation] {
+        Deliver(registrations, source, [&](Callback* callback) { (callback->*operation)(source); });
+    });
+}
+
+void CEventDispatcherImpl::SetDeferredDelivery(bool deferred)
+{
+    if (deferred) {
+        ++m_deferringEngines;
+        return;
+    }
+    int engines = m_deferringEngines.load();
+    while (engines > 0 && !m_deferringEngines.compare_exchange_weak(engines, engines - 1)) {
+    }
+}
+
+bool CEventDispatcherImpl::IsDeferredDelivery() const { return m_deferringEngines.load() > 0; }
+
+void CEventDispatcherImpl::SetMessageLogger(ILogger* logger)
+{
+    counted_ref<ILogger> replacement(logger);
+    std::lock_guard guard(m_loggerLock);
+    std::swap(m_messageLogger, replacement);
+}
+
+counted_ref<ILogger> CEventDispatcherImpl::GetMessageLogger() const
+{
+    std::lock_guard guard(m_loggerLock);
+    return m_messageLogger;
+}
+
+}  // namespace Qev

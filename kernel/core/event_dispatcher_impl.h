@@ -1,0 +1,105 @@
+#pragma once
+// The kernel's event dispatcher. In immediate mode a fire delivers its event on
+// the firing thread before it returns; in deferred mode (while any engine runs
+// a patch) fires only queue, and the engines deliver the queue after each
+// execution pass. Callbacks never run with the queue lock held, and a callback
+// that throws is reported to the message logger without costing the other
+// callbacks or the rest of the batch their events.
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "kernel/core/counted_ref.h"
+#include "qev/IKernelEventDispatcher.h"
+#include "qev/ILogger.h"
+
+namespace Qev {
+
+class CEventDispatcherImpl final
+    : public tqc::default_destroy<tqc::default_delete<tqc::reference_counted_class_impl<IKernelEventDispatcher>>> {
+public:
+    // The context needs an instance id and kernel services.
+    explicit CEventDispatcherImpl(const OBJECT_CREATIONCTX* context);
+    // Queued entries are dropped undelivered (their objects released);
+    // registrations are dropped without notice.
+    ~CEventDispatcherImpl() override;
+
+    INST_ID GetInstanceID() const { return m_instanceID; }
+    IKernelServices* GetKernelServices() const { return m_services; }
+
+    void FireMessage(IObject* source, std::int32_t level, const char* text) override;
+    void FireBlockSignatureChanged(IObject* source, IBlockSignature* signature) override;
+    void FireParameterLayoutChanged(IObject* source, const char* parameterID, IDatatypeLayout* layout) override;
+    void FireParameterValueChanged(IObject* source, IParameterPinSignature* parameter, IDatatype* value,
+                                   IPatchModelEvents::IParameterValueChangedCallback* excluded) override;
+    void FireParameterValueChanged(IObject* source, IParameterPinSignature* parameter, IDatatype* value) override;
+    void FireParameterEnabled(IObject* source, const char* parameterID, bool enabled) override;
+    void FireBitmapChanged(IObject* source, IBlockLayout* layout) override;
+    void FireOwnerDrawnAreaChanged(IObject* source, TIME dueTime) override;
+    void FirePatchTopologyChanged(IObject* source) override;
+    void FireSubpatchPinInfoChanged(IObject* source) override;
+    void FireDocumentSizeChanged(IObject* source) override;
+    void FireComboItemsChanged(IObject* source, const char* parameterID, IDatatypeLayout* layout) override;
+
+#define QEV_DECLARE_REGISTRATION(Kind)                                                          \
+    void Register##Kind##Callback(const IObject* source, I##Kind##Callback* callback) override; \
+    void Unregister##Kind##Callback(const IObject* source, I##Kind##Callback* callback) override;
+    QEV_EVENT_KINDS(QEV_DECLARE_REGISTRATION)
+#undef QEV_DECLARE_REGISTRATION
+
+    // Each engine that runs a patch asks for deferred delivery (true) and gives
+    // it back (false); delivery is deferred while at least one engine holds it.
+    void SetDeferredDelivery(bool deferred);
+    bool IsDeferredDelivery() const;
+    // Delivers, in fire order, the queued entries due by upTo (TIME_UNKNOWN:
+    // all), on the calling thread.
+    void DispatchPendingEvents(TIME upTo);
+
+    // Every Message is also written to this logger, after its callbacks.
+    void SetMessageLogger(ILogger* logger);
+    counted_ref<ILogger> GetMessageLogger() const;
+
+private:
+    template <class Callback>
+    struct Registrations {
+        std::recursive_mutex lock;
+        std::map<const IObject*, std::set<Callback*>> callbacks;
+    };
+    struct Entry {
+        TIME dueTime;
+        std::function<void()> delivery;
+    };
+
+    void Queue(TIME dueTime, std::function<void()> delivery);
+    void Run(const std::function<void()>& delivery);
+    // Calls call(callback) for every callback registered for the source, in
+    // ascending address, under the kind's lock.
+    template <class Callback, class Call>
+    void Deliver(Registrations<Callback>& registrations, const IObject* source, const Call& call);
+    // The kinds that carry their source alone.
+    template <class Callback>
+    void FireSourceOnly(Registrations<Callback>& registrations, IObject* source,
+                        void (Callback::*operation)(const IObject*));
+    template <class Callback>
+    static void Register(Registrations<Callback>& registrations, const IObject* source, Callback* callback);
+    template <class Callback>
+    static void Unregister(Registrations<Callback>& registrations, const IObject* source, Callback* callback);
+    void ReportCallbackFailure(const char* what);
+    void LogMessage(std::int32_t level, const char* text);
+
+    INST_ID m_instanceID = 0;
+    IKernelServices* m_services = nullptr;
+    std::atomic<int> m_deferringEngines{0};
+#define QEV_DECLARE_TABLE(Kind) Registrations<I##Kind##Callback> m_##Kind;
+    QEV_EVENT_KINDS(QEV_DECLARE_TABLE)
+#undef QEV_DECLARE_TABLE
+    std::recursive_mutex m_queueLock;
+    std::deque<Entry> m_queue;
+    mutable std::mutex m_loggerLock;
+    counted_ref<ILogger> m_messageLogger;
+};
+
+}  // namespace Qev

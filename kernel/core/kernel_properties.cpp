@@ -1,0 +1,434 @@
+#include "kernel/core/kernel_properties.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <locale>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+#include <boost/archive/xml_iarchive.hpp>
+#include <boost/archive/xml_oarchive.hpp>
+#include <boost/serialization/map.hpp>
+#include <boost/serialization/nvp.hpp>
+#include <boost/serialization/split_member.hpp>
+#include <boost/serialization/string.hpp>
+
+#include "common/files/xml_settings.h"
+#include "kernel/core/core_messages.h"
+#include "kernel/objects/exception_impl.h"
+#include "kernel/objects/property_impl.h"
+
+namespace Qev {
+
+namespace {
+
+IProperty* FindProperty(IPropertyCollection& collection, const char* name)
+{
+    return collection.Contains(name) ? collection.GetProperty(name) : nullptr;
+}
+
+// The archive form of a property collection: "numItems", then "type", "name"
+// and "value" (the value's text form) per property.
+class ArchivedCollection {
+public:
+    struct Entry {
+        std::int32_t type = 0;
+        std::string name;
+        std::string value;
+    };
+
+    ArchivedCollection() = default;
+    explicit ArchivedCollection(IPropertyCollection& collection)
+    {
+        for (std::int32_t i = 0; i < collection.GetCount(); ++i) {
+            const IProperty* property = collection.GetAt(i);
+            m_entries.push_back({property->GetType(), property->GetName(), ValueText(*property)});
+        }
+    }
+
+    // Each stored property into the collection: one of the same name and type is
+    // reused, one of another type replaced by a property of the stored type.
+    void MergeInto(IPropertyCollection& collection) const
+    {
+        for (const Entry& entry : m_entries) {
+            IProperty* property = FindProperty(collection, entry.name.c_str());
+            if (property && property->GetType() != entry.type) {
+                collection.Remove(property);
+                property = nullptr;
+            }
+            if (!property) {
+                property = new CPropertyImpl(entry.type);
+                property->SetName(entry.name.c_str());
+                collection.Add(property);
+            }
+            property->SetValueFromText(entry.value.c_str());
+        }
+    }
+
+    template <class Archive>
+    void save(Archive& archive, unsigned /*version*/) const
+    {
+        std::int32_t numItems = static_cast<std::int32_t>(m_entries.size());
+        archive << BOOST_SERIALIZATION_NVP(numItems);
+        for (const Entry& entry : m_entries) {
+            archive << boost::serialization::make_nvp("type", entry.type);
+            archive << boost::serialization::make_nvp("name", entry.name);
+            archive << boost::serialization::make_nvp("value", entry.value);
+        }
+    }
+
+    template <class Archive>
+    void load(Archive& archive, unsigned /*version*/)
+    {
+        std::int32_t numItems = 0;
+        archive >> BOOST_SERIALIZATION_NVP(numItems);
+        if (numItems < 0)
+            throw std::runtime_error("Invalid number of properties in archive");
+        m_entries.clear();
+        for (std::int32_t i = 0; i < numItems; ++i) {
+            Entry entry;
+            archive >> boost::serialization::make_nvp("type", entry.type);
+            archive >> boost::serialization::make_nvp("name", entry.name);
+            archive >> boost::serialization::make_nvp("value", entry.value);
+            m_entries.push_back(std::move(entry));
+        }
+    }
+    BOOST_SERIALIZATION_SPLIT_MEMBER()
+
+private:
+    static std::string ValueText(const IProperty& property)
+    {
+        const std::int32_t length = property.GetValueAsText(nullptr, 0);
+        std::string text(static_cast<std::size_t>(length > 0 ? length : 0) + 1, '\0');
+        property.GetValueAsText(text.data(), static_cast<std::int32_t>(text.size()));
+        text.resize(std::char_traits<char>::length(text.c_str()));
+        return text;
+    }
+
+    std::vector<Entry> m_entries;
+};
+
+// One entry of catalog_properties.qevl: the name of a catalog's property set
+// and the set itself (by pointer, as the archive has always held it).
+class ArchivedWrapper {
+public:
+    ArchivedWrapper() = default;
+    explicit ArchivedWrapper(IPropertyCollection& collection)
+        : m_name(collection.GetName()), m_properties(new ArchivedCollection(collection))
+    {
+    }
+    ArchivedWrapper(const ArchivedWrapper& other)
+        : m_name(other.m_name),
+          m_properties(other.m_properties ? new ArchivedCollection(*other.m_properties) : nullptr)
+    {
+    }
+    ArchivedWrapper& operator=(const ArchivedWrapper&) = delete;
+    ~ArchivedWrapper() { delete m_properties; }
+
+    // A new named property collection with the stored properties.
+    CPropertyCollectionWrapper MakeCollection() const
+    {
+        CPropertyCollectionWrapper wrapper(new CPropertyCollectionImpl(m_name.c_str()));
+        if (m_properties)
+            m_properties->MergeInto(*wrapper.Get());
+        return wrapper;
+    }
+
+    template <class Archive>
+    void serialize(Archive& archive, unsigned /*version*/)
+    {
+        archive& boost::serialization::make_nvp("name", m_name);
+        archive& boost::serialization::make_nvp("properties", m_properties);
+    }
+
+private:
+    std::string m_name;
+    ArchivedCollection* m_properties = nullptr;
+};
+
+using ArchivedCatalogProperties = std::multimap<std::string, ArchivedWrapper>;
+
+std::runtime_error CannotOpen(const char* direction, const std::string& path)
+{
+    return std::runtime_error(std::string("Cannot open ") + direction + " file " + path);
+}
+
+// Runs read on an input archive of the file. Number texts are always those of
+// the "C" locale; the process's global locale is left alone.
+template <class F>
+void ReadArchive(const std::string& path, F&& read)
+{
+    std::ifstream stream(path);
+    if (!stream)
+        throw CannotOpen("input", path);
+    stream.imbue(std::locale::classic());
+    boost::archive::xml_iarchive archive(stream);
+    read(archive);
+}
+
+// Runs write on an output archive of a new file beside the target, which then
+// replaces the target: a failure never leaves a half-written settings file.
+template <class F>
+void WriteArchive(const std::string& path, F&& write)
+{
+    const std::string temporary = path + ".tmp";
+    try {
+        {
+            std::ofstream stream(temporary, std::ios::trunc);
+            if (!stream)
+                throw CannotOpen("output", path);
+            stream.imbue(std::locale::classic());
+            {
+                boost::archive::xml_oarchive archive(stream);
+                write(archive);
+            }
+            stream.close();
+            if (!stream)
+                throw std::runtime_error("Failed to write file " + path);
+        }
+        std::filesystem::rename(temporary, path);
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        throw;
+    }
+}
+
+template <class F>
+void RethrowAsStdException(F&& f)
+{
+    try {
+        f();
+    } catch (const IException&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw CStdExceptionImpl(e);
+    }
+}
+
+// Puts a property into a set of the container, replacing one of another type.
+void PutProperty(IPropertyContainer& container, const char* setName, const IProperty& property)
+{
+    container.AddPropertySet(setName);
+    IPropertyCollection* set = container.GetPropertySet(setName);
+    IProperty* existing = FindProperty(*set, property.GetName());
+    if (existing && existing->GetType() != property.GetType())
+        set->Remove(existing);
+    container.SetProperty(setName, &property);
+}
+
+IPropertyCollection& KernelSet(IPropertyContainer& container)
+{
+    container.AddPropertySet(KERNEL_PROPERTY_SET);
+    return *container.GetPropertySet(KERNEL_PROPERTY_SET);
+}
+
+void LoadKernelArchive(IPropertyContainer& container, const std::string& path)
+{
+    IPropertyCollection& set = KernelSet(container);
+    ReadArchive(path, [&](boost::archive::xml_iarchive& archive) {
+        ArchivedCollection* properties = nullptr;
+        archive >> boost::serialization::make_nvp("properties", properties);
+        const std::unique_ptr<ArchivedCollection> owner(properties);
+        if (properties)
+            properties->MergeInto(set);
+    });
+}
+
+// The nine properties of the older store with the defaults that store had.
+struct LegacyProperty {
+    const char* name;
+    const char* defaultText;
+};
+const LegacyProperty kLegacyProperties[] = {
+    {"abort_timeout", "1200000000000"},
+    {"use_placeholder", "1"},
+    {"use_relative_pathnames", "1"},
+    {"min_parameter_value_changed_notification_level", "1"},
+    {"clock_period", "1000000"},
+    {"patch_consistency_check", "0"},
+    {"event_notification_timeout", "400000"},
+    {"max_conversion_depth", "3"},
+    {"minimum_sdk_version", "5.1.0"},
+};
+
+void LoadOlderKernelStore(IPropertyContainer& container, const std::string& path)
+{
+    CTQXmlSettings store("Qevra_Kernel_Properties");
+    try {
+        store.Load(path.c_str());
+    } catch (...) {
+        throw CLogicExceptionImpl("%s", MESSAGE_KERNEL_PROPERTIES_LOAD_FAILED);
+    }
+    for (const LegacyProperty& legacy : kLegacyProperties) {
+        const CTQString text = store.ReadString(KERNEL_PROPERTY_SET, legacy.name, legacy.defaultText);
+        container.SetPropertyValueFromText(KERNEL_PROPERTY_SET, legacy.name, text.GetString());
+    }
+}
+
+}  // namespace
+
+const std::vector<KernelPropertyDefinition>& GetKernelPropertyDefinitions()
+{
+    static const std::vector<KernelPropertyDefinition> definitions = {
+        {"abort_timeout", PROPERTY_TYPE_TIME, "1200000000000"},
+        {"use_placeholder", PROPERTY_TYPE_BOOL, "1"},
+        {"min_parameter_value_changed_notification_level", PROPERTY_TYPE_INT, "1"},
+        {"use_relative_pathnames", PROPERTY_TYPE_BOOL, "1"},
+        {"clock_period", PROPERTY_TYPE_TIME, "1000000"},
+        {"patch_consistency_check", PROPERTY_TYPE_BOOL, "1"},
+        {"event_notification_timeout", PROPERTY_TYPE_TIME, "400000"},
+        {"max_conversion_depth", PROPERTY_TYPE_INT, "3"},
+        {"minimum_sdk_version", PROPERTY_TYPE_STRING, "5.1.0"},
+        {"log_enabled", PROPERTY_TYPE_BOOL, "1"},
+        {"log_filename", PROPERTY_TYPE_STRING, "qev_kernel_log.txt"},
+        {"log_append", PROPERTY_TYPE_BOOL, "1"},
+        {"log_folder", PROPERTY_TYPE_BOOL, "1"},
+        {"log_foldername", PROPERTY_TYPE_STRING, "log"},
+        {"log_maxquota", PROPERTY_TYPE_INT64, "10000000"},
+        {"log_maxfilesize", PROPERTY_TYPE_INT64, "0"},
+        {"log_daybasedsplit", PROPERTY_TYPE_BOOL, "1"},
+        {"log_hourbasedsplit", PROPERTY_TYPE_BOOL, "0"},
+        {"log_file", PROPERTY_TYPE_BOOL, "0"},
+        {"log_console", PROPERTY_TYPE_BOOL, "0"},
+        {"default_patch_storage_catalog_id", PROPERTY_TYPE_STRING, "base"},
+        {"default_patch_storage_class_id", PROPERTY_TYPE_STRING, "qevx"},
+        {"number_of_thread", PROPERTY_TYPE_INT, "1"},
+        {"log_profiling_info", PROPERTY_TYPE_BOOL, "1"},
+        {"log_graphviz", PROPERTY_TYPE_BOOL, "0"},
+        {"rcf_server", PROPERTY_TYPE_BOOL, "0"},
+        {"rcf_server_port", PROPERTY_TYPE_INT, "7834"},
+        {"rcf_server_interface", PROPERTY_TYPE_STRING, ""},
+        {"rcf_server_patches_folder", PROPERTY_TYPE_STRING, ""},
+        {"jpeg_quality", PROPERTY_TYPE_DOUBLE, "0.8"},
+        {"rcf_server_message_size", PROPERTY_TYPE_INT, "1048576"},
+        {"remove_duplicates", PROPERTY_TYPE_BOOL, "0"},
+    };
+    return definitions;
+}
+
+void DefineKernelProperties(IPropertyContainer& container)
+{
+    for (const KernelPropertyDefinition& definition : GetKernelPropertyDefinitions()) {
+        const CPropertyImpl property(definition.type, definition.name, definition.defaultText);
+        PutProperty(container, KERNEL_PROPERTY_SET, property);
+    }
+}
+
+std::string ResolveInKernelFolder(const std::string& kernelFolder, const std::string& name)
+{
+    const std::filesystem::path path(name);
+    if (name.empty() || path.is_absolute() || kernelFolder.empty())
+        return name;
+    return (std::filesystem::path(kernelFolder) / path).string();
+}
+
+std::string ResolveKernelFile(const std::string& kernelFolder, const char* file, const char* defaultName)
+{
+    return ResolveInKernelFolder(kernelFolder, file && *file ? file : defaultName);
+}
+
+std::string GetPropertyText(IPropertyContainer& container, const char* setName, const char* name)
+{
+    if (!container.HasProperty(setName, name))
+        return {};
+    std::string text(static_cast<std::size_t>(container.GetPropertyValueAsText(setName, name, nullptr, 0)) + 1, '\0');
+    container.GetPropertyValueAsText(setName, name, text.data(), static_cast<std::int32_t>(text.size()));
+    text.resize(std::char_traits<char>::length(text.c_str()));
+    return text;
+}
+
+void LoadKernelProperties(IPropertyContainer& container, const std::string& path)
+{
+    try {
+        LoadKernelArchive(container, path);
+        return;
+    } catch (const std::exception&) {
+    } catch (const IException&) {
+    }
+    LoadOlderKernelStore(container, path);
+}
+
+void SaveKernelProperties(IPropertyContainer& container, const std::string& path)
+{
+    RethrowAsStdException([&] {
+        std::unique_ptr<ArchivedCollection> properties;
+        if (container.HasPropertySet(KERNEL_PROPERTY_SET))
+            properties = std::make_unique<ArchivedCollection>(*container.GetPropertySet(KERNEL_PROPERTY_SET));
+        WriteArchive(path, [&](boost::archive::xml_oarchive& archive) {
+            const ArchivedCollection* pointer = properties.get();
+            archive << boost::serialization::make_nvp("properties", pointer);
+        });
+    });
+}
+
+CPropertyCollectionWrapper::CPropertyCollectionWrapper(IPropertyCollection* collection) : m_collection(collection)
+{
+    if (m_collection)
+        m_collection->AddRef();
+}
+
+CPropertyCollectionWrapper::CPropertyCollectionWrapper(const CPropertyCollectionWrapper& other)
+    : CPropertyCollectionWrapper(other.m_collection)
+{
+}
+
+CPropertyCollectionWrapper& CPropertyCollectionWrapper::operator=(const CPropertyCollectionWrapper& other)
+{
+    if (other.m_collection)
+        other.m_collection->AddRef();
+    if (m_collection)
+        m_collection->Release();
+    m_collection = other.m_collection;
+    return *this;
+}
+
+CPropertyCollectionWrapper::~CPropertyCollectionWrapper()
+{
+    if (m_collection)
+        m_collection->Release();
+}
+
+CatalogPropertyMap LoadCatalogProperties(const std::string& path)
+{
+    CatalogPropertyMap result;
+    RethrowAsStdException([&] {
+        ArchivedCatalogProperties stored;
+        ReadArchive(path, [&](boost::archive::xml_iarchive& archive) {
+            archive >> boost::serialization::make_nvp("properties", stored);
+        });
+        for (const auto& [catalogID, wrapper] : stored)
+            result.emplace(catalogID, wrapper.MakeCollection());
+    });
+    return result;
+}
+
+void SaveCatalogProperties(const CatalogPropertyMap& properties, const std::string& path)
+{
+    RethrowAsStdException([&] {
+        ArchivedCatalogProperties stored;
+        for (const auto& [catalogID, wrapper] : properties)
+            if (wrapper.Get())
+                stored.emplace(catalogID, ArchivedWrapper(*wrapper.Get()));
+        WriteArchive(path, [&](boost::archive::xml_oarchive& archive) {
+            archive << boost::serialization::make_nvp("properties", std::as_const(stored));
+        });
+    });
+}
+
+void ApplyCatalogProperties(const CatalogPropertyMap& properties,
+                            const std::function<IPropertyContainer*(const std::string& catalogID)>& findCatalog)
+{
+    for (const auto& [catalogID, wrapper] : properties) {
+        IPropertyContainer* catalog = findCatalog(catalogID);
+        IPropertyCollection* stored = wrapper.Get();
+        if (!catalog || !stored)
+            continue;
+        for (std::int32_t i = 0; i < stored->GetCount(); ++i)
+            PutProperty(*catalog, stored->GetName(), *stored->GetAt(i));
+    }
+}
+
+}  // namespace Qev

@@ -1,0 +1,293 @@
+#include "kernel/core/logger_impl.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <vector>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include "common/threads/threads.h"
+#include "kernel/core/kernel_properties.h"
+
+namespace Qev {
+
+namespace {
+
+void AppendLine(const std::filesystem::path& file, const std::string& line)
+{
+    std::ofstream stream(file, std::ios::app | std::ios::binary);
+    if (stream)
+        stream << line << std::flush;
+}
+
+void StartDetachedQuotaCheck(std::function<void()> check)
+{
+    tqc::named_thread thread(check, "CLoggerImpl::CFolderLogger::check_quota");
+}
+
+std::string Format(const char* format, auto... args)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, args...);
+    return buffer;
+}
+
+}  // namespace
+
+LogClock DefaultLogClock()
+{
+    return [] { return boost::posix_time::microsec_clock::local_time(); };
+}
+
+std::string FormatLogLine(const boost::posix_time::ptime& time, const std::string& text)
+{
+    std::string line = boost::posix_time::to_simple_string(time) + ": " + text;
+    if (line.back() != '\n')
+        line += '\n';
+    return line;
+}
+
+CLoggerImpl::CLoggerImpl(const OBJECT_CREATIONCTX* context) : CObjectImpl<ILogger>(context) {}
+
+bool CLoggerImpl::IsEnabled() const
+{
+    try {
+        std::lock_guard guard(m_lock);
+        return m_enabled;
+    } catch (...) {
+        return true;
+    }
+}
+
+void CLoggerImpl::SetLogLevel(std::int32_t level)
+{
+    try {
+        std::lock_guard guard(m_lock);
+        m_level = level;
+    } catch (...) {
+    }
+}
+
+std::int32_t CLoggerImpl::GetLogLevel() const
+{
+    try {
+        std::lock_guard guard(m_lock);
+        return m_level;
+    } catch (...) {
+        return 0;
+    }
+}
+
+void CLoggerImpl::Log(std::int32_t entryID, std::int32_t level, const char* text)
+{
+    try {
+        std::lock_guard guard(m_lock);
+        Deliver(entryID, level, text);
+    } catch (...) {
+    }
+}
+
+std::int32_t CLoggerImpl::Log(std::int32_t level, const char* text)
+{
+    try {
+        std::lock_guard guard(m_lock);
+        const std::int32_t entryID = ++m_lastEntryID;
+        Deliver(entryID, level, text);
+        return entryID;
+    } catch (...) {
+        return 0;
+    }
+}
+
+void CLoggerImpl::Deliver(std::int32_t entryID, std::int32_t level, const char* text)
+{
+    try {
+        for (const auto& [id, output] : m_outputs)
+            output(entryID, level, std::string(text ? text : ""));
+    } catch (const std::exception&) {
+        // A failing output ends this text's delivery, never the caller.
+    }
+}
+
+void CLoggerImpl::SetEnabled(bool enabled)
+{
+    std::lock_guard guard(m_lock);
+    m_enabled = enabled;
+}
+
+std::int32_t CLoggerImpl::AddSink(LogOutput output)
+{
+    try {
+        std::lock_guard guard(m_lock);
+        const std::int32_t id = m_lastOutputID + 1;
+        m_outputs.emplace(id, std::move(output));
+        m_lastOutputID = id;
+        return id;
+    } catch (...) {
+        return 0;
+    }
+}
+
+void CLoggerImpl::RemoveSink(std::int32_t id)
+{
+    try {
+        std::lock_guard guard(m_lock);
+        m_outputs.erase(id);
+    } catch (...) {
+    }
+}
+
+void CLoggerImpl::Configure(IPropertyContainer& properties, const std::string& kernelFolder)
+{
+    // Read as texts: a settings file may have stored a property with another
+    // type than the defined one.
+    const auto text = [&](const char* name) { return GetPropertyText(properties, KERNEL_PROPERTY_SET, name); };
+    const auto flag = [&](const char* name) {
+        const std::string value = text(name);
+        return value == "1" || value == "true";
+    };
+    const auto bytes = [&](const char* name) -> std::uint64_t {
+        const long long value = std::strtoll(text(name).c_str(), nullptr, 10);
+        return value > 0 ? static_cast<std::uint64_t>(value) : 0u;
+    };
+    const auto path = [&](const char* name) { return ResolveInKernelFolder(kernelFolder, text(name)); };
+
+    SetEnabled(flag("log_enabled"));
+    if (!flag("log_enabled"))
+        return;
+    if (flag("log_folder"))
+        AddSink(CFolderLogger({path("log_foldername"), bytes("log_maxquota"), bytes("log_maxfilesize"),
+                               flag("log_daybasedsplit"), flag("log_hourbasedsplit")}));
+    if (flag("log_file"))
+        AddSink(CFileLogger(path("log_filename"), flag("log_append")));
+    if (flag("log_console"))
+        AddSink(CStdCoutLogger());
+}
+
+CLoggerImpl::CFolderLogger::CFolderLogger(Settings settings, LogClock clock, QuotaRunner runner)
+    : m_settings(std::move(settings)),
+      m_clock(std::move(clock)),
+      m_runQuotaCheck(runner ? std::move(runner) : QuotaRunner(StartDetachedQuotaCheck)),
+      m_state(std::make_shared<State>())
+{
+}
+
+void CLoggerImpl::CFolderLogger::operator()(std::int32_t, std::int32_t, const std::string& text) const
+{
+    try {
+        std::lock_guard guard(m_state->lock);
+        std::filesystem::create_directories(m_settings.folder);
+        const boost::posix_time::ptime now = m_clock();
+        const std::filesystem::path file = CurrentFile(now);
+        if (file != m_state->lastFile) {
+            m_state->lastFile = file;
+            if (m_settings.maxQuota != 0)
+                m_runQuotaCheck([folder = m_settings.folder, file, quota = m_settings.maxQuota] {
+                    CheckQuota(folder, file, quota);
+                });
+        }
+        AppendLine(file, FormatLogLine(now, text));
+    } catch (...) {
+        // Logging never fails its caller.
+    }
+}
+
+std::filesystem::path CLoggerImpl::CFolderLogger::CurrentFile(const boost::posix_time::ptime& now) const
+{
+    State& state = *m_state;
+    const bool sameDate = !state.baseNameTime.is_not_a_date_time() && state.baseNameTime.date() == now.date();
+    const bool reuse =
+        sameDate && (m_settings.daySplit ||
+                     (m_settings.hourSplit && state.baseNameTime.time_of_day().hours() == now.time_of_day().hours()));
+    if (!reuse) {
+        const auto date = now.date();
+        const auto time = now.time_of_day();
+        std::string base = Format("%04d%02d%02d", static_cast<int>(date.year()), static_cast<int>(date.month()),
+                                  static_cast<int>(date.day()));
+        if (!m_settings.daySplit) {
+            if (m_settings.hourSplit)
+                base += Format("_%02d00", static_cast<int>(time.hours()));
+            else
+                base += Format("_%02d%02d%02d.%03d", static_cast<int>(time.hours()), static_cast<int>(time.minutes()),
+                               static_cast<int>(time.seconds()), static_cast<int>(time.fractional_seconds()));
+        }
+        state.baseName = base;
+        state.baseNameTime = now;
+        state.partNumber = -1;
+    }
+
+    int part = state.partNumber == -1 ? 0 : state.partNumber;
+    for (;;) {
+        const std::string name = m_settings.maxFileSize != 0 ? Format("%s-%d.txt", state.baseName.c_str(), part)
+                                                             : state.baseName + ".txt";
+        const std::filesystem::path path = m_settings.folder / name;
+        std::error_code error;
+        const bool fits = m_settings.maxFileSize == 0 || !std::filesystem::exists(path, error) ||
+                          std::filesystem::file_size(path, error) < m_settings.maxFileSize;
+        if (fits) {
+            state.partNumber = part;
+            return path;
+        }
+        ++part;
+    }
+}
+
+void CLoggerImpl::CFolderLogger::CheckQuota(const std::filesystem::path& folder,
+                                            const std::filesystem::path& currentFile, std::uint64_t maxQuota)
+{
+    struct LogFile {
+        std::filesystem::path path;
+        std::uint64_t size;
+        std::filesystem::file_time_type written;
+    };
+    try {
+        std::error_code error;
+        if (!std::filesystem::is_directory(folder, error))
+            return;
+        std::vector<LogFile> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.is_regular_file() && entry.path().extension() == ".txt")
+                files.push_back({entry.path(), entry.file_size(), entry.last_write_time()});
+        }
+        std::stable_sort(files.begin(), files.end(),
+                         [](const LogFile& a, const LogFile& b) { return a.written < b.written; });
+        const auto current = std::find_if(files.begin(), files.end(), [&](const LogFile& file) {
+            return std::filesystem::equivalent(file.path, currentFile, error);
+        });
+        std::uint64_t total = 0;
+        for (auto file = files.begin(); file != current; ++file)
+            total += file->size;
+        for (auto file = files.begin(); file != current && total >= maxQuota; ++file) {
+            if (std::filesystem::remove(file->path, error))
+                total -= file->size;
+        }
+    } catch (...) {
+        // The quota is kept on the next change of file.
+    }
+}
+
+CLoggerImpl::CFileLogger::CFileLogger(std::filesystem::path file, bool append, LogClock clock)
+    : m_file(std::move(file)), m_clock(std::move(clock))
+{
+    std::ofstream stream(m_file, (append ? std::ios::app : std::ios::trunc) | std::ios::binary);
+    if (stream)
+        stream << FormatLogLine(m_clock(), "Qevra started") << std::flush;
+}
+
+void CLoggerImpl::CFileLogger::operator()(std::int32_t, std::int32_t, const std::string& text) const
+{
+    try {
+        AppendLine(m_file, FormatLogLine(m_clock(), text));
+    } catch (...) {
+    }
+}
+
+void CLoggerImpl::CStdCoutLogger::operator()(std::int32_t, std::int32_t, const std::string& text) const
+{
+    std::cout << FormatLogLine(m_clock(), text) << std::flush;
+}
+
+}  // namespace Qev

@@ -1,0 +1,128 @@
+#pragma once
+// The kernel's logger and its three built-in outputs: a folder of dated text
+// files with size parts and a size quota, a single text file, and standard
+// output.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <boost/date_time/posix_time/ptime.hpp>
+
+#include "kernel/objects/object_impl.h"
+#include "qev/ILogger.h"
+#include "qev/IPropertyContainer.h"
+
+namespace Qev {
+
+// (entry id, message level, text).
+using LogOutput = std::function<void(std::int32_t, std::int32_t, const std::string&)>;
+// The local time of a line.
+using LogClock = std::function<boost::posix_time::ptime()>;
+
+LogClock DefaultLogClock();
+
+// "<date-time>: <text>" in Boost's default date-time form ("%Y-%b-%d %H:%M:%S%F"),
+// with an end of line unless the text has one.
+std::string FormatLogLine(const boost::posix_time::ptime& time, const std::string& text);
+
+class CLoggerImpl : public CObjectImpl<ILogger> {
+public:
+    explicit CLoggerImpl(const OBJECT_CREATIONCTX* context);
+
+    bool IsEnabled() const override;
+    void SetLogLevel(std::int32_t level) override;
+    std::int32_t GetLogLevel() const override;
+    void Log(std::int32_t entryID, std::int32_t level, const char* text) override;
+    std::int32_t Log(std::int32_t level, const char* text) override;
+
+    void SetEnabled(bool enabled);
+    // The new output's id (ids start at 1), or 0 on failure.
+    std::int32_t AddSink(LogOutput output);
+    void RemoveSink(std::int32_t id);
+
+    // The outputs chosen by the kernel properties whose names begin with log_.
+    // With log_enabled false there is none and every text is dropped.
+    void Configure(IPropertyContainer& properties, const std::string& kernelFolder);
+
+    class CFolderLogger;
+    class CFileLogger;
+    class CStdCoutLogger;
+
+private:
+    // Outputs are called under the lock, in ascending id; they must not log.
+    void Deliver(std::int32_t entryID, std::int32_t level, const char* text);
+
+    mutable std::recursive_mutex m_lock;
+    std::int32_t m_lastEntryID = 0;
+    bool m_enabled = true;
+    std::int32_t m_level = 0;
+    std::map<std::int32_t, LogOutput> m_outputs;
+    std::int32_t m_lastOutputID = 0;
+};
+
+// Dated files in one folder. Copies share their state and their lock.
+class CLoggerImpl::CFolderLogger {
+public:
+    struct Settings {
+        std::filesystem::path folder;
+        std::uint64_t maxQuota = 0;     // bytes; 0: no quota check
+        std::uint64_t maxFileSize = 0;  // bytes; 0: one file per base name
+        bool daySplit = true;
+        bool hourSplit = false;
+    };
+    // Runs a quota check; by default on a new detached thread.
+    using QuotaRunner = std::function<void(std::function<void()>)>;
+
+    explicit CFolderLogger(Settings settings, LogClock clock = DefaultLogClock(), QuotaRunner runner = {});
+
+    void operator()(std::int32_t entryID, std::int32_t level, const std::string& text) const;
+
+    // The file the next line goes to (and the part number it settles on).
+    std::filesystem::path CurrentFile(const boost::posix_time::ptime& now) const;
+
+    // Deletes the oldest .txt files of the folder while the files older than the
+    // current one add up to the quota or more; the current file and newer ones
+    // are never deleted.
+    static void CheckQuota(const std::filesystem::path& folder, const std::filesystem::path& currentFile,
+                           std::uint64_t maxQuota);
+
+private:
+    struct State {
+        std::recursive_mutex lock;
+        std::string baseName;
+        int partNumber = -1;
+        std::filesystem::path lastFile;
+        boost::posix_time::ptime baseNameTime;  // not-a-date-time at first
+    };
+
+    Settings m_settings;
+    LogClock m_clock;
+    QuotaRunner m_runQuotaCheck;
+    std::shared_ptr<State> m_state;
+};
+
+class CLoggerImpl::CFileLogger {
+public:
+    // Opens the file (appending or truncating) and writes "Qevra started".
+    CFileLogger(std::filesystem::path file, bool append, LogClock clock = DefaultLogClock());
+    void operator()(std::int32_t entryID, std::int32_t level, const std::string& text) const;
+
+private:
+    std::filesystem::path m_file;
+    LogClock m_clock;
+};
+
+class CLoggerImpl::CStdCoutLogger {
+public:
+    explicit CStdCoutLogger(LogClock clock = DefaultLogClock()) : m_clock(std::move(clock)) {}
+    void operator()(std::int32_t entryID, std::int32_t level, const std::string& text) const;
+
+private:
+    LogClock m_clock;
+};
+
+}  // namespace Qev

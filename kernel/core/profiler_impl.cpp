@@ -1,0 +1,342 @@
+#include "kernel/core/profiler_impl.h"
+
+#include <cmath>
+#include <cstring>
+#include <exception>
+
+#include "kernel/core/core_messages.h"
+#include "kernel/objects/collection_impl.h"
+#include "kernel/objects/module.h"
+
+namespace Qev {
+
+namespace {
+
+// Standard-library failures as the object model's logic exception.
+template <class F>
+decltype(auto) AsLogicException(F&& f)
+{
+    try {
+        return f();
+    } catch (const IException&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw CLogicExceptionImpl("%s", e.what());
+    }
+}
+
+bool SameName(const char* a, const char* b) { return std::strcmp(a ? a : "", b ? b : "") == 0; }
+
+}  // namespace
+
+// ---- Statistics --------------------------------------------------------------
+
+void CProfilingStatisticsImpl::Reset()
+{
+    std::lock_guard guard(m_lock);
+    m_count = 0;
+    m_sum = 0;
+    m_squareSum = 0;
+    m_min = TIME_INFINITE;
+    m_max = TIME_UNKNOWN;
+}
+
+std::int64_t CProfilingStatisticsImpl::GetMean() const
+{
+    std::lock_guard guard(m_lock);
+    return m_count == 0 ? 0 : m_sum / m_count;
+}
+
+double CProfilingStatisticsImpl::GetStdDev() const
+{
+    std::lock_guard guard(m_lock);
+    if (m_count == 0)
+        return 0;
+    const square_sum mean = m_sum / m_count;
+    const square_sum variance = m_squareSum / m_count - mean * mean;
+    return variance > 0 ? std::sqrt(static_cast<double>(variance)) : 0.0;
+}
+
+std::int64_t CProfilingStatisticsImpl::GetMin() const
+{
+    std::lock_guard guard(m_lock);
+    return m_min;
+}
+
+std::int64_t CProfilingStatisticsImpl::GetMax() const
+{
+    std::lock_guard guard(m_lock);
+    return m_max;
+}
+
+std::int64_t CProfilingStatisticsImpl::GetCount() const
+{
+    std::lock_guard guard(m_lock);
+    return m_count;
+}
+
+void CProfilingStatisticsImpl::AddSample(std::int64_t sample)
+{
+    if (sample < 0)
+        return;
+    std::lock_guard guard(m_lock);
+    ++m_count;
+    m_sum += sample;
+    m_squareSum += static_cast<square_sum>(sample) * sample;
+    if (sample < m_min)
+        m_min = sample;
+    if (sample > m_max)
+        m_max = sample;
+}
+
+// ---- Classes and infos -------------------------------------------------------
+
+CProfilingInfoClassImpl::CProfilingInfoClassImpl(const char* id, const char* name, const char* description)
+    : m_id(id ? id : ""), m_name(name ? name : ""), m_description(description ? description : "")
+{
+}
+
+CProfilingInfoImpl::CProfilingInfoImpl(const OBJECT_CREATIONCTX* context, const char* name, IProfiler* profiler,
+                                       IObject* source)
+    : CObjectImpl<IProfilingInfo>(context),
+      m_name(name ? name : ""),
+      m_profiler(profiler),
+      m_source(source),
+      m_statistics(new CProfilingStatisticsImpl)
+{
+}
+
+// ---- Profiler ----------------------------------------------------------------
+
+CProfilerImpl::CProfilerImpl(const OBJECT_CREATIONCTX* context) : CObjectImpl<IProfiler>(context)
+{
+    RegisterProfilingInfoClass(PROFILER_CLASS_ALL, MESSAGE_PROFILER_ALL_NAME, MESSAGE_PROFILER_ALL_DESCRIPTION);
+    RegisterProfilingInfoClass(PROFILER_CLASS_USER, MESSAGE_PROFILER_USER_NAME, MESSAGE_PROFILER_USER_DESCRIPTION);
+}
+
+void CProfilerImpl::ResetStatistics()
+{
+    AsLogicException([&] {
+        std::lock_guard guard(m_lock);
+        for (const auto& [key, info] : m_global)
+            info->GetStatistics()->Reset();
+        for (const auto& [key, entry] : m_perObject)
+            for (const auto& [infoKey, info] : entry.infos)
+                info->GetStatistics()->Reset();
+    });
+}
+
+IObjectClass* CProfilerImpl::RegisterProfilingInfoClass(const char* id, const char* name, const char* description)
+{
+    return AsLogicException([&]() -> IObjectClass* {
+        std::lock_guard guard(m_lock);
+        for (const auto& [key, infoClass] : m_classes)
+            if (SameName(infoClass->GetID(), id))
+                return infoClass.get();
+        counted_ref<IObjectClass> created(new CProfilingInfoClassImpl(id, name, description));
+        IObjectClass* result = created.get();
+        m_classes.emplace(result, std::move(created));
+        return result;
+    });
+}
+
+IObjectClass* CProfilerImpl::GetProfilingInfoClass(const char* id)
+{
+    return AsLogicException([&]() -> IObjectClass* {
+        std::lock_guard guard(m_lock);
+        for (const auto& [key, infoClass] : m_classes)
+            if (SameName(infoClass->GetID(), id))
+                return infoClass.get();
+        return nullptr;
+    });
+}
+
+const IObjectClass* CProfilerImpl::GetProfilingInfoClass(const char* id) const
+{
+    return const_cast<CProfilerImpl*>(this)->GetProfilingInfoClass(id);
+}
+
+IProfilingInfo* CProfilerImpl::Search(const RefSet<IProfilingInfo>& infos, const IObjectClass* infoClass,
+                                      const char* name)
+{
+    for (const auto& [key, info] : infos)
+        if (info->GetClass() == infoClass && SameName(info->GetName(), name))
+            return info.get();
+    return nullptr;
+}
+
+IProfilingInfo* CProfilerImpl::NewInfo(const IObjectClass* infoClass, const char* name, IObject* source)
+{
+    OBJECT_CREATIONCTX context;
+    MakeCreationContext(&context, GetKernelServices(), const_cast<IObjectClass*>(infoClass));
+    return new CProfilingInfoImpl(&context, name, this, source);
+}
+
+IProfilingInfo* CProfilerImpl::GetProfilingInfo(const IObjectClass* infoClass, const char* name)
+{
+    return AsLogicException([&] {
+        std::lock_guard guard(m_lock);
+        IProfilingInfo* found = Search(m_global, infoClass, name);
+        return found ? found : NewInfo(infoClass, name, nullptr);
+    });
+}
+
+IProfilingInfo* CProfilerImpl::GetProfilingInfo(IObject* source, const IObjectClass* infoClass, const char* name)
+{
+    return AsLogicException([&] {
+        std::lock_guard guard(m_lock);
+        const auto found = m_perObject.find(source);
+        if (found != m_perObject.end())
+            if (IProfilingInfo* info = Search(found->second.infos, infoClass, name))
+                return info;
+        counted_ref<IProfilingInfo> created(NewInfo(infoClass, name, source));
+        SourceEntry& entry = m_perObject[source];
+        if (!entry.source)
+            entry.source = counted_ref<IObject>(source);
+        IProfilingInfo* result = created.get();
+        entry.infos.emplace(result, std::move(created));
+        return result;
+    });
+}
+
+IProfilingInfo* CProfilerImpl::FindProfilingInfo(const IObjectClass* infoClass, const char* name)
+{
+    return Search(m_global, infoClass, name);
+}
+
+const IProfilingInfo* CProfilerImpl::FindProfilingInfo(const IObjectClass* infoClass, const char* name) const
+{
+    return Search(m_global, infoClass, name);
+}
+
+IProfilingInfo* CProfilerImpl::FindProfilingInfo(const IObject* source, const IObjectClass* infoClass,
+                                                 const char* name)
+{
+    const auto found = m_perObject.find(source);
+    return found == m_perObject.end() ? nullptr : Search(found->second.infos, infoClass, name);
+}
+
+const IProfilingInfo* CProfilerImpl::FindProfilingInfo(const IObject* source, const IObjectClass* infoClass,
+                                                       const char* name) const
+{
+    return const_cast<CProfilerImpl*>(this)->FindProfilingInfo(source, infoClass, name);
+}
+
+void CProfilerImpl::RemoveObjectProfilingInfo(IProfilingInfo* info)
+{
+    if (!info)
+        return;
+    AsLogicException([&] {
+        std::lock_guard guard(m_lock);
+        const auto found = m_perObject.find(info->GetObject());
+        if (found != m_perObject.end())
+            found->second.infos.erase(info);
+    });
+}
+
+void CProfilerImpl::AddProfilingInfo(IProfilingInfo* info)
+{
+    if (!info)
+        return;
+    AsLogicException([&] {
+        std::lock_guard guard(m_lock);
+        if (!m_global.count(info))
+            m_global.emplace(info, counted_ref<IProfilingInfo>(info));
+    });
+}
+
+void CProfilerImpl::RemoveProfilingInfo(IProfilingInfo* info)
+{
+    if (!info)
+        return;
+    AsLogicException([&] {
+        // Entries leave the registries after the lock is given back: the last
+        // reference to an info or a source may end it.
+        SourceEntry released;
+        counted_ref<IProfilingInfo> releasedInfo;
+        std::lock_guard guard(m_lock);
+        if (IObject* source = info->GetObject()) {
+            const auto found = m_perObject.find(source);
+            if (found == m_perObject.end())
+                return;
+            const auto item = found->second.infos.find(info);
+            if (item != found->second.infos.end()) {
+                releasedInfo = std::move(item->second);
+                found->second.infos.erase(item);
+            }
+            if (found->second.infos.empty()) {
+                released = std::move(found->second);
+                m_perObject.erase(found);
+            }
+        } else {
+            const auto item = m_global.find(info);
+            if (item != m_global.end()) {
+                releasedInfo = std::move(item->second);
+                m_global.erase(item);
+            }
+        }
+    });
+}
+
+IProfilingInfoCollection* CProfilerImpl::CollectInfos(bool global, bool perSource, const IObject* onlySource) const
+{
+    return RethrowStdExceptions([&] {
+        std::lock_guard guard(m_lock);
+        auto* collection = new CCollectionImpl<IProfilingInfoCollection>;
+        try {
+            if (global)
+                for (const auto& [key, info] : m_global)
+                    collection->Add(info.get());
+            for (const auto& [source, entry] : m_perObject)
+                if (perSource || source == onlySource)
+                    for (const auto& [key, info] : entry.infos)
+                        collection->Add(info.get());
+        } catch (...) {
+            collection->Destroy();
+            throw;
+        }
+        return collection;
+    });
+}
+
+IProfilingInfoCollection* CProfilerImpl::GetObjectProfilingInfos(const IObject* source)
+{
+    return AsLogicException([&] { return CollectInfos(false, false, source); });
+}
+
+const IProfilingInfoCollection* CProfilerImpl::GetObjectProfilingInfos(const IObject* source) const
+{
+    return AsLogicException([&] { return CollectInfos(false, false, source); });
+}
+
+IProfilingInfoCollection* CProfilerImpl::GetProfilingInfos() { return CollectInfos(true, false, nullptr); }
+
+const IProfilingInfoCollection* CProfilerImpl::GetProfilingInfos() const
+{
+    return CollectInfos(true, false, nullptr);
+}
+
+IObjectClassList* CProfilerImpl::GetProfilingInfoClasses()
+{
+    return RethrowStdExceptions([&] {
+        std::lock_guard guard(m_lock);
+        auto* collection = new CCollectionImpl<IObjectClassList>;
+        for (const auto& [key, infoClass] : m_classes)
+            collection->Add(infoClass.get());
+        return collection;
+    });
+}
+
+const IObjectClassList* CProfilerImpl::GetProfilingInfoClasses() const
+{
+    return const_cast<CProfilerImpl*>(this)->GetProfilingInfoClasses();
+}
+
+IProfilingInfoCollection* CProfilerImpl::GetAllProfilingInfos() { return CollectInfos(true, true, nullptr); }
+
+const IProfilingInfoCollection* CProfilerImpl::GetAllProfilingInfos() const
+{
+    return CollectInfos(true, true, nullptr);
+}
+
+}  // namespace Qev

@@ -1,0 +1,135 @@
+#pragma once
+// The kernel's profiler, its profiling infos, their statistics and the
+// profiling info classes.
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "kernel/core/counted_ref.h"
+#include "kernel/objects/object_impl.h"
+#include "qev/IProfiler.h"
+
+namespace Qev {
+
+inline constexpr const char* PROFILER_CLASS_ALL = "profiler::all";
+inline constexpr const char* PROFILER_CLASS_USER = "profiler::user";
+
+class CProfilingStatisticsImpl final
+    : public tqc::default_destroy<tqc::default_delete<tqc::reference_counted_class_impl<IProfilingStatistics>>> {
+public:
+    void Reset() override;
+    std::int64_t GetMean() const override;
+    double GetStdDev() const override;
+    std::int64_t GetMin() const override;
+    std::int64_t GetMax() const override;
+    std::int64_t GetCount() const override;
+    void AddSample(std::int64_t sample) override;
+
+private:
+    // The sum of squares is kept in 128 bits: a long run of samples does not
+    // wrap it and turn the standard deviation into nonsense.
+    __extension__ using square_sum = __int128;
+
+    mutable std::mutex m_lock;
+    std::int64_t m_count = 0;
+    std::int64_t m_sum = 0;
+    square_sum m_squareSum = 0;
+    std::int64_t m_min = TIME_INFINITE;
+    std::int64_t m_max = TIME_UNKNOWN;
+};
+
+// A class of profiling infos: an object class of no catalog.
+class CProfilingInfoClassImpl final
+    : public tqc::default_destroy<tqc::default_delete<tqc::reference_counted_class_impl<IObjectClass>>> {
+public:
+    CProfilingInfoClassImpl(const char* id, const char* name, const char* description);
+
+    const char* GetID() const override { return m_id.c_str(); }
+    const char* GetName() const override { return m_name.c_str(); }
+    const char* GetDescription() const override { return m_description.c_str(); }
+    HBITMAP GetBitmap() const override { return nullptr; }
+    ICatalog* GetCatalog() const override { return nullptr; }
+    const char* GetDetails() const override { return ""; }
+    const char* GetNotes() const override { return ""; }
+
+private:
+    std::string m_id;
+    std::string m_name;
+    std::string m_description;
+};
+
+class CProfilingInfoImpl final : public CObjectImpl<IProfilingInfo> {
+public:
+    // The context's class is the info's profiling info class.
+    CProfilingInfoImpl(const OBJECT_CREATIONCTX* context, const char* name, IProfiler* profiler, IObject* source);
+
+    const char* GetName() const override { return m_name.c_str(); }
+    void Enable(bool enable) override { m_enabled = enable; }
+    bool IsEnabled() const override { return m_enabled; }
+    IProfilingStatistics* GetStatistics() override { return m_statistics.get(); }
+    const IProfilingStatistics* GetStatistics() const override { return m_statistics.get(); }
+    IObject* GetObject() const override { return m_source; }
+    IProfiler* GetProfiler() override { return m_profiler; }
+    const IProfiler* GetProfiler() const override { return m_profiler; }
+
+private:
+    std::atomic<bool> m_enabled{true};
+    std::string m_name;
+    IProfiler* m_profiler;
+    IObject* m_source;
+    counted_ref<IProfilingStatistics> m_statistics;
+};
+
+class CProfilerImpl final : public CObjectImpl<IProfiler> {
+public:
+    // Registers "profiler::all" and "profiler::user".
+    explicit CProfilerImpl(const OBJECT_CREATIONCTX* context);
+
+    void Enable(bool enable) override { m_enabled = enable; }
+    bool IsEnabled() const override { return m_enabled; }
+    void ResetStatistics() override;
+    IObjectClass* RegisterProfilingInfoClass(const char* id, const char* name, const char* description) override;
+    IObjectClass* GetProfilingInfoClass(const char* id) override;
+    const IObjectClass* GetProfilingInfoClass(const char* id) const override;
+    IProfilingInfo* GetProfilingInfo(const IObjectClass* infoClass, const char* name) override;
+    IProfilingInfo* GetProfilingInfo(IObject* source, const IObjectClass* infoClass, const char* name) override;
+    IProfilingInfo* FindProfilingInfo(const IObjectClass* infoClass, const char* name) override;
+    const IProfilingInfo* FindProfilingInfo(const IObjectClass* infoClass, const char* name) const override;
+    IProfilingInfo* FindProfilingInfo(const IObject* source, const IObjectClass* infoClass, const char* name) override;
+    const IProfilingInfo* FindProfilingInfo(const IObject* source, const IObjectClass* infoClass,
+                                            const char* name) const override;
+    void RemoveObjectProfilingInfo(IProfilingInfo* info) override;
+    IProfilingInfoCollection* GetObjectProfilingInfos(const IObject* source) override;
+    const IProfilingInfoCollection* GetObjectProfilingInfos(const IObject* source) const override;
+    void AddProfilingInfo(IProfilingInfo* info) override;
+    void RemoveProfilingInfo(IProfilingInfo* info) override;
+    IProfilingInfoCollection* GetProfilingInfos() override;
+    const IProfilingInfoCollection* GetProfilingInfos() const override;
+    IObjectClassList* GetProfilingInfoClasses() override;
+    const IObjectClassList* GetProfilingInfoClasses() const override;
+    IProfilingInfoCollection* GetAllProfilingInfos() override;
+    const IProfilingInfoCollection* GetAllProfilingInfos() const override;
+
+private:
+    // Counted references ordered by address.
+    template <class T>
+    using RefSet = std::map<const T*, counted_ref<T>>;
+    struct SourceEntry {
+        counted_ref<IObject> source;
+        RefSet<IProfilingInfo> infos;
+    };
+
+    static IProfilingInfo* Search(const RefSet<IProfilingInfo>& infos, const IObjectClass* infoClass,
+                                  const char* name);
+    IProfilingInfo* NewInfo(const IObjectClass* infoClass, const char* name, IObject* source);
+    IProfilingInfoCollection* CollectInfos(bool global, bool perSource, const IObject* onlySource) const;
+
+    mutable std::mutex m_lock;
+    std::atomic<bool> m_enabled{true};
+    std::map<const IObject*, SourceEntry> m_perObject;
+    RefSet<IProfilingInfo> m_global;
+    RefSet<IObjectClass> m_classes;
+};
+
+}  // namespace Qev

@@ -1,0 +1,173 @@
+#include "kernel/core/profiler_impl.h"
+
+#include <cmath>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "kernel/core/testing/fake_objects.h"
+#include "kernel/objects/module.h"
+#include "kernel/objects/test_fixtures/fake_kernel_services.h"
+
+namespace Qev {
+namespace {
+
+TEST(ProfilingStatisticsTest, StartsEmpty)
+{
+    CProfilingStatisticsImpl statistics;
+    EXPECT_EQ(statistics.GetCount(), 0);
+    EXPECT_EQ(statistics.GetMean(), 0);
+    EXPECT_EQ(statistics.GetStdDev(), 0.0);
+    EXPECT_EQ(statistics.GetMin(), 0x7FFFFFFFFFFFFFFF);
+    EXPECT_EQ(statistics.GetMax(), static_cast<std::int64_t>(0x8000000000000000ull));
+}
+
+TEST(ProfilingStatisticsTest, UsesIntegerMeansAsInTheWorkedExample)
+{
+    CProfilingStatisticsImpl statistics;
+    for (std::int64_t sample : {10, 20, 30})
+        statistics.AddSample(sample);
+    statistics.AddSample(-5);  // ignored
+    EXPECT_EQ(statistics.GetCount(), 3);
+    EXPECT_EQ(statistics.GetMean(), 20);
+    EXPECT_EQ(statistics.GetMin(), 10);
+    EXPECT_EQ(statistics.GetMax(), 30);
+    EXPECT_DOUBLE_EQ(statistics.GetStdDev(), std::sqrt(66.0));  // 1400 / 3 = 466, 466 - 400
+
+    statistics.Reset();
+    EXPECT_EQ(statistics.GetCount(), 0);
+    EXPECT_EQ(statistics.GetMin(), 0x7FFFFFFFFFFFFFFF);
+}
+
+TEST(ProfilingStatisticsTest, LargeSamplesDoNotWrapTheSumOfSquares)
+{
+    CProfilingStatisticsImpl statistics;
+    statistics.AddSample(4000000000);  // its square exceeds 64 bits
+    statistics.AddSample(4000000002);
+    EXPECT_EQ(statistics.GetMean(), 4000000001);
+    EXPECT_DOUBLE_EQ(statistics.GetStdDev(), 1.0);
+}
+
+class ProfilerTest : public ::testing::Test {
+protected:
+    ProfilerTest()
+    {
+        const OBJECT_CREATIONCTX context = testing::ContextOf(m_services);
+        profiler = new CProfilerImpl(&context);
+        profiler->AddRef();
+        all = profiler->GetProfilingInfoClass(PROFILER_CLASS_ALL);
+        user = profiler->GetProfilingInfoClass(PROFILER_CLASS_USER);
+    }
+    ~ProfilerTest() override { profiler->Release(); }
+
+    testing::FakeKernelServices m_services;
+    CProfilerImpl* profiler;
+    IObjectClass* all;
+    IObjectClass* user;
+};
+
+TEST_F(ProfilerTest, HasTheTwoClassesAndKeepsTheFirstRegistration)
+{
+    ASSERT_NE(all, nullptr);
+    ASSERT_NE(user, nullptr);
+    EXPECT_STREQ(all->GetName(), "All code");
+    EXPECT_STREQ(user->GetDescription(), "This profiling info class accounts for user code only.");
+    EXPECT_EQ(profiler->RegisterProfilingInfoClass(PROFILER_CLASS_ALL, "other", "other"), all);
+    EXPECT_STREQ(all->GetName(), "All code");
+    EXPECT_EQ(profiler->GetProfilingInfoClass("Profiler::all"), nullptr);
+    IObjectClassList* classes = profiler->GetProfilingInfoClasses();
+    EXPECT_EQ(classes->GetCount(), 2);
+    classes->Destroy();
+}
+
+TEST_F(ProfilerTest, GlobalInfosAreFoundOnlyOnceAdded)
+{
+    IProfilingInfo* first = profiler->GetProfilingInfo(all, "object::execute");
+    first->AddRef();
+    IProfilingInfo* second = profiler->GetProfilingInfo(all, "object::execute");
+    EXPECT_NE(first, second);
+    second->AddRef();
+    second->Release();  // never registered: ends with the caller's reference
+    profiler->AddProfilingInfo(first);
+    profiler->AddProfilingInfo(first);
+    EXPECT_EQ(profiler->GetProfilingInfo(all, "object::execute"), first);
+    EXPECT_EQ(profiler->FindProfilingInfo(all, "object::execute"), first);
+    EXPECT_EQ(profiler->FindProfilingInfo(user, "object::execute"), nullptr);
+    EXPECT_EQ(first->GetObject(), nullptr);
+    EXPECT_EQ(first->GetClass(), all);
+    EXPECT_EQ(first->GetProfiler(), profiler);
+    first->Release();
+
+    profiler->RemoveProfilingInfo(profiler->FindProfilingInfo(all, "object::execute"));
+    EXPECT_EQ(profiler->FindProfilingInfo(all, "object::execute"), nullptr);
+}
+
+TEST_F(ProfilerTest, SourceEntriesHoldTheirSourceUntilTheLastInfoIsRemoved)
+{
+    testing::LiveCount live;
+    auto* block = new testing::FakeSource(&live);
+    IProfilingInfo* init = profiler->GetProfilingInfo(block, all, "object::init");
+    IProfilingInfo* execute = profiler->GetProfilingInfo(block, user, "object::execute");
+    EXPECT_EQ(profiler->GetProfilingInfo(block, all, "object::init"), init);
+    EXPECT_EQ(profiler->FindProfilingInfo(block, user, "object::execute"), execute);
+    EXPECT_EQ(init->GetObject(), block);
+    EXPECT_EQ(block->GetCount(), 1);
+
+    profiler->RemoveObjectProfilingInfo(init);
+    EXPECT_EQ(profiler->FindProfilingInfo(block, all, "object::init"), nullptr);
+    profiler->RemoveObjectProfilingInfo(execute);  // the entry stays, empty
+    EXPECT_EQ(live.alive, 1);
+
+    IProfilingInfo* again = profiler->GetProfilingInfo(block, all, "object::done");
+    profiler->RemoveProfilingInfo(again);  // last info: the entry and the source go
+    EXPECT_EQ(live.alive, 0);
+}
+
+TEST_F(ProfilerTest, CollectsAndResetsEveryInfo)
+{
+    testing::FakeSource a;
+    testing::FakeSource b;
+    a.AddRef();
+    b.AddRef();
+    IProfilingInfo* global = profiler->GetProfilingInfo(all, "object::loops_solver");
+    profiler->AddProfilingInfo(global);
+    IProfilingInfo* ofA = profiler->GetProfilingInfo(&a, all, "object::start");
+    IProfilingInfo* ofB = profiler->GetProfilingInfo(&b, all, "object::stop");
+    for (IProfilingInfo* info : {global, ofA, ofB})
+        info->GetStatistics()->AddSample(5);
+
+    IProfilingInfoCollection* everything = profiler->GetAllProfilingInfos();
+    ASSERT_EQ(everything->GetCount(), 3);
+    EXPECT_EQ(everything->GetAt(0), global);
+    const bool aFirst = static_cast<const IObject*>(&a) < static_cast<const IObject*>(&b);
+    EXPECT_EQ(everything->GetAt(1), aFirst ? ofA : ofB);
+    everything->Destroy();
+    IProfilingInfoCollection* ofSource = profiler->GetObjectProfilingInfos(&a);
+    ASSERT_EQ(ofSource->GetCount(), 1);
+    EXPECT_EQ(ofSource->GetAt(0), ofA);
+    ofSource->Destroy();
+    IProfilingInfoCollection* globals = profiler->GetProfilingInfos();
+    EXPECT_EQ(globals->GetCount(), 1);
+    globals->Destroy();
+
+    profiler->ResetStatistics();
+    for (IProfilingInfo* info : {global, ofA, ofB})
+        EXPECT_EQ(info->GetStatistics()->GetCount(), 0);
+    profiler->RemoveProfilingInfo(ofA);
+    profiler->RemoveProfilingInfo(ofB);
+}
+
+TEST_F(ProfilerTest, EnabledFlagsAreStoredOnly)
+{
+    EXPECT_TRUE(profiler->IsEnabled());
+    profiler->Enable(false);
+    EXPECT_FALSE(profiler->IsEnabled());
+    IProfilingInfo* info = profiler->GetProfilingInfo(all, "x");
+    info->AddRef();
+    info->Enable(false);
+    EXPECT_FALSE(info->IsEnabled());
+    info->Release();
+}
+
+}  // namespace
+}  // namespace Qev
