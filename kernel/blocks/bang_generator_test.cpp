@@ -1,0 +1,134 @@
+#include "kernel/blocks/bang_generator.h"
+
+#include <gtest/gtest.h>
+
+#include "kernel/blocks/key_sources.h"
+#include "kernel/blocks/testing/block_fixture.h"
+
+namespace Qev::testing {
+namespace {
+
+constexpr std::uint16_t kKeyA = 0x41;
+
+class BangGeneratorTest : public ::testing::Test {
+protected:
+    ~BangGeneratorTest() override { DetachHostKeyboard(); }
+    static ITimeBasedActivationInfo* Time(IBlockOperations* block)
+    {
+        return block->GetSchedulingInfo()->GetTimeBasedActivationInfo();
+    }
+    // Listens to Shift+A presses (and releases when asked).
+    void ListenToShiftA(IBlockOperations* block, bool releases)
+    {
+        auto* key = dynamic_cast<IAcceleratorKey*>(BlockFixture::Parameter(block, "key"));
+        key->SetKey(kKeyA);
+        key->SetShift(true);
+        ASSERT_TRUE(fixture.SetParameter(block, "key_press", "1"));
+        ASSERT_TRUE(fixture.SetParameter(block, "key_release", releases ? "1" : "0"));
+    }
+    BlockFixture fixture;
+};
+
+TEST_F(BangGeneratorTest, AFreshGeneratorFiresOnlyOnRequest)
+{
+    IBlockOperations* block = fixture.Make("bang_generator");
+    IBlockSchedulingInfo* scheduling = block->GetSchedulingInfo();
+    EXPECT_TRUE(scheduling->IsOnRequestActivation());
+    EXPECT_FALSE(scheduling->IsEventBasedActivation());
+    EXPECT_FALSE(scheduling->IsTimeBasedActivation());
+    EXPECT_EQ(dynamic_cast<ITime*>(BlockFixture::Parameter(block, "period"))->GetValue(), 10000000);
+    IParameterPinSignature* bang = BlockFixture::Pins(block).GetParameters()->GetItem("bang");
+    EXPECT_TRUE(bang->IsRunTime());
+    EXPECT_FALSE(bang->IsDesignTime());
+    EXPECT_STREQ(BlockFixture::Pins(block).GetParameters()->GetItem("system-key_press")->GetName(),
+                 "System KeyPress");
+
+    EXPECT_FALSE(fixture.SetParameter(block, "bang", ""));
+    ASSERT_TRUE(fixture.Prepare(block));
+    ASSERT_TRUE(fixture.SetParameter(block, "bang", ""));
+    EXPECT_EQ(fixture.engine.requests, 1);
+    fixture.clock.now = 123;
+    ASSERT_TRUE(block->Execute());
+    EXPECT_EQ(BlockFixture::Output(block, "bang")->GetCreationTime(), 123);
+}
+
+TEST_F(BangGeneratorTest, TimeSourcesSetUpTheActivation)
+{
+    IBlockOperations* block = fixture.Make("bang_generator");
+    ASSERT_TRUE(fixture.SetParameter(block, "patch_start", "1"));
+    EXPECT_TRUE(BlockFixture::HasKernelEvent(block, "patch-start"));
+
+    ASSERT_TRUE(fixture.SetParameter(block, "period", "100000"));
+    ASSERT_TRUE(fixture.SetParameter(block, "periodic", "1"));
+    ASSERT_TRUE(block->GetSchedulingInfo()->IsTimeBasedActivation());
+    EXPECT_TRUE(Time(block)->IsPeriodic());
+    EXPECT_EQ(Time(block)->GetPeriod(), 100000);
+    EXPECT_FALSE(Time(block)->IsAbsoluteTimeActivation());
+
+    ASSERT_TRUE(fixture.SetParameter(block, "absolute_time_instant", "5000"));
+    ASSERT_TRUE(fixture.SetParameter(block, "absolute", "1"));
+    EXPECT_TRUE(Time(block)->IsPeriodic());
+    EXPECT_TRUE(Time(block)->IsAbsoluteTimeActivation());
+    EXPECT_EQ(Time(block)->GetAbsoluteTime(), 5000);
+
+    ASSERT_TRUE(fixture.Prepare(block));
+    ASSERT_TRUE(fixture.SetParameter(block, "phase", "2500"));
+    EXPECT_EQ(Time(block)->GetPhase(), 2500);
+
+    ASSERT_TRUE(fixture.SetParameter(block, "periodic", "0"));
+    ASSERT_TRUE(fixture.SetParameter(block, "absolute", "0"));
+    EXPECT_FALSE(block->GetSchedulingInfo()->IsTimeBasedActivation());
+}
+
+TEST_F(BangGeneratorTest, ApplicationKeysNeedAHostWindow)
+{
+    IBlockOperations* block = fixture.Make("bang_generator");
+    ListenToShiftA(block, false);
+    fixture.ClearEvents();
+    EXPECT_FALSE(fixture.Prepare(block));
+    ASSERT_FALSE(fixture.Messages(MESSAGE_LEVEL_ERROR).empty());
+    EXPECT_EQ(fixture.Messages(MESSAGE_LEVEL_ERROR).front(),
+              "Failed to inititialize the output bang datatype instance.\n\"Failed to install a keyboard hook.\".\n");
+}
+
+TEST_F(BangGeneratorTest, ShiftAFiresEveryListenerAndIsSwallowedOnce)
+{
+    AttachHostKeyboard(1);
+    IBlockOperations* first = fixture.Make("bang_generator");
+    IBlockOperations* second = fixture.Make("bang_generator");
+    ListenToShiftA(first, false);
+    ListenToShiftA(second, true);
+    ASSERT_TRUE(fixture.Prepare(first));
+    ASSERT_TRUE(fixture.Prepare(second));
+
+    EXPECT_FALSE(DeliverApplicationKey(kKeyA, false, false, false, false));
+    EXPECT_EQ(fixture.engine.requests, 0);
+    EXPECT_TRUE(DeliverApplicationKey(kKeyA, false, true, false, false));
+    EXPECT_EQ(fixture.engine.requests, 2);
+    EXPECT_TRUE(DeliverApplicationKey(kKeyA, true, true, false, false));
+    EXPECT_EQ(fixture.engine.requests, 3);
+
+    ASSERT_TRUE(fixture.SetParameter(second, "key_press", "0"));
+    ASSERT_TRUE(fixture.SetParameter(second, "key_release", "0"));
+    EXPECT_FALSE(DeliverApplicationKey(kKeyA, true, true, false, false));
+    EXPECT_EQ(fixture.engine.requests, 3);
+    first->Done();
+    EXPECT_FALSE(DeliverApplicationKey(kKeyA, false, true, false, false));
+    EXPECT_EQ(fixture.engine.requests, 3);
+}
+
+TEST_F(BangGeneratorTest, SystemKeysWithoutTheKeyLibraryFailInit)
+{
+    IBlockOperations* block = fixture.Make("bang_generator");
+    ASSERT_TRUE(fixture.SetParameter(block, "system-key_press", "1"));
+    fixture.ClearEvents();
+    EXPECT_FALSE(fixture.Prepare(block));
+    EXPECT_FALSE(fixture.Messages(MESSAGE_LEVEL_CRITICAL_ERROR).empty());
+    fixture.ClearEvents();
+    // The other sources still work.
+    ASSERT_TRUE(fixture.SetParameter(block, "system-key_press", "0"));
+    EXPECT_TRUE(fixture.Prepare(block));
+}
+
+}  // namespace
+}  // namespace Qev::testing

@@ -1,0 +1,130 @@
+#include "kernel/blocks/block_registry.h"
+
+#include <array>
+#include <cstring>
+
+#include "kernel/blocks/arith_op.h"
+#include "kernel/blocks/bang_generator.h"
+#include "kernel/blocks/block_messages.h"
+#include "kernel/blocks/datatype_generator.h"
+#include "kernel/blocks/compare_with_value.h"
+#include "kernel/blocks/comparison_op.h"
+#include "kernel/blocks/logical_op.h"
+#include "kernel/blocks/monadic_op.h"
+#include "kernel/blocks/sample_rate_limiter.h"
+#include "kernel/blocks/scalar_arith_op.h"
+#include "kernel/blocks/output_selector.h"
+#include "kernel/blocks/queue_block.h"
+#include "kernel/blocks/scalar_logical_op.h"
+#include "kernel/blocks/snapshot.h"
+#include "kernel/blocks/switch_block.h"
+#include "kernel/blocks/threshold_op.h"
+#include "kernel/blocks/wait_all_inputs.h"
+
+namespace Qev {
+
+namespace {
+
+constexpr const char* kScalarGenerators = "Math.Scalar.Generator";
+constexpr const char* kMatrixGenerators = "Math.Matrix.Generator";
+constexpr const char* kOperations = "Operations";
+constexpr const char* kThresholdText =
+    "Threshold the input value according to a given threshold value. With \"Lower and upper threshold\" and equal "
+    "thresholds the result has two levels, as background subtraction needs for a black-and-white image.";
+constexpr const char* kMatrixGeneratorText = "Generates as output the matrix provided as a parameter.";
+
+const kernel_block_registration kBlocks[] = {
+    {"int_generator", "IntGenerator", "Generates integer numbers", 0, kScalarGenerators, 142,
+     &AllocateBlock<CIntGeneratorImpl>},
+    {"double_generator", "DoubleGenerator", "Generates double numbers", 0, kScalarGenerators, 143,
+     &AllocateBlock<CDoubleGeneratorImpl>},
+    {"int_const_generator", "ConstantGenerator - int", "Generates constant integer numbers", 0, kScalarGenerators, 247,
+     &AllocateBlock<CIntConstGeneratorImpl>},
+    {"double_const_generator", "ConstantGenerator - double", "Generates constant floating-point numbers", 0,
+     kScalarGenerators, 247, &AllocateBlock<CDoubleConstGeneratorImpl>},
+    {"bool_generator", "BoolGenerator", "Generates bool values", 0, kScalarGenerators, 170,
+     &AllocateBlock<CBoolGeneratorImpl>},
+    {"time_generator", "TimeGenerator", "Generates time values", 0, "TimeAndDate.Generator", 221,
+     &AllocateBlock<CTimeGeneratorImpl>},
+    {"doublematrix_generator", "Double matrix generator", kMatrixGeneratorText, 0, kMatrixGenerators, 152,
+     &AllocateBlock<CDoubleMatrixGeneratorImpl>},
+    {"intmatrix_generator", "Int matrix generator", kMatrixGeneratorText, 0, kMatrixGenerators, 155,
+     &AllocateBlock<CIntMatrixGeneratorImpl>},
+    {"bang_generator", "BangGenerator", "Bang generator", 0, "FlowAndControlStructures", 144,
+     &AllocateBlock<CBangGeneratorImpl>},
+    {"scalar_arith_op_double", "ScalarArithmeticOperation - double",
+     "Perform an arithmetic operation on involving the input datatype and a scalar real value (double) specified "
+     "as a parameter.",
+     0, kOperations, 165, &AllocateBlock<CScalarArithOpDoubleImpl>},
+    {"scalar_arith_op_int", "ScalarArithmeticOperation - int",
+     "Perform an arithmetic operation on involving the input datatype and a scalar integer value specified as a "
+     "parameter.",
+     0, kOperations, 206, &AllocateBlock<CScalarArithOpIntImpl>},
+    {"arith_op", "Arithmetic", nullptr, block_messages::kArithOpDescription, kOperations, 131,
+     &AllocateBlock<CArithOpImpl>},
+    {"comparison_op", "Comparison", "Perform a comparison on the inputs.", 0, kOperations, 227,
+     &AllocateBlock<CComparisonOpImpl>},
+    {"comparison_op_double", "CompareWithValue - double",
+     "Compare to value (double). The input must support the scalar comparison interface; the output is set to 1 "
+     "when the comparison holds and to 0 otherwise.",
+     0, kOperations, 1751, &AllocateBlock<CComparisonOpDoubleImpl>},
+    {"comparison_op_int", "CompareWithValue - int",
+     "Compare to integer value. The input must support the scalar comparison interface; the output is set to 1 "
+     "when the comparison holds and to 0 otherwise.",
+     0, kOperations, 1757, &AllocateBlock<CComparisonOpIntImpl>},
+    {"logical_op", "Logical", nullptr, block_messages::kLogicalOpDescription, kOperations, 149,
+     &AllocateBlock<CLogicalOpImpl>},
+    {"monadic_arith_op", "MonadicArithmetic",
+     "Perform an arithmetic operation on different datatype classes. Unlike the Arithmetic block, which takes at "
+     "least two inputs, it applies a one-operand operation to its single input.",
+     0, kOperations, 1578, &AllocateBlock<CMonadicArithOpImpl>},
+    {"monadic_logic_op", "MonadicLogical", "Perform a not operation on different datatype classes.", 0, kOperations,
+     245, &AllocateBlock<CMonadicLogicalOpImpl>},
+    {"scalar_logical_op", "ScalarLogicalOperation",
+     "Perform a logical operation between the input datatype and a scalar value specified as a parameter.", 0,
+     kOperations, 213, &AllocateBlock<CScalarLogicalOpImpl>},
+    {"snapshot", "Snapshot",
+     "Store in an internal memory the value of input after that \"load\" parameter is changed.", 0,
+     "DataStructures", 255, &AllocateBlock<CSnapshotImpl>},
+    {"switch", "Switch", "It's used to connect and disconnect blocks in the patch.", 0, "FlowAndControlStructures",
+     257, &AllocateBlock<CSwitchImpl>},
+    {"queue", "Queue", "Simulates a queue structure of arbitrary length.", 0, "DataStructures", 254,
+     &AllocateBlock<CQueueImpl>},
+    {"wait_all_inputs_changed", "Wait all inputs changed", "Wait for all inputs to be changed.", 0,
+     "FlowAndControlStructures", 248, &AllocateBlock<CAllInputsChangedImpl>},
+    {"output_selector", "Output selector", "Let one choose which of the outputs is the active one.", 0,
+     "FlowAndControlStructures", 253, &AllocateBlock<COutputSelectorImpl>},
+    {"threshold_op_double", "ThresholdOperation - double", kThresholdText, 0, kOperations, 211,
+     &AllocateBlock<CScalarThresholdOpDoubleImpl>},
+    {"threshold_op_int", "ThresholdOperation - int", kThresholdText, 0, kOperations, 207,
+     &AllocateBlock<CScalarThresholdOpIntImpl>},
+    {"sample_rate_limiter", "Sample Rate Limiter",
+     "Limits the sample rate of a data stream removing fast adjacent datatypes.", 0, "FlowAndControlStructures", 196,
+     &AllocateBlock<CSampleRateLimiterImpl>},
+};
+
+template <std::size_t... I>
+constexpr std::array<kernel_block_row, sizeof...(I)> MakeRows(std::index_sequence<I...>)
+{
+    return {kernel_block_row{kBlocks[I].classID, kBlocks[I].create}...};
+}
+
+const auto kRows = MakeRows(std::make_index_sequence<std::size(kBlocks)>{});
+
+}  // namespace
+
+std::span<const kernel_block_registration> KernelBlockRegistrations() { return kBlocks; }
+
+std::span<const kernel_block_row> KernelBlockRows() { return kRows; }
+
+const kernel_block_registration* FindKernelBlock(const char* classID)
+{
+    if (!classID)
+        return nullptr;
+    for (const kernel_block_registration& entry : kBlocks)
+        if (std::strcmp(entry.classID, classID) == 0)
+            return &entry;
+    return nullptr;
+}
+
+}  // namespace Qev

@@ -1,0 +1,103 @@
+#pragma once
+// What the kernel's own blocks share: the kernel block base with the few
+// helpers that every block of this folder uses (clock time, activation now,
+// bitmap changes, event-based set-up).
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "kernel/patch/block_impl_base.h"
+#include "qev/IBlockOperations.h"
+#include "qev/IBlockSchedulingInfo.h"
+#include "qev/IClock.h"
+#include "qev/IDatatype.h"
+#include "qev/IPatchModelServices.h"
+
+namespace Qev {
+
+// Kernel events that blocks of this folder subscribe to.
+inline constexpr const char* kKernelCatalogID = "kernel";
+inline constexpr const char* kPatchStartEvent = "patch-start";
+inline constexpr const char* kClockTickEvent = "clock-tick";
+
+// printf-style formatting of pin ids, pin texts and messages, cut at 512 bytes.
+template <class... Args>
+std::string Formatted(const char* format, Args... args)
+{
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, format, args...);
+    return buffer;
+}
+
+class CKernelBlock : public CKernelBlockImplBase<IKernelBlock> {
+public:
+    CKernelBlock(const OBJECT_CREATIONCTX* context, IKernel* kernel) : CKernelBlockImplBase(context, kernel) {}
+
+protected:
+    // The current time of the clock handed to Init; 0 outside Init ... Done.
+    TIME Now() const
+    {
+        IClock* clock = GetClock();
+        return clock ? clock->GetTime() : 0;
+    }
+    // Stamps a datatype that the block has just written.
+    void Stamp(IDatatype* datatype) const { datatype->SetCreationTime(Now()); }
+
+    // Asks the engine for an activation now; no effect while the patch is stopped.
+    void RequestActivationNow()
+    {
+        GetSchedulingInfo()->GetOnRequestActivationInfo()->GetActivationRequest()->RequestActivation();
+    }
+
+    // Event-based activation triggered by the given inputs.
+    void ActivateOnInputs(std::initializer_list<const char*> inputIDs)
+    {
+        IBlockSchedulingInfo* scheduling = GetSchedulingInfo();
+        scheduling->SetEventBasedActivation(true);
+        for (const char* id : inputIDs)
+            scheduling->GetEventBasedActivationInfo()->SetInputActivation(id, true);
+    }
+    void SetTriggeringInput(const char* inputID, bool on)
+    {
+        GetSchedulingInfo()->GetEventBasedActivationInfo()->SetInputActivation(inputID, on);
+    }
+
+    // Event-based activation on every clock tick, or once at patch start.
+    void ActivateOnTickOrStart(bool everyTick)
+    {
+        IBlockSchedulingInfo* scheduling = GetSchedulingInfo();
+        scheduling->SetEventBasedActivation(true);
+        IEventBasedActivationInfo* events = scheduling->GetEventBasedActivationInfo();
+        events->AddKernelEvent(kKernelCatalogID, everyTick ? kClockTickEvent : kPatchStartEvent);
+        events->RemoveKernelEvent(kKernelCatalogID, everyTick ? kPatchStartEvent : kClockTickEvent);
+    }
+
+    // Runs the step; a kernel exception is posted as an Error and gives false.
+    template <class F>
+    bool ReportingErrors(F&& step)
+    {
+        try {
+            step();
+            return true;
+        } catch (const IException& e) {
+            NotifyError("%s", e.GetDescription());
+            return false;
+        }
+    }
+
+    // Tells the views that a parameter has a new value set by the block itself.
+    void FireParameterValueChanged(IParameterPinSignature* parameter)
+    {
+        if (auto* events = dynamic_cast<IPatchModelEvents*>(GetEventDispatcher()))
+            events->FireParameterValueChanged(this, parameter, parameter->GetDatatype());
+    }
+
+    // Shows a bitmap resource of the kernel library and tells the views.
+    void ShowBitmap(std::uint32_t resourceID)
+    {
+        SetBlockBitmap(resourceID);
+        NotifyBitmapChanged();
+    }
+};
+
+}  // namespace Qev

@@ -1,0 +1,46 @@
+#include "kernel/blocks/operation_support.h"
+
+#include <vector>
+
+#include "kernel/blocks/kernel_block.h"
+#include "qev/IBlockLayoutOperations.h"
+#include "qev/IDatatypeDomains.h"
+#include "qev/IDatatypeLayouts.h"
+
+namespace Qev {
+
+pin_info OperationParameter(const char* id, const char* name, const char* description,
+                            std::span<const operation_item> items)
+{
+    std::vector<std::string> texts;
+    texts.reserve(items.size());
+    for (const operation_item& item : items)
+        texts.emplace_back(item.text);
+    pin_info info(id);
+    info.name(name).description(description).combo(texts, true, true);
+    return info;
+}
+
+void SetOperationDomain(IParameterPinSignature* parameter, int count)
+{
+    interface_cast<IIntDomain>(parameter->GetDomain())
+        ->SetBounds(0, DOMAIN_BOUND_INCLUSIVE, count - 1, DOMAIN_BOUND_INCLUSIVE);
+}
+
+void RequireComboItems(IBlockLayout* layout, const char* parameterID, int count)
+{
+    auto* operations = dynamic_cast<IBlockLayoutOperations*>(layout);
+    if (!operations)
+        throw CLogicExceptionImpl();
+    auto* combo = interface_cast<IComboDatatypeLayout>(operations->GetParameterLayout(parameterID));
+    if (combo->GetItemCount() != count)
+        throw CLogicExceptionImpl();
+}
+
+void RequireInterface(IInputPinSignature* input, const char* interfaceID)
+{
+    if (!input->GetRequiredInterfaces()->Find(kKernelCatalogID, interfaceID))
+        throw CCollectionExceptionImpl(interfaceID);
+}
+
+}  // namespace Qev

@@ -1,0 +1,113 @@
+#pragma once
+// Runs the kernel's own blocks in tests without an engine: blocks are made from
+// the block table over the patch-model fakes, "linked" by handing an output's
+// datatype object to an input, and driven through their life hooks on a manual
+// clock.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kernel/patch/counted.h"
+#include "kernel/patch/scheduling_info_impl.h"
+#include "kernel/patch/testing/fake_engine.h"
+#include "kernel/patch/testing/fake_patch_services.h"
+#include "qev/IClock.h"
+
+namespace Qev::testing {
+
+// A clock whose time the test sets.
+class ManualClock final : public IClock {
+public:
+    TIME now = 0;
+
+    void Destroy() override {}
+    std::int32_t AddRef() override { return 1; }
+    std::int32_t Release() override { return 1; }
+    void DeleteInstance() override {}
+    INST_ID GetInstanceID() const override { return 1; }
+    IObjectClass* GetClass() override { return nullptr; }
+    const IObjectClass* GetClass() const override { return nullptr; }
+    IKernelServices* GetKernelServices() override { return nullptr; }
+    const IKernelServices* GetKernelServices() const override { return nullptr; }
+    void SetClockCallback(IClockCallback*) override {}
+    IClockCallback* GetClockCallback() override { return nullptr; }
+    const IClockCallback* GetClockCallback() const override { return nullptr; }
+    void SetPeriod(TIME) override {}
+    TIME GetPeriod() const override { return 0; }
+    void SetTickOrigin(TIME) override {}
+    TIME GetTickOrigin() const override { return 0; }
+    std::uint32_t AddAlarm(TIME, std::int64_t, std::int64_t) override { return 0; }
+    std::uint32_t AddPeriodicAlarm(TIME, TIME, std::int64_t, std::int64_t) override { return 0; }
+    void RemoveAlarm(std::uint32_t) override {}
+    void RemoveAllAlarms() override {}
+    void Start() override {}
+    TIME GetTime() override { return now; }
+    void SetReservedTime1(TIME) override {}
+    void Stop() override {}
+    TIME GetReservedTime() override { return 0; }
+    void SetReservedTime2(TIME) override {}
+};
+
+class BlockFixture {
+public:
+    BlockFixture();
+    ~BlockFixture();
+
+    // A new block of the kernel class with a fresh signature, attached to the
+    // fake engine (the patch is stopped until Prepare).
+    IBlockOperations* Make(const std::string& classID);
+    // Classes whose signature needs init infos that the fakes cannot make.
+    static bool NeedsInitInfos(const std::string& classID)
+    {
+        return classID == "doublematrix_generator" || classID == "intmatrix_generator";
+    }
+    // Gives the input the datatype object that an output of another block holds.
+    static void Link(IBlockOperations* from, const char* outputID, IBlockOperations* to, const char* inputID);
+    // Gives a pin a new datatype of the class, returned.
+    IDatatype* Feed(IBlockOperations* block, const char* inputID, const char* classID);
+    // An int matrix of the size and values (row by row) on the input.
+    IDatatype* FeedIntMatrix(IBlockOperations* block, const char* inputID, int rows, int columns,
+                             const std::vector<int>& values);
+    IDatatype* GiveOutput(IBlockOperations* block, const char* outputID, const char* classID);
+
+    bool Init(IBlockOperations* block) { return block->Init(&clock, EngineServices(), 0, 0); }
+    // Marks the patch running, then Init, Check and Start.
+    bool Prepare(IBlockOperations* block)
+    {
+        Scheduling(block).SetRunState(1);
+        Scheduling(block).SetActive(true);
+        return Init(block) && block->Check() && block->Start();
+    }
+    // Sets a parameter the way the user does (hooks, then the value).
+    bool SetParameter(IBlockOperations* block, const char* id, const std::string& text);
+
+    static IBlockSignatureOperations& Pins(IBlockOperations* block)
+    {
+        return *dynamic_cast<IBlockSignatureOperations*>(block->GetSignature());
+    }
+    static IDatatype* Parameter(IBlockOperations* block, const char* id);
+    static IDatatype* Output(IBlockOperations* block, const char* id);
+    static IDatatype* Input(IBlockOperations* block, const char* id);
+    static CBlockSchedulingInfoImpl& Scheduling(IBlockOperations* block);
+    static bool HasKernelEvent(IBlockOperations* block, const char* eventID);
+    // The texts posted at the level, in order.
+    std::vector<std::string> Messages(std::int32_t level) const;
+    // Forgets the posted messages and bitmap events.
+    void ClearEvents();
+
+    FakePatchServices services;
+    FakeEngine engine;
+    ManualClock clock;
+
+private:
+    static IEngineServices* EngineServices();
+    // An output in place of the input carries the input's object, as the engine arranges.
+    static void ShareInPlace(IBlockOperations* block, const char* inputID);
+    std::vector<counted<IBlockOperations>> m_blocks;
+    std::vector<counted<IDatatype>> m_datatypes;
+    std::map<std::string, std::unique_ptr<FakeBlockClass>> m_classes;
+};
+
+}  // namespace Qev::testing
