@@ -17,6 +17,12 @@ worker_thread::worker_thread(const boost::function<void()>& start_hook, const bo
                              const std::string& name)
     : m_base(this), m_thread(boost::bind(&worker_thread_base::run, m_base), start_hook, exit_hook, name) {}
 
+worker_thread::~worker_thread() {
+  if (m_thread.get_id() == boost::this_thread::get_id()) return;
+  stop();
+  m_thread.join();
+}
+
 void worker_thread::run() {
   MSG msg;
   PeekMessage(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // the worker has a message queue

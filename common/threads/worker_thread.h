@@ -200,7 +200,10 @@ class worker_thread : public worker_thread_base {
   explicit worker_thread(const std::string& name = std::string());
   worker_thread(const boost::function<void()>& start_hook, const boost::function<void()>& exit_hook,
                 const std::string& name);
-  ~worker_thread() override = default;
+  // Owners stop the worker before they destroy it. One that did not gets it
+  // stopped here (what is queued still runs) and its thread joined, so the loop
+  // never outlives the object. A worker must not be destroyed by its own calls.
+  ~worker_thread() override;
   worker_thread(const worker_thread&) = delete;
   worker_thread& operator=(const worker_thread&) = delete;
 

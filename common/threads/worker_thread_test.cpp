@@ -56,6 +56,26 @@ TEST(WorkerThread, StopRunsQueuedCallsThenRefuses) {
   w.join();
 }
 
+TEST(WorkerThread, DestroyingARunningWorkerFinishesItsQueueFirst) {
+  // An owner that forgot to stop its worker: the loop must not outlive the
+  // object, and what was queued still runs.
+  std::atomic<int> ran{0};
+  Gate gate;
+  std::thread opener;
+  {
+    tqc::worker_thread w("unstopped");
+    w.async_execute([&] { gate.wait(); });
+    for (int i = 0; i < 3; ++i) w.async_execute([&] { ++ran; });
+    // Opens the gate while the destructor below waits for the worker.
+    opener = std::thread([&] {
+      std::this_thread::sleep_for(20ms);
+      gate.open();
+    });
+  }
+  opener.join();
+  EXPECT_EQ(ran.load(), 3);
+}
+
 TEST(WorkerThread, StopRightAfterQueueingStillRunsTheCall) {
   // The loop is asleep on an empty queue; a call and the stop arrive together.
   // Whatever the loop sees first when it wakes, the call runs before it ends.
