@@ -8,7 +8,11 @@
 
 #include <fstream>
 #include <functional>
+#include <filesystem>
 #include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 
 namespace prim {
@@ -43,6 +47,35 @@ TEST(PrimNames, EveryRowNamesACall) {
     EXPECT_FALSE(r.call.empty()) << r.name;
     EXPECT_EQ(r.call.find("not built"), std::string::npos) << r.name;
   }
+}
+
+// Every library name a row quotes (prim::x, prim::Type::member) is declared in
+// one of the library's headers, so the table cannot drift from the code.
+TEST(PrimNames, EveryQuotedNameIsDeclared) {
+  const std::filesystem::path folder = std::filesystem::path(QEV_PRIMITIVES_NAMES).parent_path();
+  std::set<std::string> declared;
+  const std::regex word("[A-Za-z_][A-Za-z_0-9]*");
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.path().extension() != ".h") continue;
+    std::ifstream in(entry.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string s = text.str();
+    for (std::sregex_iterator it(s.begin(), s.end(), word), end; it != end; ++it) declared.insert(it->str());
+  }
+  const std::regex quoted("prim::([A-Za-z_0-9]+(::[A-Za-z_0-9]+)*)");
+  int names = 0;
+  for (const Row& r : read_table()) {
+    for (std::sregex_iterator it(r.call.begin(), r.call.end(), quoted), end; it != end; ++it) {
+      std::stringstream parts((*it)[1].str());
+      for (std::string part; std::getline(parts, part, ':');) {
+        if (part.empty()) continue;
+        ++names;
+        EXPECT_TRUE(declared.count(part)) << r.name << ": " << part << " is not declared in any header";
+      }
+    }
+  }
+  EXPECT_GT(names, 700);
 }
 
 // The calls of the vision rows on a 3 x 2 image (one or three channels).
