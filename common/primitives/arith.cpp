@@ -21,21 +21,22 @@ template <class T>
 constexpr bool is_float = std::is_floating_point_v<T>;
 
 // Binary operation objects: fn(a, b) -> T for a scaler.
-// Unsigned sums and differences without scaling: wrap, then clamp on overflow
-// (the form the compiler turns into saturating vector instructions).
+// Unsigned sums and differences without scaling, saturated as a + min(b, max - a)
+// and a - min(a, b): operations of the sample width only, which the compiler
+// turns into vector code without widening.
 template <class T, class Sc>
 constexpr bool plain_unsigned = std::is_unsigned_v<T> && sizeof(T) <= 2 && std::is_same_v<Sc, detail::ScaleNone>;
 
 template <class T, class Sc>
 auto add_op(Sc sc) {
   if constexpr (is_float<T>) return [](T a, T b) { return T(a + b); };
-  else if constexpr (plain_unsigned<T, Sc>) return [](T a, T b) { const T s = T(a + b); return s < a ? std::numeric_limits<T>::max() : s; };
+  else if constexpr (plain_unsigned<T, Sc>) return [](T a, T b) { return T(a + std::min<T>(b, T(~a))); };
   else return [sc](T a, T b) { return sat<T>(sc(Wide<T>(Wide<T>(a) + Wide<T>(b)))); };
 }
 template <class T, class Sc>
 auto sub_op(Sc sc) {
   if constexpr (is_float<T>) return [](T a, T b) { return T(a - b); };
-  else if constexpr (plain_unsigned<T, Sc>) return [](T a, T b) { const T s = T(a - b); return s > a ? T(0) : s; };
+  else if constexpr (plain_unsigned<T, Sc>) return [](T a, T b) { return T(a - std::min<T>(a, b)); };
   else return [sc](T a, T b) { return sat<T>(sc(Wide<T>(Wide<T>(a) - Wide<T>(b)))); };
 }
 template <class T, class Sc>

@@ -70,17 +70,32 @@ PRIM_HOT void row_map2_ac4_ip(const Tb* __restrict b, Td* __restrict d, std::siz
 
 inline constexpr int kMinBandRows = 32;
 
+// True when every view's rows follow each other without padding, so that a
+// band of rows is one contiguous span of `samples` samples per row.
+template <class... V>
+bool dense(std::size_t samples, const V&... v) {
+  return ((std::size_t(v.step) == samples * sizeof(*v.ptr)) && ...);
+}
+// Runs row(y, count) over the bands of a region: a whole band at once when the
+// rows are dense, one row at a time otherwise.
+template <class RowFn>
+void for_spans(int height, bool whole_bands, RowFn row) {
+  for_rows(height, kMinBandRows, [&](int y0, int y1) {
+    if (whole_bands) row(y0, y1 - y0);
+    else for (int y = y0; y < y1; ++y) row(y, 1);
+  });
+}
+
 // --- region engines ---------------------------------------------------------
 // d = op(s)
 template <Ch L, class Ts, class Td, class Op>
 Status map1(CView<Ts> s, View<Td> d, Size sz, Op op) {
   if (Status st = check_views(sz, stride_of(L) * sizeof(Ts), s); !ok(st)) return st;
   if (Status st = check_views(sz, stride_of(L) * sizeof(Td), d); !ok(st)) return st;
-  for_rows(sz.height, kMinBandRows, [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y) {
-      if constexpr (L == Ch::AC4) row_map1_ac4(s.row(y), d.row(y), std::size_t(sz.width), op);
-      else row_map1(s.row(y), d.row(y), std::size_t(sz.width) * stride_of(L), op);
-    }
+  const std::size_t n = std::size_t(sz.width) * stride_of(L);
+  for_spans(sz.height, dense(n, s, d), [&](int y, int rows) {
+    if constexpr (L == Ch::AC4) row_map1_ac4(s.row(y), d.row(y), std::size_t(sz.width) * rows, op);
+    else row_map1(s.row(y), d.row(y), n * rows, op);
   });
   return Status::Ok;
 }
@@ -88,11 +103,10 @@ Status map1(CView<Ts> s, View<Td> d, Size sz, Op op) {
 template <Ch L, class T, class Op>
 Status map1_ip(View<T> d, Size sz, Op op) {
   if (Status st = check_views(sz, stride_of(L) * sizeof(T), d); !ok(st)) return st;
-  for_rows(sz.height, kMinBandRows, [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y) {
-      if constexpr (L == Ch::AC4) row_map1_ac4_ip(d.row(y), std::size_t(sz.width), op);
-      else row_map1_ip(d.row(y), std::size_t(sz.width) * stride_of(L), op);
-    }
+  const std::size_t n = std::size_t(sz.width) * stride_of(L);
+  for_spans(sz.height, dense(n, d), [&](int y, int rows) {
+    if constexpr (L == Ch::AC4) row_map1_ac4_ip(d.row(y), std::size_t(sz.width) * rows, op);
+    else row_map1_ip(d.row(y), n * rows, op);
   });
   return Status::Ok;
 }
@@ -102,11 +116,10 @@ Status map2(CView<Ta> a, CView<Tb> b, View<Td> d, Size sz, Op op) {
   if (Status st = check_views(sz, stride_of(L) * sizeof(Ta), a); !ok(st)) return st;
   if (Status st = check_views(sz, stride_of(L) * sizeof(Tb), b); !ok(st)) return st;
   if (Status st = check_views(sz, stride_of(L) * sizeof(Td), d); !ok(st)) return st;
-  for_rows(sz.height, kMinBandRows, [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y) {
-      if constexpr (L == Ch::AC4) row_map2_ac4(a.row(y), b.row(y), d.row(y), std::size_t(sz.width), op);
-      else row_map2(a.row(y), b.row(y), d.row(y), std::size_t(sz.width) * stride_of(L), op);
-    }
+  const std::size_t n = std::size_t(sz.width) * stride_of(L);
+  for_spans(sz.height, dense(n, a, b, d), [&](int y, int rows) {
+    if constexpr (L == Ch::AC4) row_map2_ac4(a.row(y), b.row(y), d.row(y), std::size_t(sz.width) * rows, op);
+    else row_map2(a.row(y), b.row(y), d.row(y), n * rows, op);
   });
   return Status::Ok;
 }
@@ -115,11 +128,10 @@ template <Ch L, class Tb, class Td, class Op>
 Status map2_ip(CView<Tb> b, View<Td> d, Size sz, Op op) {
   if (Status st = check_views(sz, stride_of(L) * sizeof(Tb), b); !ok(st)) return st;
   if (Status st = check_views(sz, stride_of(L) * sizeof(Td), d); !ok(st)) return st;
-  for_rows(sz.height, kMinBandRows, [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y) {
-      if constexpr (L == Ch::AC4) row_map2_ac4_ip(b.row(y), d.row(y), std::size_t(sz.width), op);
-      else row_map2_ip(b.row(y), d.row(y), std::size_t(sz.width) * stride_of(L), op);
-    }
+  const std::size_t n = std::size_t(sz.width) * stride_of(L);
+  for_spans(sz.height, dense(n, b, d), [&](int y, int rows) {
+    if constexpr (L == Ch::AC4) row_map2_ac4_ip(b.row(y), d.row(y), std::size_t(sz.width) * rows, op);
+    else row_map2_ip(b.row(y), d.row(y), n * rows, op);
   });
   return Status::Ok;
 }
