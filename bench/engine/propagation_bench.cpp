@@ -132,7 +132,11 @@ void BM_PropagatingRequestPassChain(benchmark::State& state)
     qev_bench::SetActivationCounter(state, length);
 }
 BENCHMARK(BM_PropagatingRequestPassChain<false>)->Arg(1000)->Arg(100)->Arg(10);
-BENCHMARK(BM_PropagatingRequestPassChain<true>)->Name("BM_PropagatingRequestPassChainBare")->Arg(1000)->Arg(100);
+BENCHMARK(BM_PropagatingRequestPassChain<true>)
+    ->Name("BM_PropagatingRequestPassChainBare")
+    ->Arg(1000)
+    ->Arg(100)
+    ->Arg(10);
 
 // A request from this thread runs the pass on the engine's worker thread.
 template <bool Bare>

@@ -55,17 +55,19 @@ bool SameInitInfo(IDatatype& source, IDatatype* target)
 }  // namespace
 
 CBlockRunState::CBlockRunState(IBlockOperations& block, CBlockSchedulingInfoImpl& info,
-                               IConverterChainFactory* converters, ReportFunction report)
+                               IConverterChainFactory* converters, ReportFunction report, IRunStateTable* table)
     : m_block(block),
       m_signature(*CheckCastResult(dynamic_cast<IBlockSignatureOperations*>(block.GetSignature()))),
       m_info(info),
       m_converters(converters),
-      m_report(std::move(report))
+      m_report(std::move(report)),
+      m_table(table)
 {
 }
 
 void CBlockRunState::PrepareInit()
 {
+    RememberGenericOutputs();
     m_illFormed = false;
     m_inputs.clear();
     IPinSignatureCollection<IInputPinSignature>* inputs = m_signature.GetInputs();
@@ -79,12 +81,67 @@ void CBlockRunState::PrepareInit()
         PrepareOutput(*CheckCastResult(dynamic_cast<COutputPinSignatureImpl*>(outputs->GetAt(i))));
 }
 
+void CBlockRunState::RememberGenericOutputs()
+{
+    m_genericOutputs.clear();
+    IKernelServices* services = m_block.GetKernelServices();
+    IPinSignatureCollection<IOutputPinSignature>* outputs = m_signature.GetOutputs();
+    for (std::int32_t i = 0; i < outputs->GetCount(); ++i) {
+        auto* output = CheckCastResult(dynamic_cast<COutputPinSignatureImpl*>(outputs->GetAt(i)));
+        const IObjectClass* declared = output->GetDatatypeClass();
+        if (!output->HasInPlaceId() && IsGenericClass(services, declared))
+            m_genericOutputs.push_back({TextOrEmpty(output->GetID()), CatalogIDOf(services, declared),
+                                        TextOrEmpty(declared->GetID())});
+    }
+}
+
+void CBlockRunState::RestoreGenericOutputs()
+{
+    for (const GenericOutput& output : m_genericOutputs)
+        m_signature.SetOutputDatatype(output.id.c_str(), output.catalogID.c_str(), output.classID.c_str());
+    m_genericOutputs.clear();
+}
+
 void CBlockRunState::ResolveInputSource(CInputPinSignatureImpl& input)
 {
     CPatchImpl* patch = PatchOf(input.GetPin());
-    const bool fed = patch && patch->GetFeedingPin(input.GetPin());
-    if (!fed && input.IsRequired())
-        m_report(&m_block, kRequiredInputMissing, kError);
+    auto* source = patch ? dynamic_cast<IBlockPin*>(patch->GetFeedingPin(input.GetPin())) : nullptr;
+    if (!source) {
+        if (input.IsRequired())
+            m_report(&m_block, kRequiredInputMissing, kError);
+        return;
+    }
+    auto* sourceOutput = dynamic_cast<COutputPinSignatureImpl*>(source->GetPinSignature());
+    if (sourceOutput && NeedsClone(input.GetDatatype(), sourceOutput)) {
+        if (CBlockRunState* sourceState = m_table->RunStateOf(sourceOutput->GetOwnerBlock()))
+            if (IDatatype* clone = sourceState->CloneOutput(sourceOutput))
+                input.SetDatatype(clone);
+    }
+    if (m_table && input.IsReadWrite() && input.GetDatatype())
+        m_table->ReplaceBufferOwner(input.GetDatatype(), &m_block);
+}
+
+bool CBlockRunState::NeedsClone(IDatatype* datatype, COutputPinSignatureImpl* source) const
+{
+    if (!m_table || !datatype || datatype != source->GetDatatype())
+        return false;
+    IObject* owner = m_table->GetBufferOwner(datatype);
+    return owner && owner != source->GetOwnerBlock() && owner != &m_block;
+}
+
+IDatatype* CBlockRunState::CloneOutput(COutputPinSignatureImpl* output)
+{
+    for (OutputRecord& record : m_outputs) {
+        if (record.signature != output || !record.datatype)
+            continue;
+        IDatatype* source = record.datatype;
+        counted<IDatatype> clone(
+            NewDatatypeOfClass(m_block.GetKernelServices(), source->GetClass(), source->GetInitInfo()));
+        CopyDatatype(clone.get(), source);
+        record.clones.push_back(clone);
+        return clone.get();
+    }
+    return nullptr;
 }
 
 void CBlockRunState::PrepareOutput(COutputPinSignatureImpl& output)
@@ -93,6 +150,9 @@ void CBlockRunState::PrepareOutput(COutputPinSignatureImpl& output)
         IInputPinSignature* input = output.GetInPlaceInput();
         if (!input->IsReadWrite())
             output.SetDatatype(input->GetDatatype());
+        // The block writes the object it passes on in place.
+        if (m_table && output.GetDatatype())
+            m_table->SetBufferOwner(output.GetDatatype(), &m_block);
         return;
     }
     IKernelServices* services = m_block.GetKernelServices();
@@ -107,11 +167,18 @@ void CBlockRunState::PrepareOutput(COutputPinSignatureImpl& output)
     }
     const counted<IDatatype> datatype(NewDatatypeOfClass(services, datatypeClass, nullptr));
     output.SetDatatype(datatype.get());
+    if (m_table)
+        m_table->SetBufferOwner(datatype.get(), &m_block);
 }
 
 void CBlockRunState::InitLinks()
 {
     m_outputs.clear();
+    // The block may have replaced its outputs' objects in its Init.
+    IPinSignatureCollection<IOutputPinSignature>* declared = m_signature.GetOutputs();
+    for (std::int32_t i = 0; m_table && i < declared->GetCount(); ++i)
+        if (IDatatype* datatype = declared->GetAt(i)->GetDatatype())
+            m_table->ReplaceBufferOwner(datatype, &m_block);
     for (CInputPinSignatureImpl* input : m_inputs)
         RuntimePinOf<CBlockInputPinImpl>(input)->SetEngineFlag(false);
     IPinSignatureCollection<IOutputPinSignature>* outputs = m_signature.GetOutputs();
@@ -179,7 +246,7 @@ void CBlockRunState::InitOutputLinks(OutputRecord& record)
         auto* input = CheckCastResult(dynamic_cast<CInputPinSignatureImpl*>(inputPin->GetPinSignature()));
         record.linkedInputs.push_back(inputPin);
         record.linkedInputSignatures.push_back(input);
-        const IObjectClass* target = input->GetDatatypeClass();
+        const IObjectClass* target = ConversionTarget(*datatype, *input);
         if (!NeedsConversion(*datatype, target)) {
             if (!SameInitInfo(*datatype, input->GetDatatype()))
                 throw CLogicExceptionImpl(kDifferentInitInfo);
@@ -187,6 +254,7 @@ void CBlockRunState::InitOutputLinks(OutputRecord& record)
             continue;
         }
         Conversion conversion = BuildConversion(*datatype, CatalogIDOf(services, target), target->GetID());
+        conversion.target = inputPin->GetBlock();
         input->SetDatatype(conversion.intermediates.back().get());
         record.conversions.push_back(std::move(conversion));
     }
@@ -196,6 +264,36 @@ bool CBlockRunState::NeedsConversion(IDatatype& source, const IObjectClass* targ
 {
     IKernelServices* services = m_block.GetKernelServices();
     return target && !IsGenericClass(services, target) && !SameClass(services, source.GetClass(), target);
+}
+
+namespace {
+
+bool ProvidesAll(const IObjectClass* objectClass, const IObjectClassReferenceCollection& required)
+{
+    const auto* datatypeClass = dynamic_cast<const IDatatypeClass*>(objectClass);
+    return datatypeClass && datatypeClass->GetInterfaces() && datatypeClass->GetInterfaces()->ContainsAll(&required);
+}
+
+}  // namespace
+
+const IObjectClass* CBlockRunState::ConversionTarget(IDatatype& source, CInputPinSignatureImpl& input) const
+{
+    IKernelServices* services = m_block.GetKernelServices();
+    const IObjectClass* declared = input.GetDatatypeClass();
+    const IObjectClassReferenceCollection* required = input.GetRequiredInterfaces();
+    if (!IsGenericClass(services, declared) || !required || required->GetCount() == 0 ||
+        ProvidesAll(source.GetClass(), *required))
+        return declared;
+    IPatchModelServices& model = PatchModelServices(services);
+    const std::string sourceCatalogID = CatalogIDOf(services, source.GetClass());
+    for (std::int32_t i = 0; i < model.GetDatatypeClassCount(); ++i) {
+        const IDatatypeClass* candidate = model.GetDatatypeClassAt(i);
+        if (candidate && ProvidesAll(candidate, *required) &&
+            model.CanConvert(sourceCatalogID.c_str(), source.GetClass()->GetID(),
+                             CatalogIDOf(services, candidate).c_str(), candidate->GetID()))
+            return candidate;
+    }
+    return nullptr;
 }
 
 CBlockRunState::ParameterFeed CBlockRunState::MakeParameterFeed(IDatatype& source,
@@ -247,6 +345,21 @@ CBlockRunState::Conversion CBlockRunState::BuildConversion(IDatatype& source, co
     return conversion;
 }
 
+void CBlockRunState::PrepareCheck()
+{
+    for (CInputPinSignatureImpl* input : m_inputs) {
+        if (RuntimePinOf<CBlockInputPinImpl>(input)->GetEngineFlag() || !input->GetDatatype())
+            continue;  // in place, or nothing to share
+        for (const OutputRecord& record : m_outputs) {
+            if (record.datatype == input->GetDatatype()) {
+                if (IDatatype* clone = CloneOutput(record.signature))
+                    input->SetDatatype(clone);
+                break;
+            }
+        }
+    }
+}
+
 void CBlockRunState::AfterCheck()
 {
     m_bufferedInputs.clear();
@@ -254,6 +367,16 @@ void CBlockRunState::AfterCheck()
         input->UpdateCopyPolicy();
         if (input->IsCopyNeeded())
             m_bufferedInputs.push_back(input);
+    }
+}
+
+void CBlockRunState::AfterPatchCheck()
+{
+    for (OutputRecord& record : m_outputs) {
+        record.bufferingInputs.clear();
+        for (CInputPinSignatureImpl* input : record.linkedInputSignatures)
+            if (input->IsCopyNeeded())
+                record.bufferingInputs.push_back(input);
     }
 }
 
@@ -322,13 +445,14 @@ bool CBlockRunState::PropagateOutput(OutputRecord& record, TIME now)
     if (IsUnknown(datatype->GetPresentationTime()))
         datatype->SetPresentationTime(now);
     record.signature->NotifyValueListeners(now);
+    for (const counted<IDatatype>& clone : record.clones)
+        CopyDatatype(clone.get(), datatype);
     for (Conversion& conversion : record.conversions)
         RunConversion(conversion, datatype);
     for (ParameterFeed& feed : record.feeds)
         Feed(feed, datatype);
-    for (CInputPinSignatureImpl* input : record.linkedInputSignatures)
-        if (input->IsCopyNeeded())
-            input->SnapshotInput();
+    for (CInputPinSignatureImpl* input : record.bufferingInputs)
+        input->SnapshotInput();
     record.lastCreationTime = datatype->GetCreationTime();
     return true;
 }
@@ -342,6 +466,23 @@ void CBlockRunState::RunConversion(Conversion& conversion, IDatatype* source)
         CopyTimeAttributes(next, current);
         current = next;
     }
+}
+
+std::vector<std::vector<CBlockRunState::ConverterUse>> CBlockRunState::ConverterUses(bool parameters) const
+{
+    std::vector<std::vector<ConverterUse>> uses;
+    for (const OutputRecord& record : m_outputs) {
+        std::vector<ConverterUse>& output = uses.emplace_back();
+        if (parameters) {
+            for (const ParameterFeed& feed : record.feeds)
+                if (!feed.conversion.converters.empty())
+                    output.push_back({nullptr, &feed.conversion.converters});
+        } else {
+            for (const Conversion& conversion : record.conversions)
+                output.push_back({conversion.target, &conversion.converters});
+        }
+    }
+    return uses;
 }
 
 void CBlockRunState::ResetPins()

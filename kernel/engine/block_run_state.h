@@ -34,24 +34,57 @@ protected:
     ~IConverterChainFactory() = default;
 };
 
+class CBlockRunState;
+
+// What the run states of the blocks of one run share: the buffer owner table,
+// which names the block that may write each datatype object (the one that
+// made it, or a block that changes it through a read-write input), and the
+// run states themselves. The engine implements it.
+class IRunStateTable {
+public:
+    virtual void SetBufferOwner(IObject* buffer, IObject* owner) = 0;
+    // Only for a buffer already entered.
+    virtual void ReplaceBufferOwner(IObject* buffer, IObject* owner) = 0;
+    // Null for a buffer not entered.
+    virtual IObject* GetBufferOwner(IObject* buffer) const = 0;
+    // The run state of a block of the run, or null.
+    virtual CBlockRunState* RunStateOf(IBlock* block) = 0;
+
+protected:
+    ~IRunStateTable() = default;
+};
+
 class CBlockRunState {
 public:
     enum ReportLevel : std::int32_t { kWarning = 2, kError = 3 };
     using ReportFunction = std::function<void(IBlock* block, const std::string& text, std::int32_t level)>;
 
     // The block's signature must be the kernel's own (else the cast exception).
-    // Without a converter factory, a link that needs a conversion fails the Init.
+    // Without a converter factory, a link that needs a conversion fails the Init;
+    // without a table, inputs share their source's datatype object whoever
+    // writes it.
     CBlockRunState(IBlockOperations& block, CBlockSchedulingInfoImpl& info, IConverterChainFactory* converters,
-                   ReportFunction report);
+                   ReportFunction report, IRunStateTable* table = nullptr);
 
-    // Before the block's Init: the outputs get their datatype objects, required
-    // inputs without a source are reported.
+    // Before the block's Init: outputs declared generic are remembered, the
+    // outputs get their datatype objects, required inputs without a source are
+    // reported.
     void PrepareInit();
-    // After a successful Init: link records and converter chains. Throws the
-    // logic exception of a missing conversion or of mismatched init infos.
+    // Before the block's Done: the remembered outputs are declared generic
+    // again, whatever type the block gave them during the run.
+    void RestoreGenericOutputs();
+    // After a successful Init: the block owns its outputs' objects; link
+    // records and converter chains. Throws the logic exception of a missing
+    // conversion or of mismatched init infos.
     void InitLinks();
+    // Before the block's Check: an input fed by one of the block's own outputs
+    // gets a clone of it, so that writing the output does not change the input.
+    void PrepareCheck();
     // After a successful Check: inputs decide whether they buffer their value.
     void AfterCheck();
+    // Once every block of the patch has been checked: the linked inputs that
+    // buffer, so that propagation does not ask every linked input each time.
+    void AfterPatchCheck();
     // One activation: the block's Execute between the bookkeeping of its
     // outputs and inputs; an ill-formed block only does the bookkeeping.
     bool ExecuteBlock(TIME now, std::int32_t kind);
@@ -68,8 +101,19 @@ public:
 
     bool IsIllFormed() const { return m_illFormed; }
 
+    // A link of an output that converts: the block that owns the target input
+    // (null for a link into a parameter) and the converters in chain order.
+    struct ConverterUse {
+        IBlock* target = nullptr;
+        const IConverterChainFactory::Chain* converters = nullptr;
+    };
+    // Per output, in signature order, the converting links into inputs (or,
+    // with parameters set, into parameters) since the last Init.
+    std::vector<std::vector<ConverterUse>> ConverterUses(bool parameters) const;
+
 private:
     struct Conversion {
+        IBlock* target = nullptr;  // the block that owns the input
         IConverterChainFactory::Chain converters;
         std::vector<counted<IDatatype>> intermediates;  // the last one is the target's datatype
     };
@@ -92,16 +136,36 @@ private:
         std::vector<CBlockInputPinImpl*> linkedInputs;
         std::vector<CBlockSyncInPinImpl*> linkedSyncIns;
         std::vector<CInputPinSignatureImpl*> linkedInputSignatures;
+        std::vector<CInputPinSignatureImpl*> bufferingInputs;  // of the above, from the patch's Check
         std::vector<Conversion> conversions;
         std::vector<ParameterFeed> feeds;
+        // Private objects of inputs that must not share the output's own one.
+        std::vector<counted<IDatatype>> clones;
+    };
+
+    struct GenericOutput {
+        std::string id;
+        std::string catalogID;
+        std::string classID;
     };
 
     static bool IsUnknown(TIME time) { return time == static_cast<TIME>(0x8000000000000000ULL); }
+    void RememberGenericOutputs();
+    // A clone of the output's object that the output keeps current, for an input
+    // of another block; null when the output does not take part in the run.
+    IDatatype* CloneOutput(COutputPinSignatureImpl* output);
+    // The object is the source output's own but another block writes it.
+    bool NeedsClone(IDatatype* datatype, COutputPinSignatureImpl* source) const;
     void PrepareOutput(COutputPinSignatureImpl& output);
     void ResolveInputSource(CInputPinSignatureImpl& input);
     void InitOutputLinks(OutputRecord& record);
     // Whether the link from the source value to a pin of the class converts.
     bool NeedsConversion(IDatatype& source, const IObjectClass* target) const;
+    // The class that a link into the input converts to: the input's declared
+    // class, or for a generic input that requires interfaces which the
+    // source's class lacks, the first datatype class of the kernel that has
+    // them all and that the source converts to (null: no conversion).
+    const IObjectClass* ConversionTarget(IDatatype& source, CInputPinSignatureImpl& input) const;
     ParameterFeed MakeParameterFeed(IDatatype& source, CParameterPinSignatureImpl& parameter);
     void Feed(ParameterFeed& feed, IDatatype* source);
     // The chain and its intermediate objects; throws when there is none.
@@ -114,6 +178,7 @@ private:
     CBlockSchedulingInfoImpl& m_info;
     IConverterChainFactory* m_converters;
     ReportFunction m_report;
+    IRunStateTable* m_table;
     std::vector<OutputRecord> m_outputs;
     std::vector<CInputPinSignatureImpl*> m_inputs;
     // Decided at Check and at Init: the inputs that buffer their value, and the pins whose
@@ -122,6 +187,7 @@ private:
     std::vector<CBlockInputPinImpl*> m_consumedPins;
     std::vector<CBlockSyncInPinImpl*> m_syncOutTargets;
     CBlockSyncInPinImpl* m_syncIn = nullptr;
+    std::vector<GenericOutput> m_genericOutputs;
     bool m_illFormed = false;
 };
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "kernel/datatypes/kernel_converters.h"
 #include "kernel/engine/multimedia_clock.h"
 #include "kernel/engine/patch_engine.h"
+#include "kernel/engine/testing/kernel_converter_chains.h"
 #include "kernel/engine/testing/patch_fixture.h"
 #include "qev/IScalarDatatypes.h"
 
@@ -117,40 +117,80 @@ protected:
     }
 };
 
-// The kernel's int-to-double and any-to-trigger converters.
-class KernelConverters final : public IConverterChainFactory {
+// Adds one to the value of its read-write int input, in place, and sends a
+// trigger-like int on its own output so that a block can be ordered after it.
+class IncrementBlock final : public CBlockImplBase<IBlockOperations> {
 public:
-    explicit KernelConverters(IKernelServices& services) : m_services(services) {}
+    explicit IncrementBlock(const OBJECT_CREATIONCTX* context) : CBlockImplBase(context) {}
 
-    Chain CreateConverterChain(const char* sourceCatalogID, const char* sourceClassID, const char* targetCatalogID,
-                               const char* targetClassID) override
+protected:
+    void InitSignature() override
     {
-        const std::string source = std::string(sourceCatalogID) + ":" + sourceClassID;
-        const std::string target = std::string(targetCatalogID) + ":" + targetClassID;
-        Chain chain;
-        if (target == "kernel:trigger")
-            chain.push_back(Make<CAnyToTriggerConverterImpl>(sourceCatalogID, sourceClassID, target));
-        else if (source == "kernel:int" && target == "kernel:double")
-            chain.push_back(Make<CIntToDoubleConverterImpl>(sourceCatalogID, sourceClassID, target));
-        return chain;
+        Signature().AddInput("in", "kernel", "int", false, true, 0);
+        Signature().AddOutput("done", "kernel", "int", nullptr, nullptr, 0);
+    }
+    bool OnInit() override
+    {
+        InfoOf(*this).SetEventBasedActivation(true);
+        InfoOf(*this).EventInfo().SetInputActivation("in", true);
+        return true;
+    }
+    bool OnExecute() override
+    {
+        IDatatype* in = GetInputSignature("in")->GetDatatype();
+        interface_cast<IInt>(in)->SetValue(interface_cast<IInt>(in)->GetValue() + 1);
+        IDatatype* done = GetOutputSignature("done")->GetDatatype();
+        done->SetCreationTime(done->GetCreationTime() + 1);
+        return true;
+    }
+};
+
+// On every tick writes the tick count to its output, then reads the input that
+// its own output feeds back to.
+class FeedbackBlock final : public CBlockImplBase<IBlockOperations> {
+public:
+    explicit FeedbackBlock(const OBJECT_CREATIONCTX* context) : CBlockImplBase(context) {}
+
+    std::vector<std::int32_t> read;
+
+protected:
+    void InitSignature() override
+    {
+        Signature().AddInput("back", "kernel", "int", false, false, 0);
+        Signature().AddOutput("out", "kernel", "int", nullptr, nullptr, 0);
+    }
+    bool OnInit() override
+    {
+        InfoOf(*this).SetEventBasedActivation(true);
+        InfoOf(*this).EventInfo().AddKernelEvent("kernel", "clock-tick");
+        return true;
+    }
+    bool OnExecute() override
+    {
+        IDatatype* out = GetOutputSignature("out")->GetDatatype();
+        interface_cast<IInt>(out)->SetValue(++m_ticks);
+        out->SetCreationTime(m_ticks);
+        read.push_back(interface_cast<IInt>(GetInputSignature("back")->GetDatatype())->GetValue());
+        return true;
     }
 
 private:
-    template <class C>
-    counted<IDatatypeConverterOperations> Make(const char* catalogID, const char* classID, const std::string& target)
-    {
-        OBJECT_CREATIONCTX context;
-        context.instanceID = m_services.NewInstanceID();
-        context.kernelServices = &m_services;
-        counted<IDatatypeConverterOperations> converter(new C(&context));
-        converter->SetSourceCatalogID(catalogID);
-        converter->SetSourceClassID(classID);
-        converter->SetDestCatalogID("kernel");
-        converter->SetDestClassID(target.substr(target.find(':') + 1).c_str());
-        return converter;
-    }
+    std::int32_t m_ticks = 0;
+};
 
-    IKernelServices& m_services;
+// A generic input that requires the interface "scaled_op".
+class ScaledSinkBlock final : public CBlockImplBase<IBlockOperations> {
+public:
+    explicit ScaledSinkBlock(const OBJECT_CREATIONCTX* context) : CBlockImplBase(context) {}
+
+protected:
+    void InitSignature() override
+    {
+        Signature()
+            .AddInput("in", "kernel", "generic_datatype", false, false, 0)
+            ->GetRequiredInterfaces()
+            ->Add("kernel", "scaled_op");
+    }
 };
 
 class BlockRunStateTest : public ::testing::Test, protected PatchFixture {
@@ -336,6 +376,70 @@ TEST_F(BlockRunStateTest, AfterDoneNoPinHoldsADatatype)
     Finish();
     EXPECT_EQ(source->GetOutputSignature("out")->GetDatatype(), nullptr);
     EXPECT_EQ(sink->GetInputSignature("in")->GetDatatype(), nullptr);
+}
+
+// A block that changes its input in place owns the source's object from then
+// on: a reader ordered after it gets a clone that the source keeps current, so
+// it reads the source's value and not the changed one.
+TEST_F(BlockRunStateTest, AReadWriteInputDoesNotChangeWhatOtherReadersSee)
+{
+    SourceBlock* source = Source("source");
+    FakeBlockClass incrementClass{"increment"};
+    const OBJECT_CREATIONCTX context = Context(&incrementClass);
+    auto* increment = AddBlock<IncrementBlock>("increment", &context);
+    SinkBlock* reader = Sink("reader", "int");
+    Link(source, "out", increment, "in");
+    Link(source, "out", reader, "in");
+    LinkSync(increment, reader);  // the reader runs after the writer
+    ASSERT_TRUE(Run()) << (reports.empty() ? "" : reports.front());
+    IDatatype* sourceObject = source->GetOutputSignature("out")->GetDatatype();
+    EXPECT_EQ(increment->GetInputSignature("in")->GetDatatype(), sourceObject);
+    EXPECT_NE(reader->GetInputSignature("in")->GetDatatype(), sourceObject);
+    for (std::int32_t value : {7, 20}) {
+        source->value = value;
+        Tick();
+        EXPECT_EQ(reader->text, std::to_string(value));
+        EXPECT_EQ(interface_cast<IInt>(sourceObject)->GetValue(), value + 1);
+    }
+    Finish();
+    EXPECT_TRUE(reports.empty());
+}
+
+
+// A generic input that requires interfaces the source's class lacks receives
+// the value converted to the first class that has them.
+TEST_F(BlockRunStateTest, AGenericInputGetsAClassWithTheInterfacesItRequires)
+{
+    services.GetDatatypeClass("kernel", "double")->GetInterfaces()->Add("kernel", "scaled_op");
+    SourceBlock* source = Source("source");
+    FakeBlockClass scaledClass{"scaled"};
+    const OBJECT_CREATIONCTX context = Context(&scaledClass);
+    auto* sink = AddBlock<ScaledSinkBlock>("sink", &context);
+    Link(source, "out", sink, "in");
+    ASSERT_TRUE(Run()) << (reports.empty() ? "" : reports.front());
+    source->value = 7;
+    Tick();
+    IDatatype* in = sink->GetInputSignature("in")->GetDatatype();
+    ASSERT_NE(in, nullptr);
+    EXPECT_STREQ(in->GetClass()->GetID(), "double");
+    EXPECT_DOUBLE_EQ(interface_cast<IDouble>(in)->GetValue(), 7.0);
+    Finish();
+}
+
+// An output fed back to an input of its own block reaches it only through the
+// link: the input holds what the output had when it last propagated.
+TEST_F(BlockRunStateTest, AnOutputFedBackToItsOwnBlockDoesNotAliasTheInput)
+{
+    FakeBlockClass feedbackClass{"feedback"};
+    const OBJECT_CREATIONCTX context = Context(&feedbackClass);
+    auto* block = AddBlock<FeedbackBlock>("feedback", &context);
+    Link(block, "out", block, "back");
+    ASSERT_TRUE(Run()) << (reports.empty() ? "" : reports.front());
+    Tick();
+    Tick();
+    Tick();
+    EXPECT_EQ(block->read, (std::vector<std::int32_t>{0, 1, 2}));
+    Finish();
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // Phases, passes and pending flags of the engine.
 #include "kernel/engine/engine_runner.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "kernel/objects/exception_impl.h"
+#include "kernel/objects/profiling.h"
 #include "qev/IBlockOperations.h"
 
 namespace Qev {
@@ -25,23 +27,47 @@ CEngineRunner::CEngineRunner(CEventMonitor::RequestFunction request, CEventMonit
 
 CEngineRunner::~CEngineRunner()
 {
+    // A runner destroyed while it still holds its clock: the clock's callbacks
+    // return at once from now on, and the clock no longer calls this runner.
+    {
+        StateLock lock(m_stateLock);
+        m_stopping = true;
+    }
+    if (IClock* clock = m_clock.exchange(nullptr, std::memory_order_acq_rel)) {
+        if (m_ownsCallback) {
+            clock->Stop();
+            clock->SetClockCallback(nullptr);
+        }
+        clock->Release();
+    }
     try {
-        m_worker.abort_and_wait();
+        if (m_worker)
+            m_worker->abort_and_wait();
     } catch (const std::exception&) {
         // The thread has ended whatever the abandoned calls say.
     }
+    m_worker.reset();
     m_monitor.reset();
 }
 
 // ---- Phases ------------------------------------------------------------------
 
-// Runs a phase on the worker thread and waits for it, dispatching what is
-// posted to the waiting thread meanwhile. Kernel exceptions cross the worker
-// thread as standard ones with the same text.
-template <class R>
-R CEngineRunner::OnWorker(const std::function<R()>& phase)
+tqc::worker_thread& CEngineRunner::Worker()
 {
-    return m_worker.execute<R>([&phase]() -> R {
+    std::lock_guard<std::mutex> lock(m_workerLock);
+    if (!m_worker)
+        m_worker = std::make_unique<tqc::worker_thread>("CEngineImpl::m_worker_thread");
+    return *m_worker;
+}
+
+// A top-level runner waits for the phase on its worker thread, dispatching
+// what is posted to the waiting thread meanwhile.
+template <class R>
+R CEngineRunner::RunPhase(const std::function<R()>& phase)
+{
+    if (IsNested())
+        return phase();
+    return Worker().execute<R>([&phase]() -> R {
         try {
             return phase();
         } catch (const IException& e) {
@@ -51,9 +77,13 @@ R CEngineRunner::OnWorker(const std::function<R()>& phase)
 }
 
 template <>
-void CEngineRunner::OnWorker<void>(const std::function<void()>& phase)
+void CEngineRunner::RunPhase<void>(const std::function<void()>& phase)
 {
-    m_worker.execute([&phase] {
+    if (IsNested()) {
+        phase();
+        return;
+    }
+    Worker().execute([&phase] {
         try {
             phase();
         } catch (const IException& e) {
@@ -62,38 +92,40 @@ void CEngineRunner::OnWorker<void>(const std::function<void()>& phase)
     });
 }
 
+template bool CEngineRunner::RunPhase<bool>(const std::function<bool()>&);
+
 bool CEngineRunner::Initialize(ExecutableList order, IClock* clock, bool takeClock, TIME period,
                                std::int32_t runLevel, std::int32_t clockMode)
 {
-    return OnWorker<bool>([&] {
-        m_executables = std::move(order);
-        return DoInitialize(clock, takeClock, period, runLevel, clockMode);
-    });
+    return RunPhase<bool>(
+        [&] { return InitializePhase(std::move(order), clock, takeClock, period, runLevel, clockMode); });
 }
 
 bool CEngineRunner::Check()
 {
-    return OnWorker<bool>([this] { return DoCheck(); });
+    return RunPhase<bool>([this] { return CheckPhase(); });
 }
 
 bool CEngineRunner::Start()
 {
-    return OnWorker<bool>([this] { return DoStart(); });
+    return RunPhase<bool>([this] { return StartPhase(); });
 }
 
 void CEngineRunner::Stop()
 {
-    OnWorker<void>([this] { DoStop(); });
+    RunPhase<void>([this] { StopPhase(); });
 }
 
 void CEngineRunner::Deinitialize()
 {
-    OnWorker<void>([this] { DoDeinitialize(); });
+    RunPhase<void>([this] { DeinitializePhase(); });
 }
 
-bool CEngineRunner::DoInitialize(IClock* clock, bool takeClock, TIME period, std::int32_t runLevel,
-                                 std::int32_t clockMode)
+bool CEngineRunner::InitializePhase(ExecutableList order, IClock* clock, bool takeClock, TIME period,
+                                    std::int32_t runLevel, std::int32_t clockMode)
 {
+    m_executables = std::move(order);
+    m_initialized = true;
     clock->AddRef();
     m_clock.store(clock, std::memory_order_release);
     m_ownsCallback = takeClock;
@@ -106,7 +138,7 @@ bool CEngineRunner::DoInitialize(IClock* clock, bool takeClock, TIME period, std
     return InitOrDeinitialize([=](CExecutableObject& e) { return e.Init(runLevel, clockMode); });
 }
 
-bool CEngineRunner::DoCheck()
+bool CEngineRunner::CheckPhase()
 {
     RequireInitialized();
     return InitOrDeinitialize([](CExecutableObject& e) { return e.Check(); });
@@ -117,7 +149,7 @@ bool CEngineRunner::InitOrDeinitialize(const Hook& hook)
 {
     for (const auto& executable : m_executables) {
         if (!hook(*executable)) {
-            DoDeinitialize();
+            DeinitializePhase();
             return false;
         }
     }
@@ -130,14 +162,17 @@ void CEngineRunner::RequireInitialized() const
         throw CLogicExceptionImpl("Engine has not been initialized.\n");
 }
 
-bool CEngineRunner::DoStart()
+bool CEngineRunner::StartPhase()
 {
     RequireInitialized();
     {
         StateLock lock(m_stateLock);
         m_stopping = false;
     }
-    m_clock.load()->Start();
+    // A nested runner shares its parent's clock and is driven by the parent's
+    // passes: it starts no clock and runs no pass of its own.
+    if (!IsNested())
+        m_clock.load()->Start();
     for (const auto& executable : m_executables) {
         // The clock keeps running until Stop, but no pass executes a block of
         // a patch whose Start failed.
@@ -148,6 +183,8 @@ bool CEngineRunner::DoStart()
         FlagLock lock(m_flagLock);
         m_started = true;
     }
+    if (IsNested())
+        return true;
     Sweep(kPatchStart);
     m_running = true;
     // A request that came before the start runs now; the start always ends
@@ -167,7 +204,7 @@ bool CEngineRunner::DoStart()
     return true;
 }
 
-void CEngineRunner::DoStop()
+void CEngineRunner::StopPhase()
 {
     RequireInitialized();
     {
@@ -176,13 +213,18 @@ void CEngineRunner::DoStop()
     }
     for (const auto& executable : m_executables)
         executable->Stop();
-    m_clock.load()->Stop();
+    if (!IsNested())
+        m_clock.load()->Stop();
     FlagLock lock(m_flagLock);
     m_started = false;
 }
 
-void CEngineRunner::DoDeinitialize()
+void CEngineRunner::DeinitializePhase()
 {
+    // A failed Init or Check has deinitialized the blocks already.
+    if (!m_initialized)
+        return;
+    m_initialized = false;
     for (const auto& executable : m_executables)
         executable->Done();
     for (const auto& executable : m_executables)
@@ -220,7 +262,9 @@ bool CEngineRunner::TrySetPending(Pending kind)
 void CEngineRunner::PostPass(Pending kind)
 {
     try {
-        m_worker.async_execute([this, kind] { RunPendingPass(kind); });
+        if (IsNested())
+            throw std::logic_error("a nested engine posts no pass");
+        Worker().async_execute([this, kind] { RunPendingPass(kind); });
     } catch (const std::exception&) {
         // The worker is stopping: the engine is being destroyed.
         FlagLock lock(m_flagLock);
@@ -274,8 +318,8 @@ bool CEngineRunner::IsPaused() const
 
 void CEngineRunner::Step()
 {
-    if (IsPaused())
-        m_worker.async_execute([this] { RunPendingPass(kTickPending); });
+    if (IsPaused() && !IsNested())
+        Worker().async_execute([this] { RunPendingPass(kTickPending); });
 }
 
 void CEngineRunner::RequestActivation()
@@ -343,7 +387,8 @@ bool CEngineRunner::RunPassAfter(IBlock* block, std::int32_t kind)
         ++next;
     if (next != m_executables.cend())
         ++next;
-    return ExecuteFrom(next, GetCurrentTime(), kind);
+    std::size_t executed = 0;
+    return ExecuteFrom(next, GetCurrentTime(), kind, &executed);
 }
 
 bool CEngineRunner::Sweep(std::int32_t kind)
@@ -354,22 +399,35 @@ bool CEngineRunner::Sweep(std::int32_t kind)
         if (!m_started)
             return true;
     }
-    const TIME now = m_clock.load(std::memory_order_relaxed)->GetTime();
+    const TIME now = m_parent ? m_parent->GetCurrentTime() : m_clock.load(std::memory_order_relaxed)->GetTime();
     m_currentTime.store(now, std::memory_order_relaxed);
+    std::optional<profiling_scope> profiling;
+    if (m_passProfiling)
+        profiling.emplace(m_passProfiling, 0);
     ApplyDeferredCalls();
-    const bool result = ExecuteFrom(m_executables.cbegin(), now, kind);
+    std::size_t executed = 0;
+    const bool result = ExecuteFrom(m_executables.cbegin(), now, kind, &executed);
     ApplyDeferredCalls();
+    if (m_passEnd)
+        m_passEnd();
+    // Passes in which no block ran are not worth a sample.
+    if (profiling && executed == 0)
+        profiling->cancel();
     return result;
 }
 
 // The loop of every pass: no allocation, no lock, one call per block.
-bool CEngineRunner::ExecuteFrom(ExecutableList::const_iterator first, TIME now, std::int32_t kind)
+bool CEngineRunner::ExecuteFrom(ExecutableList::const_iterator first, TIME now, std::int32_t kind,
+                                std::size_t* executedCount)
 {
     bool result = true;
+    std::size_t count = 0;
     for (; first != m_executables.cend(); ++first) {
         bool executed = false;
         result = (*first)->Execute(now, kind, &executed) && result;
+        count += executed ? 1 : 0;
     }
+    *executedCount = count;
     return result;
 }
 
@@ -382,10 +440,8 @@ void CEngineRunner::QueueDeferredCall(IBlock* block, std::function<void()> call)
     m_deferredCount.fetch_add(1, std::memory_order_release);
 }
 
-void CEngineRunner::ApplyDeferredCalls(IBlock* block)
+void CEngineRunner::RunDeferredCalls(IBlock* block)
 {
-    if (m_deferredCount.load(std::memory_order_acquire) == 0)
-        return;  // the common case: no lock taken
     std::vector<std::function<void()>> calls;
     {
         std::lock_guard<std::mutex> lock(m_deferredLock);

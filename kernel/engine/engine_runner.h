@@ -10,6 +10,11 @@
 // caller that waits for a phase keeps dispatching what is posted to its own
 // thread, so a block whose Init needs that thread does not deadlock it.
 //
+// A nested runner (the inner patch of a subpatch block) has no worker thread:
+// its phases and passes run on the caller's thread, its passes take the
+// parent's current time, and it shares the parent's clock without starting or
+// stopping it.
+//
 // At most one pass per kind (clock tick, alarm, request) is queued at a time.
 // A tick, alarm or request that arrives while the patch is not started or is
 // paused is owed: it is posted when the patch resumes or starts, so that no
@@ -27,6 +32,8 @@
 #include "kernel/engine/event_monitor.h"
 #include "kernel/engine/executable_object.h"
 #include "qev/IClock.h"
+#include "qev/IEngineServices.h"
+#include "qev/IProfiler.h"
 
 namespace Qev {
 
@@ -46,7 +53,8 @@ public:
 
     using ExecutableList = std::vector<std::shared_ptr<CExecutableObject>>;
 
-    // Starts the worker thread and the event monitor.
+    // Starts the event monitor; the worker thread starts with the first phase
+    // of a runner that is not nested.
     CEngineRunner(CEventMonitor::RequestFunction request, CEventMonitor::ReportFunction report);
     // Abandons what is queued, ends the worker thread, then the monitor.
     ~CEngineRunner();
@@ -65,6 +73,31 @@ public:
     void Stop();
     void Deinitialize();
 
+    // The same phases on the caller's thread, for callers that already run on
+    // the thread of the phases (see RunPhase).
+    bool InitializePhase(ExecutableList order, IClock* clock, bool takeClock, TIME period, std::int32_t runLevel,
+                         std::int32_t clockMode);
+    bool CheckPhase();
+    bool StartPhase();
+    void StopPhase();
+    void DeinitializePhase();
+    // Runs the function where phases run: on the worker thread while the
+    // caller waits, or at once on the caller's thread when nested. Kernel
+    // exceptions cross the worker thread as standard ones with the same text.
+    template <class R>
+    R RunPhase(const std::function<R()>& phase);
+
+    // Makes the runner nested under the parent's engine services (null: top
+    // level again). Only between Deinitialize and Initialize.
+    void SetParent(IEngineServices* parent) { m_parent = parent; }
+    bool IsNested() const { return m_parent != nullptr; }
+
+    // Each pass in which a block executed adds its duration to the info (null:
+    // no profiling); after every pass the hook runs (the event dispatcher's
+    // delivery of what is due).
+    void SetPassProfiling(IProfilingInfo* info) { m_passProfiling = info; }
+    void SetPassEndHook(std::function<void()> hook) { m_passEnd = std::move(hook); }
+
     void SetPaused(bool paused);
     bool IsPaused() const;
     // While paused: one clock-tick pass.
@@ -80,11 +113,17 @@ public:
     TIME GetCurrentTime() const { return m_currentTime.load(std::memory_order_relaxed); }
     IClock* GetClock() const { return m_clock.load(std::memory_order_acquire); }
     CEventMonitor& GetEventMonitor() { return *m_monitor; }
+    const ExecutableList& Executables() const { return m_executables; }
 
     // Calls queued for a block, run on the thread of the passes just before the
     // block executes and at the beginning and the end of every pass.
     void QueueDeferredCall(IBlock* block, std::function<void()> call);
-    void ApplyDeferredCalls(IBlock* block);
+    // The common case, nothing queued, takes no lock and no call.
+    void ApplyDeferredCalls(IBlock* block)
+    {
+        if (m_deferredCount.load(std::memory_order_acquire) != 0)
+            RunDeferredCalls(block);
+    }
     void ApplyDeferredCalls();
 
     // One pass on the caller's thread (nested engines, benchmarks); the result
@@ -116,15 +155,10 @@ private:
     // Posts the passes owed while the patch was paused or not started.
     void PostOwedPasses();
     bool Sweep(std::int32_t kind);
-    bool ExecuteFrom(ExecutableList::const_iterator first, TIME now, std::int32_t kind);
+    void RunDeferredCalls(IBlock* block);
+    bool ExecuteFrom(ExecutableList::const_iterator first, TIME now, std::int32_t kind, std::size_t* executedCount);
 
-    bool DoInitialize(IClock* clock, bool takeClock, TIME period, std::int32_t runLevel, std::int32_t clockMode);
-    bool DoCheck();
-    bool DoStart();
-    void DoStop();
-    void DoDeinitialize();
-    template <class R>
-    R OnWorker(const std::function<R()>& phase);
+    tqc::worker_thread& Worker();
     // Runs the hook of every executable in order; the first failure
     // deinitializes the engine.
     template <class Hook>
@@ -135,6 +169,7 @@ private:
     ExecutableList m_executables;
     std::atomic<IClock*> m_clock{nullptr};  // read by the clock's callbacks
     bool m_ownsCallback = false;
+    bool m_initialized = false;  // from Initialize to Deinitialize
     std::atomic<TIME> m_currentTime{0};
     std::atomic<bool> m_running{false};  // since the first successful Start
 
@@ -150,8 +185,19 @@ private:
     std::atomic<std::size_t> m_deferredCount{0};
     std::map<IBlock*, std::vector<std::function<void()>>> m_deferred;
 
+    IEngineServices* m_parent = nullptr;
+    IProfilingInfo* m_passProfiling = nullptr;
+    std::function<void()> m_passEnd;
+
     std::unique_ptr<CEventMonitor> m_monitor;
-    tqc::worker_thread m_worker{"CEngineImpl::m_worker_thread"};  // last: it runs on the members above
+    // Last: it runs on the members above. Made by the first phase of a runner
+    // that is not nested.
+    std::mutex m_workerLock;
+    std::unique_ptr<tqc::worker_thread> m_worker;
 };
+
+template <>
+void CEngineRunner::RunPhase<void>(const std::function<void()>& phase);
+extern template bool CEngineRunner::RunPhase<bool>(const std::function<bool()>&);
 
 }  // namespace Qev

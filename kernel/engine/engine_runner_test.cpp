@@ -303,8 +303,10 @@ TEST_F(EngineRunnerTest, InitializesAgainAfterDeinitialize)
 TEST_F(EngineRunnerTest, DestructionEndsTheWorkerAndMonitorThreads)
 {
     // With the fixture's engine and a second one, destroying the second one
-    // takes its two threads (worker and event monitor) away.
+    // takes its two threads (worker, started by its first phase, and event
+    // monitor) away.
     auto second = std::make_unique<CEngineRunner>([](IBlock*) {}, [](IBlock*, const std::string&) {});
+    second->RunPhase<void>([] {});
     const int with = ThreadCount();
     second.reset();
     // A joined thread leaves the process's task list as it is reaped.
@@ -319,6 +321,7 @@ TEST_F(EngineRunnerTest, DestructionEndsTheWorkerAndMonitorThreads)
 TEST_F(EngineRunnerTest, HostThreadDispatchesWhileItWaitsForAPhase)
 {
     static std::atomic<int> handled{0};
+    handled = 0;
     HWND window = QevCreateWindow(
         [](HWND, UINT message, WPARAM, LPARAM) -> LRESULT {
             if (message == WM_USER + 1)

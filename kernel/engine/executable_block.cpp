@@ -8,14 +8,14 @@ namespace Qev {
 
 CExecutableBlock::CExecutableBlock(ISchedulingEngine* engine, IEngineServices* services, IBlock* block,
                                    ReportFunction report, DeferredFunction applyDeferred,
-                                   IConverterChainFactory* converters)
+                                   IConverterChainFactory* converters, IRunStateTable* table)
     : m_engine(engine),
       m_services(services),
       m_block(CheckCastResult(dynamic_cast<IBlockOperations*>(block))),
       m_info(CheckCastResult(dynamic_cast<CBlockSchedulingInfoImpl*>(m_block->GetSchedulingInfo()))),
       m_report(std::move(report)),
       m_applyDeferred(std::move(applyDeferred)),
-      m_state(*m_block, *m_info, converters, m_report)
+      m_state(*m_block, *m_info, converters, m_report, table)
 {
 }
 
@@ -50,6 +50,7 @@ bool CExecutableBlock::Init(std::int32_t runLevel, std::int32_t clockMode)
 bool CExecutableBlock::Check()
 {
     return Guarded([&] {
+        m_state.PrepareCheck();
         if (!m_block->Check())
             return false;
         m_state.AfterCheck();
@@ -86,6 +87,7 @@ void CExecutableBlock::Stop()
 void CExecutableBlock::Done()
 {
     Guarded([&] {
+        m_state.RestoreGenericOutputs();
         m_block->Done();
         return true;
     });

@@ -24,7 +24,8 @@ public:
     // The block's scheduling info must be the kernel's own (else the cast
     // exception).
     CExecutableBlock(ISchedulingEngine* engine, IEngineServices* services, IBlock* block, ReportFunction report,
-                     DeferredFunction applyDeferred, IConverterChainFactory* converters = nullptr);
+                     DeferredFunction applyDeferred, IConverterChainFactory* converters = nullptr,
+                     IRunStateTable* table = nullptr);
 
     void RefreshLatency() override {}
     bool IsActivatedByAlarm(std::int32_t kind, TIME time) override;
@@ -37,6 +38,10 @@ public:
     void Stop() override;
     void Done() override;
     void Detach() override { m_info->AttachEngine(nullptr); }
+
+    CBlockSchedulingInfoImpl& Info() const { return *m_info; }
+    const CBlockRunState& RunState() const { return m_state; }
+    CBlockRunState& RunState() { return m_state; }
 
 private:
     // The hook's result; a kernel exception is reported and counts as failure.

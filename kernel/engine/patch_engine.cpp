@@ -4,6 +4,7 @@
 #include "kernel/engine/executable_block.h"
 #include "kernel/engine/patch_compilation_graph.h"
 #include "kernel/objects/exception_impl.h"
+#include "kernel/patch/counted.h"
 #include "kernel/patch/patch_impl.h"
 #include "qev/IBlockOperations.h"
 #include "qev/IPins.h"
@@ -38,29 +39,213 @@ bool CPatchEngine::Initialize(CPatchImpl& patch, IClock* clock, bool takeClock, 
 {
     // A clock handed over without a reference goes away when the run does not start.
     const counted<IClock> held(clock);
-    CPatchCompilationGraph graph(patch);
-    CPatchCompilation compilation(graph);
-    m_order = compilation.Compile(runLevel);
-    m_excluded = compilation.ExcludedBlocks();
-    if (m_order.size() != compilation.IncludedBlocks().size()) {
+    if (!Compile(patch, runLevel))
+        return false;
+    return m_runner.RunPhase<bool>(
+        [&] { return InitializePhase(clock, takeClock, period, runLevel, clockMode); });
+}
+
+bool CPatchEngine::Compile(CPatchImpl& patch, std::int32_t runLevel, const std::function<void()>& beforeLoopCheck)
+{
+    m_graph = std::make_unique<CPatchCompilationGraph>(patch);
+    m_compilation = std::make_unique<CPatchCompilation>(*m_graph);
+    m_order = m_compilation->Compile(runLevel);
+    m_excluded = m_compilation->ExcludedBlocks();
+    m_executableBlocks.clear();
+    m_pendingExecutables.clear();
+    if (beforeLoopCheck)
+        beforeLoopCheck();
+    if (m_order.size() != m_compilation->IncludedBlocks().size()) {
         m_report(&patch, "Patch contains loops.\n", CBlockRunState::kError);
         m_order.clear();
         return false;
     }
-    CEngineRunner::ExecutableList executables;
     for (IBlock* block : m_order) {
-        executables.push_back(std::make_shared<CExecutableBlock>(
+        auto executable = std::make_shared<CExecutableBlock>(
             this, this, block,
             [this](IBlock* b, const std::string& text, std::int32_t level) { m_report(b, text, level); },
-            [this](IBlock* b) { m_runner.ApplyDeferredCalls(b); }, m_converters));
+            [this](IBlock* b) { m_runner.ApplyDeferredCalls(b); }, m_converters, this);
+        m_executableBlocks.push_back(executable.get());
+        m_pendingExecutables.push_back(std::move(executable));
     }
-    return m_runner.Initialize(std::move(executables), clock, takeClock, period, runLevel, clockMode);
+    m_subpatchOwner = m_parent ? dynamic_cast<IBlockOperations*>(patch.GetSubpatchBlock()) : nullptr;
+    return true;
+}
+
+bool CPatchEngine::InitializePhase(IClock* clock, bool takeClock, TIME period, std::int32_t runLevel,
+                                   std::int32_t clockMode)
+{
+    ClearBufferOwners();
+    {
+        std::lock_guard<std::mutex> lock(m_activationLock);
+        m_changedActivations.clear();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_timingLock);
+        m_timingDirty = false;
+    }
+    SetSubpatchOwner(m_subpatchOwner);
+    const bool initialized =
+        m_runner.InitializePhase(std::move(m_pendingExecutables), clock, takeClock, period, runLevel, clockMode);
+    m_pendingExecutables.clear();
+    if (initialized)
+        MarkTimingDirty();
+    return initialized;
+}
+
+bool CPatchEngine::Check()
+{
+    return m_runner.RunPhase<bool>([this] { return CheckPhase(); });
+}
+
+bool CPatchEngine::CheckPhase()
+{
+    if (!m_runner.CheckPhase())
+        return false;
+    for (CExecutableBlock* executable : m_executableBlocks)
+        executable->RunState().AfterPatchCheck();
+    return true;
 }
 
 void CPatchEngine::Deinitialize()
 {
-    m_runner.Deinitialize();
+    m_runner.RunPhase<void>([this] { DeinitializePhase(); });
+}
+
+void CPatchEngine::DeinitializePhase()
+{
+    m_runner.DeinitializePhase();
+    SetSubpatchOwner(nullptr);
     m_excluded.clear();
+    ClearBufferOwners();
+}
+
+// ---- Buffer owners -------------------------------------------------------------
+
+void CPatchEngine::SetBufferOwner(IObject* buffer, IObject* owner)
+{
+    std::lock_guard<std::mutex> lock(m_bufferOwnerLock);
+    m_bufferOwners[buffer].reset(owner);
+}
+
+void CPatchEngine::ReplaceBufferOwner(IObject* buffer, IObject* owner)
+{
+    std::lock_guard<std::mutex> lock(m_bufferOwnerLock);
+    const auto entry = m_bufferOwners.find(buffer);
+    if (entry != m_bufferOwners.end())
+        entry->second.reset(owner);
+}
+
+IObject* CPatchEngine::GetBufferOwner(IObject* buffer) const
+{
+    std::lock_guard<std::mutex> lock(m_bufferOwnerLock);
+    const auto entry = m_bufferOwners.find(buffer);
+    return entry == m_bufferOwners.end() ? nullptr : entry->second.get();
+}
+
+void CPatchEngine::ClearBufferOwners()
+{
+    std::map<IObject*, counted<IObject>> owners;
+    {
+        std::lock_guard<std::mutex> lock(m_bufferOwnerLock);
+        owners.swap(m_bufferOwners);
+    }
+}
+
+CBlockRunState* CPatchEngine::RunStateOf(IBlock* block)
+{
+    for (CExecutableBlock* executable : m_executableBlocks)
+        if (executable->GetBlock() == block)
+            return &executable->RunState();
+    return nullptr;
+}
+
+void CPatchEngine::SetSubpatchOwner(IBlockOperations* owner)
+{
+    for (CExecutableBlock* executable : m_executableBlocks)
+        executable->Info().SetSubpatchOwner(owner);
+}
+
+void CPatchEngine::SetParent(ISchedulingEngine* parent, IEngineServices* parentServices)
+{
+    m_parent = parent;
+    m_parentServices = parentServices ? parentServices : dynamic_cast<IEngineServices*>(parent);
+    if (parent && !m_parentServices)
+        throw CCastExceptionImpl();
+    m_runner.SetParent(m_parentServices);
+}
+
+// ---- Scheduling --------------------------------------------------------------
+
+void CPatchEngine::NoteActivationChange(CBlockSchedulingInfoImpl* info)
+{
+    std::lock_guard<std::mutex> lock(m_activationLock);
+    m_changedActivations.insert(info);
+}
+
+std::size_t CPatchEngine::GetActivationChangeCount() const
+{
+    std::lock_guard<std::mutex> lock(m_activationLock);
+    return m_changedActivations.size();
+}
+
+void CPatchEngine::MarkTimingDirty()
+{
+    std::lock_guard<std::mutex> lock(m_timingLock);
+    m_timingDirty = true;
+}
+
+bool CPatchEngine::IsTimingDirty() const
+{
+    std::lock_guard<std::mutex> lock(m_timingLock);
+    return m_timingDirty;
+}
+
+void CPatchEngine::AddActivationAlarm(IBlock* block, TIME time)
+{
+    if (m_parent)
+        m_parent->AddActivationAlarm(block, time);
+    else
+        m_runner.AddActivationAlarm(time);
+}
+
+void CPatchEngine::AddRequestAlarm(IBlock* block, TIME time)
+{
+    if (m_parent)
+        m_parent->AddRequestAlarm(block, time);
+    else
+        m_runner.AddRequestAlarm(time);
+}
+
+void CPatchEngine::RequestActivation(IBlock* block)
+{
+    if (m_parent)
+        m_parent->RequestActivation(block);
+    else
+        m_runner.RequestActivation();
+}
+
+bool CPatchEngine::IsDownstream(IBlock* from, IBlock* to) const
+{
+    if (!m_compilation)
+        return false;
+    std::set<IBlock*> earlier;
+    for (IBlock* block : m_order) {
+        if (block == from)
+            return m_compilation->IsReachable(from, to, earlier);
+        if (block == to)
+            return false;
+        earlier.insert(block);
+    }
+    return false;
+}
+
+bool CPatchEngine::AnyExecutableActivatedBy(std::int32_t kind, TIME time) const
+{
+    bool any = false;
+    for (const auto& executable : m_runner.Executables())
+        any = executable->IsActivatedByAlarm(kind, time) || any;
+    return any;
 }
 
 void CPatchEngine::SetBlockParameterValue(IBlock* block, IParameterPinSignature* parameter, IDatatype* value)

@@ -3,7 +3,11 @@
 // executable block and runs it through the engine runner. It is the scheduling
 // engine that the blocks' scheduling infos call and the engine services that
 // the blocks receive at Init.
+#include <cstddef>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,9 +19,11 @@
 
 namespace Qev {
 
+class CExecutableBlock;
+class CPatchCompilationGraph;
 class CPatchImpl;
 
-class CPatchEngine final : public ISchedulingEngine, public IEngineServices {
+class CPatchEngine final : public ISchedulingEngine, public IEngineServices, public IRunStateTable {
 public:
     // The level is a message level: 2 warning, 3 error.
     using ReportFunction = std::function<void(IObject* source, const std::string& text, std::int32_t level)>;
@@ -33,23 +39,53 @@ public:
     // that contains loops reports "Patch contains loops.\n" and gives false.
     bool Initialize(CPatchImpl& patch, IClock* clock, bool takeClock, TIME period, std::int32_t runLevel,
                     std::int32_t clockMode);
-    bool Check() { return m_runner.Check(); }
+    bool Check();
     bool Start() { return m_runner.Start(); }
     void Stop() { m_runner.Stop(); }
     void Deinitialize();
     CEngineRunner& Runner() { return m_runner; }
+    const CEngineRunner& Runner() const { return m_runner; }
+
+    // Initialize in two steps, on the thread of the phases: compilation (false
+    // when the patch contains loops, reported after the hook has run), then the
+    // blocks' Init.
+    bool Compile(CPatchImpl& patch, std::int32_t runLevel, const std::function<void()>& beforeLoopCheck = {});
+    bool InitializePhase(IClock* clock, bool takeClock, TIME period, std::int32_t runLevel, std::int32_t clockMode);
+    bool CheckPhase();
+    void DeinitializePhase();
+
     // The blocks that compilation left out of the run.
     const std::vector<IBlock*>& ExcludedBlocks() const { return m_excluded; }
+    // The blocks of the run, each with its run-time state.
+    const std::vector<CExecutableBlock*>& ExecutableBlocks() const { return m_executableBlocks; }
+
+    // Nested engines: the engine that runs the block holding this patch, and
+    // the engine services that block received (null: the parent's own).
+    // Requests and alarms of blocks that have no owning subpatch block to go to
+    // are passed to the parent; passes take the parent's current time.
+    void SetParent(ISchedulingEngine* parent, IEngineServices* parentServices);
+    ISchedulingEngine* GetParentEngine() const { return m_parent; }
+
+    // False when `to` comes before `from` in the order; otherwise whether `to`
+    // can be reached from `from` without walking through a block that runs
+    // before `from`.
+    bool IsDownstream(IBlock* from, IBlock* to) const;
+    // Whether an alarm pass of the kind at the time would activate a block.
+    bool AnyExecutableActivatedBy(std::int32_t kind, TIME time) const;
+    // The scheduling infos whose activation changed since Initialize.
+    std::size_t GetActivationChangeCount() const;
+    // Set by a successful Init and whenever a block changes a delay.
+    bool IsTimingDirty() const;
 
     // ISchedulingEngine: the engine belongs to its owner, not to the infos.
     void Destroy() override {}
     std::int32_t AddRef() override { return 1; }
     std::int32_t Release() override { return 1; }
-    void NoteActivationChange(CBlockSchedulingInfoImpl*) override {}
-    void MarkTimingDirty() override {}
-    void AddActivationAlarm(IBlock*, TIME time) override { m_runner.AddActivationAlarm(time); }
-    void AddRequestAlarm(IBlock*, TIME time) override { m_runner.AddRequestAlarm(time); }
-    void RequestActivation(IBlock*) override { m_runner.RequestActivation(); }
+    void NoteActivationChange(CBlockSchedulingInfoImpl* info) override;
+    void MarkTimingDirty() override;
+    void AddActivationAlarm(IBlock* block, TIME time) override;
+    void AddRequestAlarm(IBlock* block, TIME time) override;
+    void RequestActivation(IBlock* block) override;
     void AddEvent(HANDLE handle, IBlock* block) override { m_runner.GetEventMonitor().AddEvent(handle, block); }
     void RemoveEvent(HANDLE handle) override { m_runner.GetEventMonitor().RemoveEvent(handle); }
     void SetBlockParameterValue(IBlock* block, IParameterPinSignature* parameter, IDatatype* value) override;
@@ -60,17 +96,45 @@ public:
     std::uint32_t AddPeriodicAlarm(TIME period, TIME start, IAlarmTarget* target, std::int64_t cookie) override;
     void RemoveAlarm(std::uint32_t alarmID) override { GetClock()->RemoveAlarm(alarmID); }
     TIME GetCurrentTime() override { return m_runner.GetCurrentTime(); }
+    // Block latencies are not modelled: every output is due at the pass time.
     TIME GetOutputTime(IPinSignature*) override { return m_runner.GetCurrentTime(); }
     TIME GetCurrentTime(const void*) override { return m_runner.GetCurrentTime(); }
     TIME GetBlockTimeOffset(const void*) override { return 0; }
     bool ExecuteAfterPin(IBlockPin* pin) override;
 
+    // IRunStateTable: the buffer owner table, emptied by Initialize and
+    // Deinitialize, and the run states of the blocks of the run.
+    void SetBufferOwner(IObject* buffer, IObject* owner) override;
+    void ReplaceBufferOwner(IObject* buffer, IObject* owner) override;
+    IObject* GetBufferOwner(IObject* buffer) const override;
+    CBlockRunState* RunStateOf(IBlock* block) override;
+
 private:
+    // The requests of an inner patch's blocks go to the block that holds it.
+    void SetSubpatchOwner(IBlockOperations* owner);
+    // Releases the owners outside the table's lock.
+    void ClearBufferOwners();
+
     ReportFunction m_report;
     IConverterChainFactory* m_converters;
+    ISchedulingEngine* m_parent = nullptr;
+    IEngineServices* m_parentServices = nullptr;
+    IBlockOperations* m_subpatchOwner = nullptr;
+    std::unique_ptr<CPatchCompilationGraph> m_graph;
+    std::unique_ptr<CPatchCompilation> m_compilation;
     std::vector<IBlock*> m_excluded;
     std::vector<IBlock*> m_order;
-    CEngineRunner m_runner;
+    std::vector<CExecutableBlock*> m_executableBlocks;
+    CEngineRunner::ExecutableList m_pendingExecutables;  // from Compile to InitializePhase
+
+    mutable std::mutex m_activationLock;
+    std::set<CBlockSchedulingInfoImpl*> m_changedActivations;
+    mutable std::mutex m_timingLock;
+    bool m_timingDirty = false;
+    mutable std::mutex m_bufferOwnerLock;
+    std::map<IObject*, counted<IObject>> m_bufferOwners;
+
+    CEngineRunner m_runner;  // last: its threads call back into the members above
 };
 
 }  // namespace Qev

@@ -1,0 +1,409 @@
+// The engine object: phases with their log lines, reports and profiling, the
+// clock, the event dispatcher's running flag and the buffer owner table, over
+// the patch engine.
+#include "kernel/engine/engine_impl.h"
+
+#include <map>
+
+#include "kernel/engine/executable_block.h"
+#include "kernel/engine/multimedia_clock.h"
+#include "kernel/objects/module.h"
+#include "kernel/objects/profiling.h"
+#include "kernel/patch/patch_impl.h"
+#include "kernel/patch/patch_model_support.h"
+#include "kernel/patch/pin_signature_impl.h"
+#include "qev/ICatalog.h"
+#include "qev/IObjectClass.h"
+
+namespace Qev {
+
+namespace {
+
+constexpr TIME kDefaultClockPeriod = 1000000;  // 100 ms
+constexpr const char* kNotInitialized = "Engine has not been initialized.\n";
+
+constexpr const char* kProfilingNames[] = {"object::init",  "object::check", "object::start",        "object::execute",
+                                           "object::stop",  "object::done",  "object::loops_solver"};
+
+IKernelServices* RequireKernel(const CEngineEnvironment& environment)
+{
+    if (!environment.kernel || !environment.services)
+        throw CLogicExceptionImpl("Null pointer to kernel.\n");
+    return environment.services;
+}
+
+// "%s" filled with the text, which is taken as it is.
+std::string Fill(const char* format, const std::string& text)
+{
+    std::string line(format);
+    line.replace(line.find("%s"), 2, text);
+    return line;
+}
+
+std::string LabelOf(IBlock* block)
+{
+    return TextOrEmpty(PatchModelServices(block->GetKernelServices()).GetBlockLabel(block));
+}
+
+}  // namespace
+
+IEngine* CreateEngine(const CEngineEnvironment& environment) { return new CEngineImpl(environment); }
+
+CEngineImpl::CEngineImpl(const CEngineEnvironment& environment)
+    : CObjectImpl<IEngine>(RequireKernel(environment), nullptr),
+      m_environment(environment),
+      m_excludedBlocks(new CObjectCollectionImpl<IBlock>),
+      m_patchEngine([this](IObject* source, const std::string& text,
+                           std::int32_t level) { Report(source, text, level); },
+                    environment.converters)
+{
+    IEventDispatcher* dispatcher = PatchModelServices(environment.services).GetEventDispatcher();
+    m_eventSourceParent = dynamic_cast<IEventSource*>(dispatcher);
+    if (m_environment.flushNotifications) {
+        Runner().SetPassEndHook([this] {
+            IClock* clock = Runner().GetClock();
+            if (clock && !Runner().IsNested())
+                m_environment.flushNotifications(clock->GetTime());
+        });
+    }
+}
+
+// An engine destroyed while it still runs a patch stops and deinitializes it
+// first, so that no block stays attached to it and no clock calls it.
+CEngineImpl::~CEngineImpl()
+{
+    if (!m_patch)
+        return;
+    try {
+        Stop();
+        Deinitialize();
+    } catch (const std::exception&) {
+        // The patch lets go of the engine below whatever the blocks did.
+    }
+    if (m_patch && m_patch->GetEngine() == this)
+        m_patch->SetEngine(nullptr);
+}
+
+bool CEngineImpl::IsPaused() const { return Runner().IsPaused(); }
+
+// ---- Phases ------------------------------------------------------------------
+
+template <class R>
+R CEngineImpl::RunPhase(const std::function<R()>& phase)
+{
+    return Runner().RunPhase<R>(phase);
+}
+
+bool CEngineImpl::Initialize(IPatch* patch, IClock* clock, ERunLevel runLevel, EClockMode clockMode)
+{
+    return RunPhase<bool>([&] { return InitializePhase(patch, clock, runLevel, clockMode); });
+}
+
+bool CEngineImpl::Check()
+{
+    return RunPhase<bool>([this] { return CheckPhase(); });
+}
+
+bool CEngineImpl::Start()
+{
+    return RunPhase<bool>([this] { return StartPhase(); });
+}
+
+void CEngineImpl::Stop()
+{
+    RunPhase<void>([this] { StopPhase(); });
+}
+
+void CEngineImpl::Deinitialize()
+{
+    RunPhase<void>([this] { DeinitializePhase(); });
+}
+
+bool CEngineImpl::InitializePhase(IPatch* patch, IClock* clock, ERunLevel runLevel, EClockMode clockMode)
+{
+    try {
+        if (!patch)
+            throw CLogicExceptionImpl("Null pointer to patch.\n");
+        m_patch.reset(CheckCastResult(dynamic_cast<CPatchImpl*>(patch)));
+        Log("Initializing patch \"" + PatchName() + "\" at runlevel " + std::to_string(runLevel) + "\n");
+        CreateProfilingInfos();
+        const profiling_scope profiling(Profiling(kInit), 0);
+        // A given clock is used as it is; the engine's own clock calls the
+        // engine back and ticks on the kernel's clock period. A nested engine
+        // shares its parent's clock.
+        counted<IClock> held(clock);
+        if (!clock && Runner().IsNested())
+            throw CLogicExceptionImpl("Null pointer to clock.\n");
+        if (!clock)
+            held = MakeClock();
+        m_patch->SetEngine(this);
+        SetEngineRunning(true);
+        bool compiled = false;
+        {
+            const profiling_scope loops(Profiling(kLoopsSolver), 0);
+            compiled = m_patchEngine.Compile(*m_patch, runLevel, [this] { ReportExcludedBlocks(); });
+        }
+        if (!compiled || !m_patchEngine.InitializePhase(held.get(), !clock, ClockPeriod(), runLevel, clockMode)) {
+            DeinitializePhase();
+            return false;
+        }
+        return true;
+    } catch (const IException& e) {
+        Report(m_patch.get(), Fill("Error initializing engine:\n%s", e.GetDescription()), CBlockRunState::kError);
+        return false;
+    }
+}
+
+bool CEngineImpl::CheckPhase()
+{
+    if (!m_patch)
+        throw CLogicExceptionImpl(kNotInitialized);
+    const profiling_scope profiling(Profiling(kCheck), 0);
+    Log("Checking patch \"" + PatchName() + "\"\n");
+    if (!m_patchEngine.CheckPhase()) {
+        DeinitializePhase();
+        return false;
+    }
+    ReportConverters(false);
+    ReportConverters(true);
+    return true;
+}
+
+bool CEngineImpl::StartPhase()
+{
+    const profiling_scope profiling(Profiling(kStart), 0);
+    Log("Starting patch \"" + PatchName() + "\"\n");
+    return Runner().StartPhase();
+}
+
+void CEngineImpl::StopPhase()
+{
+    if (!m_patch)
+        throw CLogicExceptionImpl(kNotInitialized);
+    const profiling_scope profiling(Profiling(kStop), 0);
+    Log("Stopping patch \"" + PatchName() + "\"\n");
+    Runner().StopPhase();
+}
+
+void CEngineImpl::DeinitializePhase()
+{
+    {
+        const profiling_scope profiling(Profiling(kDone), 0);
+        Log("Deinitializing patch \"" + PatchName() + "\"\n");
+        m_patchEngine.DeinitializePhase();
+        if (m_patch)
+            m_patch->SetEngine(nullptr);
+        m_patch.reset();
+        m_excludedBlocks->Clear();
+    }
+    ReleaseProfilingInfos();
+    SetEngineRunning(false);
+}
+
+// ---- Clock -------------------------------------------------------------------
+
+counted<IClock> CEngineImpl::MakeClock()
+{
+    if (m_environment.createClock) {
+        counted<IClock> clock(m_environment.createClock());
+        if (!clock)
+            throw CLogicExceptionImpl("Null pointer to clock.\n");
+        return clock;
+    }
+    OBJECT_CREATIONCTX context;
+    MakeCreationContext(&context, GetKernelServices(), nullptr);
+    return counted<IClock>(new CMultimediaClockImpl(&context));
+}
+
+TIME CEngineImpl::ClockPeriod() const
+{
+    IKernelServices* services = m_environment.services;
+    if (!services->HasProperty("kernel", "clock_period"))
+        return kDefaultClockPeriod;
+    return services->GetPropertyTime("kernel", "clock_period");
+}
+
+// ---- Logs and reports --------------------------------------------------------
+
+std::string CEngineImpl::PatchName() const { return m_patch ? m_patch->GetPathnameString() : "(unknown)"; }
+
+void CEngineImpl::Log(const std::string& text) const
+{
+    if (ILogger* logger = PatchModelServices(m_environment.services).GetLogger())
+        logger->Log(MESSAGE_LEVEL_MESSAGE, text.c_str());
+}
+
+void CEngineImpl::Report(IObject* source, const std::string& text, std::int32_t level) const
+{
+    if (IEventDispatcher* dispatcher = PatchModelServices(m_environment.services).GetEventDispatcher())
+        dispatcher->FireMessage(source, level, text.c_str());
+}
+
+// The kernel is no IObject here; messages about the whole run name no source.
+void CEngineImpl::ReportExcludedBlocks()
+{
+    const std::vector<IBlock*>& excluded = m_patchEngine.ExcludedBlocks();
+    m_excludedBlocks->Clear();
+    for (IBlock* block : excluded)
+        m_excludedBlocks->Add(block);
+    if (excluded.empty())
+        return;
+    Report(nullptr, "The following blocks are excluded from execution:\n", MESSAGE_LEVEL_DEBUG);
+    for (IBlock* block : excluded) {
+        const IObjectClass* blockClass = block->GetClass();
+        Report(block,
+               LabelOf(block) + " (" + CatalogIDOf(block->GetKernelServices(), blockClass) + ", " +
+                   (blockClass ? TextOrEmpty(blockClass->GetID()) : "") + ")\n",
+               MESSAGE_LEVEL_DEBUG);
+    }
+}
+
+void CEngineImpl::ReportConverters(bool parameters)
+{
+    const char* header = parameters ? "\nThe following datatype converters are used in the patch to connect output "
+                                      "pins to parameter pins:\n"
+                                    : "\nThe following datatype converters are used in the patch:\n";
+    bool headerPosted = false;
+    // In the order of block identity, as compilation keeps its included blocks.
+    std::map<IBlock*, CExecutableBlock*> blocks;
+    for (CExecutableBlock* executable : m_patchEngine.ExecutableBlocks())
+        blocks.emplace(executable->GetBlock(), executable);
+    for (const auto& [block, executable] : blocks) {
+        try {
+            if (!executable->Info().IsAttached())
+                continue;
+            for (const auto& output : executable->RunState().ConverterUses(parameters)) {
+                if (output.empty())
+                    continue;
+                if (!headerPosted)
+                    Report(nullptr, header, MESSAGE_LEVEL_WARNING);
+                headerPosted = true;
+                for (const CBlockRunState::ConverterUse& use : output) {
+                    IObject* target = use.target;
+                    Report(block, Fill("From block '%s' ", LabelOf(block)), MESSAGE_LEVEL_WARNING);
+                    if (use.target)
+                        Report(target, Fill("to block '%s':\n", LabelOf(use.target)), MESSAGE_LEVEL_WARNING);
+                    else
+                        Report(block, "\n", MESSAGE_LEVEL_WARNING);
+                    for (const auto& converter : *use.converters) {
+                        const IObjectClass* converterClass = converter->GetClass();
+                        const ICatalog* catalog = converterClass ? converterClass->GetCatalog() : nullptr;
+                        std::string line = "\t(";
+                        line += catalog ? TextOrEmpty(catalog->GetName()) : "";
+                        line += ", ";
+                        line += converterClass ? TextOrEmpty(converterClass->GetName()) : "";
+                        line += ") [";
+                        line += converterClass ? TextOrEmpty(converterClass->GetDescription()) : "";
+                        line += "]\n";
+                        Report(target, line, MESSAGE_LEVEL_WARNING);
+                    }
+                    Report(target, "\n", MESSAGE_LEVEL_WARNING);
+                }
+            }
+        } catch (const IException& e) {
+            Report(block, e.GetDescription(), MESSAGE_LEVEL_DEBUG);
+        } catch (const std::exception& e) {
+            Report(block, e.what(), MESSAGE_LEVEL_DEBUG);
+        }
+    }
+}
+
+// ---- Profiling and the event dispatcher --------------------------------------
+
+void CEngineImpl::CreateProfilingInfos()
+{
+    ReleaseProfilingInfos();
+    m_profiler = dynamic_cast<IProfiler*>(PatchModelServices(m_environment.services).GetProfiler());
+    const IObjectClass* infoClass = m_profiler ? m_profiler->GetProfilingInfoClass("profiler::all") : nullptr;
+    if (!infoClass)
+        return;
+    for (int phase = 0; phase < kProfilingPhases; ++phase) {
+        IProfilingInfo* info = m_profiler->GetProfilingInfo(m_patch.get(), infoClass, kProfilingNames[phase]);
+        if (info)
+            info->AddRef();
+        m_profiling[phase] = info;
+    }
+    Runner().SetPassProfiling(m_profiling[kExecute]);
+}
+
+void CEngineImpl::ReleaseProfilingInfos()
+{
+    Runner().SetPassProfiling(nullptr);
+    for (IProfilingInfo*& info : m_profiling) {
+        if (info)
+            info->Release();
+        info = nullptr;
+    }
+}
+
+// The flag belongs to the top-level run: a nested engine leaves it alone.
+void CEngineImpl::SetEngineRunning(bool running) const
+{
+    if (Runner().IsNested())
+        return;
+    if (m_environment.setEngineRunning)
+        m_environment.setEngineRunning(running);
+    if (m_environment.flushNotifications)
+        m_environment.flushNotifications(TIME_UNKNOWN);
+}
+
+// ---- Parameter changes and commands ------------------------------------------
+
+void CEngineImpl::SetBlockParameterValue(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
+                                         IPatchModelEvents::IParameterValueChangedCallback* originator)
+{
+    auto* operations = CheckCastResult(dynamic_cast<IBlockOperations*>(block));
+    const counted<IBlockOperations> heldBlock(operations);
+    const counted<IDatatype> heldValue(value);
+    Runner().QueueDeferredCall(block, [this, heldBlock, parameter, heldValue, originator] {
+        if (heldBlock->SetParameterValue(parameter, heldValue.get()))
+            FireParameterChanged(heldBlock.get(), parameter, originator);
+    });
+}
+
+void CEngineImpl::FireParameterChanged(IBlock* block, IParameterPinSignature* parameter,
+                                       IPatchModelEvents::IParameterValueChangedCallback* originator) const
+{
+    auto* events = dynamic_cast<IPatchModelEvents*>(PatchModelServices(m_environment.services).GetEventDispatcher());
+    if (events)
+        events->FireParameterValueChanged(block, parameter, parameter->GetDatatype(), originator);
+}
+
+void CEngineImpl::PostParameterChange(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
+                                      void* originator)
+{
+    SetBlockParameterValue(block, parameter, value,
+                           static_cast<IPatchModelEvents::IParameterValueChangedCallback*>(originator));
+}
+
+// A set-parameter command is queued like any parameter change of the block that
+// owns the parameter; a command that cannot be applied answers false.
+bool CEngineImpl::ExecuteCommand(ICommand* command)
+{
+    try {
+        if (!command || command->GetCommandType() != COMMAND_SET_PARAMETER)
+            return false;
+        auto* setParameter = CheckCastResult(dynamic_cast<ISetParamCommand*>(command));
+        auto* parameter = dynamic_cast<CParameterPinSignatureImpl*>(setParameter->GetParameterSignature());
+        if (!parameter || !parameter->GetOwnerBlock() || !setParameter->GetValue())
+            return false;
+        SetBlockParameterValue(parameter->GetOwnerBlock(), parameter, setParameter->GetValue(), nullptr);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// ---- Nesting -------------------------------------------------------------------
+
+void CEngineImpl::SetParentEngine(ISchedulingEngine* parent, IEngineServices* parentServices)
+{
+    m_patchEngine.SetParent(parent, parentServices);
+}
+
+bool CEngineImpl::AnyExecutableActivatedBy(std::int32_t kind, TIME time)
+{
+    return m_patchEngine.AnyExecutableActivatedBy(kind, time);
+}
+
+}  // namespace Qev

@@ -1,0 +1,153 @@
+#pragma once
+// The kernel's engine object: one per patch that a host runs, and one per
+// subpatch block for its inner patch. It is the IEngine of the hosts over the
+// patch engine (compilation, executable blocks, passes): it logs the phases,
+// makes the patch's clock, keeps the event dispatcher's running flag, reports
+// the blocks left out of the run and the converters the links use, profiles
+// the phases and passes, and keeps the blocks' buffer owner table.
+//
+// The kernel makes engines with CreateEngine below, giving what the engine
+// needs of it in a CEngineEnvironment.
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "kernel/engine/block_run_state.h"
+#include "kernel/engine/patch_engine.h"
+#include "kernel/objects/collection_impl.h"
+#include "kernel/objects/object_impl.h"
+#include "kernel/patch/counted.h"
+#include "kernel/patch/patch_linkage.h"
+#include "qev/IEngine.h"
+#include "qev/IEngineNesting.h"
+#include "qev/IProfiler.h"
+
+namespace Qev {
+
+class CPatchImpl;
+
+// What the kernel hands to every engine it makes. The kernel and its services
+// are required; the rest may stay empty.
+struct CEngineEnvironment {
+    IKernel* kernel = nullptr;
+    // Kernel properties ("clock_period", "number_of_thread"), logger, event
+    // dispatcher and profiler.
+    IKernelServices* services = nullptr;
+    // Where links find their datatype converters; without it a link that
+    // needs a conversion fails the Init.
+    IConverterChainFactory* converters = nullptr;
+    // Makes the clock ("kernel", "multimedia") of a top-level engine that was
+    // given none (a new object, reference count 0); empty: the kernel's
+    // multimedia clock class is made here.
+    std::function<IClock*()> createClock;
+    // The event dispatcher's engine-running flag, and its delivery of the
+    // queued notifications due at a time (TIME_UNKNOWN: all of them).
+    std::function<void(bool running)> setEngineRunning;
+    std::function<void(TIME upTo)> flushNotifications;
+};
+
+// A new engine with reference count 0. Without a kernel or services it throws
+// the logic exception "Null pointer to kernel.\n".
+IEngine* CreateEngine(const CEngineEnvironment& environment);
+
+class CEngineImpl final : public CObjectImpl<IEngine>,
+                          public ICommandTarget,
+                          public IEngineNesting,
+                          public IPatchEngine {
+public:
+    explicit CEngineImpl(const CEngineEnvironment& environment);
+    ~CEngineImpl() override;
+
+    // The engine is the kernel's own object, made without a catalog.
+    void Destroy() override { delete this; }
+
+    // ---- IEngine ----------------------------------------------------------------
+    IKernel* GetKernel() override { return m_environment.kernel; }
+    const IKernel* GetKernel() const override { return m_environment.kernel; }
+    IObjectCollection<IBlock>* GetBlocks() override { return m_excludedBlocks.get(); }
+    void SetPaused(bool paused) override { Runner().SetPaused(paused); }
+    bool IsPaused() const override;
+    void Step() override { Runner().Step(); }
+    void SetBlockParameterValue(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
+                                IPatchModelEvents::IParameterValueChangedCallback* originator) override;
+    bool Initialize(IPatch* patch, IClock* clock, ERunLevel runLevel, EClockMode clockMode) override;
+    bool Check() override;
+    bool Start() override;
+    void Stop() override;
+    void Deinitialize() override;
+
+    // ---- IEventSource: the event dispatcher is the parent from construction on.
+    void SetEventSourceParent(IEventSource* parent) override { m_eventSourceParent = parent; }
+    IEventSource* GetEventSourceParent() override { return m_eventSourceParent; }
+    const IEventSource* GetEventSourceParent() const override { return m_eventSourceParent; }
+
+    // ---- ICommandTarget: a set-parameter command is accepted and has no effect
+    // here (parameter changes reach the engine through SetBlockParameterValue).
+    bool ExecuteCommand(ICommand* command) override;
+
+    // ---- IEngineNesting ---------------------------------------------------------
+    void SetParentEngine(ISchedulingEngine* parent, IEngineServices* parentServices) override;
+    ISchedulingEngine* GetParentEngine() const override { return m_patchEngine.GetParentEngine(); }
+    bool RunPass(std::int32_t kind) override { return Runner().RunPass(kind); }
+    void ApplyDeferredCalls() override { Runner().ApplyDeferredCalls(); }
+    bool AnyExecutableActivatedBy(std::int32_t kind, TIME time) override;
+    std::size_t GetActivationChangeCount() const override { return m_patchEngine.GetActivationChangeCount(); }
+
+    // ---- IPatchEngine: what the patch posts while its engine runs.
+    void PostParameterChange(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
+                             void* originator) override;
+
+    // ---- Kernel side ------------------------------------------------------------
+    // What the blocks' scheduling infos call and what the blocks receive at Init.
+    CPatchEngine& PatchEngine() { return m_patchEngine; }
+    bool IsDownstream(IBlock* from, IBlock* to) const { return m_patchEngine.IsDownstream(from, to); }
+    // The buffer owner table of the blocks' run-time data flow (see
+    // IRunStateTable); the owner is held, the key is not.
+    void SetBufferOwner(IObject* key, IObject* value) { m_patchEngine.SetBufferOwner(key, value); }
+    void ReplaceBufferOwner(IObject* key, IObject* value) { m_patchEngine.ReplaceBufferOwner(key, value); }
+    IObject* GetBufferOwner(IObject* key) const { return m_patchEngine.GetBufferOwner(key); }
+
+private:
+    enum ProfilingPhase { kInit, kCheck, kStart, kExecute, kStop, kDone, kLoopsSolver, kProfilingPhases };
+
+    CEngineRunner& Runner() { return m_patchEngine.Runner(); }
+    const CEngineRunner& Runner() const { return m_patchEngine.Runner(); }
+
+    bool InitializePhase(IPatch* patch, IClock* clock, ERunLevel runLevel, EClockMode clockMode);
+    bool CheckPhase();
+    bool StartPhase();
+    void StopPhase();
+    void DeinitializePhase();
+
+    // The patch's path name for the phase log lines, "(unknown)" without one.
+    std::string PatchName() const;
+    void Log(const std::string& text) const;
+    void Report(IObject* source, const std::string& text, std::int32_t level) const;
+    void ReportExcludedBlocks();
+    void ReportConverters(bool parameters);
+    counted<IClock> MakeClock();
+    TIME ClockPeriod() const;
+    void CreateProfilingInfos();
+    void ReleaseProfilingInfos();
+    IProfilingInfo* Profiling(ProfilingPhase phase) const { return m_profiling[phase]; }
+    void SetEngineRunning(bool running) const;
+    void FireParameterChanged(IBlock* block, IParameterPinSignature* parameter,
+                              IPatchModelEvents::IParameterValueChangedCallback* originator) const;
+    // The thread on which the phase runs: the worker thread of a top-level
+    // engine, the caller's of a nested one.
+    template <class R>
+    R RunPhase(const std::function<R()>& phase);
+
+    CEngineEnvironment m_environment;
+    IEventSource* m_eventSourceParent = nullptr;
+    counted<CPatchImpl> m_patch;
+    counted<CObjectCollectionImpl<IBlock>> m_excludedBlocks;
+    std::array<IProfilingInfo*, kProfilingPhases> m_profiling{};
+    IProfiler* m_profiler = nullptr;
+
+    // Last: its threads call back into the members above.
+    CPatchEngine m_patchEngine;
+};
+
+}  // namespace Qev
