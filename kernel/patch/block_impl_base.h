@@ -16,6 +16,8 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -23,6 +25,7 @@
 
 #include "common/graphics/module_bitmaps.h"
 #include "kernel/objects/exception_impl.h"
+#include "kernel/objects/module_shutdown.h"
 #include "kernel/objects/object_impl.h"
 #include "kernel/objects/pin_info.h"
 #include "kernel/objects/property_container_impl.h"
@@ -60,6 +63,25 @@ inline std::int32_t DomainBoundKindOf(std::uint8_t flag)
     }
 }
 
+// Whether a parameter's domain admits the value offered. The kernel's int
+// domain admits an exclusive bound itself; a parameter does not take it, so a
+// combo of n items (a domain from 0 inclusive to n exclusive) never holds the
+// index n.
+inline bool DomainAdmits(IDatatypeDomain& domain, IDatatype* value)
+{
+    if (!domain.IsValid(value))
+        return false;
+    auto* bounds = dynamic_cast<IIntDomain*>(&domain);
+    auto* number = dynamic_cast<IInt*>(value);
+    if (!bounds || !number)
+        return true;
+    std::int32_t minimum = 0, minimumKind = 0, maximum = 0, maximumKind = 0;
+    bounds->GetBounds(&minimum, &minimumKind, &maximum, &maximumKind);
+    const std::int32_t offered = number->GetValue();
+    return !(minimumKind == DOMAIN_BOUND_EXCLUSIVE && offered == minimum) &&
+           !(maximumKind == DOMAIN_BOUND_EXCLUSIVE && offered == maximum);
+}
+
 // The interfaces a block object carries besides its block interface.
 template <class I>
 class CBlockInterfaces : public I,
@@ -84,6 +106,31 @@ enum : std::int32_t {
 // printf-style into 512 bytes; longer output is cut.
 std::string Format512(const char* format, std::va_list args) noexcept;
 
+// The kernel-log entry of one call of a block operation: the first text opens
+// the entry, the later ones of the same call are appended to it. Nothing is
+// asked of the kernel services until a text is written, so a call that writes
+// nothing (the usual Execute) costs nothing here.
+class call_log {
+public:
+    explicit call_log(IKernelServices* services) : m_services(services) {}
+    call_log(const call_log&) = delete;
+    call_log& operator=(const call_log&) = delete;
+
+    void info(const std::string& text) { Record().info(text); }
+    void error(const std::string& text) { Record().error(text); }
+
+private:
+    log_record& Record()
+    {
+        if (!m_record)
+            m_record.emplace(m_services);
+        return *m_record;
+    }
+
+    IKernelServices* m_services;
+    std::optional<log_record> m_record;
+};
+
 }  // namespace block_detail
 
 template <class I>
@@ -98,7 +145,7 @@ public:
     {
         IKernelServices* services = this->GetKernelServices();
         IPatchModelServices& model = PatchModelServices(services);
-        m_signature.reset(services->CreateBlockSignature(this));
+        ReplaceSignature(services->CreateBlockSignature(this));
         m_layout.reset(services->CreateBlockLayout(this));
         m_scheduling.reset(model.CreateBlockSchedulingInfo(this));
         m_dispatcher = model.GetEventDispatcher();
@@ -110,37 +157,39 @@ public:
         m_validators.clear();
         m_scheduling.reset();
         m_layout.reset();
-        m_signature.reset();
+        ReplaceSignature(nullptr);
     }
 
     // ---- IBlock -------------------------------------------------------------
     void InitInstance(IBlockSignature* signature, IBlockLayout* layout, const char* privateData) override
     {
+        block_detail::call_log log(this->GetKernelServices());
         if (!signature) {
-            RunSignatureHook("InitSignature", [this] { InitSignature(); });
+            RunSignatureHook(log, "InitSignature", [this] { InitSignature(); });
             return;
         }
         counted<IBlockSignature> kept(m_signature.get());
         try {
-            m_signature.reset(signature);
+            ReplaceSignature(signature);
             m_layout.reset(layout);
             LoadPrivateData(privateData);
-            RunSignatureHook("CheckSignature", [this] { CheckSignature(); });
+            RunSignatureHook(log, "CheckSignature", [this] { CheckSignature(); });
         } catch (const IException& e) {
-            ReportUnhandled("Qev::IException", "InitInstance", e.GetDescription());
-            m_signature = kept;
+            ReportUnhandled(log, "Qev::IException", "InitInstance", e.GetDescription());
+            ReplaceSignature(kept.get());
             Signature().Clear();
             if (auto* blockLayout = dynamic_cast<IBlockLayoutOperations*>(m_layout.get()))
                 blockLayout->RemoveAllParameterLayouts();
-            RunSignatureHook("InitSignature", [this] { InitSignature(); });
+            RunSignatureHook(log, "InitSignature", [this] { InitSignature(); });
             RestoreParameterValues(signature);
         }
     }
 
     void DoneInstance() override
     {
+        block_detail::call_log log(this->GetKernelServices());
         Signature().Clear();
-        RunSignatureHook("DoneSignature", [this] { DoneSignature(); });
+        RunSignatureHook(log, "DoneSignature", [this] { DoneSignature(); });
     }
 
     IBlockSignature* GetSignature() override { return m_signature.get(); }
@@ -167,9 +216,16 @@ public:
     }
     bool Execute() override
     {
-        m_previousTexts.clear();
-        m_previousTexts.swap(m_currentTexts);
-        const bool result = RunGuarded("Execute", block_detail::kTraceExecute, true, [this] { return OnExecute(); });
+        block_detail::call_log log(this->GetKernelServices());
+        {
+            // The texts of the last execution become the previous ones.
+            const std::lock_guard lock(m_textsMutex);
+            m_previousTexts.clear();
+            m_previousTexts.swap(m_currentTexts);
+        }
+        const bool result =
+            RunGuarded(log, "Execute", block_detail::kTraceExecute, true, [this] { return OnExecute(); });
+        const std::lock_guard lock(m_textsMutex);
         m_previousTexts.clear();
         return result;
     }
@@ -254,6 +310,27 @@ public:
         return *interface_cast<IBlockSignatureOperations>(m_signature.get());
     }
     IParameterPinSignature* RegisterParameter(const pin_info& info);
+    // Removes the parameter with its validators and value-changed functions;
+    // the signature's answer (null when there was no such parameter).
+    IParameterPinSignature* RemoveParameter(const char* id)
+    {
+        IPinSignatureCollection<IParameterPinSignature>* parameters = Signature().GetParameters();
+        if (parameters->Contains(id)) {
+            IParameterPinSignature* parameter = parameters->GetItem(id);
+            m_changeHandlers.erase(parameter);
+            m_validators.erase(parameter);
+        }
+        return Signature().RemoveParameter(id);
+    }
+    // Removes the input; an input that activated the block no longer does.
+    IInputPinSignature* RemoveInput(const char* id) { return Signature().RemoveInput(id); }
+    // Tells the parameter's listeners that the block changed its value itself.
+    void NotifyParameterValueChanged(const char* id, IDatatype* value)
+    {
+        IParameterPinSignature* parameter = GetParameterSignature(id);
+        if (auto* events = dynamic_cast<IPatchModelEvents*>(m_dispatcher))
+            events->FireParameterValueChanged(this, parameter, value);
+    }
     IInputPinSignature* RegisterInput(const pin_info& info);
     IOutputPinSignature* RegisterOutput(const pin_info& info);
 
@@ -285,6 +362,27 @@ public:
         return Lookup([&] { return interface_cast<T>(GetOutputSignature(id)->GetDatatype()); });
     }
 
+    // The output's pin signature, or null when the block has none of that id;
+    // failures of the look-up also answer null.
+    IOutputPinSignature* FindOutputSignature(const char* id) const
+    {
+        try {
+            IPinSignatureCollection<IOutputPinSignature>* outputs = Signature().GetOutputs();
+            return outputs->Contains(id) ? outputs->GetItem(id) : nullptr;
+        } catch (const IException&) {
+        } catch (const std::exception&) {
+        }
+        return nullptr;
+    }
+    // The output's datatype as a T, or null when the output is missing or its
+    // datatype is not a T.
+    template <class T>
+    T* FindOutputDatatype(const char* id) const
+    {
+        IOutputPinSignature* output = FindOutputSignature(id);
+        return output ? dynamic_cast<T*>(output->GetDatatype()) : nullptr;
+    }
+
     IDatatypeLayout* GetParameterLayout(const char* id) const { return LayoutOperations().GetParameterLayout(id); }
     IComboDatatypeLayout* GetComboLayout(const char* id) const { return TypedLayout<IComboDatatypeLayout>(id); }
     IFilenameDatatypeLayout* GetFilenameLayout(const char* id) const
@@ -311,9 +409,22 @@ public:
         DeleteBitmap(loaded);
     }
 
+    // The value of the standard parameter "kernel::log_level", read afresh at
+    // every call. The typed view of the parameter's datatype is kept between
+    // calls (two dynamic casts would cost more than the rest of an Execute) and
+    // taken again when the signature or the parameter's datatype object changes.
     std::int32_t GetLogLevel() const
     {
-        return interface_cast<IInt>(Signature().GetLogLevelParameter()->GetDatatype())->GetValue();
+        const std::lock_guard lock(m_logLevelMutex);
+        if (!m_logLevelSignature)
+            m_logLevelSignature = interface_cast<IBlockSignatureOperations>(m_signature.get());
+        IDatatype* datatype = m_logLevelSignature->GetLogLevelParameter()->GetDatatype();
+        if (datatype != m_logLevelDatatype.get()) {
+            IInt* value = interface_cast<IInt>(datatype);
+            m_logLevelDatatype.reset(datatype);
+            m_logLevelValue = value;
+        }
+        return m_logLevelValue->GetValue();
     }
     bool IsRunning() const { return m_scheduling && m_scheduling->GetRunState() != 0; }
     bool IsStopped() const { return !IsRunning(); }
@@ -323,18 +434,26 @@ public:
     void NotifyWarning(const char* format, ...) QEV_PRINTF_FORMAT(2, 3);
     void NotifyError(const char* format, ...) QEV_PRINTF_FORMAT(2, 3);
     void NotifyCritical(const char* format, ...) QEV_PRINTF_FORMAT(2, 3);
+    // The same as NotifyCritical, under the name catalog blocks use.
+    void NotifyCriticalError(const char* format, ...) QEV_PRINTF_FORMAT(2, 3);
     void ResetNotifiedMessages()
     {
+        const std::lock_guard lock(m_textsMutex);
         m_currentTexts.clear();
         m_previousTexts.clear();
     }
-    void EnableMessageFilter()
+    // Switches the repeat filter; a change of setting forgets the texts posted
+    // so far.
+    void EnableRepeatFilter(bool enable)
     {
-        if (m_messageFilter)
+        const std::lock_guard lock(m_textsMutex);
+        if (m_messageFilter == enable)
             return;
-        ResetNotifiedMessages();
-        m_messageFilter = true;
+        m_currentTexts.clear();
+        m_previousTexts.clear();
+        m_messageFilter = enable;
     }
+    void EnableMessageFilter() { EnableRepeatFilter(true); }
     // The block's label in its patch, else "<catalog id>::<class id>".
     std::string GetBlockName() const;
     void NotifyBitmapChanged()
@@ -421,10 +540,6 @@ private:
         return static_cast<std::uint8_t>(scaled < 0 ? 0 : scaled > 255 ? 255 : scaled);
     }
 
-    ILogger* Logger() const
-    {
-        return PatchModelServices(const_cast<CBlockImplBase*>(this)->GetKernelServices()).GetLogger();
-    }
     // The log level, or the default when the parameter cannot be read.
     std::int32_t TraceLevel() const
     {
@@ -434,67 +549,78 @@ private:
             return 2;
         }
     }
-    void Trace(std::int32_t logLevel, std::int32_t threshold, const char* method, const char* phase)
+    void Trace(block_detail::call_log& log, std::int32_t logLevel, std::int32_t threshold, const char* method,
+               const char* phase)
     {
         if (logLevel <= threshold)
             return;
-        if (ILogger* logger = Logger())
-            logger->Log(MESSAGE_LEVEL_MESSAGE,
-                          ("Block " + GetBlockName() + ": method " + method + " " + phase + "\n").c_str());
+        log.info("Block " + GetBlockName() + ": method " + method + " " + phase + "\n");
     }
-    void ReportMethodError(std::int32_t logLevel, const char* method)
+    void ReportMethodError(block_detail::call_log& log, std::int32_t logLevel, const char* method)
     {
         const std::string text = "Block " + GetBlockName() + ": error in method " + method + "\n";
         if (logLevel > 1)
-            if (ILogger* logger = Logger())
-                logger->Log(MESSAGE_LEVEL_ERROR, text.c_str());
+            log.error(text);
         NotifyMessage(MESSAGE_LEVEL_ERROR, text.c_str());
     }
-    void ReportUnhandled(const char* type, const char* method, const char* message)
+    void ReportUnhandled(block_detail::call_log& log, const char* type, const char* method, const char* message)
     {
         const std::string text = "Block " + GetBlockName() + ": unhandled exception of type " + type +
                                  " in method " + method + "; exception message is " + (message ? message : "") +
                                  "\n";
         if (TraceLevel() > 0)
-            if (ILogger* logger = Logger())
-                logger->Log(MESSAGE_LEVEL_ERROR, text.c_str());
+            log.error(text);
         NotifyMessage(MESSAGE_LEVEL_CRITICAL_ERROR, text.c_str());
     }
 
     // Runs a hook under the guards; exceptions of the two families become false.
     template <class F>
-    bool RunGuarded(const char* method, std::int32_t threshold, bool reportFalse, F&& hook)
+    bool RunGuarded(block_detail::call_log& log, const char* method, std::int32_t threshold, bool reportFalse,
+                    F&& hook)
     {
         const std::int32_t logLevel = TraceLevel();
         try {
-            Trace(logLevel, threshold, method, "starting");
+            Trace(log, logLevel, threshold, method, "starting");
             const bool result = hook();
             if (!result && reportFalse)
-                ReportMethodError(logLevel, method);
-            Trace(logLevel, threshold, method, "returned");
+                ReportMethodError(log, logLevel, method);
+            Trace(log, logLevel, threshold, method, "returned");
             return result;
         } catch (const IException& e) {
-            ReportUnhandled("Qev::IException", method, e.GetDescription());
+            ReportUnhandled(log, "Qev::IException", method, e.GetDescription());
         } catch (const std::exception& e) {
-            ReportUnhandled("std::exception", method, e.what());
+            ReportUnhandled(log, "std::exception", method, e.what());
         }
         return false;
     }
     template <class F>
     bool RunLifeHook(const char* method, F&& hook)
     {
-        const bool result = RunGuarded(method, block_detail::kTraceLife, true, static_cast<F&&>(hook));
+        block_detail::call_log log(this->GetKernelServices());
+        const bool result = RunGuarded(log, method, block_detail::kTraceLife, true, static_cast<F&&>(hook));
         ResetNotifiedMessages();
         return result;
     }
     // Signature hooks are traced, not guarded.
     template <class F>
-    void RunSignatureHook(const char* method, F&& hook)
+    void RunSignatureHook(block_detail::call_log& log, const char* method, F&& hook)
     {
         const std::int32_t logLevel = TraceLevel();
-        Trace(logLevel, block_detail::kTraceSignature, method, "starting");
+        Trace(log, logLevel, block_detail::kTraceSignature, method, "starting");
         hook();
-        Trace(logLevel, block_detail::kTraceSignature, method, "returned");
+        Trace(log, logLevel, block_detail::kTraceSignature, method, "returned");
+    }
+    // Every change of the signature object goes through here, so that the
+    // cached view of the log level never outlives the signature it came from.
+    void ReplaceSignature(IBlockSignature* signature)
+    {
+        {
+            const std::lock_guard lock(m_logLevelMutex);
+            m_logLevelSignature = nullptr;
+            m_logLevelDatatype.reset();
+            m_logLevelValue = nullptr;
+        }
+        m_signature.reset(signature);
     }
 
     template <class F>
@@ -524,9 +650,18 @@ private:
 
     IEventDispatcher* m_dispatcher = nullptr;
     IEventSource* m_eventSourceParent = nullptr;
+    // The repeat filter and its two text sets: the engine's threads and the
+    // threads of device blocks post through them at the same time.
+    mutable std::mutex m_textsMutex;
     bool m_messageFilter = true;
     std::set<std::string> m_currentTexts;
     std::set<std::string> m_previousTexts;
+    // The log level's typed view (see GetLogLevel); the datatype is held so that
+    // its address cannot be taken by another object while it is cached.
+    mutable std::mutex m_logLevelMutex;
+    mutable IBlockSignatureOperations* m_logLevelSignature = nullptr;
+    mutable counted<IDatatype> m_logLevelDatatype;
+    mutable IInt* m_logLevelValue = nullptr;
     counted<IBlockSignature> m_signature;
     counted<IBlockLayout> m_layout;
     counted<IBlockSchedulingInfo> m_scheduling;
@@ -547,6 +682,7 @@ bool CBlockImplBase<I>::SetParameterValue(IParameterPinSignature* parameter, IDa
 {
     if (!parameter || !value)
         throw CLogicExceptionImpl("Null pointer to serializable object.\n");
+    block_detail::call_log log(this->GetKernelServices());
     const bool running = IsRunning();
     if (running ? !parameter->IsRunTime() : !parameter->IsDesignTime())
         return false;
@@ -560,7 +696,7 @@ bool CBlockImplBase<I>::SetParameterValue(IParameterPinSignature* parameter, IDa
     if (initInfoChanges && !(running ? parameter->IsRunTimeInitInfo() : parameter->IsDesignTimeInitInfo()))
         return false;
     // The proposed value must lie in the domain.
-    if (IDatatypeDomain* domain = parameter->GetDomain(); domain && !domain->IsValid(value))
+    if (IDatatypeDomain* domain = parameter->GetDomain(); domain && !DomainAdmits(*domain, value))
         return false;
 
     const auto assign = [&] {
@@ -588,15 +724,15 @@ bool CBlockImplBase<I>::SetParameterValue(IParameterPinSignature* parameter, IDa
     }
 
     const std::int32_t logLevel = TraceLevel();
-    Trace(logLevel, block_detail::kTraceParameters, "OnChangingParameter", "starting");
+    Trace(log, logLevel, block_detail::kTraceParameters, "OnChangingParameter", "starting");
     const bool accepted = OnChangingParameter(parameter, value);
-    Trace(logLevel, block_detail::kTraceParameters, "OnChangingParameter", "returned");
+    Trace(log, logLevel, block_detail::kTraceParameters, "OnChangingParameter", "returned");
     if (!accepted)
         return false;
     assign();
-    Trace(logLevel, block_detail::kTraceParameters, "OnChangedParameter", "starting");
+    Trace(log, logLevel, block_detail::kTraceParameters, "OnChangedParameter", "starting");
     OnChangedParameter(parameter);
-    Trace(logLevel, block_detail::kTraceParameters, "OnChangedParameter", "returned");
+    Trace(log, logLevel, block_detail::kTraceParameters, "OnChangedParameter", "returned");
     return true;
 }
 
@@ -687,7 +823,7 @@ void CBlockImplBase<I>::UpdateSignature(IBlockSignature* signature, IBlockLayout
     Signature().Clear();
     if (auto* ownLayout = dynamic_cast<IBlockLayoutOperations*>(m_layout.get()))
         ownLayout->RemoveAllParameterLayouts();
-    m_signature = freshSignature;
+    ReplaceSignature(freshSignature.get());
     m_layout = freshLayout;
 }
 
@@ -847,18 +983,26 @@ IOutputPinSignature* CBlockImplBase<I>::RegisterOutput(const pin_info& info)
 template <class I>
 void CBlockImplBase<I>::NotifyMessage(std::int32_t level, const char* text)
 {
-    const std::string message = text ? text : "";
-    if (m_messageFilter) {
-        // A text of the previous execution stays quiet while it repeats.
-        if (m_previousTexts.count(message)) {
-            m_currentTexts.insert(message);
-            return;
+    try {
+        const std::string message = text ? text : "";
+        {
+            const std::lock_guard lock(m_textsMutex);
+            if (m_messageFilter) {
+                // A text of the previous execution stays quiet while it repeats.
+                if (m_previousTexts.count(message)) {
+                    m_currentTexts.insert(message);
+                    return;
+                }
+                if (!m_currentTexts.insert(message).second)
+                    return;
+            }
         }
-        if (!m_currentTexts.insert(message).second)
-            return;
+        // Posted outside the lock: a message sink may call back into the block.
+        if (m_dispatcher)
+            m_dispatcher->FireMessage(this, level, message.c_str());
+    } catch (...) {
+        // A message that cannot be delivered is dropped; the block never sees it.
     }
-    if (m_dispatcher)
-        m_dispatcher->FireMessage(this, level, message.c_str());
 }
 
 #define QEV_BLOCK_NOTIFY_LEVEL(name, level)                                                                   \
@@ -874,6 +1018,7 @@ QEV_BLOCK_NOTIFY_LEVEL(NotifyDebug, MESSAGE_LEVEL_DEBUG)
 QEV_BLOCK_NOTIFY_LEVEL(NotifyWarning, MESSAGE_LEVEL_WARNING)
 QEV_BLOCK_NOTIFY_LEVEL(NotifyError, MESSAGE_LEVEL_ERROR)
 QEV_BLOCK_NOTIFY_LEVEL(NotifyCritical, MESSAGE_LEVEL_CRITICAL_ERROR)
+QEV_BLOCK_NOTIFY_LEVEL(NotifyCriticalError, MESSAGE_LEVEL_CRITICAL_ERROR)
 #undef QEV_BLOCK_NOTIFY_LEVEL
 
 template <class I>

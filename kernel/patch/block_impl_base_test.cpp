@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <stdexcept>
+#include <thread>
 
 #include "common/drawing/image_canvas.h"
 
@@ -54,6 +57,7 @@ public:
     }
     using CBlockImplBase::UpdateSignature;
     using CBlockImplBase::NotifyMessage;
+    using CBlockImplBase::EnableRepeatFilter;
 
 protected:
     void InitSignature() override
@@ -114,14 +118,7 @@ protected:
     {
         dynamic_cast<IInt*>(block->Signature().GetLogLevelParameter()->GetDatatype())->SetValue(level);
     }
-    std::vector<std::string> Posted(std::int32_t level) const
-    {
-        std::vector<std::string> texts;
-        for (const auto& message : services.events.messages)
-            if (message.level == level)
-                texts.push_back(message.text);
-        return texts;
-    }
+    std::vector<std::string> Posted(std::int32_t level) const { return services.events.TextsOfLevel(level); }
     std::vector<std::string> Logged() const
     {
         std::vector<std::string> lines;
@@ -167,7 +164,7 @@ TEST_F(BlockBaseTest, FailuresOfLifeHooksAreReportedAndContained)
         block.reset(new TestBlock(services, blockClass));
         block->InitInstance(nullptr, nullptr, nullptr);
         services.events.messages.clear();
-        services.logger.lines.clear();
+        services.logger.Clear();
         SetLogLevel(c.logLevel);
         block->outcomes["Execute"] = c.outcome;
         EXPECT_FALSE(block->Execute());
@@ -192,7 +189,7 @@ TEST_F(BlockBaseTest, TracingFollowsTheLogLevel)
     };
     for (const Case& c : cases) {
         SetLogLevel(c.logLevel);
-        services.logger.lines.clear();
+        services.logger.Clear();
         block->Init(SomeClock(), SomeEngineServices(), 0, 0);
         const std::size_t afterInit = services.logger.lines.size();
         counted<IDatatype> value(services.CreateDatatype("kernel", "int"));
@@ -386,6 +383,89 @@ TEST_F(BlockBaseTest, NonClientAreasAreFilledWithTheBlockColour)
     EXPECT_EQ(at(1, 1)[1], 255);
     EXPECT_EQ(ThrownText([&] { block->DrawNCAreas(nullptr, areas, 1, 0); }),
               "CBlockImplBase<T>::DrawNCAreas -- FillRect failed\n");
+}
+
+TEST_F(BlockBaseTest, AllLinesOfOneCallFormOneLogEntry)
+{
+    SetLogLevel(6);
+    services.logger.Clear();
+    block->outcomes["Execute"] = Outcome::Fail;
+    block->Execute();
+    block->Execute();
+    // starting, error, returned: one entry per Execute.
+    ASSERT_EQ(services.logger.lines.size(), 6u);
+    const std::vector<std::int32_t>& entries = services.logger.entries;
+    EXPECT_EQ(std::vector<std::int32_t>(entries.begin(), entries.begin() + 3),
+              std::vector<std::int32_t>(3, entries[0]));
+    EXPECT_EQ(std::vector<std::int32_t>(entries.begin() + 3, entries.end()),
+              std::vector<std::int32_t>(3, entries[3]));
+    EXPECT_NE(entries[0], entries[3]);
+}
+
+TEST_F(BlockBaseTest, LogLevelFollowsTheParameterAndItsDatatypeObject)
+{
+    SetLogLevel(5);
+    EXPECT_EQ(block->GetLogLevel(), 5);
+    SetLogLevel(6);
+    EXPECT_EQ(block->GetLogLevel(), 6);
+
+    // A new datatype object for the parameter is read from then on.
+    IParameterPinSignature* parameter = block->Signature().GetLogLevelParameter();
+    counted<IDatatype> replacement(services.CreateDatatype("kernel", "int"));
+    dynamic_cast<IInt*>(replacement.get())->SetValue(3);
+    parameter->SetDatatype(replacement.get());
+    EXPECT_EQ(block->GetLogLevel(), 3);
+
+    // A datatype of another kind is a cast failure, as before.
+    counted<IDatatype> text(services.CreateDatatype("kernel", "double"));
+    parameter->SetDatatype(text.get());
+    EXPECT_THROW(block->GetLogLevel(), ICastException);
+}
+
+TEST_F(BlockBaseTest, RepeatFilterCanBeSwitchedOff)
+{
+    block->NotifyMessage(2, "same");
+    block->NotifyMessage(2, "same");
+    block->EnableRepeatFilter(false);
+    block->NotifyMessage(2, "same");
+    block->NotifyMessage(2, "same");
+    block->EnableRepeatFilter(true);
+    block->NotifyMessage(2, "same");
+    block->NotifyMessage(2, "same");
+    EXPECT_EQ(Posted(2), std::vector<std::string>(4, "same"));
+}
+
+TEST_F(BlockBaseTest, RepeatedWarningsOfExecuteAreShownOncePerRun)
+{
+    // Which executions post the warning; what reaches the user.
+    const bool posts[] = {true, true, true, false, true, true};
+    const std::size_t shownAfter[] = {1, 1, 1, 1, 2, 2};
+    for (std::size_t i = 0; i < std::size(posts); ++i) {
+        block->reports = posts[i] ? std::vector<std::string>{"late", "late"} : std::vector<std::string>{};
+        block->Execute();
+        EXPECT_EQ(Posted(2).size(), shownAfter[i]) << i;
+    }
+}
+
+TEST_F(BlockBaseTest, MessagesOfOtherThreadsAndExecutionsMayMeet)
+{
+    // Device threads post while the engine executes: the filter's sets stay
+    // whole (this case is meant for the sanitizer builds).
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> posters;
+    for (int t = 0; t < 3; ++t)
+        posters.emplace_back([&, t] {
+            for (int i = 0; !stop.load(); ++i)
+                block->NotifyMessage(2, ("device " + std::to_string(t) + " " + std::to_string(i % 50)).c_str());
+        });
+    block->reports = {"engine"};
+    for (int i = 0; i < 2000; ++i)
+        block->Execute();
+    stop = true;
+    for (std::thread& poster : posters)
+        poster.join();
+    const std::vector<std::string> warnings = Posted(2);
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), "engine"), 1);
 }
 
 TEST_F(BlockBaseTest, KernelBlocksNeedTheirKernel)

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -116,8 +117,10 @@ public:
     void Destroy() override {}
     std::int32_t AddRef() override { return 1; }
     std::int32_t Release() override { return 1; }
+    // Device threads of blocks may post while the engine thread does.
     void FireMessage(IObject* source, std::int32_t level, const char* text) override
     {
+        const std::lock_guard lock(m_messagesMutex);
         messages.push_back({source, level, text ? text : ""});
     }
     void FirePatchTopologyChanged(IObject* source) override { topologyChanges.push_back(source); }
@@ -130,11 +133,24 @@ public:
     void FireBlockSignatureChanged(IObject* source, IBlockSignature*) override { signatureChanges.push_back(source); }
     void FireBitmapChanged(IObject* source, IBlockLayout*) override { bitmapChanges.push_back(source); }
 
+    // The texts posted with the level, in order.
+    std::vector<std::string> TextsOfLevel(std::int32_t level) const
+    {
+        std::vector<std::string> texts;
+        for (const Message& message : messages)
+            if (message.level == level)
+                texts.push_back(message.text);
+        return texts;
+    }
+
     std::vector<Message> messages;
     std::vector<IObject*> topologyChanges;
     std::vector<ParameterChange> parameterChanges;
     std::vector<IObject*> signatureChanges;
     std::vector<IObject*> bitmapChanges;
+
+private:
+    std::mutex m_messagesMutex;
 };
 
 // Records the lines written to the kernel log.
@@ -152,13 +168,28 @@ public:
     bool IsEnabled() const override { return true; }
     void SetLogLevel(std::int32_t) override {}
     std::int32_t GetLogLevel() const override { return 0; }
-    void Log(std::int32_t, std::int32_t level, const char* text) override { Log(level, text); }
+    void Log(std::int32_t entryID, std::int32_t level, const char* text) override
+    {
+        lines.emplace_back(level, text ? text : "");
+        entries.push_back(entryID);
+    }
     std::int32_t Log(std::int32_t level, const char* text) override
     {
         lines.emplace_back(level, text ? text : "");
-        return static_cast<std::int32_t>(lines.size());
+        entries.push_back(++m_lastEntry);
+        return m_lastEntry;
+    }
+    void Clear()
+    {
+        lines.clear();
+        entries.clear();
     }
     std::vector<std::pair<std::int32_t, std::string>> lines;
+    // The entry each line belongs to.
+    std::vector<std::int32_t> entries;
+
+private:
+    std::int32_t m_lastEntry = 0;
 };
 
 // Kernel properties kept by set and name, as texts.

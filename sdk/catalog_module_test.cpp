@@ -1,0 +1,140 @@
+// The catalog-side services every module compiles in, run in the test program:
+// class creation functions and the property sets of a catalog block.
+#include "sdk/catalog_module.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "qev/IProperty.h"
+#include "sdk/testing/catalog_block_fixture.h"
+
+namespace Qev::testing {
+namespace {
+
+class PlainBlock : public CCatalogBlockImplBase {
+public:
+    explicit PlainBlock(const OBJECT_CREATIONCTX* context) : CCatalogBlockImplBase(context) {}
+};
+
+class FailingBlock : public PlainBlock {
+public:
+    explicit FailingBlock(const OBJECT_CREATIONCTX* context) : PlainBlock(context) { throw std::bad_alloc(); }
+};
+
+// "gain" has a validator that refuses negative values; "bias" has none.
+class ValidatedBlock : public CCatalogBlockImplBase {
+public:
+    explicit ValidatedBlock(const OBJECT_CREATIONCTX* context) : CCatalogBlockImplBase(context) {}
+    using CCatalogBlockImplBase::NotifyParameterValueChanged;
+    using CCatalogBlockImplBase::RemoveParameter;
+    int changingCalls = 0;
+
+protected:
+    void InitSignature() override
+    {
+        RegisterParameter(pin_info("gain").type_catalog_id("kernel").type_class_id("int").add_validator(
+            [](IDatatype* offered, IDatatype*) { return dynamic_cast<IInt&>(*offered).GetValue() >= 0; }));
+        RegisterParameter(pin_info("bias").type_catalog_id("kernel").type_class_id("int"));
+    }
+    bool OnChangingParameter(const std::string&, IDatatype*) override
+    {
+        ++changingCalls;
+        return true;
+    }
+};
+
+using CatalogModuleTest = CatalogBlockTest;
+
+TEST_F(CatalogModuleTest, RemovingAParameterDropsItsValidators)
+{
+    const counted<ValidatedBlock> block = MakeBlock<ValidatedBlock>();
+    EXPECT_FALSE(block->SetParameterValue(block->GetParameterSignature("gain"), NewInt(-1).get()));
+    // A block with validators does not ask its hooks, for any parameter.
+    EXPECT_TRUE(block->SetParameterValue(block->GetParameterSignature("bias"), NewInt(2).get()));
+    EXPECT_EQ(block->changingCalls, 0);
+
+    EXPECT_NE(block->RemoveParameter("gain"), nullptr);
+    EXPECT_EQ(block->RemoveParameter("gain"), nullptr);
+    EXPECT_TRUE(block->SetParameterValue(block->GetParameterSignature("bias"), NewInt(3).get()));
+    EXPECT_EQ(block->changingCalls, 1);
+
+    const counted<IDatatype> status = NewInt(9);
+    block->NotifyParameterValueChanged("bias", status.get());
+    ASSERT_EQ(services.events.parameterChanges.size(), 1u);
+    EXPECT_EQ(services.events.parameterChanges[0].parameterID, "bias");
+    EXPECT_EQ(services.events.parameterChanges[0].value, "9");
+}
+
+TEST_F(CatalogModuleTest, CreationFunctionsMakeTheClassOrThrowAKernelException)
+{
+    OBJECT_CREATIONCTX context;
+    context.instanceID = services.NewInstanceID();
+    context.objectClass = &blockClass;
+    context.kernelServices = &services;
+    const counted<IObject> made(CreateClassInstance<PlainBlock>(&context));
+    EXPECT_NE(dynamic_cast<PlainBlock*>(made.get()), nullptr);
+    EXPECT_EQ(made->GetInstanceID(), context.instanceID);
+
+    context.instanceID = services.NewInstanceID();
+    try {
+        CreateClassInstance<FailingBlock>(&context);
+        ADD_FAILURE();
+    } catch (const IException& e) {
+        EXPECT_EQ(std::string(e.GetDescription()), std::bad_alloc().what());
+    }
+    // A bad creation context reaches the registrant as the object base's exception.
+    context.instanceID = 0;
+    EXPECT_THROW(CreateClassInstance<PlainBlock>(&context), ILogicException);
+}
+
+TEST(CatalogModule, ARefusedModuleAnswersNoSignature)
+{
+    // What the start-up of a module whose record was already taken leaves.
+    sdk_detail::SetModuleRefused(true);
+    EXPECT_EQ(GetModuleSignature(1033), nullptr);
+    sdk_detail::SetModuleRefused(false);
+}
+
+TEST_F(CatalogModuleTest, PropertySetsOfABlock)
+{
+    const counted<PlainBlock> block = MakeBlock<PlainBlock>();
+    // Typed setters make the set and the property they name.
+    EXPECT_FALSE(block->HasPropertySet("gui"));
+    block->SetPropertyInt("gui", "width", 320);
+    EXPECT_TRUE(block->HasPropertySet("gui"));
+    EXPECT_EQ(block->GetPropertyInt("gui", "width"), 320);
+    block->AddPropertySet("gui");
+    EXPECT_EQ(block->GetPropertySetCount(), 1);
+
+    // A missing property set from a text is a string property.
+    block->SetPropertyValueFromText("gui", "title", "Scale");
+    IPropertyCollection* gui = block->GetPropertySet("gui");
+    ASSERT_NE(gui, nullptr);
+    EXPECT_EQ(gui->GetCount(), 2);
+    EXPECT_EQ(gui->GetAt(1)->GetType(), 4);  // string
+    char text[16] = {};
+    block->GetPropertyValueAsText("gui", "title", text, sizeof text);
+    EXPECT_STREQ(text, "Scale");
+
+    block->RemoveProperty("gui", "width");
+    EXPECT_FALSE(block->HasProperty("gui", "width"));
+    block->ClearPropertySet("gui");
+    EXPECT_FALSE(block->HasProperty("gui", "title"));
+    for (const auto& call : {std::function<void()>([&] { block->RemoveProperty("none", "x"); }),
+                             std::function<void()>([&] { block->ClearPropertySet("none"); }),
+                             std::function<void()>([&] { block->GetPropertySetAt(5); })}) {
+        try {
+            call();
+            ADD_FAILURE();
+        } catch (const ILogicException& e) {
+            EXPECT_STREQ(e.GetDescription(), "Property set index is out of range.\n");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Qev::testing

@@ -1,0 +1,148 @@
+// The example catalog module in the kernel library: a host loads
+// QevKernel4.so by path, registers the module in a fresh kernel folder, starts
+// the kernel with its catalog list, creates the module's block by id and runs
+// it in a patch through the kernel's engine.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "qev/IBlockOperations.h"
+#include "qev/IEngine.h"
+#include "qev/IKernel.h"
+#include "qev/IPatch.h"
+#include "qev/IPinSignatures.h"
+#include "qev/IScalarDatatypes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One reference for the scope.
+template <class T>
+class Held {
+public:
+    explicit Held(T* object) : m_object(object)
+    {
+        if (m_object)
+            m_object->AddRef();
+    }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held()
+    {
+        if (m_object)
+            m_object->Release();
+    }
+    T* operator->() const { return m_object; }
+    T* get() const { return m_object; }
+
+private:
+    T* m_object;
+};
+
+Qev::IBlockSignatureOperations& Pins(Qev::IBlock* block)
+{
+    return dynamic_cast<Qev::IBlockSignatureOperations&>(*dynamic_cast<Qev::IBlockOperations&>(*block).GetSignature());
+}
+
+class ExampleInKernel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_library = dlopen(QEV_KERNEL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(m_library, nullptr) << dlerror();
+        m_create = reinterpret_cast<QevKernel_CreateFunction>(dlsym(m_library, "QevKernel_Create"));
+        ASSERT_NE(m_create, nullptr);
+        m_folder = fs::temp_directory_path() / ("qev_sdk_example_kernel_" + std::to_string(::getpid()));
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder);
+    }
+    void TearDown() override
+    {
+        if (m_library)
+            dlclose(m_library);
+        fs::remove_all(m_folder);
+    }
+
+    // Registers the module through a kernel that only registers.
+    void RegisterExampleModule()
+    {
+        Held<Qev::IKernel> kernel(m_create(m_folder.c_str(), false));
+        kernel->Initialize(nullptr, Qev::KERNEL_INIT_KEEP_DEVICE_MAP | Qev::KERNEL_INIT_NO_REMOTE_SERVER);
+        Qev::IError* error = kernel->RegisterModule(SDK_EXAMPLE_MODULE);
+        EXPECT_EQ(error, nullptr) << (error ? error->GetDescription() : "");
+        if (error)
+            error->Release();
+        kernel->Deinitialize();
+    }
+
+    static bool SetInt(Qev::IKernelServices* services, Qev::IBlock* block, const char* id, std::int32_t value)
+    {
+        Held<Qev::IDatatype> datatype(services->CreateDatatype("kernel", "int"));
+        dynamic_cast<Qev::IInt&>(*datatype.get()).SetValue(value);
+        return dynamic_cast<Qev::IBlockOperations&>(*block).SetParameterValue(
+            Pins(block).GetParameters()->GetItem(id), datatype.get());
+    }
+    static std::int32_t OutputValue(Qev::IBlock* block)
+    {
+        Qev::IDatatype* output = Pins(block).GetOutputs()->GetItem("output")->GetDatatype();
+        return output ? dynamic_cast<Qev::IInt&>(*output).GetValue() : 0;
+    }
+
+    void* m_library = nullptr;
+    QevKernel_CreateFunction m_create = nullptr;
+    fs::path m_folder;
+};
+
+TEST_F(ExampleInKernel, BlockCreatedByIdRunsThroughTheKernelsEngine)
+{
+    RegisterExampleModule();
+    Held<Qev::IKernel> kernel(m_create(m_folder.c_str(), false));
+    kernel->Initialize(nullptr, Qev::KERNEL_INIT_CATALOG_LIST | Qev::KERNEL_INIT_KEEP_DEVICE_MAP |
+                                    Qev::KERNEL_INIT_NO_REMOTE_SERVER);
+    Qev::IKernelServices* services = kernel->GetKernelServices();
+    {
+        Held<Qev::IPatch> patch(kernel->CreatePatch());
+        Held<Qev::IBlock> generator(services->CreateBlock("kernel", "int_generator"));
+        Held<Qev::IBlock> scale(services->CreateBlock("sdk_example", "scale"));
+        ASSERT_NE(generator.get(), nullptr);
+        ASSERT_NE(scale.get(), nullptr);
+        EXPECT_STREQ(scale->GetClass()->GetID(), "scale");
+        for (Qev::IBlock* block : {generator.get(), scale.get()})
+            dynamic_cast<Qev::IBlockOperations&>(*block).InitInstance(nullptr, nullptr, nullptr);
+        patch->AddBlock(generator.get(), "five");
+        patch->AddBlock(scale.get(), "scale");
+        ASSERT_NE(patch->Link(Pins(generator.get()).GetOutputs()->GetItem("output")->GetPin(),
+                              Pins(scale.get()).GetInputs()->GetItem("input")->GetPin()),
+                  nullptr);
+        // Design time: every parameter may change, within its domain.
+        ASSERT_TRUE(SetInt(services, generator.get(), "value", 5));
+        EXPECT_TRUE(SetInt(services, scale.get(), "factor", 3));
+        EXPECT_TRUE(SetInt(services, scale.get(), "letterbox", 2));
+        EXPECT_FALSE(SetInt(services, scale.get(), "letterbox", 16));
+
+        Held<Qev::IEngine> engine(kernel->CreateEngine());
+        ASSERT_TRUE(engine->Initialize(patch.get(), nullptr, Qev::RUN_LEVEL_PRODUCTION, 0));
+        ASSERT_TRUE(engine->Check());
+        ASSERT_TRUE(engine->Start());
+        // The one value of the generator, scaled.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (OutputValue(scale.get()) != 15 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        EXPECT_EQ(OutputValue(scale.get()), 15);
+        // Run time: the letterbox mode may not change, the factor may.
+
+        engine->Stop();
+        engine->Deinitialize();
+        EXPECT_TRUE(SetInt(services, scale.get(), "letterbox", 3));
+    }
+    kernel->Deinitialize();
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// The exported entry points of a catalog module. This file is compiled into
+// every catalog module (qev_add_catalog_module adds it): the kernel finds the
+// module through these functions alone.
+//
+// QEV_CATALOG_MODULE_IDENTIFIER is the module's identifier, its name, an
+// underscore and a GUID ("Example_0F3C...") given to qev_add_catalog_module.
+// With QEV_CATALOG_MODULE_FACTORY the module is of the older kind and also
+// exports its catalog factory.
+#include <cstdint>
+
+#include "common/base/export.h"
+#include "common/files/module_resources.h"
+#include "kernel/objects/dll_signature_impl.h"
+#include "kernel/objects/exception_impl.h"
+#include "kernel/objects/module.h"
+#include "kernel/objects/module_shutdown.h"
+#include "qev/CatalogModuleExports.h"
+#include "sdk/catalog_module.h"
+
+#ifndef QEV_CATALOG_MODULE_IDENTIFIER
+#error "A catalog module is built through qev_add_catalog_module, which names its identifier."
+#endif
+
+#ifdef QEV_CATALOG_MODULE_FACTORY
+#include "sdk/catalog_factory.h"
+#endif
+
+namespace {
+
+// Runs before the module's static registrants are made and, at unload, before
+// they are destroyed, so that no signature outlives the infos it lists. A
+// dynamic loader cannot be told to refuse the module from here: a module whose
+// record is already taken is marked, and answers no signature instead.
+__attribute__((constructor(101))) void AttachModule()
+{
+    Qev::sdk_detail::SetModuleRefused(!Qev::InitModule(Qev::GetThisModuleHandle(), QEV_CATALOG_MODULE_IDENTIFIER));
+}
+
+__attribute__((destructor)) void DetachModule()
+{
+    Qev::TerminateModule();
+}
+
+}  // namespace
+
+QEV_EXTERN_C const char* QevUserDll_GetSDKVersion() { return Qev::kCatalogSDKVersion; }
+
+QEV_EXTERN_C const char* QevUserDll_GetDllIdentifier() { return QEV_CATALOG_MODULE_IDENTIFIER; }
+
+QEV_EXTERN_C bool QevUserDll_IsDebugBuild() { return false; }
+
+QEV_EXTERN_C Qev::IDllSignature* QevUserDll_GetDllSignature(std::int32_t language)
+{
+    return Qev::GetModuleSignature(language);
+}
+
+QEV_EXTERN_C std::int32_t QevUserDll_GetDllLanguageIDCount() { return Qev::GetDllSignatureCount(); }
+
+QEV_EXTERN_C std::int32_t QevUserDll_GetDllLanguageID(std::int32_t index)
+{
+    return Qev::GetDllSignatureLanguageID(index);
+}
+
+// The module's compiled-in resources (bitmaps), registered under its handle.
+QEV_EXTERN_C bool QevModule_FindResource(const char* name, const char* type, const void** data, std::uint32_t* size)
+{
+    return data && tqc::LoadResourceData(Qev::GetModuleInstance(), name, type, *data, size);
+}
+
+#ifdef QEV_CATALOG_MODULE_FACTORY
+QEV_EXTERN_C Qev::ICatalogFactory* QevUserDll_GetCatalogFactory() { return &Qev::GetModuleCatalogFactory(); }
+#endif

@@ -1,0 +1,27 @@
+#pragma once
+// Parameter descriptions that several catalogs share, so that every block that
+// offers them shows the same items and stores the same numbers: the letterbox
+// mode of blocks that draw or convert images, and the names of the colour
+// models.
+#include <cstdint>
+#include <string>
+
+#include "kernel/objects/pin_info.h"
+
+namespace Qev {
+
+// The letterbox modes: 0 stretches over the whole target; the others keep the
+// aspect ratio and place the image horizontally, then vertically ("None" on
+// an axis stretches on that axis).
+inline constexpr int kLetterboxModeCount = 16;
+
+// The description of a letterbox-mode parameter with the given id, ready for
+// RegisterParameter: an int from 0 inclusive to 16 exclusive shown as a combo
+// of the sixteen modes.
+pin_info MakeLetterboxModeParameterInfo(const std::string& id);
+
+// The name of a colour model (0 "BW" ... 16 "AHSV"); any other code throws a
+// logic exception "Unknown color model %d".
+std::string ColorModelName(std::int32_t code);
+
+}  // namespace Qev

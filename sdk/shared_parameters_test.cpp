@@ -1,0 +1,90 @@
+#include "sdk/shared_parameters.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "qev/IDatatypeLayouts.h"
+#include "sdk/testing/catalog_block_fixture.h"
+
+namespace Qev::testing {
+namespace {
+
+class LetterboxBlock : public CCatalogBlockImplBase {
+public:
+    explicit LetterboxBlock(const OBJECT_CREATIONCTX* context) : CCatalogBlockImplBase(context) {}
+
+protected:
+    void InitSignature() override { RegisterParameter(MakeLetterboxModeParameterInfo("letterbox")); }
+};
+
+using SharedParametersTest = CatalogBlockTest;
+
+TEST(SharedParameters, LetterboxModesInTheirOrder)
+{
+    const char* const names[] = {"No letterbox", "CenterMiddle", "NoneTop",    "NoneMiddle",   "NoneBottom",
+                                 "LeftNone",     "LeftTop",      "LeftMiddle", "LeftBottom",   "CenterNone",
+                                 "CenterTop",    "CenterBottom", "RightNone",  "RightTop",     "RightMiddle",
+                                 "RightBottom"};
+    const pin_info info = MakeLetterboxModeParameterInfo("fit");
+    const combo_layout* combo = info.get_combo_layout();
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->get_item_count(), 16);
+    for (int mode = 0; mode < 16; ++mode)
+        EXPECT_STREQ(combo->get_item(mode), names[mode]) << mode;
+}
+
+TEST(SharedParameters, LetterboxDescriptionIsTheWholePin)
+{
+    const pin_info info = MakeLetterboxModeParameterInfo("fit");
+    EXPECT_STREQ(info.get_id(), "fit");
+    EXPECT_STREQ(info.get_name(), "LetterBox Mode");
+    EXPECT_STREQ(info.get_type_catalog_id(), "kernel");
+    EXPECT_STREQ(info.get_type_class_id(), "int");
+    const std::string description = info.get_description();
+    EXPECT_EQ(description.rfind("Specifies where to place mattes and image when using letterboxing. in 'No", 0), 0u);
+    EXPECT_NE(description.find("place such black frame.\nSince the user"), std::string::npos);
+    EXPECT_EQ(std::count(description.begin(), description.end(), '\n'), 1);
+    EXPECT_EQ(description.substr(description.size() - 36), "on the top and a single matte below.");
+    const int_domain* domain = info.get_int_domain();
+    ASSERT_NE(domain, nullptr);
+    EXPECT_EQ(domain->get_lower_bound(), 0);
+    EXPECT_TRUE(domain->is_lower_bound_inclusive());
+    EXPECT_EQ(domain->get_upper_bound(), 16);
+    EXPECT_FALSE(domain->is_upper_bound_inclusive());
+}
+
+TEST_F(SharedParametersTest, LetterboxParameterTakesTheSixteenModesOnly)
+{
+    counted<LetterboxBlock> block = MakeBlock<LetterboxBlock>();
+    IParameterPinSignature* parameter = block->GetParameterSignature("letterbox");
+    EXPECT_EQ(block->GetComboLayout("letterbox")->GetItemCount(), 16);
+    const struct {
+        std::int32_t mode;
+        bool accepted;
+    } cases[] = {{0, true}, {15, true}, {16, false}, {-1, false}, {7, true}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(block->SetParameterValue(parameter, NewInt(c.mode).get()), c.accepted) << c.mode;
+        EXPECT_EQ(block->GetParameterDatatype<IInt>("letterbox")->GetValue(), c.accepted ? c.mode : 15) << c.mode;
+    }
+}
+
+TEST(SharedParameters, ColourModelNames)
+{
+    const char* const names[] = {"BW",   "RGB",  "BGR",  "YUV",  "YUYV", "UYVY", "I420", "YV12", "HSV",
+                                 "BGRA", "RGBA", "YUVA", "HSVA", "ABGR", "ARGB", "AYUV", "AHSV"};
+    for (std::int32_t code = 0; code < 17; ++code)
+        EXPECT_EQ(ColorModelName(code), names[code]) << code;
+    for (const std::int32_t code : {17, -3}) {
+        try {
+            ColorModelName(code);
+            ADD_FAILURE() << code;
+        } catch (const ILogicException& e) {
+            EXPECT_EQ(std::string(e.GetDescription()), "Unknown color model " + std::to_string(code));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Qev::testing
