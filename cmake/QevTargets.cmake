@@ -3,8 +3,11 @@ include(GoogleTest)
 # qev_add_module(<name> SOURCES ... [LIBS ...] [OUTPUT_DIR dir])
 #
 # A module that the kernel (or a test) loads at run time: a shared object named
-# <name>.so with no "lib" prefix, hidden symbols, and RUNPATH $ORIGIN. Only the
-# declarations marked QEV_EXPORT (entry points, classes that cross modules) are seen.
+# <name>.so with no "lib" prefix and hidden symbols. Its RUNPATH is $ORIGIN and
+# $ORIGIN/.., so that a module placed in the folder "Catalogs" of the kernel
+# folder finds the process-wide libraries (qev_platform.so) of the kernel folder.
+# Only the declarations marked QEV_EXPORT (entry points, classes that cross
+# modules) are seen.
 function(qev_add_module name)
   cmake_parse_arguments(ARG "" "OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
   add_library(${name} MODULE ${ARG_SOURCES})
@@ -13,14 +16,38 @@ function(qev_add_module name)
     SUFFIX ".so"
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
-    BUILD_RPATH "$ORIGIN"
-    INSTALL_RPATH "$ORIGIN")
+    BUILD_RPATH "$ORIGIN:$ORIGIN/.."
+    INSTALL_RPATH "$ORIGIN:$ORIGIN/..")
   if(ARG_OUTPUT_DIR)
     set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIR})
   endif()
   # Undefined symbols are an error at link time, not at dlopen time.
   target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--enable-new-dtags)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+endfunction()
+
+# qev_register_catalog_module(<target>)
+#
+# A catalog module of the build: it is built into the folder "Catalogs" of the
+# build's kernel folder (QEV_OUTPUT_DIR), and whenever it has been rebuilt it is
+# registered there through the kernel's own module registration, so that the
+# kernel folder's catalogs.qevl and the module's description cache (.qevc)
+# describe it. The registration is the target <target>_registration, part of
+# the default build; a test that needs the registered module depends on it.
+# May be called from any folder.
+function(qev_register_catalog_module target)
+  set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${QEV_OUTPUT_DIR}/Catalogs)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.registered)
+  # The registration program loads the module: in a sanitizer build it runs
+  # instrumented, and a leak report must not fail the build.
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+            $<TARGET_FILE:qev_register_module> ${QEV_OUTPUT_DIR} $<TARGET_FILE:${target}>
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${target} qev_register_module
+    COMMENT "Registering catalog module ${target} in ${QEV_OUTPUT_DIR}"
+    VERBATIM)
+  add_custom_target(${target}_registration ALL DEPENDS ${stamp})
 endfunction()
 
 # qev_add_test(<name> SOURCES ... [LIBS ...])

@@ -1,0 +1,301 @@
+#include "kernel/core/kernel_impl.h"
+
+#include <filesystem>
+#include <functional>
+#include <iostream>
+
+#include "common/system/module_path.h"
+#include "kernel/catalogs/catalog_loading.h"
+#include "kernel/catalogs/kernel_catalog.h"
+#include "kernel/core/core_messages.h"
+#include "kernel/core/event_dispatcher_impl.h"
+#include "kernel/core/logger_impl.h"
+#include "kernel/core/module_registration.h"
+#include "kernel/core/profiler_impl.h"
+#include "kernel/engine/engine_impl.h"
+#include "kernel/objects/exception_impl.h"
+#include "kernel/objects/module.h"
+#include "kernel/objects/module_shutdown.h"
+#include "kernel/patch/patch_impl.h"
+
+namespace Qev {
+
+namespace {
+
+std::string TextOf(const char* text) { return text ? text : ""; }
+
+std::string Joined(const std::string& folder, const char* name)
+{
+    return (std::filesystem::path(folder) / name).string();
+}
+
+template <class T>
+T* Created(T* object)
+{
+    if (!object)
+        throw CMemoryExceptionImpl();
+    return object;
+}
+
+}  // namespace
+
+IEngine* CreateKernelEngine(CKernelImpl& kernel)
+{
+    CKernelServicesImpl& services = kernel.Services();
+    CEngineEnvironment environment;
+    environment.kernel = &kernel;
+    environment.services = &services;
+    environment.converters = &services;
+    environment.createClock = [&services] { return services.CreateClock("kernel", "multimedia"); };
+    environment.setEngineRunning = [&services](bool running) {
+        if (CEventDispatcherImpl* dispatcher = services.GetKernelEventDispatcher())
+            dispatcher->SetDeferredDelivery(running);
+    };
+    environment.flushNotifications = [&services](TIME upTo) {
+        if (CEventDispatcherImpl* dispatcher = services.GetKernelEventDispatcher())
+            dispatcher->DispatchPendingEvents(upTo);
+    };
+    return CreateEngine(environment);
+}
+
+CKernelImpl::CKernelImpl(const std::string& kernelFolder, bool creationFlag) : m_kernelFolder(kernelFolder)
+{
+    RecomputePaths();
+    m_services = counted_ref<CKernelServicesImpl>(new CKernelServicesImpl(this, creationFlag));
+    m_instanceID = m_services->NewInstanceID();
+    if (!GetModuleInstance())
+        throw CLogicExceptionImpl("%s", MESSAGE_STATIC_DATA_NOT_INITIALIZED);
+    DefineKernelProperties();
+    try {
+        LoadKernelProperties(nullptr);
+    } catch (const IException&) {
+    }
+    try {
+        LoadCatalogProperties(nullptr);
+    } catch (const IException&) {
+    }
+}
+
+CKernelImpl::~CKernelImpl()
+{
+    try {
+        Deinitialize();
+    } catch (const IException& e) {
+        std::cerr << "Qevra kernel: " << e.GetDescription() << '\n';
+    }
+}
+
+// ---- Reference counting ---------------------------------------------------------------
+
+void CKernelImpl::Destroy()
+{
+    if (m_count.load() == 0) {
+        delete this;
+        return;
+    }
+    // Engines and patches still hold the kernel: deleting it now would leave
+    // them with a dangling pointer. The last Release deletes it.
+    const std::string text = "The Qevra kernel was destroyed while " + std::to_string(m_count.load()) +
+                             " references to it were held; it is deleted when the last one is released";
+    if (ILogger* logger = m_services->GetLogger())
+        LogErrorText(logger, text);
+    else
+        std::cerr << text << '\n';
+}
+
+std::int32_t CKernelImpl::AddRef() { return m_count.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+std::int32_t CKernelImpl::Release()
+{
+    const std::int32_t count = m_count.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (count == 0)
+        delete this;
+    return count;
+}
+
+// ---- Folders and properties -------------------------------------------------------------
+
+void CKernelImpl::RecomputePaths() { m_lockFilePath = Joined(m_kernelFolder, REGISTRATION_LOCK_FILE); }
+
+void CKernelImpl::SetKernelFolder(const char* folder)
+{
+    m_kernelFolder = TextOf(folder);
+    RecomputePaths();
+}
+
+void CKernelImpl::RefreshAbortTimeout() { m_abortTimeout = Qev::GetAbortTimeout(m_services.get()); }
+
+void CKernelImpl::DefineKernelProperties()
+{
+    Qev::DefineKernelProperties(*m_services.get());
+    RefreshAbortTimeout();
+}
+
+void CKernelImpl::LoadKernelProperties(const char* file)
+{
+    Qev::LoadKernelProperties(*m_services.get(), ResolveKernelFile(m_kernelFolder, file, KERNEL_PROPERTIES_FILE));
+    RefreshAbortTimeout();
+}
+
+void CKernelImpl::SaveKernelProperties(const char* file)
+{
+    Qev::SaveKernelProperties(*m_services.get(), ResolveKernelFile(m_kernelFolder, file, KERNEL_PROPERTIES_FILE));
+}
+
+void CKernelImpl::LoadCatalogProperties(const char* file)
+{
+    m_catalogProperties =
+        Qev::LoadCatalogProperties(ResolveKernelFile(m_kernelFolder, file, CATALOG_PROPERTIES_FILE));
+}
+
+void CKernelImpl::SaveCatalogProperties(const char* file)
+{
+    Qev::SaveCatalogProperties(m_catalogProperties, ResolveKernelFile(m_kernelFolder, file, CATALOG_PROPERTIES_FILE));
+}
+
+// ---- Initialize and Deinitialize ---------------------------------------------------------
+
+void CKernelImpl::Report(std::int32_t level, const std::string& text)
+{
+    if (CEventDispatcherImpl* dispatcher = m_services->GetKernelEventDispatcher())
+        dispatcher->FireMessage(this, level, text.c_str());
+}
+
+CatalogKernel CKernelImpl::CatalogContext()
+{
+    return {m_services.get(), m_services->GetKernelEventDispatcher(), this};
+}
+
+void CKernelImpl::StartApplicationWindow(HWND window)
+{
+    if (!window) {
+        m_appWindowThread = StartAppWndThread(m_abortTimeout);
+        window = m_appWindowThread->GetWindow();
+    }
+    m_services->SetMainWindow(window);
+}
+
+void CKernelImpl::LoadCatalogModules(std::int32_t flags)
+{
+    CKernelServicesImpl::CatalogCollection& catalogs = *m_services->GetCatalogs();
+    const CatalogKernel context = CatalogContext();
+    if (flags & KERNEL_INIT_OLDER_CATALOG_MODULES) {
+        LoadOlderCatalogModules(context, m_kernelFolder,
+                                GetPropertyText(*m_services.get(), KERNEL_PROPERTY_SET, "minimum_sdk_version"),
+                                m_olderModules);
+        for (const counted_ref<ICatalog>& catalog : m_olderModules.catalogs)
+            catalogs.Add(catalog.get());
+    }
+    if (flags & KERNEL_INIT_CATALOG_LIST)
+        for (const counted_ref<CUserCatalogImpl>& catalog : LoadUserCatalogs(context, m_catalogsFolder))
+            catalogs.Add(catalog.get());
+}
+
+void CKernelImpl::Initialize(HWND window, std::int32_t flags)
+{
+    // A second set of catalogs, threads and outputs over the first would leak
+    // them: one Initialize per Deinitialize.
+    if (m_initialized)
+        throw CLogicExceptionImpl("The kernel is already initialized.\n");
+    m_initialized = true;
+    if (m_kernelFolder.empty()) {
+        m_kernelFolder = tqc::GetModuleFolderPath(GetModuleInstance()).string();
+        RecomputePaths();
+    }
+    CKernelServicesImpl& services = *m_services.get();
+    OBJECT_CREATIONCTX context;
+
+    MakeCreationContext(&context, &services, nullptr);
+    services.SetProfiler(Created(new CProfilerImpl(&context)));
+
+    MakeCreationContext(&context, &services, nullptr);
+    auto* logger = Created(new CLoggerImpl(&context));
+    services.SetLogger(logger);
+
+    MakeCreationContext(&context, &services, nullptr);
+    auto* dispatcher = Created(new CEventDispatcherImpl(&context));
+    services.SetKernelEventDispatcher(dispatcher);
+    dispatcher->SetMessageLogger(logger);
+
+    logger->Configure(services, m_kernelFolder);
+    LogInfo(&services, MESSAGE_KERNEL_INITIALIZED);
+
+    std::string lockError;
+    if (!EnsureRegistrationLockFile(m_lockFilePath, &lockError)) {
+        char text[512];
+        std::snprintf(text, sizeof text, MESSAGE_LOCK_FILE_NOT_CREATED, m_lockFilePath.c_str(), lockError.c_str());
+        LogWarning(&services, text);
+    }
+
+    StartApplicationWindow(window);
+
+    m_catalogsFolder = PrepareCatalogsFolder(m_kernelFolder);
+    const std::string patchesFolder = GetPropertyText(services, KERNEL_PROPERTY_SET, "rcf_server_patches_folder");
+    m_remotePatchesFolder = patchesFolder.empty() ? m_kernelFolder : patchesFolder;
+
+    auto* kernelCatalog = Created(new CKernelCatalogImpl(&services, this, m_abortTimeout));
+    services.SetKernelCatalog(kernelCatalog);
+    services.GetCatalogs()->Add(kernelCatalog);
+
+    LoadCatalogModules(flags);
+
+    ApplyCatalogProperties(m_catalogProperties, [&](const std::string& catalogID) -> IPropertyContainer* {
+        CKernelServicesImpl::CatalogCollection& catalogs = *services.GetCatalogs();
+        return catalogs.Contains(catalogID.c_str()) ? catalogs.GetByID(catalogID.c_str()) : nullptr;
+    });
+
+    if (!(flags & KERNEL_INIT_KEEP_DEVICE_MAP))
+        services.ResetDeviceMap(m_kernelFolder);
+
+    if (services.GetDefaultPatchStorageCatalogID().empty() || services.GetDefaultPatchStorageClassID().empty())
+        Report(MESSAGE_LEVEL_WARNING, MESSAGE_NO_DEFAULT_PATCH_STORAGE);
+
+    // The remote-control server is not part of this kernel yet. When it is, it
+    // starts only when the kernel property "rcf_server" is true and the flag
+    // KERNEL_INIT_NO_REMOTE_SERVER is absent: it opens a control port.
+}
+
+void CKernelImpl::Deinitialize()
+{
+    m_initialized = false;
+    CKernelServicesImpl& services = *m_services.get();
+    services.SetProfiler(nullptr);
+    services.ReleaseSharedDevices();
+    services.ClearDeviceMap();
+    services.GetCatalogs()->Clear();
+    // Converter ids found in the catalogs just removed must not answer later searches.
+    services.ClearConverterMemos();
+    m_appWindowThread.reset();
+    services.SetKernelCatalog(nullptr);
+    services.SetMainWindow(nullptr);
+    services.SetKernelEventDispatcher(nullptr);
+    if (services.GetLogger())
+        LogInfo(&services, MESSAGE_KERNEL_SHUTDOWN);
+    services.SetLogger(nullptr);
+    m_olderModules = {};
+}
+
+// ---- Patches, engines, modules, devices ------------------------------------------------
+
+IPatch* CKernelImpl::CreatePatch() { return Created(new CPatchImpl(m_services.get(), this)); }
+
+IEngine* CKernelImpl::CreateEngine() { return Created(CreateKernelEngine(*this)); }
+
+IError* CKernelImpl::RegisterModule(const char* path)
+{
+    return Qev::RegisterModule(TextOf(path), {m_lockFilePath, m_catalogsFolder},
+                               {&CUserCatalogImpl::RegisterModule, std::bind_front(&AddOlderCatalogModule, m_kernelFolder)});
+}
+
+IError* CKernelImpl::UnregisterModule(const char* path)
+{
+    return Qev::UnregisterModule(
+        TextOf(path), {m_lockFilePath, m_catalogsFolder},
+        {&CUserCatalogImpl::UnregisterModule, std::bind_front(&RemoveOlderCatalogModule, m_kernelFolder)});
+}
+
+IDeviceMapper* CKernelImpl::GetDeviceMapper() { return &m_services->GetDeviceMapper(); }
+
+void CKernelImpl::SaveDeviceMap() { m_services->SaveDeviceMap(m_kernelFolder); }
+
+}  // namespace Qev

@@ -1,0 +1,102 @@
+#pragma once
+// The kernel object: the root of everything a host does with the system. It
+// owns the kernel services, initialises the profiler, the logger, the event
+// dispatcher, the application window, the kernel catalog and the catalog
+// modules of the kernel folder in a fixed order, and takes them down again in
+// the reverse order of need.
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "kernel/catalogs/older_catalog_modules.h"
+#include "kernel/core/app_window_thread.h"
+#include "kernel/core/counted_ref.h"
+#include "kernel/core/kernel_properties.h"
+#include "kernel/core/kernel_services_impl.h"
+#include "qev/IKernel.h"
+#include "qev/IObject.h"
+
+namespace Qev {
+
+class CKernelImpl final : public IKernel, public IObject {
+public:
+    // Defines the kernel properties and reads both property files of the kernel
+    // folder (failures are silent). Before the kernel library's start-up has
+    // run, throws the logic exception of message 336.
+    CKernelImpl(const std::string& kernelFolder, bool creationFlag);
+    ~CKernelImpl() override;
+    CKernelImpl(const CKernelImpl&) = delete;
+    CKernelImpl& operator=(const CKernelImpl&) = delete;
+
+    // ---- Reference counting (both sub-interfaces share one count) -----------------
+    // With references outstanding the deletion waits for the last Release, and
+    // the early call is logged as an error.
+    void Destroy() override;
+    std::int32_t AddRef() override;
+    std::int32_t Release() override;
+
+    // ---- IEventSource ----------------------------------------------------------------
+    void SetEventSourceParent(IEventSource* parent) override { m_eventSourceParent = parent; }
+    IEventSource* GetEventSourceParent() override { return m_eventSourceParent; }
+    const IEventSource* GetEventSourceParent() const override { return m_eventSourceParent; }
+
+    // ---- IKernel ---------------------------------------------------------------------
+    void SetKernelFolder(const char* folder) override;
+    const char* GetKernelFolder() const override { return m_kernelFolder.c_str(); }
+    // Once until the next Deinitialize (a second call throws a logic exception).
+    void Initialize(HWND window, std::int32_t flags) override;
+    void Deinitialize() override;
+    IPatch* CreatePatch() override;
+    IEngine* CreateEngine() override;
+    IError* RegisterModule(const char* path) override;
+    IError* UnregisterModule(const char* path) override;
+    IKernelServices* GetKernelServices() override { return m_services.get(); }
+    const IKernelServices* GetKernelServices() const override { return m_services.get(); }
+    IDeviceMapper* GetDeviceMapper() override;
+    void SaveDeviceMap() override;
+    void LoadKernelProperties(const char* file) override;
+    void DefineKernelProperties() override;
+    void SaveKernelProperties(const char* file) override;
+    void LoadCatalogProperties(const char* file) override;
+    void SaveCatalogProperties(const char* file) override;
+
+    // ---- IObject: the source of the kernel's own notices ---------------------------
+    void DeleteInstance() override { Destroy(); }
+    INST_ID GetInstanceID() const override { return m_instanceID; }
+    IObjectClass* GetClass() override { return nullptr; }
+    const IObjectClass* GetClass() const override { return nullptr; }
+
+    CKernelServicesImpl& Services() const { return *m_services.get(); }
+    const std::string& GetCatalogsFolder() const { return m_catalogsFolder; }
+    const std::string& GetRemotePatchesFolder() const { return m_remotePatchesFolder; }
+    TIME GetAbortTimeout() const { return m_abortTimeout; }
+
+private:
+    void RecomputePaths();
+    void RefreshAbortTimeout();
+    // Fires a Message event with the kernel as source (dropped before Initialize).
+    void Report(std::int32_t level, const std::string& text);
+    CatalogKernel CatalogContext();
+    void LoadCatalogModules(std::int32_t flags);
+    void StartApplicationWindow(HWND window);
+
+    OlderCatalogModules m_olderModules;
+    std::string m_kernelFolder;
+    std::string m_catalogsFolder;
+    std::string m_remotePatchesFolder;
+    std::string m_lockFilePath;
+    counted_ref<CKernelServicesImpl> m_services;
+    std::unique_ptr<CAppWndThread> m_appWindowThread;
+    TIME m_abortTimeout = 0;
+    CatalogPropertyMap m_catalogProperties;
+    IEventSource* m_eventSourceParent = nullptr;
+    INST_ID m_instanceID = 0;
+    bool m_initialized = false;
+    std::atomic<std::int32_t> m_count{0};
+};
+
+// Makes the engines of the kernel (one place, so that the engine
+// implementation is chosen once).
+IEngine* CreateKernelEngine(CKernelImpl& kernel);
+
+}  // namespace Qev

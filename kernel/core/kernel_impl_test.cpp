@@ -1,0 +1,223 @@
+#include "kernel/core/kernel_impl.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "common/files/xml_settings.h"
+#include "kernel/core/event_dispatcher_impl.h"
+#include "kernel/core/testing/fake_objects.h"
+#include "kernel/objects/module.h"
+#include "qev/IScalarDatatypes.h"
+
+namespace Qev {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The kernel library's start-up, as this program stands in for it.
+class KernelStart : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        InitModule(GetThisModuleHandle(), "kernel");
+        tqc::XmlInitialize();
+    }
+};
+const auto* const g_start = ::testing::AddGlobalTestEnvironment(new KernelStart);
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class KernelTest : public ::testing::Test {
+protected:
+    KernelTest()
+        : folder(fs::temp_directory_path() /
+                 ("qev_kernel_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+    {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    ~KernelTest() override { fs::remove_all(folder); }
+
+    counted_ref<CKernelImpl> NewKernel() { return counted_ref<CKernelImpl>(new CKernelImpl(folder.string(), false)); }
+    std::string Log() const
+    {
+        std::string log;
+        if (fs::exists(folder / "log"))
+            for (const auto& entry : fs::directory_iterator(folder / "log"))
+                log += ReadFile(entry.path());
+        return log;
+    }
+    std::vector<std::string> CatalogIDs(CKernelImpl& kernel) const
+    {
+        std::vector<std::string> ids;
+        auto& catalogs = *kernel.Services().GetCatalogs();
+        for (std::int32_t i = 0; i < catalogs.GetCount(); ++i)
+            ids.push_back(catalogs.GetAt(i)->GetID());
+        return ids;
+    }
+
+    fs::path folder;
+};
+
+TEST_F(KernelTest, WithoutTheLibraryStartUpNoKernelIsMade)
+{
+    const HINSTANCE instance = GetModuleInstance();
+    ClearModuleInstance();
+    EXPECT_EQ(testing::ExceptionText([&] { NewKernel(); }), "Static data has not been initialized.\n");
+    InitModule(instance, "kernel");
+}
+
+TEST_F(KernelTest, InitializeAndDeinitializeInTheirOrder)
+{
+    auto kernel = NewKernel();
+    CKernelServicesImpl& services = kernel->Services();
+    // Property files were looked for in the folder and the defaults defined.
+    EXPECT_EQ(GetPropertyText(services, KERNEL_PROPERTY_SET, "max_conversion_depth"), "3");
+    EXPECT_EQ(services.GetLogger(), nullptr);
+
+    kernel->Initialize(nullptr, KERNEL_INIT_KEEP_DEVICE_MAP | KERNEL_INIT_NO_REMOTE_SERVER);
+    EXPECT_NE(services.GetKernelProfiler(), nullptr);
+    EXPECT_NE(services.GetLogger(), nullptr);
+    ASSERT_NE(services.GetKernelEventDispatcher(), nullptr);
+    EXPECT_NE(services.GetMainWindow(), nullptr);  // the kernel's own hidden window
+    EXPECT_TRUE(fs::exists(folder / "modules_registration_lock_file.lck"));
+    EXPECT_TRUE(fs::is_directory(folder / "Catalogs"));
+    EXPECT_EQ(kernel->GetCatalogsFolder(), (folder / "Catalogs").string());
+    EXPECT_EQ(kernel->GetRemotePatchesFolder(), folder.string());
+    EXPECT_EQ(CatalogIDs(*kernel.get()), std::vector<std::string>{"kernel"});
+    EXPECT_EQ(services.GetKernelCatalog(), services.GetCatalogs()->GetAt(0));
+    EXPECT_EQ(testing::ExceptionText([&] { kernel->Initialize(nullptr, 0); }), "The kernel is already initialized.\n");
+
+    kernel->Deinitialize();
+    EXPECT_EQ(services.GetLogger(), nullptr);
+    EXPECT_EQ(services.GetKernelEventDispatcher(), nullptr);
+    EXPECT_EQ(services.GetKernelCatalog(), nullptr);
+    EXPECT_EQ(services.GetMainWindow(), nullptr);
+    EXPECT_EQ(services.GetCatalogs()->GetCount(), 0);
+
+    // The log: start line, the dispatcher's Message for the missing default
+    // patch storage (the defaults name ("base", "qevx"): no warning), end line.
+    const std::string log = Log();
+    const auto started = log.find("The Qevra kernel has been initialized");
+    const auto ended = log.find("The Qevra kernel has been shutdown");
+    ASSERT_NE(started, std::string::npos) << log;
+    ASSERT_NE(ended, std::string::npos) << log;
+    EXPECT_LT(started, ended);
+    EXPECT_EQ(log.find("No default patch storage found"), std::string::npos);
+}
+
+TEST_F(KernelTest, AGivenWindowIsUsedAndAMissingDefaultStorageIsReported)
+{
+    auto kernel = NewKernel();
+    kernel->Services().SetPropertyString(KERNEL_PROPERTY_SET, "default_patch_storage_class_id", "");
+    int window = 0;
+    const HWND given = reinterpret_cast<HWND>(&window);
+    kernel->Initialize(given, KERNEL_INIT_KEEP_DEVICE_MAP | KERNEL_INIT_NO_REMOTE_SERVER);
+    EXPECT_EQ(kernel->Services().GetMainWindow(), given);
+    kernel->Deinitialize();
+    EXPECT_NE(Log().find("No default patch storage found. Load/save operations and copy/paste operation might fail"),
+              std::string::npos);
+}
+
+TEST_F(KernelTest, DeinitializeWithoutInitializeIsHarmless)
+{
+    auto kernel = NewKernel();
+    kernel->Deinitialize();
+    kernel->Deinitialize();
+    EXPECT_FALSE(fs::exists(folder / "log"));
+}
+
+TEST_F(KernelTest, OlderModulesWithoutTheirListAndTheDeviceMap)
+{
+    auto kernel = NewKernel();
+    // No catalog_factories.qevl: an empty list. The device map is reloaded
+    // (flag 0x40 absent) from a folder that has none.
+    kernel->Initialize(nullptr, KERNEL_INIT_OLDER_CATALOG_MODULES | KERNEL_INIT_NO_REMOTE_SERVER);
+    EXPECT_EQ(CatalogIDs(*kernel.get()), std::vector<std::string>{"kernel"});
+    kernel->SaveDeviceMap();
+    EXPECT_TRUE(fs::exists(folder / "device_map.qevl"));
+    kernel->Deinitialize();
+}
+
+TEST_F(KernelTest, PropertiesAreSavedAndReadBackThroughTheKernel)
+{
+    {
+        auto kernel = NewKernel();
+        kernel->Services().SetPropertyInt(KERNEL_PROPERTY_SET, "max_conversion_depth", 5);
+        kernel->SaveKernelProperties(nullptr);
+    }
+    EXPECT_TRUE(fs::exists(folder / "kernel_properties.qevl"));
+    auto kernel = NewKernel();  // reads the file of its folder
+    EXPECT_EQ(GetPropertyText(kernel->Services(), KERNEL_PROPERTY_SET, "max_conversion_depth"), "5");
+}
+
+TEST_F(KernelTest, RegisteredModuleIsLoadedFromItsCacheAndMakesItsBlocks)
+{
+    const std::string module = QEV_CATALOG_FIXTURE_DIR "/catalog_demo_a.so";
+    {
+        auto registrar = NewKernel();
+        registrar->Initialize(nullptr, KERNEL_INIT_KEEP_DEVICE_MAP | KERNEL_INIT_NO_REMOTE_SERVER);
+        IError* error = registrar->RegisterModule(module.c_str());
+        EXPECT_EQ(error, nullptr) << (error ? error->GetDescription() : "");
+        if (error)
+            error->Release();
+        registrar->Deinitialize();
+    }
+    ASSERT_TRUE(fs::exists(folder / "Catalogs" / "catalogs.qevl"));
+
+    auto kernel = NewKernel();
+    kernel->Initialize(nullptr, KERNEL_INIT_OLDER_CATALOG_MODULES | KERNEL_INIT_CATALOG_LIST);
+    EXPECT_EQ(CatalogIDs(*kernel.get()), (std::vector<std::string>{"kernel", "demo"}));
+
+    void* loaded = dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(loaded, nullptr);  // bound by the catalog
+    auto destroyed = reinterpret_cast<int (*)()>(dlsym(loaded, "fixture_destroyed_count"));
+    dlclose(loaded);
+    ASSERT_NE(destroyed, nullptr);
+
+    CKernelServicesImpl& services = kernel->Services();
+    IBlock* block = services.CreateBlock("demo", "counter");
+    ASSERT_NE(block, nullptr);
+    EXPECT_STREQ(services.GetClassCatalogID(block->GetClass()), "demo");
+    const int before = destroyed();
+    services.DestroyObject(block);  // in the module that made it
+    EXPECT_EQ(destroyed(), before + 1);
+
+    // Unregistered, the module's classes leave the cache.
+    IError* error = kernel->UnregisterModule(module.c_str());
+    EXPECT_EQ(error, nullptr) << (error ? error->GetDescription() : "");
+    if (error)
+        error->Release();
+    kernel->Deinitialize();
+}
+
+TEST_F(KernelTest, DestroyWithReferencesHeldIsLoggedAndDeferred)
+{
+    auto* kernel = new CKernelImpl(folder.string(), false);
+    kernel->AddRef();
+    kernel->Initialize(nullptr, KERNEL_INIT_KEEP_DEVICE_MAP | KERNEL_INIT_NO_REMOTE_SERVER);
+    kernel->Destroy();
+    EXPECT_NE(kernel->GetKernelServices(), nullptr);  // still alive
+    kernel->Release();  // deleted here, de-initialising itself first
+    const std::string log = Log();
+    EXPECT_NE(log.find("The Qevra kernel was destroyed while 1 references to it were held"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("The Qevra kernel has been shutdown"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace Qev

@@ -1,0 +1,94 @@
+#include "kernel/library/kernel_module.h"
+
+#include <array>
+#include <span>
+
+#include "common/files/xml_settings.h"
+#include "kernel/blocks/block_messages.h"
+#include "kernel/catalogs/catalog_messages.h"
+#include "kernel/core/core_messages.h"
+#include "kernel/core/kernel_impl.h"
+#include "kernel/datatypes/datatype_messages.h"
+#include "kernel/objects/exception_impl.h"
+#include "kernel/objects/module.h"
+#include "kernel/objects/module_shutdown.h"
+#include "kernel/patch/patch_messages.h"
+
+namespace Qev {
+
+namespace {
+
+template <const tqc::StringTableEntry* (*entries)(std::size_t&) noexcept>
+std::span<const tqc::StringTableEntry> TableOf()
+{
+    std::size_t count = 0;
+    const tqc::StringTableEntry* first = entries(count);
+    return {first, count};
+}
+
+// The tables of the kernel's parts, searched in this order.
+const std::array<std::span<const tqc::StringTableEntry>, 5>& KernelStringTables()
+{
+    static const std::array<std::span<const tqc::StringTableEntry>, 5> tables{
+        CoreStringTableEntries(),
+        CatalogStringTableEntries(),
+        TableOf<&datatype_messages::Entries>(),
+        TableOf<&patch_messages::Entries>(),
+        TableOf<&block_messages::Entries>(),
+    };
+    return tables;
+}
+
+// Made on first use: the start-up runs before the library's static objects.
+KernelModuleStart& StartState()
+{
+    static KernelModuleStart start;
+    return start;
+}
+
+// Runs when the library is loaded, before its static objects are made.
+__attribute__((constructor(101))) void AttachKernelModule()
+{
+    if (!InitModule(GetThisModuleHandle(), "kernel"))
+        return;
+    SetModuleStringTable(&LookUpKernelString);
+    try {
+        tqc::XmlInitialize();
+        StartState().xmlReady = true;
+    } catch (const std::exception& e) {
+        StartState().xmlError = e.what();
+    } catch (...) {
+        StartState().xmlError = "unknown failure";
+    }
+}
+
+// The string-table registry is this library's own (the common library is
+// compiled into every module) and may already be gone at process exit: the
+// table is not unregistered.
+__attribute__((destructor)) void DetachKernelModule()
+{
+    if (StartState().xmlReady)
+        tqc::XmlTerminate();
+    TerminateModule();
+}
+
+}  // namespace
+
+const char* LookUpKernelString(unsigned id, std::uint16_t language)
+{
+    for (const auto& table : KernelStringTables())
+        if (const char* text = tqc::FindStringEntry(table.data(), table.size(), id, language))
+            return text;
+    return nullptr;
+}
+
+const KernelModuleStart& GetKernelModuleStart() { return StartState(); }
+
+IKernel* CreateKernel(const char* kernelFolder, bool flag, const KernelModuleStart& start)
+{
+    if (!start.xmlReady)
+        throw CLogicExceptionImpl("The XML parser could not be initialised: %s\n", start.xmlError.c_str());
+    return new CKernelImpl(kernelFolder ? kernelFolder : "", flag);
+}
+
+}  // namespace Qev
