@@ -117,13 +117,15 @@ TEST_F(BangGeneratorTest, ShiftAFiresEveryListenerAndIsSwallowedOnce)
     EXPECT_EQ(fixture.engine.requests, 3);
 }
 
-TEST_F(BangGeneratorTest, SystemKeysWithoutTheKeyLibraryFailInit)
+// Without a host window nothing could deliver system keys: Init says so.
+TEST_F(BangGeneratorTest, SystemKeysWithoutAHostWindowFailInit)
 {
     IBlockOperations* block = fixture.Make("bang_generator");
     ASSERT_TRUE(fixture.SetParameter(block, "system-key_press", "1"));
     fixture.ClearEvents();
     EXPECT_FALSE(fixture.Prepare(block));
-    EXPECT_FALSE(fixture.Messages(MESSAGE_LEVEL_CRITICAL_ERROR).empty());
+    EXPECT_EQ(fixture.Messages(MESSAGE_LEVEL_ERROR).front(),
+              "Failed to inititialize the output bang datatype instance.\n\"Failed to install a keyboard hook.\".\n");
     fixture.ClearEvents();
     // The other sources still work.
     ASSERT_TRUE(fixture.SetParameter(block, "system-key_press", "0"));

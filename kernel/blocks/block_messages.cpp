@@ -15,10 +15,27 @@ constexpr std::uint16_t kEnglish = LANGUAGE_ENGLISH;
 
 // Sorted by id.
 constexpr tqc::StringTableEntry kEntries[] = {
+    {117, kEnglish,
+     "A block which stores an array of datatypes. At each activation it may write the input into the element at "
+     "the write position and copy the element at the read position to the output, in the order chosen by "
+     "\"Read/Write Priority\"; positions outside the array are wrapped, bounded or ignored as the two "
+     "position modes say."},
     {1045, kEnglish, "Continuous output"},
     {1046, kEnglish, QEV_CONTINUOUS_TEXT},
     {1047, kEnglish, "Continuous output"},
     {1048, kEnglish, QEV_CONTINUOUS_TEXT},
+    {1054, kEnglish,
+     "Init method invoked for a block stub (kernel object). The block cannot this run as the stub is simply a "
+     "placeholder for the original block.\n"},
+    {1055, kEnglish,
+     "Execute method invoked for a block stub (kernel object). The block cannot this run as the stub is simply a "
+     "placeholder for the original block.\n"},
+    {1056, kEnglish,
+     "OnChangingParameter method invoked for a block stub (kernel object). The parameter will be allowed to change; "
+     "however, the correctness of the new signature cannot be confirmed.\n"},
+    {1057, kEnglish, "BlockPlaceHolder"},
+    {1058, kEnglish, "Replaces one block that, for any reason, could not be instantiated.\n"},
+    {1059, kEnglish, "DataStructures"},
     {1060, kEnglish, "BangGenerator"},
     {1061, kEnglish, "Bang generator (kernel catalog)"},
     {1106, kEnglish, "Matrix"},
@@ -41,6 +58,14 @@ constexpr tqc::StringTableEntry kEntries[] = {
      "Input has not been connected: every input must be linked."},
     {1266, kEnglish, QEV_CONTINUOUS_TEXT},
     {1267, kEnglish, "Continuous output"},
+    {1297, kEnglish,
+     "Let one choose which inputs is copied to the unique output.\n"
+     "---REMARKS---\n"
+     "Inputs must be of the same type.\n"
+     "--- ERROR AND WARNING MESSAGE ---\n"
+     "The input of the block is NULL: the input is disconnected or its block is excluded from execution.\n"
+     "Input types are different: the inputs must carry datatypes of the same class.\n"
+     "Input types are of the same type but have been initialized with different caracteristics."},
     {1554, kEnglish, "Continuous output"},
     {1558, kEnglish,
      "If true, the block is activated event when the selector parameter changes value, even if the input is not "
@@ -53,6 +78,8 @@ constexpr tqc::StringTableEntry kEntries[] = {
      "Input types are different: the inputs must carry datatypes of the same class.\n"
      "Input types are of the same type but have been initialized with different caracteristics.\n"
      "Input has not been connected: every input must be linked."},
+    {1679, kEnglish, "Continuous output"},
+    {1683, kEnglish, QEV_CONTINUOUS_TEXT},
     {6019, kEnglish, "Value"},
     {6020, kEnglish, "Value"},
     {6021, kEnglish, "Value"},
@@ -96,10 +123,15 @@ constexpr tqc::StringTableEntry kEntries[] = {
     {6106, kEnglish, "Value"},
     {6107, kEnglish, "Value"},
     {6108, kEnglish, "Value"},
+    {6120, kEnglish, "Initialization of the ExtractTime block failed. The following exception was encountered: %s"},
     {6197, kEnglish, "Value"},
     {6198, kEnglish, "Value"},
     {6199, kEnglish, "Value"},
     {6200, kEnglish, "Value"},
+    {6201, kEnglish, "Value"},
+    {6202, kEnglish, "Value"},
+    {6203, kEnglish, "A block which enables communication between the container patch and the contained subpatch"},
+    {6204, kEnglish, "Value"},
     {6211, kEnglish, "Input Value"},
     {6212, kEnglish, "Input value of the constant."},
     {6213, kEnglish, "Continuous output"},

@@ -22,11 +22,14 @@ inline constexpr generator_texts kIntConstGeneratorTexts{6211, 6212, 6213, 6214,
 inline constexpr generator_texts kDoubleConstGeneratorTexts{6221, 6222, 6223, 6224, 6225, 6226};
 inline constexpr generator_texts kBoolGeneratorTexts{6108, 6107, 1267, 1266, 6106, 6105};
 inline constexpr generator_texts kTimeGeneratorTexts{6200, 6199, 1554, 1558, 6198, 6197};
+inline constexpr generator_texts kStringGeneratorTexts{6204, 6203, 1679, 1683, 6202, 6201};
 inline constexpr generator_texts kDoubleMatrixGeneratorTexts{1106, 1107, 1136, 1135, 1109, 1109};
 inline constexpr generator_texts kIntMatrixGeneratorTexts{1126, 1125, 1133, 1134, 1131, 1131};
 
 enum : int {
+    kVectorDescription = 117,
     kArithOpDescription = 1169,
+    kInputSelectorDescription = 1297,
     kLogicalOpDescription = 1582,
 };
 

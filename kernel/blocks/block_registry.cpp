@@ -6,20 +6,31 @@
 #include "kernel/blocks/arith_op.h"
 #include "kernel/blocks/bang_generator.h"
 #include "kernel/blocks/block_messages.h"
+#include "kernel/blocks/block_placeholder.h"
 #include "kernel/blocks/datatype_generator.h"
+#include "kernel/blocks/date_generator.h"
+#include "kernel/blocks/delay_block.h"
+#include "kernel/blocks/extract_time.h"
+#include "kernel/blocks/get_current_time.h"
+#include "kernel/blocks/input_selector.h"
 #include "kernel/blocks/compare_with_value.h"
 #include "kernel/blocks/comparison_op.h"
 #include "kernel/blocks/logical_op.h"
 #include "kernel/blocks/monadic_op.h"
+#include "kernel/blocks/moving_arith_op.h"
 #include "kernel/blocks/sample_rate_limiter.h"
 #include "kernel/blocks/scalar_arith_op.h"
 #include "kernel/blocks/output_selector.h"
 #include "kernel/blocks/queue_block.h"
 #include "kernel/blocks/scalar_logical_op.h"
 #include "kernel/blocks/snapshot.h"
+#include "kernel/blocks/special_folder.h"
+#include "kernel/blocks/string_generator.h"
 #include "kernel/blocks/switch_block.h"
 #include "kernel/blocks/threshold_op.h"
+#include "kernel/blocks/vector_block.h"
 #include "kernel/blocks/wait_all_inputs.h"
+#include "kernel/blocks/weighted_sum.h"
 
 namespace Qev {
 
@@ -50,6 +61,8 @@ const kernel_block_registration kBlocks[] = {
      &AllocateBlock<CDoubleMatrixGeneratorImpl>},
     {"intmatrix_generator", "Int matrix generator", kMatrixGeneratorText, 0, kMatrixGenerators, 155,
      &AllocateBlock<CIntMatrixGeneratorImpl>},
+    {"string_generator", "StringGenerator", "Generates string values", 0, "String.Generator", 1585,
+     &AllocateBlock<CStringGeneratorImpl>},
     {"bang_generator", "BangGenerator", "Bang generator", 0, "FlowAndControlStructures", 144,
      &AllocateBlock<CBangGeneratorImpl>},
     {"scalar_arith_op_double", "ScalarArithmeticOperation - double",
@@ -83,6 +96,13 @@ const kernel_block_registration kBlocks[] = {
     {"scalar_logical_op", "ScalarLogicalOperation",
      "Perform a logical operation between the input datatype and a scalar value specified as a parameter.", 0,
      kOperations, 213, &AllocateBlock<CScalarLogicalOpImpl>},
+    {"moving_arith_op", "MovingArithmetic",
+     "Perform an arithmetic operation where on operand is fixed and stored into the block,whereas the other is the "
+     "changing input. Thus, it can be used to compute, for example, cumulative values.",
+     0, kOperations, 263, &AllocateBlock<CMovingArithOpImpl>},
+    {"weighted_sum", "Weighted sum",
+     "Compute the wheighted sum of input datatypes. See parameter description for more informations.", 0,
+     kOperations, 258, &AllocateBlock<CWeightedSumImpl>},
     {"snapshot", "Snapshot",
      "Store in an internal memory the value of input after that \"load\" parameter is changed.", 0,
      "DataStructures", 255, &AllocateBlock<CSnapshotImpl>},
@@ -92,12 +112,32 @@ const kernel_block_registration kBlocks[] = {
      &AllocateBlock<CQueueImpl>},
     {"wait_all_inputs_changed", "Wait all inputs changed", "Wait for all inputs to be changed.", 0,
      "FlowAndControlStructures", 248, &AllocateBlock<CAllInputsChangedImpl>},
+    {"input_selector", "Input selector", nullptr, block_messages::kInputSelectorDescription,
+     "FlowAndControlStructures", 251, &AllocateBlock<CInputSelectorImpl>},
+    {"delay", "Delay", "Delays the input datatype of given amount of time. The time is expressed in milliseconds.", 0,
+     "FlowAndControlStructures", 250, &AllocateBlock<CDelayImpl>},
+    {"vector", "Vector", nullptr, block_messages::kVectorDescription, "DataStructures", 1666,
+     &AllocateBlock<CVectorImpl>},
     {"output_selector", "Output selector", "Let one choose which of the outputs is the active one.", 0,
      "FlowAndControlStructures", 253, &AllocateBlock<COutputSelectorImpl>},
     {"threshold_op_double", "ThresholdOperation - double", kThresholdText, 0, kOperations, 211,
      &AllocateBlock<CScalarThresholdOpDoubleImpl>},
     {"threshold_op_int", "ThresholdOperation - int", kThresholdText, 0, kOperations, 207,
      &AllocateBlock<CScalarThresholdOpIntImpl>},
+    {kBlockPlaceholderClassID, "BlockPlaceHolder",
+     "Replaces one block that, for any reason, could not be instantiated.\n", 0, "DataStructures", 145,
+     &AllocateBlock<CBlockPlaceHolderImpl>},
+    {"date_generator", "DatetimeGenerator", "Datetime Generator", 0, "TimeAndDate.Generator", 1659,
+     &AllocateBlock<CDateGeneratorImpl>},
+    {"get_current_time", "GetCurrentTime", "Gets the value of the current time from the clock", 0,
+     "TimeAndDate.Processing", 1665, &AllocateBlock<CGetCurrentTimeImpl>},
+    {"extract_time", "TimeExtraction",
+     "Extract the CreationTime, PresentationTime, Duration, MediaTime, MediaDuration, RemainingTime of the input.",
+     0, "TimeAndDate.Processing", 176, &AllocateBlock<CExtractTimeImpl>},
+    {"get_special_folder", "GetSpecialFolder",
+     "Extracts the value of some special Qevra folder, e.g., the folder where the kernel is installed, or the folder "
+     "where the patch was saved.",
+     0, "Filesystem", 1664, &AllocateBlock<CGetSpecialFolderImpl>},
     {"sample_rate_limiter", "Sample Rate Limiter",
      "Limits the sample rate of a data stream removing fast adjacent datatypes.", 0, "FlowAndControlStructures", 196,
      &AllocateBlock<CSampleRateLimiterImpl>},

@@ -27,7 +27,10 @@ TEST(BlockRegistryTest, EveryRowIsUniqueCompleteAndCreatesItsBlock)
         if (BlockFixture::NeedsInitInfos(entry.classID))
             continue;
         IBlockOperations* block = fixture.Make(entry.classID);
-        EXPECT_GT(BlockFixture::Pins(block).GetParameters()->GetCount(), 0);
+        // The placeholder has the pins that the loader gives it, none of its own.
+        if (std::string(entry.classID) != "block_placeholder") {
+            EXPECT_GT(BlockFixture::Pins(block).GetParameters()->GetCount(), 0);
+        }
     }
     EXPECT_EQ(FindKernelBlock("no_such_block"), nullptr);
 }

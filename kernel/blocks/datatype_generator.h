@@ -64,6 +64,10 @@ protected:
     bool OnExecute() override;
 
     T* Value() const { return m_value; }
+    // The description of the "value" parameter; re-registering it updates the
+    // parameter, whose datatype must then be bound again.
+    pin_info ValuePin() const;
+    void BindValue() { m_value = GetParameterDatatype<T>(kGeneratorValueID); }
 
 private:
     InitInfo* CreateInitInfo();
@@ -141,20 +145,27 @@ InitInfo* CKernelDatatypeGeneratorImpl<T, InitInfo>::CreateInitInfo()
 }
 
 template <class T, class InitInfo>
+pin_info CKernelDatatypeGeneratorImpl<T, InitInfo>::ValuePin() const
+{
+    pin_info info(kGeneratorValueID);
+    info.name(m_kind.texts.valueName)
+        .description(m_kind.texts.valueDescription)
+        .type_catalog_id(kKernelCatalogID)
+        .type_class_id(m_kind.typeID)
+        .init_info(m_initInfo)
+        .design_time(true)
+        .run_time(true)
+        .design_time_init_info(true)
+        .run_time_init_info(false);
+    return info;
+}
+
+template <class T, class InitInfo>
 void CKernelDatatypeGeneratorImpl<T, InitInfo>::InitSignature()
 {
     const auto& texts = m_kind.texts;
     m_initInfo = CreateInitInfo();
-    IParameterPinSignature* value = RegisterParameter(pin_info(kGeneratorValueID)
-                                                          .name(texts.valueName)
-                                                          .description(texts.valueDescription)
-                                                          .type_catalog_id(kKernelCatalogID)
-                                                          .type_class_id(m_kind.typeID)
-                                                          .init_info(m_initInfo)
-                                                          .design_time(true)
-                                                          .run_time(true)
-                                                          .design_time_init_info(true)
-                                                          .run_time_init_info(false));
+    IParameterPinSignature* value = RegisterParameter(ValuePin());
     m_value = interface_cast<T>(value->GetDatatype());
     IParameterPinSignature* continuous = RegisterParameter(pin_info(kGeneratorContinuousID)
                                                                .name(texts.continuousName)

@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <string>
 
+#include "kernel/objects/datatype_helpers.h"
 #include "kernel/patch/block_impl_base.h"
+#include "kernel/patch/block_pins.h"
+#include "kernel/patch/patch_model_support.h"
 #include "qev/IBlockOperations.h"
 #include "qev/IBlockSchedulingInfo.h"
 #include "qev/IClock.h"
@@ -27,6 +30,33 @@ std::string Formatted(const char* format, Args... args)
     char buffer[512];
     std::snprintf(buffer, sizeof buffer, format, args...);
     return buffer;
+}
+
+// A new datatype of the source's class, initialised with its init info
+// (reference count 0): a default value of the same shape.
+inline IDatatype* CreateDatatypeLike(IKernelServices* services, IDatatype* source)
+{
+    return NewDatatypeOfClass(services, source->GetClass(), source->GetInitInfo());
+}
+
+// The same, holding the source's value and time attributes.
+inline IDatatype* CloneOf(IKernelServices* services, IDatatype* source)
+{
+    IDatatype* clone = CreateDatatypeLike(services, source);
+    try {
+        CopyDatatype(clone, source);
+    } catch (...) {
+        clone->Destroy();
+        throw;
+    }
+    return clone;
+}
+
+// Whether the engine flagged a new value on the input since the block last ran.
+inline bool HasNewValue(IInputPinSignature* input)
+{
+    const auto* pin = dynamic_cast<const CBlockInputPinImpl*>(input->GetPin());
+    return pin && pin->IsChanged();
 }
 
 class CKernelBlock : public CKernelBlockImplBase<IKernelBlock> {

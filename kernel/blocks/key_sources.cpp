@@ -6,7 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include <dlfcn.h>
+
+#include <boost/filesystem/operations.hpp>
+
 #include "common/system/dynamic_library.h"
+#include "common/system/module_path.h"
 #include "kernel/core/window_message_names.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/sdk_utilities.h"
@@ -34,6 +39,46 @@ key_registries& Registries()
 {
     static key_registries registries;
     return registries;
+}
+
+// The key library beside the module that holds this code (the kernel's
+// folder), else its bare name for the loader's search path.
+std::string KeyboardHookLibraryPath()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&KeyboardHookLibraryPath), &info) && info.dli_fbase) {
+        try {
+            const boost::filesystem::path beside = tqc::GetModuleFolderPath(info.dli_fbase) / kKeyboardHookLibrary;
+            if (boost::filesystem::exists(beside))
+                return beside.string();
+        } catch (const std::exception&) {
+            // Not a module the loader knows: fall back to the search path.
+        }
+    }
+    return kKeyboardHookLibrary;
+}
+
+CLogicExceptionImpl HookFailed() { return CLogicExceptionImpl(LoadResourceString(kHookFailed)); }
+
+// The loaded key library, installed for the host's window thread. Without a
+// window thread, without the library or when it cannot watch the keys (no
+// display) nothing would ever arrive: that is a failure, not a silent no-op.
+std::unique_ptr<tqc::dynamic_library> InstallKeyboardHook(std::uint32_t threadID)
+{
+    if (threadID == 0)
+        throw HookFailed();
+    std::unique_ptr<tqc::dynamic_library> library;
+    install_function install = nullptr;
+    try {
+        library = std::make_unique<tqc::dynamic_library>(KeyboardHookLibraryPath(), tqc::dynamic_library::keep_path);
+        install = reinterpret_cast<install_function>(library->get_proc_address(kKeyboardHookInstall));
+        library->get_proc_address(kKeyboardHookUninstall);
+    } catch (const std::exception&) {
+        throw HookFailed();
+    }
+    if (!install(threadID, SystemKeyMessageID()))
+        throw HookFailed();
+    return library;
 }
 
 }  // namespace
@@ -79,6 +124,13 @@ void DeliverSystemKey(std::uint16_t virtualKey, std::uint32_t flags, bool shift,
         listener->OnSystemKey(virtualKey, (flags & kSystemKeyReleased) != 0, shift, control, alt);
 }
 
+void DeliverSystemKeyMessage(std::uintptr_t wparam, std::intptr_t lparam)
+{
+    const auto flags = static_cast<std::uint32_t>(lparam);
+    DeliverSystemKey(static_cast<std::uint16_t>(wparam), flags, (flags & kSystemKeyShift) != 0,
+                     (flags & kSystemKeyControl) != 0, (flags & kSystemKeyAlt) != 0);
+}
+
 void ListenToApplicationKeys(IKeyListener* listener)
 {
     key_registries& registries = Registries();
@@ -105,12 +157,8 @@ void ListenToSystemKeys(IKeyListener* listener, std::uint32_t processID)
     const std::pair<IKeyListener*, std::uint32_t> entry{listener, processID};
     if (std::find(registries.system.begin(), registries.system.end(), entry) != registries.system.end())
         return;
-    if (registries.system.empty()) {
-        auto library = std::make_unique<tqc::dynamic_library>(kKeyboardHookLibrary, tqc::dynamic_library::keep_path);
-        auto install = reinterpret_cast<install_function>(library->get_proc_address(kKeyboardHookInstall));
-        install(registries.hostThreadID, SystemKeyMessageID());
-        registries.hookLibrary = std::move(library);
-    }
+    if (registries.system.empty())
+        registries.hookLibrary = InstallKeyboardHook(registries.hostThreadID);
     registries.system.push_back(entry);
 }
 

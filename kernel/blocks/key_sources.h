@@ -36,6 +36,8 @@ bool DeliverApplicationKey(std::uint16_t virtualKey, bool released, bool shift, 
 // The "QevSystemKey" message that reached the host window: the virtual-key
 // code and the flags, bit 0x80 set for a release.
 void DeliverSystemKey(std::uint16_t virtualKey, std::uint32_t flags, bool shift, bool control, bool alt);
+// The same with the modifier state that the key library puts in the flags.
+void DeliverSystemKeyMessage(std::uintptr_t wparam, std::intptr_t lparam);
 // The id of the registered message "QevSystemKey".
 std::uint32_t SystemKeyMessageID();
 
@@ -45,8 +47,10 @@ std::uint32_t SystemKeyMessageID();
 // host has no window to take keys from.
 void ListenToApplicationKeys(IKeyListener* listener);
 void StopListeningToApplicationKeys(IKeyListener* listener);
-// Loads and installs the key library with the first listener (the common
-// library's error when it is missing); the last one uninstalls and unloads it.
+// Loads and installs the key library with the first listener; the last one
+// uninstalls and unloads it. Throws the logic exception "Failed to install a
+// keyboard hook." when the host has no window thread to deliver to, the
+// library or its exports are missing, or it cannot watch the keys (no display).
 void ListenToSystemKeys(IKeyListener* listener, std::uint32_t processID);
 void StopListeningToSystemKeys(IKeyListener* listener, std::uint32_t processID);
 
@@ -56,5 +60,9 @@ inline constexpr const char* kKeyboardHookInstall = "QevKeyboardHook_Install";
 inline constexpr const char* kKeyboardHookUninstall = "QevKeyboardHook_Uninstall";
 inline constexpr const char* kSystemKeyMessage = "QevSystemKey";
 inline constexpr std::uint32_t kSystemKeyReleased = 0x80;
+// The modifier state after the transition, in the same message parameter.
+inline constexpr std::uint32_t kSystemKeyShift = 0x100;
+inline constexpr std::uint32_t kSystemKeyControl = 0x200;
+inline constexpr std::uint32_t kSystemKeyAlt = 0x400;
 
 }  // namespace Qev

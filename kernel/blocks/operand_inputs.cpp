@@ -26,13 +26,13 @@ std::string COperandInputsBlock::OperandID(int position) { return Formatted("inp
 void COperandInputsBlock::DeclareOperandInputs()
 {
     pin_info count(kNumInputsID);
-    count.name("Number of inputs")
-        .description("Specifies the number of inputs of this block.")
+    count.name(m_kind.countName)
+        .description(m_kind.countDescription)
         .type_catalog_id(kKernelCatalogID)
         .type_class_id("int")
         .run_time(false)
         .int_domain(false)
-        .lower_bound(kMinOperandInputs, true)
+        .lower_bound(m_kind.minimumCount, true)
         .upper_bound(kMaxOperandInputs, true);
     m_count.reset(interface_cast<IInt>(RegisterParameter(count)->GetDatatype()));
     m_pinCount = kMinOperandInputs;
@@ -45,7 +45,7 @@ void COperandInputsBlock::AttachOperandInputs()
 {
     m_count.reset(GetParameterDatatype<IInt>(kNumInputsID));
     const std::int32_t count = m_count->GetValue();
-    if (count < kMinOperandInputs || count > kMaxOperandInputs)
+    if (count < m_kind.minimumCount || count > kMaxOperandInputs)
         throw CLogicExceptionImpl(kCountMismatch);
     m_pinCount = count;
     for (int position = 0; position < m_pinCount; ++position)
@@ -63,9 +63,12 @@ void COperandInputsBlock::AddOperandInput(int position)
                                                   .type_catalog_id(kKernelCatalogID)
                                                   .type_class_id("generic_datatype")
                                                   .required(position == 0)
-                                                  .read_write(position == 0 && m_kind.firstReadWrite));
-    input->GetRequiredInterfaces()->Add(kKernelCatalogID, m_kind.requiredInterfaceID);
-    SetTriggeringInput(id.c_str(), true);
+                                                  .read_write(m_kind.allReadWrite ||
+                                                              (position == 0 && m_kind.firstReadWrite)));
+    if (m_kind.requiredInterfaceID)
+        input->GetRequiredInterfaces()->Add(kKernelCatalogID, m_kind.requiredInterfaceID);
+    if (m_kind.everyInputTriggers)
+        SetTriggeringInput(id.c_str(), true);
 }
 
 void COperandInputsBlock::AttachOperandInput(int position)
@@ -74,9 +77,13 @@ void COperandInputsBlock::AttachOperandInput(int position)
     IInputPinSignature* input = GetInputSignature(id.c_str());
     if (m_kind.storedOptionalRequired && position != 0 && input->IsRequired())
         throw CLogicExceptionImpl();
-    if (!input->GetRequiredInterfaces()->Find(kKernelCatalogID, m_kind.requiredInterfaceID))
+    if (m_kind.allReadWrite && !input->IsReadWrite())
+        throw CLogicExceptionImpl();
+    if (m_kind.requiredInterfaceID &&
+        !input->GetRequiredInterfaces()->Find(kKernelCatalogID, m_kind.requiredInterfaceID))
         throw CCollectionExceptionImpl(m_kind.requiredInterfaceID);
-    SetTriggeringInput(id.c_str(), true);
+    if (m_kind.everyInputTriggers)
+        SetTriggeringInput(id.c_str(), true);
 }
 
 bool COperandInputsBlock::OnChangingParameter(const std::string&, IDatatype*)
@@ -139,6 +146,8 @@ void COperandInputsBlock::CollectOperands()
         } catch (const IException&) {
             datatype = nullptr;
         }
+        if (!datatype && m_kind.unlinkedMessage)
+            throw CLogicExceptionImpl(Formatted(m_kind.unlinkedMessage, id.c_str()));
         if (!datatype)
             throw CLogicExceptionImpl(Formatted(kNotConnected, id.c_str(), input ? input->GetName() : ""));
         m_operands[static_cast<std::size_t>(position)].reset(datatype);

@@ -22,9 +22,15 @@ struct operand_inputs_class {
     const char* descriptionFormat;  // "%d": zero-based position
     bool firstReadWrite;            // read-write flag of "input_1"
     bool storedOptionalRequired;    // stored inputs after the first must not be required
-    const char* requiredInterfaceID;
+    const char* requiredInterfaceID;  // null: none required
     const char* typesMessage;     // input 1 name, catalog, class; input k name, catalog, class
     const char* initInfoMessage;  // input 1 name, init info; input k name, init info
+    std::int32_t minimumCount = kMinOperandInputs;
+    bool allReadWrite = false;      // every input read-write, not only as firstReadWrite says
+    bool everyInputTriggers = true;  // else the block chooses its triggering inputs
+    const char* countName = "Number of inputs";
+    const char* countDescription = "Specifies the number of inputs of this block.";
+    const char* unlinkedMessage = nullptr;  // "%s": input id; null: the operations' own text
 };
 
 class COperandInputsBlock : public CKernelBlock {

@@ -9,6 +9,26 @@
 
 namespace Qev {
 
+pin_info KernelPin(const char* id, const char* name, const char* description, const char* classID)
+{
+    pin_info info(id);
+    info.name(name).description(description).type_catalog_id(kKernelCatalogID).type_class_id(classID);
+    return info;
+}
+
+pin_info ComboPin(const char* id, const char* name, const char* description, const std::vector<std::string>& items)
+{
+    pin_info info(id);
+    info.name(name).description(description).combo(items, true, true);
+    return info;
+}
+
+IInt* ComboDatatype(IParameterPinSignature* parameter, int count)
+{
+    SetOperationDomain(parameter, count);
+    return interface_cast<IInt>(parameter->GetDatatype());
+}
+
 pin_info OperationParameter(const char* id, const char* name, const char* description,
                             std::span<const operation_item> items)
 {
@@ -16,9 +36,7 @@ pin_info OperationParameter(const char* id, const char* name, const char* descri
     texts.reserve(items.size());
     for (const operation_item& item : items)
         texts.emplace_back(item.text);
-    pin_info info(id);
-    info.name(name).description(description).combo(texts, true, true);
-    return info;
+    return ComboPin(id, name, description, texts);
 }
 
 void SetOperationDomain(IParameterPinSignature* parameter, int count)

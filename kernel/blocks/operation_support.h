@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "kernel/objects/pin_info.h"
 #include "qev/IBlock.h"
 #include "qev/IPinSignatures.h"
+#include "qev/IScalarDatatypes.h"
 
 namespace Qev {
 
@@ -17,6 +19,16 @@ struct operation_item {
     const char* text;
     std::uint32_t bitmap;
 };
+
+// A pin of the kernel datatype class with its texts.
+pin_info KernelPin(const char* id, const char* name, const char* description, const char* classID);
+
+// An int parameter with a combo of the item texts (its domain is set on the
+// registered parameter by ComboDatatype or SetOperationDomain).
+pin_info ComboPin(const char* id, const char* name, const char* description, const std::vector<std::string>& items);
+
+// The int datatype of a registered combo parameter, whose domain becomes 0 ... count - 1.
+IInt* ComboDatatype(IParameterPinSignature* parameter, int count);
 
 // An int parameter with a combo of the items and the domain 0 ... count - 1.
 pin_info OperationParameter(const char* id, const char* name, const char* description,

@@ -5,10 +5,13 @@
 #include "kernel/blocks/block_messages.h"
 #include "kernel/blocks/block_registry.h"
 #include "kernel/datatypes/datatype_messages.h"
+#include "kernel/datatypes/date_datatypes.h"
 #include "kernel/datatypes/matrix_datatypes.h"
+#include "kernel/datatypes/string_datatypes.h"
 #include "kernel/datatypes/user_interface_datatypes.h"
 #include "kernel/objects/init_info_impl.h"
 #include "kernel/objects/module.h"
+#include "kernel/patch/block_pins.h"
 #include "kernel/patch/patch_messages.h"
 
 namespace Qev::testing {
@@ -30,6 +33,9 @@ BlockFixture::BlockFixture()
 {
     SetModuleStringTable(&TestStringTable);
     services.RegisterDatatype<CIntMatrixImpl>("kernel", "int-matrix");
+    services.RegisterDatatype<CDoubleMatrixImpl>("kernel", "double-matrix");
+    services.RegisterDatatype<CStringImpl>("kernel", "string");
+    services.RegisterDatatype<CDateTimeImpl>("kernel", "datetime");
     services.RegisterDatatype<CAcceleratorKeyImpl>("kernel", "acceleratorkey");
 }
 
@@ -43,11 +49,9 @@ BlockFixture::~BlockFixture()
     }
 }
 
-IEngineServices* BlockFixture::EngineServices()
+void BlockFixture::MarkNewValue(IBlockOperations* block, const char* inputID, bool changed)
 {
-    // The blocks of this folder keep the engine services but never call them.
-    static int token;
-    return reinterpret_cast<IEngineServices*>(&token);
+    dynamic_cast<CBlockInputPinImpl&>(*Pins(block).GetInputs()->GetItem(inputID)->GetPin()).SetChanged(changed);
 }
 
 IBlockOperations* BlockFixture::Make(const std::string& classID)

@@ -14,6 +14,7 @@
 #include "kernel/patch/testing/fake_engine.h"
 #include "kernel/patch/testing/fake_patch_services.h"
 #include "qev/IClock.h"
+#include "qev/IEngineServices.h"
 
 namespace Qev::testing {
 
@@ -50,6 +51,25 @@ public:
     void SetReservedTime2(TIME) override {}
 };
 
+// Engine services whose step time is the manual clock's time.
+class ManualEngineServices final : public IEngineServices {
+public:
+    explicit ManualEngineServices(ManualClock& clock) : m_clock(clock) {}
+    void Destroy() override {}
+    IClock* GetClock() override { return &m_clock; }
+    std::uint32_t AddAlarm(TIME, IAlarmTarget*, std::int64_t) override { return 0; }
+    std::uint32_t AddPeriodicAlarm(TIME, TIME, IAlarmTarget*, std::int64_t) override { return 0; }
+    void RemoveAlarm(std::uint32_t) override {}
+    TIME GetCurrentTime() override { return m_clock.now; }
+    TIME GetOutputTime(IPinSignature*) override { return m_clock.now; }
+    TIME GetCurrentTime(const void*) override { return m_clock.now; }
+    TIME GetBlockTimeOffset(const void*) override { return 0; }
+    bool ExecuteAfterPin(IBlockPin*) override { return true; }
+
+private:
+    ManualClock& m_clock;
+};
+
 class BlockFixture {
 public:
     BlockFixture();
@@ -72,7 +92,7 @@ public:
                              const std::vector<int>& values);
     IDatatype* GiveOutput(IBlockOperations* block, const char* outputID, const char* classID);
 
-    bool Init(IBlockOperations* block) { return block->Init(&clock, EngineServices(), 0, 0); }
+    bool Init(IBlockOperations* block) { return block->Init(&clock, &engineServices, 0, 0); }
     // Marks the patch running, then Init, Check and Start.
     bool Prepare(IBlockOperations* block)
     {
@@ -100,9 +120,11 @@ public:
     FakePatchServices services;
     FakeEngine engine;
     ManualClock clock;
+    ManualEngineServices engineServices{clock};
+    // Flags a new value on the input, as the engine does when one arrives.
+    static void MarkNewValue(IBlockOperations* block, const char* inputID, bool changed = true);
 
 private:
-    static IEngineServices* EngineServices();
     // An output in place of the input carries the input's object, as the engine arranges.
     static void ShareInPlace(IBlockOperations* block, const char* inputID);
     std::vector<counted<IBlockOperations>> m_blocks;

@@ -10,15 +10,63 @@ namespace Qev {
 class IParameterPinSignature;
 class IPatch;
 
-// A block that owns an inner patch.
-class QEV_EXPORT ISubpatchBlockOperations : public ISubpatchBlock {
+// A block that owns an inner patch. It is a kernel block with the block
+// operations, so that the block base can implement it.
+class QEV_EXPORT ISubpatchBlockOperations : public IKernelBlock {
 public:
     virtual IPatch* GetInnerPatch() = 0;
     // A parameter of an inner block changed through the inner patch.
     virtual void OnInnerParameterChanged(IBlock* block, IParameterPinSignature* parameter) = 0;
+    // The inner patch: HasPatch tells whether one is set, GetPatch throws
+    // without one, SetPatch (null allowed) replaces it and derives the block's
+    // pins from the pin blocks inside.
+    virtual bool HasPatch() const = 0;
+    virtual IPatch* GetPatch() = 0;
+    virtual void SetPatch(IPatch* patch) = 0;
 
 protected:
     ~ISubpatchBlockOperations() = default;
+};
+
+// What the engine asks of a parameter pin block before it initialises the
+// patch that holds it: when the flag is set, the block hands its value to the
+// parameters it is linked to.
+class QEV_EXPORT ISubpatchParameterPropagation {
+public:
+    virtual bool GetSetParamsBeforeInit() const = 0;
+    virtual void PropagateBeforeInit() = 0;
+
+protected:
+    ~ISubpatchParameterPropagation() = default;
+};
+
+// The texts of the subpatch pin that a pin block stands for. A text set through
+// these stops its later inheritance from a link; while the patch runs they throw.
+class QEV_EXPORT IIDBase {
+public:
+    virtual void SetID(const char* id) = 0;
+    virtual const char* GetID() const = 0;
+
+protected:
+    ~IIDBase() = default;
+};
+
+class QEV_EXPORT INameBase {
+public:
+    virtual void SetName(const char* name) = 0;
+    virtual const char* GetName() const = 0;
+
+protected:
+    ~INameBase() = default;
+};
+
+class QEV_EXPORT IDescriptionBase {
+public:
+    virtual void SetDescription(const char* description) = 0;
+    virtual const char* GetDescription() const = 0;
+
+protected:
+    ~IDescriptionBase() = default;
 };
 
 // What a link tells a pin block about the pin at its other end: empty texts

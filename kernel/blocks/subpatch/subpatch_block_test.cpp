@@ -1,0 +1,405 @@
+#include "kernel/blocks/subpatch/subpatch_block.h"
+
+#include <gtest/gtest.h>
+
+#include "kernel/blocks/subpatch/for_loop.h"
+#include "kernel/blocks/subpatch/subpatch_input_pin.h"
+#include "kernel/blocks/subpatch/subpatch_output_pin.h"
+#include "kernel/blocks/subpatch/subpatch_parameter_pin.h"
+#include "kernel/blocks/subpatch/testing/subpatch_fixture.h"
+#include "qev/IDatatypeLayouts.h"
+
+namespace Qev::testing {
+namespace {
+
+IBlockOperations* OperationsOf(IBlock* block) { return dynamic_cast<IBlockOperations*>(block); }
+
+CPatchImpl* InnerOf(CSubpatchBlockBaseImpl* subpatch) { return dynamic_cast<CPatchImpl*>(subpatch->GetPatch()); }
+
+constexpr TIME kSecond = 10'000'000;
+
+class SubpatchTest : public ::testing::Test, protected SubpatchFixture {
+protected:
+    // A subpatch in `patch` around [input pin "x" -> scalar_arith_op_int(+1) ->
+    // output pin "y"].
+    // With `exportGain`, a parameter pin block "gain" exports the scalar.
+    CSubpatchBlockImpl* AddIncrementSubpatch(CPatchImpl* patch, const std::string& label, bool inplace = true,
+                                             bool exportGain = false)
+    {
+        CPatchImpl* inner = NewPatch();
+        auto* in = AddAs<CSubpatchInputPinBlockImpl>(inner, "subpatch_input_pin", "in");
+        IBlockOperations* op = Add(inner, "scalar_arith_op_int", "op");
+        auto* out = AddAs<CSubpatchOutputPinBlockImpl>(inner, "subpatch_output_pin", "out");
+        EXPECT_TRUE(SetParameter(inner, op, "scalar_value", "1"));
+        for (IBlockOperations* pin : {static_cast<IBlockOperations*>(in), static_cast<IBlockOperations*>(out)})
+            EXPECT_TRUE(SetParameter(inner, pin, "is_inplace", inplace ? "1" : "0"));
+        Link(inner, in, "output", op, "input");
+        Link(inner, op, "output", out, "input");
+        if (exportGain)
+            Link(inner, Add(inner, "subpatch_parameter_pin", "gain"), "output", op, "scalar_value");
+        in->SetID("x");
+        out->SetID("y");
+        auto* subpatch = AddAs<CSubpatchBlockImpl>(patch, "subpatch", label);
+        subpatch->SetPatch(inner);
+        return subpatch;
+    }
+
+    // int_generator(5) -> the block's input; its output -> a probe.
+    CProbeBlock* FeedAndProbe(CPatchImpl* outer, IBlockOperations* block, const char* input, const char* output)
+    {
+        IBlockOperations* generator = Add(outer, "int_generator", "gen");
+        EXPECT_TRUE(SetParameter(outer, generator, "value", "5"));
+        auto* probe = AddAs<CProbeBlock>(outer, "probe", "probe");
+        Link(outer, generator, "output", block, input);
+        Link(outer, block, output, probe, "input");
+        return probe;
+    }
+
+    // The inner patch of a for loop, with its bounds.
+    CPatchImpl* NewLoopPatch(int begin, int end, int step)
+    {
+        CPatchImpl* inner = NewPatch();
+        AddIntParameterPin(inner, "kernel::index_begin", begin);
+        AddIntParameterPin(inner, "kernel::index_end", end);
+        AddIntParameterPin(inner, "kernel::index_step", step);
+        return inner;
+    }
+    // A loop over the inner patch between the generator and a probe.
+    CProbeBlock* AddLoop(CPatchImpl* outer, CPatchImpl* inner, const char* input, const char* output)
+    {
+        IBlockOperations* generator = Add(outer, "int_generator", "gen");
+        auto* loop = AddAs<CForLoopBlockImpl>(outer, "for_loop", "loop");
+        loop->SetPatch(inner);
+        auto* probe = AddAs<CProbeBlock>(outer, "probe", "probe");
+        Link(outer, generator, "output", loop, input);
+        Link(outer, loop, output, probe, "input");
+        return probe;
+    }
+
+    CSubpatchParameterPinBlockImpl* AddIntParameterPin(CPatchImpl* patch, const char* label, int value)
+    {
+        auto* pin = AddAs<CSubpatchParameterPinBlockImpl>(patch, "subpatch_parameter_pin", label);
+        counted<IInt> datatype(dynamic_cast<IInt*>(services.CreateDatatype("kernel", "int")));
+        datatype->SetValue(value);
+        CSubpatchParameterPinBlockImpl::Settings settings;
+        settings.name = label;
+        pin->Configure(datatype.get(), settings);
+        return pin;
+    }
+};
+
+class SubpatchDataFlowTest : public SubpatchTest, public ::testing::WithParamInterface<bool> {};
+
+// By swap (in place) or by copy, the value crosses both boundaries.
+TEST_P(SubpatchDataFlowTest, AValueCrossesASubpatchAndComesOutIncremented)
+{
+    CPatchImpl* outer = NewPatch();
+    CProbeBlock* probe = FeedAndProbe(outer, AddIncrementSubpatch(outer, "sub", GetParam()), "x", "y");
+
+    ASSERT_TRUE(StartPatch(outer)) << ::testing::PrintToString(Messages(3));
+    EXPECT_EQ(probe->Values(), std::vector<std::string>{"6"});
+    // Nothing new arrives: the subpatch is not activated again.
+    Pass(5);
+    EXPECT_EQ(probe->Values().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(InPlaceOrCopied, SubpatchDataFlowTest, ::testing::Bool());
+
+TEST_F(SubpatchTest, SubpatchesNestTwoLevelsDeep)
+{
+    CPatchImpl* middle = NewPatch();
+    auto* in = AddAs<CSubpatchInputPinBlockImpl>(middle, "subpatch_input_pin", "in");
+    CSubpatchBlockImpl* innermost = AddIncrementSubpatch(middle, "inner");
+    auto* out = AddAs<CSubpatchOutputPinBlockImpl>(middle, "subpatch_output_pin", "out");
+    Link(middle, in, "output", innermost, "x");
+    Link(middle, innermost, "y", out, "input");
+    in->SetID("a");
+    out->SetID("b");
+    CPatchImpl* outer = NewPatch();
+    auto* subpatch = AddAs<CSubpatchBlockImpl>(outer, "subpatch", "sub");
+    subpatch->SetPatch(middle);
+    CProbeBlock* probe = FeedAndProbe(outer, subpatch, "a", "b");
+
+    ASSERT_TRUE(StartPatch(outer)) << ::testing::PrintToString(Messages(3));
+    EXPECT_EQ(probe->Values(), std::vector<std::string>{"6"});
+}
+
+TEST_F(SubpatchTest, ForLoopWithFeedbackSumsItsIndices)
+{
+    CPatchImpl* inner = NewLoopPatch(0, 5, 1);
+    auto* accumulator = AddAs<CSubpatchInputPinBlockImpl>(inner, "subpatch_input_pin", "acc");
+    IBlockOperations* index = Add(inner, "for_loop_index", "index");
+    IBlockOperations* sum = Add(inner, "arith_op", "add");
+    auto* result = AddAs<CSubpatchOutputPinBlockImpl>(inner, "subpatch_output_pin", "sum");
+    Link(inner, accumulator, "output", sum, "input_1");
+    Link(inner, index, "output", sum, "input_2");
+    Link(inner, sum, "output", result, "input");
+    accumulator->SetID("start");
+    result->SetID("total");
+    ASSERT_TRUE(SetParameter(inner, accumulator, "feedback_pin", "1"));
+    ASSERT_EQ(accumulator->GetFeedbackSource(), result);
+
+    CPatchImpl* outer = NewPatch();
+    CProbeBlock* probe = AddLoop(outer, inner, "start", "total");
+    auto* loop = outer->GetBlock("loop");
+    for (const char* id : {"pin::kernel::index_begin", "pin::kernel::index_end", "pin::kernel::index_step"})
+        EXPECT_TRUE(dynamic_cast<IBlockSignatureOperations*>(OperationsOf(loop)->GetSignature())
+                        ->GetParameters()
+                        ->Contains(id))
+            << id;
+    EXPECT_EQ(ParameterText(OperationsOf(loop), "pin::kernel::index_end"), "5");
+
+    ASSERT_TRUE(StartPatch(outer)) << ::testing::PrintToString(Messages(3));
+    EXPECT_EQ(probe->Values(), std::vector<std::string>{"10"});
+}
+
+TEST_F(SubpatchTest, ActivationPinFiresOncePerLoopActivationNotPerIteration)
+{
+    CPatchImpl* inner = NewLoopPatch(0, 3, 1);
+    auto* in = AddAs<CSubpatchInputPinBlockImpl>(inner, "subpatch_input_pin", "in");
+    auto* unused = AddAs<CSubpatchOutputPinBlockImpl>(inner, "subpatch_output_pin", "unused");
+    IBlockOperations* activation = Add(inner, "subpatch_activation_pin", "activation");
+    auto* out = AddAs<CSubpatchOutputPinBlockImpl>(inner, "subpatch_output_pin", "out");
+    Link(inner, in, "output", unused, "input");
+    Link(inner, activation, "output", out, "input");
+    in->SetID("x");
+    out->SetID("fired");
+    unused->SetID("unused");
+    CPatchImpl* outer = NewPatch();
+    CProbeBlock* probe = AddLoop(outer, inner, "x", "fired");
+
+    ASSERT_TRUE(StartPatch(outer)) << ::testing::PrintToString(Messages(3));
+    EXPECT_EQ(probe->Values().size(), 1u);
+}
+
+TEST_F(SubpatchTest, ForLoopSkipsSettingsThatWouldNeverEnd)
+{
+    CPatchImpl* outer = NewPatch();
+    CPatchImpl* inner = NewLoopPatch(5, 2, 1);
+    auto* loop = AddAs<CForLoopBlockImpl>(outer, "for_loop", "loop");
+    loop->SetPatch(inner);
+    ASSERT_TRUE(StartPatch(outer));
+    EXPECT_FALSE(loop->Execute());
+    EXPECT_FALSE(loop->Execute());
+    const std::string warning = "The current settings would cause an infinite loop. The loop will be skipped!";
+    std::size_t posted = 0;
+    for (const std::string& text : Messages(3))
+        posted += text == warning;
+    EXPECT_EQ(posted, 1u);
+}
+
+TEST_F(SubpatchTest, WithoutDrawingBlocksTheSubpatchDrawsItself)
+{
+    CPatchImpl* outer = NewPatch();
+    CPatchImpl* inner = NewPatch();
+    Add(inner, "int_generator", "gen");
+    inner->AddPropertySet("subpatch");
+    inner->SetPropertyString("subpatch", "owner_drawn_block", "gen");
+    auto* subpatch = AddAs<CSubpatchBlockImpl>(outer, "subpatch", "sub");
+    subpatch->SetPatch(inner);
+    EXPECT_FALSE(subpatch->IsOwnerDrawn());
+    EXPECT_EQ(ParameterText(subpatch, CSubpatchBlockBaseImpl::kOwnerDrawnParameterID), "0");
+    auto* layout = dynamic_cast<IBlockLayoutOperations*>(subpatch->GetLayout());
+    auto* combo = dynamic_cast<IComboDatatypeLayout*>(
+        layout->GetParameterLayout(CSubpatchBlockBaseImpl::kOwnerDrawnParameterID));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->GetItemCount(), 1);
+    EXPECT_STREQ(combo->GetItem(0), "***");
+    // The saved label names no block that can draw: the choice is cleared.
+    char label[16] = "x";
+    inner->GetPropertyString("subpatch", "owner_drawn_block", label, sizeof label);
+    EXPECT_STREQ(label, "");
+}
+
+// A removed drawing block is never used again: the subpatch draws itself.
+TEST_F(SubpatchTest, AnInnerDisplayBlockDrawsTheSubpatchUntilItIsRemoved)
+{
+    CPatchImpl* outer = NewPatch();
+    CPatchImpl* inner = NewPatch();
+    FakeBlockClass displayClass("display");
+    counted<FakeBlock> display(new FakeBlock(services, displayClass, true));
+    display->InitInstance(nullptr, nullptr, nullptr);
+    inner->AddBlock(display.get(), "display");
+    Add(inner, "int_generator", "gen");
+    auto* subpatch = AddAs<CSubpatchBlockImpl>(outer, "subpatch", "sub");
+    subpatch->SetPatch(inner);
+    const char* id = CSubpatchBlockBaseImpl::kOwnerDrawnParameterID;
+    EXPECT_FALSE(subpatch->IsOwnerDrawn());
+
+    ASSERT_TRUE(SetParameter(outer, subpatch, id, "1"));
+    EXPECT_TRUE(subpatch->IsOwnerDrawn());
+    EXPECT_EQ(subpatch->GetOwnerDrawnBlockLabel(), "display");
+    char label[32] = {};
+    inner->GetPropertyString("subpatch", "owner_drawn_block", label, sizeof label);
+    EXPECT_STREQ(label, "display");
+
+    // The saved choice is selected again in a subpatch given the same patch.
+    auto* reloaded = AddAs<CSubpatchBlockImpl>(outer, "subpatch", "again");
+    inner->SetSubpatchBlock(nullptr);
+    reloaded->SetPatch(inner);
+    EXPECT_EQ(ParameterText(reloaded, id), "1");
+    EXPECT_TRUE(reloaded->IsOwnerDrawn());
+
+    inner->RemoveBlock(display.get());
+    EXPECT_FALSE(reloaded->IsOwnerDrawn());
+    EXPECT_FALSE(subpatch->IsOwnerDrawn());
+    reloaded->RebuildSignature();
+    EXPECT_EQ(ParameterText(reloaded, id), "0");
+    inner->GetPropertyString("subpatch", "owner_drawn_block", label, sizeof label);
+    EXPECT_STREQ(label, "");
+}
+
+// The inner patch has no patch-start pass of its own: an inner generator emits
+// once, in the outer patch-start pass, as it does at top level.
+TEST_F(SubpatchTest, InnerGeneratorEmitsOnceAtPatchStart)
+{
+    CPatchImpl* outer = NewPatch();
+    CPatchImpl* inner = NewPatch();
+    IBlockOperations* generator = Add(inner, "int_generator", "gen");
+    ASSERT_TRUE(SetParameter(inner, generator, "value", "5"));
+    auto* out = AddAs<CSubpatchOutputPinBlockImpl>(inner, "subpatch_output_pin", "out");
+    Link(inner, generator, "output", out, "input");
+    out->SetID("value");
+    auto* subpatch = AddAs<CSubpatchBlockImpl>(outer, "subpatch", "sub");
+    subpatch->SetPatch(inner);
+    auto* probe = AddAs<CProbeBlock>(outer, "probe", "probe");
+    Link(outer, subpatch, "value", probe, "input");
+
+    ASSERT_TRUE(StartPatch(outer)) << ::testing::PrintToString(Messages(3));
+    Pass(4);
+    Pass(5);
+    EXPECT_EQ(probe->Values(), std::vector<std::string>{"5"});
+}
+
+TEST_F(SubpatchTest, BangGeneratorSwitchedToPeriodicWhileRunningFires)
+{
+    CPatchImpl* outer = NewPatch();
+    CPatchImpl* inner = NewPatch();
+    IBlockOperations* bang = Add(inner, "bang_generator", "bang");
+    auto* out = AddAs<CSubpatchOutputPinBlockImpl>(inner, "subpatch_output_pin", "out");
+    Link(inner, bang, "bang", out, "input");
+    out->SetID("bang");
+    auto* subpatch = AddAs<CSubpatchBlockImpl>(outer, "subpatch", "sub");
+    subpatch->SetPatch(inner);
+    auto* probe = AddAs<CProbeBlock>(outer, "probe", "probe");
+    Link(outer, subpatch, "bang", probe, "input");
+
+    ASSERT_TRUE(StartPatch(outer)) << ::testing::PrintToString(Messages(3));
+    EXPECT_TRUE(probe->Values().empty());
+    ASSERT_TRUE(SetParameter(inner, bang, "periodic", "1"));
+    // The change reaches the inner block with the next pass; from then on the
+    // bang fires once per period (1 s).
+    Pass(4);
+    const std::size_t fired = probe->Values().size();
+    EXPECT_LE(fired, 1u);
+    clock.now = 3 * kSecond / 2;
+    Pass(4);
+    EXPECT_EQ(probe->Values().size(), fired + 1);
+    Pass(4);
+    EXPECT_EQ(probe->Values().size(), fired + 1);
+    clock.now = 5 * kSecond / 2;
+    Pass(4);
+    EXPECT_EQ(probe->Values().size(), fired + 2);
+}
+
+TEST_F(SubpatchTest, ExportedParameterIsMirroredBothWaysAndARefusalReverts)
+{
+    CPatchImpl* outer = NewPatch();
+    CPatchImpl* inner = NewPatch();
+    auto* gain = AddAs<CSubpatchParameterPinBlockImpl>(inner, "subpatch_parameter_pin", "gain");
+    IBlockOperations* op = Add(inner, "scalar_arith_op_int", "op");
+    Link(inner, gain, "output", op, "scalar_value");
+    ASSERT_NE(gain->GetParameterPin(), nullptr);
+    auto* subpatch = AddAs<CSubpatchBlockImpl>(outer, "subpatch", "sub");
+    subpatch->SetPatch(inner);
+
+    // Outer to inner, and on to the linked parameter.
+    ASSERT_TRUE(SetParameter(outer, subpatch, "gain", "3"));
+    EXPECT_EQ(ParameterText(gain, "parameter"), "3");
+    EXPECT_EQ(ParameterText(op, "scalar_value"), "3");
+    // Inner to outer.
+    ASSERT_TRUE(SetParameter(inner, gain, "parameter", "7"));
+    EXPECT_EQ(ParameterText(subpatch, "gain"), "7");
+    EXPECT_EQ(ParameterText(op, "scalar_value"), "7");
+    // The inner parameter refuses: the outer one shows the kept value again.
+    gain->GetParameterPin()->SetDesignTime(false);
+    services.events.parameterChanges.clear();
+    SetParameter(outer, subpatch, "gain", "9");
+    EXPECT_EQ(ParameterText(subpatch, "gain"), "7");
+    EXPECT_EQ(ParameterText(gain, "parameter"), "7");
+    bool reverted = false;
+    for (const auto& change : services.events.parameterChanges)
+        reverted |= change.source == static_cast<IObject*>(subpatch) && change.parameterID == "gain" &&
+                    change.value == "7";
+    EXPECT_TRUE(reverted);
+}
+
+// While the patch runs, a change of the exported parameter is queued for the
+// subpatch block and reaches the inner block with the next pass.
+TEST_F(SubpatchTest, ExportedParameterChangedWhileRunningReachesTheInnerBlock)
+{
+    CPatchImpl* outer = NewPatch();
+    CSubpatchBlockImpl* subpatch = AddIncrementSubpatch(outer, "sub", true, true);
+    CProbeBlock* probe = FeedAndProbe(outer, subpatch, "x", "y");
+    CPatchImpl* inner = InnerOf(subpatch);
+    IBlockOperations* op = OperationsOf(inner->GetBlock("op"));
+    IBlockOperations* gain = OperationsOf(inner->GetBlock("gain"));
+
+    ASSERT_TRUE(StartPatch(outer)) << ::testing::PrintToString(Messages(3));
+    ASSERT_EQ(probe->Values(), std::vector<std::string>{"6"});
+    ASSERT_TRUE(SetParameter(outer, subpatch, "gain", "3"));
+    EXPECT_EQ(ParameterText(op, "scalar_value"), "1");
+    Pass(5);
+    EXPECT_EQ(ParameterText(gain, "parameter"), "3");
+    EXPECT_EQ(ParameterText(op, "scalar_value"), "3");
+}
+
+TEST_F(SubpatchTest, ParametersOfPinBlocksLabelledKernelGetThePinPrefix)
+{
+    CPatchImpl* outer = NewPatch();
+    CPatchImpl* inner = NewPatch();
+    struct Case {
+        const char* label;
+        const char* id;
+    };
+    const Case cases[] = {{"kernel", "pin::kernel"}, {"kernel::x", "pin::kernel::x"}, {"my_kernel", "my_kernel"}};
+    for (const Case& c : cases)
+        AddIntParameterPin(inner, c.label, 1);
+    AddAs<CSubpatchParameterPinBlockImpl>(inner, "subpatch_parameter_pin", "untyped");
+    auto* subpatch = AddAs<CSubpatchBlockImpl>(outer, "subpatch", "sub");
+    subpatch->SetPatch(inner);
+    auto* parameters = dynamic_cast<IBlockSignatureOperations*>(subpatch->GetSignature())->GetParameters();
+    for (const Case& c : cases)
+        EXPECT_TRUE(parameters->Contains(c.id)) << c.label;
+    EXPECT_FALSE(parameters->Contains("untyped"));
+    EXPECT_TRUE(parameters->Contains(CSubpatchBlockBaseImpl::kOwnerDrawnParameterID));
+}
+
+TEST_F(SubpatchTest, SubpatchWithoutPatch)
+{
+    CPatchImpl* outer = NewPatch();
+    auto* subpatch = AddAs<CSubpatchBlockImpl>(outer, "subpatch", "sub");
+    EXPECT_FALSE(subpatch->HasPatch());
+    EXPECT_EQ(ThrownText([&] { subpatch->GetPatch(); }),
+              "The Subpatch block has no subpatch assigned to it. Assign a patch before calling SetPatch.\n");
+}
+
+TEST(ForLoopIterationCount, CountsInSixtyFourBits)
+{
+    struct Case {
+        std::int32_t begin, end, step;
+        std::int64_t count;
+    };
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    const Case cases[] = {
+        {0, 3, 1, 3},          {3, 0, -1, 3},          {6, 1, -2, 3},      {0, 1, 1, 1},
+        {4, 4, 1, 0},          {0, 5, 0, -1},          {5, 2, 1, -1},      {2, 5, -1, -1},
+        {kMax - 1, kMax, 1, 1}, {kMin, kMax, kMax, 3}, {kMax, kMin, kMin, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ForLoopIterationCount(c.begin, c.end, c.step), c.count) << c.begin << " " << c.end << " " << c.step;
+}
+
+}  // namespace
+}  // namespace Qev::testing

@@ -1,0 +1,60 @@
+#include "kernel/blocks/subpatch/subpatch_registry.h"
+
+#include <array>
+#include <utility>
+
+#include "kernel/blocks/subpatch/for_loop.h"
+#include "kernel/blocks/subpatch/subpatch_activation_pin.h"
+#include "kernel/blocks/subpatch/subpatch_block.h"
+#include "kernel/blocks/subpatch/subpatch_input_pin.h"
+#include "kernel/blocks/subpatch/subpatch_output_pin.h"
+#include "kernel/blocks/subpatch/subpatch_parameter_pin.h"
+
+namespace Qev {
+
+namespace {
+
+constexpr const char* kCategory = "FlowAndControlStructures";
+constexpr const char* kPinText =
+    "A block which enables communication between the container patch and the contained subpatch";
+
+const kernel_block_registration kBlocks[] = {
+    {"subpatch", "Subpatch",
+     "Subpatches let you group block together and see them as a single block. Their inputs, outputs and "
+     "parameters are the pin blocks placed inside.",
+     0, kCategory, 156, &AllocateBlock<CSubpatchBlockImpl>},
+    {"for_loop", "ForLoop",
+     "A ForLoop let you execute the subpatch a finite number of times. Inputs are taken before the first "
+     "iteration and outputs are produced after the last one.",
+     0, kCategory, 1667, &AllocateBlock<CForLoopBlockImpl>},
+    {"for_loop_index", "ForLoopIndex",
+     "When used inside a ForLoop subpatch, provide the index of the current iteration loop.", 0, kCategory, 1669,
+     &AllocateBlock<CForLoopIndexBlockImpl>},
+    {"subpatch_input_pin", "SubpatchInputPin", kPinText, 0, kCategory, 1661,
+     &AllocateBlock<CSubpatchInputPinBlockImpl>},
+    {"subpatch_output_pin", "SubpatchOuputPin", kPinText, 0, kCategory, 1662,
+     &AllocateBlock<CSubpatchOutputPinBlockImpl>},
+    {"subpatch_parameter_pin", "SubpatchParameterPin", kPinText, 0, kCategory, 1663,
+     &AllocateBlock<CSubpatchParameterPinBlockImpl>},
+    {"subpatch_activation_pin", "SubpatchActivationPin",
+     "The subpatch activation pin can be placed inside a subpatch to get a trigger event each time the subpatch is "
+     "executed. Inside a ForLoop it fires once per activation of the loop, not once per iteration; outside a "
+     "subpatch it has no effect.",
+     0, kCategory, 1668, &AllocateBlock<CSubpatchActivationPinBlockImpl>},
+};
+
+template <std::size_t... I>
+constexpr std::array<kernel_block_row, sizeof...(I)> MakeRows(std::index_sequence<I...>)
+{
+    return {kernel_block_row{kBlocks[I].classID, kBlocks[I].create}...};
+}
+
+const auto kRows = MakeRows(std::make_index_sequence<std::size(kBlocks)>{});
+
+}  // namespace
+
+std::span<const kernel_block_registration> SubpatchBlockRegistrations() { return kBlocks; }
+
+std::span<const kernel_block_row> SubpatchBlockRows() { return kRows; }
+
+}  // namespace Qev
