@@ -1,0 +1,655 @@
+#include "catalogs/patch_storage_qevx/patch_reader.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <xercesc/util/XMLException.hpp>
+
+#include "catalogs/patch_storage_qevx/relative_paths.h"
+#include "catalogs/patch_storage_qevx/serializer_support.h"
+#include "catalogs/patch_storage_qevx/standard_attributes.h"
+#include "catalogs/patch_storage_qevx/storage_messages.h"
+#include "kernel/patch/patch_model_support.h"
+#include "qev/IKernel.h"
+#include "qev/IStringDatatypes.h"
+
+namespace Qev::qevx {
+
+namespace {
+
+// Doubles every backslash, then escapes every semicolon.
+std::string EscapeKeyPart(const std::string& text)
+{
+    std::string escaped;
+    for (char c : text) {
+        if (c == '\\' || c == ';')
+            escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+// The decimal integer at the start of the text, non-zero meaning true.
+bool LeadingFlag(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10) != 0; }
+
+// Only "0" clears a parameter flag.
+bool ParameterFlag(const std::string& text) { return text != "0"; }
+
+template <class... Args>
+std::string Format(const char* format, const Args&... args)
+{
+    const int length = std::snprintf(nullptr, 0, format, args.c_str()...);
+    if (length <= 0)
+        return {};
+    std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
+    std::snprintf(buffer.data(), buffer.size(), format, args.c_str()...);
+    return std::string(buffer.data());
+}
+
+// The kernel pin blocks of the legacy subpatch pin lists, each cast to the
+// interface of its kind.
+struct LegacyPinList {
+    const char* list;
+    const char* element;
+    const char* classID;
+    ISubpatchPinBlock* (*cast)(IBlock* block);
+};
+template <class T>
+ISubpatchPinBlock* CastPinBlock(IBlock* block)
+{
+    return MustCast<T>(block);
+}
+constexpr LegacyPinList kLegacyPinLists[] = {
+    {"SubpatchInputPins", "SubpatchInputPin", "subpatch_input_pin", &CastPinBlock<ISubpatchInputPinBlock>},
+    {"SubpatchOutputPins", "SubpatchOutputPin", "subpatch_output_pin", &CastPinBlock<ISubpatchOutputPinBlock>},
+    {"SubpatchParameterPins", "SubpatchParameterPin", "subpatch_parameter_pin",
+     &CastPinBlock<ISubpatchParameterPinBlock>},
+};
+
+// The legacy link end attributes and the pin of the pin block they name.
+struct LegacyEnd {
+    const char* attribute;
+    bool input;  // the block's input "input"; else its output "output"
+};
+constexpr LegacyEnd kLegacyEnds[] = {
+    {"SubpatchInputPin", false},
+    {"SubpatchOutputPin", true},
+    {"SubpatchParameterPin", false},
+};
+
+}  // namespace
+
+PatchReader::PatchReader(IKernelServices* services, int version, const std::string& path, const ReadScope& scope)
+    : m_services(services),
+      m_version(version),
+      m_folder(ParentFolder(path)),
+      m_scope(scope),
+      m_usePlaceholder(KernelFlag(services, "use_placeholder")),
+      m_relativeNames(KernelFlag(services, "use_relative_pathnames"))
+{
+}
+
+void PatchReader::Read(IPatch* patch, DOMDocument* document)
+{
+    try {
+        ReadDocument(patch, document);
+    } catch (const xercesc::DOMException&) {
+        throw CIOExceptionImpl();
+    } catch (const xercesc::XMLException&) {
+        throw CIOExceptionImpl();
+    }
+}
+
+void PatchReader::ReadDocument(IPatch* patch, DOMDocument* document)
+{
+    DOMElement* root = document ? document->getDocumentElement() : nullptr;
+    const char* rootName = m_version >= 3 ? "MainPatch" : "Patch";
+    // A document without the element of its version holds no patch.
+    DOMElement* top = FirstElementFrom(root, m_names(rootName));
+    if (!top || Attribute(top, "version") != std::to_string(m_version))
+        throw StorageError(MSG_UNKNOWN_VERSION);
+    m_blockTable.clear();
+    m_patchPinTable.clear();
+    if (m_version >= 3)
+        top = Child(top, "Patch");
+    if (top)
+        ReadPatch(patch, top, true);
+}
+
+std::string PatchReader::Attribute(const DOMElement* element, const char* name)
+{
+    const XMLCh* value = element ? element->getAttribute(m_names(name)) : nullptr;
+    return ToUtf8(value);
+}
+
+PatchReader::Attributes PatchReader::AttributeMap(const DOMElement* element,
+                                                  std::initializer_list<const char*> names)
+{
+    Attributes attributes;
+    for (const char* name : names)
+        attributes[name] = Attribute(element, name);
+    return attributes;
+}
+
+std::string PatchReader::Text(const DOMElement* element)
+{
+    const DOMNode* first = element ? element->getFirstChild() : nullptr;
+    return first && first->getNodeType() == DOMNode::TEXT_NODE ? ToUtf8(first->getNodeValue()) : std::string();
+}
+
+DOMElement* PatchReader::Child(const DOMNode* parent, const char* name)
+{
+    return FirstChildElement(parent, m_names(name));
+}
+
+DOMElement* PatchReader::Next(const DOMNode* node, const char* name) { return NextSiblingElement(node, m_names(name)); }
+
+std::string PatchReader::Key(IPatch* patch, const std::string& id)
+{
+    std::string key = EscapeKeyPart(std::to_string(patch->GetInstanceID())) + ";" + EscapeKeyPart(id);
+    if (id.empty())
+        key += ";";
+    return key;
+}
+
+void PatchReader::Warn(IPatch* patch, const std::string& text)
+{
+    try {
+        if (IEventDispatcher* dispatcher = PatchModelServices(m_services).GetEventDispatcher())
+            dispatcher->FireMessage(MessageSource(patch), MESSAGE_LEVEL_WARNING, text.c_str());
+    } catch (...) {
+    }
+}
+
+void PatchReader::AddCreated(IBlock* block, const std::string& label, bool topLevel)
+{
+    if (!topLevel)
+        return;
+    if (m_scope.created)
+        m_scope.created->Add(block);
+    if (m_scope.labels)
+        m_scope.labels->emplace_back(block, label);
+}
+
+// ---- Patches and property sets -----------------------------------------------
+
+void PatchReader::ReadPatch(IPatch* patch, DOMElement* element, bool topLevel)
+{
+    UpdateScope scope(patch);
+    ReadProperties(patch, element->getFirstChild());
+    ReadBlocks(patch, element, topLevel);
+    if (m_version >= 2)
+        ReadPatchPins(patch, element);
+    if (m_version >= 3 && m_version <= 5)
+        ReadLegacyPinLists(patch, element, topLevel);
+    if (m_version >= 2)
+        ReadCustomObjects(patch, element);
+    ReadLinks(patch, element);
+}
+
+void PatchReader::ReadProperties(IObject* object, const DOMNode* first)
+{
+    const DOMElement* properties = FirstElementFrom(first, m_names("Properties"));
+    if (!properties)
+        return;
+    IPropertyContainer& container = PropertiesOf(object);
+    for (DOMElement* set = Child(properties, "PropertySet"); set; set = Next(set, "PropertySet")) {
+        const std::string setName = Attribute(set, "name");
+        for (DOMElement* property = Child(set, "Property"); property; property = Next(property, "Property"))
+            container.SetPropertyValueFromText(setName.c_str(), Attribute(property, "name").c_str(),
+                                               Text(property).c_str());
+    }
+}
+
+// ---- Blocks ---------------------------------------------------------------------
+
+void PatchReader::ReadBlocks(IPatch* patch, DOMElement* patchElement, bool topLevel)
+{
+    DOMElement* blocks = Child(patchElement, "Blocks");
+    for (DOMElement* element = Child(blocks, "Block"); element; element = Next(element, "Block"))
+        ReadBlock(patch, element, topLevel);
+}
+
+counted<IBlock> PatchReader::ReadBlock(IPatch* patch, DOMElement* element, bool topLevel)
+{
+    // Versions 1 to 4 know only the identity attributes.
+    Attributes attributes = AttributeMap(element, {"id", "catalog", "class-id", "label"});
+    if (m_version >= 5) {
+        for (const StandardAttribute& attribute : RunTimeAttributes())
+            attributes[attribute.name] = Attribute(element, attribute.name);
+        for (const StandardAttribute& attribute : WindowAttributes())
+            attributes[attribute.name] = Attribute(element, attribute.name);
+    }
+
+    counted<IBlock> block = CreateBlock(attributes);
+    ReadProperties(block.get(), element->getFirstChild());
+    if (m_version >= 3 && IsSubpatchClass(attributes["catalog"], attributes["class-id"]))
+        ReadNestedPatch(patch, block.get(), element);
+    else
+        InitializeBlock(patch, block.get(), element, attributes);
+
+    patch->AddBlock(block.get(), attributes["label"].c_str());
+    m_blockTable[Key(patch, attributes["id"])] = block;
+    if (m_version >= 5)
+        ApplyStandardAttributes(block.get(), attributes);
+    AddCreated(block.get(), attributes["label"], topLevel);
+    return block;
+}
+
+counted<IBlock> PatchReader::CreateBlock(const Attributes& attributes)
+{
+    const std::string& catalogID = attributes.at("catalog");
+    const std::string& classID = attributes.at("class-id");
+    try {
+        return counted<IBlock>(m_services->CreateBlock(catalogID.c_str(), classID.c_str()));
+    } catch (const IException&) {
+        if (!m_usePlaceholder)
+            throw;
+    }
+    counted<IBlock> placeholder(m_services->CreateBlock(kKernelCatalog, kPlaceholderClass));
+    IPropertyContainer& properties = PropertiesOf(placeholder.get());
+    properties.SetPropertyValueFromText(kKernelSet, kOriginalCatalogProperty, catalogID.c_str());
+    properties.SetPropertyValueFromText(kKernelSet, kOriginalClassProperty, classID.c_str());
+    return placeholder;
+}
+
+void PatchReader::ReadNestedPatch(IPatch* patch, IBlock* block, DOMElement* element)
+{
+    ISubpatchBlockOperations& subpatch = *MustCast<ISubpatchBlockOperations>(block);
+    IKernel* kernel = patch->GetKernel();
+    if (!kernel)
+        throw CLogicExceptionImpl("The patch has no kernel to make the inner patch of a subpatch.\n");
+    counted<IPatch> inner(kernel->CreatePatch());
+    if (DOMElement* patchElement = Child(element, "Patch"))
+        ReadPatch(inner.get(), patchElement, false);
+    subpatch.SetPatch(inner.get());
+}
+
+void PatchReader::InitializeBlock(IPatch* patch, IBlock* block, DOMElement* element, const Attributes& attributes)
+{
+    IBlockOperations& operations = BlockOperations(block);
+    counted<IBlockSignature> signature(m_services->CreateBlockSignature(block));
+    counted<IBlockLayout> layout(m_services->CreateBlockLayout(block));
+    IBlockSignatureOperations& newSignature = *MustCast<IBlockSignatureOperations>(signature.get());
+    if (auto* current = dynamic_cast<IBlockSignatureOperations*>(operations.GetSignature()))
+        newSignature.SetClassTexts(current->GetClassTexts());
+
+    const std::string label = attributes.at("label");
+    const BlockContext context{patch, block, newSignature, dynamic_cast<IBlockLayoutOperations*>(layout.get()),
+                               label};
+    if (DOMElement* list = Child(element, "Parameters"))
+        for (DOMElement* parameter = Child(list, "Parameter"); parameter; parameter = Next(parameter, "Parameter"))
+            ReadParameter(context, parameter);
+    if (DOMElement* list = Child(element, "Inputs"))
+        for (DOMElement* input = Child(list, "Input"); input; input = Next(input, "Input"))
+            ReadInput(context, input);
+    if (DOMElement* list = Child(element, "Outputs"))
+        for (DOMElement* output = Child(list, "Output"); output; output = Next(output, "Output"))
+            ReadOutput(context, output);
+    const std::string privateData = Text(Child(element, "PrivateData"));
+
+    try {
+        operations.InitInstance(signature.get(), layout.get(), privateData.c_str());
+    } catch (const IException& e) {
+        if (m_version >= 3)
+            Warn(patch, Format(StorageMessage(MSG_BLOCK_INIT_FAILED), DescribeAttributes(attributes),
+                               std::string(e.GetDescription() ? e.GetDescription() : "")));
+        throw;
+    }
+}
+
+void PatchReader::ApplyStandardAttributes(IBlock* block, const Attributes& attributes)
+{
+    IBlockSignatureOperations& signature = SignatureOf(block);
+    auto apply = [&](std::span<const StandardAttribute> list) {
+        for (const StandardAttribute& attribute : list) {
+            const std::string& text = attributes.at(attribute.name);
+            if (text.empty())
+                continue;
+            if (IParameterPinSignature* parameter = (signature.*attribute.parameter)())
+                SetStandardValue(parameter, attribute.kind, text);
+        }
+    };
+    apply(RunTimeAttributes());
+    // Window attributes are written for display blocks only and read on the same condition.
+    if (BlockOperations(block).IsOwnerDrawn())
+        apply(WindowAttributes());
+}
+
+// ---- Parameters, inputs and outputs -----------------------------------------------
+
+IParameterPinSignature* PatchReader::DeclareParameter(const BlockContext& context, DOMElement* element)
+{
+    Attributes a = AttributeMap(element, {"id", "catalog", "class-id", "name", "description", "design-time",
+                                          "run-time", "enabled", "group_index"});
+    const DOMElement* domain = Child(element, "Domain");
+    const std::string domainCatalog = Attribute(domain, "catalog");
+    const std::string domainClass = Attribute(domain, "class-id");
+    const std::int32_t group = ParseInt(a["group_index"], 0);
+    IParameterPinSignature* parameter = nullptr;
+    if (m_version == 1 && context.signature.GetClassTexts()) {
+        parameter = context.signature.AddParameter(a["id"].c_str(), a["catalog"].c_str(), a["class-id"].c_str(),
+                                                   domainCatalog.c_str(), domainClass.c_str(), nullptr, group);
+    } else {
+        // Version 1 stores no init infos.
+        const counted<IDatatypeInitInfo> initInfo =
+            m_version == 1 ? counted<IDatatypeInitInfo>() : ReadInitInfo(a["catalog"], a["class-id"], element);
+        parameter = context.signature.AddParameterEx(a["id"].c_str(), a["name"].c_str(), a["description"].c_str(),
+                                                     a["catalog"].c_str(), a["class-id"].c_str(),
+                                                     domainCatalog.c_str(), domainClass.c_str(), initInfo.get(), group);
+    }
+    parameter->SetDesignTime(ParameterFlag(a["design-time"]));
+    parameter->SetRunTime(ParameterFlag(a["run-time"]));
+    parameter->SetEnabled(ParameterFlag(a["enabled"]));
+    if (!parameter->GetDatatype())
+        throw StorageError(MSG_NULL_DATATYPE);
+    return parameter;
+}
+
+void PatchReader::ReadParameter(const BlockContext& context, DOMElement* element)
+{
+    IParameterPinSignature* parameter = DeclareParameter(context, element);
+    if (m_version == 1) {
+        // The value is the parameter element's own text; nothing else is stored.
+        ReadValue(context, parameter, element);
+        return;
+    }
+    if (const DOMElement* value = Child(element, "Value"))
+        ReadValue(context, parameter, value);
+    ReadDomain(parameter, element);
+    ReadLayout(context, parameter, element);
+}
+
+void PatchReader::ReadValue(const BlockContext& context, IParameterPinSignature* parameter,
+                            const DOMElement* valueElement)
+{
+    const std::string text = Text(valueElement);
+    if (!ReadObjectText(parameter->GetDatatype(), text) && !text.empty())
+        Warn(context.patch, Format(StorageMessage(MSG_VALUE_REFUSED), std::string(parameter->GetID()),
+                                   context.label, text));
+}
+
+counted<IDatatypeInitInfo> PatchReader::ReadInitInfo(const std::string& catalogID, const std::string& classID,
+                                                     DOMElement* parameterElement)
+{
+    const DOMElement* element = Child(parameterElement, "InitInfo");
+    if (!element || catalogID.empty() || classID.empty())
+        return {};
+    counted<IDatatypeInitInfo> initInfo;
+    try {
+        initInfo.reset(m_services->CreateDatatypeInitInfo(catalogID.c_str(), classID.c_str()));
+        if (initInfo && !initInfo->UnserializeFromText(Text(element).c_str()))
+            initInfo.reset();
+    } catch (const IException&) {
+    }
+    return initInfo;
+}
+
+void PatchReader::ReadDomain(IParameterPinSignature* parameter, DOMElement* parameterElement)
+{
+    const DOMElement* element = Child(parameterElement, "Domain");
+    IDatatypeDomain* domain = parameter->GetDomain();
+    if (element && domain)
+        ReadObjectText(domain, Text(element));
+}
+
+void PatchReader::ReadLayout(const BlockContext& context, IParameterPinSignature* parameter,
+                             DOMElement* parameterElement)
+{
+    const DOMElement* element = Child(parameterElement, "Layout");
+    if (!element || !context.layout)
+        return;
+    const Attributes a = AttributeMap(element, {"catalog", "class-id"});
+    if (a.at("catalog").empty() || a.at("class-id").empty())
+        return;
+    IDatatypeLayout* layout =
+        context.layout->CreateParameterLayout(parameter->GetID(), a.at("catalog").c_str(), a.at("class-id").c_str());
+    if (!layout)
+        return;
+    ReadObjectText(layout, Text(element));
+
+    if (!m_relativeNames || m_folder.empty() ||
+        !IsClass(m_services, parameter->GetDatatypeClass(), kKernelCatalog, "string") ||
+        !(IsClass(m_services, layout->GetClass(), kKernelCatalog, "filename") ||
+          IsClass(m_services, layout->GetClass(), kKernelCatalog, "foldername")))
+        return;
+    auto* value = dynamic_cast<IString*>(parameter->GetDatatype());
+    const std::string stored = value && value->GetValue() ? value->GetValue() : "";
+    if (stored.empty())
+        return;
+    const std::string absolute = MakeAbsoluteName(stored, m_folder);
+    if (absolute != stored)
+        value->SetValue(absolute.c_str());
+}
+
+void PatchReader::ReadInput(const BlockContext& context, DOMElement* element)
+{
+    const bool withTexts = !context.signature.GetClassTexts();
+    Attributes a = AttributeMap(element, {"id", "catalog", "class-id", "read-write", "group_index"});
+    if (withTexts) {
+        a["name"] = Attribute(element, "name");
+        a["description"] = Attribute(element, "description");
+    }
+    if (const std::string required = Attribute(element, "required"); !required.empty()) {
+        a["required_for_initialization"] = required;
+        a["required_for_execution"] = required;
+    } else {
+        a["required_for_initialization"] = Attribute(element, "required_for_initialization");
+        a["required_for_execution"] = Attribute(element, "required_for_execution");
+    }
+    const bool forInit = LeadingFlag(a["required_for_initialization"]);
+    const bool forExecution = LeadingFlag(a["required_for_execution"]);
+    const bool readWrite = LeadingFlag(a["read-write"]);
+    const std::int32_t group = ParseInt(a["group_index"], 0);
+    IInputPinSignature* input =
+        withTexts ? context.signature.AddInputEx(a["id"].c_str(), a["name"].c_str(), a["description"].c_str(),
+                                                 a["catalog"].c_str(), a["class-id"].c_str(), forInit,
+                                                 forExecution, readWrite, group)
+                  : context.signature.AddInput(a["id"].c_str(), a["catalog"].c_str(), a["class-id"].c_str(),
+                                               forInit, forExecution, readWrite, group);
+    if (m_version < 3 || !input)
+        return;
+    IObjectClassReferenceCollection* required = input->GetRequiredInterfaces();
+    const DOMElement* list = Child(element, "RequiredInterfaces");
+    for (DOMElement* entry = Child(list, "RequiredInterface"); entry && required;
+         entry = Next(entry, "RequiredInterface"))
+        required->Add(Attribute(entry, "catalog").c_str(), Attribute(entry, "class-id").c_str());
+}
+
+void PatchReader::ReadOutput(const BlockContext& context, DOMElement* element)
+{
+    const bool withTexts = !context.signature.GetClassTexts();
+    Attributes a = AttributeMap(element, {"id", "catalog", "class-id", "inplace-id", "inherited-id", "group_index"});
+    const std::int32_t group = ParseInt(a["group_index"], 0);
+    if (withTexts)
+        context.signature.AddOutputEx(a["id"].c_str(), Attribute(element, "name").c_str(),
+                                      Attribute(element, "description").c_str(), a["catalog"].c_str(),
+                                      a["class-id"].c_str(), a["inplace-id"].c_str(), a["inherited-id"].c_str(),
+                                      group);
+    else
+        context.signature.AddOutput(a["id"].c_str(), a["catalog"].c_str(), a["class-id"].c_str(),
+                                    a["inplace-id"].c_str(), a["inherited-id"].c_str(), group);
+}
+
+// ---- Patch pins, custom objects, legacy pin blocks ------------------------------------
+
+void PatchReader::ReadPatchPins(IPatch* patch, DOMElement* patchElement)
+{
+    const DOMElement* list = Child(patchElement, "PatchPins");
+    for (DOMElement* element = Child(list, "PatchPin"); element; element = Next(element, "PatchPin")) {
+        IPatchPin* pin = patch->AddPatchPin();
+        pin->SetName(Attribute(element, "name").c_str());
+        ReadProperties(pin, element->getFirstChild());
+        m_patchPinTable[Key(patch, Attribute(element, "id"))] = counted<IPatchPin>(pin);
+    }
+}
+
+void PatchReader::ReadCustomObjects(IPatch* patch, DOMElement* patchElement)
+{
+    const DOMElement* list = Child(patchElement, "CustomObjects");
+    for (DOMElement* element = Child(list, "CustomObject"); element; element = Next(element, "CustomObject")) {
+        ICustomObject* object = patch->AddCustomObject();
+        ReadProperties(object, element->getFirstChild());
+    }
+}
+
+void PatchReader::ReadLegacyPinLists(IPatch* patch, DOMElement* patchElement, bool topLevel)
+{
+    for (const LegacyPinList& kind : kLegacyPinLists) {
+        const DOMElement* list = Child(patchElement, kind.list);
+        for (DOMElement* element = Child(list, kind.element); element; element = Next(element, kind.element)) {
+            const Attributes a = AttributeMap(element, {"id", "SubpatchPinId", "SubpatchPinName",
+                                                        "SubpatchPinDescription"});
+            counted<IBlock> block(m_services->CreateBlock(kKernelCatalog, kind.classID));
+            ISubpatchPinBlock& pinBlock = *kind.cast(block.get());
+            pinBlock.InitInstance(nullptr, nullptr, nullptr);
+            pinBlock.SetPinID(a.at("SubpatchPinId").c_str());
+            pinBlock.SetPinName(a.at("SubpatchPinName").c_str());
+            pinBlock.SetPinDescription(a.at("SubpatchPinDescription").c_str());
+            ReadProperties(block.get(), element->getFirstChild());
+            patch->AddBlock(block.get(), a.at("SubpatchPinId").c_str());
+            m_blockTable[Key(patch, a.at("id"))] = block;
+            AddCreated(block.get(), a.at("SubpatchPinId"), topLevel);
+        }
+    }
+}
+
+// ---- Links ---------------------------------------------------------------------
+
+void PatchReader::ReadLinks(IPatch* patch, DOMElement* patchElement)
+{
+    const DOMElement* list = Child(patchElement, "Links");
+    for (DOMElement* element = Child(list, "Link"); element; element = Next(element, "Link")) {
+        try {
+            if (ReadLink(patch, element))
+                continue;
+        } catch (const IException&) {
+        }
+        Warn(patch, Format(StorageMessage(MSG_LINK_DROPPED), DescribeLink(element)));
+    }
+}
+
+std::string PatchReader::DescribeLink(const DOMElement* element)
+{
+    std::string description;
+    int count = 0;
+    for (DOMElement* pin = Child(element, "Pin"); pin && count < 2; pin = Next(pin, "Pin"), ++count) {
+        std::string end = Attribute(pin, "type") + " " + Attribute(pin, "block") + Attribute(pin, "patchpin");
+        if (const std::string id = Attribute(pin, "id"); !id.empty())
+            end += ":" + id;
+        description += (description.empty() ? "" : " -> ") + end;
+    }
+    return description;
+}
+
+ILink* PatchReader::ReadLink(IPatch* patch, DOMElement* element)
+{
+    IPin* source = nullptr;
+    IPin* target = nullptr;
+    bool legacySource = false;
+    DOMElement* last = nullptr;
+    int count = 0;
+    for (DOMElement* pin = Child(element, "Pin"); pin && count < 2; pin = Next(pin, "Pin"), ++count) {
+        last = pin;
+        m_legacyEnd = false;
+        const auto [end, type] = ReadPin(patch, pin);
+        if (type == "source") {
+            source = end;
+            legacySource = m_legacyEnd;
+        } else if (type == "target") {
+            target = end;
+        }
+    }
+    if (!source || !target)
+        return nullptr;
+    ILink* link = patch->Link(source, target);
+    if (!link)
+        throw CLogicExceptionImpl("A link cannot be established");
+    ReadProperties(link, last->getNextSibling());
+    if (legacySource) {
+        IPropertyContainer& properties = PropertiesOf(link);
+        for (const char* name : {"Private.SrcPinDelta", "Private.DstPinDelta"})
+            if (properties.HasProperty("gui-mdi", name))
+                properties.SetPropertyValueFromText("gui-mdi", name, "0;0");
+    }
+    return link;
+}
+
+IBlock* PatchReader::FindBlock(IPatch* patch, const std::string& id)
+{
+    const auto found = m_blockTable.find(Key(patch, id));
+    if (found != m_blockTable.end())
+        return found->second.get();
+    INST_ID instanceID = 0;
+    if (ParseInstanceID(id, instanceID) && patch->GetBlocks()->Contains(instanceID) &&
+        !(m_scope.hidden && m_scope.hidden->count(instanceID)))
+        return patch->GetBlocks()->GetByInstID(instanceID);
+    return nullptr;
+}
+
+IPin* PatchReader::FindBlockPin(IBlock* block, const Attributes& a)
+{
+    IBlockSignatureOperations& signature = SignatureOf(block);
+    const std::string& type = a.at("type");
+    const std::string& id = a.at("id");
+    const std::string& targetType = a.at("target_type");
+    if (type == "source") {
+        if (m_version >= 2 && id == "kernel::sync_out")
+            return signature.GetSyncOutSignature() ? signature.GetSyncOutSignature()->GetPin() : nullptr;
+        return signature.GetOutputs()->GetItem(id.c_str())->GetPin();
+    }
+    if (type != "target")
+        return nullptr;
+    if (targetType == "parameter") {
+        IParameterPinSignature* parameter = m_version >= 2 ? signature.GetParameter(id.c_str())
+                                                           : signature.GetParameters()->GetItem(id.c_str());
+        return parameter->GetPin();
+    }
+    if (m_version >= 2 && targetType == "sync-in")
+        return signature.GetSyncInSignature() ? signature.GetSyncInSignature()->GetPin() : nullptr;
+    return signature.GetInputs()->Contains(id.c_str()) ? signature.GetInputs()->GetItem(id.c_str())->GetPin()
+                                                       : nullptr;
+}
+
+std::pair<IPin*, std::string> PatchReader::ReadPin(IPatch* patch, DOMElement* element)
+{
+    Attributes a = AttributeMap(element, {"type", "block", "patchpin"});
+    a["id"] = a["block"].empty() ? "" : Attribute(element, "id");
+    a["target_type"] = a["block"].empty() ? "" : Attribute(element, "target_type");
+    const std::string type = a["type"];
+
+    if (!a["block"].empty()) {
+        IBlock* block = FindBlock(patch, a["block"]);
+        return {block ? FindBlockPin(block, a) : nullptr, type};
+    }
+    if (m_version >= 2 && !a["patchpin"].empty()) {
+        const auto found = m_patchPinTable.find(Key(patch, a["patchpin"]));
+        if (found != m_patchPinTable.end())
+            return {found->second.get(), type};
+        INST_ID instanceID = 0;
+        IObjectCollection<IPatchPin>* pins = patch->GetPatchPins();
+        if (ParseInstanceID(a["patchpin"], instanceID) && pins->Contains(instanceID) &&
+            !(m_scope.hidden && m_scope.hidden->count(instanceID)))
+            return {pins->GetByInstID(instanceID), type};
+        return {nullptr, type};
+    }
+    if (m_version < 3)
+        return {nullptr, type};
+    for (const LegacyEnd& end : kLegacyEnds) {
+        const std::string id = Attribute(element, end.attribute);
+        if (id.empty())
+            continue;
+        const auto found = m_blockTable.find(Key(patch, id));
+        if (found == m_blockTable.end())
+            return {nullptr, type};
+        IBlockSignatureOperations& signature = SignatureOf(found->second.get());
+        m_legacyEnd = true;
+        return {end.input ? signature.GetInputs()->GetItem("input")->GetPin()
+                          : signature.GetOutputs()->GetItem("output")->GetPin(),
+                type};
+    }
+    return {nullptr, type};
+}
+
+}  // namespace Qev::qevx

@@ -1,0 +1,60 @@
+#include "catalogs/patch_storage_qevx/patch_serializer.h"
+
+#include <new>
+
+#include "catalogs/patch_storage_qevx/patch_reader.h"
+#include "catalogs/patch_storage_qevx/patch_writer.h"
+#include "catalogs/patch_storage_qevx/storage_messages.h"
+
+namespace Qev::qevx {
+
+CPatchSerializer::CPatchSerializer(IKernelServices* services, int version) : m_services(services), m_version(version)
+{
+}
+
+OwnedDocument CPatchSerializer::Serialize(IPatch* patch, const std::string& path, ICollection<IBlock>* selection)
+{
+    if (m_version != kCurrentVersion)
+        throw CLogicExceptionImpl("Patch documents of version %d are only read.\n", m_version);
+    return PatchWriter(m_services, path, selection).Write(patch);
+}
+
+void CPatchSerializer::Deserialize(IPatch* patch, DOMDocument* document, const std::string& path,
+                                   const ReadScope& scope)
+{
+    PatchReader(m_services, m_version, path, scope).Read(patch, document);
+}
+
+std::unique_ptr<CPatchSerializer> CreatePatchSerializer(IKernelServices* services, const std::string& version)
+{
+    int number = 0;
+    if (version.empty())
+        number = kCurrentVersion;
+    else if (version.size() == 1 && version[0] >= '1' && version[0] <= '6')
+        number = version[0] - '0';
+    else
+        throw StorageError(MSG_UNKNOWN_VERSION);
+    try {
+        return std::make_unique<CPatchSerializer>(services, number);
+    } catch (const std::bad_alloc&) {
+        throw StorageError(MSG_OUT_OF_MEMORY);
+    }
+}
+
+std::unique_ptr<CPatchSerializer> CreatePatchSerializer(IKernelServices* services, DOMDocument* document)
+{
+    return CreatePatchSerializer(services, ReadDocumentVersion(document));
+}
+
+std::string ReadDocumentVersion(DOMDocument* document)
+{
+    const DOMElement* root = document ? document->getDocumentElement() : nullptr;
+    if (!root)
+        return {};
+    const std::string name = ToUtf8(root->getTagName());
+    if (name != "MainPatch" && name != "Patch")
+        return {};
+    return ToUtf8(root->getAttribute(FromUtf8("version").c_str()));
+}
+
+}  // namespace Qev::qevx

@@ -1,0 +1,240 @@
+#include "catalogs/patch_storage_qevx/patch_storage_qevx_impl.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <xercesc/util/XMLException.hpp>
+
+#include "catalogs/patch_storage_qevx/patch_edit.h"
+#include "catalogs/patch_storage_qevx/patch_serializer.h"
+#include "catalogs/patch_storage_qevx/serializer_support.h"
+#include "common/base/win32.h"
+#include "kernel/objects/exception_impl.h"
+#include "kernel/patch/patch_model_support.h"
+
+namespace Qev::qevx {
+
+namespace {
+
+constexpr const char* kSyntaxErrors = "The patch file has syntax errors";
+constexpr const char* kBinaryUnsupported = "Binary format is not supported";
+constexpr const char* kTemporarySuffix = ".qevtmp";
+constexpr std::size_t kPostedLength = 511;
+
+// Writes the bytes to the file, replacing it; false with errno set on failure.
+bool WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const int writeError = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (!written)
+        errno = writeError;
+    return written && closed;
+}
+
+// Reads the document into the patch through the serializer of its version. A
+// load that fails is taken back; with replace, one that succeeds removes what
+// the patch held before, in one update bracket.
+void ReadInto(IKernelServices* services, IPatch* patch, DOMDocument* document, const std::string& path,
+              ICollection<IBlock>* created, bool replace)
+{
+    const std::unique_ptr<CPatchSerializer> serializer = CreatePatchSerializer(services, document);
+    const UpdateScope update(patch);
+    PatchEdit edit(patch);
+    std::vector<std::pair<IBlock*, std::string>> labels;
+    const ReadScope scope{created, replace ? &edit.Existing() : nullptr, replace ? &labels : nullptr};
+    try {
+        serializer->Deserialize(patch, document, path, scope);
+    } catch (...) {
+        edit.Rollback(created);
+        throw;
+    }
+    if (replace)
+        edit.ReplaceExisting(labels);
+}
+
+}  // namespace
+
+CPatchStorageQevxImpl::CPatchStorageQevxImpl(const OBJECT_CREATIONCTX* context, KernelFolderLookup kernelFolder)
+    : CObjectImpl(context), m_kernelFolder(std::move(kernelFolder))
+{
+}
+
+std::string CPatchStorageQevxImpl::ResolvePath(IPatch* patch, const char* pathname) const
+{
+    const std::filesystem::path path(pathname ? pathname : "");
+    if (path.is_absolute())
+        return path.string();
+    if (!m_kernelFolder)
+        throw CLogicExceptionImpl("The kernel folder is not known: the patch path \"%s\" must be absolute.\n",
+                                  path.c_str());
+    return (std::filesystem::path(m_kernelFolder(patch)) / path).string();
+}
+
+void CPatchStorageQevxImpl::Post(IPatch* patch, const IException& error)
+{
+    try {
+        const char* description = error.GetDescription();
+        std::string text = description ? description : "";
+        if (text.size() > kPostedLength)
+            text.resize(kPostedLength);
+        if (IEventDispatcher* dispatcher = PatchModelServices(GetKernelServices()).GetEventDispatcher())
+            dispatcher->FireMessage(MessageSource(patch), MESSAGE_LEVEL_DEBUG, text.c_str());
+    } catch (...) {
+    }
+}
+
+bool CPatchStorageQevxImpl::CanLoadFile(const char* pathname)
+{
+    try {
+        const ParsedDocument document = ParsedDocument::FromFile(pathname ? pathname : "");
+        return !ReadDocumentVersion(document.get()).empty();
+    } catch (const XmlSyntaxError&) {
+        return false;
+    } catch (const xercesc::XMLException&) {
+        return false;
+    }
+}
+
+bool CPatchStorageQevxImpl::CanLoadText(const char* text)
+{
+    const std::string input = text ? text : "";
+    ParsedDocument document = [&] {
+        try {
+            return ParsedDocument::FromText(input.data(), input.size());
+        } catch (const XmlSyntaxError&) {
+            throw CLogicExceptionImpl("%s", kSyntaxErrors);
+        }
+    }();
+    try {
+        return !ReadDocumentVersion(document.get()).empty();
+    } catch (const xercesc::XMLException&) {
+        return false;
+    }
+}
+
+bool CPatchStorageQevxImpl::CanLoadBinary(const void*, std::int32_t) { return false; }
+
+void CPatchStorageQevxImpl::LoadPatch(IPatch* patch, const char* pathname)
+{
+    try {
+        const std::string path = ResolvePath(patch, pathname);
+        struct stat status {};
+        if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+            throw CLogicExceptionImpl("The specified patch file doesn't exist");
+        const ParsedDocument document = [&] {
+            try {
+                return ParsedDocument::FromFile(path);
+            } catch (const XmlSyntaxError&) {
+                throw CLogicExceptionImpl("%s", kSyntaxErrors);
+            }
+        }();
+        try {
+            ReadInto(GetKernelServices(), patch, document.get(), path, nullptr, true);
+        } catch (const xercesc::XMLException&) {
+            throw CIOExceptionImpl();
+        }
+    } catch (const IException& error) {
+        Post(patch, error);
+        throw;
+    }
+}
+
+void CPatchStorageQevxImpl::SavePatch(IPatch* patch, const char* pathname)
+{
+    std::string target;
+    std::string bytes;
+    try {
+        target = ResolvePath(patch, pathname);
+        const std::unique_ptr<CPatchSerializer> serializer = CreatePatchSerializer(GetKernelServices(), "");
+        const OwnedDocument document = serializer->Serialize(patch, target, nullptr);
+        bytes = WriteDocument(document.get());
+    } catch (const IException& error) {
+        Post(patch, error);
+        throw;
+    } catch (const xercesc::XMLException&) {
+        throw CIOExceptionImpl();
+    } catch (const xercesc::DOMException&) {
+        throw CIOExceptionImpl();
+    }
+    // The target is replaced only by a complete file.
+    const std::string temporary = target + kTemporarySuffix;
+    if (!WriteFile(temporary, bytes)) {
+        const int error = errno;
+        std::remove(temporary.c_str());
+        throw CIOExceptionImpl(temporary.c_str(), qev::ErrorFromErrno(error));
+    }
+    if (std::rename(temporary.c_str(), target.c_str()) != 0)
+        throw CIOExceptionImpl(temporary.c_str(), qev::ErrorFromErrno(errno));
+}
+
+char* CPatchStorageQevxImpl::SavePatchToText(IPatch* patch, ICollection<IBlock>* selection)
+{
+    std::string bytes;
+    try {
+        try {
+            const std::unique_ptr<CPatchSerializer> serializer = CreatePatchSerializer(GetKernelServices(), "");
+            const OwnedDocument document = serializer->Serialize(patch, "", selection);
+            bytes = WriteDocument(document.get());
+        } catch (const xercesc::XMLException&) {
+            throw CIOExceptionImpl();
+        } catch (const xercesc::DOMException&) {
+            throw CIOExceptionImpl();
+        }
+    } catch (const IException& error) {
+        Post(patch, error);
+        return nullptr;
+    }
+    if (bytes.empty())
+        return nullptr;
+    char* text = static_cast<char*>(std::malloc(bytes.size() + 1));
+    if (text)
+        std::memcpy(text, bytes.c_str(), bytes.size() + 1);
+    return text;
+}
+
+void CPatchStorageQevxImpl::LoadPatchFromText(IPatch* patch, const char* text, ICollection<IBlock>* blocks)
+{
+    const std::string input = text ? text : "";
+    try {
+        const ParsedDocument document = [&] {
+            try {
+                return ParsedDocument::FromText(input.data(), input.size());
+            } catch (const XmlSyntaxError&) {
+                throw CLogicExceptionImpl();
+            }
+        }();
+        ReadInto(GetKernelServices(), patch, document.get(), "", blocks, false);
+    } catch (const xercesc::DOMException&) {
+        throw CLogicExceptionImpl();
+    } catch (const xercesc::XMLException&) {
+        throw CIOExceptionImpl();
+    }
+}
+
+void CPatchStorageQevxImpl::SavePatchToBinary(PATCH_BINARY_BUFFER*, IPatch*, ICollection<IBlock>*)
+{
+    throw CLogicExceptionImpl("%s", kBinaryUnsupported);
+}
+
+void CPatchStorageQevxImpl::LoadPatchFromBinary(IPatch*, const void*, std::int32_t, ICollection<IBlock>*)
+{
+    throw CLogicExceptionImpl("%s", kBinaryUnsupported);
+}
+
+void CPatchStorageQevxImpl::FreeTextBuffer(char* text) { std::free(text); }
+
+void CPatchStorageQevxImpl::FreeBinaryBuffer(void*, std::int32_t) {}
+
+}  // namespace Qev::qevx

@@ -1,0 +1,203 @@
+#include "catalogs/patch_storage_qevx/patch_storage_qevx_impl.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "catalogs/patch_storage_qevx/serializer_support.h"
+#include "catalogs/patch_storage_qevx/testing/storage_fixture.h"
+#include "common/files/test_folder.h"
+#include "qev/IStringDatatypes.h"
+
+namespace Qev::qevx::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Qev::testing::ThrownText;
+
+class PatchStorageTest : public ::testing::Test, public StorageTest {
+protected:
+    PatchStorageTest() { services.kernelFolder = folder.Path(); }
+
+    // A version-6 document of one adder with the label.
+    static std::string OneBlock(const std::string& label)
+    {
+        return "<MainPatch version=\"6\"><Patch><Blocks><Block id=\"1\" catalog=\"tests\" class-id=\"adder\" label=\"" +
+               label + "\"/></Blocks></Patch></MainPatch>";
+    }
+    std::string Labels(IPatch* target)
+    {
+        std::string labels;
+        for (std::int32_t i = 0; i < target->GetBlocks()->GetCount(); ++i)
+            labels += std::string(labels.empty() ? "" : " ") + target->GetBlockLabel(target->GetBlocks()->GetAt(i));
+        return labels;
+    }
+
+    tqc::testing::TestFolder folder;
+};
+
+TEST_F(PatchStorageTest, CanLoadTellsPatchDocumentsApart)
+{
+    struct Case {
+        const char* document;
+        bool loadable;
+    };
+    const Case cases[] = {
+        {R"(<MainPatch version="6"><Patch/></MainPatch>)", true},
+        {R"(<MainPatch version="7"/>)", true},  // any version text; loading refuses it
+        {R"(<Patch version="1"/>)", true},
+        {R"(<MainPatch/>)", false},
+        {R"(<Settings version="6"/>)", false},
+    };
+    for (const Case& c : cases) {
+        WriteFile(folder / "p.qevx", c.document);
+        EXPECT_EQ(storage->CanLoadFile((folder / "p.qevx").c_str()), c.loadable) << c.document;
+        EXPECT_EQ(storage->CanLoadText(c.document), c.loadable) << c.document;
+    }
+    // Malformed: false for a file, the syntax error for a text.
+    WriteFile(folder / "bad.qevx", "<MainPatch version=\"6\">");
+    EXPECT_FALSE(storage->CanLoadFile((folder / "bad.qevx").c_str()));
+    EXPECT_FALSE(storage->CanLoadFile((folder / "missing.qevx").c_str()));
+    EXPECT_EQ(ThrownText([&] { storage->CanLoadText("<MainPatch version=\"6\">"); }), "The patch file has syntax errors");
+    EXPECT_FALSE(storage->CanLoadBinary("x", 1));
+}
+
+TEST_F(PatchStorageTest, BinaryFormsAreRefused)
+{
+    PATCH_BINARY_BUFFER buffer;
+    EXPECT_EQ(ThrownText([&] { storage->SavePatchToBinary(&buffer, patch.get(), nullptr); }),
+              "Binary format is not supported");
+    EXPECT_EQ(ThrownText([&] { storage->LoadPatchFromBinary(patch.get(), "x", 1, nullptr); }),
+              "Binary format is not supported");
+}
+
+TEST_F(PatchStorageTest, RelativePathsStartAtTheKernelFolderForLoadAndSave)
+{
+    AddBlock(patch.get(), "adder", "saved");
+    storage->SavePatch(patch.get(), "relative.qevx");
+    EXPECT_TRUE(fs::exists(folder / "relative.qevx"));
+    EXPECT_FALSE(fs::exists(folder / "relative.qevx.qevtmp"));
+
+    counted<CPatchImpl> loaded = NewPatch();
+    storage->LoadPatch(loaded.get(), "relative.qevx");
+    EXPECT_EQ(Labels(loaded.get()), "saved");
+}
+
+TEST_F(PatchStorageTest, LoadingAFileReplacesThePatchAndLoadingTextAddsToIt)
+{
+    AddBlock(patch.get(), "adder", "old");
+    AddBlock(patch.get(), "adder", "new");
+    WriteFile(folder / "p.qevx", OneBlock("new"));
+    storage->LoadPatch(patch.get(), (folder / "p.qevx").c_str());
+    // The loaded block takes its label once the old blocks are gone.
+    EXPECT_EQ(Labels(patch.get()), "new");
+
+    storage->LoadPatchFromText(patch.get(), OneBlock("pasted").c_str(), nullptr);
+    EXPECT_EQ(Labels(patch.get()), "new pasted");
+}
+
+TEST_F(PatchStorageTest, AFailedLoadIsPostedAndLeavesThePatchAsItWas)
+{
+    AddBlock(patch.get(), "adder", "kept");
+    struct Case {
+        const char* file;  // null: no file
+        std::string document;
+        const char* error;
+    };
+    const Case cases[] = {
+        {nullptr, "", "The specified patch file doesn't exist"},
+        {"syntax.qevx", "<MainPatch version=\"6\"><Patch>", "The patch file has syntax errors"},
+        {"future.qevx", "<MainPatch version=\"7\"><Patch/></MainPatch>", "Unknown patch version."},
+        {"other.qevx", "<Settings/>", "Unknown patch version."},
+        {"bad.qevx",
+         "<MainPatch version=\"6\"><Patch><Blocks><Block id=\"1\" catalog=\"tests\" class-id=\"adder\" label=\"a\"/>"
+         "<Block id=\"2\" catalog=\"tests\" class-id=\"adder\" label=\"b\" active=\"on\"/></Blocks></Patch></MainPatch>",
+         "Invalid value \"on\" for the standard parameter kernel::active_status.\n"},
+    };
+    for (const Case& c : cases) {
+        services.inner.events.messages.clear();
+        const std::string path = folder / (c.file ? c.file : "absent.qevx");
+        if (c.file)
+            WriteFile(path, c.document);
+        EXPECT_EQ(ThrownText([&] { storage->LoadPatch(patch.get(), path.c_str()); }), c.error) << path;
+        EXPECT_EQ(Messages(0), std::vector<std::string>{c.error}) << path;
+        EXPECT_EQ(Labels(patch.get()), "kept") << path;
+    }
+}
+
+TEST_F(PatchStorageTest, ASaveReplacesTheFileOnlyWhenItIsComplete)
+{
+    AddBlock(patch.get(), "adder", "first");
+    const std::string target = folder / "p.qevx";
+    storage->SavePatch(patch.get(), target.c_str());
+    const std::string saved = ReadFile(target);
+    EXPECT_FALSE(fs::exists(target + ".qevtmp"));
+
+    // A folder in the way of the target: the temporary file stays, the folder too.
+    const std::string blocked = folder / "blocked.qevx";
+    fs::create_directories(blocked + "/inside");
+    const std::string error = ThrownText([&] { storage->SavePatch(patch.get(), blocked.c_str()); });
+    EXPECT_EQ(error.rfind("Error accessing file \"" + blocked + ".qevtmp\".\n", 0), 0u) << error;
+    EXPECT_GT(error.size(), ("Error accessing file \"" + blocked + ".qevtmp\".\n").size());
+    EXPECT_TRUE(fs::exists(blocked + ".qevtmp"));
+    EXPECT_TRUE(fs::is_directory(blocked + "/inside"));
+
+    // Saving what was loaded gives the same document.
+    counted<CPatchImpl> loaded = NewPatch();
+    storage->LoadPatch(loaded.get(), target.c_str());
+    storage->SavePatch(loaded.get(), (folder / "again.qevx").c_str());
+    EXPECT_EQ(WithoutInstanceIDs(ReadFile(folder / "again.qevx")), WithoutInstanceIDs(saved));
+}
+
+TEST_F(PatchStorageTest, FileNamesAreStoredRelativeToThePatchFile)
+{
+    fs::create_directories(folder / "patches");
+    fs::create_directories(folder / "other");
+    const std::string document =
+        "<MainPatch version=\"6\"><Patch><Blocks><Block id=\"1\" catalog=\"tests\" class-id=\"adder\" label=\"player\">"
+        "<Parameters><Parameter catalog=\"kernel\" class-id=\"string\" id=\"file\"><Value>../media/clip.avi</Value>"
+        "<Layout catalog=\"kernel\" class-id=\"filename\"/></Parameter>"
+        "<Parameter catalog=\"kernel\" class-id=\"string\" id=\"title\"><Value>../media/clip.avi</Value>"
+        "<Layout/></Parameter></Parameters></Block></Blocks></Patch></MainPatch>";
+    WriteFile(folder / "patches/p.qevx", document);
+    auto value = [](IPatch* target, const char* id) {
+        IBlockSignatureOperations& signature = SignatureOf(target->GetBlock("player"));
+        return std::string(dynamic_cast<IString*>(signature.GetParameter(id)->GetDatatype())->GetValue());
+    };
+
+    storage->LoadPatch(patch.get(), (folder / "patches/p.qevx").c_str());
+    EXPECT_EQ(value(patch.get(), "file"), folder / "media/clip.avi");
+    EXPECT_EQ(value(patch.get(), "title"), "../media/clip.avi");  // not a file name
+
+    storage->SavePatch(patch.get(), (folder / "other/q.qevx").c_str());
+    const std::string saved = ReadFile(folder / "other/q.qevx");
+    EXPECT_NE(saved.find("<Value>../media/clip.avi</Value>"), std::string::npos) << saved;
+
+    // Text has no folder; without the property names stay as they are.
+    counted<CPatchImpl> pasted = NewPatch();
+    storage->LoadPatchFromText(pasted.get(), document.c_str(), nullptr);
+    EXPECT_EQ(value(pasted.get(), "file"), "../media/clip.avi");
+    char* text = storage->SavePatchToText(patch.get(), nullptr);
+    EXPECT_NE(std::string(text).find("<Value>" + (folder / "media/clip.avi") + "</Value>"), std::string::npos);
+    storage->FreeTextBuffer(text);
+
+    services.SetKernelProperty("use_relative_pathnames", "0");
+    storage->SavePatch(patch.get(), (folder / "other/absolute.qevx").c_str());
+    EXPECT_NE(ReadFile(folder / "other/absolute.qevx").find("<Value>" + (folder / "media/clip.avi") + "</Value>"),
+              std::string::npos);
+    counted<CPatchImpl> unresolved = NewPatch();
+    storage->LoadPatch(unresolved.get(), (folder / "patches/p.qevx").c_str());
+    EXPECT_EQ(value(unresolved.get(), "file"), "../media/clip.avi");
+}
+
+TEST_F(PatchStorageTest, ThePatchObjectLoadsAndSavesThroughTheStorage)
+{
+    AddBlock(patch.get(), "adder", "through");
+    EXPECT_EQ(ThrownText([&] { patch->SavePatch((folder / "model.qevx").c_str(), nullptr, nullptr); }), "");
+    counted<CPatchImpl> loaded = NewPatch();
+    EXPECT_EQ(ThrownText([&] { loaded->LoadPatch((folder / "model.qevx").c_str(), nullptr, nullptr); }), "");
+    EXPECT_EQ(Labels(loaded.get()), "through");
+}
+
+}  // namespace
+}  // namespace Qev::qevx::testing

@@ -1,0 +1,359 @@
+#include "catalogs/patch_storage_qevx/patch_writer.h"
+
+#include "catalogs/patch_storage_qevx/patch_serializer.h"
+#include "catalogs/patch_storage_qevx/relative_paths.h"
+#include "catalogs/patch_storage_qevx/serializer_support.h"
+#include "catalogs/patch_storage_qevx/standard_attributes.h"
+#include "catalogs/patch_storage_qevx/storage_messages.h"
+#include "qev/IStringDatatypes.h"
+
+namespace Qev::qevx {
+
+namespace {
+
+// The instance ids of a selection.
+std::set<INST_ID> SelectionIDs(ICollection<IBlock>* selection)
+{
+    std::set<INST_ID> ids;
+    for (std::int32_t i = 0; i < selection->GetCount(); ++i)
+        if (const IBlock* object = selection->GetAt(i))
+            ids.insert(object->GetInstanceID());
+    return ids;
+}
+
+bool IsFileNameLayout(IKernelServices* services, const IObjectClass* layoutClass)
+{
+    return IsClass(services, layoutClass, kKernelCatalog, "filename") ||
+           IsClass(services, layoutClass, kKernelCatalog, "foldername");
+}
+
+}  // namespace
+
+PatchWriter::PatchWriter(IKernelServices* services, const std::string& path, ICollection<IBlock>* selection)
+    : m_services(services),
+      m_folder(ParentFolder(path)),
+      m_relativeNames(KernelFlag(services, "use_relative_pathnames"))
+{
+    if (selection)
+        m_selection = SelectionIDs(selection);
+}
+
+OwnedDocument PatchWriter::Write(IPatch* patch)
+{
+    OwnedDocument document;
+    m_document = document.get();
+    DOMElement* root = m_document->createElement(m_names("MainPatch"));
+    m_document->appendChild(root);
+    SetAttribute(root, "version", std::to_string(kCurrentVersion));
+    WritePatch(root, patch, true);
+    m_document = nullptr;
+    return document;
+}
+
+DOMElement* PatchWriter::Append(DOMNode* parent, const char* name)
+{
+    DOMElement* element = m_document->createElement(m_names(name));
+    parent->appendChild(element);
+    return element;
+}
+
+void PatchWriter::SetAttribute(DOMElement* element, const char* name, const std::string& value)
+{
+    element->setAttribute(m_names(name), FromUtf8(value).c_str());
+}
+
+void PatchWriter::SetText(DOMElement* element, const std::string& text)
+{
+    if (!text.empty())
+        element->appendChild(m_document->createTextNode(FromUtf8(text).c_str()));
+}
+
+const std::string& PatchWriter::CatalogOf(const IObjectClass* objectClass)
+{
+    auto found = m_catalogs.find(objectClass);
+    if (found == m_catalogs.end())
+        found = m_catalogs.emplace(objectClass, CatalogIDOf(m_services, objectClass)).first;
+    return found->second;
+}
+
+bool PatchWriter::Selected(const IObject* object) const
+{
+    return !m_selection || m_selection->count(object->GetInstanceID()) != 0;
+}
+
+void PatchWriter::WritePatch(DOMNode* parent, IPatch* patch, bool selected)
+{
+    // Nested patches are written whole, whatever the selection.
+    std::optional<std::set<INST_ID>> selection;
+    if (!selected)
+        std::swap(selection, m_selection);
+
+    DOMElement* element = Append(parent, "Patch");
+    WriteProperties(element, patch);
+
+    DOMElement* blocks = Append(element, "Blocks");
+    IObjectCollection<IBlock>* blockList = patch->GetBlocks();
+    for (std::int32_t i = 0; i < blockList->GetCount(); ++i)
+        if (IBlock* block = blockList->GetAt(i); Selected(block))
+            WriteBlock(blocks, patch, block);
+
+    DOMElement* pins = Append(element, "PatchPins");
+    IObjectCollection<IPatchPin>* pinList = patch->GetPatchPins();
+    for (std::int32_t i = 0; i < pinList->GetCount(); ++i) {
+        IPatchPin* pin = pinList->GetAt(i);
+        if (!Selected(pin))
+            continue;
+        DOMElement* pinElement = Append(pins, "PatchPin");
+        SetAttribute(pinElement, "id", std::to_string(pin->GetInstanceID()));
+        SetAttribute(pinElement, "name", pin->GetName() ? pin->GetName() : "");
+        WriteProperties(pinElement, pin);
+    }
+
+    DOMElement* customObjects = Append(element, "CustomObjects");
+    ICollection<ICustomObject>* objectList = patch->GetCustomObjects();
+    for (std::int32_t i = 0; i < objectList->GetCount(); ++i)
+        if (ICustomObject* object = objectList->GetAt(i); Selected(object))
+            WriteProperties(Append(customObjects, "CustomObject"), object);
+
+    DOMElement* links = Append(element, "Links");
+    ILinkCollection* linkList = patch->GetLinks();
+    for (std::int32_t i = 0; i < linkList->GetCount(); ++i) {
+        ILink* link = linkList->GetAt(i);
+        if (!Selected(link))
+            continue;
+        if (auto* target = dynamic_cast<IBlockPin*>(link->GetTargetPin());
+            target && dynamic_cast<IInputPinSignature*>(target->GetPinSignature()) && !Selected(target->GetBlock()))
+            continue;
+        WriteLink(links, link);
+    }
+
+    if (!selected)
+        std::swap(selection, m_selection);
+}
+
+void PatchWriter::WriteProperties(DOMNode* parent, IObject* object)
+{
+    DOMElement* element = Append(parent, "Properties");
+    IPropertyContainer& container = PropertiesOf(object);
+    for (std::int32_t s = 0; s < container.GetPropertySetCount(); ++s) {
+        IPropertyCollection* set = container.GetPropertySetAt(s);
+        if (!set)
+            continue;
+        DOMElement* setElement = Append(element, "PropertySet");
+        SetAttribute(setElement, "name", set->GetName() ? set->GetName() : "");
+        for (std::int32_t p = 0; p < set->GetCount(); ++p) {
+            const IProperty* property = set->GetAt(p);
+            if (!property)
+                continue;
+            DOMElement* propertyElement = Append(setElement, "Property");
+            SetAttribute(propertyElement, "name", property->GetName() ? property->GetName() : "");
+            const std::int32_t length = property->GetValueAsText(nullptr, 0);
+            if (length > 1) {
+                std::string text(static_cast<std::size_t>(length), '\0');
+                property->GetValueAsText(text.data(), length);
+                text.resize(text.find('\0'));
+                SetText(propertyElement, text);
+            }
+        }
+    }
+}
+
+void PatchWriter::WriteBlock(DOMNode* parent, IPatch* patch, IBlock* block)
+{
+    DOMElement* element = Append(parent, "Block");
+    WriteBlockAttributes(element, patch, block);
+    WriteProperties(element, block);
+
+    const std::string catalogID = CatalogOf(block->GetClass());
+    if (IsSubpatchClass(catalogID, ClassIDOf(block->GetClass()))) {
+        ISubpatchBlockOperations& subpatch = *MustCast<ISubpatchBlockOperations>(block);
+        if (subpatch.HasPatch())
+            WritePatch(element, subpatch.GetPatch(), false);
+        return;
+    }
+    WriteParameters(element, block);
+    WriteInputs(element, block);
+    WriteOutputs(element, block);
+    SetText(Append(element, "PrivateData"), ObjectText(BlockOperations(block).GetPrivateData()));
+}
+
+void PatchWriter::WriteBlockAttributes(DOMElement* element, IPatch* patch, IBlock* block)
+{
+    std::string catalogID = CatalogOf(block->GetClass());
+    std::string classID = ClassIDOf(block->GetClass());
+    if (catalogID == kKernelCatalog && classID == kPlaceholderClass) {
+        IPropertyContainer& properties = PropertiesOf(block);
+        if (properties.HasProperty(kKernelSet, kOriginalCatalogProperty) &&
+            properties.HasProperty(kKernelSet, kOriginalClassProperty)) {
+            catalogID = PropertyText(properties, kKernelSet, kOriginalCatalogProperty);
+            classID = PropertyText(properties, kKernelSet, kOriginalClassProperty);
+        }
+    }
+    SetAttribute(element, "id", std::to_string(block->GetInstanceID()));
+    SetAttribute(element, "catalog", catalogID);
+    SetAttribute(element, "class-id", classID);
+    const char* label = patch->GetBlockLabel(block);
+    SetAttribute(element, "label", label ? label : "");
+
+    IBlockSignatureOperations& signature = SignatureOf(block);
+    auto write = [&](std::span<const StandardAttribute> attributes) {
+        for (const StandardAttribute& attribute : attributes)
+            if (IParameterPinSignature* parameter = (signature.*attribute.parameter)())
+                SetAttribute(element, attribute.name, StandardValueText(parameter, attribute.kind));
+    };
+    write(RunTimeAttributes());
+    if (BlockOperations(block).IsOwnerDrawn())
+        write(WindowAttributes());
+}
+
+std::string PatchWriter::ValueText(IBlock* block, IParameterPinSignature* parameter)
+{
+    IDatatype* value = parameter->GetDatatype();
+    if (!value)
+        throw StorageError(MSG_NULL_DATATYPE);
+    std::string text = ObjectText(value);
+    if (!m_relativeNames || m_folder.empty() || text.empty() ||
+        !IsClass(m_services, parameter->GetDatatypeClass(), kKernelCatalog, "string"))
+        return text;
+    IBlockLayoutOperations* layout = LayoutOf(block);
+    IDatatypeLayout* parameterLayout = layout ? layout->GetParameterLayout(parameter->GetID()) : nullptr;
+    if (!parameterLayout || !IsFileNameLayout(m_services, parameterLayout->GetClass()))
+        return text;
+    // The text form of a string is its value; the relative name is written the same way.
+    const auto* string = dynamic_cast<const IString*>(value);
+    const std::string name = string && string->GetValue() ? string->GetValue() : text;
+    return MakeRelativeName(name, m_folder);
+}
+
+void PatchWriter::WriteParameters(DOMNode* parent, IBlock* block)
+{
+    DOMElement* list = Append(parent, "Parameters");
+    IBlockSignatureOperations& signature = SignatureOf(block);
+    const bool withTexts = !signature.GetClassTexts();
+    IBlockLayoutOperations* layout = LayoutOf(block);
+    IPinSignatureCollection<IParameterPinSignature>* parameters = signature.GetParameters();
+    for (std::int32_t i = 0; i < parameters->GetCount(); ++i) {
+        IParameterPinSignature* parameter = parameters->GetAt(i);
+        DOMElement* element = Append(list, "Parameter");
+        SetAttribute(element, "catalog", CatalogOf(parameter->GetDatatypeClass()));
+        SetAttribute(element, "class-id", ClassIDOf(parameter->GetDatatypeClass()));
+        SetAttribute(element, "id", parameter->GetID());
+        if (withTexts) {
+            SetAttribute(element, "name", parameter->GetName() ? parameter->GetName() : "");
+            SetAttribute(element, "description", parameter->GetDescription() ? parameter->GetDescription() : "");
+        }
+        SetAttribute(element, "design-time", BoolText(parameter->IsDesignTime()));
+        SetAttribute(element, "run-time", BoolText(parameter->IsRunTime()));
+        SetAttribute(element, "enabled", BoolText(parameter->IsEnabled()));
+        SetAttribute(element, "group_index", std::to_string(parameter->GetGroupIndex()));
+
+        SetText(Append(element, "Value"), ValueText(block, parameter));
+        DOMElement* domain = Append(element, "Domain");
+        if (IDatatypeDomain* object = parameter->GetDomain()) {
+            SetAttribute(domain, "catalog", CatalogOf(object->GetClass()));
+            SetAttribute(domain, "class-id", ClassIDOf(object->GetClass()));
+            SetText(domain, ObjectText(object));
+        }
+        DOMElement* layoutElement = Append(element, "Layout");
+        if (IDatatypeLayout* object = layout ? layout->GetParameterLayout(parameter->GetID()) : nullptr) {
+            SetAttribute(layoutElement, "catalog", CatalogOf(object->GetClass()));
+            SetAttribute(layoutElement, "class-id", ClassIDOf(object->GetClass()));
+            SetText(layoutElement, ObjectText(object));
+        }
+        SetText(Append(element, "InitInfo"), ObjectText(parameter->GetDatatype()->GetInitInfo()));
+    }
+}
+
+void PatchWriter::WriteInputs(DOMNode* parent, IBlock* block)
+{
+    DOMElement* list = Append(parent, "Inputs");
+    IBlockSignatureOperations& signature = SignatureOf(block);
+    const bool withTexts = !signature.GetClassTexts();
+    IPinSignatureCollection<IInputPinSignature>* inputs = signature.GetInputs();
+    for (std::int32_t i = 0; i < inputs->GetCount(); ++i) {
+        IInputPinSignature* input = inputs->GetAt(i);
+        DOMElement* element = Append(list, "Input");
+        SetAttribute(element, "id", input->GetID());
+        if (withTexts) {
+            SetAttribute(element, "name", input->GetName() ? input->GetName() : "");
+            SetAttribute(element, "description", input->GetDescription() ? input->GetDescription() : "");
+        }
+        SetAttribute(element, "required_for_initialization", BoolText(input->IsRequiredForInitialization()));
+        SetAttribute(element, "required_for_execution", BoolText(input->IsRequiredForExecution()));
+        SetAttribute(element, "read-write", BoolText(input->IsReadWrite()));
+        SetAttribute(element, "group_index", std::to_string(input->GetGroupIndex()));
+        SetAttribute(element, "catalog", CatalogOf(input->GetDatatypeClass()));
+        SetAttribute(element, "class-id", ClassIDOf(input->GetDatatypeClass()));
+        DOMElement* interfaces = Append(element, "RequiredInterfaces");
+        if (const IObjectClassReferenceCollection* required = input->GetRequiredInterfaces()) {
+            for (std::int32_t r = 0; r < required->GetCount(); ++r) {
+                const IObjectClassReference* reference = required->GetAt(r);
+                DOMElement* entry = Append(interfaces, "RequiredInterface");
+                SetAttribute(entry, "catalog", reference->GetCatalogID() ? reference->GetCatalogID() : "");
+                SetAttribute(entry, "class-id", reference->GetClassID() ? reference->GetClassID() : "");
+            }
+        }
+    }
+}
+
+void PatchWriter::WriteOutputs(DOMNode* parent, IBlock* block)
+{
+    DOMElement* list = Append(parent, "Outputs");
+    IBlockSignatureOperations& signature = SignatureOf(block);
+    const bool withTexts = !signature.GetClassTexts();
+    IPinSignatureCollection<IOutputPinSignature>* outputs = signature.GetOutputs();
+    for (std::int32_t i = 0; i < outputs->GetCount(); ++i) {
+        IOutputPinSignature* output = outputs->GetAt(i);
+        DOMElement* element = Append(list, "Output");
+        SetAttribute(element, "catalog", CatalogOf(output->GetDatatypeClass()));
+        SetAttribute(element, "class-id", ClassIDOf(output->GetDatatypeClass()));
+        SetAttribute(element, "id", output->GetID());
+        if (withTexts) {
+            SetAttribute(element, "name", output->GetName() ? output->GetName() : "");
+            SetAttribute(element, "description", output->GetDescription() ? output->GetDescription() : "");
+        }
+        SetAttribute(element, "inplace-id", output->HasInPlaceId() ? output->GetInPlaceId() : "");
+        SetAttribute(element, "inherited-id", output->HasInheritedId() ? output->GetInheritedId() : "");
+        SetAttribute(element, "group_index", std::to_string(output->GetGroupIndex()));
+    }
+}
+
+void PatchWriter::WriteLink(DOMNode* parent, ILink* link)
+{
+    IPin* source = link->GetSourcePin();
+    IPin* target = link->GetTargetPin();
+    if (!source || !target)
+        throw StorageError(MSG_NULL_PIN);
+    DOMElement* element = Append(parent, "Link");
+    DOMElement* sourceElement = Append(element, "Pin");
+    SetAttribute(sourceElement, "type", "source");
+    WritePinEnd(sourceElement, source, false);
+    DOMElement* targetElement = Append(element, "Pin");
+    SetAttribute(targetElement, "type", "target");
+    WritePinEnd(targetElement, target, true);
+    WriteProperties(element, link);
+}
+
+void PatchWriter::WritePinEnd(DOMElement* element, IPin* pin, bool target)
+{
+    if (auto* patchPin = dynamic_cast<IPatchPin*>(pin)) {
+        SetAttribute(element, "patchpin", std::to_string(patchPin->GetInstanceID()));
+        return;
+    }
+    IBlockPin& blockPin = *MustCast<IBlockPin>(pin);
+    IBlockPinSignature* signature = blockPin.GetPinSignature();
+    SetAttribute(element, "block", std::to_string(blockPin.GetBlock()->GetInstanceID()));
+    SetAttribute(element, "id", signature->GetID());
+    if (!target)
+        return;
+    if (dynamic_cast<IInputPinSignature*>(signature))
+        SetAttribute(element, "target_type", "input");
+    else if (dynamic_cast<IParameterPinSignature*>(signature))
+        SetAttribute(element, "target_type", "parameter");
+    else if (dynamic_cast<ISyncInPinSignature*>(signature))
+        SetAttribute(element, "target_type", "sync-in");
+    else
+        throw CLogicExceptionImpl();
+}
+
+}  // namespace Qev::qevx

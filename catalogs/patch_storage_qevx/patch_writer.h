@@ -1,0 +1,51 @@
+#pragma once
+// Writes a patch as a version-6 document: MainPatch > Patch with its property
+// sets, blocks, patch pins, custom objects and links, nested patches of
+// subpatch blocks included.
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "catalogs/patch_storage_qevx/xml_io.h"
+#include "qev/IKernelServices.h"
+#include "qev/IPatch.h"
+
+namespace Qev::qevx {
+
+class PatchWriter {
+public:
+    // Relative file names start at the folder of the path (none for "").
+    PatchWriter(IKernelServices* services, const std::string& path, ICollection<IBlock>* selection);
+
+    OwnedDocument Write(IPatch* patch);
+
+private:
+    DOMElement* Append(DOMNode* parent, const char* name);
+    void SetAttribute(DOMElement* element, const char* name, const std::string& value);
+    void SetText(DOMElement* element, const std::string& text);
+
+    bool Selected(const IObject* object) const;
+    void WritePatch(DOMNode* parent, IPatch* patch, bool selected);
+    void WriteProperties(DOMNode* parent, IObject* object);
+    void WriteBlock(DOMNode* parent, IPatch* patch, IBlock* block);
+    void WriteBlockAttributes(DOMElement* element, IPatch* patch, IBlock* block);
+    void WriteParameters(DOMNode* parent, IBlock* block);
+    void WriteInputs(DOMNode* parent, IBlock* block);
+    void WriteOutputs(DOMNode* parent, IBlock* block);
+    void WriteLink(DOMNode* parent, ILink* link);
+    void WritePinEnd(DOMElement* element, IPin* pin, bool target);
+    std::string ValueText(IBlock* block, IParameterPinSignature* parameter);
+    // The catalog id of a class, asked of the kernel services once per class.
+    const std::string& CatalogOf(const IObjectClass* objectClass);
+
+    IKernelServices* m_services;
+    std::string m_folder;
+    std::optional<std::set<INST_ID>> m_selection;
+    bool m_relativeNames;
+    DOMDocument* m_document = nullptr;
+    XmlNames m_names;
+    std::map<const IObjectClass*, std::string> m_catalogs;
+};
+
+}  // namespace Qev::qevx

@@ -1,0 +1,104 @@
+#pragma once
+// What the patch writer and the patch reader share: the casts to the block,
+// signature and layout operations, kernel properties, class ids, the object
+// text forms and the number texts of the document.
+#include <cstdint>
+#include <string>
+
+#include "kernel/objects/exception_impl.h"
+#include "kernel/patch/patch_model_support.h"
+#include "qev/IBlockLayoutOperations.h"
+#include "qev/IBlockOperations.h"
+#include "qev/IKernelServices.h"
+#include "qev/IPatch.h"
+#include "qev/ISerialize.h"
+#include "qev/ISubpatchPinBlocks.h"
+
+namespace Qev::qevx {
+
+inline constexpr const char* kKernelCatalog = "kernel";
+inline constexpr const char* kKernelSet = "kernel";
+inline constexpr const char* kPlaceholderClass = "block_placeholder";
+inline constexpr const char* kOriginalCatalogProperty = "original-catalog-id";
+inline constexpr const char* kOriginalClassProperty = "original-class-id";
+
+// A cast that must succeed: the cast exception otherwise.
+template <class T, class S>
+T* MustCast(S* object)
+{
+    T* result = dynamic_cast<T*>(object);
+    if (!result)
+        throw CCastExceptionImpl();
+    return result;
+}
+
+IBlockOperations& BlockOperations(IBlock* block);
+IBlockSignatureOperations& SignatureOf(IBlock* block);
+// The block's layout operations, or null when it has none.
+IBlockLayoutOperations* LayoutOf(IBlock* block);
+IPropertyContainer& PropertiesOf(IObject* object);
+
+// An update bracket of a patch; a failing close is ignored.
+class UpdateScope {
+public:
+    explicit UpdateScope(IPatch* patch) : m_patch(patch) { m_patch->BeginUpdate(); }
+    ~UpdateScope()
+    {
+        try {
+            m_patch->EndUpdate();
+        } catch (...) {
+        }
+    }
+    UpdateScope(const UpdateScope&) = delete;
+    UpdateScope& operator=(const UpdateScope&) = delete;
+
+private:
+    IPatch* m_patch;
+};
+
+// The object that the storage's messages about a patch come from: the kernel
+// that owns the patch (the patch itself when it has none).
+IObject* MessageSource(IPatch* patch);
+
+// A bool kernel property of the set "kernel"; missing or unreadable is false.
+bool KernelFlag(IKernelServices* services, const char* name);
+
+// The class id of an object's class (its catalog id: CatalogIDOf).
+std::string ClassIDOf(const IObjectClass* objectClass);
+bool IsClass(IKernelServices* services, const IObjectClass* objectClass, const char* catalogID,
+             const char* classID);
+
+// ("kernel", "subpatch") or ("kernel", "for_loop").
+bool IsSubpatchClass(const std::string& catalogID, const std::string& classID);
+
+// The object's text form ("" for a null object or a null text).
+std::string ObjectText(ISerialize* object);
+// Hands the text to the object (null for an empty text); false when the object
+// refuses it or throws.
+bool ReadObjectText(ISerialize* object, const std::string& text);
+
+// The text of a property ("" when missing or unreadable).
+std::string PropertyText(IPropertyContainer& container, const char* setName, const char* name);
+
+// Number texts of the document.
+std::string BoolText(bool value);
+std::string DoubleText(double value);
+// Decimal integer of the whole text; the default on any failure.
+std::int32_t ParseInt(const std::string& text, std::int32_t fallback);
+// Unsigned 64-bit decimal of the whole text.
+bool ParseInstanceID(const std::string& text, INST_ID& id);
+
+// "%1%=%2%" pairs joined by "; ", in key order.
+template <class Map>
+std::string DescribeAttributes(const Map& attributes)
+{
+    std::string text;
+    for (const auto& [name, value] : attributes) {
+        if (!text.empty())
+            text += "; ";
+        text += name + "=" + value;
+    }
+    return text;
+}
+
+}  // namespace Qev::qevx

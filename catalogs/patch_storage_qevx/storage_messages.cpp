@@ -1,0 +1,35 @@
+#include "catalogs/patch_storage_qevx/storage_messages.h"
+
+#include "common/text/string_table.h"
+
+namespace Qev::qevx {
+
+namespace {
+
+constexpr std::uint16_t kEnglish = 1033;
+
+const tqc::StringTableEntry kMessages[] = {
+    {MSG_ITEM_NOT_FOUND, kEnglish, "The item was not found in the collection.\n"},
+    {MSG_NULL_DATATYPE, kEnglish, "Null pointer to datatype.\n"},
+    {MSG_NULL_PIN, kEnglish, "Null pin pointer.\n"},
+    {MSG_OUT_OF_MEMORY, kEnglish, "Out of memory.\n"},
+    {MSG_UNKNOWN_VERSION, kEnglish, "Unknown patch version."},
+    {MSG_BLOCK_INIT_FAILED, kEnglish,
+     "Error initializing block while loading patch. The block was described as:\n%s.\nThe following error "
+     "occurred: %s.\n"},
+    {MSG_VALUE_REFUSED, kEnglish,
+     "The stored value of parameter \"%s\" of block \"%s\" was refused and is not kept: \"%s\".\n"},
+    {MSG_LINK_DROPPED, kEnglish, "A stored link cannot be established and is not kept: %s.\n"},
+};
+
+}  // namespace
+
+const char* StorageMessage(unsigned id)
+{
+    const char* text = tqc::FindStringEntry(kMessages, id, kEnglish);
+    return text ? text : "";
+}
+
+CLogicExceptionImpl StorageError(unsigned id) { return CLogicExceptionImpl("%s", StorageMessage(id)); }
+
+}  // namespace Qev::qevx

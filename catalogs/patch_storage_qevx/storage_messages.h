@@ -1,0 +1,30 @@
+#pragma once
+// The patch storage's own message table (English) and the exceptions made
+// from it.
+#include <string>
+
+#include "kernel/objects/exception_impl.h"
+
+namespace Qev::qevx {
+
+enum StorageMessageID : unsigned {
+    MSG_ITEM_NOT_FOUND = 101,
+    MSG_NULL_DATATYPE = 102,
+    MSG_NULL_PIN = 103,
+    MSG_OUT_OF_MEMORY = 104,
+    MSG_UNKNOWN_VERSION = 105,
+    // printf form: the block's attributes, the error.
+    MSG_BLOCK_INIT_FAILED = 106,
+    // printf form: the parameter id, the block label, the refused text.
+    MSG_VALUE_REFUSED = 107,
+    // printf form: the description of the two ends.
+    MSG_LINK_DROPPED = 108,
+};
+
+// The text of a message; empty for an unknown id.
+const char* StorageMessage(unsigned id);
+
+// A logic exception whose text is the message, taken as it stands.
+CLogicExceptionImpl StorageError(unsigned id);
+
+}  // namespace Qev::qevx
