@@ -303,6 +303,14 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   return s->result;
 }
 
+int QevGetThreadQueueFd() {
+  ThreadState& me = Current();
+  EnsureQueue(me);
+  return me.wake_fd;
+}
+
+void QevResetThreadQueueWake() { Current().Drain(); }
+
 HWND QevCreateWindow(WNDPROC procedure, HWND parent, void* user_data) {
   ThreadState& me = Current();
   EnsureQueue(me);

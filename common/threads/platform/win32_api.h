@@ -193,6 +193,13 @@ QEV_EXPORT LRESULT DispatchMessage(const MSG* msg);
 // for a window of another thread the message is delivered to that thread's next
 // message call (Peek/Get/MsgWait) and the caller blocks until it was handled.
 QEV_EXPORT LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+// For a foreign event loop (a toolkit's) that serves this thread's queue: a
+// descriptor that turns readable when messages may be waiting (it creates the
+// queue). Call QevResetThreadQueueWake before draining the queue with PeekMessage,
+// so that a message posted meanwhile makes the descriptor readable again. Thread
+// timers do not make it readable: the loop polls for them at its own period.
+QEV_EXPORT int QevGetThreadQueueFd();
+QEV_EXPORT void QevResetThreadQueueWake();
 
 // ---- Windows and timers --------------------------------------------------------
 // A window object owned by the calling thread, with a procedure and user data;

@@ -1,0 +1,25 @@
+#include "common/windows/backend_module.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace tqc::windows {
+namespace {
+
+TEST(BackendModuleTest, AMissingModuleFailsClearlyAndLeavesNothingLoaded)
+{
+    CTQWindowBackendModule module;
+    try {
+        module.Load("no_such_window_backend.so", "/tmp/host");
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("/tmp/no_such_window_backend.so"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(module.Backend(), nullptr);
+    module.Unload();
+}
+
+}  // namespace
+}  // namespace tqc::windows

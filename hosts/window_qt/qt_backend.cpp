@@ -1,0 +1,216 @@
+// The window backend over Qt 6 Widgets. It runs Qt's application object and
+// loop on a user-interface thread of its own, which also serves the platform's
+// message queue of that thread; every window lives there.
+#include <QApplication>
+#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <condition_variable>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "common/base/export.h"
+#include "common/windows/message_pump.h"
+#include "hosts/window_qt/qt_window.h"
+
+namespace tqc::windows::qt {
+
+namespace {
+
+RectI ToRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+
+// Qt ends the process when it cannot reach a display: find out first.
+bool DisplayAvailable(std::string& error)
+{
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const std::string name = platform ? platform : "";
+    if (name.rfind("offscreen", 0) == 0 || name.rfind("minimal", 0) == 0) return true;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((x11 && *x11) || (wayland && *wayland)) return true;
+    error = "no display (DISPLAY is not set; QT_QPA_PLATFORM=offscreen runs without one)";
+    return false;
+}
+
+class CQtWindowBackend final : public IWindowBackend {
+public:
+    CQtWindowBackend() = default;
+    ~CQtWindowBackend() override { Stop(); }
+
+    bool Start(std::string& error)
+    {
+        if (!DisplayAvailable(error)) return false;
+        if (QCoreApplication::instance()) {
+            error = "a Qt application object exists already in this process";
+            return false;
+        }
+        m_thread = std::thread([this] { Run(); });
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_state != State::Starting; });
+        if (m_state == State::Running) return true;
+        error = "Qt could not start";
+        lock.unlock();
+        m_thread.join();
+        return false;
+    }
+
+    std::unique_ptr<INativeWindow> CreateNativeWindow(const WindowSpec& spec, IWindowEvents& events) override
+    {
+        // Without OpenGL the window draws through the canvas and DrawOpenGL fails.
+        WindowSpec actual = spec;
+        actual.openGL = spec.openGL && m_openGL;
+        return std::make_unique<CQtNativeWindow>(actual, events);
+    }
+
+    std::vector<MonitorInfo> Monitors() override
+    {
+        std::vector<MonitorInfo> monitors;
+        const QScreen* primary = QGuiApplication::primaryScreen();
+        for (const QScreen* screen : QGuiApplication::screens())
+            monitors.push_back({ToRect(screen->geometry()), ToRect(screen->availableGeometry()), screen == primary});
+        return monitors;
+    }
+
+    int MonitorNearest(const RectI& rect) override
+    {
+        // The screen that holds most of the rectangle; with no overlap, the one
+        // whose centre is closest.
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        const QRect wanted(rect.left, rect.top, std::max(rect.width(), 1), std::max(rect.height(), 1));
+        int best = 0;
+        long long bestArea = 0;
+        long long bestDistance = -1;
+        for (int i = 0; i < screens.size(); ++i) {
+            const QRect screen = screens[i]->geometry();
+            const QRect shared = screen.intersected(wanted);
+            const long long area = shared.isEmpty() ? 0 : (long long)shared.width() * shared.height();
+            const QPoint d = screen.center() - wanted.center();
+            const long long distance = (long long)d.x() * d.x() + (long long)d.y() * d.y();
+            if (area > bestArea || (bestArea == 0 && area == 0 && (bestDistance < 0 || distance < bestDistance))) {
+                best = i;
+                bestArea = area;
+                bestDistance = distance;
+            }
+        }
+        return best;
+    }
+
+    bool MenuDropsRightAligned() override { return QGuiApplication::layoutDirection() == Qt::RightToLeft; }
+
+    void Invoke(const std::function<void()>& call) override
+    {
+        if (IsUserInterfaceThread()) {
+            call();
+            return;
+        }
+        std::exception_ptr failure;
+        std::mutex mutex;
+        std::condition_variable finished;
+        bool done = false;
+        Post([&] {
+            try {
+                call();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            std::lock_guard lock(mutex);
+            done = true;
+            finished.notify_one();
+        });
+        std::unique_lock lock(mutex);
+        finished.wait(lock, [&] { return done; });
+        if (failure) std::rethrow_exception(failure);
+    }
+
+    void Post(std::function<void()> call) override
+    {
+        QMetaObject::invokeMethod(m_context, std::move(call), Qt::QueuedConnection);
+    }
+
+    bool IsUserInterfaceThread() const override { return std::this_thread::get_id() == m_thread.get_id(); }
+
+private:
+    enum class State { Starting, Running, Failed, Stopped };
+
+    void Run()
+    {
+        int argc = 1;
+        char name[] = "qevra";
+        char* argv[] = {name, nullptr};
+        QApplication application(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+        QObject context;
+        m_context = &context;
+
+        // The platform's queue of this thread runs from Qt's loop: when its
+        // descriptor turns readable, and at a short period for its timers.
+        bool quit = false;
+        auto drain = [&quit] { DrainThreadMessages(quit); };
+        std::unique_ptr<QSocketNotifier> notifier;
+        if (const int fd = ThreadQueueDescriptor(); fd >= 0) {
+            notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+            QObject::connect(notifier.get(), &QSocketNotifier::activated, &context, drain);
+        }
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &context, drain);
+        poll.start(QUEUE_POLL_INTERVAL_MS);
+
+        m_openGL = OpenGLAvailable();
+        SetState(State::Running);
+        QApplication::exec();
+        poll.stop();
+        notifier.reset();
+        m_context = nullptr;
+    }
+
+    void Stop()
+    {
+        if (!m_thread.joinable()) return;
+        if (m_state == State::Running) QMetaObject::invokeMethod(m_context, [] { QCoreApplication::quit(); });
+        m_thread.join();
+        SetState(State::Stopped);
+    }
+
+    void SetState(State state)
+    {
+        std::lock_guard lock(m_mutex);
+        m_state = state;
+        m_changed.notify_all();
+    }
+
+    // Whether windows can have an OpenGL context (the off-screen platform has none).
+    static bool OpenGLAvailable()
+    {
+        if (QGuiApplication::platformName() == "offscreen") return false;
+        QOpenGLContext context;
+        return context.create();
+    }
+
+    std::thread m_thread;
+    bool m_openGL = false;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    State m_state = State::Starting;
+    QObject* m_context = nullptr;
+};
+
+}  // namespace
+
+}  // namespace tqc::windows::qt
+
+QEV_EXTERN_C tqc::windows::IWindowBackend* QevWindows_CreateBackend(std::string* error)
+{
+    auto backend = std::make_unique<tqc::windows::qt::CQtWindowBackend>();
+    std::string reason;
+    if (!backend->Start(reason)) {
+        if (error) *error = reason;
+        return nullptr;
+    }
+    return backend.release();
+}
+
+QEV_EXTERN_C void QevWindows_DestroyBackend(tqc::windows::IWindowBackend* backend) { delete backend; }
