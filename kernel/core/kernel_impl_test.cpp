@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "kernel/core/event_dispatcher_impl.h"
 #include "kernel/core/testing/fake_objects.h"
 #include "kernel/objects/module.h"
+#include "kernel/patch/patch_model_support.h"
 #include "qev/IScalarDatatypes.h"
 
 namespace Qev {
@@ -118,6 +120,43 @@ TEST_F(KernelTest, InitializeAndDeinitializeInTheirOrder)
     ASSERT_NE(ended, std::string::npos) << log;
     EXPECT_LT(started, ended);
     EXPECT_EQ(log.find("No default patch storage found"), std::string::npos);
+}
+
+// Every block the kernel catalog lists, the subpatch blocks among them, is made
+// by its id and destroyed again.
+TEST_F(KernelTest, EveryKernelBlockIsMadeById)
+{
+    auto kernel = NewKernel();
+    kernel->Initialize(nullptr, KERNEL_INIT_KEEP_DEVICE_MAP | KERNEL_INIT_NO_REMOTE_SERVER);
+    CKernelServicesImpl& services = kernel->Services();
+    auto* blocks = services.GetKernelCatalog()->GetBlockClasses();
+    ASSERT_GT(blocks->GetCount(), 40);
+    std::set<std::string> made;
+    for (std::int32_t i = 0; i < blocks->GetCount(); ++i) {
+        const std::string id = blocks->GetAt(i)->GetID();
+        const std::string error = testing::ExceptionText([&] {
+            IBlock* block = services.CreateBlock("kernel", id.c_str());
+            if (block) {
+                made.insert(id);
+                services.DestroyObject(dynamic_cast<IObject*>(block));
+            }
+        });
+        EXPECT_TRUE(made.count(id)) << id << ": " << error;
+    }
+    for (const char* id : {"subpatch", "for_loop", "for_loop_index", "subpatch_input_pin", "subpatch_output_pin",
+                           "subpatch_parameter_pin", "subpatch_activation_pin", "block_placeholder", "delay"})
+        EXPECT_TRUE(made.count(id)) << id;
+
+    // An output of a class that takes an init info starts from the class's
+    // default one, as the engine makes it before the block's Init.
+    for (const char* id : {"int-matrix", "double-matrix", "list"}) {
+        const std::string error = testing::ExceptionText([&] {
+            counted_ref<IDatatype> value(NewDatatypeOfClass(&services, services.GetDatatypeClass("kernel", id), nullptr));
+            EXPECT_NE(value.get(), nullptr);
+        });
+        EXPECT_EQ(error, "<none>") << id;
+    }
+    kernel->Deinitialize();
 }
 
 TEST_F(KernelTest, AGivenWindowIsUsedAndAMissingDefaultStorageIsReported)

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "kernel/blocks/block_registry.h"
+#include "kernel/blocks/subpatch/subpatch_registry.h"
 #include "kernel/datatypes/date_datatypes.h"
 #include "kernel/datatypes/datatype_layouts.h"
 #include "kernel/datatypes/floating_datatypes.h"
@@ -82,9 +83,15 @@ constexpr kernel_clock_row kClocks[] = {
 
 const kernel_object_tables& KernelObjectTables()
 {
-    // The blocks come from the kernel blocks' own registry.
+    // The blocks come from the kernel blocks' own registries: the blocks of
+    // the kernel catalog and the subpatch blocks.
+    static const std::vector<kernel_block_row> blocks = [] {
+        std::vector<kernel_block_row> rows(KernelBlockRows().begin(), KernelBlockRows().end());
+        rows.insert(rows.end(), SubpatchBlockRows().begin(), SubpatchBlockRows().end());
+        return rows;
+    }();
     static const kernel_object_tables tables{
-        .blocks = KernelBlockRows(),
+        .blocks = blocks,
         .datatypes = kDatatypes,
         .domains = kDomains,
         .layouts = kLayouts,

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kernel/objects/sdk_utilities.h"
+#include "kernel/patch/counted.h"
 #include "kernel/patch/patch_messages.h"
 
 namespace Qev {
@@ -41,6 +42,20 @@ bool IsGenericClass(IKernelServices* services, const IObjectClass* objectClass)
            CatalogIDOf(services, objectClass) == "kernel";
 }
 
+namespace {
+
+// The default init info of a class that takes one (matrices, lists), or null.
+IDatatypeInitInfo* DefaultInitInfo(IKernelServices* services, const IObjectClass* datatypeClass)
+{
+    try {
+        return services->CreateDatatypeInitInfo(CatalogIDOf(services, datatypeClass).c_str(), datatypeClass->GetID());
+    } catch (const IException&) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
 IDatatype* NewDatatypeOfClass(IKernelServices* services, const IObjectClass* datatypeClass,
                               IDatatypeInitInfo* initInfo)
 {
@@ -51,7 +66,16 @@ IDatatype* NewDatatypeOfClass(IKernelServices* services, const IObjectClass* dat
     if (!datatype)
         throw MessageException(patch_messages::kDatatypeClassNotFound);
     try {
-        datatype->Init(initInfo);
+        try {
+            datatype->Init(initInfo);
+        } catch (const IException&) {
+            // A class that cannot start without an init info (matrices, lists)
+            // starts from its default one when none is given.
+            const counted<IDatatypeInitInfo> defaults(initInfo ? nullptr : DefaultInitInfo(services, datatypeClass));
+            if (!defaults)
+                throw;
+            datatype->Init(defaults.get());
+        }
     } catch (...) {
         datatype->Destroy();
         throw;
