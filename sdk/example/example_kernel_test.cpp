@@ -55,7 +55,9 @@ class ExampleInKernel : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_library = dlopen(QEV_KERNEL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        // The library stays mapped after its last dlclose: what it still holds
+        // when it is unloaded is not this test's subject.
+        m_library = dlopen(QEV_KERNEL_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         ASSERT_NE(m_library, nullptr) << dlerror();
         m_create = reinterpret_cast<QevKernel_CreateFunction>(dlsym(m_library, "QevKernel_Create"));
         ASSERT_NE(m_create, nullptr);
@@ -131,13 +133,15 @@ TEST_F(ExampleInKernel, BlockCreatedByIdRunsThroughTheKernelsEngine)
         ASSERT_TRUE(engine->Initialize(patch.get(), nullptr, Qev::RUN_LEVEL_PRODUCTION, 0));
         ASSERT_TRUE(engine->Check());
         ASSERT_TRUE(engine->Start());
-        // The one value of the generator, scaled.
+        // The one value of the generator, scaled: the kernel interfaces tell no
+        // event of it, so the output is looked at until it holds the value.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (OutputValue(scale.get()) != 15 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_EQ(OutputValue(scale.get()), 15);
         // Run time: the letterbox mode may not change, the factor may.
-
+        EXPECT_FALSE(SetInt(services, scale.get(), "letterbox", 3));
+        EXPECT_TRUE(SetInt(services, scale.get(), "factor", 4));
         engine->Stop();
         engine->Deinitialize();
         EXPECT_TRUE(SetInt(services, scale.get(), "letterbox", 3));

@@ -1,0 +1,185 @@
+#include "hosts/console/console_app.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <ostream>
+
+#include <unistd.h>
+
+#include <boost/filesystem/operations.hpp>
+
+#include "common/system/module_path.h"
+#include "hosts/console/console_messages.h"
+#include "hosts/console/console_options.h"
+#include "hosts/console/console_service.h"
+#include "hosts/console/kernel_failure.h"
+#include "hosts/console/kernel_run_target.h"
+#include "hosts/console/terminal_keys.h"
+#include "hosts/loader/kernel_loader.h"
+#include "qev/IException.h"
+
+namespace Qev::console {
+
+namespace po = boost::program_options;
+
+namespace {
+
+std::atomic<bool> g_running{false};
+std::atomic<bool> g_service{false};
+
+// Marks the time in which stop signals end the run instead of the process.
+class RunScope {
+public:
+    RunScope() { g_running = true; }
+    ~RunScope() { g_running = false; }
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+};
+
+void Run(IKernel& kernel, const ConsoleSettings& settings, std::ostream& out, const RunHooks& hooks = {})
+{
+    if (!HasRun(settings))
+        return;
+    // The terminal's mode is changed only inside the scope, so no signal ends
+    // the process while the mode is changed.
+    const RunScope scope;
+    KernelRunTarget target(kernel);
+    TerminalKeys keys(STDIN_FILENO);
+    RunPatches(target, settings, ProcessStopRequest(), keys, out, hooks);
+}
+
+// In the foreground, as the service manager starts it: ready once the patches
+// are loaded, stopping when the run ends. A failed run is an error of the
+// process, so the service manager sees the failure.
+void RunAsService(IKernel& kernel, const ConsoleSettings& settings, std::ostream& out)
+{
+    g_service = true;
+    NotifyServiceManager("STATUS=Starting");
+    Run(kernel, settings, out, RunHooks{[] { NotifyServiceManager("READY=1\nSTATUS=Running"); }});
+    NotifyServiceManager("STOPPING=1");
+}
+
+void PrintVersion(const std::string& program, const CKernelLoader& loader, std::ostream& out)
+{
+    out << (GetMessageFormat(IDS_VERSION_INFO) % program % loader.GetVersion() % loader.GetRevision() %
+            loader.GetDescription())
+               .str()
+        << std::endl;
+}
+
+void UseKernel(IKernel& kernel, const CKernelLoader& loader, const std::string& program,
+               const ConsoleSettings& settings, std::ostream& out)
+{
+    if (settings.service) {
+        RunAsService(kernel, settings, out);
+        return;
+    }
+    if (settings.version)
+        PrintVersion(program, loader, out);
+    if (!settings.kernelPropertiesToLoad.empty())
+        kernel.LoadKernelProperties(settings.kernelPropertiesToLoad.c_str());
+    if (!settings.catalogPropertiesToLoad.empty())
+        kernel.LoadCatalogProperties(settings.catalogPropertiesToLoad.c_str());
+    if (!settings.kernelPropertiesToSave.empty())
+        kernel.SaveKernelProperties(settings.kernelPropertiesToSave.c_str());
+    if (!settings.catalogPropertiesToSave.empty()) {
+        // Catalog properties exist only while the catalogs are loaded.
+        kernel.Initialize(nullptr, KERNEL_INIT_OLDER_CATALOG_MODULES | KERNEL_INIT_CATALOG_LIST);
+        RunThenCleanUp([&] { kernel.SaveCatalogProperties(settings.catalogPropertiesToSave.c_str()); },
+                       [&] { kernel.Deinitialize(); });
+    }
+    Run(kernel, settings, out);
+}
+
+bool NeedsKernel(const ConsoleSettings& settings)
+{
+    return HasRun(settings) || settings.version || !settings.kernelPropertiesToSave.empty() ||
+           !settings.catalogPropertiesToSave.empty();
+}
+
+// Steps from the parsing of the command line on, with the catalog open.
+int HandleCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+{
+    const po::options_description options = BuildOptions();
+    const po::variables_map values =
+        ParseCommandLine(options, std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+    if (values.count("help")) {
+        out << options << "\n";
+        return 0;
+    }
+    const ConsoleSettings settings = SettingsFrom(values);
+
+    if (settings.service && (settings.install || settings.uninstall)) {
+        err << GetMessageText(IDS_ERROR_SERVICE_INSTALL_UNINSTALL) << "\n";
+        return EXIT_SERVICE_OPTIONS;
+    }
+    if (!settings.service && settings.install && settings.uninstall) {
+        err << GetMessageText(IDS_ERROR_INSTALL_UNINSTALL) << "\n";
+        return EXIT_SERVICE_OPTIONS;
+    }
+    if (!settings.service && settings.install) {
+        InstallService(tqc::GetExecutablePath().string(), values, out);
+        return 0;
+    }
+    if (!settings.service && settings.uninstall) {
+        UninstallService(values, out);
+        return 0;
+    }
+    if (!NeedsKernel(settings))
+        return 0;
+
+    const CKernelLoader loader(settings.kernelLibraryPath, false);
+    counted_ref<IKernel> kernel = loader.CreateKernel(false);
+    try {
+        UseKernel(*kernel.get(), loader, arguments.front(), settings, out);
+    } catch (const IException& error) {
+        err << "Error: " << error.GetDescription() << "\n";
+        return EXIT_ERROR;
+    }
+    return 0;
+}
+
+}  // namespace
+
+StopRequest& ProcessStopRequest()
+{
+    static StopRequest stop;
+    return stop;
+}
+
+void OnStopSignal(int signal)
+{
+    if (g_running) {
+        if (g_service)
+            NotifyServiceManager("STOPPING=1");
+        ProcessStopRequest().Request();
+        return;
+    }
+    std::_Exit(128 + signal);
+}
+
+int ConsoleMain(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+{
+    boost::system::error_code error;
+    out << boost::filesystem::current_path(error).string() << std::endl;
+    try {
+        const std::locale language =
+            MakeLanguageLocale(SelectLanguage(std::vector<std::string>(arguments.begin() + 1, arguments.end())));
+        InstallGlobalLocale(language);
+        const ConsoleCatalog catalog(language);
+        if (!catalog.IsOpen()) {
+            err << "Cannot open string table \"" << CONSOLE_CATALOG << "\". The returned catalog value is negative ("
+                << catalog.Value() << ")" << std::endl;
+            return EXIT_NO_CATALOG;
+        }
+        return HandleCommandLine(arguments, out, err);
+    } catch (const std::exception& failure) {
+        err << "error: " << failure.what() << "\n";
+        return EXIT_ERROR;
+    } catch (...) {
+        err << "Exception of unknown type!\n";
+        return EXIT_UNKNOWN_EXCEPTION;
+    }
+}
+
+}  // namespace Qev::console

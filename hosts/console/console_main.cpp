@@ -1,0 +1,14 @@
+// QevConsole: runs patches from the command line.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "hosts/console/console_app.h"
+#include "hosts/console/signal_watcher.h"
+
+int main(int argc, char** argv)
+{
+    // Before any other thread exists, so that only the watcher takes the signals.
+    const Qev::console::SignalWatcher signals(Qev::console::OnStopSignal);
+    return Qev::console::ConsoleMain(std::vector<std::string>(argv, argv + argc), std::cout, std::cerr);
+}

@@ -1,0 +1,158 @@
+#include "hosts/console/console_options.h"
+
+#include "hosts/console/console_messages.h"
+
+namespace Qev::console {
+
+namespace po = boost::program_options;
+
+namespace {
+
+constexpr unsigned LINE_LENGTH = 80;
+constexpr unsigned MIN_DESCRIPTION_LENGTH = 40;
+constexpr std::int32_t DEFAULT_SERVER_PORT = 7834;
+
+// The POSIX locales that stand for the system's language names.
+constexpr const char* ITALIAN_LOCALE = "it_IT.UTF-8";
+constexpr const char* ENGLISH_LOCALE = "en_US.UTF-8";
+
+po::options_description Group(int caption)
+{
+    return po::options_description(GetMessageText(caption), LINE_LENGTH, MIN_DESCRIPTION_LENGTH);
+}
+
+template <class T>
+T ValueOr(const po::variables_map& values, const char* name, T fallback)
+{
+    return values.count(name) ? values[name].as<T>() : fallback;
+}
+
+}  // namespace
+
+std::string SelectLanguage(const std::vector<std::string>& arguments)
+{
+    for (const std::string& argument : arguments) {
+        const auto start = argument.find_first_not_of('-');
+        const std::string word = start == std::string::npos ? std::string() : argument.substr(start);
+        if (word == "it")
+            return ITALIAN_LOCALE;
+        if (word == "en")
+            return ENGLISH_LOCALE;
+    }
+    return "C";
+}
+
+std::locale MakeLanguageLocale(const std::string& name)
+{
+    try {
+        return std::locale(name.c_str());
+    } catch (const std::runtime_error&) {
+        return std::locale::classic();
+    }
+}
+
+void InstallGlobalLocale(const std::locale& language)
+{
+    std::locale::global(std::locale(language, std::locale::classic(), std::locale::numeric));
+}
+
+po::options_description BuildOptions()
+{
+    po::options_description general = Group(IDS_COMMANDLINE_OPTIONS);
+    general.add_options()
+        ("help,h", GetMessageText(IDS_COMMANDLINE_HELP).c_str())
+        ("it", GetMessageText(IDS_COMMANDLINE_LANGUAGE_IT).c_str())
+        ("en", GetMessageText(IDS_COMMANDLINE_LANGUAGE_EN).c_str())
+        ("patch", po::value<std::vector<std::string>>(), GetMessageText(IDS_COMMANDLINE_PATCH).c_str())
+        ("version,v", GetMessageText(IDS_COMMANDLINE_VERSION).c_str());
+
+    po::options_description advanced = Group(IDS_COMMANDLINE_ADVANCEDOPTIONS);
+    advanced.add_options()
+        ("kernel", po::value<std::string>(), GetMessageText(IDS_COMMANDLINE_KERNEL).c_str())
+        ("nowindow", GetMessageText(IDS_COMMANDLINE_NOWINDOW).c_str())
+        ("enable-close-window", GetMessageText(IDS_COMMANDLINE_ENABLECLOSEWINDOW).c_str())
+        ("load-properties", po::value<std::string>(), GetMessageText(IDS_COMMANDLINE_LOADPROPERTIES).c_str())
+        ("save-properties", po::value<std::string>(), GetMessageText(IDS_COMMANDLINE_SAVEPROPERTIES).c_str())
+        ("load-catalog-properties", po::value<std::string>(),
+         GetMessageText(IDS_COMMANDLINE_LOADCATALOGPROPERTIES).c_str())
+        ("save-catalog-properties", po::value<std::string>(),
+         GetMessageText(IDS_COMMANDLINE_SAVECATALOGPROPERTIES).c_str())
+        ("console-log", GetMessageText(IDS_COMMANDLINE_CONSOLELOG).c_str());
+
+    po::options_description repetition = Group(IDS_COMMANDLINE_REPETITION_OPTIONS);
+    repetition.add_options()
+        ("max-execution-time", po::value<double>(), GetMessageText(IDS_COMMANDLINE_MAX_EXECUTION_TIME).c_str())
+        ("num-repetitions", po::value<std::int32_t>(), GetMessageText(IDS_COMMANDLINE_NUM_REPETITIONS).c_str())
+        ("last-infinite", GetMessageText(IDS_COMMANDLINE_LAST_REPETITION_INFINITE).c_str())
+        ("disable-esc", GetMessageText(IDS_COMMANDLINE_DISABLE_ESC_KEY).c_str())
+        ("disable-space", GetMessageText(IDS_COMMANDLINE_DISABLE_SPACE_KEY).c_str())
+        ("repetition-delay", po::value<double>(), GetMessageText(IDS_COMMANDLINE_DELAY_BETWEEN_REPETITIONS).c_str())
+        ("destroy-patches", GetMessageText(IDS_COMMANDLINE_DESTROY_PATCH_INSTANCES).c_str());
+
+    po::options_description server = Group(IDS_COMMANDLINE_SERVERMODEOPTIONS);
+    server.add_options()
+        ("rcf-server", GetMessageText(IDS_COMMANDLINE_SERVERMODE).c_str())
+        ("server-port", po::value<std::int32_t>()->default_value(DEFAULT_SERVER_PORT),
+         GetMessageText(IDS_COMMANDLINE_PORT).c_str())
+        ("server-interface", po::value<std::string>(), GetMessageText(IDS_COMMANDLINE_INTERFACE).c_str())
+        ("server-path", po::value<std::string>(), GetMessageText(IDS_COMMANDLINE_SERVERPATH).c_str())
+        ("server-message-size", po::value<std::int32_t>(), GetMessageText(IDS_COMMANDLINE_SERVERMESSAGESIZE).c_str());
+
+    po::options_description service = Group(IDS_COMMANDLINE_SERVICEOPTIONS);
+    service.add_options()
+        ("service,s", GetMessageText(IDS_COMMANDLINE_SERVICE).c_str())
+        ("install", GetMessageText(IDS_COMMANDLINE_INSTALL).c_str())
+        ("uninstall,u", GetMessageText(IDS_COMMANDLINE_UNINSTALL).c_str())
+        ("name,n", po::value<std::string>()->default_value(GetMessageText(IDS_SERVICE_NAME)),
+         GetMessageText(IDS_COMMANDLINE_SERVICE_NAME).c_str())
+        ("description,d", po::value<std::string>()->default_value(GetMessageText(IDS_SERVICE_DESCRIPTION)),
+         GetMessageText(IDS_COMMANDLINE_SERVICE_DESCRIPTION).c_str());
+
+    po::options_description all(GetMessageText(IDS_COMMANDLINE_ALLOPTIONS), LINE_LENGTH, MIN_DESCRIPTION_LENGTH);
+    all.add(general).add(advanced).add(repetition).add(server).add(service);
+    return all;
+}
+
+po::variables_map ParseCommandLine(const po::options_description& options, const std::vector<std::string>& arguments)
+{
+    po::positional_options_description positional;
+    positional.add("patch", -1);
+    po::variables_map values;
+    po::store(po::command_line_parser(arguments).options(options).positional(positional).run(), values);
+    po::notify(values);
+    return values;
+}
+
+ConsoleSettings SettingsFrom(const po::variables_map& values)
+{
+    const auto on = [&values](const char* name) { return values.count(name) > 0; };
+    ConsoleSettings settings;
+    settings.patches = ValueOr(values, "patch", settings.patches);
+    settings.kernelLibraryPath = ValueOr(values, "kernel", settings.kernelLibraryPath);
+    settings.noWindows = on("nowindow");
+    settings.closableWindows = on("enable-close-window");
+    settings.consoleLog = on("console-log");
+    settings.kernelPropertiesToLoad = ValueOr(values, "load-properties", settings.kernelPropertiesToLoad);
+    settings.kernelPropertiesToSave = ValueOr(values, "save-properties", settings.kernelPropertiesToSave);
+    settings.catalogPropertiesToLoad = ValueOr(values, "load-catalog-properties", settings.catalogPropertiesToLoad);
+    settings.catalogPropertiesToSave = ValueOr(values, "save-catalog-properties", settings.catalogPropertiesToSave);
+    settings.runTime = ValueOr(values, "max-execution-time", settings.runTime);
+    settings.repetitions = ValueOr(values, "num-repetitions", settings.repetitions);
+    settings.lastRepetitionUnlimited = on("last-infinite");
+    settings.escDisabled = on("disable-esc");
+    settings.spaceHintDisabled = on("disable-space");
+    settings.repetitionDelay = ValueOr(values, "repetition-delay", settings.repetitionDelay);
+    settings.reloadPatches = on("destroy-patches");
+    settings.serverMode = on("rcf-server");
+    settings.serverPort = ValueOr(values, "server-port", settings.serverPort);
+    settings.serverInterface = ValueOr(values, "server-interface", settings.serverInterface);
+    settings.serverPatchFolder = ValueOr(values, "server-path", settings.serverPatchFolder);
+    settings.serverMessageSize = ValueOr(values, "server-message-size", settings.serverMessageSize);
+    settings.service = on("service");
+    settings.install = on("install");
+    settings.uninstall = on("uninstall");
+    settings.version = on("version");
+    return settings;
+}
+
+}  // namespace Qev::console

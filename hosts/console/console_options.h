@@ -1,0 +1,64 @@
+#pragma once
+// The console host's command line: its option table, the language choice
+// made before parsing, and the settings the options give.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <boost/program_options.hpp>
+
+namespace Qev::console {
+
+// Everything the options set; filled once after parsing.
+struct ConsoleSettings {
+    std::vector<std::string> patches;
+    std::string kernelLibraryPath;
+    bool noWindows = false;
+    bool closableWindows = false;
+    bool consoleLog = false;
+    std::string kernelPropertiesToLoad;
+    std::string kernelPropertiesToSave;
+    std::string catalogPropertiesToLoad;
+    std::string catalogPropertiesToSave;
+    double runTime = 0.0;  // seconds; 0: no limit
+    std::int32_t repetitions = 1;
+    bool lastRepetitionUnlimited = false;
+    bool escDisabled = false;
+    bool spaceHintDisabled = false;
+    double repetitionDelay = 0.0;  // seconds
+    bool reloadPatches = false;
+    bool serverMode = false;
+    std::int32_t serverPort = -1;
+    std::string serverInterface;
+    std::string serverPatchFolder;
+    std::int32_t serverMessageSize = 0;  // bytes; 0: the kernel's value
+    bool service = false;
+    bool install = false;
+    bool uninstall = false;
+    bool version = false;
+};
+
+// The language of the messages, chosen from the arguments before they are
+// parsed: the first argument that reads "it" or "en" once its leading dashes
+// are removed. The result is the locale name the catalog is opened with.
+std::string SelectLanguage(const std::vector<std::string>& arguments);
+// The locale of a name; the classic locale when the system has no such locale.
+std::locale MakeLanguageLocale(const std::string& name);
+// Installs the language locale as the process-wide locale. Numbers keep the
+// classic form, so that option values and the files the kernel writes read
+// the same in every language.
+void InstallGlobalLocale(const std::locale& language);
+
+// The whole option table, its help texts and captions taken from the open
+// console catalog.
+boost::program_options::options_description BuildOptions();
+
+// Parses the arguments after the program name and runs the notification
+// step; every argument that is not an option is a value of "patch".
+// Throws the parser's exceptions (boost::program_options::error).
+boost::program_options::variables_map ParseCommandLine(const boost::program_options::options_description& options,
+                                                       const std::vector<std::string>& arguments);
+
+ConsoleSettings SettingsFrom(const boost::program_options::variables_map& values);
+
+}  // namespace Qev::console

@@ -1,0 +1,264 @@
+// QevConsole as a process, on the kernel library and the patch storage of the build.
+#include <chrono>
+#include <cstdlib>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <boost/filesystem/operations.hpp>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "common/files/test_folder.h"
+#include "hosts/console/test_support.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = boost::filesystem;
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
+using Qev::console::testing::NotifySocket;
+using Qev::console::testing::ScopedVariable;
+using tqc::testing::TestFolder;
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// In a sanitizer build the program runs without leak detection: the kernel
+// library is unloaded before the program ends, and what it leaves behind
+// can no longer be traced to its code (the build's module registration runs
+// the same way).
+void KeepLeakReportsOutOfChildren()
+{
+    static const bool done = [] {
+        const char* options = std::getenv("ASAN_OPTIONS");
+        const std::string value = std::string(options != nullptr ? options : "") + ":detect_leaks=0";
+        setenv("ASAN_OPTIONS", value.c_str(), 1);
+        return true;
+    }();
+    (void)done;
+}
+
+// One run of the program, its output going to files of a test folder.
+class ConsoleProcess {
+public:
+    explicit ConsoleProcess(std::vector<std::string> arguments, const std::string& program = QEV_CONSOLE)
+    {
+        KeepLeakReportsOutOfChildren();
+        arguments.insert(arguments.begin(), program);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, (m_folder / "out").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&files, STDERR_FILENO, (m_folder / "err").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        EXPECT_EQ(posix_spawn(&m_pid, program.c_str(), &files, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&files);
+    }
+    ~ConsoleProcess()
+    {
+        if (!m_code) {
+            kill(m_pid, SIGKILL);
+            Wait();
+        }
+    }
+    ConsoleProcess(const ConsoleProcess&) = delete;
+    ConsoleProcess& operator=(const ConsoleProcess&) = delete;
+
+    // The exit status as the shell sees it.
+    int Wait()
+    {
+        if (!m_code) {
+            int status = 0;
+            waitpid(m_pid, &status, 0);
+            m_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        return *m_code;
+    }
+    void Signal(int signal) const { kill(m_pid, signal); }
+    std::string Out() const { return ReadFile(m_folder / "out"); }
+    std::string Err() const { return ReadFile(m_folder / "err"); }
+    // Waits (with a generous limit) until the output holds a text; false
+    // when the process ends first.
+    bool WaitForOutput(const std::string& text)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (Out().find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > limit || HasEnded())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+
+private:
+    bool HasEnded()
+    {
+        int status = 0;
+        if (m_code || waitpid(m_pid, &status, WNOHANG) != m_pid)
+            return m_code.has_value();
+        m_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return true;
+    }
+
+    TestFolder m_folder;
+    pid_t m_pid = 0;
+    std::optional<int> m_code;
+};
+
+const std::string kPatch = std::string(QEV_CONSOLE_TEST_DATA) + "/generator.qevx";
+
+// Patches load only through the patch storage registered in the build's
+// kernel folder; a build whose registration of it failed runs no patch.
+bool PatchStorageRegistered()
+{
+    const fs::path catalogs = fs::path(QEV_CONSOLE).parent_path() / "Catalogs" / "catalogs.qevl";
+    // The storage's catalog is "base".
+    return ReadFile(catalogs.string()).find("<first>base</first>") != std::string::npos;
+}
+
+const char* const kNoPatchStorage = "QevPatchStorageQevx is not registered in the build's kernel folder";
+
+TEST(ConsoleProcess, HelpInBothLanguages)
+{
+    ConsoleProcess english({"--help"});
+    EXPECT_EQ(english.Wait(), 0);
+    EXPECT_THAT(english.Out(), HasSubstr("General options:"));
+    EXPECT_THAT(english.Out(), HasSubstr("--max-execution-time arg"));
+
+    ConsoleProcess italian({"--it", "-h"});
+    EXPECT_EQ(italian.Wait(), 0);
+    EXPECT_THAT(italian.Out(), HasSubstr("Opzioni generali:"));
+}
+
+TEST(ConsoleProcess, VersionAndPropertiesOfTheKernel)
+{
+    ConsoleProcess version({"--version"});
+    EXPECT_EQ(version.Wait(), 0);
+    EXPECT_THAT(version.Out(), HasSubstr(std::string(QEV_CONSOLE) + ": kernel version 5.5.0, revision 0\n"));
+
+    TestFolder folder;
+    ConsoleProcess save({"--save-properties", folder / "kernel_properties.qevl"});
+    EXPECT_EQ(save.Wait(), 0) << save.Err();
+    EXPECT_TRUE(fs::exists(folder / "kernel_properties.qevl"));
+}
+
+TEST(ConsoleProcess, RepetitionsWithARunTime)
+{
+    if (!PatchStorageRegistered())
+        GTEST_SKIP() << kNoPatchStorage;
+    ConsoleProcess run({kPatch, "--nowindow", "--num-repetitions", "2", "--max-execution-time", "0.2"});
+    EXPECT_EQ(run.Wait(), 0) << run.Err();
+    const std::string out = run.Out();
+    EXPECT_THAT(out, testing::ContainsRegex("Patch " + kPatch + " loaded; assigned identifier [0-9]+\n"));
+    EXPECT_THAT(out, HasSubstr("Repetition 1 of 2\nPress <ESC> to quit\nPress <SPACE> to terminate this repetion\n"));
+    EXPECT_THAT(out, HasSubstr("Repetition 2 of 2\n"));
+    EXPECT_THAT(out, testing::ContainsRegex("Patch [0-9]+ initialized\n(.|\n)*Patch [0-9]+ initialized\n"));
+}
+
+TEST(ConsoleProcess, TheDemoPatchRuns)
+{
+    if (!PatchStorageRegistered())
+        GTEST_SKIP() << kNoPatchStorage;
+    const std::string demo = std::string(QEV_EXAMPLES) + "/demo.qevx";
+    const fs::path logFolder = fs::path(QEV_CONSOLE).parent_path() / "log";
+    const auto logText = [&] {
+        std::string text;
+        if (fs::is_directory(logFolder))
+            for (const auto& entry : fs::directory_iterator(logFolder))
+                text += ReadFile(entry.path().string());
+        return text;
+    };
+    const std::size_t logged = logText().size();
+    ConsoleProcess run({demo, "--nowindow", "--num-repetitions", "2", "--max-execution-time", "0.2"});
+    EXPECT_EQ(run.Wait(), 0) << run.Err();
+    EXPECT_THAT(run.Out(), testing::ContainsRegex("Patch " + demo + " loaded; assigned identifier [0-9]+\n"));
+    EXPECT_THAT(run.Out(), HasSubstr("Repetition 2 of 2\n"));
+    // Every block runs: the subpatch is not excluded, and its inner patch
+    // starts on its own nested engine.
+    const std::string log = logText().substr(logged);
+    EXPECT_THAT(log, HasSubstr("Starting patch \"" + demo + "\""));
+    EXPECT_THAT(log, HasSubstr("Starting patch \"\""));
+    EXPECT_THAT(log, Not(HasSubstr("offset (kernel, subpatch)")));
+}
+
+TEST(ConsoleProcess, FailuresAndTheirExitCodes)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        int code;
+        std::string errStart;
+    };
+    const Case cases[] = {
+        {{"/no/such/patch.qevx", "--nowindow"}, 254, "Error: "},
+        {{std::string(QEV_CONSOLE_TEST_DATA) + "/broken.qevx", "--nowindow"}, 254, "Error: "},
+        {{"--bogus"}, 254, "error: unrecognised option '--bogus'\n"},
+        {{"--install", "--uninstall"}, 255, "The options --install and --uninstall cannot be used together.\n"},
+    };
+    for (const Case& c : cases) {
+        ConsoleProcess run(c.arguments);
+        EXPECT_EQ(run.Wait(), c.code) << testing::PrintToString(c.arguments) << run.Err();
+        EXPECT_THAT(run.Err(), StartsWith(c.errStart)) << testing::PrintToString(c.arguments);
+    }
+}
+
+TEST(ConsoleProcess, WithoutItsMessageCatalogTheProgramStops)
+{
+    TestFolder folder;
+    const fs::path bin = fs::path(QEV_CONSOLE).parent_path();
+    fs::copy_file(QEV_CONSOLE, folder / "QevConsole");
+    fs::permissions(folder / "QevConsole", fs::owner_all);
+    if (fs::exists(bin / "qev_platform.so"))
+        fs::copy_file(bin / "qev_platform.so", folder / "qev_platform.so");
+    ConsoleProcess run({"--help"}, folder / "QevConsole");
+    EXPECT_EQ(run.Wait(), 252);
+    EXPECT_EQ(run.Err(),
+              "Cannot open string table \"qev_console_messages\". The returned catalog value is negative (-1)\n");
+}
+
+TEST(ConsoleProcess, StopSignalsEndAnUntimedRunCleanly)
+{
+    // Server mode runs the wait of a repetition without any patch.
+    for (const int signal : {SIGINT, SIGTERM}) {
+        ConsoleProcess run({"--rcf-server"});
+        ASSERT_TRUE(run.WaitForOutput("Press <SPACE> to terminate this repetion\n")) << run.Out() << run.Err();
+        run.Signal(signal);
+        EXPECT_EQ(run.Wait(), 0) << run.Err();
+    }
+}
+
+TEST(ConsoleProcess, AServiceReportsReadyAndStopsOnSigterm)
+{
+    TestFolder folder;
+    const NotifySocket manager(folder / "notify");
+    ASSERT_TRUE(manager.IsBound());
+    std::optional<ConsoleProcess> service;
+    {
+        const ScopedVariable socketVariable("NOTIFY_SOCKET", folder / "notify");
+        service.emplace(std::vector<std::string>{"--service", "--rcf-server"});
+    }
+    EXPECT_EQ(manager.Receive(), "STATUS=Starting");
+    EXPECT_EQ(manager.Receive(), "READY=1\nSTATUS=Running");
+    service->Signal(SIGTERM);
+    EXPECT_EQ(manager.Receive(), "STOPPING=1");
+    EXPECT_EQ(service->Wait(), 0) << service->Err();
+}
+
+}  // namespace

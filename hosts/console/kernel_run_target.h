@@ -1,0 +1,28 @@
+#pragma once
+// The patch-run interfaces over a kernel of the kernel library.
+#include "hosts/console/patch_run.h"
+#include "kernel/core/counted_ref.h"
+#include "qev/IKernel.h"
+
+namespace Qev::console {
+
+class KernelRunTarget final : public IRunKernel {
+public:
+    explicit KernelRunTarget(IKernel& kernel) : m_kernel(kernel) {}
+
+    void SetPropertyBool(const char* name, bool value) override;
+    void SetPropertyInt(const char* name, std::int32_t value) override;
+    void SetPropertyString(const char* name, const std::string& value) override;
+    // No window, both kinds of catalog list.
+    void Initialize() override;
+    void Deinitialize() override;
+    // Through the patch object, with the kernel's default patch storage.
+    std::unique_ptr<IRunPatch> LoadPatch(const std::string& path) override;
+
+private:
+    IPropertyContainer& Properties();
+
+    IKernel& m_kernel;
+};
+
+}  // namespace Qev::console

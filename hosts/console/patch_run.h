@@ -1,0 +1,78 @@
+#pragma once
+// Patch runs of the console host: the kernel properties the command line
+// asks for, the kernel's initialisation, the patches loaded once (or again
+// before every later repetition), and the repetitions, each with fresh
+// engines that are initialised, checked, started, left running for the run
+// time or until a key or a stop request ends them, stopped and
+// deinitialised.
+//
+// The run reaches the kernel through the small interfaces below, so the
+// sequence is the same whether the kernel library or a test stands behind
+// them (kernel_run_target.h adapts the kernel library's objects).
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "hosts/console/console_options.h"
+#include "hosts/console/stop_request.h"
+
+namespace Qev::console {
+
+// The engine of one patch in one repetition.
+class IRunEngine {
+public:
+    virtual ~IRunEngine() = default;
+    virtual bool Initialize() = 0;
+    virtual bool Check() = 0;
+    virtual bool Start() = 0;
+    virtual void Stop() = 0;
+    virtual void Deinitialize() = 0;
+};
+
+class IRunPatch {
+public:
+    virtual ~IRunPatch() = default;
+    virtual std::uint64_t InstanceId() const = 0;
+    virtual std::unique_ptr<IRunEngine> CreateEngine() = 0;
+};
+
+// What a run needs of the kernel. Failures raise the kernel's exceptions.
+class IRunKernel {
+public:
+    virtual ~IRunKernel() = default;
+    virtual void SetPropertyBool(const char* name, bool value) = 0;
+    virtual void SetPropertyInt(const char* name, std::int32_t value) = 0;
+    virtual void SetPropertyString(const char* name, const std::string& value) = 0;
+    virtual void Initialize() = 0;
+    virtual void Deinitialize() = 0;
+    virtual std::unique_ptr<IRunPatch> LoadPatch(const std::string& path) = 0;
+};
+
+// Keys typed while a repetition waits.
+class IKeySource {
+public:
+    virtual ~IKeySource() = default;
+    // The next pending key, without waiting; none when no key is pending.
+    virtual std::optional<int> ReadPendingKey() = 0;
+};
+
+inline constexpr int KEY_ESC = 27;
+inline constexpr int KEY_SPACE = 32;
+
+struct RunHooks {
+    // Called once the kernel is initialised and the patches are loaded.
+    std::function<void()> ready;
+};
+
+// Whether the settings ask for a run: patches, or server mode without them.
+bool HasRun(const ConsoleSettings& settings);
+
+// Runs the patches of the settings; returns at once when there is nothing
+// to run. Failures of kernel calls propagate.
+void RunPatches(IRunKernel& kernel, const ConsoleSettings& settings, StopRequest& stop, IKeySource& keys,
+                std::ostream& out, const RunHooks& hooks = {});
+
+}  // namespace Qev::console

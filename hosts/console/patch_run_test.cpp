@@ -1,0 +1,366 @@
+#include "hosts/console/patch_run.h"
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include <boost/filesystem/operations.hpp>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace Qev::console {
+namespace {
+
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using Events = std::vector<std::string>;
+
+// A kernel that records what the run asks of it; the calls named in
+// `failing` ("<patch>.<engine number> <call>") answer false.
+class FakeRunKernel final : public IRunKernel {
+public:
+    Events events;
+    std::set<std::string> failing;
+    std::map<std::string, std::string> properties;
+    std::vector<std::string> loadedPaths;
+    // Called with every engine call, on the thread of the run.
+    std::function<void(const std::string&)> onEngineCall;
+
+    bool Happened(const std::string& event) const
+    {
+        return std::find(events.begin(), events.end(), event) != events.end();
+    }
+
+    void SetPropertyBool(const char* name, bool value) override { properties[name] = value ? "true" : "false"; }
+    void SetPropertyInt(const char* name, std::int32_t value) override { properties[name] = std::to_string(value); }
+    void SetPropertyString(const char* name, const std::string& value) override { properties[name] = value; }
+    void Initialize() override { events.push_back("kernel Initialize"); }
+    void Deinitialize() override { events.push_back("kernel Deinitialize"); }
+    std::unique_ptr<IRunPatch> LoadPatch(const std::string& path) override
+    {
+        loadedPaths.push_back(path);
+        const std::string name = boost::filesystem::path(path).stem().string();
+        events.push_back("load " + name);
+        return std::make_unique<Patch>(*this, name, 100 + loadedPaths.size());
+    }
+
+private:
+    class Engine final : public IRunEngine {
+    public:
+        Engine(FakeRunKernel& kernel, std::string name) : m_kernel(kernel), m_name(std::move(name)) {}
+        bool Initialize() override { return Call("Initialize"); }
+        bool Check() override { return Call("Check"); }
+        bool Start() override { return Call("Start"); }
+        void Stop() override { Call("Stop"); }
+        void Deinitialize() override { Call("Deinitialize"); }
+
+    private:
+        bool Call(const std::string& what)
+        {
+            const std::string event = m_name + " " + what;
+            m_kernel.events.push_back(event);
+            if (m_kernel.onEngineCall)
+                m_kernel.onEngineCall(event);
+            return !m_kernel.failing.contains(event);
+        }
+        FakeRunKernel& m_kernel;
+        std::string m_name;
+    };
+
+    class Patch final : public IRunPatch {
+    public:
+        Patch(FakeRunKernel& kernel, std::string name, std::uint64_t id) : m_kernel(kernel), m_name(name), m_id(id) {}
+        std::uint64_t InstanceId() const override { return m_id; }
+        std::unique_ptr<IRunEngine> CreateEngine() override
+        {
+            return std::make_unique<Engine>(m_kernel, m_name + "." + std::to_string(++m_engines));
+        }
+
+    private:
+        FakeRunKernel& m_kernel;
+        std::string m_name;
+        std::uint64_t m_id;
+        int m_engines = 0;
+    };
+};
+
+// Keys as a function of what the run did so far; none by default.
+using KeyScript = std::function<std::optional<int>()>;
+
+class ScriptedKeys final : public IKeySource {
+public:
+    explicit ScriptedKeys(KeyScript script) : m_script(std::move(script)) {}
+    std::optional<int> ReadPendingKey() override { return m_script ? m_script() : std::nullopt; }
+
+private:
+    KeyScript m_script;
+};
+
+class PatchRun : public testing::Test {
+protected:
+    PatchRun()
+    {
+        settings.noWindows = true;
+        settings.escDisabled = false;
+    }
+
+    std::vector<std::string> Run(KeyScript keys = {})
+    {
+        ScriptedKeys source(std::move(keys));
+        std::ostringstream out;
+        RunPatches(kernel, settings, stop, source, out, {[this] { kernel.events.push_back("ready"); }});
+        std::vector<std::string> lines;
+        std::istringstream in(out.str());
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    // The events of one repetition of engines that all initialise and start.
+    static Events FullRepetition(const std::vector<std::string>& engines)
+    {
+        Events events;
+        for (const std::string& engine : engines) {
+            events.push_back(engine + " Initialize");
+            events.push_back(engine + " Check");
+        }
+        for (const char* call : {" Start", " Stop", " Deinitialize"})
+            for (const std::string& engine : engines)
+                events.push_back(engine + call);
+        return events;
+    }
+
+    static Events Join(std::initializer_list<Events> parts)
+    {
+        Events all;
+        for (const Events& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    }
+
+    FakeRunKernel kernel;
+    ConsoleSettings settings;
+    StopRequest stop;
+};
+
+TEST_F(PatchRun, TwoPatchesThreeTimedRepetitionsGetFreshEnginesEachTime)
+{
+    settings.patches = {"a.qevx", "b.qevx"};
+    settings.repetitions = 3;
+    settings.runTime = 0.02;
+    EXPECT_THAT(Run(), ElementsAre("Patch a.qevx loaded; assigned identifier 101",
+                                   "Patch b.qevx loaded; assigned identifier 102",  //
+                                   "Repetition 1 of 3", "Press <ESC> to quit",
+                                   "Press <SPACE> to terminate this repetion", "Patch 101 initialized",
+                                   "Patch 102 initialized",  //
+                                   "Repetition 2 of 3", "Press <ESC> to quit",
+                                   "Press <SPACE> to terminate this repetion", "Patch 101 initialized",
+                                   "Patch 102 initialized",  //
+                                   "Repetition 3 of 3", "Press <ESC> to quit",
+                                   "Press <SPACE> to terminate this repetion", "Patch 101 initialized",
+                                   "Patch 102 initialized"));
+    EXPECT_THAT(kernel.events, ElementsAreArray(Join({{"kernel Initialize", "load a", "load b", "ready"},
+                                                      FullRepetition({"a.1", "b.1"}),
+                                                      FullRepetition({"a.2", "b.2"}),
+                                                      FullRepetition({"a.3", "b.3"}),
+                                                      {"kernel Deinitialize"}})));
+    // Patches are loaded by their absolute paths.
+    EXPECT_EQ(kernel.loadedPaths[0], (boost::filesystem::current_path() / "a.qevx").string());
+}
+
+TEST_F(PatchRun, HintsFollowTheKeySwitches)
+{
+    settings.patches = {"a.qevx"};
+    settings.runTime = 0.01;
+    struct Case {
+        bool escDisabled;
+        bool spaceHintDisabled;
+        std::vector<std::string> hints;
+    };
+    const Case cases[] = {
+        {false, true, {"Press <ESC> to quit"}},
+        {true, false, {"Press <SPACE> to terminate this repetion"}},
+        {true, true, {""}},
+    };
+    for (const Case& c : cases) {
+        settings.escDisabled = c.escDisabled;
+        settings.spaceHintDisabled = c.spaceHintDisabled;
+        const std::vector<std::string> lines = Run();
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end() - 1), c.hints);
+    }
+}
+
+TEST_F(PatchRun, NoRepetitionsLoadsThePatchesAndRunsNothing)
+{
+    settings.patches = {"a.qevx"};
+    settings.repetitions = 0;
+    EXPECT_THAT(Run(), ElementsAre("Patch a.qevx loaded; assigned identifier 101"));
+    EXPECT_THAT(kernel.events, ElementsAre("kernel Initialize", "load a", "ready", "kernel Deinitialize"));
+}
+
+TEST_F(PatchRun, NothingToRunTouchesNothing)
+{
+    EXPECT_THAT(Run(), ElementsAre());
+    EXPECT_THAT(kernel.events, ElementsAre());
+    EXPECT_TRUE(kernel.properties.empty());
+}
+
+TEST_F(PatchRun, KeysEndUntimedRepetitionsButOnlyEscEndsATimedOne)
+{
+    settings.patches = {"a.qevx"};
+    settings.repetitions = 3;
+    // Untimed: SPACE ends the first repetition, ESC the run in the second.
+    std::deque<int> typed{KEY_SPACE, 'x', KEY_ESC};
+    Run([&typed]() -> std::optional<int> {
+        if (typed.empty())
+            return std::nullopt;
+        const int key = typed.front();
+        typed.pop_front();
+        return key;
+    });
+    EXPECT_THAT(kernel.events, ElementsAreArray(Join({{"kernel Initialize", "load a", "ready"},
+                                                      FullRepetition({"a.1"}),
+                                                      FullRepetition({"a.2"}),
+                                                      {"kernel Deinitialize"}})));
+
+    // Timed: SPACE is ignored; the repetitions end by time until ESC comes.
+    FakeRunKernel timed;
+    kernel = std::move(timed);
+    settings.runTime = 0.25;
+    Run([this]() -> std::optional<int> { return kernel.Happened("a.2 Start") ? KEY_ESC : KEY_SPACE; });
+    EXPECT_THAT(kernel.events, ElementsAreArray(Join({{"kernel Initialize", "load a", "ready"},
+                                                      FullRepetition({"a.1"}),
+                                                      FullRepetition({"a.2"}),
+                                                      {"kernel Deinitialize"}})));
+}
+
+TEST_F(PatchRun, TheLastRepetitionMayBeUnlimited)
+{
+    settings.patches = {"a.qevx"};
+    settings.repetitions = 2;
+    settings.runTime = 0.01;
+    settings.lastRepetitionUnlimited = true;
+    // SPACE is pending all the time: the first repetition ends by time, the
+    // unlimited second one on the key.
+    Run([]() -> std::optional<int> { return KEY_SPACE; });
+    EXPECT_THAT(kernel.events, ElementsAreArray(Join({{"kernel Initialize", "load a", "ready"},
+                                                      FullRepetition({"a.1"}),
+                                                      FullRepetition({"a.2"}),
+                                                      {"kernel Deinitialize"}})));
+}
+
+TEST_F(PatchRun, AStopRequestStillStopsAndDeinitialisesTheEngines)
+{
+    settings.patches = {"a.qevx"};
+    settings.repetitions = 3;
+    for (const bool escDisabled : {false, true}) {
+        settings.escDisabled = escDisabled;
+        for (const double runTime : {0.0, 30.0}) {
+            settings.runTime = runTime;
+            FakeRunKernel fresh;
+            kernel = std::move(fresh);
+            stop.Request();
+            Run();
+            EXPECT_THAT(kernel.events, ElementsAreArray(Join({{"kernel Initialize", "load a", "ready"},
+                                                              FullRepetition({"a.1"}),
+                                                              {"kernel Deinitialize"}})))
+                << escDisabled << " " << runTime;
+        }
+    }
+}
+
+TEST_F(PatchRun, AStopRequestDuringTheDelayEndsTheRun)
+{
+    settings.patches = {"a.qevx"};
+    settings.repetitions = 2;
+    settings.runTime = 0.01;
+    settings.repetitionDelay = 30.0;
+    kernel.onEngineCall = [this](const std::string& event) {
+        if (event == "a.1 Deinitialize")
+            stop.Request();
+    };
+    const std::vector<std::string> lines = Run();
+    EXPECT_EQ(lines.back(), "Press <SPACE> to terminate this repetion");
+    EXPECT_THAT(kernel.events, ElementsAreArray(Join({{"kernel Initialize", "load a", "ready"},
+                                                      FullRepetition({"a.1"}),
+                                                      {"kernel Deinitialize"}})));
+}
+
+TEST_F(PatchRun, ReloadingUsesTheAbsolutePathsOfTheFirstLoad)
+{
+    settings.patches = {"a.qevx"};
+    settings.repetitions = 2;
+    settings.runTime = 0.01;
+    settings.reloadPatches = true;
+    const std::vector<std::string> lines = Run();
+    EXPECT_THAT(lines, testing::Contains("Patch a.qevx loaded; assigned identifier 102"));
+    EXPECT_THAT(lines, testing::Contains("Patch 102 initialized"));
+    ASSERT_EQ(kernel.loadedPaths.size(), 2u);
+    EXPECT_EQ(kernel.loadedPaths[1], kernel.loadedPaths[0]);
+    EXPECT_TRUE(boost::filesystem::path(kernel.loadedPaths[1]).is_absolute());
+}
+
+TEST_F(PatchRun, FailedEnginesCutTheRepetitionShortAndTheNextOneTriesAgain)
+{
+    settings.patches = {"a.qevx", "b.qevx", "c.qevx"};
+    settings.repetitions = 2;
+    settings.runTime = 0.01;
+    struct Case {
+        const char* failing;
+        Events firstRepetition;
+    };
+    const Case cases[] = {
+        {"a.1 Initialize", {"a.1 Initialize", "a.1 Deinitialize"}},
+        {"b.1 Check",
+         {"a.1 Initialize", "a.1 Check", "b.1 Initialize", "b.1 Check", "a.1 Deinitialize", "b.1 Deinitialize"}},
+        {"b.1 Start",
+         {"a.1 Initialize", "a.1 Check", "b.1 Initialize", "b.1 Check", "c.1 Initialize", "c.1 Check", "a.1 Start",
+          "b.1 Start", "a.1 Stop", "b.1 Stop", "a.1 Deinitialize", "b.1 Deinitialize", "c.1 Deinitialize"}},
+    };
+    for (const Case& c : cases) {
+        FakeRunKernel fresh;
+        kernel = std::move(fresh);
+        kernel.failing = {c.failing};
+        Run();
+        EXPECT_THAT(kernel.events, ElementsAreArray(Join({{"kernel Initialize", "load a", "load b", "load c", "ready"},
+                                                          c.firstRepetition,
+                                                          FullRepetition({"a.2", "b.2", "c.2"}),
+                                                          {"kernel Deinitialize"}})))
+            << c.failing;
+    }
+}
+
+TEST_F(PatchRun, TheCommandLineSetsTheKernelProperties)
+{
+    settings.serverMode = true;
+    settings.serverPort = 7834;
+    settings.consoleLog = true;
+    settings.serverInterface = "127.0.0.1";
+    settings.serverPatchFolder = "/srv/patches";
+    settings.serverMessageSize = 4096;
+    // Server mode without patches still waits: ESC ends it.
+    const std::vector<std::string> lines = Run([]() -> std::optional<int> { return KEY_ESC; });
+    EXPECT_THAT(kernel.properties, ElementsAre(testing::Pair("log_console", "true"),
+                                               testing::Pair("rcf_server", "true"),
+                                               testing::Pair("rcf_server_interface", "127.0.0.1"),
+                                               testing::Pair("rcf_server_message_size", "4096"),
+                                               testing::Pair("rcf_server_patches_folder", "/srv/patches"),
+                                               testing::Pair("rcf_server_port", "7834")));
+    EXPECT_THAT(kernel.events, ElementsAre("kernel Initialize", "ready", "kernel Deinitialize"));
+    EXPECT_THAT(lines, testing::Contains(testing::HasSubstr("remote-control server is not available yet")));
+
+    FakeRunKernel fresh;
+    kernel = std::move(fresh);
+    settings = ConsoleSettings{};
+    settings.patches = {"a.qevx"};
+    settings.runTime = 0.01;
+    const std::vector<std::string> plain = Run();
+    EXPECT_TRUE(kernel.properties.empty());
+    EXPECT_THAT(plain, testing::Contains("Display windows are not available yet: the patches run as with --nowindow"));
+}
+
+}  // namespace
+}  // namespace Qev::console
