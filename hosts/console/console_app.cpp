@@ -9,6 +9,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include "common/system/module_path.h"
+#include "common/windows/backend_module.h"
 #include "hosts/console/console_messages.h"
 #include "hosts/console/console_options.h"
 #include "hosts/console/console_service.h"
@@ -43,7 +44,17 @@ void Run(IKernel& kernel, const ConsoleSettings& settings, std::ostream& out, co
     // The terminal's mode is changed only inside the scope, so no signal ends
     // the process while the mode is changed.
     const RunScope scope;
-    KernelRunTarget target(kernel);
+    // The display windows live on the window backend's own thread; without a
+    // display (or with --nowindow) the patches run without them.
+    tqc::windows::CTQWindowBackendModule windows;
+    if (!settings.noWindows && !settings.patches.empty()) {
+        try {
+            windows.Load(tqc::windows::QT_BACKEND_MODULE, tqc::GetExecutablePath().string());
+        } catch (const std::exception& e) {
+            out << e.what() << "; the patches run without display windows" << std::endl;
+        }
+    }
+    KernelRunTarget target(kernel, windows.Backend());
     TerminalKeys keys(STDIN_FILENO);
     RunPatches(target, settings, ProcessStopRequest(), keys, out, hooks);
 }

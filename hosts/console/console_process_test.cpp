@@ -199,6 +199,22 @@ TEST(ConsoleProcess, TheDemoPatchRuns)
     EXPECT_THAT(log, Not(HasSubstr("offset (kernel, subpatch)")));
 }
 
+// Without --nowindow the console starts the window backend (here on Qt's
+// off-screen platform) and shows the display blocks' windows while it runs.
+TEST(ConsoleProcess, ARunWithWindowsStartsTheWindowBackend)
+{
+    if (!PatchStorageRegistered())
+        GTEST_SKIP() << kNoPatchStorage;
+    if (!fs::exists(fs::path(QEV_CONSOLE).parent_path() / "QevWindowQt.so"))
+        GTEST_SKIP() << "the Qt window backend is not built";
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::string demo = std::string(QEV_EXAMPLES) + "/demo.qevx";
+    ConsoleProcess run({demo, "--max-execution-time", "0.2"});
+    EXPECT_EQ(run.Wait(), 0) << run.Err();
+    EXPECT_THAT(run.Out(), testing::ContainsRegex("Patch [0-9]+ initialized\n"));
+    EXPECT_THAT(run.Out(), Not(HasSubstr("without display windows")));
+}
+
 TEST(ConsoleProcess, FailuresAndTheirExitCodes)
 {
     struct Case {

@@ -1,7 +1,9 @@
 #include "hosts/console/kernel_run_target.h"
 
+#include <optional>
 #include <stdexcept>
 
+#include "kernel/core/display/block_display_manager.h"
 #include "qev/IEngine.h"
 #include "qev/IPatch.h"
 
@@ -13,26 +15,60 @@ constexpr const char* KERNEL_PROPERTY_SET = "kernel";
 
 class KernelRunEngine final : public IRunEngine {
 public:
-    KernelRunEngine(IEngine* engine, IPatch* patch) : m_engine(engine), m_patch(patch)
+    KernelRunEngine(IEngine* engine, IPatch* patch, tqc::windows::IWindowBackend* windows)
+        : m_engine(engine), m_patch(patch), m_windows(windows)
     {
         if (!m_engine)
             throw std::runtime_error("The kernel made no engine");
     }
+    ~KernelRunEngine() override { HideDisplays(); }
 
     bool Initialize() override { return m_engine->Initialize(m_patch, nullptr, RUN_LEVEL_PRODUCTION, 0); }
     bool Check() override { return m_engine->Check(); }
-    bool Start() override { return m_engine->Start(); }
-    void Stop() override { m_engine->Stop(); }
-    void Deinitialize() override { m_engine->Deinitialize(); }
+    // The display windows open between the initialised patch and its start,
+    // and close after it stopped, before the engine lets its blocks go.
+    bool Start() override
+    {
+        ShowDisplays();
+        return m_engine->Start();
+    }
+    void Stop() override
+    {
+        m_engine->Stop();
+        HideDisplays();
+    }
+    void Deinitialize() override
+    {
+        HideDisplays();
+        m_engine->Deinitialize();
+    }
 
 private:
+    void ShowDisplays()
+    {
+        if (!m_windows || m_displays)
+            return;
+        m_displays.emplace();
+        m_displays->Init(m_patch, m_engine.get(), m_windows);
+    }
+    void HideDisplays()
+    {
+        if (!m_displays)
+            return;
+        m_displays->Done();
+        m_displays.reset();
+    }
+
     counted_ref<IEngine> m_engine;
     IPatch* m_patch;  // held by the run entry for longer than its engines
+    tqc::windows::IWindowBackend* m_windows;
+    std::optional<block_display_manager> m_displays;
 };
 
 class KernelRunPatch final : public IRunPatch {
 public:
-    KernelRunPatch(IKernel& kernel, IPatch* patch) : m_kernel(kernel), m_patch(patch)
+    KernelRunPatch(IKernel& kernel, IPatch* patch, tqc::windows::IWindowBackend* windows)
+        : m_kernel(kernel), m_patch(patch), m_windows(windows)
     {
         if (!m_patch)
             throw std::runtime_error("The kernel made no patch");
@@ -41,13 +77,14 @@ public:
     std::uint64_t InstanceId() const override { return m_patch->GetInstanceID(); }
     std::unique_ptr<IRunEngine> CreateEngine() override
     {
-        return std::make_unique<KernelRunEngine>(m_kernel.CreateEngine(), m_patch.get());
+        return std::make_unique<KernelRunEngine>(m_kernel.CreateEngine(), m_patch.get(), m_windows);
     }
     void Load(const std::string& path) { m_patch->LoadPatch(path.c_str(), nullptr, nullptr); }
 
 private:
     IKernel& m_kernel;
     counted_ref<IPatch> m_patch;
+    tqc::windows::IWindowBackend* m_windows;
 };
 
 }  // namespace
@@ -84,7 +121,7 @@ void KernelRunTarget::Deinitialize() { m_kernel.Deinitialize(); }
 
 std::unique_ptr<IRunPatch> KernelRunTarget::LoadPatch(const std::string& path)
 {
-    auto patch = std::make_unique<KernelRunPatch>(m_kernel, m_kernel.CreatePatch());
+    auto patch = std::make_unique<KernelRunPatch>(m_kernel, m_kernel.CreatePatch(), m_windows);
     patch->Load(path);
     return patch;
 }

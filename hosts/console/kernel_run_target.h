@@ -1,5 +1,6 @@
 #pragma once
 // The patch-run interfaces over a kernel of the kernel library.
+#include "common/windows/window_backend.h"
 #include "hosts/console/patch_run.h"
 #include "kernel/core/counted_ref.h"
 #include "qev/IKernel.h"
@@ -8,7 +9,12 @@ namespace Qev::console {
 
 class KernelRunTarget final : public IRunKernel {
 public:
-    explicit KernelRunTarget(IKernel& kernel) : m_kernel(kernel) {}
+    // With a window backend, the display blocks of every running patch show
+    // their windows; without one, patches run without windows.
+    explicit KernelRunTarget(IKernel& kernel, tqc::windows::IWindowBackend* windows = nullptr)
+        : m_kernel(kernel), m_windows(windows)
+    {
+    }
 
     void SetPropertyBool(const char* name, bool value) override;
     void SetPropertyInt(const char* name, std::int32_t value) override;
@@ -23,6 +29,7 @@ private:
     IPropertyContainer& Properties();
 
     IKernel& m_kernel;
+    tqc::windows::IWindowBackend* m_windows;
 };
 
 }  // namespace Qev::console

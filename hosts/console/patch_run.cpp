@@ -167,8 +167,6 @@ void RunPatches(IRunKernel& kernel, const ConsoleSettings& settings, StopRequest
     if (settings.serverMode)
         out << "Server mode: the remote-control server is not available yet; the kernel runs without it"
             << std::endl;
-    if (!settings.noWindows && !settings.patches.empty())
-        out << "Display windows are not available yet: the patches run as with --nowindow" << std::endl;
 
     kernel.Initialize();
     std::vector<RunEntry> entries;
