@@ -130,6 +130,7 @@ COutputPinSignatureImpl::ListenerHandle COutputPinSignatureImpl::AddValueListene
     auto handle = std::make_shared<ValueListener>(std::move(listener));
     std::lock_guard<std::recursive_mutex> guard(m_listenerLock);
     m_listeners.push_back(handle);
+    m_listenerCount.store(m_listeners.size(), std::memory_order_release);
     return handle;
 }
 
@@ -137,10 +138,13 @@ void COutputPinSignatureImpl::RemoveValueListener(const ListenerHandle& handle)
 {
     std::lock_guard<std::recursive_mutex> guard(m_listenerLock);
     m_listeners.remove(handle);
+    m_listenerCount.store(m_listeners.size(), std::memory_order_release);
 }
 
 void COutputPinSignatureImpl::NotifyValueListeners(TIME time)
 {
+    if (m_listenerCount.load(std::memory_order_acquire) == 0)
+        return;
     std::lock_guard<std::recursive_mutex> guard(m_listenerLock);
     counted<IDatatype> value(GetDatatype());
     for (const ListenerHandle& listener : m_listeners)

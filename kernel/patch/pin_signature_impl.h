@@ -1,6 +1,7 @@
 #pragma once
 // Pin signatures and their collections. Each signature holds its run-time pin
 // (counted); the pin points back without a reference.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -191,6 +192,9 @@ private:
     std::string m_inheritedID;
     std::recursive_mutex m_listenerLock;
     std::list<ListenerHandle> m_listeners;
+    // The size of the list, read without the lock: most outputs have no
+    // listener, and every execution of their block notifies them.
+    std::atomic<std::size_t> m_listenerCount{0};
 };
 
 class CParameterPinSignatureImpl : public CBlockPinSignatureImpl<IParameterPinSignature, CBlockParameterPinImpl> {
