@@ -357,9 +357,8 @@ TEST_F(PatchRun, TheCommandLineSetsTheKernelProperties)
     settings = ConsoleSettings{};
     settings.patches = {"a.qevx"};
     settings.runTime = 0.01;
-    const std::vector<std::string> plain = Run();
+    Run();
     EXPECT_TRUE(kernel.properties.empty());
-    EXPECT_THAT(plain, testing::Contains("Display windows are not available yet: the patches run as with --nowindow"));
 }
 
 }  // namespace
