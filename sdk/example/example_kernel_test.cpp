@@ -14,6 +14,7 @@
 
 #include "qev/IBlockOperations.h"
 #include "qev/IEngine.h"
+#include "kernel/core/counted_ref.h"
 #include "qev/IKernel.h"
 #include "qev/IPatch.h"
 #include "qev/IPinSignatures.h"
@@ -25,26 +26,7 @@ namespace fs = std::filesystem;
 
 // One reference for the scope.
 template <class T>
-class Held {
-public:
-    explicit Held(T* object) : m_object(object)
-    {
-        if (m_object)
-            m_object->AddRef();
-    }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    ~Held()
-    {
-        if (m_object)
-            m_object->Release();
-    }
-    T* operator->() const { return m_object; }
-    T* get() const { return m_object; }
-
-private:
-    T* m_object;
-};
+using Held = Qev::counted_ref<T>;
 
 Qev::IBlockSignatureOperations& Pins(Qev::IBlock* block)
 {

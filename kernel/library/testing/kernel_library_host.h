@@ -11,32 +11,14 @@
 #include <filesystem>
 #include <string>
 
+#include "kernel/core/counted_ref.h"
 #include "qev/IKernel.h"
 
 namespace Qev::testing {
 
 // Adds a reference for the scope and releases it at the end.
 template <class T>
-class Held {
-public:
-    explicit Held(T* object) : m_object(object)
-    {
-        if (m_object)
-            m_object->AddRef();
-    }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    ~Held()
-    {
-        if (m_object)
-            m_object->Release();
-    }
-    T* operator->() const { return m_object; }
-    T* get() const { return m_object; }
-
-private:
-    T* m_object;
-};
+using Held = Qev::counted_ref<T>;
 
 class KernelLibraryHost : public ::testing::Test {
 protected:
