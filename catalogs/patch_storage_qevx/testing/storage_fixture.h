@@ -11,6 +11,7 @@
 
 #include "catalogs/patch_storage_qevx/patch_storage_qevx_impl.h"
 #include "kernel/patch/patch_impl.h"
+#include "kernel/patch/testing/fake_kernel.h"
 #include "kernel/patch/patch_storage_class_impl.h"
 #include "kernel/patch/testing/fake_patch_services.h"
 #include "qev/IKernel.h"
@@ -100,33 +101,16 @@ private:
     std::map<std::pair<std::string, std::string>, BlockClass> m_blockClasses;
 };
 
-// A kernel that makes patches over the test services.
-class FakeKernel final : public IKernel {
+// A kernel that makes patches over the test services; its folder is the one
+// the storage resolves relative paths against.
+class FakeKernel final : public Qev::testing::FakeKernel {
 public:
-    explicit FakeKernel(StorageServices& services) : m_services(services) { services.kernel = this; }
-    void Destroy() override {}
-    std::int32_t AddRef() override { return 1; }
-    std::int32_t Release() override { return 1; }
-    void SetEventSourceParent(IEventSource*) override {}
-    IEventSource* GetEventSourceParent() override { return nullptr; }
-    const IEventSource* GetEventSourceParent() const override { return nullptr; }
+    explicit FakeKernel(StorageServices& services) : Qev::testing::FakeKernel(&services), m_services(services)
+    {
+        services.kernel = this;
+    }
     void SetKernelFolder(const char* folder) override { m_services.kernelFolder = folder ? folder : ""; }
     const char* GetKernelFolder() const override { return m_services.kernelFolder.c_str(); }
-    void Initialize(HWND, std::int32_t) override {}
-    void Deinitialize() override {}
-    IPatch* CreatePatch() override { return new CPatchImpl(&m_services, this); }
-    IEngine* CreateEngine() override { return nullptr; }
-    IError* RegisterModule(const char*) override { return nullptr; }
-    IError* UnregisterModule(const char*) override { return nullptr; }
-    IKernelServices* GetKernelServices() override { return &m_services; }
-    const IKernelServices* GetKernelServices() const override { return &m_services; }
-    IDeviceMapper* GetDeviceMapper() override { return nullptr; }
-    void SaveDeviceMap() override {}
-    void LoadKernelProperties(const char*) override {}
-    void DefineKernelProperties() override {}
-    void SaveKernelProperties(const char*) override {}
-    void LoadCatalogProperties(const char*) override {}
-    void SaveCatalogProperties(const char*) override {}
 
 private:
     StorageServices& m_services;

@@ -21,13 +21,11 @@ const kernel_block_registration* FindRegistration(const std::string& classID)
 
 }  // namespace
 
-IPatch* FakeKernel::CreatePatch() { return new CPatchImpl(m_services, this); }
-
-IEngine* FakeKernel::CreateEngine()
+IEngine* EngineKernel::CreateEngine()
 {
     CEngineEnvironment environment;
     environment.kernel = this;
-    environment.services = m_services;
+    environment.services = Services();
     return Qev::CreateEngine(environment);
 }
 

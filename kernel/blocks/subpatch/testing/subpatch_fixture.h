@@ -11,6 +11,7 @@
 #include "kernel/blocks/testing/block_fixture.h"
 #include "kernel/blocks/testing/probe_block.h"
 #include "kernel/patch/patch_impl.h"
+#include "kernel/patch/testing/fake_kernel.h"
 #include "kernel/patch/testing/fake_patch_services.h"
 #include "qev/IEngine.h"
 #include "qev/IEngineNesting.h"
@@ -18,37 +19,11 @@
 
 namespace Qev::testing {
 
-// The kernel as far as blocks and engines ask: it makes the kernel's engines.
-class FakeKernel final : public IKernel {
+// The kernel as far as blocks and engines ask: it also makes the kernel's engines.
+class EngineKernel final : public FakeKernel {
 public:
-    explicit FakeKernel(IKernelServices* services) : m_services(services) {}
-
-    void Destroy() override {}
-    std::int32_t AddRef() override { return 1; }
-    std::int32_t Release() override { return 1; }
-    void SetEventSourceParent(IEventSource*) override {}
-    IEventSource* GetEventSourceParent() override { return nullptr; }
-    const IEventSource* GetEventSourceParent() const override { return nullptr; }
-    void SetKernelFolder(const char*) override {}
-    const char* GetKernelFolder() const override { return ""; }
-    void Initialize(HWND, std::int32_t) override {}
-    void Deinitialize() override {}
-    IPatch* CreatePatch() override;
+    using FakeKernel::FakeKernel;
     IEngine* CreateEngine() override;
-    IError* RegisterModule(const char*) override { return nullptr; }
-    IError* UnregisterModule(const char*) override { return nullptr; }
-    IKernelServices* GetKernelServices() override { return m_services; }
-    const IKernelServices* GetKernelServices() const override { return m_services; }
-    IDeviceMapper* GetDeviceMapper() override { return nullptr; }
-    void SaveDeviceMap() override {}
-    void LoadKernelProperties(const char*) override {}
-    void DefineKernelProperties() override {}
-    void SaveKernelProperties(const char*) override {}
-    void LoadCatalogProperties(const char*) override {}
-    void SaveCatalogProperties(const char*) override {}
-
-private:
-    IKernelServices* m_services;
 };
 
 class SubpatchFixture {
@@ -83,7 +58,7 @@ public:
     // The kernel blocks' string table and datatypes.
     BlockFixture blocks;
     FakePatchServices& services = blocks.services;
-    FakeKernel kernel{&services};
+    EngineKernel kernel{&services};
     ManualClock& clock = blocks.clock;
 
 private:
