@@ -67,3 +67,20 @@ function(qev_add_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
 endfunction()
+
+# qev_add_message_catalogs(<target> FILES ...)
+#
+# A program's message catalog files (<catalog>.en, <catalog>.it, ...), copied
+# beside the programs of the build by the default-built target <target>.
+function(qev_add_message_catalogs target)
+  cmake_parse_arguments(ARG "" "" "FILES" ${ARGN})
+  set(copies)
+  foreach(file IN LISTS ARG_FILES)
+    add_custom_command(OUTPUT ${QEV_OUTPUT_DIR}/${file}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_CURRENT_SOURCE_DIR}/${file} ${QEV_OUTPUT_DIR}/${file}
+      DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${file}
+      VERBATIM)
+    list(APPEND copies ${QEV_OUTPUT_DIR}/${file})
+  endforeach()
+  add_custom_target(${target} ALL DEPENDS ${copies})
+endfunction()

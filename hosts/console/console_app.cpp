@@ -173,24 +173,8 @@ int ConsoleMain(const std::vector<std::string>& arguments, std::ostream& out, st
 {
     boost::system::error_code error;
     out << boost::filesystem::current_path(error).string() << std::endl;
-    try {
-        const std::locale language =
-            MakeLanguageLocale(SelectLanguage(std::vector<std::string>(arguments.begin() + 1, arguments.end())));
-        InstallGlobalLocale(language);
-        const ConsoleCatalog catalog(language);
-        if (!catalog.IsOpen()) {
-            err << "Cannot open string table \"" << CONSOLE_CATALOG << "\". The returned catalog value is negative ("
-                << catalog.Value() << ")" << std::endl;
-            return EXIT_NO_CATALOG;
-        }
-        return HandleCommandLine(arguments, out, err);
-    } catch (const std::exception& failure) {
-        err << "error: " << failure.what() << "\n";
-        return EXIT_ERROR;
-    } catch (...) {
-        err << "Exception of unknown type!\n";
-        return EXIT_UNKNOWN_EXCEPTION;
-    }
+    return RunInLanguage(arguments, ConsoleMessages(), err, {EXIT_NO_CATALOG, EXIT_ERROR, EXIT_UNKNOWN_EXCEPTION},
+                         [&] { return HandleCommandLine(arguments, out, err); });
 }
 
 }  // namespace Qev::console

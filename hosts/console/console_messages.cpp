@@ -1,8 +1,5 @@
 #include "hosts/console/console_messages.h"
 
-#include <exception>
-#include <utility>
-
 namespace Qev::console {
 
 namespace {
@@ -55,75 +52,12 @@ constexpr std::pair<const char*, int> MESSAGE_KEYS[] = {
     {"IDS_COMMANDLINE_ENABLECLOSEWINDOW", IDS_COMMANDLINE_ENABLECLOSEWINDOW},
 };
 
-// The value of the open console catalog; -1 while none is open.
-std::messages_base::catalog g_consoleCatalog = -1;
-
-const char* const FALLBACK_TEXT = "qev_message ";
-
-std::string FallbackText(const char* reason) { return std::string(FALLBACK_TEXT) + " [exception: " + reason + "]"; }
-
-// A text that a format shows unchanged.
-std::string LiteralFormat(const std::string& text)
-{
-    std::string escaped;
-    for (char c : text) {
-        escaped += c;
-        if (c == '%')
-            escaped += '%';
-    }
-    return escaped;
-}
-
 }  // namespace
 
-tqc::string_table_messages<char>& ConsoleMessagesFacet()
+tqc::program_messages& ConsoleMessages()
 {
-    static tqc::string_table_messages<char> facet;
-    static const bool registered = [] {
-        for (const auto& [key, number] : MESSAGE_KEYS)
-            facet.RegisterKey(key, number);
-        return true;
-    }();
-    (void)registered;
-    return facet;
-}
-
-ConsoleCatalog::ConsoleCatalog(const std::locale& locale)
-    : m_value(ConsoleMessagesFacet().open(CONSOLE_CATALOG, locale))
-{
-    if (m_value >= 0)
-        g_consoleCatalog = m_value;
-}
-
-ConsoleCatalog::~ConsoleCatalog()
-{
-    if (m_value < 0)
-        return;
-    ConsoleMessagesFacet().close(m_value);
-    if (g_consoleCatalog == m_value)
-        g_consoleCatalog = -1;
-}
-
-std::string GetMessageText(int id)
-{
-    try {
-        return ConsoleMessagesFacet().get(g_consoleCatalog, CONSOLE_MESSAGE_SET, id, std::string());
-    } catch (const std::exception& error) {
-        return FallbackText(error.what());
-    } catch (...) {
-        return FALLBACK_TEXT;
-    }
-}
-
-boost::format GetMessageFormat(int id)
-{
-    try {
-        return boost::format(ConsoleMessagesFacet().get(g_consoleCatalog, CONSOLE_MESSAGE_SET, id, std::string()));
-    } catch (const std::exception& error) {
-        return boost::format(LiteralFormat(FallbackText(error.what())));
-    } catch (...) {
-        return boost::format(FALLBACK_TEXT);
-    }
+    static tqc::program_messages messages(CONSOLE_CATALOG, CONSOLE_MESSAGE_SET, MESSAGE_KEYS);
+    return messages;
 }
 
 }  // namespace Qev::console

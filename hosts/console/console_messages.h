@@ -7,7 +7,7 @@
 
 #include <boost/format.hpp>
 
-#include "hosts/console/string_table_messages.h"
+#include "common/files/program_messages.h"
 
 namespace Qev::console {
 
@@ -63,30 +63,20 @@ enum MessageId : int {
     IDS_COMMANDLINE_ENABLECLOSEWINDOW = 144,
 };
 
-// The process's messages facet, with every console key name registered.
-tqc::string_table_messages<char>& ConsoleMessagesFacet();
+// The program's messages: the key names of its catalog, the open catalog and
+// the texts fetched from it.
+tqc::program_messages& ConsoleMessages();
 
-// The console catalog while it is open: opened with the language locale,
-// closed when the object goes.
-class ConsoleCatalog {
+// The catalog while it is open: opened with the language locale, closed when
+// the object goes.
+class ConsoleCatalog : public tqc::program_messages::scoped_catalog {
 public:
-    explicit ConsoleCatalog(const std::locale& locale);
-    ~ConsoleCatalog();
-    ConsoleCatalog(const ConsoleCatalog&) = delete;
-    ConsoleCatalog& operator=(const ConsoleCatalog&) = delete;
-
-    // Negative when no catalog file was found.
-    std::messages_base::catalog Value() const { return m_value; }
-    bool IsOpen() const { return m_value >= 0; }
-
-private:
-    std::messages_base::catalog m_value;
+    explicit ConsoleCatalog(const std::locale& locale) : scoped_catalog(ConsoleMessages(), locale) {}
 };
 
-// A console text of the open catalog; empty when the catalog lacks it.
-std::string GetMessageText(int id);
-// A console text used as a format with numbered placeholders (%1%, %2%, ...);
-// a text that is no valid format becomes the fallback text as the format.
-boost::format GetMessageFormat(int id);
+// A text of the open catalog; empty when the catalog lacks it.
+inline std::string GetMessageText(int id) { return ConsoleMessages().text(id); }
+// A text used as a format with numbered placeholders (%1%, %2%, ...).
+inline boost::format GetMessageFormat(int id) { return ConsoleMessages().format(id); }
 
 }  // namespace Qev::console

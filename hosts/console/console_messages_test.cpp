@@ -20,7 +20,7 @@ tqc::string_table_messages<char>::Messages CatalogFile(const char* suffix)
 {
     std::ifstream in((tqc::GetExecutableFolder() / (std::string(CONSOLE_CATALOG) + "." + suffix)).string());
     EXPECT_TRUE(in.good()) << suffix;
-    return ConsoleMessagesFacet().ReadMessages(in);
+    return ConsoleMessages().facet().ReadMessages(in);
 }
 
 TEST(ConsoleMessages, BothLanguagesHoldEveryMessage)
@@ -42,8 +42,8 @@ TEST(ConsoleMessages, BothLanguagesHoldEveryMessage)
 TEST(ConsoleMessages, TextsComeFromTheOpenCatalogOnly)
 {
     EXPECT_EQ(GetMessageText(IDS_SERVICE_NAME), "");
-    // Without its text the version line has no placeholders for its four values.
-    EXPECT_THROW((GetMessageFormat(IDS_VERSION_INFO) % "p" % "v" % "r" % "d").str(), boost::io::format_error);
+    // Without its text the version line is empty, whatever values it is given.
+    EXPECT_EQ((GetMessageFormat(IDS_VERSION_INFO) % "p" % "v" % "r" % "d").str(), "");
     {
         const ConsoleCatalog catalog(std::locale::classic());
         ASSERT_TRUE(catalog.IsOpen());

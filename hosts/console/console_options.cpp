@@ -1,5 +1,7 @@
 #include "hosts/console/console_options.h"
 
+#include <ostream>
+
 #include "hosts/console/console_messages.h"
 
 namespace Qev::console {
@@ -54,6 +56,29 @@ std::locale MakeLanguageLocale(const std::string& name)
 void InstallGlobalLocale(const std::locale& language)
 {
     std::locale::global(std::locale(language, std::locale::classic(), std::locale::numeric));
+}
+
+int RunInLanguage(const std::vector<std::string>& arguments, tqc::program_messages& messages, std::ostream& err,
+                  const EntryExitCodes& codes, const std::function<int()>& body)
+{
+    try {
+        const std::locale language =
+            MakeLanguageLocale(SelectLanguage(std::vector<std::string>(arguments.begin() + 1, arguments.end())));
+        InstallGlobalLocale(language);
+        const tqc::program_messages::scoped_catalog catalog(messages, language);
+        if (!catalog.IsOpen()) {
+            err << "Cannot open string table \"" << messages.catalog_name()
+                << "\". The returned catalog value is negative (" << catalog.Value() << ")" << std::endl;
+            return codes.noCatalog;
+        }
+        return body();
+    } catch (const std::exception& failure) {
+        err << "error: " << failure.what() << "\n";
+        return codes.error;
+    } catch (...) {
+        err << "Exception of unknown type!\n";
+        return codes.unknownException;
+    }
 }
 
 po::options_description BuildOptions()

@@ -2,10 +2,14 @@
 // The console host's command line: its option table, the language choice
 // made before parsing, and the settings the options give.
 #include <cstdint>
+#include <functional>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
 #include <boost/program_options.hpp>
+
+#include "common/files/program_messages.h"
 
 namespace Qev::console {
 
@@ -48,6 +52,19 @@ std::locale MakeLanguageLocale(const std::string& name);
 // classic form, so that option values and the files the kernel writes read
 // the same in every language.
 void InstallGlobalLocale(const std::locale& language);
+
+// The exit codes of a program's entry sequence.
+struct EntryExitCodes {
+    int noCatalog;
+    int error;
+    int unknownException;
+};
+// A program's entry: chooses the language from the arguments, installs it,
+// opens the program's message catalog in it and runs the body. A catalog that
+// cannot be opened, an exception and an exception of an unknown type end the
+// program with their exit code and a line on err.
+int RunInLanguage(const std::vector<std::string>& arguments, tqc::program_messages& messages, std::ostream& err,
+                  const EntryExitCodes& codes, const std::function<int()>& body);
 
 // The whole option table, its help texts and captions taken from the open
 // console catalog.

@@ -10,31 +10,12 @@
 #include <optional>
 #include <string>
 
+#include "common/system/test_fixtures/scoped_state.h"
+
 namespace Qev::console::testing {
 
 // An environment variable set for a scope and given back its old value.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable()
-    {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
+using ScopedVariable = fixture::ScopedVariable;
 
 // The service manager's end of NOTIFY_SOCKET: a datagram socket bound to a path.
 class NotifySocket {

@@ -1,4 +1,4 @@
-#include "hosts/console/string_table_messages.h"
+#include "common/files/string_table_messages.h"
 
 #include <sstream>
 
@@ -6,14 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "common/files/test_folder.h"
-#include "hosts/console/test_support.h"
+#include "common/system/test_fixtures/scoped_state.h"
 
 namespace tqc {
 namespace {
 
 using Messages = string_table_messages<char>::Messages;
 
-using Qev::console::testing::ScopedVariable;
+using fixture::ScopedVariable;
 
 class StringTableMessages : public ::testing::Test {
 protected:

@@ -1,4 +1,4 @@
-#include "hosts/console/string_table_messages.h"
+#include "common/files/string_table_messages.h"
 
 #include <algorithm>
 #include <atomic>

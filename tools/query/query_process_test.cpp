@@ -1,0 +1,265 @@
+// QevQuery and QevRegDll as processes on the real kernel library: command
+// lines and exit codes, the kernel catalog as text, SQL imported into a
+// MariaDB server, LaTeX compiled by pdflatex, and a module registered,
+// listed and unregistered.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include <boost/regex.hpp>
+#include <gtest/gtest.h>
+
+#include "tools/query/sql_formatter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+class ToolProcess : public ::testing::Test {
+protected:
+    // In a sanitizer build the tools run without leak detection: they unload
+    // the kernel library before they end, and what it leaves behind can no
+    // longer be traced to its code.
+    static void SetUpTestSuite()
+    {
+        const char* options = std::getenv("ASAN_OPTIONS");
+        const std::string value = std::string(options != nullptr ? options : "") + ":detect_leaks=0";
+        setenv("ASAN_OPTIONS", value.c_str(), 1);
+    }
+
+    void SetUp() override
+    {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_folder = fs::temp_directory_path() / ("qev_tools_" + std::to_string(::getpid()) + "_" + test->name());
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder);
+    }
+    void TearDown() override { fs::remove_all(m_folder); }
+
+    // Runs a command line in the test's folder; the exit code as the signed
+    // byte the program returned.
+    Result Run(const std::string& commandLine) const
+    {
+        const std::string command = "cd " + Quoted(m_folder.string()) + " && " + commandLine + " </dev/null >out 2>err";
+        const int status = std::system(command.c_str());
+        Result result;
+        result.exitCode = WIFEXITED(status) ? static_cast<signed char>(WEXITSTATUS(status)) : -1000;
+        result.out = ReadFile(m_folder / "out");
+        result.err = ReadFile(m_folder / "err");
+        return result;
+    }
+
+    Result Query(const std::string& arguments) const { return Run(Quoted(QEV_QUERY) + " " + arguments); }
+
+    fs::path m_folder;
+};
+
+TEST_F(ToolProcess, QueryCommandLinesGiveTheirMessagesAndExitCodes)
+{
+    struct Case {
+        const char* arguments;
+        int exitCode;
+        const char* inOut;
+        const char* inErr;
+    };
+    const Case cases[] = {
+        {"--help", 0, "General options", ""},
+        {"-h it", 0, "Opzioni generali", ""},
+        {"--version", -4, "", "no output format"},
+        {"--image_filename=x.png", -4, "", "no output format"},
+        {"--text_out blocks nothing datatypes", 0, "", ""},
+        {"--text_out widgets", 0, "", "unknown type \"widgets\""},
+        {"--text_out --bogus", -2, "", "error: "},
+        {"--text_out --class='('", -2, "", "error: "},
+        {"--text_out --kernel=/nonexistent/other.so", -2, "", "error: Failed to load library"},
+        {"--text_filename=/nonexistent/folder/out.txt", -2, "", "Cannot open the output file"},
+        {"--text_out --version --it nothing", 0, "versione del kernel 5.5.0", ""},
+        {"--text_out it blocks --class=none", 0, "Elenco delle classi di questi tipi:\nblocks\n0 classi elencate.",
+         "tipo sconosciuto \"it\""},
+        {"--text_out --quite --version nothing", 0, "kernel version 5.5.0", ""},
+        {"--mysql_out --text_out --latex_out -q --class=int_generator blocks", 0,
+         "Processing block: kernel, int_generator\nProcessing block: kernel, int_generator\n"
+         "Processing block: kernel, int_generator\nINSERT INTO  QEV_blocks_data",
+         ""},
+    };
+    for (const Case& c : cases) {
+        const Result result = Query(c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments << "\n" << result.err;
+        EXPECT_NE(result.out.find(c.inOut), std::string::npos) << c.arguments << "\n" << result.out;
+        EXPECT_NE(result.err.find(c.inErr), std::string::npos) << c.arguments << "\n" << result.err;
+    }
+}
+
+TEST_F(ToolProcess, QueryWithoutItsMessageFilesEndsWithMinus100)
+{
+    const fs::path program = fs::path(QEV_QUERY);
+    fs::copy_file(program, m_folder / program.filename());
+    fs::copy_file(program.parent_path() / "qev_platform.so", m_folder / "qev_platform.so");
+    const Result result = Run("env -u TQC_ROOT -u TQC_USER_ROOT ./" + program.filename().string() + " --help");
+    EXPECT_EQ(result.exitCode, -100);
+    EXPECT_EQ(result.err,
+              "Cannot open string table \"qev_query_messages\". The returned catalog value is negative (-1)\n");
+}
+
+TEST_F(ToolProcess, TextListsAnInstantiatedKernelBlockWithItsPins)
+{
+    const Result result = Query("--text_out -q --block_instantiate --class=int_generator blocks");
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string expectedStart = "Processing block: kernel, int_generator\n"
+                                      "catalog_id=\"kernel\"\n"
+                                      "class_id=\"int_generator\"\n";
+    EXPECT_EQ(result.out.substr(0, expectedStart.size()), expectedStart);
+    EXPECT_NE(result.out.find("Outputs:\n"
+                              "id=\"output\", name=\"Value\"\n"
+                              "type: catalog_id=\"kernel\", catalog_name=\"Kernel\"\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("inplace_id=*no*\ninherited_id=*no*\n"), std::string::npos);
+    EXPECT_NE(result.out.find("Parameters:\n"), std::string::npos);
+
+    // Every domain line of the kernel's blocks reads as an integer interval
+    // (or stays empty for other domains).
+    const Result all = Query("--text_out -q --block_instantiate blocks");
+    const boost::regex domainLine(R"(domain=(|[\[(] (-?[0-9]+|-infinity), (-?[0-9]+|\+infinity) [\])]))");
+    std::istringstream lines(all.out);
+    int intervals = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("domain=", 0) != 0)
+            continue;
+        EXPECT_TRUE(boost::regex_match(line, domainLine)) << line;
+        intervals += line.size() > 7 ? 1 : 0;
+    }
+    EXPECT_GT(intervals, 0);
+}
+
+TEST_F(ToolProcess, CaseSwitchAndSortKeysShapeTheList)
+{
+    const Result insensitive = Query("--text_out --class=INT_GENERATOR blocks");
+    EXPECT_NE(insensitive.out.find("Processing block: kernel, int_generator"), std::string::npos);
+    const Result sensitive = Query("--text_out --case --class=INT_GENERATOR blocks");
+    EXPECT_EQ(sensitive.out.find("Processing block"), std::string::npos);
+
+    const Result byClass = Query("--text_out -q --sortby=class --class='int_.*|bool_.*' blocks");
+    const auto boolAt = byClass.out.find("Processing block: kernel, bool_");
+    const auto intAt = byClass.out.find("Processing block: kernel, int_");
+    ASSERT_NE(boolAt, std::string::npos) << byClass.out;
+    ASSERT_NE(intAt, std::string::npos);
+    EXPECT_LT(boolAt, intAt);
+}
+
+TEST_F(ToolProcess, SqlImportsIntoMariaDbAndReadsBackEqual)
+{
+    const Result sql = Query("-q --block_instantiate --mysql_filename=blocks.sql blocks");
+    ASSERT_EQ(sql.exitCode, 0) << sql.err;
+    const std::string nasty = "It's a \\' quote, C:\\Program Files\\x and \\\\ two; DROP TABLE x; --";
+    std::ostringstream extra;
+    {
+        Qev::query::my_sql_formatter writer(extra);
+        Qev::query::class_descriptor descriptor;
+        descriptor.kind = Qev::query::KIND_BLOCK;
+        descriptor.catalogID = "test";
+        descriptor.classID = "nasty";
+        descriptor.description = nasty;
+        writer.begin();
+        writer.visit_block(nullptr, descriptor);
+        writer.end();
+    }
+    const std::string extraSql = extra.str().substr(extra.str().find("INSERT"));
+    std::ofstream script(m_folder / "script.sql");
+    script << "CREATE DATABASE qev; USE qev;\n"
+              "CREATE TABLE QEV_blocks_data (_blk_id_auto_ INT, CatalogID TEXT, ClassID TEXT, CatalogName TEXT,"
+              " BlockName TEXT, Icon BLOB, Description TEXT);\n"
+              "CREATE TABLE QEV_blocks_pins (_blk_id_link_ INT, PinId TEXT, IOP TEXT, Name TEXT, CatalogID TEXT,"
+              " ClassID TEXT, `Range` TEXT, Description TEXT, IsDesign TEXT, IsRuntime TEXT, Layout TEXT,"
+              " Inplace TEXT, Inherited TEXT, InheritedInputPin TEXT);\n"
+           << ReadFile(m_folder / "blocks.sql") << extraSql
+           << "SELECT HEX(Description) FROM QEV_blocks_data WHERE ClassID = 'nasty';\n"
+              "SELECT COUNT(*) FROM QEV_blocks_data;\n"
+              "SELECT PinId, IOP, Inplace, Inherited FROM QEV_blocks_pins p JOIN QEV_blocks_data d"
+              " ON p._blk_id_link_ = d._blk_id_auto_ WHERE d.ClassID = 'int_generator' AND IOP = 'O';\n";
+    script.close();
+    const Result imported = Run(Quoted(QEV_MARIADB_RUN) + " " + Quoted(m_folder.string()) + " script.sql");
+    if (imported.exitCode == 77)
+        GTEST_SKIP() << "no MariaDB server installed";
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+
+    std::ostringstream hex;
+    for (const unsigned char c : nasty)
+        hex << std::uppercase << std::hex << (c < 16 ? "0" : "") << static_cast<int>(c);
+    std::size_t blocks = 0;
+    for (std::size_t at = sql.out.find("Processing block: "); at != std::string::npos;
+         at = sql.out.find("Processing block: ", at + 1))
+        ++blocks;
+    EXPECT_EQ(imported.out, hex.str() + "\n" + std::to_string(blocks + 1) + "\n" + "output\tO\t0\t0\n");
+}
+
+TEST_F(ToolProcess, LatexOfTheKernelCatalogCompiles)
+{
+    const Result latex = Query("-q --block_instantiate --latex_filename=body.tex all");
+    ASSERT_EQ(latex.exitCode, 0) << latex.err;
+    const std::string body = ReadFile(m_folder / "body.tex");
+    EXPECT_NE(body.find("\\subsection{IntGenerator}\n\\label{block:kernel:intgenerator}\n"), std::string::npos);
+    // Every picture the document names was written beside it.
+    const std::string include = "\\includegraphics[]{";
+    for (auto at = body.find(include); at != std::string::npos; at = body.find(include, at + 1)) {
+        const auto start = at + include.size();
+        EXPECT_TRUE(fs::exists(m_folder / body.substr(start, body.find('}', start) - start)));
+    }
+    if (std::system("command -v pdflatex >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pdflatex is not installed";
+    std::ofstream document(m_folder / "document.tex");
+    document << "\\documentclass{article}\n\\usepackage{graphicx}\n\\usepackage{hyperref}\n"
+                "\\begin{document}\n\\input{body}\n\\end{document}\n";
+    document.close();
+    const Result compiled = Run("pdflatex -halt-on-error -interaction=nonstopmode document.tex");
+    EXPECT_EQ(compiled.exitCode, 0) << compiled.out.substr(compiled.out.size() > 3000 ? compiled.out.size() - 3000 : 0);
+    EXPECT_TRUE(fs::exists(m_folder / "document.pdf"));
+}
+
+TEST_F(ToolProcess, RegisteredExampleModuleIsListedUntilUnregistered)
+{
+    // A kernel folder of its own: the kernel library and its platform library.
+    const fs::path kernel = fs::path(QEV_KERNEL_LIBRARY);
+    fs::copy_file(kernel, m_folder / kernel.filename());
+    fs::copy_file(kernel.parent_path() / "qev_platform.so", m_folder / "qev_platform.so");
+    const std::string kernelOption = Quoted((m_folder / kernel.filename()).string());
+    const std::string module = Quoted(QEV_SDK_EXAMPLE_MODULE);
+    const std::string query = "--text_out -q --catalog=sdk_example --kernel=" + kernelOption + " blocks";
+
+    EXPECT_EQ(Query(query).out.find("sdk_example"), std::string::npos);
+    const Result registered = Run(Quoted(QEV_REGDLL) + " " + module + " /E /K:" + kernelOption);
+    ASSERT_EQ(registered.exitCode, 0) << registered.out;
+    EXPECT_NE(registered.out.find("Registering \"" + std::string(QEV_SDK_EXAMPLE_MODULE) + "\" in \"" +
+                                  m_folder.string() + "\" ... Ok.\n*** 1 File(s) Processed.\n"),
+              std::string::npos)
+        << registered.out;
+    const Result listed = Query(query);
+    EXPECT_NE(listed.out.find("Processing block: sdk_example, scale\n"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("class_name=\"Scale\""), std::string::npos);
+
+    const Result unregistered = Run(Quoted(QEV_REGDLL) + " " + module + " /e /u /k:" + kernelOption);
+    ASSERT_EQ(unregistered.exitCode, 0) << unregistered.out;
+    EXPECT_NE(unregistered.out.find("Unregistering \""), std::string::npos);
+    EXPECT_EQ(Query(query).out.find("sdk_example"), std::string::npos);
+}
+
+}  // namespace
