@@ -38,11 +38,8 @@ endfunction()
 function(qev_register_catalog_module target)
   set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${QEV_OUTPUT_DIR}/Catalogs)
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.registered)
-  # The registration program loads the module: in a sanitizer build it runs
-  # instrumented, and a leak report must not fail the build.
   add_custom_command(OUTPUT ${stamp}
-    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
-            $<TARGET_FILE:qev_register_module> ${QEV_OUTPUT_DIR} $<TARGET_FILE:${target}>
+    COMMAND $<TARGET_FILE:qev_register_module> ${QEV_OUTPUT_DIR} $<TARGET_FILE:${target}>
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS ${target} qev_register_module
     COMMENT "Registering catalog module ${target} in ${QEV_OUTPUT_DIR}"

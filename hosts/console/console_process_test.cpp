@@ -36,27 +36,12 @@ std::string ReadFile(const std::string& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// In a sanitizer build the program runs without leak detection: the kernel
-// library is unloaded before the program ends, and what it leaves behind
-// can no longer be traced to its code (the build's module registration runs
-// the same way).
-void KeepLeakReportsOutOfChildren()
-{
-    static const bool done = [] {
-        const char* options = std::getenv("ASAN_OPTIONS");
-        const std::string value = std::string(options != nullptr ? options : "") + ":detect_leaks=0";
-        setenv("ASAN_OPTIONS", value.c_str(), 1);
-        return true;
-    }();
-    (void)done;
-}
 
 // One run of the program, its output going to files of a test folder.
 class ConsoleProcess {
 public:
     explicit ConsoleProcess(std::vector<std::string> arguments, const std::string& program = QEV_CONSOLE)
     {
-        KeepLeakReportsOutOfChildren();
         arguments.insert(arguments.begin(), program);
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
