@@ -107,6 +107,37 @@ PRIM_HOT void row_horizontal(const A* __restrict col, const A* __restrict k, Td*
   }
 }
 
+// The binomial weights of the 3x3 Gauss kernel, known at compile time, so that
+// the products become shifts and adds.
+template <int K>
+struct Binomial;
+template <>
+struct Binomial<3> {
+  static constexpr int w[3] = {1, 2, 1};
+};
+template <int K, class T, class A>
+PRIM_HOT void row_vertical_binomial(const T* const* __restrict rows, A* __restrict col, std::size_t n) {
+  const T* r[K];
+  for (int j = 0; j < K; ++j) r[j] = rows[j];
+  for (std::size_t i = 0; i < n; ++i) {
+    A v = A(r[0][i]);
+    for (int j = 1; j < K; ++j) v = A(v + A(Binomial<K>::w[j]) * A(r[j][i]));
+    col[i] = v;
+  }
+}
+template <int K, int S, class A, class Td, class Fin>
+PRIM_HOT void row_horizontal_binomial(const A* __restrict col, Td* __restrict d, std::size_t n, Fin fin) {
+  for (std::size_t i = 0; i < n; ++i) {
+    A v = col[i];
+    for (int t = 1; t < K; ++t) v = A(v + A(Binomial<K>::w[t]) * col[i + std::size_t(t * S)]);
+    d[i] = fin(v);
+  }
+}
+template <int K>
+bool is_binomial(const std::vector<s32>& k) {
+  return std::equal(k.begin(), k.end(), std::begin(Binomial<K>::w), std::end(Binomial<K>::w));
+}
+
 template <Ch L, class A, class Td, class Fin>
 void finish_row(const A* acc, Td* d, int width, Fin fin) {
   if constexpr (L == Ch::AC4) row_finish_ac4(acc, d, std::size_t(width), fin);
@@ -152,12 +183,16 @@ Status sep_filter(CView<Ts> src, View<Td> dst, Size roi, const std::vector<s32>&
   if constexpr (L != Ch::AC4) {
     if ((kw == 3 || kw == 5) && kw == kh) {
       std::vector<A> kxa(kx.begin(), kx.end()), kya(ky.begin(), ky.end());
+      const bool binomial = kh == 3 && is_binomial<3>(kx) && is_binomial<3>(ky);
       for_rows(roi.height, 16, [&](int y0, int y1) {
         std::vector<A> col(wide);
         const Ts* rows[5];
         for (int y = y0; y < y1; ++y) {
           for (int j = 0; j < kh; ++j) rows[j] = src.row(y - ay + j) - ax * S;
-          if (kh == 3) {
+          if (binomial && kh == 3) {
+            row_vertical_binomial<3>(rows, col.data(), wide);
+            row_horizontal_binomial<3, S>(col.data(), dst.row(y), n, fin);
+          } else if (kh == 3) {
             row_vertical<3>(rows, kya.data(), col.data(), wide);
             row_horizontal<3, S>(col.data(), kxa.data(), dst.row(y), n, fin);
           } else {
