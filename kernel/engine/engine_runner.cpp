@@ -416,10 +416,17 @@ bool CEngineRunner::Sweep(std::int32_t kind)
     return result;
 }
 
-// The loop of every pass: no allocation, no lock, one call per block.
+// The loop of every pass: no allocation, no lock, one call per block. The
+// blocks it executes can ask the kind of their pass; a pass run from inside
+// another one (after a pin) gives the outer kind back when it ends.
 bool CEngineRunner::ExecuteFrom(ExecutableList::const_iterator first, TIME now, std::int32_t kind,
                                 std::size_t* executedCount)
 {
+    struct PassKindScope {
+        std::atomic<std::int32_t>& current;
+        const std::int32_t outer;
+        ~PassKindScope() { current.store(outer, std::memory_order_relaxed); }
+    } scope{m_passKind, m_passKind.exchange(kind, std::memory_order_relaxed)};
     bool result = true;
     std::size_t count = 0;
     for (; first != m_executables.cend(); ++first) {

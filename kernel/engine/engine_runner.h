@@ -41,6 +41,7 @@ class CEngineRunner final : public IClockCallback {
 public:
     // Pass kinds handed to every activation test.
     enum PassKind : std::int32_t {
+        kNoPass = -1,  // between passes
         kPatchStart = 0,
         kPatchStop = 1,
         kRequest = 2,
@@ -109,6 +110,9 @@ public:
     std::uint32_t AddRequestAlarm(TIME time);
     std::uint32_t AddActivationAlarm(TIME time);
 
+    // The kind of the pass executing blocks on this runner, kNoPass between
+    // passes; read by the blocks a pass executes.
+    std::int32_t GetPassKind() const { return m_passKind.load(std::memory_order_relaxed); }
     // The time of the pass in progress, or of the last one.
     TIME GetCurrentTime() const { return m_currentTime.load(std::memory_order_relaxed); }
     IClock* GetClock() const { return m_clock.load(std::memory_order_acquire); }
@@ -171,6 +175,7 @@ private:
     bool m_ownsCallback = false;
     bool m_initialized = false;  // from Initialize to Deinitialize
     std::atomic<TIME> m_currentTime{0};
+    std::atomic<std::int32_t> m_passKind{kNoPass};
     std::atomic<bool> m_running{false};  // since the first successful Start
 
     mutable std::mutex m_flagLock;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -186,6 +187,56 @@ TEST_F(EngineRunnerTest, AlarmsRunAlarmAndRequestPasses)
     m_runner->AddRequestAlarm(m_runner->GetClock()->GetTime() + 2 * kMs);
     EXPECT_TRUE(WaitExecutions(*alarmed, CEngineRunner::kRequest, 1));
     m_runner->Stop();
+    m_runner->Deinitialize();
+}
+
+// A block executed by a pass of a kind, and the kind the runner reported meanwhile.
+struct SeenPassKind {
+    std::string block;
+    std::int32_t kind;
+    std::int32_t reported;
+    bool operator==(const SeenPassKind&) const = default;
+    friend void PrintTo(const SeenPassKind& seen, std::ostream* out)
+    {
+        *out << seen.block << " in pass " << seen.kind << " saw " << seen.reported;
+    }
+};
+
+// Each block sees the kind of the pass executing it, also in a pass run from
+// inside another one, which gives the outer kind back when it ends.
+TEST_F(EngineRunnerTest, BlocksSeeTheKindOfThePassExecutingThem)
+{
+    std::vector<SeenPassKind> passes;
+    auto record = [&](const char* block) {
+        return [&passes, block, this](TIME, std::int32_t kind) {
+            passes.push_back({block, kind, m_runner->GetPassKind()});
+        };
+    };
+    auto first = Add("first", kStart | kRequest | kAlarm);
+    auto after = Add("after", kTick);
+    first->onExecute = [&, inPass = record("first")](TIME time, std::int32_t kind) {
+        inPass(time, kind);
+        if (kind == CEngineRunner::kAlarm) {
+            m_runner->RunPassAfter(first->GetBlock(), CEngineRunner::kClockTick);
+            passes.push_back({"first, after the inner pass", kind, m_runner->GetPassKind()});
+        }
+    };
+    after->onExecute = record("after");
+    EXPECT_EQ(m_runner->GetPassKind(), CEngineRunner::kNoPass);
+    ASSERT_TRUE(InitializeAndStart(0));
+    first->Request();
+    m_runner->RequestActivation();
+    EXPECT_TRUE(WaitExecutions(*first, CEngineRunner::kRequest, 1));
+    m_runner->Stop();
+    const std::vector<SeenPassKind> expected = {
+        {"first", CEngineRunner::kPatchStart, CEngineRunner::kPatchStart},
+        {"first", CEngineRunner::kAlarm, CEngineRunner::kAlarm},
+        {"after", CEngineRunner::kClockTick, CEngineRunner::kClockTick},
+        {"first, after the inner pass", CEngineRunner::kAlarm, CEngineRunner::kAlarm},
+        {"first", CEngineRunner::kRequest, CEngineRunner::kRequest},
+    };
+    EXPECT_EQ(passes, expected);
+    EXPECT_EQ(m_runner->GetPassKind(), CEngineRunner::kNoPass) << "between passes";
     m_runner->Deinitialize();
 }
 

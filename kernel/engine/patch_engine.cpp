@@ -11,6 +11,8 @@
 
 namespace Qev {
 
+static_assert(CEngineRunner::kNoPass == ISchedulingEngine::kNoPass);
+
 namespace {
 
 // A signalled event handle requests its block's activation.

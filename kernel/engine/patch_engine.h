@@ -89,6 +89,7 @@ public:
     void AddEvent(HANDLE handle, IBlock* block) override { m_runner.GetEventMonitor().AddEvent(handle, block); }
     void RemoveEvent(HANDLE handle) override { m_runner.GetEventMonitor().RemoveEvent(handle); }
     void SetBlockParameterValue(IBlock* block, IParameterPinSignature* parameter, IDatatype* value) override;
+    std::int32_t GetPassKind() const override { return m_runner.GetPassKind(); }
 
     // IEngineServices.
     IClock* GetClock() override { return m_runner.GetClock(); }

@@ -29,6 +29,10 @@ public:
     virtual void RemoveEvent(HANDLE handle) = 0;
     // Queues a parameter change for the block, applied on the worker thread.
     virtual void SetBlockParameterValue(IBlock* block, IParameterPinSignature* parameter, IDatatype* value) = 0;
+    // The kind of the pass that is executing blocks (0 patch start, 2 request,
+    // 4 clock tick, 5 alarm), for the blocks it executes; kNoPass between passes.
+    static constexpr std::int32_t kNoPass = -1;
+    virtual std::int32_t GetPassKind() const = 0;
 
 protected:
     ~ISchedulingEngine() = default;

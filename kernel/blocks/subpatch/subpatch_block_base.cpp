@@ -9,6 +9,7 @@
 #include "kernel/blocks/subpatch/subpatch_output_pin.h"
 #include "kernel/blocks/subpatch/subpatch_parameter_pin.h"
 #include "kernel/objects/datatype_helpers.h"
+#include "kernel/patch/scheduling_engine.h"
 #include "kernel/patch/scheduling_info_impl.h"
 #include "qev/IEngineServices.h"
 #include "qev/IKernel.h"
@@ -559,12 +560,16 @@ void CSubpatchBlockBaseImpl::ArmActivationPins()
         pin->Activate();
 }
 
-// The inner pass has the kind of the outer one as far as the block can tell:
-// the patch-start pass is the first execution after Start of a block that
-// listens to patch start; inner clock-tick listeners make it a tick pass;
-// otherwise an alarm pass, which offers changed inputs and due times.
+// The inner pass has the kind of the outer pass executing the block. An engine
+// that cannot tell leaves a guess: the patch-start pass is the first execution
+// after Start of a block that listens to patch start; inner clock-tick
+// listeners make it a tick pass; otherwise an alarm pass, which offers changed
+// inputs and due times.
 std::int32_t CSubpatchBlockBaseImpl::PassKind() const
 {
+    if (const ISchedulingEngine* outer = m_nesting->GetParentEngine())
+        if (const std::int32_t kind = outer->GetPassKind(); kind != ISchedulingEngine::kNoPass)
+            return kind;
     if (m_firstExecution && m_subscribesPatchStart)
         return kPatchStartPass;
     return m_subscribesClockTick ? kClockTickPass : kAlarmPass;

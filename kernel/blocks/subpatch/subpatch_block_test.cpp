@@ -55,6 +55,21 @@ protected:
         return probe;
     }
 
+    // The block's output leaves `inner` through the subpatch output pin of the
+    // id, and reaches a probe in `outer`.
+    CProbeBlock* ProbeInnerOutput(CPatchImpl* outer, CPatchImpl* inner, IBlockOperations* block, const char* output,
+                                  const char* pinID)
+    {
+        auto* out = AddAs<CSubpatchOutputPinBlockImpl>(inner, "subpatch_output_pin", "out");
+        Link(inner, block, output, out, "input");
+        out->SetID(pinID);
+        auto* subpatch = AddAs<CSubpatchBlockImpl>(outer, "subpatch", "sub");
+        subpatch->SetPatch(inner);
+        auto* probe = AddAs<CProbeBlock>(outer, "probe", "probe");
+        Link(outer, subpatch, pinID, probe, "input");
+        return probe;
+    }
+
     // The inner patch of a for loop, with its bounds.
     CPatchImpl* NewLoopPatch(int begin, int end, int step)
     {
@@ -257,13 +272,7 @@ TEST_F(SubpatchTest, InnerGeneratorEmitsOnceAtPatchStart)
     CPatchImpl* inner = NewPatch();
     IBlockOperations* generator = Add(inner, "int_generator", "gen");
     ASSERT_TRUE(SetParameter(inner, generator, "value", "5"));
-    auto* out = AddAs<CSubpatchOutputPinBlockImpl>(inner, "subpatch_output_pin", "out");
-    Link(inner, generator, "output", out, "input");
-    out->SetID("value");
-    auto* subpatch = AddAs<CSubpatchBlockImpl>(outer, "subpatch", "sub");
-    subpatch->SetPatch(inner);
-    auto* probe = AddAs<CProbeBlock>(outer, "probe", "probe");
-    Link(outer, subpatch, "value", probe, "input");
+    CProbeBlock* probe = ProbeInnerOutput(outer, inner, generator, "output", "value");
 
     ASSERT_TRUE(StartPatch(outer)) << ::testing::PrintToString(Messages(3));
     Pass(4);
@@ -276,13 +285,7 @@ TEST_F(SubpatchTest, BangGeneratorSwitchedToPeriodicWhileRunningFires)
     CPatchImpl* outer = NewPatch();
     CPatchImpl* inner = NewPatch();
     IBlockOperations* bang = Add(inner, "bang_generator", "bang");
-    auto* out = AddAs<CSubpatchOutputPinBlockImpl>(inner, "subpatch_output_pin", "out");
-    Link(inner, bang, "bang", out, "input");
-    out->SetID("bang");
-    auto* subpatch = AddAs<CSubpatchBlockImpl>(outer, "subpatch", "sub");
-    subpatch->SetPatch(inner);
-    auto* probe = AddAs<CProbeBlock>(outer, "probe", "probe");
-    Link(outer, subpatch, "bang", probe, "input");
+    CProbeBlock* probe = ProbeInnerOutput(outer, inner, bang, "bang", "bang");
 
     ASSERT_TRUE(StartPatch(outer)) << ::testing::PrintToString(Messages(3));
     EXPECT_TRUE(probe->Values().empty());
@@ -300,6 +303,34 @@ TEST_F(SubpatchTest, BangGeneratorSwitchedToPeriodicWhileRunningFires)
     clock.now = 5 * kSecond / 2;
     Pass(4);
     EXPECT_EQ(probe->Values().size(), fired + 2);
+}
+
+// An inner block that listens to clock ticks runs on the outer tick passes
+// only, although the subpatch (holding an on-request block) is offered every
+// pass, as the same block does at top level.
+TEST_F(SubpatchTest, InnerClockTickListenerRunsOnTickPassesOnly)
+{
+    CPatchImpl* outer = NewPatch();
+    CPatchImpl* inner = NewPatch();
+    IBlockOperations* generator = Add(inner, "int_generator", "gen");
+    ASSERT_TRUE(SetParameter(inner, generator, "value", "5"));
+    ASSERT_TRUE(SetParameter(inner, generator, "continuous_output", "1"));
+    Add(inner, "bang_generator", "bang");
+    CProbeBlock* probe = ProbeInnerOutput(outer, inner, generator, "output", "value");
+
+    // Start runs a patch-start and an alarm pass: no tick yet.
+    ASSERT_TRUE(StartPatch(outer)) << ::testing::PrintToString(Messages(3));
+    EXPECT_TRUE(probe->Values().empty());
+    const struct {
+        std::int32_t kind;
+        std::size_t values;  // recorded by the probe after the pass
+    } passes[] = {{2, 0}, {5, 0}, {4, 1}, {2, 1}, {5, 1}, {4, 2}};
+    // Each pass at a time of its own, so that every value is a new one.
+    for (const auto& pass : passes) {
+        clock.now += kSecond;
+        Pass(pass.kind);
+        EXPECT_EQ(probe->Values().size(), pass.values) << "after a pass of kind " << pass.kind;
+    }
 }
 
 TEST_F(SubpatchTest, ExportedParameterIsMirroredBothWaysAndARefusalReverts)

@@ -22,6 +22,7 @@ public:
     void AddEvent(HANDLE handle, IBlock*) override { events.push_back(handle); }
     void RemoveEvent(HANDLE handle) override { std::erase(events, handle); }
     void SetBlockParameterValue(IBlock*, IParameterPinSignature*, IDatatype*) override { ++parameterChanges; }
+    std::int32_t GetPassKind() const override { return passKind; }
 
     std::int32_t references = 0;
     int activationChanges = 0;
@@ -31,6 +32,7 @@ public:
     int requests = 0;
     std::vector<HANDLE> events;
     int parameterChanges = 0;
+    std::int32_t passKind = kNoPass;
 };
 
 }  // namespace Qev::testing
