@@ -13,6 +13,9 @@
 #include <mutex>
 #include <thread>
 
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include "common/base/export.h"
 #include "common/windows/message_pump.h"
 #include "hosts/window_qt/qt_window.h"
@@ -48,13 +51,21 @@ public:
             error = "a Qt application object exists already in this process";
             return false;
         }
-        m_thread = std::thread([this] { Run(); });
+        m_thread = std::thread([this] {
+            Run();
+            SetState(State::Stopped);
+            // Qt destroys its platform plugins when the process ends, and their
+            // destructors reach the data of the thread that made the application
+            // object: that thread stays, parked, until the process ends.
+            for (;;) ::pause();
+        });
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return m_state != State::Starting; });
         if (m_state == State::Running) return true;
         error = "Qt could not start";
+        m_changed.wait(lock, [this] { return m_state == State::Stopped; });
         lock.unlock();
-        m_thread.join();
+        m_thread.detach();
         return false;
     }
 
@@ -171,8 +182,10 @@ private:
     {
         if (!m_thread.joinable()) return;
         if (m_state == State::Running) QMetaObject::invokeMethod(m_context, [] { QCoreApplication::quit(); });
-        m_thread.join();
-        SetState(State::Stopped);
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_state == State::Stopped; });
+        lock.unlock();
+        m_thread.detach();
     }
 
     void SetState(State state)
@@ -204,6 +217,11 @@ private:
 
 QEV_EXTERN_C tqc::windows::IWindowBackend* QevWindows_CreateBackend(std::string* error)
 {
+    // The user-interface thread outlives the backend (see Start), so this
+    // module's code stays mapped until the process ends.
+    Dl_info self{};
+    if (::dladdr(reinterpret_cast<void*>(&QevWindows_CreateBackend), &self) && self.dli_fname)
+        ::dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     auto backend = std::make_unique<tqc::windows::qt::CQtWindowBackend>();
     std::string reason;
     if (!backend->Start(reason)) {

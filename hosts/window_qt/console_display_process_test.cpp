@@ -1,0 +1,311 @@
+// QevConsole as a process on an X server of the test's own: it runs a patch of
+// display blocks that show known colours, and the test checks from outside,
+// through the X server, that their windows open, draw those colours, follow a
+// resize and go full screen and back through their context menu.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/files/test_folder.h"
+#include "hosts/loader/kernel_loader.h"
+#include "hosts/window_qt/test_fixtures/solid_display_frame.h"
+#include "hosts/window_qt/testing/x_screen.h"
+#include "qev/IBlockOperations.h"
+#include "qev/IKernel.h"
+#include "qev/IPatch.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using qev_window_test::AreaOnScreen;
+using qev_window_test::WindowOnScreen;
+using qev_window_test::XScreen;
+using tqc::testing::TestFolder;
+
+// In a sanitizer build the programs run without leak detection: they unload the
+// kernel library before they end (what it leaves behind can no longer be traced
+// to its code), and under X11 the D-Bus and Mesa libraries keep allocations to
+// the end of the process.
+const std::string kNoLeakCheck = "ASAN_OPTIONS=detect_leaks=0";
+
+constexpr auto kPatience = std::chrono::seconds(60);
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Polls a condition until it holds or the patience runs out.
+bool WaitFor(const std::function<bool()>& condition)
+{
+    const auto limit = std::chrono::steady_clock::now() + kPatience;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// A program run with its output in files; killed at the end if still running.
+class Process {
+public:
+    Process(std::vector<std::string> arguments, const std::vector<std::string>& environment, const TestFolder& folder,
+            const std::string& name)
+        : m_out(folder / (name + ".out")), m_err(folder / (name + ".err"))
+    {
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&files, STDERR_FILENO, m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<std::string> variables = environment;
+        for (char** variable = environ; *variable; ++variable) variables.emplace_back(*variable);
+        std::vector<char*> argv, envp;
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        for (std::string& variable : variables) envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        m_started = posix_spawn(&m_pid, argv[0], &files, nullptr, argv.data(), envp.data()) == 0;
+        posix_spawn_file_actions_destroy(&files);
+    }
+    ~Process()
+    {
+        if (m_started && !m_code) {
+            kill(m_pid, SIGKILL);
+            Wait();
+        }
+    }
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    bool Started() const { return m_started; }
+    void Signal(int signal) const { kill(m_pid, signal); }
+    int Wait()
+    {
+        if (!m_code) {
+            int status = 0;
+            waitpid(m_pid, &status, 0);
+            m_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        return *m_code;
+    }
+    std::string Output() const { return ReadFile(m_out) + ReadFile(m_err); }
+    bool HasEnded()
+    {
+        int status = 0;
+        if (m_code || waitpid(m_pid, &status, WNOHANG) != m_pid) return m_code.has_value();
+        m_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return true;
+    }
+
+private:
+    std::string m_out;
+    std::string m_err;
+    pid_t m_pid = 0;
+    bool m_started = false;
+    std::optional<int> m_code;
+};
+
+// An X server of the test's own, on the first free display number.
+class XServer {
+public:
+    explicit XServer(const TestFolder& folder)
+    {
+        int pipe[2];
+        if (::pipe(pipe) != 0) return;
+        m_server.emplace(std::vector<std::string>{XVFB_PROGRAM, "-displayfd", std::to_string(pipe[1]), "-screen", "0",
+                                                  std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
+                                                  "-nolisten", "tcp"},
+                         std::vector<std::string>{}, folder, "xvfb");
+        ::close(pipe[1]);
+        std::string number;
+        char c = 0;
+        while (::read(pipe[0], &c, 1) == 1 && c != '\n') number += c;
+        ::close(pipe[0]);
+        if (!number.empty()) m_name = ":" + number;
+    }
+    const std::string& Name() const { return m_name; }
+
+private:
+    std::optional<Process> m_server;
+    std::string m_name;
+};
+
+// A kernel folder of the test's own: the build's kernel library with the patch
+// storage and the display blocks' module registered in it.
+class KernelFolder {
+public:
+    explicit KernelFolder(const TestFolder& folder) : m_folder(folder)
+    {
+        const fs::path kernel(QEV_KERNEL_LIBRARY);
+        fs::copy_file(kernel, folder / kernel.filename().string());
+        fs::copy_file(kernel.parent_path() / "qev_platform.so", folder / "qev_platform.so");
+        m_kernel = folder / kernel.filename().string();
+    }
+    const std::string& Kernel() const { return m_kernel; }
+
+    // Registers a module with the registration program; its output on failure.
+    std::string Register(const std::string& module) const
+    {
+        Process registration({QEV_REGDLL, module, "/E", "/K:" + m_kernel}, {kNoLeakCheck}, m_folder, "register");
+        if (!registration.Started()) return "the registration program did not start";
+        return registration.Wait() == 0 ? "" : registration.Output();
+    }
+
+private:
+    const TestFolder& m_folder;
+    std::string m_kernel;
+};
+
+// Builds the patch of the two display blocks through the kernel and saves it.
+void WritePatch(const std::string& kernelLibrary, const std::string& path)
+{
+    // The library stays mapped after the loader lets it go: what it still holds
+    // at the end of the process is not this test's subject.
+    ASSERT_NE(dlopen(kernelLibrary.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE), nullptr) << dlerror();
+    Qev::CKernelLoader loader(kernelLibrary, false);
+    Qev::counted_ref<Qev::IKernel> kernel = loader.CreateKernel(false);
+    kernel->Initialize(nullptr, Qev::KERNEL_INIT_CATALOG_LIST | Qev::KERNEL_INIT_KEEP_DEVICE_MAP |
+                                    Qev::KERNEL_INIT_NO_REMOTE_SERVER);
+    {
+        Qev::counted_ref<Qev::IPatch> patch(kernel->CreatePatch());
+        for (const char* classID : {"solid_display", "solid_opengl_display"}) {
+            Qev::IBlock* block = kernel->GetKernelServices()->CreateBlock("window_fixture", classID);
+            ASSERT_NE(block, nullptr) << classID;
+            dynamic_cast<Qev::IBlockOperations&>(*block).InitInstance(nullptr, nullptr, nullptr);
+            patch->AddBlock(block, classID);
+        }
+        patch->SavePatch(path.c_str(), "base", "qevx");
+    }
+    kernel->Deinitialize();
+}
+
+class ConsoleDisplays : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!fs::exists(XVFB_PROGRAM)) GTEST_SKIP() << "no Xvfb";
+        if (std::string(QEV_REGDLL).empty()) GTEST_SKIP() << "no registration program in this build";
+        m_server.emplace(m_folder);
+        ASSERT_FALSE(m_server->Name().empty()) << "Xvfb did not start";
+        m_screen.emplace(m_server->Name());
+        ASSERT_TRUE(m_screen->IsOpen());
+
+        KernelFolder kernel(m_folder);
+        m_kernel = kernel.Kernel();
+        ASSERT_EQ(kernel.Register(QEV_PATCH_STORAGE_MODULE), "");
+        ASSERT_EQ(kernel.Register(QEV_FIXTURE_MODULE), "");
+        m_patch = m_folder / "displays.qevx";
+        ASSERT_NO_FATAL_FAILURE(WritePatch(m_kernel, m_patch));
+        ASSERT_TRUE(fs::exists(m_patch));
+    }
+
+    TestFolder m_folder;
+    std::optional<XServer> m_server;
+    std::optional<XScreen> m_screen;
+    std::string m_kernel;
+    std::string m_patch;
+};
+
+// The whole window, or the part of the given size in its middle.
+AreaOnScreen All(const WindowOnScreen& window) { return {window.x, window.y, window.width, window.height}; }
+AreaOnScreen Middle(const WindowOnScreen& window, int width, int height)
+{
+    return {window.x + (window.width - width) / 2, window.y + (window.height - height) / 2, width, height};
+}
+
+// QevConsole under Xvfb runs a patch of a canvas and an OpenGL display block:
+// both windows show their block's frame, follow a resize, go full screen from
+// the context menu and back, and the run ends cleanly.
+TEST_F(ConsoleDisplays, WindowsShowTheBlocksFramesAndFollowTheUser)
+{
+    using window_fixture::kCanvasColor;
+    using window_fixture::kDocumentHeight;
+    using window_fixture::kDocumentWidth;
+    using window_fixture::kOpenGLColor;
+    Process console({QEV_CONSOLE, "--kernel=" + m_kernel, m_patch, "--max-execution-time", "600"},
+                    {"DISPLAY=" + m_server->Name(), "QT_QPA_PLATFORM=xcb", "LIBGL_ALWAYS_SOFTWARE=1", kNoLeakCheck},
+                    m_folder, "console");
+    ASSERT_TRUE(console.Started());
+    const XScreen& screen = *m_screen;
+    // A window by its title (the block's name), once it is on the screen.
+    const auto window = [&](const char* title) {
+        std::optional<WindowOnScreen> found;
+        WaitFor([&] { return (found = screen.Find(title)).has_value() || console.HasEnded(); });
+        return found;
+    };
+    // Waits until the window with that title passes the check.
+    const auto becomes = [&](const char* title, const std::function<bool(const WindowOnScreen&)>& check) {
+        return WaitFor([&] {
+            const std::optional<WindowOnScreen> now = screen.Find(title);
+            return (now && check(*now)) || console.HasEnded();
+        }) && !console.HasEnded();
+    };
+
+    // Both windows open at the size of the document; placed apart (there is
+    // no window manager), each shows its block's frame all over.
+    const std::optional<WindowOnScreen> canvas = window("Solid display");
+    const std::optional<WindowOnScreen> openGL = window("Solid OpenGL display");
+    ASSERT_TRUE(canvas && openGL) << console.Output();
+    EXPECT_EQ(canvas->width, kDocumentWidth);
+    EXPECT_EQ(canvas->height, kDocumentHeight);
+    screen.Move(canvas->id, 0, 0);
+    screen.Move(openGL->id, screen.Width() - openGL->width, screen.Height() - openGL->height);
+    EXPECT_TRUE(becomes("Solid display", [&](const WindowOnScreen& w) {
+        return w.x == 0 && w.y == 0 && screen.Shows(All(w), kCanvasColor);
+    })) << console.Output();
+    EXPECT_TRUE(becomes("Solid OpenGL display", [&](const WindowOnScreen& w) {
+        return w.x > 0 && screen.Shows(All(w), kOpenGLColor);
+    })) << console.Output();
+
+    // The user makes the window larger: the frame is drawn again in its middle.
+    screen.Resize(canvas->id, 2 * kDocumentWidth, 2 * kDocumentHeight);
+    EXPECT_TRUE(becomes("Solid display", [&](const WindowOnScreen& w) {
+        return w.width == 2 * kDocumentWidth && w.height == 2 * kDocumentHeight &&
+               screen.Shows(Middle(w, kDocumentWidth, kDocumentHeight), kCanvasColor);
+    })) << console.Output();
+
+    // "Full Screen" (the menu's second item) from the context menu, and back.
+    const auto pickFullScreen = [&] {
+        const std::optional<WindowOnScreen> now = screen.Find("Solid display");
+        ASSERT_TRUE(now);
+        screen.RightClick(*now);
+        ASSERT_TRUE(WaitFor([&] { return screen.MenuOpen() || console.HasEnded(); })) << console.Output();
+        for (const char* key : {"Down", "Down", "Return"}) screen.Key(key);
+        ASSERT_TRUE(WaitFor([&] { return !screen.MenuOpen() || console.HasEnded(); }));
+    };
+    ASSERT_NO_FATAL_FAILURE(pickFullScreen());
+    EXPECT_TRUE(becomes("Solid display", [&](const WindowOnScreen& w) {
+        return w.x == 0 && w.y == 0 && w.width == screen.Width() && w.height == screen.Height() &&
+               screen.Shows(Middle(w, kDocumentWidth, kDocumentHeight), kCanvasColor);
+    })) << console.Output();
+    ASSERT_NO_FATAL_FAILURE(pickFullScreen());
+    EXPECT_TRUE(becomes("Solid display", [&](const WindowOnScreen& w) {
+        return w.width < screen.Width() && screen.Shows(Middle(w, kDocumentWidth, kDocumentHeight), kCanvasColor);
+    })) << console.Output();
+
+    // A stop request ends the run cleanly.
+    console.Signal(SIGINT);
+    EXPECT_EQ(console.Wait(), 0) << console.Output();
+}
+
+}  // namespace

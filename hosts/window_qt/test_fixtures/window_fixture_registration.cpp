@@ -1,0 +1,25 @@
+// The registration of the window tests' catalog: its two display blocks.
+#include "hosts/window_qt/test_fixtures/solid_display_blocks.h"
+#include "kernel/objects/registrants.h"
+#include "sdk/catalog_module.h"
+
+namespace {
+
+Qev::catalog_class_registrant g_catalog = Qev::catalog_class_registrant("window_fixture")
+    .add_language(1033).name("Window fixture").description("Display blocks for the window tests").registrant();
+
+Qev::author_registrant g_author = Qev::author_registrant("window_fixture_author")
+    .add_language(1033).name("Window tests").description("Writes the window tests").registrant();
+
+Qev::block_class_registrant g_solid = Qev::block_class_registrant("solid_display")
+    .add_language(1033).name("Solid display").description("Shows a document of one colour").library("Tests").registrant()
+    .authors().add("window_fixture_author").this_class_ref()
+    .factory(&Qev::CreateClassInstance<window_fixture::CSolidDisplayBlock>);
+
+Qev::block_class_registrant g_solidOpenGL = Qev::block_class_registrant("solid_opengl_display")
+    .add_language(1033).name("Solid OpenGL display").description("Clears an OpenGL display to one colour")
+    .library("Tests").registrant()
+    .authors().add("window_fixture_author").this_class_ref()
+    .factory(&Qev::CreateClassInstance<window_fixture::CSolidOpenGLDisplayBlock>);
+
+}  // namespace
