@@ -193,6 +193,10 @@ TEST(ConsoleProcess, ARunWithWindowsStartsTheWindowBackend)
     if (!fs::exists(fs::path(QEV_CONSOLE).parent_path() / "QevWindowQt.so"))
         GTEST_SKIP() << "the Qt window backend is not built";
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The backend's user-interface thread stays parked until the process ends,
+    // and the leak checker of sanitizer builds cannot stop it to scan it.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    ::setenv("ASAN_OPTIONS", (std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0").c_str(), 1);
     const std::string demo = std::string(QEV_EXAMPLES) + "/demo.qevx";
     ConsoleProcess run({demo, "--max-execution-time", "0.2"});
     EXPECT_EQ(run.Wait(), 0) << run.Err();
