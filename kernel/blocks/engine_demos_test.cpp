@@ -241,8 +241,10 @@ TEST_F(EngineDemoTest, BangsAtPatchStartPeriodicallyAndAtAnAbsoluteTime)
     const auto periodicRecords = periodicBangs->Records();
     for (std::size_t k = 1; k < periodicRecords.size(); ++k)
         EXPECT_GT(periodicRecords[k].creationTime, periodicRecords[k - 1].creationTime);
-    // Every 10 ms on average: four bangs take at least 30 ms of clock time.
-    EXPECT_GE(periodicRecords[3].creationTime - periodicRecords[0].creationTime, 30 * kMs - kMs);
+    // On a 10 ms grid: four bangs span three periods, less what the first one
+    // ran late (a pass runs when the loaded machine lets it); more than two
+    // periods in any case.
+    EXPECT_GT(periodicRecords[3].creationTime - periodicRecords[0].creationTime, 20 * kMs);
     EXPECT_GE(absoluteBangs->Records().front().creationTime, 30 * kMs);
     engine.Stop();
     EXPECT_EQ(startBangs->Records().size(), 1u);
