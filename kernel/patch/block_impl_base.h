@@ -9,6 +9,7 @@
 // The life hooks are named OnInit ... OnDone: the public operations Check, Start,
 // Execute, Stop and Done take no arguments either, and a hook of the same name
 // would override the wrapper.
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -217,7 +218,10 @@ public:
     bool Execute() override
     {
         block_detail::call_log log(this->GetKernelServices());
-        {
+        // Most executions post no text: the sets are only locked when some
+        // text may be in them (both are empty while the flag is false).
+        const bool hadTexts = m_hasTexts.load(std::memory_order_acquire);
+        if (hadTexts) {
             // The texts of the last execution become the previous ones.
             const std::lock_guard lock(m_textsMutex);
             m_previousTexts.clear();
@@ -225,8 +229,11 @@ public:
         }
         const bool result =
             RunGuarded(log, "Execute", block_detail::kTraceExecute, true, [this] { return OnExecute(); });
-        const std::lock_guard lock(m_textsMutex);
-        m_previousTexts.clear();
+        if (hadTexts || m_hasTexts.load(std::memory_order_acquire)) {
+            const std::lock_guard lock(m_textsMutex);
+            m_previousTexts.clear();
+            m_hasTexts.store(!m_currentTexts.empty(), std::memory_order_release);
+        }
         return result;
     }
     void Stop() override
@@ -653,6 +660,7 @@ private:
     // The repeat filter and its two text sets: the engine's threads and the
     // threads of device blocks post through them at the same time.
     mutable std::mutex m_textsMutex;
+    std::atomic<bool> m_hasTexts{false};  // set under the lock when a text is kept
     bool m_messageFilter = true;
     std::set<std::string> m_currentTexts;
     std::set<std::string> m_previousTexts;
@@ -989,6 +997,7 @@ void CBlockImplBase<I>::NotifyMessage(std::int32_t level, const char* text)
             const std::lock_guard lock(m_textsMutex);
             if (m_messageFilter) {
                 // A text of the previous execution stays quiet while it repeats.
+                m_hasTexts.store(true, std::memory_order_release);
                 if (m_previousTexts.count(message)) {
                     m_currentTexts.insert(message);
                     return;
