@@ -49,8 +49,8 @@ constexpr const char* kDomErrorTexts[] = {
     "The specified range of text does not fit into a DOMString.",
     "A node was inserted somewhere it doesn't belong.",
     "A node was used in a different document than the one that created it (that doesn't support it).",
-    "An invalid or illegal character was specified, such as in a name. See production 2 in the XML specification "
-    "for the definition of a legal character, and production 5 for the definition of a legal name character.",
+    "An invalid or illegal character was specified, such as in a name: XML allows neither that character in a "
+    "document nor that name character in a name.",
     "Data was specified for a node which does not support data.",
     "An attempt was made to modify an object where modifications are notallowed.",
     "An attempt was made to reference a node in a context where it does not exist.",

@@ -451,9 +451,8 @@ TEST(XmlRoutines, CheckKindsAndAttributes)
     ExpectXmlError([&] { tqc::XmlCheckText(root); }, wrong);
     ExpectXmlError([&] { tqc::XmlGetElementName(child->getFirstChild()); }, wrong);
     ExpectXmlError([&] { tqc::XmlAppendElement(root, "bad name"); },
-                   "An invalid or illegal character was specified, such as in a name. See production 2 in the XML "
-                   "specification for the definition of a legal character, and production 5 for the definition of a "
-                   "legal name character.");
+                   "An invalid or illegal character was specified, such as in a name: XML allows neither that "
+                   "character in a document nor that name character in a name.");
     tqc::XmlReleaseDocument(document);
     tqc::XmlReleaseDocument(nullptr);
 }

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/datatypes/fake_kernel_services.h"
 #include "kernel/objects/class_reference_impl.h"
 #include "kernel/objects/object_impl.h"
 #include "kernel/patch/block_impl_base.h"
@@ -26,30 +27,18 @@ namespace Qev::testing {
 
 // A class of the fake catalogs: datatype, domain or layout class, with the
 // datatype interfaces it declares.
-class FakeClass final : public IDatatypeClass {
+class FakeClass final : public FakeObjectClass<IDatatypeClass> {
 public:
-    FakeClass(std::string catalogID, std::string id) : m_catalogID(std::move(catalogID)), m_id(std::move(id)) {}
-    void Destroy() override {}
-    std::int32_t AddRef() override { return 1; }
-    std::int32_t Release() override { return 1; }
-    const char* GetID() const override { return m_id.c_str(); }
-    const char* GetName() const override { return m_id.c_str(); }
-    const char* GetDescription() const override { return ""; }
-    HBITMAP GetBitmap() const override { return nullptr; }
-    ICatalog* GetCatalog() const override { return nullptr; }
-    const char* GetDetails() const override { return ""; }
-    const char* GetNotes() const override { return ""; }
-    IObjectClassCollection<IObjectClass>* GetAuthors() override { return nullptr; }
-    IObjectClass* GetCompany() override { return nullptr; }
-    IObjectClass* GetLicence() override { return nullptr; }
-    ICollection<ICategoryItemReference>* GetCategories() override { return nullptr; }
+    FakeClass(std::string catalogID, std::string id)
+        : FakeObjectClass(std::move(id), nullptr), m_catalogID(std::move(catalogID))
+    {
+    }
     IObjectClassReferenceCollection* GetInterfaces() override { return &m_interfaces; }
     const IObjectClassReferenceCollection* GetInterfaces() const override { return &m_interfaces; }
     const std::string& CatalogID() const { return m_catalogID; }
 
 private:
     std::string m_catalogID;
-    std::string m_id;
     CObjectClassReferenceCollectionImpl m_interfaces;
 };
 
