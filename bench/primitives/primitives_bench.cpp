@@ -61,6 +61,15 @@ int max_diff(const cv::Mat& a, const cv::Mat& b) {
   return int(mx);
 }
 
+// Microseconds of real time, with the fastest repetition beside the median:
+// on a shared machine other work only ever slows a run down, so the minimum is
+// the steadiest figure.
+benchmark::internal::Benchmark* timed(benchmark::internal::Benchmark* b) {
+  return b->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", [](const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+  });
+}
+
 using Run = std::function<void()>;
 // A case: builds its data, checks the output (returning an error text or ""),
 // and gives the call to time.
@@ -74,7 +83,7 @@ void add(const std::string& name, Maker make, double bytes_per_pixel) {
   for (auto wh : {std::pair{640, 480}, std::pair{1920, 1080}})
     for (int t : {1, int(std::thread::hardware_concurrency())}) {
       const std::string full = name + "/" + std::to_string(wh.first) + "x" + std::to_string(wh.second) + "/threads:" + std::to_string(t);
-      benchmark::RegisterBenchmark(full.c_str(), [=](benchmark::State& st) {
+      timed(benchmark::RegisterBenchmark(full.c_str(), [=](benchmark::State& st) {
         set_threads(t);
         Case c = make(wh.first, wh.second);
         if (!c.check.empty()) {
@@ -85,7 +94,7 @@ void add(const std::string& name, Maker make, double bytes_per_pixel) {
         st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(double(wh.first) * wh.second * bytes_per_pixel));
         st.counters["Mpix/s"] = benchmark::Counter(double(st.iterations()) * wh.first * wh.second / 1e6,
                                                    benchmark::Counter::kIsRate);
-      })->Unit(benchmark::kMicrosecond)->UseRealTime();
+      }));
     }
 }
 
@@ -183,7 +192,10 @@ void pair_8u(const std::string& name, int cn_in, int cn_out, Ours ours, Theirs t
     auto r = std::make_shared<Frame>(w, h, cn_out);
     s->noise(4);
     s2->noise(5);
-    if (prepare) prepare(*s, *d);
+    if (prepare) {
+      prepare(*s, *d);
+      prepare(*s, *r);
+    }
     Case c;
     const bool st = ours(*s, *s2, *d);
     theirs(*s, *s2, *r);
@@ -197,6 +209,7 @@ void pair_8u(const std::string& name, int cn_in, int cn_out, Ours ours, Theirs t
     auto d = std::make_shared<Frame>(w, h, cn_out);
     s->noise(4);
     s2->noise(5);
+    if (prepare) prepare(*s, *d);
     return Case{"", [=] { theirs(*s, *s2, *d); }};
   }, bpp);
 }
@@ -215,9 +228,10 @@ void pointwise() {
               const u8 t[3] = {128, 128, 128};
               return ok(cn == 1 ? threshold_gt<u8, C1>(t, d.view(), {s.w, s.h}) : threshold_gt<u8, C3>(t, d.view(), {s.w, s.h}));
             },
-            [](Frame& s, Frame&, Frame& d) { cv::Mat o = d.mat(); cv::threshold(s.mat(), o, 128, 255, cv::THRESH_TRUNC); },
+            [](Frame&, Frame&, Frame& d) { cv::Mat o = d.mat(); cv::threshold(o, o, 128, 255, cv::THRESH_TRUNC); },
             exact, cn,
-            // in place: the source is copied in once; thresholding again does the same work
+            // in place on both sides: the source is copied in once; thresholding
+            // again does the same work
             [cn](Frame& s, Frame& d) { (void)copy<u8, C1>(s.view(), d.view(), {s.w * cn, s.h}); });
     pair_8u("add_sat_" + sfx + "RSfs", cn, cn,
             [cn](Frame& a, Frame& b, Frame& d) {
@@ -363,7 +377,7 @@ void fft() {
   for (bool ours : {true, false}) {
     const std::string name = std::string("fft_fwd_4096_64f/") + (ours ? "prim" : "opencv");
     for (int t : {1, int(std::thread::hardware_concurrency())}) {
-      benchmark::RegisterBenchmark((name + "/threads:" + std::to_string(t)).c_str(), [=](benchmark::State& st) {
+      timed(benchmark::RegisterBenchmark((name + "/threads:" + std::to_string(t)).c_str(), [=](benchmark::State& st) {
         set_threads(t);
         std::vector<f64> x(4096), y(4096);
         std::mt19937 g(9);
@@ -389,7 +403,7 @@ void fft() {
           for (auto _ : st) cv::dft(in, out);
         }
         st.SetItemsProcessed(int64_t(st.iterations()) * 4096);
-      })->Unit(benchmark::kMicrosecond)->UseRealTime();
+      }));
     }
   }
 }

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <vector>
 
 namespace prim {
 namespace {
@@ -279,6 +282,38 @@ TEST(PrimThreshold, CompareCodes) {
     ASSERT_EQ(compare_c<u8>({a, 5}, u8(3), {d, 5}, {5, 1}, Cmp(code)), Status::Ok);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(d[i], expected[code][i]) << code << " " << i;
   }
+}
+
+// Images whose rows follow each other without padding are run a band at a
+// time as one span; pixels of three channels keep their channel across row
+// ends, and the odd sizes leave tails of every length.
+TEST(PrimEngines, DenseImagesMatchPerPixelReference) {
+  const Size roi{37, 41};
+  const int n = roi.width * roi.height * 3, step = roi.width * 3;
+  std::vector<u8> a(std::size_t(n) + 1), b(std::size_t(n) + 1);
+  std::mt19937 g(77);
+  for (auto& v : a) v = u8(g());
+  for (auto& v : b) v = u8(g());
+  a.back() = b.back() = 0xA5;  // guard past the image
+  const u8 t[3] = {40, 128, 200};
+  for (int threads : {1, 4}) {
+    set_num_threads(threads);
+    std::vector<u8> d(a), e(a.size(), 0xA5);
+    ASSERT_EQ((threshold_gt<u8, C3>(t, {d.data(), step}, roi)), Status::Ok);  // in place
+    ASSERT_EQ((bit_and_c<u8, C3>({a.data(), step}, t, {e.data(), step}, roi)), Status::Ok);
+    for (int i = 0; i < n; ++i) {
+      ASSERT_EQ(d[std::size_t(i)], std::min(a[std::size_t(i)], t[i % 3])) << threads << " " << i;
+      ASSERT_EQ(e[std::size_t(i)], u8(a[std::size_t(i)] & t[i % 3])) << threads << " " << i;
+    }
+    ASSERT_EQ((add<u8, C3>({a.data(), step}, {b.data(), step}, {e.data(), step}, roi, 1)), Status::Ok);
+    for (int i = 0; i < n; ++i)
+      ASSERT_EQ(e[std::size_t(i)], ref_scale<u8>(a[std::size_t(i)] + b[std::size_t(i)], 1)) << threads << " " << i;
+    ASSERT_EQ((bit_not<u8, C3>({d.data(), step}, roi)), Status::Ok);
+    for (int i = 0; i < n; ++i) ASSERT_EQ(d[std::size_t(i)], u8(~std::min(a[std::size_t(i)], t[i % 3]))) << i;
+    EXPECT_EQ(d.back(), 0xA5);
+    EXPECT_EQ(e.back(), 0xA5);
+  }
+  set_num_threads(1);
 }
 
 }  // namespace

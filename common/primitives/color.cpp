@@ -107,11 +107,10 @@ Status yuv_to_rgb(CView<u8> src, View<u8> dst, Size roi) {
   });
 }
 
-template <Ch L>
-Status rgb_to_hsv(CView<u8> src, View<u8> dst, Size roi) {
-  constexpr int S = stride_of(L);
-  return map_pixels<S, S>(src, dst, roi, [](const u8* s, u8* d) {
-    const s32 r = s[0], g = s[1], b = s[2];
+namespace {
+// One pixel of the 8-bit HSV conversion (hue on 0..255 for a full turn).
+struct Hsv8 {
+  static void pixel(s32 r, s32 g, s32 b, u8& hue, u8& sat_out, u8& value) {
     const s32 mx = std::max(r, std::max(g, b));
     const s32 mn = std::min(r, std::min(g, b));
     const s32 delta = mx - mn;
@@ -122,10 +121,49 @@ Status rgb_to_hsv(CView<u8> src, View<u8> dst, Size roi) {
     f32 h = (seg + f32(num) * inv) * (255.f / 6.f);
     h = h < 0.f ? h + 255.f : h;
     const f32 sat_v = f32(delta) * 255.f / f32(std::max(mx, 1));
-    d[0] = u8(std::min(rint_even(h), 255.f));
-    d[1] = u8(rint_even(sat_v));
-    d[2] = u8(mx);
+    hue = u8(std::min(rint_even(h), 255.f));
+    sat_out = u8(rint_even(sat_v));
+    value = u8(mx);
+  }
+};
+
+// Blocks of pixels are split into planes, converted plane-wise (which the
+// compiler turns into vector code) and interleaved again. Each block is read
+// whole before it is written, so the source may be the destination.
+template <int S>
+PRIM_HOT void row_rgb_to_hsv(const u8* s, u8* d, std::size_t npix) {
+  constexpr std::size_t B = 32;
+  std::size_t i = 0;
+  for (; i + B <= npix; i += B) {
+    s32 r[B], g[B], b[B];
+    u8 h[B], sa[B], v[B];
+    const u8* p = s + i * S;
+    for (std::size_t j = 0; j < B; ++j) {
+      r[j] = p[j * S];
+      g[j] = p[j * S + 1];
+      b[j] = p[j * S + 2];
+    }
+    for (std::size_t j = 0; j < B; ++j) Hsv8::pixel(r[j], g[j], b[j], h[j], sa[j], v[j]);
+    u8* q = d + i * S;
+    for (std::size_t j = 0; j < B; ++j) {
+      q[j * S] = h[j];
+      q[j * S + 1] = sa[j];
+      q[j * S + 2] = v[j];
+    }
+  }
+  for (; i < npix; ++i) Hsv8::pixel(s[i * S], s[i * S + 1], s[i * S + 2], d[i * S], d[i * S + 1], d[i * S + 2]);
+}
+}  // namespace
+
+template <Ch L>
+Status rgb_to_hsv(CView<u8> src, View<u8> dst, Size roi) {
+  constexpr int S = stride_of(L);
+  if (Status st = check_views(roi, S, src); !ok(st)) return st;
+  if (Status st = check_views(roi, S, dst); !ok(st)) return st;
+  for_rows(roi.height, 32, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) row_rgb_to_hsv<S>(src.row(y), dst.row(y), std::size_t(roi.width));
   });
+  return Status::Ok;
 }
 
 template <Ch L>

@@ -107,13 +107,17 @@ PRIM_HOT void row_horizontal(const A* __restrict col, const A* __restrict k, Td*
   }
 }
 
-// The binomial weights of the 3x3 Gauss kernel, known at compile time, so that
-// the products become shifts and adds.
+// The binomial weights of the 3x3 and 5x5 Gauss kernels, known at compile
+// time, so that the products become shifts and adds.
 template <int K>
 struct Binomial;
 template <>
 struct Binomial<3> {
   static constexpr int w[3] = {1, 2, 1};
+};
+template <>
+struct Binomial<5> {
+  static constexpr int w[5] = {1, 4, 6, 4, 1};
 };
 template <int K, class T, class A>
 PRIM_HOT void row_vertical_binomial(const T* const* __restrict rows, A* __restrict col, std::size_t n) {
@@ -183,7 +187,7 @@ Status sep_filter(CView<Ts> src, View<Td> dst, Size roi, const std::vector<s32>&
   if constexpr (L != Ch::AC4) {
     if ((kw == 3 || kw == 5) && kw == kh) {
       std::vector<A> kxa(kx.begin(), kx.end()), kya(ky.begin(), ky.end());
-      const bool binomial = kh == 3 && is_binomial<3>(kx) && is_binomial<3>(ky);
+      const bool binomial = kh == 3 ? is_binomial<3>(kx) && is_binomial<3>(ky) : is_binomial<5>(kx) && is_binomial<5>(ky);
       for_rows(roi.height, 16, [&](int y0, int y1) {
         std::vector<A> col(wide);
         const Ts* rows[5];
@@ -192,6 +196,9 @@ Status sep_filter(CView<Ts> src, View<Td> dst, Size roi, const std::vector<s32>&
           if (binomial && kh == 3) {
             row_vertical_binomial<3>(rows, col.data(), wide);
             row_horizontal_binomial<3, S>(col.data(), dst.row(y), n, fin);
+          } else if (binomial) {
+            row_vertical_binomial<5>(rows, col.data(), wide);
+            row_horizontal_binomial<5, S>(col.data(), dst.row(y), n, fin);
           } else if (kh == 3) {
             row_vertical<3>(rows, kya.data(), col.data(), wide);
             row_horizontal<3, S>(col.data(), kxa.data(), dst.row(y), n, fin);

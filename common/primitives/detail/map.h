@@ -28,22 +28,34 @@ PRIM_HOT void row_map2_ip(const Tb* __restrict b, Td* __restrict d, std::size_t 
   for (std::size_t i = 0; i < n; ++i) d[i] = op(d[i], b[i]);
 }
 // Per-channel constant: d = op(s, k[channel]) over pixels of C channels.
-// s and d may be the same row (in-place use), so they are not restrict.
-template <int C, class Ts, class Td, class K, class Op>
-PRIM_HOT void row_mapk(const Ts* s, Td* d, std::size_t npix, const K* __restrict k, Op op) {
+// Blocks of 32 pixels run against the constants repeated 32 times: a plain
+// loop of fixed length that the compiler turns into whole vectors (96 samples
+// are three AVX2 vectors of bytes for C = 3).
+template <int C, class K>
+struct RepeatedConstants {
+  static constexpr std::size_t B = 32 * C;
+  K kk[B];
+  explicit RepeatedConstants(const K* k) {
+    for (std::size_t j = 0; j < B; ++j) kk[j] = k[j % C];
+  }
+};
+// In place (InPlace true) the kernel reads d and is given no s.
+template <int C, bool InPlace, class Ts, class Td, class K, class Op>
+PRIM_HOT void row_mapk(const Ts* __restrict s, Td* __restrict d, std::size_t npix, const K* __restrict k, Op op) {
+  auto in = [&](std::size_t i) {
+    if constexpr (InPlace) return d[i];
+    else return s[i];
+  };
   if constexpr (C == 1) {
     const K k0 = k[0];
-    for (std::size_t i = 0; i < npix; ++i) d[i] = op(s[i], k0);
+    for (std::size_t i = 0; i < npix; ++i) d[i] = op(in(i), k0);
   } else {
-    // Blocks of 16 pixels against the constants repeated 16 times: a plain
-    // loop of fixed length that the compiler vectorises.
-    constexpr std::size_t B = 16 * C;
-    K kk[B];
-    for (std::size_t j = 0; j < B; ++j) kk[j] = k[j % C];
+    const RepeatedConstants<C, K> r(k);
+    constexpr std::size_t B = RepeatedConstants<C, K>::B;
     const std::size_t n = npix * C, blocks = n / B * B;
     for (std::size_t i = 0; i < blocks; i += B)
-      for (std::size_t j = 0; j < B; ++j) d[i + j] = op(s[i + j], kk[j]);
-    for (std::size_t i = blocks; i < n; ++i) d[i] = op(s[i], kk[i - blocks]);
+      for (std::size_t j = 0; j < B; ++j) d[i + j] = op(in(i + j), r.kk[j]);
+    for (std::size_t i = blocks; i < n; ++i) d[i] = op(in(i), r.kk[i - blocks]);
   }
 }
 // AC4 forms: the first three samples of each pixel are processed.
@@ -135,16 +147,17 @@ Status map2_ip(CView<Tb> b, View<Td> d, Size sz, Op op) {
   });
   return Status::Ok;
 }
-// d = op(s, k[c]) with one constant per processed channel; s may be d.
+// d = op(s, k[c]) with one constant per processed channel; s may be d (in
+// place), otherwise the two must not overlap.
 template <Ch L, class Ts, class Td, class K, class Op>
 Status mapk(CView<Ts> s, View<Td> d, Size sz, const K* k, Op op) {
   if (k == nullptr) return Status::NullPtrErr;
   if (Status st = check_views(sz, stride_of(L) * sizeof(Ts), s); !ok(st)) return st;
   if (Status st = check_views(sz, stride_of(L) * sizeof(Td), d); !ok(st)) return st;
-  for_rows(sz.height, kMinBandRows, [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y) {
-      if constexpr (L == Ch::AC4) {
-        const K k0 = k[0], k1 = k[1], k2 = k[2];
+  if constexpr (L == Ch::AC4) {
+    for_rows(sz.height, kMinBandRows, [&](int y0, int y1) {
+      const K k0 = k[0], k1 = k[1], k2 = k[2];
+      for (int y = y0; y < y1; ++y) {
         Td* r = d.row(y);
         const Ts* q = s.row(y);
         for (int x = 0; x < sz.width; ++x) {
@@ -152,11 +165,22 @@ Status mapk(CView<Ts> s, View<Td> d, Size sz, const K* k, Op op) {
           r[4 * x + 1] = op(q[4 * x + 1], k1);
           r[4 * x + 2] = op(q[4 * x + 2], k2);
         }
-      } else {
-        row_mapk<stride_of(L)>(s.row(y), d.row(y), std::size_t(sz.width), k, op);
       }
-    }
-  });
+    });
+  } else {
+    // Dense rows hold whole pixels back to back, so the channel of a sample
+    // keeps its phase across rows and a band is one span.
+    const std::size_t n = std::size_t(sz.width) * stride_of(L);
+    bool in_place = false;
+    if constexpr (std::is_same_v<Ts, Td>) in_place = s.ptr == d.ptr && s.step == d.step;
+    for_spans(sz.height, dense(n, s, d), [&](int y, int rows) {
+      const std::size_t npix = std::size_t(sz.width) * rows;
+      if constexpr (std::is_same_v<Ts, Td>) {
+        if (in_place) return row_mapk<stride_of(L), true, Ts>(nullptr, d.row(y), npix, k, op);
+      }
+      row_mapk<stride_of(L), false>(s.row(y), d.row(y), npix, k, op);
+    });
+  }
   return Status::Ok;
 }
 template <Ch L, class T, class K, class Op>
