@@ -47,14 +47,18 @@ function(qev_register_catalog_module target)
   add_custom_target(${target}_registration ALL DEPENDS ${stamp})
 endfunction()
 
-# qev_add_test(<name> SOURCES ... [LIBS ...])
+# qev_add_test(<name> SOURCES ... [LIBS ...] [TIMEOUT <seconds>])
 #
-# A GoogleTest executable whose cases CTest runs one by one.
+# A GoogleTest executable whose cases CTest runs one by one, each given
+# TIMEOUT seconds (120 unless said).
 function(qev_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # qev_add_bench(<name> SOURCES ... [LIBS ...])

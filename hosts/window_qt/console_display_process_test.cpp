@@ -43,6 +43,11 @@ using tqc::testing::TestFolder;
 // to its code), and under X11 the D-Bus and Mesa libraries keep allocations to
 // the end of the process.
 const std::string kNoLeakCheck = "ASAN_OPTIONS=detect_leaks=0";
+// Without a session bus address, the D-Bus library Qt loads starts one by
+// forking the multi-threaded program; under the sanitizers the forked child
+// can hang on the allocator's lock, and the program with it. The tests need
+// no bus.
+const std::string kNoSessionBus = "DBUS_SESSION_BUS_ADDRESS=disabled:";
 
 constexpr auto kPatience = std::chrono::seconds(60);
 constexpr int kScreenWidth = 1024;
@@ -84,13 +89,19 @@ public:
         argv.push_back(nullptr);
         for (std::string& variable : variables) envp.push_back(variable.data());
         envp.push_back(nullptr);
-        m_started = posix_spawn(&m_pid, argv[0], &files, nullptr, argv.data(), envp.data()) == 0;
+        // In a process group of its own, so that what it forks goes with it.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        m_started = posix_spawn(&m_pid, argv[0], &files, &attributes, argv.data(), envp.data()) == 0;
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&files);
     }
     ~Process()
     {
         if (m_started && !m_code) {
-            kill(m_pid, SIGKILL);
+            kill(-m_pid, SIGKILL);
             Wait();
         }
     }
@@ -243,7 +254,7 @@ TEST_F(ConsoleDisplays, WindowsShowTheBlocksFramesAndFollowTheUser)
     using window_fixture::kDocumentWidth;
     using window_fixture::kOpenGLColor;
     Process console({QEV_CONSOLE, "--kernel=" + m_kernel, m_patch, "--max-execution-time", "600"},
-                    {"DISPLAY=" + m_server->Name(), "QT_QPA_PLATFORM=xcb", "LIBGL_ALWAYS_SOFTWARE=1", kNoLeakCheck},
+                    {"DISPLAY=" + m_server->Name(), "QT_QPA_PLATFORM=xcb", "LIBGL_ALWAYS_SOFTWARE=1", kNoLeakCheck, kNoSessionBus},
                     m_folder, "console");
     ASSERT_TRUE(console.Started());
     const XScreen& screen = *m_screen;
@@ -268,13 +279,19 @@ TEST_F(ConsoleDisplays, WindowsShowTheBlocksFramesAndFollowTheUser)
     ASSERT_TRUE(canvas && openGL) << console.Output();
     EXPECT_EQ(canvas->width, kDocumentWidth);
     EXPECT_EQ(canvas->height, kDocumentHeight);
-    screen.Move(canvas->id, 0, 0);
-    screen.Move(openGL->id, screen.Width() - openGL->width, screen.Height() - openGL->height);
+    // The program may still be placing a window it has just shown, so the
+    // move is made again until the window stays where it was put.
+    const auto placed = [&](const WindowOnScreen& w, int x, int y) {
+        if (w.x == x && w.y == y) return true;
+        screen.Move(w.id, x, y);
+        return false;
+    };
+    const int openGLx = screen.Width() - openGL->width, openGLy = screen.Height() - openGL->height;
     EXPECT_TRUE(becomes("Solid display", [&](const WindowOnScreen& w) {
-        return w.x == 0 && w.y == 0 && screen.Shows(All(w), kCanvasColor);
+        return placed(w, 0, 0) && screen.Shows(All(w), kCanvasColor);
     })) << console.Output();
     EXPECT_TRUE(becomes("Solid OpenGL display", [&](const WindowOnScreen& w) {
-        return w.x > 0 && screen.Shows(All(w), kOpenGLColor);
+        return placed(w, openGLx, openGLy) && screen.Shows(All(w), kOpenGLColor);
     })) << console.Output();
 
     // The user makes the window larger: the frame is drawn again in its middle.
