@@ -108,19 +108,20 @@ Status yuv_to_rgb(CView<u8> src, View<u8> dst, Size roi) {
 }
 
 namespace {
-// One pixel of the 8-bit HSV conversion (hue on 0..255 for a full turn).
+// One pixel of the 8-bit HSV conversion (hue on 0..255 for a full turn), on
+// the samples as floats: every step is exact up to the two divisions.
 struct Hsv8 {
-  static void pixel(s32 r, s32 g, s32 b, u8& hue, u8& sat_out, u8& value) {
-    const s32 mx = std::max(r, std::max(g, b));
-    const s32 mn = std::min(r, std::min(g, b));
-    const s32 delta = mx - mn;
+  static void pixel(f32 r, f32 g, f32 b, u8& hue, u8& sat_out, u8& value) {
+    const f32 mx = std::max(r, std::max(g, b));
+    const f32 mn = std::min(r, std::min(g, b));
+    const f32 delta = mx - mn;
     // Hue in sixths: segment offset plus the signed difference over delta.
-    const s32 num = mx == r ? g - b : (mx == g ? b - r : r - g);
+    const f32 num = mx == r ? g - b : (mx == g ? b - r : r - g);
     const f32 seg = mx == r ? 0.f : (mx == g ? 2.f : 4.f);
-    const f32 inv = 1.f / f32(std::max(delta, 1));  // num is 0 when delta is
-    f32 h = (seg + f32(num) * inv) * (255.f / 6.f);
+    const f32 inv = 1.f / std::max(delta, 1.f);  // num is 0 when delta is
+    f32 h = (seg + num * inv) * (255.f / 6.f);
     h = h < 0.f ? h + 255.f : h;
-    const f32 sat_v = f32(delta) * 255.f / f32(std::max(mx, 1));
+    const f32 sat_v = delta * 255.f / std::max(mx, 1.f);
     hue = u8(std::min(rint_even(h), 255.f));
     sat_out = u8(rint_even(sat_v));
     value = u8(mx);
@@ -135,7 +136,7 @@ PRIM_HOT void row_rgb_to_hsv(const u8* s, u8* d, std::size_t npix) {
   constexpr std::size_t B = 32;
   std::size_t i = 0;
   for (; i + B <= npix; i += B) {
-    s32 r[B], g[B], b[B];
+    f32 r[B], g[B], b[B];
     u8 h[B], sa[B], v[B];
     const u8* p = s + i * S;
     for (std::size_t j = 0; j < B; ++j) {

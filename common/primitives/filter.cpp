@@ -13,14 +13,23 @@ namespace {
 // --- finishing an accumulated value ------------------------------------------------
 // Power-of-two divisor 2^sh (sh > 0): (v + half - 1 + odd(v >> sh)) >> sh
 // rounds to nearest with ties to even, for either sign.
+template <class Td, class A>
+inline Td shift_round(A v, int sh) {
+  const A half1 = A((A(1) << (sh - 1)) - 1);
+  return sat<Td>(A(A(v + half1 + A((v >> sh) & 1)) >> sh));
+}
 template <class Td>
 struct FinShift {
   int sh;
   template <class A>
-  Td operator()(A v) const {
-    const A half1 = A((A(1) << (sh - 1)) - 1);
-    return sat<Td>(A(A(v + half1 + A((v >> sh) & 1)) >> sh));
-  }
+  Td operator()(A v) const { return shift_round<Td>(v, sh); }
+};
+// The same with the shift known at compile time, which lets 16-bit sums be
+// shifted as 16-bit lanes.
+template <class Td, int Sh>
+struct FinShiftBy {
+  template <class A>
+  Td operator()(A v) const { return shift_round<Td>(v, Sh); }
 };
 // Divisor 1.
 template <class Td>
@@ -137,6 +146,15 @@ PRIM_HOT void row_horizontal_binomial(const A* __restrict col, Td* __restrict d,
     d[i] = fin(v);
   }
 }
+// The Gauss kernels divide by the sum of their weights, 2^(2(K - 1)): that
+// shift is made a constant.
+template <int K, int S, class A, class Td, class Fin>
+void horizontal_binomial(const A* col, Td* d, std::size_t n, Fin fin) {
+  if constexpr (std::is_same_v<Fin, FinShift<Td>>) {
+    if (fin.sh == 2 * (K - 1)) return row_horizontal_binomial<K, S>(col, d, n, FinShiftBy<Td, 2 * (K - 1)>{});
+  }
+  row_horizontal_binomial<K, S>(col, d, n, fin);
+}
 template <int K>
 bool is_binomial(const std::vector<s32>& k) {
   return std::equal(k.begin(), k.end(), std::begin(Binomial<K>::w), std::end(Binomial<K>::w));
@@ -188,23 +206,30 @@ Status sep_filter(CView<Ts> src, View<Td> dst, Size roi, const std::vector<s32>&
     if ((kw == 3 || kw == 5) && kw == kh) {
       std::vector<A> kxa(kx.begin(), kx.end()), kya(ky.begin(), ky.end());
       const bool binomial = kh == 3 ? is_binomial<3>(kx) && is_binomial<3>(ky) : is_binomial<5>(kx) && is_binomial<5>(ky);
+      // Rows are taken in chunks whose column sums stay in the first-level cache.
+      constexpr std::size_t kChunk = 1024;
+      const std::size_t halo = std::size_t(kw - 1) * S;
       for_rows(roi.height, 16, [&](int y0, int y1) {
-        std::vector<A> col(wide);
+        std::vector<A> col(std::min(n, kChunk) + halo);
         const Ts* rows[5];
         for (int y = y0; y < y1; ++y) {
-          for (int j = 0; j < kh; ++j) rows[j] = src.row(y - ay + j) - ax * S;
-          if (binomial && kh == 3) {
-            row_vertical_binomial<3>(rows, col.data(), wide);
-            row_horizontal_binomial<3, S>(col.data(), dst.row(y), n, fin);
-          } else if (binomial) {
-            row_vertical_binomial<5>(rows, col.data(), wide);
-            row_horizontal_binomial<5, S>(col.data(), dst.row(y), n, fin);
-          } else if (kh == 3) {
-            row_vertical<3>(rows, kya.data(), col.data(), wide);
-            row_horizontal<3, S>(col.data(), kxa.data(), dst.row(y), n, fin);
-          } else {
-            row_vertical<5>(rows, kya.data(), col.data(), wide);
-            row_horizontal<5, S>(col.data(), kxa.data(), dst.row(y), n, fin);
+          for (std::size_t x0 = 0; x0 < n; x0 += kChunk) {
+            const std::size_t m = std::min(kChunk, n - x0), w = m + halo;
+            for (int j = 0; j < kh; ++j) rows[j] = src.row(y - ay + j) - ax * S + x0;
+            Td* d = dst.row(y) + x0;
+            if (binomial && kh == 3) {
+              row_vertical_binomial<3>(rows, col.data(), w);
+              horizontal_binomial<3, S>(col.data(), d, m, fin);
+            } else if (binomial) {
+              row_vertical_binomial<5>(rows, col.data(), w);
+              horizontal_binomial<5, S>(col.data(), d, m, fin);
+            } else if (kh == 3) {
+              row_vertical<3>(rows, kya.data(), col.data(), w);
+              row_horizontal<3, S>(col.data(), kxa.data(), d, m, fin);
+            } else {
+              row_vertical<5>(rows, kya.data(), col.data(), w);
+              row_horizontal<5, S>(col.data(), kxa.data(), d, m, fin);
+            }
           }
         }
       });
@@ -433,6 +458,43 @@ PRIM_HOT void row_median_net(const T* const* rows, T* __restrict d, std::size_t 
   }
 }
 
+// 3x3: each column of three is sorted once per row and shared by the three
+// outputs that read it; the median of the nine is then the median of the
+// largest of the column minima, the median of the column medians and the
+// smallest of the column maxima.
+template <class T>
+inline T lesser(T a, T b) { return b < a ? b : a; }
+template <class T>
+inline T greater(T a, T b) { return a < b ? b : a; }
+template <class T>
+inline T med3(T a, T b, T c) {
+  return greater(lesser(a, b), lesser(greater(a, b), c));
+}
+// The row is taken in chunks whose sorted columns stay in the first-level cache.
+template <int S, class T>
+PRIM_HOT void row_median_3x3(const T* const* rows, T* __restrict d, std::size_t n) {
+  constexpr std::size_t K = 512;
+  T lo[K + 2 * S], mid[K + 2 * S], hi[K + 2 * S];
+  for (std::size_t x0 = 0; x0 < n; x0 += K) {
+    const std::size_t m = std::min(K, n - x0), wide = m + 2 * S;
+    const T* __restrict a = rows[0] + x0;
+    const T* __restrict b = rows[1] + x0;
+    const T* __restrict c = rows[2] + x0;
+    for (std::size_t i = 0; i < wide; ++i) {
+      const T x = lesser(a[i], b[i]), y = greater(a[i], b[i]);
+      lo[i] = lesser(x, c[i]);
+      hi[i] = greater(y, c[i]);
+      mid[i] = greater(x, lesser(y, c[i]));
+    }
+    T* __restrict o = d + x0;
+    for (std::size_t t = 0; t < m; ++t) {
+      const T l = greater(greater(lo[t], lo[t + S]), lo[t + 2 * S]);
+      const T h = lesser(lesser(hi[t], hi[t + S]), hi[t + 2 * S]);
+      o[t] = med3(l, med3(mid[t], mid[t + S], mid[t + 2 * S]), h);
+    }
+  }
+}
+
 template <class T>
 void row_median_any(const T* const* rows, T* d, std::size_t n, int S, int mw, int mh, std::vector<T>& buf) {
   const std::size_t N = std::size_t(mw) * std::size_t(mh);
@@ -457,10 +519,11 @@ Status filter_median(CView<T> src, View<T> dst, Size roi, Size mask, Point ancho
   for_rows(roi.height, 16, [&](int y0, int y1) {
     std::vector<const T*> rows(std::size_t(mask.height));
     std::vector<T> out(L == Ch::AC4 ? n : 0), buf;
+    const bool m3x3 = mask.width == 3 && mask.height == 3;
     for (int y = y0; y < y1; ++y) {
       for (int j = 0; j < mask.height; ++j) rows[std::size_t(j)] = src.row(y - anchor.y + j) - anchor.x * S;
       T* d = L == Ch::AC4 ? out.data() : dst.row(y);
-      if (mask.width == 3 && mask.height == 3) row_median_net<3, 3>(rows.data(), d, n, S);
+      if (m3x3) row_median_3x3<S>(rows.data(), d, n);
       else if (mask.width == 5 && mask.height == 5) row_median_net<5, 5>(rows.data(), d, n, S);
       else if (mask.width == 3 && mask.height == 1) row_median_net<3, 1>(rows.data(), d, n, S);
       else if (mask.width == 1 && mask.height == 3) row_median_net<1, 3>(rows.data(), d, n, S);

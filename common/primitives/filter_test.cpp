@@ -172,9 +172,9 @@ TEST(PrimFilter, UserKernelConvolves) {
 }
 
 template <class T, Ch L>
-void check_median(Size mask, Point anchor, double lo, double hi) {
+void check_median(Size mask, Point anchor, double lo, double hi, int width = 23) {
   const int r = 3;
-  const Size roi{23, 7};
+  const Size roi{width, 7};
   Buf<T> src = framed<T>(roi.width, roi.height, stride_of(L), r, 67, lo, hi);
   Buf<T> dst(roi.width, roi.height, stride_of(L));
   dst.random(68, lo, hi);
@@ -201,6 +201,11 @@ TEST(PrimFilter, MedianAnyRectangleAndType) {
   check_median<u8, C1>({3, 3}, {1, 1}, 0, 255);
   check_median<u8, C1>({5, 5}, {2, 2}, 0, 255);
   check_median<u8, C3>({3, 3}, {1, 1}, 0, 3);  // many equal values
+  check_median<u8, C3>({3, 3}, {1, 1}, 0, 255);
+  check_median<u8, C3>({3, 3}, {1, 1}, 0, 255, 400);  // rows longer than the 3x3 filter's chunks
+  check_median<u8, C1>({3, 3}, {1, 1}, 0, 255, 1100);
+  check_median<u8, AC4>({3, 3}, {1, 1}, 0, 255);
+  check_median<f32, C3>({3, 3}, {1, 1}, -1, 1);
   check_median<u8, AC4>({5, 5}, {2, 2}, 0, 255);
   check_median<u8, C1>({3, 5}, {0, 4}, 0, 255);
   check_median<u8, C1>({7, 1}, {3, 0}, 0, 255);
