@@ -1,17 +1,16 @@
 #include "catalogs/patch_storage_qevx/xml_io.h"
 
+#include "common/files/xml_settings.h"
+#include "common/text/wide_text.h"
+
 #include <utility>
 
 #include <xercesc/framework/MemBufFormatTarget.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
-#include <xercesc/sax/ErrorHandler.hpp>
-#include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
-#include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLString.hpp>
-#include <xercesc/util/XMLUni.hpp>
 
 namespace Qev::qevx {
 
@@ -19,45 +18,24 @@ namespace x = xercesc;
 
 namespace {
 
-constexpr XMLCh kUtf8[] = {u'U', u'T', u'F', u'-', u'8', 0};
 constexpr XMLCh kLoadSave[] = {u'L', u'S', 0};
 constexpr XMLCh kMemoryId[] = {u'p', u'a', u't', u'c', u'h', 0};
 
 // Upper bound of the entities a parsed document may expand.
 constexpr XMLSize_t kEntityExpansionLimit = 10000;
 
-class CountingErrorHandler final : public x::ErrorHandler {
-public:
-    void warning(const x::SAXParseException&) override {}
-    void error(const x::SAXParseException&) override { ++count; }
-    void fatalError(const x::SAXParseException&) override { ++count; }
-    void resetErrors() override { count = 0; }
-    int count = 0;
-};
-
 }  // namespace
 
-XmlPlatform::XmlPlatform() { x::XMLPlatformUtils::Initialize(); }
+XmlPlatform::XmlPlatform() { tqc::XmlInitialize(); }
 
-XmlPlatform::~XmlPlatform() { x::XMLPlatformUtils::Terminate(); }
+XmlPlatform::~XmlPlatform() { tqc::XmlTerminate(); }
 
 struct ParsedDocument::Parser {
     x::SecurityManager security;
-    CountingErrorHandler errors;
+    CTQXmlErrorCounter errors;
     x::XercesDOMParser parser;
 
-    Parser()
-    {
-        security.setEntityExpansionLimit(kEntityExpansionLimit);
-        parser.setValidationScheme(x::XercesDOMParser::Val_Never);
-        parser.setDoNamespaces(false);
-        parser.setDoSchema(false);
-        parser.setLoadExternalDTD(false);
-        parser.setDisableDefaultEntityResolution(true);
-        parser.setCreateEntityReferenceNodes(false);
-        parser.setSecurityManager(&security);
-        parser.setErrorHandler(&errors);
-    }
+    Parser() { tqc::XmlSetUpDataParser(parser, security, kEntityExpansionLimit, errors); }
 
     template <class Source>
     DOMDocument* Parse(const Source& source, const std::string& what)
@@ -72,7 +50,7 @@ struct ParsedDocument::Parser {
             throw XmlSyntaxError("out of memory while reading " + what);
         }
         DOMDocument* document = parser.getDocument();
-        if (errors.count != 0 || !document || !document->getDocumentElement())
+        if (errors.GetCount() != 0 || !document || !document->getDocumentElement())
             throw XmlSyntaxError("not a well-formed document: " + what);
         return document;
     }
@@ -125,111 +103,26 @@ OwnedDocument::~OwnedDocument()
 
 std::string WriteDocument(DOMDocument* document)
 {
-    x::DOMImplementation* implementation = x::DOMImplementationRegistry::getDOMImplementation(kLoadSave);
-    std::unique_ptr<x::DOMLSSerializer, void (*)(x::DOMLSSerializer*)> writer(
-        implementation->createLSSerializer(), [](x::DOMLSSerializer* w) { w->release(); });
-    writer->getDomConfig()->setParameter(x::XMLUni::fgDOMWRTFormatPrettyPrint, true);
-    std::unique_ptr<x::DOMLSOutput, void (*)(x::DOMLSOutput*)> output(
-        implementation->createLSOutput(), [](x::DOMLSOutput* o) { o->release(); });
     x::MemBufFormatTarget target(1023);
-    output->setByteStream(&target);
-    output->setEncoding(kUtf8);
-    writer->write(document, output.get());
+    tqc::XmlSerialize(document, target);
     return std::string(reinterpret_cast<const char*>(target.getRawBuffer()), target.getLen());
 }
 
-// UTF-8 and the library's UTF-16 are converted here rather than through the
-// library's transcoders, which are made anew for every text. A malformed
-// sequence becomes U+FFFD.
-namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-void AppendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-void AppendUtf16(XmlString& out, char32_t c)
-{
-    if (c < 0x10000) {
-        out += static_cast<XMLCh>(c);
-    } else {
-        c -= 0x10000;
-        out += static_cast<XMLCh>(0xD800 + (c >> 10));
-        out += static_cast<XMLCh>(0xDC00 + (c & 0x3FF));
-    }
-}
-
-// The code point of the sequence at text[i] (advancing i), or U+FFFD.
-char32_t DecodeUtf8(const std::string& text, std::size_t& i)
-{
-    const auto lead = static_cast<unsigned char>(text[i++]);
-    if (lead < 0x80)
-        return lead;
-    int length = 0;
-    char32_t c = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 1;
-        c = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 2;
-        c = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 3;
-        c = lead & 0x07;
-    } else {
-        return kReplacement;
-    }
-    for (int k = 0; k < length; ++k) {
-        if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
-            return kReplacement;
-        c = (c << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
-    }
-    constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-    if (c < kSmallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return kReplacement;
-    return c;
-}
-
-}  // namespace
-
+// UTF-8 and the library's UTF-16 are converted by the common text routines
+// rather than by the library's transcoders, which are made anew for every
+// text. A malformed sequence becomes U+FFFD.
 std::string ToUtf8(const XMLCh* text)
 {
-    std::string out;
-    for (const XMLCh* p = text; p && *p; ++p) {
-        char32_t c = *p;
-        if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
-            ++p;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = kReplacement;
-        }
-        AppendUtf8(out, c);
-    }
+    const std::size_t length = x::XMLString::stringLen(text);
+    std::string out(3 * length, '\0');  // a UTF-16 unit takes up to three bytes
+    out.resize(tqc::Utf16ToUtf8(text, length, out.data()));
     return out;
 }
 
 XmlString FromUtf8(const std::string& text)
 {
-    XmlString out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();)
-        AppendUtf16(out, DecodeUtf8(text, i));
+    XmlString out(text.size(), u'\0');  // never more units than bytes
+    out.resize(tqc::Utf8ToUtf16(text.data(), text.size(), out.data()));
     return out;
 }
 

@@ -141,34 +141,6 @@ xml::DOMElement* FirstAccepted(xml::DOMNode* start, xml::DOMNodeFilter& filter)
     return static_cast<xml::DOMElement*>(node);
 }
 
-// Serialises a node with pretty printing, in UTF-8; false when the writer fails.
-bool Serialize(const xml::DOMNode* node, xml::XMLFormatTarget& target)
-{
-    xml::DOMImplementation* implementation = xml::DOMImplementation::getImplementation();
-    struct Release {
-        void operator()(xml::DOMLSSerializer* s) const { s->release(); }
-        void operator()(xml::DOMLSOutput* o) const { o->release(); }
-    };
-    const std::unique_ptr<xml::DOMLSSerializer, Release> serializer(implementation->createLSSerializer());
-    const std::unique_ptr<xml::DOMLSOutput, Release> output(implementation->createLSOutput());
-    serializer->getDomConfig()->setParameter(xml::XMLUni::fgDOMWRTFormatPrettyPrint, true);
-    output->setByteStream(&target);
-    output->setEncoding(xml::XMLUni::fgUTF8EncodingString);
-    return serializer->write(node, output.get());
-}
-
-// Counts the parser's errors instead of stopping at them.
-class ParseErrorCounter : public xml::ErrorHandler {
- public:
-    void warning(const xml::SAXParseException&) override {}
-    void error(const xml::SAXParseException&) override { ++m_count; }
-    void fatalError(const xml::SAXParseException&) override { ++m_count; }
-    void resetErrors() override { m_count = 0; }
-    std::size_t GetCount() const noexcept { return m_count; }
-
- private:
-    std::size_t m_count = 0;
-};
 
 // Whole-text number conversions; false when the text holds anything else.
 bool ParseInt32(const char* text, std::int32_t& value) noexcept
@@ -459,11 +431,40 @@ void XmlCheckText(const xml::DOMNode* node)
         ThrowDomError(kWrongDocumentError);
 }
 
+bool XmlSerialize(const xml::DOMNode* node, xml::XMLFormatTarget& target)
+{
+    xml::DOMImplementation* implementation = xml::DOMImplementation::getImplementation();
+    struct Release {
+        void operator()(xml::DOMLSSerializer* s) const { s->release(); }
+        void operator()(xml::DOMLSOutput* o) const { o->release(); }
+    };
+    const std::unique_ptr<xml::DOMLSSerializer, Release> serializer(implementation->createLSSerializer());
+    const std::unique_ptr<xml::DOMLSOutput, Release> output(implementation->createLSOutput());
+    serializer->getDomConfig()->setParameter(xml::XMLUni::fgDOMWRTFormatPrettyPrint, true);
+    output->setByteStream(&target);
+    output->setEncoding(xml::XMLUni::fgUTF8EncodingString);
+    return serializer->write(node, output.get());
+}
+
+void XmlSetUpDataParser(xml::XercesDOMParser& parser, xml::SecurityManager& security, XMLSize_t entityLimit,
+                        CTQXmlErrorCounter& errors)
+{
+    security.setEntityExpansionLimit(entityLimit);
+    parser.setValidationScheme(xml::XercesDOMParser::Val_Never);
+    parser.setDoNamespaces(false);
+    parser.setDoSchema(false);
+    parser.setLoadExternalDTD(false);
+    parser.setDisableDefaultEntityResolution(true);
+    parser.setCreateEntityReferenceNodes(false);
+    parser.setSecurityManager(&security);
+    parser.setErrorHandler(&errors);
+}
+
 CTQString XmlNodeToString(const xml::DOMNode* node)
 {
     return Guarded([&] {
         xml::MemBufFormatTarget target(1023);
-        if (!Serialize(node, target) || target.getLen() == 0)
+        if (!XmlSerialize(node, target) || target.getLen() == 0)
             return CTQString();
         return CTQString(reinterpret_cast<const char*>(target.getRawBuffer()));
     });
@@ -562,19 +563,10 @@ void CTQXmlSettings::Load(const char* fileName)
     Guarded([&] {
         // The parser refers to these while it parses; they outlive it.
         xml::SecurityManager security;
-        security.setEntityExpansionLimit(kEntityExpansionLimit);
-        ParseErrorCounter errors;
+        CTQXmlErrorCounter errors;
         auto parser = std::make_unique<xml::XercesDOMParser>();
-        // Settings files are plain data: no DTD is loaded, no external entity is
-        // resolved, and the entities of an internal subset are bounded.
-        parser->setValidationScheme(xml::XercesDOMParser::Val_Never);
-        parser->setDoNamespaces(false);
-        parser->setDoSchema(false);
-        parser->setLoadExternalDTD(false);
-        parser->setDisableDefaultEntityResolution(true);
-        parser->setCreateEntityReferenceNodes(false);
-        parser->setSecurityManager(&security);
-        parser->setErrorHandler(&errors);
+        // Settings files are plain data.
+        tqc::XmlSetUpDataParser(*parser, security, kEntityExpansionLimit, errors);
         const xml::MemBufInputSource source(static_cast<const XMLByte*>(bytes.GetData()),
                                             static_cast<XMLSize_t>(bytes.GetSize()), fileName);
         parser->parse(source);
@@ -598,7 +590,7 @@ void CTQXmlSettings::Save()
     if (!m_document)
         throw CTQXmlException();
     xml::MemBufFormatTarget target(4096);
-    const bool serialized = Guarded([&] { return Serialize(m_document, target); });
+    const bool serialized = Guarded([&] { return tqc::XmlSerialize(m_document, target); });
     if (!serialized || !tqc::WriteFileFromMem(target.getRawBuffer(), target.getLen(), m_fileName))
         throw CTQWin32Exception(ERROR_INVALID_HANDLE);
 }

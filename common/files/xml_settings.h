@@ -24,10 +24,17 @@
 #include <memory>
 
 #include <xercesc/dom/DOMNodeFilter.hpp>
+#include <xercesc/sax/ErrorHandler.hpp>
 #include <xercesc/util/XercesDefs.hpp>
 
 #include "common/base/exceptions.h"
 #include "common/text/date_time.h"
+
+XERCES_CPP_NAMESPACE_BEGIN
+class SecurityManager;
+class XercesDOMParser;
+class XMLFormatTarget;
+XERCES_CPP_NAMESPACE_END
 #include "common/text/tq_string.h"
 
 class CTQLocalMem;
@@ -154,6 +161,35 @@ void XmlCheckElement(const xercesc::DOMNode* node, const char* name);
 void XmlCheckText(const xercesc::DOMNode* node);
 // The node serialised with pretty printing.
 CTQString XmlNodeToString(const xercesc::DOMNode* node);
+// Serialises a node with pretty printing, in UTF-8; false when the writer fails.
+bool XmlSerialize(const xercesc::DOMNode* node, xercesc::XMLFormatTarget& target);
+
+}  // namespace tqc
+
+// ---- Parsing data documents --------------------------------------------------------------
+
+// Counts a parser's errors instead of stopping at them.
+class CTQXmlErrorCounter : public xercesc::ErrorHandler {
+ public:
+    void warning(const xercesc::SAXParseException&) override {}
+    void error(const xercesc::SAXParseException&) override { ++m_count; }
+    void fatalError(const xercesc::SAXParseException&) override { ++m_count; }
+    void resetErrors() override { m_count = 0; }
+    std::size_t GetCount() const noexcept { return m_count; }
+
+ private:
+    std::size_t m_count = 0;
+};
+
+namespace tqc {
+
+// Sets a DOM parser up for documents that are plain data: no validation, no
+// DTD loaded, no external entity resolved, at most `entityLimit` expansions of
+// the entities of an internal subset, and errors counted by `errors` instead
+// of stopping the parse. The parser refers to `security` and `errors` while it
+// parses.
+void XmlSetUpDataParser(xercesc::XercesDOMParser& parser, xercesc::SecurityManager& security, XMLSize_t entityLimit,
+                        CTQXmlErrorCounter& errors);
 
 }  // namespace tqc
 

@@ -60,6 +60,31 @@ std::size_t Utf8Bytes(char32_t cp) noexcept
     return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
 }
 
+// Writes the UTF-8 form of a code point at o; returns its bytes.
+std::size_t EncodeUtf8(char32_t cp, unsigned char* o) noexcept
+{
+    if (cp < 0x80) {
+        o[0] = static_cast<unsigned char>(cp);
+        return 1;
+    }
+    if (cp < 0x800) {
+        o[0] = static_cast<unsigned char>(0xC0 | (cp >> 6));
+        o[1] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    if (cp < 0x10000) {
+        o[0] = static_cast<unsigned char>(0xE0 | (cp >> 12));
+        o[1] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+        o[2] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+        return 3;
+    }
+    o[0] = static_cast<unsigned char>(0xF0 | (cp >> 18));
+    o[1] = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
+    o[2] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+    o[3] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+    return 4;
+}
+
 // Byte count prefix of a wide string block, in front of the first unit.
 struct WideStringHeader {
     std::uint32_t bytes;
@@ -156,23 +181,18 @@ std::size_t Utf16ToUtf8(const char16_t* text, std::size_t length, char* out) noe
 {
     auto* o = reinterpret_cast<unsigned char*>(out);
     std::size_t n = 0;
-    for (std::size_t i = 0; i < length;) {
-        const char32_t cp = DecodeUtf16(text, length, i);
-        if (cp < 0x80) {
-            o[n++] = static_cast<unsigned char>(cp);
-        } else if (cp < 0x800) {
-            o[n++] = static_cast<unsigned char>(0xC0 | (cp >> 6));
-            o[n++] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            o[n++] = static_cast<unsigned char>(0xE0 | (cp >> 12));
-            o[n++] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
-            o[n++] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-        } else {
-            o[n++] = static_cast<unsigned char>(0xF0 | (cp >> 18));
-            o[n++] = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
-            o[n++] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
-            o[n++] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-        }
+    for (std::size_t i = 0; i < length;)
+        n += EncodeUtf8(DecodeUtf16(text, length, i), o + n);
+    return n;
+}
+
+std::size_t Utf32ToUtf8(const char32_t* text, std::size_t length, char* out) noexcept
+{
+    auto* o = reinterpret_cast<unsigned char*>(out);
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        const char32_t cp = text[i];
+        n += EncodeUtf8(cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) ? kReplacement : cp, o + n);
     }
     return n;
 }

@@ -36,6 +36,10 @@ std::size_t Utf8ToUtf16(const char* text, std::size_t length, char16_t* out) noe
 // Converts `length` UTF-16 units into `out`, which holds Utf8LengthOf bytes;
 // returns the bytes written. No terminator is written.
 std::size_t Utf16ToUtf8(const char16_t* text, std::size_t length, char* out) noexcept;
+// Converts `length` code points into `out`, which holds four bytes per code
+// point; returns the bytes written. A value that is no code point (above
+// U+10FFFF or a surrogate) becomes U+FFFD. No terminator is written.
+std::size_t Utf32ToUtf8(const char32_t* text, std::size_t length, char* out) noexcept;
 
 // A malloc-ed, 0-terminated wide copy of a C text (null gives an empty copy).
 // `converted` (optional) receives the number of units without the terminator.

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,21 @@ TEST(WideText, ConvertsBothWaysWithExactBuffers)
         EXPECT_EQ(bytes, static_cast<int>(c.narrow.size()) + 1);
         std::free(narrow);
         std::free(wide);
+    }
+}
+
+TEST(WideText, CodePointsToUtf8)
+{
+    const std::pair<std::u32string, std::string> cases[] = {
+        {U"", ""},
+        {U"caf\u00e9 \u20ac", "caf\xc3\xa9 \xe2\x82\xac"},
+        {U"\U0001F600", "\xf0\x9f\x98\x80"},
+        {std::u32string{U'x', 0x110000, 0xDC00}, "x\xef\xbf\xbd\xef\xbf\xbd"},  // no code points
+    };
+    for (const auto& [codes, narrow] : cases) {
+        std::string out(4 * codes.size(), '\0');
+        out.resize(tqc::Utf32ToUtf8(codes.data(), codes.size(), out.data()));
+        EXPECT_EQ(out, narrow);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "common/text/wide_text.h"
 #include "kernel/blocks/operation_support.h"
 #include "kernel/patch/patch_impl.h"
 #include "qev/IKernel.h"
@@ -15,27 +16,6 @@ constexpr const char* kContinuousID = "continuous_output";
 constexpr const char* kFolderID = "folder";
 
 enum : std::int32_t { kKernelFolder = 0, kPatchFolder = 1 };
-
-void AppendUtf8(std::string& text, char32_t code)
-{
-    if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        code = 0xFFFD;
-    if (code < 0x80) {
-        text += static_cast<char>(code);
-    } else if (code < 0x800) {
-        text += static_cast<char>(0xC0 | (code >> 6));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        text += static_cast<char>(0xE0 | (code >> 12));
-        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        text += static_cast<char>(0xF0 | (code >> 18));
-        text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 // The patch of a pin, when it is one of the kernel's block pins.
 template <class Pin>
@@ -59,10 +39,9 @@ ISubpatchBlockOperations* OwnerOf(const CPatchImpl& patch)
 
 std::string WideToString(const std::wstring& text)
 {
-    std::string narrow;
-    narrow.reserve(text.size());
-    for (wchar_t c : text)
-        AppendUtf8(narrow, static_cast<char32_t>(c));
+    const std::u32string codes(text.begin(), text.end());
+    std::string narrow(4 * codes.size(), '\0');
+    narrow.resize(tqc::Utf32ToUtf8(codes.data(), codes.size(), narrow.data()));
     return narrow;
 }
 

@@ -8,7 +8,6 @@
 #include <xercesc/framework/MemBufFormatTarget.hpp>
 #include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
-#include <xercesc/sax/HandlerBase.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/TransService.hpp>
 #include <xercesc/util/XMLString.hpp>
@@ -24,15 +23,6 @@ namespace {
 constexpr XMLSize_t kEntityExpansionLimit = 1000;
 
 using tqc::detail::ToXmlText;
-
-// Counts the parser's errors instead of letting it throw.
-class ErrorCounter : public x::HandlerBase {
-public:
-    void warning(const x::SAXParseException&) override {}
-    void error(const x::SAXParseException&) override { ++count; }
-    void fatalError(const x::SAXParseException&) override { ++count; }
-    int count = 0;
-};
 
 // Visits the elements of the subtree in document order.
 template <class F>
@@ -95,30 +85,23 @@ Document Document::Parse(const std::string& path)
     if (!std::filesystem::is_regular_file(path))
         throw ParseError("cannot open " + path);
     x::SecurityManager security;
-    security.setEntityExpansionLimit(kEntityExpansionLimit);
-    ErrorCounter errors;
+    CTQXmlErrorCounter errors;
     auto owner = std::make_unique<Owner>();
     owner->parser = std::make_unique<x::XercesDOMParser>();
     x::XercesDOMParser& parser = *owner->parser;
-    parser.setValidationScheme(x::XercesDOMParser::Val_Never);
-    parser.setDoNamespaces(false);
-    parser.setDoSchema(false);
-    parser.setLoadExternalDTD(false);
-    parser.setDisableDefaultEntityResolution(true);
-    parser.setCreateEntityReferenceNodes(false);
-    parser.setSecurityManager(&security);
-    parser.setErrorHandler(&errors);
+    tqc::XmlSetUpDataParser(parser, security, kEntityExpansionLimit, errors);
+    bool thrown = false;
     try {
         x::LocalFileInputSource source(ToXmlText(path.c_str()).get());
         parser.parse(source);
     } catch (const x::XMLException&) {
-        ++errors.count;
+        thrown = true;
     } catch (const x::DOMException&) {
-        ++errors.count;
+        thrown = true;
     }
     parser.setErrorHandler(nullptr);
     parser.setSecurityManager(nullptr);
-    if (errors.count > 0 || parser.getErrorCount() > 0 || parser.getDocument() == nullptr)
+    if (thrown || errors.GetCount() > 0 || parser.getErrorCount() > 0 || parser.getDocument() == nullptr)
         throw ParseError("not a well-formed document: " + path);
     DOMDocument* document = parser.getDocument();
     return Document(std::move(owner), document);
