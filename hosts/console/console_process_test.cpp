@@ -6,19 +6,13 @@
 #include <sstream>
 #include <thread>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <boost/filesystem/operations.hpp>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "common/files/test_folder.h"
+#include "common/files/test_process.h"
 #include "hosts/console/test_support.h"
-
-extern char** environ;
 
 namespace {
 
@@ -29,64 +23,30 @@ using testing::StartsWith;
 using Qev::console::testing::NotifySocket;
 using Qev::console::testing::ScopedVariable;
 using tqc::testing::TestFolder;
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
+using tqc::testing::ReadAll;
+using tqc::testing::TestProcess;
 
 // One run of the program, its output going to files of a test folder.
 class ConsoleProcess {
 public:
     explicit ConsoleProcess(std::vector<std::string> arguments, const std::string& program = QEV_CONSOLE)
+        : m_process(WithProgram(std::move(arguments), program), m_folder / "out", m_folder / "err")
     {
-        arguments.insert(arguments.begin(), program);
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, (m_folder / "out").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&files, STDERR_FILENO, (m_folder / "err").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        EXPECT_EQ(posix_spawn(&m_pid, program.c_str(), &files, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&files);
+        EXPECT_TRUE(m_process.Started()) << program;
     }
-    ~ConsoleProcess()
-    {
-        if (!m_code) {
-            kill(m_pid, SIGKILL);
-            Wait();
-        }
-    }
-    ConsoleProcess(const ConsoleProcess&) = delete;
-    ConsoleProcess& operator=(const ConsoleProcess&) = delete;
 
     // The exit status as the shell sees it.
-    int Wait()
-    {
-        if (!m_code) {
-            int status = 0;
-            waitpid(m_pid, &status, 0);
-            m_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        return *m_code;
-    }
-    void Signal(int signal) const { kill(m_pid, signal); }
-    std::string Out() const { return ReadFile(m_folder / "out"); }
-    std::string Err() const { return ReadFile(m_folder / "err"); }
+    int Wait() { return m_process.Wait(); }
+    void Signal(int signal) const { m_process.Signal(signal); }
+    std::string Out() const { return m_process.Out(); }
+    std::string Err() const { return m_process.Err(); }
     // Waits (with a generous limit) until the output holds a text; false
     // when the process ends first.
     bool WaitForOutput(const std::string& text)
     {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (Out().find(text) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > limit || HasEnded())
+            if (std::chrono::steady_clock::now() > limit || m_process.HasEnded())
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -94,18 +54,14 @@ public:
     }
 
 private:
-    bool HasEnded()
+    static std::vector<std::string> WithProgram(std::vector<std::string> arguments, const std::string& program)
     {
-        int status = 0;
-        if (m_code || waitpid(m_pid, &status, WNOHANG) != m_pid)
-            return m_code.has_value();
-        m_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        return true;
+        arguments.insert(arguments.begin(), program);
+        return arguments;
     }
 
     TestFolder m_folder;
-    pid_t m_pid = 0;
-    std::optional<int> m_code;
+    TestProcess m_process;
 };
 
 const std::string kPatch = std::string(QEV_CONSOLE_TEST_DATA) + "/generator.qevx";
@@ -116,7 +72,7 @@ bool PatchStorageRegistered()
 {
     const fs::path catalogs = fs::path(QEV_CONSOLE).parent_path() / "Catalogs" / "catalogs.qevl";
     // The storage's catalog is "base".
-    return ReadFile(catalogs.string()).find("<first>base</first>") != std::string::npos;
+    return ReadAll(catalogs.string()).find("<first>base</first>") != std::string::npos;
 }
 
 const char* const kNoPatchStorage = "QevPatchStorageQevx is not registered in the build's kernel folder";
@@ -168,7 +124,7 @@ TEST(ConsoleProcess, TheDemoPatchRuns)
         std::string text;
         if (fs::is_directory(logFolder))
             for (const auto& entry : fs::directory_iterator(logFolder))
-                text += ReadFile(entry.path().string());
+                text += ReadAll(entry.path().string());
         return text;
     };
     const std::size_t logged = logText().size();

@@ -87,8 +87,7 @@ TEST(ConsoleService, InstallAndUninstallWriteAndRemoveTheUnit)
     InstallService("/q/QevConsole", Values({"--install", "p.qevx"}), out);
     EXPECT_EQ(out.str(), "Installed service QevConsole (Qevra console runtime: runs patches and keeps the kernel "
                          "available)\n");
-    std::ifstream unit(units / "QevConsole.service");
-    const std::string text((std::istreambuf_iterator<char>(unit)), std::istreambuf_iterator<char>());
+    const std::string text = tqc::testing::ReadAll(units / "QevConsole.service");
     EXPECT_THAT(text, ::testing::HasSubstr("ExecStart=\"/q/QevConsole\" \"--service\" \"--patch=p.qevx\"\n"));
 
     EXPECT_THROW(InstallService("/q/QevConsole", Values({"--install"}), out), std::runtime_error);

@@ -3,9 +3,6 @@
 // through the X server, that their windows open, draw those colours, follow a
 // resize and go full screen and back through their context menu.
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -13,7 +10,6 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,14 +17,13 @@
 #include <vector>
 
 #include "common/files/test_folder.h"
+#include "common/files/test_process.h"
 #include "hosts/loader/kernel_loader.h"
 #include "hosts/window_qt/test_fixtures/solid_display_frame.h"
 #include "hosts/window_qt/testing/x_screen.h"
 #include "qev/IBlockOperations.h"
 #include "qev/IKernel.h"
 #include "qev/IPatch.h"
-
-extern char** environ;
 
 namespace {
 
@@ -53,12 +48,6 @@ constexpr auto kPatience = std::chrono::seconds(60);
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // Polls a condition until it holds or the patience runs out.
 bool WaitFor(const std::function<bool()>& condition)
 {
@@ -70,70 +59,16 @@ bool WaitFor(const std::function<bool()>& condition)
     return true;
 }
 
-// A program run with its output in files; killed at the end if still running.
-class Process {
+// A program run with its output in the files "<name>.out" and "<name>.err" of
+// the test folder.
+class Process : public tqc::testing::TestProcess {
 public:
     Process(std::vector<std::string> arguments, const std::vector<std::string>& environment, const TestFolder& folder,
             const std::string& name)
-        : m_out(folder / (name + ".out")), m_err(folder / (name + ".err"))
+        : TestProcess(std::move(arguments), folder / (name + ".out"), folder / (name + ".err"), environment)
     {
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&files, STDERR_FILENO, m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<std::string> variables = environment;
-        for (char** variable = environ; *variable; ++variable) variables.emplace_back(*variable);
-        std::vector<char*> argv, envp;
-        for (std::string& argument : arguments) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        for (std::string& variable : variables) envp.push_back(variable.data());
-        envp.push_back(nullptr);
-        // In a process group of its own, so that what it forks goes with it.
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-        posix_spawnattr_setpgroup(&attributes, 0);
-        m_started = posix_spawn(&m_pid, argv[0], &files, &attributes, argv.data(), envp.data()) == 0;
-        posix_spawnattr_destroy(&attributes);
-        posix_spawn_file_actions_destroy(&files);
     }
-    ~Process()
-    {
-        if (m_started && !m_code) {
-            kill(-m_pid, SIGKILL);
-            Wait();
-        }
-    }
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
-
-    bool Started() const { return m_started; }
-    void Signal(int signal) const { kill(m_pid, signal); }
-    int Wait()
-    {
-        if (!m_code) {
-            int status = 0;
-            waitpid(m_pid, &status, 0);
-            m_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        return *m_code;
-    }
-    std::string Output() const { return ReadFile(m_out) + ReadFile(m_err); }
-    bool HasEnded()
-    {
-        int status = 0;
-        if (m_code || waitpid(m_pid, &status, WNOHANG) != m_pid) return m_code.has_value();
-        m_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        return true;
-    }
-
-private:
-    std::string m_out;
-    std::string m_err;
-    pid_t m_pid = 0;
-    bool m_started = false;
-    std::optional<int> m_code;
+    std::string Output() const { return Out() + Err(); }
 };
 
 // An X server of the test's own, on the first free display number.
@@ -279,8 +214,10 @@ TEST_F(ConsoleDisplays, WindowsShowTheBlocksFramesAndFollowTheUser)
     ASSERT_TRUE(canvas && openGL) << console.Output();
     EXPECT_EQ(canvas->width, kDocumentWidth);
     EXPECT_EQ(canvas->height, kDocumentHeight);
-    // The program may still be placing a window it has just shown, so the
-    // move is made again until the window stays where it was put.
+    // The program may still be placing a window it has just shown, so a move
+    // is made again until the window stays where it was put; the canvas is
+    // looked at once both are in place, as one may cover the other where they
+    // opened.
     const auto placed = [&](const WindowOnScreen& w, int x, int y) {
         if (w.x == x && w.y == y) return true;
         screen.Move(w.id, x, y);
@@ -288,7 +225,9 @@ TEST_F(ConsoleDisplays, WindowsShowTheBlocksFramesAndFollowTheUser)
     };
     const int openGLx = screen.Width() - openGL->width, openGLy = screen.Height() - openGL->height;
     EXPECT_TRUE(becomes("Solid display", [&](const WindowOnScreen& w) {
-        return placed(w, 0, 0) && screen.Shows(All(w), kCanvasColor);
+        const std::optional<WindowOnScreen> other = screen.Find("Solid OpenGL display");
+        const bool otherPlaced = other && placed(*other, openGLx, openGLy);
+        return placed(w, 0, 0) && otherPlaced && screen.Shows(All(w), kCanvasColor);
     })) << console.Output();
     EXPECT_TRUE(becomes("Solid OpenGL display", [&](const WindowOnScreen& w) {
         return placed(w, openGLx, openGLy) && screen.Shows(All(w), kOpenGLColor);

@@ -7,30 +7,25 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
 #include <boost/regex.hpp>
 #include <gtest/gtest.h>
 
+#include "common/files/test_folder.h"
 #include "tools/query/sql_formatter.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using tqc::testing::ReadAll;
 
 struct Result {
     int exitCode = -1;
     std::string out;
     std::string err;
 };
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
@@ -63,8 +58,8 @@ protected:
         const int status = std::system(command.c_str());
         Result result;
         result.exitCode = WIFEXITED(status) ? static_cast<signed char>(WEXITSTATUS(status)) : -1000;
-        result.out = ReadFile(m_folder / "out");
-        result.err = ReadFile(m_folder / "err");
+        result.out = ReadAll(m_folder / "out");
+        result.err = ReadAll(m_folder / "err");
         return result;
     }
 
@@ -191,7 +186,7 @@ TEST_F(ToolProcess, SqlImportsIntoMariaDbAndReadsBackEqual)
               "CREATE TABLE QEV_blocks_pins (_blk_id_link_ INT, PinId TEXT, IOP TEXT, Name TEXT, CatalogID TEXT,"
               " ClassID TEXT, `Range` TEXT, Description TEXT, IsDesign TEXT, IsRuntime TEXT, Layout TEXT,"
               " Inplace TEXT, Inherited TEXT, InheritedInputPin TEXT);\n"
-           << ReadFile(m_folder / "blocks.sql") << extraSql
+           << ReadAll(m_folder / "blocks.sql") << extraSql
            << "SELECT HEX(Description) FROM QEV_blocks_data WHERE ClassID = 'nasty';\n"
               "SELECT COUNT(*) FROM QEV_blocks_data;\n"
               "SELECT PinId, IOP, Inplace, Inherited FROM QEV_blocks_pins p JOIN QEV_blocks_data d"
@@ -216,7 +211,7 @@ TEST_F(ToolProcess, LatexOfTheKernelCatalogCompiles)
 {
     const Result latex = Query("-q --block_instantiate --latex_filename=body.tex all");
     ASSERT_EQ(latex.exitCode, 0) << latex.err;
-    const std::string body = ReadFile(m_folder / "body.tex");
+    const std::string body = ReadAll(m_folder / "body.tex");
     EXPECT_NE(body.find("\\subsection{IntGenerator}\n\\label{block:kernel:intgenerator}\n"), std::string::npos);
     // Every picture the document names was written beside it.
     const std::string include = "\\includegraphics[]{";
