@@ -1,6 +1,5 @@
 #include "kernel/blocks/block_registry.h"
 
-#include <array>
 #include <cstring>
 
 #include "kernel/blocks/arith_op.h"
@@ -143,13 +142,7 @@ const kernel_block_registration kBlocks[] = {
      &AllocateBlock<CSampleRateLimiterImpl>},
 };
 
-template <std::size_t... I>
-constexpr std::array<kernel_block_row, sizeof...(I)> MakeRows(std::index_sequence<I...>)
-{
-    return {kernel_block_row{kBlocks[I].classID, kBlocks[I].create}...};
-}
-
-const auto kRows = MakeRows(std::make_index_sequence<std::size(kBlocks)>{});
+const auto kRows = FactoryRowsOf(kBlocks);
 
 }  // namespace
 

@@ -1,8 +1,5 @@
 #include "kernel/blocks/subpatch/subpatch_registry.h"
 
-#include <array>
-#include <utility>
-
 #include "kernel/blocks/subpatch/for_loop.h"
 #include "kernel/blocks/subpatch/subpatch_activation_pin.h"
 #include "kernel/blocks/subpatch/subpatch_block.h"
@@ -43,13 +40,7 @@ const kernel_block_registration kBlocks[] = {
      0, kCategory, 1668, &AllocateBlock<CSubpatchActivationPinBlockImpl>},
 };
 
-template <std::size_t... I>
-constexpr std::array<kernel_block_row, sizeof...(I)> MakeRows(std::index_sequence<I...>)
-{
-    return {kernel_block_row{kBlocks[I].classID, kBlocks[I].create}...};
-}
-
-const auto kRows = MakeRows(std::make_index_sequence<std::size(kBlocks)>{});
+const auto kRows = FactoryRowsOf(kBlocks);
 
 }  // namespace
 
