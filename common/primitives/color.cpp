@@ -110,23 +110,21 @@ Status yuv_to_rgb(CView<u8> src, View<u8> dst, Size roi) {
 namespace {
 // One pixel of the 8-bit HSV conversion (hue on 0..255 for a full turn), on
 // the samples as floats: every step is exact up to the two divisions.
-struct Hsv8 {
-  static void pixel(f32 r, f32 g, f32 b, u8& hue, u8& sat_out, u8& value) {
-    const f32 mx = std::max(r, std::max(g, b));
-    const f32 mn = std::min(r, std::min(g, b));
-    const f32 delta = mx - mn;
-    // Hue in sixths: segment offset plus the signed difference over delta.
-    const f32 num = mx == r ? g - b : (mx == g ? b - r : r - g);
-    const f32 seg = mx == r ? 0.f : (mx == g ? 2.f : 4.f);
-    const f32 inv = 1.f / std::max(delta, 1.f);  // num is 0 when delta is
-    f32 h = (seg + num * inv) * (255.f / 6.f);
-    h = h < 0.f ? h + 255.f : h;
-    const f32 sat_v = delta * 255.f / std::max(mx, 1.f);
-    hue = u8(std::min(rint_even(h), 255.f));
-    sat_out = u8(rint_even(sat_v));
-    value = u8(mx);
-  }
-};
+inline void hsv8_pixel(f32 r, f32 g, f32 b, u8& hue, u8& sat_out, u8& value) {
+  const f32 mx = std::max(r, std::max(g, b));
+  const f32 mn = std::min(r, std::min(g, b));
+  const f32 delta = mx - mn;
+  // Hue in sixths: segment offset plus the signed difference over delta.
+  const f32 num = mx == r ? g - b : (mx == g ? b - r : r - g);
+  const f32 seg = mx == r ? 0.f : (mx == g ? 2.f : 4.f);
+  const f32 inv = 1.f / std::max(delta, 1.f);  // num is 0 when delta is
+  f32 h = (seg + num * inv) * (255.f / 6.f);
+  h = h < 0.f ? h + 255.f : h;
+  const f32 sat_v = delta * 255.f / std::max(mx, 1.f);
+  hue = u8(std::min(rint_even(h), 255.f));
+  sat_out = u8(rint_even(sat_v));
+  value = u8(mx);
+}
 
 // Blocks of pixels are split into planes, converted plane-wise (which the
 // compiler turns into vector code) and interleaved again. Each block is read
@@ -144,7 +142,7 @@ PRIM_HOT void row_rgb_to_hsv(const u8* s, u8* d, std::size_t npix) {
       g[j] = p[j * S + 1];
       b[j] = p[j * S + 2];
     }
-    for (std::size_t j = 0; j < B; ++j) Hsv8::pixel(r[j], g[j], b[j], h[j], sa[j], v[j]);
+    for (std::size_t j = 0; j < B; ++j) hsv8_pixel(r[j], g[j], b[j], h[j], sa[j], v[j]);
     u8* q = d + i * S;
     for (std::size_t j = 0; j < B; ++j) {
       q[j * S] = h[j];
@@ -152,7 +150,7 @@ PRIM_HOT void row_rgb_to_hsv(const u8* s, u8* d, std::size_t npix) {
       q[j * S + 2] = v[j];
     }
   }
-  for (; i < npix; ++i) Hsv8::pixel(s[i * S], s[i * S + 1], s[i * S + 2], d[i * S], d[i * S + 1], d[i * S + 2]);
+  for (; i < npix; ++i) hsv8_pixel(s[i * S], s[i * S + 1], s[i * S + 2], d[i * S], d[i * S + 1], d[i * S + 2]);
 }
 }  // namespace
 

@@ -519,11 +519,10 @@ Status filter_median(CView<T> src, View<T> dst, Size roi, Size mask, Point ancho
   for_rows(roi.height, 16, [&](int y0, int y1) {
     std::vector<const T*> rows(std::size_t(mask.height));
     std::vector<T> out(L == Ch::AC4 ? n : 0), buf;
-    const bool m3x3 = mask.width == 3 && mask.height == 3;
     for (int y = y0; y < y1; ++y) {
       for (int j = 0; j < mask.height; ++j) rows[std::size_t(j)] = src.row(y - anchor.y + j) - anchor.x * S;
       T* d = L == Ch::AC4 ? out.data() : dst.row(y);
-      if (m3x3) row_median_3x3<S>(rows.data(), d, n);
+      if (mask.width == 3 && mask.height == 3) row_median_3x3<S>(rows.data(), d, n);
       else if (mask.width == 5 && mask.height == 5) row_median_net<5, 5>(rows.data(), d, n, S);
       else if (mask.width == 3 && mask.height == 1) row_median_net<3, 1>(rows.data(), d, n, S);
       else if (mask.width == 1 && mask.height == 3) row_median_net<1, 3>(rows.data(), d, n, S);
