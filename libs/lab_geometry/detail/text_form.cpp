@@ -1,0 +1,87 @@
+#include "libs/lab_geometry/detail/text_form.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace KRLibs::detail {
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+const char* SkipSpace(const char* p) {
+  while (IsSpace(*p)) ++p;
+  return p;
+}
+
+}  // namespace
+
+char* NewCText(std::string_view text) noexcept {
+  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+  if (copy == nullptr) return nullptr;
+  std::memcpy(copy, text.data(), text.size());
+  copy[text.size()] = '\0';
+  return copy;
+}
+
+void CTextWriter::Append(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list measure;
+  va_copy(measure, args);
+  const int length = std::vsnprintf(nullptr, 0, format, measure);
+  va_end(measure);
+  if (length > 0) {
+    const std::size_t end = m_text.size();
+    m_text.resize(end + static_cast<std::size_t>(length));
+    std::vsnprintf(m_text.data() + end, static_cast<std::size_t>(length) + 1, format, args);
+  }
+  va_end(args);
+}
+
+bool CTextScanner::Scan(const char* format, std::span<float> floats, std::span<int> ints) {
+  std::size_t nextFloat = 0, nextInt = 0;
+  const char* p = m_position;
+  for (const char* f = format; *f != '\0'; ++f) {
+    if (IsSpace(*f)) {
+      p = SkipSpace(p);
+    } else if (f[0] == '%' && f[1] == 'f') {
+      if (nextFloat == floats.size()) return false;
+      p = SkipSpace(p);
+      char* end = nullptr;
+      const float value = strtof_l(p, &end, tqc::detail::CLocale());
+      if (end == p) return false;
+      floats[nextFloat++] = value;
+      p = end;
+      ++f;
+    } else if (f[0] == '%' && f[1] == 'd') {
+      if (nextInt == ints.size()) return false;
+      p = SkipSpace(p);
+      char* end = nullptr;
+      errno = 0;
+      const long value = strtol_l(p, &end, 10, tqc::detail::CLocale());
+      if (end == p || errno == ERANGE || value < std::numeric_limits<int>::min() ||
+          value > std::numeric_limits<int>::max())
+        return false;
+      ints[nextInt++] = static_cast<int>(value);
+      p = end;
+      ++f;
+    } else {
+      if (*p != *f) return false;
+      ++p;
+    }
+  }
+  m_position = p;
+  return true;
+}
+
+bool CTextScanner::TryScan(const char* format, std::span<float> floats, std::span<int> ints) {
+  const char* start = m_position;
+  if (Scan(format, floats, ints)) return true;
+  m_position = start;
+  return false;
+}
+
+}  // namespace KRLibs::detail

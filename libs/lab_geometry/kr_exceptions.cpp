@@ -1,0 +1,68 @@
+#include "libs/lab_geometry/kr_exceptions.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "common/text/c_locale.h"
+
+namespace KRLibs {
+namespace {
+
+constexpr const char* kNoDescription = "No description provided.";
+
+char* CopyText(const char* text) {
+  const std::size_t size = std::strlen(text) + 1;
+  char* copy = static_cast<char*>(std::malloc(size));
+  if (copy != nullptr) std::memcpy(copy, text, size);
+  return copy;
+}
+
+// The whole formatted text, however long; false when no memory is left.
+bool FormatText(const char* format, va_list args, std::string& text) noexcept {
+  const tqc::detail::CLocaleScope locale;
+  va_list measure;
+  va_copy(measure, args);
+  const int length = std::vsnprintf(nullptr, 0, format, measure);
+  va_end(measure);
+  try {
+    if (length < 0) {
+      text = format;
+      return true;
+    }
+    text.assign(static_cast<std::size_t>(length), '\0');
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  std::vsnprintf(text.data(), text.size() + 1, format, args);
+  return true;
+}
+
+}  // namespace
+
+CKRException::CKRException() noexcept = default;
+
+CKRException::CKRException(std::string text) noexcept { SetText(std::move(text)); }
+
+void CKRException::SetText(std::string text) noexcept {
+  try {
+    m_text = std::make_shared<const std::string>(std::move(text));
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+char* CKRException::GetDescription() const { return CopyText(m_text ? m_text->c_str() : kNoDescription); }
+
+CKRLogicException::CKRLogicException(const char* format, ...) noexcept {
+  if (format == nullptr) return;
+  std::string text;
+  va_list args;
+  va_start(args, format);
+  const bool formatted = FormatText(format, args, text);
+  va_end(args);
+  if (formatted) SetText(std::move(text));
+}
+
+}  // namespace KRLibs

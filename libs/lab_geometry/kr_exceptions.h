@@ -1,0 +1,45 @@
+#pragma once
+// The exceptions of the lab geometry and drawing library.
+//
+// Thrown by value and caught by reference to IKRException (or a derived class).
+// The message text is owned once and shared by every copy of an exception. The
+// classes are exported so that their type information is one across the modules
+// that compile the library in.
+#include <memory>
+#include <string>
+
+#include "common/base/export.h"
+
+namespace KRLibs {
+
+class QEV_EXPORT IKRException {
+ public:
+  virtual ~IKRException() = default;
+  // A newly allocated copy of the message text; the caller releases it with free.
+  // Null only when no memory is left.
+  virtual char* GetDescription() const = 0;
+};
+
+class QEV_EXPORT CKRException : public IKRException {
+ public:
+  // The text "No description provided.".
+  CKRException() noexcept;
+  explicit CKRException(std::string text) noexcept;
+  char* GetDescription() const override;
+
+ protected:
+  // Replaces the text; keeps the old one when no memory is left.
+  void SetText(std::string text) noexcept;
+
+ private:
+  std::shared_ptr<const std::string> m_text;  // null: no description
+};
+
+class QEV_EXPORT CKRLogicException : public CKRException {
+ public:
+  // The message is the format and the arguments as printf formats them (C
+  // locale); a null format gives "No description provided.".
+  explicit CKRLogicException(const char* format, ...) noexcept __attribute__((format(printf, 2, 3)));
+};
+
+}  // namespace KRLibs

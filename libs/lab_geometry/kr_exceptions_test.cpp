@@ -1,0 +1,62 @@
+// The library's exceptions: formatted messages, shared by every copy.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "libs/lab_geometry/test_support.h"
+
+namespace KRLibs {
+namespace {
+
+using test::Description;
+
+TEST(KRExceptions, MessagesAreFormattedInTheCLocale) {
+  test::CommaLocale locale;
+  const CKRLogicException e("%s -- %d items, %.2f s\n", "CKRThing::Run", 3, 1.5);
+  EXPECT_EQ(Description(e), "CKRThing::Run -- 3 items, 1.50 s\n");
+}
+
+TEST(KRExceptions, DefaultTexts) {
+  EXPECT_EQ(Description(CKRException()), "No description provided.");
+  EXPECT_EQ(Description(CKRLogicException(nullptr)), "No description provided.");
+  EXPECT_EQ(Description(CKRException("plain")), "plain");
+}
+
+TEST(KRExceptions, LongMessagesAreKeptWhole) {
+  const std::string long_text(3000, 'x');
+  EXPECT_EQ(Description(CKRLogicException("%s!", long_text.c_str())), long_text + "!");
+}
+
+// Every copy carries the text, also after the first one is gone; each description
+// is the caller's own copy.
+TEST(KRExceptions, CopiesShareTheText) {
+  std::optional<CKRLogicException> first;
+  first.emplace("shared %d", 7);
+  const CKRLogicException copy = *first;
+  CKRLogicException assigned("other");
+  assigned = copy;
+  first.reset();
+  char* a = copy.GetDescription();
+  char* b = assigned.GetDescription();
+  ASSERT_NE(a, nullptr);
+  EXPECT_STREQ(a, "shared 7");
+  EXPECT_STREQ(b, "shared 7");
+  EXPECT_NE(a, b);
+  std::free(a);
+  std::free(b);
+}
+
+TEST(KRExceptions, CaughtThroughTheInterface) {
+  try {
+    throw CKRLogicException("thrown by value");
+  } catch (const IKRException& e) {
+    EXPECT_EQ(Description(e), "thrown by value");
+    return;
+  }
+  FAIL();
+}
+
+}  // namespace
+}  // namespace KRLibs
