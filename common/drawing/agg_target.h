@@ -11,7 +11,9 @@ namespace tqc::draw {
 
 class CTQAggTarget {
  public:
-  using Rasterizer = agg::rasterizer_scanline_aa<>;
+  // Clips in double precision: with a clip box set, coordinates of any finite size
+  // are safe (the integer clipper converts them to fixed point first).
+  using Rasterizer = agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl>;
 
   // Any view with pixels, including bottom-up ones; the clip box is the whole view.
   explicit CTQAggTarget(const ImageView& view);

@@ -109,6 +109,27 @@ TEST(AggTarget, AQuarterTurnedStrokeHalfCoversTwoColumns) {
   }
 }
 
+// A band far wider than any fixed-point coordinate, clipped to the view first.
+TEST(AggTarget, HugeCoordinatesAreClippedBeforeTheyAreConverted) {
+  Frame f(16, 8, PixelFormat::Bgra32, kBlack);
+  CTQAggTarget target(f.view);
+  CTQAggTarget::Rasterizer rasterizer;
+  rasterizer.clip_box(0, 0, 16, 8);
+  agg::path_storage band;
+  band.move_to(-1e12, 2);
+  band.line_to(1e12, 2);
+  band.line_to(1e12, 5);
+  band.line_to(-1e12, 5);
+  band.close_polygon();
+  rasterizer.add_path(band);
+  target.render(rasterizer, kWhite);
+  for (int x = 0; x < 16; ++x) {
+    EXPECT_EQ(f.rgb(x, 1), kBlack) << x;
+    EXPECT_EQ(f.rgb(x, 3), kWhite) << x;
+    EXPECT_EQ(f.rgb(x, 5), kBlack) << x;
+  }
+}
+
 TEST(AggTarget, ViewsWithoutPixelsDrawNothing) {
   CTQAggTarget target(ImageView{});
   EXPECT_FALSE(target.valid());
