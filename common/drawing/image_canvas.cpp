@@ -102,8 +102,16 @@ void roundedRectPath(cairo_t* cr, const RectD& r, double rx, double ry) {
   cairo_close_path(cr);
 }
 
+// Ellipses far larger than any canvas draw nothing: the engine approximates an arc
+// by a number of segments that grows with its radius on the device.
+constexpr double kMaxEllipseSize = 1 << 24;
+
 void ellipsePath(cairo_t* cr, const RectD& r) {
   if (r.width <= 0 || r.height <= 0) return;
+  double ax = r.width, ay = 0, bx = 0, by = r.height;
+  cairo_user_to_device_distance(cr, &ax, &ay);
+  cairo_user_to_device_distance(cr, &bx, &by);
+  if (!(std::hypot(ax, ay) + std::hypot(bx, by) < kMaxEllipseSize)) return;
   cairo_matrix_t saved;
   cairo_get_matrix(cr, &saved);
   cairo_translate(cr, r.x + r.width / 2, r.y + r.height / 2);

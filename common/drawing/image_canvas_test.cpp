@@ -369,6 +369,22 @@ TEST(ImageCanvas, EllipsesCoverTheirInteriorAndAntialiasOffGivesTwoColours) {
   }
 }
 
+// An ellipse millions of pixels across draws nothing, also when only the transform
+// makes it huge (the engine would cut its arc into ever more segments, or fail and
+// draw nothing more); what follows is still drawn.
+TEST(ImageCanvas, EllipsesFarLargerThanAnyCanvasDrawNothing) {
+  Frame f(32, 32, PixelFormat::Bgra32, kBlack);
+  CTQImageCanvas canvas(f.view);
+  const Pen pen{kWhite, 2};
+  canvas.ellipse({-1e20, -1e20, 2e20, 2e20}, &pen, kWhite);
+  canvas.setTransform(Matrix::scaling(1e18, 1e18));
+  canvas.ellipse({0, 0, 1, 1}, &pen, kWhite);
+  canvas.setTransform({});
+  canvas.ellipse({-1e6, -1e6, 2e6, 2e6}, nullptr, kWhite);  // large, still drawn
+  canvas.detach();
+  EXPECT_EQ(f.countPainted(kBlack), 32 * 32);
+}
+
 TEST(ImageCanvas, OutlinesAreDrawnOverTheFill) {
   Frame f(40, 40, PixelFormat::Bgrx32, kBlack);
   CTQImageCanvas canvas(f.view);
