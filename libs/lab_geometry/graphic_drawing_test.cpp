@@ -448,6 +448,7 @@ TEST(GraphicDrawing, WhatDrawsNothing) {
   auto onePoint = Stroked<CKRGraphicPolyline2D<int>>(2);
   AddVertices<CKRGraphicPolyline2D<int>, int>(*onePoint, {{5, 5}});
   auto empty = Filled<CKRGraphicPolygon2D<int>>(2);
+  auto noVertex = Stroked<CKRGraphicPolyline2D<double>>(2);
   auto dot = Stroked<CKRGraphicLine2D<int>>(2);
   dot->SetLine(5, 5, 5, 5);
 
@@ -468,6 +469,8 @@ TEST(GraphicDrawing, WhatDrawsNothing) {
       {"a polygon without vertices", *empty, 0, 0, false},
       {"a polygon without vertices, medium", *empty, 0, 1, false},
       {"a line whose ends coincide, high", *dot, 0, 0, false},
+      {"a polyline without vertices, high", *noVertex, 0, 0, false},
+      {"a polyline without vertices, low", *noVertex, 0, 2, false},
   };
   for (const auto& c : cases) {
     Frame f(16, 16, c.format == 5 || c.format == 2 ? PixelFormat::Gray8 : PixelFormat::Bgra32, kBackground);
