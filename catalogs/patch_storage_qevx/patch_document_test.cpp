@@ -471,5 +471,49 @@ TEST_F(PatchDocumentTest, NestedPatchesAreWrittenWhole)
               "    link inner.out -> inner2.a\n");
 }
 
+// Subpatches nested the given number of times around one adder.
+std::string NestedDocument(int levels)
+{
+    std::string document = "<MainPatch version=\"6\"><Patch><Blocks>";
+    for (int level = 0; level < levels; ++level)
+        document += "<Block id=\"1\" catalog=\"kernel\" class-id=\"subpatch\" label=\"level" + std::to_string(level + 1) +
+                    "\"><Patch><Blocks>";
+    document += "<Block id=\"1\" catalog=\"tests\" class-id=\"adder\" label=\"core\"/>";
+    for (int level = 0; level < levels; ++level)
+        document += "</Blocks></Patch></Block>";
+    return document + "</Blocks></Patch></MainPatch>";
+}
+
+TEST_F(PatchDocumentTest, SubpatchesNestAsDeepAsTheBoundAndADeeperDocumentIsRefused)
+{
+    counted<CPatchImpl> deepest = NewPatch();
+    storage->LoadPatchFromText(deepest.get(), NestedDocument(kMaxSubpatchNesting).c_str(), nullptr);
+    const std::string saved = SaveText(deepest.get());
+    EXPECT_NE(saved.find("label=\"core\""), std::string::npos);
+
+    const std::string refused = "The subpatch \"level257\" nests deeper than 256 subpatch levels, more than a "
+                                "patch file may hold.\n";
+    for (const int levels : {kMaxSubpatchNesting + 1, 30000}) {
+        counted<CPatchImpl> target = NewPatch();
+        EXPECT_EQ(ThrownText([&] { storage->LoadPatchFromText(target.get(), NestedDocument(levels).c_str(), nullptr); }),
+                  refused)
+            << levels;
+        EXPECT_EQ(Describe(target.get()), "") << levels;
+    }
+
+    // A patch nested deeper in memory is not written either.
+    IBlock* innermost = deepest->GetBlock("level1");
+    for (int level = 1; level < kMaxSubpatchNesting; ++level)
+        innermost = MustCast<ISubpatchBlockOperations>(innermost)->GetPatch()->GetBlock(
+            ("level" + std::to_string(level + 1)).c_str());
+    IPatch* inner = MustCast<ISubpatchBlockOperations>(innermost)->GetPatch();
+    IBlockOperations* added = AddBlock(inner, "subpatch", "level257");
+    counted<CPatchImpl> below = NewPatch();
+    MustCast<ISubpatchBlockOperations>(dynamic_cast<IBlock*>(added))->SetPatch(below.get());
+    services.inner.events.messages.clear();
+    EXPECT_EQ(storage->SavePatchToText(deepest.get(), nullptr), nullptr);
+    EXPECT_EQ(Messages(0), std::vector<std::string>{refused});
+}
+
 }  // namespace
 }  // namespace Qev::qevx::testing

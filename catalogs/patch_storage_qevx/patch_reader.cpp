@@ -225,7 +225,7 @@ counted<IBlock> PatchReader::ReadBlock(IPatch* patch, DOMElement* element, bool 
     counted<IBlock> block = CreateBlock(attributes);
     ReadProperties(block.get(), element->getFirstChild());
     if (m_version >= 3 && IsSubpatchClass(attributes["catalog"], attributes["class-id"]))
-        ReadNestedPatch(patch, block.get(), element);
+        ReadNestedPatch(patch, block.get(), element, attributes["label"]);
     else
         InitializeBlock(patch, block.get(), element, attributes);
 
@@ -254,15 +254,21 @@ counted<IBlock> PatchReader::CreateBlock(const Attributes& attributes)
     return placeholder;
 }
 
-void PatchReader::ReadNestedPatch(IPatch* patch, IBlock* block, DOMElement* element)
+void PatchReader::ReadNestedPatch(IPatch* patch, IBlock* block, DOMElement* element, const std::string& label)
 {
+    if (m_nesting == kMaxSubpatchNesting)
+        throw NestingTooDeep(label);
     ISubpatchBlockOperations& subpatch = *MustCast<ISubpatchBlockOperations>(block);
     IKernel* kernel = patch->GetKernel();
     if (!kernel)
         throw CLogicExceptionImpl("The patch has no kernel to make the inner patch of a subpatch.\n");
     counted<IPatch> inner(kernel->CreatePatch());
-    if (DOMElement* patchElement = Child(element, "Patch"))
+    if (DOMElement* patchElement = Child(element, "Patch")) {
+        // A failure ends the whole read, so the count needs no unwinding.
+        ++m_nesting;
         ReadPatch(inner.get(), patchElement, false);
+        --m_nesting;
+    }
     subpatch.SetPatch(inner.get());
 }
 

@@ -50,7 +50,7 @@ private:
     counted<IBlock> ReadBlock(IPatch* patch, DOMElement* element, bool topLevel);
     counted<IBlock> CreateBlock(const Attributes& attributes);
     void InitializeBlock(IPatch* patch, IBlock* block, DOMElement* element, const Attributes& attributes);
-    void ReadNestedPatch(IPatch* patch, IBlock* block, DOMElement* element);
+    void ReadNestedPatch(IPatch* patch, IBlock* block, DOMElement* element, const std::string& label);
     void ApplyStandardAttributes(IBlock* block, const Attributes& attributes);
 
     // Adds the parameter to the new signature with its flags.
@@ -83,6 +83,7 @@ private:
     bool m_usePlaceholder;
     bool m_relativeNames;
     bool m_legacyEnd = false;
+    int m_nesting = 0;  // subpatch levels around the patch being read
     std::map<std::string, counted<IBlock>> m_blockTable;
     std::map<std::string, counted<IPatchPin>> m_patchPinTable;
     XmlNames m_names;

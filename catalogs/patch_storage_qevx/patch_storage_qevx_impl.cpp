@@ -28,6 +28,17 @@ constexpr const char* kSyntaxErrors = "The patch file has syntax errors";
 constexpr const char* kBinaryUnsupported = "Binary format is not supported";
 constexpr const char* kTemporarySuffix = ".qevtmp";
 constexpr std::size_t kPostedLength = 511;
+constexpr const char* kExtension = ".qevx";
+
+enum class FileKindOf { Missing, Regular, Other };
+
+FileKindOf FileKind(const std::string& path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return FileKindOf::Missing;
+    return S_ISREG(status.st_mode) ? FileKindOf::Regular : FileKindOf::Other;
+}
 
 // Writes the bytes to the file, replacing it; false with errno set on failure.
 bool WriteFile(const std::string& path, const std::string& bytes)
@@ -97,8 +108,15 @@ void CPatchStorageQevxImpl::Post(IPatch* patch, const IException& error)
 
 bool CPatchStorageQevxImpl::CanLoadFile(const char* pathname)
 {
+    const std::filesystem::path path(pathname ? pathname : "");
+    // A relative path starts at the kernel folder of the patch that will be
+    // loaded, which this check does not know: the load itself judges it.
+    if (path.is_relative())
+        return path.extension() == kExtension;
+    if (FileKind(path.string()) != FileKindOf::Regular)
+        return false;
     try {
-        const ParsedDocument document = ParsedDocument::FromFile(pathname ? pathname : "");
+        const ParsedDocument document = ParsedDocument::FromFile(path.string());
         return !ReadDocumentVersion(document.get()).empty();
     } catch (const XmlSyntaxError&) {
         return false;
@@ -130,9 +148,15 @@ void CPatchStorageQevxImpl::LoadPatch(IPatch* patch, const char* pathname)
 {
     try {
         const std::string path = ResolvePath(patch, pathname);
-        struct stat status {};
-        if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        switch (FileKind(path)) {
+        case FileKindOf::Missing:
             throw CLogicExceptionImpl("The specified patch file doesn't exist");
+        case FileKindOf::Other:
+            // A folder, a FIFO or a device: never opened, so nothing blocks.
+            throw CLogicExceptionImpl("The specified patch file is not a regular file");
+        case FileKindOf::Regular:
+            break;
+        }
         const ParsedDocument document = [&] {
             try {
                 return ParsedDocument::FromFile(path);

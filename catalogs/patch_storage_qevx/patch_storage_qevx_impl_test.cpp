@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "catalogs/patch_storage_qevx/serializer_support.h"
 #include "catalogs/patch_storage_qevx/testing/storage_fixture.h"
 #include "common/files/test_folder.h"
@@ -60,6 +62,34 @@ TEST_F(PatchStorageTest, CanLoadTellsPatchDocumentsApart)
     EXPECT_FALSE(storage->CanLoadFile((folder / "missing.qevx").c_str()));
     EXPECT_EQ(ThrownText([&] { storage->CanLoadText("<MainPatch version=\"6\">"); }), "The patch file has syntax errors");
     EXPECT_FALSE(storage->CanLoadBinary("x", 1));
+}
+
+TEST_F(PatchStorageTest, OnlyRegularFilesAreOpenedAsPatches)
+{
+    // A FIFO without a writer would block whoever opens it for reading.
+    const std::string fifo = folder / "fifo.qevx";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directories(folder / "folder.qevx");
+    for (const std::string& path : {fifo, folder / "folder.qevx", std::string("/dev/zero")}) {
+        EXPECT_FALSE(storage->CanLoadFile(path.c_str())) << path;
+        EXPECT_EQ(ThrownText([&] { storage->LoadPatch(patch.get(), path.c_str()); }),
+                  "The specified patch file is not a regular file")
+            << path;
+    }
+}
+
+TEST_F(PatchStorageTest, ARelativePathIsCheckedAndLoadedInTheKernelFolder)
+{
+    AddBlock(patch.get(), "adder", "in kernel folder");
+    storage->SavePatch(patch.get(), (folder / "relative.qevx").c_str());
+    // The working folder holds no such file: the kernel folder's is loaded.
+    ASSERT_FALSE(fs::exists("relative.qevx"));
+    counted<CPatchImpl> loaded = NewPatch();
+    EXPECT_EQ(ThrownText([&] { loaded->LoadPatch("relative.qevx", nullptr, nullptr); }), "");
+    EXPECT_EQ(Labels(loaded.get()), "in kernel folder");
+    EXPECT_EQ(ThrownText([&] { loaded->LoadPatch("absent.qevx", nullptr, nullptr); }),
+              "The specified patch file doesn't exist");
+    EXPECT_FALSE(storage->CanLoadFile("relative.txt"));
 }
 
 TEST_F(PatchStorageTest, BinaryFormsAreRefused)
@@ -188,6 +218,45 @@ TEST_F(PatchStorageTest, FileNamesAreStoredRelativeToThePatchFile)
     counted<CPatchImpl> unresolved = NewPatch();
     storage->LoadPatch(unresolved.get(), (folder / "patches/p.qevx").c_str());
     EXPECT_EQ(value(unresolved.get(), "file"), "../media/clip.avi");
+}
+
+TEST_F(PatchStorageTest, ATextThatAPatchFileCannotHoldIsRefusedWithItsPlace)
+{
+    const std::string document =
+        "<MainPatch version=\"6\"><Patch><Blocks><Block id=\"1\" catalog=\"tests\" class-id=\"adder\" label=\"gen\">"
+        "<Parameters><Parameter catalog=\"kernel\" class-id=\"string\" id=\"text\"><Value>fine</Value></Parameter>"
+        "</Parameters></Block></Blocks></Patch></MainPatch>";
+    const std::string target = folder / "kept.qevx";
+    struct Case {
+        const char* value;
+        const char* label;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"bell\x07", "gen",
+         "The patch cannot be saved: block \"gen\", parameter \"text\", Value holds the character U+0007 at byte 4, "
+         "which a patch file cannot hold.\n"},
+        {"\xef\xbf\xbf", "gen",
+         "The patch cannot be saved: block \"gen\", parameter \"text\", Value holds the character U+FFFF at byte 0, "
+         "which a patch file cannot hold.\n"},
+        {"fine", "g\x1b[1m",
+         "The patch cannot be saved: block \"gU+001B[1m\", label holds the character U+001B at byte 1, which a patch "
+         "file cannot hold.\n"},
+    };
+    for (const Case& c : cases) {
+        counted<CPatchImpl> source = NewPatch();
+        storage->LoadPatchFromText(source.get(), document.c_str(), nullptr);
+        IBlock* block = source->GetBlock("gen");
+        dynamic_cast<IString*>(SignatureOf(block).GetParameter("text")->GetDatatype())->SetValue(c.value);
+        source->SetBlockLabel(block, c.label);
+        WriteFile(target, "old");
+        services.inner.events.messages.clear();
+        EXPECT_EQ(ThrownText([&] { storage->SavePatch(source.get(), target.c_str()); }), c.error);
+        EXPECT_EQ(Messages(0), std::vector<std::string>{c.error});
+        EXPECT_EQ(ReadFile(target), "old");
+        EXPECT_FALSE(fs::exists(target + ".qevtmp"));
+        EXPECT_EQ(storage->SavePatchToText(source.get(), nullptr), nullptr);
+    }
 }
 
 TEST_F(PatchStorageTest, ThePatchObjectLoadsAndSavesThroughTheStorage)

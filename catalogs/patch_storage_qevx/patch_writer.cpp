@@ -1,10 +1,14 @@
 #include "catalogs/patch_storage_qevx/patch_writer.h"
 
+#include <cstdio>
+#include <string_view>
+
 #include "catalogs/patch_storage_qevx/patch_serializer.h"
 #include "catalogs/patch_storage_qevx/relative_paths.h"
 #include "catalogs/patch_storage_qevx/serializer_support.h"
 #include "catalogs/patch_storage_qevx/standard_attributes.h"
 #include "catalogs/patch_storage_qevx/storage_messages.h"
+#include "common/text/xml_text.h"
 #include "qev/IStringDatatypes.h"
 
 namespace Qev::qevx {
@@ -27,7 +31,48 @@ bool IsFileNameLayout(IKernelServices* services, const IObjectClass* layoutClass
            IsClass(services, layoutClass, kKernelCatalog, "foldername");
 }
 
+// "U+0007" for a code point.
+std::string CodePointName(char32_t code)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
+    return name;
+}
+
+// The text with every character that a document cannot hold shown as U+XXXX.
+std::string Shown(std::string_view text)
+{
+    std::string shown;
+    while (const std::optional<tqc::XmlForbiddenChar> found = tqc::FindXmlForbiddenChar(text)) {
+        shown.append(text.substr(0, found->offset));
+        shown += CodePointName(found->code);
+        text.remove_prefix(found->offset + (found->code < 0x80 ? 1 : 3));
+    }
+    return shown.append(text);
+}
+
 }  // namespace
+
+PatchWriter::Place::Place(PatchWriter& writer, std::string name) : m_writer(writer)
+{
+    m_writer.m_places.push_back(std::move(name));
+}
+
+PatchWriter::Place::~Place() { m_writer.m_places.pop_back(); }
+
+void PatchWriter::CheckText(const char* what, const std::string& text) const
+{
+    const std::optional<tqc::XmlForbiddenChar> found = tqc::FindXmlForbiddenChar(text);
+    if (!found)
+        return;
+    std::string place;
+    for (const std::string& name : m_places)
+        place += (place.empty() ? "" : ", ") + name;
+    throw CLogicExceptionImpl("%s", ("The patch cannot be saved: " + (place.empty() ? "the patch" : place) + ", " +
+                                     what + " holds the character " + CodePointName(found->code) + " at byte " +
+                                     std::to_string(found->offset) + ", which a patch file cannot hold.\n")
+                                        .c_str());
+}
 
 PatchWriter::PatchWriter(IKernelServices* services, const std::string& path, ICollection<IBlock>* selection)
     : m_services(services),
@@ -59,11 +104,13 @@ DOMElement* PatchWriter::Append(DOMNode* parent, const char* name)
 
 void PatchWriter::SetAttribute(DOMElement* element, const char* name, const std::string& value)
 {
+    CheckText(name, value);
     element->setAttribute(m_names(name), FromUtf8(value).c_str());
 }
 
 void PatchWriter::SetText(DOMElement* element, const std::string& text)
 {
+    CheckText(ToUtf8(element->getTagName()).c_str(), text);
     if (!text.empty())
         element->appendChild(m_document->createTextNode(FromUtf8(text).c_str()));
 }
@@ -103,6 +150,7 @@ void PatchWriter::WritePatch(DOMNode* parent, IPatch* patch, bool selected)
         IPatchPin* pin = pinList->GetAt(i);
         if (!Selected(pin))
             continue;
+        const Place place(*this, "patch pin \"" + Shown(pin->GetName() ? pin->GetName() : "") + "\"");
         DOMElement* pinElement = Append(pins, "PatchPin");
         SetAttribute(pinElement, "id", std::to_string(pin->GetInstanceID()));
         SetAttribute(pinElement, "name", pin->GetName() ? pin->GetName() : "");
@@ -145,8 +193,11 @@ void PatchWriter::WriteProperties(DOMNode* parent, IObject* object)
             const IProperty* property = set->GetAt(p);
             if (!property)
                 continue;
+            const std::string name = property->GetName() ? property->GetName() : "";
+            const Place place(*this, "property \"" + Shown(set->GetName() ? set->GetName() : "") + "/" + Shown(name) +
+                                         "\"");
             DOMElement* propertyElement = Append(setElement, "Property");
-            SetAttribute(propertyElement, "name", property->GetName() ? property->GetName() : "");
+            SetAttribute(propertyElement, "name", name);
             const std::int32_t length = property->GetValueAsText(nullptr, 0);
             if (length > 1) {
                 std::string text(static_cast<std::size_t>(length), '\0');
@@ -160,6 +211,8 @@ void PatchWriter::WriteProperties(DOMNode* parent, IObject* object)
 
 void PatchWriter::WriteBlock(DOMNode* parent, IPatch* patch, IBlock* block)
 {
+    const char* label = patch->GetBlockLabel(block);
+    const Place place(*this, "block \"" + Shown(label ? label : "") + "\"");
     DOMElement* element = Append(parent, "Block");
     WriteBlockAttributes(element, patch, block);
     WriteProperties(element, block);
@@ -167,8 +220,13 @@ void PatchWriter::WriteBlock(DOMNode* parent, IPatch* patch, IBlock* block)
     const std::string catalogID = CatalogOf(block->GetClass());
     if (IsSubpatchClass(catalogID, ClassIDOf(block->GetClass()))) {
         ISubpatchBlockOperations& subpatch = *MustCast<ISubpatchBlockOperations>(block);
-        if (subpatch.HasPatch())
+        if (subpatch.HasPatch()) {
+            if (m_nesting == kMaxSubpatchNesting)
+                throw NestingTooDeep(label ? label : "");
+            ++m_nesting;
             WritePatch(element, subpatch.GetPatch(), false);
+            --m_nesting;
+        }
         return;
     }
     WriteParameters(element, block);
@@ -234,6 +292,7 @@ void PatchWriter::WriteParameters(DOMNode* parent, IBlock* block)
     IPinSignatureCollection<IParameterPinSignature>* parameters = signature.GetParameters();
     for (std::int32_t i = 0; i < parameters->GetCount(); ++i) {
         IParameterPinSignature* parameter = parameters->GetAt(i);
+        const Place place(*this, "parameter \"" + Shown(parameter->GetID() ? parameter->GetID() : "") + "\"");
         DOMElement* element = Append(list, "Parameter");
         SetAttribute(element, "catalog", CatalogOf(parameter->GetDatatypeClass()));
         SetAttribute(element, "class-id", ClassIDOf(parameter->GetDatatypeClass()));
@@ -272,6 +331,7 @@ void PatchWriter::WriteInputs(DOMNode* parent, IBlock* block)
     IPinSignatureCollection<IInputPinSignature>* inputs = signature.GetInputs();
     for (std::int32_t i = 0; i < inputs->GetCount(); ++i) {
         IInputPinSignature* input = inputs->GetAt(i);
+        const Place place(*this, "input \"" + Shown(input->GetID() ? input->GetID() : "") + "\"");
         DOMElement* element = Append(list, "Input");
         SetAttribute(element, "id", input->GetID());
         if (withTexts) {
@@ -304,6 +364,7 @@ void PatchWriter::WriteOutputs(DOMNode* parent, IBlock* block)
     IPinSignatureCollection<IOutputPinSignature>* outputs = signature.GetOutputs();
     for (std::int32_t i = 0; i < outputs->GetCount(); ++i) {
         IOutputPinSignature* output = outputs->GetAt(i);
+        const Place place(*this, "output \"" + Shown(output->GetID() ? output->GetID() : "") + "\"");
         DOMElement* element = Append(list, "Output");
         SetAttribute(element, "catalog", CatalogOf(output->GetDatatypeClass()));
         SetAttribute(element, "class-id", ClassIDOf(output->GetDatatypeClass()));

@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "catalogs/patch_storage_qevx/xml_io.h"
 #include "qev/IKernelServices.h"
@@ -21,6 +22,21 @@ public:
     OwnedDocument Write(IPatch* patch);
 
 private:
+    // Names what is being written (a block, a pin, a property) for as long as
+    // it lives; a text that a document cannot hold is refused with the names.
+    class Place {
+    public:
+        Place(PatchWriter& writer, std::string name);
+        ~Place();
+        Place(const Place&) = delete;
+        Place& operator=(const Place&) = delete;
+
+    private:
+        PatchWriter& m_writer;
+    };
+
+    // Throws when the text holds a character that a document cannot hold.
+    void CheckText(const char* what, const std::string& text) const;
     DOMElement* Append(DOMNode* parent, const char* name);
     void SetAttribute(DOMElement* element, const char* name, const std::string& value);
     void SetText(DOMElement* element, const std::string& text);
@@ -46,6 +62,8 @@ private:
     DOMDocument* m_document = nullptr;
     XmlNames m_names;
     std::map<const IObjectClass*, std::string> m_catalogs;
+    std::vector<std::string> m_places;
+    int m_nesting = 0;  // subpatch levels around the patch being written
 };
 
 }  // namespace Qev::qevx

@@ -119,4 +119,12 @@ bool ParseInstanceID(const std::string& text, INST_ID& id)
     return error == std::errc() && last == end && !text.empty();
 }
 
+CLogicExceptionImpl NestingTooDeep(const std::string& label)
+{
+    return CLogicExceptionImpl("%s", ("The subpatch \"" + label + "\" nests deeper than " +
+                                      std::to_string(kMaxSubpatchNesting) +
+                                      " subpatch levels, more than a patch file may hold.\n")
+                                         .c_str());
+}
+
 }  // namespace Qev::qevx

@@ -68,6 +68,13 @@ std::string ClassIDOf(const IObjectClass* objectClass);
 bool IsClass(IKernelServices* services, const IObjectClass* objectClass, const char* catalogID,
              const char* classID);
 
+// How deep subpatches nest in a patch that is read or written: far beyond any
+// patch a person builds, and shallow enough that the recursion of the reader,
+// the writer and the engines of nested patches stays well inside a thread's stack.
+inline constexpr int kMaxSubpatchNesting = 256;
+// The error of a subpatch nested deeper.
+CLogicExceptionImpl NestingTooDeep(const std::string& label);
+
 // ("kernel", "subpatch") or ("kernel", "for_loop").
 bool IsSubpatchClass(const std::string& catalogID, const std::string& classID);
 
