@@ -68,6 +68,9 @@ struct WindowSpec {
     RectI rect;
     std::string title;
     bool titleBar = true;
+    // Whether the title bar offers a close box (the close request still
+    // reaches IWindowEvents::OnClose when the window system sends one).
+    bool closable = true;
     bool openGL = false;
     NativeParent parent = nullptr;
 };

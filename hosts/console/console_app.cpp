@@ -1,6 +1,7 @@
 #include "hosts/console/console_app.h"
 
 #include <atomic>
+#include <optional>
 #include <cstdlib>
 #include <ostream>
 
@@ -28,22 +29,36 @@ namespace {
 std::atomic<bool> g_running{false};
 std::atomic<bool> g_service{false};
 
-// Marks the time in which stop signals end the run instead of the process.
+// Marks the time in which stop signals end the run instead of the process:
+// from the moment the patches are loaded to the end of the run. While the
+// kernel starts and the patches load, a stop signal ends the process at once.
 class RunScope {
 public:
-    RunScope() { g_running = true; }
+    RunScope() = default;
     ~RunScope() { g_running = false; }
     RunScope(const RunScope&) = delete;
     RunScope& operator=(const RunScope&) = delete;
+
+    void Begin() { g_running = true; }
+};
+
+// The keys of the terminal, read from the moment the run begins. The
+// terminal's mode is changed only then, so no signal ends the process while
+// the mode is changed.
+class RunKeys final : public IKeySource {
+public:
+    void Open() { m_keys.emplace(STDIN_FILENO); }
+    std::optional<int> ReadPendingKey() override { return m_keys ? m_keys->ReadPendingKey() : std::nullopt; }
+
+private:
+    std::optional<TerminalKeys> m_keys;
 };
 
 void Run(IKernel& kernel, const ConsoleSettings& settings, std::ostream& out, const RunHooks& hooks = {})
 {
     if (!HasRun(settings))
         return;
-    // The terminal's mode is changed only inside the scope, so no signal ends
-    // the process while the mode is changed.
-    const RunScope scope;
+    RunScope scope;
     // The display windows live on the window backend's own thread; without a
     // display (or with --nowindow) the patches run without them.
     tqc::windows::CTQWindowBackendModule windows;
@@ -54,9 +69,15 @@ void Run(IKernel& kernel, const ConsoleSettings& settings, std::ostream& out, co
             out << e.what() << "; the patches run without display windows" << std::endl;
         }
     }
-    KernelRunTarget target(kernel, windows.Backend());
-    TerminalKeys keys(STDIN_FILENO);
-    RunPatches(target, settings, ProcessStopRequest(), keys, out, hooks);
+    KernelRunTarget target(kernel, windows.Backend(), settings.closableWindows);
+    RunKeys keys;
+    const RunHooks begin{[&] {
+        scope.Begin();
+        keys.Open();
+        if (hooks.ready)
+            hooks.ready();
+    }};
+    RunPatches(target, settings, ProcessStopRequest(), keys, out, begin);
 }
 
 // In the foreground, as the service manager starts it: ready once the patches

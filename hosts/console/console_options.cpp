@@ -1,8 +1,10 @@
 #include "hosts/console/console_options.h"
 
+#include <cmath>
 #include <ostream>
 
 #include "hosts/console/console_messages.h"
+#include "hosts/console/stop_request.h"
 
 namespace Qev::console {
 
@@ -21,6 +23,16 @@ constexpr const char* ENGLISH_LOCALE = "en_US.UTF-8";
 po::options_description Group(int caption)
 {
     return po::options_description(GetMessageText(caption), LINE_LENGTH, MIN_DESCRIPTION_LENGTH);
+}
+
+// A number of seconds: NaN is refused as the parser refuses a malformed value.
+po::typed_value<double>* Seconds(const char* option)
+{
+    return po::value<double>()->notifier([option](double seconds) {
+        if (std::isnan(seconds))
+            throw po::error(std::string("the argument ('nan') for option '--") + option +
+                            "' is not a number of seconds");
+    });
 }
 
 template <class T>
@@ -106,12 +118,12 @@ po::options_description BuildOptions()
 
     po::options_description repetition = Group(IDS_COMMANDLINE_REPETITION_OPTIONS);
     repetition.add_options()
-        ("max-execution-time", po::value<double>(), GetMessageText(IDS_COMMANDLINE_MAX_EXECUTION_TIME).c_str())
+        ("max-execution-time", Seconds("max-execution-time"), GetMessageText(IDS_COMMANDLINE_MAX_EXECUTION_TIME).c_str())
         ("num-repetitions", po::value<std::int32_t>(), GetMessageText(IDS_COMMANDLINE_NUM_REPETITIONS).c_str())
         ("last-infinite", GetMessageText(IDS_COMMANDLINE_LAST_REPETITION_INFINITE).c_str())
         ("disable-esc", GetMessageText(IDS_COMMANDLINE_DISABLE_ESC_KEY).c_str())
         ("disable-space", GetMessageText(IDS_COMMANDLINE_DISABLE_SPACE_KEY).c_str())
-        ("repetition-delay", po::value<double>(), GetMessageText(IDS_COMMANDLINE_DELAY_BETWEEN_REPETITIONS).c_str())
+        ("repetition-delay", Seconds("repetition-delay"), GetMessageText(IDS_COMMANDLINE_DELAY_BETWEEN_REPETITIONS).c_str())
         ("destroy-patches", GetMessageText(IDS_COMMANDLINE_DESTROY_PATCH_INSTANCES).c_str());
 
     po::options_description server = Group(IDS_COMMANDLINE_SERVERMODEOPTIONS);
@@ -162,6 +174,10 @@ ConsoleSettings SettingsFrom(const po::variables_map& values)
     settings.catalogPropertiesToLoad = ValueOr(values, "load-catalog-properties", settings.catalogPropertiesToLoad);
     settings.catalogPropertiesToSave = ValueOr(values, "save-catalog-properties", settings.catalogPropertiesToSave);
     settings.runTime = ValueOr(values, "max-execution-time", settings.runTime);
+    // A run time past what the clock counts (infinity included) is no limit,
+    // as 0 is; the repetition then also ends with SPACE.
+    if (settings.runTime > LONGEST_WAIT_SECONDS)
+        settings.runTime = 0.0;
     settings.repetitions = ValueOr(values, "num-repetitions", settings.repetitions);
     settings.lastRepetitionUnlimited = on("last-infinite");
     settings.escDisabled = on("disable-esc");

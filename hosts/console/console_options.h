@@ -24,12 +24,12 @@ struct ConsoleSettings {
     std::string kernelPropertiesToSave;
     std::string catalogPropertiesToLoad;
     std::string catalogPropertiesToSave;
-    double runTime = 0.0;  // seconds; 0: no limit
+    double runTime = 0.0;  // seconds; 0 (or less): no limit, also for what was longer than the clock counts
     std::int32_t repetitions = 1;
     bool lastRepetitionUnlimited = false;
     bool escDisabled = false;
     bool spaceHintDisabled = false;
-    double repetitionDelay = 0.0;  // seconds
+    double repetitionDelay = 0.0;  // seconds; 0 or less: none; longer than the clock counts: until a stop request
     bool reloadPatches = false;
     bool serverMode = false;
     std::int32_t serverPort = -1;

@@ -5,6 +5,10 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <boost/filesystem/operations.hpp>
 #include <gmock/gmock.h>
@@ -29,14 +33,16 @@ using tqc::testing::TestProcess;
 // One run of the program, its output going to files of a test folder.
 class ConsoleProcess {
 public:
-    explicit ConsoleProcess(std::vector<std::string> arguments, const std::string& program = QEV_CONSOLE)
-        : m_process(WithProgram(std::move(arguments), program), m_folder / "out", m_folder / "err")
+    explicit ConsoleProcess(std::vector<std::string> arguments, const std::string& program = QEV_CONSOLE,
+                            const std::vector<std::string>& environment = {})
+        : m_process(WithProgram(std::move(arguments), program), m_folder / "out", m_folder / "err", environment)
     {
         EXPECT_TRUE(m_process.Started()) << program;
     }
 
     // The exit status as the shell sees it.
     int Wait() { return m_process.Wait(); }
+    bool HasEnded() { return m_process.HasEnded(); }
     void Signal(int signal) const { m_process.Signal(signal); }
     std::string Out() const { return m_process.Out(); }
     std::string Err() const { return m_process.Err(); }
@@ -167,8 +173,9 @@ TEST(ConsoleProcess, FailuresAndTheirExitCodes)
         int code;
         std::string errStart;
     };
+    const TestFolder folder;
     const Case cases[] = {
-        {{"/no/such/patch.qevx", "--nowindow"}, 254, "Error: "},
+        {{folder / "no/such/patch.qevx", "--nowindow"}, 254, "Error: "},
         {{std::string(QEV_CONSOLE_TEST_DATA) + "/broken.qevx", "--nowindow"}, 254, "Error: "},
         {{"--bogus"}, 254, "error: unrecognised option '--bogus'\n"},
         {{"--install", "--uninstall"}, 255, "The options --install and --uninstall cannot be used together.\n"},
@@ -178,6 +185,119 @@ TEST(ConsoleProcess, FailuresAndTheirExitCodes)
         EXPECT_EQ(run.Wait(), c.code) << testing::PrintToString(c.arguments) << run.Err();
         EXPECT_THAT(run.Err(), StartsWith(c.errStart)) << testing::PrintToString(c.arguments);
     }
+}
+
+// Subpatches nested the given number of times around one generator.
+std::string NestedPatch(int levels)
+{
+    std::string document = "<MainPatch version=\"6\"><Patch><Blocks>";
+    for (int level = 0; level < levels; ++level)
+        document += "<Block id=\"1\" catalog=\"kernel\" class-id=\"subpatch\" label=\"s\"><Patch><Blocks>";
+    document += "<Block id=\"1\" catalog=\"kernel\" class-id=\"double_generator\" label=\"g\"/>";
+    for (int level = 0; level < levels; ++level)
+        document += "</Blocks></Patch></Block>";
+    return document + "</Blocks></Patch></MainPatch>";
+}
+
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+TEST(ConsoleProcess, APatchThatCannotBeLoadedIsNamedWithWhatIsWrong)
+{
+    if (!PatchStorageRegistered())
+        GTEST_SKIP() << kNoPatchStorage;
+    TestFolder folder;
+    WriteText(folder / "empty.qevx", "");
+    WriteText(folder / "truncated.qevx", ReadAll(kPatch).substr(0, 300));
+    WriteText(folder / "other.qevx", "<Settings version=\"6\"/>");
+    WriteText(folder / "deep.qevx", NestedPatch(30000));
+    fs::create_directories(folder / "folder.qevx");
+    ASSERT_EQ(::mkfifo((folder / "fifo.qevx").c_str(), 0600), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {folder / "missing.qevx", "The specified patch file doesn't exist"},
+        {folder / "empty.qevx", "The patch file has syntax errors"},
+        {folder / "truncated.qevx", "The patch file has syntax errors"},
+        {folder / "other.qevx", "Unknown patch version."},
+        {folder / "folder.qevx", "The specified patch file is not a regular file"},
+        {folder / "fifo.qevx", "The specified patch file is not a regular file"},
+        {"/dev/zero", "The specified patch file is not a regular file"},
+        {folder / "deep.qevx",
+         "The subpatch \"s\" nests deeper than 256 subpatch levels, more than a patch file may hold."},
+    };
+    for (const auto& [path, what] : cases) {
+        ConsoleProcess run({path, "--nowindow"});
+        EXPECT_EQ(run.Wait(), 254) << path;
+        EXPECT_EQ(run.Err(), "Error: Cannot load the patch \"" + path + "\": " + what + "\n") << path;
+    }
+}
+
+TEST(ConsoleProcess, RunTimesAndDelaysBeyondTheClockMeanNoLimitAndNaNIsRefused)
+{
+    if (!PatchStorageRegistered())
+        GTEST_SKIP() << kNoPatchStorage;
+    for (const char* option : {"--max-execution-time", "--repetition-delay"}) {
+        ConsoleProcess refused({kPatch, "--nowindow", option, "nan"});
+        EXPECT_EQ(refused.Wait(), 254);
+        EXPECT_EQ(refused.Err(), std::string("error: the argument ('nan') for option '") + option +
+                                     "' is not a number of seconds\n");
+    }
+    const std::vector<std::vector<std::string>> unlimited = {
+        {"--max-execution-time", "inf"},
+        {"--max-execution-time", "1e300"},
+        {"--num-repetitions", "2", "--max-execution-time", "0.05", "--repetition-delay", "inf"},
+        {"--num-repetitions", "2", "--max-execution-time", "0.05", "--repetition-delay", "1e300"},
+    };
+    for (const std::vector<std::string>& options : unlimited) {
+        std::vector<std::string> arguments = {kPatch, "--nowindow"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        ConsoleProcess run(arguments);
+        ASSERT_TRUE(run.WaitForOutput("initialized\n")) << run.Err();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_FALSE(run.HasEnded()) << testing::PrintToString(options) << run.Out();
+        // The hints of a second repetition come before its delay; its patch is not initialised.
+        const std::string out = run.Out();
+        EXPECT_EQ(out.find("initialized\n"), out.rfind("initialized\n")) << out;
+        run.Signal(SIGINT);
+        EXPECT_EQ(run.Wait(), 0) << run.Err();
+    }
+}
+
+TEST(ConsoleProcess, AStopSignalEndsTheProgramWhileAPatchLoads)
+{
+    if (!PatchStorageRegistered())
+        GTEST_SKIP() << kNoPatchStorage;
+    // Thousands of blocks take seconds to load.
+    const std::string patch = ReadAll(kPatch);
+    const std::size_t start = patch.find("<Block "), end = patch.find("</Block>") + 8;
+    std::string blocks;
+    for (int i = 0; i < 20000; ++i)
+        blocks += patch.substr(start, end - start);
+    TestFolder folder;
+    WriteText(folder / "large.qevx", patch.substr(0, start) + blocks + patch.substr(end));
+    ConsoleProcess run({folder / "large.qevx", "--nowindow"});
+    ASSERT_TRUE(run.WaitForOutput("\n"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto signalled = std::chrono::steady_clock::now();
+    run.Signal(SIGINT);
+    EXPECT_EQ(run.Wait(), 128 + SIGINT) << run.Out() << run.Err();
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(2));
+    EXPECT_THAT(run.Out(), Not(HasSubstr("loaded; assigned identifier")));
+}
+
+TEST(ConsoleProcess, ADisplayThatCannotBeReachedRunsThePatchesWithoutWindows)
+{
+    if (!PatchStorageRegistered())
+        GTEST_SKIP() << kNoPatchStorage;
+    if (!fs::exists(fs::path(QEV_CONSOLE).parent_path() / "QevWindowQt.so"))
+        GTEST_SKIP() << "the Qt window backend is not built";
+    // A display number far beyond any server's, and no socket of that name.
+    const std::string display = ":" + std::to_string(60000 + ::getpid() % 5000);
+    ASSERT_FALSE(fs::exists("/tmp/.X11-unix/X" + display.substr(1)));
+    ConsoleProcess run({kPatch, "--max-execution-time", "0.1"}, QEV_CONSOLE,
+                       {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "WAYLAND_DISPLAY="});
+    EXPECT_EQ(run.Wait(), 0) << run.Err();
+    EXPECT_THAT(run.Out(), HasSubstr("cannot connect to the X display \"" + display +
+                                     "\"; the patches run without display windows\n"));
+    EXPECT_THAT(run.Out(), testing::ContainsRegex("Patch [0-9]+ initialized\n"));
 }
 
 TEST(ConsoleProcess, WithoutItsMessageCatalogTheProgramStops)

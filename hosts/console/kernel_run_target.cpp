@@ -1,8 +1,12 @@
 #include "hosts/console/kernel_run_target.h"
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
+#include "hosts/console/kernel_failure.h"
 #include "kernel/core/display/block_display_manager.h"
 #include "qev/IEngine.h"
 #include "qev/IPatch.h"
@@ -12,11 +16,13 @@ namespace Qev::console {
 namespace {
 
 constexpr const char* KERNEL_PROPERTY_SET = "kernel";
+// The end of the patch object's error when no storage recognises a file.
+constexpr std::string_view NO_STORAGE_FOUND = "no suitable patchstorage found";
 
 class KernelRunEngine final : public IRunEngine {
 public:
-    KernelRunEngine(IEngine* engine, IPatch* patch, tqc::windows::IWindowBackend* windows)
-        : m_engine(engine), m_patch(patch), m_windows(windows)
+    KernelRunEngine(IEngine* engine, IPatch* patch, tqc::windows::IWindowBackend* windows, bool closable)
+        : m_engine(engine), m_patch(patch), m_windows(windows), m_closable(closable)
     {
         if (!m_engine)
             throw std::runtime_error("The kernel made no engine");
@@ -24,14 +30,16 @@ public:
     ~KernelRunEngine() override { HideDisplays(); }
 
     bool Initialize() override { return m_engine->Initialize(m_patch, nullptr, RUN_LEVEL_PRODUCTION, 0); }
-    bool Check() override { return m_engine->Check(); }
-    // The display windows open between the initialised patch and its start,
-    // and close after it stopped, before the engine lets its blocks go.
-    bool Start() override
+    // The display windows open once the patch passed its check, and close
+    // after it stopped, before the engine lets its blocks go.
+    bool Check() override
     {
+        if (!m_engine->Check())
+            return false;
         ShowDisplays();
-        return m_engine->Start();
+        return true;
     }
+    bool Start() override { return m_engine->Start(); }
     void Stop() override
     {
         m_engine->Stop();
@@ -49,7 +57,7 @@ private:
         if (!m_windows || m_displays)
             return;
         m_displays.emplace();
-        m_displays->Init(m_patch, m_engine.get(), m_windows);
+        m_displays->Init(m_patch, m_engine.get(), m_windows, nullptr, m_closable);
     }
     void HideDisplays()
     {
@@ -62,13 +70,14 @@ private:
     counted_ref<IEngine> m_engine;
     IPatch* m_patch;  // held by the run entry for longer than its engines
     tqc::windows::IWindowBackend* m_windows;
+    bool m_closable;
     std::optional<block_display_manager> m_displays;
 };
 
 class KernelRunPatch final : public IRunPatch {
 public:
-    KernelRunPatch(IKernel& kernel, IPatch* patch, tqc::windows::IWindowBackend* windows)
-        : m_kernel(kernel), m_patch(patch), m_windows(windows)
+    KernelRunPatch(IKernel& kernel, IPatch* patch, tqc::windows::IWindowBackend* windows, bool closable)
+        : m_kernel(kernel), m_patch(patch), m_windows(windows), m_closable(closable)
     {
         if (!m_patch)
             throw std::runtime_error("The kernel made no patch");
@@ -77,14 +86,18 @@ public:
     std::uint64_t InstanceId() const override { return m_patch->GetInstanceID(); }
     std::unique_ptr<IRunEngine> CreateEngine() override
     {
-        return std::make_unique<KernelRunEngine>(m_kernel.CreateEngine(), m_patch.get(), m_windows);
+        return std::make_unique<KernelRunEngine>(m_kernel.CreateEngine(), m_patch.get(), m_windows, m_closable);
     }
-    void Load(const std::string& path) { m_patch->LoadPatch(path.c_str(), nullptr, nullptr); }
+    void Load(const std::string& path, const char* catalogID = nullptr, const char* classID = nullptr)
+    {
+        m_patch->LoadPatch(path.c_str(), catalogID, classID);
+    }
 
 private:
     IKernel& m_kernel;
     counted_ref<IPatch> m_patch;
     tqc::windows::IWindowBackend* m_windows;
+    bool m_closable;
 };
 
 }  // namespace
@@ -119,10 +132,44 @@ void KernelRunTarget::Initialize()
 
 void KernelRunTarget::Deinitialize() { m_kernel.Deinitialize(); }
 
+std::string KernelRunTarget::KernelProperty(const char* name)
+{
+    char text[256] = {};
+    Properties().GetPropertyString(KERNEL_PROPERTY_SET, name, text, sizeof text);
+    return text;
+}
+
 std::unique_ptr<IRunPatch> KernelRunTarget::LoadPatch(const std::string& path)
 {
-    auto patch = std::make_unique<KernelRunPatch>(m_kernel, m_kernel.CreatePatch(), m_windows);
-    patch->Load(path);
+    const auto failure = [&path](std::string_view what) {
+        while (!what.empty() && what.back() == '\n')
+            what.remove_suffix(1);
+        return KernelFailure("Cannot load the patch \"" + path + "\": " + std::string(what));
+    };
+    // Only a regular file is handed to the storages: a FIFO or a device could
+    // block whoever opens it, and a folder is no patch.
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        throw failure("The specified patch file doesn't exist");
+    if (!S_ISREG(status.st_mode))
+        throw failure("The specified patch file is not a regular file");
+
+    auto patch = std::make_unique<KernelRunPatch>(m_kernel, m_kernel.CreatePatch(), m_windows, m_closableWindows);
+    try {
+        patch->Load(path);
+    } catch (const IException& error) {
+        const std::string_view description = error.GetDescription() ? error.GetDescription() : "";
+        if (description.find(NO_STORAGE_FOUND) == std::string_view::npos)
+            throw failure(description);
+        // No storage took the file: the default one says what is wrong with it.
+        const std::string catalogID = KernelProperty("default_patch_storage_catalog_id");
+        const std::string classID = KernelProperty("default_patch_storage_class_id");
+        try {
+            patch->Load(path, catalogID.c_str(), classID.c_str());
+        } catch (const IException& refusal) {
+            throw failure(refusal.GetDescription() ? refusal.GetDescription() : "");
+        }
+    }
     return patch;
 }
 

@@ -10,9 +10,11 @@ namespace Qev::console {
 class KernelRunTarget final : public IRunKernel {
 public:
     // With a window backend, the display blocks of every running patch show
-    // their windows; without one, patches run without windows.
-    explicit KernelRunTarget(IKernel& kernel, tqc::windows::IWindowBackend* windows = nullptr)
-        : m_kernel(kernel), m_windows(windows)
+    // their windows (closable ones with --enable-close-window); without one,
+    // patches run without windows.
+    explicit KernelRunTarget(IKernel& kernel, tqc::windows::IWindowBackend* windows = nullptr,
+                             bool closableWindows = false)
+        : m_kernel(kernel), m_windows(windows), m_closableWindows(closableWindows)
     {
     }
 
@@ -22,14 +24,18 @@ public:
     // No window, both kinds of catalog list.
     void Initialize() override;
     void Deinitialize() override;
-    // Through the patch object, with the kernel's default patch storage.
+    // Through the patch object, with the kernel's default patch storage. Only
+    // a regular file is loaded; every failure names the file, and a file that
+    // no storage recognises gets the default storage's own error.
     std::unique_ptr<IRunPatch> LoadPatch(const std::string& path) override;
 
 private:
     IPropertyContainer& Properties();
+    std::string KernelProperty(const char* name);
 
     IKernel& m_kernel;
     tqc::windows::IWindowBackend* m_windows;
+    bool m_closableWindows;
 };
 
 }  // namespace Qev::console

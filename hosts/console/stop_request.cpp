@@ -23,7 +23,7 @@ bool StopRequest::WaitFor(double seconds)
 {
     std::unique_lock lock(m_mutex);
     const auto requested = [this] { return m_requested; };
-    if (seconds <= 0.0) {
+    if (seconds <= 0.0 || !(seconds <= LONGEST_WAIT_SECONDS)) {
         m_condition.wait(lock, requested);
         return true;
     }

@@ -6,13 +6,17 @@
 
 namespace Qev::console {
 
+// Waits longer than this (a century, in seconds) wait without limit: the
+// clock could not count to their end.
+inline constexpr double LONGEST_WAIT_SECONDS = 100.0 * 365.25 * 24 * 3600;
+
 class StopRequest {
 public:
     void Request();
     bool IsRequested() const;
     // True as soon as a stop is requested (at once when it already is);
     // false when a positive number of seconds passes without one. With 0
-    // or less it waits without limit.
+    // or less, more than LONGEST_WAIT_SECONDS or NaN it waits without limit.
     bool WaitFor(double seconds);
 
 private:

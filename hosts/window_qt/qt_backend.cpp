@@ -19,6 +19,7 @@
 #include "common/base/export.h"
 #include "common/windows/message_pump.h"
 #include "hosts/window_qt/qt_window.h"
+#include "hosts/window_qt/x_display_probe.h"
 
 namespace tqc::windows::qt {
 
@@ -34,6 +35,8 @@ bool DisplayAvailable(std::string& error)
     if (name.rfind("offscreen", 0) == 0 || name.rfind("minimal", 0) == 0) return true;
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool onX11 = name.rfind("xcb", 0) == 0 || (name.empty() && !(wayland && *wayland));
+    if (onX11 && x11 && *x11) return qt::XDisplayReachable(x11, error);
     if ((x11 && *x11) || (wayland && *wayland)) return true;
     error = "no display (DISPLAY is not set; QT_QPA_PLATFORM=offscreen runs without one)";
     return false;

@@ -275,6 +275,9 @@ CQtNativeWindow::CQtNativeWindow(const WindowSpec& spec, IWindowEvents& events) 
     Qt::WindowFlags flags = parent ? Qt::Widget : Qt::Window;
     if (spec.kind == WindowKind::FullScreen) flags |= Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
     if (spec.kind == WindowKind::Floating && !spec.titleBar) flags |= Qt::FramelessWindowHint;
+    // A title bar of our own choice of buttons: all but the close box.
+    if (spec.kind == WindowKind::Floating && !spec.closable)
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint;
     m_top = std::make_unique<CTopWidget>(events, parent, flags);
     m_top->setWindowTitle(QString::fromStdString(spec.title));
 

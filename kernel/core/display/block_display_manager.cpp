@@ -10,7 +10,8 @@ namespace Qev {
 block_display_manager::~block_display_manager() = default;
 
 void block_display_manager::Init(IPatch* patch, const std::vector<IBlock*>* excluded,
-                                 tqc::windows::IWindowBackend* backend, tqc::windows::NativeParent parent)
+                                 tqc::windows::IWindowBackend* backend, tqc::windows::NativeParent parent,
+                                 bool closable)
 {
     if (!patch || !excluded || !backend)
         throw CLogicExceptionImpl("block_display_manager::Init -- no patch, engine or window backend\n");
@@ -20,6 +21,7 @@ void block_display_manager::Init(IPatch* patch, const std::vector<IBlock*>* excl
     m_parent = parent;
     m_dockingAllowed = false;
     m_floatingAllowed = true;
+    m_closable = closable;
 
     backend->Invoke([&] {
         IObjectCollection<IBlock>* blocks = patch->GetBlocks();
@@ -38,13 +40,13 @@ void block_display_manager::Init(IPatch* patch, const std::vector<IBlock*>* excl
 }
 
 void block_display_manager::Init(IPatch* patch, IEngine* engine, tqc::windows::IWindowBackend* backend,
-                                 tqc::windows::NativeParent parent)
+                                 tqc::windows::NativeParent parent, bool closable)
 {
     if (!engine) throw CLogicExceptionImpl("block_display_manager::Init -- no patch, engine or window backend\n");
     std::vector<IBlock*> excluded;
     if (IObjectCollection<IBlock>* left = engine->GetBlocks())
         for (std::int32_t i = 0; i < left->GetCount(); ++i) excluded.push_back(left->GetAt(i));
-    Init(patch, &excluded, backend, parent);
+    Init(patch, &excluded, backend, parent, closable);
 }
 
 void block_display_manager::Done()
@@ -61,6 +63,7 @@ void block_display_manager::Done()
     m_parent = nullptr;
     m_dockingAllowed = false;
     m_floatingAllowed = false;
+    m_closable = false;
     m_backend = nullptr;
 }
 

@@ -26,12 +26,13 @@ public:
     // layout and that is not among the blocks the engine excluded from the run.
     // The windows are made on the backend's user-interface thread, whatever
     // thread calls. A null patch, excluded list or backend throws the logic
-    // exception.
+    // exception. Closable windows offer a close box, and closing one toggles
+    // its docking; the others ignore a close request.
     void Init(IPatch* patch, const std::vector<IBlock*>* excluded, tqc::windows::IWindowBackend* backend,
-              tqc::windows::NativeParent parent = nullptr);
+              tqc::windows::NativeParent parent = nullptr, bool closable = false);
     // The same, with the blocks that the patch's engine left out of the run.
     void Init(IPatch* patch, IEngine* engine, tqc::windows::IWindowBackend* backend,
-              tqc::windows::NativeParent parent = nullptr);
+              tqc::windows::NativeParent parent = nullptr, bool closable = false);
     // Destroys every window (in creation order) and forgets the patch.
     void Done();
 
@@ -43,6 +44,7 @@ public:
     tqc::windows::NativeParent GetParentWindow() const { return m_parent; }
     bool IsDockingAllowed() const { return m_dockingAllowed; }
     bool IsFloatingAllowed() const { return m_floatingAllowed; }
+    bool IsClosable() const { return m_closable; }
     IPatch* GetPatch() const { return m_patch.get(); }
     IKernelServices* GetKernelServices() const { return m_services.get(); }
     // The kernel's event dispatcher, or null when the services have none.
@@ -55,6 +57,7 @@ private:
     tqc::windows::NativeParent m_parent = nullptr;
     bool m_dockingAllowed = false;
     bool m_floatingAllowed = false;
+    bool m_closable = false;
     std::vector<std::shared_ptr<block_display_window>> m_windows;
     std::map<INST_ID, std::shared_ptr<block_display_window>> m_byBlock;
 };

@@ -193,6 +193,7 @@ void block_display_window::Recreate()
     spec.rect = spec.kind == WindowKind::Docked ? m_dockedRect : m_floatingRect;
     spec.title = m_title;
     spec.titleBar = m_titleVisible;
+    spec.closable = m_manager.IsClosable();
     spec.openGL = m_openGL != nullptr;
     spec.parent = m_manager.GetParentWindow();
     auto handle = std::make_unique<NativeHandle>();
@@ -205,6 +206,7 @@ void block_display_window::Recreate()
 
     PlaceByMode(LayoutReason::Created);
     m_clientSize = m_native->window->ClientSize();
+    m_userWindowRect = m_native->window->WindowRect();
     m_display->OnOwnerDrawnAreaSize(m_clientSize.width, m_clientSize.height);
     SetUpDrawing();
     m_monitorRect = m_manager.GetBackend()->Monitors().at(
@@ -451,14 +453,21 @@ void block_display_window::OnMovedOrSized(const RectI& window, SizeI client)
 
     const bool resized = client != m_clientSize;
     m_clientSize = client;
-    if (!m_placing) {
+    if (m_placing) {
+        m_userWindowRect = window;
+    } else {
         if (IsDocked()) {
             m_dockedRect = window;
         } else if (!IsFullScreen()) {
             m_floatingRect = window;
             WriteRect();
         }
-        if (resized) LayOut(LayoutReason::UserMovedOrSized);
+        // Scroll bars that come or go change the client area inside the same
+        // window: that is no resize of the user's.
+        if (resized && window != m_userWindowRect) {
+            m_userWindowRect = window;
+            LayOut(LayoutReason::UserMovedOrSized);
+        }
     }
     if (resized) m_display->OnOwnerDrawnAreaSize(client.width, client.height);
 }
@@ -489,6 +498,7 @@ bool block_display_window::OnKeyDown(int key)
 
 void block_display_window::OnClose()
 {
+    if (!m_manager.IsClosable()) return;
     if (m_fullScreen)
         LeaveFullScreen();
     else
@@ -670,9 +680,12 @@ void block_display_window::ReadParameters()
     ReadInto<IBool>(Parameter(P_FULL_SCREEN), m_fullScreen);
     ReadInto<IInt>(Parameter(P_MONITOR), m_monitorIndex);
     ReadInto<IDouble>(Parameter(P_ZOOM), m_zoom);
+    m_zoom = ClampZoom(m_zoom);
     ReadInto<IBool>(Parameter(P_KEEP_ASPECT), m_keepAspectRatio);
     ReadInto<IDouble>(Parameter(P_HSCROLL), m_horizontalScrollPos);
     ReadInto<IDouble>(Parameter(P_VSCROLL), m_verticalScrollPos);
+    m_horizontalScrollPos = ClampScrollPosition(m_horizontalScrollPos);
+    m_verticalScrollPos = ClampScrollPosition(m_verticalScrollPos);
     ReadInto<IBool>(Parameter(P_TITLE_VISIBLE), m_titleVisible);
     ReadRefreshSettings(true);
     ReadInto<IInt>(Parameter(P_FIT_MODE), m_fitMode);
@@ -745,9 +758,15 @@ void block_display_window::HandleParameterValueChanged(const IObject*,
         field = next;
         return true;
     };
+    // The same for a double held to what the window can show.
+    const auto storeHeld = [v](double& field, double (*hold)(double)) {
+        const double next = hold(GuardedCast<IDouble>(v)->GetValue());
+        if (next == field) return false;
+        field = next;
+        return true;
+    };
     const auto asInt = [v] { return GuardedCast<IInt>(v); };
     const auto asBool = [v] { return GuardedCast<IBool>(v); };
-    const auto asDouble = [v] { return GuardedCast<IDouble>(v); };
 
     if (id == P_TITLE) {
         const char* text = GuardedCast<IString>(v)->GetValue();
@@ -774,13 +793,15 @@ void block_display_window::HandleParameterValueChanged(const IObject*,
     } else if (id == P_MONITOR) {
         if (store(m_monitorIndex, asInt()) && m_fullScreen) Recreate();
     } else if (id == P_ZOOM) {
-        if (store(m_zoom, asDouble())) LayOut(LayoutReason::ZoomOrDocument);
+        if (storeHeld(m_zoom, &ClampZoom)) LayOut(LayoutReason::ZoomOrDocument);
     } else if (id == P_KEEP_ASPECT) {
         if (store(m_keepAspectRatio, asBool())) LayOut(LayoutReason::AspectChanged);
     } else if (id == P_HSCROLL) {
-        if (store(m_horizontalScrollPos, asDouble())) ApplyScrollPosition(ScrollAxis::Horizontal);
+        if (storeHeld(m_horizontalScrollPos, &ClampScrollPosition))
+            ApplyScrollPosition(ScrollAxis::Horizontal);
     } else if (id == P_VSCROLL) {
-        if (store(m_verticalScrollPos, asDouble())) ApplyScrollPosition(ScrollAxis::Vertical);
+        if (storeHeld(m_verticalScrollPos, &ClampScrollPosition))
+            ApplyScrollPosition(ScrollAxis::Vertical);
     } else if (id == P_TITLE_VISIBLE) {
         if (store(m_titleVisible, asBool())) ApplyTitleBar();
     } else if (id == P_REFRESH_MODE || id == P_MIN_INTERVAL || id == P_MAX_FREQUENCY) {

@@ -173,6 +173,7 @@ private:
     LayoutResult m_layout;
     bool m_barShown[2] = {false, false};
     tqc::windows::SizeI m_clientSize;
+    RectI m_userWindowRect;  // the window rectangle the client area was last laid out for
     std::optional<RectI> m_monitorRect;
 };
 

@@ -72,6 +72,14 @@ protected:
         if (auto* d = dynamic_cast<IDouble*>(datatype.get())) d->SetValue(value);
         ASSERT_TRUE(patch->SetBlockParameterValue(block, id, datatype.get()));
     }
+    // The stored floating rectangle of the block's window.
+    void SetWindowRect(IBlock* block, int x, int y, int width, int height)
+    {
+        SetParameter(block, "kernel::window_rect_x", "int", x);
+        SetParameter(block, "kernel::window_rect_y", "int", y);
+        SetParameter(block, "kernel::window_rect_width", "int", width);
+        SetParameter(block, "kernel::window_rect_height", "int", height);
+    }
     IDatatype* Parameter(FakeBlock* block, const char* id) { return block->Signature().GetParameter(id)->GetDatatype(); }
     int IntParameter(FakeBlock* block, const char* id) { return dynamic_cast<IInt*>(Parameter(block, id))->GetValue(); }
     bool BoolParameter(FakeBlock* block, const char* id)
@@ -83,7 +91,7 @@ protected:
         return dynamic_cast<IDouble*>(Parameter(block, id))->GetValue();
     }
 
-    void Start() { manager.Init(patch.get(), &excluded, backend); }
+    void Start(bool closable = false) { manager.Init(patch.get(), &excluded, backend, nullptr, closable); }
     std::shared_ptr<block_display_window> Window(IBlock* block) { return manager.GetWindow(block->GetInstanceID()); }
     // Runs on the user-interface thread.
     template <class F>
@@ -92,6 +100,15 @@ protected:
         decltype(f()) result{};
         backend->Invoke([&] { result = f(); });
         return result;
+    }
+    // Asks every top-level window to close, as the window system would.
+    void CloseWindows()
+    {
+        OnUi([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible() && !top->inherits("QMenu")) top->close();
+            return true;
+        });
     }
     // Checks on the user-interface thread until the condition holds (20 s at most).
     template <class Predicate>
@@ -186,10 +203,7 @@ TEST_F(DisplayWindowTest, AWindowWithNoStoredRectangleGetsTheDocumentSizeAndShow
 TEST_F(DisplayWindowTest, ResizingFitsTheDocumentAndWritesTheMeanZoom)
 {
     TestDisplayBlock* block = Add("display", 160, 120);
-    SetParameter(block, "kernel::window_rect_x", "int", 20);
-    SetParameter(block, "kernel::window_rect_y", "int", 20);
-    SetParameter(block, "kernel::window_rect_width", "int", 160);
-    SetParameter(block, "kernel::window_rect_height", "int", 120);
+    SetWindowRect(block, 20, 20, 160, 120);
     Start();
     ASSERT_TRUE(Eventually([&] { return ClientSize(block) == ClientOf(block, 160, 120); }));
 
@@ -220,10 +234,7 @@ TEST_F(DisplayWindowTest, ResizingFitsTheDocumentAndWritesTheMeanZoom)
 TEST_F(DisplayWindowTest, FullScreenAndBackWithEscape)
 {
     TestDisplayBlock* block = Add("display", 160, 120);
-    SetParameter(block, "kernel::window_rect_x", "int", 30);
-    SetParameter(block, "kernel::window_rect_y", "int", 30);
-    SetParameter(block, "kernel::window_rect_width", "int", 160);
-    SetParameter(block, "kernel::window_rect_height", "int", 120);
+    SetWindowRect(block, 30, 30, 160, 120);
     SetParameter(block, "kernel::window_full_screen_monitor_index", "int", -1);
     Start();
     const auto monitor = Monitor().full;
@@ -279,10 +290,7 @@ TEST_F(DisplayWindowTest, ZoomFromTheMenuWithoutFitDoublesTheScale)
 {
     TestDisplayBlock* block = Add("display", 160, 120);
     SetParameter(block, "kernel::fit_mode", "int", FIT_NONE);
-    SetParameter(block, "kernel::window_rect_x", "int", 20);
-    SetParameter(block, "kernel::window_rect_y", "int", 20);
-    SetParameter(block, "kernel::window_rect_width", "int", 160);
-    SetParameter(block, "kernel::window_rect_height", "int", 120);
+    SetWindowRect(block, 20, 20, 160, 120);
     Start();
     ASSERT_TRUE(Eventually([&] { return !block->sources.empty(); }));
     const LayoutResult layout = OnUi([&] {
@@ -295,6 +303,27 @@ TEST_F(DisplayWindowTest, ZoomFromTheMenuWithoutFitDoublesTheScale)
     // The window still shows the top-left quarter of the document.
     ASSERT_TRUE(Eventually([&] { return block->sources.size() > 1; }));
     EXPECT_TRUE(Eventually([&] { return block->sources.back().width < 160; }));
+}
+
+TEST_F(DisplayWindowTest, AZoomFromTheMenuStaysWithTheDefaultFitMode)
+{
+    TestDisplayBlock* block = Add("display", 160, 120);
+    SetWindowRect(block, 20, 20, 160, 120);
+    Start();
+    ASSERT_TRUE(Eventually([&] { return !block->sources.empty(); }));
+    ASSERT_EQ(IntParameter(block, "kernel::fit_mode"), FIT_DOCUMENT_TO_WINDOW);
+    // The scroll bars that the zoom brings shrink the client area; that is no
+    // resize of the user's, which would fit the document to the window again.
+    const LayoutResult layout = OnUi([&] {
+        Window(block)->RunCommand(DISPLAY_COMMAND_ZOOM_FIRST + 5);  // "200%"
+        return Window(block)->Layout();
+    });
+    EXPECT_DOUBLE_EQ(layout.scaleX, 2.0);
+    EXPECT_TRUE(layout.horizontal.scrollBar);
+    EXPECT_TRUE(layout.vertical.scrollBar);
+    EXPECT_EQ(DoubleParameter(block, "kernel::window_zoom"), 2.0);
+    EXPECT_EQ(IntParameter(block, "kernel::fit_mode"), FIT_DOCUMENT_TO_WINDOW);
+    EXPECT_EQ(OnUi([&] { return Window(block)->Zoom(); }), 2.0);
 }
 
 TEST_F(DisplayWindowTest, AChangeTheWindowWroteComesBackOnceAndIsIgnored)
@@ -324,10 +353,7 @@ TEST_F(DisplayWindowTest, FittingTheWindowToTheDocumentGrowsItWithTheZoom)
 {
     TestDisplayBlock* block = Add("display", 160, 120);
     SetParameter(block, "kernel::fit_mode", "int", FIT_WINDOW_TO_DOCUMENT);
-    SetParameter(block, "kernel::window_rect_x", "int", 10);
-    SetParameter(block, "kernel::window_rect_y", "int", 10);
-    SetParameter(block, "kernel::window_rect_width", "int", 100);
-    SetParameter(block, "kernel::window_rect_height", "int", 100);
+    SetWindowRect(block, 10, 10, 100, 100);
     Start();
     // The window took the document's size at once.
     EXPECT_TRUE(Eventually([&] { return ClientSize(block) == SizeI{160, 120}; }));
@@ -354,10 +380,7 @@ TEST_F(DisplayWindowTest, ScrollingMovesThePartOfTheDocumentShown)
     TestDisplayBlock* block = Add("display", 160, 120);
     SetParameter(block, "kernel::fit_mode", "int", FIT_NONE);
     SetParameter(block, "kernel::window_zoom", "double", 2.0);
-    SetParameter(block, "kernel::window_rect_x", "int", 10);
-    SetParameter(block, "kernel::window_rect_y", "int", 10);
-    SetParameter(block, "kernel::window_rect_width", "int", 200);
-    SetParameter(block, "kernel::window_rect_height", "int", 200);
+    SetWindowRect(block, 10, 10, 200, 200);
     Start();
     ASSERT_TRUE(Eventually([&] { return !block->sources.empty(); }));
     ASSERT_EQ(block->sources.back().x, 0);
@@ -382,11 +405,8 @@ TEST_F(DisplayWindowTest, MouseInputArrivesInDocumentCoordinatesAndClosingToggle
     TestDisplayBlock* block = Add("display", 160, 120);
     SetParameter(block, "kernel::fit_mode", "int", FIT_NONE);
     SetParameter(block, "kernel::window_zoom", "double", 0.5);
-    SetParameter(block, "kernel::window_rect_x", "int", 10);
-    SetParameter(block, "kernel::window_rect_y", "int", 10);
-    SetParameter(block, "kernel::window_rect_width", "int", 160);
-    SetParameter(block, "kernel::window_rect_height", "int", 120);
-    Start();
+    SetWindowRect(block, 10, 10, 160, 120);
+    Start(true);
     ASSERT_TRUE(Eventually([&] { return !block->sources.empty(); }));
     const LayoutResult layout = OnUi([&] { return Window(block)->Layout(); });
     OnUi([&] {
@@ -405,14 +425,21 @@ TEST_F(DisplayWindowTest, MouseInputArrivesInDocumentCoordinatesAndClosingToggle
 
     // The kernel's manager allows no docking: the closed window comes back
     // floating, and the stored flag says docked.
-    OnUi([&] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->isVisible() && !top->inherits("QMenu")) top->close();
-        return true;
-    });
+    CloseWindows();
     EXPECT_TRUE(BoolParameter(block, "kernel::window_docked"));
     EXPECT_TRUE(Eventually([&] { return Window(block)->NativeWindow() && Window(block)->IsFloating() == false; }));
     EXPECT_NE(Window(block)->NativeWindow(), nullptr);
+}
+
+TEST_F(DisplayWindowTest, AWindowThatIsNotClosableIgnoresAClose)
+{
+    TestDisplayBlock* block = Add("display", 160, 120);
+    Start();
+    ASSERT_TRUE(Eventually([&] { return !block->sources.empty(); }));
+    EXPECT_TRUE(OnUi([&] { return bool(QApplication::topLevelWidgets().first()->windowFlags() & Qt::CustomizeWindowHint); }));
+    CloseWindows();
+    EXPECT_FALSE(BoolParameter(block, "kernel::window_docked"));
+    EXPECT_TRUE(OnUi([&] { return Window(block)->IsFloating(); }));
 }
 
 // The event sinks of a window attach to the user-interface thread; an event

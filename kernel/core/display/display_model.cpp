@@ -204,4 +204,18 @@ bool CParameterEchoList::TakeEcho(const std::string& id)
     return true;
 }
 
+double ClampZoom(double zoom)
+{
+    if (!(zoom > 0.0))
+        return 1.0;
+    return std::clamp(zoom, MIN_ZOOM, MAX_ZOOM);
+}
+
+double ClampScrollPosition(double position)
+{
+    if (!(position > 0.0))
+        return 0.0;
+    return std::min(position, 1.0);
+}
+
 }  // namespace Qev

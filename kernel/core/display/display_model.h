@@ -119,6 +119,16 @@ private:
 // nearest to the window when the index is outside the list.
 int ChooseFullScreenMonitor(int index, int monitorCount, int nearest);
 
+// The zooms a window takes from its stored parameter: 0 or less and NaN are
+// the default 1; the rest is held to [MIN_ZOOM, MAX_ZOOM], which keeps every
+// scaled document countable in pixels.
+inline constexpr double MIN_ZOOM = 1.0 / 64;
+inline constexpr double MAX_ZOOM = 64.0;
+double ClampZoom(double zoom);
+// A stored scroll position (a fraction of the scrollable range) held to 0..1;
+// NaN is 0.
+double ClampScrollPosition(double position);
+
 // Refresh-rate modes as "kernel::window_refresh_rate_mode" stores them.
 enum RefreshMode : int { REFRESH_UNLIMITED = 0, REFRESH_LIMIT_TIME = 1, REFRESH_LIMIT_FREQUENCY = 2 };
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <utility>
+
 namespace Qev {
 namespace {
 
@@ -254,4 +257,29 @@ TEST(DisplayModelTest, AnEchoIsIgnoredExactlyOnce)
 }
 
 }  // namespace
+TEST(DisplayModel, StoredZoomsAndScrollPositionsAreHeldToWhatTheWindowCanShow)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    const std::pair<double, double> zooms[] = {
+        {2.0, 2.0}, {0.25, 0.25}, {0.0, 1.0}, {-3.0, 1.0}, {nan, 1.0}, {-infinity, 1.0},
+        {1e300, MAX_ZOOM}, {infinity, MAX_ZOOM}, {1e-300, MIN_ZOOM},
+    };
+    for (const auto& [stored, used] : zooms)
+        EXPECT_EQ(ClampZoom(stored), used) << stored;
+    const std::pair<double, double> positions[] = {
+        {0.5, 0.5}, {0.0, 0.0}, {1.0, 1.0}, {-0.5, 0.0}, {nan, 0.0}, {7.0, 1.0}, {infinity, 1.0}, {-infinity, 0.0},
+    };
+    for (const auto& [stored, used] : positions)
+        EXPECT_EQ(ClampScrollPosition(stored), used) << stored;
+
+    // The largest zoom keeps a large document countable in pixels.
+    LayoutInput in;
+    in.documentWidth = 20000;
+    in.documentHeight = 20000;
+    in.zoom = ClampZoom(1e300);
+    const LayoutResult layout = ComputeLayout(in);
+    EXPECT_EQ(layout.horizontal.scaled, 20000 * 64);
+}
+
 }  // namespace Qev
