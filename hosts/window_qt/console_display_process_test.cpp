@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -258,6 +259,39 @@ TEST_F(ConsoleDisplays, WindowsShowTheBlocksFramesAndFollowTheUser)
     EXPECT_TRUE(becomes("Solid display", [&](const WindowOnScreen& w) {
         return w.width < screen.Width() && screen.Shows(Middle(w, kDocumentWidth, kDocumentHeight), kCanvasColor);
     })) << console.Output();
+
+    // A zoom picked from the menu ("Zoom", the third item, then "200%", its
+    // eighth) keeps the default fit mode: the scroll bars it brings are no
+    // resize of the user's, which would fit the document to the window again.
+    // In a window three documents wide the doubled document leaves margins.
+    // Full screen made the window anew: it is found again.
+    const std::optional<WindowOnScreen> back = screen.Find("Solid display");
+    ASSERT_TRUE(back);
+    screen.Resize(back->id, 3 * kDocumentWidth, kDocumentHeight);
+    ASSERT_TRUE(becomes("Solid display", [&](const WindowOnScreen& w) {
+        return w.width == 3 * kDocumentWidth && w.height == kDocumentHeight &&
+               !screen.Shows(Middle(w, 2 * kDocumentWidth - 40, kDocumentHeight / 2), kCanvasColor);
+    })) << console.Output();
+    const std::optional<WindowOnScreen> wide = screen.Find("Solid display");
+    ASSERT_TRUE(wide);
+    screen.RightClick(*wide);
+    ASSERT_TRUE(WaitFor([&] { return screen.MenuOpen() || console.HasEnded(); })) << console.Output();
+    for (const char* key : {"Down", "Down", "Down", "Right", "Down", "Down", "Down", "Down", "Down", "Return"})
+        screen.Key(key);
+    ASSERT_TRUE(WaitFor([&] { return !screen.MenuOpen() || console.HasEnded(); }));
+    EXPECT_TRUE(becomes("Solid display", [&](const WindowOnScreen& w) {
+        return w.width == 3 * kDocumentWidth && screen.Shows(Middle(w, 2 * kDocumentWidth - 40, kDocumentHeight - 40),
+                                                             kCanvasColor);
+    })) << console.Output();
+    // The zoom stays: a moment later the doubled document is still there.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::optional<WindowOnScreen> zoomed = screen.Find("Solid display");
+    ASSERT_TRUE(zoomed);
+    EXPECT_TRUE(screen.Shows(Middle(*zoomed, 2 * kDocumentWidth - 40, kDocumentHeight - 40), kCanvasColor));
+    // For a person to look at: QEV_SCREENSHOT_FOLDER keeps the screen as it is now.
+    if (const char* keep = std::getenv("QEV_SCREENSHOT_FOLDER")) {
+        EXPECT_TRUE(screen.SavePng(std::string(keep) + "/zoom_from_menu.png"));
+    }
 
     // A stop request ends the run cleanly.
     console.Signal(SIGINT);

@@ -1,5 +1,9 @@
 #include "hosts/window_qt/testing/x_screen.h"
 
+#include <cstdint>
+
+#include "common/drawing/bitmap.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -88,6 +92,21 @@ bool XScreen::Shows(const AreaOnScreen& area, tqc::draw::Rgba8 color) const
         for (int x = 0; x < right - left && all; ++x) all = (XGetPixel(image, x, y) & 0xffffff) == expected;
     XDestroyImage(image);
     return all;
+}
+
+bool XScreen::SavePng(const std::string& path) const
+{
+    XImage* image = XGetImage(m_connection->display, m_connection->Root(), 0, 0, unsigned(Width()), unsigned(Height()),
+                              AllPlanes, ZPixmap);
+    if (!image) return false;
+    tqc::draw::CTQBitmap picture(Width(), Height());
+    for (int y = 0; y < Height(); ++y)
+        for (int x = 0; x < Width(); ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            picture.setPixel(x, y, {std::uint8_t(pixel >> 16), std::uint8_t(pixel >> 8), std::uint8_t(pixel), 255});
+        }
+    XDestroyImage(image);
+    return picture.savePng(path);
 }
 
 void XScreen::Move(unsigned long id, int x, int y) const
