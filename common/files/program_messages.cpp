@@ -24,6 +24,13 @@ program_messages::scoped_catalog::scoped_catalog(program_messages& messages, con
         m_messages.m_current = m_value;
 }
 
+program_messages::scoped_catalog::scoped_catalog(program_messages& messages, const std::string& localeName)
+    : m_messages(messages), m_value(messages.m_facet.OpenForLocaleName(messages.m_name, localeName))
+{
+    if (m_value >= 0)
+        m_messages.m_current = m_value;
+}
+
 program_messages::scoped_catalog::~scoped_catalog()
 {
     if (m_value < 0)

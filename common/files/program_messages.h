@@ -34,6 +34,8 @@ public:
     class scoped_catalog {
     public:
         scoped_catalog(program_messages& messages, const std::locale& locale);
+        // In the language of a locale's name, also when the system lacks that locale.
+        scoped_catalog(program_messages& messages, const std::string& localeName);
         ~scoped_catalog();
         scoped_catalog(const scoped_catalog&) = delete;
         scoped_catalog& operator=(const scoped_catalog&) = delete;

@@ -115,8 +115,13 @@ std::vector<std::string> string_table_messages<char>::LanguageSuffixes(const std
 
 fs::path string_table_messages<char>::FindMessageFile(const std::string& catalogName, const std::locale& locale)
 {
+    return FindMessageFile(catalogName, locale.name());
+}
+
+fs::path string_table_messages<char>::FindMessageFile(const std::string& catalogName, const std::string& localeName)
+{
     const std::string base = catalogName.empty() ? "messages" : catalogName;
-    const std::vector<std::string> suffixes = LanguageSuffixes(locale.name());
+    const std::vector<std::string> suffixes = LanguageSuffixes(localeName);
     for (const fs::path& folder : SearchFolders())
         for (const std::string& suffix : suffixes) {
             const fs::path candidate = folder / (suffix.empty() ? base : base + "." + suffix);
@@ -173,7 +178,13 @@ string_table_messages<char>::Messages string_table_messages<char>::ReadMessages(
 std::messages_base::catalog string_table_messages<char>::do_open(const std::string& name,
                                                                   const std::locale& locale) const
 {
-    const fs::path file = FindMessageFile(name, locale);
+    return OpenForLocaleName(name, locale.name());
+}
+
+std::messages_base::catalog string_table_messages<char>::OpenForLocaleName(const std::string& name,
+                                                                           const std::string& localeName) const
+{
+    const fs::path file = FindMessageFile(name, localeName);
     if (file.empty())
         return -1;
     const std::lock_guard lock(m_mutex);

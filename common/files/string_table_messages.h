@@ -42,6 +42,11 @@ public:
 
     // The file that stands for a catalog in a locale; empty when none exists.
     static boost::filesystem::path FindMessageFile(const std::string& catalogName, const std::locale& locale);
+    // The same for the name of a locale, whether or not the system has it.
+    static boost::filesystem::path FindMessageFile(const std::string& catalogName, const std::string& localeName);
+    // Opens a catalog in the language of a locale's name (std::messages::open
+    // takes the name from a locale, which only an installed locale has).
+    catalog OpenForLocaleName(const std::string& name, const std::string& localeName) const;
     // The folders and the language suffixes that FindMessageFile tries, in order.
     static std::vector<boost::filesystem::path> SearchFolders();
     static std::vector<std::string> LanguageSuffixes(const std::string& localeName);

@@ -74,10 +74,15 @@ int RunInLanguage(const std::vector<std::string>& arguments, tqc::program_messag
                   const EntryExitCodes& codes, const std::function<int()>& body)
 {
     try {
-        const std::locale language =
-            MakeLanguageLocale(SelectLanguage(std::vector<std::string>(arguments.begin() + 1, arguments.end())));
+        const std::string name = SelectLanguage(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+        const std::locale language = MakeLanguageLocale(name);
+        // Without the system's locale the messages still come in the language
+        // asked for; numbers, dates and characters follow the classic locale.
+        if (language.name() != name && name != "C")
+            err << "The locale " << name << " is not installed; the messages are shown in its language all the same"
+                << std::endl;
         InstallGlobalLocale(language);
-        const tqc::program_messages::scoped_catalog catalog(messages, language);
+        const tqc::program_messages::scoped_catalog catalog(messages, name);
         if (!catalog.IsOpen()) {
             err << "Cannot open string table \"" << messages.catalog_name()
                 << "\". The returned catalog value is negative (" << catalog.Value() << ")" << std::endl;

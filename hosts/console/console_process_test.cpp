@@ -93,6 +93,15 @@ TEST(ConsoleProcess, HelpInBothLanguages)
     ConsoleProcess italian({"--it", "-h"});
     EXPECT_EQ(italian.Wait(), 0);
     EXPECT_THAT(italian.Out(), HasSubstr("Opzioni generali:"));
+
+    // On a system without the Italian locale the messages are Italian all the
+    // same, and the program says what is missing.
+    const TestFolder noLocales;
+    ConsoleProcess withoutLocale({"--it", "-h"}, QEV_CONSOLE, {"LOCPATH=" + noLocales.Path(), "LC_ALL=", "LANG=C"});
+    EXPECT_EQ(withoutLocale.Wait(), 0);
+    EXPECT_THAT(withoutLocale.Out(), HasSubstr("Opzioni generali:"));
+    EXPECT_EQ(withoutLocale.Err(),
+              "The locale it_IT.UTF-8 is not installed; the messages are shown in its language all the same\n");
 }
 
 TEST(ConsoleProcess, VersionAndPropertiesOfTheKernel)
