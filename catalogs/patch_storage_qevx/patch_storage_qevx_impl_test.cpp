@@ -155,6 +155,19 @@ TEST_F(PatchStorageTest, AFailedLoadIsPostedAndLeavesThePatchAsItWas)
     }
 }
 
+TEST_F(PatchStorageTest, APostedErrorIsCutTo511Characters)
+{
+    const std::string value(600, 'x');
+    const std::string path = folder / "long.qevx";
+    WriteFile(path, "<MainPatch version=\"6\"><Patch><Blocks><Block id=\"1\" catalog=\"tests\" class-id=\"adder\" "
+                    "label=\"a\" active=\"" + value + "\"/></Blocks></Patch></MainPatch>");
+    const std::string error = "Invalid value \"" + value + "\" for the standard parameter kernel::active_status.\n";
+    services.inner.events.messages.clear();
+    // The kernel's exceptions hold at most 511 characters themselves.
+    EXPECT_EQ(ThrownText([&] { storage->LoadPatch(patch.get(), path.c_str()); }), error.substr(0, 511));
+    EXPECT_EQ(Messages(0), std::vector<std::string>{error.substr(0, 511)});
+}
+
 TEST_F(PatchStorageTest, ASaveReplacesTheFileOnlyWhenItIsComplete)
 {
     AddBlock(patch.get(), "adder", "first");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/files/test_folder.h"
 #include "tools/query/latex_formatter.h"
 #include "tools/query/sql_formatter.h"
 #include "tools/query/text_formatter.h"
@@ -112,7 +113,8 @@ TEST(Formatter, AnOutputFileThatCannotBeOpenedIsAnError)
 {
     std::ostringstream console;
     text_formatter writer(console);
-    writer.set_file_name("/nonexistent-folder/out.txt");
+    const tqc::testing::TestFolder folder;
+    writer.set_file_name(folder / "missing-folder/out.txt");
     EXPECT_THROW(writer.begin(), std::runtime_error);
 }
 
@@ -124,8 +126,12 @@ TEST(LatexEscape, EscapesSpecialsAndAccentsByCodePoint)
         {"\\^~", "\\textbackslash \\textasciicircum \\textasciitilde "},
         {"Citt\xC3\xA0 \xC3\x89t\xC3\xA9 \xC3\x87", "Citt\\`{a} \\'{E}t\\'{e} \\c{C}"},
         {"\xC3\xB1 \xC3\x9F \xC3\x85", "\xC3\xB1 \xC3\x9F \xC3\x85"},  // not in the table: unchanged
-        {"\xE0 x", "\xE0 x"},                                       // no valid UTF-8: copied
         {"line\n\ttab", "line\n\ttab"},
+        // What pdflatex cannot set is shown by its code, so the document compiles.
+        {"\xE0 x", "[0xE0] x"},  // no valid UTF-8
+        {"bell\x07 esc\x1b del\x7f", "bell[U+0007] esc[U+001B] del[U+007F]"},
+        {"\xC2\x85 \xC2\xAB\xC3\x90\xC3\xBE", "[U+0085] [U+00AB][U+00D0][U+00FE]"},
+        {"\xE6\xBC\xA2\xE5\xAD\x97 \xF0\x9F\x98\x80", "[U+6F22][U+5B57] [U+1F600]"},
     };
     for (const auto& [text, escaped] : cases)
         EXPECT_EQ(latex_escape(text), escaped) << text;

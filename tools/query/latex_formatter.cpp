@@ -1,6 +1,9 @@
 #include "tools/query/latex_formatter.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <iostream>
+#include <iterator>
 #include <map>
 
 #include <boost/algorithm/string/replace.hpp>
@@ -263,6 +266,21 @@ void WriteParameters(std::ostream& out, IBlock& block, const std::string& classI
 
 }  // namespace
 
+// Whether pdflatex sets the code point as it stands in a document of the
+// default UTF-8 input and OT1 fonts: printable ASCII, line ends and tabs, and
+// the Latin-1 letters and signs but the six that only other font encodings have.
+bool SetAsItStands(char32_t point)
+{
+    if (point == U'\n' || point == U'\t')
+        return true;
+    if (point >= 0x20 && point < 0x7F)
+        return true;
+    constexpr char32_t OTHER_ENCODINGS_ONLY[] = {0xAB, 0xBB, 0xD0, 0xDE, 0xF0, 0xFE};
+    return point >= 0xA0 && point <= 0xFF && std::find(std::begin(OTHER_ENCODINGS_ONLY),
+                                                       std::end(OTHER_ENCODINGS_ONLY), point) ==
+                                                 std::end(OTHER_ENCODINGS_ONLY);
+}
+
 std::string latex_escape(const std::string& text)
 {
     const auto& table = EscapeTable();
@@ -270,10 +288,15 @@ std::string latex_escape(const std::string& text)
     for (std::size_t i = 0; i < text.size();) {
         char32_t point = 0;
         const std::size_t length = DecodeUtf8(text, i, point);
+        char shown[16];
         if (const auto found = table.find(point); found != table.end())
             escaped += found->second;
-        else
+        else if (SetAsItStands(point))
             escaped.append(text, i, length);
+        else if (point == NO_CODE_POINT)
+            escaped.append(shown, std::snprintf(shown, sizeof shown, "[0x%02X]", static_cast<unsigned char>(text[i])));
+        else
+            escaped.append(shown, std::snprintf(shown, sizeof shown, "[U+%04X]", static_cast<unsigned>(point)));
         i += length;
     }
     return escaped;

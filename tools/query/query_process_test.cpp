@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "common/files/test_folder.h"
+#include "tools/query/latex_formatter.h"
 #include "tools/query/sql_formatter.h"
 
 namespace {
@@ -85,8 +86,9 @@ TEST_F(ToolProcess, QueryCommandLinesGiveTheirMessagesAndExitCodes)
         {"--text_out widgets", 0, "", "unknown type \"widgets\""},
         {"--text_out --bogus", -2, "", "error: "},
         {"--text_out --class='('", -2, "", "error: "},
-        {"--text_out --kernel=/nonexistent/other.so", -2, "", "error: Failed to load library"},
-        {"--text_filename=/nonexistent/folder/out.txt", -2, "", "Cannot open the output file"},
+        // Relative to the test's own folder, which holds neither.
+        {"--text_out --kernel=missing/other.so", -2, "", "error: Failed to load library"},
+        {"--text_filename=missing/folder/out.txt", -2, "", "Cannot open the output file"},
         {"--text_out --version --it nothing", 0, "versione del kernel 5.5.0", ""},
         {"--text_out it blocks --class=none", 0, "Elenco delle classi di questi tipi:\nblocks\n0 classi elencate.",
          "tipo sconosciuto \"it\""},
@@ -228,6 +230,26 @@ TEST_F(ToolProcess, LatexOfTheKernelCatalogCompiles)
     const Result compiled = Run("pdflatex -halt-on-error -interaction=nonstopmode document.tex");
     EXPECT_EQ(compiled.exitCode, 0) << compiled.out.substr(compiled.out.size() > 3000 ? compiled.out.size() - 3000 : 0);
     EXPECT_TRUE(fs::exists(m_folder / "document.pdf"));
+}
+
+TEST_F(ToolProcess, EscapedTextOfAnyCharactersCompiles)
+{
+    if (std::system("command -v pdflatex >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pdflatex is not installed";
+    // Every byte value, the whole Latin-1 range, CJK and an emoji.
+    std::string text;
+    for (int byte = 1; byte < 256; ++byte)
+        text += static_cast<char>(byte);
+    for (char32_t point = 0x80; point <= 0xFF; ++point)
+        text += {static_cast<char>(0xC0 | (point >> 6)), static_cast<char>(0x80 | (point & 0x3F))};
+    text += "\xE6\xBC\xA2\xE5\xAD\x97 \xF0\x9F\x98\x80 \xEF\xBF\xBE";
+    std::ofstream document(m_folder / "document.tex");
+    document << "\\documentclass{article}\n\\usepackage{graphicx}\n\\usepackage{hyperref}\n"
+                "\\begin{document}\n"
+             << Qev::query::latex_escape(text) << "\n\\end{document}\n";
+    document.close();
+    const Result compiled = Run("pdflatex -halt-on-error -interaction=nonstopmode document.tex");
+    EXPECT_EQ(compiled.exitCode, 0) << compiled.out.substr(compiled.out.size() > 3000 ? compiled.out.size() - 3000 : 0);
 }
 
 TEST_F(ToolProcess, RegisteredExampleModuleIsListedUntilUnregistered)

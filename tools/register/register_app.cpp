@@ -85,33 +85,44 @@ public:
     registration_run(const register_settings& settings, std::ostream& out) : m_settings(settings), m_out(out) {}
 
     // True when every file was processed.
+    // A kernel's exception carries code of the kernel library: it leaves as
+    // a standard exception with its text before the library is unloaded.
     bool Run()
     {
         const CKernelLoader library(m_settings.kernelPath, false, KernelLoaderPolicy{true});
         counted_ref<IKernel> kernel = library.CreateKernel(false);
-        if (!m_settings.basePath.empty())
-            kernel->SetKernelFolder(m_settings.basePath.c_str());
-        kernel->Initialize(nullptr, REGISTER_KERNEL_FLAGS);
         try {
-            for (const std::string& pattern : m_settings.patterns) {
-                try {
-                    if (!ProcessPattern(*kernel.get(), pattern))
-                        break;
-                } catch (const IException& exception) {
-                    throw std::runtime_error(exception.GetDescription() != nullptr ? exception.GetDescription() : "");
-                }
-            }
-        } catch (...) {
-            kernel->Deinitialize();
-            throw;
+            UseKernel(*kernel.get());
+        } catch (const IException& exception) {
+            throw std::runtime_error(exception.GetDescription() != nullptr ? exception.GetDescription() : "");
         }
-        kernel->Deinitialize();
         return m_success;
     }
 
     int Processed() const { return m_processed; }
 
 private:
+    void UseKernel(IKernel& kernel)
+    {
+        if (!m_settings.basePath.empty()) {
+            boost::system::error_code error;
+            if (!boost::filesystem::exists(m_settings.basePath, error))
+                Print("Warning: the kernel base folder \"" + m_settings.basePath +
+                      "\" does not exist yet; the kernel makes it.\n");
+            kernel.SetKernelFolder(m_settings.basePath.c_str());
+        }
+        kernel.Initialize(nullptr, REGISTER_KERNEL_FLAGS);
+        try {
+            for (const std::string& pattern : m_settings.patterns)
+                if (!ProcessPattern(kernel, pattern))
+                    break;
+        } catch (...) {
+            kernel.Deinitialize();
+            throw;
+        }
+        kernel.Deinitialize();
+    }
+
     void Print(const std::string& text)
     {
         if (!m_settings.quiet)

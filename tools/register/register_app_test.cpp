@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -130,8 +131,48 @@ TEST_F(RegisterRun, FailingFilesAreCountedOutAndBreakStopsAtTheFirst)
     const std::string broken = m_out.str();
     EXPECT_EQ(std::count(broken.begin(), broken.end(), '"') / 4, 1) << broken;
 
-    EXPECT_EQ(Main({(m_folder / "a.so").string(), "/K:/nonexistent/other.so", "/E"}), EXIT_ERROR);
+    EXPECT_EQ(Main({(m_folder / "a.so").string(), "/K:" + (m_folder / "missing/other.so").string(), "/E"}), EXIT_ERROR);
     EXPECT_NE(m_out.str().find("Failed to load library"), std::string::npos) << m_out.str();
+}
+
+TEST_F(RegisterRun, AKernelThatFailsToStartIsReportedAfterItsLibraryIsGone)
+{
+    ::setenv("QEV_FAKE_KERNEL_REFUSE_INITIALIZE", "The kernel cannot start here", 1);
+    const int status = Main({File("a.so"), "/K:" QEV_FAKE_KERNEL, "/E"});
+    ::unsetenv("QEV_FAKE_KERNEL_REFUSE_INITIALIZE");
+    EXPECT_EQ(status, EXIT_ERROR);
+    EXPECT_NE(m_out.str().find("The kernel cannot start here\n*** 0 File(s) Processed.\n"), std::string::npos)
+        << m_out.str();
+}
+
+TEST_F(RegisterRun, ANewBaseFolderIsNamedInAWarning)
+{
+    const fs::path fresh = m_folder / "fresh";
+    EXPECT_EQ(Main({(m_folder / "*.none").string(), "/F:" + fresh.string(), "/E"}), 0);
+    EXPECT_NE(m_out.str().find("Warning: the kernel base folder \"" + fresh.string() +
+                               "\" does not exist yet; the kernel makes it.\n"),
+              std::string::npos)
+        << m_out.str();
+    EXPECT_EQ(Main({(m_folder / "*.none").string(), "/F:" + fresh.string(), "/E"}), 0);
+    EXPECT_EQ(m_out.str().find("Warning"), std::string::npos) << m_out.str();
+}
+
+TEST_F(RegisterRun, AModuleTheKernelRefusesRegistersThroughItsOwnEntryPoint)
+{
+    const std::string log = (m_folder / "calls.txt").string();
+    ::setenv("QEV_SELF_REGISTRATION_LOG", log.c_str(), 1);
+    const int registered = Main({QEV_SELF_REGISTERING_MODULE, "/E"});
+    const std::string registration = m_out.str();
+    const int unregistered = Main({QEV_SELF_REGISTERING_MODULE, "/U", "/E"});
+    ::unsetenv("QEV_SELF_REGISTRATION_LOG");
+    EXPECT_EQ(registered, 0);
+    EXPECT_NE(registration.find(" ... Ok.\n*** 1 File(s) Processed.\n"), std::string::npos) << registration;
+    EXPECT_EQ(unregistered, 0) << m_out.str();
+    // Each entry point runs in the module's own folder.
+    const std::string folder = fs::path(QEV_SELF_REGISTERING_MODULE).parent_path().string();
+    std::ifstream in(log);
+    const std::string calls((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(calls, "register in " + folder + "\nunregister in " + folder + "\n");
 }
 
 }  // namespace

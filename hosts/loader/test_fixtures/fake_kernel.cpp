@@ -74,6 +74,9 @@ public:
     void Initialize(HWND, std::int32_t flags) override
     {
         Log("Initialize " + std::to_string(flags));
+        // A kernel whose start fails, for the hosts' handling of its exception.
+        if (const char* refuse = std::getenv("QEV_FAKE_KERNEL_REFUSE_INITIALIZE"); refuse != nullptr && *refuse != '\0')
+            throw FakeError(refuse);
         m_initialized = true;
     }
     void Deinitialize() override
