@@ -3,11 +3,16 @@
 #include <cstdlib>
 #include <csignal>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <utility>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <boost/filesystem/operations.hpp>
@@ -307,6 +312,114 @@ TEST(ConsoleProcess, ADisplayThatCannotBeReachedRunsThePatchesWithoutWindows)
     EXPECT_THAT(run.Out(), HasSubstr("cannot connect to the X display \"" + display +
                                      "\"; the patches run without display windows\n"));
     EXPECT_THAT(run.Out(), testing::ContainsRegex("Patch [0-9]+ initialized\n"));
+}
+
+// The program on a pseudo-terminal of the test's own, as a person at a terminal runs it.
+class TerminalProcess {
+public:
+    explicit TerminalProcess(std::vector<std::string> arguments)
+    {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
+            return;
+        const std::string slave = ::ptsname(m_master);
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::setsid();
+            const int terminal = ::open(slave.c_str(), O_RDWR);
+            ::dup2(terminal, STDIN_FILENO);
+            ::dup2(terminal, STDOUT_FILENO);
+            ::dup2(terminal, STDERR_FILENO);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+    }
+    ~TerminalProcess()
+    {
+        if (m_pid > 0 && !m_status) {
+            ::kill(m_pid, SIGKILL);
+            Wait();
+        }
+        if (m_master >= 0)
+            ::close(m_master);
+    }
+    TerminalProcess(const TerminalProcess&) = delete;
+    TerminalProcess& operator=(const TerminalProcess&) = delete;
+
+    bool Started() const { return m_pid > 0; }
+    void Type(const std::string& keys) const { [[maybe_unused]] const auto written = ::write(m_master, keys.data(), keys.size()); }
+    // Reads the screen until it shows the text (a minute at most).
+    bool WaitForScreen(const std::string& text)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (m_screen.find(text, m_seen) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            pollfd entry{m_master, POLLIN, 0};
+            if (::poll(&entry, 1, 100) > 0) {
+                char buffer[4096];
+                const ssize_t got = ::read(m_master, buffer, sizeof buffer);
+                if (got <= 0)
+                    return false;
+                m_screen.append(buffer, static_cast<std::size_t>(got));
+            }
+        }
+        m_seen = m_screen.find(text, m_seen) + text.size();
+        return true;
+    }
+    // The exit status; -1 when the program does not end within a minute.
+    int Wait()
+    {
+        for (int i = 0; i < 600 && !m_status; ++i) {
+            int status = 0;
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid)
+                m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return m_status.value_or(-1);
+    }
+    // The terminal's line mode as the program left it.
+    bool LineModeWithEcho() const
+    {
+        termios mode{};
+        return ::tcgetattr(m_master, &mode) == 0 && (mode.c_lflag & ICANON) && (mode.c_lflag & ECHO);
+    }
+    const std::string& Screen() const { return m_screen; }
+
+private:
+    int m_master = -1;
+    pid_t m_pid = -1;
+    std::optional<int> m_status;
+    std::string m_screen;
+    std::size_t m_seen = 0;
+};
+
+TEST(ConsoleProcess, SpaceEndsAnUntimedRepetitionAndEscTheRunOnATerminal)
+{
+    if (!PatchStorageRegistered())
+        GTEST_SKIP() << kNoPatchStorage;
+    TerminalProcess run({QEV_CONSOLE, kPatch, "--nowindow", "--num-repetitions", "3"});
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.WaitForScreen("Repetition 1 of 3")) << run.Screen();
+    ASSERT_TRUE(run.WaitForScreen("initialized")) << run.Screen();
+    run.Type(" ");
+    ASSERT_TRUE(run.WaitForScreen("Repetition 2 of 3")) << run.Screen();
+    ASSERT_TRUE(run.WaitForScreen("initialized")) << run.Screen();
+    // A cursor key sends ESC and more at once: no quitting.
+    run.Type("\x1b[A");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(run.Screen().find("Repetition 3 of 3"), std::string::npos);
+    run.Type("\x1b");
+    EXPECT_EQ(run.Wait(), 0) << run.Screen();
+    EXPECT_EQ(run.Screen().find("Repetition 3 of 3"), std::string::npos) << run.Screen();
+    // The keys are not echoed, and the terminal is given back in line mode.
+    EXPECT_EQ(run.Screen().find("[A"), std::string::npos) << run.Screen();
+    EXPECT_TRUE(run.LineModeWithEcho());
 }
 
 TEST(ConsoleProcess, WithoutItsMessageCatalogTheProgramStops)
