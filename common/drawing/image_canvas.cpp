@@ -775,7 +775,7 @@ void CTQImageCanvas::blit(const ImageView& source, const RectI& from, const Rect
 }
 
 TextExtent CTQImageCanvas::measureText(std::string_view text, const FontSpec& font, double wrapWidth) {
-  impl_->text.prepare(text, font, wrapWidth);
+  if (!impl_->text.prepare(text, font, wrapWidth)) return {};
   const detail::LayoutBoxes b = impl_->text.boxes();
   return {b.logical.width, b.logical.height, b.baseline};
 }
@@ -785,6 +785,7 @@ void CTQImageCanvas::drawText(std::string_view text, const FontSpec& font, Rgba8
   Impl& d = *impl_;
   if (!d.ready() || !finite(anchor) || text.empty()) return;
   PangoLayout* layout = d.text.prepare(text, font);
+  if (!layout) return;
   const detail::LayoutBoxes b = d.text.boxes();
   const PointD origin{-b.logical.x - alignShare(static_cast<int>(h)) * b.logical.width,
                       -b.logical.y - alignShare(static_cast<int>(v)) * b.logical.height};
@@ -804,9 +805,10 @@ void CTQImageCanvas::drawTextInBox(std::string_view text, const FontSpec& font, 
   if (format.background) d.fillPath(*format.background, FillRule::NonZero);
   if (format.clip) cairo_clip(d.cr);
   cairo_new_path(d.cr);
-  if (!text.empty()) {
-    PangoLayout* layout =
-        d.text.prepare(text, font, format.wordWrap ? n.width : -1, format.horizontal, format.singleLine);
+  PangoLayout* layout =
+      text.empty() ? nullptr
+                   : d.text.prepare(text, font, format.wordWrap ? n.width : -1, format.horizontal, format.singleLine);
+  if (layout) {
     const detail::LayoutBoxes b = d.text.boxes();
     // Wrapped lines are aligned within the box width by the layout itself.
     const double x = format.wordWrap

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "common/drawing/text_engine.h"
@@ -70,6 +71,28 @@ std::string_view symbolLetters(std::string_view text, std::string& out) {
 
 }  // namespace
 
+bool laysOut(std::string_view text, const FontSpec& font, double wrapWidth) {
+  const double size = font.pixelSize;
+  if (!(size > 0 && size <= kLargestPixelSize)) return false;
+  if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return false;
+  const double largestExtent = static_cast<double>(std::numeric_limits<int>::max()) / PANGO_SCALE;
+  const double scale = font.widthScale > 0 && std::isfinite(font.widthScale) ? font.widthScale : 1.0;
+  const bool wrap = std::isfinite(wrapWidth) && wrapWidth > 0;
+  std::size_t longestLine = 0;
+  std::size_t lines = 1;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find('\n', start);
+    longestLine = std::max(longestLine, (end == std::string_view::npos ? text.size() : end) - start);
+    if (end == std::string_view::npos) break;
+    ++lines;
+    start = end + 1;
+  }
+  // A wrapped text may break after every character.
+  const double width = wrap ? wrapWidth : 2.0 * size * scale * static_cast<double>(longestLine);
+  const double height = 2.0 * size * static_cast<double>(wrap ? std::max(text.size(), lines) : lines);
+  return width <= largestExtent && height <= largestExtent;
+}
+
 PangoFontDescription* describe(const FontSpec& font) {
   PangoFontDescription* d = pango_font_description_new();
   pango_font_description_set_family(d, font.family.c_str());
@@ -103,6 +126,7 @@ void TextLayout::ensureOwned() {
 
 PangoLayout* TextLayout::prepare(std::string_view text, const FontSpec& font, double wrapWidth, HAlign align,
                                  bool singleLine) {
+  if (!laysOut(text, font, wrapWidth)) return nullptr;
   ensureOwned();
   if (antialias_ != static_cast<int>(font.antialias)) {
     applyFontOptions(context_, font.antialias);
@@ -157,6 +181,7 @@ detail::TextLayout& scratchLayout() {
 
 FontMetrics fontMetrics(const FontSpec& font) {
   PangoLayout* l = scratchLayout().prepare("", font);
+  if (!l) return {};
   PangoFontDescription* d = detail::describe(font);
   PangoFontMetrics* m = pango_context_get_metrics(pango_layout_get_context(l), d, nullptr);
   FontMetrics out{static_cast<double>(pango_font_metrics_get_ascent(m)) / PANGO_SCALE,
@@ -169,7 +194,7 @@ FontMetrics fontMetrics(const FontSpec& font) {
 
 TextExtent measureText(std::string_view text, const FontSpec& font, double wrapWidth) {
   detail::TextLayout& layout = scratchLayout();
-  layout.prepare(text, font, wrapWidth);
+  if (!layout.prepare(text, font, wrapWidth)) return {};
   const detail::LayoutBoxes b = layout.boxes();
   return {b.logical.width, b.logical.height, b.baseline};
 }

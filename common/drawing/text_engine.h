@@ -30,7 +30,8 @@ class TextLayout {
   TextLayout& operator=(const TextLayout&) = delete;
 
   // Lays out `text`; wraps at `wrapWidth` pixels when it is positive, aligning the
-  // lines within that width.
+  // lines within that width. Null, with nothing laid out, for a text that the
+  // engine cannot lay out (see laysOut).
   PangoLayout* prepare(std::string_view text, const FontSpec&, double wrapWidth = -1, HAlign = HAlign::Near,
                        bool singleLine = false);
   LayoutBoxes boxes() const;
@@ -47,6 +48,14 @@ class TextLayout {
   double widthScale_ = 1.0;
   std::string symbolText_;
 };
+
+// The largest em the font engine renders, in pixels.
+inline constexpr double kLargestPixelSize = 32768.0;
+// Whether the engine can lay the text out in the font: a size that is a
+// positive number of pixels up to kLargestPixelSize, and extents that its
+// integer 1/1024-pixel units can count (every character taken as at most two
+// ems wide, every line as at most two ems high).
+bool laysOut(std::string_view text, const FontSpec&, double wrapWidth = -1);
 
 // The engine's font description of a spec (the caller frees it).
 PangoFontDescription* describe(const FontSpec&);

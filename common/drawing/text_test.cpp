@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
+#include <string>
 #include <thread>
 
 #include "common/drawing/image_canvas.h"
 #include "common/drawing/test_frames.h"
+#include "common/drawing/text_engine.h"
 
 namespace tqc::draw {
 namespace {
@@ -107,6 +110,36 @@ TEST(DrawingTextMeasure, ExtentsScaleWithTextSizeAndWrap) {
   const TextExtent viaCanvas = canvas.measureText("Hello", f);
   EXPECT_EQ(viaCanvas.width, one.width);
   EXPECT_EQ(viaCanvas.height, one.height);
+}
+
+TEST(DrawingTextMeasure, SizesAndLengthsTheEngineCannotCountAreRefused) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double infinity = std::numeric_limits<double>::infinity();
+  Frame frame(120, 60, PixelFormat::Bgr24, kBlack);
+  CTQImageCanvas canvas(frame.view);
+  for (const double px : {nan, 0.0, -12.0, -infinity, infinity, 1e9, 2 * detail::kLargestPixelSize}) {
+    SCOPED_TRACE(px);
+    const TextExtent refused = measureText("Hello", arial(px));
+    EXPECT_EQ(refused.width, 0.0);
+    EXPECT_EQ(refused.height, 0.0);
+    EXPECT_EQ(canvas.measureText("Hello", arial(px)).width, 0.0);
+    EXPECT_EQ(fontMetrics(arial(px)).cellHeight(), 0.0);
+    canvas.drawText("Hello", arial(px), kWhite, {10, 10});
+    canvas.drawTextInBox("Hello", arial(px), kWhite, {0, 0, 120, 60}, TextFormat{});
+  }
+  canvas.detach();
+  EXPECT_EQ(frame.paintedBox(kBlack).width(), 0);
+
+  // The largest size still measures.
+  EXPECT_GT(measureText("W", arial(detail::kLargestPixelSize)).width, detail::kLargestPixelSize / 2);
+  // A line whose width would pass the engine's integer range is refused, not
+  // measured as a wrapped-around number; a shorter one measures in full.
+  const TextExtent line = measureText(std::string(40000, 'W'), arial(12));
+  EXPECT_NEAR(line.width, 40000 * measureText("W", arial(12)).width, 40000 * 0.5);
+  EXPECT_EQ(measureText(std::string(400000, 'W'), arial(12)).width, 0.0);
+  std::string manyLines;
+  for (int i = 0; i < 100000; ++i) manyLines += "W\n";
+  EXPECT_EQ(measureText(manyLines, arial(12)).height, 0.0);
 }
 
 // The painted pixels of a text drawn against an anchor, for each alignment.
