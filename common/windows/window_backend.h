@@ -159,9 +159,12 @@ public:
     // Draws into the window's back buffer through a canvas of the client size
     // and shows the result.
     virtual void Draw(const std::function<void(tqc::draw::CTQCanvas&)>& paint) = 0;
-    // With the window's OpenGL context current: runs the call, then shows the
-    // frame. False when the window has no OpenGL context.
-    virtual bool DrawOpenGL(const std::function<void()>& paint) = 0;
+    // With the window's OpenGL context current: runs the call, then paints the
+    // client areas given (the margins around a document) through a canvas of
+    // the client size over the frame, then shows the frame. False when the
+    // window has no OpenGL context.
+    virtual bool DrawOpenGL(const std::function<void()>& paint, const std::vector<RectI>& areas = {},
+                            const std::function<void(tqc::draw::CTQCanvas&)>& paintAreas = {}) = 0;
     // Runs the call with the OpenGL context current (set-up and tear-down). The
     // context may come into being only when the window is first shown; a call
     // made before that runs then.

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QOpenGLPaintDevice>
 #include <QOpenGLWidget>
 #include <QPainter>
 #include <QPixmap>
@@ -75,7 +76,8 @@ public:
     virtual ~CClientArea() = default;
     virtual QWidget* Widget() = 0;
     virtual void Draw(const std::function<void(tqc::draw::CTQCanvas&)>& paint) = 0;
-    virtual bool DrawOpenGL(const std::function<void()>& paint) = 0;
+    virtual bool DrawOpenGL(const std::function<void()>& paint, const std::vector<RectI>& areas,
+                            const std::function<void(tqc::draw::CTQCanvas&)>& paintAreas) = 0;
     virtual bool WithOpenGLContext(const std::function<void()>& call) = 0;
 };
 
@@ -155,7 +157,11 @@ public:
         }
         PaintNow();
     }
-    bool DrawOpenGL(const std::function<void()>&) override { return false; }
+    bool DrawOpenGL(const std::function<void()>&, const std::vector<RectI>&,
+                    const std::function<void(tqc::draw::CTQCanvas&)>&) override
+    {
+        return false;
+    }
     bool WithOpenGLContext(const std::function<void()>&) override { return false; }
 
 protected:
@@ -194,10 +200,15 @@ public:
 
     QWidget* Widget() override { return this; }
     void Draw(const std::function<void(tqc::draw::CTQCanvas&)>&) override {}
-    bool DrawOpenGL(const std::function<void()>& paint) override
+    bool DrawOpenGL(const std::function<void()>& paint, const std::vector<RectI>& areas,
+                    const std::function<void(tqc::draw::CTQCanvas&)>& paintAreas) override
     {
         // makeCurrent binds the widget's frame buffer; Qt shows it on the next paint.
-        if (!WithOpenGLContext(paint)) return false;
+        const bool drawn = WithOpenGLContext([&] {
+            paint();
+            if (!areas.empty() && paintAreas) PaintAreas(areas, paintAreas);
+        });
+        if (!drawn) return false;
         m_ownerFrame = true;
         update();
         return true;
@@ -231,10 +242,30 @@ protected:
 
 private:
     bool ContextReady() const { return m_initialised && context() && context()->isValid(); }
+    // The areas painted on a canvas of the client size, then laid over the
+    // bound frame buffer.
+    void PaintAreas(const std::vector<RectI>& areas, const std::function<void(tqc::draw::CTQCanvas&)>& paintAreas)
+    {
+        if (m_areas.size() != size()) m_areas = QImage(size(), QImage::Format_RGB32);
+        {
+            const tqc::draw::ImageView view{m_areas.bits(), m_areas.width(), m_areas.height(), m_areas.bytesPerLine(),
+                                            tqc::draw::PixelFormat::Bgrx32};
+            tqc::draw::CTQImageCanvas canvas(view);
+            paintAreas(canvas);
+        }
+        QOpenGLPaintDevice device(size() * devicePixelRatioF());
+        device.setDevicePixelRatio(devicePixelRatioF());
+        QPainter painter(&device);
+        for (const RectI& area : areas) {
+            const QRect r(area.left, area.top, area.width(), area.height());
+            painter.drawImage(r, m_areas, r);
+        }
+    }
 
     bool m_initialised = false;
     bool m_ownerFrame = false;
     std::vector<std::function<void()>> m_initCalls;
+    QImage m_areas;
 };
 
 }  // namespace
@@ -431,7 +462,11 @@ void CQtNativeWindow::StopTimer() { m_timer.stop(); }
 
 void CQtNativeWindow::Draw(const std::function<void(tqc::draw::CTQCanvas&)>& paint) { m_client->Draw(paint); }
 
-bool CQtNativeWindow::DrawOpenGL(const std::function<void()>& paint) { return m_client->DrawOpenGL(paint); }
+bool CQtNativeWindow::DrawOpenGL(const std::function<void()>& paint, const std::vector<RectI>& areas,
+                                 const std::function<void(tqc::draw::CTQCanvas&)>& paintAreas)
+{
+    return m_client->DrawOpenGL(paint, areas, paintAreas);
+}
 
 bool CQtNativeWindow::WithOpenGLContext(const std::function<void()>& call)
 {

@@ -36,7 +36,8 @@ public:
     void StopTimer() override;
 
     void Draw(const std::function<void(tqc::draw::CTQCanvas&)>& paint) override;
-    bool DrawOpenGL(const std::function<void()>& paint) override;
+    bool DrawOpenGL(const std::function<void()>& paint, const std::vector<RectI>& areas = {},
+                    const std::function<void(tqc::draw::CTQCanvas&)>& paintAreas = {}) override;
     bool WithOpenGLContext(const std::function<void()>& call) override;
 
     int PopupMenu(const std::vector<MenuItem>& items, PointI screen, bool alignRight) override;

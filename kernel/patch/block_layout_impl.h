@@ -29,9 +29,9 @@ public:
     {
         m_block->OnOwnerDrawnAreaSize(width, height);
     }
-    void OnOwnerDrawnAreaEvent(std::int32_t event, std::int32_t x, std::int32_t y) override
+    void OnOwnerDrawnAreaEvent(std::int32_t x, std::int32_t y, std::int32_t flags) override
     {
-        m_block->OnOwnerDrawnAreaEvent(event, x, y);
+        m_block->OnOwnerDrawnAreaEvent(x, y, flags);
     }
     bool InvalidateDrawingResources(std::int32_t value) override { return m_block->InvalidateDrawingResources(value); }
     void DrawOwnerDrawnArea(BlockCanvas* canvas, const BlockRect& area, const BlockRect& update,

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "common/graphics/module_bitmaps.h"
 #include "common/threads/precise_time.h"
 #include "kernel/core/block_access.h"
 #include "kernel/core/display/block_display_manager.h"
@@ -205,6 +206,7 @@ void block_display_window::Recreate()
     m_timerPending = false;
 
     PlaceByMode(LayoutReason::Created);
+    UpdateIcon();
     m_clientSize = m_native->window->ClientSize();
     m_userWindowRect = m_native->window->WindowRect();
     m_display->OnOwnerDrawnAreaSize(m_clientSize.width, m_clientSize.height);
@@ -421,17 +423,21 @@ void block_display_window::DrawNow()
     if (!m_native) return;
     const DrawRects rects = ComputeDrawRects(m_layout, DocumentWidth(), DocumentHeight());
     const std::int32_t rotation = m_rotation;
+    // The margins around the document are the block's to paint, over either kind of drawing.
+    const auto drawMargins = [&](tqc::draw::CTQCanvas& canvas) {
+        if (m_layout.margins.empty()) return;
+        std::vector<BlockRect> margins;
+        for (const RectI& m : m_layout.margins) margins.push_back(ToBlockRect(m));
+        m_display->DrawNCAreas(&canvas, margins.data(), std::int32_t(margins.size()), rotation);
+    };
     if (m_openGL) {
         IBlockOpenGLDisplayLayout* gl = m_openGL;
-        m_native->window->DrawOpenGL([&] { gl->DrawOpenGL(rects.source, rects.destination, rotation); });
+        m_native->window->DrawOpenGL([&] { gl->DrawOpenGL(rects.source, rects.destination, rotation); },
+                                     m_layout.margins, drawMargins);
         return;
     }
     m_native->window->Draw([&](tqc::draw::CTQCanvas& canvas) {
-        if (!m_layout.margins.empty()) {
-            std::vector<BlockRect> margins;
-            for (const RectI& m : m_layout.margins) margins.push_back(ToBlockRect(m));
-            m_display->DrawNCAreas(&canvas, margins.data(), std::int32_t(margins.size()), rotation);
-        }
+        drawMargins(canvas);
         m_display->DrawOwnerDrawnArea(&canvas, rects.source, rects.destination, rotation);
     });
 }
@@ -476,8 +482,8 @@ void block_display_window::OnMouse(tqc::windows::MouseAction action, PointI clie
 {
     static constexpr unsigned kinds[] = {0x100, 0x200, 0x400};  // down, up, move
     const tqc::draw::PointD at = ClientToDocument(m_layout, client.x, client.y);
-    m_display->OnOwnerDrawnAreaEvent(std::int32_t(keyState + kinds[int(action)]), std::int32_t(at.x),
-                                     std::int32_t(at.y));
+    m_display->OnOwnerDrawnAreaEvent(std::int32_t(at.x), std::int32_t(at.y),
+                                     std::int32_t(keyState + kinds[int(action)]));
 }
 
 void block_display_window::OnRightButtonDown(PointI screen)
@@ -814,7 +820,22 @@ void block_display_window::HandleParameterValueChanged(const IObject*,
 }
 
 // Window icons are the toolkit's own: block bitmaps do not become icons yet.
-void block_display_window::HandleBitmapChanged(const IObject*, counted_ref<const IBlockLayout>) {}
+void block_display_window::HandleBitmapChanged(const IObject*, counted_ref<const IBlockLayout>) { UpdateIcon(); }
+
+void block_display_window::UpdateIcon()
+{
+    if (!m_native || !IsFloating()) return;
+    // The block's own bitmap, else its class's; the key colour is see-through.
+    constexpr tqc::draw::Rgba8 TRANSPARENCY_KEY{0, 128, 128, 255};
+    auto* operations = dynamic_cast<IBlockOperations*>(m_block.get());
+    auto* layout = operations ? dynamic_cast<IBlockLayoutOperations*>(operations->GetLayout()) : nullptr;
+    HBITMAP bitmap = layout ? layout->GetBitmap() : nullptr;
+    if (!bitmap && m_block->GetClass()) bitmap = m_block->GetClass()->GetBitmap();
+    if (!bitmap || bitmap->picture.empty()) return;
+    tqc::draw::CTQBitmap icon = bitmap->picture;
+    icon.makeTransparent(TRANSPARENCY_KEY);
+    m_native->window->SetIcon(icon.view());
+}
 
 void block_display_window::HandleOwnerDrawnAreaChanged(const IObject*) { RequestRefresh(); }
 

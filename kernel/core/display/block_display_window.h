@@ -113,6 +113,8 @@ private:
     void LayOut(LayoutReason reason, bool nested = false);
     void ApplyScrollPosition(tqc::windows::ScrollAxis axis);
     void ApplyTitleBar();
+    // The small icon of a floating window from the block's bitmap.
+    void UpdateIcon();
     void SetUpDrawing();
     void TearDownDrawing();
     void RequestRefresh();

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <thread>
 
+#include "common/graphics/module_bitmaps.h"
 #include "common/threads/platform/win32_api.h"
 #include "hosts/window_qt/testing/test_backend.h"
 #include "kernel/core/display/block_display_manager.h"
@@ -91,6 +94,16 @@ protected:
         return dynamic_cast<IDouble*>(Parameter(block, id))->GetValue();
     }
 
+    // An OpenGL display block of 96 x 64 that clears its frame to green.
+    TestOpenGLDisplayBlock* AddGreenOpenGLDisplay()
+    {
+        auto* block = Add<TestOpenGLDisplayBlock>("display", 96, 64);
+        block->clear = [] {
+            glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+        };
+        return block;
+    }
     void Start(bool closable = false) { manager.Init(patch.get(), &excluded, backend, nullptr, closable); }
     std::shared_ptr<block_display_window> Window(IBlock* block) { return manager.GetWindow(block->GetInstanceID()); }
     // Runs on the user-interface thread.
@@ -421,7 +434,7 @@ TEST_F(DisplayWindowTest, MouseInputArrivesInDocumentCoordinatesAndClosingToggle
     });
     ASSERT_FALSE(block->mouse.empty());
     // Left button and shift held, a button-down event, at half the zoom.
-    EXPECT_EQ(block->mouse.back(), (std::vector<std::int32_t>{0x100 + 0x1 + 0x4, 40, 20}));
+    EXPECT_EQ(block->mouse.back(), (std::vector<std::int32_t>{40, 20, 0x100 + 0x1 + 0x4}));
 
     // The kernel's manager allows no docking: the closed window comes back
     // floating, and the stored flag says docked.
@@ -429,6 +442,36 @@ TEST_F(DisplayWindowTest, MouseInputArrivesInDocumentCoordinatesAndClosingToggle
     EXPECT_TRUE(BoolParameter(block, "kernel::window_docked"));
     EXPECT_TRUE(Eventually([&] { return Window(block)->NativeWindow() && Window(block)->IsFloating() == false; }));
     EXPECT_NE(Window(block)->NativeWindow(), nullptr);
+}
+
+TEST_F(DisplayWindowTest, AFloatingWindowTakesItsIconFromTheBlocksBitmap)
+{
+    TestDisplayBlock* block = Add("display", 160, 120);
+    Start();
+    ASSERT_TRUE(Eventually([&] { return !block->sources.empty(); }));
+    const auto icon = [&] {
+        return OnUi([&] {
+            const QImage image = QApplication::topLevelWidgets().first()->windowIcon().pixmap(16, 16).toImage();
+            return image.isNull() ? std::array<int, 3>{-1, -1, -1}
+                                  : std::array<int, 3>{image.pixelColor(2, 2).red(), image.pixelColor(2, 2).alpha(),
+                                                       image.pixelColor(13, 13).red()};
+        });
+    };
+    EXPECT_EQ(icon()[0], -1);  // no bitmap, no icon
+    // A bitmap whose top-left quarter has the see-through key colour.
+    HBITMAP__ bitmap{tqc::draw::CTQBitmap(16, 16, {250, 10, 10, 255})};
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) bitmap.picture.setPixel(x, y, {0, 128, 128, 255});
+    auto* layout = dynamic_cast<IBlockLayoutOperations*>(static_cast<IBlockOperations*>(block)->GetLayout());
+    ASSERT_NE(layout, nullptr);
+    layout->SetBitmap(&bitmap);
+    OnUi([&] {
+        Window(block)->HandleBitmapChanged(block, counted_ref<const IBlockLayout>(layout));
+        return true;
+    });
+    const std::array<int, 3> shown = icon();
+    EXPECT_EQ(shown[1], 0);    // the key colour is see-through
+    EXPECT_EQ(shown[2], 250);  // the rest is the bitmap's
 }
 
 TEST_F(DisplayWindowTest, AWindowThatIsNotClosableIgnoresAClose)
@@ -476,17 +519,32 @@ TEST_F(DisplayWindowTest, AnOpenGLDisplayDraws)
 {
     if (OnUi([] { return QGuiApplication::platformName() == "offscreen"; }))
         GTEST_SKIP() << "Qt's off-screen platform has no OpenGL";
-    auto* block = Add<TestOpenGLDisplayBlock>("display", 96, 64);
-    block->clear = [] {
-        glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-    };
+    auto* block = AddGreenOpenGLDisplay();
     Start();
     ASSERT_TRUE(Eventually([&] { return block->draws > 0; }));
     EXPECT_EQ(block->inits, 1);
     EXPECT_TRUE(Eventually([&] { return GrabbedPixel(block, 48, 32) == std::array<int, 3>{0, 255, 0}; }));
     manager.Done();
     EXPECT_EQ(block->dones, 1);
+}
+
+TEST_F(DisplayWindowTest, AnOpenGLDisplayHasItsMarginsPaintedByTheBlock)
+{
+    if (OnUi([] { return QGuiApplication::platformName() == "offscreen"; }))
+        GTEST_SKIP() << "Qt's off-screen platform has no OpenGL";
+    auto* block = AddGreenOpenGLDisplay();
+    // Three documents wide: the fitted document stands between two margins.
+    SetWindowRect(block, 20, 20, 3 * 96, 64);
+    Start();
+    ASSERT_TRUE(Eventually([&] { return block->draws > 0 && block->marginCalls > 0; }));
+    const LayoutResult layout = OnUi([&] { return Window(block)->Layout(); });
+    ASSERT_EQ(layout.margins.size(), 2u);
+    const RectI left = layout.margins.front();
+    const int middleX = layout.horizontal.documentOffset + layout.horizontal.visible / 2;
+    EXPECT_TRUE(Eventually([&] {
+        return GrabbedPixel(block, left.left + left.width() / 2, 32) == std::array<int, 3>{0, 0, 0} &&
+               GrabbedPixel(block, middleX, 32) == std::array<int, 3>{0, 255, 0};
+    }));
 }
 
 }  // namespace

@@ -17,7 +17,9 @@ public:
     virtual std::int32_t GetOwnerDrawnValue1() = 0;
     virtual std::int32_t GetOwnerDrawnValue2() = 0;
     virtual void OnOwnerDrawnAreaSize(std::int32_t width, std::int32_t height) = 0;
-    virtual void OnOwnerDrawnAreaEvent(std::int32_t event, std::int32_t x, std::int32_t y) = 0;
+    // Mouse input at a document point; flags are the key state with 0x100
+    // (button down), 0x200 (button up) or 0x400 (move) added.
+    virtual void OnOwnerDrawnAreaEvent(std::int32_t x, std::int32_t y, std::int32_t flags) = 0;
     virtual bool InvalidateDrawingResources(std::int32_t value) = 0;
     virtual void DrawOwnerDrawnArea(BlockCanvas* canvas, const BlockRect& area, const BlockRect& update,
                                     std::int32_t areaIndex) = 0;

@@ -24,7 +24,7 @@ public:
     tqc::draw::Rgba8 color{200, 40, 10, 255};
     std::vector<BlockRect> sources;
     std::vector<BlockRect> destinations;
-    std::vector<std::vector<std::int32_t>> mouse;  // event, x, y
+    std::vector<std::vector<std::int32_t>> mouse;  // x, y, flags
     std::vector<std::int32_t> clientSizes;          // width, height, ...
     int marginCalls = 0;
 
@@ -40,9 +40,9 @@ public:
         ++marginCalls;
         for (std::int32_t i = 0; i < count; ++i) canvas->rectangle(areas[i], nullptr, tqc::draw::Rgba8{0, 0, 0, 255});
     }
-    void OnOwnerDrawnAreaEvent(std::int32_t event, std::int32_t x, std::int32_t y) override
+    void OnOwnerDrawnAreaEvent(std::int32_t x, std::int32_t y, std::int32_t flags) override
     {
-        mouse.push_back({event, x, y});
+        mouse.push_back({x, y, flags});
     }
     void OnOwnerDrawnAreaSize(std::int32_t width, std::int32_t height) override
     {
