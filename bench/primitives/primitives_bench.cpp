@@ -258,7 +258,11 @@ void filters() {
                 cv::blur(interior(s, r), o, {k, k}, {-1, -1}, cv::BORDER_REPLICATE);
               },
               [=](Frame& a, Frame& b) { return max_diff(interior(a, r), interior(b, r)) == 0; }, cn);
-      // Same binomial kernel as OpenCV's sigma-0 Gaussian; ties round to even here, up there.
+      // 3x3: the same binomial kernel as OpenCV's sigma-0 Gaussian; ties round to even here, up there.
+      // 5x5: the fixed filter's own weights, not a sampled Gaussian, through filter2D on the OpenCV side.
+      const cv::Mat gauss5 = cv::Mat(5, 5, CV_32F, std::vector<float>{2, 7, 12, 7, 2, 7, 31, 52, 31, 7, 12, 52, 127, 52, 12,
+                                                                      7, 31, 52, 31, 7, 2, 7, 12, 7, 2}.data()) /
+                             571.0;
       pair_8u("gauss_" + ks + "_" + sfx, cn, cn,
               [=](Frame& s, Frame&, Frame& d) {
                 const Mask m = k == 3 ? Mask::M3x3 : Mask::M5x5;
@@ -267,7 +271,10 @@ void filters() {
               },
               [=](Frame& s, Frame&, Frame& d) {
                 cv::Mat o = interior(d, r);
-                cv::GaussianBlur(interior(s, r), o, {k, k}, 0, 0, cv::BORDER_REPLICATE);
+                if (k == 3)
+                  cv::GaussianBlur(interior(s, r), o, {k, k}, 0, 0, cv::BORDER_REPLICATE);
+                else
+                  cv::filter2D(interior(s, r), o, -1, gauss5, {-1, -1}, 0, cv::BORDER_REPLICATE);
               },
               [=](Frame& a, Frame& b) { return max_diff(interior(a, r), interior(b, r)) <= 1; }, cn);
       // medianBlur replicates the edge of the region instead of reading its neighbours: compare inside.

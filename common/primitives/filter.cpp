@@ -116,8 +116,8 @@ PRIM_HOT void row_horizontal(const A* __restrict col, const A* __restrict k, Td*
   }
 }
 
-// The binomial weights of the 3x3 and 5x5 Gauss kernels, known at compile
-// time, so that the products become shifts and adds.
+// Binomial weights known at compile time, so that the products become shifts
+// and adds: the 3x3 Gauss kernel, and any separable kernel of five binomial taps.
 template <int K>
 struct Binomial;
 template <>
@@ -146,7 +146,7 @@ PRIM_HOT void row_horizontal_binomial(const A* __restrict col, Td* __restrict d,
     d[i] = fin(v);
   }
 }
-// The Gauss kernels divide by the sum of their weights, 2^(2(K - 1)): that
+// Binomial kernels divide by the sum of their weights, 2^(2(K - 1)): that
 // shift is made a constant.
 template <int K, int S, class A, class Td, class Fin>
 void horizontal_binomial(const A* col, Td* d, std::size_t n, Fin fin) {
@@ -355,6 +355,11 @@ Status fixed_kernel(Fixed kind, Mask mask, Kernel* out) {
       break;
     case Fixed::Hipass: *out = m5 ? around(5, 24, -1, 1) : around(3, 8, -1, 1); break;
     case Fixed::Gauss:
+      // The 5x5 Gauss weights of the fixed filter, which no outer product of
+      // one row gives (the 3x3 one is binomial and separable, handled by the caller).
+      if (!m5) return Status::NotSupportedErr;
+      *out = {5, {2, 7, 12, 7, 2, 7, 31, 52, 31, 7, 12, 52, 127, 52, 12, 7, 31, 52, 31, 7, 2, 7, 12, 7, 2}, 571};
+      break;
     case Fixed::Lowpass: return Status::NotSupportedErr;  // separable, handled by the caller
   }
   if (out->size == 3 && m5 && kind != Fixed::Laplace && kind != Fixed::Hipass) return Status::MaskSizeErr;
@@ -367,9 +372,9 @@ Status filter_fixed(Fixed kind, Mask mask, CView<T> src, View<T> dst, Size roi) 
   if (mask != Mask::M3x3 && mask != Mask::M5x5) return Status::MaskSizeErr;
   const int r = mask == Mask::M5x5 ? 2 : 1;
   if (kind == Fixed::Lowpass) return filter_box<T, L>(src, dst, roi, {2 * r + 1, 2 * r + 1}, {r, r});
-  if (kind == Fixed::Gauss) {
-    const std::vector<s32> k = r == 2 ? std::vector<s32>{1, 4, 6, 4, 1} : std::vector<s32>{1, 2, 1};
-    const s64 div = r == 2 ? 256 : 16;
+  if (kind == Fixed::Gauss && r == 1) {
+    const std::vector<s32> k{1, 2, 1};
+    const s64 div = 16;
     return with_divisor<T>(div, div * max_sample<T>(),
                           [&](auto fin) { return sep_auto<L>(src, dst, roi, k, r, k, r, div / 2, fin); });
   }

@@ -23,7 +23,9 @@ template <class T, Ch L> Status filter_box(CView<T> src, View<T> dst, Size roi, 
 //   SobelVert    [1 0 -1; 2 0 -2; 1 0 -1]              (-d/dx)
 //   SobelHoriz   [-1 -2 -1; 0 0 0; 1 2 1]              (+d/dy)
 //   Laplace      3x3: 8 centre, -1 around; 5x5: the usual 5x5 Laplacian
-//   Gauss        binomial [1 2 1]/4 or [1 4 6 4 1]/16 in both directions
+//   Gauss        3x3: binomial [1 2 1]/4 in both directions; 5x5: the fixed
+//                filter's own weights [2 7 12 7 2; 7 31 52 31 7; 12 52 127 52 12;
+//                7 31 52 31 7; 2 7 12 7 2] / 571 (not separable)
 //   Sharpen      16 centre, -1 around, / 8
 //   Hipass       3x3: 8 centre, -1 around; 5x5: 24 centre, -1 around
 //   Lowpass      mean over 3x3 or 5x5

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace prim {
@@ -86,7 +87,9 @@ std::vector<FixedCase> fixed_cases() {
       {Fixed::Laplace, Mask::M5x5, {-1, -3, -4, -3, -1, -3, 0, 6, 0, -3, -4, 6, 20, 6, -4, -3, 0, 6, 0, -3, -1, -3, -4, -3, -1}, 1},
       {Fixed::Hipass, Mask::M5x5, around(5, 24, -1), 1},
       {Fixed::Gauss, Mask::M3x3, outer({1, 2, 1}), 16},
-      {Fixed::Gauss, Mask::M5x5, outer({1, 4, 6, 4, 1}), 256},
+      // The 5x5 weights as the fixed filter publishes them.
+      {Fixed::Gauss, Mask::M5x5,
+       {2, 7, 12, 7, 2, 7, 31, 52, 31, 7, 12, 52, 127, 52, 12, 7, 31, 52, 31, 7, 2, 7, 12, 7, 2}, 571},
       {Fixed::Lowpass, Mask::M3x3, std::vector<long double>(9, 1), 9},
       {Fixed::Lowpass, Mask::M5x5, std::vector<long double>(25, 1), 25},
   };
@@ -105,6 +108,43 @@ void check_fixed(double lo, double hi) {
     ref_correlate<T, L>(src, r, want, roi, fc.k, {n, n}, {r, r}, fc.div);
     ASSERT_EQ((filter_fixed<T, L>(fc.kind, fc.mask, src.cview(r, r), dst.view(), roi)), Status::Ok);
     expect_same<T, L>(dst, want, before, roi, "fixed");
+  }
+}
+
+// The fixed filters that OpenCV also has, against OpenCV on the same pixels:
+// a reference that shares nothing with this library's kernel table.
+TEST(PrimFilter, FixedFiltersMatchOpenCv) {
+  const Size roi{23, 9};
+  Buf<u8> src = framed<u8>(roi.width, roi.height, 1, 1, 71, 0, 255);
+  const cv::Mat whole(src.height(), src.width(), CV_8UC1, &src.at(0, 0), std::size_t(src.step()));
+  const cv::Rect region(1, 1, roi.width, roi.height);
+  struct Case {
+    Fixed kind;
+    std::function<void(const cv::Mat&, cv::Mat&)> opencv;
+  };
+  const auto sobel = [&](int dx, int dy, double sign) {
+    return [=](const cv::Mat& in, cv::Mat& out) {
+      cv::Mat d;
+      cv::Sobel(in, d, CV_32F, dx, dy, 3, sign);
+      d.convertTo(out, CV_8U);  // saturates as the 8-bit filter does
+    };
+  };
+  const Case cases[] = {
+      {Fixed::SobelHoriz, sobel(0, 1, 1.0)},   // +d/dy
+      {Fixed::SobelVert, sobel(1, 0, -1.0)},   // -d/dx
+      {Fixed::Gauss, [](const cv::Mat& in, cv::Mat& out) { cv::GaussianBlur(in, out, {3, 3}, 0); }},
+      {Fixed::Lowpass, [](const cv::Mat& in, cv::Mat& out) { cv::blur(in, out, {3, 3}); }},
+  };
+  for (const Case& c : cases) {
+    Buf<u8> dst(roi.width, roi.height, 1);
+    ASSERT_EQ((filter_fixed<u8, C1>(c.kind, Mask::M3x3, src.cview(1, 1), dst.view(), roi)), Status::Ok);
+    cv::Mat reference;
+    c.opencv(whole, reference);
+    int differing = 0;
+    for (int y = 0; y < roi.height; ++y)
+      for (int x = 0; x < roi.width; ++x)
+        differing += std::abs(int(dst.at(x, y)) - int(reference.at<u8>(region.y + y, region.x + x))) > 1;
+    EXPECT_EQ(differing, 0) << int(c.kind);
   }
 }
 

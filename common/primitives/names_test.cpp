@@ -1,6 +1,7 @@
 // The name table: every row names a call, and the stateful vision calls of
 // the table run on a small image under the names the table gives them.
 
+#include "common/primitives/filter.h"
 #include "common/primitives/vision.h"
 #include "common/primitives/test_support.h"
 
@@ -47,6 +48,54 @@ TEST(PrimNames, EveryRowNamesACall) {
     EXPECT_FALSE(r.call.empty()) << r.name;
     EXPECT_EQ(r.call.find("not built"), std::string::npos) << r.name;
   }
+}
+
+// The fixed filters of every image kind: 8-bit, 16-bit (through the signed
+// calls) and float, each with one, three and four channels (the alpha-keeping
+// form for Roberts, Hipass and Lowpass). Each variant has its row, and the
+// typed call the row names runs.
+template <class T, Ch L>
+Status run_fixed(Fixed kind, Mask mask) {
+  Buf<T> src(12, 12, stride_of(L)), dst(8, 8, stride_of(L));
+  src.random(5, 0, 100);
+  return filter_fixed<T, L>(kind, mask, src.cview(2, 2), dst.view(), {8, 8});
+}
+
+TEST(PrimNames, EveryFixedFilterVariantIsListedAndItsTypedCallRuns) {
+  const std::map<std::string, Fixed> kinds = {
+      {"PrewittHoriz", Fixed::PrewittHoriz}, {"PrewittVert", Fixed::PrewittVert}, {"SobelHoriz", Fixed::SobelHoriz},
+      {"SobelVert", Fixed::SobelVert},       {"RobertsDown", Fixed::RobertsDown}, {"RobertsUp", Fixed::RobertsUp},
+      {"Laplace", Fixed::Laplace},           {"Gauss", Fixed::Gauss},             {"Hipass", Fixed::Hipass},
+      {"Lowpass", Fixed::Lowpass},           {"Sharpen", Fixed::Sharpen}};
+  const std::map<std::string, std::function<Status(Fixed, Mask)>> calls = {
+      {"u8, C1", run_fixed<u8, C1>},   {"u8, C3", run_fixed<u8, C3>},   {"u8, C4", run_fixed<u8, C4>},
+      {"u8, AC4", run_fixed<u8, AC4>}, {"s16, C1", run_fixed<s16, C1>}, {"s16, C3", run_fixed<s16, C3>},
+      {"s16, C4", run_fixed<s16, C4>}, {"s16, AC4", run_fixed<s16, AC4>}, {"f32, C1", run_fixed<f32, C1>},
+      {"f32, C3", run_fixed<f32, C3>}, {"f32, C4", run_fixed<f32, C4>}, {"f32, AC4", run_fixed<f32, AC4>}};
+  std::map<std::string, std::string> listed;
+  for (const Row& r : read_table()) listed[r.name] = r.call;
+  int checked = 0;
+  for (const auto& [kind, fixed] : kinds) {
+    const bool keepsAlpha = kind == "RobertsDown" || kind == "RobertsUp" || kind == "Hipass" || kind == "Lowpass";
+    const bool twoMasks = kind == "Laplace" || kind == "Gauss" || kind == "Hipass" || kind == "Lowpass";
+    for (const char* type : {"8u", "16s", "32f"})
+      for (const char* layout : {"C1", "C3", keepsAlpha ? "AC4" : "C4"}) {
+        const std::string name = "ippiFilter" + kind + "_" + type + "_" + layout + "R";
+        ASSERT_TRUE(listed.count(name)) << name << " has no row";
+        const std::string& call = listed[name];
+        const std::size_t open = call.find('<'), close = call.find('>');
+        ASSERT_NE(close, std::string::npos) << name;
+        const auto typed = calls.find(call.substr(open + 1, close - open - 1));
+        ASSERT_NE(typed, calls.end()) << name << ": " << call;
+        EXPECT_NE(call.find("Fixed::" + kind + ","), std::string::npos) << name << ": " << call;
+        EXPECT_EQ(typed->second(fixed, Mask::M3x3), Status::Ok) << name;
+        if (twoMasks) {
+          EXPECT_EQ(typed->second(fixed, Mask::M5x5), Status::Ok) << name;
+        }
+        ++checked;
+      }
+  }
+  EXPECT_EQ(checked, 11 * 3 * 3);
 }
 
 // Every library name a row quotes (prim::x, prim::Type::member) is declared in
