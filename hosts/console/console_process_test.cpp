@@ -100,9 +100,12 @@ TEST(ConsoleProcess, HelpInBothLanguages)
     EXPECT_THAT(italian.Out(), HasSubstr("Opzioni generali:"));
 
     // On a system without the Italian locale the messages are Italian all the
-    // same, and the program says what is missing.
+    // same, and the program says what is missing. (The C library keeps a few
+    // bytes of a locale it failed to find: the leak checker of sanitizer
+    // builds is not this test's subject.)
     const TestFolder noLocales;
-    ConsoleProcess withoutLocale({"--it", "-h"}, QEV_CONSOLE, {"LOCPATH=" + noLocales.Path(), "LC_ALL=", "LANG=C"});
+    ConsoleProcess withoutLocale({"--it", "-h"}, QEV_CONSOLE,
+                                 {"LOCPATH=" + noLocales.Path(), "LC_ALL=", "LANG=C", "ASAN_OPTIONS=detect_leaks=0"});
     EXPECT_EQ(withoutLocale.Wait(), 0);
     EXPECT_THAT(withoutLocale.Out(), HasSubstr("Opzioni generali:"));
     EXPECT_EQ(withoutLocale.Err(),
