@@ -157,22 +157,39 @@ TEST_F(RegisterRun, ANewBaseFolderIsNamedInAWarning)
     EXPECT_EQ(m_out.str().find("Warning"), std::string::npos) << m_out.str();
 }
 
-TEST_F(RegisterRun, AModuleTheKernelRefusesRegistersThroughItsOwnEntryPoint)
-{
-    const std::string log = (m_folder / "calls.txt").string();
-    ::setenv("QEV_SELF_REGISTRATION_LOG", log.c_str(), 1);
-    const int registered = Main({QEV_SELF_REGISTERING_MODULE, "/E"});
-    const std::string registration = m_out.str();
-    const int unregistered = Main({QEV_SELF_REGISTERING_MODULE, "/U", "/E"});
-    ::unsetenv("QEV_SELF_REGISTRATION_LOG");
-    EXPECT_EQ(registered, 0);
-    EXPECT_NE(registration.find(" ... Ok.\n*** 1 File(s) Processed.\n"), std::string::npos) << registration;
-    EXPECT_EQ(unregistered, 0) << m_out.str();
+// Each test loads the kernel library once: what it leaves behind after an
+// unload cannot be traced by the leak checker of sanitizer builds.
+class SelfRegistration : public RegisterRun {
+protected:
+    // The entry points' record of one run of the program with the module.
+    std::string Calls(std::vector<std::string> arguments, int& status)
+    {
+        const std::string log = (m_folder / "calls.txt").string();
+        ::setenv("QEV_SELF_REGISTRATION_LOG", log.c_str(), 1);
+        arguments.insert(arguments.begin(), QEV_SELF_REGISTERING_MODULE);
+        status = Main(arguments);
+        ::unsetenv("QEV_SELF_REGISTRATION_LOG");
+        std::ifstream in(log);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
     // Each entry point runs in the module's own folder.
-    const std::string folder = fs::path(QEV_SELF_REGISTERING_MODULE).parent_path().string();
-    std::ifstream in(log);
-    const std::string calls((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(calls, "register in " + folder + "\nunregister in " + folder + "\n");
+    const std::string m_moduleFolder = fs::path(QEV_SELF_REGISTERING_MODULE).parent_path().string();
+};
+
+TEST_F(SelfRegistration, AModuleTheKernelRefusesRegistersThroughItsOwnEntryPoint)
+{
+    int status = -1;
+    EXPECT_EQ(Calls({"/E"}, status), "register in " + m_moduleFolder + "\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(m_out.str().find(" ... Ok.\n*** 1 File(s) Processed.\n"), std::string::npos) << m_out.str();
+}
+
+TEST_F(SelfRegistration, AModuleTheKernelRefusesUnregistersThroughItsOwnEntryPoint)
+{
+    int status = -1;
+    EXPECT_EQ(Calls({"/U", "/E"}, status), "unregister in " + m_moduleFolder + "\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(m_out.str().find("Unregistering \""), std::string::npos) << m_out.str();
 }
 
 }  // namespace
