@@ -43,17 +43,39 @@ void AppendDecorated(CTQString& out, const CTQString& item, const char* prefix, 
     out.Append(suffix);
 }
 
+// strtol with the range of a 32-bit long: the value read, clamped to that range,
+// and whether it lay within it. Integers read the same in every locale the
+// platform sets (UTF-8 locales: ASCII white space, signs and digits only), so the
+// C library's own strtol serves; its C-locale form would make each module that
+// reads a number keep a locale object past its unloading.
+struct Int32Reading {
+    int value;
+    bool inRange;
+    bool complete;  // the whole text was read
+};
+
+// A base the C library converts in; with any other it reads nothing.
+bool IsNumberBase(int base) { return base == 0 || (base >= 2 && base <= 36); }
+
+Int32Reading ReadInt32(const char* text, int base)
+{
+    if (!IsNumberBase(base))
+        return {0, true, *text == '\0'};
+    char* end = nullptr;
+    errno = 0;
+    const long parsed = std::strtol(text, &end, base);
+    const bool inRange = errno != ERANGE && parsed >= INT_MIN && parsed <= INT_MAX;
+    return {static_cast<int>(std::clamp<long>(parsed, INT_MIN, INT_MAX)), inRange, *end == '\0'};
+}
+
 // A base-10 integer of the C library, with the range of a 32-bit int: the
 // converted value (clamped to the range) and whether the whole text was a number
 // within the range.
 bool ParseInt32(const char* text, int& value)
 {
-    char* end = nullptr;
-    errno = 0;
-    const long parsed = std::strtol(text, &end, 10);
-    const bool inRange = errno != ERANGE && parsed >= INT_MIN && parsed <= INT_MAX;
-    value = static_cast<int>(parsed < INT_MIN ? INT_MIN : parsed > INT_MAX ? INT_MAX : parsed);
-    return inRange && *end == '\0';
+    const Int32Reading reading = ReadInt32(text, 10);
+    value = reading.value;
+    return reading.inRange && reading.complete;
 }
 
 // Leading integer of a version component, as atoi reads it, clamped to int.
@@ -255,6 +277,32 @@ bool ParseUnsigned(const char* text, unsigned& value, int base)
     }
     value = negative ? 0U - static_cast<unsigned>(magnitude) : static_cast<unsigned>(magnitude);
     return errno == 0 && *end == '\0';
+}
+
+bool ParseInt(const char* text, int& value, int base)
+{
+    if (text == nullptr) {
+        value = 0;
+        return false;
+    }
+    const Int32Reading reading = ReadInt32(text, base);
+    value = reading.value;
+    return reading.complete;
+}
+
+bool ParseInt64(const char* text, std::int64_t& value, int base)
+{
+    if (text == nullptr) {
+        value = 0;
+        return false;
+    }
+    if (!IsNumberBase(base)) {
+        value = 0;
+        return *text == '\0';
+    }
+    char* end = nullptr;
+    value = std::strtoll(text, &end, base);
+    return *end == '\0';
 }
 
 CTQString FormatByteSize(std::int64_t bytes)

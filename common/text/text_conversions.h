@@ -53,6 +53,12 @@ bool ParseDouble(const char* text, double& value);
 // 32-bit unsigned in the given base; "-n" gives 2^32 - n as the C library of
 // 32-bit systems does. A value above 0xFFFFFFFF stores 0xFFFFFFFF and gives false.
 bool ParseUnsigned(const char* text, unsigned& value, int base);
+// 32-bit signed in the given base, read as strtol of 32-bit systems reads it:
+// a number beyond the range stores INT_MIN or INT_MAX, and the result says only
+// whether the whole text was read ("99999999999" stores 2147483647, true).
+bool ParseInt(const char* text, int& value, int base = 10);
+// 64-bit signed in the given base, clamped to the 64-bit range the same way.
+bool ParseInt64(const char* text, std::int64_t& value, int base = 10);
 
 // "0 Bytes", "n Bytes", "n KB", then three significant digits of MB or GB.
 CTQString FormatByteSize(std::int64_t bytes);

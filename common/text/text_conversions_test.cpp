@@ -121,6 +121,48 @@ TEST(NumberTexts, ParseUnsignedIn32Bits)
     }
 }
 
+// Signed integers read as strtol of 32-bit systems reads them: out-of-range
+// numbers hold at the ends of the range and still count as read.
+TEST(NumberTexts, ParseSignedIntegersClampedToTheirRange)
+{
+    struct Case {
+        const char* text;
+        int base;
+        bool ok;
+        std::int64_t value32;
+        std::int64_t value64;
+    };
+    const Case cases[] = {
+        {"", 10, true, 0, 0},
+        {"  -42", 10, true, -42, -42},
+        {"+17", 10, true, 17, 17},
+        {"42 ", 10, false, 42, 42},  // trailing characters are not read
+        {" ", 10, false, 0, 0},
+        {"-", 10, false, 0, 0},
+        {"1.5", 10, false, 1, 1},
+        {"2147483647", 10, true, 2147483647, 2147483647},
+        {"2147483648", 10, true, 2147483647, 2147483648},
+        {"99999999999", 10, true, 2147483647, 99999999999},
+        {"-99999999999", 10, true, -2147483647 - 1, -99999999999},
+        {"99999999999999999999", 10, true, 2147483647, INT64_MAX},
+        {"-99999999999999999999", 10, true, -2147483647 - 1, INT64_MIN},
+        {"ff", 16, true, 255, 255},
+        {"0x7fffffffffffffff", 16, true, 2147483647, INT64_MAX},
+        {"7", 99, false, 0, 0},  // no such base
+    };
+    for (const Case& c : cases) {
+        int value = 1234;
+        EXPECT_EQ(tqc::ParseInt(c.text, value, c.base), c.ok) << c.text;
+        EXPECT_EQ(value, c.value32) << c.text;
+        std::int64_t value64 = 1234;
+        EXPECT_EQ(tqc::ParseInt64(c.text, value64, c.base), c.ok) << c.text;
+        EXPECT_EQ(value64, c.value64) << c.text;
+    }
+    int value = 5;
+    EXPECT_FALSE(tqc::ParseInt(nullptr, value));
+    EXPECT_EQ(value, 0);
+}
+
 TEST(NumberTexts, TextsIgnoreTheProgramLocale)
 {
     const std::string previous = std::setlocale(LC_ALL, nullptr);
@@ -131,6 +173,14 @@ TEST(NumberTexts, TextsIgnoreTheProgramLocale)
     EXPECT_EQ(value, 1.25);
     EXPECT_STREQ(tqc::DoubleToString(1.25), "1.25");
     EXPECT_STREQ(tqc::FormatByteSize(1'572'864), "1.5 MB");
+    int number = 0;
+    EXPECT_TRUE(tqc::ParseInt(" -1234", number));
+    EXPECT_EQ(number, -1234);
+    EXPECT_FALSE(tqc::ParseInt("1.234", number));
+    EXPECT_TRUE(tqc::ParseInt("7fFF", number, 16));
+    EXPECT_EQ(number, 0x7FFF);
+    std::int64_t number64 = 0;
+    EXPECT_FALSE(tqc::ParseInt64("1,5", number64));
     std::setlocale(LC_ALL, previous.c_str());
 }
 
