@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "common/text/ascii.h"
+
 namespace tqc {
 
 namespace {
@@ -9,17 +11,6 @@ namespace {
 // Positions of the group dashes in the 38-character registry form.
 constexpr bool IsDashPosition(std::size_t i) { return i == 9 || i == 14 || i == 19 || i == 24; }
 constexpr std::size_t kGuidTextLength = 38;
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 }  // namespace
 
@@ -46,8 +37,8 @@ bool StringToGuid(const char* text, GUID& guid)
                 return false;
             continue;
         }
-        const int high = HexValue(text[i]);
-        const int low = HexValue(text[i + 1]);
+        const int high = ascii::HexValue(text[i]);
+        const int low = ascii::HexValue(text[i + 1]);
         if (high < 0 || low < 0)
             return false;
         bytes[count++] = static_cast<std::uint8_t>(high << 4 | low);

@@ -126,13 +126,10 @@ int CompareTokens(const std::string& a, const std::string& b)
 
 int HexDigit(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    throw std::runtime_error(std::string("Invalid hex digit '") + c + "'");
+    const int value = ascii::HexValue(c);
+    if (value < 0)
+        throw std::runtime_error(std::string("Invalid hex digit '") + c + "'");
+    return value;
 }
 
 }  // namespace
