@@ -1,5 +1,19 @@
 include(GoogleTest)
 
+# The shared objects of the tree: <name>.so with no "lib" prefix, hidden symbols
+# but those marked QEV_EXPORT, the given RUNPATH, and undefined symbols an error
+# at link time rather than at load time.
+function(_qev_shared_object_properties name runpath)
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    SUFFIX ".so"
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    BUILD_RPATH "${runpath}"
+    INSTALL_RPATH "${runpath}")
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+endfunction()
+
 # qev_add_module(<name> SOURCES ... [LIBS ...] [OUTPUT_DIR dir])
 #
 # A module that the kernel (or a test) loads at run time: a shared object named
@@ -11,19 +25,25 @@ include(GoogleTest)
 function(qev_add_module name)
   cmake_parse_arguments(ARG "" "OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
   add_library(${name} MODULE ${ARG_SOURCES})
-  set_target_properties(${name} PROPERTIES
-    PREFIX ""
-    SUFFIX ".so"
-    CXX_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON
-    BUILD_RPATH "$ORIGIN:$ORIGIN/.."
-    INSTALL_RPATH "$ORIGIN:$ORIGIN/..")
+  _qev_shared_object_properties(${name} "$ORIGIN:$ORIGIN/..")
   if(ARG_OUTPUT_DIR)
     set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIR})
   endif()
-  # Undefined symbols are an error at link time, not at dlopen time.
-  target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--enable-new-dtags)
+  target_link_options(${name} PRIVATE -Wl,--enable-new-dtags)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+endfunction()
+
+# qev_add_shared_library(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+#
+# A shared library that the programs and modules of a process link, so that the
+# state it keeps exists once per process: <name>.so with no "lib" prefix, hidden
+# symbols but those marked QEV_EXPORT, RUNPATH $ORIGIN, and no undefined symbols.
+function(qev_add_shared_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${name} SHARED ${ARG_SOURCES})
+  _qev_shared_object_properties(${name} "$ORIGIN")
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
 # qev_register_catalog_module(<target>)
