@@ -11,19 +11,6 @@ seconds=${1:-600}
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../../.." && pwd)
 build_dir=${2:-$source_dir/build-fuzz}
-clang=${CLANGXX:-clang++-14}
-mkdir -p "$build_dir/qevx_corpus" "$build_dir/qevx_artifacts"
-
-# The tree's options carry a GCC-only flag; the wrapper drops it for clang.
-wrapper="$build_dir/clang++-wrapper"
-printf '#!/bin/sh\nfor arg do\n  shift\n  [ "$arg" = "-fno-gnu-unique" ] && continue\n  set -- "$@" "$arg"\ndone\nexec %s "$@"\n' \
-  "$clang" >"$wrapper"
-chmod +x "$wrapper"
-
-cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_CXX_COMPILER="$wrapper" -DCMAKE_C_COMPILER=clang-14 \
-  -DQEV_FUZZ=ON -DQEV_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build_dir" --target qev_patch_reader_fuzz -j6
-
-"$build_dir/bin/qev_patch_reader_fuzz" -max_total_time="$seconds" -print_final_stats=1 -max_len=65536 \
-  -dict="$here/patch_document.dict" -artifact_prefix="$build_dir/qevx_artifacts/" "$build_dir/qevx_corpus" \
+exec "$source_dir/scripts/run-fuzz-target.sh" qev_patch_reader_fuzz "$seconds" "$build_dir" \
+  "$build_dir/qevx_corpus" "$build_dir/qevx_artifacts" -max_len=65536 -dict="$here/patch_document.dict" \
   "$here/corpus" "$here/../test_data"
