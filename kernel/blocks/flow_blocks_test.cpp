@@ -201,6 +201,27 @@ TEST_F(FlowTest, TheOutputSelectorSwapsIntoTheActiveOutput)
     EXPECT_EQ(ValueText(outputs[0]), "5");
 }
 
+// Fewer outputs narrow the domain of "active_output" but keep its value: a
+// stale selection makes Init fail with the not-found message instead of
+// dropping every input.
+TEST_F(FlowTest, TheOutputSelectorRefusesToInitWithAStaleActiveOutput)
+{
+    IBlockOperations* block = fixture.Make("output_selector");
+    ASSERT_TRUE(fixture.SetParameter(block, "num_outputs", "3"));
+    ASSERT_TRUE(fixture.SetParameter(block, "active_output", "2"));
+    ASSERT_TRUE(fixture.SetParameter(block, "num_outputs", "2"));
+    EXPECT_EQ(ValueText(BlockFixture::Parameter(block, "active_output")), "2");
+    fixture.Feed(block, "input", "int");
+    for (int i = 0; i < 2; ++i)
+        fixture.GiveOutput(block, ("output_" + std::to_string(i + 1)).c_str(), "int");
+    fixture.ClearEvents();
+    EXPECT_FALSE(fixture.Init(block));
+    ASSERT_FALSE(fixture.Messages(MESSAGE_LEVEL_ERROR).empty());
+    EXPECT_EQ(fixture.Messages(MESSAGE_LEVEL_ERROR).front(),
+              "The item specified was not found in the collection.\nClass identifier (ClassID) of the searched item "
+              "was \"output_3\".\n");
+}
+
 struct LimiterCase {
     const char* mode;
     const char* samples;

@@ -103,8 +103,18 @@ bool COutputSelectorImpl::OnChangingParameter(const std::string&, IDatatype*)
 
 void COutputSelectorImpl::OnChangedParameter(const std::string& id)
 {
-    if (id != kCountID)
-        return;
+    try {
+        if (id == kActiveID)
+            m_activeIndex = ActiveOutputIndex();
+        else if (id == kCountID)
+            ResizeOutputs();
+    } catch (const IException& e) {
+        NotifyError("%s", e.GetDescription());
+    }
+}
+
+void COutputSelectorImpl::ResizeOutputs()
+{
     const std::int32_t wanted = m_count->GetValue();
     if (wanted == m_pinCount)
         return;
@@ -115,6 +125,15 @@ void COutputSelectorImpl::OnChangedParameter(const std::string& id)
     SetActiveDomain(wanted);
     m_pinCount = wanted;
     FireSignatureChanged();
+}
+
+// The index that "active_output" names; an output the signature lacks fails
+// with the collection's not-found exception.
+std::int32_t COutputSelectorImpl::ActiveOutputIndex()
+{
+    const std::int32_t active = m_active->GetValue();
+    GetOutputSignature(Formatted("output_%d", active + 1).c_str());
+    return active;
 }
 
 bool COutputSelectorImpl::OnInit()
@@ -129,12 +148,13 @@ bool COutputSelectorImpl::OnInit()
             output->Init(m_input->GetInitInfo());
             m_outputs.push_back(output);
         }
+        m_activeIndex = ActiveOutputIndex();
     });
 }
 
 bool COutputSelectorImpl::OnExecute()
 {
-    const std::int32_t active = m_active->GetValue();
+    const std::int32_t active = m_activeIndex;
     if (active >= 0 && static_cast<std::size_t>(active) < m_outputs.size())
         SwapDatatype(m_input, m_outputs[static_cast<std::size_t>(active)]);
     return true;

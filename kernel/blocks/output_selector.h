@@ -7,6 +7,7 @@
 //   parameter "active_output" (kernel, int)  0 ... num_outputs - 1; default 0
 //   outputs   "output_1" ... "output_N" (kernel, generic)  inherited from "input"
 //   input     "input"         (kernel, generic)  read-write
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ protected:
 private:
     void AddOutput(int position);
     void SetActiveDomain(std::int32_t count);
+    void ResizeOutputs();
+    std::int32_t ActiveOutputIndex();
 
     counted<IInt> m_count;
     counted<IInt> m_active;
@@ -51,6 +54,8 @@ private:
     // Every output, bound once in Init: a change of the selection only changes
     // the index that Execute reads, so it never races with a running Execute.
     std::vector<IDatatype*> m_outputs;
+    // The output that Execute fills: changed only to an output that exists.
+    std::atomic<std::int32_t> m_activeIndex{0};
 };
 
 }  // namespace Qev

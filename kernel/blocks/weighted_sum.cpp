@@ -212,7 +212,7 @@ bool CWeightedSumImpl::OnExecute()
             workScalar->MultiplyDouble(weight);
             m_outputArith->Add(m_work.get());
         }
-    } else if (mode <= kSquareDifference) {
+    } else if (mode >= kDifference && mode <= kSquareDifference) {
         for (std::size_t i = 0; i + 1 < m_count; ++i) {
             const double weight = Weight(i);
             if (weight == 0.0)

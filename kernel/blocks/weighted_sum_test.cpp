@@ -129,5 +129,17 @@ TEST_F(WeightedSumTest, RunTimeChangesStayWithinTheRingAndTheWeights)
     EXPECT_EQ(fixture.services.events.bitmapChanges.size(), 1u);
 }
 
+// A stored mode that no domain brought into 0-3 sums no term: the output
+// stays 0, whichever side of the range the mode is on.
+TEST_F(WeightedSumTest, AModeOutsideTheFourSumsNothing)
+{
+    for (const int mode : {-1, 4, 1000}) {
+        SCOPED_TRACE(::testing::Message() << "mode " << mode);
+        IBlockOperations* block = Running({1, 1}, 0);
+        dynamic_cast<IInt*>(BlockFixture::Parameter(block, "paramMode"))->SetValue(mode);
+        EXPECT_EQ(Run(block, {"1", "4", "9"}), (Values{"0", "0", "0"}));
+    }
+}
+
 }  // namespace
 }  // namespace Qev::testing
