@@ -7,6 +7,7 @@
 
 #include "kernel/blocks/compare_with_value.h"
 #include "kernel/blocks/testing/block_fixture.h"
+#include "kernel/blocks/testing/throwing_int.h"
 
 namespace Qev::testing {
 namespace {
@@ -151,6 +152,23 @@ TEST_F(ComparisonTest, CompareWithValueOutsideTheComboGivesFalse)
     BlockFixture::Parameter(block, "op_type")->UnserializeFromText("6");
     ASSERT_TRUE(block->Execute());
     EXPECT_EQ(ValueText(BlockFixture::Output(block, "output")), "0");
+}
+
+// A comparison that throws fails the execution with its text and leaves the
+// output as it was, time included.
+TEST_F(ComparisonTest, CompareWithValueFailsWhenTheComparisonThrows)
+{
+    fixture.services.RegisterDatatype<CThrowingIntImpl>("kernel", kThrowingIntClassID);
+    IBlockOperations* block = WithValue("comparison_op_int", "scalar_value", kThrowingIntClassID, "3", 0, "2");
+    IDatatype* output = BlockFixture::Output(block, "output");
+    output->SetCreationTime(1);
+    fixture.clock.now = 50;
+    fixture.ClearEvents();
+    EXPECT_FALSE(block->Execute());
+    ASSERT_FALSE(fixture.Messages(MESSAGE_LEVEL_ERROR).empty());
+    EXPECT_EQ(fixture.Messages(MESSAGE_LEVEL_ERROR).front(), kOperationFailed);
+    EXPECT_EQ(output->GetCreationTime(), 1);
+    EXPECT_EQ(ValueText(output), "0");
 }
 
 TEST_F(ComparisonTest, CompareWithValueRefusesInputsWithoutTheInterface)

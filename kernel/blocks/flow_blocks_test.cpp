@@ -10,6 +10,7 @@
 #include "kernel/blocks/snapshot.h"
 #include "kernel/blocks/switch_block.h"
 #include "kernel/blocks/testing/block_fixture.h"
+#include "kernel/blocks/testing/throwing_int.h"
 
 namespace Qev::testing {
 namespace {
@@ -325,6 +326,29 @@ TEST_F(WaitAllTest, TheNumberOfInputsAddsPairs)
     EXPECT_TRUE(block->GetSchedulingInfo()->GetEventBasedActivationInfo()->IsInputActivation("input_3"));
     EXPECT_EQ(fixture.services.events.signatureChanges.size(), 1u);
     EXPECT_FALSE(fixture.SetParameter(block, "num_inputs", "257"));
+}
+
+}  // namespace
+}  // namespace Qev::testing
+
+namespace Qev::testing {
+namespace {
+
+// A standard exception in Execute is the block's own failure: its text is
+// posted as an error and Execute returns false.
+TEST_F(FlowTest, TheSampleRateLimiterReportsAStandardException)
+{
+    fixture.services.RegisterDatatype<CThrowingIntImpl>("kernel", kThrowingIntClassID);
+    IBlockOperations* block = fixture.Make("sample_rate_limiter");
+    ASSERT_TRUE(fixture.SetParameter(block, "mode", "1"));
+    ASSERT_TRUE(fixture.SetParameter(block, "num_samples", "1"));
+    fixture.Feed(block, "input", kThrowingIntClassID);
+    fixture.GiveOutput(block, "output", kThrowingIntClassID);
+    ASSERT_TRUE(fixture.Prepare(block));
+    fixture.ClearEvents();
+    EXPECT_FALSE(block->Execute());
+    ASSERT_FALSE(fixture.Messages(MESSAGE_LEVEL_ERROR).empty());
+    EXPECT_EQ(fixture.Messages(MESSAGE_LEVEL_ERROR).front(), kSwapFailed);
 }
 
 }  // namespace

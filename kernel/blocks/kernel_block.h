@@ -4,7 +4,9 @@
 // bitmap changes, event-based set-up).
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <string>
+#include <utility>
 
 #include "kernel/objects/datatype_helpers.h"
 #include "kernel/patch/block_impl_base.h"
@@ -111,6 +113,18 @@ protected:
             return true;
         } catch (const IException& e) {
             NotifyError("%s", e.GetDescription());
+            return false;
+        }
+    }
+
+    // The same, and a standard exception likewise with its text.
+    template <class F>
+    bool ReportingAllErrors(F&& step)
+    {
+        try {
+            return ReportingErrors(std::forward<F>(step));
+        } catch (const std::exception& e) {
+            NotifyError("%s", e.what());
             return false;
         }
     }

@@ -8,6 +8,7 @@
 #include "kernel/blocks/monadic_op.h"
 #include "kernel/blocks/scalar_logical_op.h"
 #include "kernel/blocks/testing/block_fixture.h"
+#include "kernel/blocks/testing/throwing_int.h"
 #include "qev/IMatrix.h"
 
 namespace Qev::testing {
@@ -130,6 +131,31 @@ TEST_F(LogicTest, MonadicArithmeticRefusesOperationThreeAndStringLikeInputs)
     fixture.ClearEvents();
     EXPECT_FALSE(fixture.Init(block));
     EXPECT_EQ(fixture.Messages(MESSAGE_LEVEL_ERROR).front(), "Invalid type cast.\n");
+}
+
+// An operation that throws fails the execution with its text; the output (the
+// input's object) keeps its value and time. Done ends the output's run.
+TEST_F(LogicTest, MonadicBlocksFailWhenTheOperationThrowsAndEndTheirOutput)
+{
+    fixture.services.RegisterDatatype<CThrowingIntImpl>("kernel", kThrowingIntClassID);
+    for (const char* classID : {"monadic_arith_op", "monadic_logic_op"}) {
+        SCOPED_TRACE(classID);
+        IBlockOperations* block = fixture.Make(classID);
+        auto* input = dynamic_cast<CThrowingIntImpl*>(fixture.Feed(block, "input", kThrowingIntClassID));
+        input->SetValue(4);
+        input->SetCreationTime(1);
+        ASSERT_TRUE(fixture.Prepare(block));
+        fixture.clock.now = 50;
+        fixture.ClearEvents();
+        EXPECT_FALSE(block->Execute());
+        ASSERT_FALSE(fixture.Messages(MESSAGE_LEVEL_ERROR).empty());
+        EXPECT_EQ(fixture.Messages(MESSAGE_LEVEL_ERROR).front(), kOperationFailed);
+        EXPECT_EQ(input->GetCreationTime(), 1);
+        EXPECT_EQ(input->GetValue(), 4);
+        block->Stop();
+        block->Done();
+        EXPECT_EQ(input->doneCalls, 1);
+    }
 }
 
 struct ScalarLogicCase {

@@ -113,8 +113,8 @@ bool CMonadicOpImpl<Operator, Kind>::OnExecute()
 template <class Operator, const monadic_op_class<Operator>& Kind>
 void CMonadicOpImpl<Operator, Kind>::OnDone()
 {
-    // The output is the input's object, which its producer initialised: it is
-    // released, not ended.
+    if (m_output)
+        m_output->Done();
     m_operator = nullptr;
     m_output.reset();
 }

@@ -108,7 +108,7 @@ void CSampleRateLimiterImpl::DoneSignature()
 
 bool CSampleRateLimiterImpl::OnInit()
 {
-    return ReportingErrors([this] {
+    return ReportingAllErrors([this] {
         m_input = interface_cast<IDatatype>(GetInputSignature(kInputID)->GetDatatype());
         m_output = interface_cast<IDatatype>(GetOutputSignature(kOutputID)->GetDatatype());
         m_output->Init(m_input->GetInitInfo());
@@ -132,7 +132,7 @@ TIME CSampleRateLimiterImpl::ActivationTime()
 
 bool CSampleRateLimiterImpl::OnExecute()
 {
-    return ReportingErrors([this] {
+    return ReportingAllErrors([this] {
         ++m_counter;
         const TIME time = ActivationTime();
         if (m_mode->GetValue() == kTimeBased ? time - m_lastTime < m_minPeriod->GetValue()
