@@ -161,8 +161,11 @@ struct ThreadState {
   std::deque<std::pair<PAPCFUNC, UINT_PTR>> apcs;
   std::deque<std::shared_ptr<SentMessage>> sent;
 
-  // Only the thread itself touches this list.
+  // Only the thread itself touches these.
   std::vector<std::weak_ptr<MutexObj>> owned_mutexes;
+  // Down (true) or up for each virtual key, as the keyboard input that a
+  // toolkit passed through QevCallKeyboardHooks left it.
+  bool key_down[256] = {};
 };
 
 // The calling thread's state (made on first use).

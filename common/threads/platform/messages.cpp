@@ -35,6 +35,44 @@ std::shared_ptr<Window> FindWindow(HWND h) {
   return it == w.windows.end() ? nullptr : it->second;
 }
 
+// Thread hooks by handle; a newer hook has a larger handle.
+struct Hook {
+  int id;
+  HOOKPROC proc;
+  DWORD thread;
+};
+struct HookRegistry {
+  std::mutex m;
+  std::map<std::uintptr_t, Hook> hooks;
+  std::uintptr_t next = 0x20010;
+  std::atomic<std::size_t> count{0};
+};
+HookRegistry& Hooks() {
+  static HookRegistry* h = new HookRegistry;
+  return *h;
+}
+
+// The newest hook of the kind on the thread older than `before` (0: any).
+std::pair<HHOOK, HOOKPROC> NextHook(int id, DWORD thread, std::uintptr_t before) {
+  auto& h = Hooks();
+  std::lock_guard<std::mutex> g(h.m);
+  auto it = before ? h.hooks.lower_bound(before) : h.hooks.end();
+  while (it != h.hooks.begin()) {
+    --it;
+    if (it->second.id == id && it->second.thread == thread)
+      return {reinterpret_cast<HHOOK>(it->first), it->second.proc};
+  }
+  return {nullptr, nullptr};
+}
+
+// Runs the hook chain of the kind on the calling thread; no lock is held
+// while a procedure runs.
+LRESULT CallHooks(int id, DWORD thread, int code, WPARAM w, LPARAM l) {
+  if (Hooks().count.load(std::memory_order_acquire) == 0) return 0;
+  const HOOKPROC proc = NextHook(id, thread, 0).second;
+  return proc ? proc(code, w, l) : 0;
+}
+
 void EnsureQueue(ThreadState& me) {
   std::lock_guard<std::mutex> g(me.m);
   me.has_queue = true;
@@ -200,7 +238,9 @@ void PostQuitMessage(int exit_code) {
   me.Wake();
 }
 
-BOOL PeekMessage(MSG* msg, HWND hwnd, UINT min, UINT max, UINT remove) {
+namespace {
+
+BOOL PeekCore(MSG* msg, HWND hwnd, UINT min, UINT max, UINT remove) {
   ThreadState& me = Current();
   EnsureQueue(me);
   ProcessSentMessages(me);
@@ -236,6 +276,15 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT min, UINT max, UINT remove) {
     }
   }
   return 0;
+}
+
+}  // namespace
+
+BOOL PeekMessage(MSG* msg, HWND hwnd, UINT min, UINT max, UINT remove) {
+  const BOOL found = PeekCore(msg, hwnd, min, max, remove);
+  if (found && (remove & PM_REMOVE))
+    CallHooks(WH_GETMESSAGE, Current().tid, HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(msg));
+  return found;
 }
 
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT min, UINT max) {
@@ -467,6 +516,70 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
   }
   st->timers.erase(it);
   return 1;
+}
+
+// ---- Thread hooks -----------------------------------------------------------------
+
+HHOOK SetWindowsHookEx(int id, HOOKPROC procedure, void*, DWORD thread_id) {
+  if ((id != WH_KEYBOARD && id != WH_GETMESSAGE) || !procedure || thread_id == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  const std::shared_ptr<ThreadState> st = thread_id == Current().tid ? CurrentShared() : FindThread(thread_id);
+  bool queue = false;
+  if (st) {
+    if (st.get() == &Current()) EnsureQueue(*st);
+    std::lock_guard<std::mutex> g(st->m);
+    queue = st->has_queue && !st->exiting;
+  }
+  if (!queue) {
+    SetLastError(ERROR_INVALID_THREAD_ID);
+    return nullptr;
+  }
+  auto& h = Hooks();
+  std::lock_guard<std::mutex> g(h.m);
+  const std::uintptr_t handle = h.next++;
+  h.hooks.emplace(handle, Hook{id, procedure, thread_id});
+  h.count.fetch_add(1, std::memory_order_release);
+  return reinterpret_cast<HHOOK>(handle);
+}
+
+BOOL UnhookWindowsHookEx(HHOOK hook) {
+  auto& h = Hooks();
+  std::lock_guard<std::mutex> g(h.m);
+  if (h.hooks.erase(reinterpret_cast<std::uintptr_t>(hook)) == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  h.count.fetch_sub(1, std::memory_order_release);
+  return 1;
+}
+
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wparam, LPARAM lparam) {
+  Hook current{};
+  {
+    auto& h = Hooks();
+    std::lock_guard<std::mutex> g(h.m);
+    const auto it = h.hooks.find(reinterpret_cast<std::uintptr_t>(hook));
+    if (it == h.hooks.end()) return 0;
+    current = it->second;
+  }
+  const HOOKPROC proc = NextHook(current.id, current.thread, reinterpret_cast<std::uintptr_t>(hook)).second;
+  return proc ? proc(code, wparam, lparam) : 0;
+}
+
+LRESULT QevCallKeyboardHooks(WPARAM virtual_key, LPARAM flags, UINT modifiers) {
+  ThreadState& me = Current();
+  if (virtual_key < 256) me.key_down[virtual_key] = (flags & KF_RELEASE) == 0;
+  me.key_down[VK_SHIFT] = (modifiers & QEV_KEY_SHIFT) != 0;
+  me.key_down[VK_CONTROL] = (modifiers & QEV_KEY_CONTROL) != 0;
+  me.key_down[VK_MENU] = (modifiers & QEV_KEY_ALT) != 0;
+  return CallHooks(WH_KEYBOARD, me.tid, HC_ACTION, virtual_key, flags);
+}
+
+std::int16_t GetKeyState(int virtual_key) {
+  if (virtual_key < 0 || virtual_key >= 256) return 0;
+  return Current().key_down[virtual_key] ? static_cast<std::int16_t>(0x8000) : 0;
 }
 
 }  // extern "C"

@@ -52,6 +52,21 @@ inline constexpr UINT PM_NOREMOVE = 0x0000u;
 inline constexpr UINT PM_REMOVE = 0x0001u;
 inline constexpr UINT PM_NOYIELD = 0x0002u;
 
+// Thread hooks: the kinds, and the code of a hook call that carries input.
+inline constexpr int WH_KEYBOARD = 2;
+inline constexpr int WH_GETMESSAGE = 3;
+inline constexpr int HC_ACTION = 0;
+// The flags of a keyboard hook call: the key was down before, and it goes up.
+inline constexpr LPARAM KF_PREVIOUS_DOWN = LPARAM{1} << 30;
+inline constexpr LPARAM KF_RELEASE = LPARAM{1} << 31;
+// The modifiers down during a key transition, as a toolkit reports them.
+inline constexpr UINT QEV_KEY_SHIFT = 0x1u;
+inline constexpr UINT QEV_KEY_CONTROL = 0x2u;
+inline constexpr UINT QEV_KEY_ALT = 0x4u;
+inline constexpr int VK_SHIFT = 0x10;
+inline constexpr int VK_CONTROL = 0x11;
+inline constexpr int VK_MENU = 0x12;
+
 inline constexpr UINT WM_NULL = 0x0000u;
 inline constexpr UINT WM_CREATE = 0x0001u;
 inline constexpr UINT WM_DESTROY = 0x0002u;
@@ -93,6 +108,9 @@ using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
 using PAPCFUNC = void (*)(UINT_PTR);
+using HOOKPROC = LRESULT (*)(int code, WPARAM wparam, LPARAM lparam);
+struct HHOOK__;
+using HHOOK = HHOOK__*;
 using LPTHREAD_START_ROUTINE = DWORD (*)(void*);
 
 extern "C" {
@@ -219,6 +237,28 @@ QEV_EXPORT BOOL EnumThreadWindows(DWORD thread_id, WNDENUMPROC callback, LPARAM 
 // window's timer of that id. Intervals below USER_TIMER_MINIMUM are raised to it.
 QEV_EXPORT UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC function);
 QEV_EXPORT BOOL KillTimer(HWND hwnd, UINT_PTR id);
+
+// ---- Thread hooks and keyboard input --------------------------------------------
+// A hook of one thread (thread id 0, a global hook, is refused): WH_GETMESSAGE
+// procedures see every message that PeekMessage with PM_REMOVE or GetMessage
+// takes from that thread's queue (code HC_ACTION, wparam PM_REMOVE, lparam the
+// MSG, which they may change), WH_KEYBOARD procedures every key transition
+// that a toolkit running on that thread passes through QevCallKeyboardHooks
+// (code HC_ACTION, wparam the virtual-key code, lparam the keystroke flags:
+// repeat count in bits 0-15, KF_PREVIOUS_DOWN, KF_RELEASE). The newest hook of
+// a thread is called first and passes on with CallNextHookEx. The module is
+// ignored. Null when the thread has no queue.
+QEV_EXPORT HHOOK SetWindowsHookEx(int id, HOOKPROC procedure, void* module, DWORD thread_id);
+QEV_EXPORT BOOL UnhookWindowsHookEx(HHOOK hook);
+QEV_EXPORT LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wparam, LPARAM lparam);
+// For a toolkit: a key transition on the calling thread. Records the key's and
+// the modifiers' state (QEV_KEY_*) for GetKeyState, then runs the thread's
+// keyboard hooks; nonzero when one of them took the keystroke, which the
+// toolkit then drops.
+QEV_EXPORT LRESULT QevCallKeyboardHooks(WPARAM virtual_key, LPARAM flags, UINT modifiers);
+// High bit set while the key is down, as the calling thread's keyboard input
+// left it.
+QEV_EXPORT std::int16_t GetKeyState(int virtual_key);
 
 }  // extern "C"
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -294,3 +295,103 @@ TEST(Messages, TimersAndSendMessage) {
   CloseHandle(done);
 }
 
+
+namespace {
+
+// What the hooks of the next tests saw, in call order.
+std::vector<std::string> g_hookCalls;
+HHOOK g_older = nullptr;
+HHOOK g_newer = nullptr;
+
+LRESULT OlderMessageHook(int code, WPARAM wparam, LPARAM lparam) {
+  g_hookCalls.push_back("older " + std::to_string(reinterpret_cast<MSG*>(lparam)->message));
+  return CallNextHookEx(g_older, code, wparam, lparam);
+}
+
+// Takes WM_APP + 1 out of the message: the caller sees WM_NULL instead.
+LRESULT NewerMessageHook(int code, WPARAM wparam, LPARAM lparam) {
+  auto* msg = reinterpret_cast<MSG*>(lparam);
+  g_hookCalls.push_back("newer " + std::to_string(msg->message));
+  const LRESULT result = CallNextHookEx(g_newer, code, wparam, lparam);
+  if (code == HC_ACTION && msg->message == WM_APP + 1) msg->message = WM_NULL;
+  return result;
+}
+
+LRESULT KeyboardHook(int code, WPARAM wparam, LPARAM lparam) {
+  const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+  g_hookCalls.push_back("key " + std::to_string(wparam) + ((lparam & KF_RELEASE) ? " up" : " down") +
+                        (shift ? " shift" : ""));
+  const LRESULT next = CallNextHookEx(g_newer, code, wparam, lparam);
+  return code == HC_ACTION && wparam == 0x41 ? 1 : next;
+}
+
+}  // namespace
+
+// Message hooks see what the thread takes from its queue, newest hook first,
+// and may change it; a peek that leaves the message queued passes no hook.
+TEST(Hooks, MessageHooksSeeTheMessagesTheThreadTakes) {
+  g_hookCalls.clear();
+  MSG msg;
+  PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  g_older = SetWindowsHookEx(WH_GETMESSAGE, &OlderMessageHook, nullptr, GetCurrentThreadId());
+  g_newer = SetWindowsHookEx(WH_GETMESSAGE, &NewerMessageHook, nullptr, GetCurrentThreadId());
+  ASSERT_NE(g_older, nullptr);
+  ASSERT_NE(g_newer, nullptr);
+  ASSERT_TRUE(PostThreadMessage(GetCurrentThreadId(), WM_APP + 1, 7, 0));
+  ASSERT_TRUE(PostThreadMessage(GetCurrentThreadId(), WM_APP + 2, 0, 0));
+  ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE));
+  EXPECT_TRUE(g_hookCalls.empty());
+  ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_NULL);
+  EXPECT_EQ(msg.wParam, 7u);
+  ASSERT_EQ(GetMessage(&msg, nullptr, 0, 0), 1);
+  EXPECT_EQ(msg.message, WM_APP + 2);
+  const std::string app1 = std::to_string(WM_APP + 1), app2 = std::to_string(WM_APP + 2);
+  EXPECT_EQ(g_hookCalls, (std::vector<std::string>{"newer " + app1, "older " + app1, "newer " + app2,
+                                                   "older " + app2}));
+  EXPECT_TRUE(UnhookWindowsHookEx(g_newer));
+  EXPECT_FALSE(UnhookWindowsHookEx(g_newer));
+  EXPECT_TRUE(UnhookWindowsHookEx(g_older));
+  g_hookCalls.clear();
+  ASSERT_TRUE(PostThreadMessage(GetCurrentThreadId(), WM_APP + 3, 0, 0));
+  ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_TRUE(g_hookCalls.empty());
+}
+
+// A keyboard hook installed from another thread sees the key transitions that
+// this thread's toolkit passes on, with the modifiers' state, and can take them.
+TEST(Hooks, KeyboardHooksSeeTheThreadsKeyTransitions) {
+  g_hookCalls.clear();
+  g_newer = nullptr;
+  MSG msg;
+  PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  const DWORD me = GetCurrentThreadId();
+  HHOOK hook = nullptr;
+  std::thread([&] { hook = SetWindowsHookEx(WH_KEYBOARD, &KeyboardHook, nullptr, me); }).join();
+  ASSERT_NE(hook, nullptr);
+  g_newer = hook;
+  EXPECT_EQ(QevCallKeyboardHooks(0x41, 1, QEV_KEY_SHIFT), 1);
+  EXPECT_EQ(QevCallKeyboardHooks(0x42, 1 | KF_PREVIOUS_DOWN | KF_RELEASE, 0), 0);
+  EXPECT_EQ(GetKeyState(0x41) & 0x8000, 0x8000);
+  EXPECT_EQ(GetKeyState(0x42) & 0x8000, 0);
+  std::thread([] { EXPECT_EQ(QevCallKeyboardHooks(0x41, 1, 0), 0); }).join();  // not that thread's hook
+  EXPECT_EQ(g_hookCalls, (std::vector<std::string>{"key 65 down shift", "key 66 up"}));
+  EXPECT_TRUE(UnhookWindowsHookEx(hook));
+  EXPECT_EQ(QevCallKeyboardHooks(0x41, 1, 0), 0);
+}
+
+TEST(Hooks, RefusedWithoutAThreadQueueOrForEveryThread) {
+  EXPECT_EQ(SetWindowsHookEx(WH_KEYBOARD, &KeyboardHook, nullptr, 0), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  DWORD queueless = 0;
+  std::atomic<bool> release{false};
+  std::thread idle([&] {
+    queueless = GetCurrentThreadId();
+    while (!release) std::this_thread::sleep_for(1ms);
+  });
+  while (queueless == 0) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(SetWindowsHookEx(WH_KEYBOARD, &KeyboardHook, nullptr, queueless), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_THREAD_ID);
+  release = true;
+  idle.join();
+}
