@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "common/threads/platform/win32_api.h"
 #include "hosts/console/kernel_failure.h"
 #include "kernel/core/display/block_display_manager.h"
 #include "qev/IEngine.h"
@@ -127,10 +128,28 @@ void KernelRunTarget::SetPropertyString(const char* name, const std::string& val
 
 void KernelRunTarget::Initialize()
 {
-    m_kernel.Initialize(nullptr, KERNEL_INIT_OLDER_CATALOG_MODULES | KERNEL_INIT_CATALOG_LIST);
+    if (m_windows && !m_hostWindow)
+        m_windows->Invoke([this] { m_hostWindow = QevCreateWindow(nullptr, nullptr, nullptr); });
+    try {
+        m_kernel.Initialize(m_hostWindow, KERNEL_INIT_OLDER_CATALOG_MODULES | KERNEL_INIT_CATALOG_LIST);
+    } catch (...) {
+        DestroyHostWindow();
+        throw;
+    }
 }
 
-void KernelRunTarget::Deinitialize() { m_kernel.Deinitialize(); }
+void KernelRunTarget::Deinitialize()
+{
+    m_kernel.Deinitialize();
+    DestroyHostWindow();
+}
+
+void KernelRunTarget::DestroyHostWindow()
+{
+    if (m_windows && m_hostWindow)
+        m_windows->Invoke([this] { DestroyWindow(m_hostWindow); });
+    m_hostWindow = nullptr;
+}
 
 std::string KernelRunTarget::KernelProperty(const char* name)
 {

@@ -21,7 +21,9 @@ public:
     void SetPropertyBool(const char* name, bool value) override;
     void SetPropertyInt(const char* name, std::int32_t value) override;
     void SetPropertyString(const char* name, const std::string& value) override;
-    // No window, both kinds of catalog list.
+    // Both kinds of catalog list. With a window backend the kernel gets a host
+    // window of the backend's user-interface thread, whose keystrokes and
+    // messages the kernel's key sources hook; without one, no window.
     void Initialize() override;
     void Deinitialize() override;
     // Through the patch object, with the kernel's default patch storage. Only
@@ -32,10 +34,12 @@ public:
 private:
     IPropertyContainer& Properties();
     std::string KernelProperty(const char* name);
+    void DestroyHostWindow();
 
     IKernel& m_kernel;
     tqc::windows::IWindowBackend* m_windows;
     bool m_closableWindows;
+    HWND m_hostWindow = nullptr;
 };
 
 }  // namespace Qev::console

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,8 +24,12 @@
 #include "hosts/window_qt/test_fixtures/solid_display_frame.h"
 #include "hosts/window_qt/testing/x_screen.h"
 #include "qev/IBlockOperations.h"
+#include "qev/IException.h"
 #include "qev/IKernel.h"
 #include "qev/IPatch.h"
+#include "qev/IPins.h"
+#include "qev/IScalarDatatypes.h"
+#include "qev/IUserInterfaceDatatypes.h"
 
 namespace {
 
@@ -97,7 +102,8 @@ private:
     std::string m_name;
 };
 
-// A kernel folder of the test's own: the build's kernel library with the patch
+// A kernel folder of the test's own: the build's kernel library (with the
+// process hub and the system-wide key library beside it) with the patch
 // storage and the display blocks' module registered in it.
 class KernelFolder {
 public:
@@ -105,7 +111,8 @@ public:
     {
         const fs::path kernel(QEV_KERNEL_LIBRARY);
         fs::copy_file(kernel, folder / kernel.filename().string());
-        fs::copy_file(kernel.parent_path() / "qev_platform.so", folder / "qev_platform.so");
+        for (const char* module : {"qev_platform.so", "QevKeyboardHook.so"})
+            if (fs::exists(kernel.parent_path() / module)) fs::copy_file(kernel.parent_path() / module, folder / module);
         m_kernel = folder / kernel.filename().string();
     }
     const std::string& Kernel() const { return m_kernel; }
@@ -123,8 +130,26 @@ private:
     std::string m_kernel;
 };
 
-// Builds the patch of the two display blocks through the kernel and saves it.
-void WritePatch(const std::string& kernelLibrary, const std::string& path)
+// A block of the kernel's services, with a fresh signature, added to the patch.
+Qev::IBlockOperations& AddBlock(Qev::IKernel& kernel, Qev::IPatch& patch, const char* catalogID, const char* classID,
+                                const char* label)
+{
+    Qev::IBlock* block = kernel.GetKernelServices()->CreateBlock(catalogID, classID);
+    if (!block) throw std::runtime_error(std::string("no block ") + classID);
+    auto& operations = dynamic_cast<Qev::IBlockOperations&>(*block);
+    operations.InitInstance(nullptr, nullptr, nullptr);
+    patch.AddBlock(block, label);
+    return operations;
+}
+
+Qev::IDatatype* ParameterOf(Qev::IBlockOperations& block, const char* id)
+{
+    return dynamic_cast<Qev::IBlockSignatureOperations&>(*block.GetSignature()).GetParameters()->GetItem(id)->GetDatatype();
+}
+
+// Builds a patch through the kernel (the build step adds its blocks) and saves it.
+void WritePatch(const std::string& kernelLibrary, const std::string& path,
+                const std::function<void(Qev::IKernel&, Qev::IPatch&)>& build)
 {
     // The library stays mapped after the loader lets it go: what it still holds
     // at the end of the process is not this test's subject.
@@ -135,15 +160,42 @@ void WritePatch(const std::string& kernelLibrary, const std::string& path)
                                     Qev::KERNEL_INIT_NO_REMOTE_SERVER);
     {
         Qev::counted_ref<Qev::IPatch> patch(kernel->CreatePatch());
-        for (const char* classID : {"solid_display", "solid_opengl_display"}) {
-            Qev::IBlock* block = kernel->GetKernelServices()->CreateBlock("window_fixture", classID);
-            ASSERT_NE(block, nullptr) << classID;
-            dynamic_cast<Qev::IBlockOperations&>(*block).InitInstance(nullptr, nullptr, nullptr);
-            patch->AddBlock(block, classID);
+        try {
+            build(*kernel.get(), *patch.get());
+            patch->SavePatch(path.c_str(), "base", "qevx");
+        } catch (const Qev::IException& e) {
+            ADD_FAILURE() << e.GetDescription();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
         }
-        patch->SavePatch(path.c_str(), "base", "qevx");
     }
     kernel->Deinitialize();
+}
+
+// The two solid display blocks.
+void SolidDisplays(Qev::IKernel& kernel, Qev::IPatch& patch)
+{
+    for (const char* classID : {"solid_display", "solid_opengl_display"}) AddBlock(kernel, patch, "window_fixture", classID, classID);
+}
+
+// A bang generator that listens to a key, typed into the host's windows or
+// (system) anywhere, feeding a bang display; the display classes are named for
+// the two cases, and so are their windows.
+void KeyBangs(Qev::IKernel& kernel, Qev::IPatch& patch, const char* label, std::uint16_t virtualKey, bool system)
+{
+    Qev::IBlockOperations& generator = AddBlock(kernel, patch, "kernel", "bang_generator", label);
+    auto* key = dynamic_cast<Qev::IAcceleratorKey*>(ParameterOf(generator, system ? "systemkey" : "key"));
+    key->SetVirtKey(true);
+    key->SetKey(virtualKey);
+    dynamic_cast<Qev::IBool*>(ParameterOf(generator, system ? "system-key_press" : "key_press"))->SetValue(true);
+    const char* classID = system ? "system_key_bang_display" : "key_bang_display";
+    Qev::IBlockOperations& display = AddBlock(kernel, patch, "window_fixture", classID, classID);
+    auto pin = [](Qev::IBlockOperations& block, bool output, const char* id) {
+        auto& signature = dynamic_cast<Qev::IBlockSignatureOperations&>(*block.GetSignature());
+        return output ? signature.GetOutputs()->GetItem(id)->GetPin() : signature.GetInputs()->GetItem(id)->GetPin();
+    };
+    if (!patch.Link(pin(generator, true, "bang"), pin(display, false, "bang")))
+        throw std::runtime_error("the bang does not link");
 }
 
 class ConsoleDisplays : public ::testing::Test {
@@ -161,9 +213,20 @@ protected:
         m_kernel = kernel.Kernel();
         ASSERT_EQ(kernel.Register(QEV_PATCH_STORAGE_MODULE), "");
         ASSERT_EQ(kernel.Register(QEV_FIXTURE_MODULE), "");
+    }
+    // The patch that the build step makes, saved in the test folder.
+    void Patch(const std::function<void(Qev::IKernel&, Qev::IPatch&)>& build)
+    {
         m_patch = m_folder / "displays.qevx";
-        ASSERT_NO_FATAL_FAILURE(WritePatch(m_kernel, m_patch));
+        ASSERT_NO_FATAL_FAILURE(WritePatch(m_kernel, m_patch, build));
         ASSERT_TRUE(fs::exists(m_patch));
+    }
+    Process Console()
+    {
+        return Process({QEV_CONSOLE, "--kernel=" + m_kernel, m_patch, "--max-execution-time", "600"},
+                       {"DISPLAY=" + m_server->Name(), "QT_QPA_PLATFORM=xcb", "LIBGL_ALWAYS_SOFTWARE=1", kNoLeakCheck,
+                        kNoSessionBus},
+                       m_folder, "console");
     }
 
     TestFolder m_folder;
@@ -189,9 +252,8 @@ TEST_F(ConsoleDisplays, WindowsShowTheBlocksFramesAndFollowTheUser)
     using window_fixture::kDocumentHeight;
     using window_fixture::kDocumentWidth;
     using window_fixture::kOpenGLColor;
-    Process console({QEV_CONSOLE, "--kernel=" + m_kernel, m_patch, "--max-execution-time", "600"},
-                    {"DISPLAY=" + m_server->Name(), "QT_QPA_PLATFORM=xcb", "LIBGL_ALWAYS_SOFTWARE=1", kNoLeakCheck, kNoSessionBus},
-                    m_folder, "console");
+    ASSERT_NO_FATAL_FAILURE(Patch(&SolidDisplays));
+    Process console = Console();
     ASSERT_TRUE(console.Started());
     const XScreen& screen = *m_screen;
     // A window by its title (the block's name), once it is on the screen.
@@ -294,6 +356,60 @@ TEST_F(ConsoleDisplays, WindowsShowTheBlocksFramesAndFollowTheUser)
     }
 
     // A stop request ends the run cleanly.
+    console.Signal(SIGINT);
+    EXPECT_EQ(console.Wait(), 0) << console.Output();
+}
+
+// The key sources of the bang generator in QevConsole under Xvfb: a key typed
+// into a display window of the patch fires the bang generator that listens to
+// application keys, the same key typed elsewhere does not; a system key fires
+// its bang generator wherever the keyboard focus is.
+TEST_F(ConsoleDisplays, KeysFireTheBangGenerators)
+{
+    using window_fixture::kBangColor;
+    using window_fixture::kIdleColor;
+    ASSERT_NO_FATAL_FAILURE(Patch([](Qev::IKernel& kernel, Qev::IPatch& patch) {
+        KeyBangs(kernel, patch, "Key", 0x4B, false);    // K
+        KeyBangs(kernel, patch, "System key", 0x53, true);  // S
+    }));
+    Process console = Console();
+    ASSERT_TRUE(console.Started());
+    const XScreen& screen = *m_screen;
+    // Both windows side by side at the top, each showing its colour all over.
+    const auto shows = [&](const char* title, int x, tqc::draw::Rgba8 color) {
+        return WaitFor([&] {
+            const std::optional<WindowOnScreen> w = screen.Find(title);
+            if (!w) return console.HasEnded();
+            if (w->x != x || w->y != 0) {
+                screen.Move(w->id, x, 0);
+                return false;
+            }
+            return screen.Shows(All(*w), color) || console.HasEnded();
+        }) && !console.HasEnded();
+    };
+    ASSERT_TRUE(shows("Key bangs", 0, kIdleColor)) << console.Output();
+    ASSERT_TRUE(shows("System key bangs", window_fixture::kDocumentWidth + 20, kIdleColor)) << console.Output();
+    const int systemX = window_fixture::kDocumentWidth + 20;
+
+    // Outside the program's windows: the system key fires, the application key does not.
+    screen.Focus(nullptr);
+    screen.Key("k");
+    screen.Key("s");
+    EXPECT_TRUE(shows("System key bangs", systemX, kBangColor)) << console.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(shows("Key bangs", 0, kIdleColor)) << console.Output();
+
+    // Into the focused display window: the application key fires.
+    const std::optional<WindowOnScreen> keyWindow = screen.Find("Key bangs");
+    ASSERT_TRUE(keyWindow);
+    screen.Focus(&*keyWindow);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    screen.Key("k");
+    EXPECT_TRUE(shows("Key bangs", 0, kBangColor)) << console.Output();
+    // The system key still fires with the focus in the program (its second bang).
+    screen.Key("s");
+    EXPECT_TRUE(shows("System key bangs", systemX, kIdleColor)) << console.Output();
+
     console.Signal(SIGINT);
     EXPECT_EQ(console.Wait(), 0) << console.Output();
 }

@@ -3,6 +3,7 @@
 // message queue of that thread; every window lives there.
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QOpenGLContext>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -17,7 +18,9 @@
 #include <unistd.h>
 
 #include "common/base/export.h"
+#include "common/threads/platform/win32_api.h"
 #include "common/windows/message_pump.h"
+#include "common/windows/virtual_keys.h"
 #include "hosts/window_qt/qt_window.h"
 #include "hosts/window_qt/x_display_probe.h"
 
@@ -41,6 +44,60 @@ bool DisplayAvailable(std::string& error)
     error = "no display (DISPLAY is not set; QT_QPA_PLATFORM=offscreen runs without one)";
     return false;
 }
+
+// The virtual-key code of a key event: from the X keysym where the platform
+// gives one, else letters and digits, whose Qt codes are theirs.
+std::uint16_t VirtualKeyOf(const QKeyEvent& event)
+{
+    if (const quint32 keysym = event.nativeVirtualKey())
+        return VirtualKeyOfKeysym(keysym);
+    const int key = event.key();
+    const bool plain = (key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9);
+    return plain ? static_cast<std::uint16_t>(key) : 0;
+}
+
+// Whether a keyboard hook of this thread took the key transition. A held key
+// repeats its press only, as on a desktop without release-press pairs.
+bool TakenByKeyboardHooks(const QKeyEvent& event)
+{
+    const bool released = event.type() == QEvent::KeyRelease;
+    if (released && event.isAutoRepeat())
+        return false;
+    const std::uint16_t virtualKey = VirtualKeyOf(event);
+    if (virtualKey == 0)
+        return false;
+    LPARAM flags = 1;
+    if (released)
+        flags |= KF_PREVIOUS_DOWN | KF_RELEASE;
+    else if (event.isAutoRepeat())
+        flags |= KF_PREVIOUS_DOWN;
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    UINT down = 0;
+    if (modifiers & Qt::ShiftModifier) down |= QEV_KEY_SHIFT;
+    if (modifiers & Qt::ControlModifier) down |= QEV_KEY_CONTROL;
+    if (modifiers & Qt::AltModifier) down |= QEV_KEY_ALT;
+    return QevCallKeyboardHooks(virtualKey, flags, down) != 0;
+}
+
+// Qt's application object, which passes every key transition of the backend's
+// windows through the keyboard hooks of the user-interface thread before a
+// window sees it (the application keys of the kernel's bang generators); a
+// transition a hook took goes no further. A key event reaches notify once for
+// the top-level window and once for the widget with the focus: the widget's
+// turn is the one passed on.
+class CHookedApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && event->spontaneous() &&
+            receiver->isWidgetType() && TakenByKeyboardHooks(*static_cast<QKeyEvent*>(event)))
+            return true;
+        return QApplication::notify(receiver, event);
+    }
+};
 
 class CQtWindowBackend final : public IWindowBackend {
 public:
@@ -155,7 +212,7 @@ private:
         int argc = 1;
         char name[] = "qevra";
         char* argv[] = {name, nullptr};
-        QApplication application(argc, argv);
+        CHookedApplication application(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
         QObject context;
         m_context = &context;

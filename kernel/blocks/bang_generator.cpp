@@ -140,10 +140,16 @@ void CBangGeneratorImpl::OnChangedParameter(const std::string& id)
     }
 }
 
+HWND CBangGeneratorImpl::HostWindow() const
+{
+    const IKernelServices* services = GetKernelServices();
+    return services ? services->GetHostWindow() : nullptr;
+}
+
 void CBangGeneratorImpl::UpdateApplicationKeys()
 {
     if (m_keyPress->GetValue() || m_keyRelease->GetValue())
-        ListenToApplicationKeys(this);
+        ListenToApplicationKeys(this, HostWindow());
     else
         StopListeningToApplicationKeys(this);
 }
@@ -151,7 +157,7 @@ void CBangGeneratorImpl::UpdateApplicationKeys()
 void CBangGeneratorImpl::UpdateSystemKeys()
 {
     if (m_systemKeyPress->GetValue() || m_systemKeyRelease->GetValue())
-        ListenToSystemKeys(this, ProcessID());
+        ListenToSystemKeys(this, ProcessID(), HostWindow());
     else
         StopListeningToSystemKeys(this, ProcessID());
 }
@@ -162,9 +168,9 @@ bool CBangGeneratorImpl::OnInit()
         m_output = GetOutputDatatype<ITrigger>(kBangID);
         m_output->Init(nullptr);
         if (m_keyPress->GetValue() || m_keyRelease->GetValue())
-            ListenToApplicationKeys(this);
+            ListenToApplicationKeys(this, HostWindow());
         if (m_systemKeyPress->GetValue() || m_systemKeyRelease->GetValue())
-            ListenToSystemKeys(this, ProcessID());
+            ListenToSystemKeys(this, ProcessID(), HostWindow());
         ApplyActivation();
         return true;
     } catch (const IException& e) {

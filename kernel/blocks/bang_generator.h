@@ -51,6 +51,7 @@ private:
     void UpdateApplicationKeys();
     void UpdateSystemKeys();
     void StopListening();
+    HWND HostWindow() const;
     bool KeyMatches(IAcceleratorKey* key, std::uint16_t virtualKey, bool shift, bool control, bool alt) const;
     bool OnApplicationKey(std::uint16_t virtualKey, bool released, bool shift, bool control, bool alt) override;
     void OnSystemKey(std::uint16_t virtualKey, bool released, bool shift, bool control, bool alt) override;

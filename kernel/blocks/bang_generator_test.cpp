@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kernel/blocks/key_sources.h"
+#include "common/threads/platform/win32_api.h"
 #include "kernel/blocks/testing/block_fixture.h"
 
 namespace Qev::testing {
@@ -12,7 +12,19 @@ constexpr std::uint16_t kKeyA = 0x41;
 
 class BangGeneratorTest : public ::testing::Test {
 protected:
-    ~BangGeneratorTest() override { DetachHostKeyboard(); }
+    ~BangGeneratorTest() override
+    {
+        if (fixture.services.hostWindow)
+            DestroyWindow(fixture.services.hostWindow);
+    }
+    // The host's window on this thread, whose keystrokes the test types.
+    void GiveHostWindow() { fixture.services.hostWindow = QevCreateWindow(nullptr, nullptr, nullptr); }
+    // A key transition in the host's window; true when the host must drop it.
+    static bool Type(std::uint16_t virtualKey, bool released, bool shift)
+    {
+        const LPARAM flags = 1 | (released ? KF_PREVIOUS_DOWN | KF_RELEASE : 0);
+        return QevCallKeyboardHooks(virtualKey, flags, shift ? QEV_KEY_SHIFT : 0) != 0;
+    }
     static ITimeBasedActivationInfo* Time(IBlockOperations* block)
     {
         return block->GetSchedulingInfo()->GetTimeBasedActivationInfo();
@@ -93,7 +105,7 @@ TEST_F(BangGeneratorTest, ApplicationKeysNeedAHostWindow)
 
 TEST_F(BangGeneratorTest, ShiftAFiresEveryListenerAndIsSwallowedOnce)
 {
-    AttachHostKeyboard(1);
+    GiveHostWindow();
     IBlockOperations* first = fixture.Make("bang_generator");
     IBlockOperations* second = fixture.Make("bang_generator");
     ListenToShiftA(first, false);
@@ -101,19 +113,19 @@ TEST_F(BangGeneratorTest, ShiftAFiresEveryListenerAndIsSwallowedOnce)
     ASSERT_TRUE(fixture.Prepare(first));
     ASSERT_TRUE(fixture.Prepare(second));
 
-    EXPECT_FALSE(DeliverApplicationKey(kKeyA, false, false, false, false));
+    EXPECT_FALSE(Type(kKeyA, false, false));
     EXPECT_EQ(fixture.engine.requests, 0);
-    EXPECT_TRUE(DeliverApplicationKey(kKeyA, false, true, false, false));
+    EXPECT_TRUE(Type(kKeyA, false, true));
     EXPECT_EQ(fixture.engine.requests, 2);
-    EXPECT_TRUE(DeliverApplicationKey(kKeyA, true, true, false, false));
+    EXPECT_TRUE(Type(kKeyA, true, true));
     EXPECT_EQ(fixture.engine.requests, 3);
 
     ASSERT_TRUE(fixture.SetParameter(second, "key_press", "0"));
     ASSERT_TRUE(fixture.SetParameter(second, "key_release", "0"));
-    EXPECT_FALSE(DeliverApplicationKey(kKeyA, true, true, false, false));
+    EXPECT_FALSE(Type(kKeyA, true, true));
     EXPECT_EQ(fixture.engine.requests, 3);
     first->Done();
-    EXPECT_FALSE(DeliverApplicationKey(kKeyA, false, true, false, false));
+    EXPECT_FALSE(Type(kKeyA, false, true));
     EXPECT_EQ(fixture.engine.requests, 3);
 }
 

@@ -2,15 +2,18 @@
 // The key sources of the bang generators, shared by every bang generator of
 // the process.
 //
-// Application keys come from the host: while the host has a window it attaches
-// its keyboard and hands over every key transition of its window; the
-// listeners decide whether the host drops the keystroke. System keys come from
-// the system-wide key library "QevKeyboardHook.so", loaded while at least one
-// listener exists: it delivers every key transition of the system to the host
-// window as the registered message "QevSystemKey", which the host passes on.
+// Application keys are the keystrokes of the host's own windows: a keyboard
+// hook on the thread of the host's window sees each of them, and the listeners
+// decide whether the host drops it. System keys come from the system-wide key
+// library "QevKeyboardHook.so", loaded while at least one listener exists: it
+// delivers every key transition of the system to the thread of the host's
+// window as the registered message "QevSystemKey", which a message hook on that
+// thread hands to the listeners.
 //
 // Key codes are virtual-key codes (the stored form of the accelerator key).
 #include <cstdint>
+
+#include "common/base/win32.h"
 
 namespace Qev {
 
@@ -26,33 +29,27 @@ protected:
     ~IKeyListener() = default;
 };
 
-// ---- The host side ------------------------------------------------------------
+// ---- The listener side --------------------------------------------------------
+//
+// The host's window is the window the host gave the kernel
+// (IKernelServices::GetHostWindow). The thread that owns it runs the host's
+// toolkit, which passes the key transitions of its windows through the process
+// hub's keyboard hooks and takes its messages with the hub's message calls: the
+// key sources hook that thread.
 
-// The host's window exists and passes its keystrokes (thread id of that window's thread).
-void AttachHostKeyboard(std::uint32_t windowThreadID);
-void DetachHostKeyboard();
-// A key transition in the host window; true when the host must drop it.
-bool DeliverApplicationKey(std::uint16_t virtualKey, bool released, bool shift, bool control, bool alt);
-// The "QevSystemKey" message that reached the host window: the virtual-key
-// code and the flags, bit 0x80 set for a release.
-void DeliverSystemKey(std::uint16_t virtualKey, std::uint32_t flags, bool shift, bool control, bool alt);
-// The same with the modifier state that the key library puts in the flags.
-void DeliverSystemKeyMessage(std::uintptr_t wparam, std::intptr_t lparam);
+// Throws the logic exception "Failed to install a keyboard hook." when there
+// is no host window or its thread cannot be hooked.
+void ListenToApplicationKeys(IKeyListener* listener, HWND hostWindow);
+void StopListeningToApplicationKeys(IKeyListener* listener);
+// Loads and installs the key library with the first listener, delivering to the
+// host window's thread; the last one uninstalls and unloads it. Throws the
+// logic exception "Failed to install a keyboard hook." when there is no host
+// window, the library or its exports are missing, or it cannot watch the keys
+// (no display).
+void ListenToSystemKeys(IKeyListener* listener, std::uint32_t processID, HWND hostWindow);
+void StopListeningToSystemKeys(IKeyListener* listener, std::uint32_t processID);
 // The id of the registered message "QevSystemKey".
 std::uint32_t SystemKeyMessageID();
-
-// ---- The listener side --------------------------------------------------------
-
-// Throws the logic exception "Failed to install a keyboard hook." when the
-// host has no window to take keys from.
-void ListenToApplicationKeys(IKeyListener* listener);
-void StopListeningToApplicationKeys(IKeyListener* listener);
-// Loads and installs the key library with the first listener; the last one
-// uninstalls and unloads it. Throws the logic exception "Failed to install a
-// keyboard hook." when the host has no window thread to deliver to, the
-// library or its exports are missing, or it cannot watch the keys (no display).
-void ListenToSystemKeys(IKeyListener* listener, std::uint32_t processID);
-void StopListeningToSystemKeys(IKeyListener* listener, std::uint32_t processID);
 
 // The key library's file name, and its two exports.
 inline constexpr const char* kKeyboardHookLibrary = "QevKeyboardHook.so";

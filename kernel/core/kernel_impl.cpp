@@ -168,6 +168,7 @@ CatalogKernel CKernelImpl::CatalogContext()
 
 void CKernelImpl::StartApplicationWindow(HWND window)
 {
+    m_services->SetHostWindow(window);
     if (!window) {
         m_appWindowThread = StartAppWndThread(m_abortTimeout);
         window = m_appWindowThread->GetWindow();
@@ -268,6 +269,7 @@ void CKernelImpl::Deinitialize()
     m_appWindowThread.reset();
     services.SetKernelCatalog(nullptr);
     services.SetMainWindow(nullptr);
+    services.SetHostWindow(nullptr);
     services.SetKernelEventDispatcher(nullptr);
     if (services.GetLogger())
         LogInfo(&services, MESSAGE_KERNEL_SHUTDOWN);

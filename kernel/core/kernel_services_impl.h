@@ -138,6 +138,8 @@ public:
     void SetKernelCatalog(ICatalog* catalog) { m_kernelCatalog = counted_ref<ICatalog>(catalog); }
     void SetMainWindow(HWND window) { m_mainWindow = window; }
     HWND GetMainWindow() const { return m_mainWindow; }
+    void SetHostWindow(HWND window) { m_hostWindow = window; }
+    HWND GetHostWindow() const override { return m_hostWindow; }
     bool GetCreationFlag() const { return m_creationFlag; }
     IKernel* GetKernel() const { return m_kernel; }
 
@@ -177,6 +179,7 @@ private:
 
     IKernel* m_kernel;
     bool m_creationFlag;
+    HWND m_hostWindow = nullptr;
     HWND m_mainWindow = nullptr;
     counted_ref<IProfiler> m_profiler;
     std::unique_ptr<CProfilerAdapter> m_profilerAdapter;

@@ -1,4 +1,4 @@
-// The registration of the window tests' catalog: its two display blocks.
+// The registration of the window tests' catalog: its display blocks.
 #include "hosts/window_qt/test_fixtures/solid_display_blocks.h"
 #include "kernel/objects/registrants.h"
 #include "sdk/catalog_module.h"
@@ -21,5 +21,18 @@ Qev::block_class_registrant g_solidOpenGL = Qev::block_class_registrant("solid_o
     .library("Tests").registrant()
     .authors().add("window_fixture_author").this_class_ref()
     .factory(&Qev::CreateClassInstance<window_fixture::CSolidOpenGLDisplayBlock>);
+
+// One bang display under two names, whose windows the key test tells apart.
+Qev::block_class_registrant g_keyBangs = Qev::block_class_registrant("key_bang_display")
+    .add_language(1033).name("Key bangs").description("Changes its colour with each bang of a key")
+    .library("Tests").registrant()
+    .authors().add("window_fixture_author").this_class_ref()
+    .factory(&Qev::CreateClassInstance<window_fixture::CBangDisplayBlock>);
+
+Qev::block_class_registrant g_systemKeyBangs = Qev::block_class_registrant("system_key_bang_display")
+    .add_language(1033).name("System key bangs").description("Changes its colour with each bang of a system key")
+    .library("Tests").registrant()
+    .authors().add("window_fixture_author").this_class_ref()
+    .factory(&Qev::CreateClassInstance<window_fixture::CBangDisplayBlock>);
 
 }  // namespace

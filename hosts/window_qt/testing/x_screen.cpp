@@ -139,4 +139,16 @@ void XScreen::Key(const char* name) const
     XSync(display, False);
 }
 
+void XScreen::Focus(const WindowOnScreen* window) const
+{
+    Display* display = m_connection->display;
+    if (window) {
+        XSetInputFocus(display, window->id, RevertToPointerRoot, CurrentTime);
+    } else {
+        XTestFakeMotionEvent(display, -1, Width() - 1, Height() - 1, CurrentTime);
+        XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    }
+    XSync(display, False);
+}
+
 }  // namespace qev_window_test

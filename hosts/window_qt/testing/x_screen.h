@@ -49,6 +49,9 @@ public:
     void RightClick(const WindowOnScreen& window) const;
     // A press and release of a key, by its X key name ("Down", "Return").
     void Key(const char* name) const;
+    // Keys go to the window, or (null) to the screen under the pointer, which
+    // moves to the bottom right corner.
+    void Focus(const WindowOnScreen* window) const;
 
 private:
     struct Connection;

@@ -22,11 +22,16 @@
 #include "common/base/export.h"
 #include "common/threads/platform/win32_api.h"
 #include "kernel/blocks/key_sources.h"
-#include "kernel/blocks/keyboard_hook/virtual_keys.h"
+#include "common/windows/virtual_keys.h"
 
 namespace Qev::keyboard_hook {
 
 namespace {
+
+using tqc::windows::kVirtualKeyAlt;
+using tqc::windows::kVirtualKeyControl;
+using tqc::windows::kVirtualKeyShift;
+using tqc::windows::VirtualKeyOfKeysym;
 
 class key_watcher {
 public:

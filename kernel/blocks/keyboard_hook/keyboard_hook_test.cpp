@@ -14,7 +14,7 @@
 #include "common/system/module_path.h"
 #include "common/threads/platform/win32_api.h"
 #include "kernel/blocks/key_sources.h"
-#include "kernel/blocks/keyboard_hook/virtual_keys.h"
+#include "common/windows/virtual_keys.h"
 #include "kernel/blocks/keyboard_hook/x_test_display.h"
 #include "kernel/blocks/testing/block_fixture.h"
 #include "qev/IUserInterfaceDatatypes.h"
@@ -22,7 +22,7 @@
 namespace Qev::testing {
 namespace {
 
-using keyboard_hook::VirtualKeyOfKeysym;
+using tqc::windows::VirtualKeyOfKeysym;
 
 TEST(VirtualKeys, OfLettersDigitsFunctionKeysAndModifiers)
 {
@@ -109,12 +109,13 @@ TEST_F(KeyboardHookTest, NothingIsInstalledWithoutAThreadOrADisplay)
     uninstall(0);
 }
 
-// The bang generator listening to system keys, with this thread as the host's
-// window thread that passes the key messages on.
+// The bang generator listening to system keys, with a window of this thread
+// as the host's window: the key messages that this thread takes from its queue
+// activate the block.
 TEST_F(KeyboardHookTest, ASystemKeyActivatesTheBangGenerator)
 {
     BlockFixture fixture;
-    AttachHostKeyboard(GetCurrentThreadId());
+    fixture.services.hostWindow = QevCreateWindow(nullptr, nullptr, nullptr);
     IBlockOperations* block = fixture.Make("bang_generator");
     auto* key = dynamic_cast<IAcceleratorKey*>(BlockFixture::Parameter(block, "systemkey"));
     key->SetVirtKey(true);
@@ -124,26 +125,33 @@ TEST_F(KeyboardHookTest, ASystemKeyActivatesTheBangGenerator)
     const int requests = fixture.engine.requests;
     Key(XK_c, true);
     Key(XK_c, false);
-    for (const auto& [virtualKey, flags] : Messages(2, std::chrono::seconds(10)))
-        DeliverSystemKeyMessage(virtualKey, flags);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (fixture.engine.requests == requests && std::chrono::steady_clock::now() < end) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE))
+            EXPECT_NE(message.message, SystemKeyMessageID());  // taken by the key source
+    }
+    EXPECT_EQ(fixture.engine.requests, requests + 1);
+    Messages(1, std::chrono::milliseconds(300));  // the release, which no source listens to
     EXPECT_EQ(fixture.engine.requests, requests + 1);
     block->Stop();
     block->Done();
-    DetachHostKeyboard();
+    DestroyWindow(fixture.services.hostWindow);
 }
 
 TEST_F(KeyboardHookTest, WithoutADisplayTheBangGeneratorFailsItsInit)
 {
     setenv("DISPLAY", ":1999", 1);
     BlockFixture fixture;
-    AttachHostKeyboard(GetCurrentThreadId());
+    fixture.services.hostWindow = QevCreateWindow(nullptr, nullptr, nullptr);
     IBlockOperations* block = fixture.Make("bang_generator");
     ASSERT_TRUE(fixture.SetParameter(block, "system-key_press", "1"));
     fixture.ClearEvents();
     EXPECT_FALSE(fixture.Init(block));
     EXPECT_EQ(fixture.Messages(MESSAGE_LEVEL_ERROR).front(),
               "Failed to inititialize the output bang datatype instance.\n\"Failed to install a keyboard hook.\".\n");
-    DetachHostKeyboard();
+    DestroyWindow(fixture.services.hostWindow);
 }
 
 }  // namespace

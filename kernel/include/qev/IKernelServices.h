@@ -1,6 +1,7 @@
 #pragma once
 // The kernel's services as the object model uses them. The kernel object
 // declares the rest of the interface beside these operations.
+#include "common/base/win32.h"
 #include "qev/IBlock.h"
 #include "qev/IDatatype.h"
 #include "qev/IPropertyContainer.h"
@@ -20,6 +21,8 @@ public:
     virtual IBlock* CreateBlock(const char* catalogID, const char* classID) = 0;
     virtual IBlockSignature* CreateBlockSignature(IBlock* block) = 0;
     virtual IBlockLayout* CreateBlockLayout(IBlock* block) = 0;
+    // The window the host gave the kernel's Initialize, null when it gave none.
+    virtual HWND GetHostWindow() const { return nullptr; }
 
 protected:
     ~IKernelServices() = default;

@@ -317,6 +317,9 @@ public:
     IBlock* CreateBlock(const char* catalogID, const char* classID) override;
     IBlockSignature* CreateBlockSignature(IBlock* block) override;
     IBlockLayout* CreateBlockLayout(IBlock* block) override;
+    HWND GetHostWindow() const override { return hostWindow; }
+    // The window a host gave the kernel, none by default.
+    HWND hostWindow = nullptr;
 
     // IPatchModelServices
     IEventDispatcher* GetEventDispatcher() override { return &events; }

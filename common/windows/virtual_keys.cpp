@@ -1,8 +1,8 @@
-#include "kernel/blocks/keyboard_hook/virtual_keys.h"
+#include "common/windows/virtual_keys.h"
 
 #include <X11/keysym.h>
 
-namespace Qev::keyboard_hook {
+namespace tqc::windows {
 
 namespace {
 
@@ -51,4 +51,4 @@ std::uint16_t VirtualKeyOfKeysym(unsigned long keysym)
     return 0;
 }
 
-}  // namespace Qev::keyboard_hook
+}  // namespace tqc::windows
