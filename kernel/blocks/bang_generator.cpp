@@ -12,6 +12,7 @@ constexpr const char* kBangID = "bang";
 constexpr int kInitFailed = 6036;
 constexpr int kSystemKeyPressName = 6063;
 constexpr int kSystemKeyReleaseName = 6085;
+constexpr const char* kPeriodNotPositive = "The period must be greater than 0 (units of 100 ns), not %lld.\n";
 
 struct parameter_row {
     const char* id;
@@ -114,14 +115,21 @@ void CBangGeneratorImpl::ApplyActivation()
     if (!periodic && !absolute)
         return;
     ITimeBasedActivationInfo* time = scheduling->GetTimeBasedActivationInfo();
-    time->SetPeriodic(periodic);
-    if (periodic) {
+    time->SetPeriodic(periodic && m_period->GetValue() > 0);
+    if (periodic && m_period->GetValue() > 0) {
         time->SetPeriod(m_period->GetValue());
         time->SetPhase(m_phase->GetValue());
     }
     time->SetAbsoluteTimeActivation(absolute);
     if (absolute)
         time->SetAbsoluteTime(m_absoluteTime->GetValue());
+}
+
+// A period that is not positive would give no grid of activations: refused.
+bool CBangGeneratorImpl::OnChangingParameter(const std::string& id, IDatatype* value)
+{
+    auto* period = dynamic_cast<ITime*>(value);
+    return id != "period" || !period || period->GetValue() > 0;
 }
 
 void CBangGeneratorImpl::OnChangedParameter(const std::string& id)
@@ -164,6 +172,11 @@ void CBangGeneratorImpl::UpdateSystemKeys()
 
 bool CBangGeneratorImpl::OnInit()
 {
+    // A stored period that was never checked.
+    if (m_periodic->GetValue() && m_period->GetValue() <= 0) {
+        NotifyError(kPeriodNotPositive, static_cast<long long>(m_period->GetValue()));
+        return false;
+    }
     try {
         m_output = GetOutputDatatype<ITrigger>(kBangID);
         m_output->Init(nullptr);

@@ -12,7 +12,7 @@
 //   parameter "system-key_press", "system-key_release"  (kernel, bool) default false
 //   parameter "systemkey"             (kernel, acceleratorkey) system key
 //   parameter "periodic"              (kernel, bool)           default false
-//   parameter "period", "phase"       (kernel, time)           default 1 s, 0
+//   parameter "period", "phase"       (kernel, time)           default 1 s, 0; period > 0
 //   parameter "absolute"              (kernel, bool)           default false
 //   parameter "absolute_time_instant" (kernel, time)           default 0
 //   output    "bang"                  (kernel, trigger)
@@ -36,6 +36,7 @@ public:
 protected:
     void InitSignature() override;
     void CheckSignature() override;
+    bool OnChangingParameter(const std::string& id, IDatatype* value) override;
     void OnChangedParameter(const std::string& id) override;
     bool OnInit() override;
     bool OnExecute() override

@@ -92,6 +92,27 @@ TEST_F(BangGeneratorTest, TimeSourcesSetUpTheActivation)
     EXPECT_FALSE(block->GetSchedulingInfo()->IsTimeBasedActivation());
 }
 
+// A period of 0 or less would give no grid of activations: the user's change
+// is refused, and a stored one fails Init with the value.
+TEST_F(BangGeneratorTest, PeriodsOfZeroOrLessAreRefused)
+{
+    IBlockOperations* block = fixture.Make("bang_generator");
+    ASSERT_TRUE(fixture.SetParameter(block, "periodic", "1"));
+    for (const char* period : {"0", "-1", "-9223372036854775808"}) {
+        EXPECT_FALSE(fixture.SetParameter(block, "period", period)) << period;
+        EXPECT_EQ(Time(block)->GetPeriod(), kBangDefaultPeriod) << period;
+    }
+    ASSERT_TRUE(fixture.SetParameter(block, "period", "1"));
+    EXPECT_EQ(Time(block)->GetPeriod(), 1);
+
+    dynamic_cast<ITime*>(BlockFixture::Parameter(block, "period"))->SetValue(0);
+    fixture.ClearEvents();
+    EXPECT_FALSE(fixture.Prepare(block));
+    ASSERT_FALSE(fixture.Messages(MESSAGE_LEVEL_ERROR).empty());
+    EXPECT_EQ(fixture.Messages(MESSAGE_LEVEL_ERROR).front(),
+              "The period must be greater than 0 (units of 100 ns), not 0.\n");
+}
+
 TEST_F(BangGeneratorTest, ApplicationKeysNeedAHostWindow)
 {
     IBlockOperations* block = fixture.Make("bang_generator");

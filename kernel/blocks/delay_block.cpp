@@ -90,7 +90,8 @@ bool CDelayImpl::OnExecute()
             IDatatype* input = m_input->GetDatatype();
             counted<IDatatype> arrived(CreateDatatypeLike(GetKernelServices(), input));
             SwapDatatype(arrived.get(), input);
-            m_pending.emplace(now + m_delay->GetValue(), std::move(arrived));
+            // A delay beyond the end of time keeps the value waiting for ever.
+            m_pending.emplace(SaturatingAdd(now, m_delay->GetValue()), std::move(arrived));
         }
         if (!m_pending.empty() && m_pending.begin()->first <= now) {
             SwapDatatype(m_output, m_pending.begin()->second.get());
@@ -99,7 +100,7 @@ bool CDelayImpl::OnExecute()
         }
         if (!m_pending.empty())
             GetSchedulingInfo()->GetOnRequestActivationInfo()->GetActivationRequest()->RequestActivation(
-                m_pending.begin()->first - step);
+                SaturatingAdd(m_pending.begin()->first, -step));
     });
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -99,6 +100,17 @@ TEST_F(DelayTest, ResetDiscardsTheWaitingValues)
     block->Done();
     ASSERT_TRUE(fixture.Prepare(block));
     EXPECT_EQ(dynamic_cast<CDelayImpl*>(block)->PendingCount(), 0u);
+}
+
+// A delay so large that the due time lies past the end of the time range
+// keeps the value waiting instead of wrapping around to a time already past.
+TEST_F(DelayTest, ADelayPastTheEndOfTimeNeverEmits)
+{
+    IBlockOperations* block = Running(std::numeric_limits<TIME>::max() - kMs);
+    EXPECT_EQ(At(block, 100 * kMs, "7"), Emitted{});
+    EXPECT_EQ(At(block, 200 * kMs), Emitted{});
+    ASSERT_FALSE(fixture.engine.requestAlarms.empty());
+    EXPECT_GT(fixture.engine.requestAlarms.back(), 200 * kMs);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -32,6 +33,15 @@ std::string Formatted(const char* format, Args... args)
     char buffer[512];
     std::snprintf(buffer, sizeof buffer, format, args...);
     return buffer;
+}
+
+// a + b, held at the ends of the time range instead of wrapping around.
+inline TIME SaturatingAdd(TIME a, TIME b)
+{
+    TIME sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum))
+        return sum;
+    return b > 0 ? std::numeric_limits<TIME>::max() : std::numeric_limits<TIME>::min();
 }
 
 // A new datatype of the source's class, initialised with its init info

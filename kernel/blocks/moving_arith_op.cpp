@@ -45,7 +45,8 @@ void CMovingArithOpImpl::InitSignature()
         KernelPin(kLengthID, "Window length", "Length of the time window. -1 means infinite length.", "int")
             .domain_catalog_id(kKernelCatalogID)
             .domain_class_id("int-domain"));
-    interface_cast<IIntDomain>(length->GetDomain())->SetBounds(-1, DOMAIN_BOUND_INCLUSIVE, 0, DOMAIN_BOUND_NONE);
+    interface_cast<IIntDomain>(length->GetDomain())->SetBounds(-1, DOMAIN_BOUND_INCLUSIVE, kMovingLengthMax,
+                                                                DOMAIN_BOUND_INCLUSIVE);
     m_length.reset(interface_cast<IInt>(length->GetDatatype()));
     m_length->SetValue(kMovingLengthDefault);
     m_resetParameter = RegisterParameter(
@@ -230,7 +231,8 @@ void CMovingArithOpImpl::ApplyScale()
 bool CMovingArithOpImpl::OnExecute()
 {
     ReportingErrors([this] {
-        const std::int32_t length = m_length->GetValue();
+        // A stored length that no domain bounded holds no more than the longest window.
+        const std::int32_t length = std::min(m_length->GetValue(), kMovingLengthMax);
         const bool infinite = length < 0;
         if (infinite && !m_previousInfinite)
             m_resetRequested = true;

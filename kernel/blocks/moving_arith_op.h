@@ -10,7 +10,7 @@
 //   parameter "op_type"    (kernel, int)      0 Sum, 1 Subtract, 2 Multiply, 3 Divide, 4 Max, 5 Min,
 //                                             6 Subtract absolute; default 0
 //   parameter "length"     (kernel, int)      window length, -1 (default) every input since the reset,
-//                                             0 passes the input through
+//                                             0 passes the input through; at most 1048576
 //   parameter "reset"      (kernel, trigger)  restarts the accumulator at the next execution; run time only
 //   parameter "save"       (kernel, bool)     keep the accumulator in the patch; default false
 //   input     "input"      (kernel, generic)  requires arith_op; read-write
@@ -35,6 +35,8 @@ namespace Qev {
 inline constexpr std::int32_t kMovingOpDefault = 0;  // Sum
 inline constexpr std::int32_t kMovingOpCount = 7;
 inline constexpr std::int32_t kMovingLengthDefault = -1;
+// The longest window: each input in it is a copy held by the block.
+inline constexpr std::int32_t kMovingLengthMax = 1 << 20;
 inline constexpr bool kMovingSaveDefault = false;
 
 class CMovingArithOpImpl final : public CKernelBlock {

@@ -187,6 +187,17 @@ TEST_F(MovingArithTest, RunningAndWindowedOperations)
     }
 }
 
+// Each input of a window is a copy that the block holds: the window has an
+// upper bound, which the domain and the execution enforce.
+TEST_F(MovingArithTest, TheWindowHasAnUpperBound)
+{
+    IBlockOperations* block = fixture.Make("moving_arith_op");
+    EXPECT_TRUE(fixture.SetParameter(block, "length", std::to_string(kMovingLengthMax)));
+    EXPECT_FALSE(fixture.SetParameter(block, "length", std::to_string(kMovingLengthMax + 1)));
+    EXPECT_FALSE(fixture.SetParameter(block, "length", "2147483647"));
+    EXPECT_EQ(ValueText(BlockFixture::Parameter(block, "length")), std::to_string(kMovingLengthMax));
+}
+
 TEST_F(MovingArithTest, ResetRestartsFromTheNextInput)
 {
     IBlockOperations* block = Running("double", 0, -1);

@@ -111,6 +111,7 @@ bool CEngineImpl::Start()
 
 void CEngineImpl::Stop()
 {
+    Runner().MarkStopRequested();
     RunPhase<void>([this] { StopPhase(); });
 }
 

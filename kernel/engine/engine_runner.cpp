@@ -113,6 +113,7 @@ bool CEngineRunner::Start()
 
 void CEngineRunner::Stop()
 {
+    MarkStopRequested();
     RunPhase<void>([this] { StopPhase(); });
 }
 
@@ -165,6 +166,7 @@ void CEngineRunner::RequireInitialized() const
 bool CEngineRunner::StartPhase()
 {
     RequireInitialized();
+    m_stopRequested.store(false, std::memory_order_release);
     {
         StateLock lock(m_stateLock);
         m_stopping = false;

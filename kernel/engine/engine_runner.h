@@ -71,7 +71,12 @@ public:
                     std::int32_t clockMode);
     bool Check();
     bool Start();
+    // Marks the stop as requested before it waits for the pass in progress.
     void Stop();
+    // From a stop's request to the next Start, from any thread: blocks that run
+    // long end early.
+    void MarkStopRequested() { m_stopRequested.store(true, std::memory_order_release); }
+    bool IsStopRequested() const { return m_stopRequested.load(std::memory_order_acquire); }
     void Deinitialize();
 
     // The same phases on the caller's thread, for callers that already run on
@@ -185,6 +190,7 @@ private:
 
     std::recursive_mutex m_stateLock;
     bool m_stopping = false;
+    std::atomic<bool> m_stopRequested{false};
 
     std::mutex m_deferredLock;
     std::atomic<std::size_t> m_deferredCount{0};

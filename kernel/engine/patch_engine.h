@@ -90,6 +90,10 @@ public:
     void RemoveEvent(HANDLE handle) override { m_runner.GetEventMonitor().RemoveEvent(handle); }
     void SetBlockParameterValue(IBlock* block, IParameterPinSignature* parameter, IDatatype* value) override;
     std::int32_t GetPassKind() const override { return m_runner.GetPassKind(); }
+    bool IsStopRequested() const override
+    {
+        return m_runner.IsStopRequested() || (m_parent && m_parent->IsStopRequested());
+    }
 
     // IEngineServices.
     IClock* GetClock() override { return m_runner.GetClock(); }

@@ -33,6 +33,9 @@ public:
     // 4 clock tick, 5 alarm), for the blocks it executes; kNoPass between passes.
     static constexpr std::int32_t kNoPass = -1;
     virtual std::int32_t GetPassKind() const = 0;
+    // Whether a Stop of this engine, or of an engine it runs nested in, waits
+    // for the pass in progress to end; a block that runs long checks it.
+    virtual bool IsStopRequested() const { return false; }
 
 protected:
     ~ISchedulingEngine() = default;

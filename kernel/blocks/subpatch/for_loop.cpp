@@ -160,6 +160,10 @@ bool CForLoopBlockImpl::Execute()
         ArmActivationPins();
         std::int64_t index = begin;
         for (std::int64_t iteration = 0; iteration < count; ++iteration, index += step) {
+            // A stop of the patch ends a long loop between iterations, its
+            // outputs as they were.
+            if (iteration > 0 && StopRequested())
+                return true;
             if (iteration > 0)
                 TakeFeedbackValues();
             if (m_iterationClock)

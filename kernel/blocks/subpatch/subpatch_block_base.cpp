@@ -594,6 +594,12 @@ void CSubpatchBlockBaseImpl::Flush()
         m_nesting->ApplyDeferredCalls();
 }
 
+bool CSubpatchBlockBaseImpl::StopRequested() const
+{
+    const ISchedulingEngine* outer = m_nesting ? m_nesting->GetParentEngine() : nullptr;
+    return outer && outer->IsStopRequested();
+}
+
 void CSubpatchBlockBaseImpl::PublishOutputs()
 {
     for (const auto& entry : m_outputs)

@@ -100,6 +100,8 @@ protected:
     bool RunOnce();
     // Lets the inner engine apply what is queued without executing a block.
     void Flush();
+    // Whether the engine that runs this block is being stopped.
+    bool StopRequested() const;
     void PublishOutputs();
     // Runs the steps; a kernel exception is posted as a Debug message, false.
     template <class F>

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <thread>
+
 #include "kernel/blocks/subpatch/for_loop.h"
 #include "kernel/blocks/subpatch/subpatch_input_pin.h"
 #include "kernel/blocks/subpatch/subpatch_output_pin.h"
@@ -201,6 +204,31 @@ TEST_F(SubpatchTest, ForLoopSkipsSettingsThatWouldNeverEnd)
     for (const std::string& text : Messages(3))
         posted += text == warning;
     EXPECT_EQ(posted, 1u);
+}
+
+// A loop of two billion iterations runs inside the start of the patch; a stop
+// from another thread ends it after the iteration in progress.
+TEST_F(SubpatchTest, StopEndsALongLoopBetweenIterations)
+{
+    CPatchImpl* inner = NewLoopPatch(0, std::numeric_limits<std::int32_t>::max(), 1);
+    auto* in = AddAs<CSubpatchInputPinBlockImpl>(inner, "subpatch_input_pin", "in");
+    auto* out = AddAs<CSubpatchOutputPinBlockImpl>(inner, "subpatch_output_pin", "out");
+    Link(inner, in, "output", out, "input");
+    in->SetID("x");
+    out->SetID("y");
+    auto* iterations = AddAs<CProbeBlock>(inner, "probe", "iterations");
+    Link(inner, Add(inner, "for_loop_index", "index"), "output", iterations, "input");
+    CPatchImpl* outer = NewPatch();
+    CProbeBlock* probe = AddLoop(outer, inner, "x", "y");
+
+    bool started = false;
+    std::thread start([&] { started = StartPatch(outer); });
+    ASSERT_TRUE(iterations->WaitRecords(3)) << ::testing::PrintToString(Messages(3));
+    Engine()->Stop();
+    start.join();
+    EXPECT_TRUE(started);
+    EXPECT_LT(iterations->Records().size(), 100'000'000u);
+    EXPECT_TRUE(probe->Values().empty());  // the loop did not complete
 }
 
 TEST_F(SubpatchTest, WithoutDrawingBlocksTheSubpatchDrawsItself)

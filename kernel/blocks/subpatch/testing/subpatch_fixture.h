@@ -50,6 +50,8 @@ public:
     bool StartPatch(CPatchImpl* patch);
     bool Pass(std::int32_t kind);
     void StopPatch();
+    // The engine that StartPatch made, until StopPatch.
+    IEngine* Engine() const { return m_engine.get(); }
 
     // The value's text form; a string parameter's own text.
     static std::string ParameterText(IBlockOperations* block, const char* id);
