@@ -93,6 +93,7 @@ public:
     void ApplyDeferredCalls() override { Runner().ApplyDeferredCalls(); }
     bool AnyExecutableActivatedBy(std::int32_t kind, TIME time) override;
     std::size_t GetActivationChangeCount() const override { return m_patchEngine.GetActivationChangeCount(); }
+    bool HasDeferredCalls() const override { return Runner().HasDeferredCalls(); }
 
     // ---- IPatchEngine: what the patch posts while its engine runs.
     void PostParameterChange(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,

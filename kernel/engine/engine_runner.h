@@ -134,6 +134,7 @@ public:
             RunDeferredCalls(block);
     }
     void ApplyDeferredCalls();
+    bool HasDeferredCalls() const { return m_deferredCount.load(std::memory_order_acquire) != 0; }
 
     // One pass on the caller's thread (nested engines, benchmarks); the result
     // is the AND of the blocks' results.

@@ -237,14 +237,18 @@ bool CBlockSchedulingInfoImpl::IsActivated(TIME now, std::int32_t kind) const
         return true;
     if (m_timeBased && m_timeInfo->IsDue(now))
         return true;
-    if (m_onRequest && (m_requestInfo->IsRequestDue(now) || m_isSubpatch))
+    if (m_onRequest && m_requestInfo->IsRequestDue(now))
         return true;
     if (m_onPredicate) {
         IBlockActivationPredicate* predicate = m_predicateInfo->GetPredicate();
         if (predicate && predicate->Evaluate())
             return true;
     }
-    return !m_eventBased && !m_timeBased && !m_onRequest && !m_onPredicate;
+    // A block without any activation runs whenever it is offered, but a
+    // subpatch block runs only when something inside or an activating input
+    // asks for it (the requests of its inner blocks are its own): it would
+    // otherwise run its whole inner patch on every pass.
+    return !m_isSubpatch && !m_eventBased && !m_timeBased && !m_onRequest && !m_onPredicate;
 }
 
 void CBlockSchedulingInfoImpl::OnActivated(TIME now)

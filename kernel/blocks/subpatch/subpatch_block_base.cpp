@@ -387,17 +387,16 @@ void CSubpatchBlockBaseImpl::ResetActivation()
 }
 
 // The union of the inner blocks' activations: their kernel events, on request
-// when one of them is, by predicate when one of them is time-based (the
-// predicate asks the inner engine whether it is due), and the inputs whose pin
-// blocks activate the subpatch. Inner requests reach this block as its own;
-// while it has on-request blocks inside it is offered every pass, as the
-// engine does for subpatch blocks, so that the inner patch applies what was
-// queued for it.
+// when one of them is (inner requests reach this block as its own), and the
+// inputs whose pin blocks activate the subpatch; by predicate, the inner
+// engine's time-based blocks when one is due and the changes queued for inner
+// blocks, which a pass applies. Nothing else runs it: an inner patch that
+// nothing activates is not run on every outer pass.
 void CSubpatchBlockBaseImpl::UpdateSchedulingInfo()
 {
     ResetActivation();
     m_activationPins.clear();
-    m_hasRequestBlocks = m_hasTimeBasedBlocks = m_subscribesPatchStart = m_subscribesClockTick = false;
+    m_hasTimeBasedBlocks = m_subscribesPatchStart = m_subscribesClockTick = false;
     if (!m_patch)
         return;
     IBlockSchedulingInfo* scheduling = GetSchedulingInfo();
@@ -416,10 +415,8 @@ void CSubpatchBlockBaseImpl::UpdateSchedulingInfo()
                 m_subscribesClockTick |= kernelEvent && std::strcmp(id->GetID(), kClockTickEvent) == 0;
             }
         }
-        if (inner && inner->IsOnRequestActivation()) {
+        if (inner && inner->IsOnRequestActivation())
             scheduling->SetOnRequestActivation(true);
-            m_hasRequestBlocks = true;
-        }
         if (inner && inner->IsTimeBasedActivation())
             m_hasTimeBasedBlocks = true;
         if (auto* activationPin = dynamic_cast<CSubpatchActivationPinBlockImpl*>(block))
@@ -431,17 +428,15 @@ void CSubpatchBlockBaseImpl::UpdateSchedulingInfo()
         scheduling->SetEventBasedActivation(true);
         scheduling->GetEventBasedActivationInfo()->SetInputActivation(input->GetID(), true);
     }
-    if (m_hasRequestBlocks || m_hasTimeBasedBlocks) {
-        scheduling->SetOnPredicateActivation(true);
-        scheduling->GetOnPredicateActivationInfo()->SetPredicate(this);
-    }
+    scheduling->SetOnPredicateActivation(true);
+    scheduling->GetOnPredicateActivationInfo()->SetPredicate(this);
 }
 
 bool CSubpatchBlockBaseImpl::Evaluate()
 {
     if (!m_nesting)
         return false;
-    if (m_hasRequestBlocks)
+    if (m_nesting->HasDeferredCalls())
         return true;
     IEngineServices* services = GetEngineServices();
     return m_hasTimeBasedBlocks && services &&
@@ -579,7 +574,12 @@ bool CSubpatchBlockBaseImpl::RunOnce()
 {
     if (!m_nesting)
         throw CLogicExceptionImpl("Engine has not been initialized.\n");
-    const bool result = m_nesting->RunPass(PassKind());
+    const std::int32_t kind = PassKind();
+    bool result = m_nesting->RunPass(kind);
+    // As the start of a patch does, an alarm pass follows the patch-start pass:
+    // what the start produced reaches the blocks that wait for changed inputs.
+    if (kind == kPatchStartPass)
+        result = m_nesting->RunPass(kAlarmPass) && result;
     // Inner blocks that changed their activation while running change ours.
     if (const std::size_t changes = m_nesting->GetActivationChangeCount(); changes != m_activationChanges) {
         m_activationChanges = changes;

@@ -163,7 +163,6 @@ private:
     std::vector<std::pair<IInputPinSignature*, CSubpatchInputPinBlockImpl*>> m_inputs;
     std::vector<std::pair<IOutputPinSignature*, CSubpatchOutputPinBlockImpl*>> m_outputs;
     std::vector<CSubpatchActivationPinBlockImpl*> m_activationPins;
-    bool m_hasRequestBlocks = false;
     bool m_hasTimeBasedBlocks = false;
     bool m_subscribesPatchStart = false;
     bool m_subscribesClockTick = false;

@@ -190,6 +190,42 @@ TEST_F(SubpatchTest, ActivationPinFiresOncePerLoopActivationNotPerIteration)
     EXPECT_EQ(probe->Values().size(), 1u);
 }
 
+// Nothing inside activates the subpatch but an activation pin: the subpatch
+// does not run on the outer passes, so its activation pin does not fire.
+TEST_F(SubpatchTest, ASubpatchThatNothingActivatesDoesNotRunOnEveryPass)
+{
+    CPatchImpl* inner = NewPatch();
+    CPatchImpl* outer = NewPatch();
+    CProbeBlock* probe = ProbeInnerOutput(outer, inner, Add(inner, "subpatch_activation_pin", "activation"),
+                                          "output", "fired");
+    ASSERT_TRUE(StartPatch(outer)) << ::testing::PrintToString(Messages(3));
+    for (const std::int32_t kind : {4, 5, 2, 4})
+        Pass(kind);
+    EXPECT_TRUE(probe->Values().empty());
+}
+
+// A for loop whose inner generator emits at patch start runs its iterations
+// then, and not again on every later outer pass (its on-request generator
+// asks for nothing more).
+TEST_F(SubpatchTest, AForLoopWithoutAnActivatingInputDoesNotRerunEveryPass)
+{
+    CPatchImpl* inner = NewLoopPatch(0, 3, 1);
+    auto* iterations = AddAs<CProbeBlock>(inner, "probe", "iterations");
+    Link(inner, Add(inner, "for_loop_index", "index"), "output", iterations, "input");
+    IBlockOperations* generator = Add(inner, "int_generator", "gen");
+    auto* out = AddAs<CSubpatchOutputPinBlockImpl>(inner, "subpatch_output_pin", "out");
+    Link(inner, generator, "output", out, "input");
+    out->SetID("value");
+    CPatchImpl* outer = NewPatch();
+    auto* loop = AddAs<CForLoopBlockImpl>(outer, "for_loop", "loop");
+    loop->SetPatch(inner);
+    ASSERT_TRUE(StartPatch(outer)) << ::testing::PrintToString(Messages(3));
+    EXPECT_EQ(iterations->Values(), (std::vector<std::string>{"0", "1", "2"}));
+    for (const std::int32_t kind : {4, 5, 2, 4})
+        Pass(kind);
+    EXPECT_EQ(iterations->Values().size(), 3u);
+}
+
 TEST_F(SubpatchTest, ForLoopSkipsSettingsThatWouldNeverEnd)
 {
     CPatchImpl* outer = NewPatch();

@@ -21,7 +21,8 @@
 //   Flush:   nesting->ApplyDeferredCalls() applies queued parameter changes
 //            without executing a block.
 //   Predicate of a subpatch with time-based inner blocks:
-//            nesting->AnyExecutableActivatedBy(5, engineServices->GetCurrentTime()).
+//            nesting->AnyExecutableActivatedBy(5, engineServices->GetCurrentTime()),
+//            and of any subpatch: nesting->HasDeferredCalls().
 //   Activation changes at run time: compare GetActivationChangeCount() with
 //            the last value seen.
 //
@@ -57,6 +58,9 @@ public:
     virtual bool AnyExecutableActivatedBy(std::int32_t kind, TIME time) = 0;
     // How many scheduling infos changed their activation since Initialize.
     virtual std::size_t GetActivationChangeCount() const = 0;
+    // Whether calls (parameter changes) wait for the blocks, to be applied by
+    // the next pass or by ApplyDeferredCalls.
+    virtual bool HasDeferredCalls() const = 0;
 
 protected:
     ~IEngineNesting() = default;
