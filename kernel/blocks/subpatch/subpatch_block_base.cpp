@@ -59,6 +59,15 @@ std::string PinIDOf(IPatch& patch, P* pinBlock)
     return IsEmptyText(id) ? TextOrEmpty(patch.GetBlockLabel(pinBlock)) : id;
 }
 
+// Two pin blocks that would give one pin: the rebuild fails instead of
+// merging them into one pin.
+template <class T>
+void RequireNewPinID(IPinSignatureCollection<T>* pins, const std::string& id, const char* kind)
+{
+    if (pins->Contains(id.c_str()))
+        throw CLogicExceptionImpl("Two subpatch %s pin blocks have the id \"%s\".\n", kind, id.c_str());
+}
+
 }  // namespace
 
 CSubpatchBlockBaseImpl::CSubpatchBlockBaseImpl(const OBJECT_CREATIONCTX* context, IKernel* kernel)
@@ -161,9 +170,11 @@ void CSubpatchBlockBaseImpl::DeriveInputs()
         if (!pinBlock)
             continue;
         m_watched.push_back(pinBlock);
+        const std::string id = PinIDOf(*m_patch, pinBlock);
+        RequireNewPinID(Signature().GetInputs(), id, "input");
         IObjectClass* datatypeClass = pinBlock->GetDatatypeClass();
         IInputPinSignature* input = Signature().AddInputEx(
-            PinIDOf(*m_patch, pinBlock).c_str(), pinBlock->GetName(), pinBlock->GetDescription(),
+            id.c_str(), pinBlock->GetName(), pinBlock->GetDescription(),
             datatypeClass ? CatalogIDOf(GetKernelServices(), datatypeClass).c_str() : kKernelCatalogID,
             datatypeClass ? datatypeClass->GetID() : "generic_datatype", pinBlock->IsRequiredForInitialization(),
             pinBlock->IsRequiredForExecution(), pinBlock->IsInplace(), 0);
@@ -181,9 +192,11 @@ void CSubpatchBlockBaseImpl::DeriveOutputs()
         if (!pinBlock)
             continue;
         m_watched.push_back(pinBlock);
+        const std::string id = PinIDOf(*m_patch, pinBlock);
+        RequireNewPinID(Signature().GetOutputs(), id, "output");
         IObjectClass* datatypeClass = pinBlock->GetDatatypeClass();
         IOutputPinSignature* output = Signature().AddOutputEx(
-            PinIDOf(*m_patch, pinBlock).c_str(), pinBlock->GetName(), pinBlock->GetDescription(),
+            id.c_str(), pinBlock->GetName(), pinBlock->GetDescription(),
             datatypeClass ? CatalogIDOf(GetKernelServices(), datatypeClass).c_str() : kKernelCatalogID,
             datatypeClass ? datatypeClass->GetID() : "generic_datatype", "", "", 0);
         pinBlock->SetSubpatchOutputPin(dynamic_cast<IOutputPin*>(output->GetPin()));
@@ -204,6 +217,7 @@ void CSubpatchBlockBaseImpl::DeriveParameters()
             continue;
         const std::string label = TextOrEmpty(m_patch->GetBlockLabel(pinBlock));
         const std::string id = label.rfind("kernel", 0) == 0 ? "pin::" + label : label;
+        RequireNewPinID(Signature().GetParameters(), id, "parameter");
         m_watched.push_back(pinBlock);
         IParameterPinSignature* inner = pinBlock->GetParameterPin();
         if (!inner)

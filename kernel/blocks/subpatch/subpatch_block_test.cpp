@@ -470,6 +470,29 @@ TEST_F(SubpatchTest, ParametersOfPinBlocksLabelledKernelGetThePinPrefix)
     EXPECT_TRUE(parameters->Contains(CSubpatchBlockBaseImpl::kOwnerDrawnParameterID));
 }
 
+// Two pin blocks with one id would give one pin: the rebuild fails with an
+// error instead of merging them.
+TEST_F(SubpatchTest, TwoPinBlocksWithOneIdFailTheRebuild)
+{
+    for (const char* classID : {"subpatch_input_pin", "subpatch_output_pin"}) {
+        SCOPED_TRACE(classID);
+        CPatchImpl* inner = NewPatch();
+        for (const char* label : {"first", "second"})
+            dynamic_cast<IIDBase*>(Add(inner, classID, label))->SetID("x");
+        CPatchImpl* outer = NewPatch();
+        auto* subpatch = AddAs<CSubpatchBlockImpl>(outer, "subpatch", "sub");
+        const std::string kind = std::string(classID) == "subpatch_input_pin" ? "input" : "output";
+        try {
+            subpatch->SetPatch(inner);
+            ADD_FAILURE() << "the rebuild merged the pins";
+        } catch (const IException& e) {
+            EXPECT_EQ(std::string(e.GetDescription()),
+                      "Two subpatch " + kind + " pin blocks have the id \"x\".\n");
+        }
+        subpatch->SetPatch(nullptr);
+    }
+}
+
 TEST_F(SubpatchTest, SubpatchWithoutPatch)
 {
     CPatchImpl* outer = NewPatch();
