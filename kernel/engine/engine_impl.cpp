@@ -14,6 +14,7 @@
 #include "kernel/patch/pin_signature_impl.h"
 #include "qev/ICatalog.h"
 #include "qev/IObjectClass.h"
+#include "qev/ISubpatchPinBlocks.h"
 
 namespace Qev {
 
@@ -120,6 +121,20 @@ void CEngineImpl::Deinitialize()
     RunPhase<void>([this] { DeinitializePhase(); });
 }
 
+namespace {
+
+// Before its blocks are initialised, the subpatch parameter pin blocks of the
+// patch that ask for it hand their values to the parameters they are linked to.
+void PropagateParametersBeforeInit(CPatchImpl& patch)
+{
+    IObjectCollection<IBlock>* blocks = patch.GetBlocks();
+    for (std::int32_t i = 0; i < blocks->GetCount(); ++i)
+        if (auto* pin = dynamic_cast<ISubpatchParameterPropagation*>(blocks->GetAt(i)); pin && pin->GetSetParamsBeforeInit())
+            pin->PropagateBeforeInit();
+}
+
+}  // namespace
+
 bool CEngineImpl::InitializePhase(IPatch* patch, IClock* clock, ERunLevel runLevel, EClockMode clockMode)
 {
     try {
@@ -137,6 +152,7 @@ bool CEngineImpl::InitializePhase(IPatch* patch, IClock* clock, ERunLevel runLev
             throw CLogicExceptionImpl("Null pointer to clock.\n");
         if (!clock)
             held = MakeClock();
+        PropagateParametersBeforeInit(*m_patch);
         m_patch->SetEngine(this);
         SetEngineRunning(true);
         bool compiled = false;

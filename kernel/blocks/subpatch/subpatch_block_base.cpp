@@ -295,16 +295,22 @@ void CSubpatchBlockBaseImpl::OnChangedParameter(IParameterPinSignature* paramete
     if (found == m_outerMirror.end() || !m_patch)
         return;
     const OuterMirror& mirror = found->second;
-    if (!m_patch->SetBlockParameterValue(mirror.pinBlock, mirror.innerParameter, parameter->GetDatatype(), this)) {
-        // The inner block refused: the outer parameter shows the value it kept.
+    // The inner block refused: the outer parameter shows the value it kept.
+    const auto revert = [&] {
         parameter->GetDatatype()->CopyFrom(mirror.inner);
         if (auto* events = dynamic_cast<IPatchModelEvents*>(GetEventDispatcher()))
             events->FireParameterValueChanged(this, parameter, parameter->GetDatatype(), this);
+    };
+    if (!m_patch->SetBlockParameterValue(mirror.pinBlock, mirror.innerParameter, parameter->GetDatatype(), this)) {
+        revert();
         return;
     }
     if (m_engine) {
         Flush();
         Flush();
+        // While running the change was queued: a refusal shows only now.
+        if (!mirror.inner->IsEqual(parameter->GetDatatype()))
+            revert();
     }
 }
 

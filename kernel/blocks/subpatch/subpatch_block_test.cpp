@@ -10,6 +10,8 @@
 #include "kernel/blocks/subpatch/subpatch_output_pin.h"
 #include "kernel/blocks/subpatch/subpatch_parameter_pin.h"
 #include "kernel/blocks/subpatch/testing/subpatch_fixture.h"
+#include "kernel/datatypes/scalar_datatypes.h"
+#include "kernel/engine/testing/kernel_converter_chains.h"
 #include "qev/IDatatypeLayouts.h"
 
 namespace Qev::testing {
@@ -447,6 +449,127 @@ TEST_F(SubpatchTest, ExportedParameterChangedWhileRunningReachesTheInnerBlock)
     Pass(5);
     EXPECT_EQ(ParameterText(gain, "parameter"), "3");
     EXPECT_EQ(ParameterText(op, "scalar_value"), "3");
+}
+
+// While the patch runs, the inner parameter may refuse a change that the
+// outer one took: once the queued change was applied (or not), the outer
+// parameter shows the inner value again.
+TEST_F(SubpatchTest, ARefusedChangeWhileRunningIsRevertedToo)
+{
+    CPatchImpl* outer = NewPatch();
+    CSubpatchBlockImpl* subpatch = AddIncrementSubpatch(outer, "sub", true, true);
+    FeedAndProbe(outer, subpatch, "x", "y");
+    auto* gain = dynamic_cast<CSubpatchParameterPinBlockImpl*>(InnerOf(subpatch)->GetBlock("gain"));
+    ASSERT_TRUE(StartPatch(outer)) << ::testing::PrintToString(Messages(3));
+    gain->GetParameterPin()->SetRunTime(false);
+    services.events.parameterChanges.clear();
+    ASSERT_TRUE(SetParameter(outer, subpatch, "gain", "9"));
+    Pass(5);
+    EXPECT_EQ(ParameterText(gain, "parameter"), "1");
+    EXPECT_EQ(ParameterText(subpatch, "gain"), "1");
+    bool reverted = false;
+    for (const auto& change : services.events.parameterChanges)
+        reverted |= change.source == static_cast<IObject*>(subpatch) && change.parameterID == "gain" &&
+                    change.value == "1";
+    EXPECT_TRUE(reverted);
+}
+
+// A parameter pin block of one class linked to a parameter of another: the
+// value reaches it through the converter chain, at design time and, through
+// the chain prepared at Init, while the patch runs. A pair without a chain
+// makes the design-time propagation report it and Init fail.
+TEST_F(SubpatchTest, AParameterPinConvertsItsValueForALinkedParameterOfAnotherClass)
+{
+    KernelConverters chains(services);
+    services.converterChains = &chains;
+    services.AddConverter("kernel:int", "kernel:double");
+    CPatchImpl* inner = NewPatch();
+    auto* in = AddAs<CSubpatchInputPinBlockImpl>(inner, "subpatch_input_pin", "in");
+    IBlockOperations* op = Add(inner, "scalar_arith_op_double", "op");
+    auto* out = AddAs<CSubpatchOutputPinBlockImpl>(inner, "subpatch_output_pin", "out");
+    Link(inner, in, "output", op, "input");
+    Link(inner, op, "output", out, "input");
+    in->SetID("x");
+    out->SetID("y");
+    CSubpatchParameterPinBlockImpl* gain = AddIntParameterPin(inner, "gain", 1);
+    Link(inner, gain, "output", op, "scalar_value");
+    ASSERT_TRUE(SetParameter(inner, gain, "parameter", "4"));
+    EXPECT_EQ(ParameterText(op, "scalar_value"), "4");
+
+    CPatchImpl* outer = NewPatch();
+    auto* subpatch = AddAs<CSubpatchBlockImpl>(outer, "subpatch", "sub");
+    subpatch->SetPatch(inner);
+    FeedAndProbe(outer, subpatch, "x", "y");
+    ASSERT_TRUE(StartPatch(outer)) << ::testing::PrintToString(Messages(3));
+    ASSERT_TRUE(SetParameter(inner, gain, "parameter", "6"));
+    Pass(5);
+    Pass(5);
+    EXPECT_EQ(ParameterText(op, "scalar_value"), "6");
+    StopPatch();
+
+    services.converterChains = nullptr;
+    services.events.messages.clear();
+    ASSERT_TRUE(SetParameter(inner, gain, "parameter", "8"));
+    EXPECT_EQ(ParameterText(op, "scalar_value"), "6");
+    ASSERT_FALSE(Messages(3).empty());
+    EXPECT_EQ(Messages(3).front(), "Failed to propagate parameter value. A conversion is needed, but the proper "
+                                   "converters could not be created: Failed to allocate converters\n");
+    services.events.messages.clear();
+    EXPECT_FALSE(StartPatch(outer));
+    std::size_t reported = 0;
+    for (const std::string& text : Messages(3))
+        reported += text == "A converter for an output link was not found";
+    EXPECT_EQ(reported, 1u);
+}
+
+// While the patch runs, a linked parameter that is not run-time keeps its
+// value; at design time it gets it.
+TEST_F(SubpatchTest, APropagationWhileRunningSkipsParametersThatAreNotRunTime)
+{
+    CPatchImpl* outer = NewPatch();
+    CSubpatchBlockImpl* subpatch = AddIncrementSubpatch(outer, "sub", true, true);
+    FeedAndProbe(outer, subpatch, "x", "y");
+    CPatchImpl* inner = InnerOf(subpatch);
+    IBlockOperations* op = OperationsOf(inner->GetBlock("op"));
+    auto* gain = dynamic_cast<CSubpatchParameterPinBlockImpl*>(inner->GetBlock("gain"));
+    IParameterPinSignature* scalar =
+        dynamic_cast<IBlockSignatureOperations*>(op->GetSignature())->GetParameters()->GetItem("scalar_value");
+    scalar->SetRunTime(false);
+    ASSERT_TRUE(SetParameter(inner, gain, "parameter", "2"));
+    EXPECT_EQ(ParameterText(op, "scalar_value"), "2");
+    ASSERT_TRUE(StartPatch(outer)) << ::testing::PrintToString(Messages(3));
+    ASSERT_TRUE(SetParameter(inner, gain, "parameter", "5"));
+    Pass(5);
+    Pass(5);
+    EXPECT_EQ(ParameterText(gain, "parameter"), "5");
+    EXPECT_EQ(ParameterText(op, "scalar_value"), "2");
+}
+
+// Before the engine initialises a patch, a parameter pin block of a datatype
+// from another catalog hands its value to the parameters it is linked to (a
+// stored value reaches them so); kernel datatypes wait for the blocks' Init.
+TEST_F(SubpatchTest, TheEnginePropagatesParameterPinsBeforeInit)
+{
+    services.RegisterDatatype<CIntImpl>("test_catalog", "number");
+    CPatchImpl* patch = NewPatch();
+    auto* source = AddAs<CSubpatchParameterPinBlockImpl>(patch, "subpatch_parameter_pin", "source");
+    auto* target = AddAs<CSubpatchParameterPinBlockImpl>(patch, "subpatch_parameter_pin", "target");
+    auto* kernelSource = AddIntParameterPin(patch, "kernel_source", 1);
+    auto* kernelTarget = AddIntParameterPin(patch, "kernel_target", 1);
+    counted<IDatatype> number(services.CreateDatatype("test_catalog", "number"));
+    dynamic_cast<IInt*>(number.get())->SetValue(1);
+    CSubpatchParameterPinBlockImpl::Settings settings;
+    settings.name = "number";
+    for (CSubpatchParameterPinBlockImpl* pin : {source, target})
+        pin->Configure(number.get(), settings);
+    Link(patch, source, "output", target, "parameter");
+    Link(patch, kernelSource, "output", kernelTarget, "parameter");
+    // Stored values, as a loaded patch holds them: not propagated yet.
+    dynamic_cast<IInt*>(source->GetParameterDatatype())->SetValue(7);
+    dynamic_cast<IInt*>(kernelSource->GetParameterDatatype())->SetValue(7);
+    ASSERT_TRUE(StartPatch(patch)) << ::testing::PrintToString(Messages(3));
+    EXPECT_EQ(ParameterText(target, "parameter"), "7");
+    EXPECT_EQ(ParameterText(kernelTarget, "parameter"), "1");
 }
 
 TEST_F(SubpatchTest, ParametersOfPinBlocksLabelledKernelGetThePinPrefix)

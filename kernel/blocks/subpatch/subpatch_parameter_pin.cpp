@@ -1,5 +1,6 @@
 #include "kernel/blocks/subpatch/subpatch_parameter_pin.h"
 
+#include "kernel/engine/block_run_state.h"
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/IPins.h"
 
@@ -9,6 +10,8 @@ namespace {
 
 constexpr const char* kParameterID = "parameter";
 constexpr const char* kOutputID = "output";
+constexpr const char* kNoConverterAtInit = "A converter for an output link was not found";
+constexpr const char* kNoConverterAtDesignTime = "Failed to allocate converters";
 
 // A new object of the source's class holding a copy of it; null for none.
 template <class T, class Create>
@@ -264,6 +267,7 @@ void CSubpatchParameterPinBlockImpl::OnChangedParameter(IParameterPinSignature* 
 // in its own Init; a trigger must not fire then.
 void CSubpatchParameterPinBlockImpl::PropagateBeforeInit()
 {
+    CheckCastResult(PatchOf(this));
     if (!GetDatatypeClass())
         return;
     if (CatalogIDOf(GetKernelServices(), GetDatatypeClass()) == kKernelCatalogID)
@@ -271,30 +275,89 @@ void CSubpatchParameterPinBlockImpl::PropagateBeforeInit()
     Propagate();
 }
 
-// The value goes to every enabled parameter that "output" is linked to (while
-// the patch is stopped, to design-time ones only), in link order. A parameter
-// that refuses it is skipped.
+template <class Filter>
+std::vector<CSubpatchParameterPinBlockImpl::Link> CSubpatchParameterPinBlockImpl::Links(Filter filter,
+                                                                                       const char* noChain)
+{
+    std::vector<Link> links;
+    IBlockPin* pin = m_output ? m_output->GetPin() : nullptr;
+    if (!pin || !GetDatatypeClass())
+        return links;
+    IKernelServices* services = GetKernelServices();
+    auto* chains = dynamic_cast<IConverterChainFactory*>(services);
+    const std::string sourceCatalogID = CatalogIDOf(services, GetDatatypeClass());
+    ILinkCollection* outgoing = pin->GetOutgoingLinks();
+    for (std::int32_t i = 0; i < outgoing->GetCount(); ++i) {
+        auto* target = dynamic_cast<IBlockPin*>(outgoing->GetAt(i)->GetTargetPin());
+        auto* parameter = target ? dynamic_cast<IParameterPinSignature*>(target->GetPinSignature()) : nullptr;
+        if (!parameter || !parameter->IsEnabled() || !filter(*parameter))
+            continue;
+        Link& link = links.emplace_back();
+        link.block = target->GetBlock();
+        link.parameter = parameter;
+        IObjectClass* targetClass = parameter->GetDatatypeClass();
+        if (SameClass(services, targetClass, GetDatatypeClass()))
+            continue;
+        const IConverterChainFactory::Chain chain =
+            chains && targetClass ? chains->CreateConverterChain(sourceCatalogID.c_str(), GetDatatypeClass()->GetID(),
+                                                                 CatalogIDOf(services, targetClass).c_str(),
+                                                                 targetClass->GetID())
+                                  : IConverterChainFactory::Chain{};
+        if (chain.empty())
+            throw CLogicExceptionImpl("%s", noChain);
+        for (const counted<IDatatypeConverterOperations>& converter : chain) {
+            Link::Stage& stage = link.stages.emplace_back();
+            stage.converter.reset(converter.get());
+            stage.destination.reset(services->CreateDatatype(converter->GetDestCatalogID(), converter->GetDestClassID()));
+            if (!stage.destination)
+                throw CLogicExceptionImpl("%s", noChain);
+            if (IDatatypeInitInfo* initInfo = stage.destination->GetInitInfo())
+                stage.initInfo = CopyOf(services, initInfo);
+        }
+    }
+    return links;
+}
+
+// Gives the linked parameter the value, through its converters: each stage
+// derives its init info from the one before, starts its destination again with
+// it and converts into it. A parameter that refuses the value is skipped.
+void CSubpatchParameterPinBlockImpl::SetLinked(Link& link, IDatatype* value)
+{
+    IDatatype* current = value;
+    IDatatypeInitInfo* initInfo = value->GetInitInfo();
+    for (Link::Stage& stage : link.stages) {
+        if (stage.initInfo) {
+            stage.converter->Init(initInfo, stage.initInfo.get());
+            stage.destination->Done();
+            stage.destination->Init(stage.initInfo.get());
+            initInfo = stage.initInfo.get();
+        }
+        stage.converter->Convert(current, stage.destination.get());
+        current = stage.destination.get();
+    }
+    if (CPatchImpl* patch = PatchOf(this))
+        patch->SetBlockParameterValue(link.block, link.parameter, current);
+}
+
+// The value goes to every enabled parameter that "output" is linked to, in
+// link order: while the patch runs to the run-time ones that Init prepared,
+// otherwise to the design-time ones.
 void CSubpatchParameterPinBlockImpl::Propagate()
 {
     if (m_propagating || !m_output || !m_parameter)
         return;
-    CPatchImpl* patch = PatchOf(this);
-    IBlockPin* pin = m_output->GetPin();
-    if (!patch || !pin)
-        return;
     m_propagating = true;
     try {
         IDatatype* value = m_parameter->GetDatatype();
-        IKernelServices* services = GetKernelServices();
-        ILinkCollection* links = pin->GetOutgoingLinks();
-        for (std::int32_t i = 0; i < links->GetCount(); ++i) {
-            auto* target = dynamic_cast<IBlockPin*>(links->GetAt(i)->GetTargetPin());
-            auto* parameter = target ? dynamic_cast<IParameterPinSignature*>(target->GetPinSignature()) : nullptr;
-            if (!parameter || !parameter->IsEnabled() || (!IsRunning() && !parameter->IsDesignTime()))
-                continue;
-            if (!SameClass(services, parameter->GetDatatypeClass(), GetDatatypeClass()))
-                throw CLogicExceptionImpl("Failed to allocate converters");
-            patch->SetBlockParameterValue(target->GetBlock(), parameter, value);
+        if (IsRunning()) {
+            for (Link& link : m_prepared)
+                if (link.parameter->IsEnabled())
+                    SetLinked(link, value);
+        } else {
+            std::vector<Link> links =
+                Links([](IParameterPinSignature& p) { return p.IsDesignTime(); }, kNoConverterAtDesignTime);
+            for (Link& link : links)
+                SetLinked(link, value);
         }
     } catch (const IException& e) {
         NotifyError("Failed to propagate parameter value. A conversion is needed, but the proper converters could "
@@ -303,5 +366,22 @@ void CSubpatchParameterPinBlockImpl::Propagate()
     }
     m_propagating = false;
 }
+
+bool CSubpatchParameterPinBlockImpl::OnInit()
+{
+    try {
+        if (m_initInfoCopy && m_output && m_output->GetDatatype())
+            m_output->GetDatatype()->Init(m_initInfoCopy.get());
+        m_prepared = Links([](IParameterPinSignature& p) { return p.IsRunTime(); }, kNoConverterAtInit);
+        CheckCastResult(PatchOf(this));
+        return true;
+    } catch (const IException& e) {
+        m_prepared.clear();
+        NotifyError("%s", e.GetDescription());
+        return false;
+    }
+}
+
+void CSubpatchParameterPinBlockImpl::OnDone() { m_prepared.clear(); }
 
 }  // namespace Qev

@@ -12,6 +12,7 @@
 //   while the pin has a datatype class: parameter "parameter" and output
 //   "output" of that class; otherwise a generic "output" only
 #include <string>
+#include <vector>
 
 #include "kernel/blocks/subpatch/subpatch_pin_block.h"
 #include "qev/IDatatypeDomains.h"
@@ -62,6 +63,23 @@ protected:
     void DoneSignature() override;
     void OnDatatypeClassChanged() override;
     void OnChangedParameter(IParameterPinSignature* parameter) override;
+    bool OnInit() override;
+    void OnDone() override;
+
+public:
+    // One link of "output" to a parameter: the target, and the converter chain
+    // when the classes differ, each stage with its destination datatype and,
+    // when that has one, an init info of its own.
+    struct Link {
+        IBlock* block = nullptr;
+        IParameterPinSignature* parameter = nullptr;
+        struct Stage {
+            counted<IDatatypeConverter> converter;
+            counted<IDatatype> destination;
+            counted<IDatatypeInitInfo> initInfo;
+        };
+        std::vector<Stage> stages;
+    };
 
 private:
     static constexpr const char* kMissing = "Null pointer to subpatch parameter pin parameter\n";
@@ -69,6 +87,12 @@ private:
     void DeclareOwnParameters();
     void BindOwnParameters();
     void Propagate();
+    // The enabled parameters that "output" is linked to and that pass the
+    // filter (design-time or run-time), with their converter chains; a pair of
+    // classes without a chain throws the logic exception with the text.
+    template <class Filter>
+    std::vector<Link> Links(Filter filter, const char* noChain);
+    void SetLinked(Link& link, IDatatype* value);
 
     FlagParameter m_designTime;
     FlagParameter m_runTime;
@@ -84,6 +108,8 @@ private:
     IOutputPinSignature* m_output = nullptr;
     bool m_configuring = false;
     bool m_propagating = false;
+    // Prepared by Init for the propagations while the patch runs.
+    std::vector<Link> m_prepared;
 };
 
 }  // namespace Qev

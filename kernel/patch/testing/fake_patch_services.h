@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kernel/datatypes/fake_kernel_services.h"
+#include "kernel/engine/block_run_state.h"
 #include "kernel/objects/class_reference_impl.h"
 #include "kernel/objects/object_impl.h"
 #include "kernel/patch/block_impl_base.h"
@@ -259,7 +260,8 @@ public:
 
 class FakePatchServices final : public tqc::default_destroy<tqc::default_delete<
                                     tqc::reference_counted_class_impl<FakeProperties>>>,
-                                public IPatchModelServices {
+                                public IPatchModelServices,
+                                public IConverterChainFactory {
 public:
     // Registers the kernel datatypes, domains and layouts; ("kernel", "string")
     // stands in with a value-less datatype.
@@ -320,6 +322,15 @@ public:
     HWND GetHostWindow() const override { return hostWindow; }
     // The window a host gave the kernel, none by default.
     HWND hostWindow = nullptr;
+    // Converter chains as the test's factory makes them; none by default.
+    Chain CreateConverterChain(const char* sourceCatalogID, const char* sourceClassID, const char* targetCatalogID,
+                               const char* targetClassID) override
+    {
+        return converterChains
+                   ? converterChains->CreateConverterChain(sourceCatalogID, sourceClassID, targetCatalogID, targetClassID)
+                   : Chain{};
+    }
+    IConverterChainFactory* converterChains = nullptr;
 
     // IPatchModelServices
     IEventDispatcher* GetEventDispatcher() override { return &events; }

@@ -26,6 +26,7 @@ IEngine* EngineKernel::CreateEngine()
     CEngineEnvironment environment;
     environment.kernel = this;
     environment.services = Services();
+    environment.converters = dynamic_cast<IConverterChainFactory*>(Services());
     return Qev::CreateEngine(environment);
 }
 
@@ -114,12 +115,17 @@ bool SubpatchFixture::Pass(std::int32_t kind)
     return dynamic_cast<IEngineNesting*>(m_engine.get())->RunPass(kind);
 }
 
+// An engine whose Initialize failed has de-initialised itself: its Stop throws.
 void SubpatchFixture::StopPatch()
 {
     if (!m_engine)
         return;
-    m_engine->Stop();
-    m_engine->Deinitialize();
+    try {
+        m_engine->Stop();
+        m_engine->Deinitialize();
+    } catch (const std::exception&) {
+    } catch (const IException&) {
+    }
     m_engine.reset();
 }
 
