@@ -45,9 +45,19 @@ std::string WideToString(const std::wstring& text)
     return narrow;
 }
 
+std::string PlainFolder(const std::string& folder)
+{
+    if (folder.empty())
+        return folder;
+    std::string plain = std::filesystem::path(folder).lexically_normal().string();
+    while (plain.size() > 1 && plain.back() == '/')
+        plain.pop_back();
+    return plain;
+}
+
 std::string FolderOfPathname(const std::string& pathname)
 {
-    return std::filesystem::path(pathname).parent_path().string();
+    return PlainFolder(std::filesystem::path(pathname).parent_path().string());
 }
 
 CPatchImpl* PatchOfBlock(IBlockOperations* block)
@@ -127,7 +137,7 @@ bool CGetSpecialFolderImpl::OnExecute()
             IKernel* kernel = GetKernel();
             if (!kernel)
                 throw CLogicExceptionImpl("Null pointer to kernel.\n");
-            m_output->SetValue(kernel->GetKernelFolder());
+            m_output->SetValue(PlainFolder(TextOrEmpty(kernel->GetKernelFolder())).c_str());
             break;
         }
         case kPatchFolder: m_output->SetValue(m_patchFolder.c_str()); break;

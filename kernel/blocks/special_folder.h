@@ -25,6 +25,9 @@ std::string WideToString(const std::wstring& text);
 
 // The folder of a patch file's path name ("" for an unsaved patch).
 std::string FolderOfPathname(const std::string& pathname);
+// The folder without "." and ".." steps and without a separator at its end
+// ("/a/./b/." is "/a/b"); the root stays "/".
+std::string PlainFolder(const std::string& folder);
 
 // The patch that holds the block, or null.
 CPatchImpl* PatchOfBlock(IBlockOperations* block);

@@ -26,6 +26,21 @@ TEST(FolderOfPathname, IsTheParentOfThePath)
     EXPECT_EQ(FolderOfPathname("/patches/demo.qevx"), "/patches");
     EXPECT_EQ(FolderOfPathname("demo.qevx"), "");
     EXPECT_EQ(FolderOfPathname(""), "");
+    EXPECT_EQ(FolderOfPathname("/patches/./demo.qevx"), "/patches");
+    EXPECT_EQ(FolderOfPathname("/patches/sub/../demo.qevx"), "/patches");
+    EXPECT_EQ(FolderOfPathname("/demo.qevx"), "/");
+}
+
+// The kernel folder as the block outputs it: no "." step, no separator at
+// the end.
+TEST(PlainFolder, DropsDotStepsAndTheSeparatorAtTheEnd)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/opt/qevra/bin/.", "/opt/qevra/bin"}, {"/opt/qevra/bin/", "/opt/qevra/bin"},
+        {"/opt/./qevra//bin", "/opt/qevra/bin"}, {"/", "/"}, {"", ""}, {"bin/.", "bin"},
+    };
+    for (const auto& [folder, plain] : cases)
+        EXPECT_EQ(PlainFolder(folder), plain) << folder;
 }
 
 class SpecialFolderTest : public ::testing::Test {
