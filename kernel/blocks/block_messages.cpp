@@ -15,11 +15,6 @@ constexpr std::uint16_t kEnglish = LANGUAGE_ENGLISH;
 
 // Sorted by id.
 constexpr tqc::StringTableEntry kEntries[] = {
-    {117, kEnglish,
-     "A block which stores an array of datatypes. At each activation it may write the input into the element at "
-     "the write position and copy the element at the read position to the output, in the order chosen by "
-     "\"Read/Write Priority\"; positions outside the array are wrapped, bounded or ignored as the two "
-     "position modes say."},
     {1045, kEnglish, "Continuous output"},
     {1046, kEnglish, QEV_CONTINUOUS_TEXT},
     {1047, kEnglish, "Continuous output"},
@@ -48,36 +43,12 @@ constexpr tqc::StringTableEntry kEntries[] = {
     {1134, kEnglish, "Continuous output"},
     {1135, kEnglish, "Continuous output"},
     {1136, kEnglish, "Continuous output"},
-    {1169, kEnglish,
-     "Perform an arithmetic operation on different datatype classes. The inputs must be of the same type.\n"
-     "--- REMARKS ---\n"
-     "Any datatype that exposes the IArithOp interface is supported.\n"
-     "--- ERROR AND WARNING MESSAGE ---\n"
-     "Input types are different: the inputs must carry datatypes of the same class.\n"
-     "Input types are of the same type but have been initialized with different caracteristics.\n"
-     "Input has not been connected: every input must be linked."},
     {1266, kEnglish, QEV_CONTINUOUS_TEXT},
     {1267, kEnglish, "Continuous output"},
-    {1297, kEnglish,
-     "Let one choose which inputs is copied to the unique output.\n"
-     "---REMARKS---\n"
-     "Inputs must be of the same type.\n"
-     "--- ERROR AND WARNING MESSAGE ---\n"
-     "The input of the block is NULL: the input is disconnected or its block is excluded from execution.\n"
-     "Input types are different: the inputs must carry datatypes of the same class.\n"
-     "Input types are of the same type but have been initialized with different caracteristics."},
     {1554, kEnglish, "Continuous output"},
     {1558, kEnglish,
      "If true, the block is activated event when the selector parameter changes value, even if the input is not "
      "changed."},
-    {1582, kEnglish,
-     "Perform a logical operation on different datatype classes. Inputs must be the same type.\n"
-     "--- REMARKS ---\n"
-     "Any datatype that exposes the ILogicOp interface is supported.\n"
-     "--- ERROR AND WARNING MESSAGE ---\n"
-     "Input types are different: the inputs must carry datatypes of the same class.\n"
-     "Input types are of the same type but have been initialized with different caracteristics.\n"
-     "Input has not been connected: every input must be linked."},
     {1679, kEnglish, "Continuous output"},
     {1683, kEnglish, QEV_CONTINUOUS_TEXT},
     {6019, kEnglish, "Value"},

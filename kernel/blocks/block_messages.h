@@ -26,13 +26,6 @@ inline constexpr generator_texts kStringGeneratorTexts{6204, 6203, 1679, 1683, 6
 inline constexpr generator_texts kDoubleMatrixGeneratorTexts{1106, 1107, 1136, 1135, 1109, 1109};
 inline constexpr generator_texts kIntMatrixGeneratorTexts{1126, 1125, 1133, 1134, 1131, 1131};
 
-enum : int {
-    kVectorDescription = 117,
-    kArithOpDescription = 1169,
-    kInputSelectorDescription = 1297,
-    kLogicalOpDescription = 1582,
-};
-
 // The entries, sorted by id, for the kernel module's lookup to search.
 const tqc::StringTableEntry* Entries(std::size_t& count) noexcept;
 

@@ -14,106 +14,31 @@ namespace Qev {
 namespace {
 
 constexpr std::uint32_t kKernelCatalogBitmap = 104;
-constexpr const char* kFlow = "FlowAndControlStructures";
-constexpr const char* kOperations = "Operations";
-constexpr const char* kScalarGenerators = "Math.Scalar.Generator";
-constexpr const char* kMatrixGenerators = "Math.Matrix.Generator";
-constexpr const char* kTimeGenerators = "TimeAndDate.Generator";
-constexpr const char* kTimeProcessing = "TimeAndDate.Processing";
-constexpr const char* kDataStructures = "DataStructures";
-constexpr const char* kPinBlockText =
-    "A block which enables communication between the container patch and the contained subpatch";
 
+// The block classes in registration order, with their author groups; their
+// texts, library paths, bitmaps and allocators are the rows of the kernel
+// blocks' own table (KernelObjectTables().blocks).
 struct BlockRow {
     const char* id;
-    const char* name;
-    const char* description;
-    const char* library;
     char group;
-    std::uint32_t bitmap;
 };
 
-// In registration order.
 constexpr BlockRow kBlocks[] = {
-    {"int_generator", "IntGenerator", "Generates integer numbers", kScalarGenerators, 'A', 201},
-    {"double_generator", "DoubleGenerator", "Generates double numbers", kScalarGenerators, 'A', 202},
-    {"int_const_generator", "ConstantGenerator - int", "Generates constant integer numbers", kScalarGenerators, 'A',
-     203},
-    {"double_const_generator", "ConstantGenerator - double", "Generates constant floating-point numbers",
-     kScalarGenerators, 'A', 203},
-    {"time_generator", "TimeGenerator", "Generates time values", kTimeGenerators, 'A', 205},
-    {"string_generator", "StringGenerator", "Generates string values", "String.Generator", 'A', 206},
-    {"bang_generator", "BangGenerator", "Bang generator", kFlow, 'A', 207},
-    {"block_placeholder", "BlockPlaceHolder", "Replaces one block that, for any reason, could not be instantiated.\n",
-     kDataStructures, 'A', 208},
-    {"bool_generator", "BoolGenerator", "Generates bool values", kScalarGenerators, 'A', 209},
-    {"doublematrix_generator", "Double matrix generator", "Generates as output the matrix provided as a parameter.",
-     kMatrixGenerators, 'A', 210},
-    {"intmatrix_generator", "Int matrix generator", "Generates as output the matrix provided as a parameter.",
-     kMatrixGenerators, 'A', 211},
-    {"subpatch", "Subpatch", "Holds a patch of its own, whose pin blocks become the pins of this block.", kFlow, 'A',
-     212},
-    {"for_loop", "ForLoop", "Runs the subpatch it holds once per index of a loop at every activation.", kFlow, 'A',
-     213},
-    {"arith_op", "Arithmetic", "Performs an arithmetic operation on its two inputs.", kOperations, 'A', 214},
-    {"logical_op", "Logical", "Performs a logical operation on its two inputs.", kOperations, 'C', 215},
-    {"monadic_logic_op", "MonadicLogical",
-     "Perform a not operation on different datatype classes. The blobk accept only one input value.", kOperations,
-     'C', 216},
-    {"monadic_arith_op", "MonadicArithmetic", "Performs an operation such as Sqrt, Sqr, Abs or Exp on its input.",
-     kOperations, 'A', 217},
-    {"moving_arith_op", "MovingArithmetic", "Computes a running operation over the last values of its input.",
-     kOperations, 'A', 218},
-    {"scalar_arith_op_double", "ScalarArithmeticOperation - double",
-     "Perform an arithmetic operation on involving the input datatype and a scalar real value (double) specified as "
-     "a parameter.",
-     kOperations, 'A', 219},
-    {"scalar_arith_op_int", "ScalarArithmeticOperation - int",
-     "Perform an arithmetic operation on involving the input datatype and a scalar integer value specified as a "
-     "parameter.",
-     kOperations, 'A', 220},
-    {"scalar_logical_op", "ScalarLogicalOperation",
-     "Perform a logical operation between the input datatype and a scalar value specified as a parameter.",
-     kOperations, 'A', 221},
-    {"comparison_op_int", "CompareWithValue - int", "Compares its input with an integer value.", kOperations, 'A', 222},
-    {"comparison_op_double", "CompareWithValue - double", "Compares its input with a real value.", kOperations, 'A',
-     223},
-    {"threshold_op_double", "ThresholdOperation - double", "Thresholds its input against real values.", kOperations,
-     'A', 224},
-    {"threshold_op_int", "ThresholdOperation - int", "Thresholds its input against integer values.", kOperations, 'A',
-     225},
-    {"comparison_op", "Comparison", "Perform a comparison on the inputs.", kOperations, 'A', 226},
-    {"extract_time", "TimeExtraction",
-     "Extract the CreationTime, PresentationTime, Duration, MediaTime, MediaDuration, RemainingTime of the input.",
-     kTimeProcessing, 'B', 227},
-    {"get_current_time", "GetCurrentTime", "Gets the value of the current time from the clock", kTimeProcessing, 'B',
-     228},
-    {"sample_rate_limiter", "Sample Rate Limiter", "Lets its input through at most at a given rate.", kFlow, 'A', 229},
-    {"date_generator", "DatetimeGenerator", "Datetime Generator", kTimeGenerators, 'A', 230},
-    {"wait_all_inputs_changed", "Wait all inputs changed", "Fires once every input has changed.", kFlow, 'A', 231},
-    {"delay", "Delay", "Delays the input datatype of given amount of time. The time is expressed in milliseconds.",
-     kFlow, 'A', 232},
-    {"input_selector", "Input selector", "Passes on the input that its selection parameter names.", kFlow, 'A', 233},
-    {"output_selector", "Output selector", "Sends its input to the output that its selection parameter names.",
-     kFlow, 'A', 234},
-    {"queue", "Queue", "Keeps the values of its input in a queue.", kDataStructures, 'A', 235},
-    {"snapshot", "Snapshot", "Stores the input value in an internal memory after its load parameter changes.",
-     kDataStructures, 'A', 236},
-    {"switch", "Switch", "Lets its input through while it is switched on.", kFlow, 'A', 237},
-    {"weighted_sum", "Weighted sum",
-     "Compute the wheighted sum of input datatypes. See parameter description for more informations.", kOperations,
-     'A', 238},
-    {"subpatch_input_pin", "SubpatchInputPin", kPinBlockText, kFlow, 'A', 239},
-    {"subpatch_output_pin", "SubpatchOuputPin", kPinBlockText, kFlow, 'A', 240},
-    {"subpatch_parameter_pin", "SubpatchParameterPin", kPinBlockText, kFlow, 'A', 241},
-    {"vector", "Vector", "Collects the values of its input in a vector.", kDataStructures, 'A', 242},
-    {"get_special_folder", "GetSpecialFolder",
-     "Extracts the value of some special Qevra folder, e.g., the folder where the kernel is installed, or the folder "
-     "where the patch was saved.",
-     "Filesystem", 'A', 243},
-    {"subpatch_activation_pin", "SubpatchActivationPin", "Activates the subpatch that holds it.", kFlow, 'A', 244},
-    {"for_loop_index", "ForLoopIndex",
-     "When used inside a ForLoop subpatch, provide the index of the current iteration loop.", kFlow, 'A', 245},
+    {"int_generator", 'A'},          {"double_generator", 'A'},      {"int_const_generator", 'A'},
+    {"double_const_generator", 'A'}, {"time_generator", 'A'},        {"string_generator", 'A'},
+    {"bang_generator", 'A'},         {"block_placeholder", 'A'},     {"bool_generator", 'A'},
+    {"doublematrix_generator", 'A'}, {"intmatrix_generator", 'A'},   {"subpatch", 'A'},
+    {"for_loop", 'A'},               {"arith_op", 'A'},              {"logical_op", 'C'},
+    {"monadic_logic_op", 'C'},       {"monadic_arith_op", 'A'},      {"moving_arith_op", 'A'},
+    {"scalar_arith_op_double", 'A'}, {"scalar_arith_op_int", 'A'},   {"scalar_logical_op", 'A'},
+    {"comparison_op_int", 'A'},      {"comparison_op_double", 'A'},  {"threshold_op_double", 'A'},
+    {"threshold_op_int", 'A'},       {"comparison_op", 'A'},         {"extract_time", 'B'},
+    {"get_current_time", 'B'},       {"sample_rate_limiter", 'A'},   {"date_generator", 'A'},
+    {"wait_all_inputs_changed", 'A'}, {"delay", 'A'},                {"input_selector", 'A'},
+    {"output_selector", 'A'},        {"queue", 'A'},                 {"snapshot", 'A'},
+    {"switch", 'A'},                 {"weighted_sum", 'A'},          {"subpatch_input_pin", 'A'},
+    {"subpatch_output_pin", 'A'},    {"subpatch_parameter_pin", 'A'}, {"vector", 'A'},
+    {"get_special_folder", 'A'},     {"subpatch_activation_pin", 'A'}, {"for_loop_index", 'A'},
 };
 
 struct DatatypeRow {
@@ -342,16 +267,18 @@ void CKernelCatalogImpl::RegisterClasses()
 {
     const kernel_object_tables& tables = KernelObjectTables();
     for (const BlockRow& row : kBlocks) {
-        auto blockClass = Made(new CBlockClassImpl(this, row.id, row.name, row.description));
-        blockClass->SetBitmap(row.bitmap);
+        const kernel_block_row* block = FindRow(tables.blocks, row.id);
+        if (!block)
+            throw CLogicExceptionImpl("The kernel has no block class \"%s\".\n", row.id);
+        auto blockClass = Made(new CBlockClassImpl(this, row.id, block->name, block->description));
+        blockClass->SetBitmap(block->bitmap);
         GiveAuthors(blockClass.get(), row.group == 'A' ? AuthorGroup::A
                                       : row.group == 'B' ? AuthorGroup::B
                                                          : AuthorGroup::C);
-        AddBlockClass(blockClass.get(), row.library);
+        AddBlockClass(blockClass.get(), block->category);
         if (m_blocks.count(row.id))
             throw CLogicExceptionImpl("The specified block class already exists in this catalog.\n");
-        const kernel_block_row* factory = FindRow(tables.blocks, row.id);
-        m_blocks[row.id] = factory ? factory->create : nullptr;
+        m_blocks[row.id] = block->create;
     }
     for (const DatatypeRow& row : kDatatypes) {
         IDatatypeClass* added = nullptr;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kernel/objects/kernel_object_table.h"
 #include "kernel/objects/test_fixtures/fake_kernel_services.h"
 #include "qev/IException.h"
 
@@ -69,6 +70,24 @@ TEST_F(KernelCatalogTest, ClassesByKindInRegistrationOrder)
         top.emplace_back(root->GetLibraries()->GetAt(i)->GetID());
     EXPECT_EQ(top, (std::vector<std::string>{"Math", "TimeAndDate", "String", "FlowAndControlStructures",
                                              "DataStructures", "Operations", "Filesystem"}));
+}
+
+// Every block class shows the name and description of its row in the kernel
+// blocks' one table; the multi-sentence help texts as well.
+TEST_F(KernelCatalogTest, BlockClassesShowTheTextsOfTheBlocksTable)
+{
+    for (const kernel_block_row& row : KernelObjectTables().blocks) {
+        SCOPED_TRACE(row.classID);
+        IBlockClass* block = catalog->GetBlockClasses()->GetByID(row.classID);
+        EXPECT_STREQ(block->GetName(), row.name);
+        EXPECT_STREQ(block->GetDescription(), row.description);
+    }
+    EXPECT_EQ(std::string(catalog->GetBlockClasses()->GetByID("output_selector")->GetDescription()).rfind(
+                  "Let one choose which of the outputs is the active one.", 0),
+              0u);
+    EXPECT_EQ(std::string(catalog->GetBlockClasses()->GetByID("arith_op")->GetDescription()).rfind(
+                  "Perform an arithmetic operation on different datatype classes.", 0),
+              0u);
 }
 
 TEST_F(KernelCatalogTest, AuthorGroupsTable)

@@ -6,6 +6,7 @@
 // operator new; exceptions of the constructor pass unchanged (the memory is
 // freed); running out of memory becomes a memory exception with the text of the
 // object's kind. The new object has reference count 0.
+#include <cstdint>
 #include <new>
 #include <span>
 
@@ -80,9 +81,15 @@ IClock* AllocateClock(const OBJECT_CREATIONCTX* context)
 }
 
 // The rows of the kernel catalog's tables: the class id under which the kernel
-// catalog registers a class (catalog id "kernel") and its allocators.
+// catalog registers a class (catalog id "kernel") and its allocators. A block
+// row is the one description of a kernel block class: the texts, the library
+// path and the bitmap resource that the catalog shows, and its allocator.
 struct kernel_block_row {
     const char* classID;
+    const char* name;
+    const char* description;
+    const char* category;
+    std::uint32_t bitmap;
     BlockAllocator create;
 };
 struct kernel_datatype_row {

@@ -7,7 +7,6 @@
 
 namespace Qev {
 
-std::span<const kernel_block_registration> SubpatchBlockRegistrations();
 std::span<const kernel_block_row> SubpatchBlockRows();
 
 }  // namespace Qev

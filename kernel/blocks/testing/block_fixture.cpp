@@ -56,7 +56,7 @@ void BlockFixture::MarkNewValue(IBlockOperations* block, const char* inputID, bo
 
 IBlockOperations* BlockFixture::Make(const std::string& classID)
 {
-    const kernel_block_registration* entry = FindKernelBlock(classID.c_str());
+    const kernel_block_row* entry = FindKernelBlock(classID.c_str());
     if (!entry)
         throw std::invalid_argument("no kernel block " + classID);
     auto& blockClass = m_classes[classID];

@@ -11,9 +11,9 @@ namespace Qev::testing {
 
 namespace {
 
-const kernel_block_registration* FindRegistration(const std::string& classID)
+const kernel_block_row* FindRegistration(const std::string& classID)
 {
-    for (const kernel_block_registration& entry : SubpatchBlockRegistrations())
+    for (const kernel_block_row& entry : SubpatchBlockRows())
         if (classID == entry.classID)
             return &entry;
     return FindKernelBlock(classID.c_str());
@@ -69,7 +69,7 @@ IBlockOperations* SubpatchFixture::Add(CPatchImpl* patch, const std::string& cla
     if (classID == "probe") {
         block = new CProbeBlock(&context, &kernel);
     } else {
-        const kernel_block_registration* entry = FindRegistration(classID);
+        const kernel_block_row* entry = FindRegistration(classID);
         if (!entry)
             throw std::invalid_argument("no kernel block " + classID);
         block = dynamic_cast<IBlockOperations*>(entry->create(&context, &kernel));
