@@ -228,6 +228,31 @@ TEST_F(SubpatchTest, AForLoopWithoutAnActivatingInputDoesNotRerunEveryPass)
     EXPECT_EQ(iterations->Values().size(), 3u);
 }
 
+// Begin equal to end: no iteration runs, but the changes queued for inner
+// blocks are applied, and the execution succeeds.
+TEST_F(SubpatchTest, AnEmptyRangeRunsNoIterationAndAppliesQueuedChanges)
+{
+    CPatchImpl* inner = NewLoopPatch(2, 2, 1);
+    auto* in = AddAs<CSubpatchInputPinBlockImpl>(inner, "subpatch_input_pin", "in");
+    IBlockOperations* op = Add(inner, "scalar_arith_op_int", "op");
+    auto* out = AddAs<CSubpatchOutputPinBlockImpl>(inner, "subpatch_output_pin", "out");
+    Link(inner, in, "output", op, "input");
+    Link(inner, op, "output", out, "input");
+    in->SetID("x");
+    out->SetID("y");
+    auto* iterations = AddAs<CProbeBlock>(inner, "probe", "iterations");
+    Link(inner, Add(inner, "for_loop_index", "index"), "output", iterations, "input");
+    CPatchImpl* outer = NewPatch();
+    AddLoop(outer, inner, "x", "y");
+    auto* loop = dynamic_cast<CForLoopBlockImpl*>(outer->GetBlock("loop"));
+    ASSERT_TRUE(StartPatch(outer)) << ::testing::PrintToString(Messages(3));
+    ASSERT_TRUE(SetParameter(inner, op, "scalar_value", "7"));
+    EXPECT_EQ(ParameterText(op, "scalar_value"), "0");
+    EXPECT_TRUE(loop->Execute());
+    EXPECT_EQ(ParameterText(op, "scalar_value"), "7");
+    EXPECT_TRUE(iterations->Values().empty());
+}
+
 TEST_F(SubpatchTest, ForLoopSkipsSettingsThatWouldNeverEnd)
 {
     CPatchImpl* outer = NewPatch();

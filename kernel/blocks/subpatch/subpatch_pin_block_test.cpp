@@ -130,6 +130,23 @@ TEST_F(SubpatchPinBlockTest, StoredRequiredInterfacesWithAnOddItemCountAreDroppe
     EXPECT_EQ(loaded->GetRequiredInterfaces()->GetCount(), 0);
 }
 
+// A stored list with one installed interface and one of a catalog that does
+// not exist keeps the first pair, warns about the second and is written again
+// with the first alone.
+TEST_F(SubpatchPinBlockTest, AStoredUnknownInterfaceIsDroppedWithAWarning)
+{
+    auto* stored = Make<CSubpatchInputPinBlockImpl>("subpatch_input_pin");
+    ASSERT_TRUE(Set(stored, "required_interfaces_id", "kernel;arith_op;no_such_catalog;arith_op"));
+    services.events.messages.clear();
+    auto* loaded = Make<CSubpatchInputPinBlockImpl>("subpatch_input_pin");
+    loaded->InitInstance(stored->GetSignature(), stored->GetLayout(), nullptr);
+    EXPECT_EQ(ParameterText(loaded, "required_interfaces_id"), "kernel;arith_op");
+    ASSERT_EQ(loaded->GetRequiredInterfaces()->GetCount(), 1);
+    EXPECT_TRUE(loaded->GetRequiredInterfaces()->Contains("kernel", "arith_op"));
+    EXPECT_EQ(Messages(2), std::vector<std::string>{"The required interface (no_such_catalog,arith_op) does not seem "
+                                                    "to exhist\n"});
+}
+
 TEST_F(SubpatchPinBlockTest, FeedbackSourceFollowsItsLabel)
 {
     auto* input = Make<CSubpatchInputPinBlockImpl>("subpatch_input_pin");
