@@ -12,7 +12,7 @@ constexpr const char* kCountID = "num_outputs";
 constexpr const char* kActiveID = "active_output";
 constexpr const char* kInputID = "input";
 constexpr const char* kOutputsMismatch =
-    "The number of outputs of the signature does not match the value specified by the parameter of the block.\n";
+    "The number of outputs does not match the value of the corresponding parameter.\n";
 
 pin_info IntParameter(const char* id, const char* name, const char* description)
 {

@@ -54,7 +54,9 @@ void BlockFixture::MarkNewValue(IBlockOperations* block, const char* inputID, bo
     dynamic_cast<CBlockInputPinImpl&>(*Pins(block).GetInputs()->GetItem(inputID)->GetPin()).SetChanged(changed);
 }
 
-IBlockOperations* BlockFixture::Make(const std::string& classID)
+IBlockOperations* BlockFixture::Make(const std::string& classID) { return Make(classID, nullptr, nullptr); }
+
+IBlockOperations* BlockFixture::Make(const std::string& classID, IBlockSignature* stored, IBlockLayout* layout)
 {
     const kernel_block_row* entry = FindKernelBlock(classID.c_str());
     if (!entry)
@@ -69,7 +71,7 @@ IBlockOperations* BlockFixture::Make(const std::string& classID)
     static int kernelToken;
     auto* block = dynamic_cast<IBlockOperations*>(entry->create(&context, reinterpret_cast<IKernel*>(&kernelToken)));
     m_blocks.emplace_back(block);
-    block->InitInstance(nullptr, nullptr, nullptr);
+    block->InitInstance(stored, layout, nullptr);
     CBlockSchedulingInfoImpl& scheduling = Scheduling(block);
     scheduling.AttachEngine(&engine);
     scheduling.SetActive(false);

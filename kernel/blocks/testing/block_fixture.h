@@ -78,6 +78,9 @@ public:
     // A new block of the kernel class with a fresh signature, attached to the
     // fake engine (the patch is stopped until Prepare).
     IBlockOperations* Make(const std::string& classID);
+    // The same with a signature and layout stored before (as a loaded patch
+    // gives them), which the block checks instead of declaring its own.
+    IBlockOperations* Make(const std::string& classID, IBlockSignature* stored, IBlockLayout* layout);
     // Classes whose signature needs init infos that the fakes cannot make.
     static bool NeedsInitInfos(const std::string& classID)
     {
