@@ -7,10 +7,14 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <array>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
+#include <vector>
 
+#include "common/threads/platform/win32_api.h"
 #include "hosts/window_qt/testing/test_backend.h"
 
 namespace tqc::windows {
@@ -239,6 +243,49 @@ TEST_F(QtBackendTest, TimersFireOnceAndCanBeStopped)
         window->StopTimer();
     });
     EXPECT_EQ(events.timers, 1);
+}
+
+namespace {
+
+std::vector<std::pair<WPARAM, bool>> g_hookedKeys;  // on the user-interface thread only
+HHOOK g_keyboardHook = nullptr;
+
+// Takes "A", lets the other keys go on.
+LRESULT TakeA(int code, WPARAM virtualKey, LPARAM flags)
+{
+    if (code == HC_ACTION) {
+        g_hookedKeys.emplace_back(virtualKey, (flags & KF_RELEASE) != 0);
+        if (virtualKey == 0x41) return 1;
+    }
+    return CallNextHookEx(g_keyboardHook, code, virtualKey, flags);
+}
+
+}  // namespace
+
+// The windows' key transitions pass through the keyboard hooks of the
+// user-interface thread first, as virtual keys: a key that a hook takes never
+// reaches the window.
+TEST_F(QtBackendTest, AKeyThatAKeyboardHookTakesNeverReachesTheWindow)
+{
+    Open(Floating({10, 10, 110, 110}));
+    DWORD thread = 0;
+    backend->Invoke([&] { thread = GetCurrentThreadId(); });
+    g_keyboardHook = SetWindowsHookEx(WH_KEYBOARD, &TakeA, nullptr, thread);
+    ASSERT_NE(g_keyboardHook, nullptr);
+    backend->Invoke([&] {
+        QWidget* top = QApplication::topLevelWidgets().value(0);
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->windowTitle() == "display") top = widget;
+        ASSERT_NE(top, nullptr);
+        QTest::keyClick(top, Qt::Key_A);
+        QTest::keyClick(top, Qt::Key_B);
+    });
+    UnhookWindowsHookEx(g_keyboardHook);
+    std::vector<std::pair<WPARAM, bool>> hooked;
+    backend->Invoke([&] { hooked = g_hookedKeys; });
+    EXPECT_EQ(hooked, (std::vector<std::pair<WPARAM, bool>>{{0x41, false}, {0x41, true}, {0x42, false}, {0x42, true}}));
+    EXPECT_TRUE(events.WaitFor([&] { return !events.keys.empty(); }));
+    EXPECT_EQ(events.keys, std::vector<int>{Qt::Key_B});
 }
 
 }  // namespace
