@@ -81,7 +81,7 @@ LRESULT MessageHookProcedure(int code, WPARAM wparam, LPARAM lparam)
     return CallNextHookEx(registries.messageHook, code, wparam, lparam);
 }
 
-CLogicExceptionImpl HookFailed();
+CLogicExceptionImpl HookFailed() { return CLogicExceptionImpl(LoadResourceString(kHookFailed)); }
 
 // The thread that owns the host window; without one nothing would ever arrive:
 // that is a failure, not a silent no-op.
@@ -117,8 +117,6 @@ std::string KeyboardHookLibraryPath()
     }
     return kKeyboardHookLibrary;
 }
-
-CLogicExceptionImpl HookFailed() { return CLogicExceptionImpl(LoadResourceString(kHookFailed)); }
 
 void UninstallKeyboardHook(tqc::dynamic_library& library)
 {
