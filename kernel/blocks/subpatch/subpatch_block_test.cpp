@@ -96,6 +96,15 @@ protected:
         return probe;
     }
 
+    // Whether the views were told that the block's parameter has the value.
+    bool ToldTheViews(IBlockOperations* block, const char* id, const char* value) const
+    {
+        for (const auto& change : services.events.parameterChanges)
+            if (change.source == static_cast<IObject*>(block) && change.parameterID == id && change.value == value)
+                return true;
+        return false;
+    }
+
     CSubpatchParameterPinBlockImpl* AddIntParameterPin(CPatchImpl* patch, const char* label, int value)
     {
         auto* pin = AddAs<CSubpatchParameterPinBlockImpl>(patch, "subpatch_parameter_pin", label);
@@ -449,11 +458,7 @@ TEST_F(SubpatchTest, ExportedParameterIsMirroredBothWaysAndARefusalReverts)
     SetParameter(outer, subpatch, "gain", "9");
     EXPECT_EQ(ParameterText(subpatch, "gain"), "7");
     EXPECT_EQ(ParameterText(gain, "parameter"), "7");
-    bool reverted = false;
-    for (const auto& change : services.events.parameterChanges)
-        reverted |= change.source == static_cast<IObject*>(subpatch) && change.parameterID == "gain" &&
-                    change.value == "7";
-    EXPECT_TRUE(reverted);
+    EXPECT_TRUE(ToldTheViews(subpatch, "gain", "7"));
 }
 
 // While the patch runs, a change of the exported parameter is queued for the
@@ -492,11 +497,7 @@ TEST_F(SubpatchTest, ARefusedChangeWhileRunningIsRevertedToo)
     Pass(5);
     EXPECT_EQ(ParameterText(gain, "parameter"), "1");
     EXPECT_EQ(ParameterText(subpatch, "gain"), "1");
-    bool reverted = false;
-    for (const auto& change : services.events.parameterChanges)
-        reverted |= change.source == static_cast<IObject*>(subpatch) && change.parameterID == "gain" &&
-                    change.value == "1";
-    EXPECT_TRUE(reverted);
+    EXPECT_TRUE(ToldTheViews(subpatch, "gain", "1"));
 }
 
 // A parameter pin block of one class linked to a parameter of another: the
