@@ -117,9 +117,7 @@ TEST_F(SubpatchPinBlockTest, AStoredClassIsRestoredOrItsIdsAreKept)
     }
 }
 
-// An odd number of stored items names no pair: the list is emptied. (Pairs
-// are checked against the installed datatype classes, which the test services
-// cannot list once a kernel class is registered again.)
+// An odd number of stored items names no pair: the list is emptied.
 TEST_F(SubpatchPinBlockTest, StoredRequiredInterfacesWithAnOddItemCountAreDropped)
 {
     auto* stored = Make<CSubpatchInputPinBlockImpl>("subpatch_input_pin");

@@ -1,5 +1,6 @@
 #include "kernel/patch/testing/fake_patch_services.h"
 
+#include <algorithm>
 #include <deque>
 
 #include "kernel/datatypes/datatype_layouts.h"
@@ -62,10 +63,17 @@ FakeClass& FakePatchServices::Register(std::map<Key, Entry>& registry, const std
                                        std::function<IObject*(const OBJECT_CREATIONCTX*)> create)
 {
     Entry& entry = registry[{catalogID, classID}];
+    // A class registered again takes the place of the one it replaces.
+    IDatatypeClass* replaced = entry.objectClass.get();
     entry.objectClass = std::make_unique<FakeClass>(catalogID, classID);
     entry.create = std::move(create);
-    if (&registry == &m_datatypes)
-        m_order.push_back(entry.objectClass.get());
+    if (&registry == &m_datatypes) {
+        const auto place = std::find(m_order.begin(), m_order.end(), replaced);
+        if (replaced && place != m_order.end())
+            *place = entry.objectClass.get();
+        else
+            m_order.push_back(entry.objectClass.get());
+    }
     return *entry.objectClass;
 }
 
