@@ -1,0 +1,194 @@
+// The string blocks in patches run by the kernel's engine: parameter changes
+// while the patch runs, signatures stored in patch files and read back, and
+// the example patch in QevConsole.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "catalogs/base_strings/testing/strings_kernel.h"
+#include "common/files/test_process.h"
+#include "qev/IScalarDatatypes.h"
+#include "qev/IStringDatatypes.h"
+
+namespace {
+
+using namespace Qev;
+using namespace Qev::strings::testing;
+using ::testing::HasSubstr;
+using tqc::testing::ReadAll;
+using tqc::testing::TestFolder;
+using tqc::testing::TestProcess;
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+bool SetParameter(IBlock* block, const char* id, const char* classID, const std::function<void(IDatatype*)>& fill)
+{
+    Held<IDatatype> value(Services().CreateDatatype("kernel", classID));
+    fill(value.get());
+    return dynamic_cast<IBlockOperations&>(*block).SetParameterValue(Pins(block).GetParameters()->GetItem(id),
+                                                                     value.get());
+}
+bool SetString(IBlock* block, const char* id, const std::string& text)
+{
+    return SetParameter(block, id, "string", [&](IDatatype* d) { dynamic_cast<IString&>(*d).SetValue(text.c_str()); });
+}
+bool SetInt(IBlock* block, const char* id, std::int32_t value)
+{
+    return SetParameter(block, id, "int", [&](IDatatype* d) { dynamic_cast<IInt&>(*d).SetValue(value); });
+}
+std::string ParameterText(IBlock* block, const char* id)
+{
+    return dynamic_cast<IString&>(*Pins(block).GetParameters()->GetItem(id)->GetDatatype()).GetValue();
+}
+std::int32_t ParameterInt(IBlock* block, const char* id)
+{
+    return dynamic_cast<IInt&>(*Pins(block).GetParameters()->GetItem(id)->GetDatatype()).GetValue();
+}
+
+TEST(ReadStringFromFileRunning, ReadsAtStartAndAgainOnEveryChange)
+{
+    const TestFolder folder;
+    WriteFile(folder / "one.txt", "one");
+    WriteFile(folder / "two.txt", "two\r\n");
+    RunningPatch patch;
+    IBlock* reader = patch.Add("base", "read_string_from_file", "reader");
+    ASSERT_TRUE(SetString(reader, "par_file_name", folder / "one.txt"));
+    ASSERT_TRUE(patch.Start());
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return StringOf(reader, "output_string") == "one\n"; }));
+    // A new name is read at once.
+    ASSERT_TRUE(SetString(reader, "par_file_name", folder / "two.txt"));
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return StringOf(reader, "output_string") == "two\n"; }));
+    // The reload trigger picks up the edited file.
+    WriteFile(folder / "two.txt", "edited");
+    ASSERT_TRUE(SetParameter(reader, "par_reload", "trigger", [](IDatatype* d) { d->SetCreationTime(1); }));
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return StringOf(reader, "output_string") == "edited\n"; }));
+    patch.Stop();
+    // Stopped: a change takes effect at the next start.
+    ASSERT_TRUE(SetString(reader, "par_file_name", folder / "one.txt"));
+    ASSERT_TRUE(patch.Start());
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return StringOf(reader, "output_string") == "one\n"; }));
+}
+
+TEST(ReplaceStringRunning, OutputsOnceAtStartAndFollowsParameterEdits)
+{
+    RunningPatch patch;
+    IBlock* text = patch.Add("kernel", "string_generator", "text");
+    IBlock* replace = patch.Add("base", "replace_string", "replace");
+    ASSERT_TRUE(SetString(text, "value", "hello world"));
+    ASSERT_TRUE(SetString(replace, "find", "o"));
+    ASSERT_TRUE(SetString(replace, "replace_with", "0"));
+    patch.Link(text, "output", replace, "input_string");
+    ASSERT_TRUE(patch.Start());
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return StringOf(replace, "output_string") == "hell0 w0rld"; }));
+    ASSERT_TRUE(SetString(replace, "find", "l"));
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return StringOf(replace, "output_string") == "he00o wor0d"; }))
+        << StringOf(replace, "output_string");
+    ASSERT_TRUE(SetInt(replace, "replace_mode", 1));
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return StringOf(replace, "output_string") == "he0lo world"; }));
+}
+
+TEST(StringSelectorRunning, AnEditedStringReachesTheOutputAtOnce)
+{
+    RunningPatch patch;
+    IBlock* index = patch.Add("kernel", "int_generator", "index");
+    IBlock* selector = patch.Add("base", "string_selector", "selector");
+    ASSERT_TRUE(SetInt(index, "value", 1));
+    ASSERT_TRUE(SetString(selector, "string_00", "first"));
+    ASSERT_TRUE(SetString(selector, "string_01", "second"));
+    patch.Link(index, "output", selector, "select");
+    ASSERT_TRUE(patch.Start());
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return StringOf(selector, "output_string") == "second"; }));
+    ASSERT_TRUE(SetString(selector, "string_01", "edited"));
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return StringOf(selector, "output_string") == "edited"; }));
+    // The count is for design time only.
+    EXPECT_FALSE(SetInt(selector, "num_string", 3));
+}
+
+// Saved in the XML patch format and loaded again.
+class StoredPatch : public ::testing::Test {
+protected:
+    Held<IPatch> SaveAndLoad(IPatch& patch, const std::function<std::string(std::string)>& edit = nullptr)
+    {
+        const std::string path = m_folder / "stored.qevx";
+        patch.SavePatch(path.c_str(), "base", "qevx");
+        if (edit)
+            WriteFile(path, edit(ReadAll(path)));
+        Held<IPatch> loaded(TestKernel().CreatePatch());
+        loaded->LoadPatch(path.c_str(), "base", "qevx");
+        return loaded;
+    }
+    static IBlock* Only(IPatch& patch) { return patch.GetBlocks()->GetAt(0); }
+
+    TestFolder m_folder;
+};
+
+TEST_F(StoredPatch, ASelectorKeepsItsStringParameters)
+{
+    RunningPatch patch;
+    IBlock* selector = patch.Add("base", "string_selector", "selector");
+    ASSERT_TRUE(SetInt(selector, "num_string", 3));
+    ASSERT_TRUE(SetString(selector, "string_02", "third"));
+    const Held<IPatch> loaded = SaveAndLoad(patch.Patch());
+    IBlock* copy = Only(*loaded.get());
+    EXPECT_EQ(ParameterInt(copy, "num_string"), 3);
+    EXPECT_EQ(ParameterText(copy, "string_02"), "third");
+    EXPECT_FALSE(Pins(copy).GetParameters()->Contains("string_03"));
+}
+
+TEST_F(StoredPatch, AConcatenationKeepsItsInputs)
+{
+    RunningPatch patch;
+    IBlock* concatenation = patch.Add("base", "concatenate_strings", "join");
+    ASSERT_TRUE(SetInt(concatenation, "num_inputs", 5));
+    const Held<IPatch> loaded = SaveAndLoad(patch.Patch());
+    EXPECT_EQ(Pins(Only(*loaded.get())).GetInputs()->GetCount(), 5);
+}
+
+// Element of the stored parameter `id`, from its start tag to its end tag.
+std::string WithoutParameter(const std::string& document, const std::string& id)
+{
+    const std::regex parameter("<Parameter[^>]*id=\"" + id + "\"(.|\n)*?</Parameter>\\s*");
+    std::string edited = std::regex_replace(document, parameter, "", std::regex_constants::format_first_only);
+    EXPECT_NE(edited, document) << "no parameter " << id;
+    return edited;
+}
+
+TEST_F(StoredPatch, ADateFormatterStoredWithoutFormatModeKeepsTheBoostSyntax)
+{
+    RunningPatch patch;
+    IBlock* date = patch.Add("base", "format_date_as_string", "date");
+    ASSERT_TRUE(SetInt(date, "format", 0));
+    ASSERT_TRUE(SetString(date, "custom_string", "%Y/%m/%d"));
+    const Held<IPatch> loaded =
+        SaveAndLoad(patch.Patch(), [](std::string text) { return WithoutParameter(text, "format_mode"); });
+    IBlock* copy = Only(*loaded.get());
+    EXPECT_EQ(ParameterInt(copy, "format_mode"), 0);
+    EXPECT_EQ(ParameterInt(copy, "format"), 0);
+    EXPECT_EQ(ParameterText(copy, "custom_string"), "%Y/%m/%d");
+}
+
+TEST_F(StoredPatch, ATimeFormatterOfSixItemsTurnsItsCustomItemInto9)
+{
+    RunningPatch patch;
+    IBlock* time = patch.Add("base", "format_time_as_string", "time");
+    ASSERT_TRUE(SetInt(time, "string_format", 5));
+    ASSERT_TRUE(SetString(time, "custom_format_string", "%_S"));
+    const Held<IPatch> loaded = SaveAndLoad(patch.Patch(), [](std::string text) {
+        // The older combo: six items, the last one custom.
+        const std::regex items("hh:mm:ss/pal_frames;[^<]*;Custom");
+        std::string edited = std::regex_replace(text, items, "Custom");
+        EXPECT_NE(edited, text);
+        return edited;
+    });
+    IBlock* copy = Only(*loaded.get());
+    EXPECT_EQ(ParameterInt(copy, "string_format"), 9);
+    EXPECT_EQ(ParameterText(copy, "custom_format_string"), "%_S");
+}
+
+}  // namespace

@@ -1,0 +1,307 @@
+#include "catalogs/base_strings/testing/strings_kernel.h"
+
+#include <dlfcn.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "qev/IError.h"
+#include "qev/IList.h"
+#include "qev/IPatchModelServices.h"
+#include "qev/IScalarDatatypes.h"
+#include "qev/IStringDatatypes.h"
+
+namespace Qev::strings::testing {
+
+namespace {
+
+// The kernel of the program, made when a test first asks for it (a test of
+// the module alone loads the module first) and ended after the last test.
+class KernelEnvironment final : public ::testing::Environment {
+public:
+    IKernel& Kernel()
+    {
+        if (!kernel)
+            Start();
+        if (!kernel)
+            throw std::runtime_error("the kernel library did not start");
+        return *kernel;
+    }
+    void Start()
+    {
+        folder = std::make_unique<tqc::testing::TestFolder>();
+        // The library stays mapped after its last dlclose: what it still holds
+        // when it is unloaded is not these tests' subject.
+        library = ::dlopen(QEV_KERNEL_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        ASSERT_NE(library, nullptr) << ::dlerror();
+        auto create = reinterpret_cast<QevKernel_CreateFunction>(::dlsym(library, "QevKernel_Create"));
+        ASSERT_NE(create, nullptr);
+        kernel = create(folder->Path().c_str(), false);
+        kernel->AddRef();
+        kernel->Initialize(nullptr, KERNEL_INIT_KEEP_DEVICE_MAP | KERNEL_INIT_NO_REMOTE_SERVER);
+        for (const char* module : {QEV_BASE_STRINGS_MODULE, QEV_PATCH_STORAGE_MODULE}) {
+            IError* error = kernel->RegisterModule(module);
+            ASSERT_EQ(error, nullptr) << (error ? error->GetDescription() : "");
+        }
+        kernel->Deinitialize();
+        kernel->Initialize(nullptr, KERNEL_INIT_CATALOG_LIST | KERNEL_INIT_KEEP_DEVICE_MAP |
+                                        KERNEL_INIT_NO_REMOTE_SERVER);
+    }
+    void TearDown() override
+    {
+        if (kernel) {
+            kernel->Deinitialize();
+            kernel->Release();
+        }
+        kernel = nullptr;
+        folder.reset();
+    }
+
+    std::unique_ptr<tqc::testing::TestFolder> folder;
+    void* library = nullptr;
+    IKernel* kernel = nullptr;
+};
+
+KernelEnvironment* g_environment =
+    static_cast<KernelEnvironment*>(::testing::AddGlobalTestEnvironment(new KernelEnvironment));
+
+IKernelEventDispatcher& Dispatcher()
+{
+    return dynamic_cast<IKernelEventDispatcher&>(
+        *dynamic_cast<IPatchModelServices&>(Services()).GetEventDispatcher());
+}
+
+template <class T>
+T& As(IDatatype* datatype)
+{
+    return dynamic_cast<T&>(*datatype);
+}
+
+}  // namespace
+
+IKernel& TestKernel() { return g_environment->Kernel(); }
+IKernelServices& Services() { return *TestKernel().GetKernelServices(); }
+const tqc::testing::TestFolder& KernelFolder()
+{
+    TestKernel();
+    return *g_environment->folder;
+}
+
+IBlockSignatureOperations& Pins(IBlock* block)
+{
+    return dynamic_cast<IBlockSignatureOperations&>(*dynamic_cast<IBlockOperations&>(*block).GetSignature());
+}
+
+std::string StringOf(IBlock* block, const char* outputID)
+{
+    auto* text = dynamic_cast<IString*>(Pins(block).GetOutputs()->GetItem(outputID)->GetDatatype());
+    return text ? text->GetValue() : "";
+}
+
+// ---- DrivenBlock ---------------------------------------------------------------
+
+DrivenBlock::DrivenBlock(const char* classID) : m_block(Services().CreateBlock("base", classID))
+{
+    if (!m_block)
+        throw std::runtime_error(std::string("no block base::") + classID);
+    Operations().InitInstance(nullptr, nullptr, nullptr);
+    Dispatcher().RegisterMessageCallback(m_block.get(), this);
+    Dispatcher().RegisterBlockSignatureChangedCallback(m_block.get(), this);
+}
+
+DrivenBlock::~DrivenBlock()
+{
+    Finish();
+    Dispatcher().UnregisterMessageCallback(m_block.get(), this);
+    Dispatcher().UnregisterBlockSignatureChangedCallback(m_block.get(), this);
+    Operations().DoneInstance();
+}
+
+IBlockOperations& DrivenBlock::Operations() const { return dynamic_cast<IBlockOperations&>(*m_block.get()); }
+
+void DrivenBlock::OnMessage(const IObject*, IKernelEventDispatcher::EMessageLevel level, const char* text)
+{
+    messages.push_back(std::to_string(static_cast<int>(level)) + ": " + (text ? text : ""));
+}
+
+IDatatype* DrivenBlock::Feed(const char* inputID, const char* classID)
+{
+    Held<IDatatype> datatype(Services().CreateDatatype("kernel", classID));
+    m_datatypes.push_back(datatype);
+    Pins(m_block.get()).GetInputs()->GetItem(inputID)->SetDatatype(datatype.get());
+    ShareInPlace(inputID);
+    return datatype.get();
+}
+
+void DrivenBlock::FeedString(const char* inputID, const std::string& text)
+{
+    auto* input = Pins(m_block.get()).GetInputs()->GetItem(inputID);
+    if (!input->GetDatatype())
+        Feed(inputID, "string");
+    As<IString>(input->GetDatatype()).SetValue(text.c_str());
+}
+
+void DrivenBlock::ShareInPlace(const char* inputID)
+{
+    auto* outputs = Pins(m_block.get()).GetOutputs();
+    for (std::int32_t i = 0; i < outputs->GetCount(); ++i)
+        if (IOutputPinSignature* output = outputs->GetAt(i); std::string(output->GetInPlaceId()) == inputID)
+            output->SetDatatype(Pins(m_block.get()).GetInputs()->GetItem(inputID)->GetDatatype());
+}
+
+bool DrivenBlock::SetParameter(const char* id, const char* classID, const std::function<void(IDatatype*)>& fill)
+{
+    Held<IDatatype> value(Services().CreateDatatype("kernel", classID));
+    fill(value.get());
+    return Operations().SetParameterValue(Pins(m_block.get()).GetParameters()->GetItem(id), value.get());
+}
+
+bool DrivenBlock::SetString(const char* id, const std::string& text)
+{
+    return SetParameter(id, "string", [&](IDatatype* d) { As<IString>(d).SetValue(text.c_str()); });
+}
+bool DrivenBlock::SetInt(const char* id, std::int32_t value)
+{
+    return SetParameter(id, "int", [&](IDatatype* d) { As<IInt>(d).SetValue(value); });
+}
+bool DrivenBlock::SetBool(const char* id, bool value)
+{
+    return SetParameter(id, "bool", [&](IDatatype* d) { As<IBool>(d).SetValue(value); });
+}
+bool DrivenBlock::SetDouble(const char* id, double value)
+{
+    return SetParameter(id, "double", [&](IDatatype* d) { As<IDouble>(d).SetValue(value); });
+}
+bool DrivenBlock::FireTrigger(const char* id)
+{
+    return SetParameter(id, "trigger", [&](IDatatype* d) { d->SetCreationTime(++m_clock.now); });
+}
+std::int32_t DrivenBlock::GetInt(const char* id)
+{
+    return As<IInt>(Pins(m_block.get()).GetParameters()->GetItem(id)->GetDatatype()).GetValue();
+}
+
+bool DrivenBlock::Start()
+{
+    auto* outputs = Pins(m_block.get()).GetOutputs();
+    for (std::int32_t i = 0; i < outputs->GetCount(); ++i) {
+        IOutputPinSignature* output = outputs->GetAt(i);
+        if (output->GetDatatype() || output->HasInPlaceId())
+            continue;
+        Held<IDatatype> datatype(Services().CreateDatatype("kernel", output->GetDatatypeClass()->GetID()));
+        m_datatypes.push_back(datatype);
+        output->SetDatatype(datatype.get());
+    }
+    // What Renewed compares with: the times the outputs start with.
+    m_seen.clear();
+    for (std::int32_t i = 0; i < outputs->GetCount(); ++i)
+        if (IDatatype* datatype = outputs->GetAt(i)->GetDatatype())
+            m_seen.emplace_back(outputs->GetAt(i)->GetID(), datatype->GetCreationTime());
+    m_started = true;
+    if (!Operations().Init(&m_clock, &m_engine, 0, 0))
+        return false;
+    return Operations().Check() && Operations().Start();
+}
+
+bool DrivenBlock::Execute()
+{
+    ++m_clock.now;
+    return Operations().Execute();
+}
+
+void DrivenBlock::Finish()
+{
+    if (!m_started)
+        return;
+    m_started = false;
+    Operations().Stop();
+    Operations().Done();
+}
+
+IDatatype* DrivenBlock::Output(const char* id) const
+{
+    return Pins(m_block.get()).GetOutputs()->GetItem(id)->GetDatatype();
+}
+
+std::string DrivenBlock::OutputString(const char* id) const { return As<IString>(Output(id)).GetValue(); }
+
+std::vector<std::string> DrivenBlock::OutputList(const char* id) const
+{
+    auto& list = As<IList>(Output(id));
+    std::vector<std::string> items;
+    Held<IList::iterator> end(list.End());
+    for (Held<IList::iterator> at(list.Begin()); !at->IsEqual(end.get()); at->Next())
+        items.push_back(As<IString>(at->Get()).GetValue());
+    return items;
+}
+
+bool DrivenBlock::Renewed(const char* id)
+{
+    const TIME time = Output(id)->GetCreationTime();
+    for (auto& [seen, last] : m_seen)
+        if (seen == id) {
+            const bool renewed = time != last;
+            last = time;
+            return renewed;
+        }
+    m_seen.emplace_back(id, time);
+    return true;
+}
+
+// ---- RunningPatch --------------------------------------------------------------
+
+RunningPatch::RunningPatch() : m_patch(TestKernel().CreatePatch()) {}
+
+RunningPatch::~RunningPatch() { Stop(); }
+
+IBlock* RunningPatch::Add(const char* catalogID, const char* classID, const char* label)
+{
+    Held<IBlock> block(Services().CreateBlock(catalogID, classID));
+    if (!block)
+        throw std::runtime_error(std::string("no block ") + catalogID + "::" + classID);
+    dynamic_cast<IBlockOperations&>(*block.get()).InitInstance(nullptr, nullptr, nullptr);
+    m_patch->AddBlock(block.get(), label);
+    return block.get();
+}
+
+void RunningPatch::Link(IBlock* from, const char* output, IBlock* to, const char* input)
+{
+    ASSERT_NE(m_patch->Link(Pins(from).GetOutputs()->GetItem(output)->GetPin(),
+                            Pins(to).GetInputs()->GetItem(input)->GetPin()),
+              nullptr)
+        << output << " -> " << input;
+}
+
+bool RunningPatch::Start()
+{
+    m_engine = Held<IEngine>(TestKernel().CreateEngine());
+    if (!m_engine->Initialize(m_patch.get(), nullptr, RUN_LEVEL_PRODUCTION, 0))
+        return false;
+    m_running = true;
+    return m_engine->Check() && m_engine->Start();
+}
+
+void RunningPatch::Stop()
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    m_engine->Stop();
+    m_engine->Deinitialize();
+}
+
+bool RunningPatch::WaitFor(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return condition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+}  // namespace Qev::strings::testing
