@@ -192,3 +192,65 @@ TEST_F(StoredPatch, ATimeFormatterOfSixItemsTurnsItsCustomItemInto9)
 }
 
 }  // namespace
+
+namespace {
+
+// The block of the label in the patch.
+IBlock* Labelled(IPatch& patch, const char* label)
+{
+    for (std::int32_t i = 0; i < patch.GetBlocks()->GetCount(); ++i)
+        if (IBlock* block = patch.GetBlocks()->GetAt(i); std::string(patch.GetBlockLabel(block)) == label)
+            return block;
+    return nullptr;
+}
+
+// The final string of the example patch, as the kernel runs it: the list's
+// text through the any-to-string converter, then the number with two digits.
+std::string FinalStringOf(const std::string& path)
+{
+    RunningPatch run;
+    run.Patch().LoadPatch(path.c_str(), "base", "qevx");
+    IBlock* join = Labelled(run.Patch(), "join");
+    EXPECT_NE(join, nullptr);
+    if (!join || !run.Start())
+        return "(not started)";
+    std::string text;
+    RunningPatch::WaitFor([&] {
+        text = StringOf(join, "output");
+        return text.find("21.50") != std::string::npos;
+    });
+    return text;
+}
+
+TEST(StringsExample, ThePatchWrittenThroughTheKernelJoinsTheTokensAndTheNumber)
+{
+    const TestFolder folder;
+    const std::string written = folder / "strings_demo.qevx";
+    TestProcess make({QEV_MAKE_STRINGS_DEMO, QEV_KERNEL_LIBRARY, written}, folder / "make.out", folder / "make.err");
+    ASSERT_TRUE(make.Started());
+    ASSERT_EQ(make.Wait(), 0) << make.Err();
+    // The copy in examples/ is the program's document, but for the blocks' instance ids.
+    const auto withoutIds = [](const std::string& text) {
+        return std::regex_replace(std::regex_replace(text, std::regex(" (id|block)=\"[0-9]+\""), ""),
+                                  std::regex("<!--(.|\n)*?-->\n"), "");
+    };
+    const std::string example = std::string(QEV_EXAMPLES) + "/strings_demo.qevx";
+    EXPECT_EQ(withoutIds(ReadAll(example)), withoutIds(ReadAll(written)));
+    for (const std::string& path : {written, example})
+        EXPECT_EQ(FinalStringOf(path), "alpha;beta;gamma21.50") << path;
+}
+
+TEST(StringsExample, RunsInQevConsole)
+{
+    const TestFolder folder;
+    const std::string example = std::string(QEV_EXAMPLES) + "/strings_demo.qevx";
+    TestProcess run({QEV_CONSOLE, example, "--nowindow", "--num-repetitions", "2", "--max-execution-time", "0.2"},
+                    folder / "run.out", folder / "run.err");
+    ASSERT_TRUE(run.Started());
+    EXPECT_EQ(run.Wait(), 0) << run.Err();
+    EXPECT_THAT(run.Out(), ::testing::ContainsRegex("Patch [0-9]+ initialized\n(.|\n)*Patch [0-9]+ initialized\n"))
+        << run.Out();
+    EXPECT_EQ(run.Err(), "");
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+#pragma once
+// What the programs that write the example patches share: blocks made by id
+// and added to a patch, links, parameter values, and the main function that
+// loads the kernel library, builds a patch and saves it in the XML format.
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "hosts/loader/kernel_loader.h"
+#include "qev/IBlockOperations.h"
+#include "qev/IException.h"
+#include "qev/IKernel.h"
+#include "qev/IPatch.h"
+#include "qev/IPins.h"
+#include "qev/IScalarDatatypes.h"
+
+namespace Qev::examples {
+
+class PatchBuilder {
+public:
+    explicit PatchBuilder(IKernel& kernel) : m_kernel(kernel), m_services(*kernel.GetKernelServices()) {}
+
+    IKernel& Kernel() const { return m_kernel; }
+    IKernelServices& Services() const { return m_services; }
+
+    // A kernel block with its own signature, added to the patch.
+    IBlock* Add(IPatch& patch, const char* classID, const char* label)
+    {
+        IBlock* block = m_services.CreateBlock("kernel", classID);
+        if (!block)
+            throw std::runtime_error(std::string("No kernel block ") + classID);
+        Operations(block).InitInstance(nullptr, nullptr, nullptr);
+        patch.AddBlock(block, label);
+        return block;
+    }
+
+    void Link(IPatch& patch, IBlock* from, const char* output, IBlock* to, const char* input)
+    {
+        IPin* source = Signature(from).GetOutputs()->GetItem(output)->GetPin();
+        IPin* target = Signature(to).GetInputs()->GetItem(input)->GetPin();
+        if (!patch.Link(source, target))
+            throw std::runtime_error(std::string("Cannot link ") + output + " to " + input);
+    }
+
+    void SetDouble(IPatch& patch, IBlock* block, const char* id, double value)
+    {
+        counted_ref<IDatatype> datatype(m_services.CreateDatatype("kernel", "double"));
+        dynamic_cast<IDouble&>(*datatype.get()).SetValue(value);
+        Set(patch, block, id, datatype.get());
+    }
+    void SetInt(IPatch& patch, IBlock* block, const char* id, std::int32_t value)
+    {
+        counted_ref<IDatatype> datatype(m_services.CreateDatatype("kernel", "int"));
+        dynamic_cast<IInt&>(*datatype.get()).SetValue(value);
+        Set(patch, block, id, datatype.get());
+    }
+    void SetTime(IPatch& patch, IBlock* block, const char* id, TIME value)
+    {
+        counted_ref<IDatatype> datatype(m_services.CreateDatatype("kernel", "time"));
+        dynamic_cast<ITime&>(*datatype.get()).SetValue(value);
+        Set(patch, block, id, datatype.get());
+    }
+
+private:
+    static IBlockOperations& Operations(IBlock* block) { return dynamic_cast<IBlockOperations&>(*block); }
+    static IBlockSignatureOperations& Signature(IBlock* block)
+    {
+        return dynamic_cast<IBlockSignatureOperations&>(*Operations(block).GetSignature());
+    }
+    static void Set(IPatch& patch, IBlock* block, const char* id, IDatatype* value)
+    {
+        if (!patch.SetBlockParameterValue(block, id, value))
+            throw std::runtime_error(std::string("Parameter refused: ") + id);
+    }
+
+    IKernel& m_kernel;
+    IKernelServices& m_services;
+};
+
+// Usage: <program> <kernel library> <output file>. The kernel loads the
+// catalogs registered in its folder; the patch is saved as ("base", "qevx").
+inline int WritePatch(int argc, char** argv, const std::function<counted_ref<IPatch>(PatchBuilder&)>& build)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "Usage: %s <kernel library> <output file>\n", argv[0]);
+        return 2;
+    }
+    try {
+        CKernelLoader loader(argv[1], false);
+        counted_ref<IKernel> kernel = loader.CreateKernel(false);
+        kernel->Initialize(nullptr, KERNEL_INIT_CATALOG_LIST | KERNEL_INIT_KEEP_DEVICE_MAP |
+                                        KERNEL_INIT_NO_REMOTE_SERVER);
+        {
+            PatchBuilder builder(*kernel.get());
+            counted_ref<IPatch> patch = build(builder);
+            patch->SavePatch(argv[2], "base", "qevx");
+        }
+        kernel->Deinitialize();
+    } catch (const IException& e) {
+        std::fprintf(stderr, "%s", e.GetDescription());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace Qev::examples
