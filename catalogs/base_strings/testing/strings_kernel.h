@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "common/files/test_folder.h"
+#include "kernel/blocks/testing/manual_clock.h"
 #include "kernel/core/counted_ref.h"
 #include "qev/IBlockOperations.h"
-#include "qev/IClock.h"
 #include "qev/IEngine.h"
-#include "qev/IEngineServices.h"
 #include "qev/IKernel.h"
 #include "qev/IKernelEventDispatcher.h"
 #include "qev/IPatch.h"
@@ -31,56 +30,6 @@ IKernelServices& Services();
 const tqc::testing::TestFolder& KernelFolder();
 
 IBlockSignatureOperations& Pins(IBlock* block);
-
-// A clock whose time the test sets, and engine services on it.
-class TestClock final : public IClock {
-public:
-    TIME now = 0;
-    void Destroy() override {}
-    std::int32_t AddRef() override { return 1; }
-    std::int32_t Release() override { return 1; }
-    void DeleteInstance() override {}
-    INST_ID GetInstanceID() const override { return 1; }
-    IObjectClass* GetClass() override { return nullptr; }
-    const IObjectClass* GetClass() const override { return nullptr; }
-    IKernelServices* GetKernelServices() override { return nullptr; }
-    const IKernelServices* GetKernelServices() const override { return nullptr; }
-    void SetClockCallback(IClockCallback*) override {}
-    IClockCallback* GetClockCallback() override { return nullptr; }
-    const IClockCallback* GetClockCallback() const override { return nullptr; }
-    void SetPeriod(TIME) override {}
-    TIME GetPeriod() const override { return 0; }
-    void SetTickOrigin(TIME) override {}
-    TIME GetTickOrigin() const override { return 0; }
-    std::uint32_t AddAlarm(TIME, std::int64_t, std::int64_t) override { return 0; }
-    std::uint32_t AddPeriodicAlarm(TIME, TIME, std::int64_t, std::int64_t) override { return 0; }
-    void RemoveAlarm(std::uint32_t) override {}
-    void RemoveAllAlarms() override {}
-    void Start() override {}
-    TIME GetTime() override { return now; }
-    void SetReservedTime1(TIME) override {}
-    void Stop() override {}
-    TIME GetReservedTime() override { return 0; }
-    void SetReservedTime2(TIME) override {}
-};
-
-class TestEngineServices final : public IEngineServices {
-public:
-    explicit TestEngineServices(TestClock& clock) : m_clock(clock) {}
-    void Destroy() override {}
-    IClock* GetClock() override { return &m_clock; }
-    std::uint32_t AddAlarm(TIME, IAlarmTarget*, std::int64_t) override { return 0; }
-    std::uint32_t AddPeriodicAlarm(TIME, TIME, IAlarmTarget*, std::int64_t) override { return 0; }
-    void RemoveAlarm(std::uint32_t) override {}
-    TIME GetCurrentTime() override { return m_clock.now; }
-    TIME GetOutputTime(IPinSignature*) override { return m_clock.now; }
-    TIME GetCurrentTime(const void*) override { return m_clock.now; }
-    TIME GetBlockTimeOffset(const void*) override { return 0; }
-    bool ExecuteAfterPin(IBlockPin*) override { return true; }
-
-private:
-    TestClock& m_clock;
-};
 
 // One block of catalog "base" made by class id, its inputs fed with datatypes
 // the test sets, its outputs given objects as the engine gives them, and its
@@ -131,8 +80,8 @@ private:
 
     Held<IBlock> m_block;
     std::vector<Held<IDatatype>> m_datatypes;
-    TestClock m_clock;
-    TestEngineServices m_engine{m_clock};
+    Qev::testing::ManualClock m_clock;
+    Qev::testing::ManualEngineServices m_engine{m_clock};
     bool m_started = false;
     std::vector<std::pair<std::string, TIME>> m_seen;
 };

@@ -9,66 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "kernel/blocks/testing/manual_clock.h"
 #include "kernel/patch/counted.h"
 #include "kernel/patch/scheduling_info_impl.h"
 #include "kernel/patch/testing/fake_engine.h"
 #include "kernel/patch/testing/fake_patch_services.h"
-#include "qev/IClock.h"
-#include "qev/IEngineServices.h"
 
 namespace Qev::testing {
-
-// A clock whose time the test sets.
-class ManualClock final : public IClock {
-public:
-    TIME now = 0;
-
-    void Destroy() override {}
-    std::int32_t AddRef() override { return 1; }
-    std::int32_t Release() override { return 1; }
-    void DeleteInstance() override {}
-    INST_ID GetInstanceID() const override { return 1; }
-    IObjectClass* GetClass() override { return nullptr; }
-    const IObjectClass* GetClass() const override { return nullptr; }
-    IKernelServices* GetKernelServices() override { return nullptr; }
-    const IKernelServices* GetKernelServices() const override { return nullptr; }
-    void SetClockCallback(IClockCallback*) override {}
-    IClockCallback* GetClockCallback() override { return nullptr; }
-    const IClockCallback* GetClockCallback() const override { return nullptr; }
-    void SetPeriod(TIME) override {}
-    TIME GetPeriod() const override { return 0; }
-    void SetTickOrigin(TIME) override {}
-    TIME GetTickOrigin() const override { return 0; }
-    std::uint32_t AddAlarm(TIME, std::int64_t, std::int64_t) override { return 0; }
-    std::uint32_t AddPeriodicAlarm(TIME, TIME, std::int64_t, std::int64_t) override { return 0; }
-    void RemoveAlarm(std::uint32_t) override {}
-    void RemoveAllAlarms() override {}
-    void Start() override {}
-    TIME GetTime() override { return now; }
-    void SetReservedTime1(TIME) override {}
-    void Stop() override {}
-    TIME GetReservedTime() override { return 0; }
-    void SetReservedTime2(TIME) override {}
-};
-
-// Engine services whose step time is the manual clock's time.
-class ManualEngineServices final : public IEngineServices {
-public:
-    explicit ManualEngineServices(ManualClock& clock) : m_clock(clock) {}
-    void Destroy() override {}
-    IClock* GetClock() override { return &m_clock; }
-    std::uint32_t AddAlarm(TIME, IAlarmTarget*, std::int64_t) override { return 0; }
-    std::uint32_t AddPeriodicAlarm(TIME, TIME, IAlarmTarget*, std::int64_t) override { return 0; }
-    void RemoveAlarm(std::uint32_t) override {}
-    TIME GetCurrentTime() override { return m_clock.now; }
-    TIME GetOutputTime(IPinSignature*) override { return m_clock.now; }
-    TIME GetCurrentTime(const void*) override { return m_clock.now; }
-    TIME GetBlockTimeOffset(const void*) override { return 0; }
-    bool ExecuteAfterPin(IBlockPin*) override { return true; }
-
-private:
-    ManualClock& m_clock;
-};
 
 class BlockFixture {
 public:
