@@ -888,6 +888,7 @@ TEST(StringToScalar, TheModeSetsTheOutputsDatatype)
 // A host that switches the process to Italian (decimal comma) gets the same number texts.
 TEST(StringsUnderItalianLocale, NumberTextsKeepTheDot)
 {
+    TestKernel();
     ASSERT_NE(std::setlocale(LC_ALL, "it_IT.UTF-8"), nullptr);
     const std::locale previous = std::locale::global(std::locale("it_IT.UTF-8"));
     {
