@@ -89,18 +89,26 @@ inline int WritePatch(int argc, char** argv, const std::function<counted_ref<IPa
     }
     try {
         CKernelLoader loader(argv[1], false);
-        counted_ref<IKernel> kernel = loader.CreateKernel(false);
-        kernel->Initialize(nullptr, KERNEL_INIT_CATALOG_LIST | KERNEL_INIT_KEEP_DEVICE_MAP |
-                                        KERNEL_INIT_NO_REMOTE_SERVER);
-        {
+        counted_ref<IKernel> kernel;
+        // The kernel's exceptions are read while its library is still loaded.
+        std::string failure;
+        try {
+            kernel = loader.CreateKernel(false);
+            kernel->Initialize(nullptr, KERNEL_INIT_CATALOG_LIST | KERNEL_INIT_KEEP_DEVICE_MAP |
+                                            KERNEL_INIT_NO_REMOTE_SERVER);
             PatchBuilder builder(*kernel.get());
-            counted_ref<IPatch> patch = build(builder);
-            patch->SavePatch(argv[2], "base", "qevx");
+            build(builder)->SavePatch(argv[2], "base", "qevx");
+        } catch (const IException& e) {
+            failure = e.GetDescription();
+        } catch (const std::exception& e) {
+            failure = std::string(e.what()) + "\n";
         }
-        kernel->Deinitialize();
-    } catch (const IException& e) {
-        std::fprintf(stderr, "%s", e.GetDescription());
-        return 1;
+        if (kernel)
+            kernel->Deinitialize();
+        if (!failure.empty()) {
+            std::fprintf(stderr, "%s", failure.c_str());
+            return 1;
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -44,7 +44,7 @@ std::optional<std::string> strings::ReadTextFile(const std::string& name, std::i
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
     if (status.st_size > maxBytes)
-        throw CLogicExceptionImpl("ReadStringFromfile: the file %s is larger than %lld bytes\n", name.c_str(),
+        throw CLogicExceptionImpl("ReadStringFromfile: the file %s is larger than %lld bytes", name.c_str(),
                                   static_cast<long long>(maxBytes));
     std::string bytes;
     char buffer[65536];
@@ -58,7 +58,7 @@ std::optional<std::string> strings::ReadTextFile(const std::string& name, std::i
             break;
         // A file that grew since it was measured is held to the same limit.
         if (static_cast<std::int64_t>(bytes.size()) + count > maxBytes)
-            throw CLogicExceptionImpl("ReadStringFromfile: the file %s is larger than %lld bytes\n", name.c_str(),
+            throw CLogicExceptionImpl("ReadStringFromfile: the file %s is larger than %lld bytes", name.c_str(),
                                       static_cast<long long>(maxBytes));
         bytes.append(buffer, static_cast<std::size_t>(count));
     }

@@ -95,38 +95,37 @@ std::vector<std::uint8_t> MakeDib(const IconSpec& icon)
     return bytes;
 }
 
-struct IconResources {
-    std::vector<std::vector<std::uint8_t>> dibs;
-    std::vector<std::string> names;
-    std::vector<tqc::ResourceData> data;
-    tqc::ModuleResourceTable table{};
-};
+// The icons and their table, registered while the module is loaded. Held by
+// a static made at start-up: it goes before the registry it is in (made during
+// its construction), at unload and at exit alike, which a destructor function
+// of the module could not promise (exit destroys the statics first).
+class IconResources {
+public:
+    IconResources()
+    {
+        for (const IconSpec& icon : kIcons) {
+            m_dibs.push_back(MakeDib(icon));
+            m_names.push_back("#" + std::to_string(icon.resourceID));
+        }
+        for (std::size_t i = 0; i < kIconCount; ++i)
+            m_data.push_back({m_names[i].c_str(), kBitmapResourceType, m_dibs[i].data(),
+                              static_cast<std::uint32_t>(m_dibs[i].size())});
+        m_table = {m_data.data(), m_data.size(), nullptr, 0};
+        tqc::RegisterModuleResources(GetModuleInstance(), &m_table);
+    }
+    ~IconResources() { tqc::UnregisterModuleResources(GetModuleInstance()); }
+    IconResources(const IconResources&) = delete;
+    IconResources& operator=(const IconResources&) = delete;
 
-IconResources& Resources()
-{
-    static IconResources resources;
-    return resources;
-}
+private:
+    std::vector<std::vector<std::uint8_t>> m_dibs;
+    std::vector<std::string> m_names;
+    std::vector<tqc::ResourceData> m_data;
+    tqc::ModuleResourceTable m_table{};
+};
 
 }  // namespace
 
-void RegisterIcons()
-{
-    IconResources& resources = Resources();
-    resources.dibs.clear();
-    resources.names.clear();
-    resources.data.clear();
-    for (const IconSpec& icon : kIcons) {
-        resources.dibs.push_back(MakeDib(icon));
-        resources.names.push_back("#" + std::to_string(icon.resourceID));
-    }
-    for (std::size_t i = 0; i < kIconCount; ++i)
-        resources.data.push_back({resources.names[i].c_str(), kBitmapResourceType, resources.dibs[i].data(),
-                                  static_cast<std::uint32_t>(resources.dibs[i].size())});
-    resources.table = {resources.data.data(), resources.data.size(), nullptr, 0};
-    tqc::RegisterModuleResources(GetModuleInstance(), &resources.table);
-}
-
-void UnregisterIcons() { tqc::UnregisterModuleResources(GetModuleInstance()); }
+void RegisterIcons() { static const IconResources resources; }
 
 }  // namespace Qev::strings

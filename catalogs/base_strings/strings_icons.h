@@ -16,9 +16,8 @@ struct IconSpec {
     IconLibrary library;
 };
 
-// Builds the icons and registers them under the module's handle; the second
-// call unregisters them.
+// Builds the icons and registers them under the module's handle, once; they
+// are unregistered when the module's statics go.
 void RegisterIcons();
-void UnregisterIcons();
 
 }  // namespace Qev::strings

@@ -27,6 +27,7 @@
 #include "qev/IKernelCatalogs.h"
 #include "qev/IList.h"
 #include "qev/IMatrix.h"
+#include "qev/IPropertyContainer.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
 
@@ -470,7 +471,23 @@ TEST(ReadStringFromFile, AFileOverTheLimitIsRefusedWithAnError)
     ASSERT_TRUE(block.Execute());
     EXPECT_FALSE(block.Renewed("output_string"));
     EXPECT_THAT(block.messages, ElementsAre(std::string(kError) + "ReadStringFromfile: the file " + path +
-                                            " is larger than 67108864 bytes\n\n"));
+                                            " is larger than 67108864 bytes\n"));
+}
+
+TEST(ReadStringFromFile, TheLimitIsAKernelProperty)
+{
+    auto& properties = dynamic_cast<IPropertyContainer&>(Services());
+    properties.SetPropertyInt64("kernel", "max_text_file_size", 4);
+    const TestFolder folder;
+    for (const std::string bytes : {"1234", "12345"}) {
+        WriteFile(folder / "text.txt", bytes);
+        DrivenBlock block("read_string_from_file");
+        ASSERT_TRUE(block.SetString("par_file_name", folder / "text.txt"));
+        ASSERT_TRUE(block.Start());
+        ASSERT_TRUE(block.Execute());
+        EXPECT_EQ(block.Renewed("output_string"), bytes.size() <= 4) << bytes;
+    }
+    properties.RemoveProperty("kernel", "max_text_file_size");
 }
 
 // ---- 19.110 replacement ------------------------------------------------------------------

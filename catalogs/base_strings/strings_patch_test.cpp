@@ -240,6 +240,17 @@ TEST(StringsExample, ThePatchWrittenThroughTheKernelJoinsTheTokensAndTheNumber)
         EXPECT_EQ(FinalStringOf(path), "alpha;beta;gamma21.50") << path;
 }
 
+TEST(StringsExample, TheWriterReportsAPatchItCannotSave)
+{
+    // The output names a folder: the kernel's exception is reported and the writer ends with 1.
+    const TestFolder folder;
+    TestProcess make({QEV_MAKE_STRINGS_DEMO, QEV_KERNEL_LIBRARY, folder.Path()}, folder / "make.out",
+                     folder / "make.err");
+    ASSERT_TRUE(make.Started());
+    EXPECT_EQ(make.Wait(), 1);
+    EXPECT_NE(make.Err(), "");
+}
+
 TEST(StringsExample, RunsInQevConsole)
 {
     const TestFolder folder;

@@ -51,16 +51,18 @@ constexpr const char* kParseDescription =
     "For both the matrix and the labels, the user can specify from which columns they are extracted. That is, "
     "the user is free to change the order of the columns of the file when they are copied to the output matrix";
 
+// The module's string table, registered while the module is loaded; held by
+// a static, as the icons are, so that it goes before the registry it is in.
+struct StringTable {
+    StringTable() { SetModuleStringTable(&strings::LookUpStringsMessage); }
+    ~StringTable() { tqc::UnregisterStringTable(GetModuleInstance()); }
+};
+
+// After the SDK's own start-up (priority 101).
 __attribute__((constructor(102))) void StartModule()
 {
-    SetModuleStringTable(&strings::LookUpStringsMessage);
+    static const StringTable table;
     strings::RegisterIcons();
-}
-
-__attribute__((destructor(102))) void StopModule()
-{
-    strings::UnregisterIcons();
-    tqc::UnregisterStringTable(GetModuleInstance());
 }
 
 // One class of the catalog, with the records every class names.
