@@ -26,8 +26,11 @@ using namespace Qev::strings;
 // as the block's mode 0 is defined; the block reaches the same text in one pass.
 std::string ReplaceFromTheStart(std::string text, const std::string& find, const std::string& with)
 {
-    for (std::size_t at; (at = text.find(find)) != std::string::npos;)
+    for (std::size_t at, count = 0; (at = text.find(find)) != std::string::npos; ++count) {
+        if (count == 100000)
+            return "(no end)";
         text.replace(at, find.size(), with);
+    }
     return text;
 }
 
@@ -47,6 +50,34 @@ TEST(ReplaceAll, GivesWhatRepeatedSearchesFromTheFirstByteGive)
         EXPECT_EQ(replaced.text, ReplaceFromTheStart(c.text, c.find, c.with)) << c.text << " " << c.find;
         EXPECT_FALSE(replaced.stopped);
     }
+}
+
+// Every text, search text and replacement over {a, b} up to a few bytes.
+TEST(ReplaceAll, AgreesWithRepeatedSearchesOnEveryShortText)
+{
+    std::vector<std::string> words{""};
+    for (std::size_t length = 1; length <= 5; ++length)
+        for (std::size_t bits = 0; bits < (1u << length); ++bits) {
+            std::string word;
+            for (std::size_t i = 0; i < length; ++i)
+                word += (bits >> i) & 1 ? 'b' : 'a';
+            words.push_back(word);
+        }
+    int compared = 0;
+    for (const std::string& find : words) {
+        if (find.empty() || find.size() > 3)
+            continue;
+        for (const std::string& with : words) {
+            if (with.size() > 3 || with.find(find) != std::string::npos)
+                continue;
+            for (const std::string& text : words) {
+                EXPECT_EQ(ReplaceAll(text, find, with).text, ReplaceFromTheStart(text, find, with))
+                    << text << " " << find << " " << with;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 10000);
 }
 
 TEST(ReplaceAll, AReplacementHoldingTheSearchTextGoesOnAfterIt)
