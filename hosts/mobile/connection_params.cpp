@@ -1,0 +1,34 @@
+#include "hosts/mobile/connection_params.h"
+
+#include "hosts/mobile/value_text.h"
+
+namespace Qev::mobile {
+
+ConnectionParams::ConnectionParams(const juce::String& host, int port)
+    : host(host), port(port)
+{
+}
+
+juce::String ConnectionParams::toString() const
+{
+    return host + ":" + juce::String(port);
+}
+
+bool ConnectionParams::readFromXml(const juce::XmlElement& parent)
+{
+    const auto* element = parent.getChildByName(kElementName);
+    if (element == nullptr)
+        return false;
+    readAttribute(*element, "host", host);
+    readAttribute(*element, "port", port);
+    return true;
+}
+
+void ConnectionParams::writeToXml(juce::XmlElement& parent) const
+{
+    auto* element = parent.createNewChildElement(kElementName);
+    writeAttribute(*element, "host", host);
+    writeAttribute(*element, "port", port);
+}
+
+}  // namespace Qev::mobile

@@ -1,0 +1,7 @@
+#include "hosts/mobile/reporter.h"
+
+namespace Qev::mobile {
+
+Reporter::~Reporter() = default;
+
+}  // namespace Qev::mobile

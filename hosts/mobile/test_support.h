@@ -1,0 +1,62 @@
+#pragma once
+// Test doubles of the panel: a reporter that records its warnings, a secret
+// store in memory that can be made unreachable, and temporary folders.
+#include "hosts/mobile/reporter.h"
+#include "hosts/mobile/secret_store.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <map>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+namespace Qev::mobile::testing {
+
+class RecordingReporter final : public Reporter {
+public:
+    void warn(const Warning& warning) override { warnings.push_back(warning); }
+    std::vector<Warning> warnings;
+};
+
+class MemorySecretStore final : public SecretStore {
+public:
+    SecretLookup lookup(const SecretEntry& entry) override;
+    SecretStatus store(const SecretEntry& entry, const juce::String& label, const juce::String& secret) override;
+
+    bool reachable = true;
+    // (kind, name) -> (label, secret)
+    std::map<std::pair<juce::String, juce::String>, std::pair<juce::String, juce::String>> entries;
+    int lookups = 0;
+    int stores = 0;
+};
+
+// A new empty folder under the system's temporary folder, removed with its
+// content when the object goes.
+class TemporaryFolder {
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const juce::File& folder() const { return folder_; }
+    juce::File operator/(const juce::String& relative) const { return folder_.getChildFile(relative); }
+
+private:
+    juce::File folder_;
+};
+
+// The bytes of a file (empty when it cannot be read).
+juce::MemoryBlock fileBytes(const juce::File& file);
+
+}  // namespace Qev::mobile::testing
+
+namespace juce {
+// Rectangles in test messages as "x y width height".
+template <typename T>
+void PrintTo(const Rectangle<T>& rectangle, std::ostream* out)
+{
+    *out << rectangle.toString();
+}
+}  // namespace juce
