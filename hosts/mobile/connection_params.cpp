@@ -4,11 +4,6 @@
 
 namespace Qev::mobile {
 
-ConnectionParams::ConnectionParams(const juce::String& host, int port)
-    : host(host), port(port)
-{
-}
-
 juce::String ConnectionParams::toString() const
 {
     return host + ":" + juce::String(port);

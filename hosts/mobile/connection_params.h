@@ -15,9 +15,6 @@ public:
     static constexpr int kDefaultPort = 7834;
     static constexpr const char* kElementName = "ConnectionParams";
 
-    ConnectionParams() = default;
-    ConnectionParams(const juce::String& host, int port);
-
     // The connection key: host, ':' and the port in decimal ("localhost:7834").
     juce::String toString() const;
 

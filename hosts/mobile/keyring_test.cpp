@@ -201,7 +201,7 @@ TEST(SecretStoreProcess, WithNoSessionBusTheFileIsWrittenWithoutThePassword)
         {"XDG_RUNTIME_DIR", work.folder().getFullPathName().toStdString()},
     };
     const auto password = work / "password";
-    ASSERT_TRUE(password.replaceWithText(kPassword));
+    ASSERT_TRUE(password.replaceWithText(juce::String::fromUTF8(kPassword)));
     const auto save = runInGroup({"sh", "-c", std::string("exec \"$0\" save \"$1\" < \"$2\""), QEV_SETTINGS_PROBE,
                                   project.getFullPathName().toStdString(), password.getFullPathName().toStdString()},
                                  noBus, work / "save.log", std::chrono::seconds(30));
@@ -214,7 +214,10 @@ TEST(SecretStoreProcess, WithNoSessionBusTheFileIsWrittenWithoutThePassword)
     const auto lookup = runInGroup({QEV_SETTINGS_PROBE, "lookup", project.getFullPathName().toStdString()}, noBus,
                                    work / "lookup.log", std::chrono::seconds(30));
     EXPECT_EQ(lookup.status, 0);
-    EXPECT_EQ(lookup.output, "unreachable\n");
+    // (A debug build of the toolkit prints its version first.)
+    EXPECT_TRUE(juce::String(lookup.output).trimEnd().endsWith("\nunreachable") ||
+                lookup.output == "unreachable\n")
+        << lookup.output;
 }
 
 }  // namespace
