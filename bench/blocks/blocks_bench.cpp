@@ -78,7 +78,7 @@ public:
         return engine.Initialize(*patch, new CMultimediaClockImpl(&context), true, 0, 1, 0) && engine.Check() &&
                engine.Start();
     }
-    bool Tick() { return engine.Runner().RunPass(CEngineRunner::kClockTick); }
+    bool Tick() { return engine.Runner().RunPass(PASS_CLOCK_TICK); }
 
 private:
     static IBlockSignatureOperations& Pins(IBlockOperations* block)

@@ -58,7 +58,7 @@ public:
             *executed = upstream != mine;
             value.store(upstream, std::memory_order_release);
         } else {
-            *executed = kind == CEngineRunner::kRequest;
+            *executed = kind == PASS_REQUEST;
             value.store(mine + *executed, std::memory_order_release);
         }
         return true;
@@ -110,7 +110,7 @@ void BM_RequestPassChain(benchmark::State& state)
     const int length = static_cast<int>(state.range(0));
     RunningChain chain(length);
     for (auto _ : state)
-        benchmark::DoNotOptimize(chain.runner.RunPass(CEngineRunner::kRequest));
+        benchmark::DoNotOptimize(chain.runner.RunPass(PASS_REQUEST));
     if (chain.TailValue() != static_cast<std::uint64_t>(state.iterations()))
         state.SkipWithError("the chain lost a value");
     qev_bench::SetActivationCounter(state, length);
@@ -152,7 +152,7 @@ public:
 
     bool Execute(TIME time, std::int32_t kind, bool* executed) override
     {
-        *executed = kind == CEngineRunner::kClockTick;
+        *executed = kind == PASS_CLOCK_TICK;
         if (*executed) {
             const std::int64_t tick = time / kMs;
             if (lastTick >= 0 && tick > lastTick + 1)

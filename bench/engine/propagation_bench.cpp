@@ -125,7 +125,7 @@ void BM_PropagatingRequestPassChain(benchmark::State& state)
     }
     for (auto _ : state) {
         chain.Request();
-        benchmark::DoNotOptimize(chain.engine.Runner().RunPass(CEngineRunner::kRequest));
+        benchmark::DoNotOptimize(chain.engine.Runner().RunPass(PASS_REQUEST));
     }
     if (chain.Tail() != chain.Head() || chain.Head() != static_cast<std::int32_t>(state.iterations()))
         state.SkipWithError("the chain lost a value");

@@ -228,7 +228,7 @@ protected:
         return engine.Initialize(*patch, new CMultimediaClockImpl(&context), true, 0, 1, 0) && engine.Check() &&
                engine.Start();
     }
-    void Tick() { ASSERT_TRUE(engine.Runner().RunPass(CEngineRunner::kClockTick)); }
+    void Tick() { ASSERT_TRUE(engine.Runner().RunPass(PASS_CLOCK_TICK)); }
     void Finish()
     {
         engine.Stop();
@@ -316,7 +316,7 @@ TEST_F(BlockRunStateTest, SyncOutMarksItsSyncInsOnEveryExecution)
     const int before = follower->executions;
     Tick();
     source->fail = true;  // a failed execution was an execution all the same
-    EXPECT_FALSE(engine.Runner().RunPass(CEngineRunner::kClockTick));
+    EXPECT_FALSE(engine.Runner().RunPass(PASS_CLOCK_TICK));
     EXPECT_EQ(follower->executions - before, 2);
     Finish();
 }

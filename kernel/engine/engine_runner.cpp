@@ -16,7 +16,7 @@ namespace {
 using FlagLock = std::lock_guard<std::mutex>;
 using StateLock = std::lock_guard<std::recursive_mutex>;
 
-constexpr std::int32_t kPassOf[] = {CEngineRunner::kClockTick, CEngineRunner::kAlarm, CEngineRunner::kRequest};
+constexpr std::int32_t kPassOf[] = {PASS_CLOCK_TICK, PASS_ALARM, PASS_REQUEST};
 
 }  // namespace
 
@@ -187,7 +187,7 @@ bool CEngineRunner::StartPhase()
     }
     if (IsNested())
         return true;
-    Sweep(kPatchStart);
+    Sweep(PASS_PATCH_START);
     m_running = true;
     // A request that came before the start runs now; the start always ends
     // with an alarm pass; ticks owed by an earlier run resume.
@@ -200,8 +200,8 @@ bool CEngineRunner::StartPhase()
         m_pending[kAlarmPending] = {};
     }
     if (request)
-        Sweep(kRequest);
-    Sweep(kAlarm);
+        Sweep(PASS_REQUEST);
+    Sweep(PASS_ALARM);
     PostOwedPasses();
     return true;
 }

@@ -31,6 +31,7 @@
 #include "common/threads/worker_thread.h"
 #include "kernel/engine/event_monitor.h"
 #include "kernel/engine/executable_object.h"
+#include "kernel/patch/pass_kinds.h"
 #include "qev/IClock.h"
 #include "qev/IEngineServices.h"
 #include "qev/IProfiler.h"
@@ -39,15 +40,6 @@ namespace Qev {
 
 class CEngineRunner final : public IClockCallback {
 public:
-    // Pass kinds handed to every activation test.
-    enum PassKind : std::int32_t {
-        kNoPass = -1,  // between passes
-        kPatchStart = 0,
-        kPatchStop = 1,
-        kRequest = 2,
-        kClockTick = 4,
-        kAlarm = 5,
-    };
     // The cookies of the engine's own alarms.
     static constexpr std::int64_t kRequestCookie = 2;
     static constexpr std::int64_t kActivationCookie = 5;
@@ -115,7 +107,7 @@ public:
     std::uint32_t AddRequestAlarm(TIME time);
     std::uint32_t AddActivationAlarm(TIME time);
 
-    // The kind of the pass executing blocks on this runner, kNoPass between
+    // The kind of the pass executing blocks on this runner, PASS_NONE between
     // passes; read by the blocks a pass executes.
     std::int32_t GetPassKind() const { return m_passKind.load(std::memory_order_relaxed); }
     // The time of the pass in progress, or of the last one.
@@ -181,7 +173,7 @@ private:
     bool m_ownsCallback = false;
     bool m_initialized = false;  // from Initialize to Deinitialize
     std::atomic<TIME> m_currentTime{0};
-    std::atomic<std::int32_t> m_passKind{kNoPass};
+    std::atomic<std::int32_t> m_passKind{PASS_NONE};
     std::atomic<bool> m_running{false};  // since the first successful Start
 
     mutable std::mutex m_flagLock;

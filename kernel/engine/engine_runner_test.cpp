@@ -24,10 +24,10 @@ using testing::ExecutionLog;
 using testing::TestExecutable;
 
 constexpr TIME kMs = 10000;
-constexpr unsigned kTick = TestExecutable::Kind(CEngineRunner::kClockTick);
-constexpr unsigned kRequest = TestExecutable::Kind(CEngineRunner::kRequest);
-constexpr unsigned kAlarm = TestExecutable::Kind(CEngineRunner::kAlarm);
-constexpr unsigned kStart = TestExecutable::Kind(CEngineRunner::kPatchStart);
+constexpr unsigned kTick = TestExecutable::Kind(PASS_CLOCK_TICK);
+constexpr unsigned kRequest = TestExecutable::Kind(PASS_REQUEST);
+constexpr unsigned kAlarm = TestExecutable::Kind(PASS_ALARM);
+constexpr unsigned kStart = TestExecutable::Kind(PASS_PATCH_START);
 
 // A multimedia clock that says when it is gone (its thread has then ended).
 class ObservedClock final : public CMultimediaClockImpl {
@@ -109,23 +109,23 @@ TEST_F(EngineRunnerTest, PhasesAndPassesRunInCompiledOrder)
     };
     EXPECT_EQ(m_log.Entries(), expected);
     auto& a = static_cast<TestExecutable&>(*m_order[0]);
-    EXPECT_EQ(a.Executions(CEngineRunner::kPatchStart), 1u);
-    EXPECT_EQ(a.Executions(CEngineRunner::kAlarm), 1u) << "the start ends with an alarm pass";
+    EXPECT_EQ(a.Executions(PASS_PATCH_START), 1u);
+    EXPECT_EQ(a.Executions(PASS_ALARM), 1u) << "the start ends with an alarm pass";
 }
 
 TEST_F(EngineRunnerTest, ClockDrivenUntilStopThenNothingRunsAndTheClockIsGone)
 {
     auto ticked = Add("ticked", kTick);
     ASSERT_TRUE(InitializeAndStart());
-    EXPECT_TRUE(WaitExecutions(*ticked, CEngineRunner::kClockTick, 5));
+    EXPECT_TRUE(WaitExecutions(*ticked, PASS_CLOCK_TICK, 5));
     m_runner->Stop();
-    const std::uint64_t atStop = ticked->Executions(CEngineRunner::kClockTick);
+    const std::uint64_t atStop = ticked->Executions(PASS_CLOCK_TICK);
     m_runner->RequestActivation();
     m_runner->SetPaused(true);
     m_runner->Step();
     // Deinitialize runs after whatever was queued, on the same thread.
     m_runner->Deinitialize();
-    EXPECT_EQ(ticked->Executions(CEngineRunner::kClockTick), atStop);
+    EXPECT_EQ(ticked->Executions(PASS_CLOCK_TICK), atStop);
     EXPECT_TRUE(m_clockDestroyed) << "the clock and its thread end with Deinitialize";
 }
 
@@ -150,7 +150,7 @@ TEST_F(EngineRunnerTest, RequestsFromManyThreadsCoalesceAndAreNeverLost)
     // request is served: a lost one would leave the block's flag set for good.
     EXPECT_TRUE(m_log.WaitUntil([&] { return !requested->IsRequested(); }));
     m_runner->Stop();
-    EXPECT_LE(requested->Executions(CEngineRunner::kRequest), static_cast<std::uint64_t>(threads * requests));
+    EXPECT_LE(requested->Executions(PASS_REQUEST), static_cast<std::uint64_t>(threads * requests));
     m_runner->Deinitialize();
 }
 
@@ -168,7 +168,7 @@ TEST_F(EngineRunnerTest, EventDrivenThroughTheMonitor)
     m_runner->GetEventMonitor().AddEvent(event, onEvent->GetBlock());
     for (std::uint64_t n = 1; n <= 3; ++n) {
         SetEvent(event);
-        EXPECT_TRUE(WaitExecutions(*onEvent, CEngineRunner::kRequest, n));
+        EXPECT_TRUE(WaitExecutions(*onEvent, PASS_REQUEST, n));
     }
     m_runner->GetEventMonitor().RemoveEvent(event);
     CloseHandle(event);
@@ -180,12 +180,12 @@ TEST_F(EngineRunnerTest, AlarmsRunAlarmAndRequestPasses)
 {
     auto alarmed = Add("alarmed", kAlarm | kRequest);
     ASSERT_TRUE(InitializeAndStart(0));
-    const std::uint64_t afterStart = alarmed->Executions(CEngineRunner::kAlarm);
+    const std::uint64_t afterStart = alarmed->Executions(PASS_ALARM);
     m_runner->AddActivationAlarm(m_runner->GetClock()->GetTime() + 2 * kMs);
-    EXPECT_TRUE(WaitExecutions(*alarmed, CEngineRunner::kAlarm, afterStart + 1));
+    EXPECT_TRUE(WaitExecutions(*alarmed, PASS_ALARM, afterStart + 1));
     alarmed->Request();
     m_runner->AddRequestAlarm(m_runner->GetClock()->GetTime() + 2 * kMs);
-    EXPECT_TRUE(WaitExecutions(*alarmed, CEngineRunner::kRequest, 1));
+    EXPECT_TRUE(WaitExecutions(*alarmed, PASS_REQUEST, 1));
     m_runner->Stop();
     m_runner->Deinitialize();
 }
@@ -216,27 +216,27 @@ TEST_F(EngineRunnerTest, BlocksSeeTheKindOfThePassExecutingThem)
     auto after = Add("after", kTick);
     first->onExecute = [&, inPass = record("first")](TIME time, std::int32_t kind) {
         inPass(time, kind);
-        if (kind == CEngineRunner::kAlarm) {
-            m_runner->RunPassAfter(first->GetBlock(), CEngineRunner::kClockTick);
+        if (kind == PASS_ALARM) {
+            m_runner->RunPassAfter(first->GetBlock(), PASS_CLOCK_TICK);
             passes.push_back({"first, after the inner pass", kind, m_runner->GetPassKind()});
         }
     };
     after->onExecute = record("after");
-    EXPECT_EQ(m_runner->GetPassKind(), CEngineRunner::kNoPass);
+    EXPECT_EQ(m_runner->GetPassKind(), PASS_NONE);
     ASSERT_TRUE(InitializeAndStart(0));
     first->Request();
     m_runner->RequestActivation();
-    EXPECT_TRUE(WaitExecutions(*first, CEngineRunner::kRequest, 1));
+    EXPECT_TRUE(WaitExecutions(*first, PASS_REQUEST, 1));
     m_runner->Stop();
     const std::vector<SeenPassKind> expected = {
-        {"first", CEngineRunner::kPatchStart, CEngineRunner::kPatchStart},
-        {"first", CEngineRunner::kAlarm, CEngineRunner::kAlarm},
-        {"after", CEngineRunner::kClockTick, CEngineRunner::kClockTick},
-        {"first, after the inner pass", CEngineRunner::kAlarm, CEngineRunner::kAlarm},
-        {"first", CEngineRunner::kRequest, CEngineRunner::kRequest},
+        {"first", PASS_PATCH_START, PASS_PATCH_START},
+        {"first", PASS_ALARM, PASS_ALARM},
+        {"after", PASS_CLOCK_TICK, PASS_CLOCK_TICK},
+        {"first, after the inner pass", PASS_ALARM, PASS_ALARM},
+        {"first", PASS_REQUEST, PASS_REQUEST},
     };
     EXPECT_EQ(passes, expected);
-    EXPECT_EQ(m_runner->GetPassKind(), CEngineRunner::kNoPass) << "between passes";
+    EXPECT_EQ(m_runner->GetPassKind(), PASS_NONE) << "between passes";
     m_runner->Deinitialize();
 }
 
@@ -253,7 +253,7 @@ TEST_F(EngineRunnerTest, TicksCoalesceWhileAPassIsLate)
     };
     clock = NewClock();
     ASSERT_TRUE(m_runner->Initialize(m_order, clock, true, period, 1, 0) && m_runner->Check() && m_runner->Start());
-    EXPECT_TRUE(WaitExecutions(*ticked, CEngineRunner::kClockTick, 4));
+    EXPECT_TRUE(WaitExecutions(*ticked, PASS_CLOCK_TICK, 4));
     m_runner->Stop();
     ASSERT_GE(passes.size(), 3u);
     // One queued pass stood for all the ticks of the late pass; a pile-up would
@@ -271,27 +271,27 @@ TEST_F(EngineRunnerTest, PausedStepsOneTickAtATimeAndResumes)
     auto requested = Add("requested", kRequest | kAlarm);
     m_runner->SetPaused(true);
     ASSERT_TRUE(InitializeAndStart(2 * kMs));
-    const std::uint64_t alarmsAtStart = requested->Executions(CEngineRunner::kAlarm);
+    const std::uint64_t alarmsAtStart = requested->Executions(PASS_ALARM);
     IClock* clock = m_runner->GetClock();
     requested->Request();
     m_runner->RequestActivation();
     m_runner->AddActivationAlarm(clock->GetTime());
     WaitForClock(clock, clock->GetTime() + 20 * kMs);
-    EXPECT_EQ(ticked->Executions(CEngineRunner::kClockTick), 0u) << "no pass runs by itself while paused";
-    EXPECT_EQ(requested->Executions(CEngineRunner::kRequest), 0u);
-    EXPECT_EQ(requested->Executions(CEngineRunner::kAlarm), alarmsAtStart);
+    EXPECT_EQ(ticked->Executions(PASS_CLOCK_TICK), 0u) << "no pass runs by itself while paused";
+    EXPECT_EQ(requested->Executions(PASS_REQUEST), 0u);
+    EXPECT_EQ(requested->Executions(PASS_ALARM), alarmsAtStart);
     for (std::uint64_t n = 1; n <= 3; ++n) {
         m_runner->Step();
-        EXPECT_TRUE(WaitExecutions(*ticked, CEngineRunner::kClockTick, n));
+        EXPECT_TRUE(WaitExecutions(*ticked, PASS_CLOCK_TICK, n));
     }
     WaitForClock(clock, clock->GetTime() + 10 * kMs);
-    EXPECT_EQ(ticked->Executions(CEngineRunner::kClockTick), 3u);
+    EXPECT_EQ(ticked->Executions(PASS_CLOCK_TICK), 3u);
     // What came while paused is owed: ticks, the request and the alarm run
     // after the pause.
     m_runner->SetPaused(false);
-    EXPECT_TRUE(WaitExecutions(*ticked, CEngineRunner::kClockTick, 6));
-    EXPECT_TRUE(WaitExecutions(*requested, CEngineRunner::kRequest, 1));
-    EXPECT_TRUE(WaitExecutions(*requested, CEngineRunner::kAlarm, alarmsAtStart + 1));
+    EXPECT_TRUE(WaitExecutions(*ticked, PASS_CLOCK_TICK, 6));
+    EXPECT_TRUE(WaitExecutions(*requested, PASS_REQUEST, 1));
+    EXPECT_TRUE(WaitExecutions(*requested, PASS_ALARM, alarmsAtStart + 1));
     m_runner->Stop();
     m_runner->Deinitialize();
 }
@@ -345,7 +345,7 @@ TEST_F(EngineRunnerTest, InitializesAgainAfterDeinitialize)
     auto ticked = Add("ticked", kTick);
     for (int run = 1; run <= 2; ++run) {
         ASSERT_TRUE(InitializeAndStart()) << "run " << run;
-        EXPECT_TRUE(WaitExecutions(*ticked, CEngineRunner::kClockTick, 3u * run)) << "run " << run;
+        EXPECT_TRUE(WaitExecutions(*ticked, PASS_CLOCK_TICK, 3u * run)) << "run " << run;
         m_runner->Stop();
         m_runner->Deinitialize();
     }

@@ -11,8 +11,6 @@
 
 namespace Qev {
 
-static_assert(CEngineRunner::kNoPass == ISchedulingEngine::kNoPass);
-
 namespace {
 
 // A signalled event handle requests its block's activation.
@@ -271,7 +269,7 @@ std::uint32_t CPatchEngine::AddPeriodicAlarm(TIME period, TIME start, IAlarmTarg
 
 bool CPatchEngine::ExecuteAfterPin(IBlockPin* pin)
 {
-    return m_runner.RunPassAfter(pin->GetBlock(), CEngineRunner::kAlarm);
+    return m_runner.RunPassAfter(pin->GetBlock(), PASS_ALARM);
 }
 
 }  // namespace Qev

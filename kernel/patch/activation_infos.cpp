@@ -16,11 +16,11 @@ std::int32_t KernelEventKind(const char* catalogID, const char* eventID)
     const char* id = TextOrEmpty(eventID);
     if (std::strcmp(catalog, "kernel") == 0) {
         if (std::strcmp(id, "patch-start") == 0)
-            return EVENT_KIND_PATCH_START;
+            return PASS_PATCH_START;
         if (std::strcmp(id, "patch-stop") == 0)
-            return EVENT_KIND_PATCH_STOP;
+            return PASS_PATCH_STOP;
         if (std::strcmp(id, "clock-tick") == 0)
-            return EVENT_KIND_CLOCK_TICK;
+            return PASS_CLOCK_TICK;
     }
     throw CLogicExceptionImpl("Unknown activation event (%s, %s)\n", catalog, id);
 }
@@ -302,7 +302,7 @@ void CEventBasedActivationInfoImpl::ResolveInputs()
 
 bool CEventBasedActivationInfoImpl::IsTriggered(std::int32_t kind) const
 {
-    if (kind >= EVENT_KIND_REQUEST && kind <= EVENT_KIND_ALARM) {
+    if (kind >= PASS_REQUEST && kind <= PASS_ALARM) {
         for (const CBlockInputPinImpl* pin : m_pins)
             if (pin->IsChanged())
                 return true;

@@ -9,22 +9,13 @@
 
 #include "kernel/objects/collection_impl.h"
 #include "kernel/patch/counted.h"
+#include "kernel/patch/pass_kinds.h"
 #include "qev/IBlockSchedulingInfo.h"
 
 namespace Qev {
 
 class CBlockSchedulingInfoImpl;
 class CBlockInputPinImpl;
-
-// Pass and event kinds: 0 patch start, 1 patch stop, 2 request, 4 clock tick,
-// 5 alarm.
-enum : std::int32_t {
-    EVENT_KIND_PATCH_START = 0,
-    EVENT_KIND_PATCH_STOP = 1,
-    EVENT_KIND_REQUEST = 2,
-    EVENT_KIND_CLOCK_TICK = 4,
-    EVENT_KIND_ALARM = 5,
-};
 
 // The kind of a kernel event ("kernel", "patch-start" | "patch-stop" |
 // "clock-tick"); anything else throws the logic exception.

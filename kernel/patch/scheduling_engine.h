@@ -3,6 +3,7 @@
 // The engine implements it; every operation may be called from the engine's
 // worker thread, RequestActivation and AddRequestAlarm from any thread.
 #include "common/base/win32.h"
+#include "kernel/patch/pass_kinds.h"
 #include "qev/IBlock.h"
 #include "qev/reference_counted.h"
 #include "qev/types.h"
@@ -29,9 +30,8 @@ public:
     virtual void RemoveEvent(HANDLE handle) = 0;
     // Queues a parameter change for the block, applied on the worker thread.
     virtual void SetBlockParameterValue(IBlock* block, IParameterPinSignature* parameter, IDatatype* value) = 0;
-    // The kind of the pass that is executing blocks (0 patch start, 2 request,
-    // 4 clock tick, 5 alarm), for the blocks it executes; kNoPass between passes.
-    static constexpr std::int32_t kNoPass = -1;
+    // The kind of the pass that is executing blocks, for the blocks it
+    // executes; PASS_NONE between passes.
     virtual std::int32_t GetPassKind() const = 0;
     // Whether a Stop of this engine, or of an engine it runs nested in, waits
     // for the pass in progress to end; a block that runs long checks it.

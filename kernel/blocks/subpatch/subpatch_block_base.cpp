@@ -22,9 +22,6 @@ namespace {
 constexpr const char* kPropertySet = "subpatch";
 constexpr const char* kOwnerDrawnProperty = "owner_drawn_block";
 constexpr const char* kNoDrawingBlock = "***";
-constexpr std::int32_t kPatchStartPass = 0;
-constexpr std::int32_t kClockTickPass = 4;
-constexpr std::int32_t kAlarmPass = 5;
 
 IBlockOperations& OperationsOf(IBlock* block) { return *interface_cast<IBlockOperations>(block); }
 
@@ -460,7 +457,7 @@ bool CSubpatchBlockBaseImpl::Evaluate()
         return true;
     IEngineServices* services = GetEngineServices();
     return m_hasTimeBasedBlocks && services &&
-           m_nesting->AnyExecutableActivatedBy(kAlarmPass, services->GetCurrentTime());
+           m_nesting->AnyExecutableActivatedBy(PASS_ALARM, services->GetCurrentTime());
 }
 
 // ---- Life -------------------------------------------------------------------------
@@ -583,11 +580,11 @@ void CSubpatchBlockBaseImpl::ArmActivationPins()
 std::int32_t CSubpatchBlockBaseImpl::PassKind() const
 {
     if (const ISchedulingEngine* outer = m_nesting->GetParentEngine())
-        if (const std::int32_t kind = outer->GetPassKind(); kind != ISchedulingEngine::kNoPass)
+        if (const std::int32_t kind = outer->GetPassKind(); kind != PASS_NONE)
             return kind;
     if (m_firstExecution && m_subscribesPatchStart)
-        return kPatchStartPass;
-    return m_subscribesClockTick ? kClockTickPass : kAlarmPass;
+        return PASS_PATCH_START;
+    return m_subscribesClockTick ? PASS_CLOCK_TICK : PASS_ALARM;
 }
 
 bool CSubpatchBlockBaseImpl::RunOnce()

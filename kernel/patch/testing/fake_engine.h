@@ -32,7 +32,7 @@ public:
     int requests = 0;
     std::vector<HANDLE> events;
     int parameterChanges = 0;
-    std::int32_t passKind = kNoPass;
+    std::int32_t passKind = PASS_NONE;
 };
 
 }  // namespace Qev::testing
