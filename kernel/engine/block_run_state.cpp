@@ -2,6 +2,7 @@
 // change flags.
 #include "kernel/engine/block_run_state.h"
 
+#include "kernel/engine/engine_messages.h"
 #include "kernel/objects/datatype_helpers.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/patch/patch_impl.h"
@@ -10,13 +11,6 @@
 namespace Qev {
 
 namespace {
-
-constexpr const char* kRequiredInputMissing = "A required input is missing.\n";
-constexpr const char* kIllFormed =
-    "The block is ill-formed, as the outputs are not correctly initialized. The block will never be activated\n";
-constexpr const char* kDifferentInitInfo =
-    "Datatypes are of the same type but have different initialization data.\n";
-constexpr const char* kNoConversion = "Cannot find conversion -- exception to be removed!!!";
 
 template <class T, class S>
 T* RuntimePinOf(S* signature)
@@ -108,7 +102,7 @@ void CBlockRunState::ResolveInputSource(CInputPinSignatureImpl& input)
     auto* source = patch ? dynamic_cast<IBlockPin*>(patch->GetFeedingPin(input.GetPin())) : nullptr;
     if (!source) {
         if (input.IsRequired())
-            m_report(&m_block, kRequiredInputMissing, kError);
+            m_report(&m_block, engine_messages::Text(engine_messages::kRequiredInputMissing), kError);
         return;
     }
     auto* sourceOutput = dynamic_cast<COutputPinSignatureImpl*>(source->GetPinSignature());
@@ -221,7 +215,7 @@ void CBlockRunState::InitOutputLinks(OutputRecord& record)
     if (!datatype) {
         // Without its datatype an output can neither be linked nor change.
         if (!m_illFormed)
-            m_report(&m_block, kIllFormed, kWarning);
+            m_report(&m_block, engine_messages::kIllFormed, kWarning);
         m_illFormed = true;
         return;
     }
@@ -249,7 +243,7 @@ void CBlockRunState::InitOutputLinks(OutputRecord& record)
         const IObjectClass* target = ConversionTarget(*datatype, *input);
         if (!NeedsConversion(*datatype, target)) {
             if (!SameInitInfo(*datatype, input->GetDatatype()))
-                throw CLogicExceptionImpl(kDifferentInitInfo);
+                throw engine_messages::Exception(engine_messages::kDifferentInitInfo);
             input->SetDatatype(datatype);
             continue;
         }
@@ -335,12 +329,12 @@ CBlockRunState::Conversion CBlockRunState::BuildConversion(IDatatype& source, co
             classID);
     }
     if (conversion.converters.empty())
-        throw CLogicExceptionImpl(kNoConversion);
+        throw CLogicExceptionImpl(engine_messages::kNoConversion);
     for (const counted<IDatatypeConverterOperations>& converter : conversion.converters) {
         conversion.intermediates.emplace_back(
             services->CreateDatatype(converter->GetDestCatalogID(), converter->GetDestClassID()));
         if (!conversion.intermediates.back())
-            throw CLogicExceptionImpl(kNoConversion);
+            throw CLogicExceptionImpl(engine_messages::kNoConversion);
     }
     return conversion;
 }

@@ -16,6 +16,7 @@
 #include <boost/serialization/utility.hpp>
 
 #include "common/files/xml_settings.h"
+#include "kernel/engine/engine_messages.h"
 #include "kernel/objects/collection_impl.h"
 #include "kernel/objects/exception_impl.h"
 
@@ -86,7 +87,7 @@ const char* CDeviceMapperImpl::GetDefaultPhysicalDevice(const char* catalogID, c
     const auto first = _physicalDevices.lower_bound({catalog, deviceClass, std::string()});
     if (first != _physicalDevices.end() && first->catalog_id == catalog && first->class_id == deviceClass)
         return first->id.c_str();
-    throw CLogicExceptionImpl("Device (%s, %s) not found", catalog.c_str(), deviceClass.c_str());
+    throw CLogicExceptionImpl(engine_messages::kDeviceNotFound, catalog.c_str(), deviceClass.c_str());
 }
 
 void CDeviceMapperImpl::RemoveVirtualDevice(const char* catalogID, const char* classID, const char* virtualDeviceID)
@@ -116,7 +117,7 @@ void CDeviceMapperImpl::Save(const char* path)
     {
         std::ofstream file(temporary, std::ios::out | std::ios::trunc);
         if (!file)
-            throw std::runtime_error("Cannot open output file " + target);
+            throw std::runtime_error(engine_messages::Fill(engine_messages::kCannotOpenOutput, target));
         try {
             // The archive writes its trailer when it ends, before the file closes.
             boost::archive::xml_oarchive archive(file);
@@ -130,12 +131,12 @@ void CDeviceMapperImpl::Save(const char* path)
         file.close();
         if (!file) {
             std::remove(temporary.c_str());
-            throw std::runtime_error("Cannot open output file " + target);
+            throw std::runtime_error(engine_messages::Fill(engine_messages::kCannotOpenOutput, target));
         }
     }
     if (std::rename(temporary.c_str(), target.c_str()) != 0) {
         std::remove(temporary.c_str());
-        throw std::runtime_error("Cannot open output file " + target);
+        throw std::runtime_error(engine_messages::Fill(engine_messages::kCannotOpenOutput, target));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "kernel/engine/engine_messages.h"
 #include "kernel/engine/executable_block.h"
 #include "kernel/engine/multimedia_clock.h"
 #include "kernel/objects/module.h"
@@ -20,8 +21,9 @@ namespace Qev {
 
 namespace {
 
+namespace messages = engine_messages;
+
 constexpr TIME kDefaultClockPeriod = 1000000;  // 100 ms
-constexpr const char* kNotInitialized = "Engine has not been initialized.\n";
 
 constexpr const char* kProfilingNames[] = {"object::init",  "object::check", "object::start",        "object::execute",
                                            "object::stop",  "object::done",  "object::loops_solver"};
@@ -29,16 +31,8 @@ constexpr const char* kProfilingNames[] = {"object::init",  "object::check", "ob
 IKernelServices* RequireKernel(const CEngineEnvironment& environment)
 {
     if (!environment.kernel || !environment.services)
-        throw CLogicExceptionImpl("Null pointer to kernel.\n");
+        throw CLogicExceptionImpl(messages::kNullKernel);
     return environment.services;
-}
-
-// "%s" filled with the text, which is taken as it is.
-std::string Fill(const char* format, const std::string& text)
-{
-    std::string line(format);
-    line.replace(line.find("%s"), 2, text);
-    return line;
 }
 
 std::string LabelOf(IBlock* block)
@@ -139,9 +133,9 @@ bool CEngineImpl::InitializePhase(IPatch* patch, IClock* clock, ERunLevel runLev
 {
     try {
         if (!patch)
-            throw CLogicExceptionImpl("Null pointer to patch.\n");
+            throw CLogicExceptionImpl(messages::kNullPatch);
         m_patch.reset(CheckCastResult(dynamic_cast<CPatchImpl*>(patch)));
-        Log("Initializing patch \"" + PatchName() + "\" at runlevel " + std::to_string(runLevel) + "\n");
+        Log(messages::Fill(messages::kInitializing, PatchName(), std::to_string(runLevel)));
         CreateProfilingInfos();
         const profiling_scope profiling(Profiling(kInit), 0);
         // A given clock is used as it is; the engine's own clock calls the
@@ -149,7 +143,7 @@ bool CEngineImpl::InitializePhase(IPatch* patch, IClock* clock, ERunLevel runLev
         // shares its parent's clock.
         counted<IClock> held(clock);
         if (!clock && Runner().IsNested())
-            throw CLogicExceptionImpl("Null pointer to clock.\n");
+            throw CLogicExceptionImpl(messages::kNullClock);
         if (!clock)
             held = MakeClock();
         PropagateParametersBeforeInit(*m_patch);
@@ -166,7 +160,7 @@ bool CEngineImpl::InitializePhase(IPatch* patch, IClock* clock, ERunLevel runLev
         }
         return true;
     } catch (const IException& e) {
-        Report(m_patch.get(), Fill("Error initializing engine:\n%s", e.GetDescription()), CBlockRunState::kError);
+        Report(m_patch.get(), messages::Fill(messages::kInitializeError, e.GetDescription()), CBlockRunState::kError);
         return false;
     }
 }
@@ -174,9 +168,9 @@ bool CEngineImpl::InitializePhase(IPatch* patch, IClock* clock, ERunLevel runLev
 bool CEngineImpl::CheckPhase()
 {
     if (!m_patch)
-        throw CLogicExceptionImpl(kNotInitialized);
+        throw messages::Exception(messages::kNotInitialized);
     const profiling_scope profiling(Profiling(kCheck), 0);
-    Log("Checking patch \"" + PatchName() + "\"\n");
+    Log(messages::Fill(messages::kChecking, PatchName()));
     if (!m_patchEngine.CheckPhase()) {
         DeinitializePhase();
         return false;
@@ -189,16 +183,16 @@ bool CEngineImpl::CheckPhase()
 bool CEngineImpl::StartPhase()
 {
     const profiling_scope profiling(Profiling(kStart), 0);
-    Log("Starting patch \"" + PatchName() + "\"\n");
+    Log(messages::Fill(messages::kStarting, PatchName()));
     return Runner().StartPhase();
 }
 
 void CEngineImpl::StopPhase()
 {
     if (!m_patch)
-        throw CLogicExceptionImpl(kNotInitialized);
+        throw messages::Exception(messages::kNotInitialized);
     const profiling_scope profiling(Profiling(kStop), 0);
-    Log("Stopping patch \"" + PatchName() + "\"\n");
+    Log(messages::Fill(messages::kStopping, PatchName()));
     Runner().StopPhase();
 }
 
@@ -206,7 +200,7 @@ void CEngineImpl::DeinitializePhase()
 {
     {
         const profiling_scope profiling(Profiling(kDone), 0);
-        Log("Deinitializing patch \"" + PatchName() + "\"\n");
+        Log(messages::Fill(messages::kDeinitializing, PatchName()));
         m_patchEngine.DeinitializePhase();
         if (m_patch)
             m_patch->SetEngine(nullptr);
@@ -224,7 +218,7 @@ counted<IClock> CEngineImpl::MakeClock()
     if (m_environment.createClock) {
         counted<IClock> clock(m_environment.createClock());
         if (!clock)
-            throw CLogicExceptionImpl("Null pointer to clock.\n");
+            throw CLogicExceptionImpl(messages::kNullClock);
         return clock;
     }
     OBJECT_CREATIONCTX context;
@@ -242,7 +236,7 @@ TIME CEngineImpl::ClockPeriod() const
 
 // ---- Logs and reports --------------------------------------------------------
 
-std::string CEngineImpl::PatchName() const { return m_patch ? m_patch->GetPathnameString() : "(unknown)"; }
+std::string CEngineImpl::PatchName() const { return m_patch ? m_patch->GetPathnameString() : messages::kUnknownPatch; }
 
 void CEngineImpl::Log(const std::string& text) const
 {
@@ -265,21 +259,20 @@ void CEngineImpl::ReportExcludedBlocks()
         m_excludedBlocks->Add(block);
     if (excluded.empty())
         return;
-    Report(nullptr, "The following blocks are excluded from execution:\n", MESSAGE_LEVEL_DEBUG);
+    Report(nullptr, messages::kExcludedBlocks, MESSAGE_LEVEL_DEBUG);
     for (IBlock* block : excluded) {
         const IObjectClass* blockClass = block->GetClass();
         Report(block,
-               LabelOf(block) + " (" + CatalogIDOf(block->GetKernelServices(), blockClass) + ", " +
-                   (blockClass ? TextOrEmpty(blockClass->GetID()) : "") + ")\n",
+               messages::Fill(messages::kExcludedBlock, LabelOf(block),
+                              CatalogIDOf(block->GetKernelServices(), blockClass),
+                              blockClass ? TextOrEmpty(blockClass->GetID()) : ""),
                MESSAGE_LEVEL_DEBUG);
     }
 }
 
 void CEngineImpl::ReportConverters(bool parameters)
 {
-    const char* header = parameters ? "\nThe following datatype converters are used in the patch to connect output "
-                                      "pins to parameter pins:\n"
-                                    : "\nThe following datatype converters are used in the patch:\n";
+    const char* header = parameters ? messages::kParameterConverters : messages::kInputConverters;
     bool headerPosted = false;
     // In the order of block identity, as compilation keeps its included blocks.
     std::map<IBlock*, CExecutableBlock*> blocks;
@@ -297,22 +290,20 @@ void CEngineImpl::ReportConverters(bool parameters)
                 headerPosted = true;
                 for (const CBlockRunState::ConverterUse& use : output) {
                     IObject* target = use.target;
-                    Report(block, Fill("From block '%s' ", LabelOf(block)), MESSAGE_LEVEL_WARNING);
+                    Report(block, messages::Fill(messages::kConverterSource, LabelOf(block)), MESSAGE_LEVEL_WARNING);
                     if (use.target)
-                        Report(target, Fill("to block '%s':\n", LabelOf(use.target)), MESSAGE_LEVEL_WARNING);
+                        Report(target, messages::Fill(messages::kConverterTarget, LabelOf(use.target)), MESSAGE_LEVEL_WARNING);
                     else
                         Report(block, "\n", MESSAGE_LEVEL_WARNING);
                     for (const auto& converter : *use.converters) {
                         const IObjectClass* converterClass = converter->GetClass();
                         const ICatalog* catalog = converterClass ? converterClass->GetCatalog() : nullptr;
-                        std::string line = "\t(";
-                        line += catalog ? TextOrEmpty(catalog->GetName()) : "";
-                        line += ", ";
-                        line += converterClass ? TextOrEmpty(converterClass->GetName()) : "";
-                        line += ") [";
-                        line += converterClass ? TextOrEmpty(converterClass->GetDescription()) : "";
-                        line += "]\n";
-                        Report(target, line, MESSAGE_LEVEL_WARNING);
+                        Report(target,
+                               messages::Fill(messages::kConverterLine,
+                                              catalog ? TextOrEmpty(catalog->GetName()) : "",
+                                              converterClass ? TextOrEmpty(converterClass->GetName()) : "",
+                                              converterClass ? TextOrEmpty(converterClass->GetDescription()) : ""),
+                               MESSAGE_LEVEL_WARNING);
                     }
                     Report(target, "\n", MESSAGE_LEVEL_WARNING);
                 }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "kernel/engine/engine_messages.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/profiling.h"
 #include "qev/IBlockOperations.h"
@@ -160,7 +161,7 @@ bool CEngineRunner::InitOrDeinitialize(const Hook& hook)
 void CEngineRunner::RequireInitialized() const
 {
     if (!m_clock)
-        throw CLogicExceptionImpl("Engine has not been initialized.\n");
+        throw engine_messages::Exception(engine_messages::kNotInitialized);
 }
 
 bool CEngineRunner::StartPhase()

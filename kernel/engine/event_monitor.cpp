@@ -7,20 +7,18 @@
 #include <stdexcept>
 
 #include "common/threads/platform/win32_api.h"
+#include "kernel/engine/engine_messages.h"
 #include "kernel/objects/exception_impl.h"
 
 namespace Qev {
 
 namespace {
 
-constexpr const char* kInvalidHandle = "Invalid Handle.\n";
-constexpr const char* kSetEventFailed = "SetEvent failed.\n";
-
 HANDLE NewEvent()
 {
     HANDLE event = CreateEventQ(FALSE, FALSE);
     if (!event)
-        throw std::runtime_error("CEventMonitor::Init - failed to create events");
+        throw std::runtime_error(engine_messages::kEventsNotCreated);
     return event;
 }
 
@@ -86,7 +84,7 @@ void CEventMonitor::ThreadRun()
             std::unique_lock<std::mutex> lock(m_stateLock);
             if (events & (POLLNVAL | POLLERR)) {
                 // The object went away while registered: stop watching it.
-                m_report(polled[i].block, kInvalidHandle);
+                m_report(polled[i].block, engine_messages::Text(engine_messages::kInvalidHandle));
                 std::erase_if(m_entries, [&](const Entry& e) { return e.handle == polled[i].handle; });
                 continue;
             }
@@ -120,12 +118,12 @@ void CEventMonitor::Update(const std::function<void()>& change)
     std::lock_guard<std::mutex> updater(m_updateLock);
     std::unique_lock<std::mutex> lock(m_stateLock);
     if (m_ended || !SetEvent(m_updateRequest))
-        throw CLogicExceptionImpl(kSetEventFailed);
+        throw engine_messages::Exception(engine_messages::kSetEventFailed);
     // A thread that is parked but already released by the previous updater
     // has not seen this request yet: wait until it parks for this one.
     m_stateChanged.wait(lock, [this] { return (m_parked && !m_resume) || m_ended; });
     if (m_ended)
-        throw CLogicExceptionImpl(kSetEventFailed);
+        throw engine_messages::Exception(engine_messages::kSetEventFailed);
     struct Resume {
         CEventMonitor& monitor;
         ~Resume()
@@ -141,7 +139,7 @@ void CEventMonitor::AddEvent(HANDLE handle, IBlock* block)
 {
     const int fd = QevGetHandleFd(handle);
     if (fd < 0)
-        throw CLogicExceptionImpl(kInvalidHandle);
+        throw engine_messages::Exception(engine_messages::kInvalidHandle);
     Update([&] {
         for (Entry& entry : m_entries) {
             if (entry.handle == handle) {
@@ -157,7 +155,7 @@ void CEventMonitor::RemoveEvent(HANDLE handle)
 {
     Update([&] {
         if (std::erase_if(m_entries, [&](const Entry& e) { return e.handle == handle; }) == 0)
-            throw CLogicExceptionImpl(kInvalidHandle);
+            throw engine_messages::Exception(engine_messages::kInvalidHandle);
     });
 }
 

@@ -1,6 +1,7 @@
 // Compilation, executable blocks and the runner, joined for one patch.
 #include "kernel/engine/patch_engine.h"
 
+#include "kernel/engine/engine_messages.h"
 #include "kernel/engine/executable_block.h"
 #include "kernel/engine/patch_compilation_graph.h"
 #include "kernel/objects/exception_impl.h"
@@ -56,7 +57,7 @@ bool CPatchEngine::Compile(CPatchImpl& patch, std::int32_t runLevel, const std::
     if (beforeLoopCheck)
         beforeLoopCheck();
     if (m_order.size() != m_compilation->IncludedBlocks().size()) {
-        m_report(&patch, "Patch contains loops.\n", CBlockRunState::kError);
+        m_report(&patch, engine_messages::Text(engine_messages::kPatchContainsLoops), CBlockRunState::kError);
         m_order.clear();
         return false;
     }

@@ -9,6 +9,7 @@
 #include "kernel/core/core_messages.h"
 #include "kernel/core/kernel_impl.h"
 #include "kernel/datatypes/datatype_messages.h"
+#include "kernel/engine/engine_messages.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/module.h"
 #include "kernel/objects/module_shutdown.h"
@@ -27,13 +28,14 @@ std::span<const tqc::StringTableEntry> TableOf()
 }
 
 // The tables of the kernel's parts, searched in this order.
-const std::array<std::span<const tqc::StringTableEntry>, 5>& KernelStringTables()
+const std::array<std::span<const tqc::StringTableEntry>, 6>& KernelStringTables()
 {
-    static const std::array<std::span<const tqc::StringTableEntry>, 5> tables{
+    static const std::array<std::span<const tqc::StringTableEntry>, 6> tables{
         CoreStringTableEntries(),
         CatalogStringTableEntries(),
         TableOf<&datatype_messages::Entries>(),
         TableOf<&patch_messages::Entries>(),
+        TableOf<&engine_messages::Entries>(),
         TableOf<&block_messages::Entries>(),
     };
     return tables;
