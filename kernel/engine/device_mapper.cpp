@@ -165,11 +165,14 @@ void CDeviceMapperImpl::Load(const char* path)
 // device whose text is the physical device id.
 void CDeviceMapperImpl::LoadLegacy(const char* path, const std::string& archiveError)
 {
+    // The legacy reading starts from an empty map, so that a file of neither
+    // format leaves no virtual device (the class defaults stay).
+    m_map._virtualDeviceMap.clear();
     CTQXmlSettings store(kLegacyRoot);
     try {
         store.Load(path);
     } catch (const CTQXmlException&) {
-        return;  // neither format: the mapper keeps what it holds
+        return;
     } catch (const std::exception&) {
         throw CLogicExceptionImpl("%s", archiveError.c_str());
     }

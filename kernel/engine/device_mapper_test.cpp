@@ -192,7 +192,11 @@ TEST_F(DeviceMapperTest, LoadOfMissingEmptyLegacyAndForeignFiles)
 
     Write("this is neither an archive nor a settings store");
     m_mapper->Load(m_path.c_str());
-    EXPECT_STREQ(m_mapper->GetPhysicalDevice("audio", "card", "old"), "hw:9") << "a foreign file changes nothing";
+    ICollection<IVirtualDeviceInfo>* left = m_mapper->GetVirtualDevices();
+    EXPECT_EQ(left->GetCount(), 0) << "a file of neither format leaves no virtual device";
+    left->Destroy();
+    EXPECT_STREQ(m_mapper->GetDefaultPhysicalDevice("audio", "card"), "hw:9") << "and keeps the class defaults";
+    m_mapper->MapVirtualDevice("audio", "card", "hw:8", "old");
 
     {
         // The settings-store layout of older kernels.
@@ -205,7 +209,8 @@ TEST_F(DeviceMapperTest, LoadOfMissingEmptyLegacyAndForeignFiles)
     m_mapper->Load(m_path.c_str());
     EXPECT_STREQ(m_mapper->GetPhysicalDevice("audio", "card", "main out"), "hw:2");
     EXPECT_STREQ(m_mapper->GetPhysicalDevice("serial", "port", "modem"), "/dev/ttyS0");
-    EXPECT_STREQ(m_mapper->GetPhysicalDevice("audio", "card", "old"), "hw:9") << "legacy reading replaces the map";
+    EXPECT_STREQ(m_mapper->GetPhysicalDevice("audio", "card", "old"), "hw:9")
+        << "legacy reading replaces the map: the virtual device falls back to its class default";
     EXPECT_STREQ(m_mapper->GetDefaultPhysicalDevice("audio", "card"), "hw:9") << "and keeps the class defaults";
 
     CDeviceMapperImpl* empty = new CDeviceMapperImpl();
