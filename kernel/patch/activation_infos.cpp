@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "kernel/patch/block_pins.h"
 #include "kernel/patch/patch_messages.h"
@@ -352,23 +353,28 @@ void COnRequestActivationInfoImpl::Request(bool delayed, TIME delay)
 
 void COnRequestActivationInfoImpl::SetEventHandle(HANDLE handle)
 {
-    ISchedulingEngine* engine = m_owner->GetEngine();
-    if (m_handle && engine)
-        engine->RemoveEvent(m_handle);
+    UnregisterEventHandle();
     m_handle = handle;
-    if (m_handle && engine)
-        engine->AddEvent(m_handle, m_owner->GetBlock());
+    RegisterEventHandle();
 }
 
 void COnRequestActivationInfoImpl::RegisterEventHandle()
 {
-    if (ISchedulingEngine* engine = m_owner->GetEngine(); engine && m_handle)
-        engine->AddEvent(m_handle, m_owner->GetBlock());
+    ISchedulingEngine* engine = m_owner->GetEngine();
+    if (!engine || !m_handle || m_registeredWith == engine)
+        return;
+    UnregisterEventHandle();
+    engine->AddEvent(m_handle, m_owner->GetBlock());
+    m_registeredWith = engine;
 }
 
+// Only the engine that took the handle is asked to give it back: switching
+// on-request activation off while running and the end of the run remove it
+// once between them.
 void COnRequestActivationInfoImpl::UnregisterEventHandle()
 {
-    if (ISchedulingEngine* engine = m_owner->GetEngine(); engine && m_handle)
+    ISchedulingEngine* engine = std::exchange(m_registeredWith, nullptr);
+    if (engine && m_handle)
         engine->RemoveEvent(m_handle);
 }
 

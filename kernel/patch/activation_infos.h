@@ -16,6 +16,7 @@ namespace Qev {
 
 class CBlockSchedulingInfoImpl;
 class CBlockInputPinImpl;
+class ISchedulingEngine;
 
 // The kind of a kernel event ("kernel", "patch-start" | "patch-stop" |
 // "clock-tick"); anything else throws the logic exception.
@@ -166,7 +167,8 @@ public:
     TIME GetRequestTime() const { return m_requestTime.load(std::memory_order_relaxed); }
     void ClearPending() { m_pending.store(false, std::memory_order_release); }
     void SetRequest(CBlockActivationRequestImpl* request) { m_request.reset(request); }
-    // Adds the handle to the engine's event monitor when both are there.
+    // Adds the handle to the engine's event monitor when both are there;
+    // removes it when it was added, once.
     void RegisterEventHandle();
     void UnregisterEventHandle();
 
@@ -177,6 +179,7 @@ private:
     CBlockSchedulingInfoImpl* m_owner;
     counted<CBlockActivationRequestImpl> m_request;
     HANDLE m_handle = nullptr;
+    ISchedulingEngine* m_registeredWith = nullptr;  // the engine whose monitor has the handle
     std::atomic<bool> m_pending{false};
     std::atomic<TIME> m_requestTime{0};
 };

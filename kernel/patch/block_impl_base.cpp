@@ -1,6 +1,34 @@
 #include "kernel/patch/block_impl_base.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
 namespace Qev::block_detail {
+
+std::string CurrentExceptionType() noexcept
+{
+    try {
+        const std::type_info* type = abi::__cxa_current_exception_type();
+        if (!type)
+            return "unknown";
+        int status = 0;
+        const std::unique_ptr<char, void (*)(void*)> demangled(
+            abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), &std::free);
+        return status == 0 && demangled ? demangled.get() : type->name();
+    } catch (...) {
+        return {};
+    }
+}
+
+std::string UnhandledExceptionText(const std::string& blockName, const std::string& type, const char* method,
+                                   const char* message)
+{
+    return "Block " + blockName + ": unhandled exception of type " + type + " in method " + method +
+           "; exception message is " + (message ? message : "") + "\n";
+}
 
 std::string Format512(const char* format, std::va_list args) noexcept
 {

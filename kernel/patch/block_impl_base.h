@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cxxabi.h>
 #include <exception>
 #include <functional>
 #include <map>
@@ -106,6 +107,15 @@ enum : std::int32_t {
 
 // printf-style into 512 bytes; longer output is cut.
 std::string Format512(const char* format, std::va_list args) noexcept;
+
+// Inside a catch block: the (demangled) name of the type of the exception
+// being handled.
+std::string CurrentExceptionType() noexcept;
+
+// "Block %1%: unhandled exception of type %2% in method %3%; exception message
+// is %4%\n".
+std::string UnhandledExceptionText(const std::string& blockName, const std::string& type, const char* method,
+                                   const char* message);
 
 // The kernel-log entry of one call of a block operation: the first text opens
 // the entry, the later ones of the same call are appended to it. Nothing is
@@ -570,17 +580,18 @@ private:
             log.error(text);
         NotifyMessage(MESSAGE_LEVEL_ERROR, text.c_str());
     }
-    void ReportUnhandled(block_detail::call_log& log, const char* type, const char* method, const char* message)
+    void ReportUnhandled(block_detail::call_log& log, const std::string& type, const char* method,
+                         const char* message)
     {
-        const std::string text = "Block " + GetBlockName() + ": unhandled exception of type " + type +
-                                 " in method " + method + "; exception message is " + (message ? message : "") +
-                                 "\n";
+        const std::string text = block_detail::UnhandledExceptionText(GetBlockName(), type, method, message);
         if (TraceLevel() > 0)
             log.error(text);
         NotifyMessage(MESSAGE_LEVEL_CRITICAL_ERROR, text.c_str());
     }
 
-    // Runs a hook under the guards; exceptions of the two families become false.
+    // Runs a hook under the guards; every exception becomes false. Those of
+    // neither family (a block's own type, a foreign library's) are reported
+    // with their type's name and no message.
     template <class F>
     bool RunGuarded(block_detail::call_log& log, const char* method, std::int32_t threshold, bool reportFalse,
                     F&& hook)
@@ -597,6 +608,10 @@ private:
             ReportUnhandled(log, "Qev::IException", method, e.GetDescription());
         } catch (const std::exception& e) {
             ReportUnhandled(log, "std::exception", method, e.what());
+        } catch (abi::__forced_unwind&) {
+            throw;  // a thread being cancelled goes on unwinding
+        } catch (...) {
+            ReportUnhandled(log, block_detail::CurrentExceptionType(), method, "");
         }
         return false;
     }

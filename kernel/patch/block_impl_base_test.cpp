@@ -18,7 +18,10 @@ namespace Qev::testing {
 namespace {
 
 // What a hook of the test block does.
-enum class Outcome { Succeed, Fail, ThrowKernel, ThrowStandard };
+enum class Outcome { Succeed, Fail, ThrowKernel, ThrowStandard, ThrowForeign };
+
+// What a library of neither family throws.
+struct ForeignError {};
 
 bool Act(Outcome outcome)
 {
@@ -29,6 +32,8 @@ bool Act(Outcome outcome)
         throw CLogicExceptionImpl("kernel trouble");
     case Outcome::ThrowStandard:
         throw std::runtime_error("boom");
+    case Outcome::ThrowForeign:
+        throw ForeignError{};
     case Outcome::Succeed:
         break;
     }
@@ -152,12 +157,15 @@ TEST_F(BlockBaseTest, FailuresOfLifeHooksAreReportedAndContained)
     const std::string kernel =
         "Block tests::adder: unhandled exception of type Qev::IException in method Execute; exception message "
         "is kernel trouble\n";
+    const std::string foreign = "Block tests::adder: unhandled exception of type Qev::testing::(anonymous "
+                                "namespace)::ForeignError in method Execute; exception message is \n";
     const Case cases[] = {
         {Outcome::Fail, 2, {}, {failed}, {"3 " + failed}},
         {Outcome::Fail, 1, {}, {failed}, {}},
         {Outcome::ThrowStandard, 2, {standard}, {}, {"3 " + standard}},
         {Outcome::ThrowStandard, 0, {standard}, {}, {}},
         {Outcome::ThrowKernel, 1, {kernel}, {}, {"3 " + kernel}},
+        {Outcome::ThrowForeign, 2, {foreign}, {}, {"3 " + foreign}},
     };
     for (const Case& c : cases) {
         // A new block each time: a repeated text would be filtered.

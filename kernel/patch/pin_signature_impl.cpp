@@ -82,6 +82,25 @@ void CInputPinSignatureImpl::UpdateCopyPolicy()
     m_inputCopy = copy;
 }
 
+void CInputPinSignatureImpl::SetValueListener(ValueListener listener)
+{
+    std::lock_guard<std::mutex> lock(m_listenerLock);
+    m_hasListener.store(static_cast<bool>(listener), std::memory_order_release);
+    m_listener = std::move(listener);
+}
+
+// The listener runs outside the lock, so that it may replace itself.
+void CInputPinSignatureImpl::NotifyValueListener(IDatatype* value)
+{
+    ValueListener listener;
+    {
+        std::lock_guard<std::mutex> lock(m_listenerLock);
+        listener = m_listener;
+    }
+    if (listener)
+        listener(this, value);
+}
+
 void CInputPinSignatureImpl::SnapshotInput()
 {
     if (!m_copyNeeded || !m_inputCopy || !GetDatatype())

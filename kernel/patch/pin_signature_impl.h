@@ -150,6 +150,14 @@ public:
     void SnapshotInput();
     void RestoreInput();
 
+    // Receives this signature and every new value that a link delivers to the
+    // input (after the link's conversion), on the thread of the pass. An empty
+    // function removes the listener.
+    using ValueListener = std::function<void(IInputPinSignature* input, IDatatype* value)>;
+    void SetValueListener(ValueListener listener);
+    bool HasValueListener() const { return m_hasListener.load(std::memory_order_acquire); }
+    void NotifyValueListener(IDatatype* value);
+
 private:
     bool m_requiredForInitialization;
     bool m_requiredForExecution;
@@ -158,6 +166,9 @@ private:
     counted<IDatatype> m_inputCopy;
     bool m_copyNeeded = false;
     std::int32_t m_inputTag = 0;
+    std::mutex m_listenerLock;
+    ValueListener m_listener;
+    std::atomic<bool> m_hasListener{false};  // read without the lock on every delivery
 };
 
 class COutputPinSignatureImpl : public CBlockPinSignatureImpl<IOutputPinSignature, CBlockOutputPinImpl> {

@@ -195,19 +195,29 @@ void CBlockSchedulingInfoImpl::DisableActivations()
 
 void CBlockSchedulingInfoImpl::AttachEngine(ISchedulingEngine* engine)
 {
-    if (!engine)
-        m_requestInfo->UnregisterEventHandle();
-    m_engineReference.reset(engine);
-    m_engine.store(engine, std::memory_order_release);
     if (!engine) {
+        m_engine.store(nullptr, std::memory_order_release);
         m_syncInPin = nullptr;
         m_timeInfo->Reset(false);
         m_eventInfo->Reset();
         m_effectiveSyncInMode = m_syncInMode;
+        // Last: the block is detached whatever the event monitor answers.
+        m_requestInfo->UnregisterEventHandle();
+        m_engineReference.reset();
         return;
     }
+    // The sync-in pin is the kernel's own, or the block cannot run.
     IBlockSignatureOperations* signature = SignatureOf(m_block);
-    m_syncInPin = signature ? dynamic_cast<CBlockSyncInPinImpl*>(signature->GetSyncInSignature()->GetPin()) : nullptr;
+    CBlockSyncInPinImpl* syncIn =
+        signature ? CheckCastResult(dynamic_cast<CBlockSyncInPinImpl*>(signature->GetSyncInSignature()->GetPin()))
+                  : nullptr;
+    m_engineReference.reset(engine);
+    m_engine.store(engine, std::memory_order_release);
+    // A new run starts afresh: no activation yet, nothing on the sync-in pin.
+    SetActivationTime(0);
+    m_syncInPin = syncIn;
+    if (m_syncInPin)
+        m_syncInPin->SetChanged(false);
     if (m_timeBased)
         m_timeInfo->Reset(true);
     if (m_eventBased)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "kernel/patch/block_pins.h"
+#include "kernel/patch/block_signature_impl.h"
+#include "kernel/patch/pin_signature_impl.h"
 #include "kernel/patch/testing/fake_engine.h"
 #include "kernel/patch/testing/fake_patch_services.h"
 #include "qev/IDatatypeDomains.h"
@@ -147,6 +149,54 @@ TEST_F(SchedulingInfoTest, SyncInModesActOnlyWhileTheSyncInPinIsLinked)
         SyncIn()->GetIncomingLinks()->Clear();
     }
     EXPECT_EQ(scheduling->GetEffectiveSyncInMode(), scheduling->GetSyncInMode());
+}
+
+// A sync-in pin that is not the kernel's, as a signature of another
+// implementation would give.
+class ForeignSyncInPin final : public CBlockPinImpl<ISyncInPin> {
+public:
+    ForeignSyncInPin(IKernelServices* services, IBlock* block) : CBlockPinImpl(services, block, PinKind::Input) {}
+};
+
+class ForeignSyncInSignature final : public CBlockSignatureImpl {
+public:
+    ForeignSyncInSignature(IBlock* block, IKernelServices* services)
+        : CBlockSignatureImpl(block),
+          m_syncIn(new CBlockPinSignatureImpl<ISyncInPinSignature, ForeignSyncInPin>(
+              nullptr, new ForeignSyncInPin(services, block), services, block, "kernel::sync_in", "", "",
+              PinTextTable::None))
+    {
+    }
+    ISyncInPinSignature* GetSyncInSignature() override { return m_syncIn.get(); }
+
+private:
+    counted<ISyncInPinSignature> m_syncIn;
+};
+
+TEST_F(SchedulingInfoTest, ASyncInPinOfAForeignClassCannotBeAttached)
+{
+    counted<IBlockSignature> foreign(new ForeignSyncInSignature(block.get(), &services));
+    block->InitInstance(foreign.get(), nullptr, nullptr);
+    EXPECT_EQ(ThrownText([&] { scheduling->AttachEngine(&engine); }), "Invalid type cast.\n");
+    EXPECT_FALSE(scheduling->IsAttached());
+    EXPECT_EQ(engine.references, 0);
+}
+
+// What the last run left (its activation time, a flag on the sync-in pin)
+// is gone when the block is attached for the next one.
+TEST_F(SchedulingInfoTest, AttachingStartsARunAfresh)
+{
+    scheduling->SetOnRequestActivation(true);
+    scheduling->AttachEngine(&engine);
+    scheduling->OnActivated(50000000);
+    SyncIn()->SetChanged(true);
+    scheduling->AttachEngine(nullptr);
+    scheduling->AttachEngine(&engine);
+    EXPECT_EQ(scheduling->GetActivationTime(), 0);
+    EXPECT_FALSE(SyncIn()->IsChanged());
+    scheduling->RequestInfo().Request(false, 0);
+    EXPECT_TRUE(scheduling->IsActivated(10000, 2)) << "a request is due at once";
+    scheduling->AttachEngine(nullptr);
 }
 
 TEST_F(SchedulingInfoTest, ReadsTheStandardParametersOfTheSignature)
