@@ -73,10 +73,10 @@ class CKernelServicesImpl::CProfilerAdapter final : public IPatchModelProfiler {
 public:
     explicit CProfilerAdapter(IProfiler& profiler) : m_profiler(profiler) {}
 
-    void CreateProfilingInfo(IObject* object, const char* className, const char* infoName) override
+    IProfilingInfo* CreateProfilingInfo(IObject* object, const char* className, const char* infoName) override
     {
-        if (IObjectClass* infoClass = m_profiler.GetProfilingInfoClass(className))
-            m_profiler.GetProfilingInfo(object, infoClass, infoName);
+        IObjectClass* infoClass = m_profiler.GetProfilingInfoClass(className);
+        return infoClass ? m_profiler.GetProfilingInfo(object, infoClass, infoName) : nullptr;
     }
     bool HasProfilingInfo(IObject* object, const char* className, const char* infoName) override
     {

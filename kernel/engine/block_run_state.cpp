@@ -5,6 +5,7 @@
 #include "kernel/engine/engine_messages.h"
 #include "kernel/objects/datatype_helpers.h"
 #include "kernel/objects/exception_impl.h"
+#include "kernel/objects/profiling.h"
 #include "kernel/patch/patch_impl.h"
 #include "kernel/patch/patch_model_support.h"
 
@@ -68,6 +69,8 @@ void CBlockRunState::PrepareInit()
     for (std::int32_t i = 0; i < inputs->GetCount(); ++i) {
         auto* input = CheckCastResult(dynamic_cast<CInputPinSignatureImpl*>(inputs->GetAt(i)));
         m_inputs.push_back(input);
+        // A run starts with no new data on any input, whatever the last run left.
+        RuntimePinOf<CBlockInputPinImpl>(input)->SetChanged(false);
         ResolveInputSource(*input);
     }
     IPinSignatureCollection<IOutputPinSignature>* outputs = m_signature.GetOutputs();
@@ -245,11 +248,13 @@ void CBlockRunState::InitOutputLinks(OutputRecord& record)
             if (!SameInitInfo(*datatype, input->GetDatatype()))
                 throw engine_messages::Exception(engine_messages::kDifferentInitInfo);
             input->SetDatatype(datatype);
+            record.linkedInputValues.push_back(datatype);
             continue;
         }
         Conversion conversion = BuildConversion(*datatype, CatalogIDOf(services, target), target->GetID());
         conversion.target = inputPin->GetBlock();
         input->SetDatatype(conversion.intermediates.back().get());
+        record.linkedInputValues.push_back(input->GetDatatype());
         record.conversions.push_back(std::move(conversion));
     }
 }
@@ -389,20 +394,19 @@ bool CBlockRunState::ExecuteBlock(TIME now, std::int32_t kind)
         input->RestoreInput();
     m_info.OnActivated(now);
     static_cast<void>(kind);  // the block base does not use the pass kind
-    bool result;
-    try {
-        result = m_block.Execute();
-    } catch (const IException& e) {
-        m_report(&m_block, e.GetDescription(), kError);
-        return false;
+    {
+        // A failed execution adds no sample; neither does one left by an exception.
+        profiling_scope user(ProfilingEntry(profiling::kExecute, true), 1);
+        if (!m_block.Execute()) {
+            user.cancel();
+            return false;
+        }
     }
-    if (result) {
-        for (CBlockInputPinImpl* pin : m_consumedPins)
-            pin->SetChanged(false);
-        if (m_syncIn)
-            m_syncIn->SetChanged(false);
-    }
-    return result;
+    for (CBlockInputPinImpl* pin : m_consumedPins)
+        pin->SetChanged(false);
+    if (m_syncIn)
+        m_syncIn->SetChanged(false);
+    return true;
 }
 
 void CBlockRunState::PropagateOutputs(TIME now)
@@ -443,6 +447,9 @@ bool CBlockRunState::PropagateOutput(OutputRecord& record, TIME now)
         CopyDatatype(clone.get(), datatype);
     for (Conversion& conversion : record.conversions)
         RunConversion(conversion, datatype);
+    for (std::size_t i = 0; i < record.linkedInputSignatures.size(); ++i)
+        if (record.linkedInputSignatures[i]->HasValueListener())
+            record.linkedInputSignatures[i]->NotifyValueListener(record.linkedInputValues[i]);
     for (ParameterFeed& feed : record.feeds)
         Feed(feed, datatype);
     for (CInputPinSignatureImpl* input : record.bufferingInputs)
@@ -477,6 +484,20 @@ std::vector<std::vector<CBlockRunState::ConverterUse>> CBlockRunState::Converter
         }
     }
     return uses;
+}
+
+void CBlockRunState::FindProfilingEntries()
+{
+    IPatchModelProfiler* profiler = PatchModelServices(m_block.GetKernelServices()).GetProfiler();
+    for (std::int32_t phase = 0; phase < profiling::kBlockPhaseCount; ++phase) {
+        for (int user = 0; user < 2; ++user) {
+            ProfilingRecord& entry = m_profiling[phase][user];
+            entry.info.reset(profiler ? profiler->CreateProfilingInfo(&m_block, profiling::kClasses[user],
+                                                                      profiling::kPhaseNames[phase])
+                                      : nullptr);
+            entry.statistics = entry.info ? entry.info->GetStatistics() : nullptr;
+        }
+    }
 }
 
 void CBlockRunState::ResetPins()

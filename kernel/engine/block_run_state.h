@@ -7,6 +7,7 @@
 // Check; an activation only compares one creation time per output, copies,
 // converts and sets flags, without allocating or locking (output listeners
 // excepted: they run under their signature's lock).
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -15,9 +16,11 @@
 #include "kernel/patch/block_pins.h"
 #include "kernel/patch/counted.h"
 #include "kernel/patch/pin_signature_impl.h"
+#include "kernel/patch/profiling_names.h"
 #include "kernel/patch/scheduling_info_impl.h"
 #include "qev/IBlockOperations.h"
 #include "qev/IDatatypeConverterOperations.h"
+#include "qev/IProfiler.h"
 
 namespace Qev {
 
@@ -86,16 +89,28 @@ public:
     // buffer, so that propagation does not ask every linked input each time.
     void AfterPatchCheck();
     // One activation: the block's Execute between the bookkeeping of its
-    // outputs and inputs; an ill-formed block only does the bookkeeping.
+    // outputs and inputs; an ill-formed block only does the bookkeeping. The
+    // block's Execute is timed into its "profiler::user" entry when it succeeds.
+    // Exceptions of the block pass to the caller.
     bool ExecuteBlock(TIME now, std::int32_t kind);
     // After a successful ExecuteBlock: every changed output is stamped with the
     // pass time (when the block left its presentation time unknown), converted
-    // along its links, copied into the parameters it feeds, and flags the
-    // inputs and sync-in pins it feeds.
+    // along its links, handed to the value listeners of the inputs it feeds,
+    // copied into the parameters it feeds, and flags the inputs and sync-in
+    // pins it feeds.
     void PropagateOutputs(TIME now);
-    // After every execution of the block, successful or not: the sync-in pins
-    // linked from its sync-out are flagged.
+    // After every successful execution of the block: the sync-in pins linked
+    // from its sync-out are flagged, whether or not an output changed.
     void SignalSyncOut();
+
+    // The block's profiling statistics of a phase, for its whole bracket
+    // ("profiler::all") or for its own hook ("profiler::user"); null without a
+    // profiler. Found once per run, when the block is attached.
+    void FindProfilingEntries();
+    IProfilingStatistics* ProfilingEntry(profiling::Phase phase, bool user) const
+    {
+        return m_profiling[phase][user ? 1 : 0].statistics;
+    }
     // After Done: no pin signature of the block keeps a datatype object.
     void ResetPins();
 
@@ -136,6 +151,9 @@ private:
         std::vector<CBlockInputPinImpl*> linkedInputs;
         std::vector<CBlockSyncInPinImpl*> linkedSyncIns;
         std::vector<CInputPinSignatureImpl*> linkedInputSignatures;
+        // What each linked input receives: the output's object, or the last
+        // object of its link's conversion.
+        std::vector<IDatatype*> linkedInputValues;
         std::vector<CInputPinSignatureImpl*> bufferingInputs;  // of the above, from the patch's Check
         std::vector<Conversion> conversions;
         std::vector<ParameterFeed> feeds;
@@ -189,6 +207,11 @@ private:
     CBlockSyncInPinImpl* m_syncIn = nullptr;
     std::vector<GenericOutput> m_genericOutputs;
     bool m_illFormed = false;
+    struct ProfilingRecord {
+        counted<IProfilingInfo> info;
+        IProfilingStatistics* statistics = nullptr;  // the info's
+    };
+    std::array<std::array<ProfilingRecord, 2>, profiling::kBlockPhaseCount> m_profiling{};
 };
 
 }  // namespace Qev

@@ -272,6 +272,44 @@ TEST_F(BlockRunStateTest, ChangedOutputsReachTheirInputsThroughConverters)
     EXPECT_TRUE(reports.empty());
 }
 
+// The value listener of an input sees every value that its link delivers, in
+// the input's own class: the output's object itself, or the last object of the
+// link's conversion.
+TEST_F(BlockRunStateTest, ValueListenersOfInputsSeeWhatTheirLinksDeliver)
+{
+    SourceBlock* source = Source("source");
+    SinkBlock* same = Sink("same", "int");
+    SinkBlock* converted = Sink("converted", "double");
+    SinkBlock* quiet = Sink("quiet", "int");  // no listener
+    Link(source, "out", same, "in");
+    Link(source, "out", converted, "in");
+    Link(source, "out", quiet, "in");
+    struct Heard {
+        IInputPinSignature* input;
+        IDatatype* value;
+        std::string text;
+    };
+    std::vector<Heard> heard;
+    for (SinkBlock* sink : {same, converted})
+        dynamic_cast<CInputPinSignatureImpl&>(*sink->GetInputSignature("in"))
+            .SetValueListener([&](IInputPinSignature* input, IDatatype* value) {
+                heard.push_back({input, value, ValueText(value)});
+            });
+    ASSERT_TRUE(Run());
+    source->value = 3;
+    Tick();
+    source->write = false;  // an unchanged output delivers nothing
+    Tick();
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].input, same->GetInputSignature("in"));
+    EXPECT_EQ(heard[0].value, source->GetOutputSignature("out")->GetDatatype());
+    EXPECT_EQ(heard[1].input, converted->GetInputSignature("in"));
+    EXPECT_EQ(heard[1].value, converted->GetInputSignature("in")->GetDatatype());
+    EXPECT_EQ(heard[1].text, "3");
+    EXPECT_NE(dynamic_cast<IDouble*>(heard[1].value), nullptr);
+    Finish();
+}
+
 // Change detection compares creation times; the presentation time of a changed
 // value is the pass time unless the block set it.
 TEST_F(BlockRunStateTest, ChangeFlagsAndPresentationTimes)
@@ -306,18 +344,19 @@ TEST_F(BlockRunStateTest, ChangeFlagsAndPresentationTimes)
     Finish();
 }
 
-TEST_F(BlockRunStateTest, SyncOutMarksItsSyncInsOnEveryExecution)
+TEST_F(BlockRunStateTest, SyncOutMarksItsSyncInsOnEverySuccessfulExecution)
 {
     SourceBlock* source = Source("source");
     SinkBlock* follower = Sink("follower", "int");
     LinkSync(source, follower);
-    source->write = false;
+    source->write = false;  // no output changes
     ASSERT_TRUE(Run());
     const int before = follower->executions;
     Tick();
-    source->fail = true;  // a failed execution was an execution all the same
+    EXPECT_EQ(follower->executions - before, 1);
+    source->fail = true;  // a failed execution signals nothing
     EXPECT_FALSE(engine.Runner().RunPass(PASS_CLOCK_TICK));
-    EXPECT_EQ(follower->executions - before, 2);
+    EXPECT_EQ(follower->executions - before, 1);
     Finish();
 }
 

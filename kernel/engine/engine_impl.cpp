@@ -13,6 +13,7 @@
 #include "kernel/patch/patch_impl.h"
 #include "kernel/patch/patch_model_support.h"
 #include "kernel/patch/pin_signature_impl.h"
+#include "kernel/patch/profiling_names.h"
 #include "qev/ICatalog.h"
 #include "qev/IObjectClass.h"
 #include "qev/ISubpatchPinBlocks.h"
@@ -24,9 +25,6 @@ namespace {
 namespace messages = engine_messages;
 
 constexpr TIME kDefaultClockPeriod = 1000000;  // 100 ms
-
-constexpr const char* kProfilingNames[] = {"object::init",  "object::check", "object::start",        "object::execute",
-                                           "object::stop",  "object::done",  "object::loops_solver"};
 
 IKernelServices* RequireKernel(const CEngineEnvironment& environment)
 {
@@ -132,12 +130,15 @@ void PropagateParametersBeforeInit(CPatchImpl& patch)
 bool CEngineImpl::InitializePhase(IPatch* patch, IClock* clock, ERunLevel runLevel, EClockMode clockMode)
 {
     try {
+        // The patch and the clock of a run in progress stay as they are.
+        if (Runner().IsInitialized())
+            throw CLogicExceptionImpl(messages::kAlreadyInitialized);
         if (!patch)
             throw CLogicExceptionImpl(messages::kNullPatch);
         m_patch.reset(CheckCastResult(dynamic_cast<CPatchImpl*>(patch)));
         Log(messages::Fill(messages::kInitializing, PatchName(), std::to_string(runLevel)));
         CreateProfilingInfos();
-        const profiling_scope profiling(Profiling(kInit), 0);
+        const profiling_scope profiling(Profiling(profiling::kInit), 0);
         // A given clock is used as it is; the engine's own clock calls the
         // engine back and ticks on the kernel's clock period. A nested engine
         // shares its parent's clock.
@@ -151,7 +152,7 @@ bool CEngineImpl::InitializePhase(IPatch* patch, IClock* clock, ERunLevel runLev
         SetEngineRunning(true);
         bool compiled = false;
         {
-            const profiling_scope loops(Profiling(kLoopsSolver), 0);
+            const profiling_scope loops(Profiling(profiling::kLoopsSolver), 0);
             compiled = m_patchEngine.Compile(*m_patch, runLevel, [this] { ReportExcludedBlocks(); });
         }
         if (!compiled || !m_patchEngine.InitializePhase(held.get(), !clock, ClockPeriod(), runLevel, clockMode)) {
@@ -169,7 +170,7 @@ bool CEngineImpl::CheckPhase()
 {
     if (!m_patch)
         throw messages::Exception(messages::kNotInitialized);
-    const profiling_scope profiling(Profiling(kCheck), 0);
+    const profiling_scope profiling(Profiling(profiling::kCheck), 0);
     Log(messages::Fill(messages::kChecking, PatchName()));
     if (!m_patchEngine.CheckPhase()) {
         DeinitializePhase();
@@ -182,7 +183,7 @@ bool CEngineImpl::CheckPhase()
 
 bool CEngineImpl::StartPhase()
 {
-    const profiling_scope profiling(Profiling(kStart), 0);
+    const profiling_scope profiling(Profiling(profiling::kStart), 0);
     Log(messages::Fill(messages::kStarting, PatchName()));
     return Runner().StartPhase();
 }
@@ -191,7 +192,7 @@ void CEngineImpl::StopPhase()
 {
     if (!m_patch)
         throw messages::Exception(messages::kNotInitialized);
-    const profiling_scope profiling(Profiling(kStop), 0);
+    const profiling_scope profiling(Profiling(profiling::kStop), 0);
     Log(messages::Fill(messages::kStopping, PatchName()));
     Runner().StopPhase();
 }
@@ -199,7 +200,7 @@ void CEngineImpl::StopPhase()
 void CEngineImpl::DeinitializePhase()
 {
     {
-        const profiling_scope profiling(Profiling(kDone), 0);
+        const profiling_scope profiling(Profiling(profiling::kDone), 0);
         Log(messages::Fill(messages::kDeinitializing, PatchName()));
         m_patchEngine.DeinitializePhase();
         if (m_patch)
@@ -321,17 +322,16 @@ void CEngineImpl::ReportConverters(bool parameters)
 void CEngineImpl::CreateProfilingInfos()
 {
     ReleaseProfilingInfos();
-    m_profiler = dynamic_cast<IProfiler*>(PatchModelServices(m_environment.services).GetProfiler());
-    const IObjectClass* infoClass = m_profiler ? m_profiler->GetProfilingInfoClass("profiler::all") : nullptr;
-    if (!infoClass)
+    IPatchModelProfiler* profiler = PatchModelServices(m_environment.services).GetProfiler();
+    if (!profiler)
         return;
-    for (int phase = 0; phase < kProfilingPhases; ++phase) {
-        IProfilingInfo* info = m_profiler->GetProfilingInfo(m_patch.get(), infoClass, kProfilingNames[phase]);
+    for (int phase = 0; phase < profiling::kPhaseCount; ++phase) {
+        IProfilingInfo* info = profiler->CreateProfilingInfo(m_patch.get(), profiling::kAll, profiling::kPhaseNames[phase]);
         if (info)
             info->AddRef();
         m_profiling[phase] = info;
     }
-    Runner().SetPassProfiling(m_profiling[kExecute]);
+    Runner().SetPassProfiling(m_profiling[profiling::kExecute]);
 }
 
 void CEngineImpl::ReleaseProfilingInfos()

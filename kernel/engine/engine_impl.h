@@ -19,6 +19,7 @@
 #include "kernel/objects/object_impl.h"
 #include "kernel/patch/counted.h"
 #include "kernel/patch/patch_linkage.h"
+#include "kernel/patch/profiling_names.h"
 #include "qev/IEngine.h"
 #include "qev/IEngineNesting.h"
 #include "qev/IProfiler.h"
@@ -110,8 +111,6 @@ public:
     IObject* GetBufferOwner(IObject* key) const { return m_patchEngine.GetBufferOwner(key); }
 
 private:
-    enum ProfilingPhase { kInit, kCheck, kStart, kExecute, kStop, kDone, kLoopsSolver, kProfilingPhases };
-
     CEngineRunner& Runner() { return m_patchEngine.Runner(); }
     const CEngineRunner& Runner() const { return m_patchEngine.Runner(); }
 
@@ -131,7 +130,7 @@ private:
     TIME ClockPeriod() const;
     void CreateProfilingInfos();
     void ReleaseProfilingInfos();
-    IProfilingInfo* Profiling(ProfilingPhase phase) const { return m_profiling[phase]; }
+    IProfilingInfo* Profiling(profiling::Phase phase) const { return m_profiling[phase]; }
     void SetEngineRunning(bool running) const;
     void FireParameterChanged(IBlock* block, IParameterPinSignature* parameter,
                               IPatchModelEvents::IParameterValueChangedCallback* originator) const;
@@ -144,8 +143,7 @@ private:
     IEventSource* m_eventSourceParent = nullptr;
     counted<CPatchImpl> m_patch;
     counted<CObjectCollectionImpl<IBlock>> m_excludedBlocks;
-    std::array<IProfilingInfo*, kProfilingPhases> m_profiling{};
-    IProfiler* m_profiler = nullptr;
+    std::array<IProfilingInfo*, profiling::kPhaseCount> m_profiling{};
 
     // Last: its threads call back into the members above.
     CPatchEngine m_patchEngine;

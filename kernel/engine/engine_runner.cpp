@@ -126,6 +126,9 @@ void CEngineRunner::Deinitialize()
 bool CEngineRunner::InitializePhase(ExecutableList order, IClock* clock, bool takeClock, TIME period,
                                     std::int32_t runLevel, std::int32_t clockMode)
 {
+    // A run in progress keeps its blocks and its clock.
+    if (m_initialized)
+        throw CLogicExceptionImpl(engine_messages::kAlreadyInitialized);
     m_executables = std::move(order);
     m_initialized = true;
     clock->AddRef();

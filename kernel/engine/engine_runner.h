@@ -85,6 +85,9 @@ public:
     template <class R>
     R RunPhase(const std::function<R()>& phase);
 
+    // From Initialize (also one that failed with an exception) to Deinitialize.
+    bool IsInitialized() const { return m_initialized; }
+
     // Makes the runner nested under the parent's engine services (null: top
     // level again). Only between Deinitialize and Initialize.
     void SetParent(IEngineServices* parent) { m_parent = parent; }

@@ -1,7 +1,12 @@
 // The hooks of one block as the engine runs them.
 #include "kernel/engine/executable_block.h"
 
+#include <cxxabi.h>
+
 #include "kernel/objects/exception_impl.h"
+#include "kernel/objects/profiling.h"
+#include "kernel/patch/block_impl_base.h"
+#include "kernel/patch/patch_model_support.h"
 #include "qev/IEngineServices.h"
 
 namespace Qev {
@@ -19,28 +24,86 @@ CExecutableBlock::CExecutableBlock(ISchedulingEngine* engine, IEngineServices* s
 {
 }
 
-template <class Hook>
-bool CExecutableBlock::Guarded(const Hook& hook)
+void CExecutableBlock::ReportCurrentException(const char* method) noexcept
 {
     try {
-        return hook();
-    } catch (const IException& e) {
-        m_report(m_block.get(), e.GetDescription(), CBlockRunState::kError);
+        try {
+            throw;
+        } catch (const IException& e) {
+            m_report(m_block.get(), e.GetDescription(), CBlockRunState::kError);
+        } catch (const std::exception& e) {
+            m_report(m_block.get(), e.what(), CBlockRunState::kError);
+        } catch (...) {
+            const char* label = PatchModelServices(m_block->GetKernelServices()).GetBlockLabel(m_block.get());
+            m_report(m_block.get(),
+                     block_detail::UnhandledExceptionText(TextOrEmpty(label), block_detail::CurrentExceptionType(),
+                                                          method, ""),
+                     CBlockRunState::kError);
+        }
+    } catch (...) {
+        // A report that cannot be made is dropped; the failure stands.
+    }
+}
+
+template <class Step>
+bool CExecutableBlock::Reported(const char* method, const Step& step)
+{
+    try {
+        return step();
+    } catch (abi::__forced_unwind&) {
+        throw;  // a thread being cancelled goes on unwinding
+    } catch (...) {
+        ReportCurrentException(method);
         return false;
     }
 }
 
+template <class Step>
+bool CExecutableBlock::Guarded(const char* method, profiling::Phase phase, const Step& step)
+{
+    profiling_scope all(m_state.ProfilingEntry(phase, false), 1);
+    if (Reported(method, step))
+        return true;
+    all.cancel();
+    return false;
+}
+
+template <class Hook>
+bool CExecutableBlock::UserHook(profiling::Phase phase, const Hook& hook)
+{
+    profiling_scope user(m_state.ProfilingEntry(phase, true), 1);
+    const bool result = hook();
+    if (!result)
+        user.cancel();
+    return result;
+}
+
 bool CExecutableBlock::IsActivatedByAlarm(std::int32_t kind, TIME time)
 {
-    return m_info->IsTimeBasedActivation() && kind == 5 && m_info->TimeInfo().IsDue(time);
+    return m_info->IsTimeBasedActivation() && kind == PASS_ALARM && m_info->TimeInfo().IsDue(time);
+}
+
+void CExecutableBlock::Attach()
+{
+    m_info->AttachEngine(m_engine);
+    m_state.FindProfilingEntries();
+}
+
+void CExecutableBlock::Detach()
+{
+    Reported("Detach", [&] {
+        m_info->AttachEngine(nullptr);
+        return true;
+    });
 }
 
 bool CExecutableBlock::Init(std::int32_t runLevel, std::int32_t clockMode)
 {
     m_info->SetRunState(2);
-    return Guarded([&] {
+    return Guarded("Init", profiling::kInit, [&] {
         m_state.PrepareInit();
-        if (!m_block->Init(m_services->GetClock(), m_services, runLevel, clockMode))
+        if (!UserHook(profiling::kInit,
+                      [&] { return m_block->Init(m_services->GetClock(), m_services, runLevel, clockMode); }))
             return false;
         m_state.InitLinks();
         return true;
@@ -49,9 +112,9 @@ bool CExecutableBlock::Init(std::int32_t runLevel, std::int32_t clockMode)
 
 bool CExecutableBlock::Check()
 {
-    return Guarded([&] {
+    return Guarded("Check", profiling::kCheck, [&] {
         m_state.PrepareCheck();
-        if (!m_block->Check())
+        if (!UserHook(profiling::kCheck, [&] { return m_block->Check(); }))
             return false;
         m_state.AfterCheck();
         return true;
@@ -60,39 +123,55 @@ bool CExecutableBlock::Check()
 
 bool CExecutableBlock::Start()
 {
-    return Guarded([&] { return m_block->Start(); });
+    return Guarded("Start", profiling::kStart, [&] { return UserHook(profiling::kStart, [&] { return m_block->Start(); }); });
 }
 
 bool CExecutableBlock::Execute(TIME time, std::int32_t kind, bool* executed)
 {
-    *executed = m_info->ShouldExecute(time, kind);
+    // The activation test may ask the block (its predicate).
+    *executed = false;
+    if (!Reported("Execute", [&] {
+            *executed = m_info->ShouldExecute(time, kind);
+            return true;
+        }))
+        return false;
     if (!*executed)
         return true;
-    m_applyDeferred(m_block.get());
-    const bool result = m_state.ExecuteBlock(time, kind);
-    if (result)
+    return Guarded("Execute", profiling::kExecute, [&] {
+        m_applyDeferred(m_block.get());
+        if (!m_state.ExecuteBlock(time, kind))
+            return false;
         m_state.PropagateOutputs(time);
-    m_state.SignalSyncOut();
-    return result;
+        m_state.SignalSyncOut();
+        return true;
+    });
 }
 
 void CExecutableBlock::Stop()
 {
-    Guarded([&] {
-        m_block->Stop();
-        return true;
+    Guarded("Stop", profiling::kStop, [&] {
+        return UserHook(profiling::kStop, [&] {
+            m_block->Stop();
+            return true;
+        });
     });
 }
 
 void CExecutableBlock::Done()
 {
-    Guarded([&] {
+    Guarded("Done", profiling::kDone, [&] {
         m_state.RestoreGenericOutputs();
-        m_block->Done();
+        return UserHook(profiling::kDone, [&] {
+            m_block->Done();
+            return true;
+        });
+    });
+    // Whatever the hook did, the run ends here for the block.
+    m_info->SetRunState(0);
+    Reported("Done", [&] {
+        m_state.ResetPins();
         return true;
     });
-    m_state.ResetPins();
-    m_info->SetRunState(0);
 }
 
 }  // namespace Qev

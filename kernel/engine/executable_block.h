@@ -1,7 +1,9 @@
 #pragma once
 // The executable of one block of a compiled patch: it brackets each of the
-// block's hooks with the block's scheduling info, and reports the kernel
-// exceptions that a hook lets out as errors of the block.
+// block's hooks with the block's scheduling info and its profiling entries,
+// and reports whatever a hook or the engine's work around it lets out as a
+// failure of the block, so that no exception of a block reaches the engine's
+// threads.
 #include <functional>
 #include <string>
 
@@ -30,23 +32,35 @@ public:
     void RefreshLatency() override {}
     bool IsActivatedByAlarm(std::int32_t kind, TIME time) override;
     IBlock* GetBlock() override { return m_block.get(); }
-    void Attach() override { m_info->AttachEngine(m_engine); }
+    // Attaching lets a failure out (Initialize reports it); detaching reports it
+    // and always leaves the block detached.
+    void Attach() override;
     bool Init(std::int32_t runLevel, std::int32_t clockMode) override;
     bool Check() override;
     bool Start() override;
     bool Execute(TIME time, std::int32_t kind, bool* executed) override;
     void Stop() override;
     void Done() override;
-    void Detach() override { m_info->AttachEngine(nullptr); }
+    void Detach() override;
 
     CBlockSchedulingInfoImpl& Info() const { return *m_info; }
     const CBlockRunState& RunState() const { return m_state; }
     CBlockRunState& RunState() { return m_state; }
 
 private:
-    // The hook's result; a kernel exception is reported and counts as failure.
+    // The step's result; an exception is reported and counts as failure.
+    template <class Step>
+    bool Reported(const char* method, const Step& step);
+    // The same, timed into the phase's "profiler::all" entry when it
+    // succeeds.
+    template <class Step>
+    bool Guarded(const char* method, profiling::Phase phase, const Step& step);
+    // The block's own hook, timed into the phase's "profiler::user" entry when
+    // it succeeds.
     template <class Hook>
-    bool Guarded(const Hook& hook);
+    bool UserHook(profiling::Phase phase, const Hook& hook);
+    // Inside a catch block: reports the exception being handled.
+    void ReportCurrentException(const char* method) noexcept;
 
     ISchedulingEngine* m_engine;
     IEngineServices* m_services;

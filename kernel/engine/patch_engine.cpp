@@ -48,6 +48,9 @@ bool CPatchEngine::Initialize(CPatchImpl& patch, IClock* clock, bool takeClock, 
 
 bool CPatchEngine::Compile(CPatchImpl& patch, std::int32_t runLevel, const std::function<void()>& beforeLoopCheck)
 {
+    // The blocks of a run in progress stay as they are.
+    if (m_runner.IsInitialized())
+        throw CLogicExceptionImpl(engine_messages::kAlreadyInitialized);
     m_graph = std::make_unique<CPatchCompilationGraph>(patch);
     m_compilation = std::make_unique<CPatchCompilation>(*m_graph);
     m_order = m_compilation->Compile(runLevel);

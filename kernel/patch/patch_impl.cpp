@@ -10,6 +10,7 @@
 #include "qev/IBlockSchedulingInfo.h"
 #include "kernel/patch/patch_messages.h"
 #include "kernel/patch/patch_model_support.h"
+#include "kernel/patch/profiling_names.h"
 #include "kernel/patch/scheduling_info_impl.h"
 #include "qev/IScalarDatatypes.h"
 
@@ -29,10 +30,6 @@ std::set<CPatchImpl*>& Registry()
     static std::set<CPatchImpl*> patches;
     return patches;
 }
-
-const char* kProfilingClasses[] = {"profiler::all", "profiler::user"};
-const char* kProfilingScopes[] = {"object::init", "object::check", "object::start",
-                                  "object::execute", "object::stop", "object::done"};
 
 IBlockOperations* OperationsOf(IBlock* block) { return CheckCastResult(dynamic_cast<IBlockOperations*>(block)); }
 
@@ -551,8 +548,9 @@ void CPatchImpl::ProfilingInfos(IBlock* block, bool create)
     IPatchModelProfiler* profiler = PatchModelServices(GetKernelServices()).GetProfiler();
     if (!profiler)
         return;
-    for (const char* scope : kProfilingScopes) {
-        for (const char* profilingClass : kProfilingClasses) {
+    for (std::int32_t phase = 0; phase < profiling::kBlockPhaseCount; ++phase) {
+        const char* scope = profiling::kPhaseNames[phase];
+        for (const char* profilingClass : profiling::kClasses) {
             if (create)
                 profiler->CreateProfilingInfo(block, profilingClass, scope);
             else if (profiler->HasProfilingInfo(block, profilingClass, scope))

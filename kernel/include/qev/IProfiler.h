@@ -96,8 +96,9 @@ protected:
 // ("profiler::all" or "profiler::user"; "object::init" ... "object::done").
 class QEV_EXPORT IPatchModelProfiler {
 public:
-    // Gets or creates the info.
-    virtual void CreateProfilingInfo(IObject* object, const char* className, const char* infoName) = 0;
+    // Gets or creates the info; lent without a reference, null when the class
+    // is unknown.
+    virtual IProfilingInfo* CreateProfilingInfo(IObject* object, const char* className, const char* infoName) = 0;
     virtual bool HasProfilingInfo(IObject* object, const char* className, const char* infoName) = 0;
     virtual void RemoveProfilingInfo(IObject* object, const char* className, const char* infoName) = 0;
 

@@ -240,12 +240,15 @@ private:
     std::map<std::string, std::string> m_values;
 };
 
-// Records the profiling infos asked for, as "class/name" per object.
+// Records the profiling infos asked for, as "class/name" per object; with a
+// profiler to stand on, it gets or creates them there.
 class FakeProfiler final : public IPatchModelProfiler {
 public:
-    void CreateProfilingInfo(IObject* object, const char* className, const char* infoName) override
+    IProfilingInfo* CreateProfilingInfo(IObject* object, const char* className, const char* infoName) override
     {
         infos[object].insert(std::string(className) + "/" + infoName);
+        IObjectClass* infoClass = real ? real->GetProfilingInfoClass(className) : nullptr;
+        return infoClass ? real->GetProfilingInfo(object, infoClass, infoName) : nullptr;
     }
     bool HasProfilingInfo(IObject* object, const char* className, const char* infoName) override
     {
@@ -256,6 +259,7 @@ public:
         infos[object].erase(std::string(className) + "/" + infoName);
     }
     std::map<IObject*, std::set<std::string>> infos;
+    IProfiler* real = nullptr;
 };
 
 class FakePatchServices final : public tqc::default_destroy<tqc::default_delete<

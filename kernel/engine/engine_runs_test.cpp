@@ -1,0 +1,409 @@
+// The engine tried as a host drives it, with the kernel's own blocks: runs
+// repeated on one engine and on fresh ones, failures and exceptions of blocks,
+// and the blocks' profiling entries.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/threads/platform/win32_api.h"
+#include "kernel/blocks/block_messages.h"
+#include "kernel/blocks/block_registry.h"
+#include "kernel/blocks/testing/probe_block.h"
+#include "kernel/core/profiler_impl.h"
+#include "kernel/datatypes/datatype_messages.h"
+#include "kernel/datatypes/user_interface_datatypes.h"
+#include "kernel/engine/engine_impl.h"
+#include "kernel/engine/engine_messages.h"
+#include "kernel/engine/multimedia_clock.h"
+#include "kernel/engine/testing/patch_fixture.h"
+#include "kernel/objects/module.h"
+#include "kernel/objects/profiling.h"
+#include "kernel/patch/patch_messages.h"
+#include "kernel/patch/scheduling_info_impl.h"
+#include "qev/IScalarDatatypes.h"
+
+namespace Qev::testing {
+namespace {
+
+constexpr TIME kMs = 10000;
+constexpr auto kPatience = std::chrono::seconds(20);
+
+const char* RunStringTable(unsigned id, std::uint16_t language)
+{
+    for (auto lookup : {&block_messages::Lookup, &patch_messages::Lookup, &datatype_messages::Lookup,
+                        &engine_messages::Lookup})
+        if (const char* text = lookup(id, language))
+            return text;
+    return nullptr;
+}
+
+CBlockSchedulingInfoImpl& InfoOf(IBlock* block)
+{
+    return dynamic_cast<CBlockSchedulingInfoImpl&>(*dynamic_cast<IBlockOperations*>(block)->GetSchedulingInfo());
+}
+
+IBlockSignatureOperations& Pins(IBlock* block)
+{
+    return dynamic_cast<IBlockSignatureOperations&>(*dynamic_cast<IBlockOperations*>(block)->GetSignature());
+}
+
+// The multimedia clock, counted while it lives.
+class CountedClock final : public CMultimediaClockImpl {
+public:
+    CountedClock(const OBJECT_CREATIONCTX* context, std::atomic<int>& alive)
+        : CMultimediaClockImpl(context), m_alive(alive)
+    {
+        ++m_alive;
+    }
+    ~CountedClock() override { --m_alive; }
+
+private:
+    std::atomic<int>& m_alive;
+};
+
+// A device-like block: it is woken through an event handle of its own, and
+// once woken it switches all its activations off, as a block does whose
+// device went away.
+class WakeOnceBlock final : public CKernelBlock {
+public:
+    WakeOnceBlock(const OBJECT_CREATIONCTX* context, IKernel* kernel) : CKernelBlock(context, kernel)
+    {
+        GetSchedulingInfo()->SetOnRequestActivation(true);
+    }
+    ~WakeOnceBlock() override { CloseHandle(event); }
+
+    HANDLE event = CreateEventQ(FALSE, FALSE);
+    std::atomic<int> executions{0};  // the wakes
+
+protected:
+    void InitSignature() override
+    {
+        RegisterOutput(pin_info("out").name("Out").type_catalog_id("kernel").type_class_id("int"));
+    }
+    bool OnInit() override
+    {
+        GetSchedulingInfo()->SetOnRequestActivation(true);
+        GetSchedulingInfo()->GetOnRequestActivationInfo()->SetEventHandle(event);
+        return true;
+    }
+    bool OnExecute() override
+    {
+        // With no activation kind left on, every pass executes the block.
+        if (!GetSchedulingInfo()->IsOnRequestActivation())
+            return true;
+        ++executions;
+        GetSchedulingInfo()->DisableActivations();
+        return true;
+    }
+};
+
+// Throws what the test asks for from Execute, on every clock tick.
+struct ForeignFailure {
+    int code;
+};
+
+class ThrowingBlock final : public CKernelBlock {
+public:
+    ThrowingBlock(const OBJECT_CREATIONCTX* context, IKernel* kernel) : CKernelBlock(context, kernel)
+    {
+        ActivateOnTickOrStart(true);
+    }
+    std::atomic<int> executions{0};
+    bool fail = false;  // return false instead of throwing
+
+protected:
+    void InitSignature() override
+    {
+        RegisterOutput(pin_info("out").name("Out").type_catalog_id("kernel").type_class_id("int"));
+    }
+    bool OnExecute() override
+    {
+        ++executions;
+        if (fail)
+            return false;
+        throw ForeignFailure{7};
+    }
+};
+
+class EngineRunsTest : public ::testing::Test, protected PatchFixture {
+protected:
+    EngineRunsTest()
+    {
+        SetModuleStringTable(&RunStringTable);
+        services.RegisterDatatype<CAcceleratorKeyImpl>("kernel", "acceleratorkey");
+        services.SetKernelProperty("clock_period", "20000");  // 2 ms
+        environment.kernel = Kernel();
+        environment.services = &services;
+        environment.createClock = [this]() -> IClock* {
+            const OBJECT_CREATIONCTX context = Context(nullptr);
+            return new CountedClock(&context, liveClocks);
+        };
+        engine = NewEngine();
+    }
+    ~EngineRunsTest() override { patch->Clear(); }
+
+    counted<IEngine> NewEngine() { return counted<IEngine>(CreateEngine(environment)); }
+
+    // A block of the kernel's catalog, made by its factory.
+    IBlock* Add(const char* classID, const char* label)
+    {
+        const OBJECT_CREATIONCTX context = Context(&m_classes.try_emplace(classID, classID).first->second);
+        return Labelled(counted<IObject>(FindKernelBlock(classID)->create(&context, Kernel())), label);
+    }
+    template <class B>
+    B* Make(const char* label)
+    {
+        const OBJECT_CREATIONCTX context = Context(&m_testClass);
+        return static_cast<B*>(Labelled(counted<IObject>(new B(&context, Kernel())), label));
+    }
+    IBlock* Labelled(const counted<IObject>& made, const char* label)
+    {
+        auto* block = dynamic_cast<IBlockOperations*>(made.get());
+        block->InitInstance(nullptr, nullptr, nullptr);
+        patch->AddBlock(block, label);
+        services.labels[block] = label;
+        return block;
+    }
+    void Link(IBlock* from, const char* output, IBlock* to, const char* input)
+    {
+        ASSERT_TRUE(patch->Link(Pins(from).GetOutputs()->GetItem(output)->GetPin(),
+                                Pins(to).GetInputs()->GetItem(input)->GetPin()));
+    }
+    void LinkSync(IBlock* from, IBlock* to)
+    {
+        ASSERT_TRUE(patch->Link(Pins(from).GetSyncOutSignature()->GetPin(), Pins(to).GetSyncInSignature()->GetPin()));
+    }
+    // Through the patch, as a host sets a value: at once while stopped, through
+    // the engine while running.
+    void Set(IBlock* block, const char* id, const char* text)
+    {
+        IParameterPinSignature* parameter = Pins(block).GetParameter(id);
+        counted<IDatatype> value(services.CreateDatatype("kernel", parameter->GetDatatypeClass()->GetID()));
+        ASSERT_TRUE(value->UnserializeFromText(text));
+        ASSERT_TRUE(patch->SetBlockParameterValue(block, parameter, value.get()));
+    }
+    bool Run(IEngine& on)
+    {
+        return on.Initialize(patch.get(), nullptr, RUN_LEVEL_PRODUCTION, 0) && on.Check() && on.Start();
+    }
+    static void Finish(IEngine& on)
+    {
+        on.Stop();
+        on.Deinitialize();
+    }
+    std::vector<std::string> Messages(std::int32_t level) const { return services.events.TextsOfLevel(level); }
+
+    CEngineEnvironment environment;
+    std::atomic<int> liveClocks{0};
+    counted<IEngine> engine;
+
+private:
+    std::map<std::string, FakeBlockClass> m_classes;
+    FakeBlockClass m_testClass{"test block"};
+};
+
+// Creation times of the records, as the bang generator stamps them.
+std::vector<TIME> TimesOf(const CProbeBlock& probe)
+{
+    std::vector<TIME> times;
+    for (const auto& record : probe.Records())
+        times.push_back(record.creationTime);
+    return times;
+}
+
+// A second run, on the same engine or on a fresh one as the console's
+// repetitions make them, starts from scratch: the absolute-time bang fires
+// again, and a bang asked for at the start of the run comes at once rather
+// than at the time the block last fired in the first run.
+TEST_F(EngineRunsTest, ASecondRunBehavesLikeTheFirst)
+{
+    constexpr TIME kAbsolute = 200 * kMs;
+    for (const bool freshEngine : {false, true}) {
+        SCOPED_TRACE(freshEngine ? "fresh engine" : "same engine");
+        patch.reset(new CPatchImpl(&services, Kernel()));
+        IBlock* generator = Add("bang_generator", "generator");
+        auto* probe = Make<CProbeBlock>("probe");
+        Set(generator, "absolute", "1");
+        Set(generator, "absolute_time_instant", std::to_string(kAbsolute).c_str());
+        Link(generator, "bang", probe, "input");
+
+        ASSERT_TRUE(Run(*engine));
+        ASSERT_TRUE(probe->WaitRecords(1, kPatience));
+        Finish(*engine);
+        ASSERT_EQ(TimesOf(*probe).size(), 1u);
+        EXPECT_GE(TimesOf(*probe)[0], kAbsolute);
+
+        counted<IEngine> second = freshEngine ? NewEngine() : engine;
+        ASSERT_TRUE(Run(*second));
+        Set(generator, "bang", "1");
+        ASSERT_TRUE(probe->WaitRecords(3, std::chrono::seconds(5)))
+            << "the bang and the absolute time of the second run";
+        Finish(*second);
+        const std::vector<TIME> times = TimesOf(*probe);
+        EXPECT_LT(times[1], kAbsolute) << "the bang asked for at the start came at once";
+        EXPECT_GE(times[2], kAbsolute);
+        EXPECT_EQ(times.size(), 3u);
+    }
+    EXPECT_TRUE(Messages(MESSAGE_LEVEL_ERROR).empty());
+}
+
+// What a run leaves on the pins of a block that did not run (it was inactive)
+// does not activate it in the next run.
+TEST_F(EngineRunsTest, NothingCarriesOverOnThePinsIntoTheNextRun)
+{
+    for (const bool throughSyncIn : {false, true}) {
+        SCOPED_TRACE(throughSyncIn ? "sync-in, exclusive" : "activating input");
+        patch.reset(new CPatchImpl(&services, Kernel()));
+        IBlock* generator = Add("bang_generator", "generator");
+        auto* probe = Make<CProbeBlock>("probe");
+        Link(generator, "bang", probe, "input");
+        if (throughSyncIn) {
+            LinkSync(generator, probe);
+            Set(probe, "kernel::sync_in_mode", "0");
+        }
+        Set(probe, "kernel::active_status", "0");
+        ASSERT_TRUE(Run(*engine));
+        Set(generator, "bang", "1");
+        const auto fired = std::chrono::steady_clock::now() + kPatience;
+        while (InfoOf(generator).GetActivationTime() == 0 && std::chrono::steady_clock::now() < fired)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Finish(*engine);
+        ASSERT_NE(InfoOf(generator).GetActivationTime(), 0) << "the generator fired";
+
+        Set(probe, "kernel::active_status", "1");
+        ASSERT_TRUE(Run(*engine));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // passes of the second run
+        Finish(*engine);
+        EXPECT_TRUE(probe->Records().empty());
+    }
+}
+
+// A block that switched its activations off while running had its event
+// handle removed then; the end of the run neither removes it again nor
+// leaves any block attached, and Deinitialize does not throw.
+TEST_F(EngineRunsTest, DeinitializeDetachesEveryBlockAfterAnActivationWasSwitchedOff)
+{
+    auto* device = Make<WakeOnceBlock>("device");
+    auto* probe = Make<CProbeBlock>("probe");
+    Link(device, "out", probe, "input");
+    auto& engineImpl = dynamic_cast<CEngineImpl&>(*engine);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(Run(*engine));
+        EXPECT_EQ(engineImpl.PatchEngine().Runner().GetEventMonitor().GetEventCount(), 1u);
+        SetEvent(device->event);
+        const auto woken = std::chrono::steady_clock::now() + kPatience;
+        while (device->executions == run && std::chrono::steady_clock::now() < woken)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(device->executions, run + 1);
+        EXPECT_EQ(engineImpl.PatchEngine().Runner().GetEventMonitor().GetEventCount(), 0u);
+        engine->Stop();
+        EXPECT_NO_THROW(engine->Deinitialize());
+        EXPECT_FALSE(InfoOf(device).IsAttached());
+        EXPECT_FALSE(InfoOf(probe).IsAttached());
+        InfoOf(device).SetOnRequestActivation(true);  // for the next run
+    }
+    EXPECT_TRUE(Messages(MESSAGE_LEVEL_ERROR).empty());
+}
+
+// An exception of a type that is neither the kernel's nor a standard one
+// fails only its block: the host goes on, the others blocks keep running.
+TEST_F(EngineRunsTest, AForeignExceptionFailsOnlyItsBlock)
+{
+    auto* thrower = Make<ThrowingBlock>("thrower");
+    IBlock* generator = Add("int_generator", "generator");
+    Set(generator, "continuous_output", "1");
+    auto* probe = Make<CProbeBlock>("probe");
+    Link(generator, "output", probe, "input");
+    ASSERT_TRUE(Run(*engine));
+    ASSERT_TRUE(probe->WaitRecords(5, kPatience));
+    Finish(*engine);
+    EXPECT_GE(thrower->executions, 5);
+    const std::vector<std::string> critical = Messages(MESSAGE_LEVEL_CRITICAL_ERROR);
+    ASSERT_FALSE(critical.empty());
+    EXPECT_EQ(critical.front(), "Block thrower: unhandled exception of type Qev::testing::(anonymous "
+                                "namespace)::ForeignFailure in method Execute; exception message is \n");
+}
+
+// A second Initialize while the first run holds the engine is refused; the
+// first run goes on, and no clock is left behind.
+TEST_F(EngineRunsTest, InitializeOnAnInitializedEngineIsRefused)
+{
+    IBlock* generator = Add("int_generator", "generator");
+    auto* probe = Make<CProbeBlock>("probe");
+    Link(generator, "output", probe, "input");
+    ASSERT_TRUE(engine->Initialize(patch.get(), nullptr, RUN_LEVEL_PRODUCTION, 0));
+    counted<CPatchImpl> other(new CPatchImpl(&services, Kernel()));
+    EXPECT_FALSE(engine->Initialize(other.get(), nullptr, RUN_LEVEL_PRODUCTION, 0));
+    EXPECT_EQ(Messages(MESSAGE_LEVEL_ERROR),
+              std::vector<std::string>{"Error initializing engine:\nEngine has already been initialized.\n"});
+    EXPECT_EQ(liveClocks, 1);
+    EXPECT_EQ(patch->GetEngine(), dynamic_cast<IPatchEngine*>(engine.get()));
+    EXPECT_EQ(other->GetEngine(), nullptr);
+    ASSERT_TRUE(engine->Check());
+    ASSERT_TRUE(engine->Start());
+    EXPECT_TRUE(probe->WaitRecords(1, kPatience));
+    Finish(*engine);
+    EXPECT_EQ(liveClocks, 0);
+}
+
+std::int64_t SampleCount(IProfiler& profiler, IBlock* block, const char* infoClass, const char* phase)
+{
+    IProfilingInfo* info = profiler.FindProfilingInfo(block, profiler.GetProfilingInfoClass(infoClass), phase);
+    return info ? info->GetStatistics()->GetCount() : -1;
+}
+
+// Each hook of each block is timed into the block's "profiler::all" and
+// "profiler::user" entries; a hook that fails adds no sample, and the block
+// report shows the times.
+TEST_F(EngineRunsTest, TheProfilerTimesEveryHookOfEveryBlock)
+{
+    OBJECT_CREATIONCTX context = Context(nullptr);
+    counted<CProfilerImpl> profiler(new CProfilerImpl(&context));
+    services.profiler.real = profiler.get();
+    IBlock* generator = Add("int_generator", "generator");
+    Set(generator, "continuous_output", "1");
+    auto* probe = Make<CProbeBlock>("probe");
+    auto* failing = Make<ThrowingBlock>("failing");
+    failing->fail = true;
+    Link(generator, "output", probe, "input");
+    ASSERT_TRUE(Run(*engine));
+    ASSERT_TRUE(probe->WaitRecords(3, kPatience));
+    Finish(*engine);
+
+    const auto records = static_cast<std::int64_t>(probe->Records().size());
+    for (const char* infoClass : {"profiler::all", "profiler::user"}) {
+        SCOPED_TRACE(infoClass);
+        for (const char* phase : {"object::init", "object::check", "object::start", "object::stop", "object::done"}) {
+            EXPECT_EQ(SampleCount(*profiler, generator, infoClass, phase), 1) << phase;
+            EXPECT_EQ(SampleCount(*profiler, failing, infoClass, phase), 1) << phase;
+        }
+        EXPECT_EQ(SampleCount(*profiler, probe, infoClass, "object::execute"), records);
+        EXPECT_GE(SampleCount(*profiler, generator, infoClass, "object::execute"), records);
+        EXPECT_EQ(SampleCount(*profiler, failing, infoClass, "object::execute"), 0) << "failed samples are discarded";
+    }
+    EXPECT_GT(failing->executions, 0);
+
+    const std::string path = ::testing::TempDir() + "engine_runs_profile_" + std::to_string(::getpid()) + ".txt";
+    WriteBlockProfilingReport(profiler.get(), {{probe, "probe"}}, path);
+    std::stringstream report;
+    report << std::ifstream(path).rdbuf();
+    std::remove(path.c_str());
+    EXPECT_NE(report.str().find("\tobject::execute\n\t# samples: " + std::to_string(records) + "\n"),
+              std::string::npos)
+        << report.str();
+    services.profiler.real = nullptr;
+    engine.reset();  // the blocks' run tables hold the profiler's infos
+}
+
+}  // namespace
+}  // namespace Qev::testing
