@@ -1,6 +1,8 @@
 #include "kernel/patch/activation_infos.h"
 
+#include <algorithm>
 #include <bit>
+#include <limits>
 #include <cstring>
 #include <utility>
 
@@ -28,18 +30,23 @@ std::int32_t KernelEventKind(const char* catalogID, const char* eventID)
 
 TIME NextPeriodicTime(TIME start, TIME period, TIME phase)
 {
-    TIME next = start;
-    if (period != 0)
-        next = ((start < 0 ? 0 : start) / period) * period + phase;
-    // However far the phase lies, the result keeps at least half a period away
-    // from the start.
+    if (period == 0)
+        return start;
+    // Wide enough for any start, period and phase; the result is brought back
+    // into the range of TIME.
+    __extension__ typedef __int128 Wide;
+    Wide next = Wide{(start < 0 ? 0 : start) / period} * period + phase;
+    const Wide half = period / 2;
     if (period > 0) {
-        while (next - start < period / 2)
-            next += period;
-    } else if (next - start < period / 2) {
+        // However far the phase lies, as many periods as bring the point at
+        // least half a period past the start, found with one division.
+        const Wide missing = half - (next - start);
+        if (missing > 0)
+            next += (missing + period - 1) / period * period;
+    } else if (next - start < half) {
         next += period;
     }
-    return next;
+    return static_cast<TIME>(std::clamp<Wide>(next, std::numeric_limits<TIME>::min(), std::numeric_limits<TIME>::max()));
 }
 
 // ---- Time-based -------------------------------------------------------------

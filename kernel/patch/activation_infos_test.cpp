@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "kernel/patch/block_pins.h"
 #include "kernel/patch/scheduling_info_impl.h"
 #include "kernel/patch/testing/fake_engine.h"
@@ -22,9 +24,17 @@ TEST(NextPeriodicTime, KeepsHalfAPeriodAwayFromTheStartOnAFixedGrid)
         {1'000'000, 0, 0, 1'000'000},        // no period: the start
         {1'000'000, 400'000, 100'000, 1'300'000},
         {1'000'000, 400'000, -900'000, 1'500'000},  // a phase far below the grid
+        // Phases of any size, found at once: a phase a year below the grid of
+        // a 1 ms period, and one a year above it.
+        {1'000'000, 10'000, -315'360'000'000'000, 1'010'000},
+        {1'000'000, 10'000, 315'360'000'000'000, 315'360'001'000'000},
+        // Past the range of the engine's time: its ends, not a wrap.
+        {1'000'000, 10'000, std::numeric_limits<TIME>::max(), std::numeric_limits<TIME>::max()},
+        {0, std::numeric_limits<TIME>::max(), std::numeric_limits<TIME>::min(), std::numeric_limits<TIME>::max() - 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(NextPeriodicTime(c.start, c.period, c.phase), c.expected) << c.start << " " << c.period;
+        EXPECT_EQ(NextPeriodicTime(c.start, c.period, c.phase), c.expected)
+            << c.start << " " << c.period << " " << c.phase;
 }
 
 TEST(KernelEventKind, NamesTheThreeKernelEvents)
