@@ -65,18 +65,38 @@ void CPatchCompilation::SelectBlocks(std::int32_t runLevel)
 }
 
 // A block fed through a required input by an excluded block cannot run either.
+// Depth first, in the order of the outputs and their connected pins, on a
+// stack of its own: a chain of any length is walked without recursion.
 void CPatchCompilation::ExcludeDependants(IBlock* block, std::set<IBlock*>& visited)
 {
-    if (m_included.erase(block) != 0)
-        m_excluded.push_back(block);
-    if (!visited.insert(block).second)
-        return;
-    for (Pin output : m_graph.Outputs(block)) {
-        for (Pin target : SortedConnectedPins(output)) {
-            const CompilationGraph::PinInfo info = m_graph.Describe(target);
-            if (info.owner && IsRequired(info))
-                ExcludeDependants(info.owner, visited);
+    struct Frame {
+        std::vector<IBlock*> dependants;
+        std::size_t next = 0;
+    };
+    std::vector<Frame> stack;
+    const auto enter = [&](IBlock* entered) {
+        if (m_included.erase(entered) != 0)
+            m_excluded.push_back(entered);
+        if (!visited.insert(entered).second)
+            return;
+        Frame frame;
+        for (Pin output : m_graph.Outputs(entered)) {
+            for (Pin target : SortedConnectedPins(output)) {
+                const CompilationGraph::PinInfo info = m_graph.Describe(target);
+                if (info.owner && IsRequired(info))
+                    frame.dependants.push_back(info.owner);
+            }
         }
+        stack.push_back(std::move(frame));
+    };
+    enter(block);
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next == top.dependants.size()) {
+            stack.pop_back();
+            continue;
+        }
+        enter(top.dependants[top.next++]);
     }
 }
 
@@ -171,43 +191,72 @@ void CPatchCompilation::FindStartBlocks()
 
 // ---- Ordering ----------------------------------------------------------------
 
+// Places the block and, depth first, every block that the links from its
+// outputs and its sync-out pin release completely, right after the block whose
+// output released the last of its links. The walk keeps its own stack: one
+// frame per placed block being released from, so that a chain of any length
+// is ordered without recursion.
 void CPatchCompilation::VisitBlock(IBlock* block, std::vector<IBlock*>& parameterWaiting,
                                    std::vector<IBlock*>& optionalWaiting, std::vector<IBlock*>& order,
                                    std::set<IBlock*>& placed)
 {
-    if (!placed.insert(block).second)
-        return;
-    order.push_back(block);
-    for (Pin output : m_graph.Outputs(block))
-        ReleaseLinksFrom(output, parameterWaiting, optionalWaiting, order, placed);
-    if (Pin syncOut = m_graph.SyncOut(block))
-        ReleaseLinksFrom(syncOut, parameterWaiting, optionalWaiting, order, placed);
+    struct Frame {
+        std::vector<Pin> sources;  // the outputs, then the sync-out pin
+        std::size_t nextSource = 0;
+        Pin source = nullptr;
+        std::vector<Pin> targets;  // those of the source being released
+        std::size_t nextTarget = 0;
+    };
+    std::vector<Frame> stack;
+    const auto place = [&](IBlock* placedBlock) {
+        if (!placed.insert(placedBlock).second)
+            return;
+        order.push_back(placedBlock);
+        Frame frame;
+        frame.sources = m_graph.Outputs(placedBlock);
+        if (Pin syncOut = m_graph.SyncOut(placedBlock))
+            frame.sources.push_back(syncOut);
+        stack.push_back(std::move(frame));
+    };
+    place(block);
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.nextTarget < top.targets.size()) {
+            const Pin target = top.targets[top.nextTarget++];
+            if (IBlock* released = ReleaseLink(top.source, target, parameterWaiting, optionalWaiting, placed))
+                place(released);
+        } else if (top.nextSource < top.sources.size()) {
+            top.source = top.sources[top.nextSource++];
+            top.targets = SortedConnectedPins(top.source);
+            top.nextTarget = 0;
+        } else {
+            stack.pop_back();
+        }
+    }
 }
 
-void CPatchCompilation::ReleaseLinksFrom(Pin source, std::vector<IBlock*>& parameterWaiting,
-                                         std::vector<IBlock*>& optionalWaiting, std::vector<IBlock*>& order,
-                                         std::set<IBlock*>& placed)
+IBlock* CPatchCompilation::ReleaseLink(Pin source, Pin target, std::vector<IBlock*>& parameterWaiting,
+                                       std::vector<IBlock*>& optionalWaiting, const std::set<IBlock*>& placed)
 {
-    for (Pin target : SortedConnectedPins(source)) {
-        const Link link(source, target);
-        IBlock* owner = m_graph.Describe(target).owner;
-        if (!owner || m_ignored.count(link) || placed.count(owner))
-            continue;
-        const auto pending = m_pending.find(owner);
-        if (pending == m_pending.end())
-            continue;  // not a block of this run
-        PendingCounts& counts = pending->second;
-        if (m_required.count(link))
-            --counts.required;
-        else if (m_optional.count(link))
-            --counts.optional;
-        else
-            --counts.parameter;
-        if (counts.AllReleased())
-            VisitBlock(owner, parameterWaiting, optionalWaiting, order, placed);
-        else if (counts.required == 0)
-            (counts.optional != 0 ? optionalWaiting : parameterWaiting).push_back(owner);
-    }
+    const Link link(source, target);
+    IBlock* owner = m_graph.Describe(target).owner;
+    if (!owner || m_ignored.count(link) || placed.count(owner))
+        return nullptr;
+    const auto pending = m_pending.find(owner);
+    if (pending == m_pending.end())
+        return nullptr;  // not a block of this run
+    PendingCounts& counts = pending->second;
+    if (m_required.count(link))
+        --counts.required;
+    else if (m_optional.count(link))
+        --counts.optional;
+    else
+        --counts.parameter;
+    if (counts.AllReleased())
+        return owner;
+    if (counts.required == 0)
+        (counts.optional != 0 ? optionalWaiting : parameterWaiting).push_back(owner);
+    return nullptr;
 }
 
 std::vector<IBlock*> CPatchCompilation::SortBlocks()
@@ -230,28 +279,26 @@ std::vector<IBlock*> CPatchCompilation::SortBlocks()
 
 // ---- Reachability ------------------------------------------------------------
 
+// A block of the stop set ends only its own branch; every block is walked
+// through once, so cycles through parameters or optional inputs end. The
+// blocks still to walk through wait on a list, not on the call stack.
 bool CPatchCompilation::IsReachable(IBlock* from, IBlock* to, const std::set<IBlock*>& stop) const
 {
-    std::set<IBlock*> visited;
-    return Reach(from, to, stop, visited);
-}
-
-// A block of the stop set ends only its own branch; every block is walked
-// through once, so cycles through parameters or optional inputs end.
-bool CPatchCompilation::Reach(IBlock* from, IBlock* to, const std::set<IBlock*>& stop,
-                              std::set<IBlock*>& visited) const
-{
-    if (!visited.insert(from).second)
-        return false;
-    for (Pin output : m_graph.Outputs(from)) {
-        for (Pin target : SortedConnectedPins(output)) {
-            IBlock* owner = m_graph.Describe(target).owner;
-            if (!owner || m_ignored.count({output, target}))
-                continue;
-            if (owner == to)
-                return true;
-            if (!stop.count(owner) && Reach(owner, to, stop, visited))
-                return true;
+    std::set<IBlock*> visited{from};
+    std::vector<IBlock*> pending{from};
+    while (!pending.empty()) {
+        IBlock* block = pending.back();
+        pending.pop_back();
+        for (Pin output : m_graph.Outputs(block)) {
+            for (Pin target : SortedConnectedPins(output)) {
+                IBlock* owner = m_graph.Describe(target).owner;
+                if (!owner || m_ignored.count({output, target}))
+                    continue;
+                if (owner == to)
+                    return true;
+                if (!stop.count(owner) && visited.insert(owner).second)
+                    pending.push_back(owner);
+            }
         }
     }
     return false;

@@ -108,9 +108,11 @@ private:
     void ExcludeDependants(IBlock* block, std::set<IBlock*>& visited);
     void VisitBlock(IBlock* block, std::vector<IBlock*>& parameterWaiting, std::vector<IBlock*>& optionalWaiting,
                     std::vector<IBlock*>& order, std::set<IBlock*>& placed);
-    void ReleaseLinksFrom(Pin source, std::vector<IBlock*>& parameterWaiting, std::vector<IBlock*>& optionalWaiting,
-                          std::vector<IBlock*>& order, std::set<IBlock*>& placed);
-    bool Reach(IBlock* from, IBlock* to, const std::set<IBlock*>& stop, std::set<IBlock*>& visited) const;
+    // Releases one link: the block it runs into when that was its last pending
+    // link, else null (a block still waiting only for optional or parameter
+    // links is parked on its waiting list).
+    IBlock* ReleaseLink(Pin source, Pin target, std::vector<IBlock*>& parameterWaiting,
+                        std::vector<IBlock*>& optionalWaiting, const std::set<IBlock*>& placed);
 
     CompilationGraph& m_graph;
     std::set<IBlock*> m_included;

@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "kernel/engine/testing/test_block.h"
@@ -273,6 +274,87 @@ TEST(PatchCompilation, Reachability)
         EXPECT_EQ(compilation.IsReachable(graph[c.from], graph[c.to], stop), c.reachable)
             << c.from << " -> " << c.to << " stop " << c.stop;
     }
+}
+
+// A chain of n blocks, each feeding the next through an input required for
+// initialization; the first one may stand for a class that could not be made.
+class ChainGraph final : public CompilationGraph {
+public:
+    ChainGraph(std::size_t n, bool placeholderHead) : m_placeholderHead(placeholderHead)
+    {
+        m_blocks.reserve(n);
+        m_pins.resize(2 * n);
+        for (std::size_t i = 0; i < n; ++i) {
+            m_blocks.emplace_back(std::to_string(i));
+            m_index.emplace(&m_blocks.back(), i);
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            m_pins[2 * i].info = {&m_blocks[i], PinKind::Input, true, false};
+            m_pins[2 * i + 1].info = {&m_blocks[i], PinKind::Output, false, false};
+        }
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            m_pins[2 * i + 1].connected = &m_pins[2 * (i + 1)];
+            m_pins[2 * (i + 1)].connected = &m_pins[2 * i + 1];
+        }
+    }
+
+    IBlock* At(std::size_t i) { return &m_blocks[i]; }
+    std::vector<IBlock*> Blocks() override
+    {
+        std::vector<IBlock*> blocks;
+        for (IdentityBlock& block : m_blocks)
+            blocks.push_back(&block);
+        return blocks;
+    }
+    // The head has no input.
+    std::vector<Pin> Inputs(IBlock* block) override
+    {
+        const std::size_t i = m_index.at(block);
+        return i == 0 ? std::vector<Pin>{} : std::vector<Pin>{&m_pins[2 * i]};
+    }
+    std::vector<Pin> Outputs(IBlock* block) override { return {&m_pins[2 * m_index.at(block) + 1]}; }
+    std::vector<Pin> Parameters(IBlock*) override { return {}; }
+    Pin SyncIn(IBlock*) override { return nullptr; }
+    Pin SyncOut(IBlock*) override { return nullptr; }
+    std::vector<Pin> ConnectedPins(Pin pin) override
+    {
+        const PinRecord* connected = static_cast<const PinRecord*>(pin)->connected;
+        return connected ? std::vector<Pin>{connected} : std::vector<Pin>{};
+    }
+    PinInfo Describe(Pin pin) override { return static_cast<const PinRecord*>(pin)->info; }
+    std::int32_t RunLevel(IBlock*) override { return 1; }
+    bool IsPlaceholder(IBlock* block) override { return m_placeholderHead && block == At(0); }
+
+private:
+    struct PinRecord {
+        PinInfo info;
+        const PinRecord* connected = nullptr;
+    };
+    std::vector<IdentityBlock> m_blocks;
+    std::vector<PinRecord> m_pins;
+    std::unordered_map<IBlock*, std::size_t> m_index;
+    bool m_placeholderHead;
+};
+
+// However long the patch, compilation walks it without recursion.
+TEST(PatchCompilation, AChainOfAHundredThousandBlocks)
+{
+    constexpr std::size_t kBlocks = 100'000;
+    {
+        ChainGraph graph(kBlocks, false);
+        CPatchCompilation compilation(graph);
+        const std::vector<IBlock*> order = compilation.Compile(1);
+        ASSERT_EQ(order.size(), kBlocks);
+        EXPECT_EQ(order.front(), graph.At(0));
+        EXPECT_EQ(order.back(), graph.At(kBlocks - 1));
+        EXPECT_TRUE(compilation.IsReachable(graph.At(0), graph.At(kBlocks - 1), {}));
+        EXPECT_FALSE(compilation.IsReachable(graph.At(0), graph.At(kBlocks - 1), {graph.At(kBlocks / 2)}));
+    }
+    ChainGraph graph(kBlocks, true);
+    CPatchCompilation compilation(graph);
+    EXPECT_TRUE(compilation.Compile(1).empty());
+    ASSERT_EQ(compilation.ExcludedBlocks().size(), kBlocks) << "the placeholder and all it feeds";
+    EXPECT_EQ(compilation.ExcludedBlocks().back(), graph.At(kBlocks - 1));
 }
 
 }  // namespace
