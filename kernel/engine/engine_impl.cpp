@@ -293,7 +293,8 @@ void CEngineImpl::ReportConverters(bool parameters)
                     IObject* target = use.target;
                     Report(block, messages::Fill(messages::kConverterSource, LabelOf(block)), MESSAGE_LEVEL_WARNING);
                     if (use.target)
-                        Report(target, messages::Fill(messages::kConverterTarget, LabelOf(use.target)), MESSAGE_LEVEL_WARNING);
+                        Report(target, messages::Fill(messages::kConverterTarget, LabelOf(use.target)),
+                               MESSAGE_LEVEL_WARNING);
                     else
                         Report(block, "\n", MESSAGE_LEVEL_WARNING);
                     for (const auto& converter : *use.converters) {
@@ -326,7 +327,8 @@ void CEngineImpl::CreateProfilingInfos()
     if (!profiler)
         return;
     for (int phase = 0; phase < profiling::kPhaseCount; ++phase) {
-        IProfilingInfo* info = profiler->CreateProfilingInfo(m_patch.get(), profiling::kAll, profiling::kPhaseNames[phase]);
+        IProfilingInfo* info =
+            profiler->CreateProfilingInfo(m_patch.get(), profiling::kAll, profiling::kPhaseNames[phase]);
         if (info)
             info->AddRef();
         m_profiling[phase] = info;

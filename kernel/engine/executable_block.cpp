@@ -123,7 +123,8 @@ bool CExecutableBlock::Check()
 
 bool CExecutableBlock::Start()
 {
-    return Guarded("Start", profiling::kStart, [&] { return UserHook(profiling::kStart, [&] { return m_block->Start(); }); });
+    return Guarded("Start", profiling::kStart,
+                   [&] { return UserHook(profiling::kStart, [&] { return m_block->Start(); }); });
 }
 
 bool CExecutableBlock::Execute(TIME time, std::int32_t kind, bool* executed)

@@ -46,7 +46,8 @@ TIME NextPeriodicTime(TIME start, TIME period, TIME phase)
     } else if (next - start < half) {
         next += period;
     }
-    return static_cast<TIME>(std::clamp<Wide>(next, std::numeric_limits<TIME>::min(), std::numeric_limits<TIME>::max()));
+    return static_cast<TIME>(
+        std::clamp<Wide>(next, std::numeric_limits<TIME>::min(), std::numeric_limits<TIME>::max()));
 }
 
 // ---- Time-based -------------------------------------------------------------

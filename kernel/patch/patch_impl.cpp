@@ -474,6 +474,8 @@ IPatchPin* CPatchImpl::AddPatchPin()
 void CPatchImpl::RemovePatchPin(IPatchPin* pin)
 {
     Bracket bracket(*this);
+    if (!pin)
+        throw MessageException(patch_messages::kNullPinPointer);
     m_patchPins->Remove(pin);
 }
 
@@ -488,7 +490,12 @@ ICustomObject* CPatchImpl::AddCustomObject()
     }
 }
 
-void CPatchImpl::RemoveCustomObject(ICustomObject* object) { m_customObjects->Remove(object); }
+void CPatchImpl::RemoveCustomObject(ICustomObject* object)
+{
+    if (!object)
+        throw CCollectionExceptionImpl();
+    m_customObjects->Remove(object);
+}
 
 // ---- Blocks and labels ------------------------------------------------------
 
@@ -605,6 +612,8 @@ const char* CPatchImpl::GetBlockLabel(IBlock* block)
 
 void CPatchImpl::SetBlockLabel(IBlock* block, const char* label)
 {
+    if (!block)
+        throw MessageException(patch_messages::kNullPointerToBlock);
     if (IsEmptyText(label))
         throw MessageException(patch_messages::kEmptyLabel);
     if (const auto taken = m_labelToBlock.find(label);
@@ -654,6 +663,10 @@ ISubpatchBlockOperations* CPatchImpl::GetSubpatchBlock() const
 
 bool CPatchImpl::SetBlockParameterValue(IBlock* block, const char* parameterID, IDatatype* value)
 {
+    if (!block)
+        throw MessageException(patch_messages::kNullPointerToBlock);
+    if (!parameterID)
+        throw MessageException(patch_messages::kNullPinPointer);
     return SetBlockParameterValue(block, SignatureOf(block)->GetParameter(parameterID), value, nullptr);
 }
 
@@ -729,6 +742,8 @@ bool CPatchImpl::ApplyStandardParameter(IBlock* block, IParameterPinSignature* p
 bool CPatchImpl::SetParameterValue(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
                                    ParameterChangedCallback* originator)
 {
+    if (!block)
+        return false;  // refused, like a change that the block does not take
     std::int32_t depth = 0;
     {
         std::lock_guard<std::recursive_mutex> guard(m_lock);
@@ -907,6 +922,8 @@ void CPatchImpl::LoadPatchFromBinary(const void* buffer, std::int32_t size, ICol
                                      const char* storageCatalogID, const char* storageClassID)
 {
     Bracket bracket(*this);
+    if ((!buffer && size != 0) || size < 0)
+        throw CLogicExceptionImpl("LoadPatchFromBinary -- no suitable patchstorage found\n");  // no buffer to read
     IPatchModelServices& services = PatchModelServices(GetKernelServices());
     counted<IPatchStorage> storage;
     if (!IsEmptyText(storageCatalogID) && !IsEmptyText(storageClassID)) {

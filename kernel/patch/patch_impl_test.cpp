@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "kernel/patch/block_signature_impl.h"
@@ -62,6 +63,40 @@ TEST_F(PatchTest, LabelsAreMadeUnique)
         EXPECT_EQ(patch->GetBlock(c.label), block);
     }
     EXPECT_EQ(patch->GetBlocks()->GetCount(), 10);
+}
+
+// Null arguments are refused with the patch's own errors, and the patch stays
+// as it was.
+TEST_F(PatchTest, NullArgumentsAreRefused)
+{
+    FakeBlock* block = Add("block");
+    counted<IDatatype> value(services.CreateDatatype("kernel", "int"));
+    struct Case {
+        const char* call;
+        std::function<void()> run;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"SetBlockLabel, a free label", [&] { patch->SetBlockLabel(nullptr, "free"); }, "Null pointer to block.\n"},
+        {"SetBlockLabel, a taken label", [&] { patch->SetBlockLabel(nullptr, "block"); }, "Null pointer to block.\n"},
+        {"SetBlockParameterValue by id", [&] { patch->SetBlockParameterValue(nullptr, "gain", value.get()); },
+         "Null pointer to block.\n"},
+        {"SetBlockParameterValue, no id",
+         [&] { patch->SetBlockParameterValue(block, static_cast<const char*>(nullptr), value.get()); },
+         "Null pin pointer.\n"},
+        {"RemovePatchPin", [&] { patch->RemovePatchPin(nullptr); }, "Null pin pointer.\n"},
+        {"AddBlock", [&] { patch->AddBlock(nullptr, "other"); }, "Null pointer to block.\n"},
+        {"LoadPatchFromBinary", [&] { patch->LoadPatchFromBinary(nullptr, 16, nullptr, "base", "qevx"); },
+         "LoadPatchFromBinary -- no suitable patchstorage found\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ThrownText(c.run), c.error) << c.call;
+        EXPECT_EQ(patch->GetBlocks()->GetCount(), 1) << c.call;
+        EXPECT_FALSE(patch->HasBlock("free")) << c.call;
+        EXPECT_EQ(patch->GetBlock("block"), block) << c.call;
+    }
+    EXPECT_FALSE(patch->SetBlockParameterValue(nullptr, block->Signature().GetParameter("gain"), value.get()));
+    EXPECT_THROW(patch->RemoveCustomObject(nullptr), ICollectionException);
 }
 
 TEST_F(PatchTest, LabelErrors)
