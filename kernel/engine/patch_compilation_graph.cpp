@@ -6,6 +6,7 @@
 #include "kernel/objects/exception_impl.h"
 #include "kernel/patch/block_signature_impl.h"
 #include "kernel/patch/patch_impl.h"
+#include "kernel/patch/patch_model_support.h"
 #include "qev/IBlockOperations.h"
 #include "qev/IBlockSchedulingInfo.h"
 #include "qev/IPinSignatures.h"
@@ -119,11 +120,12 @@ std::int32_t CPatchCompilationGraph::RunLevel(IBlock* block)
     return CheckCastResult(Operations(block).GetSchedulingInfo())->GetRunLevel();
 }
 
+// The kernel's placeholder, not a class of that id in another catalog.
 bool CPatchCompilationGraph::IsPlaceholder(IBlock* block)
 {
-    // Only the kernel catalog declares a class of this id.
     const IObjectClass* blockClass = block->GetClass();
-    return blockClass && std::strcmp(blockClass->GetID(), "block_placeholder") == 0;
+    return blockClass && std::strcmp(TextOrEmpty(blockClass->GetID()), "block_placeholder") == 0 &&
+           CatalogIDOf(block->GetKernelServices(), blockClass) == "kernel";
 }
 
 }  // namespace Qev

@@ -63,5 +63,30 @@ TEST_F(CompiledPatchTest, RequiredLoopOnAPatchObject)
     EXPECT_EQ(compilation.IncludedBlocks().size(), 2u);
 }
 
+// Only the kernel's placeholder stands in for a class that could not be made:
+// a class of the same id in another catalog is a block like any other.
+TEST_F(CompiledPatchTest, ThePlaceholderIsTheKernelsOwn)
+{
+    FakeBlockClass kernelPlaceholder{"block_placeholder", "kernel"};
+    FakeBlockClass otherPlaceholder{"block_placeholder", "other"};
+    FakeBlock* source = Add("S");
+    FakeBlock* kernel = AddBlock<FakeBlock>("K", services, kernelPlaceholder);
+    FakeBlock* other = AddBlock<FakeBlock>("O", services, otherPlaceholder);
+    m_labels[kernel] = "K";
+    m_labels[other] = "O";
+    // Every required input is fed (S and O feed each other), so only the
+    // placeholder is left out.
+    ASSERT_TRUE(patch->Link(Out(source, "out"), In(other, "a")));
+    ASSERT_TRUE(patch->Link(Out(source, "out"), In(kernel, "a")));
+    ASSERT_TRUE(patch->Link(Out(other, "out"), In(source, "a")));
+    CPatchCompilationGraph graph(*patch);
+    EXPECT_FALSE(graph.IsPlaceholder(other));
+    EXPECT_TRUE(graph.IsPlaceholder(kernel));
+    CPatchCompilation compilation(graph);
+    compilation.Compile(1);
+    EXPECT_EQ(Labels(compilation.ExcludedBlocks()), "K");
+    EXPECT_EQ(compilation.IncludedBlocks().size(), 2u);
+}
+
 }  // namespace
 }  // namespace Qev::testing

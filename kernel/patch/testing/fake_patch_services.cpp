@@ -127,8 +127,8 @@ const char* FakePatchServices::GetClassCatalogID(const IObjectClass* objectClass
     for (const StorageEntry& entry : storages)
         if (entry.storageClass.get() == objectClass)
             return entry.catalogID.c_str();
-    if (dynamic_cast<const FakeBlockClass*>(objectClass))
-        return "tests";
+    if (const auto* blockClass = dynamic_cast<const FakeBlockClass*>(objectClass))
+        return blockClass->CatalogID().c_str();
     const auto* fake = dynamic_cast<const FakeClass*>(objectClass);
     return fake ? fake->CatalogID().c_str() : "";
 }

@@ -43,10 +43,15 @@ private:
     CObjectClassReferenceCollectionImpl m_interfaces;
 };
 
-// A block class that keeps pin texts by pin id.
+// A block class that keeps pin texts by pin id; its catalog is "tests" unless
+// it is given one.
 class FakeBlockClass final : public IBlockClass {
 public:
-    explicit FakeBlockClass(std::string name) : m_name(std::move(name)) {}
+    explicit FakeBlockClass(std::string name, std::string catalogID = "tests")
+        : m_name(std::move(name)), m_catalogID(std::move(catalogID))
+    {
+    }
+    const std::string& CatalogID() const { return m_catalogID; }
     void Destroy() override {}
     std::int32_t AddRef() override { return 1; }
     std::int32_t Release() override { return 1; }
@@ -86,6 +91,7 @@ private:
         return found == texts.end() ? nullptr : found->second.c_str();
     }
     std::string m_name;
+    std::string m_catalogID;
     std::map<std::string, std::string> m_texts[6];
 };
 
