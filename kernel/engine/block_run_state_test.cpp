@@ -8,7 +8,10 @@
 #include "kernel/engine/multimedia_clock.h"
 #include "kernel/engine/patch_engine.h"
 #include "kernel/engine/testing/kernel_converter_chains.h"
+#include "kernel/datatypes/matrix_datatypes.h"
 #include "kernel/engine/testing/patch_fixture.h"
+#include "kernel/objects/init_info_impl.h"
+#include "qev/IMatrix.h"
 #include "qev/IScalarDatatypes.h"
 
 namespace Qev::testing {
@@ -176,6 +179,46 @@ protected:
 
 private:
     std::int32_t m_ticks = 0;
+};
+
+// An int matrix of the given size.
+counted<IDatatype> NewMatrix(FakePatchServices& services, std::int32_t rows, std::int32_t columns)
+{
+    OBJECT_CREATIONCTX context;
+    context.instanceID = services.NewInstanceID();
+    context.kernelServices = &services;
+    counted<IDatatypeInitInfo> size(new CIntMatrixInitInfoImpl(&context));
+    dynamic_cast<IMatrixInitInfo&>(*size).rows = rows;
+    dynamic_cast<IMatrixInitInfo&>(*size).columns = columns;
+    counted<IDatatype> matrix(services.CreateDatatype("kernel", "int-matrix"));
+    matrix->Init(size.get());
+    return matrix;
+}
+
+// Emits an int matrix whose size it fixes in Init; its input takes one.
+class MatrixBlock final : public CBlockImplBase<IBlockOperations> {
+public:
+    MatrixBlock(const OBJECT_CREATIONCTX* context, FakePatchServices& services)
+        : CBlockImplBase(context), m_services(services)
+    {
+    }
+    std::int32_t rows = 2;
+
+protected:
+    void InitSignature() override
+    {
+        Signature().AddInput("in", "kernel", "int-matrix", false, false, 0);
+        // Generic: the block makes the matrix, with its size, in Init.
+        Signature().AddOutput("out", "kernel", "generic_datatype", nullptr, nullptr, 0);
+    }
+    bool OnInit() override
+    {
+        GetOutputSignature("out")->SetDatatype(NewMatrix(m_services, rows, 2).get());
+        return true;
+    }
+
+private:
+    FakePatchServices& m_services;
 };
 
 // A generic input that requires the interface "scaled_op".
@@ -382,6 +425,37 @@ TEST_F(BlockRunStateTest, ALinkWithoutConverterFailsTheInit)
     const OBJECT_CREATIONCTX context = Context(nullptr);
     EXPECT_FALSE(bare.Initialize(*patch, new CMultimediaClockImpl(&context), true, 0, 1, 0));
     EXPECT_EQ(reports, std::vector<std::string>{"Cannot find conversion -- exception to be removed!!!"});
+}
+
+// A link between two objects of one class needs the same init info on both
+// sides (here the size of a matrix), or none on the input's.
+TEST_F(BlockRunStateTest, ALinkBetweenDifferentInitInfosFailsTheInit)
+{
+    services.RegisterDatatype<CIntMatrixImpl>("kernel", "int-matrix");
+    struct Case {
+        const char* what;
+        std::int32_t inputRows;  // 0: the input holds no object
+        bool initialized;
+    };
+    const Case cases[] = {{"no object on the input", 0, true}, {"the same size", 2, true}, {"another size", 3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        patch.reset(new CPatchImpl(&services, Kernel()));
+        reports.clear();
+        const OBJECT_CREATIONCTX sourceContext = Context(&sourceClass);
+        const OBJECT_CREATIONCTX sinkContext = Context(&sinkClass);
+        auto* source = AddBlock<MatrixBlock>("source", &sourceContext, services);
+        auto* sink = AddBlock<MatrixBlock>("sink", &sinkContext, services);
+        Link(source, "out", sink, "in");
+        if (c.inputRows != 0)
+            sink->GetInputSignature("in")->SetDatatype(NewMatrix(services, c.inputRows, 2).get());
+        EXPECT_EQ(Run(), c.initialized) << ::testing::PrintToString(reports);
+        if (c.initialized)
+            Finish();
+        EXPECT_EQ(reports, c.initialized ? std::vector<std::string>{}
+                                         : std::vector<std::string>{"Datatypes are of the same type but have "
+                                                                    "different initialization data.\n"});
+    }
 }
 
 // A link into a parameter hands the value to the block through the engine,

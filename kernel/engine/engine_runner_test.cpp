@@ -135,22 +135,33 @@ TEST_F(EngineRunnerTest, RequestsFromManyThreadsCoalesceAndAreNeverLost)
     ASSERT_TRUE(InitializeAndStart(0));
     constexpr int threads = 8;
     constexpr int requests = 2000;
-    std::vector<std::thread> posters;
-    for (int t = 0; t < threads; ++t) {
-        posters.emplace_back([&] {
-            for (int i = 0; i < requests; ++i) {
-                requested->Request();
-                m_runner->RequestActivation();
-            }
-        });
-    }
-    for (auto& poster : posters)
-        poster.join();
-    // Whatever pass was running or queued when the last request came, the
-    // request is served: a lost one would leave the block's flag set for good.
+    const auto post = [&] {
+        std::vector<std::thread> posters;
+        for (int t = 0; t < threads; ++t) {
+            posters.emplace_back([&] {
+                for (int i = 0; i < requests; ++i) {
+                    requested->Request();
+                    m_runner->RequestActivation();
+                }
+            });
+        }
+        for (auto& poster : posters)
+            poster.join();
+    };
+    // While paused, all those requests owe one request pass, which runs once
+    // the patch resumes.
+    m_runner->SetPaused(true);
+    post();
+    EXPECT_EQ(requested->Executions(PASS_REQUEST), 0u);
+    m_runner->SetPaused(false);
+    ASSERT_TRUE(m_log.WaitUntil([&] { return !requested->IsRequested(); }));
+    EXPECT_EQ(requested->Executions(PASS_REQUEST), 1u);
+    // Running: whatever pass was running or queued when the last request came,
+    // the request is served; a lost one would leave the block's flag set for good.
+    post();
     EXPECT_TRUE(m_log.WaitUntil([&] { return !requested->IsRequested(); }));
     m_runner->Stop();
-    EXPECT_LE(requested->Executions(PASS_REQUEST), static_cast<std::uint64_t>(threads * requests));
+    EXPECT_GE(requested->Executions(PASS_REQUEST), 2u);
     m_runner->Deinitialize();
 }
 

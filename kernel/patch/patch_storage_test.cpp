@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "kernel/patch/block_signature_impl.h"
 #include "kernel/patch/patch_impl.h"
@@ -94,9 +96,29 @@ TEST_F(PatchStorageTest, SavedAndLoadedPatchEqualsTheOriginal)
     services.events.topologyChanges.clear();
     loaded->LoadPatch("a.qevx", nullptr, nullptr);
     EXPECT_EQ(services.events.topologyChanges.size(), 1u);
-    EXPECT_EQ(TextOf(*loaded), TextOf(*original));
     EXPECT_EQ(TextOf(*loaded), (*files)["a.qevx"]);
-    EXPECT_EQ(loaded->GetLinks()->GetCount(), 3);
+    // The loaded objects themselves, not what the storage writes of them.
+    std::vector<std::string> labels;
+    for (std::int32_t i = 0; i < loaded->GetBlocks()->GetCount(); ++i)
+        labels.push_back(loaded->GetBlockLabel(loaded->GetBlocks()->GetAt(i)));
+    EXPECT_EQ(labels, (std::vector<std::string>{"source", "middle", "sink"}));
+    auto* middle = dynamic_cast<IBlockOperations*>(loaded->GetBlock("middle"));
+    auto& middlePins = dynamic_cast<IBlockSignatureOperations&>(*middle->GetSignature());
+    EXPECT_EQ(ValueText(middlePins.GetParameter("gain")->GetDatatype()), "12");
+    std::vector<std::string> links;
+    for (std::int32_t i = 0; i < loaded->GetLinks()->GetCount(); ++i) {
+        ILink* link = loaded->GetLinks()->GetAt(i);
+        const auto end = [&](IPin* pin) -> std::string {
+            if (auto* patchPin = dynamic_cast<IPatchPin*>(pin))
+                return std::string("pin ") + patchPin->GetName();
+            auto* blockPin = dynamic_cast<IBlockPin*>(pin);
+            return std::string(loaded->GetBlockLabel(blockPin->GetBlock())) + "." +
+                   blockPin->GetPinSignature()->GetID();
+        };
+        links.push_back(end(link->GetSourcePin()) + " -> " + end(link->GetTargetPin()));
+    }
+    EXPECT_EQ(links, (std::vector<std::string>{"source.out -> middle.a", "middle.real -> sink.b",
+                                               "sink.out -> pin bus"}));
     // The stored standard parameters reached the scheduling infos.
     auto* sink = dynamic_cast<IBlockOperations*>(loaded->GetBlock("sink"));
     EXPECT_FALSE(dynamic_cast<CBlockSchedulingInfoImpl*>(sink->GetSchedulingInfo())->IsActive());
