@@ -330,36 +330,37 @@ void CPatchImpl::ValidatePinConnections(CPatchPinImpl* pin)
         throw MessageException(patch_messages::kBadConnection);
 }
 
+// Follows the pin back, through outputs in place of or inheriting from an
+// input and through the pin that feeds a generic input, to a declared class;
+// a loop or an unfed generic input leaves it unknown. A loop rather than
+// recursion: chains of any length.
 IObjectClass* CPatchImpl::ResolvePinDatatype(IBlockPinSignature* signature)
 {
     std::set<const IBlockPinSignature*> visited;
-    return Resolve(signature, visited);
-}
-
-IObjectClass* CPatchImpl::Resolve(IBlockPinSignature* signature, std::set<const IBlockPinSignature*>& visited)
-{
-    if (!signature || !visited.insert(signature).second)
-        return nullptr;
-    if (auto* output = dynamic_cast<IOutputPinSignature*>(signature)) {
-        if (output->HasInPlaceId())
-            return Resolve(output->GetInPlaceInput(), visited);
-        if (output->HasInheritedId())
-            return Resolve(output->GetInheritedInput(), visited);
-        return output->GetDatatypeClass();
+    while (signature && visited.insert(signature).second) {
+        if (auto* output = dynamic_cast<IOutputPinSignature*>(signature)) {
+            if (output->HasInPlaceId())
+                signature = output->GetInPlaceInput();
+            else if (output->HasInheritedId())
+                signature = output->GetInheritedInput();
+            else
+                return output->GetDatatypeClass();
+            continue;
+        }
+        auto* input = dynamic_cast<IInputPinSignature*>(signature);
+        if (!input)
+            return signature->GetDatatypeClass();
+        IObjectClass* datatypeClass = input->GetDatatypeClass();
+        const auto* declared = dynamic_cast<const IDatatypeClass*>(datatypeClass);
+        const bool hasInterfaces =
+            declared && declared->GetInterfaces() && declared->GetInterfaces()->GetCount() > 0;
+        if (!IsGenericClass(GetKernelServices(), datatypeClass) || hasInterfaces)
+            return datatypeClass;
+        const PinSet upstream = GetConnectedPins(input->GetPin(), true);
+        auto* feeding = upstream.empty() ? nullptr : dynamic_cast<IBlockPin*>(*upstream.begin());
+        signature = feeding ? feeding->GetPinSignature() : nullptr;
     }
-    auto* input = dynamic_cast<IInputPinSignature*>(signature);
-    if (!input)
-        return signature->GetDatatypeClass();
-    IObjectClass* datatypeClass = input->GetDatatypeClass();
-    const auto* declared = dynamic_cast<const IDatatypeClass*>(datatypeClass);
-    const bool hasInterfaces = declared && declared->GetInterfaces() && declared->GetInterfaces()->GetCount() > 0;
-    if (!IsGenericClass(GetKernelServices(), datatypeClass) || hasInterfaces)
-        return datatypeClass;
-    const PinSet upstream = GetConnectedPins(input->GetPin(), true);
-    if (upstream.empty())
-        return nullptr;
-    auto* feeding = dynamic_cast<IBlockPin*>(*upstream.begin());
-    return feeding ? Resolve(feeding->GetPinSignature(), visited) : nullptr;
+    return nullptr;
 }
 
 // ---- Links ------------------------------------------------------------------

@@ -131,7 +131,6 @@ private:
     void ApplySubpatchPinNames(IPin* source, IPin* target);
     void InheritTexts(ISubpatchPinBlock& pinBlock, IBlockPin& other, const char* kind);
     void UnlinkPinsOf(IBlock* block);
-    IObjectClass* Resolve(IBlockPinSignature* signature, std::set<const IBlockPinSignature*>& visited);
     bool SetParameterValue(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
                            ParameterChangedCallback* originator);
     bool ApplyStandardParameter(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,

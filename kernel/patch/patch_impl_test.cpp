@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "kernel/patch/block_signature_impl.h"
 #include "kernel/patch/scheduling_info_impl.h"
@@ -97,6 +99,22 @@ TEST_F(PatchTest, NullArgumentsAreRefused)
     }
     EXPECT_FALSE(patch->SetBlockParameterValue(nullptr, block->Signature().GetParameter("gain"), value.get()));
     EXPECT_THROW(patch->RemoveCustomObject(nullptr), ICollectionException);
+}
+
+// The class of an output in place of a generic input is found however many
+// such blocks stand in a row before the one that fixes it.
+TEST_F(PatchTest, PinDatatypesResolveAlongChainsOfAnyLength)
+{
+    constexpr int kBlocks = 50'000;
+    FakeBlock* source = Add("source");
+    std::vector<FakeBlock*> chain;
+    for (int i = 0; i < kBlocks; ++i)
+        chain.push_back(Add(("in place " + std::to_string(i)).c_str()));
+    // Linked from the tail: each link finds its source still unresolved.
+    for (int i = kBlocks - 1; i > 0; --i)
+        ASSERT_TRUE(patch->Link(Out(chain[i - 1], "same"), In(chain[i], "follow")));
+    ASSERT_TRUE(patch->Link(Out(source, "out"), In(chain[0], "follow")));
+    EXPECT_STREQ(patch->ResolvePinDatatype(chain.back()->GetOutputSignature("same"))->GetID(), "int");
 }
 
 TEST_F(PatchTest, LabelErrors)
