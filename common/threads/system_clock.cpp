@@ -83,11 +83,12 @@ void system_clock::run() {
         MsgWaitForHandle(m_wake.handle(), INFINITE);
         lock.lock();
       } else {
+        // One wait until the due time itself: no polling of its last
+        // millisecond, and no drift when the thread comes to wait late.
         const xtime due = Plus(m_alarms.begin()->first, m_base);
         if (time_less(precise_now(), due)) {
           lock.unlock();
-          const std::int64_t ms = time_diff_ms(precise_now(), due);
-          if (ms > 0) MsgWaitForHandle(m_wake.handle(), static_cast<DWORD>(ms < 0xFFFFFFFELL ? ms : 0xFFFFFFFELL));
+          MsgWaitForHandleUntil(m_wake.handle(), due);
           lock.lock();
         }
       }

@@ -1,6 +1,8 @@
 // The system clock and its alarms.
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -166,3 +168,36 @@ TEST(SystemClock, LateAlarmsAreNotSkipped) {
   EXPECT_EQ(log.get(), (std::vector<std::string>{"slow", "x", "y"}));
 }
 
+
+namespace {
+double ProcessCpuSeconds() {
+  timespec cpu{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+  return static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9;
+}
+}  // namespace
+
+// Alarms a millisecond apart: the thread sleeps until each one rather than
+// spinning through its last millisecond, and fires each at or after its time.
+TEST(SystemClock, WaitsForEachAlarmWithoutSpinning) {
+  constexpr int kAlarms = 300;
+  tqc::system_clock clock(true, true);
+  std::vector<tqc::xtime> fired(kAlarms);
+  Gate done;
+  for (int i = 1; i <= kAlarms; ++i)
+    clock.add_alarm(
+        [&, i](alarm_ptr) {
+          fired[i - 1] = tqc::precise_now();
+          if (i == kAlarms) done.open();
+        },
+        Ms(i));
+  const double cpuBefore = ProcessCpuSeconds();
+  const auto wallBefore = steady_clock::now();
+  const tqc::xtime base = clock.start(true);
+  ASSERT_TRUE(done.wait());
+  const double cpu = ProcessCpuSeconds() - cpuBefore;
+  const double wall = duration<double>(steady_clock::now() - wallBefore).count();
+  EXPECT_LT(cpu, 0.15 * wall) << "the clock's thread spins: " << cpu << " s of CPU in " << wall << " s";
+  for (int i = 1; i <= kAlarms; ++i)
+    EXPECT_FALSE(tqc::time_less(fired[i - 1], tqc::add_duration(base, 0, i, 0))) << "alarm " << i << " fired early";
+}

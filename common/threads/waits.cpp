@@ -2,6 +2,7 @@
 #include "common/threads/waits.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace tqc {
@@ -215,26 +216,44 @@ int WaitForWindowMessages(const window_message_wait_item* items, DWORD count, DW
   }
 }
 
+namespace {
+
+constexpr DWORD kAllInput = 0x1CFF;
+
+// One round of the simple message-pumping wait: true signalled, false timeout,
+// nothing when posted messages were dispatched (WM_QUIT removed and dropped).
+std::optional<bool> PumpOrEnd(DWORD r) {
+  if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED_0) return true;
+  if (r == WAIT_TIMEOUT) return false;
+  if (r != WAIT_OBJECT_0 + 1) throw MakeSystemError(GetLastError());
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) continue;  // removed and ignored
+    DispatchOrBroadcast(msg);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 bool MsgWaitForHandle(HANDLE handle, DWORD ms) {
   const DWORD start = GetTickCount();
   DWORD elapsed = 0;
   do {
-    const DWORD r = MsgWaitForMultipleObjects(1, &handle, FALSE, ms == INFINITE ? INFINITE : ms - elapsed, 0x1CFF);
-    if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED_0) return true;
-    if (r == WAIT_OBJECT_0 + 1) {
-      MSG msg;
-      while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) continue;  // removed and ignored
-        DispatchOrBroadcast(msg);
-      }
-    } else if (r == WAIT_TIMEOUT) {
-      return false;
-    } else {
-      throw MakeSystemError(GetLastError());
-    }
+    const DWORD r = MsgWaitForMultipleObjects(1, &handle, FALSE, ms == INFINITE ? INFINITE : ms - elapsed, kAllInput);
+    if (const std::optional<bool> end = PumpOrEnd(r)) return *end;
     elapsed = GetTickCount() - start;
   } while (elapsed < ms);
   return false;
+}
+
+bool MsgWaitForHandleUntil(HANDLE handle, const xtime& deadline) {
+  std::int64_t offset = 0;
+  QevPreciseClockOffset(&offset);
+  const std::int64_t due = deadline.sec * 1000000000LL + deadline.nsec - offset;
+  for (;;)
+    if (const std::optional<bool> end = PumpOrEnd(QevMsgWaitForMultipleObjectsUntil(1, &handle, FALSE, due, kAllInput)))
+      return *end;
 }
 
 bool PostMessageToThreadWindows(DWORD thread_id, UINT message, WPARAM wparam, LPARAM lparam) {

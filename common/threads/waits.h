@@ -8,6 +8,7 @@
 
 #include "common/base/export.h"
 #include "common/base/system_error.h"
+#include "common/threads/precise_time.h"
 #include "common/threads/platform/win32_api.h"
 
 namespace tqc {
@@ -39,6 +40,10 @@ int WaitForWindowMessages(const window_message_wait_item* items, DWORD count, DW
 // waited mutex abandoned), false timeout; WM_QUIT is removed and dropped;
 // throws MakeSystemError when the wait fails.
 bool MsgWaitForHandle(HANDLE handle, DWORD ms);
+// The same until a time of tqc::precise_now, kept by an absolute timer of the
+// monotonic clock: it ends at the deadline however late the thread got to wait,
+// with no rounding to milliseconds.
+bool MsgWaitForHandleUntil(HANDLE handle, const xtime& deadline);
 
 bool PostMessageToThreadWindows(DWORD thread_id, UINT message, WPARAM wparam, LPARAM lparam);
 

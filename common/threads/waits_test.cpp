@@ -30,6 +30,22 @@ TEST(Waits, TimeoutZeroPolls) {
   EXPECT_EQ(tqc::WaitForHandles(hs, 1, 0, false, false), 0);
 }
 
+// A wait until a deadline ends at the deadline itself, below a millisecond,
+// and at once for a signal or a posted message.
+TEST(Waits, MsgWaitForHandleUntilEndsAtItsDeadline) {
+  Handle e(CreateEventQ(FALSE, FALSE));
+  for (const int microseconds : {300, 2500}) {
+    const tqc::xtime deadline = tqc::add_duration(tqc::precise_now(), 0, 0, microseconds * 1000);
+    EXPECT_FALSE(tqc::MsgWaitForHandleUntil(e, deadline));
+    EXPECT_FALSE(tqc::time_less(tqc::precise_now(), deadline)) << microseconds;
+  }
+  EXPECT_FALSE(tqc::MsgWaitForHandleUntil(e, tqc::xtime{})) << "a deadline that has passed";
+  SetEvent(e);
+  const auto start = steady_clock::now();
+  EXPECT_TRUE(tqc::MsgWaitForHandleUntil(e, tqc::deadline_after(10.0)));
+  EXPECT_LT(steady_clock::now() - start, 5s);
+}
+
 TEST(Waits, ApcResumesForTheRemainingTime) {
   Handle e(CreateEventQ(TRUE, FALSE));
   HANDLE self = nullptr;

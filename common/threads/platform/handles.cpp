@@ -254,6 +254,7 @@ bool MutexObj::Acquire(ThreadState& me) {
 ThreadState::ThreadState(DWORD id) : tid(id) { wake_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
 ThreadState::~ThreadState() {
   if (wake_fd >= 0) ::close(wake_fd);
+  if (timer_fd >= 0) ::close(timer_fd);
 }
 
 void ThreadState::Wake() noexcept {

@@ -145,6 +145,8 @@ struct ThreadState {
   std::shared_ptr<ThreadObj> thread;
   // "Something arrived" (message, timer change, APC, sent message, reply).
   int wake_fd = -1;
+  // The absolute timer of the thread's waits with a deadline (made on first use).
+  int timer_fd = -1;
   std::atomic<bool> wake_pending{false};
   void Wake() noexcept;
   void Drain() noexcept;
@@ -193,5 +195,11 @@ void ThreadExitMessages(ThreadState& me);
 // timers_count: due timers count as input.
 DWORD WaitCore(DWORD count, const HANDLE* handles, bool wait_all, DWORD ms, bool alertable, bool msg,
                DWORD wake_mask, bool input_available);
+// The same until a deadline of CLOCK_MONOTONIC in ns (kNoDeadline: none); with
+// an absolute timer, the deadline is the kernel's to keep, not a timeout taken
+// from the time the thread got to poll.
+inline constexpr std::int64_t kNoDeadline = INT64_MAX;
+DWORD WaitUntil(DWORD count, const HANDLE* handles, bool wait_all, std::int64_t deadline, bool absolute_timer,
+                bool alertable, bool msg, DWORD wake_mask, bool input_available);
 
 }  // namespace qevhub

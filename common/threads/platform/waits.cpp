@@ -1,5 +1,6 @@
 // Process hub: the waits (single, multiple, all, with messages, alertable).
 #include <poll.h>
+#include <sys/timerfd.h>
 #include <time.h>
 
 #include <algorithm>
@@ -34,8 +35,14 @@ bool RunApcs(ThreadState& me) {
 
 DWORD WaitCore(DWORD count, const HANDLE* handles, bool wait_all, DWORD ms, bool alertable, bool msg,
                DWORD wake_mask, bool input_available) {
+  const std::int64_t deadline = ms == INFINITE ? kNoDeadline : MonoNs() + static_cast<std::int64_t>(ms) * 1000000;
+  return WaitUntil(count, handles, wait_all, deadline, false, alertable, msg, wake_mask, input_available);
+}
+
+DWORD WaitUntil(DWORD count, const HANDLE* handles, bool wait_all, std::int64_t deadline, bool absolute_timer,
+                bool alertable, bool msg, DWORD wake_mask, bool input_available) {
   if (count > (msg ? MAXIMUM_WAIT_OBJECTS - 1 : MAXIMUM_WAIT_OBJECTS) ||
-      (count == 0 && !msg && !alertable && ms == INFINITE)) {
+      (count == 0 && !msg && !alertable && deadline == kNoDeadline)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return WAIT_FAILED;
   }
@@ -65,8 +72,17 @@ DWORD WaitCore(DWORD count, const HANDLE* handles, bool wait_all, DWORD ms, bool
     me.has_queue = true;
   }
   const bool use_wake = msg || alertable;
-  const std::int64_t deadline = ms == INFINITE ? 0 : MonoNs() + static_cast<std::int64_t>(ms) * 1000000;
-  boost::container::small_vector<pollfd, 5> fds;
+  // The absolute timer stands for the deadline in the poll set.
+  bool timer_armed = false;
+  if (absolute_timer && deadline != kNoDeadline) {
+    if (me.timer_fd < 0) me.timer_fd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    itimerspec due{};
+    due.it_value.tv_sec = static_cast<time_t>(deadline / 1000000000);
+    due.it_value.tv_nsec = static_cast<long>(deadline % 1000000000);
+    timer_armed = me.timer_fd >= 0 && (due.it_value.tv_sec > 0 || due.it_value.tv_nsec > 0) &&
+                  ::timerfd_settime(me.timer_fd, TFD_TIMER_ABSTIME, &due, nullptr) == 0;
+  }
+  boost::container::small_vector<pollfd, 6> fds;
   boost::container::small_vector<bool, 4> ready(count);
   for (;;) {
     if (use_wake) me.Drain();
@@ -110,9 +126,9 @@ DWORD WaitCore(DWORD count, const HANDLE* handles, bool wait_all, DWORD ms, bool
     if (msg && HasInput(me, wake_mask, input_available, now, &next_timer)) return WAIT_OBJECT_0 + count;
 
     std::int64_t timeout = -1;  // ns, -1 = none
-    if (ms != INFINITE) {
-      timeout = deadline - now;
-      if (timeout <= 0) return WAIT_TIMEOUT;
+    if (deadline != kNoDeadline) {
+      if (deadline - now <= 0) return WAIT_TIMEOUT;
+      if (!timer_armed) timeout = deadline - now;
     }
     if (next_timer >= 0) {
       const std::int64_t t = std::max<std::int64_t>(0, next_timer - now);
@@ -130,6 +146,7 @@ DWORD WaitCore(DWORD count, const HANDLE* handles, bool wait_all, DWORD ms, bool
       fds.push_back({fd, POLLIN, 0});
     }
     if (use_wake) fds.push_back({me.wake_fd, POLLIN, 0});
+    if (timer_armed) fds.push_back({me.timer_fd, POLLIN, 0});
     timespec ts{};
     timespec* pts = nullptr;
     if (timeout >= 0) {
@@ -141,6 +158,10 @@ DWORD WaitCore(DWORD count, const HANDLE* handles, bool wait_all, DWORD ms, bool
     if (rc < 0 && errno != EINTR) {
       qev::SetLastErrorFromErrno(errno);
       return WAIT_FAILED;
+    }
+    if (timer_armed && (fds.back().revents & POLLIN)) {
+      std::uint64_t expirations = 0;
+      (void)!::read(me.timer_fd, &expirations, sizeof expirations);
     }
   }
 }
@@ -179,6 +200,11 @@ DWORD WaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, BOOL wait_all
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, DWORD milliseconds,
                                 DWORD wake_mask) {
   return WaitCore(count, handles, wait_all != 0, milliseconds, false, true, wake_mask, false);
+}
+
+DWORD QevMsgWaitForMultipleObjectsUntil(DWORD count, const HANDLE* handles, BOOL wait_all, std::int64_t deadline_ns,
+                                        DWORD wake_mask) {
+  return WaitUntil(count, handles, wait_all != 0, deadline_ns, true, false, true, wake_mask, false);
 }
 
 DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds, DWORD wake_mask,

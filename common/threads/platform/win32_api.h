@@ -151,6 +151,11 @@ QEV_EXPORT DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, B
                                            DWORD wake_mask);
 QEV_EXPORT DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds, DWORD wake_mask,
                                              DWORD flags);
+// MsgWaitForMultipleObjects with a deadline instead of a timeout: an absolute
+// time of CLOCK_MONOTONIC in ns, armed as an absolute timer, so that however
+// late the thread comes to wait the wait still ends at the deadline.
+QEV_EXPORT DWORD QevMsgWaitForMultipleObjectsUntil(DWORD count, const HANDLE* handles, BOOL wait_all,
+                                                   std::int64_t deadline_ns, DWORD wake_mask);
 QEV_EXPORT void Sleep(DWORD milliseconds);
 QEV_EXPORT DWORD SleepEx(DWORD milliseconds, BOOL alertable);  // WAIT_IO_COMPLETION or 0
 
