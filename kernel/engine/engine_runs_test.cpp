@@ -7,27 +7,18 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <map>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/threads/platform/win32_api.h"
-#include "kernel/blocks/block_messages.h"
-#include "kernel/blocks/block_registry.h"
 #include "kernel/blocks/testing/probe_block.h"
 #include "kernel/core/profiler_impl.h"
-#include "kernel/datatypes/datatype_messages.h"
-#include "kernel/datatypes/user_interface_datatypes.h"
 #include "kernel/engine/engine_impl.h"
-#include "kernel/engine/engine_messages.h"
 #include "kernel/engine/multimedia_clock.h"
-#include "kernel/engine/testing/patch_fixture.h"
-#include "kernel/objects/module.h"
+#include "kernel/engine/testing/kernel_block_patch.h"
 #include "kernel/objects/profiling.h"
-#include "kernel/patch/patch_messages.h"
 #include "kernel/patch/scheduling_info_impl.h"
 #include "qev/IScalarDatatypes.h"
 
@@ -36,25 +27,6 @@ namespace {
 
 constexpr TIME kMs = 10000;
 constexpr auto kPatience = std::chrono::seconds(20);
-
-const char* RunStringTable(unsigned id, std::uint16_t language)
-{
-    for (auto lookup : {&block_messages::Lookup, &patch_messages::Lookup, &datatype_messages::Lookup,
-                        &engine_messages::Lookup})
-        if (const char* text = lookup(id, language))
-            return text;
-    return nullptr;
-}
-
-CBlockSchedulingInfoImpl& InfoOf(IBlock* block)
-{
-    return dynamic_cast<CBlockSchedulingInfoImpl&>(*dynamic_cast<IBlockOperations*>(block)->GetSchedulingInfo());
-}
-
-IBlockSignatureOperations& Pins(IBlock* block)
-{
-    return dynamic_cast<IBlockSignatureOperations&>(*dynamic_cast<IBlockOperations*>(block)->GetSignature());
-}
 
 // The multimedia clock, counted while it lives.
 class CountedClock final : public CMultimediaClockImpl {
@@ -134,12 +106,10 @@ protected:
     }
 };
 
-class EngineRunsTest : public ::testing::Test, protected PatchFixture {
+class EngineRunsTest : public ::testing::Test, protected KernelBlockPatch {
 protected:
     EngineRunsTest()
     {
-        SetModuleStringTable(&RunStringTable);
-        services.RegisterDatatype<CAcceleratorKeyImpl>("kernel", "acceleratorkey");
         services.SetKernelProperty("clock_period", "20000");  // 2 ms
         environment.kernel = Kernel();
         environment.services = &services;
@@ -149,48 +119,8 @@ protected:
         };
         engine = NewEngine();
     }
-    ~EngineRunsTest() override { patch->Clear(); }
 
     counted<IEngine> NewEngine() { return counted<IEngine>(CreateEngine(environment)); }
-
-    // A block of the kernel's catalog, made by its factory.
-    IBlock* Add(const char* classID, const char* label)
-    {
-        const OBJECT_CREATIONCTX context = Context(&m_classes.try_emplace(classID, classID).first->second);
-        return Labelled(counted<IObject>(FindKernelBlock(classID)->create(&context, Kernel())), label);
-    }
-    template <class B>
-    B* Make(const char* label)
-    {
-        const OBJECT_CREATIONCTX context = Context(&m_testClass);
-        return static_cast<B*>(Labelled(counted<IObject>(new B(&context, Kernel())), label));
-    }
-    IBlock* Labelled(const counted<IObject>& made, const char* label)
-    {
-        auto* block = dynamic_cast<IBlockOperations*>(made.get());
-        block->InitInstance(nullptr, nullptr, nullptr);
-        patch->AddBlock(block, label);
-        services.labels[block] = label;
-        return block;
-    }
-    void Link(IBlock* from, const char* output, IBlock* to, const char* input)
-    {
-        ASSERT_TRUE(patch->Link(Pins(from).GetOutputs()->GetItem(output)->GetPin(),
-                                Pins(to).GetInputs()->GetItem(input)->GetPin()));
-    }
-    void LinkSync(IBlock* from, IBlock* to)
-    {
-        ASSERT_TRUE(patch->Link(Pins(from).GetSyncOutSignature()->GetPin(), Pins(to).GetSyncInSignature()->GetPin()));
-    }
-    // Through the patch, as a host sets a value: at once while stopped, through
-    // the engine while running.
-    void Set(IBlock* block, const char* id, const char* text)
-    {
-        IParameterPinSignature* parameter = Pins(block).GetParameter(id);
-        counted<IDatatype> value(services.CreateDatatype("kernel", parameter->GetDatatypeClass()->GetID()));
-        ASSERT_TRUE(value->UnserializeFromText(text));
-        ASSERT_TRUE(patch->SetBlockParameterValue(block, parameter, value.get()));
-    }
     bool Run(IEngine& on)
     {
         return on.Initialize(patch.get(), nullptr, RUN_LEVEL_PRODUCTION, 0) && on.Check() && on.Start();
@@ -205,10 +135,6 @@ protected:
     CEngineEnvironment environment;
     std::atomic<int> liveClocks{0};
     counted<IEngine> engine;
-
-private:
-    std::map<std::string, FakeBlockClass> m_classes;
-    FakeBlockClass m_testClass{"test block"};
 };
 
 // Creation times of the records, as the bang generator stamps them.
@@ -232,9 +158,9 @@ TEST_F(EngineRunsTest, ASecondRunBehavesLikeTheFirst)
         patch.reset(new CPatchImpl(&services, Kernel()));
         IBlock* generator = Add("bang_generator", "generator");
         auto* probe = Make<CProbeBlock>("probe");
-        Set(generator, "absolute", "1");
-        Set(generator, "absolute_time_instant", std::to_string(kAbsolute).c_str());
-        Link(generator, "bang", probe, "input");
+        ASSERT_TRUE(Set(generator, "absolute", "1"));
+        ASSERT_TRUE(Set(generator, "absolute_time_instant", std::to_string(kAbsolute)));
+        ASSERT_TRUE(Link(generator, "bang", probe, "input"));
 
         ASSERT_TRUE(Run(*engine));
         ASSERT_TRUE(probe->WaitRecords(1, kPatience));
@@ -244,7 +170,7 @@ TEST_F(EngineRunsTest, ASecondRunBehavesLikeTheFirst)
 
         counted<IEngine> second = freshEngine ? NewEngine() : engine;
         ASSERT_TRUE(Run(*second));
-        Set(generator, "bang", "1");
+        ASSERT_TRUE(Set(generator, "bang", "1"));
         ASSERT_TRUE(probe->WaitRecords(3, std::chrono::seconds(5)))
             << "the bang and the absolute time of the second run";
         Finish(*second);
@@ -265,21 +191,21 @@ TEST_F(EngineRunsTest, NothingCarriesOverOnThePinsIntoTheNextRun)
         patch.reset(new CPatchImpl(&services, Kernel()));
         IBlock* generator = Add("bang_generator", "generator");
         auto* probe = Make<CProbeBlock>("probe");
-        Link(generator, "bang", probe, "input");
+        ASSERT_TRUE(Link(generator, "bang", probe, "input"));
         if (throughSyncIn) {
-            LinkSync(generator, probe);
-            Set(probe, "kernel::sync_in_mode", "0");
+            ASSERT_TRUE(LinkSync(generator, probe));
+            ASSERT_TRUE(Set(probe, "kernel::sync_in_mode", "0"));
         }
-        Set(probe, "kernel::active_status", "0");
+        ASSERT_TRUE(Set(probe, "kernel::active_status", "0"));
         ASSERT_TRUE(Run(*engine));
-        Set(generator, "bang", "1");
+        ASSERT_TRUE(Set(generator, "bang", "1"));
         const auto fired = std::chrono::steady_clock::now() + kPatience;
         while (InfoOf(generator).GetActivationTime() == 0 && std::chrono::steady_clock::now() < fired)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         Finish(*engine);
         ASSERT_NE(InfoOf(generator).GetActivationTime(), 0) << "the generator fired";
 
-        Set(probe, "kernel::active_status", "1");
+        ASSERT_TRUE(Set(probe, "kernel::active_status", "1"));
         ASSERT_TRUE(Run(*engine));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));  // passes of the second run
         Finish(*engine);
@@ -294,7 +220,7 @@ TEST_F(EngineRunsTest, DeinitializeDetachesEveryBlockAfterAnActivationWasSwitche
 {
     auto* device = Make<WakeOnceBlock>("device");
     auto* probe = Make<CProbeBlock>("probe");
-    Link(device, "out", probe, "input");
+    ASSERT_TRUE(Link(device, "out", probe, "input"));
     auto& engineImpl = dynamic_cast<CEngineImpl&>(*engine);
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
@@ -321,9 +247,9 @@ TEST_F(EngineRunsTest, AForeignExceptionFailsOnlyItsBlock)
 {
     auto* thrower = Make<ThrowingBlock>("thrower");
     IBlock* generator = Add("int_generator", "generator");
-    Set(generator, "continuous_output", "1");
+    ASSERT_TRUE(Set(generator, "continuous_output", "1"));
     auto* probe = Make<CProbeBlock>("probe");
-    Link(generator, "output", probe, "input");
+    ASSERT_TRUE(Link(generator, "output", probe, "input"));
     ASSERT_TRUE(Run(*engine));
     ASSERT_TRUE(probe->WaitRecords(5, kPatience));
     Finish(*engine);
@@ -340,7 +266,7 @@ TEST_F(EngineRunsTest, InitializeOnAnInitializedEngineIsRefused)
 {
     IBlock* generator = Add("int_generator", "generator");
     auto* probe = Make<CProbeBlock>("probe");
-    Link(generator, "output", probe, "input");
+    ASSERT_TRUE(Link(generator, "output", probe, "input"));
     ASSERT_TRUE(engine->Initialize(patch.get(), nullptr, RUN_LEVEL_PRODUCTION, 0));
     counted<CPatchImpl> other(new CPatchImpl(&services, Kernel()));
     EXPECT_FALSE(engine->Initialize(other.get(), nullptr, RUN_LEVEL_PRODUCTION, 0));
@@ -371,11 +297,11 @@ TEST_F(EngineRunsTest, TheProfilerTimesEveryHookOfEveryBlock)
     counted<CProfilerImpl> profiler(new CProfilerImpl(&context));
     services.profiler.real = profiler.get();
     IBlock* generator = Add("int_generator", "generator");
-    Set(generator, "continuous_output", "1");
+    ASSERT_TRUE(Set(generator, "continuous_output", "1"));
     auto* probe = Make<CProbeBlock>("probe");
     auto* failing = Make<ThrowingBlock>("failing");
     failing->fail = true;
-    Link(generator, "output", probe, "input");
+    ASSERT_TRUE(Link(generator, "output", probe, "input"));
     ASSERT_TRUE(Run(*engine));
     ASSERT_TRUE(probe->WaitRecords(3, kPatience));
     Finish(*engine);
