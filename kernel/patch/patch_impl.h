@@ -177,4 +177,23 @@ private:
     std::int32_t m_references = 0;
 };
 
+// Closes the patch's own update bracket also when an exception leaves.
+class CPatchImpl::Bracket {
+public:
+    explicit Bracket(CPatchImpl& patch) : m_patch(patch) { m_patch.BeginUpdate(); }
+    Bracket(const Bracket&) = delete;
+    Bracket& operator=(const Bracket&) = delete;
+    ~Bracket()
+    {
+        try {
+            m_patch.EndUpdate();
+        } catch (const IException&) {
+            // The notification of the patch's own edits never fails the edit.
+        }
+    }
+
+private:
+    CPatchImpl& m_patch;
+};
+
 }  // namespace Qev
