@@ -227,8 +227,10 @@ TEST_F(EngineRunsTest, DeinitializeDetachesEveryBlockAfterAnActivationWasSwitche
         ASSERT_TRUE(Run(*engine));
         EXPECT_EQ(engineImpl.PatchEngine().Runner().GetEventMonitor().GetEventCount(), 1u);
         SetEvent(device->event);
+        // Woken, the block switches its activations off, which takes the handle away.
         const auto woken = std::chrono::steady_clock::now() + kPatience;
-        while (device->executions == run && std::chrono::steady_clock::now() < woken)
+        const CEventMonitor& monitor = engineImpl.PatchEngine().Runner().GetEventMonitor();
+        while ((device->executions == run || monitor.GetEventCount() != 0) && std::chrono::steady_clock::now() < woken)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ASSERT_EQ(device->executions, run + 1);
         EXPECT_EQ(engineImpl.PatchEngine().Runner().GetEventMonitor().GetEventCount(), 0u);
