@@ -595,8 +595,8 @@ bool CSubpatchBlockBaseImpl::RunOnce()
     bool result = m_nesting->RunPass(kind);
     // As the start of a patch does, an alarm pass follows the patch-start pass:
     // what the start produced reaches the blocks that wait for changed inputs.
-    if (kind == kPatchStartPass)
-        result = m_nesting->RunPass(kAlarmPass) && result;
+    if (kind == PASS_PATCH_START)
+        result = m_nesting->RunPass(PASS_ALARM) && result;
     // Inner blocks that changed their activation while running change ours.
     if (const std::size_t changes = m_nesting->GetActivationChangeCount(); changes != m_activationChanges) {
         m_activationChanges = changes;
