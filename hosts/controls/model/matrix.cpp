@@ -39,8 +39,8 @@ To ConvertElement(From value)
 bool ParseElement(const std::string& token, int& value) { return tqc::ParseInt(token.c_str(), value); }
 bool ParseElement(const std::string& token, double& value) { return tqc::ParseDouble(token.c_str(), value); }
 
-CTQString FormatElement(int value) { return tqc::IntToString(value); }
-CTQString FormatElement(double value) { return tqc::DoubleToString(value); }
+CTQString FormatElement(int value, const char*) { return tqc::IntToString(value); }
+CTQString FormatElement(double value, const char* realFormat) { return tqc::DoubleToString(value, realFormat); }
 
 }  // namespace
 
@@ -159,7 +159,7 @@ void CTQMatrixT<T>::SetColumns(std::int32_t columns)
 }
 
 template <class T>
-CTQString CTQMatrixT<T>::Format() const
+CTQString CTQMatrixT<T>::Format(const char* realFormat) const
 {
     CTQString text;
     for (std::int32_t r = 0; r < m_rows; ++r) {
@@ -168,7 +168,7 @@ CTQString CTQMatrixT<T>::Format() const
         for (std::int32_t c = 0; c < m_columns; ++c) {
             if (c > 0)
                 text.Append(' ');
-            text.Append(FormatElement((*this)(r, c)));
+            text.Append(FormatElement((*this)(r, c), realFormat));
         }
     }
     return text;

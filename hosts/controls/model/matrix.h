@@ -61,7 +61,8 @@ class QEV_EXPORT CTQMatrixT {
     T* GetData() noexcept { return m_elements.get(); }
     const T* GetData() const noexcept { return m_elements.get(); }
 
-    CTQString Format() const;
+    // Real elements in `realFormat` (null: "%g"); int elements always as "%i".
+    CTQString Format(const char* realFormat = nullptr) const;
 
  private:
     // Takes the shape and the elements made for it.

@@ -5,16 +5,19 @@
 // behaviour: a reading fails only with CTQLogicException and then leaves the
 // value as it was; a value that was read writes a text that reads back, to the
 // same value for the kinds whose text is exact, and to the same text for the
-// kinds written with "%g".
+// kinds written with "%g". Further selectors load the text as the stored form
+// of a compound property (stored_forms_fuzz.cpp).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "common/base/exceptions.h"
 #include "hosts/controls/model/colors.h"
+#include "hosts/controls/model/fuzz/stored_forms_fuzz.h"
 #include "hosts/controls/model/value.h"
 
 namespace {
@@ -124,9 +127,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::string cut = text.substr(0, text.find('\0'));
-    const int selector = data[0] % (V::vtEmpty + 1);
+    const int selector = data[0] % (V::vtEmpty + 1 + kStoredFormKinds);
     if (selector < V::vtEmpty) {
         CheckReading(static_cast<V::EValueType>(selector), cut);
+    } else if (selector > V::vtEmpty) {
+        std::int32_t number = 0;
+        std::memcpy(&number, data + 1, std::min<std::size_t>(size - 1, sizeof number));
+        CheckStoredForm(selector - V::vtEmpty - 1, cut, number);
     } else if (size >= 5) {
         // Any colour word: a translation either gives a colour or refuses with CTQCOMException.
         COLORREF color;
