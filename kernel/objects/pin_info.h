@@ -124,6 +124,12 @@ public:
     pin_info& remove_duplicates_mode(int mode);
     pin_info& add_validator(validator function);
     pin_info& add_change_handler(change_handler function);
+    // Type steps that set a fixed (catalog id, class id).
+    pin_info& image_type()
+    {
+        set_type("base", "image");
+        return *this;
+    }
 
     const char* get_id() const { return m_id.c_str(); }
     const char* get_name() const { return m_name.c_str(); }
@@ -232,6 +238,11 @@ public:
         return *this;
     }
     const std::pair<std::string, std::string>& get_item(int index) const { return at(index); }
+
+    // Steps that add one interface of the image datatype of catalog "base".
+    required_interfaces& image_conversion() { return add("base", "image_conversion"); }
+    required_interfaces& image_roi() { return add("base", "image_roi"); }
+    required_interfaces& pixelwise_comparison_op() { return add("base", "pixelwise_comparison_op"); }
 };
 
 // An int or double range; each bound is absent, inclusive or exclusive.

@@ -92,6 +92,23 @@ TEST(PinInfo, CreatorsSetTheirTypes)
     }
 }
 
+// The image steps name catalog "base"; the interface steps add to the list
+// in the order called, after what it held.
+TEST(PinInfo, ImageStepsNameTheBaseCatalog)
+{
+    pin_info info("image");
+    info.image_type().required_interfaces(false).add("kernel", "arith_op").image_conversion().image_roi()
+        .pixelwise_comparison_op();
+    EXPECT_STREQ(info.get_type_catalog_id(), "base");
+    EXPECT_STREQ(info.get_type_class_id(), "image");
+    const Qev::required_interfaces* interfaces = info.get_required_interfaces();
+    ASSERT_EQ(interfaces->get_item_count(), 4);
+    const std::pair<std::string, std::string> expected[] = {
+        {"kernel", "arith_op"}, {"base", "image_conversion"}, {"base", "image_roi"}, {"base", "pixelwise_comparison_op"}};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(interfaces->get_item(i), expected[i]) << i;
+}
+
 TEST(PinInfo, DomainsWithoutBoundsAndTheLastCreatorWins)
 {
     pin_info info("p");

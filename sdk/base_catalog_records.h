@@ -1,0 +1,13 @@
+#pragma once
+// The records of catalog "base" that its modules name: the base datatypes
+// module (QevBaseDatatypes) registers the catalog, its authors, companies and
+// licence; the other modules of the catalog name them by these ids.
+namespace Qev::base_catalog {
+
+inline constexpr const char* kCatalogID = "base";
+inline constexpr const char* kDatatypesAuthor = "sorvel_datatypes_author";
+inline constexpr const char* kCompany = "sorvel";
+inline constexpr const char* kSecondCompany = "tenquil";
+inline constexpr const char* kLicence = "dedo_rerover";
+
+}  // namespace Qev::base_catalog

@@ -1,0 +1,37 @@
+#pragma once
+// The colour models and pixel models of images by code and by name, and the
+// RGB-to-HSV conversion that fills of HSV images use. The codes and the alpha
+// tests are qev/IImageInitInfo.h's; the colour model names are
+// ColorModelName's (sdk/shared_parameters.h).
+#include <cstdint>
+#include <string>
+
+#include "qev/IImageInitInfo.h"
+
+namespace Qev {
+
+// 1 for BW; 3 for RGB, BGR, YUV, I420, YV12 and HSV; 2 for YUYV and UYVY; 4
+// for the models with alpha. Any other code throws a logic exception
+// "Unknown color model %d".
+std::int32_t GetColorModelChannels(std::int32_t model);
+
+// The code of a colour model name in any letter case ("bgr" gives BGR);
+// COLOR_MODEL_NONE for any other text.
+std::int32_t ColorModelFromName(const std::string& name);
+
+// "8_unsigned", "16_unsigned", "16_signed", "32_Float"; "" for any other code.
+std::string PixelModelName(std::int32_t model);
+// The code of those names in any letter case; PIXEL_MODEL_NONE for any other text.
+std::int32_t PixelModelFromName(const std::string& name);
+
+// Hue, saturation and value, each from 0 to 1; black has saturation 0 and
+// hue -1.
+struct HSV_COLOR {
+    double hue = 0.0;
+    double saturation = 0.0;
+    double value = 0.0;
+};
+// Red, green and blue from 0 to 1.
+HSV_COLOR RgbToHsv(double red, double green, double blue);
+
+}  // namespace Qev
