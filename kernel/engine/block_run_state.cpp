@@ -30,6 +30,22 @@ IPatchLinkage* LinkageOf(IBlockPin* pin)
     return linkage;
 }
 
+// A new object of an output's class. It starts without an init info, or from
+// its class's default one, when it can; an object that needs its block's init
+// info (an image needs its size) is left for the block's Init to initialise.
+IDatatype* NewOutputDatatype(IKernelServices* services, const IObjectClass* datatypeClass)
+{
+    try {
+        return NewDatatypeOfClass(services, datatypeClass, nullptr);
+    } catch (const IException&) {
+        IDatatype* created =
+            services->CreateDatatype(CatalogIDOf(services, datatypeClass).c_str(), datatypeClass->GetID());
+        if (!created)
+            throw;
+        return created;
+    }
+}
+
 // The patch that holds the pin's block, or null.
 CPatchImpl* PatchOf(IBlockPin* pin)
 {
@@ -162,7 +178,7 @@ void CBlockRunState::PrepareOutput(COutputPinSignatureImpl& output)
         output.SetDatatype(nullptr);
         return;
     }
-    const counted<IDatatype> datatype(NewDatatypeOfClass(services, datatypeClass, nullptr));
+    const counted<IDatatype> datatype(NewOutputDatatype(services, datatypeClass));
     output.SetDatatype(datatype.get());
     if (m_table)
         m_table->SetBufferOwner(datatype.get(), &m_block);
