@@ -1,0 +1,305 @@
+// The module QevBaseDatatypes as the kernel meets it: its exports and
+// signatures, and, in the kernel library, the image and its init info made by
+// class id, the description cache of catalog "base", and a patch whose
+// subpatch has an image input saved, loaded and run by QevConsole.
+#include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <regex>
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "common/files/test_folder.h"
+#include "common/files/test_process.h"
+#include "kernel/core/counted_ref.h"
+#include "qev/CatalogModuleExports.h"
+#include "qev/IClassInfo.h"
+#include "qev/IDllSignature.h"
+#include "qev/IException.h"
+#include "qev/IImage.h"
+#include "qev/IKernel.h"
+#include "qev/IKernelCatalogs.h"
+#include "qev/IPatch.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using tqc::testing::ReadAll;
+using tqc::testing::TestFolder;
+using tqc::testing::TestProcess;
+
+template <class T>
+using Held = Qev::counted_ref<T>;
+
+using InterfaceSet = std::set<std::pair<std::string, std::string>>;
+
+// The interfaces the image declares, as the catalog lists them.
+const InterfaceSet kImageInterfaces = {
+    {"kernel", "arith_op"},           {"kernel", "thresholdop_double"},      {"kernel", "thresholdop_int"},
+    {"base", "image_conversion"},     {"base", "memory_buffer"},             {"base", "image_roi"},
+    {"base", "image_mirror"},         {"kernel", "scalar_arith_op_double"},  {"kernel", "scalar_arith_op_int"},
+    {"kernel", "monadic_arith_op"},   {"base", "image_filter"},              {"kernel", "monadic_logic_op"},
+    {"base", "draw_filled_shapes"},   {"kernel", "image_exchange_format"},   {"base", "pixelwise_comparison_op"},
+    {"kernel", "logic_op"},           {"base", "image_transpose"},           {"base", "rotate"},
+    {"base", "image_optimized_filter"},
+};
+
+InterfaceSet Interfaces(const Qev::IObjectClassReferenceCollection* references)
+{
+    InterfaceSet set;
+    for (std::int32_t i = 0; references && i < references->GetCount(); ++i)
+        set.emplace(references->GetAt(i)->GetCatalogID(), references->GetAt(i)->GetClassID());
+    return set;
+}
+
+std::string Failure(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const Qev::IException& e) {
+        return e.GetDescription();
+    }
+    return {};
+}
+
+class ModuleTest : public ::testing::Test {
+protected:
+    ~ModuleTest() override { Close(); }
+    // A module registers its classes in the first language asked for.
+    void Open() { m_module = ::dlopen(QEV_BASE_DATATYPES_MODULE, RTLD_NOW | RTLD_LOCAL); }
+    void Close()
+    {
+        if (m_module)
+            ::dlclose(m_module);
+        m_module = nullptr;
+    }
+    template <class F>
+    F Export(const char* name) const
+    {
+        return reinterpret_cast<F>(::dlsym(m_module, name));
+    }
+
+    void* m_module = nullptr;
+};
+
+TEST_F(ModuleTest, TheModuleAnswersTheLoader)
+{
+    struct Case {
+        std::int32_t language;
+        const char* name;
+        const char* description;
+    };
+    const Case cases[] = {
+        {1033, "Image", "Represent an image: its colour model, pixel model, size and pixels"},
+        {1040, "Immagine", "Rappresenta un'immagine: modello di colore, modello di pixel, dimensioni e pixel"},
+        {1031, "Image", "Represent an image: its colour model, pixel model, size and pixels"},
+    };
+    for (const Case& c : cases) {
+        // A module builds its class infos in the first language it is asked
+        // for, and this one stays loaded once loaded (the libraries it needs
+        // are never unloaded and bind to it): each language in a fresh process.
+        const pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child != 0) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "language " << c.language;
+            continue;
+        }
+        Open();
+        if (!m_module)
+            ::_exit(2);
+        EXPECT_STREQ(Export<Qev::QevUserDll_GetSDKVersion_t>("QevUserDll_GetSDKVersion")(), "5.1.0");
+        EXPECT_STREQ(Export<Qev::QevUserDll_GetDllIdentifier_t>("QevUserDll_GetDllIdentifier")(),
+                     "BaseDatatypes_51E8C0A2-6271-48C5-8D81-895DD6AE5513");
+        Qev::IDllSignature* signature = Export<Qev::QevUserDll_GetDllSignature_t>("QevUserDll_GetDllSignature")(c.language);
+        if (!signature)
+            ::_exit(3);
+        EXPECT_STREQ(signature->GetCatalogID(), "base");
+        Qev::IDatatypeClassInfo* image = signature->GetDatatypeClassInfos()->GetByID("image");
+        if (!image)
+            ::_exit(4);
+        EXPECT_STREQ(image->GetName(), c.name) << c.language;
+        EXPECT_STREQ(image->GetDescription(), c.description) << c.language;
+        EXPECT_STREQ(image->GetCompany(), "sorvel");
+        EXPECT_STREQ(image->GetLicence(), "dedo_rerover");
+        ASSERT_EQ(image->GetAuthors()->count, 1);
+        EXPECT_STREQ(image->GetAuthors()->items[0], "sorvel_datatypes_author");
+        EXPECT_EQ(Interfaces(image->GetInterfaces()), kImageInterfaces);
+        EXPECT_EQ(image->GetInterfaces()->GetCount(), 19);
+        EXPECT_TRUE(image->HasInitInfo());
+        EXPECT_NE(signature->GetLicenceInfos()->GetByID("dedo_rerover"), nullptr);
+        EXPECT_NE(signature->GetCompanyInfos()->GetByID("tenquil"), nullptr);
+        EXPECT_STREQ(signature->GetLicenceInfos()->GetByID("dedo_rerover")->GetName(),
+                     c.language == 1040 ? "Licenza software" : "Software Licence");
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+}
+
+// The module in the kernel library, reached as a host reaches it. One kernel
+// serves the suite: a module that stays loaded after its kernel released it
+// (see above) describes itself to one kernel of a process only.
+class ModuleInKernel : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = new TestFolder;
+        s_library = ::dlopen(QEV_KERNEL_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        ASSERT_NE(s_library, nullptr) << ::dlerror();
+        auto create = reinterpret_cast<QevKernel_CreateFunction>(::dlsym(s_library, "QevKernel_Create"));
+        ASSERT_NE(create, nullptr);
+        s_kernel = create(s_folder->Path().c_str(), false);
+        s_kernel->AddRef();
+        s_kernel->Initialize(nullptr, Qev::KERNEL_INIT_KEEP_DEVICE_MAP | Qev::KERNEL_INIT_NO_REMOTE_SERVER);
+        for (const char* module : {QEV_BASE_DATATYPES_MODULE, QEV_PATCH_STORAGE_MODULE}) {
+            Qev::IError* error = s_kernel->RegisterModule(module);
+            EXPECT_EQ(error, nullptr) << (error ? error->GetDescription() : "");
+            if (error)
+                error->Release();
+        }
+        // The catalogs registered in the folder, loaded again.
+        s_kernel->Deinitialize();
+        s_kernel->Initialize(nullptr, Qev::KERNEL_INIT_CATALOG_LIST | Qev::KERNEL_INIT_KEEP_DEVICE_MAP |
+                                          Qev::KERNEL_INIT_NO_REMOTE_SERVER);
+    }
+    static void TearDownTestSuite()
+    {
+        if (s_kernel) {
+            s_kernel->Deinitialize();
+            s_kernel->Release();
+        }
+        s_kernel = nullptr;
+        delete s_folder;
+        s_folder = nullptr;
+    }
+    void SetUp() override { ASSERT_NE(s_kernel, nullptr); }
+
+    static Qev::IKernelServices* Services() { return s_kernel->GetKernelServices(); }
+    static const TestFolder& Folder() { return *s_folder; }
+
+    Held<Qev::IImageInitInfo> NewInitInfo(std::int32_t colorModel, std::int32_t width, std::int32_t height)
+    {
+        Held<Qev::IDatatypeInitInfo> created(Services()->CreateDatatypeInitInfo("base", "image"));
+        auto* info = dynamic_cast<Qev::IImageInitInfo*>(created.get());
+        EXPECT_NE(info, nullptr);
+        info->SetColorModel(colorModel);
+        info->SetPixelModel(Qev::PIXEL_MODEL_8U);
+        info->SetWidth(width);
+        info->SetHeight(height);
+        return Held<Qev::IImageInitInfo>(info);
+    }
+    Held<Qev::IImage> NewImage()
+    {
+        Held<Qev::IDatatype> created(Services()->CreateDatatype("base", "image"));
+        auto* image = dynamic_cast<Qev::IImage*>(created.get());
+        EXPECT_NE(image, nullptr);
+        return Held<Qev::IImage>(image);
+    }
+
+    static inline TestFolder* s_folder = nullptr;
+    static inline void* s_library = nullptr;
+    static inline Qev::IKernel* s_kernel = nullptr;
+};
+
+TEST_F(ModuleInKernel, TheImageIsMadeByClassIdAndWorksAcrossTheModules)
+{
+    Held<Qev::IImage> image = NewImage();
+    ASSERT_TRUE(image);
+    Held<Qev::IImageInitInfo> info = NewInitInfo(Qev::COLOR_MODEL_BGR, 64, 48);
+    image->Init(info.get());
+    EXPECT_EQ(image->GetWidth(), 64);
+    EXPECT_EQ(image->GetChannelCount(), 3);
+    EXPECT_EQ(image->GetPixel(47, 63, 2), 0.0);
+    image->SetRoi({10, 10, 20, 20});
+    image->SetDouble(1.0);
+    EXPECT_EQ(image->GetPixel(10, 10, 0), 1.0);
+    EXPECT_EQ(image->GetPixel(9, 10, 0), 0.0);
+    // The module's messages and exceptions reach the host.
+    EXPECT_EQ(Failure([&] { image->Init(info.get()); }), "Image already initialized");
+    EXPECT_EQ(Failure([&] { image->Exp(); }), "Not implemented yet");
+    // Its faces by dynamic cast, as blocks reach them.
+    EXPECT_NE(dynamic_cast<Qev::IMemoryBuffer*>(image.get()), nullptr);
+    EXPECT_NE(dynamic_cast<Qev::IScalarArithOpDouble*>(static_cast<Qev::IDatatype*>(image.get())), nullptr);
+    EXPECT_NE(dynamic_cast<Qev::IImageExchangeFormat*>(static_cast<Qev::IDatatype*>(image.get())), nullptr);
+    // FreeImage started with the module: an encoded copy decodes.
+    Qev::SERIALIZATION_BUFFER* jpeg = image->SaveMemory(Qev::IMAGE_FORMAT_PNG, 0.0);
+    ASSERT_NE(jpeg, nullptr);
+    Held<Qev::IImage> decoded = NewImage();
+    EXPECT_EQ(decoded->LoadMemory(jpeg), (Qev::SIZE_2D_INT{64, 48}));
+    image->FreeMemory(jpeg);
+    EXPECT_GT(decoded->GetPixel(20, 20, 1), 0.9);
+    EXPECT_THAT(Failure([&] { decoded->LoadMemory(nullptr); }), HasSubstr("error: null pointer to memory buffer\n"));
+    // The stored forms through the kernel's own copy.
+    Held<Qev::IImage> copy = NewImage();
+    copy->Init(info.get());
+    copy->CopyFrom(image.get());
+    EXPECT_TRUE(copy->IsEqual(image.get()));
+}
+
+TEST_F(ModuleInKernel, TheDescriptionCacheDeclaresTheImage)
+{
+    auto* catalogs = dynamic_cast<Qev::IKernelCatalogs*>(Services());
+    ASSERT_NE(catalogs, nullptr);
+    Qev::ICatalog* base = catalogs->GetCatalogs()->GetByID("base");
+    ASSERT_NE(base, nullptr);
+    EXPECT_STREQ(base->GetName(), "Base");
+    Qev::IDatatypeClass* image = base->GetDatatypeClasses()->GetByID("image");
+    ASSERT_NE(image, nullptr);
+    EXPECT_STREQ(image->GetName(), "Image");
+    EXPECT_EQ(Interfaces(image->GetInterfaces()), kImageInterfaces);
+    ASSERT_NE(image->GetLicence(), nullptr);
+    EXPECT_STREQ(image->GetLicence()->GetID(), "dedo_rerover");
+    ASSERT_NE(image->GetCompany(), nullptr);
+    EXPECT_STREQ(image->GetCompany()->GetID(), "sorvel");
+    EXPECT_TRUE(base->DatatypeHasInitInfo(image));
+    // The cache on disk lists the image and its interfaces.
+    const std::string cache = ReadAll(Folder() / "Catalogs/base_c.qevc");
+    EXPECT_THAT(cache, HasSubstr("<DatatypeClass ID=\"image\" Module=\"BaseDatatypes_51E8C0A2-6271-48C5-8D81-895DD6AE5513\""));
+    EXPECT_THAT(cache, HasSubstr("<Interface Catalog=\"base\" ID=\"pixelwise_comparison_op\"/>"));
+    EXPECT_THAT(cache, HasSubstr("<LicenceClass ID=\"dedo_rerover\""));
+}
+
+// The example patch: written by qev_make_image_demo, loaded and saved again
+// through the kernel library, then run by QevConsole on the build's kernel
+// folder, as is the copy in examples/.
+TEST_F(ModuleInKernel, APatchWithAnImageSubpatchPinSavesLoadsAndRuns)
+{
+    const TestFolder folder;
+    const std::string written = folder / "image_demo.qevx";
+    const std::string resaved = folder / "resaved.qevx";
+    {
+        TestProcess make({QEV_MAKE_IMAGE_DEMO, QEV_BUILD_KERNEL_LIBRARY, written}, folder / "make.out",
+                         folder / "make.err");
+        ASSERT_TRUE(make.Started());
+        ASSERT_EQ(make.Wait(), 0) << make.Err();
+    }
+    EXPECT_THAT(ReadAll(written), HasSubstr("<Output catalog=\"base\" class-id=\"image\""));
+    {
+        Held<Qev::IPatch> patch(s_kernel->CreatePatch());
+        patch->LoadPatch(written.c_str(), "base", "qevx");
+        patch->SavePatch(resaved.c_str(), "base", "qevx");
+    }
+    // The same document, but for the blocks' instance ids.
+    const auto withoutBlockIds = [](const std::string& text) {
+        return std::regex_replace(text, std::regex(" id=\"[0-9]+\""), "");
+    };
+    EXPECT_EQ(withoutBlockIds(ReadAll(resaved)), withoutBlockIds(ReadAll(written)));
+    for (const std::string& path : {written, std::string(QEV_EXAMPLES) + "/image_demo.qevx"}) {
+        TestProcess run({QEV_CONSOLE, path, "--nowindow", "--num-repetitions", "2", "--max-execution-time", "0.2"},
+                        folder / "run.out", folder / "run.err");
+        ASSERT_TRUE(run.Started());
+        EXPECT_EQ(run.Wait(), 0) << run.Err();
+        EXPECT_THAT(run.Out(), ::testing::ContainsRegex("Patch [0-9]+ initialized\n(.|\n)*Patch [0-9]+ initialized\n"))
+            << path << "\n"
+            << run.Out();
+    }
+}
+
+}  // namespace

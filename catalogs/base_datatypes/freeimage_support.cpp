@@ -1,0 +1,80 @@
+#include "catalogs/base_datatypes/freeimage_support.h"
+
+#include <cstring>
+#include <iterator>
+
+namespace Qev::base {
+
+namespace {
+
+// The last message of each thread: plain storage, nothing to end at thread exit.
+struct LastMessage {
+    bool recorded = false;
+    FREE_IMAGE_FORMAT format = FIF_UNKNOWN;
+    char text[512] = {};
+};
+thread_local LastMessage t_lastMessage;
+
+void RecordMessage(FREE_IMAGE_FORMAT format, const char* message)
+{
+    t_lastMessage.recorded = true;
+    t_lastMessage.format = format;
+    std::strncpy(t_lastMessage.text, message ? message : "", sizeof t_lastMessage.text - 1);
+    t_lastMessage.text[sizeof t_lastMessage.text - 1] = '\0';
+}
+
+// The table of FormatType numbers 0 to 35.
+constexpr FREE_IMAGE_FORMAT kFormats[] = {
+    FIF_JPEG, FIF_TARGA, FIF_BMP,   FIF_JNG,   FIF_KOALA, FIF_LBM,    FIF_IFF,  FIF_MNG,  FIF_PBMRAW,
+    FIF_PCD,  FIF_PCX,   FIF_ICO,   FIF_PBM,   FIF_PGM,   FIF_PGMRAW, FIF_PNG,  FIF_PPM,  FIF_PPMRAW,
+    FIF_RAS,  FIF_TIFF,  FIF_WBMP,  FIF_PSD,   FIF_CUT,   FIF_XBM,    FIF_XPM,  FIF_DDS,  FIF_GIF,
+    FIF_HDR,  FIF_FAXG3, FIF_SGI,   FIF_EXR,   FIF_J2K,   FIF_JP2,    FIF_PFM,  FIF_PICT, FIF_RAW,
+};
+static_assert(std::size(kFormats) == kDetectFormat);
+constexpr std::int32_t kIffFormatType = 6;
+
+}  // namespace
+
+void StartFreeImage()
+{
+    FreeImage_Initialise(FALSE);
+    FreeImage_SetOutputMessage(&RecordMessage);
+}
+
+void StopFreeImage() { FreeImage_DeInitialise(); }
+
+void ClearFreeImageMessage() { t_lastMessage.recorded = false; }
+
+std::string FreeImageErrorText(const char* text)
+{
+    return std::string("FreeImage v. ") + FreeImage_GetVersion() + " error: " + text;
+}
+
+std::string FreeImageErrorText()
+{
+    if (!t_lastMessage.recorded)
+        return FreeImageErrorText("unknown format\n");
+    std::string message;
+    if (t_lastMessage.format != FIF_UNKNOWN)
+        if (const char* name = FreeImage_GetFormatFromFIF(t_lastMessage.format))
+            message = std::string(name) + " - ";
+    return FreeImageErrorText((message + t_lastMessage.text + "\n").c_str());
+}
+
+FREE_IMAGE_FORMAT ToFreeImageFormat(std::int32_t formatType)
+{
+    return formatType >= 0 && formatType < kDetectFormat ? kFormats[formatType] : FIF_UNKNOWN;
+}
+
+std::int32_t FromFreeImageFormat(FREE_IMAGE_FORMAT format)
+{
+    // LBM and IFF are one FreeImage format; it maps to IFF.
+    if (format == FIF_LBM)
+        return kIffFormatType;
+    for (std::int32_t type = 0; type < kDetectFormat; ++type)
+        if (kFormats[type] == format)
+            return type;
+    return kDetectFormat;
+}
+
+}  // namespace Qev::base

@@ -1,0 +1,352 @@
+#pragma once
+// The operation dispatchers of the image: one object per initialised image,
+// of the class that matches its pixel model and channel count. The base
+// fixes the operations and their order, keeps the buffer and ROI bookkeeping,
+// does what is the same for every pixel type, and answers "Not implemented
+// yet" (a std::logic_error, not a Qev exception) for the rest. The families
+// below override what their pixel type does; an operation that a family does
+// not override keeps the base behaviour.
+//
+// Every operation works on the owner's ROI; a source image is read from its
+// own ROI origin with its own row step over the owner's ROI size unless the
+// operation says otherwise; a caller's buffer is a pointer and a row step in
+// bytes. The image's interface methods (image.cpp) have made their checks.
+#include <cstdint>
+#include <vector>
+
+#include "catalogs/base_datatypes/image.h"
+#include "common/primitives/core.h"
+
+namespace Qev {
+
+namespace dispatch {
+// Runs a function when the scope ends, however it ends (ROIs put back).
+template <class F>
+struct AtScopeExit {
+    F f;
+    ~AtScopeExit() { f(); }
+};
+template <class F>
+AtScopeExit(F) -> AtScopeExit<F>;
+
+// The steps by which Convert turns a source into the owner's format, in order:
+// a wider pixel model first, then a resize when the source has no more
+// samples than the owner, the alpha layout, the colour model, then what
+// remains (the resize of a larger source, a narrower pixel model).
+enum class ConversionStep { pixel, size, alpha, colour };
+struct ConversionEnds {
+    std::int32_t colorModel = 0;
+    std::int32_t pixelModel = 0;
+    std::int32_t bitsPerChannel = 0;
+    SIZE_2D_INT roiPixels;           // the ROI in image pixels
+    std::int64_t roiElements = 0;    // samples of the ROI
+};
+std::vector<ConversionStep> PlanConversion(const ConversionEnds& source, const ConversionEnds& owner);
+}  // namespace dispatch
+
+class CImageImpl::COpDispatcher {
+public:
+    explicit COpDispatcher(CImageImpl& owner) : m_owner(owner) {}
+    COpDispatcher(const COpDispatcher&) = delete;
+    COpDispatcher& operator=(const COpDispatcher&) = delete;
+    virtual ~COpDispatcher() = default;
+
+    // ---- Buffer and ROI bookkeeping ---------------------------------------------
+    // Elements from the buffer start to the ROI origin.
+    virtual std::int64_t GetRoiOffset() const;
+    virtual void UpdateRoi();
+    virtual void AllocateBuffer();
+    virtual void AttachBuffer(void* buffer, std::int32_t step);
+    virtual void FreeBuffer();
+
+    // ---- Conversions ------------------------------------------------------------
+    virtual void Convert(CImageImpl& source, EInterpolation interpolation, EAlgorithm pixelOption,
+                         ELetterboxMode letterbox);
+    virtual void ConvertFromBuffer(const void* buffer, std::int32_t width, std::int32_t height, std::int32_t step,
+                                   std::int32_t colorModel, std::int32_t pixelModel, EInterpolation interpolation,
+                                   EAlgorithm pixelOption, ELetterboxMode letterbox);
+    virtual void ConvertToBuffer(void* buffer, std::int32_t width, std::int32_t height, std::int32_t step,
+                                 std::int32_t colorModel, std::int32_t pixelModel, const POINT_2D_INT& roiOrigin,
+                                 const SIZE_2D_INT& roiSize, EInterpolation interpolation, EAlgorithm pixelOption,
+                                 ELetterboxMode letterbox);
+    virtual void ConvertPixelModel(CImageImpl& source, EAlgorithm pixelOption) { NotImplemented(); }
+    virtual void ConvertPixelModelFromBuffer(const void* buffer, std::int32_t step, std::int32_t pixelModel,
+                                             EAlgorithm pixelOption);
+    virtual void ConvertColorModel(CImageImpl& source) { NotImplemented(); }
+    virtual void ConvertColorModelFromBuffer(const void* buffer, std::int32_t step, std::int32_t colorModel,
+                                             const ROI_2D_INT& rect);
+    virtual void CopyChannelLayout(CImageImpl& source) { NotImplemented(); }
+    virtual void CopyFromAlphaToggledBuffer(const void* buffer, std::int32_t step);
+
+    // ---- Mirror, noise, patterns ------------------------------------------------
+    virtual void Mirror(CImageImpl& source, bool aroundHorizontal, bool aroundVertical) { NotImplemented(); }
+    virtual void MirrorInPlace(bool aroundHorizontal, bool aroundVertical) { NotImplemented(); }
+    virtual void AddNoiseUniform(double low, double high, std::uint32_t* seed) { NotImplemented(); }
+    virtual void AddNoiseGauss(double mean, double deviation, std::uint32_t* seed) { NotImplemented(); }
+    virtual void DrawJaehne() { NotImplemented(); }
+    virtual void DrawRamp(double offset, double slope, std::int32_t axis) { NotImplemented(); }
+
+    // ---- Scalar arithmetic ------------------------------------------------------
+    virtual void SetDouble(double value) { NotImplemented(); }
+    virtual void AddDouble(double value) { NotImplemented(); }
+    virtual void SubtractDouble(double value) { NotImplemented(); }
+    virtual void SubtractInverseDouble(double value);
+    virtual void MultiplyDouble(double value) { NotImplemented(); }
+    virtual void DivideDouble(double value) { NotImplemented(); }
+    virtual void DivideInverseDouble(double value);
+    virtual void MaxDouble(double value) { NotImplemented(); }
+    virtual void MinDouble(double value) { NotImplemented(); }
+    virtual void SetInt(std::int32_t value) { NotImplemented(); }
+    virtual void AddInt(std::int32_t value) { NotImplemented(); }
+    virtual void SubtractInt(std::int32_t value) { NotImplemented(); }
+    virtual void SubtractInverseInt(std::int32_t value);
+    virtual void MultiplyInt(std::int32_t value) { NotImplemented(); }
+    virtual void DivideInt(std::int32_t value) { NotImplemented(); }
+    virtual void DivideInverseInt(std::int32_t value);
+    virtual void MaxInt(std::int32_t value) { NotImplemented(); }
+    virtual void MinInt(std::int32_t value) { NotImplemented(); }
+    virtual void ThresholdAboveInt(std::int32_t threshold, std::int32_t value) { NotImplemented(); }
+    virtual void ThresholdBelowInt(std::int32_t threshold, std::int32_t value) { NotImplemented(); }
+    virtual void ThresholdOutsideInt(std::int32_t low, std::int32_t lowValue, std::int32_t high,
+                                     std::int32_t highValue)
+    {
+        NotImplemented();
+    }
+    virtual void ThresholdAboveDouble(double threshold, double value) { NotImplemented(); }
+    virtual void ThresholdBelowDouble(double threshold, double value) { NotImplemented(); }
+    virtual void ThresholdOutsideDouble(double low, double lowValue, double high, double highValue)
+    {
+        NotImplemented();
+    }
+
+    // ---- Two images -------------------------------------------------------------
+    virtual void Add(CImageImpl& source) { NotImplemented(); }
+    virtual void Subtract(CImageImpl& source) { NotImplemented(); }
+    virtual void SubtractAbsolute(CImageImpl& source) { NotImplemented(); }
+    virtual void Multiply(CImageImpl& source) { NotImplemented(); }
+    virtual void Divide(CImageImpl& source) { NotImplemented(); }
+    virtual void Max(CImageImpl& source) { NotImplemented(); }
+    virtual void Min(CImageImpl& source) { NotImplemented(); }
+    virtual void Resize(CImageImpl& source, const ROI_2D_INT& sourceRect, const ROI_2D_INT& destinationRect,
+                        EInterpolation interpolation)
+    {
+        NotImplemented();
+    }
+    // The owner's ROI from (to) a buffer laid out as the owner is.
+    virtual void CopyFromBuffer(const void* buffer, std::int32_t step) { NotImplemented(); }
+    virtual void CopyToBuffer(void* buffer, std::int32_t step) { NotImplemented(); }
+    virtual void GetChannel(CImageImpl& source, std::int32_t channel) { NotImplemented(); }
+    virtual void SetChannel(CImageImpl& source, std::int32_t channel) { NotImplemented(); }
+
+    // ---- Monadic and logic ------------------------------------------------------
+    virtual void Sqrt() { NotImplemented(); }
+    virtual void Square() { NotImplemented(); }
+    virtual void Abs() { NotImplemented(); }
+    virtual void Exp();
+    virtual void Not() { NotImplemented(); }
+    virtual void And(CImageImpl& source) { NotImplemented(); }
+    virtual void Or(CImageImpl& source) { NotImplemented(); }
+    virtual void Xor(CImageImpl& source) { NotImplemented(); }
+    virtual void Nand(CImageImpl& source) { NotImplemented(); }
+    virtual void Nor(CImageImpl& source) { NotImplemented(); }
+    virtual void Xnor(CImageImpl& source) { NotImplemented(); }
+
+    // ---- Comparisons: the codes of prim::Cmp ------------------------------------
+    virtual void Compare(CImageImpl& source, prim::Cmp code);
+    virtual void CompareGreater(CImageImpl& source) { Compare(source, prim::Cmp::Greater); }
+    virtual void CompareGreaterEqual(CImageImpl& source) { Compare(source, prim::Cmp::GreaterEq); }
+    virtual void CompareEqual(CImageImpl& source) { Compare(source, prim::Cmp::Eq); }
+    virtual void CompareNotEqual(CImageImpl& source)
+    {
+        Compare(source, prim::Cmp::Eq);
+        Not();
+    }
+    virtual void CompareLess(CImageImpl& source) { Compare(source, prim::Cmp::Less); }
+    virtual void CompareLessEqual(CImageImpl& source) { Compare(source, prim::Cmp::LessEq); }
+
+    // ---- Interlace --------------------------------------------------------------
+    virtual void SwapRows(std::int32_t first, std::int32_t second) { NotImplemented(); }
+    virtual void AlignFieldParity(std::int32_t parity) { NotImplemented(); }
+    virtual void SplitFields(CImageImpl& evenRows, CImageImpl& oddRows) { NotImplemented(); }
+    virtual void CopyField(CImageImpl& source, bool sourceEven, bool targetEven) { NotImplemented(); }
+    virtual void GetField(CImageImpl& target, bool even) { NotImplemented(); }
+
+    // ---- Statistics: the base leaves the places as the caller set them ----------
+    virtual void GetMinMax(double* minimum, double* maximum) {}
+    virtual void GetMeanStdDev(double* mean, double* deviation) {}
+    virtual void GetSum(double* sum) {}
+    virtual void GetMinIndex(POINT_2D_INT* minimumPosition, POINT_2D_INT* maximumPosition) {}
+    virtual void GetMaxIndex(double* minimum, double* maximum, POINT_2D_INT* minimumPosition,
+                             POINT_2D_INT* maximumPosition)
+    {
+    }
+    // One sample addressed from the buffer start, normalised to 0..1 of the
+    // pixel model's full scale. Row, column and channel are checked against
+    // the layout.
+    virtual double GetPixel(std::int32_t row, std::int32_t column, std::int32_t channel);
+    virtual void SetPixel(std::int32_t row, std::int32_t column, std::int32_t channel, double value);
+
+    // ---- Filters ----------------------------------------------------------------
+    // A real median, for each family to do (the base has none).
+    virtual void FilterMedian(CImageImpl& source, const SIZE_2D_INT& mask, const POINT_2D_INT& anchor);
+    virtual void Filter(CImageImpl& source, const double* kernel, std::int32_t rows, std::int32_t columns,
+                        std::int32_t divisor)
+    {
+        NotImplemented();
+    }
+    virtual void FilterPrewittHoriz(CImageImpl& source) { NotImplemented(); }
+    virtual void FilterPrewittVert(CImageImpl& source) { NotImplemented(); }
+    virtual void FilterSobelHoriz(CImageImpl& source) { NotImplemented(); }
+    virtual void FilterSobelVert(CImageImpl& source) { NotImplemented(); }
+    virtual void FilterRobertsDown(CImageImpl& source) { NotImplemented(); }
+    virtual void FilterRobertsUp(CImageImpl& source) { NotImplemented(); }
+    virtual void FilterLaplace3x3(CImageImpl& source) { NotImplemented(); }
+    virtual void FilterLaplace5x5(CImageImpl& source) { NotImplemented(); }
+    virtual void FilterGauss3x3(CImageImpl& source) { NotImplemented(); }
+    virtual void FilterGauss5x5(CImageImpl& source) { NotImplemented(); }
+    virtual void FilterHipass3x3(CImageImpl& source) { NotImplemented(); }
+    virtual void FilterHipass5x5(CImageImpl& source) { NotImplemented(); }
+    virtual void FilterLowpass3x3(CImageImpl& source) { NotImplemented(); }
+    virtual void FilterLowpass5x5(CImageImpl& source) { NotImplemented(); }
+    virtual void FilterSharpen(CImageImpl& source) { NotImplemented(); }
+    // Reserved operations: no class implements them.
+    void ReservedImageOp(CImageImpl& source) { NotImplemented(); }
+
+    // ---- Alpha, fill, template matching, geometry ---------------------------------
+    virtual void AlphaPremultiply() { NotImplemented(); }
+    virtual void AlphaComposite(CImageImpl& source, std::int32_t alphaType) { NotImplemented(); }
+    virtual void AlphaCompositeInPlace(CImageImpl& source, std::int32_t alphaType) { NotImplemented(); }
+    virtual void Fill(double first, double second, double third, double alpha) { NotImplemented(); }
+    virtual void SqrDistanceSame(CImageImpl& source, CImageImpl& pattern) { NotImplemented(); }
+    virtual void SqrDistanceFull(CImageImpl& source, CImageImpl& pattern) { NotImplemented(); }
+    virtual void SqrDistanceValid(CImageImpl& source, CImageImpl& pattern) { NotImplemented(); }
+    virtual void CrossCorrSame(CImageImpl& source, CImageImpl& pattern) { NotImplemented(); }
+    virtual void CrossCorrFull(CImageImpl& source, CImageImpl& pattern) { NotImplemented(); }
+    virtual void CrossCorrValid(CImageImpl& source, CImageImpl& pattern) { NotImplemented(); }
+    virtual void ReservedPairOp1(CImageImpl& first, CImageImpl& second) { NotImplemented(); }
+    virtual void ReservedPairOp2(CImageImpl& first, CImageImpl& second) { NotImplemented(); }
+    virtual void ReservedPairOp3(CImageImpl& first, CImageImpl& second) { NotImplemented(); }
+    virtual void Remap(CImageImpl& source, CImageImpl& xMap, CImageImpl& yMap, EInterpolation interpolation)
+    {
+        NotImplemented();
+    }
+    virtual std::int32_t CountInRange(double lower, double upper) { NotImplemented(); }
+    virtual void RotateCenter(CImageImpl& source, double angle, double centerX, double centerY) { NotImplemented(); }
+    virtual void Transpose(CImageImpl& source) { NotImplemented(); }
+    virtual void Erode() { NotImplemented(); }
+    virtual void Dilate() { NotImplemented(); }
+    virtual void PasteRoi(CImageImpl& other) { NotImplemented(); }
+
+    // ---- Filled shapes ------------------------------------------------------------
+    virtual void FillRectangle(const ROI_2D_DOUBLE& rect, const RGBCOLOR& color, double alpha);
+    virtual void FillRectanglePixels(const ROI_2D_INT& rect, const RGBCOLOR& color, double alpha);
+    virtual void DrawFrame(const ROI_2D_DOUBLE& rect, const RGBCOLOR& color, double alpha, std::int32_t thickness);
+    virtual void DrawFramePixels(const ROI_2D_INT& rect, const RGBCOLOR& color, double alpha,
+                                 std::int32_t thickness);
+
+    // ---- Shared by the families ---------------------------------------------------
+    // The owner's ROI intersected with the rectangle (never below size 0).
+    void IntersectRoi(const POINT_2D_INT& origin, const SIZE_2D_INT& size);
+    std::int64_t GetRoiRowBytes() const { return m_roiRowBytes; }
+
+    [[noreturn]] static void NotImplemented();
+    // prim's interpolation and hint codes; other selectors raise a logic exception.
+    static prim::Interp ToIppInterpolation(std::int32_t selector);
+    static prim::Hint ToIppHint(std::int32_t pixelOption);
+    // 1 to 5 as they are, anything else 0 (over).
+    static prim::AlphaOp ToIppAlphaType(std::int32_t alphaType);
+
+protected:
+    CImageImpl& Owner() const { return m_owner; }
+
+    // Views of an image (the owner unless said) at its buffer start, at its
+    // ROI start, or at the owner's ROI origin in that image's own geometry.
+    template <class T>
+    static prim::View<T> BufferView(const CImageImpl& image)
+    {
+        return {reinterpret_cast<T*>(image.m_buffer), image.m_step};
+    }
+    template <class T>
+    prim::View<T> RoiView() const
+    {
+        return {reinterpret_cast<T*>(m_owner.m_buffer) + m_roiOffset, m_owner.m_step};
+    }
+    template <class T>
+    prim::View<T> AtOwnerRoiOrigin(const CImageImpl& image) const
+    {
+        return {reinterpret_cast<T*>(image.m_buffer) + image.ElementOffset(m_owner.m_roi.x, m_owner.m_roi.y,
+                                                                            image.m_step),
+                image.m_step};
+    }
+    // A caller's buffer at the owner's ROI origin (in the buffer's step), or at its start.
+    template <class T>
+    prim::View<T> BufferAtOwnerRoiOrigin(void* buffer, std::int32_t step) const
+    {
+        return {reinterpret_cast<T*>(buffer) + m_owner.ElementOffset(m_owner.m_roi.x, m_owner.m_roi.y, step), step};
+    }
+    prim::Size RoiSize() const { return {m_owner.m_roi.width, m_owner.m_roi.height}; }
+
+    // The copies and fills that every family makes alike
+    // (image_dispatcher_helpers.h): the ROI from (to) a caller's buffer, the
+    // buffer taken at its start or at the ROI's origin; the colour channels
+    // (alpha left as it was) of the ROI or of the whole image set to a value.
+    template <class T, int Channels>
+    void CopyRoiFromBuffer(const void* buffer, std::int32_t step);
+    template <class T, int Channels>
+    void CopyRoiToBuffer(void* buffer, std::int32_t step, bool atRoiOrigin);
+    template <class T, int Channels>
+    void SetColourChannels(T value, bool wholeImage);
+    // Bytes of one row of the layout (without padding).
+    std::int64_t LayoutRowBytes() const;
+    // The address of a byte of a row of the buffer, after the row is checked
+    // against the layout height and the byte against the row's bytes
+    // ("Invalid row index", "Invalid column index").
+    std::uint8_t* SampleAddress(std::int32_t row, std::int64_t byteInRow) const;
+
+private:
+    CImageImpl& m_owner;
+    std::int64_t m_roiOffset = 0;
+    std::int64_t m_roiRowBytes = 0;
+};
+
+// The 8-bit unsigned family.
+template <int Channels>
+class CImageImpl::COpDispatcher8u : public COpDispatcher {
+public:
+    using COpDispatcher::COpDispatcher;
+
+    void SetDouble(double value) override;
+    void SetInt(std::int32_t value) override;
+    void CopyFromBuffer(const void* buffer, std::int32_t step) override;
+    void CopyToBuffer(void* buffer, std::int32_t step) override;
+    void MirrorInPlace(bool aroundHorizontal, bool aroundVertical) override;
+    double GetPixel(std::int32_t row, std::int32_t column, std::int32_t channel) override;
+    void SetPixel(std::int32_t row, std::int32_t column, std::int32_t channel, double value) override;
+};
+
+// The 16-bit families, T std::uint16_t (full scale 65535) or std::int16_t
+// (full scale 32767).
+template <class T, int Channels>
+class CImageImpl::COpDispatcher16 : public COpDispatcher {
+public:
+    using COpDispatcher::COpDispatcher;
+
+    void SetDouble(double value) override;
+    void SetInt(std::int32_t value) override;
+    void CopyFromBuffer(const void* buffer, std::int32_t step) override;
+    void CopyToBuffer(void* buffer, std::int32_t step) override;
+};
+
+// The 32-bit float family.
+template <int Channels>
+class CImageImpl::COpDispatcher32f : public COpDispatcher {
+public:
+    using COpDispatcher::COpDispatcher;
+
+    void SetDouble(double value) override;
+    void SetInt(std::int32_t value) override;
+    void CopyFromBuffer(const void* buffer, std::int32_t step) override;
+    void CopyToBuffer(void* buffer, std::int32_t step) override;
+};
+
+}  // namespace Qev

@@ -1,0 +1,67 @@
+#pragma once
+// What the dispatcher families share: the channel forms of the primitives by
+// channel count, safe number conversions, and the copies and fills that are
+// the same for every sample type. Included by the dispatchers' sources only.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "catalogs/base_datatypes/image_dispatcher.h"
+#include "catalogs/base_datatypes/ipp_exception.h"
+#include "common/primitives/copy.h"
+
+namespace Qev {
+
+namespace dispatch {
+
+// Every channel (C1, C3, C4) and the colour channels only (alpha, the fourth
+// channel, left as it was: AC4).
+template <int Channels>
+inline constexpr prim::Ch kAllChannels = Channels == 1 ? prim::C1 : Channels == 3 ? prim::C3 : prim::C4;
+template <int Channels>
+inline constexpr prim::Ch kColourChannels = Channels == 1 ? prim::C1 : Channels == 3 ? prim::C3 : prim::AC4;
+
+// Truncated toward zero; NaN gives 0, values beyond the range its bound.
+inline std::int64_t TruncateToInt64(double value)
+{
+    if (!(value == value))
+        return 0;
+    constexpr double kLimit = 9.2e18;
+    return static_cast<std::int64_t>(std::trunc(std::clamp(value, -kLimit, kLimit)));
+}
+inline std::int32_t TruncateToInt32(double value)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(TruncateToInt64(value),
+                                                              std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace dispatch
+
+template <class T, int Channels>
+void CImageImpl::COpDispatcher::CopyRoiFromBuffer(const void* buffer, std::int32_t step)
+{
+    CheckIppStatus(prim::copy<T, dispatch::kAllChannels<Channels>>({static_cast<const T*>(buffer), step},
+                                                                    RoiView<T>(), RoiSize()));
+}
+
+template <class T, int Channels>
+void CImageImpl::COpDispatcher::CopyRoiToBuffer(void* buffer, std::int32_t step, bool atRoiOrigin)
+{
+    const prim::View<T> target =
+        atRoiOrigin ? BufferAtOwnerRoiOrigin<T>(buffer, step) : prim::View<T>{static_cast<T*>(buffer), step};
+    CheckIppStatus(prim::copy<T, dispatch::kAllChannels<Channels>>(RoiView<T>(), target, RoiSize()));
+}
+
+template <class T, int Channels>
+void CImageImpl::COpDispatcher::SetColourChannels(T value, bool wholeImage)
+{
+    const T values[3] = {value, value, value};
+    const prim::View<T> target = wholeImage ? BufferView<T>(m_owner) : RoiView<T>();
+    const prim::Size size =
+        wholeImage ? prim::Size{m_owner.m_layout->GetWidth(), m_owner.m_layout->GetHeight()} : RoiSize();
+    CheckIppStatus(prim::set<T, dispatch::kColourChannels<Channels>>(values, target, size));
+}
+
+}  // namespace Qev

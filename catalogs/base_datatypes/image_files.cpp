@@ -1,0 +1,369 @@
+// Image files and encoded images in memory, through FreeImage, and regions of
+// targa files through the module's own reader.
+#include <sys/stat.h>
+
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+#include "catalogs/base_datatypes/freeimage_support.h"
+#include "catalogs/base_datatypes/image.h"
+#include "catalogs/base_datatypes/image_dispatcher.h"
+#include "catalogs/base_datatypes/tga_reader.h"
+#include "kernel/objects/serialize_impl.h"
+#include "sdk/color_models.h"
+
+namespace Qev {
+
+using namespace base;
+
+namespace {
+
+constexpr EInterpolation kLoadInterpolation = INTERPOLATION_LINEAR;
+constexpr EAlgorithm kLoadPixelOption = ALGORITHM_AUTOMATIC;
+constexpr ELetterboxMode kLoadLetterbox = 1;  // centred, mattes on both sides
+
+[[noreturn]] void FreeImageFailure() { throw CLogicExceptionImpl("%s", FreeImageErrorText().c_str()); }
+
+// Files are read only when they are regular files (a FIFO would block, a
+// folder holds no image).
+void CheckReadableFile(const char* fileName)
+{
+    if (!fileName || !*fileName)
+        throw CLogicExceptionImpl("Cannot load image: filename is empty\n");
+    struct stat status;
+    if (::stat(fileName, &status) != 0)
+        throw CLogicExceptionImpl("Cannot load image %s: %s\n", fileName, std::strerror(errno));
+    if (!S_ISREG(status.st_mode))
+        throw CLogicExceptionImpl("Cannot load image %s: not a regular file\n", fileName);
+}
+
+// A memory stream over a block's bytes; FreeImage only reads them.
+class MemoryStream {
+public:
+    MemoryStream(const std::uint8_t* data, std::uint32_t size)
+        : m_stream(FreeImage_OpenMemory(const_cast<BYTE*>(data), size))
+    {
+    }
+    MemoryStream() : m_stream(FreeImage_OpenMemory()) {}
+    MemoryStream(const MemoryStream&) = delete;
+    MemoryStream& operator=(const MemoryStream&) = delete;
+    ~MemoryStream()
+    {
+        if (m_stream)
+            FreeImage_CloseMemory(m_stream);
+    }
+    FIMEMORY* Get() const { return m_stream; }
+
+private:
+    FIMEMORY* m_stream;
+};
+
+// A new image through the kernel services, held by the caller.
+CImageImpl& TemporaryImage(IKernelServices* services, counted<IDatatype>& holder)
+{
+    holder.reset(detail::CheckServices(services)->CreateDatatype("base", "image"));
+    return *CheckCastResult(dynamic_cast<CImageImpl*>(holder.get()));
+}
+
+// The fields of an image's init info copied into a caller's init info.
+void CopyInitInfo(const IDatatypeInitInfo* from, IDatatypeInitInfo* to)
+{
+    auto* source = dynamic_cast<const IBaseImageInitInfo*>(from);
+    auto* target = dynamic_cast<IBaseImageInitInfo*>(to);
+    if (source && target) {
+        target->SetColorModel(source->GetColorModel());
+        target->SetPixelModel(source->GetPixelModel());
+        target->SetWidth(source->GetWidth());
+        target->SetHeight(source->GetHeight());
+        target->SetStepSize(source->GetStepSize());
+        target->SetClear(source->GetClear());
+    } else {
+        to->CopyFrom(const_cast<IDatatypeInitInfo*>(from));
+    }
+}
+
+// What a bitmap is built as for an image: FreeImage's type and bits per
+// pixel, and the colour and pixel model of its pixels.
+struct BitmapForm {
+    FREE_IMAGE_TYPE type;
+    int bitsPerPixel;
+    std::int32_t colorModel;
+    std::int32_t pixelModel;
+};
+
+BitmapForm ChooseBitmapForm(const CImageImpl& image, FREE_IMAGE_FORMAT format)
+{
+    const std::int32_t pixelModel = image.GetPixelModel();
+    const bool alpha = IsColorModelAlphaLast(image.GetColorModel());
+    // One channel: a grey bitmap of the image's own samples, where the format
+    // writes one; FreeImage's 16-bit and float colour bitmaps hold RGB(A).
+    if (image.GetColorModel() == COLOR_MODEL_BW) {
+        BitmapForm grey = pixelModel == PIXEL_MODEL_16U   ? BitmapForm{FIT_UINT16, 16, COLOR_MODEL_BW, PIXEL_MODEL_16U}
+                          : pixelModel == PIXEL_MODEL_32F ? BitmapForm{FIT_FLOAT, 32, COLOR_MODEL_BW, PIXEL_MODEL_32F}
+                                                          : BitmapForm{FIT_BITMAP, 8, COLOR_MODEL_BW, PIXEL_MODEL_8U};
+        if (FreeImage_FIFSupportsExportType(format, grey.type) &&
+            (grey.type != FIT_BITMAP || FreeImage_FIFSupportsExportBPP(format, 8)))
+            return grey;
+    }
+    switch (pixelModel) {
+    case PIXEL_MODEL_16U:
+        return alpha ? BitmapForm{FIT_RGBA16, 64, COLOR_MODEL_RGBA, PIXEL_MODEL_16U}
+                     : BitmapForm{FIT_RGB16, 48, COLOR_MODEL_RGB, PIXEL_MODEL_16U};
+    case PIXEL_MODEL_32F:
+        return alpha ? BitmapForm{FIT_RGBAF, 128, COLOR_MODEL_RGBA, PIXEL_MODEL_32F}
+                     : BitmapForm{FIT_RGBF, 96, COLOR_MODEL_RGB, PIXEL_MODEL_32F};
+    default:
+        return alpha ? BitmapForm{FIT_BITMAP, 32, COLOR_MODEL_BGRA, PIXEL_MODEL_8U}
+                     : BitmapForm{FIT_BITMAP, 24, COLOR_MODEL_BGR, PIXEL_MODEL_8U};
+    }
+}
+
+}  // namespace
+
+// ---- Loading -------------------------------------------------------------------------------
+
+namespace {
+
+// A decoded bitmap taken into the image: 8-bit BGR or BGRA, initialised in the
+// bitmap's size when the image is not initialised, else converted into the
+// image's layout. FreeImage's rows lie bottom-up.
+SIZE_2D_INT TakeBitmap(CImageImpl& image, FIBITMAP* decoded)
+{
+    FreeImageBitmap bitmap;
+    FIBITMAP* pixels = decoded;
+    if (FreeImage_GetImageType(decoded) != FIT_BITMAP || FreeImage_GetColorType(decoded) != FIC_RGB ||
+        (FreeImage_GetBPP(decoded) != 24 && FreeImage_GetBPP(decoded) != 32)) {
+        ClearFreeImageMessage();
+        bitmap.Reset(FreeImage_ConvertTo24Bits(decoded));
+        if (!bitmap)
+            FreeImageFailure();
+        pixels = bitmap.Get();
+    }
+    const auto width = static_cast<std::int32_t>(FreeImage_GetWidth(pixels));
+    const auto height = static_cast<std::int32_t>(FreeImage_GetHeight(pixels));
+    const std::int32_t colorModel = FreeImage_GetBPP(pixels) == 32 ? COLOR_MODEL_BGRA : COLOR_MODEL_BGR;
+    if (!image.GetDispatcher()) {
+        counted<IDatatypeInitInfo> initInfo(image.GetKernelServices()->CreateDatatypeInitInfo("base", "image"));
+        auto* fields = CheckCastResult(dynamic_cast<IImageInitInfo*>(initInfo.get()));
+        fields->SetColorModel(colorModel);
+        fields->SetPixelModel(PIXEL_MODEL_8U);
+        fields->SetWidth(width);
+        fields->SetHeight(height);
+        fields->SetStepSize(0);
+        image.Init(fields);
+    }
+    image.ConvertFromBuffer(FreeImage_GetBits(pixels), width, height, static_cast<std::int32_t>(FreeImage_GetPitch(pixels)),
+                            colorModel, PIXEL_MODEL_8U, kLoadInterpolation, kLoadPixelOption, kLoadLetterbox);
+    image.MirrorInPlace(AXIS_HORIZONTAL);
+    return {width, height};
+}
+
+}  // namespace
+
+SIZE_2D_INT CImageImpl::LoadFile(const char* fileName, std::int32_t format)
+{
+    CheckReadableFile(fileName);
+    ClearFreeImageMessage();
+    const FREE_IMAGE_FORMAT fif =
+        format == kDetectFormat ? FreeImage_GetFileType(fileName, 0) : ToFreeImageFormat(format);
+    FreeImageBitmap bitmap(FreeImage_Load(fif, fileName, 0));
+    if (!bitmap)
+        FreeImageFailure();
+    return TakeBitmap(*this, bitmap.Get());
+}
+
+SIZE_2D_INT CImageImpl::LoadMemory(const SERIALIZATION_BUFFER* block)
+{
+    if (!block)
+        throw CLogicExceptionImpl("%s", FreeImageErrorText("null pointer to memory buffer\n").c_str());
+    const MemoryStream stream(SerializationBufferData(block), block->size);
+    if (!stream.Get())
+        return {0, 0};
+    ClearFreeImageMessage();
+    const FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromMemory(stream.Get(), 0);
+    FreeImageBitmap bitmap(FreeImage_LoadFromMemory(fif, stream.Get(), 0));
+    if (!bitmap)
+        FreeImageFailure();
+    return TakeBitmap(*this, bitmap.Get());
+}
+
+SIZE_2D_INT CImageImpl::LoadFileRegion(const char* fileName, std::int32_t format, const ROI_2D_INT& region)
+{
+    if (region.width <= 0 || region.height <= 0)
+        return LoadFile(fileName, format);
+    CheckInitialised();
+    if (format == kDetectFormat)
+        format = GetFileFormat(fileName, nullptr);
+    if (format == IMAGE_FORMAT_TARGA) {
+        CheckReadableFile(fileName);
+        const TgaRegion read = ReadTgaFile(fileName, region);
+        ConvertFromBuffer(read.pixels.data(), read.region.width, read.region.height, read.step, read.colorModel,
+                          PIXEL_MODEL_8U, kLoadInterpolation, kLoadPixelOption, kLoadLetterbox);
+        return {read.imageWidth, read.imageHeight};
+    }
+    counted<IDatatype> holder;
+    CImageImpl& whole = TemporaryImage(GetKernelServices(), holder);
+    const SIZE_2D_INT size = whole.LoadFile(fileName, format);
+    whole.SetRoi(region);
+    Convert(&whole, kLoadInterpolation, kLoadPixelOption, kLoadLetterbox);
+    return size;
+}
+
+SIZE_2D_INT CImageImpl::LoadMemoryConverted(const SERIALIZATION_BUFFER* block)
+{
+    CheckInitialised();
+    counted<IDatatype> holder;
+    CImageImpl& decoded = TemporaryImage(GetKernelServices(), holder);
+    const SIZE_2D_INT size = decoded.LoadMemory(block);
+    if (decoded.GetDispatcher())
+        Convert(&decoded, kLoadInterpolation, kLoadPixelOption, kLoadLetterbox);
+    return size;
+}
+
+std::int32_t CImageImpl::GetFileFormat(const char* fileName, IDatatypeInitInfo* initInfo)
+{
+    CheckReadableFile(fileName);
+    const std::int32_t format = FromFreeImageFormat(FreeImage_GetFileType(fileName, 0));
+    if (initInfo) {
+        counted<IDatatype> holder;
+        CImageImpl& image = TemporaryImage(GetKernelServices(), holder);
+        if (format != kDetectFormat)
+            image.LoadFile(fileName, kDetectFormat);
+        CopyInitInfo(image.GetInitInfo(), initInfo);
+    }
+    return format;
+}
+
+std::int32_t CImageImpl::GetMemoryFormat(const SERIALIZATION_BUFFER* block, IDatatypeInitInfo* initInfo)
+{
+    if (!block)
+        return kDetectFormat;
+    std::int32_t format = kDetectFormat;
+    {
+        const MemoryStream stream(SerializationBufferData(block), block->size);
+        if (stream.Get())
+            format = FromFreeImageFormat(FreeImage_GetFileTypeFromMemory(stream.Get(), 0));
+    }
+    if (initInfo) {
+        counted<IDatatype> holder;
+        CImageImpl& image = TemporaryImage(GetKernelServices(), holder);
+        if (format != kDetectFormat)
+            image.LoadMemory(block);
+        CopyInitInfo(image.GetInitInfo(), initInfo);
+    }
+    return format;
+}
+
+// ---- Saving --------------------------------------------------------------------------------
+
+namespace {
+
+// The image as a FreeImage bitmap for a format, top row last as FreeImage
+// keeps it. The whole image is written, whatever its ROI.
+FreeImageBitmap BuildBitmap(CImageImpl& image, FREE_IMAGE_FORMAT format)
+{
+    const BitmapForm form = ChooseBitmapForm(image, format);
+    const std::int32_t width = image.GetWidth();
+    const std::int32_t height = image.GetHeight();
+    ClearFreeImageMessage();
+    FreeImageBitmap bitmap(FreeImage_AllocateT(form.type, width, height, form.bitsPerPixel));
+    if (!bitmap)
+        FreeImageFailure();
+    if (form.type == FIT_BITMAP && form.bitsPerPixel == 8)
+        if (RGBQUAD* palette = FreeImage_GetPalette(bitmap.Get()))
+            for (int i = 0; i < 256; ++i)
+                palette[i] = {static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
+    BYTE* bits = FreeImage_GetBits(bitmap.Get());
+    const auto pitch = static_cast<std::int32_t>(FreeImage_GetPitch(bitmap.Get()));
+    if (form.colorModel == image.GetColorModel() && form.pixelModel == image.GetPixelModel()) {
+        image.CopyWholeImageToBuffer(bits, pitch);
+    } else {
+        image.ConvertToBuffer(bits, width, height, pitch, form.colorModel, form.pixelModel, {0, 0}, {width, height},
+                              kLoadInterpolation, kLoadPixelOption, kLoadLetterbox);
+    }
+    ClearFreeImageMessage();
+    if (!FreeImage_FlipVertical(bitmap.Get()))
+        FreeImageFailure();
+    return bitmap;
+}
+
+// The description of a failure on the way, for the wrapping message.
+template <class F>
+void Wrapped(F&& step, const std::function<void(const char*)>& fail)
+{
+    try {
+        step();
+    } catch (const IException& e) {
+        fail(e.GetDescription());
+    } catch (const std::exception& e) {
+        fail(e.what());
+    }
+}
+
+}  // namespace
+
+void CImageImpl::SaveFile(std::int32_t format, double, const char* fileName)
+{
+    if (!fileName || !*fileName)
+        throw CLogicExceptionImpl("Cannot save image: filename is empty\n");
+    FREE_IMAGE_FORMAT fif = format == kDetectFormat ? FIF_UNKNOWN : ToFreeImageFormat(format);
+    if (fif == FIF_UNKNOWN)
+        fif = FreeImage_GetFIFFromFilename(fileName);
+    if (fif == FIF_UNKNOWN)
+        throw CLogicExceptionImpl(
+            "Cannot save image: FormatType is not valid and failed to deduce it from the filename extension\n");
+    if (!FreeImage_FIFSupportsWriting(fif))
+        throw CLogicExceptionImpl("Cannot save image: this FormatType is not supported for writing\n");
+    CheckInitialised();
+    Wrapped(
+        [&] {
+            const FreeImageBitmap bitmap = BuildBitmap(*this, fif);
+            ClearFreeImageMessage();
+            if (!FreeImage_Save(fif, bitmap.Get(), fileName, 0))
+                FreeImageFailure();
+        },
+        [&](const char* message) {
+            throw CLogicExceptionImpl("Failed to save FreeImage bitmap to file %s: %s\n", fileName, message);
+        });
+}
+
+SERIALIZATION_BUFFER* CImageImpl::SaveMemory(std::int32_t format, double)
+{
+    CheckInitialised();
+    SERIALIZATION_BUFFER* block = nullptr;
+    Wrapped(
+        [&] {
+            FreeImageBitmap bitmap = BuildBitmap(*this, ToFreeImageFormat(format));
+            // The stream is JPEG whatever the format: a bitmap that JPEG does
+            // not hold as it is (alpha; 32 bits would be taken as CMYK) goes
+            // to 24 bits first.
+            const unsigned bits = FreeImage_GetBPP(bitmap.Get());
+            if (FreeImage_GetImageType(bitmap.Get()) == FIT_BITMAP && bits != 8 && bits != 24) {
+                ClearFreeImageMessage();
+                bitmap.Reset(FreeImage_ConvertTo24Bits(bitmap.Get()));
+                if (!bitmap)
+                    FreeImageFailure();
+            }
+            MemoryStream stream;
+            ClearFreeImageMessage();
+            BYTE* data = nullptr;
+            DWORD size = 0;
+            if (!stream.Get() || !FreeImage_SaveToMemory(FIF_JPEG, bitmap.Get(), stream.Get(), 0) ||
+                !FreeImage_AcquireMemory(stream.Get(), &data, &size))
+                FreeImageFailure();
+            block = AllocSerializationBuffer(size);
+            if (!block)
+                throw CMemoryExceptionImpl();
+            std::memcpy(SerializationBufferData(block), data, size);
+        },
+        [&](const char* message) {
+            throw CLogicExceptionImpl("Failed to save FreeImage bitmap to memory: %s\n", message);
+        });
+    return block;
+}
+
+void CImageImpl::FreeMemory(SERIALIZATION_BUFFER* block) { FreeSerializationBuffer(&block); }
+
+}  // namespace Qev

@@ -1,0 +1,317 @@
+// Image files and memory streams: FreeImage's formats, the FormatType
+// numbers, the module's own targa regions, and bad files.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "catalogs/base_datatypes/testing/image_fixture.h"
+#include "common/files/test_folder.h"
+#include "kernel/datatypes/test_support.h"
+
+namespace Qev::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using tqc::testing::ReadAll;
+using tqc::testing::TestFolder;
+
+constexpr std::int32_t kWidth = 37;
+constexpr std::int32_t kHeight = 23;
+
+class ImageFilesTest : public ::testing::Test {
+protected:
+    // A smooth BGR or BGRA picture (JPEG keeps it close), odd-sized so that
+    // rows carry padding.
+    counted<CImageImpl> Picture(std::int32_t colorModel, std::uint8_t alpha = 255)
+    {
+        counted<CImageImpl> image = services.NewImage(colorModel, PIXEL_MODEL_8U, kWidth, kHeight);
+        const std::int32_t channels = image->GetChannelCount();
+        for (std::int32_t y = 0; y < kHeight; ++y)
+            for (std::int32_t x = 0; x < kWidth; ++x) {
+                std::uint8_t* pixel = Row(*image, y) + x * channels;
+                pixel[0] = static_cast<std::uint8_t>(x * 6);
+                pixel[1] = static_cast<std::uint8_t>(y * 10);
+                pixel[2] = static_cast<std::uint8_t>((x + y) * 3);
+                if (channels == 4)
+                    pixel[3] = alpha;
+            }
+        return image;
+    }
+    static std::uint8_t* Row(CImageImpl& image, std::int32_t y)
+    {
+        return static_cast<std::uint8_t*>(image.GetBuffer()) + y * image.GetStep();
+    }
+    // The largest and the mean difference of the colour channels of two
+    // images over a rectangle of the first (at the second's origin).
+    struct Difference {
+        int largest = 0;
+        double mean = 0.0;
+    };
+    static Difference Compare(CImageImpl& a, CImageImpl& b, const ROI_2D_INT& rect)
+    {
+        Difference d;
+        const std::int32_t ca = a.GetChannelCount(), cb = b.GetChannelCount();
+        long total = 0, count = 0;
+        for (std::int32_t y = 0; y < rect.height; ++y)
+            for (std::int32_t x = 0; x < rect.width; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    const int diff = std::abs(Row(a, rect.y + y)[(rect.x + x) * ca + c] - Row(b, y)[x * cb + c]);
+                    d.largest = std::max(d.largest, diff);
+                    total += diff;
+                    ++count;
+                }
+        d.mean = count ? static_cast<double>(total) / count : 0.0;
+        return d;
+    }
+    static std::string Failure(const std::function<void()>& f)
+    {
+        try {
+            f();
+        } catch (const IException& e) {
+            return e.GetDescription();
+        }
+        return {};
+    }
+
+    ImageServices services;
+    TestFolder folder;
+};
+
+TEST_F(ImageFilesTest, ABgrPictureThroughEveryFormat)
+{
+    counted<CImageImpl> picture = Picture(COLOR_MODEL_BGR);
+    struct Case {
+        std::int32_t format;
+        const char* name;
+        std::string magic;
+        int largest;  // 0: lossless
+    };
+    const Case cases[] = {
+        {IMAGE_FORMAT_PNG, "picture.png", "\x89PNG", 0},
+        {IMAGE_FORMAT_BMP, "picture.bmp", "BM", 0},
+        {IMAGE_FORMAT_TARGA, "picture.tga", "", 0},
+        {IMAGE_FORMAT_JPEG, "picture.jpg", "\xFF\xD8\xFF", 40},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder / c.name;
+        picture->SaveFile(c.format, 0.0, path.c_str());
+        EXPECT_THAT(ReadAll(path), StartsWith(c.magic)) << c.name;
+        counted<CImageImpl> loaded = services.NewImage();
+        EXPECT_EQ(loaded->LoadFile(path.c_str(), IMAGE_FORMAT_DETECT), (SIZE_2D_INT{kWidth, kHeight})) << c.name;
+        EXPECT_EQ(loaded->GetColorModel(), COLOR_MODEL_BGR);
+        EXPECT_EQ(loaded->GetPixelModel(), PIXEL_MODEL_8U);
+        const Difference d = Compare(*picture, *loaded, {0, 0, kWidth, kHeight});
+        EXPECT_LE(d.largest, c.largest) << c.name;
+        EXPECT_LT(d.mean, c.largest ? 3.0 : 0.5) << c.name;
+        EXPECT_EQ(services.NewImage()->GetFileFormat(path.c_str(), nullptr), c.format) << c.name;
+    }
+}
+
+TEST_F(ImageFilesTest, TargaFilesThroughTheModulesOwnReader)
+{
+    counted<CImageImpl> picture = Picture(COLOR_MODEL_BGR);
+    const std::string path = folder / "picture.tga";
+    picture->SaveFile(IMAGE_FORMAT_TARGA, 0.0, path.c_str());
+    // The whole image, and a region, into images of their size.
+    counted<CImageImpl> whole = services.NewImage(COLOR_MODEL_BGR, PIXEL_MODEL_8U, kWidth, kHeight);
+    EXPECT_EQ(whole->LoadFileRegion(path.c_str(), IMAGE_FORMAT_TARGA, {0, 0, kWidth, kHeight}),
+              (SIZE_2D_INT{kWidth, kHeight}));
+    EXPECT_EQ(Compare(*picture, *whole, {0, 0, kWidth, kHeight}).largest, 0);
+    const ROI_2D_INT region{5, 3, 10, 8};
+    counted<CImageImpl> part = services.NewImage(COLOR_MODEL_BGR, PIXEL_MODEL_8U, region.width, region.height);
+    EXPECT_EQ(part->LoadFileRegion(path.c_str(), IMAGE_FORMAT_DETECT, region), (SIZE_2D_INT{kWidth, kHeight}));
+    EXPECT_EQ(Compare(*picture, *part, region).largest, 0);
+    // A region of another size needs the resize of the 8-bit family.
+    counted<CImageImpl> other = services.NewImage(COLOR_MODEL_BGR, PIXEL_MODEL_8U, 4, 4);
+    EXPECT_THROW(other->LoadFileRegion(path.c_str(), IMAGE_FORMAT_TARGA, region), std::logic_error);
+    // An empty region loads the whole file through FreeImage.
+    counted<CImageImpl> fresh = services.NewImage();
+    EXPECT_EQ(fresh->LoadFileRegion(path.c_str(), IMAGE_FORMAT_TARGA, {0, 0, 0, 0}), (SIZE_2D_INT{kWidth, kHeight}));
+    EXPECT_EQ(Compare(*picture, *fresh, {0, 0, kWidth, kHeight}).largest, 0);
+    // A region needs an initialised image.
+    EXPECT_EQ(Failure([&] { services.NewImage()->LoadFileRegion(path.c_str(), 1, region); }), "Image not initialized");
+}
+
+// What comes back of a BGRA picture through FreeImage: BGR (alpha dropped,
+// colours kept) whenever FreeImage reports the bitmap as having alpha, which
+// its PNG reader does even for an opaque picture; an opaque targa file stays
+// BGRA. The module's own targa reader keeps all four channels.
+TEST_F(ImageFilesTest, BgraPictures)
+{
+    struct Case {
+        std::uint8_t alpha;
+        std::int32_t format;
+        const char* name;
+        std::int32_t loadedModel;
+    };
+    const Case cases[] = {
+        {255, IMAGE_FORMAT_PNG, "opaque.png", COLOR_MODEL_BGR},
+        {255, IMAGE_FORMAT_TARGA, "opaque.tga", COLOR_MODEL_BGRA},
+        {128, IMAGE_FORMAT_PNG, "translucent.png", COLOR_MODEL_BGR},
+        {128, IMAGE_FORMAT_TARGA, "translucent.tga", COLOR_MODEL_BGR},
+    };
+    for (const Case& c : cases) {
+        counted<CImageImpl> picture = Picture(COLOR_MODEL_BGRA, c.alpha);
+        const std::string path = folder / c.name;
+        picture->SaveFile(c.format, 0.0, path.c_str());
+        counted<CImageImpl> loaded = services.NewImage();
+        loaded->LoadFile(path.c_str(), IMAGE_FORMAT_DETECT);
+        EXPECT_EQ(loaded->GetColorModel(), c.loadedModel) << c.name;
+        EXPECT_EQ(Compare(*picture, *loaded, {0, 0, kWidth, kHeight}).largest, 0) << c.name;
+        if (c.format == IMAGE_FORMAT_TARGA) {
+            counted<CImageImpl> own = services.NewImage(COLOR_MODEL_BGRA, PIXEL_MODEL_8U, kWidth, kHeight);
+            own->LoadFileRegion(path.c_str(), IMAGE_FORMAT_TARGA, {0, 0, kWidth, kHeight});
+            EXPECT_EQ(Compare(*picture, *own, {0, 0, kWidth, kHeight}).largest, 0) << c.name;
+            EXPECT_EQ(std::lround(own->GetPixel(kHeight - 1, kWidth - 1, 3) * 255), c.alpha) << c.name;
+        }
+    }
+}
+
+TEST_F(ImageFilesTest, GreyPicturesAreWrittenAsGreyBitmaps)
+{
+    counted<CImageImpl> grey = services.NewImage(COLOR_MODEL_BW, PIXEL_MODEL_8U, kWidth, kHeight);
+    for (std::int32_t y = 0; y < kHeight; ++y)
+        for (std::int32_t x = 0; x < kWidth; ++x)
+            Row(*grey, y)[x] = static_cast<std::uint8_t>(x * 3 + y * 5);
+    for (const char* name : {"grey.png", "grey.bmp", "grey.tga", "grey.jpg"}) {
+        const std::string path = folder / name;
+        grey->SaveFile(IMAGE_FORMAT_DETECT, 0.0, path.c_str());
+        counted<CImageImpl> loaded = services.NewImage();
+        loaded->LoadFile(path.c_str(), IMAGE_FORMAT_DETECT);
+        const bool jpeg = std::string(name).ends_with(".jpg");
+        int largest = 0;
+        for (std::int32_t y = 0; y < kHeight; ++y)
+            for (std::int32_t x = 0; x < kWidth; ++x)
+                for (int c = 0; c < 3; ++c)
+                    largest = std::max(largest, std::abs(Row(*loaded, y)[x * 3 + c] - Row(*grey, y)[x]));
+        EXPECT_LE(largest, jpeg ? 16 : 0) << name;
+    }
+}
+
+TEST_F(ImageFilesTest, FormatTypesAndFileNames)
+{
+    counted<CImageImpl> picture = Picture(COLOR_MODEL_BGR);
+    // Detect from the extension; the FormatType wins over the extension.
+    picture->SaveFile(IMAGE_FORMAT_DETECT, 0.0, (folder / "a.png").c_str());
+    EXPECT_THAT(ReadAll(folder / "a.png"), StartsWith("\x89PNG"));
+    picture->SaveFile(IMAGE_FORMAT_PNG, 0.0, (folder / "a.jpg").c_str());
+    EXPECT_THAT(ReadAll(folder / "a.jpg"), StartsWith("\x89PNG"));
+    picture->SaveFile(99, 0.0, (folder / "b.bmp").c_str());
+    EXPECT_THAT(ReadAll(folder / "b.bmp"), StartsWith("BM"));
+    struct Case {
+        std::int32_t format;
+        std::string name;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {IMAGE_FORMAT_DETECT, folder / "a.xyz",
+         "Cannot save image: FormatType is not valid and failed to deduce it from the filename extension\n"},
+        {-1, folder / "noextension",
+         "Cannot save image: FormatType is not valid and failed to deduce it from the filename extension\n"},
+        {IMAGE_FORMAT_PNG, "", "Cannot save image: filename is empty\n"},
+        // FreeImage reads these formats only.
+        {9, folder / "a.pcd", "Cannot save image: this FormatType is not supported for writing\n"},
+        {IMAGE_FORMAT_PNG, folder / "no/such/folder/a.png", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string failure = Failure([&] { picture->SaveFile(c.format, 0.0, c.name.c_str()); });
+        if (c.failure)
+            EXPECT_EQ(failure, c.failure) << c.name;
+        else
+            EXPECT_THAT(failure, StartsWith("Failed to save FreeImage bitmap to file " + c.name + ": FreeImage v. "));
+    }
+    EXPECT_EQ(Failure([&] { picture->SaveFile(IMAGE_FORMAT_PNG, 0.0, nullptr); }),
+              "Cannot save image: filename is empty\n");
+    EXPECT_EQ(Failure([&] { services.NewImage()->SaveFile(IMAGE_FORMAT_PNG, 0.0, (folder / "c.png").c_str()); }),
+              "Image not initialized");
+    // Another pixel model needs the conversions of its family.
+    counted<CImageImpl> floats = services.NewImage(COLOR_MODEL_BGR, PIXEL_MODEL_32F, 4, 4);
+    EXPECT_THAT(Failure([&] { floats->SaveFile(IMAGE_FORMAT_TIFF, 0.0, (folder / "f.tif").c_str()); }),
+                "Failed to save FreeImage bitmap to file " + folder / "f.tif" + ": Not implemented yet\n");
+}
+
+TEST_F(ImageFilesTest, MemoryStreamsAreJpeg)
+{
+    counted<CImageImpl> picture = Picture(COLOR_MODEL_BGRA);
+    for (const std::int32_t format : {IMAGE_FORMAT_PNG, IMAGE_FORMAT_JPEG, IMAGE_FORMAT_DETECT}) {
+        SERIALIZATION_BUFFER* block = picture->SaveMemory(format, 0.0);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(std::memcmp(SerializationBufferData(block), "\xFF\xD8\xFF", 3), 0) << format;
+        counted<CImageImpl> loaded = services.NewImage();
+        EXPECT_EQ(loaded->GetMemoryFormat(block, nullptr), IMAGE_FORMAT_JPEG);
+        counted<CImageInitInfoImpl> layout = services.NewInitInfo(COLOR_MODEL_NONE, 0, 0, 0);
+        EXPECT_EQ(loaded->GetMemoryFormat(block, layout.get()), IMAGE_FORMAT_JPEG);
+        EXPECT_EQ(layout->GetColorModel(), COLOR_MODEL_BGR);
+        EXPECT_EQ(layout->GetWidth(), kWidth);
+        EXPECT_EQ(loaded->LoadMemory(block), (SIZE_2D_INT{kWidth, kHeight}));
+        EXPECT_EQ(loaded->GetColorModel(), COLOR_MODEL_BGR);
+        EXPECT_LE(Compare(*picture, *loaded, {0, 0, kWidth, kHeight}).largest, 40);
+        // Into an image of that layout.
+        counted<CImageImpl> converted = services.NewImage(COLOR_MODEL_BGR, PIXEL_MODEL_8U, kWidth, kHeight);
+        EXPECT_EQ(converted->LoadMemoryConverted(block), (SIZE_2D_INT{kWidth, kHeight}));
+        EXPECT_TRUE(converted->IsEqual(loaded.get()));
+        picture->FreeMemory(block);
+    }
+    // No block, a block that holds no image.
+    counted<CImageImpl> image = services.NewImage();
+    EXPECT_EQ(image->GetMemoryFormat(nullptr, nullptr), IMAGE_FORMAT_DETECT);
+    const BlockHolder garbage(std::string(64, 'q'));
+    counted<CImageInitInfoImpl> layout = services.NewInitInfo(COLOR_MODEL_BGR, 0, 5, 5);
+    EXPECT_EQ(image->GetMemoryFormat(garbage.block, layout.get()), IMAGE_FORMAT_DETECT);
+    EXPECT_EQ(layout->GetColorModel(), COLOR_MODEL_NONE);
+    EXPECT_EQ(layout->GetWidth(), 0);
+    EXPECT_THAT(Failure([&] { image->LoadMemory(nullptr); }),
+                ::testing::MatchesRegex("FreeImage v\\. [0-9.]+ error: null pointer to memory buffer\n"));
+    EXPECT_THAT(Failure([&] { image->LoadMemory(garbage.block); }), StartsWith("FreeImage v. "));
+    EXPECT_EQ(image->GetDispatcher(), nullptr);
+}
+
+TEST_F(ImageFilesTest, BadFilesGetClearErrors)
+{
+    const std::string folderPath = folder.MakeFolder("a folder.png");
+    const std::string fifo = folder / "fifo.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string empty = folder.Write("empty.png", "");
+    const std::string text = folder.Write("text.png", "this is no picture");
+    const std::string truncated = folder / "truncated.png";
+    Picture(COLOR_MODEL_BGR)->SaveFile(IMAGE_FORMAT_PNG, 0.0, truncated.c_str());
+    folder.Write("truncated.png", ReadAll(truncated).substr(0, 100));
+    struct Case {
+        std::string path;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {folder / "missing.png", "Cannot load image " + folder / "missing.png" + ": No such file or directory\n"},
+        {folderPath, "Cannot load image " + folderPath + ": not a regular file\n"},
+        {fifo, "Cannot load image " + fifo + ": not a regular file\n"},
+        {"", "Cannot load image: filename is empty\n"},
+        {empty, "FreeImage v. "},
+        {text, "FreeImage v. "},
+        {truncated, "FreeImage v. "},
+    };
+    for (const Case& c : cases) {
+        counted<CImageImpl> image = services.NewImage();
+        EXPECT_THAT(Failure([&] { image->LoadFile(c.path.c_str(), IMAGE_FORMAT_DETECT); }), StartsWith(c.failure))
+            << c.path;
+        EXPECT_THAT(Failure([&] { image->GetFileFormat(c.path.c_str(), nullptr); }),
+                    c.failure.starts_with("Cannot") ? StartsWith(c.failure) : StartsWith(""));
+        EXPECT_EQ(image->GetDispatcher(), nullptr) << c.path;
+    }
+    EXPECT_EQ(services.NewImage()->GetFileFormat(text.c_str(), nullptr), IMAGE_FORMAT_DETECT);
+    counted<CImageImpl> initialised = services.NewImage(COLOR_MODEL_BGR, PIXEL_MODEL_8U, 4, 4);
+    EXPECT_THAT(Failure([&] { initialised->LoadFileRegion(fifo.c_str(), IMAGE_FORMAT_TARGA, {0, 0, 2, 2}); }),
+                StartsWith("Cannot load image " + fifo + ": not a regular file\n"));
+    EXPECT_EQ(Failure([&] { initialised->LoadFileRegion(text.c_str(), IMAGE_FORMAT_TARGA, {0, 0, 2, 2}); }),
+              "Can only handle image type 2 and 10");
+}
+
+}  // namespace
+}  // namespace Qev::testing
