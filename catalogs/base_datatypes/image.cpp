@@ -280,15 +280,19 @@ void CImageImpl::SetRoi(const ROI_2D_INT& roi)
     clamped.y = Clamp(roi.y, 0, height - 1);
     clamped.width = roi.width == 0 ? 0 : std::min(roi.width, std::max(width - clamped.x, 1));
     clamped.height = roi.height == 0 ? 0 : std::min(roi.height, std::max(height - clamped.y, 1));
+    // A negative size stays as it was given (an empty ROI); a positive one is
+    // at most the image's size, so the scaling below stays in range.
     const std::int32_t colorModel = m_layout->GetColorModel();
     if (IsPacked422(colorModel)) {
-        clamped.width *= 2;
+        if (clamped.width > 0)
+            clamped.width *= 2;
     } else if (IsPlanar420(colorModel)) {
         // The planes span the layout of three times the width by half the
         // height; the rectangle is mapped onto it in those proportions, so that
         // the whole image is the whole layout.
         clamped.x *= 3;
-        clamped.width *= 3;
+        if (clamped.width > 0)
+            clamped.width *= 3;
         clamped.y /= 2;
         if (clamped.height > 0)
             clamped.height = (clamped.height + 1) / 2;

@@ -231,6 +231,9 @@ TEST_F(ImageTest, SubsampledRoisStayInTheLayout)
         {COLOR_MODEL_I420, 640, 480, {100, 100, 10, 11}, {300, 50, 30, 6}},
         {COLOR_MODEL_I420, 640, 480, {639, 479, 50, 50}, {1917, 239, 3, 1}},
         {COLOR_MODEL_I420, 5, 3, {0, 0, 5, 3}, {0, 0, 15, 1}},
+        // Negative sizes stay empty, however large.
+        {COLOR_MODEL_YUYV, 640, 480, {0, 0, -2071690108, 5}, {0, 0, -2071690108, 5}},
+        {COLOR_MODEL_YV12, 640, 480, {3, 4, -2000000000, -2000000000}, {9, 2, -2000000000, -2000000000}},
     };
     for (const Case& c : cases) {
         counted<CImageImpl> image = services.NewImage(c.colorModel, PIXEL_MODEL_8U, c.width, c.height);

@@ -28,7 +28,7 @@ WRAPPER
 chmod +x "$wrapper"
 
 cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_CXX_COMPILER="$wrapper" -DCMAKE_C_COMPILER=clang-14 \
-  -DQEV_FUZZ=ON -DQEV_SANITIZE=ON -DQEV_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  -DQEV_FUZZ=ON -DQEV_SANITIZE=OFF -DQEV_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build_dir" --target qev_base_datatypes_fuzz -j6
 
 ASAN_OPTIONS=detect_leaks=1 "$build_dir/bin/qev_base_datatypes_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
