@@ -123,6 +123,34 @@ TEST_F(ImageTest, LayoutsAndDispatchersOfTheModels)
     EXPECT_EQ(services.NewImage(COLOR_MODEL_YUYV, PIXEL_MODEL_8U, 7, 3)->GetStep(), 14);
 }
 
+// Every colour model with every pixel model: the family of its pixel model,
+// one element channel per layout element, stored forms that read back.
+TEST_F(ImageTest, EveryModelInitialisesAndStores)
+{
+    const std::int32_t elementChannels[] = {1, 3, 3, 3, 1, 1, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
+    for (std::int32_t colorModel = 0; colorModel < COLOR_MODEL_NONE; ++colorModel)
+        for (std::int32_t pixelModel = 0; pixelModel < PIXEL_MODEL_NONE; ++pixelModel) {
+            counted<CImageImpl> image = services.NewImage(colorModel, pixelModel, 6, 4);
+            EXPECT_EQ(image->GetElementChannels(), elementChannels[colorModel]) << colorModel;
+            const CImageImpl::COpDispatcher* dispatcher = image->GetDispatcher();
+            const bool family = pixelModel == PIXEL_MODEL_8U    ? dynamic_cast<const CImageImpl::COpDispatcher8u<1>*>(dispatcher) ||
+                                                                   dynamic_cast<const CImageImpl::COpDispatcher8u<3>*>(dispatcher) ||
+                                                                   dynamic_cast<const CImageImpl::COpDispatcher8u<4>*>(dispatcher)
+                                : pixelModel == PIXEL_MODEL_32F ? dynamic_cast<const CImageImpl::COpDispatcher32f<1>*>(dispatcher) ||
+                                                                   dynamic_cast<const CImageImpl::COpDispatcher32f<3>*>(dispatcher) ||
+                                                                   dynamic_cast<const CImageImpl::COpDispatcher32f<4>*>(dispatcher)
+                                                                : dispatcher != nullptr;
+            EXPECT_TRUE(family) << colorModel << "/" << pixelModel;
+            Scribble(*image);
+            counted<CImageImpl> copy = services.NewImage(colorModel, pixelModel, 6, 4);
+            ASSERT_TRUE(copy->UnserializeFromText(TextOf(*image).c_str())) << colorModel << "/" << pixelModel;
+            EXPECT_TRUE(copy->IsEqual(image.get()));
+            counted<CImageImpl> copied = services.NewImage(colorModel, pixelModel, 6, 4);
+            copied->CopyFrom(image.get());
+            EXPECT_EQ(Pixels(*copied), Pixels(*image)) << colorModel << "/" << pixelModel;
+        }
+}
+
 TEST_F(ImageTest, RowSteps)
 {
     struct Case {
