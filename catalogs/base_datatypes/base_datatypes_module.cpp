@@ -1,5 +1,8 @@
 // Start-up and shut-down of the module QevBaseDatatypes: its message table
 // and FreeImage. The catalog SDK's own start-up runs first (priority 101).
+// The string-table registry is the module's own (the common library is
+// compiled into it) and ends with it, so nothing is unregistered: at process
+// exit its static objects are gone before this module's shut-down runs.
 #include "catalogs/base_datatypes/base_messages.h"
 #include "catalogs/base_datatypes/freeimage_support.h"
 #include "kernel/objects/module.h"
@@ -12,10 +15,6 @@ __attribute__((constructor(102))) void StartModule()
     Qev::base::StartFreeImage();
 }
 
-__attribute__((destructor(102))) void StopModule()
-{
-    Qev::base::StopFreeImage();
-    tqc::UnregisterStringTable(Qev::GetModuleInstance());
-}
+__attribute__((destructor(102))) void StopModule() { Qev::base::StopFreeImage(); }
 
 }  // namespace

@@ -235,20 +235,6 @@ void CImageImpl::CheckInitialised() const
         throw BaseError(base::MSG_NULL_POINTER);
 }
 
-CImageImpl& CImageImpl::ImageArgument(IDatatype* argument)
-{
-    CImageImpl& image = *CheckCastResult(dynamic_cast<CImageImpl*>(argument));
-    image.CheckInitialised();
-    return image;
-}
-
-CImageImpl& CImageImpl::ImageArgument(IImageMirror* argument)
-{
-    CImageImpl& image = *CheckCastResult(dynamic_cast<CImageImpl*>(argument));
-    image.CheckInitialised();
-    return image;
-}
-
 void CImageImpl::CheckCompatible(const CImageImpl& other) const
 {
     if (other.m_layout->GetWidth() != m_layout->GetWidth())

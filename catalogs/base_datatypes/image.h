@@ -277,10 +277,15 @@ private:
     void CheckInitialised() const;
     // Empty: width or height below 1.
     bool IsRoiEmpty() const { return m_roi.width < 1 || m_roi.height < 1; }
-    // The image argument of an operation: an initialised image, else the cast
-    // exception or the initialised check's error.
-    static CImageImpl& ImageArgument(IDatatype* argument);
-    static CImageImpl& ImageArgument(IImageMirror* argument);
+    // The image argument of an operation (an IDatatype or IImageMirror): an
+    // initialised image, else the cast exception or the initialised check's error.
+    template <class A>
+    static CImageImpl& ImageArgument(A* argument)
+    {
+        CImageImpl& image = *CheckCastResult(dynamic_cast<CImageImpl*>(argument));
+        image.CheckInitialised();
+        return image;
+    }
     // Width, height, colour model, then pixel model of the two layouts.
     void CheckCompatible(const CImageImpl& other) const;
     void CheckSameLayout(const CImageImpl& other) const;
