@@ -105,3 +105,23 @@ function(qev_add_message_catalogs target)
   endforeach()
   add_custom_target(${target} ALL DEPENDS ${copies})
 endfunction()
+
+# qev_add_resource_table(<target> SYMBOL <name> FILES <file>...)
+#
+# Compiles files into <target> as a module's data resources: a table
+# `const tqc::ResourceData <name>[]` with its length `<name>Count`, ready for
+# tqc::RegisterModuleResources. A file named <type>_<id>.<extension> becomes
+# the resource "#<id>" of type <TYPE> (bitmap_142.png: "#142", "BITMAP"). The
+# table is made again whenever a file changes.
+function(qev_add_resource_table target)
+  cmake_parse_arguments(ARG "" "SYMBOL" "FILES" ${ARGN})
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/${target}_${ARG_SYMBOL}.cpp)
+  string(REPLACE ";" "|" files "${ARG_FILES}")
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${output} -DSYMBOL=${ARG_SYMBOL} "-DFILES=${files}"
+            -P ${PROJECT_SOURCE_DIR}/cmake/resource_table.cmake
+    DEPENDS ${ARG_FILES} ${PROJECT_SOURCE_DIR}/cmake/resource_table.cmake
+    COMMENT "Compiling the resources of ${target}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${output})
+endfunction()
