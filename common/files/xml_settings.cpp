@@ -193,6 +193,9 @@ CTQXmlException::CTQXmlException(const xml::DOMException& e) noexcept
 
 CTQXmlException::CTQXmlException(const xml::XMLException& e) noexcept
 {
+    // Without the parser's transcoding service (the parser was shut down) there is no text.
+    if (!xml::XMLPlatformUtils::fgTransService)
+        return;
     try {
         m_text = DuplicateText(ToUtf8(e.getMessage()).GetString());
     } catch (...) {

@@ -56,7 +56,7 @@ class QEV_EXPORT CTQXmlException : public CTQLogicException {
     explicit CTQXmlException(const char* text = nullptr) noexcept;
     // The text of the DOM error code (none for an unknown code).
     explicit CTQXmlException(const xercesc::DOMException& e) noexcept;
-    // The library's message, in UTF-8.
+    // The library's message, in UTF-8; no text when the library is not initialised.
     explicit CTQXmlException(const xercesc::XMLException& e) noexcept;
     CTQXmlException(const CTQXmlException& other) noexcept;
     CTQXmlException& operator=(const CTQXmlException& other) noexcept;

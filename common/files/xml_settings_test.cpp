@@ -13,6 +13,8 @@
 #include <vector>
 
 #include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/MemoryManager.hpp>
+#include <xercesc/util/RuntimeException.hpp>
 
 #include "common/base/win32.h"
 #include "common/files/memory_blocks.h"
@@ -424,6 +426,30 @@ TEST(XmlException, DescribesItselfWithItsText)
     char small[8];
     CTQXmlException("long text").FormatDescription(small, sizeof small);
     EXPECT_STREQ(small, "<XML Ex");
+}
+
+// Memory of the test's own, which outlives a shut-down of the parser.
+class PlainMemory final : public xercesc::MemoryManager {
+ public:
+    xercesc::MemoryManager* getExceptionMemoryManager() override { return this; }
+    void* allocate(XMLSize_t size) override { return ::operator new(size); }
+    void deallocate(void* p) override { ::operator delete(p); }
+};
+
+TEST(XmlException, TakesTheParsersMessageOnlyWhileTheParserIsInitialised)
+{
+    PlainMemory memory;
+    const xercesc::RuntimeException e(__FILE__, __LINE__, xercesc::XMLExcepts::File_CouldNotOpenFile, u"caf\u00e9.xml",
+                                      nullptr, nullptr, nullptr, &memory);
+    const CTQXmlException early(e);
+    ASSERT_NE(early.GetText(), nullptr);
+    EXPECT_NE(std::string(early.GetText()).find("caf\xc3\xa9.xml"), std::string::npos) << early.GetText();
+    // Shut down, the parser has no transcoding service to read its message with.
+    tqc::XmlTerminate();
+    const CTQXmlException late(e);
+    tqc::XmlInitialize();
+    EXPECT_EQ(late.GetText(), nullptr);
+    EXPECT_STREQ(late.GetDescription(), "<XML Exception> ");
 }
 
 TEST(XmlRoutines, CheckKindsAndAttributes)
