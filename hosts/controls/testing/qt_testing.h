@@ -1,0 +1,102 @@
+#pragma once
+// Helpers of the controls' widget tests: a shown test window, the
+// notifications a picker sends, waiting for a popup, pixels of a grab.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+#include <QtTest/QTest>
+#include <functional>
+#include <vector>
+
+#include "hosts/controls/color_picker.h"
+#include "hosts/controls/controls_library.h"
+
+namespace tqc::testing {
+
+// A top-level window the test puts its controls into, shown and exposed.
+class TestWindow : public QWidget {
+ public:
+    explicit TestWindow(QSize size = QSize(400, 300))
+    {
+        resize(size);
+        move(40, 40);
+    }
+    void ShowAndWait()
+    {
+        show();
+        activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(this));
+    }
+};
+
+struct Told {
+    unsigned code;
+    unsigned color;
+    int id;
+    friend bool operator==(const Told&, const Told&) = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Told& t)
+{
+    return out << "{" << t.code << ", 0x" << std::hex << t.color << std::dec << ", " << t.id << "}";
+}
+
+// Records what a picker tells its parent.
+class NotificationLog {
+ public:
+    explicit NotificationLog(CTQColorPickerXP& picker)
+    {
+        QObject::connect(&picker, &CTQColorPickerXP::notification,
+                         [this](unsigned code, unsigned color, int id) { told.push_back({code, color, id}); });
+    }
+    // The colours of one code, in order.
+    std::vector<unsigned> Colors(unsigned code) const
+    {
+        std::vector<unsigned> colors;
+        for (const Told& t : told)
+            if (t.code == code)
+                colors.push_back(t.color);
+        return colors;
+    }
+    std::vector<Told> told;
+};
+
+// The pixel of a grab as a COLORREF.
+inline COLORREF PixelAt(const QImage& image, int x, int y)
+{
+    return ToColorRef(image.pixelColor(x, y));
+}
+
+// Clicks through the window system, as a user does (popups see the click).
+inline void ClickAt(QWidget* widget, QPoint point, Qt::MouseButton button = Qt::LeftButton)
+{
+    QWindow* window = widget->window()->windowHandle();
+    QTest::mouseClick(window, button, {}, window->mapFromGlobal(widget->mapToGlobal(point)));
+}
+
+inline void MoveTo(QWidget* widget, QPoint point)
+{
+    QWindow* window = widget->window()->windowHandle();
+    QTest::mouseMove(window, window->mapFromGlobal(widget->mapToGlobal(point)));
+}
+
+// Runs `body` on the colour dialog once it is shown (a modal loop of its own).
+inline void OnColorDialog(std::function<void(QColorDialog&)> body)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, body] {
+        if (auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            body(*dialog);
+        }
+    });
+    timer->start();
+}
+
+}  // namespace tqc::testing
