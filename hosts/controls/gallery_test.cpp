@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hosts/controls/button.h"
@@ -16,6 +18,7 @@
 #include "hosts/controls/logic/resource_handle.h"
 #include "hosts/controls/model/shared_strings.h"
 #include "hosts/controls/picture.h"
+#include "hosts/controls/shared_resources.h"
 #include "hosts/controls/testing/qt_testing.h"
 
 namespace {
@@ -163,6 +166,55 @@ TEST(Gallery, EveryControlInEveryState)
 
     EXPECT_TRUE(g_caught.empty()) << g_caught.front();
     tqc::SetCaughtExceptionReporter(previous);
+}
+
+// Every picture of the shared module, enlarged to about 64 pixels, with its number:
+// the bitmaps on a grey ground (the key colour shows as it is stored), the
+// cursors with a red dot on their hot spot, the icons on white.
+TEST(Gallery, TheSharedPictures)
+{
+    constexpr int kShown = 64;
+    constexpr int kCell = kShown + 16;
+    struct Entry {
+        unsigned id;
+        const char* type;
+    };
+    std::vector<Entry> entries;
+    for (unsigned id = 142; id <= 170; ++id)
+        entries.push_back({id, tqc::kBitmapType});
+    for (unsigned id : {101u, 102u, 107u, 109u})
+        entries.push_back({id, tqc::kCursorType});
+    for (unsigned id : {141u, 142u})
+        entries.push_back({id, tqc::kIconType});
+
+    constexpr int kColumns = 9;
+    const int rows = static_cast<int>((entries.size() + kColumns - 1) / kColumns);
+    QImage sheet(kColumns * kCell, rows * (kCell + 4), QImage::Format_RGB32);
+    sheet.fill(QColor(224, 224, 224));
+    QPainter painter(&sheet);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        const QImage image = tqc::LoadResourceImage(TQShared_GetModuleHINSTANCE(), e.id, e.type);
+        ASSERT_FALSE(image.isNull()) << e.type << " " << e.id;
+        EXPECT_LE(image.width(), 32) << e.type << " " << e.id;
+        EXPECT_LE(image.height(), 32) << e.type << " " << e.id;
+        const int scale = std::max(1, kShown / std::max(image.width(), image.height()));
+        const int x = static_cast<int>(i % kColumns) * kCell + 4;
+        const int y = static_cast<int>(i / kColumns) * (kCell + 4) + 4;
+        const QRect target(x, y, image.width() * scale, image.height() * scale);
+        if (std::string_view(e.type) != tqc::kBitmapType)
+            painter.fillRect(target, Qt::white);
+        painter.drawImage(target, image);
+        if (std::string_view(e.type) == tqc::kCursorType) {
+            const QPoint spot = tqc::LoadSharedCursor(e.id).hotSpot();
+            painter.fillRect(QRect(target.topLeft() + spot * scale, QSize(scale, scale)), Qt::red);
+        }
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(x, y + kShown + 2, kCell, 14), Qt::AlignLeft,
+                         QString("%1 %2").arg(QString(e.type).toLower()).arg(e.id));
+    }
+    painter.end();
+    Save(sheet, "shared_pictures.png");
 }
 
 }  // namespace
