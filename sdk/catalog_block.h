@@ -16,12 +16,111 @@
 //   };
 //
 // The life hooks are OnInit, OnCheck, OnStart, OnExecute, OnStop and OnDone.
+// CCatalogBlock adds the helpers most catalog blocks use: activation settings,
+// stamping of outputs and the creation of datatypes and init infos.
+#include <initializer_list>
+
 #include "kernel/patch/block_impl_base.h"
 #include "qev/IBlockOperations.h"
+#include "qev/IClock.h"
+#include "qev/IScalarDatatypes.h"
+#include "qev/IStringDatatypes.h"
 #include "sdk/typed_access.h"
 
 namespace Qev {
 
 using CCatalogBlockImplBase = CBlockImplBase<IBlockOperations>;
+
+class CCatalogBlock : public CCatalogBlockImplBase {
+public:
+    explicit CCatalogBlock(const OBJECT_CREATIONCTX* context) : CCatalogBlockImplBase(context) {}
+
+protected:
+    // Event-based activation by the inputs named (and on-request activation
+    // when asked for).
+    void ActivateOn(std::initializer_list<const char*> inputs, bool onRequest = false)
+    {
+        IBlockSchedulingInfo* scheduling = GetSchedulingInfo();
+        scheduling->SetEventBasedActivation(true);
+        if (onRequest)
+            scheduling->SetOnRequestActivation(true);
+        for (const char* input : inputs)
+            SetActivatingInput(input, true);
+    }
+    // Adds the input to the inputs whose new value activates the block (or
+    // takes it out of them); event-based activation must be on.
+    void SetActivatingInput(const char* id, bool activates)
+    {
+        GetSchedulingInfo()->GetEventBasedActivationInfo()->SetInputActivation(id, activates);
+    }
+    // Asks the engine for one activation now (nothing while no engine runs
+    // the block); on-request activation must be on.
+    void RequestActivation()
+    {
+        GetSchedulingInfo()->GetOnRequestActivationInfo()->GetActivationRequest()->RequestActivation();
+    }
+
+    // The clock's current time on the output: the output has a new value.
+    void Stamp(IDatatype* output) const { output->SetCreationTime(GetClock()->GetTime()); }
+
+    // A new datatype, and a new init info of a datatype class, as a T; a
+    // logic exception when the kernel cannot make them.
+    template <class T>
+    counted<T> NewDatatype(const char* catalogID, const char* classID)
+    {
+        counted<T> created = CreateDatatypeAs<T>(this->GetKernelServices(), catalogID, classID);
+        if (!created)
+            throw CLogicExceptionImpl("Catalog error: failed to instantiate datatype.\n");
+        return created;
+    }
+    template <class T>
+    counted<T> NewInitInfo(const char* catalogID, const char* classID)
+    {
+        counted<T> created = CreateDatatypeInitInfoAs<T>(this->GetKernelServices(), catalogID, classID);
+        if (!created)
+            throw CLogicExceptionImpl("Catalog error: failed to instantiate datatype init info.\n");
+        return created;
+    }
+
+    // Declares a parameter, of the kernel class named unless its description
+    // already has a type (a combo or a domain that sets one), and returns its
+    // datatype as a T with the value set. The datatype lives as long as the
+    // parameter.
+    template <class T, class V>
+    T* RegisterKernelParameter(pin_info info, const char* classID, const V& value)
+    {
+        if (info.get_type_class_id()[0] == '\0')
+            info.type_catalog_id("kernel").type_class_id(classID);
+        RegisterParameter(info);
+        T* parameter = GetParameterDatatype<T>(info.get_id());
+        parameter->SetValue(value);
+        return parameter;
+    }
+    IInt* RegisterIntParameter(const pin_info& info, std::int32_t value)
+    {
+        return RegisterKernelParameter<IInt>(info, "int", value);
+    }
+    IDouble* RegisterDoubleParameter(const pin_info& info, double value)
+    {
+        return RegisterKernelParameter<IDouble>(info, "double", value);
+    }
+    IBool* RegisterBoolParameter(const pin_info& info, bool value)
+    {
+        return RegisterKernelParameter<IBool>(info, "bool", value);
+    }
+    IString* RegisterStringParameter(const pin_info& info, const char* value)
+    {
+        return RegisterKernelParameter<IString>(info, "string", value);
+    }
+    // An input or output of a kernel datatype.
+    IInputPinSignature* RegisterKernelInput(pin_info info, const char* classID)
+    {
+        return RegisterInput(info.type_catalog_id("kernel").type_class_id(classID));
+    }
+    IOutputPinSignature* RegisterKernelOutput(pin_info info, const char* classID)
+    {
+        return RegisterOutput(info.type_catalog_id("kernel").type_class_id(classID));
+    }
+};
 
 }  // namespace Qev

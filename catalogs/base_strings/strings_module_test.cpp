@@ -4,7 +4,6 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -18,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogs/base_strings/testing/strings_kernel.h"
+#include "sdk/testing/catalog_kernel.h"
 #include "qev/CatalogModuleExports.h"
 #include "qev/IClassInfo.h"
 #include "qev/IDateDatatypes.h"
@@ -34,7 +33,7 @@
 namespace {
 
 using namespace Qev;
-using namespace Qev::strings::testing;
+using namespace Qev::testing;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using tqc::testing::TestFolder;
@@ -79,19 +78,12 @@ const ClassRecord kClasses[] = {
 // module is asked for Italian first, in a process of its own.
 TEST(StringsModule, ItsSignatureListsThe18ClassesInEnglishForEveryLanguage)
 {
-    const pid_t child = ::fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        try {
-        void* module = ::dlopen(QEV_BASE_STRINGS_MODULE, RTLD_NOW | RTLD_LOCAL);
-        if (!module)
-            ::_exit(2);
+    InOwnProcess(QEV_BASE_STRINGS_MODULE, [](void* module) {
         auto identifier = reinterpret_cast<QevUserDll_GetDllIdentifier_t>(::dlsym(module, "QevUserDll_GetDllIdentifier"));
         auto signatureOf = reinterpret_cast<QevUserDll_GetDllSignature_t>(::dlsym(module, "QevUserDll_GetDllSignature"));
         EXPECT_STREQ(identifier(), "BaseStrings_98E6888B-C17E-4d79-9062-8A1C8611B42E");
         IDllSignature* signature = signatureOf(1040);
-        if (!signature)
-            ::_exit(3);
+        ASSERT_NE(signature, nullptr);
         EXPECT_STREQ(signature->GetCatalogID(), "base");
         auto* blocks = signature->GetBlockClassInfos();
         EXPECT_EQ(blocks->GetCount(), 18);
@@ -108,15 +100,7 @@ TEST(StringsModule, ItsSignatureListsThe18ClassesInEnglishForEveryLanguage)
         // Block classes only: no datatypes, converters, devices or storages.
         EXPECT_EQ(signature->GetDatatypeClassInfos()->GetCount(), 0);
         EXPECT_EQ(signature->GetDatatypeConverterClassInfos()->GetCount(), 0);
-        } catch (const IException& e) {
-            std::fprintf(stderr, "%s\n", e.GetDescription());
-            ::_exit(5);
-        }
-        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    });
 }
 
 TEST(StringsModule, TheKernelCatalogHasEveryClassWithItsIcon)

@@ -8,7 +8,7 @@
 #include <regex>
 #include <string>
 
-#include "catalogs/base_strings/testing/strings_kernel.h"
+#include "sdk/testing/catalog_kernel.h"
 #include "common/files/test_process.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
@@ -16,7 +16,7 @@
 namespace {
 
 using namespace Qev;
-using namespace Qev::strings::testing;
+using namespace Qev::testing;
 using ::testing::HasSubstr;
 using tqc::testing::ReadAll;
 using tqc::testing::TestFolder;

@@ -22,10 +22,10 @@
 #include "catalogs/base_strings/strings_icons.h"
 #include "catalogs/base_strings/strings_messages.h"
 #include "catalogs/base_strings/tokenize_string.h"
-#include "common/text/string_table.h"
 #include "kernel/objects/module.h"
 #include "kernel/objects/registrants.h"
 #include "sdk/catalog_module.h"
+#include "sdk/module_resources.h"
 
 namespace {
 
@@ -51,18 +51,11 @@ constexpr const char* kParseDescription =
     "For both the matrix and the labels, the user can specify from which columns they are extracted. That is, "
     "the user is free to change the order of the columns of the file when they are copied to the output matrix";
 
-// The module's string table, registered while the module is loaded; held by
-// a static, as the icons are, so that it goes before the registry it is in.
-struct StringTable {
-    StringTable() { SetModuleStringTable(&strings::LookUpStringsMessage); }
-    ~StringTable() { tqc::UnregisterStringTable(GetModuleInstance()); }
-};
-
 // After the SDK's own start-up (priority 101).
 __attribute__((constructor(102))) void StartModule()
 {
-    static const StringTable table;
-    strings::RegisterIcons();
+    RegisterModuleStringTable(&strings::LookUpStringsMessage);
+    RegisterModuleIcons(strings::Icons());
 }
 
 // One class of the catalog, with the records every class names.

@@ -1,9 +1,13 @@
 #pragma once
-// The strings module in the kernel library, as a host reaches it: one kernel
-// for the test program, with QevBaseStrings and the XML patch storage
+// Catalog modules in the kernel library, as a host reaches them: one kernel
+// for the test program, with the modules that the test program names
 // registered in a kernel folder of its own; blocks made by class id and driven
 // through their life hooks on a clock the test sets, or run in patches by the
 // kernel's engine.
+//
+// The test program is compiled with QEV_KERNEL_LIBRARY (the kernel library's
+// path) and QEV_TEST_CATALOG_MODULES (the paths of the modules to register,
+// separated by "|").
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -19,7 +23,7 @@
 #include "qev/IPatch.h"
 #include "qev/IPinSignatures.h"
 
-namespace Qev::strings::testing {
+namespace Qev::testing {
 
 template <class T>
 using Held = counted_ref<T>;
@@ -30,6 +34,14 @@ IKernelServices& Services();
 const tqc::testing::TestFolder& KernelFolder();
 
 IBlockSignatureOperations& Pins(IBlock* block);
+
+// Runs the checks in a child process that loads the module alone (a module
+// builds its class infos once, in the first language it is asked for); the
+// test fails when a check fails there or the module does not load.
+void InOwnProcess(const char* modulePath, const std::function<void(void* module)>& checks);
+
+// A new init info of a kernel matrix class of that size.
+Held<IDatatypeInitInfo> MatrixInitInfo(const char* classID, std::int32_t rows, std::int32_t columns);
 
 // One block of catalog "base" made by class id, its inputs fed with datatypes
 // the test sets, its outputs given objects as the engine gives them, and its
@@ -48,12 +60,18 @@ public:
     // Inputs: a new datatype of the kernel class on the input (outputs in place share it).
     IDatatype* Feed(const char* inputID, const char* classID);
     void FeedString(const char* inputID, const std::string& text);
+    // A new kernel matrix ("int-matrix" or "double-matrix") of that size on the input.
+    IDatatype* FeedMatrix(const char* inputID, const char* classID, std::int32_t rows, std::int32_t columns);
     // Parameters, set as a user sets them; the block's answer.
     bool SetString(const char* id, const std::string& text);
     bool SetInt(const char* id, std::int32_t value);
     bool SetBool(const char* id, bool value);
     bool SetDouble(const char* id, double value);
     bool FireTrigger(const char* id);
+    // A parameter value of a kernel class, initialised with the init info
+    // (none: not initialised) and filled by the function.
+    bool SetValue(const char* id, const char* classID, IDatatypeInitInfo* initInfo,
+                  const std::function<void(IDatatype*)>& fill);
     std::int32_t GetInt(const char* id);
 
     // Init, Check and Start (outputs without an object get one first); Init's answer, then the others'.
@@ -75,13 +93,12 @@ public:
     void OnBlockSignatureChanged(const IObject*, const IBlockSignature*) override { ++signatureChanges; }
 
 private:
-    bool SetParameter(const char* id, const char* classID, const std::function<void(IDatatype*)>& fill);
     void ShareInPlace(const char* inputID);
 
     Held<IBlock> m_block;
     std::vector<Held<IDatatype>> m_datatypes;
-    Qev::testing::ManualClock m_clock;
-    Qev::testing::ManualEngineServices m_engine{m_clock};
+    ManualClock m_clock;
+    ManualEngineServices m_engine{m_clock};
     bool m_started = false;
     std::vector<std::pair<std::string, TIME>> m_seen;
 };
@@ -107,4 +124,4 @@ private:
 
 std::string StringOf(IBlock* block, const char* outputID);
 
-}  // namespace Qev::strings::testing
+}  // namespace Qev::testing

@@ -1,20 +1,27 @@
-#include "catalogs/base_strings/testing/strings_kernel.h"
+#include "sdk/testing/catalog_kernel.h"
 
 #include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "qev/IError.h"
+#include "qev/IException.h"
+#include "qev/IInitInfos.h"
 #include "qev/IList.h"
 #include "qev/IPatchModelServices.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
 
-namespace Qev::strings::testing {
+namespace Qev::testing {
 
 namespace {
 
@@ -42,9 +49,10 @@ public:
         kernel = create(folder->Path().c_str(), false);
         kernel->AddRef();
         kernel->Initialize(nullptr, KERNEL_INIT_KEEP_DEVICE_MAP | KERNEL_INIT_NO_REMOTE_SERVER);
-        for (const char* module : {QEV_BASE_STRINGS_MODULE, QEV_PATCH_STORAGE_MODULE}) {
-            IError* error = kernel->RegisterModule(module);
-            ASSERT_EQ(error, nullptr) << (error ? error->GetDescription() : "");
+        std::stringstream modules(QEV_TEST_CATALOG_MODULES);
+        for (std::string module; std::getline(modules, module, '|');) {
+            IError* error = kernel->RegisterModule(module.c_str());
+            ASSERT_EQ(error, nullptr) << module << ": " << (error ? error->GetDescription() : "");
         }
         kernel->Deinitialize();
         kernel->Initialize(nullptr, KERNEL_INIT_CATALOG_LIST | KERNEL_INIT_KEEP_DEVICE_MAP |
@@ -88,6 +96,38 @@ const tqc::testing::TestFolder& KernelFolder()
 {
     TestKernel();
     return *g_environment->folder;
+}
+
+void InOwnProcess(const char* modulePath, const std::function<void(void* module)>& checks)
+{
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        try {
+            void* module = ::dlopen(modulePath, RTLD_NOW | RTLD_LOCAL);
+            if (!module) {
+                std::fprintf(stderr, "%s\n", ::dlerror());
+                ::_exit(2);
+            }
+            checks(module);
+        } catch (const IException& e) {
+            std::fprintf(stderr, "%s\n", e.GetDescription());
+            ::_exit(3);
+        }
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child process ended with " << status;
+}
+
+Held<IDatatypeInitInfo> MatrixInitInfo(const char* classID, std::int32_t rows, std::int32_t columns)
+{
+    Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo("kernel", classID));
+    auto& shape = dynamic_cast<IMatrixInitInfo&>(*info.get());
+    shape.rows = rows;
+    shape.columns = columns;
+    return info;
 }
 
 IBlockSignatureOperations& Pins(IBlock* block)
@@ -152,32 +192,43 @@ void DrivenBlock::ShareInPlace(const char* inputID)
             output->SetDatatype(Pins(m_block.get()).GetInputs()->GetItem(inputID)->GetDatatype());
 }
 
-bool DrivenBlock::SetParameter(const char* id, const char* classID, const std::function<void(IDatatype*)>& fill)
+IDatatype* DrivenBlock::FeedMatrix(const char* inputID, const char* classID, std::int32_t rows,
+                                   std::int32_t columns)
+{
+    IDatatype* matrix = Feed(inputID, classID);
+    matrix->Init(MatrixInitInfo(classID, rows, columns).get());
+    return matrix;
+}
+
+bool DrivenBlock::SetValue(const char* id, const char* classID, IDatatypeInitInfo* initInfo,
+                           const std::function<void(IDatatype*)>& fill)
 {
     Held<IDatatype> value(Services().CreateDatatype("kernel", classID));
+    if (initInfo)
+        value->Init(initInfo);
     fill(value.get());
     return Operations().SetParameterValue(Pins(m_block.get()).GetParameters()->GetItem(id), value.get());
 }
 
 bool DrivenBlock::SetString(const char* id, const std::string& text)
 {
-    return SetParameter(id, "string", [&](IDatatype* d) { As<IString>(d).SetValue(text.c_str()); });
+    return SetValue(id, "string", nullptr, [&](IDatatype* d) { As<IString>(d).SetValue(text.c_str()); });
 }
 bool DrivenBlock::SetInt(const char* id, std::int32_t value)
 {
-    return SetParameter(id, "int", [&](IDatatype* d) { As<IInt>(d).SetValue(value); });
+    return SetValue(id, "int", nullptr, [&](IDatatype* d) { As<IInt>(d).SetValue(value); });
 }
 bool DrivenBlock::SetBool(const char* id, bool value)
 {
-    return SetParameter(id, "bool", [&](IDatatype* d) { As<IBool>(d).SetValue(value); });
+    return SetValue(id, "bool", nullptr, [&](IDatatype* d) { As<IBool>(d).SetValue(value); });
 }
 bool DrivenBlock::SetDouble(const char* id, double value)
 {
-    return SetParameter(id, "double", [&](IDatatype* d) { As<IDouble>(d).SetValue(value); });
+    return SetValue(id, "double", nullptr, [&](IDatatype* d) { As<IDouble>(d).SetValue(value); });
 }
 bool DrivenBlock::FireTrigger(const char* id)
 {
-    return SetParameter(id, "trigger", [&](IDatatype* d) { d->SetCreationTime(++m_clock.now); });
+    return SetValue(id, "trigger", nullptr, [&](IDatatype* d) { d->SetCreationTime(++m_clock.now); });
 }
 std::int32_t DrivenBlock::GetInt(const char* id)
 {
@@ -304,4 +355,4 @@ bool RunningPatch::WaitFor(const std::function<bool()>& condition)
     return true;
 }
 
-}  // namespace Qev::strings::testing
+}  // namespace Qev::testing

@@ -1,0 +1,128 @@
+#include "sdk/module_resources.h"
+
+#include <algorithm>
+#include <string>
+
+#include "common/files/module_resources.h"
+#include "common/graphics/module_bitmaps.h"
+#include "kernel/objects/module.h"
+
+namespace Qev {
+
+namespace {
+
+// The fixed colours of every icon (blue, green, red); the icon's own colour
+// follows them in the palette of a 4-bit icon.
+enum Colour : std::uint8_t { kBlack = 0, kGrey = 1, kWhite = 2, kOwnColour = 3, kPaletteSize = 16 };
+constexpr std::array<std::uint8_t, 3> kFixedColours[] = {{0x00, 0x00, 0x00}, {0x60, 0x60, 0x60}, {0xFF, 0xFF, 0xFF}};
+
+void Put32(std::vector<std::uint8_t>& bytes, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+void Put16(std::vector<std::uint8_t>& bytes, std::uint16_t value)
+{
+    bytes.push_back(static_cast<std::uint8_t>(value));
+    bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+// The colour of a pixel (x, y from the top left): a grey frame around the
+// icon's colour, with white "text lines" across the middle.
+Colour PixelColour(const ModuleIcon& icon, int x, int y)
+{
+    if (x == 0 || y == 0 || x == icon.width - 1 || y == icon.height - 1)
+        return kGrey;
+    const int margin = icon.width / 6;
+    const int lineStep = icon.height / 5;
+    if (x >= margin && x < icon.width - margin && lineStep > 1 && y >= lineStep && y < icon.height - lineStep &&
+        y % lineStep == 0)
+        return kWhite;
+    return kOwnColour;
+}
+
+// The string table, registered while the module is loaded.
+class StringTable {
+public:
+    explicit StringTable(tqc::StringTableLookup lookup) { SetModuleStringTable(lookup); }
+    ~StringTable() { tqc::UnregisterStringTable(GetModuleInstance()); }
+    StringTable(const StringTable&) = delete;
+    StringTable& operator=(const StringTable&) = delete;
+};
+
+// The icons and their table, registered while the module is loaded.
+class IconResources {
+public:
+    explicit IconResources(std::span<const ModuleIcon> icons)
+    {
+        for (const ModuleIcon& icon : icons) {
+            m_bitmaps.push_back(MakeIconBitmap(icon));
+            m_names.push_back("#" + std::to_string(icon.resourceID));
+        }
+        for (std::size_t i = 0; i < m_bitmaps.size(); ++i)
+            m_data.push_back({m_names[i].c_str(), kBitmapResourceType, m_bitmaps[i].data(),
+                              static_cast<std::uint32_t>(m_bitmaps[i].size())});
+        m_table = {m_data.data(), m_data.size(), nullptr, 0};
+        tqc::RegisterModuleResources(GetModuleInstance(), &m_table);
+    }
+    ~IconResources() { tqc::UnregisterModuleResources(GetModuleInstance()); }
+    IconResources(const IconResources&) = delete;
+    IconResources& operator=(const IconResources&) = delete;
+
+private:
+    std::vector<std::vector<std::uint8_t>> m_bitmaps;
+    std::vector<std::string> m_names;
+    std::vector<tqc::ResourceData> m_data;
+    tqc::ModuleResourceTable m_table{};
+};
+
+}  // namespace
+
+void RegisterModuleStringTable(tqc::StringTableLookup lookup) { static const StringTable table(lookup); }
+
+void RegisterModuleIcons(std::span<const ModuleIcon> icons) { static const IconResources resources(icons); }
+
+std::vector<std::uint8_t> MakeIconBitmap(const ModuleIcon& icon)
+{
+    const bool paletted = icon.bitsPerPixel == 4;
+    const std::uint32_t rowBytes = ((static_cast<std::uint32_t>(icon.width) * icon.bitsPerPixel + 31) / 32) * 4;
+    const std::uint32_t imageBytes = rowBytes * static_cast<std::uint32_t>(icon.height);
+    std::vector<std::uint8_t> bytes;
+    Put32(bytes, 40);
+    Put32(bytes, static_cast<std::uint32_t>(icon.width));
+    Put32(bytes, static_cast<std::uint32_t>(icon.height));  // bottom-up rows
+    Put16(bytes, 1);
+    Put16(bytes, static_cast<std::uint16_t>(icon.bitsPerPixel));
+    Put32(bytes, 0);  // no compression
+    Put32(bytes, imageBytes);
+    Put32(bytes, 0);
+    Put32(bytes, 0);
+    Put32(bytes, paletted ? kPaletteSize : 0);
+    Put32(bytes, 0);
+    const auto colourOf = [&icon](Colour colour) {
+        return colour == kOwnColour ? icon.colour : kFixedColours[colour];
+    };
+    if (paletted)
+        for (std::uint8_t entry = 0; entry < kPaletteSize; ++entry) {
+            const std::array<std::uint8_t, 3> bgr =
+                entry <= kOwnColour ? colourOf(static_cast<Colour>(entry)) : kFixedColours[kBlack];
+            bytes.insert(bytes.end(), bgr.begin(), bgr.end());
+            bytes.push_back(0);
+        }
+    for (int row = icon.height - 1; row >= 0; --row) {
+        std::vector<std::uint8_t> line(rowBytes, 0);
+        for (int x = 0; x < icon.width; ++x) {
+            const Colour colour = PixelColour(icon, x, row);
+            if (paletted) {
+                line[static_cast<std::size_t>(x / 2)] |= static_cast<std::uint8_t>(x % 2 ? colour : colour << 4);
+            } else {
+                const std::array<std::uint8_t, 3> bgr = colourOf(colour);
+                std::copy(bgr.begin(), bgr.end(), line.begin() + 3 * x);
+            }
+        }
+        bytes.insert(bytes.end(), line.begin(), line.end());
+    }
+    return bytes;
+}
+
+}  // namespace Qev
