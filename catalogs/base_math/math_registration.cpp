@@ -1,0 +1,187 @@
+// The registration of the module QevBaseMath: the block classes of catalog
+// "base" that it contributes, one row each in the table below, in the order
+// in which the module registers them; its string table and its bitmaps. The
+// catalog's name and description, the authors, the company and the licence
+// are those that the base datatypes module registers: this module only names
+// them.
+#include <cstdint>
+#include <string>
+
+#include "catalogs/base_math/math_icons.h"
+#include "catalogs/base_math/math_messages.h"
+#include "catalogs/base_math/matrix/invert_matrix.h"
+#include "catalogs/base_math/matrix/matrix_composer.h"
+#include "catalogs/base_math/matrix/matrix_concatenate.h"
+#include "catalogs/base_math/matrix/matrix_deconcatenate.h"
+#include "catalogs/base_math/matrix/matrix_distance.h"
+#include "catalogs/base_math/matrix/matrix_extract.h"
+#include "catalogs/base_math/matrix/matrix_extract_with_index.h"
+#include "catalogs/base_math/matrix/matrix_get_description.h"
+#include "catalogs/base_math/matrix/matrix_progress.h"
+#include "catalogs/base_math/matrix/matrix_rescaler.h"
+#include "catalogs/base_math/matrix/matrix_statistics.h"
+#include "catalogs/base_math/matrix/matrix_sum.h"
+#include "catalogs/base_math/matrix/matrix_transpose.h"
+#include "catalogs/base_math/matrix/points_distance.h"
+#include "catalogs/base_math/matrix/vector_to_matrix.h"
+#include "kernel/objects/dll_signature_impl.h"
+#include "kernel/objects/registrants.h"
+#include "sdk/catalog_module.h"
+#include "sdk/module_resources.h"
+
+namespace {
+
+using namespace Qev;
+
+constexpr const char* kCatalogID = "base";
+constexpr std::int32_t kEnglish = 1033;
+constexpr std::int32_t kItalian = 1040;
+constexpr const char* kAuthor = "sorvel_math_author";
+constexpr const char* kSecondAuthor = "sorvel_math_second_author";
+constexpr const char* kCompany = "sorvel";
+constexpr const char* kLicence = "dedo_rerover";
+
+constexpr const char* kMatrix = "Math.Matrix";
+constexpr const char* kMatrixOperations = "Math.Matrix.Operations";
+
+// After the SDK's own start-up (priority 101).
+__attribute__((constructor(102))) void StartModule()
+{
+    RegisterModuleStringTable(&math::LookUpMathMessage);
+    RegisterModuleIcons(math::Icons());
+}
+
+// The texts of a class in one language.
+struct Texts {
+    const char* name;
+    const char* description;
+    const char* library;
+    std::uint32_t bitmap;
+    const char* details = nullptr;
+    const char* notes = nullptr;
+};
+
+template <class Record>
+void Fill(Record& record, const Texts& texts)
+{
+    record.name(texts.name).description(texts.description).library(texts.library).bitmap(texts.bitmap);
+    if (texts.details)
+        record.details(texts.details);
+    if (texts.notes)
+        record.notes(texts.notes);
+}
+
+enum class Authors { One, Two };
+
+// One block class: its English texts (and Italian ones where it has them), its
+// authors, the licence and the company of catalog "base", and its factory.
+template <class Block>
+block_class_registrant Row(const char* id, const Texts& english, Authors authors = Authors::One,
+                           const Texts* italian = nullptr)
+{
+    block_class_registrant registrant(id);
+    Fill(registrant.add_language(kEnglish), english);
+    if (italian)
+        Fill(registrant.add_language(kItalian), *italian);
+    registrant.authors().add(kAuthor);
+    if (authors == Authors::Two)
+        registrant.authors().add(kSecondAuthor);
+    registrant.licences().add(kLicence);
+    registrant.companies().add(kCompany);
+    return std::move(registrant.factory(&CreateClassInstance<Block>));
+}
+
+// ---- Texts of several rows ----------------------------------------------------
+
+const std::string kIntegerItems = "This block accepts integer inputs (i.e., matrices with integer items).";
+const std::string kFloatingItems =
+    "This block accepts floating point inputs (i.e., matrices with floating point items).";
+const std::string kStatDetails =
+    "The block evaluates some operations on input matrix. The block can find the maximum or minimum value in the "
+    "matrix, according with SUM OVER and OPERATION TYPE parameters.\n";
+const std::string kSumDetails =
+    "The MatrixSum block sums the elements of an M-by-N input matrix along its rows, its columns, or over all its "
+    "elements.\n"
+    "When the Sum over parameter is set to Rows, the block sums across the elements of each row and outputs the "
+    "resulting M-by-1 matrix. A length-N 1-D vector input is treated as a 1-by-N matrix\n"
+    "When the Sum over parameter is set to Columns, the block sums down the elements of each column and outputs the "
+    "resulting 1-by-N matrix. A length-M 1-D vector input is treated as a M-by-1 matrix.\n"
+    "When the Sum over parameter is set to All, the block sums all the elements of the input together and outputs "
+    "the resulting scalar.\n";
+const std::string kStatIntDetails = kStatDetails + kIntegerItems;
+const std::string kStatDoubleDetails = kStatDetails + kFloatingItems;
+const std::string kSumIntDetails = kSumDetails + kIntegerItems;
+const std::string kSumDoubleDetails = kSumDetails + kFloatingItems;
+
+constexpr const char* kProgressDescription = "Modify a matrix according to parameter string.";
+constexpr const char* kStatDescription = "Evaluate matrix elements along rows, columns, or entire input";
+constexpr const char* kSumDescription = "Sum matrix elements along rows, columns, or entire input";
+constexpr const char* kPointsDistanceNotes =
+    "The block gives the possibility to use different types of norm. The descriptions of the parameters Norm type "
+    "and P-Norm exponent define each norm. In the case of doubt, the most commonly-used norm is the Euclidean norm "
+    "(2-norm in the combo)";
+
+const Texts kDescriptionItalian = {"PrendiDescrizioniMatrice", "Prende le descrizioni della matrice in ingresso",
+                                   "Matematica.Numerici.Matrici.Operazioni", 117};
+
+// ---- The classes, in registration order ---------------------------------------------
+
+block_class_registrant g_classes[] = {
+    Row<CInvertMatrixImpl>(
+        "MatrixInvert",
+        {"MatrixInvert", "This block computes the inverse of the input matrix.", kMatrixOperations, 2062}),
+    Row<CMatrixProgressImpl<IDoubleMatrix, IDoubleMatrixInitInfo, IDouble>>(
+        "MatrixProgressDouble", {"MatrixProgress - double", kProgressDescription, kMatrix, 2061}),
+    Row<CMatrixProgressImpl<IIntMatrix, IIntMatrixInitInfo, IInt>>(
+        "MatrixProgressInt", {"MatrixProgress - int", kProgressDescription, kMatrix, 2061}),
+    Row<CPointsDistance>(
+        "points_distance",
+        {"PointsDistance", "Computes the distances between the input points and the ones given as parameters.",
+         kMatrixOperations, 2059, nullptr, kPointsDistanceNotes}),
+    Row<CVectorToMatrix>(
+        "double_vector_to_matrix",
+        {"DoubleVectorToMatrix",
+         "Concatenates input vectors to build a matrix with a dimension which is fixed by the user.", kMatrixOperations,
+         158}),
+    Row<CMatrixDeconcatenate>("matrix_deconcatenate",
+                              {"*DeconcatenateMatrix", "Extracts one or more row/column sub-matrices from an input matrix",
+                               kMatrixOperations, 114}),
+    Row<CMatrixGetDescription>(
+        "matrix_getdescription",
+        {"MatrixGetDescription", "Get descriptions from the input matrix", kMatrixOperations, 117}, Authors::One,
+        &kDescriptionItalian),
+    Row<CMatrixOperation>("matrix_operations", {"MatrixArithmeticOperations",
+                                                "Execute some operations on input matrix", kMatrixOperations, 148}),
+    Row<CDoubleToMatrix>("Matrix Composer", {"MatrixComposer", "Transform a series of double value in a matrix",
+                                             kMatrixOperations, 150}),
+    Row<CMatrixConcatenate>("matrix_concatenate",
+                            {"MatrixConcatenate", "Places matrices one by the other one to form a bigger matrix",
+                             kMatrixOperations, 145},
+                            Authors::Two),
+    Row<CMatrixDistance>("MatrixDistance",
+                         {"Distance", "This block outputs a matrix distance.", kMatrixOperations, 120}),
+    Row<CMatrixExtract>("matrix_extract",
+                        {"Matrix Extract", "Extract a sub-matrix from an input matrix", kMatrixOperations, 112},
+                        Authors::Two),
+    Row<CMatrixExtractWithIndex>(
+        "matrix_extract_with_index",
+        {"MatrixExtractWithIndex", "Extracts a 1-dimension matrix from an input matrix", kMatrixOperations, 113}),
+    Row<CMatrixRescaler>(
+        "matrix_rescaler",
+        {"RescaleMatrix", "This block rescales column or rows of input matrix according to the given ranges.",
+         kMatrixOperations, 2060}),
+    Row<CMatrixStatOp_T<int>>("matrix_stat_op_int", {"MatrixStatInt", kStatDescription, kMatrixOperations, 159,
+                                                      kStatIntDetails.c_str()}),
+    Row<CMatrixStatOp_T<double>>("matrix_stat_op_double", {"MatrixStatDouble", kStatDescription, kMatrixOperations,
+                                                            159, kStatDoubleDetails.c_str()}),
+    Row<CMatrixSum_T<int>>("matrix_sum_int",
+                           {"MatrixSumInt", kSumDescription, kMatrixOperations, 159, kSumIntDetails.c_str()}),
+    Row<CMatrixSum_T<double>>("matrix_sum_double", {"MatrixSumDouble", kSumDescription, kMatrixOperations, 159,
+                                                     kSumDoubleDetails.c_str()}),
+};
+
+// The catalog: its id only, so that its name and description stay those that
+// the other modules of catalog "base" give.
+CDllSignatureImpl g_catalog(kCatalogID, kEnglish);
+
+}  // namespace
