@@ -21,17 +21,6 @@ constexpr std::int32_t kDotted = 1;
 constexpr std::int32_t kPrecision = 2;
 constexpr std::int32_t kJoinedInputs = 2;
 
-// A block of the strings catalog, added to the patch.
-IBlock* AddStrings(examples::PatchBuilder& b, IPatch& patch, const char* classID, const char* label)
-{
-    counted_ref<IBlock> block(b.Services().CreateBlock("base", classID));
-    if (!block)
-        throw std::runtime_error(std::string("No block (base, ") + classID + "): is QevBaseStrings registered?");
-    dynamic_cast<IBlockOperations&>(*block.get()).InitInstance(nullptr, nullptr, nullptr);
-    patch.AddBlock(block.get(), label);
-    return block.get();
-}
-
 void SetString(examples::PatchBuilder& b, IPatch& patch, IBlock* block, const char* id, const char* text)
 {
     counted_ref<IDatatype> value(b.Services().CreateDatatype("kernel", "string"));
@@ -46,16 +35,16 @@ counted_ref<IPatch> BuildStringsDemo(examples::PatchBuilder& b)
     IPatch& p = *patch.get();
     IBlock* words = b.Add(p, "string_generator", "words");
     SetString(b, p, words, "value", kWords);
-    IBlock* tokens = AddStrings(b, p, "tokenize_string", "tokens");
+    IBlock* tokens = b.Add(p, "base", "tokenize_string", "tokens");
 
     IBlock* reading = b.Add(p, "string_generator", "reading");
     SetString(b, p, reading, "value", kReading);
-    IBlock* number = AddStrings(b, p, "string_to_scalar", "number");
-    IBlock* text = AddStrings(b, p, "format_double_as_string", "text");
+    IBlock* number = b.Add(p, "base", "string_to_scalar", "number");
+    IBlock* text = b.Add(p, "base", "format_double_as_string", "text");
     b.SetInt(p, text, "string_format", kDotted);
     b.SetInt(p, text, "precision", kPrecision);
 
-    IBlock* join = AddStrings(b, p, "concatenate_strings", "join");
+    IBlock* join = b.Add(p, "base", "concatenate_strings", "join");
     b.SetInt(p, join, "num_inputs", kJoinedInputs);
 
     b.Link(p, words, "output", tokens, "input_string");

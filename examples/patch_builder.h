@@ -26,14 +26,17 @@ public:
     IKernelServices& Services() const { return m_services; }
 
     // A kernel block with its own signature, added to the patch.
-    IBlock* Add(IPatch& patch, const char* classID, const char* label)
+    IBlock* Add(IPatch& patch, const char* classID, const char* label) { return Add(patch, "kernel", classID, label); }
+    // A block of a catalog with its own signature, added to the patch.
+    IBlock* Add(IPatch& patch, const char* catalogID, const char* classID, const char* label)
     {
-        IBlock* block = m_services.CreateBlock("kernel", classID);
+        counted_ref<IBlock> block(m_services.CreateBlock(catalogID, classID));
         if (!block)
-            throw std::runtime_error(std::string("No kernel block ") + classID);
-        Operations(block).InitInstance(nullptr, nullptr, nullptr);
-        patch.AddBlock(block, label);
-        return block;
+            throw std::runtime_error(std::string("No block (") + catalogID + ", " + classID +
+                                     "): is its catalog module registered?");
+        Operations(block.get()).InitInstance(nullptr, nullptr, nullptr);
+        patch.AddBlock(block.get(), label);
+        return block.get();
     }
 
     void Link(IPatch& patch, IBlock* from, const char* output, IBlock* to, const char* input)

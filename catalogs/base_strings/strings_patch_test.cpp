@@ -27,30 +27,6 @@ void WriteFile(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-bool SetParameter(IBlock* block, const char* id, const char* classID, const std::function<void(IDatatype*)>& fill)
-{
-    Held<IDatatype> value(Services().CreateDatatype("kernel", classID));
-    fill(value.get());
-    return dynamic_cast<IBlockOperations&>(*block).SetParameterValue(Pins(block).GetParameters()->GetItem(id),
-                                                                     value.get());
-}
-bool SetString(IBlock* block, const char* id, const std::string& text)
-{
-    return SetParameter(block, id, "string", [&](IDatatype* d) { dynamic_cast<IString&>(*d).SetValue(text.c_str()); });
-}
-bool SetInt(IBlock* block, const char* id, std::int32_t value)
-{
-    return SetParameter(block, id, "int", [&](IDatatype* d) { dynamic_cast<IInt&>(*d).SetValue(value); });
-}
-std::string ParameterText(IBlock* block, const char* id)
-{
-    return dynamic_cast<IString&>(*Pins(block).GetParameters()->GetItem(id)->GetDatatype()).GetValue();
-}
-std::int32_t ParameterInt(IBlock* block, const char* id)
-{
-    return dynamic_cast<IInt&>(*Pins(block).GetParameters()->GetItem(id)->GetDatatype()).GetValue();
-}
-
 TEST(ReadStringFromFileRunning, ReadsAtStartAndAgainOnEveryChange)
 {
     const TestFolder folder;
@@ -115,13 +91,7 @@ class StoredPatch : public ::testing::Test {
 protected:
     Held<IPatch> SaveAndLoad(IPatch& patch, const std::function<std::string(std::string)>& edit = nullptr)
     {
-        const std::string path = m_folder / "stored.qevx";
-        patch.SavePatch(path.c_str(), "base", "qevx");
-        if (edit)
-            WriteFile(path, edit(ReadAll(path)));
-        Held<IPatch> loaded(TestKernel().CreatePatch());
-        loaded->LoadPatch(path.c_str(), "base", "qevx");
-        return loaded;
+        return SavedAndLoaded(patch, m_folder / "stored.qevx", edit);
     }
     static IBlock* Only(IPatch& patch) { return patch.GetBlocks()->GetAt(0); }
 
@@ -148,15 +118,6 @@ TEST_F(StoredPatch, AConcatenationKeepsItsInputs)
     ASSERT_TRUE(SetInt(concatenation, "num_inputs", 5));
     const Held<IPatch> loaded = SaveAndLoad(patch.Patch());
     EXPECT_EQ(Pins(Only(*loaded.get())).GetInputs()->GetCount(), 5);
-}
-
-// Element of the stored parameter `id`, from its start tag to its end tag.
-std::string WithoutParameter(const std::string& document, const std::string& id)
-{
-    const std::regex parameter("<Parameter[^>]*id=\"" + id + "\"(.|\n)*?</Parameter>\\s*");
-    std::string edited = std::regex_replace(document, parameter, "", std::regex_constants::format_first_only);
-    EXPECT_NE(edited, document) << "no parameter " << id;
-    return edited;
 }
 
 TEST_F(StoredPatch, ADateFormatterStoredWithoutFormatModeKeepsTheBoostSyntax)
@@ -194,15 +155,6 @@ TEST_F(StoredPatch, ATimeFormatterOfSixItemsTurnsItsCustomItemInto9)
 }  // namespace
 
 namespace {
-
-// The block of the label in the patch.
-IBlock* Labelled(IPatch& patch, const char* label)
-{
-    for (std::int32_t i = 0; i < patch.GetBlocks()->GetCount(); ++i)
-        if (IBlock* block = patch.GetBlocks()->GetAt(i); std::string(patch.GetBlockLabel(block)) == label)
-            return block;
-    return nullptr;
-}
 
 // The final string of the example patch, as the kernel runs it: the list's
 // text through the any-to-string converter, then the number with two digits.

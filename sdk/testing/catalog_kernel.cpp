@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -139,6 +141,59 @@ std::string StringOf(IBlock* block, const char* outputID)
 {
     auto* text = dynamic_cast<IString*>(Pins(block).GetOutputs()->GetItem(outputID)->GetDatatype());
     return text ? text->GetValue() : "";
+}
+
+Held<IPatch> SavedAndLoaded(IPatch& patch, const std::string& path,
+                            const std::function<std::string(std::string)>& edit)
+{
+    patch.SavePatch(path.c_str(), "base", "qevx");
+    if (edit) {
+        const std::string edited = edit(tqc::testing::ReadAll(path));
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << edited;
+    }
+    Held<IPatch> loaded(TestKernel().CreatePatch());
+    loaded->LoadPatch(path.c_str(), "base", "qevx");
+    return loaded;
+}
+
+std::string WithoutParameter(const std::string& document, const std::string& id)
+{
+    const std::regex parameter("<Parameter[^>]*id=\"" + id + "\"(.|\n)*?</Parameter>\\s*");
+    std::string edited = std::regex_replace(document, parameter, "", std::regex_constants::format_first_only);
+    EXPECT_NE(edited, document) << "no parameter " << id;
+    return edited;
+}
+
+IBlock* Labelled(IPatch& patch, const char* label)
+{
+    for (std::int32_t i = 0; i < patch.GetBlocks()->GetCount(); ++i)
+        if (IBlock* block = patch.GetBlocks()->GetAt(i); std::string(patch.GetBlockLabel(block)) == label)
+            return block;
+    return nullptr;
+}
+
+bool SetParameter(IBlock* block, const char* id, const char* classID, const std::function<void(IDatatype*)>& fill)
+{
+    Held<IDatatype> value(Services().CreateDatatype("kernel", classID));
+    fill(value.get());
+    return dynamic_cast<IBlockOperations&>(*block).SetParameterValue(Pins(block).GetParameters()->GetItem(id),
+                                                                     value.get());
+}
+bool SetString(IBlock* block, const char* id, const std::string& text)
+{
+    return SetParameter(block, id, "string", [&](IDatatype* d) { As<IString>(d).SetValue(text.c_str()); });
+}
+bool SetInt(IBlock* block, const char* id, std::int32_t value)
+{
+    return SetParameter(block, id, "int", [&](IDatatype* d) { As<IInt>(d).SetValue(value); });
+}
+std::string ParameterText(IBlock* block, const char* id)
+{
+    return As<IString>(Pins(block).GetParameters()->GetItem(id)->GetDatatype()).GetValue();
+}
+std::int32_t ParameterInt(IBlock* block, const char* id)
+{
+    return As<IInt>(Pins(block).GetParameters()->GetItem(id)->GetDatatype()).GetValue();
 }
 
 // ---- DrivenBlock ---------------------------------------------------------------

@@ -124,4 +124,22 @@ private:
 
 std::string StringOf(IBlock* block, const char* outputID);
 
+// The patch saved in the XML patch format at the path, its text edited by the
+// function (when given), and loaded again into a new patch.
+Held<IPatch> SavedAndLoaded(IPatch& patch, const std::string& path,
+                            const std::function<std::string(std::string)>& edit = nullptr);
+// The document without the element of the stored parameter `id` (a test
+// failure when it has none).
+std::string WithoutParameter(const std::string& document, const std::string& id);
+// The block of the label in the patch, or null.
+IBlock* Labelled(IPatch& patch, const char* label);
+
+// A parameter of any block set as a user sets it (a new datatype of the kernel
+// class, filled by the function); the block's answer.
+bool SetParameter(IBlock* block, const char* id, const char* classID, const std::function<void(IDatatype*)>& fill);
+bool SetString(IBlock* block, const char* id, const std::string& text);
+bool SetInt(IBlock* block, const char* id, std::int32_t value);
+std::string ParameterText(IBlock* block, const char* id);
+std::int32_t ParameterInt(IBlock* block, const char* id);
+
 }  // namespace Qev::testing
