@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <thread>
 #include <regex>
@@ -52,6 +53,16 @@ std::vector<std::string> OutputIdsOf(IBlock* block)
     return ids;
 }
 
+// The 3 x 3 matrix of the distance block: item (i, j) is sqrt(i * i + j * j).
+Eigen::Matrix3d DistanceGrid()
+{
+    Eigen::Matrix3d grid;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            grid(i, j) = std::sqrt(i * i + j * j);
+    return grid;
+}
+
 // The kernel log written since the mark.
 class KernelLog {
 public:
@@ -87,11 +98,7 @@ TEST(MatrixPatch, AChainFromTheDistanceMatrixRunsAtThePatchStart)
     patch.Link(transpose, "output", sum, "matrix");
     ASSERT_TRUE(patch.Start());
     // The column sums of the transposed inverse are the row sums of the inverse.
-    Eigen::Matrix3d grid;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            grid(i, j) = std::sqrt(i * i + j * j);
-    const Eigen::Vector3d rowSums = grid.inverse().rowwise().sum();
+    const Eigen::Vector3d rowSums = DistanceGrid().inverse().rowwise().sum();
     std::vector<double> sums;
     EXPECT_TRUE(RunningPatch::WaitFor([&] {
         sums = DoublesOf(sum, "matrix");
@@ -285,6 +292,46 @@ TEST_F(StoredMatrixPatch, ADamagedExtractionIsDeclaredAgainWithTheKindOfItsType)
         }
         EXPECT_STREQ(Pins(copy).GetParameters()->GetItem("start_row")->GetDescription(), "Start index of row");
     }
+}
+
+// ---- The example patch ----------------------------------------------------------------
+
+// The sums of the rows of [grid | inverse] as the kernel runs the patch file.
+std::vector<double> RowSumsOf(const std::string& path)
+{
+    RunningPatch run;
+    run.Patch().LoadPatch(path.c_str(), "base", "qevx");
+    IBlock* sums = Labelled(run.Patch(), "sums");
+    EXPECT_NE(sums, nullptr);
+    if (!sums || !run.Start())
+        return {};
+    std::vector<double> values;
+    RunningPatch::WaitFor([&] {
+        values = DoublesOf(sums, "matrix");
+        return CreationOf(sums, "matrix") != 0;
+    });
+    return values;
+}
+
+TEST(MathExample, ThePatchWrittenThroughTheKernelSumsTheGridBesideItsInverse)
+{
+    const TestFolder folder;
+    const std::string example = std::string(QEV_EXAMPLES) + "/math_demo.qevx";
+    const std::string written = WrittenLikeExample(QEV_MAKE_MATH_DEMO, example, folder);
+    const Eigen::Matrix3d grid = DistanceGrid();
+    const Eigen::Vector3d expected = grid.rowwise().sum() + grid.inverse().rowwise().sum();
+    for (const std::string& path : {written, example}) {
+        const std::vector<double> sums = RowSumsOf(path);
+        ASSERT_EQ(sums.size(), 3u) << path;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(sums[static_cast<std::size_t>(k)], expected(k), 1e-12) << path << " row " << k;
+    }
+}
+
+TEST(MathExample, RunsInQevConsole)
+{
+    const TestFolder folder;
+    ExpectRunsInConsole(QEV_CONSOLE, std::string(QEV_EXAMPLES) + "/math_demo.qevx", folder);
 }
 
 }  // namespace

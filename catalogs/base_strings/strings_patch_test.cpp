@@ -177,17 +177,8 @@ std::string FinalStringOf(const std::string& path)
 TEST(StringsExample, ThePatchWrittenThroughTheKernelJoinsTheTokensAndTheNumber)
 {
     const TestFolder folder;
-    const std::string written = folder / "strings_demo.qevx";
-    TestProcess make({QEV_MAKE_STRINGS_DEMO, QEV_KERNEL_LIBRARY, written}, folder / "make.out", folder / "make.err");
-    ASSERT_TRUE(make.Started());
-    ASSERT_EQ(make.Wait(), 0) << make.Err();
-    // The copy in examples/ is the program's document, but for the blocks' instance ids.
-    const auto withoutIds = [](const std::string& text) {
-        return std::regex_replace(std::regex_replace(text, std::regex(" (id|block)=\"[0-9]+\""), ""),
-                                  std::regex("<!--(.|\n)*?-->\n"), "");
-    };
     const std::string example = std::string(QEV_EXAMPLES) + "/strings_demo.qevx";
-    EXPECT_EQ(withoutIds(ReadAll(example)), withoutIds(ReadAll(written)));
+    const std::string written = WrittenLikeExample(QEV_MAKE_STRINGS_DEMO, example, folder);
     for (const std::string& path : {written, example})
         EXPECT_EQ(FinalStringOf(path), "alpha;beta;gamma21.50") << path;
 }
@@ -206,14 +197,7 @@ TEST(StringsExample, TheWriterReportsAPatchItCannotSave)
 TEST(StringsExample, RunsInQevConsole)
 {
     const TestFolder folder;
-    const std::string example = std::string(QEV_EXAMPLES) + "/strings_demo.qevx";
-    TestProcess run({QEV_CONSOLE, example, "--nowindow", "--num-repetitions", "2", "--max-execution-time", "0.2"},
-                    folder / "run.out", folder / "run.err");
-    ASSERT_TRUE(run.Started());
-    EXPECT_EQ(run.Wait(), 0) << run.Err();
-    EXPECT_THAT(run.Out(), ::testing::ContainsRegex("Patch [0-9]+ initialized\n(.|\n)*Patch [0-9]+ initialized\n"))
-        << run.Out();
-    EXPECT_EQ(run.Err(), "");
+    ExpectRunsInConsole(QEV_CONSOLE, std::string(QEV_EXAMPLES) + "/strings_demo.qevx", folder);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -15,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "common/files/test_process.h"
 #include "qev/IError.h"
 #include "qev/IException.h"
 #include "qev/IInitInfos.h"
@@ -194,6 +196,35 @@ std::string ParameterText(IBlock* block, const char* id)
 std::int32_t ParameterInt(IBlock* block, const char* id)
 {
     return As<IInt>(Pins(block).GetParameters()->GetItem(id)->GetDatatype()).GetValue();
+}
+
+std::string WithoutInstanceIds(const std::string& document)
+{
+    return std::regex_replace(std::regex_replace(document, std::regex(" (id|block)=\"[0-9]+\""), ""),
+                              std::regex("<!--(.|\n)*?-->\n"), "");
+}
+
+std::string WrittenLikeExample(const std::string& writer, const std::string& example,
+                               const tqc::testing::TestFolder& folder)
+{
+    const std::string written = folder / std::filesystem::path(example).filename().string();
+    tqc::testing::TestProcess make({writer, QEV_KERNEL_LIBRARY, written}, folder / "make.out", folder / "make.err");
+    EXPECT_TRUE(make.Started()) << writer;
+    EXPECT_EQ(make.Started() ? make.Wait() : -1, 0) << make.Err();
+    EXPECT_EQ(WithoutInstanceIds(tqc::testing::ReadAll(example)), WithoutInstanceIds(tqc::testing::ReadAll(written)));
+    return written;
+}
+
+void ExpectRunsInConsole(const std::string& console, const std::string& patch, const tqc::testing::TestFolder& folder)
+{
+    tqc::testing::TestProcess run(
+        {console, patch, "--nowindow", "--num-repetitions", "2", "--max-execution-time", "0.2"},
+        folder / "run.out", folder / "run.err");
+    ASSERT_TRUE(run.Started()) << console;
+    EXPECT_EQ(run.Wait(), 0) << patch << "\n" << run.Err();
+    EXPECT_TRUE(std::regex_search(run.Out(), std::regex("Patch [0-9]+ initialized\n(.|\n)*Patch [0-9]+ initialized\n")))
+        << patch << "\n" << run.Out();
+    EXPECT_EQ(run.Err(), "") << patch;
 }
 
 // ---- DrivenBlock ---------------------------------------------------------------

@@ -142,4 +142,18 @@ bool SetInt(IBlock* block, const char* id, std::int32_t value);
 std::string ParameterText(IBlock* block, const char* id);
 std::int32_t ParameterInt(IBlock* block, const char* id);
 
+// Example patches. The document without the blocks' instance ids and the
+// comments, which a patch written again renews.
+std::string WithoutInstanceIds(const std::string& document);
+// Runs the program that writes an example patch (`<writer> <kernel library>
+// <path>`) into the folder, under the name of the example; a test failure
+// when it fails or when the example's document is not the one written (but
+// for the instance ids). The path written.
+std::string WrittenLikeExample(const std::string& writer, const std::string& example,
+                               const tqc::testing::TestFolder& folder);
+// The patch run twice by the console host (no window, 0.2 s each); a test
+// failure when the console does not end with 0, does not initialise it twice,
+// or writes to its standard error.
+void ExpectRunsInConsole(const std::string& console, const std::string& patch, const tqc::testing::TestFolder& folder);
+
 }  // namespace Qev::testing
