@@ -6,6 +6,9 @@ namespace Qev::base_catalog {
 
 inline constexpr const char* kCatalogID = "base";
 inline constexpr const char* kDatatypesAuthor = "sorvel_datatypes_author";
+// The people of the numeric module's blocks (QevBaseMath); a few blocks have two.
+inline constexpr const char* kMathAuthor = "sorvel_math_author";
+inline constexpr const char* kMathSecondAuthor = "sorvel_math_second_author";
 inline constexpr const char* kCompany = "sorvel";
 inline constexpr const char* kSecondCompany = "tenquil";
 inline constexpr const char* kLicence = "dedo_rerover";

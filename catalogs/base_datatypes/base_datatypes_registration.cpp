@@ -39,6 +39,12 @@ catalog_class_registrant g_catalog = catalog_class_registrant(ids::kCatalogID)
 author_registrant g_author = author_registrant(ids::kDatatypesAuthor)
     .add_language(1033).name("Sorvel datatypes team").description("Author of the base datatypes").registrant()
     .add_language(1040).name("Gruppo datatype Sorvel").description("Autore dei datatype di base").registrant();
+author_registrant g_mathAuthor = author_registrant(ids::kMathAuthor)
+    .add_language(1033).name("Sorvel numeric team").description("Author of the numeric blocks").registrant()
+    .add_language(1040).name("Gruppo numerico Sorvel").description("Autore dei blocchi numerici").registrant();
+author_registrant g_mathSecondAuthor = author_registrant(ids::kMathSecondAuthor)
+    .add_language(1033).name("Sorvel matrix team").description("Co-author of the matrix blocks").registrant()
+    .add_language(1040).name("Gruppo matrici Sorvel").description("Coautore dei blocchi di matrici").registrant();
 company_registrant g_company = company_registrant(ids::kCompany)
     .add_language(1033).name("Sorvel").description("Sorvel").registrant();
 company_registrant g_secondCompany = company_registrant(ids::kSecondCompany)

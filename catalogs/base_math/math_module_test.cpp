@@ -193,7 +193,11 @@ void ExpectRegistrations(IDllSignature& signature, const std::string& italianRow
         EXPECT_EQ(Text(info->GetLicence()), "dedo_rerover");
         const STRING_ARRAY* authors = info->GetAuthors();
         ASSERT_NE(authors, nullptr);
-        EXPECT_EQ(authors->count, row.authors);
+        ASSERT_EQ(authors->count, row.authors);
+        EXPECT_STREQ(authors->items[0], "sorvel_math_author");
+        if (row.authors == 2) {
+            EXPECT_STREQ(authors->items[1], "sorvel_math_second_author");
+        }
         EXPECT_TRUE(info->GetCategories() == nullptr || info->GetCategories()->count == 0);
     }
 }
@@ -304,8 +308,8 @@ TEST(MathModule, TheKernelCatalogHasEveryClassWithItsBitmapAndTheNameOfCatalogBa
     ASSERT_NE(catalogs, nullptr);
     ICatalog* base = catalogs->GetCatalogs()->GetByID("base");
     ASSERT_NE(base, nullptr);
-    // The strings module, registered before this one, names the catalog; this
-    // one's empty texts leave them.
+    // The base datatypes module, registered before this one, names the
+    // catalog; this one's empty texts leave them.
     EXPECT_STREQ(base->GetName(), "Base");
     EXPECT_STREQ(base->GetDescription(), "Base catalog");
     for (const ClassRow& row : ExpectedClasses()) {
@@ -313,6 +317,13 @@ TEST(MathModule, TheKernelCatalogHasEveryClassWithItsBitmapAndTheNameOfCatalogBa
         ASSERT_NE(blockClass, nullptr) << row.id;
         EXPECT_EQ(Text(blockClass->GetName()), row.name);
         EXPECT_NE(blockClass->GetBitmap(), nullptr) << row.id;
+        // The people, company and licence are records of the catalog.
+        ASSERT_NE(blockClass->GetAuthors(), nullptr);
+        EXPECT_EQ(blockClass->GetAuthors()->GetCount(), row.authors) << row.id;
+        ASSERT_NE(blockClass->GetCompany(), nullptr) << row.id;
+        EXPECT_STREQ(blockClass->GetCompany()->GetID(), "sorvel");
+        ASSERT_NE(blockClass->GetLicence(), nullptr) << row.id;
+        EXPECT_STREQ(blockClass->GetLicence()->GetID(), "dedo_rerover");
         // Every class makes a block.
         Held<IBlock> block(Services().CreateBlock("base", row.id.c_str()));
         EXPECT_NE(block.get(), nullptr) << row.id;

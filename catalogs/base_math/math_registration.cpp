@@ -26,6 +26,7 @@
 #include "catalogs/base_math/matrix/vector_to_matrix.h"
 #include "kernel/objects/dll_signature_impl.h"
 #include "kernel/objects/registrants.h"
+#include "sdk/base_catalog_records.h"
 #include "sdk/catalog_module.h"
 #include "sdk/module_resources.h"
 
@@ -33,13 +34,9 @@ namespace {
 
 using namespace Qev;
 
-constexpr const char* kCatalogID = "base";
+namespace ids = base_catalog;
 constexpr std::int32_t kEnglish = 1033;
 constexpr std::int32_t kItalian = 1040;
-constexpr const char* kAuthor = "sorvel_math_author";
-constexpr const char* kSecondAuthor = "sorvel_math_second_author";
-constexpr const char* kCompany = "sorvel";
-constexpr const char* kLicence = "dedo_rerover";
 
 constexpr const char* kMatrix = "Math.Matrix";
 constexpr const char* kMatrixOperations = "Math.Matrix.Operations";
@@ -83,11 +80,11 @@ block_class_registrant Row(const char* id, const Texts& english, Authors authors
     Fill(registrant.add_language(kEnglish), english);
     if (italian)
         Fill(registrant.add_language(kItalian), *italian);
-    registrant.authors().add(kAuthor);
+    registrant.authors().add(ids::kMathAuthor);
     if (authors == Authors::Two)
-        registrant.authors().add(kSecondAuthor);
-    registrant.licences().add(kLicence);
-    registrant.companies().add(kCompany);
+        registrant.authors().add(ids::kMathSecondAuthor);
+    registrant.licences().add(ids::kLicence);
+    registrant.companies().add(ids::kCompany);
     return std::move(registrant.factory(&CreateClassInstance<Block>));
 }
 
@@ -182,6 +179,6 @@ block_class_registrant g_classes[] = {
 
 // The catalog: its id only, so that its name and description stay those that
 // the other modules of catalog "base" give.
-CDllSignatureImpl g_catalog(kCatalogID, kEnglish);
+CDllSignatureImpl g_catalog(ids::kCatalogID, kEnglish);
 
 }  // namespace
