@@ -168,19 +168,20 @@ TEST(MatrixPatch, CountsModesAndTypesAreForDesignTimeOnly)
 TEST(MatrixPatch, AnOrderChangedWhileRunningPlacesTheInputsAgain)
 {
     RunningPatch patch;
-    IBlock* small = patch.Add("base", "MatrixDistance", "small");
-    IBlock* large = patch.Add("base", "MatrixDistance", "large");
+    IBlock* upper = patch.Add("base", "MatrixDistance", "upper");
+    IBlock* lower = patch.Add("base", "MatrixDistance", "lower");
     IBlock* join = patch.Add("base", "matrix_concatenate", "join");
-    ASSERT_TRUE(SetInt(small, "ParamDim", 1));
-    ASSERT_TRUE(SetInt(large, "ParamDim", 1));
+    ASSERT_TRUE(SetInt(upper, "ParamDim", 1));
+    ASSERT_TRUE(SetInt(lower, "ParamDim", 1));
     ASSERT_TRUE(SetInt(join, "type", 1));
     ASSERT_TRUE(SetInt(join, "mode", 1));
-    // The second input through a rescaler that maps 0 to 5.
+    // Two 1 x 1 matrices [0] one above the other, the second through a
+    // rescaler that maps 0 to 5.
     IBlock* offset = patch.Add("base", "matrix_rescaler", "offset");
-    patch.Link(small, "OutputMatrix", join, "input1");
+    patch.Link(upper, "OutputMatrix", join, "input1");
     ASSERT_TRUE(SetParameter(offset, "range_00_start_out", "double",
                              [](IDatatype* d) { dynamic_cast<IDouble&>(*d).SetValue(5); }));
-    patch.Link(large, "OutputMatrix", offset, "input_matrix");
+    patch.Link(lower, "OutputMatrix", offset, "input_matrix");
     patch.Link(offset, "output_matrix", join, "input2");
     ASSERT_TRUE(patch.Start());
     EXPECT_TRUE(RunningPatch::WaitFor([&] { return DoublesOf(join, "output") == std::vector<double>{0, 5}; }))
