@@ -1,6 +1,7 @@
 #include "hosts/mobile/connection_params.h"
 
 #include "hosts/mobile/value_text.h"
+#include "hosts/mobile/xml_files.h"
 
 namespace Qev::mobile {
 
@@ -11,7 +12,7 @@ juce::String ConnectionParams::toString() const
 
 bool ConnectionParams::readFromXml(const juce::XmlElement& parent)
 {
-    const auto* element = parent.getChildByName(kElementName);
+    const auto* element = findChild(parent, kElementName);
     if (element == nullptr)
         return false;
     readAttribute(*element, "host", host);

@@ -2,6 +2,7 @@
 
 #include "hosts/mobile/project_paths.h"
 #include "hosts/mobile/value_text.h"
+#include "hosts/mobile/xml_files.h"
 
 namespace Qev::mobile {
 
@@ -28,7 +29,7 @@ void forEachField(Fields& fields, Visit&& visit)
 
 bool DataLoggingParams::readFromXml(const juce::XmlElement& parent, const juce::File& baseFile)
 {
-    const auto* element = parent.getChildByName(kElementName);
+    const auto* element = findChild(parent, kElementName);
     if (element == nullptr)
         return true;
     forEachField(*this, [element](const char* attribute, auto& field) { readAttribute(*element, attribute, field); });

@@ -56,7 +56,7 @@ juce::String makeProjectRelativePath(const juce::String& path, const juce::Strin
     if (path.isEmpty() || projectFile.isEmpty())
         return path;
     if (toPath(path).is_absolute())
-        return relativePath(path, fromPath(folderOf(projectFile)));
+        return makeFolderRelativePath(path, projectFile);
     return kWorkingDirectoryPrefix + path;
 }
 
@@ -65,9 +65,22 @@ juce::String resolveProjectRelativePath(const juce::String& storedPath, const ju
     const auto stored = storedForm(storedPath);
     if (stored.startsWith(kWorkingDirectoryPrefix))
         return stored.substring(juce::String(kWorkingDirectoryPrefix).length());
+    return resolveFolderRelativePath(stored, projectFile);
+}
+
+juce::String resolveFolderRelativePath(const juce::String& storedPath, const juce::String& projectFile)
+{
+    const auto stored = storedForm(storedPath);
     if (stored.isEmpty() || projectFile.isEmpty() || toPath(stored).is_absolute())
         return stored;
     return fromPath(absoluteOf(folderOf(projectFile) / toPath(stored)).lexically_normal());
+}
+
+juce::String makeFolderRelativePath(const juce::String& path, const juce::String& projectFile)
+{
+    if (path.isEmpty() || projectFile.isEmpty())
+        return path;
+    return relativePath(path, fromPath(folderOf(projectFile)));
 }
 
 juce::String relativePath(const juce::String& target, const juce::String& baseFolder)

@@ -22,6 +22,13 @@ juce::String makeProjectRelativePath(const juce::String& path, const juce::Strin
 // collapsed (whether the file exists is not asked).
 juce::String resolveProjectRelativePath(const juce::String& storedPath, const juce::String& projectFile);
 
+// The rule of picture paths: a stored path relative to the project file's
+// folder. Resolving joins it to that folder as above, without the "relative:"
+// form; making it relative gives relativePath against the folder. An empty
+// path, or any path when there is no project file, stays as it is.
+juce::String resolveFolderRelativePath(const juce::String& storedPath, const juce::String& projectFile);
+juce::String makeFolderRelativePath(const juce::String& path, const juce::String& projectFile);
+
 // The way from `baseFolder` to `target`, both made absolute against the working
 // directory first. Their leading folders count as shared only while they name
 // the same existing directory (a link and its target are one folder; a folder

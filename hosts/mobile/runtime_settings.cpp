@@ -58,7 +58,7 @@ void loadSettings(RuntimeSettings& settings, const ProjectSettingsSource& projec
         return;
 
     if (project.saveDialogPos) {
-        if (const auto* position = root->getChildByName(kDialogPosElement)) {
+        if (const auto* position = findChild(*root, kDialogPosElement)) {
             settings.dialogX = intFromText(position->getStringAttribute("x"));
             settings.dialogY = intFromText(position->getStringAttribute("y"));
         }
@@ -69,7 +69,7 @@ void loadSettings(RuntimeSettings& settings, const ProjectSettingsSource& projec
 
     // A password in the file is an older writer's; ours leave the attribute
     // empty and keep the password in the secret store.
-    const auto* logging = root->getChildByName(DataLoggingParams::kElementName);
+    const auto* logging = findChild(*root, DataLoggingParams::kElementName);
     if (logging != nullptr && logging->getStringAttribute(DataLoggingParams::kPasswordAttribute).isNotEmpty())
         return;
     auto& password = settings.dataLoggingParams->log_database_password;

@@ -52,4 +52,44 @@ juce::MemoryBlock fileBytes(const juce::File& file)
     return bytes;
 }
 
+std::unique_ptr<juce::XmlElement> parseXml(const juce::String& text)
+{
+    auto element = juce::XmlDocument::parse(text);
+    if (element == nullptr)
+        ADD_FAILURE() << "not XML: " << text.substring(0, 80);
+    return element;
+}
+
+void expectSameElement(const juce::XmlElement& expected, const juce::XmlElement& actual, const juce::String& path)
+{
+    const auto here = path + "/" + expected.getTagName();
+    EXPECT_EQ(actual.getTagName(), expected.getTagName()) << here;
+    if (expected.isTextElement() || actual.isTextElement()) {
+        EXPECT_EQ(actual.isTextElement(), expected.isTextElement()) << here;
+        EXPECT_EQ(actual.getText(), expected.getText()) << here;
+        return;
+    }
+    const int attributes = std::max(expected.getNumAttributes(), actual.getNumAttributes());
+    for (int i = 0; i < attributes; ++i) {
+        EXPECT_EQ(actual.getAttributeName(i), expected.getAttributeName(i)) << here << " attribute " << i;
+        EXPECT_EQ(actual.getAttributeValue(i), expected.getAttributeValue(i))
+            << here << " @" << expected.getAttributeName(i);
+    }
+    EXPECT_EQ(actual.getNumChildElements(), expected.getNumChildElements()) << here;
+    const int children = std::min(expected.getNumChildElements(), actual.getNumChildElements());
+    for (int i = 0; i < children; ++i)
+        expectSameElement(*expected.getChildElement(i), *actual.getChildElement(i), here + "[" + juce::String(i) + "]");
+}
+
+bool deliverMessagesUntil(const std::function<bool()>& done)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 1000;
+    while (!done()) {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    }
+    return true;
+}
+
 }  // namespace Qev::mobile::testing

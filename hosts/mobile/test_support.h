@@ -6,7 +6,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -49,6 +51,19 @@ private:
 
 // The bytes of a file (empty when it cannot be read).
 juce::MemoryBlock fileBytes(const juce::File& file);
+
+// The element an XML text holds (a test failure when it holds none).
+std::unique_ptr<juce::XmlElement> parseXml(const juce::String& text);
+
+// Fails the test where two elements differ: tag, attributes (names, order and
+// values), text nodes and child elements, compared the whole way down. `path`
+// names the place in failure messages.
+void expectSameElement(const juce::XmlElement& expected, const juce::XmlElement& actual,
+                       const juce::String& path = {});
+
+// Lets the message loop deliver what is pending (change messages) until
+// `done` holds or a second has passed; true when it holds.
+bool deliverMessagesUntil(const std::function<bool()>& done);
 
 }  // namespace Qev::mobile::testing
 

@@ -99,6 +99,21 @@ juce::Rectangle<int> rectangleFromText(juce::StringRef text)
     return {fields[0], fields[1], fields[2], fields[3]};
 }
 
+juce::StringArray splitLines(const juce::String& text)
+{
+    juce::StringArray lines;
+    auto start = text.getCharPointer();
+    for (auto p = start;; ++p) {
+        if (p.isEmpty() || *p == '\n') {
+            lines.add(juce::String(start, p));
+            if (p.isEmpty())
+                break;
+            start = p + 1;
+        }
+    }
+    return lines;
+}
+
 void readAttribute(const juce::XmlElement& element, juce::StringRef name, bool& value)
 {
     if (element.hasAttribute(name))
@@ -109,6 +124,12 @@ void readAttribute(const juce::XmlElement& element, juce::StringRef name, int& v
 {
     if (element.hasAttribute(name))
         value = intFromText(element.getStringAttribute(name));
+}
+
+void readAttribute(const juce::XmlElement& element, juce::StringRef name, double& value)
+{
+    if (element.hasAttribute(name))
+        value = element.getDoubleAttribute(name);
 }
 
 void readAttribute(const juce::XmlElement& element, juce::StringRef name, juce::String& value)
@@ -135,6 +156,11 @@ void writeAttribute(juce::XmlElement& element, const juce::Identifier& name, boo
 }
 
 void writeAttribute(juce::XmlElement& element, const juce::Identifier& name, int value)
+{
+    element.setAttribute(name, value);
+}
+
+void writeAttribute(juce::XmlElement& element, const juce::Identifier& name, double value)
 {
     element.setAttribute(name, value);
 }

@@ -14,6 +14,8 @@
 //   rectangle  "x y width height"; read by splitting at each of ",; \t\r\n"
 //              (two separators in a row make an empty field, which is 0) and
 //              taking the first four fields, missing ones 0
+//   number     a double in its shortest form that reads back the same ("0.707",
+//              "100.0"); read as a decimal number, text that is none gives 0
 #include <juce_graphics/juce_graphics.h>
 
 namespace Qev::mobile {
@@ -29,10 +31,15 @@ juce::Colour colourFromText(juce::StringRef text);
 juce::String rectangleToText(const juce::Rectangle<int>& rectangle);
 juce::Rectangle<int> rectangleFromText(juce::StringRef text);
 
+// A list text (combo entries, radio choices) cut at every line feed: empty
+// lines stay, so n line feeds give n + 1 entries.
+juce::StringArray splitLines(const juce::String& text);
+
 // Readers of one attribute: an absent attribute leaves `value` as it is (the
 // field's current value); a present one, even empty, sets it.
 void readAttribute(const juce::XmlElement& element, juce::StringRef name, bool& value);
 void readAttribute(const juce::XmlElement& element, juce::StringRef name, int& value);
+void readAttribute(const juce::XmlElement& element, juce::StringRef name, double& value);
 void readAttribute(const juce::XmlElement& element, juce::StringRef name, juce::String& value);
 void readAttribute(const juce::XmlElement& element, juce::StringRef name, juce::Colour& value);
 void readAttribute(const juce::XmlElement& element, juce::StringRef name, juce::Rectangle<int>& value);
@@ -40,6 +47,7 @@ void readAttribute(const juce::XmlElement& element, juce::StringRef name, juce::
 // Writers in the same forms (texts go in unchanged; the XML writer escapes them).
 void writeAttribute(juce::XmlElement& element, const juce::Identifier& name, bool value);
 void writeAttribute(juce::XmlElement& element, const juce::Identifier& name, int value);
+void writeAttribute(juce::XmlElement& element, const juce::Identifier& name, double value);
 void writeAttribute(juce::XmlElement& element, const juce::Identifier& name, const juce::String& value);
 void writeAttribute(juce::XmlElement& element, const juce::Identifier& name, const char* value);
 void writeAttribute(juce::XmlElement& element, const juce::Identifier& name, juce::Colour value);

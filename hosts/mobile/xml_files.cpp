@@ -93,4 +93,35 @@ std::unique_ptr<juce::XmlElement> readXmlFile(const juce::File& file)
     return juce::XmlDocument::parse(text);
 }
 
+const juce::XmlElement* findChild(const juce::XmlElement& element, juce::StringRef name)
+{
+    for (const auto* child : element.getChildIterator())
+        if (child->getTagName() == name)
+            return child;
+    return nullptr;
+}
+
+void appendText(juce::XmlElement& element, const juce::String& text)
+{
+    if (text.isNotEmpty())
+        element.addTextElement(text);
+}
+
+std::vector<const juce::XmlElement*> childElements(const juce::XmlElement& element)
+{
+    std::vector<const juce::XmlElement*> children;
+    for (const auto* child : element.getChildIterator())
+        if (!child->isTextElement())
+            children.push_back(child);
+    return children;
+}
+
+const juce::XmlElement* firstChildElement(const juce::XmlElement& element)
+{
+    for (const auto* child : element.getChildIterator())
+        if (!child->isTextElement())
+            return child;
+    return nullptr;
+}
+
 }  // namespace Qev::mobile

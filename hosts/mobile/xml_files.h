@@ -12,6 +12,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <vector>
 
 namespace Qev::mobile {
 
@@ -30,5 +31,19 @@ std::unique_ptr<juce::XmlElement> readXmlFile(const juce::File& file);
 // CDATA section.
 // Stops counting past `limit`.
 int xmlNestingDepth(const juce::String& text, int limit = kMaxXmlDepth);
+
+// The first child element named exactly `name`, or nullptr. The panel's files
+// name their elements case-sensitively; the toolkit's own search ignores case.
+const juce::XmlElement* findChild(const juce::XmlElement& element, juce::StringRef name);
+
+// Appends `text` to the element's content; an empty text adds nothing (a file
+// cannot tell it from no text).
+void appendText(juce::XmlElement& element, const juce::String& text);
+
+// The child elements of `element` in document order, text nodes left out.
+std::vector<const juce::XmlElement*> childElements(const juce::XmlElement& element);
+
+// The first child element (not a text node), or nullptr.
+const juce::XmlElement* firstChildElement(const juce::XmlElement& element);
 
 }  // namespace Qev::mobile
