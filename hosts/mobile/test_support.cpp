@@ -81,9 +81,9 @@ void expectSameElement(const juce::XmlElement& expected, const juce::XmlElement&
         expectSameElement(*expected.getChildElement(i), *actual.getChildElement(i), here + "[" + juce::String(i) + "]");
 }
 
-bool deliverMessagesUntil(const std::function<bool()>& done)
+bool deliverMessagesUntil(const std::function<bool()>& done, int timeoutMs)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + 1000;
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
     while (!done()) {
         if (juce::Time::getMillisecondCounter() > deadline)
             return false;

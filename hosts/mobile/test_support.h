@@ -62,8 +62,8 @@ void expectSameElement(const juce::XmlElement& expected, const juce::XmlElement&
                        const juce::String& path = {});
 
 // Lets the message loop deliver what is pending (change messages) until
-// `done` holds or a second has passed; true when it holds.
-bool deliverMessagesUntil(const std::function<bool()>& done);
+// `done` holds or `timeoutMs` have passed; true when it holds.
+bool deliverMessagesUntil(const std::function<bool()>& done, int timeoutMs = 1000);
 
 }  // namespace Qev::mobile::testing
 
