@@ -23,6 +23,17 @@ void visitButtonTail(auto& item, auto&& visit)
     visit("conn_bottom", item.connectedBottom);
 }
 
+// What the combo box and the radio group begin their lists with.
+void visitChoiceListHead(auto& item, auto&& visit)
+{
+    visit("bgnd_colour", item.backgroundColour);
+    visit("outline_colour", item.outlineColour);
+    visit("text_colour", item.textColour);
+    visit("button_colour", item.buttonColour);
+    visit("send_value", item.sendValue);
+    visit("values", item.values);
+}
+
 }  // namespace
 
 template <>
@@ -70,27 +81,14 @@ struct AttributeList<CheckboxControlItem> {
 
 template <>
 struct AttributeList<ComboBoxControlItem> {
-    static void visit(auto& item, auto&& visit)
-    {
-        visit("bgnd_colour", item.backgroundColour);
-        visit("outline_colour", item.outlineColour);
-        visit("text_colour", item.textColour);
-        visit("button_colour", item.buttonColour);
-        visit("send_value", item.sendValue);
-        visit("values", item.values);
-    }
+    static void visit(auto& item, auto&& visit) { visitChoiceListHead(item, visit); }
 };
 
 template <>
 struct AttributeList<RadioGroupControlItem> {
     static void visit(auto& item, auto&& visit)
     {
-        visit("bgnd_colour", item.backgroundColour);
-        visit("outline_colour", item.outlineColour);
-        visit("text_colour", item.textColour);
-        visit("button_colour", item.buttonColour);
-        visit("send_value", item.sendValue);
-        visit("values", item.values);
+        visitChoiceListHead(item, visit);
         visit("group_name", item.groupName);
         visit("box_size", item.boxSize);
         visit("vertical", item.vertical);

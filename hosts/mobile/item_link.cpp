@@ -11,14 +11,19 @@ constexpr const char* kBindingPrefix = "QevItemBind";
 
 }  // namespace
 
-bool readItemBinding(const juce::XmlElement& element, juce::StringRef property, ItemBinding& binding)
+bool readLabelAndId(const juce::XmlElement& element, const juce::String& name, juce::String& label, juce::String& id)
 {
-    const auto* child = findChild(element, kBindingPrefix + juce::String(property));
+    const auto* child = findChild(element, name);
     if (child == nullptr)
         return false;
-    binding.label = child->getStringAttribute("label");
-    binding.id = child->getStringAttribute("id");
+    label = child->getStringAttribute("label");
+    id = child->getStringAttribute("id");
     return true;
+}
+
+bool readItemBinding(const juce::XmlElement& element, juce::StringRef property, ItemBinding& binding)
+{
+    return readLabelAndId(element, kBindingPrefix + juce::String(property), binding.label, binding.id);
 }
 
 void writeItemBinding(juce::XmlElement& element, juce::StringRef property, const ItemBinding& binding)

@@ -25,6 +25,10 @@ struct ItemBinding {
     bool operator==(const ItemBinding&) const = default;
 };
 
+// The label and id attributes of the child `name` of `element` (each empty
+// when missing); false, both unchanged, when there is no such child.
+bool readLabelAndId(const juce::XmlElement& element, const juce::String& name, juce::String& label, juce::String& id);
+
 // From the child QevItemBind{property} of `element`: false, and the binding
 // unchanged, when there is none; a missing attribute reads as empty.
 bool readItemBinding(const juce::XmlElement& element, juce::StringRef property, ItemBinding& binding);

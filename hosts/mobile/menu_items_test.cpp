@@ -35,18 +35,6 @@ juce::String menuItem(int type, const juce::String& children = {}, const juce::S
     return "<MenuItem type=\"" + juce::String(type) + "\" label=\"x\"" + attributes + ">" + children + "</MenuItem>";
 }
 
-// Counts the change messages of a broadcaster.
-class ChangeCounter final : public juce::ChangeListener {
-public:
-    explicit ChangeCounter(juce::ChangeBroadcaster& source) : source_(source) { source_.addChangeListener(this); }
-    ~ChangeCounter() override { source_.removeChangeListener(this); }
-    void changeListenerCallback(juce::ChangeBroadcaster*) override { ++changes; }
-    int changes = 0;
-
-private:
-    juce::ChangeBroadcaster& source_;
-};
-
 TEST(MenuItems, EveryKindWritesBackWhatItRead)
 {
     const auto element = parseXml(kEveryKind);
@@ -151,8 +139,8 @@ TEST(MenuItems, ACopyIsANewTreeOfTheSameKindsListenedToByItsParents)
     EXPECT_EQ(mixerCopy.items.at(0)->parent, &mixerCopy);
 
     // A change deep in the copy reaches its root, not the original's.
-    ChangeCounter copyRoot(copy);
-    ChangeCounter originalRoot(*original);
+    testing::ChangeCounter copyRoot(copy);
+    testing::ChangeCounter originalRoot(*original);
     ASSERT_TRUE(testing::deliverMessagesUntil([&] { return copyRoot.changes > 0; }));  // the copy's own messages
     copyRoot.changes = 0;
     mixerCopy.items.at(0)->sendChangeMessage();
@@ -173,8 +161,8 @@ TEST(MenuItems, ValidationClearsTheLinksTheOutlineLacks)
     ASSERT_NE(menu, nullptr);
     auto& root = dynamic_cast<SubMenuItem&>(*menu);
     auto& mixer = dynamic_cast<SubMenuItem&>(*root.items[0]);
-    ChangeCounter mixerChanges(mixer);
-    ChangeCounter rootChanges(root);
+    testing::ChangeCounter mixerChanges(mixer);
+    testing::ChangeCounter rootChanges(root);
     menu->validateLinks(outline);
 
     EXPECT_EQ(dynamic_cast<const CheckedMenuItem&>(*mixer.items[0]).link,

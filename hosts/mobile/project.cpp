@@ -57,12 +57,7 @@ void setConnection(ConnectionParams& connection, const juce::String& host, int p
 
 bool readSheetBinding(const juce::XmlElement& element, juce::StringRef property, SheetBinding& binding)
 {
-    const auto* child = findChild(element, kSheetBindingPrefix + juce::String(property));
-    if (child == nullptr)
-        return false;
-    binding.label = child->getStringAttribute("label");
-    binding.id = child->getStringAttribute("id");
-    return true;
+    return readLabelAndId(element, kSheetBindingPrefix + juce::String(property), binding.label, binding.id);
 }
 
 Sheet::Sheet(Project& owner)

@@ -4,6 +4,7 @@
 #include "hosts/mobile/draw_items.h"
 #include "hosts/mobile/output_items.h"
 #include "hosts/mobile/project_paths.h"
+#include "hosts/mobile/runtime_settings.h"
 #include "hosts/mobile/test_support.h"
 #include "hosts/mobile/value_text.h"
 
@@ -64,6 +65,7 @@ TEST_F(ProjectTest, AFileLoadsOnlyWithWhatAProjectNeeds)
         {"no Properties", projectText("<ConnectionParams/><Sheets/>"), false},
         {"properties in another case", projectText("<properties/><ConnectionParams/><Sheets/>"), false},
         {"no ConnectionParams", projectText("<Properties/><Sheets/>"), false},
+        {"connectionparams in another case", projectText("<Properties/><connectionparams/><Sheets/>"), false},
         {"no Sheets", projectText(kRequired), false},
         {"without DataLoggingParams, Menu and PatchOutline", projectText(kRequired + "<Sheets>" + sheet + "</Sheets>"),
          true},
@@ -118,6 +120,31 @@ TEST_F(ProjectTest, MissingFilesFoldersAndPipesDoNotLoad)
     const auto pipe = (folder / "pipe.qevrad").getFullPathName();
     ASSERT_EQ(::mkfifo(pipe.toRawUTF8(), 0600), 0);
     EXPECT_FALSE(project.load(juce::File(pipe)));  // and does not block
+}
+
+TEST_F(ProjectTest, DeepMenusAndTextsOutsideUtf8Load)
+{
+    // Sub-menus nested as deep as a file may nest (each takes two elements).
+    juce::String menu = "<MenuItem type=\"1001\"/>";
+    for (int i = 0; i < 125; ++i)
+        menu = "<MenuItem type=\"1000\"><MenuItems>" + menu + "</MenuItems></MenuItem>";
+    ASSERT_TRUE(load(projectText(kRequired + "<Menu><MenuItem type=\"1000\"><MenuItems>" + menu +
+                                 "</MenuItems></MenuItem></Menu><Sheets/>")));
+    const MenuItem* deepest = &project.rootMenu;
+    int depth = 0;
+    while (const auto* sub = dynamic_cast<const SubMenuItem*>(deepest)) {
+        deepest = sub->items.at(0).get();
+        ++depth;
+    }
+    EXPECT_EQ(depth, 126);
+    EXPECT_EQ(deepest->getType(), MenuItemType::kSeparator);
+
+    // A file in Windows-1252 (no valid UTF-8) reads as such.
+    const std::string bytes = "<QevRADproject version=\"2\"><Properties dialog_caption=\"Caf\xe9\"/>"
+                              "<ConnectionParams/><Sheets/></QevRADproject>";
+    ASSERT_TRUE(file.replaceWithData(bytes.data(), bytes.size()));
+    ASSERT_TRUE(project.load(file));
+    EXPECT_EQ(project.dialogCaption, juce::String::fromUTF8("Caf\xc3\xa9"));
 }
 
 TEST_F(ProjectTest, PropertiesKeepTheirDefaultsWhereTheFileSaysNothing)
@@ -324,17 +351,23 @@ TEST_F(ProjectTest, AClearPasswordInTheFileIsUsedAndFlaggedButNeverWritten)
     EXPECT_EQ(project.dataLoggingParams.log_database_password, "");
 }
 
-// Counts the change messages of a broadcaster.
-class ChangeCounter final : public juce::ChangeListener {
-public:
-    explicit ChangeCounter(juce::ChangeBroadcaster& source) : source_(source) { source_.addChangeListener(this); }
-    ~ChangeCounter() override { source_.removeChangeListener(this); }
-    void changeListenerCallback(juce::ChangeBroadcaster*) override { ++changes; }
-    int changes = 0;
-
-private:
-    juce::ChangeBroadcaster& source_;
-};
+TEST_F(ProjectTest, AClearPasswordOfTheProjectMovesToTheSecretStoreAtTheFirstSave)
+{
+    ASSERT_TRUE(load(projectText(kRequired + "<DataLoggingParams log_database_password=\"s3cret\"/><Sheets/>")));
+    const ProjectSettingsSource source{file, project.connectionParams, project.dataLoggingParams,
+                                       project.saveDialogPos};
+    testing::MemorySecretStore secrets;
+    testing::RecordingReporter reporter;
+    RuntimeSettings settings;
+    loadSettings(settings, source, secrets);
+    EXPECT_EQ(settings.dataLoggingParams->log_database_password, "s3cret");
+    settings.settingsChanged = true;
+    ASSERT_TRUE(saveSettings(settings, source, secrets, reporter));
+    const auto stored = secrets.lookup(databasePasswordEntry(getSettingsFile(file)));
+    EXPECT_EQ(stored.status, SecretStatus::Done);
+    EXPECT_EQ(stored.secret, "s3cret");
+    EXPECT_FALSE(getSettingsFile(file).loadFileAsString().contains("s3cret"));
+}
 
 TEST_F(ProjectTest, ChangesAnywhereReachTheProject)
 {
@@ -342,7 +375,7 @@ TEST_F(ProjectTest, ChangesAnywhereReachTheProject)
                                              "<MenuItems><MenuItem type=\"1001\"/></MenuItems></MenuItem></MenuItems>"
                                              "</MenuItem></Menu><Sheets><Sheet><SheetItems>" +
                                  kLevel + "</SheetItems></Sheet></Sheets>")));
-    ChangeCounter changes(project);
+    testing::ChangeCounter changes(project);
     testing::deliverMessagesUntil([] { return false; }, 50);  // what the load announced
     const std::function<void()> sources[] = {
         [&] { project.sheets[0]->items[0]->sendChangeMessage(); },

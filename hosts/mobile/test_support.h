@@ -61,6 +61,21 @@ std::unique_ptr<juce::XmlElement> parseXml(const juce::String& text);
 void expectSameElement(const juce::XmlElement& expected, const juce::XmlElement& actual,
                        const juce::String& path = {});
 
+// Counts the change messages of a broadcaster while it lives.
+class ChangeCounter final : public juce::ChangeListener {
+public:
+    explicit ChangeCounter(juce::ChangeBroadcaster& source) : source_(source) { source_.addChangeListener(this); }
+    ~ChangeCounter() override { source_.removeChangeListener(this); }
+    ChangeCounter(const ChangeCounter&) = delete;
+    ChangeCounter& operator=(const ChangeCounter&) = delete;
+    void changeListenerCallback(juce::ChangeBroadcaster*) override { ++changes; }
+
+    int changes = 0;
+
+private:
+    juce::ChangeBroadcaster& source_;
+};
+
 // Lets the message loop deliver what is pending (change messages) until
 // `done` holds or `timeoutMs` have passed; true when it holds.
 bool deliverMessagesUntil(const std::function<bool()>& done, int timeoutMs = 1000);

@@ -1,0 +1,63 @@
+// Feeds arbitrary bytes to the panel as the text of a project file. Checks
+// beside memory safety: every item and the menu of a project that loaded write
+// elements that read back into items that write the same elements again.
+#include "hosts/mobile/project.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+using namespace Qev::mobile;
+
+// The input's file: on a memory file system where there is one.
+const juce::File& inputFile()
+{
+    static const juce::File file = [] {
+        const juce::File shm("/dev/shm");
+        const auto folder = shm.isDirectory() ? shm : juce::File::getSpecialLocation(juce::File::tempDirectory);
+        return folder.getChildFile("qev_project_fuzz_" + juce::String(static_cast<int>(::getpid())) + ".qevrad");
+    }();
+    return file;
+}
+
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+// The item's element reads back into an item that writes it again.
+void checkRoundTrip(const SheetItem& item, Sheet& sheet)
+{
+    const auto written = item.createElement();
+    check(written != nullptr);
+    const auto again = readSheetItem(*written, 2, &sheet);
+    check(again != nullptr);
+    check(again->createElement()->isEquivalentTo(written.get(), false));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    // Never ended: at exit the toolkit's own statics may already be gone.
+    [[maybe_unused]] static const auto* juce = new juce::ScopedJuceInitialiser_GUI;
+    check(inputFile().replaceWithData(data, size));
+    Project project;
+    if (!project.load(inputFile()))
+        return 0;
+    for (const auto& sheet : project.sheets)
+        for (const auto& item : sheet->items)
+            checkRoundTrip(*item, *sheet);
+    const auto menu = project.rootMenu.createElement();
+    const auto menuAgain = MenuItem::createFromXml(*menu, 2, nullptr);
+    check(menuAgain != nullptr);
+    check(menuAgain->createElement()->isEquivalentTo(menu.get(), false));
+    findUnresolvedLinks(project);
+    return 0;
+}
