@@ -35,7 +35,9 @@ int xmlNestingDepth(const juce::String& text, int limit)
             if (!skipPast("-->"))
                 return -1;
         } else if (startsHere("<?")) {
-            if (!skipPast("?>"))
+            // Inside an element the toolkit's parser never ends on one that
+            // text follows; the panel's writers put none there.
+            if (depth > 0 || !skipPast("?>"))
                 return -1;
         } else if (startsHere("<![CDATA[")) {
             if (!skipPast("]]>"))

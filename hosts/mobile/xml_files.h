@@ -8,7 +8,8 @@
 // (the toolkit's parser descends one call per level, and a crafted file would
 // otherwise end the program; the panel's own files nest a few levels), and so
 // is one with a document type (none of the panel's writers write one, and the
-// parser would read its entities as markup).
+// parser would read its entities as markup) or with a processing instruction
+// inside an element (the parser loops for ever on one that text follows).
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -26,9 +27,9 @@ bool isRegularFile(const juce::File& file);
 std::unique_ptr<juce::XmlElement> readXmlFile(const juce::File& file);
 
 // The deepest element nesting of an XML text, or -1 when the text holds what
-// the panel's files cannot: a document type, '<' inside a tag or an attribute
-// value, or an unterminated tag, quote, comment, processing instruction or
-// CDATA section.
+// the panel's files cannot: a document type, a processing instruction inside
+// an element, '<' inside a tag or an attribute value, or an unterminated tag,
+// quote, comment, processing instruction or CDATA section.
 // Stops counting past `limit`.
 int xmlNestingDepth(const juce::String& text, int limit = kMaxXmlDepth);
 

@@ -27,7 +27,7 @@ TEST(XmlFiles, NestingDepthFollowsThePanelsFiles)
     const Case cases[] = {
         {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<R>\r\n  <A x=\"1\"/>\r\n  <B><C/></B>\r\n</R>\r\n", 3},
         {"<R a='x > y' b=\"/>\"><S/></R>", 2},
-        {"<R><!-- <a><b><c> --><![CDATA[<a><b>]]><?pi <a>?></R>", 1},
+        {"<?pi <a>?><R><!-- <a><b><c> --><![CDATA[<a><b>]]></R><?pi <a>?>", 1},
         {"<R>text &lt; more</R>", 1},
         {"", 0},
         {nested(256), 256},
@@ -39,6 +39,9 @@ TEST(XmlFiles, NestingDepthFollowsThePanelsFiles)
         {"<R a='open", -1},
         {"<R><!-- unterminated", -1},
         {"<R><![CDATA[ unterminated", -1},
+        {"<R><?pi?></R>", -1},  // inside an element
+        {"<R><S/> <?pi ?>text</R>", -1},
+        {"<R><?pi unterminated", -1},
         {"<R></R", -1},
     };
     for (const auto& c : cases)
@@ -67,6 +70,9 @@ TEST(XmlFiles, OnlyRegularWellFormedShallowFilesAreRead)
     EXPECT_EQ(readXmlFile(write("deep.xml", nested(300000))), nullptr);
     EXPECT_EQ(readXmlFile(write("entities.xml", "<!DOCTYPE R SYSTEM \"good.xml\"><R>&x;</R>")), nullptr);
     EXPECT_EQ(readXmlFile(write("broken.xml", "<R><S></R")), nullptr);
+    // The parser would never return from these.
+    EXPECT_EQ(readXmlFile(write("looping.xml", "<R><?pi?>text</R>")), nullptr);
+    EXPECT_EQ(readXmlFile(write("looping2.xml", "<R>a<?xml version=\"1.0\"?> b</R>")), nullptr);
     EXPECT_EQ(readXmlFile(write("empty.xml", "")), nullptr);
     EXPECT_EQ(readXmlFile(folder / "missing.xml"), nullptr);
     EXPECT_EQ(readXmlFile(folder.folder()), nullptr);
