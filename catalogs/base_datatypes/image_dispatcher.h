@@ -20,6 +20,13 @@
 namespace Qev {
 
 namespace dispatch {
+// Every channel (C1, C3, C4) and the colour channels only (alpha, the fourth
+// channel, left as it was: AC4).
+template <int Channels>
+inline constexpr prim::Ch kAllChannels = Channels == 1 ? prim::C1 : Channels == 3 ? prim::C3 : prim::C4;
+template <int Channels>
+inline constexpr prim::Ch kColourChannels = Channels == 1 ? prim::C1 : Channels == 3 ? prim::C3 : prim::AC4;
+
 // Runs a function when the scope ends, however it ends (ROIs put back).
 template <class F>
 struct AtScopeExit {
@@ -322,6 +329,63 @@ public:
     void MirrorInPlace(bool aroundHorizontal, bool aroundVertical) override;
     double GetPixel(std::int32_t row, std::int32_t column, std::int32_t channel) override;
     void SetPixel(std::int32_t row, std::int32_t column, std::int32_t channel, double value) override;
+
+    // Scalar operations, thresholds, two images, monadic, logic, comparisons
+    // (image_dispatcher_8u_arith.cpp).
+    void AddDouble(double value) override;
+    void SubtractDouble(double value) override;
+    void MultiplyDouble(double value) override;
+    void DivideDouble(double value) override;
+    void MaxDouble(double value) override;
+    void MinDouble(double value) override;
+    void AddInt(std::int32_t value) override;
+    void SubtractInt(std::int32_t value) override;
+    void MultiplyInt(std::int32_t value) override;
+    void DivideInt(std::int32_t value) override;
+    void MaxInt(std::int32_t value) override;
+    void MinInt(std::int32_t value) override;
+    void ThresholdAboveInt(std::int32_t threshold, std::int32_t value) override;
+    void ThresholdBelowInt(std::int32_t threshold, std::int32_t value) override;
+    void ThresholdOutsideInt(std::int32_t low, std::int32_t lowValue, std::int32_t high,
+                             std::int32_t highValue) override;
+    void ThresholdAboveDouble(double threshold, double value) override;
+    void ThresholdBelowDouble(double threshold, double value) override;
+    void ThresholdOutsideDouble(double low, double lowValue, double high, double highValue) override;
+    void Add(CImageImpl& source) override;
+    void Subtract(CImageImpl& source) override;
+    void SubtractAbsolute(CImageImpl& source) override;
+    void Multiply(CImageImpl& source) override;
+    void Divide(CImageImpl& source) override;
+    void Max(CImageImpl& source) override;
+    void Min(CImageImpl& source) override;
+    void Sqrt() override;
+    void Square() override;
+    void Abs() override {}
+    void Not() override;
+    void And(CImageImpl& source) override;
+    void Or(CImageImpl& source) override;
+    void Xor(CImageImpl& source) override;
+    void Nand(CImageImpl& source) override;
+    void Nor(CImageImpl& source) override;
+    void Xnor(CImageImpl& source) override;
+    void Compare(CImageImpl& source, prim::Cmp code) override;
+    void CompareNotEqual(CImageImpl& source) override;
+
+private:
+    using T = std::uint8_t;
+    static constexpr prim::Ch kAll = dispatch::kAllChannels<Channels>;
+    static constexpr prim::Ch kColour = dispatch::kColourChannels<Channels>;
+    // The region of the logic and monadic operations: the ROI on one
+    // channel, the whole layout on three and four.
+    struct Region {
+        prim::View<T> view;
+        prim::Size size;
+    };
+    Region LogicRegion() const;
+    prim::View<T> SourceAtRoi(const CImageImpl& source) const { return this->template AtOwnerRoiOrigin<T>(source); }
+    using InPlace = prim::Status (*)(prim::CView<T>, prim::View<T>, prim::Size);
+    void LogicWith(CImageImpl& source, InPlace op, bool invert);
+    void CompareRoi(CImageImpl& source, prim::Cmp code, bool invert);
 };
 
 // The 16-bit families, T std::uint16_t (full scale 65535) or std::int16_t

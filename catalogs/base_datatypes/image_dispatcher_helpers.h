@@ -15,13 +15,6 @@ namespace Qev {
 
 namespace dispatch {
 
-// Every channel (C1, C3, C4) and the colour channels only (alpha, the fourth
-// channel, left as it was: AC4).
-template <int Channels>
-inline constexpr prim::Ch kAllChannels = Channels == 1 ? prim::C1 : Channels == 3 ? prim::C3 : prim::C4;
-template <int Channels>
-inline constexpr prim::Ch kColourChannels = Channels == 1 ? prim::C1 : Channels == 3 ? prim::C3 : prim::AC4;
-
 // Truncated toward zero; NaN gives 0, values beyond the range its bound.
 inline std::int64_t TruncateToInt64(double value)
 {

@@ -86,8 +86,8 @@ TEST_F(ImageOperationsTest, ChecksComeBeforeTheWorkInTheirOrder)
         {"median without a mask", [&] { image->FilterMedian(image.get(), nullptr, nullptr); }, "Null pointer"},
         {"reserved", [&] { image->ReservedImageOp1(image.get()); }, "std: Not implemented yet"},
         {"exp of the base", [&] { image->Exp(); }, "Not implemented yet"},
-        {"compare of the base", [&] { image->CompareEqual(image.get()); }, "IPixelwiseComparionOp not implemented yet"},
-        {"not equal of the base", [&] { image->CompareNotEqual(image.get()); },
+        {"compare of the base", [&] { wide->CompareEqual(wide.get()); }, "IPixelwiseComparionOp not implemented yet"},
+        {"not equal of the base", [&] { wide->CompareNotEqual(wide.get()); },
          "IPixelwiseComparionOp not implemented yet"},
         {"alpha toggled buffer", [&] { image->CopyFromAlphaToggledBuffer(nullptr, 4); },
          "Null pointer(image) is not valid"},
@@ -140,8 +140,9 @@ TEST_F(ImageOperationsTest, AnEmptyRoiDoesNothing)
 
 TEST_F(ImageOperationsTest, TwoImageOperationsKeepTheIntersection)
 {
-    counted<CImageImpl> image = services.NewImage(COLOR_MODEL_RGB, PIXEL_MODEL_8U, 640, 480);
-    counted<CImageImpl> left = services.NewImage(COLOR_MODEL_RGB, PIXEL_MODEL_8U, 640, 480);
+    // A pixel model whose operations are not built yet shows the narrowing alone.
+    counted<CImageImpl> image = services.NewImage(COLOR_MODEL_RGB, PIXEL_MODEL_16U, 640, 480);
+    counted<CImageImpl> left = services.NewImage(COLOR_MODEL_RGB, PIXEL_MODEL_16U, 640, 480);
     left->SetRoi({0, 0, 320, 480});
     image->SetRoi({100, 100, 400, 100});
     EXPECT_EQ(Failure([&] { image->Add(left.get()); }), "std: Not implemented yet");
@@ -152,11 +153,12 @@ TEST_F(ImageOperationsTest, TwoImageOperationsKeepTheIntersection)
     EXPECT_EQ(RoiOf(*image), (ROI_2D_INT{100, 100, 400, 100}));
 }
 
-// Operations that no pixel type does yet answer the standard "Not implemented
-// yet" exception once their checks pass.
+// Operations that the 16-bit and float types do not do yet answer the
+// standard "Not implemented yet" exception once their checks pass (the 8-bit
+// ones are built: image_dispatcher_8u_test.cpp).
 TEST_F(ImageOperationsTest, OperationsOfLaterFamiliesAreNotImplementedYet)
 {
-    for (std::int32_t pixelModel = 0; pixelModel <= PIXEL_MODEL_32F; ++pixelModel) {
+    for (std::int32_t pixelModel = PIXEL_MODEL_16U; pixelModel <= PIXEL_MODEL_32F; ++pixelModel) {
         counted<CImageImpl> image = services.NewImage(COLOR_MODEL_BGR, pixelModel, 8, 6);
         counted<CImageImpl> other = services.NewImage(COLOR_MODEL_BGR, pixelModel, 8, 6);
         counted<CImageImpl> grey = services.NewImage(COLOR_MODEL_BW, pixelModel, 8, 6);

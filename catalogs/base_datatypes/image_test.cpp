@@ -377,7 +377,7 @@ TEST_F(ImageTest, CopyFromTakesTheRequestedRoi)
     Scribble(*moved);
     counted<CImageImpl> half = services.NewImage(COLOR_MODEL_BGR, PIXEL_MODEL_8U, 8, 6);
     half->SetRoi({4, 0, 4, 6});
-    EXPECT_THROW(moved->Add(half.get()), std::logic_error);  // not implemented yet; the intersection stays
+    moved->Add(half.get());  // the intersection stays
     EXPECT_EQ(RoiOf(*moved), (ROI_2D_INT{4, 0, 4, 6}));
     counted<CImageImpl> whole = services.NewImage(COLOR_MODEL_BGR, PIXEL_MODEL_8U, 8, 6);
     whole->CopyFrom(moved.get());
