@@ -72,9 +72,9 @@ CImageImpl& NewImage(IKernelServices* services, std::vector<counted<IDatatype>>&
     return image;
 }
 
-// The size of an image's ROI in image pixels (the layouts of the subsampled
-// models count other elements).
-SIZE_2D_INT RoiPixels(const CImageImpl& image)
+}  // namespace
+
+SIZE_2D_INT dispatch::RoiPixels(const CImageImpl& image)
 {
     ROI_2D_INT roi;
     image.GetRoi(&roi);
@@ -85,6 +85,8 @@ SIZE_2D_INT RoiPixels(const CImageImpl& image)
         return {roi.width / 3, roi.height * 2};
     return {roi.width, roi.height};
 }
+
+namespace {
 
 std::int64_t RoiElements(const CImageImpl& image)
 {
@@ -227,7 +229,7 @@ namespace {
 dispatch::ConversionEnds EndsOf(const CImageImpl& image)
 {
     return {image.GetColorModel(), image.GetLayoutInitInfo().GetPixelModel(), image.GetBitsPerChannel(),
-            RoiPixels(image), RoiElements(image)};
+            dispatch::RoiPixels(image), RoiElements(image)};
 }
 
 }  // namespace

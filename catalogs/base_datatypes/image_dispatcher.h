@@ -49,6 +49,9 @@ struct ConversionEnds {
     std::int64_t roiElements = 0;    // samples of the ROI
 };
 std::vector<ConversionStep> PlanConversion(const ConversionEnds& source, const ConversionEnds& owner);
+// The size of an image's ROI in image pixels (the layouts of the subsampled
+// models count other elements).
+SIZE_2D_INT RoiPixels(const CImageImpl& image);
 }  // namespace dispatch
 
 class CImageImpl::COpDispatcher {
@@ -303,6 +306,18 @@ protected:
     void CopyRoiToBuffer(void* buffer, std::int32_t step, bool atRoiOrigin);
     template <class T, int Channels>
     void SetColourChannels(T value, bool wholeImage);
+    // Runs f with the owner's ROI narrowed to the rectangle of the given size
+    // at the buffer start (an image's layout), and puts the ROI back
+    // afterwards; nothing runs when the narrowed ROI is empty.
+    template <class F>
+    void WithinLayout(std::int32_t width, std::int32_t height, F f)
+    {
+        const ROI_2D_INT saved = m_owner.m_roi;
+        const dispatch::AtScopeExit restore{[&] { m_owner.SetLayoutRoi(saved); }};
+        IntersectRoi({0, 0}, {width, height});
+        if (!m_owner.IsRoiEmpty())
+            f();
+    }
     // Bytes of one row of the layout (without padding).
     std::int64_t LayoutRowBytes() const;
     // The address of a byte of a row of the buffer, after the row is checked
@@ -371,6 +386,21 @@ public:
     void Compare(CImageImpl& source, prim::Cmp code) override;
     void CompareNotEqual(CImageImpl& source) override;
 
+    // Conversions, channels, fields and pastes (image_dispatcher_8u_convert.cpp).
+    void ConvertPixelModel(CImageImpl& source, EAlgorithm pixelOption) override;
+    void ConvertColorModel(CImageImpl& source) override;
+    void CopyChannelLayout(CImageImpl& source) override;
+    void Resize(CImageImpl& source, const ROI_2D_INT& sourceRect, const ROI_2D_INT& destinationRect,
+                EInterpolation interpolation) override;
+    void GetChannel(CImageImpl& source, std::int32_t channel) override;
+    void SetChannel(CImageImpl& source, std::int32_t channel) override;
+    void SwapRows(std::int32_t first, std::int32_t second) override;
+    void AlignFieldParity(std::int32_t parity) override;
+    void SplitFields(CImageImpl& evenRows, CImageImpl& oddRows) override;
+    void CopyField(CImageImpl& source, bool sourceEven, bool targetEven) override;
+    void GetField(CImageImpl& target, bool even) override;
+    void PasteRoi(CImageImpl& other) override;
+
 private:
     using T = std::uint8_t;
     static constexpr prim::Ch kAll = dispatch::kAllChannels<Channels>;
@@ -386,6 +416,10 @@ private:
     using InPlace = prim::Status (*)(prim::CView<T>, prim::View<T>, prim::Size);
     void LogicWith(CImageImpl& source, InPlace op, bool invert);
     void CompareRoi(CImageImpl& source, prim::Cmp code, bool invert);
+    void ConvertToOneChannel(CImageImpl& source);
+    void ConvertToThreeChannels(CImageImpl& source);
+    void ConvertToFourChannels(CImageImpl& source);
+    void ResizePacked(CImageImpl& source, ROI_2D_INT sourceRect, ROI_2D_INT destinationRect, prim::Interp interp);
 };
 
 // The 16-bit families, T std::uint16_t (full scale 65535) or std::int16_t

@@ -1,0 +1,607 @@
+// The 8-bit dispatchers: conversions from other pixel and colour models, the
+// copy between three and four channels, resizing, single channels, fields
+// and pastes.
+//
+// No conversion reads or writes outside either image: every extent is cut to
+// what both hold (the ROI narrowed to the source's layout, the smaller of two
+// ROIs, the smaller of two layouts), and resize rectangles are cut to their
+// images. A colour pair that a destination cannot make is reported with 8006
+// "Invalid color model" on one and four channels; on three channels such a
+// pair leaves the image as it was.
+#include "catalogs/base_datatypes/image_dispatcher_helpers.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "catalogs/base_datatypes/base_messages.h"
+#include "common/primitives/color.h"
+#include "common/primitives/convert.h"
+#include "common/primitives/geometry.h"
+#include "sdk/color_models.h"
+
+namespace Qev {
+
+namespace {
+
+using Byte = std::uint8_t;
+using base::BaseError;
+
+// Grey from B, G, R.
+constexpr prim::f32 kBgrGreyWeights[3] = {0.114f, 0.587f, 0.299f};
+// B, G, R to Y, U, V (chroma offset 128), and Y, U, V back to B, G, R.
+constexpr prim::f32 kBgrToYuv[3][4] = {
+    {0.114f, 0.587f, 0.299f, 0.0f}, {0.5f, -0.33126f, -0.16874f, 128.0f}, {-0.08131f, -0.41869f, 0.5f, 128.0f}};
+constexpr prim::f32 kYuvToBgr[3][4] = {
+    {1.0f, 1.772f, 0.0f, -226.816f}, {1.0f, -0.34414f, -0.71414f, 135.45984f}, {1.0f, 0.0f, 1.402f, -179.456f}};
+// Channels 0 and 2 exchanged.
+constexpr int kSwapOrder[3] = {2, 1, 0};
+
+[[noreturn]] void InvalidColorModel() { throw BaseError(base::MSG_INVALID_COLOR_MODEL); }
+
+prim::Size Smaller(SIZE_2D_INT a, SIZE_2D_INT b)
+{
+    return {std::max(std::min(a.width, b.width), 0), std::max(std::min(a.height, b.height), 0)};
+}
+
+bool IsEmpty(prim::Size size) { return size.width < 1 || size.height < 1; }
+
+// A packed scratch image of `channels` bytes per pixel.
+struct Scratch {
+    Scratch(prim::Size size, int channels)
+        : step(std::max(size.width * channels, 1)), bytes(static_cast<std::size_t>(step) * size.height)
+    {
+    }
+    prim::View<Byte> View() { return {bytes.data(), step}; }
+    int step;
+    std::vector<Byte> bytes;
+};
+
+void Check(prim::Status status) { CheckIppStatus(status); }
+
+}  // namespace
+
+// ---- Pixel model ------------------------------------------------------------------
+
+template <int Channels>
+void CImageImpl::COpDispatcher8u<Channels>::ConvertPixelModel(CImageImpl& source, EAlgorithm pixelOption)
+{
+    const prim::Hint hint = ToIppHint(pixelOption);
+    const std::int32_t pixelModel = source.m_layout->GetPixelModel();
+    if (pixelModel != PIXEL_MODEL_16U && pixelModel != PIXEL_MODEL_16S && pixelModel != PIXEL_MODEL_32F)
+        throw BaseError(base::MSG_INVALID_PIXEL_MODEL);
+    if (source.GetElementChannels() != Channels)
+        throw BaseError(base::MSG_NOT_COMPATIBLE);
+    this->WithinLayout(source.m_layout->GetWidth(), source.m_layout->GetHeight(), [&] {
+        const prim::View<T> to = this->template RoiView<T>();
+        const prim::Size size = this->RoiSize();
+        if (pixelModel == PIXEL_MODEL_16U)
+            Check(prim::scale<std::uint16_t, T, Channels>(this->template AtOwnerRoiOrigin<std::uint16_t>(source), to,
+                                                          size, hint));
+        else if (pixelModel == PIXEL_MODEL_16S)
+            Check(prim::scale<std::int16_t, T, Channels>(this->template AtOwnerRoiOrigin<std::int16_t>(source), to,
+                                                         size, hint));
+        else
+            Check(prim::scale<float, T, Channels>(this->template AtOwnerRoiOrigin<float>(source), to, size, 0.0f,
+                                                  1.0f, hint));
+    });
+}
+
+// ---- Colour model -----------------------------------------------------------------
+
+template <int Channels>
+void CImageImpl::COpDispatcher8u<Channels>::ConvertColorModel(CImageImpl& source)
+{
+    if (source.m_layout->GetPixelModel() != PIXEL_MODEL_8U)
+        throw BaseError(base::MSG_INVALID_PIXEL_MODEL);
+    if constexpr (Channels == 1)
+        ConvertToOneChannel(source);
+    else if constexpr (Channels == 3)
+        ConvertToThreeChannels(source);
+    else
+        ConvertToFourChannels(source);
+}
+
+// Grey from the source's ROI, or packed 4:2:2 from RGB, BGR, BGRA or the
+// other byte order; over the smaller of the two ROIs (in image pixels).
+template <int Channels>
+void CImageImpl::COpDispatcher8u<Channels>::ConvertToOneChannel(CImageImpl& source)
+{
+    const std::int32_t colorModel = this->Owner().GetColorModel();
+    const std::int32_t from = source.GetColorModel();
+    const prim::Size size = Smaller(dispatch::RoiPixels(this->Owner()), dispatch::RoiPixels(source));
+    const prim::CView<T> roi{static_cast<const T*>(source.GetRoiData()), source.m_step};
+    const prim::View<T> to = this->template RoiView<T>();
+    if (colorModel == COLOR_MODEL_BW) {
+        if (IsEmpty(size) && from != COLOR_MODEL_YV12)
+            return;
+        switch (from) {
+        case COLOR_MODEL_RGB: return Check(prim::rgb_to_gray<T, prim::C3>(roi, to, size));
+        case COLOR_MODEL_BGR: return Check(prim::color_to_gray<T, prim::C3>(roi, to, size, kBgrGreyWeights));
+        case COLOR_MODEL_YUV: return Check(prim::copy_c3c1<T>(roi, to, size));
+        // Y is every other byte: the first of each pair in YUYV, the second in UYVY.
+        case COLOR_MODEL_YUYV: return Check(prim::copy_channels<T>(roi, 2, to, 1, 1, size));
+        case COLOR_MODEL_UYVY: return Check(prim::copy_channels<T>({roi.ptr + 1, roi.step}, 2, to, 1, 1, size));
+        case COLOR_MODEL_YV12: {
+            // The luma plane lies at the buffer start with a step of the width.
+            const prim::Size plane = Smaller(dispatch::RoiPixels(this->Owner()), {source.GetWidth(), source.GetHeight()});
+            if (IsEmpty(plane))
+                return;
+            return Check(prim::copy<T, prim::C1>({source.m_buffer, source.GetWidth()}, to, plane));
+        }
+        case COLOR_MODEL_BGRA: return Check(prim::color_to_gray<T, prim::AC4>(roi, to, size, kBgrGreyWeights));
+        case COLOR_MODEL_RGBA: return Check(prim::rgb_to_gray<T, prim::AC4>(roi, to, size));
+        case COLOR_MODEL_YUVA: return Check(prim::copy_c4c1<T>(roi, to, size));
+        default: InvalidColorModel();
+        }
+    }
+    if (colorModel != COLOR_MODEL_YUYV && colorModel != COLOR_MODEL_UYVY)
+        InvalidColorModel();
+    const bool yuyv = colorModel == COLOR_MODEL_YUYV;
+    const prim::Packed422 packing = yuyv ? prim::Packed422::Yuyv : prim::Packed422::Uyvy;
+    const bool otherOrder = from == (yuyv ? COLOR_MODEL_UYVY : COLOR_MODEL_YUYV);
+    if (from != COLOR_MODEL_RGB && from != COLOR_MODEL_BGRA && !otherOrder && !(yuyv && from == COLOR_MODEL_BGR))
+        InvalidColorModel();
+    if (IsEmpty(size))
+        return;
+    if (from == COLOR_MODEL_RGB)
+        Check(prim::rgb_to_422<prim::C3>(roi, to, size, prim::RgbOrder::Rgb, packing));
+    else if (from == COLOR_MODEL_BGR)
+        Check(prim::rgb_to_422<prim::C3>(roi, to, size, prim::RgbOrder::Bgr, packing));
+    else if (from == COLOR_MODEL_BGRA)
+        Check(prim::rgb_to_422<prim::AC4>(roi, to, size, prim::RgbOrder::Bgr, packing));
+    else
+        Check(prim::swap_422(roi, to, size));
+}
+
+// Three channels: the source picks the row, this image the column; a pair
+// without a rule leaves the image as it was.
+template <int Channels>
+void CImageImpl::COpDispatcher8u<Channels>::ConvertToThreeChannels(CImageImpl& source)
+{
+    CImageImpl& owner = this->Owner();
+    const std::int32_t to = owner.GetColorModel();
+    const std::int32_t from = source.GetColorModel();
+    if (from == COLOR_MODEL_YV12 || from > COLOR_MODEL_HSV || from < 0)
+        InvalidColorModel();
+    const bool rgb = to == COLOR_MODEL_RGB, bgr = to == COLOR_MODEL_BGR, yuv = to == COLOR_MODEL_YUV;
+    const bool hsv = to == COLOR_MODEL_HSV;
+    const prim::View<T> all = this->template BufferView<T>(owner);
+    const SIZE_2D_INT layout{owner.m_layout->GetWidth(), owner.m_layout->GetHeight()};
+    // The whole image from both buffer starts, as far as both reach (in source pixels).
+    const auto whole = [&](SIZE_2D_INT sourcePixels) { return Smaller(layout, sourcePixels); };
+    const prim::CView<T> sourceStart = this->template BufferView<T>(source);
+    const auto swapInPlace = [&](prim::View<T> view, prim::Size size) {
+        Check(prim::swap_channels<T, prim::C3>(view, size, kSwapOrder));
+    };
+    // The ROI, narrowed to the source's layout, from the source at this ROI origin.
+    const auto roi = [&](auto f) {
+        this->WithinLayout(source.m_layout->GetWidth(), source.m_layout->GetHeight(),
+                           [&] { f(this->SourceAtRoi(source), this->template RoiView<T>(), this->RoiSize()); });
+    };
+    switch (from) {
+    case COLOR_MODEL_BW: {
+        const prim::Size size = whole({source.m_layout->GetWidth(), source.m_layout->GetHeight()});
+        if (IsEmpty(size) || hsv)
+            return;
+        if (rgb || bgr) {
+            for (int c = 0; c < 3; ++c)
+                Check(prim::copy_c1c3<T>(sourceStart, {all.ptr + c, all.step}, size));
+        } else if (yuv) {
+            Check(prim::copy_c1c3<T>(sourceStart, all, size));
+            for (int c = 1; c < 3; ++c)
+                Check(prim::set_channel<T>(0, {all.ptr + c, all.step}, 3, size));
+        }
+        return;
+    }
+    case COLOR_MODEL_RGB:
+        return roi([&](prim::CView<T> s, prim::View<T> d, prim::Size size) {
+            if (bgr)
+                Check(prim::swap_channels<T, prim::C3>(s, d, size, kSwapOrder));
+            else if (yuv)
+                Check(prim::rgb_to_yuv<prim::C3>(s, d, size));
+            else if (hsv)
+                Check(prim::rgb_to_hsv<prim::C3>(s, d, size));
+        });
+    case COLOR_MODEL_BGR:
+        return roi([&](prim::CView<T> s, prim::View<T> d, prim::Size size) {
+            if (rgb)
+                Check(prim::swap_channels<T, prim::C3>(s, d, size, kSwapOrder));
+            else if (yuv)
+                Check(prim::color_twist<T, prim::C3>(s, d, size, kBgrToYuv));
+            else if (hsv) {
+                // The HSV conversion reads each block of pixels before it writes them.
+                Check(prim::swap_channels<T, prim::C3>(s, d, size, kSwapOrder));
+                Check(prim::rgb_to_hsv<prim::C3>(d, d, size));
+            }
+        });
+    case COLOR_MODEL_YUV: {
+        const prim::Size size = whole({source.m_layout->GetWidth(), source.m_layout->GetHeight()});
+        if (IsEmpty(size) || !(rgb || bgr))
+            return;
+        Check(prim::yuv_to_rgb<prim::C3>(sourceStart, all, size));
+        if (bgr)
+            swapInPlace(all, size);
+        return;
+    }
+    case COLOR_MODEL_YUYV:
+    case COLOR_MODEL_UYVY: {
+        const prim::Size size = whole({source.GetWidth(), source.GetHeight()});
+        if (IsEmpty(size) || hsv || (from == COLOR_MODEL_UYVY && yuv))
+            return;
+        prim::CView<T> packed = sourceStart;
+        Scratch reordered(from == COLOR_MODEL_UYVY ? size : prim::Size{}, 2);
+        if (from == COLOR_MODEL_UYVY) {
+            Check(prim::swap_422(sourceStart, reordered.View(), size));
+            packed = reordered.View();
+        }
+        if (yuv) {
+            Scratch rgbPixels(size, 3);
+            Check(prim::yuv422_to_rgb(packed, rgbPixels.View(), size));
+            Check(prim::rgb_to_yuv<prim::C3>(rgbPixels.View(), all, size));
+            return;
+        }
+        Check(prim::yuv422_to_rgb(packed, all, size));
+        if (bgr)
+            swapInPlace(all, size);
+        return;
+    }
+    case COLOR_MODEL_I420: {
+        // Planes at a step of the width (chroma: half of it) from the buffer
+        // start: Y, then U, then V. Even sizes only, so that every chroma
+        // sample read lies in its plane.
+        const std::int32_t w = source.GetWidth(), h = source.GetHeight();
+        const prim::Size size = whole({w & ~1, h & ~1});
+        if (IsEmpty(size) || !(rgb || bgr))
+            return;
+        const Byte* y = source.m_buffer;
+        const Byte* const planes[3] = {y, y + static_cast<std::size_t>(w) * h,
+                                       y + static_cast<std::size_t>(w) * h + static_cast<std::size_t>(h / 2) * (w / 2)};
+        const int steps[3] = {w, w / 2, w / 2};
+        Check(prim::yuv420_to_bgr(planes, steps, all, size));
+        if (rgb)
+            swapInPlace(all, size);
+        return;
+    }
+    case COLOR_MODEL_HSV:
+        return roi([&](prim::CView<T> s, prim::View<T> d, prim::Size size) {
+            if (!(rgb || bgr))
+                return;
+            Check(prim::hsv_to_rgb<prim::C3>(s, d, size));
+            if (bgr)
+                swapInPlace(d, size);
+        });
+    default: return;
+    }
+}
+
+// Four channels: the source picks the row, this image the column; the
+// colour conversions leave alpha as it was, grey sources make it opaque.
+template <int Channels>
+void CImageImpl::COpDispatcher8u<Channels>::ConvertToFourChannels(CImageImpl& source)
+{
+    CImageImpl& owner = this->Owner();
+    const std::int32_t to = owner.GetColorModel();
+    const std::int32_t from = source.GetColorModel();
+    const bool bgra = to == COLOR_MODEL_BGRA, rgba = to == COLOR_MODEL_RGBA, yuva = to == COLOR_MODEL_YUVA;
+    const bool hsva = to == COLOR_MODEL_HSVA;
+    const bool knownSource = from == COLOR_MODEL_BW || from == COLOR_MODEL_I420 ||
+                             (from >= COLOR_MODEL_BGRA && from <= COLOR_MODEL_HSVA);
+    if (!knownSource || !(bgra || rgba || yuva || hsva))
+        InvalidColorModel();
+    const auto swapInPlace = [](prim::View<T> view, prim::Size size) {
+        Check(prim::swap_channels<T, prim::AC4>(view, size, kSwapOrder));
+    };
+    if (from == COLOR_MODEL_I420) {
+        if (!(bgra || rgba))
+            InvalidColorModel();
+        const std::int32_t w = source.GetWidth(), h = source.GetHeight();
+        const prim::Size size = Smaller({owner.m_layout->GetWidth(), owner.m_layout->GetHeight()}, {w & ~1, h & ~1});
+        if (IsEmpty(size))
+            return;
+        const prim::View<T> all = this->template BufferView<T>(owner);
+        const Byte* y = source.m_buffer;
+        const Byte* const planes[3] = {y, y + static_cast<std::size_t>(w) * h,
+                                       y + static_cast<std::size_t>(w) * h + static_cast<std::size_t>(h / 2) * (w / 2)};
+        const int steps[3] = {w, w / 2, w / 2};
+        Check(prim::yuv420_to_rgb_ac4(planes, steps, all, size));
+        if (bgra)
+            swapInPlace(all, size);
+        return;
+    }
+    // The pairs without a rule.
+    if ((from == COLOR_MODEL_BW && hsva) || (from == COLOR_MODEL_YUVA && hsva) ||
+        (from == COLOR_MODEL_HSVA && yuva))
+        InvalidColorModel();
+    this->WithinLayout(source.m_layout->GetWidth(), source.m_layout->GetHeight(), [&] {
+        const prim::CView<T> s = this->SourceAtRoi(source);
+        const prim::View<T> d = this->template RoiView<T>();
+        const prim::Size size = this->RoiSize();
+        switch (from) {
+        case COLOR_MODEL_BW:
+            if (yuva) {
+                Check(prim::copy_c1c4<T>(s, d, size));
+                for (int c = 1; c < 3; ++c)
+                    Check(prim::set_channel<T>(0, {d.ptr + c, d.step}, 4, size));
+            } else {
+                for (int c = 0; c < 3; ++c)
+                    Check(prim::copy_c1c4<T>(s, {d.ptr + c, d.step}, size));
+            }
+            Check(prim::set_channel<T>(255, {d.ptr + 3, d.step}, 4, size));
+            return;
+        case COLOR_MODEL_BGRA:
+            if (rgba)
+                Check(prim::swap_channels<T, prim::AC4>(s, d, size, kSwapOrder));
+            else if (yuva)
+                Check(prim::color_twist<T, prim::AC4>(s, d, size, kBgrToYuv));
+            else {
+                Check(prim::swap_channels<T, prim::AC4>(s, d, size, kSwapOrder));
+                Check(prim::rgb_to_hsv<prim::AC4>(d, d, size));
+            }
+            return;
+        case COLOR_MODEL_RGBA:
+            if (bgra)
+                Check(prim::swap_channels<T, prim::AC4>(s, d, size, kSwapOrder));
+            else if (yuva)
+                Check(prim::rgb_to_yuv<prim::AC4>(s, d, size));
+            else
+                Check(prim::rgb_to_hsv<prim::AC4>(s, d, size));
+            return;
+        case COLOR_MODEL_YUVA:
+            if (bgra)
+                Check(prim::color_twist<T, prim::AC4>(s, d, size, kYuvToBgr));
+            else
+                Check(prim::yuv_to_rgb<prim::AC4>(s, d, size));
+            return;
+        default:  // HSVA
+            Check(prim::hsv_to_rgb<prim::AC4>(s, d, size));
+            if (bgra)
+                swapInPlace(d, size);
+            return;
+        }
+    });
+}
+
+// ---- Channel layout, resize ------------------------------------------------------------
+
+template <int Channels>
+void CImageImpl::COpDispatcher8u<Channels>::CopyChannelLayout(CImageImpl& source)
+{
+    if constexpr (Channels == 1)
+        throw BaseError(base::MSG_NO_ALPHA_CHANNEL);
+    else {
+        constexpr std::int32_t kSourceChannels = Channels == 3 ? 4 : 3;
+        if (source.GetElementChannels() != kSourceChannels || source.m_layout->GetPixelModel() != PIXEL_MODEL_8U)
+            throw BaseError(base::MSG_NOT_COMPATIBLE);
+        const prim::Size size = Smaller({this->RoiSize().width, this->RoiSize().height},
+                                        {source.m_roi.width, source.m_roi.height});
+        if (IsEmpty(size))
+            return;
+        const prim::CView<T> s{static_cast<const T*>(source.GetRoiData()), source.m_step};
+        const prim::View<T> d = this->template RoiView<T>();
+        if constexpr (Channels == 3)
+            Check(prim::copy_ac4c3<T>(s, d, size));
+        else {
+            Check(prim::copy_c3ac4<T>(s, d, size));
+            Check(prim::set_channel<T>(255, {d.ptr + 3, d.step}, 4, size));
+        }
+    }
+}
+
+namespace {
+
+// A rectangle cut to the size; the part cut off at the left and top is returned.
+ROI_2D_INT CutTo(ROI_2D_INT rect, SIZE_2D_INT size, POINT_2D_INT* cutOff = nullptr)
+{
+    const std::int64_t x = std::max(rect.x, 0), y = std::max(rect.y, 0);
+    const std::int64_t right = std::min<std::int64_t>(std::int64_t{rect.x} + rect.width, size.width);
+    const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{rect.y} + rect.height, size.height);
+    if (cutOff)
+        *cutOff = {static_cast<std::int32_t>(x - rect.x), static_cast<std::int32_t>(y - rect.y)};
+    return {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
+            static_cast<std::int32_t>(std::max<std::int64_t>(right - x, 0)),
+            static_cast<std::int32_t>(std::max<std::int64_t>(bottom - y, 0))};
+}
+
+}  // namespace
+
+// The source rectangle scaled onto the destination rectangle; both are cut
+// to their images (a destination cut at its left or top moves the source
+// rectangle along).
+template <int Channels>
+void CImageImpl::COpDispatcher8u<Channels>::Resize(CImageImpl& source, const ROI_2D_INT& sourceRect,
+                                                   const ROI_2D_INT& destinationRect, EInterpolation interpolation)
+{
+    prim::Interp interp = ToIppInterpolation(interpolation);
+    if (sourceRect.width < 1 || sourceRect.height < 1 || destinationRect.width < 1 || destinationRect.height < 1)
+        return;
+    if (source.GetElementChannels() != Channels || source.m_layout->GetPixelModel() != PIXEL_MODEL_8U)
+        throw BaseError(base::MSG_NOT_COMPATIBLE);
+    const double fx = static_cast<double>(destinationRect.width) / sourceRect.width;
+    const double fy = static_cast<double>(destinationRect.height) / sourceRect.height;
+    if (interp == prim::Interp::Super && (fx > 1.0 || fy > 1.0))
+        interp = prim::Interp::Cubic;
+    CImageImpl& owner = this->Owner();
+    const std::int32_t colorModel = owner.GetColorModel();
+    if (Channels == 1 && (colorModel == COLOR_MODEL_YUYV || colorModel == COLOR_MODEL_UYVY))
+        return ResizePacked(source, sourceRect, destinationRect, interp);
+    if (Channels == 1 && colorModel != COLOR_MODEL_BW)
+        return;
+    POINT_2D_INT cut;
+    const ROI_2D_INT to = CutTo(destinationRect, {owner.m_layout->GetWidth(), owner.m_layout->GetHeight()}, &cut);
+    ROI_2D_INT from = sourceRect;
+    from.x += static_cast<std::int32_t>(cut.x / fx);
+    from.y += static_cast<std::int32_t>(cut.y / fy);
+    from.width -= static_cast<std::int32_t>(cut.x / fx);
+    from.height -= static_cast<std::int32_t>(cut.y / fy);
+    from = CutTo(from, {source.m_layout->GetWidth(), source.m_layout->GetHeight()});
+    if (to.width < 1 || to.height < 1 || from.width < 1 || from.height < 1)
+        return;
+    Check(prim::resize<T, Channels>(this->template BufferView<T>(source),
+                                    {source.m_layout->GetWidth(), source.m_layout->GetHeight()},
+                                    {from.x, from.y, from.width, from.height}, this->template BufferView<T>(owner),
+                                    {to.x, to.y, to.width, to.height}, fx, fy, interp));
+}
+
+// Packed 4:2:2: rectangles in image pixels (two bytes each), UYVY through
+// YUYV copies.
+template <int Channels>
+void CImageImpl::COpDispatcher8u<Channels>::ResizePacked(CImageImpl& source, ROI_2D_INT sourceRect,
+                                                         ROI_2D_INT destinationRect, prim::Interp interp)
+{
+    CImageImpl& owner = this->Owner();
+    const ROI_2D_INT from = CutTo(sourceRect, {source.GetWidth(), source.GetHeight()});
+    const ROI_2D_INT to = CutTo(destinationRect, {owner.GetWidth(), owner.GetHeight()});
+    if (from.width < 1 || from.height < 1 || to.width < 1 || to.height < 1)
+        return;
+    const bool uyvy = owner.GetColorModel() == COLOR_MODEL_UYVY;
+    if (uyvy != (source.GetColorModel() == COLOR_MODEL_UYVY))
+        throw BaseError(base::MSG_NOT_COMPATIBLE);
+    const prim::CView<T> s = prim::CView<T>(this->template BufferView<T>(source)).at(from.x * 2, from.y);
+    const prim::View<T> d = this->template BufferView<T>(owner).at(to.x * 2, to.y);
+    const prim::Size fromSize{from.width, from.height}, toSize{to.width, to.height};
+    if (!uyvy)
+        return Check(prim::resize_yuv422(s, fromSize, d, toSize, interp));
+    Scratch sourceYuyv(fromSize, 2), resized(toSize, 2);
+    Check(prim::swap_422(s, sourceYuyv.View(), fromSize));
+    Check(prim::resize_yuv422(sourceYuyv.View(), fromSize, resized.View(), toSize, interp));
+    Check(prim::swap_422(resized.View(), d, toSize));
+}
+
+// ---- Channels ------------------------------------------------------------------------------
+
+template <int Channels>
+void CImageImpl::COpDispatcher8u<Channels>::GetChannel(CImageImpl& source, std::int32_t channel)
+{
+    const std::int32_t channels = source.GetElementChannels();
+    if (Channels != 1 || channel < 0 || channel >= channels || source.m_layout->GetPixelModel() != PIXEL_MODEL_8U)
+        throw CLogicExceptionImpl();
+    const prim::Size size =
+        Smaller({this->RoiSize().width, this->RoiSize().height}, {source.m_roi.width, source.m_roi.height});
+    if (IsEmpty(size))
+        return;
+    const prim::CView<T> s{static_cast<const T*>(source.GetRoiData()) + channel, source.m_step};
+    Check(prim::copy_channels<T>(s, channels, this->template RoiView<T>(), 1, 1, size));
+}
+
+template <int Channels>
+void CImageImpl::COpDispatcher8u<Channels>::SetChannel(CImageImpl& source, std::int32_t channel)
+{
+    if (channel < 0 || channel >= Channels || source.m_layout->GetPixelModel() != PIXEL_MODEL_8U)
+        throw CLogicExceptionImpl();
+    const CImageImpl& owner = this->Owner();
+    const prim::Size size = Smaller({owner.m_layout->GetWidth(), owner.m_layout->GetHeight()},
+                                    {source.m_layout->GetWidth(), source.m_layout->GetHeight()});
+    if (IsEmpty(size))
+        return;
+    const prim::View<T> all = this->template BufferView<T>(owner);
+    Check(prim::copy_channels<T>(this->template BufferView<T>(source), 1, {all.ptr + channel, all.step}, Channels, 1,
+                                 size));
+}
+
+// ---- Rows and fields -------------------------------------------------------------------------
+// Rows counted from the buffer start, of the layout's row bytes.
+
+namespace {
+
+std::int64_t LayoutRowBytesOf(const CImageImpl& image)
+{
+    return static_cast<std::int64_t>(image.GetLayoutInitInfo().GetWidth()) * image.GetElementChannels() *
+           (image.GetBitsPerChannel() / 8);
+}
+
+}  // namespace
+
+template <int Channels>
+void CImageImpl::COpDispatcher8u<Channels>::SwapRows(std::int32_t first, std::int32_t second)
+{
+    Byte* a = this->SampleAddress(first, 0);
+    Byte* b = this->SampleAddress(second, 0);
+    if (a != b)
+        std::swap_ranges(a, a + this->LayoutRowBytes(), b);
+}
+
+// Parity 0 only resets the stored parity; another parity than the stored one
+// moves the image up by one row (the stored parity stays).
+template <int Channels>
+void CImageImpl::COpDispatcher8u<Channels>::AlignFieldParity(std::int32_t parity)
+{
+    CImageImpl& owner = this->Owner();
+    if (parity == 0) {
+        owner.m_fieldParity = 0;
+        return;
+    }
+    if (parity == owner.m_fieldParity)
+        return;
+    const std::size_t rowBytes = static_cast<std::size_t>(this->LayoutRowBytes());
+    for (std::int32_t y = 0; y + 1 < owner.m_layout->GetHeight(); ++y)
+        std::memcpy(owner.m_buffer + static_cast<std::int64_t>(y) * owner.m_step,
+                    owner.m_buffer + static_cast<std::int64_t>(y + 1) * owner.m_step, rowBytes);
+}
+
+namespace {
+
+// Every other row of one image (from its first or second row) into rows of
+// another, or from rows of one into every other row of another; as many rows
+// and bytes as both hold.
+void CopyRows(const Byte* from, std::int64_t fromStep, std::int64_t fromRows, std::int64_t fromRowBytes, Byte* to,
+              std::int64_t toStep, std::int64_t toRows, std::int64_t toRowBytes)
+{
+    const std::int64_t rows = std::min(fromRows, toRows);
+    const std::int64_t bytes = std::min(fromRowBytes, toRowBytes);
+    for (std::int64_t y = 0; y < rows; ++y)
+        std::memcpy(to + y * toStep, from + y * fromStep, static_cast<std::size_t>(bytes));
+}
+
+}  // namespace
+
+template <int Channels>
+void CImageImpl::COpDispatcher8u<Channels>::SplitFields(CImageImpl& evenRows, CImageImpl& oddRows)
+{
+    const CImageImpl& owner = this->Owner();
+    const std::int64_t fieldRows = owner.m_layout->GetHeight() / 2;
+    for (CImageImpl* target : {&evenRows, &oddRows}) {
+        const std::int64_t start = target == &evenRows ? 0 : owner.m_step;
+        CopyRows(owner.m_buffer + start, 2 * std::int64_t{owner.m_step}, fieldRows, this->LayoutRowBytes(),
+                 target->m_buffer, target->m_step, target->m_layout->GetHeight(), LayoutRowBytesOf(*target));
+    }
+}
+
+template <int Channels>
+void CImageImpl::COpDispatcher8u<Channels>::CopyField(CImageImpl& source, bool sourceEven, bool targetEven)
+{
+    CImageImpl& owner = this->Owner();
+    const std::int64_t fieldRows = owner.m_layout->GetHeight() / 2;
+    CopyRows(source.m_buffer + (sourceEven ? 0 : source.m_step), 2 * std::int64_t{source.m_step},
+             source.m_layout->GetHeight() / 2, LayoutRowBytesOf(source), owner.m_buffer + (targetEven ? 0 : owner.m_step),
+             2 * std::int64_t{owner.m_step}, fieldRows, this->LayoutRowBytes());
+}
+
+template <int Channels>
+void CImageImpl::COpDispatcher8u<Channels>::GetField(CImageImpl& target, bool even)
+{
+    const CImageImpl& owner = this->Owner();
+    CopyRows(owner.m_buffer + (even ? 0 : owner.m_step), 2 * std::int64_t{owner.m_step},
+             owner.m_layout->GetHeight() / 2, this->LayoutRowBytes(), target.m_buffer, target.m_step,
+             target.m_layout->GetHeight(), LayoutRowBytesOf(target));
+}
+
+// The other image's ROI into this ROI, over the smaller of the two.
+template <int Channels>
+void CImageImpl::COpDispatcher8u<Channels>::PasteRoi(CImageImpl& other)
+{
+    if (other.GetElementChannels() != Channels || other.m_layout->GetPixelModel() != PIXEL_MODEL_8U)
+        throw BaseError(base::MSG_NOT_COMPATIBLE);
+    const prim::Size size =
+        Smaller({this->RoiSize().width, this->RoiSize().height}, {other.m_roi.width, other.m_roi.height});
+    if (IsEmpty(size))
+        return;
+    Check(prim::copy<T, kAll>({static_cast<const T*>(other.GetRoiData()), other.m_step}, this->template RoiView<T>(),
+                              size));
+}
+
+template class CImageImpl::COpDispatcher8u<1>;
+template class CImageImpl::COpDispatcher8u<3>;
+template class CImageImpl::COpDispatcher8u<4>;
+
+}  // namespace Qev
