@@ -129,9 +129,12 @@ TEST_F(ImageFilesTest, TargaFilesThroughTheModulesOwnReader)
     counted<CImageImpl> part = services.NewImage(COLOR_MODEL_BGR, PIXEL_MODEL_8U, region.width, region.height);
     EXPECT_EQ(part->LoadFileRegion(path.c_str(), IMAGE_FORMAT_DETECT, region), (SIZE_2D_INT{kWidth, kHeight}));
     EXPECT_EQ(Compare(*picture, *part, region).largest, 0);
-    // A region of another size needs the resize of the 8-bit family.
+    // A region of another size is resized into the image as the loads do.
     counted<CImageImpl> other = services.NewImage(COLOR_MODEL_BGR, PIXEL_MODEL_8U, 4, 4);
-    EXPECT_THROW(other->LoadFileRegion(path.c_str(), IMAGE_FORMAT_TARGA, region), std::logic_error);
+    EXPECT_EQ(other->LoadFileRegion(path.c_str(), IMAGE_FORMAT_TARGA, region), (SIZE_2D_INT{kWidth, kHeight}));
+    counted<CImageImpl> resized = services.NewImage(COLOR_MODEL_BGR, PIXEL_MODEL_8U, 4, 4);
+    resized->Convert(part.get(), INTERPOLATION_LINEAR, ALGORITHM_AUTOMATIC, 1);
+    EXPECT_EQ(Compare(*resized, *other, {0, 0, 4, 4}).largest, 0);
     // An empty region loads the whole file through FreeImage.
     counted<CImageImpl> fresh = services.NewImage();
     EXPECT_EQ(fresh->LoadFileRegion(path.c_str(), IMAGE_FORMAT_TARGA, {0, 0, 0, 0}), (SIZE_2D_INT{kWidth, kHeight}));

@@ -436,9 +436,12 @@ TEST_F(ImageOperationsTest, FilledShapesOutsideTheRoiOrWithoutThicknessChangeNot
               }),
               "");
     EXPECT_EQ(RoiOf(*image), (ROI_2D_INT{0, 0, 4, 4}));
-    // Inside, the fill (of a later family) is reached and the ROI put back.
-    EXPECT_EQ(Failure([&] { image->FillRectanglePixels({1, 1, 2, 2}, red, 1.0); }), "std: Not implemented yet");
+    // Inside, the rectangle is filled and the ROI put back.
+    EXPECT_EQ(Failure([&] { image->FillRectanglePixels({1, 1, 2, 2}, red, 1.0); }), "");
     EXPECT_EQ(RoiOf(*image), (ROI_2D_INT{0, 0, 4, 4}));
+    EXPECT_EQ(image->GetPixel(2, 2, 0), 1.0);
+    EXPECT_EQ(image->GetPixel(2, 3, 0), 0.0);
+    EXPECT_EQ(image->GetPixel(0, 1, 0), 0.0);
 }
 
 TEST_F(ImageOperationsTest, CopyShortcutsStayWithinTheSource)

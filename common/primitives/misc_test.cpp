@@ -114,6 +114,13 @@ TEST(PrimPattern, RampAxesAndJaehneRange) {
   ASSERT_EQ(image_ramp<u8>({u, 3}, {3, 2}, 250.f, 3.f, Axis::Horizontal), Status::Ok);
   EXPECT_EQ(u[1], 253);
   EXPECT_EQ(u[2], 255);  // saturated
+  u8 four[2 * 2 * 4];
+  ASSERT_EQ((image_ramp<u8, 4>({four, 8}, {2, 2}, 10.f, 5.f, Axis::Vertical)), Status::Ok);
+  for (int c = 0; c < 4; ++c) {
+    EXPECT_EQ(four[4 + c], 10);      // row 0, pixel 1
+    EXPECT_EQ(four[8 + 4 + c], 15);  // row 1, pixel 1
+  }
+  EXPECT_EQ((image_ramp<u8, 3>({four, 5}, {2, 2}, 0.f, 1.f, Axis::Horizontal)), Status::StepErr);
   Buf<u8> j(64, 32, 3);
   ASSERT_EQ((image_jaehne<u8, 3>(j.view(), {64, 32})), Status::Ok);
   int lo = 255, hi = 0;

@@ -129,15 +129,16 @@ Status add_rand_gauss(View<T> img, Size roi, T mean, T stddev, u32* seed) {
   return add_noise<T, L>(img, roi, seed, [=](Rng& r) { return s == 0 ? m : m + s * r.gauss(); });
 }
 
-template <class T>
+template <class T, int C>
 Status image_ramp(View<T> dst, Size roi, f32 offset, f32 slope, Axis axis) {
-  if (Status st = check_views(roi, sizeof(T), dst); !ok(st)) return st;
+  if (Status st = check_views(roi, C * sizeof(T), dst); !ok(st)) return st;
   if (axis != Axis::Horizontal && axis != Axis::Vertical && axis != Axis::Both) return Status::BadArgErr;
   for (int y = 0; y < roi.height; ++y) {
     T* r = dst.row(y);
     for (int x = 0; x < roi.width; ++x) {
       const f32 t = axis == Axis::Horizontal ? f32(x) : axis == Axis::Vertical ? f32(y) : f32(x) * f32(y);
-      r[x] = sat_round<T>(offset + slope * t);
+      const T v = sat_round<T>(offset + slope * t);
+      for (int c = 0; c < C; ++c) r[x * C + c] = v;
     }
   }
   return Status::Ok;
@@ -174,7 +175,9 @@ PRIM_FOR_LAYOUTS(PRIM_NOISE, u16)
 PRIM_FOR_LAYOUTS(PRIM_NOISE, s16)
 PRIM_FOR_LAYOUTS(PRIM_NOISE, f32)
 #define PRIM_PATTERN(T)                                             \
-  template Status image_ramp<T>(View<T>, Size, f32, f32, Axis);     \
+  template Status image_ramp<T, 1>(View<T>, Size, f32, f32, Axis);  \
+  template Status image_ramp<T, 3>(View<T>, Size, f32, f32, Axis);  \
+  template Status image_ramp<T, 4>(View<T>, Size, f32, f32, Axis);  \
   template Status image_jaehne<T, 1>(View<T>, Size);                \
   template Status image_jaehne<T, 3>(View<T>, Size);                \
   template Status image_jaehne<T, 4>(View<T>, Size);

@@ -26,8 +26,9 @@ template <class T> Status alpha_premul(View<T> srcdst, Size roi);
 template <class T, Ch L> Status add_rand_uniform(View<T> srcdst, Size roi, T low, T high, u32* seed);
 template <class T, Ch L> Status add_rand_gauss(View<T> srcdst, Size roi, T mean, T stddev, u32* seed);
 
-// offset + slope * x (Horizontal), * y (Vertical) or * x * y (Both), rounded and saturated.
-template <class T> Status image_ramp(View<T> dst, Size roi, f32 offset, f32 slope, Axis axis);
+// offset + slope * x (Horizontal), * y (Vertical) or * x * y (Both), rounded and saturated,
+// the same value in every channel of a pixel.
+template <class T, int Channels = 1> Status image_ramp(View<T> dst, Size roi, f32 offset, f32 slope, Axis axis);
 // Concentric rings whose frequency rises from the centre outwards, over the full range of the type.
 template <class T, int Channels> Status image_jaehne(View<T> dst, Size roi);
 
