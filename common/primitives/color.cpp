@@ -1,5 +1,9 @@
 #include "common/primitives/color.h"
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include "common/primitives/detail/cv_bridge.h"
 #include "common/primitives/detail/pixel.h"
 
@@ -26,12 +30,72 @@ struct Yuv {
   static constexpr f32 rv = 1.140f, gu = -0.394f, gv = -0.581f, bu = 2.032f;
 };
 
+// v limited to 0..255 (NaN gives 0) and rounded to nearest, ties to even:
+// the same as round_to_u8((v)) without branches, so that the pixel loops
+// run at the same speed whatever the picture (adding and taking away 2^23
+// leaves the nearest integer of a float below 2^23).
+inline u8 round_to_u8(f32 v) {
+#if defined(__SSE2__)
+  // maxss gives its second operand when the first is NaN; cvtss2si rounds
+  // by the default mode, to nearest with ties to even.
+  const __m128 clamped = _mm_min_ss(_mm_max_ss(_mm_set_ss(v), _mm_setzero_ps()), _mm_set_ss(255.f));
+  return u8(_mm_cvtss_si32(clamped));
+#else
+  v = v > 0.f ? v : 0.f;
+  v = v < 255.f ? v : 255.f;
+  return u8(int((v + 8388608.f) - 8388608.f));
+#endif
+}
+
+// The chroma products of the YUV to RGB conversion for every 8-bit U and V,
+// as the pixel formula below forms them (so the results are the same).
+struct ChromaTerms {
+  f32 rv[256], gu[256], gv[256], bu[256];
+};
+const ChromaTerms& chroma_terms() {
+  static const ChromaTerms terms = [] {
+    ChromaTerms t{};
+    for (int i = 0; i < 256; ++i) {
+      const f32 c = f32(i) - 128.f;
+      t.rv[i] = Yuv::rv * c;
+      t.gu[i] = Yuv::gu * c;
+      t.gv[i] = Yuv::gv * c;
+      t.bu[i] = Yuv::bu * c;
+    }
+    return t;
+  }();
+  return terms;
+}
+
+// A row of subsampled YUV (luma every `ys` bytes, one U and V every `cs`
+// bytes per pixel pair) to RGB or BGR pixels of DS bytes; an odd last pixel
+// takes V 128 when its pair has no V (`no_last_v`).
+template <int DS, bool Bgr>
+inline void row_yuv_pairs(const u8* y, int ys, const u8* u, const u8* v, int cs, u8* d, int width,
+                          const ChromaTerms& t, bool no_last_v) {
+  const auto pixel = [&](f32 luma, int ui, int vi, u8* out) {
+    const u8 r = round_to_u8(luma + t.rv[vi]);
+    const u8 g = round_to_u8(luma + t.gu[ui] + t.gv[vi]);
+    const u8 b = round_to_u8(luma + t.bu[ui]);
+    out[0] = Bgr ? b : r;
+    out[1] = g;
+    out[2] = Bgr ? r : b;
+  };
+  int x = 0;
+  for (int p = 0; x + 1 < width; ++p, x += 2) {
+    const int ui = u[p * cs], vi = v[p * cs];
+    pixel(f32(y[x * ys]), ui, vi, d + DS * x);
+    pixel(f32(y[(x + 1) * ys]), ui, vi, d + DS * (x + 1));
+  }
+  if (x < width) pixel(f32(y[x * ys]), u[(x / 2) * cs], no_last_v ? 128 : v[(x / 2) * cs], d + DS * x);
+}
+
 inline void yuv_pixel_to_rgb(f32 y, f32 u, f32 v, u8* d) {
   u -= 128.f;
   v -= 128.f;
-  d[0] = sat<u8>(rint_even(y + Yuv::rv * v));
-  d[1] = sat<u8>(rint_even(y + Yuv::gu * u + Yuv::gv * v));
-  d[2] = sat<u8>(rint_even(y + Yuv::bu * u));
+  d[0] = round_to_u8(y + Yuv::rv * v);
+  d[1] = round_to_u8(y + Yuv::gu * u + Yuv::gv * v);
+  d[2] = round_to_u8(y + Yuv::bu * u);
 }
 
 }  // namespace
@@ -72,9 +136,13 @@ Status color_twist(CView<T> src, View<T> dst, Size roi, const f32 m[3][4]) {
     for (int c = 0; c < 4; ++c) k[r * 4 + c] = m[r][c];
   return map_pixels<S, S>(src, dst, roi, [k](const T* s, T* d) {
     const f32 a = f32(s[0]), b = f32(s[1]), c = f32(s[2]);
-    const T r0 = round_to<T>(k[0] * a + k[1] * b + k[2] * c + k[3]);
-    const T r1 = round_to<T>(k[4] * a + k[5] * b + k[6] * c + k[7]);
-    const T r2 = round_to<T>(k[8] * a + k[9] * b + k[10] * c + k[11]);
+    const auto round = [](f32 v) {
+      if constexpr (std::is_same_v<T, u8>) return round_to_u8(v);
+      else return round_to<T>(v);
+    };
+    const T r0 = round(k[0] * a + k[1] * b + k[2] * c + k[3]);
+    const T r1 = round(k[4] * a + k[5] * b + k[6] * c + k[7]);
+    const T r2 = round(k[8] * a + k[9] * b + k[10] * c + k[11]);
     d[0] = r0;
     d[1] = r1;
     d[2] = r2;
@@ -87,9 +155,9 @@ Status rgb_to_yuv(CView<u8> src, View<u8> dst, Size roi) {
   return map_pixels<S, S>(src, dst, roi, [](const u8* s, u8* d) {
     const f32 r = s[0], g = s[1], b = s[2];
     const f32 y = Yuv::kr * r + Yuv::kg * g + Yuv::kb * b;
-    const u8 u = sat<u8>(rint_even(Yuv::ku * (b - y) + 128.f));
-    const u8 v = sat<u8>(rint_even(Yuv::kv * (r - y) + 128.f));
-    d[0] = sat<u8>(rint_even(y));
+    const u8 u = round_to_u8((Yuv::ku * (b - y) + 128.f));
+    const u8 v = round_to_u8((Yuv::kv * (r - y) + 128.f));
+    d[0] = round_to_u8((y));
     d[1] = u;
     d[2] = v;
   });
@@ -185,9 +253,9 @@ Status hsv_to_rgb(CView<u8> src, View<u8> dst, Size roi) {
       case 4: r = t; g = p; b = v; break;
       default: r = v; g = p; b = q; break;
     }
-    d[0] = sat<u8>(rint_even(r));
-    d[1] = sat<u8>(rint_even(g));
-    d[2] = sat<u8>(rint_even(b));
+    d[0] = round_to_u8((r));
+    d[1] = round_to_u8((g));
+    d[2] = round_to_u8((b));
   });
 }
 
@@ -287,11 +355,11 @@ Status rgb_to_422(CView<u8> src, View<u8> dst, Size roi, RgbOrder order, Packed4
         const u8* p0 = s + x * S;
         const u8* p1 = x + 1 < roi.width ? p0 + S : p0;
         const YCbCr a = studio(p0[ri], p0[1], p0[bi]), b = studio(p1[ri], p1[1], p1[bi]);
-        d[2 * x + yo] = sat<u8>(rint_even(a.y));
-        d[2 * x + co] = sat<u8>(rint_even(0.5f * (a.cb + b.cb)));
+        d[2 * x + yo] = round_to_u8((a.y));
+        d[2 * x + co] = round_to_u8((0.5f * (a.cb + b.cb)));
         if (x + 1 < roi.width) {
-          d[2 * x + 2 + yo] = sat<u8>(rint_even(b.y));
-          d[2 * x + 2 + co] = sat<u8>(rint_even(0.5f * (a.cr + b.cr)));
+          d[2 * x + 2 + yo] = round_to_u8((b.y));
+          d[2 * x + 2 + co] = round_to_u8((0.5f * (a.cr + b.cr)));
         }
       }
     }
@@ -303,15 +371,10 @@ Status yuv422_to_rgb(CView<u8> src, View<u8> dst, Size roi) {
   if (Status st = check_views(roi, 2, src); !ok(st)) return st;
   if (Status st = check_views(roi, 3, dst); !ok(st)) return st;
   for_rows(roi.height, 32, [&](int y0, int y1) {
+    const ChromaTerms& terms = chroma_terms();
     for (int r = y0; r < y1; ++r) {
       const u8* s = src.row(r);
-      u8* d = dst.row(r);
-      for (int x = 0; x < roi.width; ++x) {
-        const int pair = x & ~1;
-        const u8 u = s[2 * pair + 1];
-        const u8 v = pair + 1 < roi.width ? s[2 * pair + 3] : u8(128);
-        yuv_pixel_to_rgb(s[2 * x], u, v, d + 3 * x);
-      }
+      row_yuv_pairs<3, false>(s, 2, s + 1, s + 3, 4, dst.row(r), roi.width, terms, true);
     }
   });
   return Status::Ok;
@@ -324,18 +387,12 @@ Status yuv420_to(const u8* const planes[3], const int steps[3], View<u8> dst, Si
   if (Status st = check_views(roi, DS, dst); !ok(st)) return st;
   if (steps[0] < roi.width || steps[1] <= 0 || steps[2] <= 0) return Status::StepErr;
   for_rows(roi.height, 32, [&](int y0, int y1) {
+    const ChromaTerms& terms = chroma_terms();
     for (int r = y0; r < y1; ++r) {
       const u8* py = planes[0] + std::ptrdiff_t(r) * steps[0];
       const u8* pu = planes[1] + std::ptrdiff_t(r / 2) * steps[1];
       const u8* pv = planes[2] + std::ptrdiff_t(r / 2) * steps[2];
-      u8* d = dst.row(r);
-      for (int x = 0; x < roi.width; ++x) {
-        u8 rgb[3];
-        yuv_pixel_to_rgb(py[x], pu[x / 2], pv[x / 2], rgb);
-        d[DS * x + 0] = Bgr ? rgb[2] : rgb[0];
-        d[DS * x + 1] = rgb[1];
-        d[DS * x + 2] = Bgr ? rgb[0] : rgb[2];
-      }
+      row_yuv_pairs<DS, Bgr>(py, 1, pu, pv, 1, dst.row(r), roi.width, terms, false);
     }
   });
   return Status::Ok;

@@ -1,0 +1,295 @@
+// 8-bit image operations through the image datatype (its checks, dispatch
+// and ROI handling included) beside OpenCV doing the same work on 640 × 480
+// frames, and the buffer copy beside memcpy. Each case first compares its
+// result with OpenCV's where both compute the same values (and reports the
+// largest difference as "maxdiff" where the coefficients differ on purpose).
+//
+// Names: <operation>/<image|opencv|memcpy>/threads:<n>.
+
+#include <benchmark/benchmark.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "catalogs/base_datatypes/testing/image_fixture.h"
+#include "common/primitives/core.h"
+
+namespace {
+
+using namespace Qev;
+using Qev::testing::ImageServices;
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+ImageServices& Services()
+{
+    static ImageServices services;
+    return services;
+}
+
+counted<CImageImpl> NewImage(std::int32_t model, int width = kWidth, int height = kHeight)
+{
+    return Services().NewImage(model, PIXEL_MODEL_8U, width, height);
+}
+
+// The image's buffer as an OpenCV matrix of its layout.
+cv::Mat Mat(CImageImpl& image)
+{
+    const CImageInitInfoImpl& layout = image.GetLayoutInitInfo();
+    return cv::Mat(layout.GetHeight(), layout.GetWidth(), CV_MAKETYPE(CV_8U, image.GetElementChannels()),
+                   image.GetBuffer(), static_cast<std::size_t>(image.GetStep()));
+}
+
+void Noise(CImageImpl& image, unsigned seed)
+{
+    cv::Mat m = Mat(image);
+    cv::RNG rng(seed);
+    rng.fill(m, cv::RNG::UNIFORM, 0, 256);
+}
+
+int MaxDiff(const cv::Mat& a, const cv::Mat& b)
+{
+    cv::Mat d;
+    cv::absdiff(a, b, d);
+    double largest = 0;
+    cv::minMaxLoc(d.reshape(1), nullptr, &largest);
+    return static_cast<int>(largest);
+}
+
+// A case: the call to time, the largest difference from OpenCV's result (-1:
+// not compared) and the largest one allowed (-1: reported only).
+struct Case {
+    std::function<void()> run;
+    int difference = -1;
+    int allowed = -1;
+};
+using Maker = std::function<Case()>;
+
+void Add(const std::string& name, Maker make, double bytesPerPixel)
+{
+    for (int threads : {1, static_cast<int>(std::thread::hardware_concurrency())}) {
+        const std::string full = name + "/threads:" + std::to_string(threads);
+        benchmark::RegisterBenchmark(full.c_str(), [=](benchmark::State& state) {
+            cv::setNumThreads(threads);
+            prim::set_num_threads(threads);
+            Case c = make();
+            if (c.allowed >= 0 && c.difference > c.allowed) {
+                state.SkipWithError(("differs from OpenCV by " + std::to_string(c.difference)).c_str());
+                return;
+            }
+            for (auto _ : state)
+                c.run();
+            if (c.difference >= 0)
+                state.counters["maxdiff"] = c.difference;
+            state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kWidth * kHeight * bytesPerPixel));
+        })
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime()
+            ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+    }
+}
+
+// One operation: ours on images, theirs on matrices of the same buffers, and
+// how to compare (the whole output, or a region of it).
+void Pair(const std::string& name, std::int32_t fromModel, std::int32_t toModel,
+          std::function<void(CImageImpl& from, CImageImpl& to)> ours,
+          std::function<void(const cv::Mat& from, cv::Mat& to)> theirs, int allowed, double bytesPerPixel,
+          cv::Rect compared = {}, int toWidth = kWidth, int toHeight = kHeight)
+{
+    Add(name + "/image", [=] {
+        auto from = std::make_shared<counted<CImageImpl>>(NewImage(fromModel));
+        auto to = std::make_shared<counted<CImageImpl>>(NewImage(toModel, toWidth, toHeight));
+        Noise(**from, 1);
+        ours(**from, **to);
+        cv::Mat reference;
+        theirs(Mat(**from), reference);
+        const cv::Mat mine = Mat(**to);
+        const cv::Rect area = compared.area() ? compared : cv::Rect(0, 0, mine.cols, mine.rows);
+        Case c{[=] { ours(**from, **to); }, MaxDiff(mine(area), reference(area)), allowed};
+        return c;
+    }, bytesPerPixel);
+    Add(name + "/opencv", [=] {
+        auto from = std::make_shared<counted<CImageImpl>>(NewImage(fromModel));
+        auto out = std::make_shared<cv::Mat>();
+        Noise(**from, 1);
+        const cv::Mat in = Mat(**from);
+        return Case{[=] { theirs(in, *out); }};
+    }, bytesPerPixel);
+}
+
+void Conversions()
+{
+    // BGR to YUV: the same 3 × 3 matrix work; the chroma weights differ, so only
+    // the luma is compared.
+    Add("bgr_to_yuv/image", [] {
+        auto from = std::make_shared<counted<CImageImpl>>(NewImage(COLOR_MODEL_BGR));
+        auto to = std::make_shared<counted<CImageImpl>>(NewImage(COLOR_MODEL_YUV));
+        Noise(**from, 1);
+        (*to)->ConvertColorModel(from->get());
+        cv::Mat reference, luma[3], ours[3];
+        cv::cvtColor(Mat(**from), reference, cv::COLOR_BGR2YUV);
+        cv::split(reference, luma);
+        cv::split(Mat(**to), ours);
+        return Case{[=] { (*to)->ConvertColorModel(from->get()); }, MaxDiff(ours[0], luma[0]), 1};
+    }, 3);
+    Add("bgr_to_yuv/opencv", [] {
+        auto from = std::make_shared<counted<CImageImpl>>(NewImage(COLOR_MODEL_BGR));
+        auto out = std::make_shared<cv::Mat>();
+        Noise(**from, 1);
+        const cv::Mat in = Mat(**from);
+        return Case{[=] { cv::cvtColor(in, *out, cv::COLOR_BGR2YUV); }};
+    }, 3);
+    // Packed and planar YUV to RGB: full-range YUV here, studio-range in OpenCV (reported).
+    Pair("yuyv_to_rgb", COLOR_MODEL_YUYV, COLOR_MODEL_RGB, [](CImageImpl& f, CImageImpl& t) { t.ConvertColorModel(&f); },
+         [](const cv::Mat& f, cv::Mat& t) { cv::cvtColor(f.reshape(2), t, cv::COLOR_YUV2RGB_YUYV); }, -1, 2);
+    Add("i420_to_bgr/image", [] {
+        auto from = std::make_shared<counted<CImageImpl>>(NewImage(COLOR_MODEL_I420));
+        auto to = std::make_shared<counted<CImageImpl>>(NewImage(COLOR_MODEL_BGR));
+        Noise(**from, 1);
+        return Case{[=] { (*to)->ConvertColorModel(from->get()); }};
+    }, 1.5);
+    Add("i420_to_bgr/opencv", [] {
+        auto planes = std::make_shared<cv::Mat>(kHeight * 3 / 2, kWidth, CV_8UC1);
+        cv::RNG(1).fill(*planes, cv::RNG::UNIFORM, 0, 256);
+        auto out = std::make_shared<cv::Mat>();
+        return Case{[=] { cv::cvtColor(*planes, *out, cv::COLOR_YUV2BGR_I420); }};
+    }, 1.5);
+    Pair("resize_linear_half_C3", COLOR_MODEL_RGB, COLOR_MODEL_RGB,
+         [](CImageImpl& f, CImageImpl& t) {
+             t.Resize(&f, {0, 0, kWidth, kHeight}, {0, 0, kWidth / 2, kHeight / 2}, INTERPOLATION_LINEAR);
+         },
+         [](const cv::Mat& f, cv::Mat& t) { cv::resize(f, t, {kWidth / 2, kHeight / 2}, 0, 0, cv::INTER_LINEAR); }, 1,
+         3, {}, kWidth / 2, kHeight / 2);
+    // The image's buffer from a caller's buffer.
+    Add("copy_from_buffer_C3/image", [] {
+        auto to = std::make_shared<counted<CImageImpl>>(NewImage(COLOR_MODEL_RGB));
+        auto from = std::make_shared<std::vector<std::uint8_t>>(std::size_t(kWidth) * kHeight * 3, 7);
+        return Case{[=] { (*to)->CopyFromBuffer(from->data(), kWidth * 3); }};
+    }, 3);
+    Add("copy_from_buffer_C3/memcpy", [] {
+        auto to = std::make_shared<std::vector<std::uint8_t>>(std::size_t(kWidth) * kHeight * 3);
+        auto from = std::make_shared<std::vector<std::uint8_t>>(std::size_t(kWidth) * kHeight * 3, 7);
+        return Case{[=] { std::memcpy(to->data(), from->data(), from->size()); }};
+    }, 3);
+}
+
+void Filters()
+{
+    // Edges repeated on both sides: every pixel compares.
+    Pair("gauss_3x3_C3", COLOR_MODEL_RGB, COLOR_MODEL_RGB, [](CImageImpl& f, CImageImpl& t) { t.FilterGauss3x3(&f); },
+         [](const cv::Mat& f, cv::Mat& t) { cv::GaussianBlur(f, t, {3, 3}, 0, 0, cv::BORDER_REPLICATE); }, 1, 3);
+    // The median narrows its ROI (the first row and column, the last two stay): the inside compares.
+    Pair("median_3x3_C3", COLOR_MODEL_RGB, COLOR_MODEL_RGB,
+         [](CImageImpl& f, CImageImpl& t) {
+             const SIZE_2D_INT mask{3, 3};
+             const POINT_2D_INT anchor{1, 1};
+             t.FilterMedian(&f, &mask, &anchor);
+         },
+         [](const cv::Mat& f, cv::Mat& t) { cv::medianBlur(f, t, 3); }, 0, 3, {1, 1, kWidth - 3, kHeight - 3});
+}
+
+void Pointwise()
+{
+    // In place on both sides: the same work every time once the first call has run.
+    const auto inPlace = [](const std::string& name, std::function<void(CImageImpl&)> ours,
+                            std::function<void(cv::Mat&)> theirs) {
+        Add(name + "/image", [=] {
+            auto image = std::make_shared<counted<CImageImpl>>(NewImage(COLOR_MODEL_RGB));
+            Noise(**image, 2);
+            cv::Mat reference = Mat(**image).clone();
+            ours(**image);
+            theirs(reference);
+            return Case{[=] { ours(**image); }, MaxDiff(Mat(**image), reference), 0};
+        }, 3);
+        Add(name + "/opencv", [=] {
+            auto image = std::make_shared<counted<CImageImpl>>(NewImage(COLOR_MODEL_RGB));
+            Noise(**image, 2);
+            auto m = std::make_shared<cv::Mat>(Mat(**image));
+            return Case{[=] { theirs(*m); }};
+        }, 3);
+    };
+    inPlace("threshold_C3", [](CImageImpl& i) { i.ThresholdAboveInt(128, 128); },
+            [](cv::Mat& m) { cv::threshold(m, m, 128, 255, cv::THRESH_TRUNC); });
+    inPlace("add_constant_C3", [](CImageImpl& i) { i.AddInt(20); }, [](cv::Mat& m) { cv::add(m, cv::Scalar::all(20), m); });
+    Add("add_image_C3/image", [] {
+        auto a = std::make_shared<counted<CImageImpl>>(NewImage(COLOR_MODEL_RGB));
+        auto b = std::make_shared<counted<CImageImpl>>(NewImage(COLOR_MODEL_RGB));
+        Noise(**a, 3);
+        Noise(**b, 4);
+        cv::Mat reference;
+        cv::add(Mat(**a), Mat(**b), reference);
+        (*a)->Add(b->get());
+        return Case{[=] { (*a)->Add(b->get()); }, MaxDiff(Mat(**a), reference), 0};
+    }, 6);
+    Add("add_image_C3/opencv", [] {
+        auto a = std::make_shared<counted<CImageImpl>>(NewImage(COLOR_MODEL_RGB));
+        auto b = std::make_shared<counted<CImageImpl>>(NewImage(COLOR_MODEL_RGB));
+        Noise(**a, 3);
+        Noise(**b, 4);
+        auto ma = std::make_shared<cv::Mat>(Mat(**a));
+        auto mb = std::make_shared<cv::Mat>(Mat(**b));
+        return Case{[=] { cv::add(*ma, *mb, *ma); }};
+    }, 6);
+}
+
+void Statistics()
+{
+    const auto grey = [](const std::string& name, std::function<double(CImageImpl&)> ours,
+                         std::function<double(const cv::Mat&)> theirs) {
+        Add(name + "/image", [=] {
+            auto image = std::make_shared<counted<CImageImpl>>(NewImage(COLOR_MODEL_BW));
+            Noise(**image, 5);
+            const int difference = std::abs(ours(**image) - theirs(Mat(**image))) < 1e-3 ? 0 : 1;
+            return Case{[=] { benchmark::DoNotOptimize(ours(**image)); }, difference, 0};
+        }, 1);
+        Add(name + "/opencv", [=] {
+            auto image = std::make_shared<counted<CImageImpl>>(NewImage(COLOR_MODEL_BW));
+            Noise(**image, 5);
+            const cv::Mat m = Mat(**image);
+            return Case{[=] { benchmark::DoNotOptimize(theirs(m)); }};
+        }, 1);
+    };
+    grey("min_max_C1",
+         [](CImageImpl& i) {
+             double low = 0, high = 0;
+             i.GetMinMax(&low, &high);
+             return low * 255.0 + high * 255.0 * 1000.0;
+         },
+         [](const cv::Mat& m) {
+             double low = 0, high = 0;
+             cv::minMaxLoc(m, &low, &high);
+             return low + high * 1000.0;
+         });
+    grey("mean_stddev_C1",
+         [](CImageImpl& i) {
+             double mean = 0, deviation = 0;
+             i.GetMeanStdDev(&mean, &deviation);
+             return mean * 255.0 + deviation * 255.0 * 1000.0;
+         },
+         [](const cv::Mat& m) {
+             cv::Scalar mean, deviation;
+             cv::meanStdDev(m, mean, deviation);
+             return mean[0] + deviation[0] * 1000.0;
+         });
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Conversions();
+    Filters();
+    Pointwise();
+    Statistics();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
