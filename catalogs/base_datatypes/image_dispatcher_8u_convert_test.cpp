@@ -24,16 +24,6 @@ namespace {
 using Byte = std::uint8_t;
 using Pixel = std::vector<Byte>;
 
-std::string Description(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const IException& e) {
-        return e.GetDescription();
-    }
-    return {};
-}
-
 // One pixel through a primitive of one source and one destination pixel.
 template <class Call>
 Pixel OnePixel(const Pixel& in, int outChannels, Pixel out, Call call)
@@ -243,7 +233,7 @@ TEST_F(EightBitConversion, EdgeCases)
     counted<CImageImpl> hsv = services.NewImage(COLOR_MODEL_HSV, PIXEL_MODEL_8U, 3, 2);
     Randomise(*hsv, random);
     const Samples before = Read(*hsv);
-    EXPECT_EQ(Description([&] { hsv->ConvertColorModel(yuv.get()); }), "");
+    EXPECT_EQ(FailureText([&] { hsv->ConvertColorModel(yuv.get()); }), "");
     EXPECT_EQ(Read(*hsv), before);
     // Failing pairs.
     counted<CImageImpl> grey = services.NewImage(COLOR_MODEL_BW, PIXEL_MODEL_8U, 3, 2);
@@ -273,7 +263,7 @@ TEST_F(EightBitConversion, EdgeCases)
         {"pixel option", [&] { bgr->ConvertPixelModel(floats.get(), EAlgorithm(7)); }, "ILogicException"},
     };
     for (const Failing& f : failing)
-        EXPECT_EQ(Description(f.call), f.text) << f.name;
+        EXPECT_EQ(FailureText(f.call), f.text) << f.name;
     // Float values above 1 saturate, below 0 give 0.
     floats->SetDouble(2.0);
     floats->SetPixel(0, 0, 0, -1.0);
@@ -524,8 +514,8 @@ TEST_F(EightBitConversion, RowsAndFields)
         std::swap_ranges(swapped.values.begin(), swapped.values.begin() + 9, swapped.values.end() - 9);
         image->SwapRows(0, height - 1);
         EXPECT_EQ(Read(*image), swapped);
-        EXPECT_EQ(Description([&] { image->SwapRows(0, height); }), "Invalid row index");
-        EXPECT_EQ(Description([&] { image->SwapRows(-1, 0); }), "Invalid row index");
+        EXPECT_EQ(FailureText([&] { image->SwapRows(0, height); }), "Invalid row index");
+        EXPECT_EQ(FailureText([&] { image->SwapRows(-1, 0); }), "Invalid row index");
     }
     // AlignFieldParity: 0 resets the stored parity; another parity than the
     // stored one moves the image up a row each time.
@@ -590,7 +580,7 @@ TEST_F(EightBitConversion, Resize)
     counted<CImageImpl> back = services.NewImage(COLOR_MODEL_YUYV, PIXEL_MODEL_8U, 4, 2);
     back->ConvertColorModel(uyvyHalf.get());
     EXPECT_EQ(Difference(Read(*yuyvHalf), Read(*back)), "");
-    EXPECT_EQ(Description([&] { super->Resize(source.get(), {0, 0, 7, 5}, {0, 0, 1, 1}, EInterpolation(9)); }),
+    EXPECT_EQ(FailureText([&] { super->Resize(source.get(), {0, 0, 7, 5}, {0, 0, 1, 1}, EInterpolation(9)); }),
               "ILogicException");
 }
 

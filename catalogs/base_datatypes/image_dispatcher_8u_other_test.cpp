@@ -20,18 +20,6 @@ namespace {
 
 using Byte = std::uint8_t;
 
-std::string Description(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const IException& e) {
-        return e.GetDescription();
-    } catch (const std::logic_error& e) {
-        return std::string("std: ") + e.what();
-    }
-    return {};
-}
-
 class EightBitOther : public ::testing::Test {
 protected:
     counted<CImageImpl> Random(std::int32_t model, const Shape& shape)
@@ -75,7 +63,7 @@ TEST_F(EightBitOther, FillWorkedValues)
         EXPECT_EQ(std::vector<Byte>(s.values.begin(), s.values.begin() + row.pixel.size()), row.pixel) << row.model;
     }
     counted<CImageImpl> alphaFirst = services.NewImage(COLOR_MODEL_ABGR, PIXEL_MODEL_8U, 2, 2);
-    EXPECT_EQ(Description([&] { alphaFirst->Fill(1, 1, 1, 1); }), "Invalid color model");
+    EXPECT_EQ(FailureText([&] { alphaFirst->Fill(1, 1, 1, 1); }), "Invalid color model");
 }
 
 // The ROI only, every channel the model's value, nothing outside.
@@ -154,7 +142,7 @@ TEST_F(EightBitOther, RampsAndJaehneFillTheRoi)
                 EXPECT_EQ(Difference(expected, Read(*image)), "") << model << " axis " << axis;
             }
     counted<CImageImpl> image = services.NewImage(COLOR_MODEL_RGB, PIXEL_MODEL_8U, 16, 8);
-    EXPECT_EQ(Description([&] { image->DrawRamp(0, 1, 3); }), "ILogicException");
+    EXPECT_EQ(FailureText([&] { image->DrawRamp(0, 1, 3); }), "ILogicException");
     image->SetRoi({4, 0, 8, 8});
     image->DrawJaehne();
     const Samples s = Read(*image);
@@ -260,7 +248,7 @@ TEST_F(EightBitOther, CountInRangeOfOneChannel)
         EXPECT_EQ(image->CountInRange(0.2, 0.8), expected);
     }
     counted<CImageImpl> rgb = services.NewImage(COLOR_MODEL_RGB, PIXEL_MODEL_8U, 2, 2);
-    EXPECT_EQ(Description([&] { rgb->CountInRange(0, 1); }), "std: Not implemented yet");
+    EXPECT_EQ(FailureText([&] { rgb->CountInRange(0, 1); }), "std: Not implemented yet");
 }
 
 // ---- Filters -----------------------------------------------------------------------------------
@@ -439,7 +427,7 @@ TEST_F(EightBitOther, ErodeAndDilateInsideTheRoi)
     image->Dilate();
     EXPECT_EQ(Read(*image), before);
     counted<CImageImpl> rgb = services.NewImage(COLOR_MODEL_RGB, PIXEL_MODEL_8U, 4, 4);
-    EXPECT_EQ(Description([&] { rgb->Erode(); }), "std: Not implemented yet");
+    EXPECT_EQ(FailureText([&] { rgb->Erode(); }), "std: Not implemented yet");
 }
 
 TEST_F(EightBitOther, RotateByZeroCopiesTheRoi)
@@ -504,7 +492,7 @@ TEST_F(EightBitOther, RemapByCoordinateTables)
     }
     counted<CImageImpl> hsv = services.NewImage(COLOR_MODEL_HSV, PIXEL_MODEL_8U, 2, 2);
     counted<CImageImpl> map = services.NewImage(COLOR_MODEL_BW, PIXEL_MODEL_32F, 2, 2);
-    EXPECT_EQ(Description([&] { hsv->Remap(hsv.get(), map.get(), map.get(), INTERPOLATION_LINEAR); }),
+    EXPECT_EQ(FailureText([&] { hsv->Remap(hsv.get(), map.get(), map.get(), INTERPOLATION_LINEAR); }),
               "Color model not supported");
 }
 
@@ -537,7 +525,7 @@ TEST_F(EightBitOther, Alpha)
     EXPECT_EQ(Read(*a), Read(*a2));
     counted<CImageImpl> grey = Random(COLOR_MODEL_BW, {5, 4, {0, 0, 5, 4}});
     counted<CImageImpl> greyB = Random(COLOR_MODEL_BW, {5, 4, {0, 0, 5, 4}});
-    EXPECT_EQ(Description([&] { grey->AlphaComposite(greyB.get(), 1); }), "");
+    EXPECT_EQ(FailureText([&] { grey->AlphaComposite(greyB.get(), 1); }), "");
     counted<CImageImpl> small = Random(COLOR_MODEL_BGRA, {5, 4, {1, 1, 2, 2}});
     counted<CImageImpl> target = Random(COLOR_MODEL_BGRA, {5, 4, {0, 0, 5, 4}});
     const Samples before = Read(*target);
@@ -550,7 +538,7 @@ TEST_F(EightBitOther, Alpha)
                     ASSERT_EQ(after.At(x, y, c), before.At(x, y, c)) << x << "," << y;
             }
     counted<CImageImpl> rgb = services.NewImage(COLOR_MODEL_RGB, PIXEL_MODEL_8U, 2, 2);
-    EXPECT_EQ(Description([&] { rgb->AlphaPremultiply(); }), "std: Not implemented yet");
+    EXPECT_EQ(FailureText([&] { rgb->AlphaPremultiply(); }), "std: Not implemented yet");
 }
 
 }  // namespace

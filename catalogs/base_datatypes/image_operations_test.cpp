@@ -21,17 +21,7 @@ class ImageOperationsTest : public ::testing::Test {
 protected:
     // The Qev exception's text, the standard exception's with "std: " before
     // it, or "" when nothing is thrown.
-    static std::string Failure(const std::function<void()>& f)
-    {
-        try {
-            f();
-        } catch (const IException& e) {
-            return e.GetDescription();
-        } catch (const std::logic_error& e) {
-            return std::string("std: ") + e.what();
-        }
-        return {};
-    }
+    static std::string Failure(const std::function<void()>& f) { return FailureText(f); }
     template <class T>
     static T Sample(CImageImpl& image, std::int32_t row, std::int32_t element)
     {

@@ -1,5 +1,7 @@
 #include "catalogs/base_datatypes/testing/image_fixture.h"
 
+#include <stdexcept>
+
 #include "catalogs/base_datatypes/base_messages.h"
 #include "catalogs/base_datatypes/freeimage_support.h"
 #include "kernel/objects/module.h"
@@ -38,6 +40,18 @@ counted<CImageImpl> ImageServices::NewImage(std::int32_t colorModel, std::int32_
     counted<CImageImpl> image = NewImage();
     image->Init(NewInitInfo(colorModel, pixelModel, width, height, step).get());
     return image;
+}
+
+std::string FailureText(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const IException& e) {
+        return e.GetDescription();
+    } catch (const std::logic_error& e) {
+        return std::string("std: ") + e.what();
+    }
+    return {};
 }
 
 ROI_2D_INT RoiOf(const CImageImpl& image)

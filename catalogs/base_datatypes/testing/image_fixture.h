@@ -3,6 +3,8 @@
 // image and its init info of ("base", "image") directly, with the module's
 // message table and FreeImage's message handler in place.
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "catalogs/base_datatypes/image.h"
 #include "catalogs/base_datatypes/image_init_info.h"
@@ -31,6 +33,10 @@ public:
 private:
     FakeDatatypeServices m_services;
 };
+
+// What a call raises: the Qev exception's text, a standard logic error's
+// with "std: " before it, or "" when nothing is raised.
+std::string FailureText(const std::function<void()>& call);
 
 // The ROI in use and the one last asked for.
 ROI_2D_INT RoiOf(const CImageImpl& image);
