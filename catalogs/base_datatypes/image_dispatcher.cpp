@@ -336,15 +336,15 @@ void Dispatcher::CopyFromAlphaToggledBuffer(const void* buffer, std::int32_t ste
 namespace {
 
 // value op image in the owner's ROI, through a temporary set to the value.
+// The temporary starts as a copy of the owner's ROI, so that what the value
+// does not set (alpha) comes back as it was.
 template <class Set, class Combine>
 void InverseOperation(CImageImpl& owner, Set set, Combine combine)
 {
     std::vector<counted<IDatatype>> holder;
     CImageImpl& temporary = NewImage(owner.GetKernelServices(), holder, owner.GetColorModel(), owner.GetPixelModel(),
                                      owner.GetWidth(), owner.GetHeight(), 0, nullptr);
-    ROI_2D_INT requested;
-    owner.GetRequestedRoi(&requested);
-    temporary.SetRoi(requested);
+    temporary.CopyFrom(&owner);
     set(temporary);
     combine(temporary);
     owner.CopyFrom(&temporary);

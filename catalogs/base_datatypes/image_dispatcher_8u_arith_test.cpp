@@ -173,6 +173,10 @@ const std::vector<Case>& Cases()
              s = s <= 51 ? Byte{229} : s;
              return s > 204 ? Byte{0} : s;
          })},
+        {"SubtractInverseInt 200", [](CImageImpl& a, CImageImpl&) { a.SubtractInverseInt(200); },
+         Scalar([](Byte s) { return Saturate(200 - s); })},
+        {"SubtractInverseDouble 0.5", [](CImageImpl& a, CImageImpl&) { a.SubtractInverseDouble(0.5); },
+         Scalar([](Byte s) { return Saturate(127 - s); })},
         {"Add", [](CImageImpl& a, CImageImpl& b) { a.Add(&b); }, Pair([](Byte s, Byte o) { return Saturate(s + o); }, false, true)},
         {"Subtract", [](CImageImpl& a, CImageImpl& b) { a.Subtract(&b); },
          Pair([](Byte s, Byte o) { return Saturate(s - o); }, false, true)},
