@@ -586,3 +586,30 @@ TEST_F(EightBitConversion, Resize)
 
 }  // namespace
 }  // namespace Qev::testing
+
+namespace Qev::testing {
+namespace {
+
+// The conversion chain of the image on 8-bit steps: a larger picture of
+// another colour model is the resize, then the colour conversion.
+TEST_F(EightBitConversion, TheConversionChainUsesTheEightBitSteps)
+{
+    std::mt19937 random(41);
+    counted<CImageImpl> source = services.NewImage(COLOR_MODEL_BGR, PIXEL_MODEL_8U, 8, 6);
+    Randomise(*source, random);
+    counted<CImageImpl> converted = services.NewImage(COLOR_MODEL_RGB, PIXEL_MODEL_8U, 16, 12);
+    converted->Convert(source.get(), INTERPOLATION_LINEAR, ALGORITHM_AUTOMATIC, 1);
+    counted<CImageImpl> resized = services.NewImage(COLOR_MODEL_BGR, PIXEL_MODEL_8U, 16, 12);
+    resized->Resize(source.get(), {0, 0, 8, 6}, {0, 0, 16, 12}, INTERPOLATION_LINEAR);
+    counted<CImageImpl> expected = services.NewImage(COLOR_MODEL_RGB, PIXEL_MODEL_8U, 16, 12);
+    expected->ConvertColorModel(resized.get());
+    EXPECT_EQ(Difference(Read(*expected), Read(*converted)), "");
+    // A packed source into a grey image of half its size.
+    counted<CImageImpl> packed = services.NewImage(COLOR_MODEL_YUYV, PIXEL_MODEL_8U, 8, 6);
+    Randomise(*packed, random);
+    counted<CImageImpl> grey = services.NewImage(COLOR_MODEL_BW, PIXEL_MODEL_8U, 4, 3);
+    EXPECT_EQ(FailureText([&] { grey->Convert(packed.get(), INTERPOLATION_NEAREST, ALGORITHM_AUTOMATIC, 1); }), "");
+}
+
+}  // namespace
+}  // namespace Qev::testing
