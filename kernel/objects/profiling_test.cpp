@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -161,7 +162,8 @@ protected:
     Qev::CPlainObjectClassImpl blockClass{nullptr, "delay", "Delay", "Delays its input"};
     std::vector<FakeInfo*> infos;
     FakeProfiler profiler{services.Context(nullptr)};
-    std::string path = ::testing::TempDir() + "profiling_report.txt";
+    // Of this process only: other runs of the suite write theirs at the same time.
+    std::string path = ::testing::TempDir() + "profiling_report_" + std::to_string(::getpid()) + ".txt";
 };
 
 TEST_F(Profiling, ScopeAddsOneSampleUnlessSkippedOrCancelled)
