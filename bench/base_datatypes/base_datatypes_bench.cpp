@@ -97,7 +97,8 @@ void Add(const std::string& name, Maker make, double bytesPerPixel)
 }
 
 // One operation: ours on images, theirs on matrices of the same buffers, and
-// how to compare (the whole output, or a region of it).
+// how to compare (the whole output, or a region of it). Every timed call
+// holds the images whose buffers it reads.
 void Pair(const std::string& name, std::int32_t fromModel, std::int32_t toModel,
           std::function<void(CImageImpl& from, CImageImpl& to)> ours,
           std::function<void(const cv::Mat& from, cv::Mat& to)> theirs, int allowed, double bytesPerPixel,
@@ -120,7 +121,7 @@ void Pair(const std::string& name, std::int32_t fromModel, std::int32_t toModel,
         auto out = std::make_shared<cv::Mat>();
         Noise(**from, 1);
         const cv::Mat in = Mat(**from);
-        return Case{[=] { theirs(in, *out); }};
+        return Case{[=] { (void)from; theirs(in, *out); }};
     }, bytesPerPixel);
 }
 
@@ -144,7 +145,7 @@ void Conversions()
         auto out = std::make_shared<cv::Mat>();
         Noise(**from, 1);
         const cv::Mat in = Mat(**from);
-        return Case{[=] { cv::cvtColor(in, *out, cv::COLOR_BGR2YUV); }};
+        return Case{[=] { (void)from; cv::cvtColor(in, *out, cv::COLOR_BGR2YUV); }};
     }, 3);
     // Packed and planar YUV to RGB: full-range YUV here, studio-range in OpenCV (reported).
     Pair("yuyv_to_rgb", COLOR_MODEL_YUYV, COLOR_MODEL_RGB, [](CImageImpl& f, CImageImpl& t) { t.ConvertColorModel(&f); },
@@ -212,7 +213,7 @@ void Pointwise()
             auto image = std::make_shared<counted<CImageImpl>>(NewImage(COLOR_MODEL_RGB));
             Noise(**image, 2);
             auto m = std::make_shared<cv::Mat>(Mat(**image));
-            return Case{[=] { theirs(*m); }};
+            return Case{[=] { (void)image; theirs(*m); }};
         }, 3);
     };
     inPlace("threshold_C3", [](CImageImpl& i) { i.ThresholdAboveInt(128, 128); },
@@ -235,7 +236,7 @@ void Pointwise()
         Noise(**b, 4);
         auto ma = std::make_shared<cv::Mat>(Mat(**a));
         auto mb = std::make_shared<cv::Mat>(Mat(**b));
-        return Case{[=] { cv::add(*ma, *mb, *ma); }};
+        return Case{[=] { (void)a, (void)b; cv::add(*ma, *mb, *ma); }};
     }, 6);
 }
 
@@ -253,7 +254,7 @@ void Statistics()
             auto image = std::make_shared<counted<CImageImpl>>(NewImage(COLOR_MODEL_BW));
             Noise(**image, 5);
             const cv::Mat m = Mat(**image);
-            return Case{[=] { benchmark::DoNotOptimize(theirs(m)); }};
+            return Case{[=] { (void)image; benchmark::DoNotOptimize(theirs(m)); }};
         }, 1);
     };
     grey("min_max_C1",

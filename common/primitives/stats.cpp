@@ -169,6 +169,43 @@ Status mean_stddev(CView<T> src, int channels, int coi, Size roi, f64* mean_out,
   int off = 0;
   if (Status st = coi_offset<T>(channels, coi, &off); !ok(st)) return st;
   if (Status st = check_views(roi, std::size_t(channels) * sizeof(T), src); !ok(st)) return st;
+  const f64 n = f64(roi.width) * f64(roi.height);
+  if constexpr (std::is_integral_v<T>) {
+    // Integer samples: the sum and the sum of squares exactly, in one pass
+    // (n * squares - sum * sum is the variance times n * n).
+    std::int64_t sum = 0;
+    std::uint64_t squares = 0;
+    for (int y = 0; y < roi.height; ++y) {
+      const T* r = src.row(y) + off;
+      if (sizeof(T) == 1 && channels == 1 && roi.width < 65536) {
+        // A row of bytes in 32-bit lanes (255 * 255 * 65535 < 2^32).
+        std::uint32_t row_sum = 0, row_squares = 0;
+        for (int x = 0; x < roi.width; ++x) {
+          const std::uint32_t v = std::uint32_t(r[x]);
+          row_sum += v;
+          row_squares += v * v;
+        }
+        sum += row_sum;
+        squares += row_squares;
+        continue;
+      }
+      std::int64_t row_sum = 0;
+      std::uint64_t row_squares = 0;
+      for (int x = 0; x < roi.width; ++x) {
+        const std::int64_t v = r[x * channels];
+        row_sum += v;
+        row_squares += std::uint64_t(v * v);
+      }
+      sum += row_sum;
+      squares += row_squares;
+    }
+    __extension__ using Wide = __int128;
+    const Wide count = Wide(roi.width) * roi.height;
+    const Wide spread = count * Wide(squares) - Wide(sum) * sum;
+    if (mean_out) *mean_out = f64(sum) / n;
+    if (sd_out) *sd_out = std::sqrt(f64(spread)) / n;
+    return Status::Ok;
+  }
   // Two passes: the mean first, then squared deviations (stable for float data).
   f64 total = 0;
   for (int y = 0; y < roi.height; ++y) {
@@ -177,7 +214,6 @@ Status mean_stddev(CView<T> src, int channels, int coi, Size roi, f64* mean_out,
     for (int x = 0; x < roi.width; ++x) s += r[x * channels];
     total += f64(s);
   }
-  const f64 n = f64(roi.width) * f64(roi.height);
   const f64 m = total / n;
   f64 dev = 0;
   for (int y = 0; y < roi.height; ++y) {
