@@ -31,9 +31,10 @@ struct Yuv {
 };
 
 // v limited to 0..255 (NaN gives 0) and rounded to nearest, ties to even:
-// the same as round_to_u8((v)) without branches, so that the pixel loops
-// run at the same speed whatever the picture (adding and taking away 2^23
-// leaves the nearest integer of a float below 2^23).
+// the same as sat<u8>(rint_even(v)) without branches, so that the
+// subsampled YUV rows run at the same speed whatever the picture (elsewhere
+// than x86 by adding and taking away 2^23, which leaves the nearest integer
+// of a float below 2^23).
 inline u8 round_to_u8(f32 v) {
 #if defined(__SSE2__)
   // maxss gives its second operand when the first is NaN; cvtss2si rounds
@@ -93,9 +94,9 @@ inline void row_yuv_pairs(const u8* y, int ys, const u8* u, const u8* v, int cs,
 inline void yuv_pixel_to_rgb(f32 y, f32 u, f32 v, u8* d) {
   u -= 128.f;
   v -= 128.f;
-  d[0] = round_to_u8(y + Yuv::rv * v);
-  d[1] = round_to_u8(y + Yuv::gu * u + Yuv::gv * v);
-  d[2] = round_to_u8(y + Yuv::bu * u);
+  d[0] = sat<u8>(rint_even(y + Yuv::rv * v));
+  d[1] = sat<u8>(rint_even(y + Yuv::gu * u + Yuv::gv * v));
+  d[2] = sat<u8>(rint_even(y + Yuv::bu * u));
 }
 
 }  // namespace
@@ -136,13 +137,9 @@ Status color_twist(CView<T> src, View<T> dst, Size roi, const f32 m[3][4]) {
     for (int c = 0; c < 4; ++c) k[r * 4 + c] = m[r][c];
   return map_pixels<S, S>(src, dst, roi, [k](const T* s, T* d) {
     const f32 a = f32(s[0]), b = f32(s[1]), c = f32(s[2]);
-    const auto round = [](f32 v) {
-      if constexpr (std::is_same_v<T, u8>) return round_to_u8(v);
-      else return round_to<T>(v);
-    };
-    const T r0 = round(k[0] * a + k[1] * b + k[2] * c + k[3]);
-    const T r1 = round(k[4] * a + k[5] * b + k[6] * c + k[7]);
-    const T r2 = round(k[8] * a + k[9] * b + k[10] * c + k[11]);
+    const T r0 = round_to<T>(k[0] * a + k[1] * b + k[2] * c + k[3]);
+    const T r1 = round_to<T>(k[4] * a + k[5] * b + k[6] * c + k[7]);
+    const T r2 = round_to<T>(k[8] * a + k[9] * b + k[10] * c + k[11]);
     d[0] = r0;
     d[1] = r1;
     d[2] = r2;
@@ -155,9 +152,9 @@ Status rgb_to_yuv(CView<u8> src, View<u8> dst, Size roi) {
   return map_pixels<S, S>(src, dst, roi, [](const u8* s, u8* d) {
     const f32 r = s[0], g = s[1], b = s[2];
     const f32 y = Yuv::kr * r + Yuv::kg * g + Yuv::kb * b;
-    const u8 u = round_to_u8((Yuv::ku * (b - y) + 128.f));
-    const u8 v = round_to_u8((Yuv::kv * (r - y) + 128.f));
-    d[0] = round_to_u8((y));
+    const u8 u = sat<u8>(rint_even(Yuv::ku * (b - y) + 128.f));
+    const u8 v = sat<u8>(rint_even(Yuv::kv * (r - y) + 128.f));
+    d[0] = sat<u8>(rint_even(y));
     d[1] = u;
     d[2] = v;
   });
@@ -253,9 +250,9 @@ Status hsv_to_rgb(CView<u8> src, View<u8> dst, Size roi) {
       case 4: r = t; g = p; b = v; break;
       default: r = v; g = p; b = q; break;
     }
-    d[0] = round_to_u8((r));
-    d[1] = round_to_u8((g));
-    d[2] = round_to_u8((b));
+    d[0] = sat<u8>(rint_even(r));
+    d[1] = sat<u8>(rint_even(g));
+    d[2] = sat<u8>(rint_even(b));
   });
 }
 
@@ -355,11 +352,11 @@ Status rgb_to_422(CView<u8> src, View<u8> dst, Size roi, RgbOrder order, Packed4
         const u8* p0 = s + x * S;
         const u8* p1 = x + 1 < roi.width ? p0 + S : p0;
         const YCbCr a = studio(p0[ri], p0[1], p0[bi]), b = studio(p1[ri], p1[1], p1[bi]);
-        d[2 * x + yo] = round_to_u8((a.y));
-        d[2 * x + co] = round_to_u8((0.5f * (a.cb + b.cb)));
+        d[2 * x + yo] = sat<u8>(rint_even(a.y));
+        d[2 * x + co] = sat<u8>(rint_even(0.5f * (a.cb + b.cb)));
         if (x + 1 < roi.width) {
-          d[2 * x + 2 + yo] = round_to_u8((b.y));
-          d[2 * x + 2 + co] = round_to_u8((0.5f * (a.cr + b.cr)));
+          d[2 * x + 2 + yo] = sat<u8>(rint_even(b.y));
+          d[2 * x + 2 + co] = sat<u8>(rint_even(0.5f * (a.cr + b.cr)));
         }
       }
     }
