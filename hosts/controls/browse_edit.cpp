@@ -1,6 +1,7 @@
 #include "hosts/controls/browse_edit.h"
 
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -394,7 +395,10 @@ void CTQFontEdit::SetFont(const LOGFONTA* font)
 
 void CTQFontEdit::OnBrowse()
 {
-    QFontDialog dialog(tqc::ToQFont(m_font), this);
+    // The dialog starts on the family the record's face is drawn with here.
+    QFont start = tqc::ToQFont(m_font);
+    start.setFamily(QFontInfo(start).family());
+    QFontDialog dialog(start, this);
     dialog.setOptions(QFontDialog::DontUseNativeDialog | QFontDialog::ScalableFonts);
     if (dialog.exec() != QDialog::Accepted)
         return;

@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "hosts/controls/model/numeric.h"
+#include "hosts/controls/testing/modal.h"
 #include "hosts/controls/testing/qt_testing.h"
 
 namespace {
 
+using tqc::testing::OnModal;
 using tqc::testing::TestWindow;
 
 // A browse edit that counts its browse actions.
@@ -45,22 +47,6 @@ struct BrowseLog {
     std::vector<int> ids;
     std::vector<std::string> texts;
 };
-
-// Runs `body` on the modal dialog of a class once it is shown.
-template <class Dialog>
-void OnModal(std::function<void(Dialog&)> body)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, body] {
-        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            body(*dialog);
-        }
-    });
-    timer->start();
-}
 
 struct BrowseFixture : ::testing::Test {
     void Make(DWORD flags = 0)

@@ -1,5 +1,6 @@
 #include "hosts/controls/edit.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
@@ -12,15 +13,19 @@ namespace {
 
 using tqc::CatchBoundary;
 
-// The palette of an edit with its own colours; the system's for -1, none for transparent.
+// The palette of an edit with its own colours: the system's for -1, no
+// background when transparent. A disabled edit keeps the system's look.
 void ApplyEditColors(QWidget& widget, COLORREF text, COLORREF background, bool transparent)
 {
-    QPalette palette = widget.parentWidget() ? widget.parentWidget()->palette() : QPalette();
-    palette.setColor(QPalette::Text, text == TQE_SYSTEM_COLOR ? tqc::SysColor(COLOR_WINDOWTEXT) : tqc::ToQColor(text));
-    QColor base = background == TQE_SYSTEM_COLOR ? tqc::SysColor(COLOR_WINDOW) : tqc::ToQColor(background);
+    QPalette palette = widget.parentWidget() ? widget.parentWidget()->palette() : QApplication::palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        if (text != TQE_SYSTEM_COLOR)
+            palette.setColor(group, QPalette::Text, tqc::ToQColor(text));
+        if (background != TQE_SYSTEM_COLOR)
+            palette.setColor(group, QPalette::Base, tqc::ToQColor(background));
+    }
     if (transparent)
-        base = Qt::transparent;
-    palette.setColor(QPalette::Base, base);
+        palette.setColor(QPalette::Base, Qt::transparent);
     widget.setPalette(palette);
     widget.setAutoFillBackground(false);
 }

@@ -16,10 +16,12 @@
 #include <functional>
 
 #include "common/base/exceptions.h"
+#include "hosts/controls/testing/modal.h"
 #include "hosts/controls/testing/qt_testing.h"
 
 namespace {
 
+using tqc::testing::OnModal;
 using tqc::testing::TestWindow;
 
 struct Told {
@@ -35,21 +37,6 @@ void Record(CTQBrowseEdit& edit, Told& told, LRESULT dropAnswer = 0)
         if (record.hdr.code == BEN_DROPFILES)
             *result = dropAnswer;
     });
-}
-
-// Runs `body` on the shown file dialog.
-void OnFileDialog(std::function<void(QFileDialog&)> body)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, body] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            body(*dialog);
-        }
-    });
-    timer->start();
 }
 
 struct FileEditFixture : ::testing::Test {
@@ -92,7 +79,7 @@ TEST_F(FileEditFixture, TheDialogIsTheToolkitsOwnWithItsTitleButtonAndFilters)
     QString title, accept, directory;
     QStringList filters;
     bool own = false;
-    OnFileDialog([&](QFileDialog& dialog) {
+    OnModal<QFileDialog>([&](QFileDialog& dialog) {
         title = dialog.windowTitle();
         accept = dialog.labelText(QFileDialog::Accept);
         own = dialog.testOption(QFileDialog::DontUseNativeDialog);
@@ -127,7 +114,7 @@ TEST_F(FileEditFixture, ACancelledDialogLeavesTheText)
     Make(tqc::kFileEditSave);
     edit->setText("/nowhere/new.txt");
     QString proposed;
-    OnFileDialog([&](QFileDialog& dialog) {
+    OnModal<QFileDialog>([&](QFileDialog& dialog) {
         proposed = dialog.findChild<QLineEdit*>("fileNameEdit")->text();
         dialog.reject();
     });
@@ -144,7 +131,7 @@ TEST_F(FileEditFixture, TheFolderModeChoosesAFolder)
     edit->setText(dir.path());
     QString directory;
     bool foldersOnly = false;
-    OnFileDialog([&](QFileDialog& dialog) {
+    OnModal<QFileDialog>([&](QFileDialog& dialog) {
         directory = dialog.directory().absolutePath();
         foldersOnly = dialog.fileMode() == QFileDialog::Directory;
         QMetaObject::invokeMethod(&dialog, "accept");

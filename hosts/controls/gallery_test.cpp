@@ -20,6 +20,7 @@
 #include "hosts/controls/picture.h"
 #include "hosts/controls/shared_resources.h"
 #include "hosts/controls/testing/qt_testing.h"
+#include "hosts/controls/testing/screenshots.h"
 
 namespace {
 
@@ -62,14 +63,7 @@ QLabel* Caption(const char* text, QWidget* parent, int x, int y)
     return label;
 }
 
-void Save(const QImage& image, const char* name)
-{
-    const char* folder = std::getenv("QEV_CONTROLS_SCREENSHOTS");
-    if (!folder || !*folder)
-        return;
-    QDir().mkpath(folder);
-    EXPECT_TRUE(image.save(QDir(folder).filePath(name))) << name;
-}
+void Save(const QImage& image, const char* name) { tqc::testing::SaveScreenshot(image, name); }
 
 TEST(Gallery, EveryControlInEveryState)
 {
