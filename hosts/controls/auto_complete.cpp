@@ -85,7 +85,9 @@ class CTQAutoComplete::ParentHook : public CTQSubclassWnd {
 CACListBox::CACListBox(CTQAutoComplete& owner)
     : QListWidget(nullptr), m_owner(owner)
 {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    // A window of the tool-tip kind: above the others, outside the window
+    // manager's focus handling, never active.
+    setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::Box);

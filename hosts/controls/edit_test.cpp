@@ -169,6 +169,10 @@ TEST_F(CompletionFixture, UpAndDownWalkTheListWhileTheEditKeepsTheFocus)
     EXPECT_EQ(walked, (std::vector<QString>{"Key", "keyboard", "keyboard", "Key"}));
     CACListBox* list = completion.GetListBox();
     ASSERT_TRUE(list->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+    QTest::qWait(50);  // the list's window is shown: the edit still has the keyboard
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(QApplication::activeWindow(), &dialog);
     EXPECT_EQ(list->count(), 3);
     EXPECT_EQ(list->currentRow(), 1);
     EXPECT_EQ(list->item(0)->text(), "Kernel");
