@@ -232,6 +232,24 @@ TEST_F(CompletionFixture, BackspaceRefreshesWithoutAppending)
     EXPECT_EQ(edit->text(), "Key");
 }
 
+TEST(Completion, AnEditDestroyedWhileItsListIsShownTakesTheCompletionsHooksWithIt)
+{
+    TestWindow window;
+    auto* edit = new QLineEdit(&window);
+    window.ShowAndWait();
+    CTQAutoCompleteEnumerator_StringList items(false);
+    items.SetStrings({"one", "only"});
+    CTQAutoComplete completion;
+    completion.Attach(&items, edit, tqc::ACO_LIST_ALWAYS);
+    edit->setFocus();
+    QTest::keyClicks(edit, "o");
+    ASSERT_TRUE(completion.IsListVisible());
+    delete edit;
+    EXPECT_EQ(completion.GetEditWnd(), nullptr);
+    EXPECT_FALSE(completion.IsListVisible());
+    QTest::mouseClick(&window, Qt::LeftButton);  // the parent's hook is gone too
+}
+
 TEST(ComboBox, AnEditableComboCompletesFromItsItemsInTheirOwnCase)
 {
     TestWindow window;

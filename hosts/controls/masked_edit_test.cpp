@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QMenu>
 #include <QMimeData>
+#include <QTimer>
 #include <clocale>
 #include <string>
 
@@ -172,6 +174,36 @@ TEST_F(MaskedEditFixture, CutAndPasteGoThroughTheEngine)
     // The window text "34/5x600" is read into the positions: x fits none.
     EXPECT_EQ(edit->text(), "34/56");
     EXPECT_EQ(edit->cursorPosition(), 5);
+}
+
+TEST_F(MaskedEditFixture, TheContextMenusCutAndPasteGoThroughTheEngine)
+{
+    Make("##/##");
+    edit->SetWindowText("12/34");
+    edit->setSelection(0, 3);
+    // Chooses an entry of the edit's menu once it is open.
+    auto choose = [](const QString& entry) {
+        QTimer::singleShot(50, [entry] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            for (QAction* action : menu->actions())
+                if (action->text().remove('&') == entry) {
+                    ASSERT_TRUE(action->isEnabled()) << entry.toStdString();
+                    action->trigger();
+                }
+            menu->close();
+        });
+    };
+    choose("Cut");
+    QContextMenuEvent cut(QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(edit, &cut);
+    EXPECT_EQ(QApplication::clipboard()->text(), "12/");
+    EXPECT_EQ(edit->text(), "34/00");
+    edit->setCursorPosition(3);
+    choose("Paste");
+    QContextMenuEvent paste(QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(edit, &paste);
+    EXPECT_EQ(edit->text(), "34/12");  // the pasted "/" fits no position
 }
 
 TEST_F(MaskedEditFixture, AMiddleButtonPasteOfTheSelectionGoesThroughTheEngine)
