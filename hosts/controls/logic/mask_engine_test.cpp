@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <string>
 
@@ -240,6 +241,63 @@ TEST(MaskEngine, SeparatorsOfTheLocaleStandInTheMask)
     MaskEngine engine({',', '.', '.', '-'});
     engine.SetMask("#.#,#:#/#");
     EXPECT_EQ(engine.GetDisplayText(), " , . . - ");
+}
+
+}  // namespace
+}  // namespace tqc
+
+namespace tqc {
+namespace {
+
+// Random keys, selections, pastes and assignments on random masks: the shown
+// text keeps one character per position, input positions hold only what they
+// take, and the carets stay inside the text.
+TEST(MaskEngine, RandomEditingKeepsTheMasksShape)
+{
+    const char* masks[] = {"##/##/####", "##:##:##", ">?<&A", "\\##\\#", "ab-", "(###) ###-####", "#", ""};
+    const char alphabet[] = "0123456789aZ/: -\\#\x7f~";
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned bound) {
+        seed = seed * 1103515245u + 12345u;
+        return bound == 0 ? 0u : (seed >> 16) % bound;
+    };
+    for (const char* mask : masks) {
+        MaskEngine engine;
+        engine.SetPromptChar('_');
+        engine.SetMask(mask);
+        engine.SetSpecialValues({"Unknown"});
+        for (int step = 0; step < 2000; ++step) {
+            const int count = engine.GetCount();
+            const int length = static_cast<int>(engine.GetDisplayText().size());
+            int s = static_cast<int>(next(static_cast<unsigned>(length + 2))) - 1;
+            int e = s + static_cast<int>(next(3));
+            s = std::clamp(s, 0, length);
+            e = std::clamp(e, s, length);
+            std::string text;
+            for (unsigned i = next(8); i > 0; --i)
+                text += alphabet[next(sizeof alphabet - 1)];
+            MaskEditResult result;
+            switch (next(7)) {
+            case 0: result = engine.Backspace(s, e); break;
+            case 1: result = engine.DeleteKey(s, e); break;
+            case 2: result = engine.Paste(engine.GetDisplayText().substr(0, s) + text + engine.GetDisplayText().substr(e), s); break;
+            case 3: engine.Assign(next(10) == 0 ? "Unknown" : text); break;
+            case 4: engine.SetInsertMode(!engine.GetInsertMode()); break;
+            default: result = engine.Type(s, e, text.empty() ? 'x' : text[0]); break;
+            }
+            ASSERT_GE(result.caret, -1);
+            ASSERT_LE(result.caret, std::max(count, length) + 1);
+            if (!engine.GetSpecialText().empty())
+                continue;
+            const std::string shown = engine.GetDisplayText();
+            ASSERT_EQ(static_cast<int>(shown.size()), count) << mask;
+            for (int p = 0; p < count; ++p) {
+                if (engine.IsInputPos(p)) {
+                    ASSERT_TRUE(engine.Accepts(engine.GetPositions()[p].kind, shown[p])) << mask << " " << shown;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
