@@ -54,6 +54,7 @@ struct BrowseFixture : ::testing::Test {
         edit = new CountingBrowseEdit(0, &window);
         ASSERT_TRUE(edit->Create(flags, QRect(10, 10, 200, 24), &window, 5));
         window.ShowAndWait();
+        QTRY_VERIFY(window.isActiveWindow());  // a click gives the focus only in the active window
     }
     QPoint OnButton() const { return edit->GetButtonRect().center(); }
     TestWindow window;
@@ -81,7 +82,7 @@ TEST_F(BrowseFixture, AClickOnTheButtonBrowsesBetweenTheNotifications)
     EXPECT_EQ(edit->browsed, 1);
     EXPECT_EQ(log.codes, (std::vector<UINT>{BEN_BEGINBROWSE, BEN_ENDBROWSE}));
     EXPECT_EQ(log.ids, (std::vector<int>{5, 5}));
-    EXPECT_TRUE(edit->hasFocus());
+    QTRY_VERIFY(edit->hasFocus());
 }
 
 TEST_F(BrowseFixture, PressingDraggingOffAndReleasingDoesNotBrowse)
