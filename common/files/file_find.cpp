@@ -216,8 +216,22 @@ bool EmptyOpenFolder(int folder)
     return ok;
 }
 
+// Whether the open folder is the root of the file system (whatever path led
+// there: "/", "//", "/usr/..", a link to it followed by "/.").
+bool IsRootFolder(int folder)
+{
+    struct stat opened {};
+    struct stat root {};
+    return ::fstat(folder, &opened) == 0 && ::stat("/", &root) == 0 && opened.st_dev == root.st_dev &&
+           opened.st_ino == root.st_ino;
+}
+
 bool DeleteFolderContents(const CTQString& folder, bool removeFolder)
 {
+    if (folder.IsEmpty()) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
     const CTQString path = tqc::RemoveTrailingSeparator(folder);
     bool ok;
     {
@@ -225,6 +239,10 @@ bool DeleteFolderContents(const CTQString& folder, bool removeFolder)
                                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (dir.Get() < 0)
             return Fail();
+        if (IsRootFolder(dir.Get())) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        }
         ok = EmptyOpenFolder(dir.Get());
     }
     if (removeFolder && ::rmdir(path.GetString()) != 0)

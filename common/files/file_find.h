@@ -80,6 +80,8 @@ bool MatchesWildcard(const char* name, const char* pattern) noexcept;
 // deleted themselves and never followed, so nothing outside the tree is
 // touched; the folder itself must not be a link. Read-only files are kept
 // (ERROR_ACCESS_DENIED). Goes on after a failure; true when everything went.
+// The empty path (ERROR_INVALID_NAME) and any path that leads to the root of
+// the file system (ERROR_ACCESS_DENIED) are refused before anything is deleted.
 bool DeleteFolder(const CTQString& folder);
 // The same, keeping the folder.
 bool EmptyFolder(const CTQString& folder);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -317,6 +318,53 @@ TEST(FolderDeletion, LinksOutOfTheTreeAreRemovedNotFollowed)
     EXPECT_FALSE(fs::exists(folder / "tree"));
     EXPECT_TRUE(fs::is_directory(outside));
     EXPECT_EQ(tqc::testing::ReadAll(kept), "precious");
+}
+
+// Every path that names the root is refused. The calls run in a child process
+// whose root is a test folder (chroot), so a regression empties that folder and
+// never the machine's root.
+TEST(FolderDeletion, TheRootIsRefusedWhateverPathNamesIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "chroot needs root";
+    const TestFolder folder;
+    folder.MakeFolder("sub/deeper");
+    const std::string kept = folder.Write("sub/deeper/keep.txt", "precious");
+    folder.Write("top.txt", "precious");
+    fs::create_directory_symlink("/", folder / "to-root");
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::chroot(folder.Path().c_str()) != 0 || ::chdir("/sub") != 0)
+            ::_exit(100);
+        struct Call {
+            const char* path;
+            DWORD error;
+        };
+        const Call calls[] = {
+            {"", ERROR_INVALID_NAME},       {"/", ERROR_ACCESS_DENIED},      {"//", ERROR_ACCESS_DENIED},
+            {"/.", ERROR_ACCESS_DENIED},    {"/..", ERROR_ACCESS_DENIED},    {"/./", ERROR_ACCESS_DENIED},
+            {"/sub/..", ERROR_ACCESS_DENIED}, {"..", ERROR_ACCESS_DENIED},   {"deeper/../..", ERROR_ACCESS_DENIED},
+            {"/to-root/.", ERROR_ACCESS_DENIED},
+        };
+        int failures = 0;
+        for (const Call& call : calls) {
+            SetLastError(0);
+            if (tqc::EmptyFolder(call.path) || GetLastError() != call.error)
+                ++failures;
+            SetLastError(0);
+            if (tqc::DeleteFolder(call.path) || GetLastError() != call.error)
+                ++failures;
+        }
+        ::_exit(failures);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "calls that were not refused as they should be";
+    EXPECT_EQ(tqc::testing::ReadAll(kept), "precious");
+    EXPECT_EQ(tqc::testing::ReadAll(folder / "top.txt"), "precious");
 }
 
 TEST(FolderDeletion, AFolderThatIsALinkIsNotEntered)
