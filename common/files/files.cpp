@@ -47,6 +47,7 @@ class File {
     File(const char* path, int flags, mode_t mode = 0) noexcept : m_fd(::open(path, flags | O_CLOEXEC, mode)) {}
 
     bool IsOpen() const noexcept { return m_fd.IsOpen(); }
+    int Get() const noexcept { return m_fd.Get(); }
 
     bool Stat(struct stat& info) const noexcept { return ::fstat(m_fd.Get(), &info) == 0 || FailWithErrno(); }
 
@@ -95,6 +96,11 @@ class File {
         return true;
     }
 
+    bool SetMode(mode_t mode) const noexcept { return ::fchmod(m_fd.Get(), mode) == 0 || FailWithErrno(); }
+
+    // Makes what was written durable before the file takes another's place.
+    bool Sync() const noexcept { return ::fsync(m_fd.Get()) == 0 || FailWithErrno(); }
+
     // Closes now, so that a failure to flush counts.
     bool Close() noexcept { return m_fd.Close() || FailWithErrno(); }
 
@@ -119,6 +125,9 @@ bool WriteWholeFile(const void* buffer, std::size_t size, const CTQString& path,
     File file(path.GetString(), O_WRONLY | O_CREAT | O_TRUNC, mode);
     if (!file.IsOpen())
         return FailWithErrno();
+    // A private file is private whether or not it existed before.
+    if (mode == kPrivateFileMode && !file.SetMode(mode))
+        return false;
     return file.WriteAll(buffer, size) && file.Close();
 }
 
@@ -289,6 +298,57 @@ bool ReadFileToString(const CTQString& path, CTQString& text)
 bool WriteFileFromMem(const void* buffer, std::size_t size, const CTQString& path)
 {
     return WriteWholeFile(buffer, size, path, kPublicFileMode);
+}
+
+bool ReplaceFileFromMem(const void* buffer, std::size_t size, const CTQString& path)
+{
+    if (!buffer || path.IsEmpty())
+        return FailWith(ERROR_INVALID_PARAMETER);
+    // A link is kept: what it leads to is replaced.
+    CTQString target = path;
+    struct stat existing {};
+    bool exists = ::lstat(path.GetString(), &existing) == 0;
+    if (exists && S_ISLNK(existing.st_mode)) {
+        char* resolved = ::realpath(path.GetString(), nullptr);
+        if (!resolved)
+            return FailWithErrno();
+        target = resolved;
+        std::free(resolved);
+        exists = ::stat(target.GetString(), &existing) == 0;
+    }
+    if (exists && !S_ISREG(existing.st_mode))
+        return FailWith(ERROR_ACCESS_DENIED);
+
+    // The new content goes to a file of its own beside the target, which then
+    // takes the target's place in one step.
+    CTQString temporary;
+    int created = 0;
+    for (int attempt = 0; attempt < 16 && created == 0; ++attempt) {
+        temporary.Format("%s.%08x.tmp", target.GetString(), static_cast<unsigned>(std::random_device{}()));
+        created = CreateNewFile(temporary, kPublicFileMode);
+    }
+    if (created <= 0)
+        return created == 0 ? FailWith(ERROR_FILE_EXISTS) : false;
+    bool written;
+    {
+        File file(temporary.GetString(), O_WRONLY | O_NOFOLLOW);
+        written = file.IsOpen() || FailWithErrno();
+        if (written && exists) {
+            written = file.SetMode(existing.st_mode & 07777);
+            // The owner stays where it may (a process of another user cannot give files away).
+            if (written && ::fchown(file.Get(), existing.st_uid, existing.st_gid) != 0 && errno != EPERM)
+                written = FailWithErrno();
+        }
+        written = written && file.WriteAll(buffer, size) && file.Sync() && file.Close();
+    }
+    if (written && ::rename(temporary.GetString(), target.GetString()) == 0)
+        return true;
+    if (written)
+        FailWithErrno();
+    const DWORD error = GetLastError();
+    ::unlink(temporary.GetString());
+    SetLastError(error);
+    return false;
 }
 
 bool WriteFileFromGlobalMem(HGLOBAL handle, std::size_t size, const CTQString& path)

@@ -62,6 +62,12 @@ bool ReadFileToString(const CTQString& path, CTQString& text);
 bool WriteFileFromMem(const void* buffer, std::size_t size, const CTQString& path);
 bool WriteFileFromGlobalMem(HGLOBAL handle, std::size_t size, const CTQString& path);
 bool WriteStringToFile(const CTQString& path, const CTQString& text);
+// A whole-file write that never leaves a part written: the bytes go to a new
+// file beside the target, which then replaces it at once (a link is kept and
+// what it leads to replaced). The target keeps its permissions (and owner,
+// where the process may give it); a new file is made as WriteFileFromMem makes
+// it. On failure the target is as it was and nothing else stays behind.
+bool ReplaceFileFromMem(const void* buffer, std::size_t size, const CTQString& path);
 
 // Scrambling: every byte is XOR-ed with the key byte at the same position modulo
 // the key's length; scrambling twice gives the bytes back. It hides text from a
@@ -70,7 +76,8 @@ bool WriteStringToFile(const CTQString& path, const CTQString& text);
 bool ScrambleBytes(const void* source, void* destination, std::size_t length, const char* key) noexcept;
 // The file unscrambled with the key; the text ends at its first NUL byte.
 bool ReadScrambledFile(const CTQString& path, CTQString& text, const char* key);
-// Writes the text scrambled with the key into a file readable by the user only.
+// Writes the text scrambled with the key into a file readable by the user only
+// (an existing file is made so too).
 bool WriteScrambledFile(const CTQString& path, const CTQString& text, const char* key);
 
 }  // namespace tqc

@@ -233,6 +233,44 @@ TEST(Scrambling, FilesAreWrittenForTheUserOnly)
     ASSERT_TRUE(tqc::ReadScrambledFile(path.c_str(), text, "k3y"));
     EXPECT_EQ(text, "password");
     EXPECT_FALSE(tqc::ReadScrambledFile(path.c_str(), text, nullptr));
+
+    // A file that others could read becomes the user's alone.
+    const std::string shared = folder.Write("shared", "old");
+    ::chmod(shared.c_str(), 0644);
+    ASSERT_TRUE(tqc::WriteScrambledFile(shared.c_str(), "password", "k3y"));
+    EXPECT_EQ(PermissionsOf(shared), 0600u);
+}
+
+TEST(ReplaceFileFromMem, ReplacesTheWholeFileKeepingItsPermissionsAndLinks)
+{
+    const TestFolder folder;
+    const std::string path = folder.Write("target", "old content");
+    ::chmod(path.c_str(), 0640);
+    ASSERT_TRUE(tqc::ReplaceFileFromMem("new", 3, path.c_str()));
+    EXPECT_EQ(ReadAll(path), "new");
+    EXPECT_EQ(PermissionsOf(path), 0640u);
+
+    // Through a link: the link stays, the file it leads to is replaced.
+    const std::string link = folder / "link";
+    std::filesystem::create_symlink(path, link);
+    ASSERT_TRUE(tqc::ReplaceFileFromMem("linked", 6, link.c_str()));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadAll(path), "linked");
+
+    // A new file.
+    const std::string fresh = folder / "fresh";
+    ASSERT_TRUE(tqc::ReplaceFileFromMem("abc", 3, fresh.c_str()));
+    EXPECT_EQ(ReadAll(fresh), "abc");
+
+    // What cannot be replaced is left as it is, with nothing beside it.
+    const std::string sub = folder.MakeFolder("sub");
+    EXPECT_FALSE(tqc::ReplaceFileFromMem("x", 1, sub.c_str()));
+    EXPECT_TRUE(std::filesystem::is_directory(sub));
+    EXPECT_FALSE(tqc::ReplaceFileFromMem("x", 1, (folder / "missing/file").c_str()));
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        ++entries;
+    EXPECT_EQ(entries, 4u);
 }
 
 TEST(RegistryKeyPaths, AreBuiltUnderTheRoot)

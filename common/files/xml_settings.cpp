@@ -28,6 +28,8 @@
 #include "common/files/files.h"
 #include "common/files/memory_blocks.h"
 #include "common/text/c_locale.h"
+#include "common/text/utf8_sequence.h"
+#include "common/text/xml_text.h"
 
 namespace xml = xercesc;
 
@@ -71,6 +73,11 @@ constexpr int kWrongDocumentError = 4;
 // Upper bound of the entities a parsed file may expand.
 constexpr XMLSize_t kEntityExpansionLimit = 10000;
 
+// Elements of a loaded file nest at most this deep (the writer recurses per level).
+constexpr int kMaxDocumentDepth = 2 * CTQXmlSettings::kMaxKeyDepth;
+
+constexpr const char* kUnstorableText = "A text holds a character that a settings file cannot hold";
+
 [[noreturn]] void ThrowDomError(int code)
 {
     throw CTQXmlException::FromDomCode(code);
@@ -79,6 +86,48 @@ constexpr XMLSize_t kEntityExpansionLimit = 10000;
 [[noreturn]] void ThrowStoreError(const char* text)
 {
     throw CTQXmlException(text);
+}
+
+bool IsUtf8(std::string_view text) noexcept
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    char32_t cp;
+    for (std::size_t i = 0; i < text.size();)
+        if (!tqc::detail::DecodeUtf8Sequence(bytes, text.size(), i, cp))
+            return false;
+    return true;
+}
+
+// Refuses a text that a saved file could not hold.
+void CheckStorable(const char* text)
+{
+    const std::string_view view = text ? text : "";
+    if (tqc::FindXmlForbiddenChar(view) || !IsUtf8(view))
+        ThrowStoreError(kUnstorableText);
+}
+
+// Whether the elements below `top` nest at most `limit` deep; walks the tree
+// without recursion, however deep it is.
+bool NestsAtMost(const xml::DOMNode* top, int limit)
+{
+    int depth = 0;
+    const xml::DOMNode* node = top;
+    for (;;) {
+        if (const xml::DOMNode* child = node->getFirstChild()) {
+            node = child;
+            ++depth;
+        } else {
+            while (node != top && !node->getNextSibling()) {
+                node = node->getParentNode();
+                --depth;
+            }
+            if (node == top)
+                return true;
+            node = node->getNextSibling();
+        }
+        if (depth > limit && node->getNodeType() == xml::DOMNode::ELEMENT_NODE)
+            return false;
+    }
 }
 
 char* DuplicateText(const char* text) noexcept
@@ -492,10 +541,19 @@ CTQXmlSettings::CTQXmlSettings(const char* fileName, bool discard) : CTQXmlSetti
 
 CTQXmlSettings::~CTQXmlSettings()
 {
+    // Close released the document whatever happened; what it throws has no
+    // caller to go to, so it is told here.
     try {
         Close();
+    } catch (const CTQException& e) {
+        const char* description = e.GetDescription();
+        std::fprintf(stderr, "CTQXmlSettings: changes to \"%s\" were not saved: %s\n", m_fileName.GetString(),
+                     description ? description : "");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "CTQXmlSettings: changes to \"%s\" were not saved: %s\n", m_fileName.GetString(),
+                     e.what());
     } catch (...) {
-        // Close released the document; a destructor has no one to tell.
+        std::fprintf(stderr, "CTQXmlSettings: changes to \"%s\" were not saved\n", m_fileName.GetString());
     }
 }
 
@@ -578,6 +636,8 @@ void CTQXmlSettings::Load(const char* fileName)
         if (errors.GetCount() > 0 || parser->getErrorCount() > 0)
             ThrowDomError(kWrongDocumentError);
         xml::DOMDocument* document = parser->getDocument();
+        if (!NestsAtMost(document, kMaxDocumentDepth))
+            ThrowStoreError("The settings file is nested too deeply");
         xml::DOMElement* root = tqc::XmlFindElement(document, m_storeName);
         if (!root)
             ThrowStoreError("Root element not found");
@@ -594,7 +654,7 @@ void CTQXmlSettings::Save()
         throw CTQXmlException();
     xml::MemBufFormatTarget target(4096);
     const bool serialized = Guarded([&] { return tqc::XmlSerialize(m_document, target); });
-    if (!serialized || !tqc::WriteFileFromMem(target.getRawBuffer(), target.getLen(), m_fileName))
+    if (!serialized || !tqc::ReplaceFileFromMem(target.getRawBuffer(), target.getLen(), m_fileName))
         throw CTQWin32Exception(ERROR_INVALID_HANDLE);
 }
 
@@ -616,10 +676,12 @@ xml::DOMElement* CTQXmlSettings::FindKey(const char* path, bool create)
 {
     if (!m_document)
         throw CTQXmlException();
+    if (create)
+        CheckStorable(path);
     return Guarded([&] {
         xml::DOMElement* current = m_root;
         CTQString rest(path);
-        for (;;) {
+        for (int depth = 0;; ++depth) {
             CTQString head;
             CTQString tail;
             CTQString::SplitAtAny(rest, head, tail, "\\/");
@@ -634,6 +696,8 @@ xml::DOMElement* CTQXmlSettings::FindKey(const char* path, bool create)
                     text.Append(" )");
                     ThrowStoreError(text);
                 }
+                if (depth >= kMaxKeyDepth)
+                    ThrowStoreError("The key path is nested too deeply");
                 key = tqc::XmlAppendElement(current, kKeyElement);
                 tqc::XmlSetAttribute(key, kNameAttribute, head);
             }
@@ -647,6 +711,8 @@ xml::DOMElement* CTQXmlSettings::FindValue(xml::DOMElement* key, const char* nam
 {
     if (type < 0 || type >= kTypeCount)
         ThrowStoreError("Invalid value type");
+    if (create)
+        CheckStorable(name);
     return Guarded([&] {
         xml::DOMElement* value =
             FirstAcceptedChild(key, CTQXmlFilter_WalkChildElemsAttr(key, kValueElement, kNameAttribute, name));
@@ -674,6 +740,7 @@ CTQString CTQXmlSettings::ReadText(const char* path, const char* name, int type)
 
 void CTQXmlSettings::WriteText(const char* text, const char* path, const char* name, int type)
 {
+    CheckStorable(text);
     tqc::XmlSetText(FindValue(FindKey(path, true), name, type, true), text);
     m_modified = true;
 }

@@ -16,6 +16,12 @@
 // no DTD loaded and no external entity resolved. Every failure is thrown: XML and
 // DOM failures as CTQXmlException, file-system failures as CTQWin32Exception.
 //
+// What the store holds can always be saved: a write of a text (value, key or
+// value name) that is not UTF-8 or holds a character that XML cannot hold
+// (common/text/xml_text.h) is refused with a CTQXmlException, and so is a key
+// deeper than kMaxKeyDepth. A save writes a new file that replaces the old one
+// at once, so a save that fails leaves the last good file.
+//
 // The XML library must be initialised in the process (tqc::XmlInitialize)
 // before a store is opened. A store has no lock; one thread uses it at a time.
 #include <cstddef>
@@ -210,6 +216,9 @@ enum TQXmlValueType : int {
 class CTQXmlSettings {
  public:
     static constexpr const char* kDefaultStoreName = "Tenquil_Settings";
+    // Keys nest at most this deep below the root; a file whose elements nest
+    // more than twice as deep is refused when it is loaded.
+    static constexpr int kMaxKeyDepth = 256;
 
     // A closed store.
     explicit CTQXmlSettings(const char* storeName = kDefaultStoreName);
@@ -218,7 +227,8 @@ class CTQXmlSettings {
     CTQXmlSettings(const char* fileName, bool discard);
     CTQXmlSettings(const CTQXmlSettings&) = delete;
     CTQXmlSettings& operator=(const CTQXmlSettings&) = delete;
-    // Saves a modified store; a failure to save is not reported here (use Close).
+    // Saves a modified store. A failure to save cannot be thrown from here: it
+    // is reported on the standard error stream (Close throws it instead).
     ~CTQXmlSettings();
 
     // With discard, an existing file is deleted and a new store written. Without,

@@ -1,7 +1,10 @@
 #include "common/files/xml_settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <cfloat>
 #include <cmath>
@@ -161,6 +164,152 @@ TEST_F(XmlSettingsTest, EntityExpansionIsBounded)
     CTQXmlSettings settings;
     EXPECT_THROW(settings.Open(path.c_str()), CTQXmlException);
     EXPECT_EQ(ReadAll(path), text);
+}
+
+TEST_F(XmlSettingsTest, ADeeplyNestedFileIsRefusedAndLeftUnchanged)
+{
+    // Well formed, but deeper than any settings file: the writer would recurse
+    // once per level.
+    std::string body;
+    constexpr int kLevels = 100000;
+    for (int i = 0; i < kLevels; ++i)
+        body += "<Key Name=\"k\">";
+    for (int i = 0; i < kLevels; ++i)
+        body += "</Key>";
+    const std::string text = SettingsFile(body);
+    const std::string path = m_folder.Write("settings.xml", text);
+    CTQXmlSettings settings;
+    ExpectXmlError([&] { settings.Open(path.c_str()); }, "The settings file is nested too deeply");
+    EXPECT_FALSE(settings.IsOpen());
+    EXPECT_EQ(ReadAll(path), text);
+
+    // A file at the limit opens.
+    std::string allowed;
+    for (int i = 0; i < CTQXmlSettings::kMaxKeyDepth; ++i)
+        allowed += "<Key Name=\"k\">";
+    for (int i = 0; i < CTQXmlSettings::kMaxKeyDepth; ++i)
+        allowed += "</Key>";
+    const std::string limit = m_folder.Write("limit.xml", SettingsFile(allowed));
+    CTQXmlSettings atLimit;
+    atLimit.Open(limit.c_str());
+    EXPECT_TRUE(atLimit.IsOpen());
+}
+
+TEST_F(XmlSettingsTest, KeyPathsDeeperThanTheLimitAreRefusedWhenWritten)
+{
+    CTQXmlSettings settings(File().c_str(), false);
+    std::string path;
+    for (int i = 0; i <= CTQXmlSettings::kMaxKeyDepth; ++i)
+        path += "k/";
+    ExpectXmlError([&] { settings.WriteInteger(1, path.c_str(), "v"); }, "The key path is nested too deeply");
+    path.resize(path.size() - 2);
+    settings.WriteInteger(1, path.c_str(), "v");
+    EXPECT_EQ(settings.ReadInteger(path.c_str(), "v"), 1);
+    settings.Save();
+}
+
+// Texts that an XML document cannot hold are refused when they are written, so
+// that the store stays saveable.
+TEST_F(XmlSettingsTest, TextsASettingsFileCannotHoldAreRefusedWhenWritten)
+{
+    const std::string path = File();
+    CTQXmlSettings settings(path.c_str(), false);
+    settings.WriteString("kept", "", "name");
+    const char* text = "A text holds a character that a settings file cannot hold";
+    const struct {
+        const char* value;
+        const char* key;
+        const char* name;
+    } cases[] = {
+        {"bell\x07", "", "v"},           {"ok", "bad\x01key", "v"}, {"ok", "", "bad\x1Fname"},
+        {"\xEF\xBF\xBE", "", "v"},       {"\xED\xA0\x80", "", "v"}, {"not UTF-8 \xFF", "", "v"},
+        {"ok", "", "cut \xC3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.value) + "|" + c.key + "|" + c.name));
+        ExpectXmlError([&] { settings.WriteString(c.value, c.key, c.name); }, text);
+    }
+    settings.WriteString("tab\tline\nreturn\r \xC3\xA9", "", "fine");
+    settings.Save();
+    settings.Close();
+    CTQXmlSettings reopened(path.c_str(), false);
+    EXPECT_EQ(std::string(reopened.ReadString("", "name")), "kept");
+    EXPECT_EQ(std::string(reopened.ReadString("", "fine")), "tab\tline\nreturn\r \xC3\xA9");
+    std::list<CTQString> keys;
+    reopened.GetSubKeyNames("", keys);
+    EXPECT_TRUE(keys.empty());
+}
+
+// Writes fail beyond a file-size limit (as on a full disk) while the guard lives.
+class FileSizeLimit {
+ public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limited = m_old;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+    rlimit m_old{};
+    void (*m_signal)(int) = nullptr;
+};
+
+TEST_F(XmlSettingsTest, AFailedSaveKeepsTheLastGoodFile)
+{
+    const std::string path = File();
+    {
+        CTQXmlSettings settings(path.c_str(), false);
+        settings.WriteString("first", "", "v");
+    }
+    const std::string good = ReadAll(path);
+    ::chmod(path.c_str(), 0640);
+    CTQXmlSettings settings(path.c_str(), false);
+    settings.WriteString(std::string(4096, 'x').c_str(), "", "v");
+    {
+        const FileSizeLimit limit(good.size() + 100);
+        EXPECT_THROW(settings.Save(), CTQWin32Exception);
+    }
+    EXPECT_EQ(ReadAll(path), good);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_folder.Path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"settings.xml"}) << "no temporary file stays behind";
+
+    settings.Save();  // once the disk has room again
+    EXPECT_NE(ReadAll(path).find(std::string(4096, 'x')), std::string::npos);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u) << "the file keeps its permissions";
+}
+
+TEST_F(XmlSettingsTest, AStoreDestroyedWithChangesItCannotSaveSaysSo)
+{
+    const std::string path = File();
+    {
+        CTQXmlSettings settings(path.c_str(), false);
+    }
+    const std::string good = ReadAll(path);
+    testing::internal::CaptureStderr();
+    {
+        const FileSizeLimit limit(good.size() + 100);
+        CTQXmlSettings settings(path.c_str(), false);
+        settings.WriteString(std::string(4096, 'x').c_str(), "", "v");
+        // The destructor saves and fails.
+    }
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find(path), std::string::npos) << report;
+    EXPECT_NE(report.find("not saved"), std::string::npos) << report;
+    EXPECT_EQ(ReadAll(path), good);
 }
 
 TEST_F(XmlSettingsTest, EveryValueTypeSurvivesARoundTrip)

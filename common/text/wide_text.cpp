@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "common/base/exceptions.h"
+#include "common/text/utf8_sequence.h"
 
 namespace tqc {
 
@@ -17,29 +18,8 @@ constexpr char32_t kReplacement = 0xFFFD;
 // decode as U+FFFD, consuming one byte (the lead) or the valid prefix.
 char32_t DecodeUtf8(const unsigned char* text, std::size_t length, std::size_t& i) noexcept
 {
-    const unsigned char lead = text[i++];
-    if (lead < 0x80)
-        return lead;
-    int extra;
     char32_t cp;
-    char32_t minimum;
-    if ((lead & 0xE0) == 0xC0) {
-        extra = 1, cp = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2, cp = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3, cp = lead & 0x07, minimum = 0x10000;
-    } else {
-        return kReplacement;
-    }
-    for (int k = 0; k < extra; ++k) {
-        if (i >= length || (text[i] & 0xC0) != 0x80)
-            return kReplacement;
-        cp = (cp << 6) | (text[i++] & 0x3F);
-    }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return kReplacement;
-    return cp;
+    return detail::DecodeUtf8Sequence(text, length, i, cp) && !detail::IsSurrogate(cp) ? cp : kReplacement;
 }
 
 // Decodes one code point from UTF-16 at text[i] (i < length) and advances i.
@@ -192,7 +172,7 @@ std::size_t Utf32ToUtf8(const char32_t* text, std::size_t length, char* out) noe
     std::size_t n = 0;
     for (std::size_t i = 0; i < length; ++i) {
         const char32_t cp = text[i];
-        n += EncodeUtf8(cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) ? kReplacement : cp, o + n);
+        n += EncodeUtf8(cp > 0x10FFFF || detail::IsSurrogate(cp) ? kReplacement : cp, o + n);
     }
     return n;
 }
