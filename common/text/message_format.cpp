@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/base/exceptions.h"
@@ -40,6 +41,33 @@ struct Segment {
 };
 
 [[noreturn]] void Malformed(const char* what) { throw CTQLogicException(what); }
+
+// Whether a conversion is one printf conversion: flags, a width ('*' or
+// digits), a precision ('.' then '*' or digits), a size prefix and one letter.
+bool IsOneConversion(std::string_view c)
+{
+    std::size_t i = 0;
+    while (i < c.size() && std::string_view("-+ 0#").find(c[i]) != std::string_view::npos)
+        ++i;
+    const auto number = [&] {
+        if (i < c.size() && c[i] == '*')
+            ++i;
+        else
+            while (i < c.size() && ascii::IsDigit(c[i]))
+                ++i;
+    };
+    number();
+    if (i < c.size() && c[i] == '.') {
+        ++i;
+        number();
+    }
+    for (const std::string_view prefix : {"I64", "ll", "hh", "l", "h", "L", "j", "z", "t", "w"})
+        if (c.substr(i, prefix.size()) == prefix) {
+            i += prefix.size();
+            break;
+        }
+    return i + 1 == c.size() && ascii::IsAlpha(c[i]);
+}
 
 ArgKind KindOf(const std::string& conversion)
 {
@@ -96,8 +124,8 @@ std::vector<Segment> Parse(const char* format)
             if (end == nullptr || end == begin)
                 Malformed("A message insert has an unterminated or empty conversion");
             insert.conversion.assign(begin, end);
-            if (std::strchr("%!", insert.conversion.back()) != nullptr)
-                Malformed("A message insert has no conversion letter");
+            if (!IsOneConversion(insert.conversion))
+                Malformed("A message insert's conversion is not one printf conversion");
             p = end;
         }
         for (char x : insert.conversion)

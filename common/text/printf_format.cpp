@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "common/base/exceptions.h"
 #include "common/text/ascii.h"
 #include "common/text/c_locale.h"
 
@@ -58,6 +59,20 @@ const char* ReadSizePrefix(const char* p, SizePrefix& size)
             return p;
         }
     }
+}
+
+// A conversion that names its argument ("%2$s", "%*1$d") reads another argument
+// than the one counted for it: refused.
+[[noreturn]] void RefusePositional() { throw CTQLogicException("Positional printf arguments are not supported"); }
+
+// Moves past the digits at p; refused when a '$' follows them.
+const char* SkipNumber(const char* p)
+{
+    while (ascii::IsDigit(*p))
+        ++p;
+    if (*p == '$')
+        RefusePositional();
+    return p;
 }
 
 std::size_t TextLength(const char* text) { return text == nullptr ? 6 : std::max<std::size_t>(std::strlen(text), 1); }
@@ -115,13 +130,13 @@ std::size_t EstimateFormattedLength(const char* format, va_list args)
                 total += 2;
         std::size_t width = 0;
         if (*p == '*') {
+            SkipNumber(p + 1);
             const int w = va_arg(args, int);
             width = static_cast<std::size_t>(w < 0 ? -static_cast<long long>(w) : w);
             ++p;
         } else {
             width = static_cast<std::size_t>(std::atoi(p));
-            while (ascii::IsDigit(*p))
-                ++p;
+            p = SkipNumber(p);
         }
         bool hasPrecision = false;
         std::size_t precision = 0;
@@ -129,14 +144,14 @@ std::size_t EstimateFormattedLength(const char* format, va_list args)
             ++p;
             hasPrecision = true;
             if (*p == '*') {
+                SkipNumber(p + 1);
                 const int v = va_arg(args, int);
                 hasPrecision = v >= 0;  // a negative precision counts as none
                 precision = static_cast<std::size_t>(std::max(v, 0));
                 ++p;
             } else {
                 precision = static_cast<std::size_t>(std::atoi(p));
-                while (ascii::IsDigit(*p))
-                    ++p;
+                p = SkipNumber(p);
             }
         }
         SizePrefix size;

@@ -15,7 +15,8 @@ namespace tqc::detail {
 std::string RewriteFormatForCLibrary(const char* format);
 
 // An upper bound of the length of the text that vsnprintf makes of the
-// (rewritten) format and the arguments; the arguments are consumed.
+// (rewritten) format and the arguments; the arguments are consumed. A
+// positional conversion ("%1$s") throws CTQLogicException.
 std::size_t EstimateFormattedLength(const char* format, va_list args);
 
 }  // namespace tqc::detail

@@ -137,7 +137,8 @@ class CTQString {
     // printf-style formatting. Besides the C library's conversions, the size
     // prefix "I64" marks a 64-bit integer argument ("%I64d", "%I64u", "%I64x").
     // The result is sized from the format before it is made, in one pass;
-    // positional arguments ("%1$s") are not supported (CTQMemoryException).
+    // positional arguments ("%1$s", "%*2$d") are not supported: they throw
+    // CTQLogicException before anything is read.
     void Format(const char* format, ...);
     void FormatV(const char* format, va_list args);
     // Formats with the text `id` of the main module's string table; the string
@@ -145,7 +146,8 @@ class CTQString {
     void FormatFromResource(unsigned id, ...);
     // Message formatting with numbered inserts: %1 ... %99 take the arguments by
     // number, as texts or with a printf conversion between exclamation marks
-    // ("%2!d!", "%3!I64u!"); a '*' in a conversion takes the width or precision
+    // ("%2!d!", "%3!I64u!"), exactly one conversion of flags, width, precision,
+    // size prefix and letter; a '*' in a conversion takes the width or precision
     // from the following argument numbers ("%1!*.*s!" reads them from %2 and %3).
     // "%n" is a line break, "%0" ends the message, and "%%", "% ", "%." and "%!"
     // stand for the character itself. Trailing line breaks are removed. Every

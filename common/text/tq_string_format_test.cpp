@@ -80,6 +80,22 @@ TEST(CTQStringFormat, SizesLongConversionsBeforeFormatting)
     EXPECT_STREQ(Formatted("%.150Lf", 1e100L), expected);
 }
 
+TEST(CTQStringFormat, PositionalArgumentsAreRefused)
+{
+    // The arguments are read in the order of the conversions: a conversion that
+    // names its argument would read another than the one counted for it.
+    const std::function<CTQString()> formats[] = {
+        [] { return Formatted("%1$s", "a"); },
+        [] { return Formatted("%2$s %1$s", "a", "b"); },
+        [] { return Formatted("%*1$d", 5, 7); },
+        [] { return Formatted("%.*2$f", 1.5, 3); },
+        [] { return Formatted("%-10$d", 1); },
+    };
+    for (const auto& format : formats)
+        EXPECT_THROW(format(), CTQLogicException);
+    EXPECT_EQ(std::string(Formatted("$%d $1 %%1$s", 5)), "$5 $1 %1$s");
+}
+
 TEST(CTQStringFormat, ArgumentsMayPointIntoTheString)
 {
     CTQString s("abc");
@@ -122,7 +138,10 @@ TEST(CTQStringFormatMessage, FillsNumberedInserts)
 
 TEST(CTQStringFormatMessage, RefusesMalformedMessages)
 {
-    const char* bad[] = {"%1!d", "%1!!", "trailing %", "%2 only", "%1!d! %1!s!", "%1!q!"};
+    const char* bad[] = {"%1!d", "%1!!", "trailing %", "%2 only", "%1!d! %1!s!", "%1!q!",
+                         // One insert, one conversion: more would read arguments that were not given.
+                         "%1!d %s!", "%1!s%d!", "%1!5d %n!", "%1!d%%!", "%1!1$s!", "%1!-*5d!", "%1!..2f!",
+                         "%1!I64!", "%1!lll d!"};
     for (const char* format : bad)
         EXPECT_THROW(Message(format, 1, "x"), CTQLogicException) << format;
 }
