@@ -17,7 +17,6 @@
 #include <xercesc/util/PlatformUtils.hpp>
 
 #include "common/files/paths.h"
-#include "common/graphics/module_bitmaps.h"
 #include "common/text/text_conversions.h"
 #include "kernel/catalogs/catalog_messages.h"
 #include "kernel/catalogs/dib_header.h"
@@ -26,6 +25,7 @@
 #include "kernel/objects/class_kinds_impl.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/module.h"
+#include "kernel/objects/module_bitmaps.h"
 #include "kernel/objects/sdk_utilities.h"
 
 namespace Qev {

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "common/files/paths.h"
-#include "common/graphics/module_bitmaps.h"
 #include "kernel/catalogs/catalog_cache_testing.h"
 #include "kernel/objects/module.h"
+#include "kernel/objects/module_bitmaps.h"
 
 namespace Qev {
 namespace {

@@ -17,7 +17,6 @@
 
 #include "common/files/paths.h"
 #include "common/files/xml_settings.h"
-#include "common/graphics/module_bitmaps.h"
 #include "common/text/text_conversions.h"
 #include "kernel/catalogs/catalog_list.h"
 #include "kernel/catalogs/catalog_messages.h"
@@ -25,6 +24,7 @@
 #include "kernel/catalogs/user_catalog.h"
 #include "kernel/catalogs/xml_dom.h"
 #include "kernel/objects/exception_impl.h"
+#include "kernel/objects/module_bitmaps.h"
 #include "kernel/objects/sdk_utilities.h"
 
 namespace Qev {

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "common/graphics/module_bitmaps.h"
 #include "kernel/core/testing/fake_objects.h"
 #include "kernel/objects/class_kinds_impl.h"
+#include "kernel/objects/module_bitmaps.h"
 #include "kernel/objects/test_fixtures/fake_kernel_services.h"
 
 namespace Qev {

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "common/graphics/module_bitmaps.h"
 #include "common/system/dynamic_library.h"
 #include "kernel/catalogs/catalog_cache_testing.h"
 #include "kernel/catalogs/catalog_list.h"
 #include "kernel/catalogs/xml_dom.h"
+#include "kernel/objects/module_bitmaps.h"
 #include "kernel/objects/test_fixtures/fixture_module.h"
 
 namespace Qev {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "common/graphics/module_bitmaps.h"
 #include "kernel/objects/class_reference_impl.h"
+#include "kernel/objects/module_bitmaps.h"
 
 namespace {
 

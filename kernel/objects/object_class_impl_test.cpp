@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/graphics/module_bitmaps.h"
+#include "kernel/objects/module_bitmaps.h"
 
 namespace {
 

@@ -25,8 +25,8 @@
 #include <utility>
 #include <vector>
 
-#include "common/graphics/module_bitmaps.h"
 #include "kernel/objects/exception_impl.h"
+#include "kernel/objects/module_bitmaps.h"
 #include "kernel/objects/module_shutdown.h"
 #include "kernel/objects/object_impl.h"
 #include "kernel/objects/pin_info.h"

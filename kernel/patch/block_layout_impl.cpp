@@ -1,6 +1,6 @@
 #include "kernel/patch/block_layout_impl.h"
 
-#include "common/graphics/module_bitmaps.h"
+#include "kernel/objects/module_bitmaps.h"
 #include "kernel/patch/patch_model_support.h"
 
 namespace Qev {

@@ -4,7 +4,7 @@
 
 #include <boost/filesystem/path.hpp>
 
-#include "common/graphics/module_bitmaps.h"
+#include "kernel/objects/module_bitmaps.h"
 
 namespace Qev::query {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "common/files/module_resources.h"
-#include "common/graphics/module_bitmaps.h"
 #include "kernel/objects/module.h"
+#include "kernel/objects/module_bitmaps.h"
 #include "kernel/objects/registrants.h"
 #include "kernel/objects/test_fixtures/fixture_objects.h"
 #include "qev/CatalogModuleExports.h"

@@ -1,4 +1,4 @@
-#include "common/graphics/module_bitmaps.h"
+#include "kernel/objects/module_bitmaps.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "common/text/kernel_time_texts.h"
+#include "kernel/objects/kernel_time_texts.h"
 
 #include <gtest/gtest.h>
 
