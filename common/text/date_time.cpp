@@ -1,5 +1,6 @@
 #include "common/text/date_time.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -95,6 +96,36 @@ std::string WithSubseconds(const char* format, const CTQDateTimeParts& parts)
         }
     }
     return edited;
+}
+
+// The year of a storage text: four digits (zero-filled) for the years 0 to
+// 9999, all its digits beyond, "-" and at least four digits before the year 0.
+std::string StorageYear(int year)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, year < 0 ? "-%04d" : "%04d", year < 0 ? -year : year);
+    return text;
+}
+
+// The year of a storage date group at the front of `group`, moved past: an
+// optional "-", then four to six digits.
+bool TakeStorageYear(std::string_view& group, int& year)
+{
+    const bool negative = !group.empty() && group.front() == '-';
+    if (negative)
+        group.remove_prefix(1);
+    std::size_t digits = 0;
+    while (digits < group.size() && tqc::ascii::IsDigit(group[digits]))
+        ++digits;
+    if (digits < 4 || digits > 6)
+        return false;
+    year = 0;
+    for (std::size_t i = 0; i < digits; ++i)
+        year = year * 10 + (group[i] - '0');
+    if (negative)
+        year = -year;
+    group.remove_prefix(digits);
+    return true;
 }
 
 // A number of 1 to `maxDigits` digits at the front of `text`, moved past.
@@ -550,8 +581,7 @@ CTQString CTQDateTime::FormatStorage(bool date, bool time, bool subseconds) cons
     if (IsInvalid())
         return CTQString(tqc::detail::kInvalidText);
     std::string format;
-    for (const auto& [chosen, group] : {std::pair{date, tqc::detail::kStorageDateFormat},
-                                        std::pair{time, tqc::detail::kStorageTimeFormat},
+    for (const auto& [chosen, group] : {std::pair{time, tqc::detail::kStorageTimeFormat},
                                         std::pair{subseconds, tqc::detail::kStorageSubsecondFormat}}) {
         if (!chosen)
             continue;
@@ -559,7 +589,19 @@ CTQString CTQDateTime::FormatStorage(bool date, bool time, bool subseconds) cons
             format += '_';
         format += group;
     }
-    return Format(format.c_str());
+    std::string text;
+    if (date) {
+        // Written here rather than by strftime, whose %Y has no fixed width.
+        const CTQDateTimeParts parts = ValidParts();
+        char monthAndDay[8];
+        std::snprintf(monthAndDay, sizeof monthAndDay, "-%02d-%02d", parts.month, parts.day);
+        text = StorageYear(parts.year) + monthAndDay;
+        if (!format.empty())
+            text += '_';
+    }
+    if (!format.empty())
+        text += Format(format.c_str()).GetString();
+    return CTQString(text.c_str());
 }
 
 void CTQDateTime::ParseStorage(const char* text)
@@ -583,9 +625,10 @@ void CTQDateTime::ParseStorage(const char* text)
     const std::size_t dash = rest.find('-');
     if (dash != std::string_view::npos) {
         const std::size_t dot = rest.find('.');
-        if ((dot != std::string_view::npos && dot < dash) || !takeGroup(10, group) || group[4] != '-' ||
-            group[7] != '-' || !ParseIntField(group.substr(0, 4), p.year) ||
-            !ParseIntField(group.substr(5, 2), p.month) || !ParseIntField(group.substr(8, 2), p.day))
+        const std::size_t dateLength = std::min(rest.find('_'), rest.size());
+        if ((dot != std::string_view::npos && dot < dash) || !takeGroup(dateLength, group) ||
+            !TakeStorageYear(group, p.year) || group.size() != 6 || group[0] != '-' || group[3] != '-' ||
+            !ParseIntField(group.substr(1, 2), p.month) || !ParseIntField(group.substr(4, 2), p.day))
             throw CTQLogicException();
         hasDate = true;
     }

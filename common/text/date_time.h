@@ -6,6 +6,16 @@
 //
 // Getters of a value that is not valid throw CTQLogicException; setters never
 // throw: they make the value invalid and return false.
+//
+// Years beyond 1000..9999: round-tripped, never cut. Every date the type holds
+// (from about the year -27600, where the ticks end, to 29000) writes a storage
+// text that reads back into the same value: the years 0 to 9999 as four digits,
+// zero-filled ("0999-01-01"), later years with all their digits ("10000-01-01"),
+// years before 0 with "-" and at least four digits ("-0005-01-01"). Texts of
+// four-digit years read as they always did. The kernel's date datatypes follow
+// the same rule in their own range (1400 to 10000): the year 10000 writes
+// "100000101" and reads back. Texts for people (Format) show the year as
+// strftime's %Y does.
 #include <cstdint>
 #include <ctime>
 
@@ -105,7 +115,7 @@ class CTQDateTime : public CTQTimeStatusWord {
     CTQString FormatTimeOfDay() const;
     CTQString FormatSortable() const;
     // "2024-03-05_14.07.09_012.345.600" with the chosen groups; "Null", "Invalid".
-    // Throws CTQLogicException when no group is chosen.
+    // Years as the header says. Throws CTQLogicException when no group is chosen.
     CTQString FormatStorage(bool date, bool time, bool subseconds) const;
     // Reads a storage text; throws CTQLogicException and keeps the value when
     // the text has another shape. Fields out of range make the value invalid.

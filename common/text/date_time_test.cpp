@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -310,6 +311,46 @@ TEST(CTQDateTime, StorageTextsRoundTrip)
     EXPECT_THROW(d.FormatStorage(false, false, false), CTQLogicException);
     EXPECT_STREQ(CTQDateTime().FormatStorage(true, true, true), "Null");
     EXPECT_STREQ(CTQDateTime(2023, 2, 30).FormatStorage(true, false, false), "Invalid");
+}
+
+// Every year the type holds writes a storage text that reads back; four-digit
+// years write and read as they always did.
+TEST(CTQDateTime, StorageTextsOfEveryYearReadBack)
+{
+    const struct {
+        int year;
+        const char* text;
+    } cases[] = {
+        {2024, "2024-03-05_14.07.09_012.345.600"},  {1000, "1000-03-05_14.07.09_012.345.600"},
+        {999, "0999-03-05_14.07.09_012.345.600"},   {1, "0001-03-05_14.07.09_012.345.600"},
+        {0, "0000-03-05_14.07.09_012.345.600"},     {-5, "-0005-03-05_14.07.09_012.345.600"},
+        {-12345, "-12345-03-05_14.07.09_012.345.600"}, {9999, "9999-03-05_14.07.09_012.345.600"},
+        {10000, "10000-03-05_14.07.09_012.345.600"}, {29000, "29000-03-05_14.07.09_012.345.600"},
+    };
+    for (const auto& c : cases) {
+        const CTQDateTime d(c.year, 3, 5, 14, 7, 9, 12, 345, 600);
+        ASSERT_EQ(d.GetStatus(), CTQTimeValid) << c.year;
+        EXPECT_STREQ(d.FormatStorage(true, true, true), c.text);
+        CTQDateTime back;
+        back.ParseStorage(c.text);
+        EXPECT_EQ(back.GetStatus(), CTQTimeValid) << c.text;
+        EXPECT_EQ(back.GetTicks(), d.GetTicks()) << c.text;
+        CTQDateTime dateOnly;
+        dateOnly.ParseStorage(d.FormatStorage(true, false, false));
+        EXPECT_EQ(dateOnly.GetYear(), c.year);
+    }
+    // The ends of the range.
+    for (const CTQDateTime& d : {CTQDateTime(-27000, 1, 1), CTQDateTime(29000, 12, 31, 23, 59, 59, 999, 999, 900)}) {
+        ASSERT_EQ(d.GetStatus(), CTQTimeValid);
+        CTQDateTime back;
+        back.ParseStorage(d.FormatStorage(true, true, true));
+        EXPECT_EQ(back.GetTicks(), d.GetTicks()) << d.FormatStorage(true, true, true);
+    }
+    const char* malformed[] = {"999-01-01", "+2024-01-01", "1234567-01-01", "--0005-01-01", "2024-01-1"};
+    for (const char* text : malformed) {
+        CTQDateTime value;
+        EXPECT_THROW(value.ParseStorage(text), CTQLogicException) << text;
+    }
 }
 
 TEST(CTQDateTime, ParsesStorageTexts)

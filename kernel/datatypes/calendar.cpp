@@ -123,9 +123,15 @@ std::string TimeText(std::int64_t microseconds)
 
 std::optional<Date> ParseDate(std::string_view text)
 {
+    // The year 10000 is the one year of five digits: a text that starts with
+    // five digits whose first four give a year before the range (such as
+    // "100000101") has a five-digit year. No text that reads with four digits
+    // reads otherwise.
+    const std::size_t yearDigits =
+        text.size() >= 5 && ParseDigits(text.substr(0, 5)) && *ParseDigits(text.substr(0, 4)) < kMinYear ? 5 : 4;
     std::int64_t fields[3] = {0, 0, 0};
-    const std::size_t offsets[3] = {0, 4, 6};
-    const std::size_t sizes[3] = {4, 2, 2};
+    const std::size_t offsets[3] = {0, yearDigits, yearDigits + 2};
+    const std::size_t sizes[3] = {yearDigits, 2, 2};
     for (int i = 0; i < 3; ++i) {
         const Piece piece = PieceAt(text, offsets[i], sizes[i]);
         if (!piece.complete)

@@ -37,7 +37,8 @@ std::string DateText(const Date& date);
 // "HHMMSS", then ".ffffff" when the microseconds have a fraction of a second.
 std::string TimeText(std::int64_t microseconds);
 
-// "YYYYMMDD"; pieces cut short or missing count as 0; the date must validate.
+// "YYYYMMDD" ("YYYYYMMDD" for the year 10000); pieces cut short or missing
+// count as 0; the date must validate.
 std::optional<Date> ParseDate(std::string_view text);
 // "[-]HHMMSS" with an optional fraction piece (its first character skipped, at
 // most six digits); no range checks. Microseconds, negative for a leading "-".

@@ -1,7 +1,8 @@
 #pragma once
 // The kernel catalog's "date" and "datetime" datatypes. Texts are ISO 8601 basic
 // forms: "20140203" and "20140203T140509" (".250000" follows for a fraction of a
-// second). A new value is 1 January 1970, midnight.
+// second); the last year of the range writes five digits ("100000101") and
+// reads back. A new value is 1 January 1970, midnight.
 #include "kernel/datatypes/comparison_op_impl.h"
 #include "kernel/datatypes/datatype_impl.h"
 #include "qev/IDateDatatypes.h"

@@ -48,6 +48,15 @@ TEST_F(DateDatatypes, DateText)
     EXPECT_EQ(TextOf(*Date(2012, 2, 29)), "20120229");
     EXPECT_EQ(TextOf(*Date(10000, 1, 1)), "100000101");
     EXPECT_EQ(TextOf(*Make<IDate>("date")), "19700101");
+    // Every date of the range, the year 10000 too, reads back from its text.
+    for (const DATE_VALUE value : {DATE_VALUE{1400, 1, 1}, DATE_VALUE{9999, 12, 31}, DATE_VALUE{10000, 1, 1},
+                                   DATE_VALUE{10000, 12, 31}}) {
+        auto back = Date(2000, 6, 15);
+        ASSERT_TRUE(back->UnserializeFromText(TextOf(*Date(value.year, value.month, value.day)).c_str()));
+        EXPECT_EQ(back->GetValue()->year, value.year);
+        EXPECT_EQ(back->GetValue()->month, value.month);
+        EXPECT_EQ(back->GetValue()->day, value.day);
+    }
 
     const struct {
         const char* text;
@@ -57,7 +66,9 @@ TEST_F(DateDatatypes, DateText)
         {"20120229", true, {2012, 2, 29}}, {"20140203extra", true, {2014, 2, 3}},
         {"20130229", false, {}},           {"2014020", false, {}},
         {"2014x203", false, {}},           {"13990101", false, {}},
-        {"100000101", false, {}},          {"", false, {}},
+        {"100000101", true, {10000, 1, 1}}, {"100001231xyz", true, {10000, 12, 31}},
+        {"10000", false, {}},              {"10001010", false, {}},
+        {"139901011", false, {}},          {"", false, {}},
         {nullptr, false, {}},              {"20141301", false, {}},
     };
     for (const auto& c : cases) {
@@ -90,6 +101,7 @@ TEST_F(DateDatatypes, DateTimeText)
     EXPECT_EQ(TextOf(*DateTime(2014, 2, 3, 123)), "20140203T000000.000012");
     EXPECT_EQ(TextOf(*DateTime(2014, 2, 3, 25 * 3600 * kSecond)), "20140204T010000");
     EXPECT_EQ(TextOf(*DateTime(2014, 2, 3, -kSecond)), "20140202T235959");
+    EXPECT_EQ(TextOf(*DateTime(9999, 12, 31, 24 * 3600 * kSecond)), "100000101T000000");
 
     const struct {
         const char* text;
@@ -103,6 +115,9 @@ TEST_F(DateDatatypes, DateTimeText)
         {"20140203T009900", true, {2014, 2, 3, 0, (3600 + 39 * 60) * kSecond}},
         {"20140203T-010000", true, {2014, 2, 2, 0, 23 * 3600 * kSecond}},
         {"20140203T000000.000012", true, {2014, 2, 3, 0, 120}},
+        {"99991231T240000", true, {10000, 1, 1, 0, 0}},
+        {"100001231T235959.999999", true, {10000, 12, 31, 0, 863999999990}},
+        {"100001231T240000", false, {}},
         {"20140203", false, {}},
         {"20140203T", false, {}},
         {"20130229T000000", false, {}},
