@@ -1,5 +1,6 @@
 #include "common/text/time_span.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -12,6 +13,9 @@ namespace {
 constexpr std::int64_t kTicksPerSecond = 10'000'000;
 constexpr std::int64_t kTicksPerMillisecond = 10'000;
 constexpr std::int64_t kTicksPerMicrosecond = 10;
+
+// Widths of Format directives are held to this (a count has at most 20 digits).
+constexpr int kMaxWidth = 255;
 
 // a * b + c in 64 bits; false when it leaves the range.
 bool MulAdd(std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t& result)
@@ -140,7 +144,7 @@ CTQString CTQTimeSpan::Format(const char* format) const
     if (IsInvalid())
         return CTQString("Invalid date span");
     CTQString result;
-    std::string width;
+    int width = -1;  // none given
     bool inDirective = false, zeroFill = true, cut = false, totals = false;
     for (const char* p = format == nullptr ? "" : format; *p != '\0'; ++p) {
         const char c = *p;
@@ -151,13 +155,13 @@ CTQString CTQTimeSpan::Format(const char* format) const
                 result.Append(c);
             continue;
         }
-        if (c == '%' && width.empty() && zeroFill && !cut && !totals) {
+        if (c == '%' && width < 0 && zeroFill && !cut && !totals) {
             result.Append('%');
             inDirective = false;
             continue;
         }
         if (tqc::ascii::IsDigit(c)) {
-            width += c;
+            width = std::min(kMaxWidth, std::max(width, 0) * 10 + (c - '0'));
             continue;
         }
         if (c == '#' || c == '@' || c == 't') {
@@ -178,19 +182,16 @@ CTQString CTQTimeSpan::Format(const char* format) const
         default: known = false; break;  // an unknown letter prints nothing
         }
         if (known) {
-            if (width.empty() && zeroFill && !totals && !cut)
-                width = std::to_string(defaultWidth);
-            const std::string directive = std::string("%") + (zeroFill ? "0" : "") + width + "I64d";
+            if (width < 0 && zeroFill && !totals && !cut)
+                width = defaultWidth;
             CTQString text;
-            text.Format(directive.c_str(), static_cast<long long>(value));
-            if (cut) {
-                const int keep = width.empty() ? 0 : std::atoi(width.c_str());
-                text = text.Right(keep);
-            }
+            text.Format(zeroFill ? "%0*I64d" : "%*I64d", std::max(width, 0), static_cast<long long>(value));
+            if (cut)
+                text = text.Right(std::max(width, 0));
             result.Append(text);
         }
         inDirective = false, zeroFill = true, cut = false, totals = false;
-        width.clear();
+        width = -1;
     }
     return result;
 }

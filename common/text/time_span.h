@@ -51,6 +51,7 @@ class CTQTimeSpan : public CTQTimeStatusWord {
     // Directives: %[width][#][@][t]X with X one of D H M S (days ... seconds),
     // s (ms), u (µs), n (ns); t prints totals instead of components; # turns
     // zero filling off; @ keeps the last `width` characters; %% is one '%'.
+    // Widths above 255 count as 255.
     CTQString Format(const char* format) const;
     // Format with the text `id` of the main module's string table (empty when missing).
     CTQString Format(unsigned id) const;

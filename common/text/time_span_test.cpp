@@ -117,6 +117,16 @@ TEST(CTQTimeSpan, Formats)
     EXPECT_STREQ(Span(4, 1, 2, 3).FormatDHMS(), "04 days, 01 hours, 02 minutes, 03 seconds");
 }
 
+TEST(CTQTimeSpan, FormatWidthsAreBounded)
+{
+    const CTQTimeSpan span = Span(0, 0, 0, 7);
+    EXPECT_EQ(span.Format("%255S").GetLength(), 255);
+    EXPECT_EQ(span.Format("%256S").GetLength(), 255);
+    EXPECT_EQ(span.Format("%99999999999999999999S").GetLength(), 255);
+    EXPECT_EQ(span.Format("%#4294967297S|").GetLength(), 256);
+    EXPECT_STREQ(span.Format("%@99999999999S"), std::string(254, '0').append("7").c_str());
+}
+
 TEST(CTQTimeSpan, FormatsCompactly)
 {
     EXPECT_STREQ(Span(1, 0, 5, 0).FormatCompact(), "1d0h5m0s");

@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 
@@ -61,11 +62,24 @@ xtime precise_now() {
   return r;
 }
 
+namespace {
+
+// a + b held at the ends of the 64-bit range.
+std::int64_t saturated_add(std::int64_t a, std::int64_t b) {
+  std::int64_t sum;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+}
+
+}  // namespace
+
 xtime add_duration(const xtime& t, std::int64_t s, int ms, int ns) {
   const std::int64_t n = static_cast<std::int64_t>(ns) + static_cast<std::int64_t>(ms % 1000) * 1000000LL;
-  std::int64_t seconds = t.sec + s + ms / 1000 + n / 1000000000LL;
+  // Seconds are held at the ends of the range rather than wrapped: a deadline
+  // beyond it stays the farthest one.
+  std::int64_t seconds = saturated_add(saturated_add(t.sec, s), ms / 1000 + n / 1000000000LL);
   std::int64_t nanos = static_cast<std::int64_t>(t.nsec) + n % 1000000000LL;
-  seconds += nanos / 1000000000LL;
+  seconds = saturated_add(seconds, nanos / 1000000000LL);
   nanos %= 1000000000LL;
   if (nanos < 0 && seconds > 0) {
     seconds -= 1;
@@ -81,6 +95,12 @@ xtime add_duration(const xtime& t, std::int64_t s, int ms, int ns) {
 }
 
 xtime add_seconds(const xtime& t, double x) {
+  // Not a number of seconds: nothing to add. Beyond the range of the seconds
+  // (infinities included) the time is held at its end.
+  if (std::isnan(x)) return t;
+  constexpr double kFarthest = 9.2e18;
+  if (std::fabs(x) >= kFarthest)
+    return xtime{x < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max(), 0};
   // x is split into seconds, milliseconds and nanoseconds from x rounded to
   // whole nanoseconds: fmod(x, 0.001) would give 0.000999999… for 1.5, since
   // 0.001 has no exact binary form, and 1.5 s would add 1.500999999 s. Beyond

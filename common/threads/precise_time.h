@@ -30,7 +30,9 @@ xtime system_utc_now();
 xtime precise_now();
 xtime deadline_after(double seconds);
 xtime deadline_after(std::int64_t seconds, int milliseconds, int nanoseconds);
+// Sums beyond the range of the seconds are held at its ends.
 xtime add_duration(const xtime& t, std::int64_t seconds, int milliseconds, int nanoseconds);
+// A NaN adds nothing; infinities and counts beyond the range hold the time at its ends.
 xtime add_seconds(const xtime& t, double seconds);
 bool time_less(const xtime& a, const xtime& b);
 // (to − from) in ns / 1,000,000, truncated toward zero.

@@ -1,7 +1,9 @@
 // Precise time and xtime arithmetic.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "common/threads/precise_time.h"
 
@@ -60,3 +62,19 @@ TEST(PreciseTime, NowAndDeadline) {
   }
 }
 
+
+TEST(PreciseTime, ArithmeticAtTheEdgesOfTheRange) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  const tqc::xtime t{100, 5};
+  EXPECT_EQ(tqc::add_seconds(t, std::nan("")), t);
+  EXPECT_EQ(tqc::add_seconds(t, INFINITY).sec, kMax);
+  EXPECT_EQ(tqc::add_seconds(t, -INFINITY).sec, kMin);
+  EXPECT_EQ(tqc::add_seconds(t, 1e300).sec, kMax);
+  EXPECT_EQ(tqc::add_seconds(t, 9.3e18).sec, kMax);
+  EXPECT_EQ(tqc::add_seconds(t, -1e19).sec, kMin);
+  EXPECT_EQ(tqc::add_duration({kMax - 1, 0}, 5, 0, 0).sec, kMax);
+  EXPECT_EQ(tqc::add_duration({kMin + 1, 0}, -5, -999, 0).sec, kMin);
+  EXPECT_EQ(tqc::add_duration({kMax, 999999999}, 0, 0, 1).sec, kMax);
+  EXPECT_EQ(tqc::add_seconds(t, 5e9).sec, 5000000100);
+}

@@ -42,7 +42,11 @@ TIME SecondsToTicks(double seconds)
     const double whole = std::trunc(seconds);
     const auto wholeTicks = datatypes::TruncateChecked<TIME>(whole * static_cast<double>(kTicksPerSecond));
     const auto fractionTicks = static_cast<TIME>(std::trunc((seconds - whole) * static_cast<double>(kTicksPerSecond)));
-    return wholeTicks + fractionTicks;
+    // The whole seconds may fit while the fraction takes the sum past the range.
+    TIME ticks = 0;
+    if (__builtin_add_overflow(wholeTicks, fractionTicks, &ticks))
+        throw CLogicExceptionImpl("%s", datatypes::kNotRepresentableText);
+    return ticks;
 }
 
 template <class To, class From, class F>

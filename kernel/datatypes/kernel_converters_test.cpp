@@ -90,6 +90,11 @@ TEST_F(KernelConverters, ValuesThatDoNotFitRaise)
     auto t = Time(4);
     EXPECT_EQ(ThrownText([&] { Converter<CDoubleToTimeConverterImpl>()->Convert(Double(1e12).get(), t.get()); }),
               text);
+    // Whole seconds that fit, with a fraction that takes the ticks past the range.
+    for (const double seconds : {922337203685.9, -922337203685.9, double{NAN}, double{INFINITY}, -double{INFINITY}})
+        EXPECT_EQ(ThrownText([&] { Converter<CDoubleToTimeConverterImpl>()->Convert(Double(seconds).get(), t.get()); }),
+                  text)
+            << seconds;
     EXPECT_EQ(i->GetValue(), 4);
     EXPECT_EQ(t->GetValue(), 4);
 }

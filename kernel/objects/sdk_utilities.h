@@ -4,6 +4,7 @@
 // the module's string table, event-dispatcher shortcuts and debug output.
 #include <cstdarg>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,12 @@ void DebugTraceString(const char* text);
 void DebugTraceString(const std::string& text);
 void DebugTraceString(const boost::format& text);
 
-inline std::int64_t Abs64(std::int64_t value) { return value < 0 ? -value : value; }
+// The most negative value has no positive counterpart: it gives the largest value.
+inline std::int64_t Abs64(std::int64_t value)
+{
+    if (value == std::numeric_limits<std::int64_t>::min())
+        return std::numeric_limits<std::int64_t>::max();
+    return value < 0 ? -value : value;
+}
 
 }  // namespace Qev

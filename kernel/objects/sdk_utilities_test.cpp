@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <boost/format.hpp>
 
 #include "kernel/objects/module.h"
@@ -163,6 +165,8 @@ TEST(Arithmetic, Abs64)
 {
     EXPECT_EQ(Qev::Abs64(-5), 5);
     EXPECT_EQ(Qev::Abs64(7), 7);
+    EXPECT_EQ(Qev::Abs64(std::numeric_limits<std::int64_t>::min()), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(Qev::Abs64(std::numeric_limits<std::int64_t>::min() + 1), std::numeric_limits<std::int64_t>::max());
     EXPECT_NO_THROW(Qev::DebugTraceString(boost::format("%1%") % 3));
 }
 
