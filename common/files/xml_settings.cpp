@@ -106,14 +106,16 @@ void CheckStorable(const char* text)
         ThrowStoreError(kUnstorableText);
 }
 
-// Whether the elements below `top` nest at most `limit` deep; walks the tree
-// without recursion, however deep it is.
-bool NestsAtMost(const xml::DOMNode* top, int limit)
+// Visits every node below `top` in document order with its depth (1 for the
+// children of `top`) until the visitor returns false; no recursion, however
+// deep the tree. False when the visitor stopped the walk.
+template <typename Visitor>
+bool VisitNodes(xml::DOMNode* top, Visitor&& visit)
 {
     int depth = 0;
-    const xml::DOMNode* node = top;
+    xml::DOMNode* node = top;
     for (;;) {
-        if (const xml::DOMNode* child = node->getFirstChild()) {
+        if (xml::DOMNode* child = node->getFirstChild()) {
             node = child;
             ++depth;
         } else {
@@ -125,9 +127,50 @@ bool NestsAtMost(const xml::DOMNode* top, int limit)
                 return true;
             node = node->getNextSibling();
         }
-        if (depth > limit && node->getNodeType() == xml::DOMNode::ELEMENT_NODE)
+        if (!visit(node, depth))
             return false;
     }
+}
+
+// Whether the elements below `top` nest at most `limit` deep.
+bool NestsAtMost(xml::DOMNode* top, int limit)
+{
+    return VisitNodes(top, [limit](const xml::DOMNode* node, int depth) {
+        return depth <= limit || node->getNodeType() != xml::DOMNode::ELEMENT_NODE;
+    });
+}
+
+// An element, comment or processing instruction: what the serializer indents.
+bool IsMarkup(const xml::DOMNode* node) noexcept
+{
+    if (!node)
+        return false;
+    const auto type = node->getNodeType();
+    return type == xml::DOMNode::ELEMENT_NODE || type == xml::DOMNode::COMMENT_NODE ||
+           type == xml::DOMNode::PROCESSING_INSTRUCTION_NODE;
+}
+
+// Removes the white space beside markup: the serializer indents the document
+// itself, and indentation read back from a file would otherwise pile up with
+// every save where text and markup are mixed.
+void RemoveIndentation(xml::DOMDocument* document)
+{
+    const auto isBlank = [](const XMLCh* text) {
+        for (; text && *text; ++text)
+            if (*text != ' ' && *text != '\t' && *text != '\n' && *text != '\r')
+                return false;
+        return true;
+    };
+    std::vector<xml::DOMNode*> blanks;
+    VisitNodes(document, [&](xml::DOMNode* node, int) {
+        if (node->getNodeType() == xml::DOMNode::TEXT_NODE &&
+            (IsMarkup(node->getPreviousSibling()) || IsMarkup(node->getNextSibling())) &&
+            isBlank(node->getNodeValue()))
+            blanks.push_back(node);
+        return true;
+    });
+    for (xml::DOMNode* blank : blanks)
+        blank->getParentNode()->removeChild(blank)->release();
 }
 
 char* DuplicateText(const char* text) noexcept
@@ -653,7 +696,10 @@ void CTQXmlSettings::Save()
     if (!m_document)
         throw CTQXmlException();
     xml::MemBufFormatTarget target(4096);
-    const bool serialized = Guarded([&] { return tqc::XmlSerialize(m_document, target); });
+    const bool serialized = Guarded([&] {
+        RemoveIndentation(m_document);
+        return tqc::XmlSerialize(m_document, target);
+    });
     if (!serialized || !tqc::ReplaceFileFromMem(target.getRawBuffer(), target.getLen(), m_fileName))
         throw CTQWin32Exception(ERROR_INVALID_HANDLE);
 }

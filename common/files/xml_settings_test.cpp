@@ -397,6 +397,22 @@ TEST_F(XmlSettingsTest, SavingAgainGivesTheSameFile)
     EXPECT_EQ(ReadAll(path), first);
 }
 
+TEST_F(XmlSettingsTest, SavingAgainAddsNoIndentationWhereTextAndMarkupMix)
+{
+    const std::string path =
+        m_folder.Write("settings.xml", SettingsFile("<Value Name=\"m\" Type=\"String\"><?pi x?>text<!--c--></Value>"
+                                                    "<Key Name=\"k\">  <Value Name=\"v\" Type=\"String\"> a </Value></Key>"));
+    CTQXmlSettings settings(path.c_str(), false);
+    settings.Save();
+    const std::string first = ReadAll(path);
+    for (int i = 0; i < 3; ++i) {
+        settings.Load(path.c_str());
+        settings.Save();
+        EXPECT_EQ(ReadAll(path), first);
+    }
+    EXPECT_EQ(std::string(settings.ReadString("k", "v")), " a ");
+}
+
 TEST_F(XmlSettingsTest, KeysAndValuesFollowTheirPaths)
 {
     CTQXmlSettings settings(File().c_str(), false);
