@@ -34,6 +34,38 @@ if(QEV_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The fuzz build (clang only, scripts/fuzz.sh): every target carries the
+# fuzzer's coverage instrumentation and the sanitizers, so the fuzz targets see
+# all the code they reach; undefined behaviour stops a run like a crash.
+option(QEV_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+if(QEV_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "QEV_FUZZ needs clang (CMAKE_CXX_COMPILER=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+  # The list of fuzz targets that scripts/fuzz.sh runs, written anew by each configuration.
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzz_targets.txt "")
+  # The fuzzer's and the sanitizers' run-times live in the programs, so shared
+  # objects may leave their symbols undefined: once every target is known, the
+  # shared objects that refuse undefined symbols are told to allow them.
+  function(_qev_fuzz_allow_undefined folder)
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+        target_link_options(${target} PRIVATE -Wl,-z,undefs)
+      endif()
+    endforeach()
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    foreach(subfolder IN LISTS subfolders)
+      _qev_fuzz_allow_undefined(${subfolder})
+    endforeach()
+  endfunction()
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _qev_fuzz_allow_undefined ${CMAKE_SOURCE_DIR})
+endif()
+
 # Modules that the kernel loads must resolve their own symbols first, and find
 # their neighbours in the folder they stand in.
 set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)

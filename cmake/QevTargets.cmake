@@ -148,3 +148,52 @@ function(qev_add_resource_table target)
     VERBATIM)
   target_sources(${target} PRIVATE ${output})
 endfunction()
+
+# qev_add_fuzz_target(<name> SOURCES ... [LIBS ...] [DEFINITIONS ...]
+#                     SEEDS <folder>... [DICT <file>] [MAX_LEN <bytes>])
+#
+# A libFuzzer target: SOURCES define LLVMFuzzerTestOneInput. SEEDS are the
+# folders of its seed corpus, kept in the tree; DICT a dictionary of tokens;
+# MAX_LEN the longest input it makes. In the fuzz build (QEV_FUZZ) it is a
+# fuzzer that scripts/fuzz.sh runs (target qev_fuzz_targets builds them all).
+# In the other builds the same sources are linked with a driver that runs every
+# seed once, as the CTest test <name>.Seeds, so the seeds stay regression tests.
+function(qev_add_fuzz_target name)
+  cmake_parse_arguments(ARG "" "DICT;MAX_LEN" "SOURCES;LIBS;DEFINITIONS;SEEDS" ${ARGN})
+  if(NOT ARG_SEEDS)
+    message(FATAL_ERROR "qev_add_fuzz_target(${name}): SEEDS is required")
+  endif()
+  set(seeds)
+  foreach(folder IN LISTS ARG_SEEDS)
+    get_filename_component(folder ${folder} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND seeds ${folder})
+  endforeach()
+  if(QEV_FUZZ)
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    if(NOT TARGET qev_fuzz_targets)
+      add_custom_target(qev_fuzz_targets)
+    endif()
+    add_dependencies(qev_fuzz_targets ${name})
+    set(options)
+    if(ARG_DICT)
+      get_filename_component(dict ${ARG_DICT} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+      list(APPEND options -dict=${dict})
+    endif()
+    if(ARG_MAX_LEN)
+      list(APPEND options -max_len=${ARG_MAX_LEN})
+    endif()
+    # One line per target: name, then its options and seed folders, tab-separated.
+    list(JOIN seeds "\t" seed_text)
+    list(JOIN options "\t" option_text)
+    file(APPEND ${CMAKE_BINARY_DIR}/fuzz_targets.txt "${name}\t${option_text}\t${seed_text}\n")
+  else()
+    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/fuzz_seed_driver.cpp)
+    add_test(NAME ${name}.Seeds COMMAND ${name} ${seeds})
+    set_tests_properties(${name}.Seeds PROPERTIES TIMEOUT 300)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  if(ARG_DEFINITIONS)
+    target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
+  endif()
+endfunction()

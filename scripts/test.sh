@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
 # Builds the tree and runs its tests: first the normal build (build/), then the
-# AddressSanitizer + UndefinedBehaviorSanitizer build (build-asan/).
-#   scripts/test.sh           both builds
+# AddressSanitizer + UndefinedBehaviorSanitizer build (build-asan/), then each
+# fuzz target for a minute (clang build in build-fuzz/, scripts/fuzz.sh).
+#   scripts/test.sh           all three
 #   scripts/test.sh --fast    the normal build only
 #   scripts/test.sh --asan    the sanitizer build only
+#   scripts/test.sh --fuzz    the fuzz targets only
 # Extra arguments after -- go to ctest (e.g. -- -R Worker).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 
-modes=(normal asan)
+modes=(normal asan fuzz)
+fuzz_seconds=60
 ctest_args=()
 while (($#)); do
   case $1 in
     --fast) modes=(normal) ;;
     --asan) modes=(asan) ;;
+    --fuzz) modes=(fuzz) ;;
     --) shift; ctest_args=("$@"); break ;;
     *) echo "test.sh: unknown option $1" >&2; exit 2 ;;
   esac
@@ -25,6 +29,11 @@ jobs=$(nproc)
 # Let ccache serve any checkout of the tree, whatever folder it is in.
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 for mode in "${modes[@]}"; do
+  if [[ $mode == fuzz ]]; then
+    echo "== fuzz targets (${fuzz_seconds} s each, all at once)"
+    FUZZ_BUILD_JOBS=$jobs "$root/scripts/fuzz.sh" "$fuzz_seconds"
+    continue
+  fi
   if [[ $mode == normal ]]; then
     dir=$root/build
     opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEV_WERROR=ON)

@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes to the text and binary readers of the kernel datatypes,
-// domains and layouts. The first byte picks the object and the form; the rest is
-// the input. Checks beside memory safety: reading never raises, a failed read
-// leaves the value as it was, and a value that was read writes a text that reads
-// back, and that text is stable once a value has come from a text.
+// their init infos, domains and layouts. The first byte picks the object and the
+// form; the rest is the input. Checks beside memory safety: reading never raises,
+// a failed read leaves the value as it was, and a value that was read writes a
+// text that reads back into the same text (for the values of decimal rounding:
+// a text that is stable once a value has come from a text).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -84,6 +85,13 @@ ISerialize* MakeStringList() { return MakeComposite<Qev::IListInitInfo>("list", 
 ISerialize* MakeTimeSet() { return MakeComposite<Qev::ILabelledSetInitInfo>("labeled_set", "time"); }
 ISerialize* MakePhysicalSet() { return MakeComposite<Qev::ILabelledSetInitInfo>("labeled_set", "physical_double"); }
 
+template <std::size_t N>
+ISerialize* MakeInitInfo()
+{
+    constexpr const char* kClasses[] = {"int-matrix", "double-matrix", "list", "labeled_set"};
+    return Services().CreateDatatypeInitInfo("kernel", kClasses[N]);
+}
+
 constexpr Subject kSubjects[] = {
     {"trigger", &MakeDatatype<0>, false},
     {"bool", &MakeDatatype<1>, false},
@@ -111,6 +119,10 @@ constexpr Subject kSubjects[] = {
     {"datatype_selector_combo", &MakeObject<Qev::CDatatypeSelectorComboLayoutImpl>, false},
     {"filename", &MakeObject<Qev::CFilenameDatatypeLayoutImpl>, false},
     {"foldername", &MakeObject<Qev::CFoldernameDatatypeLayoutImpl>, false},
+    {"int-matrix init info", &MakeInitInfo<0>, false},
+    {"double-matrix init info", &MakeInitInfo<1>, false},
+    {"list init info", &MakeInitInfo<2>, false},
+    {"labeled_set init info", &MakeInitInfo<3>, false},
 };
 
 std::string BinaryOf(ISerialize& object)
@@ -178,7 +190,9 @@ void ReadAndCheck(const Subject& subject, ISerialize& object, bool binary, const
     if (written == "<none>")
         return;
     const std::string stable = TextAfterReading(subject, written);
-    if (!subject.roundsDecimally && stable != TextAfterReading(subject, stable))
+    if (!subject.roundsDecimally && stable != written)
+        std::abort();  // the text written does not read back into itself
+    if (subject.roundsDecimally && stable != TextAfterReading(subject, stable))
         std::abort();
 }
 

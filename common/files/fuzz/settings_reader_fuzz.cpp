@@ -1,0 +1,129 @@
+// Feeds arbitrary bytes to the settings store as the content of a settings
+// file. Checks beside memory safety: loading and every read raise only the
+// store's own exceptions; a store that loaded saves, and what it saved loads
+// again; after one save and load the store is stable (saving and loading again
+// reads the same keys, values and texts).
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <list>
+#include <string>
+
+#include "common/files/files.h"
+#include "common/files/memory_blocks.h"
+#include "common/files/xml_settings.h"
+
+namespace {
+
+constexpr std::size_t kMaxEntries = 2000;
+
+const std::string& FilePath()
+{
+    static const std::string path = [] {
+        tqc::XmlInitialize();
+        std::string pattern = (std::filesystem::temp_directory_path() / "qev_settings_fuzz_XXXXXX").string();
+        return std::string(::mkdtemp(pattern.data())) + "/settings.xml";
+    }();
+    return path;
+}
+
+// The value as its type reads it, or the store's refusal.
+std::string ReadValue(CTQXmlSettings& store, const char* path, const char* name)
+{
+    try {
+        switch (store.GetValueType(path, name)) {
+        case TQXmlInteger: return std::to_string(store.ReadInteger(path, name));
+        case TQXmlLong: return std::to_string(store.ReadLong(path, name));
+        case TQXmlInt64: return std::to_string(store.ReadInt64(path, name));
+        case TQXmlDouble: return std::to_string(store.ReadDouble(path, name));
+        case TQXmlBoolean: return store.ReadBoolean(path, name) ? "true" : "false";
+        case TQXmlString: return std::string(store.ReadString(path, name));
+        case TQXmlDate: return std::string(store.ReadDate(path, name).FormatStorage(true, true, true));
+        case TQXmlBinary: {
+            CTQLocalMem block;
+            store.ReadBinary(block, path, name);
+            return std::string(static_cast<const char*>(block.GetData()), static_cast<std::size_t>(block.GetSize()));
+        }
+        default: return "null";
+        }
+    } catch (const CTQXmlException& e) {
+        return std::string("refused: ") + (e.GetText() ? e.GetText() : "");
+    }
+}
+
+// Every key and value reachable by path, with what its reads give.
+std::string Describe(CTQXmlSettings& store)
+{
+    std::string description;
+    std::list<std::string> pending{""};
+    std::size_t entries = 0;
+    while (!pending.empty() && entries < kMaxEntries) {
+        const std::string path = pending.front();
+        pending.pop_front();
+        std::list<CTQString> names;
+        try {
+            store.GetValueNames(path.c_str(), names);
+            for (const CTQString& name : names) {
+                description += path + "|" + std::string(name) + "=" + ReadValue(store, path.c_str(), name) + "\n";
+                ++entries;
+            }
+            store.GetSubKeyNames(path.c_str(), names);
+        } catch (const CTQXmlException& e) {
+            description += path + ": " + (e.GetText() ? e.GetText() : "") + "\n";
+            continue;
+        }
+        for (const CTQString& name : names) {
+            description += path + "/" + std::string(name) + "\n";
+            pending.push_back(path.empty() ? std::string(name) : path + "/" + std::string(name));
+            ++entries;
+        }
+    }
+    return description;
+}
+
+bool Load(CTQXmlSettings& store)
+{
+    try {
+        store.Load(FilePath().c_str());
+        return true;
+    } catch (const CTQXmlException&) {
+    } catch (const CTQWin32Exception&) {
+    }
+    return false;
+}
+
+// Saves and loads the store again; anything but success is a failure.
+void SaveAndLoad(CTQXmlSettings& store)
+{
+    try {
+        store.Save();
+    } catch (const CTQException&) {
+        std::abort();  // a loaded store must save
+    }
+    if (!Load(store))
+        std::abort();  // what was saved must load
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string& path = FilePath();
+    if (!tqc::WriteFileFromMem(size ? static_cast<const void*>(data) : "", size, path.c_str()))
+        std::abort();
+    CTQXmlSettings store;
+    if (!Load(store))
+        return 0;
+    Describe(store);
+    SaveAndLoad(store);
+    const std::string saved = Describe(store);
+    SaveAndLoad(store);
+    const std::string again = Describe(store);
+    if (again != saved) {
+        std::fprintf(stderr, "after one save:\n%s\nafter two:\n%s\n", saved.c_str(), again.c_str());
+        std::abort();  // a saved store reads differently after one more save
+    }
+    return 0;
+}
