@@ -58,7 +58,11 @@ bool CStringImpl::Unserialize(const SERIALIZATION_BUFFER* buffer)
     }
 }
 
-char* CStringImpl::SerializeAsText() { return m_value.empty() ? nullptr : datatypes::DuplicateText(m_value.c_str()); }
+// The text stops at the first NUL; an empty text is no text.
+char* CStringImpl::SerializeAsText()
+{
+    return m_value.empty() || m_value.front() == '\0' ? nullptr : datatypes::DuplicateText(m_value.c_str());
+}
 
 bool CStringImpl::UnserializeFromText(const char* text)
 {

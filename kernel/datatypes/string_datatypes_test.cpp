@@ -40,6 +40,10 @@ TEST_F(StringDatatypes, StringForms)
     EXPECT_TRUE(s->Unserialize(bytes.block));
     EXPECT_EQ(PayloadOf(*s).bytes, std::string("x\0y", 3));
     EXPECT_EQ(TextOf(*s), "x");
+    // Bytes that start with a NUL have the empty text, which is no text at all.
+    testing::BlockHolder nulFirst(std::string("\0y", 2));
+    EXPECT_TRUE(s->Unserialize(nulFirst.block));
+    EXPECT_EQ(TextOf(*s), "<null>");
     EXPECT_TRUE(s->Unserialize(nullptr));
     EXPECT_STREQ(s->GetValue(), "");
     s->SetValue(nullptr);

@@ -121,6 +121,21 @@ void AppendDateNumber(std::string& out, std::int32_t number, std::string_view op
     AppendNumber(out, std::to_string(wide < 0 ? -wide : wide), wide < 0, options);
 }
 
+// A field of the calendar in its 16-bit form, after the range check the calendar
+// would make of the whole 32-bit value (a cut to 16 bits could land in range).
+template <class RangeError>
+unsigned short CalendarField(std::int32_t value, std::int32_t lowest, std::int32_t highest)
+{
+    if (value < lowest || value > highest)
+        throw RangeError();
+    return static_cast<unsigned short>(value);
+}
+
+unsigned short CalendarMonth(const DateValue& date)
+{
+    return CalendarField<boost::gregorian::bad_month>(date.month, 1, 12);
+}
+
 void FormatDateField(std::string& out, const DateValue& date, char letter, std::string_view options)
 {
     switch (letter) {
@@ -134,13 +149,13 @@ void FormatDateField(std::string& out, const DateValue& date, char letter, std::
         AppendDateNumber(out, date.day, options);
         break;
     case 'M':
-        // The calendar library checks the month (and throws for a bad one).
-        out += kMonthNames[boost::gregorian::greg_month(static_cast<unsigned short>(date.month)) - 1];
+        out += kMonthNames[CalendarMonth(date) - 1];
         break;
     default: {
-        const boost::gregorian::date day(static_cast<unsigned short>(date.year),
-                                         static_cast<unsigned short>(date.month),
-                                         static_cast<unsigned short>(date.day));
+        // The calendar checks that the day exists in the month and year.
+        const boost::gregorian::date day(CalendarField<boost::gregorian::bad_year>(date.year, 1400, 9999),
+                                         CalendarMonth(date),
+                                         CalendarField<boost::gregorian::bad_day_of_month>(date.day, 1, 31));
         out += kWeekdayNames[day.day_of_week().as_number()];
         break;
     }

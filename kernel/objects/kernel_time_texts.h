@@ -42,7 +42,8 @@ struct DateValue {
 std::string FormatTime(TIME t, const char* format);
 
 // The date directives of the format replaced. Month and weekday names need a
-// valid date of the years 1400-9999 (else the calendar library's exception).
+// valid date of the years 1400-9999 (else the calendar library's range
+// exception, for the whole 32-bit fields: none is cut to 16 bits).
 std::string FormatDate(const DateValue& date, const char* format);
 
 // FormatDate, then FormatTime of its result; for an unknown or infinite time

@@ -159,6 +159,12 @@ TEST(FormatDate, NamesNeedAValidDate)
     EXPECT_THROW(Qev::FormatDate({1399, 12, 31}, "&D"), std::out_of_range);
     EXPECT_THROW(Qev::FormatDate({2023, 13, 1}, "&M"), std::out_of_range);
     EXPECT_THROW(Qev::FormatDate({2023, 0, 1}, "&M"), std::out_of_range);
+    // Fields whose low 16 bits would make a valid date are refused as a whole.
+    EXPECT_THROW(Qev::FormatDate({2024, 65537, 1}, "&M"), std::out_of_range);
+    EXPECT_THROW(Qev::FormatDate({2024, 65537, 1}, "&D"), std::out_of_range);
+    EXPECT_THROW(Qev::FormatDate({67536, 1, 1}, "&D"), std::out_of_range);
+    EXPECT_THROW(Qev::FormatDate({-63536, 1, 1}, "&D"), std::out_of_range);
+    EXPECT_THROW(Qev::FormatDate({2024, 1, 65537}, "&D"), std::out_of_range);
     // Numbers need nothing of the calendar.
     EXPECT_EQ(Qev::FormatDate({2023, 2, 30}, "&d"), "30");
 }

@@ -23,8 +23,17 @@ const std::string& FilePath()
 {
     static const std::string path = [] {
         tqc::XmlInitialize();
-        std::string pattern = (std::filesystem::temp_directory_path() / "qev_settings_fuzz_XXXXXX").string();
-        return std::string(::mkdtemp(pattern.data())) + "/settings.xml";
+        // Memory-backed where the system has it: every save waits for its file to be durable.
+        const std::filesystem::path memory("/dev/shm");
+        const std::filesystem::path folder =
+            std::filesystem::is_directory(memory) ? memory : std::filesystem::temp_directory_path();
+        std::string pattern = (folder / "qev_settings_fuzz_XXXXXX").string();
+        static const std::string made = ::mkdtemp(pattern.data());
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(made, ignored);
+        });
+        return made + "/settings.xml";
     }();
     return path;
 }

@@ -104,9 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     case 5: {
         // The first half formats a date, the second a span, both of the same ticks.
-        std::int64_t ticks = 0;
+        std::uint64_t bits = 0;
         for (std::size_t i = 0; i < 8 && i < text.size(); ++i)
-            ticks = ticks * 256 + static_cast<unsigned char>(text[i]);
+            bits = bits << 8 | static_cast<unsigned char>(text[i]);
+        const auto ticks = static_cast<std::int64_t>(bits);
         const std::string format = text.size() > 8 ? text.substr(8) : std::string();
         CTQDateTime date;
         date.SetDateTime(2024, 3, 5, 14, 7, 9, 12, 345, 600);
