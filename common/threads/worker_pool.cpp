@@ -28,7 +28,7 @@ bunch_of_worker_threads::bunch_of_worker_threads(unsigned thread_count) { set_th
 
 void bunch_of_worker_threads::set_thread_count(unsigned n) {
   boost::unique_lock<boost::recursive_mutex> lock(m_lock);
-  m_target = n - 1;
+  m_target = n > 0 ? n - 1 : 0;  // the calling thread is always one of them
   const std::size_t total = m_free.size() + m_busy.size();
   if (total < m_target) {
     for (std::size_t i = total; i < m_target; ++i) m_free.insert(boost::make_shared<worker_thread>(std::string()));

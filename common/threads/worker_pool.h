@@ -90,6 +90,7 @@ class bunch_of_worker_threads {
   bunch_of_worker_threads(const bunch_of_worker_threads&) = delete;
   bunch_of_worker_threads& operator=(const bunch_of_worker_threads&) = delete;
 
+  // n threads: the calling thread and n - 1 workers (0 counts as 1).
   void set_thread_count(unsigned n);
   void set_single_threaded() { set_thread_count(1); }
   unsigned get_thread_count();

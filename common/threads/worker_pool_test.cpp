@@ -103,6 +103,21 @@ TEST(WorkerPool, LoweringTheCount) {
   EXPECT_EQ(pool.free_count(), 4u);
 }
 
+// The calling thread always runs functions: a count of 0 is a count of 1.
+TEST(WorkerPool, NoThreadsMeansTheCallerAlone) {
+  tqc::bunch_of_worker_threads pool(0);
+  EXPECT_EQ(pool.get_thread_count(), 1u);
+  EXPECT_EQ(pool.free_count(), 0u);
+  int ran = 0;
+  std::list<boost::function<void()>> fs{[&] { ++ran; }, [&] { ++ran; }};
+  pool.execute_and_wait(fs);
+  EXPECT_EQ(ran, 2);
+  pool.set_thread_count(3);
+  pool.set_thread_count(0);
+  EXPECT_EQ(pool.get_thread_count(), 1u);
+  EXPECT_EQ(pool.free_count(), 0u);
+}
+
 TEST(WorkerPool, WorkerExceptionReachesTheCaller) {
   tqc::bunch_of_worker_threads pool(2);
   Gate worker_started;

@@ -210,7 +210,9 @@ struct AnyToString {
     static void Convert(IDatatype* source, IDatatype* destination)
     {
         IString& to = *CheckCastResult(dynamic_cast<IString*>(destination));
-        to.SetValue(SerializeToString(source, false).c_str());
+        // A source without a text form (a date out of the calendar) may raise a
+        // standard exception: it leaves as the object model's.
+        to.SetValue(RethrowStdExceptions([&] { return SerializeToString(source, false); }).c_str());
     }
     static void Init(IDatatypeInitInfo*, IDatatypeInitInfo* destination)
     {

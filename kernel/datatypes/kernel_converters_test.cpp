@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel/datatypes/kernel_scalars_fixture.h"
+#include "qev/IDateDatatypes.h"
 
 
 namespace Qev {
@@ -142,6 +143,13 @@ TEST_F(KernelConverters, AnyToStringAndAnyToTrigger)
     converter->Convert(Make<ITrigger>("trigger").get(), s.get());
     EXPECT_STREQ(s->GetValue(), "");
     EXPECT_EQ(ThrownText([&] { converter->Convert(nullptr, s.get()); }), "Null pointer to serializable object.\n");
+    // A value without a text form raises the object model's exception, with the calendar's text.
+    s->SetValue("kept");
+    auto badDate = Make<IDate>("date");
+    const DATE_VALUE february30{2023, 2, 30};
+    badDate->SetValue(&february30);
+    EXPECT_EQ(ThrownText([&] { converter->Convert(badDate.get(), s.get()); }), "Day of month is not valid for year");
+    EXPECT_STREQ(s->GetValue(), "kept");
 
     auto trigger = Make<ITrigger>("trigger");
     auto source = Double(1);

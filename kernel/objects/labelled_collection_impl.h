@@ -157,6 +157,8 @@ public:
             ++following;
         if (from.IsConstant())
             detail::ThrowConstnessMismatch();
+        if (Before(to.Position(), from.Position()))
+            throw CLogicExceptionImpl("CLabelledCollectionImpl -- the range ends before it starts");
         m_map.erase(from.Position(), to.Position());
         return MakeIterator(false, following);
     }
@@ -188,6 +190,14 @@ public:
 
 private:
     static std::string Key(const char* label) { return label ? label : ""; }
+
+    // Whether position a comes before position b (End comes after every label).
+    bool Before(typename Map::const_iterator a, typename Map::const_iterator b) const
+    {
+        if (a == m_map.end())
+            return false;
+        return b == m_map.end() || m_map.key_comp()(a->first, b->first);
+    }
 
     T* ItemOf(const char* label) const
     {

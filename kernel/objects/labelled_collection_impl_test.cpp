@@ -155,6 +155,31 @@ TEST_F(LabelledCollection, EraseRangesAndPositions)
     EXPECT_EQ(deleted, 4);
 }
 
+TEST_F(LabelledCollection, AReversedRangeIsRefusedAndErasesNothing)
+{
+    for (const char* label : {"a", "b", "c"})
+        collection->SetItem(Make(label), label);
+    const std::pair<const char*, const char*> ranges[] = {{"c", "a"}, {"b", "a"}, {nullptr, "b"}};
+    for (const auto& [from, to] : ranges) {
+        held first(from ? collection->Find(from) : collection->End());
+        held last(collection->Find(to));
+        try {
+            collection->Erase(first.get(), last.get());
+            ADD_FAILURE() << "a reversed range was accepted";
+        } catch (const Qev::ILogicException& e) {
+            EXPECT_STREQ(e.GetDescription(), "CLabelledCollectionImpl -- the range ends before it starts");
+        }
+    }
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(deleted, 0);
+    // An empty range is no reversed one.
+    held at(collection->Find("b"));
+    held again(collection->Find("b"));
+    held next(collection->Erase(at.get(), again.get()));
+    EXPECT_STREQ(next->GetLabel(), "c");
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"a", "b", "c"}));
+}
+
 TEST_F(LabelledCollection, IteratorsOfTheWrongKindOrCollectionAreRefused)
 {
     collection->SetItem(Make("a"), "a");

@@ -65,6 +65,8 @@ public:
 
     void SetProperty(const char* setName, const IProperty* property) override
     {
+        if (!property)
+            throw CLogicExceptionImpl("Null pointer to property.\n");
         IPropertyCollection* set = SetForWriting(setName);
         GetOrAddProperty(set, property->GetName(), property->GetType())->SetValue(property);
     }
@@ -151,12 +153,13 @@ public:
     }
 
     // The property of that name in the set, whatever its type; made when missing.
+    // A null name is the empty name.
     IProperty* GetOrAddProperty(IPropertyCollection* set, const char* name, std::int32_t type)
     {
         return RethrowStdExceptions([&]() -> IProperty* {
             for (std::int32_t i = 0; i < set->GetCount(); ++i) {
                 IProperty* property = set->GetAt(i);
-                if (std::strcmp(property->GetName(), name) == 0)
+                if (property && detail::SameID(property->GetName(), name))
                     return property;
             }
             IProperty* property = new CPropertyImpl(type);

@@ -226,6 +226,28 @@ TEST(PropertyContainer, MissingSetsAndProperties)
     EXPECT_THROW(container.RemoveProperty("", "p"), Qev::ICollectionException);
 }
 
+// A null name is the empty name, for the setters as for the getters.
+TEST(PropertyContainer, NullNamesAreTheEmptyName)
+{
+    Container container;
+    container.SetPropertyInt("kernel", nullptr, 7);
+    container.SetPropertyInt("kernel", nullptr, 8);
+    container.SetPropertyString(nullptr, nullptr, "x");
+    EXPECT_EQ(container.GetPropertyInt("kernel", ""), 8);
+    EXPECT_EQ(container.GetPropertyInt("kernel", nullptr), 8);
+    EXPECT_EQ(container.GetPropertySet("kernel")->GetCount(), 1);
+    EXPECT_TRUE(container.HasProperty("", ""));
+    EXPECT_THROW(container.SetPropertyDouble("kernel", nullptr, 1.0), Qev::IException);  // another type
+
+    // A null property to copy is refused.
+    try {
+        container.SetProperty("kernel", nullptr);
+        ADD_FAILURE() << "a null property was accepted";
+    } catch (const Qev::ILogicException& e) {
+        EXPECT_STREQ(e.GetDescription(), "Null pointer to property.\n");
+    }
+}
+
 TEST(PropertyContainer, SetPropertyCopiesWithoutTakingTheProperty)
 {
     Container container;
