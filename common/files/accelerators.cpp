@@ -147,7 +147,9 @@ CTQString FormatAcceleratorText(const ACCEL& accel)
             // an unknown key: the modifiers alone
         }
     } else if (accel.key != 0) {
-        text.Append(static_cast<char>(accel.key & 0xFF));
+        // A letter reads back as the letter's virtual key: written as that key is.
+        const char key = static_cast<char>(accel.key & 0xFF);
+        text.Append(ascii::IsAlpha(key) ? ascii::ToUpper(key) : key);
     }
     return text;
 }

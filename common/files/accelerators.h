@@ -74,7 +74,9 @@ namespace tqc {
 // character, or a key name (VirtualKeyCode). A letter becomes its virtual key.
 // The command is 0. A malformed text throws CTQLogicException.
 ACCEL ParseAcceleratorText(const char* text);
-// The text form; an unknown virtual key ends the text after the modifiers.
+// The text form; an unknown virtual key ends the text after the modifiers. A
+// character key that is a letter is written in upper case: the text reads back
+// as that letter's virtual key, whose text is the same.
 CTQString FormatAcceleratorText(const ACCEL& accel);
 
 // "0"-"9", "A"-"Z", or a name of the key table (any case); CTQLogicException otherwise.

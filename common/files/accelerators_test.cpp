@@ -56,6 +56,18 @@ TEST(AcceleratorTexts, UnknownVirtualKeysFormatAsTheModifiersAlone)
     EXPECT_EQ(tqc::FormatAcceleratorText(ACCEL{FVIRTKEY, VK_LBUTTON, 0}), "");
 }
 
+// The text of any accelerator reads back into an accelerator of the same text,
+// character keys included (a letter reads as its virtual key).
+TEST(AcceleratorTexts, EveryTextWrittenReadsBackIntoItself)
+{
+    for (const BYTE modifiers : {BYTE{0}, BYTE(FCONTROL | FSHIFT | FALT)})
+        for (const WORD key : {WORD{'t'}, WORD{'T'}, WORD{'5'}, WORD{'+'}, WORD{0xE9}, WORD{0x174}}) {
+            const CTQString text = tqc::FormatAcceleratorText(ACCEL{modifiers, key, 0});
+            EXPECT_EQ(tqc::FormatAcceleratorText(tqc::ParseAcceleratorText(text)), text) << text.GetString();
+        }
+    EXPECT_EQ(tqc::FormatAcceleratorText(ACCEL{FCONTROL, 't', 0}), "Ctrl+T");
+}
+
 TEST(AcceleratorTexts, EveryKeyNameParsesBackToTheSameAccelerator)
 {
     std::list<std::string> names;

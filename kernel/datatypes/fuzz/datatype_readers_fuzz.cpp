@@ -6,6 +6,7 @@
 // a text that is stable once a value has come from a text).
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -190,8 +191,10 @@ void ReadAndCheck(const Subject& subject, ISerialize& object, bool binary, const
     if (written == "<none>")
         return;
     const std::string stable = TextAfterReading(subject, written);
-    if (!subject.roundsDecimally && stable != written)
+    if (!subject.roundsDecimally && stable != written) {
+        std::fprintf(stderr, "%s: \"%s\" reads back as \"%s\"\n", subject.name, written.c_str(), stable.c_str());
         std::abort();  // the text written does not read back into itself
+    }
     if (subject.roundsDecimally && stable != TextAfterReading(subject, stable))
         std::abort();
 }
