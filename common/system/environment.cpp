@@ -57,10 +57,55 @@ bool NamesFolder(const std::string& item, const fs::path& folder)
     return fs::equivalent(fs::path(WithoutQuotes(item)), folder, error) && !error;
 }
 
+// Sets the variable to the text; the error of SetEnvironmentVariableList when refused.
+void SetVariable(const std::string& name, const std::string& text)
+{
+    // setenv refuses an empty name and a name with '='; a NUL would silently cut either text.
+    const bool has_nul = name.find('\0') != std::string::npos || text.find('\0') != std::string::npos;
+    if (has_nul || setenv(name.c_str(), text.c_str(), 1) != 0)
+        throw std::runtime_error(
+            (boost::format("Failed to set value \"%2%\" to environment variable \"%1%\". ") % name % text).str());
+}
+
+// The entries of PATH as the system reads them: split at every ':', nothing
+// escaped, empty entries (the current folder) kept. An unset or empty PATH has none.
+std::vector<std::string> PathEntries(const std::string& text)
+{
+    std::vector<std::string> entries;
+    if (text.empty())
+        return entries;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t colon = text.find(kSeparator, start);
+        entries.push_back(text.substr(start, colon - start));
+        if (colon == std::string::npos)
+            return entries;
+        start = colon + 1;
+    }
+}
+
+std::string PathText()
+{
+    const char* value = std::getenv(kPathVariable.c_str());
+    return value != nullptr ? value : "";
+}
+
+// PATH is rewritten around its text as it stands, so that every other entry
+// stays byte for byte (a '*' in a folder name, an empty entry at either end).
 bool AddFolder(const fs::path& folder, End end)
 {
-    return AddUnlessPresent(kPathVariable, folder.string(), end,
-                            [&](const std::string& item) { return NamesFolder(item, folder); });
+    const std::string item = folder.string();
+    if (item.find(kSeparator) != std::string::npos)
+        return false;  // PATH cannot hold it
+    const std::string text = PathText();
+    const std::vector<std::string> entries = PathEntries(text);
+    if (std::any_of(entries.begin(), entries.end(), [&](const std::string& e) { return NamesFolder(e, folder); }))
+        return false;
+    if (text.empty())
+        SetVariable(kPathVariable, item);
+    else
+        SetVariable(kPathVariable, end == End::back ? text + kSeparator + item : item + kSeparator + text);
+    return true;
 }
 
 } // namespace
@@ -75,12 +120,7 @@ std::list<std::string> GetEnvironmentVariableList(const std::string& name)
 void SetEnvironmentVariableList(const std::string& name, const std::list<std::string>& items)
 {
     const std::vector<std::string> parts(items.begin(), items.end());
-    const std::string text = JoinEscaped(parts, kSeparator, kEscape);
-    // setenv refuses an empty name and a name with '='; a NUL would silently cut either text.
-    const bool has_nul = name.find('\0') != std::string::npos || text.find('\0') != std::string::npos;
-    if (has_nul || setenv(name.c_str(), text.c_str(), 1) != 0)
-        throw std::runtime_error(
-            (boost::format("Failed to set value \"%2%\" to environment variable \"%1%\". ") % name % text).str());
+    SetVariable(name, JoinEscaped(parts, kSeparator, kEscape));
 }
 
 bool AppendEnvironmentVariableValue(const std::string& name, const std::string& value)
@@ -106,7 +146,7 @@ bool PrependFolderToPath(const fs::path& folder)
 std::list<fs::path> GetPathFolders()
 {
     std::list<fs::path> folders;
-    for (const std::string& item : GetEnvironmentVariableList(kPathVariable))
+    for (const std::string& item : PathEntries(PathText()))
         folders.emplace_back(WithoutQuotes(item));
     return folders;
 }

@@ -31,12 +31,15 @@ bool PrependEnvironmentVariableValue(const std::string& name, const std::string&
 // Add the folder at the end (at the front) of PATH unless an item of PATH,
 // with its quote characters removed, is the same file-system object as the
 // folder (so "/m/", "/m//." or a link to /m all count as /m when /m exists).
-// Items that cannot be compared are passed over. True when it was added;
-// the other items are written back unchanged, quotes included.
+// Items that cannot be compared are passed over. True when it was added.
+// PATH is read as the system reads it, split at every ':' with nothing
+// escaped, and only the folder and one ':' are added to its text: the other
+// items stay byte for byte, quotes, '*' and empty items included. A folder
+// whose name holds ':' cannot stand in PATH and is not added (false).
 bool AppendFolderToPath(const boost::filesystem::path& folder);
 bool PrependFolderToPath(const boost::filesystem::path& folder);
 
-// The items of PATH with every ' and " character removed, as paths.
+// The items of PATH (split as above) with every ' and " character removed, as paths.
 std::list<boost::filesystem::path> GetPathFolders();
 
 } // namespace tqc

@@ -154,6 +154,13 @@ TEST_F(PathFolders, AreAddedUnlessTheSameFolderIsThere)
         {"'{m}'", Op::append, "{m}", false, "'{m}'"},                  // quotes are not part of the folder
         {"\"{other}\"", Op::append, "{m}", true, "\"{other}\":{m}"},   // and are written back unchanged
         {"{missing}", Op::append, "{missing}", true, "{missing}:{missing}"},  // cannot be compared
+        // The other entries stay byte for byte: PATH escapes nothing, and an
+        // empty entry (the current folder) is an entry.
+        {"{other}*x:{missing}**:", Op::append, "{m}", true, "{other}*x:{missing}**::{m}"},
+        {":{other}", Op::prepend, "{m}", true, "{m}::{other}"},
+        {"{other}::{missing}*:{missing}", Op::append, "{m}", true, "{other}::{missing}*:{missing}:{m}"},
+        {"", Op::append, "{m}", true, "{m}"},
+        {"{other}", Op::append, "{m}:x", false, "{other}"},  // PATH cannot hold a ':' in a folder
     };
     for (const Case& c : cases) {
         ScopedVariable path("PATH", c.path ? std::optional<std::string>(Expand(*c.path)) : std::nullopt);
@@ -169,6 +176,8 @@ TEST_F(PathFolders, AreListedWithoutQuotes)
     ScopedVariable path("PATH", Expand("'{m}':\"/usr/local/my bin\":relative:/a'b\""));
     const std::list<fs::path> expected = {root_.path() / "m", "/usr/local/my bin", "relative", "/ab"};
     EXPECT_EQ(tqc::GetPathFolders(), expected);
+    ScopedVariable starred("PATH", "/a*b::/c*:");
+    EXPECT_EQ(tqc::GetPathFolders(), (std::list<fs::path>{"/a*b", "", "/c*", ""}));
 }
 
 } // namespace
