@@ -143,6 +143,40 @@ void RegisterClasses(CDllSignatureImpl* signature, LANGID language)
     RegisterKind<category_info_impl, category_registrant>(signature->GetCategoryClassInfos(), language);
 }
 
+// The languages whose signatures hold the registrant-side infos.
+std::vector<LANGID>& RegisteredLanguages()
+{
+    static std::vector<LANGID> languages;
+    return languages;
+}
+
+// Lists the registrant-side infos (and the catalog registrants' texts) in a
+// signature of its own language, once.
+void RegisterInto(CDllSignatureImpl* signature)
+{
+    const LANGID language = signature->GetLanguageID();
+    std::vector<LANGID>& done = RegisteredLanguages();
+    if (std::find(done.begin(), done.end(), language) != done.end())
+        return;
+    done.push_back(language);  // before anything is made: a failed registration is not tried again
+    RegisterCatalogs(language);
+    RegisterClasses(signature, language);
+}
+
+// The signature that answers a request in a language, by the language rule
+// after registration. The registrants are listed in the first language asked
+// for; when the rule later chooses another signature (one that a declaration
+// made, such as a short catalog declaration in English), they are listed there
+// too, so that every signature handed out holds the module's classes.
+CDllSignatureImpl* SignatureFor(std::int32_t language)
+{
+    RegisterPendingClasses(language);
+    CDllSignatureImpl* signature = ChooseSignature(language);
+    if (signature)
+        RegisterInto(signature);
+    return signature;
+}
+
 // ---- Creation ---------------------------------------------------------------------
 
 // No info class of this kind: the lookup never matches it.
@@ -183,9 +217,7 @@ Result* CreateObject(IObjectClassCollection<C>* (CDllSignatureImpl::*collection)
 {
     IObject* created = nullptr;
     try {
-        const std::int32_t language = context ? context->language : LANGUAGE_ENGLISH;
-        RegisterPendingClasses(language);
-        CDllSignatureImpl* signature = ChooseSignature(language);
+        CDllSignatureImpl* signature = SignatureFor(context ? context->language : LANGUAGE_ENGLISH);
         if (!signature)
             return nullptr;
         IObjectClassCollection<C>* infos = (signature->*collection)();
@@ -359,10 +391,7 @@ IDatatypeInitInfo* CDllSignatureImpl::CreateDatatypeInitInfo(const char* classID
 bool CDllSignatureImpl::DatatypeHasInitInfo(const char* classID)
 {
     try {
-        RegisterPendingClasses(LANGUAGE_ENGLISH);
-        CDllSignatureImpl* signature = FindDllSignature(LANGUAGE_ENGLISH);
-        if (!signature)
-            signature = g_signatureCount > 0 ? g_signatures[0] : nullptr;
+        CDllSignatureImpl* signature = SignatureFor(LANGUAGE_ENGLISH);
         if (!signature)
             return false;
         IObjectClassCollection<IDatatypeClassInfo>* infos = signature->GetDatatypeClassInfos();
@@ -493,8 +522,7 @@ CDllSignatureImpl* GetDllSignatureForLanguage(std::int32_t language)
 
 CDllSignatureImpl* GetDllSignatureWithFallback(std::int32_t language)
 {
-    RegisterPendingClasses(language);
-    return ChooseSignature(language);
+    return SignatureFor(language);
 }
 
 std::int32_t GetDllSignatureCount() { return g_signatureCount; }
@@ -525,9 +553,7 @@ void RegisterPendingClasses(std::int32_t language)
     if (g_registered)
         return;
     g_registered = true;
-    const LANGID registration = RegistrationLanguage(language);
-    RegisterCatalogs(registration);
-    RegisterClasses(GetDllSignatureForLanguage(registration), registration);
+    RegisterInto(GetDllSignatureForLanguage(RegistrationLanguage(language)));
 }
 
 }  // namespace Qev

@@ -105,13 +105,15 @@ CDllSignatureImpl* FindDllSignature(std::int32_t language);
 // The signature of the language, made and listed when missing.
 CDllSignatureImpl* GetDllSignatureForLanguage(std::int32_t language);
 // The signature chosen by the language rule after registration; null only when
-// the module lists no signature.
+// the module lists no signature. It always holds the registrants' classes:
+// they are listed in the first language asked for, and in any other signature
+// the rule chooses later (one that a declaration made), in its own language.
 CDllSignatureImpl* GetDllSignatureWithFallback(std::int32_t language);
 std::int32_t GetDllSignatureCount();
 std::int32_t GetDllSignatureLanguageID(std::int32_t index);
 // Deletes the listed signatures, sparing one (or none).
 void DestroyDllSignatures(CDllSignatureImpl* spared);
-// Turns the registrants into class infos, once per module.
+// Turns the registrants into class infos of the language, once per module.
 void RegisterPendingClasses(std::int32_t language);
 
 }  // namespace Qev

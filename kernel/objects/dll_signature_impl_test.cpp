@@ -115,6 +115,37 @@ TEST(DllSignature, RegistrantModuleInItalianThenOtherLanguagesFallBack)
     EXPECT_EQ(module.LanguageCount(), 1);
 }
 
+// A module whose English signature a declaration made, asked first in Italian:
+// English requests still get every class, with the English texts.
+TEST(DllSignature, ADeclaredModuleAskedFirstInItalianAnswersEnglishWithAllItsClasses)
+{
+    Module module("qev_fixture_declared");
+    EXPECT_EQ(module.LanguageCount(), 1);  // the declaration's English signature
+    Qev::IDllSignature* italian = module.Signature(1040);
+    ASSERT_NE(italian, nullptr);
+    EXPECT_EQ(italian->GetLanguageID(), 1040);
+    EXPECT_EQ(italian->GetBlockClassInfos()->GetCount(), 3);
+    EXPECT_STREQ(italian->GetBlockClassInfos()->GetByID("counter")->GetName(), "Contatore");
+
+    Qev::IDllSignature* english = module.Signature(1033);
+    ASSERT_NE(english, nullptr);
+    EXPECT_EQ(english->GetLanguageID(), 1033);
+    ASSERT_EQ(english->GetBlockClassInfos()->GetCount(), 3);
+    EXPECT_STREQ(english->GetBlockClassInfos()->GetByID("counter")->GetName(), "Counter");
+    EXPECT_EQ(english->GetDatatypeClassInfos()->GetCount(), 1);
+    EXPECT_STREQ(english->GetText1(), "Fixture");
+    EXPECT_EQ(english->GetPropertyInt("limits", "max_items"), 12);
+    EXPECT_EQ(module.Signature(1033), english);  // listed once
+    EXPECT_EQ(english->GetBlockClassInfos()->GetCount(), 3);
+    EXPECT_EQ(module.Signature(1031), english);
+
+    FakeKernelServices services;
+    const Qev::OBJECT_CREATIONCTX context = Context(services, 1033);
+    Qev::IBlock* block = english->CreateBlock("counter", &context);
+    ASSERT_NE(block, nullptr);
+    block->Destroy();
+}
+
 TEST(DllSignature, UndeclaredLanguageFallsBackToEnglish)
 {
     Module module("qev_fixture_registrants_a");
