@@ -15,8 +15,6 @@ constexpr std::uint16_t kEnglish = LANGUAGE_ENGLISH;
 constexpr tqc::StringTableEntry kEntries[] = {
     {103, kEnglish, "DoubleMatrixToIntMatrix"},
     {105, kEnglish, "IntMatrixToDoubleMatrix"},
-    {309, kEnglish, "Failed to istantiate a datatype.\n"},
-    {322, kEnglish, "Failed to istantiate a datatype converter.\n"},
     {328, kEnglish, "Division by zero.\n"},
     {393, kEnglish, "Out of memory.\n"},
     {405, kEnglish, "Invalid matrix size.\n"},

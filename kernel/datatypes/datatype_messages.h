@@ -8,8 +8,6 @@
 namespace Qev::datatype_messages {
 
 enum : int {
-    kFailedToInstantiateDatatype = 309,
-    kFailedToInstantiateConverter = 322,
     kDivisionByZero = 328,
     kOutOfMemory = 393,
     kInvalidMatrixSize = 405,

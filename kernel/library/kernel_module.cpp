@@ -11,6 +11,7 @@
 #include "kernel/datatypes/datatype_messages.h"
 #include "kernel/engine/engine_messages.h"
 #include "kernel/objects/exception_impl.h"
+#include "kernel/objects/kernel_factories.h"
 #include "kernel/objects/module.h"
 #include "kernel/objects/module_shutdown.h"
 #include "kernel/patch/patch_messages.h"
@@ -33,6 +34,7 @@ const std::array<std::span<const tqc::StringTableEntry>, 6>& KernelStringTables(
     static const std::array<std::span<const tqc::StringTableEntry>, 6> tables{
         CoreStringTableEntries(),
         CatalogStringTableEntries(),
+        TableOf<&KernelFactoryStringTableEntries>(),
         TableOf<&datatype_messages::Entries>(),
         TableOf<&patch_messages::Entries>(),
         TableOf<&engine_messages::Entries>(),

@@ -6,10 +6,13 @@
 // operator new; exceptions of the constructor pass unchanged (the memory is
 // freed); running out of memory becomes a memory exception with the text of the
 // object's kind. The new object has reference count 0.
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <span>
+#include <string>
 
+#include "common/text/string_table.h"
 #include "kernel/objects/exception_impl.h"
 #include "qev/IBlock.h"
 #include "qev/IDatatype.h"
@@ -22,8 +25,25 @@ class IKernel;
 enum class kernel_object_kind { block, datatype, datatype_init_info, datatype_domain, datatype_layout,
                                 datatype_converter, clock };
 
-// The out-of-memory text of a kind.
-const char* OutOfMemoryText(kernel_object_kind kind);
+// Numbers of the out-of-memory texts in the kernel's string table.
+namespace kernel_factory_messages {
+enum : int {
+    kFailedToInstantiateBlock = 307,
+    kFailedToInstantiateInitInfo = 308,
+    kFailedToInstantiateDatatype = 309,
+    kFailedToInstantiateDomain = 311,
+    kFailedToInstantiateLayout = 314,
+    kFailedToInstantiateClock = 316,
+    kFailedToInstantiateConverter = 322,
+};
+}  // namespace kernel_factory_messages
+
+// The entries the factories contribute to the kernel's compiled-in string table (English).
+const tqc::StringTableEntry* KernelFactoryStringTableEntries(std::size_t& count) noexcept;
+
+// The out-of-memory text of a kind: the text of the module's string table in
+// the module's language, else the English one.
+std::string OutOfMemoryText(kernel_object_kind kind);
 
 template <kernel_object_kind K, class T, class... Args>
 T* AllocateKernelObject(Args... args)
@@ -31,7 +51,7 @@ T* AllocateKernelObject(Args... args)
     try {
         return new T(args...);
     } catch (const std::bad_alloc&) {
-        throw CMemoryExceptionImpl(std::string(OutOfMemoryText(K)));
+        throw CMemoryExceptionImpl(OutOfMemoryText(K));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel/objects/kernel_object_table.h"
+#include "kernel/objects/module.h"
 #include "kernel/objects/test_fixtures/fake_datatype.h"
 
 namespace {
@@ -69,7 +70,7 @@ TEST(KernelFactories, OutOfMemoryGivesTheTextOfTheKind)
         {kernel_object_kind::clock, "Failed to istantiate a clock.\n"},
     };
     for (const kind_case& c : cases)
-        EXPECT_STREQ(Qev::OutOfMemoryText(c.kind), c.text);
+        EXPECT_EQ(Qev::OutOfMemoryText(c.kind), c.text);
 
     ObjectModelServices services;
     try {
@@ -79,6 +80,39 @@ TEST(KernelFactories, OutOfMemoryGivesTheTextOfTheKind)
         EXPECT_STREQ(e.GetDescription(), "Failed to istantiate a datatype.\n");
     }
     EXPECT_EQ(g_live, 0);
+}
+
+// The texts come from the module's string table, in the module's language.
+const tqc::StringTableEntry kItalianTexts[] = {
+    {Qev::kernel_factory_messages::kFailedToInstantiateBlock, Qev::LANGUAGE_ITALIAN, "Blocco non creato.\n"},
+    {Qev::kernel_factory_messages::kFailedToInstantiateDatatype, Qev::LANGUAGE_ITALIAN, "Tipo non creato.\n"},
+};
+
+const char* LookUpItalian(unsigned id, std::uint16_t language)
+{
+    return tqc::FindStringEntry(kItalianTexts, id, language);
+}
+
+TEST(KernelFactories, OutOfMemoryTextsComeFromTheStringTable)
+{
+    static int token = 0;
+    if (!Qev::GetModuleInstance())
+        Qev::InitModule(&token, "test");
+    Qev::SetModuleStringTable(&LookUpItalian);
+    Qev::SetModuleLanguage(Qev::LANGUAGE_ITALIAN);
+    EXPECT_EQ(Qev::OutOfMemoryText(kernel_object_kind::block), "Blocco non creato.\n");
+    ObjectModelServices services;
+    try {
+        Qev::AllocateDatatype<UnallocatableDatatype>(services.Context(&services.valueClass));
+        ADD_FAILURE() << "the allocation failure must be reported";
+    } catch (const Qev::IMemoryException& e) {
+        EXPECT_STREQ(e.GetDescription(), "Tipo non creato.\n");
+    }
+    // A text the table lacks is the English one.
+    EXPECT_EQ(Qev::OutOfMemoryText(kernel_object_kind::clock), "Failed to istantiate a clock.\n");
+    tqc::UnregisterStringTable(Qev::GetModuleInstance());
+    Qev::SetModuleLanguage(Qev::LANGUAGE_ENGLISH);
+    EXPECT_EQ(Qev::OutOfMemoryText(kernel_object_kind::block), "Failed to istantiate a block.\n");
 }
 
 TEST(KernelObjectTable, RowsAreUniqueAndMakeTheirObjects)
