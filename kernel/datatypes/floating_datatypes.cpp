@@ -24,17 +24,19 @@ double DivisionByZeroChecked(double divisor)
     return divisor;
 }
 
-// Decimals that keep `precision` significant digits of `value`. Values of 1 or
-// more count the digits of their integer part; values nearer to zero count their
-// leading zeros after the point, so that no significant digit is lost.
-std::int32_t SignificantDecimals(double value, std::int32_t precision)
+// Decimals that keep `precision` significant digits of `value`, written as
+// `rounded` (the value rounded to those digits). Values of 1 or more count the
+// digits of their integer part; values nearer to zero count the leading zeros
+// after the point of the rounded value, so that no significant digit is lost
+// and none is made up (a value that rounds to zero has no leading zeros).
+std::int32_t SignificantDecimals(double value, double rounded, std::int32_t precision)
 {
     // In 64 bits: a precision read from a block may be any 32-bit number.
     std::int64_t decimals = std::int64_t{precision} - 1;
     if (std::isfinite(value) && value >= 1)
         decimals -= static_cast<std::int64_t>(std::floor(std::log10(value)));
-    else if (std::isfinite(value) && value != 0 && std::fabs(value) < 1)
-        decimals -= static_cast<std::int64_t>(std::floor(std::log10(std::fabs(value))));
+    else if (std::isfinite(rounded) && rounded != 0 && std::fabs(rounded) < 1)
+        decimals -= static_cast<std::int64_t>(std::floor(std::log10(std::fabs(rounded))));
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(decimals, 0, kMaxDecimals));
 }
 
@@ -115,7 +117,7 @@ char* CPhysicalDoubleImpl::SerializeAsText()
     try {
         const double rounded = Rounded(Value());
         const std::string parts[] = {
-            datatypes::FormatFixed(rounded, SignificantDecimals(Value(), m_precision)),
+            datatypes::FormatFixed(rounded, SignificantDecimals(Value(), rounded, m_precision)),
             datatypes::FormatInt(m_precision),
         };
         return datatypes::DuplicateText(tqc::JoinEscaped(parts, 2, kSeparator, kEscape));

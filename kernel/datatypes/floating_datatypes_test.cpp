@@ -95,6 +95,10 @@ TEST_F(FloatingScalars, PhysicalDoubleTextKeepsItsSignificantDigits)
         {3.14159, 3, "3.14;3"},       {1234.5, 2, "1200;2"},     {0.012345, 2, "0.012;2"},
         {-0.012345, 2, "-0.012;2"},   {3.14, 0, "0;0"},          {9.99, 2, "10.0;2"},
         {-1234.5, 2, "-1200.0;2"},    {0.0, 3, "0.00;3"},        {kInf, 3, "inf;3"},
+        // Below 1 the rounded value's leading zeros count: a value that rounds
+        // to zero has none, one that rounds up to the next power of ten one less.
+        {1e-300, 0, "0;0"},           {0.0999, 2, "0.10;2"},
+        {0.96, 1, "1;1"},
     };
     for (const auto& c : cases) {
         auto d = Physical(c.value, c.precision);

@@ -17,7 +17,10 @@
 
 namespace {
 
+// Bounds of the description: every path is walked from the root, so deep
+// trees cost the square of their depth.
 constexpr std::size_t kMaxEntries = 2000;
+constexpr int kMaxDescribedDepth = 16;
 
 const std::string& FilePath()
 {
@@ -62,14 +65,14 @@ std::string ReadValue(CTQXmlSettings& store, const char* path, const char* name)
     }
 }
 
-// Every key and value reachable by path, with what its reads give.
+// Every key and value reachable by path (down to a depth), with what its reads give.
 std::string Describe(CTQXmlSettings& store)
 {
     std::string description;
-    std::list<std::string> pending{""};
+    std::list<std::pair<std::string, int>> pending{{"", 0}};
     std::size_t entries = 0;
     while (!pending.empty() && entries < kMaxEntries) {
-        const std::string path = pending.front();
+        const auto [path, depth] = pending.front();
         pending.pop_front();
         std::list<CTQString> names;
         try {
@@ -85,7 +88,8 @@ std::string Describe(CTQXmlSettings& store)
         }
         for (const CTQString& name : names) {
             description += path + "/" + std::string(name) + "\n";
-            pending.push_back(path.empty() ? std::string(name) : path + "/" + std::string(name));
+            if (depth < kMaxDescribedDepth)
+                pending.emplace_back(path.empty() ? std::string(name) : path + "/" + std::string(name), depth + 1);
             ++entries;
         }
     }

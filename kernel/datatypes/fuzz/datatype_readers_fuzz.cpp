@@ -126,6 +126,13 @@ constexpr Subject kSubjects[] = {
     {"labeled_set init info", &MakeInitInfo<3>, false},
 };
 
+// Says which check failed, then stops the run.
+[[noreturn]] void Fail(const char* subject, const std::string& what)
+{
+    std::fprintf(stderr, "%s: %s\n", subject, what.c_str());
+    std::abort();
+}
+
 std::string BinaryOf(ISerialize& object)
 {
     SERIALIZATION_BUFFER* buffer = object.Serialize();
@@ -159,7 +166,7 @@ std::string TextAfterReading(const Subject& subject, const std::string& text)
     ISerialize* copy = subject.make();
     copy->AddRef();
     if (!copy->UnserializeFromText(text.c_str()))
-        std::abort();
+        Fail(subject.name, "the text \"" + text + "\" that it wrote does not read");
     std::string result = TextOf(*copy);
     copy->Release();
     return result;
@@ -184,19 +191,21 @@ void ReadAndCheck(const Subject& subject, ISerialize& object, bool binary, const
     }
     const bool mayKeepPartial = subject.roundsDecimally && !binary;
     if (!ok && !mayKeepPartial && BinaryOf(object) != before)
-        std::abort();
+        Fail(subject.name, "a failed read changed the value");
     if (!ok)
         return;
     const std::string written = TextOf(object);
     if (written == "<none>")
         return;
     const std::string stable = TextAfterReading(subject, written);
-    if (!subject.roundsDecimally && stable != written) {
-        std::fprintf(stderr, "%s: \"%s\" reads back as \"%s\"\n", subject.name, written.c_str(), stable.c_str());
-        std::abort();  // the text written does not read back into itself
+    if (!subject.roundsDecimally && stable != written)
+        Fail(subject.name, "\"" + written + "\" reads back as \"" + stable + "\"");
+    if (subject.roundsDecimally) {
+        const std::string again = TextAfterReading(subject, stable);
+        if (again != stable)
+            Fail(subject.name, "\"" + written + "\" reads back as \"" + stable + "\", which reads back as \"" +
+                                   again + "\"");
     }
-    if (subject.roundsDecimally && stable != TextAfterReading(subject, stable))
-        std::abort();
 }
 
 }  // namespace
@@ -211,8 +220,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     object->AddRef();
     try {
         ReadAndCheck(subject, *object, binary, data + 1, size - 1);
-    } catch (const Qev::IException&) {
-        std::abort();  // reading never raises
+    } catch (const Qev::IException& e) {
+        Fail(subject.name, std::string("reading raised ") + e.GetDescription());
     }
     object->Release();
     return 0;
