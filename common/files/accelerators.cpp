@@ -196,6 +196,24 @@ int CopyAcceleratorTable(HACCEL table, ACCEL* entries, int count) noexcept
 
 namespace {
 
+bool StandsFor(const ACCEL& entry, const MSG& message)
+{
+    const bool alt = (message.lParam & KEY_MESSAGE_ALT) != 0 || message.message == WM_SYSKEYDOWN ||
+                     message.message == WM_SYSCHAR;
+    const bool held[] = {(message.lParam & MK_SHIFT) != 0, (message.lParam & MK_CONTROL) != 0, alt};
+    const BYTE flags[] = {FSHIFT, FCONTROL, FALT};
+    if (entry.fVirt & FVIRTKEY) {
+        if ((message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) || message.wParam != entry.key)
+            return false;
+        for (int i = 0; i < 3; ++i)
+            if (held[i] != ((entry.fVirt & flags[i]) != 0))
+                return false;
+        return true;
+    }
+    return (message.message == WM_CHAR || message.message == WM_SYSCHAR) && message.wParam == entry.key &&
+           alt == ((entry.fVirt & FALT) != 0);
+}
+
 // A copy of the entries of a table, which stays as it is.
 std::vector<ACCEL> EntriesOf(HACCEL table)
 {
@@ -205,6 +223,18 @@ std::vector<ACCEL> EntriesOf(HACCEL table)
 }
 
 }  // namespace
+
+BOOL TranslateAccelerator(HWND window, HACCEL table, const MSG* message)
+{
+    if (!window || !table || !message)
+        return FALSE;
+    for (const ACCEL& entry : table->entries)
+        if (StandsFor(entry, *message)) {
+            SendMessage(window, WM_COMMAND, MAKEWPARAM(entry.cmd, 1), 0);
+            return TRUE;
+        }
+    return FALSE;
+}
 
 CTQAccelTable::~CTQAccelTable()
 {
@@ -293,4 +323,9 @@ HACCEL CTQAccelTable::CopyHandle(HACCEL table)
     CTQAccelTable copy;
     copy.CreateCopy(table);
     return copy.Detach();
+}
+
+bool CTQAccelTable::Translate(HWND window, const MSG* message) const
+{
+    return TranslateAccelerator(window, m_table, message) != FALSE;
 }

@@ -10,6 +10,7 @@
 
 #include "common/base/win32.h"
 #include "common/text/tq_string.h"
+#include "common/threads/platform/win32_api.h"
 
 struct ACCEL {
     BYTE fVirt;
@@ -99,6 +100,13 @@ BOOL DestroyAcceleratorTable(HACCEL table) noexcept;
 // Copies up to `count` entries into `entries`; with no buffer, the table's
 // number of entries. Returns the number of entries copied (or held).
 int CopyAcceleratorTable(HACCEL table, ACCEL* entries, int count) noexcept;
+// When the message is a key message (win32_api.h) that an entry of the table
+// stands for, sends WM_COMMAND (low word: the entry's command, high word: 1) to
+// the window and returns true. A virtual-key entry needs WM_KEYDOWN or
+// WM_SYSKEYDOWN of its key with exactly its modifiers; a character entry needs
+// WM_CHAR or WM_SYSCHAR of its character with Alt as its FALT says (Shift and
+// Ctrl already shaped the character). The first matching entry wins.
+BOOL TranslateAccelerator(HWND window, HACCEL table, const MSG* message);
 
 class CTQAccelTable {
  public:
@@ -125,6 +133,8 @@ class CTQAccelTable {
     bool AppendTable(HACCEL table);
     // A new table, owned by the caller, with the entries of `table`.
     static HACCEL CopyHandle(HACCEL table);
+    // TranslateAccelerator with the held table.
+    bool Translate(HWND window, const MSG* message) const;
 
  private:
     HACCEL m_table = nullptr;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <list>
 #include <string>
+#include <vector>
 
 #include "common/base/exceptions.h"
 
@@ -135,6 +137,68 @@ TEST(AccelTable, CreatesCopiesAndAppends)
     EXPECT_EQ(table.GetHandle(), nullptr);
     EXPECT_EQ(CopyAcceleratorTable(detached, nullptr, 0), 5);
     EXPECT_TRUE(DestroyAcceleratorTable(detached));
+}
+
+// Commands that a test window received.
+std::vector<WPARAM> g_commands;
+
+LRESULT RecordCommands(HWND, UINT message, WPARAM wparam, LPARAM)
+{
+    if (message == WM_COMMAND)
+        g_commands.push_back(wparam);
+    return 0;
+}
+
+TEST(AccelTable, TranslatesTheKeyMessagesOfTheWindowLayer)
+{
+    constexpr WORD kF4 = VK_F1 + 3;
+    const ACCEL entries[] = {
+        {FVIRTKEY | FCONTROL, 'S', 1},
+        {FVIRTKEY | FCONTROL | FSHIFT, 'S', 2},
+        {FVIRTKEY | FALT, kF4, 3},
+        {FVIRTKEY, VK_F1, 4},
+        {0, '+', 5},
+        {FALT, 'x', 6},
+    };
+    CTQAccelTable table;
+    ASSERT_TRUE(table.Create(entries, static_cast<int>(std::size(entries))));
+    HWND window = QevCreateWindow(&RecordCommands, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    const auto message = [window](UINT type, WPARAM key, LPARAM modifiers) {
+        return MSG{window, type, key, modifiers, 0, {}};
+    };
+    const struct {
+        MSG message;
+        int command;  // 0: not translated
+    } cases[] = {
+        {message(WM_KEYDOWN, 'S', MK_CONTROL), 1},
+        {message(WM_KEYDOWN, 'S', MK_CONTROL | MK_SHIFT), 2},
+        {message(WM_KEYDOWN, 'S', 0), 0},                       // Ctrl not held
+        {message(WM_KEYDOWN, 'S', MK_CONTROL | KEY_MESSAGE_ALT), 0},  // one modifier too many
+        {message(WM_SYSKEYDOWN, kF4, 0), 3},                  // the Sys message stands for Alt
+        {message(WM_KEYDOWN, kF4, KEY_MESSAGE_ALT), 3},
+        {message(WM_KEYDOWN, kF4, 0), 0},
+        {message(WM_KEYDOWN, VK_F1, 0), 4},
+        {message(WM_KEYUP, VK_F1, 0), 0},                       // only key-downs
+        {message(WM_CHAR, '+', MK_SHIFT), 5},                   // Shift made the character
+        {message(WM_KEYDOWN, '+', 0), 0},                       // a character entry needs the character
+        {message(WM_SYSCHAR, 'x', 0), 6},
+        {message(WM_CHAR, 'x', 0), 0},                          // Alt not held
+        {message(WM_TIMER, VK_F1, 0), 0},
+    };
+    for (const auto& c : cases) {
+        g_commands.clear();
+        EXPECT_EQ(table.Translate(window, &c.message), c.command != 0) << c.message.message << " " << c.message.wParam;
+        if (c.command != 0)
+            EXPECT_EQ(g_commands, std::vector<WPARAM>{MAKEWPARAM(static_cast<WORD>(c.command), 1)});
+        else
+            EXPECT_TRUE(g_commands.empty());
+    }
+    const MSG f1 = message(WM_KEYDOWN, VK_F1, 0);
+    EXPECT_FALSE(table.Translate(nullptr, &f1));
+    EXPECT_FALSE(table.Translate(window, nullptr));
+    EXPECT_FALSE(CTQAccelTable().Translate(window, &f1));
+    DestroyWindow(window);
 }
 
 }  // namespace

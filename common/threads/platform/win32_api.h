@@ -72,6 +72,13 @@ inline constexpr UINT WM_CREATE = 0x0001u;
 inline constexpr UINT WM_DESTROY = 0x0002u;
 inline constexpr UINT WM_CLOSE = 0x0010u;
 inline constexpr UINT WM_QUIT = 0x0012u;
+inline constexpr UINT WM_KEYDOWN = 0x0100u;
+inline constexpr UINT WM_KEYUP = 0x0101u;
+inline constexpr UINT WM_CHAR = 0x0102u;
+inline constexpr UINT WM_SYSKEYDOWN = 0x0104u;
+inline constexpr UINT WM_SYSKEYUP = 0x0105u;
+inline constexpr UINT WM_SYSCHAR = 0x0106u;
+inline constexpr UINT WM_COMMAND = 0x0111u;
 inline constexpr UINT WM_TIMER = 0x0113u;
 inline constexpr UINT WM_USER = 0x0400u;
 inline constexpr UINT WM_APP = 0x8000u;
@@ -86,6 +93,19 @@ inline constexpr int THREAD_PRIORITY_ABOVE_NORMAL = 1;
 inline constexpr int THREAD_PRIORITY_HIGHEST = 2;
 inline constexpr int THREAD_PRIORITY_TIME_CRITICAL = 15;
 inline constexpr int THREAD_PRIORITY_ERROR_RETURN = 0x7FFFFFFF;
+
+// Key messages (WM_KEYDOWN, WM_SYSKEYDOWN: the virtual key in wParam; WM_CHAR,
+// WM_SYSCHAR: the character) carry in lParam the modifier keys held when the key
+// went down, as this layer keeps no keyboard state to ask: the key-state bits
+// of Shift and Ctrl, and Alt as bit 29 (the Sys messages stand for Alt too).
+inline constexpr LPARAM MK_SHIFT = 0x0004;
+inline constexpr LPARAM MK_CONTROL = 0x0008;
+inline constexpr LPARAM KEY_MESSAGE_ALT = LPARAM{1} << 29;
+
+inline constexpr WPARAM MAKEWPARAM(WORD low, WORD high)
+{
+  return static_cast<WPARAM>(static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16));
+}
 
 // hwnd filter of PeekMessage/GetMessage that selects thread messages only.
 inline HWND const HWND_THREAD_MESSAGES = reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1));
