@@ -150,25 +150,47 @@ bool IsMarkup(const xml::DOMNode* node) noexcept
            type == xml::DOMNode::PROCESSING_INSTRUCTION_NODE;
 }
 
-// Removes the white space beside markup: the serializer indents the document
-// itself, and indentation read back from a file would otherwise pile up with
-// every save where text and markup are mixed.
+// Removes the white space that indents markup: the serializer indents the
+// document itself, and indentation read back from a file would otherwise pile
+// up with every save where text and markup are mixed. Blank text beside markup
+// goes, and so does the end of a text before markup (or before the end tag of an
+// element that holds markup) from the first line break of its closing white
+// space on.
 void RemoveIndentation(xml::DOMDocument* document)
 {
-    const auto isBlank = [](const XMLCh* text) {
-        for (; text && *text; ++text)
-            if (*text != ' ' && *text != '\t' && *text != '\n' && *text != '\r')
-                return false;
-        return true;
-    };
+    const auto isSpace = [](XMLCh c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     std::vector<xml::DOMNode*> blanks;
+    std::vector<std::pair<xml::DOMNode*, XMLSize_t>> cut;
     VisitNodes(document, [&](xml::DOMNode* node, int) {
-        if (node->getNodeType() == xml::DOMNode::TEXT_NODE &&
-            (IsMarkup(node->getPreviousSibling()) || IsMarkup(node->getNextSibling())) &&
-            isBlank(node->getNodeValue()))
+        if (node->getNodeType() != xml::DOMNode::TEXT_NODE)
+            return true;
+        const bool afterMarkup = IsMarkup(node->getPreviousSibling());
+        // The serializer indents markup and, in an element that holds markup, its end tag.
+        bool beforeMarkup = IsMarkup(node->getNextSibling());
+        if (!beforeMarkup && !node->getNextSibling())
+            for (const xml::DOMNode* sibling = node->getPreviousSibling(); sibling && !beforeMarkup;
+                 sibling = sibling->getPreviousSibling())
+                beforeMarkup = IsMarkup(sibling);
+        if (!afterMarkup && !beforeMarkup)
+            return true;
+        const XMLCh* text = node->getNodeValue();
+        const XMLSize_t length = xml::XMLString::stringLen(text);
+        XMLSize_t start = length;  // of the closing white space
+        while (start > 0 && isSpace(text[start - 1]))
+            --start;
+        if (start == 0) {
             blanks.push_back(node);
+        } else if (beforeMarkup) {
+            XMLSize_t lineBreak = start;
+            while (lineBreak < length && text[lineBreak] != '\n' && text[lineBreak] != '\r')
+                ++lineBreak;
+            if (lineBreak < length)
+                cut.emplace_back(node, lineBreak);
+        }
         return true;
     });
+    for (const auto& [node, keep] : cut)
+        static_cast<xml::DOMText*>(node)->deleteData(keep, xml::XMLString::stringLen(node->getNodeValue()) - keep);
     for (xml::DOMNode* blank : blanks)
         blank->getParentNode()->removeChild(blank)->release();
 }

@@ -401,7 +401,9 @@ TEST_F(XmlSettingsTest, SavingAgainAddsNoIndentationWhereTextAndMarkupMix)
 {
     const std::string path =
         m_folder.Write("settings.xml", SettingsFile("<Value Name=\"m\" Type=\"String\"><?pi x?>text<!--c--></Value>"
-                                                    "<Key Name=\"k\">  <Value Name=\"v\" Type=\"String\"> a </Value></Key>"));
+                                                    "<Key Name=\"k\">  <Value Name=\"v\" Type=\"String\"> a </Value></Key>"
+                                                    "<Value Name=\"t\" Type=\"String\">caf\xC3\xA9 &amp; <?e x?>"
+                                                    "<Key Name=\"inner\"/>\nrest</Value>"));
     CTQXmlSettings settings(path.c_str(), false);
     settings.Save();
     const std::string first = ReadAll(path);
@@ -411,6 +413,7 @@ TEST_F(XmlSettingsTest, SavingAgainAddsNoIndentationWhereTextAndMarkupMix)
         EXPECT_EQ(ReadAll(path), first);
     }
     EXPECT_EQ(std::string(settings.ReadString("k", "v")), " a ");
+    EXPECT_EQ(std::string(settings.ReadString("", "t")), "caf\xC3\xA9 & ");
 }
 
 TEST_F(XmlSettingsTest, KeysAndValuesFollowTheirPaths)
