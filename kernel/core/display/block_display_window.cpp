@@ -4,10 +4,10 @@
 #include <ctime>
 #include <stdexcept>
 
-#include "common/graphics/module_bitmaps.h"
 #include "common/threads/precise_time.h"
 #include "kernel/core/block_access.h"
 #include "kernel/core/display/block_display_manager.h"
+#include "kernel/objects/module_bitmaps.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
 

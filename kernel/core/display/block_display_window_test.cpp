@@ -17,13 +17,13 @@
 #include <chrono>
 #include <thread>
 
-#include "common/graphics/module_bitmaps.h"
 #include "common/threads/platform/win32_api.h"
 #include "hosts/window_qt/testing/test_backend.h"
 #include "kernel/core/display/block_display_manager.h"
 #include "kernel/core/display/testing/test_display_block.h"
 #include "kernel/datatypes/string_datatypes.h"
 #include "kernel/objects/module.h"
+#include "kernel/objects/module_bitmaps.h"
 #include "kernel/patch/patch_impl.h"
 #include "qev/IScalarDatatypes.h"
 
