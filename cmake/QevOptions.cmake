@@ -47,23 +47,6 @@ if(QEV_FUZZ)
   add_link_options(-fsanitize=address,undefined)
   # The list of fuzz targets that scripts/fuzz.sh runs, written anew by each configuration.
   file(WRITE ${CMAKE_BINARY_DIR}/fuzz_targets.txt "")
-  # The fuzzer's and the sanitizers' run-times live in the programs, so shared
-  # objects may leave their symbols undefined: once every target is known, the
-  # shared objects that refuse undefined symbols are told to allow them.
-  function(_qev_fuzz_allow_undefined folder)
-    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
-    foreach(target IN LISTS targets)
-      get_target_property(type ${target} TYPE)
-      if(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
-        target_link_options(${target} PRIVATE -Wl,-z,undefs)
-      endif()
-    endforeach()
-    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
-    foreach(subfolder IN LISTS subfolders)
-      _qev_fuzz_allow_undefined(${subfolder})
-    endforeach()
-  endfunction()
-  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _qev_fuzz_allow_undefined ${CMAKE_SOURCE_DIR})
 endif()
 
 # Modules that the kernel loads must resolve their own symbols first, and find

@@ -2,7 +2,8 @@ include(GoogleTest)
 
 # The shared objects of the tree: <name>.so with no "lib" prefix, hidden symbols
 # but those marked QEV_EXPORT, the given RUNPATH, and undefined symbols an error
-# at link time rather than at load time.
+# at link time rather than at load time (but in the fuzz build, whose fuzzer and
+# sanitizer run-times live in the programs).
 function(_qev_shared_object_properties name runpath)
   set_target_properties(${name} PROPERTIES
     PREFIX ""
@@ -11,7 +12,9 @@ function(_qev_shared_object_properties name runpath)
     VISIBILITY_INLINES_HIDDEN ON
     BUILD_RPATH "${runpath}"
     INSTALL_RPATH "${runpath}")
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  if(NOT QEV_FUZZ)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
 endfunction()
 
 # qev_add_module(<name> SOURCES ... [LIBS ...] [OUTPUT_DIR dir])
