@@ -6,8 +6,8 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "catalogs/base_strings/strings_messages.h"
-#include "common/text/kernel_time_texts.h"
 #include "kernel/objects/datatype_helpers.h"
+#include "kernel/objects/kernel_time_texts.h"
 
 namespace Qev {
 

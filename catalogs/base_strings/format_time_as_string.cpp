@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "catalogs/base_strings/strings_messages.h"
-#include "common/text/kernel_time_texts.h"
 #include "kernel/objects/datatype_helpers.h"
+#include "kernel/objects/kernel_time_texts.h"
 
 namespace Qev {
 
