@@ -29,9 +29,9 @@ std::span<const tqc::StringTableEntry> TableOf()
 }
 
 // The tables of the kernel's parts, searched in this order.
-const std::array<std::span<const tqc::StringTableEntry>, 6>& KernelStringTables()
+const std::array<std::span<const tqc::StringTableEntry>, 7>& KernelStringTables()
 {
-    static const std::array<std::span<const tqc::StringTableEntry>, 6> tables{
+    static const std::array<std::span<const tqc::StringTableEntry>, 7> tables{
         CoreStringTableEntries(),
         CatalogStringTableEntries(),
         TableOf<&KernelFactoryStringTableEntries>(),
