@@ -4,7 +4,7 @@
 #include <string>
 
 #include "common/files/module_resources.h"
-#include "common/graphics/module_bitmaps.h"
+#include "kernel/objects/module_bitmaps.h"
 #include "kernel/objects/module.h"
 
 namespace Qev {
