@@ -41,12 +41,17 @@ void checkRoundTrip(const SheetItem& item, Sheet& sheet)
     check(again->createElement()->isEquivalentTo(written.get(), false));
 }
 
+// The toolkit, started by the first input and never ended: at exit its own
+// statics may already be gone. A global that is written for certain, so that
+// the leak checker finds it held.
+juce::ScopedJuceInitialiser_GUI* volatile toolkit = nullptr;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // Never ended: at exit the toolkit's own statics may already be gone.
-    [[maybe_unused]] static const auto* juce = new juce::ScopedJuceInitialiser_GUI;
+    if (toolkit == nullptr)
+        toolkit = new juce::ScopedJuceInitialiser_GUI;
     check(inputFile().replaceWithData(data, size));
     Project project;
     if (!project.load(inputFile()))
