@@ -197,9 +197,17 @@ TEST_F(SelfRegistration, AModuleTheKernelRefusesUnregistersThroughItsOwnEntryPoi
 
 // The kernel library is loaded and unloaded by every run in this program; the
 // process-wide state of the platform library and of Xerces-C that it set up
-// can no longer be traced to live code once it is gone, so the leak checker of
-// sanitizer builds is told to let those pass.
+// can no longer be traced to live code once it is gone, nor what the
+// initialisers of the libraries that leave with it (the drawing stack's)
+// allocated at load time, so the leak checker of sanitizer builds is told to
+// let those pass. Those libraries keep no frame pointers: the allocations are
+// traced by the slower unwinder, which reaches the loader's initialiser call.
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
 {
-    return "leak:qev_platform.so\nleak:libxerces-c\n";
+    return "leak:qev_platform.so\nleak:libxerces-c\nleak:_dl_init\n";
+}
+
+extern "C" __attribute__((visibility("default"))) const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
 }
