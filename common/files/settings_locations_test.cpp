@@ -1,29 +1,14 @@
 #include "common/files/settings_locations.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <filesystem>
-#include <optional>
 
+#include "common/files/scoped_env.h"
 #include "common/files/test_folder.h"
 
 namespace {
 
-// Sets (or, with null, unsets) an environment variable for one scope.
-class ScopedEnv {
- public:
-    ScopedEnv(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = getenv(name)) m_old = old;
-        value ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~ScopedEnv() { m_old ? setenv(m_name, m_old->c_str(), 1) : unsetenv(m_name); }
-
- private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
+using tqc::testing::ScopedEnv;
 
 TEST(SettingsLocations, UserStoreFollowsXdgConfigHomeElseHome)
 {
