@@ -46,6 +46,16 @@ bool CTQWinAppExt::DeleteSectionKey(const char* name)
     return DeleteRegKeyTree(m_store, m_baseKeyPath, name) == ERROR_SUCCESS;
 }
 
+bool CTQWinAppExt::HasSection(const char* section) const
+{
+    return Try([&] { return m_store.FindKey(GetSectionPath(section), false) != nullptr; }, false);
+}
+
+bool CTQWinAppExt::HasProfileEntry(const char* section, const char* entry) const
+{
+    return Try([&] { m_store.GetValueType(GetSectionPath(section), entry); return true; }, false);
+}
+
 int CTQWinAppExt::GetProfileInt(const char* section, const char* entry, int fallback) const
 {
     return Try([&] { return m_store.ReadInteger(GetSectionPath(section), entry); }, fallback);

@@ -30,6 +30,10 @@ class CTQWinAppExt {
     // Deletes the section with all its keys; true when it was there and went.
     bool DeleteSectionKey(const char* name);
 
+    // Whether the section (or the section's value) is there.
+    bool HasSection(const char* section) const;
+    bool HasProfileEntry(const char* section, const char* entry) const;
+
     int GetProfileInt(const char* section, const char* entry, int fallback) const;
     bool WriteProfileInt(const char* section, const char* entry, int value);
     CTQString GetProfileString(const char* section, const char* entry, const char* fallback = "") const;

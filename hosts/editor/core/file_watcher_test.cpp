@@ -103,12 +103,15 @@ TEST(FileWatcher, AWriteAfterTheComebackIsComparedWithTheFileOfBefore)
     ASSERT_TRUE(watcher.Start(path.c_str(), codes.Callback(), 0));
     ASSERT_EQ(std::remove(path.c_str()), 0);
     EXPECT_EQ(codes.After(1), (std::vector<int>{1}));
-    // Recreated in place: it comes back, and its writing then differs from the first file.
-    folder.Write("patch.qevx", "recreated");
-    const std::vector<int> seen = codes.After(3);
-    ASSERT_GE(seen.size(), 3u);
-    EXPECT_EQ(seen[1], 2);
-    EXPECT_EQ(seen[2], 0);
+    SaveByRename(folder, path, "recreated");
+    EXPECT_EQ(codes.After(2), (std::vector<int>{1, 2}));
+    // Only the mode of the new file changes, yet the file of before the removal
+    // is what it is compared with: a write, not a change of attributes.
+    ASSERT_EQ(::chmod(path.c_str(), 0400), 0);
+    EXPECT_EQ(codes.After(3), (std::vector<int>{1, 2, 0}));
+    // From then on the new file is the one compared with.
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    EXPECT_EQ(codes.After(4), (std::vector<int>{1, 2, 0, 3}));
 }
 
 TEST(FileWatcher, NothingToWatchLeavesItIdle)
