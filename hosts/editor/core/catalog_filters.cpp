@@ -5,6 +5,7 @@
 #include "common/base/exceptions.h"
 #include "hosts/editor/core/app_ext.h"
 #include "hosts/editor/core/editor_strings.h"
+#include "hosts/editor/core/reg_key.h"
 
 namespace {
 
@@ -36,13 +37,6 @@ CTQString FilterKey(const char* section, int index)
     CTQString key;
     key.Format("%s\\Filter%i", section, index);
     return key;
-}
-
-CTQString Numbered(const char* name, int index)
-{
-    CTQString text;
-    text.Format(name, index);
-    return text;
 }
 
 }  // namespace
@@ -89,7 +83,7 @@ CCatalogFilter& CCatalogFilterList::Add(const char* name, std::vector<CTQString>
 CCatalogFilter& CCatalogFilterList::AddNew()
 {
     for (int i = 1;; ++i) {
-        const CTQString name = Numbered(FindEditorString(IDS_NEW_FILTER), i);
+        const CTQString name = tqc::NumberedName(FindEditorString(IDS_NEW_FILTER), i);
         if (IsNameFree(nullptr, name))
             return Add(name, {}, true);
     }
@@ -159,7 +153,7 @@ void CCatalogFilterList::Load(const CTQWinAppExt& app, const char* section)
         std::vector<CTQString> catalogs;
         const int catalogCount = app.GetProfileInt(key, kNumCatalogs, 0);
         for (int c = 0; c < catalogCount; ++c) {
-            const CTQString entry = Numbered("Catalog%i", c);
+            const CTQString entry = tqc::NumberedName("Catalog%i", c);
             if (!app.HasProfileEntry(key, entry))
                 break;
             catalogs.push_back(app.GetProfileString(key, entry));
@@ -181,7 +175,7 @@ void CCatalogFilterList::Save(CTQWinAppExt& app, const char* section) const
         app.WriteProfileInt(key, kPositive, f->IsInclude() ? 1 : 0);
         app.WriteProfileInt(key, kNumCatalogs, static_cast<int>(f->GetCatalogs().size()));
         for (std::size_t c = 0; c < f->GetCatalogs().size(); ++c)
-            app.WriteProfileString(key, Numbered("Catalog%i", static_cast<int>(c)), f->GetCatalogs()[c]);
+            app.WriteProfileString(key, tqc::NumberedName("Catalog%i", static_cast<int>(c)), f->GetCatalogs()[c]);
     }
     app.WriteProfileInt(section, kNumFilters, index);
 }

@@ -4,9 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "common/files/test_folder.h"
 #include "hosts/editor/core/editor_strings.h"
@@ -14,6 +12,7 @@
 namespace {
 
 using namespace qev::editor;
+using tqc::testing::ReadAll;
 using tqc::testing::TestFolder;
 namespace fs = std::filesystem;
 
@@ -61,14 +60,6 @@ std::time_t FixedTime()
     t.tm_sec = 7;
     t.tm_isdst = -1;
     return std::mktime(&t);
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::set<std::string> FilesOf(const std::string& folder)

@@ -85,16 +85,9 @@ void SaveBinary(CTQWinAppExt& app, const char* section, const char* entry, const
     app.WriteProfileBinary(section, entry, values.data(), sizeof values);
 }
 
-CTQString Numbered(const char* format, int index)
-{
-    CTQString text;
-    text.Format(format, index);
-    return text;
-}
-
 CTQString ToolKey(int index)
 {
-    return tqc::JoinKeyPath(kTools, Numbered("Tool_%02d", index));
+    return tqc::JoinKeyPath(kTools, tqc::NumberedName("Tool_%02d", index));
 }
 
 ExternalTool LoadTool(const CTQWinAppExt& app, const char* key)
@@ -187,7 +180,7 @@ void SaveSession(CTQWinAppExt& app, const std::vector<CTQString>& references, co
     int written = 0;
     for (const CTQString& reference : references)
         if (!reference.IsEmpty())
-            app.WriteProfileString(kLastSession, Numbered("Document%i", written++), reference);
+            app.WriteProfileString(kLastSession, tqc::NumberedName("Document%i", written++), reference);
     app.WriteProfileInt(kLastSession, "NumOpenDocs", written);
     if (written >= 1)
         app.WriteProfileString(kLastSession, "ActiveDocument", active);
@@ -198,7 +191,7 @@ Session LoadSession(const CTQWinAppExt& app)
     Session session;
     const int count = app.GetProfileInt(kLastSession, "NumOpenDocs", 0);
     for (int i = 0; i < count; ++i) {
-        const CTQString entry = Numbered("Document%i", i);
+        const CTQString entry = tqc::NumberedName("Document%i", i);
         if (!app.HasProfileEntry(kLastSession, entry))
             break;  // a count beyond the stored entries promises nothing more
         session.documents.push_back(app.GetProfileString(kLastSession, entry));

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "common/base/exceptions.h"
 #include "common/files/scoped_env.h"
@@ -17,15 +15,8 @@ namespace {
 
 using namespace qev::editor;
 using tqc::testing::ScopedEnv;
+using tqc::testing::ReadAll;
 using tqc::testing::TestFolder;
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A user store in a temporary XDG_CONFIG_HOME, and the application's part of it.
 class EditorSettingsTest : public ::testing::Test {

@@ -18,6 +18,13 @@ CTQString JoinKeyPath(const char* parent, const char* sub)
     return path;
 }
 
+CTQString NumberedName(const char* format, int index)
+{
+    CTQString name;
+    name.Format(format, index);
+    return name;
+}
+
 }  // namespace tqc
 
 namespace {

@@ -51,4 +51,6 @@ DWORD DeleteRegKeyTree(CTQXmlSettings& store, const char* parentPath, const char
 namespace tqc {
 // parent + "\\" + sub (an empty part adds no separator).
 CTQString JoinKeyPath(const char* parent, const char* sub);
+// A numbered key or value name ("Filter%i", "Tool_%02d").
+CTQString NumberedName(const char* format, int index);
 }  // namespace tqc

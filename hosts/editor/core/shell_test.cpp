@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "common/base/exceptions.h"
 #include "common/files/scoped_env.h"
@@ -27,13 +25,7 @@ class FakeXdgOpen {
         ::chmod(script.c_str(), 0700);
     }
     void ExitWith(int status) { m_folder.Write("status", std::to_string(status)); }
-    std::string Arguments() const
-    {
-        std::ifstream in(m_folder / "arguments");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string Arguments() const { return tqc::testing::ReadAll(m_folder / "arguments"); }
 
  private:
     TestFolder m_folder;
