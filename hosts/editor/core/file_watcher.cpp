@@ -124,21 +124,30 @@ class CTQFileWatcher::CMonitorThread {
     void Check()
     {
         FileState now;
-        if (ReadState(m_path, now)) {
-            if (m_missing) {
-                m_missing = false;
-                Notify(kBack);
-                return;  // the data of before the removal stays what the next change is compared with
+        if (!ReadState(m_path, now)) {
+            if (!m_missing) {
+                m_missing = true;
+                Notify(kMissing);
             }
-            if (now.WrittenSince(m_state))
-                Notify(kWritten);
-            else if (now.AttributesDiffer(m_state))
-                Notify(kAttributes);
-            m_state = now;
-        } else if (!m_missing) {
-            m_missing = true;
-            Notify(kMissing);
+            return;
         }
+        if (m_missing) {
+            m_missing = false;
+            m_back = true;
+            m_backState = now;
+            Notify(kBack);
+            return;  // the data of before the removal stays what the next change is compared with
+        }
+        // A wake-up after the comeback with the file as it came back is not a
+        // change (events of one save can come in more than one batch).
+        if (m_back && !now.WrittenSince(m_backState) && !now.AttributesDiffer(m_backState))
+            return;
+        m_back = false;
+        if (now.WrittenSince(m_state))
+            Notify(kWritten);
+        else if (now.AttributesDiffer(m_state))
+            Notify(kAttributes);
+        m_state = now;
     }
 
     void Notify(int code)
@@ -165,6 +174,8 @@ class CTQFileWatcher::CMonitorThread {
     LPARAM m_userData;
     FileState m_state;
     bool m_missing = false;
+    bool m_back = false;   // came back, and not changed since
+    FileState m_backState;  // the file as it came back
     int m_notify = -1;
     int m_abort = -1;
     std::thread m_thread;

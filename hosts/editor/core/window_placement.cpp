@@ -1,8 +1,10 @@
 #include "hosts/editor/core/window_placement.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 
 #include "hosts/controls/logic/monitor.h"
 #include "hosts/editor/core/app_ext.h"
@@ -31,10 +33,23 @@ bool CTQWindowPlacement::FromText(const char* text)
 {
     if (!text)
         return false;
+    // "[%i;%i,%i;%i,%i;%i,%i,%i,%i]": each number as %i reads it (sign, 0x, leading 0), within int.
+    static constexpr char kSeparators[] = {'[', ';', ',', ';', ',', ';', ',', ',', ','};
     int v[9];
-    if (std::sscanf(text, "[%i;%i,%i;%i,%i;%i,%i,%i,%i]", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7],
-                    &v[8]) != 9)
-        return false;
+    const char* at = text;
+    for (int i = 0; i < 9; ++i) {
+        while (std::isspace(static_cast<unsigned char>(*at)))
+            ++at;
+        if (*at++ != kSeparators[i])
+            return false;
+        char* end = nullptr;
+        errno = 0;
+        const long value = std::strtol(at, &end, 0);
+        if (end == at || errno == ERANGE || value < INT32_MIN || value > INT32_MAX)
+            return false;
+        v[i] = static_cast<int>(value);
+        at = end;
+    }
     length = sizeof(TQWindowPlacementData);
     flags = 0;
     showCmd = v[0];

@@ -82,11 +82,16 @@ TEST_F(WindowPlacementTest, TheTextFormHoldsNineNumbers)
     EXPECT_STREQ(text, "[1;0,0;-1,-1;10,20,410,320]");
 
     const CTQWindowPlacement before = p;
-    for (const char* refused : {"[1;0,0;-1,-1;10,20,410]", "", "1;0,0;-1,-1;10,20,410,320]", "[x;0,0;-1,-1;1,2,3,4]"}) {
+    for (const char* refused : {"[1;0,0;-1,-1;10,20,410]", "", "1;0,0;-1,-1;10,20,410,320]", "[x;0,0;-1,-1;1,2,3,4]",
+                                "[1;0,0;-1,-1;10,20,410,99999999999]", "[1;0;0;-1,-1;10,20,410,320]"}) {
         EXPECT_FALSE(p.FromText(refused)) << refused;
         EXPECT_EQ(std::memcmp(&p, &before, sizeof(TQWindowPlacementData)), 0) << refused;
     }
     EXPECT_FALSE(p.FromText(nullptr));
+    // As %i reads numbers: hexadecimal and spaces before a number.
+    ASSERT_TRUE(p.FromText("[ 3; 0,0; -1,-1; 0x10,20,410,-2147483648]"));
+    EXPECT_EQ(p.showCmd, 3);
+    EXPECT_TRUE(p.normalPosition == (CTQRect{16, 20, 410, INT32_MIN}));
 }
 
 TEST_F(WindowPlacementTest, TheProfileValueMustHoldExactly44Bytes)
