@@ -1,9 +1,12 @@
 // The registration of catalog "base" by its datatypes module: the catalog, the
 // authors, companies and licence that every class of the catalog names, and
 // the datatype classes, one registrant each, in this order.
+#include "catalogs/base_datatypes/blob2d.h"
+#include "catalogs/base_datatypes/blob2d_init_info.h"
 #include "catalogs/base_datatypes/image.h"
 #include "catalogs/base_datatypes/image_init_info.h"
 #include "kernel/objects/registrants.h"
+#include "qev/IGeometric2D.h"
 #include "qev/IImage.h"
 #include "qev/IOperators.h"
 #include "sdk/base_catalog_records.h"
@@ -85,5 +88,17 @@ datatype_class_registrant g_image = BaseRecords(datatype_class_registrant("image
     .add_interface(kBase, image_interface_ids::kImageOptimizedFilter)
     .factory(&CreateClassInstance<CImageImpl>)
     .init_info_factory(&CreateInitInfo<CImageInitInfoImpl>);
+
+datatype_class_registrant g_blob2d = BaseRecords(datatype_class_registrant("blob2d")
+    .add_language(1033).name("Blob2D")
+        .description("Represent a blob: a mask of pixels at a position in an image of known size").registrant()
+    .add_language(1040).name("Blob2D")
+        .description("Rappresenta un blob: una maschera di pixel in una posizione di un'immagine di dimensioni note")
+        .registrant())
+    .add_interface(kBase, geometric_interface_ids::kShape2DInt)
+    .add_interface(kBase, geometric_interface_ids::kShape2DDouble)
+    .add_interface(kBase, geometric_interface_ids::kDrawing)
+    .factory(&CreateClassInstance<CBlob2DImpl>)
+    .init_info_factory(&CreateInitInfo<CBlob2DInitInfoImpl>);
 
 }  // namespace
