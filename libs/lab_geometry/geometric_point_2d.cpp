@@ -35,9 +35,9 @@ KR_POINT_OPERATOR(*=, Times)
 #undef KR_POINT_OPERATOR
 
 template <typename T>
-CKRGeometricPoint2D<T>& CKRGeometricPoint2D<T>::operator*=(double f)
-  requires std::is_same_v<T, int>
-{
+template <typename F>
+  requires(std::is_same_v<F, double> && std::is_same_v<T, int>)
+CKRGeometricPoint2D<T>& CKRGeometricPoint2D<T>::operator*=(F f) {
   return *this *= detail::ScalarArgument<int>(f);
 }
 
@@ -269,6 +269,7 @@ bool CKRGeometricVector2D<T>::ReadBinary(const void* buffer, int size) {
 }
 
 template class CKRGeometricPoint2D<int>;
+template CKRGeometricPoint2D<int>& CKRGeometricPoint2D<int>::operator*=<double>(double);
 template class CKRGeometricPoint2D<double>;
 template class CKRGeometricVector2D<int>;
 template class CKRGeometricVector2D<double>;

@@ -38,9 +38,12 @@ class CKRGeometricPoint2D : public CKRGeometricObject2D<T> {
   CKRGeometricPoint2D& operator-=(const CKRGeometricPoint2D& p);
   CKRGeometricPoint2D& operator*=(T s);
   CKRGeometricPoint2D& operator*=(const CKRGeometricPoint2D& p);
-  // Int instance: the factor is truncated toward zero first.
-  CKRGeometricPoint2D& operator*=(double f)
-    requires std::is_same_v<T, int>;
+  // Int instance: the factor is truncated toward zero first. (A member
+  // template, so that its name differs from operator*=(T) of the double
+  // instance for every compiler.)
+  template <typename F>
+    requires(std::is_same_v<F, double> && std::is_same_v<T, int>)
+  CKRGeometricPoint2D& operator*=(F f);
   // A zero divisor throws CKRLogicException and changes nothing.
   CKRGeometricPoint2D& operator/=(T s);
   CKRGeometricPoint2D& operator/=(const CKRGeometricPoint2D& p);

@@ -53,9 +53,9 @@ KR_POINT_OPERATOR(*=, Times)
 #undef KR_POINT_OPERATOR
 
 template <typename T>
-CKRGeometricPoint3D<T>& CKRGeometricPoint3D<T>::operator*=(double f)
-  requires std::is_same_v<T, int>
-{
+template <typename F>
+  requires(std::is_same_v<F, double> && std::is_same_v<T, int>)
+CKRGeometricPoint3D<T>& CKRGeometricPoint3D<T>::operator*=(F f) {
   return *this *= detail::ScalarArgument<int>(f);
 }
 
@@ -249,6 +249,7 @@ bool CKRGeometricVector3D<T>::ReadBinary(const void* buffer, int size) {
 }
 
 template class CKRGeometricPoint3D<int>;
+template CKRGeometricPoint3D<int>& CKRGeometricPoint3D<int>::operator*=<double>(double);
 template class CKRGeometricPoint3D<double>;
 template class CKRGeometricVector3D<int>;
 template class CKRGeometricVector3D<double>;

@@ -36,9 +36,12 @@ class CKRGeometricPoint3D : public CKRGeometricObject3D<T> {
   CKRGeometricPoint3D& operator-=(const CKRGeometricPoint3D& p);
   CKRGeometricPoint3D& operator*=(T s);
   CKRGeometricPoint3D& operator*=(const CKRGeometricPoint3D& p);
-  // Int instance: the factor is truncated toward zero first.
-  CKRGeometricPoint3D& operator*=(double f)
-    requires std::is_same_v<T, int>;
+  // Int instance: the factor is truncated toward zero first. (A member
+  // template, so that its name differs from operator*=(T) of the double
+  // instance for every compiler.)
+  template <typename F>
+    requires(std::is_same_v<F, double> && std::is_same_v<T, int>)
+  CKRGeometricPoint3D& operator*=(F f);
   // A zero divisor throws CKRLogicException and changes nothing.
   CKRGeometricPoint3D& operator/=(T s);
   CKRGeometricPoint3D& operator/=(const CKRGeometricPoint3D& p);
