@@ -22,11 +22,17 @@
 #include "qev/CatalogModuleExports.h"
 #include "qev/IClassInfo.h"
 #include "qev/IDllSignature.h"
+#include "qev/IBlob2D.h"
 #include "qev/IException.h"
+#include "qev/IGeometric2D.h"
 #include "qev/IImage.h"
 #include "qev/IKernel.h"
 #include "qev/IKernelCatalogs.h"
 #include "qev/IPatch.h"
+#include "qev/IPoint2DDouble.h"
+#include "qev/IRoi2D.h"
+#include "qev/IShapes2D.h"
+#include "qev/ISize2D.h"
 
 namespace {
 
@@ -67,6 +73,53 @@ std::string Failure(const std::function<void()>& f)
         return e.GetDescription();
     }
     return {};
+}
+
+// A value of the class made by (catalog id, class id), initialised: the blob
+// with an origin of 320 x 240, the others without an init info.
+Held<Qev::IDatatype> MakeValue(Qev::IKernelServices* services, const char* catalogID, const char* classID)
+{
+    Held<Qev::IDatatype> made(services->CreateDatatype(catalogID, classID));
+    if (!made)
+        return made;
+    if (dynamic_cast<Qev::IBlob2D*>(made.get())) {
+        Held<Qev::IDatatypeInitInfo> info(services->CreateDatatypeInitInfo(catalogID, classID));
+        auto* blob = dynamic_cast<Qev::IBlob2DInitInfo*>(info.get());
+        EXPECT_NE(blob, nullptr);
+        blob->SetImageWidth(320);
+        blob->SetImageHeight(240);
+        made->Init(info.get());
+    } else {
+        made->Init(nullptr);
+    }
+    return made;
+}
+
+// Gives a value of the class a value of its own, by the face its kind offers.
+void GiveAValue(Qev::IDatatype* value)
+{
+    if (auto* blob = dynamic_cast<Qev::IBlob2D*>(value)) {
+        blob->SetSize(3, 2);
+        const std::uint8_t row[] = {255, 0, 255};
+        blob->SetRow(0, 1, 3, row);
+        blob->SetPosition(7, 8);
+    } else if (auto* roi = dynamic_cast<Qev::IRoi2DInt*>(value)) {
+        roi->SetValue(1, 2, 3, 4);
+    } else if (auto* doubleRoi = dynamic_cast<Qev::IRoi2DDouble*>(value)) {
+        doubleRoi->SetWholeImage(true);
+    } else if (auto* size = dynamic_cast<Qev::ISize2DInt*>(value)) {
+        size->SetValue(5, 6);
+    } else if (auto* doubleSize = dynamic_cast<Qev::ISize2DDouble*>(value)) {
+        doubleSize->SetValue(0.5, 2.0);
+    } else if (auto* scalars = dynamic_cast<Qev::IScalarArithOpInt*>(value)) {
+        if (auto* polyline = dynamic_cast<Qev::IPolyline2D_T<std::int32_t>*>(value))
+            polyline->AddVertex(1, 1);
+        if (auto* polyline = dynamic_cast<Qev::IPolyline2D_T<double>*>(value))
+            polyline->AddVertex(1, 1);
+        scalars->AddInt(3);
+    } else {
+        ADD_FAILURE() << "no face to give a value through";
+    }
 }
 
 class ModuleTest : public ::testing::Test {
@@ -203,6 +256,35 @@ protected:
         return Held<Qev::IImage>(image);
     }
 
+    // Text and binary forms, Swap, CopyFrom and Done of one class.
+    static void CheckLifeCycle(const char* catalogID, const char* classID, const char* madeAs)
+    {
+        Held<Qev::IDatatype> value = MakeValue(Services(), catalogID, classID);
+        ASSERT_TRUE(value);
+        EXPECT_STREQ(value->GetClass()->GetID(), madeAs);
+        GiveAValue(value.get());
+        Held<Qev::IDatatype> copy = MakeValue(Services(), catalogID, classID);
+        EXPECT_FALSE(copy->IsEqual(value.get()));
+        char* text = value->SerializeAsText();
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(copy->UnserializeFromText(text)) << text;
+        value->FreeSerializeText(text);
+        EXPECT_TRUE(copy->IsEqual(value.get()));
+        Held<Qev::IDatatype> other = MakeValue(Services(), catalogID, classID);
+        Qev::SERIALIZATION_BUFFER* block = value->Serialize();
+        ASSERT_NE(block, nullptr);
+        EXPECT_TRUE(other->Unserialize(block));
+        value->FreeSerializeBuffer(block);
+        EXPECT_TRUE(other->IsEqual(value.get()));
+        Held<Qev::IDatatype> fresh = MakeValue(Services(), catalogID, classID);
+        fresh->Swap(other.get());
+        EXPECT_TRUE(fresh->IsEqual(value.get()));
+        EXPECT_FALSE(other->IsEqual(value.get()));
+        other->CopyFrom(fresh.get());
+        EXPECT_TRUE(other->IsEqual(value.get()));
+        other->Done();
+    }
+
     static inline TestFolder* s_folder = nullptr;
     static inline void* s_library = nullptr;
     static inline Qev::IKernel* s_kernel = nullptr;
@@ -264,6 +346,96 @@ TEST_F(ModuleInKernel, TheDescriptionCacheDeclaresTheImage)
     EXPECT_THAT(cache, HasSubstr("<DatatypeClass ID=\"image\" Module=\"BaseDatatypes_51E8C0A2-6271-48C5-8D81-895DD6AE5513\""));
     EXPECT_THAT(cache, HasSubstr("<Interface Catalog=\"base\" ID=\"pixelwise_comparison_op\"/>"));
     EXPECT_THAT(cache, HasSubstr("<LicenceClass ID=\"dedo_rerover\""));
+}
+
+// Every class of the blob, sizes, regions and 2D shapes, made by its id and by
+// the old ids the kernel redirects to it; each takes its life cycle and its
+// stored forms through the kernel's services.
+TEST_F(ModuleInKernel, EveryShapeClassIsMadeByItsIdsAndStoresItsValue)
+{
+    struct Case {
+        const char* catalogID;
+        const char* classID;
+        const char* madeAs;
+    };
+    const Case cases[] = {
+        {"base", "blob2d", "blob2d"}, {"kernel", "blob2d_int", "blob2d"}, {"kernel", "blob2d_double", "blob2d"},
+        {"base", "blob2d_int", "blob2d"}, {"base", "blob2d_double", "blob2d"},
+        {"base", "size2d_int", "size2d_int"}, {"base", "size2d_double", "size2d_double"},
+        {"kernel", "size2d", "size2d_int"}, {"kernel", "size2d_int", "size2d_int"},
+        {"kernel", "size2d_double", "size2d_double"},
+        {"base", "roi2d_int", "roi2d_int"}, {"base", "roi2d_double", "roi2d_double"},
+        {"kernel", "rect2d_int", "roi2d_int"}, {"base", "rect2d_double", "roi2d_double"},
+        {"base", "point_2d_int", "point_2d_int"}, {"base", "point_2d_double", "point_2d_double"},
+        {"kernel", "point2d", "point_2d_int"}, {"kernel", "point_2d_double", "point_2d_double"},
+        {"base", "vector_2d_int", "vector_2d_int"}, {"kernel", "vector_2d_double", "vector_2d_double"},
+        {"base", "line_2d_int", "line_2d_int"}, {"kernel", "line_2d_double", "line_2d_double"},
+        {"base", "rectangle_2d_int", "rectangle_2d_int"}, {"kernel", "rectangle_2d_double", "rectangle_2d_double"},
+        {"base", "ellipse_2d_int", "ellipse_2d_int"}, {"kernel", "ecllipse_2d_double", "ellipse_2d_double"},
+        {"kernel", "ellipse_2d_int", "ellipse_2d_int"},
+        {"base", "polyline_2d_int", "polyline_2d_int"}, {"kernel", "polyline_2d_double", "polyline_2d_double"},
+        {"base", "polygon_2d_int", "polygon_2d_int"}, {"base", "polygon_2d_double", "polygon_2d_double"},
+        {"base", "graphic_point_2d_int", "graphic_point_2d_int"},
+        {"kernel", "graphic_point_2d_double", "graphic_point_2d_double"},
+        {"base", "graphic_line_2d_int", "graphic_line_2d_int"},
+        {"kernel", "graphic_line_2d_double", "graphic_line_2d_double"},
+        {"base", "graphic_rectangle_2d_int", "graphic_rectangle_2d_int"},
+        {"kernel", "graphic_rectangle_2d_double", "graphic_rectangle_2d_double"},
+        {"base", "graphic_ecllipse_2d_int", "graphic_ecllipse_2d_int"},
+        {"kernel", "graphic_ecllipse_2d_double", "graphic_ecllipse_2d_double"},
+        {"base", "graphic_polyline_2d_int", "graphic_polyline_2d_int"},
+        {"kernel", "graphic_polyline_2d_double", "graphic_polyline_2d_double"},
+        {"base", "graphic_polygon_2d_int", "graphic_polygon_2d_int"},
+        {"kernel", "graphic_polygon_2d_double", "graphic_polygon_2d_double"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.catalogID) + "/" + c.classID);
+        EXPECT_EQ(Failure([&] { CheckLifeCycle(c.catalogID, c.classID, c.madeAs); }), "");
+    }
+    // The geometric classes take no init info, the blob needs one.
+    Held<Qev::IDatatype> point(Services()->CreateDatatype("base", "point_2d_int"));
+    Held<Qev::IDatatypeInitInfo> blobInfo(Services()->CreateDatatypeInitInfo("base", "blob2d"));
+    EXPECT_EQ(Failure([&] { point->Init(blobInfo.get()); }), "The geometric datatypes do not expect an initinfo");
+    Held<Qev::IDatatype> blob(Services()->CreateDatatype("base", "blob2d"));
+    EXPECT_EQ(Failure([&] { blob->Init(nullptr); }),
+              "Blob2d needs to be initialised with the Size of the original image");
+    EXPECT_EQ(Failure([&] { blob->Init(blobInfo.get()); }), "Blob2D origin size should be greater then 0");
+}
+
+TEST_F(ModuleInKernel, TheDescriptionCacheDeclaresTheShapeFaces)
+{
+    auto* catalogs = dynamic_cast<Qev::IKernelCatalogs*>(Services());
+    ASSERT_NE(catalogs, nullptr);
+    Qev::ICatalog* base = catalogs->GetCatalogs()->GetByID("base");
+    ASSERT_NE(base, nullptr);
+    struct Case {
+        const char* classID;
+        InterfaceSet interfaces;
+        bool initInfo;
+    };
+    const InterfaceSet geometricInt = {{"base", "trasformation_2d"}, {"base", "shape_2d_int"},
+                                       {"kernel", "arith_op"}, {"kernel", "scalar_arith_op_int"},
+                                       {"kernel", "scalar_arith_op_double"}};
+    InterfaceSet graphicDouble = {{"base", "trasformation_2d"}, {"base", "shape_2d_double"},
+                                  {"kernel", "arith_op"}, {"kernel", "scalar_arith_op_int"},
+                                  {"kernel", "scalar_arith_op_double"}, {"base", "drawing"}};
+    const Case cases[] = {
+        {"blob2d", {{"base", "shape_2d_int"}, {"base", "shape_2d_double"}, {"base", "drawing"}}, true},
+        {"point_2d_int", geometricInt, false},
+        {"polygon_2d_int", geometricInt, false},
+        {"graphic_ecllipse_2d_double", graphicDouble, false},
+        {"roi2d_double", {}, false},
+        {"size2d_int", {}, false},
+    };
+    for (const Case& c : cases) {
+        Qev::IDatatypeClass* found = base->GetDatatypeClasses()->GetByID(c.classID);
+        ASSERT_NE(found, nullptr) << c.classID;
+        EXPECT_EQ(Interfaces(found->GetInterfaces()), c.interfaces) << c.classID;
+        EXPECT_EQ(base->DatatypeHasInitInfo(found), c.initInfo) << c.classID;
+    }
+    const std::string cache = ReadAll(Folder() / "Catalogs/base_c.qevc");
+    EXPECT_THAT(cache, HasSubstr("<DatatypeClass ID=\"graphic_ecllipse_2d_int\""));
+    EXPECT_THAT(cache, HasSubstr("<Interface Catalog=\"base\" ID=\"trasformation_2d\"/>"));
 }
 
 // The example patch: written by qev_make_image_demo, loaded and saved again

@@ -1,10 +1,16 @@
 // The registration of catalog "base" by its datatypes module: the catalog, the
 // authors, companies and licence that every class of the catalog names, and
 // the datatype classes, one registrant each, in this order.
+#include <cstdint>
+#include <type_traits>
+
 #include "catalogs/base_datatypes/blob2d.h"
 #include "catalogs/base_datatypes/blob2d_init_info.h"
+#include "catalogs/base_datatypes/geometric_2d.h"
 #include "catalogs/base_datatypes/image.h"
 #include "catalogs/base_datatypes/image_init_info.h"
+#include "catalogs/base_datatypes/roi2d.h"
+#include "catalogs/base_datatypes/size2d.h"
 #include "kernel/objects/registrants.h"
 #include "qev/IGeometric2D.h"
 #include "qev/IImage.h"
@@ -26,6 +32,39 @@ datatype_class_registrant& BaseRecords(datatype_class_registrant& registrant)
     return registrant.authors().add(ids::kDatatypesAuthor).this_class_ref()
         .companies().add(ids::kCompany).this_class_ref()
         .licences().add(ids::kLicence).this_class_ref();
+}
+
+// A class with its English and Italian names and descriptions.
+datatype_class_registrant& Described(datatype_class_registrant&& registrant, const char* name, const char* english,
+                                     const char* italian)
+{
+    return BaseRecords(registrant.add_language(1033).name(name).description(english).registrant()
+                           .add_language(1040).name(name).description(italian).registrant());
+}
+
+// A value class without init info (sizes, regions).
+template <class C>
+datatype_class_registrant ValueClass(const char* id, const char* name, const char* english, const char* italian)
+{
+    return Described(datatype_class_registrant(id), name, english, italian).factory(&CreateClassInstance<C>);
+}
+
+// A 2D geometric class: its transformation, shape and arithmetic faces, and
+// drawing for the graphic ones.
+template <class C>
+datatype_class_registrant Geometric2D(const char* id, const char* name, const char* english, const char* italian)
+{
+    constexpr bool isInt = std::is_same_v<typename C::Coordinate, std::int32_t>;
+    datatype_class_registrant registrant = Described(datatype_class_registrant(id), name, english, italian)
+        .add_interface(kBase, geometric_interface_ids::kTransformations2D)
+        .add_interface(kBase, isInt ? geometric_interface_ids::kShape2DInt : geometric_interface_ids::kShape2DDouble)
+        .add_interface(kKernel, datatype_interface_ids::kArithOp)
+        .add_interface(kKernel, datatype_interface_ids::kScalarArithOpInt)
+        .add_interface(kKernel, datatype_interface_ids::kScalarArithOpDouble)
+        .factory(&CreateClassInstance<C>);
+    if constexpr (std::is_base_of_v<IDrawing, C>)
+        registrant.add_interface(kBase, geometric_interface_ids::kDrawing);
+    return registrant;
 }
 
 // The init info factory of a class whose init info is a T.
@@ -100,5 +139,78 @@ datatype_class_registrant g_blob2d = BaseRecords(datatype_class_registrant("blob
     .add_interface(kBase, geometric_interface_ids::kDrawing)
     .factory(&CreateClassInstance<CBlob2DImpl>)
     .init_info_factory(&CreateInitInfo<CBlob2DInitInfoImpl>);
+
+datatype_class_registrant g_size2dInt = ValueClass<CSize2DIntImpl>("size2d_int", "Size2DInt",
+    "Represent a 2D size of integer width and height", "Rappresenta una dimensione 2D intera");
+datatype_class_registrant g_size2dDouble = ValueClass<CSize2DDoubleImpl>("size2d_double", "Size2DDouble",
+    "Represent a 2D size of real width and height", "Rappresenta una dimensione 2D reale");
+datatype_class_registrant g_roi2dInt = ValueClass<CRoi2DIntImpl>("roi2d_int", "Roi2DInt",
+    "Represent a region of interest in image pixels", "Rappresenta una regione di interesse in pixel");
+datatype_class_registrant g_roi2dDouble = ValueClass<CRoi2DDoubleImpl>("roi2d_double", "Roi2DDouble",
+    "Represent a region of interest in fractions of the image size",
+    "Rappresenta una regione di interesse in frazioni dell'immagine");
+
+// The 2D geometric classes, then their graphic variants (the graphic ellipse's id
+// is spelled as patches and modules spell it).
+#define QEV_GEOMETRIC_2D(Class, id, name, english, italian) \
+    datatype_class_registrant g_##Class = Geometric2D<Class>(id, name, english, italian);
+QEV_GEOMETRIC_2D(CPoint2DIntImpl, "point_2d_int", "Point2DInt", "Represent a 2D point of integer coordinates",
+                 "Rappresenta un punto 2D a coordinate intere")
+QEV_GEOMETRIC_2D(CPoint2DDoubleImpl, "point_2d_double", "Point2DDouble", "Represent a 2D point of real coordinates",
+                 "Rappresenta un punto 2D a coordinate reali")
+QEV_GEOMETRIC_2D(CVector2DIntImpl, "vector_2d_int", "Vector2DInt", "Represent a 2D vector of integer components",
+                 "Rappresenta un vettore 2D a componenti intere")
+QEV_GEOMETRIC_2D(CVector2DDoubleImpl, "vector_2d_double", "Vector2DDouble",
+                 "Represent a 2D vector of real components", "Rappresenta un vettore 2D a componenti reali")
+QEV_GEOMETRIC_2D(CLine2DIntImpl, "line_2d_int", "Line2DInt", "Represent a 2D segment of integer end points",
+                 "Rappresenta un segmento 2D a estremi interi")
+QEV_GEOMETRIC_2D(CLine2DDoubleImpl, "line_2d_double", "Line2DDouble", "Represent a 2D segment of real end points",
+                 "Rappresenta un segmento 2D a estremi reali")
+QEV_GEOMETRIC_2D(CRectangle2DIntImpl, "rectangle_2d_int", "Rectangle2DInt",
+                 "Represent a 2D rectangle of integer corners", "Rappresenta un rettangolo 2D a vertici interi")
+QEV_GEOMETRIC_2D(CRectangle2DDoubleImpl, "rectangle_2d_double", "Rectangle2DDouble",
+                 "Represent a 2D rectangle of real corners", "Rappresenta un rettangolo 2D a vertici reali")
+QEV_GEOMETRIC_2D(CEllipse2DIntImpl, "ellipse_2d_int", "Ellipse2DInt",
+                 "Represent a 2D ellipse of integer centre and radii", "Rappresenta un'ellisse 2D a valori interi")
+QEV_GEOMETRIC_2D(CEllipse2DDoubleImpl, "ellipse_2d_double", "Ellipse2DDouble",
+                 "Represent a 2D ellipse of real centre and radii", "Rappresenta un'ellisse 2D a valori reali")
+QEV_GEOMETRIC_2D(CPolyline2DIntImpl, "polyline_2d_int", "Polyline2DInt",
+                 "Represent a 2D polyline of integer vertices", "Rappresenta una spezzata 2D a vertici interi")
+QEV_GEOMETRIC_2D(CPolyline2DDoubleImpl, "polyline_2d_double", "Polyline2DDouble",
+                 "Represent a 2D polyline of real vertices", "Rappresenta una spezzata 2D a vertici reali")
+QEV_GEOMETRIC_2D(CPolygon2DIntImpl, "polygon_2d_int", "Polygon2DInt", "Represent a 2D polygon of integer vertices",
+                 "Rappresenta un poligono 2D a vertici interi")
+QEV_GEOMETRIC_2D(CPolygon2DDoubleImpl, "polygon_2d_double", "Polygon2DDouble",
+                 "Represent a 2D polygon of real vertices", "Rappresenta un poligono 2D a vertici reali")
+QEV_GEOMETRIC_2D(CGraphicPoint2DIntImpl, "graphic_point_2d_int", "GraphicPoint2DInt",
+                 "Represent a drawable 2D point of integer coordinates", "Rappresenta un punto 2D disegnabile intero")
+QEV_GEOMETRIC_2D(CGraphicPoint2DDoubleImpl, "graphic_point_2d_double", "GraphicPoint2DDouble",
+                 "Represent a drawable 2D point of real coordinates", "Rappresenta un punto 2D disegnabile reale")
+QEV_GEOMETRIC_2D(CGraphicLine2DIntImpl, "graphic_line_2d_int", "GraphicLine2DInt",
+                 "Represent a drawable 2D segment of integer end points",
+                 "Rappresenta un segmento 2D disegnabile intero")
+QEV_GEOMETRIC_2D(CGraphicLine2DDoubleImpl, "graphic_line_2d_double", "GraphicLine2DDouble",
+                 "Represent a drawable 2D segment of real end points", "Rappresenta un segmento 2D disegnabile reale")
+QEV_GEOMETRIC_2D(CGraphicRectangle2DIntImpl, "graphic_rectangle_2d_int", "GraphicRectangle2DInt",
+                 "Represent a drawable 2D rectangle of integer corners",
+                 "Rappresenta un rettangolo 2D disegnabile intero")
+QEV_GEOMETRIC_2D(CGraphicRectangle2DDoubleImpl, "graphic_rectangle_2d_double", "GraphicRectangle2DDouble",
+                 "Represent a drawable 2D rectangle of real corners", "Rappresenta un rettangolo 2D disegnabile reale")
+QEV_GEOMETRIC_2D(CGraphicEllipse2DIntImpl, "graphic_ecllipse_2d_int", "GraphicEllipse2DInt",
+                 "Represent a drawable 2D ellipse of integer centre and radii",
+                 "Rappresenta un'ellisse 2D disegnabile intera")
+QEV_GEOMETRIC_2D(CGraphicEllipse2DDoubleImpl, "graphic_ecllipse_2d_double", "GraphicEllipse2DDouble",
+                 "Represent a drawable 2D ellipse of real centre and radii",
+                 "Rappresenta un'ellisse 2D disegnabile reale")
+QEV_GEOMETRIC_2D(CGraphicPolyline2DIntImpl, "graphic_polyline_2d_int", "GraphicPolyline2DInt",
+                 "Represent a drawable 2D polyline of integer vertices",
+                 "Rappresenta una spezzata 2D disegnabile intera")
+QEV_GEOMETRIC_2D(CGraphicPolyline2DDoubleImpl, "graphic_polyline_2d_double", "GraphicPolyline2DDouble",
+                 "Represent a drawable 2D polyline of real vertices", "Rappresenta una spezzata 2D disegnabile reale")
+QEV_GEOMETRIC_2D(CGraphicPolygon2DIntImpl, "graphic_polygon_2d_int", "GraphicPolygon2DInt",
+                 "Represent a drawable 2D polygon of integer vertices", "Rappresenta un poligono 2D disegnabile intero")
+QEV_GEOMETRIC_2D(CGraphicPolygon2DDoubleImpl, "graphic_polygon_2d_double", "GraphicPolygon2DDouble",
+                 "Represent a drawable 2D polygon of real vertices", "Rappresenta un poligono 2D disegnabile reale")
+#undef QEV_GEOMETRIC_2D
 
 }  // namespace

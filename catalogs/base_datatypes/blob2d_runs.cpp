@@ -92,7 +92,8 @@ bool ReadRuns(const std::uint8_t* data, std::size_t size, std::int32_t width, st
                 return false;
             if (start > rowWidth || length > rowWidth - start)
                 return false;
-            std::memset(bytes + start, 255, length);
+            if (length > 0)
+                std::memset(bytes + start, 255, length);
         }
     }
     return reader.Left() == 0;

@@ -403,6 +403,11 @@ TEST_F(BlobTest, UnserializeRefusesBlocksThatLeaveTheRowOrTheBlock)
         EXPECT_EQ(PayloadOf(*blob).bytes, before) << c.what;
     }
     EXPECT_FALSE(blob->Unserialize(nullptr));
+    // An empty run in a mask without columns is read (no byte is touched).
+    BlockHolder empty(BlockOf(0, 2, std::string("\x01\x00\x00\x00", 4)));
+    ASSERT_TRUE(blob->Unserialize(empty.block));
+    EXPECT_EQ(blob->GetData(), nullptr);
+    EXPECT_EQ(blob->GetHeight(), 2);
     // Two-byte numbers: an odd run data size is refused.
     counted<CBlob2DImpl> wide = NewBlob(300, 10);
     BlockHolder odd(BlockOf(4, 1, std::string("\x00\x00\x00", 3)));

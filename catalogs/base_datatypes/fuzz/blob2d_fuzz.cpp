@@ -3,7 +3,7 @@
 // block. Checks beside memory safety: a refused block leaves the blob as it
 // was; a block that was read stores again to a block that reads back to an
 // equal blob, with the same property block and a mask of only 0 and 255, and
-// the derived values and drawing run on it.
+// the derived values and drawing run on it. Masks past 1 MiB are left out.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -73,6 +73,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Sides from the input, stretched so that every number width is reached.
     const std::int32_t originWidth = width >= 0x8000 ? (width - 0x8000) * 4 : width;
     counted<CBlob2DImpl> blob = NewBlob(originWidth, height);
+    // Masks past 1 MiB are legal up to 1 GiB but slow the run down; the unit
+    // tests cover their limits.
+    if (size >= 4 + 8) {
+        std::int32_t maskWidth = 0, maskHeight = 0;
+        std::memcpy(&maskWidth, data + 4, 4);
+        std::memcpy(&maskHeight, data + 8, 4);
+        if (std::int64_t{maskWidth} * maskHeight > (std::int64_t{1} << 20))
+            return 0;
+    }
     const std::string before = Bytes(*blob);
     SERIALIZATION_BUFFER* block = Block(data + 4, size - 4);
     const bool read = blob->Unserialize(block);

@@ -1,22 +1,20 @@
 #pragma once
-// The 2D point of real coordinates ("base", "point_2d_double"), as far as the
-// catalog SDK and its users need it: the two coordinates, read and written.
-// The point's catalog declares its further faces; the order of these
-// operations is fixed, since modules call them by position.
-#include "qev/IDatatype.h"
+// The 2D point of real coordinates ("base", "point_2d_double") and its graphic
+// variant ("base", "graphic_point_2d_double"): the operations of IPoint2D_T
+// (IPoint2D.h) over doubles. The order of the operations is fixed, since
+// modules call them by position.
+#include "qev/IPoint2D.h"
 
 namespace Qev {
 
-class QEV_EXPORT IPoint2DDouble : public IDatatype {
-public:
-    virtual double GetX() const = 0;
-    virtual double GetY() const = 0;
-    virtual void SetX(double x) = 0;
-    virtual void SetY(double y) = 0;
-    virtual void SetPoint(double x, double y) = 0;
-
+class QEV_EXPORT IPoint2DDouble : public IPoint2D_T<double> {
 protected:
     ~IPoint2DDouble() = default;
+};
+
+class QEV_EXPORT IGraphicPoint2DDouble : public IPoint2D_T<double> {
+protected:
+    ~IGraphicPoint2DDouble() = default;
 };
 
 }  // namespace Qev
