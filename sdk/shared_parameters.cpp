@@ -48,6 +48,20 @@ pin_info MakeLetterboxModeParameterInfo(const std::string& id)
     return info;
 }
 
+pin_info MakeRoi2DIntPinInfo(const std::string& id, const std::string& name, const std::string& description)
+{
+    pin_info info(id);
+    info.name(name).description(description).roi2d_int_type();
+    return info;
+}
+
+pin_info MakeSize2DIntParameterInfo(const std::string& id, const std::string& name, const std::string& description)
+{
+    pin_info info(id);
+    info.name(name).description(description).size2d_int_type().run_time(false);
+    return info;
+}
+
 std::string ColorModelName(std::int32_t code)
 {
     if (code < 0 || code >= static_cast<std::int32_t>(std::size(kColorModels)))

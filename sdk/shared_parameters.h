@@ -1,8 +1,8 @@
 #pragma once
 // Parameter descriptions that several catalogs share, so that every block that
 // offers them shows the same items and stores the same numbers: the letterbox
-// mode of blocks that draw or convert images, and the names of the colour
-// models.
+// mode of blocks that draw or convert images, the region and size pins of
+// image blocks, and the names of the colour models.
 #include <cstdint>
 #include <string>
 
@@ -19,6 +19,13 @@ inline constexpr int kLetterboxModeCount = 16;
 // RegisterParameter: an int from 0 inclusive to 16 exclusive shown as a combo
 // of the sixteen modes.
 pin_info MakeLetterboxModeParameterInfo(const std::string& id);
+
+// A pin of a region of interest in image pixels, ("base", "roi2d_int"), with
+// the texts given (run-time, as pins are by default).
+pin_info MakeRoi2DIntPinInfo(const std::string& id, const std::string& name, const std::string& description);
+// A parameter of a size in pixels, ("base", "size2d_int"), with the texts
+// given; not run-time.
+pin_info MakeSize2DIntParameterInfo(const std::string& id, const std::string& name, const std::string& description);
 
 // The name of a colour model (0 "BW" ... 16 "AHSV"); any other code throws a
 // logic exception "Unknown color model %d".

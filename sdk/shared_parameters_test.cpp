@@ -86,5 +86,20 @@ TEST(SharedParameters, ColourModelNames)
     }
 }
 
+TEST(SharedParameters, RegionPinsRunAndSizeParametersDoNot)
+{
+    const pin_info roi = MakeRoi2DIntPinInfo("roi", "ROI", "Region to work on");
+    EXPECT_STREQ(roi.get_id(), "roi");
+    EXPECT_STREQ(roi.get_name(), "ROI");
+    EXPECT_STREQ(roi.get_description(), "Region to work on");
+    EXPECT_STREQ(roi.get_type_catalog_id(), "base");
+    EXPECT_STREQ(roi.get_type_class_id(), "roi2d_int");
+    EXPECT_TRUE(roi.is_run_time());
+    const pin_info size = MakeSize2DIntParameterInfo("size", "Size", "Output size");
+    EXPECT_STREQ(size.get_type_class_id(), "size2d_int");
+    EXPECT_STREQ(size.get_description(), "Output size");
+    EXPECT_FALSE(size.is_run_time());
+}
+
 }  // namespace
 }  // namespace Qev::testing

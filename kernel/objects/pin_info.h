@@ -130,6 +130,17 @@ public:
         set_type("base", "image");
         return *this;
     }
+    // The blob, region, size, point and polygon classes of catalog "base".
+    pin_info& blob2d_type() { return base_type("blob2d"); }
+    pin_info& roi2d_int_type() { return base_type("roi2d_int"); }
+    pin_info& roi2d_double_type() { return base_type("roi2d_double"); }
+    pin_info& size2d_int_type() { return base_type("size2d_int"); }
+    pin_info& point_2d_int_type() { return base_type("point_2d_int"); }
+    pin_info& point_2d_double_type() { return base_type("point_2d_double"); }
+    pin_info& polygon_2d_int_type() { return base_type("polygon_2d_int"); }
+    pin_info& polygon_2d_double_type() { return base_type("polygon_2d_double"); }
+    pin_info& graphic_polygon_2d_int_type() { return base_type("graphic_polygon_2d_int"); }
+    pin_info& graphic_polygon_2d_double_type() { return base_type("graphic_polygon_2d_double"); }
 
     const char* get_id() const { return m_id.c_str(); }
     const char* get_name() const { return m_name.c_str(); }
@@ -158,6 +169,12 @@ public:
 
 private:
     friend class pin_info_base;
+
+    pin_info& base_type(const char* classID)
+    {
+        set_type("base", classID);
+        return *this;
+    }
     void set_type(const char* catalogID, const char* classID);
     void copy_sub_descriptions(const pin_info_base& source);
     // A copy of a sub-description for another owner.

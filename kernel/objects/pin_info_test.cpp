@@ -109,6 +109,32 @@ TEST(PinInfo, ImageStepsNameTheBaseCatalog)
         EXPECT_EQ(interfaces->get_item(i), expected[i]) << i;
 }
 
+TEST(PinInfo, ShapeStepsNameTheirBaseClasses)
+{
+    struct Case {
+        pin_info& (pin_info::*step)();
+        const char* classID;
+    };
+    const Case cases[] = {
+        {&pin_info::blob2d_type, "blob2d"},
+        {&pin_info::roi2d_int_type, "roi2d_int"},
+        {&pin_info::roi2d_double_type, "roi2d_double"},
+        {&pin_info::size2d_int_type, "size2d_int"},
+        {&pin_info::point_2d_int_type, "point_2d_int"},
+        {&pin_info::point_2d_double_type, "point_2d_double"},
+        {&pin_info::polygon_2d_int_type, "polygon_2d_int"},
+        {&pin_info::polygon_2d_double_type, "polygon_2d_double"},
+        {&pin_info::graphic_polygon_2d_int_type, "graphic_polygon_2d_int"},
+        {&pin_info::graphic_polygon_2d_double_type, "graphic_polygon_2d_double"},
+    };
+    for (const Case& c : cases) {
+        pin_info info("p");
+        EXPECT_EQ(&(info.*c.step)(), &info);
+        EXPECT_STREQ(info.get_type_catalog_id(), "base");
+        EXPECT_STREQ(info.get_type_class_id(), c.classID);
+    }
+}
+
 TEST(PinInfo, DomainsWithoutBoundsAndTheLastCreatorWins)
 {
     pin_info info("p");
