@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include <boost/format.hpp>
 
@@ -11,6 +12,43 @@
 #include "kernel/objects/resource_table_messages.h"
 
 namespace Qev {
+
+std::string JoinEscapedStrings(const std::vector<std::string>& items, char separator, char escape)
+{
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            text += separator;
+        for (const char c : items[i]) {
+            if (c == escape || c == separator)
+                text += escape;
+            text += c;
+        }
+    }
+    if (!items.empty() && items.back().empty())
+        text += separator;
+    return text;
+}
+
+std::vector<std::string> SplitEscapedString(const std::string& text, char separator, char escape)
+{
+    std::vector<std::string> items;
+    std::string item;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == escape && i + 1 < text.size()) {
+            item += text[++i];
+        } else if (c == separator) {
+            items.push_back(std::move(item));
+            item.clear();
+        } else {
+            item += c;
+        }
+    }
+    if (!item.empty())
+        items.push_back(std::move(item));
+    return items;
+}
 
 // ---- Texts -----------------------------------------------------------------
 char* DuplicateString(const char* text)

@@ -1,6 +1,6 @@
 #pragma once
 // Free functions that every module compiling the SDK in uses around the object
-// model: counted arrays of heap texts, serializable helpers, message texts from
+// model: counted arrays of heap texts, escaped lists, serializable helpers, message texts from
 // the module's string table, event-dispatcher shortcuts and debug output.
 #include <cstdarg>
 #include <cstdint>
@@ -37,6 +37,18 @@ auto GetArrayItem(const Array* array, std::int32_t index) -> decltype(array->ite
         throw CCollectionExceptionImpl();
     return array->items[index];
 }
+
+// ---- Escaped lists -----------------------------------------------------------
+// One text of the items: in each the escape character is doubled and the
+// separator escaped; the items are separated by the separator, with none at
+// the end, except that an empty last item is written as one more separator.
+// An empty list gives the empty text.
+std::string JoinEscapedStrings(const std::vector<std::string>& items, char separator, char escape);
+// The inverse: splits at separators that are not escaped and removes the
+// escapes (an escape at the very end stays); an empty item between two
+// separators is kept, an empty last item is not, so the empty text gives an
+// empty list.
+std::vector<std::string> SplitEscapedString(const std::string& text, char separator, char escape);
 
 // ---- String pairs and triples -----------------------------------------------
 STRING_PAIR CloneStringPair(const STRING_PAIR& pair);

@@ -30,6 +30,35 @@ TEST(StringArrays, MakeCloneSetAndFree)
     EXPECT_EQ(Qev::CloneStringArray(nullptr), nullptr);
 }
 
+// Joined texts and their split, each way; the split of each join is the list.
+TEST(EscapedLists, JoinAndSplitAreInverse)
+{
+    struct Case {
+        std::vector<std::string> items;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{"a"}, "a"},
+        {{"a", "b"}, "a;b"},
+        {{"a;b", "c\\d"}, "a\\;b;c\\\\d"},
+        {{"a", "", "b"}, "a;;b"},
+        {{"a", ""}, "a;;"},
+        {{""}, ";"},
+        {{"", ""}, ";;"},
+        {{"NotAvailable", "0.000000 1.000000"}, "NotAvailable;0.000000 1.000000"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Qev::JoinEscapedStrings(c.items, ';', '\\'), c.text);
+        EXPECT_EQ(Qev::SplitEscapedString(c.text, ';', '\\'), c.items) << c.text;
+    }
+    // Texts no join writes: a trailing separator adds no item, a lone escape at
+    // the end stays, an escaped other character is that character.
+    EXPECT_EQ(Qev::SplitEscapedString("a;", ';', '\\'), std::vector<std::string>{"a"});
+    EXPECT_EQ(Qev::SplitEscapedString("a\\", ';', '\\'), std::vector<std::string>{"a\\"});
+    EXPECT_EQ(Qev::SplitEscapedString("\\x,y", ',', '\\'), (std::vector<std::string>{"x", "y"}));
+}
+
 TEST(StringArrays, PairsAndTriples)
 {
     char first[] = "a";
