@@ -28,6 +28,7 @@
 #include "qev/IImage.h"
 #include "qev/IKernel.h"
 #include "qev/IKernelCatalogs.h"
+#include "qev/ILabelledSet.h"
 #include "qev/IPatch.h"
 #include "qev/IPoint2DDouble.h"
 #include "qev/IRoi2D.h"
@@ -117,6 +118,11 @@ void GiveAValue(Qev::IDatatype* value)
         if (auto* polyline = dynamic_cast<Qev::IPolyline2D_T<double>*>(value))
             polyline->AddVertex(1, 1);
         scalars->AddInt(3);
+    } else if (auto* set = dynamic_cast<Qev::ILabelledSet*>(value)) {
+        Held<Qev::IDatatype> point(value->GetKernelServices()->CreateDatatype("base", "point_2d_int"));
+        point->Init(nullptr);
+        dynamic_cast<Qev::IPoint2DInt*>(point.get())->Set(4, 5);
+        Held<Qev::ILabelledSet::iterator_type>(set->AddItem("thumb", point.get()));
     } else {
         ADD_FAILURE() << "no face to give a value through";
     }
@@ -387,6 +393,11 @@ TEST_F(ModuleInKernel, EveryShapeClassIsMadeByItsIdsAndStoresItsValue)
         {"kernel", "graphic_polyline_2d_double", "graphic_polyline_2d_double"},
         {"base", "graphic_polygon_2d_int", "graphic_polygon_2d_int"},
         {"kernel", "graphic_polygon_2d_double", "graphic_polygon_2d_double"},
+        {"base", "geometric_labelled_set_2d_int", "geometric_labelled_set_2d_int"},
+        {"base", "geometric_labeled_set_2d_int", "geometric_labelled_set_2d_int"},
+        {"base", "geometric_labeled_set_2d_double", "geometric_labelled_set_2d_double"},
+        {"base", "graphic_labeled_set_2d_int", "graphic_labeled_set_2d_int"},
+        {"base", "graphic_labeled_set_2d_double", "graphic_labeled_set_2d_double"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.catalogID) + "/" + c.classID);
@@ -426,6 +437,7 @@ TEST_F(ModuleInKernel, TheDescriptionCacheDeclaresTheShapeFaces)
         {"graphic_ecllipse_2d_double", graphicDouble, false},
         {"roi2d_double", {}, false},
         {"size2d_int", {}, false},
+        {"graphic_labeled_set_2d_int", {{"kernel", "container"}, {"base", "drawing"}}, false},
     };
     for (const Case& c : cases) {
         Qev::IDatatypeClass* found = base->GetDatatypeClasses()->GetByID(c.classID);

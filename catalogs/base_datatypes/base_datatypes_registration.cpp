@@ -9,6 +9,7 @@
 #include "catalogs/base_datatypes/geometric_2d.h"
 #include "catalogs/base_datatypes/image.h"
 #include "catalogs/base_datatypes/image_init_info.h"
+#include "catalogs/base_datatypes/labelled_set_2d.h"
 #include "catalogs/base_datatypes/roi2d.h"
 #include "catalogs/base_datatypes/size2d.h"
 #include "kernel/objects/registrants.h"
@@ -212,5 +213,25 @@ QEV_GEOMETRIC_2D(CGraphicPolygon2DIntImpl, "graphic_polygon_2d_int", "GraphicPol
 QEV_GEOMETRIC_2D(CGraphicPolygon2DDoubleImpl, "graphic_polygon_2d_double", "GraphicPolygon2DDouble",
                  "Represent a drawable 2D polygon of real vertices", "Rappresenta un poligono 2D disegnabile reale")
 #undef QEV_GEOMETRIC_2D
+
+// The labelled sets of 2D shapes (the graphic ones spelled as patches spell them).
+datatype_class_registrant g_geometricSet2dInt = ValueClass<CGeometricLabelledSetImpl>(
+    "geometric_labelled_set_2d_int", "GeometricLabelledSet2DInt", "Represent a labelled set of integer 2D shapes",
+    "Rappresenta un insieme etichettato di forme 2D intere")
+    .add_interface(kKernel, datatype_interface_ids::kContainer);
+datatype_class_registrant g_geometricSet2dDouble = ValueClass<CGeometricLabelledSetImpl>(
+    "geometric_labelled_set_2d_double", "GeometricLabelledSet2DDouble", "Represent a labelled set of real 2D shapes",
+    "Rappresenta un insieme etichettato di forme 2D reali")
+    .add_interface(kKernel, datatype_interface_ids::kContainer);
+datatype_class_registrant g_graphicSet2dInt = ValueClass<CGraphicLabelledSetImpl>(
+    "graphic_labeled_set_2d_int", "GraphicLabelledSet2DInt", "Represent a labelled set of drawable integer 2D shapes",
+    "Rappresenta un insieme etichettato di forme 2D intere disegnabili")
+    .add_interface(kKernel, datatype_interface_ids::kContainer)
+    .add_interface(kBase, geometric_interface_ids::kDrawing);
+datatype_class_registrant g_graphicSet2dDouble = ValueClass<CGraphicLabelledSetImpl>(
+    "graphic_labeled_set_2d_double", "GraphicLabelledSet2DDouble", "Represent a labelled set of drawable real 2D shapes",
+    "Rappresenta un insieme etichettato di forme 2D reali disegnabili")
+    .add_interface(kKernel, datatype_interface_ids::kContainer)
+    .add_interface(kBase, geometric_interface_ids::kDrawing);
 
 }  // namespace

@@ -76,6 +76,17 @@ void CLabelledSetImplBase<I>::Replace(datatypes::LabelledElements& elements)
 }
 
 template <class I>
+void CLabelledSetImplBase<I>::SwapElements(CLabelledSetImplBase& other)
+{
+    if (&other == this)
+        return;
+    datatypes::LabelledElements mine = Elements();
+    datatypes::LabelledElements theirs = other.Elements();
+    Replace(theirs);
+    other.Replace(mine);
+}
+
+template <class I>
 void CLabelledSetImplBase<I>::CopyFrom(ISerialize* other)
 {
     auto& that = *CheckCastResult(dynamic_cast<CLabelledSetImplBase*>(other));
@@ -276,10 +287,7 @@ void CLabelledSetImpl::Swap(IDatatype* other)
     CLabelledSetImpl& that = *CheckCastResult(dynamic_cast<CLabelledSetImpl*>(other));
     if (&that == this)
         return;
-    datatypes::LabelledElements mine = Elements();
-    datatypes::LabelledElements theirs = that.Elements();
-    Replace(theirs);
-    that.Replace(mine);
+    SwapElements(that);
     std::swap(m_initInfo, that.m_initInfo);
 }
 

@@ -65,6 +65,8 @@ protected:
     datatypes::LabelledElements Elements() const;
     // Replaces every element by the given ones.
     void Replace(datatypes::LabelledElements& elements);
+    // The elements of the two sets change places.
+    void SwapElements(CLabelledSetImplBase& other);
 };
 
 // The kernel's labelled set: its elements are made from its own init info.
