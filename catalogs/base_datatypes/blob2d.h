@@ -123,8 +123,9 @@ public:
     // ---- IDrawing: the mask scaled from the origin size to the buffer's, in
     // the fill colour over the pixels by the fill alpha, and its contour (mask
     // pixels beside a pixel outside) in the stroke colour when the stroke is
-    // wider than 0. Nothing when not filled or the fill alpha is not above 0.
-    // The quality is not used. ---------------------------------------------------
+    // wider than 0. Nothing when not filled or the fill alpha is not above 0,
+    // nor into a buffer of unknown format or with rows (top-down, `step` bytes
+    // apart) shorter than its width. The quality is not used. -------------------
     void Draw(void* buffer, std::int32_t width, std::int32_t height, std::int32_t step, std::int32_t format,
               std::int32_t quality) override;
 
