@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "catalogs/base_datatypes/blob2d_runs.h"
+#include "common/graphics/truncation.h"
 #include "kernel/datatypes/binary_form.h"
 
 namespace Qev {
@@ -394,8 +395,9 @@ void CBlob2DImpl::GetCentroid(std::int32_t* x, std::int32_t* y)
 {
     double nx = 0, ny = 0;
     GetCentroidNormalized(&nx, &ny);
-    *x = static_cast<std::int32_t>(std::trunc(nx * m_originWidth));
-    *y = static_cast<std::int32_t>(std::trunc(ny * m_originHeight));
+    // A position near the end of the int range can put the centroid past it.
+    *x = detail::TruncateToInt32(nx * m_originWidth);
+    *y = detail::TruncateToInt32(ny * m_originHeight);
 }
 
 void CBlob2DImpl::GetBarycenterNormalized(double* x, double* y)

@@ -229,6 +229,11 @@ TEST_F(BlobTest, CentroidAndBarycentre)
         EXPECT_EQ(bx, c.bx) << c.rows[0];
         EXPECT_EQ(by, c.by) << c.rows[0];
     }
+    // A centroid past the int range stays at its end.
+    counted<CBlob2DImpl> far = BlobOf({"..##"}, 2147483647, 0, 100, 50);
+    std::int32_t fx = 0, fy = 0;
+    far->GetCentroid(&fx, &fy);
+    EXPECT_EQ(fx, 2147483647);
     // The barycentre weighs the mask values, the centroid does not.
     counted<CBlob2DImpl> blob = NewBlob(100, 50);
     blob->SetSize(2, 1);
