@@ -332,6 +332,40 @@ TEST(GridCtrl, ADragHeldStillAtTheBottomEdgeScrollsOnTheSchedule)
     EXPECT_EQ(m.GetItemText(1, 1), "r1c1");
 }
 
+TEST(GridCtrl, ADragRestingOverACellTellsTheOwnerAfterTheHoverDelay)
+{
+    GridWindow w;
+    CTQGridModel& m = w.grid->Model();
+    m.EnableDragAndDrop(true);
+    w.grid->SetDropHover(true);
+    std::vector<CTQCellID> hovered;
+    QObject::connect(w.grid, &CTQGridCtrl::notification, [&](int code, int row, int col) {
+        if (code == GVN_DROPHOVER)
+            hovered.push_back({row, col});
+    });
+    QMimeData data;
+    data.setText("x");
+    QDragEnterEvent enter(w.Centre(3, 3), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(w.Viewport(), &enter);
+    EXPECT_TRUE(m.GetItemState(3, 3) & GVIS_DROPHILITED);
+    QTest::qWait(700);
+    EXPECT_TRUE(hovered.empty());
+    QTest::qWait(500);
+    EXPECT_EQ(hovered, (std::vector<CTQCellID>{{3, 3}}));
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(w.Viewport(), &leave);
+    EXPECT_FALSE(m.GetItemState(3, 3) & GVIS_DROPHILITED);
+    // Read-only cells and a grid without drag and drop take no drop.
+    m.SetItemState(4, 4, GVIS_READONLY);
+    QDragEnterEvent readOnly(w.Centre(4, 4), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(w.Viewport(), &readOnly);
+    EXPECT_FALSE(m.GetItemState(4, 4) & GVIS_DROPHILITED);
+    m.EnableDragAndDrop(false);
+    QDragEnterEvent off(w.Centre(3, 3), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(w.Viewport(), &off);
+    EXPECT_FALSE(off.isAccepted());
+}
+
 int PdfPages(const QString& file)
 {
     QFile f(file);
