@@ -485,7 +485,8 @@ bool CTQGridCtrl::DrawCell(QPainter& p, int row, int col, const CTQRect& cellRec
     const CTQRect textRect =
         m_model.GetTextRect(row, col, {rect.left(), rect.top(), rect.right(), rect.bottom()});
     p.setPen(text);
-    DrawCellText(p, CellQRect(textRect), m_model.EffectiveFormat(cell) | DT_NOPREFIX, QString::fromStdString(cell.text));
+    DrawCellText(p, CellQRect(textRect), m_model.EffectiveFormat(cell) | DT_NOPREFIX,
+                 QString::fromStdString(cell.text));
     return true;
 }
 
@@ -672,7 +673,9 @@ void CTQGridCtrl::ShowTitleTip(CTQCellID cell)
     m_tip->setFont(f);
     m_tip->setText(padded);
     m_tip->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    const QPoint topLeft = viewport()->mapToGlobal(QPoint(textRect.left + margin - QFontMetrics(f).horizontalAdvance(QLatin1Char(' ')), textRect.top));
+    // The padded text's first character stands before the cell's text.
+    const int space = QFontMetrics(f).horizontalAdvance(QLatin1Char(' '));
+    const QPoint topLeft = viewport()->mapToGlobal(QPoint(textRect.left + margin - space, textRect.top));
     m_tip->setGeometry(QRect(topLeft, QSize(width, rect.bottom - rect.top + 1)));
     m_tip->show();
     m_tipCell = cell;
@@ -900,6 +903,14 @@ void CTQGridCtrl::BeginDrag()
     auto* data = new QMimeData;
     data->setText(QString::fromStdString(*text));
     drag->setMimeData(data);
+    // The drag image: the focus cell as drawn.
+    CTQRect focusRect;
+    const CTQCellID focus = m_model.GetFocusCell();
+    if (m_model.GetCellRect(focus.row, focus.col, focusRect)) {
+        const QRect r = CellQRect(focusRect);
+        drag->setPixmap(viewport()->grab(r));
+        drag->setHotSpot(viewport()->mapFromGlobal(QCursor::pos()) - r.topLeft());
+    }
     m_dragFromHere = true;
     drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
     m_dragFromHere = false;
@@ -1061,16 +1072,14 @@ int CTQGridCtrl::BeginPrinting(QSize devicePage, int dpiX, int dpiY)
     CTQGridPrintMetrics m = m_printMargins;
     m.charWidth = std::max(1, fm.horizontalAdvance(sample) / 52);
     m.charHeight = std::max(1, fm.height());
-    const int screenDpiX = QApplication::primaryScreen() ? int(QApplication::primaryScreen()->logicalDotsPerInchX()) : 96;
-    const int screenDpiY = QApplication::primaryScreen() ? int(QApplication::primaryScreen()->logicalDotsPerInchY()) : 96;
+    const QScreen* screen = QApplication::primaryScreen();
+    const int screenDpiX = screen ? int(screen->logicalDotsPerInchX()) : 96;
+    const int screenDpiY = screen ? int(screen->logicalDotsPerInchY()) : 96;
     const CTQSize page = CTQGridPagination::PageSize(m_model, m, m_printToScale, devicePage.width(),
                                                      devicePage.height(), dpiX, dpiY, screenDpiX, screenDpiY);
     m.pageWidth = page.cx;
     m.pageHeight = page.cy;
-    m_printMargins.charWidth = m.charWidth;
-    m_printMargins.charHeight = m.charHeight;
-    m_printMargins.pageWidth = m.pageWidth;
-    m_printMargins.pageHeight = m.pageHeight;
+    m_printMargins = m;
     m_printDevicePage = devicePage;
     m_pagination = std::make_unique<CTQGridPagination>(m_model, m, m_printToScale);
     return m_pagination->PageCount();

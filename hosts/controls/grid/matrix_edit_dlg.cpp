@@ -72,10 +72,9 @@ void CTQMatrixEditDlg::FillGrid()
     });
     const CTQGridModel& model = m_grid->Model();
     const int frame = m_grid->frameWidth() * 2;
-    const CTQSize size = CTQMatrixEditState::DialogSize({model.GetVirtualWidth() + frame, model.GetVirtualHeight() + frame},
-                                                        {width(), height()},
-                                                        {width() - kGridRightMargin, height() - kGridBottomMargin},
-                                                        work);
+    const CTQSize content{model.GetVirtualWidth() + frame, model.GetVirtualHeight() + frame};
+    const CTQSize size = CTQMatrixEditState::DialogSize(
+        content, {width(), height()}, {width() - kGridRightMargin, height() - kGridBottomMargin}, work);
     resize(std::max(size.cx, kMinWidth), std::max(size.cy, kMinHeight));
     const int x = work.left + (work.right - work.left - width()) / 2;
     const int y = work.top + (work.bottom - work.top - height()) / 2;

@@ -198,7 +198,8 @@ int CTQTaskListItem::CompareField(EField field, const CTQTaskListItem& other) co
     case Sender:
         return tqc::Sign(strcasecmp(m_sender.GetString(), other.m_sender.GetString()));
     case Recipients:
-        return tqc::Sign(strcasecmp(GetFieldValue(Recipients).GetString(), other.GetFieldValue(Recipients).GetString()));
+        return tqc::Sign(
+            strcasecmp(GetFieldValue(Recipients).GetString(), other.GetFieldValue(Recipients).GetString()));
     case Importance:
         return tqc::Sign(m_importance - other.m_importance);
     case StartDate:
