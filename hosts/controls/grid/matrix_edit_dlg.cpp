@@ -55,6 +55,15 @@ CTQMatrixEditDlg::CTQMatrixEditDlg(const CTQValue& value, bool fixedRows, bool f
     FillGrid();
 }
 
+CTQMatrixEditDlg::~CTQMatrixEditDlg()
+{
+    // Closing the dialog takes the focus from its edits: nothing of theirs may
+    // reach a dialog that is going.
+    m_rows->disconnect(this);
+    m_columns->disconnect(this);
+    m_grid->SetNotifyHandler(nullptr);
+}
+
 void CTQMatrixEditDlg::FillGrid()
 {
     m_rows->setText(QString::number(m_state.Rows()));

@@ -27,6 +27,7 @@ class QEV_EXPORT CTQMatrixEditDlg : public QDialog {
     static constexpr int kMinWidth = 155, kMinHeight = 130;
 
     CTQMatrixEditDlg(const CTQValue& value, bool fixedRows, bool fixedColumns, QWidget* parent = nullptr);
+    ~CTQMatrixEditDlg() override;
 
     const CTQValue& GetValue() const noexcept { return m_state.GetValue(); }
     // Shows the matrix again and sizes the dialog to show it whole, within the work area.

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <memory>
 
 #include "hosts/controls/grid/grid_ctrl.h"
 #include "hosts/controls/model/matrix.h"
@@ -87,6 +88,23 @@ TEST(MatrixEditDlg, ALargeMatrixOpensNoLargerThanTheWorkArea)
     const QRect work = QApplication::primaryScreen()->availableGeometry();
     EXPECT_LE(dialog.width(), work.width());
     EXPECT_LE(dialog.height(), work.height());
+}
+
+// Closing takes the focus from the edits as the dialog goes: their end of
+// editing must not reach it (it did, on a half-destroyed dialog).
+TEST(MatrixEditDlg, ClosingWhileAnEditHasTheFocusTouchesNothing)
+{
+    for (int i = 0; i < 2; ++i) {
+        auto dialog = std::make_unique<CTQMatrixEditDlg>(CTQValue(CTQMatrixT<int>(2, 2)), false, false);
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        dialog->activateWindow();
+        QLineEdit* edit = i == 0 ? dialog->RowsEdit() : dialog->ColumnsEdit();
+        edit->setFocus();
+        QTest::keyClicks(edit, "7");
+        QApplication::processEvents();
+        dialog.reset();
+    }
 }
 
 TEST(Gallery, TheMatrixEditDialog)
