@@ -133,6 +133,19 @@ TEST(GridModel, VirtualModeGivesOneCellObjectWithTheLastContents)
     EXPECT_EQ(grid.GetCell(2, 2)->state & GVIS_SELECTED, GVIS_SELECTED);
 }
 
+TEST(GridModel, RowsBeyond65535KeepTheirOwnSelection)
+{
+    RecordingHost host;
+    CTQGridModel grid(host);
+    grid.SetVirtualMode(true);
+    grid.SetRowCount(70000);
+    grid.SetColumnCount(2);
+    grid.SetSelectedRange(65536, 1, 65536, 1);
+    EXPECT_TRUE(grid.IsCellSelected(65536, 1));
+    EXPECT_FALSE(grid.IsCellSelected(0, 1));
+    EXPECT_EQ(grid.GetSelectedRange(), (CTQCellRange{65536, 1, 65536, 1}));
+}
+
 TEST(GridModel, SettingTheSortColumnsTextResetsTheSortColumn)
 {
     Grid g;
@@ -444,6 +457,11 @@ TEST(GridClipboard, CopyLeavesHiddenColumnsOut)
     g.model.SetColumnWidth(2, 0);
     g.model.SetSelectedRange(1, 1, 2, 3);
     EXPECT_EQ(*g.model.CopyTextFromGrid(), "r1c1\tr1c3\nr2c1\tr2c3");
+    // A hidden last column leaves no tab behind (a paste would empty a cell with it).
+    g.model.SetColumnWidth(2, 50);
+    g.model.SetColumnWidth(3, 0);
+    g.model.SetSelectedRange(1, 1, 1, 3);
+    EXPECT_EQ(*g.model.CopyTextFromGrid(), "r1c1\tr1c2");
     g.model.ResetSelectedRange();
     EXPECT_FALSE(g.model.CopyTextFromGrid());
 }
