@@ -98,10 +98,13 @@ CTQGridCtrl::CTQGridCtrl(int rows, int cols, int fixedRows, int fixedCols, QWidg
             m_model.OnAutoScroll({p.x(), p.y()});
         });
     });
+    // Precise: a coarse timer may fire 5 % early, off the drag-scroll schedule.
     m_dragScrollTimer.setSingleShot(true);
+    m_dragScrollTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_dragScrollTimer, &QTimer::timeout, this,
             [this] { CatchBoundary("CTQGridCtrl drag scroll", [&] { DragScrollTick(); }); });
     m_hoverTimer.setSingleShot(true);
+    m_hoverTimer.setTimerType(Qt::PreciseTimer);
     m_hoverTimer.setInterval(kHoverDelay);
     connect(&m_hoverTimer, &QTimer::timeout, this, [this] {
         CatchBoundary("CTQGridCtrl drop hover", [&] { Notify(GVN_DROPHOVER, m_dropCell); });

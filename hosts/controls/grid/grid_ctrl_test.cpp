@@ -289,30 +289,32 @@ TEST(GridCtrl, ADragHeldStillAtTheBottomEdgeScrollsOnTheSchedule)
     data.setText("dropped");
     const CTQCellRange visible = m.GetVisibleNonFixedCellRange();
     const QPoint bottom = w.Centre(visible.maxRow, 3);
+    QElapsedTimer clock;
+    clock.start();
     QDragEnterEvent enter(bottom, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
     QApplication::sendEvent(w.Viewport(), &enter);
     EXPECT_TRUE(enter.isAccepted());
     EXPECT_TRUE(w.grid->DragScrollTimer().isActive());
     EXPECT_EQ(w.grid->DragScrollTimer().interval(), 2000);
-    QElapsedTimer clock;
-    clock.start();
-    std::vector<qint64> steps;
-    int last = w.grid->verticalScrollBar()->value();
-    while (steps.size() < 3 && clock.elapsed() < 9000) {
-        QTest::qWait(5);
-        const int now = w.grid->verticalScrollBar()->value();
-        if (now != last) {
-            steps.push_back(clock.elapsed());
-            last = now;
-            if (steps.size() == 2) {
-                EXPECT_EQ(w.grid->DragScrollTimer().interval(), 1990);
-            }
-        }
-    }
-    ASSERT_EQ(steps.size(), 3u);
-    EXPECT_NEAR(steps[0], 2000, 150);
-    EXPECT_NEAR(steps[1] - steps[0], 1995, 150);
-    EXPECT_NEAR(steps[2] - steps[1], 1990, 150);
+    // Each tick scrolls one line and arms the next one, 5 ms sooner. The times
+    // are taken at the ticks: a loaded machine can make a tick late, never early.
+    std::vector<qint64> ticks;
+    std::vector<int> nextDelays;
+    std::vector<int> rows;
+    QObject::connect(&w.grid->DragScrollTimer(), &QTimer::timeout, [&] {
+        ticks.push_back(clock.elapsed());
+        nextDelays.push_back(w.grid->DragScrollTimer().interval());
+        rows.push_back(m.GetTopLeftNonFixedCell().row);
+    });
+    while (ticks.size() < 3 && clock.elapsed() < 15000)
+        QTest::qWait(10);
+    ASSERT_EQ(ticks.size(), 3u);
+    EXPECT_EQ(nextDelays, (std::vector<int>{1995, 1990, 1985}));
+    EXPECT_EQ(rows, (std::vector<int>{2, 3, 4}));
+    EXPECT_GE(ticks[0], 2000 - 20);
+    EXPECT_GE(ticks[1] - ticks[0], 1995 - 20);
+    EXPECT_GE(ticks[2] - ticks[1], 1990 - 20);
+    EXPECT_LT(ticks[2], 3 * 2000 + 3000);
     EXPECT_GT(m.GetTopLeftNonFixedCell().row, 1);
     // Moving off the edge stops it and the delay starts over.
     QDragMoveEvent move(w.Centre(m.GetVisibleNonFixedCellRange().minRow + 2, 3), Qt::CopyAction | Qt::MoveAction,
