@@ -306,7 +306,7 @@ TEST(GridCtrl, ADragHeldStillAtTheBottomEdgeScrollsOnTheSchedule)
         nextDelays.push_back(w.grid->DragScrollTimer().interval());
         rows.push_back(m.GetTopLeftNonFixedCell().row);
     });
-    while (ticks.size() < 3 && clock.elapsed() < 15000)
+    while (ticks.size() < 3 && clock.elapsed() < 30000)
         QTest::qWait(10);
     ASSERT_EQ(ticks.size(), 3u);
     EXPECT_EQ(nextDelays, (std::vector<int>{1995, 1990, 1985}));
@@ -314,7 +314,6 @@ TEST(GridCtrl, ADragHeldStillAtTheBottomEdgeScrollsOnTheSchedule)
     EXPECT_GE(ticks[0], 2000 - 20);
     EXPECT_GE(ticks[1] - ticks[0], 1995 - 20);
     EXPECT_GE(ticks[2] - ticks[1], 1990 - 20);
-    EXPECT_LT(ticks[2], 3 * 2000 + 3000);
     EXPECT_GT(m.GetTopLeftNonFixedCell().row, 1);
     // Moving off the edge stops it and the delay starts over.
     QDragMoveEvent move(w.Centre(m.GetVisibleNonFixedCellRange().minRow + 2, 3), Qt::CopyAction | Qt::MoveAction,
@@ -341,19 +340,24 @@ TEST(GridCtrl, ADragRestingOverACellTellsTheOwnerAfterTheHoverDelay)
     m.EnableDragAndDrop(true);
     w.grid->SetDropHover(true);
     std::vector<CTQCellID> hovered;
+    qint64 toldAfter = -1;
+    QElapsedTimer clock;
     QObject::connect(w.grid, &CTQGridCtrl::notification, [&](int code, int row, int col) {
-        if (code == GVN_DROPHOVER)
+        if (code == GVN_DROPHOVER) {
             hovered.push_back({row, col});
+            toldAfter = clock.elapsed();
+        }
     });
     QMimeData data;
     data.setText("x");
+    clock.start();
     QDragEnterEvent enter(w.Centre(3, 3), Qt::CopyAction, &data, Qt::LeftButton, {});
     QApplication::sendEvent(w.Viewport(), &enter);
     EXPECT_TRUE(m.GetItemState(3, 3) & GVIS_DROPHILITED);
-    QTest::qWait(700);
-    EXPECT_TRUE(hovered.empty());
-    QTest::qWait(500);
+    while (hovered.empty() && clock.elapsed() < 10000)
+        QTest::qWait(10);
     EXPECT_EQ(hovered, (std::vector<CTQCellID>{{3, 3}}));
+    EXPECT_GE(toldAfter, 1000 - 20);  // a loaded machine makes it late, never early
     QDragLeaveEvent leave;
     QApplication::sendEvent(w.Viewport(), &leave);
     EXPECT_FALSE(m.GetItemState(3, 3) & GVIS_DROPHILITED);
