@@ -122,7 +122,12 @@ CBlockSignatureImpl::CBlockSignatureImpl(IBlock* block)
     syncOutPin->SetPinSignature(m_syncOut.get());
 }
 
-CBlockSignatureImpl::~CBlockSignatureImpl() { Clear(); }
+CBlockSignatureImpl::~CBlockSignatureImpl()
+{
+    // A signature may outlive the patch it was joined to: it tells it nothing now.
+    m_patch = nullptr;
+    Clear();
+}
 
 IObjectClass* CBlockSignatureImpl::ResolveClass(const char* catalogID, const char* classID,
                                                 bool defaultToGeneric) const
@@ -324,8 +329,10 @@ IInputPinSignature* CBlockSignatureImpl::AddInput(const char* id, const char* ty
     const std::int32_t index = m_inputs->Find(id);
     if (index >= 0) {
         auto* existing = CheckCastResult(dynamic_cast<CInputPinSignatureImpl*>(m_inputs->GetAt(index)));
-        if (!SameClass(GetKernelServices(), existing->GetDatatypeClass(), datatypeClass))
+        if (!SameClass(GetKernelServices(), existing->GetDatatypeClass(), datatypeClass)) {
             existing->SetDatatypeClass(datatypeClass);
+            PinsChanged();
+        }
         return existing;
     }
     IKernelServices* services = GetKernelServices();
@@ -335,6 +342,7 @@ IInputPinSignature* CBlockSignatureImpl::AddInput(const char* id, const char* ty
         datatypeClass, pin.get(), services, m_block, id, requiredForInitialization, requiredForExecution, readWrite));
     pin->SetPinSignature(signature.get());
     m_inputs->Add(signature.get());
+    PinsChanged();
     return signature.get();
 }
 
@@ -371,8 +379,10 @@ IOutputPinSignature* CBlockSignatureImpl::AddOutput(const char* id, const char* 
     const std::int32_t index = m_outputs->Find(id);
     if (index >= 0) {
         auto* existing = CheckCastResult(dynamic_cast<COutputPinSignatureImpl*>(m_outputs->GetAt(index)));
-        if (!SameClass(GetKernelServices(), existing->GetDatatypeClass(), datatypeClass))
+        if (!SameClass(GetKernelServices(), existing->GetDatatypeClass(), datatypeClass)) {
             existing->SetDatatypeClass(datatypeClass);
+            PinsChanged();
+        }
         return existing;
     }
     IKernelServices* services = GetKernelServices();
@@ -382,6 +392,7 @@ IOutputPinSignature* CBlockSignatureImpl::AddOutput(const char* id, const char* 
         new COutputPinSignatureImpl(datatypeClass, pin.get(), services, m_block, id, inPlaceID, inheritedID));
     pin->SetPinSignature(signature.get());
     m_outputs->Add(signature.get());
+    PinsChanged();
     return signature.get();
 }
 
@@ -430,7 +441,14 @@ T* CBlockSignatureImpl::RemovePin(CPinSignatureCollectionImpl<T>& collection, co
     m_lastRemoved.reset(removed);
     UnlinkAll(removed->GetPin(), incoming);
     collection.RemoveAt(collection.IndexOf(id));
+    PinsChanged();
     return removed;
+}
+
+void CBlockSignatureImpl::PinsChanged() const
+{
+    if (m_patch)
+        m_patch->ForgetResolvedDatatypes();
 }
 
 IParameterPinSignature* CBlockSignatureImpl::RemoveParameter(const char* id)
@@ -453,6 +471,7 @@ IOutputPinSignature* CBlockSignatureImpl::RemoveOutput(const char* id) { return 
 
 void CBlockSignatureImpl::Clear()
 {
+    PinsChanged();
     m_inputs->Clear();
     m_outputs->Clear();
     m_parameters->Clear();

@@ -160,6 +160,8 @@ private:
     void UnlinkAll(IBlockPin* pin, bool incoming);
     template <class T>
     T* RemovePin(CPinSignatureCollectionImpl<T>& collection, const char* id, bool incoming);
+    // Tells the patch that the block's inputs or outputs changed.
+    void PinsChanged() const;
 
     IBlockOperations* m_block;
     counted<CPinSignatureCollectionImpl<IInputPinSignature>> m_inputs;

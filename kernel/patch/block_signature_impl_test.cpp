@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "kernel/objects/property_container_impl.h"
 #include "kernel/patch/scheduling_info_impl.h"
 #include "kernel/patch/testing/fake_engine.h"
@@ -53,7 +55,9 @@ public:
     {
         return signature->GetDatatypeClass();
     }
+    void ForgetResolvedDatatypes() override { ++forgotten; }
     std::vector<std::pair<IPin*, IPin*>> unlinked;
+    int forgotten = 0;
 };
 
 class BlockSignatureTest : public ::testing::Test {
@@ -332,6 +336,40 @@ TEST_F(BlockSignatureTest, RunLevelCannotChangeWhileRunningAndDefaultsComeFromTh
     EXPECT_TRUE(scheduling->IsActive());
     EXPECT_EQ(scheduling->GetSyncInMode(), 2);
     EXPECT_EQ(scheduling->GetRunLevel(), 1);
+}
+
+// The patch remembers the classes it resolved along in-place outputs: every
+// change of an input or output tells it to forget them, declaring a pin again
+// as it is does not.
+TEST_F(BlockSignatureTest, ChangedInputsAndOutputsTellThePatch)
+{
+    auto block = MakeBlock();
+    auto* signature = dynamic_cast<CBlockSignatureImpl*>(&block->Signature());
+    RecordingPatch patch;
+    signature->SetPatch(&patch);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool told;
+    } cases[] = {
+        {"a new input", [&] { signature->AddInput("in", "kernel", "int", true, false, 0); }, true},
+        {"the input again", [&] { signature->AddInput("in", "kernel", "int", true, false, 0); }, false},
+        {"the input of another class", [&] { signature->AddInput("in", "kernel", "double", true, false, 0); }, true},
+        {"a new output", [&] { signature->AddOutput("out", "kernel", "int", "in", nullptr, 0); }, true},
+        {"the output again", [&] { signature->AddOutput("out", "kernel", "int", "in", nullptr, 0); }, false},
+        {"the output of another class", [&] { signature->AddOutput("out", "kernel", "double", "in", nullptr, 0); },
+         true},
+        {"a parameter", [&] { signature->AddParameter("p", "kernel", "int", "", "", nullptr, 0); }, false},
+        {"the output removed", [&] { signature->RemoveOutput("out"); }, true},
+        {"the input removed", [&] { signature->RemoveInput("in"); }, true},
+        {"cleared", [&] { signature->Clear(); }, true},
+    };
+    for (const auto& c : cases) {
+        const int before = patch.forgotten;
+        c.change();
+        EXPECT_EQ(patch.forgotten > before, c.told) << c.what;
+    }
+    signature->SetPatch(nullptr);
 }
 
 TEST_F(BlockSignatureTest, SetPatchReachesEveryPin)

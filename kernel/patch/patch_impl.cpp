@@ -1,6 +1,7 @@
 #include "kernel/patch/patch_impl.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
@@ -30,6 +31,17 @@ std::set<CPatchImpl*>& Registry()
     static std::set<CPatchImpl*> patches;
     return patches;
 }
+
+// Resolution epochs are unique across patches: a signature that moves to
+// another patch never finds its old answers valid there.
+std::uint64_t NewResolutionEpoch()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+// Marks the signatures on the walk of one resolution: meeting one again is a loop.
+constexpr std::uint64_t kOnTheWalk = ~std::uint64_t{0};
 
 IBlockOperations* OperationsOf(IBlock* block) { return CheckCastResult(dynamic_cast<IBlockOperations*>(block)); }
 
@@ -71,7 +83,8 @@ CPatchImpl::CPatchImpl(IKernelServices* services, IKernel* kernel)
       m_blocks(new CObjectCollectionImpl<IBlock>),
       m_links(new CLinkCollectionImpl),
       m_patchPins(new CObjectCollectionImpl<IPatchPin>),
-      m_customObjects(new CCollectionImpl<ICollection<ICustomObject>>)
+      m_customObjects(new CCollectionImpl<ICollection<ICustomObject>>),
+      m_resolutionEpoch(NewResolutionEpoch())
 {
     if (!kernel)
         throw MessageException(patch_messages::kNullPointerToKernel);
@@ -133,6 +146,7 @@ std::set<INST_ID> CPatchImpl::GetOpenPatchIds()
 
 void CPatchImpl::Clear()
 {
+    ForgetResolvedDatatypes();
     for (std::int32_t i = 0; i < m_links->GetCount(); ++i)
         if (ILink* link = m_links->GetAt(i))
             link->Disconnect();
@@ -149,6 +163,7 @@ void CPatchImpl::Clear()
         if (auto* signature = dynamic_cast<CBlockSignatureImpl*>(OperationsOf(m_blocks->GetAt(i))->GetSignature()))
             signature->SetPatch(nullptr);
     m_blocks->Clear();
+    m_members.clear();
     m_customObjects->Clear();
 }
 
@@ -305,37 +320,125 @@ void CPatchImpl::ValidatePinConnections(CPatchPinImpl* pin)
         throw MessageException(patch_messages::kBadConnection);
 }
 
+void CPatchImpl::ForgetResolvedDatatypes() { m_resolutionEpoch = NewResolutionEpoch(); }
+
+IPin* CPatchImpl::FirstFeedingPin(IPin* pin)
+{
+    // An input fed by one link from a block pin, the usual case, needs no walk.
+    ILinkCollection* links = pin->GetIncomingLinks();
+    if (links->GetCount() == 0 && !IsPatchPin(pin))
+        return nullptr;
+    if (links->GetCount() == 1 && !IsPatchPin(pin)) {
+        IPin* source = links->GetAt(0)->GetSourcePin();
+        if (source && !IsPatchPin(source))
+            return source;
+    }
+    const PinSet upstream = GetConnectedPins(pin, true);
+    return upstream.empty() ? nullptr : *upstream.begin();
+}
+
 // Follows the pin back, through outputs in place of or inheriting from an
 // input and through the pin that feeds a generic input, to a declared class;
-// a loop or an unfed generic input leaves it unknown. A loop rather than
-// recursion: chains of any length.
+// a loop or an unfed generic input leaves it unknown. Every signature on the
+// way remembers the answer, so that the next link along a chain takes one
+// step, whichever end the chain is linked from.
 IObjectClass* CPatchImpl::ResolvePinDatatype(IBlockPinSignature* signature)
 {
-    std::set<const IBlockPinSignature*> visited;
-    while (signature && visited.insert(signature).second) {
-        if (auto* output = dynamic_cast<IOutputPinSignature*>(signature)) {
+    // The signatures on the walk; they forget it again when a lookup throws.
+    struct Walk {
+        std::vector<ResolvedDatatype*> slots;
+        bool done = false;
+        ~Walk()
+        {
+            if (!done)
+                for (ResolvedDatatype* slot : slots)
+                    *slot = {};
+        }
+    } walk;
+    const auto answer = [&](IObjectClass* datatypeClass) {
+        for (ResolvedDatatype* slot : walk.slots)
+            *slot = {datatypeClass, m_resolutionEpoch};
+        walk.done = true;
+        return datatypeClass;
+    };
+    // The slot's answer when it has one; otherwise the signature joins the walk.
+    const auto known = [&](ResolvedDatatype& slot, IObjectClass*& result) {
+        if (slot.epoch == m_resolutionEpoch || slot.epoch == kOnTheWalk) {
+            result = slot.epoch == kOnTheWalk ? nullptr : slot.datatypeClass;
+            return true;
+        }
+        slot.epoch = kOnTheWalk;
+        walk.slots.push_back(&slot);
+        return false;
+    };
+    IObjectClass* result = nullptr;
+    while (signature) {
+        if (auto* output = dynamic_cast<COutputPinSignatureImpl*>(signature)) {
+            if (known(output->Resolved(), result))
+                return answer(result);
             if (output->HasInPlaceId())
                 signature = output->GetInPlaceInput();
             else if (output->HasInheritedId())
                 signature = output->GetInheritedInput();
             else
-                return output->GetDatatypeClass();
+                return answer(output->GetDatatypeClass());
             continue;
         }
-        auto* input = dynamic_cast<IInputPinSignature*>(signature);
+        auto* input = dynamic_cast<CInputPinSignatureImpl*>(signature);
         if (!input)
-            return signature->GetDatatypeClass();
+            return answer(signature->GetDatatypeClass());
+        if (known(input->Resolved(), result))
+            return answer(result);
         IObjectClass* datatypeClass = input->GetDatatypeClass();
         const auto* declared = dynamic_cast<const IDatatypeClass*>(datatypeClass);
         const bool hasInterfaces =
             declared && declared->GetInterfaces() && declared->GetInterfaces()->GetCount() > 0;
         if (!IsGenericClass(GetKernelServices(), datatypeClass) || hasInterfaces)
-            return datatypeClass;
-        const PinSet upstream = GetConnectedPins(input->GetPin(), true);
-        auto* feeding = upstream.empty() ? nullptr : dynamic_cast<IBlockPin*>(*upstream.begin());
+            return answer(datatypeClass);
+        auto* feeding = dynamic_cast<IBlockPin*>(FirstFeedingPin(input->GetPin()));
         signature = feeding ? feeding->GetPinSignature() : nullptr;
     }
-    return nullptr;
+    return answer(nullptr);
+}
+
+bool CPatchImpl::Forget(ResolvedDatatype& resolved) const
+{
+    if (resolved.epoch != m_resolutionEpoch)
+        return false;
+    resolved = {};
+    return true;
+}
+
+void CPatchImpl::ForgetResolvedFrom(IPin* start)
+{
+    std::vector<IPin*> pending;
+    if (IsPatchPin(start)) {
+        for (IPin* pin : DownstreamOf(start, false))
+            pending.push_back(pin);
+    } else {
+        pending.push_back(start);
+    }
+    while (!pending.empty()) {
+        auto* pin = dynamic_cast<IBlockPin*>(pending.back());
+        pending.pop_back();
+        auto* input = pin ? dynamic_cast<CInputPinSignatureImpl*>(pin->GetPinSignature()) : nullptr;
+        if (!input || !Forget(input->Resolved()))
+            continue;
+        auto* operations = dynamic_cast<IBlockOperations*>(input->GetOwnerBlock());
+        auto* signature =
+            operations ? dynamic_cast<IBlockSignatureOperations*>(operations->GetSignature()) : nullptr;
+        if (!signature)
+            continue;
+        IPinSignatureCollection<IOutputPinSignature>* outputs = signature->GetOutputs();
+        for (std::int32_t i = 0; i < outputs->GetCount(); ++i) {
+            auto* output = dynamic_cast<COutputPinSignatureImpl*>(outputs->GetAt(i));
+            const bool follows = output && (std::strcmp(output->GetInPlaceId(), input->GetID()) == 0 ||
+                                            std::strcmp(output->GetInheritedId(), input->GetID()) == 0);
+            if (follows && Forget(output->Resolved()))
+                for (IPin* next : GetLinkedPins(output->GetPin(), false))
+                    pending.push_back(next);
+        }
+    }
 }
 
 // ---- Links ------------------------------------------------------------------
@@ -357,6 +460,7 @@ ILink* CPatchImpl::Link(IPin* source, IPin* target)
         throw MessageException(patch_messages::kPinsCannotBeLinked);
     counted<ILink> link(new CLinkImpl(GetKernelServices(), this, source, target));
     m_links->Add(link.get());
+    ForgetResolvedFrom(target);
     ApplySubpatchPinNames(source, target);
     return link.get();
 }
@@ -433,6 +537,7 @@ void CPatchImpl::Unlink(IPin* source, IPin* target)
     counted<ILink> link(m_links->GetAt(index));
     m_links->RemoveAt(index);
     link->Disconnect();
+    ForgetResolvedFrom(target);
 }
 
 IPatchPin* CPatchImpl::AddPatchPin()
@@ -453,6 +558,7 @@ void CPatchImpl::RemovePatchPin(IPatchPin* pin)
     if (!pin)
         throw MessageException(patch_messages::kNullPinPointer);
     m_patchPins->Remove(pin);
+    ForgetResolvedDatatypes();
 }
 
 ICustomObject* CPatchImpl::AddCustomObject()
@@ -502,10 +608,11 @@ void CPatchImpl::AddBlock(IBlock* block, const char* label)
     Bracket bracket(*this);
     if (!block)
         throw MessageException(patch_messages::kNullPointerToBlock);
-    if (m_blocks->Contains(block))
+    if (m_members.count(block))
         throw MessageException(patch_messages::kBlockAlreadyAdded);
     CBlockSignatureImpl* signature = SignatureOf(block);
     m_blocks->Add(block);
+    m_members.insert(block);
     signature->SetPatch(this);
     if (CBlockSchedulingInfoImpl* scheduling = SchedulingOf(block))
         scheduling->SetRunState(0);
@@ -559,7 +666,7 @@ void CPatchImpl::UnlinkPinsOf(IBlock* block)
 void CPatchImpl::RemoveBlock(IBlock* block)
 {
     Bracket bracket(*this);
-    if (!block || !m_blocks->Contains(block))
+    if (!block || !m_members.count(block))
         throw MessageException(patch_messages::kBlockNeverAdded);
     // A removed block takes its links with it.
     UnlinkPinsOf(block);
@@ -576,6 +683,7 @@ void CPatchImpl::RemoveBlock(IBlock* block)
         m_blockToLabel.erase(found);
     }
     m_blocks->Remove(block);
+    m_members.erase(block);
 }
 
 const char* CPatchImpl::GetBlockLabel(IBlock* block)

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "kernel/objects/object_impl.h"
@@ -22,6 +23,7 @@
 namespace Qev {
 
 class CBlockSignatureImpl;
+struct ResolvedDatatype;
 
 class CPatchInterfaces : public IPatch, public IPatchLinkage {
 protected:
@@ -89,7 +91,11 @@ public:
     const IEventSource* GetEventSourceParent() const override { return m_eventSourceParent; }
 
     // ---- Pin graph --------------------------------------------------------------
+    // Resolved classes are remembered in the pin signatures for the patch's
+    // current resolution epoch: a new link or unlink forgets those that
+    // followed its target, any other change of the pin graph starts a new epoch.
     IObjectClass* ResolvePinDatatype(IBlockPinSignature* signature) override;
+    void ForgetResolvedDatatypes() override;
     // The real pins that feed the pin (the pin itself unless it is a patch pin or
     // it is left out), across patch pins and same-named patch pins.
     PinSet GetConnectedPins(IPin* pin, bool leaveOutStart);
@@ -123,6 +129,13 @@ private:
     void Upstream(IPin* pin, PinSet& visited, PinSet& result);
     void Downstream(IPin* pin, bool leaveOutSyncIn, PinSet& visited, PinSet& result);
     PinSet UpstreamOf(IPin* pin);
+    // The one pin that feeds a pin directly (the first of several), or null.
+    IPin* FirstFeedingPin(IPin* pin);
+    // Forgets the resolved classes that follow what feeds the pin: its own, and
+    // on through the outputs that follow an input and the pins they feed, up
+    // to pins that remember nothing.
+    void ForgetResolvedFrom(IPin* pin);
+    bool Forget(ResolvedDatatype& resolved) const;
     PinSet DownstreamOf(IPin* pin, bool leaveOutSyncIn);
     static bool PairsLinkable(const PinSet& sources, const PinSet& targets);
     void ValidatePin(IPin* pin) const;
@@ -160,6 +173,8 @@ private:
     std::string m_storageClassID;
     std::map<std::string, IBlock*> m_labelToBlock;
     std::map<IBlock*, std::string> m_blockToLabel;
+    std::unordered_set<const IBlock*> m_members;  // the blocks of the collection, for lookups
+    std::uint64_t m_resolutionEpoch;
     std::set<IBlock*> m_kernelBlocks;
     std::set<IBlock*> m_subpatchInputPinBlocks;
     std::set<IBlock*> m_subpatchOutputPinBlocks;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -115,6 +116,98 @@ TEST_F(PatchTest, PinDatatypesResolveAlongChainsOfAnyLength)
         ASSERT_TRUE(patch->Link(Out(chain[i - 1], "same"), In(chain[i], "follow")));
     ASSERT_TRUE(patch->Link(Out(source, "out"), In(chain[0], "follow")));
     EXPECT_STREQ(patch->ResolvePinDatatype(chain.back()->GetOutputSignature("same"))->GetID(), "int");
+}
+
+// Linking a chain from its head resolves each new link's source back along
+// the chain; remembered answers keep that to one step per link.
+TEST_F(PatchTest, AChainLinksInLinearTimeFromEitherEnd)
+{
+    constexpr int kBlocks = 20'000;
+    for (const bool headFirst : {true, false}) {
+        patch->Clear();
+        FakeBlock* source = Add("source");
+        std::vector<FakeBlock*> chain;
+        for (int i = 0; i < kBlocks; ++i)
+            chain.push_back(Add(("in place " + std::to_string(i)).c_str()));
+        const auto started = std::chrono::steady_clock::now();
+        for (int k = 0; k < kBlocks; ++k) {
+            const int i = headFirst ? k : kBlocks - 1 - k;
+            IPin* from = i == 0 ? Out(source, "out") : Out(chain[i - 1], "same");
+            ASSERT_TRUE(patch->Link(from, In(chain[i], "follow")));
+        }
+        // Quadratic linking takes hours here; linear, well under a second.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << headFirst;
+        EXPECT_STREQ(patch->ResolvePinDatatype(chain.back()->GetOutputSignature("same"))->GetID(), "int");
+    }
+}
+
+// What the patch remembers of resolved classes never outlives the change that
+// makes it wrong: after every edit, each in-place output of a chain resolves
+// as it does with nothing remembered.
+TEST_F(PatchTest, ResolvedDatatypesFollowEveryChangeOfThePinGraph)
+{
+    FakeBlock* source = Add("source");
+    std::vector<FakeBlock*> chain;
+    for (int i = 0; i < 4; ++i)
+        chain.push_back(Add(("chain " + std::to_string(i)).c_str()));
+    IPatchPin* left = patch->AddPatchPin();
+    IPatchPin* right = patch->AddPatchPin();
+    const auto resolved = [&](FakeBlock* block) -> std::string {
+        IObjectClass* datatypeClass = patch->ResolvePinDatatype(block->GetOutputSignature("same"));
+        return datatypeClass ? datatypeClass->GetID() : "unknown";
+    };
+    const auto link = [&](IPin* from, IPin* to) { ASSERT_TRUE(patch->Link(from, to)); };
+    struct Edit {
+        const char* what;
+        std::function<void()> apply;
+        const char* tail;  // what the last block's output resolves to afterwards
+    };
+    const Edit edits[] = {
+        {"linked from the head",
+         [&] {
+             link(Out(source, "out"), In(chain[0], "follow"));
+             for (int i = 1; i < 4; ++i)
+                 link(Out(chain[i - 1], "same"), In(chain[i], "follow"));
+         },
+         "int"},
+        {"the head unlinked", [&] { patch->Unlink(Out(source, "out"), In(chain[0], "follow")); }, "unknown"},
+        {"fed a double", [&] { link(Out(source, "real"), In(chain[0], "follow")); }, "double"},
+        {"the middle unlinked", [&] { patch->Unlink(Out(chain[1], "same"), In(chain[2], "follow")); }, "unknown"},
+        {"the middle through patch pins",
+         [&] {
+             link(Out(chain[1], "same"), left);
+             link(right, In(chain[2], "follow"));
+         },
+         "unknown"},
+        {"the patch pins joined",
+         [&] {
+             left->SetName("bus");
+             right->SetName("bus");
+         },
+         "double"},
+        {"the patch pins parted", [&] { right->SetName("other"); }, "unknown"},
+        {"joined again", [&] { right->SetName("bus"); }, "double"},
+        {"a followed input of a class of its own",
+         [&] { chain[1]->Signature().AddInput("follow", "kernel", "int", false, false, 0); },
+         "int"},
+        {"its block removed",
+         [&] {
+             patch->RemoveBlock(chain[1]);
+             chain.erase(chain.begin() + 1);  // the patch held the block's last reference
+         },
+         "unknown"},
+        {"the patch pin removed", [&] { patch->RemovePatchPin(right); }, "unknown"},
+    };
+    for (const Edit& edit : edits) {
+        try { edit.apply(); } catch (const IException& e) { ADD_FAILURE() << edit.what << e.GetDescription(); }
+        std::vector<std::string> remembered;
+        for (FakeBlock* block : chain)
+            remembered.push_back(resolved(block));
+        patch->ForgetResolvedDatatypes();
+        for (std::size_t i = 0; i < chain.size(); ++i)
+            EXPECT_EQ(remembered[i], resolved(chain[i])) << edit.what << ", block " << i;
+        EXPECT_EQ(remembered.back(), edit.tail) << edit.what;
+    }
 }
 
 TEST_F(PatchTest, LabelErrors)

@@ -14,6 +14,9 @@ public:
     // The datatype class that an output's or input's value will have once the
     // pins upstream are known; null while it cannot be known.
     virtual IObjectClass* ResolvePinDatatype(IBlockPinSignature* signature) = 0;
+    // The pins of a block of the patch changed (added, removed, of another
+    // class): no resolved datatype class holds any longer.
+    virtual void ForgetResolvedDatatypes() = 0;
 
 protected:
     ~IPatchLinkage() = default;

@@ -50,12 +50,15 @@ void CPatchPinImpl::SetName(const char* name)
     if (wanted == m_name)
         return;
     std::string previous = std::exchange(m_name, wanted);
+    // Same-named patch pins are joined: what feeds the pins behind them changes.
+    m_patch->ForgetResolvedDatatypes();
     if (wanted.empty())
         return;
     try {
         m_patch->ValidatePinConnections(this);
     } catch (...) {
         m_name = std::move(previous);
+        m_patch->ForgetResolvedDatatypes();
         throw;
     }
 }

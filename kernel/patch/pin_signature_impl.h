@@ -62,6 +62,14 @@ private:
     counted<P> m_pin;
 };
 
+// The datatype class that the patch resolved for an input or output (see
+// CPatchImpl::ResolvePinDatatype), remembered for one resolution epoch of the
+// patch; epoch 0 remembers nothing.
+struct ResolvedDatatype {
+    IObjectClass* datatypeClass = nullptr;
+    std::uint64_t epoch = 0;
+};
+
 // Which of the block class's pin text tables a signature reads.
 enum class PinTextTable { None, Input, Output, Parameter };
 
@@ -158,6 +166,8 @@ public:
     bool HasValueListener() const { return m_hasListener.load(std::memory_order_acquire); }
     void NotifyValueListener(IDatatype* value);
 
+    ResolvedDatatype& Resolved() { return m_resolved; }
+
 private:
     bool m_requiredForInitialization;
     bool m_requiredForExecution;
@@ -169,6 +179,7 @@ private:
     std::mutex m_listenerLock;
     ValueListener m_listener;
     std::atomic<bool> m_hasListener{false};  // read without the lock on every delivery
+    ResolvedDatatype m_resolved;
 };
 
 class COutputPinSignatureImpl : public CBlockPinSignatureImpl<IOutputPinSignature, CBlockOutputPinImpl> {
@@ -196,6 +207,8 @@ public:
     void RemoveValueListener(const ListenerHandle& handle);
     void NotifyValueListeners(TIME time);
 
+    ResolvedDatatype& Resolved() { return m_resolved; }
+
 private:
     IInputPinSignature* InputNamed(const std::string& id) const;
 
@@ -206,6 +219,7 @@ private:
     // The size of the list, read without the lock: most outputs have no
     // listener, and every execution of their block notifies them.
     std::atomic<std::size_t> m_listenerCount{0};
+    ResolvedDatatype m_resolved;
 };
 
 class CParameterPinSignatureImpl : public CBlockPinSignatureImpl<IParameterPinSignature, CBlockParameterPinImpl> {
