@@ -119,7 +119,7 @@ bool CComparisonOpImpl::OnExecute()
             result = Holds(earlier, kComparisonCalls[operation], operands[k].get()) && result;
         }
         // The output is stamped only once the comparison has succeeded.
-        CopyTimeAttributes(m_output.get(), operands.front().get(), Now());
+        CopyTimeAttributes(m_output.get(), operands.front().get(), PassTime());
         m_output->SetValue(result);
     });
 }

@@ -222,7 +222,7 @@ bool CKernelDatatypeGeneratorImpl<T, InitInfo>::OnInit()
 template <class T, class InitInfo>
 bool CKernelDatatypeGeneratorImpl<T, InitInfo>::OnExecute()
 {
-    CopyDatatype(m_output, m_value, Now());
+    CopyDatatype(m_output, m_value, PassTime());
     return true;
 }
 

@@ -76,15 +76,6 @@ public:
     CKernelBlock(const OBJECT_CREATIONCTX* context, IKernel* kernel) : CKernelBlockImplBase(context, kernel) {}
 
 protected:
-    // The current time of the clock handed to Init; 0 outside Init ... Done.
-    TIME Now() const
-    {
-        IClock* clock = GetClock();
-        return clock ? clock->GetTime() : 0;
-    }
-    // Stamps a datatype that the block has just written.
-    void Stamp(IDatatype* datatype) const { datatype->SetCreationTime(Now()); }
-
     // Asks the engine for an activation now; no effect while the patch is stopped.
     void RequestActivationNow()
     {

@@ -103,7 +103,7 @@ bool CSnapshotImpl::OnExecute()
         else if (reset)
             m_memory.reset(NewDatatypeOfClass(GetKernelServices(), m_memory->GetClass(), m_memory->GetInitInfo()));
         if (m_continuous->GetValue() || load || reset)
-            CopyDatatype(m_output, m_memory.get(), Now());
+            CopyDatatype(m_output, m_memory.get(), PassTime());
     });
 }
 

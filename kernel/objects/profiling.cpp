@@ -84,7 +84,8 @@ profiling_scope::profiling_scope(IProfilingStatistics* statistics, std::int32_t 
     : m_statistics(Hold(statistics)),
       m_start(m_statistics ? tqc::precise_now() : tqc::xtime{}),
       m_skipMode(skipMode),
-      m_exceptionsAtStart(std::uncaught_exceptions())
+      // Asked only when there is a sample to take: it costs a thread-local lookup.
+      m_exceptionsAtStart(m_statistics ? std::uncaught_exceptions() : 0)
 {
 }
 
@@ -95,16 +96,17 @@ profiling_scope::profiling_scope(IProfilingInfo* info, std::int32_t skipMode)
 
 profiling_scope::~profiling_scope()
 {
+    if (!m_statistics)
+        return;
     const bool unwinding = std::uncaught_exceptions() > m_exceptionsAtStart;
-    if (m_statistics && !m_cancelled && !(m_skipMode != 0 && unwinding)) {
+    if (!m_cancelled && !(m_skipMode != 0 && unwinding)) {
         try {
             m_statistics->AddSample(ElapsedTicks(m_start));
         } catch (const std::exception&) {
         } catch (const IException&) {
         }
     }
-    if (m_statistics)
-        m_statistics->Release();
+    m_statistics->Release();
 }
 
 // ---- Reports ---------------------------------------------------------------------------------

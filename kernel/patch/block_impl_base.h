@@ -18,6 +18,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -37,8 +38,10 @@
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/IBlockOperations.h"
 #include "qev/IBlockSchedulingInfo.h"
+#include "qev/IClock.h"
 #include "qev/IDatatypeDomains.h"
 #include "qev/IDatatypeLayouts.h"
+#include "qev/IEngineServices.h"
 #include "qev/IPatchModelServices.h"
 #include "qev/IScalarDatatypes.h"
 
@@ -427,21 +430,16 @@ public:
     }
 
     // The value of the standard parameter "kernel::log_level", read afresh at
-    // every call. The typed view of the parameter's datatype is kept between
-    // calls (two dynamic casts would cost more than the rest of an Execute) and
-    // taken again when the signature or the parameter's datatype object changes.
+    // every call, without a lock: every Execute reads it. The typed view of the
+    // parameter's datatype is kept between calls (two dynamic casts would cost
+    // more than the rest of an Execute) and taken again, under the lock, when
+    // the signature or the parameter's datatype object changes.
     std::int32_t GetLogLevel() const
     {
-        const std::lock_guard lock(m_logLevelMutex);
-        if (!m_logLevelSignature)
-            m_logLevelSignature = interface_cast<IBlockSignatureOperations>(m_signature.get());
-        IDatatype* datatype = m_logLevelSignature->GetLogLevelParameter()->GetDatatype();
-        if (datatype != m_logLevelDatatype.get()) {
-            IInt* value = interface_cast<IInt>(datatype);
-            m_logLevelDatatype.reset(datatype);
-            m_logLevelValue = value;
-        }
-        return m_logLevelValue->GetValue();
+        const LogLevelView* view = m_logLevelView.load(std::memory_order_acquire);
+        if (view && view->parameter->GetDatatype() == view->datatype.get())
+            return view->value->GetValue();
+        return TakeLogLevelView()->value->GetValue();
     }
     bool IsRunning() const { return m_scheduling && m_scheduling->GetRunState() != 0; }
     bool IsStopped() const { return !IsRunning(); }
@@ -638,9 +636,8 @@ private:
     {
         {
             const std::lock_guard lock(m_logLevelMutex);
-            m_logLevelSignature = nullptr;
-            m_logLevelDatatype.reset();
-            m_logLevelValue = nullptr;
+            m_logLevelView.store(nullptr, std::memory_order_release);
+            m_logLevelViews.reset();
         }
         m_signature.reset(signature);
     }
@@ -680,11 +677,33 @@ private:
     std::set<std::string> m_currentTexts;
     std::set<std::string> m_previousTexts;
     // The log level's typed view (see GetLogLevel); the datatype is held so that
-    // its address cannot be taken by another object while it is cached.
+    // its address cannot be taken by another object while it is viewed. The
+    // signature makes its log level parameter once, so the parameter is kept
+    // with the view. Every view taken stays until the signature changes, so
+    // that a reader without the lock never meets a freed one; the newest is the
+    // one read.
+    struct LogLevelView {
+        IParameterPinSignature* parameter;
+        counted<IDatatype> datatype;
+        IInt* value;
+        std::unique_ptr<const LogLevelView> older;
+    };
+    const LogLevelView* TakeLogLevelView() const
+    {
+        const std::lock_guard lock(m_logLevelMutex);
+        IParameterPinSignature* parameter =
+            interface_cast<IBlockSignatureOperations>(m_signature.get())->GetLogLevelParameter();
+        IDatatype* datatype = parameter->GetDatatype();
+        IInt* value = interface_cast<IInt>(datatype);
+        auto view = std::make_unique<LogLevelView>(LogLevelView{parameter, {}, value, std::move(m_logLevelViews)});
+        view->datatype.reset(datatype);
+        m_logLevelViews = std::move(view);
+        m_logLevelView.store(m_logLevelViews.get(), std::memory_order_release);
+        return m_logLevelViews.get();
+    }
     mutable std::mutex m_logLevelMutex;
-    mutable IBlockSignatureOperations* m_logLevelSignature = nullptr;
-    mutable counted<IDatatype> m_logLevelDatatype;
-    mutable IInt* m_logLevelValue = nullptr;
+    mutable std::unique_ptr<const LogLevelView> m_logLevelViews;  // the newest and, through it, the older ones
+    mutable std::atomic<const LogLevelView*> m_logLevelView{nullptr};
     counted<IBlockSignature> m_signature;
     counted<IBlockLayout> m_layout;
     counted<IBlockSchedulingInfo> m_scheduling;
@@ -1068,6 +1087,23 @@ public:
         m_kernel = kernel;
     }
     IKernel* GetKernel() const { return m_kernel; }
+
+protected:
+    // The current time of the clock handed to Init; 0 outside Init ... Done.
+    TIME Now() const
+    {
+        IClock* clock = this->GetClock();
+        return clock ? clock->GetTime() : 0;
+    }
+    // The time of the engine's pass, which the engine reads from its clock
+    // once for all the blocks it executes; the clock's time without an engine.
+    TIME PassTime() const
+    {
+        IEngineServices* engine = this->GetEngineServices();
+        return engine ? engine->GetCurrentTime() : Now();
+    }
+    // Stamps a datatype that the block has just written with the pass's time.
+    void Stamp(IDatatype* datatype) const { datatype->SetCreationTime(PassTime()); }
 
 private:
     IKernel* m_kernel = nullptr;

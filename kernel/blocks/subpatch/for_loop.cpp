@@ -78,9 +78,50 @@ public:
     TIME GetReservedTime() override { return m_outer->GetReservedTime(); }
     void SetReservedTime2(TIME) override {}
 
+    // The least time of the iteration in progress; 0 before the first.
+    TIME Floor() const { return m_floor; }
+
 private:
     counted<IClock> m_outer;
     TIME m_floor = 0;
+};
+
+// The engine services of the inner engine of a loop: the outer engine's, with
+// the time of each inner pass made at least the iteration's (see the clock
+// above), since the blocks of an iteration stamp their values with it.
+class CForLoopBlockImpl::CIterationServices final : public IEngineServices {
+public:
+    explicit CIterationServices(const CForLoopBlockImpl& loop) : m_loop(loop) {}
+    void SetOuter(IEngineServices* outer) { m_outer = outer; }
+
+    void Destroy() override {}
+    IClock* GetClock() override { return m_outer->GetClock(); }
+    std::uint32_t AddAlarm(TIME at, IAlarmTarget* target, std::int64_t cookie) override
+    {
+        return m_outer->AddAlarm(at, target, cookie);
+    }
+    std::uint32_t AddPeriodicAlarm(TIME period, TIME start, IAlarmTarget* target, std::int64_t cookie) override
+    {
+        return m_outer->AddPeriodicAlarm(period, start, target, cookie);
+    }
+    void RemoveAlarm(std::uint32_t alarmID) override { m_outer->RemoveAlarm(alarmID); }
+    TIME GetCurrentTime() override { return AtLeastTheIteration(m_outer->GetCurrentTime()); }
+    TIME GetOutputTime(IPinSignature* pinSignature) override
+    {
+        return AtLeastTheIteration(m_outer->GetOutputTime(pinSignature));
+    }
+    TIME GetCurrentTime(const void* unused) override { return AtLeastTheIteration(m_outer->GetCurrentTime(unused)); }
+    TIME GetBlockTimeOffset(const void* unused) override { return m_outer->GetBlockTimeOffset(unused); }
+    bool ExecuteAfterPin(IBlockPin* pin) override { return m_outer->ExecuteAfterPin(pin); }
+
+private:
+    TIME AtLeastTheIteration(TIME time) const
+    {
+        return m_loop.m_iterationClock ? std::max(time, m_loop.m_iterationClock->Floor()) : time;
+    }
+
+    IEngineServices* m_outer = nullptr;
+    const CForLoopBlockImpl& m_loop;
 };
 
 CForLoopBlockImpl::CForLoopBlockImpl(const OBJECT_CREATIONCTX* context, IKernel* kernel)
@@ -88,7 +129,8 @@ CForLoopBlockImpl::CForLoopBlockImpl(const OBJECT_CREATIONCTX* context, IKernel*
 {
 }
 
-CForLoopBlockImpl::~CForLoopBlockImpl() = default;
+// The inner engine goes before the services it has for its parent's.
+CForLoopBlockImpl::~CForLoopBlockImpl() { ReleaseEngine(); }
 
 // Keeps the three bound pin blocks in the patch; existing ones (a loaded
 // patch) keep their values.
@@ -135,6 +177,16 @@ void CForLoopBlockImpl::OnDone()
     m_indexBlocks.clear();
     ReleaseEngine();
     m_iterationClock.reset();
+}
+
+IEngineServices* CForLoopBlockImpl::InnerParentServices(IEngineServices* outer)
+{
+    if (!outer)
+        return nullptr;
+    if (!m_iterationServices)
+        m_iterationServices = std::make_unique<CIterationServices>(*this);
+    m_iterationServices->SetOuter(outer);
+    return m_iterationServices.get();
 }
 
 IClock* CForLoopBlockImpl::InnerClock()

@@ -10,6 +10,7 @@
 // The iteration count is computed in 64 bits, so bounds near the int limits
 // neither overflow nor loop forever.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "kernel/blocks/subpatch/subpatch_block_base.h"
@@ -34,9 +35,11 @@ protected:
     bool OnInit() override;
     void OnDone() override;
     IClock* InnerClock() override;
+    IEngineServices* InnerParentServices(IEngineServices* outer) override;
 
 private:
     class CIterationClock;
+    class CIterationServices;
 
     counted<IInt> m_begin;
     counted<IInt> m_end;
@@ -44,6 +47,7 @@ private:
     bool m_warned = false;
     std::vector<CForLoopIndexBlockImpl*> m_indexBlocks;
     counted<CIterationClock> m_iterationClock;
+    std::unique_ptr<CIterationServices> m_iterationServices;  // outlives the inner engine
 };
 
 // Inside a for loop: outputs the index of the current iteration.

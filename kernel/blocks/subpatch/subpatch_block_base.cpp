@@ -471,7 +471,7 @@ bool CSubpatchBlockBaseImpl::Init(IClock* clock, IEngineServices* engineServices
         m_engine.reset(GetKernel()->CreateEngine());
         m_nesting = CheckCastResult(dynamic_cast<IEngineNesting*>(m_engine.get()));
         auto* scheduling = interface_cast<CBlockSchedulingInfoImpl>(GetSchedulingInfo());
-        m_nesting->SetParentEngine(scheduling->GetEngine(), engineServices);
+        m_nesting->SetParentEngine(scheduling->GetEngine(), InnerParentServices(engineServices));
         if (!m_engine->Initialize(patch, InnerClock(), static_cast<ERunLevel>(runLevel), clockMode))
             return false;
         IPinSignatureCollection<IOutputPinSignature>* outputs = Signature().GetOutputs();

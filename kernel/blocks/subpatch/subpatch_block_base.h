@@ -119,6 +119,9 @@ protected:
     // The clock handed to the inner engine (the block's own unless a derived
     // block wraps it).
     virtual IClock* InnerClock() { return GetClock(); }
+    // The engine services that the inner engine has for its parent's (the
+    // block's own unless a derived block wraps them).
+    virtual IEngineServices* InnerParentServices(IEngineServices* outer) { return outer; }
     CPatchImpl* InnerPatch() const { return m_patch.get(); }
     IKernelEventDispatcher* KernelEvents() const
     {

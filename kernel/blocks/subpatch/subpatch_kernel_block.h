@@ -22,14 +22,6 @@ public:
     }
 
 protected:
-    // The current time of the clock handed to Init; 0 outside Init ... Done.
-    TIME Now() const
-    {
-        IClock* clock = this->GetClock();
-        return clock ? clock->GetTime() : 0;
-    }
-    void Stamp(IDatatype* datatype) const { datatype->SetCreationTime(Now()); }
-
     void FireParameterValueChanged(IParameterPinSignature* parameter)
     {
         if (auto* events = dynamic_cast<IPatchModelEvents*>(this->GetEventDispatcher()))
