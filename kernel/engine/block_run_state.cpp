@@ -148,11 +148,11 @@ IDatatype* CBlockRunState::CloneOutput(COutputPinSignatureImpl* output)
         if (record.signature != output || !record.datatype)
             continue;
         IDatatype* source = record.datatype;
-        counted<IDatatype> clone(
+        CDatatypeMirror clone(
             NewDatatypeOfClass(m_block.GetKernelServices(), source->GetClass(), source->GetInitInfo()));
-        CopyDatatype(clone.get(), source);
+        clone.Update(source);
         record.clones.push_back(clone);
-        return clone.get();
+        return clone.Get();
     }
     return nullptr;
 }
@@ -459,8 +459,8 @@ bool CBlockRunState::PropagateOutput(OutputRecord& record, TIME now)
     if (IsUnknown(datatype->GetPresentationTime()))
         datatype->SetPresentationTime(now);
     record.signature->NotifyValueListeners(now);
-    for (const counted<IDatatype>& clone : record.clones)
-        CopyDatatype(clone.get(), datatype);
+    for (CDatatypeMirror& clone : record.clones)
+        clone.Update(datatype);
     for (Conversion& conversion : record.conversions)
         RunConversion(conversion, datatype);
     for (std::size_t i = 0; i < record.linkedInputSignatures.size(); ++i)

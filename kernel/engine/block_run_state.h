@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/engine/datatype_mirror.h"
 #include "kernel/patch/block_pins.h"
 #include "kernel/patch/counted.h"
 #include "kernel/patch/pin_signature_impl.h"
@@ -158,7 +159,7 @@ private:
         std::vector<Conversion> conversions;
         std::vector<ParameterFeed> feeds;
         // Private objects of inputs that must not share the output's own one.
-        std::vector<counted<IDatatype>> clones;
+        std::vector<CDatatypeMirror> clones;
     };
 
     struct GenericOutput {
