@@ -32,6 +32,9 @@ void worker_thread::run() {
     lock.lock();
     if (m_queue.empty()) {
       if (m_stopping) break;
+      // Callers queueing meanwhile wake the worker; while it runs calls, they
+      // only queue theirs, which it finds before it waits again.
+      m_sleeping = true;
       if (!m_idle_enabled || m_idle.empty()) {
         lock.unlock();
         MsgWaitForHandle(m_wake.handle(), INFINITE);
@@ -41,6 +44,7 @@ void worker_thread::run() {
             m_idle_interval.total_microseconds() - Microseconds(steady::now() - last_activity);
         m_wake.timed_wait(lock, deadline_after(remaining > 0 ? remaining / 1e6 : 0.0));
       }
+      m_sleeping = false;
       if (m_stopping && m_queue.empty()) break;
     }
     std::list<record_ptr> batch;

@@ -259,7 +259,12 @@ class worker_thread : public worker_thread_base {
     if (m_stopping)
       throw std::runtime_error("Cannot add new functions to be executed to an already stopping worker_thread");
     (idle ? m_idle : m_queue).push_back(record);
-    m_wake.notify();
+    // A worker that is not waiting finds the call without being woken: no
+    // system call for a request that comes while a pass runs.
+    if (m_sleeping) {
+      m_sleeping = false;
+      m_wake.notify();
+    }
     return record;
   }
 
@@ -269,6 +274,7 @@ class worker_thread : public worker_thread_base {
   bool m_exited = false;
   bool m_aborting_pending = false;
   bool m_processing_batch = false;
+  bool m_sleeping = false;  // the loop waits for m_wake (or is about to)
   bool m_idle_enabled = false;
   boost::posix_time::time_duration m_idle_interval{0, 0, 0, 0};
   std::list<record_ptr> m_queue;

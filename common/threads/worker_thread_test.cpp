@@ -34,6 +34,32 @@ TEST(WorkerThread, FifoOrder) {
   w.join();
 }
 
+// The worker is woken only while it waits: calls queued from several threads
+// as it goes from running calls to waiting and back are all run, none is left
+// in the queue of a sleeping worker.
+TEST(WorkerThread, CallsQueuedWhileItRunsOrWaitsAllRun) {
+  tqc::worker_thread w("wake");
+  constexpr int kThreads = 4;
+  constexpr int kCalls = 5000;
+  std::atomic<int> ran{0};
+  std::vector<std::thread> callers;
+  for (int t = 0; t < kThreads; ++t)
+    callers.emplace_back([&, t] {
+      for (int i = 0; i < kCalls; ++i) {
+        w.async_execute([&] { ran.fetch_add(1, std::memory_order_relaxed); });
+        if ((i + t) % 64 == 0) std::this_thread::sleep_for(20us);  // let the worker fall asleep now and then
+      }
+    });
+  for (auto& caller : callers) caller.join();
+  const auto deadline = steady_clock::now() + 10s;
+  while (ran.load() < kThreads * kCalls && steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(ran.load(), kThreads * kCalls);
+  // And one queued after everything has run wakes the worker again.
+  EXPECT_EQ(w.execute<int>([] { return 7; }), 7);
+  w.stop_and_wait();
+  w.join();
+}
+
 TEST(WorkerThread, StopRunsQueuedCallsThenRefuses) {
   tqc::worker_thread w("stop");
   Gate gate;
