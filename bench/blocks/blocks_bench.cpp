@@ -1,7 +1,11 @@
-// Kernel blocks in the patch engine, one clock-tick pass per iteration:
+// Kernel blocks in the patch engine, one clock-tick pass per iteration, each
+// pass checked to execute every block of the patch:
 // (a) a double generator emitting every tick into a chain of K
 //     scalar_arith_op_double (+1) blocks: the cost per block execution;
-// (b) a moving sum over a window of 64 doubles, or over every input (no
+// (b) the same generator fanned out to K such blocks side by side, each of
+//     which adds in place and so reads a private copy of the generator's
+//     output that the engine keeps current;
+// (c) a moving sum over a window of 64 doubles, or over every input (no
 //     window), after the same generator.
 #include <benchmark/benchmark.h>
 
@@ -40,33 +44,50 @@ public:
                engine.Start();
     }
     bool Tick() { return engine.Runner().RunPass(PASS_CLOCK_TICK); }
+    // Runs the iterations of the benchmark, one pass each, and fails it unless
+    // every pass executes `blocks` blocks.
+    void Run(benchmark::State& state, std::size_t blocks)
+    {
+        if (!Start()) {
+            state.SkipWithError("the patch did not start");
+            return;
+        }
+        for (auto _ : state) {
+            Tick();
+            if (engine.Runner().GetLastPassExecutedCount() != blocks) {
+                state.SkipWithError("a pass left blocks out");
+                return;
+            }
+        }
+        state.counters["ns per block"] =
+            benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(blocks),
+                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    }
 
 private:
     CPatchEngine engine{[](IObject*, const std::string&, std::int32_t) {}};
     int m_count = 0;
 };
 
-void ScalarArithmeticChain(benchmark::State& state)
+// K additions after the generator, each fed by the block before it (a chain)
+// or all by the generator (a fan-out).
+void ScalarArithmetic(benchmark::State& state, bool fanOut)
 {
-    BlockPatch chain;
-    IBlock* upstream = chain.Generator();
+    BlockPatch patch;
+    IBlock* generator = patch.Generator();
+    IBlock* upstream = generator;
     for (int k = 0; k < state.range(0); ++k) {
-        IBlock* add = chain.Add("scalar_arith_op_double");
-        chain.Set(add, "scalar_value", "1");
-        chain.Link(upstream, "output", add, "input");
-        upstream = add;
+        IBlock* add = patch.Add("scalar_arith_op_double");
+        patch.Set(add, "scalar_value", "1");
+        patch.Link(upstream, "output", add, "input");
+        upstream = fanOut ? generator : add;
     }
-    if (!chain.Start()) {
-        state.SkipWithError("the patch did not start");
-        return;
-    }
-    for (auto _ : state)
-        benchmark::DoNotOptimize(chain.Tick());
-    state.counters["ns per block"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * static_cast<double>(state.range(0) + 1),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    patch.Run(state, static_cast<std::size_t>(state.range(0)) + 1);
 }
-BENCHMARK(ScalarArithmeticChain)->Arg(1)->Arg(10)->Arg(100);
+void ScalarArithmeticChain(benchmark::State& state) { ScalarArithmetic(state, false); }
+void ScalarArithmeticFanOut(benchmark::State& state) { ScalarArithmetic(state, true); }
+BENCHMARK(ScalarArithmeticChain)->Arg(1)->Arg(10)->Arg(100)->Arg(1000);
+BENCHMARK(ScalarArithmeticFanOut)->Arg(10)->Arg(100)->Arg(1000);
 
 void MovingSum(benchmark::State& state)
 {
@@ -75,14 +96,8 @@ void MovingSum(benchmark::State& state)
     IBlock* sum = patch.Add("moving_arith_op");
     patch.Set(sum, "length", std::to_string(state.range(0)));
     patch.Link(generator, "output", sum, "input");
-    if (!patch.Start()) {
-        state.SkipWithError("the patch did not start");
-        return;
-    }
-    for (auto _ : state)
-        benchmark::DoNotOptimize(patch.Tick());
+    patch.Run(state, 2);
 }
-// A window of 64 values, and every value since the reset (no history kept).
 BENCHMARK(MovingSum)->Arg(64)->Arg(-1);
 
 }  // namespace

@@ -402,8 +402,10 @@ bool CEngineRunner::Sweep(std::int32_t kind)
     {
         // A pass that was queued before Stop, or after a failed Start, runs no block.
         FlagLock lock(m_flagLock);
-        if (!m_started)
+        if (!m_started) {
+            m_lastPassExecuted.store(0, std::memory_order_relaxed);
             return true;
+        }
     }
     const TIME now = m_parent ? m_parent->GetCurrentTime() : m_clock.load(std::memory_order_relaxed)->GetTime();
     m_currentTime.store(now, std::memory_order_relaxed);
@@ -413,6 +415,7 @@ bool CEngineRunner::Sweep(std::int32_t kind)
     ApplyDeferredCalls();
     std::size_t executed = 0;
     const bool result = ExecuteFrom(m_executables.cbegin(), now, kind, &executed);
+    m_lastPassExecuted.store(executed, std::memory_order_relaxed);
     ApplyDeferredCalls();
     if (m_passEnd)
         m_passEnd();

@@ -115,6 +115,8 @@ public:
     std::int32_t GetPassKind() const { return m_passKind.load(std::memory_order_relaxed); }
     // The time of the pass in progress, or of the last one.
     TIME GetCurrentTime() const { return m_currentTime.load(std::memory_order_relaxed); }
+    // The number of blocks that the last pass executed.
+    std::size_t GetLastPassExecutedCount() const { return m_lastPassExecuted.load(std::memory_order_relaxed); }
     IClock* GetClock() const { return m_clock.load(std::memory_order_acquire); }
     CEventMonitor& GetEventMonitor() { return *m_monitor; }
     const ExecutableList& Executables() const { return m_executables; }
@@ -176,6 +178,7 @@ private:
     bool m_ownsCallback = false;
     bool m_initialized = false;  // from Initialize to Deinitialize
     std::atomic<TIME> m_currentTime{0};
+    std::atomic<std::size_t> m_lastPassExecuted{0};
     std::atomic<std::int32_t> m_passKind{PASS_NONE};
     std::atomic<bool> m_running{false};  // since the first successful Start
 

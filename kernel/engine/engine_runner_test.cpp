@@ -251,6 +251,29 @@ TEST_F(EngineRunnerTest, BlocksSeeTheKindOfThePassExecutingThem)
     m_runner->Deinitialize();
 }
 
+// Each pass counts the blocks it executed, for whoever checks that a patch
+// really runs; a pass after Stop executes none.
+TEST_F(EngineRunnerTest, EachPassCountsTheBlocksItExecuted)
+{
+    Add("ticked", kTick);
+    auto requested = Add("ticked and requested", kTick | kRequest);
+    Add("started", kStart);
+    ASSERT_TRUE(InitializeAndStart(0));
+    requested->Request();
+    const struct {
+        std::int32_t kind;
+        std::size_t executed;
+    } passes[] = {{PASS_CLOCK_TICK, 2}, {PASS_REQUEST, 1}, {PASS_ALARM, 0}, {PASS_CLOCK_TICK, 2}};
+    for (const auto& pass : passes) {
+        ASSERT_TRUE(m_runner->RunPass(pass.kind));
+        EXPECT_EQ(m_runner->GetLastPassExecutedCount(), pass.executed) << "kind " << pass.kind;
+    }
+    m_runner->Stop();
+    ASSERT_TRUE(m_runner->RunPass(PASS_CLOCK_TICK));
+    EXPECT_EQ(m_runner->GetLastPassExecutedCount(), 0u);
+    m_runner->Deinitialize();
+}
+
 TEST_F(EngineRunnerTest, TicksCoalesceWhileAPassIsLate)
 {
     constexpr TIME period = 10 * kMs;
