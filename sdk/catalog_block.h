@@ -16,8 +16,9 @@
 //   };
 //
 // The life hooks are OnInit, OnCheck, OnStart, OnExecute, OnStop and OnDone.
-// CCatalogBlock adds the helpers most catalog blocks use: activation settings,
-// stamping of outputs and the creation of datatypes and init infos.
+// CCatalogBlock adds the helpers most catalog blocks use: activation settings
+// and the creation of datatypes and init infos; outputs are stamped with the
+// block base's Stamp (the time of the engine's pass).
 #include <initializer_list>
 
 #include "kernel/patch/block_impl_base.h"
@@ -59,9 +60,6 @@ protected:
     {
         GetSchedulingInfo()->GetOnRequestActivationInfo()->GetActivationRequest()->RequestActivation();
     }
-
-    // The clock's current time on the output: the output has a new value.
-    void Stamp(IDatatype* output) const { output->SetCreationTime(GetClock()->GetTime()); }
 
     // A new datatype, and a new init info of a datatype class, as a T; a
     // logic exception when the kernel cannot make them.

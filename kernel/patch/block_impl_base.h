@@ -526,6 +526,14 @@ protected:
 
     IClock* GetClock() const { return m_clock; }
     IEngineServices* GetEngineServices() const { return m_engineServices; }
+    // The current time of the clock handed to Init; 0 outside Init ... Done.
+    TIME Now() const { return m_clock ? m_clock->GetTime() : 0; }
+    // The time of the engine's pass, which the engine reads from its clock
+    // once for all the blocks it executes; the clock's time without an engine.
+    TIME PassTime() const { return m_engineServices ? m_engineServices->GetCurrentTime() : Now(); }
+    // Stamps a value that the block has just written with the pass's time:
+    // the output has a new value.
+    void Stamp(IDatatype* datatype) const { datatype->SetCreationTime(PassTime()); }
     IEventDispatcher* GetEventDispatcher() const { return m_dispatcher; }
     bool IsStarted() const { return m_started; }
 
@@ -1087,23 +1095,6 @@ public:
         m_kernel = kernel;
     }
     IKernel* GetKernel() const { return m_kernel; }
-
-protected:
-    // The current time of the clock handed to Init; 0 outside Init ... Done.
-    TIME Now() const
-    {
-        IClock* clock = this->GetClock();
-        return clock ? clock->GetTime() : 0;
-    }
-    // The time of the engine's pass, which the engine reads from its clock
-    // once for all the blocks it executes; the clock's time without an engine.
-    TIME PassTime() const
-    {
-        IEngineServices* engine = this->GetEngineServices();
-        return engine ? engine->GetCurrentTime() : Now();
-    }
-    // Stamps a datatype that the block has just written with the pass's time.
-    void Stamp(IDatatype* datatype) const { datatype->SetCreationTime(PassTime()); }
 
 private:
     IKernel* m_kernel = nullptr;
