@@ -46,15 +46,28 @@ std::unique_ptr<CPatchSerializer> CreatePatchSerializer(IKernelServices* service
     return CreatePatchSerializer(services, ReadDocumentVersion(document));
 }
 
+namespace {
+
+// The version of a patch document's root element; empty for another element.
+std::string VersionOfRoot(const std::string& name, std::string version)
+{
+    return name == "MainPatch" || name == "Patch" ? std::move(version) : std::string();
+}
+
+}  // namespace
+
 std::string ReadDocumentVersion(DOMDocument* document)
 {
     const DOMElement* root = document ? document->getDocumentElement() : nullptr;
     if (!root)
         return {};
-    const std::string name = ToUtf8(root->getTagName());
-    if (name != "MainPatch" && name != "Patch")
-        return {};
-    return ToUtf8(root->getAttribute(FromUtf8("version").c_str()));
+    return VersionOfRoot(ToUtf8(root->getTagName()), ToUtf8(root->getAttribute(FromUtf8("version").c_str())));
+}
+
+std::string ReadFileVersion(const std::string& path)
+{
+    RootElement root = ScanRootElement(path);
+    return VersionOfRoot(root.name, std::move(root.version));
 }
 
 }  // namespace Qev::qevx

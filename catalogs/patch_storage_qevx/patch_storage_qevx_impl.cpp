@@ -116,8 +116,8 @@ bool CPatchStorageQevxImpl::CanLoadFile(const char* pathname)
     if (FileKind(path.string()) != FileKindOf::Regular)
         return false;
     try {
-        const ParsedDocument document = ParsedDocument::FromFile(path.string());
-        return !ReadDocumentVersion(document.get()).empty();
+        // Only the root element is needed: no document is built.
+        return !ReadFileVersion(path.string()).empty();
     } catch (const XmlSyntaxError&) {
         return false;
     } catch (const xercesc::XMLException&) {

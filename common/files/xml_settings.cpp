@@ -13,6 +13,7 @@
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufFormatTarget.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/parsers/SAXParser.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/ErrorHandler.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
@@ -563,18 +564,35 @@ bool XmlSerialize(const xml::DOMNode* node, xml::XMLFormatTarget& target)
     return serializer->write(node, output.get());
 }
 
-void XmlSetUpDataParser(xml::XercesDOMParser& parser, xml::SecurityManager& security, XMLSize_t entityLimit,
-                        CTQXmlErrorCounter& errors)
+namespace {
+
+template <class Parser>
+void SetUpDataParser(Parser& parser, xml::SecurityManager& security, XMLSize_t entityLimit,
+                     CTQXmlErrorCounter& errors)
 {
     security.setEntityExpansionLimit(entityLimit);
-    parser.setValidationScheme(xml::XercesDOMParser::Val_Never);
+    parser.setValidationScheme(Parser::Val_Never);
     parser.setDoNamespaces(false);
     parser.setDoSchema(false);
     parser.setLoadExternalDTD(false);
     parser.setDisableDefaultEntityResolution(true);
-    parser.setCreateEntityReferenceNodes(false);
     parser.setSecurityManager(&security);
     parser.setErrorHandler(&errors);
+}
+
+}  // namespace
+
+void XmlSetUpDataParser(xml::XercesDOMParser& parser, xml::SecurityManager& security, XMLSize_t entityLimit,
+                        CTQXmlErrorCounter& errors)
+{
+    SetUpDataParser(parser, security, entityLimit, errors);
+    parser.setCreateEntityReferenceNodes(false);
+}
+
+void XmlSetUpDataParser(xml::SAXParser& parser, xml::SecurityManager& security, XMLSize_t entityLimit,
+                        CTQXmlErrorCounter& errors)
+{
+    SetUpDataParser(parser, security, entityLimit, errors);
 }
 
 CTQString XmlNodeToString(const xml::DOMNode* node)

@@ -37,6 +37,7 @@
 #include "common/text/date_time.h"
 
 XERCES_CPP_NAMESPACE_BEGIN
+class SAXParser;
 class SecurityManager;
 class XercesDOMParser;
 class XMLFormatTarget;
@@ -195,6 +196,9 @@ namespace tqc {
 // of stopping the parse. The parser refers to `security` and `errors` while it
 // parses.
 void XmlSetUpDataParser(xercesc::XercesDOMParser& parser, xercesc::SecurityManager& security, XMLSize_t entityLimit,
+                        CTQXmlErrorCounter& errors);
+// The same set-up of a parser that builds no document.
+void XmlSetUpDataParser(xercesc::SAXParser& parser, xercesc::SecurityManager& security, XMLSize_t entityLimit,
                         CTQXmlErrorCounter& errors);
 
 }  // namespace tqc
