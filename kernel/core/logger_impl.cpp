@@ -23,11 +23,6 @@ void AppendLine(const std::filesystem::path& file, const std::string& line)
         stream << line << std::flush;
 }
 
-void StartDetachedQuotaCheck(std::function<void()> check)
-{
-    tqc::named_thread thread(check, "CLoggerImpl::CFolderLogger::check_quota");
-}
-
 std::string Format(const char* format, auto... args)
 {
     char buffer[64];
@@ -170,9 +165,24 @@ void CLoggerImpl::Configure(IPropertyContainer& properties, const std::string& k
 CLoggerImpl::CFolderLogger::CFolderLogger(Settings settings, LogClock clock, QuotaRunner runner)
     : m_settings(std::move(settings)),
       m_clock(std::move(clock)),
-      m_runQuotaCheck(runner ? std::move(runner) : QuotaRunner(StartDetachedQuotaCheck)),
+      m_runQuotaCheck(std::move(runner)),
       m_state(std::make_shared<State>())
 {
+    if (!m_runQuotaCheck)
+        m_runQuotaCheck = [state = m_state.get()](const std::function<void()>& check) { state->StartQuotaCheck(check); };
+}
+
+CLoggerImpl::CFolderLogger::State::~State()
+{
+    if (quotaCheck && quotaCheck->joinable())
+        quotaCheck->join();
+}
+
+void CLoggerImpl::CFolderLogger::State::StartQuotaCheck(const std::function<void()>& check)
+{
+    if (quotaCheck && quotaCheck->joinable())
+        quotaCheck->join();
+    quotaCheck.emplace(check, "CLoggerImpl::CFolderLogger::check_quota");
 }
 
 void CLoggerImpl::CFolderLogger::operator()(std::int32_t, std::int32_t, const std::string& text) const

@@ -8,10 +8,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include <boost/date_time/posix_time/ptime.hpp>
 
+#include "common/threads/threads.h"
 #include "kernel/objects/object_impl.h"
 #include "qev/ILogger.h"
 #include "qev/IPropertyContainer.h"
@@ -74,7 +76,9 @@ public:
         bool daySplit = true;
         bool hourSplit = false;
     };
-    // Runs a quota check; by default on a new detached thread.
+    // Runs a quota check; by default on a thread of its own, which the last copy
+    // of the logger waits for (the check runs the kernel library's code, which
+    // may be unloaded after the kernel ends).
     using QuotaRunner = std::function<void(std::function<void()>)>;
 
     explicit CFolderLogger(Settings settings, LogClock clock = DefaultLogClock(), QuotaRunner runner = {});
@@ -92,7 +96,12 @@ public:
 
 private:
     struct State {
+        ~State();
+        // Starts the check on a thread of its own once the previous one ended.
+        void StartQuotaCheck(const std::function<void()>& check);
+
         std::recursive_mutex lock;
+        std::optional<tqc::named_thread> quotaCheck;
         std::string baseName;
         int partNumber = -1;
         std::filesystem::path lastFile;

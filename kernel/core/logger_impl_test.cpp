@@ -200,6 +200,29 @@ TEST_F(LoggerTest, QuotaCheckRunsOnEveryNewFileUnlessTheQuotaIsZero)
     EXPECT_EQ(checks.size(), 2u);
 }
 
+// The check runs the kernel library's code: it has ended when the logger has,
+// so that nothing of it runs on once the library may be unloaded.
+TEST_F(LoggerTest, TheLastCopyOfAFolderLoggerWaitsForItsQuotaCheck)
+{
+    const std::filesystem::path folder = m_folder.MakeFolder("log");
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
+    constexpr int kOldFiles = 2000;
+    for (int i = 0; i < kOldFiles; ++i) {
+        const std::filesystem::path path = folder / ("old" + std::to_string(i) + ".txt");
+        std::ofstream(path) << "xx";
+        std::filesystem::last_write_time(path, old);
+    }
+    {
+        Folder logger({folder, 1, 0, true, false});
+        const Folder copy = logger;
+        copy(1, 1, "one");
+    }
+    std::size_t left = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        left += entry.path().filename().string().starts_with("old");
+    EXPECT_EQ(left, 0u);
+}
+
 TEST_F(LoggerTest, HandsEveryTextToEveryOutputInOrder)
 {
     CLoggerImpl* logger = MakeLogger();
