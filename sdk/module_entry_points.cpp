@@ -67,6 +67,9 @@ QEV_EXTERN_C bool QevModule_FindResource(const char* name, const char* type, con
     return data && tqc::LoadResourceData(Qev::GetModuleInstance(), name, type, *data, size);
 }
 
+// The module's objects that are alive: the kernel keeps the module loaded while any is.
+QEV_EXTERN_C std::int32_t QevModule_GetObjectCount() { return Qev::GetModuleObjectCount(); }
+
 #ifdef QEV_CATALOG_MODULE_FACTORY
 QEV_EXTERN_C Qev::ICatalogFactory* QevUserDll_GetCatalogFactory() { return &Qev::GetModuleCatalogFactory(); }
 #endif

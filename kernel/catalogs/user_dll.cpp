@@ -1,8 +1,10 @@
 #include "kernel/catalogs/user_dll.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <exception>
+#include <filesystem>
+#include <mutex>
+#include <vector>
 
 #include "common/files/paths.h"
 #include "common/system/module_path.h"
@@ -29,11 +31,48 @@ std::string TextOf(const char* (*entry)())
     return text ? text : "";
 }
 
+// Modules whose last handle went while objects of theirs were alive.
+struct LingeringModule {
+    tqc::dynamic_library library;
+    QevModule_GetObjectCount_t objectCount;
+};
+
+struct LingeringModules {
+    std::mutex lock;
+    std::vector<LingeringModule> modules;
+};
+
+// Never destroyed: a module whose objects are still alive at exit must stay
+// mapped for the static destructors that may delete them.
+LingeringModules& Lingering()
+{
+    static auto* lingering = new LingeringModules();
+    return *lingering;
+}
+
 }  // namespace
+
+void UnloadFinishedModules()
+{
+    std::vector<LingeringModule> finished;
+    LingeringModules& lingering = Lingering();
+    {
+        std::lock_guard guard(lingering.lock);
+        std::erase_if(lingering.modules, [&](LingeringModule& module) {
+            if (module.objectCount() > 0)
+                return false;
+            finished.push_back(std::move(module));
+            return true;
+        });
+    }
+    // The modules are unloaded here, outside the lock (their unload code may
+    // bind or release other modules).
+}
 
 CUserDll::CUserDll(const std::string& path, std::int32_t flags, const std::string& minimumSDKVersion)
     : m_path(path.empty() ? kKernelFileName : path), m_flags(flags)
 {
+    UnloadFinishedModules();
     try {
         // The kernel library is found by its own file, wherever it lies.
         const std::string file = path.empty() ? tqc::GetModulePath(GetThisModuleHandle()).string() : path;
@@ -59,7 +98,15 @@ CUserDll::CUserDll(const std::string& path, std::int32_t flags, const std::strin
                                   minimumSDKVersion.c_str());
 }
 
-CUserDll::~CUserDll() = default;
+CUserDll::~CUserDll()
+{
+    if (m_getObjectCount && m_getObjectCount() > 0) {
+        LingeringModules& lingering = Lingering();
+        std::lock_guard guard(lingering.lock);
+        lingering.modules.push_back({std::move(m_library), m_getObjectCount});
+    }
+    UnloadFinishedModules();
+}
 
 void CUserDll::Bind()
 {
@@ -72,6 +119,7 @@ void CUserDll::Bind()
     m_getDllLanguageID = Lookup<QevUserDll_GetDllLanguageID_t>(m_library, "QevUserDll_GetDllLanguageID");
     m_getCatalogFactory = Lookup<QevUserDll_GetCatalogFactory_t>(m_library, "QevUserDll_GetCatalogFactory");
     m_findResource = Lookup<QevModule_FindResource_t>(m_library, kModuleResourceExport);
+    m_getObjectCount = Lookup<QevModule_GetObjectCount_t>(m_library, kModuleObjectCountExport);
 }
 
 std::string CUserDll::GetSDKVersion() const { return TextOf(m_getSDKVersion); }
@@ -103,6 +151,8 @@ bool CUserDll::FindResource(const char* name, const char* type, const void*& dat
     size = 0;
     return m_findResource && m_findResource(name, type, &data, &size) && data != nullptr;
 }
+
+std::int32_t CUserDll::GetObjectCount() const { return m_getObjectCount ? m_getObjectCount() : 0; }
 
 std::string ResolveStoredModulePath(const std::string& folder, std::string stored)
 {

@@ -3,6 +3,13 @@
 // module, looks up its entry points, checks that the module exports what the
 // caller needs and that its SDK is not older than the caller's minimum, and
 // keeps the module loaded while any reference exists.
+//
+// A module is also kept loaded while objects of its code are alive (a block
+// that a host still holds when the kernel is de-initialised): the last
+// reference then leaves the module to a process-wide list of lingering
+// modules, which unloads each once its objects are gone (checked whenever a
+// module is bound or released and when a kernel ends). A module whose objects
+// outlive the process stays loaded until exit.
 #include <cstdint>
 #include <string>
 
@@ -49,6 +56,8 @@ public:
     // The bytes of one of the module's resources (its exported lookup); false
     // when the module exports no lookup or has no such resource.
     bool FindResource(const char* name, const char* type, const void*& data, std::uint32_t& size) const;
+    // The module's objects that are alive (0 when the module does not tell).
+    std::int32_t GetObjectCount() const;
 
 private:
     void Bind();
@@ -64,7 +73,11 @@ private:
     QevUserDll_GetDllLanguageID_t m_getDllLanguageID = nullptr;
     QevUserDll_GetCatalogFactory_t m_getCatalogFactory = nullptr;
     QevModule_FindResource_t m_findResource = nullptr;
+    QevModule_GetObjectCount_t m_getObjectCount = nullptr;
 };
+
+// Unloads the lingering modules whose objects are all gone.
+void UnloadFinishedModules();
 
 // The file of a module path stored in a settings file or a cache, relative to
 // `folder` (or absolute): "\\" reads as "/", and a stored "X.dll" that is

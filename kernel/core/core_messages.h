@@ -20,6 +20,9 @@ inline constexpr const char* MESSAGE_NO_DEFAULT_PATCH_STORAGE =
 inline constexpr const char* MESSAGE_LOCK_FILE_NOT_CREATED =
     "Failed to create lock file \"%s\" (error: '%s'): concurrent modules registration/unregistration will not be "
     "synchronized. This might cause corruption of registration info";
+// A catalog module kept loaded at de-initialisation (module file, object count).
+inline constexpr const char* MESSAGE_MODULE_STAYS_LOADED =
+    "Catalog module \"%s\" stays loaded: %d of its objects are still alive; it is unloaded once they are released";
 
 // 1152
 inline constexpr const char* MESSAGE_KERNEL_PROPERTIES_LOAD_FAILED = "Failed to load kernel properties from file.";

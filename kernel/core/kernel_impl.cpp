@@ -1,8 +1,11 @@
 #include "kernel/core/kernel_impl.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <set>
+#include <vector>
 
 #include "common/system/module_path.h"
 #include "kernel/catalogs/catalog_loading.h"
@@ -83,6 +86,7 @@ CKernelImpl::~CKernelImpl()
     } catch (const IException& e) {
         std::cerr << "Qevra kernel: " << e.GetDescription() << '\n';
     }
+    UnloadFinishedModules();
 }
 
 // ---- Reference counting ---------------------------------------------------------------
@@ -256,6 +260,36 @@ void CKernelImpl::Initialize(HWND window, std::int32_t flags)
     // KERNEL_INIT_NO_REMOTE_SERVER is absent: it opens a control port.
 }
 
+std::vector<counted_ref<CUserDll>> CKernelImpl::CatalogModules() const
+{
+    std::vector<counted_ref<CUserDll>> modules = m_olderModules.modules;
+    CKernelServicesImpl::CatalogCollection& catalogs = *m_services->GetCatalogs();
+    for (std::int32_t i = 0; i < catalogs.GetCount(); ++i)
+        if (const auto* catalog = dynamic_cast<const CUserCatalogImpl*>(catalogs.GetAt(i)))
+            modules.insert(modules.end(), catalog->GetModules().begin(), catalog->GetModules().end());
+    return modules;
+}
+
+void CKernelImpl::ReleaseCatalogs()
+{
+    // A catalog is released before the module whose code it is, and a module
+    // whose objects are still alive stays loaded after its last handle goes:
+    // the modules are held here while the catalogs go.
+    std::vector<counted_ref<CUserDll>> modules = CatalogModules();
+    m_services->GetCatalogs()->Clear();
+    m_olderModules.catalogs.clear();
+    m_olderModules.modules.clear();
+    std::set<HINSTANCE> reported;
+    for (const counted_ref<CUserDll>& module : modules) {
+        const std::int32_t objects = module->GetObjectCount();
+        if (objects > 0 && reported.insert(module->GetModuleHandle()).second) {
+            char text[512];
+            std::snprintf(text, sizeof text, MESSAGE_MODULE_STAYS_LOADED, module->GetFileName().c_str(), objects);
+            LogWarning(m_services.get(), text);
+        }
+    }
+}
+
 void CKernelImpl::Deinitialize()
 {
     m_initialized = false;
@@ -263,7 +297,7 @@ void CKernelImpl::Deinitialize()
     services.SetProfiler(nullptr);
     services.ReleaseSharedDevices();
     services.ClearDeviceMap();
-    services.GetCatalogs()->Clear();
+    ReleaseCatalogs();
     // Converter ids found in the catalogs just removed must not answer later searches.
     services.ClearConverterMemos();
     m_appWindowThread.reset();
@@ -274,7 +308,6 @@ void CKernelImpl::Deinitialize()
     if (services.GetLogger())
         LogInfo(&services, MESSAGE_KERNEL_SHUTDOWN);
     services.SetLogger(nullptr);
-    m_olderModules = {};
 }
 
 // ---- Patches, engines, modules, devices ------------------------------------------------

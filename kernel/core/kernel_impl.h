@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kernel/catalogs/older_catalog_modules.h"
 #include "kernel/core/app_window_thread.h"
@@ -78,6 +79,10 @@ private:
     void Report(std::int32_t level, const std::string& text);
     CatalogKernel CatalogContext();
     void LoadCatalogModules(std::int32_t flags);
+    // The modules of the loaded catalogs (the older modules first).
+    std::vector<counted_ref<CUserDll>> CatalogModules() const;
+    // Every catalog, then the modules; a module with live objects is logged.
+    void ReleaseCatalogs();
     void StartApplicationWindow(HWND window);
 
     OlderCatalogModules m_olderModules;

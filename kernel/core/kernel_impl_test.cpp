@@ -244,6 +244,45 @@ TEST_F(KernelTest, RegisteredModuleIsLoadedFromItsCacheAndMakesItsBlocks)
     kernel->Deinitialize();
 }
 
+bool IsLoaded(const std::string& module)
+{
+    void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle != nullptr;
+}
+
+// An older module's catalogs are made by the module's code: they go before the
+// module, and the module stays loaded while a block it made is alive.
+TEST_F(KernelTest, OlderModulesOutliveTheirCatalogsAndTheirObjects)
+{
+    const std::string module = QEV_CATALOG_FIXTURE_DIR "/catalog_factory_module.so";
+    ASSERT_FALSE(IsLoaded(module));
+    {
+        auto registrar = NewKernel();
+        registrar->Initialize(nullptr, KERNEL_INIT_KEEP_DEVICE_MAP | KERNEL_INIT_NO_REMOTE_SERVER);
+        IError* error = registrar->RegisterModule(module.c_str());
+        if (error)
+            error->Release();  // the step of the current kind fails: no signature
+        registrar->Deinitialize();
+    }
+    auto kernel = NewKernel();
+    kernel->Initialize(nullptr,
+                       KERNEL_INIT_OLDER_CATALOG_MODULES | KERNEL_INIT_KEEP_DEVICE_MAP | KERNEL_INIT_NO_REMOTE_SERVER);
+    ASSERT_EQ(CatalogIDs(*kernel.get()), (std::vector<std::string>{"kernel", "legacy_a", "legacy_b"}));
+    counted_ref<IBlock> block(kernel->Services().CreateBlock("legacy_b", "pulse"));
+    ASSERT_NE(block.get(), nullptr);
+
+    kernel->Deinitialize();
+    EXPECT_NE(Log().find("Catalog module \"" + module + "\" stays loaded: 1 of its objects are still alive"),
+              std::string::npos)
+        << Log();
+    EXPECT_TRUE(IsLoaded(module));
+    block = counted_ref<IBlock>();  // deleted by the module's code
+    kernel = counted_ref<CKernelImpl>();
+    EXPECT_FALSE(IsLoaded(module));
+}
+
 TEST_F(KernelTest, DestroyWithReferencesHeldIsLoggedAndDeferred)
 {
     auto* kernel = new CKernelImpl(folder.string(), false);

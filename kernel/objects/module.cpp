@@ -29,6 +29,9 @@ ModuleRecord& Record()
     return record;
 }
 
+// Constant-initialised, so that objects made during static initialisation count.
+std::atomic<std::int32_t> g_moduleObjects{0};
+
 // The language and its locale change together, under one lock.
 struct ModuleLanguage {
     std::mutex lock;
@@ -76,6 +79,10 @@ bool InitModule(HINSTANCE instance, const char* name)
 }
 
 HINSTANCE GetModuleInstance() { return Record().instance; }
+
+void CountModuleObject(std::int32_t change) noexcept { g_moduleObjects.fetch_add(change, std::memory_order_acq_rel); }
+
+std::int32_t GetModuleObjectCount() noexcept { return g_moduleObjects.load(std::memory_order_acquire); }
 
 void ClearModuleInstance() { Record().instance = nullptr; }
 

@@ -25,6 +25,13 @@ const char* GetModuleName();
 // The handle of the module this code is linked into (its load address).
 HINSTANCE GetThisModuleHandle();
 
+// The objects of this module's code that are alive: every object made through
+// the object base (CObjectImpl) counts from its construction to its deletion.
+// While any is alive the module must stay loaded, since deleting one runs the
+// module's code; the kernel asks before it unloads a catalog module.
+void CountModuleObject(std::int32_t change) noexcept;
+std::int32_t GetModuleObjectCount() noexcept;
+
 // Makes the module's compiled-in string table reachable under its handle.
 void SetModuleStringTable(tqc::StringTableLookup lookup);
 

@@ -14,7 +14,8 @@ namespace Qev {
 
 // I is the object's interface (possibly wrapped, e.g. CSerializeImpl<I>); C the
 // type of its class object. Destroy goes through the kernel services, so the
-// object is deleted by the module that made it.
+// object is deleted by the module that made it. Every object counts among the
+// live objects of the module whose code it is (GetModuleObjectCount).
 template <class I, class C = IObjectClass>
 class CObjectImpl : public tqc::default_delete<tqc::reference_counted_class_impl<I>> {
 public:
@@ -30,6 +31,7 @@ public:
 
     CObjectImpl(const CObjectImpl&) = delete;
     CObjectImpl& operator=(const CObjectImpl&) = delete;
+    ~CObjectImpl() override { CountModuleObject(-1); }
 
     void Destroy() override { m_services->DestroyObject(this); }
     void DeleteInstance() override { delete this; }
@@ -55,6 +57,7 @@ private:
         m_class = context->objectClass ? CheckCastResult(dynamic_cast<C*>(context->objectClass)) : nullptr;
         m_services = context->kernelServices;
         m_abortTimeout = GetAbortTimeout(m_services);
+        CountModuleObject(1);
     }
 
     IKernelServices* m_services = nullptr;

@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -79,6 +81,24 @@ protected:
         return output ? dynamic_cast<Qev::IInt&>(*output).GetValue() : 0;
     }
 
+    std::string Log() const
+    {
+        std::string log;
+        if (fs::exists(m_folder / "log"))
+            for (const auto& entry : fs::directory_iterator(m_folder / "log")) {
+                std::ifstream file(entry.path());
+                log.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+            }
+        return log;
+    }
+    static bool IsLoaded(const char* module)
+    {
+        void* handle = dlopen(module, RTLD_NOW | RTLD_NOLOAD);
+        if (handle)
+            dlclose(handle);
+        return handle != nullptr;
+    }
+
     void* m_library = nullptr;
     QevKernel_CreateFunction m_create = nullptr;
     fs::path m_folder;
@@ -129,6 +149,27 @@ TEST_F(ExampleInKernel, BlockCreatedByIdRunsThroughTheKernelsEngine)
         EXPECT_TRUE(SetInt(services, scale.get(), "letterbox", 3));
     }
     kernel->Deinitialize();
+}
+
+// A block that the host still holds when the kernel is de-initialised keeps
+// its module loaded: releasing it afterwards runs the module's code.
+TEST_F(ExampleInKernel, ABlockHeldPastDeinitializeKeepsItsModuleLoaded)
+{
+    RegisterExampleModule();
+    Held<Qev::IKernel> kernel(m_create(m_folder.c_str(), false));
+    kernel->Initialize(nullptr, Qev::KERNEL_INIT_CATALOG_LIST | Qev::KERNEL_INIT_KEEP_DEVICE_MAP |
+                                    Qev::KERNEL_INIT_NO_REMOTE_SERVER);
+    Held<Qev::IBlock> scale(kernel->GetKernelServices()->CreateBlock("sdk_example", "scale"));
+    ASSERT_NE(scale.get(), nullptr);
+    dynamic_cast<Qev::IBlockOperations&>(*scale.get()).InitInstance(nullptr, nullptr, nullptr);
+    kernel->Deinitialize();
+    EXPECT_TRUE(IsLoaded(SDK_EXAMPLE_MODULE));
+    EXPECT_NE(Log().find(std::string("Catalog module \"") + SDK_EXAMPLE_MODULE + "\" stays loaded: 1 of its objects"),
+              std::string::npos)
+        << Log();
+    scale = Held<Qev::IBlock>();
+    kernel = Held<Qev::IKernel>();
+    EXPECT_FALSE(IsLoaded(SDK_EXAMPLE_MODULE));
 }
 
 }  // namespace

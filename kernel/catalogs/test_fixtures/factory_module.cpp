@@ -84,3 +84,4 @@ QEV_EXTERN_C const char* QevUserDll_GetSDKVersion() { return "5.1.0"; }
 QEV_EXTERN_C const char* QevUserDll_GetDllIdentifier() { return "legacy_{0C4B6E21-93A7-4F5D-B218-7E6A1D3C9B40}"; }
 QEV_EXTERN_C bool QevUserDll_IsDebugBuild() { return false; }
 QEV_EXTERN_C Qev::ICatalogFactory* QevUserDll_GetCatalogFactory() { return &g_factory; }
+QEV_EXTERN_C std::int32_t QevModule_GetObjectCount() { return Qev::GetModuleObjectCount(); }

@@ -2,7 +2,8 @@
 // The functions that a catalog module exports (extern "C", default
 // visibility), as the kernel looks them up by name. Besides the QevUserDll_
 // entry points a module exports the lookup of its compiled-in resource table,
-// through which the kernel reads the module's bitmaps.
+// through which the kernel reads the module's bitmaps, and the number of its
+// objects that are alive, which keeps the kernel from unloading it too early.
 #include <cstdint>
 
 #include "qev/IDllSignature.h"
@@ -23,5 +24,10 @@ using QevModule_FindResource_t = bool (*)(const char* name, const char* type, co
                                           std::uint32_t* size);
 
 inline constexpr const char* kModuleResourceExport = "QevModule_FindResource";
+
+// The objects made by the module's code that are not deleted yet.
+using QevModule_GetObjectCount_t = std::int32_t (*)();
+
+inline constexpr const char* kModuleObjectCountExport = "QevModule_GetObjectCount";
 
 }  // namespace Qev
