@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <utility>
 
 #include "kernel/core/counted_ref.h"
 #include "qev/IKernelEventDispatcher.h"
@@ -100,6 +101,38 @@ private:
     std::deque<Entry> m_queue;
     mutable std::mutex m_loggerLock;
     counted_ref<ILogger> m_messageLogger;
+};
+
+// One engine's hold on deferred delivery: taken at most once while the engine
+// runs, given back at most once, and given back when the hold ends, so that
+// an engine that is de-initialised twice, or that fails on the way, never
+// ends the deferral that another running engine holds.
+class CDeliveryDeferral {
+public:
+    CDeliveryDeferral() = default;
+    CDeliveryDeferral(const CDeliveryDeferral&) = delete;
+    CDeliveryDeferral& operator=(const CDeliveryDeferral&) = delete;
+    ~CDeliveryDeferral() { Release(); }
+
+    // Nothing when held already or when there is no dispatcher.
+    void Hold(CEventDispatcherImpl* dispatcher)
+    {
+        if (m_dispatcher || !dispatcher)
+            return;
+        m_dispatcher = counted_ref<CEventDispatcherImpl>(dispatcher);
+        dispatcher->SetDeferredDelivery(true);
+    }
+    void Release()
+    {
+        if (!m_dispatcher)
+            return;
+        const counted_ref<CEventDispatcherImpl> held = std::exchange(m_dispatcher, counted_ref<CEventDispatcherImpl>());
+        held->SetDeferredDelivery(false);
+    }
+    bool IsHeld() const { return static_cast<bool>(m_dispatcher); }
+
+private:
+    counted_ref<CEventDispatcherImpl> m_dispatcher;
 };
 
 }  // namespace Qev

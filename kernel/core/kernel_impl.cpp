@@ -50,9 +50,14 @@ IEngine* CreateKernelEngine(CKernelImpl& kernel)
     environment.services = &services;
     environment.converters = &services;
     environment.createClock = [&services] { return services.CreateClock("kernel", "multimedia"); };
-    environment.setEngineRunning = [&services](bool running) {
-        if (CEventDispatcherImpl* dispatcher = services.GetKernelEventDispatcher())
-            dispatcher->SetDeferredDelivery(running);
+    // The engine's own hold: each engine counts once, however often it is
+    // told that it stopped.
+    auto deferral = std::make_shared<CDeliveryDeferral>();
+    environment.setEngineRunning = [&services, deferral](bool running) {
+        if (running)
+            deferral->Hold(services.GetKernelEventDispatcher());
+        else
+            deferral->Release();
     };
     environment.flushNotifications = [&services](TIME upTo) {
         if (CEventDispatcherImpl* dispatcher = services.GetKernelEventDispatcher())

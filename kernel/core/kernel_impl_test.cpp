@@ -16,6 +16,8 @@
 #include "kernel/core/testing/fake_objects.h"
 #include "kernel/objects/module.h"
 #include "kernel/patch/patch_model_support.h"
+#include "qev/IEngine.h"
+#include "qev/IPatch.h"
 #include "qev/IScalarDatatypes.h"
 
 namespace Qev {
@@ -241,6 +243,49 @@ TEST_F(KernelTest, RegisteredModuleIsLoadedFromItsCacheAndMakesItsBlocks)
     EXPECT_EQ(error, nullptr) << (error ? error->GetDescription() : "");
     if (error)
         error->Release();
+    kernel->Deinitialize();
+}
+
+// Each engine holds deferred delivery once: another engine that is
+// de-initialised twice, or whose run failed, leaves a running engine's
+// deferral in place.
+TEST_F(KernelTest, DeferredDeliveryIsHeldOncePerEngine)
+{
+    auto kernel = NewKernel();
+    kernel->Initialize(nullptr, KERNEL_INIT_KEEP_DEVICE_MAP | KERNEL_INIT_NO_REMOTE_SERVER);
+    CKernelServicesImpl& services = kernel->Services();
+    CEventDispatcherImpl& dispatcher = *services.GetKernelEventDispatcher();
+    const auto runnablePatch = [&] {
+        counted_ref<IPatch> patch(kernel->CreatePatch());
+        counted_ref<IBlock> block(services.CreateBlock("kernel", "int_generator"));
+        dynamic_cast<IBlockOperations&>(*block.get()).InitInstance(nullptr, nullptr, nullptr);
+        patch->AddBlock(block.get(), "value");
+        return patch;
+    };
+    const counted_ref<IPatch> running = runnablePatch();
+    const counted_ref<IPatch> other = runnablePatch();
+    {
+        counted_ref<IEngine> first(kernel->CreateEngine());
+        ASSERT_TRUE(first->Initialize(running.get(), nullptr, RUN_LEVEL_PRODUCTION, 0));
+        EXPECT_TRUE(dispatcher.IsDeferredDelivery());
+
+        counted_ref<IEngine> second(kernel->CreateEngine());
+        ASSERT_TRUE(second->Initialize(other.get(), nullptr, RUN_LEVEL_PRODUCTION, 0));
+        second->Deinitialize();
+        second->Deinitialize();
+        EXPECT_TRUE(dispatcher.IsDeferredDelivery());
+        EXPECT_FALSE(second->Initialize(nullptr, nullptr, RUN_LEVEL_PRODUCTION, 0));
+        second->Deinitialize();
+        EXPECT_TRUE(dispatcher.IsDeferredDelivery());
+
+        // A hold that the engine never gave back ends with the engine.
+        counted_ref<IEngine> third(kernel->CreateEngine());
+        ASSERT_TRUE(third->Initialize(other.get(), nullptr, RUN_LEVEL_PRODUCTION, 0));
+        first->Deinitialize();
+        EXPECT_TRUE(dispatcher.IsDeferredDelivery());
+        third = counted_ref<IEngine>();
+    }
+    EXPECT_FALSE(dispatcher.IsDeferredDelivery());
     kernel->Deinitialize();
 }
 
