@@ -124,6 +124,20 @@ std::size_t WideLength(const char16_t* text) noexcept
     return n;
 }
 
+std::size_t ValidUtf8Length(const char* text, std::size_t length) noexcept
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    std::size_t i = 0;
+    while (i < length) {
+        const std::size_t start = i;
+        // U+FFFD itself is the only well-formed sequence that decodes to it.
+        if (DecodeUtf8(bytes, length, i) == kReplacement &&
+            !(i - start == 3 && bytes[start] == 0xEF && bytes[start + 1] == 0xBF && bytes[start + 2] == 0xBD))
+            return start;
+    }
+    return length;
+}
+
 std::size_t Utf16LengthOf(const char* text, std::size_t length) noexcept
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);

@@ -26,6 +26,10 @@ std::uint32_t WideStringLength(BSTR text) noexcept;
 // Number of units of a 0-terminated wide text (0 for null).
 std::size_t WideLength(const char16_t* text) noexcept;
 
+// Number of bytes at the start of `length` bytes that are well-formed UTF-8
+// (`length` when all are): a text that is not UTF-8 fails where this stops.
+std::size_t ValidUtf8Length(const char* text, std::size_t length) noexcept;
+
 // Number of UTF-16 units that `length` bytes of UTF-8 convert to.
 std::size_t Utf16LengthOf(const char* text, std::size_t length) noexcept;
 // Number of UTF-8 bytes that `length` UTF-16 units convert to.

@@ -71,6 +71,26 @@ TEST(WideText, MalformedInputBecomesReplacementCharacters)
     std::free(narrow);
 }
 
+TEST(WideText, ValidUtf8LengthStopsAtTheFirstMalformedSequence)
+{
+    const struct {
+        std::string text;
+        std::size_t valid;
+    } cases[] = {
+        {"", 0},
+        {"plain", 5},
+        {"pi\xc3\xb9 \xe2\x82\xac \xf0\x9f\x98\x80", 13},  // two-, three- and four-byte forms
+        {"\xef\xbf\xbd", 3},                                 // U+FFFD itself
+        {"ab\xa9", 2},                                         // a Latin-1 byte
+        {"ab\xc3", 2},                                         // cut short at the end
+        {"\xc0\xaf", 0},                                      // overlong
+        {"x\xed\xa0\x80", 1},                                // encoded surrogate
+        {"x\xf4\x90\x80\x80", 1},                           // above U+10FFFF
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tqc::ValidUtf8Length(c.text.data(), c.text.size()), c.valid) << c.text;
+}
+
 TEST(WideText, WideStringsKnowTheirLength)
 {
     tqc::BSTR s = tqc::AllocWideString(u"abc", 3);

@@ -80,10 +80,18 @@ struct BitmapNumbers {
     }
 };
 
+// A class whose element the reader would refuse or drop.
+[[noreturn]] void Refuse(IBaseObjectInfo* info, const char* element, const char* missing)
+{
+    throw CacheWriteError(FormatMessage("Class \"%s\" (%s) has no %s; the module cannot be registered.\n",
+                                        xml::Printable(Text(info->GetID())).c_str(), element, missing));
+}
+
 class CacheWriter {
 public:
-    CacheWriter(const CUserDll& module, const std::string& identifier, BitmapNumbers& bitmaps)
-        : m_module(module), m_identifier(identifier), m_bitmaps(bitmaps)
+    // `where` follows what is being written, for the message of a text that is not UTF-8.
+    CacheWriter(const CUserDll& module, const std::string& identifier, BitmapNumbers& bitmaps, std::string& where)
+        : m_module(module), m_identifier(identifier), m_bitmaps(bitmaps), m_where(where)
     {
     }
 
@@ -102,10 +110,13 @@ private:
     const CUserDll& m_module;
     const std::string& m_identifier;
     BitmapNumbers& m_bitmaps;
+    std::string m_language;
+    std::string& m_where;
 };
 
 DOMElement* CacheWriter::ObjectClassNode(DOMElement* container, const char* element, IObjectClassInfo* info)
 {
+    m_where = std::string(element) + " \"" + xml::Printable(Text(info->GetID())) + "\" (language " + m_language + ")";
     DOMElement* node = xml::AppendElement(container, element);
     xml::SetAttribute(node, "ID", Text(info->GetID()));
     xml::SetAttribute(node, "Module", m_identifier);
@@ -137,8 +148,7 @@ DOMElement* CacheWriter::SignedObjectClassNode(DOMElement* container, const char
         if (Text(authors->items[i]).empty())
             missing = "author id";
     if (missing)
-        throw CacheWriteError(FormatMessage("Class \"%s\" (%s) has no %s; the module cannot be registered.\n",
-                                            Text(info->GetID()).c_str(), element, missing));
+        Refuse(info, element, missing);
 
     DOMElement* node = ObjectClassNode(container, element, info);
     DOMElement* tags = xml::AppendElement(node, "AuthorTags");
@@ -175,22 +185,20 @@ void CacheWriter::WriteKind(DOMElement* language, const char* containerName, boo
 // Replaces the element's first text (keeping a name when the new one is empty).
 void UpdateText(DOMElement* element, const std::string& text)
 {
-    xml::DOMNode* child = element->getFirstChild();
-    if (child == nullptr) {
-        element->appendChild(element->getOwnerDocument()->createTextNode(tqc::detail::ToXmlText(text.c_str()).get()));
-        return;
-    }
-    if (child->getNodeType() != xml::DOMNode::TEXT_NODE)
+    const xml::DOMNode* child = element->getFirstChild();
+    if (child != nullptr && child->getNodeType() != xml::DOMNode::TEXT_NODE)
         Fail();
-    if (text.empty() && !xml::ToUtf8(child->getNodeValue()).empty())
+    if (text.empty() && !xml::GetTextOrEmpty(element).empty())
         return;
-    child->setNodeValue(tqc::detail::ToXmlText(text.c_str()).get());
+    xml::SetText(element, text);
 }
 
 void CacheWriter::WriteLanguage(DOMElement* languages, xml::DOMDocument* document, IDllSignature* english,
                                 IDllSignature* signature, LANGID language)
 {
     const std::string id = CUserCatalogImpl::LanguageElementID(language);
+    m_language = id;
+    m_where = "the catalog (language " + id + ")";
     DOMElement* node = xml::FindElementByID(document, "Language", id);
     if (node) {
         UpdateText(Required(xml::FindElement(node, "CatalogName")), Text(signature->GetText1()));
@@ -207,8 +215,12 @@ void CacheWriter::WriteLanguage(DOMElement* languages, xml::DOMDocument* documen
 
     auto library = [&](const char* element) {
         return [this, element](DOMElement* c, ILibraryObjectClassInfo* info) {
+            // The reader drops a class without library path.
+            const std::string libraries = Text(info->GetLibrary());
+            if (libraries.empty())
+                Refuse(info, element, "library path");
             DOMElement* n = SignedObjectClassNode(c, element, info, false);
-            xml::AppendTextElement(n, "Libraries", Text(info->GetLibrary()));
+            xml::AppendTextElement(n, "Libraries", libraries);
         };
     };
     WriteKind(node, "BlockClasses", true, signature->GetBlockClassInfos(), library("BlockClass"));
@@ -324,23 +336,20 @@ std::string CachePath(const std::string& catalogsFolder, const std::string& file
     return tqc::CombinePath(catalogsFolder.c_str(), fileName.c_str()).GetString();
 }
 
-std::string RelativeModulePath(const std::string& catalogsFolder, const std::string& modulePath)
-{
-    CTQString relative;
-    tqc::GetRelativePath(catalogsFolder.c_str(), modulePath.c_str(), relative);
-    return relative.GetString();
-}
-
 // Runs a registration step: its own failures pass as they are, any other
 // IException is wrapped with the module path, XML failures become logic
-// exceptions with the library's message.
+// exceptions with the library's message. A text that is not UTF-8 is named
+// with what was being written (`where`).
 template <class F>
-void Registering(const std::string& modulePath, F&& step)
+void Registering(const std::string& modulePath, const std::string& where, F&& step)
 {
     try {
         step();
     } catch (const CacheWriteError&) {
         throw;
+    } catch (const xml::NotUtf8Error& e) {
+        throw CacheWriteError(FormatMessage(MESSAGE_TEXT_NOT_UTF8, xml::Printable(modulePath).c_str(), e.name.c_str(),
+                                            where.c_str(), e.shown.c_str()));
     } catch (const IException& e) {
         throw CLogicExceptionImpl(MESSAGE_REGISTRATION_FAILED, modulePath.c_str(), e.GetDescription());
     } catch (const xercesc::DOMException& e) {
@@ -364,7 +373,8 @@ std::string CUserCatalogImpl::MakeCacheFileName(const std::string& catalogsFolde
 
 void CUserCatalogImpl::RegisterModule(const std::string& catalogsFolder, const std::string& modulePath)
 {
-    Registering(modulePath, [&] {
+    std::string where = "the module";
+    Registering(modulePath, where, [&] {
         const counted_ref<CUserDll> module(new CUserDll(modulePath, QEV_USERDLL_SIGNATURE, "0"));
         const std::string identifier = module->GetDllIdentifier();
         IDllSignature* english = module->GetDllSignature(LANGUAGE_ENGLISH);
@@ -409,14 +419,14 @@ void CUserCatalogImpl::RegisterModule(const std::string& catalogsFolder, const s
 
         DOMElement* moduleNode = xml::AppendElement(Required(xml::FindElement(dom, "Modules")), "Module");
         xml::SetAttribute(moduleNode, "ID", identifier);
-        xml::SetAttribute(moduleNode, "FileName", RelativeModulePath(catalogsFolder, modulePath));
+        xml::SetAttribute(moduleNode, "FileName", StoredModulePath(catalogsFolder, modulePath));
 
         DOMElement* bitmaps = Required(xml::FindElement(dom, "Bitmaps"));
         BitmapNumbers numbers;
         if (!tqc::ParseUnsigned(xml::GetAttribute(bitmaps, "NextID").c_str(), numbers.next, 10))
             Fail();
         DOMElement* languages = Required(xml::FindElement(dom, "Languages"));
-        CacheWriter writer(*module.get(), identifier, numbers);
+        CacheWriter writer(*module.get(), identifier, numbers, where);
         const std::int32_t count = module->GetDllLanguageIDCount();
         for (std::int32_t i = 0; i < count; ++i) {
             const LANGID language = module->GetDllLanguageID(i);
@@ -437,7 +447,8 @@ void CUserCatalogImpl::RegisterModule(const std::string& catalogsFolder, const s
 
 void CUserCatalogImpl::UnregisterModule(const std::string& catalogsFolder, const std::string& modulePath)
 {
-    Registering(modulePath, [&] {
+    std::string where = "the module";
+    Registering(modulePath, where, [&] {
         const counted_ref<CUserDll> module(new CUserDll(modulePath, QEV_USERDLL_BASIC, "0"));
         IDllSignature* english = module->GetDllSignature(LANGUAGE_ENGLISH);
         if (english == nullptr)

@@ -148,6 +148,55 @@ TEST_F(CatalogLoadingTest, FailedRegistrationLeavesTheFilesAsTheyWere)
     EXPECT_EQ(ReadAll(catalogsFolder + "/catalogs.qevl"), list);
 }
 
+// What the reader would refuse or drop is refused when the module is
+// registered, with a text that names the module and what is wrong, and
+// nothing is written.
+TEST_F(CatalogLoadingTest, RegistrationRefusesWhatTheCacheCouldNotGiveBack)
+{
+    const struct {
+        const char* module;
+        const char* cache;
+        std::string failure;
+    } cases[] = {
+        {"catalog_not_utf8", "notutf8_c.qevc",
+         "Module \"" + FixtureModule("catalog_not_utf8") +
+             "\" cannot be registered: the Descr of BlockClass \"counter\" (language 0x409) is not UTF-8: "
+             "\"Counts its inputs \\xA9 Tenquil\"\n"},
+        {"catalog_no_library", "nolibrary_c.qevc",
+         "Class \"counter\" (BlockClass) has no library path; the module cannot be registered.\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RegisterFailure(c.module), c.failure);
+        EXPECT_FALSE(std::filesystem::exists(CachePath(c.cache))) << c.module;
+    }
+    EXPECT_TRUE(List().empty());
+}
+
+// A module path and a catalogs folder given relative to the working folder
+// are stored as the places they name, so that a kernel started from any
+// folder finds the module.
+TEST_F(CatalogLoadingTest, RelativePathsAreStoredAsThePlacesTheyName)
+{
+    const std::filesystem::path working = std::filesystem::current_path();
+    const std::filesystem::path module = std::filesystem::path(kernelFolder.Path()) / "modules" / "demo.so";
+    std::filesystem::create_directories(module.parent_path());
+    std::filesystem::copy_file(FixtureModule("catalog_demo_a"), module);
+    std::filesystem::current_path(kernelFolder.Path());
+    std::string failure;
+    try {
+        CUserCatalogImpl::RegisterModule("Catalogs", "modules/demo.so");
+    } catch (const IException& e) {
+        failure = e.GetDescription();
+    }
+    std::filesystem::current_path(working);
+    ASSERT_EQ(failure, "");
+    const xml::Document cache = xml::Document::Parse(CachePath("demo_c.qevc"));
+    EXPECT_EQ(xml::GetAttribute(xml::FindElement(cache.get(), "Module"), "FileName"), "../modules/demo.so");
+    auto catalogs = LoadUserCatalogs(kernel, catalogsFolder);
+    ASSERT_EQ(catalogs.size(), 1u);
+    EXPECT_EQ(catalogs[0]->GetBlockClasses()->GetCount(), 1);
+}
+
 TEST_F(CatalogLoadingTest, UnregisteringWithoutACacheIsAnInvalidModule)
 {
     EXPECT_EQ(UnregisterFailure("catalog_demo_a"), "Invalid Qevra User Dll.\n");

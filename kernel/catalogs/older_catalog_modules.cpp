@@ -7,6 +7,8 @@
 #include "common/base/exceptions.h"
 #include "common/files/paths.h"
 #include "common/files/xml_settings.h"
+#include "kernel/catalogs/catalog_messages.h"
+#include "kernel/catalogs/xml_dom.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/sdk_utilities.h"
 
@@ -23,6 +25,8 @@ constexpr const char* kNullCatalog = "Failed to istantiate a catalog.\n";
 constexpr const char* kCatalogFailed = "Failed to load catalog \"%s\". The following exception occurred: \"%s\"\n";
 constexpr const char* kCatalogOutOfMemory = "Failed to load catalog \"%s\" -- Out of memory\n";
 constexpr const char* kRegistrationFailed = "Exception while loading catalog factory dll '%s': %s\n";
+
+std::string Text(const char* text) { return text ? text : ""; }
 
 std::string StorePath(const std::string& kernelFolder)
 {
@@ -120,19 +124,31 @@ void AddOlderCatalogModule(const std::string& kernelFolder, const std::string& m
         ICatalogFactory* factory = module->GetCatalogFactory();
         if (factory == nullptr)
             throw CLogicExceptionImpl(std::string(kNullFactory));
-        CTQString relative;
-        tqc::GetRelativePath(kernelFolder.c_str(), modulePath.c_str(), relative);
+        const std::string relative = StoredModulePath(kernelFolder, modulePath);
+        // The store holds UTF-8 texts only.
+        std::vector<std::string> catalogIDs;
+        for (std::int32_t i = 0; i < factory->GetCatalogCount(); ++i)
+            catalogIDs.push_back(Text(factory->GetCatalogID(i)));
+        try {
+            xml::RequireUtf8("DllIdentifier", identifier);
+            xml::RequireUtf8("RelativePath", relative);
+            for (const std::string& catalogID : catalogIDs)
+                xml::RequireUtf8("catalog id", catalogID);
+        } catch (const xml::NotUtf8Error& e) {
+            throw CLogicExceptionImpl(MESSAGE_TEXT_NOT_UTF8, xml::Printable(modulePath).c_str(), e.name.c_str(),
+                                      "the module", e.shown.c_str());
+        }
         WithStore([&] {
             CTQXmlSettings store(CATALOG_FACTORIES_STORE, StorePath(kernelFolder).c_str());
-            for (std::int32_t i = 0; i < factory->GetCatalogCount(); ++i) {
-                const char* catalogID = factory->GetCatalogID(i);
+            for (const std::string& id : catalogIDs) {
+                const char* catalogID = id.c_str();
                 try {
                     store.DeleteKey(catalogID);
                 } catch (const CTQXmlException&) {
                     // No key of that name yet.
                 }
                 store.WriteString(identifier.c_str(), catalogID, "DllIdentifier");
-                store.WriteString(relative, catalogID, "RelativePath");
+                store.WriteString(relative.c_str(), catalogID, "RelativePath");
             }
             store.Close();
         });

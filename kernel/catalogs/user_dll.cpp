@@ -152,6 +152,17 @@ bool CUserDll::FindResource(const char* name, const char* type, const void*& dat
     return m_findResource && m_findResource(name, type, &data, &size) && data != nullptr;
 }
 
+std::string StoredModulePath(const std::string& folder, const std::string& modulePath)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path base = fs::absolute(folder, error).lexically_normal();
+    const fs::path target = fs::absolute(modulePath, error).lexically_normal();
+    CTQString relative;
+    tqc::GetRelativePath(base.string().c_str(), target.string().c_str(), relative);
+    return relative.GetString();
+}
+
 std::int32_t CUserDll::GetObjectCount() const { return m_getObjectCount ? m_getObjectCount() : 0; }
 
 std::string ResolveStoredModulePath(const std::string& folder, std::string stored)

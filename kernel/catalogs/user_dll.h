@@ -83,5 +83,9 @@ void UnloadFinishedModules();
 // `folder` (or absolute): "\\" reads as "/", and a stored "X.dll" that is
 // missing names "X.so" in the same folder. Empty when the folder cannot be used.
 std::string ResolveStoredModulePath(const std::string& folder, std::string stored);
+// The inverse: the module's path relative to `folder`, both made absolute
+// against the working directory first, so that a relative folder or module
+// path is stored as the place it names.
+std::string StoredModulePath(const std::string& folder, const std::string& modulePath);
 
 }  // namespace Qev

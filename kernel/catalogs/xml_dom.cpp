@@ -13,6 +13,7 @@
 #include <xercesc/util/XMLString.hpp>
 
 #include "common/files/xml_settings.h"
+#include "common/text/wide_text.h"
 
 namespace Qev::xml {
 
@@ -50,7 +51,41 @@ bool IsNamed(const DOMNode* node, const char* name)
     return x::XMLString::equals(node->getNodeName(), ToXmlText(name).get());
 }
 
+// The text in the form the document holds; a text that is not UTF-8 is refused.
+tqc::detail::XmlText Checked(const char* name, const std::string& text)
+{
+    RequireUtf8(name, text);
+    return ToXmlText(text.c_str());
+}
+
 }  // namespace
+
+std::string Printable(const std::string& text)
+{
+    std::string shown;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t valid = tqc::ValidUtf8Length(text.data() + at, text.size() - at);
+        shown.append(text, at, valid);
+        at += valid;
+        if (at < text.size()) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(text[at++]));
+            shown += escaped;
+        }
+    }
+    return shown;
+}
+
+void RequireUtf8(const char* name, const std::string& text)
+{
+    if (tqc::ValidUtf8Length(text.data(), text.size()) != text.size())
+        throw NotUtf8Error(name, Printable(text));
+}
+
+NotUtf8Error::NotUtf8Error(const std::string& name, const std::string& shown)
+    : std::runtime_error("The text of " + name + " is not UTF-8: \"" + shown + "\""), name(name), shown(shown)
+{
+}
 
 struct Document::Owner {
     std::unique_ptr<x::XercesDOMParser> parser;  // owns a parsed document
@@ -200,7 +235,7 @@ std::string GetAttribute(const DOMElement* element, const char* name)
 
 void SetAttribute(DOMElement* element, const char* name, const std::string& value)
 {
-    element->setAttribute(ToXmlText(name).get(), ToXmlText(value.c_str()).get());
+    element->setAttribute(ToXmlText(name).get(), Checked(name, value).get());
 }
 
 std::string GetText(const DOMElement* element)
@@ -232,9 +267,22 @@ DOMElement* AppendElement(DOMNode* parent, const char* name)
 
 DOMElement* AppendTextElement(DOMNode* parent, const char* name, const std::string& text)
 {
+    const tqc::detail::XmlText checked = Checked(name, text);
     DOMElement* element = AppendElement(parent, name);
-    element->appendChild(element->getOwnerDocument()->createTextNode(ToXmlText(text.c_str()).get()));
+    element->appendChild(element->getOwnerDocument()->createTextNode(checked.get()));
     return element;
+}
+
+void SetText(DOMElement* element, const std::string& text)
+{
+    const tqc::detail::XmlText checked = Checked(GetNodeName(element).c_str(), text);
+    DOMNode* child = element->getFirstChild();
+    if (child == nullptr)
+        element->appendChild(element->getOwnerDocument()->createTextNode(checked.get()));
+    else if (child->getNodeType() == DOMNode::TEXT_NODE)
+        child->setNodeValue(checked.get());
+    else
+        ThrowNotFound();
 }
 
 void ThrowNotFound() { throw x::DOMException(x::DOMException::NOT_FOUND_ERR); }

@@ -53,6 +53,21 @@ struct ParseError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The text with every byte that is no part of a UTF-8 character written as
+// \xHH, fit to be shown in a message.
+std::string Printable(const std::string& text);
+
+// A text for an attribute or an element that is not UTF-8. `name` is the
+// attribute's or element's name, `shown` the text with every byte that is no
+// part of a UTF-8 character written as \xHH.
+struct NotUtf8Error : std::runtime_error {
+    NotUtf8Error(const std::string& name, const std::string& shown);
+    std::string name;
+    std::string shown;
+};
+// Throws NotUtf8Error for a text that is not UTF-8.
+void RequireUtf8(const char* name, const std::string& text);
+
 // The first element of the name at or below the start (the document when null).
 DOMElement* FindElement(DOMNode* start, const char* name);
 // Every element of the name at or below the start, in document order.
@@ -65,6 +80,7 @@ DOMElement* FindElementByID(DOMDocument* document, const char* name, const std::
 bool HasAttribute(const DOMElement* element, const char* name);
 // Throws DOMException when the attribute is missing.
 std::string GetAttribute(const DOMElement* element, const char* name);
+// The writers take UTF-8 texts; any other text throws NotUtf8Error.
 void SetAttribute(DOMElement* element, const char* name, const std::string& value);
 // The value of the first child, which must be a text node (DOMException otherwise).
 std::string GetText(const DOMElement* element);
@@ -75,6 +91,9 @@ std::string GetNodeName(const DOMNode* node);
 DOMElement* AppendElement(DOMNode* parent, const char* name);
 // Appends an element with one text node (also for an empty text).
 DOMElement* AppendTextElement(DOMNode* parent, const char* name, const std::string& text);
+// The first child of the element, a text node, set to the text (appended when
+// the element has no child); DOMException when the first child is no text.
+void SetText(DOMElement* element, const std::string& text);
 
 // Raises the DOM error that stands for a missing element, attribute or text.
 [[noreturn]] void ThrowNotFound();

@@ -2,7 +2,9 @@
 // device with its enumerator, authors, a company, a licence and a category, in
 // English and Italian, with bitmaps in its resource table. FIXTURE_CATALOG_ID
 // names its catalog; with FIXTURE_DATATYPE_WITHOUT_COMPANY its datatype names
-// no company.
+// no company, with FIXTURE_TEXT_NOT_UTF8 the block's English description is
+// Latin-1, not UTF-8, and with FIXTURE_BLOCK_WITHOUT_LIBRARY the block's
+// English entry has no library path.
 #include <cstdint>
 
 #include "common/files/module_resources.h"
@@ -59,8 +61,15 @@ Qev::category_registrant g_stage = Qev::category_registrant("development_stage")
     .add_item({"alpha", "Alpha", "Being written"});
 
 Qev::block_class_registrant g_counter = Qev::block_class_registrant("counter")
+#if defined(FIXTURE_BLOCK_WITHOUT_LIBRARY)
+    .add_language(1033).name("Counter").description("Counts its inputs").bitmap(7).registrant()
+#elif defined(FIXTURE_TEXT_NOT_UTF8)
+    .add_language(1033).name("Counter").description("Counts its inputs \xA9 Tenquil").library("Test.Counters")
+        .bitmap(7).registrant()
+#else
     .add_language(1033).name("Counter").description("Counts its inputs").library("Test.Counters;Other").bitmap(7)
         .registrant()
+#endif
     .add_language(1040).name("Contatore").description("Conta i suoi ingressi").library("Prova.Contatori")
         .bitmap(7).registrant()
     .authors().add("ada").add("bob").this_class_ref()
