@@ -159,7 +159,15 @@ void CKernelImpl::LoadCatalogProperties(const char* file)
 
 void CKernelImpl::SaveCatalogProperties(const char* file)
 {
-    Qev::SaveCatalogProperties(m_catalogProperties, ResolveKernelFile(m_kernelFolder, file, CATALOG_PROPERTIES_FILE));
+    // Every property set of every loaded catalog, catalogs in load order.
+    CatalogPropertyMap properties;
+    CKernelServicesImpl::CatalogCollection& catalogs = *m_services->GetCatalogs();
+    for (std::int32_t i = 0; i < catalogs.GetCount(); ++i) {
+        ICatalog* catalog = catalogs.GetAt(i);
+        for (std::int32_t set = 0; set < catalog->GetPropertySetCount(); ++set)
+            properties.emplace(catalog->GetID(), CPropertyCollectionWrapper(catalog->GetPropertySetAt(set)));
+    }
+    Qev::SaveCatalogProperties(properties, ResolveKernelFile(m_kernelFolder, file, CATALOG_PROPERTIES_FILE));
 }
 
 // ---- Initialize and Deinitialize ---------------------------------------------------------

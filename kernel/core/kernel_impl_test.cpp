@@ -328,6 +328,39 @@ TEST_F(KernelTest, OlderModulesOutliveTheirCatalogsAndTheirObjects)
     EXPECT_FALSE(IsLoaded(module));
 }
 
+// The properties of the loaded catalogs are what a save writes, and what the
+// next start gives the catalogs again.
+TEST_F(KernelTest, CatalogPropertiesOfTheLoadedCatalogsAreSavedAndApplied)
+{
+    const std::string module = QEV_CATALOG_FIXTURE_DIR "/catalog_demo_a.so";
+    {
+        auto registrar = NewKernel();
+        registrar->Initialize(nullptr, KERNEL_INIT_KEEP_DEVICE_MAP | KERNEL_INIT_NO_REMOTE_SERVER);
+        IError* error = registrar->RegisterModule(module.c_str());
+        EXPECT_EQ(error, nullptr) << (error ? error->GetDescription() : "");
+        if (error)
+            error->Release();
+        registrar->Deinitialize();
+    }
+    const std::int32_t flags = KERNEL_INIT_CATALOG_LIST | KERNEL_INIT_KEEP_DEVICE_MAP | KERNEL_INIT_NO_REMOTE_SERVER;
+    {
+        auto kernel = NewKernel();
+        kernel->Initialize(nullptr, flags);
+        ICatalog* demo = kernel->Services().GetCatalog("demo");
+        EXPECT_EQ(demo->GetPropertyInt("demo_settings", "rate"), 25);  // the module's own value
+        demo->SetPropertyInt("demo_settings", "rate", 30);
+        kernel->SaveCatalogProperties(nullptr);
+        kernel->Deinitialize();
+    }
+    const std::string saved = ReadFile(folder / "catalog_properties.qevl");
+    EXPECT_NE(saved.find("<first>demo</first>"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<name>demo_settings</name>"), std::string::npos) << saved;
+    auto kernel = NewKernel();  // reads the file of its folder
+    kernel->Initialize(nullptr, flags);
+    EXPECT_EQ(kernel->Services().GetCatalog("demo")->GetPropertyInt("demo_settings", "rate"), 30);
+    kernel->Deinitialize();
+}
+
 TEST_F(KernelTest, DestroyWithReferencesHeldIsLoggedAndDeferred)
 {
     auto* kernel = new CKernelImpl(folder.string(), false);
