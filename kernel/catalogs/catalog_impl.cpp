@@ -153,8 +153,7 @@ IDevice* CCatalogImpl::CreateDevice(IDeviceClass* c, const char* deviceID)
 {
     IDevice* device = Guarded<IDevice>("Catalog error: failed to instantiate device.\n",
                                        [&](IKernelServices* s) { return InstantiateDevice(s, c); });
-    if (auto* identity = dynamic_cast<IDeviceIdentity*>(device))
-        identity->SetDeviceID(deviceID);
+    device->SetDeviceID(deviceID);
     return device;
 }
 

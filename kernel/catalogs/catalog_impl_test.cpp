@@ -16,9 +16,11 @@ namespace {
 
 using testing::FakeObject;
 
-class FakeDevice : public FakeObject<IDevice>, public IDeviceIdentity {
+class FakeDevice : public FakeObject<IDevice> {
 public:
     void SetDeviceID(const char* id) override { deviceID = id; }
+    IObject* SetOwner(IObject*) override { return nullptr; }
+    void ClearOwner() override {}
     std::string deviceID;
 };
 

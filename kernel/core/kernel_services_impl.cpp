@@ -296,6 +296,9 @@ void CKernelServicesImpl::ReleaseSharedDevices()
         std::lock_guard lock(m_sharedDeviceLock);
         released.swap(m_sharedDevices);
     }
+    // Outside the lock: a device may ask the services for more while it lets go.
+    for (auto& [key, device] : released)
+        device->ClearOwner();
 }
 
 ISignedObjectClass* CKernelServicesImpl::GetClockClass(const char* catalogID, const char* classID)
@@ -578,10 +581,10 @@ bool CKernelServicesImpl::SearchChain(const ConversionQuery& query, int& precisi
     return m_converterSearch.FindChain(query, precision, chain);
 }
 
-ICollection<IDatatypeConverter>* CKernelServicesImpl::CreateConverterCollection(const char* sourceCatalogID,
-                                                                               const char* sourceClassID,
-                                                                               const char* destCatalogID,
-                                                                               const char* destClassID)
+ICollection<IDatatypeConverter>* CKernelServicesImpl::CreateConverterChain(const char* sourceCatalogID,
+                                                                          const char* sourceClassID,
+                                                                          const char* destCatalogID,
+                                                                          const char* destClassID)
 {
     const ConversionQuery query = QueryOf(sourceCatalogID, sourceClassID, destCatalogID, destClassID);
     int precision = PRECISION_NONE;
@@ -602,10 +605,16 @@ ICollection<IDatatypeConverter>* CKernelServicesImpl::CreateConverterCollection(
     return collection;
 }
 
-IConverterChainFactory::Chain CKernelServicesImpl::CreateConverterChain(const char* sourceCatalogID,
-                                                                       const char* sourceClassID,
-                                                                       const char* targetCatalogID,
-                                                                       const char* targetClassID)
+IConverterChainFactory::Chain CKernelServicesImpl::CEngineConverters::CreateConverterChain(
+    const char* sourceCatalogID, const char* sourceClassID, const char* targetCatalogID, const char* targetClassID)
+{
+    return m_services.CreateEngineConverterChain(sourceCatalogID, sourceClassID, targetCatalogID, targetClassID);
+}
+
+IConverterChainFactory::Chain CKernelServicesImpl::CreateEngineConverterChain(const char* sourceCatalogID,
+                                                                              const char* sourceClassID,
+                                                                              const char* targetCatalogID,
+                                                                              const char* targetClassID)
 {
     const ConversionQuery query{TextOf(sourceCatalogID), TextOf(sourceClassID), TextOf(targetCatalogID),
                                 TextOf(targetClassID)};
@@ -648,6 +657,17 @@ std::string DeviceMapPath(const std::string& kernelFolder)
     return (std::filesystem::path(kernelFolder) / "device_map.qevl").string();
 }
 
+// A catalog's device enumerator as the device mapper reads it.
+class CatalogDeviceEnumeration final : public CDeviceEnumeration {
+public:
+    explicit CatalogDeviceEnumeration(IDeviceEnumerator* enumerator) : m_enumerator(enumerator) {}
+    std::int32_t GetDeviceCount() override { return m_enumerator->GetDeviceCount(); }
+    std::string GetDeviceID(std::int32_t index) override { return TextOf(m_enumerator->GetDeviceID(index)); }
+
+private:
+    counted_ref<IDeviceEnumerator> m_enumerator;
+};
+
 }  // namespace
 
 void CKernelServicesImpl::ResetDeviceMap(const std::string& kernelFolder)
@@ -658,8 +678,9 @@ void CKernelServicesImpl::ResetDeviceMap(const std::string& kernelFolder)
             return;
         ForEach(catalog->GetDeviceClasses(), [&](IDeviceClass* deviceClass) {
             if (deviceClass)
-                mapper->RegisterDeviceClass(catalog->GetID(), deviceClass->GetID(),
-                                            [] { return std::unique_ptr<CDeviceEnumeration>(); });
+                mapper->RegisterDeviceClass(catalog->GetID(), deviceClass->GetID(), [catalog, deviceClass] {
+                    return std::make_unique<CatalogDeviceEnumeration>(catalog->CreateDeviceEnumerator(deviceClass));
+                });
         });
     });
     m_deviceMapper = mapper;

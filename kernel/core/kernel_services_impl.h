@@ -40,8 +40,7 @@ class CKernelServicesImpl final
     : public tqc::default_delete<tqc::default_destroy<tqc::reference_counted_class_impl<
           CPropertyContainerImpl<IKernelServices>>>>,
       public IPatchModelServices,
-      public IKernelCatalogs,
-      public IConverterChainFactory {
+      public IKernelCatalogs {
 public:
     using CatalogCollection = CObjectClassCollectionImpl<IObjectClassCollection<ICatalog>>;
 
@@ -82,52 +81,46 @@ public:
     std::int32_t GetDatatypeClassCount() override;
     IDatatypeClass* GetDatatypeClassAt(std::int32_t index) override;
 
-    // ---- IConverterChainFactory (the engine's links) ------------------------------
-    IConverterChainFactory::Chain CreateConverterChain(const char* sourceCatalogID, const char* sourceClassID,
-                                                       const char* targetCatalogID,
-                                                       const char* targetClassID) override;
+    // The converters of the engine's links (empty when none does the conversion).
+    IConverterChainFactory& GetEngineConverters() { return m_engineConverters; }
 
     // ---- IKernelCatalogs (hosts) ----------------------------------------------------
     CatalogCollection* GetCatalogs() const override { return m_catalogs.get(); }
 
     // ---- Lookup and creation by (catalog id, class id) ----------------------------
-    ICatalog* GetKernelCatalog() const { return m_kernelCatalog.get(); }
+    ICatalog* GetKernelCatalog() const override { return m_kernelCatalog.get(); }
     ICatalog* GetCatalog(const char* catalogID) const;
 
-    IBlockClass* GetBlockClass(const char* catalogID, const char* classID);
-    IBlock* CreateSubpatch(const char* catalogID, const char* classID);
-    ISignedObjectClass* GetSubpatchClass(const char* catalogID, const char* classID);
+    IBlockClass* GetBlockClass(const char* catalogID, const char* classID) override;
+    IBlock* CreateSubpatch(const char* catalogID, const char* classID) override;
+    ISignedObjectClass* GetSubpatchClass(const char* catalogID, const char* classID) override;
     // Throws the not-found exception for an unknown class.
     IDatatypeClass* FindDatatypeClass(const char* catalogID, const char* classID);
-    bool DatatypeHasInitInfo(const char* catalogID, const char* classID);
-    IDatatypeDomainClass* GetDatatypeDomainClass(const char* catalogID, const char* classID);
-    IDatatypeLayoutClass* GetDatatypeLayoutClass(const char* catalogID, const char* classID);
-    ISignedObjectClass* GetDatatypeInterfaceClass(const char* catalogID, const char* classID);
-    IDatatypeConverterClass* GetDatatypeConverterClass(const char* catalogID, const char* classID);
-    IDatatypeConverter* CreateDatatypeConverter(const char* catalogID, const char* classID);
-    IDeviceClass* GetDeviceClass(const char* catalogID, const char* classID);
+    bool DatatypeHasInitInfo(const char* catalogID, const char* classID) override;
+    IDatatypeDomainClass* GetDatatypeDomainClass(const char* catalogID, const char* classID) override;
+    IDatatypeLayoutClass* GetDatatypeLayoutClass(const char* catalogID, const char* classID) override;
+    ISignedObjectClass* GetDatatypeInterfaceClass(const char* catalogID, const char* classID) override;
+    IDatatypeConverterClass* GetDatatypeConverterClass(const char* catalogID, const char* classID) override;
+    IDatatypeConverter* CreateDatatypeConverter(const char* catalogID, const char* classID) override;
+    IDeviceClass* GetDeviceClass(const char* catalogID, const char* classID) override;
     // A shared device class gives one device per physical device.
-    IDevice* CreateDevice(const char* catalogID, const char* classID, const char* virtualDeviceID);
-    IDeviceEnumerator* CreateDeviceEnumerator(const char* catalogID, const char* classID);
-    ISignedObjectClass* GetClockClass(const char* catalogID, const char* classID);
-    IClock* CreateClock(const char* catalogID, const char* classID);
-    ICategoryClass* GetCategoryClass(const char* catalogID, const char* classID);
+    IDevice* CreateDevice(const char* catalogID, const char* classID, const char* virtualDeviceID) override;
+    IDeviceEnumerator* CreateDeviceEnumerator(const char* catalogID, const char* classID) override;
+    ISignedObjectClass* GetClockClass(const char* catalogID, const char* classID) override;
+    IClock* CreateClock(const char* catalogID, const char* classID) override;
+    ICategoryClass* GetCategoryClass(const char* catalogID, const char* classID) override;
 
-    // ---- Conversions --------------------------------------------------------------
-    // The four ids must not be null. A destination ("kernel", "trigger") is always
-    // reachable and leaves the precision class unchanged; otherwise it becomes the
-    // class the search succeeded with (2, 1, 0) or 3.
+    // ---- Conversions (qev/IKernelServices.h) ----------------------------------------
+    using IKernelServices::FindConverter;
+    using IKernelServices::FindDirectConverter;
     bool FindConverter(const char* sourceCatalogID, const char* sourceClassID, const char* destCatalogID,
-                       const char* destClassID, int* precision = nullptr);
+                       const char* destClassID, int* precision) override;
     bool FindDirectConverter(const char* sourceCatalogID, const char* sourceClassID, const char* destCatalogID,
-                             const char* destClassID, int* precision = nullptr);
-    // The chain in a new collection; null when the converters cannot be made.
-    // No conversion: the logic exception of message 2014.
-    ICollection<IDatatypeConverter>* CreateConverterCollection(const char* sourceCatalogID,
-                                                              const char* sourceClassID, const char* destCatalogID,
-                                                              const char* destClassID);
+                             const char* destClassID, int* precision) override;
+    ICollection<IDatatypeConverter>* CreateConverterChain(const char* sourceCatalogID, const char* sourceClassID,
+                                                         const char* destCatalogID, const char* destClassID) override;
     IDatatypeConverter* CreateDirectConverter(const char* sourceCatalogID, const char* sourceClassID,
-                                              const char* destCatalogID, const char* destClassID);
+                                              const char* destCatalogID, const char* destClassID) override;
 
     // ---- What the kernel object sets and reads --------------------------------------
     void SetProfiler(IProfiler* profiler);
@@ -137,10 +130,10 @@ public:
     CEventDispatcherImpl* GetKernelEventDispatcher() const { return m_dispatcher.get(); }
     void SetKernelCatalog(ICatalog* catalog) { m_kernelCatalog = counted_ref<ICatalog>(catalog); }
     void SetMainWindow(HWND window) { m_mainWindow = window; }
-    HWND GetMainWindow() const { return m_mainWindow; }
+    HWND GetMainWindow() const override { return m_mainWindow; }
     void SetHostWindow(HWND window) { m_hostWindow = window; }
     HWND GetHostWindow() const override { return m_hostWindow; }
-    bool GetCreationFlag() const { return m_creationFlag; }
+    bool GetCreationFlag() const override { return m_creationFlag; }
     IKernel* GetKernel() const { return m_kernel; }
 
     CDeviceMapperImpl& GetDeviceMapper() { return *m_deviceMapper.get(); }
@@ -150,7 +143,7 @@ public:
     void LoadDeviceMap(const std::string& kernelFolder);
     void SaveDeviceMap(const std::string& kernelFolder);
     void ClearDeviceMap();
-    // Takes the shared devices out and releases them.
+    // Takes the shared devices out, tells each to forget its owner and releases them.
     void ReleaseSharedDevices();
     // Forgets every converter search answer; run when the loaded catalogs change.
     void ClearConverterMemos() { m_converterSearch.Clear(); }
@@ -162,6 +155,16 @@ public:
 
 private:
     class CProfilerAdapter;
+    // The engine's converter factory over these services.
+    class CEngineConverters final : public IConverterChainFactory {
+    public:
+        explicit CEngineConverters(CKernelServicesImpl& services) : m_services(services) {}
+        Chain CreateConverterChain(const char* sourceCatalogID, const char* sourceClassID,
+                                   const char* targetCatalogID, const char* targetClassID) override;
+
+    private:
+        CKernelServicesImpl& m_services;
+    };
     using DeviceKey = std::tuple<std::string, std::string, std::string>;
 
     // Finds the class of a kind: the catalog by id, then its collection's class.
@@ -175,6 +178,8 @@ private:
     template <class Test>
     IPatchStorage* FindPatchStorage(Test&& canLoad);
     int MaxConversionDepth();
+    IConverterChainFactory::Chain CreateEngineConverterChain(const char* sourceCatalogID, const char* sourceClassID,
+                                                            const char* targetCatalogID, const char* targetClassID);
     bool SearchChain(const ConversionQuery& query, int& precision, ConverterChain& chain);
 
     IKernel* m_kernel;
@@ -192,6 +197,7 @@ private:
     std::map<DeviceKey, counted_ref<IDevice>> m_sharedDevices;
     const ClassRedirects m_redirects;
     CConverterSearch m_converterSearch;
+    CEngineConverters m_engineConverters{*this};
 };
 
 }  // namespace Qev

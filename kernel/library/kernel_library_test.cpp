@@ -168,6 +168,33 @@ TEST_F(KernelLibraryTest, CreatesInitialisesRunsAPatchAndShutsDown)
     EXPECT_NE(log.find("The Qevra kernel has been shutdown"), std::string::npos);
 }
 
+// A catalog module reaches clocks, devices, converters and the main window
+// through the services interface its objects are given; the shared device it
+// got forgets its owner when the kernel is de-initialised.
+TEST_F(KernelLibraryTest, ModulesReachTheServicesTheyNeed)
+{
+    RegisterModule(QEV_HOST_FIXTURE_MODULE);
+    Held<Qev::IKernel> kernel(create(folder.c_str(), false));
+    // Without the flag that keeps it, the device map is built from the
+    // catalogs' device enumerators.
+    kernel->Initialize(nullptr, Qev::KERNEL_INIT_CATALOG_LIST | Qev::KERNEL_INIT_NO_REMOTE_SERVER);
+    void* module = dlopen(QEV_HOST_FIXTURE_MODULE, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(module, nullptr);
+    auto probe = reinterpret_cast<void (*)(Qev::IKernelServices*, Qev::IObject*, char*, std::size_t)>(
+        dlsym(module, "host_fixture_probe"));
+    auto ownersCleared = reinterpret_cast<std::int32_t (*)()>(dlsym(module, "host_fixture_owners_cleared"));
+    ASSERT_NE(probe, nullptr);
+    ASSERT_NE(ownersCleared, nullptr);
+    char text[512];
+    probe(kernel->GetKernelServices(), dynamic_cast<Qev::IObject*>(kernel.get()), text, sizeof text);
+    EXPECT_STREQ(text,
+                 "clock multimedia, port port_a shared, int to double found with precision 0, chain of 2, window yes");
+    EXPECT_EQ(ownersCleared(), 0);
+    kernel->Deinitialize();
+    EXPECT_EQ(ownersCleared(), 1);
+    dlclose(module);
+}
+
 TEST_F(KernelLibraryTest, DestroyWithReferencesHeldWaitsForTheLastRelease)
 {
     Qev::IKernel* kernel = create(folder.c_str(), false);

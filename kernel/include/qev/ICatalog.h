@@ -17,16 +17,6 @@
 
 namespace Qev {
 
-// What a device made by a catalog offers for its identity: the catalog gives
-// every new device the id it was asked for.
-class QEV_EXPORT IDeviceIdentity {
-public:
-    virtual void SetDeviceID(const char* deviceID) = 0;
-
-protected:
-    ~IDeviceIdentity() = default;
-};
-
 class QEV_EXPORT ICatalog : public IObjectClass, public IPropertyContainer {
 public:
     virtual bool IsKernelCatalog() const = 0;

@@ -3,8 +3,13 @@
 // a block "ticker" that counts the clock's ticks on its int output "count", and
 // a block "collector" that takes the count on its input "value" whenever it
 // changes. What the collector saw is read through two exported functions.
+// Also a shared device class "port" whose enumerator lists "port_a" and
+// "port_b", and a probe that asks the kernel services, as a block of the
+// module would, for a clock, the port device, converters and the main window.
 #include <atomic>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "common/base/export.h"
 #include "kernel/objects/registrants.h"
@@ -13,6 +18,7 @@
 #include "qev/IBlockSchedulingInfo.h"
 #include "qev/IEngineServices.h"
 #include "qev/IScalarDatatypes.h"
+#include "sdk/catalog_device.h"
 
 namespace {
 
@@ -59,6 +65,27 @@ protected:
     }
 };
 
+std::atomic<std::int32_t> g_ownersCleared{0};
+
+class CPortDevice final : public Qev::CDeviceImpl<> {
+public:
+    using CDeviceImpl::CDeviceImpl;
+    void ClearOwner() override
+    {
+        if (GetOwner())
+            ++g_ownersCleared;
+        CDeviceImpl::ClearOwner();
+    }
+};
+
+class CPortEnumerator final : public Qev::CObjectImpl<Qev::IDeviceEnumerator, Qev::IDeviceClass> {
+public:
+    using CObjectImpl::CObjectImpl;
+    std::int32_t GetDeviceCount() override { return 2; }
+    const char* GetDeviceID(std::int32_t index) override { return index == 0 ? "port_a" : "port_b"; }
+    const char* GetDeviceName(std::int32_t index) override { return index == 0 ? "Port A" : "Port B"; }
+};
+
 template <class T>
 Qev::IObject* Create(const Qev::OBJECT_CREATIONCTX* context)
 {
@@ -76,7 +103,57 @@ Qev::block_class_registrant g_collector = Qev::block_class_registrant("collector
     .add_language(1033).name("Collector").description("Takes the count").library("Fixture").registrant()
     .factory(&Create<CCollectorBlock>);
 
+Qev::company_registrant g_company = Qev::company_registrant("fixture_company")
+    .add_language(1033).name("Fixture company").description("Makes fixtures").registrant();
+Qev::licence_registrant g_licence = Qev::licence_registrant("fixture_licence")
+    .add_language(1033).name("Fixture licence").description("For tests").registrant();
+
+Qev::device_class_registrant g_port = Qev::device_class_registrant("port")
+    .add_language(1033).name("Port").description("A port of the fixture").registrant()
+    .companies().add("fixture_company").this_class_ref()
+    .licences().add("fixture_licence").this_class_ref()
+    .factory(&Create<CPortDevice>);
+Qev::device_enumerator_class_registrant g_portEnumerator = Qev::device_enumerator_class_registrant("port")
+    .add_language(1033).name("Ports").registrant()
+    .flag(true)
+    .factory(&Create<CPortEnumerator>);
+
 }  // namespace
+
+// What the kernel services give the module, in one line: the clock's class,
+// the physical port a virtual one stands for and whether a second virtual
+// port shares its object, the precision of a conversion and the length of a
+// converter chain, and whether there is a main window. The port is given the
+// owner.
+QEV_EXTERN_C void host_fixture_probe(Qev::IKernelServices* services, Qev::IObject* owner, char* text,
+                                     std::size_t size)
+{
+    std::string result;
+    Qev::IClock* clock = services->CreateClock("kernel", "multimedia");
+    result += std::string("clock ") + (clock ? clock->GetClass()->GetID() : "none");
+    if (clock)
+        clock->Release();
+    Qev::IDevice* port = services->CreateDevice("host_fixture", "port", "microphone");
+    Qev::IDevice* again = services->CreateDevice("host_fixture", "port", "speaker");
+    if (port)
+        port->SetOwner(owner);
+    result += std::string(", port ") + (port ? dynamic_cast<CPortDevice&>(*port).GetDeviceID() : "none") +
+              (port && port == again ? " shared" : " apart");
+    int precision = -1;
+    const bool found = services->FindConverter("kernel", "int", "kernel", "double", &precision);
+    result += ", int to double " + std::string(found ? "found" : "none") + " with precision " +
+              std::to_string(precision);
+    Qev::ICollection<Qev::IDatatypeConverter>* chain = services->CreateConverterChain("kernel", "int", "kernel", "time");
+    result += ", chain of " + std::to_string(chain ? chain->GetCount() : -1);
+    if (chain)
+        chain->Destroy();
+    result += std::string(", window ") + (services->GetMainWindow() ? "yes" : "no");
+    std::strncpy(text, result.c_str(), size - 1);
+    text[size - 1] = '\0';
+}
+
+// How many shared ports were told to forget their owner.
+QEV_EXTERN_C std::int32_t host_fixture_owners_cleared() { return g_ownersCleared.load(); }
 
 // How often the collector ran, and the last count it took.
 QEV_EXTERN_C std::int32_t host_fixture_collected() { return g_collected.load(); }
