@@ -178,6 +178,18 @@ counted_ref<const CBlockSchedulingInfoImpl> GetBlockSchedulingInfoImpl(const IBl
         operations ? dynamic_cast<const CBlockSchedulingInfoImpl*>(operations->GetSchedulingInfo()) : nullptr);
 }
 
+std::int32_t GetBlockAsyncMode(const IBlock* block)
+{
+    const auto& operations = *GuardedCast<IBlockOperations>(block);
+    const counted_ref<const IBlockSchedulingInfo> scheduling(operations.GetSchedulingInfo());
+    return scheduling->GetAsyncMode();
+}
+
+void SetBlockAsyncMode(IBlock* block, std::int32_t mode)
+{
+    CheckCastResult(GetBlockSchedulingInfoImpl(block).get())->SetAsyncMode(mode);
+}
+
 bool IsInplaceInput(const IInputPinSignature* input, const IBlockSignatureOperations* signature)
 {
     const std::string id = input->GetID() ? input->GetID() : "";

@@ -58,6 +58,13 @@ counted_ref<const ISyncOutPinSignature> GetBlockSyncOutPinSignature(const IBlock
 counted_ref<CBlockSchedulingInfoImpl> GetBlockSchedulingInfoImpl(IBlock* block);
 counted_ref<const CBlockSchedulingInfoImpl> GetBlockSchedulingInfoImpl(const IBlock* block);
 
+// The block's async mode (IBlockSchedulingInfo::GetAsyncMode); the block must
+// have a scheduling info.
+std::int32_t GetBlockAsyncMode(const IBlock* block);
+// Stores the mode that GetAsyncMode answers; a block whose scheduling info is
+// missing or not the kernel's throws the cast exception and keeps its mode.
+void SetBlockAsyncMode(IBlock* block, std::int32_t mode);
+
 // Whether one of the block's outputs reuses the input's buffer: an output whose
 // in-place input id equals the input's id (byte for byte), or, for an input
 // with an empty id, an output without an in-place input.

@@ -111,6 +111,18 @@ TEST_F(BlockAccessTest, ReachesTheKernelsSchedulingInfo)
     EXPECT_FALSE(GetBlockSchedulingInfoImpl(&notABlock));
 }
 
+TEST_F(BlockAccessTest, AsyncModeIsZeroUntilSet)
+{
+    EXPECT_EQ(GetBlockAsyncMode(block), 0);
+    SetBlockAsyncMode(block, 2);
+    EXPECT_EQ(GetBlockAsyncMode(block), 2);
+    EXPECT_EQ(block->GetSchedulingInfo()->GetAsyncMode(), 2);
+    // Without the kernel's scheduling info nothing is stored.
+    testing::FakeObject<IBlock> notABlock;
+    notABlock.AddRef();
+    EXPECT_EQ(testing::ThrownText([&] { SetBlockAsyncMode(&notABlock, 1); }), "Invalid type cast.\n");
+}
+
 TEST_F(BlockAccessTest, GuardedCastsCheckTheType)
 {
     IObject* object = block;

@@ -149,6 +149,19 @@ void pin_info::set_type(const char* catalogID, const char* classID)
     m_typeClassID = classID;
 }
 
+pin_info& pin_info::bool_type() { return kernel_type("bool"); }
+pin_info& pin_info::int_type() { return kernel_type("int"); }
+pin_info& pin_info::double_type() { return kernel_type("double"); }
+pin_info& pin_info::string_type() { return kernel_type("string"); }
+pin_info& pin_info::trigger_type() { return kernel_type("trigger"); }
+pin_info& pin_info::double_matrix_type() { return kernel_type("double-matrix"); }
+
+pin_info& pin_info::kernel_type(const char* classID)
+{
+    set_type("kernel", classID);
+    return *this;
+}
+
 pin_info& pin_info::name(const std::string& text)
 {
     m_name = text;

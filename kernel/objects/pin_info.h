@@ -105,6 +105,14 @@ public:
     pin_info& description(int stringID);
     pin_info& type_catalog_id(const std::string& id);
     pin_info& type_class_id(const std::string& id);
+    // The kernel's datatypes: ("kernel", "bool"), "int", "double", "string",
+    // "trigger" and "double-matrix".
+    pin_info& bool_type();
+    pin_info& int_type();
+    pin_info& double_type();
+    pin_info& string_type();
+    pin_info& trigger_type();
+    pin_info& double_matrix_type();
     pin_info& domain_catalog_id(const std::string& id);
     pin_info& domain_class_id(const std::string& id);
     pin_info& inplace_id(const std::string& id);
@@ -176,6 +184,7 @@ private:
         return *this;
     }
     void set_type(const char* catalogID, const char* classID);
+    pin_info& kernel_type(const char* classID);
     void copy_sub_descriptions(const pin_info_base& source);
     // A copy of a sub-description for another owner.
     template <class T>

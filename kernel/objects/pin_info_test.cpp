@@ -135,6 +135,24 @@ TEST(PinInfo, ShapeStepsNameTheirBaseClasses)
     }
 }
 
+TEST(PinInfo, TypeShortcutsNameTheKernelsDatatypes)
+{
+    const struct {
+        pin_info& (pin_info::*shortcut)();
+        const char* typeClass;
+    } cases[] = {
+        {&pin_info::bool_type, "bool"},       {&pin_info::int_type, "int"},
+        {&pin_info::double_type, "double"},   {&pin_info::string_type, "string"},
+        {&pin_info::trigger_type, "trigger"}, {&pin_info::double_matrix_type, "double-matrix"},
+    };
+    for (const auto& c : cases) {
+        pin_info info("p");
+        EXPECT_EQ(&(info.*c.shortcut)(), &info);
+        EXPECT_STREQ(info.get_type_catalog_id(), "kernel") << c.typeClass;
+        EXPECT_STREQ(info.get_type_class_id(), c.typeClass);
+    }
+}
+
 TEST(PinInfo, DomainsWithoutBoundsAndTheLastCreatorWins)
 {
     pin_info info("p");

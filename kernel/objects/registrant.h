@@ -295,7 +295,10 @@ public:
     using language_type = L;
 
     explicit registrant_base(const char* id) : m_id(id) {}
-    registrant_base(const registrant_base& other) : curiosly_recurring_pattern_helper<R>(other), m_id(other.m_id) {}
+    registrant_base(const registrant_base& other)
+        : curiosly_recurring_pattern_helper<R>(other), m_id(other.m_id), m_languageFallback(other.m_languageFallback)
+    {
+    }
     ~registrant_base() override { registrant_list<R>::remove(this->bound_pointer()); }
 
     // Appends a new entry for the language and returns it.
@@ -308,16 +311,26 @@ public:
         return m_languages.back();
     }
 
-    // The first entry of the language (16 bits compared), else the first entry.
+    // The first entry of the language (16 bits compared), else the first entry
+    // unless the fallback to it is switched off.
     const L& FindLanguage(std::int32_t language) const
     {
         for (const L& entry : m_languages)
             if (entry.is_language(language))
                 return entry;
-        if (m_languages.empty())
+        if (m_languages.empty() || !m_languageFallback)
             throw std::runtime_error("Language " + std::to_string(language) + " not found");
         return m_languages.front();
     }
+
+    // Whether a language without an entry of its own is answered with the
+    // first entry (on by default).
+    R& language_fallback(bool allowed)
+    {
+        m_languageFallback = allowed;
+        return this->this_class_ref();
+    }
+    bool get_language_fallback() const { return m_languageFallback; }
 
     const char* get_id() const { return m_id; }
     const std::list<L>& get_languages() const { return m_languages; }
@@ -342,6 +355,7 @@ protected:
 private:
     const char* m_id;
     std::list<L> m_languages;
+    bool m_languageFallback = true;
 };
 
 // Authors, companies, licences and categories.

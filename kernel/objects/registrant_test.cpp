@@ -63,6 +63,16 @@ TEST(Registrants, LanguageLookup)
     EXPECT_STREQ(twice.FindLanguage(1033).get_name(), "first");
     EXPECT_STREQ(twice.FindLanguage(0x10410).get_name(), "italiano");
     EXPECT_STREQ(twice.FindLanguage(1031).get_name(), "first");
+    // Without the fallback a missing language is an error.
+    const block_class_registrant strict = block_class_registrant(twice).language_fallback(false);
+    EXPECT_FALSE(strict.get_language_fallback());
+    EXPECT_STREQ(strict.FindLanguage(1040).get_name(), "italiano");
+    try {
+        strict.FindLanguage(1031);
+        ADD_FAILURE();
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Language 1031 not found");
+    }
 }
 
 TEST(Registrants, PropertySetsAndDefaultFactory)

@@ -57,6 +57,8 @@ public:
     void SetSyncInMode(std::int32_t mode) override;
     std::int32_t GetSyncInMode() const override { return m_syncInMode; }
     void DisableActivations() override;
+    std::int32_t GetAsyncMode() const override { return m_asyncMode.load(std::memory_order_acquire); }
+    void SetAsyncMode(std::int32_t mode) { m_asyncMode.store(mode, std::memory_order_release); }
 
     // ---- Engine side --------------------------------------------------------
     // Attaches the engine (null detaches): resets the infos of the kinds that
@@ -119,6 +121,7 @@ private:
     std::int32_t m_runLevel = 1;
     std::int32_t m_syncInMode = 1;
     std::int32_t m_effectiveSyncInMode = 1;
+    std::atomic<std::int32_t> m_asyncMode{0};
     CBlockSyncInPinImpl* m_syncInPin = nullptr;
     bool m_isSubpatch;
 };

@@ -157,6 +157,9 @@ public:
     virtual void SetSyncInMode(std::int32_t mode) = 0;
     virtual std::int32_t GetSyncInMode() const = 0;
     virtual void DisableActivations() = 0;
+    // How a parameter change reaches the block while its patch runs: 0 (the
+    // block's start) at once; the kernel itself sets no other mode.
+    virtual std::int32_t GetAsyncMode() const = 0;
 
 protected:
     ~IBlockSchedulingInfo() = default;
