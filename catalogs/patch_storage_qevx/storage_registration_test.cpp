@@ -69,7 +69,8 @@ TEST_F(ModuleTest, TheModuleAnswersTheLoader)
         EXPECT_TRUE(info->IsTextFormat());
         EXPECT_TRUE(info->CanLoad());
         EXPECT_TRUE(info->CanSave());
-        EXPECT_EQ(Export<QevUserDll_GetDllLanguageIDCount_t>("QevUserDll_GetDllLanguageIDCount")(), 1);
+        // One signature per language the module has texts in.
+        EXPECT_EQ(Export<QevUserDll_GetDllLanguageIDCount_t>("QevUserDll_GetDllLanguageIDCount")(), 2);
     }
 }
 

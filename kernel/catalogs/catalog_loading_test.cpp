@@ -71,12 +71,18 @@ TEST_F(CatalogLoadingTest, RegistrationWritesTheCacheAndTheList)
     xml::DOMElement* root = cache.get()->getDocumentElement();
     EXPECT_EQ(xml::GetAttribute(root, "Version"), "1.0");
     EXPECT_EQ(xml::GetAttribute(root, "ID"), "demo");
-    // A registrant module describes itself in the first language it is asked for.
+    // A registrant module describes itself in every language it declares.
     xml::DOMElement* english = xml::FindElementByID(cache.get(), "Language", "0x409");
+    xml::DOMElement* italian = xml::FindElementByID(cache.get(), "Language", "0x410");
     ASSERT_NE(english, nullptr);
-    EXPECT_EQ(Count(cache, "Language"), 1u);
+    ASSERT_NE(italian, nullptr);
+    EXPECT_EQ(Count(cache, "Language"), 2u);
     EXPECT_EQ(xml::GetText(xml::FindElement(english, "CatalogName")), "Demo");
+    EXPECT_EQ(xml::GetText(xml::FindElement(italian, "CatalogName")), "Prova");
+    EXPECT_EQ(xml::GetText(xml::FindElement(xml::FindElement(italian, "BlockClass"), "Name")), "Contatore");
+    EXPECT_EQ(xml::GetText(xml::FindElement(xml::FindElement(italian, "BlockClass"), "Libraries")), "Prova.Contatori");
     EXPECT_EQ(xml::GetAttribute(english, "BitmapID"), "0");
+    EXPECT_EQ(xml::GetAttribute(italian, "BitmapID"), "0");
     xml::DOMElement* module = xml::FindElement(cache.get(), "Module");
     EXPECT_EQ(xml::GetAttribute(module, "ID"), "catalog_demo_a_{3F2A9C1E-7B4D-4E21-8C5A-1D9E6B0F2A47}");
     const std::string stored = xml::GetAttribute(module, "FileName");
@@ -92,8 +98,8 @@ TEST_F(CatalogLoadingTest, RegistrationWritesTheCacheAndTheList)
     EXPECT_EQ(text, "KAAAAAIAAAACAAAAAQAYAAAAAAAQAAAAAAAAAAAAAAAAAAAAAAAAAP8AAP8AAAAA/wAA/wAAAAA=");
     xml::DOMElement* device = xml::FindElement(cache.get(), "DeviceClass");
     EXPECT_EQ(xml::GetAttribute(device, "Shared"), "1");
-    EXPECT_EQ(Count(cache, "BlockClass"), 1u);
-    xml::DOMElement* block = xml::FindElement(cache.get(), "BlockClass");
+    EXPECT_EQ(Count(cache, "BlockClass"), 2u);  // one per language
+    xml::DOMElement* block = xml::FindElement(english, "BlockClass");
     EXPECT_EQ(xml::GetAttribute(block, "BitmapID"), "1");
     EXPECT_EQ(xml::GetText(xml::FindElement(block, "Libraries")), "Test.Counters;Other");
     EXPECT_EQ(xml::FindElements(block, "AuthorTag").size(), 2u);
@@ -107,15 +113,15 @@ TEST_F(CatalogLoadingTest, ReRegistrationAndASecondModuleOfTheCatalog)
     {
         const xml::Document cache = xml::Document::Parse(CachePath("demo_c.qevc"));
         EXPECT_EQ(Count(cache, "Module"), 1u);
-        EXPECT_EQ(Count(cache, "BlockClass"), 1u);
+        EXPECT_EQ(Count(cache, "BlockClass"), 2u);  // English and Italian
         EXPECT_EQ(Count(cache, "Bitmap"), 2u);
         EXPECT_EQ(xml::GetAttribute(xml::FindElement(cache.get(), "Bitmaps"), "NextID"), "4");
     }
     ASSERT_EQ(RegisterFailure("catalog_demo_b"), "");
     const xml::Document cache = xml::Document::Parse(CachePath("demo_c.qevc"));
     EXPECT_EQ(Count(cache, "Module"), 2u);
-    EXPECT_EQ(Count(cache, "Language"), 1u);
-    EXPECT_EQ(Count(cache, "BlockClass"), 2u);
+    EXPECT_EQ(Count(cache, "Language"), 2u);
+    EXPECT_EQ(Count(cache, "BlockClass"), 4u);
     EXPECT_EQ(List().size(), 1u);
 
     ASSERT_EQ(UnregisterFailure("catalog_demo_a"), "");
@@ -123,7 +129,7 @@ TEST_F(CatalogLoadingTest, ReRegistrationAndASecondModuleOfTheCatalog)
     const xml::Document empty = xml::Document::Parse(CachePath("demo_c.qevc"));
     EXPECT_EQ(Count(empty, "Module"), 0u);
     EXPECT_EQ(Count(empty, "BlockClass"), 0u);
-    EXPECT_EQ(Count(empty, "Language"), 1u);
+    EXPECT_EQ(Count(empty, "Language"), 2u);
     EXPECT_EQ(xml::GetText(xml::FindElement(empty.get(), "CatalogName")), "Demo");
     EXPECT_EQ(List().size(), 1u);
 }

@@ -43,32 +43,23 @@ const std::vector<R*>& Registrants()
     return list ? *list : none;
 }
 
+// Every language the module declares, once each in the order met: those of the
+// listed signatures, then those of the registrants' language entries.
 std::vector<LANGID> DeclaredLanguages()
 {
     std::vector<LANGID> languages;
+    const auto add = [&](LANGID language) {
+        if (std::find(languages.begin(), languages.end(), language) == languages.end())
+            languages.push_back(language);
+    };
     for (std::int32_t i = 0; i < g_signatureCount; ++i)
-        languages.push_back(g_signatures[i]->GetLanguageID());
-    // Then those of the registrants' language entries, in the order met.
+        add(g_signatures[i]->GetLanguageID());
     registrant_kinds::for_each([&]<class R>() {
         for (const R* registrant : Registrants<R>())
             for (const auto& entry : registrant->get_languages())
-                languages.push_back(Low16(entry.get_language()));
+                add(Low16(entry.get_language()));
     });
     return languages;
-}
-
-// The language registration builds in: the requested one when a declaration uses
-// it; otherwise English, else the first declared language, so that a request in
-// an undeclared language never yields a signature without the module's classes.
-LANGID RegistrationLanguage(std::int32_t requested)
-{
-    const LANGID language = Low16(requested);
-    const std::vector<LANGID> declared = DeclaredLanguages();
-    if (declared.empty() || std::find(declared.begin(), declared.end(), language) != declared.end())
-        return language;
-    if (std::find(declared.begin(), declared.end(), LANGUAGE_ENGLISH) != declared.end())
-        return LANGUAGE_ENGLISH;
-    return declared.front();
 }
 
 void StoreCatalogProperty(CDllSignatureImpl* signature, const std::string& set, const catalog_property& property)
@@ -553,7 +544,13 @@ void RegisterPendingClasses(std::int32_t language)
     if (g_registered)
         return;
     g_registered = true;
-    RegisterInto(GetDllSignatureForLanguage(RegistrationLanguage(language)));
+    // One signature per declared language, so that the module describes itself
+    // in each (a module that declares none, in the language asked for).
+    std::vector<LANGID> languages = DeclaredLanguages();
+    if (languages.empty())
+        languages.push_back(Low16(language));
+    for (const LANGID registration : languages)
+        RegisterInto(GetDllSignatureForLanguage(registration));
 }
 
 }  // namespace Qev

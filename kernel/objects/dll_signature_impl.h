@@ -113,7 +113,8 @@ std::int32_t GetDllSignatureCount();
 std::int32_t GetDllSignatureLanguageID(std::int32_t index);
 // Deletes the listed signatures, sparing one (or none).
 void DestroyDllSignatures(CDllSignatureImpl* spared);
-// Turns the registrants into class infos of the language, once per module.
+// Turns the registrants into class infos, once per module: one signature for
+// each language the module declares.
 void RegisterPendingClasses(std::int32_t language);
 
 }  // namespace Qev

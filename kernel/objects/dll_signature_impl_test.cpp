@@ -71,9 +71,11 @@ TEST(DllSignature, RegistrantModuleInEnglish)
     EXPECT_EQ(module.LanguageCount(), 0);
     Qev::IDllSignature* signature = module.Signature(1033);
     ASSERT_NE(signature, nullptr);
-    EXPECT_EQ(module.LanguageCount(), 1);
+    // One signature for each language the registrants declare.
+    EXPECT_EQ(module.LanguageCount(), 2);
     EXPECT_EQ(module.LanguageAt(0), 1033);
-    EXPECT_EQ(module.LanguageAt(1), 0);
+    EXPECT_EQ(module.LanguageAt(1), 1040);
+    EXPECT_EQ(module.LanguageAt(2), 0);
     EXPECT_EQ(signature->GetLanguageID(), 1033);
     EXPECT_STREQ(signature->GetCatalogID(), "fixture");
     EXPECT_STREQ(signature->GetText1(), "Fixture");
@@ -99,7 +101,7 @@ TEST(DllSignature, RegistrantModuleInEnglish)
     EXPECT_EQ(signature->GetPropertyDouble("limits", "gain"), 0.5);
 }
 
-TEST(DllSignature, RegistrantModuleInItalianThenOtherLanguagesFallBack)
+TEST(DllSignature, RegistrantModuleInItalianAndEnglish)
 {
     Module module("qev_fixture_registrants_a");
     Qev::IDllSignature* italian = module.Signature(1040);
@@ -109,10 +111,13 @@ TEST(DllSignature, RegistrantModuleInItalianThenOtherLanguagesFallBack)
     EXPECT_STREQ(italian->GetBlockClassInfos()->GetByID("counter")->GetLibrary(), "Test.Contatori");
     // Declared in English only: the info answers with the English texts.
     EXPECT_STREQ(italian->GetBlockClassInfos()->GetByID("not_a_block")->GetName(), "Not a block");
-    EXPECT_EQ(module.Signature(1033), italian);
-    EXPECT_EQ(module.Signature(1031), italian);
+    // Every declared language has its own signature; another language gets the English one.
+    Qev::IDllSignature* english = module.Signature(1033);
+    EXPECT_NE(english, italian);
+    EXPECT_STREQ(english->GetBlockClassInfos()->GetByID("counter")->GetName(), "Counter");
+    EXPECT_EQ(module.Signature(1031), english);
     EXPECT_EQ(module.Signature(0x10410), italian);
-    EXPECT_EQ(module.LanguageCount(), 1);
+    EXPECT_EQ(module.LanguageCount(), 2);
 }
 
 // A module whose English signature a declaration made, asked first in Italian:
@@ -152,7 +157,7 @@ TEST(DllSignature, UndeclaredLanguageFallsBackToEnglish)
     Qev::IDllSignature* signature = module.Signature(1031);
     EXPECT_EQ(signature->GetLanguageID(), 1033);
     EXPECT_EQ(signature->GetBlockClassInfos()->GetCount(), 3);
-    EXPECT_EQ(module.LanguageCount(), 1);
+    EXPECT_EQ(module.LanguageCount(), 2);
 
     Module explicitModule("qev_fixture_explicit");
     EXPECT_EQ(explicitModule.LanguageCount(), 2);

@@ -172,4 +172,26 @@ TEST_F(ExampleInKernel, ABlockHeldPastDeinitializeKeepsItsModuleLoaded)
     EXPECT_FALSE(IsLoaded(SDK_EXAMPLE_MODULE));
 }
 
+// The module's Italian texts reach its description cache: a kernel in Italian
+// shows its block class by its Italian name.
+TEST_F(ExampleInKernel, ItalianTextsOfTheModuleReachTheCatalog)
+{
+    RegisterExampleModule();
+    auto setLanguage = reinterpret_cast<QevKernel_SetLanguageFunction>(dlsym(m_library, "QevKernel_SetLanguage"));
+    ASSERT_NE(setLanguage, nullptr);
+    const auto blockName = [&] {
+        Held<Qev::IKernel> kernel(m_create(m_folder.c_str(), false));
+        kernel->Initialize(nullptr, Qev::KERNEL_INIT_CATALOG_LIST | Qev::KERNEL_INIT_KEEP_DEVICE_MAP |
+                                        Qev::KERNEL_INIT_NO_REMOTE_SERVER);
+        const std::string name = kernel->GetKernelServices()->GetBlockClass("sdk_example", "scale")->GetName();
+        kernel->Deinitialize();
+        return name;
+    };
+    setLanguage(1040);
+    const std::string italian = blockName();
+    setLanguage(1033);
+    EXPECT_EQ(italian, "Scala");
+    EXPECT_EQ(blockName(), "Scale");
+}
+
 }  // namespace

@@ -52,8 +52,8 @@ TEST(ExampleModule, AnswersTheKernelLoader)
 
 TEST(ExampleModule, SignatureOfTheRequestedLanguageElseEnglish)
 {
-    // The module registers its classes in the first language asked for (its
-    // texts exist in English and Italian); each case loads it afresh.
+    // The module describes itself in English and Italian, whatever language is
+    // asked for first; each case loads it afresh.
     const struct {
         std::int32_t requested;
         LANGID answered;
@@ -64,10 +64,12 @@ TEST(ExampleModule, SignatureOfTheRequestedLanguageElseEnglish)
         ASSERT_NE(signature, nullptr) << c.requested;
         EXPECT_EQ(signature->GetLanguageID(), c.answered) << c.requested;
         EXPECT_STREQ(signature->GetCatalogID(), "sdk_example");
-        ASSERT_EQ(module->GetDllLanguageIDCount(), 1);
-        EXPECT_EQ(module->GetDllLanguageID(0), c.answered);
+        ASSERT_EQ(module->GetDllLanguageIDCount(), 2);
+        EXPECT_EQ(module->GetDllLanguageID(0), 1033);
+        EXPECT_EQ(module->GetDllLanguageID(1), 1040);
         EXPECT_EQ(module->GetDllLanguageID(-1), 0);
-        EXPECT_EQ(module->GetDllLanguageID(1), 0);
+        EXPECT_EQ(module->GetDllLanguageID(2), 0);
+        EXPECT_STREQ(module->GetDllSignature(1040)->GetBlockClassInfos()->GetByID("scale")->GetName(), "Scala");
     }
 }
 
