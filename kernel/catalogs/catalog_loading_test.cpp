@@ -203,6 +203,20 @@ TEST_F(CatalogLoadingTest, RelativePathsAreStoredAsThePlacesTheyName)
     EXPECT_EQ(catalogs[0]->GetBlockClasses()->GetCount(), 1);
 }
 
+// File names are byte strings: a kernel folder whose name is not UTF-8 still
+// keeps its caches and its catalogs.
+TEST_F(CatalogLoadingTest, AKernelFolderNamedInAnotherEncodingKeepsItsCaches)
+{
+    const std::string folder = PrepareCatalogsFolder(kernelFolder.Path() + "/Lavoro in corso \xE8 qui");
+    CUserCatalogImpl::RegisterModule(folder, FixtureModule("catalog_demo_a"));
+    auto catalogs = LoadUserCatalogs(kernel, folder);
+    ASSERT_EQ(catalogs.size(), 1u);
+    EXPECT_EQ(catalogs[0]->GetBlockClasses()->GetCount(), 1);
+    EXPECT_TRUE(dispatcher.messages.empty());
+    CUserCatalogImpl::UnregisterModule(folder, FixtureModule("catalog_demo_a"));
+    EXPECT_EQ(LoadUserCatalogs(kernel, folder)[0]->GetBlockClasses()->GetCount(), 0);
+}
+
 TEST_F(CatalogLoadingTest, UnregisteringWithoutACacheIsAnInvalidModule)
 {
     EXPECT_EQ(UnregisterFailure("catalog_demo_a"), "Invalid Qevra User Dll.\n");

@@ -3,10 +3,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include <xercesc/framework/MemBufFormatTarget.hpp>
-#include <xercesc/framework/LocalFileInputSource.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/TransService.hpp>
@@ -125,9 +126,15 @@ Document Document::Parse(const std::string& path)
     owner->parser = std::make_unique<x::XercesDOMParser>();
     x::XercesDOMParser& parser = *owner->parser;
     tqc::XmlSetUpDataParser(parser, security, kEntityExpansionLimit, errors);
+    // The file's bytes are read here, so that a path is any byte string the
+    // file system takes (the XML library would take it as UTF-8 text).
+    std::ifstream file(path, std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (!file.good() && !file.eof())
+        throw ParseError("cannot read " + path);
     bool thrown = false;
     try {
-        x::LocalFileInputSource source(ToXmlText(path.c_str()).get());
+        x::MemBufInputSource source(reinterpret_cast<const XMLByte*>(content.data()), content.size(), "cache");
         parser.parse(source);
     } catch (const x::XMLException&) {
         thrown = true;
