@@ -887,16 +887,13 @@ bool CBlockImplBase<I>::ExecuteCommand(ICommand* command)
     const std::int32_t type = command->GetCommandType();
     if (type != COMMAND_SET_PARAMETER && type != COMMAND_BLOCK_LAYOUT_ACTION)
         return false;
-    ISetParamCommand* setParameter = nullptr;
-    IBlockLayoutActionCommand* action = nullptr;
-    if (type == COMMAND_SET_PARAMETER)
-        setParameter = interface_cast<ISetParamCommand>(command);
-    else
-        action = interface_cast<IBlockLayoutActionCommand>(command);
+    // A command of the wrong interface is reported like any failure of it.
     try {
-        if (setParameter)
+        if (type == COMMAND_SET_PARAMETER) {
+            ISetParamCommand* setParameter = interface_cast<ISetParamCommand>(command);
             return SetParameterValue(setParameter->GetParameterSignature(), setParameter->GetValue());
-        return ApplyBlockLayoutAction(*action);
+        }
+        return ApplyBlockLayoutAction(*interface_cast<IBlockLayoutActionCommand>(command));
     } catch (const IException& e) {
         NotifyMessage(MESSAGE_LEVEL_WARNING, e.GetDescription());
         return false;

@@ -355,9 +355,20 @@ TEST_F(BlockBaseTest, DisplayActionCommands)
     counted<TestCommand> create(new TestCommand(2));
     EXPECT_FALSE(block->ExecuteCommand(create.get()));
     EXPECT_EQ(Posted(2), std::vector<std::string>{"Method has not been overriden inderived classes.\n"});
-    // A parameter command that is not one throws the cast exception.
+    // A parameter command that is not one: the cast exception is posted as a
+    // warning and the result is false.
     counted<TestCommand> fake(new TestCommand(0, COMMAND_SET_PARAMETER));
-    EXPECT_EQ(ThrownText([&] { block->ExecuteCommand(fake.get()); }), "Invalid type cast.\n");
+    EXPECT_FALSE(block->ExecuteCommand(fake.get()));
+    // And a display action that is a bare command.
+    class BareCommand final : public CountedImpl<ICommand> {
+    public:
+        std::int32_t GetCommandType() const override { return COMMAND_BLOCK_LAYOUT_ACTION; }
+    };
+    counted<BareCommand> bare(new BareCommand);
+    EXPECT_FALSE(block->ExecuteCommand(bare.get()));
+    // (the repeat filter shows the same text once)
+    EXPECT_EQ(Posted(2), (std::vector<std::string>{"Method has not been overriden inderived classes.\n",
+                                                   "Invalid type cast.\n"}));
 }
 
 TEST_F(BlockBaseTest, NonClientAreasAreFilledWithTheBlockColour)
