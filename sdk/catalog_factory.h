@@ -37,6 +37,8 @@ private:
 
 class CCatalogFactoryImpl final : public ICatalogFactory {
 public:
+    // Has no effect: the factory is the module's.
+    void Destroy() override {}
     std::int32_t GetCatalogCount() override;
     // An index outside 0 ... count - 1 throws "Invalid catalog index spcified.\n".
     const char* GetCatalogID(std::int32_t index) override;

@@ -47,6 +47,9 @@ TEST(CatalogFactory, ListsTheCatalogRegistrantsInTheirOrder)
     EXPECT_STREQ(factory.GetCatalogID(1), "base");
     EXPECT_EQ(factory.GetCatalogIndex("base"), 1);
     EXPECT_EQ(&factory, &GetModuleCatalogFactory());
+    // Destroying the module's factory has no effect.
+    factory.Destroy();
+    EXPECT_EQ(factory.GetCatalogCount(), 2);
 }
 
 TEST(CatalogFactory, CreatesThroughTheRegistrantWithTheArgument)

@@ -59,6 +59,7 @@ protected:
 
 class Factory : public Qev::ICatalogFactory {
 public:
+    void Destroy() override {}
     std::int32_t GetCatalogCount() override { return 2; }
     const char* GetCatalogID(std::int32_t index) override { return kCatalogs[index]; }
     std::int32_t GetCatalogIndex(const char* id) override

@@ -68,9 +68,11 @@ protected:
 // makes the module's catalogs itself, and the catalogs make their instances.
 class QEV_EXPORT ICatalogFactory {
 public:
+    // The factory lives as long as its module: nothing for the kernel to end.
+    virtual void Destroy() = 0;
     virtual std::int32_t GetCatalogCount() = 0;
     virtual const char* GetCatalogID(std::int32_t index) = 0;
-    // The index of a catalog id; -1 when the factory has no such catalog.
+    // The index of a catalog id; a factory that has no such catalog throws.
     virtual std::int32_t GetCatalogIndex(const char* catalogID) = 0;
     // A new catalog without a reference, or null.
     virtual ICatalog* CreateCatalog(std::int32_t index, IKernelServices* services) = 0;
