@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/files/paths.h"
+#include "common/system/normalised_path.h"
 #include "common/system/module_path.h"
 #include "common/text/text_conversions.h"
 #include "kernel/catalogs/catalog_messages.h"
@@ -154,13 +155,7 @@ bool CUserDll::FindResource(const char* name, const char* type, const void*& dat
 
 std::string StoredModulePath(const std::string& folder, const std::string& modulePath)
 {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::path base = fs::absolute(folder, error).lexically_normal();
-    const fs::path target = fs::absolute(modulePath, error).lexically_normal();
-    CTQString relative;
-    tqc::GetRelativePath(base.string().c_str(), target.string().c_str(), relative);
-    return relative.GetString();
+    return tqc::MakeRelativePath(tqc::MakeAbsolutePath(modulePath), tqc::MakeAbsolutePath(folder)).string();
 }
 
 std::int32_t CUserDll::GetObjectCount() const { return m_getObjectCount ? m_getObjectCount() : 0; }

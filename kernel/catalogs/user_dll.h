@@ -83,9 +83,10 @@ void UnloadFinishedModules();
 // `folder` (or absolute): "\\" reads as "/", and a stored "X.dll" that is
 // missing names "X.so" in the same folder. Empty when the folder cannot be used.
 std::string ResolveStoredModulePath(const std::string& folder, std::string stored);
-// The inverse: the module's path relative to `folder`, both made absolute
-// against the working directory first, so that a relative folder or module
-// path is stored as the place it names.
+// The inverse: the module's path relative to `folder` ("../x.so" for a module
+// beside the folder, "x.so" for one in it), both made absolute against the
+// working directory first, so that a relative folder or module path is stored
+// as the place it names.
 std::string StoredModulePath(const std::string& folder, const std::string& modulePath);
 
 }  // namespace Qev
