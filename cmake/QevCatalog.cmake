@@ -1,5 +1,6 @@
 # qev_add_catalog_module(<name> IDENTIFIER <Name_GUID> SOURCES ... [LIBS ...]
-#                        [CATALOG_FACTORY] [NOT_REGISTERED])
+#                        [BITMAPS <number> <file.png> ...]
+#                        [CATALOG_FACTORY] [NOT_REGISTERED] [NOT_INSTALLED])
 #
 # A catalog module written against the catalog SDK (sdk/): a module of
 # qev_add_module with the SDK compiled in, i.e. the module's exported entry
@@ -9,33 +10,88 @@
 #
 # IDENTIFIER  the module identifier the kernel reads: the module's name, an
 #             underscore and a GUID in registry form without braces.
+# BITMAPS     the module's bitmaps, each a resource number (what a registrant's
+#             bitmap() names) and a PNG file (relative to the current source
+#             folder); at build time they become the module's resource table,
+#             as the device-independent bitmaps the description cache holds.
 # CATALOG_FACTORY
 #             a module of the older kind: it also exports its catalog factory,
 #             over the module's catalog_factory_registrant objects.
 # NOT_REGISTERED
 #             built next to the programs, not registered in the build's kernel
-#             folder (test modules). Otherwise the module is built into the
-#             folder "Catalogs" of the build's kernel folder and registered
-#             there after it is built.
+#             folder (test modules).
+# NOT_INSTALLED
+#             registered in the build's kernel folder, but not installed with
+#             the kernel (the SDK's example).
+#
+# Inside the Qevra tree a module is otherwise built into the folder "Catalogs"
+# of the build's kernel folder, registered there after it is built, and
+# installed with the kernel. Built against an installed SDK (find_package
+# (QevraSDK), which includes this file) it is built where the project builds
+# its modules; it is registered with the installed QevRegDll.
+#
+# What the SDK is, as the including project has it:
+#   QEV_SDK_TARGET           the library every module links (the tree's qev_sdk)
+#   QEV_SDK_ENTRY_POINTS     the source of the exported entry points
+#   QEV_BITMAP_TOOL          the program that writes a module's bitmap table
+#   QEV_REGISTER_CATALOG_MODULES  ON in the tree: modules are registered
+if(NOT DEFINED QEV_SDK_TARGET)
+  set(QEV_SDK_TARGET qev_sdk)
+  set(QEV_SDK_ENTRY_POINTS ${PROJECT_SOURCE_DIR}/sdk/module_entry_points.cpp)
+  set(QEV_BITMAP_TOOL qev_bitmap_resources)
+  set(QEV_REGISTER_CATALOG_MODULES ON)
+endif()
+
 function(qev_add_catalog_module name)
-  cmake_parse_arguments(ARG "CATALOG_FACTORY;NOT_REGISTERED" "IDENTIFIER" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "CATALOG_FACTORY;NOT_REGISTERED;NOT_INSTALLED" "IDENTIFIER" "SOURCES;LIBS;BITMAPS" ${ARGN})
   if(NOT ARG_IDENTIFIER)
     message(FATAL_ERROR "qev_add_catalog_module(${name}): IDENTIFIER is required")
   endif()
+  set(bitmap_sources)
+  if(ARG_BITMAPS)
+    _qev_catalog_module_bitmaps(${name} bitmap_sources ${ARG_BITMAPS})
+  endif()
   qev_add_module(${name}
-    SOURCES ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/sdk/module_entry_points.cpp
-    LIBS qev_sdk ${ARG_LIBS})
+    SOURCES ${ARG_SOURCES} ${QEV_SDK_ENTRY_POINTS} ${bitmap_sources}
+    LIBS ${QEV_SDK_TARGET} ${ARG_LIBS})
   target_compile_definitions(${name} PRIVATE QEV_CATALOG_MODULE_IDENTIFIER="${ARG_IDENTIFIER}")
   if(ARG_CATALOG_FACTORY)
     target_compile_definitions(${name} PRIVATE QEV_CATALOG_MODULE_FACTORY)
   endif()
-  if(NOT ARG_NOT_REGISTERED)
+  if(NOT ARG_NOT_REGISTERED AND QEV_REGISTER_CATALOG_MODULES)
+    if(NOT ARG_NOT_INSTALLED)
+      set_property(GLOBAL APPEND PROPERTY QEV_INSTALLED_CATALOG_MODULES ${name})
+    endif()
     # The registration program may be defined in a folder added later.
     # Arguments of a deferred call are read when it runs: the name is written
     # into the call itself.
     cmake_language(EVAL CODE
       "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL _qev_register_sdk_catalog_module [[${name}]])")
   endif()
+endfunction()
+
+# The generated source of the module's bitmap table, from (number, PNG) pairs.
+function(_qev_catalog_module_bitmaps name out)
+  set(arguments)
+  set(files)
+  list(LENGTH ARGN count)
+  math(EXPR odd "${count} % 2")
+  if(odd)
+    message(FATAL_ERROR "qev_add_catalog_module(${name}): BITMAPS takes pairs of a number and a PNG file")
+  endif()
+  while(ARGN)
+    list(POP_FRONT ARGN number file)
+    get_filename_component(file ${file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND arguments ${number} ${file})
+    list(APPEND files ${file})
+  endwhile()
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${name}_bitmaps.cpp)
+  add_custom_command(OUTPUT ${source}
+    COMMAND ${QEV_BITMAP_TOOL} ${source} ${arguments}
+    DEPENDS ${files} ${QEV_BITMAP_TOOL}
+    COMMENT "Writing the bitmaps of catalog module ${name}"
+    VERBATIM)
+  set(${out} ${source} PARENT_SCOPE)
 endfunction()
 
 function(_qev_register_sdk_catalog_module name)

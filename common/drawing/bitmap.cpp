@@ -156,9 +156,39 @@ SurfacePtr toSurface(const CTQBitmap& bitmap) {
   return s;
 }
 
+// The pixels of a premultiplied Cairo ARGB32 surface, with straight alpha.
+CTQBitmap fromSurface(cairo_surface_t* surface) {
+  cairo_surface_flush(surface);
+  const int width = cairo_image_surface_get_width(surface);
+  const int height = cairo_image_surface_get_height(surface);
+  CTQBitmap out(width, height);
+  const uint8_t* base = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < height; ++y) {
+    uint8_t* row = out.view().row(y);
+    std::memcpy(row, base + ptrdiff_t{y} * stride, static_cast<size_t>(width) * 4);
+    rows::unpremultiply(row, width);
+  }
+  return out;
+}
+
 cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
   auto* out = static_cast<std::vector<uint8_t>*>(closure);
   out->insert(out->end(), data, data + length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// Hands the PNG bytes to Cairo's reader.
+struct PngCursor {
+  std::span<const uint8_t> bytes;
+  size_t at = 0;
+};
+
+cairo_status_t readBytes(void* closure, unsigned char* data, unsigned int length) {
+  auto* cursor = static_cast<PngCursor*>(closure);
+  if (cursor->bytes.size() - cursor->at < length) return CAIRO_STATUS_READ_ERROR;
+  std::memcpy(data, cursor->bytes.data() + cursor->at, length);
+  cursor->at += length;
   return CAIRO_STATUS_SUCCESS;
 }
 
@@ -272,16 +302,7 @@ CTQBitmap CTQBitmap::scaled(int width, int height, Filter filter) const {
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_paint(cr);
   cairo_destroy(cr);
-  cairo_surface_flush(target.get());
-  CTQBitmap out(width, height);
-  const uint8_t* base = cairo_image_surface_get_data(target.get());
-  const int stride = cairo_image_surface_get_stride(target.get());
-  for (int y = 0; y < height; ++y) {
-    uint8_t* row = out.view().row(y);
-    std::memcpy(row, base + ptrdiff_t{y} * stride, static_cast<size_t>(width) * 4);
-    rows::unpremultiply(row, width);
-  }
-  return out;
+  return fromSurface(target.get());
 }
 
 std::vector<uint8_t> CTQBitmap::toDib() const {
@@ -310,6 +331,31 @@ std::vector<uint8_t> CTQBitmap::toDib() const {
     out.resize(rowStart + stride, 0);
   }
   return out;
+}
+
+std::optional<CTQBitmap> CTQBitmap::decodePng(std::span<const uint8_t> bytes, std::string* error) {
+  PngCursor cursor{bytes};
+  SurfacePtr surface(cairo_image_surface_create_from_png_stream(readBytes, &cursor));
+  const cairo_status_t status = cairo_surface_status(surface.get());
+  if (status != CAIRO_STATUS_SUCCESS) {
+    fail(error, std::string("not a PNG picture that can be read: ") + cairo_status_to_string(status));
+    return std::nullopt;
+  }
+  // Cairo gives every picture as 32-bit premultiplied pixels, or as a mask.
+  if (cairo_image_surface_get_format(surface.get()) != CAIRO_FORMAT_ARGB32 &&
+      cairo_image_surface_get_format(surface.get()) != CAIRO_FORMAT_RGB24) {
+    SurfacePtr converted(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(surface.get()),
+                                                    cairo_image_surface_get_height(surface.get())));
+    cairo_t* cr = cairo_create(converted.get());
+    cairo_set_source_surface(cr, surface.get(), 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    surface = std::move(converted);
+  }
+  CTQBitmap bitmap = fromSurface(surface.get());
+  if (cairo_image_surface_get_format(surface.get()) == CAIRO_FORMAT_RGB24)
+    for (size_t i = 3; i < bitmap.pixels_.size(); i += 4) bitmap.pixels_[i] = 255;
+  return bitmap;
 }
 
 std::vector<uint8_t> CTQBitmap::encodePng() const {

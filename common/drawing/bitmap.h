@@ -31,6 +31,8 @@ class CTQBitmap {
   // information header, no colour table, bottom-up rows padded to 4 bytes; 24 bits
   // per pixel when every pixel is opaque, else 32. The image size field is filled in.
   std::vector<uint8_t> toDib() const;
+  // Decodes the bytes of a PNG file; on failure returns nothing and says why in `error`.
+  static std::optional<CTQBitmap> decodePng(std::span<const uint8_t> bytes, std::string* error = nullptr);
   std::vector<uint8_t> encodePng() const;
   bool savePng(const std::string& path, std::string* error = nullptr) const;
 

@@ -269,5 +269,31 @@ TEST(DrawingBitmap, PngExportKeepsThePixels) {
   EXPECT_FALSE(CTQBitmap().savePng(path, &error));
 }
 
+TEST(DrawingBitmap, PngFilesDecodeToStraightAlpha) {
+  CTQBitmap b(3, 2, kWhite);
+  b.setPixel(1, 0, kRed);
+  b.setPixel(2, 1, {0, 0, 255, 128});
+  const std::optional<CTQBitmap> back = CTQBitmap::decodePng(b.encodePng());
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->width(), 3);
+  ASSERT_EQ(back->height(), 2);
+  EXPECT_EQ(back->pixel(1, 0), kRed);
+  EXPECT_EQ(back->pixel(0, 1), kWhite);
+  const Rgba8 translucent = back->pixel(2, 1);
+  EXPECT_EQ(translucent.a, 128);
+  EXPECT_NEAR(translucent.b, 255, 2);  // premultiplied on the way, within rounding
+  // An opaque picture turns into a 24-bit bitmap.
+  CTQBitmap opaque(2, 2, kRed);
+  EXPECT_EQ(CTQBitmap::decodePng(opaque.encodePng())->toDib()[14], 24);
+
+  std::string error;
+  const std::vector<uint8_t> notPng = {'B', 'M', 0, 0};
+  EXPECT_FALSE(CTQBitmap::decodePng(notPng, &error));
+  EXPECT_NE(error.find("not a PNG picture"), std::string::npos) << error;
+  std::vector<uint8_t> cut = b.encodePng();
+  cut.resize(cut.size() / 2);
+  EXPECT_FALSE(CTQBitmap::decodePng(cut, &error));
+}
+
 }  // namespace
 }  // namespace tqc::draw

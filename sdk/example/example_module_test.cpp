@@ -7,11 +7,15 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
+#include <iterator>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/files/test_folder.h"
+#include "common/graphics/module_bitmaps.h"
 #include "common/files/xml_settings.h"
 #include "kernel/catalogs/catalog_loading.h"
 #include "kernel/catalogs/user_dll.h"
@@ -227,6 +231,20 @@ TEST_F(ExampleCatalogTest, CatalogsOfBothModulesAreBuiltFromTheirCaches)
     EXPECT_EQ(Catalog("sdk_example_twin")->GetBlockClasses()->GetCount(), 2);
     const counted<IBlockOperations> offset = CreateBlock("sdk_example_twin", "offset");
     EXPECT_STREQ(offset->GetClass()->GetID(), "offset");
+}
+
+// The block's bitmap, a PNG file of the example's folder, reaches the catalog
+// through the module's resource table and the description cache.
+TEST_F(ExampleCatalogTest, TheBlockBitmapIsThePngOfTheSources)
+{
+    std::ifstream file(SDK_EXAMPLE_BITMAP, std::ios::binary);
+    const std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::optional<tqc::draw::CTQBitmap> picture = tqc::draw::CTQBitmap::decodePng(png);
+    ASSERT_TRUE(picture);
+    HBITMAP bitmap = Catalog("sdk_example")->GetBlockClasses()->GetByID("scale")->GetBitmap();
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->picture.width(), 16);
+    EXPECT_EQ(bitmap->picture, *picture);
 }
 
 TEST_F(ExampleCatalogTest, ParametersAndLayoutsOfTheBlock)

@@ -2,11 +2,17 @@
 // terms its classes name, and its block classes. Each registrant is a static
 // object that adds itself to the module's lists when the module is loaded.
 //
-// SDK_EXAMPLE_CATALOG_ID names the catalog; with SDK_EXAMPLE_OFFSET_BLOCK the
-// module also registers the block under a second class id, "offset".
+// SDK_EXAMPLE_CATALOG_ID names the catalog ("sdk_example" unless given); with
+// SDK_EXAMPLE_OFFSET_BLOCK the module also registers the block under a second
+// class id, "offset". Bitmap 101 is scale.png (the BITMAPS of the module's
+// CMakeLists.txt).
 #include "kernel/objects/registrants.h"
+#include "scale_block.h"
 #include "sdk/catalog_module.h"
-#include "sdk/example/scale_block.h"
+
+#ifndef SDK_EXAMPLE_CATALOG_ID
+#define SDK_EXAMPLE_CATALOG_ID "sdk_example"
+#endif
 
 namespace {
 
@@ -22,8 +28,10 @@ Qev::licence_registrant g_licence = Qev::licence_registrant("sdk_example_licence
     .add_language(1033).name("Example licence").description("Free to copy").registrant();
 
 Qev::block_class_registrant g_scale = Qev::block_class_registrant("scale")
-    .add_language(1033).name("Scale").description("Multiplies or offsets integers").library("Examples").registrant()
-    .add_language(1040).name("Scala").description("Moltiplica o somma interi").library("Esempi").registrant()
+    .add_language(1033).name("Scale").description("Multiplies or offsets integers").library("Examples").bitmap(101)
+        .registrant()
+    .add_language(1040).name("Scala").description("Moltiplica o somma interi").library("Esempi").bitmap(101)
+        .registrant()
     .authors().add("sdk_example_author").this_class_ref()
     .companies().add("sdk_example_company").this_class_ref()
     .licences().add("sdk_example_licence").this_class_ref()

@@ -1,4 +1,4 @@
-#include "sdk/example/scale_block.h"
+#include "scale_block.h"
 
 #include "qev/IScalarDatatypes.h"
 #include "sdk/shared_parameters.h"
@@ -19,17 +19,8 @@ CScaleBlock::CScaleBlock(const Qev::OBJECT_CREATIONCTX* context) : Qev::CCatalog
 
 void CScaleBlock::InitSignature()
 {
-    RegisterInput(Qev::pin_info("input")
-                      .name("Input")
-                      .description("The integers to scale.")
-                      .type_catalog_id("kernel")
-                      .type_class_id("int")
-                      .required(true));
-    RegisterOutput(Qev::pin_info("output")
-                       .name("Output")
-                       .description("The scaled integers.")
-                       .type_catalog_id("kernel")
-                       .type_class_id("int"));
+    RegisterInput(Qev::pin_info("input").name("Input").description("The integers to scale.").int_type().required(true));
+    RegisterOutput(Qev::pin_info("output").name("Output").description("The scaled integers.").int_type());
 
     Qev::pin_info factor("factor");
     factor.name("Factor").description("What the input is multiplied by, or added to.");
@@ -52,7 +43,7 @@ void CScaleBlock::InitSignature()
     folder.foldername(true).new_folder_button(true);
     RegisterParameter(folder);
     Qev::pin_info kind("value_kind");
-    kind.name("Value kind").description("A datatype to choose.").type_catalog_id("kernel").type_class_id("string");
+    kind.name("Value kind").description("A datatype to choose.").string_type();
     kind.datatype_selector_combo(false).add("kernel", "int").add("kernel", "double");
     RegisterParameter(kind);
 }

@@ -1,0 +1,78 @@
+#include "sdk/bitmap_resources.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "common/drawing/bitmap.h"
+
+namespace Qev {
+namespace {
+
+namespace fs = std::filesystem;
+using tqc::draw::CTQBitmap;
+
+class BitmapResourcesTest : public ::testing::Test {
+protected:
+    BitmapResourcesTest() : folder(fs::temp_directory_path() / ("qev_bitmap_resources_" + std::to_string(::getpid())))
+    {
+        fs::create_directories(folder);
+    }
+    ~BitmapResourcesTest() override { fs::remove_all(folder); }
+
+    std::string Png(const char* name, const CTQBitmap& picture)
+    {
+        const std::string path = (folder / name).string();
+        EXPECT_TRUE(picture.savePng(path));
+        return path;
+    }
+    static std::string Failure(const std::function<void()>& call)
+    {
+        try {
+            call();
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return {};
+    }
+
+    fs::path folder;
+};
+
+TEST_F(BitmapResourcesTest, PngFilesBecomeTheDibsOfTheTable)
+{
+    CTQBitmap opaque(3, 2, {10, 20, 30, 255});
+    CTQBitmap translucent(2, 2, {200, 100, 50, 128});
+    const ModuleBitmap first = ReadModuleBitmap(101, Png("first.png", opaque));
+    const ModuleBitmap second = ReadModuleBitmap(7, Png("second.png", translucent));
+    EXPECT_EQ(first.dib, opaque.toDib());
+    EXPECT_EQ(first.dib[14], 24);   // bits per pixel of an opaque picture
+    EXPECT_EQ(second.dib[14], 32);  // and of one with alpha
+    const std::string source = BitmapResourceSource({first, second});
+    EXPECT_NE(source.find("{\"#101\", Qev::kBitmapResourceType, kBitmap101, sizeof kBitmap101}"), std::string::npos);
+    EXPECT_NE(source.find("{\"#7\", Qev::kBitmapResourceType, kBitmap7, sizeof kBitmap7}"), std::string::npos);
+    EXPECT_NE(source.find("const std::uint8_t kBitmap101[] = {\n    40, 0, 0, 0, 3, 0, 0, 0, 2,"), std::string::npos)
+        << source;
+    EXPECT_NE(source.find("kResources, 2, nullptr, 0"), std::string::npos);
+}
+
+TEST_F(BitmapResourcesTest, FailuresNameTheFile)
+{
+    const std::string missing = (folder / "missing.png").string();
+    EXPECT_EQ(Failure([&] { ReadModuleBitmap(1, missing); }), "Cannot open the bitmap file \"" + missing + "\"");
+    const std::string text = (folder / "text.png").string();
+    { std::ofstream(text) << "not a picture"; }
+    EXPECT_EQ(Failure([&] { ReadModuleBitmap(1, text); }).rfind("The bitmap file \"" + text + "\" is not a PNG", 0),
+              0u);
+    const ModuleBitmap one = ReadModuleBitmap(5, Png("one.png", CTQBitmap(1, 1)));
+    EXPECT_EQ(Failure([&] { BitmapResourceSource({one, one}); }), "Two bitmaps have the number 5");
+}
+
+}  // namespace
+}  // namespace Qev
