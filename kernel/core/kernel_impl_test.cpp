@@ -65,6 +65,18 @@ protected:
                 log += ReadFile(entry.path());
         return log;
     }
+    // Registers the module through a kernel that only registers; the error text, "" for none.
+    std::string Register(const std::string& module)
+    {
+        auto registrar = NewKernel();
+        registrar->Initialize(nullptr, KERNEL_INIT_KEEP_DEVICE_MAP | KERNEL_INIT_NO_REMOTE_SERVER);
+        IError* error = registrar->RegisterModule(module.c_str());
+        const std::string text = error ? error->GetDescription() : "";
+        if (error)
+            error->Release();
+        registrar->Deinitialize();
+        return text;
+    }
     std::vector<std::string> CatalogIDs(CKernelImpl& kernel) const
     {
         std::vector<std::string> ids;
@@ -209,15 +221,7 @@ TEST_F(KernelTest, PropertiesAreSavedAndReadBackThroughTheKernel)
 TEST_F(KernelTest, RegisteredModuleIsLoadedFromItsCacheAndMakesItsBlocks)
 {
     const std::string module = QEV_CATALOG_FIXTURE_DIR "/catalog_demo_a.so";
-    {
-        auto registrar = NewKernel();
-        registrar->Initialize(nullptr, KERNEL_INIT_KEEP_DEVICE_MAP | KERNEL_INIT_NO_REMOTE_SERVER);
-        IError* error = registrar->RegisterModule(module.c_str());
-        EXPECT_EQ(error, nullptr) << (error ? error->GetDescription() : "");
-        if (error)
-            error->Release();
-        registrar->Deinitialize();
-    }
+    EXPECT_EQ(Register(module), "");
     ASSERT_TRUE(fs::exists(folder / "Catalogs" / "catalogs.qevl"));
 
     auto kernel = NewKernel();
@@ -303,14 +307,7 @@ TEST_F(KernelTest, OlderModulesOutliveTheirCatalogsAndTheirObjects)
 {
     const std::string module = QEV_CATALOG_FIXTURE_DIR "/catalog_factory_module.so";
     ASSERT_FALSE(IsLoaded(module));
-    {
-        auto registrar = NewKernel();
-        registrar->Initialize(nullptr, KERNEL_INIT_KEEP_DEVICE_MAP | KERNEL_INIT_NO_REMOTE_SERVER);
-        IError* error = registrar->RegisterModule(module.c_str());
-        if (error)
-            error->Release();  // the step of the current kind fails: no signature
-        registrar->Deinitialize();
-    }
+    Register(module);  // the step of the current kind fails: no signature
     auto kernel = NewKernel();
     kernel->Initialize(nullptr,
                        KERNEL_INIT_OLDER_CATALOG_MODULES | KERNEL_INIT_KEEP_DEVICE_MAP | KERNEL_INIT_NO_REMOTE_SERVER);
@@ -333,15 +330,7 @@ TEST_F(KernelTest, OlderModulesOutliveTheirCatalogsAndTheirObjects)
 TEST_F(KernelTest, CatalogPropertiesOfTheLoadedCatalogsAreSavedAndApplied)
 {
     const std::string module = QEV_CATALOG_FIXTURE_DIR "/catalog_demo_a.so";
-    {
-        auto registrar = NewKernel();
-        registrar->Initialize(nullptr, KERNEL_INIT_KEEP_DEVICE_MAP | KERNEL_INIT_NO_REMOTE_SERVER);
-        IError* error = registrar->RegisterModule(module.c_str());
-        EXPECT_EQ(error, nullptr) << (error ? error->GetDescription() : "");
-        if (error)
-            error->Release();
-        registrar->Deinitialize();
-    }
+    EXPECT_EQ(Register(module), "");
     const std::int32_t flags = KERNEL_INIT_CATALOG_LIST | KERNEL_INIT_KEEP_DEVICE_MAP | KERNEL_INIT_NO_REMOTE_SERVER;
     {
         auto kernel = NewKernel();
