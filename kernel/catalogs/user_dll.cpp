@@ -38,33 +38,31 @@ struct LingeringModule {
     QevModule_GetObjectCount_t objectCount;
 };
 
-struct LingeringModules {
-    std::mutex lock;
-    std::vector<LingeringModule> modules;
-};
-
-// Never destroyed: a module whose objects are still alive at exit must stay
-// mapped for the static destructors that may delete them.
-LingeringModules& Lingering()
-{
-    static auto* lingering = new LingeringModules();
-    return *lingering;
-}
+// Made when a module first lingers and freed when none is left; a module whose
+// objects outlive the kernel library stays mapped with it, for the code that
+// may still delete them.
+std::mutex g_lingeringLock;
+std::vector<LingeringModule>* g_lingering = nullptr;
 
 }  // namespace
 
 void UnloadFinishedModules()
 {
     std::vector<LingeringModule> finished;
-    LingeringModules& lingering = Lingering();
     {
-        std::lock_guard guard(lingering.lock);
-        std::erase_if(lingering.modules, [&](LingeringModule& module) {
+        std::lock_guard guard(g_lingeringLock);
+        if (!g_lingering)
+            return;
+        std::erase_if(*g_lingering, [&](LingeringModule& module) {
             if (module.objectCount() > 0)
                 return false;
             finished.push_back(std::move(module));
             return true;
         });
+        if (g_lingering->empty()) {
+            delete g_lingering;
+            g_lingering = nullptr;
+        }
     }
     // The modules are unloaded here, outside the lock (their unload code may
     // bind or release other modules).
@@ -102,9 +100,10 @@ CUserDll::CUserDll(const std::string& path, std::int32_t flags, const std::strin
 CUserDll::~CUserDll()
 {
     if (m_getObjectCount && m_getObjectCount() > 0) {
-        LingeringModules& lingering = Lingering();
-        std::lock_guard guard(lingering.lock);
-        lingering.modules.push_back({std::move(m_library), m_getObjectCount});
+        std::lock_guard guard(g_lingeringLock);
+        if (!g_lingering)
+            g_lingering = new std::vector<LingeringModule>();
+        g_lingering->push_back({std::move(m_library), m_getObjectCount});
     }
     UnloadFinishedModules();
 }

@@ -14,6 +14,11 @@ function(run)
   set(output "${output}" PARENT_SCOPE)
 endfunction()
 
+# In a sanitizer build the tools run without leak detection, as in the tools'
+# own tests: they unload the kernel library before they end, and what it
+# leaves behind can no longer be traced to its code.
+set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:detect_leaks=0")
+
 file(REMOVE_RECURSE ${QEV_WORK_DIR})
 set(prefix ${QEV_WORK_DIR}/prefix)
 set(kernel ${prefix}/lib/qevra)
