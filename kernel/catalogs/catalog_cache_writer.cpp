@@ -89,7 +89,7 @@ struct BitmapNumbers {
 
 class CacheWriter {
 public:
-    // `where` follows what is being written, for the message of a text that is not UTF-8.
+    // `where` follows what is being written, for the message of a text the cache cannot hold.
     CacheWriter(const CUserDll& module, const std::string& identifier, BitmapNumbers& bitmaps, std::string& where)
         : m_module(module), m_identifier(identifier), m_bitmaps(bitmaps), m_where(where)
     {
@@ -338,8 +338,8 @@ std::string CachePath(const std::string& catalogsFolder, const std::string& file
 
 // Runs a registration step: its own failures pass as they are, any other
 // IException is wrapped with the module path, XML failures become logic
-// exceptions with the library's message. A text that is not UTF-8 is named
-// with what was being written (`where`).
+// exceptions with the library's message. A text that the cache cannot hold is
+// named with what was being written (`where`).
 template <class F>
 void Registering(const std::string& modulePath, const std::string& where, F&& step)
 {
@@ -347,9 +347,9 @@ void Registering(const std::string& modulePath, const std::string& where, F&& st
         step();
     } catch (const CacheWriteError&) {
         throw;
-    } catch (const xml::NotUtf8Error& e) {
-        throw CacheWriteError(FormatMessage(MESSAGE_TEXT_NOT_UTF8, xml::Printable(modulePath).c_str(), e.name.c_str(),
-                                            where.c_str(), e.shown.c_str()));
+    } catch (const xml::UnwritableText& e) {
+        throw CacheWriteError(FormatMessage(MESSAGE_TEXT_REFUSED, xml::Printable(modulePath).c_str(), e.name.c_str(),
+                                            where.c_str(), e.problem.c_str(), e.shown.c_str()));
     } catch (const IException& e) {
         throw CLogicExceptionImpl(MESSAGE_REGISTRATION_FAILED, modulePath.c_str(), e.GetDescription());
     } catch (const xercesc::DOMException& e) {

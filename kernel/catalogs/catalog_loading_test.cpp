@@ -168,6 +168,10 @@ TEST_F(CatalogLoadingTest, RegistrationRefusesWhatTheCacheCouldNotGiveBack)
          "Module \"" + FixtureModule("catalog_not_utf8") +
              "\" cannot be registered: the Descr of BlockClass \"counter\" (language 0x409) is not UTF-8: "
              "\"Counts its inputs \\xA9 Tenquil\"\n"},
+        {"catalog_control_text", "controltext_c.qevc",
+         "Module \"" + FixtureModule("catalog_control_text") +
+             "\" cannot be registered: the Name of BlockClass \"counter\" (language 0x409) holds U+0007, which an "
+             "XML document cannot hold: \"Counter\\x07\"\n"},
         {"catalog_no_library", "nolibrary_c.qevc",
          "Class \"counter\" (BlockClass) has no library path; the module cannot be registered.\n"},
     };

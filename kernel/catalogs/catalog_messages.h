@@ -34,9 +34,10 @@ inline constexpr const char* MESSAGE_CATALOG_DISABLED =
 inline constexpr const char* MESSAGE_BLOCK_MISSES_LIBRARY = "Block (%s,%s) misses library info\n";
 inline constexpr const char* MESSAGE_REGISTRATION_FAILED = "Exception while loading user dll '%s': %s\n";
 // A text of the module that a cache cannot hold (module path, element or
-// attribute name, what it belongs to, the text with its stray bytes as \xHH).
-inline constexpr const char* MESSAGE_TEXT_NOT_UTF8 =
-    "Module \"%s\" cannot be registered: the %s of %s is not UTF-8: \"%s\"\n";
+// attribute name, what it belongs to, what is wrong, the text with its stray
+// bytes and control characters as \xHH).
+inline constexpr const char* MESSAGE_TEXT_REFUSED =
+    "Module \"%s\" cannot be registered: the %s of %s %s: \"%s\"\n";
 inline constexpr const char* MESSAGE_NO_CATALOG_SIGNATURE =
     "The dll interface is valid, however, no signature has been declared. The dll cannot be registered!";
 

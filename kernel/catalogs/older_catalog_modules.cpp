@@ -125,18 +125,18 @@ void AddOlderCatalogModule(const std::string& kernelFolder, const std::string& m
         if (factory == nullptr)
             throw CLogicExceptionImpl(std::string(kNullFactory));
         const std::string relative = StoredModulePath(kernelFolder, modulePath);
-        // The store holds UTF-8 texts only.
+        // The store holds only texts an XML document can hold.
         std::vector<std::string> catalogIDs;
         for (std::int32_t i = 0; i < factory->GetCatalogCount(); ++i)
             catalogIDs.push_back(Text(factory->GetCatalogID(i)));
         try {
-            xml::RequireUtf8("DllIdentifier", identifier);
-            xml::RequireUtf8("RelativePath", relative);
+            xml::RequireWritable("DllIdentifier", identifier);
+            xml::RequireWritable("RelativePath", relative);
             for (const std::string& catalogID : catalogIDs)
-                xml::RequireUtf8("catalog id", catalogID);
-        } catch (const xml::NotUtf8Error& e) {
-            throw CLogicExceptionImpl(MESSAGE_TEXT_NOT_UTF8, xml::Printable(modulePath).c_str(), e.name.c_str(),
-                                      "the module", e.shown.c_str());
+                xml::RequireWritable("catalog id", catalogID);
+        } catch (const xml::UnwritableText& e) {
+            throw CLogicExceptionImpl(MESSAGE_TEXT_REFUSED, xml::Printable(modulePath).c_str(), e.name.c_str(),
+                                      "the module", e.problem.c_str(), e.shown.c_str());
         }
         WithStore([&] {
             CTQXmlSettings store(CATALOG_FACTORIES_STORE, StorePath(kernelFolder).c_str());

@@ -15,6 +15,7 @@
 
 #include "common/files/xml_settings.h"
 #include "common/text/wide_text.h"
+#include "common/text/xml_text.h"
 
 namespace Qev::xml {
 
@@ -52,11 +53,18 @@ bool IsNamed(const DOMNode* node, const char* name)
     return x::XMLString::equals(node->getNodeName(), ToXmlText(name).get());
 }
 
-// The text in the form the document holds; a text that is not UTF-8 is refused.
+// The text in the form the document holds; a text it cannot hold is refused.
 tqc::detail::XmlText Checked(const char* name, const std::string& text)
 {
-    RequireUtf8(name, text);
+    RequireWritable(name, text);
     return ToXmlText(text.c_str());
+}
+
+std::string Escaped(unsigned char byte)
+{
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+    return escaped;
 }
 
 }  // namespace
@@ -66,25 +74,37 @@ std::string Printable(const std::string& text)
     std::string shown;
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t valid = tqc::ValidUtf8Length(text.data() + at, text.size() - at);
-        shown.append(text, at, valid);
-        at += valid;
-        if (at < text.size()) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(text[at++]));
-            shown += escaped;
+        for (std::size_t i = at; i < at + valid; ++i) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            if (byte < 0x20 || byte == 0x7F)
+                shown += Escaped(byte);
+            else
+                shown += text[i];
         }
+        at += valid;
+        if (at < text.size())
+            shown += Escaped(static_cast<unsigned char>(text[at++]));
     }
     return shown;
 }
 
-void RequireUtf8(const char* name, const std::string& text)
+void RequireWritable(const char* name, const std::string& text)
 {
     if (tqc::ValidUtf8Length(text.data(), text.size()) != text.size())
-        throw NotUtf8Error(name, Printable(text));
+        throw UnwritableText(name, "is not UTF-8", Printable(text));
+    if (const std::optional<tqc::XmlForbiddenChar> forbidden = tqc::FindXmlForbiddenChar(text)) {
+        char problem[80];
+        std::snprintf(problem, sizeof problem, "holds U+%04X, which an XML document cannot hold",
+                      static_cast<unsigned>(forbidden->code));
+        throw UnwritableText(name, problem, Printable(text));
+    }
 }
 
-NotUtf8Error::NotUtf8Error(const std::string& name, const std::string& shown)
-    : std::runtime_error("The text of " + name + " is not UTF-8: \"" + shown + "\""), name(name), shown(shown)
+UnwritableText::UnwritableText(const std::string& name, const std::string& problem, const std::string& shown)
+    : std::runtime_error("The text of " + name + " " + problem + ": \"" + shown + "\""),
+      name(name),
+      problem(problem),
+      shown(shown)
 {
 }
 

@@ -53,20 +53,22 @@ struct ParseError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The text with every byte that is no part of a UTF-8 character written as
-// \xHH, fit to be shown in a message.
+// The text with every byte that is no part of a UTF-8 character, and every
+// control character, written as \xHH, fit to be shown in a message.
 std::string Printable(const std::string& text);
 
-// A text for an attribute or an element that is not UTF-8. `name` is the
-// attribute's or element's name, `shown` the text with every byte that is no
-// part of a UTF-8 character written as \xHH.
-struct NotUtf8Error : std::runtime_error {
-    NotUtf8Error(const std::string& name, const std::string& shown);
+// A text for an attribute or an element that a document cannot hold: not
+// UTF-8, or with a character that XML 1.0 excludes. `name` is the attribute's
+// or element's name, `problem` says what is wrong ("is not UTF-8"), `shown` is
+// the text as Printable gives it.
+struct UnwritableText : std::runtime_error {
+    UnwritableText(const std::string& name, const std::string& problem, const std::string& shown);
     std::string name;
+    std::string problem;
     std::string shown;
 };
-// Throws NotUtf8Error for a text that is not UTF-8.
-void RequireUtf8(const char* name, const std::string& text);
+// Throws UnwritableText for a text that a document cannot hold.
+void RequireWritable(const char* name, const std::string& text);
 
 // The first element of the name at or below the start (the document when null).
 DOMElement* FindElement(DOMNode* start, const char* name);
@@ -80,7 +82,7 @@ DOMElement* FindElementByID(DOMDocument* document, const char* name, const std::
 bool HasAttribute(const DOMElement* element, const char* name);
 // Throws DOMException when the attribute is missing.
 std::string GetAttribute(const DOMElement* element, const char* name);
-// The writers take UTF-8 texts; any other text throws NotUtf8Error.
+// The writers take the texts a document can hold; any other throws UnwritableText.
 void SetAttribute(DOMElement* element, const char* name, const std::string& value);
 // The value of the first child, which must be a text node (DOMException otherwise).
 std::string GetText(const DOMElement* element);

@@ -3,7 +3,8 @@
 // English and Italian, with bitmaps in its resource table. FIXTURE_CATALOG_ID
 // names its catalog; with FIXTURE_DATATYPE_WITHOUT_COMPANY its datatype names
 // no company, with FIXTURE_TEXT_NOT_UTF8 the block's English description is
-// Latin-1, not UTF-8, and with FIXTURE_BLOCK_WITHOUT_LIBRARY the block's
+// Latin-1, not UTF-8, with FIXTURE_TEXT_CONTROL its English name ends in a
+// control character, and with FIXTURE_BLOCK_WITHOUT_LIBRARY the block's
 // English entry has no library path.
 #include <cstdint>
 
@@ -66,6 +67,9 @@ Qev::block_class_registrant g_counter = Qev::block_class_registrant("counter")
 #elif defined(FIXTURE_TEXT_NOT_UTF8)
     .add_language(1033).name("Counter").description("Counts its inputs \xA9 Tenquil").library("Test.Counters")
         .bitmap(7).registrant()
+#elif defined(FIXTURE_TEXT_CONTROL)
+    .add_language(1033).name("Counter\a").description("Counts its inputs").library("Test.Counters").bitmap(7)
+        .registrant()
 #else
     .add_language(1033).name("Counter").description("Counts its inputs").library("Test.Counters;Other").bitmap(7)
         .registrant()
