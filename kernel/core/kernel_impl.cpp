@@ -48,7 +48,7 @@ IEngine* CreateKernelEngine(CKernelImpl& kernel)
     CEngineEnvironment environment;
     environment.kernel = &kernel;
     environment.services = &services;
-    environment.converters = &services.GetEngineConverters();
+    environment.converters = &services;
     environment.createClock = [&services] { return services.CreateClock("kernel", "multimedia"); };
     // The engine's own hold: each engine counts once, however often it is
     // told that it stopped.

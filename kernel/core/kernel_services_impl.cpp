@@ -581,10 +581,10 @@ bool CKernelServicesImpl::SearchChain(const ConversionQuery& query, int& precisi
     return m_converterSearch.FindChain(query, precision, chain);
 }
 
-ICollection<IDatatypeConverter>* CKernelServicesImpl::CreateConverterChain(const char* sourceCatalogID,
-                                                                          const char* sourceClassID,
-                                                                          const char* destCatalogID,
-                                                                          const char* destClassID)
+ICollection<IDatatypeConverter>* CKernelServicesImpl::CreateConverterCollection(const char* sourceCatalogID,
+                                                                               const char* sourceClassID,
+                                                                               const char* destCatalogID,
+                                                                               const char* destClassID)
 {
     const ConversionQuery query = QueryOf(sourceCatalogID, sourceClassID, destCatalogID, destClassID);
     int precision = PRECISION_NONE;
@@ -605,16 +605,10 @@ ICollection<IDatatypeConverter>* CKernelServicesImpl::CreateConverterChain(const
     return collection;
 }
 
-IConverterChainFactory::Chain CKernelServicesImpl::CEngineConverters::CreateConverterChain(
-    const char* sourceCatalogID, const char* sourceClassID, const char* targetCatalogID, const char* targetClassID)
-{
-    return m_services.CreateEngineConverterChain(sourceCatalogID, sourceClassID, targetCatalogID, targetClassID);
-}
-
-IConverterChainFactory::Chain CKernelServicesImpl::CreateEngineConverterChain(const char* sourceCatalogID,
-                                                                              const char* sourceClassID,
-                                                                              const char* targetCatalogID,
-                                                                              const char* targetClassID)
+IConverterChainFactory::Chain CKernelServicesImpl::CreateConverterChain(const char* sourceCatalogID,
+                                                                       const char* sourceClassID,
+                                                                       const char* targetCatalogID,
+                                                                       const char* targetClassID)
 {
     const ConversionQuery query{TextOf(sourceCatalogID), TextOf(sourceClassID), TextOf(targetCatalogID),
                                 TextOf(targetClassID)};

@@ -40,7 +40,8 @@ class CKernelServicesImpl final
     : public tqc::default_delete<tqc::default_destroy<tqc::reference_counted_class_impl<
           CPropertyContainerImpl<IKernelServices>>>>,
       public IPatchModelServices,
-      public IKernelCatalogs {
+      public IKernelCatalogs,
+      public IConverterChainFactory {
 public:
     using CatalogCollection = CObjectClassCollectionImpl<IObjectClassCollection<ICatalog>>;
 
@@ -81,8 +82,10 @@ public:
     std::int32_t GetDatatypeClassCount() override;
     IDatatypeClass* GetDatatypeClassAt(std::int32_t index) override;
 
-    // The converters of the engine's links (empty when none does the conversion).
-    IConverterChainFactory& GetEngineConverters() { return m_engineConverters; }
+    // ---- IConverterChainFactory (the engine's links) ------------------------------
+    IConverterChainFactory::Chain CreateConverterChain(const char* sourceCatalogID, const char* sourceClassID,
+                                                       const char* targetCatalogID,
+                                                       const char* targetClassID) override;
 
     // ---- IKernelCatalogs (hosts) ----------------------------------------------------
     CatalogCollection* GetCatalogs() const override { return m_catalogs.get(); }
@@ -117,8 +120,9 @@ public:
                        const char* destClassID, int* precision) override;
     bool FindDirectConverter(const char* sourceCatalogID, const char* sourceClassID, const char* destCatalogID,
                              const char* destClassID, int* precision) override;
-    ICollection<IDatatypeConverter>* CreateConverterChain(const char* sourceCatalogID, const char* sourceClassID,
-                                                         const char* destCatalogID, const char* destClassID) override;
+    ICollection<IDatatypeConverter>* CreateConverterCollection(const char* sourceCatalogID, const char* sourceClassID,
+                                                              const char* destCatalogID,
+                                                              const char* destClassID) override;
     IDatatypeConverter* CreateDirectConverter(const char* sourceCatalogID, const char* sourceClassID,
                                               const char* destCatalogID, const char* destClassID) override;
 
@@ -155,16 +159,6 @@ public:
 
 private:
     class CProfilerAdapter;
-    // The engine's converter factory over these services.
-    class CEngineConverters final : public IConverterChainFactory {
-    public:
-        explicit CEngineConverters(CKernelServicesImpl& services) : m_services(services) {}
-        Chain CreateConverterChain(const char* sourceCatalogID, const char* sourceClassID,
-                                   const char* targetCatalogID, const char* targetClassID) override;
-
-    private:
-        CKernelServicesImpl& m_services;
-    };
     using DeviceKey = std::tuple<std::string, std::string, std::string>;
 
     // Finds the class of a kind: the catalog by id, then its collection's class.
@@ -178,8 +172,6 @@ private:
     template <class Test>
     IPatchStorage* FindPatchStorage(Test&& canLoad);
     int MaxConversionDepth();
-    IConverterChainFactory::Chain CreateEngineConverterChain(const char* sourceCatalogID, const char* sourceClassID,
-                                                            const char* targetCatalogID, const char* targetClassID);
     bool SearchChain(const ConversionQuery& query, int& precision, ConverterChain& chain);
 
     IKernel* m_kernel;
@@ -197,7 +189,6 @@ private:
     std::map<DeviceKey, counted_ref<IDevice>> m_sharedDevices;
     const ClassRedirects m_redirects;
     CConverterSearch m_converterSearch;
-    CEngineConverters m_engineConverters{*this};
 };
 
 }  // namespace Qev

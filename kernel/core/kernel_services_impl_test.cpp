@@ -253,7 +253,7 @@ TEST_F(KernelServicesTest, ADepthThatIsNoNumberIsThreeWithAWarning)
 TEST_F(KernelServicesTest, ConverterChainsAreMadeWithTheirEnds)
 {
     counted_ref<ICollection<IDatatypeConverter>> chain(
-        services->CreateConverterChain("kernel", "int", "kernel", "time"));
+        services->CreateConverterCollection("kernel", "int", "kernel", "time"));
     ASSERT_EQ(chain->GetCount(), 2);
     const auto ends = [](IDatatypeConverter* c) {
         return std::string(c->GetSourceCatalogID()) + ":" + c->GetSourceClassID() + " -> " + c->GetDestCatalogID() +
@@ -263,7 +263,7 @@ TEST_F(KernelServicesTest, ConverterChainsAreMadeWithTheirEnds)
     EXPECT_EQ(ends(chain->GetAt(1)), "kernel:double -> kernel:time");
 
     counted_ref<ICollection<IDatatypeConverter>> trigger(
-        services->CreateConverterChain("kernel", "int", "kernel", "trigger"));
+        services->CreateConverterCollection("kernel", "int", "kernel", "trigger"));
     ASSERT_EQ(trigger->GetCount(), 1);
     EXPECT_STREQ(trigger->GetAt(0)->GetClass()->GetID(), "any-to-trigger");
     EXPECT_STREQ(trigger->GetAt(0)->GetDestClassID(), "trigger");
@@ -271,13 +271,13 @@ TEST_F(KernelServicesTest, ConverterChainsAreMadeWithTheirEnds)
     counted_ref<IDatatypeConverter> direct(services->CreateDirectConverter("kernel", "double", "kernel", "int"));
     EXPECT_EQ(ends(direct.get()), "kernel:double -> kernel:int");
 
-    EXPECT_EQ(testing::ExceptionText([&] { services->CreateConverterChain("kernel", "font", "kernel", "rgbcolor"); }),
+    EXPECT_EQ(testing::ExceptionText([&] { services->CreateConverterCollection("kernel", "font", "kernel", "rgbcolor"); }),
               "Cannot create a datatype converter.\n");
     EXPECT_EQ(testing::ExceptionText([&] { services->CreateDirectConverter("kernel", "int", "kernel", "time"); }),
               "Cannot create a datatype converter.\n");
     // The engine's form answers an empty chain instead.
-    EXPECT_TRUE(services->GetEngineConverters().CreateConverterChain("kernel", "font", "kernel", "rgbcolor").empty());
-    EXPECT_EQ(services->GetEngineConverters().CreateConverterChain("kernel", "int", "kernel", "time").size(), 2u);
+    EXPECT_TRUE(services->CreateConverterChain("kernel", "font", "kernel", "rgbcolor").empty());
+    EXPECT_EQ(services->CreateConverterChain("kernel", "int", "kernel", "time").size(), 2u);
 }
 
 TEST_F(KernelServicesTest, AnswersAreRememberedUntilTheCatalogsChange)

@@ -99,17 +99,19 @@ public:
     {
         return nullptr;
     }
-    // The converters of the conversion in order, each told its ends, in a new
-    // collection; null when they cannot be made. No conversion at all throws
-    // the logic exception "Cannot create a datatype converter.\n".
-    virtual ICollection<IDatatypeConverter>* CreateConverterChain(const char* sourceCatalogID,
-                                                                 const char* sourceClassID,
-                                                                 const char* destCatalogID, const char* destClassID)
+    // The converter chain of the conversion: its converters in order, each told
+    // its ends, in a new collection; null when they cannot be made. No
+    // conversion at all throws the logic exception "Cannot create a datatype
+    // converter.\n".
+    virtual ICollection<IDatatypeConverter>* CreateConverterCollection(const char* sourceCatalogID,
+                                                                      const char* sourceClassID,
+                                                                      const char* destCatalogID,
+                                                                      const char* destClassID)
     {
         return nullptr;
     }
     // One converter that does the whole conversion, told its ends; none throws
-    // as CreateConverterChain does.
+    // as CreateConverterCollection does.
     virtual IDatatypeConverter* CreateDirectConverter(const char* sourceCatalogID, const char* sourceClassID,
                                                       const char* destCatalogID, const char* destClassID)
     {

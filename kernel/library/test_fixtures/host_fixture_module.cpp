@@ -143,7 +143,8 @@ QEV_EXTERN_C void host_fixture_probe(Qev::IKernelServices* services, Qev::IObjec
     const bool found = services->FindConverter("kernel", "int", "kernel", "double", &precision);
     result += ", int to double " + std::string(found ? "found" : "none") + " with precision " +
               std::to_string(precision);
-    Qev::ICollection<Qev::IDatatypeConverter>* chain = services->CreateConverterChain("kernel", "int", "kernel", "time");
+    Qev::ICollection<Qev::IDatatypeConverter>* chain =
+        services->CreateConverterCollection("kernel", "int", "kernel", "time");
     result += ", chain of " + std::to_string(chain ? chain->GetCount() : -1);
     if (chain)
         chain->Destroy();
