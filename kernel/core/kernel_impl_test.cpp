@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -216,6 +217,27 @@ TEST_F(KernelTest, PropertiesAreSavedAndReadBackThroughTheKernel)
     EXPECT_TRUE(fs::exists(folder / "kernel_properties.qevl"));
     auto kernel = NewKernel();  // reads the file of its folder
     EXPECT_EQ(GetPropertyText(kernel->Services(), KERNEL_PROPERTY_SET, "max_conversion_depth"), "5");
+}
+
+// A host that sets its user's locale, one with a decimal comma, before it makes
+// the kernel: the kernel starts, and its property file keeps the decimal point.
+TEST_F(KernelTest, StartsAndSavesItsPropertiesUnderALocaleWithADecimalComma)
+{
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "it_IT.UTF-8"))
+        GTEST_SKIP() << "it_IT.UTF-8 is not installed";
+    {
+        auto kernel = NewKernel();
+        EXPECT_EQ(GetPropertyText(kernel->Services(), KERNEL_PROPERTY_SET, "jpeg_quality"), "0.80000000000000004");
+        kernel->Initialize(nullptr, KERNEL_INIT_KEEP_DEVICE_MAP | KERNEL_INIT_NO_REMOTE_SERVER);
+        kernel->Services().SetPropertyDouble(KERNEL_PROPERTY_SET, "jpeg_quality", 0.25);
+        kernel->SaveKernelProperties(nullptr);
+        kernel->Deinitialize();
+    }
+    const std::string saved = ReadFile(folder / "kernel_properties.qevl");
+    EXPECT_NE(saved.find("0.25"), std::string::npos) << saved;
+    EXPECT_EQ(NewKernel()->Services().GetPropertyDouble(KERNEL_PROPERTY_SET, "jpeg_quality"), 0.25);
+    std::setlocale(LC_ALL, previous.c_str());
 }
 
 TEST_F(KernelTest, RegisteredModuleIsLoadedFromItsCacheAndMakesItsBlocks)

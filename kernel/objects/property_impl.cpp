@@ -1,10 +1,12 @@
 #include "kernel/objects/property_impl.h"
 
+#include <charconv>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
-#include <boost/lexical_cast.hpp>
+#include <boost/lexical_cast/bad_lexical_cast.hpp>
 
 #include "kernel/objects/exception_impl.h"
 
@@ -53,6 +55,55 @@ bool VisitType(std::int32_t code, F&& f)
     }
 }
 
+// The text forms of the numbers come from the character conversions, which no
+// locale takes part in: a program that sets a locale with a decimal comma
+// writes and reads the same texts. (The C-locale conversions of the common
+// library would leave a locale object behind each module that unloads.)
+template <class T>
+std::string NumberText(T value)
+{
+    if constexpr (std::is_same_v<T, bool>) {
+        return value ? "1" : "0";
+    } else {
+        char buffer[40];
+        std::to_chars_result result{};
+        if constexpr (std::is_floating_point_v<T>)  // enough digits to read back the same value
+            result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general,
+                                   std::numeric_limits<T>::max_digits10);
+        else
+            result = std::to_chars(buffer, buffer + sizeof buffer, value);
+        return std::string(buffer, result.ptr);
+    }
+}
+
+// The whole text as one number of the type, else bad_lexical_cast: an optional
+// sign and decimal digits for integers (bool takes 0 and 1); a decimal number,
+// "inf", "infinity" or "nan" for floating-point types. Leading white space, a
+// number beyond the type's range and trailing characters are refused.
+template <class T>
+T ReadNumber(const char* text)
+{
+    using Number = std::conditional_t<std::is_same_v<T, bool>, int, T>;
+    // from_chars takes a '-' but no '+'; "+-1" stays refused.
+    const char* digits = *text == '+' && text[1] != '-' ? text + 1 : text;
+    const char* end = text + std::strlen(text);
+    Number value = 0;
+    std::from_chars_result result{};
+    if constexpr (std::is_floating_point_v<T>)
+        result = std::from_chars(digits, end, value, std::chars_format::general);
+    else
+        result = std::from_chars(digits, end, value);
+    if (result.ec != std::errc() || result.ptr != end)
+        throw boost::bad_lexical_cast();
+    if constexpr (std::is_same_v<T, bool>) {
+        if (value != 0 && value != 1)
+            throw boost::bad_lexical_cast();
+        return value == 1;
+    } else {
+        return value;
+    }
+}
+
 // strncpy semantics for `length` characters; returns the text length plus one.
 std::int32_t CopyText(const std::string& text, char* buffer, std::int32_t length)
 {
@@ -77,7 +128,12 @@ std::int32_t CPropertyImpl::GetValueAsText(char* buffer, std::int32_t length) co
         std::string text;
         VisitType(m_type, [&](auto tag) {
             using T = typename decltype(tag)::type;
-            text = boost::lexical_cast<std::string>(boost::any_cast<const T&>(m_value));
+            if constexpr (std::is_same_v<T, std::string>)
+                text = boost::any_cast<const std::string&>(m_value);
+            else if constexpr (std::is_same_v<T, char>)
+                text = std::string(1, boost::any_cast<char>(m_value));
+            else
+                text = NumberText(boost::any_cast<const T&>(m_value));
         });
         return CopyText(text, buffer, length);
     });
@@ -101,7 +157,7 @@ void CPropertyImpl::SetValueFromText(const char* text)
             else if (*source == '\0')
                 m_value = T{};
             else
-                m_value = boost::lexical_cast<T>(source);
+                m_value = ReadNumber<T>(source);
         });
     });
 }

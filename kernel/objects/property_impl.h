@@ -10,10 +10,12 @@
 
 namespace Qev {
 
-// The type is fixed by the code given at construction. Text forms follow
-// Boost.LexicalCast: decimal integers, bool "1"/"0", doubles with 17 and floats
-// with 9 significant digits, "inf"/"-inf"/"nan"/"-nan". Codes 8 (int64) and 9
-// (time) hold the same type. A code outside the table holds no value.
+// The type is fixed by the code given at construction. Text forms: decimal
+// integers, bool "1"/"0", doubles with 17 and floats with 9 significant digits
+// and a decimal point whatever the locale, "inf"/"-inf"/"nan"/"-nan"; a text
+// that is not wholly one value of the type is refused ("bad lexical cast").
+// Codes 8 (int64) and 9 (time) hold the same type. A code outside the table
+// holds no value.
 class CPropertyImpl : public tqc::default_destroy<tqc::default_delete<tqc::reference_counted_class_impl<IProperty>>> {
 public:
     explicit CPropertyImpl(std::int32_t type);

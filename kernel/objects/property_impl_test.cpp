@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <limits>
+#include <locale>
 #include <string>
 
 #include "kernel/objects/property_container_impl.h"
@@ -55,6 +57,39 @@ TEST(Property, TextFormsRoundTripForEveryType)
     }
 }
 
+// A program that sets a locale with a decimal comma (as a host that follows
+// its user's locale does) still writes and reads the same texts, and a value
+// copied through its text keeps its value; the C++ global locale takes no
+// part either.
+TEST(Property, TextFormsIgnoreTheProgramsLocale)
+{
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "it_IT.UTF-8"))
+        GTEST_SKIP() << "it_IT.UTF-8 is not installed";
+    const std::locale previousGlobal = std::locale::global(std::locale("it_IT.UTF-8"));
+    struct Case {
+        std::int32_t type;
+        const char* text;
+        const char* written;
+    } cases[] = {
+        {Qev::PROPERTY_TYPE_DOUBLE, "0.5", "0.5"},
+        {Qev::PROPERTY_TYPE_DOUBLE, "1234567.25", "1234567.25"},
+        {Qev::PROPERTY_TYPE_FLOAT, "2.5", "2.5"},
+        {Qev::PROPERTY_TYPE_INT, "1234567", "1234567"},
+        {Qev::PROPERTY_TYPE_INT64, "-9876543210", "-9876543210"},
+    };
+    for (const Case& c : cases) {
+        CPropertyImpl property(c.type, "p", c.text);
+        EXPECT_EQ(TextOf(property), c.written) << c.text;
+        CPropertyImpl copy(c.type, "q", "0");
+        EXPECT_NO_THROW(copy.SetValue(&property)) << c.text;
+        EXPECT_EQ(TextOf(copy), c.written) << c.text;
+    }
+    EXPECT_THROW(CPropertyImpl(Qev::PROPERTY_TYPE_DOUBLE, "p", "0,5"), Qev::IException);
+    std::locale::global(previousGlobal);
+    std::setlocale(LC_ALL, previous.c_str());
+}
+
 TEST(Property, RefusedTextsKeepTheValue)
 {
     struct Case {
@@ -65,7 +100,9 @@ TEST(Property, RefusedTextsKeepTheValue)
         {Qev::PROPERTY_TYPE_INT, "2147483648"}, {Qev::PROPERTY_TYPE_BOOL, "true"},
         {Qev::PROPERTY_TYPE_BOOL, "2"},        {Qev::PROPERTY_TYPE_SHORT, "32768"},
         {Qev::PROPERTY_TYPE_DOUBLE, "1e"},     {Qev::PROPERTY_TYPE_DOUBLE, "1.5+"},
-        {Qev::PROPERTY_TYPE_FLOAT, "1e39"},
+        {Qev::PROPERTY_TYPE_FLOAT, "1e39"},    {Qev::PROPERTY_TYPE_DOUBLE, "1e400"},
+        {Qev::PROPERTY_TYPE_DOUBLE, " 1.5"},   {Qev::PROPERTY_TYPE_INT, "+-1"},
+        {Qev::PROPERTY_TYPE_INT64, "9223372036854775808"},
     };
     for (const Case& c : cases) {
         CPropertyImpl property(c.type, "p", "1");
