@@ -285,6 +285,10 @@ void CUserCatalogImpl::CacheReader::ReadPlainObjectClasses(DOMElement* language,
 {
     for (DOMElement* element : xml::FindElements(language, kind)) {
         const ClassTexts texts = *ReadClassTexts(element, false, false, nullptr);
+        // Each module of the catalog records the authors, companies and
+        // licences it names; one named by several modules is listed once.
+        if (table.count(texts.id) != 0)
+            continue;
         counted_ref<CPlainObjectClassImpl> created(
             new CPlainObjectClassImpl(&m_catalog, texts.id.c_str(), texts.name.c_str(), texts.description.c_str()));
         created->SetDetails(texts.details.c_str());

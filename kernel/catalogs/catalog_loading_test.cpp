@@ -273,6 +273,26 @@ TEST_F(CatalogLoadingTest, StartsFromTheCachesAndCreatesThroughTheModule)
     EXPECT_THROW(demo->CreateDatatype(demo->GetDatatypeClasses()->GetByID("sample")), IException);
 }
 
+// Both modules of catalog "demo" register the same authors, company and
+// licence: the catalog lists each once, and still does when one module goes.
+TEST_F(CatalogLoadingTest, RecordsNamedByTwoModulesOfACatalogAreListedOnce)
+{
+    ASSERT_EQ(RegisterFailure("catalog_demo_a"), "");
+    ASSERT_EQ(RegisterFailure("catalog_demo_b"), "");
+    for (const char* unregistered : {"", "catalog_demo_a"}) {
+        if (*unregistered) {
+            ASSERT_EQ(UnregisterFailure(unregistered), "");
+        }
+        auto catalogs = LoadUserCatalogs(kernel, catalogsFolder);
+        ASSERT_EQ(catalogs.size(), 1u);
+        CUserCatalogImpl* demo = catalogs[0].get();
+        EXPECT_EQ(demo->GetAuthorClasses()->GetCount(), 2) << unregistered;
+        EXPECT_EQ(demo->GetCompanyClasses()->GetCount(), 1) << unregistered;
+        EXPECT_EQ(demo->GetLicenceClasses()->GetCount(), 1) << unregistered;
+        EXPECT_STREQ(demo->GetBlockClasses()->GetByID("counter")->GetCompany()->GetName(), "Tenquil");
+    }
+}
+
 TEST_F(CatalogLoadingTest, CorruptedCacheIsReportedAndTheOthersStillLoad)
 {
     ASSERT_EQ(RegisterFailure("catalog_demo_a"), "");
