@@ -52,11 +52,12 @@ std::string BitmapResourceSource(const std::vector<ModuleBitmap>& bitmaps)
     out << "};\n"
         << "const tqc::ModuleResourceTable kTable = {kResources, " << bitmaps.size() << ", nullptr, 0};\n\n"
         << "// After the SDK's start-up (priority 101), which records the module's handle.\n"
+           "// The table stays registered: the registry is the module's own and ends\n"
+           "// with it (at process exit it is gone before a destructor function runs).\n"
            "__attribute__((constructor(102))) void RegisterBitmaps()\n"
            "{\n"
            "    tqc::RegisterModuleResources(Qev::GetModuleInstance(), &kTable);\n"
            "}\n\n"
-           "__attribute__((destructor)) void UnregisterBitmaps() { tqc::UnregisterModuleResources(Qev::GetModuleInstance()); }\n\n"
            "}  // namespace\n";
     return out.str();
 }

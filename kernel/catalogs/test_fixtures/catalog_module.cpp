@@ -34,12 +34,11 @@ const tqc::ResourceData kResources[] = {
 };
 const tqc::ModuleResourceTable kResourceTable = {kResources, 2, nullptr, 0};
 
+// Registered for the module's lifetime: the registry is the module's own.
 __attribute__((constructor(102))) void RegisterResources()
 {
     tqc::RegisterModuleResources(Qev::GetModuleInstance(), &kResourceTable);
 }
-
-__attribute__((destructor)) void UnregisterResources() { tqc::UnregisterModuleResources(Qev::GetModuleInstance()); }
 
 Qev::catalog_class_registrant g_catalog = Qev::catalog_class_registrant(FIXTURE_CATALOG_ID)
     .add_language(1033).name("Demo").description("Demo catalog").bitmap(8).registrant()

@@ -47,11 +47,9 @@ __attribute__((constructor(101))) void Attach()
     Qev::SetModuleStringTable(&LookUpString);
 }
 
-__attribute__((destructor)) void Detach()
-{
-    tqc::UnregisterStringTable(Qev::GetModuleInstance());
-    Qev::TerminateModule();
-}
+// The string table stays registered: the registry is the module's own and ends
+// with it (at process exit it is gone before this function runs).
+__attribute__((destructor)) void Detach() { Qev::TerminateModule(); }
 
 }  // namespace
 
