@@ -237,7 +237,7 @@ TEST(MathModule, AskedInItalianFirstItGivesTheItalianRecordOfTheDescriptionBlock
     });
 }
 
-TEST(MathModule, AskedInEnglishOrAnyOtherLanguageFirstItGivesEnglishThroughout)
+TEST(MathModule, AskedInEnglishOrAnyOtherLanguageFirstItGivesEnglishAndItalianWhenAskedLater)
 {
     for (const std::int32_t first : {1033, 1031}) {
         SCOPED_TRACE(first);
@@ -245,10 +245,11 @@ TEST(MathModule, AskedInEnglishOrAnyOtherLanguageFirstItGivesEnglishThroughout)
             IDllSignature* signature = SignatureOf(module, first);
             ASSERT_NE(signature, nullptr);
             ExpectRegistrations(*signature, "");
-            // The class infos stay in the first language; Italian falls back to them.
+            // Italian asked later still gives the Italian record: the module
+            // describes itself in every language it declares.
             IDllSignature* italian = SignatureOf(module, 1040);
             ASSERT_NE(italian, nullptr);
-            ExpectRegistrations(*italian, "");
+            ExpectRegistrations(*italian, "matrix_getdescription");
         });
     }
 }
