@@ -33,7 +33,7 @@ std::string BitmapResourceSource(const std::vector<ModuleBitmap>& bitmaps)
     out << "// The module's bitmaps, written by qev_bitmap_resources from its PNG files.\n"
            "#include <cstdint>\n\n"
            "#include \"common/files/module_resources.h\"\n"
-           "#include \"common/graphics/module_bitmaps.h\"\n"
+           "#include \"kernel/objects/module_bitmaps.h\"\n"
            "#include \"kernel/objects/module.h\"\n\n"
            "namespace {\n\n";
     for (const ModuleBitmap& bitmap : bitmaps) {

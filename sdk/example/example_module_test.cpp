@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "common/files/test_folder.h"
-#include "common/graphics/module_bitmaps.h"
+#include "kernel/objects/module_bitmaps.h"
 #include "common/files/xml_settings.h"
 #include "kernel/catalogs/catalog_loading.h"
 #include "kernel/catalogs/user_dll.h"
