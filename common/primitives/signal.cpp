@@ -425,6 +425,68 @@ Status vconvert_32f_to_24s(const f32* src, u8* dst, int len, int sf, Round mode)
   return Status::Ok;
 }
 
+namespace {
+template <class Ts, class Td>
+PRIM_HOT void row_convert_interleave(const Ts* __restrict s, Td* __restrict d, int len, int stride, f64 scale,
+                                     f64 offset, Round mode) {
+  for (int i = 0; i < len; ++i) {
+    f64 v = f64(s[i]) * scale + offset;
+    if constexpr (std::is_floating_point_v<Td>) {
+      d[std::size_t(i) * stride] = Td(v);
+    } else {
+      if (v != v) v = offset;
+      d[std::size_t(i) * stride] = sat<Td>(round_by(v, mode));
+    }
+  }
+}
+template <class Ts, class Td>
+PRIM_HOT void row_convert_deinterleave(const Ts* __restrict s, Td* __restrict d, int len, int stride, f64 scale,
+                                       f64 offset) {
+  for (int i = 0; i < len; ++i) d[i] = Td((f64(s[std::size_t(i) * stride]) + offset) * scale);
+}
+}  // namespace
+
+template <class Ts, class Td>
+Status vconvert_interleave(const Ts* const* src, int src_channels, int len, Td* dst, int dst_channels, f64 scale,
+                           f64 offset, Round mode) {
+  if (!dst || (src_channels > 0 && !src)) return Status::NullPtrErr;
+  if (len <= 0 || dst_channels <= 0 || src_channels < 0) return Status::SizeErr;
+  const int shared = std::min(src_channels, dst_channels);
+  for (int c = 0; c < shared; ++c)
+    if (!src[c]) return Status::NullPtrErr;
+  for (int c = 0; c < shared; ++c) row_convert_interleave(src[c], dst + c, len, dst_channels, scale, offset, mode);
+  Td silence;
+  if constexpr (std::is_floating_point_v<Td>)
+    silence = Td(offset);
+  else
+    silence = sat<Td>(round_by(offset, mode));
+  for (int c = shared; c < dst_channels; ++c)
+    for (int i = 0; i < len; ++i) dst[std::size_t(i) * dst_channels + c] = silence;
+  return Status::Ok;
+}
+
+template <class Ts, class Td>
+Status vconvert_deinterleave(const Ts* src, int src_channels, int len, Td* const* dst, int dst_channels, f64 scale,
+                             f64 offset) {
+  if (!dst || !src) return Status::NullPtrErr;
+  if (len <= 0 || dst_channels <= 0 || src_channels <= 0) return Status::SizeErr;
+  for (int c = 0; c < dst_channels; ++c)
+    if (!dst[c]) return Status::NullPtrErr;
+  const int shared = std::min(src_channels, dst_channels);
+  for (int c = 0; c < shared; ++c) row_convert_deinterleave(src + c, dst[c], len, src_channels, scale, offset);
+  for (int c = shared; c < dst_channels; ++c) std::fill(dst[c], dst[c] + len, Td{});
+  return Status::Ok;
+}
+
+#define PRIM_VCONV_INTERLEAVE(T)                                                                            \
+  template Status vconvert_interleave<f64, T>(const f64* const*, int, int, T*, int, f64, f64, Round);      \
+  template Status vconvert_deinterleave<T, f64>(const T*, int, int, f64* const*, int, f64, f64);
+PRIM_VCONV_INTERLEAVE(u8)
+PRIM_VCONV_INTERLEAVE(s16)
+PRIM_VCONV_INTERLEAVE(s32)
+PRIM_VCONV_INTERLEAVE(f32)
+PRIM_VCONV_INTERLEAVE(f64)
+
 #define PRIM_VCONV(S, D) template Status vconvert<S, D>(const S*, D*, int, int, Round);
 PRIM_VCONV(s16, s32)
 PRIM_VCONV(s16, f32)

@@ -115,6 +115,20 @@ Status cross_corr_lag_max(const f32* a, const f32* b, int len, int max_lag, f64*
 // and saturated. Integer -> integer: x * 2^-sf rounded to nearest even.
 template <class Ts, class Td>
 Status vconvert(const Ts* src, Td* dst, int len, int sf = 0, Round mode = Round::NearEven);
+// Planar channels to interleaved frames, converted on the way:
+// dst[i * dst_channels + c] = src[c][i] * scale + offset, rounded by `mode`
+// and saturated for integer destinations. Channels from src_channels on take
+// the offset (silence); a NaN sample gives the offset too (a float
+// destination keeps it). src_channels may be 0 (src unused).
+template <class Ts, class Td>
+Status vconvert_interleave(const Ts* const* src, int src_channels, int len, Td* dst, int dst_channels, f64 scale,
+                           f64 offset, Round mode);
+// Interleaved frames to planar channels: dst[c][i] = (src[i * src_channels + c]
+// + offset) * scale for c below both counts; further destination channels
+// become 0.
+template <class Ts, class Td>
+Status vconvert_deinterleave(const Ts* src, int src_channels, int len, Td* const* dst, int dst_channels, f64 scale,
+                             f64 offset);
 Status vconvert_24s_to_32s(const u8* src, s32* dst, int len);
 Status vconvert_24s_to_32f(const u8* src, f32* dst, int len);  // sample values, not normalised
 Status vconvert_32s_to_24s(const s32* src, u8* dst, int len, int sf);

@@ -206,5 +206,35 @@ TEST(PrimSignal, ConversionsScaleRoundSaturate) {
   EXPECT_EQ(s[1], -1);
 }
 
+// Planar doubles to interleaved frames and back: scale, offset, rounding,
+// saturation, silence for missing channels and for NaN.
+TEST(PrimSignal, InterleavedConversionsScaleSaturateAndFillSilence) {
+  const f64 nan = std::nan("");
+  const f64 left[4] = {0.5, 1.5, -1.5, nan}, right[4] = {-0.5, 1.0 / 65536, -1.0, 0.0};
+  const f64* const planar[2] = {left, right};
+  s16 frames[12];
+  ASSERT_EQ((vconvert_interleave<f64, s16>(planar, 2, 4, frames, 3, 32768.0, 0.0, Round::HalfAway)), Status::Ok);
+  const s16 want[12] = {16384, -16384, 0, 32767, 1, 0, -32768, -32768, 0, 0, 0, 0};
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(frames[i], want[i]) << i;
+  u8 bytes[4];
+  ASSERT_EQ((vconvert_interleave<f64, u8>(planar, 1, 4, bytes, 1, 128.0, 128.0, Round::HalfAway)), Status::Ok);
+  EXPECT_EQ(bytes[0], 192);
+  EXPECT_EQ(bytes[1], 255);
+  EXPECT_EQ(bytes[2], 0);
+  EXPECT_EQ(bytes[3], 128);  // NaN is silence
+  f64 a[4], b[4], c[4];
+  f64* const back[3] = {a, b, c};
+  ASSERT_EQ((vconvert_deinterleave<s16, f64>(frames, 3, 4, back, 3, 1.0 / 32768, 0.0)), Status::Ok);
+  EXPECT_EQ(a[0], 0.5);
+  EXPECT_EQ(b[2], -1.0);
+  EXPECT_EQ(c[1], 0.0);
+  ASSERT_EQ((vconvert_deinterleave<u8, f64>(bytes, 1, 4, back, 2, 1.0 / 128, -128.0)), Status::Ok);
+  EXPECT_EQ(a[0], 0.5);
+  EXPECT_EQ(a[2], -1.0);
+  EXPECT_EQ(b[0], 0.0);
+  EXPECT_EQ((vconvert_interleave<f64, s16>(planar, 2, 0, frames, 2, 1.0, 0.0, Round::Zero)), Status::SizeErr);
+  EXPECT_EQ((vconvert_deinterleave<s16, f64>(nullptr, 2, 4, back, 2, 1.0, 0.0)), Status::NullPtrErr);
+}
+
 }  // namespace
 }  // namespace prim
