@@ -4,14 +4,22 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "catalogs/base_datatypes/audio_buffer.h"
+#include "catalogs/base_datatypes/audio_clock.h"
 #include "catalogs/base_datatypes/blob2d.h"
 #include "catalogs/base_datatypes/blob2d_init_info.h"
+#include "catalogs/base_datatypes/dynamic_temporal_data.h"
+#include "catalogs/base_datatypes/fft_buffer.h"
 #include "catalogs/base_datatypes/geometric_2d.h"
 #include "catalogs/base_datatypes/image.h"
 #include "catalogs/base_datatypes/image_init_info.h"
 #include "catalogs/base_datatypes/labelled_set_2d.h"
+#include "catalogs/base_datatypes/midi.h"
+#include "catalogs/base_datatypes/midi_buffer.h"
+#include "catalogs/base_datatypes/raw_data.h"
 #include "catalogs/base_datatypes/roi2d.h"
 #include "catalogs/base_datatypes/size2d.h"
+#include "catalogs/base_datatypes/temporal_data.h"
 #include "kernel/objects/registrants.h"
 #include "qev/IGeometric2D.h"
 #include "qev/IImage.h"
@@ -233,5 +241,49 @@ datatype_class_registrant g_graphicSet2dDouble = ValueClass<CGraphicLabelledSetI
     "Rappresenta un insieme etichettato di forme 2D reali disegnabili")
     .add_interface(kKernel, datatype_interface_ids::kContainer)
     .add_interface(kBase, geometric_interface_ids::kDrawing);
+// The media datatypes: series, clock, spectrum, MIDI and raw bytes.
+datatype_class_registrant g_audioBuffer = Described(datatype_class_registrant("audio_buffer"), "AudioBuffer",
+        "Represent a buffer of audio samples: channels of doubles at a sampling rate",
+        "Rappresenta un buffer di campioni audio: canali di double a una frequenza di campionamento")
+    .add_interface(kKernel, datatype_interface_ids::kStaticTimeSeries)
+    .add_interface(kKernel, datatype_interface_ids::kTimeSeries)
+    .add_interface(kKernel, datatype_interface_ids::kArithOp)
+    .add_interface(kKernel, datatype_interface_ids::kScalarArithOpInt)
+    .add_interface(kKernel, datatype_interface_ids::kScalarArithOpDouble)
+    .add_interface(kKernel, datatype_interface_ids::kThresholdOpInt)
+    .add_interface(kKernel, datatype_interface_ids::kThresholdOpDouble)
+    .factory(&CreateClassInstance<CAudioBufferImpl>)
+    .init_info_factory(&CreateInitInfo<CAudioBufferInitInfoImpl>);
+datatype_class_registrant g_temporalData = Described(datatype_class_registrant("temporal_data"), "TemporalData",
+        "Represent a series of samples in channels with a value range",
+        "Rappresenta una serie di campioni in canali con un intervallo di valori")
+    .add_interface(kKernel, datatype_interface_ids::kStaticTimeSeries)
+    .add_interface(kKernel, datatype_interface_ids::kTimeSeries)
+    .factory(&CreateClassInstance<CTemporalDataImpl>)
+    .init_info_factory(&CreateInitInfo<CTemporalDataInitInfoImpl>);
+datatype_class_registrant g_dynamicTemporalData = Described(datatype_class_registrant("dynamic_temporal_data"), "DynamicTemporalData",
+        "Represent a series of samples in channels whose size changes while the patch runs",
+        "Rappresenta una serie di campioni in canali la cui dimensione cambia durante l'esecuzione")
+    .add_interface(kKernel, datatype_interface_ids::kDynamicTimeSeries)
+    .add_interface(kKernel, datatype_interface_ids::kTimeSeries)
+    .factory(&CreateClassInstance<CDynamicTemporalDataImpl>)
+    .init_info_factory(&CreateInitInfo<CDynamicTemporalDataInitInfoImpl>);
+datatype_class_registrant g_audioClock = Described(datatype_class_registrant("audio_clock"), "AudioClock",
+        "Represent the format of one buffer of audio: sampling rate and samples",
+        "Rappresenta il formato di un buffer audio: frequenza di campionamento e campioni")
+    .factory(&CreateClassInstance<CAudioClockImpl>)
+    .init_info_factory(&CreateInitInfo<CAudioClockInitInfoImpl>);
+datatype_class_registrant g_fftBuffer = Described(datatype_class_registrant("audio_fftbuffer"), "AudioFFTBuffer",
+        "Represent the packed spectra of a real FFT, one per channel",
+        "Rappresenta gli spettri compatti di una FFT reale, uno per canale")
+    .factory(&CreateClassInstance<CFftBufferImpl>)
+    .init_info_factory(&CreateInitInfo<CFftBufferInitInfoImpl>);
+datatype_class_registrant g_midi = ValueClass<CMidiImpl>("midi", "MIDI", "Represent one short MIDI message",
+    "Rappresenta un messaggio MIDI breve");
+datatype_class_registrant g_midiBuffer = ValueClass<CMidiBufferImpl>("midibuffer", "MIDIBuffer",
+    "Represent a list of MIDI messages with their times", "Rappresenta una lista di messaggi MIDI con i loro tempi");
+datatype_class_registrant g_rawData = ValueClass<CRawDataImpl>("raw_data", "RawData", "Represent a buffer of bytes",
+    "Rappresenta un buffer di byte")
+    .add_interface(kBase, image_interface_ids::kMemoryBuffer);
 
 }  // namespace

@@ -149,6 +149,12 @@ public:
     pin_info& polygon_2d_double_type() { return base_type("polygon_2d_double"); }
     pin_info& graphic_polygon_2d_int_type() { return base_type("graphic_polygon_2d_int"); }
     pin_info& graphic_polygon_2d_double_type() { return base_type("graphic_polygon_2d_double"); }
+    pin_info& audio_buffer_type() { return base_type("audio_buffer"); }
+    pin_info& audio_clock_type() { return base_type("audio_clock"); }
+    pin_info& audio_fftbuffer_type() { return base_type("audio_fftbuffer"); }
+    pin_info& midi_type() { return base_type("midi"); }
+    pin_info& temporal_data_type() { return base_type("temporal_data"); }
+    pin_info& dynamic_temporal_data_type() { return base_type("dynamic_temporal_data"); }
 
     const char* get_id() const { return m_id.c_str(); }
     const char* get_name() const { return m_name.c_str(); }
@@ -269,6 +275,8 @@ public:
     required_interfaces& image_conversion() { return add("base", "image_conversion"); }
     required_interfaces& image_roi() { return add("base", "image_roi"); }
     required_interfaces& pixelwise_comparison_op() { return add("base", "pixelwise_comparison_op"); }
+    // The time-series interface of the audio buffer and temporal data.
+    required_interfaces& static_time_series_type() { return add("kernel", "static_time_series"); }
 };
 
 // An int or double range; each bound is absent, inclusive or exclusive.
