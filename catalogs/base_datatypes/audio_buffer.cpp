@@ -47,14 +47,6 @@ void CheckNotNull(const void* pointer)
         throw base::BaseError(base::MSG_NULL_POINTER);
 }
 
-template <class T>
-std::vector<const T*> Offset(std::vector<const T*> pointers, std::int32_t first)
-{
-    for (auto& p : pointers)
-        p += first;
-    return pointers;
-}
-
 }  // namespace
 
 CAudioBufferImpl::CAudioBufferImpl(const OBJECT_CREATIONCTX* context) : CTimeSeriesImpl(context, kClassID, kTexts) {}
@@ -87,19 +79,11 @@ void CAudioBufferImpl::SwapChannel(IStaticTimeSeries* other, std::int32_t otherC
     series::SwapChannelSamples(*this, channel, other, otherChannel, kIncompatible);
 }
 
-std::vector<const double*> CAudioBufferImpl::ChannelPointers() const
+std::vector<const double*> CAudioBufferImpl::ChannelsFrom(std::int32_t first) const
 {
-    std::vector<const double*> pointers;
-    for (std::int32_t c = 0; c < m_channels.Count(); ++c)
-        pointers.push_back(m_channels.Data(c));
-    return pointers;
-}
-
-std::vector<double*> CAudioBufferImpl::ChannelPointers()
-{
-    std::vector<double*> pointers;
-    for (std::int32_t c = 0; c < m_channels.Count(); ++c)
-        pointers.push_back(m_channels.Data(c));
+    std::vector<const double*> pointers(m_channels.Pointers(), m_channels.Pointers() + m_channels.Count());
+    for (auto& p : pointers)
+        p += first;
     return pointers;
 }
 
@@ -145,7 +129,7 @@ void CAudioBufferImpl::GetInterleaved8u(std::uint8_t* destination, std::int32_t 
 {
     const bool oneToOne = m_channels.Count() == 1 && channels == 1;
     CheckIppStatus(prim::vconvert_interleave<prim::f64, prim::u8>(
-        ChannelPointers().data(), m_channels.Count(), m_channels.Samples(), destination, channels,
+        m_channels.Pointers(), m_channels.Count(), m_channels.Samples(), destination, channels,
         oneToOne ? k8uScale : k8uTruncatingScale, k8uCentre, oneToOne ? prim::Round::HalfAway : prim::Round::Zero));
 }
 
@@ -153,7 +137,7 @@ void CAudioBufferImpl::GetInterleaved16s(std::int16_t* destination, std::int32_t
 {
     const bool oneToOne = m_channels.Count() == 1 && channels == 1;
     CheckIppStatus(prim::vconvert_interleave<prim::f64, prim::s16>(
-        ChannelPointers().data(), m_channels.Count(), m_channels.Samples(), destination, channels,
+        m_channels.Pointers(), m_channels.Count(), m_channels.Samples(), destination, channels,
         oneToOne ? k16sScale : k16sTruncatingScale, 0.0, oneToOne ? prim::Round::HalfAway : prim::Round::Zero));
 }
 
@@ -162,7 +146,7 @@ void CAudioBufferImpl::GetInterleavedInt16(std::int16_t* destination, std::int32
 {
     CheckRange(first, end);
     const std::int32_t span = end - first;
-    std::vector<const double*> sources = Offset(ChannelPointers(), first);
+    std::vector<const double*> sources = ChannelsFrom(first);
     // Decimated (or stretched): frame j takes sample first + trunc(span / frames x j).
     std::vector<std::vector<double>> picked;
     if (frames != span && frames > 0) {
@@ -184,7 +168,7 @@ void CAudioBufferImpl::SetFromInterleavedInt16(const std::int16_t* source, std::
                                                std::int32_t channels)
 {
     CheckRange(first, end);
-    std::vector<double*> targets = ChannelPointers();
+    std::vector<double*> targets(m_channels.Pointers(), m_channels.Pointers() + m_channels.Count());
     for (auto& target : targets)
         target += first;
     CheckIppStatus(prim::vconvert_deinterleave<prim::s16, prim::f64>(source, channels, end - first, targets.data(),
@@ -193,7 +177,7 @@ void CAudioBufferImpl::SetFromInterleavedInt16(const std::int16_t* source, std::
 
 void CAudioBufferImpl::GetInterleavedFloat(float* destination) const
 {
-    CheckIppStatus(prim::vconvert_interleave<prim::f64, prim::f32>(ChannelPointers().data(), m_channels.Count(),
+    CheckIppStatus(prim::vconvert_interleave<prim::f64, prim::f32>(m_channels.Pointers(), m_channels.Count(),
                                                                    m_channels.Samples(), destination,
                                                                    m_channels.Count(), 1.0, 0.0,
                                                                    prim::Round::NearEven));
@@ -202,7 +186,7 @@ void CAudioBufferImpl::GetInterleavedFloat(float* destination) const
 void CAudioBufferImpl::SetFromInterleavedFloat(const float* source, std::int32_t channels)
 {
     CheckIppStatus(prim::vconvert_deinterleave<prim::f32, prim::f64>(
-        source, channels, m_channels.Samples(), ChannelPointers().data(), m_channels.Count(), 1.0, 0.0));
+        source, channels, m_channels.Samples(), m_channels.Pointers(), m_channels.Count(), 1.0, 0.0));
 }
 
 // ---- PCM ----------------------------------------------------------------------------------
@@ -211,7 +195,7 @@ void CAudioBufferImpl::ExportToPCM(std::int32_t format, void* destination, std::
                                    std::int32_t end) const
 {
     CheckRange(first, end);
-    const std::vector<const double*> sources = Offset(ChannelPointers(), first);
+    const std::vector<const double*> sources = ChannelsFrom(first);
     const std::int32_t frames = end - first;
     const auto put = [&]<class T>(T* target, double scale, double offset) {
         CheckIppStatus(prim::vconvert_interleave<prim::f64, T>(sources.data(), m_channels.Count(), frames, target,
@@ -243,7 +227,7 @@ void CAudioBufferImpl::ImportFromPCM(std::int32_t format, const void* source, st
 {
     const std::int32_t frames = m_channels.Samples();
     const auto get = [&]<class T>(const T* from, double scale, double offset) {
-        CheckIppStatus(prim::vconvert_deinterleave<T, prim::f64>(from, channels, frames, ChannelPointers().data(),
+        CheckIppStatus(prim::vconvert_deinterleave<T, prim::f64>(from, channels, frames, m_channels.Pointers(),
                                                                  m_channels.Count(), scale, offset));
     };
     switch (format) {
@@ -288,11 +272,11 @@ void CAudioBufferImpl::ResampleFrom(IAudioBuffer* source)
         // Linear interpolation; past the source's last sample it is held.
         for (std::int32_t j = 0; j < m_channels.Samples(); ++j) {
             const double position = j * ratio;
-            const auto k = static_cast<std::int64_t>(position);
-            if (k + 1 >= sourceSamples) {
+            if (!(position < sourceSamples - 1)) {
                 out[j] = in.back();
                 continue;
             }
+            const auto k = static_cast<std::int64_t>(position);
             const double fraction = position - static_cast<double>(k);
             out[j] = in[static_cast<std::size_t>(k)] +
                      fraction * (in[static_cast<std::size_t>(k + 1)] - in[static_cast<std::size_t>(k)]);
@@ -330,14 +314,17 @@ void CAudioBufferImpl::Mix(IAudioBuffer* input, const double* matrix, std::int32
     if (used > 0 && mixed > 0)
         CheckNotNull(matrix);
     const std::int32_t samples = std::min(in.samples, m_channels.Samples());
+    std::vector<double> gains(static_cast<std::size_t>(used));
     for (std::int32_t j = 0; j < m_channels.Count(); ++j) {
         double* out = m_channels.Data(j);
-        std::fill(out, out + m_channels.Samples(), 0.0);
-        if (j >= mixed || samples < 1)
-            continue;
-        for (std::int32_t i = 0; i < used; ++i)
-            CheckIppStatus(prim::vadd_product_c<prim::f64>(in.channels[static_cast<std::size_t>(i)],
-                                                           matrix[i * columns + j], out, samples));
+        std::int32_t done = 0;
+        if (j < mixed && samples > 0) {
+            for (std::int32_t i = 0; i < used; ++i)
+                gains[static_cast<std::size_t>(i)] = matrix[std::int64_t{i} * columns + j];
+            CheckIppStatus(prim::vmix(in.channels.data(), gains.data(), used, out, samples));
+            done = samples;
+        }
+        std::fill(out + done, out + m_channels.Samples(), 0.0);
     }
 }
 
@@ -360,8 +347,8 @@ void CAudioBufferImpl::MixSmoothed(IAudioBuffer* input, const double* target, do
         for (std::int32_t n = 0; n < samples; ++n) {
             double sum = 0.0;
             for (std::int32_t i = 0; i < used; ++i) {
-                double& c = current[i * columns + j];
-                const double t = target[i * columns + j];
+                double& c = current[std::int64_t{i} * columns + j];
+                const double t = target[std::int64_t{i} * columns + j];
                 if (c < t)
                     c = std::min(c + upStep, t);
                 else if (c > t)

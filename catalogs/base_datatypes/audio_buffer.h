@@ -119,9 +119,8 @@ private:
     void WithOther(IDatatype* other, F&& f);
     template <class F>
     void EachChannel(F&& f);
-    // The pointers of every channel.
-    std::vector<const double*> ChannelPointers() const;
-    std::vector<double*> ChannelPointers();
+    // The address of every channel from the sample `first` on.
+    std::vector<const double*> ChannelsFrom(std::int32_t first) const;
     void CheckRange(std::int32_t first, std::int32_t end) const;
 };
 

@@ -20,20 +20,27 @@
 #include "common/files/test_process.h"
 #include "kernel/core/counted_ref.h"
 #include "qev/CatalogModuleExports.h"
+#include "qev/IAudioBuffer.h"
+#include "qev/IAudioClock.h"
+#include "qev/IBlob2D.h"
 #include "qev/IClassInfo.h"
 #include "qev/IDllSignature.h"
-#include "qev/IBlob2D.h"
 #include "qev/IException.h"
+#include "qev/IFftBuffer.h"
 #include "qev/IGeometric2D.h"
 #include "qev/IImage.h"
 #include "qev/IKernel.h"
 #include "qev/IKernelCatalogs.h"
 #include "qev/ILabelledSet.h"
+#include "qev/IMIDI.h"
+#include "qev/IOperators.h"
 #include "qev/IPatch.h"
 #include "qev/IPoint2DDouble.h"
+#include "qev/IRawData.h"
 #include "qev/IRoi2D.h"
 #include "qev/IShapes2D.h"
 #include "qev/ISize2D.h"
+#include "qev/ITemporalData.h"
 
 namespace {
 
@@ -448,6 +455,100 @@ TEST_F(ModuleInKernel, TheDescriptionCacheDeclaresTheShapeFaces)
     const std::string cache = ReadAll(Folder() / "Catalogs/base_c.qevc");
     EXPECT_THAT(cache, HasSubstr("<DatatypeClass ID=\"graphic_ecllipse_2d_int\""));
     EXPECT_THAT(cache, HasSubstr("<Interface Catalog=\"base\" ID=\"trasformation_2d\"/>"));
+}
+
+// Every media class of the module made by class id through the kernel, with
+// its init info where it has one, used across the module boundary, and listed
+// in the description cache with the interfaces it declares.
+TEST_F(ModuleInKernel, TheMediaDatatypesAreMadeByClassIdAndDeclareTheirInterfaces)
+{
+    const auto series = [&](const char* classID, std::int32_t channels, std::int32_t samples) {
+        Held<Qev::IDatatypeInitInfo> created(Services()->CreateDatatypeInitInfo("base", classID));
+        auto* info = dynamic_cast<Qev::ITimeSeriesInitInfo*>(created.get());
+        EXPECT_NE(info, nullptr) << classID;
+        info->SetChannels(channels);
+        info->SetSamplesPerChannel(samples);
+        info->SetSamplingRate(48000.0);
+        Held<Qev::IDatatype> value(Services()->CreateDatatype("base", classID));
+        EXPECT_NE(value.get(), nullptr) << classID;
+        value->Init(info);
+        return value;
+    };
+    Held<Qev::IDatatype> audio = series("audio_buffer", 2, 64);
+    ASSERT_NE(dynamic_cast<Qev::IAudioBuffer*>(audio.get()), nullptr);
+    auto* audioSeries = dynamic_cast<Qev::IStaticTimeSeries*>(audio.get());
+    ASSERT_NE(audioSeries, nullptr);
+    audioSeries->GetChannelData(1)[3] = 0.5;
+    std::int16_t frames[2 * 64];
+    dynamic_cast<Qev::IAudioBuffer*>(audio.get())->ExportToPCM(Qev::PCM_FORMAT_16S, frames, 2);
+    EXPECT_EQ(frames[7], 16384);
+    dynamic_cast<Qev::IScalarArithOpDouble*>(audio.get())->SetDouble(0.0);
+    EXPECT_EQ(audioSeries->GetChannelData(1)[3], 0.0);
+    EXPECT_EQ(Failure([&] { audioSeries->GetChannelData(2); }), "The specified channel is not valid.\n");
+    Held<Qev::IDatatype> temporal = series("temporal_data", 1, 10);
+    EXPECT_NE(dynamic_cast<Qev::IStaticTimeSeries*>(temporal.get()), nullptr);
+    Held<Qev::IDatatype> dynamic = series("dynamic_temporal_data", 1, 1);
+    auto* resizable = dynamic_cast<Qev::IDynamicTimeSeries*>(dynamic.get());
+    ASSERT_NE(resizable, nullptr);
+    resizable->SetSize(5, 3);
+    EXPECT_EQ(resizable->GetNumChannels(), 3);
+    Held<Qev::IDatatypeInitInfo> fftInfo(Services()->CreateDatatypeInitInfo("base", "audio_fftbuffer"));
+    auto* fftFields = dynamic_cast<Qev::IFftBufferInitInfo*>(fftInfo.get());
+    ASSERT_NE(fftFields, nullptr);
+    fftFields->SetSamplingRate(44100.0);
+    fftFields->SetOrder(4);
+    fftFields->SetFftSize(16);
+    fftFields->SetHopSize(8);
+    fftFields->SetNumChannels(1);
+    Held<Qev::IDatatype> fft(Services()->CreateDatatype("base", "audio_fftbuffer"));
+    fft->Init(fftInfo.get());
+    EXPECT_EQ(dynamic_cast<Qev::IFftBuffer*>(fft.get())->GetFftSize(), 16);
+    Held<Qev::IDatatype> clock(Services()->CreateDatatype("base", "audio_clock"));
+    EXPECT_NE(dynamic_cast<Qev::IAudioClock*>(clock.get()), nullptr);
+    Held<Qev::IDatatype> midi(Services()->CreateDatatype("base", "midi"));
+    dynamic_cast<Qev::IMIDI*>(midi.get())->SetMessage(0x90, 60, 127);
+    Held<Qev::IDatatype> midiCopy(Services()->CreateDatatype("base", "midi"));
+    midiCopy->CopyFrom(midi.get());
+    EXPECT_EQ(dynamic_cast<Qev::IMIDI*>(midiCopy.get())->GetMessageWord(), 0x007F3C90u);
+    Held<Qev::IDatatype> midiBuffer(Services()->CreateDatatype("base", "midibuffer"));
+    dynamic_cast<Qev::IMIDIBUFFER*>(midiBuffer.get())->AddEvent(0x80, 60, 0, -3);
+    EXPECT_EQ(dynamic_cast<Qev::IMIDIBUFFER*>(midiBuffer.get())->GetAt(0)->time, -3);
+    Held<Qev::IDatatype> raw(Services()->CreateDatatype("base", "raw_data"));
+    auto* bytes = dynamic_cast<Qev::IMemoryBuffer*>(raw.get());
+    ASSERT_NE(bytes, nullptr);
+    bytes->SetSize(3);
+    EXPECT_EQ(bytes->GetSize(), 3u);
+
+    auto* catalogs = dynamic_cast<Qev::IKernelCatalogs*>(Services());
+    ASSERT_NE(catalogs, nullptr);
+    Qev::ICatalog* base = catalogs->GetCatalogs()->GetByID("base");
+    ASSERT_NE(base, nullptr);
+    struct Case {
+        const char* id;
+        bool initInfo;
+        InterfaceSet interfaces;
+    };
+    const Case cases[] = {
+        {"audio_buffer", true,
+         {{"kernel", "static_time_series"}, {"kernel", "time_series"}, {"kernel", "arith_op"},
+          {"kernel", "scalar_arith_op_int"}, {"kernel", "scalar_arith_op_double"}, {"kernel", "thresholdop_int"},
+          {"kernel", "thresholdop_double"}}},
+        {"temporal_data", true, {{"kernel", "static_time_series"}, {"kernel", "time_series"}}},
+        {"dynamic_temporal_data", true, {{"kernel", "dynamic_time_series"}, {"kernel", "time_series"}}},
+        {"audio_clock", true, {}},
+        {"audio_fftbuffer", true, {}},
+        {"midi", false, {}},
+        {"midibuffer", false, {}},
+        {"raw_data", false, {{"base", "memory_buffer"}}},
+    };
+    for (const Case& c : cases) {
+        Qev::IDatatypeClass* type = base->GetDatatypeClasses()->GetByID(c.id);
+        ASSERT_NE(type, nullptr) << c.id;
+        EXPECT_EQ(Interfaces(type->GetInterfaces()), c.interfaces) << c.id;
+        EXPECT_EQ(base->DatatypeHasInitInfo(type), c.initInfo) << c.id;
+        ASSERT_NE(type->GetLicence(), nullptr);
+        EXPECT_STREQ(type->GetLicence()->GetID(), "dedo_rerover");
+    }
 }
 
 // The example patch: written by qev_make_image_demo, loaded and saved again

@@ -104,12 +104,22 @@ void Allocating(F&& f)
 
 }  // namespace
 
+Channels::Channels(const Channels& other) : m_data(other.m_data), m_samples(other.m_samples) { KeepPointers(); }
+
+void Channels::KeepPointers()
+{
+    m_pointers.clear();
+    for (auto& channel : m_data)
+        m_pointers.push_back(channel.data());
+}
+
 void Channels::Allocate(std::int32_t channels, std::int32_t samples)
 {
     Allocating([&] {
         std::vector<std::vector<double>> data(static_cast<std::size_t>(channels),
                                               std::vector<double>(static_cast<std::size_t>(samples), 0.0));
         m_data.swap(data);
+        KeepPointers();
     });
     m_samples = samples;
 }
@@ -122,6 +132,7 @@ void Channels::Resize(std::int32_t samples, std::int32_t channels)
         for (auto& channel : data)
             channel.resize(static_cast<std::size_t>(samples), 0.0);
         m_data.swap(data);
+        KeepPointers();
     });
     m_samples = samples;
 }
@@ -130,17 +141,21 @@ void Channels::Release()
 {
     m_data.clear();
     m_data.shrink_to_fit();
+    m_pointers.clear();
     m_samples = 0;
 }
 
 void Channels::SwapChannel(std::int32_t channel, Channels& other, std::int32_t otherChannel)
 {
     m_data[static_cast<std::size_t>(channel)].swap(other.m_data[static_cast<std::size_t>(otherChannel)]);
+    KeepPointers();
+    other.KeepPointers();
 }
 
 void Channels::Swap(Channels& other) noexcept
 {
     m_data.swap(other.m_data);
+    m_pointers.swap(other.m_pointers);
     std::swap(m_samples, other.m_samples);
 }
 

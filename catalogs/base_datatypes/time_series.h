@@ -63,6 +63,9 @@ public:
     std::int32_t Samples() const { return m_samples; }
     double* Data(std::int32_t channel) { return m_data[static_cast<std::size_t>(channel)].data(); }
     const double* Data(std::int32_t channel) const { return m_data[static_cast<std::size_t>(channel)].data(); }
+    // The address of every channel, in order.
+    double* const* Pointers() { return m_pointers.data(); }
+    const double* const* Pointers() const { return m_pointers.data(); }
     bool SameShape(const Channels& other) const { return Count() == other.Count() && m_samples == other.m_samples; }
     void SwapChannel(std::int32_t channel, Channels& other, std::int32_t otherChannel);
     void Swap(Channels& other) noexcept;
@@ -75,8 +78,15 @@ public:
     // allocated); nothing changes when the block is not sound.
     bool UnserializeAnyShape(const SERIALIZATION_BUFFER* buffer);
 
+    Channels() = default;
+    Channels(const Channels& other);
+    Channels& operator=(const Channels&) = delete;
+
 private:
+    void KeepPointers();
+
     std::vector<std::vector<double>> m_data;
+    std::vector<double*> m_pointers;
     std::int32_t m_samples = 0;
 };
 

@@ -426,18 +426,46 @@ Status vconvert_32f_to_24s(const f32* src, u8* dst, int len, int sf, Round mode)
 }
 
 namespace {
-template <class Ts, class Td>
-PRIM_HOT void row_convert_interleave(const Ts* __restrict s, Td* __restrict d, int len, int stride, f64 scale,
-                                     f64 offset, Round mode) {
-  for (int i = 0; i < len; ++i) {
-    f64 v = f64(s[i]) * scale + offset;
-    if constexpr (std::is_floating_point_v<Td>) {
-      d[std::size_t(i) * stride] = Td(v);
-    } else {
-      if (v != v) v = offset;
-      d[std::size_t(i) * stride] = sat<Td>(round_by(v, mode));
-    }
+// One sample scaled, offset, rounded by M and saturated; NaN gives the offset.
+template <class Td, Round M>
+inline Td convert_sample(f64 x, f64 scale, f64 offset) {
+  f64 v = x * scale + offset;
+  if constexpr (std::is_floating_point_v<Td>) {
+    return Td(v);
+  } else {
+    if (v != v) v = offset;
+    if constexpr (M == Round::Zero)
+      v = std::trunc(v);
+    else if constexpr (M == Round::HalfAway)
+      v = rint_away(v);
+    else
+      v = rint_even(v);
+    return sat<Td>(v);
   }
+}
+// Frames of exactly C channels, each from its source.
+template <class Ts, class Td, Round M, int C>
+PRIM_HOT void frames_convert(const Ts* const* s, Td* __restrict d, int len, f64 scale, f64 offset) {
+  const Ts* src[C];
+  for (int c = 0; c < C; ++c) src[c] = s[c];
+  for (int i = 0; i < len; ++i)
+    for (int c = 0; c < C; ++c) d[std::size_t(i) * C + c] = convert_sample<Td, M>(f64(src[c][i]), scale, offset);
+}
+// One channel into frames `stride` samples apart.
+template <class Ts, class Td, Round M>
+PRIM_HOT void row_convert_interleave(const Ts* __restrict s, Td* __restrict d, int len, int stride, f64 scale,
+                                     f64 offset) {
+  for (int i = 0; i < len; ++i) d[std::size_t(i) * stride] = convert_sample<Td, M>(f64(s[i]), scale, offset);
+}
+template <class Ts, class Td, Round M>
+void convert_interleave(const Ts* const* src, int shared, int len, Td* dst, int dst_channels, f64 scale,
+                        f64 offset) {
+  if (shared == dst_channels && dst_channels == 1)
+    frames_convert<Ts, Td, M, 1>(src, dst, len, scale, offset);
+  else if (shared == dst_channels && dst_channels == 2)
+    frames_convert<Ts, Td, M, 2>(src, dst, len, scale, offset);
+  else
+    for (int c = 0; c < shared; ++c) row_convert_interleave<Ts, Td, M>(src[c], dst + c, len, dst_channels, scale, offset);
 }
 template <class Ts, class Td>
 PRIM_HOT void row_convert_deinterleave(const Ts* __restrict s, Td* __restrict d, int len, int stride, f64 scale,
@@ -454,12 +482,16 @@ Status vconvert_interleave(const Ts* const* src, int src_channels, int len, Td* 
   const int shared = std::min(src_channels, dst_channels);
   for (int c = 0; c < shared; ++c)
     if (!src[c]) return Status::NullPtrErr;
-  for (int c = 0; c < shared; ++c) row_convert_interleave(src[c], dst + c, len, dst_channels, scale, offset, mode);
-  Td silence;
-  if constexpr (std::is_floating_point_v<Td>)
-    silence = Td(offset);
-  else
-    silence = sat<Td>(round_by(offset, mode));
+  switch (mode) {
+    case Round::Zero: convert_interleave<Ts, Td, Round::Zero>(src, shared, len, dst, dst_channels, scale, offset); break;
+    case Round::HalfAway:
+      convert_interleave<Ts, Td, Round::HalfAway>(src, shared, len, dst, dst_channels, scale, offset);
+      break;
+    case Round::NearEven:
+      convert_interleave<Ts, Td, Round::NearEven>(src, shared, len, dst, dst_channels, scale, offset);
+      break;
+  }
+  const Td silence = convert_sample<Td, Round::NearEven>(0.0, 0.0, offset);
   for (int c = shared; c < dst_channels; ++c)
     for (int i = 0; i < len; ++i) dst[std::size_t(i) * dst_channels + c] = silence;
   return Status::Ok;
@@ -475,6 +507,39 @@ Status vconvert_deinterleave(const Ts* src, int src_channels, int len, Td* const
   const int shared = std::min(src_channels, dst_channels);
   for (int c = 0; c < shared; ++c) row_convert_deinterleave(src + c, dst[c], len, src_channels, scale, offset);
   for (int c = shared; c < dst_channels; ++c) std::fill(dst[c], dst[c] + len, Td{});
+  return Status::Ok;
+}
+
+namespace {
+// d = ga a + gb b, or d += ga a + gb b.
+template <bool Accumulate>
+PRIM_HOT void row_mix2(const f64* __restrict a, f64 ga, const f64* __restrict b, f64 gb, f64* __restrict d, int len) {
+  for (int i = 0; i < len; ++i) {
+    const f64 v = ga * a[i] + gb * b[i];
+    d[i] = Accumulate ? d[i] + v : v;
+  }
+}
+}  // namespace
+
+Status vmix(const f64* const* src, const f64* gains, int channels, f64* dst, int len) {
+  if (!dst || (channels > 0 && (!src || !gains))) return Status::NullPtrErr;
+  if (len <= 0 || channels < 0) return Status::SizeErr;
+  for (int c = 0; c < channels; ++c)
+    if (!src[c]) return Status::NullPtrErr;
+  if (channels == 0) {
+    std::fill(dst, dst + len, 0.0);
+    return Status::Ok;
+  }
+  // Two channels per pass over the destination.
+  for (int c = 0; c < channels; c += 2) {
+    const bool pair = c + 1 < channels;
+    const f64* b = pair ? src[c + 1] : src[c];
+    const f64 gb = pair ? gains[c + 1] : 0.0;
+    if (c == 0)
+      row_mix2<false>(src[c], gains[c], b, gb, dst, len);
+    else
+      row_mix2<true>(src[c], gains[c], b, gb, dst, len);
+  }
   return Status::Ok;
 }
 

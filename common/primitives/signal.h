@@ -115,6 +115,10 @@ Status cross_corr_lag_max(const f32* a, const f32* b, int len, int max_lag, f64*
 // and saturated. Integer -> integer: x * 2^-sf rounded to nearest even.
 template <class Ts, class Td>
 Status vconvert(const Ts* src, Td* dst, int len, int sf = 0, Round mode = Round::NearEven);
+// A weighted sum of channels: dst[i] = sum over c of gains[c] * src[c][i]
+// (0 for no channels).
+Status vmix(const f64* const* src, const f64* gains, int channels, f64* dst, int len);
+
 // Planar channels to interleaved frames, converted on the way:
 // dst[i * dst_channels + c] = src[c][i] * scale + offset, rounded by `mode`
 // and saturated for integer destinations. Channels from src_channels on take

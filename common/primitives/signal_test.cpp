@@ -236,5 +236,22 @@ TEST(PrimSignal, InterleavedConversionsScaleSaturateAndFillSilence) {
   EXPECT_EQ((vconvert_deinterleave<s16, f64>(nullptr, 2, 4, back, 2, 1.0, 0.0)), Status::NullPtrErr);
 }
 
+TEST(PrimSignal, MixSumsWeightedChannels) {
+  const f64 a[3] = {1, 2, 3}, b[3] = {10, 20, 30}, c[3] = {100, 200, 300};
+  const f64* const channels[3] = {a, b, c};
+  const f64 gains[3] = {0.5, -1.0, 0.01};
+  f64 d[3] = {7, 7, 7};
+  for (int count = 0; count <= 3; ++count) {
+    ASSERT_EQ(vmix(channels, gains, count, d, 3), Status::Ok);
+    for (int i = 0; i < 3; ++i) {
+      f64 want = 0;
+      for (int k = 0; k < count; ++k) want += gains[k] * channels[k][i];
+      EXPECT_DOUBLE_EQ(d[i], want) << count << " " << i;
+    }
+  }
+  EXPECT_EQ(vmix(channels, nullptr, 2, d, 3), Status::NullPtrErr);
+  EXPECT_EQ(vmix(channels, gains, 2, d, 0), Status::SizeErr);
+}
+
 }  // namespace
 }  // namespace prim

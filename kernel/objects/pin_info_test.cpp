@@ -153,6 +153,33 @@ TEST(PinInfo, TypeShortcutsNameTheKernelsDatatypes)
     }
 }
 
+// The media type steps name their class of catalog "base"; the time-series
+// step asks for the kernel's interface, so any series may be linked.
+TEST(PinInfo, MediaStepsNameTheBaseClasses)
+{
+    using Step = pin_info& (pin_info::*)();
+    const std::pair<Step, const char*> cases[] = {
+        {&pin_info::audio_buffer_type, "audio_buffer"},
+        {&pin_info::audio_clock_type, "audio_clock"},
+        {&pin_info::audio_fftbuffer_type, "audio_fftbuffer"},
+        {&pin_info::midi_type, "midi"},
+        {&pin_info::temporal_data_type, "temporal_data"},
+        {&pin_info::dynamic_temporal_data_type, "dynamic_temporal_data"},
+    };
+    for (const auto& [step, classID] : cases) {
+        pin_info info("input");
+        (info.*step)();
+        EXPECT_STREQ(info.get_type_catalog_id(), "base") << classID;
+        EXPECT_STREQ(info.get_type_class_id(), classID);
+    }
+    pin_info series("series");
+    series.required_interfaces(true).static_time_series_type();
+    EXPECT_STREQ(series.get_type_class_id(), "generic_datatype");
+    ASSERT_EQ(series.get_required_interfaces()->get_item_count(), 1);
+    EXPECT_EQ(series.get_required_interfaces()->get_item(0),
+              (std::pair<std::string, std::string>{"kernel", "static_time_series"}));
+}
+
 TEST(PinInfo, DomainsWithoutBoundsAndTheLastCreatorWins)
 {
     pin_info info("p");

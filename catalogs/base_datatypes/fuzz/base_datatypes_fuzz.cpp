@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "catalogs/base_datatypes/fuzz/fuzz_input.h"
 #include "catalogs/base_datatypes/testing/image_fixture.h"
 #include "catalogs/base_datatypes/tga_reader.h"
 #include "kernel/objects/serialize_impl.h"
@@ -23,58 +24,15 @@
 namespace {
 
 using namespace Qev;
+using fuzz::Block;
+using fuzz::Fail;
+using fuzz::Input;
+using fuzz::Text;
 
 testing::ImageServices& Services()
 {
     static auto* services = new testing::ImageServices();
     return *services;
-}
-
-// Reads little-endian fields from the front of the input.
-class Input {
-public:
-    Input(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-    std::uint8_t Byte()
-    {
-        if (!m_size)
-            return 0;
-        --m_size;
-        return *m_data++;
-    }
-    std::int32_t Int()
-    {
-        std::uint32_t value = 0;
-        for (int i = 0; i < 4; ++i)
-            value |= static_cast<std::uint32_t>(Byte()) << (8 * i);
-        return static_cast<std::int32_t>(value);
-    }
-    std::string Rest() const { return std::string(reinterpret_cast<const char*>(m_data), m_size); }
-
-private:
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-};
-
-std::string Text(ISerialize& object)
-{
-    char* text = object.SerializeAsText();
-    std::string copy = text ? text : "<null>";
-    object.FreeSerializeText(text);
-    return copy;
-}
-
-SERIALIZATION_BUFFER* Block(const std::string& bytes)
-{
-    SERIALIZATION_BUFFER* block = AllocSerializationBuffer(static_cast<std::uint32_t>(bytes.size()));
-    if (block && !bytes.empty())
-        std::memcpy(SerializationBufferData(block), bytes.data(), bytes.size());
-    return block;
-}
-
-[[noreturn]] void Fail(const char* what)
-{
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
 }
 
 void FuzzTga(Input& input)

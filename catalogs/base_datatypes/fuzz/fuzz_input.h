@@ -1,0 +1,62 @@
+#pragma once
+// Helpers of the module's fuzz targets: little-endian fields read from the
+// front of the input, the text of an object, a block of bytes, and a failed
+// check that stops the run.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "kernel/objects/serialize_impl.h"
+
+namespace Qev::fuzz {
+
+class Input {
+public:
+    Input(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+    std::uint8_t Byte()
+    {
+        if (!m_size)
+            return 0;
+        --m_size;
+        return *m_data++;
+    }
+    std::int32_t Int()
+    {
+        std::uint32_t value = 0;
+        for (int i = 0; i < 4; ++i)
+            value |= static_cast<std::uint32_t>(Byte()) << (8 * i);
+        return static_cast<std::int32_t>(value);
+    }
+    std::string Rest() const { return std::string(reinterpret_cast<const char*>(m_data), m_size); }
+
+private:
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+};
+
+inline std::string Text(ISerialize& object)
+{
+    char* text = object.SerializeAsText();
+    std::string copy = text ? text : "<null>";
+    object.FreeSerializeText(text);
+    return copy;
+}
+
+inline SERIALIZATION_BUFFER* Block(const std::string& bytes)
+{
+    SERIALIZATION_BUFFER* block = AllocSerializationBuffer(static_cast<std::uint32_t>(bytes.size()));
+    if (block && !bytes.empty())
+        std::memcpy(SerializationBufferData(block), bytes.data(), bytes.size());
+    return block;
+}
+
+[[noreturn]] inline void Fail(const char* what)
+{
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
+
+}  // namespace Qev::fuzz
