@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <new>
 #include <vector>
 
 #include "catalogs/base_datatypes/base_messages.h"
@@ -40,6 +42,21 @@ constexpr double k16sTruncatingScale = 32767.0;
 constexpr double k8uTruncatingScale = 127.5;
 constexpr double k24psScale = 8388608.0;   // 2^23
 constexpr double k32sScale = 2147483648.0;  // 2^31
+
+// Room for `frames` frames of `channels` 32-bit samples.
+std::vector<prim::s32> WideFrames(std::int32_t channels, std::int32_t frames)
+{
+    const std::uint64_t count = static_cast<std::uint64_t>(std::max(channels, 0)) *
+                                static_cast<std::uint64_t>(std::max(frames, 0));
+    // The packed conversions count samples in 32 bits.
+    if (count > static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
+        throw CIppExceptionImpl(prim::Status::SizeErr);
+    try {
+        return std::vector<prim::s32>(static_cast<std::size_t>(count));
+    } catch (const std::bad_alloc&) {
+        throw CMemoryExceptionImpl(base::BaseMessage(base::MSG_ALLOCATION_FAILED));
+    }
+}
 
 void CheckNotNull(const void* pointer)
 {
@@ -147,21 +164,30 @@ void CAudioBufferImpl::GetInterleavedInt16(std::int16_t* destination, std::int32
     CheckRange(first, end);
     const std::int32_t span = end - first;
     std::vector<const double*> sources = ChannelsFrom(first);
-    // Decimated (or stretched): frame j takes sample first + trunc(span / frames x j).
-    std::vector<std::vector<double>> picked;
-    if (frames != span && frames > 0) {
-        const double step = static_cast<double>(span) / frames;
-        for (auto& source : sources) {
-            std::vector<double>& samples = picked.emplace_back(static_cast<std::size_t>(frames));
-            for (std::int32_t j = 0; j < frames; ++j)
-                samples[static_cast<std::size_t>(j)] =
-                    source[std::min<std::int64_t>(static_cast<std::int64_t>(step * j), span - 1)];
-            source = samples.data();
-        }
+    const auto put = [&](const double* const* from, std::int32_t count, std::int16_t* to) {
+        CheckIppStatus(prim::vconvert_interleave<prim::f64, prim::s16>(from, m_channels.Count(), count, to, channels,
+                                                                       k16sTruncatingScale, 0.0, prim::Round::Zero));
+    };
+    if (frames == span || frames < 1 || channels < 1) {
+        put(sources.data(), frames, destination);
+        return;
     }
-    CheckIppStatus(prim::vconvert_interleave<prim::f64, prim::s16>(sources.data(), m_channels.Count(), frames,
-                                                                   destination, channels, k16sTruncatingScale, 0.0,
-                                                                   prim::Round::Zero));
+    // Decimated (or stretched): frame j takes sample first + trunc(span / frames x j),
+    // gathered a block of frames at a time.
+    constexpr std::int32_t kBlock = 1024;
+    const double step = static_cast<double>(span) / frames;
+    std::vector<std::vector<double>> picked(sources.size(), std::vector<double>(kBlock));
+    std::vector<const double*> blocks;
+    for (const auto& block : picked)
+        blocks.push_back(block.data());
+    for (std::int32_t start = 0; start < frames; start += kBlock) {
+        const std::int32_t count = std::min(kBlock, frames - start);
+        for (std::size_t c = 0; c < sources.size(); ++c)
+            for (std::int32_t j = 0; j < count; ++j)
+                picked[c][static_cast<std::size_t>(j)] = sources[c][std::min<std::int64_t>(
+                    static_cast<std::int64_t>(step * (start + j)), span - 1)];
+        put(blocks.data(), count, destination + static_cast<std::size_t>(start) * static_cast<std::size_t>(channels));
+    }
 }
 
 void CAudioBufferImpl::SetFromInterleavedInt16(const std::int16_t* source, std::int32_t first, std::int32_t end,
@@ -208,7 +234,7 @@ void CAudioBufferImpl::ExportToPCM(std::int32_t format, void* destination, std::
     case PCM_FORMAT_32S: put(static_cast<prim::s32*>(destination), k32sScale, 0.0); break;
     case PCM_FORMAT_24PS: {
         CheckNotNull(destination);
-        std::vector<prim::s32> wide(static_cast<std::size_t>(std::max(channels, 0)) * frames);
+        std::vector<prim::s32> wide = WideFrames(channels, frames);
         put(wide.data(), k24psScale, 0.0);
         CheckIppStatus(prim::vconvert_32s_to_24s(wide.data(), static_cast<prim::u8*>(destination),
                                                  static_cast<int>(wide.size()), 0));
@@ -237,7 +263,7 @@ void CAudioBufferImpl::ImportFromPCM(std::int32_t format, const void* source, st
     case PCM_FORMAT_32S: get(static_cast<const prim::s32*>(source), 1.0 / k32sScale, 0.0); break;
     case PCM_FORMAT_24PS: {
         CheckNotNull(source);
-        std::vector<prim::s32> wide(static_cast<std::size_t>(std::max(channels, 0)) * frames);
+        std::vector<prim::s32> wide = WideFrames(channels, frames);
         CheckIppStatus(prim::vconvert_24s_to_32s(static_cast<const prim::u8*>(source), wide.data(),
                                                  static_cast<int>(wide.size())));
         get(static_cast<const prim::s32*>(wide.data()), 1.0 / k24psScale, 0.0);

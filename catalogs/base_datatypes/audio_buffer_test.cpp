@@ -210,6 +210,10 @@ TEST_F(AudioBufferTest, PcmExportScalesRoundsAndSaturatesPerFormat)
         EXPECT_EQ(ThrownText([&] { buffer->ExportToPCM(PCM_FORMAT_16S, words.data(), 1, first, end); }),
                   "Invalid sample range of an audio buffer.\n")
             << first << " " << end;
+    // A packed export whose sample count passes 32 bits is refused before it allocates.
+    EXPECT_EQ(ThrownText([&] { buffer->ExportToPCM(PCM_FORMAT_24PS, packed.data(), 1 << 30, 0, 7); })
+                  .rfind("Ipp library returned an error.", 0),
+              0u);
     EXPECT_EQ(ThrownText([&] { buffer->ExportToPCM(PCM_FORMAT_16S, nullptr, 1); }).rfind("Ipp library returned an error.", 0), 0u);
 }
 
@@ -271,6 +275,11 @@ TEST_F(AudioBufferTest, Int16ExportDecimatesAndImportFillsARange)
     buffer->GetInterleavedInt16(range, 4, 7, 3, 1);
     EXPECT_EQ(range[0], scaled(0.4));
     EXPECT_EQ(range[2], scaled(0.6));
+    // Stretched over more frames than one gathered block.
+    std::vector<std::int16_t> stretched(3000 * 2);
+    buffer->GetInterleavedInt16(stretched.data(), 0, 10, 3000, 2);
+    EXPECT_EQ(stretched[2 * 2999], scaled(ramp[9]));
+    EXPECT_EQ(stretched[2 * 1500], scaled(ramp[5]));
     // The short form: the whole buffer in that many frames.
     std::int16_t whole[2 * 5];
     buffer->GetInterleavedInt16(whole, 5);
