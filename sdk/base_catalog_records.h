@@ -9,6 +9,8 @@ inline constexpr const char* kDatatypesAuthor = "sorvel_datatypes_author";
 // The people of the numeric module's blocks (QevBaseMath); a few blocks have two.
 inline constexpr const char* kMathAuthor = "sorvel_math_author";
 inline constexpr const char* kMathSecondAuthor = "sorvel_math_second_author";
+// The people of the base blocks module's control blocks (QevBase).
+inline constexpr const char* kBlocksAuthor = "sorvel_blocks_author";
 inline constexpr const char* kCompany = "sorvel";
 inline constexpr const char* kSecondCompany = "tenquil";
 inline constexpr const char* kLicence = "dedo_rerover";

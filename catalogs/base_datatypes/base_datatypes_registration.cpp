@@ -96,6 +96,9 @@ author_registrant g_mathAuthor = author_registrant(ids::kMathAuthor)
 author_registrant g_mathSecondAuthor = author_registrant(ids::kMathSecondAuthor)
     .add_language(1033).name("Sorvel matrix team").description("Co-author of the matrix blocks").registrant()
     .add_language(1040).name("Gruppo matrici Sorvel").description("Coautore dei blocchi di matrici").registrant();
+author_registrant g_blocksAuthor = author_registrant(ids::kBlocksAuthor)
+    .add_language(1033).name("Sorvel blocks team").description("Author of the base blocks").registrant()
+    .add_language(1040).name("Gruppo blocchi Sorvel").description("Autore dei blocchi di base").registrant();
 company_registrant g_company = company_registrant(ids::kCompany)
     .add_language(1033).name("Sorvel").description("Sorvel").registrant();
 company_registrant g_secondCompany = company_registrant(ids::kSecondCompany)

@@ -1,0 +1,23 @@
+#include "catalogs/base/base_icons.h"
+
+namespace Qev::base {
+
+namespace {
+
+// The colour of the flow-and-control blocks.
+constexpr auto kControl = icon_colours::kGreen;
+
+constexpr ModuleIcon kIcons[] = {
+    // Set-Reset.
+    {8079, 32, 32, 24, kControl},
+    // ThresholdCrossingDetector: both directions (its class icon), upward, downward.
+    {116, 32, 32, 24, kControl},
+    {114, 32, 32, 24, kControl},
+    {115, 32, 32, 24, kControl},
+};
+
+}  // namespace
+
+std::span<const ModuleIcon> Icons() { return kIcons; }
+
+}  // namespace Qev::base

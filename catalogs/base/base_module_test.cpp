@@ -1,0 +1,114 @@
+// The module QevBase as the kernel meets it: its exports, its signature in
+// English for every language, the registration of every class byte for byte,
+// and its classes in the kernel's catalog "base".
+#include <dlfcn.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "qev/CatalogModuleExports.h"
+#include "qev/IClassInfo.h"
+#include "qev/IDllSignature.h"
+#include "qev/IKernelCatalogs.h"
+#include "sdk/testing/catalog_kernel.h"
+
+namespace {
+
+using namespace Qev;
+using namespace Qev::testing;
+
+// ---- The expected registrations, in registration order -------------------------------
+// The rows of the later blocks join this table at their positions in the module's order.
+
+struct ClassRow {
+    std::string id;
+    std::string name;
+    std::string description;
+    std::string library;
+    std::int32_t bitmap;
+    std::string notes;
+};
+
+const std::vector<ClassRow>& ExpectedClasses()
+{
+    static const std::vector<ClassRow> rows = {
+        {"SetReset", "Set-Reset", "This blocks implements a set-reset flip-flop.", "FlowAndControlStructures", 8079,
+         ""},
+        {"ThresholdCrossing", "ThresholdCrossingDetector",
+         "This blocks outputs a bang whenever a given threshold is crossed.", "FlowAndControlStructures", 116, ""},
+    };
+    return rows;
+}
+
+std::string Text(const char* text) { return text ? text : ""; }
+
+// A module builds its class infos in the first language it is asked for: the
+// module is asked for Italian first, in a process of its own.
+TEST(BaseModule, AskedInItalianFirstItGivesTheEnglishRecordsOfEveryClass)
+{
+    InOwnProcess(QEV_BASE_MODULE, [](void* module) {
+        auto identifier =
+            reinterpret_cast<QevUserDll_GetDllIdentifier_t>(::dlsym(module, "QevUserDll_GetDllIdentifier"));
+        auto signatureOf =
+            reinterpret_cast<QevUserDll_GetDllSignature_t>(::dlsym(module, "QevUserDll_GetDllSignature"));
+        ASSERT_NE(identifier, nullptr);
+        ASSERT_NE(signatureOf, nullptr);
+        EXPECT_STREQ(identifier(), "Base_6F0C2D7E-3B1A-4E59-9C84-27D5A1B3E960");
+        for (std::int32_t language : {1040, 1033}) {
+            IDllSignature* signature = signatureOf(language);
+            ASSERT_NE(signature, nullptr);
+            EXPECT_STREQ(signature->GetCatalogID(), "base");
+            auto* blocks = signature->GetBlockClassInfos();
+            const auto& rows = ExpectedClasses();
+            ASSERT_EQ(blocks->GetCount(), static_cast<std::int32_t>(rows.size()));
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                SCOPED_TRACE(rows[i].id);
+                ILibraryObjectClassInfo* info = blocks->GetAt(static_cast<std::int32_t>(i));
+                EXPECT_EQ(Text(info->GetID()), rows[i].id);
+                EXPECT_EQ(Text(info->GetName()), rows[i].name);
+                EXPECT_EQ(Text(info->GetDescription()), rows[i].description);
+                EXPECT_EQ(Text(info->GetDetails()), "");
+                EXPECT_EQ(Text(info->GetNotes()), rows[i].notes);
+                EXPECT_EQ(Text(info->GetLibrary()), rows[i].library);
+                EXPECT_EQ(info->GetBitmap(), rows[i].bitmap);
+                EXPECT_EQ(Text(info->GetLicence()), "dedo_rerover");
+                EXPECT_EQ(Text(info->GetCompany()), "sorvel");
+                const STRING_ARRAY* authors = info->GetAuthors();
+                ASSERT_NE(authors, nullptr);
+                ASSERT_EQ(authors->count, 1);
+                EXPECT_STREQ(authors->items[0], "sorvel_blocks_author");
+            }
+            // Block classes only.
+            EXPECT_EQ(signature->GetDatatypeClassInfos()->GetCount(), 0);
+            EXPECT_EQ(signature->GetDatatypeConverterClassInfos()->GetCount(), 0);
+        }
+    });
+}
+
+TEST(BaseModule, TheKernelCatalogHasEveryClassByItsIdWithItsBitmap)
+{
+    auto* catalogs = dynamic_cast<IKernelCatalogs*>(&Services());
+    ASSERT_NE(catalogs, nullptr);
+    ICatalog* base = catalogs->GetCatalogs()->GetByID("base");
+    ASSERT_NE(base, nullptr);
+    EXPECT_STREQ(base->GetName(), "Base");
+    for (const ClassRow& row : ExpectedClasses()) {
+        IBlockClass* blockClass = base->GetBlockClasses()->GetByID(row.id.c_str());
+        ASSERT_NE(blockClass, nullptr) << row.id;
+        EXPECT_EQ(Text(blockClass->GetName()), row.name);
+        EXPECT_NE(blockClass->GetBitmap(), nullptr) << row.id;
+        ASSERT_NE(blockClass->GetAuthors(), nullptr);
+        EXPECT_EQ(blockClass->GetAuthors()->GetCount(), 1) << row.id;
+        Held<IBlock> block(Services().CreateBlock("base", row.id.c_str()));
+        EXPECT_NE(block.get(), nullptr) << row.id;
+    }
+    // Patch files and lookups use the class id, not the registered name.
+    EXPECT_FALSE(base->GetBlockClasses()->Contains("Set-Reset"));
+    EXPECT_FALSE(base->GetBlockClasses()->Contains("ThresholdCrossingDetector"));
+    EXPECT_FALSE(base->GetBlockClasses()->Contains("setreset"));
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// The registration of the module QevBase: the block classes of catalog "base"
+// that it contributes, one row each in the table below, in the order in which
+// the module registers them; its string table and its bitmaps. The module
+// declares no records of its own: the catalog's name and description, the
+// author, the company and the licence are those that the base datatypes
+// module registers. The catalog has no Italian texts here: a request for
+// Italian receives the English signature.
+//
+// The table lists the classes whose blocks are built, at their positions in
+// the module's order: video tape recorder, mouse, accelerometer board (1-4),
+// note fraction difference (5), matrix drawings (6-7), accumulator (8),
+// set-reset (9), threshold crossing (10), scalar display (11), counter (12),
+// random generator (13), type cast (14), demultiplexer (15), duplicates and
+// reliability (16-17), presentation time (18), unserialize (19), clock
+// generator (20), image, MIDI and audio blocks (21-43), D flip-flop (44),
+// inputs subset (45), monostable (46), trigger (47), special character (48).
+#include <cstdint>
+
+#include "catalogs/base/base_icons.h"
+#include "catalogs/base/base_messages.h"
+#include "catalogs/base/set_reset.h"
+#include "catalogs/base/threshold_crossing.h"
+#include "kernel/objects/dll_signature_impl.h"
+#include "kernel/objects/registrants.h"
+#include "sdk/base_catalog_records.h"
+#include "sdk/catalog_module.h"
+#include "sdk/module_resources.h"
+
+namespace {
+
+using namespace Qev;
+
+namespace ids = base_catalog;
+constexpr std::int32_t kEnglish = 1033;
+
+constexpr const char* kFlowAndControl = "FlowAndControlStructures";
+
+// After the SDK's own start-up (priority 101).
+__attribute__((constructor(102))) void StartModule()
+{
+    RegisterModuleStringTable(&base::LookUpBaseMessage);
+    RegisterModuleIcons(base::Icons());
+}
+
+// The English texts of a class.
+struct Texts {
+    const char* name;
+    const char* description;
+    const char* library;
+    std::uint32_t bitmap;
+    const char* notes = nullptr;
+};
+
+// One block class: its English texts, its author, the licence and the
+// company of catalog "base", and its factory.
+template <class Block>
+block_class_registrant Row(const char* id, const Texts& texts, const char* company = ids::kCompany)
+{
+    block_class_registrant registrant(id);
+    auto& english = registrant.add_language(kEnglish);
+    english.name(texts.name).description(texts.description).library(texts.library).bitmap(texts.bitmap);
+    if (texts.notes)
+        english.notes(texts.notes);
+    registrant.authors().add(ids::kBlocksAuthor);
+    registrant.licences().add(ids::kLicence);
+    registrant.companies().add(company);
+    return std::move(registrant.factory(&CreateClassInstance<Block>));
+}
+
+// The catalog: its id only, so that its name and description stay those that
+// the base datatypes module gives.
+CDllSignatureImpl g_catalog(ids::kCatalogID, kEnglish);
+
+// ---- The classes, in registration order ---------------------------------------------
+
+block_class_registrant g_classes[] = {
+    Row<CSetReset>("SetReset",
+                   {"Set-Reset", "This blocks implements a set-reset flip-flop.", kFlowAndControl, 8079}),
+    Row<CThresholdCrossing>("ThresholdCrossing", {"ThresholdCrossingDetector",
+                                                  "This blocks outputs a bang whenever a given threshold is crossed.",
+                                                  kFlowAndControl, 116}),
+};
+
+}  // namespace
