@@ -1,10 +1,13 @@
 // Builds the base blocks example patch through the kernel library and saves
 // it in the XML patch format: a set-reset flip-flop latched by a bool
-// generator, and a threshold crossing detector on a double generator.
+// generator, and a circular real counter of bangs watched by a threshold
+// crossing detector.
 //
 //   arm (true) ----> latch (SetReset).Set          latch.Output: true
 //   disarm (false) -> latch.Reset
-//   level (2.5) -> cross (ThresholdCrossing, threshold 1, upward)
+//   tick (every 10 ms) -> count (Counter: real, 0 to 1 by 0.25, circular)
+//                      -> cross (ThresholdCrossing, threshold 0.6, upward):
+//                         fires once per turn of the counter
 //
 // The kernel folder must have QevBaseDatatypes and QevBase registered.
 // Usage: qev_make_base_demo <kernel library> <output file>
@@ -14,10 +17,15 @@ namespace {
 
 using namespace Qev;
 
-constexpr double kLevel = 2.5;
-constexpr double kThreshold = 1.0;
-constexpr std::int32_t kUpward = 1;
 constexpr std::int32_t kSetWins = 1;
+constexpr TIME kTickPeriod = 100000;  // 10 ms in 100-ns ticks
+constexpr std::int32_t kReal = 1;
+constexpr std::int32_t kCircular = 2;
+constexpr double kCountBegin = 0.0;
+constexpr double kCountEnd = 1.0;
+constexpr double kCountStep = 0.25;
+constexpr std::int32_t kUpward = 1;
+constexpr double kThreshold = 0.6;
 
 void SetBool(examples::PatchBuilder& b, IPatch& patch, IBlock* block, const char* id, bool value)
 {
@@ -40,12 +48,20 @@ counted_ref<IPatch> BuildBaseDemo(examples::PatchBuilder& b)
     SetBool(b, p, disarm, "value", false);
     b.Link(p, disarm, "output", latch, "Reset");
 
-    IBlock* level = b.Add(p, "double_generator", "level");
-    b.SetDouble(p, level, "value", kLevel);
+    IBlock* tick = b.Add(p, "bang_generator", "tick");
+    SetBool(b, p, tick, "periodic", true);
+    b.SetTime(p, tick, "period", kTickPeriod);
+    IBlock* count = b.Add(p, "base", "Counter", "count");
+    b.SetInt(p, count, "Type", kReal);
+    b.SetInt(p, count, "TypeCounter", kCircular);
+    b.SetDouble(p, count, "Begin", kCountBegin);
+    b.SetDouble(p, count, "End", kCountEnd);
+    b.SetDouble(p, count, "Step", kCountStep);
+    b.Link(p, tick, "bang", count, "Input");
     IBlock* cross = b.Add(p, "base", "ThresholdCrossing", "cross");
     b.SetInt(p, cross, "Mode", kUpward);
     b.SetDouble(p, cross, "Threshold", kThreshold);
-    b.Link(p, level, "output", cross, "Input");
+    b.Link(p, count, "Output", cross, "Input");
     return patch;
 }
 

@@ -19,6 +19,7 @@
 // CCatalogBlock adds the helpers most catalog blocks use: activation settings
 // and the creation of datatypes and init infos; outputs are stamped with the
 // block base's Stamp (the time of the engine's pass).
+#include <exception>
 #include <initializer_list>
 
 #include "kernel/patch/block_impl_base.h"
@@ -59,6 +60,21 @@ protected:
     void RequestActivation()
     {
         GetSchedulingInfo()->GetOnRequestActivationInfo()->GetActivationRequest()->RequestActivation();
+    }
+
+    // The parameter's datatype as a T, or null when the block has no such
+    // parameter or its datatype is not a T (a stored signature of an older
+    // version, say).
+    template <class T>
+    T* FindParameterDatatype(const char* id) const
+    {
+        try {
+            auto* parameters = Signature().GetParameters();
+            return parameters->Contains(id) ? dynamic_cast<T*>(parameters->GetItem(id)->GetDatatype()) : nullptr;
+        } catch (const IException&) {
+        } catch (const std::exception&) {
+        }
+        return nullptr;
     }
 
     // A new datatype, and a new init info of a datatype class, as a T; a

@@ -8,7 +8,8 @@ namespace {
 constexpr auto kControl = icon_colours::kGreen;
 
 constexpr ModuleIcon kIcons[] = {
-    // Set-Reset.
+    // Set-Reset, Counter.
+    {129, 32, 32, 24, kControl},
     {8079, 32, 32, 24, kControl},
     // ThresholdCrossingDetector: both directions (its class icon), upward, downward.
     {116, 32, 32, 24, kControl},

@@ -39,6 +39,7 @@ const std::vector<ClassRow>& ExpectedClasses()
          ""},
         {"ThresholdCrossing", "ThresholdCrossingDetector",
          "This blocks outputs a bang whenever a given threshold is crossed.", "FlowAndControlStructures", 116, ""},
+        {"Counter", "Counter", "This block counts the number of inputs", "FlowAndControlStructures", 129, ""},
     };
     return rows;
 }

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "common/files/test_folder.h"
@@ -64,25 +65,44 @@ TEST(StoredThresholdCrossing, ItsModeAndThresholdAreLoadedBack)
               -0.25);
 }
 
-// The latch's output as the engine runs the example: true once "arm" sets it.
-bool LatchedBy(const std::string& path)
+IDatatype* OutputOf(IPatch& patch, const char* label, const char* output)
+{
+    IBlock* block = Labelled(patch, label);
+    EXPECT_NE(block, nullptr) << label;
+    return block ? Pins(block).GetOutputs()->GetItem(output)->GetDatatype() : nullptr;
+}
+
+// The example as the engine runs it: the latch is set, and the counter turns
+// round 0, 0.25 .. 1 while the detector fires at each 0.75.
+void ExpectRunsTheExample(const std::string& path)
 {
     RunningPatch run;
     run.Patch().LoadPatch(path.c_str(), "base", "qevx");
-    IBlock* latch = Labelled(run.Patch(), "latch");
-    EXPECT_NE(latch, nullptr);
-    if (!latch || !run.Start())
-        return false;
-    IDatatype* output = Pins(latch).GetOutputs()->GetItem("Output")->GetDatatype();
-    return RunningPatch::WaitFor([&] { return output && dynamic_cast<IBool&>(*output).GetValue(); });
+    ASSERT_TRUE(run.Start());
+    // The engine gives the outputs their datatypes; the first crossing comes at the fourth tick.
+    IDatatype* latched = OutputOf(run.Patch(), "latch", "Output");
+    IDatatype* count = OutputOf(run.Patch(), "count", "Output");
+    IDatatype* crossed = OutputOf(run.Patch(), "cross", "Output");
+    ASSERT_TRUE(latched && count && crossed);
+    const TIME before = crossed->GetCreationTime();
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return dynamic_cast<IBool&>(*latched).GetValue(); }));
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return crossed->GetCreationTime() != before; }));
+    std::set<double> seen;
+    RunningPatch::WaitFor([&] {
+        seen.insert(dynamic_cast<IDouble&>(*count).GetValue());
+        return seen.size() >= 5;
+    });
+    EXPECT_EQ(seen, (std::set<double>{0.0, 0.25, 0.5, 0.75, 1.0}));
 }
 
-TEST(BaseExample, ThePatchWrittenThroughTheKernelLatchesTheFlipFlop)
+TEST(BaseExample, ThePatchWrittenThroughTheKernelLatchesCountsAndDetectsTheCrossing)
 {
     const TestFolder folder;
     const std::string written = WrittenLikeExample(QEV_MAKE_BASE_DEMO, kExample, folder);
-    for (const std::string& path : {written, kExample})
-        EXPECT_TRUE(LatchedBy(path)) << path;
+    for (const std::string& path : {written, kExample}) {
+        SCOPED_TRACE(path);
+        ExpectRunsTheExample(path);
+    }
 }
 
 TEST(BaseExample, SavedAgainItIsTheSameFile)

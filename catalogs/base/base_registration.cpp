@@ -18,6 +18,7 @@
 
 #include "catalogs/base/base_icons.h"
 #include "catalogs/base/base_messages.h"
+#include "catalogs/base/counter.h"
 #include "catalogs/base/set_reset.h"
 #include "catalogs/base/threshold_crossing.h"
 #include "kernel/objects/dll_signature_impl.h"
@@ -79,6 +80,7 @@ block_class_registrant g_classes[] = {
     Row<CThresholdCrossing>("ThresholdCrossing", {"ThresholdCrossingDetector",
                                                   "This blocks outputs a bang whenever a given threshold is crossed.",
                                                   kFlowAndControl, 116}),
+    Row<CCounter>("Counter", {"Counter", "This block counts the number of inputs", kFlowAndControl, 129}),
 };
 
 }  // namespace
