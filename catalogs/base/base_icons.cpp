@@ -15,6 +15,11 @@ constexpr ModuleIcon kIcons[] = {
     {116, 32, 32, 24, kControl},
     {114, 32, 32, 24, kControl},
     {115, 32, 32, 24, kControl},
+    // Monostable; Trigger open and waiting; SpecialCharacterGenerator.
+    {8088, 32, 32, 24, kControl},
+    {123, 32, 32, 24, kControl},
+    {138, 32, 32, 24, kControl},
+    {8083, 32, 32, 24, icon_colours::kTeal},
 };
 
 }  // namespace

@@ -19,6 +19,10 @@ const tqc::StringTableEntry kMessages[] = {
      "Three directions for threshold crossing are available: upward, downward,and both."},
     {IDS_THRESHOLD_VALUE, kEnglish, "Threshold"},
     {IDS_THRESHOLD_VALUE_DESCRIPTION, kEnglish, "The value of the threshold."},
+    {IDS_SPECIAL_CHAR_TYPE, kEnglish, "Special Char"},
+    {IDS_SPECIAL_CHAR_TYPE_DESCRIPTION, kEnglish, "Special Char"},
+    {IDS_SPECIAL_CHAR_OUTPUT, kEnglish, "String"},
+    {IDS_SPECIAL_CHAR_OUTPUT_DESCRIPTION, kEnglish, "String"},
     {IDS_COUNTER_INPUT, kEnglish, "Input"},
     {IDS_COUNTER_INPUT_DESCRIPTION, kEnglish, "Input Descrption"},
     {IDS_COUNTER_OUTPUT, kEnglish, "Output"},
@@ -82,6 +86,12 @@ const tqc::StringTableEntry kMessages[] = {
     {IDS_SETRESET_IGNORE, kEnglish, "Ignore"},
     {IDS_SETRESET_SET_WINS, kEnglish, "Set"},
     {IDS_SETRESET_RESET_WINS, kEnglish, "Reset"},
+    {IDS_TRIGGER_INPUT, kEnglish, "Trigger name"},
+    {IDS_TRIGGER_INPUT_DESCRIPTION, kEnglish, "Trigger input description"},
+    {IDS_TRIGGER_OUTPUT, kEnglish, "Trigger Output name"},
+    {IDS_TRIGGER_OUTPUT_DESCRIPTION, kEnglish, "Trigger Output description"},
+    {IDS_TRIGGER_PARAMETER, kEnglish, "Trigger close parameter"},
+    {IDS_TRIGGER_PARAMETER_DESCRIPTION, kEnglish, "Trigger close parameter description"},
 };
 
 }  // namespace

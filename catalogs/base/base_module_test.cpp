@@ -40,6 +40,14 @@ const std::vector<ClassRow>& ExpectedClasses()
         {"ThresholdCrossing", "ThresholdCrossingDetector",
          "This blocks outputs a bang whenever a given threshold is crossed.", "FlowAndControlStructures", 116, ""},
         {"Counter", "Counter", "This block counts the number of inputs", "FlowAndControlStructures", 129, ""},
+        {"Monostable", "Monostable", "This block realize monostable component", "FlowAndControlStructures", 8088, ""},
+        {"Trigger", "Trigger",
+         "This block acts like a switch which is always open, i.e., data does not pass through it. When a command is "
+         "given the switch is closed just the time to let one datatype to pass through, then, the switch is open "
+         "again",
+         "FlowAndControlStructures", 123, ""},
+        {"Special Char", "SpecialCharacterGenerator",
+         "This block generates a special character, such as a newline, a tab, etc.", "String.Generator", 8083, ""},
     };
     return rows;
 }

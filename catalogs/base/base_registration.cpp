@@ -19,8 +19,11 @@
 #include "catalogs/base/base_icons.h"
 #include "catalogs/base/base_messages.h"
 #include "catalogs/base/counter.h"
+#include "catalogs/base/monostable.h"
 #include "catalogs/base/set_reset.h"
+#include "catalogs/base/special_char.h"
 #include "catalogs/base/threshold_crossing.h"
+#include "catalogs/base/trigger.h"
 #include "kernel/objects/dll_signature_impl.h"
 #include "kernel/objects/registrants.h"
 #include "sdk/base_catalog_records.h"
@@ -35,6 +38,9 @@ namespace ids = base_catalog;
 constexpr std::int32_t kEnglish = 1033;
 
 constexpr const char* kFlowAndControl = "FlowAndControlStructures";
+constexpr const char* kTriggerDescription =
+    "This block acts like a switch which is always open, i.e., data does not pass through it. When a command is "
+    "given the switch is closed just the time to let one datatype to pass through, then, the switch is open again";
 
 // After the SDK's own start-up (priority 101).
 __attribute__((constructor(102))) void StartModule()
@@ -81,6 +87,13 @@ block_class_registrant g_classes[] = {
                                                   "This blocks outputs a bang whenever a given threshold is crossed.",
                                                   kFlowAndControl, 116}),
     Row<CCounter>("Counter", {"Counter", "This block counts the number of inputs", kFlowAndControl, 129}),
+    Row<CMonostable>("Monostable",
+                     {"Monostable", "This block realize monostable component", kFlowAndControl, 8088}),
+    Row<CTrigger>("Trigger", {"Trigger", kTriggerDescription, kFlowAndControl, 123}),
+    Row<CSpecialChar>("Special Char",
+                      {"SpecialCharacterGenerator",
+                       "This block generates a special character, such as a newline, a tab, etc.", "String.Generator",
+                       8083}),
 };
 
 }  // namespace

@@ -326,7 +326,9 @@ bool DrivenBlock::Start()
     auto* outputs = Pins(m_block.get()).GetOutputs();
     for (std::int32_t i = 0; i < outputs->GetCount(); ++i) {
         IOutputPinSignature* output = outputs->GetAt(i);
-        if (output->GetDatatype() || output->HasInPlaceId())
+        // A generic output gets its class from the block's Init, as in the engine.
+        if (output->GetDatatype() || output->HasInPlaceId() ||
+            std::string(output->GetDatatypeClass()->GetID()) == "generic_datatype")
             continue;
         Held<IDatatype> datatype(Services().CreateDatatype("kernel", output->GetDatatypeClass()->GetID()));
         m_datatypes.push_back(datatype);

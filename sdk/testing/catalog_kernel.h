@@ -74,7 +74,8 @@ public:
                   const std::function<void(IDatatype*)>& fill);
     std::int32_t GetInt(const char* id);
 
-    // Init, Check and Start (outputs without an object get one first); Init's answer, then the others'.
+    // Init, Check and Start (outputs without an object get one first, but for
+    // generic ones, whose class the block's Init gives); Init's answer, then the others'.
     bool Start();
     // One activation at a later clock time; Execute's answer.
     bool Execute();
