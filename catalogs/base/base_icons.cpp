@@ -15,6 +15,10 @@ constexpr ModuleIcon kIcons[] = {
     {116, 32, 32, 24, kControl},
     {114, 32, 32, 24, kControl},
     {115, 32, 32, 24, kControl},
+    // FlipFlopD: trigger (its class icon), up front, down front.
+    {8146, 32, 32, 24, kControl},
+    {8147, 32, 32, 24, kControl},
+    {8145, 32, 32, 24, kControl},
     // Monostable; Trigger open and waiting; SpecialCharacterGenerator.
     {8088, 32, 32, 24, kControl},
     {123, 32, 32, 24, kControl},

@@ -40,6 +40,14 @@ const std::vector<ClassRow>& ExpectedClasses()
         {"ThresholdCrossing", "ThresholdCrossingDetector",
          "This blocks outputs a bang whenever a given threshold is crossed.", "FlowAndControlStructures", 116, ""},
         {"Counter", "Counter", "This block counts the number of inputs", "FlowAndControlStructures", 129, ""},
+        {"FlipFlipD", "FlipFlopD",
+         "This block implement the behaviour of D-type flip flop with some enhancement.The user acting on the "
+         "'mode' parameter can select if the input value is copied into output when the clock rise (0 -> 1), fall "
+         "(1 -> 0) or each time a dataype arrives on the clock input.The block also have an input to set the "
+         "startup value and a 'reset' input to reset the output to the startup value.\r\n-- REMARKS --\r\nThe "
+         "'value' input and 'statup value' input must receive the same type of datatype. The 'reset' input act like "
+         "a trigger, when a new datatype arrives the output is set to the 'startup value'.",
+         "FlowAndControlStructures", 8146, ""},
         {"Monostable", "Monostable", "This block realize monostable component", "FlowAndControlStructures", 8088, ""},
         {"Trigger", "Trigger",
          "This block acts like a switch which is always open, i.e., data does not pass through it. When a command is "
@@ -118,6 +126,7 @@ TEST(BaseModule, TheKernelCatalogHasEveryClassByItsIdWithItsBitmap)
     EXPECT_FALSE(base->GetBlockClasses()->Contains("Set-Reset"));
     EXPECT_FALSE(base->GetBlockClasses()->Contains("ThresholdCrossingDetector"));
     EXPECT_FALSE(base->GetBlockClasses()->Contains("setreset"));
+    EXPECT_FALSE(base->GetBlockClasses()->Contains("FlipFlopD"));
 }
 
 }  // namespace

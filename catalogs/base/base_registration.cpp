@@ -19,6 +19,7 @@
 #include "catalogs/base/base_icons.h"
 #include "catalogs/base/base_messages.h"
 #include "catalogs/base/counter.h"
+#include "catalogs/base/flip_flop_d.h"
 #include "catalogs/base/monostable.h"
 #include "catalogs/base/set_reset.h"
 #include "catalogs/base/special_char.h"
@@ -38,6 +39,13 @@ namespace ids = base_catalog;
 constexpr std::int32_t kEnglish = 1033;
 
 constexpr const char* kFlowAndControl = "FlowAndControlStructures";
+constexpr const char* kFlipFlopDescription =
+    "This block implement the behaviour of D-type flip flop with some enhancement.The user acting on the 'mode' "
+    "parameter can select if the input value is copied into output when the clock rise (0 -> 1), fall (1 -> 0) or "
+    "each time a dataype arrives on the clock input.The block also have an input to set the startup value and a "
+    "'reset' input to reset the output to the startup value.\r\n-- REMARKS --\r\nThe 'value' input and 'statup "
+    "value' input must receive the same type of datatype. The 'reset' input act like a trigger, when a new "
+    "datatype arrives the output is set to the 'startup value'.";
 constexpr const char* kTriggerDescription =
     "This block acts like a switch which is always open, i.e., data does not pass through it. When a command is "
     "given the switch is closed just the time to let one datatype to pass through, then, the switch is open again";
@@ -87,6 +95,7 @@ block_class_registrant g_classes[] = {
                                                   "This blocks outputs a bang whenever a given threshold is crossed.",
                                                   kFlowAndControl, 116}),
     Row<CCounter>("Counter", {"Counter", "This block counts the number of inputs", kFlowAndControl, 129}),
+    Row<CFlipFlopD>("FlipFlipD", {"FlipFlopD", kFlipFlopDescription, kFlowAndControl, 8146}),
     Row<CMonostable>("Monostable",
                      {"Monostable", "This block realize monostable component", kFlowAndControl, 8088}),
     Row<CTrigger>("Trigger", {"Trigger", kTriggerDescription, kFlowAndControl, 123}),
