@@ -109,6 +109,9 @@ const std::vector<ClassRow>& ExpectedClasses()
          Join(With(kSumLines, kIntegerItems), "\n"), ""},
         {"matrix_sum_double", "MatrixSumDouble", "Sum matrix elements along rows, columns, or entire input", ops, 159,
          Join(With(kSumLines, kFloatingItems), "\n"), ""},
+        {"Logarithm", "Logarithm",
+         "This blocks computes the logarithm of the input value according to the specified base.",
+         "Math.Scalar.Operations", 130, "", ""},
     };
     return rows;
 }

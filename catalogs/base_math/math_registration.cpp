@@ -24,6 +24,7 @@
 #include "catalogs/base_math/matrix/matrix_transpose.h"
 #include "catalogs/base_math/matrix/points_distance.h"
 #include "catalogs/base_math/matrix/vector_to_matrix.h"
+#include "catalogs/base_math/scalar/logarithm.h"
 #include "kernel/objects/dll_signature_impl.h"
 #include "kernel/objects/registrants.h"
 #include "sdk/base_catalog_records.h"
@@ -40,6 +41,7 @@ constexpr std::int32_t kItalian = 1040;
 
 constexpr const char* kMatrix = "Math.Matrix";
 constexpr const char* kMatrixOperations = "Math.Matrix.Operations";
+constexpr const char* kScalarOperations = "Math.Scalar.Operations";
 
 // After the SDK's own start-up (priority 101).
 __attribute__((constructor(102))) void StartModule()
@@ -175,6 +177,10 @@ block_class_registrant g_classes[] = {
                            {"MatrixSumInt", kSumDescription, kMatrixOperations, 159, kSumIntDetails.c_str()}),
     Row<CMatrixSum_T<double>>("matrix_sum_double", {"MatrixSumDouble", kSumDescription, kMatrixOperations, 159,
                                                      kSumDoubleDetails.c_str()}),
+    Row<CLogarithm>("Logarithm", {"Logarithm",
+                                  "This blocks computes the logarithm of the input value according to the specified "
+                                  "base.",
+                                  kScalarOperations, 130}),
 };
 
 // The catalog: its id only, so that its name and description stay those that
