@@ -112,6 +112,13 @@ const std::vector<ClassRow>& ExpectedClasses()
         {"Logarithm", "Logarithm",
          "This blocks computes the logarithm of the input value according to the specified base.",
          "Math.Scalar.Operations", 130, "", ""},
+        {"Rescale", "ScalarRescaler",
+         "The block rescales input value in an output value using input and output range parameters. In custom mode "
+         "the user must provides both the input and output ranges. In automatic mode the user must provides just the "
+         "output range. The input range is calculated setting end and start input range as maximum and minimum "
+         "input values. In this mode it's possible to evaluate input and update min/max values or just rescale input "
+         "value without update the range.",
+         "Math.Scalar.Operations", 134, "", ""},
     };
     return rows;
 }

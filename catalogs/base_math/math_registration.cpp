@@ -25,6 +25,7 @@
 #include "catalogs/base_math/matrix/points_distance.h"
 #include "catalogs/base_math/matrix/vector_to_matrix.h"
 #include "catalogs/base_math/scalar/logarithm.h"
+#include "catalogs/base_math/scalar/rescale.h"
 #include "kernel/objects/dll_signature_impl.h"
 #include "kernel/objects/registrants.h"
 #include "sdk/base_catalog_records.h"
@@ -181,6 +182,15 @@ block_class_registrant g_classes[] = {
                                   "This blocks computes the logarithm of the input value according to the specified "
                                   "base.",
                                   kScalarOperations, 130}),
+    Row<CRescale>(
+        "Rescale",
+        {"ScalarRescaler",
+         "The block rescales input value in an output value using input and output range parameters. In custom mode "
+         "the user must provides both the input and output ranges. In automatic mode the user must provides just the "
+         "output range. The input range is calculated setting end and start input range as maximum and minimum input "
+         "values. In this mode it's possible to evaluate input and update min/max values or just rescale input value "
+         "without update the range.",
+         kScalarOperations, 134}),
 };
 
 // The catalog: its id only, so that its name and description stay those that

@@ -97,4 +97,88 @@ TEST(Logarithm, TheBaseIsAComboOfThreeItems)
     EXPECT_EQ(block.GetInt("Base"), 0);
 }
 
+// ---- ScalarRescaler -----------------------------------------------------------------------
+
+double ParameterDouble(const DrivenBlock& block, const char* id)
+{
+    return DoubleOf(Pins(block.Block()).GetParameters()->GetItem(id)->GetDatatype()).GetValue();
+}
+
+// The outputs of a rescaler fed the inputs one after the other.
+std::vector<double> Rescaled(DrivenBlock& block, IDatatype* input, const std::vector<double>& inputs)
+{
+    std::vector<double> outputs;
+    for (double x : inputs) {
+        DoubleOf(input).SetValue(x);
+        EXPECT_TRUE(block.Execute());
+        outputs.push_back(DoubleOf(block.Output("output")).GetValue());
+    }
+    return outputs;
+}
+
+TEST(ScalarRescaler, TheWorkedExamplesInCustomAndAutomaticMode)
+{
+    const struct {
+        std::int32_t mode;
+        double startInput, endInput;
+        std::vector<double> inputs, expected;
+    } cases[] = {
+        {0, 0, 1, {0.25, 2, -1, 0, 1}, {0.25, 1, 0, 0, 1}},
+        {0, 10, 0, {2.5, 20, -5, 10, 0}, {0.75, 0, 1, 0, 1}},
+        {1, 0, 1, {5, 10, 0, 5}, {0, 1, 0, 0.5}},
+        {1, 0, 1, {5, 5, 7}, {0, 0, 1}},  // an empty range gives the output start
+        {0, 3, 3, {3, 2, 4}, {0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        DrivenBlock block("Rescale");
+        ASSERT_TRUE(block.SetInt("param_mode", c.mode));
+        ASSERT_TRUE(block.SetDouble("param_start_range_input", c.startInput));
+        ASSERT_TRUE(block.SetDouble("param_end_range_input", c.endInput));
+        IDatatype* input = block.Feed("input", "double");
+        ASSERT_TRUE(block.Start());
+        EXPECT_EQ(Rescaled(block, input, c.inputs), c.expected) << c.mode << " " << c.startInput;
+        EXPECT_THAT(block.messages, IsEmpty());
+    }
+}
+
+TEST(ScalarRescaler, ARescaledValueCarriesTheInputsTimesAClampedOneOnlyANewCreationTime)
+{
+    DrivenBlock block("Rescale");
+    ASSERT_TRUE(block.SetDouble("param_end_range_output", 10));
+    IDatatype* input = block.Feed("input", "double");
+    ASSERT_TRUE(block.Start());
+    input->SetPresentationTime(1234);
+    EXPECT_EQ(Rescaled(block, input, {0.5}), std::vector<double>{5});
+    EXPECT_EQ(block.Output("output")->GetPresentationTime(), 1234);
+    EXPECT_TRUE(block.Renewed("output"));
+    input->SetPresentationTime(99);
+    EXPECT_EQ(Rescaled(block, input, {3}), std::vector<double>{10});
+    EXPECT_EQ(block.Output("output")->GetPresentationTime(), 1234);
+    EXPECT_TRUE(block.Renewed("output"));
+    // A NaN stays a NaN: it is no value beyond either end.
+    const std::vector<double> nan = Rescaled(block, input, {std::numeric_limits<double>::quiet_NaN()});
+    EXPECT_TRUE(std::isnan(nan[0]));
+}
+
+TEST(ScalarRescaler, NotUpdateFreezesTheRangeIntoTheParametersAndARestartKeepsIt)
+{
+    DrivenBlock block("Rescale");
+    ASSERT_TRUE(block.SetInt("param_mode", 1));
+    IDatatype* input = block.Feed("input", "double");
+    ASSERT_TRUE(block.Start());
+    EXPECT_EQ(Rescaled(block, input, {5, 10, 0, 5}), (std::vector<double>{0, 1, 0, 0.5}));
+    ASSERT_TRUE(block.FireTrigger("param_not_update"));
+    EXPECT_EQ(block.GetInt("param_update_mode"), 1);
+    EXPECT_EQ(ParameterDouble(block, "param_start_range_input"), 0);
+    EXPECT_EQ(ParameterDouble(block, "param_end_range_input"), 10);
+    EXPECT_EQ(Rescaled(block, input, {20, -10, 2.5}), (std::vector<double>{1, 0, 0.25}));
+    block.Finish();
+    ASSERT_TRUE(block.Start());
+    EXPECT_EQ(Rescaled(block, input, {7.5, 30}), (std::vector<double>{0.75, 1}));
+    // Update: the next input starts a new range.
+    ASSERT_TRUE(block.FireTrigger("param_update"));
+    EXPECT_EQ(block.GetInt("param_update_mode"), 0);
+    EXPECT_EQ(Rescaled(block, input, {100, 200, 150}), (std::vector<double>{0, 1, 0.5}));
+}
+
 }  // namespace
