@@ -109,6 +109,18 @@ const std::vector<ClassRow>& ExpectedClasses()
          Join(With(kSumLines, kIntegerItems), "\n"), ""},
         {"matrix_sum_double", "MatrixSumDouble", "Sum matrix elements along rows, columns, or entire input", ops, 159,
          Join(With(kSumLines, kFloatingItems), "\n"), ""},
+        {"AlfaFilter", "AlphaFilter",
+         Join({"This block filter the input data according to the following formula:",
+               "y(k) = u(k) * alpha + y(k-1) * (1 - alpha)", "where:", "y(k) is the current output",
+               "y(k-1) is the previous output", "u(k) is the current input", "alpha is an user-specified parameter."},
+              "\n"),
+         "Math.Filtering", 133,
+         Join({"At the first execuition step, or after the reset trigger is received, the following alternate "
+               "formulta is used:",
+               "y(k) = u(k)", "i.e., the first received value is not filtered."},
+              "\n"),
+         "Up to rev. 3939 the filter internal memory (i.e., y(k-1)) was initialized with 0. Now it is initialized "
+         "with the first received input value"},
         {"Logarithm", "Logarithm",
          "This blocks computes the logarithm of the input value according to the specified base.",
          "Math.Scalar.Operations", 130, "", ""},

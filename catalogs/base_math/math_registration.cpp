@@ -24,6 +24,7 @@
 #include "catalogs/base_math/matrix/matrix_transpose.h"
 #include "catalogs/base_math/matrix/points_distance.h"
 #include "catalogs/base_math/matrix/vector_to_matrix.h"
+#include "catalogs/base_math/scalar/alpha_filter.h"
 #include "catalogs/base_math/scalar/logarithm.h"
 #include "catalogs/base_math/scalar/rescale.h"
 #include "kernel/objects/dll_signature_impl.h"
@@ -43,6 +44,7 @@ constexpr std::int32_t kItalian = 1040;
 constexpr const char* kMatrix = "Math.Matrix";
 constexpr const char* kMatrixOperations = "Math.Matrix.Operations";
 constexpr const char* kScalarOperations = "Math.Scalar.Operations";
+constexpr const char* kFiltering = "Math.Filtering";
 
 // After the SDK's own start-up (priority 101).
 __attribute__((constructor(102))) void StartModule()
@@ -121,6 +123,23 @@ constexpr const char* kPointsDistanceNotes =
     "and P-Norm exponent define each norm. In the case of doubt, the most commonly-used norm is the Euclidean norm "
     "(2-norm in the combo)";
 
+constexpr const char* kAlphaFilterDescription =
+    "This block filter the input data according to the following formula:\n"
+    "y(k) = u(k) * alpha + y(k-1) * (1 - alpha)\n"
+    "where:\n"
+    "y(k) is the current output\n"
+    "y(k-1) is the previous output\n"
+    "u(k) is the current input\n"
+    "alpha is an user-specified parameter.";
+constexpr const char* kAlphaFilterDetails =
+    "At the first execuition step, or after the reset trigger is received, the following alternate formulta is "
+    "used:\n"
+    "y(k) = u(k)\n"
+    "i.e., the first received value is not filtered.";
+constexpr const char* kAlphaFilterNotes =
+    "Up to rev. 3939 the filter internal memory (i.e., y(k-1)) was initialized with 0. Now it is initialized with "
+    "the first received input value";
+
 const Texts kDescriptionItalian = {"PrendiDescrizioniMatrice", "Prende le descrizioni della matrice in ingresso",
                                    "Matematica.Numerici.Matrici.Operazioni", 117};
 
@@ -178,6 +197,8 @@ block_class_registrant g_classes[] = {
                            {"MatrixSumInt", kSumDescription, kMatrixOperations, 159, kSumIntDetails.c_str()}),
     Row<CMatrixSum_T<double>>("matrix_sum_double", {"MatrixSumDouble", kSumDescription, kMatrixOperations, 159,
                                                      kSumDoubleDetails.c_str()}),
+    Row<CAlphaFilter>("AlfaFilter", {"AlphaFilter", kAlphaFilterDescription, kFiltering, 133, kAlphaFilterDetails,
+                                     kAlphaFilterNotes}),
     Row<CLogarithm>("Logarithm", {"Logarithm",
                                   "This blocks computes the logarithm of the input value according to the specified "
                                   "base.",

@@ -1,5 +1,6 @@
 // The scalar blocks of the numeric catalog in the kernel library: their worked
-// examples as tables, each block made by class id and driven through its hooks.
+// examples as tables, each block made by class id and driven through its hooks,
+// and what only a patch run by the engine shows.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "qev/IMatrix.h"
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
@@ -15,10 +17,131 @@ namespace {
 
 using namespace Qev;
 using namespace Qev::testing;
+using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 IDouble& DoubleOf(IDatatype* datatype) { return dynamic_cast<IDouble&>(*datatype); }
+
+// ---- AlphaFilter --------------------------------------------------------------------------
+
+// The double outputs of a block fed the double inputs one after the other.
+std::vector<double> Outputs(DrivenBlock& block, IDatatype* input, const char* outputID,
+                            const std::vector<double>& inputs)
+{
+    std::vector<double> outputs;
+    for (double x : inputs) {
+        DoubleOf(input).SetValue(x);
+        EXPECT_TRUE(block.Execute());
+        outputs.push_back(DoubleOf(block.Output(outputID)).GetValue());
+    }
+    return outputs;
+}
+std::vector<double> Filtered(DrivenBlock& block, IDatatype* input, const std::vector<double>& inputs)
+{
+    return Outputs(block, input, "Output", inputs);
+}
+
+TEST(AlphaFilter, TheWorkedExamplesAndTheTwoEndsOfAlpha)
+{
+    const struct {
+        double alpha;
+        std::vector<double> inputs, expected;
+    } cases[] = {
+        {0.2, {10, 0, 0}, {10, 8, 6.4}},
+        {1.0, {3, -7, 2.5}, {3, -7, 2.5}},
+        {0.0, {3, -7, 2.5}, {3, 3, 3}},
+        {0.5, {0, 4, 4, 4}, {0, 2, 3, 3.5}},
+    };
+    for (const auto& c : cases) {
+        DrivenBlock block("AlfaFilter");
+        ASSERT_TRUE(block.SetDouble("AlfaFilter", c.alpha));
+        IDatatype* input = block.Feed("Input", "double");
+        ASSERT_TRUE(block.Start());
+        const std::vector<double> outputs = Filtered(block, input, c.inputs);
+        ASSERT_EQ(outputs.size(), c.expected.size());
+        for (std::size_t k = 0; k < outputs.size(); ++k)
+            EXPECT_DOUBLE_EQ(outputs[k], c.expected[k]) << c.alpha << " " << k;
+        // In place: the output is the input's object.
+        EXPECT_EQ(block.Output("Output"), input);
+    }
+}
+
+TEST(AlphaFilter, AnAlphaChangedWhileRunningCountsAtOnceAndANewRunStartsUnfiltered)
+{
+    DrivenBlock block("AlfaFilter");
+    IDatatype* input = block.Feed("Input", "double");
+    ASSERT_TRUE(block.Start());
+    EXPECT_EQ(Filtered(block, input, {100, 0}), (std::vector<double>{100, 80}));
+    ASSERT_TRUE(block.SetDouble("AlfaFilter", 0.5));
+    EXPECT_EQ(Filtered(block, input, {0}), (std::vector<double>{40}));
+    EXPECT_FALSE(block.SetDouble("AlfaFilter", 1.5));
+    EXPECT_FALSE(block.SetDouble("AlfaFilter", -0.1));
+    // A new run starts unfiltered.
+    block.Finish();
+    ASSERT_TRUE(block.Start());
+    EXPECT_EQ(Filtered(block, input, {6, 0}), (std::vector<double>{6, 3}));
+}
+
+TEST(AlphaFilter, FiltersEveryItemOfAMatrix)
+{
+    DrivenBlock block("AlfaFilter");
+    ASSERT_TRUE(block.SetDouble("AlfaFilter", 0.25));
+    IDatatype* input = block.FeedMatrix("Input", "double-matrix", 1, 3);
+    auto& matrix = dynamic_cast<IMatrix<double>&>(*input);
+    ASSERT_TRUE(block.Start());
+    const double first[] = {4, -8, 0};
+    matrix.SetData(first);
+    ASSERT_TRUE(block.Execute());
+    const double second[] = {0, 0, 8};
+    matrix.SetData(second);
+    ASSERT_TRUE(block.Execute());
+    const double* y = dynamic_cast<IMatrix<double>&>(*block.Output("Output")).GetData();
+    EXPECT_THAT(std::vector<double>(y, y + 3), ElementsAre(3, -6, 2));
+}
+
+double DoubleOutputOf(IBlock* block, const char* id)
+{
+    auto* value = dynamic_cast<IDouble*>(Pins(block).GetOutputs()->GetItem(id)->GetDatatype());
+    return value ? value->GetValue() : std::numeric_limits<double>::quiet_NaN();
+}
+
+// A number given by the kernel's double generator while the patch runs, and
+// the filter's reset trigger, which only a running patch accepts.
+TEST(AlphaFilter, AResetWhileThePatchRunsLetsTheNextValuePass)
+{
+    RunningPatch patch;
+    IBlock* number = patch.Add("kernel", "double_generator", "number");
+    IBlock* filter = patch.Add("base", "AlfaFilter", "filter");
+    ASSERT_TRUE(SetParameter(number, "value", "double", [](IDatatype* d) { DoubleOf(d).SetValue(10); }));
+    patch.Link(number, "output", filter, "Input");
+    EXPECT_FALSE(SetParameter(filter, "Reset", "trigger", [](IDatatype* d) { d->SetCreationTime(1); }));
+    ASSERT_TRUE(patch.Start());
+    const auto outputIs = [&](double expected) {
+        return RunningPatch::WaitFor([&] { return DoubleOutputOf(filter, "Output") == expected; });
+    };
+    const auto emit = [&](double value) {
+        return SetParameter(number, "value", "double", [&](IDatatype* d) { DoubleOf(d).SetValue(value); });
+    };
+    EXPECT_TRUE(outputIs(10));
+    ASSERT_TRUE(emit(0));
+    EXPECT_TRUE(outputIs(8));
+    ASSERT_TRUE(SetParameter(filter, "Reset", "trigger", [](IDatatype* d) { d->SetCreationTime(2); }));
+    ASSERT_TRUE(emit(100));
+    EXPECT_TRUE(outputIs(100));
+    ASSERT_TRUE(emit(0));
+    EXPECT_TRUE(outputIs(80)) << DoubleOutputOf(filter, "Output");
+    patch.Stop();
+}
+
+TEST(AlphaFilter, AnInputWithoutArithmeticFailsInit)
+{
+    DrivenBlock block("AlfaFilter");
+    block.Feed("Input", "string");
+    EXPECT_FALSE(block.Start());
+    EXPECT_THAT(block.messages, Contains(HasSubstr("Invalid type cast.")));
+}
 
 // ---- Logarithm ----------------------------------------------------------------------------
 
@@ -104,16 +227,9 @@ double ParameterDouble(const DrivenBlock& block, const char* id)
     return DoubleOf(Pins(block.Block()).GetParameters()->GetItem(id)->GetDatatype()).GetValue();
 }
 
-// The outputs of a rescaler fed the inputs one after the other.
 std::vector<double> Rescaled(DrivenBlock& block, IDatatype* input, const std::vector<double>& inputs)
 {
-    std::vector<double> outputs;
-    for (double x : inputs) {
-        DoubleOf(input).SetValue(x);
-        EXPECT_TRUE(block.Execute());
-        outputs.push_back(DoubleOf(block.Output("output")).GetValue());
-    }
-    return outputs;
+    return Outputs(block, input, "output", inputs);
 }
 
 TEST(ScalarRescaler, TheWorkedExamplesInCustomAndAutomaticMode)
