@@ -124,6 +124,7 @@ const std::vector<ClassRow>& ExpectedClasses()
         {"Logarithm", "Logarithm",
          "This blocks computes the logarithm of the input value according to the specified base.",
          "Math.Scalar.Operations", 130, "", ""},
+        {"Quantizer", "Quantizer", "Quantizer", "Math.Scalar.Operations", 2053, "", ""},
         {"Rescale", "ScalarRescaler",
          "The block rescales input value in an output value using input and output range parameters. In custom mode "
          "the user must provides both the input and output ranges. In automatic mode the user must provides just the "

@@ -26,6 +26,7 @@
 #include "catalogs/base_math/matrix/vector_to_matrix.h"
 #include "catalogs/base_math/scalar/alpha_filter.h"
 #include "catalogs/base_math/scalar/logarithm.h"
+#include "catalogs/base_math/scalar/quantizer.h"
 #include "catalogs/base_math/scalar/rescale.h"
 #include "kernel/objects/dll_signature_impl.h"
 #include "kernel/objects/registrants.h"
@@ -203,6 +204,7 @@ block_class_registrant g_classes[] = {
                                   "This blocks computes the logarithm of the input value according to the specified "
                                   "base.",
                                   kScalarOperations, 130}),
+    Row<CQuantizer>("Quantizer", {"Quantizer", "Quantizer", kScalarOperations, 2053}),
     Row<CRescale>(
         "Rescale",
         {"ScalarRescaler",

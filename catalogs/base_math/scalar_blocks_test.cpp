@@ -220,6 +220,100 @@ TEST(Logarithm, TheBaseIsAComboOfThreeItems)
     EXPECT_EQ(block.GetInt("Base"), 0);
 }
 
+// ---- Quantizer ----------------------------------------------------------------------------
+
+bool InRangeMode(DrivenBlock& block, double start, double stop, std::int32_t steps)
+{
+    return block.SetInt("parameter_mode", 1) && block.SetDouble("start", start) && block.SetDouble("stop", stop) &&
+           block.SetInt("num_step", steps);
+}
+
+TEST(Quantizer, TheWorkedExamplesInStepAndRangeMode)
+{
+    const struct {
+        std::int32_t mode;
+        double step, start, stop;
+        std::int32_t steps;
+        double input, expected;
+    } cases[] = {
+        {0, 0.1, 0, 0, 0, 0.26, 0.30000000000000004},
+        {0, 0.1, 0, 0, 0, -0.26, -0.30000000000000004},
+        {0, 0.5, 0, 0, 0, 0.25, 0.5},
+        {0, 0.5, 0, 0, 0, -0.25, -0.5},
+        {0, 2, 0, 0, 0, 7, 8},
+        {0, 2, 0, 0, 0, -7, -8},
+        {0, 2, 0, 0, 0, 6.9, 6},
+        {0, 0.1, 0, 0, 0, 0, -0.0},
+        {1, 0, 2, 3, 4, 2.3, 2.25},
+        {1, 0, 0, 1, 20, 0.024, 0},  // step 0.05
+        {1, 0, 0, 1, 20, 0.026, 0.05},
+        {1, 0, 3, 2, -4, 2.3, 2.25},
+    };
+    for (const auto& c : cases) {
+        DrivenBlock block("Quantizer");
+        ASSERT_TRUE(c.mode == 1 ? InRangeMode(block, c.start, c.stop, c.steps) : block.SetDouble("step", c.step));
+        IDatatype* input = block.Feed("input_double", "double");
+        ASSERT_TRUE(block.Start());
+        DoubleOf(input).SetValue(c.input);
+        ASSERT_TRUE(block.Execute());
+        const double output = DoubleOf(block.Output("output_double")).GetValue();
+        EXPECT_EQ(output, c.expected) << c.mode << " " << c.step << " " << c.input;
+        EXPECT_EQ(std::signbit(output), std::signbit(c.expected)) << c.input;
+        EXPECT_THAT(block.messages, IsEmpty());
+    }
+}
+
+TEST(Quantizer, AStepThatIsNoFinitePositiveNumberFailsTheActivationAndLeavesTheOutput)
+{
+    const struct {
+        std::int32_t mode;
+        double step, start, stop;
+        std::int32_t steps;
+        const char* message;
+    } cases[] = {
+        {0, 0, 0, 0, 0, "3: CQuantizer::Execute: step is negative or zero\n"},
+        {0, -1, 0, 0, 0, "3: CQuantizer::Execute: step is negative or zero\n"},
+        {1, 0, 1, 0, 4, "3: CQuantizer::Execute: step is negative or zero\n"},
+        {1, 0, 1, 1, 4, "3: CQuantizer::Execute: step is negative or zero\n"},
+        {1, 0, 1, 1, 0, "3: CQuantizer::Execute: step is not a finite number\n"},  // 0 / 0
+        {1, 0, 0, 1, 0, "3: CQuantizer::Execute: step is not a finite number\n"},  // 1 / 0
+    };
+    for (const auto& c : cases) {
+        DrivenBlock block("Quantizer");
+        ASSERT_TRUE(c.mode == 1 ? InRangeMode(block, c.start, c.stop, c.steps) : block.SetDouble("step", c.step));
+        IDatatype* input = block.Feed("input_double", "double");
+        ASSERT_TRUE(block.Start());
+        block.Renewed("output_double");
+        DoubleOf(input).SetValue(0.7);
+        EXPECT_FALSE(block.Execute());
+        EXPECT_FALSE(block.Renewed("output_double"));
+        EXPECT_EQ(DoubleOf(block.Output("output_double")).GetValue(), 0.0);
+        // The block base adds that the activation failed.
+        EXPECT_THAT(block.messages, ElementsAre(c.message, HasSubstr("error in method Execute"))) << c.steps;
+    }
+}
+
+TEST(Quantizer, TheModeSwapsItsParametersAtDesignTimeOnly)
+{
+    DrivenBlock block("Quantizer");
+    const auto parameters = [&] {
+        std::vector<std::string> ids;
+        auto* pins = Pins(block.Block()).GetParameters();
+        for (std::int32_t i = 0; i < pins->GetCount(); ++i)
+            ids.push_back(pins->GetAt(i)->GetID());
+        return ids;
+    };
+    EXPECT_THAT(parameters(), ElementsAre("parameter_mode", "step"));
+    const int changes = block.signatureChanges;
+    ASSERT_TRUE(block.SetInt("parameter_mode", 1));
+    EXPECT_THAT(parameters(), ElementsAre("parameter_mode", "start", "stop", "num_step"));
+    EXPECT_EQ(block.GetInt("num_step"), 20);
+    ASSERT_TRUE(block.SetInt("parameter_mode", 0));
+    EXPECT_THAT(parameters(), ElementsAre("parameter_mode", "step"));
+    EXPECT_EQ(block.signatureChanges, changes + 2);
+    EXPECT_FALSE(block.SetInt("parameter_mode", 2));
+}
+
 // ---- ScalarRescaler -----------------------------------------------------------------------
 
 double ParameterDouble(const DrivenBlock& block, const char* id)
