@@ -5,7 +5,8 @@
 # Default: 600 seconds, every target. A target's growing corpus, its log and
 # any input that failed stay in build-fuzz/fuzz/<target>/ (a later run goes on
 # from that corpus). Prints the inputs each target tried; exits non-zero when a
-# target found a failing input.
+# target found a failing input. FUZZ_SEED fixes the fuzzers' random seed (the
+# test script's short run then starts the same way wherever it runs).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-600}
@@ -30,6 +31,7 @@ for line in "${lines[@]}"; do
     continue
   fi
   options=()
+  [[ -n ${FUZZ_SEED:-} ]] && options+=("-seed=$FUZZ_SEED")
   seeds=()
   for field in "${fields[@]:1}"; do
     [[ -z $field ]] && continue

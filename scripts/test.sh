@@ -31,7 +31,7 @@ export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 for mode in "${modes[@]}"; do
   if [[ $mode == fuzz ]]; then
     echo "== fuzz targets (${fuzz_seconds} s each, all at once)"
-    FUZZ_BUILD_JOBS=$jobs "$root/scripts/fuzz.sh" "$fuzz_seconds"
+    FUZZ_SEED=${FUZZ_SEED:-1} FUZZ_BUILD_JOBS=$jobs "$root/scripts/fuzz.sh" "$fuzz_seconds"
     continue
   fi
   if [[ $mode == normal ]]; then

@@ -175,9 +175,15 @@ bool Load(CTQProperty& p, const char* key)
     }
 }
 
+// Null when the store refuses the value: a text that a settings file cannot
+// hold (a control character read from the fuzzed store) is not written.
 std::unique_ptr<CTQProperty> SavedAndLoaded(int kind, const CTQProperty& p, const std::string& text)
 {
-    p.Save(Store(), "Back");
+    try {
+        p.Save(Store(), "Back");
+    } catch (const CTQXmlException&) {
+        return nullptr;
+    }
     std::unique_ptr<CTQProperty> back = Make(kind);
     if (!Load(*back, "Back"))
         Fail("a saved value does not load back", kind, text);
@@ -233,10 +239,14 @@ void CheckStoredForm(int selector, const std::string& text, std::int32_t number)
     CheckInStep(kind, *p, text);
     if (!p->GetValue().IsNull()) {
         std::unique_ptr<CTQProperty> back = SavedAndLoaded(kind, *p, text);
+        if (!back)
+            return;
         // A font's text form keeps the face, size and styles: a face cut to its
         // 31 bytes may lose white space that the cut left at its end, once.
         if (kind == skFont) {
             std::unique_ptr<CTQProperty> again = SavedAndLoaded(kind, *back, text);
+            if (!again)
+                Fail("a saved font is refused when saved again", kind, text);
             if (Text(again->GetValue()) != Text(back->GetValue()))
                 Fail("a saved font is not stable", kind, text);
         } else if (!SameValue(back->GetValue(), p->GetValue())) {
