@@ -47,8 +47,9 @@ int xmlNestingDepth(const juce::String& text, int limit)
             // entities would be parsed as markup of their own.
             return -1;
         } else if (startsHere("</")) {
-            --depth;
-            if (!skipPast(">"))
+            // A document never closes more elements than it opened; counted on,
+            // the later marks would be judged at the wrong depth.
+            if (--depth < 0 || !skipPast(">"))
                 return -1;
         } else {
             // A start tag, up to its '>' outside quotes.
