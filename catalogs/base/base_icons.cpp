@@ -6,6 +6,8 @@ namespace {
 
 // The colour of the flow-and-control blocks.
 constexpr auto kControl = icon_colours::kGreen;
+// The colour of the image blocks.
+constexpr auto kImage = icon_colours::kBlue;
 
 constexpr ModuleIcon kIcons[] = {
     // Set-Reset, Counter.
@@ -24,6 +26,14 @@ constexpr ModuleIcon kIcons[] = {
     {123, 32, 32, 24, kControl},
     {138, 32, 32, 24, kControl},
     {8083, 32, 32, 24, icon_colours::kTeal},
+    // BayerToRgb, GrayToColor, HistogramSimple, ImageToMatrix,
+    // KeyStoneCorrection, MagicMirror.
+    {8132, 32, 32, 24, kImage},
+    {134, 32, 32, 24, kImage},
+    {102, 32, 32, 24, kImage},
+    {8077, 32, 32, 24, kImage},
+    {8086, 32, 32, 24, kImage},
+    {8133, 32, 32, 24, kImage},
 };
 
 }  // namespace

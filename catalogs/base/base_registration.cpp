@@ -20,6 +20,12 @@
 #include "catalogs/base/base_messages.h"
 #include "catalogs/base/counter.h"
 #include "catalogs/base/flip_flop_d.h"
+#include "catalogs/base/image/bayer_to_rgb.h"
+#include "catalogs/base/image/gray_to_color.h"
+#include "catalogs/base/image/histogram.h"
+#include "catalogs/base/image/image_to_matrix.h"
+#include "catalogs/base/image/keystone.h"
+#include "catalogs/base/image/magic_mirror.h"
 #include "catalogs/base/monostable.h"
 #include "catalogs/base/set_reset.h"
 #include "catalogs/base/special_char.h"
@@ -39,6 +45,19 @@ namespace ids = base_catalog;
 constexpr std::int32_t kEnglish = 1033;
 
 constexpr const char* kFlowAndControl = "FlowAndControlStructures";
+constexpr const char* kImageConverter = "ImageAndVideo.Converter";
+constexpr const char* kImageProcessing = "ImageAndVideo.Processing";
+constexpr const char* kBayerDescription =
+    "Convert Bayer-format images into color images. Bayer-format is a raw format output of certain color cameras. "
+    "A Bayer-format image appears in Qevra as a BW image. ";
+constexpr const char* kHistogramDescription =
+    "Calculate the histogram of the image, operating on uniform bins of unitary size, i.e., each bin spans one color "
+    "level. In an 8 bit image, where color levels span the range [0-255] there are 255 bins: [0-1], [1-2], [2-3], "
+    "..., [254-255]. ";
+constexpr const char* kMagicMirrorDescription =
+    "This block deforms the input image as if it was reflected by some special kinds of mirrors. Three different "
+    "mirror types are provided, and the percentage of deformation due to each single mirror can be specified by the "
+    "user.";
 constexpr const char* kFlipFlopDescription =
     "This block implement the behaviour of D-type flip flop with some enhancement.The user acting on the 'mode' "
     "parameter can select if the input value is copied into output when the clock rise (0 -> 1), fall (1 -> 0) or "
@@ -95,6 +114,15 @@ block_class_registrant g_classes[] = {
                                                   "This blocks outputs a bang whenever a given threshold is crossed.",
                                                   kFlowAndControl, 116}),
     Row<CCounter>("Counter", {"Counter", "This block counts the number of inputs", kFlowAndControl, 129}),
+    Row<CBayer2RGB>("Bayer2RBG", {"BayerToRgb", kBayerDescription, kImageConverter, 8132}),
+    Row<CGrayToColor>("GrayToColor", {"GrayToColor", "Converts a gray scaled image into a colored image",
+                                      "ImageAndVideo.Processing.ColorFormat", 134}),
+    Row<CHistogram>("Histogram", {"HistogramSimple", kHistogramDescription, "ImageAndVideo.Analysis", 102}),
+    Row<CImageToMatrix>("image_to_matrix",
+                        {"ImageToMatrix", "Converts an image to a matrix", kImageConverter, 8077}),
+    Row<CImageKeyStone>("keystone", {"KeyStoneCorrection", "Perform the keystone correction on an image.",
+                                     kImageProcessing, 8086}),
+    Row<CMagicMirror>("MagicMirror", {"MagicMirror", kMagicMirrorDescription, "ImageAndVideo.Effects", 8133}),
     Row<CFlipFlopD>("FlipFlipD", {"FlipFlopD", kFlipFlopDescription, kFlowAndControl, 8146}),
     Row<CMonostable>("Monostable",
                      {"Monostable", "This block realize monostable component", kFlowAndControl, 8088}),

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "common/files/test_process.h"
+#include "kernel/patch/patch_model_support.h"
 #include "qev/IError.h"
 #include "qev/IException.h"
 #include "qev/IInitInfos.h"
@@ -253,9 +254,9 @@ void DrivenBlock::OnMessage(const IObject*, IKernelEventDispatcher::EMessageLeve
     messages.push_back(std::to_string(static_cast<int>(level)) + ": " + (text ? text : ""));
 }
 
-IDatatype* DrivenBlock::Feed(const char* inputID, const char* classID)
+IDatatype* DrivenBlock::Feed(const char* inputID, const char* classID, const char* catalogID)
 {
-    Held<IDatatype> datatype(Services().CreateDatatype("kernel", classID));
+    Held<IDatatype> datatype(Services().CreateDatatype(catalogID, classID));
     m_datatypes.push_back(datatype);
     Pins(m_block.get()).GetInputs()->GetItem(inputID)->SetDatatype(datatype.get());
     ShareInPlace(inputID);
@@ -287,9 +288,9 @@ IDatatype* DrivenBlock::FeedMatrix(const char* inputID, const char* classID, std
 }
 
 bool DrivenBlock::SetValue(const char* id, const char* classID, IDatatypeInitInfo* initInfo,
-                           const std::function<void(IDatatype*)>& fill)
+                           const std::function<void(IDatatype*)>& fill, const char* catalogID)
 {
-    Held<IDatatype> value(Services().CreateDatatype("kernel", classID));
+    Held<IDatatype> value(Services().CreateDatatype(catalogID, classID));
     if (initInfo)
         value->Init(initInfo);
     fill(value.get());
@@ -330,7 +331,8 @@ bool DrivenBlock::Start()
         if (output->GetDatatype() || output->HasInPlaceId() ||
             std::string(output->GetDatatypeClass()->GetID()) == "generic_datatype")
             continue;
-        Held<IDatatype> datatype(Services().CreateDatatype("kernel", output->GetDatatypeClass()->GetID()));
+        const IObjectClass* type = output->GetDatatypeClass();
+        Held<IDatatype> datatype(Services().CreateDatatype(CatalogIDOf(&Services(), type).c_str(), type->GetID()));
         m_datatypes.push_back(datatype);
         output->SetDatatype(datatype.get());
     }

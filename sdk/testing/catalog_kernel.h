@@ -57,8 +57,9 @@ public:
     IBlock* Block() const { return m_block.get(); }
     IBlockOperations& Operations() const;
 
-    // Inputs: a new datatype of the kernel class on the input (outputs in place share it).
-    IDatatype* Feed(const char* inputID, const char* classID);
+    // Inputs: a new datatype of the class (of catalog "kernel" unless another
+    // is named) on the input (outputs in place share it).
+    IDatatype* Feed(const char* inputID, const char* classID, const char* catalogID = "kernel");
     void FeedString(const char* inputID, const std::string& text);
     // A new kernel matrix ("int-matrix" or "double-matrix") of that size on the input.
     IDatatype* FeedMatrix(const char* inputID, const char* classID, std::int32_t rows, std::int32_t columns);
@@ -71,11 +72,12 @@ public:
     // A parameter value of a kernel class, initialised with the init info
     // (none: not initialised) and filled by the function.
     bool SetValue(const char* id, const char* classID, IDatatypeInitInfo* initInfo,
-                  const std::function<void(IDatatype*)>& fill);
+                  const std::function<void(IDatatype*)>& fill, const char* catalogID = "kernel");
     std::int32_t GetInt(const char* id);
 
-    // Init, Check and Start (outputs without an object get one first, but for
-    // generic ones, whose class the block's Init gives); Init's answer, then the others'.
+    // Init, Check and Start (outputs without an object get one of their class
+    // first, but for generic ones, whose class the block's Init gives); Init's
+    // answer, then the others'.
     bool Start();
     // One activation at a later clock time; Execute's answer.
     bool Execute();
