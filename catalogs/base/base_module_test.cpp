@@ -40,6 +40,25 @@ const std::vector<ClassRow>& ExpectedClasses()
         {"ThresholdCrossing", "ThresholdCrossingDetector",
          "This blocks outputs a bang whenever a given threshold is crossed.", "FlowAndControlStructures", 116, ""},
         {"Counter", "Counter", "This block counts the number of inputs", "FlowAndControlStructures", 129, ""},
+        {"Bayer2RBG", "BayerToRgb",
+         "Convert Bayer-format images into color images. Bayer-format is a raw format output of certain color "
+         "cameras. A Bayer-format image appears in Qevra as a BW image. ",
+         "ImageAndVideo.Converter", 8132, ""},
+        {"GrayToColor", "GrayToColor", "Converts a gray scaled image into a colored image",
+         "ImageAndVideo.Processing.ColorFormat", 134, ""},
+        {"Histogram", "HistogramSimple",
+         "Calculate the histogram of the image, operating on uniform bins of unitary size, i.e., each bin spans one "
+         "color level. In an 8 bit image, where color levels span the range [0-255] there are 255 bins: [0-1], "
+         "[1-2], [2-3], ..., [254-255]. ",
+         "ImageAndVideo.Analysis", 102, ""},
+        {"image_to_matrix", "ImageToMatrix", "Converts an image to a matrix", "ImageAndVideo.Converter", 8077, ""},
+        {"keystone", "KeyStoneCorrection", "Perform the keystone correction on an image.", "ImageAndVideo.Processing",
+         8086, ""},
+        {"MagicMirror", "MagicMirror",
+         "This block deforms the input image as if it was reflected by some special kinds of mirrors. Three "
+         "different mirror types are provided, and the percentage of deformation due to each single mirror can be "
+         "specified by the user.",
+         "ImageAndVideo.Effects", 8133, ""},
         {"FlipFlipD", "FlipFlopD",
          "This block implement the behaviour of D-type flip flop with some enhancement.The user acting on the "
          "'mode' parameter can select if the input value is copied into output when the clock rise (0 -> 1), fall "

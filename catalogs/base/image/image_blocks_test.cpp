@@ -240,4 +240,366 @@ TEST(BayerToRgb, ALayoutChosenWhileRunningTakesEffectAtOnce)
     SetBlockRunning(block, false);
 }
 
+// ---- GrayToColor ------------------------------------------------------------------
+
+TEST(GrayToColor, TheWorkedExamples)
+{
+    struct Case {
+        const char* name;
+        std::int32_t model;
+        double red, green, blue;
+        int grey;
+        std::array<int, 3> pixel;  // in the output's channel order
+        std::int32_t outputModel;
+    };
+    // MulScale(200, 127) = round(200 x 127 / 255) = 100.
+    const Case cases[] = {
+        {"defaults: black", 0, 0.0, 0.0, 0.0, 200, {0, 0, 0}, COLOR_MODEL_RGB},
+        {"red 1, green 0.5, RGB", 0, 1.0, 0.5, 0.0, 200, {200, 100, 0}, COLOR_MODEL_RGB},
+        {"red 1, green 0.5, BGR", 1, 1.0, 0.5, 0.0, 200, {0, 100, 200}, COLOR_MODEL_BGR},
+        {"a fraction of 1 reproduces the grey", 0, 1.0, 1.0, 1.0, 77, {77, 77, 77}, COLOR_MODEL_RGB},
+        {"white becomes the colour", 0, 0.2, 0.4, 0.6, 255, {51, 102, 153}, COLOR_MODEL_RGB},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrivenBlock block("GrayToColor");
+        IDatatype* input = block.Feed("input_image", "image", "base");
+        PutImage(input, COLOR_MODEL_BW, 5, 3, 1, [&](int, int, int) { return c.grey; });
+        ASSERT_TRUE(block.SetInt("color_model", c.model));
+        ASSERT_TRUE(block.SetDouble("red", c.red));
+        ASSERT_TRUE(block.SetDouble("green", c.green));
+        ASSERT_TRUE(block.SetDouble("blu", c.blue));
+        ASSERT_TRUE(block.Start());
+        ASSERT_TRUE(block.Execute());
+        IImage& output = AsImage(block.Output("output_image"));
+        EXPECT_EQ(output.GetColorModel(), c.outputModel);
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_EQ(At8u(output, 3, 4, 2, ch), c.pixel[ch]) << ch;
+    }
+}
+
+TEST(GrayToColor, RefusesAColourImageAndFollowsTheInputsSize)
+{
+    DrivenBlock block("GrayToColor");
+    IDatatype* input = block.Feed("input_image", "image", "base");
+    PutImage(input, COLOR_MODEL_RGB, 4, 4, 3, [](int, int, int) { return 1; });
+    EXPECT_FALSE(block.Start());
+    ASSERT_FALSE(block.messages.empty());
+    EXPECT_EQ(block.messages[0], "3: \nSource image must have 1 channel\n");
+    EXPECT_FALSE(block.SetDouble("red", 1.5));
+    block.Finish();
+
+    DrivenBlock running("GrayToColor");
+    input = running.Feed("input_image", "image", "base");
+    PutImage(input, COLOR_MODEL_BW, 4, 4, 1, [](int, int, int) { return 100; });
+    ASSERT_TRUE(running.SetDouble("green", 1.0));
+    ASSERT_TRUE(running.Start());
+    ASSERT_TRUE(running.Execute());
+    PutImage(input, COLOR_MODEL_BW, 33, 17, 1, [](int x, int, int) { return x; });
+    SetBlockRunning(running, true);
+    ASSERT_TRUE(running.SetDouble("red", 1.0));
+    ASSERT_TRUE(running.Execute());
+    SetBlockRunning(running, false);
+    IImage& output = AsImage(running.Output("output_image"));
+    ASSERT_EQ(output.GetWidth(), 33);
+    EXPECT_EQ(At8u(output, 3, 32, 16, 0), 32);
+    EXPECT_EQ(At8u(output, 3, 32, 16, 1), 32);
+    EXPECT_EQ(At8u(output, 3, 32, 16, 2), 0);
+}
+
+// ---- HistogramSimple --------------------------------------------------------------
+
+std::vector<double> HistogramRow(DrivenBlock& block, int row)
+{
+    auto& matrix = dynamic_cast<IMatrix<double>&>(*block.Output("output_matrix"));
+    return std::vector<double>(matrix.GetRowData(row), matrix.GetRowData(row) + 256);
+}
+
+TEST(HistogramSimple, TheWorkedExamples)
+{
+    struct Case {
+        const char* name;
+        std::int32_t model;
+        int channels;   // interleaved samples per pixel in the buffer
+        bool normalized;
+        int rows;       // rows of the output
+        // Per output row: the bin that holds every pixel, and its value.
+        std::vector<std::pair<int, double>> bins;
+    };
+    // 4 x 4 images whose channel c holds 10 + c everywhere.
+    const Case cases[] = {
+        {"BW normalised", COLOR_MODEL_BW, 1, true, 1, {{10, 1.0}}},
+        {"BW counted", COLOR_MODEL_BW, 1, false, 1, {{10, 16.0}}},
+        {"BGR: B, G, R rows", COLOR_MODEL_BGR, 3, false, 3, {{10, 16.0}, {11, 16.0}, {12, 16.0}}},
+        {"BGRA: alpha ignored", COLOR_MODEL_BGRA, 4, true, 3, {{10, 1.0}, {11, 1.0}, {12, 1.0}}},
+        {"ABGR: alpha first, counted", COLOR_MODEL_ABGR, 4, false, 4,
+         {{10, 16.0}, {11, 16.0}, {12, 16.0}, {13, 16.0}}},
+        {"YUYV: luma and chroma rows", COLOR_MODEL_YUYV, 2, true, 2, {{10, 1.0}, {11, 1.0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrivenBlock block("Histogram");
+        IDatatype* input = block.Feed("input_image", "image", "base");
+        PutImage(input, c.model, 4, 4, 1, nullptr);
+        IImage& image = AsImage(input);
+        auto* bytes = static_cast<std::uint8_t*>(image.GetBuffer());
+        for (int y = 0; y < 4; ++y)
+            for (int i = 0; i < 4 * c.channels; ++i)
+                bytes[y * image.GetStep() + i] = static_cast<std::uint8_t>(10 + i % c.channels);
+        ASSERT_TRUE(block.SetBool("normalized", c.normalized));
+        ASSERT_TRUE(block.Start());
+        ASSERT_TRUE(block.Execute());
+        auto& matrix = dynamic_cast<IMatrix<double>&>(*block.Output("output_matrix"));
+        ASSERT_EQ(matrix.GetRows(), c.rows);
+        ASSERT_EQ(matrix.GetCols(), 256);
+        for (int r = 0; r < c.rows; ++r) {
+            std::vector<double> expected(256, 0.0);
+            expected[c.bins[r].first] = c.bins[r].second;
+            EXPECT_EQ(HistogramRow(block, r), expected) << r;
+        }
+    }
+}
+
+TEST(HistogramSimple, CountsTheRegionOnlyAndFollowsTheInputsSize)
+{
+    DrivenBlock block("Histogram");
+    IDatatype* input = block.Feed("input_image", "image", "base");
+    PutImage(input, COLOR_MODEL_BW, 8, 8, 1, [](int x, int, int) { return x < 4 ? 1 : 2; });
+    ASSERT_TRUE(block.Start());
+    dynamic_cast<IImageRoi&>(AsImage(input)).SetRoi({0, 0, 4, 2});
+    ASSERT_TRUE(block.Execute());
+    std::vector<double> expected(256, 0.0);
+    expected[1] = 1.0;
+    EXPECT_EQ(HistogramRow(block, 0), expected);
+    // An empty region: the first row is counted but not divided, nothing stamped.
+    dynamic_cast<IImageRoi&>(AsImage(input)).SetRoi({0, 0, 0, 0});
+    block.Renewed("output_matrix");
+    EXPECT_FALSE(block.Execute());
+    EXPECT_FALSE(block.Renewed("output_matrix"));
+    EXPECT_THAT(block.messages,
+                ElementsAre("0: TotalPixel equal to 0.", "3: Block base::Histogram: error in method Execute\n"));
+    // A larger colour image.
+    PutImage(input, COLOR_MODEL_RGB, 50, 40, 3, [](int, int, int c) { return 100 + c; });
+    ASSERT_TRUE(block.Execute());
+    auto& matrix = dynamic_cast<IMatrix<double>&>(*block.Output("output_matrix"));
+    ASSERT_EQ(matrix.GetRows(), 3);
+    EXPECT_EQ(matrix.GetValue(2, 102), 1.0);
+    // A 16-bit image: Init fails without a message.
+    DrivenBlock wide("Histogram");
+    PutImage(wide.Feed("input_image", "image", "base"), COLOR_MODEL_BW, 4, 4, 1, nullptr, 0, PIXEL_MODEL_16U);
+    EXPECT_FALSE(wide.Start());
+    EXPECT_THAT(wide.messages, ElementsAre("3: Block base::Histogram: error in method Init\n"));
+}
+
+// ---- ImageToMatrix ----------------------------------------------------------------
+
+TEST(ImageToMatrix, TheWorkedExamples)
+{
+    DrivenBlock block("image_to_matrix");
+    IDatatype* input = block.Feed("input_image", "image", "base");
+    PutImage(input, COLOR_MODEL_RGB, 4, 2, 3, [](int x, int y, int c) { return 100 * y + 10 * x + c; });
+    ASSERT_TRUE(block.Start());
+    ASSERT_TRUE(block.Execute());
+    auto& matrix = dynamic_cast<IMatrix<std::int32_t>&>(*block.Output("output_matrix"));
+    ASSERT_EQ(matrix.GetRows(), 2);
+    ASSERT_EQ(matrix.GetCols(), 12);
+    EXPECT_THAT(std::vector<std::int32_t>(matrix.GetRowData(0), matrix.GetRowData(0) + 12),
+                ElementsAre(0, 1, 2, 10, 11, 12, 20, 21, 22, 30, 31, 32));
+    EXPECT_EQ(matrix.GetValue(1, 11), 132);
+
+    // 16-bit samples keep their values; a float image and YUYV post their warnings.
+    PutImage(input, COLOR_MODEL_BW, 3, 2, 1, nullptr, 0, PIXEL_MODEL_16U);
+    static_cast<std::uint16_t*>(AsImage(input).GetBuffer())[2] = 65535;
+    ASSERT_TRUE(block.Execute());
+    auto& wide = dynamic_cast<IMatrix<std::int32_t>&>(*block.Output("output_matrix"));
+    ASSERT_EQ(wide.GetCols(), 3);
+    EXPECT_EQ(wide.GetValue(0, 2), 65535);
+    PutImage(input, COLOR_MODEL_BW, 3, 2, 1, nullptr, 0, PIXEL_MODEL_32F);
+    ASSERT_TRUE(block.Execute());
+    PutImage(input, COLOR_MODEL_YUYV, 4, 2, 2, nullptr);
+    ASSERT_TRUE(block.Execute());
+    EXPECT_THAT(block.messages, ElementsAre("2: ImageToMatrix::Execute::64f::Integer::NumChannels::Default\n",
+                                            "2: ImageToMatrix::Execute::8u::Integer::NumChannels::Default\n"));
+}
+
+// ---- KeyStoneCorrection -----------------------------------------------------------
+
+using Corners = std::array<std::array<int, 2>, 4>;
+
+void SetCorners(DrivenBlock& block, const Corners& corners)
+{
+    const char* ids[] = {"param_point1", "param_point2", "param_point3", "param_point4"};
+    for (int k = 0; k < 4; ++k)
+        ASSERT_TRUE(block.SetValue(
+            ids[k], "point_2d_int", nullptr,
+            [&](IDatatype* d) { dynamic_cast<IPoint2DInt&>(*d).SetPoint(corners[k][0], corners[k][1]); }, "base"));
+}
+
+TEST(KeyStoneCorrection, TheWorkedExamples)
+{
+    constexpr int kW = 640;
+    constexpr int kH = 480;
+    const auto source = [](int x, int y, int c) { return (x * 7 + y * 13 + c * 50) & 0xFF; };
+    struct Case {
+        const char* name;
+        Corners corners;
+        std::function<std::array<int, 2>(int x, int y)> from;  // the source pixel of output (x, y)
+    };
+    const Case cases[] = {
+        {"identity", {{{0, 0}, {kW, 0}, {kW, kH}, {0, kH}}}, [](int x, int y) { return std::array<int, 2>{x, y}; }},
+        {"centre half: a 2x nearest enlargement", {{{160, 120}, {480, 120}, {480, 360}, {160, 360}}},
+         [](int x, int y) { return std::array<int, 2>{160 + x / 2, 120 + y / 2}; }},
+        {"corners outside: -20 is 0, W + 5 is W", {{{-20, 0}, {kW + 5, 0}, {kW + 5, kH}, {-20, kH}}},
+         [](int x, int y) { return std::array<int, 2>{x, y}; }},
+        {"all corners at the origin repeat one pixel", {{{0, 0}, {0, 0}, {0, 0}, {0, 0}}},
+         [](int, int) { return std::array<int, 2>{0, 0}; }},
+        {"left corners at W and top corners at H stay inside", {{{kW, kH}, {kW, kH}, {kW, kH}, {kW, kH}}},
+         [](int, int) { return std::array<int, 2>{kW - 1, kH - 1}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrivenBlock block("keystone");
+        IDatatype* input = block.Feed("input_image", "image", "base");
+        PutImage(input, COLOR_MODEL_BGR, kW, kH, 3, source);
+        SetCorners(block, c.corners);
+        ASSERT_TRUE(block.Start());
+        ASSERT_TRUE(block.Execute());
+        IImage& output = AsImage(block.Output("output_image"));
+        int wrong = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const auto [sx, sy] = c.from(x, y);
+                for (int ch = 0; ch < 3; ++ch)
+                    wrong += At8u(output, 3, x, y, ch) != source(sx, sy, ch);
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(KeyStoneCorrection, CornersChangedWhileRunningAndAnInputOfAnotherSize)
+{
+    DrivenBlock block("keystone");
+    IDatatype* input = block.Feed("input_image", "image", "base");
+    PutImage(input, COLOR_MODEL_BW, 8, 8, 1, [](int x, int y, int) { return 8 * y + x; });
+    SetCorners(block, {{{0, 0}, {8, 0}, {8, 8}, {0, 8}}});
+    ASSERT_TRUE(block.Start());
+    ASSERT_TRUE(block.Execute());
+    EXPECT_EQ(At8u(AsImage(block.Output("output_image")), 1, 7, 7, 0), 63);
+    SetBlockRunning(block, true);
+    SetCorners(block, {{{8, 8}, {8, 8}, {8, 8}, {8, 8}}});
+    ASSERT_TRUE(block.Execute());
+    EXPECT_EQ(At8u(AsImage(block.Output("output_image")), 1, 0, 0, 0), 63);
+    // A smaller image: the table is built again for it (the corners are taken into it).
+    PutImage(input, COLOR_MODEL_BW, 3, 2, 1, [](int x, int y, int) { return 3 * y + x; });
+    ASSERT_TRUE(block.Execute());
+    IImage& output = AsImage(block.Output("output_image"));
+    ASSERT_EQ(output.GetWidth(), 3);
+    EXPECT_EQ(At8u(output, 1, 0, 0, 0), 5);
+    // A float image: only stamped.
+    PutImage(input, COLOR_MODEL_BW, 3, 2, 1, nullptr, 0, PIXEL_MODEL_32F);
+    block.Renewed("output_image");
+    ASSERT_TRUE(block.Execute());
+    EXPECT_TRUE(block.Renewed("output_image"));
+    SetBlockRunning(block, false);
+    EXPECT_THAT(block.messages, IsEmpty());
+}
+
+// ---- MagicMirror ------------------------------------------------------------------
+
+struct Weights {
+    double neutral, diablo, fish, vortex;
+};
+
+// The output of the mirror for an image of the size and channels.
+std::vector<std::uint8_t> Mirrored(const Weights& w, int width, int height, int channels, const Samples& samples,
+                                   std::vector<std::string>* messages = nullptr)
+{
+    DrivenBlock block("MagicMirror");
+    IDatatype* input = block.Feed("input_image", "image", "base");
+    PutImage(input, channels == 1 ? COLOR_MODEL_BW : COLOR_MODEL_RGB, width, height, channels, samples);
+    EXPECT_TRUE(block.SetDouble("neutral", w.neutral));
+    EXPECT_TRUE(block.SetDouble("diablo", w.diablo));
+    EXPECT_TRUE(block.SetDouble("fish", w.fish));
+    EXPECT_TRUE(block.SetDouble("vortex", w.vortex));
+    std::vector<std::uint8_t> pixels;
+    if (block.Start() && block.Execute()) {
+        IImage& output = AsImage(block.Output("input_image"));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width * channels; ++x)
+                pixels.push_back(static_cast<const std::uint8_t*>(output.GetBuffer())[y * output.GetStep() + x]);
+    }
+    if (messages)
+        *messages = block.messages;
+    return pixels;
+}
+
+TEST(MagicMirror, TheWorkedExamples)
+{
+    constexpr int kW = 40;
+    constexpr int kH = 30;
+    const auto source = [](int x, int y, int c) { return (x * 5 + y * 11 + c * 60) & 0xFF; };
+    std::vector<std::uint8_t> original;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW * 3; ++x)
+            original.push_back(static_cast<std::uint8_t>(source(x / 3, y, x % 3)));
+    EXPECT_EQ(Mirrored({1, 0, 0, 0}, kW, kH, 3, source), original) << "defaults: identity";
+    EXPECT_EQ(Mirrored({0, 0, 0, 0}, kW, kH, 3, source), original) << "all zero: identity";
+    EXPECT_EQ(Mirrored({1, 5, 3, 2}, kW, kH, 3, source), original) << "neutral 1: the others have no effect";
+    EXPECT_EQ(Mirrored({0, 0, 2, 0}, kW, kH, 3, source), Mirrored({0, 0, 1, 0}, kW, kH, 3, source))
+        << "a fish weight alone normalises to 1";
+    EXPECT_NE(Mirrored({0, 0, 1, 0}, kW, kH, 3, source), original);
+    EXPECT_NE(Mirrored({0, 0, 0, 1}, kW, kH, 3, source), original);
+    // Diablo shifts along rows only; the centre row and column stay.
+    const std::vector<std::uint8_t> diablo = Mirrored({0, 1, 0, 0}, kW, kH, 3, source);
+    ASSERT_EQ(diablo.size(), original.size());
+    for (int x = 0; x < kW * 3; ++x)
+        EXPECT_EQ(diablo[(kH / 2) * kW * 3 + x], original[(kH / 2) * kW * 3 + x]) << x;
+    for (int y = 0; y < kH; ++y)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(diablo[y * kW * 3 + (kW / 2) * 3 + c], original[y * kW * 3 + (kW / 2) * 3 + c]) << y;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            // Every output pixel comes from its own row.
+            bool found = false;
+            for (int sx = 0; sx < kW && !found; ++sx)
+                found = std::memcmp(&diablo[(y * kW + x) * 3], &original[(y * kW + sx) * 3], 3) == 0;
+            ASSERT_TRUE(found) << x << "," << y;
+        }
+    // A grey image is remapped too.
+    const auto grey = [](int x, int y, int) { return x + 40 * y; };
+    std::vector<std::uint8_t> greyOriginal;
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x)
+            greyOriginal.push_back(static_cast<std::uint8_t>(grey(x, y, 0)));
+    EXPECT_EQ(Mirrored({1, 0, 0, 0}, 6, 6, 1, grey), greyOriginal);
+}
+
+TEST(MagicMirror, WeightsThatGiveNoMixAreRefusedAndTheMixKept)
+{
+    std::vector<std::string> messages;
+    const auto flat = [](int x, int, int) { return x; };
+    EXPECT_TRUE(Mirrored({2, 2, 0, 0}, 8, 8, 1, flat, &messages).empty());
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0], "3: MagicMirror: the weights 2, 2, 0, 0 give no mix (their normalising sum is 0).\n");
+
+    DrivenBlock block("MagicMirror");
+    IDatatype* input = block.Feed("input_image", "image", "base");
+    PutImage(input, COLOR_MODEL_BW, 8, 8, 1, flat);
+    ASSERT_TRUE(block.Start());
+    ASSERT_TRUE(block.Execute());
+    SetBlockRunning(block, true);
+    ASSERT_TRUE(block.SetDouble("neutral", 2.0));
+    ASSERT_TRUE(block.SetDouble("diablo", 2.0));
+    ASSERT_TRUE(block.Execute());
+    EXPECT_EQ(At8u(AsImage(block.Output("input_image")), 1, 7, 0, 0), 7) << "the identity is kept";
+    EXPECT_THAT(block.messages,
+                ElementsAre("3: MagicMirror: the weights 2, 2, 0, 0 give no mix (their normalising sum is 0).\n"));
+    // A larger image while running: the maps are made again for it.
+    PutImage(input, COLOR_MODEL_RGB, 21, 13, 3, [](int x, int, int) { return x; });
+    ASSERT_TRUE(block.Execute());
+    EXPECT_EQ(AsImage(block.Output("input_image")).GetWidth(), 21);
+    EXPECT_EQ(At8u(AsImage(block.Output("input_image")), 3, 20, 12, 1), 20);
+    SetBlockRunning(block, false);
+}
+
 }  // namespace
