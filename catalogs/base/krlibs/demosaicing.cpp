@@ -86,7 +86,12 @@ void KRDemosaicingBase::ProcessTables()
         const int e = d[q[4]];
         const int one = (a - b) * (a - b);
         const int two = (c - e) * (c - e);
-        d[q[0]] = static_cast<std::uint8_t>(one < two ? (a + b) >> 1 : one == two ? (a + b + c + e) >> 2 : (c + e) >> 1);
+        // Without branches: the choice follows the image, not a pattern.
+        const int pairOne = (a + b) >> 1;
+        const int pairTwo = (c + e) >> 1;
+        const int all = (a + b + c + e) >> 2;
+        const int other = one == two ? all : pairTwo;
+        d[q[0]] = static_cast<std::uint8_t>(one < two ? pairOne : other);
     }
 }
 
