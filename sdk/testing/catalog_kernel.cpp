@@ -17,7 +17,6 @@
 #include <thread>
 
 #include "common/files/test_process.h"
-#include "kernel/patch/patch_model_support.h"
 #include "qev/IError.h"
 #include "qev/IException.h"
 #include "qev/IInitInfos.h"
@@ -332,7 +331,8 @@ bool DrivenBlock::Start()
             std::string(output->GetDatatypeClass()->GetID()) == "generic_datatype")
             continue;
         const IObjectClass* type = output->GetDatatypeClass();
-        Held<IDatatype> datatype(Services().CreateDatatype(CatalogIDOf(&Services(), type).c_str(), type->GetID()));
+        const char* catalogID = dynamic_cast<IPatchModelServices&>(Services()).GetClassCatalogID(type);
+        Held<IDatatype> datatype(Services().CreateDatatype(catalogID ? catalogID : "kernel", type->GetID()));
         m_datatypes.push_back(datatype);
         output->SetDatatype(datatype.get());
     }
