@@ -26,11 +26,16 @@ constexpr ModuleIcon kIcons[] = {
     {123, 32, 32, 24, kControl},
     {138, 32, 32, 24, kControl},
     {8083, 32, 32, 24, icon_colours::kTeal},
-    // BayerToRgb, GrayToColor, HistogramSimple, ImageToMatrix,
-    // KeyStoneCorrection, MagicMirror.
+    // BayerToRgb, GrayToColor, HistogramSimple, ImageGetDescription,
+    // ExtractImageField, ImageSplit (columns, its class icon; rows),
+    // ImageToMatrix, KeyStoneCorrection, MagicMirror.
     {8132, 32, 32, 24, kImage},
     {134, 32, 32, 24, kImage},
     {102, 32, 32, 24, kImage},
+    {8084, 32, 32, 24, kImage},
+    {110, 32, 32, 24, kImage},
+    {148, 32, 32, 24, kImage},
+    {149, 32, 32, 24, kImage},
     {8077, 32, 32, 24, kImage},
     {8086, 32, 32, 24, kImage},
     {8133, 32, 32, 24, kImage},

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogs/base/image/image_description.h"
 #include "qev/CatalogModuleExports.h"
 #include "qev/IClassInfo.h"
 #include "qev/IDllSignature.h"
@@ -51,6 +52,13 @@ const std::vector<ClassRow>& ExpectedClasses()
          "color level. In an 8 bit image, where color levels span the range [0-255] there are 255 bins: [0-1], "
          "[1-2], [2-3], ..., [254-255]. ",
          "ImageAndVideo.Analysis", 102, ""},
+        {"image_getdescription", "ImageGetDescription", CImageGetDescription::kDescription, "ImageAndVideo", 8084,
+         ""},
+        {"ImageExtractEvenOdd", "ExtractImageField",
+         "Extract a field (even or odd depending on an user choice) from an interlaced frame",
+         "ImageAndVideo.Processing", 110, ""},
+        {"Split", "ImageSplit", "Splits an image into two halfs (horizontally or vertically)",
+         "ImageAndVideo.Processing", 148, ""},
         {"image_to_matrix", "ImageToMatrix", "Converts an image to a matrix", "ImageAndVideo.Converter", 8077, ""},
         {"keystone", "KeyStoneCorrection", "Perform the keystone correction on an image.", "ImageAndVideo.Processing",
          8086, ""},

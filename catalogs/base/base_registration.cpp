@@ -23,6 +23,9 @@
 #include "catalogs/base/image/bayer_to_rgb.h"
 #include "catalogs/base/image/gray_to_color.h"
 #include "catalogs/base/image/histogram.h"
+#include "catalogs/base/image/image_description.h"
+#include "catalogs/base/image/image_extract_even_odd.h"
+#include "catalogs/base/image/image_split.h"
 #include "catalogs/base/image/image_to_matrix.h"
 #include "catalogs/base/image/keystone.h"
 #include "catalogs/base/image/magic_mirror.h"
@@ -118,6 +121,14 @@ block_class_registrant g_classes[] = {
     Row<CGrayToColor>("GrayToColor", {"GrayToColor", "Converts a gray scaled image into a colored image",
                                       "ImageAndVideo.Processing.ColorFormat", 134}),
     Row<CHistogram>("Histogram", {"HistogramSimple", kHistogramDescription, "ImageAndVideo.Analysis", 102}),
+    Row<CImageGetDescription>("image_getdescription",
+                              {"ImageGetDescription", CImageGetDescription::kDescription, "ImageAndVideo", 8084}),
+    Row<CImageExtractEvenOdd>(
+        "ImageExtractEvenOdd",
+        {"ExtractImageField", "Extract a field (even or odd depending on an user choice) from an interlaced frame",
+         kImageProcessing, 110}),
+    Row<CImageSplit>("Split", {"ImageSplit", "Splits an image into two halfs (horizontally or vertically)",
+                               kImageProcessing, 148}),
     Row<CImageToMatrix>("image_to_matrix",
                         {"ImageToMatrix", "Converts an image to a matrix", kImageConverter, 8077}),
     Row<CImageKeyStone>("keystone", {"KeyStoneCorrection", "Perform the keystone correction on an image.",

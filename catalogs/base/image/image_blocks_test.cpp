@@ -602,4 +602,223 @@ TEST(MagicMirror, WeightsThatGiveNoMixAreRefusedAndTheMixKept)
     SetBlockRunning(block, false);
 }
 
+// ---- ExtractImageField ------------------------------------------------------------
+
+TEST(ExtractImageField, TheWorkedExamples)
+{
+    struct Case {
+        const char* name;
+        std::int32_t field;
+        int width, height;
+        int outputHeight;
+    };
+    const Case cases[] = {
+        {"720 x 576 even", 0, 720, 576, 288},
+        {"720 x 576 odd starts at row 1", 1, 720, 576, 288},
+        {"odd rows: the even field loses the last", 0, 6, 5, 2},
+        {"odd rows, odd field", 1, 6, 5, 2},
+    };
+    const auto source = [](int x, int y, int c) { return (3 * x + 7 * y + c) & 0xFF; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrivenBlock block("ImageExtractEvenOdd");
+        IDatatype* input = block.Feed("input_image", "image", "base");
+        PutImage(input, COLOR_MODEL_RGB, c.width, c.height, 3, source);
+        ASSERT_TRUE(block.SetInt("param_extract", c.field));
+        ASSERT_TRUE(block.Start());
+        ASSERT_TRUE(block.Execute());
+        IImage& output = AsImage(block.Output("output_image"));
+        ASSERT_EQ(output.GetWidth(), c.width);
+        ASSERT_EQ(output.GetHeight(), c.outputHeight);
+        int wrong = 0;
+        for (int y = 0; y < c.outputHeight; ++y)
+            for (int x = 0; x < c.width; ++x)
+                for (int ch = 0; ch < 3; ++ch)
+                    wrong += At8u(output, 3, x, y, ch) != source(x, 2 * y + c.field, ch);
+        EXPECT_EQ(wrong, 0);
+        EXPECT_THAT(block.messages, IsEmpty());
+    }
+}
+
+TEST(ExtractImageField, OtherModelsAndAnInputOfAnotherSize)
+{
+    DrivenBlock block("ImageExtractEvenOdd");
+    IDatatype* input = block.Feed("input_image", "image", "base");
+    PutImage(input, COLOR_MODEL_BW, 4, 4, 1, nullptr, 0, PIXEL_MODEL_16U);
+    ASSERT_TRUE(block.Start());
+    ASSERT_TRUE(block.Execute());
+    EXPECT_THAT(block.messages, IsEmpty());
+    PutImage(input, COLOR_MODEL_RGBA, 4, 4, 4, [](int, int, int) { return 1; });
+    ASSERT_TRUE(block.Execute());
+    EXPECT_THAT(block.messages, ElementsAre("0: Unsupported color model 10"));
+    PutImage(input, COLOR_MODEL_YUYV, 8, 7, 2, nullptr);
+    IImage& packed = AsImage(input);
+    for (int y = 0; y < 7; ++y)
+        for (int i = 0; i < 16; ++i)
+            static_cast<std::uint8_t*>(packed.GetBuffer())[y * packed.GetStep() + i] = static_cast<std::uint8_t>(y * 16 + i);
+    ASSERT_TRUE(block.SetInt("param_extract", 1));
+    ASSERT_TRUE(block.Execute());
+    IImage& output = AsImage(block.Output("output_image"));
+    ASSERT_EQ(output.GetHeight(), 3);
+    EXPECT_EQ(static_cast<const std::uint8_t*>(output.GetBuffer())[2 * output.GetStep() + 15], 5 * 16 + 15);
+}
+
+// ---- ImageSplit -------------------------------------------------------------------
+
+TEST(ImageSplit, TheWorkedExamples)
+{
+    constexpr int kW = 640;
+    constexpr int kH = 12;
+    const auto source = [](int x, int y, int c) { return 1 + ((x + 5 * y + c) % 250); };
+    struct Case {
+        const char* name;
+        std::int32_t mode, outputs, position;
+        bool rightTop, leftBottom;  // written
+        int split;                  // the column (row) where the input's part changes
+    };
+    const Case cases[] = {
+        {"columns at 100, both", 0, 3, 100, true, true, 100},
+        {"rows at 5, both", 1, 3, 5, true, true, 5},
+        {"left/bottom only", 0, 2, 100, false, true, 100},
+        {"right/top only", 0, 1, 100, true, false, 100},
+        {"none", 0, 0, 100, false, false, 100},
+        {"a negative position is 0", 0, 3, -5, true, true, 0},
+        {"a position past the width is the width", 0, 3, 700, true, true, kW},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrivenBlock block("Split");
+        IDatatype* input = block.Feed("input_image", "image", "base");
+        PutImage(input, COLOR_MODEL_BGR, kW, kH, 3, source);
+        ASSERT_TRUE(block.SetInt("param_mode", c.mode));
+        ASSERT_TRUE(block.SetInt("param_outs", c.outputs));
+        ASSERT_TRUE(block.SetInt("param_pos", c.position));
+        ASSERT_TRUE(block.Start());
+        block.Renewed("output_image_rt");
+        block.Renewed("output_image_lb");
+        ASSERT_TRUE(block.Execute());
+        EXPECT_EQ(block.Renewed("output_image_rt"), c.rightTop);
+        EXPECT_EQ(block.Renewed("output_image_lb"), c.leftBottom);
+        for (const char* id : {"output_image_rt", "output_image_lb"}) {
+            const bool first = std::string(id) == "output_image_rt";
+            if (!(first ? c.rightTop : c.leftBottom))
+                continue;
+            SCOPED_TRACE(id);
+            IImage& output = AsImage(block.Output(id));
+            int wrong = 0;
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) {
+                    const bool before = (c.mode == 0 ? x : y) < c.split;
+                    for (int ch = 0; ch < 3; ++ch)
+                        wrong += At8u(output, 3, x, y, ch) != (before == first ? source(x, y, ch) : 0);
+                }
+            EXPECT_EQ(wrong, 0);
+            ROI_2D_INT roi{};
+            output.GetRoi(&roi);
+            EXPECT_EQ(roi, (ROI_2D_INT{0, 0, kW, kH}));
+        }
+        ROI_2D_INT roi{};
+        AsImage(input).GetRoi(&roi);
+        EXPECT_EQ(roi, (ROI_2D_INT{0, 0, kW, kH})) << "the input's region is put back";
+    }
+}
+
+// ---- ImageGetDescription ----------------------------------------------------------
+
+std::vector<std::string> OutputIDs(DrivenBlock& block)
+{
+    std::vector<std::string> ids;
+    auto* outputs = Pins(block.Block()).GetOutputs();
+    for (std::int32_t i = 0; i < outputs->GetCount(); ++i)
+        ids.push_back(outputs->GetAt(i)->GetID());
+    return ids;
+}
+
+TEST(ImageGetDescription, TheWorkedExamples)
+{
+    struct Case {
+        const char* name;
+        std::int32_t colorModel, pixelModel;
+        std::int32_t index;
+        std::int32_t value;
+    };
+    const Case cases[] = {
+        {"width", COLOR_MODEL_BW, PIXEL_MODEL_8U, 0, 6},
+        {"height", COLOR_MODEL_BW, PIXEL_MODEL_8U, 1, 4},
+        {"16-bit signed depth", COLOR_MODEL_BW, PIXEL_MODEL_16S, 2, 16},
+        {"float depth", COLOR_MODEL_BW, PIXEL_MODEL_32F, 2, 32},
+        {"ARGB alpha", COLOR_MODEL_ARGB, PIXEL_MODEL_8U, 5, 0},
+        {"ARGB channels", COLOR_MODEL_ARGB, PIXEL_MODEL_8U, 3, 4},
+        {"RGBA alpha", COLOR_MODEL_RGBA, PIXEL_MODEL_8U, 5, 1},
+        {"RGBA channels", COLOR_MODEL_RGBA, PIXEL_MODEL_8U, 3, 4},
+        {"I420 channels", COLOR_MODEL_I420, PIXEL_MODEL_8U, 3, 3},
+        {"colour model", COLOR_MODEL_HSV, PIXEL_MODEL_8U, 4, COLOR_MODEL_HSV},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrivenBlock block("image_getdescription");
+        EXPECT_THAT(OutputIDs(block), ElementsAre("out_sing_info"));
+        IDatatype* input = block.Feed("input_image", "image", "base");
+        PutImage(input, c.colorModel, 6, 4, 1, nullptr, 0, c.pixelModel);
+        ASSERT_TRUE(block.SetInt("single_information", c.index));
+        ASSERT_TRUE(block.Start());
+        ASSERT_TRUE(block.Execute());
+        EXPECT_EQ(dynamic_cast<IInt&>(*block.Output("out_sing_info")).GetValue(), c.value);
+    }
+    DrivenBlock block("image_getdescription");
+    IDatatype* input = block.Feed("input_image", "image", "base");
+    PutImage(input, COLOR_MODEL_BGR, 6, 4, 3, nullptr);
+    ASSERT_TRUE(block.SetInt("single_information", 6));
+    ASSERT_TRUE(block.Start());
+    ASSERT_TRUE(block.Execute());
+    EXPECT_EQ(dynamic_cast<IInt&>(*block.Output("out_sing_info")).GetValue(), AsImage(input).GetStep());
+}
+
+TEST(ImageGetDescription, ItsOutputsFollowItsModeAndSwitches)
+{
+    DrivenBlock block("image_getdescription");
+    ASSERT_TRUE(block.SetInt("description_output_mode", 1));
+    EXPECT_THAT(OutputIDs(block), ElementsAre("out_mult_sizx", "out_mult_sizy"));
+    EXPECT_EQ(block.signatureChanges, 1);
+    ASSERT_TRUE(block.SetBool("par_mult_step", true));
+    ASSERT_TRUE(block.SetBool("par_mult_achn", true));
+    EXPECT_THAT(OutputIDs(block), ElementsAre("out_mult_sizx", "out_mult_sizy", "out_mult_step", "out_mult_Achn"));
+    ASSERT_TRUE(block.SetBool("par_mult_sizx", false));
+    EXPECT_THAT(OutputIDs(block), ElementsAre("out_mult_sizy", "out_mult_step", "out_mult_Achn"));
+    EXPECT_EQ(block.signatureChanges, 4);
+
+    IDatatype* input = block.Feed("input_image", "image", "base");
+    PutImage(input, COLOR_MODEL_RGBA, 6, 4, 4, nullptr);
+    ASSERT_TRUE(block.Start());
+    EXPECT_EQ(dynamic_cast<IInt&>(*block.Output("out_mult_sizy")).GetValue(), 4);
+    EXPECT_EQ(dynamic_cast<IInt&>(*block.Output("out_mult_Achn")).GetValue(), 1);
+    // The upstream image changes its size: the next activation tells it.
+    PutImage(input, COLOR_MODEL_RGBA, 60, 40, 4, nullptr);
+    ASSERT_TRUE(block.Execute());
+    EXPECT_EQ(dynamic_cast<IInt&>(*block.Output("out_mult_sizy")).GetValue(), 40);
+    block.Finish();
+
+    // Back to one field: the index starts at 0 (the width).
+    ASSERT_TRUE(block.SetInt("description_output_mode", 0));
+    EXPECT_THAT(OutputIDs(block), ElementsAre("out_sing_info"));
+    ASSERT_TRUE(block.Start());
+    EXPECT_EQ(dynamic_cast<IInt&>(*block.Output("out_sing_info")).GetValue(), 60);
+    // The field chosen while running changes no pin.
+    SetBlockRunning(block, true);
+    const int changes = block.signatureChanges;
+    ASSERT_TRUE(block.SetInt("single_information", 1));
+    ASSERT_TRUE(block.Execute());
+    EXPECT_EQ(dynamic_cast<IInt&>(*block.Output("out_sing_info")).GetValue(), 40);
+    EXPECT_EQ(block.signatureChanges, changes);
+    SetBlockRunning(block, false);
+}
+
+TEST(ImageGetDescription, AnUnlinkedInputFailsInit)
+{
+    DrivenBlock block("image_getdescription");
+    EXPECT_FALSE(block.Start());
+    ASSERT_FALSE(block.messages.empty());
+    EXPECT_EQ(block.messages[0].substr(0, 3), "0: ");
+}
+
 }  // namespace
