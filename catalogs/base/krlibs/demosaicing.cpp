@@ -30,36 +30,31 @@ void KRDemosaicingBase::PrepareTables(Pattern pattern)
         const bool redRow = (y & 1) == pattern.redY;
         return redColumn && redRow ? kRed : !redColumn && !redRow ? kBlue : kGreen;
     };
-    // The destination byte of the sample at (x, y), which is of its own colour.
-    const auto sample = [&](int x, int y) { return y * o + 3 * x + colourAt(x, y); };
-    const auto at = [&](int x, int y, int channel) { return y * o + 3 * x + channel; };
+    // Every second x from the first of that parity at or after `low`, up to `high`.
+    const auto addRun = [&](int y, int parity, int low, int high, int channel, RunKind kind) {
+        const int first = low + ((low & 1) != parity ? 1 : 0);
+        if (first > high)
+            return;
+        m_runs.push_back({y * o + 3 * first + channel, (high - first) / 2 + 1, kind});
+    };
 
-    m_direct.assign(static_cast<std::size_t>(w) * h, 0);
-    m_pairs.clear();
-    m_quads.clear();
-    m_pairs.reserve(static_cast<std::size_t>(w) * h);
-    m_quads.reserve(static_cast<std::size_t>(w) * h);
+    m_direct.assign(static_cast<std::size_t>(h), {});
+    m_runs.clear();
     for (int y = 0; y < h; ++y) {
+        m_direct[y] = {colourAt(0, y), colourAt(1, y)};
         const bool rowInside = y >= 1 && y <= h - 2;
-        for (int x = 0; x < w; ++x) {
-            const int own = colourAt(x, y);
-            m_direct[static_cast<std::size_t>(y) * w + x] = at(x, y, own);
-            const bool columnInside = x >= 1 && x <= w - 2;
-            if (own == kGreen) {
-                // R and B: one lies in this row, the other in this column.
-                const int inRow = (y & 1) == pattern.redY ? kRed : kBlue;
-                const int inColumn = inRow == kRed ? kBlue : kRed;
-                if (columnInside)
-                    m_pairs.push_back({at(x, y, inRow), sample(x - 1, y), sample(x + 1, y)});
-                if (rowInside)
-                    m_pairs.push_back({at(x, y, inColumn), sample(x, y - 1), sample(x, y + 1)});
-            } else if (rowInside && columnInside) {
-                const int opposite = own == kRed ? kBlue : kRed;
-                m_quads.push_back({at(x, y, opposite), sample(x - 1, y - 1), sample(x + 1, y + 1),
-                                   sample(x - 1, y + 1), sample(x + 1, y - 1)});
-                m_quads.push_back({at(x, y, kGreen), sample(x, y - 1), sample(x, y + 1), sample(x - 1, y),
-                                   sample(x + 1, y)});
-            }
+        const int greenParity = colourAt(0, y) == kGreen ? 0 : 1;
+        // R and B at G sites: one lies in this row, the other in this column.
+        const int inRow = (y & 1) == pattern.redY ? kRed : kBlue;
+        const int inColumn = inRow == kRed ? kBlue : kRed;
+        addRun(y, greenParity, 1, w - 2, inRow, kPairInRow);
+        if (rowInside)
+            addRun(y, greenParity, 0, w - 1, inColumn, kPairInColumn);
+        // At R or B sites: the other of the two from the diagonals, G from the cross.
+        if (rowInside) {
+            const int own = colourAt(1 - greenParity, y);
+            addRun(y, 1 - greenParity, 1, w - 2, own == kRed ? kBlue : kRed, kQuadDiagonals);
+            addRun(y, 1 - greenParity, 1, w - 2, kGreen, kQuadCross);
         }
     }
     m_prepared = true;
@@ -70,28 +65,56 @@ void KRDemosaicingBase::ProcessTables()
     if (!m_prepared || !m_source || !m_destination)
         throw CKRLogicException("KRDemosaicingBase::Process -- not prepared or without buffers.\n");
     std::uint8_t* const d = m_destination;
-    std::memset(d, 0, static_cast<std::size_t>(m_destinationStep) * m_height);
-    const std::int32_t* direct = m_direct.data();
-    for (int y = 0; y < m_height; ++y, direct += m_width) {
+    const int o = m_destinationStep;
+    std::memset(d, 0, static_cast<std::size_t>(o) * m_height);
+    for (int y = 0; y < m_height; ++y) {
         const std::uint8_t* row = m_source + static_cast<std::ptrdiff_t>(y) * m_sourceStep;
-        for (int x = 0; x < m_width; ++x)
-            d[direct[x]] = row[x];
+        std::uint8_t* even = d + static_cast<std::ptrdiff_t>(y) * o + m_direct[y].even;
+        std::uint8_t* odd = d + static_cast<std::ptrdiff_t>(y) * o + 3 + m_direct[y].odd;
+        int x = 0;
+        for (; x + 1 < m_width; x += 2) {
+            even[3 * x] = row[x];
+            odd[3 * x] = row[x + 1];
+        }
+        if (x < m_width)
+            even[3 * x] = row[x];
     }
-    for (const auto& p : m_pairs)
-        d[p[0]] = static_cast<std::uint8_t>((d[p[1]] + d[p[2]]) >> 1);
-    for (const auto& q : m_quads) {
-        const int a = d[q[1]];
-        const int b = d[q[2]];
-        const int c = d[q[3]];
-        const int e = d[q[4]];
-        const int one = (a - b) * (a - b);
-        const int two = (c - e) * (c - e);
-        // Without branches: the choice follows the image, not a pattern.
-        const int pairOne = (a + b) >> 1;
-        const int pairTwo = (c + e) >> 1;
-        const int all = (a + b + c + e) >> 2;
-        const int other = one == two ? all : pairTwo;
-        d[q[0]] = static_cast<std::uint8_t>(one < two ? pairOne : other);
+    for (const Run& run : m_runs) {
+        std::uint8_t* p = d + run.first;
+        const int n = run.count;
+        switch (run.kind) {
+        case kPairInRow:
+            for (int i = 0; i < n; ++i, p += 6)
+                *p = static_cast<std::uint8_t>((p[-3] + p[3]) >> 1);
+            break;
+        case kPairInColumn:
+            for (int i = 0; i < n; ++i, p += 6)
+                *p = static_cast<std::uint8_t>((p[-o] + p[o]) >> 1);
+            break;
+        case kQuadDiagonals:
+        case kQuadCross: {
+            // Pair one, then pair two, as distances from the output byte.
+            const int a = run.kind == kQuadDiagonals ? -o - 3 : -o;
+            const int b = run.kind == kQuadDiagonals ? o + 3 : o;
+            const int c = run.kind == kQuadDiagonals ? o - 3 : -3;
+            const int e = run.kind == kQuadDiagonals ? -o + 3 : 3;
+            for (int i = 0; i < n; ++i, p += 6) {
+                const int va = p[a];
+                const int vb = p[b];
+                const int vc = p[c];
+                const int ve = p[e];
+                const int one = (va - vb) * (va - vb);
+                const int two = (vc - ve) * (vc - ve);
+                // Without branches: the choice follows the image, not a pattern.
+                const int pairOne = (va + vb) >> 1;
+                const int pairTwo = (vc + ve) >> 1;
+                const int all = (va + vb + vc + ve) >> 2;
+                const int other = one == two ? all : pairTwo;
+                *p = static_cast<std::uint8_t>(one < two ? pairOne : other);
+            }
+            break;
+        }
+        }
     }
 }
 

@@ -16,7 +16,6 @@
 // The four layouts name the colours of the first two samples of the first two
 // rows: RGGB starts with R G / G B, GRBG with G R / B G, BGGR with B G / G R,
 // GBRG with G B / R G. Rows may be longer than the width (the source step).
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -67,12 +66,25 @@ private:
     int m_sourceStep = 0;
     int m_destinationStep = 0;
     bool m_prepared = false;
-    // Per source sample (row after row, width samples each): its destination byte.
-    std::vector<std::int32_t> m_direct;
-    // Destination byte, then the two bytes it is the mean of.
-    std::vector<std::array<std::int32_t, 3>> m_pairs;
-    // Destination byte, then pair one and pair two.
-    std::vector<std::array<std::int32_t, 5>> m_quads;
+    // The tables hold runs: every second pixel of a row, from a first
+    // destination byte on, gets the same treatment (the Bayer cell repeats
+    // every two pixels), so a frame is a few tight loops per row.
+    // Direct: the channels of the samples at even and at odd x of each row.
+    struct RowChannels {
+        std::int32_t even;
+        std::int32_t odd;
+    };
+    // Pairs and quads: the neighbours of a missing channel lie at fixed
+    // distances from its byte: in the row (-3, +3) or the column (-O, +O) for
+    // a pair; the diagonals, or the column and the row, for a quad.
+    enum RunKind : std::int32_t { kPairInRow, kPairInColumn, kQuadDiagonals, kQuadCross };
+    struct Run {
+        std::int32_t first;  // destination byte of the first output; the next ones 6 bytes apart
+        std::int32_t count;
+        RunKind kind;
+    };
+    std::vector<RowChannels> m_direct;
+    std::vector<Run> m_runs;
 };
 
 class KRDemosaicingBilinearInterpolationRGGB final : public KRDemosaicingBase {
