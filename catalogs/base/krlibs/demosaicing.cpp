@@ -22,7 +22,8 @@ void KRDemosaicingBase::PrepareTables(Pattern pattern)
     if (w < 1 || h < 1 || m_sourceStep < w || o < 3 * w)
         throw CKRLogicException("KRDemosaicingBase::Prepare -- invalid size %d x %d or steps %d, %d.\n", w, h,
                                 m_sourceStep, o);
-    if (static_cast<std::int64_t>(o) * h > std::numeric_limits<std::int32_t>::max())
+    if (static_cast<std::int64_t>(o) * h > std::numeric_limits<std::int32_t>::max() ||
+        static_cast<std::int64_t>(m_sourceStep) * h > std::numeric_limits<std::int32_t>::max())
         throw CKRLogicException("KRDemosaicingBase::Prepare -- the destination is too large.\n");
 
     const auto colourAt = [&](int x, int y) {
@@ -35,7 +36,7 @@ void KRDemosaicingBase::PrepareTables(Pattern pattern)
         const int first = low + ((low & 1) != parity ? 1 : 0);
         if (first > high)
             return;
-        m_runs.push_back({y * o + 3 * first + channel, (high - first) / 2 + 1, kind});
+        m_runs.push_back({y * o + 3 * first + channel, y * m_sourceStep + first, (high - first) / 2 + 1, kind});
     };
 
     m_direct.assign(static_cast<std::size_t>(h), {});
@@ -79,30 +80,32 @@ void KRDemosaicingBase::ProcessTables()
         if (x < m_width)
             even[3 * x] = row[x];
     }
+    const int sStep = m_sourceStep;
     for (const Run& run : m_runs) {
-        std::uint8_t* p = d + run.first;
+        std::uint8_t* __restrict p = d + run.first;
+        const std::uint8_t* __restrict q = m_source + run.sample;
         const int n = run.count;
         switch (run.kind) {
         case kPairInRow:
-            for (int i = 0; i < n; ++i, p += 6)
-                *p = static_cast<std::uint8_t>((p[-3] + p[3]) >> 1);
+            for (int i = 0; i < n; ++i)
+                p[6 * i] = static_cast<std::uint8_t>((q[2 * i - 1] + q[2 * i + 1]) >> 1);
             break;
         case kPairInColumn:
-            for (int i = 0; i < n; ++i, p += 6)
-                *p = static_cast<std::uint8_t>((p[-o] + p[o]) >> 1);
+            for (int i = 0; i < n; ++i)
+                p[6 * i] = static_cast<std::uint8_t>((q[2 * i - sStep] + q[2 * i + sStep]) >> 1);
             break;
         case kQuadDiagonals:
         case kQuadCross: {
-            // Pair one, then pair two, as distances from the output byte.
-            const int a = run.kind == kQuadDiagonals ? -o - 3 : -o;
-            const int b = run.kind == kQuadDiagonals ? o + 3 : o;
-            const int c = run.kind == kQuadDiagonals ? o - 3 : -3;
-            const int e = run.kind == kQuadDiagonals ? -o + 3 : 3;
-            for (int i = 0; i < n; ++i, p += 6) {
-                const int va = p[a];
-                const int vb = p[b];
-                const int vc = p[c];
-                const int ve = p[e];
+            // Pair one, then pair two, as distances from the pixel's sample.
+            const int a = run.kind == kQuadDiagonals ? -sStep - 1 : -sStep;
+            const int b = run.kind == kQuadDiagonals ? sStep + 1 : sStep;
+            const int c = run.kind == kQuadDiagonals ? sStep - 1 : -1;
+            const int e = run.kind == kQuadDiagonals ? -sStep + 1 : 1;
+            for (int i = 0; i < n; ++i) {
+                const int va = q[2 * i + a];
+                const int vb = q[2 * i + b];
+                const int vc = q[2 * i + c];
+                const int ve = q[2 * i + e];
                 const int one = (va - vb) * (va - vb);
                 const int two = (vc - ve) * (vc - ve);
                 // Without branches: the choice follows the image, not a pattern.
@@ -110,7 +113,7 @@ void KRDemosaicingBase::ProcessTables()
                 const int pairTwo = (vc + ve) >> 1;
                 const int all = (va + vb + vc + ve) >> 2;
                 const int other = one == two ? all : pairTwo;
-                *p = static_cast<std::uint8_t>(one < two ? pairOne : other);
+                p[6 * i] = static_cast<std::uint8_t>(one < two ? pairOne : other);
             }
             break;
         }

@@ -74,12 +74,15 @@ private:
         std::int32_t even;
         std::int32_t odd;
     };
-    // Pairs and quads: the neighbours of a missing channel lie at fixed
-    // distances from its byte: in the row (-3, +3) or the column (-O, +O) for
-    // a pair; the diagonals, or the column and the row, for a quad.
+    // Pairs and quads: the neighbours of a missing channel are samples at
+    // fixed distances from its pixel's own sample: in the row (-1, +1) or the
+    // column (-S, +S) for a pair; the diagonals, or the column and the row,
+    // for a quad. They are read from the source, where the direct pass took
+    // them from.
     enum RunKind : std::int32_t { kPairInRow, kPairInColumn, kQuadDiagonals, kQuadCross };
     struct Run {
-        std::int32_t first;  // destination byte of the first output; the next ones 6 bytes apart
+        std::int32_t first;   // destination byte of the first output; the next ones 6 bytes apart
+        std::int32_t sample;  // source byte of its pixel; the next ones 2 bytes apart
         std::int32_t count;
         RunKind kind;
     };
