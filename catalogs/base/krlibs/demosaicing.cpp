@@ -108,12 +108,15 @@ void KRDemosaicingBase::ProcessTables()
                 const int ve = q[2 * i + e];
                 const int one = (va - vb) * (va - vb);
                 const int two = (vc - ve) * (vc - ve);
-                // Without branches: the choice follows the image, not a pattern.
+                // Chosen by masks, not branches: the choice follows the image,
+                // which no branch predictor can guess.
                 const int pairOne = (va + vb) >> 1;
                 const int pairTwo = (vc + ve) >> 1;
                 const int all = (va + vb + vc + ve) >> 2;
-                const int other = one == two ? all : pairTwo;
-                p[6 * i] = static_cast<std::uint8_t>(one < two ? pairOne : other);
+                const int takeOne = -static_cast<int>(one < two);
+                const int takeAll = -static_cast<int>(one == two);
+                const int other = (all & takeAll) | (pairTwo & ~takeAll);
+                p[6 * i] = static_cast<std::uint8_t>((pairOne & takeOne) | (other & ~takeOne));
             }
             break;
         }
