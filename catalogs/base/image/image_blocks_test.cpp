@@ -655,7 +655,8 @@ TEST(ExtractImageField, OtherModelsAndAnInputOfAnotherSize)
     IImage& packed = AsImage(input);
     for (int y = 0; y < 7; ++y)
         for (int i = 0; i < 16; ++i)
-            static_cast<std::uint8_t*>(packed.GetBuffer())[y * packed.GetStep() + i] = static_cast<std::uint8_t>(y * 16 + i);
+            static_cast<std::uint8_t*>(packed.GetBuffer())[y * packed.GetStep() + i] =
+                static_cast<std::uint8_t>(y * 16 + i);
     ASSERT_TRUE(block.SetInt("param_extract", 1));
     ASSERT_TRUE(block.Execute());
     IImage& output = AsImage(block.Output("output_image"));

@@ -92,9 +92,11 @@ void CImageGetDescription::Rebuild(std::int32_t mode)
         Signature().RemoveOutput(kSingleOutput);
         m_single = nullptr;
         for (int k = 0; k < kCharacteristics; ++k)
-            m_enables[k] = RegisterBoolParameter(
-                pin_info(kTable[k].parameter).name(kTable[k].parameterName).description(kTable[k].parameterDescription).run_time(false),
-                kTable[k].enabled);
+            m_enables[k] = RegisterBoolParameter(pin_info(kTable[k].parameter)
+                                                     .name(kTable[k].parameterName)
+                                                     .description(kTable[k].parameterDescription)
+                                                     .run_time(false),
+                                                 kTable[k].enabled);
         for (int k = 0; k < kCharacteristics; ++k)
             if (kTable[k].enabled)
                 RegisterCharacteristicOutput(k);
@@ -103,8 +105,8 @@ void CImageGetDescription::Rebuild(std::int32_t mode)
 
 void CImageGetDescription::RegisterCharacteristicOutput(int index)
 {
-    RegisterKernelOutput(pin_info(kTable[index].output).name(kTable[index].outputName).description(kTable[index].outputDescription),
-                         "int");
+    const Characteristic& c = kTable[index];
+    RegisterKernelOutput(pin_info(c.output).name(c.outputName).description(c.outputDescription), "int");
 }
 
 void CImageGetDescription::CheckSignature()

@@ -39,7 +39,8 @@ CImageExtractEvenOdd::CImageExtractEvenOdd(const OBJECT_CREATIONCTX* context) : 
 
 void CImageExtractEvenOdd::InitSignature()
 {
-    RegisterInput(pin_info(kInput).name("Input Image").description("Input Image").image_type().required(true).read_write(false));
+    RegisterInput(
+        pin_info(kInput).name("Input Image").description("Input Image").image_type().required(true).read_write(false));
     RegisterOutput(pin_info(kOutput).name("Output Image").description("Output Image").image_type());
     pin_info field(kField);
     field.name("Even - Odd").description("Extract Even or Odd Lines").run_time(true).combo({"Even", "Odd"}, true, true);
@@ -88,8 +89,9 @@ bool CImageExtractEvenOdd::OnExecute()
                 const int odd = m_field->GetValue() == kOdd ? 1 : 0;
                 const auto* first = static_cast<const std::uint8_t*>(m_input->GetBuffer());
                 const prim::CView<std::uint8_t> rows{first + odd * m_layout.step, 2 * m_layout.step};
-                prim::copy<std::uint8_t, prim::C1>(rows, {static_cast<std::uint8_t*>(m_output->GetBuffer()), m_output->GetStep()},
-                                                   {m_output->GetWidth() * bytes, m_output->GetHeight()});
+                const prim::View<std::uint8_t> field{static_cast<std::uint8_t*>(m_output->GetBuffer()),
+                                                     m_output->GetStep()};
+                prim::copy<std::uint8_t, prim::C1>(rows, field, {m_output->GetWidth() * bytes, m_output->GetHeight()});
             }
             Stamp(m_output);
             return true;

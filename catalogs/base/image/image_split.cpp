@@ -21,9 +21,13 @@ CImageSplit::CImageSplit(const OBJECT_CREATIONCTX* context) : CImageBlock(contex
 
 void CImageSplit::InitSignature()
 {
-    RegisterInput(pin_info(kInput).name("Input image").description("The input image to be split").image_type().required(true));
+    RegisterInput(
+        pin_info(kInput).name("Input image").description("The input image to be split").image_type().required(true));
     pin_info mode(kMode);
-    mode.name("Splitting mode").description("The image can be split in horizzontal or vertical mode").design_time(true).run_time(true);
+    mode.name("Splitting mode")
+        .description("The image can be split in horizzontal or vertical mode")
+        .design_time(true)
+        .run_time(true);
     mode.int_domain(true).lower_bound(kColumns, true).upper_bound(kRows, true);
     mode.combo(2, false, false).item(kColumns, "Left - Right splitting").item(kRows, "Bottom - Top splitting");
     m_mode = RegisterIntParameter(mode, kDefaultMode);
@@ -39,11 +43,15 @@ void CImageSplit::InitSignature()
         .item(kLeftBottom, "Left/Bottom output only")
         .item(kBoth, "Right/Top and Left/Bottom both outputs");
     m_outputs = RegisterIntParameter(outputs, kDefaultOutputs);
-    m_position = RegisterIntParameter(
-        pin_info(kPosition).name("Splitting position").description("Specifies the splitting start position").design_time(true).run_time(true),
-        kDefaultPosition);
+    m_position = RegisterIntParameter(pin_info(kPosition)
+                                          .name("Splitting position")
+                                          .description("Specifies the splitting start position")
+                                          .design_time(true)
+                                          .run_time(true),
+                                      kDefaultPosition);
     RegisterOutput(pin_info(kRightTopID).name("Right/Top").description("The Right/Top output image").image_type());
-    RegisterOutput(pin_info(kLeftBottomID).name("Left/Bottom").description("The Left/Bottom output image").image_type());
+    RegisterOutput(
+        pin_info(kLeftBottomID).name("Left/Bottom").description("The Left/Bottom output image").image_type());
 }
 
 void CImageSplit::CheckSignature()
@@ -101,7 +109,8 @@ void CImageSplit::Prepare()
     Reinitialise(*m_leftBottom, whole.get());
 }
 
-void CImageSplit::Fill(IImage& output, const ROI_2D_INT& copied, const ROI_2D_INT& zeroed, const ROI_2D_INT& inputRoi)
+void CImageSplit::Fill(IImage& output, const ROI_2D_INT& copied, const ROI_2D_INT& zeroed,
+                       const ROI_2D_INT& inputRoi)
 {
     m_input->SetRoi(copied);
     output.SetRoi(copied);

@@ -53,7 +53,8 @@ CImageKeyStone::CImageKeyStone(const OBJECT_CREATIONCTX* context) : CImageBlock(
 
 void CImageKeyStone::InitSignature()
 {
-    RegisterInput(pin_info(kInput).name("Image").description("Image Input").image_type().required(true).read_write(false));
+    RegisterInput(
+        pin_info(kInput).name("Image").description("Image Input").image_type().required(true).read_write(false));
     RegisterOutput(pin_info(kOutput).name("Image").description("Image Output").image_type());
     for (int k = 0; k < 4; ++k)
         RegisterParameter(pin_info(kCornerIDs[k])
@@ -79,7 +80,8 @@ void CImageKeyStone::CheckSignature()
 void CImageKeyStone::OnChangedParameter(const std::string& id)
 {
     try {
-        if (IsRunning() && m_gathers && std::find(std::begin(kCornerIDs), std::end(kCornerIDs), id) != std::end(kCornerIDs))
+        const bool corner = std::find(std::begin(kCornerIDs), std::end(kCornerIDs), id) != std::end(kCornerIDs);
+        if (IsRunning() && m_gathers && corner)
             Rebuild();
     } catch (const IException& e) {
         NotifyDebug("%s", e.GetDescription());

@@ -28,7 +28,8 @@ void CKRRemapVideoEffectBaseImpl::SetSize(int width, int height)
 
 void CKRRemapVideoEffectBaseImpl::Compute()
 {
-    throw CKRLogicException("CKRRemapVideoEffectBase::Compute -- This method should be overridden by derived classes.\n");
+    throw CKRLogicException(
+        "CKRRemapVideoEffectBase::Compute -- This method should be overridden by derived classes.\n");
 }
 
 void CKRRemapVideoEffectBaseImpl::ToPolar(double x, double y, double* r, double* theta)
