@@ -170,6 +170,7 @@ class QEV_EXPORT CTQProperty : public CTQPropertyHandler {
         pkEnum = 7,
         pkTrigger = 8,
         pkColor = 10,
+        pkDateTime = 11,
         pkDateTimeSpan = 12,
         pkAccelerator = 14,
         pkComposite = 15,

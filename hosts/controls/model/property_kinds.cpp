@@ -514,6 +514,41 @@ void CTQProperty_Trigger::CopyAttributesTo(CTQProperty& copy) const
     trigger.m_transparentColor = m_transparentColor;
 }
 
+// ---- Dates ---------------------------------------------------------------------------------
+
+void CTQProperty_DateTime::SetShown(bool date, bool time)
+{
+    m_dateShown = date;
+    m_timeShown = time;
+    NotifyAttributes();
+}
+
+void CTQProperty_DateTime::SetPrecision(std::int32_t precision)
+{
+    m_precision = precision;
+    NotifyAttributes();
+}
+
+void CTQProperty_DateTime::CopyAttributesTo(CTQProperty& copy) const
+{
+    auto& date = static_cast<CTQProperty_DateTime&>(copy);
+    date.m_dateShown = m_dateShown;
+    date.m_timeShown = m_timeShown;
+    date.m_precision = m_precision;
+}
+
+void CTQProperty_DateTime::SaveValue(CTQXmlSettings& store, const char* key) const
+{
+    store.WriteDate(GetValue().GetDateTime(), key, GetName());
+}
+
+CTQValue CTQProperty_DateTime::LoadValue(CTQXmlSettings& store, const char* key) const
+{
+    CTQValue value(CTQValue::vtDateTime);
+    value.SetDateTime(store.ReadDate(key, GetName()));
+    return value;
+}
+
 // ---- Time spans and accelerators -----------------------------------------------------------
 
 void CTQProperty_DateTimeSpan::SetFormat(std::int32_t format)

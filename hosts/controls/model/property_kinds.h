@@ -314,6 +314,31 @@ class QEV_EXPORT CTQProperty_Trigger : public CTQProperty {
 // ---- Time spans and accelerators -----------------------------------------------------------
 
 // The span settings are read by the span row of the property control.
+// A date, a time of day or both (value kind date-time), with how the property
+// tree shows it: the date, the time or both, and the time's precision (0
+// seconds, 1 minutes, 2 milliseconds, 3 frames at 25 and 4 at 30 per second).
+// Stored as the store's Date.
+class QEV_EXPORT CTQProperty_DateTime : public CTQPropertyKindT<CTQProperty_DateTime, CTQProperty::pkDateTime> {
+ public:
+    using CTQPropertyKindT::CTQPropertyKindT;
+
+    bool IsDateShown() const noexcept { return m_dateShown; }
+    bool IsTimeShown() const noexcept { return m_timeShown; }
+    void SetShown(bool date, bool time);
+    std::int32_t GetPrecision() const noexcept { return m_precision; }
+    void SetPrecision(std::int32_t precision);
+
+ protected:
+    void CopyAttributesTo(CTQProperty& copy) const override;
+    void SaveValue(CTQXmlSettings& store, const char* key) const override;
+    CTQValue LoadValue(CTQXmlSettings& store, const char* key) const override;
+
+ private:
+    bool m_dateShown = true;
+    bool m_timeShown = true;
+    std::int32_t m_precision = 0;
+};
+
 class QEV_EXPORT CTQProperty_DateTimeSpan
     : public CTQPropertyKindT<CTQProperty_DateTimeSpan, CTQProperty::pkDateTimeSpan> {
  public:

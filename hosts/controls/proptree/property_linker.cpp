@@ -1,0 +1,674 @@
+#include "hosts/controls/proptree/property_linker.h"
+
+#include <cstring>
+
+#include "common/base/exceptions.h"
+#include "hosts/controls/logic/file_paths.h"
+#include "hosts/controls/model/compound_properties.h"
+#include "hosts/controls/model/property_kinds.h"
+#include "hosts/controls/model/shared_strings.h"
+
+namespace tqc {
+
+namespace {
+
+// A verified down-cast: CTQCastException for an object of another class.
+template <class T, class U>
+T& Cast(U* object)
+{
+    T* cast = dynamic_cast<T*>(object);
+    if (!cast)
+        throw CTQCastException();
+    return *cast;
+}
+
+}  // namespace
+
+CTQPropertyRowSink::~CTQPropertyRowSink() = default;
+
+CTQPropTreeItem* CTQLogicRowSink::CreateRow(int kind)
+{
+    switch (kind) {
+    case CTQProperty::pkBoolean:
+    case CTQProperty::pkEnum:
+    case 13: return new CTQPropTreeItemComboBase;
+    case CTQProperty::pkFile:
+    case CTQProperty::pkFolder: return new CTQPropTreeItemFileEditBase;
+    case CTQProperty::pkTrigger:
+    case 9: return new CTQPropTreeItemCommandBase;
+    case CTQProperty::pkColor: return new CTQPropTreeItemColorBase;
+    case CTQProperty::pkDateTime: return new CTQPropTreeItemDateTimeBase;
+    case CTQProperty::pkDateTimeSpan: return new CTQPropTreeItemDateTimeSpanBase;
+    case CTQProperty::pkAccelerator: return new CTQPropTreeItemAcceleratorBase;
+    case CTQProperty::pkFont: return new CTQPropTreeItemFontBase;
+    case CTQProperty::pkMatrixReal: return new CTQPropTreeItemMatrixBase(true);
+    case CTQProperty::pkMatrixInt: return new CTQPropTreeItemMatrixBase(false);
+    default: return new CTQPropTreeItemEditBase;
+    }
+}
+
+CTQPropertyLinker::CTQPropertyLinker(CTQPropTreeModel& tree, CTQPropertyRowSink& rows)
+    : m_tree(tree), m_rows(rows), m_aggregateSet("", "", "")
+{
+}
+
+CTQPropertyLinker::~CTQPropertyLinker()
+{
+    // A derived control empties itself first; what is left is only ours.
+    DetachAll();
+    m_aggregateSet.RemoveAll();
+    for (SItemInfo* info : m_itemInfos)
+        delete info;
+}
+
+// ---- Linking -------------------------------------------------------------------------------
+
+void CTQPropertyLinker::LinkPropertySet(CTQPropertySet* set)
+{
+    std::list<CTQPropertySet*> sets;
+    if (set)
+        sets.push_back(set);
+    LinkPropertySetCollection(sets);
+}
+
+static bool SameShape(const CTQProperty& p, const CTQProperty& q)
+{
+    if (q.GetKind() != p.GetKind())
+        return false;
+    const CTQPropertySet& qc = q.GetChildren();
+    if (qc.GetCount() == 0)
+        return true;
+    const CTQPropertySet& pc = p.GetChildren();
+    if (pc.GetCount() != qc.GetCount())
+        return false;
+    for (int i = 0; i < qc.GetCount(); ++i)
+        if (pc.GetProperty(i)->GetKind() != qc.GetProperty(i)->GetKind())
+            return false;
+    return true;
+}
+
+void CTQPropertyLinker::LinkPropertySetCollection(const std::list<CTQPropertySet*>& sets)
+{
+    const std::list<CTQPropertySet*> copy = sets;
+    Cleanup();
+    m_tree.GetRootItem()->SetSortChildren(!m_viewCategorized && m_sortingEnabled);
+    m_linkedSets = copy;
+    if (!m_linkedSets.empty()) {
+        m_referenceSet = m_linkedSets.front();
+        for (CTQProperty* p : m_referenceSet->GetProperties()) {
+            bool shown = true, withSelector = false, selectorEnabled = false;
+            for (CTQPropertySet* s : m_linkedSets) {
+                const CTQProperty* q = s->Find(p->GetName());
+                if (!q || !SameShape(*p, *q)) {
+                    shown = false;
+                    break;
+                }
+                withSelector = withSelector || q->IsSelectable();
+                selectorEnabled = selectorEnabled || q->IsSelectorEnabled();
+            }
+            if (!shown)
+                continue;
+            m_aggregateSet.Add(p);
+            AddProperty(p, withSelector, selectorEnabled);
+        }
+    }
+    m_tree.RefreshLayout();
+    m_rows.UpdateWindow();
+}
+
+void CTQPropertyLinker::UnlinkPropertySet()
+{
+    Cleanup();
+    m_tree.RefreshLayout();
+    m_rows.UpdateWindow();
+}
+
+void CTQPropertyLinker::SetViewCategorized(bool categorized)
+{
+    m_viewCategorized = categorized;
+    LinkPropertySetCollection(m_linkedSets);
+}
+
+void CTQPropertyLinker::EnableSorting(bool enable)
+{
+    m_sortingEnabled = enable;
+    LinkPropertySetCollection(m_linkedSets);
+}
+
+void CTQPropertyLinker::Cleanup()
+{
+    m_tree.RemoveAllItems();
+    DetachAll();
+    m_aggregateSet.RemoveAll();
+    m_referenceSet = nullptr;
+    m_linkedSets.clear();
+    m_itemByProperty.clear();
+    m_itemByCategory.clear();
+    for (SItemInfo* info : m_itemInfos)
+        delete info;
+    m_itemInfos.clear();
+    m_rows.DeletePictures();
+}
+
+// ---- Rows ------------------------------------------------------------------------------------
+
+CTQPropTreeItem* CTQPropertyLinker::AddCategory(const CTQPropertyCategory* category)
+{
+    if (CTQPropTreeItem* row = GetItemFromCategory(category))
+        return row;
+    auto* info = new SItemInfo{0, const_cast<CTQPropertyCategory*>(category)};
+    m_itemInfos.push_back(info);
+    auto* row = m_tree.AppendItem(new CTQPropTreeItem, nullptr);
+    row->SetLabel(category->GetName());
+    row->SetInfoText(category->GetDescription());
+    row->SetItemData(info);
+    row->SetSortChildren(m_sortingEnabled && category->IsSorted());
+    row->SetExpanded(true);
+    m_itemByCategory[category] = row;
+    return row;
+}
+
+CTQPropTreeItem* CTQPropertyLinker::AddProperty(CTQProperty* property, bool withSelector, bool selectorEnabled)
+{
+    CTQPropTreeItem* parent = nullptr;
+    if (property->GetParent())
+        parent = GetItemFromProperty(property->GetParent());
+    else if (m_viewCategorized && property->GetCategory())
+        parent = AddCategory(property->GetCategory());
+    const int kind = property->GetKind();
+    CTQPropTreeItem* row = m_tree.AppendItem(m_rows.CreateRow(kind), parent);
+    if (kind == CTQProperty::pkBoolean) {
+        CTQString yes, no;
+        LoadSharedString(yes, 6000);
+        LoadSharedString(no, 6001);
+        auto& combo = Cast<CTQPropTreeItemComboBase>(row);
+        combo.AddEntry(yes, kTrueData);
+        combo.AddEntry(no, kFalseData);
+    }
+    auto* info = new SItemInfo{1, property};
+    m_itemInfos.push_back(info);
+    row->SetItemData(info);
+    row->SetLabel(property->GetCaption());
+    row->SetInfoText(property->GetInfoText());
+    RefreshItemAttributes(row);
+    SetValueToItem(CalcAggregateValue(property), row, false);
+    row->SetReadOnly(GetAggregateEnabledState(property) == StateFalse);
+    if (withSelector) {
+        row->SetCheckBoxShown(true);
+        row->SetCheckBoxEnabled(selectorEnabled);
+        SetItemSelected(GetAggregateSelectedState(property), row, false);
+    }
+    std::list<CTQString> path;
+    GetPathFromParam(property, path);
+    for (CTQPropertySet* s : m_linkedSets)
+        if (CTQProperty* q = GetParamFromPath(s, path)) {
+            m_itemByProperty[q] = row;
+            Attach(q);
+        }
+    for (CTQProperty* child : property->GetChildren().GetProperties())
+        AddProperty(child, false, false);
+    return row;
+}
+
+CTQPropTreeItem* CTQPropertyLinker::GetItemFromCategory(const CTQPropertyCategory* category) const
+{
+    const auto it = m_itemByCategory.find(category);
+    return it == m_itemByCategory.end() ? nullptr : it->second;
+}
+
+CTQPropTreeItem* CTQPropertyLinker::GetItemFromProperty(const CTQProperty* property) const
+{
+    const auto it = m_itemByProperty.find(property);
+    return it == m_itemByProperty.end() ? nullptr : it->second;
+}
+
+CTQPropertyLinker::SItemInfo* CTQPropertyLinker::GetItemInfo(const CTQPropTreeItem* row) const
+{
+    return row ? static_cast<SItemInfo*>(row->GetItemData()) : nullptr;
+}
+
+CTQProperty* CTQPropertyLinker::PropertyOf(const CTQPropTreeItem* row) const
+{
+    const SItemInfo* info = GetItemInfo(row);
+    return info && info->kind == 1 ? static_cast<CTQProperty*>(info->object) : nullptr;
+}
+
+// ---- Paths -----------------------------------------------------------------------------------
+
+void CTQPropertyLinker::GetPathFromParam(const CTQProperty* property, std::list<CTQString>& path) const
+{
+    for (const CTQProperty* p = property; p; p = p->GetParent())
+        path.push_front(p->GetName());
+}
+
+CTQProperty* CTQPropertyLinker::GetParamFromPath(const CTQPropertySet* set, const std::list<CTQString>& path) const
+{
+    if (path.empty())
+        return nullptr;
+    auto it = path.begin();
+    CTQProperty* current = set->GetProperty(it->GetString());
+    for (++it; it != path.end() && current; ++it) {
+        CTQProperty* next = nullptr;
+        for (CTQProperty* child : current->GetChildren().GetProperties())
+            if (std::strcmp(child->GetName(), *it) == 0) {
+                next = child;
+                break;
+            }
+        current = next;
+    }
+    return current;
+}
+
+// The same walk without the exception of a missing top-level name.
+CTQProperty* CTQPropertyLinker::FindAtPath(const CTQPropertySet* set, const std::list<CTQString>& path) const noexcept
+{
+    if (path.empty() || !set->Find(path.front()))
+        return nullptr;
+    try {
+        return GetParamFromPath(set, path);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// ---- Aggregates ------------------------------------------------------------------------------
+
+CTQValue CTQPropertyLinker::CalcAggregateValue(const CTQProperty* property) const
+{
+    CTQValue value = property->GetValue();
+    if (value.IsEmpty())
+        return value;
+    std::list<CTQString> path;
+    GetPathFromParam(property, path);
+    for (const CTQPropertySet* s : m_linkedSets) {
+        const CTQProperty* q = FindAtPath(s, path);
+        if (!q)
+            continue;
+        // Values of kinds that cannot be compared throw CTQLogicException.
+        if (q->GetValue().IsNull() || value.IsNull() || q->GetValue() != value)
+            return CTQValue(value.GetType());
+    }
+    return value;
+}
+
+CTQPropertyLinker::EState CTQPropertyLinker::GetAggregateEnabledState(CTQProperty* property) const
+{
+    const bool enabled = property->IsEnabled();
+    std::list<CTQString> path;
+    GetPathFromParam(property, path);
+    for (const CTQPropertySet* s : m_linkedSets)
+        if (const CTQProperty* q = FindAtPath(s, path); q && q->IsEnabled() != enabled)
+            return StateMixed;
+    return enabled ? StateTrue : StateFalse;
+}
+
+CTQPropertyLinker::EState CTQPropertyLinker::GetAggregateSelectedState(CTQProperty* property) const
+{
+    const bool selected = property->IsSelected();
+    std::list<CTQString> path;
+    GetPathFromParam(property, path);
+    for (const CTQPropertySet* s : m_linkedSets)
+        if (const CTQProperty* q = FindAtPath(s, path); q && q->IsSelected() != selected)
+            return StateMixed;
+    return selected ? StateTrue : StateFalse;
+}
+
+// ---- Values and rows -------------------------------------------------------------------------
+
+void CTQPropertyLinker::Redraw(CTQPropTreeItem* row, bool redraw)
+{
+    if (!redraw)
+        return;
+    row->Invalidate();
+    m_rows.UpdateWindow();
+}
+
+void CTQPropertyLinker::SetValueToItem(const CTQValue& value, CTQPropTreeItem* row, bool redraw)
+{
+    if (value.IsEmpty())
+        return;
+    const CTQProperty* property = PropertyOf(row);
+    if (!property)
+        return;
+    if (value.IsNull()) {
+        row->ClearValue();
+        Redraw(row, redraw);
+        return;
+    }
+    switch (static_cast<int>(property->GetKind())) {
+    case CTQProperty::pkBoolean:
+        row->SetValueData(reinterpret_cast<const void*>(value.GetBool() ? kTrueData : kFalseData));
+        break;
+    case CTQProperty::pkString:
+    case CTQProperty::pkFile:
+    case CTQProperty::pkFolder: row->SetValueData(value.GetString()); break;
+    case CTQProperty::pkEnum:
+    case 13: row->SetValueData(reinterpret_cast<const void*>(static_cast<std::intptr_t>(value.GetInt()))); break;
+    case CTQProperty::pkTrigger:
+    case 9: break;
+    case CTQProperty::pkColor: {
+        const COLORREF color = value.GetColor();
+        row->SetValueData(&color);
+        break;
+    }
+    case CTQProperty::pkDateTime: {
+        const std::int64_t ticks = value.GetDateTime().GetTicks();
+        row->SetValueData(&ticks);
+        break;
+    }
+    case CTQProperty::pkDateTimeSpan: {
+        const std::int64_t ticks = value.GetTime().GetTicks();
+        row->SetValueData(&ticks);
+        break;
+    }
+    case CTQProperty::pkAccelerator: row->SetValueData(&value.GetAccelerator()); break;
+    case CTQProperty::pkFont: row->SetValueData(value.GetFont()); break;
+    case CTQProperty::pkMatrixReal: row->SetValueData(&value.GetMatrixReal()); break;
+    case CTQProperty::pkMatrixInt: row->SetValueData(&value.GetMatrixInt()); break;
+    default: {
+        CTQValue text(CTQValue::vtString);
+        text.ConvertFrom(value);
+        row->SetValueData(text.GetString());
+        break;
+    }
+    }
+    Redraw(row, redraw);
+}
+
+CTQValue CTQPropertyLinker::GetValueFromItem(const CTQPropTreeItem* row)
+{
+    const CTQProperty* property = PropertyOf(row);
+    if (!property)
+        return CTQValue();
+    CTQValue result(property->GetValue().GetType());
+    try {
+        const void* data = row->GetValueData();
+        switch (static_cast<int>(property->GetKind())) {
+        case CTQProperty::pkBoolean: result.SetBool(reinterpret_cast<std::intptr_t>(data) == kTrueData); break;
+        case CTQProperty::pkString:
+        case CTQProperty::pkFile:
+        case CTQProperty::pkFolder: result.ConvertFrom(CTQValue(static_cast<const char*>(data))); break;
+        case CTQProperty::pkEnum:
+        case 13: result.SetInt(static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(data))); break;
+        case CTQProperty::pkTrigger:
+        case 9: break;
+        case CTQProperty::pkColor: result.SetColor(*static_cast<const COLORREF*>(data)); break;
+        case CTQProperty::pkDateTime: {
+            CTQDateTime date = CTQDateTime(1601, 1, 1) + CTQTimeSpan(*static_cast<const std::int64_t*>(data));
+            result.SetDateTime(date);
+            break;
+        }
+        case CTQProperty::pkDateTimeSpan:
+            result.SetTime(CTQTimeSpan(*static_cast<const std::int64_t*>(data)));
+            break;
+        case CTQProperty::pkAccelerator: result.SetAccelerator(*static_cast<const ACCEL*>(data)); break;
+        case CTQProperty::pkFont: result.SetFont(static_cast<const LOGFONTA*>(data)); break;
+        case CTQProperty::pkMatrixReal:
+            if (data)
+                result.SetMatrixReal(*static_cast<const CTQMatrix*>(data));
+            break;
+        case CTQProperty::pkMatrixInt:
+            if (data)
+                result.SetMatrixInt(*static_cast<const CTQMatrixT<int>*>(data));
+            break;
+        default:
+            // An emptied number row has no value (the reader would take "" as 0).
+            if (*static_cast<const char*>(data) != '\0')
+                result.ConvertFrom(CTQValue(static_cast<const char*>(data)));
+            break;
+        }
+    } catch (const CTQLogicException&) {
+        result = CTQValue(property->GetValue().GetType());
+    }
+    return result;
+}
+
+void CTQPropertyLinker::SetItemEnabled(EState state, CTQPropTreeItem* row, bool redraw)
+{
+    row->SetReadOnly(state == StateFalse);
+    Redraw(row, redraw);
+}
+
+void CTQPropertyLinker::SetItemSelected(EState state, CTQPropTreeItem* row, bool redraw)
+{
+    if (state == StateMixed)
+        row->SetMixed();
+    else
+        row->SetChecked(state == StateTrue);
+    Redraw(row, redraw);
+}
+
+void CTQPropertyLinker::RefreshItemAttributes(CTQPropTreeItem* row)
+{
+    CTQProperty* property = PropertyOf(row);
+    if (!property)
+        return;
+    switch (static_cast<int>(property->GetKind())) {
+    case CTQProperty::pkString: {
+        auto& p = Cast<CTQProperty_String>(property);
+        auto& r = Cast<CTQPropTreeItemEditBase>(row);
+        r.GetSuggestions() = p.GetSuggestions();
+        if (p.IsMultiline())
+            r.SetEditStyle(CTQPropTreeItemEditBase::StyleMultiline);
+        if (p.IsPassword())
+            r.SetEditStyle(CTQPropTreeItemEditBase::StylePassword);
+        break;
+    }
+    case CTQProperty::pkFile: {
+        auto& p = Cast<CTQProperty_File>(property);
+        auto& r = Cast<CTQPropTreeItemFileEditBase>(row);
+        r.m_overwritePrompt = p.GetOverwritePrompt();
+        r.m_fileMustExist = p.GetFileMustExist();
+        r.m_mode = p.GetSaveMode() ? kFileEditSave : kFileEditOpen;
+        r.m_dialogTitle = p.GetSaveMode() ? "Save: " : "Open: ";
+        r.m_dialogTitle += p.GetCaption();
+        r.m_defaultExtension = p.GetDefaultExtension();
+        r.m_filter = p.GetFilter();
+        break;
+    }
+    case CTQProperty::pkFolder: {
+        Cast<CTQProperty_Folder>(property);
+        auto& r = Cast<CTQPropTreeItemFileEditBase>(row);
+        r.m_mode = kFileEditFolder;
+        r.m_dialogTitle = "Browse: ";
+        r.m_dialogTitle += property->GetCaption();
+        break;
+    }
+    case CTQProperty::pkEnum: {
+        auto& p = Cast<CTQProperty_Enum>(property);
+        auto& r = Cast<CTQPropTreeItemComboBase>(row);
+        r.ResetContent();
+        for (const CTQProperty_Enum::SItem* item : p.GetItems())
+            r.AddEntry(item->text, item->id);
+        r.ReloadEditor();
+        break;
+    }
+    case CTQProperty::pkTrigger: {
+        auto& p = Cast<CTQProperty_Trigger>(property);
+        auto& r = Cast<CTQPropTreeItemCommandBase>(row);
+        r.m_caption = p.GetButtonCaption();
+        r.SetPicture(p.GetBitmap(), p.GetTransparentColor());
+        break;
+    }
+    case CTQProperty::pkColor: {
+        auto& p = Cast<CTQProperty_Color>(property);
+        Cast<CTQPropTreeItemColorBase>(row).m_defaultColor = p.GetDefaultColor();
+        break;
+    }
+    case CTQProperty::pkDateTime: {
+        auto& p = Cast<CTQProperty_DateTime>(property);
+        auto& r = Cast<CTQPropTreeItemDateTimeBase>(row);
+        if (p.IsDateShown() || p.IsTimeShown())
+            r.m_form.mode = p.IsDateShown() && p.IsTimeShown() ? 2 : p.IsDateShown() ? 0 : 1;
+        if (p.GetPrecision() >= 0 && p.GetPrecision() <= 4)
+            r.m_form.precision = p.GetPrecision();
+        break;
+    }
+    case CTQProperty::pkDateTimeSpan: {
+        auto& p = Cast<CTQProperty_DateTimeSpan>(property);
+        auto& r = Cast<CTQPropTreeItemDateTimeSpanBase>(row);
+        if (p.GetFormat() >= 0 && p.GetFormat() <= 6)
+            r.m_form.format = p.GetFormat();
+        r.m_form.hourDigits = p.GetHourDigits();
+        r.m_form.smallestUnit = p.GetSmallestUnit();
+        r.m_form.largestUnit = p.GetLargestUnit();
+        break;
+    }
+    case CTQProperty::pkMatrixReal: {
+        auto& p = Cast<CTQProperty_MatrixReal>(property);
+        auto& r = Cast<CTQPropTreeItemMatrixBase>(row);
+        r.m_requiredRows = p.GetFixedRows();
+        r.m_requiredColumns = p.GetFixedColumns();
+        break;
+    }
+    case CTQProperty::pkMatrixInt: {
+        auto& p = Cast<CTQProperty_MatrixInt>(property);
+        auto& r = Cast<CTQPropTreeItemMatrixBase>(row);
+        r.m_requiredRows = p.GetFixedRows();
+        r.m_requiredColumns = p.GetFixedColumns();
+        break;
+    }
+    default: break;
+    }
+    row->Invalidate();
+}
+
+// ---- Writes into the sets ----------------------------------------------------------------------
+
+void CTQPropertyLinker::SetMultipleValues(CTQProperty* property, const CTQValue& value)
+{
+    std::list<CTQString> path;
+    GetPathFromParam(property, path);
+    const std::list<CTQPropertySet*> sets = m_linkedSets;
+    bool refused = false;
+    for (CTQPropertySet* s : sets)
+        if (CTQProperty* q = FindAtPath(s, path)) {
+            try {
+                q->SetValue(value, this);
+            } catch (const CTQLogicException&) {
+                refused = true;
+            }
+        }
+    OnChangedProperty(property, refused ? CTQValue(value.GetType()) : property->GetValue());
+}
+
+void CTQPropertyLinker::SetMultipleEnabledStates(CTQProperty* property, bool enabled)
+{
+    std::list<CTQString> path;
+    GetPathFromParam(property, path);
+    for (CTQPropertySet* s : std::list<CTQPropertySet*>(m_linkedSets))
+        if (CTQProperty* q = FindAtPath(s, path))
+            q->SetEnabled(enabled, this);
+    OnPropertyEnable(property);
+}
+
+void CTQPropertyLinker::SetMultipleSelectedStates(CTQProperty* property, bool selected)
+{
+    std::list<CTQString> path;
+    GetPathFromParam(property, path);
+    for (CTQPropertySet* s : std::list<CTQPropertySet*>(m_linkedSets))
+        if (CTQProperty* q = FindAtPath(s, path); q && q->IsSelectable())
+            q->SetSelected(selected, this);
+    OnPropertySelect(property);
+}
+
+void CTQPropertyLinker::PropagateValue(CTQProperty* property)
+{
+    const CTQValue value = property->GetValue();
+    std::list<CTQString> path;
+    GetPathFromParam(property, path);
+    for (CTQPropertySet* s : std::list<CTQPropertySet*>(m_linkedSets))
+        if (CTQProperty* q = FindAtPath(s, path); q && q != property) {
+            try {
+                q->SetValue(value, this);
+            } catch (const CTQLogicException&) {
+            }
+        }
+}
+
+// ---- The tree's notifications --------------------------------------------------------------------
+
+void CTQPropertyLinker::OnItemChanged(CTQPropTreeItem* row)
+{
+    CTQProperty* property = PropertyOf(row);
+    if (!property)
+        return;
+    const CTQValue value = GetValueFromItem(row);
+    if (!value.IsNull() || m_canNullify) {
+        SetMultipleValues(property, value);
+        return;
+    }
+    OnChangedProperty(property, CTQValue(value.GetType()));
+    m_rows.Beep();
+}
+
+void CTQPropertyLinker::OnBtnItemClicked(CTQPropTreeItem* row)
+{
+    CTQProperty* property = PropertyOf(row);
+    if (!property)
+        return;
+    if (property->GetKind() == CTQProperty::pkTrigger) {
+        SetMultipleValues(property, CTQValue());
+    } else if (property->GetKind() == 9) {
+        property->NotifyCommand(this);
+        PropagateValue(property);
+    }
+}
+
+void CTQPropertyLinker::OnCheckClicked(CTQPropTreeItem* row)
+{
+    if (CTQProperty* property = PropertyOf(row))
+        SetMultipleSelectedStates(property, row->IsChecked());
+}
+
+// ---- Changes told by the properties ----------------------------------------------------------------
+
+CTQPropTreeItem* CTQPropertyLinker::RowForNotified(const CTQProperty* property) const
+{
+    return GetItemFromProperty(property);
+}
+
+void CTQPropertyLinker::OnChangedProperty(CTQProperty* property, const CTQValue& /*value*/)
+{
+    if (CTQPropTreeItem* row = RowForNotified(property))
+        SetValueToItem(CalcAggregateValue(PropertyOf(row)), row, true);
+}
+
+void CTQPropertyLinker::OnChangedPropertyAttributes(CTQProperty* property)
+{
+    if (CTQPropTreeItem* row = RowForNotified(property))
+        RefreshItemAttributes(row);
+}
+
+void CTQPropertyLinker::OnPropertyEnable(const CTQProperty* property)
+{
+    if (CTQPropTreeItem* row = RowForNotified(property))
+        SetItemEnabled(GetAggregateEnabledState(PropertyOf(row)), row, true);
+}
+
+void CTQPropertyLinker::OnPropertySelect(const CTQProperty* property)
+{
+    if (CTQPropTreeItem* row = RowForNotified(property))
+        SetItemSelected(GetAggregateSelectedState(PropertyOf(row)), row, true);
+}
+
+void CTQPropertyLinker::OnChangedPropertySelector(const CTQProperty* property)
+{
+    CTQPropTreeItem* row = RowForNotified(property);
+    if (!row)
+        return;
+    std::list<CTQString> path;
+    GetPathFromParam(property, path);
+    bool shown = false, enabled = false;
+    for (const CTQPropertySet* s : m_linkedSets)
+        if (const CTQProperty* q = FindAtPath(s, path)) {
+            shown = shown || q->IsSelectable();
+            enabled = enabled || q->IsSelectorEnabled();
+        }
+    row->SetCheckBoxShown(shown);
+    if (shown)
+        row->SetCheckBoxEnabled(enabled);
+    OnPropertySelect(property);
+}
+
+}  // namespace tqc

@@ -1,0 +1,138 @@
+#pragma once
+// What the property control does with the property sets, without the toolkit:
+// it links one or several sets, shows the properties they have in common as
+// rows of a property tree, shows a value only where every set agrees, writes
+// each edit into every set and follows the changes the sets tell it of. The
+// rows come from a row sink (the window layer's row kinds, or the logic rows in
+// tests). The property control of the window layer derives from it, so that its
+// own derived controls override the listener operations.
+#include <list>
+#include <map>
+
+#include "common/base/export.h"
+#include "hosts/controls/model/property.h"
+#include "hosts/controls/proptree/prop_tree_model.h"
+#include "hosts/controls/proptree/prop_tree_rows.h"
+
+namespace tqc {
+
+// Makes the rows of the property kinds and does what the control cannot do
+// without a window.
+class QEV_EXPORT CTQPropertyRowSink {
+ public:
+    virtual ~CTQPropertyRowSink();
+    // A new row of the kind that shows properties of this kind code:
+    // CTQPropTreeItemComboBase for 3, 7 and 13, CTQPropTreeItemEditBase for 4
+    // and the number and compound kinds, CTQPropTreeItemFileEditBase for 5 and
+    // 6, CTQPropTreeItemCommandBase for 8 and 9, CTQPropTreeItemColorBase for
+    // 10, CTQPropTreeItemDateTimeBase for 11, CTQPropTreeItemDateTimeSpanBase
+    // for 12, CTQPropTreeItemAcceleratorBase for 14, CTQPropTreeItemFontBase for
+    // 16 and CTQPropTreeItemMatrixBase for 21 (real) and 22 (integer).
+    virtual CTQPropTreeItem* CreateRow(int kind) = 0;
+    // The simple beep of a refused edit.
+    virtual void Beep() {}
+    // Redraw at once.
+    virtual void UpdateWindow() {}
+    // Free the pictures of the command rows.
+    virtual void DeletePictures() {}
+};
+
+// The logic rows, for a control without windows (tests, and the kinds the
+// window layer shows through them).
+class QEV_EXPORT CTQLogicRowSink : public CTQPropertyRowSink {
+ public:
+    CTQPropTreeItem* CreateRow(int kind) override;
+    void Beep() override { ++beeps; }
+    int beeps = 0;
+};
+
+class QEV_EXPORT CTQPropertyLinker : public CTQPropertyHandler {
+ public:
+    struct SItemInfo {
+        int kind;      // 1 property row, 0 category row
+        void* object;  // the CTQProperty or the CTQPropertyCategory
+    };
+    enum EState { StateFalse = 0, StateTrue = 1, StateMixed = -1 };
+
+    CTQPropertyLinker(CTQPropTreeModel& tree, CTQPropertyRowSink& rows);
+    ~CTQPropertyLinker() override;
+
+    void LinkPropertySet(CTQPropertySet* set);
+    void LinkPropertySetCollection(const std::list<CTQPropertySet*>& sets);
+    void UnlinkPropertySet();
+    void UnlinkPropertySetCollection() { UnlinkPropertySet(); }
+    const std::list<CTQPropertySet*>& GetPropertySetCollection() const noexcept { return m_linkedSets; }
+
+    void SetViewCategorized(bool categorized);
+    bool GetViewCategorized() const noexcept { return m_viewCategorized; }
+    void EnableSorting(bool enable);
+    bool IsSortingEnabled() const noexcept { return m_sortingEnabled; }
+    void SetCanNullifyProperty(bool can) noexcept { m_canNullify = can; }
+    bool CanNullifyProperty() const noexcept { return m_canNullify; }
+
+    CTQPropTreeItem* AddCategory(const CTQPropertyCategory* category);
+    CTQPropTreeItem* AddProperty(CTQProperty* property, bool withSelector, bool selectorEnabled);
+    CTQPropTreeItem* GetItemFromCategory(const CTQPropertyCategory* category) const;
+    CTQPropTreeItem* GetItemFromProperty(const CTQProperty* property) const;
+    SItemInfo* GetItemInfo(const CTQPropTreeItem* row) const;
+    void GetPathFromParam(const CTQProperty* property, std::list<CTQString>& path) const;
+    CTQProperty* GetParamFromPath(const CTQPropertySet* set, const std::list<CTQString>& path) const;
+
+    CTQValue CalcAggregateValue(const CTQProperty* property) const;
+    EState GetAggregateEnabledState(CTQProperty* property) const;
+    EState GetAggregateSelectedState(CTQProperty* property) const;
+
+    CTQValue GetValueFromItem(const CTQPropTreeItem* row);
+    void SetValueToItem(const CTQValue& value, CTQPropTreeItem* row, bool redraw);
+    void SetItemEnabled(EState state, CTQPropTreeItem* row, bool redraw);
+    void SetItemSelected(EState state, CTQPropTreeItem* row, bool redraw);
+    void RefreshItemAttributes(CTQPropTreeItem* row);
+
+    void SetMultipleValues(CTQProperty* property, const CTQValue& value);
+    void SetMultipleEnabledStates(CTQProperty* property, bool enabled);
+    void SetMultipleSelectedStates(CTQProperty* property, bool selected);
+    void PropagateValue(CTQProperty* property);
+    void Cleanup();
+
+    // The tree's notifications NotifyValueChanged, NotifyButtonClicked and
+    // NotifyCheckClicked.
+    void OnItemChanged(CTQPropTreeItem* row);
+    void OnBtnItemClicked(CTQPropTreeItem* row);
+    void OnCheckClicked(CTQPropTreeItem* row);
+
+    // The listener operations.
+    void OnChangedProperty(CTQProperty* property, const CTQValue& value) override;
+    void OnChangedPropertySelector(const CTQProperty* property) override;
+    void OnChangedPropertyAttributes(CTQProperty* property) override;
+    void OnPropertySelect(const CTQProperty* property) override;
+    void OnPropertyEnable(const CTQProperty* property) override;
+
+    // The boolean rows' entries and data.
+    static constexpr std::intptr_t kTrueData = 1;
+    static constexpr std::intptr_t kFalseData = 0;
+
+ protected:
+    CTQPropTreeModel& Tree() noexcept { return m_tree; }
+
+ private:
+    // The row of the reference set's property at the same path; none when the
+    // property has no row.
+    CTQPropTreeItem* RowForNotified(const CTQProperty* property) const;
+    CTQProperty* FindAtPath(const CTQPropertySet* set, const std::list<CTQString>& path) const noexcept;
+    void Redraw(CTQPropTreeItem* row, bool redraw);
+    CTQProperty* PropertyOf(const CTQPropTreeItem* row) const;
+
+    CTQPropTreeModel& m_tree;
+    CTQPropertyRowSink& m_rows;
+    CTQPropertySet m_aggregateSet;
+    CTQPropertySet* m_referenceSet = nullptr;
+    std::list<CTQPropertySet*> m_linkedSets;
+    std::map<const CTQProperty*, CTQPropTreeItem*> m_itemByProperty;
+    std::map<const CTQPropertyCategory*, CTQPropTreeItem*> m_itemByCategory;
+    std::list<SItemInfo*> m_itemInfos;
+    bool m_viewCategorized = true;
+    bool m_sortingEnabled = false;
+    bool m_canNullify = false;
+};
+
+}  // namespace tqc

@@ -1,0 +1,311 @@
+#include "hosts/controls/proptree/property_linker.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/base/exceptions.h"
+#include "hosts/controls/model/compound_properties.h"
+#include "hosts/controls/model/property_kinds.h"
+#include "hosts/controls/model/property_test_support.h"
+
+namespace tqc {
+namespace {
+
+using testing::Int;
+using testing::RecordingHandler;
+
+// A control without windows that counts what a derived control learns.
+class CountingLinker : public CTQPropertyLinker {
+ public:
+    using CTQPropertyLinker::CTQPropertyLinker;
+    void OnChangedProperty(CTQProperty* property, const CTQValue& value) override
+    {
+        ++changes;
+        CTQPropertyLinker::OnChangedProperty(property, value);
+    }
+    int changes = 0;
+};
+
+class LinkerFixture : public ::testing::Test {
+ protected:
+    ~LinkerFixture() override
+    {
+        linker.Cleanup();
+        for (CTQPropertySet* s : sets)
+            s->DeleteWithProperties();
+    }
+    // A set with an integer "Count", a text "Name" (categorized "General"), a
+    // boolean "On" with a selector and a trigger "Go" (category "Actions").
+    CTQPropertySet* MakeSet(int count, const char* name, bool on)
+    {
+        auto* set = new CTQPropertySet("Set");
+        sets.push_back(set);
+        new CTQProperty_Integer("Count", "Count", "How many", &general, Int(count), set);
+        new CTQProperty_String("Name", "name", "", &general, CTQValue(name), set);
+        auto* flag = new CTQProperty_Boolean("On", "On", "", &actions, CTQValue(on), set);
+        flag->SetSelectable(true, nullptr);
+        new CTQProperty_Trigger("Go", "Go", "", &actions, set);
+        return set;
+    }
+    std::vector<std::string> Rows(CTQPropTreeItem* parent = nullptr)
+    {
+        std::vector<std::string> labels;
+        if (!parent)
+            parent = tree.GetRootItem();
+        for (CTQPropTreeItem* r = parent->GetFirstChild(); r; r = r->GetNextSibling())
+            labels.push_back(r->GetLabel().GetString());
+        return labels;
+    }
+    CTQPropTreeItem* RowOf(const char* name)
+    {
+        return linker.GetItemFromProperty(sets.front()->GetProperty(name));
+    }
+    std::string Shown(const char* name)
+    {
+        auto* row = dynamic_cast<CTQPropTreeValueItem*>(RowOf(name));
+        return row ? row->GetValueText().GetString() : "(no row)";
+    }
+
+    CTQPropertyCategory general{"General", "The usual", false};
+    CTQPropertyCategory actions{"Actions", "Things to do", true};
+    std::vector<CTQPropertySet*> sets;
+    CTQPropTreeModel tree;
+    CTQLogicRowSink sink;
+    CountingLinker linker{tree, sink};
+};
+
+TEST_F(LinkerFixture, NothingLinkedLeavesAnEmptyTreeAndAggregatesAreThePropertysOwn)
+{
+    CTQPropertySet* set = MakeSet(5, "x", true);
+    linker.LinkPropertySetCollection({});
+    EXPECT_TRUE(Rows().empty());
+    linker.LinkPropertySet(nullptr);
+    EXPECT_TRUE(Rows().empty());
+    CTQProperty* on = set->GetProperty("On");
+    on->SetSelected(true, nullptr);
+    EXPECT_EQ(linker.CalcAggregateValue(set->GetProperty("Count")).GetInt(), 5);
+    EXPECT_EQ(linker.GetAggregateSelectedState(on), CTQPropertyLinker::StateTrue);
+    on->SetEnabled(false, nullptr);
+    EXPECT_EQ(linker.GetAggregateEnabledState(on), CTQPropertyLinker::StateFalse);
+}
+
+TEST_F(LinkerFixture, OneSetShowsEveryPropertyInCategoriesOfTheirFirstProperty)
+{
+    linker.LinkPropertySet(MakeSet(5, "x", true));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"General", "Actions"}));
+    EXPECT_EQ(Rows(linker.GetItemFromCategory(&general)), (std::vector<std::string>{"Count", "name"}));
+    EXPECT_EQ(Shown("Count"), "5");
+    EXPECT_EQ(Shown("Name"), "x");
+    EXPECT_EQ(Shown("On"), "True");
+    EXPECT_TRUE(RowOf("On")->IsCheckShown());
+    EXPECT_FALSE(RowOf("Count")->IsCheckShown());
+    EXPECT_TRUE(linker.GetItemFromCategory(&general)->IsExpanded());
+    EXPECT_EQ(linker.GetItemInfo(linker.GetItemFromCategory(&general))->kind, 0);
+    EXPECT_EQ(linker.GetItemInfo(RowOf("Count"))->kind, 1);
+    EXPECT_STREQ(RowOf("Count")->GetInfoText(), sets[0]->GetProperty("Count")->GetInfoText());
+    // Plain view: no category rows; with sorting the top-level rows sort without case.
+    linker.SetViewCategorized(false);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Count", "name", "On", "Go"}));
+    linker.EnableSorting(true);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Count", "Go", "name", "On"}));
+    // Categorized with sorting on: only the category that asks sorts.
+    linker.SetViewCategorized(true);
+    EXPECT_EQ(Rows(linker.GetItemFromCategory(&general)), (std::vector<std::string>{"Count", "name"}));
+    EXPECT_EQ(Rows(linker.GetItemFromCategory(&actions)), (std::vector<std::string>{"Go", "On"}));
+    EXPECT_FALSE(linker.IsSortingEnabled() && tree.GetRootItem()->SortsChildren());
+}
+
+TEST_F(LinkerFixture, ThreeSetsEditedTogether)
+{
+    CTQPropertySet* a = MakeSet(5, "x", true);
+    CTQPropertySet* b = MakeSet(5, "y", true);
+    CTQPropertySet* c = MakeSet(5, "x", false);
+    RecordingHandler other;
+    other.Attach(b->GetProperty("Count"));
+    linker.LinkPropertySetCollection({a, b, c});
+    EXPECT_EQ(Shown("Count"), "5");
+    EXPECT_EQ(Shown("Name"), "");  // differing: the null form
+    EXPECT_EQ(Shown("On"), "");
+    // The user types 7 into the count row.
+    auto* count = dynamic_cast<CTQPropTreeItemEditBase*>(RowOf("Count"));
+    ASSERT_NE(count, nullptr);
+    count->StartEditing();
+    count->m_editorText = "7";
+    ASSERT_TRUE(count->ApplyEdit());
+    linker.OnItemChanged(count);
+    for (CTQPropertySet* s : {a, b, c})
+        EXPECT_EQ(s->GetProperty("Count")->GetValue().GetInt(), 7);
+    EXPECT_EQ(Shown("Count"), "7");
+    EXPECT_EQ(linker.changes, 1);
+    EXPECT_EQ(other.events, (std::vector<std::string>{"value Count was 5"}));
+    // A change made elsewhere to the second set shows as the new aggregate.
+    b->GetProperty("Count")->SetValue(Int(8), nullptr);
+    EXPECT_EQ(Shown("Count"), "");
+    a->GetProperty("Count")->SetValue(Int(8), nullptr);
+    c->GetProperty("Count")->SetValue(Int(8), nullptr);
+    EXPECT_EQ(Shown("Count"), "8");
+    // The same sets given back relink them.
+    linker.LinkPropertySetCollection(linker.GetPropertySetCollection());
+    EXPECT_EQ(linker.GetPropertySetCollection().size(), 3u);
+    EXPECT_EQ(Shown("Count"), "8");
+    other.DetachAll();
+}
+
+TEST_F(LinkerFixture, DifferingSelectorsAreMixedAndAToggleSelectsEverySet)
+{
+    CTQPropertySet* a = MakeSet(1, "x", true);
+    CTQPropertySet* b = MakeSet(1, "x", true);
+    a->GetProperty("On")->SetSelected(true, nullptr);
+    linker.LinkPropertySetCollection({a, b});
+    CTQPropTreeItem* on = RowOf("On");
+    EXPECT_TRUE(on->IsMixed());
+    on->SetChecked(true);  // the user's click
+    linker.OnCheckClicked(on);
+    EXPECT_TRUE(a->GetProperty("On")->IsSelected());
+    EXPECT_TRUE(b->GetProperty("On")->IsSelected());
+    EXPECT_TRUE(on->IsChecked());
+    EXPECT_FALSE(on->IsMixed());
+    // Disabled in one set: the row stays editable (mixed), in both: read-only.
+    b->GetProperty("Count")->SetEnabled(false, nullptr);
+    EXPECT_FALSE(RowOf("Count")->IsReadOnly());
+    a->GetProperty("Count")->SetEnabled(false, nullptr);
+    EXPECT_TRUE(RowOf("Count")->IsReadOnly());
+}
+
+TEST_F(LinkerFixture, ATriggerRowPressedFiresEverySetOnce)
+{
+    std::vector<CTQPropertySet*> three{MakeSet(1, "x", true), MakeSet(1, "x", true), MakeSet(1, "x", true)};
+    RecordingHandler listeners[3];
+    for (int i = 0; i < 3; ++i)
+        listeners[i].Attach(three[i]->GetProperty("Go"));
+    linker.LinkPropertySetCollection({three.begin(), three.end()});
+    linker.OnBtnItemClicked(RowOf("Go"));
+    for (RecordingHandler& l : listeners) {
+        EXPECT_EQ(l.events, (std::vector<std::string>{"value Go was empty"}));
+        l.DetachAll();
+    }
+    EXPECT_EQ(linker.changes, 1);
+}
+
+TEST_F(LinkerFixture, OnlyPropertiesOfTheSameShapeInEverySetAreShownInTheReferenceOrder)
+{
+    CTQPropertySet* a = MakeSet(1, "x", true);
+    CTQPropertySet* b = MakeSet(1, "x", true);
+    new CTQProperty_Integer("Extra", "Extra", "", &general, Int(1), b);
+    b->GetProperty("Name")->DeleteTree();                                   // absent by name
+    b->GetProperty("On")->DeleteTree();
+    new CTQProperty_Integer("On", "On", "", &actions, Int(1), b);           // another kind
+    auto* fa = new CTQProperty_Font("Font", "Font", "", &general, CTQValue(static_cast<const LOGFONTA*>(nullptr)), a);
+    new CTQProperty_Integer("Font", "Font", "", &general, Int(0), b);
+    ASSERT_TRUE(fa->HasChildren());
+    linker.LinkPropertySetCollection({a, b});
+    EXPECT_EQ(Rows(linker.GetItemFromCategory(&general)), (std::vector<std::string>{"Count"}));
+    EXPECT_EQ(Rows(linker.GetItemFromCategory(&actions)), (std::vector<std::string>{"Go"}));
+}
+
+TEST_F(LinkerFixture, ClearingAnIntegerRowWithoutNullifyBeepsAndShowsTheOldText)
+{
+    CTQPropertySet* a = MakeSet(5, "x", true);
+    RecordingHandler other;
+    other.Attach(a->GetProperty("Count"));
+    linker.LinkPropertySet(a);
+    auto* count = dynamic_cast<CTQPropTreeItemEditBase*>(RowOf("Count"));
+    count->StartEditing();
+    count->m_editorText = "";
+    ASSERT_TRUE(count->ApplyEdit());
+    linker.OnItemChanged(count);
+    EXPECT_EQ(sink.beeps, 1);
+    EXPECT_EQ(Shown("Count"), "5");
+    EXPECT_TRUE(other.events.empty());
+    // With nullify the null value is written.
+    linker.SetCanNullifyProperty(true);
+    count->StartEditing();
+    count->m_editorText = "";
+    count->ApplyEdit();
+    linker.OnItemChanged(count);
+    EXPECT_TRUE(a->GetProperty("Count")->GetValue().IsNull());
+    EXPECT_EQ(sink.beeps, 1);
+    other.DetachAll();
+}
+
+TEST_F(LinkerFixture, ASetThatRefusesTheValueLeavesTheOthersWrittenAndTheRowNull)
+{
+    CTQPropertySet* a = MakeSet(5, "x", true);
+    CTQPropertySet* b = new CTQPropertySet("Narrow");
+    sets.push_back(b);
+    auto* narrow = new CTQProperty_Integer("Count", "Count", "", &general, Int(5), b);
+    using Domain = CTQDomainT<std::int32_t>;
+    narrow->SetDomain(Domain{Domain::bdInclusive, 0, Domain::bdInclusive, 9});
+    linker.LinkPropertySetCollection({a, b});
+    linker.SetMultipleValues(a->GetProperty("Count"), Int(50));
+    EXPECT_EQ(a->GetProperty("Count")->GetValue().GetInt(), 50);
+    EXPECT_EQ(narrow->GetValue().GetInt(), 5);
+    EXPECT_EQ(Shown("Count"), "");
+}
+
+TEST_F(LinkerFixture, RowKindsTakeTheirPropertysAttributes)
+{
+    auto* set = new CTQPropertySet("Kinds");
+    sets.push_back(set);
+    auto* text = new CTQProperty_String("Secret", "Secret", "", &general, CTQValue("abc"), set);
+    text->SetMultiline(true);
+    text->SetPassword(true);
+    auto* file = new CTQProperty_File("Out", "Output", "", &general, CTQValue("/tmp/a.txt"), set);
+    file->SetSaveMode(true);
+    file->SetDefaultExtension("txt");
+    new CTQProperty_Folder("Dir", "Folder", "", &general, CTQValue("/tmp"), set);
+    auto* choice = new CTQProperty_Enum("Mode", "Mode", "", &general, Int(1), set);
+    choice->AddItem("Slow");
+    choice->AddItem("Fast");
+    auto* span = new CTQProperty_DateTimeSpan("Wait", "Wait", "", &general, CTQValue(CTQTimeSpan(5400LL * 10000000)), set);
+    span->SetFormat(1);
+    auto* date = new CTQProperty_DateTime("When", "When", "", &general, CTQValue(CTQValue::vtDateTime), set);
+    date->SetShown(true, false);
+    CTQValue when(CTQValue::vtDateTime);
+    when.SetDateTime(CTQDateTime(2025, 4, 3));
+    date->SetValue(when, nullptr);
+    linker.LinkPropertySet(set);
+    auto* secret = dynamic_cast<CTQPropTreeItemEditBase*>(RowOf("Secret"));
+    EXPECT_EQ(secret->GetEditStyle(), CTQPropTreeItemEditBase::StylePassword);
+    EXPECT_EQ(Shown("Secret"), "***");
+    auto* out = dynamic_cast<CTQPropTreeItemFileEditBase*>(RowOf("Out"));
+    EXPECT_STREQ(out->m_dialogTitle, "Save: Output");
+    EXPECT_STREQ(out->m_defaultExtension, "txt");
+    EXPECT_STREQ(dynamic_cast<CTQPropTreeItemFileEditBase*>(RowOf("Dir"))->m_dialogTitle, "Browse: Folder");
+    EXPECT_EQ(Shown("Mode"), "Fast");
+    EXPECT_EQ(Shown("Wait"), "01:30:00");
+    EXPECT_EQ(Shown("When"), "03/04/2025");
+    // The user picks Slow: the enumeration gets the entry's id.
+    auto* mode = dynamic_cast<CTQPropTreeItemComboBase*>(RowOf("Mode"));
+    mode->StartEditing();
+    mode->m_selected = 0;
+    mode->FinishEditing();
+    linker.OnItemChanged(mode);
+    EXPECT_EQ(choice->GetValue().GetInt(), 0);
+    // Choosing the entry already chosen reports no change.
+    mode->StartEditing();
+    EXPECT_FALSE(mode->ApplyEdit());
+}
+
+// A row sink that gives every kind a text row.
+class WrongRows : public CTQLogicRowSink {
+ public:
+    CTQPropTreeItem* CreateRow(int) override { return new CTQPropTreeItemEditBase; }
+};
+
+TEST(LinkerFailures, ARowOfAnotherClassIsACastError)
+{
+    CTQPropertyCategory none("", "", false);
+    CTQPropertySet set("S");
+    CTQProperty_Color color("Colour", "Colour", "", &none, CTQValue(COLORREF{0x0000FF}), &set);
+    CTQPropTreeModel tree;
+    WrongRows rows;
+    CTQPropertyLinker linker(tree, rows);
+    EXPECT_THROW(linker.LinkPropertySet(&set), CTQCastException);
+    linker.Cleanup();
+}
+
+}  // namespace
+}  // namespace tqc
