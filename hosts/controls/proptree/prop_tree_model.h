@@ -89,6 +89,7 @@ class QEV_EXPORT CTQPropTreeModel {
     virtual ~CTQPropTreeModel();
 
     void SetHost(CTQPropTreeHost* host) noexcept { m_host = host; }
+    CTQPropTreeHost* GetHost() const noexcept { return m_host; }
     // Whether notifications go out (the window exists with the notify style).
     void SetNotifying(bool on) noexcept { m_notifying = on; }
     void SetEnabled(bool enabled) noexcept { m_enabled = enabled; }

@@ -1,0 +1,408 @@
+#include "hosts/controls/proptree/property_ctrl.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest/QTest>
+#include <clocale>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/base/exceptions.h"
+#include "hosts/controls/logic/catch_boundary.h"
+#include "hosts/controls/model/compound_properties.h"
+#include "hosts/controls/model/property_kinds.h"
+#include "hosts/controls/model/property_test_support.h"
+#include "hosts/controls/proptree/prop_tree_rows_qt.h"
+#include "hosts/controls/proptree/property_options_page.h"
+#include "hosts/controls/testing/qt_testing.h"
+#include "hosts/controls/testing/screenshots.h"
+
+namespace tqc {
+namespace {
+
+using testing::Int;
+using testing::RecordingHandler;
+using testing::TestWindow;
+
+CTQValue Date(int y, int mo, int d, int h = 0, int mi = 0)
+{
+    CTQValue value(CTQValue::vtDateTime);
+    value.SetDateTime(CTQDateTime(y, mo, d, h, mi, 0));
+    return value;
+}
+
+// The property sets of the tests: a property of every kind the tree shows.
+class Sets {
+ public:
+    ~Sets()
+    {
+        for (CTQPropertySet* s : all)
+            s->DeleteWithProperties();
+    }
+    CTQPropertySet* Make(int count, const char* name, bool on)
+    {
+        auto* set = new CTQPropertySet("Block");
+        all.push_back(set);
+        new CTQProperty_Integer("Count", "Count", "How many frames are kept.", &general, Int(count), set);
+        new CTQProperty_String("Name", "Name", "The block's name.", &general, CTQValue(name), set);
+        auto* flag = new CTQProperty_Boolean("On", "Active", "Whether the block runs.", &general, CTQValue(on), set);
+        flag->SetSelectable(true, nullptr);
+        auto* go = new CTQProperty_Trigger("Go", "Reset", "Starts again.", &actions, set);
+        go->SetButtonCaption("Reset now");
+        return set;
+    }
+    // One property of each kind.
+    CTQPropertySet* MakeEveryKind()
+    {
+        auto* set = Make(25, "Camera 1", true);
+        new CTQProperty_LongInteger("Frames", "Frames", "", &general, CTQValue(123456789012LL), set);
+        new CTQProperty_Real("Gain", "Gain", "", &general, CTQValue(0.75), set);
+        auto* secret = new CTQProperty_String("Key", "Password", "", &general, CTQValue("hunter2"), set);
+        secret->SetPassword(true);
+        auto* notes = new CTQProperty_String("Notes", "Notes", "", &general, CTQValue("Two lines"), set);
+        notes->SetMultiline(true);
+        new CTQProperty_File("Out", "Output file", "", &files, CTQValue("/tmp/out.avi"), set);
+        new CTQProperty_Folder("Dir", "Work folder", "", &files, CTQValue("/tmp"), set);
+        auto* mode = new CTQProperty_Enum("Mode", "Mode", "", &general, Int(1), set);
+        mode->AddItem("Slow");
+        mode->AddItem("Fast");
+        new CTQProperty_Color("Tint", "Tint", "", &look, CTQValue(COLORREF{0x3080F0}), set);
+        LOGFONTA font{};
+        font.lfHeight = -13;
+        font.lfWeight = 700;
+        std::strcpy(font.lfFaceName, "Arial");
+        new CTQProperty_Font("Font", "Font", "", &look, CTQValue(&font), set);
+        new CTQProperty_PointReal("Pos", "Position", "", &look, CTQValue(CTQPointReal{1.5, -2}), set);
+        CTQMatrix m(2, 2);
+        new CTQProperty_MatrixReal("Kernel", "Kernel", "", &look, CTQValue(m), set);
+        new CTQProperty_DateTime("When", "Start", "", &time, Date(2025, 4, 3, 8, 30), set);
+        auto* span = new CTQProperty_DateTimeSpan("Wait", "Wait", "", &time, CTQValue(CTQTimeSpan(5400LL * 10000000)), set);
+        span->SetFormat(1);
+        new CTQProperty_Accelerator("Key2", "Shortcut", "", &actions, CTQValue(ACCEL{FVIRTKEY | FCONTROL, 'S', 0}), set);
+        return set;
+    }
+    CTQPropertyCategory general{"General", "The block's settings", false};
+    CTQPropertyCategory files{"Files", "Where it writes", false};
+    CTQPropertyCategory look{"Look", "How it shows", false};
+    CTQPropertyCategory time{"Time", "When it runs", false};
+    CTQPropertyCategory actions{"Actions", "Commands", true};
+    std::vector<CTQPropertySet*> all;
+};
+
+class PropertyCtrlFixture : public ::testing::Test {
+ protected:
+    PropertyCtrlFixture() : window(QSize(420, 520))
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(ctrl);
+        ctrl->Create(QRect(0, 0, 420, 520), &window, 100, 0x50010001);
+    }
+    ~PropertyCtrlFixture() override { ctrl->UnlinkPropertySet(); }
+    void Show()
+    {
+        window.ShowAndWait();
+        QApplication::processEvents();
+    }
+    CTQPropTreeItem* RowOf(CTQPropertySet* set, const char* name)
+    {
+        return ctrl->GetItemFromProperty(set->GetProperty(name));
+    }
+    QWidget* List() { return ctrl->GetListWindow(); }
+    QPoint ValuePoint(CTQPropTreeItem* row)
+    {
+        const CTQRect& r = row->GetValueRect();
+        return QPoint(r.left + 20, (r.top + r.bottom) / 2);
+    }
+    std::string Shown(CTQPropTreeItem* row)
+    {
+        return dynamic_cast<CTQPropTreeValueItem*>(row)->GetValueText().GetString();
+    }
+
+    Sets sets;
+    TestWindow window;
+    CTQPropertyCtrl* ctrl = new CTQPropertyCtrl;
+};
+
+TEST_F(PropertyCtrlFixture, ThreeSetsLinkedOneRowEditedEverySetHoldsTheValue)
+{
+    CTQPropertySet* a = sets.Make(5, "a", true);
+    CTQPropertySet* b = sets.Make(5, "b", true);
+    CTQPropertySet* c = sets.Make(5, "c", true);
+    ctrl->LinkPropertySetCollection({a, b, c});
+    Show();
+    CTQPropTreeItem* count = RowOf(a, "Count");
+    QTest::mouseClick(List(), Qt::LeftButton, {}, ValuePoint(count));
+    auto* editor = qobject_cast<QLineEdit*>(GetRowEditor(count));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->text(), "5");
+    QTest::keyClicks(editor, "42");
+    QTest::keyClick(editor, Qt::Key_Return);
+    for (CTQPropertySet* s : {a, b, c})
+        EXPECT_EQ(s->GetProperty("Count")->GetValue().GetInt(), 42);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(Shown(count), "42");
+    // A typed text that is no number is refused: the row shows the value again.
+    QTest::mouseClick(List(), Qt::LeftButton, {}, ValuePoint(count));
+    QTest::keyClicks(editor, "x");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(a->GetProperty("Count")->GetValue().GetInt(), 42);
+    EXPECT_EQ(Shown(count), "42");
+}
+
+TEST_F(PropertyCtrlFixture, DifferingValuesAreShownAsMixed)
+{
+    CTQPropertySet* a = sets.Make(5, "a", true);
+    CTQPropertySet* b = sets.Make(5, "b", false);
+    a->GetProperty("On")->SetSelected(true, nullptr);
+    ctrl->LinkPropertySetCollection({a, b});
+    Show();
+    EXPECT_EQ(Shown(RowOf(a, "Name")), "");
+    EXPECT_EQ(Shown(RowOf(a, "On")), "");
+    EXPECT_EQ(Shown(RowOf(a, "Count")), "5");
+    EXPECT_TRUE(RowOf(a, "On")->IsMixed());
+    testing::SaveScreenshot(window.grab().toImage(), "property_ctrl_mixed.png");
+}
+
+TEST_F(PropertyCtrlFixture, SpaceTogglesACheckBoxInEverySet)
+{
+    CTQPropertySet* a = sets.Make(5, "a", true);
+    CTQPropertySet* b = sets.Make(5, "b", true);
+    ctrl->LinkPropertySetCollection({a, b});
+    Show();
+    CTQPropTreeItem* on = RowOf(a, "On");
+    ctrl->SetFocusItem(on);
+    List()->setFocus();
+    QTest::keyClick(ctrl->ListWindow(), Qt::Key_Space);
+    EXPECT_TRUE(a->GetProperty("On")->IsSelected());
+    EXPECT_TRUE(b->GetProperty("On")->IsSelected());
+    EXPECT_TRUE(CTQPropertyCtrl::IsItemChecked(on));
+    QTest::keyClick(ctrl->ListWindow(), Qt::Key_Space);
+    EXPECT_FALSE(b->GetProperty("On")->IsSelected());
+}
+
+TEST_F(PropertyCtrlFixture, ATriggerRowPressedFiresEachSetOnce)
+{
+    std::vector<CTQPropertySet*> three{sets.Make(1, "a", true), sets.Make(1, "b", true), sets.Make(1, "c", true)};
+    RecordingHandler listeners[3];
+    for (int i = 0; i < 3; ++i)
+        listeners[i].Attach(three[i]->GetProperty("Go"));
+    ctrl->LinkPropertySetCollection({three.begin(), three.end()});
+    Show();
+    CTQPropTreeItem* go = RowOf(three[0], "Go");
+    QTest::mouseClick(List(), Qt::LeftButton, {}, ValuePoint(go));
+    // Pressed, then released outside the button: nothing.
+    QTest::mousePress(List(), Qt::LeftButton, {}, ValuePoint(go));
+    QTest::mouseMove(List(), QPoint(30, 5));
+    QTest::mouseRelease(List(), Qt::LeftButton, {}, QPoint(30, 5));
+    for (RecordingHandler& l : listeners) {
+        EXPECT_EQ(l.events, (std::vector<std::string>{"value Go was empty"}));
+        l.DetachAll();
+    }
+}
+
+TEST_F(PropertyCtrlFixture, EveryRowKindCategorizedAndPlain)
+{
+    CTQPropertySet* set = sets.MakeEveryKind();
+    ctrl->LinkPropertySet(set);
+    ctrl->SetSplitterWidth(150);
+    Show();
+    ctrl->SetFocusItem(RowOf(set, "Count"));
+    QApplication::processEvents();
+    testing::SaveScreenshot(window.grab().toImage(), "property_ctrl_categorized.png");
+    EXPECT_EQ(Shown(RowOf(set, "Key")), "*******");
+    EXPECT_EQ(Shown(RowOf(set, "When")), "03/04/2025 08:30:00");
+    EXPECT_EQ(Shown(RowOf(set, "Wait")), "01:30:00");
+    EXPECT_EQ(Shown(RowOf(set, "Mode")), "Fast");
+    EXPECT_EQ(Shown(RowOf(set, "Key2")), "Ctrl+S");
+    ctrl->SetViewCategorized(false);
+    ctrl->SetSplitterWidth(150);
+    RowOf(set, "Font")->SetExpanded(true);
+    QApplication::processEvents();
+    EXPECT_EQ(ctrl->GetItemFromCategory(&sets.general), nullptr);
+    testing::SaveScreenshot(window.grab().toImage(), "property_ctrl_plain.png");
+    // An editor open over its row.
+    QTest::mouseClick(List(), Qt::LeftButton, {}, ValuePoint(RowOf(set, "Notes")));
+    QApplication::processEvents();
+    testing::SaveScreenshot(window.grab().toImage(), "property_ctrl_editing.png");
+    QTest::keyClick(GetRowEditor(RowOf(set, "Notes")), Qt::Key_Escape);
+}
+
+TEST_F(PropertyCtrlFixture, WithoutAFocusRowTheInfoPaneShowsTheSharedTexts)
+{
+    ctrl->LinkPropertySet(sets.Make(1, "a", true));
+    Show();
+    CTQString title, text;
+    ctrl->InfoWindow()->GetTexts(title, text);
+    EXPECT_STREQ(title, "No property selected");
+    ctrl->SetFocusItem(RowOf(sets.all[0], "Count"));
+    ctrl->InfoWindow()->GetTexts(title, text);
+    EXPECT_STREQ(title, "Count");
+    EXPECT_STREQ(text, sets.all[0]->GetProperty("Count")->GetInfoText());
+}
+
+int g_caught = 0;
+void CountCaught(const char*, const char*) { ++g_caught; }
+
+// A derived control whose handler throws, as a failing aggregate comparison does.
+class ThrowingCtrl : public CTQPropertyCtrl {
+ public:
+    void OnChangedProperty(CTQProperty*, const CTQValue&) override { throw CTQLogicException(); }
+};
+
+TEST(PropertyCtrlFailures, AnExceptionOfAHandlerEndsAtTheEventThatRanIt)
+{
+    Sets sets;
+    CTQPropertySet* set = sets.Make(5, "a", true);
+    TestWindow window(QSize(300, 300));
+    auto* ctrl = new ThrowingCtrl;
+    ctrl->setParent(&window);
+    ctrl->resize(300, 300);
+    ctrl->LinkPropertySet(set);
+    window.ShowAndWait();
+    g_caught = 0;
+    const CaughtExceptionReporter previous = SetCaughtExceptionReporter(CountCaught);
+    CTQPropTreeItem* count = ctrl->GetItemFromProperty(set->GetProperty("Count"));
+    const CTQRect& r = count->GetValueRect();
+    QTest::mouseClick(ctrl->GetListWindow(), Qt::LeftButton, {}, QPoint(r.left + 20, (r.top + r.bottom) / 2));
+    auto* editor = qobject_cast<QLineEdit*>(GetRowEditor(count));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "6");
+    QTest::keyClick(editor, Qt::Key_Return);
+    SetCaughtExceptionReporter(previous);
+    EXPECT_EQ(g_caught, 1);
+    EXPECT_EQ(set->GetProperty("Count")->GetValue().GetInt(), 6);  // written before the handler threw
+    ctrl->UnlinkPropertySet();
+}
+
+// The masked edit's own text of a date row goes back unchanged in both locales.
+TEST(PropertyCtrlDates, ADateRowsOwnTextReadsBackUnchanged)
+{
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    for (const char* locale : {"en_US.UTF-8", "it_IT.UTF-8"}) {
+        ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr) << locale;
+        Sets sets;
+        CTQPropertySet* set = sets.MakeEveryKind();
+        TestWindow window(QSize(420, 520));
+        auto* ctrl = new CTQPropertyCtrl(&window);
+        ctrl->resize(420, 520);
+        ctrl->LinkPropertySet(set);
+        window.ShowAndWait();
+        RecordingHandler listener;
+        listener.Attach(set->GetProperty("When"));
+        CTQPropTreeItem* when = ctrl->GetItemFromProperty(set->GetProperty("When"));
+        const CTQRect& r = when->GetValueRect();
+        QTest::mouseClick(ctrl->GetListWindow(), Qt::LeftButton, {}, QPoint(r.left + 20, (r.top + r.bottom) / 2));
+        auto* editor = qobject_cast<QLineEdit*>(GetRowEditor(when));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), "03/04/2025 08:30:00") << locale;
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_TRUE(listener.events.empty()) << locale;
+        EXPECT_EQ(set->GetProperty("When")->GetValue().GetDateTime().GetMonth(), 4) << locale;
+        // Typed: the 4th of March.
+        QTest::mouseClick(ctrl->GetListWindow(), Qt::LeftButton, {}, QPoint(r.left + 20, (r.top + r.bottom) / 2));
+        editor->selectAll();
+        QTest::keyClicks(editor, "04032025");
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(set->GetProperty("When")->GetValue().GetDateTime().GetMonth(), 3) << locale;
+        EXPECT_EQ(set->GetProperty("When")->GetValue().GetDateTime().GetDay(), 4) << locale;
+        listener.DetachAll();
+        ctrl->UnlinkPropertySet();
+    }
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
+// The options page in a dialog with OK, Apply and Cancel, as a sheet hosts it.
+TEST(PropertyOptionsPage, OkApplyAndCancel)
+{
+    Sets sets;
+    CTQPropertySet* source = sets.Make(5, "a", true);
+    QDialog dialog;
+    auto* page = new CTQPropertyOptionsPage(source, true, &dialog);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Apply | QDialogButtonBox::Cancel);
+    QPushButton* apply = buttons->button(QDialogButtonBox::Apply);
+    apply->setEnabled(false);
+    QObject::connect(page, &CTQPropertyOptionsPage::modified, apply, &QPushButton::setEnabled);
+    QObject::connect(apply, &QPushButton::clicked, page, [page] { page->OnApply(); });
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+        page->OnOK();
+        dialog.accept();
+    });
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(page);
+    layout->addWidget(buttons);
+    dialog.resize(400, 420);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(page->GetTitle(), "Block");
+    EXPECT_EQ(page->GetControl().GetColumnPosition(), 150);
+    CTQPropertyCtrl& ctrl = page->GetControl();
+    auto edit = [&](const char* typed) {
+        CTQPropTreeItem* row = ctrl.GetItemFromProperty(page->GetPropertySet()->GetProperty("Count"));
+        const CTQRect& r = row->GetValueRect();
+        QTest::mouseClick(ctrl.GetListWindow(), Qt::LeftButton, {}, QPoint(r.left + 20, (r.top + r.bottom) / 2));
+        auto* editor = qobject_cast<QLineEdit*>(GetRowEditor(row));
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+    };
+    edit("7");
+    EXPECT_TRUE(apply->isEnabled());
+    EXPECT_EQ(source->GetProperty("Count")->GetValue().GetInt(), 5);
+    testing::SaveScreenshot(dialog.grab().toImage(), "property_options_page.png");
+    QTest::mouseClick(apply, Qt::LeftButton);
+    EXPECT_EQ(source->GetProperty("Count")->GetValue().GetInt(), 7);
+    EXPECT_FALSE(apply->isEnabled());
+    edit("9");
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    EXPECT_EQ(source->GetProperty("Count")->GetValue().GetInt(), 7);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    // OK copies what the page holds; a second OK copies the same again.
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    EXPECT_EQ(source->GetProperty("Count")->GetValue().GetInt(), 9);
+    page->OnOK();
+    EXPECT_EQ(source->GetProperty("Count")->GetValue().GetInt(), 9);
+    delete page;
+}
+
+TEST(PropertyOptionsPage, APlainPageHasNoCategoryRows)
+{
+    Sets sets;
+    CTQPropertySet* source = sets.Make(5, "a", true);
+    CTQPropertyOptionsPage page(source, false);
+    EXPECT_EQ(page.GetControl().GetItemFromCategory(&sets.general), nullptr);
+    EXPECT_NE(page.GetControl().GetItemFromProperty(page.GetPropertySet()->GetProperty("Count")), nullptr);
+}
+
+TEST(PropertyCtrlLayout, BindingIntoAPlaceholderHappensOnce)
+{
+    QWidget page;
+    auto* placeholder = new QWidget(&page);
+    placeholder->resize(300, 100);
+    CTQPropertyCtrl ctrl;
+    DDX_PropertyCtrl(placeholder, ctrl);
+    EXPECT_EQ(ctrl.parentWidget(), placeholder);
+    DDX_PropertyCtrl(placeholder, ctrl);
+    EXPECT_EQ(placeholder->layout()->count(), 1);
+    ctrl.resize(300, 100);
+    ctrl.SetDescriptionHeight(40);
+    EXPECT_EQ(ctrl.DividerWindow()->geometry().top(), 57);
+    EXPECT_EQ(ctrl.InfoWindow()->geometry().top(), 60);
+    ctrl.SetSplitterWidth(5);
+    EXPECT_EQ(ctrl.GetSplitterWidth(), 16);
+    ctrl.SetSplitterWidth(500);
+    EXPECT_EQ(ctrl.GetSplitterWidth(), 300);
+}
+
+}  // namespace
+}  // namespace tqc
