@@ -1,6 +1,7 @@
 #include "hosts/controls/proptree/prop_tree_rows_qt.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
@@ -152,11 +153,14 @@ class EditorRow : public Base, public CTQPropTreeRowWindow {
     // Keys of the editor before it sees them; true takes the key.
     virtual bool HandleKey(QKeyEvent* /*key*/) { return false; }
     virtual bool TakesEnterAndEscape() const { return true; }
+    virtual bool PopupShown() const { return false; }
 
     bool HandleEditorEvent(QEvent* event)
     {
         if (event->type() == QEvent::FocusOut) {
-            if (this->IsEditing() && !DialogOpen() && QApplication::activeModalWidget() == nullptr)
+            // A drop-down list of the editor's own takes the focus for a while.
+            const bool popup = static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason || PopupShown();
+            if (this->IsEditing() && !popup && !DialogOpen() && QApplication::activeModalWidget() == nullptr)
                 this->FinishEditing();
             return false;
         }
@@ -547,6 +551,7 @@ class ComboRow : public EditorRow<CTQPropTreeItemComboBase, QComboBox> {
     }
     // Only Tab is the row's; Enter and Escape are the list's.
     bool TakesEnterAndEscape() const override { return false; }
+    bool PopupShown() const override { return m_editor && m_editor->view()->isVisible(); }
 };
 
 // ---- Command -------------------------------------------------------------------------------------

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDialog>
+#include <QPlainTextEdit>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +22,8 @@
 #include "hosts/controls/model/property_test_support.h"
 #include "hosts/controls/proptree/prop_tree_rows_qt.h"
 #include "hosts/controls/proptree/property_options_page.h"
+#include "hosts/controls/browse_edit.h"
+#include "hosts/controls/testing/modal.h"
 #include "hosts/controls/testing/qt_testing.h"
 #include "hosts/controls/testing/screenshots.h"
 
@@ -233,6 +237,54 @@ TEST_F(PropertyCtrlFixture, EveryRowKindCategorizedAndPlain)
     QApplication::processEvents();
     testing::SaveScreenshot(window.grab().toImage(), "property_ctrl_editing.png");
     QTest::keyClick(GetRowEditor(RowOf(set, "Notes")), Qt::Key_Escape);
+}
+
+TEST_F(PropertyCtrlFixture, TheMultiLineDialogEditsATextRow)
+{
+    CTQPropertySet* set = sets.MakeEveryKind();
+    ctrl->SetViewCategorized(false);
+    ctrl->LinkPropertySet(set);
+    Show();
+    CTQPropTreeItem* notes = RowOf(set, "Notes");
+    QTest::mouseClick(List(), Qt::LeftButton, {}, ValuePoint(notes));
+    auto* editor = qobject_cast<CTQBrowseEdit*>(GetRowEditor(notes));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_GT(editor->GetButtonWidth(), 0);
+    bool shown = false;
+    testing::OnModal<CMultilineEditDlg>([&](CMultilineEditDlg& dialog) {
+        shown = true;
+        EXPECT_EQ(dialog.windowTitle(), "Notes");
+        EXPECT_EQ(dialog.GetText(), "Two lines");
+        dialog.Editor()->setPlainText("First line\nsecond line");
+        testing::SaveScreenshot(dialog.grab().toImage(), "property_text_dialog.png");
+        dialog.accept();
+    });
+    QTest::mouseClick(editor, Qt::LeftButton, {}, editor->GetButtonRect().center());
+    EXPECT_TRUE(shown);
+    EXPECT_STREQ(set->GetProperty("Notes")->GetValue().GetString(), "First line\nsecond line");
+    // Text rows without the multi-line style have no button.
+    QTest::mouseClick(List(), Qt::LeftButton, {}, ValuePoint(RowOf(set, "Name")));
+    EXPECT_EQ(qobject_cast<CTQBrowseEdit*>(GetRowEditor(RowOf(set, "Name")))->GetButtonWidth(), 0);
+}
+
+TEST_F(PropertyCtrlFixture, ABooleanRowChosenFromItsListWritesTheSet)
+{
+    CTQPropertySet* set = sets.Make(5, "a", true);
+    ctrl->LinkPropertySet(set);
+    Show();
+    CTQPropTreeItem* on = RowOf(set, "On");
+    ctrl->SetFocusItem(on);
+    QTest::keyClick(ctrl->ListWindow(), Qt::Key_Return);
+    ASSERT_TRUE(on->IsEditing());
+    auto* combo = qobject_cast<QComboBox*>(GetRowEditor(on));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->currentText(), "True");
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    combo->hidePopup();
+    EXPECT_FALSE(set->GetProperty("On")->GetValue().GetBool());
+    EXPECT_EQ(Shown(on), "False");
 }
 
 TEST_F(PropertyCtrlFixture, WithoutAFocusRowTheInfoPaneShowsTheSharedTexts)
