@@ -25,6 +25,7 @@
 #include "hosts/controls/masked_edit.h"
 #include "hosts/controls/model/property.h"
 #include "hosts/controls/model/shared_strings.h"
+#include "hosts/controls/proptree/property_linker.h"
 #include "hosts/controls/shared_resources.h"
 
 // ---- The multi-line text dialog ------------------------------------------------------------
@@ -613,23 +614,20 @@ class CommandRow : public CTQPropTreeItemCommandBase, public CTQPropTreeRowWindo
 
 CTQPropTreeItem* CreatePropTreeRow(int kind)
 {
-    switch (kind) {
-    case CTQProperty::pkBoolean:
-    case CTQProperty::pkEnum:
-    case 13: return new ComboRow;
-    case CTQProperty::pkFile:
-    case CTQProperty::pkFolder: return new FileRow;
-    case CTQProperty::pkTrigger:
-    case 9: return new CommandRow;
-    case CTQProperty::pkColor: return new ColorRow;
-    case CTQProperty::pkDateTime: return new DateTimeRow;
-    case CTQProperty::pkDateTimeSpan: return new SpanRow;
-    case CTQProperty::pkAccelerator: return new AcceleratorRow;
-    case CTQProperty::pkFont: return new FontRow;
-    case CTQProperty::pkMatrixReal: return new MatrixRow(true);
-    case CTQProperty::pkMatrixInt: return new MatrixRow(false);
-    default: return new TextRow;
+    switch (RowKindOf(kind)) {
+    case ERowKind::Combo: return new ComboRow;
+    case ERowKind::FileEdit: return new FileRow;
+    case ERowKind::Command: return new CommandRow;
+    case ERowKind::Color: return new ColorRow;
+    case ERowKind::DateTime: return new DateTimeRow;
+    case ERowKind::Span: return new SpanRow;
+    case ERowKind::Accelerator: return new AcceleratorRow;
+    case ERowKind::Font: return new FontRow;
+    case ERowKind::MatrixReal: return new MatrixRow(true);
+    case ERowKind::MatrixInt: return new MatrixRow(false);
+    case ERowKind::Edit: break;
     }
+    return new TextRow;
 }
 
 QWidget* GetRowEditor(CTQPropTreeItem* row)

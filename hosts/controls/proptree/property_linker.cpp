@@ -26,25 +26,43 @@ T& Cast(U* object)
 
 CTQPropertyRowSink::~CTQPropertyRowSink() = default;
 
-CTQPropTreeItem* CTQLogicRowSink::CreateRow(int kind)
+ERowKind RowKindOf(int kind) noexcept
 {
     switch (kind) {
     case CTQProperty::pkBoolean:
     case CTQProperty::pkEnum:
-    case 13: return new CTQPropTreeItemComboBase;
+    case 13: return ERowKind::Combo;
     case CTQProperty::pkFile:
-    case CTQProperty::pkFolder: return new CTQPropTreeItemFileEditBase;
+    case CTQProperty::pkFolder: return ERowKind::FileEdit;
     case CTQProperty::pkTrigger:
-    case 9: return new CTQPropTreeItemCommandBase;
-    case CTQProperty::pkColor: return new CTQPropTreeItemColorBase;
-    case CTQProperty::pkDateTime: return new CTQPropTreeItemDateTimeBase;
-    case CTQProperty::pkDateTimeSpan: return new CTQPropTreeItemDateTimeSpanBase;
-    case CTQProperty::pkAccelerator: return new CTQPropTreeItemAcceleratorBase;
-    case CTQProperty::pkFont: return new CTQPropTreeItemFontBase;
-    case CTQProperty::pkMatrixReal: return new CTQPropTreeItemMatrixBase(true);
-    case CTQProperty::pkMatrixInt: return new CTQPropTreeItemMatrixBase(false);
-    default: return new CTQPropTreeItemEditBase;
+    case 9: return ERowKind::Command;
+    case CTQProperty::pkColor: return ERowKind::Color;
+    case CTQProperty::pkDateTime: return ERowKind::DateTime;
+    case CTQProperty::pkDateTimeSpan: return ERowKind::Span;
+    case CTQProperty::pkAccelerator: return ERowKind::Accelerator;
+    case CTQProperty::pkFont: return ERowKind::Font;
+    case CTQProperty::pkMatrixReal: return ERowKind::MatrixReal;
+    case CTQProperty::pkMatrixInt: return ERowKind::MatrixInt;
+    default: return ERowKind::Edit;
     }
+}
+
+CTQPropTreeItem* CTQLogicRowSink::CreateRow(int kind)
+{
+    switch (RowKindOf(kind)) {
+    case ERowKind::Combo: return new CTQPropTreeItemComboBase;
+    case ERowKind::FileEdit: return new CTQPropTreeItemFileEditBase;
+    case ERowKind::Command: return new CTQPropTreeItemCommandBase;
+    case ERowKind::Color: return new CTQPropTreeItemColorBase;
+    case ERowKind::DateTime: return new CTQPropTreeItemDateTimeBase;
+    case ERowKind::Span: return new CTQPropTreeItemDateTimeSpanBase;
+    case ERowKind::Accelerator: return new CTQPropTreeItemAcceleratorBase;
+    case ERowKind::Font: return new CTQPropTreeItemFontBase;
+    case ERowKind::MatrixReal: return new CTQPropTreeItemMatrixBase(true);
+    case ERowKind::MatrixInt: return new CTQPropTreeItemMatrixBase(false);
+    case ERowKind::Edit: break;
+    }
+    return new CTQPropTreeItemEditBase;
 }
 
 CTQPropertyLinker::CTQPropertyLinker(CTQPropTreeModel& tree, CTQPropertyRowSink& rows)
@@ -291,26 +309,32 @@ CTQValue CTQPropertyLinker::CalcAggregateValue(const CTQProperty* property) cons
     return value;
 }
 
+// The common state of a flag over the linked sets: mixed as soon as one
+// same-path property differs from the property's own.
+static CTQPropertyLinker::EState AggregateState(const CTQPropertyLinker& linker,
+                                                const std::list<CTQPropertySet*>& sets, const CTQProperty* property,
+                                                bool (CTQProperty::*flag)() const)
+{
+    const bool own = (property->*flag)();
+    std::list<CTQString> path;
+    linker.GetPathFromParam(property, path);
+    for (const CTQPropertySet* s : sets)
+        if (s->Find(path.front())) {
+            const CTQProperty* q = linker.GetParamFromPath(s, path);
+            if (q && (q->*flag)() != own)
+                return CTQPropertyLinker::StateMixed;
+        }
+    return own ? CTQPropertyLinker::StateTrue : CTQPropertyLinker::StateFalse;
+}
+
 CTQPropertyLinker::EState CTQPropertyLinker::GetAggregateEnabledState(CTQProperty* property) const
 {
-    const bool enabled = property->IsEnabled();
-    std::list<CTQString> path;
-    GetPathFromParam(property, path);
-    for (const CTQPropertySet* s : m_linkedSets)
-        if (const CTQProperty* q = FindAtPath(s, path); q && q->IsEnabled() != enabled)
-            return StateMixed;
-    return enabled ? StateTrue : StateFalse;
+    return AggregateState(*this, m_linkedSets, property, &CTQProperty::IsEnabled);
 }
 
 CTQPropertyLinker::EState CTQPropertyLinker::GetAggregateSelectedState(CTQProperty* property) const
 {
-    const bool selected = property->IsSelected();
-    std::list<CTQString> path;
-    GetPathFromParam(property, path);
-    for (const CTQPropertySet* s : m_linkedSets)
-        if (const CTQProperty* q = FindAtPath(s, path); q && q->IsSelected() != selected)
-            return StateMixed;
-    return selected ? StateTrue : StateFalse;
+    return AggregateState(*this, m_linkedSets, property, &CTQProperty::IsSelected);
 }
 
 // ---- Values and rows -------------------------------------------------------------------------

@@ -16,6 +16,10 @@
 
 namespace tqc {
 
+// The row kind that shows properties of a kind code.
+enum class ERowKind { Edit, FileEdit, Combo, Command, Color, DateTime, Span, Accelerator, Font, MatrixReal, MatrixInt };
+QEV_EXPORT ERowKind RowKindOf(int kind) noexcept;
+
 // Makes the rows of the property kinds and does what the control cannot do
 // without a window.
 class QEV_EXPORT CTQPropertyRowSink {
