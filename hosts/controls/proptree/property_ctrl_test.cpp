@@ -287,6 +287,30 @@ TEST_F(PropertyCtrlFixture, ABooleanRowChosenFromItsListWritesTheSet)
     EXPECT_EQ(Shown(on), "False");
 }
 
+TEST_F(PropertyCtrlFixture, KeysIAndUGiveASpanRowInfiniteAndUnknown)
+{
+    CTQPropertySet* set = sets.MakeEveryKind();
+    ctrl->SetViewCategorized(false);
+    ctrl->LinkPropertySet(set);
+    Show();
+    CTQPropTreeItem* wait = RowOf(set, "Wait");
+    struct Case {
+        Qt::Key key;
+        std::int64_t ticks;
+        const char* shown;
+    } cases[] = {{Qt::Key_I, kSpanInfinite, "Infinite"}, {Qt::Key_U, kSpanUnknown, "Unknown"}};
+    for (const Case& k : cases) {
+        ctrl->SetFocusItem(wait);
+        QApplication::processEvents();
+        QTest::mouseClick(List(), Qt::LeftButton, {}, ValuePoint(wait));
+        QWidget* editor = GetRowEditor(wait);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, k.key);
+        EXPECT_EQ(set->GetProperty("Wait")->GetValue().GetTime().GetTicks(), k.ticks);
+        EXPECT_EQ(Shown(wait), k.shown);
+    }
+}
+
 TEST_F(PropertyCtrlFixture, WithoutAFocusRowTheInfoPaneShowsTheSharedTexts)
 {
     ctrl->LinkPropertySet(sets.Make(1, "a", true));
