@@ -28,6 +28,10 @@ public:
     // per pixel model and channel count (the two-channel models use the
     // one-channel class).
     class COpDispatcher;
+    template <class T, int Channels>
+    class COpDispatcherOf;
+    template <class T, int Channels>
+    class COpDispatcherInt;
     template <int Channels>
     class COpDispatcher8u;
     template <class T, int Channels>

@@ -12,6 +12,8 @@
 // operation says otherwise; a caller's buffer is a pointer and a row step in
 // bytes. The image's interface methods (image.cpp) have made their checks.
 #include <cstdint>
+#include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "catalogs/base_datatypes/image.h"
@@ -332,22 +334,49 @@ private:
     std::int64_t m_roiRowBytes = 0;
 };
 
-// The 8-bit unsigned family.
-template <int Channels>
-class CImageImpl::COpDispatcher8u : public COpDispatcher {
+// What every family shares, by sample type T and channel count: the
+// comparisons (masks of 0 and the full scale), Max and Min of two images,
+// the mirror in place, the copies with a caller's buffer
+// (image_dispatcher_typed.cpp).
+template <class T, int Channels>
+class CImageImpl::COpDispatcherOf : public COpDispatcher {
 public:
     using COpDispatcher::COpDispatcher;
 
-    void SetDouble(double value) override;
-    void SetInt(std::int32_t value) override;
     void CopyFromBuffer(const void* buffer, std::int32_t step) override;
     void CopyToBuffer(void* buffer, std::int32_t step) override;
     void MirrorInPlace(bool aroundHorizontal, bool aroundVertical) override;
-    double GetPixel(std::int32_t row, std::int32_t column, std::int32_t channel) override;
-    void SetPixel(std::int32_t row, std::int32_t column, std::int32_t channel, double value) override;
+    void Max(CImageImpl& source) override;
+    void Min(CImageImpl& source) override;
+    void Compare(CImageImpl& source, prim::Cmp code) override;
+    void CompareNotEqual(CImageImpl& source) override;
 
-    // Scalar operations, thresholds, two images, monadic, logic, comparisons
-    // (image_dispatcher_8u_arith.cpp).
+protected:
+    static constexpr prim::Ch kAll = dispatch::kAllChannels<Channels>;
+    static constexpr prim::Ch kColour = dispatch::kColourChannels<Channels>;
+    // The value that stands for 1.0: 255, 65535, 32767 or 1.
+    static constexpr T kFullScale = std::is_floating_point_v<T> ? T(1) : std::numeric_limits<T>::max();
+    prim::View<T> SourceAtRoi(const CImageImpl& source) const { return this->template AtOwnerRoiOrigin<T>(source); }
+    // The whole layout and its size.
+    prim::View<T> WholeView() const { return this->template BufferView<T>(this->Owner()); }
+    prim::Size WholeSize() const;
+    // Every sample of the ROI compared with the source's at the same place:
+    // the full scale where the comparison holds (or, inverted, fails), 0
+    // elsewhere; alpha left as it was; nothing outside the ROI changes.
+    void CompareRoi(CImageImpl& source, prim::Cmp code, bool invert);
+};
+
+// The integer families (8u, 16u, 16s): scalar operations, thresholds, two
+// images, monadic operations and logic, with integer constants as samples
+// and double constants as fractions of the full scale
+// (image_dispatcher_int_arith.cpp).
+template <class T, int Channels>
+class CImageImpl::COpDispatcherInt : public COpDispatcherOf<T, Channels> {
+public:
+    using COpDispatcherOf<T, Channels>::COpDispatcherOf;
+
+    void SetDouble(double value) override;
+    void SetInt(std::int32_t value) override;
     void AddDouble(double value) override;
     void SubtractDouble(double value) override;
     void MultiplyDouble(double value) override;
@@ -372,11 +401,9 @@ public:
     void SubtractAbsolute(CImageImpl& source) override;
     void Multiply(CImageImpl& source) override;
     void Divide(CImageImpl& source) override;
-    void Max(CImageImpl& source) override;
-    void Min(CImageImpl& source) override;
     void Sqrt() override;
     void Square() override;
-    void Abs() override {}
+    void Abs() override;
     void Not() override;
     void And(CImageImpl& source) override;
     void Or(CImageImpl& source) override;
@@ -384,8 +411,35 @@ public:
     void Nand(CImageImpl& source) override;
     void Nor(CImageImpl& source) override;
     void Xnor(CImageImpl& source) override;
-    void Compare(CImageImpl& source, prim::Cmp code) override;
-    void CompareNotEqual(CImageImpl& source) override;
+
+protected:
+    using Base = COpDispatcherOf<T, Channels>;
+    using Base::kAll;
+    using Base::kColour;
+    // The region of the logic and monadic operations: the ROI on one
+    // channel, the whole layout on three and four.
+    struct Region {
+        prim::View<T> view;
+        prim::Size size;
+    };
+    Region LogicRegion() const;
+    // The second operand of Add, Subtract and Divide.
+    prim::CView<T> Operand(const CImageImpl& source) const;
+    // The bits of the samples as unsigned words (the logic primitives).
+    using Bits = std::make_unsigned_t<T>;
+    using InPlace = prim::Status (*)(prim::CView<Bits>, prim::View<Bits>, prim::Size);
+    void LogicWith(CImageImpl& source, InPlace op, bool invert);
+    void InvertRoi();
+};
+
+// The 8-bit unsigned family.
+template <int Channels>
+class CImageImpl::COpDispatcher8u : public COpDispatcherInt<std::uint8_t, Channels> {
+public:
+    using COpDispatcherInt<std::uint8_t, Channels>::COpDispatcherInt;
+
+    double GetPixel(std::int32_t row, std::int32_t column, std::int32_t channel) override;
+    void SetPixel(std::int32_t row, std::int32_t column, std::int32_t channel, double value) override;
 
     // Conversions, channels, fields and pastes (image_dispatcher_8u_convert.cpp).
     void ConvertPixelModel(CImageImpl& source, EAlgorithm pixelOption) override;
@@ -446,19 +500,9 @@ public:
 
 private:
     using T = std::uint8_t;
-    static constexpr prim::Ch kAll = dispatch::kAllChannels<Channels>;
-    static constexpr prim::Ch kColour = dispatch::kColourChannels<Channels>;
-    // The region of the logic and monadic operations: the ROI on one
-    // channel, the whole layout on three and four.
-    struct Region {
-        prim::View<T> view;
-        prim::Size size;
-    };
-    Region LogicRegion() const;
-    prim::View<T> SourceAtRoi(const CImageImpl& source) const { return this->template AtOwnerRoiOrigin<T>(source); }
-    using InPlace = prim::Status (*)(prim::CView<T>, prim::View<T>, prim::Size);
-    void LogicWith(CImageImpl& source, InPlace op, bool invert);
-    void CompareRoi(CImageImpl& source, prim::Cmp code, bool invert);
+    using Base = COpDispatcherInt<T, Channels>;
+    using Base::kAll;
+    using Base::kColour;
     void ConvertToOneChannel(CImageImpl& source);
     void ConvertToThreeChannels(CImageImpl& source);
     void ConvertToFourChannels(CImageImpl& source);
@@ -481,26 +525,73 @@ private:
 // The 16-bit families, T std::uint16_t (full scale 65535) or std::int16_t
 // (full scale 32767).
 template <class T, int Channels>
-class CImageImpl::COpDispatcher16 : public COpDispatcher {
+class CImageImpl::COpDispatcher16 : public COpDispatcherInt<T, Channels> {
 public:
-    using COpDispatcher::COpDispatcher;
+    using COpDispatcherInt<T, Channels>::COpDispatcherInt;
 
-    void SetDouble(double value) override;
-    void SetInt(std::int32_t value) override;
-    void CopyFromBuffer(const void* buffer, std::int32_t step) override;
-    void CopyToBuffer(void* buffer, std::int32_t step) override;
+    void ThresholdOutsideInt(std::int32_t low, std::int32_t lowValue, std::int32_t high,
+                             std::int32_t highValue) override;
 };
 
-// The 32-bit float family.
+// The 32-bit float family: constants taken as they are; the scalar and
+// monadic operations cover the whole image (image_dispatcher_32f_arith.cpp).
 template <int Channels>
-class CImageImpl::COpDispatcher32f : public COpDispatcher {
+class CImageImpl::COpDispatcher32f : public COpDispatcherOf<float, Channels> {
 public:
-    using COpDispatcher::COpDispatcher;
+    using COpDispatcherOf<float, Channels>::COpDispatcherOf;
 
     void SetDouble(double value) override;
     void SetInt(std::int32_t value) override;
-    void CopyFromBuffer(const void* buffer, std::int32_t step) override;
-    void CopyToBuffer(void* buffer, std::int32_t step) override;
+    void AddDouble(double value) override;
+    void SubtractDouble(double value) override;
+    void MultiplyDouble(double value) override;
+    void DivideDouble(double value) override;
+    void MaxDouble(double value) override;
+    void MinDouble(double value) override;
+    void AddInt(std::int32_t value) override { AddDouble(value); }
+    void SubtractInt(std::int32_t value) override { SubtractDouble(value); }
+    void MultiplyInt(std::int32_t value) override { MultiplyDouble(value); }
+    void DivideInt(std::int32_t value) override { DivideDouble(value); }
+    void MaxInt(std::int32_t value) override { MaxDouble(value); }
+    void MinInt(std::int32_t value) override { MinDouble(value); }
+    void ThresholdAboveInt(std::int32_t threshold, std::int32_t value) override
+    {
+        ThresholdAboveDouble(threshold, value);
+    }
+    void ThresholdBelowInt(std::int32_t threshold, std::int32_t value) override
+    {
+        ThresholdBelowDouble(threshold, value);
+    }
+    void ThresholdOutsideInt(std::int32_t low, std::int32_t lowValue, std::int32_t high,
+                             std::int32_t highValue) override
+    {
+        ThresholdOutsideDouble(low, lowValue, high, highValue);
+    }
+    void ThresholdAboveDouble(double threshold, double value) override;
+    void ThresholdBelowDouble(double threshold, double value) override;
+    void ThresholdOutsideDouble(double low, double lowValue, double high, double highValue) override;
+    void Add(CImageImpl& source) override;
+    void Subtract(CImageImpl& source) override;
+    void SubtractAbsolute(CImageImpl& source) override;
+    void Multiply(CImageImpl& source) override;
+    void Divide(CImageImpl& source) override;
+    void Sqrt() override;
+    void Square() override;
+    void Abs() override;
+    void Exp() override;
+    void Not() override { this->SubtractInverseDouble(1.0); }
+    // Float images have no logic operations: they do nothing.
+    void And(CImageImpl&) override {}
+    void Or(CImageImpl&) override {}
+    void Xor(CImageImpl&) override {}
+    void Nand(CImageImpl&) override {}
+    void Nor(CImageImpl&) override {}
+    void Xnor(CImageImpl&) override {}
+
+private:
+    using Base = COpDispatcherOf<float, Channels>;
+    using Base::kAll;
+    using Base::kColour;
 };
 
 }  // namespace Qev

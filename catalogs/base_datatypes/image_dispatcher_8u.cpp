@@ -1,48 +1,11 @@
-// The 8-bit unsigned dispatchers. Double operands are normalised: 1.0 is 255.
+// The 8-bit unsigned dispatchers: single samples.
 #include "catalogs/base_datatypes/image_dispatcher_helpers.h"
 
 #include <algorithm>
 
 #include "catalogs/base_datatypes/base_messages.h"
-#include "common/primitives/geometry.h"
 
 namespace Qev {
-
-template <int Channels>
-void CImageImpl::COpDispatcher8u<Channels>::SetDouble(double value)
-{
-    SetInt(dispatch::TruncateToInt32(value * 255.0));
-}
-
-template <int Channels>
-void CImageImpl::COpDispatcher8u<Channels>::SetInt(std::int32_t value)
-{
-    this->template SetColourChannels<std::uint8_t, Channels>(static_cast<std::uint8_t>(std::clamp(value, 0, 255)),
-                                                             false);
-}
-
-template <int Channels>
-void CImageImpl::COpDispatcher8u<Channels>::CopyFromBuffer(const void* buffer, std::int32_t step)
-{
-    this->template CopyRoiFromBuffer<std::uint8_t, Channels>(buffer, step);
-}
-
-template <int Channels>
-void CImageImpl::COpDispatcher8u<Channels>::CopyToBuffer(void* buffer, std::int32_t step)
-{
-    this->template CopyRoiToBuffer<std::uint8_t, Channels>(buffer, step, true);
-}
-
-template <int Channels>
-void CImageImpl::COpDispatcher8u<Channels>::MirrorInPlace(bool aroundHorizontal, bool aroundVertical)
-{
-    if (!aroundHorizontal && !aroundVertical)
-        return;
-    const prim::Axis axis = aroundHorizontal && aroundVertical ? prim::Axis::Both
-                            : aroundHorizontal                ? prim::Axis::Horizontal
-                                                              : prim::Axis::Vertical;
-    CheckIppStatus(prim::mirror<std::uint8_t, Channels>(this->template RoiView<std::uint8_t>(), this->RoiSize(), axis));
-}
 
 // The one-channel class reads the packed 4:2:2 models by pixel: channel 0 is
 // the pixel's Y, 1 its pair's U, 2 its pair's V.

@@ -66,7 +66,7 @@ void Check(prim::Status status) { CheckIppStatus(status); }
 template <int Channels>
 void CImageImpl::COpDispatcher8u<Channels>::ConvertPixelModel(CImageImpl& source, EAlgorithm pixelOption)
 {
-    const prim::Hint hint = ToIppHint(pixelOption);
+    const prim::Hint hint = COpDispatcher::ToIppHint(pixelOption);
     const std::int32_t pixelModel = source.m_layout->GetPixelModel();
     if (pixelModel != PIXEL_MODEL_16U && pixelModel != PIXEL_MODEL_16S && pixelModel != PIXEL_MODEL_32F)
         throw BaseError(base::MSG_INVALID_PIXEL_MODEL);
@@ -412,7 +412,7 @@ template <int Channels>
 void CImageImpl::COpDispatcher8u<Channels>::Resize(CImageImpl& source, const ROI_2D_INT& sourceRect,
                                                    const ROI_2D_INT& destinationRect, EInterpolation interpolation)
 {
-    prim::Interp interp = ToIppInterpolation(interpolation);
+    prim::Interp interp = COpDispatcher::ToIppInterpolation(interpolation);
     if (sourceRect.width < 1 || sourceRect.height < 1 || destinationRect.width < 1 || destinationRect.height < 1)
         return;
     if (source.GetElementChannels() != Channels || source.m_layout->GetPixelModel() != PIXEL_MODEL_8U)

@@ -490,7 +490,7 @@ template <int Channels>
 void CImageImpl::COpDispatcher8u<Channels>::Remap(CImageImpl& source, CImageImpl& xMap, CImageImpl& yMap,
                                                   EInterpolation interpolation)
 {
-    const prim::Interp interp = ToIppInterpolation(interpolation);
+    const prim::Interp interp = COpDispatcher::ToIppInterpolation(interpolation);
     const std::int32_t from = source.GetColorModel();
     const bool supported = Channels == 1 || from == COLOR_MODEL_RGB || from == COLOR_MODEL_BGR ||
                            from == COLOR_MODEL_YUV || from == COLOR_MODEL_BGRA || from == COLOR_MODEL_RGBA ||
@@ -530,7 +530,7 @@ void CImageImpl::COpDispatcher8u<Channels>::AlphaComposite(CImageImpl& source, s
         throw BaseError(base::MSG_NOT_COMPATIBLE);
     const prim::View<T> roi = this->template RoiView<T>();
     const auto composite = Channels == 1 ? &prim::alpha_comp_c1<T> : &prim::alpha_comp<T>;
-    Check(composite(roi, SourceAtRoi(source), roi, this->RoiSize(), ToIppAlphaType(alphaType)));
+    Check(composite(roi, this->SourceAtRoi(source), roi, this->RoiSize(), COpDispatcher::ToIppAlphaType(alphaType)));
 }
 
 // The other image's ROI over (in, out, ...) this ROI, over the smaller of the two.
@@ -545,7 +545,7 @@ void CImageImpl::COpDispatcher8u<Channels>::AlphaCompositeInPlace(CImageImpl& so
                           std::min(this->RoiSize().height, source.m_roi.height)};
     const prim::View<T> roi = this->template RoiView<T>();
     Check(prim::alpha_comp<T>({static_cast<const T*>(source.GetRoiData()), source.m_step}, roi, roi, size,
-                              ToIppAlphaType(alphaType)));
+                              COpDispatcher::ToIppAlphaType(alphaType)));
 }
 
 template class CImageImpl::COpDispatcher8u<1>;

@@ -76,9 +76,6 @@ TEST_F(ImageOperationsTest, ChecksComeBeforeTheWorkInTheirOrder)
         {"median without a mask", [&] { image->FilterMedian(image.get(), nullptr, nullptr); }, "Null pointer"},
         {"reserved", [&] { image->ReservedImageOp1(image.get()); }, "std: Not implemented yet"},
         {"exp of the base", [&] { image->Exp(); }, "Not implemented yet"},
-        {"compare of the base", [&] { wide->CompareEqual(wide.get()); }, "IPixelwiseComparionOp not implemented yet"},
-        {"not equal of the base", [&] { wide->CompareNotEqual(wide.get()); },
-         "IPixelwiseComparionOp not implemented yet"},
         {"alpha toggled buffer", [&] { image->CopyFromAlphaToggledBuffer(nullptr, 4); },
          "Null pointer(image) is not valid"},
         {"from buffer", [&] { image->ConvertFromBuffer(buffer, -1, 1, 4, COLOR_MODEL_BW, 0, INTERPOLATION_LINEAR,
@@ -130,16 +127,15 @@ TEST_F(ImageOperationsTest, AnEmptyRoiDoesNothing)
 
 TEST_F(ImageOperationsTest, TwoImageOperationsKeepTheIntersection)
 {
-    // A pixel model whose operations are not built yet shows the narrowing alone.
     counted<CImageImpl> image = services.NewImage(COLOR_MODEL_RGB, PIXEL_MODEL_16U, 640, 480);
     counted<CImageImpl> left = services.NewImage(COLOR_MODEL_RGB, PIXEL_MODEL_16U, 640, 480);
     left->SetRoi({0, 0, 320, 480});
     image->SetRoi({100, 100, 400, 100});
-    EXPECT_EQ(Failure([&] { image->Add(left.get()); }), "std: Not implemented yet");
+    EXPECT_EQ(Failure([&] { image->Add(left.get()); }), "");
     EXPECT_EQ(RoiOf(*image), (ROI_2D_INT{100, 100, 220, 100}));
     // Comparisons do not narrow.
     image->SetRoi({100, 100, 400, 100});
-    EXPECT_EQ(Failure([&] { image->CompareGreater(left.get()); }), "IPixelwiseComparionOp not implemented yet");
+    EXPECT_EQ(Failure([&] { image->CompareGreater(left.get()); }), "");
     EXPECT_EQ(RoiOf(*image), (ROI_2D_INT{100, 100, 400, 100}));
 }
 
@@ -158,11 +154,6 @@ TEST_F(ImageOperationsTest, OperationsOfLaterFamiliesAreNotImplementedYet)
         const POINT_2D_INT anchor{1, 1};
         const double kernel[9] = {};
         const std::function<void()> calls[] = {
-            [&] { image->AddInt(3); },           [&] { image->MultiplyDouble(0.5); },
-            [&] { image->SubtractInverseInt(3); }, [&] { image->DivideInverseDouble(0.5); },
-            [&] { image->ThresholdAboveInt(1, 2); }, [&] { image->Subtract(other.get()); },
-            [&] { image->Max(other.get()); },     [&] { image->And(other.get()); },
-            [&] { image->Not(); },                [&] { image->Sqr(); },
             [&] { image->Fill(1, 0, 0, 1); },     [&] { image->AddNoiseGauss(0, 1, &seed); },
             [&] { image->DrawJaehne(); },         [&] { grey->GetChannel(image.get(), 1); },
             [&] { image->SwapRows(0, 1); },       [&] { image->PasteRoi(other.get()); },
@@ -182,9 +173,6 @@ TEST_F(ImageOperationsTest, OperationsOfLaterFamiliesAreNotImplementedYet)
         for (const auto& call : calls)
             EXPECT_EQ(Failure(call), "std: Not implemented yet") << pixelModel << " call " << index++;
     }
-    // The 8-bit mirror is built; the others' is not yet.
-    counted<CImageImpl> floats = services.NewImage(COLOR_MODEL_RGB, PIXEL_MODEL_32F, 4, 4);
-    EXPECT_EQ(Failure([&] { floats->MirrorInPlace(AXIS_VERTICAL); }), "std: Not implemented yet");
 }
 
 TEST_F(ImageOperationsTest, SetDoubleOfEveryFamily)

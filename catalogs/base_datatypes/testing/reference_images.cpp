@@ -1,41 +1,59 @@
 #include "catalogs/base_datatypes/testing/reference_images.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <sstream>
 
 namespace Qev::testing {
 
-Samples Read(const CImageImpl& image)
+template <class T>
+SamplesOf<T> ReadAs(const CImageImpl& image)
 {
     const CImageInitInfoImpl& layout = image.GetLayoutInitInfo();
-    Samples samples{layout.GetWidth(), layout.GetHeight(), image.GetElementChannels(), {}};
+    SamplesOf<T> samples{layout.GetWidth(), layout.GetHeight(), image.GetElementChannels(), {}};
     const std::size_t row = static_cast<std::size_t>(samples.width) * samples.channels;
     samples.values.resize(row * samples.height);
     const auto* buffer = static_cast<const std::uint8_t*>(image.GetBuffer());
     for (std::int32_t y = 0; y < samples.height; ++y)
-        std::memcpy(samples.values.data() + y * row, buffer + static_cast<std::size_t>(y) * image.GetStep(), row);
+        std::memcpy(samples.values.data() + y * row, buffer + static_cast<std::size_t>(y) * image.GetStep(),
+                    row * sizeof(T));
     return samples;
 }
 
-void Write(CImageImpl& image, const Samples& samples)
+template <class T>
+void WriteAs(CImageImpl& image, const SamplesOf<T>& samples)
 {
     const std::size_t row = static_cast<std::size_t>(samples.width) * samples.channels;
     auto* buffer = static_cast<std::uint8_t*>(image.GetBuffer());
     for (std::int32_t y = 0; y < samples.height; ++y)
-        std::memcpy(buffer + static_cast<std::size_t>(y) * image.GetStep(), samples.values.data() + y * row, row);
+        std::memcpy(buffer + static_cast<std::size_t>(y) * image.GetStep(), samples.values.data() + y * row,
+                    row * sizeof(T));
 }
 
-void Randomise(CImageImpl& image, std::mt19937& random)
+template <class T>
+void RandomiseAs(CImageImpl& image, std::mt19937& random)
 {
-    Samples samples = Read(image);
-    std::uniform_int_distribution<int> byte(0, 255);
+    SamplesOf<T> samples = ReadAs<T>(image);
     std::uniform_int_distribution<int> pick(0, 9);
-    constexpr std::uint8_t kEnds[] = {0, 1, 254, 255};
-    for (std::uint8_t& value : samples.values) {
-        const int p = pick(random);
-        value = p < 4 ? kEnds[p] : static_cast<std::uint8_t>(byte(random));
+    if constexpr (std::is_floating_point_v<T>) {
+        std::uniform_real_distribution<T> value(T(0), T(1));
+        constexpr T kEnds[] = {T(0), T(1), T(0.5), T(-0.25), T(1.25)};
+        for (T& v : samples.values) {
+            const int p = pick(random);
+            v = p < 5 ? kEnds[p] : value(random);
+        }
+    } else {
+        using L = std::numeric_limits<T>;
+        std::uniform_int_distribution<int> value(L::min(), L::max());
+        constexpr T kEnds[] = {T(0), T(1), L::max(), T(L::max() - 1), L::min(), T(-1)};
+        const int ends = std::is_signed_v<T> ? 6 : 4;
+        for (T& v : samples.values) {
+            const int p = pick(random);
+            v = p < ends ? kEnds[p] : static_cast<T>(value(random));
+        }
     }
-    Write(image, samples);
+    WriteAs(image, samples);
 }
 
 const std::vector<Shape>& ReferenceShapes()
@@ -50,21 +68,39 @@ const std::vector<Shape>& ReferenceShapes()
     return shapes;
 }
 
-std::string Difference(const Samples& expected, const Samples& actual)
+template <class T>
+std::string Difference(const SamplesOf<T>& expected, const SamplesOf<T>& actual, double tolerance)
 {
     if (expected.width != actual.width || expected.height != actual.height || expected.channels != actual.channels)
         return "layouts differ";
+    const auto same = [tolerance](T a, T b) {
+        if constexpr (std::is_floating_point_v<T>)
+            return a == b || (std::isnan(a) && std::isnan(b)) || std::abs(double(a) - double(b)) <= tolerance;
+        else
+            return a == b;
+    };
     std::ostringstream text;
     int shown = 0;
     for (std::int32_t y = 0; y < expected.height; ++y)
         for (std::int32_t x = 0; x < expected.width; ++x)
             for (std::int32_t c = 0; c < expected.channels; ++c)
-                if (expected.At(x, y, c) != actual.At(x, y, c) && shown++ < 6)
-                    text << "(" << x << "," << y << "," << c << ") expected " << int{expected.At(x, y, c)}
-                         << " got " << int{actual.At(x, y, c)} << "; ";
+                if (!same(expected.At(x, y, c), actual.At(x, y, c)) && shown++ < 6)
+                    text << "(" << x << "," << y << "," << c << ") expected " << +expected.At(x, y, c) << " got "
+                         << +actual.At(x, y, c) << "; ";
     if (shown > 6)
         text << shown << " samples differ";
     return text.str();
 }
+
+#define QEV_REFERENCE_IMAGES(T)                                                   \
+    template SamplesOf<T> ReadAs<T>(const CImageImpl&);                           \
+    template void WriteAs<T>(CImageImpl&, const SamplesOf<T>&);                   \
+    template void RandomiseAs<T>(CImageImpl&, std::mt19937&);                     \
+    template std::string Difference<T>(const SamplesOf<T>&, const SamplesOf<T>&, double);
+QEV_REFERENCE_IMAGES(std::uint8_t)
+QEV_REFERENCE_IMAGES(std::uint16_t)
+QEV_REFERENCE_IMAGES(std::int16_t)
+QEV_REFERENCE_IMAGES(float)
+#undef QEV_REFERENCE_IMAGES
 
 }  // namespace Qev::testing
