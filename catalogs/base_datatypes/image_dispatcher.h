@@ -351,6 +351,23 @@ public:
     void Compare(CImageImpl& source, prim::Cmp code) override;
     void CompareNotEqual(CImageImpl& source) override;
 
+    // Conversions, channels, rows and fields (image_dispatcher_typed_convert.cpp);
+    // the pixel and colour models, the field parity and PasteRoi as the
+    // 16-bit and float images do them (the 8-bit family has its own).
+    void ConvertPixelModel(CImageImpl& source, EAlgorithm pixelOption) override;
+    void ConvertColorModel(CImageImpl& source) override;
+    void CopyChannelLayout(CImageImpl& source) override;
+    void Resize(CImageImpl& source, const ROI_2D_INT& sourceRect, const ROI_2D_INT& destinationRect,
+                EInterpolation interpolation) override;
+    void GetChannel(CImageImpl& source, std::int32_t channel) override;
+    void SetChannel(CImageImpl& source, std::int32_t channel) override;
+    void SwapRows(std::int32_t first, std::int32_t second) override;
+    void AlignFieldParity(std::int32_t parity) override;
+    void SplitFields(CImageImpl& evenRows, CImageImpl& oddRows) override;
+    void CopyField(CImageImpl& source, bool sourceEven, bool targetEven) override;
+    void GetField(CImageImpl& target, bool even) override;
+    void PasteRoi(CImageImpl& other) override;
+
 protected:
     static constexpr prim::Ch kAll = dispatch::kAllChannels<Channels>;
     static constexpr prim::Ch kColour = dispatch::kColourChannels<Channels>;
@@ -364,6 +381,9 @@ protected:
     // the full scale where the comparison holds (or, inverted, fails), 0
     // elsewhere; alpha left as it was; nothing outside the ROI changes.
     void CompareRoi(CImageImpl& source, prim::Cmp code, bool invert);
+    // Packed 4:2:2 (8-bit YUYV and UYVY) resize.
+    void ResizePacked(CImageImpl& source, ROI_2D_INT sourceRect, ROI_2D_INT destinationRect, prim::Interp interp)
+        requires std::is_same_v<T, std::uint8_t>;
 };
 
 // The integer families (8u, 16u, 16s): scalar operations, thresholds, two
@@ -441,19 +461,10 @@ public:
     double GetPixel(std::int32_t row, std::int32_t column, std::int32_t channel) override;
     void SetPixel(std::int32_t row, std::int32_t column, std::int32_t channel, double value) override;
 
-    // Conversions, channels, fields and pastes (image_dispatcher_8u_convert.cpp).
+    // Conversions, the field parity and pastes (image_dispatcher_8u_convert.cpp).
     void ConvertPixelModel(CImageImpl& source, EAlgorithm pixelOption) override;
     void ConvertColorModel(CImageImpl& source) override;
-    void CopyChannelLayout(CImageImpl& source) override;
-    void Resize(CImageImpl& source, const ROI_2D_INT& sourceRect, const ROI_2D_INT& destinationRect,
-                EInterpolation interpolation) override;
-    void GetChannel(CImageImpl& source, std::int32_t channel) override;
-    void SetChannel(CImageImpl& source, std::int32_t channel) override;
-    void SwapRows(std::int32_t first, std::int32_t second) override;
     void AlignFieldParity(std::int32_t parity) override;
-    void SplitFields(CImageImpl& evenRows, CImageImpl& oddRows) override;
-    void CopyField(CImageImpl& source, bool sourceEven, bool targetEven) override;
-    void GetField(CImageImpl& target, bool even) override;
     void PasteRoi(CImageImpl& other) override;
 
     // Fills, noise, patterns, mirror, statistics, filters, morphology,
@@ -506,7 +517,6 @@ private:
     void ConvertToOneChannel(CImageImpl& source);
     void ConvertToThreeChannels(CImageImpl& source);
     void ConvertToFourChannels(CImageImpl& source);
-    void ResizePacked(CImageImpl& source, ROI_2D_INT sourceRect, ROI_2D_INT destinationRect, prim::Interp interp);
     // A neighbourhood filter over the ROI (narrowed to the source's ROI) that
     // reads `reach` pixels around each one (left, top, right, bottom): pixels
     // whose neighbourhood lies in the source are read there, the others from

@@ -26,6 +26,9 @@ namespace {
 
 using Byte = std::uint8_t;
 using base::BaseError;
+using dispatch::IsEmpty;
+using dispatch::Scratch;
+using dispatch::Smaller;
 
 // Grey from B, G, R.
 constexpr prim::f32 kBgrGreyWeights[3] = {0.114f, 0.587f, 0.299f};
@@ -38,24 +41,6 @@ constexpr prim::f32 kYuvToBgr[3][4] = {
 constexpr int kSwapOrder[3] = {2, 1, 0};
 
 [[noreturn]] void InvalidColorModel() { throw BaseError(base::MSG_INVALID_COLOR_MODEL); }
-
-prim::Size Smaller(SIZE_2D_INT a, SIZE_2D_INT b)
-{
-    return {std::max(std::min(a.width, b.width), 0), std::max(std::min(a.height, b.height), 0)};
-}
-
-bool IsEmpty(prim::Size size) { return size.width < 1 || size.height < 1; }
-
-// A packed scratch image of `channels` bytes per pixel.
-struct Scratch {
-    Scratch(prim::Size size, int channels)
-        : step(std::max(size.width * channels, 1)), bytes(static_cast<std::size_t>(step) * size.height)
-    {
-    }
-    prim::View<Byte> View() { return {bytes.data(), step}; }
-    int step;
-    std::vector<Byte> bytes;
-};
 
 void Check(prim::Status status) { CheckIppStatus(status); }
 
@@ -362,165 +347,6 @@ void CImageImpl::COpDispatcher8u<Channels>::ConvertToFourChannels(CImageImpl& so
     });
 }
 
-// ---- Channel layout, resize ------------------------------------------------------------
-
-template <int Channels>
-void CImageImpl::COpDispatcher8u<Channels>::CopyChannelLayout(CImageImpl& source)
-{
-    if constexpr (Channels == 1)
-        throw BaseError(base::MSG_NO_ALPHA_CHANNEL);
-    else {
-        constexpr std::int32_t kSourceChannels = Channels == 3 ? 4 : 3;
-        if (source.GetElementChannels() != kSourceChannels || source.m_layout->GetPixelModel() != PIXEL_MODEL_8U)
-            throw BaseError(base::MSG_NOT_COMPATIBLE);
-        const prim::Size size = Smaller({this->RoiSize().width, this->RoiSize().height},
-                                        {source.m_roi.width, source.m_roi.height});
-        if (IsEmpty(size))
-            return;
-        const prim::CView<T> s{static_cast<const T*>(source.GetRoiData()), source.m_step};
-        const prim::View<T> d = this->template RoiView<T>();
-        if constexpr (Channels == 3)
-            Check(prim::copy_ac4c3<T>(s, d, size));
-        else {
-            Check(prim::copy_c3ac4<T>(s, d, size));
-            Check(prim::set_channel<T>(255, {d.ptr + 3, d.step}, 4, size));
-        }
-    }
-}
-
-namespace {
-
-// A rectangle cut to the size; the part cut off at the left and top is returned.
-ROI_2D_INT CutTo(ROI_2D_INT rect, SIZE_2D_INT size, POINT_2D_INT* cutOff = nullptr)
-{
-    const std::int64_t x = std::max(rect.x, 0), y = std::max(rect.y, 0);
-    const std::int64_t right = std::min<std::int64_t>(std::int64_t{rect.x} + rect.width, size.width);
-    const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{rect.y} + rect.height, size.height);
-    if (cutOff)
-        *cutOff = {static_cast<std::int32_t>(x - rect.x), static_cast<std::int32_t>(y - rect.y)};
-    return {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
-            static_cast<std::int32_t>(std::max<std::int64_t>(right - x, 0)),
-            static_cast<std::int32_t>(std::max<std::int64_t>(bottom - y, 0))};
-}
-
-}  // namespace
-
-// The source rectangle scaled onto the destination rectangle; both are cut
-// to their images (a destination cut at its left or top moves the source
-// rectangle along).
-template <int Channels>
-void CImageImpl::COpDispatcher8u<Channels>::Resize(CImageImpl& source, const ROI_2D_INT& sourceRect,
-                                                   const ROI_2D_INT& destinationRect, EInterpolation interpolation)
-{
-    prim::Interp interp = COpDispatcher::ToIppInterpolation(interpolation);
-    if (sourceRect.width < 1 || sourceRect.height < 1 || destinationRect.width < 1 || destinationRect.height < 1)
-        return;
-    if (source.GetElementChannels() != Channels || source.m_layout->GetPixelModel() != PIXEL_MODEL_8U)
-        throw BaseError(base::MSG_NOT_COMPATIBLE);
-    const double fx = static_cast<double>(destinationRect.width) / sourceRect.width;
-    const double fy = static_cast<double>(destinationRect.height) / sourceRect.height;
-    if (interp == prim::Interp::Super && (fx > 1.0 || fy > 1.0))
-        interp = prim::Interp::Cubic;
-    CImageImpl& owner = this->Owner();
-    const std::int32_t colorModel = owner.GetColorModel();
-    if (Channels == 1 && (colorModel == COLOR_MODEL_YUYV || colorModel == COLOR_MODEL_UYVY))
-        return ResizePacked(source, sourceRect, destinationRect, interp);
-    if (Channels == 1 && colorModel != COLOR_MODEL_BW)
-        return;
-    POINT_2D_INT cut;
-    const ROI_2D_INT to = CutTo(destinationRect, {owner.m_layout->GetWidth(), owner.m_layout->GetHeight()}, &cut);
-    ROI_2D_INT from = sourceRect;
-    from.x += static_cast<std::int32_t>(cut.x / fx);
-    from.y += static_cast<std::int32_t>(cut.y / fy);
-    from.width -= static_cast<std::int32_t>(cut.x / fx);
-    from.height -= static_cast<std::int32_t>(cut.y / fy);
-    from = CutTo(from, {source.m_layout->GetWidth(), source.m_layout->GetHeight()});
-    if (to.width < 1 || to.height < 1 || from.width < 1 || from.height < 1)
-        return;
-    Check(prim::resize<T, Channels>(this->template BufferView<T>(source),
-                                    {source.m_layout->GetWidth(), source.m_layout->GetHeight()},
-                                    {from.x, from.y, from.width, from.height}, this->template BufferView<T>(owner),
-                                    {to.x, to.y, to.width, to.height}, fx, fy, interp));
-}
-
-// Packed 4:2:2: rectangles in image pixels (two bytes each), UYVY through
-// YUYV copies.
-template <int Channels>
-void CImageImpl::COpDispatcher8u<Channels>::ResizePacked(CImageImpl& source, ROI_2D_INT sourceRect,
-                                                         ROI_2D_INT destinationRect, prim::Interp interp)
-{
-    CImageImpl& owner = this->Owner();
-    const ROI_2D_INT from = CutTo(sourceRect, {source.GetWidth(), source.GetHeight()});
-    const ROI_2D_INT to = CutTo(destinationRect, {owner.GetWidth(), owner.GetHeight()});
-    if (from.width < 1 || from.height < 1 || to.width < 1 || to.height < 1)
-        return;
-    const bool uyvy = owner.GetColorModel() == COLOR_MODEL_UYVY;
-    if (uyvy != (source.GetColorModel() == COLOR_MODEL_UYVY))
-        throw BaseError(base::MSG_NOT_COMPATIBLE);
-    const prim::CView<T> s = prim::CView<T>(this->template BufferView<T>(source)).at(from.x * 2, from.y);
-    const prim::View<T> d = this->template BufferView<T>(owner).at(to.x * 2, to.y);
-    const prim::Size fromSize{from.width, from.height}, toSize{to.width, to.height};
-    if (!uyvy)
-        return Check(prim::resize_yuv422(s, fromSize, d, toSize, interp));
-    Scratch sourceYuyv(fromSize, 2), resized(toSize, 2);
-    Check(prim::swap_422(s, sourceYuyv.View(), fromSize));
-    Check(prim::resize_yuv422(sourceYuyv.View(), fromSize, resized.View(), toSize, interp));
-    Check(prim::swap_422(resized.View(), d, toSize));
-}
-
-// ---- Channels ------------------------------------------------------------------------------
-
-template <int Channels>
-void CImageImpl::COpDispatcher8u<Channels>::GetChannel(CImageImpl& source, std::int32_t channel)
-{
-    const std::int32_t channels = source.GetElementChannels();
-    if (Channels != 1 || channel < 0 || channel >= channels || source.m_layout->GetPixelModel() != PIXEL_MODEL_8U)
-        throw CLogicExceptionImpl();
-    const prim::Size size =
-        Smaller({this->RoiSize().width, this->RoiSize().height}, {source.m_roi.width, source.m_roi.height});
-    if (IsEmpty(size))
-        return;
-    const prim::CView<T> s{static_cast<const T*>(source.GetRoiData()) + channel, source.m_step};
-    Check(prim::copy_channels<T>(s, channels, this->template RoiView<T>(), 1, 1, size));
-}
-
-template <int Channels>
-void CImageImpl::COpDispatcher8u<Channels>::SetChannel(CImageImpl& source, std::int32_t channel)
-{
-    if (channel < 0 || channel >= Channels || source.m_layout->GetPixelModel() != PIXEL_MODEL_8U)
-        throw CLogicExceptionImpl();
-    const CImageImpl& owner = this->Owner();
-    const prim::Size size = Smaller({owner.m_layout->GetWidth(), owner.m_layout->GetHeight()},
-                                    {source.m_layout->GetWidth(), source.m_layout->GetHeight()});
-    if (IsEmpty(size))
-        return;
-    const prim::View<T> all = this->template BufferView<T>(owner);
-    Check(prim::copy_channels<T>(this->template BufferView<T>(source), 1, {all.ptr + channel, all.step}, Channels, 1,
-                                 size));
-}
-
-// ---- Rows and fields -------------------------------------------------------------------------
-// Rows counted from the buffer start, of the layout's row bytes.
-
-namespace {
-
-std::int64_t LayoutRowBytesOf(const CImageImpl& image)
-{
-    return static_cast<std::int64_t>(image.GetLayoutInitInfo().GetWidth()) * image.GetElementChannels() *
-           (image.GetBitsPerChannel() / 8);
-}
-
-}  // namespace
-
-template <int Channels>
-void CImageImpl::COpDispatcher8u<Channels>::SwapRows(std::int32_t first, std::int32_t second)
-{
-    Byte* a = this->SampleAddress(first, 0);
-    Byte* b = this->SampleAddress(second, 0);
-    if (a != b)
-        std::swap_ranges(a, a + this->LayoutRowBytes(), b);
-}
-
 // Parity 0 only resets the stored parity; another parity than the stored one
 // moves the image up by one row (the stored parity stays).
 template <int Channels>
@@ -537,53 +363,6 @@ void CImageImpl::COpDispatcher8u<Channels>::AlignFieldParity(std::int32_t parity
     for (std::int32_t y = 0; y + 1 < owner.m_layout->GetHeight(); ++y)
         std::memcpy(owner.m_buffer + static_cast<std::int64_t>(y) * owner.m_step,
                     owner.m_buffer + static_cast<std::int64_t>(y + 1) * owner.m_step, rowBytes);
-}
-
-namespace {
-
-// Every other row of one image (from its first or second row) into rows of
-// another, or from rows of one into every other row of another; as many rows
-// and bytes as both hold.
-void CopyRows(const Byte* from, std::int64_t fromStep, std::int64_t fromRows, std::int64_t fromRowBytes, Byte* to,
-              std::int64_t toStep, std::int64_t toRows, std::int64_t toRowBytes)
-{
-    const std::int64_t rows = std::min(fromRows, toRows);
-    const std::int64_t bytes = std::min(fromRowBytes, toRowBytes);
-    for (std::int64_t y = 0; y < rows; ++y)
-        std::memcpy(to + y * toStep, from + y * fromStep, static_cast<std::size_t>(bytes));
-}
-
-}  // namespace
-
-template <int Channels>
-void CImageImpl::COpDispatcher8u<Channels>::SplitFields(CImageImpl& evenRows, CImageImpl& oddRows)
-{
-    const CImageImpl& owner = this->Owner();
-    const std::int64_t fieldRows = owner.m_layout->GetHeight() / 2;
-    for (CImageImpl* target : {&evenRows, &oddRows}) {
-        const std::int64_t start = target == &evenRows ? 0 : owner.m_step;
-        CopyRows(owner.m_buffer + start, 2 * std::int64_t{owner.m_step}, fieldRows, this->LayoutRowBytes(),
-                 target->m_buffer, target->m_step, target->m_layout->GetHeight(), LayoutRowBytesOf(*target));
-    }
-}
-
-template <int Channels>
-void CImageImpl::COpDispatcher8u<Channels>::CopyField(CImageImpl& source, bool sourceEven, bool targetEven)
-{
-    CImageImpl& owner = this->Owner();
-    const std::int64_t fieldRows = owner.m_layout->GetHeight() / 2;
-    CopyRows(source.m_buffer + (sourceEven ? 0 : source.m_step), 2 * std::int64_t{source.m_step},
-             source.m_layout->GetHeight() / 2, LayoutRowBytesOf(source), owner.m_buffer + (targetEven ? 0 : owner.m_step),
-             2 * std::int64_t{owner.m_step}, fieldRows, this->LayoutRowBytes());
-}
-
-template <int Channels>
-void CImageImpl::COpDispatcher8u<Channels>::GetField(CImageImpl& target, bool even)
-{
-    const CImageImpl& owner = this->Owner();
-    CopyRows(owner.m_buffer + (even ? 0 : owner.m_step), 2 * std::int64_t{owner.m_step},
-             owner.m_layout->GetHeight() / 2, this->LayoutRowBytes(), target.m_buffer, target.m_step,
-             target.m_layout->GetHeight(), LayoutRowBytesOf(target));
 }
 
 // The other image's ROI into this ROI, over the smaller of the two.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "catalogs/base_datatypes/image_dispatcher.h"
 #include "catalogs/base_datatypes/ipp_exception.h"
@@ -29,6 +30,25 @@ inline std::int32_t TruncateToInt32(double value)
                                                               std::numeric_limits<std::int32_t>::min(),
                                                               std::numeric_limits<std::int32_t>::max()));
 }
+
+inline prim::Size Smaller(SIZE_2D_INT a, SIZE_2D_INT b)
+{
+    return {std::max(std::min(a.width, b.width), 0), std::max(std::min(a.height, b.height), 0)};
+}
+
+inline bool IsEmpty(prim::Size size) { return size.width < 1 || size.height < 1; }
+
+// A packed scratch image of `channels` samples of T per pixel.
+template <class T = std::uint8_t>
+struct Scratch {
+    Scratch(prim::Size size, int channels)
+        : width(std::max(size.width * channels, 1)), samples(static_cast<std::size_t>(width) * size.height)
+    {
+    }
+    prim::View<T> View() { return {samples.data(), static_cast<int>(width * sizeof(T))}; }
+    int width;
+    std::vector<T> samples;
+};
 
 }  // namespace dispatch
 

@@ -235,10 +235,9 @@ TEST_F(ImageFilesTest, FormatTypesAndFileNames)
               "Cannot save image: filename is empty\n");
     EXPECT_EQ(Failure([&] { services.NewImage()->SaveFile(IMAGE_FORMAT_PNG, 0.0, (folder / "c.png").c_str()); }),
               "Image not initialized");
-    // Another pixel model needs the conversions of its family.
+    // Another pixel model goes through the conversions of its family.
     counted<CImageImpl> floats = services.NewImage(COLOR_MODEL_BGR, PIXEL_MODEL_32F, 4, 4);
-    EXPECT_THAT(Failure([&] { floats->SaveFile(IMAGE_FORMAT_TIFF, 0.0, (folder / "f.tif").c_str()); }),
-                "Failed to save FreeImage bitmap to file " + folder / "f.tif" + ": Not implemented yet\n");
+    EXPECT_EQ(Failure([&] { floats->SaveFile(IMAGE_FORMAT_TIFF, 0.0, (folder / "f.tif").c_str()); }), "");
 }
 
 TEST_F(ImageFilesTest, MemoryStreamsAreJpeg)

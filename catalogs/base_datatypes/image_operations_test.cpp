@@ -155,8 +155,7 @@ TEST_F(ImageOperationsTest, OperationsOfLaterFamiliesAreNotImplementedYet)
         const double kernel[9] = {};
         const std::function<void()> calls[] = {
             [&] { image->Fill(1, 0, 0, 1); },     [&] { image->AddNoiseGauss(0, 1, &seed); },
-            [&] { image->DrawJaehne(); },         [&] { grey->GetChannel(image.get(), 1); },
-            [&] { image->SwapRows(0, 1); },       [&] { image->PasteRoi(other.get()); },
+            [&] { image->DrawJaehne(); },
             [&] { image->FilterMedian(other.get(), &mask, &anchor); },
             [&] { image->Filter(other.get(), kernel, 3, 3, 1); },
             [&] { image->FilterGauss5x5(other.get()); },
@@ -165,7 +164,6 @@ TEST_F(ImageOperationsTest, OperationsOfLaterFamiliesAreNotImplementedYet)
             [&] { image->RotateNormalized(other.get(), 30.0, 0.5, 0.5); },
             [&] { image->Erode(); },              [&] { image->AlphaPremultiply(); },
             [&] { image->SqrDistanceSame(other.get(), other.get()); },
-            [&] { image->ConvertColorModel(grey.get()); },
             [&] { image->DrawFramePixels({1, 1, 2, 2}, {1, 0, 0}, 1.0, 1); },
             [&] { image->CountInRange(0.0, 0.5); },
         };
