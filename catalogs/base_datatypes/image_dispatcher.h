@@ -368,6 +368,58 @@ public:
     void GetField(CImageImpl& target, bool even) override;
     void PasteRoi(CImageImpl& other) override;
 
+    // Fills, noise, patterns, mirror, statistics, filters, morphology,
+    // template matching, geometry and alpha (image_dispatcher_typed_other.cpp);
+    // what a family does not do keeps the base's answer.
+    void Fill(double first, double second, double third, double alpha) override;
+    void AddNoiseUniform(double low, double high, std::uint32_t* seed) override;
+    void AddNoiseGauss(double mean, double deviation, std::uint32_t* seed) override;
+    void DrawJaehne() override;
+    void DrawRamp(double offset, double slope, std::int32_t axis) override;
+    void Mirror(CImageImpl& source, bool aroundHorizontal, bool aroundVertical) override;
+    void GetMinMax(double* minimum, double* maximum) override;
+    void GetMeanStdDev(double* mean, double* deviation) override;
+    void GetSum(double* sum) override;
+    void GetMinIndex(POINT_2D_INT* minimumPosition, POINT_2D_INT* maximumPosition) override;
+    void GetMaxIndex(double* minimum, double* maximum, POINT_2D_INT* minimumPosition,
+                     POINT_2D_INT* maximumPosition) override;
+    std::int32_t CountInRange(double lower, double upper) override;
+    void FilterMedian(CImageImpl& source, const SIZE_2D_INT& mask, const POINT_2D_INT& anchor) override;
+    void Filter(CImageImpl& source, const double* kernel, std::int32_t rows, std::int32_t columns,
+                std::int32_t divisor) override;
+    void FilterPrewittHoriz(CImageImpl& source) override;
+    void FilterPrewittVert(CImageImpl& source) override;
+    void FilterSobelHoriz(CImageImpl& source) override;
+    void FilterSobelVert(CImageImpl& source) override;
+    void FilterRobertsDown(CImageImpl& source) override;
+    void FilterRobertsUp(CImageImpl& source) override;
+    void FilterLaplace3x3(CImageImpl& source) override;
+    void FilterLaplace5x5(CImageImpl& source) override;
+    void FilterGauss3x3(CImageImpl& source) override;
+    void FilterGauss5x5(CImageImpl& source) override;
+    void FilterHipass3x3(CImageImpl& source) override;
+    void FilterHipass5x5(CImageImpl& source) override;
+    void FilterLowpass3x3(CImageImpl& source) override;
+    void FilterLowpass5x5(CImageImpl& source) override;
+    void FilterSharpen(CImageImpl& source) override;
+    void Erode() override;
+    void Dilate() override;
+    void RotateCenter(CImageImpl& source, double angle, double centerX, double centerY) override;
+    void Transpose(CImageImpl& source) override;
+    void Remap(CImageImpl& source, CImageImpl& xMap, CImageImpl& yMap, EInterpolation interpolation) override;
+    void AlphaPremultiply() override;
+    void AlphaComposite(CImageImpl& source, std::int32_t alphaType) override;
+    void AlphaCompositeInPlace(CImageImpl& source, std::int32_t alphaType) override;
+    void SqrDistanceSame(CImageImpl& source, CImageImpl& pattern) override;
+    void SqrDistanceFull(CImageImpl& source, CImageImpl& pattern) override;
+    void SqrDistanceValid(CImageImpl& source, CImageImpl& pattern) override;
+    void CrossCorrSame(CImageImpl& source, CImageImpl& pattern) override;
+    void CrossCorrFull(CImageImpl& source, CImageImpl& pattern) override;
+    void CrossCorrValid(CImageImpl& source, CImageImpl& pattern) override;
+    void ReservedPairOp1(CImageImpl& first, CImageImpl& second) override;
+    void ReservedPairOp2(CImageImpl& first, CImageImpl& second) override;
+    void ReservedPairOp3(CImageImpl& first, CImageImpl& second) override;
+
 protected:
     static constexpr prim::Ch kAll = dispatch::kAllChannels<Channels>;
     static constexpr prim::Ch kColour = dispatch::kColourChannels<Channels>;
@@ -384,6 +436,27 @@ protected:
     // Packed 4:2:2 (8-bit YUYV and UYVY) resize.
     void ResizePacked(CImageImpl& source, ROI_2D_INT sourceRect, ROI_2D_INT destinationRect, prim::Interp interp)
         requires std::is_same_v<T, std::uint8_t>;
+    // A sample value of 0..1 as the sample type holds it: × F truncated, its
+    // low bits kept (float: as it is).
+    static T Stored(double value);
+    // A sample as a fraction of the full scale (16s: s / 65535 + 0.5).
+    static double Normalised(double sample);
+    void ClearForNoise();
+    // A neighbourhood filter over the ROI (narrowed to the source's ROI) that
+    // reads `reach` pixels around each one (left, top, right, bottom): pixels
+    // whose neighbourhood lies in the source are read there, the others from
+    // a copy whose border repeats the source's edge pixels.
+    struct Reach {
+        std::int32_t left, top, right, bottom;
+    };
+    using Neighbourhood = void (*)(prim::CView<T> source, prim::View<T> target, prim::Size size, const void* context);
+    void FilterWithBorder(CImageImpl& source, Reach reach, Neighbourhood run, const void* context);
+    template <prim::Fixed Kind, prim::Mask Size, prim::Ch Layout>
+    void FixedFilter(CImageImpl& source);
+    void PositionsAndValues(double* minimum, double* maximum, POINT_2D_INT* minimumPosition,
+                            POINT_2D_INT* maximumPosition);
+    // Template matching of a source against a pattern into this float ROI.
+    void Match(CImageImpl& source, CImageImpl& pattern, bool distance, int shape);
 };
 
 // The integer families (8u, 16u, 16s): scalar operations, thresholds, two
@@ -467,47 +540,8 @@ public:
     void AlignFieldParity(std::int32_t parity) override;
     void PasteRoi(CImageImpl& other) override;
 
-    // Fills, noise, patterns, mirror, statistics, filters, morphology,
-    // geometry and alpha (image_dispatcher_8u_other.cpp).
+    // The 8-bit fill (image_dispatcher_typed_other.cpp).
     void Fill(double first, double second, double third, double alpha) override;
-    void AddNoiseUniform(double low, double high, std::uint32_t* seed) override;
-    void AddNoiseGauss(double mean, double deviation, std::uint32_t* seed) override;
-    void DrawJaehne() override;
-    void DrawRamp(double offset, double slope, std::int32_t axis) override;
-    void Mirror(CImageImpl& source, bool aroundHorizontal, bool aroundVertical) override;
-    void GetMinMax(double* minimum, double* maximum) override;
-    void GetMeanStdDev(double* mean, double* deviation) override;
-    void GetSum(double* sum) override;
-    void GetMinIndex(POINT_2D_INT* minimumPosition, POINT_2D_INT* maximumPosition) override;
-    void GetMaxIndex(double* minimum, double* maximum, POINT_2D_INT* minimumPosition,
-                     POINT_2D_INT* maximumPosition) override;
-    std::int32_t CountInRange(double lower, double upper) override;
-    void FilterMedian(CImageImpl& source, const SIZE_2D_INT& mask, const POINT_2D_INT& anchor) override;
-    void Filter(CImageImpl& source, const double* kernel, std::int32_t rows, std::int32_t columns,
-                std::int32_t divisor) override;
-    void FilterPrewittHoriz(CImageImpl& source) override;
-    void FilterPrewittVert(CImageImpl& source) override;
-    void FilterSobelHoriz(CImageImpl& source) override;
-    void FilterSobelVert(CImageImpl& source) override;
-    void FilterRobertsDown(CImageImpl& source) override;
-    void FilterRobertsUp(CImageImpl& source) override;
-    void FilterLaplace3x3(CImageImpl& source) override;
-    void FilterLaplace5x5(CImageImpl& source) override;
-    void FilterGauss3x3(CImageImpl& source) override;
-    void FilterGauss5x5(CImageImpl& source) override;
-    void FilterHipass3x3(CImageImpl& source) override;
-    void FilterHipass5x5(CImageImpl& source) override;
-    void FilterLowpass3x3(CImageImpl& source) override;
-    void FilterLowpass5x5(CImageImpl& source) override;
-    void FilterSharpen(CImageImpl& source) override;
-    void Erode() override;
-    void Dilate() override;
-    void RotateCenter(CImageImpl& source, double angle, double centerX, double centerY) override;
-    void Transpose(CImageImpl& source) override;
-    void Remap(CImageImpl& source, CImageImpl& xMap, CImageImpl& yMap, EInterpolation interpolation) override;
-    void AlphaPremultiply() override;
-    void AlphaComposite(CImageImpl& source, std::int32_t alphaType) override;
-    void AlphaCompositeInPlace(CImageImpl& source, std::int32_t alphaType) override;
 
 private:
     using T = std::uint8_t;
@@ -517,19 +551,6 @@ private:
     void ConvertToOneChannel(CImageImpl& source);
     void ConvertToThreeChannels(CImageImpl& source);
     void ConvertToFourChannels(CImageImpl& source);
-    // A neighbourhood filter over the ROI (narrowed to the source's ROI) that
-    // reads `reach` pixels around each one (left, top, right, bottom): pixels
-    // whose neighbourhood lies in the source are read there, the others from
-    // a copy whose border repeats the source's edge pixels.
-    struct Reach {
-        std::int32_t left, top, right, bottom;
-    };
-    using Neighbourhood = void (*)(prim::CView<T> source, prim::View<T> target, prim::Size size, const void* context);
-    void FilterWithBorder(CImageImpl& source, Reach reach, Neighbourhood run, const void* context);
-    template <prim::Fixed Kind, prim::Mask Size, prim::Ch Layout>
-    void FixedFilter(CImageImpl& source);
-    void PositionsAndValues(double* minimum, double* maximum, POINT_2D_INT* minimumPosition,
-                            POINT_2D_INT* maximumPosition);
 };
 
 // The 16-bit families, T std::uint16_t (full scale 65535) or std::int16_t

@@ -139,34 +139,29 @@ TEST_F(ImageOperationsTest, TwoImageOperationsKeepTheIntersection)
     EXPECT_EQ(RoiOf(*image), (ROI_2D_INT{100, 100, 400, 100}));
 }
 
-// Operations that the 16-bit and float types do not do yet answer the
-// standard "Not implemented yet" exception once their checks pass (the 8-bit
-// ones are built: image_dispatcher_8u_test.cpp).
-TEST_F(ImageOperationsTest, OperationsOfLaterFamiliesAreNotImplementedYet)
+// What the 16-bit and float images do not have answers the standard "Not
+// implemented yet" exception once the checks pass.
+TEST_F(ImageOperationsTest, OperationsOtherFamiliesDoNotHaveAreNotImplementedYet)
 {
     for (std::int32_t pixelModel = PIXEL_MODEL_16U; pixelModel <= PIXEL_MODEL_32F; ++pixelModel) {
         counted<CImageImpl> image = services.NewImage(COLOR_MODEL_BGR, pixelModel, 8, 6);
         counted<CImageImpl> other = services.NewImage(COLOR_MODEL_BGR, pixelModel, 8, 6);
-        counted<CImageImpl> grey = services.NewImage(COLOR_MODEL_BW, pixelModel, 8, 6);
         counted<CImageImpl> floats = services.NewImage(COLOR_MODEL_BW, PIXEL_MODEL_32F, 8, 6);
-        std::uint32_t seed = 1;
-        const SIZE_2D_INT mask{3, 3};
-        const POINT_2D_INT anchor{1, 1};
-        const double kernel[9] = {};
-        const std::function<void()> calls[] = {
-            [&] { image->Fill(1, 0, 0, 1); },     [&] { image->AddNoiseGauss(0, 1, &seed); },
-            [&] { image->DrawJaehne(); },
-            [&] { image->FilterMedian(other.get(), &mask, &anchor); },
-            [&] { image->Filter(other.get(), kernel, 3, 3, 1); },
-            [&] { image->FilterGauss5x5(other.get()); },
-            [&] { image->Remap(other.get(), floats.get(), floats.get(), INTERPOLATION_NEAREST); },
-            [&] { image->Transpose(other.get()); },
-            [&] { image->RotateNormalized(other.get(), 30.0, 0.5, 0.5); },
-            [&] { image->Erode(); },              [&] { image->AlphaPremultiply(); },
-            [&] { image->SqrDistanceSame(other.get(), other.get()); },
-            [&] { image->DrawFramePixels({1, 1, 2, 2}, {1, 0, 0}, 1.0, 1); },
+        std::vector<std::function<void()>> calls = {
+            [&] { image->Erode(); },
+            [&] { image->AlphaPremultiply(); },
+            [&] { image->AlphaCompositeInPlace(other.get(), 0); },
             [&] { image->CountInRange(0.0, 0.5); },
+            [&] { image->ReservedImageOp2(other.get()); },
         };
+        if (pixelModel != PIXEL_MODEL_32F) {
+            calls.push_back([&] { image->Remap(other.get(), floats.get(), floats.get(), INTERPOLATION_NEAREST); });
+            calls.push_back([&] { image->Transpose(other.get()); });
+            calls.push_back([&] { image->RotateNormalized(other.get(), 30.0, 0.5, 0.5); });
+            calls.push_back([&] { image->SqrDistanceSame(other.get(), other.get()); });
+            calls.push_back([&] { image->ReservedPairOp1(other.get(), other.get()); });
+            calls.push_back([&] { image->PasteRoi(other.get()); });
+        }
         int index = 0;
         for (const auto& call : calls)
             EXPECT_EQ(Failure(call), "std: Not implemented yet") << pixelModel << " call " << index++;

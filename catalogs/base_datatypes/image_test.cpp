@@ -472,9 +472,12 @@ TEST_F(ImageTest, ConvertBetweenEqualFormatsCopiesTheRoi)
     EXPECT_EQ(target->GetPixel(2, 2, 0), source->GetPixel(1, 1, 0));
     EXPECT_EQ(target->GetPixel(3, 4, 2), source->GetPixel(2, 3, 2));
     EXPECT_EQ(target->GetPixel(1, 1, 0), 0.0);
-    // Other formats need the per-type conversions.
+    // Another colour model goes through the 16-bit conversion.
     counted<CImageImpl> bgr = services.NewImage(COLOR_MODEL_BGR, PIXEL_MODEL_16U, 6, 5);
-    EXPECT_THROW(bgr->Convert(source.get(), INTERPOLATION_LINEAR, ALGORITHM_AUTOMATIC, 1), std::logic_error);
+    bgr->SetRoi({1, 1, 3, 2});
+    bgr->Convert(source.get(), INTERPOLATION_LINEAR, ALGORITHM_AUTOMATIC, 1);
+    EXPECT_EQ(bgr->GetPixel(1, 1, 0), source->GetPixel(1, 1, 2));
+    EXPECT_EQ(bgr->GetPixel(2, 3, 2), source->GetPixel(2, 3, 0));
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
-// The 8-bit dispatchers: fills, noise and patterns, mirror, statistics,
-// filters and morphology, rotation, transposition, remapping and alpha.
+// Fills, noise and patterns, mirror, statistics, filters and morphology,
+// template matching, rotation, transposition, remapping and alpha, by sample
+// type.
 //
-// Values cross on a 0..1 scale (255 is 1.0): results are divided by 255, and
-// a double stored is × 255 truncated with its low 8 bits kept. Filters read
-// their neighbourhood inside the source only: where it would reach past the
-// source's edge the edge pixels are repeated (the median keeps its own
-// narrowing of the ROI, cut further where that one would still reach out).
+// Values cross on a 0..1 scale of the full scale F (255, 65535, 32767, 1.0):
+// results are divided by F (16s: s / 65535 + 0.5, so that -32768..32767
+// spans 0..1), and a double stored is × F truncated with its low bits kept.
+// Filters read their neighbourhood inside the source only: where it would
+// reach past the source's edge the edge pixels are repeated (the median keeps
+// its own narrowing of the ROI, cut further where that one would still reach
+// out). The 16-bit images have no morphology, remap, rotation, transposition,
+// count or template matching; float images count, erode and dilate on one
+// channel and are the only template-matching destinations.
 #include "catalogs/base_datatypes/image_dispatcher_helpers.h"
 
 #include <algorithm>
@@ -19,6 +24,7 @@
 #include "common/primitives/geometry.h"
 #include "common/primitives/pattern.h"
 #include "common/primitives/stats.h"
+#include "common/primitives/vision.h"
 #include "sdk/color_models.h"
 
 namespace Qev {
@@ -27,11 +33,24 @@ namespace {
 
 using Byte = std::uint8_t;
 using base::BaseError;
+using dispatch::IsEmpty;
+using dispatch::Scratch;
+using dispatch::Smaller;
 
 void Check(prim::Status status) { CheckIppStatus(status); }
 
 // v × 255 truncated, low 8 bits.
 Byte Stored(double value) { return static_cast<Byte>(dispatch::TruncateToInt64(value * 255.0)); }
+
+template <class T>
+constexpr bool kIsFloat = std::is_floating_point_v<T>;
+template <class T>
+constexpr bool kIs16 = sizeof(T) == 2;
+// What a sample is divided by, and what is added then (16s: its range onto 0..1).
+template <class T>
+constexpr double kScale = std::is_signed_v<T> && !kIsFloat<T> ? 65535.0 : double(std::is_floating_point_v<T> ? 1 : std::numeric_limits<T>::max());
+template <class T>
+constexpr double kOffset = std::is_signed_v<T> && !kIsFloat<T> ? 0.5 : 0.0;
 
 // The grey of a red, green, blue triple, the green term first.
 double Grey(double red, double green, double blue) { return 0.587 * green + 0.299 * red + 0.114 * blue; }
@@ -44,6 +63,21 @@ Byte ShiftedYuv(double weighted, std::int64_t offset)
 }
 
 }  // namespace
+
+template <class T, int Channels>
+T CImageImpl::COpDispatcherOf<T, Channels>::Stored(double value)
+{
+    if constexpr (kIsFloat<T>)
+        return static_cast<T>(value);
+    else
+        return static_cast<T>(dispatch::TruncateToInt64(value * static_cast<double>(kFullScale)));
+}
+
+template <class T, int Channels>
+double CImageImpl::COpDispatcherOf<T, Channels>::Normalised(double sample)
+{
+    return sample / kScale<T> + kOffset<T>;
+}
 
 // ---- Fill, noise, patterns -----------------------------------------------------------
 
@@ -98,38 +132,78 @@ void CImageImpl::COpDispatcher8u<Channels>::Fill(double first, double second, do
     }
 }
 
-// The ROI is cleared first (opaque black on four channels).
-template <int Channels>
-void CImageImpl::COpDispatcher8u<Channels>::AddNoiseUniform(double low, double high, std::uint32_t* seed)
+// The 16-bit and float fill over the ROI: one channel the grey, three
+// channels the colour in the image's model, × F truncated and saturated;
+// four-channel images have no model to fill in.
+template <class T, int Channels>
+void CImageImpl::COpDispatcherOf<T, Channels>::Fill(double first, double second, double third, double alpha)
 {
-    if (Channels == 4)
+    if constexpr (std::is_same_v<T, std::uint8_t>) {
+        COpDispatcher::Fill(first, second, third, alpha);
+    } else {
+        const double f = static_cast<double>(kFullScale);
+        const auto sample = [](double v) {
+            if constexpr (kIsFloat<T>)
+                return static_cast<T>(v);
+            else
+                return static_cast<T>(std::clamp<std::int64_t>(dispatch::TruncateToInt64(v),
+                                                               std::numeric_limits<T>::min(), kFullScale));
+        };
+        const double grey = (0.299 * first + 0.587 * second + 0.114 * third) * f;
+        T values[3] = {sample(grey), sample(grey), sample(grey)};
+        if constexpr (Channels == 4) {
+            throw BaseError(base::MSG_INVALID_COLOR_MODEL);
+        } else if constexpr (Channels == 3) {
+            switch (this->Owner().GetColorModel()) {
+            case COLOR_MODEL_RGB: values[0] = sample(first * f), values[1] = sample(second * f), values[2] = sample(third * f); break;
+            case COLOR_MODEL_BGR: values[0] = sample(third * f), values[1] = sample(second * f), values[2] = sample(first * f); break;
+            case COLOR_MODEL_YUV:
+                values[1] = sample((third * f - grey) * 0.565);
+                values[2] = sample((first * f - grey) * 0.713);
+                break;
+            default: throw BaseError(base::MSG_INVALID_COLOR_MODEL);
+            }
+        }
+        Check(prim::set<T, kAll>(values, this->template RoiView<T>(), this->RoiSize()));
+    }
+}
+
+// The ROI is cleared first (opaque black on four channels, which the 16-bit
+// and float images cannot fill).
+template <class T, int Channels>
+void CImageImpl::COpDispatcherOf<T, Channels>::ClearForNoise()
+{
+    if (Channels == 4 || kIsFloat<T>)
         Fill(0.0, 0.0, 0.0, 1.0);
     else
         this->SetDouble(0.0);
+}
+
+template <class T, int Channels>
+void CImageImpl::COpDispatcherOf<T, Channels>::AddNoiseUniform(double low, double high, std::uint32_t* seed)
+{
+    ClearForNoise();
     Check(prim::add_rand_uniform<T, kAll>(this->template RoiView<T>(), this->RoiSize(), Stored(low), Stored(high),
                                           seed));
 }
 
-template <int Channels>
-void CImageImpl::COpDispatcher8u<Channels>::AddNoiseGauss(double mean, double deviation, std::uint32_t* seed)
+template <class T, int Channels>
+void CImageImpl::COpDispatcherOf<T, Channels>::AddNoiseGauss(double mean, double deviation, std::uint32_t* seed)
 {
-    if (Channels == 4)
-        Fill(0.0, 0.0, 0.0, 1.0);
-    else
-        this->SetDouble(0.0);
+    ClearForNoise();
     Check(prim::add_rand_gauss<T, kAll>(this->template RoiView<T>(), this->RoiSize(), Stored(mean),
                                         Stored(deviation), seed));
 }
 
-template <int Channels>
-void CImageImpl::COpDispatcher8u<Channels>::DrawJaehne()
+template <class T, int Channels>
+void CImageImpl::COpDispatcherOf<T, Channels>::DrawJaehne()
 {
     Check(prim::image_jaehne<T, Channels>(this->template RoiView<T>(), this->RoiSize()));
 }
 
 // Axis 0 along x, 1 along y, 2 along x × y.
-template <int Channels>
-void CImageImpl::COpDispatcher8u<Channels>::DrawRamp(double offset, double slope, std::int32_t axis)
+template <class T, int Channels>
+void CImageImpl::COpDispatcherOf<T, Channels>::DrawRamp(double offset, double slope, std::int32_t axis)
 {
     if (axis < 0 || axis > 2)
         throw CLogicExceptionImpl();
@@ -138,8 +212,8 @@ void CImageImpl::COpDispatcher8u<Channels>::DrawRamp(double offset, double slope
 }
 
 // From the source's own ROI start (the image method has narrowed this ROI to the source's).
-template <int Channels>
-void CImageImpl::COpDispatcher8u<Channels>::Mirror(CImageImpl& source, bool aroundHorizontal, bool aroundVertical)
+template <class T, int Channels>
+void CImageImpl::COpDispatcherOf<T, Channels>::Mirror(CImageImpl& source, bool aroundHorizontal, bool aroundVertical)
 {
     if (!aroundHorizontal && !aroundVertical)
         return;
@@ -153,8 +227,8 @@ void CImageImpl::COpDispatcher8u<Channels>::Mirror(CImageImpl& source, bool arou
 // ---- Statistics -------------------------------------------------------------------------
 // Over the ROI, one value (or position) per channel; null places are not wanted.
 
-template <int Channels>
-void CImageImpl::COpDispatcher8u<Channels>::GetMinMax(double* minimum, double* maximum)
+template <class T, int Channels>
+void CImageImpl::COpDispatcherOf<T, Channels>::GetMinMax(double* minimum, double* maximum)
 {
     T low[4] = {}, high[4] = {};
     const prim::CView<T> roi = this->template RoiView<T>();
@@ -166,15 +240,15 @@ void CImageImpl::COpDispatcher8u<Channels>::GetMinMax(double* minimum, double* m
         Check(prim::max<T, kAll>(roi, this->RoiSize(), high));
     for (int c = 0; c < Channels; ++c) {
         if (minimum)
-            minimum[c] = low[c] / 255.0;
+            minimum[c] = Normalised(low[c]);
         if (maximum)
-            maximum[c] = high[c] / 255.0;
+            maximum[c] = Normalised(high[c]);
     }
 }
 
 // Four channels: the colour channels, the fourth value 0.
-template <int Channels>
-void CImageImpl::COpDispatcher8u<Channels>::GetMeanStdDev(double* mean, double* deviation)
+template <class T, int Channels>
+void CImageImpl::COpDispatcherOf<T, Channels>::GetMeanStdDev(double* mean, double* deviation)
 {
     if (!mean && !deviation)
         return;
@@ -184,9 +258,9 @@ void CImageImpl::COpDispatcher8u<Channels>::GetMeanStdDev(double* mean, double* 
         double m = 0.0, d = 0.0;
         Check(prim::mean_stddev<T>(roi, Channels, Channels == 1 ? 0 : c + 1, this->RoiSize(), &m, &d));
         if (mean)
-            mean[c] = m / 255.0;
+            mean[c] = Normalised(m);
         if (deviation)
-            deviation[c] = d / 255.0;
+            deviation[c] = d / kScale<T>;
     }
     if (Channels == 4) {
         if (mean)
@@ -196,19 +270,20 @@ void CImageImpl::COpDispatcher8u<Channels>::GetMeanStdDev(double* mean, double* 
     }
 }
 
-template <int Channels>
-void CImageImpl::COpDispatcher8u<Channels>::GetSum(double* sum)
+template <class T, int Channels>
+void CImageImpl::COpDispatcherOf<T, Channels>::GetSum(double* sum)
 {
     if (!sum)
         return;
     double sums[4] = {};
     Check(prim::sum<T, kAll>(this->template RoiView<T>(), this->RoiSize(), sums));
+    const double pixels = static_cast<double>(this->RoiSize().width) * this->RoiSize().height;
     for (int c = 0; c < Channels; ++c)
-        sum[c] = sums[c] / 255.0;
+        sum[c] = sums[c] / kScale<T> + kOffset<T> * pixels;
 }
 
-template <int Channels>
-void CImageImpl::COpDispatcher8u<Channels>::PositionsAndValues(double* minimum, double* maximum,
+template <class T, int Channels>
+void CImageImpl::COpDispatcherOf<T, Channels>::PositionsAndValues(double* minimum, double* maximum,
                                                                POINT_2D_INT* minimumPosition,
                                                                POINT_2D_INT* maximumPosition)
 {
@@ -218,7 +293,7 @@ void CImageImpl::COpDispatcher8u<Channels>::PositionsAndValues(double* minimum, 
     const auto hand = [&](double* value, POINT_2D_INT* position) {
         for (int c = 0; c < Channels; ++c) {
             if (value)
-                value[c] = values[c] / 255.0;
+                value[c] = Normalised(values[c]);
             if (position)
                 position[c] = {positions[c].x, positions[c].y};
         }
@@ -233,14 +308,14 @@ void CImageImpl::COpDispatcher8u<Channels>::PositionsAndValues(double* minimum, 
     }
 }
 
-template <int Channels>
-void CImageImpl::COpDispatcher8u<Channels>::GetMinIndex(POINT_2D_INT* minimumPosition, POINT_2D_INT* maximumPosition)
+template <class T, int Channels>
+void CImageImpl::COpDispatcherOf<T, Channels>::GetMinIndex(POINT_2D_INT* minimumPosition, POINT_2D_INT* maximumPosition)
 {
     PositionsAndValues(nullptr, nullptr, minimumPosition, maximumPosition);
 }
 
-template <int Channels>
-void CImageImpl::COpDispatcher8u<Channels>::GetMaxIndex(double* minimum, double* maximum,
+template <class T, int Channels>
+void CImageImpl::COpDispatcherOf<T, Channels>::GetMaxIndex(double* minimum, double* maximum,
                                                         POINT_2D_INT* minimumPosition, POINT_2D_INT* maximumPosition)
 {
     if (!minimumPosition && !maximumPosition)
@@ -249,10 +324,10 @@ void CImageImpl::COpDispatcher8u<Channels>::GetMaxIndex(double* minimum, double*
 }
 
 // One channel only (the others keep the base's answer).
-template <int Channels>
-std::int32_t CImageImpl::COpDispatcher8u<Channels>::CountInRange(double lower, double upper)
+template <class T, int Channels>
+std::int32_t CImageImpl::COpDispatcherOf<T, Channels>::CountInRange(double lower, double upper)
 {
-    if (Channels != 1)
+    if (Channels != 1 || kIs16<T>)
         return COpDispatcher::CountInRange(lower, upper);
     int count = 0;
     Check(prim::count_in_range<T>(this->template RoiView<T>(), this->RoiSize(), Stored(lower), Stored(upper), &count));
@@ -261,8 +336,8 @@ std::int32_t CImageImpl::COpDispatcher8u<Channels>::CountInRange(double lower, d
 
 // ---- Filters ------------------------------------------------------------------------------
 
-template <int Channels>
-void CImageImpl::COpDispatcher8u<Channels>::FilterWithBorder(CImageImpl& source, Reach reach, Neighbourhood run,
+template <class T, int Channels>
+void CImageImpl::COpDispatcherOf<T, Channels>::FilterWithBorder(CImageImpl& source, Reach reach, Neighbourhood run,
                                                              const void* context)
 {
     CImageImpl& owner = this->Owner();
@@ -300,7 +375,7 @@ void CImageImpl::COpDispatcher8u<Channels>::FilterWithBorder(CImageImpl& source,
             for (int x = 0; x < copyWidth; ++x) {
                 const int sx = std::clamp(strip.x - reach.left + x, 0, width - 1);
                 std::memcpy(&copy[static_cast<std::size_t>(y) * step + x * Channels], from.row(sy) + sx * Channels,
-                            Channels);
+                            Channels * sizeof(T));
             }
         }
         const prim::CView<T> padded{copy.data(), step};
@@ -309,9 +384,9 @@ void CImageImpl::COpDispatcher8u<Channels>::FilterWithBorder(CImageImpl& source,
     }
 }
 
-template <int Channels>
+template <class T, int Channels>
 template <prim::Fixed Kind, prim::Mask Size, prim::Ch Layout>
-void CImageImpl::COpDispatcher8u<Channels>::FixedFilter(CImageImpl& source)
+void CImageImpl::COpDispatcherOf<T, Channels>::FixedFilter(CImageImpl& source)
 {
     constexpr std::int32_t r = Size == prim::Mask::M5x5 ? 2 : 1;
     FilterWithBorder(source, {r, r, r, r},
@@ -330,8 +405,8 @@ constexpr prim::Ch kEvery = dispatch::kAllChannels<Channels>;
 }  // namespace
 
 #define QEV_FIXED_FILTER(name, kind, mask, layout)                                          \
-    template <int Channels>                                                                 \
-    void CImageImpl::COpDispatcher8u<Channels>::name(CImageImpl& source)                    \
+    template <class T, int Channels>                                                        \
+    void CImageImpl::COpDispatcherOf<T, Channels>::name(CImageImpl& source)                 \
     {                                                                                       \
         FixedFilter<prim::Fixed::kind, prim::Mask::mask, layout<Channels>>(source);         \
     }
@@ -353,26 +428,31 @@ QEV_FIXED_FILTER(FilterSharpen, Sharpen, M3x3, kEvery)
 #undef QEV_FIXED_FILTER
 
 // The kernel's values truncated to integers; the anchor at (columns / 2, rows / 2).
-template <int Channels>
-void CImageImpl::COpDispatcher8u<Channels>::Filter(CImageImpl& source, const double* kernel, std::int32_t rows,
+template <class T, int Channels>
+void CImageImpl::COpDispatcherOf<T, Channels>::Filter(CImageImpl& source, const double* kernel, std::int32_t rows,
                                                    std::int32_t columns, std::int32_t divisor)
 {
     if (rows < 1 || columns < 1)
         throw CLogicExceptionImpl();
+    // Float images take the kernel as it is, without a divisor.
+    using Weight = std::conditional_t<kIsFloat<T>, prim::f32, prim::s32>;
     struct Kernel {
-        std::vector<prim::s32> values;
+        std::vector<Weight> values;
         prim::Size size;
         prim::Point anchor;
         int divisor;
-    } k{std::vector<prim::s32>(static_cast<std::size_t>(rows) * columns), {columns, rows}, {columns / 2, rows / 2},
+    } k{std::vector<Weight>(static_cast<std::size_t>(rows) * columns), {columns, rows}, {columns / 2, rows / 2},
         divisor};
     for (std::size_t i = 0; i < k.values.size(); ++i)
-        k.values[i] = dispatch::TruncateToInt32(kernel[i]);
+        k.values[i] = kIsFloat<T> ? static_cast<Weight>(kernel[i]) : static_cast<Weight>(dispatch::TruncateToInt32(kernel[i]));
     // The convolution reads from anchor - (size - 1) to anchor around each pixel.
     FilterWithBorder(source, {columns - 1 - k.anchor.x, rows - 1 - k.anchor.y, k.anchor.x, k.anchor.y},
                      [](prim::CView<T> s, prim::View<T> d, prim::Size size, const void* context) {
                          const Kernel& kk = *static_cast<const Kernel*>(context);
-                         Check(prim::filter<T, kAll>(s, d, size, kk.values.data(), kk.size, kk.anchor, kk.divisor));
+                         if constexpr (kIsFloat<T>)
+                             Check(prim::filter<T, kAll>(s, d, size, kk.values.data(), kk.size, kk.anchor));
+                         else
+                             Check(prim::filter<T, kAll>(s, d, size, kk.values.data(), kk.size, kk.anchor, kk.divisor));
                      },
                      &k);
 }
@@ -381,8 +461,8 @@ void CImageImpl::COpDispatcher8u<Channels>::Filter(CImageImpl& source, const dou
 // top edge moves the ROI in; past the right or bottom it shrinks by the
 // mask's reach), then cut so that no mask reaches past the source; the ROI
 // is put back afterwards.
-template <int Channels>
-void CImageImpl::COpDispatcher8u<Channels>::FilterMedian(CImageImpl& source, const SIZE_2D_INT& mask,
+template <class T, int Channels>
+void CImageImpl::COpDispatcherOf<T, Channels>::FilterMedian(CImageImpl& source, const SIZE_2D_INT& mask,
                                                          const POINT_2D_INT& anchor)
 {
     CImageImpl& owner = this->Owner();
@@ -429,20 +509,20 @@ void CImageImpl::COpDispatcher8u<Channels>::FilterMedian(CImageImpl& source, con
 // Erosion and dilation: one channel, the 3 × 3 cross, in place on the ROI
 // less its outer ring.
 
-template <int Channels>
-void CImageImpl::COpDispatcher8u<Channels>::Erode()
+template <class T, int Channels>
+void CImageImpl::COpDispatcherOf<T, Channels>::Erode()
 {
-    if (Channels != 1)
+    if (Channels != 1 || kIs16<T>)
         return COpDispatcher::Erode();
     const prim::Size size = this->RoiSize();
     if (size.width > 2 && size.height > 2)
         Check(prim::erode3x3<T>(this->template RoiView<T>().at(1, 1), {size.width - 2, size.height - 2}));
 }
 
-template <int Channels>
-void CImageImpl::COpDispatcher8u<Channels>::Dilate()
+template <class T, int Channels>
+void CImageImpl::COpDispatcherOf<T, Channels>::Dilate()
 {
-    if (Channels != 1)
+    if (Channels != 1 || kIs16<T>)
         return COpDispatcher::Dilate();
     const prim::Size size = this->RoiSize();
     if (size.width > 2 && size.height > 2)
@@ -451,14 +531,17 @@ void CImageImpl::COpDispatcher8u<Channels>::Dilate()
 
 // The whole image cleared, then the source's ROI turned about the centre into
 // this ROI (the image method has set it to the source's ROI within this image).
-template <int Channels>
-void CImageImpl::COpDispatcher8u<Channels>::RotateCenter(CImageImpl& source, double angle, double centerX,
+template <class T, int Channels>
+void CImageImpl::COpDispatcherOf<T, Channels>::RotateCenter(CImageImpl& source, double angle, double centerX,
                                                          double centerY)
 {
-    if (source.GetElementChannels() != Channels || source.m_layout->GetPixelModel() != PIXEL_MODEL_8U)
+    if constexpr (kIs16<T>)
+        return COpDispatcher::RotateCenter(source, angle, centerX, centerY);
+    if (source.GetElementChannels() != Channels ||
+        source.m_layout->GetPixelModel() != this->Owner().m_layout->GetPixelModel())
         throw BaseError(base::MSG_NOT_COMPATIBLE);
     CImageImpl& owner = this->Owner();
-    const Byte zeros[4] = {};
+    const T zeros[4] = {};
     Check(prim::set<T, kAll>(zeros, this->template BufferView<T>(owner),
                              {owner.m_layout->GetWidth(), owner.m_layout->GetHeight()}));
     const ROI_2D_INT& from = source.m_roi;
@@ -471,10 +554,13 @@ void CImageImpl::COpDispatcher8u<Channels>::RotateCenter(CImageImpl& source, dou
 }
 
 // The source's rows become this image's columns, as far as both reach.
-template <int Channels>
-void CImageImpl::COpDispatcher8u<Channels>::Transpose(CImageImpl& source)
+template <class T, int Channels>
+void CImageImpl::COpDispatcherOf<T, Channels>::Transpose(CImageImpl& source)
 {
-    if (source.GetElementChannels() != Channels || source.m_layout->GetPixelModel() != PIXEL_MODEL_8U)
+    if constexpr (kIs16<T>)
+        return COpDispatcher::Transpose(source);
+    if (source.GetElementChannels() != Channels ||
+        source.m_layout->GetPixelModel() != this->Owner().m_layout->GetPixelModel())
         throw BaseError(base::MSG_NOT_COMPATIBLE);
     const CImageImpl& owner = this->Owner();
     const prim::Size size{std::min(source.m_layout->GetWidth(), owner.m_layout->GetHeight()),
@@ -485,16 +571,20 @@ void CImageImpl::COpDispatcher8u<Channels>::Transpose(CImageImpl& source)
 }
 
 // Packed models of three and four channels remap pixel by pixel (YUV and YUVA
-// as RGB and RGBA do); HSV, the planar and the alpha-first models do not.
-template <int Channels>
-void CImageImpl::COpDispatcher8u<Channels>::Remap(CImageImpl& source, CImageImpl& xMap, CImageImpl& yMap,
+// as RGB and RGBA do); HSV, the planar and the alpha-first models do not, nor
+// do four-channel float images.
+template <class T, int Channels>
+void CImageImpl::COpDispatcherOf<T, Channels>::Remap(CImageImpl& source, CImageImpl& xMap, CImageImpl& yMap,
                                                   EInterpolation interpolation)
 {
+    if constexpr (kIs16<T>)
+        return COpDispatcher::Remap(source, xMap, yMap, interpolation);
     const prim::Interp interp = COpDispatcher::ToIppInterpolation(interpolation);
     const std::int32_t from = source.GetColorModel();
     const bool supported = Channels == 1 || from == COLOR_MODEL_RGB || from == COLOR_MODEL_BGR ||
-                           from == COLOR_MODEL_YUV || from == COLOR_MODEL_BGRA || from == COLOR_MODEL_RGBA ||
-                           from == COLOR_MODEL_YUVA;
+                           from == COLOR_MODEL_YUV ||
+                           (!kIsFloat<T> && (from == COLOR_MODEL_BGRA || from == COLOR_MODEL_RGBA ||
+                                             from == COLOR_MODEL_YUVA));
     if (!supported)
         throw CLogicExceptionImpl("Color model not supported");
     // The maps are read at every ROI pixel from their starts.
@@ -512,44 +602,138 @@ void CImageImpl::COpDispatcher8u<Channels>::Remap(CImageImpl& source, CImageImpl
 
 // ---- Alpha -----------------------------------------------------------------------------------
 
-template <int Channels>
-void CImageImpl::COpDispatcher8u<Channels>::AlphaPremultiply()
+template <class T, int Channels>
+void CImageImpl::COpDispatcherOf<T, Channels>::AlphaPremultiply()
 {
-    if (Channels != 4)
+    if constexpr (Channels != 4 || !(std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::uint16_t>))
         return COpDispatcher::AlphaPremultiply();
+    else
     Check(prim::alpha_premul<T>(this->template RoiView<T>(), this->RoiSize()));
 }
 
 // This image over (in, out, ...) the other at the same place, into this ROI.
-template <int Channels>
-void CImageImpl::COpDispatcher8u<Channels>::AlphaComposite(CImageImpl& source, std::int32_t alphaType)
+template <class T, int Channels>
+void CImageImpl::COpDispatcherOf<T, Channels>::AlphaComposite(CImageImpl& source, std::int32_t alphaType)
 {
-    if (Channels == 3)
+    constexpr bool kComposes = (Channels == 4 && (std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::uint16_t>)) ||
+                               (Channels == 1 && std::is_same_v<T, std::uint8_t>);
+    if constexpr (!kComposes) {
         return COpDispatcher::AlphaComposite(source, alphaType);
-    if (source.GetElementChannels() != Channels || source.m_layout->GetPixelModel() != PIXEL_MODEL_8U)
+    } else {
+    if (source.GetElementChannels() != Channels ||
+        source.m_layout->GetPixelModel() != this->Owner().m_layout->GetPixelModel())
         throw BaseError(base::MSG_NOT_COMPATIBLE);
     const prim::View<T> roi = this->template RoiView<T>();
-    const auto composite = Channels == 1 ? &prim::alpha_comp_c1<T> : &prim::alpha_comp<T>;
-    Check(composite(roi, this->SourceAtRoi(source), roi, this->RoiSize(), COpDispatcher::ToIppAlphaType(alphaType)));
+    if constexpr (Channels == 1)
+        Check(prim::alpha_comp_c1<T>(roi, this->SourceAtRoi(source), roi, this->RoiSize(),
+                                     COpDispatcher::ToIppAlphaType(alphaType)));
+    else
+        Check(prim::alpha_comp<T>(roi, this->SourceAtRoi(source), roi, this->RoiSize(),
+                                  COpDispatcher::ToIppAlphaType(alphaType)));
+    }
 }
 
 // The other image's ROI over (in, out, ...) this ROI, over the smaller of the two.
-template <int Channels>
-void CImageImpl::COpDispatcher8u<Channels>::AlphaCompositeInPlace(CImageImpl& source, std::int32_t alphaType)
+template <class T, int Channels>
+void CImageImpl::COpDispatcherOf<T, Channels>::AlphaCompositeInPlace(CImageImpl& source, std::int32_t alphaType)
 {
-    if (Channels != 4)
+    if constexpr (Channels != 4 || !std::is_same_v<T, std::uint8_t>) {
         return COpDispatcher::AlphaCompositeInPlace(source, alphaType);
-    if (source.GetElementChannels() != Channels || source.m_layout->GetPixelModel() != PIXEL_MODEL_8U)
+    } else {
+    if (source.GetElementChannels() != Channels ||
+        source.m_layout->GetPixelModel() != this->Owner().m_layout->GetPixelModel())
         throw BaseError(base::MSG_NOT_COMPATIBLE);
     const prim::Size size{std::min(this->RoiSize().width, source.m_roi.width),
                           std::min(this->RoiSize().height, source.m_roi.height)};
     const prim::View<T> roi = this->template RoiView<T>();
     Check(prim::alpha_comp<T>({static_cast<const T*>(source.GetRoiData()), source.m_step}, roi, roi, size,
                               COpDispatcher::ToIppAlphaType(alphaType)));
+    }
 }
+
+// ---- Template matching -------------------------------------------------------------------------
+// Float images only receive the map: the normalised squared distance or
+// cross-correlation of the source's ROI with the pattern's ROI, one value per
+// placement (the source's samples outside its ROI count as 0 for Same and
+// Full), into this ROI as far as it reaches. The source and the pattern are
+// 8-bit or float images of this image's channel count (four channels: the
+// colour channels).
+
+template <class T, int Channels>
+void CImageImpl::COpDispatcherOf<T, Channels>::Match(CImageImpl& source, CImageImpl& pattern, bool distance, int shape)
+{
+    if constexpr (!kIsFloat<T>) {
+        COpDispatcher::NotImplemented();
+    } else {
+        const std::int32_t model = source.m_layout->GetPixelModel();
+        if ((model != PIXEL_MODEL_8U && model != PIXEL_MODEL_32F) || pattern.m_layout->GetPixelModel() != model ||
+            source.GetElementChannels() != Channels || pattern.GetElementChannels() != Channels)
+            throw BaseError(base::MSG_NOT_COMPATIBLE);
+        const prim::Size image{source.m_roi.width, source.m_roi.height};
+        const prim::Size tpl{pattern.m_roi.width, pattern.m_roi.height};
+        const auto matchShape = static_cast<prim::MatchShape>(shape);
+        const prim::Size result = prim::match_result_size(image, tpl, matchShape);
+        const prim::Size size = Smaller({result.width, result.height}, {this->RoiSize().width, this->RoiSize().height});
+        if (IsEmpty(size))
+            return;
+        Scratch<float> map(result, Channels);
+        const auto run = [&]<class S>(S) {
+            const prim::CView<S> s{static_cast<const S*>(source.GetRoiData()), source.m_step};
+            const prim::CView<S> p{static_cast<const S*>(pattern.GetRoiData()), pattern.m_step};
+            if (distance)
+                Check(prim::sqr_distance_norm<S, kColour>(s, image, p, tpl, map.View(), matchShape));
+            else
+                Check(prim::cross_corr_norm<S, kColour>(s, image, p, tpl, map.View(), matchShape));
+        };
+        if (model == PIXEL_MODEL_8U)
+            run(std::uint8_t{});
+        else
+            run(float{});
+        Check(prim::copy<float, kColour>(map.View(), this->template RoiView<float>(), size));
+    }
+}
+
+#define QEV_MATCH(name, distance, shape)                                                          \
+    template <class T, int Channels>                                                              \
+    void CImageImpl::COpDispatcherOf<T, Channels>::name(CImageImpl& source, CImageImpl& pattern) \
+    {                                                                                             \
+        Match(source, pattern, distance, static_cast<int>(prim::MatchShape::shape));              \
+    }
+QEV_MATCH(SqrDistanceSame, true, Same)
+QEV_MATCH(SqrDistanceFull, true, Full)
+QEV_MATCH(SqrDistanceValid, true, Valid)
+QEV_MATCH(CrossCorrSame, false, Same)
+QEV_MATCH(CrossCorrFull, false, Full)
+QEV_MATCH(CrossCorrValid, false, Valid)
+#undef QEV_MATCH
+
+// Reserved: nothing on float images.
+#define QEV_RESERVED_PAIR(name)                                                                  \
+    template <class T, int Channels>                                                             \
+    void CImageImpl::COpDispatcherOf<T, Channels>::name(CImageImpl& first, CImageImpl& second) \
+    {                                                                                            \
+        if (!kIsFloat<T>)                                                                        \
+            COpDispatcher::name(first, second);                                                  \
+    }
+QEV_RESERVED_PAIR(ReservedPairOp1)
+QEV_RESERVED_PAIR(ReservedPairOp2)
+QEV_RESERVED_PAIR(ReservedPairOp3)
+#undef QEV_RESERVED_PAIR
 
 template class CImageImpl::COpDispatcher8u<1>;
 template class CImageImpl::COpDispatcher8u<3>;
 template class CImageImpl::COpDispatcher8u<4>;
+template class CImageImpl::COpDispatcherOf<std::uint8_t, 1>;
+template class CImageImpl::COpDispatcherOf<std::uint8_t, 3>;
+template class CImageImpl::COpDispatcherOf<std::uint8_t, 4>;
+template class CImageImpl::COpDispatcherOf<std::uint16_t, 1>;
+template class CImageImpl::COpDispatcherOf<std::uint16_t, 3>;
+template class CImageImpl::COpDispatcherOf<std::uint16_t, 4>;
+template class CImageImpl::COpDispatcherOf<std::int16_t, 1>;
+template class CImageImpl::COpDispatcherOf<std::int16_t, 3>;
+template class CImageImpl::COpDispatcherOf<std::int16_t, 4>;
+template class CImageImpl::COpDispatcherOf<float, 1>;
+template class CImageImpl::COpDispatcherOf<float, 3>;
+template class CImageImpl::COpDispatcherOf<float, 4>;
 
 }  // namespace Qev
