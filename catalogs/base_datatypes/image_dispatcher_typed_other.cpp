@@ -149,7 +149,12 @@ void CImageImpl::COpDispatcherOf<T, Channels>::Fill(double first, double second,
                 return static_cast<T>(std::clamp<std::int64_t>(dispatch::TruncateToInt64(v),
                                                                std::numeric_limits<T>::min(), kFullScale));
         };
-        const double grey = (0.299 * first + 0.587 * second + 0.114 * third) * f;
+        // The grey's weights × F (for 16 bits as the weights were always
+        // given, so that white is exactly F).
+        const double weights[3] = {kIsFloat<T> ? 0.299 : std::is_signed_v<T> ? 9797.333 : 19594.965,
+                                   kIsFloat<T> ? 0.587 : std::is_signed_v<T> ? 19234.229 : 38469.045,
+                                   kIsFloat<T> ? 0.114 : std::is_signed_v<T> ? 3735.438 : 7470.99};
+        const double grey = weights[0] * first + weights[1] * second + weights[2] * third;
         T values[3] = {sample(grey), sample(grey), sample(grey)};
         if constexpr (Channels == 4) {
             throw BaseError(base::MSG_INVALID_COLOR_MODEL);
@@ -378,7 +383,7 @@ void CImageImpl::COpDispatcherOf<T, Channels>::FilterWithBorder(CImageImpl& sour
                             Channels * sizeof(T));
             }
         }
-        const prim::CView<T> padded{copy.data(), step};
+        const prim::CView<T> padded{copy.data(), static_cast<int>(step * sizeof(T))};
         run(padded.at(reach.left, reach.top, Channels), to.at(strip.x, strip.y, Channels), {strip.width, strip.height},
             context);
     }
