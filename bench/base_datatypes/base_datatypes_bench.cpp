@@ -1,6 +1,7 @@
-// 8-bit image operations through the image datatype (its checks, dispatch
-// and ROI handling included) beside OpenCV doing the same work on 640 × 480
-// frames, and the buffer copy beside memcpy. Each case first compares its
+// Image operations through the image datatype (its checks, dispatch and ROI
+// handling included) beside OpenCV doing the same work on 640 × 480 frames of
+// 8 bits and, for the conversions and filters, of 16 bits and float; and the
+// buffer copy beside memcpy. Each case first compares its
 // result with OpenCV's where both compute the same values (and reports the
 // largest difference as "maxdiff" where the coefficients differ on purpose).
 //
@@ -11,6 +12,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -34,33 +36,42 @@ ImageServices& Services()
     return services;
 }
 
-counted<CImageImpl> NewImage(std::int32_t model, int width = kWidth, int height = kHeight)
+counted<CImageImpl> NewImage(std::int32_t model, int width = kWidth, int height = kHeight,
+                             std::int32_t pixelModel = PIXEL_MODEL_8U)
 {
-    return Services().NewImage(model, PIXEL_MODEL_8U, width, height);
+    return Services().NewImage(model, pixelModel, width, height);
 }
 
 // The image's buffer as an OpenCV matrix of its layout.
 cv::Mat Mat(CImageImpl& image)
 {
     const CImageInitInfoImpl& layout = image.GetLayoutInitInfo();
-    return cv::Mat(layout.GetHeight(), layout.GetWidth(), CV_MAKETYPE(CV_8U, image.GetElementChannels()),
+    const std::int32_t pixelModel = image.GetPixelModel();
+    const int depth = pixelModel == PIXEL_MODEL_8U    ? CV_8U
+                      : pixelModel == PIXEL_MODEL_16U ? CV_16U
+                      : pixelModel == PIXEL_MODEL_16S ? CV_16S
+                                                      : CV_32F;
+    return cv::Mat(layout.GetHeight(), layout.GetWidth(), CV_MAKETYPE(depth, image.GetElementChannels()),
                    image.GetBuffer(), static_cast<std::size_t>(image.GetStep()));
 }
 
+// Uniform over the pixel model's range (float: 0..1).
 void Noise(CImageImpl& image, unsigned seed)
 {
     cv::Mat m = Mat(image);
     cv::RNG rng(seed);
-    rng.fill(m, cv::RNG::UNIFORM, 0, 256);
+    const double high = m.depth() == CV_8U ? 256 : m.depth() == CV_16U ? 65536 : m.depth() == CV_16S ? 32768 : 1;
+    rng.fill(m, cv::RNG::UNIFORM, m.depth() == CV_16S ? -32768 : 0, high);
 }
 
+// The largest difference in samples (float: in 1/65535).
 int MaxDiff(const cv::Mat& a, const cv::Mat& b)
 {
     cv::Mat d;
     cv::absdiff(a, b, d);
     double largest = 0;
     cv::minMaxLoc(d.reshape(1), nullptr, &largest);
-    return static_cast<int>(largest);
+    return static_cast<int>(std::ceil(a.depth() == CV_32F ? largest * 65535.0 : largest));
 }
 
 // A case: the call to time, the largest difference from OpenCV's result (-1:
@@ -99,14 +110,18 @@ void Add(const std::string& name, Maker make, double bytesPerPixel)
 // One operation: ours on images, theirs on matrices of the same buffers, and
 // how to compare (the whole output, or a region of it). Every timed call
 // holds the images whose buffers it reads.
+struct PixelModels {
+    std::int32_t from = PIXEL_MODEL_8U, to = PIXEL_MODEL_8U;
+};
+
 void Pair(const std::string& name, std::int32_t fromModel, std::int32_t toModel,
           std::function<void(CImageImpl& from, CImageImpl& to)> ours,
           std::function<void(const cv::Mat& from, cv::Mat& to)> theirs, int allowed, double bytesPerPixel,
-          cv::Rect compared = {}, int toWidth = kWidth, int toHeight = kHeight)
+          cv::Rect compared = {}, int toWidth = kWidth, int toHeight = kHeight, PixelModels pixels = {})
 {
     Add(name + "/image", [=] {
-        auto from = std::make_shared<counted<CImageImpl>>(NewImage(fromModel));
-        auto to = std::make_shared<counted<CImageImpl>>(NewImage(toModel, toWidth, toHeight));
+        auto from = std::make_shared<counted<CImageImpl>>(NewImage(fromModel, kWidth, kHeight, pixels.from));
+        auto to = std::make_shared<counted<CImageImpl>>(NewImage(toModel, toWidth, toHeight, pixels.to));
         Noise(**from, 1);
         ours(**from, **to);
         cv::Mat reference;
@@ -117,7 +132,7 @@ void Pair(const std::string& name, std::int32_t fromModel, std::int32_t toModel,
         return c;
     }, bytesPerPixel);
     Add(name + "/opencv", [=] {
-        auto from = std::make_shared<counted<CImageImpl>>(NewImage(fromModel));
+        auto from = std::make_shared<counted<CImageImpl>>(NewImage(fromModel, kWidth, kHeight, pixels.from));
         auto out = std::make_shared<cv::Mat>();
         Noise(**from, 1);
         const cv::Mat in = Mat(**from);
@@ -168,6 +183,22 @@ void Conversions()
          },
          [](const cv::Mat& f, cv::Mat& t) { cv::resize(f, t, {kWidth / 2, kHeight / 2}, 0, 0, cv::INTER_LINEAR); }, 1,
          3, {}, kWidth / 2, kHeight / 2);
+    // 16-bit and float: pixel models (x / 65535 and back, rounded), grey
+    // (OpenCV's fixed-point weights: within 2) and a channel swap.
+    const PixelModels toFloat{PIXEL_MODEL_16U, PIXEL_MODEL_32F}, toWide{PIXEL_MODEL_32F, PIXEL_MODEL_16U};
+    Pair("convert_16u_to_32f_C3", COLOR_MODEL_RGB, COLOR_MODEL_RGB,
+         [](CImageImpl& f, CImageImpl& t) { t.ConvertPixelModel(&f, ALGORITHM_AUTOMATIC); },
+         [](const cv::Mat& f, cv::Mat& t) { f.convertTo(t, CV_32F, 1.0 / 65535.0); }, 1, 6, {}, kWidth, kHeight,
+         toFloat);
+    Pair("convert_32f_to_16u_C3", COLOR_MODEL_RGB, COLOR_MODEL_RGB,
+         [](CImageImpl& f, CImageImpl& t) { t.ConvertPixelModel(&f, ALGORITHM_AUTOMATIC); },
+         [](const cv::Mat& f, cv::Mat& t) { f.convertTo(t, CV_16U, 65535.0); }, 1, 12, {}, kWidth, kHeight, toWide);
+    Pair("rgb_to_gray_16u", COLOR_MODEL_RGB, COLOR_MODEL_BW, [](CImageImpl& f, CImageImpl& t) { t.ConvertColorModel(&f); },
+         [](const cv::Mat& f, cv::Mat& t) { cv::cvtColor(f, t, cv::COLOR_RGB2GRAY); }, 2, 6, {}, kWidth, kHeight,
+         {PIXEL_MODEL_16U, PIXEL_MODEL_16U});
+    Pair("rgb_to_bgr_32f", COLOR_MODEL_RGB, COLOR_MODEL_BGR, [](CImageImpl& f, CImageImpl& t) { t.ConvertColorModel(&f); },
+         [](const cv::Mat& f, cv::Mat& t) { cv::cvtColor(f, t, cv::COLOR_RGB2BGR); }, 0, 12, {}, kWidth, kHeight,
+         {PIXEL_MODEL_32F, PIXEL_MODEL_32F});
     // The image's buffer from a caller's buffer.
     Add("copy_from_buffer_C3/image", [] {
         auto to = std::make_shared<counted<CImageImpl>>(NewImage(COLOR_MODEL_RGB));
@@ -194,6 +225,22 @@ void Filters()
              t.FilterMedian(&f, &mask, &anchor);
          },
          [](const cv::Mat& f, cv::Mat& t) { cv::medianBlur(f, t, 3); }, 0, 3, {1, 1, kWidth - 3, kHeight - 3});
+    // 16 bits and float (float differences in 1/65535).
+    const PixelModels floats{PIXEL_MODEL_32F, PIXEL_MODEL_32F}, wide{PIXEL_MODEL_16U, PIXEL_MODEL_16U};
+    Pair("gauss_3x3_32f_C3", COLOR_MODEL_RGB, COLOR_MODEL_RGB, [](CImageImpl& f, CImageImpl& t) { t.FilterGauss3x3(&f); },
+         [](const cv::Mat& f, cv::Mat& t) { cv::GaussianBlur(f, t, {3, 3}, 0, 0, cv::BORDER_REPLICATE); }, 1, 12, {},
+         kWidth, kHeight, floats);
+    Pair("gauss_3x3_16u_C1", COLOR_MODEL_BW, COLOR_MODEL_BW, [](CImageImpl& f, CImageImpl& t) { t.FilterGauss3x3(&f); },
+         [](const cv::Mat& f, cv::Mat& t) { cv::GaussianBlur(f, t, {3, 3}, 0, 0, cv::BORDER_REPLICATE); }, 1, 2, {},
+         kWidth, kHeight, wide);
+    Pair("median_3x3_32f_C1", COLOR_MODEL_BW, COLOR_MODEL_BW,
+         [](CImageImpl& f, CImageImpl& t) {
+             const SIZE_2D_INT mask{3, 3};
+             const POINT_2D_INT anchor{1, 1};
+             t.FilterMedian(&f, &mask, &anchor);
+         },
+         [](const cv::Mat& f, cv::Mat& t) { cv::medianBlur(f, t, 3); }, 0, 4, {1, 1, kWidth - 3, kHeight - 3}, kWidth,
+         kHeight, floats);
 }
 
 void Pointwise()
