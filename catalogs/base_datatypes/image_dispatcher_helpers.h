@@ -77,4 +77,20 @@ void CImageImpl::COpDispatcher::SetColourChannels(T value, bool wholeImage)
     CheckIppStatus(prim::set<T, dispatch::kColourChannels<Channels>>(values, target, size));
 }
 
+// The shared class for every sample type and channel count; each source file
+// that defines members of it instantiates it.
+#define QEV_INSTANTIATE_DISPATCHERS_OF                              \
+    template class CImageImpl::COpDispatcherOf<std::uint8_t, 1>;    \
+    template class CImageImpl::COpDispatcherOf<std::uint8_t, 3>;    \
+    template class CImageImpl::COpDispatcherOf<std::uint8_t, 4>;    \
+    template class CImageImpl::COpDispatcherOf<std::uint16_t, 1>;   \
+    template class CImageImpl::COpDispatcherOf<std::uint16_t, 3>;   \
+    template class CImageImpl::COpDispatcherOf<std::uint16_t, 4>;   \
+    template class CImageImpl::COpDispatcherOf<std::int16_t, 1>;    \
+    template class CImageImpl::COpDispatcherOf<std::int16_t, 3>;    \
+    template class CImageImpl::COpDispatcherOf<std::int16_t, 4>;    \
+    template class CImageImpl::COpDispatcherOf<float, 1>;           \
+    template class CImageImpl::COpDispatcherOf<float, 3>;           \
+    template class CImageImpl::COpDispatcherOf<float, 4>;
+
 }  // namespace Qev

@@ -728,17 +728,6 @@ QEV_RESERVED_PAIR(ReservedPairOp3)
 template class CImageImpl::COpDispatcher8u<1>;
 template class CImageImpl::COpDispatcher8u<3>;
 template class CImageImpl::COpDispatcher8u<4>;
-template class CImageImpl::COpDispatcherOf<std::uint8_t, 1>;
-template class CImageImpl::COpDispatcherOf<std::uint8_t, 3>;
-template class CImageImpl::COpDispatcherOf<std::uint8_t, 4>;
-template class CImageImpl::COpDispatcherOf<std::uint16_t, 1>;
-template class CImageImpl::COpDispatcherOf<std::uint16_t, 3>;
-template class CImageImpl::COpDispatcherOf<std::uint16_t, 4>;
-template class CImageImpl::COpDispatcherOf<std::int16_t, 1>;
-template class CImageImpl::COpDispatcherOf<std::int16_t, 3>;
-template class CImageImpl::COpDispatcherOf<std::int16_t, 4>;
-template class CImageImpl::COpDispatcherOf<float, 1>;
-template class CImageImpl::COpDispatcherOf<float, 3>;
-template class CImageImpl::COpDispatcherOf<float, 4>;
+QEV_INSTANTIATE_DISPATCHERS_OF
 
 }  // namespace Qev
