@@ -390,7 +390,7 @@ TEST_F(WideOther, FloatMorphologyAndGeometry)
     EXPECT_EQ(ReadAs<float>(*mirrored), s);
 }
 
-// 16u four channels premultiply and compose with alpha.
+// 16u four channels premultiply and compose with alpha; one channel composes alpha.
 TEST_F(WideOther, UnsignedAlpha)
 {
     counted<CImageImpl> image = services.NewImage(COLOR_MODEL_BGRA, PIXEL_MODEL_16U, 2, 1);
@@ -406,6 +406,13 @@ TEST_F(WideOther, UnsignedAlpha)
     image->AlphaComposite(other.get(), 0);
     EXPECT_EQ(ReadAs<std::uint16_t>(*image).values,
               (std::vector<std::uint16_t>{16384, 8192, 0, 32768, 1000, 2000, 3000, 65535}));
+    // One channel: images of alpha alone, the result's alpha (over: a + b (1 - a)).
+    counted<CImageImpl> alpha = services.NewImage(COLOR_MODEL_BW, PIXEL_MODEL_16U, 3, 1);
+    counted<CImageImpl> under = services.NewImage(COLOR_MODEL_BW, PIXEL_MODEL_16U, 3, 1);
+    WriteAs(*alpha, SamplesOf<std::uint16_t>{3, 1, 1, {0, 32768, 65535}});
+    WriteAs(*under, SamplesOf<std::uint16_t>{3, 1, 1, {65535, 32768, 0}});
+    alpha->AlphaComposite(under.get(), 0);
+    EXPECT_EQ(ReadAs<std::uint16_t>(*alpha).values, (std::vector<std::uint16_t>{65535, 49152, 65535}));
     counted<CImageImpl> signedImage = services.NewImage(COLOR_MODEL_BGRA, PIXEL_MODEL_16S, 2, 1);
     EXPECT_EQ(FailureText([&] { signedImage->AlphaPremultiply(); }), "std: Not implemented yet");
 }

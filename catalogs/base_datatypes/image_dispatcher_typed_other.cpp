@@ -621,7 +621,7 @@ template <class T, int Channels>
 void CImageImpl::COpDispatcherOf<T, Channels>::AlphaComposite(CImageImpl& source, std::int32_t alphaType)
 {
     constexpr bool kComposes = (Channels == 4 && (std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::uint16_t>)) ||
-                               (Channels == 1 && std::is_same_v<T, std::uint8_t>);
+                               (Channels == 1 && (std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::uint16_t>));
     if constexpr (!kComposes) {
         return COpDispatcher::AlphaComposite(source, alphaType);
     } else {

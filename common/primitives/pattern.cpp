@@ -165,6 +165,7 @@ Status image_jaehne(View<T> dst, Size roi) {
 template Status alpha_comp<u8>(CView<u8>, CView<u8>, View<u8>, Size, AlphaOp);
 template Status alpha_comp<u16>(CView<u16>, CView<u16>, View<u16>, Size, AlphaOp);
 template Status alpha_comp_c1<u8>(CView<u8>, CView<u8>, View<u8>, Size, AlphaOp);
+template Status alpha_comp_c1<u16>(CView<u16>, CView<u16>, View<u16>, Size, AlphaOp);
 template Status alpha_premul<u8>(View<u8>, Size);
 template Status alpha_premul<u16>(View<u16>, Size);
 #define PRIM_NOISE(T, L)                                                     \
