@@ -16,6 +16,8 @@
 #include "catalogs/base_math/matrix/matrix_distance.h"
 #include "catalogs/base_math/matrix/matrix_extract.h"
 #include "catalogs/base_math/matrix/matrix_extract_with_index.h"
+#include "catalogs/base_math/matrix/matrix_file_reader.h"
+#include "catalogs/base_math/matrix/matrix_file_writer.h"
 #include "catalogs/base_math/matrix/matrix_get_description.h"
 #include "catalogs/base_math/matrix/matrix_progress.h"
 #include "catalogs/base_math/matrix/matrix_rescaler.h"
@@ -46,6 +48,8 @@ constexpr const char* kMatrix = "Math.Matrix";
 constexpr const char* kMatrixOperations = "Math.Matrix.Operations";
 constexpr const char* kScalarOperations = "Math.Scalar.Operations";
 constexpr const char* kFiltering = "Math.Filtering";
+constexpr const char* kMatrixOutput = "Math.Matrix.Output";
+constexpr const char* kMatrixGenerator = "Math.Matrix.Generator";
 
 // After the SDK's own start-up (priority 101).
 __attribute__((constructor(102))) void StartModule()
@@ -141,6 +145,28 @@ constexpr const char* kAlphaFilterNotes =
     "Up to rev. 3939 the filter internal memory (i.e., y(k-1)) was initialized with 0. Now it is initialized with "
     "the first received input value";
 
+// The notes of the two matrix file readers: lines joined by CR LF, the last one
+// ended by CR LF too.
+constexpr const char* kMatrixFromFileNotes =
+    "The text file must contain only ASCII characters. Files with other encodings is not supported, UTF encoded "
+    "files are partially supported.All line starting with '//' or '#' or ';' is considered as comment.The first line "
+    "(not commented) is evaluaded as matrix size. The other lines are evaluated as matrix rows.The matrix size must "
+    "be writed as '<number of row>x<number of column>' (example 5x12) otherwise the matrix dimensions is evaluated "
+    "parsing the file.Each matrix row must be writed on a single line. The matrix is writed line by line starting "
+    "from the top row and reaching the bottom row.The single row line contains all numbers of related matrix row "
+    "writed in text format starting from the leftmost element and reaching the rightmost element. Each element is "
+    "separated using one tab or spaces. The values is writed in left to right order.The format used to store each "
+    "matrix values can be using standard or scentific. The separator is not supported. the decimal separator can be "
+    "'.' or ','. The result of 123/10 can be formatted as 12.3 or 12,3 or 12,3e0 or 1.23e1.So one identity matrix "
+    "with 3x3 dimension can be writed into a file as follow:\r\n"
+    "# matrix dimension (can be not specified and the size is evaluated from matrix values)\r\n"
+    "3x3\r\n"
+    "// matrix values\r\n"
+    "1.0 0.0 0.0\r\n"
+    "0.0 1.0 0.0\r\n"
+    "0.0 0.0 1.0\r\n"
+    "; end of matrix\r\n";
+
 const Texts kDescriptionItalian = {"PrendiDescrizioniMatrice", "Prende le descrizioni della matrice in ingresso",
                                    "Matematica.Numerici.Matrici.Operazioni", 117};
 
@@ -198,6 +224,18 @@ block_class_registrant g_classes[] = {
                            {"MatrixSumInt", kSumDescription, kMatrixOperations, 159, kSumIntDetails.c_str()}),
     Row<CMatrixSum_T<double>>("matrix_sum_double", {"MatrixSumDouble", kSumDescription, kMatrixOperations, 159,
                                                      kSumDoubleDetails.c_str()}),
+    Row<CDoubleMatrixToFileImpl>("doublematrix_to_file", {"WriteMatrixToFile - double",
+                                                          "Writes a matrix of double numbers to a text file.",
+                                                          kMatrixOutput, 102}),
+    Row<CIntMatrixToFileImpl>("intmatrix_to_file", {"WriteMatrixToFile - int",
+                                                    "Writes a matrix of integer numbers to a text file.",
+                                                    kMatrixOutput, 104}),
+    Row<CMatrixFromFileImpl<IDoubleMatrix, IDoubleMatrixInitInfo>>(
+        "doublematrix_from_file", {"ReadMatrixFromFile - double", "Load a matrix of double numbers from a text file.",
+                                   kMatrixGenerator, 103, nullptr, kMatrixFromFileNotes}),
+    Row<CMatrixFromFileImpl<IIntMatrix, IIntMatrixInitInfo>>(
+        "intmatrix_from_file", {"ReadMatrixFromFile - int", "Load a matrix of integer numbers from a text file.",
+                                kMatrixGenerator, 105, nullptr, kMatrixFromFileNotes}),
     Row<CAlphaFilter>("AlfaFilter", {"AlphaFilter", kAlphaFilterDescription, kFiltering, 133, kAlphaFilterDetails,
                                      kAlphaFilterNotes}),
     Row<CLogarithm>("Logarithm", {"Logarithm",

@@ -1,0 +1,226 @@
+#include "catalogs/base_math/matrix/matrix_text_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <boost/lexical_cast.hpp>
+
+#include "common/files/file_descriptor.h"
+#include "kernel/objects/exception_impl.h"
+
+namespace Qev::math {
+
+namespace {
+
+using namespace std::string_view_literals;
+
+// The Unicode signatures that refuse a file, longest first where one begins
+// another (FF FE 00 00 before FF FE).
+struct Signature {
+    std::string_view bytes;
+    const char* refusal;
+};
+constexpr Signature kRefused[] = {
+    {"\xFF\xFE\x00\x00"sv, "UTF-32 (LE) encoded files are not supported"},
+    {"\xFE\xFF"sv, "UTF-16 (BE) encoded files are not supported"},
+    {"\xFF\xFE"sv, "UTF-16 (LE) encoded files are not supported"},
+    {"\x00\x00\xFE\xFF"sv, "UTF-32 (BE) encoded files are not supported"},
+    {"\x2B\x2F\x76\x38"sv, "UTF-7 encoded files are not supported"},
+    {"\x2B\x2F\x76\x39"sv, "UTF-7 encoded files are not supported"},
+    {"\x2B\x2F\x76\x2B"sv, "UTF-7 encoded files are not supported"},
+    {"\x2B\x2F\x76\x2F"sv, "UTF-7 encoded files are not supported"},
+    {"\xF7\x64\x4C"sv, "UTF-1 encoded files are not supported"},
+    {"\xDD\x73\x66\x73"sv, "UTF-EBDIC encoded files are not supported"},
+    {"\x0E\xFE\xFF"sv, "SCSU encoded files are not supported"},
+    {"\xFB\xEE\x28"sv, "BOCU-1 encoded files are not supported"},
+};
+constexpr std::string_view kUtf8Signature = "\xEF\xBB\xBF"sv;
+
+// Where reading starts: after a UTF-8 signature, else at the first byte. A
+// file shorter than four bytes has no signature.
+std::size_t SkipSignature(std::string_view bytes)
+{
+    if (bytes.size() < 4)
+        return 0;
+    if (bytes.starts_with(kUtf8Signature))
+        return kUtf8Signature.size();
+    for (const Signature& signature : kRefused)
+        if (bytes.starts_with(signature.bytes))
+            throw CLogicExceptionImpl("%s", signature.refusal);
+    return 0;
+}
+
+bool IsComment(std::string_view line)
+{
+    return line.starts_with("//") || line.starts_with('#') || line.starts_with(';');
+}
+
+// Whether every character is an ASCII control, blank, digit or punctuation
+// character, or one of the letters allowed.
+bool HasOnlyNumberCharacters(std::string_view line, bool sizeLineAllowed)
+{
+    for (const char ch : line) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c > 127)
+            return false;
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!letter || c == 'e' || c == 'E')
+            continue;
+        if (!(sizeLineAllowed && (c == 'x' || c == 'X')))
+            return false;
+    }
+    return true;
+}
+
+// The number of items of a row: texts between runs of blanks and tabs.
+std::int32_t CountTokens(std::string_view line)
+{
+    std::int32_t count = 0;
+    bool inToken = false;
+    for (const char c : line) {
+        const bool separator = c == ' ' || c == '\t';
+        if (!separator && !inToken)
+            ++count;
+        inToken = !separator;
+    }
+    return count;
+}
+
+// The next line from position `at` on, without its LF (and without the CR
+// before it: the file's CR LF is one line end); false at the end.
+bool NextLine(std::string_view bytes, std::size_t& at, std::string_view& line)
+{
+    if (at >= bytes.size())
+        return false;
+    const std::size_t end = bytes.find('\n', at);
+    if (end == std::string_view::npos) {
+        line = bytes.substr(at);
+        at = bytes.size();
+    } else {
+        line = bytes.substr(at, end - at);
+        at = end + 1;
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+    }
+    return true;
+}
+
+std::int32_t SizeNumber(std::string_view text)
+{
+    return RethrowStdExceptions([&] { return boost::lexical_cast<std::int32_t>(std::string(text)); });
+}
+
+}  // namespace
+
+ParsedMatrixFile ParseMatrixFile(std::string_view bytes)
+{
+    ParsedMatrixFile parsed;
+    std::size_t at = SkipSignature(bytes);
+    std::string_view line;
+    bool found = false;
+    while (NextLine(bytes, at, line))
+        if (!line.empty() && !IsComment(line) && HasOnlyNumberCharacters(line, true)) {
+            found = true;
+            break;
+        }
+    if (!found)
+        return parsed;
+
+    std::int32_t counted = 0;
+    const auto addRow = [&](std::string_view row) {
+        const std::int32_t tokens = CountTokens(row);
+        if (tokens == 0)
+            return;
+        if (parsed.columns == 0)
+            parsed.columns = tokens;
+        else if (tokens != parsed.columns)
+            throw CLogicExceptionImpl("The matrix has %d colums but the matrix parser has extracted %d columns",
+                                      parsed.columns, tokens);
+        parsed.text.append(row).push_back('\n');
+        ++counted;
+    };
+    if (const std::size_t x = line.find('x'); x != std::string_view::npos) {
+        parsed.rows = SizeNumber(line.substr(0, x));
+        parsed.columns = SizeNumber(line.substr(x + 1));
+    } else {
+        addRow(line);
+    }
+    while (NextLine(bytes, at, line))
+        if (!line.empty() && !IsComment(line) && HasOnlyNumberCharacters(line, false))
+            addRow(line);
+    if (parsed.rows == 0)
+        parsed.rows = counted;
+    else if (parsed.rows != counted)
+        throw CLogicExceptionImpl();  // its text is "ILogicException"
+    return parsed;
+}
+
+std::string MatrixFileText(std::int32_t rows, std::int32_t columns, std::string_view matrixText)
+{
+    char size[32];
+    std::snprintf(size, sizeof size, "%dx%d\n", rows, columns);
+    return std::string(size).append(matrixText);
+}
+
+std::string WithCrLf(std::string_view text)
+{
+    std::string written;
+    written.reserve(text.size() + text.size() / 8);
+    for (const char c : text) {
+        if (c == '\n')
+            written.push_back('\r');
+        written.push_back(c);
+    }
+    return written;
+}
+
+bool ReadMatrixFileBytes(const std::string& name, std::string& bytes)
+{
+    bytes.clear();
+    if (name.empty())
+        return false;
+    // Opened without waiting for a writer (a FIFO), then read only when regular.
+    const int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0)
+        return false;
+    const tqc::detail::FileDescriptor file(descriptor);
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return false;
+        if (count == 0)
+            return true;
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+}
+
+bool WriteMatrixFileText(const std::string& name, std::string_view text)
+{
+    // A FIFO without a reader is refused at once instead of blocking the block.
+    const int descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (descriptor < 0)
+        return false;
+    const tqc::detail::FileDescriptor file(descriptor);
+    const std::string written = WithCrLf(text);
+    std::size_t done = 0;
+    while (done < written.size()) {
+        const ssize_t count = ::write(descriptor, written.data() + done, written.size() - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        done += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+}  // namespace Qev::math
