@@ -15,6 +15,7 @@
 #include "qev/IPatch.h"
 #include "qev/IPins.h"
 #include "qev/IScalarDatatypes.h"
+#include "qev/IStringDatatypes.h"
 
 namespace Qev::examples {
 
@@ -47,6 +48,26 @@ public:
             throw std::runtime_error(std::string("Cannot link ") + output + " to " + input);
     }
 
+    // An output to the block's sync-in pin: each new value activates the block.
+    void LinkToSyncIn(IPatch& patch, IBlock* from, const char* output, IBlock* to)
+    {
+        IPin* source = Signature(from).GetOutputs()->GetItem(output)->GetPin();
+        if (!patch.Link(source, Signature(to).GetSyncInSignature()->GetPin()))
+            throw std::runtime_error(std::string("Cannot link ") + output + " to the sync-in pin");
+    }
+
+    void SetString(IPatch& patch, IBlock* block, const char* id, const char* value)
+    {
+        counted_ref<IDatatype> datatype(m_services.CreateDatatype("kernel", "string"));
+        dynamic_cast<IString&>(*datatype.get()).SetValue(value);
+        Set(patch, block, id, datatype.get());
+    }
+    void SetBool(IPatch& patch, IBlock* block, const char* id, bool value)
+    {
+        counted_ref<IDatatype> datatype(m_services.CreateDatatype("kernel", "bool"));
+        dynamic_cast<IBool&>(*datatype.get()).SetValue(value);
+        Set(patch, block, id, datatype.get());
+    }
     void SetDouble(IPatch& patch, IBlock* block, const char* id, double value)
     {
         counted_ref<IDatatype> datatype(m_services.CreateDatatype("kernel", "double"));

@@ -69,6 +69,24 @@ std::vector<std::string> With(std::vector<std::string> lines, const std::string&
     return lines;
 }
 
+// The readers' notes: a paragraph, then the example file, each line ended by CR LF.
+const std::string kMatrixFromFileNotes =
+    Join({"The text file must contain only ASCII characters. Files with other encodings is not supported, UTF "
+          "encoded files are partially supported.All line starting with '//' or '#' or ';' is considered as "
+          "comment.The first line (not commented) is evaluaded as matrix size. The other lines are evaluated as "
+          "matrix rows.The matrix size must be writed as '<number of row>x<number of column>' (example 5x12) "
+          "otherwise the matrix dimensions is evaluated parsing the file.Each matrix row must be writed on a single "
+          "line. The matrix is writed line by line starting from the top row and reaching the bottom row.The single "
+          "row line contains all numbers of related matrix row writed in text format starting from the leftmost "
+          "element and reaching the rightmost element. Each element is separated using one tab or spaces. The "
+          "values is writed in left to right order.The format used to store each matrix values can be using "
+          "standard or scentific. The separator is not supported. the decimal separator can be '.' or ','. The "
+          "result of 123/10 can be formatted as 12.3 or 12,3 or 12,3e0 or 1.23e1.So one identity matrix with 3x3 "
+          "dimension can be writed into a file as follow:",
+          "# matrix dimension (can be not specified and the size is evaluated from matrix values)", "3x3",
+          "// matrix values", "1.0 0.0 0.0", "0.0 1.0 0.0", "0.0 0.0 1.0", "; end of matrix"},
+         "\r\n", true);
+
 const std::vector<ClassRow>& ExpectedClasses()
 {
     static const std::string ops = "Math.Matrix.Operations";
@@ -109,6 +127,17 @@ const std::vector<ClassRow>& ExpectedClasses()
          Join(With(kSumLines, kIntegerItems), "\n"), ""},
         {"matrix_sum_double", "MatrixSumDouble", "Sum matrix elements along rows, columns, or entire input", ops, 159,
          Join(With(kSumLines, kFloatingItems), "\n"), ""},
+        {"doublematrix_to_file", "WriteMatrixToFile - double", "Writes a matrix of double numbers to a text file.",
+         "Math.Matrix.Output", 102, "", ""},
+        {"intmatrix_to_file", "WriteMatrixToFile - int", "Writes a matrix of integer numbers to a text file.",
+         "Math.Matrix.Output", 104, "", ""},
+        {"doublematrix_from_file", "ReadMatrixFromFile - double", "Load a matrix of double numbers from a text file.",
+         "Math.Matrix.Generator", 103, "", kMatrixFromFileNotes},
+        {"intmatrix_from_file", "ReadMatrixFromFile - int", "Load a matrix of integer numbers from a text file.",
+         "Math.Matrix.Generator", 105, "", kMatrixFromFileNotes},
+        {"SignalGenerator", "SignalGenerator",
+         "This block generates a signal according to the waveform specified as parameter.", "Math.Scalar.Generator",
+         153, "", ""},
         {"AlfaFilter", "AlphaFilter",
          Join({"This block filter the input data according to the following formula:",
                "y(k) = u(k) * alpha + y(k-1) * (1 - alpha)", "where:", "y(k) is the current output",
@@ -121,6 +150,8 @@ const std::vector<ClassRow>& ExpectedClasses()
               "\n"),
          "Up to rev. 3939 the filter internal memory (i.e., y(k-1)) was initialized with 0. Now it is initialized "
          "with the first received input value"},
+        {"FIRFilter", "FIRFilter", "This block operates as a low-pass, high-pass or band-pass filter.",
+         "Math.Filtering", 122, "", ""},
         {"Logarithm", "Logarithm",
          "This blocks computes the logarithm of the input value according to the specified base.",
          "Math.Scalar.Operations", 130, "", ""},

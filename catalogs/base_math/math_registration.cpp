@@ -27,9 +27,11 @@
 #include "catalogs/base_math/matrix/points_distance.h"
 #include "catalogs/base_math/matrix/vector_to_matrix.h"
 #include "catalogs/base_math/scalar/alpha_filter.h"
+#include "catalogs/base_math/scalar/fir_filter.h"
 #include "catalogs/base_math/scalar/logarithm.h"
 #include "catalogs/base_math/scalar/quantizer.h"
 #include "catalogs/base_math/scalar/rescale.h"
+#include "catalogs/base_math/scalar/signal_generator.h"
 #include "kernel/objects/dll_signature_impl.h"
 #include "kernel/objects/registrants.h"
 #include "sdk/base_catalog_records.h"
@@ -48,6 +50,7 @@ constexpr const char* kMatrix = "Math.Matrix";
 constexpr const char* kMatrixOperations = "Math.Matrix.Operations";
 constexpr const char* kScalarOperations = "Math.Scalar.Operations";
 constexpr const char* kFiltering = "Math.Filtering";
+constexpr const char* kScalarGenerator = "Math.Scalar.Generator";
 constexpr const char* kMatrixOutput = "Math.Matrix.Output";
 constexpr const char* kMatrixGenerator = "Math.Matrix.Generator";
 
@@ -236,8 +239,14 @@ block_class_registrant g_classes[] = {
     Row<CMatrixFromFileImpl<IIntMatrix, IIntMatrixInitInfo>>(
         "intmatrix_from_file", {"ReadMatrixFromFile - int", "Load a matrix of integer numbers from a text file.",
                                 kMatrixGenerator, 105, nullptr, kMatrixFromFileNotes}),
+    Row<CSignalGenerator>("SignalGenerator",
+                          {"SignalGenerator",
+                           "This block generates a signal according to the waveform specified as parameter.",
+                           kScalarGenerator, 153}),
     Row<CAlphaFilter>("AlfaFilter", {"AlphaFilter", kAlphaFilterDescription, kFiltering, 133, kAlphaFilterDetails,
                                      kAlphaFilterNotes}),
+    Row<CFIRFilter>("FIRFilter",
+                    {"FIRFilter", "This block operates as a low-pass, high-pass or band-pass filter.", kFiltering, 122}),
     Row<CLogarithm>("Logarithm", {"Logarithm",
                                   "This blocks computes the logarithm of the input value according to the specified "
                                   "base.",
