@@ -135,6 +135,10 @@ const std::vector<ClassRow>& ExpectedClasses()
          "Math.Matrix.Generator", 103, "", kMatrixFromFileNotes},
         {"intmatrix_from_file", "ReadMatrixFromFile - int", "Load a matrix of integer numbers from a text file.",
          "Math.Matrix.Generator", 105, "", kMatrixFromFileNotes},
+        {"ArithmeticMean", "ArithmeticMean", "The block calculates mean of input. ", "Math.Scalar.Operations", 2055,
+         "", ""},
+        {"DomainConversion", "DomainConversion", "This block covert the domain of the input", "Math.Scalar.Converter",
+         132, "", ""},
         {"SignalGenerator", "SignalGenerator",
          "This block generates a signal according to the waveform specified as parameter.", "Math.Scalar.Generator",
          153, "", ""},
@@ -155,6 +159,12 @@ const std::vector<ClassRow>& ExpectedClasses()
         {"Logarithm", "Logarithm",
          "This blocks computes the logarithm of the input value according to the specified base.",
          "Math.Scalar.Operations", 130, "", ""},
+        {"MultipleRescale", "ScalarMultipleRescaler",
+         "The block rescales input value in an output value using different ranges. If the input value is not "
+         "contained in one of the ranges, it's not rescaled. Otherwise the block rescales using the first range that "
+         "contained input value. To evaluates if input is contained the operation is : "
+         "(start_range_input<=input<=end_range_input OR start_range_input>=input>=end_range_input).",
+         "Math.Scalar.Operations", 2056, "", ""},
         {"Quantizer", "Quantizer", "Quantizer", "Math.Scalar.Operations", 2053, "", ""},
         {"Rescale", "ScalarRescaler",
          "The block rescales input value in an output value using input and output range parameters. In custom mode "

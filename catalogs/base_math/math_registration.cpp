@@ -27,8 +27,11 @@
 #include "catalogs/base_math/matrix/points_distance.h"
 #include "catalogs/base_math/matrix/vector_to_matrix.h"
 #include "catalogs/base_math/scalar/alpha_filter.h"
+#include "catalogs/base_math/scalar/arithmetic_mean.h"
+#include "catalogs/base_math/scalar/domain_conversion.h"
 #include "catalogs/base_math/scalar/fir_filter.h"
 #include "catalogs/base_math/scalar/logarithm.h"
+#include "catalogs/base_math/scalar/multiple_rescale.h"
 #include "catalogs/base_math/scalar/quantizer.h"
 #include "catalogs/base_math/scalar/rescale.h"
 #include "catalogs/base_math/scalar/signal_generator.h"
@@ -51,6 +54,7 @@ constexpr const char* kMatrixOperations = "Math.Matrix.Operations";
 constexpr const char* kScalarOperations = "Math.Scalar.Operations";
 constexpr const char* kFiltering = "Math.Filtering";
 constexpr const char* kScalarGenerator = "Math.Scalar.Generator";
+constexpr const char* kScalarConverter = "Math.Scalar.Converter";
 constexpr const char* kMatrixOutput = "Math.Matrix.Output";
 constexpr const char* kMatrixGenerator = "Math.Matrix.Generator";
 
@@ -239,6 +243,10 @@ block_class_registrant g_classes[] = {
     Row<CMatrixFromFileImpl<IIntMatrix, IIntMatrixInitInfo>>(
         "intmatrix_from_file", {"ReadMatrixFromFile - int", "Load a matrix of integer numbers from a text file.",
                                 kMatrixGenerator, 105, nullptr, kMatrixFromFileNotes}),
+    Row<CArithmeticMean>("ArithmeticMean",
+                         {"ArithmeticMean", "The block calculates mean of input. ", kScalarOperations, 2055}),
+    Row<DomainConversion>("DomainConversion", {"DomainConversion", "This block covert the domain of the input",
+                                               kScalarConverter, 132}),
     Row<CSignalGenerator>("SignalGenerator",
                           {"SignalGenerator",
                            "This block generates a signal according to the waveform specified as parameter.",
@@ -251,6 +259,14 @@ block_class_registrant g_classes[] = {
                                   "This blocks computes the logarithm of the input value according to the specified "
                                   "base.",
                                   kScalarOperations, 130}),
+    Row<CMultipleRescale>(
+        "MultipleRescale",
+        {"ScalarMultipleRescaler",
+         "The block rescales input value in an output value using different ranges. If the input value is not "
+         "contained in one of the ranges, it's not rescaled. Otherwise the block rescales using the first range that "
+         "contained input value. To evaluates if input is contained the operation is : "
+         "(start_range_input<=input<=end_range_input OR start_range_input>=input>=end_range_input).",
+         kScalarOperations, 2056}),
     Row<CQuantizer>("Quantizer", {"Quantizer", "Quantizer", kScalarOperations, 2053}),
     Row<CRescale>(
         "Rescale",

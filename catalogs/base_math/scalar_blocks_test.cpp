@@ -391,4 +391,176 @@ TEST(ScalarRescaler, NotUpdateFreezesTheRangeIntoTheParametersAndARestartKeepsIt
     EXPECT_EQ(Rescaled(block, input, {100, 200, 150}), (std::vector<double>{0, 1, 0.5}));
 }
 
+// ---- ArithmeticMean -------------------------------------------------------------------------
+
+// A mean block fed one kernel class, its output given an object of that class
+// as the engine gives an inherited generic output.
+struct MeanBlock {
+    explicit MeanBlock(const char* classID) : output(Services().CreateDatatype("kernel", classID))
+    {
+        input = block.Feed("input_value", classID);
+        Pins(block.Block()).GetOutputs()->GetItem("output_value")->SetDatatype(output.get());
+    }
+    DrivenBlock block{"ArithmeticMean"};
+    Held<IDatatype> output;
+    IDatatype* input = nullptr;
+};
+
+std::vector<double> Means(MeanBlock& mean, const std::vector<double>& inputs)
+{
+    std::vector<double> outputs;
+    for (double x : inputs) {
+        DoubleOf(mean.input).SetValue(x);
+        EXPECT_TRUE(mean.block.Execute());
+        outputs.push_back(DoubleOf(mean.output.get()).GetValue());
+    }
+    return outputs;
+}
+
+TEST(ArithmeticMean, TheWorkedExamplesInBothWindowsAndTheThreeSumModes)
+{
+    {
+        MeanBlock mean("int");
+        ASSERT_TRUE(mean.block.SetInt("buffer_mode", 1));
+        ASSERT_TRUE(mean.block.Start());
+        std::vector<int> outputs;
+        for (int x : {2, 4, 6}) {
+            dynamic_cast<IInt&>(*mean.input).SetValue(x);
+            ASSERT_TRUE(mean.block.Execute());
+            outputs.push_back(dynamic_cast<IInt&>(*mean.output.get()).GetValue());
+        }
+        EXPECT_EQ(outputs, (std::vector<int>{2, 3, 4}));
+    }
+    for (std::int32_t sumMode : {0, 1, 2}) {
+        MeanBlock mean("double");
+        ASSERT_TRUE(mean.block.SetInt("buffer_lenght", 3));
+        ASSERT_TRUE(mean.block.SetInt("sum_mode", sumMode));
+        ASSERT_TRUE(mean.block.Start());
+        EXPECT_EQ(Means(mean, {1, 2, 3, 4, 5}), (std::vector<double>{1, 1.5, 2, 3, 4})) << sumMode;
+        EXPECT_TRUE(mean.block.Renewed("output_value"));
+    }
+}
+
+TEST(ArithmeticMean, ABufferLengthBelowOneIsRefused)
+{
+    MeanBlock mean("double");
+    EXPECT_FALSE(mean.block.SetInt("buffer_lenght", 0));
+    EXPECT_FALSE(mean.block.SetInt("buffer_lenght", -3));
+    EXPECT_EQ(mean.block.GetInt("buffer_lenght"), 5);
+}
+
+TEST(ArithmeticMean, AShorterWindowAndAResetWhileThePatchRuns)
+{
+    RunningPatch patch;
+    IBlock* number = patch.Add("kernel", "double_generator", "number");
+    IBlock* mean = patch.Add("base", "ArithmeticMean", "mean");
+    patch.Link(number, "output", mean, "input_value");
+    ASSERT_TRUE(SetParameter(number, "value", "double", [](IDatatype* d) { DoubleOf(d).SetValue(1); }));
+    ASSERT_TRUE(patch.Start());
+    const auto emit = [&](double value) {
+        EXPECT_TRUE(SetParameter(number, "value", "double", [&](IDatatype* d) { DoubleOf(d).SetValue(value); }));
+    };
+    const auto outputIs = [&](double expected) {
+        return RunningPatch::WaitFor([&] { return DoubleOutputOf(mean, "output_value") == expected; });
+    };
+    ASSERT_TRUE(outputIs(1));
+    for (double x : {2, 3, 4, 5}) {
+        emit(x);
+        ASSERT_TRUE(outputIs((x + 1) / 2)) << x;
+    }
+    ASSERT_TRUE(SetInt(mean, "buffer_lenght", 2));  // keeps 5 and 4
+    emit(9);                                        // 4 leaves: (5 + 9) / 2
+    EXPECT_TRUE(outputIs(7)) << DoubleOutputOf(mean, "output_value");
+    ASSERT_TRUE(SetParameter(mean, "reset", "trigger", [](IDatatype* d) { d->SetCreationTime(3); }));
+    emit(100);
+    EXPECT_TRUE(outputIs(100)) << DoubleOutputOf(mean, "output_value");
+    patch.Stop();
+}
+
+// ---- DomainConversion -----------------------------------------------------------------------
+
+TEST(DomainConversion, DoublesToIntsTruncateAndWhatHasNoIntGivesTheLowest)
+{
+    DrivenBlock block("DomainConversion");
+    ASSERT_TRUE(block.SetInt("Type", 1));
+    EXPECT_EQ(block.signatureChanges, 1);
+    IDatatype* input = block.Feed("Input", "double");
+    ASSERT_TRUE(block.Start());
+    constexpr std::int32_t kLowest = std::numeric_limits<std::int32_t>::min();
+    const std::pair<double, std::int32_t> cases[] = {
+        {2.9, 2}, {-2.9, -2}, {0.5, 0}, {3.0e9, kLowest}, {-3.0e9, kLowest}, {2147483647.9, 2147483647},
+        {-2147483648.5, kLowest}, {std::nan(""), kLowest}, {INFINITY, kLowest}, {-INFINITY, kLowest}};
+    for (const auto& [x, expected] : cases) {
+        DoubleOf(input).SetValue(x);
+        ASSERT_TRUE(block.Execute());
+        EXPECT_EQ(dynamic_cast<IInt&>(*block.Output("Output")).GetValue(), expected) << x;
+    }
+}
+
+TEST(DomainConversion, IntsToDoublesAndTheTypeRetypesThePins)
+{
+    DrivenBlock block("DomainConversion");
+    ASSERT_TRUE(block.SetInt("Type", 1));
+    EXPECT_STREQ(Pins(block.Block()).GetInputs()->GetItem("Input")->GetDatatypeClass()->GetID(), "double");
+    ASSERT_TRUE(block.SetInt("Type", 0));
+    EXPECT_EQ(block.signatureChanges, 2);
+    EXPECT_STREQ(Pins(block.Block()).GetInputs()->GetItem("Input")->GetDatatypeClass()->GetID(), "int");
+    EXPECT_STREQ(Pins(block.Block()).GetOutputs()->GetItem("Output")->GetDatatypeClass()->GetID(), "double");
+    IDatatype* input = block.Feed("Input", "int");
+    ASSERT_TRUE(block.Start());
+    for (std::int32_t x : {7, std::numeric_limits<std::int32_t>::min()}) {
+        dynamic_cast<IInt&>(*input).SetValue(x);
+        ASSERT_TRUE(block.Execute());
+        EXPECT_EQ(DoubleOf(block.Output("Output")).GetValue(), static_cast<double>(x));
+    }
+}
+
+// ---- MultipleRescale ------------------------------------------------------------------------
+
+TEST(MultipleRescale, TheWorkedExamplesNearestBoundsAndTies)
+{
+    DrivenBlock block("MultipleRescale");
+    const std::pair<const char*, double> ranges[] = {{"start_input_00", 0},  {"end_input_00", 10},
+                                                     {"start_output_00", 0}, {"end_output_00", 1},
+                                                     {"start_input_01", 20}, {"end_input_01", 30},
+                                                     {"start_output_01", 1}, {"end_output_01", 2}};
+    for (const auto& [id, value] : ranges)
+        ASSERT_TRUE(block.SetDouble(id, value)) << id;
+    IDatatype* input = block.Feed("input", "double");
+    ASSERT_TRUE(block.Start());
+    EXPECT_EQ(Outputs(block, input, "output", {5, 25, 15, 40, -3}), (std::vector<double>{0.5, 1.5, 1, 2, 0}));
+    // A descending range.
+    ASSERT_TRUE(block.SetDouble("start_input_00", 10));
+    ASSERT_TRUE(block.SetDouble("end_input_00", 0));
+    EXPECT_EQ(Outputs(block, input, "output", {2.5}), (std::vector<double>{0.75}));
+    EXPECT_THAT(block.messages, IsEmpty());
+}
+
+TEST(MultipleRescale, AnEmptyRangeHoldingTheValueLeavesTheOutputWithAMessage)
+{
+    DrivenBlock block("MultipleRescale");
+    IDatatype* input = block.Feed("input", "double");
+    ASSERT_TRUE(block.Start());
+    EXPECT_EQ(Outputs(block, input, "output", {3}), (std::vector<double>{0}));
+    DoubleOf(block.Output("output")).SetValue(42);
+    EXPECT_EQ(Outputs(block, input, "output", {0}), (std::vector<double>{42}));
+    EXPECT_THAT(block.messages, ElementsAre("1: Division by 0. Verify ranges."));
+}
+
+TEST(MultipleRescale, ANewIntervalNumberRecreatesAllRangesAtZero)
+{
+    DrivenBlock block("MultipleRescale");
+    ASSERT_TRUE(block.SetDouble("end_input_01", 5));
+    ASSERT_TRUE(block.SetInt("interval_number", 3));
+    EXPECT_EQ(block.signatureChanges, 1);
+    auto* parameters = Pins(block.Block()).GetParameters();
+    for (const char* id : {"start_input_02", "end_output_02", "end_input_01"})
+        ASSERT_TRUE(parameters->Contains(id)) << id;
+    EXPECT_EQ(DoubleOf(parameters->GetItem("end_input_01")->GetDatatype()).GetValue(), 0.0);
+    EXPECT_STREQ(parameters->GetItem("start_output_02")->GetName(), "StartOutput02");
+    EXPECT_STREQ(parameters->GetItem("end_input_02")->GetDescription(), "End input 02 value.");
+    ASSERT_TRUE(block.SetInt("interval_number", 1));
+    EXPECT_FALSE(parameters->Contains("start_input_01"));
+}
+
 }  // namespace
