@@ -19,12 +19,14 @@
 #include "catalogs/base_math/matrix/matrix_file_reader.h"
 #include "catalogs/base_math/matrix/matrix_file_writer.h"
 #include "catalogs/base_math/matrix/matrix_get_description.h"
+#include "catalogs/base_math/matrix/matrix_item.h"
 #include "catalogs/base_math/matrix/matrix_progress.h"
 #include "catalogs/base_math/matrix/matrix_rescaler.h"
 #include "catalogs/base_math/matrix/matrix_statistics.h"
 #include "catalogs/base_math/matrix/matrix_sum.h"
 #include "catalogs/base_math/matrix/matrix_transpose.h"
 #include "catalogs/base_math/matrix/points_distance.h"
+#include "catalogs/base_math/matrix/remap_matrix.h"
 #include "catalogs/base_math/matrix/vector_to_matrix.h"
 #include "catalogs/base_math/scalar/alpha_filter.h"
 #include "catalogs/base_math/scalar/arithmetic_mean.h"
@@ -152,6 +154,9 @@ constexpr const char* kAlphaFilterNotes =
     "Up to rev. 3939 the filter internal memory (i.e., y(k-1)) was initialized with 0. Now it is initialized with "
     "the first received input value";
 
+constexpr const char* kRemapDescription =
+    "Remap items of a matrix using two auxiliary matrices as maps for rows and columns.";
+
 // The notes of the two matrix file readers: lines joined by CR LF, the last one
 // ended by CR LF too.
 constexpr const char* kMatrixFromFileNotes =
@@ -231,12 +236,18 @@ block_class_registrant g_classes[] = {
                            {"MatrixSumInt", kSumDescription, kMatrixOperations, 159, kSumIntDetails.c_str()}),
     Row<CMatrixSum_T<double>>("matrix_sum_double", {"MatrixSumDouble", kSumDescription, kMatrixOperations, 159,
                                                      kSumDoubleDetails.c_str()}),
+    Row<CSetItem>("SetItem", {"MatrixSetItem", "This block insert, from a matrix, an item in a specific position ",
+                              kMatrixOperations, 129}),
     Row<CDoubleMatrixToFileImpl>("doublematrix_to_file", {"WriteMatrixToFile - double",
                                                           "Writes a matrix of double numbers to a text file.",
                                                           kMatrixOutput, 102}),
+    Row<CRemapDoubleMatrixImpl>("remap_doublematrix", {"RemapMatrix - double", kRemapDescription, kMatrixOperations, 106}),
     Row<CIntMatrixToFileImpl>("intmatrix_to_file", {"WriteMatrixToFile - int",
                                                     "Writes a matrix of integer numbers to a text file.",
                                                     kMatrixOutput, 104}),
+    Row<CRemapIntMatrixImpl>("remap_intmatrix", {"RemapMatrix - int", kRemapDescription, kMatrixOperations, 107}),
+    Row<CGetItem>("GetItem", {"MatrixGetItem", "This block extract, from a matrix, an item in a specific position ",
+                              kMatrixOperations, 131}),
     Row<CMatrixFromFileImpl<IDoubleMatrix, IDoubleMatrixInitInfo>>(
         "doublematrix_from_file", {"ReadMatrixFromFile - double", "Load a matrix of double numbers from a text file.",
                                    kMatrixGenerator, 103, nullptr, kMatrixFromFileNotes}),

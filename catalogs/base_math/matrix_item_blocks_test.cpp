@@ -1,0 +1,204 @@
+// The matrix item and remap blocks in the kernel library: their worked
+// examples, the type switch of their pins, and indices or maps that do not
+// fit the matrix.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "qev/IMatrix.h"
+#include "qev/IScalarDatatypes.h"
+#include "sdk/testing/catalog_kernel.h"
+
+namespace {
+
+using namespace Qev;
+using namespace Qev::testing;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+template <class T>
+IMatrix<T>& MatrixOf(IDatatype* datatype)
+{
+    return dynamic_cast<IMatrix<T>&>(*datatype);
+}
+template <class T>
+std::vector<T> Items(IDatatype* datatype)
+{
+    const IMatrix<T>& m = MatrixOf<T>(datatype);
+    return {m.GetData(), m.GetData() + static_cast<std::size_t>(m.GetRows()) * m.GetCols()};
+}
+template <class T>
+IDatatype* FeedItems(DrivenBlock& block, const char* id, std::int32_t rows, std::int32_t columns,
+                     const std::vector<T>& items)
+{
+    IDatatype* matrix = block.FeedMatrix(id, std::is_same_v<T, int> ? "int-matrix" : "double-matrix", rows, columns);
+    MatrixOf<T>(matrix).SetData(items.data());
+    return matrix;
+}
+std::string ClassOf(IBlock* block, bool input, const char* id)
+{
+    auto& pins = Pins(block);
+    return input ? pins.GetInputs()->GetItem(id)->GetDatatypeClass()->GetID()
+                 : pins.GetOutputs()->GetItem(id)->GetDatatypeClass()->GetID();
+}
+
+// ---- GetItem ------------------------------------------------------------------------------
+
+TEST(GetItem, ReadsTheItemOfDoubleAndIntMatrices)
+{
+    {
+        DrivenBlock block("GetItem");
+        ASSERT_TRUE(block.SetInt("RowNumber", 2));
+        ASSERT_TRUE(block.SetInt("ColNumber", 3));
+        std::vector<double> items(12);
+        for (std::size_t k = 0; k < items.size(); ++k)
+            items[k] = 0.5 * static_cast<double>(k);
+        FeedItems<double>(block, "InputMatrix", 3, 4, items);
+        ASSERT_TRUE(block.Start());
+        ASSERT_TRUE(block.Execute());
+        EXPECT_EQ(dynamic_cast<IDouble&>(*block.Output("OutputItem")).GetValue(), 5.5);
+        EXPECT_TRUE(block.Renewed("OutputItem"));
+    }
+    DrivenBlock block("GetItem");
+    ASSERT_TRUE(block.SetInt("Type", 1));
+    EXPECT_EQ(ClassOf(block.Block(), true, "InputMatrix"), "int-matrix");
+    EXPECT_EQ(ClassOf(block.Block(), false, "OutputItem"), "int");
+    ASSERT_TRUE(block.SetInt("ColNumber", 1));
+    FeedItems<int>(block, "InputMatrix", 1, 2, {7, -9});
+    ASSERT_TRUE(block.Start());
+    ASSERT_TRUE(block.Execute());
+    EXPECT_EQ(dynamic_cast<IInt&>(*block.Output("OutputItem")).GetValue(), -9);
+}
+
+TEST(GetItem, AnIndexOutsideTheMatrixFailsTheActivationWithoutReading)
+{
+    DrivenBlock block("GetItem");
+    ASSERT_TRUE(block.SetInt("RowNumber", 5));  // set at design time, unchecked there
+    EXPECT_FALSE(block.SetInt("RowNumber", -1));
+    IDatatype* input = FeedItems<double>(block, "InputMatrix", 2, 2, {1, 2, 3, 4});
+    ASSERT_TRUE(block.Start());
+    EXPECT_FALSE(block.Execute());
+    EXPECT_THAT(block.messages[0], ::testing::StartsWith(
+                                       "3: GetItem: the item (5, 0) lies outside the 2x2 input matrix.\n"));
+    EXPECT_FALSE(block.Renewed("OutputItem"));
+    block.Finish();
+    EXPECT_TRUE(block.SetInt("RowNumber", 1));
+    ASSERT_TRUE(block.Start());
+    ASSERT_TRUE(block.Execute());
+    EXPECT_EQ(dynamic_cast<IDouble&>(*block.Output("OutputItem")).GetValue(), 3.0);
+    // An input re-initialised smaller since Init.
+    input->Done();
+    input->Init(MatrixInitInfo("double-matrix", 1, 1).get());
+    EXPECT_FALSE(block.Execute());
+}
+
+// ---- SetItem ------------------------------------------------------------------------------
+
+TEST(SetItem, TheWorkedExampleLeavesTheInputAsItWas)
+{
+    DrivenBlock block("SetItem");
+    ASSERT_TRUE(block.SetInt("RowNumber", 1));
+    ASSERT_TRUE(block.SetDouble("Value", 9));
+    IDatatype* input = FeedItems<double>(block, "InputMatrix", 2, 2, {1, 2, 3, 4});
+    ASSERT_TRUE(block.Start());
+    ASSERT_TRUE(block.Execute());
+    EXPECT_THAT(Items<double>(block.Output("OutputMatrix")), ElementsAre(1, 2, 9, 4));
+    EXPECT_THAT(Items<double>(input), ElementsAre(1, 2, 3, 4));
+    EXPECT_TRUE(block.Renewed("OutputMatrix"));
+    EXPECT_THAT(block.messages, IsEmpty());
+}
+
+TEST(SetItem, TheIntTypeRetypesThePinsAndTheValue)
+{
+    DrivenBlock block("SetItem");
+    ASSERT_TRUE(block.SetInt("Type", 1));
+    EXPECT_EQ(block.signatureChanges, 1);
+    EXPECT_EQ(ClassOf(block.Block(), true, "InputMatrix"), "int-matrix");
+    EXPECT_EQ(ClassOf(block.Block(), false, "OutputMatrix"), "int-matrix");
+    ASSERT_TRUE(block.SetInt("Value", -4));
+    ASSERT_TRUE(block.SetInt("ColNumber", 2));
+    FeedItems<int>(block, "InputMatrix", 1, 3, {1, 2, 3});
+    ASSERT_TRUE(block.Start());
+    ASSERT_TRUE(block.Execute());
+    EXPECT_THAT(Items<int>(block.Output("OutputMatrix")), ElementsAre(1, 2, -4));
+}
+
+TEST(SetItem, NegativeOrTooLargeIndicesFailTheActivationOrAreRefusedWithTheMessage)
+{
+    DrivenBlock block("SetItem");
+    ASSERT_TRUE(block.SetInt("ColNumber", -1));  // no domain
+    FeedItems<double>(block, "InputMatrix", 2, 2, {1, 2, 3, 4});
+    ASSERT_TRUE(block.Start());
+    EXPECT_FALSE(block.Execute());
+    EXPECT_THAT(block.messages[0],
+                ::testing::StartsWith("3: SetItem: the item (0, -1) lies outside the 2x2 input matrix.\n"));
+    EXPECT_TRUE(block.SetInt("ColNumber", 1));
+    ASSERT_TRUE(block.Execute());
+    EXPECT_THAT(Items<double>(block.Output("OutputMatrix")), ElementsAre(1, 0, 3, 4));
+}
+
+// While the patch runs, an index beyond the size at Init is refused: silently
+// by GetItem, with a message by SetItem; one that fits activates the block.
+TEST(MatrixItems, IndicesBeyondTheSizeAreRefusedWhileThePatchRuns)
+{
+    RunningPatch patch;
+    IBlock* grid = patch.Add("base", "MatrixDistance", "grid");
+    ASSERT_TRUE(SetInt(grid, "ParamDim", 3));
+    IBlock* get = patch.Add("base", "GetItem", "get");
+    IBlock* set = patch.Add("base", "SetItem", "set");
+    patch.Link(grid, "OutputMatrix", get, "InputMatrix");
+    patch.Link(grid, "OutputMatrix", set, "InputMatrix");
+    ASSERT_TRUE(patch.Start());
+    EXPECT_FALSE(SetInt(get, "RowNumber", 3));
+    EXPECT_FALSE(SetInt(set, "ColNumber", 3));
+    ASSERT_TRUE(SetInt(get, "RowNumber", 2));
+    ASSERT_TRUE(SetInt(get, "ColNumber", 2));
+    auto* item = Pins(get).GetOutputs()->GetItem("OutputItem")->GetDatatype();
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return dynamic_cast<IDouble&>(*item).GetValue() == std::sqrt(8.0); }));
+    patch.Stop();
+}
+
+// ---- Remap --------------------------------------------------------------------------------
+
+template <class T>
+std::vector<T> Remapped(const char* classID, std::int32_t n, const std::vector<T>& items, const std::vector<int>& rows,
+                        const std::vector<int>& columns)
+{
+    DrivenBlock block(classID);
+    FeedItems<T>(block, "input", n, n, items);
+    FeedItems<int>(block, "row_map_id", n, n, rows);
+    FeedItems<int>(block, "column_map_id", n, n, columns);
+    EXPECT_TRUE(block.Start());
+    EXPECT_TRUE(block.Execute());
+    EXPECT_THAT(block.messages, IsEmpty());
+    return Items<T>(block.Output("output"));
+}
+
+TEST(RemapMatrix, TheWorkedExamples)
+{
+    const std::vector<double> m = {1, 2, 3, 4};
+    EXPECT_THAT(Remapped<double>("remap_doublematrix", 2, m, {0, 0, 1, 1}, {1, 0, 1, 0}), ElementsAre(2, 1, 4, 3));
+    EXPECT_THAT(Remapped<double>("remap_doublematrix", 2, m, {0, 0, 1, 1}, {0, 1, 0, 1}), ElementsAre(1, 2, 3, 4));
+    EXPECT_THAT(Remapped<double>("remap_doublematrix", 2, m, {0, 1, 0, 1}, {0, 0, 1, 1}), ElementsAre(1, 3, 2, 4));
+    // All to (0, 0): the last item stays there, the others keep their places.
+    EXPECT_THAT(Remapped<int>("remap_intmatrix", 2, {5, 6, 7, 8}, {0, 0, 0, 0}, {0, 0, 0, 0}), ElementsAre(8, 6, 7, 8));
+    // Destinations outside the matrix move nothing.
+    EXPECT_THAT(Remapped<int>("remap_intmatrix", 2, {5, 6, 7, 8}, {2, -1, 0, 0}, {0, 0, 2, 1}), ElementsAre(5, 8, 7, 8));
+}
+
+TEST(RemapMatrix, MapsSmallerThanTheInputFailTheActivation)
+{
+    DrivenBlock block("remap_doublematrix");
+    FeedItems<double>(block, "input", 2, 2, {1, 2, 3, 4});
+    FeedItems<int>(block, "row_map_id", 1, 2, {0, 0});
+    FeedItems<int>(block, "column_map_id", 2, 2, {0, 0, 0, 0});
+    ASSERT_TRUE(block.Start());
+    EXPECT_FALSE(block.Execute());
+    EXPECT_THAT(block.messages[0],
+                ::testing::StartsWith("3: RemapMatrix: a 1x2 map cannot place the items of a 2x2 matrix.\n"));
+}
+
+}  // namespace
