@@ -27,6 +27,7 @@
 #include "catalogs/base_math/matrix/matrix_transpose.h"
 #include "catalogs/base_math/matrix/points_distance.h"
 #include "catalogs/base_math/matrix/remap_matrix.h"
+#include "catalogs/base_math/matrix/sort_matrix.h"
 #include "catalogs/base_math/matrix/vector_to_matrix.h"
 #include "catalogs/base_math/scalar/alpha_filter.h"
 #include "catalogs/base_math/scalar/arithmetic_mean.h"
@@ -242,10 +243,13 @@ block_class_registrant g_classes[] = {
                                                           "Writes a matrix of double numbers to a text file.",
                                                           kMatrixOutput, 102}),
     Row<CRemapDoubleMatrixImpl>("remap_doublematrix", {"RemapMatrix - double", kRemapDescription, kMatrixOperations, 106}),
+    Row<CSortDoubleMatrixImpl>("sort_doublematrix",
+                               {"SortMatrix - double", "Sort items of a matrix.", kMatrixOperations, 108}),
     Row<CIntMatrixToFileImpl>("intmatrix_to_file", {"WriteMatrixToFile - int",
                                                     "Writes a matrix of integer numbers to a text file.",
                                                     kMatrixOutput, 104}),
     Row<CRemapIntMatrixImpl>("remap_intmatrix", {"RemapMatrix - int", kRemapDescription, kMatrixOperations, 107}),
+    Row<CSortIntMatrixImpl>("sort_intmatrix", {"SortMatrix - int", "Sort items of a matrix.", kMatrixOperations, 109}),
     Row<CGetItem>("GetItem", {"MatrixGetItem", "This block extract, from a matrix, an item in a specific position ",
                               kMatrixOperations, 131}),
     Row<CMatrixFromFileImpl<IDoubleMatrix, IDoubleMatrixInitInfo>>(

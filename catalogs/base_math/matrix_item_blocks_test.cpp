@@ -201,4 +201,83 @@ TEST(RemapMatrix, MapsSmallerThanTheInputFailTheActivation)
                 ::testing::StartsWith("3: RemapMatrix: a 1x2 map cannot place the items of a 2x2 matrix.\n"));
 }
 
+// ---- Sort ---------------------------------------------------------------------------------
+
+struct Sorted {
+    std::vector<double> items;
+    std::vector<int> rows, columns;
+};
+Sorted SortedBy(std::int32_t mode, std::int32_t order, std::int32_t n, std::int32_t m, const std::vector<double>& items)
+{
+    DrivenBlock block("sort_doublematrix");
+    EXPECT_TRUE(block.SetInt("sort_mode", mode));
+    EXPECT_TRUE(block.SetInt("sort_order", order));
+    IDatatype* input = FeedItems<double>(block, "input", n, m, items);
+    EXPECT_TRUE(block.Start());
+    EXPECT_TRUE(block.Execute());
+    EXPECT_THAT(block.messages, IsEmpty());
+    EXPECT_EQ(block.Output("output"), input);
+    return {Items<double>(input), Items<int>(block.Output("row_map_id")), Items<int>(block.Output("column_map_id"))};
+}
+
+TEST(SortMatrix, TheWorkedExamplesWithTheirMaps)
+{
+    Sorted s = SortedBy(2, 0, 2, 2, {4, 3, 2, 1});
+    EXPECT_THAT(s.items, ElementsAre(1, 2, 3, 4));
+    EXPECT_THAT(s.rows, ElementsAre(1, 1, 0, 0));
+    EXPECT_THAT(s.columns, ElementsAre(1, 0, 1, 0));
+    s = SortedBy(0, 1, 2, 3, {1, 2, 3, 6, 5, 4});
+    EXPECT_THAT(s.items, ElementsAre(3, 2, 1, 6, 5, 4));
+    EXPECT_THAT(s.rows, ElementsAre(0, 0, 0, 1, 1, 1));
+    EXPECT_THAT(s.columns, ElementsAre(2, 1, 0, 0, 1, 2));
+    s = SortedBy(1, 0, 3, 2, {3, 1, 2, 4, 1, 0});
+    EXPECT_THAT(s.items, ElementsAre(1, 0, 2, 1, 3, 4));
+    EXPECT_THAT(s.columns, ElementsAre(0, 1, 0, 1, 0, 1));
+    // Equal values keep their order.
+    s = SortedBy(2, 0, 2, 2, {5, 5, 1, 5});
+    EXPECT_THAT(s.items, ElementsAre(1, 5, 5, 5));
+    EXPECT_THAT(s.rows, ElementsAre(0, 1, 0, 1));
+    EXPECT_THAT(s.columns, ElementsAre(1, 0, 0, 1));
+    s = SortedBy(2, 0, 1, 1, {7});
+    EXPECT_THAT(s.rows, ElementsAre(0));
+}
+
+// A NaN compares unequal to itself: it goes last, and its map entry is where it went.
+TEST(SortMatrix, NaNsGoLastInBothOrdersAndKeepTheirMaps)
+{
+    for (std::int32_t order : {0, 1}) {
+        const Sorted s = SortedBy(2, order, 1, 4, {NAN, 2, NAN, 1});
+        EXPECT_EQ(s.items[0], order == 0 ? 1 : 2);
+        EXPECT_EQ(s.items[1], order == 0 ? 2 : 1);
+        EXPECT_TRUE(std::isnan(s.items[2]) && std::isnan(s.items[3]));
+        EXPECT_THAT(s.columns, ElementsAre(2, order == 0 ? 1 : 0, 3, order == 0 ? 0 : 1));
+    }
+}
+
+TEST(SortMatrix, AShuffleIsAPermutationWithinEachRowAndTheMapsSayWhere)
+{
+    std::vector<double> items(6 * 50);
+    for (std::size_t k = 0; k < items.size(); ++k)
+        items[k] = static_cast<double>(k);
+    const Sorted s = SortedBy(0, 2, 6, 50, items);
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        ASSERT_EQ(s.rows[k], static_cast<int>(k / 50));
+        EXPECT_EQ(s.items[static_cast<std::size_t>(s.rows[k]) * 50 + static_cast<std::size_t>(s.columns[k])], items[k]);
+    }
+    EXPECT_NE(s.items, items);
+}
+
+TEST(SortMatrix, WithoutMapsTheMapsStayAndIntsSortToo)
+{
+    DrivenBlock block("sort_intmatrix");
+    ASSERT_TRUE(block.SetBool("generate_map", false));
+    ASSERT_TRUE(block.SetInt("sort_order", 1));
+    IDatatype* input = FeedItems<int>(block, "input", 1, 3, {2, 9, -4});
+    ASSERT_TRUE(block.Start());
+    ASSERT_TRUE(block.Execute());
+    EXPECT_THAT(Items<int>(input), ElementsAre(9, 2, -4));
+    EXPECT_THAT(Items<int>(block.Output("row_map_id")), ElementsAre(0, 0, 0));
+    EXPECT_FALSE(block.Renewed("row_map_id"));
+}
+
 }  // namespace
