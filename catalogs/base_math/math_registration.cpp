@@ -27,6 +27,7 @@
 #include "catalogs/base_math/matrix/matrix_transpose.h"
 #include "catalogs/base_math/matrix/points_distance.h"
 #include "catalogs/base_math/matrix/remap_matrix.h"
+#include "catalogs/base_math/matrix/row_profiles.h"
 #include "catalogs/base_math/matrix/sort_matrix.h"
 #include "catalogs/base_math/matrix/vector_to_matrix.h"
 #include "catalogs/base_math/scalar/alpha_filter.h"
@@ -237,12 +238,20 @@ block_class_registrant g_classes[] = {
                            {"MatrixSumInt", kSumDescription, kMatrixOperations, 159, kSumIntDetails.c_str()}),
     Row<CMatrixSum_T<double>>("matrix_sum_double", {"MatrixSumDouble", kSumDescription, kMatrixOperations, 159,
                                                      kSumDoubleDetails.c_str()}),
+    Row<CMinLeftRight>("MinLeftRight",
+                       {"MinLeftRight", "Extract the position of the lowest extremes", kMatrixOperations, 149}),
     Row<CSetItem>("SetItem", {"MatrixSetItem", "This block insert, from a matrix, an item in a specific position ",
                               kMatrixOperations, 129}),
     Row<CDoubleMatrixToFileImpl>("doublematrix_to_file", {"WriteMatrixToFile - double",
                                                           "Writes a matrix of double numbers to a text file.",
                                                           kMatrixOutput, 102}),
     Row<CRemapDoubleMatrixImpl>("remap_doublematrix", {"RemapMatrix - double", kRemapDescription, kMatrixOperations, 106}),
+    Row<CRemoveIsolatedZeros>(
+        "remove_isolated_zeros_matrix",
+        {"RemoveIsolatedZeros",
+         "The block filters an histogram matrix removing isolated zeros.Zeros are replaced using normalized mean of "
+         "previous and next value for each row.",
+         kMatrixOperations, 2057}),
     Row<CSortDoubleMatrixImpl>("sort_doublematrix",
                                {"SortMatrix - double", "Sort items of a matrix.", kMatrixOperations, 108}),
     Row<CIntMatrixToFileImpl>("intmatrix_to_file", {"WriteMatrixToFile - int",

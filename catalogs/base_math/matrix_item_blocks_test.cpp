@@ -280,4 +280,50 @@ TEST(SortMatrix, WithoutMapsTheMapsStayAndIntsSortToo)
     EXPECT_FALSE(block.Renewed("row_map_id"));
 }
 
+// ---- Row profiles -------------------------------------------------------------------------
+
+TEST(MinLeftRight, TheFirstAndLastItemsReachingAHundredthOfTheMaximum)
+{
+    DrivenBlock block("MinLeftRight");
+    FeedItems<int>(block, "input_matrix", 4, 6,
+                   {0, 1, 50, 200, 3, 0, 0, 1, 50, 200, 1, 0, 5, 5, 5, 0, 0, 0, -3, -7, -9, -9, -9, -9});
+    ASSERT_TRUE(block.Start());
+    ASSERT_TRUE(block.Execute());
+    EXPECT_EQ(MatrixOf<int>(block.Output("output_matrix")).GetCols(), 2);
+    // [5, 5, 5, 0, 0, 0]: the maximum 5 gives a threshold of 0, which every item reaches.
+    EXPECT_THAT(Items<int>(block.Output("output_matrix")), ElementsAre(2, 4, 2, 3, 0, 5, 0, 5));
+    DrivenBlock negative("MinLeftRight");
+    IDatatype* input = FeedItems<int>(negative, "input_matrix", 1, 2, {-3, -7});
+    ASSERT_TRUE(negative.Start());
+    ASSERT_TRUE(negative.Execute());
+    EXPECT_THAT(Items<int>(negative.Output("output_matrix")), ElementsAre(0, 1));
+    // Re-initialised with another size since Init: nothing is read.
+    input->Done();
+    input->Init(MatrixInitInfo("int-matrix", 1, 1).get());
+    EXPECT_FALSE(negative.Execute());
+}
+
+TEST(RemoveIsolatedZeros, ZerosTakeAThirdOfTheirNeighbours)
+{
+    const struct {
+        std::vector<double> row, expected;
+    } cases[] = {
+        {{4, 0, 2}, {8.0 / 3, 2, 4.0 / 3}}, {{5, 0, 0, 5}, {10.0 / 3, 0, 5.0 / 3, 10.0 / 3}},
+        {{0, 0, 0}, {0, 0, 0}},             {{3, 0, -3}, {3, 0, -3}},
+        {{1, 2, 3}, {1, 2, 3}},             {{0, 4}, {0, 4}},
+        {{0, 7, 0}, {0, 7, 0}},
+    };
+    for (const auto& c : cases) {
+        DrivenBlock block("remove_isolated_zeros_matrix");
+        IDatatype* input = FeedItems<double>(block, "input_matrix", 1, static_cast<std::int32_t>(c.row.size()), c.row);
+        ASSERT_TRUE(block.Start());
+        ASSERT_TRUE(block.Execute());
+        const std::vector<double> out = Items<double>(block.Output("output_matrix"));
+        ASSERT_EQ(out.size(), c.expected.size());
+        for (std::size_t k = 0; k < out.size(); ++k)
+            EXPECT_DOUBLE_EQ(out[k], c.expected[k]) << k;
+        EXPECT_EQ(Items<double>(input), c.row);
+    }
+}
+
 }  // namespace
