@@ -152,6 +152,8 @@ const std::vector<ClassRow>& ExpectedClasses()
          "Math.Matrix.Generator", 105, "", kMatrixFromFileNotes},
         {"ArithmeticMean", "ArithmeticMean", "The block calculates mean of input. ", "Math.Scalar.Operations", 2055,
          "", ""},
+        {"Motionless", "*Motionless", "This block establish if the input position is motionless",
+         "Math.Scalar.Operations", 110, "", ""},
         {"DomainConversion", "DomainConversion", "This block covert the domain of the input", "Math.Scalar.Converter",
          132, "", ""},
         {"SignalGenerator", "SignalGenerator",

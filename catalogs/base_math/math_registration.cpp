@@ -35,6 +35,7 @@
 #include "catalogs/base_math/scalar/domain_conversion.h"
 #include "catalogs/base_math/scalar/fir_filter.h"
 #include "catalogs/base_math/scalar/logarithm.h"
+#include "catalogs/base_math/scalar/motionless.h"
 #include "catalogs/base_math/scalar/multiple_rescale.h"
 #include "catalogs/base_math/scalar/quantizer.h"
 #include "catalogs/base_math/scalar/rescale.h"
@@ -269,6 +270,8 @@ block_class_registrant g_classes[] = {
                                 kMatrixGenerator, 105, nullptr, kMatrixFromFileNotes}),
     Row<CArithmeticMean>("ArithmeticMean",
                          {"ArithmeticMean", "The block calculates mean of input. ", kScalarOperations, 2055}),
+    Row<CMotionless>("Motionless", {"*Motionless", "This block establish if the input position is motionless",
+                                    kScalarOperations, 110}),
     Row<DomainConversion>("DomainConversion", {"DomainConversion", "This block covert the domain of the input",
                                                kScalarConverter, 132}),
     Row<CSignalGenerator>("SignalGenerator",

@@ -563,4 +563,78 @@ TEST(MultipleRescale, ANewIntervalNumberRecreatesAllRangesAtZero)
     EXPECT_FALSE(parameters->Contains("start_input_01"));
 }
 
+// ---- Motionless ---------------------------------------------------------------------------
+
+struct Watcher {
+    Watcher()
+    {
+        x = block.Feed("InputX", "int");
+        y = block.Feed("InputY", "int");
+    }
+    bool At(std::int32_t px, std::int32_t py)
+    {
+        dynamic_cast<IInt&>(*x).SetValue(px);
+        dynamic_cast<IInt&>(*y).SetValue(py);
+        EXPECT_TRUE(block.Execute());
+        return dynamic_cast<IBool&>(*block.Output("OutputMotionLess")).GetValue();
+    }
+    DrivenBlock block{"Motionless"};
+    IDatatype* x = nullptr;
+    IDatatype* y = nullptr;
+};
+
+bool SetDuration(DrivenBlock& block, TIME duration)
+{
+    return block.SetValue("ParameterDuration", "time", nullptr,
+                          [&](IDatatype* d) { dynamic_cast<ITime&>(*d).SetValue(duration); });
+}
+
+// The drive's clock advances by one tick per activation.
+TEST(Motionless, AStillPositionTurnsTrueAtTheDeadlineAJumpRestartsTheTime)
+{
+    Watcher w;
+    ASSERT_TRUE(w.block.SetInt("ParameterDeltaX", 2));
+    ASSERT_TRUE(w.block.SetInt("ParameterDeltaY", 2));
+    ASSERT_TRUE(SetDuration(w.block, 3));
+    ASSERT_TRUE(w.block.Start());
+    EXPECT_FALSE(w.At(1, 1));  // t 1, before the deadline 3
+    EXPECT_FALSE(w.At(1, 1));  // t 2
+    EXPECT_TRUE(w.At(1, 1));   // t 3
+    // A jump re-centres the box on the sample before it, so the next is outside again.
+    EXPECT_FALSE(w.At(10, 10));  // t 4: outside (0, 0); box on (1, 1), deadline 7
+    EXPECT_FALSE(w.At(10, 10));  // t 5: outside (1, 1); box on (10, 10), deadline 8
+    EXPECT_FALSE(w.At(10, 10));  // t 6
+    EXPECT_FALSE(w.At(11, 9));   // t 7
+    EXPECT_TRUE(w.At(12, 8));    // t 8
+    EXPECT_FALSE(w.At(13, 10));  // t 9: DX 2 exceeded
+}
+
+TEST(Motionless, InactiveTheOutputStaysFalse)
+{
+    Watcher w;
+    ASSERT_TRUE(w.block.SetBool("ParameterActive", false));
+    ASSERT_TRUE(w.block.Start());
+    for (int k = 0; k < 4; ++k)
+        EXPECT_FALSE(w.At(0, 0));
+    EXPECT_FALSE(w.block.SetInt("ParameterDeltaX", -1));
+}
+
+// In a running patch the block wakes up at the deadline by itself: the
+// position is set once and the output turns true one duration later.
+TEST(Motionless, TheBlockWakesUpAtTheDeadlineWithoutANewPosition)
+{
+    RunningPatch patch;
+    IBlock* x = patch.Add("kernel", "int_generator", "x");
+    IBlock* y = patch.Add("kernel", "int_generator", "y");
+    IBlock* still = patch.Add("base", "Motionless", "still");
+    patch.Link(x, "output", still, "InputX");
+    patch.Link(y, "output", still, "InputY");
+    ASSERT_TRUE(SetParameter(still, "ParameterDuration", "time",
+                             [](IDatatype* d) { dynamic_cast<ITime&>(*d).SetValue(2000000); }));  // 200 ms
+    ASSERT_TRUE(patch.Start());
+    IDatatype* output = Pins(still).GetOutputs()->GetItem("OutputMotionLess")->GetDatatype();
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return dynamic_cast<IBool&>(*output).GetValue(); }));
+    patch.Stop();
+}
+
 }  // namespace
