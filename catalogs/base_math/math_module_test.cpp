@@ -190,6 +190,8 @@ const std::vector<ClassRow>& ExpectedClasses()
          "input values. In this mode it's possible to evaluate input and update min/max values or just rescale input "
          "value without update the range.",
          "Math.Scalar.Operations", 134, "", ""},
+        {"Matrix resc log", "MatrixLogarithmicRescaler", "Compute lot of operations on the input matrix", ops, 147,
+         "", ""},
     };
     return rows;
 }

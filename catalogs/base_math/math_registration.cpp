@@ -27,6 +27,7 @@
 #include "catalogs/base_math/matrix/matrix_transpose.h"
 #include "catalogs/base_math/matrix/points_distance.h"
 #include "catalogs/base_math/matrix/remap_matrix.h"
+#include "catalogs/base_math/matrix/rescaler_log.h"
 #include "catalogs/base_math/matrix/row_profiles.h"
 #include "catalogs/base_math/matrix/sort_matrix.h"
 #include "catalogs/base_math/matrix/vector_to_matrix.h"
@@ -304,6 +305,8 @@ block_class_registrant g_classes[] = {
          "values. In this mode it's possible to evaluate input and update min/max values or just rescale input value "
          "without update the range.",
          kScalarOperations, 134}),
+    Row<CRescalerLog>("Matrix resc log", {"MatrixLogarithmicRescaler", "Compute lot of operations on the input matrix",
+                                          kMatrixOperations, 147}),
 };
 
 // The catalog: its id only, so that its name and description stay those that

@@ -326,4 +326,80 @@ TEST(RemoveIsolatedZeros, ZerosTakeAThirdOfTheirNeighbours)
     }
 }
 
+// ---- Matrix resc log ----------------------------------------------------------------------
+
+struct LogRescaler {
+    explicit LogRescaler(std::int32_t bins, double delta, double centroidValue)
+    {
+        std::vector<double> items(static_cast<std::size_t>(bins) * 2);
+        for (std::int32_t j = 0; j < bins; ++j) {
+            items[2 * static_cast<std::size_t>(j)] = j * delta;
+            items[2 * static_cast<std::size_t>(j) + 1] = 1.0 + j % 7;
+        }
+        input = FeedItems<double>(block, "InputMatrix", bins, 2, items);
+        centroid = block.Feed("Centroid", "double");
+        dynamic_cast<IDouble&>(*centroid).SetValue(centroidValue);
+    }
+    double Out(std::int32_t r, std::int32_t c) { return MatrixOf<double>(block.Output("OutMatrix")).GetValue(r, c); }
+    DrivenBlock block{"Matrix resc log"};
+    IDatatype* input = nullptr;
+    IDatatype* centroid = nullptr;
+};
+
+TEST(MatrixLogRescaler, TheWorkedExample)
+{
+    LogRescaler log(2000, 10, 1000);  // bins up to 19990
+    ASSERT_TRUE(log.block.Start());
+    ASSERT_TRUE(log.block.Execute());
+    EXPECT_EQ(MatrixOf<double>(log.block.Output("OutMatrix")).GetRows(), 513);
+    const std::pair<std::int32_t, double> rows[] = {{0, 62.5},  {192, 500},  {256, 1000},
+                                                    {257, 1010.8892860517004}, {320, 2000}, {512, 16000}};
+    for (const auto& [r, f] : rows)
+        EXPECT_DOUBLE_EQ(log.Out(r, 0), f) << r;
+    // Row 256: 1000 to 1010.9 covers bins 100 and 101 (magnitudes 1 + 100 % 7 = 3 and 4).
+    EXPECT_DOUBLE_EQ(log.Out(256, 1), 5.0);
+    EXPECT_EQ(log.Out(256, 2), 2.0);
+    EXPECT_THAT(log.block.messages, IsEmpty());
+}
+
+TEST(MatrixLogRescaler, BandsBeyondTheLastBinAreZero)
+{
+    LogRescaler log(101, 10, 1000);  // the last bin at 1000
+    ASSERT_TRUE(log.block.Start());
+    ASSERT_TRUE(log.block.Execute());
+    // Row 255 (989.2 to 1000): bins 98 to 100, magnitudes 1, 2 and 3.
+    EXPECT_DOUBLE_EQ(log.Out(255, 1), std::sqrt(14.0));
+    // Row 256 passes the last bin: from bin 100 to the end, then zeros.
+    EXPECT_DOUBLE_EQ(log.Out(256, 1), 3.0);
+    EXPECT_EQ(log.Out(257, 1), 0.0);
+    EXPECT_EQ(log.Out(512, 1), 0.0);
+}
+
+TEST(MatrixLogRescaler, InputsThatDoNotFitAreRefusedWithAWarning)
+{
+    const struct {
+        std::int32_t bins;
+        double delta, centroid;
+        const char* message;
+    } cases[] = {
+        {1, 10, 1000, "2: MatrixLogarithmicRescaler: the input matrix is 1x2; it needs at least 2 rows and 2 columns.\n"},
+        {10, 0, 1000, "2: MatrixLogarithmicRescaler: the bin spacing (0) and the centroid (1000) must be positive numbers.\n"},
+        {10, 10, -5, "2: MatrixLogarithmicRescaler: the bin spacing (10) and the centroid (-5) must be positive numbers.\n"},
+        {10, 10, NAN, "2: MatrixLogarithmicRescaler: the bin spacing (10) and the centroid (nan) must be positive numbers.\n"},
+    };
+    for (const auto& c : cases) {
+        LogRescaler log(c.bins, c.delta, c.centroid);
+        ASSERT_TRUE(log.block.Start());
+        EXPECT_FALSE(log.block.Execute());
+        EXPECT_FALSE(log.block.Renewed("OutMatrix"));
+        ASSERT_FALSE(log.block.messages.empty());
+        EXPECT_EQ(log.block.messages.front(), c.message);
+    }
+    // Bins far from j * delta stay inside the input.
+    LogRescaler odd(4, 10, 1000);
+    MatrixOf<double>(odd.input).SetValue(3, 0, 1e6);
+    ASSERT_TRUE(odd.block.Start());
+    EXPECT_TRUE(odd.block.Execute());
+}
+
 }  // namespace
