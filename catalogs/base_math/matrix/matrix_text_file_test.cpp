@@ -2,6 +2,8 @@
 // what it refuses and with which text, and the writer's text.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "catalogs/base_math/matrix/matrix_text_file.h"
@@ -110,6 +112,11 @@ TEST(MatrixTextFile, TheWriterTextHasCrLfLineEndsAndTheFileReadsBack)
     EXPECT_FALSE(ReadMatrixFileBytes("", bytes));
     EXPECT_FALSE(WriteMatrixFileText(folder / "no/such/folder.txt", "1x1\n1\n"));
     EXPECT_FALSE(WriteMatrixFileText(folder.Path(), "1x1\n1\n"));
+    // A FIFO without a writer or a reader is refused at once instead of blocking.
+    const std::string fifo = folder / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(ReadMatrixFileBytes(fifo, bytes));
+    EXPECT_FALSE(WriteMatrixFileText(fifo, "1x1\n1\n"));
 }
 
 }  // namespace
