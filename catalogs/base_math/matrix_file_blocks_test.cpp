@@ -14,6 +14,7 @@
 #include "common/files/test_folder.h"
 #include "common/files/test_process.h"
 #include "qev/IMatrix.h"
+#include "catalogs/base_math/math_test_matrices.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace {
@@ -25,23 +26,6 @@ using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 using tqc::testing::ReadAll;
 using tqc::testing::TestFolder;
-
-template <class T>
-IMatrix<T>& MatrixOf(IDatatype* datatype)
-{
-    return dynamic_cast<IMatrix<T>&>(*datatype);
-}
-template <class T>
-std::vector<T> Items(IDatatype* datatype)
-{
-    const IMatrix<T>& m = MatrixOf<T>(datatype);
-    return {m.GetData(), m.GetData() + static_cast<std::size_t>(m.GetRows()) * m.GetCols()};
-}
-template <class T>
-void Fill(IDatatype* datatype, const std::vector<T>& items)
-{
-    MatrixOf<T>(datatype).SetData(items.data());
-}
 
 // The file a writer of the class makes from the matrix at its input.
 template <class T>

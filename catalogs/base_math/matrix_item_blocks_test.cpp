@@ -10,6 +10,7 @@
 
 #include "qev/IMatrix.h"
 #include "qev/IScalarDatatypes.h"
+#include "catalogs/base_math/math_test_matrices.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace {
@@ -19,25 +20,6 @@ using namespace Qev::testing;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-template <class T>
-IMatrix<T>& MatrixOf(IDatatype* datatype)
-{
-    return dynamic_cast<IMatrix<T>&>(*datatype);
-}
-template <class T>
-std::vector<T> Items(IDatatype* datatype)
-{
-    const IMatrix<T>& m = MatrixOf<T>(datatype);
-    return {m.GetData(), m.GetData() + static_cast<std::size_t>(m.GetRows()) * m.GetCols()};
-}
-template <class T>
-IDatatype* FeedItems(DrivenBlock& block, const char* id, std::int32_t rows, std::int32_t columns,
-                     const std::vector<T>& items)
-{
-    IDatatype* matrix = block.FeedMatrix(id, std::is_same_v<T, int> ? "int-matrix" : "double-matrix", rows, columns);
-    MatrixOf<T>(matrix).SetData(items.data());
-    return matrix;
-}
 std::string ClassOf(IBlock* block, bool input, const char* id)
 {
     auto& pins = Pins(block);
