@@ -8,6 +8,13 @@
 //   tick (every 10 ms) -> count (Counter: real, 0 to 1 by 0.25, circular)
 //                      -> cross (ThresholdCrossing, threshold 0.6, upward):
 //                         fires once per turn of the counter
+//   tick -> dice (RandomGenerator: uniform 1 to 7, integer output)
+//        -> dedupe (RemoveDuplicates): the throws that differ from the last
+//   tick -> steps (Accumulator: 1, 2, 3, 4 round, an upper loop from 0 to 4)
+//        -> route (Demultiplexer, 2 outputs): the steps in turn
+//
+// The dice keeps the parameters of its distributions in its private data,
+// which the saved file holds.
 //
 // The kernel folder must have QevBaseDatatypes and QevBase registered.
 // Usage: qev_make_base_demo <kernel library> <output file>
@@ -26,6 +33,11 @@ constexpr double kCountEnd = 1.0;
 constexpr double kCountStep = 0.25;
 constexpr std::int32_t kUpward = 1;
 constexpr double kThreshold = 0.6;
+constexpr std::int32_t kIntegerOutput = 1;
+constexpr double kDiceLow = 1.0;
+constexpr double kDiceHigh = 7.0;
+constexpr std::int32_t kLoop = 2;
+constexpr std::int32_t kStepsTop = 4;
 
 void SetBool(examples::PatchBuilder& b, IPatch& patch, IBlock* block, const char* id, bool value)
 {
@@ -62,6 +74,21 @@ counted_ref<IPatch> BuildBaseDemo(examples::PatchBuilder& b)
     b.SetInt(p, cross, "Mode", kUpward);
     b.SetDouble(p, cross, "Threshold", kThreshold);
     b.Link(p, count, "Output", cross, "Input");
+
+    IBlock* dice = b.Add(p, "base", "RandomGenerator", "dice");
+    b.SetInt(p, dice, "OutputType", kIntegerOutput);
+    b.SetDouble(p, dice, "MaxOutput", kDiceHigh);
+    b.SetDouble(p, dice, "MinOutput", kDiceLow);
+    b.Link(p, tick, "bang", dice, "SyncIn");
+    IBlock* dedupe = b.Add(p, "base", "remove_duplicates", "dedupe");
+    b.Link(p, dice, "RandomOutput", dedupe, "Input");
+
+    IBlock* steps = b.Add(p, "base", "CAccumulator", "steps");
+    b.SetInt(p, steps, "upper_bound_mode", kLoop);
+    b.SetInt(p, steps, "max_value", kStepsTop);
+    b.Link(p, tick, "bang", steps, "input");
+    IBlock* route = b.Add(p, "base", "Demux", "route");
+    b.Link(p, steps, "output", route, "Input");
     return patch;
 }
 

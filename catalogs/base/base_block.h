@@ -7,7 +7,9 @@
 // fails and Execute reports success.
 #include <exception>
 
+#include "qev/ICatalog.h"
 #include "qev/IException.h"
+#include "qev/IObjectClass.h"
 #include "qev/IPinSignatures.h"
 #include "qev/types.h"
 #include "sdk/catalog_block.h"
@@ -56,6 +58,36 @@ public:
     explicit CBaseBlock(const OBJECT_CREATIONCTX* context) : CCatalogBlock(context) {}
 
 protected:
+    // Gives the output the class of `source` and initialises it with the
+    // source's init info; returns the output's new datatype (a logic
+    // exception when there is none).
+    IDatatype* TakeClassOf(const char* outputID, IDatatype* source)
+    {
+        if (!source)
+            throw CLogicExceptionImpl();
+        const IObjectClass* sourceClass = source->GetClass();
+        Signature().SetOutputDatatype(outputID, sourceClass->GetCatalog()->GetID(), sourceClass->GetID());
+        IDatatype* output = GetOutputSignature(outputID)->GetDatatype();
+        if (!output)
+            throw CLogicExceptionImpl();
+        output->Init(source->GetInitInfo());
+        return output;
+    }
+
+    // Runs the look-ups of a stored signature's check; an exception of the
+    // kernel family is posted as a Debug message and goes on to the block
+    // base, which declares a fresh signature.
+    template <class F>
+    void Checked(F&& lookups)
+    {
+        try {
+            lookups();
+        } catch (const IException& e) {
+            NotifyDebug("%s", e.GetDescription());
+            throw;
+        }
+    }
+
     // Runs the hook; an exception of the kernel family is posted as a Debug
     // message and the hook answers `onException`.
     template <class F>

@@ -39,6 +39,31 @@ constexpr ModuleIcon kIcons[] = {
     {8077, 32, 32, 24, kImage},
     {8086, 32, 32, 24, kImage},
     {8133, 32, 32, 24, kImage},
+    // NoteFractionDifference; Accumulator; Demultiplexer, RemoveDuplicates,
+    // PresentationTimeStabilizer; GetReliability; TypeCast, Unserialize.
+    {125, 32, 32, 24, icon_colours::kTeal},
+    {8157, 32, 32, 24, kControl},
+    {112, 32, 32, 24, kControl},
+    {103, 32, 32, 24, kControl},
+    {8121, 32, 32, 24, kControl},
+    {8156, 32, 32, 24, kControl},
+    {107, 32, 32, 24, icon_colours::kTeal},
+    {8158, 32, 32, 24, icon_colours::kTeal},
+    // ClockGenerator.
+    {8064, 32, 32, 24, kControl},
+    // RandomNumbersGenerator: Uniform (its class icon), then the other
+    // distributions: triangular, exponential, bilateral exponential, beta,
+    // Cauchy, Gaussian, Poisson, Weibull, linear.
+    {122, 32, 32, 24, icon_colours::kBlue},
+    {139, 32, 32, 24, icon_colours::kBlue},
+    {140, 32, 32, 24, icon_colours::kBlue},
+    {141, 32, 32, 24, icon_colours::kBlue},
+    {142, 32, 32, 24, icon_colours::kBlue},
+    {143, 32, 32, 24, icon_colours::kBlue},
+    {144, 32, 32, 24, icon_colours::kBlue},
+    {145, 32, 32, 24, icon_colours::kBlue},
+    {146, 32, 32, 24, icon_colours::kBlue},
+    {147, 32, 32, 24, icon_colours::kBlue},
 };
 
 }  // namespace

@@ -16,10 +16,14 @@
 // inputs subset (45), monostable (46), trigger (47), special character (48).
 #include <cstdint>
 
+#include "catalogs/base/accumulator.h"
 #include "catalogs/base/base_icons.h"
 #include "catalogs/base/base_messages.h"
+#include "catalogs/base/clock_generator.h"
 #include "catalogs/base/counter.h"
+#include "catalogs/base/demux.h"
 #include "catalogs/base/flip_flop_d.h"
+#include "catalogs/base/get_reliability.h"
 #include "catalogs/base/image/bayer_to_rgb.h"
 #include "catalogs/base/image/gray_to_color.h"
 #include "catalogs/base/image/histogram.h"
@@ -29,11 +33,18 @@
 #include "catalogs/base/image/image_to_matrix.h"
 #include "catalogs/base/image/keystone.h"
 #include "catalogs/base/image/magic_mirror.h"
+#include "catalogs/base/inputs_subset.h"
 #include "catalogs/base/monostable.h"
+#include "catalogs/base/note_fraction_difference.h"
+#include "catalogs/base/random_generator.h"
+#include "catalogs/base/re_presentation.h"
+#include "catalogs/base/remove_duplicates.h"
 #include "catalogs/base/set_reset.h"
 #include "catalogs/base/special_char.h"
 #include "catalogs/base/threshold_crossing.h"
 #include "catalogs/base/trigger.h"
+#include "catalogs/base/type_cast.h"
+#include "catalogs/base/unserialize_from_text.h"
 #include "kernel/objects/dll_signature_impl.h"
 #include "kernel/objects/registrants.h"
 #include "sdk/base_catalog_records.h"
@@ -48,6 +59,12 @@ namespace ids = base_catalog;
 constexpr std::int32_t kEnglish = 1033;
 
 constexpr const char* kFlowAndControl = "FlowAndControlStructures";
+constexpr const char* kTypeCastDescription =
+    "This block forces Qevra to convert the input to an explicit datatype by allowing the user  to specify the type "
+    "of the input and output pins. It can be used when you want to let the user know which is the conversion chain. "
+    "Note that this block does not perform the conversion, i.e., it is not a converter. However, it forces Qevra to "
+    "perform an implicit conversion. Anyway, even if the conversion is implicit, the user is aware of it thanks to "
+    "the presence of the block in the patch.\n";
 constexpr const char* kImageConverter = "ImageAndVideo.Converter";
 constexpr const char* kImageProcessing = "ImageAndVideo.Processing";
 constexpr const char* kBayerDescription =
@@ -111,12 +128,46 @@ CDllSignatureImpl g_catalog(ids::kCatalogID, kEnglish);
 // ---- The classes, in registration order ---------------------------------------------
 
 block_class_registrant g_classes[] = {
+    Row<CNFDiff>("NFDiff", {"NoteFractionDifference",
+                            "This block computes the note fraction difference for each frequence in the input vector "
+                            "of frequencies with respect to a given reference frequence.",
+                            "Audio.Processing", 125}),
+    Row<CAccumulator>("CAccumulator", {"Accumulator",
+                                       "This block is similar to a counter, however, it also supports jumps and "
+                                       "fast-forward/backward modes",
+                                       kFlowAndControl, 8157}),
     Row<CSetReset>("SetReset",
                    {"Set-Reset", "This blocks implements a set-reset flip-flop.", kFlowAndControl, 8079}),
     Row<CThresholdCrossing>("ThresholdCrossing", {"ThresholdCrossingDetector",
                                                   "This blocks outputs a bang whenever a given threshold is crossed.",
                                                   kFlowAndControl, 116}),
     Row<CCounter>("Counter", {"Counter", "This block counts the number of inputs", kFlowAndControl, 129}),
+    Row<CRandomGenerator>("RandomGenerator",
+                          {"RandomNumbersGenerator",
+                           "This block generates random numbers according to the distribution specified as parameter.",
+                           "Math.Scalar.Generator", 122}),
+    Row<CConversionLegacy>("ConversionLegacy", {"***TypeCast", kTypeCastDescription, "DataStructures", 107}),
+    Row<CDemux>("Demux", {"Demultiplexer", "Demultiplexer", kFlowAndControl, 112}),
+    Row<CEraseRepeat>("remove_duplicates", {"RemoveDuplicates",
+                                            "This block removes adjacent consecutive duplicate datatypes",
+                                            kFlowAndControl, 103}),
+    Row<CGetReliability>("get_reliability",
+                         {"GetReliability", "Gets the reliability associated with the input datatype", "Operations",
+                          8156, "Reliability should assume values between 0.0 (unreliable) and 1.0 (safe). However, "
+                                "outliers might occur."}),
+    Row<CRePresentation>("RePresentation",
+                         {"PresentationTimeStabilizer",
+                          "This block changes the presentation time of a datatype by assuming that it was generated "
+                          "by a periodic process with a fixed sampling rate.",
+                          kFlowAndControl, 8121}),
+    Row<CUnserializeFromTextImpl>(
+        "UnserializeFromText",
+        {"UnserializeFromText",
+         "This block converts a string, possibly received e.g., via OSC or ActiveMQ and formatted according to the "
+         "rules defined for the corresponding Qevra datatype, to an instance of the datatype.",
+         "DataStructures.Converters", 8158}),
+    Row<CClockGenerator>("ClockGenerator",
+                         {"ClockGenerator", "This block generate a signal clock", kFlowAndControl, 8064}),
     Row<CBayer2RGB>("Bayer2RBG", {"BayerToRgb", kBayerDescription, kImageConverter, 8132}),
     Row<CGrayToColor>("GrayToColor", {"GrayToColor", "Converts a gray scaled image into a colored image",
                                       "ImageAndVideo.Processing.ColorFormat", 134}),
@@ -135,6 +186,10 @@ block_class_registrant g_classes[] = {
                                      kImageProcessing, 8086}),
     Row<CMagicMirror>("MagicMirror", {"MagicMirror", kMagicMirrorDescription, "ImageAndVideo.Effects", 8133}),
     Row<CFlipFlopD>("FlipFlipD", {"FlipFlopD", kFlipFlopDescription, kFlowAndControl, 8146}),
+    Row<CInputsSubset>("input_subset", {"InputsSubset",
+                                        "This block copies a chosen subset of its inputs to its outputs: the subset "
+                                        "string names, for each output, the input it copies.",
+                                        "String.Operations", 8088}),
     Row<CMonostable>("Monostable",
                      {"Monostable", "This block realize monostable component", kFlowAndControl, 8088}),
     Row<CTrigger>("Trigger", {"Trigger", kTriggerDescription, kFlowAndControl, 123}),

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "common/files/test_folder.h"
-#include "kernel/patch/scheduling_info_impl.h"
 #include "qev/IBlockSchedulingInfo.h"
 #include "qev/IPatch.h"
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
+#include "sdk/testing/run_state.h"
 
 namespace {
 
@@ -25,14 +25,6 @@ using ::testing::IsEmpty;
 using tqc::testing::TestFolder;
 
 using Writes = std::vector<std::optional<double>>;
-
-// The run state that the engine gives a block from its start to its stop:
-// a running block takes only the changes of its run-time parameters.
-void SetRunning(DrivenBlock& block, bool running)
-{
-    dynamic_cast<CBlockSchedulingInfoImpl&>(*dynamic_cast<IBlockOperations&>(*block.Block()).GetSchedulingInfo())
-        .SetRunState(running ? 2 : 0);
-}
 
 // What the counter writes: at Init (the first item) and at each activation
 // (nothing written: no value).

@@ -1,6 +1,6 @@
-// The monostable, the trigger and the special character generator made by
-// class id and driven through their hooks, one table of worked examples per
-// block.
+// The monostable, the trigger, the special character generator and the clock
+// generator made by class id and driven through their hooks, one table of
+// worked examples per block.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -15,17 +15,13 @@
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
+#include "sdk/testing/run_state.h"
 
 namespace {
 
 using namespace Qev;
 using namespace Qev::testing;
 using ::testing::IsEmpty;
-
-TIME g_next = 5'000'000;
-
-// A new value on an input: a creation time not seen before.
-void Renew(IDatatype* input) { input->SetCreationTime(++g_next); }
 
 // ---- Monostable ----------------------------------------------------------------------
 // The driven block's clock moves one tick per activation.
@@ -154,6 +150,67 @@ TEST(SpecialChar, ATypeOutsideTheComboIsRefusedAndThePatchStartActivatesTheBlock
     IBlockSchedulingInfo* scheduling = dynamic_cast<IBlockOperations&>(*block.Block()).GetSchedulingInfo();
     EXPECT_TRUE(scheduling->GetEventBasedActivationInfo()->GetEventIDs()->Contains("kernel", "patch-start"));
     EXPECT_TRUE(scheduling->IsOnRequestActivation());
+    block.Finish();
+}
+
+// ---- ClockGenerator ------------------------------------------------------------------
+
+IBlockSchedulingInfo& Scheduling(DrivenBlock& block) { return *block.Operations().GetSchedulingInfo(); }
+
+TEST(ClockGenerator, ItsParametersBecomeItsActivation)
+{
+    DrivenBlock block("ClockGenerator");
+    IBlockSchedulingInfo& scheduling = Scheduling(block);
+    // A new block: once a second from phase 0, not at patch start, always on request.
+    ASSERT_TRUE(scheduling.IsTimeBasedActivation());
+    EXPECT_TRUE(scheduling.GetTimeBasedActivationInfo()->IsPeriodic());
+    EXPECT_EQ(scheduling.GetTimeBasedActivationInfo()->GetPeriod(), 10'000'000);
+    EXPECT_EQ(scheduling.GetTimeBasedActivationInfo()->GetPhase(), 0);
+    EXPECT_FALSE(scheduling.GetTimeBasedActivationInfo()->IsAbsoluteTimeActivation());
+    EXPECT_FALSE(scheduling.IsEventBasedActivation());
+    EXPECT_TRUE(scheduling.IsOnRequestActivation());
+
+    // A new phase alone leaves the schedule; a new period applies both.
+    ASSERT_TRUE(block.SetValue("Phase", "time", nullptr, [](IDatatype* d) { dynamic_cast<ITime&>(*d).SetValue(7); }));
+    EXPECT_EQ(scheduling.GetTimeBasedActivationInfo()->GetPhase(), 0);
+    ASSERT_TRUE(
+        block.SetValue("Period", "time", nullptr, [](IDatatype* d) { dynamic_cast<ITime&>(*d).SetValue(100'000); }));
+    EXPECT_EQ(scheduling.GetTimeBasedActivationInfo()->GetPeriod(), 100'000);
+    EXPECT_EQ(scheduling.GetTimeBasedActivationInfo()->GetPhase(), 7);
+    // A period that is not positive gives no grid: refused.
+    for (TIME period : {TIME{0}, TIME{-5}}) {
+        const auto fill = [&](IDatatype* d) { dynamic_cast<ITime&>(*d).SetValue(period); };
+        EXPECT_FALSE(block.SetValue("Period", "time", nullptr, fill));
+    }
+    EXPECT_EQ(scheduling.GetTimeBasedActivationInfo()->GetPeriod(), 100'000);
+
+    ASSERT_TRUE(block.SetValue("AbsoluteTime", "time", nullptr,
+                               [](IDatatype* d) { dynamic_cast<ITime&>(*d).SetValue(123'456); }));
+    ASSERT_TRUE(block.SetBool("Absolute", true));
+    EXPECT_TRUE(scheduling.GetTimeBasedActivationInfo()->IsAbsoluteTimeActivation());
+    EXPECT_EQ(scheduling.GetTimeBasedActivationInfo()->GetAbsoluteTime(), 123'456);
+    ASSERT_TRUE(block.SetBool("Periodic", false));
+    ASSERT_TRUE(block.SetBool("Absolute", false));
+    EXPECT_FALSE(scheduling.IsTimeBasedActivation());
+    ASSERT_TRUE(block.SetBool("PatchStart", true));
+    ASSERT_TRUE(scheduling.IsEventBasedActivation());
+    EXPECT_TRUE(scheduling.GetEventBasedActivationInfo()->GetEventIDs()->Contains("kernel", "patch-start"));
+    EXPECT_THAT(block.messages, IsEmpty());
+}
+
+TEST(ClockGenerator, EachActivationStampsTheBang)
+{
+    DrivenBlock block("ClockGenerator");
+    ASSERT_TRUE(block.Start());
+    SetRunning(block, true);
+    block.Renewed("BangOut");
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_TRUE(block.Execute());
+        EXPECT_TRUE(block.Renewed("BangOut"));
+    }
+    // The Bang parameter asks for one activation while running.
+    EXPECT_TRUE(block.FireTrigger("Bang"));
+    EXPECT_THAT(block.messages, IsEmpty());
     block.Finish();
 }
 

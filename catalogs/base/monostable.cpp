@@ -21,14 +21,11 @@ void CMonostable::InitSignature()
 
 void CMonostable::CheckSignature()
 {
-    try {
+    Checked([&] {
         GetInputSignature(kInput);
         GetOutputSignature("OutputMonostable");
         m_duration = GetParameterDatatype<ITime>("ParameterDuration");
-    } catch (const IException& e) {
-        NotifyDebug("%s", e.GetDescription());
-        throw;
-    }
+    });
 }
 
 bool CMonostable::OnInit()

@@ -61,14 +61,11 @@ void CThresholdCrossing::ShowMode()
 
 void CThresholdCrossing::CheckSignature()
 {
-    try {
+    Checked([&] {
         GetInputSignature("Input");
         GetOutputSignature("Output");
         TakeParameters();
-    } catch (const IException& e) {
-        NotifyDebug("%s", e.GetDescription());
-        throw;
-    }
+    });
 }
 
 void CThresholdCrossing::DoneSignature()

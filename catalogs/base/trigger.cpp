@@ -1,8 +1,6 @@
 #include "catalogs/base/trigger.h"
 
 #include "catalogs/base/base_messages.h"
-#include "qev/ICatalog.h"
-#include "qev/IObjectClass.h"
 
 namespace Qev {
 
@@ -26,14 +24,11 @@ void CTrigger::InitSignature()
 
 void CTrigger::CheckSignature()
 {
-    try {
+    Checked([&] {
         GetInputSignature("Input");
         GetOutputSignature("Output");
         GetParameterDatatype<ITrigger>("Parameter");
-    } catch (const IException& e) {
-        NotifyDebug("%s", e.GetDescription());
-        throw;
-    }
+    });
 }
 
 void CTrigger::Show(std::uint32_t bitmap)
@@ -61,14 +56,7 @@ bool CTrigger::OnInit()
     return Guarded(
         [&] {
             m_input = GetInputSignature("Input")->GetDatatype();
-            if (!m_input)
-                throw CLogicExceptionImpl();
-            const IObjectClass* inputClass = m_input->GetClass();
-            Signature().SetOutputDatatype("Output", inputClass->GetCatalog()->GetID(), inputClass->GetID());
-            m_output = GetOutputSignature("Output")->GetDatatype();
-            if (!m_output)
-                throw CLogicExceptionImpl();
-            m_output->Init(m_input->GetInitInfo());
+            m_output = TakeClassOf("Output", m_input);
             m_armed = false;
             return true;
         },

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "kernel/objects/sdk_utilities.h"
+#include "kernel/patch/timed_activation.h"
 
 namespace Qev {
 
@@ -103,26 +104,9 @@ void CBangGeneratorImpl::CheckSignature()
 
 void CBangGeneratorImpl::ApplyActivation()
 {
-    const bool patchStart = m_patchStart->GetValue();
-    const bool periodic = m_periodic->GetValue();
-    const bool absolute = m_absolute->GetValue();
-    IBlockSchedulingInfo* scheduling = GetSchedulingInfo();
-    scheduling->SetOnRequestActivation(true);
-    scheduling->SetEventBasedActivation(patchStart);
-    scheduling->SetTimeBasedActivation(periodic || absolute);
-    if (patchStart)
-        scheduling->GetEventBasedActivationInfo()->AddKernelEvent(kKernelCatalogID, kPatchStartEvent);
-    if (!periodic && !absolute)
-        return;
-    ITimeBasedActivationInfo* time = scheduling->GetTimeBasedActivationInfo();
-    time->SetPeriodic(periodic && m_period->GetValue() > 0);
-    if (periodic && m_period->GetValue() > 0) {
-        time->SetPeriod(m_period->GetValue());
-        time->SetPhase(m_phase->GetValue());
-    }
-    time->SetAbsoluteTimeActivation(absolute);
-    if (absolute)
-        time->SetAbsoluteTime(m_absoluteTime->GetValue());
+    ApplyTimedActivation(*GetSchedulingInfo(),
+                         {m_patchStart->GetValue(), m_periodic->GetValue(), m_period->GetValue(), m_phase->GetValue(),
+                          m_absolute->GetValue(), m_absoluteTime->GetValue()});
 }
 
 // A period that is not positive would give no grid of activations: refused.

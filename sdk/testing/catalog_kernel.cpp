@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "qev/IException.h"
 #include "qev/IInitInfos.h"
 #include "qev/IList.h"
+#include "qev/ISerialize.h"
 #include "qev/IPatchModelServices.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
@@ -189,6 +191,15 @@ bool SetInt(IBlock* block, const char* id, std::int32_t value)
 {
     return SetParameter(block, id, "int", [&](IDatatype* d) { As<IInt>(d).SetValue(value); });
 }
+std::string PrivateDataText(IBlock* block)
+{
+    ISerialize* data = dynamic_cast<IBlockOperations&>(*block).GetPrivateData();
+    char* text = data ? data->SerializeAsText() : nullptr;
+    const std::string copy = text ? text : "";
+    if (text)
+        data->FreeSerializeText(text);
+    return copy;
+}
 std::string ParameterText(IBlock* block, const char* id)
 {
     return As<IString>(Pins(block).GetParameters()->GetItem(id)->GetDatatype()).GetValue();
@@ -326,11 +337,18 @@ bool DrivenBlock::Start()
     auto* outputs = Pins(m_block.get()).GetOutputs();
     for (std::int32_t i = 0; i < outputs->GetCount(); ++i) {
         IOutputPinSignature* output = outputs->GetAt(i);
-        // A generic output gets its class from the block's Init, as in the engine.
-        if (output->GetDatatype() || output->HasInPlaceId() ||
-            std::string(output->GetDatatypeClass()->GetID()) == "generic_datatype")
+        if (output->GetDatatype() || output->HasInPlaceId())
             continue;
+        // A generic output takes the class of the input it inherits from, as in
+        // the engine; without one it gets its class from the block's Init.
         const IObjectClass* type = output->GetDatatypeClass();
+        if (std::string(type->GetID()) == "generic_datatype") {
+            IDatatype* inherited =
+                output->HasInheritedId() ? output->GetInheritedInput()->GetDatatype() : nullptr;
+            if (!inherited)
+                continue;
+            type = inherited->GetClass();
+        }
         const char* catalogID = dynamic_cast<IPatchModelServices&>(Services()).GetClassCatalogID(type);
         Held<IDatatype> datatype(Services().CreateDatatype(catalogID ? catalogID : "kernel", type->GetID()));
         m_datatypes.push_back(datatype);
@@ -390,6 +408,14 @@ bool DrivenBlock::Renewed(const char* id)
         }
     m_seen.emplace_back(id, time);
     return true;
+}
+
+TIME Renew(IDatatype* input)
+{
+    static std::atomic<TIME> next{5'000'000};
+    const TIME time = ++next;
+    input->SetCreationTime(time);
+    return time;
 }
 
 // ---- RunningPatch --------------------------------------------------------------

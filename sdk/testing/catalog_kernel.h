@@ -43,6 +43,10 @@ void InOwnProcess(const char* modulePath, const std::function<void(void* module)
 // A new init info of a kernel matrix class of that size.
 Held<IDatatypeInitInfo> MatrixInitInfo(const char* classID, std::int32_t rows, std::int32_t columns);
 
+// A new value on an input: a creation time that no earlier call gave (the
+// time returned).
+TIME Renew(IDatatype* input);
+
 // One block of catalog "base" made by class id, its inputs fed with datatypes
 // the test sets, its outputs given objects as the engine gives them, and its
 // messages and signature changes recorded.
@@ -143,6 +147,8 @@ bool SetParameter(IBlock* block, const char* id, const char* classID, const std:
 bool SetString(IBlock* block, const char* id, const std::string& text);
 bool SetInt(IBlock* block, const char* id, std::int32_t value);
 std::string ParameterText(IBlock* block, const char* id);
+// The text form of the block's private data.
+std::string PrivateDataText(IBlock* block);
 std::int32_t ParameterInt(IBlock* block, const char* id);
 
 // Example patches. The document without the blocks' instance ids and the
