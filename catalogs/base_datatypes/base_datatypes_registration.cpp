@@ -3,6 +3,7 @@
 // the datatype classes, one registrant each, in this order.
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 #include "catalogs/base_datatypes/audio_buffer.h"
 #include "catalogs/base_datatypes/audio_clock.h"
@@ -11,9 +12,11 @@
 #include "catalogs/base_datatypes/dynamic_temporal_data.h"
 #include "catalogs/base_datatypes/fft_buffer.h"
 #include "catalogs/base_datatypes/geometric_2d.h"
+#include "catalogs/base_datatypes/geometric_3d.h"
 #include "catalogs/base_datatypes/image.h"
 #include "catalogs/base_datatypes/image_init_info.h"
 #include "catalogs/base_datatypes/labelled_set_2d.h"
+#include "catalogs/base_datatypes/labelled_set_3d.h"
 #include "catalogs/base_datatypes/midi.h"
 #include "catalogs/base_datatypes/midi_buffer.h"
 #include "catalogs/base_datatypes/raw_data.h"
@@ -22,6 +25,7 @@
 #include "catalogs/base_datatypes/temporal_data.h"
 #include "kernel/objects/registrants.h"
 #include "qev/IGeometric2D.h"
+#include "qev/IGeometric3D.h"
 #include "qev/IImage.h"
 #include "qev/IOperators.h"
 #include "sdk/base_catalog_records.h"
@@ -45,10 +49,15 @@ datatype_class_registrant& BaseRecords(datatype_class_registrant& registrant)
 
 // A class with its English and Italian names and descriptions.
 datatype_class_registrant& Described(datatype_class_registrant&& registrant, const char* name, const char* english,
-                                     const char* italian)
+                                     const char* italianName, const char* italian)
 {
     return BaseRecords(registrant.add_language(1033).name(name).description(english).registrant()
-                           .add_language(1040).name(name).description(italian).registrant());
+                           .add_language(1040).name(italianName).description(italian).registrant());
+}
+datatype_class_registrant& Described(datatype_class_registrant&& registrant, const char* name, const char* english,
+                                     const char* italian)
+{
+    return Described(std::move(registrant), name, english, name, italian);
 }
 
 // A value class without init info (sizes, regions).
@@ -73,6 +82,45 @@ datatype_class_registrant Geometric2D(const char* id, const char* name, const ch
         .factory(&CreateClassInstance<C>);
     if constexpr (std::is_base_of_v<IDrawing, C>)
         registrant.add_interface(kBase, geometric_interface_ids::kDrawing);
+    return registrant;
+}
+
+// The faces a 3D geometric class or set declares, in the catalog's order: all
+// but those it leaves out (and a set's container).
+enum Omitted3D : unsigned { kOmitNone = 0, kOmitTranslate = 1, kOmitRescale = 2, kOmitArith = 4, kOmitString = 8,
+                            kDeclareContainer = 16 };
+datatype_class_registrant& Geometric3DFaces(datatype_class_registrant& registrant, bool isInt, unsigned flags)
+{
+    namespace ids3d = geometric_3d_interface_ids;
+    if (!(flags & kOmitArith))
+        registrant.add_interface(kKernel, datatype_interface_ids::kArithOp);
+    registrant
+        .add_interface(kKernel, isInt ? datatype_interface_ids::kScalarArithOpInt
+                                      : datatype_interface_ids::kScalarArithOpDouble)
+        .add_interface(kBase, isInt ? ids3d::kGeometric3DInt : ids3d::kGeometric3DDouble)
+        .add_interface(kBase, ids3d::kConversion2D)
+        .add_interface(kBase, ids3d::kRotate)
+        .add_interface(kBase, ids3d::kRemapAxis)
+        .add_interface(kBase, ids3d::kScale);
+    if (!(flags & kOmitTranslate))
+        registrant.add_interface(kBase, isInt ? ids3d::kTranslateInt : ids3d::kTranslateDouble);
+    if (flags & kDeclareContainer)
+        registrant.add_interface(kKernel, datatype_interface_ids::kContainer);
+    if (!(flags & kOmitRescale))
+        registrant.add_interface(kBase, isInt ? ids3d::kRescaleInRangeInt : ids3d::kRescaleInRangeDouble);
+    if (!(flags & kOmitString))
+        registrant.add_interface(kBase, ids3d::kStringConversion);
+    return registrant;
+}
+
+template <class C>
+datatype_class_registrant Geometric3D(const char* id, const char* name, const char* english,
+                                      const char* italianName, const char* italian, unsigned omitted)
+{
+    datatype_class_registrant registrant =
+        Described(datatype_class_registrant(id), name, english, italianName, italian).factory(&CreateClassInstance<C>);
+    constexpr bool isInt = std::is_same_v<typename C::Coordinate, std::int32_t>;
+    Geometric3DFaces(registrant, isInt, omitted);
     return registrant;
 }
 
@@ -244,6 +292,56 @@ datatype_class_registrant g_graphicSet2dDouble = ValueClass<CGraphicLabelledSetI
     "Rappresenta un insieme etichettato di forme 2D reali disegnabili")
     .add_interface(kKernel, datatype_interface_ids::kContainer)
     .add_interface(kBase, geometric_interface_ids::kDrawing);
+// The 3D geometric classes and their labelled sets, with their names and texts
+// as patches and peers know them.
+#define QEV_GEOMETRIC_3D(Class, id, name, english, italianName, italian, omitted) \
+    datatype_class_registrant g_##Class = Geometric3D<Class>(id, name, english, italianName, italian, omitted);
+QEV_GEOMETRIC_3D(CBaseGeometricPoint3DIntImpl, "base_geometric_point_3d_int", "BaseGeometricPoint3DInt",
+                 "Represent a tridimensional Interface::point int", "Point 3D Int", "Geometric Interface::point 3D int",
+                 kOmitString)
+QEV_GEOMETRIC_3D(CBaseGeometricPoint3DDoubleImpl, "base_geometric_point_3d_double", "BaseGeometricPoint3DDouble",
+                 "Represent a tridimensional Interface::point double", "Point 3D Double",
+                 "Geometric Interface::point 3D double", kOmitString)
+QEV_GEOMETRIC_3D(CBaseGeometricSize3DIntImpl, "base_geometric_size_3d_int", "BaseGeometricSize3DInt",
+                 "Represent a tridimensional Interface::size int", "Size 3D Int", "Geometric Interface::size 3D int",
+                 kOmitString | kOmitTranslate)
+QEV_GEOMETRIC_3D(CBaseGeometricSize3DDoubleImpl, "base_geometric_size_3d_double", "BaseGeometricSize3Double",
+                 "Represent a tridimensional Interface::size double", "Size 3D Double",
+                 "Geometric Interface::size 3D double", kOmitString | kOmitTranslate)
+QEV_GEOMETRIC_3D(CBaseGeometricLine3DIntImpl, "base_geometric_line_3d_int", "BaseGeometricLine3DInt",
+                 "Represent a tridimensional Interface::line int", "Line 3D Int", "Geometric Interface::line 3D int",
+                 kOmitString)
+QEV_GEOMETRIC_3D(CBaseGeometricLine3DDoubleImpl, "base_geometric_line_3d_double", "BaseGeometricLine3Double",
+                 "Represent a tridimensional Interface::line double", "Line 3D Double",
+                 "Geometric Interface::line 3D double", kOmitString)
+QEV_GEOMETRIC_3D(CBaseGeometricRectangle3DIntImpl, "base_geometric_rectangle_3d_int", "BaseGeometricRectangle3DInt",
+                 "Represent a tridimensional rectangle int", "Rectangle 3D Int", "Geometric Rectangle 3D int",
+                 kOmitString)
+QEV_GEOMETRIC_3D(CBaseGeometricRectangle3DDoubleImpl, "base_geometric_rectangle_3d_double",
+                 "BaseGeometricRectangle3Double", "Represent a tridimensional rectangle double", "Rectangle 3D Double",
+                 "Geometric rectangle 3D double", kOmitString)
+QEV_GEOMETRIC_3D(CBaseGeometricTriangle3DIntImpl, "base_geometric_triangle_3d_int", "BaseGeometricTriangle3DInt",
+                 "Represent a tridimensional triangle int", "Triangle 3D Int", "Geometric triangle 3D int",
+                 kOmitString | kOmitRescale)
+QEV_GEOMETRIC_3D(CBaseGeometricTriangle3DDoubleImpl, "base_geometric_triangle_3d_double",
+                 "BaseGeometricTriangle3Double", "Represent a tridimensional Interface::triangle double",
+                 "Geometric 3D Double", "Geometric Interface::triangle 3D double", kOmitString | kOmitRescale)
+QEV_GEOMETRIC_3D(CBaseGeometricEllipse3DIntImpl, "base_geometric_ellipse_3d_int", "BaseGeometricEllipse3DInt",
+                 "Represent a tridimensional Interface::ellipse int", "Ellipse 3D Int", "Geometric Ellipse 3D int",
+                 kOmitNone)
+QEV_GEOMETRIC_3D(CBaseGeometricEllipse3DDoubleImpl, "base_geometric_ellipse_3d_double", "BaseGeometricEllipse3Double",
+                 "Represent a tridimensional Interface::ellipse double", "Ellipse 3D Double",
+                 "Geometric Interface::ellipse 3D double", kOmitNone)
+#undef QEV_GEOMETRIC_3D
+datatype_class_registrant g_geometricSet3dInt = Geometric3D<CBaseGeometricLabelledSet3DIntImpl>(
+    "base_geometric_labelled_set_3d_int", "BaseGeometricLabelledSet3DInt",
+    "Represent a geometric labelled set of tridimensional objects", "Geometric Labelled Set 3D Int",
+    "Geometric Labelled Set 3D int", kOmitArith | kOmitString | kDeclareContainer);
+datatype_class_registrant g_geometricSet3dDouble = Geometric3D<CBaseGeometricLabelledSet3DDoubleImpl>(
+    "base_geometric_labelled_set_3d_double", "BaseGeometricLabelledSet3Double", "Represent a tridimensional point double",
+    "Geometric Labelled Set Double", "Represent a geometric labelled set of tridimensional objects",
+    kOmitArith | kOmitString | kDeclareContainer);
+
 // The media datatypes: series, clock, spectrum, MIDI and raw bytes.
 datatype_class_registrant g_audioBuffer = Described(datatype_class_registrant("audio_buffer"), "AudioBuffer",
         "Represent a buffer of audio samples: channels of doubles at a sampling rate",
