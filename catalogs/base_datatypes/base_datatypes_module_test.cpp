@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <regex>
 #include <functional>
 #include <set>
@@ -28,6 +29,7 @@
 #include "qev/IException.h"
 #include "qev/IFftBuffer.h"
 #include "qev/IGeometric2D.h"
+#include "qev/IGeometric3D.h"
 #include "qev/IImage.h"
 #include "qev/IKernel.h"
 #include "qev/IKernelCatalogs.h"
@@ -39,6 +41,7 @@
 #include "qev/IRawData.h"
 #include "qev/IRoi2D.h"
 #include "qev/IShapes2D.h"
+#include "qev/IShapes3D.h"
 #include "qev/ISize2D.h"
 #include "qev/ITemporalData.h"
 
@@ -119,17 +122,21 @@ void GiveAValue(Qev::IDatatype* value)
         size->SetValue(5, 6);
     } else if (auto* doubleSize = dynamic_cast<Qev::ISize2DDouble*>(value)) {
         doubleSize->SetValue(0.5, 2.0);
+    } else if (auto* set = dynamic_cast<Qev::ILabelledSet*>(value)) {
+        // A 3D set holds 3D shapes, a 2D one 2D shapes.
+        const bool is3D = dynamic_cast<Qev::I3DConversion2D*>(value) != nullptr;
+        const bool isInt = dynamic_cast<Qev::I3DTranslate_T<std::int32_t>*>(value) != nullptr;
+        Held<Qev::IDatatype> item(value->GetKernelServices()->CreateDatatype(
+            "base", !is3D ? "point_2d_int" : isInt ? "base_geometric_ellipse_3d_int" : "base_geometric_ellipse_3d_double"));
+        item->Init(nullptr);
+        dynamic_cast<Qev::IScalarArithOpInt*>(item.get())->AddInt(4);
+        Held<Qev::ILabelledSet::iterator_type>(set->AddItem("thumb", item.get()));
     } else if (auto* scalars = dynamic_cast<Qev::IScalarArithOpInt*>(value)) {
         if (auto* polyline = dynamic_cast<Qev::IPolyline2D_T<std::int32_t>*>(value))
             polyline->AddVertex(1, 1);
         if (auto* polyline = dynamic_cast<Qev::IPolyline2D_T<double>*>(value))
             polyline->AddVertex(1, 1);
         scalars->AddInt(3);
-    } else if (auto* set = dynamic_cast<Qev::ILabelledSet*>(value)) {
-        Held<Qev::IDatatype> point(value->GetKernelServices()->CreateDatatype("base", "point_2d_int"));
-        point->Init(nullptr);
-        dynamic_cast<Qev::IPoint2DInt*>(point.get())->Set(4, 5);
-        Held<Qev::ILabelledSet::iterator_type>(set->AddItem("thumb", point.get()));
     } else {
         ADD_FAILURE() << "no face to give a value through";
     }
@@ -405,6 +412,28 @@ TEST_F(ModuleInKernel, EveryShapeClassIsMadeByItsIdsAndStoresItsValue)
         {"base", "geometric_labeled_set_2d_double", "geometric_labelled_set_2d_double"},
         {"base", "graphic_labeled_set_2d_int", "graphic_labeled_set_2d_int"},
         {"base", "graphic_labeled_set_2d_double", "graphic_labeled_set_2d_double"},
+        {"base", "point_3d_int", "point_3d_int"}, {"kernel", "point_3D_int", "point_3d_int"},
+        {"kernel", "point_3D_double", "point_3d_double"}, {"kernel", "point_3d_double", "point_3d_double"},
+        {"base", "vector_3d_int", "vector_3d_int"}, {"kernel", "vector_3d_double", "vector_3d_double"},
+        {"base", "line_3d_double", "line_3d_double"}, {"kernel", "line_3d_int", "line_3d_int"},
+        {"base", "rectangle_3d_int", "rectangle_3d_int"}, {"kernel", "rectangle_3D_double", "rectangle_3d_double"},
+        {"kernel", "rectangle_3d_int", "rectangle_3d_int"},
+        {"base", "ellipse_3d_double", "ellipse_3d_double"}, {"kernel", "ecllipse_3d_int", "ellipse_3d_int"},
+        {"kernel", "ellipse_3d_double", "ellipse_3d_double"},
+        {"base", "base_geometric_point_3d_int", "base_geometric_point_3d_int"},
+        {"base", "base_geometric_point_3d_double", "base_geometric_point_3d_double"},
+        {"base", "base_geometric_size_3d_int", "base_geometric_size_3d_int"},
+        {"base", "base_geometric_size_3d_double", "base_geometric_size_3d_double"},
+        {"base", "base_geometric_line_3d_int", "base_geometric_line_3d_int"},
+        {"base", "base_geometric_line_3d_double", "base_geometric_line_3d_double"},
+        {"base", "base_geometric_rectangle_3d_int", "base_geometric_rectangle_3d_int"},
+        {"base", "base_geometric_rectangle_3d_double", "base_geometric_rectangle_3d_double"},
+        {"base", "base_geometric_triangle_3d_int", "base_geometric_triangle_3d_int"},
+        {"base", "base_geometric_triangle_3d_double", "base_geometric_triangle_3d_double"},
+        {"base", "base_geometric_ellipse_3d_int", "base_geometric_ellipse_3d_int"},
+        {"base", "base_geometric_ellipse_3d_double", "base_geometric_ellipse_3d_double"},
+        {"base", "base_geometric_labelled_set_3d_int", "base_geometric_labelled_set_3d_int"},
+        {"base", "base_geometric_labelled_set_3d_double", "base_geometric_labelled_set_3d_double"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.catalogID) + "/" + c.classID);
@@ -455,6 +484,163 @@ TEST_F(ModuleInKernel, TheDescriptionCacheDeclaresTheShapeFaces)
     const std::string cache = ReadAll(Folder() / "Catalogs/base_c.qevc");
     EXPECT_THAT(cache, HasSubstr("<DatatypeClass ID=\"graphic_ecllipse_2d_int\""));
     EXPECT_THAT(cache, HasSubstr("<Interface Catalog=\"base\" ID=\"trasformation_2d\"/>"));
+}
+
+// The 3D classes as the catalog lists them: their names in both languages and
+// the faces each declares.
+TEST_F(ModuleInKernel, TheDescriptionCacheDeclaresThe3DClasses)
+{
+    auto* catalogs = dynamic_cast<Qev::IKernelCatalogs*>(Services());
+    ASSERT_NE(catalogs, nullptr);
+    Qev::ICatalog* base = catalogs->GetCatalogs()->GetByID("base");
+    ASSERT_NE(base, nullptr);
+    const InterfaceSet rotations = {{"base", "3d_conversion_2d"}, {"base", "3d_rotate"}, {"base", "3d_reamp_axis"},
+                                    {"base", "3d_scle"}};
+    const auto with = [&](InterfaceSet set, std::initializer_list<std::pair<std::string, std::string>> more) {
+        set.insert(rotations.begin(), rotations.end());
+        set.insert(more.begin(), more.end());
+        return set;
+    };
+    struct Case {
+        const char* classID;
+        const char* name;
+        InterfaceSet interfaces;
+    };
+    const Case cases[] = {
+        {"base_geometric_point_3d_int", "BaseGeometricPoint3DInt",
+         with({}, {{"kernel", "arith_op"}, {"kernel", "scalar_arith_op_int"}, {"base", "base_geometric_3d_int"},
+                   {"base", "3d_translate_int"}, {"base", "3d_rescale_in_range_int"}})},
+        {"base_geometric_size_3d_double", "BaseGeometricSize3Double",
+         with({}, {{"kernel", "arith_op"}, {"kernel", "scalar_arith_op_double"}, {"base", "base_geometric_3d_double"},
+                   {"base", "3d_rescale_in_range_double"}})},
+        {"base_geometric_triangle_3d_int", "BaseGeometricTriangle3DInt",
+         with({}, {{"kernel", "arith_op"}, {"kernel", "scalar_arith_op_int"}, {"base", "base_geometric_3d_int"},
+                   {"base", "3d_translate_int"}})},
+        {"base_geometric_ellipse_3d_double", "BaseGeometricEllipse3Double",
+         with({}, {{"kernel", "arith_op"}, {"kernel", "scalar_arith_op_double"}, {"base", "base_geometric_3d_double"},
+                   {"base", "3d_translate_double"}, {"base", "3d_rescale_in_range_double"},
+                   {"base", "string_conversion"}})},
+        {"base_geometric_labelled_set_3d_int", "BaseGeometricLabelledSet3DInt",
+         with({}, {{"kernel", "scalar_arith_op_int"}, {"base", "base_geometric_3d_int"}, {"base", "3d_translate_int"},
+                   {"kernel", "container"}, {"base", "3d_rescale_in_range_int"}})},
+        {"point_3d_double", "Point3DDouble",
+         {{"base", "trasformation_3D"}, {"kernel", "arith_op"}, {"kernel", "scalar_arith_op_int"},
+          {"kernel", "scalar_arith_op_double"}}},
+    };
+    for (const Case& c : cases) {
+        Qev::IDatatypeClass* found = base->GetDatatypeClasses()->GetByID(c.classID);
+        ASSERT_NE(found, nullptr) << c.classID;
+        EXPECT_STREQ(found->GetName(), c.name);
+        EXPECT_EQ(Interfaces(found->GetInterfaces()), c.interfaces) << c.classID;
+        EXPECT_FALSE(base->DatatypeHasInitInfo(found)) << c.classID;
+    }
+    const std::string cache = ReadAll(Folder() / "Catalogs/base_c.qevc");
+    EXPECT_THAT(cache, HasSubstr("<Interface Catalog=\"base\" ID=\"3d_scle\"/>"));
+    EXPECT_THAT(cache, HasSubstr("Geometric Labelled Set Double"));
+}
+
+// The lab texts of the simple 3D shapes, and a 3D set's conversion to the 2D
+// set, which the kernel's redirect names.
+TEST_F(ModuleInKernel, The3DShapesWriteTheLabTextsAndConvertTo2D)
+{
+    const std::string identity = "  1.00,  0.00,  0.00,  0.00\n  0.00,  1.00,  0.00,  0.00\n"
+                                 "  0.00,  0.00,  1.00,  0.00\n  0.00,  0.00,  0.00,  1.00\n";
+    struct Case {
+        const char* classID;
+        std::function<void(Qev::IDatatype*)> set;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"point_3d_double", [](Qev::IDatatype* v) { dynamic_cast<Qev::IPoint3DDouble*>(v)->SetValue(1, 2, 3); },
+         "Geometric Point 3D\n(  1.00;  2.00;  3.00)\n" + identity},
+        {"vector_3d_int", [](Qev::IDatatype* v) { dynamic_cast<Qev::IVector3DInt*>(v)->Set(3, 4, 12); },
+         "Geometric Vector 3D\n(  3.00;  4.00; 12.00)\n" + identity},
+        {"line_3d_int", [](Qev::IDatatype* v) { dynamic_cast<Qev::ILine3DInt*>(v)->SetLine(1, 2, 3, 4, 5, 6); },
+         "Geometric Line 3D\n(  1.00;  2.00;  3.00)-(  4.00;  5.00;  6.00)\n" + identity},
+        {"rectangle_3d_int",
+         [](Qev::IDatatype* v) { dynamic_cast<Qev::IRectangle3DInt*>(v)->SetRectangle(1, 2, 3, 10, 20); },
+         "Geometric Rectangle 3D\n(  1.00;  2.00;  3.00)-( 11.00; 22.00;  3.00)\n" + identity},
+        {"ellipse_3d_double",
+         [](Qev::IDatatype* v) {
+             auto* ellipse = dynamic_cast<Qev::IEllipse3DDouble*>(v);
+             ellipse->SetEllipsePoint(0, 1, 2, 3);
+             ellipse->SetEllipsePoint(2, 0, 5, 0);
+         },
+         "Geometric Ellipse 3D\nC(  1.00;  2.00;  3.00)-RX(  0.00;  0.00;  0.00)-RY(  0.00;  5.00;  0.00)\n" +
+             identity},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.classID);
+        Held<Qev::IDatatype> value = MakeValue(Services(), "base", c.classID);
+        ASSERT_TRUE(value);
+        c.set(value.get());
+        char* text = value->SerializeAsText();
+        EXPECT_EQ(std::string(text), c.text);
+        Held<Qev::IDatatype> read = MakeValue(Services(), "base", c.classID);
+        EXPECT_TRUE(read->UnserializeFromText(text));
+        EXPECT_TRUE(read->IsEqual(value.get()));
+        value->FreeSerializeText(text);
+    }
+    Held<Qev::IDatatype> vector = MakeValue(Services(), "kernel", "vector_3d_int");
+    dynamic_cast<Qev::IVector3DInt*>(vector.get())->Set(3, 4, 12);
+    EXPECT_EQ(dynamic_cast<Qev::IVector3DInt*>(vector.get())->GetLength(), 13);
+    EXPECT_EQ(Failure([&] { dynamic_cast<Qev::IVector3DInt*>(vector.get())->GetComponent(3); }),
+              "CVector3D_T<Interface>::GetComponent - out of bounds");
+    // The set's conversion asks for the old spelling of the 2D set.
+    Held<Qev::IDatatype> set = MakeValue(Services(), "base", "base_geometric_labelled_set_3d_double");
+    GiveAValue(set.get());
+    Held<Qev::IDatatype> flat(dynamic_cast<Qev::I3DConversion2D*>(set.get())->ConvertTo2D(2));
+    ASSERT_TRUE(flat);
+    EXPECT_STREQ(flat->GetClass()->GetID(), "geometric_labelled_set_2d_int");
+    auto* items = dynamic_cast<Qev::ILabelledSet*>(flat.get());
+    ASSERT_NE(items, nullptr);
+    ASSERT_TRUE(items->Contains("thumb"));
+    EXPECT_STREQ(items->GetItem("thumb")->GetClass()->GetID(), "ellipse_2d_double");
+}
+
+// A 3D set stored as a parameter value in a patch file (of a block the kernel
+// does not know, so that its stored parameters stay as they are), loaded and
+// saved again, reads back equal.
+TEST_F(ModuleInKernel, A3DLabelledSetInAPatchReadsBackEqual)
+{
+    Held<Qev::IDatatype> set = MakeValue(Services(), "base", "base_geometric_labelled_set_3d_double");
+    auto& items = dynamic_cast<Qev::ILabelledSet&>(*set.get());
+    for (const char* shape : {"point", "size", "line", "rectangle", "triangle", "ellipse"}) {
+        Held<Qev::IDatatype> item = MakeValue(Services(), "base",
+                                              (std::string("base_geometric_") + shape + "_3d_double").c_str());
+        dynamic_cast<Qev::IScalarArithOpDouble*>(item.get())->AddDouble(1.25);
+        dynamic_cast<Qev::I3DRotate*>(item.get())->SetAngleZ(0.5);
+        Held<Qev::ILabelledSet::iterator_type>(items.AddItem(shape, item.get()));
+    }
+    char* text = set->SerializeAsText();
+    const std::string value = text;
+    set->FreeSerializeText(text);
+    const TestFolder folder;
+    const std::string written = folder / "set.qevx";
+    const std::string resaved = folder / "resaved.qevx";
+    {
+        std::ofstream out(written);
+        out << "<MainPatch version=\"6\"><Patch><Blocks><Block id=\"1\" catalog=\"tests\" class-id=\"camera\" "
+               "label=\"shapes\"><Parameters><Parameter catalog=\"base\" "
+               "class-id=\"base_geometric_labelled_set_3d_double\" id=\"shapes\"><Value>"
+            << value << "</Value></Parameter></Parameters></Block></Blocks></Patch></MainPatch>";
+    }
+    {
+        Held<Qev::IPatch> patch(s_kernel->CreatePatch());
+        patch->LoadPatch(written.c_str(), "base", "qevx");
+        patch->SavePatch(resaved.c_str(), "base", "qevx");
+    }
+    const std::string saved = ReadAll(resaved);
+    const std::size_t begin = saved.find("<Value>");
+    const std::size_t end = saved.find("</Value>");
+    ASSERT_NE(begin, std::string::npos) << saved;
+    ASSERT_NE(end, std::string::npos) << saved;
+    const std::string savedValue = saved.substr(begin + 7, end - begin - 7);
+    EXPECT_EQ(savedValue, value);
+    Held<Qev::IDatatype> read = MakeValue(Services(), "base", "base_geometric_labelled_set_3d_double");
+    EXPECT_TRUE(read->UnserializeFromText(savedValue.c_str()));
+    EXPECT_TRUE(read->IsEqual(set.get()));
+    EXPECT_EQ(dynamic_cast<Qev::ILabelledSet&>(*read.get()).GetCount(), 6);
 }
 
 // Every media class of the module made by class id through the kernel, with

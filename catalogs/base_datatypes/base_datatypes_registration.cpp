@@ -21,6 +21,7 @@
 #include "catalogs/base_datatypes/midi_buffer.h"
 #include "catalogs/base_datatypes/raw_data.h"
 #include "catalogs/base_datatypes/roi2d.h"
+#include "catalogs/base_datatypes/shapes_3d.h"
 #include "catalogs/base_datatypes/size2d.h"
 #include "catalogs/base_datatypes/temporal_data.h"
 #include "kernel/objects/registrants.h"
@@ -28,6 +29,7 @@
 #include "qev/IGeometric3D.h"
 #include "qev/IImage.h"
 #include "qev/IOperators.h"
+#include "qev/IShapes3D.h"
 #include "sdk/base_catalog_records.h"
 #include "sdk/catalog_module.h"
 
@@ -292,6 +294,41 @@ datatype_class_registrant g_graphicSet2dDouble = ValueClass<CGraphicLabelledSetI
     "Rappresenta un insieme etichettato di forme 2D reali disegnabili")
     .add_interface(kKernel, datatype_interface_ids::kContainer)
     .add_interface(kBase, geometric_interface_ids::kDrawing);
+// The simple 3D shapes over the lab library's objects.
+template <class C>
+datatype_class_registrant Shape3D(const char* id, const char* name, const char* english, const char* italian)
+{
+    return Described(datatype_class_registrant(id), name, english, italian)
+        .add_interface(kBase, shapes_3d_interface_ids::kTransformations3D)
+        .add_interface(kKernel, datatype_interface_ids::kArithOp)
+        .add_interface(kKernel, datatype_interface_ids::kScalarArithOpInt)
+        .add_interface(kKernel, datatype_interface_ids::kScalarArithOpDouble)
+        .factory(&CreateClassInstance<C>);
+}
+#define QEV_SHAPE_3D(Class, id, name, english, italian) \
+    datatype_class_registrant g_##Class = Shape3D<Class>(id, name, english, italian);
+QEV_SHAPE_3D(CPoint3DIntImpl, "point_3d_int", "Point3DInt", "Represent a 3D point of integer coordinates",
+             "Rappresenta un punto 3D a coordinate intere")
+QEV_SHAPE_3D(CPoint3DDoubleImpl, "point_3d_double", "Point3DDouble", "Represent a 3D point of real coordinates",
+             "Rappresenta un punto 3D a coordinate reali")
+QEV_SHAPE_3D(CVector3DIntImpl, "vector_3d_int", "Vector3DInt", "Represent a 3D vector of integer components",
+             "Rappresenta un vettore 3D a componenti intere")
+QEV_SHAPE_3D(CVector3DDoubleImpl, "vector_3d_double", "Vector3DDouble", "Represent a 3D vector of real components",
+             "Rappresenta un vettore 3D a componenti reali")
+QEV_SHAPE_3D(CLine3DIntImpl, "line_3d_int", "Line3DInt", "Represent a 3D segment of integer end points",
+             "Rappresenta un segmento 3D a estremi interi")
+QEV_SHAPE_3D(CLine3DDoubleImpl, "line_3d_double", "Line3DDouble", "Represent a 3D segment of real end points",
+             "Rappresenta un segmento 3D a estremi reali")
+QEV_SHAPE_3D(CRectangle3DIntImpl, "rectangle_3d_int", "Rectangle3DInt", "Represent a 3D rectangle of integer corners",
+             "Rappresenta un rettangolo 3D a vertici interi")
+QEV_SHAPE_3D(CRectangle3DDoubleImpl, "rectangle_3d_double", "Rectangle3DDouble",
+             "Represent a 3D rectangle of real corners", "Rappresenta un rettangolo 3D a vertici reali")
+QEV_SHAPE_3D(CEllipse3DIntImpl, "ellipse_3d_int", "Ellipse3DInt", "Represent a 3D ellipse of integer points",
+             "Rappresenta un'ellisse 3D a punti interi")
+QEV_SHAPE_3D(CEllipse3DDoubleImpl, "ellipse_3d_double", "Ellipse3DDouble", "Represent a 3D ellipse of real points",
+             "Rappresenta un'ellisse 3D a punti reali")
+#undef QEV_SHAPE_3D
+
 // The 3D geometric classes and their labelled sets, with their names and texts
 // as patches and peers know them.
 #define QEV_GEOMETRIC_3D(Class, id, name, english, italianName, italian, omitted) \

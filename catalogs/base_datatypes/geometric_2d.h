@@ -12,10 +12,7 @@
 //   polylines, |width x height| for rectangles, pi rx ry for ellipses and the
 //   enclosed area (shoelace) for polygons, truncated for int; all as the
 //   vertices lie, without the pending matrix;
-// - the arithmetic faces: IScalarArithOpInt and IScalarArithOpDouble on every
-//   coordinate, IArithOp vertex by vertex with a datatype of the same class;
-//   Max (Min) takes the other's value when it is at least (at most) this one's
-//   in every coordinate and differs, and tells whether it did.
+// - the arithmetic faces of lab_object_datatype.h.
 // CGraphic2DImpl_T adds IStrokeProperties and IDrawing; CGraphicShape2DImpl_T
 // also IGraphicShape2D (rectangles, ellipses, polygons). The accessor layers
 // (CPoint2DImpl_T and the others) give each class its own interface.
@@ -59,20 +56,16 @@ Shape<T> ShapeOf(const KRLibs::CKRGeometricPolygon2D<T>& polygon);
 }  // namespace geometry_2d
 
 template <class I, class Object, class T>
-class CGeometric2DImpl_T : public CLabObjectDatatype_T<I, Object>,
+class CGeometric2DImpl_T : public CLabArithmeticDatatype_T<I, Object>,
                            public ITransformations2D,
-                           public IShape2D_T<T>,
-                           public IArithOp,
-                           public IScalarArithOpInt,
-                           public IScalarArithOpDouble {
-    using Base = CLabObjectDatatype_T<I, Object>;
+                           public IShape2D_T<T> {
+    using Base = CLabArithmeticDatatype_T<I, Object>;
 
 public:
     using Coordinate = T;
     explicit CGeometric2DImpl_T(const OBJECT_CREATIONCTX* context) : Base(context) {}
 
     void Destroy() override { Base::Destroy(); }
-
     // ---- ITransformations2D -----------------------------------------------------
     void Rotate(double angle) override { this->m_object.Rotate(angle); }
     void Translate(double dx, double dy) override { this->m_object.Translate(dx, dy); }
@@ -103,68 +96,6 @@ public:
         *x = shape.x, *y = shape.y, *width = shape.width, *height = shape.height;
     }
     void GetArea(T* area) override { *area = geometry_2d::ShapeOf(this->m_object).area; }
-
-    // ---- IScalarArithOpInt, IScalarArithOpDouble -----------------------------------
-    void AddInt(std::int32_t value) override { this->m_object.Add(value); }
-    void SubtractInt(std::int32_t value) override { this->m_object.Subtract(value); }
-    void SubtractInverseInt(std::int32_t value) override { this->m_object.InverseSubtract(value); }
-    void MultiplyInt(std::int32_t value) override { this->m_object.Multiply(value); }
-    void DivideInt(std::int32_t value) override
-    {
-        lab::CallLab([&] { this->m_object.Divide(value); });
-    }
-    void DivideInverseInt(std::int32_t value) override
-    {
-        lab::CallLab([&] { this->m_object.InverseDivide(value); });
-    }
-    void MaxInt(std::int32_t value) override { this->m_object.LimitToMinimum(value); }
-    void MinInt(std::int32_t value) override { this->m_object.LimitToMaximum(value); }
-    void SetInt(std::int32_t value) override { this->m_object.Set(value); }
-    void AddDouble(double value) override { this->m_object.Add(value); }
-    void SubtractDouble(double value) override { this->m_object.Subtract(value); }
-    void SubtractInverseDouble(double value) override { this->m_object.InverseSubtract(value); }
-    void MultiplyDouble(double value) override { this->m_object.Multiply(value); }
-    void DivideDouble(double value) override
-    {
-        lab::CallLab([&] { this->m_object.Divide(value); });
-    }
-    void DivideInverseDouble(double value) override
-    {
-        lab::CallLab([&] { this->m_object.InverseDivide(value); });
-    }
-    void MaxDouble(double value) override { this->m_object.LimitToMinimum(value); }
-    void MinDouble(double value) override { this->m_object.LimitToMaximum(value); }
-    void SetDouble(double value) override { this->m_object.Set(value); }
-
-    // ---- IArithOp -----------------------------------------------------------------
-    void Add(IDatatype* other) override { this->m_object.Add(Other(other)); }
-    void Subtract(IDatatype* other) override { this->m_object.Subtract(Other(other)); }
-    void SubtractAbsolute(IDatatype* other) override { this->m_object.AbsoluteDifference(Other(other)); }
-    void Multiply(IDatatype* other) override { this->m_object.Multiply(Other(other)); }
-    void Divide(IDatatype* other) override
-    {
-        const Object& divisor = Other(other);
-        lab::CallLab([&] { this->m_object.Divide(divisor); });
-    }
-    bool Max(IDatatype* other) override { return TakeWhen(other, true); }
-    bool Min(IDatatype* other) override { return TakeWhen(other, false); }
-
-private:
-    // The lab object of a datatype of this class.
-    const Object& Other(IDatatype* other)
-    {
-        CheckDatatypesCompatible(this, other);
-        return datatypes::CastToSameClass<CGeometric2DImpl_T>(other).m_object;
-    }
-    bool TakeWhen(IDatatype* other, bool greater)
-    {
-        const Object& that = Other(other);
-        const bool dominates = greater ? that.IsGreaterOrEqual(this->m_object) : that.IsLessOrEqual(this->m_object);
-        if (!dominates || this->m_object.VertexListsEqual(that))
-            return false;
-        this->m_object.Assign(that);
-        return true;
-    }
 };
 
 template <class I, class Object, class T>

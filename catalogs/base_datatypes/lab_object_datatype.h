@@ -20,6 +20,7 @@
 #include "kernel/datatypes/binary_form.h"
 #include "kernel/datatypes/datatype_impl.h"
 #include "libs/lab_geometry/kr_exceptions.h"
+#include "qev/IOperators.h"
 
 namespace Qev {
 
@@ -112,6 +113,86 @@ protected:
     virtual bool HoldsTheSameBeyondTheForms(const CLabObjectDatatype_T&) const { return true; }
 
     Object m_object;
+};
+
+// The arithmetic faces over a lab object: IScalarArithOpInt and
+// IScalarArithOpDouble on every coordinate, IArithOp vertex by vertex with a
+// datatype of the same class; Max (Min) takes the other's value when it is at
+// least (at most) this one's in every coordinate and differs, and tells whether
+// it did.
+template <class I, class Object>
+class CLabArithmeticDatatype_T : public CLabObjectDatatype_T<I, Object>,
+                                 public IArithOp,
+                                 public IScalarArithOpInt,
+                                 public IScalarArithOpDouble {
+    using Base = CLabObjectDatatype_T<I, Object>;
+
+public:
+    explicit CLabArithmeticDatatype_T(const OBJECT_CREATIONCTX* context) : Base(context) {}
+
+    void Destroy() override { Base::Destroy(); }
+
+    // ---- IScalarArithOpInt, IScalarArithOpDouble -----------------------------------
+    void AddInt(std::int32_t value) override { this->m_object.Add(value); }
+    void SubtractInt(std::int32_t value) override { this->m_object.Subtract(value); }
+    void SubtractInverseInt(std::int32_t value) override { this->m_object.InverseSubtract(value); }
+    void MultiplyInt(std::int32_t value) override { this->m_object.Multiply(value); }
+    void DivideInt(std::int32_t value) override
+    {
+        lab::CallLab([&] { this->m_object.Divide(value); });
+    }
+    void DivideInverseInt(std::int32_t value) override
+    {
+        lab::CallLab([&] { this->m_object.InverseDivide(value); });
+    }
+    void MaxInt(std::int32_t value) override { this->m_object.LimitToMinimum(value); }
+    void MinInt(std::int32_t value) override { this->m_object.LimitToMaximum(value); }
+    void SetInt(std::int32_t value) override { this->m_object.Set(value); }
+    void AddDouble(double value) override { this->m_object.Add(value); }
+    void SubtractDouble(double value) override { this->m_object.Subtract(value); }
+    void SubtractInverseDouble(double value) override { this->m_object.InverseSubtract(value); }
+    void MultiplyDouble(double value) override { this->m_object.Multiply(value); }
+    void DivideDouble(double value) override
+    {
+        lab::CallLab([&] { this->m_object.Divide(value); });
+    }
+    void DivideInverseDouble(double value) override
+    {
+        lab::CallLab([&] { this->m_object.InverseDivide(value); });
+    }
+    void MaxDouble(double value) override { this->m_object.LimitToMinimum(value); }
+    void MinDouble(double value) override { this->m_object.LimitToMaximum(value); }
+    void SetDouble(double value) override { this->m_object.Set(value); }
+
+    // ---- IArithOp -----------------------------------------------------------------
+    void Add(IDatatype* other) override { this->m_object.Add(Other(other)); }
+    void Subtract(IDatatype* other) override { this->m_object.Subtract(Other(other)); }
+    void SubtractAbsolute(IDatatype* other) override { this->m_object.AbsoluteDifference(Other(other)); }
+    void Multiply(IDatatype* other) override { this->m_object.Multiply(Other(other)); }
+    void Divide(IDatatype* other) override
+    {
+        const Object& divisor = Other(other);
+        lab::CallLab([&] { this->m_object.Divide(divisor); });
+    }
+    bool Max(IDatatype* other) override { return TakeWhen(other, true); }
+    bool Min(IDatatype* other) override { return TakeWhen(other, false); }
+
+private:
+    // The lab object of a datatype of this class.
+    const Object& Other(IDatatype* other)
+    {
+        CheckDatatypesCompatible(this, other);
+        return datatypes::CastToSameClass<CLabArithmeticDatatype_T>(other).m_object;
+    }
+    bool TakeWhen(IDatatype* other, bool greater)
+    {
+        const Object& that = Other(other);
+        const bool dominates = greater ? that.IsGreaterOrEqual(this->m_object) : that.IsLessOrEqual(this->m_object);
+        if (!dominates || this->m_object.VertexListsEqual(that))
+            return false;
+        this->m_object.Assign(that);
+        return true;
+    }
 };
 
 }  // namespace Qev
