@@ -12,6 +12,7 @@
 
 #include "catalogs/base_datatypes/geometric_2d.h"
 #include "catalogs/base_datatypes/size2d.h"
+#include "catalogs/base_datatypes/testing/geometric_3d_classes.h"
 #include "kernel/datatypes/test_support.h"
 #include "kernel/objects/module.h"
 #include "kernel/patch/counted.h"
@@ -29,16 +30,7 @@ class Geometric3DTest : public ::testing::Test {
 public:
     Geometric3DTest()
     {
-#define QEV_REGISTER_3D(Shape, shape)                                                                     \
-    m_services.Register<CBaseGeometric##Shape##3DIntImpl>("base", "base_geometric_" #shape "_3d_int");     \
-    m_services.Register<CBaseGeometric##Shape##3DDoubleImpl>("base", "base_geometric_" #shape "_3d_double");
-        QEV_REGISTER_3D(Point, point)
-        QEV_REGISTER_3D(Size, size)
-        QEV_REGISTER_3D(Line, line)
-        QEV_REGISTER_3D(Rectangle, rectangle)
-        QEV_REGISTER_3D(Triangle, triangle)
-        QEV_REGISTER_3D(Ellipse, ellipse)
-#undef QEV_REGISTER_3D
+        testing::RegisterGeometric3DClasses(m_services);
         m_services.Register<CPoint2DIntImpl>("base", "point_2d_int");
         m_services.Register<CPoint2DDoubleImpl>("base", "point_2d_double");
         m_services.Register<CSize2DIntImpl>("base", "size2d_int");

@@ -9,6 +9,7 @@
 #include "catalogs/base_datatypes/geometric_2d.h"
 #include "catalogs/base_datatypes/geometric_3d.h"
 #include "catalogs/base_datatypes/labelled_set_2d.h"
+#include "catalogs/base_datatypes/testing/geometric_3d_classes.h"
 #include "kernel/datatypes/test_support.h"
 #include "kernel/objects/module.h"
 #include "kernel/patch/counted.h"
@@ -26,12 +27,7 @@ protected:
     {
         m_services.Register<CBaseGeometricLabelledSet3DIntImpl>("base", "base_geometric_labelled_set_3d_int");
         m_services.Register<CBaseGeometricLabelledSet3DDoubleImpl>("base", "base_geometric_labelled_set_3d_double");
-        m_services.Register<CBaseGeometricPoint3DIntImpl>("base", "base_geometric_point_3d_int");
-        m_services.Register<CBaseGeometricPoint3DDoubleImpl>("base", "base_geometric_point_3d_double");
-        m_services.Register<CBaseGeometricEllipse3DIntImpl>("base", "base_geometric_ellipse_3d_int");
-        m_services.Register<CBaseGeometricEllipse3DDoubleImpl>("base", "base_geometric_ellipse_3d_double");
-        m_services.Register<CBaseGeometricTriangle3DDoubleImpl>("base", "base_geometric_triangle_3d_double");
-        m_services.Register<CBaseGeometricSize3DIntImpl>("base", "base_geometric_size_3d_int");
+        testing::RegisterGeometric3DClasses(m_services);
         // The kernel redirects the old spelling to the 2D set; these services have
         // no redirects, so the old spelling is registered itself.
         m_services.Register<CGeometricLabelledSetImpl>("base", "geometric_labeled_set_2d_int");

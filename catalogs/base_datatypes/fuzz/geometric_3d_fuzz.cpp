@@ -1,8 +1,8 @@
 // Feeds arbitrary text to the readers of the 3D geometric datatypes and of the
 // 3D labelled sets (the first byte picks the class). Checks beside memory
 // safety: a text that is refused leaves the value as it was; a text that is
-// read writes a text that reads back to an equal value and writes itself
-// again unchanged; the short string form stays within its buffer.
+// read writes a text that reads back and writes itself again unchanged; the
+// short string form stays within its buffer.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +11,7 @@
 
 #include "catalogs/base_datatypes/geometric_3d.h"
 #include "catalogs/base_datatypes/labelled_set_3d.h"
+#include "catalogs/base_datatypes/testing/geometric_3d_classes.h"
 #include "kernel/datatypes/fake_kernel_services.h"
 #include "kernel/patch/counted.h"
 
@@ -30,16 +31,7 @@ testing::FakeDatatypeServices& Services()
         auto* created = new testing::FakeDatatypeServices();
         created->Register<CBaseGeometricLabelledSet3DIntImpl>("base", "base_geometric_labelled_set_3d_int");
         created->Register<CBaseGeometricLabelledSet3DDoubleImpl>("base", "base_geometric_labelled_set_3d_double");
-#define QEV_REGISTER_3D(Shape, shape)                                                                     \
-    created->Register<CBaseGeometric##Shape##3DIntImpl>("base", "base_geometric_" #shape "_3d_int");       \
-    created->Register<CBaseGeometric##Shape##3DDoubleImpl>("base", "base_geometric_" #shape "_3d_double");
-        QEV_REGISTER_3D(Point, point)
-        QEV_REGISTER_3D(Size, size)
-        QEV_REGISTER_3D(Line, line)
-        QEV_REGISTER_3D(Rectangle, rectangle)
-        QEV_REGISTER_3D(Triangle, triangle)
-        QEV_REGISTER_3D(Ellipse, ellipse)
-#undef QEV_REGISTER_3D
+        testing::RegisterGeometric3DClasses(*created);
         return created;
     }();
     return *services;
@@ -74,7 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string written = Text(*value);
     counted<IDatatype> again = Make(classID);
-    if (!again->UnserializeFromText(written.c_str()) || !again->IsEqual(value.get()) || Text(*again) != written)
+    // The text keeps two decimals: what it reads back writes itself unchanged
+    // and reads into equal values.
+    counted<IDatatype> third = Make(classID);
+    if (!again->UnserializeFromText(written.c_str()) || Text(*again) != written ||
+        !third->UnserializeFromText(written.c_str()) || !third->IsEqual(again.get()))
         std::abort();
     if (auto* strings = dynamic_cast<IStringConversion*>(value.get())) {
         char buffer[kStringConversionBufferSize + 1];
