@@ -1,13 +1,8 @@
 #include "catalogs/base_strings/read_string_from_file.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <algorithm>
 
-#include <boost/filesystem.hpp>
-
-#include "common/files/file_descriptor.h"
+#include "common/files/files.h"
 #include "qev/IPropertyContainer.h"
 
 namespace Qev {
@@ -32,35 +27,12 @@ std::optional<std::string> strings::ReadTextFile(const std::string& name, std::i
 {
     if (name.empty())
         return std::nullopt;
-    boost::system::error_code error;
-    if (!boost::filesystem::exists(boost::filesystem::path(name), error))
-        return std::nullopt;
-    // Opened without waiting for a writer (a FIFO), then taken only when regular.
-    const int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor < 0)
-        return std::nullopt;
-    const tqc::detail::FileDescriptor file(descriptor);
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
-        return std::nullopt;
-    if (status.st_size > maxBytes)
-        throw CLogicExceptionImpl("ReadStringFromfile: the file %s is larger than %lld bytes", name.c_str(),
-                                  static_cast<long long>(maxBytes));
     std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return std::nullopt;
-        if (count == 0)
-            break;
-        // A file that grew since it was measured is held to the same limit.
-        if (static_cast<std::int64_t>(bytes.size()) + count > maxBytes)
+    if (!tqc::ReadRegularFile(name.c_str(), bytes, static_cast<std::uint64_t>(std::max<std::int64_t>(maxBytes, 0)))) {
+        if (GetLastError() == ERROR_FILE_TOO_LARGE)
             throw CLogicExceptionImpl("ReadStringFromfile: the file %s is larger than %lld bytes", name.c_str(),
                                       static_cast<long long>(maxBytes));
-        bytes.append(buffer, static_cast<std::size_t>(count));
+        return std::nullopt;
     }
     return TextFromFileBytes(bytes);
 }

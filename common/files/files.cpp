@@ -295,6 +295,28 @@ bool ReadFileToString(const CTQString& path, CTQString& text)
     return read;
 }
 
+bool ReadRegularFile(const char* path, std::string& bytes, std::uint64_t limit)
+{
+    bytes.clear();
+    File file(path, O_RDONLY | O_NONBLOCK);
+    std::uint64_t size = 0;
+    if (!OpenForRead(file, limit, size))
+        return false;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(file.Get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return FailWithErrno();
+        if (got == 0)
+            return true;
+        if (bytes.size() + static_cast<std::uint64_t>(got) > limit)
+            return FailWith(ERROR_FILE_TOO_LARGE);
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
 bool WriteFileFromMem(const void* buffer, std::size_t size, const CTQString& path)
 {
     return WriteWholeFile(buffer, size, path, kPublicFileMode);

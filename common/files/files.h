@@ -14,6 +14,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <string>
 
 #include "common/files/global_memory.h"
 #include "common/text/tq_string.h"
@@ -57,6 +59,12 @@ bool ReadFileToMem(const CTQString& path, CTQLocalMem& block);
 bool ReadFileToGlobalMem(const CTQString& path, HGLOBAL& handle, std::uint64_t* size = nullptr);
 // The text ends at the first NUL byte of the file, or at its end.
 bool ReadFileToString(const CTQString& path, CTQString& text);
+// The bytes of a regular file, read to its end. A FIFO is opened without
+// waiting for a writer and refused like a folder or a device
+// (ERROR_ACCESS_DENIED); a file that holds, or grows while read to, more than
+// `limit` bytes fails with ERROR_FILE_TOO_LARGE.
+bool ReadRegularFile(const char* path, std::string& bytes,
+                     std::uint64_t limit = std::numeric_limits<std::uint64_t>::max());
 
 // Whole-file writes: the file is created or truncated.
 bool WriteFileFromMem(const void* buffer, std::size_t size, const CTQString& path);

@@ -204,6 +204,34 @@ TEST(WholeFiles, RefuseWhatCannotBeReadWhole)
     EXPECT_EQ(tqc::GetFileSize(big.c_str()), 3LL << 30);
 }
 
+TEST(WholeFiles, ARegularFileIsReadWholeAndAnythingElseIsRefusedWithoutWaiting)
+{
+    const TestFolder folder;
+    const std::string path = folder / "data";
+    const std::string bytes("a\0b\r\n\xff", 6);
+    ASSERT_TRUE(tqc::WriteFileFromMem(bytes.data(), bytes.size(), path.c_str()));
+    std::string read("old");
+    ASSERT_TRUE(tqc::ReadRegularFile(path.c_str(), read));
+    EXPECT_EQ(read, bytes);  // NUL and CR LF kept
+    ASSERT_TRUE(tqc::ReadRegularFile(path.c_str(), read, 6));
+    EXPECT_FALSE(tqc::ReadRegularFile(path.c_str(), read, 5));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_TOO_LARGE);
+
+    const std::string fifo = folder / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        DWORD error;
+    } refused[] = {{folder / "missing", ERROR_FILE_NOT_FOUND}, {folder.Path(), ERROR_ACCESS_DENIED},
+                   {fifo, ERROR_ACCESS_DENIED}, {"/dev/zero", ERROR_ACCESS_DENIED}};
+    for (const auto& c : refused) {
+        read = "old";
+        EXPECT_FALSE(tqc::ReadRegularFile(c.path.c_str(), read)) << c.path;
+        EXPECT_EQ(GetLastError(), c.error) << c.path;
+        EXPECT_TRUE(read.empty()) << c.path;
+    }
+}
+
 TEST(Scrambling, NeedsAKeyAndGivesTheBytesBack)
 {
     const char text[] = "secret text";

@@ -9,6 +9,7 @@
 #include <boost/lexical_cast.hpp>
 
 #include "common/files/file_descriptor.h"
+#include "common/files/files.h"
 #include "kernel/objects/exception_impl.h"
 
 namespace Qev::math {
@@ -180,27 +181,7 @@ std::string WithCrLf(std::string_view text)
 bool ReadMatrixFileBytes(const std::string& name, std::string& bytes)
 {
     bytes.clear();
-    if (name.empty())
-        return false;
-    // Opened without waiting for a writer (a FIFO), then read only when regular.
-    const int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor < 0)
-        return false;
-    const tqc::detail::FileDescriptor file(descriptor);
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
-        return false;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return false;
-        if (count == 0)
-            return true;
-        bytes.append(buffer, static_cast<std::size_t>(count));
-    }
+    return !name.empty() && tqc::ReadRegularFile(name.c_str(), bytes);
 }
 
 bool WriteMatrixFileText(const std::string& name, std::string_view text)
