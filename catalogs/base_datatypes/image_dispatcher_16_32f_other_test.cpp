@@ -417,5 +417,59 @@ TEST_F(WideOther, UnsignedAlpha)
     EXPECT_EQ(FailureText([&] { signedImage->AlphaPremultiply(); }), "std: Not implemented yet");
 }
 
+// One-channel images of alpha alone: this ROI, narrowed to the other's, takes the
+// result alpha of this image composed with the other at the same place (codes
+// outside 1..5 compose over); the rest of both images stays. 8 bits alike.
+TEST_F(WideOther, OneChannelAlphaCompositeMatchesItsLoop)
+{
+    const auto composed = [](std::int32_t code, double a, double b) {
+        switch (code) {
+        case 1: return a * b;                          // in
+        case 2: return a * (1 - b);                    // out
+        case 3: return b;                              // atop
+        case 4: return a * (1 - b) + b * (1 - a);      // xor
+        case 5: return std::min(a + b, 1.0);           // plus
+        default: return a + b * (1 - a);               // over
+        }
+    };
+    const auto check = [&](auto sample, std::int32_t pixelModel) {
+        using T = decltype(sample);
+        const double full = std::numeric_limits<T>::max();
+        for (const Shape& shape : ReferenceShapes())
+            for (const bool shifted : {false, true})
+                for (std::int32_t code = 0; code <= 7; ++code) {
+                    const ROI_2D_INT r = shape.roi;
+                    // The other's ROI one column to the right and one narrower, where there is room.
+                    const ROI_2D_INT q = shifted && r.width > 1 ? ROI_2D_INT{r.x + 1, r.y, r.width - 1, r.height} : r;
+                    counted<CImageImpl> image = Random<T>(COLOR_MODEL_BW, pixelModel, shape);
+                    counted<CImageImpl> other = Random<T>(COLOR_MODEL_BW, pixelModel, {shape.width, shape.height, q});
+                    const SamplesOf<T> a = ReadAs<T>(*image);
+                    const SamplesOf<T> b = ReadAs<T>(*other);
+                    SamplesOf<T> expected = a;
+                    for (std::int32_t y = q.y; y < q.y + q.height; ++y)
+                        for (std::int32_t x = q.x; x < q.x + q.width; ++x)
+                            expected.At(x, y, 0) = static_cast<T>(
+                                std::nearbyint(full * composed(code, a.At(x, y, 0) / full, b.At(x, y, 0) / full)));
+                    image->AlphaComposite(other.get(), code);
+                    const std::string where = std::to_string(pixelModel) + " code " + std::to_string(code) + " " +
+                                              std::to_string(shape.width) + "x" + std::to_string(shape.height) +
+                                              " at " + std::to_string(q.x) + "," + std::to_string(q.y);
+                    EXPECT_EQ(Difference(expected, ReadAs<T>(*image)), "") << where;
+                    EXPECT_EQ(ReadAs<T>(*other), b) << where;
+                    ROI_2D_INT after{};
+                    image->GetRoi(&after);
+                    EXPECT_EQ(after, q) << where;
+                }
+    };
+    check(std::uint16_t{}, PIXEL_MODEL_16U);
+    check(std::uint8_t{}, PIXEL_MODEL_8U);
+    // Only a one-channel image of the same sample type.
+    counted<CImageImpl> alpha = services.NewImage(COLOR_MODEL_BW, PIXEL_MODEL_16U, 3, 2);
+    counted<CImageImpl> bytes = services.NewImage(COLOR_MODEL_BW, PIXEL_MODEL_8U, 3, 2);
+    counted<CImageImpl> four = services.NewImage(COLOR_MODEL_BGRA, PIXEL_MODEL_16U, 3, 2);
+    EXPECT_EQ(FailureText([&] { alpha->AlphaComposite(bytes.get(), 0); }), "image not compatible");
+    EXPECT_EQ(FailureText([&] { alpha->AlphaComposite(four.get(), 0); }), "image not compatible");
+}
+
 }  // namespace
 }  // namespace Qev::testing
