@@ -18,13 +18,19 @@ QRect ToQRect(const CTQRect& r) { return QRect(QPoint(r.left, r.top), QPoint(r.r
 
 void CTQPainterSurface::SetPixel(int x, int y, COLORREF color)
 {
-    m_painter.setPen(ToQColor(color));
+    // Grid dots come by the thousand in one colour: the pen is set only when it changes.
+    if (!m_dotPen || color != m_dotColor) {
+        m_painter.setPen(ToQColor(color));
+        m_dotPen = true;
+        m_dotColor = color;
+    }
     m_painter.drawPoint(x, y);
 }
 
 void CTQPainterSurface::RoundRect(const CTQRect& rect, int cornerWidth, int cornerHeight, COLORREF color)
 {
     const QColor c = ToQColor(color);
+    m_dotPen = false;
     m_painter.setPen(QPen(c, 1));
     m_painter.setBrush(c);
     m_painter.drawRoundedRect(ToQRect(rect), cornerWidth / 2.0, cornerHeight / 2.0);
@@ -41,6 +47,7 @@ void CTQPainterSurface::Polyline(const std::vector<CTQPoint>& points, int penWid
     QPolygon polygon;
     for (const CTQPoint& p : points)
         polygon << QPoint(p.x, p.y);
+    m_dotPen = false;
     m_painter.setPen(QPen(ToQColor(color), penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     m_painter.drawPolyline(polygon);
 }

@@ -21,6 +21,8 @@ class CTQPainterSurface : public IDrawSurface {
  private:
     QPainter& m_painter;
     QRect m_clip;
+    bool m_dotPen = false;
+    COLORREF m_dotColor = 0;
 };
 
 class CTQDrawViewWidget : public QAbstractScrollArea, public IDrawViewport {
