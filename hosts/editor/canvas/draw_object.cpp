@@ -375,10 +375,9 @@ void CTQDrawObject::OnDetach()
             CTQDrawObject* link = pin->GetLink(0);
             if (CTQDrawView* view = link->GetView())
                 view->RemoveObject(link);
-            // A link that did not leave the pin on deletion is taken off here, so the loop ends.
+            // Off the pin first, so that the loop ends whatever the link does when deleted.
+            pin->RemoveLink(link);
             delete link;
-            if (pin->LinkCount() > 0 && pin->GetLink(0) == link)
-                pin->RemoveLink(link);
         }
     }
 }
