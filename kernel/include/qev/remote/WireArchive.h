@@ -1,0 +1,85 @@
+#pragma once
+// The archives of one remote message. Writing uses Boost's binary archive
+// without header; reading uses a binary archive of the same form that knows how
+// many bytes of the message are left and refuses, before allocating, a string
+// length, a collection count or a matrix size that cannot fit in them. String
+// and collection lengths are 64-bit little-endian (the archive's size_t).
+#include <cstdint>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <string_view>
+
+#include <boost/archive/binary_iarchive_impl.hpp>
+#include <boost/archive/binary_oarchive.hpp>
+#include <boost/serialization/array_optimization.hpp>
+#include <boost/serialization/collection_size_type.hpp>
+
+namespace Qev::remote {
+
+// A read-only stream over the bytes of one message.
+class MessageBuffer : public std::streambuf {
+public:
+    explicit MessageBuffer(std::string_view bytes)
+    {
+        char* begin = const_cast<char*>(bytes.data());
+        setg(begin, begin, begin + bytes.size());
+    }
+    std::uint64_t Left() const { return static_cast<std::uint64_t>(egptr() - gptr()); }
+};
+
+class WireIArchive
+    : public boost::archive::binary_iarchive_impl<WireIArchive, char, std::char_traits<char>> {
+    using Base = boost::archive::binary_iarchive_impl<WireIArchive, char, std::char_traits<char>>;
+    using Primitive = boost::archive::basic_binary_iprimitive<WireIArchive, char, std::char_traits<char>>;
+    friend class boost::archive::detail::interface_iarchive<WireIArchive>;
+    friend class boost::archive::basic_binary_iarchive<WireIArchive>;
+    friend class boost::archive::load_access;
+
+public:
+    explicit WireIArchive(MessageBuffer& buffer)
+        : Base(buffer, boost::archive::no_header | boost::archive::no_codecvt), m_buffer(buffer)
+    {
+    }
+
+    // Throws when `count` items of at least `size` bytes each cannot be left.
+    void RequireBytes(std::uint64_t count, std::uint64_t size) const;
+    std::uint64_t BytesLeft() const { return m_buffer.Left(); }
+
+    using Primitive::load;
+    void load(std::string& text);
+    void load(std::wstring&) = delete;
+
+    template <class T>
+    void load_override(T& t)
+    {
+        Base::load_override(t);
+    }
+    void load_override(boost::serialization::collection_size_type& count);
+
+private:
+    MessageBuffer& m_buffer;
+};
+
+// Collects the bytes of one message.
+class WireOArchive {
+public:
+    WireOArchive() : m_archive(m_stream, boost::archive::no_header | boost::archive::no_codecvt) {}
+    template <class T>
+    WireOArchive& operator<<(const T& value)
+    {
+        m_archive << value;
+        return *this;
+    }
+    boost::archive::binary_oarchive& Archive() { return m_archive; }
+    std::string Bytes() const { return m_stream.str(); }
+
+private:
+    std::ostringstream m_stream;
+    boost::archive::binary_oarchive m_archive;
+};
+
+}  // namespace Qev::remote
+
+// Arrays of plain values are read as one block, as the writer writes them.
+BOOST_SERIALIZATION_USE_ARRAY_OPTIMIZATION(Qev::remote::WireIArchive)

@@ -1,0 +1,42 @@
+#include "qev/remote/WireArchive.h"
+
+#include <boost/archive/archive_exception.hpp>
+#include <boost/archive/impl/archive_serializer_map.ipp>
+#include <boost/archive/impl/basic_binary_iarchive.ipp>
+#include <boost/archive/impl/basic_binary_iprimitive.ipp>
+
+namespace boost::archive {
+template class detail::archive_serializer_map<Qev::remote::WireIArchive>;
+template class basic_binary_iprimitive<Qev::remote::WireIArchive, char, std::char_traits<char>>;
+template class basic_binary_iarchive<Qev::remote::WireIArchive>;
+template class binary_iarchive_impl<Qev::remote::WireIArchive, char, std::char_traits<char>>;
+}  // namespace boost::archive
+
+namespace Qev::remote {
+
+void WireIArchive::RequireBytes(std::uint64_t count, std::uint64_t size) const
+{
+    const std::uint64_t left = m_buffer.Left();
+    if (size != 0 && count > left / size)
+        throw boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error,
+                                                "a count exceeds the bytes left in the message");
+}
+
+void WireIArchive::load(std::string& text)
+{
+    std::uint64_t length = 0;
+    Primitive::load(length);
+    RequireBytes(length, 1);
+    text.resize(static_cast<std::size_t>(length));
+    if (length > 0)
+        load_binary(text.data(), static_cast<std::size_t>(length));
+}
+
+void WireIArchive::load_override(boost::serialization::collection_size_type& count)
+{
+    Base::load_override(count);
+    // Every item of the protocol's collections takes at least one byte.
+    RequireBytes(static_cast<std::uint64_t>(count), 1);
+}
+
+}  // namespace Qev::remote
