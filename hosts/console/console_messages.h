@@ -61,6 +61,7 @@ enum MessageId : int {
     IDS_COMMANDLINE_DISABLE_ESC_KEY = 142,
     IDS_COMMANDLINE_DISABLE_SPACE_KEY = 143,
     IDS_COMMANDLINE_ENABLECLOSEWINDOW = 144,
+    IDS_COMMANDLINE_SERVERKEYFILE = 145,
 };
 
 // The program's messages: the key names of its catalog, the open catalog and

@@ -138,7 +138,8 @@ po::options_description BuildOptions()
          GetMessageText(IDS_COMMANDLINE_PORT).c_str())
         ("server-interface", po::value<std::string>(), GetMessageText(IDS_COMMANDLINE_INTERFACE).c_str())
         ("server-path", po::value<std::string>(), GetMessageText(IDS_COMMANDLINE_SERVERPATH).c_str())
-        ("server-message-size", po::value<std::int32_t>(), GetMessageText(IDS_COMMANDLINE_SERVERMESSAGESIZE).c_str());
+        ("server-message-size", po::value<std::int32_t>(), GetMessageText(IDS_COMMANDLINE_SERVERMESSAGESIZE).c_str())
+        ("server-key-file", po::value<std::string>(), GetMessageText(IDS_COMMANDLINE_SERVERKEYFILE).c_str());
 
     po::options_description service = Group(IDS_COMMANDLINE_SERVICEOPTIONS);
     service.add_options()
@@ -194,6 +195,7 @@ ConsoleSettings SettingsFrom(const po::variables_map& values)
     settings.serverInterface = ValueOr(values, "server-interface", settings.serverInterface);
     settings.serverPatchFolder = ValueOr(values, "server-path", settings.serverPatchFolder);
     settings.serverMessageSize = ValueOr(values, "server-message-size", settings.serverMessageSize);
+    settings.serverKeyFile = ValueOr(values, "server-key-file", settings.serverKeyFile);
     settings.service = on("service");
     settings.install = on("install");
     settings.uninstall = on("uninstall");

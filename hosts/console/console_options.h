@@ -36,6 +36,7 @@ struct ConsoleSettings {
     std::string serverInterface;
     std::string serverPatchFolder;
     std::int32_t serverMessageSize = 0;  // bytes; 0: the kernel's value
+    std::string serverKeyFile;           // the access key's file (the key is never a property)
     bool service = false;
     bool install = false;
     bool uninstall = false;

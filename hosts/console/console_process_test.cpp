@@ -22,6 +22,7 @@
 #include "common/files/test_folder.h"
 #include "common/files/test_process.h"
 #include "hosts/console/test_support.h"
+#include "kernel/remote/wire/testing/free_port.h"
 
 namespace {
 
@@ -74,6 +75,9 @@ private:
     TestFolder m_folder;
     TestProcess m_process;
 };
+
+// Server mode opens the remote-control port: a free one of the test's own.
+std::string ServerPort() { return std::to_string(Qev::remote::testing::FreeTcpPort()); }
 
 const std::string kPatch = std::string(QEV_CONSOLE_TEST_DATA) + "/generator.qevx";
 
@@ -443,7 +447,7 @@ TEST(ConsoleProcess, StopSignalsEndAnUntimedRunCleanly)
 {
     // Server mode runs the wait of a repetition without any patch.
     for (const int signal : {SIGINT, SIGTERM}) {
-        ConsoleProcess run({"--rcf-server"});
+        ConsoleProcess run({"--rcf-server", "--server-port", ServerPort()});
         ASSERT_TRUE(run.WaitForOutput("Press <SPACE> to terminate this repetion\n")) << run.Out() << run.Err();
         run.Signal(signal);
         EXPECT_EQ(run.Wait(), 0) << run.Err();
@@ -458,7 +462,7 @@ TEST(ConsoleProcess, AServiceReportsReadyAndStopsOnSigterm)
     std::optional<ConsoleProcess> service;
     {
         const ScopedVariable socketVariable("NOTIFY_SOCKET", folder / "notify");
-        service.emplace(std::vector<std::string>{"--service", "--rcf-server"});
+        service.emplace(std::vector<std::string>{"--service", "--rcf-server", "--server-port", ServerPort()});
     }
     EXPECT_EQ(manager.Receive(), "STATUS=Starting");
     EXPECT_EQ(manager.Receive(), "READY=1\nSTATUS=Running");

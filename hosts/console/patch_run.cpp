@@ -44,6 +44,8 @@ void SetKernelProperties(IRunKernel& kernel, const ConsoleSettings& settings)
         kernel.SetPropertyString("rcf_server_patches_folder", settings.serverPatchFolder);
     if (settings.serverMessageSize > 0)
         kernel.SetPropertyInt("rcf_server_message_size", settings.serverMessageSize);
+    if (!settings.serverKeyFile.empty())
+        kernel.SetPropertyString("rcf_server_key_file", settings.serverKeyFile);
 }
 
 void PrintHints(const ConsoleSettings& settings, std::ostream& out)
@@ -164,9 +166,6 @@ void RunPatches(IRunKernel& kernel, const ConsoleSettings& settings, StopRequest
         return;
 
     SetKernelProperties(kernel, settings);
-    if (settings.serverMode)
-        out << "Server mode: the remote-control server is not available yet; the kernel runs without it"
-            << std::endl;
 
     kernel.Initialize();
     std::vector<RunEntry> entries;

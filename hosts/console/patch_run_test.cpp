@@ -341,16 +341,18 @@ TEST_F(PatchRun, TheCommandLineSetsTheKernelProperties)
     settings.serverInterface = "127.0.0.1";
     settings.serverPatchFolder = "/srv/patches";
     settings.serverMessageSize = 4096;
+    settings.serverKeyFile = "/etc/qev/key";
     // Server mode without patches still waits: ESC ends it.
     const std::vector<std::string> lines = Run([]() -> std::optional<int> { return KEY_ESC; });
     EXPECT_THAT(kernel.properties, ElementsAre(testing::Pair("log_console", "true"),
                                                testing::Pair("rcf_server", "true"),
                                                testing::Pair("rcf_server_interface", "127.0.0.1"),
+                                               testing::Pair("rcf_server_key_file", "/etc/qev/key"),
                                                testing::Pair("rcf_server_message_size", "4096"),
                                                testing::Pair("rcf_server_patches_folder", "/srv/patches"),
                                                testing::Pair("rcf_server_port", "7834")));
     EXPECT_THAT(kernel.events, ElementsAre("kernel Initialize", "ready", "kernel Deinitialize"));
-    EXPECT_THAT(lines, testing::Contains(testing::HasSubstr("remote-control server is not available yet")));
+    EXPECT_THAT(lines, testing::Not(testing::Contains(testing::HasSubstr("not available"))));
 
     FakeRunKernel fresh;
     kernel = std::move(fresh);

@@ -268,9 +268,13 @@ void CKernelImpl::Initialize(HWND window, std::int32_t flags)
     if (services.GetDefaultPatchStorageCatalogID().empty() || services.GetDefaultPatchStorageClassID().empty())
         Report(MESSAGE_LEVEL_WARNING, MESSAGE_NO_DEFAULT_PATCH_STORAGE);
 
-    // The remote-control server is not part of this kernel yet. When it is, it
-    // starts only when the kernel property "rcf_server" is true and the flag
-    // KERNEL_INIT_NO_REMOTE_SERVER is absent: it opens a control port.
+    // The remote-control server opens a control port: it starts only when the
+    // kernel property "rcf_server" is true and the flag
+    // KERNEL_INIT_NO_REMOTE_SERVER is absent.
+    if (!(flags & KERNEL_INIT_NO_REMOTE_SERVER)) {
+        m_remoteServer = std::make_unique<remote::RemoteControlServer>(*this);
+        m_remoteServer->Start(remote::ReadRemoteServerSettings(*this, m_remotePatchesFolder));
+    }
 }
 
 std::vector<counted_ref<CUserDll>> CKernelImpl::CatalogModules() const
@@ -306,6 +310,7 @@ void CKernelImpl::ReleaseCatalogs()
 void CKernelImpl::Deinitialize()
 {
     m_initialized = false;
+    m_remoteServer.reset();
     CKernelServicesImpl& services = *m_services.get();
     services.SetProfiler(nullptr);
     services.ReleaseSharedDevices();

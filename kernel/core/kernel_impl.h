@@ -14,6 +14,7 @@
 #include "kernel/core/counted_ref.h"
 #include "kernel/core/kernel_properties.h"
 #include "kernel/core/kernel_services_impl.h"
+#include "kernel/remote/remote_server.h"
 #include "qev/IKernel.h"
 #include "qev/IObject.h"
 
@@ -92,6 +93,7 @@ private:
     std::string m_lockFilePath;
     counted_ref<CKernelServicesImpl> m_services;
     std::unique_ptr<CAppWndThread> m_appWindowThread;
+    std::unique_ptr<remote::RemoteControlServer> m_remoteServer;
     TIME m_abortTimeout = 0;
     CatalogPropertyMap m_catalogProperties;
     IEventSource* m_eventSourceParent = nullptr;

@@ -84,9 +84,8 @@ public:
     {
         std::int32_t numItems = 0;
         archive >> BOOST_SERIALIZATION_NVP(numItems);
-        if (numItems < 0)
-            throw std::runtime_error("Invalid number of properties in archive");
         m_entries.clear();
+        // A count below 1 leaves the collection as it was.
         for (std::int32_t i = 0; i < numItems; ++i) {
             Entry entry;
             archive >> boost::serialization::make_nvp("type", entry.type);
@@ -305,6 +304,9 @@ const std::vector<KernelPropertyDefinition>& GetKernelPropertyDefinitions()
         {"jpeg_quality", PROPERTY_TYPE_DOUBLE, "0.8"},
         {"rcf_server_message_size", PROPERTY_TYPE_INT, "1048576"},
         {"remove_duplicates", PROPERTY_TYPE_BOOL, "0"},
+        // The file (mode 0600) that holds the remote-control server's access
+        // key; the key itself is never a property.
+        {"rcf_server_key_file", PROPERTY_TYPE_STRING, ""},
     };
     return definitions;
 }

@@ -93,14 +93,15 @@ INSTANTIATE_TEST_SUITE_P(
                       DefaultCase{"rcf_server_patches_folder", PROPERTY_TYPE_STRING, ""},
                       DefaultCase{"jpeg_quality", PROPERTY_TYPE_DOUBLE, "0.80000000000000004"},
                       DefaultCase{"rcf_server_message_size", PROPERTY_TYPE_INT, "1048576"},
-                      DefaultCase{"remove_duplicates", PROPERTY_TYPE_BOOL, "0"}));
+                      DefaultCase{"remove_duplicates", PROPERTY_TYPE_BOOL, "0"},
+                      DefaultCase{"rcf_server_key_file", PROPERTY_TYPE_STRING, ""}));
 
-TEST(KernelPropertiesTest, DefinesThirtyTwoPropertiesInOrderAndResetsThem)
+TEST(KernelPropertiesTest, DefinesThirtyThreePropertiesInOrderAndResetsThem)
 {
     Container container;
     DefineKernelProperties(container);
     IPropertyCollection* set = container.GetPropertySet("kernel");
-    ASSERT_EQ(set->GetCount(), 32);
+    ASSERT_EQ(set->GetCount(), 33);
     EXPECT_STREQ(set->GetAt(0)->GetName(), "abort_timeout");
     EXPECT_STREQ(set->GetAt(31)->GetName(), "remove_duplicates");
 
@@ -133,7 +134,7 @@ TEST(KernelPropertiesTest, SaveAndLoadRoundTripWithoutTouchingTheGlobalLocale)
     SaveKernelProperties(saved, path);
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
     const std::string xml = ReadFile(path);
-    EXPECT_NE(xml.find("<numItems>32</numItems>"), std::string::npos);
+    EXPECT_NE(xml.find("<numItems>33</numItems>"), std::string::npos);
     EXPECT_NE(xml.find("<type>9</type>\n\t<name>abort_timeout</name>\n\t<value>1200000000000</value>"),
               std::string::npos)
         << xml;
@@ -141,7 +142,7 @@ TEST(KernelPropertiesTest, SaveAndLoadRoundTripWithoutTouchingTheGlobalLocale)
     Container loaded;
     LoadKernelProperties(loaded, path);
     EXPECT_EQ(std::locale().name(), globalBefore);
-    EXPECT_EQ(loaded.GetPropertySet("kernel")->GetCount(), 32);
+    EXPECT_EQ(loaded.GetPropertySet("kernel")->GetCount(), 33);
     EXPECT_EQ(Text(loaded, "kernel", "log_foldername"), "logs <&> \"here\"");
     EXPECT_DOUBLE_EQ(loaded.GetPropertyDouble("kernel", "jpeg_quality"), 0.25);
     EXPECT_EQ(loaded.GetPropertyTime("kernel", "abort_timeout"), 1200000000000);
@@ -192,7 +193,26 @@ TEST(KernelPropertiesTest, ReadsABoost155ArchiveStoredTypesWinning)
     EXPECT_TRUE(container.GetPropertyBool("kernel", "custom_flag"));
     // Untouched properties keep their values.
     EXPECT_EQ(container.GetPropertyInt("kernel", "rcf_server_port"), 7834);
-    EXPECT_EQ(container.GetPropertySet("kernel")->GetCount(), 33);
+    EXPECT_EQ(container.GetPropertySet("kernel")->GetCount(), 34);
+}
+
+// A stored count of 0 or below leaves every property as it is; an empty set
+// writes a count of 0 and nothing else.
+TEST(KernelPropertiesTest, ACountBelowOneLeavesThePropertiesAsTheyAre)
+{
+    for (const char* count : {"0", "-3"}) {
+        tqc::testing::TestFolder folder;
+        std::string archive = kBoost155KernelArchive;
+        archive.replace(archive.find("<numItems>3</numItems>"), 22, std::string("<numItems>") + count + "</numItems>");
+        const std::string path = folder.Write("kernel_properties.qevl", archive);
+        Container container;
+        DefineKernelProperties(container);
+        container.SetPropertyInt("kernel", "max_conversion_depth", 9);
+        EXPECT_NO_THROW(LoadKernelProperties(container, path)) << count;
+        EXPECT_EQ(container.GetPropertyInt("kernel", "max_conversion_depth"), 9) << count;
+        EXPECT_EQ(TypeOf(container, "kernel", "clock_period"), PROPERTY_TYPE_INT) << count;
+        EXPECT_EQ(container.GetPropertySet("kernel")->GetCount(), 33) << count;
+    }
 }
 
 const char* const kOlderStore = R"(<?xml version="1.0" encoding="UTF-8" standalone="no" ?>

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (size > 0) {
         try {
-            Qev::remote::MessageBuffer buffer(bytes.substr(1));
+            const std::string arguments = bytes.substr(1);
+            Qev::remote::MessageBuffer buffer(arguments);
             Qev::remote::WireIArchive in(buffer);
             Qev::remote::INotificationSink sink;
             Qev::remote::DispatchNotification(data[0] % 10, in, sink);

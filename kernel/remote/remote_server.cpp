@@ -1,0 +1,1007 @@
+#include "kernel/remote/remote_server.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include <boost/lexical_cast.hpp>
+
+#include "kernel/core/block_access.h"
+#include "kernel/core/counted_ref.h"
+#include "kernel/core/kernel_properties.h"
+#include "kernel/objects/module_shutdown.h"
+#include "kernel/patch/patch_impl.h"
+#include "kernel/patch/pin_signature_impl.h"
+#include "qev/ICatalog.h"
+#include "qev/IEngine.h"
+#include "qev/IException.h"
+#include "qev/IKernel.h"
+#include "qev/IKernelEventDispatcher.h"
+#include "qev/IPatch.h"
+#include "qev/IScalarDatatypes.h"
+#include "qev/IStringDatatypes.h"
+#include "qev/ISubpatchPinBlocks.h"
+#include "qev/remote/RemoteTransport.h"
+
+namespace Qev::remote {
+
+namespace {
+
+constexpr const char* KERNEL_SET = "kernel";
+// The largest number of control channels alive at once.
+constexpr std::size_t MAX_CHANNELS = 50;
+// How often collected notifications are sent in notification modes other than 0.
+constexpr auto FLUSH_PERIOD = std::chrono::milliseconds(100);
+
+time_duration Microseconds(TIME ticks) { return boost::posix_time::microseconds(ticks / 10); }
+TIME Ticks(const time_duration& duration) { return static_cast<TIME>(duration.total_microseconds()) * 10; }
+
+// A kernel exception becomes a std::runtime_error with the kernel's message.
+template <class F>
+auto KernelCall(F&& f) -> decltype(f())
+{
+    try {
+        return f();
+    } catch (const IException& e) {
+        throw std::runtime_error(e.GetDescription());
+    }
+}
+
+// ---- Conversions ------------------------------------------------------------------
+
+parameter_value ToParameterValue(IDatatype* datatype)
+{
+    if (!datatype || dynamic_cast<ITrigger*>(datatype))
+        return trigger{};
+    if (auto* value = dynamic_cast<IInt*>(datatype))
+        return value->GetValue();
+    if (auto* value = dynamic_cast<IDouble*>(datatype))
+        return value->GetValue();
+    if (auto* value = dynamic_cast<IBool*>(datatype))
+        return value->GetValue();
+    if (auto* value = dynamic_cast<IString*>(datatype))
+        return std::string(value->GetValue() ? value->GetValue() : "");
+    // Times read as parameters as they read as outputs.
+    if (auto* value = dynamic_cast<ITime*>(datatype))
+        return Microseconds(value->GetValue());
+    return trigger{};
+}
+
+output_value ToOutputValue(IDatatype* datatype)
+{
+    if (!datatype)
+        throw std::runtime_error("CPatchControlChannel::GetOutputValue -- null datatype pointer");
+    return boost::apply_visitor([](const auto& value) -> output_value { return value; }, ToParameterValue(datatype));
+}
+
+std::int32_t ToInt(const parameter_value& value)
+{
+    switch (value.which()) {
+    case WIRE_BOOL: return boost::get<bool>(value) ? 1 : 0;
+    case WIRE_INT: return boost::get<int>(value);
+    case WIRE_DOUBLE: return static_cast<std::int32_t>(boost::get<double>(value));
+    case WIRE_STRING: return boost::lexical_cast<std::int32_t>(boost::get<std::string>(value));
+    default: return 0;
+    }
+}
+double ToDouble(const parameter_value& value)
+{
+    switch (value.which()) {
+    case WIRE_BOOL: return boost::get<bool>(value) ? 1.0 : 0.0;
+    case WIRE_INT: return boost::get<int>(value);
+    case WIRE_DOUBLE: return boost::get<double>(value);
+    case WIRE_STRING: return boost::lexical_cast<double>(boost::get<std::string>(value));
+    default: return 0.0;
+    }
+}
+bool ToBool(const parameter_value& value)
+{
+    switch (value.which()) {
+    case WIRE_BOOL: return boost::get<bool>(value);
+    case WIRE_INT: return boost::get<int>(value) != 0;
+    case WIRE_DOUBLE: return boost::get<double>(value) != 0.0;
+    case WIRE_STRING: {
+        std::string text = boost::get<std::string>(value);
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text == "true";
+    }
+    default: return false;
+    }
+}
+std::string ToText(const parameter_value& value)
+{
+    switch (value.which()) {
+    case WIRE_BOOL: return boost::get<bool>(value) ? "true" : "false";
+    case WIRE_INT: return std::to_string(boost::get<int>(value));
+    case WIRE_DOUBLE: {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*g", 17, boost::get<double>(value));
+        return text;
+    }
+    case WIRE_STRING: return boost::get<std::string>(value);
+    default: return {};
+    }
+}
+time_duration ToTime(const parameter_value& value)
+{
+    switch (value.which()) {
+    case WIRE_INT: return boost::posix_time::seconds(boost::get<int>(value));
+    case WIRE_DOUBLE: return boost::posix_time::microseconds(static_cast<std::int64_t>(boost::get<double>(value) * 1e6));
+    case WIRE_TIME: return boost::get<time_duration>(value);
+    default: return time_duration(0, 0, 0);
+    }
+}
+
+}  // namespace
+
+// A new datatype of the parameter's class holding the wire value.
+counted_ref<IDatatype> CreateWireDatatype(IKernelServices& services, IParameterPinSignature& parameter,
+                                          const parameter_value& value)
+{
+    IObjectClass* datatypeClass = parameter.GetDatatypeClass();
+    const std::string catalog =
+        datatypeClass && datatypeClass->GetCatalog() ? datatypeClass->GetCatalog()->GetID() : "";
+    const std::string id = datatypeClass ? datatypeClass->GetID() : "";
+    auto make = [&] { return counted_ref<IDatatype>(services.CreateDatatype(catalog.c_str(), id.c_str())); };
+    if (catalog == "kernel") {
+        if (id == "int") {
+            const std::int32_t converted = ToInt(value);
+            counted_ref<IDatatype> datatype = make();
+            dynamic_cast<IInt&>(*datatype.get()).SetValue(converted);
+            return datatype;
+        }
+        if (id == "double") {
+            const double converted = ToDouble(value);
+            counted_ref<IDatatype> datatype = make();
+            dynamic_cast<IDouble&>(*datatype.get()).SetValue(converted);
+            return datatype;
+        }
+        if (id == "bool") {
+            counted_ref<IDatatype> datatype = make();
+            dynamic_cast<IBool&>(*datatype.get()).SetValue(ToBool(value));
+            return datatype;
+        }
+        if (id == "string") {
+            counted_ref<IDatatype> datatype = make();
+            dynamic_cast<IString&>(*datatype.get()).SetValue(ToText(value).c_str());
+            return datatype;
+        }
+        if (id == "time") {
+            counted_ref<IDatatype> datatype = make();
+            dynamic_cast<ITime&>(*datatype.get()).SetValue(Ticks(ToTime(value)));
+            return datatype;
+        }
+        if (id == "trigger")
+            return make();
+    }
+    throw std::runtime_error("CPatchControlChannel::CreateDatatype -- unknown datatype type");
+}
+
+namespace {
+
+// Runs work items in posting order on one thread of its own; a flush hook
+// runs on it at a fixed period.
+class WorkerThread {
+public:
+    explicit WorkerThread(std::function<void()> periodic = {}) : m_periodic(std::move(periodic))
+    {
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~WorkerThread()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+            m_wake.notify_all();
+        }
+        m_thread.join();
+    }
+    void Post(std::function<void()> item)
+    {
+        std::lock_guard lock(m_mutex);
+        m_items.push_back(std::move(item));
+        m_wake.notify_one();
+    }
+    template <class F>
+    auto Execute(F f) -> decltype(f())
+    {
+        std::packaged_task<decltype(f())()> task(std::move(f));
+        auto result = task.get_future();
+        Post([&task] { task(); });
+        return result.get();
+    }
+
+private:
+    void Run()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_stop) {
+            if (m_items.empty()) {
+                if (m_periodic) {
+                    m_wake.wait_for(lock, FLUSH_PERIOD);
+                    lock.unlock();
+                    m_periodic();
+                    lock.lock();
+                } else {
+                    m_wake.wait(lock);
+                }
+                continue;
+            }
+            auto item = std::move(m_items.front());
+            m_items.pop_front();
+            lock.unlock();
+            item();
+            lock.lock();
+        }
+    }
+    std::function<void()> m_periodic;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_items;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+}  // namespace
+
+class Channel;
+
+struct RemoteControlServer::Impl : IServerHandler {
+    explicit Impl(IKernel& kernel) : kernel(kernel) {}
+
+    IKernelServices* Services() { return kernel.GetKernelServices(); }
+    void Log(std::int32_t level, const std::string& text)
+    {
+        IKernelServices* services = Services();
+        if (level >= 3)
+            LogErrorText(services, text);
+        else if (level == 2)
+            LogWarning(services, text);
+        else
+            LogInfo(services, text);
+    }
+
+    void Call(ConnectionID connection, const RequestHeader& header, WireIArchive& in, WireOArchive& out) override;
+    void ConnectionClosed(ConnectionID connection) override;
+
+    Token ConnectPatch(ConnectionID connection, const std::string& name, std::uint64_t instanceID);
+    void DisconnectPatch(Token token);
+    void BeginPublish(const std::string& name);
+    void EndPublish(const std::string& name);
+
+    IKernel& kernel;
+    RemoteServerSettings settings;
+    std::unique_ptr<Server> server;
+    std::unique_ptr<WorkerThread> notifications;
+
+    struct ChannelEntry {
+        std::shared_ptr<Channel> channel;
+        std::set<ConnectionID> connections;
+    };
+    std::mutex mutex;
+    std::map<std::uint64_t, ChannelEntry> channels;
+    std::map<std::string, int> publishers;
+    std::uint64_t nextToken = 1;
+};
+
+// ---- Patch control channel ---------------------------------------------------------
+
+class Channel : public std::enable_shared_from_this<Channel> {
+public:
+    Channel(RemoteControlServer::Impl& server, counted_ref<IPatch> patch)
+        : m_server(server), m_patch(std::move(patch)),
+          m_publisher(std::to_string(dynamic_cast<IObject&>(*m_patch.get()).GetInstanceID()))
+    {
+    }
+    ~Channel()
+    {
+        RemoveAllListeners();
+        // An engine this channel started goes with it; one it did not start is
+        // never touched.
+        m_worker.Execute([this] { StopOwnEngine(); });
+    }
+
+    const std::string& PublisherName() const { return m_publisher; }
+    std::uint64_t InstanceID() const { return dynamic_cast<IObject&>(*m_patch.get()).GetInstanceID(); }
+
+    bool IsStopped() const
+    {
+        auto* patch = dynamic_cast<CPatchImpl*>(m_patch.get());
+        return !(patch && patch->GetEngine());
+    }
+
+    bool StartPatch()
+    {
+        return m_worker.Execute([this] {
+            if (!IsStopped())
+                return true;
+            counted_ref<IEngine> engine(m_patch->GetKernel()->CreateEngine());
+            if (!engine)
+                return false;
+            if (!engine->Initialize(m_patch.get(), nullptr, RUN_LEVEL_PRODUCTION, 0) || !engine->Check()) {
+                engine->Deinitialize();
+                return false;
+            }
+            // Remote runs open no display windows: the kernel has no window
+            // backend of its own, and a server often has no display.
+            if (!engine->Start()) {
+                engine->Stop();
+                engine->Deinitialize();
+                return false;
+            }
+            m_engine = engine;
+            m_started = std::chrono::steady_clock::now();
+            return true;
+        });
+    }
+
+    void StopPatch()
+    {
+        m_worker.Execute([this] {
+            if (!m_engine && !IsStopped())
+                throw std::runtime_error(
+                    "CPatchControlChannel::StopPatch -- the patch runs under an engine this channel did not start");
+            StopOwnEngine();
+        });
+    }
+
+    time_duration GetPatchTime() const
+    {
+        if (IsStopped() || !m_engine)
+            return time_duration(0, 0, 0);
+        return boost::posix_time::microseconds(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - m_started)
+                .count());
+    }
+
+    IBlock* Block(const std::string& label) { return KernelCall([&] { return m_patch->GetBlock(label.c_str()); }); }
+
+    parameter_value GetBlockParameter(const std::string& label, const std::string& id)
+    {
+        return KernelCall([&] {
+            IBlock* block = Block(label);
+            if (!block)
+                throw std::runtime_error("CPatchControlChannel::get_block_parameter_value -- block " + label +
+                                         " not found");
+            return ToParameterValue(GetBlockParameterSignature(block, id)->GetDatatype());
+        });
+    }
+
+    void SetBlockParameter(const std::string& label, const std::string& id, const parameter_value& value)
+    {
+        KernelCall([&] {
+            IBlock* block = Block(label);
+            if (!block)
+                throw std::runtime_error("CPatchControlChannel::set_block_parameter_value -- block not found");
+            counted_ref<IParameterPinSignature> parameter = GetBlockParameterSignature(block, id);
+            counted_ref<IDatatype> datatype = CreateWireDatatype(*m_server.Services(), *parameter.get(), value);
+            if (!m_patch->SetBlockParameterValue(block, parameter.get(), datatype.get()))
+                throw std::runtime_error("CPatchControlChannel::set_block_parameter_value -- SetBlockParameter( "
+                                         "blockLabel = " +
+                                         label + ", parameterId = " + id + " ) failed");
+        });
+    }
+
+    IBlock* PinBlock(const std::string& pinID, const char* method)
+    {
+        IBlock* block = m_patch->HasBlock(pinID.c_str()) ? Block(pinID) : nullptr;
+        if (!dynamic_cast<ISubpatchParameterPinBlock*>(block))
+            throw std::runtime_error(std::string("CPatchControlChannel::") + method + " -- pin not found");
+        return block;
+    }
+
+    parameter_value GetPinParameter(const std::string& pinID)
+    {
+        return KernelCall([&] {
+            IBlock* block = PinBlock(pinID, "get_subpatch_parameter_pin_value");
+            return ToParameterValue(GetBlockParameterSignature(block, "parameter")->GetDatatype());
+        });
+    }
+
+    void SetPinParameter(const std::string& pinID, const parameter_value& value)
+    {
+        KernelCall([&] {
+            IBlock* block = PinBlock(pinID, "set_subpatch_parameter_pin_value");
+            counted_ref<IParameterPinSignature> parameter = GetBlockParameterSignature(block, "parameter");
+            counted_ref<IDatatype> datatype = CreateWireDatatype(*m_server.Services(), *parameter.get(), value);
+            if (!m_patch->SetBlockParameterValue(block, parameter.get(), datatype.get()))
+                throw std::runtime_error("CPatchControlChannel::set_subpatch_parameter_pin_value -- SetBlockParameter "
+                                         "failed for subpatchParameterPinId = " +
+                                         pinID);
+        });
+    }
+
+    // Every value is made before any is applied.
+    void SetParameterValues(const std::vector<parameter_info>& values)
+    {
+        if (values.empty())
+            return;
+        KernelCall([&] {
+            struct Change {
+                IBlock* block;
+                counted_ref<IParameterPinSignature> parameter;
+                counted_ref<IDatatype> value;
+            };
+            std::vector<Change> changes;
+            for (const parameter_info& item : values) {
+                IBlock* block = nullptr;
+                std::string id = "parameter";
+                if (const auto* named = boost::get<block_parameter_identifier>(&item.identifier)) {
+                    block = Block(named->block_id);
+                    if (!block)
+                        throw std::runtime_error("CPatchControlChannel::set_block_parameter_value -- block not found");
+                    id = named->parameter_id;
+                } else {
+                    block = PinBlock(boost::get<pin_parameter_identifier>(item.identifier).pin_id,
+                                     "set_subpatch_parameter_pin_value");
+                }
+                counted_ref<IParameterPinSignature> parameter = FindBlockParameterSignature(block, id);
+                if (!parameter)
+                    continue;
+                counted_ref<IDatatype> datatype = CreateWireDatatype(*m_server.Services(), *parameter.get(), item.value);
+                changes.push_back({block, std::move(parameter), std::move(datatype)});
+            }
+            if (changes.empty())
+                throw std::runtime_error("CPatchControlChannel::set_parameter_values -- failed");
+            for (Change& change : changes)
+                m_patch->SetBlockParameterValue(change.block, change.parameter.get(), change.value.get());
+        });
+    }
+
+    output_value GetBlockOutput(const std::string& label, const std::string& id)
+    {
+        try {
+            IBlock* block = Block(label);
+            if (!block)
+                return trigger{};
+            counted_ref<IOutputPinSignature> output = GetBlockOutputSignature(block, id);
+            GuardedCast<COutputPinSignatureImpl>(output.get());
+            IDatatype* datatype = output->GetDatatype();
+            if (!datatype)
+                throw std::runtime_error("Output " + id + " of block " + label + " is not available");
+            return ToOutputValue(datatype);
+        } catch (const std::runtime_error& e) {
+            if (std::string(e.what()).find("is not available") != std::string::npos)
+                throw;
+            m_server.Log(2, std::string("[RCF] GetBlockOutputValue( ") + label + ", " + id + " ): " + e.what());
+            return trigger{};
+        }
+    }
+
+    // ---- Output listeners: one coalescing slot per watched output ----
+    struct OutputSlot {
+        std::string label;
+        std::string id;
+        std::mutex mutex;
+        output_value latest;
+        TIME time = 0;
+        bool pending = false;
+    };
+
+    bool AddBlockOutputListener(const std::string& label, const std::string& id)
+    {
+        try {
+            IBlock* block = Block(label);
+            if (!block)
+                return false;
+            counted_ref<IOutputPinSignature> output = GetBlockOutputSignature(block, id);
+            auto* signature = dynamic_cast<COutputPinSignatureImpl*>(output.get());
+            if (!signature)
+                return false;
+            std::lock_guard lock(m_listenerMutex);
+            if (m_outputs.count(signature))
+                return true;
+            auto slot = std::make_shared<OutputSlot>();
+            slot->label = label;
+            slot->id = id;
+            auto handle = signature->AddValueListener([this, slot](IDatatype* value, TIME time) {
+                OnOutputWritten(slot, value, time);
+            });
+            m_outputs[signature] = {counted_ref<IOutputPinSignature>(output.get()), handle, slot};
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        } catch (const IException&) {
+            return false;
+        }
+    }
+
+    void RemoveBlockOutputListener(const std::string& label, const std::string& id)
+    {
+        try {
+            IBlock* block = Block(label);
+            if (!block)
+                return;
+            counted_ref<IOutputPinSignature> output = GetBlockOutputSignature(block, id);
+            std::lock_guard lock(m_listenerMutex);
+            auto it = m_outputs.find(output.get());
+            if (it == m_outputs.end())
+                return;
+            dynamic_cast<COutputPinSignatureImpl*>(it->first)->RemoveValueListener(it->second.handle);
+            m_outputs.erase(it);
+        } catch (...) {
+        }
+    }
+
+    // ---- Parameter listeners: one event-dispatcher callback per watched parameter ----
+    class ParameterWatch final : public IKernelEventDispatcher::IParameterValueChangedCallback {
+    public:
+        ParameterWatch(Channel& channel, IBlock* block, const IParameterPinSignature* parameter, std::string label,
+                       std::string id)
+            : block(block), m_channel(channel), m_parameter(parameter), m_label(std::move(label)), m_id(std::move(id))
+        {
+        }
+        // On the thread that delivers the block's events; another parameter of
+        // the same block is not this one's.
+        void OnParameterValueChanged(const IObject*, const IParameterPinSignature* parameter,
+                                     const IDatatype* value) override
+        {
+            if (parameter != m_parameter)
+                return;
+            m_channel.OnParameterChanged(m_label, m_id, ToParameterValue(const_cast<IDatatype*>(value)));
+        }
+        IBlock* const block;
+
+    private:
+        Channel& m_channel;
+        const IParameterPinSignature* m_parameter;
+        std::string m_label;
+        std::string m_id;
+    };
+
+    IKernelEventDispatcher* Dispatcher()
+    {
+        auto* services = dynamic_cast<IPatchModelServices*>(m_server.Services());
+        return services ? dynamic_cast<IKernelEventDispatcher*>(services->GetEventDispatcher()) : nullptr;
+    }
+
+    bool AddBlockParameterListener(const std::string& label, const std::string& id)
+    {
+        try {
+            IKernelEventDispatcher* dispatcher = Dispatcher();
+            IBlock* block = dispatcher ? Block(label) : nullptr;
+            if (!block)
+                return false;
+            counted_ref<IParameterPinSignature> parameter = GetBlockParameterSignature(block, id);
+            std::lock_guard lock(m_listenerMutex);
+            if (m_parameters.count(parameter.get()))
+                return true;
+            auto watch = std::make_unique<ParameterWatch>(*this, block, parameter.get(), label, id);
+            dispatcher->RegisterParameterValueChangedCallback(dynamic_cast<IObject*>(block), watch.get());
+            m_parameters[parameter.get()] = {parameter, std::move(watch)};
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        } catch (const IException&) {
+            return false;
+        }
+    }
+
+    void RemoveBlockParameterListener(const std::string& label, const std::string& id)
+    {
+        try {
+            IBlock* block = Block(label);
+            if (!block)
+                return;
+            counted_ref<IParameterPinSignature> parameter = GetBlockParameterSignature(block, id);
+            std::lock_guard lock(m_listenerMutex);
+            auto it = m_parameters.find(parameter.get());
+            if (it == m_parameters.end())
+                return;
+            UnregisterParameter(*it->second.watch);
+            m_parameters.erase(it);
+        } catch (...) {
+        }
+    }
+
+    void RemoveAllListeners()
+    {
+        std::lock_guard lock(m_listenerMutex);
+        for (auto& [signature, listener] : m_outputs)
+            dynamic_cast<COutputPinSignatureImpl*>(signature)->RemoveValueListener(listener.handle);
+        m_outputs.clear();
+        for (auto& [signature, listener] : m_parameters)
+            UnregisterParameter(*listener.watch);
+        m_parameters.clear();
+    }
+
+    void OnParameterChanged(const std::string& label, const std::string& id, parameter_value value)
+    {
+        m_server.notifications->Post([channel = weak_from_this(), label, id, value = std::move(value)] {
+            const std::shared_ptr<Channel> self = channel.lock();
+            if (!self)
+                return;
+            if (self->m_mode != 0) {
+                std::lock_guard lock(self->m_pendingMutex);
+                self->m_pendingParameters.push_back({block_parameter_identifier{label, id}, value});
+            } else if (self->m_server.server) {
+                self->m_server.server->Publish<PatchNotification::OnBlockParameterChanged>(self->m_publisher, label,
+                                                                                         id, value);
+            }
+        });
+    }
+
+    void SetNotificationMode(notification_mode mode) { m_mode = mode; }
+
+    // On the notification worker, in modes other than 0.
+    void Flush()
+    {
+        std::list<output_info> outputs;
+        std::list<parameter_info> parameters;
+        {
+            std::lock_guard lock(m_pendingMutex);
+            outputs.swap(m_pendingOutputs);
+            parameters.swap(m_pendingParameters);
+        }
+        if (!m_server.server)
+            return;
+        if (!outputs.empty())
+            m_server.server->Publish<PatchNotification::OnOutputsChanged>(m_publisher, outputs);
+        if (!parameters.empty())
+            m_server.server->Publish<PatchNotification::OnParametersChanged>(m_publisher, parameters);
+    }
+
+private:
+    // On the thread that wrote the output: keep the newest value, post once.
+    void OnOutputWritten(const std::shared_ptr<OutputSlot>& slot, IDatatype* value, TIME time)
+    {
+        output_value converted;
+        try {
+            converted = ToOutputValue(value);
+        } catch (const std::exception&) {
+            return;
+        }
+        std::lock_guard lock(slot->mutex);
+        slot->latest = std::move(converted);
+        slot->time = time;
+        if (slot->pending)
+            return;
+        slot->pending = true;
+        // The item holds the channel only while it runs: a channel that went
+        // meanwhile sends nothing.
+        m_server.notifications->Post([channel = weak_from_this(), slot] {
+            if (const std::shared_ptr<Channel> self = channel.lock())
+                self->SendOutput(*slot);
+        });
+    }
+
+    void SendOutput(OutputSlot& slot)
+    {
+        output_value value;
+        datatype_info info;
+        {
+            std::lock_guard lock(slot.mutex);
+            value = std::move(slot.latest);
+            info.step_time = Microseconds(slot.time);
+            slot.pending = false;
+        }
+        if (m_mode != 0) {
+            std::lock_guard lock(m_pendingMutex);
+            m_pendingOutputs.push_back({block_output_identifier{slot.label, slot.id}, value, info});
+            return;
+        }
+        if (m_server.server)
+            m_server.server->Publish<PatchNotification::OnBlockOutputChanged>(m_publisher, slot.label, slot.id,
+                                                                              value, info);
+    }
+
+    void UnregisterParameter(ParameterWatch& watch)
+    {
+        if (IKernelEventDispatcher* dispatcher = Dispatcher())
+            dispatcher->UnregisterParameterValueChangedCallback(dynamic_cast<IObject*>(watch.block), &watch);
+    }
+
+    void StopOwnEngine()
+    {
+        if (!m_engine)
+            return;
+        m_engine->Stop();
+        m_engine->Deinitialize();
+        m_engine = counted_ref<IEngine>();
+    }
+
+    struct ParameterListener {
+        counted_ref<IParameterPinSignature> signature;
+        std::unique_ptr<ParameterWatch> watch;
+    };
+    struct OutputListener {
+        counted_ref<IOutputPinSignature> signature;
+        COutputPinSignatureImpl::ListenerHandle handle;
+        std::shared_ptr<OutputSlot> slot;
+    };
+
+    RemoteControlServer::Impl& m_server;
+    counted_ref<IPatch> m_patch;
+    const std::string m_publisher;
+    counted_ref<IEngine> m_engine;
+    std::chrono::steady_clock::time_point m_started;
+    std::atomic<notification_mode> m_mode{0};
+    std::mutex m_listenerMutex;
+    std::map<IOutputPinSignature*, OutputListener> m_outputs;
+    std::map<IParameterPinSignature*, ParameterListener> m_parameters;
+    std::mutex m_pendingMutex;
+    std::list<output_info> m_pendingOutputs;
+    std::list<parameter_info> m_pendingParameters;
+    WorkerThread m_worker;
+};
+
+// ---- Dispatch ----------------------------------------------------------------------
+
+namespace {
+
+// Reads the arguments of M, calls f with them and writes its result.
+template <class M, class F>
+void Serve(WireIArchive& in, WireOArchive& out, F&& f)
+{
+    auto arguments = ReadArguments<typename M::arguments>(in);
+    if constexpr (std::is_same_v<typename M::result, none>) {
+        std::apply(f, arguments);
+    } else {
+        typename M::result result = std::apply(f, arguments);
+        out << result;
+    }
+}
+
+}  // namespace
+
+void RemoteControlServer::Impl::Call(ConnectionID connection, const RequestHeader& header, WireIArchive& in,
+                                     WireOArchive& out)
+{
+    namespace ks = KernelServices;
+    namespace pc = PatchControl;
+    if (header.token == 0) {
+        if (header.target != KERNEL_SERVICES_INTERFACE)
+            throw std::runtime_error("unknown interface \"" + header.target + "\"");
+        CheckFunctionID(ks::METHOD_COUNT, header.function);
+        switch (header.function) {
+        case ks::ConnectPatch::id:
+            return Serve<ks::ConnectPatch>(in, out, [&](const std::string& name, std::uint64_t id) {
+                return ConnectPatch(connection, name, id);
+            });
+        case ks::DisconnectPatch::id:
+            return Serve<ks::DisconnectPatch>(in, out, [&](Token token) { DisconnectPatch(token); });
+        case ks::GetOpenPatches::id:
+            return Serve<ks::GetOpenPatches>(in, out, [] { return CPatchImpl::GetOpenPatchIds(); });
+        case ks::GetPatchName::id:
+            return Serve<ks::GetPatchName>(in, out, [](std::uint64_t id) {
+                counted_ref<IPatch> patch(CPatchImpl::get_open_patch(id));
+                patch->Release();
+                return dynamic_cast<CPatchImpl&>(*patch.get()).GetPathnameString();
+            });
+        default:
+            return Serve<ks::GetMaxMessageSize>(in, out, [&] {
+                return static_cast<std::uint32_t>(kernel.GetKernelServices()->GetPropertyInt(
+                    KERNEL_SET, "rcf_server_message_size"));
+            });
+        }
+    }
+    if (header.target != PATCH_CONTROL_CHANNEL_INTERFACE)
+        throw std::runtime_error("unknown interface \"" + header.target + "\"");
+    CheckFunctionID(pc::METHOD_COUNT, header.function);
+    std::shared_ptr<Channel> channel;
+    {
+        std::lock_guard lock(mutex);
+        auto it = channels.find(header.token);
+        if (it == channels.end())
+            throw std::runtime_error("No control channel answers to this token");
+        it->second.connections.insert(connection);
+        channel = it->second.channel;
+    }
+    Channel& c = *channel;
+    switch (header.function) {
+    case pc::GetPublisherName::id: return Serve<pc::GetPublisherName>(in, out, [&] { return c.PublisherName(); });
+    case pc::IsStopped::id: return Serve<pc::IsStopped>(in, out, [&] { return c.IsStopped(); });
+    case pc::StartPatch::id: return Serve<pc::StartPatch>(in, out, [&] { return c.StartPatch(); });
+    case pc::GetPatchTime::id: return Serve<pc::GetPatchTime>(in, out, [&] { return c.GetPatchTime(); });
+    case pc::GetInstanceID::id: return Serve<pc::GetInstanceID>(in, out, [&] { return c.InstanceID(); });
+    case pc::StopPatch::id: return Serve<pc::StopPatch>(in, out, [&] { c.StopPatch(); });
+    case pc::get_block_parameter_value::id:
+        return Serve<pc::get_block_parameter_value>(
+            in, out, [&](const std::string& label, const std::string& id) { return c.GetBlockParameter(label, id); });
+    case pc::set_block_parameter_value::id:
+        return Serve<pc::set_block_parameter_value>(
+            in, out, [&](const std::string& label, const std::string& id, const parameter_value& value) {
+                c.SetBlockParameter(label, id, value);
+            });
+    case pc::get_subpatch_parameter_pin_value::id:
+        return Serve<pc::get_subpatch_parameter_pin_value>(
+            in, out, [&](const std::string& pin) { return c.GetPinParameter(pin); });
+    case pc::set_subpatch_parameter_pin_value::id:
+        return Serve<pc::set_subpatch_parameter_pin_value>(
+            in, out, [&](const std::string& pin, const parameter_value& value) { c.SetPinParameter(pin, value); });
+    case pc::set_parameter_values::id:
+        return Serve<pc::set_parameter_values>(
+            in, out, [&](const std::vector<parameter_info>& values) { c.SetParameterValues(values); });
+    case pc::GetBlockOutputValue::id:
+        return Serve<pc::GetBlockOutputValue>(
+            in, out, [&](const std::string& label, const std::string& id) { return c.GetBlockOutput(label, id); });
+    case pc::AddBlockParameterListener::id:
+        return Serve<pc::AddBlockParameterListener>(in, out, [&](const std::string& label, const std::string& id) {
+            return c.AddBlockParameterListener(label, id);
+        });
+    case pc::RemoveBlockParameterListener::id:
+        return Serve<pc::RemoveBlockParameterListener>(in, out, [&](const std::string& label, const std::string& id) {
+            c.RemoveBlockParameterListener(label, id);
+        });
+    case pc::AddBlockOutputListener::id:
+        return Serve<pc::AddBlockOutputListener>(in, out, [&](const std::string& label, const std::string& id) {
+            return c.AddBlockOutputListener(label, id);
+        });
+    case pc::RemoveBlockOutputListener::id:
+        return Serve<pc::RemoveBlockOutputListener>(
+            in, out, [&](const std::string& label, const std::string& id) { c.RemoveBlockOutputListener(label, id); });
+    case pc::RemoveAllListeners::id: return Serve<pc::RemoveAllListeners>(in, out, [&] { c.RemoveAllListeners(); });
+    case pc::SetNotificationMode::id:
+        return Serve<pc::SetNotificationMode>(in, out, [&](notification_mode mode) { c.SetNotificationMode(mode); });
+    case pc::set_block_input_init_info::id:
+    case pc::set_block_input_value::id:
+        throw std::runtime_error("CPatchControlChannel: setting block inputs remotely is not supported");
+    default:
+        throw std::runtime_error("CPatchControlChannel: this method is not supported by this server yet");
+    }
+}
+
+Token RemoteControlServer::Impl::ConnectPatch(ConnectionID connection, const std::string& name,
+                                              std::uint64_t instanceID)
+{
+    counted_ref<IPatch> patch;
+    if (instanceID != 0) {
+        Log(1, "[RCF] Received request to connect to connect to already loaded patch " + name +
+                   " [instance: " + std::to_string(instanceID) + "]");
+        patch = counted_ref<IPatch>(CPatchImpl::get_open_patch(instanceID));
+        patch->Release();
+    } else {
+        Log(1, "[RCF] Received request to connect patch " + name);
+        const std::filesystem::path relative(name);
+        bool parent = false;
+        for (const auto& element : relative)
+            parent = parent || element == "..";
+        if (name.empty() || relative.is_absolute() || parent)
+            throw std::runtime_error("The patch name \"" + name +
+                                     "\" is refused: it must name a file inside the patches folder");
+        const std::string path = (std::filesystem::path(settings.patchesFolder) / relative).string();
+        patch = counted_ref<IPatch>(kernel.CreatePatch());
+        if (!patch || !dynamic_cast<CPatchImpl*>(patch.get()))
+            throw std::runtime_error("Failed to create patch\n");
+        KernelCall([&] { patch->LoadPatch(path.c_str(), nullptr, nullptr); });
+    }
+    std::lock_guard lock(mutex);
+    if (channels.size() >= MAX_CHANNELS)
+        throw std::runtime_error("Failed to create \"I_PatchControlChannel\" RCF object\n");
+    auto channel = std::make_shared<Channel>(*this, patch);
+    const Token token{nextToken++};
+    channels[token.id] = {channel, {connection}};
+    BeginPublish(channel->PublisherName());
+    return token;
+}
+
+void RemoteControlServer::Impl::DisconnectPatch(Token token)
+{
+    Log(1, "[RCF] Received disconnection request");
+    std::shared_ptr<Channel> channel;
+    {
+        std::lock_guard lock(mutex);
+        auto it = channels.find(token.id);
+        if (it == channels.end())
+            return;
+        channel = std::move(it->second.channel);
+        channels.erase(it);
+        EndPublish(channel->PublisherName());
+    }
+    channel->RemoveAllListeners();
+    // The channel goes with its last reference (a call running on it holds one).
+}
+
+void RemoteControlServer::Impl::BeginPublish(const std::string& name) { ++publishers[name]; }
+void RemoteControlServer::Impl::EndPublish(const std::string& name)
+{
+    if (--publishers[name] <= 0)
+        publishers.erase(name);
+}
+
+void RemoteControlServer::Impl::ConnectionClosed(ConnectionID connection)
+{
+    std::vector<Token> orphans;
+    {
+        std::lock_guard lock(mutex);
+        for (auto& [token, entry] : channels) {
+            entry.connections.erase(connection);
+            if (entry.connections.empty())
+                orphans.push_back(Token{token});
+        }
+    }
+    for (Token token : orphans)
+        DisconnectPatch(token);
+}
+
+// ---- Server --------------------------------------------------------------------------
+
+RemoteServerSettings ReadRemoteServerSettings(IKernel& kernel, const std::string& resolvedPatchesFolder)
+{
+    IKernelServices& services = *kernel.GetKernelServices();
+    RemoteServerSettings settings;
+    settings.enabled = services.HasProperty(KERNEL_SET, "rcf_server") && services.GetPropertyBool(KERNEL_SET, "rcf_server");
+    settings.interfaceAddress = GetPropertyText(services, KERNEL_SET, "rcf_server_interface");
+    settings.port = services.GetPropertyInt(KERNEL_SET, "rcf_server_port");
+    settings.maxMessageSize = services.GetPropertyInt(KERNEL_SET, "rcf_server_message_size");
+    settings.patchesFolder = resolvedPatchesFolder;
+    settings.keyFile = GetPropertyText(services, KERNEL_SET, "rcf_server_key_file");
+    return settings;
+}
+
+RemoteControlServer::RemoteControlServer(IKernel& kernel) : m_impl(std::make_unique<Impl>(kernel)) {}
+
+RemoteControlServer::~RemoteControlServer() { Stop(); }
+
+bool RemoteControlServer::Start(const RemoteServerSettings& settings)
+{
+    Stop();
+    if (!settings.enabled)
+        return false;
+    Impl& impl = *m_impl;
+    impl.settings = settings;
+    try {
+        ServerConfig config;
+        if (!settings.keyFile.empty())
+            config.key = ReadKeyFile(settings.keyFile);
+        config.interfaceAddress = !settings.interfaceAddress.empty() ? settings.interfaceAddress
+                                  : config.key.empty()               ? "127.0.0.1"
+                                                                     : "0.0.0.0";
+        if (settings.port < 0 || settings.port > 65535)
+            throw std::runtime_error("The port " + std::to_string(settings.port) + " is no TCP port");
+        if (settings.maxMessageSize <= 0)
+            throw std::runtime_error("The maximum message size must be positive");
+        config.port = static_cast<std::uint16_t>(settings.port);
+        config.maxMessageSize = static_cast<std::uint32_t>(settings.maxMessageSize);
+        impl.notifications = std::make_unique<WorkerThread>([&impl] {
+            std::vector<std::shared_ptr<Channel>> live;
+            {
+                std::lock_guard lock(impl.mutex);
+                for (auto& [token, entry] : impl.channels)
+                    live.push_back(entry.channel);
+            }
+            for (auto& channel : live)
+                channel->Flush();
+        });
+        impl.Log(1, "[RCF] Listening on interface " + config.interfaceAddress + ", port " +
+                        std::to_string(config.port));
+        impl.server = std::make_unique<Server>(config, impl);
+        return true;
+    } catch (const std::exception& e) {
+        impl.Log(3, std::string("[RCF] The remote-control server does not serve: ") + e.what());
+        impl.server.reset();
+        impl.notifications.reset();
+        return false;
+    }
+}
+
+void RemoteControlServer::Stop()
+{
+    Impl& impl = *m_impl;
+    if (!impl.server)
+        return;
+    impl.server->Stop();
+    std::map<std::uint64_t, Impl::ChannelEntry> channels;
+    {
+        std::lock_guard lock(impl.mutex);
+        channels.swap(impl.channels);
+        impl.publishers.clear();
+    }
+    channels.clear();
+    impl.notifications.reset();
+    impl.server.reset();
+    impl.Log(1, "[RCF] Not listening anymore");
+}
+
+std::uint16_t RemoteControlServer::Port() const { return m_impl->server ? m_impl->server->Port() : 0; }
+
+}  // namespace Qev::remote

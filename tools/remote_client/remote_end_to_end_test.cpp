@@ -1,0 +1,522 @@
+// QevConsole in server mode with the demo patch (generator 2.5 -> scale x 4 ->
+// delay -> offset), driven over loopback by the wire layer's client and by the
+// qev_remote_client program.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "common/files/test_folder.h"
+#include "common/files/test_process.h"
+#include "kernel/remote/wire/testing/free_port.h"
+#include "qev/remote/RemoteTransport.h"
+#include "tools/remote_client/client_commands.h"
+
+namespace Qev::remote {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::HasSubstr;
+using tqc::testing::TestFolder;
+using tqc::testing::TestProcess;
+
+const std::string kExamples = QEV_EXAMPLES;
+const std::string kDemo = kExamples + "/demo.qevx";
+
+// A console in server mode; its output goes to files of its own folder.
+class ServerConsole {
+public:
+    explicit ServerConsole(std::vector<std::string> extra = {}, std::vector<std::string> patches = {kDemo})
+        : port(remote::testing::FreeTcpPort())
+    {
+        std::vector<std::string> arguments{QEV_CONSOLE, "--rcf-server", "--nowindow", "--server-port",
+                                           std::to_string(port), "--server-path", kExamples};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        arguments.insert(arguments.end(), patches.begin(), patches.end());
+        m_process.emplace(arguments, m_folder / "out", m_folder / "err");
+    }
+    ~ServerConsole()
+    {
+        m_process->Signal(SIGTERM);
+        m_process->Wait();
+    }
+    std::string Out() const { return tqc::testing::ReadAll(m_folder / "out"); }
+    std::string Err() const { return tqc::testing::ReadAll(m_folder / "err"); }
+    // A connection once the server listens (within a generous limit).
+    std::unique_ptr<ClientConnection> Connect(const std::string& key = {})
+    {
+        const auto limit = std::chrono::steady_clock::now() + 60s;
+        for (;;) {
+            try {
+                return std::make_unique<ClientConnection>("127.0.0.1", port, key, 20000);
+            } catch (const ConnectionError&) {
+                if (std::chrono::steady_clock::now() > limit)
+                    throw;
+                std::this_thread::sleep_for(50ms);
+            }
+        }
+    }
+    // Waits until the console loaded its patches.
+    bool WaitForOutput(const std::string& text)
+    {
+        const auto limit = std::chrono::steady_clock::now() + 60s;
+        while (Out().find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    }
+
+    const std::uint16_t port;
+
+private:
+    TestFolder m_folder;
+    std::optional<TestProcess> m_process;
+};
+
+template <class T>
+std::optional<T> As(const output_value& value)
+{
+    if (const T* held = boost::get<T>(&value))
+        return *held;
+    return std::nullopt;
+}
+
+// Polls an output until it holds the value (the patch runs on its own clock).
+bool WaitForOutput(PatchControlChannelClient& channel, const std::string& label, double expected)
+{
+    const auto limit = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < limit) {
+        if (As<double>(channel.GetBlockOutputValue(label, "output")) == expected)
+            return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+std::string RemoteErrorOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const RemoteError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+// The instance id of the console's demo patch among the open patches (its
+// subpatch's inner patch is open too).
+std::uint64_t OpenDemo(KernelServicesClient& services)
+{
+    for (std::uint64_t id : services.GetOpenPatches())
+        if (services.GetPatchName(id).find("demo.qevx") != std::string::npos)
+            return id;
+    return 0;
+}
+
+class LastValueSink : public INotificationSink {
+public:
+    void OnBlockOutputChanged(const std::string& label, const std::string& output, const output_value& value,
+                              const datatype_info&) override
+    {
+        std::lock_guard lock(mutex);
+        ++count;
+        if (label == "scale" && output == "output")
+            last = As<double>(value);
+        changed.notify_all();
+    }
+    void OnBlockParameterChanged(const std::string& label, const std::string& parameter,
+                                 const parameter_value& value) override
+    {
+        std::lock_guard lock(mutex);
+        if (const double* held = boost::get<double>(&value))
+            parameters.push_back(label + "." + parameter + "=" + std::to_string(*held));
+        changed.notify_all();
+    }
+    void OnOutputsChanged(const std::list<output_info>& outputs) override
+    {
+        std::lock_guard lock(mutex);
+        ++lists;
+        for (const output_info& item : outputs)
+            last = As<double>(item.value);
+        changed.notify_all();
+    }
+    bool WaitForParameter(const std::string& text)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, 20s, [&] {
+            return std::find(parameters.begin(), parameters.end(), text) != parameters.end();
+        });
+    }
+    std::vector<std::string> parameters;
+    std::uint64_t lists = 0;
+    bool WaitForLast(double expected, std::chrono::seconds limit = 20s)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, limit, [&] { return last == expected; });
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::optional<double> last;
+    std::uint64_t count = 0;
+};
+
+TEST(RemoteEndToEnd, ALoadedPatchStartsReadsSetsNotifiesStopsAndRestarts)
+{
+    ServerConsole console;
+    auto connection = console.Connect();
+    KernelServicesClient services(*connection);
+    EXPECT_EQ(services.GetMaxMessageSize(), 1048576u);
+
+    PatchControlChannelClient channel(*connection, services.ConnectPatch("demo.qevx", 0));
+    EXPECT_EQ(channel.GetPublisherName(), std::to_string(channel.GetInstanceID()));
+    EXPECT_TRUE(channel.IsStopped());
+    EXPECT_EQ(channel.GetPatchTime().total_microseconds(), 0);
+    ASSERT_TRUE(channel.StartPatch());
+    EXPECT_FALSE(channel.IsStopped());
+    EXPECT_TRUE(channel.StartPatch());  // already running: true, nothing changes
+    ASSERT_TRUE(WaitForOutput(channel, "scale", 10.0));
+
+    LastValueSink sink;
+    connection->Subscribe(channel.GetPublisherName(), &sink);
+    ASSERT_TRUE(channel.AddBlockOutputListener("scale", "output"));
+    EXPECT_TRUE(channel.AddBlockOutputListener("scale", "output"));
+    EXPECT_FALSE(channel.AddBlockOutputListener("no such block", "output"));
+
+    // While the patch runs the engine applies the change on its own thread.
+    channel.set_block_parameter_value("generator", "value", 3.0);
+    ASSERT_TRUE(WaitForOutput(channel, "scale", 12.0));
+    EXPECT_TRUE(boost::get<double>(channel.get_block_parameter_value("generator", "value")) == 3.0);
+    EXPECT_TRUE(sink.WaitForLast(12.0));
+
+    // Parameter changes of the watched parameter arrive; a second add registers nothing new.
+    EXPECT_TRUE(channel.AddBlockParameterListener("generator", "value"));
+    EXPECT_TRUE(channel.AddBlockParameterListener("generator", "value"));
+    EXPECT_FALSE(channel.AddBlockParameterListener("generator", "no such parameter"));
+    channel.set_block_parameter_value("generator", "value", 4.0);
+    EXPECT_TRUE(sink.WaitForParameter("generator.value=4.000000"));
+    EXPECT_TRUE(sink.WaitForLast(16.0));
+
+    // In a collecting mode the outputs come as lists, flushed on a fixed period.
+    channel.SetNotificationMode(1);
+    channel.set_block_parameter_value("generator", "value", 3.0);
+    EXPECT_TRUE(sink.WaitForLast(12.0));
+    EXPECT_GT(sink.lists, 0u);
+    channel.SetNotificationMode(0);
+
+    // Bad values fail the call and leave the parameter as it was.
+    EXPECT_THAT(RemoteErrorOf([&] { channel.set_block_parameter_value("generator", "value", std::string("12x")); }),
+                HasSubstr("bad lexical cast"));
+    EXPECT_TRUE(boost::get<double>(channel.get_block_parameter_value("generator", "value")) == 3.0);
+    EXPECT_NE(RemoteErrorOf([&] { channel.get_block_parameter_value("no such block", "value"); }), "(no error)");
+    EXPECT_EQ(channel.GetBlockOutputValue("no such block", "output").which(), WIRE_TRIGGER);
+    EXPECT_THAT(RemoteErrorOf([&] { channel.set_block_input_value("scale", "input", input_value(1.0)); }),
+                HasSubstr("not supported"));
+
+    // Time goes on while it runs; stop and start again.
+    std::this_thread::sleep_for(50ms);
+    EXPECT_GT(channel.GetPatchTime().total_microseconds(), 0);
+    channel.StopPatch();
+    EXPECT_TRUE(channel.IsStopped());
+    EXPECT_EQ(channel.GetPatchTime().total_microseconds(), 0);
+    ASSERT_TRUE(channel.StartPatch());
+    channel.set_block_parameter_value("generator", "value", 0.5);
+    EXPECT_TRUE(WaitForOutput(channel, "scale", 2.0));
+    EXPECT_TRUE(sink.WaitForLast(2.0));
+    channel.StopPatch();
+}
+
+TEST(RemoteEndToEnd, KernelServicesCasesAndDispatchErrors)
+{
+    ServerConsole console;
+    ASSERT_TRUE(console.WaitForOutput("loaded; assigned identifier"));
+    auto connection = console.Connect();
+    KernelServicesClient services(*connection);
+    const std::uint64_t demo = OpenDemo(services);
+    ASSERT_NE(demo, 0u);
+
+    struct Case {
+        std::string name;
+        std::uint64_t id;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"any", 42, "CPatchImpl::get_open_patch( INST_ID instance_id = 42 ) - not found"},
+        {"../demo.qevx", 0, "is refused"},
+        {kDemo, 0, "is refused"},
+        {"missing.qevx", 0, "missing.qevx"},
+    };
+    for (const Case& c : cases)
+        EXPECT_THAT(RemoteErrorOf([&] { services.ConnectPatch(c.name, c.id); }), HasSubstr(c.error)) << c.name;
+
+    // Two connections to one open patch: two tokens, one publisher.
+    PatchControlChannelClient a(*connection, services.ConnectPatch("", demo));
+    PatchControlChannelClient b(*connection, services.ConnectPatch("", demo));
+    EXPECT_NE(a.GetToken().id, b.GetToken().id);
+    EXPECT_EQ(a.GetPublisherName(), b.GetPublisherName());
+    // The console runs that patch: its output reads, but a remote stop is refused.
+    EXPECT_FALSE(a.IsStopped());
+    EXPECT_TRUE(WaitForOutput(a, "scale", 10.0));
+    EXPECT_THAT(RemoteErrorOf([&] { a.StopPatch(); }), HasSubstr("did not start"));
+    EXPECT_FALSE(a.IsStopped());
+
+    EXPECT_EQ(RemoteErrorOf([&] { connection->RawCall(KERNEL_SERVICES_INTERFACE, 0, 5, false, {}); }),
+              DISPATCH_ID_DOES_NOT_EXIST);
+    EXPECT_EQ(RemoteErrorOf([&] { connection->RawCall(KERNEL_SERVICES_INTERFACE, 0, 26, false, {}); }),
+              INVALID_FUNCTION_ID);
+    EXPECT_EQ(RemoteErrorOf([&] { connection->RawCall(PATCH_CONTROL_CHANNEL_INTERFACE, a.GetToken().id, 25, false, {}); }),
+              DISPATCH_ID_DOES_NOT_EXIST);
+
+    // Disconnecting twice: the second does nothing; the token no longer answers.
+    services.DisconnectPatch(b.GetToken());
+    services.DisconnectPatch(b.GetToken());
+    EXPECT_NE(RemoteErrorOf([&] { b.IsStopped(); }), "(no error)");
+    services.DisconnectPatch(a.GetToken());
+}
+
+TEST(RemoteEndToEnd, ChannelsEndWithDisconnectOrTheirConnectionAndFiftyAtMost)
+{
+    ServerConsole console;
+    ASSERT_TRUE(console.WaitForOutput("loaded; assigned identifier"));
+    auto connection = console.Connect();
+    KernelServicesClient services(*connection);
+    const std::uint64_t id = OpenDemo(services);
+    for (int i = 0; i < 60; ++i)
+        services.DisconnectPatch(services.ConnectPatch("", id));
+    {
+        auto other = console.Connect();
+        KernelServicesClient otherServices(*other);
+        for (int i = 0; i < 50; ++i)
+            otherServices.ConnectPatch("", id);
+        EXPECT_EQ(RemoteErrorOf([&] { services.ConnectPatch("", id); }),
+                  "Failed to create \"I_PatchControlChannel\" RCF object\n");
+    }
+    // The other connection closed: its channels went with it.
+    const auto limit = std::chrono::steady_clock::now() + 10s;
+    std::string error;
+    do {
+        error = RemoteErrorOf([&] { services.DisconnectPatch(services.ConnectPatch("", id)); });
+        if (error == "(no error)")
+            break;
+        std::this_thread::sleep_for(20ms);
+    } while (std::chrono::steady_clock::now() < limit);
+    EXPECT_EQ(error, "(no error)");
+}
+
+TEST(RemoteEndToEnd, FortyNineClientsForThirtySecondsAllSeeTheLastValue)
+{
+    ServerConsole console({}, {});
+    auto control = console.Connect();
+    KernelServicesClient services(*control);
+    PatchControlChannelClient patch(*control, services.ConnectPatch("demo.qevx", 0));
+    ASSERT_TRUE(patch.StartPatch());
+    const std::uint64_t id = patch.GetInstanceID();
+
+    constexpr int kClients = 49;
+    const auto duration = 30s;
+    std::atomic<bool> stop{false};
+    std::atomic<std::uint64_t> calls{0};
+    std::atomic<int> failures{0};
+    std::vector<std::unique_ptr<LastValueSink>> sinks;
+    std::vector<std::thread> clients;
+    std::mutex ready;
+    for (int i = 0; i < kClients; ++i) {
+        sinks.push_back(std::make_unique<LastValueSink>());
+        clients.emplace_back([&, sink = sinks.back().get()] {
+            try {
+                auto connection = console.Connect();
+                KernelServicesClient mine(*connection);
+                PatchControlChannelClient channel(*connection, mine.ConnectPatch("", id));
+                connection->Subscribe(channel.GetPublisherName(), sink);
+                if (!channel.AddBlockOutputListener("scale", "output"))
+                    ++failures;
+                while (!stop) {
+                    channel.GetBlockOutputValue("scale", "output");
+                    channel.IsStopped();
+                    calls += 2;
+                }
+                std::unique_lock lock(sink->mutex);
+                sink->changed.wait_for(lock, 20s, [&] { return sink->last == 400.0; });
+                lock.unlock();
+                channel.RemoveAllListeners();
+                mine.DisconnectPatch(channel.GetToken());
+            } catch (const std::exception& e) {
+                ++failures;
+                ADD_FAILURE() << e.what();
+            }
+        });
+    }
+    // The generator changes ten times a second while the clients call.
+    const auto end = std::chrono::steady_clock::now() + duration;
+    double value = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        patch.set_block_parameter_value("generator", "value", value += 1.0);
+        std::this_thread::sleep_for(100ms);
+    }
+    patch.set_block_parameter_value("generator", "value", 100.0);
+    ASSERT_TRUE(WaitForOutput(patch, "scale", 400.0));
+    stop = true;
+    for (std::thread& client : clients)
+        client.join();
+    EXPECT_EQ(failures, 0);
+    std::uint64_t notifications = 0;
+    int sawLast = 0;
+    for (auto& sink : sinks) {
+        notifications += sink->count;
+        sawLast += sink->last == 400.0 ? 1 : 0;
+    }
+    EXPECT_EQ(sawLast, kClients);
+    RecordProperty("calls", std::to_string(calls.load()));
+    RecordProperty("notifications", std::to_string(notifications));
+    std::cout << "49 clients, 30 s: " << calls << " calls answered, " << notifications
+              << " notifications received, " << value << " parameter changes" << std::endl;
+    patch.StopPatch();
+}
+
+std::string WriteKey(const TestFolder& folder, const std::string& key)
+{
+    const std::string path = folder.Write("key", key + "\n");
+    ::chmod(path.c_str(), 0600);
+    return path;
+}
+
+TEST(RemoteEndToEnd, AKeyFileGuardsTheServerAndNonLoopbackNeedsIt)
+{
+    TestFolder folder;
+    const std::string keyFile = WriteKey(folder, "the key");
+    {
+        ServerConsole console({"--server-key-file", keyFile}, {});
+        auto good = console.Connect("the key");
+        EXPECT_EQ(KernelServicesClient(*good).GetMaxMessageSize(), 1048576u);
+        EXPECT_THROW(ClientConnection("127.0.0.1", console.port, "not the key", 5000), ConnectionError);
+        EXPECT_THROW(ClientConnection("127.0.0.1", console.port, "", 5000), ConnectionError);
+        // The key is never written to the log.
+        EXPECT_THAT(console.Out() + console.Err(), ::testing::Not(HasSubstr("the key")));
+    }
+    {
+        // All interfaces without a key: nothing listens, and the log says why.
+        ServerConsole console({"--server-interface", "0.0.0.0", "--console-log"}, {});
+        std::this_thread::sleep_for(1500ms);
+        EXPECT_THROW(ClientConnection("127.0.0.1", console.port, "", 2000), ConnectionError);
+        EXPECT_THAT(console.Out() + console.Err(), HasSubstr("loopback interface only"));
+    }
+}
+
+// A network namespace of the test's own, joined to this one by a veth pair with
+// private addresses: traffic from it reaches this host only over the pair.
+class NetworkNamespace {
+public:
+    NetworkNamespace()
+        : m_name("qevrc" + std::to_string(::getpid())), m_host("qv" + std::to_string(::getpid() % 100000) + "a"),
+          m_peer("qv" + std::to_string(::getpid() % 100000) + "b"),
+          m_subnet("10.213." + std::to_string(::getpid() % 250) + ".")
+    {
+        const std::vector<std::string> steps{
+            "ip netns add " + m_name,
+            "ip link add " + m_host + " type veth peer name " + m_peer,
+            "ip link set " + m_peer + " netns " + m_name,
+            "ip addr add " + HostAddress() + "/30 dev " + m_host,
+            "ip link set " + m_host + " up",
+            "ip netns exec " + m_name + " ip addr add " + m_subnet + "2/30 dev " + m_peer,
+            "ip netns exec " + m_name + " ip link set " + m_peer + " up",
+            "ip netns exec " + m_name + " ip link set lo up",
+        };
+        for (const std::string& step : steps) {
+            if (std::system((step + " >/dev/null 2>&1").c_str()) != 0) {
+                m_failure = step;
+                return;
+            }
+        }
+    }
+    ~NetworkNamespace()
+    {
+        std::system(("ip netns del " + m_name + " >/dev/null 2>&1").c_str());
+        std::system(("ip link del " + m_host + " >/dev/null 2>&1").c_str());
+    }
+    const std::string& Failure() const { return m_failure; }
+    std::string HostAddress() const { return m_subnet + "1"; }
+    // Runs the client program inside the namespace: its exit status, output in `err`.
+    int RunClient(const std::vector<std::string>& arguments, std::string& err) const
+    {
+        TestFolder folder;
+        std::vector<std::string> command{"/usr/sbin/ip", "netns", "exec", m_name, QEV_REMOTE_CLIENT};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        TestProcess client(command, folder / "out", folder / "err");
+        const int status = client.Wait();
+        err = tqc::testing::ReadAll(folder / "err");
+        return status;
+    }
+
+private:
+    std::string m_name, m_host, m_peer, m_subnet, m_failure;
+};
+
+TEST(RemoteEndToEnd, FromANetworkNamespaceNothingListensWithoutAKeyAndAKeyIsRequired)
+{
+    NetworkNamespace ns;
+    if (!ns.Failure().empty())
+        GTEST_SKIP() << "cannot make a network namespace here (needs root: " << ns.Failure() << ")";
+    std::string err;
+    {
+        ServerConsole console({}, {});
+        console.Connect();  // it listens on loopback
+        const std::vector<std::string> list{"--host", ns.HostAddress(), "--port", std::to_string(console.port),
+                                            "--timeout", "3000", "list"};
+        EXPECT_EQ(ns.RunClient(list, err), 1);
+        EXPECT_THAT(err, HasSubstr("Cannot connect")) << err;
+    }
+    TestFolder folder;
+    const std::string keyFile = WriteKey(folder, "namespace key");
+    {
+        ServerConsole console({"--server-interface", "0.0.0.0", "--server-key-file", keyFile}, {});
+        console.Connect("namespace key");
+        const std::vector<std::string> list{"--host", ns.HostAddress(), "--port", std::to_string(console.port),
+                                            "--timeout", "3000", "list"};
+        EXPECT_EQ(ns.RunClient(list, err), 1);
+        EXPECT_THAT(err, HasSubstr("access key was not accepted")) << err;
+        std::vector<std::string> withKey = list;
+        withKey.insert(withKey.begin(), {"--key-file", keyFile});
+        EXPECT_EQ(ns.RunClient(withKey, err), 0) << err;
+    }
+}
+
+TEST(RemoteEndToEnd, TheClientProgramDrivesAPatch)
+{
+    ServerConsole console({}, {});
+    console.Connect();  // listening
+    TestFolder folder;
+    TestProcess client({QEV_REMOTE_CLIENT, "--port", std::to_string(console.port), "connect", "demo.qevx", "stopped",
+                        "start", "set", "generator", "value", "5", "watch", "scale", "output", "1", "get", "generator",
+                        "value", "output", "scale", "output", "stop", "stopped"},
+                       folder / "out", folder / "err");
+    EXPECT_EQ(client.Wait(), 0) << tqc::testing::ReadAll(folder / "err");
+    const std::string out = tqc::testing::ReadAll(folder / "out");
+    EXPECT_THAT(out, HasSubstr("connected: instance "));
+    EXPECT_THAT(out, HasSubstr("started\n"));
+    EXPECT_THAT(out, HasSubstr("generator.value = 5\n"));
+    EXPECT_THAT(out, HasSubstr("scale.output = 20"));
+    EXPECT_THAT(out, HasSubstr("stopped\ntrue\n"));
+
+    TestProcess bad({QEV_REMOTE_CLIENT, "--port", std::to_string(console.port), "connect", "../x.qevx"},
+                    folder / "out2", folder / "err2");
+    EXPECT_EQ(bad.Wait(), 1);
+    EXPECT_THAT(tqc::testing::ReadAll(folder / "err2"), HasSubstr("is refused"));
+}
+
+}  // namespace
+}  // namespace Qev::remote
