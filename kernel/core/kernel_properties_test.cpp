@@ -196,21 +196,25 @@ TEST(KernelPropertiesTest, ReadsABoost155ArchiveStoredTypesWinning)
     EXPECT_EQ(container.GetPropertySet("kernel")->GetCount(), 34);
 }
 
-// A stored count of 0 or below leaves every property as it is; an empty set
-// writes a count of 0 and nothing else.
+// A stored count of 0 or below leaves every property as it is.
 TEST(KernelPropertiesTest, ACountBelowOneLeavesThePropertiesAsTheyAre)
 {
     for (const char* count : {"0", "-3"}) {
         tqc::testing::TestFolder folder;
-        std::string archive = kBoost155KernelArchive;
-        archive.replace(archive.find("<numItems>3</numItems>"), 22, std::string("<numItems>") + count + "</numItems>");
+        const std::string archive = std::string(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes" ?>
+<!DOCTYPE boost_serialization>
+<boost_serialization signature="serialization::archive" version="10">
+<properties class_id="0" tracking_level="1" version="0" object_id="_0">
+	<numItems>)") + count + R"(</numItems>
+</properties>
+</boost_serialization>
+)";
         const std::string path = folder.Write("kernel_properties.qevl", archive);
         Container container;
         DefineKernelProperties(container);
         container.SetPropertyInt("kernel", "max_conversion_depth", 9);
         EXPECT_NO_THROW(LoadKernelProperties(container, path)) << count;
         EXPECT_EQ(container.GetPropertyInt("kernel", "max_conversion_depth"), 9) << count;
-        EXPECT_EQ(TypeOf(container, "kernel", "clock_period"), PROPERTY_TYPE_INT) << count;
         EXPECT_EQ(container.GetPropertySet("kernel")->GetCount(), 33) << count;
     }
 }

@@ -20,6 +20,7 @@
 #include "kernel/objects/module_shutdown.h"
 #include "kernel/patch/patch_impl.h"
 #include "kernel/patch/pin_signature_impl.h"
+#include "kernel/remote/wire_conversion.h"
 #include "qev/ICatalog.h"
 #include "qev/IEngine.h"
 #include "qev/IException.h"
@@ -41,8 +42,6 @@ constexpr std::size_t MAX_CHANNELS = 50;
 // How often collected notifications are sent in notification modes other than 0.
 constexpr auto FLUSH_PERIOD = std::chrono::milliseconds(100);
 
-time_duration Microseconds(TIME ticks) { return boost::posix_time::microseconds(ticks / 10); }
-TIME Ticks(const time_duration& duration) { return static_cast<TIME>(duration.total_microseconds()) * 10; }
 
 // A kernel exception becomes a std::runtime_error with the kernel's message.
 template <class F>
@@ -80,65 +79,6 @@ output_value ToOutputValue(IDatatype* datatype)
     if (!datatype)
         throw std::runtime_error("CPatchControlChannel::GetOutputValue -- null datatype pointer");
     return boost::apply_visitor([](const auto& value) -> output_value { return value; }, ToParameterValue(datatype));
-}
-
-std::int32_t ToInt(const parameter_value& value)
-{
-    switch (value.which()) {
-    case WIRE_BOOL: return boost::get<bool>(value) ? 1 : 0;
-    case WIRE_INT: return boost::get<int>(value);
-    case WIRE_DOUBLE: return static_cast<std::int32_t>(boost::get<double>(value));
-    case WIRE_STRING: return boost::lexical_cast<std::int32_t>(boost::get<std::string>(value));
-    default: return 0;
-    }
-}
-double ToDouble(const parameter_value& value)
-{
-    switch (value.which()) {
-    case WIRE_BOOL: return boost::get<bool>(value) ? 1.0 : 0.0;
-    case WIRE_INT: return boost::get<int>(value);
-    case WIRE_DOUBLE: return boost::get<double>(value);
-    case WIRE_STRING: return boost::lexical_cast<double>(boost::get<std::string>(value));
-    default: return 0.0;
-    }
-}
-bool ToBool(const parameter_value& value)
-{
-    switch (value.which()) {
-    case WIRE_BOOL: return boost::get<bool>(value);
-    case WIRE_INT: return boost::get<int>(value) != 0;
-    case WIRE_DOUBLE: return boost::get<double>(value) != 0.0;
-    case WIRE_STRING: {
-        std::string text = boost::get<std::string>(value);
-        for (char& c : text)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return text == "true";
-    }
-    default: return false;
-    }
-}
-std::string ToText(const parameter_value& value)
-{
-    switch (value.which()) {
-    case WIRE_BOOL: return boost::get<bool>(value) ? "true" : "false";
-    case WIRE_INT: return std::to_string(boost::get<int>(value));
-    case WIRE_DOUBLE: {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.*g", 17, boost::get<double>(value));
-        return text;
-    }
-    case WIRE_STRING: return boost::get<std::string>(value);
-    default: return {};
-    }
-}
-time_duration ToTime(const parameter_value& value)
-{
-    switch (value.which()) {
-    case WIRE_INT: return boost::posix_time::seconds(boost::get<int>(value));
-    case WIRE_DOUBLE: return boost::posix_time::microseconds(static_cast<std::int64_t>(boost::get<double>(value) * 1e6));
-    case WIRE_TIME: return boost::get<time_duration>(value);
-    default: return time_duration(0, 0, 0);
-    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include <boost/archive/archive_exception.hpp>
 #include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <boost/serialization/split_free.hpp>
 #include <boost/date_time/posix_time/time_serialize.hpp>
 #include <boost/numeric/ublas/matrix.hpp>
 #include <boost/serialization/library_version_type.hpp>
@@ -23,7 +24,6 @@
 #include <boost/serialization/nvp.hpp>
 #include <boost/serialization/array_wrapper.hpp>
 #include <boost/serialization/set.hpp>
-#include <boost/serialization/split_free.hpp>
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/variant.hpp>
 #include <boost/serialization/vector.hpp>
