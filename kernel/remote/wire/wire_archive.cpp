@@ -32,6 +32,16 @@ void WireIArchive::load(std::string& text)
         load_binary(text.data(), static_cast<std::size_t>(length));
 }
 
+void WireIArchive::load(bool& value)
+{
+    std::uint8_t byte = 0;
+    load_binary(&byte, 1);
+    if (byte > 1)
+        throw boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error,
+                                                "a boolean is neither 0 nor 1");
+    value = byte == 1;
+}
+
 void WireIArchive::load_override(boost::serialization::collection_size_type& count)
 {
     Base::load_override(count);

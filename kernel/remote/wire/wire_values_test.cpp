@@ -175,6 +175,11 @@ TEST(WireValuesTest, BadIndicesCountsAndTruncationFailTheRead)
     std::memcpy(variant.data() + WHICH_AT, &which, 4);
     EXPECT_THROW(Read<parameter_value>(variant), boost::archive::archive_exception);
 
+    // A boolean byte that is neither 0 nor 1.
+    std::string boolean = Write(parameter_value(true));
+    boolean.back() = 'o';
+    EXPECT_THROW(Read<parameter_value>(boolean), boost::archive::archive_exception);
+
     // A point whose stored count is above its dimension.
     std::string point3 = Write(point<int, 3>{{{1, 2, 3}}});
     EXPECT_THROW((Read<point<int, 2>>(point3)), boost::archive::archive_exception);

@@ -48,6 +48,8 @@ public:
 
     using Primitive::load;
     void load(std::string& text);
+    // A byte other than 0 or 1 is no boolean: the read fails.
+    void load(bool& value);
     void load(std::wstring&) = delete;
 
     template <class T>
