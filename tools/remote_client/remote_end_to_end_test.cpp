@@ -102,8 +102,12 @@ bool WaitForOutput(PatchControlChannelClient& channel, const std::string& label,
 {
     const auto limit = std::chrono::steady_clock::now() + 20s;
     while (std::chrono::steady_clock::now() < limit) {
-        if (As<double>(channel.GetBlockOutputValue(label, "output")) == expected)
-            return true;
+        try {
+            if (As<double>(channel.GetBlockOutputValue(label, "output")) == expected)
+                return true;
+        } catch (const RemoteError&) {
+            // Not written yet.
+        }
         std::this_thread::sleep_for(10ms);
     }
     return false;
@@ -269,7 +273,11 @@ TEST(RemoteEndToEnd, KernelServicesCasesAndDispatchErrors)
     PatchControlChannelClient b(*connection, services.ConnectPatch("", demo));
     EXPECT_NE(a.GetToken().id, b.GetToken().id);
     EXPECT_EQ(a.GetPublisherName(), b.GetPublisherName());
-    // The console runs that patch: its output reads, but a remote stop is refused.
+    // The console runs that patch (it starts it after printing the load line):
+    // its output reads, but a remote stop is refused.
+    const auto limit = std::chrono::steady_clock::now() + 20s;
+    while (a.IsStopped() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(10ms);
     EXPECT_FALSE(a.IsStopped());
     EXPECT_TRUE(WaitForOutput(a, "scale", 10.0));
     EXPECT_THAT(RemoteErrorOf([&] { a.StopPatch(); }), HasSubstr("did not start"));
@@ -325,6 +333,7 @@ TEST(RemoteEndToEnd, FortyNineClientsForThirtySecondsAllSeeTheLastValue)
     KernelServicesClient services(*control);
     PatchControlChannelClient patch(*control, services.ConnectPatch("demo.qevx", 0));
     ASSERT_TRUE(patch.StartPatch());
+    ASSERT_TRUE(WaitForOutput(patch, "scale", 10.0));
     const std::uint64_t id = patch.GetInstanceID();
 
     constexpr int kClients = 49;
