@@ -180,6 +180,15 @@ TEST(WireValuesTest, BadIndicesCountsAndTruncationFailTheRead)
     boolean.back() = 'o';
     EXPECT_THROW(Read<parameter_value>(boolean), boost::archive::archive_exception);
 
+    // A time whose hours overflow a time's range.
+    std::string time = Write(time_duration(1, 0, 0));
+    const std::size_t hoursAt = time.size() - 4 * 8;
+    PatchUInt64(time, hoursAt, 1ull << 62);
+    EXPECT_THROW(Read<time_duration>(time), boost::archive::archive_exception);
+    EXPECT_TRUE(RoundTrip(time_duration(-5, 59, 58) + boost::posix_time::microseconds(1)) ==
+                time_duration(-5, 59, 58) + boost::posix_time::microseconds(1));
+    EXPECT_TRUE(RoundTrip(time_duration(boost::posix_time::not_a_date_time)).is_not_a_date_time());
+
     // A point whose stored count is above its dimension.
     std::string point3 = Write(point<int, 3>{{{1, 2, 3}}});
     EXPECT_THROW((Read<point<int, 2>>(point3)), boost::archive::archive_exception);

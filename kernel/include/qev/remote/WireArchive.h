@@ -12,6 +12,7 @@
 
 #include <boost/archive/binary_iarchive_impl.hpp>
 #include <boost/archive/binary_oarchive.hpp>
+#include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/serialization/array_optimization.hpp>
 #include <boost/serialization/collection_size_type.hpp>
 
@@ -62,6 +63,11 @@ public:
 private:
     MessageBuffer& m_buffer;
 };
+
+// Reads a time as Boost's archive form has it, refusing hours, minutes, seconds
+// or fractions whose sum leaves the range of a time (the library's own reader
+// overflows on them). Found through the archive type.
+void load(WireIArchive& archive, boost::posix_time::time_duration& time, unsigned version);
 
 // Collects the bytes of one message.
 class WireOArchive {
