@@ -420,9 +420,12 @@ TEST(RemoteEndToEnd, AKeyFileGuardsTheServerAndNonLoopbackNeedsIt)
     {
         // All interfaces without a key: nothing listens, and the log says why.
         ServerConsole console({"--server-interface", "0.0.0.0", "--console-log"}, {});
-        std::this_thread::sleep_for(1500ms);
-        EXPECT_THROW(ClientConnection("127.0.0.1", console.port, "", 2000), ConnectionError);
+        const auto limit = std::chrono::steady_clock::now() + 60s;
+        while ((console.Out() + console.Err()).find("loopback interface only") == std::string::npos &&
+               std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(20ms);
         EXPECT_THAT(console.Out() + console.Err(), HasSubstr("loopback interface only"));
+        EXPECT_THROW(ClientConnection("127.0.0.1", console.port, "", 2000), ConnectionError);
     }
 }
 
