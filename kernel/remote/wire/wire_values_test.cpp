@@ -1,4 +1,5 @@
 #include <cstring>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -172,8 +173,10 @@ TEST(WireValuesTest, BadIndicesCountsAndTruncationFailTheRead)
 {
     std::string variant = Write(parameter_value(1));
     const std::int32_t which = 11;  // parameter_value has 11 alternatives
-    std::memcpy(variant.data() + WHICH_AT, &which, 4);
-    EXPECT_THROW(Read<parameter_value>(variant), boost::archive::archive_exception);
+    for (const std::int32_t bad : {which, -1, std::numeric_limits<std::int32_t>::min()}) {
+        std::memcpy(variant.data() + WHICH_AT, &bad, 4);
+        EXPECT_THROW(Read<parameter_value>(variant), boost::archive::archive_exception) << bad;
+    }
 
     // A boolean byte that is neither 0 nor 1.
     std::string boolean = Write(parameter_value(true));

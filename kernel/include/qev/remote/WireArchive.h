@@ -9,7 +9,13 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include <boost/mpl/at.hpp>
+#include <boost/variant.hpp>
+#include <boost/serialization/nvp.hpp>
+
+#include <boost/archive/archive_exception.hpp>
 #include <boost/archive/binary_iarchive_impl.hpp>
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/date_time/posix_time/posix_time_types.hpp>
@@ -68,6 +74,30 @@ private:
 // or fractions whose sum leaves the range of a time (the library's own reader
 // overflows on them). Found through the archive type.
 void load(WireIArchive& archive, boost::posix_time::time_duration& time, unsigned version);
+
+// Reads a variant: an index outside its alternatives (negative ones too, which
+// the library's reader walks past) fails the read. Found through the archive type.
+template <class T0, class... TN>
+void load(WireIArchive& archive, boost::variant<T0, TN...>& variant, unsigned /*version*/)
+{
+    using Variant = boost::variant<T0, TN...>;
+    int which = 0;
+    archive >> boost::serialization::make_nvp("which", which);
+    if (which < 0 || which > static_cast<int>(sizeof...(TN)))
+        throw boost::archive::archive_exception(boost::archive::archive_exception::unsupported_version);
+    auto readAlternative = [&]<std::size_t... I>(std::index_sequence<I...>) {
+        auto readOne = [&]<class A>(A* /*type*/) {
+            A value{};
+            archive >> boost::serialization::make_nvp("value", value);
+            variant = std::move(value);
+        };
+        ((static_cast<int>(I) == which
+              ? (readOne(static_cast<typename boost::mpl::at_c<typename Variant::types, I>::type*>(nullptr)), true)
+              : false) ||
+         ...);
+    };
+    readAlternative(std::make_index_sequence<1 + sizeof...(TN)>{});
+}
 
 // Collects the bytes of one message.
 class WireOArchive {
