@@ -167,6 +167,11 @@ TEST(WireValuesTest, HugeCountsAreRefusedBeforeAnythingIsAllocated)
     std::memcpy(matrix.data() + sizesAt, &big, 4);
     std::memcpy(matrix.data() + sizesAt + 4, &big, 4);
     EXPECT_THROW(Read<double_matrix>(matrix), boost::archive::archive_exception);
+    // 4294967295 rows of no columns read at once, with nothing to read.
+    const std::uint32_t rows = 0xFFFFFFFFu, none = 0;
+    std::memcpy(matrix.data() + sizesAt, &rows, 4);
+    std::memcpy(matrix.data() + sizesAt + 4, &none, 4);
+    EXPECT_EQ(Read<double_matrix>(matrix.substr(0, sizesAt + 8)).size2(), 0u);
 }
 
 TEST(WireValuesTest, BadIndicesCountsAndTruncationFailTheRead)

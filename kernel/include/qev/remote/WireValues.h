@@ -332,6 +332,9 @@ void load(Archive& archive, boost::numeric::ublas::matrix<T, L, A>& matrix, unsi
     archive >> BOOST_SERIALIZATION_NVP(size2);
     Qev::wire_detail::RequireBytes(archive, std::uint64_t{size1} * size2, sizeof(T));
     matrix.resize(size1, size2, false);
+    // An empty matrix has no elements to read, however many rows it names.
+    if (size1 == 0 || size2 == 0)
+        return;
     for (std::uint32_t r = 0; r < size1; ++r)
         for (std::uint32_t c = 0; c < size2; ++c) {
             const std::string name = std::to_string(r) + "_" + std::to_string(c);
