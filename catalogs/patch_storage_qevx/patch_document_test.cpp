@@ -3,7 +3,11 @@
 // and round trips.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "catalogs/patch_storage_qevx/serializer_support.h"
 #include "catalogs/patch_storage_qevx/testing/storage_fixture.h"
@@ -13,11 +17,12 @@
 namespace Qev::qevx::testing {
 namespace {
 
+using Qev::testing::KindsOf;
 using Qev::testing::ThrownText;
 
 class PatchDocumentTest : public ::testing::Test, public StorageTest {
 protected:
-    std::string SaveText(IPatch* source, ICollection<IBlock>* selection = nullptr)
+    std::string SaveText(IPatch* source, IPatchObjectCollection* selection = nullptr)
     {
         char* text = storage->SavePatchToText(source, selection);
         std::string copy = text ? text : "";
@@ -200,7 +205,7 @@ TEST_F(PatchDocumentTest, FixtureDocumentsOfEveryVersionLoad)
 TEST_F(PatchDocumentTest, Versions3To5ReadTheListsOfSubpatchPinBlocks)
 {
     const std::string v3 = ReadFile(FixturePath("v3_subpatch_pins.qevx"));
-    counted<CObjectCollectionImpl<IBlock>> created(new CObjectCollectionImpl<IBlock>());
+    counted<CObjectCollectionImpl<IObject>> created(new CObjectCollectionImpl<IObject>());
     counted<CPatchImpl> loaded = NewPatch();
     storage->LoadPatchFromText(loaded.get(), v3.c_str(), created.get());
     // Only the first list of a kind counts; catalog and class ids of a pin
@@ -226,7 +231,7 @@ TEST_F(PatchDocumentTest, Versions3To5ReadTheListsOfSubpatchPinBlocks)
               "link work.out -> out.input\n"
               "  property gui-mdi/Private.SrcPinDelta = 1;1\n"  // only the target did
               "link level.output -> work.gain\n");
-    EXPECT_EQ(created->GetCount(), 4);
+    EXPECT_EQ(KindsOf(created.get()), "block block block block link link link");
     EXPECT_TRUE(Messages(2).empty());
 
     // Version 6 ignores the lists, and the links through them go.
@@ -414,7 +419,7 @@ TEST_F(PatchDocumentTest, WindowAttributesBelongToDisplayBlocks)
 TEST_F(PatchDocumentTest, ASelectionWritesItsBlocksAndTheirSelectedLinks)
 {
     BuildSample();
-    counted<CObjectCollectionImpl<IBlock>> selection(new CObjectCollectionImpl<IBlock>());
+    counted<CObjectCollectionImpl<IObject>> selection(new CObjectCollectionImpl<IObject>());
     selection->Add(patch->GetBlock("first"));
     selection->Add(patch->GetBlock("second"));
     const std::string saved = SaveText(patch.get(), selection.get());
@@ -432,9 +437,141 @@ TEST_F(PatchDocumentTest, ASelectionWritesItsBlocksAndTheirSelectedLinks)
               "  input a [ix-]\n  input b [---]\n  input any [---]\n  input follow [---]\n"
               "  output out\n  output real\n  output same\n");
 
-    counted<CObjectCollectionImpl<IBlock>> none(new CObjectCollectionImpl<IBlock>());
+    counted<CObjectCollectionImpl<IObject>> none(new CObjectCollectionImpl<IObject>());
     // The patch's own property sets and empty lists.
     EXPECT_EQ(LoadDescribed(SaveText(patch.get(), none.get())), "  property gui-mdi/Zoom = 1.5\n");
+}
+
+// The elements of the objects that a document holds, in document order:
+// "Block Block PatchPin CustomObject Link".
+std::string ElementsOf(const std::string& document)
+{
+    std::vector<std::pair<std::size_t, std::string>> found;
+    for (const char* element : {"<Block ", "<PatchPin ", "<CustomObject>", "<Link>"})
+        for (std::size_t at = document.find(element); at != std::string::npos; at = document.find(element, at + 1))
+            found.emplace_back(at, std::string(element + 1, std::strlen(element) - 2));
+    std::sort(found.begin(), found.end());
+    std::string names;
+    for (const auto& [at, name] : found)
+        names += (names.empty() ? "" : " ") + name;
+    return names;
+}
+
+TEST_F(PatchDocumentTest, SelectionsOfEveryKindOfObjectCopyAndPasteWhole)
+{
+    BuildSample();
+    IPatchPin* pinIn = patch->GetPatchPins()->GetAt(0);
+    IPatchPin* pinOut = patch->AddPatchPin();
+    pinOut->SetName("out");
+    IBlock* first = patch->GetBlock("first");
+    IBlock* second = patch->GetBlock("second");
+    IBlock* screen = patch->GetBlock("screen");
+    ASSERT_NE(patch->Link(SignatureOf(second).GetOutputs()->GetItem("out")->GetPin(), pinOut), nullptr);
+    ILinkCollection* links = patch->GetLinks();
+    // first.out -> second.a, first.out -> second.gain, second.real -> screen.b,
+    // in -> first.a, second.out -> out
+    ILink* toSecond = links->GetAt(0);
+    ILink* toGain = links->GetAt(1);
+    ILink* toScreen = links->GetAt(2);
+    ILink* fromPinIn = links->GetAt(3);
+    ILink* toPinOut = links->GetAt(4);
+    ICustomObject* note = patch->GetCustomObjects()->GetAt(0);
+
+    struct Case {
+        const char* name;
+        std::vector<IObject*> selection;
+        const char* elements;  // of the text
+        const char* created;   // when the text is loaded into another patch
+        bool whole;            // every link end is in the text
+    };
+    const Case cases[] = {
+        {"blocks only", {first, second}, "Block Block", "block block", true},
+        {"blocks with their links", {first, second, toSecond, toGain}, "Block Block Link Link",
+         "block block link link", true},
+        {"the link of two selected blocks, not selected", {second, screen}, "Block Block", "block block", true},
+        {"a patch pin and its link into a selected block", {pinIn, fromPinIn, first}, "Block PatchPin Link",
+         "block pin link", true},
+        // The link's block is not in the other patch: the link is dropped there.
+        {"a patch pin and its link from a block not selected", {toPinOut, pinOut}, "PatchPin Link", "pin", false},
+        {"a custom object", {note}, "CustomObject", "custom", true},
+        {"a link whose target block is not selected", {first, toSecond}, "Block", "block", true},
+        {"a link alone", {toScreen}, "", "", true},
+        {"the whole level", {first, second, screen, pinIn, pinOut, note, toSecond, toGain, toScreen, fromPinIn,
+                             toPinOut},
+         "Block Block Block PatchPin PatchPin CustomObject Link Link Link Link Link",
+         "block block block pin pin custom link link link link link", true},
+    };
+    for (const Case& c : cases) {
+        counted<CObjectCollectionImpl<IObject>> selection(new CObjectCollectionImpl<IObject>());
+        for (IObject* object : c.selection)
+            selection->Add(object);
+        const std::string text = SaveText(patch.get(), selection.get());
+        EXPECT_EQ(ElementsOf(text), c.elements) << c.name;
+
+        services.inner.events.messages.clear();
+        counted<CPatchImpl> other = NewPatch();
+        counted<CObjectCollectionImpl<IObject>> created(new CObjectCollectionImpl<IObject>());
+        storage->LoadPatchFromText(other.get(), text.c_str(), created.get());
+        EXPECT_EQ(KindsOf(created.get()), c.created) << c.name;
+        EXPECT_EQ(Messages(2).size(), c.whole ? 0u : 1u) << c.name;
+        if (c.whole) {
+            EXPECT_EQ(WithoutInstanceIDs(SaveText(other.get(), created.get())), WithoutInstanceIDs(text)) << c.name;
+        }
+    }
+
+    // Pasted into its own patch, the link reaches the block there by its id.
+    counted<CObjectCollectionImpl<IObject>> selection(new CObjectCollectionImpl<IObject>());
+    selection->Add(pinOut);
+    selection->Add(toPinOut);
+    const std::string text = SaveText(patch.get(), selection.get());
+    counted<CObjectCollectionImpl<IObject>> created(new CObjectCollectionImpl<IObject>());
+    storage->LoadPatchFromText(patch.get(), text.c_str(), created.get());
+    ASSERT_EQ(KindsOf(created.get()), "pin link");
+    EXPECT_EQ(dynamic_cast<IBlockPin*>(dynamic_cast<ILink*>(created->GetAt(1))->GetSourcePin())->GetBlock(), second);
+    EXPECT_EQ(WithoutInstanceIDs(SaveText(patch.get(), created.get())), WithoutInstanceIDs(text));
+}
+
+TEST_F(PatchDocumentTest, ASelectionThatHoldsNoIDOfThePatchGivesTheEmptyDocument)
+{
+    BuildSample();
+    counted<CPatchImpl> other = NewPatch();
+    AddBlock(other.get(), "adder", "elsewhere");
+    const std::string empty = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n"
+                              "<MainPatch version=\"6\">\n\n"
+                              "  <Patch>\n"
+                              "    <Properties>\n"
+                              "      <PropertySet name=\"gui-mdi\">\n"
+                              "        <Property name=\"Zoom\">1.5</Property>\n"
+                              "      </PropertySet>\n"
+                              "    </Properties>\n"
+                              "    <Blocks/>\n"
+                              "    <PatchPins/>\n"
+                              "    <CustomObjects/>\n"
+                              "    <Links/>\n"
+                              "  </Patch>\n\n"
+                              "</MainPatch>\n";
+    counted<CObjectCollectionImpl<IObject>> none(new CObjectCollectionImpl<IObject>());
+    EXPECT_EQ(SaveText(patch.get(), none.get()), empty);
+    none->Add(other->GetBlock("elsewhere"));  // an object of another patch
+    EXPECT_EQ(SaveText(patch.get(), none.get()), empty);
+}
+
+TEST_F(PatchDocumentTest, AFailedPasteLeavesTheCollectionOfCreatedObjectsAsItWas)
+{
+    BuildSample();
+    counted<CObjectCollectionImpl<IObject>> created(new CObjectCollectionImpl<IObject>());
+    created->Add(patch->GetBlock("screen"));  // what the caller held before
+    const std::string document =
+        "<MainPatch version=\"6\"><Patch><Blocks>"
+        "<Block id=\"1\" catalog=\"tests\" class-id=\"adder\" label=\"made\"/>"
+        "<Block id=\"2\" catalog=\"tests\" class-id=\"refusing\" label=\"refused\"/>"
+        "</Blocks></Patch></MainPatch>";
+    const std::string before = Describe(patch.get());
+    EXPECT_EQ(ThrownText([&] { storage->LoadPatchFromText(patch.get(), document.c_str(), created.get()); }),
+              "The signature is refused.");
+    ASSERT_EQ(created->GetCount(), 1);
+    EXPECT_EQ(created->GetAt(0), static_cast<IObject*>(patch->GetBlock("screen")));
+    EXPECT_EQ(Describe(patch.get()), before);
 }
 
 TEST_F(PatchDocumentTest, PastedTextLinksToBlocksOfThePatchByInstanceID)
@@ -446,10 +583,10 @@ TEST_F(PatchDocumentTest, PastedTextLinksToBlocksOfThePatchByInstanceID)
         "label=\"pasted\"><Inputs><Input catalog=\"kernel\" class-id=\"int\" id=\"a\"/></Inputs></Block></Blocks>"
         "<Links><Link><Pin type=\"source\" block=\"" + id + "\" id=\"out\"/><Pin type=\"target\" block=\"900\" "
         "id=\"a\"/></Link></Links></Patch></MainPatch>";
-    counted<CObjectCollectionImpl<IBlock>> created(new CObjectCollectionImpl<IBlock>());
+    counted<CObjectCollectionImpl<IObject>> created(new CObjectCollectionImpl<IObject>());
     storage->LoadPatchFromText(patch.get(), document.c_str(), created.get());
-    ASSERT_EQ(created->GetCount(), 1);
-    EXPECT_EQ(std::string(patch->GetBlockLabel(created->GetAt(0))), "pasted");
+    ASSERT_EQ(KindsOf(created.get()), "block link");
+    EXPECT_EQ(std::string(patch->GetBlockLabel(dynamic_cast<IBlock*>(created->GetAt(0)))), "pasted");
     ASSERT_EQ(patch->GetLinks()->GetCount(), 1);
     EXPECT_EQ(patch->GetBlocks()->GetCount(), 2);
 }
@@ -458,7 +595,7 @@ TEST_F(PatchDocumentTest, NestedPatchesAreWrittenWhole)
 {
     counted<CPatchImpl> loaded = NewPatch();
     storage->LoadPatchFromText(loaded.get(), ReadFile(FixturePath("v6_subpatch.qevx")).c_str(), nullptr);
-    counted<CObjectCollectionImpl<IBlock>> selection(new CObjectCollectionImpl<IBlock>());
+    counted<CObjectCollectionImpl<IObject>> selection(new CObjectCollectionImpl<IObject>());
     selection->Add(loaded->GetBlock("group"));
     const std::string saved = SaveText(loaded.get(), selection.get());
     EXPECT_EQ(LoadDescribed(saved),

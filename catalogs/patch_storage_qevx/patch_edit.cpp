@@ -53,7 +53,7 @@ PatchEdit::PatchEdit(IPatch* patch) : m_patch(patch)
     }
 }
 
-void PatchEdit::Rollback(ICollection<IBlock>* created) noexcept
+void PatchEdit::Rollback() noexcept
 {
     try {
         UnlinkWhere(m_patch, [&](ILink* link) { return IsNew(link); });
@@ -62,9 +62,7 @@ void PatchEdit::Rollback(ICollection<IBlock>* created) noexcept
             IBlock* block = blocks->GetAt(i);
             if (!IsNew(block))
                 continue;
-            counted<IBlock> keep(block);
-            if (created && created->Contains(block))
-                created->Remove(block);
+            const counted<IBlock> keep(block);
             m_patch->RemoveBlock(block);
         }
         IObjectCollection<IPatchPin>* pins = m_patch->GetPatchPins();

@@ -21,9 +21,9 @@ public:
     // The instance ids of the objects the patch held at the start.
     const std::set<INST_ID>& Existing() const { return m_existing; }
 
-    // Removes every object added since the start (also from the collection of
-    // created blocks) and restores the patch's property values.
-    void Rollback(ICollection<IBlock>* created) noexcept;
+    // Removes every object added since the start and restores the patch's
+    // property values.
+    void Rollback() noexcept;
 
     // Removes the objects the patch held at the start; the blocks read since
     // then take the labels they asked for where those are now free.

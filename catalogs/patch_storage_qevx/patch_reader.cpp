@@ -162,13 +162,16 @@ void PatchReader::Warn(IPatch* patch, const std::string& text)
     }
 }
 
-void PatchReader::AddCreated(IBlock* block, const std::string& label, bool topLevel)
+void PatchReader::AddCreated(IObject* object, bool topLevel)
 {
-    if (!topLevel)
-        return;
-    if (m_scope.created)
-        m_scope.created->Add(block);
-    if (m_scope.labels)
+    if (topLevel && m_scope.created)
+        m_scope.created->Add(object);
+}
+
+void PatchReader::AddCreatedBlock(IBlock* block, const std::string& label, bool topLevel)
+{
+    AddCreated(block, topLevel);
+    if (topLevel && m_scope.labels)
         m_scope.labels->emplace_back(block, label);
 }
 
@@ -180,12 +183,12 @@ void PatchReader::ReadPatch(IPatch* patch, DOMElement* element, bool topLevel)
     ReadProperties(patch, element->getFirstChild());
     ReadBlocks(patch, element, topLevel);
     if (m_version >= 2)
-        ReadPatchPins(patch, element);
+        ReadPatchPins(patch, element, topLevel);
     if (m_version >= 3 && m_version <= 5)
         ReadLegacyPinLists(patch, element, topLevel);
     if (m_version >= 2)
-        ReadCustomObjects(patch, element);
-    ReadLinks(patch, element);
+        ReadCustomObjects(patch, element, topLevel);
+    ReadLinks(patch, element, topLevel);
 }
 
 void PatchReader::ReadProperties(IObject* object, const DOMNode* first)
@@ -233,7 +236,7 @@ counted<IBlock> PatchReader::ReadBlock(IPatch* patch, DOMElement* element, bool 
     m_blockTable[Key(patch, attributes["id"])] = block;
     if (m_version >= 5)
         ApplyStandardAttributes(block.get(), attributes);
-    AddCreated(block.get(), attributes["label"], topLevel);
+    AddCreatedBlock(block.get(), attributes["label"], topLevel);
     return block;
 }
 
@@ -480,7 +483,7 @@ void PatchReader::ReadOutput(const BlockContext& context, DOMElement* element)
 
 // ---- Patch pins, custom objects, legacy pin blocks ------------------------------------
 
-void PatchReader::ReadPatchPins(IPatch* patch, DOMElement* patchElement)
+void PatchReader::ReadPatchPins(IPatch* patch, DOMElement* patchElement, bool topLevel)
 {
     const DOMElement* list = Child(patchElement, "PatchPins");
     for (DOMElement* element = Child(list, "PatchPin"); element; element = Next(element, "PatchPin")) {
@@ -488,15 +491,17 @@ void PatchReader::ReadPatchPins(IPatch* patch, DOMElement* patchElement)
         pin->SetName(Attribute(element, "name").c_str());
         ReadProperties(pin, element->getFirstChild());
         m_patchPinTable[Key(patch, Attribute(element, "id"))] = counted<IPatchPin>(pin);
+        AddCreated(pin, topLevel);
     }
 }
 
-void PatchReader::ReadCustomObjects(IPatch* patch, DOMElement* patchElement)
+void PatchReader::ReadCustomObjects(IPatch* patch, DOMElement* patchElement, bool topLevel)
 {
     const DOMElement* list = Child(patchElement, "CustomObjects");
     for (DOMElement* element = Child(list, "CustomObject"); element; element = Next(element, "CustomObject")) {
         ICustomObject* object = patch->AddCustomObject();
         ReadProperties(object, element->getFirstChild());
+        AddCreated(object, topLevel);
     }
 }
 
@@ -516,20 +521,22 @@ void PatchReader::ReadLegacyPinLists(IPatch* patch, DOMElement* patchElement, bo
             ReadProperties(block.get(), element->getFirstChild());
             patch->AddBlock(block.get(), a.at("SubpatchPinId").c_str());
             m_blockTable[Key(patch, a.at("id"))] = block;
-            AddCreated(block.get(), a.at("SubpatchPinId"), topLevel);
+            AddCreatedBlock(block.get(), a.at("SubpatchPinId"), topLevel);
         }
     }
 }
 
 // ---- Links ---------------------------------------------------------------------
 
-void PatchReader::ReadLinks(IPatch* patch, DOMElement* patchElement)
+void PatchReader::ReadLinks(IPatch* patch, DOMElement* patchElement, bool topLevel)
 {
     const DOMElement* list = Child(patchElement, "Links");
     for (DOMElement* element = Child(list, "Link"); element; element = Next(element, "Link")) {
         try {
-            if (ReadLink(patch, element))
+            if (ILink* link = ReadLink(patch, element)) {
+                AddCreated(link, topLevel);
                 continue;
+            }
         } catch (const IException&) {
         }
         Warn(patch, Format(StorageMessage(MSG_LINK_DROPPED), DescribeLink(element)));

@@ -41,8 +41,10 @@ private:
     DOMElement* Next(const DOMNode* node, const char* name);
     static std::string Key(IPatch* patch, const std::string& id);
     void Warn(IPatch* patch, const std::string& text);
-    // Hands a top-level block to the scope's collection and label list.
-    void AddCreated(IBlock* block, const std::string& label, bool topLevel);
+    // Hands an object of the top-level patch to the scope's collection, and a
+    // block also to its label list.
+    void AddCreated(IObject* object, bool topLevel);
+    void AddCreatedBlock(IBlock* block, const std::string& label, bool topLevel);
 
     void ReadPatch(IPatch* patch, DOMElement* element, bool topLevel);
     void ReadProperties(IObject* object, const DOMNode* first);
@@ -64,10 +66,10 @@ private:
     void ReadInput(const BlockContext& context, DOMElement* element);
     void ReadOutput(const BlockContext& context, DOMElement* element);
 
-    void ReadPatchPins(IPatch* patch, DOMElement* patchElement);
-    void ReadCustomObjects(IPatch* patch, DOMElement* patchElement);
+    void ReadPatchPins(IPatch* patch, DOMElement* patchElement, bool topLevel);
+    void ReadCustomObjects(IPatch* patch, DOMElement* patchElement, bool topLevel);
     void ReadLegacyPinLists(IPatch* patch, DOMElement* patchElement, bool topLevel);
-    void ReadLinks(IPatch* patch, DOMElement* patchElement);
+    void ReadLinks(IPatch* patch, DOMElement* patchElement, bool topLevel);
     ILink* ReadLink(IPatch* patch, DOMElement* element);
     // "source <block>:<pin> -> target <block>:<pin>" of a link's two ends.
     std::string DescribeLink(const DOMElement* element);

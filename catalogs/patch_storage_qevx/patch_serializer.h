@@ -18,9 +18,9 @@ inline constexpr int kCurrentVersion = 6;
 
 // What a reading pass may touch besides what it reads itself.
 struct ReadScope {
-    // Receives every block read directly under the top-level patch (the only
-    // objects whose type the collection holds); may be null.
-    ICollection<IBlock>* created = nullptr;
+    // Receives every block, patch pin, custom object and link read directly
+    // under the top-level patch, as it is made; may be null.
+    IPatchObjectCollection* created = nullptr;
     // Instance ids that a link end given as an instance id may not reach (the
     // objects a patch held before a file was loaded into it).
     const std::set<INST_ID>* hidden = nullptr;
@@ -42,7 +42,7 @@ public:
     // The document of the patch (of the selected objects when a selection is
     // given); file names are made relative to the folder of the path. Only
     // the current version writes.
-    OwnedDocument Serialize(IPatch* patch, const std::string& path, ICollection<IBlock>* selection);
+    OwnedDocument Serialize(IPatch* patch, const std::string& path, IPatchObjectCollection* selection);
 
     // Adds the document's objects to the patch; relative file names start at
     // the folder of the path (none for an empty path). A document that holds

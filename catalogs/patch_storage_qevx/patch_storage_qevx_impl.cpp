@@ -54,21 +54,36 @@ bool WriteFile(const std::string& path, const std::string& bytes)
     return written && closed;
 }
 
+// Takes out of the collection what a load added after its first count
+// entries.
+void TakeBackCreated(IPatchObjectCollection* created, std::int32_t count) noexcept
+{
+    try {
+        for (std::int32_t i = created ? created->GetCount() - 1 : -1; i >= count; --i)
+            created->RemoveAt(i);
+    } catch (...) {
+        // The caller's collection reports its own failures.
+    }
+}
+
 // Reads the document into the patch through the serializer of its version. A
-// load that fails is taken back; with replace, one that succeeds removes what
-// the patch held before, in one update bracket.
+// load that fails is taken back, from the patch and from the collection of
+// created objects; with replace, one that succeeds removes what the patch held
+// before, in one update bracket.
 void ReadInto(IKernelServices* services, IPatch* patch, DOMDocument* document, const std::string& path,
-              ICollection<IBlock>* created, bool replace)
+              IPatchObjectCollection* created, bool replace)
 {
     const std::unique_ptr<CPatchSerializer> serializer = CreatePatchSerializer(services, document);
     const UpdateScope update(patch);
     PatchEdit edit(patch);
+    const std::int32_t createdBefore = created ? created->GetCount() : 0;
     std::vector<std::pair<IBlock*, std::string>> labels;
     const ReadScope scope{created, replace ? &edit.Existing() : nullptr, replace ? &labels : nullptr};
     try {
         serializer->Deserialize(patch, document, path, scope);
     } catch (...) {
-        edit.Rollback(created);
+        TakeBackCreated(created, createdBefore);
+        edit.Rollback();
         throw;
     }
     if (replace)
@@ -203,7 +218,7 @@ void CPatchStorageQevxImpl::SavePatch(IPatch* patch, const char* pathname)
         throw CIOExceptionImpl(temporary.c_str(), qev::ErrorFromErrno(errno));
 }
 
-char* CPatchStorageQevxImpl::SavePatchToText(IPatch* patch, ICollection<IBlock>* selection)
+char* CPatchStorageQevxImpl::SavePatchToText(IPatch* patch, IPatchObjectCollection* selection)
 {
     std::string bytes;
     try {
@@ -228,7 +243,7 @@ char* CPatchStorageQevxImpl::SavePatchToText(IPatch* patch, ICollection<IBlock>*
     return text;
 }
 
-void CPatchStorageQevxImpl::LoadPatchFromText(IPatch* patch, const char* text, ICollection<IBlock>* blocks)
+void CPatchStorageQevxImpl::LoadPatchFromText(IPatch* patch, const char* text, IPatchObjectCollection* created)
 {
     const std::string input = text ? text : "";
     try {
@@ -239,7 +254,7 @@ void CPatchStorageQevxImpl::LoadPatchFromText(IPatch* patch, const char* text, I
                 throw CLogicExceptionImpl();
             }
         }();
-        ReadInto(GetKernelServices(), patch, document.get(), "", blocks, false);
+        ReadInto(GetKernelServices(), patch, document.get(), "", created, false);
     } catch (const xercesc::DOMException&) {
         throw CLogicExceptionImpl();
     } catch (const xercesc::XMLException&) {
@@ -247,12 +262,12 @@ void CPatchStorageQevxImpl::LoadPatchFromText(IPatch* patch, const char* text, I
     }
 }
 
-void CPatchStorageQevxImpl::SavePatchToBinary(PATCH_BINARY_BUFFER*, IPatch*, ICollection<IBlock>*)
+void CPatchStorageQevxImpl::SavePatchToBinary(PATCH_BINARY_BUFFER*, IPatch*, IPatchObjectCollection*)
 {
     throw CLogicExceptionImpl("%s", kBinaryUnsupported);
 }
 
-void CPatchStorageQevxImpl::LoadPatchFromBinary(IPatch*, const void*, std::int32_t, ICollection<IBlock>*)
+void CPatchStorageQevxImpl::LoadPatchFromBinary(IPatch*, const void*, std::int32_t, IPatchObjectCollection*)
 {
     throw CLogicExceptionImpl("%s", kBinaryUnsupported);
 }

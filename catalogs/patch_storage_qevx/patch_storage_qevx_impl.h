@@ -24,11 +24,11 @@ public:
     bool CanLoadBinary(const void* buffer, std::int32_t size) override;
     void LoadPatch(IPatch* patch, const char* pathname) override;
     void SavePatch(IPatch* patch, const char* pathname) override;
-    char* SavePatchToText(IPatch* patch, ICollection<IBlock>* selection) override;
-    void LoadPatchFromText(IPatch* patch, const char* text, ICollection<IBlock>* blocks) override;
-    void SavePatchToBinary(PATCH_BINARY_BUFFER* buffer, IPatch* patch, ICollection<IBlock>* selection) override;
+    char* SavePatchToText(IPatch* patch, IPatchObjectCollection* selection) override;
+    void LoadPatchFromText(IPatch* patch, const char* text, IPatchObjectCollection* created) override;
+    void SavePatchToBinary(PATCH_BINARY_BUFFER* buffer, IPatch* patch, IPatchObjectCollection* selection) override;
     void LoadPatchFromBinary(IPatch* patch, const void* buffer, std::int32_t size,
-                             ICollection<IBlock>* blocks) override;
+                             IPatchObjectCollection* created) override;
     void FreeTextBuffer(char* text) override;
     void FreeBinaryBuffer(void* buffer, std::int32_t size) override;
 

@@ -16,11 +16,11 @@ namespace Qev::qevx {
 namespace {
 
 // The instance ids of a selection.
-std::set<INST_ID> SelectionIDs(ICollection<IBlock>* selection)
+std::set<INST_ID> SelectionIDs(IPatchObjectCollection* selection)
 {
     std::set<INST_ID> ids;
     for (std::int32_t i = 0; i < selection->GetCount(); ++i)
-        if (const IBlock* object = selection->GetAt(i))
+        if (const IObject* object = selection->GetAt(i))
             ids.insert(object->GetInstanceID());
     return ids;
 }
@@ -74,7 +74,7 @@ void PatchWriter::CheckText(const char* what, const std::string& text) const
                                         .c_str());
 }
 
-PatchWriter::PatchWriter(IKernelServices* services, const std::string& path, ICollection<IBlock>* selection)
+PatchWriter::PatchWriter(IKernelServices* services, const std::string& path, IPatchObjectCollection* selection)
     : m_services(services),
       m_folder(ParentFolder(path)),
       m_relativeNames(KernelFlag(services, "use_relative_pathnames"))

@@ -17,7 +17,7 @@ namespace Qev::qevx {
 class PatchWriter {
 public:
     // Relative file names start at the folder of the path (none for "").
-    PatchWriter(IKernelServices* services, const std::string& path, ICollection<IBlock>* selection);
+    PatchWriter(IKernelServices* services, const std::string& path, IPatchObjectCollection* selection);
 
     OwnedDocument Write(IPatch* patch);
 

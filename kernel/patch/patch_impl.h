@@ -61,14 +61,14 @@ public:
     ICollection<ICustomObject>* GetCustomObjects() override { return m_customObjects.get(); }
     void LoadPatch(const char* pathname, const char* storageCatalogID, const char* storageClassID) override;
     void SavePatch(const char* pathname, const char* storageCatalogID, const char* storageClassID) override;
-    char* SavePatchToText(ICollection<IBlock>* selection, const char* storageCatalogID,
+    char* SavePatchToText(IPatchObjectCollection* selection, const char* storageCatalogID,
                           const char* storageClassID) override;
-    void LoadPatchFromText(const char* text, ICollection<IBlock>* blocks, const char* storageCatalogID,
+    void LoadPatchFromText(const char* text, IPatchObjectCollection* created, const char* storageCatalogID,
                            const char* storageClassID) override;
     void FreeTextBuffer(char* text, const char* storageCatalogID, const char* storageClassID) override;
-    PATCH_BINARY_BUFFER SavePatchToBinary(ICollection<IBlock>* selection, const char* storageCatalogID,
+    PATCH_BINARY_BUFFER SavePatchToBinary(IPatchObjectCollection* selection, const char* storageCatalogID,
                                           const char* storageClassID) override;
-    void LoadPatchFromBinary(const void* buffer, std::int32_t size, ICollection<IBlock>* blocks,
+    void LoadPatchFromBinary(const void* buffer, std::int32_t size, IPatchObjectCollection* created,
                              const char* storageCatalogID, const char* storageClassID) override;
     void FreeBinaryBuffer(void* buffer, std::int32_t size, const char* storageCatalogID,
                           const char* storageClassID) override;
@@ -158,7 +158,7 @@ private:
                                              const char* input);
     counted<IPatchStorage> StorageForSaving(const char*& catalogID, const char*& classID);
     void RememberPatchStorage(IPatchStorage* storage);
-    void ApplyStandardParameters(ICollection<IBlock>* filter);
+    void ApplyStandardParameters(IPatchObjectCollection* filter);
     void Log(std::int32_t level, const std::string& text);
     IPatchModelEvents* Events() const;
 

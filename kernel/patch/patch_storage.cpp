@@ -96,7 +96,7 @@ void CPatchImpl::SavePatch(const char* pathname, const char* storageCatalogID, c
     m_pathname = TextOrEmpty(pathname);
 }
 
-char* CPatchImpl::SavePatchToText(ICollection<IBlock>* selection, const char* storageCatalogID,
+char* CPatchImpl::SavePatchToText(IPatchObjectCollection* selection, const char* storageCatalogID,
                                   const char* storageClassID)
 {
     counted<IPatchStorage> storage = StorageForSaving(storageCatalogID, storageClassID);
@@ -105,7 +105,7 @@ char* CPatchImpl::SavePatchToText(ICollection<IBlock>* selection, const char* st
     return storage->SavePatchToText(this, selection);
 }
 
-void CPatchImpl::LoadPatchFromText(const char* text, ICollection<IBlock>* blocks, const char* storageCatalogID,
+void CPatchImpl::LoadPatchFromText(const char* text, IPatchObjectCollection* created, const char* storageCatalogID,
                                    const char* storageClassID)
 {
     Bracket bracket(*this);
@@ -113,8 +113,8 @@ void CPatchImpl::LoadPatchFromText(const char* text, ICollection<IBlock>* blocks
         StorageForLoading(storageCatalogID, storageClassID, &IPatchModelServices::FindPatchStorageForText, text);
     if (!storage)
         throw CLogicExceptionImpl("LoadPatchFromText -- no suitable patchstorage found\n");
-    storage->LoadPatchFromText(this, text, blocks);
-    ApplyStandardParameters(blocks);
+    storage->LoadPatchFromText(this, text, created);
+    ApplyStandardParameters(created);
 }
 
 void CPatchImpl::FreeTextBuffer(char* text, const char* storageCatalogID, const char* storageClassID)
@@ -126,7 +126,7 @@ void CPatchImpl::FreeTextBuffer(char* text, const char* storageCatalogID, const 
         storage->FreeTextBuffer(text);
 }
 
-PATCH_BINARY_BUFFER CPatchImpl::SavePatchToBinary(ICollection<IBlock>* selection, const char* storageCatalogID,
+PATCH_BINARY_BUFFER CPatchImpl::SavePatchToBinary(IPatchObjectCollection* selection, const char* storageCatalogID,
                                                   const char* storageClassID)
 {
     PATCH_BINARY_BUFFER buffer;
@@ -140,7 +140,7 @@ PATCH_BINARY_BUFFER CPatchImpl::SavePatchToBinary(ICollection<IBlock>* selection
     return buffer;
 }
 
-void CPatchImpl::LoadPatchFromBinary(const void* buffer, std::int32_t size, ICollection<IBlock>* blocks,
+void CPatchImpl::LoadPatchFromBinary(const void* buffer, std::int32_t size, IPatchObjectCollection* created,
                                      const char* storageCatalogID, const char* storageClassID)
 {
     Bracket bracket(*this);
@@ -155,8 +155,8 @@ void CPatchImpl::LoadPatchFromBinary(const void* buffer, std::int32_t size, ICol
     }
     if (!storage)
         throw CLogicExceptionImpl("LoadPatchFromBinary -- no suitable patchstorage found\n");
-    storage->LoadPatchFromBinary(this, buffer, size, blocks);
-    ApplyStandardParameters(blocks);
+    storage->LoadPatchFromBinary(this, buffer, size, created);
+    ApplyStandardParameters(created);
 }
 
 void CPatchImpl::FreeBinaryBuffer(void* buffer, std::int32_t size, const char* storageCatalogID,
@@ -182,7 +182,7 @@ void CPatchImpl::RememberPatchStorage(IPatchStorage* storage)
                 inner->RememberPatchStorage(storage);
 }
 
-void CPatchImpl::ApplyStandardParameters(ICollection<IBlock>* filter)
+void CPatchImpl::ApplyStandardParameters(IPatchObjectCollection* filter)
 {
     for (std::int32_t i = 0; i < m_blocks->GetCount(); ++i) {
         IBlock* block = m_blocks->GetAt(i);

@@ -138,11 +138,38 @@ TEST_F(PatchStorageTest, TextAndBinaryForms)
     PATCH_BINARY_BUFFER buffer = original->SavePatchToBinary(nullptr, "base", "qevx");
     ASSERT_NE(buffer.buffer, nullptr);
     counted<CPatchImpl> fromBinary = NewPatch();
-    counted<CObjectCollectionImpl<IBlock>> added(new CObjectCollectionImpl<IBlock>);
+    counted<CObjectCollectionImpl<IObject>> added(new CObjectCollectionImpl<IObject>);
     fromBinary->LoadPatchFromBinary(buffer.buffer, buffer.size, added.get(), nullptr, nullptr);
     original->FreeBinaryBuffer(buffer.buffer, buffer.size, "base", "qevx");
-    EXPECT_EQ(added->GetCount(), 3);
+    EXPECT_EQ(KindsOf(added.get()), "block block block pin link link link");
     EXPECT_EQ(TextOf(*fromBinary), text);
+}
+
+TEST_F(PatchStorageTest, APasteAppliesTheStandardParametersOfTheObjectsItCreatedOnly)
+{
+    counted<CPatchImpl> patch = NewPatch();
+    counted<IBlock> old(services.CreateBlock("tests", "adder"));
+    auto* oldBlock = dynamic_cast<IBlockOperations*>(old.get());
+    oldBlock->InitInstance(nullptr, nullptr, nullptr);
+    patch->AddBlock(old.get(), "old");
+    // A stored value that the scheduling info has not taken yet.
+    auto& oldSignature = *dynamic_cast<CBlockSignatureImpl*>(oldBlock->GetSignature());
+    dynamic_cast<IBool*>(oldSignature.GetActiveStatusParameter()->GetDatatype())->SetValue(false);
+    const auto active = [](IBlock* block) {
+        return dynamic_cast<CBlockSchedulingInfoImpl*>(dynamic_cast<IBlockOperations*>(block)->GetSchedulingInfo())
+            ->IsActive();
+    };
+
+    const std::string text = "QEVX\nblock adder pasted\nparam pasted kernel::active_status 0\npin bus\n"
+                             "link pasted out out @ pin 0\n";
+    counted<CObjectCollectionImpl<IObject>> created(new CObjectCollectionImpl<IObject>);
+    patch->LoadPatchFromText(text.c_str(), created.get(), "base", "qevx");
+    EXPECT_EQ(KindsOf(created.get()), "block pin link");
+    EXPECT_FALSE(active(patch->GetBlock("pasted")));
+    EXPECT_TRUE(active(old.get()));  // not created by the paste
+
+    patch->LoadPatchFromText("QEVX\n", nullptr, "base", "qevx");  // no collection: every block
+    EXPECT_FALSE(active(old.get()));
 }
 
 TEST_F(PatchStorageTest, StorageChoice)

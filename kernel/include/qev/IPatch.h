@@ -44,14 +44,19 @@ public:
     virtual ICollection<ICustomObject>* GetCustomObjects() = 0;
     virtual void LoadPatch(const char* pathname, const char* storageCatalogID, const char* storageClassID) = 0;
     virtual void SavePatch(const char* pathname, const char* storageCatalogID, const char* storageClassID) = 0;
-    virtual char* SavePatchToText(ICollection<IBlock>* selection, const char* storageCatalogID,
+    // Copy and paste: the text (or binary form) of the selected blocks, patch
+    // pins, links and custom objects (null: the whole patch), and the objects
+    // of a text added to this patch, each also to created (may be null). See
+    // IPatchObjectCollection. Texts and buffers go back to FreeTextBuffer and
+    // FreeBinaryBuffer with the ids they were made with.
+    virtual char* SavePatchToText(IPatchObjectCollection* selection, const char* storageCatalogID,
                                   const char* storageClassID) = 0;
-    virtual void LoadPatchFromText(const char* text, ICollection<IBlock>* blocks, const char* storageCatalogID,
+    virtual void LoadPatchFromText(const char* text, IPatchObjectCollection* created, const char* storageCatalogID,
                                    const char* storageClassID) = 0;
     virtual void FreeTextBuffer(char* text, const char* storageCatalogID, const char* storageClassID) = 0;
-    virtual PATCH_BINARY_BUFFER SavePatchToBinary(ICollection<IBlock>* selection, const char* storageCatalogID,
+    virtual PATCH_BINARY_BUFFER SavePatchToBinary(IPatchObjectCollection* selection, const char* storageCatalogID,
                                                   const char* storageClassID) = 0;
-    virtual void LoadPatchFromBinary(const void* buffer, std::int32_t size, ICollection<IBlock>* blocks,
+    virtual void LoadPatchFromBinary(const void* buffer, std::int32_t size, IPatchObjectCollection* created,
                                      const char* storageCatalogID, const char* storageClassID) = 0;
     virtual void FreeBinaryBuffer(void* buffer, std::int32_t size, const char* storageCatalogID,
                                   const char* storageClassID) = 0;

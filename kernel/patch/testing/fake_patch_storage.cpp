@@ -55,6 +55,12 @@ char* CopyText(const std::string& text)
     return copy;
 }
 
+void Created(IPatchObjectCollection* created, IObject* object)
+{
+    if (created)
+        created->Add(object);
+}
+
 const char* kSaved[] = {"kernel::active_status", "kernel::sync_in_mode", "kernel::run_level", "kernel::log_level"};
 
 }  // namespace
@@ -111,7 +117,7 @@ std::string FakePatchStorage::Write(IPatch& patch)
     return out.str();
 }
 
-void FakePatchStorage::Read(IPatch& patch, const std::string& text, ICollection<IBlock>* blocks)
+void FakePatchStorage::Read(IPatch& patch, const std::string& text, IPatchObjectCollection* created)
 {
     if (!CanLoadText(text.c_str()))
         throw CLogicExceptionImpl("The patch file has syntax errors");
@@ -129,8 +135,7 @@ void FakePatchStorage::Read(IPatch& patch, const std::string& text, ICollection<
             counted<IBlock> block(services->CreateBlock("tests", classID.c_str()));
             dynamic_cast<IBlockOperations*>(block.get())->InitInstance(nullptr, nullptr, nullptr);
             patch.AddBlock(block.get(), label.c_str());
-            if (blocks)
-                blocks->Add(block.get());
+            Created(created, block.get());
         } else if (kind == "param") {
             std::string label, id, value;
             words >> label >> id >> value;
@@ -140,12 +145,14 @@ void FakePatchStorage::Read(IPatch& patch, const std::string& text, ICollection<
         } else if (kind == "pin") {
             std::string name;
             words >> name;
-            patch.AddPatchPin()->SetName(name.c_str());
+            IPatchPin* pin = patch.AddPatchPin();
+            pin->SetName(name.c_str());
+            Created(created, pin);
         } else if (kind == "link") {
             std::string a[6];
             for (std::string& word : a)
                 words >> word;
-            patch.Link(FindPin(patch, a[0], a[1], a[2]), FindPin(patch, a[3], a[4], a[5]));
+            Created(created, patch.Link(FindPin(patch, a[0], a[1], a[2]), FindPin(patch, a[3], a[4], a[5])));
         } else if (kind == "fail") {
             throw CLogicExceptionImpl("The patch file has syntax errors");
         }
@@ -162,14 +169,14 @@ void FakePatchStorage::LoadPatch(IPatch* patch, const char* pathname)
 
 void FakePatchStorage::SavePatch(IPatch* patch, const char* pathname) { (*m_files)[pathname] = Write(*patch); }
 
-char* FakePatchStorage::SavePatchToText(IPatch* patch, ICollection<IBlock>*) { return CopyText(Write(*patch)); }
+char* FakePatchStorage::SavePatchToText(IPatch* patch, IPatchObjectCollection*) { return CopyText(Write(*patch)); }
 
-void FakePatchStorage::LoadPatchFromText(IPatch* patch, const char* text, ICollection<IBlock>* blocks)
+void FakePatchStorage::LoadPatchFromText(IPatch* patch, const char* text, IPatchObjectCollection* created)
 {
-    Read(*patch, text ? text : "", blocks);
+    Read(*patch, text ? text : "", created);
 }
 
-void FakePatchStorage::SavePatchToBinary(PATCH_BINARY_BUFFER* buffer, IPatch* patch, ICollection<IBlock>*)
+void FakePatchStorage::SavePatchToBinary(PATCH_BINARY_BUFFER* buffer, IPatch* patch, IPatchObjectCollection*)
 {
     const std::string text = Write(*patch);
     buffer->buffer = CopyText(text);
@@ -177,9 +184,9 @@ void FakePatchStorage::SavePatchToBinary(PATCH_BINARY_BUFFER* buffer, IPatch* pa
 }
 
 void FakePatchStorage::LoadPatchFromBinary(IPatch* patch, const void* buffer, std::int32_t size,
-                                           ICollection<IBlock>* blocks)
+                                           IPatchObjectCollection* created)
 {
-    Read(*patch, std::string(static_cast<const char*>(buffer), size), blocks);
+    Read(*patch, std::string(static_cast<const char*>(buffer), size), created);
 }
 
 void FakePatchStorage::FreeTextBuffer(char* text) { std::free(text); }
