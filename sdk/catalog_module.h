@@ -10,7 +10,7 @@
 namespace Qev {
 
 // The SDK version every catalog module answers.
-inline constexpr const char* kCatalogSDKVersion = "5.1.0";
+inline constexpr const char* kCatalogSDKVersion = "5.2.0";
 
 // The module's signature for the language: that language (ids compare as 16-bit
 // values), else English (1033), else the first the module has, else null. A

@@ -189,7 +189,7 @@ TEST_F(ModuleTest, TheModuleAnswersTheLoader)
         Open();
         if (!m_module)
             ::_exit(2);
-        EXPECT_STREQ(Export<Qev::QevUserDll_GetSDKVersion_t>("QevUserDll_GetSDKVersion")(), "5.1.0");
+        EXPECT_STREQ(Export<Qev::QevUserDll_GetSDKVersion_t>("QevUserDll_GetSDKVersion")(), "5.2.0");
         EXPECT_STREQ(Export<Qev::QevUserDll_GetDllIdentifier_t>("QevUserDll_GetDllIdentifier")(),
                      "BaseDatatypes_51E8C0A2-6271-48C5-8D81-895DD6AE5513");
         Qev::IDllSignature* signature = Export<Qev::QevUserDll_GetDllSignature_t>("QevUserDll_GetDllSignature")(c.language);

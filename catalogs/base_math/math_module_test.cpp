@@ -290,7 +290,7 @@ TEST(MathModule, ItsExportsIdentifyIt)
     InOwnProcess(QEV_BASE_MATH_MODULE, [](void* module) {
         EXPECT_STREQ(Export<QevUserDll_GetDllIdentifier_t>(module, "QevUserDll_GetDllIdentifier")(),
                      "BaseNumeric_1C37257D-AC75-4616-A790-BF6BBC11705E");
-        EXPECT_STREQ(Export<QevUserDll_GetSDKVersion_t>(module, "QevUserDll_GetSDKVersion")(), "5.1.0");
+        EXPECT_STREQ(Export<QevUserDll_GetSDKVersion_t>(module, "QevUserDll_GetSDKVersion")(), "5.2.0");
         EXPECT_FALSE(Export<QevUserDll_IsDebugBuild_t>(module, "QevUserDll_IsDebugBuild")());
         // After load: the English signature of the catalog declaration alone.
         EXPECT_EQ(Export<QevUserDll_GetDllLanguageIDCount_t>(module, "QevUserDll_GetDllLanguageIDCount")(), 1);

@@ -12,6 +12,7 @@
 #include "catalogs/patch_storage_qevx/serializer_support.h"
 #include "catalogs/patch_storage_qevx/testing/storage_fixture.h"
 #include "kernel/objects/collection_impl.h"
+#include "kernel/patch/testing/patch_object_kinds.h"
 #include "qev/IScalarDatatypes.h"
 
 namespace Qev::qevx::testing {

@@ -39,7 +39,7 @@ protected:
 TEST_F(ModuleTest, TheModuleAnswersTheLoader)
 {
     ASSERT_NE(m_module, nullptr) << ::dlerror();
-    EXPECT_STREQ(Export<QevUserDll_GetSDKVersion_t>("QevUserDll_GetSDKVersion")(), "5.1.0");
+    EXPECT_STREQ(Export<QevUserDll_GetSDKVersion_t>("QevUserDll_GetSDKVersion")(), "5.2.0");
     EXPECT_STREQ(Export<QevUserDll_GetDllIdentifier_t>("QevUserDll_GetDllIdentifier")(),
                  "PatchStorageQevx_CFA12701-98E7-46b4-8858-CADFD079B769");
     EXPECT_FALSE(Export<QevUserDll_IsDebugBuild_t>("QevUserDll_IsDebugBuild")());

@@ -11,6 +11,7 @@
 #include "kernel/patch/scheduling_info_impl.h"
 #include "kernel/patch/testing/fake_patch_services.h"
 #include "kernel/patch/testing/fake_patch_storage.h"
+#include "kernel/patch/testing/patch_object_kinds.h"
 #include "qev/IScalarDatatypes.h"
 
 namespace Qev::testing {

@@ -49,7 +49,7 @@ std::vector<std::string> BlockClassIDs(IDllSignature* signature)
 TEST(ExampleModule, AnswersTheKernelLoader)
 {
     const counted_ref<CUserDll> module = LoadModule(SDK_EXAMPLE_MODULE);
-    EXPECT_EQ(module->GetSDKVersion(), "5.1.0");
+    EXPECT_EQ(module->GetSDKVersion(), "5.2.0");
     EXPECT_EQ(module->GetDllIdentifier(), kIdentifier);
     EXPECT_FALSE(module->IsDebugBuild());
 }

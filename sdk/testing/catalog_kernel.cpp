@@ -211,7 +211,7 @@ std::int32_t ParameterInt(IBlock* block, const char* id)
 
 std::string WithoutInstanceIds(const std::string& document)
 {
-    return std::regex_replace(std::regex_replace(document, std::regex(" (id|block)=\"[0-9]+\""), ""),
+    return std::regex_replace(std::regex_replace(document, std::regex(" (id|block|patchpin)=\"[0-9]+\""), ""),
                               std::regex("<!--(.|\n)*?-->\n"), "");
 }
 

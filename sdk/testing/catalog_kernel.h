@@ -151,8 +151,8 @@ std::string ParameterText(IBlock* block, const char* id);
 std::string PrivateDataText(IBlock* block);
 std::int32_t ParameterInt(IBlock* block, const char* id);
 
-// Example patches. The document without the blocks' instance ids and the
-// comments, which a patch written again renews.
+// Example patches. The document without the instance ids of blocks and patch pins
+// and without the comments, which a patch written again renews.
 std::string WithoutInstanceIds(const std::string& document);
 // Runs the program that writes an example patch (`<writer> <kernel library>
 // <path>`) into the folder, under the name of the example; a test failure

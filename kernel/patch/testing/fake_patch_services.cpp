@@ -273,19 +273,4 @@ std::string ValueText(IDatatype* datatype)
     return result;
 }
 
-std::string KindsOf(IPatchObjectCollection* objects)
-{
-    std::string kinds;
-    for (std::int32_t i = 0; i < objects->GetCount(); ++i) {
-        IObject* object = objects->GetAt(i);
-        const char* kind = dynamic_cast<IBlock*>(object)           ? "block"
-                           : dynamic_cast<IPatchPin*>(object)      ? "pin"
-                           : dynamic_cast<ILink*>(object)          ? "link"
-                           : dynamic_cast<ICustomObject*>(object) ? "custom"
-                                                                  : "other";
-        kinds += (kinds.empty() ? "" : " ") + std::string(kind);
-    }
-    return kinds;
-}
-
 }  // namespace Qev::testing

@@ -422,8 +422,4 @@ std::string ThrownText(F&& f)
 // The text form of a datatype's value.
 std::string ValueText(IDatatype* datatype);
 
-// "block pin link custom ...": the kind of each object of a collection of patch
-// objects, in order.
-std::string KindsOf(IPatchObjectCollection* objects);
-
 }  // namespace Qev::testing

@@ -1,0 +1,95 @@
+// Copy and paste as the editor does them, through the kernel library: a patch
+// of kernel blocks, a patch pin, a custom object and links, its selections
+// saved as text by the patch object with the XML storage module, and each text
+// pasted into another patch of the kernel.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kernel/objects/collection_impl.h"
+#include "kernel/patch/testing/patch_object_kinds.h"
+#include "sdk/testing/catalog_kernel.h"
+
+namespace {
+
+using namespace Qev;
+using namespace Qev::testing;
+
+using Objects = CObjectCollectionImpl<IObject>;
+
+IPin* Output(IBlock* block, const char* id) { return Pins(block).GetOutputs()->GetItem(id)->GetPin(); }
+IPin* Input(IBlock* block, const char* id) { return Pins(block).GetInputs()->GetItem(id)->GetPin(); }
+
+std::string Copied(IPatch& patch, IPatchObjectCollection* selection)
+{
+    char* text = patch.SavePatchToText(selection, "base", "qevx");
+    const std::string copy = text ? text : "";
+    patch.FreeTextBuffer(text, "base", "qevx");
+    return copy;
+}
+
+TEST(PatchTextInTheKernel, SelectionsOfEveryKindOfObjectArePastedWhole)
+{
+    RunningPatch source;
+    IPatch& patch = source.Patch();
+    IBlock* generator = source.Add("kernel", "int_generator", "generator");
+    IBlock* first = source.Add("kernel", "arith_op", "first");
+    IBlock* second = source.Add("kernel", "arith_op", "second");
+    IPatchPin* result = patch.AddPatchPin();
+    result->SetName("result");
+    ICustomObject* note = patch.AddCustomObject();
+    note->SetPropertyValueFromText("gui-mdi", "Text", "a note");
+    ILink* toFirst = patch.Link(Output(generator, "output"), Input(first, "input_1"));
+    ILink* toSecond = patch.Link(Output(first, "output"), Input(second, "input_1"));
+    ILink* toResult = patch.Link(Output(second, "output"), result);
+    ASSERT_TRUE(toFirst && toSecond && toResult);
+
+    struct Case {
+        const char* name;
+        std::vector<IObject*> selection;
+        const char* pasted;  // the objects a paste into another patch creates
+        bool whole;          // the text holds both ends of each of its links
+    };
+    const Case cases[] = {
+        {"blocks with their link", {first, second, toSecond}, "block block link", true},
+        {"a patch pin with its link and block", {result, toResult, second}, "block pin link", true},
+        {"a custom object", {note}, "custom", true},
+        // The target is an input of a block left out: the link is not written.
+        {"a link whose target block is not selected", {first, toSecond}, "block", true},
+        // Written, but its source is not in the other patch: dropped there.
+        {"a link whose source block is not selected", {second, toSecond}, "block", false},
+        {"nothing of the patch", {}, "", true},
+    };
+    for (const Case& c : cases) {
+        Held<Objects> selection(new Objects);
+        for (IObject* object : c.selection)
+            selection->Add(object);
+        const std::string text = Copied(patch, selection.get());
+        ASSERT_NE(text, "") << c.name;
+
+        Held<IPatch> other(TestKernel().CreatePatch());
+        Held<Objects> created(new Objects);
+        other->LoadPatchFromText(text.c_str(), created.get(), nullptr, nullptr);
+        EXPECT_EQ(KindsOf(created.get()), c.pasted) << c.name;
+        for (std::int32_t i = 0; i < created->GetCount(); ++i) {
+            if (auto* block = dynamic_cast<IBlock*>(created->GetAt(i))) {
+                EXPECT_TRUE(other->GetBlocks()->Contains(block)) << c.name;
+            }
+        }
+        if (c.whole) {
+            EXPECT_EQ(WithoutInstanceIds(Copied(*other.get(), created.get())), WithoutInstanceIds(text)) << c.name;
+        }
+    }
+
+    // Pasted into its own patch, the link reaches its source block there.
+    Held<Objects> selection(new Objects);
+    selection->Add(result);
+    selection->Add(toResult);
+    Held<Objects> created(new Objects);
+    patch.LoadPatchFromText(Copied(patch, selection.get()).c_str(), created.get(), "base", "qevx");
+    ASSERT_EQ(KindsOf(created.get()), "pin link");
+    EXPECT_EQ(dynamic_cast<IBlockPin*>(dynamic_cast<ILink*>(created->GetAt(1))->GetSourcePin())->GetBlock(), second);
+}
+
+}  // namespace
