@@ -92,4 +92,22 @@ TEST(PatchTextInTheKernel, SelectionsOfEveryKindOfObjectArePastedWhole)
     EXPECT_EQ(dynamic_cast<IBlockPin*>(dynamic_cast<ILink*>(created->GetAt(1))->GetSourcePin())->GetBlock(), second);
 }
 
+TEST(PatchTextInTheKernel, AFailedPasteTakesBackWhatItMade)
+{
+    RunningPatch target;
+    IBlock* kept = target.Add("kernel", "int_generator", "kept");
+    Held<Objects> created(new Objects);
+    created->Add(kept);  // what the caller held before
+    // The second block names a datatype that no catalog has.
+    const std::string text =
+        "<MainPatch version=\"6\"><Patch><Blocks>"
+        "<Block id=\"1\" catalog=\"kernel\" class-id=\"int_generator\" label=\"made\"/>"
+        "<Block id=\"2\" catalog=\"kernel\" class-id=\"arith_op\" label=\"broken\"><Parameters>"
+        "<Parameter catalog=\"nowhere\" class-id=\"nothing\" id=\"p\"><Value>1</Value></Parameter>"
+        "</Parameters></Block></Blocks></Patch></MainPatch>";
+    EXPECT_THROW(target.Patch().LoadPatchFromText(text.c_str(), created.get(), nullptr, nullptr), IException);
+    EXPECT_EQ(KindsOf(created.get()), "block");
+    EXPECT_EQ(target.Patch().GetBlocks()->GetCount(), 1);
+}
+
 }  // namespace
