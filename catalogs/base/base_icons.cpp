@@ -8,6 +8,8 @@ namespace {
 constexpr auto kControl = icon_colours::kGreen;
 // The colour of the image blocks.
 constexpr auto kImage = icon_colours::kBlue;
+// The colour of the audio blocks.
+constexpr auto kAudio = icon_colours::kOrange;
 
 constexpr ModuleIcon kIcons[] = {
     // Set-Reset, Counter.
@@ -64,6 +66,22 @@ constexpr ModuleIcon kIcons[] = {
     {145, 32, 32, 24, icon_colours::kBlue},
     {146, 32, 32, 24, icon_colours::kBlue},
     {147, 32, 32, 24, icon_colours::kBlue},
+    // The audio generator and its four waveforms.
+    {121, 32, 32, 24, kAudio},
+    {8071, 32, 32, 24, kAudio},
+    {8072, 32, 32, 24, kAudio},
+    {8073, 32, 32, 24, kAudio},
+    {8074, 32, 32, 24, kAudio},
+    // The time-series analysis blocks.
+    {8135, 32, 32, 24, kAudio},
+    {8098, 32, 32, 24, kAudio},
+    {8104, 32, 32, 24, kAudio},
+    {8100, 32, 32, 24, kAudio},
+    {8101, 32, 32, 24, kAudio},
+    {8102, 32, 32, 24, kAudio},
+    {8103, 32, 32, 24, kAudio},
+    {8136, 32, 32, 24, kAudio},
+    {528, 32, 32, 24, kAudio},
 };
 
 }  // namespace

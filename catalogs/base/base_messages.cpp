@@ -201,6 +201,10 @@ const tqc::StringTableEntry kMessages[] = {
     {IDS_HISTOGRAM_INPUT_DESCRIPTION, kEnglish, "Input Image"},
     {IDS_HISTOGRAM_OUTPUT, kEnglish, "Matrix"},
     {IDS_HISTOGRAM_OUTPUT_DESCRIPTION, kEnglish, "Histogram of image"},
+    {IDS_GENERATOR_CLOCK, kEnglish, "Clock"},
+    {IDS_GENERATOR_CLOCK_DESCRIPTION, kEnglish, "Clock"},
+    {IDS_GENERATOR_OUTPUT, kEnglish, "Audio Buffer"},
+    {IDS_GENERATOR_OUTPUT_DESCRIPTION, kEnglish, "Audio Buffer"},
 };
 
 }  // namespace

@@ -185,6 +185,11 @@ enum StringID : int {
     IDS_HISTOGRAM_INPUT_DESCRIPTION = 178,
     IDS_HISTOGRAM_OUTPUT = 179,
     IDS_HISTOGRAM_OUTPUT_DESCRIPTION = 197,
+    // AudioGenerator.
+    IDS_GENERATOR_CLOCK = 240,
+    IDS_GENERATOR_CLOCK_DESCRIPTION = 241,
+    IDS_GENERATOR_OUTPUT = 242,
+    IDS_GENERATOR_OUTPUT_DESCRIPTION = 243,
 };
 
 // The lookup the module registers as its string table.

@@ -100,6 +100,20 @@ const std::vector<ClassRow>& ExpectedClasses()
          "different mirror types are provided, and the percentage of deformation due to each single mirror can be "
          "specified by the user.",
          "ImageAndVideo.Effects", 8133, ""},
+        {"GeneratorBufferAudio", "AudioGenerator", "Generate an Audio Sound Buffer", "Audio.Generator", 121, ""},
+        {"audio_threshold", "Multi-ChannelThreshold",
+         "Detects wether the audio signal has gone over a specified threshold; provides the sample where the "
+         "threshold has been exceeded",
+         "Audio.Analysis.Time;TimeSeries.Analysis", 8135, ""},
+        {"Counter Sample by Energy", "SampleCounterByEnergyPerc", "Count values by a given percentual of energy",
+         "Audio.Analysis.Time;TimeSeries.Analysis", 8098, ""},
+        {"Envelope", "EnvelopeFollower", "Detect the envelope of the input buffer",
+         "Audio.Analysis.Time;TimeSeries.Analysis", 8104, ""},
+        {"statistical_operation", "ComputeStatisticalInfo",
+         "Compute features on the input timeseries: Max, Min, AbsoluteMax, Mean, StandardDeviation, Correlation.Note "
+         "that the features are computedonly on the data available in a single buffer of the timeseries, i.e., the "
+         "block does not have internal memory.",
+         "Audio.Analysis.Time;TimeSeries.Analysis", 8100, ""},
         {"FlipFlipD", "FlipFlopD",
          "This block implement the behaviour of D-type flip flop with some enhancement.The user acting on the "
          "'mode' parameter can select if the input value is copied into output when the clock rise (0 -> 1), fall "

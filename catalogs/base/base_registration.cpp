@@ -17,6 +17,11 @@
 #include <cstdint>
 
 #include "catalogs/base/accumulator.h"
+#include "catalogs/base/audio/audio_generator.h"
+#include "catalogs/base/audio/audio_threshold.h"
+#include "catalogs/base/audio/energy_counter.h"
+#include "catalogs/base/audio/envelope_follower.h"
+#include "catalogs/base/audio/statistics.h"
 #include "catalogs/base/base_icons.h"
 #include "catalogs/base/base_messages.h"
 #include "catalogs/base/clock_generator.h"
@@ -65,6 +70,7 @@ constexpr const char* kTypeCastDescription =
     "Note that this block does not perform the conversion, i.e., it is not a converter. However, it forces Qevra to "
     "perform an implicit conversion. Anyway, even if the conversion is implicit, the user is aware of it thanks to "
     "the presence of the block in the patch.\n";
+constexpr const char* kTimeAnalysis = "Audio.Analysis.Time;TimeSeries.Analysis";
 constexpr const char* kImageConverter = "ImageAndVideo.Converter";
 constexpr const char* kImageProcessing = "ImageAndVideo.Processing";
 constexpr const char* kBayerDescription =
@@ -78,6 +84,13 @@ constexpr const char* kMagicMirrorDescription =
     "This block deforms the input image as if it was reflected by some special kinds of mirrors. Three different "
     "mirror types are provided, and the percentage of deformation due to each single mirror can be specified by the "
     "user.";
+constexpr const char* kThresholdDescription =
+    "Detects wether the audio signal has gone over a specified threshold; provides the sample where the threshold has "
+    "been exceeded";
+constexpr const char* kStatisticsDescription =
+    "Compute features on the input timeseries: Max, Min, AbsoluteMax, Mean, StandardDeviation, Correlation.Note that "
+    "the features are computedonly on the data available in a single buffer of the timeseries, i.e., the block does "
+    "not have internal memory.";
 constexpr const char* kFlipFlopDescription =
     "This block implement the behaviour of D-type flip flop with some enhancement.The user acting on the 'mode' "
     "parameter can select if the input value is copied into output when the clock rise (0 -> 1), fall (1 -> 0) or "
@@ -185,6 +198,14 @@ block_class_registrant g_classes[] = {
     Row<CImageKeyStone>("keystone", {"KeyStoneCorrection", "Perform the keystone correction on an image.",
                                      kImageProcessing, 8086}),
     Row<CMagicMirror>("MagicMirror", {"MagicMirror", kMagicMirrorDescription, "ImageAndVideo.Effects", 8133}),
+    Row<CGeneratorBufferAudio>("GeneratorBufferAudio", {"AudioGenerator", "Generate an Audio Sound Buffer",
+                                                        "Audio.Generator", 121}),
+    Row<CAudioThresholdMulti>("audio_threshold",
+                              {"Multi-ChannelThreshold", kThresholdDescription, kTimeAnalysis, 8135}),
+    Row<CCounterEn>("Counter Sample by Energy",
+                    {"SampleCounterByEnergyPerc", "Count values by a given percentual of energy", kTimeAnalysis, 8098}),
+    Row<CInviluppo>("Envelope", {"EnvelopeFollower", "Detect the envelope of the input buffer", kTimeAnalysis, 8104}),
+    Row<COperations2>("statistical_operation", {"ComputeStatisticalInfo", kStatisticsDescription, kTimeAnalysis, 8100}),
     Row<CFlipFlopD>("FlipFlipD", {"FlipFlopD", kFlipFlopDescription, kFlowAndControl, 8146}),
     Row<CInputsSubset>("input_subset", {"InputsSubset",
                                         "This block copies a chosen subset of its inputs to its outputs: the subset "
