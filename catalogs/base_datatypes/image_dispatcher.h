@@ -433,9 +433,11 @@ protected:
     // the full scale where the comparison holds (or, inverted, fails), 0
     // elsewhere; alpha left as it was; nothing outside the ROI changes.
     void CompareRoi(CImageImpl& source, prim::Cmp code, bool invert);
-    // Packed 4:2:2 (8-bit YUYV and UYVY) resize.
-    void ResizePacked(CImageImpl& source, ROI_2D_INT sourceRect, ROI_2D_INT destinationRect, prim::Interp interp)
-        requires std::is_same_v<T, std::uint8_t>;
+    // Packed 4:2:2 (8-bit YUYV and UYVY) resize. A member template, so that
+    // the explicit instantiations of the other sample types leave it out.
+    template <class U = T>
+        requires std::is_same_v<U, std::uint8_t>
+    void ResizePacked(CImageImpl& source, ROI_2D_INT sourceRect, ROI_2D_INT destinationRect, prim::Interp interp);
     // A sample value of 0..1 as the sample type holds it: × F truncated, its
     // low bits kept (float: as it is).
     static T Stored(double value);

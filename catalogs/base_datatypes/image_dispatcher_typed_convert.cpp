@@ -116,9 +116,10 @@ void CImageImpl::COpDispatcherOf<T, Channels>::Resize(CImageImpl& source, const 
 // Packed 4:2:2: rectangles in image pixels (two bytes each), UYVY through
 // YUYV copies.
 template <class T, int Channels>
+template <class U>
+    requires std::is_same_v<U, std::uint8_t>
 void CImageImpl::COpDispatcherOf<T, Channels>::ResizePacked(CImageImpl& source, ROI_2D_INT sourceRect,
                                                             ROI_2D_INT destinationRect, prim::Interp interp)
-    requires std::is_same_v<T, std::uint8_t>
 {
     CImageImpl& owner = this->Owner();
     const ROI_2D_INT from = CutTo(sourceRect, {source.GetWidth(), source.GetHeight()});
