@@ -36,18 +36,24 @@ function(qev_register_catalog_module target)
   add_custom_target(${target}_registration ALL DEPENDS ${stamp})
 endfunction()
 
-# qev_add_test(<name> SOURCES ... [LIBS ...] [TIMEOUT <seconds>])
+# qev_add_test(<name> SOURCES ... [LIBS ...] [TIMEOUT <seconds>] [SERIAL])
 #
 # A GoogleTest executable whose cases CTest runs one by one, each given
-# TIMEOUT seconds (120 unless said).
+# TIMEOUT seconds (120 unless said). SERIAL cases run while no other test
+# does (load tests whose figures mean nothing on a machine shared with the
+# rest of the suite).
 function(qev_add_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  set(properties TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_SERIAL)
+    list(APPEND properties RUN_SERIAL TRUE)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
 # qev_add_xvfb_test(<name> <test executable target>)
