@@ -116,7 +116,8 @@ TEST(InPlaceColorPicker, ShowsItselfDropsDownAndGivesTheKeysBack)
     EXPECT_EQ(log.Colors(TQCPN_SELENDCANCEL), std::vector<unsigned>{RGB(0, 0, 255)});
     EXPECT_FALSE(picker->isVisible());
     EXPECT_EQ(parent.keys, std::vector<int>{Qt::Key_Escape});
-    EXPECT_TRUE(parent.hasFocus());
+    // The focus comes back once the X server has made the parent active again.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return parent.hasFocus(); }, 2000));
 
     // Shown again in place; Tab chooses and goes to the parent too.
     picker->ShowInPlace(QRect(30, 40, 150, 22), &parent, 77, nullptr);

@@ -30,6 +30,9 @@ class TestWindow : public QWidget {
         show();
         activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(this));
+        // On an X server the activation (and with it the keyboard focus)
+        // comes later than the exposure; without it setFocus changes nothing.
+        static_cast<void>(QTest::qWaitForWindowActive(this));
     }
 };
 
