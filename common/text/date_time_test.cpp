@@ -184,9 +184,16 @@ TEST(CTQDateTime, ConvertsBetweenTimeZones)
 TEST(CTQDateTime, CurrentTimeIsLocal)
 {
     const TimeZone zone("UTC0");
-    const std::time_t before = std::time(nullptr);
+    // The same clock as the one read: time() reads a coarser one, which can
+    // still show the last second when the precise clock has passed it.
+    const auto Seconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_REALTIME, &t);
+        return static_cast<std::int64_t>(t.tv_sec);
+    };
+    const std::int64_t before = Seconds();
     const CTQDateTime now = CTQDateTime::GetCurrentTime();
-    const std::time_t after = std::time(nullptr);
+    const std::int64_t after = Seconds();
     const std::int64_t seconds = now.GetTicks() / kTicksPerSecond - 11'644'473'600;
     EXPECT_GE(seconds, before);
     EXPECT_LE(seconds, after);
