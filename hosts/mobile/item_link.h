@@ -70,6 +70,15 @@ struct ItemLink {
     juce::String id;
 
     bool operator==(const ItemLink&) const = default;
+    // By type, then label, then id: the order of every binding map.
+    bool operator<(const ItemLink& other) const
+    {
+        if (type != other.type)
+            return type < other.type;
+        if (label != other.label)
+            return label < other.label;
+        return id < other.id;
+    }
 };
 
 }  // namespace Qev::mobile

@@ -23,6 +23,7 @@
 #include "common/files/test_folder.h"
 #include "common/files/test_process.h"
 #include "kernel/remote/wire/testing/free_port.h"
+#include "kernel/remote/wire/testing/network_namespace.h"
 #include "qev/remote/RemoteTransport.h"
 #include "tools/remote_client/client_commands.h"
 
@@ -429,58 +430,22 @@ TEST(RemoteEndToEnd, AKeyFileGuardsTheServerAndNonLoopbackNeedsIt)
     }
 }
 
-// A network namespace of the test's own, joined to this one by a veth pair with
-// private addresses: traffic from it reaches this host only over the pair.
-class NetworkNamespace {
-public:
-    NetworkNamespace()
-        : m_name("qevrc" + std::to_string(::getpid())), m_host("qv" + std::to_string(::getpid() % 100000) + "a"),
-          m_peer("qv" + std::to_string(::getpid() % 100000) + "b"),
-          m_subnet("10.213." + std::to_string(::getpid() % 250) + ".")
-    {
-        const std::vector<std::string> steps{
-            "ip netns add " + m_name,
-            "ip link add " + m_host + " type veth peer name " + m_peer,
-            "ip link set " + m_peer + " netns " + m_name,
-            "ip addr add " + HostAddress() + "/30 dev " + m_host,
-            "ip link set " + m_host + " up",
-            "ip netns exec " + m_name + " ip addr add " + m_subnet + "2/30 dev " + m_peer,
-            "ip netns exec " + m_name + " ip link set " + m_peer + " up",
-            "ip netns exec " + m_name + " ip link set lo up",
-        };
-        for (const std::string& step : steps) {
-            if (std::system((step + " >/dev/null 2>&1").c_str()) != 0) {
-                m_failure = step;
-                return;
-            }
-        }
-    }
-    ~NetworkNamespace()
-    {
-        std::system(("ip netns del " + m_name + " >/dev/null 2>&1").c_str());
-        std::system(("ip link del " + m_host + " >/dev/null 2>&1").c_str());
-    }
-    const std::string& Failure() const { return m_failure; }
-    std::string HostAddress() const { return m_subnet + "1"; }
-    // Runs the client program inside the namespace: its exit status, output in `err`.
-    int RunClient(const std::vector<std::string>& arguments, std::string& err) const
-    {
-        TestFolder folder;
-        std::vector<std::string> command{"/usr/sbin/ip", "netns", "exec", m_name, QEV_REMOTE_CLIENT};
-        command.insert(command.end(), arguments.begin(), arguments.end());
-        TestProcess client(command, folder / "out", folder / "err");
-        const int status = client.Wait();
-        err = tqc::testing::ReadAll(folder / "err");
-        return status;
-    }
-
-private:
-    std::string m_name, m_host, m_peer, m_subnet, m_failure;
-};
+// Runs the client program inside the namespace: its exit status, output in `err`.
+int RunClientIn(const remote::testing::NetworkNamespace& ns, const std::vector<std::string>& arguments,
+                std::string& err)
+{
+    TestFolder folder;
+    std::vector<std::string> command{QEV_REMOTE_CLIENT};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    TestProcess client(ns.Command(command), folder / "out", folder / "err");
+    const int status = client.Wait();
+    err = tqc::testing::ReadAll(folder / "err");
+    return status;
+}
 
 TEST(RemoteEndToEnd, FromANetworkNamespaceNothingListensWithoutAKeyAndAKeyIsRequired)
 {
-    NetworkNamespace ns;
+    remote::testing::NetworkNamespace ns;
     if (!ns.Failure().empty())
         GTEST_SKIP() << "cannot make a network namespace here (needs root: " << ns.Failure() << ")";
     std::string err;
@@ -489,7 +454,7 @@ TEST(RemoteEndToEnd, FromANetworkNamespaceNothingListensWithoutAKeyAndAKeyIsRequ
         console.Connect();  // it listens on loopback
         const std::vector<std::string> list{"--host", ns.HostAddress(), "--port", std::to_string(console.port),
                                             "--timeout", "3000", "list"};
-        EXPECT_EQ(ns.RunClient(list, err), 1);
+        EXPECT_EQ(RunClientIn(ns, list, err), 1);
         EXPECT_THAT(err, HasSubstr("Cannot connect")) << err;
     }
     TestFolder folder;
@@ -499,11 +464,11 @@ TEST(RemoteEndToEnd, FromANetworkNamespaceNothingListensWithoutAKeyAndAKeyIsRequ
         console.Connect("namespace key");
         const std::vector<std::string> list{"--host", ns.HostAddress(), "--port", std::to_string(console.port),
                                             "--timeout", "3000", "list"};
-        EXPECT_EQ(ns.RunClient(list, err), 1);
+        EXPECT_EQ(RunClientIn(ns, list, err), 1);
         EXPECT_THAT(err, HasSubstr("access key was not accepted")) << err;
         std::vector<std::string> withKey = list;
         withKey.insert(withKey.begin(), {"--key-file", keyFile});
-        EXPECT_EQ(ns.RunClient(withKey, err), 0) << err;
+        EXPECT_EQ(RunClientIn(ns, withKey, err), 0) << err;
     }
 }
 

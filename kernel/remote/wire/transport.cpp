@@ -187,7 +187,7 @@ void ClientConnection::ReadLoop()
 {
     std::string body;
     try {
-        while (ReadFrame(m_socket->socket, body, m_maxMessageSize)) {
+        while (ReadFrame(m_socket->socket, body, m_maxMessageSize.load())) {
             MessageBuffer buffer(body);
             WireIArchive in(buffer);
             std::uint8_t kind = 0;
@@ -264,7 +264,7 @@ std::string ClientConnection::Exchange(RequestHeader& header,
     if (header.oneWay)
         return {};
     std::unique_lock lock(call->mutex);
-    if (!call->done.wait_for(lock, std::chrono::milliseconds(m_timeout), [&] { return call->finished; })) {
+    if (!call->done.wait_for(lock, std::chrono::milliseconds(m_timeout.load()), [&] { return call->finished; })) {
         lock.unlock();
         std::lock_guard pendingLock(m_mutex);
         m_pending.erase(header.requestID);
@@ -330,30 +330,18 @@ namespace pc = PatchControl;
 
 Token KernelServicesClient::ConnectPatch(const std::string& name, std::uint64_t instanceID)
 {
-    return m_connection.Call<ks::ConnectPatch>(KERNEL_SERVICES_INTERFACE, {}, false, name, instanceID);
+    return Call<ks::ConnectPatch>(name, instanceID);
 }
-void KernelServicesClient::DisconnectPatch(Token token)
-{
-    m_connection.Call<ks::DisconnectPatch>(KERNEL_SERVICES_INTERFACE, {}, false, token);
-}
-std::set<std::uint64_t> KernelServicesClient::GetOpenPatches()
-{
-    return m_connection.Call<ks::GetOpenPatches>(KERNEL_SERVICES_INTERFACE, {}, false);
-}
-std::string KernelServicesClient::GetPatchName(std::uint64_t instanceID)
-{
-    return m_connection.Call<ks::GetPatchName>(KERNEL_SERVICES_INTERFACE, {}, false, instanceID);
-}
-std::uint32_t KernelServicesClient::GetMaxMessageSize()
-{
-    return m_connection.Call<ks::GetMaxMessageSize>(KERNEL_SERVICES_INTERFACE, {}, false);
-}
+void KernelServicesClient::DisconnectPatch(Token token) { Call<ks::DisconnectPatch>(token); }
+std::set<std::uint64_t> KernelServicesClient::GetOpenPatches() { return Call<ks::GetOpenPatches>(); }
+std::string KernelServicesClient::GetPatchName(std::uint64_t instanceID) { return Call<ks::GetPatchName>(instanceID); }
+std::uint32_t KernelServicesClient::GetMaxMessageSize() { return Call<ks::GetMaxMessageSize>(); }
 
 std::string PatchControlChannelClient::GetPublisherName() { return Call<pc::GetPublisherName>(); }
 bool PatchControlChannelClient::IsStopped() { return Call<pc::IsStopped>(); }
 bool PatchControlChannelClient::StartPatch(bool oneWay)
 {
-    return m_connection.Call<pc::StartPatch>(PATCH_CONTROL_CHANNEL_INTERFACE, m_token, oneWay);
+    return oneWay ? Call<pc::StartPatch>(CallSemantics::OneWay) : Call<pc::StartPatch>();
 }
 time_duration PatchControlChannelClient::GetPatchTime() { return Call<pc::GetPatchTime>(); }
 std::uint64_t PatchControlChannelClient::GetInstanceID() { return Call<pc::GetInstanceID>(); }

@@ -47,6 +47,10 @@ public:
     ClientConnection& operator=(const ClientConnection&) = delete;
 
     void SetTimeout(std::uint32_t milliseconds) { m_timeout = milliseconds; }
+    std::uint32_t Timeout() const { return m_timeout; }
+    // The longest message this end reads; a longer one breaks the connection.
+    void SetMaxMessageSize(std::uint32_t bytes) { m_maxMessageSize = bytes; }
+    std::uint32_t MaxMessageSize() const { return m_maxMessageSize; }
     bool IsOpen() const { return m_open; }
 
     // One call: interface (or token target), then the arguments of method M.
@@ -93,8 +97,8 @@ private:
 
     struct Socket;
     std::unique_ptr<Socket> m_socket;
-    std::uint32_t m_timeout;
-    std::uint32_t m_maxMessageSize;
+    std::atomic<std::uint32_t> m_timeout;
+    std::atomic<std::uint32_t> m_maxMessageSize;
     std::atomic<bool> m_open{false};
     std::mutex m_writeMutex;
     std::mutex m_mutex;
@@ -105,10 +109,25 @@ private:
     std::thread m_reader;
 };
 
-// Typed stubs of the two interfaces a client calls.
+// How a call is made: a two-way call waits for the reply within the
+// connection's time-out; a one-way call is sent and returns the result type's
+// default value (false, zero, empty text, empty set, empty token) at once.
+enum class CallSemantics { TwoWay, OneWay };
+
+// Typed stubs of the two interfaces a client calls. The named methods use the
+// stub's default semantics; Call<M>(semantics, arguments...) makes one call of
+// method M with its own.
 class KernelServicesClient {
 public:
-    explicit KernelServicesClient(ClientConnection& connection) : m_connection(connection) {}
+    explicit KernelServicesClient(ClientConnection& connection, CallSemantics defaults = CallSemantics::TwoWay)
+        : m_connection(connection), m_defaults(defaults)
+    {
+    }
+    template <class M, class... A>
+    typename M::result Call(CallSemantics semantics, const A&... arguments)
+    {
+        return m_connection.Call<M>(KERNEL_SERVICES_INTERFACE, {}, semantics == CallSemantics::OneWay, arguments...);
+    }
     Token ConnectPatch(const std::string& name, std::uint64_t instanceID);
     void DisconnectPatch(Token token);
     std::set<std::uint64_t> GetOpenPatches();
@@ -116,15 +135,29 @@ public:
     std::uint32_t GetMaxMessageSize();
 
 private:
+    template <class M, class... A>
+    typename M::result Call(const A&... arguments)
+    {
+        return Call<M>(m_defaults, arguments...);
+    }
     ClientConnection& m_connection;
+    CallSemantics m_defaults;
 };
 
 class PatchControlChannelClient {
 public:
-    PatchControlChannelClient(ClientConnection& connection, Token token) : m_connection(connection), m_token(token)
+    PatchControlChannelClient(ClientConnection& connection, Token token,
+                              CallSemantics defaults = CallSemantics::TwoWay)
+        : m_connection(connection), m_token(token), m_defaults(defaults)
     {
     }
     Token GetToken() const { return m_token; }
+    template <class M, class... A>
+    typename M::result Call(CallSemantics semantics, const A&... arguments)
+    {
+        return m_connection.Call<M>(PATCH_CONTROL_CHANNEL_INTERFACE, m_token, semantics == CallSemantics::OneWay,
+                                    arguments...);
+    }
     std::string GetPublisherName();
     bool IsStopped();
     bool StartPatch(bool oneWay = false);
@@ -157,10 +190,11 @@ private:
     template <class M, class... A>
     typename M::result Call(const A&... arguments)
     {
-        return m_connection.Call<M>(PATCH_CONTROL_CHANNEL_INTERFACE, m_token, false, arguments...);
+        return Call<M>(m_defaults, arguments...);
     }
     ClientConnection& m_connection;
     Token m_token;
+    CallSemantics m_defaults;
 };
 
 // ---- Server -----------------------------------------------------------------------

@@ -1,0 +1,656 @@
+#include "hosts/mobile/kernel_manager.h"
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <limits>
+
+namespace Qev::mobile {
+
+namespace {
+
+using remote::PatchControlChannelClient;
+
+// A patch as the kernel names it and as the project names it compare by file
+// name without folder and extension ("demo" is "/patches/demo.qevx").
+std::string patchStem(const juce::String& name)
+{
+    return std::filesystem::path(name.replace("\\", "/").toStdString()).stem().string();
+}
+
+juce::String textOf(const std::exception& error) { return juce::String::fromUTF8(error.what()); }
+
+ItemLink binding(LinkType type, const std::string& label, const std::string& id)
+{
+    ItemLink link;
+    link.type = type;
+    link.label = juce::String::fromUTF8(label.c_str());
+    link.id = juce::String::fromUTF8(id.c_str());
+    return link;
+}
+
+// One registration of a value listener: a listener already registered for the
+// binding answers true; a binding some other listener holds is subscribed at
+// the kernel already; otherwise the kernel's answer decides.
+template <class Listener, class SubscribeAtKernel>
+bool addValueListener(std::vector<std::pair<ItemLink, Listener*>>& registrations, const ItemLink& binding,
+                      Listener* listener, SubscribeAtKernel subscribeAtKernel)
+{
+    bool subscribed = false;
+    for (const auto& [registered, who] : registrations) {
+        if (registered == binding) {
+            if (who == listener)
+                return true;
+            subscribed = true;
+        }
+    }
+    if (!subscribed && !subscribeAtKernel())
+        return false;
+    registrations.emplace_back(binding, listener);
+    return true;
+}
+
+template <class Listener>
+void removeFirst(std::vector<std::pair<ItemLink, Listener*>>& registrations, const ItemLink& binding,
+                 Listener* listener)
+{
+    auto it = std::find(registrations.begin(), registrations.end(), std::pair<ItemLink, Listener*>(binding, listener));
+    if (it != registrations.end())
+        registrations.erase(it);
+}
+
+template <class Listener>
+void addOnce(std::vector<Listener*>& listeners, Listener* listener)
+{
+    if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
+        listeners.push_back(listener);
+}
+
+template <class Listener>
+void removeOnce(std::vector<Listener*>& listeners, Listener* listener)
+{
+    auto it = std::find(listeners.begin(), listeners.end(), listener);
+    if (it != listeners.end())
+        listeners.erase(it);
+}
+
+// Calls `call` on every registration of the binding; stops when a call
+// changes the number of registrations.
+template <class Listener, class Call>
+void notifyRegistrations(const std::vector<std::pair<ItemLink, Listener*>>& registrations, const ItemLink& binding,
+                         Call call)
+{
+    const std::size_t count = registrations.size();
+    for (std::size_t i = 0; i < registrations.size(); ++i) {
+        if (registrations[i].first == binding) {
+            call(*registrations[i].second);
+            if (registrations.size() != count)
+                return;
+        }
+    }
+}
+
+}  // namespace
+
+struct QevKernelManager::Channel {
+    std::unique_ptr<remote::ClientConnection> connection;
+    std::unique_ptr<PatchControlChannelClient> client;
+};
+
+struct QevKernelManager::Subscription {
+    std::unique_ptr<remote::ClientConnection> connection;
+    std::string publisher;
+};
+
+QevKernelManager::QevKernelManager(const ConnectionParams& connection, AccessKeys& keys, Reporter& reporter)
+    : host_(connection.host), port_(connection.port), keys_(keys), reporter_(reporter)
+{
+}
+
+QevKernelManager::~QevKernelManager()
+{
+    cancelPendingUpdate();
+    // The subscriptions' reader threads call the servants: they end first.
+    subscriptions_.clear();
+    servants_.clear();
+    channels_.clear();
+    services_.reset();
+}
+
+juce::String QevKernelManager::connectionKey() const { return host_ + ":" + juce::String(port_); }
+
+std::unique_ptr<remote::ClientConnection> QevKernelManager::openConnection(std::uint32_t timeoutMs) const
+{
+    if (port_ <= 0 || port_ > std::numeric_limits<std::uint16_t>::max())
+        throw remote::ConnectionError("The port " + std::to_string(port_) + " is not a TCP port");
+    return std::make_unique<remote::ClientConnection>(host_.toStdString(), static_cast<std::uint16_t>(port_),
+                                                      keys_.keyFor(connectionKey()).toStdString(), timeoutMs,
+                                                      maxMessageSize_);
+}
+
+remote::KernelServicesClient QevKernelManager::kernelServices()
+{
+    if (!services_ || !services_->IsOpen())
+        services_ = openConnection(kKernelServicesTimeoutMs);
+    return remote::KernelServicesClient(*services_);
+}
+
+QevKernelManager::Channel* QevKernelManager::channelOf(const juce::String& patchName)
+{
+    auto it = channels_.find(patchName);
+    return it == channels_.end() ? nullptr : it->second.get();
+}
+
+bool QevKernelManager::connectPatch(const juce::String& patchName, bool alwaysCreateNewPatch, int timeoutSeconds)
+{
+    states_.try_emplace(patchName, kNotConnected);
+    notifiedStates_.try_emplace(patchName, kNotConnected);
+    if (states_[patchName] == kNotConnected)
+        postLocalMessage("Connecting to " + connectionKey());
+    // A time-out of no seconds would fail every call: the client default holds.
+    const std::uint32_t timeoutMs =
+        timeoutSeconds > 0 ? static_cast<std::uint32_t>(std::min<std::int64_t>(std::int64_t{timeoutSeconds} * 1000,
+                                                                                 std::numeric_limits<std::int32_t>::max()))
+                           : kKernelServicesTimeoutMs;
+    std::optional<Qev::Token> token;
+    try {
+        remote::KernelServicesClient services = kernelServices();
+        if (const std::uint32_t size = services.GetMaxMessageSize(); size != 0) {
+            maxMessageSize_ = size;
+            services_->SetMaxMessageSize(size);
+        }
+        std::uint64_t instance = 0;
+        if (!alwaysCreateNewPatch) {
+            const std::string wanted = patchStem(patchName);
+            for (std::uint64_t id : services.GetOpenPatches()) {
+                if (patchStem(juce::String::fromUTF8(services.GetPatchName(id).c_str())) == wanted) {
+                    postLocalMessage("  a patch with the same name (" + patchName +
+                                     ") is already loaded. Trying to reuse patch " + juce::String(id));
+                    instance = id;
+                    break;
+                }
+            }
+        }
+        token = services.ConnectPatch(patchName.toStdString(), instance);
+        auto channel = std::make_unique<Channel>();
+        channel->connection = openConnection(timeoutMs);
+        channel->client = std::make_unique<PatchControlChannelClient>(*channel->connection, *token);
+        const bool stopped = channel->client->IsStopped();
+        if (channels_.count(patchName) != 0) {
+            // Connected already: the existing channel stays, the new one goes.
+            services.DisconnectPatch(*token);
+        } else {
+            channels_[patchName] = std::move(channel);
+        }
+        postLocalMessage(juce::String("Connection succeeded. ") +
+                         (stopped ? "Patch is not running" : "Patch is already running"));
+        states_[patchName] = stopped ? kConnectedStopped : kRunning;
+        return true;
+    } catch (const std::exception&) {
+        // A channel that was made but cannot be used is not left to the kernel.
+        if (token && services_ && services_->IsOpen()) {
+            try {
+                remote::KernelServicesClient(*services_).DisconnectPatch(*token);
+            } catch (const std::exception&) {
+            }
+        }
+        return false;
+    }
+}
+
+void QevKernelManager::disconnectPatch(const juce::String& patchName)
+{
+    const int state = getPatchState(patchName);
+    auto it = channels_.find(patchName);
+    if ((state != kConnectedStopped && state != kRunning) || it == channels_.end())
+        return;
+    postLocalMessage("Disconnecting");
+    const Qev::Token token = it->second->client->GetToken();
+    try {
+        kernelServices().DisconnectPatch(token);
+    } catch (const std::exception&) {
+        // A kernel that is gone has dropped the channel with its connection.
+    }
+    channels_.erase(it);
+    try {
+        setPatchState(patchName, kNotConnected);
+    } catch (const std::exception&) {
+    }
+    postLocalMessage("Disconnected");
+}
+
+void QevKernelManager::startPatch(const juce::String& patchName)
+{
+    Channel* channel = channelOf(patchName);
+    if (channel == nullptr)
+        return;
+    postLocalMessage("Starting patch");
+    try {
+        channel->client->StartPatch();
+        const bool stopped = channel->client->IsStopped();
+        postLocalMessage(stopped ? "Not started" : "Started");
+        states_[patchName] = stopped ? kConnectedStopped : kRunning;
+    } catch (const std::exception& e) {
+        postLocalMessage("Start failed: " + textOf(e));
+        reporter_.warn({kMessageBoxTitle, "Error starting the remote patch: " + textOf(e), {}});
+    }
+}
+
+void QevKernelManager::stopPatch(const juce::String& patchName)
+{
+    if (getPatchState(patchName) != kRunning)
+        return;
+    postLocalMessage("Stopping patch");
+    try {
+        if (Channel* channel = channelOf(patchName))
+            channel->client->StopPatch();
+        postLocalMessage("Stopped");
+        setPatchState(patchName, kConnectedStopped);
+    } catch (const std::exception& e) {
+        postLocalMessage("Stop failed: " + textOf(e));
+        reporter_.warn({kMessageBoxTitle, "Error stopping the remote patch: " + textOf(e), {}});
+    }
+}
+
+int QevKernelManager::getPatchState(const juce::String& patchName) const
+{
+    auto it = states_.find(patchName);
+    return it == states_.end() ? kNotConnected : it->second;
+}
+
+void QevKernelManager::setPatchState(const juce::String& patchName, int state)
+{
+    int& notified = notifiedStates_.try_emplace(patchName, kNotConnected).first->second;
+    int& current = states_.try_emplace(patchName, kNotConnected).first->second;
+    if (notified == state)
+        return;
+    const int previous = notified;
+    // A listener may remove itself (or another) while it is called.
+    const auto listeners = stateListeners_;
+    for (const auto& [name, listener] : listeners) {
+        const bool registered = std::find(stateListeners_.begin(), stateListeners_.end(),
+                                          std::make_pair(name, listener)) != stateListeners_.end();
+        if (name == patchName && registered)
+            listener->kernelStateChanged(previous, state);
+    }
+    notified = current;
+    current = state;
+    if (state == kRunning)
+        subscribe(patchName);
+    else
+        unsubscribe(patchName);  // every change out of the running state, a disconnect too
+    notified = state;
+}
+
+juce::String QevKernelManager::formatPatchTime(std::int64_t microseconds)
+{
+    const std::int64_t t = microseconds;
+    return juce::String::formatted("%04lld:%02lld:%02lld:%02lld", static_cast<long long>(t / 3600000000LL),
+                                   static_cast<long long>((t / 60000000LL) % 60),
+                                   static_cast<long long>((t / 1000000LL) % 60),
+                                   static_cast<long long>((t % 1000000LL) * 100 / 1000000LL));
+}
+
+juce::String QevKernelManager::getTimeString(const juce::String& patchName)
+{
+    Channel* channel = channelOf(patchName);
+    if (channel == nullptr)
+        return kCommError;
+    try {
+        return formatPatchTime(channel->client->GetPatchTime().total_microseconds());
+    } catch (const std::exception& e) {
+        postLocalMessage("QevKernelManager::getTimeString() exception: " + textOf(e));
+        return kCommError;
+    }
+}
+
+void QevKernelManager::subscribe(const juce::String& patchName)
+{
+    Channel* channel = channelOf(patchName);
+    if (channel == nullptr || subscriptions_.count(patchName) != 0)
+        return;
+    auto& servant = servants_[patchName];
+    if (!servant)
+        servant = std::make_unique<PatchNotificationChannelImpl>(*this, patchName);
+    auto subscription = std::make_unique<Subscription>();
+    subscription->publisher = channel->client->GetPublisherName();
+    subscription->connection = openConnection(kKernelServicesTimeoutMs);
+    subscription->connection->Subscribe(subscription->publisher, servant.get());
+    subscriptions_[patchName] = std::move(subscription);
+    if (dataLogging_ != nullptr)
+        dataLogging_->startDataLogging();
+}
+
+void QevKernelManager::unsubscribe(const juce::String& patchName)
+{
+    auto it = subscriptions_.find(patchName);
+    if (it == subscriptions_.end())
+        return;
+    std::unique_ptr<Subscription> subscription = std::move(it->second);
+    subscriptions_.erase(it);
+    try {
+        subscription->connection->Unsubscribe(subscription->publisher);
+    } catch (const std::exception&) {
+        // Closing the connection ends the subscription all the same.
+    }
+    subscription.reset();  // closes the connection: its reader calls no servant any more
+    if (subscriptions_.empty()) {
+        servants_.erase(patchName);
+        if (dataLogging_ != nullptr)
+            dataLogging_->stopDataLogging();
+    }
+}
+
+void QevKernelManager::closeSubscriptions()
+{
+    while (!subscriptions_.empty())
+        unsubscribe(juce::String(subscriptions_.begin()->first));  // a copy: the entry goes
+}
+
+void QevKernelManager::clearServants()
+{
+    closeSubscriptions();
+    servants_.clear();
+}
+
+std::uint32_t QevKernelManager::channelTimeout(const juce::String& patchName) const
+{
+    auto it = channels_.find(patchName);
+    return it == channels_.end() ? 0 : it->second->connection->Timeout();
+}
+
+std::uint32_t QevKernelManager::kernelServicesTimeout() const
+{
+    return services_ ? services_->Timeout() : kKernelServicesTimeoutMs;
+}
+
+// ---- Values -----------------------------------------------------------------------
+
+parameter_value QevKernelManager::getParameterValue(const juce::String& patchName, const ItemLink& binding)
+{
+    Channel* channel = channelOf(patchName);
+    if (channel == nullptr)
+        return {};
+    try {
+        switch (binding.type) {
+        case LinkType::BlockParameter:
+            return channel->client->get_block_parameter_value(binding.label.toStdString(), binding.id.toStdString());
+        case LinkType::SubpatchParameter:
+            return channel->client->get_subpatch_parameter_pin_value(binding.id.toStdString());
+        default: return {};
+        }
+    } catch (const std::exception& e) {
+        postLocalMessage("QevKernelManager::getParameterValue() exception: " + textOf(e));
+        return {};
+    }
+}
+
+void QevKernelManager::setParameterValue(const juce::String& patchName, const ItemLink& binding,
+                                         const parameter_value& value)
+{
+    Channel* channel = channelOf(patchName);
+    if (channel == nullptr)
+        return;
+    try {
+        if (binding.type == LinkType::BlockParameter)
+            channel->client->set_block_parameter_value(binding.label.toStdString(), binding.id.toStdString(), value);
+        else if (binding.type == LinkType::SubpatchParameter)
+            channel->client->set_subpatch_parameter_pin_value(binding.id.toStdString(), value);
+    } catch (const std::exception& e) {
+        postLocalMessage("QevKernelManager::setParameterValue() exception: " + textOf(e));
+    }
+}
+
+output_value QevKernelManager::getOutputValue(const juce::String& patchName, const ItemLink& binding)
+{
+    Channel* channel = channelOf(patchName);
+    if (channel == nullptr)
+        return {};
+    try {
+        switch (binding.type) {
+        case LinkType::BlockOutput:
+            return channel->client->GetBlockOutputValue(binding.label.toStdString(), binding.id.toStdString());
+        case LinkType::SubpatchOutput: return channel->client->GetSubpatchOutputPinValue(binding.id.toStdString());
+        default: return {};
+        }
+    } catch (const std::exception& e) {
+        postLocalMessage("QevKernelManager::getOutputValue() exception: " + textOf(e));
+        throw;
+    }
+}
+
+// ---- Listeners --------------------------------------------------------------------
+
+bool QevKernelManager::addParameterChangeListener(const juce::String& patchName, const ItemLink& binding,
+                                                  QevParameterChangeListener* listener)
+{
+    try {
+        return addValueListener(parameterListeners_, binding, listener, [&] {
+            Channel* channel = channelOf(patchName);
+            if (channel == nullptr)
+                return false;
+            if (binding.type == LinkType::BlockParameter)
+                return channel->client->AddBlockParameterListener(binding.label.toStdString(),
+                                                                  binding.id.toStdString());
+            if (binding.type == LinkType::SubpatchParameter)
+                return channel->client->AddSubpatchParameterPinListener(binding.id.toStdString());
+            return false;
+        });
+    } catch (const std::exception& e) {
+        postLocalMessage("QevKernelManager::addParameterChangeListener() exception: " + textOf(e));
+        return false;
+    }
+}
+
+bool QevKernelManager::addOutputChangeListener(const juce::String& patchName, const ItemLink& binding,
+                                               QevOutputChangeListener* listener)
+{
+    try {
+        return addValueListener(outputListeners_, binding, listener, [&] {
+            Channel* channel = channelOf(patchName);
+            if (channel == nullptr)
+                return false;
+            if (binding.type == LinkType::BlockOutput)
+                return channel->client->AddBlockOutputListener(binding.label.toStdString(), binding.id.toStdString());
+            if (binding.type == LinkType::SubpatchOutput)
+                return channel->client->AddSubpatchOutputPinListener(binding.id.toStdString());
+            return false;
+        });
+    } catch (const std::exception& e) {
+        // The same line as for parameters.
+        postLocalMessage("QevKernelManager::addParameterChangeListener() exception: " + textOf(e));
+        return false;
+    }
+}
+
+void QevKernelManager::removeParameterChangeListener(const juce::String&, const ItemLink& binding,
+                                                     QevParameterChangeListener* listener)
+{
+    removeFirst(parameterListeners_, binding, listener);
+}
+
+void QevKernelManager::removeOutputChangeListener(const juce::String&, const ItemLink& binding,
+                                                  QevOutputChangeListener* listener)
+{
+    removeFirst(outputListeners_, binding, listener);
+}
+
+void QevKernelManager::addKernelStateChangeListener(const juce::String& patchName,
+                                                    QevKernelStateChangeListener* listener)
+{
+    for (const auto& entry : stateListeners_)
+        if (entry.second == listener)
+            return;
+    stateListeners_.emplace_back(patchName, listener);
+}
+
+void QevKernelManager::removeKernelStateChangeListener(const juce::String&, QevKernelStateChangeListener* listener)
+{
+    auto it = std::find_if(stateListeners_.begin(), stateListeners_.end(),
+                           [&](const auto& entry) { return entry.second == listener; });
+    if (it != stateListeners_.end())
+        stateListeners_.erase(it);
+}
+
+void QevKernelManager::addKernelMessageListener(QevKernelMessageListener* listener)
+{
+    addOnce(kernelMessageListeners_, listener);
+}
+void QevKernelManager::removeKernelMessageListener(QevKernelMessageListener* listener)
+{
+    removeOnce(kernelMessageListeners_, listener);
+}
+void QevKernelManager::addLocalMessageListener(QevLocalMessageListener* listener)
+{
+    addOnce(localMessageListeners_, listener);
+}
+void QevKernelManager::removeLocalMessageListener(QevLocalMessageListener* listener)
+{
+    removeOnce(localMessageListeners_, listener);
+}
+
+// ---- Posting and delivery ---------------------------------------------------------
+
+void QevKernelManager::postLocalMessage(const juce::String& text)
+{
+    std::lock_guard lock(lock_);
+    pendingLocalMessages_.push_back(text);
+    triggerAsyncUpdate();
+}
+
+void QevKernelManager::postKernelMessage(const juce::String& text)
+{
+    std::lock_guard lock(lock_);
+    pendingKernelMessages_.push_back(text);
+    triggerAsyncUpdate();
+}
+
+void QevKernelManager::postPendingState(const juce::String& patchName, int state)
+{
+    std::lock_guard lock(lock_);
+    pendingStates_[patchName] = state;
+    triggerAsyncUpdate();
+}
+
+void QevKernelManager::postParameterValue(const ItemLink& binding, const parameter_value& value)
+{
+    std::lock_guard lock(lock_);
+    pendingParameters_.insert_or_assign(binding, value);
+    triggerAsyncUpdate();
+}
+
+void QevKernelManager::postOutputValue(const ItemLink& binding, const output_value& value, const datatype_info& info)
+{
+    std::lock_guard lock(lock_);
+    pendingOutputs_.insert_or_assign(binding, std::make_pair(value, info));
+    triggerAsyncUpdate();
+}
+
+void QevKernelManager::handleAsyncUpdate()
+{
+    std::map<juce::String, int> states;
+    std::map<ItemLink, parameter_value> parameters;
+    std::map<ItemLink, std::pair<output_value, datatype_info>> outputs;
+    std::vector<juce::String> kernelMessages, localMessages;
+    {
+        std::lock_guard lock(lock_);
+        states.swap(pendingStates_);
+        parameters.swap(pendingParameters_);
+        outputs.swap(pendingOutputs_);
+        kernelMessages.swap(pendingKernelMessages_);
+        localMessages.swap(pendingLocalMessages_);
+    }
+    for (const auto& [patchName, state] : states) {
+        // A patch disconnected meanwhile keeps its state.
+        if (!hasChannel(patchName))
+            continue;
+        try {
+            setPatchState(patchName, state);
+        } catch (const std::exception& e) {
+            postLocalMessage("QevKernelManager::setPatchState() exception: " + textOf(e));
+        }
+    }
+    for (const auto& [binding, value] : parameters)
+        notifyRegistrations(parameterListeners_, binding,
+                            [&](QevParameterChangeListener& listener) { listener.parameterChanged(binding, value); });
+    for (const auto& [binding, entry] : outputs) {
+        if (dataLogging_ != nullptr)
+            dataLogging_->logOutputValue(binding, entry.first, entry.second);
+        notifyRegistrations(outputListeners_, binding, [&](QevOutputChangeListener& listener) {
+            listener.outputChanged(binding, entry.first, entry.second);
+        });
+    }
+    for (const juce::String& message : kernelMessages) {
+        const auto listeners = kernelMessageListeners_;
+        for (QevKernelMessageListener* listener : listeners)
+            listener->kernelMessageReceived(message);
+    }
+    for (const juce::String& message : localMessages) {
+        const auto listeners = localMessageListeners_;
+        for (QevLocalMessageListener* listener : listeners)
+            listener->localMessageReceived(message);
+    }
+}
+
+// ---- The servant ------------------------------------------------------------------
+
+void QevKernelManager::PatchNotificationChannelImpl::OnPatchStateChanged(bool stopped)
+{
+    manager_.postPendingState(patchName_, stopped ? kConnectedStopped : kRunning);
+}
+
+void QevKernelManager::PatchNotificationChannelImpl::OnMessage(const std::string& text)
+{
+    manager_.postKernelMessage(juce::String::fromUTF8(text.c_str()));
+}
+
+void QevKernelManager::PatchNotificationChannelImpl::OnBlockParameterChanged(const std::string& label,
+                                                                            const std::string& parameterID,
+                                                                            const parameter_value& value)
+{
+    manager_.postParameterValue(binding(LinkType::BlockParameter, label, parameterID), value);
+}
+
+void QevKernelManager::PatchNotificationChannelImpl::OnSubpatchParameterPinChanged(const std::string& pinID,
+                                                                                  const parameter_value& value)
+{
+    manager_.postParameterValue(binding(LinkType::SubpatchParameter, {}, pinID), value);
+}
+
+void QevKernelManager::PatchNotificationChannelImpl::OnBlockOutputChanged(const std::string& label,
+                                                                         const std::string& outputID,
+                                                                         const output_value& value,
+                                                                         const datatype_info& info)
+{
+    manager_.postOutputValue(binding(LinkType::BlockOutput, label, outputID), value, info);
+}
+
+void QevKernelManager::PatchNotificationChannelImpl::OnSubpatchOutputPinChanged(const std::string& pinID,
+                                                                               const output_value& value,
+                                                                               const datatype_info& info)
+{
+    manager_.postOutputValue(binding(LinkType::SubpatchOutput, {}, pinID), value, info);
+}
+
+void QevKernelManager::PatchNotificationChannelImpl::OnOutputsChanged(const std::list<Qev::output_info>& outputs)
+{
+    struct Identify {
+        ItemLink operator()(const Qev::block_output_identifier& id) const
+        {
+            return binding(LinkType::BlockOutput, id.block_id, id.output_id);
+        }
+        ItemLink operator()(const Qev::pin_output_identifier& id) const
+        {
+            return binding(LinkType::SubpatchOutput, {}, id.pin_id);
+        }
+    };
+    for (const Qev::output_info& output : outputs)
+        manager_.postOutputValue(boost::apply_visitor(Identify{}, output.identifier), output.value, output.info);
+}
+
+void QevKernelManager::PatchNotificationChannelImpl::OnParametersChanged(const std::list<Qev::parameter_info>&)
+{
+    // Received and dropped: parameter lists are not shown.
+}
+
+}  // namespace Qev::mobile

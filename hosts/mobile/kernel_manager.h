@@ -1,0 +1,220 @@
+#pragma once
+// QevKernelManager: the panel's client of one remote kernel (one host and port).
+// It opens a patch control channel per patch (patches are known by name),
+// starts and stops them, reads and writes their parameters and outputs,
+// registers interest in changes, and hands the kernel's notifications to
+// listener objects on the message thread, newest value per binding only.
+//
+// Every connection it opens (the kernel services, each patch's channel, each
+// running patch's notification subscription) presents the access key known
+// for the connection key; notifications arrive on the subscription's own
+// connection, so the panel listens on no port of its own.
+//
+// Threads: every public operation except the posting ones runs on the message
+// thread; the notification servants run on their connections' reader threads
+// and only post. One lock guards the pending queues, never held while a
+// listener or a remote call runs.
+#include "hosts/mobile/access_keys.h"
+#include "hosts/mobile/connection_params.h"
+#include "hosts/mobile/item_link.h"
+#include "hosts/mobile/reporter.h"
+
+#include "qev/remote/RemoteTransport.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Qev::mobile {
+
+using parameter_value = Qev::parameter_value;
+using output_value = Qev::output_value;
+using datatype_info = Qev::datatype_info;
+
+// Patch states.
+inline constexpr int kNotConnected = 0;
+inline constexpr int kConnectedStopped = 1;
+inline constexpr int kRunning = 2;
+
+class QevKernelStateChangeListener {
+public:
+    virtual ~QevKernelStateChangeListener() = default;
+    virtual void kernelStateChanged(int previousState, int newState) = 0;
+};
+class QevKernelMessageListener {
+public:
+    virtual ~QevKernelMessageListener() = default;
+    virtual void kernelMessageReceived(const juce::String& message) = 0;
+};
+class QevLocalMessageListener {
+public:
+    virtual ~QevLocalMessageListener() = default;
+    virtual void localMessageReceived(const juce::String& message) = 0;
+};
+class QevParameterChangeListener {
+public:
+    virtual ~QevParameterChangeListener() = default;
+    virtual void parameterChanged(const ItemLink& binding, const parameter_value& value) = 0;
+};
+class QevOutputChangeListener {
+public:
+    virtual ~QevOutputChangeListener() = default;
+    virtual void outputChanged(const ItemLink& binding, const output_value& value, const datatype_info& info) = 0;
+};
+
+// The data logging a manager drives: started with the first running patch,
+// stopped when the last one stops, handed every output value before the
+// output listeners.
+class QevDataLogging {
+public:
+    virtual ~QevDataLogging() = default;
+    virtual void startDataLogging() = 0;
+    virtual void stopDataLogging() = 0;
+    virtual void logOutputValue(const ItemLink& binding, const output_value& value, const datatype_info& info) = 0;
+};
+
+class QevKernelManager : private juce::AsyncUpdater {
+public:
+    static constexpr int kKernelServicesTimeoutMs = 10000;
+    static constexpr const char* kCommError = "Comm.Error";
+
+    QevKernelManager(const ConnectionParams& connection, AccessKeys& keys, Reporter& reporter);
+    ~QevKernelManager() override;
+    QevKernelManager(const QevKernelManager&) = delete;
+    QevKernelManager& operator=(const QevKernelManager&) = delete;
+
+    // "host:port".
+    juce::String connectionKey() const;
+    void setDataLogging(QevDataLogging* logging) { dataLogging_ = logging; }
+
+    // Patch control (message thread; each a synchronous remote call).
+    bool connectPatch(const juce::String& patchName, bool alwaysCreateNewPatch, int timeoutSeconds);
+    void disconnectPatch(const juce::String& patchName);
+    void startPatch(const juce::String& patchName);
+    void stopPatch(const juce::String& patchName);
+    int getPatchState(const juce::String& patchName) const;
+    bool isPatchConnected(const juce::String& patchName) const { return getPatchState(patchName) != kNotConnected; }
+    bool isPatchRunning(const juce::String& patchName) const { return getPatchState(patchName) == kRunning; }
+    // Reports a state change to the patch's state listeners and begins or ends
+    // the patch's notification subscription; a failure to subscribe is thrown.
+    void setPatchState(const juce::String& patchName, int state);
+    juce::String getTimeString(const juce::String& patchName);
+    // The patch time text of a duration in microseconds: "hhhh:mm:ss:cc".
+    static juce::String formatPatchTime(std::int64_t microseconds);
+
+    // At shut-down: ends every subscription and closes its connection, then
+    // forgets the servants.
+    void closeSubscriptions();
+    void clearServants();
+
+    // Values.
+    parameter_value getParameterValue(const juce::String& patchName, const ItemLink& binding);
+    void setParameterValue(const juce::String& patchName, const ItemLink& binding, const parameter_value& value);
+    // Passes a failure on after posting it.
+    output_value getOutputValue(const juce::String& patchName, const ItemLink& binding);
+
+    // Listener registration.
+    bool addParameterChangeListener(const juce::String& patchName, const ItemLink& binding,
+                                    QevParameterChangeListener* listener);
+    bool addOutputChangeListener(const juce::String& patchName, const ItemLink& binding,
+                                 QevOutputChangeListener* listener);
+    void removeParameterChangeListener(const juce::String& patchName, const ItemLink& binding,
+                                       QevParameterChangeListener* listener);
+    void removeOutputChangeListener(const juce::String& patchName, const ItemLink& binding,
+                                    QevOutputChangeListener* listener);
+    void addKernelStateChangeListener(const juce::String& patchName, QevKernelStateChangeListener* listener);
+    void removeKernelStateChangeListener(const juce::String& patchName, QevKernelStateChangeListener* listener);
+    void addKernelMessageListener(QevKernelMessageListener* listener);
+    void removeKernelMessageListener(QevKernelMessageListener* listener);
+    void addLocalMessageListener(QevLocalMessageListener* listener);
+    void removeLocalMessageListener(QevLocalMessageListener* listener);
+
+    // Posting (any thread).
+    void postLocalMessage(const juce::String& text);
+    void postKernelMessage(const juce::String& text);
+    void postPendingState(const juce::String& patchName, int state);
+    void postParameterValue(const ItemLink& binding, const parameter_value& value);
+    void postOutputValue(const ItemLink& binding, const output_value& value, const datatype_info& info);
+
+    // What the manager holds, for the program's status and for tests.
+    int subscriptionCount() const { return static_cast<int>(subscriptions_.size()); }
+    bool hasChannel(const juce::String& patchName) const { return channels_.count(patchName) != 0; }
+    // The channel's remote-call time-out in milliseconds (0 without a channel).
+    std::uint32_t channelTimeout(const juce::String& patchName) const;
+    std::uint32_t kernelServicesTimeout() const;
+
+    class PatchNotificationChannelImpl;
+
+private:
+    struct Channel;
+    struct Subscription;
+
+    void handleAsyncUpdate() override;
+    remote::KernelServicesClient kernelServices();
+    std::unique_ptr<remote::ClientConnection> openConnection(std::uint32_t timeoutMs) const;
+    Channel* channelOf(const juce::String& patchName);
+    void subscribe(const juce::String& patchName);
+    void unsubscribe(const juce::String& patchName);
+
+    const juce::String host_;
+    const int port_;
+    AccessKeys& keys_;
+    Reporter& reporter_;
+    QevDataLogging* dataLogging_ = nullptr;
+
+    std::unique_ptr<remote::ClientConnection> services_;
+    std::uint32_t maxMessageSize_ = remote::DEFAULT_MAX_MESSAGE_SIZE;
+    std::map<juce::String, std::unique_ptr<Channel>> channels_;
+    std::map<juce::String, int> states_;
+    std::map<juce::String, int> notifiedStates_;
+    std::map<juce::String, std::unique_ptr<PatchNotificationChannelImpl>> servants_;
+    std::map<juce::String, std::unique_ptr<Subscription>> subscriptions_;
+
+    std::vector<std::pair<juce::String, QevKernelStateChangeListener*>> stateListeners_;
+    std::vector<QevKernelMessageListener*> kernelMessageListeners_;
+    std::vector<QevLocalMessageListener*> localMessageListeners_;
+    std::vector<std::pair<ItemLink, QevParameterChangeListener*>> parameterListeners_;
+    std::vector<std::pair<ItemLink, QevOutputChangeListener*>> outputListeners_;
+
+    std::mutex lock_;
+    std::map<juce::String, int> pendingStates_;
+    std::vector<juce::String> pendingKernelMessages_;
+    std::vector<juce::String> pendingLocalMessages_;
+    std::map<ItemLink, parameter_value> pendingParameters_;
+    std::map<ItemLink, std::pair<output_value, datatype_info>> pendingOutputs_;
+};
+
+// The servant of one patch's notifications: records each event in its
+// manager's pending queues.
+class QevKernelManager::PatchNotificationChannelImpl final : public remote::INotificationSink {
+public:
+    PatchNotificationChannelImpl(QevKernelManager& manager, juce::String patchName)
+        : manager_(manager), patchName_(std::move(patchName))
+    {
+    }
+    void OnPatchStateChanged(bool stopped) override;
+    void OnMessage(const std::string& text) override;
+    void OnBlockParameterChanged(const std::string& label, const std::string& parameterID,
+                                 const parameter_value& value) override;
+    void OnSubpatchParameterPinChanged(const std::string& pinID, const parameter_value& value) override;
+    void OnBlockOutputChanged(const std::string& label, const std::string& outputID, const output_value& value,
+                              const datatype_info& info) override;
+    void OnSubpatchOutputPinChanged(const std::string& pinID, const output_value& value,
+                                    const datatype_info& info) override;
+    void OnOutputsChanged(const std::list<Qev::output_info>& outputs) override;
+    void OnParametersChanged(const std::list<Qev::parameter_info>& parameters) override;
+
+private:
+    QevKernelManager& manager_;
+    const juce::String patchName_;
+};
+
+}  // namespace Qev::mobile
