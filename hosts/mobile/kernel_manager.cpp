@@ -622,6 +622,7 @@ void QevKernelManager::PatchNotificationChannelImpl::OnBlockOutputChanged(const 
                                                                          const output_value& value,
                                                                          const datatype_info& info)
 {
+    ++manager_.outputNotifications_;
     manager_.postOutputValue(binding(LinkType::BlockOutput, label, outputID), value, info);
 }
 
@@ -629,6 +630,7 @@ void QevKernelManager::PatchNotificationChannelImpl::OnSubpatchOutputPinChanged(
                                                                                const output_value& value,
                                                                                const datatype_info& info)
 {
+    ++manager_.outputNotifications_;
     manager_.postOutputValue(binding(LinkType::SubpatchOutput, {}, pinID), value, info);
 }
 
@@ -644,6 +646,7 @@ void QevKernelManager::PatchNotificationChannelImpl::OnOutputsChanged(const std:
             return binding(LinkType::SubpatchOutput, {}, id.pin_id);
         }
     };
+    manager_.outputNotifications_ += outputs.size();
     for (const Qev::output_info& output : outputs)
         manager_.postOutputValue(boost::apply_visitor(Identify{}, output.identifier), output.value, output.info);
 }

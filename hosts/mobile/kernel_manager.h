@@ -23,6 +23,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -150,6 +151,8 @@ public:
     // The channel's remote-call time-out in milliseconds (0 without a channel).
     std::uint32_t channelTimeout(const juce::String& patchName) const;
     std::uint32_t kernelServicesTimeout() const;
+    // Output values the servants received (each record of a list counts).
+    std::uint64_t outputNotificationsReceived() const { return outputNotifications_; }
 
     class PatchNotificationChannelImpl;
 
@@ -184,6 +187,7 @@ private:
     std::vector<std::pair<ItemLink, QevParameterChangeListener*>> parameterListeners_;
     std::vector<std::pair<ItemLink, QevOutputChangeListener*>> outputListeners_;
 
+    std::atomic<std::uint64_t> outputNotifications_{0};
     std::mutex lock_;
     std::map<juce::String, int> pendingStates_;
     std::vector<juce::String> pendingKernelMessages_;
