@@ -109,9 +109,9 @@ QevKernelManager::QevKernelManager(const ConnectionParams& connection, AccessKey
 
 QevKernelManager::~QevKernelManager()
 {
-    cancelPendingUpdate();
-    // The subscriptions' reader threads call the servants: they end first.
+    // The subscriptions' reader threads call the servants and post: they end first.
     subscriptions_.clear();
+    cancelPendingUpdate();
     servants_.clear();
     channels_.clear();
     services_.reset();

@@ -166,6 +166,7 @@ TEST(KernelManagerWithAConsole, ReuseStartReadSetNotifyStopDisconnectAndFiftyOne
     ASSERT_TRUE(panel.connect());
     EXPECT_EQ(panel.manager.getPatchState(kDemo), kConnectedStopped);
     EXPECT_EQ(boost::get<double>(panel.manager.getParameterValue(kDemo, kGeneratorValue)), 2.5);
+    EXPECT_EQ(panel.manager.getTimeString(kDemo), "0000:00:00:00");  // not running: no time
     ASSERT_TRUE(panel.manager.addOutputChangeListener(kDemo, kScaleOutput, &panel.recorder));
     panel.start();
     EXPECT_EQ(panel.manager.getPatchState(kDemo), kRunning);
