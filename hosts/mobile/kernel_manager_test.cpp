@@ -433,6 +433,49 @@ TEST(KernelManager, ValuesPostedBeforeTheMessageThreadRunsAreCoalescedPerBinding
     EXPECT_EQ(panel.logging.events, (juce::StringArray{"log scale_output"}));
 }
 
+// Values reach their listeners in binding order (type, label, id); a call that
+// changes the registrations ends that value's round.
+TEST(KernelManager, DeliveryFollowsTheBindingOrderAndStopsWhenTheRegistrationsChange)
+{
+    ScriptedKernel kernel;
+    Panel panel(kernel);
+    ASSERT_TRUE(panel.connectAndApply());
+    const ItemLink pin = link(LinkType::SubpatchOutput, "", "a");
+    const ItemLink bx = link(LinkType::BlockOutput, "b", "x");
+    const ItemLink ay = link(LinkType::BlockOutput, "a", "y");
+    for (const ItemLink& binding : {pin, bx, ay})
+        ASSERT_TRUE(panel.manager.addOutputChangeListener("demo.qevx", binding, &panel.recorder));
+    for (const ItemLink& binding : {pin, bx, ay})
+        panel.manager.postOutputValue(binding, output_value(1), {});
+    panel.deliver();
+    ASSERT_EQ(panel.recorder.outputs.size(), 3u);
+    EXPECT_EQ(panel.recorder.outputs[0].first, ay);
+    EXPECT_EQ(panel.recorder.outputs[1].first, bx);
+    EXPECT_EQ(panel.recorder.outputs[2].first, pin);
+
+    struct Leaving final : QevOutputChangeListener {
+        void outputChanged(const ItemLink& binding, const output_value&, const datatype_info&) override
+        {
+            ++calls;
+            manager->removeOutputChangeListener("demo.qevx", binding, this);
+        }
+        QevKernelManager* manager = nullptr;
+        int calls = 0;
+    } leaving;
+    leaving.manager = &panel.manager;
+    const ItemLink c = link(LinkType::BlockOutput, "c", "z");
+    ASSERT_TRUE(panel.manager.addOutputChangeListener("demo.qevx", c, &leaving));
+    ASSERT_TRUE(panel.manager.addOutputChangeListener("demo.qevx", c, &panel.recorder));
+    panel.manager.postOutputValue(c, output_value(2), {});
+    panel.deliver();
+    EXPECT_EQ(leaving.calls, 1);
+    EXPECT_EQ(panel.recorder.outputs.size(), 3u);  // the round ended with the change
+    panel.manager.postOutputValue(c, output_value(3), {});
+    panel.deliver();
+    EXPECT_EQ(leaving.calls, 1);
+    EXPECT_EQ(panel.recorder.outputs.size(), 4u);
+}
+
 // The servant's table: what each notification leaves for the message thread.
 TEST(KernelManager, TheServantRecordsEachNotification)
 {
@@ -567,6 +610,27 @@ TEST(KernelManager, EveryConnectionPresentsTheKeyStoredForTheConnectionKey)
     ASSERT_TRUE(panel.connectAndApply());  // services, channel and subscription
     EXPECT_EQ(panel.manager.subscriptionCount(), 1);
     EXPECT_GE(store.lookups, 3);
+}
+
+TEST(KernelManager, ConnectionsThatCannotBeMadeEndConnectWithFalse)
+{
+    const std::pair<const char*, int> cases[] = {{"127.0.0.1", 0}, {"127.0.0.1", -1}, {"127.0.0.1", 65536},
+                                                 {"127.0.0.1", 99999999}, {"no such host.invalid", 7834}};
+    for (const auto& [host, port] : cases) {
+        SCOPED_TRACE(std::string(host) + ":" + std::to_string(port));
+        RecordingReporter reporter;
+        AccessKeys keys(nullptr);
+        ConnectionParams params;
+        params.host = host;
+        params.port = port;
+        QevKernelManager manager(params, keys, reporter);
+        EXPECT_FALSE(manager.connectPatch("demo.qevx", false, 5));
+        EXPECT_EQ(manager.getPatchState("demo.qevx"), kNotConnected);
+        EXPECT_FALSE(manager.hasChannel("demo.qevx"));
+        manager.disconnectPatch("demo.qevx");  // nothing to do
+        manager.startPatch("demo.qevx");
+        EXPECT_TRUE(reporter.warnings.empty());
+    }
 }
 
 TEST(AccessKeys, AKeyLastsForTheRunWhenTheStoreCannotBeReached)
