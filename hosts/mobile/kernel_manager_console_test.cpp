@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -238,6 +239,13 @@ TEST(KernelManagerWithAConsole, ReuseStartReadSetNotifyStopDisconnectAndFiftyOne
     }
     EXPECT_FALSE(panel.manager.addOutputChangeListener(kDemo, link(LinkType::SubpatchOutput, "", "out"),
                                                        &panel.recorder));
+    EXPECT_FALSE(panel.manager.addParameterChangeListener(kDemo, link(LinkType::SubpatchParameter, "", "in"),
+                                                          nullptr));
+    deliverMessagesUntil([] { return false; }, 100);
+    const juce::String notServed =
+        "QevKernelManager::addParameterChangeListener() exception: CPatchControlChannel: this method is not "
+        "supported by this server yet";
+    EXPECT_EQ(std::count(panel.recorder.local.begin(), panel.recorder.local.end(), notServed), 2);
     panel.manager.disconnectPatch(kDemo);
 }
 
