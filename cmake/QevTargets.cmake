@@ -56,6 +56,27 @@ function(qev_add_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
+# qev_test_runs_console(<test target>)
+#
+# A test that runs QevConsole as a process on the real kernel and patch
+# storage: built after them and after the storage module's registration in
+# the kernel folder (made at the end of the configuration), with QEV_CONSOLE
+# and QEV_EXAMPLES defined.
+function(qev_test_runs_console target)
+  add_dependencies(${target} QevConsole QevKernel4 QevPatchStorageQevx)
+  target_compile_definitions(${target} PRIVATE
+    QEV_CONSOLE="$<TARGET_FILE:QevConsole>"
+    QEV_EXAMPLES="${PROJECT_SOURCE_DIR}/examples")
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL _qev_console_test_registration [[${target}]])")
+endfunction()
+
+function(_qev_console_test_registration target)
+  if(TARGET QevPatchStorageQevx_registration)
+    add_dependencies(${target} QevPatchStorageQevx_registration)
+  endif()
+endfunction()
+
 # qev_add_xvfb_test(<name> <test executable target>)
 #
 # Runs a test executable of Qt widgets once more on an X server of its own

@@ -7,11 +7,11 @@
 #include "common/files/test_folder.h"
 #include "common/files/test_process.h"
 #include "kernel/remote/wire/testing/free_port.h"
+#include "kernel/remote/wire/testing/key_file.h"
 #include "kernel/remote/wire/testing/network_namespace.h"
 #include "qev/remote/RemoteTransport.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -94,16 +94,8 @@ struct Recorder final : QevLocalMessageListener, QevOutputChangeListener, QevKer
     std::vector<std::pair<int, int>> states;
 };
 
-ItemLink link(LinkType type, const juce::String& label, const juce::String& id)
-{
-    ItemLink l;
-    l.type = type;
-    l.label = label;
-    l.id = id;
-    return l;
-}
-const ItemLink kScaleOutput = link(LinkType::BlockOutput, "scale", "output");
-const ItemLink kGeneratorValue = link(LinkType::BlockParameter, "generator", "value");
+const ItemLink kScaleOutput = ItemLink{LinkType::BlockOutput, "scale", "output"};
+const ItemLink kGeneratorValue = ItemLink{LinkType::BlockParameter, "generator", "value"};
 
 struct Panel {
     Panel(const std::string& host, std::uint16_t port, SecretStore* store = nullptr)
@@ -232,14 +224,14 @@ TEST(KernelManagerWithAConsole, ReuseStartReadSetNotifyStopDisconnectAndFiftyOne
     // today (the demo patch has none either).
     ASSERT_TRUE(panel.connect());
     try {
-        panel.manager.getOutputValue(kDemo, link(LinkType::SubpatchOutput, "", "out"));
+        panel.manager.getOutputValue(kDemo, ItemLink{LinkType::SubpatchOutput, "", "out"});
         ADD_FAILURE() << "no error";
     } catch (const remote::RemoteError& e) {
         EXPECT_STREQ(e.what(), "CPatchControlChannel: this method is not supported by this server yet");
     }
-    EXPECT_FALSE(panel.manager.addOutputChangeListener(kDemo, link(LinkType::SubpatchOutput, "", "out"),
+    EXPECT_FALSE(panel.manager.addOutputChangeListener(kDemo, ItemLink{LinkType::SubpatchOutput, "", "out"},
                                                        &panel.recorder));
-    EXPECT_FALSE(panel.manager.addParameterChangeListener(kDemo, link(LinkType::SubpatchParameter, "", "in"),
+    EXPECT_FALSE(panel.manager.addParameterChangeListener(kDemo, ItemLink{LinkType::SubpatchParameter, "", "in"},
                                                           nullptr));
     deliverMessagesUntil([] { return false; }, 100);
     const juce::String notServed =
@@ -304,13 +296,6 @@ TEST(KernelManagerWithAConsole, ADisconnectWhileRunningEndsTheSubscription)
     EXPECT_EQ(panel.recorder.last, 12.0);
 }
 
-std::string WriteKeyFile(const TestFolder& folder, const std::string& key)
-{
-    const std::string path = folder.Write("key", key + "\n");
-    ::chmod(path.c_str(), 0600);
-    return path;
-}
-
 TEST(KernelManagerWithAConsole, AProtectedKernelInANetworkNamespaceServesOnlyThePanelThatHasItsKey)
 {
     NetworkNamespace ns;
@@ -318,7 +303,7 @@ TEST(KernelManagerWithAConsole, AProtectedKernelInANetworkNamespaceServesOnlyThe
         GTEST_SKIP() << "cannot make a network namespace here (needs root: " << ns.Failure() << ")";
     TestFolder folder;
     const std::string key = "the namespace's key";
-    const std::string keyFile = WriteKeyFile(folder, key);
+    const std::string keyFile = remote::testing::WriteKeyFile(folder, key);
     ConsoleKernel kernel({"--server-interface", "0.0.0.0", "--server-key-file", keyFile},
                          ns.Command({}));
     ASSERT_TRUE(kernel.WaitListening(ns.PeerAddress(), key)) << kernel.Log();

@@ -174,14 +174,6 @@ struct Logging final : QevDataLogging {
     juce::StringArray events;
 };
 
-ItemLink link(LinkType type, const juce::String& label, const juce::String& id)
-{
-    ItemLink l;
-    l.type = type;
-    l.label = label;
-    l.id = id;
-    return l;
-}
 
 // A manager of the scripted kernel with a recorder for every kind of listener.
 struct Panel {
@@ -380,18 +372,18 @@ TEST(KernelManager, ListenersRegisterAtTheKernelOncePerBinding)
     Panel panel(kernel);
     ASSERT_TRUE(panel.connectAndApply());
     Recorder other;
-    const ItemLink scale = link(LinkType::BlockOutput, "scale", "output");
+    const ItemLink scale = ItemLink{LinkType::BlockOutput, "scale", "output"};
     EXPECT_TRUE(panel.manager.addOutputChangeListener("demo.qevx", scale, &panel.recorder));
     EXPECT_TRUE(panel.manager.addOutputChangeListener("demo.qevx", scale, &other));
     EXPECT_TRUE(panel.manager.addOutputChangeListener("demo.qevx", scale, &panel.recorder));
     EXPECT_EQ(kernel.count("pc17"), 1u);
-    EXPECT_FALSE(panel.manager.addOutputChangeListener("demo.qevx", link(LinkType::BlockOutput, "refused", "o"),
+    EXPECT_FALSE(panel.manager.addOutputChangeListener("demo.qevx", ItemLink{LinkType::BlockOutput, "refused", "o"},
                                                        &panel.recorder));
-    EXPECT_FALSE(panel.manager.addOutputChangeListener("demo.qevx", link(LinkType::BlockParameter, "a", "b"),
+    EXPECT_FALSE(panel.manager.addOutputChangeListener("demo.qevx", ItemLink{LinkType::BlockParameter, "a", "b"},
                                                        &panel.recorder));
-    EXPECT_TRUE(panel.manager.addOutputChangeListener("demo.qevx", link(LinkType::SubpatchOutput, "", "level"),
+    EXPECT_TRUE(panel.manager.addOutputChangeListener("demo.qevx", ItemLink{LinkType::SubpatchOutput, "", "level"},
                                                       &panel.recorder));
-    EXPECT_TRUE(panel.manager.addParameterChangeListener("demo.qevx", link(LinkType::SubpatchParameter, "", "gain"),
+    EXPECT_TRUE(panel.manager.addParameterChangeListener("demo.qevx", ItemLink{LinkType::SubpatchParameter, "", "gain"},
                                                          &panel.recorder));
     EXPECT_EQ(kernel.arguments, (std::vector<std::string>{"scale.output", "refused.o", "level", "gain"}));
     // One value reaches both listeners of the binding (the recorder once).
@@ -411,8 +403,8 @@ TEST(KernelManager, ValuesPostedBeforeTheMessageThreadRunsAreCoalescedPerBinding
 {
     ScriptedKernel kernel;
     Panel panel(kernel);
-    const ItemLink scale = link(LinkType::BlockOutput, "scale", "output");
-    const ItemLink gain = link(LinkType::BlockParameter, "mixer", "gain");
+    const ItemLink scale = ItemLink{LinkType::BlockOutput, "scale", "output"};
+    const ItemLink gain = ItemLink{LinkType::BlockParameter, "mixer", "gain"};
     panel.manager.addOutputChangeListener("demo.qevx", scale, &panel.recorder);     // no channel: false
     EXPECT_TRUE(panel.recorder.outputs.empty());
     ASSERT_TRUE(panel.connectAndApply());
@@ -440,9 +432,9 @@ TEST(KernelManager, DeliveryFollowsTheBindingOrderAndStopsWhenTheRegistrationsCh
     ScriptedKernel kernel;
     Panel panel(kernel);
     ASSERT_TRUE(panel.connectAndApply());
-    const ItemLink pin = link(LinkType::SubpatchOutput, "", "a");
-    const ItemLink bx = link(LinkType::BlockOutput, "b", "x");
-    const ItemLink ay = link(LinkType::BlockOutput, "a", "y");
+    const ItemLink pin = ItemLink{LinkType::SubpatchOutput, "", "a"};
+    const ItemLink bx = ItemLink{LinkType::BlockOutput, "b", "x"};
+    const ItemLink ay = ItemLink{LinkType::BlockOutput, "a", "y"};
     for (const ItemLink& binding : {pin, bx, ay})
         ASSERT_TRUE(panel.manager.addOutputChangeListener("demo.qevx", binding, &panel.recorder));
     for (const ItemLink& binding : {pin, bx, ay})
@@ -463,7 +455,7 @@ TEST(KernelManager, DeliveryFollowsTheBindingOrderAndStopsWhenTheRegistrationsCh
         int calls = 0;
     } leaving;
     leaving.manager = &panel.manager;
-    const ItemLink c = link(LinkType::BlockOutput, "c", "z");
+    const ItemLink c = ItemLink{LinkType::BlockOutput, "c", "z"};
     ASSERT_TRUE(panel.manager.addOutputChangeListener("demo.qevx", c, &leaving));
     ASSERT_TRUE(panel.manager.addOutputChangeListener("demo.qevx", c, &panel.recorder));
     panel.manager.postOutputValue(c, output_value(2), {});
@@ -482,8 +474,8 @@ TEST(KernelManager, TheServantRecordsEachNotification)
     ScriptedKernel kernel;
     Panel panel(kernel);
     ASSERT_TRUE(panel.connectAndApply());
-    const ItemLink scale = link(LinkType::BlockOutput, "scale", "output");
-    const ItemLink pin = link(LinkType::SubpatchOutput, "", "level");
+    const ItemLink scale = ItemLink{LinkType::BlockOutput, "scale", "output"};
+    const ItemLink pin = ItemLink{LinkType::SubpatchOutput, "", "level"};
     ASSERT_TRUE(panel.manager.addOutputChangeListener("demo.qevx", scale, &panel.recorder));
     ASSERT_TRUE(panel.manager.addOutputChangeListener("demo.qevx", pin, &panel.recorder));
     QevKernelManager::PatchNotificationChannelImpl servant(panel.manager, "demo.qevx");
@@ -525,7 +517,7 @@ TEST(KernelManager, NotificationsArriveOverTheSubscriptionsOwnConnection)
     kernel.startRunning = true;
     Panel panel(kernel);
     ASSERT_TRUE(panel.connectAndApply());
-    const ItemLink scale = link(LinkType::BlockOutput, "scale", "output");
+    const ItemLink scale = ItemLink{LinkType::BlockOutput, "scale", "output"};
     ASSERT_TRUE(panel.manager.addOutputChangeListener("demo.qevx", scale, &panel.recorder));
     kernel.server->Publish<PatchNotification::OnBlockOutputChanged>("pub1", std::string("scale"),
                                                                     std::string("output"), output_value(7.0),
@@ -558,8 +550,8 @@ TEST(KernelManager, TimeTextsAndCommunicationFailures)
     panel.deliver();
     EXPECT_TRUE(panel.recorder.local[panel.recorder.local.size() - 1].startsWith(
         "QevKernelManager::getTimeString() exception: "));
-    EXPECT_EQ(panel.manager.getParameterValue("demo.qevx", link(LinkType::BlockParameter, "g", "v")).which(), 0);
-    EXPECT_THROW(panel.manager.getOutputValue("demo.qevx", link(LinkType::BlockOutput, "g", "v")),
+    EXPECT_EQ(panel.manager.getParameterValue("demo.qevx", ItemLink{LinkType::BlockParameter, "g", "v"}).which(), 0);
+    EXPECT_THROW(panel.manager.getOutputValue("demo.qevx", ItemLink{LinkType::BlockOutput, "g", "v"}),
                  ConnectionError);
     panel.deliver();
     EXPECT_TRUE(panel.recorder.local[panel.recorder.local.size() - 1].startsWith(
@@ -589,7 +581,7 @@ TEST(KernelManager, StartAndStopFailuresAreWarnedThroughTheReporter)
     EXPECT_TRUE(panel.recorder.local.contains("Stop failed: still busy"));
     // getParameterValue's failure: the server's text, the empty value.
     const parameter_value value =
-        panel.manager.getParameterValue("demo.qevx", link(LinkType::BlockParameter, "nobody", "value"));
+        panel.manager.getParameterValue("demo.qevx", ItemLink{LinkType::BlockParameter, "nobody", "value"});
     EXPECT_EQ(value.which(), 0);
     panel.deliver();
     EXPECT_TRUE(panel.recorder.local.contains("QevKernelManager::getParameterValue() exception: Block nobody not found"));

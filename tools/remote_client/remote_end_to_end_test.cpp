@@ -1,7 +1,6 @@
 // QevConsole in server mode with the demo patch (generator 2.5 -> scale x 4 ->
 // delay -> offset), driven over loopback by the wire layer's client and by the
 // qev_remote_client program.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +22,7 @@
 #include "common/files/test_folder.h"
 #include "common/files/test_process.h"
 #include "kernel/remote/wire/testing/free_port.h"
+#include "kernel/remote/wire/testing/key_file.h"
 #include "kernel/remote/wire/testing/network_namespace.h"
 #include "qev/remote/RemoteTransport.h"
 #include "tools/remote_client/client_commands.h"
@@ -398,17 +398,10 @@ TEST(RemoteEndToEnd, FortyNineClientsForThirtySecondsAllSeeTheLastValue)
     patch.StopPatch();
 }
 
-std::string WriteKey(const TestFolder& folder, const std::string& key)
-{
-    const std::string path = folder.Write("key", key + "\n");
-    ::chmod(path.c_str(), 0600);
-    return path;
-}
-
 TEST(RemoteEndToEnd, AKeyFileGuardsTheServerAndNonLoopbackNeedsIt)
 {
     TestFolder folder;
-    const std::string keyFile = WriteKey(folder, "the key");
+    const std::string keyFile = remote::testing::WriteKeyFile(folder, "the key");
     {
         ServerConsole console({"--server-key-file", keyFile}, {});
         auto good = console.Connect("the key");
@@ -458,7 +451,7 @@ TEST(RemoteEndToEnd, FromANetworkNamespaceNothingListensWithoutAKeyAndAKeyIsRequ
         EXPECT_THAT(err, HasSubstr("Cannot connect")) << err;
     }
     TestFolder folder;
-    const std::string keyFile = WriteKey(folder, "namespace key");
+    const std::string keyFile = remote::testing::WriteKeyFile(folder, "namespace key");
     {
         ServerConsole console({"--server-interface", "0.0.0.0", "--server-key-file", keyFile}, {});
         console.Connect("namespace key");
