@@ -82,6 +82,8 @@ constexpr ModuleIcon kIcons[] = {
     {8103, 32, 32, 24, kAudio},
     {8136, 32, 32, 24, kAudio},
     {528, 32, 32, 24, kAudio},
+    // The wave file writer.
+    {8130, 32, 32, 24, kAudio},
 };
 
 }  // namespace

@@ -114,6 +114,9 @@ const std::vector<ClassRow>& ExpectedClasses()
          "that the features are computedonly on the data available in a single buffer of the timeseries, i.e., the "
          "block does not have internal memory.",
          "Audio.Analysis.Time;TimeSeries.Analysis", 8100, ""},
+        {"audiosave", "WaveFileWriter",
+         "Save the audio stream to a wave file. Each sample is converted to the 8bit or 16bit format", "Audio.Output",
+         8130, ""},
         {"FlipFlipD", "FlipFlopD",
          "This block implement the behaviour of D-type flip flop with some enhancement.The user acting on the "
          "'mode' parameter can select if the input value is copied into output when the clock rise (0 -> 1), fall "

@@ -18,6 +18,7 @@
 
 #include "catalogs/base/accumulator.h"
 #include "catalogs/base/audio/audio_generator.h"
+#include "catalogs/base/audio/audio_save.h"
 #include "catalogs/base/audio/audio_threshold.h"
 #include "catalogs/base/audio/energy_counter.h"
 #include "catalogs/base/audio/envelope_follower.h"
@@ -206,6 +207,10 @@ block_class_registrant g_classes[] = {
                     {"SampleCounterByEnergyPerc", "Count values by a given percentual of energy", kTimeAnalysis, 8098}),
     Row<CInviluppo>("Envelope", {"EnvelopeFollower", "Detect the envelope of the input buffer", kTimeAnalysis, 8104}),
     Row<COperations2>("statistical_operation", {"ComputeStatisticalInfo", kStatisticsDescription, kTimeAnalysis, 8100}),
+    Row<CAudioSave>("audiosave", {"WaveFileWriter",
+                                  "Save the audio stream to a wave file. Each sample is converted to the 8bit or "
+                                  "16bit format",
+                                  "Audio.Output", 8130}),
     Row<CFlipFlopD>("FlipFlipD", {"FlipFlopD", kFlipFlopDescription, kFlowAndControl, 8146}),
     Row<CInputsSubset>("input_subset", {"InputsSubset",
                                         "This block copies a chosen subset of its inputs to its outputs: the subset "

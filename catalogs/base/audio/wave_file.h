@@ -1,0 +1,56 @@
+#pragma once
+// A PCM wave file written front to back: the 44-byte header at Open with both
+// sizes 0, the sample bytes appended, the RIFF and data sizes patched at
+// Close. Every write goes straight to the file (no stream buffer), so a full
+// disk or a failing device shows at the write that hit it. A short write, or
+// a block that would take the data past what the 32-bit sizes can hold, is an
+// error that stops the writing for good: what was written stays, the header
+// is still patched at Close, and Error() says what happened.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace Qev::base {
+
+class WaveFile {
+public:
+    // The most sample bytes a file holds: its RIFF size, 36 + data, is 32 bits.
+    static constexpr std::uint64_t kMaxDataBytes = 0xFFFFFFFFULL - 36;
+
+    explicit WaveFile(std::uint64_t maxDataBytes = kMaxDataBytes) : m_maxDataBytes(maxDataBytes) {}
+    ~WaveFile() { Close(); }
+    WaveFile(const WaveFile&) = delete;
+    WaveFile& operator=(const WaveFile&) = delete;
+
+    // Creates (or truncates) the file and writes the header; false with the
+    // reason in Error() when the file cannot be created. A header that cannot
+    // be written fails the writing (Failed()) of a file that is open.
+    bool Open(const std::string& path, std::uint16_t channels, std::uint32_t rate, std::uint16_t bitsPerSample);
+    // Appends sample bytes, whole frames. At the size bound the frames that
+    // still fit are written and the answer is false; after a false answer
+    // nothing more is written.
+    bool Append(const void* bytes, std::size_t count);
+    // Patches the sizes and closes the file; false when that failed (or the
+    // writing had failed before). Nothing happens when no file is open.
+    bool Close();
+
+    bool IsOpen() const { return m_file != nullptr; }
+    bool Failed() const { return m_failed; }
+    const std::string& Error() const { return m_error; }
+    std::uint32_t DataBytes() const { return m_dataBytes; }
+    std::uint16_t BlockAlign() const { return m_blockAlign; }
+
+private:
+    bool Fail(const std::string& reason);
+
+    std::FILE* m_file = nullptr;
+    std::string m_path;
+    std::uint64_t m_maxDataBytes;
+    std::uint32_t m_dataBytes = 0;
+    std::uint16_t m_blockAlign = 1;
+    bool m_failed = false;
+    std::string m_error;
+};
+
+}  // namespace Qev::base
