@@ -12,6 +12,8 @@
 
 #include "catalogs/base/audio/audio_test_buffers.h"
 #include "qev/IScalarDatatypes.h"
+#include "qev/ITemporalData.h"
+#include "sdk/typed_access.h"
 
 namespace {
 
@@ -213,6 +215,49 @@ TEST(MultiChannelThreshold, TheIndexCountsAcrossBuffers)
         block.Next(Buffer(k, crossing));
     ASSERT_TRUE(block.crossed);
     EXPECT_EQ(block.Index(), 1034);
+}
+
+// Temporal data in: the crossing found as in audio, the excerpt temporal data
+// of the input's channels, rate and range.
+TEST(MultiChannelThreshold, TemporalDataGivesTemporalDataExcerpts)
+{
+    DrivenBlock block("audio_threshold");
+    IDatatype* input = block.Feed("input_audio_stream", "temporal_data", "base");
+    Held<IDatatype> sample(Services().CreateDatatype("base", "temporal_data"));
+    Pins(block.Block()).GetOutputs()->GetItem("output_sample")->SetDatatype(sample.get());
+    ASSERT_TRUE(block.SetInt("sample_length", 2));
+    const auto fill = [&](const Channels& channels) {
+        auto info = CreateDatatypeInitInfoAs<ITemporalDataInitInfo>(&Services(), "base", "temporal_data");
+        info->SetChannels(static_cast<std::int32_t>(channels.size()));
+        info->SetSamplesPerChannel(static_cast<std::int32_t>(channels[0].size()));
+        info->SetSamplingRate(1000.0);
+        info->SetRange(-2.0, 2.0);
+        input->Done();
+        input->Init(info.get());
+        auto& series = dynamic_cast<IStaticTimeSeries&>(*input);
+        for (std::size_t c = 0; c < channels.size(); ++c)
+            std::copy(channels[c].begin(), channels[c].end(), series.GetChannelData(static_cast<std::int32_t>(c)));
+        Renew(input);
+    };
+    fill({{0, 0, 0, 0}, {0, 0, 0, 0}});
+    ASSERT_TRUE(block.Start());
+    ASSERT_TRUE(block.Execute());
+    fill({{0, 0, 0, 0}, {0, 1.5, 0.25, 0}});
+    ASSERT_TRUE(block.Execute());
+    ASSERT_TRUE(block.Renewed("output_value"));
+    EXPECT_EQ(dynamic_cast<IInt&>(*block.Output("output_samplendx")).GetValue(), 5);
+    EXPECT_EQ(dynamic_cast<IInt&>(*block.Output("output_sample_channel")).GetValue(), 1);
+    EXPECT_EQ(dynamic_cast<IDouble&>(*block.Output("output_value")).GetValue(), 1.5);
+    ASSERT_TRUE(block.Renewed("output_sample"));
+    EXPECT_STREQ(sample->GetClass()->GetID(), "temporal_data");
+    const auto& excerpt = dynamic_cast<IStaticTimeSeries&>(*sample.get());
+    double low = 0.0, high = 0.0;
+    excerpt.GetRange(&low, &high);
+    EXPECT_EQ(low, -2.0);
+    EXPECT_EQ(high, 2.0);
+    EXPECT_EQ(excerpt.GetSamplingRate(), 1000.0);
+    EXPECT_EQ(Read(sample.get()), (Channels{{0, 0}, {1.5, 0.25}}));
+    EXPECT_THAT(block.messages, IsEmpty());
 }
 
 }  // namespace
