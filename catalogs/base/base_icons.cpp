@@ -82,6 +82,12 @@ constexpr ModuleIcon kIcons[] = {
     {8103, 32, 32, 24, kAudio},
     {8136, 32, 32, 24, kAudio},
     {528, 32, 32, 24, kAudio},
+    // The MIDI blocks: generator, file reader, timecode, field, filter.
+    {136, 32, 32, 24, kAudio},
+    {8085, 32, 32, 24, kAudio},
+    {131, 32, 32, 24, kAudio},
+    {132, 32, 32, 24, kAudio},
+    {133, 32, 32, 24, kAudio},
     // The wave file writer.
     {8130, 32, 32, 24, kAudio},
 };

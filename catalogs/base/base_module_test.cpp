@@ -101,6 +101,53 @@ const std::vector<ClassRow>& ExpectedClasses()
          "specified by the user.",
          "ImageAndVideo.Effects", 8133, ""},
         {"GeneratorBufferAudio", "AudioGenerator", "Generate an Audio Sound Buffer", "Audio.Generator", 121, ""},
+        {"MessageGenerator", "MessageGenerator",
+         "This block allows to manually generate some midi messages.\nMessage type must be specified, it can be "
+         "choosen between: Note Off, Note On, Polyphonic key pressure, Control Change, Program Change, Channel "
+         "pressure, Pitch Bend and Real Time Message. \nThen it is possible to specify the values of the two byte "
+         "message's payload.\nMidi channel number (between 1 and 16) for the message to be generated must also be "
+         "specified so that message will affect only the specified midi channel. Channel number can also be set to "
+         "\"ALL\" to affect all midi channels at the same time.",
+         "Peripherals.Midi", 136,
+         "The block checks the midi channel number and, if the value is between 1 and 16 it creates the message for "
+         "the specified channel and sends it out; if the midi channel number instead is set to \"ALL\" the block "
+         "creates and sends trough the output pin sixteen midi messages, one for each midi channel.\n-- REMARKS "
+         "--\nIf channel number is set to \"ALL\" the block schedules itself sixteen times. If message's payload or "
+         "type change before the block is scheduled completely, it may not works properly."},
+        {"ReadMidi", "ReadMidi",
+         "This block reads a midi file.\nIt has three different output modalities:\n - Multi-channel: all the midi"
+         " channels of the input file are separated and each channel has its own output line, so all the messages "
+         "of a channel are sent trough out that channel's dedicated output line.\n - Mixed-channel: only one outpu"
+         "t pin is created and all the midi messages red from the input file are sent trough out the output line w"
+         "ithout taking care of the message's channel.\n - Buffered output: only one output line is created but, i"
+         "nstead of sending out each single midi message, a buffer is created and filled with the messages red fro"
+         "m the input file. The midi buffer is then sent trough out the output line only when it is full. The size"
+         " of the output buffer can be manually specified (in milliseconds) or can be automatically calculated fro"
+         "m an external audio clock input signal depending on which synchronization mode is selected.\n\nThe block"
+         " has also three different synchronization modalities:\n - Internal clock: execution period is calculated"
+         " from the values red from the input midi file such as the \"Time division\" value located in the file he"
+         "ader chunk and the various Tempo values carried by the \"Set Tempo\" meta-event messages.\n - External a"
+         "udio clock: a new input pin is created and you can connect to it an external audio clock signal (such as"
+         " an audio buffer signal). The timing properties of the midi track (such as Tempo and Tick length) are re"
+         "d from the midi input file like in the previous synchronization mode, but this time the output mode is a"
+         "utomatically switched to \"Buffered output\" and the length of the midi buffer is calculated to match th"
+         "e values acquired from the external audio signal. The execution of the block is no more set to periodic "
+         "(like in the other synchronization modes) but his activation is set to \"Event based\", the block is act"
+         "ivated each time it receives an audio buffer from the input pin. When an input audio buffer arrives, the"
+         " block starts to fill the output buffer with midi messages until his length (in milliseconds) matches th"
+         "e input one's and then it is sent trough out the output pin. In this way, each time an audio buffer is g"
+         "enerated from i.e. an mp3 reader block, a midi buffer with the same length is generated too. This is ver"
+         "y useful to synchronize a midi file with an external media source.\n - User specified period: the execut"
+         "ion period can be specified by the user ignoring the \"Time division\" value and all the \"Set Tempo\" m"
+         "eta-event messages in the input midi file.\n-- REMARKS --\nSome midi meta-event (like the \"Time Signatu"
+         "re\" messages to change Metric values) are ignored by the midi file parser.",
+         "Peripherals.Midi.Input", 8085, ""},
+        {"extract_midi_timeocde", "ExtractMidiTimecode", "Extract the timecode from a MIDI stream of data",
+         "Peripherals.Midi.Processing", 131, ""},
+        {"MessageField", "MessageField", "This block extracts a MIDI message field", "Peripherals.Midi.Processing",
+         132, ""},
+        {"MessageFilter", "MessageFilter", "This block filters a MIDI message", "Peripherals.Midi.Processing", 133,
+         ""},
         {"audio_threshold", "Multi-ChannelThreshold",
          "Detects wether the audio signal has gone over a specified threshold; provides the sample where the "
          "threshold has been exceeded",
