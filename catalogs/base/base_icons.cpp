@@ -10,6 +10,8 @@ constexpr auto kControl = icon_colours::kGreen;
 constexpr auto kImage = icon_colours::kBlue;
 // The colour of the audio blocks.
 constexpr auto kAudio = icon_colours::kOrange;
+// The colour of the peripheral blocks.
+constexpr auto kDevice = icon_colours::kViolet;
 
 constexpr ModuleIcon kIcons[] = {
     // Set-Reset, Counter.
@@ -90,6 +92,20 @@ constexpr ModuleIcon kIcons[] = {
     {133, 32, 32, 24, kAudio},
     // The wave file writer.
     {8130, 32, 32, 24, kAudio},
+    // SetMousePosition; ZStarIn and ZStarOut.
+    {109, 32, 32, 24, kDevice},
+    {8144, 32, 32, 24, kDevice},
+    // VideoTapeRecorder's transport strip, a colour per status: none known
+    // (its class icon), playing, stopped, fast forward, rewind, paused,
+    // paused recording, recording.
+    {8148, 148, 13, 4, {0x90, 0x90, 0x90}},
+    {8149, 148, 13, 4, {0x40, 0xC0, 0x40}},
+    {8150, 148, 13, 4, {0x40, 0x40, 0xC0}},
+    {8151, 148, 13, 4, {0xC0, 0x80, 0x40}},
+    {8152, 148, 13, 4, {0xC0, 0x40, 0x80}},
+    {8153, 148, 13, 4, {0x40, 0xC0, 0xC0}},
+    {8154, 148, 13, 4, {0x80, 0x40, 0xC0}},
+    {8155, 148, 13, 4, {0x20, 0x20, 0xF0}},
 };
 
 }  // namespace

@@ -36,6 +36,18 @@ struct ClassRow {
 const std::vector<ClassRow>& ExpectedClasses()
 {
     static const std::vector<ClassRow> rows = {
+        {"video_tape_recorder", "VideoTapeRecorder", "Controls a Video Tape Recorder (VTR) device",
+         "Peripherals.VideoTapeRecorder", 8148, "With thanks to the people who lent their tape decks for testing."},
+        {"SetMouse", "SetMousePosition", "This block moves the mouse to the given position", "Peripherals.Mouse.Output",
+         109, ""},
+        {"ZStarIn", "ZStarIn",
+         "This block receive and decode the data sent by the ZStar triaxial accelerometer board  (RD3152MMA7260Q).",
+         "Peripherals.Accelerometer.Input", 8144,
+         "The output is refreshed only when a complete packet is received and decoded."},
+        {"ZStarOut", "ZStarOut",
+         "This block send control commands to the ZStar triaxial accelerometer board (RD3152MMA7260Q).",
+         "Peripherals.Accelerometer.Output", 8144,
+         "To schedulate the execution of this block you must use the syncIn pin feature."},
         {"NFDiff", "NoteFractionDifference",
          "This block computes the note fraction difference for each frequence in the input vector of frequencies "
          "with respect to a given reference frequence.",

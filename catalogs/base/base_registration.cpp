@@ -28,6 +28,10 @@
 #include "catalogs/base/clock_generator.h"
 #include "catalogs/base/counter.h"
 #include "catalogs/base/demux.h"
+#include "catalogs/base/devices/set_mouse.h"
+#include "catalogs/base/devices/video_tape_recorder.h"
+#include "catalogs/base/devices/zstar_in.h"
+#include "catalogs/base/devices/zstar_out.h"
 #include "catalogs/base/flip_flop_d.h"
 #include "catalogs/base/get_reliability.h"
 #include "catalogs/base/image/bayer_to_rgb.h"
@@ -188,6 +192,22 @@ CDllSignatureImpl g_catalog(ids::kCatalogID, kEnglish);
 // ---- The classes, in registration order ---------------------------------------------
 
 block_class_registrant g_classes[] = {
+    Row<CVideoTapeRecorder>("video_tape_recorder",
+                            {"VideoTapeRecorder", "Controls a Video Tape Recorder (VTR) device",
+                             "Peripherals.VideoTapeRecorder", 8148,
+                             "With thanks to the people who lent their tape decks for testing."}),
+    Row<SetMouse>("SetMouse", {"SetMousePosition", "This block moves the mouse to the given position",
+                               "Peripherals.Mouse.Output", 109}),
+    Row<CZStarIN>("ZStarIn", {"ZStarIn",
+                              "This block receive and decode the data sent by the ZStar triaxial accelerometer board "
+                              " (RD3152MMA7260Q).",
+                              "Peripherals.Accelerometer.Input", 8144,
+                              "The output is refreshed only when a complete packet is received and decoded."}),
+    Row<CZStarOUT>("ZStarOut", {"ZStarOut",
+                                "This block send control commands to the ZStar triaxial accelerometer board "
+                                "(RD3152MMA7260Q).",
+                                "Peripherals.Accelerometer.Output", 8144,
+                                "To schedulate the execution of this block you must use the syncIn pin feature."}),
     Row<CNFDiff>("NFDiff", {"NoteFractionDifference",
                             "This block computes the note fraction difference for each frequence in the input vector "
                             "of frequencies with respect to a given reference frequence.",

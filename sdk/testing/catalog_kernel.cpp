@@ -61,8 +61,14 @@ public:
             ASSERT_EQ(error, nullptr) << module << ": " << (error ? error->GetDescription() : "");
         }
         kernel->Deinitialize();
-        kernel->Initialize(nullptr, KERNEL_INIT_CATALOG_LIST | KERNEL_INIT_KEEP_DEVICE_MAP |
-                                        KERNEL_INIT_NO_REMOTE_SERVER);
+        // A test program compiled with QEV_TEST_DEVICE_MAP has its modules'
+        // devices mapped, as a host has; the others keep the device map empty.
+#ifdef QEV_TEST_DEVICE_MAP
+        constexpr std::int32_t kDeviceMap = 0;
+#else
+        constexpr std::int32_t kDeviceMap = KERNEL_INIT_KEEP_DEVICE_MAP;
+#endif
+        kernel->Initialize(nullptr, KERNEL_INIT_CATALOG_LIST | kDeviceMap | KERNEL_INIT_NO_REMOTE_SERVER);
     }
     void TearDown() override
     {
@@ -247,6 +253,7 @@ DrivenBlock::DrivenBlock(const char* classID) : m_block(Services().CreateBlock("
     Operations().InitInstance(nullptr, nullptr, nullptr);
     Dispatcher().RegisterMessageCallback(m_block.get(), this);
     Dispatcher().RegisterBlockSignatureChangedCallback(m_block.get(), this);
+    Dispatcher().RegisterBitmapChangedCallback(m_block.get(), this);
 }
 
 DrivenBlock::~DrivenBlock()
@@ -254,6 +261,7 @@ DrivenBlock::~DrivenBlock()
     Finish();
     Dispatcher().UnregisterMessageCallback(m_block.get(), this);
     Dispatcher().UnregisterBlockSignatureChangedCallback(m_block.get(), this);
+    Dispatcher().UnregisterBitmapChangedCallback(m_block.get(), this);
     Operations().DoneInstance();
 }
 

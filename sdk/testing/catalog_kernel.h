@@ -51,7 +51,8 @@ TIME Renew(IDatatype* input);
 // the test sets, its outputs given objects as the engine gives them, and its
 // messages and signature changes recorded.
 class DrivenBlock final : public IKernelEventDispatcher::IMessageCallback,
-                          public IKernelEventDispatcher::IBlockSignatureChangedCallback {
+                          public IKernelEventDispatcher::IBlockSignatureChangedCallback,
+                          public IKernelEventDispatcher::IBitmapChangedCallback {
 public:
     explicit DrivenBlock(const char* classID);
     ~DrivenBlock();
@@ -95,9 +96,11 @@ public:
 
     std::vector<std::string> messages;  // "<level>: <text>"
     int signatureChanges = 0;
+    int bitmapChanges = 0;
 
     void OnMessage(const IObject*, IKernelEventDispatcher::EMessageLevel level, const char* text) override;
     void OnBlockSignatureChanged(const IObject*, const IBlockSignature*) override { ++signatureChanges; }
+    void OnBitmapChanged(const IObject*, const IBlockLayout*) override { ++bitmapChanges; }
 
 private:
     void ShareInPlace(const char* inputID);

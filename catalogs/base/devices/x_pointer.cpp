@@ -1,0 +1,141 @@
+#include "catalogs/base/devices/x_pointer.h"
+
+#include <cstdlib>
+
+#if QEV_BASE_HAVE_XTEST
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#endif
+
+namespace Qev::base {
+
+#if QEV_BASE_HAVE_XTEST
+
+namespace {
+
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+// A window may go away between two requests: its errors are ignored while the
+// guard lives (Xlib's own handler would end the process), and handed back to
+// the previous handler afterwards.
+class ErrorsIgnored {
+public:
+    explicit ErrorsIgnored(Display* display) : m_display(display), m_previous(XSetErrorHandler(&IgnoreError)) {}
+    ~ErrorsIgnored()
+    {
+        XSync(m_display, False);
+        XSetErrorHandler(m_previous);
+    }
+    ErrorsIgnored(const ErrorsIgnored&) = delete;
+    ErrorsIgnored& operator=(const ErrorsIgnored&) = delete;
+
+private:
+    Display* m_display;
+    int (*m_previous)(Display*, XErrorEvent*);
+};
+
+}  // namespace
+
+struct XPointer::Connection {
+    explicit Connection(Display* d) : display(d) {}
+    ~Connection() { XCloseDisplay(display); }
+    Display* display;
+};
+
+std::unique_ptr<XPointer> XPointer::Open(std::string& why)
+{
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) {
+        why = "no X11 display is set (DISPLAY)";
+        return nullptr;
+    }
+    Display* display = XOpenDisplay(name);
+    if (!display) {
+        why = std::string("the X11 display ") + name + " cannot be opened";
+        return nullptr;
+    }
+    auto connection = std::make_unique<Connection>(display);
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display, &event, &error, &major, &minor)) {
+        why = std::string("the X11 display ") + name + " has no XTest extension";
+        return nullptr;
+    }
+    return std::unique_ptr<XPointer>(new XPointer(std::move(connection)));
+}
+
+void XPointer::MoveTo(int x, int y)
+{
+    Display* display = m_connection->display;
+    XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+    // Done once the call returns: a click that follows finds the pointer there.
+    XSync(display, False);
+}
+
+std::optional<XPointer::Target> XPointer::WindowAt(int x, int y)
+{
+    Display* display = m_connection->display;
+    const Window root = DefaultRootWindow(display);
+    if (x < 0 || y < 0 || x >= DisplayWidth(display, DefaultScreen(display)) ||
+        y >= DisplayHeight(display, DefaultScreen(display)))
+        return std::nullopt;
+    const ErrorsIgnored guard(display);
+    Window window = root;
+    int localX = x, localY = y;
+    for (;;) {
+        Window child = None;
+        if (!XTranslateCoordinates(display, root, window, x, y, &localX, &localY, &child))
+            return std::nullopt;
+        if (child == None)
+            break;
+        window = child;
+    }
+    if (window == root)
+        return std::nullopt;
+    return Target{window, localX, localY};
+}
+
+void XPointer::Click(const Target& target, int screenX, int screenY, Button button)
+{
+    Display* display = m_connection->display;
+    const ErrorsIgnored guard(display);
+    XEvent event{};
+    XButtonEvent& press = event.xbutton;
+    press.type = ButtonPress;
+    press.display = display;
+    press.window = target.window;
+    press.root = DefaultRootWindow(display);
+    press.subwindow = None;
+    press.time = CurrentTime;
+    press.x = target.x;
+    press.y = target.y;
+    press.x_root = screenX;
+    press.y_root = screenY;
+    press.state = 0;  // as X reports it: the state before the event
+    press.button = static_cast<unsigned>(button);
+    press.same_screen = True;
+    XSendEvent(display, target.window, True, ButtonPressMask, &event);
+    press.type = ButtonRelease;
+    press.state = button == kRight ? Button3Mask : Button1Mask;
+    XSendEvent(display, target.window, True, ButtonReleaseMask, &event);
+}
+
+#else
+
+struct XPointer::Connection {};
+
+std::unique_ptr<XPointer> XPointer::Open(std::string& why)
+{
+    why = "this build has no X11";
+    return nullptr;
+}
+
+void XPointer::MoveTo(int, int) {}
+std::optional<XPointer::Target> XPointer::WindowAt(int, int) { return std::nullopt; }
+void XPointer::Click(const Target&, int, int, Button) {}
+
+#endif
+
+XPointer::XPointer(std::unique_ptr<Connection> connection) : m_connection(std::move(connection)) {}
+XPointer::~XPointer() = default;
+
+}  // namespace Qev::base
