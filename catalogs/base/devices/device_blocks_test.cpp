@@ -219,12 +219,22 @@ TEST(StoredZStarIn, AMatrixModeBlockKeepsItsMatrixOutputAndItsLink)
     ASSERT_TRUE(SetInt(board, "ParamAccelOutputMode", 1));
     patch.Link(board, "OutputAccelMatrix", counter, "Input");
     ASSERT_EQ(patch.Patch().GetLinks()->GetCount(), 1);
-    Held<IPatch> loaded = SavedAndLoaded(patch.Patch(), folder / "board.qevx");
+    // The stored signature is taken as it stands (a signature declared afresh
+    // would give the output its own name again).
+    Held<IPatch> loaded = SavedAndLoaded(patch.Patch(), folder / "board.qevx", [](std::string text) {
+        const std::string name = "name=\"OutputAccelMatrix\"";
+        const std::size_t at = text.find(name);
+        EXPECT_NE(at, std::string::npos);
+        if (at != std::string::npos)
+            text.replace(at, name.size(), "name=\"Tilt\"");
+        return text;
+    });
     IBlock* copy = Labelled(*loaded.get(), "board");
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(ParameterInt(copy, "ParamAccelOutputMode"), 1);
     EXPECT_EQ(OutputIDs(copy).back(), "OutputAccelMatrix");
     EXPECT_EQ(OutputIDs(copy).size(), 6u);
+    EXPECT_STREQ(Pins(copy).GetOutputs()->GetItem("OutputAccelMatrix")->GetName(), "Tilt");
     EXPECT_EQ(loaded->GetLinks()->GetCount(), 1);
 }
 
@@ -339,6 +349,12 @@ TEST(SetMouse, WithoutAnXDisplayItSaysItIsNotSupportedAndDoesNothing)
                 ElementsAre("2: Setting the mouse position is not supported here: no X11 display is set (DISPLAY).\n"));
     EXPECT_TRUE(block.Execute());
     EXPECT_EQ(block.messages.size(), 1u);
+    // A new value of either input runs the block; its parameters do not.
+    auto* scheduling = block.Operations().GetSchedulingInfo();
+    ASSERT_TRUE(scheduling->IsEventBasedActivation());
+    EXPECT_TRUE(scheduling->GetEventBasedActivationInfo()->IsInputActivation("InputX"));
+    EXPECT_TRUE(scheduling->GetEventBasedActivationInfo()->IsInputActivation("InputY"));
+    EXPECT_FALSE(scheduling->GetEventBasedActivationInfo()->IsInputActivation("Type"));
 }
 
 class SetMouseOnAScreen : public ::testing::Test {
