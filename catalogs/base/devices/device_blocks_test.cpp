@@ -196,10 +196,14 @@ TEST(ZStarIn, SwitchingTheModeWhileRunningWritesNoOutputThatWentAway)
 {
     BoardInput board;
     SetRunning(board.block, true);
+    // What the engine gave the X output; the pin goes with the switch.
+    Held<IDatatype> formerX(board.block.Output("OutputXAccel"));
+    const TIME before = formerX->GetCreationTime();
     ASSERT_TRUE(board.block.SetInt("ParamAccelOutputMode", 1));
     // The new matrix output is bound at the next Init; the buttons still work.
     board.Send(kAccelerationPacket);
     EXPECT_EQ(board.block.OutputString("OutputString"), "x\x80");
+    EXPECT_EQ(formerX->GetCreationTime(), before) << "written after its pin went away";
     board.Send({'s', 2, 0, 0x20, 0x00, 0, 0x55, 0x55});
     EXPECT_TRUE(board.Bool("OutputButtonS2"));
     SetRunning(board.block, false);
