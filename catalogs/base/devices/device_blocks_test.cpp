@@ -1,7 +1,6 @@
 // The peripheral blocks of QevBase driven through their hooks: the
-// accelerometer board's packets and commands, the mouse on an X screen of the
-// test's own (and where there is none), and the tape recorder where no
-// recorder exists.
+// accelerometer board's packets and commands, the mouse where there is no X
+// screen, and the tape recorder where no recorder exists.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -12,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "catalogs/base/devices/testing/x_test_window.h"
+#include "catalogs/base/devices/testing/display_variable.h"
+#include "catalogs/base/devices/testing/recorder_pictures.h"
 #include "common/files/test_folder.h"
-#include "kernel/blocks/keyboard_hook/x_test_display.h"
 #include "qev/IMatrix.h"
 #include "qev/IPatch.h"
 #include "qev/IScalarDatatypes.h"
@@ -317,30 +316,6 @@ TEST(ZStarOut, TheCombosAndAChangeWhileRunningKeepTheSequence)
 
 // ---- SetMouse ---------------------------------------------------------------------
 
-// DISPLAY set (or unset) for the test's life.
-class DisplayVariable {
-public:
-    explicit DisplayVariable(const std::optional<std::string>& value)
-    {
-        if (const char* old = std::getenv("DISPLAY"))
-            m_old = old;
-        if (value)
-            setenv("DISPLAY", value->c_str(), 1);
-        else
-            unsetenv("DISPLAY");
-    }
-    ~DisplayVariable()
-    {
-        if (m_old)
-            setenv("DISPLAY", m_old->c_str(), 1);
-        else
-            unsetenv("DISPLAY");
-    }
-
-private:
-    std::optional<std::string> m_old;
-};
-
 TEST(SetMouse, WithoutAnXDisplayItSaysItIsNotSupportedAndDoesNothing)
 {
     const DisplayVariable none(std::nullopt);
@@ -361,88 +336,6 @@ TEST(SetMouse, WithoutAnXDisplayItSaysItIsNotSupportedAndDoesNothing)
     EXPECT_FALSE(scheduling->GetEventBasedActivationInfo()->IsInputActivation("Type"));
 }
 
-class SetMouseOnAScreen : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (TestDisplay().empty())
-            GTEST_SKIP() << "no Xvfb";
-        display.emplace(TestDisplay());
-        window = std::make_unique<XTestWindow>(TestDisplay(), 50, 40, 100, 80);
-        ASSERT_TRUE(window->IsOpen());
-        x = &As<IInt>(block.Feed("InputX", "int"));
-        y = &As<IInt>(block.Feed("InputY", "int"));
-    }
-    void At(int px, int py)
-    {
-        x->SetValue(px);
-        y->SetValue(py);
-        Renew(x);
-        EXPECT_TRUE(block.Execute());
-    }
-
-    std::optional<DisplayVariable> display;
-    std::unique_ptr<XTestWindow> window;
-    DrivenBlock block{"SetMouse"};
-    IInt* x = nullptr;
-    IInt* y = nullptr;
-};
-
-TEST_F(SetMouseOnAScreen, MoveMovesThePointerAndClicksNothing)
-{
-    ASSERT_TRUE(block.Start());
-    EXPECT_THAT(block.messages, IsEmpty());
-    At(80, 60);
-    EXPECT_EQ(window->Pointer(), std::make_pair(80, 60));
-    At(300, 5);
-    EXPECT_EQ(window->Pointer(), std::make_pair(300, 5));
-    EXPECT_THAT(window->ButtonsNow(), IsEmpty());
-}
-
-TEST_F(SetMouseOnAScreen, MoveAndClickSendsALeftClickInTheWindowsCoordinates)
-{
-    ASSERT_TRUE(block.SetInt("Type", 2));
-    ASSERT_TRUE(block.Start());
-    At(80, 60);
-    EXPECT_EQ(window->Pointer(), std::make_pair(80, 60));
-    const auto buttons = window->WaitForButtons(2);
-    ASSERT_EQ(buttons.size(), 2u);
-    EXPECT_TRUE(buttons[0].press);
-    EXPECT_FALSE(buttons[1].press);
-    for (const ReceivedButton& b : buttons) {
-        EXPECT_EQ(b.button, 1u);
-        EXPECT_EQ(std::make_pair(b.x, b.y), std::make_pair(30, 20));
-        EXPECT_EQ(std::make_pair(b.rootX, b.rootY), std::make_pair(80, 60));
-        EXPECT_TRUE(b.sent) << "sent to the window, not made by the server";
-    }
-}
-
-TEST_F(SetMouseOnAScreen, ClickAloneLeavesThePointerAndSendsTheRightButton)
-{
-    window->MovePointer(5, 5);
-    ASSERT_TRUE(block.SetInt("Type", 1));
-    ASSERT_TRUE(block.SetInt("TypeClick", 1));
-    ASSERT_TRUE(block.Start());
-    At(149, 119);
-    const auto buttons = window->WaitForButtons(2);
-    ASSERT_EQ(buttons.size(), 2u);
-    EXPECT_TRUE(buttons[0].press);
-    EXPECT_EQ(buttons[0].button, 3u);
-    EXPECT_EQ(std::make_pair(buttons[0].x, buttons[0].y), std::make_pair(99, 79));
-    EXPECT_EQ(window->Pointer(), std::make_pair(5, 5));
-}
-
-TEST_F(SetMouseOnAScreen, APointWithoutAWindowMovesThePointerButSendsNothing)
-{
-    ASSERT_TRUE(block.SetInt("Type", 2));
-    ASSERT_TRUE(block.Start());
-    At(200, 200);
-    EXPECT_EQ(window->Pointer(), std::make_pair(200, 200));
-    // Off the screen: nothing to click either.
-    At(-20, 500);
-    EXPECT_THAT(window->ButtonsNow(), IsEmpty());
-}
-
 // ---- VideoTapeRecorder without a recorder ------------------------------------------
 
 TEST(VideoTapeRecorder, WithoutARecorderItWarnsOnceAndRunsWithout)
@@ -453,6 +346,7 @@ TEST(VideoTapeRecorder, WithoutARecorderItWarnsOnceAndRunsWithout)
     ASSERT_EQ(block.messages.size(), 1u);
     EXPECT_THAT(block.messages[0],
                 HasSubstr("2: The specified device (deck 1) could not be opened. The following exception occurred: "));
+    EXPECT_EQ(ShownBitmap(block), 8148u);
     SetRunning(block, true);
     for (const char* trigger : {"play", "stop", "record", "rewind"})
         EXPECT_TRUE(block.FireTrigger(trigger));

@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "catalogs/base/devices/testing/recorder_double.h"
-#include "kernel/objects/module_bitmaps.h"
-#include "qev/IBlockLayoutOperations.h"
+#include "catalogs/base/devices/testing/recorder_pictures.h"
 #include "qev/IException.h"
 #include "qev/IKernelServices.h"
 #include "qev/IScalarDatatypes.h"
@@ -39,24 +38,6 @@ IRecorderScript& Deck()
     if (!script)
         throw std::runtime_error("no recorder double");
     return *script;
-}
-
-// The status picture the block shows, told by its colour.
-std::uint32_t ShownBitmap(DrivenBlock& block)
-{
-    static const std::map<std::uint32_t, std::uint32_t> kByColour = {
-        {0x909090, 8148}, {0x40C040, 8149}, {0xC04040, 8150}, {0x4080C0, 8151},
-        {0x8040C0, 8152}, {0xC0C040, 8153}, {0xC04080, 8154}, {0xF02020, 8155},
-    };
-    auto* layout = dynamic_cast<IBlockLayoutOperations*>(block.Operations().GetLayout());
-    if (!layout || !layout->GetBitmap())
-        return 0;
-    const tqc::draw::CTQBitmap& picture = layout->GetBitmap()->picture;
-    if (picture.width() != 148 || picture.height() != 13)
-        return 1;
-    const tqc::draw::Rgba8 own = picture.pixel(1, 1);
-    const auto found = kByColour.find((std::uint32_t{own.r} << 16) | (std::uint32_t{own.g} << 8) | own.b);
-    return found == kByColour.end() ? 2 : found->second;
 }
 
 class Recorder : public ::testing::Test {
@@ -215,6 +196,27 @@ TEST_F(Recorder, AnOpenThatFailsWarnsAndLeavesNothingToClose)
     block.Finish();
     EXPECT_THAT(Deck().TakeCalls(), ElementsAre("Open")) << "no command and no close";
     EXPECT_EQ(ShownBitmap(block), 8148u);
+}
+
+// In a patch run by the engine the block polls the recorder by itself.
+TEST(RecorderInAPatch, TheEngineRunsItEvery20MsAndItFollowsTheRecorder)
+{
+    Deck().SetStatus(IVideoTapeRecorderDevice::kStopped);
+    Deck().TakeCalls();
+    RunningPatch patch;
+    IBlock* deck = patch.Add("base", "video_tape_recorder", "deck");
+    ASSERT_TRUE(patch.Start());
+    auto status = [&] {
+        IDatatype* output = Pins(deck).GetOutputs()->GetItem("status")->GetDatatype();
+        return output ? dynamic_cast<IInt&>(*output).GetValue() : -100;
+    };
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return status() == IVideoTapeRecorderDevice::kStopped; }));
+    Deck().SetStatus(IVideoTapeRecorderDevice::kPlaying);
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return status() == IVideoTapeRecorderDevice::kPlaying; }));
+    ASSERT_TRUE(SetParameter(deck, "fast_forward", "trigger", [](IDatatype*) {}));
+    patch.Stop();
+    EXPECT_THAT(Deck().TakeCalls(), ElementsAre("Open", "FastForward", "Close"));
+    EXPECT_EQ(Deck().OpenCount(), 0);
 }
 
 }  // namespace
