@@ -49,7 +49,7 @@ TIME Renew(IDatatype* input);
 
 // One block of catalog "base" made by class id, its inputs fed with datatypes
 // the test sets, its outputs given objects as the engine gives them, and its
-// messages and signature changes recorded.
+// messages, signature changes and picture changes recorded.
 class DrivenBlock final : public IKernelEventDispatcher::IMessageCallback,
                           public IKernelEventDispatcher::IBlockSignatureChangedCallback,
                           public IKernelEventDispatcher::IBitmapChangedCallback {
