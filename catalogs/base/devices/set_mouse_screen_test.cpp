@@ -1,6 +1,8 @@
 // The set mouse position block on an X screen of the test's own (an Xvfb
 // server at a free display number): the pointer it moves and the clicks that
 // a window of the test receives.
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -100,6 +102,34 @@ TEST_F(SetMouseOnAScreen, APointWithoutAWindowMovesThePointerButSendsNothing)
     // Off the screen: nothing to click either.
     At(-20, 500);
     EXPECT_THAT(window->ButtonsNow(), IsEmpty());
+}
+
+// In a patch run by the engine: two integer generators give the point, and a
+// new value of either moves the pointer there.
+TEST_F(SetMouseOnAScreen, InAPatchEachNewCoordinateMovesThePointer)
+{
+    RunningPatch patch;
+    IBlock* across = patch.Add("kernel", "int_generator", "across");
+    IBlock* down = patch.Add("kernel", "int_generator", "down");
+    IBlock* mouse = patch.Add("base", "SetMouse", "mouse");
+    ASSERT_TRUE(SetInt(across, "value", 120));
+    ASSERT_TRUE(SetInt(down, "value", 90));
+    patch.Link(across, "output", mouse, "InputX");
+    patch.Link(down, "output", mouse, "InputY");
+    ASSERT_TRUE(patch.Start());
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return window->Pointer() == std::make_pair(120, 90); }));
+    ASSERT_TRUE(SetInt(across, "value", 10));
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return window->Pointer() == std::make_pair(10, 90); }));
+    // A new action alone runs nothing; the next coordinate clicks.
+    ASSERT_TRUE(SetInt(mouse, "Type", 2));
+    usleep(200000);
+    EXPECT_THAT(window->ButtonsNow(), IsEmpty());
+    ASSERT_TRUE(SetInt(across, "value", 60));
+    const auto buttons = window->WaitForButtons(2);
+    patch.Stop();
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_EQ(std::make_pair(buttons[0].x, buttons[0].y), std::make_pair(10, 50));
+    EXPECT_EQ(window->Pointer(), std::make_pair(60, 90));
 }
 
 }  // namespace
