@@ -99,11 +99,36 @@ CProfilingInfoClassImpl::CProfilingInfoClassImpl(const char* id, const char* nam
 CProfilingInfoImpl::CProfilingInfoImpl(const OBJECT_CREATIONCTX* context, const char* name, IProfiler* profiler,
                                        IObject* source)
     : CObjectImpl<IProfilingInfo>(context),
-      m_name(name ? name : ""),
+      m_name(name),
       m_profiler(profiler),
-      m_source(source),
-      m_statistics(new CProfilingStatisticsImpl)
+      m_source(source)
 {
+}
+
+CProfilingInfoImpl::~CProfilingInfoImpl()
+{
+    if (IProfilingStatistics* statistics = m_statistics.load(std::memory_order_acquire))
+        statistics->Release();
+}
+
+IProfilingStatistics* CProfilingInfoImpl::Statistics() const
+{
+    IProfilingStatistics* statistics = m_statistics.load(std::memory_order_acquire);
+    if (statistics)
+        return statistics;
+    IProfilingStatistics* made = new CProfilingStatisticsImpl;
+    made->AddRef();
+    // Two first readers at once: one object wins, the other is given back.
+    if (m_statistics.compare_exchange_strong(statistics, made, std::memory_order_acq_rel))
+        return made;
+    made->Release();
+    return statistics;
+}
+
+void CProfilingInfoImpl::ResetStatistics()
+{
+    if (IProfilingStatistics* statistics = m_statistics.load(std::memory_order_acquire))
+        statistics->Reset();
 }
 
 // ---- Profiler ----------------------------------------------------------------
@@ -118,11 +143,18 @@ void CProfilerImpl::ResetStatistics()
 {
     AsLogicException([&] {
         std::lock_guard guard(m_lock);
-        for (const auto& [key, info] : m_global)
-            info->GetStatistics()->Reset();
-        for (const auto& [key, entry] : m_perObject)
-            for (const auto& [infoKey, info] : entry.infos)
+        const auto reset = [](IProfilingInfo* info) {
+            // Statistics never made have nothing to reset; an info from elsewhere may still have some.
+            if (auto* own = dynamic_cast<CProfilingInfoImpl*>(info))
+                own->ResetStatistics();
+            else
                 info->GetStatistics()->Reset();
+        };
+        for (const auto& info : m_global)
+            reset(info.get());
+        for (const auto& [key, entry] : m_perObject)
+            for (const auto& info : entry.infos)
+                reset(info.get());
     });
 }
 
@@ -130,12 +162,12 @@ IObjectClass* CProfilerImpl::RegisterProfilingInfoClass(const char* id, const ch
 {
     return AsLogicException([&]() -> IObjectClass* {
         std::lock_guard guard(m_lock);
-        for (const auto& [key, infoClass] : m_classes)
+        for (const auto& infoClass : m_classes)
             if (SameName(infoClass->GetID(), id))
                 return infoClass.get();
         counted_ref<IObjectClass> created(new CProfilingInfoClassImpl(id, name, description));
         IObjectClass* result = created.get();
-        m_classes.emplace(result, std::move(created));
+        m_classes.insert(std::move(created));
         return result;
     });
 }
@@ -144,7 +176,7 @@ IObjectClass* CProfilerImpl::GetProfilingInfoClass(const char* id)
 {
     return AsLogicException([&]() -> IObjectClass* {
         std::lock_guard guard(m_lock);
-        for (const auto& [key, infoClass] : m_classes)
+        for (const auto& infoClass : m_classes)
             if (SameName(infoClass->GetID(), id))
                 return infoClass.get();
         return nullptr;
@@ -159,7 +191,7 @@ const IObjectClass* CProfilerImpl::GetProfilingInfoClass(const char* id) const
 IProfilingInfo* CProfilerImpl::Search(const RefSet<IProfilingInfo>& infos, const IObjectClass* infoClass,
                                       const char* name)
 {
-    for (const auto& [key, info] : infos)
+    for (const auto& info : infos)
         if (info->GetClass() == infoClass && SameName(info->GetName(), name))
             return info.get();
     return nullptr;
@@ -194,7 +226,7 @@ IProfilingInfo* CProfilerImpl::GetProfilingInfo(IObject* source, const IObjectCl
         if (!entry.source)
             entry.source = counted_ref<IObject>(source);
         IProfilingInfo* result = created.get();
-        entry.infos.emplace(result, std::move(created));
+        entry.infos.insert(std::move(created));
         return result;
     });
 }
@@ -227,10 +259,11 @@ void CProfilerImpl::RemoveObjectProfilingInfo(IProfilingInfo* info)
     if (!info)
         return;
     AsLogicException([&] {
+        counted_ref<IProfilingInfo> released;  // given back after the lock
         std::lock_guard guard(m_lock);
         const auto found = m_perObject.find(info->GetObject());
         if (found != m_perObject.end())
-            found->second.infos.erase(info);
+            released = found->second.infos.take(info);
     });
 }
 
@@ -240,8 +273,7 @@ void CProfilerImpl::AddProfilingInfo(IProfilingInfo* info)
         return;
     AsLogicException([&] {
         std::lock_guard guard(m_lock);
-        if (!m_global.count(info))
-            m_global.emplace(info, counted_ref<IProfilingInfo>(info));
+        m_global.insert(counted_ref<IProfilingInfo>(info));
     });
 }
 
@@ -259,21 +291,13 @@ void CProfilerImpl::RemoveProfilingInfo(IProfilingInfo* info)
             const auto found = m_perObject.find(source);
             if (found == m_perObject.end())
                 return;
-            const auto item = found->second.infos.find(info);
-            if (item != found->second.infos.end()) {
-                releasedInfo = std::move(item->second);
-                found->second.infos.erase(item);
-            }
+            releasedInfo = found->second.infos.take(info);
             if (found->second.infos.empty()) {
                 released = std::move(found->second);
                 m_perObject.erase(found);
             }
         } else {
-            const auto item = m_global.find(info);
-            if (item != m_global.end()) {
-                releasedInfo = std::move(item->second);
-                m_global.erase(item);
-            }
+            releasedInfo = m_global.take(info);
         }
     });
 }
@@ -285,11 +309,11 @@ IProfilingInfoCollection* CProfilerImpl::CollectInfos(bool global, bool perSourc
         auto* collection = new CCollectionImpl<IProfilingInfoCollection>;
         try {
             if (global)
-                for (const auto& [key, info] : m_global)
+                for (const auto& info : m_global)
                     collection->Add(info.get());
             for (const auto& [source, entry] : m_perObject)
                 if (perSource || source == onlySource)
-                    for (const auto& [key, info] : entry.infos)
+                    for (const auto& info : entry.infos)
                         collection->Add(info.get());
         } catch (...) {
             collection->Destroy();
@@ -321,7 +345,7 @@ IObjectClassList* CProfilerImpl::GetProfilingInfoClasses()
     return RethrowStdExceptions([&] {
         std::lock_guard guard(m_lock);
         auto* collection = new CCollectionImpl<IObjectClassList>;
-        for (const auto& [key, infoClass] : m_classes)
+        for (const auto& infoClass : m_classes)
             collection->Add(infoClass.get());
         return collection;
     });

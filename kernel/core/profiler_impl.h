@@ -1,11 +1,14 @@
 #pragma once
 // The kernel's profiler, its profiling infos, their statistics and the
 // profiling info classes.
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "common/text/shared_text.h"
 #include "kernel/core/counted_ref.h"
 #include "kernel/objects/object_impl.h"
 #include "qev/IProfiler.h"
@@ -59,26 +62,35 @@ private:
     std::string m_description;
 };
 
+// A profiling info makes its statistics when they are first asked for: a
+// patch holds twelve infos for each of its blocks, and most of them are never
+// read or measured.
 class CProfilingInfoImpl final : public CObjectImpl<IProfilingInfo> {
 public:
     // The context's class is the info's profiling info class.
     CProfilingInfoImpl(const OBJECT_CREATIONCTX* context, const char* name, IProfiler* profiler, IObject* source);
+    ~CProfilingInfoImpl() override;
 
     const char* GetName() const override { return m_name.c_str(); }
     void Enable(bool enable) override { m_enabled = enable; }
     bool IsEnabled() const override { return m_enabled; }
-    IProfilingStatistics* GetStatistics() override { return m_statistics.get(); }
-    const IProfilingStatistics* GetStatistics() const override { return m_statistics.get(); }
+    IProfilingStatistics* GetStatistics() override { return Statistics(); }
+    const IProfilingStatistics* GetStatistics() const override { return Statistics(); }
     IObject* GetObject() const override { return m_source; }
     IProfiler* GetProfiler() override { return m_profiler; }
     const IProfiler* GetProfiler() const override { return m_profiler; }
 
+    // Resets the statistics if they were ever made.
+    void ResetStatistics();
+
 private:
+    IProfilingStatistics* Statistics() const;
+
     std::atomic<bool> m_enabled{true};
-    std::string m_name;
+    tqc::shared_text m_name;  // one of a few phase names
     IProfiler* m_profiler;
     IObject* m_source;
-    counted_ref<IProfilingStatistics> m_statistics;
+    mutable std::atomic<IProfilingStatistics*> m_statistics{nullptr};  // counted, made once
 };
 
 class CProfilerImpl final : public CObjectImpl<IProfiler> {
@@ -112,9 +124,44 @@ public:
     const IProfilingInfoCollection* GetAllProfilingInfos() const override;
 
 private:
-    // Counted references ordered by address.
+    // Counted references ordered by address, in one array: a block's source
+    // entry holds its twelve infos without a tree node for each.
     template <class T>
-    using RefSet = std::map<const T*, counted_ref<T>>;
+    class RefSet {
+    public:
+        auto begin() const { return m_items.begin(); }
+        auto end() const { return m_items.end(); }
+        bool empty() const { return m_items.empty(); }
+        bool contains(const T* item) const { return Holds(LowerBound(item), item); }
+        // Adds the reference unless the set holds its object already.
+        void insert(counted_ref<T> item)
+        {
+            const std::size_t at = LowerBound(item.get());
+            if (!Holds(at, item.get()))
+                m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
+        }
+        // Takes the object's reference out of the set (empty when absent).
+        counted_ref<T> take(const T* item)
+        {
+            const std::size_t at = LowerBound(item);
+            if (!Holds(at, item))
+                return {};
+            counted_ref<T> taken = std::move(m_items[at]);
+            m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(at));
+            return taken;
+        }
+
+    private:
+        std::size_t LowerBound(const T* item) const
+        {
+            const auto at = std::lower_bound(m_items.begin(), m_items.end(), item,
+                                             [](const counted_ref<T>& a, const T* b) { return a.get() < b; });
+            return static_cast<std::size_t>(at - m_items.begin());
+        }
+        bool Holds(std::size_t at, const T* item) const { return at < m_items.size() && m_items[at].get() == item; }
+
+        std::vector<counted_ref<T>> m_items;
+    };
     struct SourceEntry {
         counted_ref<IObject> source;
         RefSet<IProfilingInfo> infos;

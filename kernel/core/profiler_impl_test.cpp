@@ -1,7 +1,11 @@
 #include "kernel/core/profiler_impl.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +159,65 @@ TEST_F(ProfilerTest, CollectsAndResetsEveryInfo)
         EXPECT_EQ(info->GetStatistics()->GetCount(), 0);
     profiler->RemoveProfilingInfo(ofA);
     profiler->RemoveProfilingInfo(ofB);
+}
+
+TEST_F(ProfilerTest, ABlocksTwelveInfosAreCollectedInAddressOrderAndRemovedOneByOne)
+{
+    testing::FakeSource block;
+    block.AddRef();
+    const char* phases[] = {"object::init", "object::check", "object::start",
+                            "object::execute", "object::stop", "object::done"};
+    std::vector<IProfilingInfo*> made;
+    for (const char* phase : phases)
+        for (IObjectClass* infoClass : {all, user})
+            made.push_back(profiler->GetProfilingInfo(&block, infoClass, phase));
+    for (const char* phase : phases)
+        EXPECT_EQ(profiler->GetProfilingInfo(&block, user, phase), profiler->FindProfilingInfo(&block, user, phase));
+
+    IProfilingInfoCollection* infos = profiler->GetObjectProfilingInfos(&block);
+    ASSERT_EQ(infos->GetCount(), 12);
+    std::vector<IProfilingInfo*> collected;
+    for (std::int32_t i = 0; i < infos->GetCount(); ++i)
+        collected.push_back(infos->GetAt(i));
+    infos->Destroy();
+    EXPECT_TRUE(std::is_sorted(collected.begin(), collected.end(), std::less<>()));
+    EXPECT_TRUE(std::is_permutation(collected.begin(), collected.end(), made.begin(), made.end()));
+
+    for (std::size_t i = 0; i < made.size(); i += 2)
+        profiler->RemoveProfilingInfo(made[i]);
+    infos = profiler->GetObjectProfilingInfos(&block);
+    EXPECT_EQ(infos->GetCount(), 6);
+    infos->Destroy();
+    EXPECT_EQ(profiler->FindProfilingInfo(&block, all, "object::init"), nullptr);
+    EXPECT_EQ(profiler->FindProfilingInfo(&block, user, "object::init"), made[1]);
+    for (std::size_t i = 1; i < made.size(); i += 2)
+        profiler->RemoveProfilingInfo(made[i]);
+    EXPECT_EQ(block.GetCount(), 1);  // the last info took the source entry with it
+}
+
+// Statistics are made on first request, once, whoever asks first; a reset
+// before that leaves them empty.
+TEST_F(ProfilerTest, StatisticsAreMadeOnceWhenFirstAskedFor)
+{
+    testing::FakeSource block;
+    block.AddRef();
+    IProfilingInfo* info = profiler->GetProfilingInfo(&block, all, "object::execute");
+    profiler->ResetStatistics();
+    std::vector<const IProfilingStatistics*> seen(8);
+    std::vector<std::thread> readers;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        readers.emplace_back([&, i] { seen[i] = info->GetStatistics(); });
+    for (std::thread& reader : readers)
+        reader.join();
+    for (const IProfilingStatistics* statistics : seen)
+        EXPECT_EQ(statistics, seen[0]);
+    ASSERT_NE(seen[0], nullptr);
+    EXPECT_EQ(seen[0]->GetCount(), 0);
+    info->GetStatistics()->AddSample(7);
+    EXPECT_EQ(static_cast<const IProfilingInfo*>(info)->GetStatistics()->GetMax(), 7);
+    profiler->ResetStatistics();
+    EXPECT_EQ(info->GetStatistics()->GetCount(), 0);
+    profiler->RemoveProfilingInfo(info);
 }
 
 TEST_F(ProfilerTest, EnabledFlagsAreStoredOnly)
