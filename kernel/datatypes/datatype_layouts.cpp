@@ -58,7 +58,7 @@ void CComboDatatypeLayoutImpl::CheckIndex(std::int32_t index) const
 void CComboDatatypeLayoutImpl::SetItem(std::int32_t index, const char* text)
 {
     CheckIndex(index);
-    m_items[static_cast<std::size_t>(index)] = text ? text : "";
+    m_items[static_cast<std::size_t>(index)] = tqc::shared_text(text);
 }
 
 const char* CComboDatatypeLayoutImpl::GetItem(std::int32_t index) const
@@ -69,13 +69,21 @@ const char* CComboDatatypeLayoutImpl::GetItem(std::int32_t index) const
 
 char* CComboDatatypeLayoutImpl::SerializeAsText()
 {
-    return TextOrNull([&] { return tqc::JoinEscaped(m_items, kSeparator, kEscape); });
+    return TextOrNull([&] {
+        std::vector<std::string> items;
+        for (const tqc::shared_text& item : m_items)
+            items.push_back(item.str());
+        return tqc::JoinEscaped(items, kSeparator, kEscape);
+    });
 }
 
 bool CComboDatatypeLayoutImpl::UnserializeFromText(const char* text)
 {
     try {
-        m_items = SplitList(text);
+        std::vector<tqc::shared_text> items;
+        for (const std::string& item : SplitList(text))
+            items.emplace_back(item);
+        m_items = std::move(items);
         return true;
     } catch (const std::exception&) {
         return false;
@@ -85,7 +93,7 @@ bool CComboDatatypeLayoutImpl::UnserializeFromText(const char* text)
 void CComboDatatypeLayoutImpl::CopyFrom(ISerialize* other)
 {
     const IComboDatatypeLayout& that = *CheckCastResult(dynamic_cast<IComboDatatypeLayout*>(other));
-    std::vector<std::string> items;
+    std::vector<tqc::shared_text> items;
     for (std::int32_t i = 0; i < that.GetItemCount(); ++i)
         items.emplace_back(that.GetItem(i));
     m_items = std::move(items);

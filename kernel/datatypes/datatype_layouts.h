@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/text/shared_text.h"
+
 #include "kernel/objects/object_impl.h"
 #include "kernel/objects/serialize_impl.h"
 #include "qev/IDatatypeLayouts.h"
@@ -41,7 +43,8 @@ public:
 private:
     void CheckIndex(std::int32_t index) const;
 
-    std::vector<std::string> m_items;
+    // Shared texts: the combo of a parameter repeats in every block of its class.
+    std::vector<tqc::shared_text> m_items;
 };
 
 // Text: the flattened (catalog id, interface id) pairs as an escaped list.

@@ -123,12 +123,12 @@ COutputPinSignatureImpl::COutputPinSignatureImpl(IObjectClass* datatypeClass, CB
                                                  IKernelServices* services, IBlock* block, const char* id,
                                                  const char* inPlaceID, const char* inheritedID)
     : CBlockPinSignatureImpl(datatypeClass, pin, services, block, id, "", "", PinTextTable::Output),
-      m_inPlaceID(TextOrEmpty(inPlaceID)),
-      m_inheritedID(TextOrEmpty(inheritedID))
+      m_inPlaceID(inPlaceID),
+      m_inheritedID(inheritedID)
 {
 }
 
-IInputPinSignature* COutputPinSignatureImpl::InputNamed(const std::string& id) const
+IInputPinSignature* COutputPinSignatureImpl::InputNamed(const tqc::shared_text& id) const
 {
     IBlockSignatureOperations* signature = BlockSignature();
     if (!signature)

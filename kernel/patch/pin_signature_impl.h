@@ -1,6 +1,7 @@
 #pragma once
 // Pin signatures and their collections. Each signature holds its run-time pin
-// (counted); the pin points back without a reference.
+// (counted); the pin points back without a reference. Ids, names and
+// descriptions are shared texts: every block of a class holds one copy of each.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "common/text/shared_text.h"
 #include "kernel/objects/class_reference_impl.h"
 #include "kernel/objects/collection_impl.h"
 #include "kernel/objects/object_impl.h"
@@ -24,7 +26,7 @@ class CPinSignatureImpl : public tqc::default_destroy<tqc::default_delete<tqc::r
 public:
     CPinSignatureImpl(IObjectClass* datatypeClass, P* pin, IKernelServices* services, const char* id,
                       const char* name, const char* description)
-        : m_datatypeClass(datatypeClass), m_id(TextOf(id)), m_name(TextOf(name)), m_description(TextOf(description))
+        : m_datatypeClass(datatypeClass), m_id(id), m_name(name), m_description(description)
     {
         if (!services)
             throw CLogicExceptionImpl("Null pointer to kernel services.\n");
@@ -46,19 +48,15 @@ public:
     P* GetRuntimePin() const { return m_pin.get(); }
     IKernelServices* GetServices() const { return m_services; }
     void SetDatatypeClass(IObjectClass* datatypeClass) { m_datatypeClass = datatypeClass; }
-    void SetName(const char* name) { m_name = TextOf(name); }
-    void SetDescription(const char* description) { m_description = TextOf(description); }
-    const std::string& StoredName() const { return m_name; }
-    const std::string& StoredDescription() const { return m_description; }
+    void SetName(const char* name) { m_name = tqc::shared_text(name); }
+    void SetDescription(const char* description) { m_description = tqc::shared_text(description); }
 
 private:
-    static const char* TextOf(const char* text) { return text ? text : ""; }
-
     IKernelServices* m_services = nullptr;
     IObjectClass* m_datatypeClass;
-    std::string m_id;
-    std::string m_name;
-    std::string m_description;
+    tqc::shared_text m_id;
+    tqc::shared_text m_name;
+    tqc::shared_text m_description;
     counted<P> m_pin;
 };
 
@@ -210,10 +208,10 @@ public:
     ResolvedDatatype& Resolved() { return m_resolved; }
 
 private:
-    IInputPinSignature* InputNamed(const std::string& id) const;
+    IInputPinSignature* InputNamed(const tqc::shared_text& id) const;
 
-    std::string m_inPlaceID;
-    std::string m_inheritedID;
+    tqc::shared_text m_inPlaceID;
+    tqc::shared_text m_inheritedID;
     std::recursive_mutex m_listenerLock;
     std::list<ListenerHandle> m_listeners;
     // The size of the list, read without the lock: most outputs have no
