@@ -48,10 +48,15 @@ void WalkElements(DOMNode* start, F&& visit)
     iterator->release();
 }
 
-bool IsNamed(const DOMNode* node, const char* name)
-{
-    return x::XMLString::equals(node->getNodeName(), ToXmlText(name).get());
-}
+// The name in the document's form, converted once for a whole walk.
+class ElementName {
+public:
+    explicit ElementName(const char* name) : m_name(ToXmlText(name)) {}
+    bool Names(const DOMNode* node) const { return x::XMLString::equals(node->getNodeName(), m_name.get()); }
+
+private:
+    tqc::detail::XmlText m_name;
+};
 
 // The text in the form the document holds; a text it cannot hold is refused.
 tqc::detail::XmlText Checked(const char* name, const std::string& text)
@@ -204,9 +209,10 @@ void Document::Save(const std::string& path) const
 
 DOMElement* FindElement(DOMNode* start, const char* name)
 {
+    const ElementName wanted(name);
     DOMElement* found = nullptr;
     WalkElements(start, [&](DOMElement* element) {
-        if (!IsNamed(element, name))
+        if (!wanted.Names(element))
             return true;
         found = element;
         return false;
@@ -216,9 +222,10 @@ DOMElement* FindElement(DOMNode* start, const char* name)
 
 std::vector<DOMElement*> FindElements(DOMNode* start, const char* name)
 {
+    const ElementName wanted(name);
     std::vector<DOMElement*> found;
     WalkElements(start, [&](DOMElement* element) {
-        if (IsNamed(element, name))
+        if (wanted.Names(element))
             found.push_back(element);
         return true;
     });
@@ -237,9 +244,10 @@ std::vector<DOMElement*> AllElements(DOMDocument* document)
 
 DOMElement* FindElementByID(DOMDocument* document, const char* name, const std::string& id)
 {
+    const ElementName wanted(name);
     DOMElement* found = nullptr;
     WalkElements(document, [&](DOMElement* element) {
-        if (!IsNamed(element, name) || !HasAttribute(element, "ID") || GetAttribute(element, "ID") != id)
+        if (!wanted.Names(element) || !HasAttribute(element, "ID") || GetAttribute(element, "ID") != id)
             return true;
         found = element;
         return false;
