@@ -51,6 +51,50 @@ TEST(PatchSerializerTest, TheDocumentElementNamesTheVersion)
     }
 }
 
+// The parser leaves out only the white space that follows an element inside
+// its parent: the first child of every element, which readers take as its
+// text, stays as it is in the file.
+TEST(PatchSerializerTest, ParsedDocumentsLeaveOutOnlyTheWhiteSpaceBetweenElements)
+{
+    const XmlPlatform xml;
+    const char text[] = "<MainPatch version=\"6\">\n"
+                        "  <A>  </A>\n"
+                        "  <B> <C/> x <D/>\n  </B>\n"
+                        "  <E><C/><![CDATA[ ]]><!-- c --> </E>\n"
+                        "</MainPatch>\n";
+    const ParsedDocument document = ParsedDocument::FromText(text, std::strlen(text));
+    // Each child as a letter: its name for an element, t for a text (with its
+    // characters), d for a CDATA section, c for a comment.
+    const auto children = [](const DOMNode* parent) {
+        std::string found;
+        for (const DOMNode* node = parent->getFirstChild(); node; node = node->getNextSibling()) {
+            switch (node->getNodeType()) {
+            case DOMNode::ELEMENT_NODE:
+                found += ToUtf8(node->getNodeName());
+                break;
+            case DOMNode::TEXT_NODE:
+                found += "t[" + ToUtf8(node->getNodeValue()) + "]";
+                break;
+            case DOMNode::CDATA_SECTION_NODE:
+                found += "d";
+                break;
+            case DOMNode::COMMENT_NODE:
+                found += "c";
+                break;
+            default:
+                found += "?";
+            }
+        }
+        return found;
+    };
+    const DOMElement* root = document.get()->getDocumentElement();
+    EXPECT_EQ(children(root), "t[\n  ]ABE");
+    const DOMNode* a = root->getFirstChild()->getNextSibling();
+    EXPECT_EQ(children(a), "t[  ]");
+    EXPECT_EQ(children(a->getNextSibling()), "t[ ]Ct[ x ]D");
+    EXPECT_EQ(children(a->getNextSibling()->getNextSibling()), "Cdct[ ]");
+}
+
 TEST(PatchSerializerTest, OnlyTheCurrentVersionWrites)
 {
     StorageTest test;

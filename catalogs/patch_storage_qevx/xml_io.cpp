@@ -33,10 +33,39 @@ XmlPlatform::XmlPlatform() { tqc::XmlInitialize(); }
 
 XmlPlatform::~XmlPlatform() { tqc::XmlTerminate(); }
 
+// Leaves out the white space that only lays out child elements: in a patch
+// file that is about half of all the nodes, and no reader looks at it. A text
+// that follows an element within its parent is dropped when it is nothing but
+// white space; every other text stays, so an element's first child (the text
+// that the readers take as its value) is the same as with the plain parser.
+class LayoutFreeDOMParser final : public x::XercesDOMParser {
+public:
+    void docCharacters(const XMLCh* const chars, const XMLSize_t length, const bool cdataSection) override
+    {
+        if (!cdataSection && FollowsAnElement() && IsWhiteSpace(chars, length))
+            return;
+        x::XercesDOMParser::docCharacters(chars, length, cdataSection);
+    }
+
+private:
+    bool FollowsAnElement() const
+    {
+        const DOMNode* last = fCurrentParent ? fCurrentParent->getLastChild() : nullptr;
+        return last && last->getNodeType() == DOMNode::ELEMENT_NODE;
+    }
+    static bool IsWhiteSpace(const XMLCh* chars, XMLSize_t length)
+    {
+        for (XMLSize_t i = 0; i < length; ++i)
+            if (chars[i] != u' ' && chars[i] != u'\t' && chars[i] != u'\n' && chars[i] != u'\r')
+                return false;
+        return true;
+    }
+};
+
 struct ParsedDocument::Parser {
     x::SecurityManager security;
     CTQXmlErrorCounter errors;
-    x::XercesDOMParser parser;
+    LayoutFreeDOMParser parser;
 
     Parser() { tqc::XmlSetUpDataParser(parser, security, kEntityExpansionLimit, errors); }
 
