@@ -40,6 +40,8 @@ class FakeViewport : public IDrawViewport {
     void TakeFocus() override { ++focusTaken; }
     bool IsShiftDown() const override { return shift; }
     bool IsCtrlDown() const override { return ctrl; }
+    void SetCursorKind(int kind) override { cursor = kind; }
+    int cursor = 0;
 };
 
 class RecordingSurface : public IDrawSurface {
@@ -69,6 +71,12 @@ class RecordingSurface : public IDrawSurface {
         shapes.push_back({'L', {}, points, color, width});
     }
     bool RectVisible(const CTQRect&) const override { return true; }
+    void FeedbackRect(const CTQRect& r) override { shapes.push_back({'B', r, {}, 0, 0}); }
+    void FeedbackLine(CTQPoint a, CTQPoint b) override { shapes.push_back({'D', {}, {a, b}, 0, 0}); }
+    void DrawTextInRect(const CTQTextInRect& text, double zoom) override
+    {
+        shapes.push_back({'T', RoundRectReal(text.rect), {}, text.textColor, RoundPixel(zoom * 100)});
+    }
 };
 
 // A box: its rectangle is its position and size; the eight resize handles
@@ -86,6 +94,81 @@ class Box : public CTQDrawObject {
         tqc::UnionRect(m_rect, m_rect, {p.x, p.y, p.x + m_size.cx, p.y + m_size.cy});
     }
     CTQSizeReal m_size;
+};
+
+// A box that can be dragged and resized: eight handles (types 1-8 clockwise
+// from the top left corner) around its rectangle, a dotted outline as drag
+// feedback, the move or resize applied at the end of the drag.
+class TrackedBox : public CTQDrawObject {
+ public:
+    explicit TrackedBox(CTQRectReal r = {0, 0, 48, 36}) : m_box(r)
+    {
+        SetPosValue({r.left, r.top});
+        for (int type = 1; type <= 8; ++type)
+            AddDragPin(type, HandlePoint(type));
+    }
+    CTQRectReal Box() const
+    {
+        const CTQPointReal p = GetPos();
+        return {p.x, p.y, p.x + m_box.right - m_box.left, p.y + m_box.bottom - m_box.top};
+    }
+    void RecalcBounds() override
+    {
+        for (int type = 1; type <= 8 && DragPinCount() == 8; ++type)
+            GetDragPin(type - 1)->SetPos(HandlePoint(type));
+        CTQDrawObject::RecalcBounds();
+        tqc::UnionRect(m_rect, m_rect, Box());
+    }
+    void Draw(IDrawSurface& surface) override
+    {
+        const double z = GetView()->GetZoom();
+        const CTQRectReal b = Box();
+        surface.FillRect(RoundRectReal({b.left * z, b.top * z, b.right * z, b.bottom * z}), RGB(200, 210, 230));
+        CTQDrawObject::Draw(surface);
+    }
+    // The rectangle the drag gives, in document units.
+    CTQRectReal Dragged(const CTQDrawTrackInfo& t) const
+    {
+        const double z = GetView()->GetZoom();
+        const CTQPointReal offset{(t.current.x - t.start.x) / z, (t.current.y - t.start.y) / z};
+        CTQRectReal r = Box();
+        const bool snap = (t.flags & CTQDrawTrackInfo::kShift) == 0;
+        if (t.hitCode == kHitDragPin) {
+            GetDragPin(t.index)->ApplyDrag(offset, r, snap);
+        } else {
+            CTQPointReal p{r.left + offset.x, r.top + offset.y};
+            if (snap)
+                GetView()->SnapPoints(&p, 1, false);
+            r = {p.x, p.y, p.x + r.right - r.left, p.y + r.bottom - r.top};
+        }
+        return r;
+    }
+    void Track(CTQDrawTrackInfo& t) override
+    {
+        const double z = GetView()->GetZoom();
+        const CTQRectReal r = Dragged(t);
+        GetView()->AddTrackFeedback({r.left * z, r.top * z, r.right * z, r.bottom * z});
+    }
+    void EndTrack(CTQDrawTrackInfo& t) override
+    {
+        if (t.cancelled)
+            return;
+        const CTQRectReal r = Dragged(t);
+        BeginUpdate(true);
+        CTQDrawAutoUpdateObject bracket(this);
+        m_box = r;
+        SetPosValue({r.left, r.top});
+    }
+
+ private:
+    CTQPointReal HandlePoint(int type) const
+    {
+        static constexpr double kx[9] = {0, 0, 0.5, 1, 1, 1, 0.5, 0, 0};
+        static constexpr double ky[9] = {0, 0, 0, 0, 0.5, 1, 1, 1, 0.5};
+        const CTQRectReal b = Box();
+        return {b.left + kx[type] * (b.right - b.left), b.top + ky[type] * (b.bottom - b.top)};
+    }
+    CTQRectReal m_box;
 };
 
 }  // namespace canvas_test

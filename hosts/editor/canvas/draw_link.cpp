@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/base/exceptions.h"
+#include "hosts/editor/canvas/draw_action.h"
 #include "hosts/editor/canvas/draw_view.h"
 
 namespace {
@@ -275,6 +276,29 @@ CTQPointReal CTQDrawLinkObject::ProjectOnSegment(CTQPointReal point, int hitCode
     return {point.x, -s.c / s.b};
 }
 
+CTQDrawLinkObject::CTQDrawLinkObject()
+    : m_bendCommands{{kCmdAddBend, kGroupPin, 7026, 0, 159, nullptr, 18},
+                     {kCmdSplitBend, kGroupPin, 7027, 0, 160, nullptr, 18},
+                     {kCmdRemoveBend, kGroupPin, 7028, 0, 161, nullptr, 18},
+                     {kCmdDragLink, kGroupPin, 7029, 0, 162, nullptr, 18}}
+{
+}
+
+void CTQDrawLinkObject::GetCommands(CTQPointReal point, int hitCode, int part, CTQDrawCommandSet& set)
+{
+    CTQDrawObject::GetCommands(point, hitCode, part, set);
+    UpdateCommands();
+    for (const int id : GetLinkCommands(hitCode))
+        set.Add(&m_bendCommands[id - kCmdAddBend]);
+}
+
+void CTQDrawLinkObject::UpdateCommands()
+{
+    CTQDrawObject::UpdateCommands();
+    for (CTQDrawCommand& c : m_bendCommands)
+        c.Enable(IsEditable());
+}
+
 std::vector<int> CTQDrawLinkObject::GetLinkCommands(int hitCode) const
 {
     if (hitCode == kHitDragPin)
@@ -289,21 +313,39 @@ void CTQDrawLinkObject::ExecuteCommand(int id, CTQPointReal point, int hitCode, 
         int index = part;
         const CTQPointReal bend = ProjectOnSegment(point, hitCode, part, index);
         InsertDragPin(index, 0, bend);
+        if (CTQDrawView* view = GetView())
+            view->GetHistory().AddAction(new CTQDrawAction_AddLinkPin(view, this, index, bend), true);
         return;
     }
     case kCmdSplitBend: {
-        BeginUpdate(true);
-        CTQDrawAutoUpdateObject bracket(this);
-        InsertDragPin(part, 0, GetDragPin(part)->GetPos());
+        const CTQPointReal bend = GetDragPin(part)->GetPos();
+        {
+            BeginUpdate(true);
+            CTQDrawAutoUpdateObject bracket(this);
+            InsertDragPin(part, 0, bend);
+        }
+        if (CTQDrawView* view = GetView())
+            view->GetHistory().AddAction(new CTQDrawAction_AddLinkPin(view, this, part, bend), true);
         return;
     }
     case kCmdRemoveBend: {
+        if (CTQDrawView* view = GetView())
+            view->GetHistory().AddAction(
+                new CTQDrawAction_RemoveLinkPin(view, this, part, GetDragPin(part)->GetPos()), true);
         BeginUpdate(true);
         CTQDrawAutoUpdateObject bracket(this);
         RemoveDragPin(part);
         return;
     }
-    case kCmdDragLink: return;
+    case kCmdDragLink: {
+        // The clicked bend or the whole link follows the mouse from here.
+        if (CTQDrawView* view = GetView()) {
+            CTQDrawTrackInfo track;
+            track.InitTrackInfo(0, this, hitCode, part, view->ZoomPoint(point));
+            view->StartCommandDrag(track);
+        }
+        return;
+    }
     default: CTQDrawObject::ExecuteCommand(id, point, hitCode, part);
     }
 }

@@ -35,7 +35,7 @@ class CTQDrawLinkObject : public CTQDrawObject {
         double a, b, c, length;
     };
 
-    CTQDrawLinkObject() = default;
+    CTQDrawLinkObject();
     ~CTQDrawLinkObject() override;
 
     void OnChangedProperty(CTQProperty* property, const CTQValue& previous) override;
@@ -53,6 +53,8 @@ class CTQDrawLinkObject : public CTQDrawObject {
     virtual bool IsLinkEnabled() const { return true; }
     // The commands offered for a hit, in menu order.
     std::vector<int> GetLinkCommands(int hitCode) const;
+    void GetCommands(CTQPointReal point, int hitCode, int part, CTQDrawCommandSet& set) override;
+    void UpdateCommands() override;
     std::unique_ptr<CTQLinkRecord> CreateRecord() const;
     // CTQLogicException when an end object is gone.
     void CreateFromRecord(CTQDrawView* view, const CTQLinkRecord& record);
@@ -97,4 +99,5 @@ class CTQDrawLinkObject : public CTQDrawObject {
     std::vector<CTQPointReal> m_points;
     std::vector<SegmentLine> m_segments;
     bool m_creating = false;
+    CTQDrawCommand m_bendCommands[4];
 };

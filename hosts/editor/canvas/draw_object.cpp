@@ -5,6 +5,7 @@
 
 #include "common/base/exceptions.h"
 #include "hosts/controls/model/numeric.h"
+#include "hosts/editor/canvas/draw_action.h"
 #include "hosts/editor/canvas/draw_link.h"
 #include "hosts/editor/canvas/draw_view.h"
 
@@ -314,10 +315,94 @@ CTQPropertyCategory& CTQDrawObject::AppearanceCategory()
     return category;
 }
 
+// The object's copies of the standard commands and its own commands; the
+// sub-menus hold the members.
+struct CTQDrawObject::Commands {
+    static CTQDrawCommand StandardCopy(EStandardCommand which, unsigned flags)
+    {
+        CTQDrawCommand copy(StandardCommand(which));
+        copy.SetFlags(flags);
+        return copy;
+    }
+    CTQDrawCommand standard[kStdCount] = {
+        StandardCopy(kStdUndo, 1), StandardCopy(kStdRedo, 1),   StandardCopy(kStdCut, 3),
+        StandardCopy(kStdCopy, 3), StandardCopy(kStdPaste, 3),  StandardCopy(kStdDelete, 3),
+        StandardCopy(kStdSelectAll, 1),
+    };
+    CTQDrawCommand orderMenu{kCmdOrderMenu, kGroupObjectMenus, 7016, 0, 0, nullptr, 3};
+    CTQDrawCommand toFront{kCmdBringToFront, 0, 7017, 0, 148, "Ctrl+Shift+F", 19};
+    CTQDrawCommand toBack{kCmdSendToBack, 0, 7018, 0, 150, "Ctrl+Shift+B", 19};
+    CTQDrawCommand forward{kCmdBringForward, 0, 7019, 0, 149, "Ctrl+F", 19};
+    CTQDrawCommand backward{kCmdSendBackward, 0, 7020, 0, 151, "Ctrl+B", 19};
+    CTQDrawCommand pinLinks{kCmdSelectPinLinks, kGroupPin, 7030, 0, 163, nullptr, 18};
+    CTQDrawCommand alignMenu{kCmdAlignMenu, kGroupObjectMenus, 7039, 0, 0, nullptr, 3};
+    CTQDrawCommand left{kCmdAlignLeft, kGroupAlign, 7031, 7032, 164, "Alt+L", 19};
+    CTQDrawCommand right{kCmdAlignRight, kGroupAlign, 7033, 7034, 165, "Alt+R", 19};
+    CTQDrawCommand top{kCmdAlignTop, kGroupAlign, 7035, 7036, 167, "Alt+T", 19};
+    CTQDrawCommand bottom{kCmdAlignBottom, kGroupAlign, 7037, 7038, 166, "Alt+B", 19};
+
+    Commands()
+    {
+        for (CTQDrawCommand* c : {&toFront, &forward, &backward, &toBack})
+            orderMenu.GetSubCommands().Add(c);
+        for (CTQDrawCommand* c : {&left, &right, &top, &bottom})
+            alignMenu.GetSubCommands().Add(c);
+    }
+    // The commands that follow the edit state.
+    std::vector<CTQDrawCommand*> Editing()
+    {
+        return {&toFront, &toBack, &forward, &backward, &pinLinks, &left, &right, &top, &bottom};
+    }
+};
+
 CTQDrawObject::CTQDrawObject()
-    : m_pos("Appearance.Pos", "Position", "", &AppearanceCategory(), CTQValue(CTQPointReal{0, 0}), nullptr)
+    : m_pos("Appearance.Pos", "Position", "", &AppearanceCategory(), CTQValue(CTQPointReal{0, 0}), nullptr),
+      m_commands(std::make_unique<Commands>())
 {
     AddProperty(&m_pos);
+}
+
+void CTQDrawObject::GetCommands(CTQPointReal /*point*/, int hitCode, int /*part*/, CTQDrawCommandSet& set)
+{
+    UpdateCommands();
+    for (CTQDrawCommand& c : m_commands->standard)
+        set.Add(&c);
+    set.Add(&m_commands->orderMenu);
+    set.Add(&m_commands->alignMenu);
+    if (hitCode == kHitLinkPin)
+        set.Add(&m_commands->pinLinks);
+}
+
+void CTQDrawObject::UpdateCommands()
+{
+    const bool enabled = IsEditable();
+    for (CTQDrawCommand* c : m_commands->Editing())
+        c->Enable(enabled);
+}
+
+CTQDrawCommand* CTQDrawObject::FindOwnCommand(int id) const noexcept
+{
+    for (CTQDrawCommand& c : m_commands->standard)
+        if (c.GetId() == id)
+            return &c;
+    for (CTQDrawCommand* c : {&m_commands->orderMenu, &m_commands->alignMenu, &m_commands->pinLinks})
+        if (c->GetId() == id)
+            return c;
+        else if (CTQDrawCommand* sub = c->GetSubCommands().Find(id, true))
+            return sub;
+    return nullptr;
+}
+
+bool CTQDrawObject::IsCommandEnabled(int id) const noexcept
+{
+    const CTQDrawCommand* c = FindOwnCommand(id);
+    return c == nullptr || c->IsEnabled();
+}
+
+void CTQDrawObject::UpdateCommandState(const CTQDrawCommand& command)
+{
+    if (m_view != nullptr)
+        m_view->SyncCommandState(command);
 }
 
 CTQDrawObject::~CTQDrawObject()
@@ -477,7 +562,8 @@ void CTQDrawObject::OnEditModeChanged()
     const bool enabled = IsEditable();
     for (CTQProperty* property : GetPropertiesOfCategory(&AppearanceCategory()))
         property->SetEnabled(enabled, nullptr);
-    m_commandsEnabled = enabled;
+    for (CTQDrawCommand* c : m_commands->Editing())
+        c->Enable(enabled);
 }
 
 void CTQDrawObject::ExecuteCommand(int id, CTQPointReal /*point*/, int /*hitCode*/, int part)
@@ -487,10 +573,23 @@ void CTQDrawObject::ExecuteCommand(int id, CTQPointReal /*point*/, int /*hitCode
     CTQDrawView& view = *m_view;
     const std::vector<CTQDrawObject*> selection = view.GetSelection();
     switch (id) {
-    case kCmdBringToFront: view.BringToFront(selection); return;
-    case kCmdSendToBack: view.SendToBack(selection); return;
-    case kCmdBringForward: view.BringForward(selection); return;
-    case kCmdSendBackward: view.SendBackward(selection); return;
+    case kCmdBringToFront:
+    case kCmdSendToBack:
+    case kCmdBringForward:
+    case kCmdSendBackward: {
+        auto action = std::make_unique<CTQDrawAction_ChangeZOrders>(&view);
+        if (id == kCmdBringToFront)
+            view.BringToFront(selection);
+        else if (id == kCmdSendToBack)
+            view.SendToBack(selection);
+        else if (id == kCmdBringForward)
+            view.BringForward(selection);
+        else
+            view.SendBackward(selection);
+        action->RecordNewOrder();
+        view.GetHistory().AddAction(action.release(), true);
+        return;
+    }
     case kCmdSelectPinLinks: {
         CTQDrawAutoLockView lock(&view);
         if (!view.GetViewport() || !view.GetViewport()->IsCtrlDown())
@@ -507,6 +606,7 @@ void CTQDrawObject::ExecuteCommand(int id, CTQPointReal /*point*/, int /*hitCode
         if (selection.empty())
             return;
         CTQDrawAutoLockView lock(&view);
+        auto action = std::make_unique<CTQDrawAction_AlignObjects>(&view);
         const CTQPointReal reference = selection.back()->GetPos();
         const double right = reference.x + (m_rect.right - m_rect.left);
         const double bottom = reference.y + (m_rect.bottom - m_rect.top);
@@ -523,8 +623,10 @@ void CTQDrawObject::ExecuteCommand(int id, CTQPointReal /*point*/, int /*hitCode
                 p.y = reference.y;
             else
                 p.y = bottom - (r.bottom - r.top);
+            action->Add(object, p);
             object->SetPosValue(p);
         }
+        view.GetHistory().AddAction(action.release(), true);
         return;
     }
     default: return;

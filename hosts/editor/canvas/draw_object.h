@@ -2,6 +2,7 @@
 // The objects of the canvas: the base draw object with its update bracket,
 // position property, hit test and stacking and alignment commands; the link
 // pins where links start and end; the square drag handles.
+#include <memory>
 #include <vector>
 
 #include "common/graphics/win32_graphics.h"
@@ -9,6 +10,7 @@
 #include "hosts/controls/model/geometry.h"
 #include "hosts/controls/model/property.h"
 #include "hosts/editor/canvas/canvas_ports.h"
+#include "hosts/editor/canvas/draw_command.h"
 
 class CTQDrawObject;
 class CTQDrawView;
@@ -18,11 +20,13 @@ enum : int { kHitNothing = 0, kHitBody = 1, kHitDragPin = 2, kHitLinkPin = 3 };
 
 // Commands of a draw object.
 enum : int {
+    kCmdOrderMenu = 40960,
     kCmdBringToFront = 40961,
     kCmdSendToBack = 40962,
     kCmdBringForward = 40963,
     kCmdSendBackward = 40964,
     kCmdSelectPinLinks = 40965,
+    kCmdAlignMenu = 40966,
     kCmdAlignLeft = 40967,
     kCmdAlignRight = 40968,
     kCmdAlignTop = 40969,
@@ -185,6 +189,16 @@ class CTQDrawObject : public CTQPropertyHandler {
     virtual void OnViewActivated(int /*mdiMode*/) {}
     virtual void OnViewDeactivated(int /*mdiMode*/) {}
     virtual void ExecuteCommand(int id, CTQPointReal point, int hitCode, int part);
+    // Adds the object's commands for a hit: the seven standard copies, the order
+    // and alignment sub-menus and, on a link pin, the pin-links command.
+    virtual void GetCommands(CTQPointReal point, int hitCode, int part, CTQDrawCommandSet& set);
+    // Refreshes the enabled states of the object's commands.
+    virtual void UpdateCommands();
+    // The hover text for a hit; false for none.
+    virtual bool GetToolTip(CTQPointReal /*point*/, int /*hitCode*/, int /*part*/, CTQString& /*text*/) const
+    {
+        return false;
+    }
     // Told by a pin whose side or orientation changed (links).
     virtual void OnPinChanged(CTQLinkPin* /*pin*/, bool /*swap*/, bool /*negate*/) {}
     // Forgets the pins the object joins (links).
@@ -227,8 +241,11 @@ class CTQDrawObject : public CTQPropertyHandler {
     CTQProperty* FindProperty(const char* name) const noexcept { return m_properties.Find(name); }
     // The properties of the category, in order.
     std::vector<CTQProperty*> GetPropertiesOfCategory(const CTQPropertyCategory* category) const;
-    // Whether each object command is enabled (the stacking and alignment ones follow the edit state).
-    bool IsCommandEnabled(int id) const noexcept { return m_commandsEnabled || id == 0; }
+    // The object's own command with the id, or null.
+    CTQDrawCommand* FindOwnCommand(int id) const noexcept;
+    bool IsCommandEnabled(int id) const noexcept;
+    // Tells the view's menu the command's new state.
+    void UpdateCommandState(const CTQDrawCommand& command);
 
  protected:
     // Records the view without the attachment steps (a link being drawn).
@@ -248,7 +265,8 @@ class CTQDrawObject : public CTQPropertyHandler {
     CTQPropertySet m_properties;
     int m_updateCount = 0;
     bool m_modified = false;
-    bool m_commandsEnabled = true;
+    struct Commands;
+    std::unique_ptr<Commands> m_commands;
 };
 
 // Closes an update bracket opened just before with BeginUpdate.

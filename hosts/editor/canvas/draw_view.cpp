@@ -5,6 +5,7 @@
 
 #include "common/base/exceptions.h"
 #include "hosts/controls/model/numeric.h"
+#include "hosts/editor/canvas/draw_action.h"
 #include "hosts/editor/canvas/draw_link.h"
 
 namespace {
@@ -25,7 +26,12 @@ CTQRectReal UnionOfRects(const std::vector<CTQDrawObject*>& objects)
 
 }  // namespace
 
-CTQDrawView::CTQDrawView(IDrawViewport* viewport, ICanvasHost* host) : m_viewport(viewport), m_host(host) {}
+CTQDrawView::CTQDrawView(IDrawViewport* viewport, ICanvasHost* host)
+    : m_viewport(viewport), m_host(host), m_history(std::make_unique<CTQDrawEditingHistory>(this))
+{
+    for (int i = 0; i < kStdCount; ++i)
+        m_commands.push_back(StandardCommand(static_cast<EStandardCommand>(i)));
+}
 
 CTQDrawView::~CTQDrawView()
 {
@@ -93,6 +99,11 @@ void CTQDrawView::RemoveAt(std::size_t index) { m_objects.erase(m_objects.begin(
 
 void CTQDrawView::RemoveObject(CTQDrawObject* object)
 {
+    // A single-object command must not reach an object that left the view.
+    if (m_rightClickObject == object)
+        m_rightClickObject = nullptr;
+    if (m_track.object == object && IsTracking())
+        CancelTrack();
     LockUpdate(object->IsSelected());
     if (object->IsSelected())
         Deselect(object);
@@ -146,6 +157,7 @@ void CTQDrawView::FlushPendingDeletes()
         RemoveObject(object);
         delete object;
     }
+    m_history->MarkModified();
 }
 
 void CTQDrawView::DeleteSelection()
@@ -416,6 +428,7 @@ void CTQDrawView::RefreshProperties()
             sets.push_back(&object->GetProperties());
         m_propertyCtrl->Link(this, sets);
     }
+    RebuildEditMenu();
     m_propertiesDirty = false;
 }
 
@@ -671,6 +684,13 @@ void CTQDrawView::OnDraw(IDrawSurface& surface, const CTQRect& clip, bool printi
     for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it)
         if (surface.RectVisible(RoundRectReal(ZoomRect((*it)->GetRect()))))
             (*it)->Draw(surface);
+    if (!m_printing) {
+        for (const CTQRect& r : m_feedbackRects)
+            surface.FeedbackRect(r);
+        if (m_feedbackLineShown)
+            surface.FeedbackLine({RoundPixel(m_track.start.x), RoundPixel(m_track.start.y)},
+                                 {RoundPixel(m_track.current.x), RoundPixel(m_track.current.y)});
+    }
     if (printing) {
         m_zoom = zoom;
         m_printing = false;

@@ -3,13 +3,61 @@
 // front of the list is the top), the selection, identifiers, the zoom and the
 // grid, the update lock that defers the layout pass and the property refresh,
 // and painting onto a surface. The window comes in through IDrawViewport.
+#include <deque>
+#include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "hosts/editor/canvas/canvas_ports.h"
+#include "hosts/editor/canvas/draw_command.h"
 #include "hosts/editor/canvas/draw_object.h"
 
 class CTQDrawLinkObject;
+class CTQDrawEditingHistory;
+class CTQProperty;
+class CTQValue;
+
+// The editor's queue of posted calls: a call posted from a handler runs after
+// it. The window layer drains it from its event loop (SetWakeUp); tests drain it
+// with RunPending.
+class CTQPostedQueue : public IPostedQueue {
+ public:
+    static CTQPostedQueue& Instance();
+    void Post(std::function<void()> call) override;
+    // Runs the calls posted so far (and those they post), in order.
+    void RunPending();
+    std::size_t Pending() const noexcept { return m_calls.size(); }
+    // Told once whenever the queue stops being empty.
+    void SetWakeUp(std::function<void()> wakeUp) { m_wakeUp = std::move(wakeUp); }
+
+ private:
+    std::deque<std::function<void()>> m_calls;
+    std::function<void()> m_wakeUp;
+};
+
+// The key codes the view handles besides the arrows and Esc.
+enum : int { kVkShift = 0x10, kVkControl = 0x11 };
+
+// Text in a rectangle: the bitmap's size in document pixels (width and height
+// exchanged for the turned orientations), the text area inside the margins and
+// whether it is empty (nothing is drawn then).
+struct CTQTextInRectLayout {
+    int width = 0;
+    int height = 0;
+    CTQRect area{};
+    bool empty = true;
+};
+CTQTextInRectLayout LayoutTextInRect(const CTQTextInRect& text);
+// The box of a text of the measured height (limited to the area) in the area.
+CTQRect PlaceTextBox(const CTQRect& area, int textHeight, int vAlign);
+
+// The state of a menu item or button of a command.
+struct CTQCommandUI {
+    bool enabled = false;
+    bool checked = false;
+    CTQString text;
+};
 
 class CTQDrawView {
  public:
@@ -21,6 +69,8 @@ class CTQDrawView {
     CTQDrawView& operator=(const CTQDrawView&) = delete;
 
     void SetViewport(IDrawViewport* viewport) noexcept { m_viewport = viewport; }
+    void SetHost(ICanvasHost* host) noexcept { m_host = host; }
+    ICanvasHost* GetHost() const noexcept { return m_host; }
     IDrawViewport* GetViewport() const noexcept { return m_viewport; }
 
     // ---- Objects ---------------------------------------------------------------------------
@@ -132,14 +182,105 @@ class CTQDrawView {
     void ActivateFrame();
     virtual void RefreshProperties();
 
+    // ---- Editing history and the document ---------------------------------------------------
+    CTQDrawEditingHistory& GetHistory() noexcept { return *m_history; }
+    void SetModifiedFlag(bool modified);
+    bool IsModified() const noexcept { return m_modified; }
+    // The view is shown with a freshly loaded document.
+    void OnInitialUpdate();
+    void SetPostedQueue(IPostedQueue* queue) noexcept { m_postedQueue = queue; }
+    void PostCommand(int id);
+
+    // ---- Commands and menus ------------------------------------------------------------------
+    // The commands for a click (the selection's, merged); the caller owns them.
+    CTQOwnedCommandSet BuildCommandSet(CTQPointReal docPoint, CTQDrawObject* clicked, int hitCode, int part);
+    void SyncCommandStates(CTQDrawCommandSet& set);
+    void SyncCommandState(const CTQDrawCommand& command);
+    void RebuildEditMenu();
+    const CTQDrawCommandSet* GetMenuCommands() const noexcept { return m_menuCommands.get(); }
+    CTQDrawCommand* FindCommand(int id) const;
+    bool GetCommandPrompt(int id, CTQString& prompt) const;
+    // Runs a command of a menu, a button or an accelerator.
+    void OnCommand(int id);
+    // The state its menu item or button shows.
+    CTQCommandUI GetCommandUI(int id);
+    void UndoSteps(int n);
+    void RedoSteps(int n);
+    void OnEditUndo();
+    void OnEditRedo();
+    virtual void GetViewCommands(CTQDrawCommandSet& set);
+    virtual void UpdateCommand(CTQDrawCommand& command);
+    virtual bool OnPropertyValueChanged(CTQProperty* property, const CTQValue& value);
+    virtual void OnPropertyCheckChanged(CTQProperty* /*property*/, bool /*checked*/) {}
+    virtual void OnEditCut() {}
+    virtual void OnEditCopy() {}
+    virtual void OnEditPaste() {}
+
+    // ---- Mouse and keyboard ------------------------------------------------------------------
+    // Client points in pixels; flags: CTQDrawTrackInfo::kShift and kCtrl of the event.
+    void OnLButtonDown(CTQPointReal clientPoint, int flags);
+    void OnLButtonUp(CTQPointReal clientPoint, int flags);
+    void OnMouseMove(CTQPointReal clientPoint, int flags);
+    void OnLButtonDblClk(CTQPointReal clientPoint, CTQPointReal screenPoint);
+    void OnRButtonDown(CTQPointReal clientPoint, int flags);
+    // Shows the context menu when the right press was the view's.
+    void OnRButtonUp(CTQPointReal clientPoint, CTQPointReal screenPoint);
+    // Virtual-key codes (VK_ESCAPE, VK_LEFT...); true when the view used the key.
+    bool OnKeyDown(int key, int flags);
+    void OnKeyUp(int key, int flags);
+    // The window lost the mouse while a drag or a link ran: both end cancelled.
+    void OnCaptureLost();
+    // A drag started by a command (the link's drag): the part follows the
+    // pointer until the next left release.
+    void StartCommandDrag(const CTQDrawTrackInfo& track);
+    // The cursor for the client point.
+    void OnSetCursor(CTQPointReal clientPoint);
+    bool IsTracking() const noexcept { return m_trackState != TrackState::Idle; }
+    // A link is being drawn: the window holds the mouse across presses.
+    bool IsTrackingLink() const noexcept { return m_trackState == TrackState::Link; }
+    bool HasRightCapture() const noexcept { return m_rightCapture; }
+    const CTQDrawTrackInfo& GetTrack() const noexcept { return m_track; }
+    int GetCursorKind() const noexcept { return m_cursorKind; }
+    void SetCursorKind(int kind);
+    CTQPointReal GetContextMenuPoint() const noexcept { return m_contextMenuPoint; }
+    bool IsContextMenuActive() const noexcept { return m_contextMenuActive; }
+    CTQDrawObject* GetRightClickObject() const noexcept { return m_rightClickObject; }
+    // Drag feedback in canvas pixels, drawn on top of the objects; objects add
+    // theirs from their Track.
+    void AddTrackFeedback(const CTQRectReal& canvasRect);
+    const std::vector<CTQRect>& GetTrackFeedback() const noexcept { return m_feedbackRects; }
+    // Text in a rectangle at the view's zoom (labels and captions).
+    void DrawTextInRect(IDrawSurface& surface, const CTQTextInRect& text) const;
+
     // ---- Overridables ----------------------------------------------------------------------
+    virtual bool BeginTrack(CTQDrawTrackInfo& track);
+    virtual void Track(CTQDrawTrackInfo& track);
+    virtual void EndTrack(CTQDrawTrackInfo& track);
+    virtual void DuplicateSelection(CTQPointReal /*delta*/) {}
+    virtual void OnBackgroundDoubleClick(CTQPointReal /*screen*/, CTQPointReal /*document*/) {}
+    virtual void ShowContextMenu(CTQPointReal screenPoint, CTQPointReal docPoint);
+    virtual void ShowToolTip(const char* text, CTQPointReal clientPoint);
     virtual CTQDrawLinkObject* CreateLinkObject();
     virtual bool CanConnectPins(CTQLinkPin* /*source*/, CTQLinkPin* /*target*/) { return true; }
     virtual int HitTest(CTQPointReal docPoint, CTQDrawObject*& object, int& part) const;
     int HitTestClient(CTQPointReal clientPoint, CTQDrawObject*& object, int& part) const;
 
  private:
+    enum class TrackState { Idle, Pressed, Dragging, Link };
     CTQPoint ScrollPosition() const;
+    CTQPointReal ClientToCanvasPoint(CTQPointReal client) const;
+    void SnapTrackPoint(CTQPointReal& point) const;
+    void ClearFeedback();
+    void SetFeedbackLine(bool shown);
+    void FinishMouseTrack();
+    void StartLinkTrack(CTQPointReal docPoint);
+    void LinkMove(CTQPointReal clientPoint);
+    void FinishLinkTrack();
+    void CancelTrack();
+    void UpdateHover(CTQPointReal clientPoint, CTQPointReal docPoint, CTQDrawObject* object, int code, int part);
+    void Beep();
+    void ReportError(const std::exception& error);
+    void RunCommandHandler(int id);
     void RemoveAt(std::size_t index);
     std::vector<std::pair<CTQDrawObject*, int>> IndexedSorted(const std::vector<CTQDrawObject*>& objects,
                                                              bool descending) const;
@@ -165,12 +306,42 @@ class CTQDrawView {
     std::vector<std::pair<CTQDrawObject*, int>> m_zOrderChanges;
     int m_lastObjectId = 0;
     bool m_printing = false;
+
+    std::unique_ptr<CTQDrawEditingHistory> m_history;
+    bool m_modified = false;
+    IPostedQueue* m_postedQueue = nullptr;
+    int m_undoRepeat = 0;
+    int m_redoRepeat = 0;
+    std::vector<CTQDrawCommand> m_commands;
+    CTQOwnedCommandSet m_menuCommands;
+    std::map<int, CTQDrawCommand*> m_menuCommandMap;
+    std::map<int, CTQDrawCommand*> m_contextCommandMap;
+
+    TrackState m_trackState = TrackState::Idle;
+    CTQDrawTrackInfo m_track;
+    bool m_trackStarted = false;
+    CTQDrawLinkObject* m_newLink = nullptr;
+    CTQLinkPin* m_targetPin = nullptr;
+    bool m_freePointAllowed = false;
+    std::vector<CTQRect> m_feedbackRects;
+    bool m_feedbackLineShown = false;
+    int m_cursorKind = 0;
+    bool m_rightCapture = false;
+    CTQPointReal m_rightClickPoint{};
+    CTQDrawObject* m_rightClickObject = nullptr;
+    int m_rightClickPart = -1;
+    int m_rightClickCode = 0;
+    bool m_contextMenuActive = false;
+    CTQPointReal m_contextMenuPoint{};
 };
 
 // Holds the view's update lock for a scope.
 class CTQDrawAutoLockView {
  public:
-    explicit CTQDrawAutoLockView(CTQDrawView* view) : m_view(view) { m_view->LockUpdate(false); }
+    explicit CTQDrawAutoLockView(CTQDrawView* view, bool unlinkProperties = false) : m_view(view)
+    {
+        m_view->LockUpdate(unlinkProperties);
+    }
     ~CTQDrawAutoLockView() { m_view->UnlockUpdate(); }
     CTQDrawAutoLockView(const CTQDrawAutoLockView&) = delete;
     CTQDrawAutoLockView& operator=(const CTQDrawAutoLockView&) = delete;

@@ -1,0 +1,320 @@
+// The drawing view's commands: the merged command sets of the selection, the
+// Edit menu, the command handlers and their menu states, undo and redo with
+// their repeat counts, and the posted queue.
+#include <exception>
+
+#include "common/base/exceptions.h"
+#include "hosts/editor/canvas/draw_action.h"
+#include "hosts/editor/canvas/draw_view.h"
+
+// ---- Posted queue -----------------------------------------------------------------------------
+
+CTQPostedQueue& CTQPostedQueue::Instance()
+{
+    static CTQPostedQueue queue;
+    return queue;
+}
+
+void CTQPostedQueue::Post(std::function<void()> call)
+{
+    const bool wasEmpty = m_calls.empty();
+    m_calls.push_back(std::move(call));
+    if (wasEmpty && m_wakeUp)
+        m_wakeUp();
+}
+
+void CTQPostedQueue::RunPending()
+{
+    while (!m_calls.empty()) {
+        std::function<void()> call = std::move(m_calls.front());
+        m_calls.pop_front();
+        call();
+    }
+}
+
+// ---- Document ---------------------------------------------------------------------------------
+
+void CTQDrawView::SetModifiedFlag(bool modified)
+{
+    const bool changed = modified != m_modified;
+    m_modified = modified;
+    if (changed && m_host != nullptr)
+        m_host->OnModifiedChanged(*this, modified);
+}
+
+void CTQDrawView::OnInitialUpdate()
+{
+    UpdateScrollSizes();
+    m_history->MarkSaved();
+}
+
+void CTQDrawView::PostCommand(int id)
+{
+    IPostedQueue& queue = m_postedQueue != nullptr ? *m_postedQueue : CTQPostedQueue::Instance();
+    queue.Post([this, id] { OnCommand(id); });
+}
+
+void CTQDrawView::Beep()
+{
+    if (m_host != nullptr)
+        m_host->Beep();
+}
+
+void CTQDrawView::ReportError(const std::exception& error)
+{
+    if (m_host != nullptr)
+        m_host->ReportError(*this, error.what());
+}
+
+bool CTQDrawView::OnPropertyValueChanged(CTQProperty* property, const CTQValue& value)
+{
+    if (!m_editMode)
+        return false;
+    m_history->AddAction(new CTQDrawAction_PropChange(this, property, value), true);
+    return true;
+}
+
+// ---- Command sets -----------------------------------------------------------------------------
+
+void CTQDrawView::GetViewCommands(CTQDrawCommandSet& set)
+{
+    for (CTQDrawCommand& command : m_commands)
+        set.Add(&command);
+}
+
+CTQOwnedCommandSet CTQDrawView::BuildCommandSet(CTQPointReal point, CTQDrawObject* clicked, int hitCode, int part)
+{
+    CTQDrawCommandSet first;
+    CTQOwnedCommandSet result;
+    if (!m_selection.empty()) {
+        if (clicked == nullptr) {
+            clicked = m_selection.back();
+            hitCode = kHitBody;
+        }
+        clicked->GetCommands(point, hitCode, part, first);
+        std::vector<CTQDrawCommandSet> own;
+        own.reserve(m_selection.size());
+        for (CTQDrawObject* object : m_selection)
+            if (object != clicked)
+                object->GetCommands(point, hitCode, part, own.emplace_back());
+        std::vector<const CTQDrawCommandSet*> others;
+        for (const CTQDrawCommandSet& set : own)
+            others.push_back(&set);
+        result = MergeCommandSets(first, others);
+    } else {
+        GetViewCommands(first);
+        result = MergeCommandSets(first, {});
+    }
+    SyncCommandStates(*result);
+    return result;
+}
+
+void CTQDrawView::SyncCommandStates(CTQDrawCommandSet& set)
+{
+    for (CTQDrawCommand* command : set.GetCommands()) {
+        if (command->GetId() < kCmdObjectFirst || command->GetId() > kCmdObjectLast) {
+            for (const CTQDrawCommand& own : m_commands)
+                if (own.GetId() == command->GetId()) {
+                    command->Enable(own.IsEnabled());
+                    command->SetCheck(own.IsChecked());
+                }
+        }
+        SyncCommandStates(command->GetSubCommands());
+    }
+}
+
+void CTQDrawView::SyncCommandState(const CTQDrawCommand& command)
+{
+    if (!m_menuCommands)
+        return;
+    if (CTQDrawCommand* shown = m_menuCommands->Find(command.GetId(), true)) {
+        shown->Enable(command.IsEnabled());
+        shown->SetCheck(command.IsChecked());
+    }
+}
+
+void CTQDrawView::UpdateCommand(CTQDrawCommand& command)
+{
+    const int id = command.GetId();
+    if ((id >= kCmdAlignLeft && id <= kCmdAlignBottom) || (id >= 40975 && id <= 40977))
+        command.Enable(m_selection.size() > 1 && m_editMode);
+}
+
+namespace {
+
+void MapCommands(const CTQDrawCommandSet& set, std::map<int, CTQDrawCommand*>& map)
+{
+    for (CTQDrawCommand* command : set.GetCommands()) {
+        map[command->GetId()] = command;
+        MapCommands(command->GetSubCommands(), map);
+    }
+}
+
+}  // namespace
+
+void CTQDrawView::RebuildEditMenu()
+{
+    if (m_host == nullptr)
+        return;
+    m_menuCommands = BuildCommandSet({0, 0}, nullptr, 0, 0);
+    m_menuCommandMap.clear();
+    MapCommands(*m_menuCommands, m_menuCommandMap);
+    m_host->RebuildEditMenu(*this, *m_menuCommands);
+}
+
+CTQDrawCommand* CTQDrawView::FindCommand(int id) const
+{
+    if (const auto it = m_menuCommandMap.find(id); it != m_menuCommandMap.end())
+        return it->second;
+    if (const auto it = m_contextCommandMap.find(id); it != m_contextCommandMap.end())
+        return it->second;
+    return nullptr;
+}
+
+bool CTQDrawView::GetCommandPrompt(int id, CTQString& prompt) const
+{
+    const CTQDrawCommand* command = FindCommand(id);
+    if (command == nullptr)
+        return false;
+    prompt = command->GetDescription();
+    return true;
+}
+
+// ---- Command handlers -------------------------------------------------------------------------
+
+void CTQDrawView::OnCommand(int id)
+{
+    // No exception leaves a command: the error is reported and the view goes on.
+    try {
+        RunCommandHandler(id);
+    } catch (const std::exception& error) {
+        ReportError(error);
+    }
+}
+
+void CTQDrawView::RunCommandHandler(int id)
+{
+    switch (id) {
+    case kCmdEditUndo: OnEditUndo(); return;
+    case kCmdEditRedo: OnEditRedo(); return;
+    case kCmdEditClear:
+        if (m_editMode)
+            DeleteSelection();
+        else
+            Beep();
+        return;
+    case kCmdEditSelectAll: SelectAll(); return;
+    case kCmdEditCut: OnEditCut(); return;
+    case kCmdEditCopy: OnEditCopy(); return;
+    case kCmdEditPaste: OnEditPaste(); return;
+    default: break;
+    }
+    if (id < kCmdObjectFirst || id > kCmdObjectLast)
+        return;
+    const CTQDrawCommand* command = FindCommand(id);
+    if (command == nullptr)
+        return;
+    if (command->HasFlag(CTQDrawCommand::kClickedOnly)) {
+        CTQDrawObject* target = m_rightClickObject != nullptr ? m_rightClickObject
+                                : m_selection.empty()         ? nullptr
+                                                              : m_selection.back();
+        if (target != nullptr)
+            target->ExecuteCommand(id, m_rightClickPoint, m_rightClickCode, m_rightClickPart);
+        return;
+    }
+    const std::vector<CTQDrawObject*> selection = m_selection;
+    for (CTQDrawObject* object : selection)
+        object->ExecuteCommand(id, m_rightClickPoint, m_rightClickCode, m_rightClickPart);
+}
+
+CTQCommandUI CTQDrawView::GetCommandUI(int id)
+{
+    CTQCommandUI ui;
+    auto own = [this](int ownId) -> CTQDrawCommand* {
+        for (CTQDrawCommand& c : m_commands)
+            if (c.GetId() == ownId)
+                return &c;
+        return nullptr;
+    };
+    if (const CTQDrawCommand* command = own(id))
+        ui.text = command->GetText();
+    switch (id) {
+    case kCmdEditUndo:
+    case kCmdEditRedo: {
+        const bool undo = id == kCmdEditUndo;
+        const bool can = undo ? m_history->CanUndo() : m_history->CanRedo();
+        ui.enabled = m_editMode && can;
+        if (can) {
+            ui.text += " ";
+            ui.text += (undo ? m_history->GetNextUndo() : m_history->GetNextRedo())->GetName();
+        }
+        return ui;
+    }
+    case kCmdEditClear:
+        ui.enabled = !m_selection.empty() && m_editMode;
+        own(id)->Enable(ui.enabled);
+        return ui;
+    case kCmdEditSelectAll: ui.enabled = !m_objects.empty(); return ui;
+    case kCmdEditCut:
+    case kCmdEditCopy:
+        ui.enabled = !m_selection.empty();
+        own(id)->Enable(ui.enabled);
+        return ui;
+    case kCmdEditPaste: ui.enabled = own(id)->IsEnabled() && m_editMode; return ui;
+    default: break;
+    }
+    if (id >= kCmdObjectFirst && id <= kCmdObjectLast && m_menuCommands) {
+        if (CTQDrawCommand* command = FindCommand(id)) {
+            UpdateCommand(*command);
+            ui.enabled = command->IsEnabled();
+            ui.checked = command->IsChecked();
+            ui.text = command->GetText();
+        }
+    }
+    return ui;
+}
+
+void CTQDrawView::UndoSteps(int n)
+{
+    m_undoRepeat = n;
+    OnCommand(kCmdEditUndo);
+}
+
+void CTQDrawView::RedoSteps(int n)
+{
+    m_redoRepeat = n;
+    OnCommand(kCmdEditRedo);
+}
+
+void CTQDrawView::OnEditUndo()
+{
+    if (m_editMode && m_history->CanUndo()) {
+        try {
+            m_history->Undo();
+        } catch (...) {
+            // The history dropped the failed step; no repeat goes on after it.
+            m_undoRepeat = m_redoRepeat = 0;
+            throw;
+        }
+        if (m_undoRepeat >= 1 && m_undoRepeat-- >= 2)
+            PostCommand(kCmdEditUndo);
+    } else if (m_history->IsUndoing() || m_history->IsRedoing()) {
+        PostCommand(kCmdEditUndo);
+    }
+}
+
+void CTQDrawView::OnEditRedo()
+{
+    if (m_editMode && m_history->CanRedo()) {
+        try {
+            m_history->Redo();
+        } catch (...) {
+            m_undoRepeat = m_redoRepeat = 0;
+            throw;
+        }
+        if (m_redoRepeat >= 1 && m_redoRepeat-- >= 2)
+            PostCommand(kCmdEditRedo);
+    } else if (m_history->IsUndoing() || m_history->IsRedoing()) {
+        PostCommand(kCmdEditRedo);
+    }
+}
