@@ -3,9 +3,14 @@
 // scroll range, a surface that records what is painted, a box object with a
 // rectangle and pins.
 #include <algorithm>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "hosts/editor/canvas/draw_view.h"
+
+inline bool operator==(const CTQPointReal& a, const CTQPointReal& b) { return a.x == b.x && a.y == b.y; }
+inline void PrintTo(const CTQPointReal& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
 
 namespace canvas_test {
 
@@ -42,6 +47,57 @@ class FakeViewport : public IDrawViewport {
     bool IsCtrlDown() const override { return ctrl; }
     void SetCursorKind(int kind) override { cursor = kind; }
     int cursor = 0;
+};
+
+// A frame that records what the view asks of it; the popup menu answers with
+// the id set in popupChoice.
+class FakeHost : public ICanvasHost {
+ public:
+    int GetMdiMode() const override { return 0; }
+    void ActivateFrame(CTQDrawView&) override {}
+    void OnModifiedChanged(CTQDrawView&, bool modified) override { modifiedChanges.push_back(modified); }
+    void RebuildEditMenu(CTQDrawView&, const CTQDrawCommandSet& commands) override
+    {
+        ++editMenus;
+        editMenuIds.clear();
+        for (const CTQDrawCommand* c : commands.GetCommands())
+            editMenuIds.push_back(c->GetId());
+    }
+    int TrackPopupMenu(CTQDrawView&, const CTQDrawCommandSet& commands, CTQPoint) override
+    {
+        popupIds.clear();
+        for (const CTQDrawCommand* c : commands.GetCommands())
+            popupIds.push_back(c->GetId());
+        return popupChoice;
+    }
+    void ReportError(CTQDrawView&, const std::string& message) override { errors.push_back(message); }
+    void Beep() override { ++beeps; }
+
+    std::vector<bool> modifiedChanges;
+    int editMenus = 0;
+    std::vector<int> editMenuIds;
+    std::vector<int> popupIds;
+    int popupChoice = 0;
+    std::vector<std::string> errors;
+    int beeps = 0;
+};
+
+// A queue of posted calls the test drains itself.
+class FakeQueue : public IPostedQueue {
+ public:
+    void Post(std::function<void()> call) override { calls.push_back(std::move(call)); }
+    int RunPending()
+    {
+        int ran = 0;
+        while (!calls.empty()) {
+            auto call = std::move(calls.front());
+            calls.erase(calls.begin());
+            call();
+            ++ran;
+        }
+        return ran;
+    }
+    std::vector<std::function<void()>> calls;
 };
 
 class RecordingSurface : public IDrawSurface {
