@@ -82,14 +82,15 @@ class FakeHost : public ICanvasHost {
     int beeps = 0;
 };
 
-// A queue of posted calls the test drains itself.
+// A queue of posted calls the test drains itself, at most `limit` calls at a
+// time (a request posted again forever shows as the limit).
 class FakeQueue : public IPostedQueue {
  public:
     void Post(std::function<void()> call) override { calls.push_back(std::move(call)); }
-    int RunPending()
+    int RunPending(int limit = 100)
     {
         int ran = 0;
-        while (!calls.empty()) {
+        while (!calls.empty() && ran < limit) {
             auto call = std::move(calls.front());
             calls.erase(calls.begin());
             call();

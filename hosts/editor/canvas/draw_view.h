@@ -279,7 +279,8 @@ class CTQDrawView {
     void CancelTrack();
     void UpdateHover(CTQPointReal clientPoint, CTQPointReal docPoint, CTQDrawObject* object, int code, int part);
     void Beep();
-    void ReportError(const std::exception& error);
+    // The exception being handled goes to the host; call it inside a catch block.
+    void ReportCurrentError();
     void RunCommandHandler(int id);
     void RemoveAt(std::size_t index);
     std::vector<std::pair<CTQDrawObject*, int>> IndexedSorted(const std::vector<CTQDrawObject*>& objects,

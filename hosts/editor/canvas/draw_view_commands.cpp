@@ -2,6 +2,7 @@
 // Edit menu, the command handlers and their menu states, undo and redo with
 // their repeat counts, and the posted queue.
 #include <exception>
+#include <string>
 
 #include "common/base/exceptions.h"
 #include "hosts/editor/canvas/draw_action.h"
@@ -60,10 +61,20 @@ void CTQDrawView::Beep()
         m_host->Beep();
 }
 
-void CTQDrawView::ReportError(const std::exception& error)
+void CTQDrawView::ReportCurrentError()
 {
+    std::string message;
+    try {
+        throw;
+    } catch (const CTQException& e) {
+        message = e.GetDescription();
+    } catch (const std::exception& e) {
+        message = e.what();
+    } catch (...) {
+        message = "Unknown error";
+    }
     if (m_host != nullptr)
-        m_host->ReportError(*this, error.what());
+        m_host->ReportError(*this, message);
 }
 
 bool CTQDrawView::OnPropertyValueChanged(CTQProperty* property, const CTQValue& value)
@@ -187,8 +198,8 @@ void CTQDrawView::OnCommand(int id)
     // No exception leaves a command: the error is reported and the view goes on.
     try {
         RunCommandHandler(id);
-    } catch (const std::exception& error) {
-        ReportError(error);
+    } catch (...) {
+        ReportCurrentError();
     }
 }
 
