@@ -107,6 +107,18 @@ class CTQDrawCommand {
     CTQDrawCommandSet m_subCommands;
 };
 
+// What a menu of the window layer offers to the view's menu building.
+class IMenuBuilder {
+ public:
+    virtual ~IMenuBuilder() = default;
+    virtual int ItemCount() const = 0;
+    virtual void AddSeparator() = 0;
+    // A sub-menu with the command's text; the builder of the sub-menu (owned by this one).
+    virtual IMenuBuilder& AddSubMenu(const CTQDrawCommand& command) = 0;
+    // An item with the command's text, image, state and accelerator.
+    virtual void AddItem(const CTQDrawCommand& command) = 0;
+};
+
 // Deletes every command of the set, sub-commands first.
 void DeleteCommands(CTQDrawCommandSet& set);
 struct CTQCommandSetFree {

@@ -197,6 +197,12 @@ class CTQDrawView {
     void SyncCommandStates(CTQDrawCommandSet& set);
     void SyncCommandState(const CTQDrawCommand& command);
     void RebuildEditMenu();
+    // Fills a menu with the commands of the set shown in the context menu
+    // (flag 2) or the Edit menu (flag 1), a separator between groups, sub-menus
+    // for commands with sub-commands; the map gets every id shown and the list
+    // the accelerators.
+    void BuildMenu(CTQDrawCommandSet& set, IMenuBuilder& menu, bool contextMenu, std::map<int, CTQDrawCommand*>* map,
+                   std::vector<ACCEL>* accelerators);
     const CTQDrawCommandSet* GetMenuCommands() const noexcept { return m_menuCommands.get(); }
     CTQDrawCommand* FindCommand(int id) const;
     bool GetCommandPrompt(int id, CTQString& prompt) const;

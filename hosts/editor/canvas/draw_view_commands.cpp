@@ -173,6 +173,30 @@ void CTQDrawView::RebuildEditMenu()
     m_host->RebuildEditMenu(*this, *m_menuCommands);
 }
 
+void CTQDrawView::BuildMenu(CTQDrawCommandSet& set, IMenuBuilder& menu, bool contextMenu,
+                            std::map<int, CTQDrawCommand*>* map, std::vector<ACCEL>* accelerators)
+{
+    bool first = true;
+    unsigned previousGroup = 0;
+    for (CTQDrawCommand* command : set.GetCommands()) {
+        if (!command->HasFlag(contextMenu ? CTQDrawCommand::kContextMenu : CTQDrawCommand::kEditMenu))
+            continue;
+        UpdateCommand(*command);
+        if (!first && command->GetGroup() != previousGroup && menu.ItemCount() > 0)
+            menu.AddSeparator();
+        first = false;
+        previousGroup = command->GetGroup();
+        if (command->HasSubCommands())
+            BuildMenu(command->GetSubCommands(), menu.AddSubMenu(*command), contextMenu, map, accelerators);
+        else
+            menu.AddItem(*command);
+        if (accelerators != nullptr && command->GetAccel())
+            accelerators->push_back(*command->GetAccel());
+        if (map != nullptr)
+            (*map)[command->GetId()] = command;
+    }
+}
+
 CTQDrawCommand* CTQDrawView::FindCommand(int id) const
 {
     if (const auto it = m_menuCommandMap.find(id); it != m_menuCommandMap.end())
