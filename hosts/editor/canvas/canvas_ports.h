@@ -100,9 +100,9 @@ class ICanvasHost {
     virtual void OnModifiedChanged(CTQDrawView& /*view*/, bool /*modified*/) {}
     // The Edit menu (the second menu of the shared menu) is built again from the
     // commands; the accelerators join the main window's default ones.
-    virtual void RebuildEditMenu(CTQDrawView& /*view*/, const CTQDrawCommandSet& /*commands*/) {}
+    virtual void RebuildEditMenu(CTQDrawView& /*view*/, CTQDrawCommandSet& /*commands*/) {}
     // Shows the commands as a popup menu at the client point; the chosen id, 0 for none.
-    virtual int TrackPopupMenu(CTQDrawView& /*view*/, const CTQDrawCommandSet& /*commands*/,
+    virtual int TrackPopupMenu(CTQDrawView& /*view*/, CTQDrawCommandSet& /*commands*/,
                                CTQPoint /*clientPoint*/)
     {
         return 0;

@@ -56,14 +56,14 @@ class FakeHost : public ICanvasHost {
     int GetMdiMode() const override { return 0; }
     void ActivateFrame(CTQDrawView&) override {}
     void OnModifiedChanged(CTQDrawView&, bool modified) override { modifiedChanges.push_back(modified); }
-    void RebuildEditMenu(CTQDrawView&, const CTQDrawCommandSet& commands) override
+    void RebuildEditMenu(CTQDrawView&, CTQDrawCommandSet& commands) override
     {
         ++editMenus;
         editMenuIds.clear();
         for (const CTQDrawCommand* c : commands.GetCommands())
             editMenuIds.push_back(c->GetId());
     }
-    int TrackPopupMenu(CTQDrawView&, const CTQDrawCommandSet& commands, CTQPoint) override
+    int TrackPopupMenu(CTQDrawView&, CTQDrawCommandSet& commands, CTQPoint) override
     {
         popupIds.clear();
         for (const CTQDrawCommand* c : commands.GetCommands())

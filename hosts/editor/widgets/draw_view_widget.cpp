@@ -1,12 +1,22 @@
 #include "hosts/editor/widgets/draw_view_widget.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMetaObject>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QTextLayout>
+#include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
+#include "hosts/controls/logic/catch_boundary.h"
+#include "hosts/controls/model/shared_strings.h"
 #include "hosts/controls/paint_dc.h"
+#include "hosts/controls/shared_resources.h"
 
 namespace {
 
@@ -57,10 +67,259 @@ bool CTQPainterSurface::RectVisible(const CTQRect& rect) const
     return m_clip.intersects(QRect(QPoint(rect.left, rect.top), QPoint(rect.right, rect.bottom)));
 }
 
+void CTQPainterSurface::FeedbackRect(const CTQRect& rect)
+{
+    m_dotPen = false;
+    m_painter.setPen(QPen(QColor(0x80, 0x80, 0x80), 1, Qt::DotLine));
+    m_painter.setBrush(Qt::NoBrush);
+    m_painter.drawRect(ToQRect(rect));
+}
+
+void CTQPainterSurface::FeedbackLine(CTQPoint from, CTQPoint to)
+{
+    m_dotPen = false;
+    m_painter.setPen(QPen(QColor(0x80, 0x80, 0x80), 1));
+    m_painter.drawLine(from.x, from.y, to.x, to.y);
+}
+
+void CTQPainterSurface::DrawTextInRect(const CTQTextInRect& text, double zoom)
+{
+    const CTQTextInRectLayout layout = LayoutTextInRect(text);
+    if (layout.empty)
+        return;
+    // The text is laid out once at document scale, so its line breaks are the
+    // same at every zoom; the final stretch scales it.
+    const QColor back = ToQColor(text.backColor);
+    QImage image(layout.width, layout.height, QImage::Format_ARGB32);
+    image.fill(back);
+    QFont font(text.fontFamily != nullptr ? QString::fromUtf8(text.fontFamily) : QString());
+    font.setPixelSize(std::max(1, RoundPixel(text.fontSize)));
+    const CTQRect& area = layout.area;
+    const int areaWidth = area.right - area.left;
+    QTextOption option(text.hAlign == 1 ? Qt::AlignRight : text.hAlign == 2 ? Qt::AlignHCenter : Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WordWrap);
+    QTextLayout lines(QString::fromUtf8(text.text), font);
+    lines.setTextOption(option);
+    lines.beginLayout();
+    double height = 0;
+    for (QTextLine line = lines.createLine(); line.isValid(); line = lines.createLine()) {
+        line.setLineWidth(areaWidth);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    lines.endLayout();
+    const CTQRect box = PlaceTextBox(area, static_cast<int>(std::ceil(height)), text.vAlign);
+    {
+        QPainter painter(&image);
+        painter.setPen(ToQColor(text.textColor));
+        painter.setClipRect(QRect(box.left, box.top, box.right - box.left, box.bottom - box.top));
+        lines.draw(&painter, QPointF(box.left, box.top));
+    }
+    if (text.orientation == 2)
+        image = image.transformed(QTransform().rotate(90));
+    else if (text.orientation == 4)
+        image = image.transformed(QTransform().rotate(270));
+    else if (text.orientation == 3 && text.mirror)
+        image = image.mirrored(true, false);
+    // Pixels of the background colour turn transparent, those of the text as well.
+    const QRgb key = back.rgba();
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (row[x] == key)
+                row[x] = 0;
+    }
+    const CTQRectReal& r = text.rect;
+    const QRect target(QPoint(RoundPixel(r.left * zoom), RoundPixel(r.top * zoom)),
+                       QPoint(RoundPixel(r.right * zoom) - 1, RoundPixel(r.bottom * zoom) - 1));
+    m_painter.drawImage(target, image);
+}
+
+int TrackFlags(Qt::KeyboardModifiers modifiers) noexcept
+{
+    return ((modifiers & Qt::ShiftModifier) ? CTQDrawTrackInfo::kShift : 0) |
+           ((modifiers & Qt::ControlModifier) ? CTQDrawTrackInfo::kCtrl : 0);
+}
+
+int ViewKeyCode(int qtKey) noexcept
+{
+    switch (qtKey) {
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Control: return kVkControl;
+    case Qt::Key_Shift: return kVkShift;
+    default: return 0;
+    }
+}
+
 CTQDrawViewWidget::CTQDrawViewWidget(QWidget* parent) : QAbstractScrollArea(parent)
 {
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    // The posted calls of the canvas (repeated undo steps, requests that wait for
+    // a step to end) run from the event loop, after the handler that posted them.
+    static const bool queueWired = [] {
+        CTQPostedQueue::Instance().SetWakeUp([] {
+            QMetaObject::invokeMethod(
+                qApp, [] { tqc::CatchBoundary("posted canvas call", [] { CTQPostedQueue::Instance().RunPending(); }); },
+                Qt::QueuedConnection);
+        });
+        return true;
+    }();
+    (void)queueWired;
+}
+
+template <class Body>
+void CTQDrawViewWidget::Handle(const char* where, Body&& body)
+{
+    if (m_view == nullptr)
+        return;
+    tqc::CatchBoundary(where, [&] { body(*m_view); });
+    SyncGrab();
+}
+
+void CTQDrawViewWidget::SyncGrab()
+{
+    const bool hold = m_view != nullptr && m_view->IsTracking() && QApplication::mouseButtons() == Qt::NoButton;
+    if (hold && !m_grabbing) {
+        viewport()->grabMouse();
+        m_grabbing = true;
+    } else if (!(m_view != nullptr && m_view->IsTracking()) && m_grabbing) {
+        m_releasing = true;
+        viewport()->releaseMouse();
+        m_releasing = false;
+        m_grabbing = false;
+    }
+}
+
+void CTQDrawViewWidget::SetCursorKind(int kind)
+{
+    static constexpr Qt::CursorShape kShapes[] = {Qt::ArrowCursor,     Qt::ForbiddenCursor, Qt::SizeAllCursor,
+                                                  Qt::ArrowCursor,     Qt::UpArrowCursor,   Qt::CrossCursor,
+                                                  Qt::SizeBDiagCursor, Qt::SizeVerCursor,   Qt::SizeFDiagCursor,
+                                                  Qt::SizeHorCursor};
+    if (kind == 3)
+        viewport()->setCursor(tqc::LoadSharedCursor(102));
+    else if (kind == 10)
+        viewport()->setCursor(tqc::LoadSharedCursor(109));
+    else if (kind >= 0 && kind < 10)
+        viewport()->setCursor(kShapes[kind]);
+    else
+        viewport()->setCursor(Qt::BlankCursor);
+}
+
+void CTQDrawViewWidget::RefreshPointer()
+{
+    // The pointer put where it is gives the window a mouse move.
+    const QPoint at = QCursor::pos();
+    QCursor::setPos(at);
+    if (viewport()->rect().contains(viewport()->mapFromGlobal(at))) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, at] {
+                if (m_view != nullptr && m_view->IsTracking()) {
+                    const QPoint local = viewport()->mapFromGlobal(at);
+                    Handle("mouse move", [&](CTQDrawView& view) {
+                        view.OnMouseMove({double(local.x()), double(local.y())},
+                                         TrackFlags(QApplication::keyboardModifiers()));
+                    });
+                }
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+bool CTQDrawViewWidget::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::UngrabMouse && m_grabbing && !m_releasing) {
+        // Another window took the mouse: a drag or a link ends cancelled, as a lost capture ends it.
+        m_grabbing = false;
+        Handle("lost mouse", [](CTQDrawView& view) { view.OnCaptureLost(); });
+    }
+    if (event->type() == QEvent::ToolTip)
+        return true;
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+namespace {
+
+CTQPointReal ClientPoint(const QMouseEvent* event) { return {event->position().x(), event->position().y()}; }
+
+CTQPointReal ScreenPoint(const QMouseEvent* event)
+{
+    return {event->globalPosition().x(), event->globalPosition().y()};
+}
+
+}  // namespace
+
+void CTQDrawViewWidget::mousePressEvent(QMouseEvent* event)
+{
+    const int flags = TrackFlags(event->modifiers());
+    if (event->button() == Qt::LeftButton)
+        Handle("left press", [&](CTQDrawView& view) { view.OnLButtonDown(ClientPoint(event), flags); });
+    else if (event->button() == Qt::RightButton)
+        Handle("right press", [&](CTQDrawView& view) { view.OnRButtonDown(ClientPoint(event), flags); });
+    event->accept();
+}
+
+void CTQDrawViewWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        Handle("left release",
+               [&](CTQDrawView& view) { view.OnLButtonUp(ClientPoint(event), TrackFlags(event->modifiers())); });
+    else if (event->button() == Qt::RightButton)
+        Handle("right release", [&](CTQDrawView& view) { view.OnRButtonUp(ClientPoint(event), ScreenPoint(event)); });
+    event->accept();
+}
+
+void CTQDrawViewWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    Handle("mouse move", [&](CTQDrawView& view) {
+        view.OnMouseMove(ClientPoint(event), TrackFlags(event->modifiers()));
+        view.OnSetCursor(ClientPoint(event));
+    });
+    event->accept();
+}
+
+void CTQDrawViewWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && m_view != nullptr && !m_view->IsTracking())
+        Handle("double click", [&](CTQDrawView& view) { view.OnLButtonDblClk(ClientPoint(event), ScreenPoint(event)); });
+    else
+        mousePressEvent(event);
+}
+
+void CTQDrawViewWidget::wheelEvent(QWheelEvent* event)
+{
+    // The wheel does not scroll while a drag or a link runs.
+    if (m_view != nullptr && m_view->IsTracking()) {
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::wheelEvent(event);
+}
+
+void CTQDrawViewWidget::keyPressEvent(QKeyEvent* event)
+{
+    const int key = ViewKeyCode(event->key());
+    bool used = false;
+    if (key != 0)
+        Handle("key press", [&](CTQDrawView& view) { used = view.OnKeyDown(key, TrackFlags(event->modifiers())); });
+    if (used)
+        event->accept();
+    else
+        QAbstractScrollArea::keyPressEvent(event);
+}
+
+void CTQDrawViewWidget::keyReleaseEvent(QKeyEvent* event)
+{
+    if (const int key = ViewKeyCode(event->key()); key != 0)
+        Handle("key release", [&](CTQDrawView& view) { view.OnKeyUp(key, TrackFlags(event->modifiers())); });
+    QAbstractScrollArea::keyReleaseEvent(event);
 }
 
 void CTQDrawViewWidget::SetView(CTQDrawView* view)

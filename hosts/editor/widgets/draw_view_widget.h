@@ -17,6 +17,9 @@ class CTQPainterSurface : public IDrawSurface {
     void FillRect(const CTQRect& rect, COLORREF color) override;
     void Polyline(const std::vector<CTQPoint>& points, int penWidth, COLORREF color) override;
     bool RectVisible(const CTQRect& rect) const override;
+    void FeedbackRect(const CTQRect& rect) override;
+    void FeedbackLine(CTQPoint from, CTQPoint to) override;
+    void DrawTextInRect(const CTQTextInRect& text, double zoom) override;
 
  private:
     QPainter& m_painter;
@@ -44,14 +47,37 @@ class CTQDrawViewWidget : public QAbstractScrollArea, public IDrawViewport {
     void TakeFocus() override { setFocus(); }
     bool IsShiftDown() const override;
     bool IsCtrlDown() const override;
+    void SetCursorKind(int kind) override;
+    void RefreshPointer() override;
 
  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
  private:
     void UpdateRanges();
+    // Runs an event's work on the model; no exception leaves the handler.
+    template <class Body>
+    void Handle(const char* where, Body&& body);
+    // Holds the mouse while the model tracks without a pressed button (a link
+    // across presses, a drag started by a command) and lets it go after.
+    void SyncGrab();
     CTQDrawView* m_view = nullptr;
     CTQSize m_total{0, 0};
+    bool m_grabbing = false;
+    bool m_releasing = false;
 };
+
+// The model's modifier bits (CTQDrawTrackInfo::kShift, kCtrl) of Qt's modifiers.
+int TrackFlags(Qt::KeyboardModifiers modifiers) noexcept;
+// The model's key code of a Qt key, 0 for keys the view does not handle.
+int ViewKeyCode(int qtKey) noexcept;
