@@ -228,4 +228,16 @@ class TrackedBox : public CTQDrawObject {
     CTQRectReal m_box;
 };
 
+// A box with an input pin on its left edge and an output pin on its right edge.
+class PinnedBox : public TrackedBox {
+ public:
+    explicit PinnedBox(CTQRectReal r) : TrackedBox(r)
+    {
+        AddLinkPin(1, true, false, true, {r.left - 8, r.top + 8, r.left, r.top + 24});
+        AddLinkPin(3, false, true, true, {r.right, r.top + 8, r.right + 8, r.top + 24});
+        GetLinkPin(0)->SetColor(RGB(0, 0, 160));
+        GetLinkPin(1)->SetColor(RGB(0, 120, 0));
+    }
+};
+
 }  // namespace canvas_test

@@ -14,16 +14,6 @@ namespace {
 constexpr int kShift = CTQDrawTrackInfo::kShift;
 constexpr int kCtrl = CTQDrawTrackInfo::kCtrl;
 
-// A box with an output pin on its right edge and an input pin on its left edge.
-class PinnedBox : public TrackedBox {
- public:
-    explicit PinnedBox(CTQRectReal r) : TrackedBox(r)
-    {
-        AddLinkPin(1, true, false, true, {r.left - 8, r.top + 8, r.left, r.top + 24});
-        AddLinkPin(3, false, true, true, {r.right, r.top + 8, r.right + 8, r.top + 24});
-    }
-};
-
 class Interaction : public ::testing::Test {
  protected:
     void SetUp() override

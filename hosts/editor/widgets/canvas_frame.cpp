@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int kIdleIntervalMs = 100;
+constexpr int kPropertyWidth = 240;
 
 // Commands run from the toolkit: no exception leaves the slot.
 void RunCommand(CTQDrawView& view, int id)
@@ -133,6 +134,7 @@ void UpdateCommandActions(const QList<QAction*>& actions, CTQDrawView& view)
 CTQCanvasFrame::CTQCanvasFrame(QWidget* parent)
     : QMainWindow(parent), m_widget(new CTQDrawViewWidget(this)), m_properties(new CTQDrawPropTree)
 {
+    setWindowTitle("Canvas[*]");
     setCentralWidget(m_widget);
     QMenu* file = menuBar()->addMenu("&File");
     file->addAction("&Close", QKeySequence::Close, this, [this] { close(); });
@@ -143,7 +145,8 @@ CTQCanvasFrame::CTQCanvasFrame(QWidget* parent)
     auto* dock = new QDockWidget("Properties", this);
     dock->setWidget(m_properties);
     addDockWidget(Qt::RightDockWidgetArea, dock);
-    m_properties->Create(QRect(0, 0, 220, 300), dock, 1, 0x10000000);
+    m_properties->Create(QRect(0, 0, kPropertyWidth, 300), dock, 1, 0x10000000);
+    m_properties->setMinimumWidth(kPropertyWidth);
     dock->setWidget(m_properties);
     statusBar();
     m_idle.setInterval(kIdleIntervalMs);
