@@ -1,6 +1,7 @@
 // The canvas model beside QGraphicsScene holding the same items: 1000 blocks
 // with two pins each and 1500 links with two bends, painted off screen, hit
-// at random points, all selected and deselected.
+// at random points, all selected and deselected, and all blocks moved and the
+// move undone (the canvas's history beside QUndoStack over the scene).
 #include <benchmark/benchmark.h>
 
 #include <QGraphicsPathItem>
@@ -10,9 +11,11 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QUndoStack>
 #include <memory>
 #include <random>
 
+#include "hosts/editor/canvas/draw_action.h"
 #include "hosts/editor/canvas/draw_link.h"
 #include "hosts/editor/widgets/draw_view_widget.h"
 
@@ -202,6 +205,56 @@ void BM_GraphicsSceneSelectAll(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GraphicsSceneSelectAll)->Unit(benchmark::kMicrosecond);
+
+void BM_CanvasMoveAndUndoAll(benchmark::State& state)
+{
+    CanvasFixture canvas;
+    for (CTQDrawObject* object : canvas.view.GetObjects())
+        if (dynamic_cast<Block*>(object) != nullptr)
+            canvas.view.Select(object);
+    const CTQPointReal delta{12, 12};
+    for (auto _ : state) {
+        canvas.view.GetHistory().AddAction(new CTQDrawAction_SelMove(&canvas.view, delta, false), true);
+        canvas.view.MoveObjects(delta, true, false);
+        canvas.view.GetHistory().Undo();
+    }
+}
+BENCHMARK(BM_CanvasMoveAndUndoAll)->Unit(benchmark::kMillisecond);
+
+// Moves the items of every block by a delta and back, as an undoable command.
+class MoveItems : public QUndoCommand {
+ public:
+    MoveItems(const QList<QGraphicsItem*>& items, QPointF delta) : m_items(items), m_delta(delta) {}
+    void redo() override
+    {
+        for (QGraphicsItem* item : m_items)
+            item->moveBy(m_delta.x(), m_delta.y());
+    }
+    void undo() override
+    {
+        for (QGraphicsItem* item : m_items)
+            item->moveBy(-m_delta.x(), -m_delta.y());
+    }
+
+ private:
+    QList<QGraphicsItem*> m_items;
+    QPointF m_delta;
+};
+
+void BM_GraphicsSceneMoveAndUndoAll(benchmark::State& state)
+{
+    SceneFixture fixture;
+    QList<QGraphicsItem*> blocks;
+    for (QGraphicsItem* item : fixture.scene.items())
+        if (item->type() == QGraphicsRectItem::Type || item->boundingRect().width() < 12)
+            blocks.push_back(item);
+    QUndoStack stack;
+    for (auto _ : state) {
+        stack.push(new MoveItems(blocks, {12, 12}));
+        stack.undo();
+    }
+}
+BENCHMARK(BM_GraphicsSceneMoveAndUndoAll)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -42,6 +42,7 @@ CTQDrawView::~CTQDrawView()
     // Links first: deleting an object deletes the links on its pins.
     std::vector<CTQDrawObject*> objects;
     objects.swap(m_objects);
+    m_indexDirty = true;
     std::stable_partition(objects.begin(), objects.end(),
                           [](CTQDrawObject* o) { return dynamic_cast<CTQDrawLinkObject*>(o) != nullptr; });
     for (CTQDrawObject* object : objects) {
@@ -70,6 +71,7 @@ void CTQDrawView::AddObject(CTQDrawObject* object, bool newId)
 {
     CTQDrawAutoLockView lock(this);
     m_objects.insert(m_objects.begin(), object);
+    m_indexDirty = true;
     object->SetView(this);
     object->Invalidate(true);
     if (newId)
@@ -95,7 +97,11 @@ void CTQDrawView::AddObjectAt(CTQDrawObject* object, CTQPointReal clientPoint, b
     object->SetPos(point, snap);
 }
 
-void CTQDrawView::RemoveAt(std::size_t index) { m_objects.erase(m_objects.begin() + static_cast<long>(index)); }
+void CTQDrawView::RemoveAt(std::size_t index)
+{
+    m_objects.erase(m_objects.begin() + static_cast<long>(index));
+    m_indexDirty = true;
+}
 
 void CTQDrawView::RemoveObject(CTQDrawObject* object)
 {
@@ -110,16 +116,30 @@ void CTQDrawView::RemoveObject(CTQDrawObject* object)
     const auto found = std::find(m_objects.begin(), m_objects.end(), object);
     if (found != m_objects.end())
         m_objects.erase(found);
+    m_indexDirty = true;
     object->Invalidate(true);
     object->SetView(nullptr);
     UnlockUpdate();
 }
 
-CTQDrawObject* CTQDrawView::FindObject(int id) const noexcept
+CTQDrawObject* CTQDrawView::FindObject(int id) const
 {
+    // The index follows the object list; an identifier changed after the object
+    // joined the view (SetId) shows as a miss or a stale entry, found by the scan.
+    if (m_indexDirty) {
+        m_index.clear();
+        m_index.reserve(m_objects.size());
+        for (CTQDrawObject* object : m_objects)
+            m_index.emplace(object->GetId(), object);
+        m_indexDirty = false;
+    }
+    if (const auto it = m_index.find(id); it != m_index.end() && it->second->GetId() == id)
+        return it->second;
     for (CTQDrawObject* object : m_objects)
-        if (object->GetId() == id)
+        if (object->GetId() == id) {
+            m_indexDirty = true;
             return object;
+        }
     return nullptr;
 }
 
@@ -296,6 +316,7 @@ void CTQDrawView::BringToFront(CTQDrawObject* object)
 {
     RemoveAt(static_cast<std::size_t>(IndexOfObject(object)));
     m_objects.insert(m_objects.begin(), object);
+    m_indexDirty = true;
     object->Invalidate(true);
 }
 
@@ -303,6 +324,7 @@ void CTQDrawView::SendToBack(CTQDrawObject* object)
 {
     RemoveAt(static_cast<std::size_t>(IndexOfObject(object)));
     m_objects.push_back(object);
+    m_indexDirty = true;
     object->Invalidate(true);
 }
 
@@ -356,6 +378,7 @@ void CTQDrawView::MoveToZIndex(CTQDrawObject* object, int index)
     RemoveAt(static_cast<std::size_t>(IndexOfObject(object)));
     const auto at = static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(m_objects.size())));
     m_objects.insert(m_objects.begin() + static_cast<long>(at), object);
+    m_indexDirty = true;
 }
 
 void CTQDrawView::ApplyZOrderChanges(int shift)

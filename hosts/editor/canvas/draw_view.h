@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -78,7 +79,7 @@ class CTQDrawView {
     void AddObjectAt(CTQDrawObject* object, CTQPointReal clientPoint, bool select, bool newId);
     // Detaches the object; it is not deleted.
     void RemoveObject(CTQDrawObject* object);
-    CTQDrawObject* FindObject(int id) const noexcept;
+    CTQDrawObject* FindObject(int id) const;
     // CTQLogicException when there is none.
     CTQDrawObject* GetObject(int id) const;
     int IndexOfObject(const CTQDrawObject* object) const;
@@ -305,6 +306,9 @@ class CTQDrawView {
     IDrawPropertyLink* m_propertyCtrl = nullptr;
     int m_lockCount = 0;
     std::vector<CTQDrawObject*> m_objects;
+    // Identifier to object, rebuilt after the list changed.
+    mutable std::unordered_map<int, CTQDrawObject*> m_index;
+    mutable bool m_indexDirty = true;
     std::vector<CTQDrawObject*> m_selection;
     bool m_propertiesDirty = false;
     bool m_layoutDirty = false;

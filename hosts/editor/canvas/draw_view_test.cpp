@@ -359,3 +359,21 @@ TEST(DrawViewActivation, TheHostGivesTheMdiModeAndActivatesTheFrame)
 }
 
 }  // namespace
+
+TEST(DrawViewIndex, AnIdentifierChangedAfterTheObjectJoinedIsFoundByItsNewValueOnly)
+{
+    CTQDrawView view;
+    auto* box = new Box;
+    auto* other = new Box;
+    view.AddObject(box, true);
+    view.AddObject(other, true);
+    const int old = box->GetId();
+    EXPECT_EQ(view.FindObject(old), box);
+    box->SetId(900);
+    EXPECT_EQ(view.FindObject(old), nullptr);
+    EXPECT_EQ(view.FindObject(900), box);
+    EXPECT_EQ(view.FindObject(other->GetId()), other);
+    view.RemoveObject(box);
+    EXPECT_EQ(view.FindObject(900), nullptr);
+    delete box;
+}
