@@ -241,6 +241,33 @@ int CTQDrawLinkObject::HitTest(CTQPointReal point, int& part) const
     return kHitNothing;
 }
 
+void CTQDrawLinkObject::Track(CTQDrawTrackInfo& track)
+{
+    CTQDrawView* view = GetView();
+    if (view == nullptr || m_points.size() < 2)
+        return;
+    const double zoom = view->GetZoom();
+    const CTQPointReal offset{(track.current.x - track.start.x) / zoom, (track.current.y - track.start.y) / zoom};
+    const bool snap = (track.flags & CTQDrawTrackInfo::kShift) == 0;
+    auto moved = [&](CTQPointReal p) {
+        CTQPointReal q{p.x + offset.x, p.y + offset.y};
+        if (snap)
+            view->SnapPoints(&q, 1, false);
+        return view->ZoomPoint(q);
+    };
+    std::vector<CTQPointReal> outline;
+    if (track.hitCode == kHitDragPin) {
+        const auto k = static_cast<std::size_t>(track.index);
+        if (k + 2 >= m_points.size())
+            return;
+        outline = {view->ZoomPoint(m_points[k]), moved(m_points[k + 1]), view->ZoomPoint(m_points[k + 2])};
+    } else {
+        for (const CTQPointReal p : m_points)
+            outline.push_back(moved(p));
+    }
+    view->AddTrackFeedbackLine(outline);
+}
+
 void CTQDrawLinkObject::EndTrack(CTQDrawTrackInfo& track)
 {
     if (track.cancelled)

@@ -46,6 +46,9 @@ class CTQDrawLinkObject : public CTQDrawObject {
     void Draw(IDrawSurface& surface) override;
     void Invalidate(bool erase) override;
     int HitTest(CTQPointReal point, int& part) const override;
+    // The outline that follows the pointer: the dragged bend with its two
+    // neighbours, or the whole polyline.
+    void Track(CTQDrawTrackInfo& track) override;
     void EndTrack(CTQDrawTrackInfo& track) override;
     void ExecuteCommand(int id, CTQPointReal point, int hitCode, int part) override;
     void OnPinChanged(CTQLinkPin* pin, bool swap, bool negate) override;

@@ -560,6 +560,8 @@ void CTQDrawView::CenterOn(CTQPointReal docPoint)
                                   RoundPixel(docPoint.y * m_zoom) - client.cy / 2});
     for (CTQDrawObject* object : m_objects)
         object->OnScroll();
+    // The pointer put where it is: the window gets a mouse move for the new scroll position.
+    m_viewport->RefreshPointer();
     InvalidateAll();
 }
 
@@ -710,6 +712,9 @@ void CTQDrawView::OnDraw(IDrawSurface& surface, const CTQRect& clip, bool printi
     if (!m_printing) {
         for (const CTQRect& r : m_feedbackRects)
             surface.FeedbackRect(r);
+        for (const std::vector<CTQPoint>& line : m_feedbackLines)
+            for (std::size_t i = 1; i < line.size(); ++i)
+                surface.FeedbackLine(line[i - 1], line[i]);
         if (m_feedbackLineShown)
             surface.FeedbackLine({RoundPixel(m_track.start.x), RoundPixel(m_track.start.y)},
                                  {RoundPixel(m_track.current.x), RoundPixel(m_track.current.y)});

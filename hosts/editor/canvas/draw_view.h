@@ -255,7 +255,10 @@ class CTQDrawView {
     // Drag feedback in canvas pixels, drawn on top of the objects; objects add
     // theirs from their Track.
     void AddTrackFeedback(const CTQRectReal& canvasRect);
+    // An outline of a link: a polyline in canvas pixels.
+    void AddTrackFeedbackLine(const std::vector<CTQPointReal>& canvasPoints);
     const std::vector<CTQRect>& GetTrackFeedback() const noexcept { return m_feedbackRects; }
+    const std::vector<std::vector<CTQPoint>>& GetTrackFeedbackLines() const noexcept { return m_feedbackLines; }
     // Text in a rectangle at the view's zoom (labels and captions).
     void DrawTextInRect(IDrawSurface& surface, const CTQTextInRect& text) const;
 
@@ -335,6 +338,7 @@ class CTQDrawView {
     CTQLinkPin* m_targetPin = nullptr;
     bool m_freePointAllowed = false;
     std::vector<CTQRect> m_feedbackRects;
+    std::vector<std::vector<CTQPoint>> m_feedbackLines;
     bool m_feedbackLineShown = false;
     int m_cursorKind = 0;
     bool m_rightCapture = false;

@@ -63,16 +63,44 @@ void CTQDrawView::AddTrackFeedback(const CTQRectReal& canvasRect)
     }
 }
 
+void CTQDrawView::AddTrackFeedbackLine(const std::vector<CTQPointReal>& canvasPoints)
+{
+    if (canvasPoints.size() < 2)
+        return;
+    std::vector<CTQPoint> line;
+    CTQRectReal bounds{canvasPoints[0].x, canvasPoints[0].y, canvasPoints[0].x, canvasPoints[0].y};
+    for (const CTQPointReal p : canvasPoints) {
+        line.push_back({RoundPixel(p.x), RoundPixel(p.y)});
+        bounds = {std::min(bounds.left, p.x), std::min(bounds.top, p.y), std::max(bounds.right, p.x),
+                  std::max(bounds.bottom, p.y)};
+    }
+    m_feedbackLines.push_back(std::move(line));
+    if (m_viewport != nullptr) {
+        const CTQPoint s = ScrollPosition();
+        const CTQRect r = RoundRectReal(bounds);
+        const CTQRect client = Grown({r.left - s.x, r.top - s.y, r.right - s.x, r.bottom - s.y}, 2);
+        m_viewport->InvalidateClient(&client, false);
+    }
+}
+
 void CTQDrawView::ClearFeedback()
 {
     if (m_viewport != nullptr) {
         const CTQPoint s = ScrollPosition();
-        for (const CTQRect& r : m_feedbackRects) {
+        std::vector<CTQRect> areas = m_feedbackRects;
+        for (const std::vector<CTQPoint>& line : m_feedbackLines) {
+            CTQRect r{line[0].x, line[0].y, line[0].x, line[0].y};
+            for (const CTQPoint p : line)
+                r = {std::min(r.left, p.x), std::min(r.top, p.y), std::max(r.right, p.x), std::max(r.bottom, p.y)};
+            areas.push_back(r);
+        }
+        for (const CTQRect& r : areas) {
             const CTQRect client = Grown({r.left - s.x, r.top - s.y, r.right - s.x, r.bottom - s.y}, 2);
             m_viewport->InvalidateClient(&client, false);
         }
     }
     m_feedbackRects.clear();
+    m_feedbackLines.clear();
 }
 
 void CTQDrawView::SetFeedbackLine(bool shown)

@@ -374,3 +374,35 @@ TEST_F(Interaction, TheContextMenuOffersTheClickedObjectsCommandsAndRunsTheChoic
     EXPECT_EQ(view.GetRightClickObject(), nullptr);
     delete b;
 }
+
+TEST_F(LinkDrawing, ABendDraggedShowsItsOutlineAndTheDragCommandFollowsThePointer)
+{
+    view.SetSnapToGrid(false);
+    auto* link = new CTQDrawLinkObject;
+    link->StartAt(p->GetLinkPin(1), {124, 208});
+    link->AddBend({200, 208});
+    link->AddBend({200, 304});
+    link->ConnectTo(q->GetLinkPin(0), {356, 304});
+    view.SelectOnly(link);
+    view.OnLButtonDown({200, 250}, 0);  // on the vertical segment: the whole link moves
+    view.OnMouseMove({210, 250}, 0);
+    ASSERT_EQ(view.GetTrackFeedbackLines().size(), 1u);
+    EXPECT_EQ(view.GetTrackFeedbackLines()[0].size(), 4u);
+    EXPECT_EQ(view.GetTrackFeedbackLines()[0][1].x, 210);
+    view.OnLButtonUp({210, 250}, 0);
+    EXPECT_TRUE(view.GetTrackFeedbackLines().empty());
+    EXPECT_EQ(link->GetDragPin(0)->GetPos(), (CTQPointReal{210, 208}));
+    view.OnCommand(kCmdEditUndo);
+    EXPECT_EQ(link->GetDragPin(0)->GetPos(), (CTQPointReal{200, 208}));
+
+    // The drag command: the clicked bend follows the pointer until the next release.
+    link->ExecuteCommand(kCmdDragLink, {200, 304}, kHitDragPin, 1);
+    ASSERT_TRUE(view.IsTracking());
+    view.OnMouseMove({200, 304}, 0);
+    view.OnMouseMove({220, 330}, 0);
+    ASSERT_EQ(view.GetTrackFeedbackLines().size(), 1u);
+    EXPECT_EQ(view.GetTrackFeedbackLines()[0].size(), 3u) << "the bend and its two neighbours";
+    view.OnLButtonUp({220, 330}, 0);
+    EXPECT_EQ(link->GetDragPin(1)->GetPos(), (CTQPointReal{220, 330}));
+    EXPECT_EQ(view.GetHistory().GetNextUndo()->GetName(), "Move Handle");
+}

@@ -342,3 +342,43 @@ TEST(TextInRect, FourOrientationsAtThreeZoomsWithATransparentBackground)
         }
     }
 }
+
+TEST_F(CanvasScript, TheContextMenuAndTheAlignToolbarRunTheirCommands)
+{
+    // Align left from the toolbar: b, selected last, is the reference.
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, QPoint(90, 80));
+    QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::ControlModifier, QPoint(250, 80));
+    ASSERT_EQ(view.GetSelection().size(), 2u);
+    b->SetPosValue({216, 72});
+    frame.UpdateCommandStates();
+    QAction* alignTop = nullptr;
+    for (QAction* action : frame.GetAlignToolbar()->actions())
+        if (action->data().isValid() && action->data().toInt() == kCmdAlignTop)
+            alignTop = action;
+    ASSERT_NE(alignTop, nullptr);
+    ASSERT_TRUE(alignTop->isEnabled());
+    QTest::mouseClick(frame.GetAlignToolbar()->widgetForAction(alignTop), Qt::LeftButton);
+    EXPECT_EQ(a->GetPos().y, 72);
+    Undo();
+    EXPECT_EQ(a->GetPos().y, 48);
+    Save(Grab(), "script_align_toolbar.png");
+
+    // Delete from the context menu of a.
+    QTimer::singleShot(200, [this] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr)
+            return;
+        Save(menu->grab().toImage(), "script_context_menu.png");
+        for (QAction* action : menu->actions())
+            if (action->data().isValid() && action->data().toInt() == kCmdEditClear)
+                menu->setActiveAction(action);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    const QPoint at(90, 80);
+    const int ida = a->GetId(), idb = b->GetId();
+    QTest::mousePress(Viewport(), Qt::RightButton, {}, at);
+    QTest::mouseRelease(Viewport(), Qt::RightButton, {}, at);
+    EXPECT_EQ(view.FindObject(ida), nullptr) << "the selection was deleted";
+    EXPECT_EQ(view.FindObject(idb), nullptr);
+    EXPECT_FALSE(view.IsContextMenuActive());
+}
