@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QStatusBar>
 #include <QToolTip>
 
@@ -137,6 +140,9 @@ CTQCanvasFrame::CTQCanvasFrame(QWidget* parent)
     setWindowTitle("Canvas[*]");
     setCentralWidget(m_widget);
     QMenu* file = menuBar()->addMenu("&File");
+    file->addAction("&Print...", QKeySequence::Print, this, [this] { OnFilePrint(); });
+    file->addAction("Print Pre&view", this, [this] { OnFilePrintPreview(); });
+    file->addSeparator();
     file->addAction("&Close", QKeySequence::Close, this, [this] { close(); });
     m_editMenu = menuBar()->addMenu("&Edit");  // the second menu, rebuilt by the view
     QObject::connect(m_editMenu, &QMenu::aboutToShow, this, [this] { UpdateCommandStates(); });
@@ -180,6 +186,24 @@ void CTQCanvasFrame::UpdateCommandStates()
         UpdateCommandActions(m_editMenu->actions(), *m_view);
         UpdateCommandActions(m_alignBar->actions(), *m_view);
     });
+}
+
+void CTQCanvasFrame::OnFilePrint()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        tqc::CatchBoundary("print", [&] { m_widget->Print(printer); });
+}
+
+void CTQCanvasFrame::OnFilePrintPreview()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog preview(&printer, this);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) {
+        tqc::CatchBoundary("print preview", [&] { m_widget->Print(*target); });
+    });
+    preview.exec();
 }
 
 void CTQCanvasFrame::ActivateFrame(CTQDrawView& /*view*/)

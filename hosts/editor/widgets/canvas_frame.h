@@ -58,6 +58,9 @@ class CTQCanvasFrame : public QMainWindow, public ICanvasHost {
     const std::vector<std::string>& GetErrors() const noexcept { return m_errors; }
     // What an idle pass of the frame does: the states of the menu items and buttons.
     void UpdateCommandStates();
+    // The File menu's print commands: the print dialog, and the preview of the pages.
+    void OnFilePrint();
+    void OnFilePrintPreview();
 
     int GetMdiMode() const override { return 0; }
     void ActivateFrame(CTQDrawView& view) override;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QtTest/QTest>
 #include <cstdlib>
@@ -381,4 +382,43 @@ TEST_F(CanvasScript, TheContextMenuAndTheAlignToolbarRunTheirCommands)
     EXPECT_EQ(view.FindObject(ida), nullptr) << "the selection was deleted";
     EXPECT_EQ(view.FindObject(idb), nullptr);
     EXPECT_FALSE(view.IsContextMenuActive());
+}
+
+TEST_F(CanvasScript, ThePrintPreviewShowsTheCanvasPage)
+{
+    bool shown = false;
+    QTimer::singleShot(400, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(w); dialog != nullptr && dialog->isVisible()) {
+                shown = true;
+                Save(dialog->grab().toImage(), "script_print_preview.png");
+                dialog->reject();
+            }
+    });
+    frame.OnFilePrintPreview();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(view.GetZoom(), 1.0);
+}
+
+TEST_F(CanvasScript, AnEmptiedNumberIsRefusedAndRecordsNothing)
+{
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, QPoint(90, 80));
+    CTQDrawPropTree* control = frame.GetPropertyControl();
+    tqc::CTQPropTreeItem* position = control->GetItemFromProperty(a->FindProperty("Appearance.Pos"));
+    ASSERT_NE(position, nullptr);
+    const CTQRect& e = position->GetExpandRect();
+    QTest::mouseClick(control->GetListWindow(), Qt::LeftButton, {}, QPoint((e.left + e.right) / 2, (e.top + e.bottom) / 2));
+    QApplication::processEvents();
+    tqc::CTQPropTreeItem* row =
+        control->GetItemFromProperty(a->FindProperty("Appearance.Pos")->GetChildren().GetProperties().front());
+    ASSERT_NE(row, nullptr);
+    const CTQRect& r = row->GetValueRect();
+    QTest::mouseClick(control->GetListWindow(), Qt::LeftButton, {}, QPoint(r.left + 20, (r.top + r.bottom) / 2));
+    auto* editor = qobject_cast<QLineEdit*>(tqc::GetRowEditor(row));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(a->GetPos().x, 48);
+    EXPECT_EQ(view.GetHistory().UndoCount(), 0);
 }
