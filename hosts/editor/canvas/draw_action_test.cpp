@@ -72,6 +72,18 @@ class History : public ::testing::Test {
         return action;
     }
     CTQDrawEditingHistory& history() { return view.GetHistory(); }
+    // A link from a pin on a's right edge to a pin on b's left edge, through the bends.
+    CTQDrawLinkObject* Connect(std::vector<CTQPointReal> bends = {})
+    {
+        a->AddLinkPin(3, false, true, true, {40, 8, 48, 24});
+        b->AddLinkPin(1, true, false, true, {92, 8, 100, 24});
+        auto* link = new CTQDrawLinkObject;
+        link->StartAt(a->GetLinkPin(0), {44, 16});
+        for (const CTQPointReal bend : bends)
+            link->AddBend(bend);
+        link->ConnectTo(b->GetLinkPin(0), {96, 16});
+        return link;
+    }
 
     FakeViewport viewport;
     FakeHost host;
@@ -228,13 +240,7 @@ TEST_F(History, AnUndoWhoseObjectIsGoneLeavesAUsableHistory)
 
 TEST_F(History, AMoveOfALinkPutsItsBendsBack)
 {
-    a->AddLinkPin(3, false, true, true, {40, 8, 48, 24});
-    b->AddLinkPin(1, true, false, true, {92, 8, 100, 24});
-    auto* link = new CTQDrawLinkObject;
-    link->StartAt(a->GetLinkPin(0), {44, 16});
-    link->AddBend({70, 16});
-    link->AddBend({70, 60});
-    link->ConnectTo(b->GetLinkPin(0), {96, 16});
+    auto* link = Connect({{70, 16}, {70, 60}});
     view.SelectOnly(link);
     history().AddAction(new CTQDrawAction_SelMove(&view, {6, 6}, false), true);
     view.MoveObjects({6, 6}, true, false);
@@ -268,11 +274,7 @@ TEST_F(History, StackingAlignmentAndBendCommandsAreUndoable)
     view.OnCommand(kCmdEditRedo);
     EXPECT_EQ(c->GetPos().y, 0);
 
-    a->AddLinkPin(3, false, true, true, {40, 8, 48, 24});
-    b->AddLinkPin(1, true, false, true, {92, 8, 100, 24});
-    auto* link = new CTQDrawLinkObject;
-    link->StartAt(a->GetLinkPin(0), {44, 16});
-    link->ConnectTo(b->GetLinkPin(0), {96, 16});
+    auto* link = Connect();
     link->ExecuteCommand(kCmdAddBend, {70, 20}, kHitBody, 0);
     ASSERT_EQ(link->DragPinCount(), 1);
     EXPECT_EQ(history().GetNextUndo()->GetName(), "Add Bend Point");
@@ -340,12 +342,7 @@ TEST_F(History, APropertyEditOfTheSelectionIsOneStepBySubPropertyPathToo)
 
 TEST_F(History, RecordedLinksComeBackWhenAnEditDroppedThem)
 {
-    a->AddLinkPin(3, false, true, true, {40, 8, 48, 24});
-    b->AddLinkPin(1, true, false, true, {92, 8, 100, 24});
-    auto* link = new CTQDrawLinkObject;
-    link->StartAt(a->GetLinkPin(0), {44, 16});
-    link->AddBend({70, 40});
-    link->ConnectTo(b->GetLinkPin(0), {96, 16});
+    auto* link = Connect({{70, 40}});
     const int id = link->GetId();
     view.SelectOnly(a);
     auto* change = new CTQDrawAction_PropChange(&view, a->FindProperty("Appearance.Pos"), CTQValue(CTQPointReal{0, 0}));
@@ -364,11 +361,7 @@ TEST_F(History, RecordedLinksComeBackWhenAnEditDroppedThem)
 
 TEST_F(History, UndoingAnAddedLinkWhoseIdNamesAnotherObjectIsACastError)
 {
-    a->AddLinkPin(3, false, true, true, {40, 8, 48, 24});
-    b->AddLinkPin(1, true, false, true, {92, 8, 100, 24});
-    auto* link = new CTQDrawLinkObject;
-    link->StartAt(a->GetLinkPin(0), {44, 16});
-    link->ConnectTo(b->GetLinkPin(0), {96, 16});
+    auto* link = Connect();
     history().AddAction(new CTQDrawAction_AddLink(&view, link), true);
     const int id = link->GetId();
     view.RemoveObject(link);

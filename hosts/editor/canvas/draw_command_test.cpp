@@ -60,6 +60,23 @@ class TextMenu : public IMenuBuilder {
     std::vector<TextMenu*> pending;
 };
 
+// A view with two boxes in a frame that records its menus.
+class ViewCommands : public ::testing::Test {
+ protected:
+    void SetUp() override
+    {
+        a = new Box({0, 0, 40, 30});
+        b = new Box({100, 0, 140, 30});
+        view.AddObject(a, true);
+        view.AddObject(b, true);
+    }
+    FakeViewport viewport;
+    FakeHost host;
+    CTQDrawView view{&viewport, &host};
+    Box* a = nullptr;
+    Box* b = nullptr;
+};
+
 }  // namespace
 
 TEST(DrawCommandSet, CommandsStaySortedByGroupAndEqualGroupsKeepTheirOrder)
@@ -136,15 +153,8 @@ TEST(DrawCommandMerge, ACommandNeedsEveryObjectButSingleObjectOnesOnlyTheClicked
     (void)sharedOff;
 }
 
-TEST(DrawCommandMerge, TheViewMergesTheSelectionAndTheEmptySelectionGivesTheViewsCommands)
+TEST_F(ViewCommands, TheViewMergesTheSelectionAndTheEmptySelectionGivesTheViewsCommands)
 {
-    FakeViewport viewport;
-    FakeHost host;
-    CTQDrawView view(&viewport, &host);
-    auto* a = new Box({0, 0, 40, 30});
-    auto* b = new Box({100, 0, 140, 30});
-    view.AddObject(a, true);
-    view.AddObject(b, true);
     CTQOwnedCommandSet none = view.BuildCommandSet({0, 0}, nullptr, 0, 0);
     EXPECT_EQ(Ids(*none), (std::vector<int>{kCmdEditUndo, kCmdEditRedo, kCmdEditCut, kCmdEditCopy, kCmdEditPaste,
                                             kCmdEditClear, kCmdEditSelectAll}));
@@ -175,15 +185,8 @@ TEST(DrawCommandMerge, TheViewMergesTheSelectionAndTheEmptySelectionGivesTheView
     EXPECT_NE(single.Render().find("40967- 40968- 40969- 40970-"), std::string::npos) << single.Render();
 }
 
-TEST(DrawCommandMerge, TheEditMenuIsRebuiltWithThePropertiesAndRoutesObjectCommands)
+TEST_F(ViewCommands, TheEditMenuIsRebuiltWithThePropertiesAndRoutesObjectCommands)
 {
-    FakeViewport viewport;
-    FakeHost host;
-    CTQDrawView view(&viewport, &host);
-    auto* a = new Box({0, 0, 40, 30});
-    auto* b = new Box({100, 0, 140, 30});
-    view.AddObject(a, true);
-    view.AddObject(b, true);
     const int before = host.editMenus;
     view.SelectOnly(a);
     EXPECT_GT(host.editMenus, before);

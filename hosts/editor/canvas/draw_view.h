@@ -213,8 +213,8 @@ class CTQDrawView {
     CTQCommandUI GetCommandUI(int id);
     void UndoSteps(int n);
     void RedoSteps(int n);
-    void OnEditUndo();
-    void OnEditRedo();
+    void OnEditUndo() { HistoryStep(true); }
+    void OnEditRedo() { HistoryStep(false); }
     virtual void GetViewCommands(CTQDrawCommandSet& set);
     virtual void UpdateCommand(CTQDrawCommand& command);
     virtual bool OnPropertyValueChanged(CTQProperty* property, const CTQValue& value);
@@ -292,6 +292,8 @@ class CTQDrawView {
     // The exception being handled goes to the host; call it inside a catch block.
     void ReportCurrentError();
     void RunCommandHandler(int id);
+    // One undo or redo step, its repeat posted; a request during a step is posted again.
+    void HistoryStep(bool undo);
     void RemoveAt(std::size_t index);
     std::vector<std::pair<CTQDrawObject*, int>> IndexedSorted(const std::vector<CTQDrawObject*>& objects,
                                                              bool descending) const;

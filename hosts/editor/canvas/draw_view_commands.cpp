@@ -321,35 +321,25 @@ void CTQDrawView::RedoSteps(int n)
     OnCommand(kCmdEditRedo);
 }
 
-void CTQDrawView::OnEditUndo()
+void CTQDrawView::HistoryStep(bool undo)
 {
-    if (m_editMode && m_history->CanUndo()) {
+    const int id = undo ? kCmdEditUndo : kCmdEditRedo;
+    int& repeat = undo ? m_undoRepeat : m_redoRepeat;
+    if (m_editMode && (undo ? m_history->CanUndo() : m_history->CanRedo())) {
         try {
-            m_history->Undo();
+            if (undo)
+                m_history->Undo();
+            else
+                m_history->Redo();
         } catch (...) {
             // The history dropped the failed step; no repeat goes on after it.
             m_undoRepeat = m_redoRepeat = 0;
             throw;
         }
-        if (m_undoRepeat >= 1 && m_undoRepeat-- >= 2)
-            PostCommand(kCmdEditUndo);
+        if (repeat >= 1 && repeat-- >= 2)
+            PostCommand(id);
     } else if (m_history->IsUndoing() || m_history->IsRedoing()) {
-        PostCommand(kCmdEditUndo);
-    }
-}
-
-void CTQDrawView::OnEditRedo()
-{
-    if (m_editMode && m_history->CanRedo()) {
-        try {
-            m_history->Redo();
-        } catch (...) {
-            m_undoRepeat = m_redoRepeat = 0;
-            throw;
-        }
-        if (m_redoRepeat >= 1 && m_redoRepeat-- >= 2)
-            PostCommand(kCmdEditRedo);
-    } else if (m_history->IsUndoing() || m_history->IsRedoing()) {
-        PostCommand(kCmdEditRedo);
+        // The request waits until the running step ends.
+        PostCommand(id);
     }
 }

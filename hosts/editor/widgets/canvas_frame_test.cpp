@@ -89,6 +89,27 @@ class CanvasScript : public ::testing::Test {
         QTest::keyClick(frame.GetViewWidget(), Qt::Key_Y, Qt::ControlModifier);
     }
 
+    // Opens the position row of a (its parts show) and clicks the value of its
+    // first part, x: the row's editor, or null.
+    QLineEdit* EditX(CTQDrawPropTree* control)
+    {
+        tqc::CTQPropTreeItem* position = control->GetItemFromProperty(a->FindProperty("Appearance.Pos"));
+        if (position == nullptr)
+            return nullptr;
+        const CTQRect& e = position->GetExpandRect();
+        QTest::mouseClick(control->GetListWindow(), Qt::LeftButton, {},
+                          QPoint((e.left + e.right) / 2, (e.top + e.bottom) / 2));
+        QApplication::processEvents();
+        EXPECT_TRUE(position->IsExpanded());
+        CTQProperty* x = a->FindProperty("Appearance.Pos")->GetChildren().GetProperties().front();
+        tqc::CTQPropTreeItem* row = control->GetItemFromProperty(x);
+        if (row == nullptr)
+            return nullptr;
+        const CTQRect& r = row->GetValueRect();
+        QTest::mouseClick(control->GetListWindow(), Qt::LeftButton, {}, QPoint(r.left + 20, (r.top + r.bottom) / 2));
+        return qobject_cast<QLineEdit*>(tqc::GetRowEditor(row));
+    }
+
     CTQDrawView view;
     CTQCanvasFrame frame;
     TrackedBox* a = nullptr;
@@ -185,19 +206,7 @@ TEST_F(CanvasScript, APropertyEditedInTheControlIsOneUndoStep)
     view.Select(b);
     CTQDrawPropTree* control = frame.GetPropertyControl();
     EXPECT_TRUE(control->ShowsView(&view));
-    // The position row opens to show its parts; the first part is x.
-    tqc::CTQPropTreeItem* position = control->GetItemFromProperty(a->FindProperty("Appearance.Pos"));
-    ASSERT_NE(position, nullptr);
-    const CTQRect& e = position->GetExpandRect();
-    QTest::mouseClick(control->GetListWindow(), Qt::LeftButton, {}, QPoint((e.left + e.right) / 2, (e.top + e.bottom) / 2));
-    QApplication::processEvents();
-    ASSERT_TRUE(position->IsExpanded());
-    CTQProperty* x = a->FindProperty("Appearance.Pos")->GetChildren().GetProperties().front();
-    tqc::CTQPropTreeItem* row = control->GetItemFromProperty(x);
-    ASSERT_NE(row, nullptr);
-    const CTQRect& r = row->GetValueRect();
-    QTest::mouseClick(control->GetListWindow(), Qt::LeftButton, {}, QPoint(r.left + 20, (r.top + r.bottom) / 2));
-    auto* editor = qobject_cast<QLineEdit*>(tqc::GetRowEditor(row));
+    QLineEdit* editor = EditX(control);
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClicks(editor, "300");
@@ -403,18 +412,7 @@ TEST_F(CanvasScript, ThePrintPreviewShowsTheCanvasPage)
 TEST_F(CanvasScript, AnEmptiedNumberIsRefusedAndRecordsNothing)
 {
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, QPoint(90, 80));
-    CTQDrawPropTree* control = frame.GetPropertyControl();
-    tqc::CTQPropTreeItem* position = control->GetItemFromProperty(a->FindProperty("Appearance.Pos"));
-    ASSERT_NE(position, nullptr);
-    const CTQRect& e = position->GetExpandRect();
-    QTest::mouseClick(control->GetListWindow(), Qt::LeftButton, {}, QPoint((e.left + e.right) / 2, (e.top + e.bottom) / 2));
-    QApplication::processEvents();
-    tqc::CTQPropTreeItem* row =
-        control->GetItemFromProperty(a->FindProperty("Appearance.Pos")->GetChildren().GetProperties().front());
-    ASSERT_NE(row, nullptr);
-    const CTQRect& r = row->GetValueRect();
-    QTest::mouseClick(control->GetListWindow(), Qt::LeftButton, {}, QPoint(r.left + 20, (r.top + r.bottom) / 2));
-    auto* editor = qobject_cast<QLineEdit*>(tqc::GetRowEditor(row));
+    QLineEdit* editor = EditX(frame.GetPropertyControl());
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClick(editor, Qt::Key_Delete);
