@@ -372,3 +372,20 @@ TEST_F(History, UndoingAnAddedLinkWhoseIdNamesAnotherObjectIsACastError)
     EXPECT_THROW(history().Undo(), CTQCastException);
     EXPECT_EQ(history().UndoCount(), 0);
 }
+
+TEST(PostedCommands, ACommandPostedByAViewThatIsGoneDoesNotRun)
+{
+    FakeQueue queue;
+    int undone = 0, redone = 0;
+    {
+        CTQDrawView view;
+        view.SetPostedQueue(&queue);
+        for (int i = 0; i < 3; ++i)
+            view.GetHistory().AddAction(new Counting(&view, &undone, &redone), true);
+        view.UndoSteps(3);
+        EXPECT_EQ(undone, 1);
+        EXPECT_EQ(queue.calls.size(), 1u);
+    }
+    EXPECT_EQ(queue.RunPending(), 1);
+    EXPECT_EQ(undone, 1);
+}

@@ -326,6 +326,8 @@ class CTQDrawView {
     std::unique_ptr<CTQDrawEditingHistory> m_history;
     bool m_modified = false;
     IPostedQueue* m_postedQueue = nullptr;
+    // Calls posted by the view run only while it lives.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     int m_undoRepeat = 0;
     int m_redoRepeat = 0;
     std::vector<CTQDrawCommand> m_commands;

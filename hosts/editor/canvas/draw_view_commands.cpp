@@ -52,7 +52,10 @@ void CTQDrawView::OnInitialUpdate()
 void CTQDrawView::PostCommand(int id)
 {
     IPostedQueue& queue = m_postedQueue != nullptr ? *m_postedQueue : CTQPostedQueue::Instance();
-    queue.Post([this, id] { OnCommand(id); });
+    queue.Post([this, id, alive = std::weak_ptr<int>(m_alive)] {
+        if (!alive.expired())
+            OnCommand(id);
+    });
 }
 
 void CTQDrawView::Beep()

@@ -163,8 +163,8 @@ CTQCanvasFrame::CTQCanvasFrame(QWidget* parent)
 CTQCanvasFrame::~CTQCanvasFrame()
 {
     if (m_view != nullptr) {
-        m_view->SetPropertyCtrl(nullptr);
         m_view->SetHost(nullptr);
+        m_view->SetPropertyCtrl(nullptr);
     }
 }
 

@@ -173,6 +173,12 @@ CTQDrawViewWidget::CTQDrawViewWidget(QWidget* parent) : QAbstractScrollArea(pare
     (void)queueWired;
 }
 
+CTQDrawViewWidget::~CTQDrawViewWidget()
+{
+    if (m_view != nullptr && m_view->GetViewport() == this)
+        m_view->SetViewport(nullptr);
+}
+
 template <class Body>
 void CTQDrawViewWidget::Handle(const char* where, Body&& body)
 {
@@ -324,6 +330,8 @@ void CTQDrawViewWidget::keyReleaseEvent(QKeyEvent* event)
 
 void CTQDrawViewWidget::SetView(CTQDrawView* view)
 {
+    if (m_view != nullptr && m_view != view && m_view->GetViewport() == this)
+        m_view->SetViewport(nullptr);
     m_view = view;
     if (m_view != nullptr) {
         m_view->SetViewport(this);

@@ -31,6 +31,8 @@ class CTQPainterSurface : public IDrawSurface {
 class CTQDrawViewWidget : public QAbstractScrollArea, public IDrawViewport {
  public:
     explicit CTQDrawViewWidget(QWidget* parent = nullptr);
+    // The view forgets the window.
+    ~CTQDrawViewWidget() override;
     // The view the window shows; not owned.
     void SetView(CTQDrawView* view);
     CTQDrawView* GetView() const noexcept { return m_view; }
