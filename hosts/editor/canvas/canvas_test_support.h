@@ -71,6 +71,8 @@ class FakeHost : public ICanvasHost {
         return popupChoice;
     }
     void ReportError(CTQDrawView&, const std::string& message) override { errors.push_back(message); }
+    void ShowToolTip(CTQDrawView&, const char* text, CTQPoint) override { tips.push_back(text != nullptr ? text : "-"); }
+    std::vector<std::string> tips;
     void Beep() override { ++beeps; }
 
     std::vector<bool> modifiedChanges;

@@ -406,3 +406,40 @@ TEST_F(LinkDrawing, ABendDraggedShowsItsOutlineAndTheDragCommandFollowsThePointe
     EXPECT_EQ(link->GetDragPin(1)->GetPos(), (CTQPointReal{220, 330}));
     EXPECT_EQ(view.GetHistory().GetNextUndo()->GetName(), "Move Handle");
 }
+
+TEST_F(Interaction, TheCursorAndTheHoverTextFollowWhatIsUnderThePointer)
+{
+    struct Tipped : TrackedBox {
+        using TrackedBox::TrackedBox;
+        bool GetToolTip(CTQPointReal, int code, int, CTQString& text) const override
+        {
+            text = code == kHitDragPin ? "handle" : "body";
+            return true;
+        }
+    };
+    auto* t = new Tipped({360, 48, 408, 84});
+    view.AddObject(t, true);
+    struct Case {
+        CTQPointReal at;
+        int cursor;
+        const char* tip;
+    };
+    view.SelectOnly(t);
+    const Case cases[] = {
+        {{500, 300}, 0, "-"},    // empty canvas: arrow, no text
+        {{380, 60}, 2, "body"},  // an editable body: the move cursor
+        {{408, 84}, a->GetDragPin(4)->GetCursorIndex(), "handle"},
+    };
+    for (const Case& c : cases) {
+        host.tips.clear();
+        view.OnMouseMove(c.at, 0);
+        view.OnSetCursor(c.at);
+        EXPECT_EQ(view.GetCursorKind(), c.cursor) << c.at.x;
+        EXPECT_EQ(viewport.cursor, c.cursor) << c.at.x;
+        ASSERT_EQ(host.tips.size(), 1u);
+        EXPECT_EQ(host.tips[0], c.tip) << c.at.x;
+    }
+    view.SetEditMode(false);
+    view.OnSetCursor({380, 60});
+    EXPECT_EQ(view.GetCursorKind(), 3) << "a body that cannot be edited";
+}
