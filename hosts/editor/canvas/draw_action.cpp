@@ -228,43 +228,16 @@ void CTQDrawAction_PerObject<T>::Apply(bool undo)
 template class CTQDrawAction_PerObject<CTQPointReal>;
 template class CTQDrawAction_PerObject<CTQValue>;
 
-namespace {
-
-constexpr const char* kOrientationName = "Appearance.Orientation";
-constexpr const char* kSizeName = "Appearance.Size";
-
-CTQValue CurrentValue(const CTQDrawObject* object, const char* name)
+void CTQDrawAction_NamedProperty::AddValue(const CTQDrawObject* object, const CTQValue& value)
 {
-    const CTQProperty* property = object->FindProperty(name);
-    return property != nullptr ? property->GetValue() : CTQValue();
+    const CTQProperty* property = object->FindProperty(m_property);
+    Append(object, value, property != nullptr ? property->GetValue() : CTQValue());
 }
 
-void SetNamed(CTQDrawObject* object, const char* name, const CTQValue& value)
+void CTQDrawAction_NamedProperty::Set(CTQDrawObject* object, const CTQValue& value)
 {
-    if (CTQProperty* property = object->FindProperty(name))
+    if (CTQProperty* property = object->FindProperty(m_property))
         property->SetValue(value, nullptr);
-}
-
-}  // namespace
-
-void CTQDrawAction_ChangeOrientations::Add(const CTQDrawObject* object, int orientation)
-{
-    Append(object, CTQValue(static_cast<long>(orientation)), CurrentValue(object, kOrientationName));
-}
-
-void CTQDrawAction_ChangeOrientations::Set(CTQDrawObject* object, const CTQValue& value)
-{
-    SetNamed(object, kOrientationName, value);
-}
-
-void CTQDrawAction_ResizeObjects::Add(const CTQDrawObject* object, CTQSizeReal size)
-{
-    Append(object, CTQValue(size), CurrentValue(object, kSizeName));
-}
-
-void CTQDrawAction_ResizeObjects::Set(CTQDrawObject* object, const CTQValue& value)
-{
-    SetNamed(object, kSizeName, value);
 }
 
 // ---- Bends ------------------------------------------------------------------------------------

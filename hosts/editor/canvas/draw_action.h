@@ -171,25 +171,37 @@ class CTQDrawAction_AlignObjects : public CTQDrawAction_PerObject<CTQPointReal> 
     void Set(CTQDrawObject* object, const CTQPointReal& value) override { object->SetPosValue(value); }
 };
 
-// "Appearance.Orientation" (an integer) or "Appearance.Size" of every object.
-class CTQDrawAction_ChangeOrientations : public CTQDrawAction_PerObject<CTQValue> {
+// One named property of every object: "Appearance.Orientation" (an integer) or "Appearance.Size".
+class CTQDrawAction_NamedProperty : public CTQDrawAction_PerObject<CTQValue> {
  public:
-    using CTQDrawAction_PerObject::CTQDrawAction_PerObject;
-    void Add(const CTQDrawObject* object, int orientation);
-    CTQString GetName() const override { return LoadName(7505); }
+    CTQDrawAction_NamedProperty(CTQDrawView* view, const char* name, unsigned nameId)
+        : CTQDrawAction_PerObject(view), m_property(name), m_nameId(nameId)
+    {
+    }
+    CTQString GetName() const override { return LoadName(m_nameId); }
 
  protected:
+    void AddValue(const CTQDrawObject* object, const CTQValue& value);
     void Set(CTQDrawObject* object, const CTQValue& value) override;
+
+ private:
+    const char* m_property;
+    unsigned m_nameId;
 };
 
-class CTQDrawAction_ResizeObjects : public CTQDrawAction_PerObject<CTQValue> {
+class CTQDrawAction_ChangeOrientations : public CTQDrawAction_NamedProperty {
  public:
-    using CTQDrawAction_PerObject::CTQDrawAction_PerObject;
-    void Add(const CTQDrawObject* object, CTQSizeReal size);
-    CTQString GetName() const override { return LoadName(7509); }
+    explicit CTQDrawAction_ChangeOrientations(CTQDrawView* view)
+        : CTQDrawAction_NamedProperty(view, "Appearance.Orientation", 7505)
+    {
+    }
+    void Add(const CTQDrawObject* object, int orientation) { AddValue(object, CTQValue(static_cast<long>(orientation))); }
+};
 
- protected:
-    void Set(CTQDrawObject* object, const CTQValue& value) override;
+class CTQDrawAction_ResizeObjects : public CTQDrawAction_NamedProperty {
+ public:
+    explicit CTQDrawAction_ResizeObjects(CTQDrawView* view) : CTQDrawAction_NamedProperty(view, "Appearance.Size", 7509) {}
+    void Add(const CTQDrawObject* object, CTQSizeReal size) { AddValue(object, CTQValue(size)); }
 };
 
 // A bend of a link added (undo removes it) or removed (undo inserts it again).
