@@ -90,6 +90,8 @@ const std::string kMatrixFromFileNotes =
 const std::vector<ClassRow>& ExpectedClasses()
 {
     static const std::string ops = "Math.Matrix.Operations";
+    static const std::string g2 = "Geometric.Operations.2D";
+    static const std::string g3 = "Geometric.Operations.3D";
     static const std::vector<ClassRow> rows = {
         {"MatrixInvert", "MatrixInvert", "This block computes the inverse of the input matrix.", ops, 2062, "", ""},
         {"MatrixProgressDouble", "MatrixProgress - double", "Modify a matrix according to parameter string.",
@@ -191,6 +193,39 @@ const std::vector<ClassRow>& ExpectedClasses()
          "value without update the range.",
          "Math.Scalar.Operations", 134, "", ""},
         {"Matrix resc log", "MatrixLogarithmicRescaler", "Compute lot of operations on the input matrix", ops, 147,
+         "", ""},
+        {"AddPointInPolyline", "AddPointToPolyline",
+         "This block add a point in a polyline. The shape can be drawn if type parameter is set to graphic mode. The "
+         "polyline is incremental: it means that everytime a point is added, polyline has one more point. First time "
+         "polyline is made of only one point.",
+         g2, 118, "", ""},
+        {"AngleBetweenLines", "ComputeAngleBetweenLines-3D", "This block calculates the angle between two lines", g3,
+         163, "", ""},
+        {"Distance3D", "ComputeDistance-3D",
+         "This block calculates the distance between two points (2D or 3D) in absolute or signed value", g3, 125, "",
+         ""},
+        {"ellipsoid_3d", "Ellipsoid3D",
+         "This block computes an approximation ov the minimum volume ellipsoid enclosing the given set of 3d points.",
+         "Geometric.Operations", 2058, "", ""},
+        {"PointToLineDistance", "ComputePointLineDistance-3D",
+         "This block calculates the distance between a line and a point (2D or 3D) in absolute value", g3, 162, "", ""},
+        {"AngleBetweenLines-2D", "ComputeAngleBetweenLines-2D", "This block calculates the angle between two lines",
+         g2, 163, "", ""},
+        {"Area", "ComputeROIArea", "This block computes the area of a given input ROI ", g2, 119, "", ""},
+        {"Distance", "ComputeDistance-2D",
+         "This block calculates the distance between two points 2D in absolute or signed value", g2, 125, "", ""},
+        {"movearoundpoint", "MoveAroundPoint",
+         "This block moves the output point on a circle builded around the input point.Output point is pushed off by "
+         "given points in the space.",
+         g2, 2054, "", ""},
+        {"PointToLineDistance2D", "ComputePointLineDistance-2D",
+         "This block calculates the distance between a line and a point 2D in absolute value", g2, 162, "", ""},
+        {"RotateObject2D", "Rotate",
+         "This block rotates the input geometric or graphic 2D object. The block input is generic but it accepts only "
+         "2D rotable objects.",
+         g2, 127, "", ""},
+        {"ScaleObject2D", "Scale", "This block scales the input geometric or graphic 2D object.", g2, 126, "", ""},
+        {"TranslateObject2D", "Translate", "This block translates the input geometric or graphic 2D object.", g2, 135,
          "", ""},
     };
     return rows;

@@ -7,6 +7,14 @@
 #include <cstdint>
 #include <string>
 
+#include "catalogs/base_math/geometry/distance_3d.h"
+#include "catalogs/base_math/geometry/distance_area_2d.h"
+#include "catalogs/base_math/geometry/ellipsoid_3d.h"
+#include "catalogs/base_math/geometry/line_measures_2d.h"
+#include "catalogs/base_math/geometry/line_measures_3d.h"
+#include "catalogs/base_math/geometry/move_around_point.h"
+#include "catalogs/base_math/geometry/polyline_appender.h"
+#include "catalogs/base_math/geometry/transform_2d.h"
 #include "catalogs/base_math/math_icons.h"
 #include "catalogs/base_math/math_messages.h"
 #include "catalogs/base_math/matrix/invert_matrix.h"
@@ -63,6 +71,8 @@ constexpr const char* kScalarGenerator = "Math.Scalar.Generator";
 constexpr const char* kScalarConverter = "Math.Scalar.Converter";
 constexpr const char* kMatrixOutput = "Math.Matrix.Output";
 constexpr const char* kMatrixGenerator = "Math.Matrix.Generator";
+constexpr const char* kGeometry2D = "Geometric.Operations.2D";
+constexpr const char* kGeometry3D = "Geometric.Operations.3D";
 
 // After the SDK's own start-up (priority 101).
 __attribute__((constructor(102))) void StartModule()
@@ -307,6 +317,55 @@ block_class_registrant g_classes[] = {
          kScalarOperations, 134}),
     Row<CRescalerLog>("Matrix resc log", {"MatrixLogarithmicRescaler", "Compute lot of operations on the input matrix",
                                           kMatrixOperations, 147}),
+    Row<CAddPointInPolyline>(
+        "AddPointInPolyline",
+        {"AddPointToPolyline",
+         "This block add a point in a polyline. The shape can be drawn if type parameter is set to graphic mode. The "
+         "polyline is incremental: it means that everytime a point is added, polyline has one more point. First time "
+         "polyline is made of only one point.",
+         kGeometry2D, 118}),
+    Row<CAngleBetweenLines_3D>("AngleBetweenLines", {"ComputeAngleBetweenLines-3D",
+                                                     "This block calculates the angle between two lines", kGeometry3D,
+                                                     163}),
+    Row<CDistance3D>("Distance3D", {"ComputeDistance-3D",
+                                    "This block calculates the distance between two points (2D or 3D) in absolute or "
+                                    "signed value",
+                                    kGeometry3D, 125}),
+    Row<CEllipsoid3D>("ellipsoid_3d", {"Ellipsoid3D",
+                                       "This block computes an approximation ov the minimum volume ellipsoid enclosing "
+                                       "the given set of 3d points.",
+                                       "Geometric.Operations", 2058}),
+    Row<CPointToLineDistance>("PointToLineDistance",
+                              {"ComputePointLineDistance-3D",
+                               "This block calculates the distance between a line and a point (2D or 3D) in absolute "
+                               "value",
+                               kGeometry3D, 162}),
+    Row<CAngleBetweenLines_2D>("AngleBetweenLines-2D", {"ComputeAngleBetweenLines-2D",
+                                                        "This block calculates the angle between two lines",
+                                                        kGeometry2D, 163}),
+    Row<CArea>("Area", {"ComputeROIArea", "This block computes the area of a given input ROI ", kGeometry2D, 119}),
+    Row<CDistance>("Distance", {"ComputeDistance-2D",
+                                "This block calculates the distance between two points 2D in absolute or signed value",
+                                kGeometry2D, 125}),
+    Row<CMoveAroundPoint>("movearoundpoint",
+                          {"MoveAroundPoint",
+                           "This block moves the output point on a circle builded around the input point.Output point "
+                           "is pushed off by given points in the space.",
+                           kGeometry2D, 2054}),
+    Row<CPointToLineDistance2D>("PointToLineDistance2D",
+                                {"ComputePointLineDistance-2D",
+                                 "This block calculates the distance between a line and a point 2D in absolute value",
+                                 kGeometry2D, 162}),
+    Row<CRotateObject2DImpl>("RotateObject2D",
+                             {"Rotate",
+                              "This block rotates the input geometric or graphic 2D object. The block input is "
+                              "generic but it accepts only 2D rotable objects.",
+                              kGeometry2D, 127}),
+    Row<CScaleObject2DImpl>("ScaleObject2D",
+                            {"Scale", "This block scales the input geometric or graphic 2D object.", kGeometry2D, 126}),
+    Row<CTranslateObject2DImpl>(
+        "TranslateObject2D",
+        {"Translate", "This block translates the input geometric or graphic 2D object.", kGeometry2D, 135}),
 };
 
 // The catalog: its id only, so that its name and description stay those that
