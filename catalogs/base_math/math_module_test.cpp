@@ -87,6 +87,16 @@ const std::string kMatrixFromFileNotes =
           "// matrix values", "1.0 0.0 0.0", "0.0 1.0 0.0", "0.0 0.0 1.0", "; end of matrix"},
          "\r\n", true);
 
+// The vectors readers' notes, each line ended by CR LF.
+std::string VectorsNotes(const std::string& one, const std::string& zero)
+{
+    return Join({"The text file must contain only ASCII characters and each matrix row must be written on a single "
+                 "line. Empty lines or comments are not permitted.",
+                 "As an example, a 3x3 identity matrix is written as it follows:", one + " " + zero + " " + zero,
+                 zero + " " + one + " " + zero, zero + " " + zero + " " + one},
+                "\r\n", true);
+}
+
 const std::vector<ClassRow>& ExpectedClasses()
 {
     static const std::string ops = "Math.Matrix.Operations";
@@ -227,6 +237,22 @@ const std::vector<ClassRow>& ExpectedClasses()
         {"ScaleObject2D", "Scale", "This block scales the input geometric or graphic 2D object.", g2, 126, "", ""},
         {"TranslateObject2D", "Translate", "This block translates the input geometric or graphic 2D object.", g2, 135,
          "", ""},
+        {"IndexCompareInVector", "IndexCompareInVector",
+         "This block extract, from a matrix, an item in a specific position", ops, 131, "", ""},
+        {"MaxInVector", "MaxInVector", "This block extract, from a matrix, an item in a specific position", ops, 131,
+         "", ""},
+        {"VectorDecomposer", "VectorDecomposer", "Extracts one or more items from a vector.", ops, 116, "", ""},
+        {"VectorGenerator", "VectorGenerator",
+         "This block generates a vector whose values are set according to a function specified as parameter.",
+         "Math.Matrix.Generator", 128, "", ""},
+        {"VectorRemapper", "VectorRemapper", "This block remaps and quantizes the items in the input vector.", ops, 111,
+         "", ""},
+        {"vector_from_file_double", "ReadVectorsFromFile - double",
+         "Load a sequence of vectors of double numbers from a text file.", "Math.Matrix.Generator", 103, "",
+         VectorsNotes("1.0", "0.0")},
+        {"vector_from_file_int", "ReadVectorsFromFile - int",
+         "Load a sequence of vetors of integer numbers from a text file.", "Math.Matrix.Generator", 105, "",
+         VectorsNotes("1", "0")},
     };
     return rows;
 }
@@ -289,6 +315,7 @@ void ExpectRegistrations(IDllSignature& signature, const std::string& italianRow
 {
     auto* blocks = signature.GetBlockClassInfos();
     const std::vector<ClassRow>& expected = ExpectedClasses();
+    EXPECT_EQ(expected.size(), 61u);
     ASSERT_EQ(blocks->GetCount(), static_cast<std::int32_t>(expected.size()));
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const ClassRow& row = expected[i];

@@ -49,6 +49,11 @@
 #include "catalogs/base_math/scalar/quantizer.h"
 #include "catalogs/base_math/scalar/rescale.h"
 #include "catalogs/base_math/scalar/signal_generator.h"
+#include "catalogs/base_math/vector/vector_decomposer.h"
+#include "catalogs/base_math/vector/vector_generator.h"
+#include "catalogs/base_math/vector/vector_remapper.h"
+#include "catalogs/base_math/vector/vector_search.h"
+#include "catalogs/base_math/vector/vectors_from_file.h"
 #include "kernel/objects/dll_signature_impl.h"
 #include "kernel/objects/registrants.h"
 #include "sdk/base_catalog_records.h"
@@ -192,6 +197,19 @@ constexpr const char* kMatrixFromFileNotes =
     "0.0 1.0 0.0\r\n"
     "0.0 0.0 1.0\r\n"
     "; end of matrix\r\n";
+
+constexpr const char* kVectorItemDescription = "This block extract, from a matrix, an item in a specific position";
+
+// The notes of the two vectors readers: lines joined by CR LF, the last one
+// ended by CR LF too.
+#define QEV_VECTORS_NOTES(one, zero)                                                                                 \
+    "The text file must contain only ASCII characters and each matrix row must be written on a single line. Empty " \
+    "lines or comments are not permitted.\r\n"                                                                      \
+    "As an example, a 3x3 identity matrix is written as it follows:\r\n" one " " zero " " zero "\r\n" zero " " one    \
+    " " zero "\r\n" zero " " zero " " one "\r\n"
+constexpr const char* kDoubleVectorsNotes = QEV_VECTORS_NOTES("1.0", "0.0");
+constexpr const char* kIntVectorsNotes = QEV_VECTORS_NOTES("1", "0");
+#undef QEV_VECTORS_NOTES
 
 const Texts kDescriptionItalian = {"PrendiDescrizioniMatrice", "Prende le descrizioni della matrice in ingresso",
                                    "Matematica.Numerici.Matrici.Operazioni", 117};
@@ -366,6 +384,27 @@ block_class_registrant g_classes[] = {
     Row<CTranslateObject2DImpl>(
         "TranslateObject2D",
         {"Translate", "This block translates the input geometric or graphic 2D object.", kGeometry2D, 135}),
+    Row<CIndexCompareInVector>("IndexCompareInVector", {"IndexCompareInVector", kVectorItemDescription,
+                                                        kMatrixOperations, 131}),
+    Row<CMaxInVector>("MaxInVector", {"MaxInVector", kVectorItemDescription, kMatrixOperations, 131}),
+    Row<CVectorDecomposer>("VectorDecomposer", {"VectorDecomposer", "Extracts one or more items from a vector.",
+                                                kMatrixOperations, 116}),
+    Row<CVectorGenerator>("VectorGenerator",
+                          {"VectorGenerator",
+                           "This block generates a vector whose values are set according to a function specified as "
+                           "parameter.",
+                           kMatrixGenerator, 128}),
+    Row<CVectorRemapper>("VectorRemapper", {"VectorRemapper",
+                                            "This block remaps and quantizes the items in the input vector.",
+                                            kMatrixOperations, 111}),
+    Row<CVectorsFromFileImpl<double, IDoubleMatrix, IDoubleMatrixInitInfo>>(
+        "vector_from_file_double", {"ReadVectorsFromFile - double",
+                                    "Load a sequence of vectors of double numbers from a text file.", kMatrixGenerator,
+                                    103, nullptr, kDoubleVectorsNotes}),
+    Row<CVectorsFromFileImpl<int, IIntMatrix, IIntMatrixInitInfo>>(
+        "vector_from_file_int", {"ReadVectorsFromFile - int",
+                                 "Load a sequence of vetors of integer numbers from a text file.", kMatrixGenerator,
+                                 105, nullptr, kIntVectorsNotes}),
 };
 
 // The catalog: its id only, so that its name and description stay those that

@@ -317,6 +317,27 @@ bool ReadRegularFile(const char* path, std::string& bytes, std::uint64_t limit)
     }
 }
 
+std::FILE* OpenRegularFileStream(const char* path)
+{
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        FailWithErrno();
+        return nullptr;
+    }
+    struct stat info {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    std::FILE* stream = nullptr;
+    if (::fstat(fd, &info) != 0 || flags < 0)
+        FailWithErrno();
+    else if (!S_ISREG(info.st_mode))
+        FailWith(ERROR_ACCESS_DENIED);
+    else if (::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || !(stream = ::fdopen(fd, "rb")))
+        FailWithErrno();
+    if (!stream)
+        ::close(fd);
+    return stream;
+}
+
 bool WriteFileFromMem(const void* buffer, std::size_t size, const CTQString& path)
 {
     return WriteWholeFile(buffer, size, path, kPublicFileMode);

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -65,6 +66,11 @@ bool ReadFileToString(const CTQString& path, CTQString& text);
 // `limit` bytes fails with ERROR_FILE_TOO_LARGE.
 bool ReadRegularFile(const char* path, std::string& bytes,
                      std::uint64_t limit = std::numeric_limits<std::uint64_t>::max());
+// A regular file opened for reading in parts, as a C stream in binary mode
+// (64-bit offsets with fseeko and ftello); the caller closes it with fclose.
+// A FIFO is opened without waiting for a writer and refused like a folder or
+// a device (ERROR_ACCESS_DENIED). Null on failure.
+std::FILE* OpenRegularFileStream(const char* path);
 
 // Whole-file writes: the file is created or truncated.
 bool WriteFileFromMem(const void* buffer, std::size_t size, const CTQString& path);
