@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "catalogs/base_math/math_test_matrices.h"
+#include "common/files/test_folder.h"
+#include "qev/IPatch.h"
 #include "qev/IBlockSchedulingInfo.h"
 #include "qev/IGeometric2D.h"
 #include "qev/IGeometric3D.h"
@@ -107,6 +109,47 @@ TEST(Area2D, WidthTimesHeight)
         ASSERT_TRUE(block.Execute());
         EXPECT_EQ(DoubleOf(block, "Output"), r[4]);
     }
+}
+
+// A stored block whose inputs carry a class the block does not take goes
+// back to its default pins and parameters; classes it takes load unchanged.
+TEST(StoredGeometry, ForeignInputClassesResetTheBlockAndAcceptedOnesLoadUnchanged)
+{
+    const tqc::testing::TestFolder folder;
+    RunningPatch patch;
+    IBlock* distance = patch.Add("base", "Distance", "distance");
+    ASSERT_TRUE(SetInt(distance, "Type", 1));
+    IBlock* pointLine = patch.Add("base", "PointToLineDistance2D", "point line");
+    ASSERT_TRUE(SetInt(pointLine, "Domain", 0));
+    IBlock* distance3D = patch.Add("base", "Distance3D", "distance 3D");
+    ASSERT_TRUE(SetInt(distance3D, "Type", 1));
+
+    Held<IPatch> kept = SavedAndLoaded(patch.Patch(), folder / "kept.qevx");
+    EXPECT_EQ(ParameterInt(Labelled(*kept.get(), "distance"), "Type"), 1);
+    IBlock* pointLineBack = Labelled(*kept.get(), "point line");
+    EXPECT_EQ(ClassOf(pointLineBack, true, "Input_point"), "point_2d_int");
+    EXPECT_EQ(ParameterInt(pointLineBack, "Domain"), 0);
+
+    Held<IPatch> edited = SavedAndLoaded(patch.Patch(), folder / "edited.qevx", [](std::string document) {
+        const auto replace = [&](const std::string& from, const std::string& to) {
+            const std::size_t at = document.find(from);
+            EXPECT_NE(at, std::string::npos) << from;
+            if (at != std::string::npos)
+                document.replace(at, from.size(), to);
+        };
+        replace("class-id=\"point_2d_double\" description=\"A Point 2D Coordinates\"",
+                "class-id=\"line_2d_double\" description=\"A Point 2D Coordinates\"");
+        replace("class-id=\"base_geometric_point_3d_double\" description=\"B Point 3D Coordinates\"",
+                "class-id=\"base_geometric_point_3d_int\" description=\"B Point 3D Coordinates\"");
+        return document;
+    });
+    IBlock* reset = Labelled(*edited.get(), "distance");
+    ASSERT_NE(reset, nullptr);
+    EXPECT_EQ(ClassOf(reset, true, "Input X"), "point_2d_double");
+    EXPECT_EQ(ParameterInt(reset, "Type"), 0);
+    IBlock* accepted = Labelled(*edited.get(), "distance 3D");
+    EXPECT_EQ(ClassOf(accepted, true, "Input Y"), "base_geometric_point_3d_int");
+    EXPECT_EQ(ParameterInt(accepted, "Type"), 1);
 }
 
 // ---- Angle and point-to-line distance in 2D ----------------------------------------------------
@@ -309,6 +352,26 @@ TEST(MoveAroundPoint, TheOutputGoesOppositeTheCandidateFarthestFromThePoints)
     EXPECT_NEAR(out.GetY(), 0.0, 1e-3);
     EXPECT_NEAR(std::hypot(out.GetX(), out.GetY()), 0.1, 1e-15);
     EXPECT_TRUE(block.Renewed("output_point"));
+}
+
+// Defaults: the sweep runs over "range" degrees about "angle" (45 +- 10, with
+// 3.14 for pi) by half degrees; the output lies opposite the winner.
+TEST(MoveAroundPoint, TheDefaultsSweepTwentyDegreesAboutFortyFive)
+{
+    DrivenBlock block("movearoundpoint");
+    FeedPoint(block, "input_point", "point_2d_double", 0.2, 0.3);
+    ASSERT_TRUE(block.Start());
+    ASSERT_TRUE(block.Execute());
+    auto& out = As<IPoint2DDouble>(block.Output("output_point"));
+    const double chosen = std::atan2(0.3 - out.GetY(), 0.2 - out.GetX());
+    const double halfWindow = 20.0 / 360 * 3.14;
+    const double halfStep = 1.0 / 360 * 3.14;
+    EXPECT_GE(chosen, RadiansOf(45) - halfWindow - 1e-12);
+    EXPECT_LT(chosen, RadiansOf(45) + halfWindow);
+    // The candidates lie on the grid of half degrees from the window's start.
+    const double steps = (chosen - (RadiansOf(45) - halfWindow)) / halfStep;
+    EXPECT_NEAR(steps, std::round(steps), 1e-6);
+    EXPECT_NEAR(std::hypot(out.GetX() - 0.2, out.GetY() - 0.3), 0.1, 1e-15);
 }
 
 TEST(MoveAroundPoint, WithoutAWinnerTheOutputGoesOppositeTheKeptAngle)
