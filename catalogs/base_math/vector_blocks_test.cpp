@@ -172,6 +172,36 @@ TEST(VectorGeneratorPatch, SavedAndLoadedBack)
     EXPECT_EQ(ParameterInt(brokenReal, "Size"), 4);
 }
 
+// The engine runs a generator with a decomposer and a search behind it.
+TEST(VectorGeneratorPatch, RunsWithTheBlocksThatReadItsVector)
+{
+    RunningPatch patch;
+    IBlock* generator = patch.Add("base", "VectorGenerator", "generator");
+    ASSERT_TRUE(SetInt(generator, "Size", 3));
+    ASSERT_TRUE(SetParameter(generator, "Start", "double", [](IDatatype* d) { As<IDouble>(d).SetValue(-1); }));
+    ASSERT_TRUE(SetParameter(generator, "Step", "double", [](IDatatype* d) { As<IDouble>(d).SetValue(1.5); }));
+    IBlock* decomposer = patch.Add("base", "VectorDecomposer", "decomposer");
+    ASSERT_TRUE(SetInt(decomposer, "type", 1));
+    ASSERT_TRUE(SetInt(decomposer, "number_of_output_scalars", 3));
+    IBlock* index = patch.Add("base", "IndexCompareInVector", "index");
+    ASSERT_TRUE(SetParameter(index, "CompareValue", "double", [](IDatatype* d) { As<IDouble>(d).SetValue(1); }));
+    patch.Link(generator, "VectorOutput", decomposer, "input_vector");
+    patch.Link(generator, "VectorOutput", index, "InputMatrix");
+    ASSERT_TRUE(patch.Start());
+    const auto output = [](IBlock* block, const char* id) { return Pins(block).GetOutputs()->GetItem(id)->GetDatatype(); };
+    const auto item = [&](int i) {
+        return As<IDouble>(output(decomposer, ("output_scalar00" + std::to_string(i)).c_str())).GetValue();
+    };
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return item(2) == 2; }));
+    EXPECT_EQ(item(1), 0.5);
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return As<IInt>(output(index, "OutputIndex")).GetValue() == 2; }));
+    // A new step while the patch runs reaches the blocks behind.
+    ASSERT_TRUE(SetParameter(generator, "Step", "double", [](IDatatype* d) { As<IDouble>(d).SetValue(3); }));
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return item(2) == 5; }));
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return As<IInt>(output(index, "OutputIndex")).GetValue() == 1; }));
+    patch.Stop();
+}
+
 // ---- Vector decomposer ---------------------------------------------------------------------
 
 std::vector<double> DoubleOutputs(DrivenBlock& block, int count)

@@ -249,7 +249,10 @@ CVectorGenerator::CVectorGenerator(const OBJECT_CREATIONCTX* context)
       m_texts(static_cast<std::size_t>(CVectorGeneratorsFactory_T<int>::GetOutputFunctionCount()), kNotAvailable),
       m_index(CVectorGeneratorsFactory_T<int>::GetDefaultOutputFunction())
 {
-    ActivateOn({});
+    // It has no input: it runs at the patch start, and again when a new Start
+    // or Step has changed the vector while the patch runs.
+    ActivateOn({}, true);
+    GetSchedulingInfo()->GetEventBasedActivationInfo()->AddKernelEvent(kKernel, "patch-start");
     m_privateData.reset(static_cast<CVectorGeneratorPrivateData*>(CreatePrivateData()));
 }
 
@@ -417,13 +420,17 @@ void CVectorGenerator::OnChangedParameter(const std::string& id)
         } else if (IntegerItems() && m_intFunction) {
             const std::lock_guard lock(m_mutex);
             m_intFunction->OnChangedParameter(id);
-            if (m_initialised)
+            if (m_initialised) {
                 m_intFunction->Update();
+                RequestActivation();
+            }
         } else if (!IntegerItems() && m_doubleFunction) {
             const std::lock_guard lock(m_mutex);
             m_doubleFunction->OnChangedParameter(id);
-            if (m_initialised)
+            if (m_initialised) {
                 m_doubleFunction->Update();
+                RequestActivation();
+            }
         }
     } catch (const IException& e) {
         NotifyDebug("%s", e.GetDescription());

@@ -6,6 +6,7 @@
 // values (" %f %f" of Start and Step for Progressive) and stores these texts
 // as its private data, joined with ";" (escaped with "\"), so that switching
 // functions and saving and loading a patch bring each function's settings back.
+// It runs at the patch start, and again after a change of Start or Step.
 //
 // Output:     VectorOutput (double-matrix, or int-matrix for Integer items)
 // Parameters: OutputType (combo Real, Integer), Size (10), RowVector (false),
