@@ -628,7 +628,7 @@ ILabelledSet& FeedSet(DrivenBlock& block, const std::vector<std::array<double, 3
     for (const auto& p : points) {
         Held<IDatatype> point(Services().CreateDatatype("base", "base_geometric_point_3d_double"));
         As<IGeometricPoint3DDouble>(point.get()).SetPoint(p[0], p[1], p[2]);
-        set.AddItem(("p" + std::to_string(label++)).c_str(), point.get());
+        Held<ILabelledSet::iterator_type> added(set.AddItem(("p" + std::to_string(label++)).c_str(), point.get()));
     }
     return set;
 }
@@ -644,7 +644,7 @@ TEST(Ellipsoid3D, TheCubeGivesTheSphereThroughItsCornersAndOtherItemsAreSkipped)
     ILabelledSet& set = FeedSet(block, corners);
     Held<IDatatype> line(Services().CreateDatatype("base", "base_geometric_line_3d_double"));
     As<IGeometricLine3DDouble>(line.get()).SetLine(50, 50, 50, 60, 60, 60);
-    set.AddItem("zz", line.get());
+    Held<ILabelledSet::iterator_type> added(set.AddItem("zz", line.get()));
     ASSERT_TRUE(block.Start());
     ASSERT_TRUE(block.Execute());
     auto& e = As<IGeometricEllipse3DDouble>(block.Output("output"));
@@ -665,7 +665,7 @@ TEST(Ellipsoid3D, AnEmptySetOrAFlatOneFailsTheActivationAndKeepsTheOutput)
     for (int k = 0; k < 6; ++k) {
         Held<IDatatype> point(Services().CreateDatatype("base", "base_geometric_point_3d_double"));
         As<IGeometricPoint3DDouble>(point.get()).SetPoint(k, k * k, 0);
-        set.AddItem(("q" + std::to_string(k)).c_str(), point.get());
+        Held<ILabelledSet::iterator_type> added(set.AddItem(("q" + std::to_string(k)).c_str(), point.get()));
     }
     EXPECT_FALSE(block.Execute());
     EXPECT_FALSE(block.Renewed("output"));

@@ -22,7 +22,11 @@ public:
     VectorsFile() = default;
     VectorsFile(const VectorsFile&) = delete;
     VectorsFile& operator=(const VectorsFile&) = delete;
-    ~VectorsFile() { Close(); }
+    ~VectorsFile()
+    {
+        Close();
+        FreeBuffer();
+    }
 
     // Opens a regular file and indexes its rows; false when it cannot be
     // opened (a FIFO, a folder or a device is refused without waiting).
