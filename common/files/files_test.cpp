@@ -232,6 +232,32 @@ TEST(WholeFiles, ARegularFileIsReadWholeAndAnythingElseIsRefusedWithoutWaiting)
     }
 }
 
+TEST(WholeFiles, ARegularFileOpensAsABlockingStreamAndAnythingElseIsRefusedWithoutWaiting)
+{
+    const TestFolder folder;
+    const std::string path = folder.Write("rows", "1 2\n3 4\n");
+    std::FILE* stream = tqc::OpenRegularFileStream(path.c_str());
+    ASSERT_NE(stream, nullptr);
+    ASSERT_EQ(::fseeko(stream, 4, SEEK_SET), 0);
+    char line[16] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, stream), nullptr);
+    EXPECT_STREQ(line, "3 4\n");
+    EXPECT_EQ(::fcntl(::fileno(stream), F_GETFL) & O_NONBLOCK, 0);
+    std::fclose(stream);
+
+    const std::string fifo = folder / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        DWORD error;
+    } refused[] = {{folder / "missing", ERROR_FILE_NOT_FOUND}, {folder.Path(), ERROR_ACCESS_DENIED},
+                   {fifo, ERROR_ACCESS_DENIED}, {"/dev/zero", ERROR_ACCESS_DENIED}};
+    for (const auto& c : refused) {
+        EXPECT_EQ(tqc::OpenRegularFileStream(c.path.c_str()), nullptr) << c.path;
+        EXPECT_EQ(GetLastError(), c.error) << c.path;
+    }
+}
+
 TEST(Scrambling, NeedsAKeyAndGivesTheBytesBack)
 {
     const char text[] = "secret text";
