@@ -351,6 +351,7 @@ void CVectorGenerator::DestroyFunction(bool keepText)
 
 void CVectorGenerator::InitSignature()
 {
+    DestroyFunction(false);  // one a failed CheckSignature made
     DeclareOutput(false);
     pin_info type("OutputType");
     type.name("Output type")
