@@ -202,6 +202,35 @@ TEST(VectorGeneratorPatch, RunsWithTheBlocksThatReadItsVector)
     patch.Stop();
 }
 
+// A chain of the vector blocks saved and run by the console host: a
+// generator's items split, one of them choosing a row of a vectors file whose
+// maximum is searched.
+TEST(VectorGeneratorPatch, AChainOfVectorBlocksRunsInQevConsole)
+{
+    const TestFolder folder;
+    const std::string rows = folder.Write("rows.txt", "1 2 3\n4 9 6\n7 8 5\n");
+    RunningPatch patch;
+    IBlock* generator = patch.Add("base", "VectorGenerator", "generator");
+    ASSERT_TRUE(SetInt(generator, "OutputType", 1));
+    ASSERT_TRUE(SetInt(generator, "Size", 3));
+    IBlock* decomposer = patch.Add("base", "VectorDecomposer", "decomposer");
+    ASSERT_TRUE(SetInt(decomposer, "number_of_output_scalars", 3));
+    IBlock* reader = patch.Add("base", "vector_from_file_double", "reader");
+    ASSERT_TRUE(SetString(reader, "filename", rows));
+    IBlock* maximum = patch.Add("base", "MaxInVector", "maximum");
+    patch.Link(generator, "VectorOutput", decomposer, "input_vector");
+    patch.Link(decomposer, "output_scalar001", reader, "input");
+    patch.Link(reader, "output", maximum, "InputMatrix");
+    ASSERT_TRUE(patch.Start());
+    const auto output = [](IBlock* block, const char* id) { return Pins(block).GetOutputs()->GetItem(id)->GetDatatype(); };
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return As<IInt>(output(maximum, "OutputMax")).GetValue() == 1; }));
+    EXPECT_EQ(As<IDouble>(output(maximum, "OutputIndex")).GetValue(), 9);
+    patch.Stop();
+    const std::string path = folder / "vectors.qevx";
+    patch.Patch().SavePatch(path.c_str(), "base", "qevx");
+    ExpectRunsInConsole(QEV_CONSOLE, path, folder);
+}
+
 // ---- Vector decomposer ---------------------------------------------------------------------
 
 std::vector<double> DoubleOutputs(DrivenBlock& block, int count)
