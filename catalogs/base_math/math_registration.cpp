@@ -7,12 +7,11 @@
 #include <cstdint>
 #include <string>
 
-#include "catalogs/base_math/geometry/distance_3d.h"
-#include "catalogs/base_math/geometry/distance_area_2d.h"
+#include "catalogs/base_math/geometry/area_2d.h"
 #include "catalogs/base_math/geometry/ellipsoid_3d.h"
-#include "catalogs/base_math/geometry/line_measures_2d.h"
-#include "catalogs/base_math/geometry/line_measures_3d.h"
+#include "catalogs/base_math/geometry/line_measures.h"
 #include "catalogs/base_math/geometry/move_around_point.h"
+#include "catalogs/base_math/geometry/point_distance.h"
 #include "catalogs/base_math/geometry/polyline_appender.h"
 #include "catalogs/base_math/geometry/transform_2d.h"
 #include "catalogs/base_math/math_icons.h"

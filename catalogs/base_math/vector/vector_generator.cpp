@@ -1,54 +1,21 @@
 #include "catalogs/base_math/vector/vector_generator.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <limits>
 
 #include "catalogs/base_math/c_scan.h"
 #include "kernel/datatypes/number_texts.h"
-#include "kernel/objects/object_impl.h"
 #include "kernel/objects/sdk_utilities.h"
-#include "kernel/objects/serialize_impl.h"
+#include "sdk/lab_calls.h"
 
 namespace Qev {
 
 using namespace math;
 
-// The block's private data: the text form of its output-function texts.
-class CVectorGeneratorPrivateData final : public CObjectImpl<CSerializeImpl<ISerialize>> {
-public:
-    CVectorGeneratorPrivateData(const OBJECT_CREATIONCTX* context, CVectorGenerator* block)
-        : CObjectImpl(context), m_block(block)
-    {
-    }
-    char* SerializeAsText() override { return strdup(m_block ? m_block->SavedTexts().c_str() : ""); }
-    bool UnserializeFromText(const char* text) override { return m_block && text && m_block->LoadTexts(text); }
-    // The block is going: a reference held elsewhere reads nothing of it.
-    void Detach() { m_block = nullptr; }
-
-private:
-    CVectorGenerator* m_block;
-};
-
 namespace {
 
 constexpr char kSeparator = ';';
 constexpr char kEscape = '\\';
-
-// Runs a lab library call; its exception becomes a logic exception with its text.
-template <class F>
-void Generated(F&& call)
-{
-    try {
-        call();
-    } catch (const KRLibs::IKRException& e) {
-        char* text = e.GetDescription();
-        const std::string message = text ? text : "";
-        std::free(text);
-        throw CLogicExceptionImpl(message.c_str());
-    }
-}
 
 // A float of the stored text as an int parameter takes it: truncated toward
 // zero, held at the int limits (not a number: 0).
@@ -88,7 +55,7 @@ bool CVectorGeneratorBase_T<T>::Init()
     m_outputDatatype->Init(size.get());
     if (!m_generator)
         throw CLogicExceptionImpl("CVectorGeneratorBase_T::Init -- The vector generator is not correctly initialized.\n");
-    Generated([&] {
+    CallLab([&] {
         m_generator->SetVectorSize(items);
         m_generator->Reset();
         m_generator->Compute();
@@ -100,7 +67,7 @@ template <class T>
 void CVectorGeneratorBase_T<T>::Update()
 {
     if (m_generator)
-        Generated([&] { m_generator->Compute(); });
+        CallLab([&] { m_generator->Compute(); });
 }
 
 template <class T>

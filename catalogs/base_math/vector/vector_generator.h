@@ -21,11 +21,12 @@
 #include "catalogs/base_math/generators/vector_generators.h"
 #include "catalogs/base_math/matrix/matrix_block.h"
 #include "kernel/patch/counted.h"
+#include "sdk/block_text_private_data.h"
 
 namespace Qev {
 
 class CVectorGenerator;
-class CVectorGeneratorPrivateData;
+using CVectorGeneratorPrivateData = CBlockTextPrivateData<CVectorGenerator>;
 
 // An output function of the vector generator, over items of T.
 template <class T>
