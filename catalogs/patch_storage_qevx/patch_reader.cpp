@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include <xercesc/util/XMLException.hpp>
-
 #include "catalogs/patch_storage_qevx/relative_paths.h"
 #include "catalogs/patch_storage_qevx/serializer_support.h"
 #include "catalogs/patch_storage_qevx/standard_attributes.h"
@@ -90,23 +88,11 @@ PatchReader::PatchReader(IKernelServices* services, int version, const std::stri
 {
 }
 
-void PatchReader::Read(IPatch* patch, DOMDocument* document)
+void PatchReader::Read(IPatch* patch, XmlElement* root)
 {
-    try {
-        ReadDocument(patch, document);
-    } catch (const xercesc::DOMException&) {
-        throw CIOExceptionImpl();
-    } catch (const xercesc::XMLException&) {
-        throw CIOExceptionImpl();
-    }
-}
-
-void PatchReader::ReadDocument(IPatch* patch, DOMDocument* document)
-{
-    DOMElement* root = document ? document->getDocumentElement() : nullptr;
     const char* rootName = m_version >= 3 ? "MainPatch" : "Patch";
     // A document without the element of its version holds no patch.
-    DOMElement* top = FirstElementFrom(root, m_names(rootName));
+    XmlElement* top = FirstElementFrom(root, rootName);
     if (!top || Attribute(top, "version") != std::to_string(m_version))
         throw StorageError(MSG_UNKNOWN_VERSION);
     m_blockTable.clear();
@@ -117,13 +103,13 @@ void PatchReader::ReadDocument(IPatch* patch, DOMDocument* document)
         ReadPatch(patch, top, true);
 }
 
-std::string PatchReader::Attribute(const DOMElement* element, const char* name)
+const std::string& PatchReader::Attribute(const XmlElement* element, const char* name)
 {
-    const XMLCh* value = element ? element->getAttribute(m_names(name)) : nullptr;
-    return ToUtf8(value);
+    static const std::string kNone;
+    return element ? element->Attribute(name) : kNone;
 }
 
-PatchReader::Attributes PatchReader::AttributeMap(const DOMElement* element,
+PatchReader::Attributes PatchReader::AttributeMap(const XmlElement* element,
                                                   std::initializer_list<const char*> names)
 {
     Attributes attributes;
@@ -132,18 +118,18 @@ PatchReader::Attributes PatchReader::AttributeMap(const DOMElement* element,
     return attributes;
 }
 
-std::string PatchReader::Text(const DOMElement* element)
+const std::string& PatchReader::Text(const XmlElement* element)
 {
-    const DOMNode* first = element ? element->getFirstChild() : nullptr;
-    return first && first->getNodeType() == DOMNode::TEXT_NODE ? ToUtf8(first->getNodeValue()) : std::string();
+    static const std::string kNone;
+    return element ? element->Text() : kNone;
 }
 
-DOMElement* PatchReader::Child(const DOMNode* parent, const char* name)
-{
-    return FirstChildElement(parent, m_names(name));
-}
+XmlElement* PatchReader::Child(const XmlElement* parent, const char* name) { return FirstChildElement(parent, name); }
 
-DOMElement* PatchReader::Next(const DOMNode* node, const char* name) { return NextSiblingElement(node, m_names(name)); }
+XmlElement* PatchReader::Next(const XmlElement* element, const char* name)
+{
+    return NextSiblingElement(element, name);
+}
 
 std::string PatchReader::Key(IPatch* patch, const std::string& id)
 {
@@ -177,10 +163,10 @@ void PatchReader::AddCreatedBlock(IBlock* block, const std::string& label, bool 
 
 // ---- Patches and property sets -----------------------------------------------
 
-void PatchReader::ReadPatch(IPatch* patch, DOMElement* element, bool topLevel)
+void PatchReader::ReadPatch(IPatch* patch, XmlElement* element, bool topLevel)
 {
     UpdateScope scope(patch);
-    ReadProperties(patch, element->getFirstChild());
+    ReadProperties(patch, element->FirstChild());
     ReadBlocks(patch, element, topLevel);
     if (m_version >= 2)
         ReadPatchPins(patch, element, topLevel);
@@ -191,15 +177,15 @@ void PatchReader::ReadPatch(IPatch* patch, DOMElement* element, bool topLevel)
     ReadLinks(patch, element, topLevel);
 }
 
-void PatchReader::ReadProperties(IObject* object, const DOMNode* first)
+void PatchReader::ReadProperties(IObject* object, XmlElement* first)
 {
-    const DOMElement* properties = FirstElementFrom(first, m_names("Properties"));
+    const XmlElement* properties = FirstElementFrom(first, "Properties");
     if (!properties)
         return;
     IPropertyContainer& container = PropertiesOf(object);
-    for (DOMElement* set = Child(properties, "PropertySet"); set; set = Next(set, "PropertySet")) {
+    for (XmlElement* set = Child(properties, "PropertySet"); set; set = Next(set, "PropertySet")) {
         const std::string setName = Attribute(set, "name");
-        for (DOMElement* property = Child(set, "Property"); property; property = Next(property, "Property"))
+        for (XmlElement* property = Child(set, "Property"); property; property = Next(property, "Property"))
             container.SetPropertyValueFromText(setName.c_str(), Attribute(property, "name").c_str(),
                                                Text(property).c_str());
     }
@@ -207,14 +193,16 @@ void PatchReader::ReadProperties(IObject* object, const DOMNode* first)
 
 // ---- Blocks ---------------------------------------------------------------------
 
-void PatchReader::ReadBlocks(IPatch* patch, DOMElement* patchElement, bool topLevel)
+void PatchReader::ReadBlocks(IPatch* patch, XmlElement* patchElement, bool topLevel)
 {
-    DOMElement* blocks = Child(patchElement, "Blocks");
-    for (DOMElement* element = Child(blocks, "Block"); element; element = Next(element, "Block"))
+    XmlElement* blocks = Child(patchElement, "Blocks");
+    for (XmlElement* element = Child(blocks, "Block"); element; element = Next(element, "Block")) {
         ReadBlock(patch, element, topLevel);
+        element->Release();
+    }
 }
 
-counted<IBlock> PatchReader::ReadBlock(IPatch* patch, DOMElement* element, bool topLevel)
+counted<IBlock> PatchReader::ReadBlock(IPatch* patch, XmlElement* element, bool topLevel)
 {
     // Versions 1 to 4 know only the identity attributes.
     Attributes attributes = AttributeMap(element, {"id", "catalog", "class-id", "label"});
@@ -226,7 +214,7 @@ counted<IBlock> PatchReader::ReadBlock(IPatch* patch, DOMElement* element, bool 
     }
 
     counted<IBlock> block = CreateBlock(attributes);
-    ReadProperties(block.get(), element->getFirstChild());
+    ReadProperties(block.get(), element->FirstChild());
     if (m_version >= 3 && IsSubpatchClass(attributes["catalog"], attributes["class-id"]))
         ReadNestedPatch(patch, block.get(), element, attributes["label"]);
     else
@@ -257,7 +245,7 @@ counted<IBlock> PatchReader::CreateBlock(const Attributes& attributes)
     return placeholder;
 }
 
-void PatchReader::ReadNestedPatch(IPatch* patch, IBlock* block, DOMElement* element, const std::string& label)
+void PatchReader::ReadNestedPatch(IPatch* patch, IBlock* block, XmlElement* element, const std::string& label)
 {
     if (m_nesting == kMaxSubpatchNesting)
         throw NestingTooDeep(label);
@@ -266,7 +254,7 @@ void PatchReader::ReadNestedPatch(IPatch* patch, IBlock* block, DOMElement* elem
     if (!kernel)
         throw CLogicExceptionImpl("The patch has no kernel to make the inner patch of a subpatch.\n");
     counted<IPatch> inner(kernel->CreatePatch());
-    if (DOMElement* patchElement = Child(element, "Patch")) {
+    if (XmlElement* patchElement = Child(element, "Patch")) {
         // A failure ends the whole read, so the count needs no unwinding.
         ++m_nesting;
         ReadPatch(inner.get(), patchElement, false);
@@ -275,7 +263,7 @@ void PatchReader::ReadNestedPatch(IPatch* patch, IBlock* block, DOMElement* elem
     subpatch.SetPatch(inner.get());
 }
 
-void PatchReader::InitializeBlock(IPatch* patch, IBlock* block, DOMElement* element, const Attributes& attributes)
+void PatchReader::InitializeBlock(IPatch* patch, IBlock* block, XmlElement* element, const Attributes& attributes)
 {
     IBlockOperations& operations = BlockOperations(block);
     counted<IBlockSignature> signature(m_services->CreateBlockSignature(block));
@@ -287,14 +275,14 @@ void PatchReader::InitializeBlock(IPatch* patch, IBlock* block, DOMElement* elem
     const std::string label = attributes.at("label");
     const BlockContext context{patch, block, newSignature, dynamic_cast<IBlockLayoutOperations*>(layout.get()),
                                label};
-    if (DOMElement* list = Child(element, "Parameters"))
-        for (DOMElement* parameter = Child(list, "Parameter"); parameter; parameter = Next(parameter, "Parameter"))
+    if (XmlElement* list = Child(element, "Parameters"))
+        for (XmlElement* parameter = Child(list, "Parameter"); parameter; parameter = Next(parameter, "Parameter"))
             ReadParameter(context, parameter);
-    if (DOMElement* list = Child(element, "Inputs"))
-        for (DOMElement* input = Child(list, "Input"); input; input = Next(input, "Input"))
+    if (XmlElement* list = Child(element, "Inputs"))
+        for (XmlElement* input = Child(list, "Input"); input; input = Next(input, "Input"))
             ReadInput(context, input);
-    if (DOMElement* list = Child(element, "Outputs"))
-        for (DOMElement* output = Child(list, "Output"); output; output = Next(output, "Output"))
+    if (XmlElement* list = Child(element, "Outputs"))
+        for (XmlElement* output = Child(list, "Output"); output; output = Next(output, "Output"))
             ReadOutput(context, output);
     const std::string privateData = Text(Child(element, "PrivateData"));
 
@@ -328,11 +316,11 @@ void PatchReader::ApplyStandardAttributes(IBlock* block, const Attributes& attri
 
 // ---- Parameters, inputs and outputs -----------------------------------------------
 
-IParameterPinSignature* PatchReader::DeclareParameter(const BlockContext& context, DOMElement* element)
+IParameterPinSignature* PatchReader::DeclareParameter(const BlockContext& context, XmlElement* element)
 {
     Attributes a = AttributeMap(element, {"id", "catalog", "class-id", "name", "description", "design-time",
                                           "run-time", "enabled", "group_index"});
-    const DOMElement* domain = Child(element, "Domain");
+    const XmlElement* domain = Child(element, "Domain");
     const std::string domainCatalog = Attribute(domain, "catalog");
     const std::string domainClass = Attribute(domain, "class-id");
     const std::int32_t group = ParseInt(a["group_index"], 0);
@@ -356,7 +344,7 @@ IParameterPinSignature* PatchReader::DeclareParameter(const BlockContext& contex
     return parameter;
 }
 
-void PatchReader::ReadParameter(const BlockContext& context, DOMElement* element)
+void PatchReader::ReadParameter(const BlockContext& context, XmlElement* element)
 {
     IParameterPinSignature* parameter = DeclareParameter(context, element);
     if (m_version == 1) {
@@ -364,14 +352,14 @@ void PatchReader::ReadParameter(const BlockContext& context, DOMElement* element
         ReadValue(context, parameter, element);
         return;
     }
-    if (const DOMElement* value = Child(element, "Value"))
+    if (const XmlElement* value = Child(element, "Value"))
         ReadValue(context, parameter, value);
     ReadDomain(parameter, element);
     ReadLayout(context, parameter, element);
 }
 
 void PatchReader::ReadValue(const BlockContext& context, IParameterPinSignature* parameter,
-                            const DOMElement* valueElement)
+                            const XmlElement* valueElement)
 {
     const std::string text = Text(valueElement);
     if (!ReadObjectText(parameter->GetDatatype(), text) && !text.empty())
@@ -380,9 +368,9 @@ void PatchReader::ReadValue(const BlockContext& context, IParameterPinSignature*
 }
 
 counted<IDatatypeInitInfo> PatchReader::ReadInitInfo(const std::string& catalogID, const std::string& classID,
-                                                     DOMElement* parameterElement)
+                                                     XmlElement* parameterElement)
 {
-    const DOMElement* element = Child(parameterElement, "InitInfo");
+    const XmlElement* element = Child(parameterElement, "InitInfo");
     if (!element || catalogID.empty() || classID.empty())
         return {};
     counted<IDatatypeInitInfo> initInfo;
@@ -395,18 +383,18 @@ counted<IDatatypeInitInfo> PatchReader::ReadInitInfo(const std::string& catalogI
     return initInfo;
 }
 
-void PatchReader::ReadDomain(IParameterPinSignature* parameter, DOMElement* parameterElement)
+void PatchReader::ReadDomain(IParameterPinSignature* parameter, XmlElement* parameterElement)
 {
-    const DOMElement* element = Child(parameterElement, "Domain");
+    const XmlElement* element = Child(parameterElement, "Domain");
     IDatatypeDomain* domain = parameter->GetDomain();
     if (element && domain)
         ReadObjectText(domain, Text(element));
 }
 
 void PatchReader::ReadLayout(const BlockContext& context, IParameterPinSignature* parameter,
-                             DOMElement* parameterElement)
+                             XmlElement* parameterElement)
 {
-    const DOMElement* element = Child(parameterElement, "Layout");
+    const XmlElement* element = Child(parameterElement, "Layout");
     if (!element || !context.layout)
         return;
     const Attributes a = AttributeMap(element, {"catalog", "class-id"});
@@ -432,7 +420,7 @@ void PatchReader::ReadLayout(const BlockContext& context, IParameterPinSignature
         value->SetValue(absolute.c_str());
 }
 
-void PatchReader::ReadInput(const BlockContext& context, DOMElement* element)
+void PatchReader::ReadInput(const BlockContext& context, XmlElement* element)
 {
     const bool withTexts = !context.signature.GetClassTexts();
     Attributes a = AttributeMap(element, {"id", "catalog", "class-id", "read-write", "group_index"});
@@ -460,13 +448,13 @@ void PatchReader::ReadInput(const BlockContext& context, DOMElement* element)
     if (m_version < 3 || !input)
         return;
     IObjectClassReferenceCollection* required = input->GetRequiredInterfaces();
-    const DOMElement* list = Child(element, "RequiredInterfaces");
-    for (DOMElement* entry = Child(list, "RequiredInterface"); entry && required;
+    const XmlElement* list = Child(element, "RequiredInterfaces");
+    for (XmlElement* entry = Child(list, "RequiredInterface"); entry && required;
          entry = Next(entry, "RequiredInterface"))
         required->Add(Attribute(entry, "catalog").c_str(), Attribute(entry, "class-id").c_str());
 }
 
-void PatchReader::ReadOutput(const BlockContext& context, DOMElement* element)
+void PatchReader::ReadOutput(const BlockContext& context, XmlElement* element)
 {
     const bool withTexts = !context.signature.GetClassTexts();
     Attributes a = AttributeMap(element, {"id", "catalog", "class-id", "inplace-id", "inherited-id", "group_index"});
@@ -483,33 +471,33 @@ void PatchReader::ReadOutput(const BlockContext& context, DOMElement* element)
 
 // ---- Patch pins, custom objects, legacy pin blocks ------------------------------------
 
-void PatchReader::ReadPatchPins(IPatch* patch, DOMElement* patchElement, bool topLevel)
+void PatchReader::ReadPatchPins(IPatch* patch, XmlElement* patchElement, bool topLevel)
 {
-    const DOMElement* list = Child(patchElement, "PatchPins");
-    for (DOMElement* element = Child(list, "PatchPin"); element; element = Next(element, "PatchPin")) {
+    const XmlElement* list = Child(patchElement, "PatchPins");
+    for (XmlElement* element = Child(list, "PatchPin"); element; element = Next(element, "PatchPin")) {
         IPatchPin* pin = patch->AddPatchPin();
         pin->SetName(Attribute(element, "name").c_str());
-        ReadProperties(pin, element->getFirstChild());
+        ReadProperties(pin, element->FirstChild());
         m_patchPinTable[Key(patch, Attribute(element, "id"))] = counted<IPatchPin>(pin);
         AddCreated(pin, topLevel);
     }
 }
 
-void PatchReader::ReadCustomObjects(IPatch* patch, DOMElement* patchElement, bool topLevel)
+void PatchReader::ReadCustomObjects(IPatch* patch, XmlElement* patchElement, bool topLevel)
 {
-    const DOMElement* list = Child(patchElement, "CustomObjects");
-    for (DOMElement* element = Child(list, "CustomObject"); element; element = Next(element, "CustomObject")) {
+    const XmlElement* list = Child(patchElement, "CustomObjects");
+    for (XmlElement* element = Child(list, "CustomObject"); element; element = Next(element, "CustomObject")) {
         ICustomObject* object = patch->AddCustomObject();
-        ReadProperties(object, element->getFirstChild());
+        ReadProperties(object, element->FirstChild());
         AddCreated(object, topLevel);
     }
 }
 
-void PatchReader::ReadLegacyPinLists(IPatch* patch, DOMElement* patchElement, bool topLevel)
+void PatchReader::ReadLegacyPinLists(IPatch* patch, XmlElement* patchElement, bool topLevel)
 {
     for (const LegacyPinList& kind : kLegacyPinLists) {
-        const DOMElement* list = Child(patchElement, kind.list);
-        for (DOMElement* element = Child(list, kind.element); element; element = Next(element, kind.element)) {
+        const XmlElement* list = Child(patchElement, kind.list);
+        for (XmlElement* element = Child(list, kind.element); element; element = Next(element, kind.element)) {
             const Attributes a = AttributeMap(element, {"id", "SubpatchPinId", "SubpatchPinName",
                                                         "SubpatchPinDescription"});
             counted<IBlock> block(m_services->CreateBlock(kKernelCatalog, kind.classID));
@@ -518,7 +506,7 @@ void PatchReader::ReadLegacyPinLists(IPatch* patch, DOMElement* patchElement, bo
             pinBlock.SetPinID(a.at("SubpatchPinId").c_str());
             pinBlock.SetPinName(a.at("SubpatchPinName").c_str());
             pinBlock.SetPinDescription(a.at("SubpatchPinDescription").c_str());
-            ReadProperties(block.get(), element->getFirstChild());
+            ReadProperties(block.get(), element->FirstChild());
             patch->AddBlock(block.get(), a.at("SubpatchPinId").c_str());
             m_blockTable[Key(patch, a.at("id"))] = block;
             AddCreatedBlock(block.get(), a.at("SubpatchPinId"), topLevel);
@@ -528,26 +516,29 @@ void PatchReader::ReadLegacyPinLists(IPatch* patch, DOMElement* patchElement, bo
 
 // ---- Links ---------------------------------------------------------------------
 
-void PatchReader::ReadLinks(IPatch* patch, DOMElement* patchElement, bool topLevel)
+void PatchReader::ReadLinks(IPatch* patch, XmlElement* patchElement, bool topLevel)
 {
-    const DOMElement* list = Child(patchElement, "Links");
-    for (DOMElement* element = Child(list, "Link"); element; element = Next(element, "Link")) {
+    const XmlElement* list = Child(patchElement, "Links");
+    for (XmlElement* element = Child(list, "Link"); element; element = Next(element, "Link")) {
+        bool made = false;
         try {
             if (ILink* link = ReadLink(patch, element)) {
                 AddCreated(link, topLevel);
-                continue;
+                made = true;
             }
         } catch (const IException&) {
         }
-        Warn(patch, Format(StorageMessage(MSG_LINK_DROPPED), DescribeLink(element)));
+        if (!made)
+            Warn(patch, Format(StorageMessage(MSG_LINK_DROPPED), DescribeLink(element)));
+        element->Release();
     }
 }
 
-std::string PatchReader::DescribeLink(const DOMElement* element)
+std::string PatchReader::DescribeLink(const XmlElement* element)
 {
     std::string description;
     int count = 0;
-    for (DOMElement* pin = Child(element, "Pin"); pin && count < 2; pin = Next(pin, "Pin"), ++count) {
+    for (XmlElement* pin = Child(element, "Pin"); pin && count < 2; pin = Next(pin, "Pin"), ++count) {
         std::string end = Attribute(pin, "type") + " " + Attribute(pin, "block") + Attribute(pin, "patchpin");
         if (const std::string id = Attribute(pin, "id"); !id.empty())
             end += ":" + id;
@@ -556,14 +547,14 @@ std::string PatchReader::DescribeLink(const DOMElement* element)
     return description;
 }
 
-ILink* PatchReader::ReadLink(IPatch* patch, DOMElement* element)
+ILink* PatchReader::ReadLink(IPatch* patch, XmlElement* element)
 {
     IPin* source = nullptr;
     IPin* target = nullptr;
     bool legacySource = false;
-    DOMElement* last = nullptr;
+    XmlElement* last = nullptr;
     int count = 0;
-    for (DOMElement* pin = Child(element, "Pin"); pin && count < 2; pin = Next(pin, "Pin"), ++count) {
+    for (XmlElement* pin = Child(element, "Pin"); pin && count < 2; pin = Next(pin, "Pin"), ++count) {
         last = pin;
         m_legacyEnd = false;
         const auto [end, type] = ReadPin(patch, pin);
@@ -579,7 +570,7 @@ ILink* PatchReader::ReadLink(IPatch* patch, DOMElement* element)
     ILink* link = patch->Link(source, target);
     if (!link)
         throw CLogicExceptionImpl("A link cannot be established");
-    ReadProperties(link, last->getNextSibling());
+    ReadProperties(link, last->NextSibling());
     if (legacySource) {
         IPropertyContainer& properties = PropertiesOf(link);
         for (const char* name : {"Private.SrcPinDelta", "Private.DstPinDelta"})
@@ -625,7 +616,7 @@ IPin* PatchReader::FindBlockPin(IBlock* block, const Attributes& a)
                                                        : nullptr;
 }
 
-std::pair<IPin*, std::string> PatchReader::ReadPin(IPatch* patch, DOMElement* element)
+std::pair<IPin*, std::string> PatchReader::ReadPin(IPatch* patch, XmlElement* element)
 {
     Attributes a = AttributeMap(element, {"type", "block", "patchpin"});
     a["id"] = a["block"].empty() ? "" : Attribute(element, "id");

@@ -19,8 +19,9 @@ class PatchReader {
 public:
     PatchReader(IKernelServices* services, int version, const std::string& path, const ReadScope& scope);
 
-    // Version errors throw message 105; errors of the XML library the IO exception.
-    void Read(IPatch* patch, DOMDocument* document);
+    // Reads the document whose element is the root; version errors throw
+    // message 105. The elements of each block and link are released once read.
+    void Read(IPatch* patch, XmlElement* root);
 
 private:
     using Attributes = std::map<std::string, std::string>;
@@ -33,12 +34,11 @@ private:
         const std::string& label;
     };
 
-    void ReadDocument(IPatch* patch, DOMDocument* document);
-    std::string Attribute(const DOMElement* element, const char* name);
-    Attributes AttributeMap(const DOMElement* element, std::initializer_list<const char*> names);
-    std::string Text(const DOMElement* element);
-    DOMElement* Child(const DOMNode* parent, const char* name);
-    DOMElement* Next(const DOMNode* node, const char* name);
+    static const std::string& Attribute(const XmlElement* element, const char* name);
+    static Attributes AttributeMap(const XmlElement* element, std::initializer_list<const char*> names);
+    static const std::string& Text(const XmlElement* element);
+    static XmlElement* Child(const XmlElement* parent, const char* name);
+    static XmlElement* Next(const XmlElement* element, const char* name);
     static std::string Key(IPatch* patch, const std::string& id);
     void Warn(IPatch* patch, const std::string& text);
     // Hands an object of the top-level patch to the scope's collection, and a
@@ -46,35 +46,35 @@ private:
     void AddCreated(IObject* object, bool topLevel);
     void AddCreatedBlock(IBlock* block, const std::string& label, bool topLevel);
 
-    void ReadPatch(IPatch* patch, DOMElement* element, bool topLevel);
-    void ReadProperties(IObject* object, const DOMNode* first);
-    void ReadBlocks(IPatch* patch, DOMElement* patchElement, bool topLevel);
-    counted<IBlock> ReadBlock(IPatch* patch, DOMElement* element, bool topLevel);
+    void ReadPatch(IPatch* patch, XmlElement* element, bool topLevel);
+    void ReadProperties(IObject* object, XmlElement* first);
+    void ReadBlocks(IPatch* patch, XmlElement* patchElement, bool topLevel);
+    counted<IBlock> ReadBlock(IPatch* patch, XmlElement* element, bool topLevel);
     counted<IBlock> CreateBlock(const Attributes& attributes);
-    void InitializeBlock(IPatch* patch, IBlock* block, DOMElement* element, const Attributes& attributes);
-    void ReadNestedPatch(IPatch* patch, IBlock* block, DOMElement* element, const std::string& label);
+    void InitializeBlock(IPatch* patch, IBlock* block, XmlElement* element, const Attributes& attributes);
+    void ReadNestedPatch(IPatch* patch, IBlock* block, XmlElement* element, const std::string& label);
     void ApplyStandardAttributes(IBlock* block, const Attributes& attributes);
 
     // Adds the parameter to the new signature with its flags.
-    IParameterPinSignature* DeclareParameter(const BlockContext& context, DOMElement* element);
-    void ReadParameter(const BlockContext& context, DOMElement* element);
-    void ReadValue(const BlockContext& context, IParameterPinSignature* parameter, const DOMElement* valueElement);
+    IParameterPinSignature* DeclareParameter(const BlockContext& context, XmlElement* element);
+    void ReadParameter(const BlockContext& context, XmlElement* element);
+    void ReadValue(const BlockContext& context, IParameterPinSignature* parameter, const XmlElement* valueElement);
     counted<IDatatypeInitInfo> ReadInitInfo(const std::string& catalogID, const std::string& classID,
-                                            DOMElement* parameterElement);
-    void ReadDomain(IParameterPinSignature* parameter, DOMElement* parameterElement);
-    void ReadLayout(const BlockContext& context, IParameterPinSignature* parameter, DOMElement* parameterElement);
-    void ReadInput(const BlockContext& context, DOMElement* element);
-    void ReadOutput(const BlockContext& context, DOMElement* element);
+                                            XmlElement* parameterElement);
+    void ReadDomain(IParameterPinSignature* parameter, XmlElement* parameterElement);
+    void ReadLayout(const BlockContext& context, IParameterPinSignature* parameter, XmlElement* parameterElement);
+    void ReadInput(const BlockContext& context, XmlElement* element);
+    void ReadOutput(const BlockContext& context, XmlElement* element);
 
-    void ReadPatchPins(IPatch* patch, DOMElement* patchElement, bool topLevel);
-    void ReadCustomObjects(IPatch* patch, DOMElement* patchElement, bool topLevel);
-    void ReadLegacyPinLists(IPatch* patch, DOMElement* patchElement, bool topLevel);
-    void ReadLinks(IPatch* patch, DOMElement* patchElement, bool topLevel);
-    ILink* ReadLink(IPatch* patch, DOMElement* element);
+    void ReadPatchPins(IPatch* patch, XmlElement* patchElement, bool topLevel);
+    void ReadCustomObjects(IPatch* patch, XmlElement* patchElement, bool topLevel);
+    void ReadLegacyPinLists(IPatch* patch, XmlElement* patchElement, bool topLevel);
+    void ReadLinks(IPatch* patch, XmlElement* patchElement, bool topLevel);
+    ILink* ReadLink(IPatch* patch, XmlElement* element);
     // "source <block>:<pin> -> target <block>:<pin>" of a link's two ends.
-    std::string DescribeLink(const DOMElement* element);
+    std::string DescribeLink(const XmlElement* element);
     // The end and its type ("source", "target" or another text).
-    std::pair<IPin*, std::string> ReadPin(IPatch* patch, DOMElement* element);
+    std::pair<IPin*, std::string> ReadPin(IPatch* patch, XmlElement* element);
     IBlock* FindBlock(IPatch* patch, const std::string& id);
     IPin* FindBlockPin(IBlock* block, const Attributes& attributes);
 
@@ -88,7 +88,6 @@ private:
     int m_nesting = 0;  // subpatch levels around the patch being read
     std::map<std::string, counted<IBlock>> m_blockTable;
     std::map<std::string, counted<IPatchPin>> m_patchPinTable;
-    XmlNames m_names;
 };
 
 }  // namespace Qev::qevx

@@ -19,10 +19,9 @@ OwnedDocument CPatchSerializer::Serialize(IPatch* patch, const std::string& path
     return PatchWriter(m_services, path, selection).Write(patch);
 }
 
-void CPatchSerializer::Deserialize(IPatch* patch, DOMDocument* document, const std::string& path,
-                                   const ReadScope& scope)
+void CPatchSerializer::Deserialize(IPatch* patch, XmlElement* root, const std::string& path, const ReadScope& scope)
 {
-    PatchReader(m_services, m_version, path, scope).Read(patch, document);
+    PatchReader(m_services, m_version, path, scope).Read(patch, root);
 }
 
 std::unique_ptr<CPatchSerializer> CreatePatchSerializer(IKernelServices* services, const std::string& version)
@@ -41,9 +40,9 @@ std::unique_ptr<CPatchSerializer> CreatePatchSerializer(IKernelServices* service
     }
 }
 
-std::unique_ptr<CPatchSerializer> CreatePatchSerializer(IKernelServices* services, DOMDocument* document)
+std::unique_ptr<CPatchSerializer> CreatePatchSerializer(IKernelServices* services, const XmlElement* root)
 {
-    return CreatePatchSerializer(services, ReadDocumentVersion(document));
+    return CreatePatchSerializer(services, ReadDocumentVersion(root));
 }
 
 namespace {
@@ -56,12 +55,9 @@ std::string VersionOfRoot(const std::string& name, std::string version)
 
 }  // namespace
 
-std::string ReadDocumentVersion(DOMDocument* document)
+std::string ReadDocumentVersion(const XmlElement* root)
 {
-    const DOMElement* root = document ? document->getDocumentElement() : nullptr;
-    if (!root)
-        return {};
-    return VersionOfRoot(ToUtf8(root->getTagName()), ToUtf8(root->getAttribute(FromUtf8("version").c_str())));
+    return root ? VersionOfRoot(root->Name(), root->Attribute("version")) : std::string();
 }
 
 std::string ReadFileVersion(const std::string& path)

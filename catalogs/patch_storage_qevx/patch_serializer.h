@@ -47,7 +47,7 @@ public:
     // Adds the document's objects to the patch; relative file names start at
     // the folder of the path (none for an empty path). A document that holds
     // no patch of this version throws message 105.
-    void Deserialize(IPatch* patch, DOMDocument* document, const std::string& path, const ReadScope& scope);
+    void Deserialize(IPatch* patch, XmlElement* root, const std::string& path, const ReadScope& scope);
 
 private:
     IKernelServices* m_services;
@@ -57,10 +57,10 @@ private:
 // The serializer of the version text: "" and "6" the current one, "1" to "5"
 // the older ones, anything else message 105.
 std::unique_ptr<CPatchSerializer> CreatePatchSerializer(IKernelServices* services, const std::string& version);
-std::unique_ptr<CPatchSerializer> CreatePatchSerializer(IKernelServices* services, DOMDocument* document);
+std::unique_ptr<CPatchSerializer> CreatePatchSerializer(IKernelServices* services, const XmlElement* root);
 
 // The "version" of a document element named "MainPatch" or "Patch"; "" otherwise.
-std::string ReadDocumentVersion(DOMDocument* document);
+std::string ReadDocumentVersion(const XmlElement* root);
 // The same of a patch file, read without building its document; XmlSyntaxError
 // when the file is not well formed.
 std::string ReadFileVersion(const std::string& path);

@@ -47,52 +47,67 @@ TEST(PatchSerializerTest, TheDocumentElementNamesTheVersion)
     };
     for (const Case& c : cases) {
         const ParsedDocument document = ParsedDocument::FromText(c.document, std::strlen(c.document));
-        EXPECT_EQ(ReadDocumentVersion(document.get()), c.version) << c.document;
+        EXPECT_EQ(ReadDocumentVersion(document.Root()), c.version) << c.document;
     }
 }
 
-// The parser leaves out only the white space that follows an element inside
-// its parent: the first child of every element, which readers take as its
-// text, stays as it is in the file.
-TEST(PatchSerializerTest, ParsedDocumentsLeaveOutOnlyTheWhiteSpaceBetweenElements)
+// Each element of a parsed document keeps, as its text, the character data
+// that starts it, as a DOM's first text child would: the first child of every
+// element, which readers take as its text, is what it is in the file, and
+// nothing after a child element, comment, CDATA section or processing
+// instruction is added to it.
+TEST(PatchSerializerTest, ParsedElementsKeepTheTextThatStartsThem)
 {
     const XmlPlatform xml;
     const char text[] = "<MainPatch version=\"6\">\n"
                         "  <A>  </A>\n"
                         "  <B> <C/> x <D/>\n  </B>\n"
                         "  <E><C/><![CDATA[ ]]><!-- c --> </E>\n"
+                        "  <F>a&amp;b&#233;<![CDATA[c]]>d</F>\n"
+                        "  <G><![CDATA[c]]>d</G><H><!-- c -->x</H><I>x<?pi y?>z</I>\n"
+                        "  <J k=\"1\" l=\"&lt;\"/>\n"
                         "</MainPatch>\n";
     const ParsedDocument document = ParsedDocument::FromText(text, std::strlen(text));
-    // Each child as a letter: its name for an element, t for a text (with its
-    // characters), d for a CDATA section, c for a comment.
-    const auto children = [](const DOMNode* parent) {
-        std::string found;
-        for (const DOMNode* node = parent->getFirstChild(); node; node = node->getNextSibling()) {
-            switch (node->getNodeType()) {
-            case DOMNode::ELEMENT_NODE:
-                found += ToUtf8(node->getNodeName());
-                break;
-            case DOMNode::TEXT_NODE:
-                found += "t[" + ToUtf8(node->getNodeValue()) + "]";
-                break;
-            case DOMNode::CDATA_SECTION_NODE:
-                found += "d";
-                break;
-            case DOMNode::COMMENT_NODE:
-                found += "c";
-                break;
-            default:
-                found += "?";
-            }
+    // Each element as its name, its text in brackets when it has one, and
+    // its children in parentheses.
+    const std::function<std::string(const XmlElement*)> shape = [&](const XmlElement* element) {
+        std::string found = element->Name();
+        if (!element->Text().empty())
+            found += "[" + element->Text() + "]";
+        if (element->FirstChild()) {
+            found += "(";
+            for (const XmlElement* child = element->FirstChild(); child; child = child->NextSibling())
+                found += shape(child);
+            found += ")";
         }
         return found;
     };
-    const DOMElement* root = document.get()->getDocumentElement();
-    EXPECT_EQ(children(root), "t[\n  ]ABE");
-    const DOMNode* a = root->getFirstChild()->getNextSibling();
-    EXPECT_EQ(children(a), "t[  ]");
-    EXPECT_EQ(children(a->getNextSibling()), "t[ ]Ct[ x ]D");
-    EXPECT_EQ(children(a->getNextSibling()->getNextSibling()), "Cdct[ ]");
+    EXPECT_EQ(shape(document.Root()), "MainPatch[\n  ](A[  ]B[ ](CD)E(C)F[a&b\xc3\xa9]GHI[x]J)");
+    const XmlElement* j = FirstChildElement(document.Root(), "J");
+    ASSERT_NE(j, nullptr);
+    EXPECT_EQ(j->Attribute("k"), "1");
+    EXPECT_EQ(j->Attribute("l"), "<");
+    EXPECT_EQ(j->Attribute("m"), "");
+}
+
+// A document nested far deeper than any patch parses and is taken apart
+// without running out of stack.
+TEST(PatchSerializerTest, DeeplyNestedDocumentsAreBuiltAndReleased)
+{
+    const XmlPlatform xml;
+    constexpr int kDepth = 200000;
+    std::string text;
+    for (int i = 0; i < kDepth; ++i)
+        text += "<a>";
+    for (int i = 0; i < kDepth; ++i)
+        text += "</a>";
+    ParsedDocument document = ParsedDocument::FromText(text.data(), text.size());
+    int depth = 0;
+    for (const XmlElement* element = document.Root(); element; element = element->FirstChild())
+        ++depth;
+    EXPECT_EQ(depth, kDepth);
+    document.Root()->FirstChild()->Release();
+    EXPECT_EQ(document.Root()->FirstChild()->FirstChild(), nullptr);
 }
 
 TEST(PatchSerializerTest, OnlyTheCurrentVersionWrites)

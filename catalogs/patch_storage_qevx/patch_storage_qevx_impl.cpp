@@ -70,17 +70,17 @@ void TakeBackCreated(IPatchObjectCollection* created, std::int32_t count) noexce
 // load that fails is taken back, from the patch and from the collection of
 // created objects; with replace, one that succeeds removes what the patch held
 // before, in one update bracket.
-void ReadInto(IKernelServices* services, IPatch* patch, DOMDocument* document, const std::string& path,
+void ReadInto(IKernelServices* services, IPatch* patch, const ParsedDocument& document, const std::string& path,
               IPatchObjectCollection* created, bool replace)
 {
-    const std::unique_ptr<CPatchSerializer> serializer = CreatePatchSerializer(services, document);
+    const std::unique_ptr<CPatchSerializer> serializer = CreatePatchSerializer(services, document.Root());
     const UpdateScope update(patch);
     PatchEdit edit(patch);
     const std::int32_t createdBefore = created ? created->GetCount() : 0;
     std::vector<std::pair<IBlock*, std::string>> labels;
     const ReadScope scope{created, replace ? &edit.Existing() : nullptr, replace ? &labels : nullptr};
     try {
-        serializer->Deserialize(patch, document, path, scope);
+        serializer->Deserialize(patch, document.Root(), path, scope);
     } catch (...) {
         TakeBackCreated(created, createdBefore);
         edit.Rollback();
@@ -151,7 +151,7 @@ bool CPatchStorageQevxImpl::CanLoadText(const char* text)
         }
     }();
     try {
-        return !ReadDocumentVersion(document.get()).empty();
+        return !ReadDocumentVersion(document.Root()).empty();
     } catch (const xercesc::XMLException&) {
         return false;
     }
@@ -180,7 +180,7 @@ void CPatchStorageQevxImpl::LoadPatch(IPatch* patch, const char* pathname)
             }
         }();
         try {
-            ReadInto(GetKernelServices(), patch, document.get(), path, nullptr, true);
+            ReadInto(GetKernelServices(), patch, document, path, nullptr, true);
         } catch (const xercesc::XMLException&) {
             throw CIOExceptionImpl();
         }
@@ -254,7 +254,7 @@ void CPatchStorageQevxImpl::LoadPatchFromText(IPatch* patch, const char* text, I
                 throw CLogicExceptionImpl();
             }
         }();
-        ReadInto(GetKernelServices(), patch, document.get(), "", created, false);
+        ReadInto(GetKernelServices(), patch, document, "", created, false);
     } catch (const xercesc::DOMException&) {
         throw CLogicExceptionImpl();
     } catch (const xercesc::XMLException&) {

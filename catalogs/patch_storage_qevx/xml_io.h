@@ -7,6 +7,10 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include <xercesc/dom/DOM.hpp>
 
@@ -32,7 +36,41 @@ struct XmlSyntaxError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// A parsed document, owned together with its parser.
+// An element of a parsed document, as the readers see it: its name, its
+// attributes and its text, which is the character data before anything else
+// in the element (the value of a leaf such as "<Value>3</Value>"), and its
+// child elements. Comments, processing instructions and the layout between
+// child elements are not kept. Names and texts are UTF-8.
+class XmlElement {
+public:
+    explicit XmlElement(const std::string* name) : m_name(name) {}
+    ~XmlElement();  // takes its children apart without recursion
+    XmlElement(const XmlElement&) = delete;
+    XmlElement& operator=(const XmlElement&) = delete;
+
+    const std::string& Name() const { return *m_name; }
+    bool Is(std::string_view name) const { return *m_name == name; }
+    // The attribute's value; empty when the element has none of that name.
+    const std::string& Attribute(std::string_view name) const;
+    const std::string& Text() const { return m_text; }
+    XmlElement* FirstChild() const { return m_children.empty() ? nullptr : m_children.front().get(); }
+    XmlElement* NextSibling() const { return m_next; }
+
+    // Gives back the attributes, text and children of an element that has
+    // been read; the element itself stays, so its siblings are still reached.
+    void Release();
+
+private:
+    friend class XmlTreeBuilder;
+    const std::string* m_name;
+    std::vector<std::pair<const std::string*, std::string>> m_attributes;
+    std::string m_text;
+    std::vector<std::unique_ptr<XmlElement>> m_children;
+    XmlElement* m_next = nullptr;
+};
+
+// A parsed document: the tree of its elements, built from one parse that
+// checks the whole document first.
 class ParsedDocument {
 public:
     static ParsedDocument FromFile(const std::string& path);
@@ -42,14 +80,15 @@ public:
     ParsedDocument& operator=(ParsedDocument&&) noexcept;
     ~ParsedDocument();
 
-    DOMDocument* get() const { return m_document; }
+    // The document element.
+    XmlElement* Root() const { return m_root.get(); }
 
 private:
-    struct Parser;
-    ParsedDocument(std::unique_ptr<Parser> parser, DOMDocument* document);
+    ParsedDocument();
 
-    std::unique_ptr<Parser> m_parser;
-    DOMDocument* m_document = nullptr;
+    // The element and attribute names, each kept once.
+    std::unique_ptr<std::unordered_set<std::string>> m_names;
+    std::unique_ptr<XmlElement> m_root;
 };
 
 // The name and the "version" attribute of the root element of a well-formed
@@ -90,9 +129,10 @@ private:
     std::map<std::string, XmlString, std::less<>> m_names;
 };
 
-// Children and siblings that are elements of a name.
-DOMElement* FirstElementFrom(const DOMNode* start, const XMLCh* name);
-DOMElement* FirstChildElement(const DOMNode* parent, const XMLCh* name);
-DOMElement* NextSiblingElement(const DOMNode* node, const XMLCh* name);
+// The element of the name among the start and its next siblings, among the
+// parent's children, or among the siblings after the element.
+XmlElement* FirstElementFrom(XmlElement* start, std::string_view name);
+XmlElement* FirstChildElement(const XmlElement* parent, std::string_view name);
+XmlElement* NextSiblingElement(const XmlElement* element, std::string_view name);
 
 }  // namespace Qev::qevx
