@@ -11,13 +11,31 @@ namespace {
 struct table {
     std::mutex lock;
     std::unordered_map<std::string_view, shared_text::entry*> entries;  // keys view the entries' texts
+    bool orphaned = false;  // its module is gone; the last text left takes the table with it
 };
 
-// Never destroyed: texts held by static objects may be released after exit
-// handlers have run.
+// The module's table lives while the module does, and after it while texts of
+// it are still held: texts held by static objects may be released after the
+// module's exit handlers have run, and a module can be unloaded while another
+// module still holds texts it made.
+struct table_release {
+    table* owner;
+    ~table_release()
+    {
+        std::unique_lock guard(owner->lock);
+        if (!owner->entries.empty()) {
+            owner->orphaned = true;
+            return;
+        }
+        guard.unlock();
+        delete owner;
+    }
+};
+
 table& module_table()
 {
     static table* const instance = new table;
+    static const table_release release{instance};
     return *instance;
 }
 
@@ -74,8 +92,11 @@ shared_text::~shared_text()
     if (m_entry->count.fetch_sub(1, std::memory_order_acq_rel) != 1)
         return;
     owner.entries.erase(std::string_view(m_entry->text));
+    const bool lastOfAGoneModule = owner.orphaned && owner.entries.empty();
     guard.unlock();
     delete m_entry;
+    if (lastOfAGoneModule)
+        delete &owner;
 }
 
 const char* shared_text::c_str() const noexcept { return m_entry ? m_entry->text.c_str() : ""; }

@@ -1,5 +1,7 @@
 #include "common/text/shared_text.h"
 
+#include <dlfcn.h>
+
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,6 +70,32 @@ TEST(SharedText, ThreadsTakeAndReleaseTheSameTextsAtOnce)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(shared_text::distinct_count(), before);
+}
+
+// A module's table goes with the module: the table of texts it made and let
+// go is freed when it is unloaded, and a text it made that is held beyond it
+// stays readable and takes the table with it when it goes (the sanitizer build
+// reports the leak or the use after free otherwise).
+TEST(SharedText, AModuleTakesItsTableWithItAndItsTextsOutliveIt)
+{
+    void* module = dlopen(QEV_SHARED_TEXT_MODULE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    using make_fn = shared_text* (*)(const char*);
+    using drop_fn = void (*)(const char*);
+    const auto make = reinterpret_cast<make_fn>(dlsym(module, "qev_shared_text_make"));
+    const auto makeAndDrop = reinterpret_cast<drop_fn>(dlsym(module, "qev_shared_text_make_and_drop"));
+    ASSERT_TRUE(make && makeAndDrop);
+    const std::size_t before = shared_text::distinct_count();
+    makeAndDrop("let go in the module");
+    shared_text* held = make("held beyond the module");
+    shared_text copy = *held;
+    ASSERT_EQ(dlclose(module), 0);
+    EXPECT_EQ(dlopen(QEV_SHARED_TEXT_MODULE, RTLD_NOW | RTLD_NOLOAD), nullptr) << "the module stayed loaded";
+    EXPECT_EQ(held->view(), "held beyond the module");
+    delete held;
+    EXPECT_STREQ(copy.c_str(), "held beyond the module");
+    copy = shared_text("made here");
+    EXPECT_EQ(shared_text::distinct_count(), before + 1);  // this program's table only
 }
 
 }  // namespace
