@@ -9,16 +9,6 @@
 
 namespace Qev {
 
-namespace lab {
-std::string DescriptionOf(const KRLibs::IKRException& exception)
-{
-    char* text = exception.GetDescription();
-    std::string description = text ? text : "";
-    std::free(text);
-    return description;
-}
-}  // namespace lab
-
 namespace geometry_2d {
 
 namespace {

@@ -189,11 +189,11 @@ public:
     T GetY() const override { return this->m_object.GetComponent(1); }
     T GetComponent(std::int32_t index) const override
     {
-        return lab::CallLab([&] { return this->m_object.GetComponent(static_cast<unsigned>(index)); });
+        return CallLab([&] { return this->m_object.GetComponent(static_cast<unsigned>(index)); });
     }
     void SetComponent(std::int32_t index, T value) override
     {
-        lab::CallLab([&] { this->m_object.SetComponent(static_cast<unsigned>(index), value); });
+        CallLab([&] { this->m_object.SetComponent(static_cast<unsigned>(index), value); });
     }
 };
 
@@ -310,7 +310,7 @@ public:
     std::int32_t GetVertexCount() const override { return this->m_object.GetListedVertexCount(); }
     void GetVertex(std::int32_t index, T* x, T* y) const override
     {
-        lab::CallLab([&] { this->m_object.GetVertex(index, *x, *y); });
+        CallLab([&] { this->m_object.GetVertex(index, *x, *y); });
     }
     void AddVertex(T x, T y) override
     {

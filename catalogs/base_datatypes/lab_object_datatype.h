@@ -20,25 +20,10 @@
 #include "kernel/datatypes/binary_form.h"
 #include "kernel/datatypes/datatype_impl.h"
 #include "libs/lab_geometry/kr_exceptions.h"
+#include "sdk/lab_calls.h"
 #include "qev/IOperators.h"
 
 namespace Qev {
-
-namespace lab {
-// The text of a lab exception ("" when it has none).
-std::string DescriptionOf(const KRLibs::IKRException& exception);
-
-// Runs f; an exception of the lab library goes on as a logic exception.
-template <class F>
-decltype(auto) CallLab(F&& f)
-{
-    try {
-        return std::forward<F>(f)();
-    } catch (const KRLibs::IKRException& exception) {
-        throw CLogicExceptionImpl(DescriptionOf(exception).c_str());
-    }
-}
-}  // namespace lab
 
 template <class I, class Object>
 class CLabObjectDatatype_T : public CDatatypeImpl<I> {
@@ -139,11 +124,11 @@ public:
     void MultiplyInt(std::int32_t value) override { this->m_object.Multiply(value); }
     void DivideInt(std::int32_t value) override
     {
-        lab::CallLab([&] { this->m_object.Divide(value); });
+        CallLab([&] { this->m_object.Divide(value); });
     }
     void DivideInverseInt(std::int32_t value) override
     {
-        lab::CallLab([&] { this->m_object.InverseDivide(value); });
+        CallLab([&] { this->m_object.InverseDivide(value); });
     }
     void MaxInt(std::int32_t value) override { this->m_object.LimitToMinimum(value); }
     void MinInt(std::int32_t value) override { this->m_object.LimitToMaximum(value); }
@@ -154,11 +139,11 @@ public:
     void MultiplyDouble(double value) override { this->m_object.Multiply(value); }
     void DivideDouble(double value) override
     {
-        lab::CallLab([&] { this->m_object.Divide(value); });
+        CallLab([&] { this->m_object.Divide(value); });
     }
     void DivideInverseDouble(double value) override
     {
-        lab::CallLab([&] { this->m_object.InverseDivide(value); });
+        CallLab([&] { this->m_object.InverseDivide(value); });
     }
     void MaxDouble(double value) override { this->m_object.LimitToMinimum(value); }
     void MinDouble(double value) override { this->m_object.LimitToMaximum(value); }
@@ -172,7 +157,7 @@ public:
     void Divide(IDatatype* other) override
     {
         const Object& divisor = Other(other);
-        lab::CallLab([&] { this->m_object.Divide(divisor); });
+        CallLab([&] { this->m_object.Divide(divisor); });
     }
     bool Max(IDatatype* other) override { return TakeWhen(other, true); }
     bool Min(IDatatype* other) override { return TakeWhen(other, false); }
