@@ -463,6 +463,14 @@ bool QevKernelManager::addOutputChangeListener(const juce::String& patchName, co
     }
 }
 
+std::vector<ItemLink> QevKernelManager::outputBindings() const
+{
+    std::set<ItemLink> bindings;
+    for (const auto& registration : outputListeners_)
+        bindings.insert(registration.first);
+    return {bindings.begin(), bindings.end()};
+}
+
 void QevKernelManager::removeParameterChangeListener(const juce::String&, const ItemLink& binding,
                                                      QevParameterChangeListener* listener)
 {

@@ -145,6 +145,9 @@ public:
     void postParameterValue(const ItemLink& binding, const parameter_value& value);
     void postOutputValue(const ItemLink& binding, const output_value& value, const datatype_info& info);
 
+    // The bindings of the output registrations, each once, in binding order.
+    std::vector<ItemLink> outputBindings() const;
+
     // What the manager holds, for the program's status and for tests.
     int subscriptionCount() const { return static_cast<int>(subscriptions_.size()); }
     bool hasChannel(const juce::String& patchName) const { return channels_.count(patchName) != 0; }

@@ -1,0 +1,373 @@
+#include "hosts/mobile/data_logging.h"
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+#include <soci/odbc/soci-odbc.h>
+#include <soci/soci.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <sqlext.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Qev::mobile {
+namespace {
+
+constexpr const char* kStartPrefix = "QevKernelManager::startDataLogging() exception while ";
+constexpr const char* kFlushFailure =
+    "QevKernelManager::flushLogData() exception while logging data to database: ";
+constexpr const char* kFieldSeparator = ";\t";
+constexpr const char* kAbsoluteTime = "absolutetime";
+constexpr const char* kQevTime = "qevtime";
+
+struct ValueText : boost::static_visitor<juce::String> {
+    juce::String operator()(bool held) const { return held ? "true" : "false"; }
+    juce::String operator()(int held) const { return juce::String(held); }
+    juce::String operator()(double held) const
+    {
+        if (std::isnan(held))
+            return std::signbit(held) ? "-nan" : "nan";
+        if (std::isinf(held))
+            return held < 0 ? "-inf" : "inf";
+        char text[40];
+        std::snprintf(text, sizeof text, "%.*g", 17, held);
+        return text;
+    }
+    juce::String operator()(const std::string& held) const { return juce::String::fromUTF8(held.c_str()); }
+    template <class Other>
+    juce::String operator()(const Other&) const
+    {
+        return {};
+    }
+};
+
+// Why a data source name or user id cannot go into a connection string.
+juce::String connectionTextFault(const juce::String& text)
+{
+    if (text.containsAnyOf(";{}="))
+        return "holds ';', '{', '}' or '='";
+    if (text != text.trim())
+        return "begins or ends with a blank";
+    return {};
+}
+
+std::string utf8(const juce::String& text)
+{
+    return text.toStdString();
+}
+
+}  // namespace
+
+juce::String logValueText(const output_value& value)
+{
+    ValueText visitor;
+    return boost::apply_visitor(visitor, value);
+}
+
+std::string formatLogDuration(const Qev::time_duration& time)
+{
+    return boost::posix_time::to_simple_string(time);
+}
+
+std::string formatLogTimestamp(const boost::posix_time::ptime& time)
+{
+    return boost::posix_time::to_simple_string(time);
+}
+
+std::optional<std::string> odbcConnectionString(const juce::String& dataSource, const juce::String& user,
+                                                const juce::String& password, juce::String& reason)
+{
+    if (const juce::String fault = connectionTextFault(dataSource); fault.isNotEmpty()) {
+        reason = "the data source name " + fault;
+        return std::nullopt;
+    }
+    if (const juce::String fault = connectionTextFault(user); fault.isNotEmpty()) {
+        reason = "the user id " + fault;
+        return std::nullopt;
+    }
+    return "DSN=" + utf8(dataSource) + ";UID=" + utf8(user) + ";PWD={" + utf8(password.replace("}", "}}")) + "}";
+}
+
+std::string quoteIdentifier(const juce::String& name, const std::string& quote)
+{
+    return quote + utf8(name.replace(juce::String(quote), juce::String(quote + quote))) + quote;
+}
+
+QevDataLogger::QevDataLogger(const DataLoggingFields& settings, BindingsSource bindings, MessageSink post)
+    : settings_(settings), bindings_(std::move(bindings)), post_(std::move(post))
+{
+}
+
+QevDataLogger::~QevDataLogger()
+{
+    closeFile();
+}
+
+void QevDataLogger::post(const juce::String& text) const
+{
+    if (post_)
+        post_(text);
+}
+
+// Driver texts may quote what they were given; the password never leaves.
+juce::String QevDataLogger::withoutPassword(const juce::String& text) const
+{
+    const juce::String& password = settings_.log_database_password;
+    return password.isEmpty() ? text : text.replace(password, "(password)");
+}
+
+std::vector<LoggedColumn> QevDataLogger::addColumns()
+{
+    std::vector<LoggedColumn> added;
+    const auto taken = [&](const juce::String& name) {
+        if (name.equalsIgnoreCase(kAbsoluteTime) || name.equalsIgnoreCase(kQevTime))
+            return true;
+        for (const LoggedColumn& column : columns_)
+            if (column.name.equalsIgnoreCase(name))
+                return true;
+        return false;
+    };
+    for (const ItemLink& binding : bindings_ ? bindings_() : std::vector<ItemLink>{}) {
+        if (std::any_of(columns_.begin(), columns_.end(),
+                        [&](const LoggedColumn& column) { return column.binding == binding; }))
+            continue;
+        const juce::String text = binding.getDescription();
+        juce::String name = text;
+        for (int suffix = 2; taken(name); ++suffix)
+            name = text + "_" + juce::String(suffix);
+        if (name != text)
+            post("Data logging: the output " + text + " is logged in the column " + name
+                 + " (the name is taken by another column)");
+        // The set stays in binding order; earlier members keep their names.
+        const LoggedColumn column{binding, name};
+        columns_.insert(std::upper_bound(columns_.begin(), columns_.end(), column,
+                                         [](const LoggedColumn& a, const LoggedColumn& b) {
+                                             return a.binding < b.binding;
+                                         }),
+                        column);
+        added.push_back(column);
+    }
+    return added;
+}
+
+void QevDataLogger::startDataLogging()
+{
+    const bool further = logging_;
+    logging_ = true;
+    const std::vector<LoggedColumn> added = addColumns();
+    if (!further) {
+        openFile();
+        openDatabase();
+        return;
+    }
+    if (!added.empty() && isFileOpen())
+        writeHeader();
+    if (database_ == nullptr)
+        openDatabase();
+    else if (!added.empty())
+        addTableColumns(added);
+}
+
+void QevDataLogger::openFile()
+{
+    closeFile();
+    if (!settings_.file_logging_enabled || settings_.log_filename.isEmpty())
+        return;
+    const std::string path = utf8(settings_.log_filename);
+    // Not blocking on a FIFO, and only a regular file is written.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0644);
+    juce::String failure;
+    struct stat info {};
+    if (fd < 0)
+        failure = juce::String("cannot open ") + path + ": " + juce::String(std::strerror(errno));
+    else if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        failure = juce::String("cannot open ") + path + ": not a regular file";
+    else if (settings_.truncate_log_file && ::ftruncate(fd, 0) != 0)
+        failure = juce::String("cannot empty ") + path + ": " + juce::String(std::strerror(errno));
+    else if (::fcntl(fd, F_SETFL, O_APPEND) != 0 || (file_ = ::fdopen(fd, "a")) == nullptr)
+        failure = juce::String("cannot open ") + path + ": " + juce::String(std::strerror(errno));
+    if (failure.isNotEmpty()) {
+        if (fd >= 0)
+            ::close(fd);
+        post(juce::String(kStartPrefix) + "initializing file logger: " + failure);
+        return;
+    }
+    fileGood_ = true;
+    writeHeader();
+}
+
+void QevDataLogger::writeHeader()
+{
+    std::string line = "Time";
+    for (const LoggedColumn& column : columns_)
+        line += kFieldSeparator + utf8(column.name);
+    writeLine(line);
+}
+
+void QevDataLogger::writeLine(const std::string& line)
+{
+    if (!isFileOpen())
+        return;
+    // A file that cannot be written takes no further rows.
+    if (std::fputs(line.c_str(), file_) < 0 || std::fputc('\n', file_) < 0 || std::fflush(file_) != 0)
+        fileGood_ = false;
+}
+
+void QevDataLogger::closeFile()
+{
+    if (file_ != nullptr)
+        std::fclose(file_);
+    file_ = nullptr;
+    fileGood_ = false;
+}
+
+void QevDataLogger::openDatabase()
+{
+    database_.reset();
+    if (!settings_.database_logging_enabled)
+        return;
+    juce::String reason;
+    std::optional<std::string> connection =
+        odbcConnectionString(settings_.log_databasename, settings_.log_database_user_id,
+                             settings_.log_database_password, reason);
+    if (!connection) {
+        post(juce::String(kStartPrefix) + "initializing database logger: " + reason);
+        return;
+    }
+    if (settings_.log_tablename.isEmpty()) {
+        post(juce::String(kStartPrefix) + "initializing database logger: the table name is empty");
+        return;
+    }
+    try {
+        auto session = std::make_unique<soci::session>(soci::odbc, *connection);
+        std::fill(connection->begin(), connection->end(), '\0');
+        // The data source's own quote character ("`" or "\"" on the usual ones).
+        auto* backend = static_cast<soci::odbc_session_backend*>(session->get_backend());
+        SQLCHAR quote[8] = {};
+        SQLSMALLINT length = 0;
+        if (SQL_SUCCEEDED(SQLGetInfo(backend->hdbc_, SQL_IDENTIFIER_QUOTE_CHAR, quote, sizeof quote, &length))
+            && length > 0 && quote[0] != ' ')
+            quote_.assign(reinterpret_cast<const char*>(quote), static_cast<std::size_t>(length));
+        else
+            quote_ = "\"";
+        table_ = quoteIdentifier(settings_.log_tablename, quote_);
+        database_ = std::move(session);
+    } catch (const std::exception& error) {
+        std::fill(connection->begin(), connection->end(), '\0');
+        post(juce::String(kStartPrefix) + "initializing database logger: " + withoutPassword(error.what()));
+        return;
+    }
+    prepareTable();
+}
+
+std::string QevDataLogger::createStatement() const
+{
+    std::string statement = "CREATE TABLE " + table_ + " (" + quoteIdentifier(kAbsoluteTime, quote_) + " "
+                            + kTextType + " PRIMARY KEY, " + quoteIdentifier(kQevTime, quote_) + " " + kTextType;
+    for (const LoggedColumn& column : columns_)
+        statement += ", " + quoteIdentifier(column.name, quote_) + " " + kTextType;
+    return statement + ")";
+}
+
+void QevDataLogger::dropAndCreate(const char* failureText)
+{
+    try {
+        *database_ << ("DROP TABLE IF EXISTS " + table_);
+        *database_ << createStatement();
+    } catch (const std::exception& error) {
+        post(juce::String(kStartPrefix) + failureText + withoutPassword(error.what()));
+    }
+}
+
+void QevDataLogger::prepareTable()
+{
+    if (settings_.create_log_table)
+        dropAndCreate("initializing database logger table: ");
+    if (settings_.truncate_log_table)
+        dropAndCreate("resetting database logger table: ");
+}
+
+void QevDataLogger::addTableColumns(const std::vector<LoggedColumn>& added)
+{
+    // Only a table the logging made itself is changed.
+    if (!settings_.create_log_table && !settings_.truncate_log_table)
+        return;
+    for (const LoggedColumn& column : added) {
+        try {
+            *database_ << ("ALTER TABLE " + table_ + " ADD COLUMN " + quoteIdentifier(column.name, quote_) + " "
+                           + kTextType);
+        } catch (const std::exception& error) {
+            post(juce::String(kStartPrefix) + "adding a column to the database logger table: "
+                 + withoutPassword(error.what()));
+        }
+    }
+}
+
+void QevDataLogger::logOutputValue(const ItemLink& binding, const output_value& value, const datatype_info& info)
+{
+    if (info.step_time != rowTime_)
+        flushLogData();
+    rowTime_ = info.step_time;
+    row_[binding] = logValueText(value);
+}
+
+void QevDataLogger::flushLogData()
+{
+    if (row_.empty())
+        return;
+    std::vector<std::string> values;
+    values.reserve(columns_.size() + 2);
+    values.push_back({});  // absolutetime, below
+    values.push_back(formatLogDuration(rowTime_));
+    for (const LoggedColumn& column : columns_) {
+        const auto held = row_.find(column.binding);
+        values.push_back(held == row_.end() ? std::string() : utf8(held->second));
+    }
+    if (isFileOpen()) {
+        std::string line = values[1];
+        for (std::size_t i = 2; i < values.size(); ++i)
+            line += kFieldSeparator + values[i];
+        writeLine(line);
+    }
+    if (database_ != nullptr) {
+        // The key of each row differs from the last one's, also when the clock
+        // has not moved on (or went back).
+        boost::posix_time::ptime now = boost::posix_time::microsec_clock::local_time();
+        if (!lastWritten_.is_not_a_date_time() && now <= lastWritten_)
+            now = lastWritten_ + boost::posix_time::microseconds(1);
+        lastWritten_ = now;
+        values[0] = formatLogTimestamp(now);
+        std::string names = quoteIdentifier(kAbsoluteTime, quote_) + ", " + quoteIdentifier(kQevTime, quote_);
+        std::string marks = "?, ?";
+        for (const LoggedColumn& column : columns_) {
+            names += ", " + quoteIdentifier(column.name, quote_);
+            marks += ", ?";
+        }
+        try {
+            soci::statement insert(*database_);
+            for (std::string& value : values)
+                insert.exchange(soci::use(value));
+            insert.alloc();
+            insert.prepare("INSERT INTO " + table_ + " (" + names + ") VALUES (" + marks + ")");
+            insert.define_and_bind();
+            insert.execute(true);
+        } catch (const std::exception& error) {
+            post(kFlushFailure + withoutPassword(error.what()));
+        }
+    }
+    row_.clear();
+}
+
+void QevDataLogger::stopDataLogging()
+{
+    flushLogData();
+    closeFile();
+    columns_.clear();
+    database_.reset();
+    logging_ = false;
+}
+
+}  // namespace Qev::mobile

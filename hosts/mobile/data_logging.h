@@ -1,0 +1,123 @@
+#pragma once
+// QevDataLogger: the rows a kernel manager logs while its patches run.
+//
+// A row gathers the output values that share one step time; it is written
+// when a value of another step time arrives and when logging stops, as one
+// line of the text log and one row of the database table (ODBC, through SOCI).
+//
+// Text log: a header "Time;\t<column>;\t<column>..." and per row the step time
+// ("00:01:05.250000") and each column's value text, fields split by ";\t".
+// Table: "absolutetime" (local time the row was written, primary key),
+// "qevtime" (the step time) and one column per logged output, all text of up
+// to 100 characters. Every identifier is quoted with the data source's quote
+// character; values are bound as statement parameters.
+//
+// Starting from stopped empties (or appends to) the text log and, with the
+// table flags on, drops and creates the table. A further start while logging
+// runs (another patch of the manager reaching the running state) keeps the
+// file and the table with their rows: new columns get a new header line and
+// ALTER TABLE ... ADD COLUMN.
+//
+// The database password comes from the settings in memory (the secret
+// store's); it reaches ODBC only, in the connection string, and no message.
+// Runs on the message thread only.
+#include "hosts/mobile/data_logging_params.h"
+#include "hosts/mobile/kernel_manager.h"
+
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace soci {
+class session;
+}
+
+namespace Qev::mobile {
+
+// The log's text of a value: bool "true"/"false", int decimal, double with 17
+// significant digits ("inf", "-inf", "nan"), a string as it is; every other
+// kind empty.
+juce::String logValueText(const output_value& value);
+// A step time as the logs write it: "%O:%M:%S%F" (00:01:05.250000, 00:00:03).
+std::string formatLogDuration(const Qev::time_duration& time);
+// A point in time as the table's absolutetime: "2014-Mar-05 14:03:22.123456".
+std::string formatLogTimestamp(const boost::posix_time::ptime& time);
+
+// "DSN=<dsn>;UID=<user>;PWD={<password>}" with each "}" of the password
+// doubled; nothing when the data source name or the user holds ';', '{', '}'
+// or '=' or begins or ends with a blank (`reason` then says which, without
+// the password).
+std::optional<std::string> odbcConnectionString(const juce::String& dataSource, const juce::String& user,
+                                                const juce::String& password, juce::String& reason);
+// `name` between `quote` characters, each quote inside doubled.
+std::string quoteIdentifier(const juce::String& name, const std::string& quote);
+
+struct LoggedColumn {
+    ItemLink binding;
+    juce::String name;  // the column text, made unique
+};
+
+class QevDataLogger final : public QevDataLogging {
+public:
+    using BindingsSource = std::function<std::vector<ItemLink>()>;
+    using MessageSink = std::function<void(const juce::String&)>;
+
+    // `settings` are read at every start; `bindings` gives the manager's
+    // output registrations in binding order; `post` takes local messages.
+    QevDataLogger(const DataLoggingFields& settings, BindingsSource bindings, MessageSink post);
+    ~QevDataLogger() override;
+    QevDataLogger(const QevDataLogger&) = delete;
+    QevDataLogger& operator=(const QevDataLogger&) = delete;
+
+    void startDataLogging() override;
+    void stopDataLogging() override;
+    void logOutputValue(const ItemLink& binding, const output_value& value, const datatype_info& info) override;
+    // Writes the current row (if it holds a value) and empties it.
+    void flushLogData();
+
+    bool isLogging() const { return logging_; }
+    bool isFileOpen() const { return file_ != nullptr && fileGood_; }
+    bool isDatabaseConnected() const { return database_ != nullptr; }
+    const std::vector<LoggedColumn>& columns() const { return columns_; }
+
+    static constexpr const char* kTextType = "VARCHAR(100)";
+
+private:
+    // Adds the bindings not yet logged; returns the new columns.
+    std::vector<LoggedColumn> addColumns();
+    void openFile();
+    void writeHeader();
+    void writeLine(const std::string& line);
+    void closeFile();
+    void openDatabase();
+    void prepareTable();
+    void addTableColumns(const std::vector<LoggedColumn>& added);
+    std::string createStatement() const;
+    void dropAndCreate(const char* failureText);
+    void post(const juce::String& text) const;
+    juce::String withoutPassword(const juce::String& text) const;
+
+    const DataLoggingFields& settings_;
+    BindingsSource bindings_;
+    MessageSink post_;
+
+    bool logging_ = false;
+    std::vector<LoggedColumn> columns_;
+    std::FILE* file_ = nullptr;
+    bool fileGood_ = false;
+    std::unique_ptr<soci::session> database_;
+    std::string quote_ = "\"";
+    std::string table_;  // quoted
+    boost::posix_time::ptime lastWritten_;
+
+    Qev::time_duration rowTime_{0, 0, 0};
+    std::map<ItemLink, juce::String> row_;
+};
+
+}  // namespace Qev::mobile
