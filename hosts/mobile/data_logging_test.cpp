@@ -237,7 +237,7 @@ using Rows = std::vector<std::vector<std::string>>;
 
 TEST_F(SqliteLogging, RowsAreInsertedWithBoundValuesUnderQuotedNames)
 {
-    settings.log_tablename = "velmar log; DROP";
+    settings.log_tablename = "velmar log; :x DROP";
     const ItemLink mixer{LinkType::BlockOutput, "Mixer 2", "out"};
     const ItemLink mixerTwin{LinkType::BlockOutput, "Mixer_2", "out"};
     const ItemLink mixerPin{LinkType::SubpatchOutput, "", "Mixer_2_OUT"};

@@ -1,6 +1,7 @@
 // The kernel manager against QevConsole in server mode with the demo patch
 // (generator 2.5 -> scale x 4 -> delay -> offset): on loopback, and from
 // outside a network namespace whose kernel needs an access key.
+#include "hosts/mobile/console_kernel_test_support.h"
 #include "hosts/mobile/kernel_manager.h"
 #include "hosts/mobile/test_support.h"
 
@@ -27,57 +28,12 @@ using namespace std::chrono_literals;
 using remote::testing::NetworkNamespace;
 using testing::deliverMessagesUntil;
 using testing::MemorySecretStore;
+using testing::ConsoleKernel;
 using testing::RecordingReporter;
 using tqc::testing::TestFolder;
 using tqc::testing::TestProcess;
 
-const std::string kExamples = QEV_EXAMPLES;
 const char* const kDemo = "demo.qevx";
-
-// QevConsole in server mode serving the examples folder (a console given a
-// patch runs it itself, and a remote stop of that run is refused); `prefix`
-// runs it (inside a namespace).
-class ConsoleKernel {
-public:
-    explicit ConsoleKernel(std::vector<std::string> extra = {}, std::vector<std::string> prefix = {})
-        : port(remote::testing::FreeTcpPort())
-    {
-        std::vector<std::string> arguments = std::move(prefix);
-        for (std::string argument : {std::string(QEV_CONSOLE), std::string("--rcf-server"), std::string("--nowindow"),
-                                     std::string("--server-port"), std::to_string(port), std::string("--server-path"),
-                                     kExamples})
-            arguments.push_back(argument);
-        arguments.insert(arguments.end(), extra.begin(), extra.end());
-        process_.emplace(arguments, folder_ / "out", folder_ / "err");
-    }
-    ~ConsoleKernel()
-    {
-        process_->Signal(SIGTERM);
-        process_->Wait();
-    }
-    // True once the server answers at the address (and with the key).
-    bool WaitListening(const std::string& host, const std::string& key = {})
-    {
-        const auto limit = std::chrono::steady_clock::now() + 60s;
-        while (std::chrono::steady_clock::now() < limit) {
-            try {
-                remote::ClientConnection connection(host, port, key, 5000);
-                remote::KernelServicesClient(connection).GetMaxMessageSize();
-                return true;
-            } catch (const std::exception&) {
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
-    }
-    std::string Log() const { return tqc::testing::ReadAll(folder_ / "out") + tqc::testing::ReadAll(folder_ / "err"); }
-
-    const std::uint16_t port;
-
-private:
-    TestFolder folder_;
-    std::optional<TestProcess> process_;
-};
 
 struct Recorder final : QevLocalMessageListener, QevOutputChangeListener, QevKernelStateChangeListener {
     void localMessageReceived(const juce::String& message) override { local.add(message); }
