@@ -54,6 +54,14 @@ juce::String connectionTextFault(const juce::String& text)
     return {};
 }
 
+// The ODBC connection handle under a SOCI session of the ODBC back end. The
+// back end's type information is not exported by the library, so the
+// sanitizer's dynamic type check cannot run here.
+__attribute__((no_sanitize("vptr"))) SQLHDBC connectionHandle(soci::session& session)
+{
+    return static_cast<soci::odbc_session_backend*>(session.get_backend())->hdbc_;
+}
+
 std::string utf8(const juce::String& text)
 {
     return text.toStdString();
@@ -245,10 +253,9 @@ void QevDataLogger::openDatabase()
         auto session = std::make_unique<soci::session>(soci::odbc, *connection);
         std::fill(connection->begin(), connection->end(), '\0');
         // The data source's own quote character ("`" or "\"" on the usual ones).
-        auto* backend = static_cast<soci::odbc_session_backend*>(session->get_backend());
         SQLCHAR quote[8] = {};
         SQLSMALLINT length = 0;
-        if (SQL_SUCCEEDED(SQLGetInfo(backend->hdbc_, SQL_IDENTIFIER_QUOTE_CHAR, quote, sizeof quote, &length))
+        if (SQL_SUCCEEDED(SQLGetInfo(connectionHandle(*session), SQL_IDENTIFIER_QUOTE_CHAR, quote, sizeof quote, &length))
             && length > 0 && quote[0] != ' ')
             quote_.assign(reinterpret_cast<const char*>(quote), static_cast<std::size_t>(length));
         else

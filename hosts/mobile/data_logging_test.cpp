@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -200,6 +201,10 @@ class SqliteLogging : public LoggerFixture {
 public:
     static void SetUpTestSuite()
     {
+        // The driver's set-up library keeps its parsed files in globals; the
+        // driver manager unloads it with the driver at each disconnect, which
+        // the leak checker sees as lost blocks. Kept loaded here.
+        ::dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE);
         odbcFolder_ = new TemporaryFolder;
         const std::filesystem::path folder = odbcFolder_->folder().getFullPathName().toStdString();
         testing::writeOdbcFiles(folder, {{"qev_sqlite", {{"Driver", "SQLite3"}, {"Database", folder / "log.db"}}}});
