@@ -85,6 +85,13 @@ std::string formatLogTimestamp(const boost::posix_time::ptime& time)
     return boost::posix_time::to_simple_string(time);
 }
 
+boost::posix_time::ptime nextRowTime(const boost::posix_time::ptime& last, const boost::posix_time::ptime& now)
+{
+    if (!last.is_not_a_date_time() && now <= last)
+        return last + boost::posix_time::microseconds(1);
+    return now;
+}
+
 std::optional<std::string> odbcConnectionString(const juce::String& dataSource, const juce::String& user,
                                                 const juce::String& password, juce::String& reason)
 {
@@ -340,18 +347,15 @@ void QevDataLogger::flushLogData()
         writeLine(line);
     }
     if (database_ != nullptr) {
-        // The key of each row differs from the last one's, also when the clock
-        // has not moved on (or went back).
-        boost::posix_time::ptime now = boost::posix_time::microsec_clock::local_time();
-        if (!lastWritten_.is_not_a_date_time() && now <= lastWritten_)
-            now = lastWritten_ + boost::posix_time::microseconds(1);
-        lastWritten_ = now;
-        values[0] = formatLogTimestamp(now);
+        lastWritten_ = nextRowTime(lastWritten_, boost::posix_time::microsec_clock::local_time());
+        values[0] = formatLogTimestamp(lastWritten_);
         std::string names = quoteIdentifier(kAbsoluteTime, quote_) + ", " + quoteIdentifier(kQevTime, quote_);
-        std::string marks = "?, ?";
-        for (const LoggedColumn& column : columns_) {
-            names += ", " + quoteIdentifier(column.name, quote_);
-            marks += ", ?";
+        // Placeholders in the library's own form, so that its error texts can
+        // name them.
+        std::string marks = ":v0, :v1";
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            names += ", " + quoteIdentifier(columns_[i].name, quote_);
+            marks += ", :v" + std::to_string(i + 2);
         }
         try {
             soci::statement insert(*database_);

@@ -49,6 +49,11 @@ std::string formatLogDuration(const Qev::time_duration& time);
 // A point in time as the table's absolutetime: "2014-Mar-05 14:03:22.123456".
 std::string formatLogTimestamp(const boost::posix_time::ptime& time);
 
+// The absolutetime of the next row: `now`, or one microsecond after `last`
+// when the clock has not moved on (or went back), so that the key of every
+// row differs.
+boost::posix_time::ptime nextRowTime(const boost::posix_time::ptime& last, const boost::posix_time::ptime& now);
+
 // "DSN=<dsn>;UID=<user>;PWD={<password>}" with each "}" of the password
 // doubled; nothing when the data source name or the user holds ';', '{', '}'
 // or '=' or begins or ends with a blank (`reason` then says which, without

@@ -44,6 +44,13 @@ TEST(DataLoggingText, TheLogsTextForms)
                                                           hours(14) + seconds(202) + microseconds(123456))),
               "2014-Mar-05 14:03:22.123456");
 
+    // Every row's key differs, also when the clock stands still or goes back.
+    const boost::posix_time::ptime noon(boost::gregorian::date(2014, 3, 5), hours(12));
+    EXPECT_EQ(nextRowTime({}, noon), noon);
+    EXPECT_EQ(nextRowTime(noon, noon + seconds(1)), noon + seconds(1));
+    EXPECT_EQ(nextRowTime(noon, noon), noon + microseconds(1));
+    EXPECT_EQ(nextRowTime(noon, noon - hours(1)), noon + microseconds(1));
+
     const struct {
         output_value value;
         const char* text;
@@ -321,6 +328,45 @@ TEST_F(SqliteLogging, WithTheTableFlagsOffAnExistingTableIsUsedAsItIs)
     // ("0" sorts first.)
     ASSERT_EQ(messages.size(), 2) << messages.joinIntoString("\n");
     EXPECT_TRUE(messages[0].startsWith("QevKernelManager::flushLogData() exception while logging data to database: "));
+    EXPECT_TRUE(messages[0].contains("\"order\"")) << messages[0];  // the driver's text and the statement
+}
+
+TEST_F(SqliteLogging, EachTableFlagRunsItsOwnPassAndAFailedPassLeavesTheConnectionOpen)
+{
+    settings.log_tablename = "sqlite_reserved";  // a name SQLite keeps for itself: CREATE fails
+    const struct {
+        bool create;
+        bool truncate;
+        std::vector<const char*> failures;
+    } cases[] = {
+        {true, true, {"initializing database logger table: ", "resetting database logger table: "}},
+        {false, true, {"resetting database logger table: "}},
+        {true, false, {"initializing database logger table: "}},
+        {false, false, {"logging data to database: "}},  // no table made: the insert fails
+    };
+    for (const auto& c : cases) {
+        messages.clear();
+        settings.create_log_table = c.create;
+        settings.truncate_log_table = c.truncate;
+        QevDataLogger log(settings, [this] { return bindings; }, [this](const juce::String& m) { messages.add(m); });
+        log.startDataLogging();
+        EXPECT_TRUE(log.isDatabaseConnected());
+        log.logOutputValue(kScale, 1, at(seconds(1)));
+        log.stopDataLogging();
+        if (!c.create && !c.truncate) {
+            ASSERT_EQ(messages.size(), 1) << messages.joinIntoString("\n");
+            EXPECT_TRUE(messages[0].startsWith("QevKernelManager::flushLogData() exception while logging data to "
+                                               "database: "))
+                << messages[0];
+            continue;
+        }
+        // Each pass's failure, then the insert's.
+        ASSERT_EQ(messages.size(), static_cast<int>(c.failures.size()) + 1) << messages.joinIntoString("\n");
+        for (std::size_t i = 0; i < c.failures.size(); ++i)
+            EXPECT_TRUE(messages[static_cast<int>(i)].startsWith(
+                juce::String("QevKernelManager::startDataLogging() exception while ") + c.failures[i]))
+                << messages[static_cast<int>(i)];
+    }
 }
 
 TEST_F(SqliteLogging, AConnectionThatCannotBeMadeIsReportedWithoutThePassword)
