@@ -386,6 +386,9 @@ TEST(KernelManager, ListenersRegisterAtTheKernelOncePerBinding)
     EXPECT_TRUE(panel.manager.addParameterChangeListener("demo.qevx", ItemLink{LinkType::SubpatchParameter, "", "gain"},
                                                          &panel.recorder));
     EXPECT_EQ(kernel.arguments, (std::vector<std::string>{"scale.output", "refused.o", "level", "gain"}));
+    // What the data logging takes: each registered output once, in binding order.
+    EXPECT_EQ(panel.manager.outputBindings(),
+              (std::vector<ItemLink>{scale, ItemLink{LinkType::SubpatchOutput, "", "level"}}));
     // One value reaches both listeners of the binding (the recorder once).
     panel.manager.postOutputValue(scale, output_value(1.0), {});
     panel.deliver();
