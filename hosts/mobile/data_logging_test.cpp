@@ -114,11 +114,27 @@ struct LoggerFixture : ::testing::Test {
         settings.file_logging_enabled = true;
         settings.log_filename = (folder / "log.txt").getFullPathName();
     }
+    // A logger of the fixture's settings, bindings and messages.
+    std::unique_ptr<QevDataLogger> makeLogger()
+    {
+        return std::make_unique<QevDataLogger>(
+            settings, [this] { return bindings; }, [this](const juce::String& text) { messages.add(text); });
+    }
+    // One session of a new logger with one row; whether its database was connected.
+    bool logOneRow()
+    {
+        messages.clear();
+        const std::unique_ptr<QevDataLogger> log = makeLogger();
+        log->startDataLogging();
+        const bool connected = log->isDatabaseConnected();
+        log->logOutputValue(kScale, 1, at(seconds(1)));
+        log->stopDataLogging();
+        return connected;
+    }
     QevDataLogger& logger()
     {
         if (!logger_)
-            logger_ = std::make_unique<QevDataLogger>(
-                settings, [this] { return bindings; }, [this](const juce::String& text) { messages.add(text); });
+            logger_ = makeLogger();
         return *logger_;
     }
     juce::String file() const { return (folder / "log.txt").loadFileAsString(); }
@@ -190,12 +206,8 @@ TEST_F(LoggerFixture, ALogFileThatIsNoRegularFileIsRefusedWithoutWaiting)
         {(folder / "missing/log.txt").getFullPathName(), ": No such file or directory"},
     };
     for (const auto& c : cases) {
-        messages.clear();
         settings.log_filename = c.path;
-        QevDataLogger log(settings, [this] { return bindings; }, [this](const juce::String& m) { messages.add(m); });
-        log.startDataLogging();
-        log.logOutputValue(kScale, 1, at(seconds(1)));
-        log.stopDataLogging();
+        logOneRow();
         ASSERT_EQ(messages.size(), 1) << c.path;
         EXPECT_EQ(messages[0], "QevKernelManager::startDataLogging() exception while initializing file logger: "
                                    "cannot open " + c.path + c.failure);
@@ -345,14 +357,9 @@ TEST_F(SqliteLogging, EachTableFlagRunsItsOwnPassAndAFailedPassLeavesTheConnecti
         {false, false, {"logging data to database: "}},  // no table made: the insert fails
     };
     for (const auto& c : cases) {
-        messages.clear();
         settings.create_log_table = c.create;
         settings.truncate_log_table = c.truncate;
-        QevDataLogger log(settings, [this] { return bindings; }, [this](const juce::String& m) { messages.add(m); });
-        log.startDataLogging();
-        EXPECT_TRUE(log.isDatabaseConnected());
-        log.logOutputValue(kScale, 1, at(seconds(1)));
-        log.stopDataLogging();
+        EXPECT_TRUE(logOneRow());
         if (!c.create && !c.truncate) {
             ASSERT_EQ(messages.size(), 1) << messages.joinIntoString("\n");
             EXPECT_TRUE(messages[0].startsWith("QevKernelManager::flushLogData() exception while logging data to "
@@ -385,14 +392,9 @@ TEST_F(SqliteLogging, AConnectionThatCannotBeMadeIsReportedWithoutThePassword)
                                     "logger: "},
     };
     for (const auto& c : cases) {
-        messages.clear();
         settings.log_databasename = c.dsn;
         settings.log_database_user_id = c.user;
-        QevDataLogger log(settings, [this] { return bindings; }, [this](const juce::String& m) { messages.add(m); });
-        log.startDataLogging();
-        EXPECT_FALSE(log.isDatabaseConnected());
-        log.logOutputValue(kScale, 1, at(seconds(1)));
-        log.stopDataLogging();
+        EXPECT_FALSE(logOneRow());
         ASSERT_EQ(messages.size(), 1) << c.dsn;
         EXPECT_TRUE(messages[0].startsWith(c.message)) << messages[0];
         EXPECT_FALSE(messages[0].contains("s;e}cret")) << messages[0];
