@@ -5,7 +5,9 @@
 // Reporting: an exception of the kernel family in a hook is posted as a Debug
 // message with its description (as plain text, never as a format); Init then
 // fails and Execute reports success.
+#include <cstdint>
 #include <exception>
+#include <string>
 
 #include "qev/ICatalog.h"
 #include "qev/IException.h"
@@ -72,6 +74,25 @@ protected:
             throw CLogicExceptionImpl();
         output->Init(source->GetInitInfo());
         return output;
+    }
+
+    // Gives the block `count` numbered inputs: the ones from `current` up are
+    // added by `add(i)`, the ones from `count` up (ids by `id(i)`) removed;
+    // a change fires the signature-changed event and becomes `current`.
+    template <class Add, class Id>
+    void ResizeNumberedInputs(std::int32_t& current, std::int32_t count, Add&& add, Id&& id)
+    {
+        if (count == current)
+            return;
+        for (std::int32_t i = current; i < count; ++i)
+            add(i);
+        for (std::int32_t i = count; i < current; ++i) {
+            const std::string removed = id(i);
+            SetActivatingInput(removed.c_str(), false);
+            RemoveInput(removed.c_str());
+        }
+        current = count;
+        FireSignatureChanged();
     }
 
     // Runs the look-ups of a stored signature's check; an exception of the

@@ -43,6 +43,13 @@ constexpr ModuleIcon kIcons[] = {
     {8077, 32, 32, 24, kImage},
     {8086, 32, 32, 24, kImage},
     {8133, 32, 32, 24, kImage},
+    // ScalarDisplay.
+    {104, 32, 32, 24, icon_colours::kTeal},
+    // MapMatrixToImage; the strip charts (ImageMatrixGraph, ImageAudioDisplay).
+    {135, 32, 32, 24, kImage},
+    {8089, 32, 32, 24, kImage},
+    // DrawGraphicObject.
+    {118, 32, 32, 24, kImage},
     // NoteFractionDifference; Accumulator; Demultiplexer, RemoveDuplicates,
     // PresentationTimeStabilizer; GetReliability; TypeCast, Unserialize.
     {125, 32, 32, 24, icon_colours::kTeal},

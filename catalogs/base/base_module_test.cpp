@@ -52,6 +52,11 @@ const std::vector<ClassRow>& ExpectedClasses()
          "This block computes the note fraction difference for each frequence in the input vector of frequencies "
          "with respect to a given reference frequence.",
          "Audio.Processing", 125, ""},
+        {"DrawTable", "ImageMatrixGraph", "This block draws the value of the matrix items on the passthrough image",
+         "Math.Matrix.Output;ImageAndVideo.Draw", 8089, ""},
+        {"MatrixDisplay", "MapMatrixToImage",
+         "This block displays the input mapping by mapping its entries onto the HSV color space",
+         "Math.Matrix.Converter", 135, ""},
         {"CAccumulator", "Accumulator",
          "This block is similar to a counter, however, it also supports jumps and fast-forward/backward modes",
          "FlowAndControlStructures", 8157, ""},
@@ -59,6 +64,12 @@ const std::vector<ClassRow>& ExpectedClasses()
          ""},
         {"ThresholdCrossing", "ThresholdCrossingDetector",
          "This blocks outputs a bang whenever a given threshold is crossed.", "FlowAndControlStructures", 116, ""},
+        {"Display", "ScalarDisplay",
+         "Displays one or more scalar (integer, double or bool) number(s). The user can select the font used to "
+         "display the scalar value(s). If more than one scalar is displayed, then, the values are vertically stacked "
+         "within the same window. Each input can be assigned a label (through the custom dialog of the block) which "
+         "is displayed next to its value.",
+         "Math.Scalar.Output", 104, ""},
         {"Counter", "Counter", "This block counts the number of inputs", "FlowAndControlStructures", 129, ""},
         {"RandomGenerator", "RandomNumbersGenerator",
          "This block generates random numbers according to the distribution specified as parameter.",
@@ -90,6 +101,13 @@ const std::vector<ClassRow>& ExpectedClasses()
          "Convert Bayer-format images into color images. Bayer-format is a raw format output of certain color "
          "cameras. A Bayer-format image appears in Qevra as a BW image. ",
          "ImageAndVideo.Converter", 8132, ""},
+        {"DrawAudio", "ImageAudioDisplay", "This block displays the waveform of the input audio stream",
+         "Audio.Output", 8089, ""},
+        {"DrawGraph", "ImageScalarGraph",
+         "This block draws the graph of the input data on the passthrough video stream",
+         "Math.Scalar.Output;ImageAndVideo.Draw", 8089, ""},
+        {"DrawGraphicObject", "DrawGraphicObject", "This block draws the input graphic 2D object",
+         "ImageAndVideo.Draw", 118, ""},
         {"GrayToColor", "GrayToColor", "Converts a gray scaled image into a colored image",
          "ImageAndVideo.Processing.ColorFormat", 134, ""},
         {"Histogram", "HistogramSimple",

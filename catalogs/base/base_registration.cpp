@@ -32,6 +32,12 @@
 #include "catalogs/base/devices/video_tape_recorder.h"
 #include "catalogs/base/devices/zstar_in.h"
 #include "catalogs/base/devices/zstar_out.h"
+#include "catalogs/base/display/audio_drawing.h"
+#include "catalogs/base/display/graphic_object_drawing.h"
+#include "catalogs/base/display/matrix_to_image.h"
+#include "catalogs/base/display/scalar_display.h"
+#include "catalogs/base/display/scalar_graph.h"
+#include "catalogs/base/display/table_drawing.h"
 #include "catalogs/base/flip_flop_d.h"
 #include "catalogs/base/get_reliability.h"
 #include "catalogs/base/image/bayer_to_rgb.h"
@@ -121,6 +127,11 @@ constexpr const char* kReadMidiDescription =
     "ion period can be specified by the user ignoring the \"Time division\" value and all the \"Set Tempo\" m"
     "eta-event messages in the input midi file.\n-- REMARKS --\nSome midi meta-event (like the \"Time Signatu"
     "re\" messages to change Metric values) are ignored by the midi file parser.";
+constexpr const char* kDisplayDescription =
+    "Displays one or more scalar (integer, double or bool) number(s). The user can select the font used to display "
+    "the scalar value(s). If more than one scalar is displayed, then, the values are vertically stacked within the "
+    "same window. Each input can be assigned a label (through the custom dialog of the block) which is displayed "
+    "next to its value.";
 constexpr const char* kTimeAnalysis = "Audio.Analysis.Time;TimeSeries.Analysis";
 constexpr const char* kImageConverter = "ImageAndVideo.Converter";
 constexpr const char* kImageProcessing = "ImageAndVideo.Processing";
@@ -212,6 +223,13 @@ block_class_registrant g_classes[] = {
                             "This block computes the note fraction difference for each frequence in the input vector "
                             "of frequencies with respect to a given reference frequence.",
                             "Audio.Processing", 125}),
+    Row<CDrawTableImpl>("DrawTable", {"ImageMatrixGraph",
+                                      "This block draws the value of the matrix items on the passthrough image",
+                                      "Math.Matrix.Output;ImageAndVideo.Draw", 8089}),
+    Row<CMatrixVideoDisplay>("MatrixDisplay",
+                             {"MapMatrixToImage",
+                              "This block displays the input mapping by mapping its entries onto the HSV color space",
+                              "Math.Matrix.Converter", 135}),
     Row<CAccumulator>("CAccumulator", {"Accumulator",
                                        "This block is similar to a counter, however, it also supports jumps and "
                                        "fast-forward/backward modes",
@@ -221,6 +239,7 @@ block_class_registrant g_classes[] = {
     Row<CThresholdCrossing>("ThresholdCrossing", {"ThresholdCrossingDetector",
                                                   "This blocks outputs a bang whenever a given threshold is crossed.",
                                                   kFlowAndControl, 116}),
+    Row<CDisplay>("Display", {"ScalarDisplay", kDisplayDescription, "Math.Scalar.Output", 104}),
     Row<CCounter>("Counter", {"Counter", "This block counts the number of inputs", kFlowAndControl, 129}),
     Row<CRandomGenerator>("RandomGenerator",
                           {"RandomNumbersGenerator",
@@ -249,6 +268,13 @@ block_class_registrant g_classes[] = {
     Row<CClockGenerator>("ClockGenerator",
                          {"ClockGenerator", "This block generate a signal clock", kFlowAndControl, 8064}),
     Row<CBayer2RGB>("Bayer2RBG", {"BayerToRgb", kBayerDescription, kImageConverter, 8132}),
+    Row<CDrawAudioImpl>("DrawAudio", {"ImageAudioDisplay", "This block displays the waveform of the input audio stream",
+                                      "Audio.Output", 8089}),
+    Row<CDrawGraphImpl>("DrawGraph", {"ImageScalarGraph",
+                                      "This block draws the graph of the input data on the passthrough video stream",
+                                      "Math.Scalar.Output;ImageAndVideo.Draw", 8089}),
+    Row<CDrawGraphicObjectImpl>("DrawGraphicObject", {"DrawGraphicObject", "This block draws the input graphic 2D object",
+                                                      "ImageAndVideo.Draw", 118}),
     Row<CGrayToColor>("GrayToColor", {"GrayToColor", "Converts a gray scaled image into a colored image",
                                       "ImageAndVideo.Processing.ColorFormat", 134}),
     Row<CHistogram>("Histogram", {"HistogramSimple", kHistogramDescription, "ImageAndVideo.Analysis", 102}),

@@ -209,10 +209,10 @@ protected:
         m_screen.emplace(m_server->Name());
         ASSERT_TRUE(m_screen->IsOpen());
 
-        KernelFolder kernel(m_folder);
-        m_kernel = kernel.Kernel();
-        ASSERT_EQ(kernel.Register(QEV_PATCH_STORAGE_MODULE), "");
-        ASSERT_EQ(kernel.Register(QEV_FIXTURE_MODULE), "");
+        m_kernelFolder.emplace(m_folder);
+        m_kernel = m_kernelFolder->Kernel();
+        ASSERT_EQ(m_kernelFolder->Register(QEV_PATCH_STORAGE_MODULE), "");
+        ASSERT_EQ(m_kernelFolder->Register(QEV_FIXTURE_MODULE), "");
     }
     // The patch that the build step makes, saved in the test folder.
     void Patch(const std::function<void(Qev::IKernel&, Qev::IPatch&)>& build)
@@ -232,6 +232,7 @@ protected:
     TestFolder m_folder;
     std::optional<XServer> m_server;
     std::optional<XScreen> m_screen;
+    std::optional<KernelFolder> m_kernelFolder;
     std::string m_kernel;
     std::string m_patch;
 };
@@ -410,6 +411,51 @@ TEST_F(ConsoleDisplays, KeysFireTheBangGenerators)
     screen.Key("s");
     EXPECT_TRUE(shows("System key bangs", systemX, kIdleColor)) << console.Output();
 
+    console.Signal(SIGINT);
+    EXPECT_EQ(console.Wait(), 0) << console.Output();
+}
+
+// The scalar display example in QevConsole under Xvfb: its window shows the
+// counter's and the dice's rows, and the rows change as the patch runs. The
+// window is made larger (the document is 99 x 15, two rows of it would be too
+// small to read) and the screen kept in QEV_SCREENSHOT_FOLDER when set, for a
+// person to look at.
+TEST_F(ConsoleDisplays, TheScalarDisplayExampleShowsTheCountAndTheThrows)
+{
+    ASSERT_EQ(m_kernelFolder->Register(QEV_BASE_DATATYPES_MODULE), "");
+    ASSERT_EQ(m_kernelFolder->Register(QEV_BASE_MODULE), "");
+    m_patch = std::string(QEV_EXAMPLES) + "/display_demo.qevx";
+    Process console = Console();
+    ASSERT_TRUE(console.Started());
+    const XScreen& screen = *m_screen;
+    // Four times the document's size: the document fills the window.
+    constexpr int kWidth = 4 * 99, kHeight = 4 * 15;
+    std::optional<WindowOnScreen> display;
+    ASSERT_TRUE(WaitFor([&] {
+        display = screen.Find("ScalarDisplay");
+        if (!display) return console.HasEnded();
+        if (display->x != 0 || display->y != 0) screen.Move(display->id, 0, 0);
+        if (display->width != kWidth || display->height != kHeight) screen.Resize(display->id, kWidth, kHeight);
+        return (display->x == 0 && display->y == 0 && display->width == kWidth && display->height == kHeight) ||
+               console.HasEnded();
+    }) && !console.HasEnded()) << console.Output();
+    // The rows' texts, black on white: the labels on the left, the values on
+    // the right, and the middle of the window between them white.
+    const AreaOnScreen labels{0, 0, kWidth / 3, kHeight}, values{2 * kWidth / 3, 0, kWidth / 3, kHeight};
+    const auto blank = [&](const AreaOnScreen& area) { return screen.Shows(area, {255, 255, 255, 255}); };
+    EXPECT_TRUE(WaitFor([&] { return blank({kWidth / 3, 0, kWidth / 3, kHeight}) || console.HasEnded(); }));
+    EXPECT_TRUE(WaitFor([&] { return (!blank(labels) && !blank(values)) || console.HasEnded(); })) << console.Output();
+    // The values change from tick to tick: two pictures of the screen differ.
+    const std::string first = m_folder / "first.png", later = m_folder / "later.png";
+    ASSERT_TRUE(screen.SavePng(first));
+    EXPECT_TRUE(WaitFor([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        return (screen.SavePng(later) && tqc::testing::ReadAll(later) != tqc::testing::ReadAll(first)) ||
+               console.HasEnded();
+    }) && !console.HasEnded()) << console.Output();
+    if (const char* keep = std::getenv("QEV_SCREENSHOT_FOLDER")) {
+        EXPECT_TRUE(screen.SavePng(std::string(keep) + "/scalar_display_example.png"));
+    }
     console.Signal(SIGINT);
     EXPECT_EQ(console.Wait(), 0) << console.Output();
 }

@@ -88,11 +88,6 @@ public:
 KernelEnvironment* g_environment =
     static_cast<KernelEnvironment*>(::testing::AddGlobalTestEnvironment(new KernelEnvironment));
 
-IKernelEventDispatcher& Dispatcher()
-{
-    return dynamic_cast<IKernelEventDispatcher&>(
-        *dynamic_cast<IPatchModelServices&>(Services()).GetEventDispatcher());
-}
 
 template <class T>
 T& As(IDatatype* datatype)
@@ -101,6 +96,12 @@ T& As(IDatatype* datatype)
 }
 
 }  // namespace
+
+IKernelEventDispatcher& Dispatcher()
+{
+    return dynamic_cast<IKernelEventDispatcher&>(
+        *dynamic_cast<IPatchModelServices&>(Services()).GetEventDispatcher());
+}
 
 IKernel& TestKernel() { return g_environment->Kernel(); }
 IKernelServices& Services() { return *TestKernel().GetKernelServices(); }

@@ -31,6 +31,8 @@ using Held = counted_ref<T>;
 // The kernel of the test program (made on first use, ended at exit).
 IKernel& TestKernel();
 IKernelServices& Services();
+// The kernel's event dispatcher, where tests register for a block's events.
+IKernelEventDispatcher& Dispatcher();
 const tqc::testing::TestFolder& KernelFolder();
 
 IBlockSignatureOperations& Pins(IBlock* block);
