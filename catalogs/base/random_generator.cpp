@@ -12,6 +12,7 @@
 #include "kernel/objects/object_impl.h"
 #include "kernel/objects/sdk_utilities.h"
 #include "kernel/objects/serialize_impl.h"
+#include "sdk/lab_calls.h"
 
 namespace Qev {
 
@@ -37,20 +38,6 @@ namespace {
 
 constexpr char kSeparator = ';';
 constexpr char kEscape = '\\';
-
-// Runs a sampler call; its refusal becomes a logic exception with its text.
-template <class F>
-void Sampled(F&& call)
-{
-    try {
-        call();
-    } catch (const KRLibs::IKRException& e) {
-        char* text = e.GetDescription();
-        const std::string message = text ? text : "";
-        std::free(text);
-        throw CLogicExceptionImpl(message.c_str());
-    }
-}
 
 std::int32_t Truncated(double x)
 {
@@ -229,7 +216,7 @@ void CRandomGenerator::Apply(const std::vector<double>& values)
 {
     if (!m_sampler)
         throw CLogicExceptionImpl("CRandomGeneratorBase::Init -- The random generator is not correctly initialized.\n");
-    Sampled([&] { DistributionAt(m_index).apply(*m_sampler, values); });
+    CallLab([&] { DistributionAt(m_index).apply(*m_sampler, values); });
 }
 
 std::string CRandomGenerator::SaveParametersAsText()
@@ -336,7 +323,7 @@ bool CRandomGenerator::OnExecute()
             if (!m_sampler)
                 return true;
             double x = 0;
-            Sampled([&] { x = m_sampler->Compute(); });
+            CallLab([&] { x = m_sampler->Compute(); });
             if (m_realOutput) {
                 m_realOutput->SetValue(x);
                 Stamp(m_realOutput);

@@ -5,12 +5,10 @@
 // or format prepares the block again, so nothing is read or written past an
 // image), and the init info of an output made like the input's.
 #include <cstdint>
-#include <cstdlib>
-#include <string>
 
 #include "catalogs/base/base_block.h"
 #include "kernel/objects/exception_impl.h"
-#include "libs/lab_geometry/kr_exceptions.h"
+#include "sdk/lab_calls.h"
 #include "qev/IImage.h"
 #include "qev/IImageInitInfo.h"
 
@@ -50,20 +48,6 @@ protected:
         copy->SetStepSize(source->GetStepSize());
         copy->SetClear(true);
         return copy;
-    }
-    // Runs the call; an exception of the lab library becomes a logic
-    // exception with its text.
-    template <class F>
-    static void CallLab(F&& call)
-    {
-        try {
-            call();
-        } catch (const KRLibs::IKRException& e) {
-            char* text = e.GetDescription();
-            const std::string description = text ? text : "";
-            std::free(text);
-            throw CLogicExceptionImpl("%s", description.c_str());
-        }
     }
     // The image initialised anew with the init info.
     static void Reinitialise(IImage& image, IDatatypeInitInfo* initInfo)
