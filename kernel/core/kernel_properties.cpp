@@ -307,6 +307,10 @@ const std::vector<KernelPropertyDefinition>& GetKernelPropertyDefinitions()
         // The file (mode 0600) that holds the remote-control server's access
         // key; the key itself is never a property.
         {"rcf_server_key_file", PROPERTY_TYPE_STRING, ""},
+        // The folders (separated by ':') that file and folder names set by
+        // remote clients must stay in; empty: the patches folder and the
+        // folders that the connected patch's own file and folder names name.
+        {"rcf_server_allowed_folders", PROPERTY_TYPE_STRING, ""},
     };
     return definitions;
 }

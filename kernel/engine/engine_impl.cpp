@@ -386,6 +386,24 @@ void CEngineImpl::PostParameterChange(IBlock* block, IParameterPinSignature* par
                            static_cast<IPatchModelEvents::IParameterValueChangedCallback*>(originator));
 }
 
+// The list is queued under one hold of the deferred-call lock: no pass sees a
+// part of it.
+void CEngineImpl::PostParameterChanges(const std::vector<ParameterChange>& changes)
+{
+    std::vector<std::pair<IBlock*, std::function<void()>>> calls;
+    calls.reserve(changes.size());
+    for (const ParameterChange& change : changes) {
+        const counted<IBlockOperations> heldBlock(CheckCastResult(dynamic_cast<IBlockOperations*>(change.block)));
+        const counted<IDatatype> heldValue(change.value);
+        IParameterPinSignature* parameter = change.parameter;
+        calls.emplace_back(change.block, [this, heldBlock, parameter, heldValue] {
+            if (heldBlock->SetParameterValue(parameter, heldValue.get()))
+                FireParameterChanged(heldBlock.get(), parameter, nullptr);
+        });
+    }
+    Runner().QueueDeferredCalls(std::move(calls));
+}
+
 // A set-parameter command is queued like any parameter change of the block that
 // owns the parameter; a command that cannot be applied answers false.
 bool CEngineImpl::ExecuteCommand(ICommand* command)

@@ -99,6 +99,7 @@ public:
     // ---- IPatchEngine: what the patch posts while its engine runs.
     void PostParameterChange(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
                              void* originator) override;
+    void PostParameterChanges(const std::vector<ParameterChange>& changes) override;
 
     // ---- Kernel side ------------------------------------------------------------
     // What the blocks' scheduling infos call and what the blocks receive at Init.

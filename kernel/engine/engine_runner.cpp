@@ -456,6 +456,14 @@ void CEngineRunner::QueueDeferredCall(IBlock* block, std::function<void()> call)
     m_deferredCount.fetch_add(1, std::memory_order_release);
 }
 
+void CEngineRunner::QueueDeferredCalls(std::vector<std::pair<IBlock*, std::function<void()>>> calls)
+{
+    std::lock_guard<std::mutex> lock(m_deferredLock);
+    for (auto& [block, call] : calls)
+        m_deferred[block].push_back(std::move(call));
+    m_deferredCount.fetch_add(calls.size(), std::memory_order_release);
+}
+
 void CEngineRunner::RunDeferredCalls(IBlock* block)
 {
     std::vector<std::function<void()>> calls;

@@ -124,6 +124,8 @@ public:
     // Calls queued for a block, run on the thread of the passes just before the
     // block executes and at the beginning and the end of every pass.
     void QueueDeferredCall(IBlock* block, std::function<void()> call);
+    // Several calls, each for its block, queued under one hold of the lock.
+    void QueueDeferredCalls(std::vector<std::pair<IBlock*, std::function<void()>>> calls);
     // The common case, nothing queued, takes no lock and no call.
     void ApplyDeferredCalls(IBlock* block)
     {

@@ -870,8 +870,7 @@ bool CPatchImpl::SetParameterValue(IBlock* block, IParameterPinSignature* parame
 void CPatchImpl::ApplyParameterChanges(const std::vector<IPatchEngine::ParameterChange>& changes)
 {
     if (IPatchEngine* engine = GetEngine()) {
-        for (const auto& change : changes)
-            engine->PostParameterChange(change.block, change.parameter, change.value, nullptr);
+        engine->PostParameterChanges(changes);
         return;
     }
     for (const auto& change : changes)

@@ -1,6 +1,8 @@
 #pragma once
 // What the pins and block signatures of a patch ask of the patch that holds
 // them. The patch object implements it.
+#include <vector>
+
 #include "qev/IObjectClass.h"
 #include "qev/IPinSignatures.h"
 
@@ -37,6 +39,9 @@ public:
     // Queues a change for a running block; applied on the engine's worker thread.
     virtual void PostParameterChange(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
                                      void* originator) = 0;
+    // Queues the changes as one request: all of them are queued at once, each
+    // with its block, in list order, with no originator.
+    virtual void PostParameterChanges(const std::vector<ParameterChange>& changes) = 0;
 
 protected:
     ~IPatchEngine() = default;

@@ -17,11 +17,16 @@
 #include "kernel/core/block_access.h"
 #include "kernel/core/counted_ref.h"
 #include "kernel/core/kernel_properties.h"
+#include "kernel/core/logger_impl.h"
 #include "kernel/objects/module_shutdown.h"
+#include "kernel/patch/block_pins.h"
 #include "kernel/patch/patch_impl.h"
 #include "kernel/patch/pin_signature_impl.h"
+#include "kernel/remote/allowed_folders.h"
 #include "kernel/remote/wire_conversion.h"
+#include "qev/IBlockLayoutOperations.h"
 #include "qev/ICatalog.h"
+#include "qev/IDatatypeLayouts.h"
 #include "qev/IEngine.h"
 #include "qev/IException.h"
 #include "qev/IKernel.h"
@@ -79,6 +84,18 @@ output_value ToOutputValue(IDatatype* datatype)
     if (!datatype)
         throw std::runtime_error("CPatchControlChannel::GetOutputValue -- null datatype pointer");
     return boost::apply_visitor([](const auto& value) -> output_value { return value; }, ToParameterValue(datatype));
+}
+
+// Whether the block shows the parameter as a file name or a folder name; the
+// second tells which.
+bool HasPathLayout(IBlock* block, const char* parameterID, bool* folder = nullptr)
+{
+    auto* operations = dynamic_cast<IBlockOperations*>(block);
+    auto* layout = operations ? dynamic_cast<IBlockLayoutOperations*>(operations->GetLayout()) : nullptr;
+    IDatatypeLayout* parameter = layout ? layout->GetParameterLayout(parameterID) : nullptr;
+    if (folder)
+        *folder = dynamic_cast<IFoldernameDatatypeLayout*>(parameter) != nullptr;
+    return dynamic_cast<IFilenameDatatypeLayout*>(parameter) || dynamic_cast<IFoldernameDatatypeLayout*>(parameter);
 }
 
 }  // namespace
@@ -199,6 +216,11 @@ struct RemoteControlServer::Impl : IServerHandler {
     explicit Impl(IKernel& kernel) : kernel(kernel) {}
 
     IKernelServices* Services() { return kernel.GetKernelServices(); }
+    CLoggerImpl* Logger()
+    {
+        auto* services = dynamic_cast<IPatchModelServices*>(Services());
+        return services ? dynamic_cast<CLoggerImpl*>(services->GetLogger()) : nullptr;
+    }
     void Log(std::int32_t level, const std::string& text)
     {
         IKernelServices* services = Services();
@@ -217,6 +239,7 @@ struct RemoteControlServer::Impl : IServerHandler {
     void DisconnectPatch(Token token);
     void BeginPublish(const std::string& name);
     void EndPublish(const std::string& name);
+    void RemoveLogSink(const std::string& name);
 
     IKernel& kernel;
     RemoteServerSettings settings;
@@ -230,6 +253,7 @@ struct RemoteControlServer::Impl : IServerHandler {
     std::mutex mutex;
     std::map<std::uint64_t, ChannelEntry> channels;
     std::map<std::string, int> publishers;
+    std::map<std::string, std::int32_t> logSinks;  // publisher name -> logger output id
     std::uint64_t nextToken = 1;
 };
 
@@ -241,6 +265,7 @@ public:
         : m_server(server), m_patch(std::move(patch)),
           m_publisher(std::to_string(dynamic_cast<IObject&>(*m_patch.get()).GetInstanceID()))
     {
+        AllowFolders();
     }
     ~Channel()
     {
@@ -324,11 +349,66 @@ public:
                 throw std::runtime_error("CPatchControlChannel::set_block_parameter_value -- block not found");
             counted_ref<IParameterPinSignature> parameter = GetBlockParameterSignature(block, id);
             counted_ref<IDatatype> datatype = CreateWireDatatype(*m_server.Services(), *parameter.get(), value);
+            CheckPath(block, parameter.get(), datatype.get(), "set_block_parameter_value");
             if (!m_patch->SetBlockParameterValue(block, parameter.get(), datatype.get()))
                 throw std::runtime_error("CPatchControlChannel::set_block_parameter_value -- SetBlockParameter( "
                                          "blockLabel = " +
                                          label + ", parameterId = " + id + " ) failed");
         });
+    }
+
+    // ---- Confinement of remotely set file and folder names ----
+    // The folders of the server's list; without one, the patches folder and
+    // the folders that the patch's own file and folder names name now.
+    void AllowFolders()
+    {
+        const std::vector<std::string> listed = AllowedFolders::SplitList(m_server.settings.allowedFolders);
+        for (const std::string& folder : listed)
+            m_allowed.Add(folder);
+        if (!listed.empty())
+            return;
+        m_allowed.Add(m_server.settings.patchesFolder);
+        KernelCall([&] {
+            IObjectCollection<IBlock>* blocks = m_patch->GetBlocks();
+            for (std::int32_t b = 0; blocks && b < blocks->GetSize(); ++b) {
+                IBlock* block = blocks->GetAt(b);
+                counted_ref<IPinSignatureCollection<IParameterPinSignature>> parameters = GetBlockParameters(block);
+                for (std::int32_t p = 0; p < parameters->GetSize(); ++p) {
+                    IParameterPinSignature* parameter = parameters->GetAt(p);
+                    bool folder = false;
+                    auto* text = dynamic_cast<IString*>(parameter->GetDatatype());
+                    if (!text || !text->GetValue() || !*text->GetValue() ||
+                        !HasPathLayout(block, parameter->GetID(), &folder))
+                        continue;
+                    const std::filesystem::path name(text->GetValue());
+                    m_allowed.Add(folder ? name.string() : name.parent_path().string());
+                }
+            }
+        });
+    }
+
+    // Throws when the new value of a file-name or folder-name parameter (or of
+    // a parameter pin that feeds one) names a place outside the allowed folders.
+    void CheckPath(IBlock* block, IParameterPinSignature* parameter, IDatatype* value, const char* method)
+    {
+        auto* text = dynamic_cast<IString*>(value);
+        if (!text)
+            return;
+        bool path = HasPathLayout(block, parameter->GetID());
+        if (!path && dynamic_cast<ISubpatchParameterPinBlock*>(block))
+            for (IParameterPinSignature* inner : PinParameters(GetBlockLabel(block)))
+                if (auto* owned = dynamic_cast<CParameterPinSignatureImpl*>(inner))
+                    path = path || HasPathLayout(owned->GetOwnerBlock(), inner->GetID());
+        const std::string name = text->GetValue() ? text->GetValue() : "";
+        if (path && !m_allowed.Allows(name))
+            throw std::runtime_error(std::string("CPatchControlChannel::") + method + " -- the path \"" + name +
+                                     "\" lies outside the folders that remote clients may name");
+    }
+
+    std::string GetBlockLabel(IBlock* block)
+    {
+        const char* label = m_patch->GetBlockLabel(block);
+        return label ? label : "";
     }
 
     IBlock* PinBlock(const std::string& pinID, const char* method)
@@ -353,6 +433,7 @@ public:
             IBlock* block = PinBlock(pinID, "set_subpatch_parameter_pin_value");
             counted_ref<IParameterPinSignature> parameter = GetBlockParameterSignature(block, "parameter");
             counted_ref<IDatatype> datatype = CreateWireDatatype(*m_server.Services(), *parameter.get(), value);
+            CheckPath(block, parameter.get(), datatype.get(), "set_subpatch_parameter_pin_value");
             if (!m_patch->SetBlockParameterValue(block, parameter.get(), datatype.get()))
                 throw std::runtime_error("CPatchControlChannel::set_subpatch_parameter_pin_value -- SetBlockParameter "
                                          "failed for subpatchParameterPinId = " +
@@ -360,18 +441,16 @@ public:
         });
     }
 
-    // Every value is made before any is applied.
+    // Every value is made (and every path checked) before any is applied;
+    // while the patch runs, its engine takes the list as one request.
     void SetParameterValues(const std::vector<parameter_info>& values)
     {
         if (values.empty())
             return;
         KernelCall([&] {
-            struct Change {
-                IBlock* block;
-                counted_ref<IParameterPinSignature> parameter;
-                counted_ref<IDatatype> value;
-            };
-            std::vector<Change> changes;
+            std::vector<counted_ref<IParameterPinSignature>> parameters;
+            std::vector<counted_ref<IDatatype>> datatypes;
+            std::vector<IPatchEngine::ParameterChange> changes;
             for (const parameter_info& item : values) {
                 IBlock* block = nullptr;
                 std::string id = "parameter";
@@ -388,12 +467,14 @@ public:
                 if (!parameter)
                     continue;
                 counted_ref<IDatatype> datatype = CreateWireDatatype(*m_server.Services(), *parameter.get(), item.value);
-                changes.push_back({block, std::move(parameter), std::move(datatype)});
+                CheckPath(block, parameter.get(), datatype.get(), "set_parameter_values");
+                changes.push_back({block, parameter.get(), datatype.get()});
+                parameters.push_back(std::move(parameter));
+                datatypes.push_back(std::move(datatype));
             }
             if (changes.empty())
                 throw std::runtime_error("CPatchControlChannel::set_parameter_values -- failed");
-            for (Change& change : changes)
-                m_patch->SetBlockParameterValue(change.block, change.parameter.get(), change.value.get());
+            GuardedCast<CPatchImpl>(m_patch.get())->ApplyParameterChanges(changes);
         });
     }
 
@@ -418,9 +499,12 @@ public:
     }
 
     // ---- Output listeners: one coalescing slot per watched output ----
+    // A block output (label, output id) or the output behind a subpatch
+    // output pin (pin id in label, no output id).
     struct OutputSlot {
         std::string label;
         std::string id;
+        bool pin = false;
         std::mutex mutex;
         output_value latest;
         TIME time = 0;
@@ -434,20 +518,19 @@ public:
             if (!block)
                 return false;
             counted_ref<IOutputPinSignature> output = GetBlockOutputSignature(block, id);
-            auto* signature = dynamic_cast<COutputPinSignatureImpl*>(output.get());
-            if (!signature)
-                return false;
-            std::lock_guard lock(m_listenerMutex);
-            if (m_outputs.count(signature))
-                return true;
-            auto slot = std::make_shared<OutputSlot>();
-            slot->label = label;
-            slot->id = id;
-            auto handle = signature->AddValueListener([this, slot](IDatatype* value, TIME time) {
-                OnOutputWritten(slot, value, time);
-            });
-            m_outputs[signature] = {counted_ref<IOutputPinSignature>(output.get()), handle, slot};
-            return true;
+            return AddOutputListener(m_outputs, output.get(), label, id, false);
+        } catch (const std::exception&) {
+            return false;
+        } catch (const IException&) {
+            return false;
+        }
+    }
+
+    bool AddSubpatchOutputPinListener(const std::string& pinID)
+    {
+        try {
+            IOutputPinSignature* output = PinOutput(pinID);
+            return output && AddOutputListener(m_pinOutputs, output, pinID, "", true);
         } catch (const std::exception&) {
             return false;
         } catch (const IException&) {
@@ -462,22 +545,60 @@ public:
             if (!block)
                 return;
             counted_ref<IOutputPinSignature> output = GetBlockOutputSignature(block, id);
-            std::lock_guard lock(m_listenerMutex);
-            auto it = m_outputs.find(output.get());
-            if (it == m_outputs.end())
-                return;
-            dynamic_cast<COutputPinSignatureImpl*>(it->first)->RemoveValueListener(it->second.handle);
-            m_outputs.erase(it);
+            RemoveOutputListener(m_outputs, output.get());
         } catch (...) {
         }
     }
 
+    void RemoveSubpatchOutputPinListener(const std::string& pinID)
+    {
+        try {
+            if (IOutputPinSignature* output = PinOutput(pinID))
+                RemoveOutputListener(m_pinOutputs, output);
+        } catch (...) {
+        }
+    }
+
+    // ---- Subpatch output pins: the block output linked to the pin block's input ----
+    // The output signature behind an output pin block, or null (no such
+    // block, or its input is not fed by a block output).
+    IOutputPinSignature* PinOutput(const std::string& pinID)
+    {
+        IBlock* block = m_patch->HasBlock(pinID.c_str()) ? Block(pinID) : nullptr;
+        if (!dynamic_cast<ISubpatchOutputPinBlock*>(block))
+            return nullptr;
+        counted_ref<IBlockPin> input = GetBlockInputPin(block, "input");
+        auto* patch = dynamic_cast<CPatchImpl*>(m_patch.get());
+        const CPatchImpl::PinSet feeding = patch ? patch->GetConnectedPins(input.get(), true) : CPatchImpl::PinSet{};
+        if (feeding.empty())
+            return nullptr;
+        auto* output = GuardedCast<CBlockOutputPinImpl>(*feeding.begin());
+        return GuardedCast<COutputPinSignatureImpl>(dynamic_cast<IOutputPinSignature*>(output->GetPinSignature()));
+    }
+
+    output_value GetSubpatchOutputPin(const std::string& pinID)
+    {
+        try {
+            IOutputPinSignature* output = PinOutput(pinID);
+            IDatatype* datatype = output ? output->GetDatatype() : nullptr;
+            return datatype ? ToOutputValue(datatype) : output_value(trigger{});
+        } catch (const std::exception& e) {
+            m_server.Log(2, std::string("[RCF] GetSubpatchOutputPinValue( ") + pinID + " ): " + e.what());
+        } catch (const IException& e) {
+            m_server.Log(2, std::string("[RCF] GetSubpatchOutputPinValue( ") + pinID + " ): " + e.GetDescription());
+        }
+        return trigger{};
+    }
+
     // ---- Parameter listeners: one event-dispatcher callback per watched parameter ----
+    // For a block parameter: its label and id. For a subpatch parameter pin:
+    // one watch per inner parameter that the pin feeds, each with the pin id.
     class ParameterWatch final : public IKernelEventDispatcher::IParameterValueChangedCallback {
     public:
         ParameterWatch(Channel& channel, IBlock* block, const IParameterPinSignature* parameter, std::string label,
-                       std::string id)
-            : block(block), m_channel(channel), m_parameter(parameter), m_label(std::move(label)), m_id(std::move(id))
+                       std::string id, bool pin)
+            : block(block), label(std::move(label)), m_channel(channel), m_parameter(parameter), m_id(std::move(id)),
+              m_pin(pin)
         {
         }
         // On the thread that delivers the block's events; another parameter of
@@ -487,15 +608,16 @@ public:
         {
             if (parameter != m_parameter)
                 return;
-            m_channel.OnParameterChanged(m_label, m_id, ToParameterValue(const_cast<IDatatype*>(value)));
+            m_channel.OnParameterChanged(label, m_id, m_pin, ToParameterValue(const_cast<IDatatype*>(value)));
         }
         IBlock* const block;
+        const std::string label;
 
     private:
         Channel& m_channel;
         const IParameterPinSignature* m_parameter;
-        std::string m_label;
         std::string m_id;
+        bool m_pin;
     };
 
     IKernelEventDispatcher* Dispatcher()
@@ -513,11 +635,41 @@ public:
                 return false;
             counted_ref<IParameterPinSignature> parameter = GetBlockParameterSignature(block, id);
             std::lock_guard lock(m_listenerMutex);
-            if (m_parameters.count(parameter.get()))
-                return true;
-            auto watch = std::make_unique<ParameterWatch>(*this, block, parameter.get(), label, id);
-            dispatcher->RegisterParameterValueChangedCallback(dynamic_cast<IObject*>(block), watch.get());
-            m_parameters[parameter.get()] = {parameter, std::move(watch)};
+            Watch(*dispatcher, m_parameters, block, parameter.get(), label, id, false);
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        } catch (const IException&) {
+            return false;
+        }
+    }
+
+    // The inner parameters that the parameter pin block's output feeds.
+    std::vector<IParameterPinSignature*> PinParameters(const std::string& pinID)
+    {
+        IBlock* block = PinBlock(pinID, "AddSubpatchParameterPinListener");
+        counted_ref<IBlockPin> output = GetBlockOutputPin(block, "output");
+        std::vector<IParameterPinSignature*> parameters;
+        for (IPin* pin : GuardedCast<CPatchImpl>(m_patch.get())->GetLinkedPins(output.get(), true)) {
+            auto* parameter = GuardedCast<IParameterPin>(pin);
+            parameters.push_back(GuardedCast<IParameterPinSignature>(parameter->GetPinSignature()));
+        }
+        return parameters;
+    }
+
+    bool AddSubpatchParameterPinListener(const std::string& pinID)
+    {
+        try {
+            IKernelEventDispatcher* dispatcher = Dispatcher();
+            if (!dispatcher)
+                return false;
+            const std::vector<IParameterPinSignature*> parameters = PinParameters(pinID);
+            std::lock_guard lock(m_listenerMutex);
+            for (IParameterPinSignature* parameter : parameters) {
+                auto* owned = dynamic_cast<CParameterPinSignatureImpl*>(parameter);
+                if (IBlock* block = owned ? owned->GetOwnerBlock() : nullptr)
+                    Watch(*dispatcher, m_pinParameters, block, parameter, pinID, "", true);
+            }
             return true;
         } catch (const std::exception&) {
             return false;
@@ -543,27 +695,56 @@ public:
         }
     }
 
+    void RemoveSubpatchParameterPinListener(const std::string& pinID)
+    {
+        try {
+            PinBlock(pinID, "RemoveSubpatchParameterPinListener");
+            std::lock_guard lock(m_listenerMutex);
+            for (auto it = m_pinParameters.begin(); it != m_pinParameters.end();) {
+                if (it->second.watch->label != pinID) {
+                    ++it;
+                    continue;
+                }
+                UnregisterParameter(*it->second.watch);
+                it = m_pinParameters.erase(it);
+            }
+        } catch (...) {
+        }
+    }
+
     void RemoveAllListeners()
     {
         std::lock_guard lock(m_listenerMutex);
-        for (auto& [signature, listener] : m_outputs)
-            dynamic_cast<COutputPinSignatureImpl*>(signature)->RemoveValueListener(listener.handle);
-        m_outputs.clear();
-        for (auto& [signature, listener] : m_parameters)
-            UnregisterParameter(*listener.watch);
-        m_parameters.clear();
+        for (auto* outputs : {&m_outputs, &m_pinOutputs}) {
+            for (auto& [signature, listener] : *outputs)
+                dynamic_cast<COutputPinSignatureImpl*>(signature)->RemoveValueListener(listener.handle);
+            outputs->clear();
+        }
+        for (auto* parameters : {&m_parameters, &m_pinParameters}) {
+            for (auto& [signature, listener] : *parameters)
+                UnregisterParameter(*listener.watch);
+            parameters->clear();
+        }
     }
 
-    void OnParameterChanged(const std::string& label, const std::string& id, parameter_value value)
+    void OnParameterChanged(const std::string& label, const std::string& id, bool pin, parameter_value value)
     {
-        m_server.notifications->Post([channel = weak_from_this(), label, id, value = std::move(value)] {
+        m_server.notifications->Post([channel = weak_from_this(), label, id, pin, value = std::move(value)] {
             const std::shared_ptr<Channel> self = channel.lock();
             if (!self)
                 return;
             if (self->m_mode != 0) {
                 std::lock_guard lock(self->m_pendingMutex);
-                self->m_pendingParameters.push_back({block_parameter_identifier{label, id}, value});
-            } else if (self->m_server.server) {
+                self->m_pendingParameters.push_back(
+                    {pin ? parameter_identifier(pin_parameter_identifier{label})
+                         : parameter_identifier(block_parameter_identifier{label, id}),
+                     value});
+            } else if (!self->m_server.server) {
+                return;
+            } else if (pin) {
+                self->m_server.server->Publish<PatchNotification::OnSubpatchParameterPinChanged>(self->m_publisher,
+                                                                                               label, value);
+            } else {
                 self->m_server.server->Publish<PatchNotification::OnBlockParameterChanged>(self->m_publisher, label,
                                                                                          id, value);
             }
@@ -626,10 +807,17 @@ private:
         }
         if (m_mode != 0) {
             std::lock_guard lock(m_pendingMutex);
-            m_pendingOutputs.push_back({block_output_identifier{slot.label, slot.id}, value, info});
+            m_pendingOutputs.push_back({slot.pin ? output_identifier(pin_output_identifier{slot.label})
+                                                 : output_identifier(block_output_identifier{slot.label, slot.id}),
+                                        value, info});
             return;
         }
-        if (m_server.server)
+        if (!m_server.server)
+            return;
+        if (slot.pin)
+            m_server.server->Publish<PatchNotification::OnSubpatchOutputPinChanged>(m_publisher, slot.label, value,
+                                                                                    info);
+        else
             m_server.server->Publish<PatchNotification::OnBlockOutputChanged>(m_publisher, slot.label, slot.id,
                                                                               value, info);
     }
@@ -659,15 +847,61 @@ private:
         std::shared_ptr<OutputSlot> slot;
     };
 
+    // One value callback per output signature.
+    bool AddOutputListener(std::map<IOutputPinSignature*, OutputListener>& listeners, IOutputPinSignature* output,
+                           const std::string& label, const std::string& id, bool pin)
+    {
+        auto* signature = dynamic_cast<COutputPinSignatureImpl*>(output);
+        if (!signature)
+            return false;
+        std::lock_guard lock(m_listenerMutex);
+        if (listeners.count(signature))
+            return true;
+        auto slot = std::make_shared<OutputSlot>();
+        slot->label = label;
+        slot->id = id;
+        slot->pin = pin;
+        auto handle = signature->AddValueListener(
+            [this, slot](IDatatype* value, TIME time) { OnOutputWritten(slot, value, time); });
+        listeners[signature] = {counted_ref<IOutputPinSignature>(output), handle, slot};
+        return true;
+    }
+
+    void RemoveOutputListener(std::map<IOutputPinSignature*, OutputListener>& listeners, IOutputPinSignature* output)
+    {
+        std::lock_guard lock(m_listenerMutex);
+        auto it = listeners.find(output);
+        if (it == listeners.end())
+            return;
+        dynamic_cast<COutputPinSignatureImpl*>(it->first)->RemoveValueListener(it->second.handle);
+        listeners.erase(it);
+    }
+
+    // Under the listener mutex: one event-dispatcher callback per parameter.
+    void Watch(IKernelEventDispatcher& dispatcher, std::map<IParameterPinSignature*, ParameterListener>& listeners,
+               IBlock* block, IParameterPinSignature* parameter, const std::string& label, const std::string& id,
+               bool pin)
+    {
+        if (listeners.count(parameter))
+            return;
+        auto watch = std::make_unique<ParameterWatch>(*this, block, parameter, label, id, pin);
+        dispatcher.RegisterParameterValueChangedCallback(dynamic_cast<IObject*>(block), watch.get());
+        listeners[parameter] = {counted_ref<IParameterPinSignature>(parameter), std::move(watch)};
+    }
+
+
     RemoteControlServer::Impl& m_server;
     counted_ref<IPatch> m_patch;
+    AllowedFolders m_allowed;
     const std::string m_publisher;
     counted_ref<IEngine> m_engine;
     std::chrono::steady_clock::time_point m_started;
     std::atomic<notification_mode> m_mode{0};
     std::mutex m_listenerMutex;
     std::map<IOutputPinSignature*, OutputListener> m_outputs;
+    std::map<IOutputPinSignature*, OutputListener> m_pinOutputs;
     std::map<IParameterPinSignature*, ParameterListener> m_parameters;
+    std::map<IParameterPinSignature*, ParameterListener> m_pinParameters;
     std::mutex m_pendingMutex;
     std::list<output_info> m_pendingOutputs;
     std::list<parameter_info> m_pendingParameters;
@@ -779,6 +1013,21 @@ void RemoteControlServer::Impl::Call(ConnectionID connection, const RequestHeade
     case pc::RemoveBlockOutputListener::id:
         return Serve<pc::RemoveBlockOutputListener>(
             in, out, [&](const std::string& label, const std::string& id) { c.RemoveBlockOutputListener(label, id); });
+    case pc::GetSubpatchOutputPinValue::id:
+        return Serve<pc::GetSubpatchOutputPinValue>(
+            in, out, [&](const std::string& pin) { return c.GetSubpatchOutputPin(pin); });
+    case pc::AddSubpatchParameterPinListener::id:
+        return Serve<pc::AddSubpatchParameterPinListener>(
+            in, out, [&](const std::string& pin) { return c.AddSubpatchParameterPinListener(pin); });
+    case pc::RemoveSubpatchParameterPinListener::id:
+        return Serve<pc::RemoveSubpatchParameterPinListener>(
+            in, out, [&](const std::string& pin) { c.RemoveSubpatchParameterPinListener(pin); });
+    case pc::AddSubpatchOutputPinListener::id:
+        return Serve<pc::AddSubpatchOutputPinListener>(
+            in, out, [&](const std::string& pin) { return c.AddSubpatchOutputPinListener(pin); });
+    case pc::RemoveSubpatchOutputPinListener::id:
+        return Serve<pc::RemoveSubpatchOutputPinListener>(
+            in, out, [&](const std::string& pin) { c.RemoveSubpatchOutputPinListener(pin); });
     case pc::RemoveAllListeners::id: return Serve<pc::RemoveAllListeners>(in, out, [&] { c.RemoveAllListeners(); });
     case pc::SetNotificationMode::id:
         return Serve<pc::SetNotificationMode>(in, out, [&](notification_mode mode) { c.SetNotificationMode(mode); });
@@ -786,7 +1035,7 @@ void RemoteControlServer::Impl::Call(ConnectionID connection, const RequestHeade
     case pc::set_block_input_value::id:
         throw std::runtime_error("CPatchControlChannel: setting block inputs remotely is not supported");
     default:
-        throw std::runtime_error("CPatchControlChannel: this method is not supported by this server yet");
+        throw std::runtime_error("CPatchControlChannel: this method is not supported by this server");
     }
 }
 
@@ -841,11 +1090,41 @@ void RemoteControlServer::Impl::DisconnectPatch(Token token)
     // The channel goes with its last reference (a call running on it holds one).
 }
 
-void RemoteControlServer::Impl::BeginPublish(const std::string& name) { ++publishers[name]; }
+// A publisher's subscribers receive every text the kernel logs, as OnMessage,
+// while it publishes. The logger calls its outputs under its own lock: the
+// output only posts.
+void RemoteControlServer::Impl::BeginPublish(const std::string& name)
+{
+    if (publishers[name]++ > 0)
+        return;
+    if (auto* logger = Logger()) {
+        const std::int32_t sink = logger->AddSink([this, name](std::int32_t, std::int32_t, const std::string& text) {
+            notifications->Post([this, name, text] {
+                if (server)
+                    server->Publish<PatchNotification::OnMessage>(name, text);
+            });
+        });
+        if (sink != 0)
+            logSinks[name] = sink;
+    }
+}
+
 void RemoteControlServer::Impl::EndPublish(const std::string& name)
 {
-    if (--publishers[name] <= 0)
-        publishers.erase(name);
+    if (--publishers[name] > 0)
+        return;
+    publishers.erase(name);
+    RemoveLogSink(name);
+}
+
+void RemoteControlServer::Impl::RemoveLogSink(const std::string& name)
+{
+    auto it = logSinks.find(name);
+    if (it == logSinks.end())
+        return;
+    if (auto* logger = Logger())
+        logger->RemoveSink(it->second);
+    logSinks.erase(it);
 }
 
 void RemoteControlServer::Impl::ConnectionClosed(ConnectionID connection)
@@ -875,6 +1154,7 @@ RemoteServerSettings ReadRemoteServerSettings(IKernel& kernel, const std::string
     settings.maxMessageSize = services.GetPropertyInt(KERNEL_SET, "rcf_server_message_size");
     settings.patchesFolder = resolvedPatchesFolder;
     settings.keyFile = GetPropertyText(services, KERNEL_SET, "rcf_server_key_file");
+    settings.allowedFolders = GetPropertyText(services, KERNEL_SET, "rcf_server_allowed_folders");
     return settings;
 }
 
@@ -935,6 +1215,8 @@ void RemoteControlServer::Stop()
         std::lock_guard lock(impl.mutex);
         channels.swap(impl.channels);
         impl.publishers.clear();
+        while (!impl.logSinks.empty())
+            impl.RemoveLogSink(impl.logSinks.begin()->first);
     }
     channels.clear();
     impl.notifications.reset();

@@ -26,6 +26,10 @@ struct RemoteServerSettings {
     std::int32_t maxMessageSize = 1048576;
     std::string patchesFolder;
     std::string keyFile;
+    // Folders (separated by ':') that remotely set file and folder names must
+    // stay in; empty: the patches folder and the folders that a connected
+    // patch's own file and folder names name when it is connected.
+    std::string allowedFolders;
 };
 
 RemoteServerSettings ReadRemoteServerSettings(IKernel& kernel, const std::string& resolvedPatchesFolder);
