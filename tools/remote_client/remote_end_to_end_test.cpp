@@ -41,11 +41,12 @@ const std::string kDemo = kExamples + "/demo.qevx";
 // A console in server mode; its output goes to files of its own folder.
 class ServerConsole {
 public:
-    explicit ServerConsole(std::vector<std::string> extra = {}, std::vector<std::string> patches = {kDemo})
+    explicit ServerConsole(std::vector<std::string> extra = {}, std::vector<std::string> patches = {kDemo},
+                           const std::string& patchesFolder = kExamples)
         : port(remote::testing::FreeTcpPort())
     {
         std::vector<std::string> arguments{QEV_CONSOLE, "--rcf-server", "--nowindow", "--server-port",
-                                           std::to_string(port), "--server-path", kExamples};
+                                           std::to_string(port), "--server-path", patchesFolder};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         arguments.insert(arguments.end(), patches.begin(), patches.end());
         m_process.emplace(arguments, m_folder / "out", m_folder / "err");
@@ -244,6 +245,315 @@ TEST(RemoteEndToEnd, ALoadedPatchStartsReadsSetsNotifiesStopsAndRestarts)
     EXPECT_TRUE(WaitForOutput(channel, "scale", 2.0));
     EXPECT_TRUE(sink.WaitForLast(2.0));
     channel.StopPatch();
+}
+
+// The pins patch (tools/remote_client/make_pins_patch.cpp) written into
+// <folder>/patches, with <folder>/media beside it; the console serves that
+// folder and runs the demo.
+class PinsPatch {
+public:
+    PinsPatch()
+    {
+        std::filesystem::create_directories(Patches());
+        std::filesystem::create_directories(m_folder / "media");
+        std::filesystem::create_directories(m_folder / "secret");
+        TestProcess writer({QEV_MAKE_PINS_PATCH, QEV_KERNEL_LIBRARY, Patches() + "/pins.qevx"}, m_folder / "out",
+                           m_folder / "err");
+        written = writer.Wait() == 0;
+    }
+    std::string Patches() const { return m_folder / "patches"; }
+    std::string Folder() const { return m_folder.Path(); }
+    bool written = false;
+
+private:
+    TestFolder m_folder;
+};
+
+class PinSink : public INotificationSink {
+public:
+    void OnSubpatchParameterPinChanged(const std::string& pin, const parameter_value& value) override
+    {
+        std::lock_guard lock(mutex);
+        if (const double* held = boost::get<double>(&value))
+            pins.push_back(pin + "=" + std::to_string(*held));
+        changed.notify_all();
+    }
+    void OnSubpatchOutputPinChanged(const std::string& pin, const output_value& value, const datatype_info&) override
+    {
+        std::lock_guard lock(mutex);
+        if (pin == "result")
+            result = As<double>(value);
+        changed.notify_all();
+    }
+    void OnOutputsChanged(const std::list<output_info>& outputs) override
+    {
+        std::lock_guard lock(mutex);
+        for (const output_info& item : outputs)
+            if (const auto* pin = boost::get<pin_output_identifier>(&item.identifier))
+                listed.push_back(pin->pin_id + "=" + std::to_string(As<double>(item.value).value_or(-1)));
+        changed.notify_all();
+    }
+    void OnParametersChanged(const std::list<parameter_info>& parameters) override
+    {
+        std::lock_guard lock(mutex);
+        for (const parameter_info& item : parameters)
+            if (const auto* pin = boost::get<pin_parameter_identifier>(&item.identifier))
+                if (const double* held = boost::get<double>(&item.value))
+                    listed.push_back(pin->pin_id + "=" + std::to_string(*held));
+        changed.notify_all();
+    }
+    void OnMessage(const std::string& text) override
+    {
+        std::lock_guard lock(mutex);
+        messages.push_back(text);
+        changed.notify_all();
+    }
+    template <class Predicate>
+    bool Wait(Predicate predicate)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, 20s, predicate);
+    }
+    bool Has(const std::vector<std::string>& texts, const std::string& text) const
+    {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+    bool HasMessage(const std::string& part) const
+    {
+        return std::any_of(messages.begin(), messages.end(),
+                           [&](const std::string& text) { return text.find(part) != std::string::npos; });
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> pins;
+    std::vector<std::string> listed;
+    std::vector<std::string> messages;
+    std::optional<double> result;
+};
+
+TEST(RemoteEndToEnd, SubpatchPinsReadWatchAndSetWhileThePatchRuns)
+{
+    PinsPatch patch;
+    ASSERT_TRUE(patch.written);
+    ServerConsole console({}, {kDemo}, patch.Patches());
+    auto connection = console.Connect();
+    KernelServicesClient services(*connection);
+    PatchControlChannelClient channel(*connection, services.ConnectPatch("pins.qevx", 0));
+    PinSink sink;
+    connection->Subscribe(channel.GetPublisherName(), &sink);
+
+    // Stopped: nothing written behind the output pin yet; unknown pins and
+    // blocks of another kind answer a trigger, or false.
+    EXPECT_EQ(channel.GetSubpatchOutputPinValue("result").which(), WIRE_TRIGGER);
+    for (const char* label : {"no such pin", "scale", "gain"}) {
+        EXPECT_EQ(channel.GetSubpatchOutputPinValue(label).which(), WIRE_TRIGGER) << label;
+        EXPECT_FALSE(channel.AddSubpatchOutputPinListener(label)) << label;
+    }
+    for (const char* label : {"no such pin", "scale", "result"})
+        EXPECT_FALSE(channel.AddSubpatchParameterPinListener(label)) << label;
+    ASSERT_TRUE(channel.AddSubpatchOutputPinListener("result"));
+    EXPECT_TRUE(channel.AddSubpatchOutputPinListener("result"));
+    ASSERT_TRUE(channel.AddSubpatchParameterPinListener("gain"));
+    EXPECT_TRUE(channel.AddSubpatchParameterPinListener("gain"));
+
+    ASSERT_TRUE(channel.StartPatch());
+    const auto resultIs = [&](double expected) {
+        const auto limit = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < limit) {
+            if (As<double>(channel.GetSubpatchOutputPinValue("result")) == expected)
+                return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    };
+    ASSERT_TRUE(resultIs(8.0));  // 2 x 4
+    EXPECT_TRUE(sink.Wait([&] { return sink.result == 8.0; }));
+
+    // The pin feeds both inner parameters: each change is told under the pin
+    // id. (The products change with the generator's next value.)
+    channel.set_subpatch_parameter_pin_value("gain", 5.0);
+    EXPECT_TRUE(sink.Wait([&] { return sink.Has(sink.pins, "gain=5.000000"); }));
+    EXPECT_EQ(boost::get<double>(channel.get_subpatch_parameter_pin_value("gain")), 5.0);
+    channel.set_block_parameter_value("generator", "value", 3.0);
+    EXPECT_TRUE(resultIs(15.0));
+    EXPECT_TRUE(sink.Wait([&] { return sink.result == 15.0; }));
+    EXPECT_TRUE(WaitForOutput(channel, "twice", 15.0));
+    // A change of one inner parameter alone is told too.
+    channel.set_block_parameter_value("twice", "scalar_value", 6.0);
+    EXPECT_TRUE(sink.Wait([&] { return sink.Has(sink.pins, "gain=6.000000"); }));
+    channel.set_block_parameter_value("generator", "value", 1.0);
+    EXPECT_TRUE(WaitForOutput(channel, "twice", 6.0));
+    EXPECT_TRUE(resultIs(5.0));
+
+    // Collected: the pins come in the lists with their pin identifiers.
+    channel.SetNotificationMode(1);
+    channel.set_subpatch_parameter_pin_value("gain", 3.0);
+    channel.set_block_parameter_value("generator", "value", 2.0);
+    EXPECT_TRUE(sink.Wait(
+        [&] { return sink.Has(sink.listed, "gain=3.000000") && sink.Has(sink.listed, "result=6.000000"); }));
+    channel.SetNotificationMode(0);
+
+    // After removal nothing more arrives for the pins.
+    channel.RemoveSubpatchOutputPinListener("result");
+    channel.RemoveSubpatchParameterPinListener("gain");
+    channel.RemoveSubpatchParameterPinListener("gain");  // again: no effect
+    {
+        std::lock_guard lock(sink.mutex);
+        sink.pins.clear();
+        sink.result.reset();
+    }
+    channel.set_subpatch_parameter_pin_value("gain", 7.0);
+    channel.set_block_parameter_value("generator", "value", 1.0);
+    EXPECT_TRUE(resultIs(7.0));
+    std::this_thread::sleep_for(300ms);
+    {
+        std::lock_guard lock(sink.mutex);
+        EXPECT_TRUE(sink.pins.empty());
+        EXPECT_FALSE(sink.result.has_value());
+    }
+    channel.StopPatch();
+}
+
+TEST(RemoteEndToEnd, SetParameterValuesGoesAsOneRequestAndChangesNothingWhenAnItemFails)
+{
+    PinsPatch patch;
+    ASSERT_TRUE(patch.written);
+    ServerConsole console({}, {kDemo}, patch.Patches());
+    auto connection = console.Connect();
+    KernelServicesClient services(*connection);
+    PatchControlChannelClient channel(*connection, services.ConnectPatch("pins.qevx", 0));
+    ASSERT_TRUE(channel.StartPatch());
+    ASSERT_TRUE(WaitForOutput(channel, "scale", 8.0));
+
+    const auto value = [&](const std::string& label, const std::string& id) {
+        return boost::get<double>(channel.get_block_parameter_value(label, id));
+    };
+    // Running: the engine applies the whole list at once.
+    channel.set_parameter_values({{block_parameter_identifier{"generator", "value"}, 3.0},
+                                  {pin_parameter_identifier{"gain"}, 2.0},
+                                  {block_parameter_identifier{"twice", "no such parameter"}, 1.0}});
+    EXPECT_TRUE(WaitForOutput(channel, "scale", 6.0));
+    EXPECT_TRUE(WaitForOutput(channel, "twice", 6.0));
+    EXPECT_EQ(value("generator", "value"), 3.0);
+
+    // A bad item (unknown block, bad text, unknown pin) fails the call and
+    // changes none of the others.
+    const std::vector<std::pair<parameter_info, std::string>> bad = {
+        {{block_parameter_identifier{"no such block", "value"}, 1.0}, "no such block"},
+        {{block_parameter_identifier{"twice", "scalar_value"}, std::string("12x")}, "bad lexical cast"},
+        {{pin_parameter_identifier{"scale"}, 1.0}, "pin not found"},
+    };
+    for (const auto& [item, error] : bad) {
+        EXPECT_THAT(RemoteErrorOf([&] {
+                        channel.set_parameter_values({{block_parameter_identifier{"generator", "value"}, 9.0}, item});
+                    }),
+                    HasSubstr(error));
+        std::this_thread::sleep_for(100ms);
+        EXPECT_EQ(value("generator", "value"), 3.0) << error;
+    }
+    EXPECT_THAT(RemoteErrorOf([&] {
+                    channel.set_parameter_values({{block_parameter_identifier{"twice", "no such parameter"}, 1.0}});
+                }),
+                HasSubstr("set_parameter_values -- failed"));
+    channel.set_parameter_values({});
+
+    // Stopped: the patch sets them in order.
+    channel.StopPatch();
+    channel.set_parameter_values({{block_parameter_identifier{"generator", "value"}, 1.5},
+                                  {block_parameter_identifier{"generator", "value"}, 2.5}});
+    EXPECT_EQ(value("generator", "value"), 2.5);
+}
+
+TEST(RemoteEndToEnd, RemotelySetFileNamesStayInTheAllowedFolders)
+{
+    PinsPatch patch;
+    ASSERT_TRUE(patch.written);
+    const std::string media = patch.Folder() + "/media";
+    const std::string secret = patch.Folder() + "/secret";
+    {
+        // By default: the patches folder, and the folder that the patch's own
+        // file name names (media).
+        ServerConsole console({}, {kDemo}, patch.Patches());
+        auto connection = console.Connect();
+        KernelServicesClient services(*connection);
+        PatchControlChannelClient channel(*connection, services.ConnectPatch("pins.qevx", 0));
+        const auto name = [&] { return boost::get<std::string>(channel.get_block_parameter_value("media", "value")); };
+        EXPECT_EQ(name(), media + "/clip.txt");
+        for (const std::string& allowed : {media + "/other.txt", patch.Patches() + "/sub/new.txt", std::string()}) {
+            channel.set_block_parameter_value("media", "value", allowed);
+            EXPECT_EQ(name(), allowed);
+        }
+        for (const std::string& refused : {secret + "/key", media + "/../secret/key", std::string("/etc/passwd"),
+                                           patch.Patches() + "X/a", std::string("relative.txt")}) {
+            const std::string error =
+                RemoteErrorOf([&] { channel.set_block_parameter_value("media", "value", refused); });
+            EXPECT_THAT(error, HasSubstr("lies outside the folders that remote clients may name")) << refused;
+            EXPECT_THAT(error, HasSubstr(refused));
+            EXPECT_EQ(name(), "") << refused;
+            EXPECT_THAT(RemoteErrorOf([&] {
+                            channel.set_parameter_values({{block_parameter_identifier{"generator", "value"}, 7.0},
+                                                          {block_parameter_identifier{"media", "value"}, refused}});
+                        }),
+                        HasSubstr("lies outside"));
+            EXPECT_EQ(boost::get<double>(channel.get_block_parameter_value("generator", "value")), 2.0);
+        }
+        // Other text parameters are not names.
+        channel.set_block_parameter_value("generator", "value", std::string("3"));
+    }
+    {
+        // A listed folder replaces the default.
+        const std::string properties = patch.Folder() + "/kernel_properties.qevl";
+        {
+            TestProcess save({QEV_CONSOLE, "--save-properties", properties}, patch.Folder() + "/save.out",
+                             patch.Folder() + "/save.err");
+            ASSERT_EQ(save.Wait(), 0);
+        }
+        std::string text = tqc::testing::ReadAll(properties);
+        const std::string empty = "<name>rcf_server_allowed_folders</name>\n\t<value></value>";
+        ASSERT_NE(text.find(empty), std::string::npos);
+        text.replace(text.find(empty), empty.size(),
+                     "<name>rcf_server_allowed_folders</name>\n\t<value>/nowhere:" + secret + "</value>");
+        std::ofstream(properties) << text;
+        ServerConsole console({"--load-properties", properties}, {kDemo}, patch.Patches());
+        auto connection = console.Connect();
+        KernelServicesClient services(*connection);
+        PatchControlChannelClient channel(*connection, services.ConnectPatch("pins.qevx", 0));
+        channel.set_block_parameter_value("media", "value", secret + "/key");
+        EXPECT_THAT(RemoteErrorOf([&] { channel.set_block_parameter_value("media", "value", media + "/clip.txt"); }),
+                    HasSubstr("lies outside"));
+    }
+}
+
+TEST(RemoteEndToEnd, TheKernelLogReachesEverySubscriberAsMessages)
+{
+    PinsPatch patch;
+    ASSERT_TRUE(patch.written);
+    ServerConsole console({}, {kDemo}, patch.Patches());
+    auto connection = console.Connect();
+    KernelServicesClient services(*connection);
+    PatchControlChannelClient pins(*connection, services.ConnectPatch("pins.qevx", 0));
+    ASSERT_TRUE(console.WaitForOutput("loaded; assigned identifier"));
+    PatchControlChannelClient demo(*connection, services.ConnectPatch("", OpenDemo(services)));
+    PinSink first;
+    PinSink second;
+    connection->Subscribe(pins.GetPublisherName(), &first);
+    connection->Subscribe(demo.GetPublisherName(), &second);
+
+    // The server's own lines are kernel log texts too; each goes to both publishers.
+    EXPECT_NE(RemoteErrorOf([&] { services.ConnectPatch("missing.qevx", 0); }), "(no error)");
+    for (PinSink* sink : {&first, &second})
+        EXPECT_TRUE(sink->Wait([&] { return sink->HasMessage("Received request to connect patch missing.qevx"); }));
+    // Disconnected: its publisher sends no more.
+    services.DisconnectPatch(pins.GetToken());
+    {
+        std::lock_guard lock(first.mutex);
+        first.messages.clear();
+    }
+    EXPECT_NE(RemoteErrorOf([&] { services.ConnectPatch("missing again.qevx", 0); }), "(no error)");
+    EXPECT_TRUE(second.Wait([&] { return second.HasMessage("missing again.qevx"); }));
+    std::this_thread::sleep_for(200ms);
+    std::lock_guard lock(first.mutex);
+    EXPECT_FALSE(first.HasMessage("missing again.qevx"));
 }
 
 TEST(RemoteEndToEnd, KernelServicesCasesAndDispatchErrors)
