@@ -18,11 +18,13 @@
 #include "kernel/core/counted_ref.h"
 #include "kernel/core/kernel_properties.h"
 #include "kernel/core/logger_impl.h"
+#include "kernel/objects/datatype_helpers.h"
 #include "kernel/objects/module_shutdown.h"
 #include "kernel/patch/block_pins.h"
 #include "kernel/patch/patch_impl.h"
 #include "kernel/patch/pin_signature_impl.h"
 #include "kernel/remote/allowed_folders.h"
+#include "kernel/remote/datatype_conversion.h"
 #include "kernel/remote/wire_conversion.h"
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/ICatalog.h"
@@ -59,33 +61,6 @@ auto KernelCall(F&& f) -> decltype(f())
     }
 }
 
-// ---- Conversions ------------------------------------------------------------------
-
-parameter_value ToParameterValue(IDatatype* datatype)
-{
-    if (!datatype || dynamic_cast<ITrigger*>(datatype))
-        return trigger{};
-    if (auto* value = dynamic_cast<IInt*>(datatype))
-        return value->GetValue();
-    if (auto* value = dynamic_cast<IDouble*>(datatype))
-        return value->GetValue();
-    if (auto* value = dynamic_cast<IBool*>(datatype))
-        return value->GetValue();
-    if (auto* value = dynamic_cast<IString*>(datatype))
-        return std::string(value->GetValue() ? value->GetValue() : "");
-    // Times read as parameters as they read as outputs.
-    if (auto* value = dynamic_cast<ITime*>(datatype))
-        return Microseconds(value->GetValue());
-    return trigger{};
-}
-
-output_value ToOutputValue(IDatatype* datatype)
-{
-    if (!datatype)
-        throw std::runtime_error("CPatchControlChannel::GetOutputValue -- null datatype pointer");
-    return boost::apply_visitor([](const auto& value) -> output_value { return value; }, ToParameterValue(datatype));
-}
-
 // Whether the block shows the parameter as a file name or a folder name; the
 // second tells which.
 bool HasPathLayout(IBlock* block, const char* parameterID, bool* folder = nullptr)
@@ -99,49 +74,6 @@ bool HasPathLayout(IBlock* block, const char* parameterID, bool* folder = nullpt
 }
 
 }  // namespace
-
-// A new datatype of the parameter's class holding the wire value.
-counted_ref<IDatatype> CreateWireDatatype(IKernelServices& services, IParameterPinSignature& parameter,
-                                          const parameter_value& value)
-{
-    IObjectClass* datatypeClass = parameter.GetDatatypeClass();
-    const std::string catalog =
-        datatypeClass && datatypeClass->GetCatalog() ? datatypeClass->GetCatalog()->GetID() : "";
-    const std::string id = datatypeClass ? datatypeClass->GetID() : "";
-    auto make = [&] { return counted_ref<IDatatype>(services.CreateDatatype(catalog.c_str(), id.c_str())); };
-    if (catalog == "kernel") {
-        if (id == "int") {
-            const std::int32_t converted = ToInt(value);
-            counted_ref<IDatatype> datatype = make();
-            dynamic_cast<IInt&>(*datatype.get()).SetValue(converted);
-            return datatype;
-        }
-        if (id == "double") {
-            const double converted = ToDouble(value);
-            counted_ref<IDatatype> datatype = make();
-            dynamic_cast<IDouble&>(*datatype.get()).SetValue(converted);
-            return datatype;
-        }
-        if (id == "bool") {
-            counted_ref<IDatatype> datatype = make();
-            dynamic_cast<IBool&>(*datatype.get()).SetValue(ToBool(value));
-            return datatype;
-        }
-        if (id == "string") {
-            counted_ref<IDatatype> datatype = make();
-            dynamic_cast<IString&>(*datatype.get()).SetValue(ToText(value).c_str());
-            return datatype;
-        }
-        if (id == "time") {
-            counted_ref<IDatatype> datatype = make();
-            dynamic_cast<ITime&>(*datatype.get()).SetValue(Ticks(ToTime(value)));
-            return datatype;
-        }
-        if (id == "trigger")
-            return make();
-    }
-    throw std::runtime_error("CPatchControlChannel::CreateDatatype -- unknown datatype type");
-}
 
 namespace {
 
@@ -234,6 +166,7 @@ struct RemoteControlServer::Impl : IServerHandler {
 
     void Call(ConnectionID connection, const RequestHeader& header, WireIArchive& in, WireOArchive& out) override;
     void ConnectionClosed(ConnectionID connection) override;
+    void Dispatch(ConnectionID connection, const RequestHeader& header, WireIArchive& in, WireOArchive& out);
 
     Token ConnectPatch(ConnectionID connection, const std::string& name, std::uint64_t instanceID);
     void DisconnectPatch(Token token);
@@ -266,6 +199,12 @@ public:
           m_publisher(std::to_string(dynamic_cast<IObject&>(*m_patch.get()).GetInstanceID()))
     {
         AllowFolders();
+        try {
+            IKernelServices& services = *m_server.Services();
+            if (services.HasProperty(KERNEL_SET, "jpeg_quality"))
+                m_jpegQuality = services.GetPropertyDouble(KERNEL_SET, "jpeg_quality");
+        } catch (const IException&) {
+        }
     }
     ~Channel()
     {
@@ -478,24 +417,30 @@ public:
         });
     }
 
+    // A kernel exception (unknown label or output id, a failed conversion)
+    // answers a trigger; an output without a value fails the call.
     output_value GetBlockOutput(const std::string& label, const std::string& id)
     {
+        IDatatype* datatype = nullptr;
+        std::string failure;
         try {
             IBlock* block = Block(label);
             if (!block)
                 return trigger{};
             counted_ref<IOutputPinSignature> output = GetBlockOutputSignature(block, id);
             GuardedCast<COutputPinSignatureImpl>(output.get());
-            IDatatype* datatype = output->GetDatatype();
-            if (!datatype)
-                throw std::runtime_error("Output " + id + " of block " + label + " is not available");
-            return ToOutputValue(datatype);
-        } catch (const std::runtime_error& e) {
-            if (std::string(e.what()).find("is not available") != std::string::npos)
-                throw;
-            m_server.Log(2, std::string("[RCF] GetBlockOutputValue( ") + label + ", " + id + " ): " + e.what());
-            return trigger{};
+            datatype = output->GetDatatype();
+            if (datatype)
+                return ToOutputValue(datatype, m_jpegQuality);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        } catch (const IException& e) {
+            failure = e.GetDescription();
         }
+        if (failure.empty())
+            throw std::runtime_error("Output " + id + " of block " + label + " is not available");
+        m_server.Log(2, std::string("[RCF] GetBlockOutputValue( ") + label + ", " + id + " ): " + failure);
+        return trigger{};
     }
 
     // ---- Output listeners: one coalescing slot per watched output ----
@@ -506,8 +451,12 @@ public:
         std::string id;
         bool pin = false;
         std::mutex mutex;
+        // The newest value: converted already (scalars), or a copy that the
+        // worker converts (images are encoded there, never on the engine's
+        // threads).
         output_value latest;
-        TIME time = 0;
+        counted_ref<IDatatype> copy;
+        datatype_info info;
         bool pending = false;
     };
 
@@ -581,7 +530,7 @@ public:
         try {
             IOutputPinSignature* output = PinOutput(pinID);
             IDatatype* datatype = output ? output->GetDatatype() : nullptr;
-            return datatype ? ToOutputValue(datatype) : output_value(trigger{});
+            return datatype ? ToOutputValue(datatype, m_jpegQuality) : output_value(trigger{});
         } catch (const std::exception& e) {
             m_server.Log(2, std::string("[RCF] GetSubpatchOutputPinValue( ") + pinID + " ): " + e.what());
         } catch (const IException& e) {
@@ -776,14 +725,24 @@ private:
     void OnOutputWritten(const std::shared_ptr<OutputSlot>& slot, IDatatype* value, TIME time)
     {
         output_value converted;
+        counted_ref<IDatatype> copy;
         try {
-            converted = ToOutputValue(value);
+            if (!value)
+                return;
+            if (IsScalarDatatype(value))
+                converted = ToOutputValue(value);
+            else
+                copy = counted_ref<IDatatype>(CloneDatatype(m_server.Services(), value));
         } catch (const std::exception&) {
             return;
+        } catch (const IException&) {
+            return;
         }
+        const datatype_info info = DatatypeInfo(*value, time);
         std::lock_guard lock(slot->mutex);
         slot->latest = std::move(converted);
-        slot->time = time;
+        slot->copy = std::move(copy);
+        slot->info = info;
         if (slot->pending)
             return;
         slot->pending = true;
@@ -798,12 +757,25 @@ private:
     void SendOutput(OutputSlot& slot)
     {
         output_value value;
+        counted_ref<IDatatype> copy;
         datatype_info info;
         {
             std::lock_guard lock(slot.mutex);
             value = std::move(slot.latest);
-            info.step_time = Microseconds(slot.time);
+            copy = std::move(slot.copy);
+            info = slot.info;
             slot.pending = false;
+        }
+        if (copy) {
+            try {
+                value = ToOutputValue(copy.get(), m_jpegQuality);
+            } catch (const std::exception& e) {
+                m_server.Log(3, std::string("[RCF] ") + e.what());
+                return;
+            } catch (const IException& e) {
+                m_server.Log(3, std::string("[RCF] ") + e.GetDescription());
+                return;
+            }
         }
         if (m_mode != 0) {
             std::lock_guard lock(m_pendingMutex);
@@ -893,6 +865,7 @@ private:
     RemoteControlServer::Impl& m_server;
     counted_ref<IPatch> m_patch;
     AllowedFolders m_allowed;
+    double m_jpegQuality = DEFAULT_JPEG_QUALITY;
     const std::string m_publisher;
     counted_ref<IEngine> m_engine;
     std::chrono::steady_clock::time_point m_started;
@@ -927,8 +900,15 @@ void Serve(WireIArchive& in, WireOArchive& out, F&& f)
 
 }  // namespace
 
+// A kernel exception that a servant lets through fails only its call.
 void RemoteControlServer::Impl::Call(ConnectionID connection, const RequestHeader& header, WireIArchive& in,
                                      WireOArchive& out)
+{
+    KernelCall([&] { Dispatch(connection, header, in, out); });
+}
+
+void RemoteControlServer::Impl::Dispatch(ConnectionID connection, const RequestHeader& header, WireIArchive& in,
+                                         WireOArchive& out)
 {
     namespace ks = KernelServices;
     namespace pc = PatchControl;

@@ -5,12 +5,16 @@
 //   generator     -> twice (x gain)
 //   "gain" (subpatch parameter pin, 4) -> scale.scalar_value, twice.scalar_value
 //   media (string generator, a file name: <patch folder>/../media/clip.txt)
+//   date (date generator): an output of a class that travels as its bytes
+//   unlinked parameter pins, one per wire class: "int-matrix", "double-matrix"
+//   (kernel), "point_2d_int" ... "roi2d_double" (base), "datetime" (kernel)
 //
 // Usage: qev_make_remote_pins_patch <kernel library> <output file>
 #include <filesystem>
 
 #include "examples/patch_builder.h"
 #include "qev/IBlockOperations.h"
+#include "qev/IPatchModelServices.h"
 #include "qev/ISubpatchPinBlocks.h"
 
 namespace {
@@ -23,6 +27,18 @@ constexpr std::int32_t kMultiply = 3;
 constexpr std::int32_t kFilenameString = 1;
 
 std::filesystem::path g_output;
+
+// Parameter pins labelled by their class id, each holding a value of it.
+constexpr struct {
+    const char* catalogID;
+    const char* classID;
+} kClassPins[] = {
+    {"kernel", "int-matrix"},         {"kernel", "double-matrix"},       {"base", "point_2d_int"},
+    {"base", "point_2d_double"},      {"base", "point_3d_int"},          {"base", "point_3d_double"},
+    {"base", "size2d_int"},           {"base", "size2d_double"},         {"base", "rectangle_2d_int"},
+    {"base", "rectangle_2d_double"},  {"base", "rectangle_3d_int"},      {"base", "rectangle_3d_double"},
+    {"base", "roi2d_int"},            {"base", "roi2d_double"},          {"kernel", "datetime"},
+};
 
 IPin* ParameterPin(IBlock* block, const char* id)
 {
@@ -64,6 +80,17 @@ counted_ref<IPatch> BuildPins(examples::PatchBuilder& b)
     b.SetInt(p, media, "string_type", kFilenameString);
     const std::filesystem::path clip = g_output.parent_path().parent_path() / "media" / "clip.txt";
     b.SetString(p, media, "value", clip.string().c_str());
+
+    b.Add(p, "date_generator", "date");
+    auto& services = dynamic_cast<IPatchModelServices&>(b.Services());
+    for (const auto& pin : kClassPins) {
+        IObjectClass* datatypeClass = services.GetDatatypeClass(pin.catalogID, pin.classID);
+        if (!datatypeClass)
+            throw std::runtime_error(std::string("No datatype class ") + pin.classID);
+        IBlock* block = b.Add(p, "subpatch_parameter_pin", pin.classID);
+        dynamic_cast<ISubpatchPinBlock&>(*block).SetPinDatatypeClass(datatypeClass);
+        dynamic_cast<IIDBase&>(*block).SetID(pin.classID);
+    }
     return patch;
 }
 

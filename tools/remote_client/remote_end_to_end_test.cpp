@@ -414,6 +414,105 @@ TEST(RemoteEndToEnd, SubpatchPinsReadWatchAndSetWhileThePatchRuns)
     channel.StopPatch();
 }
 
+template <class W, class... V>
+W Fixed(V... values)
+{
+    W wire;
+    wire.values = {static_cast<typename decltype(wire.values)::value_type>(values)...};
+    return wire;
+}
+template <class T, int N>
+rect<T, N> Rect(point<T, N> origin, size<T, N> extent)
+{
+    rect<T, N> wire;
+    wire.region = {origin, extent};
+    return wire;
+}
+
+TEST(RemoteEndToEnd, MatricesAndGeometricValuesRoundTripThroughTheirDatatypes)
+{
+    PinsPatch patch;
+    ASSERT_TRUE(patch.written);
+    ServerConsole console({}, {kDemo}, patch.Patches());
+    auto connection = console.Connect();
+    KernelServicesClient services(*connection);
+    PatchControlChannelClient channel(*connection, services.ConnectPatch("pins.qevx", 0));
+
+    int_matrix ints(2, 3);
+    for (int i = 0; i < 6; ++i)
+        ints(static_cast<std::size_t>(i / 3), static_cast<std::size_t>(i % 3)) = i * 10 - 7;
+    double_matrix reals(1, 2);
+    reals(0, 0) = 0.25;
+    reals(0, 1) = -1e300;
+    // Written to the pin of each class and read back as it was written (a
+    // three-dimensional size keeps no depth: the rectangle holds none).
+    const std::vector<std::pair<std::string, parameter_value>> cases = {
+        {"int-matrix", matrix_value(ints)},
+        {"double-matrix", matrix_value(reals)},
+        {"point_2d_int", point_value(Fixed<point<int, 2>>(-3, 4))},
+        {"point_2d_double", point_value(Fixed<point<double, 2>>(0.5, -2.25))},
+        {"point_3d_int", point_value(Fixed<point<int, 3>>(1, 2, 3))},
+        {"point_3d_double", point_value(Fixed<point<double, 3>>(1.5, 2.5, -3.5))},
+        {"size2d_int", size_value(Fixed<size<int, 2>>(640, 480))},
+        {"size2d_double", size_value(Fixed<size<double, 2>>(0.5, 0.75))},
+        {"rectangle_2d_int", rect_value(Rect(Fixed<point<int, 2>>(1, 2), Fixed<size<int, 2>>(30, 40)))},
+        {"rectangle_2d_double",
+         rect_value(Rect(Fixed<point<double, 2>>(0.1, 0.2), Fixed<size<double, 2>>(0.3, 0.4)))},
+        {"rectangle_3d_int", rect_value(Rect(Fixed<point<int, 3>>(1, 2, 3), Fixed<size<int, 3>>(4, 5, 0)))},
+        {"rectangle_3d_double",
+         rect_value(Rect(Fixed<point<double, 3>>(1.5, 2, 3), Fixed<size<double, 3>>(4, 5.5, 0)))},
+        {"roi2d_int", roi_value(roi<int, 2>{Fixed<point<int, 2>>(8, 9), Fixed<size<int, 2>>(100, 50)})},
+        {"roi2d_double",
+         roi_value(roi<double, 2>{Fixed<point<double, 2>>(0.125, 0.25), Fixed<size<double, 2>>(0.5, 0.5)})},
+    };
+    for (const auto& [pin, value] : cases) {
+        channel.set_subpatch_parameter_pin_value(pin, value);
+        EXPECT_TRUE(channel.get_subpatch_parameter_pin_value(pin) == value) << pin;
+    }
+    // A value of another alternative gives zeros, or an empty matrix.
+    const std::vector<std::pair<std::string, parameter_value>> others = {
+        {"point_2d_int", point_value(Fixed<point<double, 2>>(5.5, 6.5))},
+        {"roi2d_int", 3},
+        {"int-matrix", matrix_value(reals)},
+    };
+    for (const auto& [pin, value] : others) {
+        channel.set_subpatch_parameter_pin_value(pin, value);
+        const parameter_value read = channel.get_subpatch_parameter_pin_value(pin);
+        if (pin == "point_2d_int")
+            EXPECT_TRUE(read == parameter_value(point_value(Fixed<point<int, 2>>(0, 0))));
+        else if (pin == "roi2d_int")
+            EXPECT_TRUE(read == parameter_value(roi_value(roi<int, 2>{})));
+        else
+            EXPECT_TRUE(read == parameter_value(matrix_value(int_matrix(0, 0))));
+    }
+    // A class outside the table cannot be written; it reads as a trigger.
+    EXPECT_THAT(RemoteErrorOf([&] { channel.set_subpatch_parameter_pin_value("datetime", 1.0); }),
+                HasSubstr("CPatchControlChannel::CreateDatatype -- unknown datatype type"));
+    EXPECT_EQ(channel.get_subpatch_parameter_pin_value("datetime").which(), WIRE_TRIGGER);
+
+    // An output of such a class travels as its serialized bytes.
+    ASSERT_TRUE(channel.StartPatch());
+    const auto limit = std::chrono::steady_clock::now() + 20s;
+    output_value date;
+    while (std::chrono::steady_clock::now() < limit) {
+        try {
+            date = channel.GetBlockOutputValue("date", "datetime");
+            if (date.which() == WIRE_MEMORY_BLOCK)
+                break;
+        } catch (const RemoteError&) {
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_EQ(date.which(), WIRE_MEMORY_BLOCK);
+    EXPECT_FALSE(boost::get<memory_block>(date).bytes.empty());
+    // An unknown output of a known block answers a trigger (the kernel's
+    // collection error ended the server before), and the server goes on.
+    EXPECT_EQ(channel.GetBlockOutputValue("date", "no such output").which(), WIRE_TRIGGER);
+    EXPECT_EQ(channel.GetSubpatchOutputPinValue("date").which(), WIRE_TRIGGER);
+    EXPECT_FALSE(channel.IsStopped());
+    channel.StopPatch();
+}
+
 TEST(RemoteEndToEnd, SetParameterValuesGoesAsOneRequestAndChangesNothingWhenAnItemFails)
 {
     PinsPatch patch;

@@ -1,0 +1,347 @@
+#include "kernel/remote/datatype_conversion.h"
+
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "kernel/remote/wire_conversion.h"
+#include "qev/ICatalog.h"
+#include "qev/IImage.h"
+#include "qev/IInitInfos.h"
+#include "qev/IMatrix.h"
+#include "qev/IPoint2D.h"
+#include "qev/IPoint2DDouble.h"
+#include "qev/IRoi2D.h"
+#include "qev/IScalarDatatypes.h"
+#include "qev/ISerialize.h"
+#include "qev/IShapes2D.h"
+#include "qev/IShapes3D.h"
+#include "qev/ISize2D.h"
+#include "qev/IStringDatatypes.h"
+
+namespace Qev::remote {
+
+namespace {
+
+template <class T>
+wire_matrix<T> ToWireMatrix(const IMatrix<T>& matrix)
+{
+    const std::int32_t rows = matrix.GetRows();
+    const std::int32_t columns = matrix.GetCols();
+    wire_matrix<T> wire(static_cast<std::size_t>(std::max(rows, 0)), static_cast<std::size_t>(std::max(columns, 0)));
+    for (std::int32_t r = 0; r < rows; ++r) {
+        const T* row = matrix.GetRowData(r);
+        for (std::int32_t c = 0; c < columns; ++c)
+            wire(static_cast<std::size_t>(r), static_cast<std::size_t>(c)) = row[c];
+    }
+    return wire;
+}
+
+template <class Wire, class... V>
+Wire Fixed(V... values)
+{
+    Wire wire;
+    wire.values = {values...};
+    return wire;
+}
+
+template <class T, class Point2D, class Graphic2D, class Point3D>
+bool ReadPoint(IDatatype* datatype, point_value& out)
+{
+    const IPoint2D_T<T>* plane = dynamic_cast<Point2D*>(datatype);
+    if (!plane)
+        plane = dynamic_cast<Graphic2D*>(datatype);
+    if (plane) {
+        out = Fixed<point<T, 2>>(plane->GetX(), plane->GetY());
+        return true;
+    }
+    if (auto* space = dynamic_cast<Point3D*>(datatype)) {
+        out = Fixed<point<T, 3>>(space->GetX(), space->GetY(), space->GetZ());
+        return true;
+    }
+    return false;
+}
+
+template <class T, class Rectangle2D, class Graphic2D, class Rectangle3D>
+bool ReadRectangle(IDatatype* datatype, rect_value& out)
+{
+    const IRectangle2D_T<T>* rectangle = dynamic_cast<Rectangle2D*>(datatype);
+    if (!rectangle)
+        rectangle = dynamic_cast<Graphic2D*>(datatype);
+    if (rectangle) {
+        T x{}, y{}, width{}, height{};
+        rectangle->GetRectangle(&x, &y, &width, &height);
+        rect<T, 2> wire;
+        wire.region.origin = Fixed<point<T, 2>>(x, y);
+        wire.region.extent = Fixed<size<T, 2>>(width, height);
+        out = wire;
+        return true;
+    }
+    if (auto* rectangle3 = dynamic_cast<Rectangle3D*>(datatype)) {
+        T values[5] = {};
+        rectangle3->GetRectangle(values);
+        rect<T, 3> wire;
+        wire.region.origin = Fixed<point<T, 3>>(values[0], values[1], values[2]);
+        wire.region.extent = Fixed<size<T, 3>>(values[3], values[4], T{});
+        out = wire;
+        return true;
+    }
+    return false;
+}
+
+template <class Roi, class T>
+roi<T, 2> ToWireRoi(const Roi& region)
+{
+    const T* values = region.GetValue();
+    roi<T, 2> wire;
+    wire.origin = Fixed<point<T, 2>>(values[0], values[1]);
+    wire.extent = Fixed<size<T, 2>>(values[2], values[3]);
+    return wire;
+}
+
+// The bytes of a buffer of the kernel's form (a byte count, then the bytes).
+memory_block BlockOf(SERIALIZATION_BUFFER* buffer)
+{
+    memory_block block;
+    if (buffer) {
+        const std::uint8_t* data = SerializationBufferData(buffer);
+        block.bytes.assign(data, data + buffer->size);
+    }
+    return block;
+}
+
+// The geometric or matrix value of the exact alternative W inside the wire
+// value's alternative Outer; any other value gives a default one (zeros, an
+// empty matrix).
+template <class W, class Outer>
+W HeldIn(const parameter_value& value)
+{
+    if (const auto* outer = boost::get<Outer>(&value))
+        if (const W* held = boost::get<W>(outer))
+            return *held;
+    return W{};
+}
+
+std::int32_t Dimension(std::size_t count)
+{
+    if (count > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+        throw std::runtime_error("CPatchControlChannel::CreateDatatype -- the matrix is too large");
+    return static_cast<std::int32_t>(count);
+}
+
+// The matrix datatype takes the wire matrix's shape through its init info,
+// then the elements row by row.
+template <class T>
+void FillMatrix(IKernelServices& services, const char* classID, IDatatype& datatype, const wire_matrix<T>& wire)
+{
+    // A matrix without elements is 0 x 0, whatever its other count says.
+    const bool empty = wire.size1() == 0 || wire.size2() == 0;
+    const std::int32_t rows = empty ? 0 : Dimension(wire.size1());
+    const std::int32_t columns = empty ? 0 : Dimension(wire.size2());
+    counted_ref<IDatatypeInitInfo> initInfo(services.CreateDatatypeInitInfo("kernel", classID));
+    auto& shape = dynamic_cast<IMatrixInitInfo&>(*initInfo.get());
+    shape.rows = rows;
+    shape.columns = columns;
+    datatype.Done();
+    datatype.Init(initInfo.get());
+    auto& matrix = dynamic_cast<IMatrix<T>&>(datatype);
+    for (std::int32_t r = 0; r < rows; ++r) {
+        T* row = matrix.GetRowData(r);
+        for (std::int32_t c = 0; c < columns; ++c)
+            row[c] = wire(static_cast<std::size_t>(r), static_cast<std::size_t>(c));
+    }
+}
+
+template <class T>
+void SetRoi(IRoi2D_T<T>& region, const roi<T, 2>& wire)
+{
+    region.SetValue(wire.origin.values[0], wire.origin.values[1], wire.extent.values[0], wire.extent.values[1]);
+}
+
+}  // namespace
+
+parameter_value ToParameterValue(IDatatype* datatype)
+{
+    if (!datatype || dynamic_cast<ITrigger*>(datatype))
+        return trigger{};
+    if (auto* value = dynamic_cast<IInt*>(datatype))
+        return value->GetValue();
+    if (auto* value = dynamic_cast<IDouble*>(datatype))
+        return value->GetValue();
+    if (auto* value = dynamic_cast<IBool*>(datatype))
+        return value->GetValue();
+    if (auto* value = dynamic_cast<IString*>(datatype))
+        return std::string(value->GetValue() ? value->GetValue() : "");
+    // Times read as parameters as they read as outputs.
+    if (auto* value = dynamic_cast<ITime*>(datatype))
+        return Microseconds(value->GetValue());
+    if (dynamic_cast<IIntMatrix*>(datatype))
+        if (auto* matrix = dynamic_cast<IMatrix<int>*>(datatype))
+            return matrix_value(ToWireMatrix(*matrix));
+    if (dynamic_cast<IDoubleMatrix*>(datatype))
+        if (auto* matrix = dynamic_cast<IMatrix<double>*>(datatype))
+            return matrix_value(ToWireMatrix(*matrix));
+    point_value wirePoint;
+    if (ReadPoint<std::int32_t, IPoint2DInt, IGraphicPoint2DInt, IPoint3DInt>(datatype, wirePoint) ||
+        ReadPoint<double, IPoint2DDouble, IGraphicPoint2DDouble, IPoint3DDouble>(datatype, wirePoint))
+        return wirePoint;
+    rect_value rectangle;
+    if (ReadRectangle<std::int32_t, IRectangle2DInt, IGraphicRectangle2DInt, IRectangle3DInt>(datatype, rectangle) ||
+        ReadRectangle<double, IRectangle2DDouble, IGraphicRectangle2DDouble, IRectangle3DDouble>(datatype, rectangle))
+        return rectangle;
+    if (auto* region = dynamic_cast<IRoi2DInt*>(datatype))
+        return roi_value(ToWireRoi<IRoi2DInt, std::int32_t>(*region));
+    if (auto* region = dynamic_cast<IRoi2DDouble*>(datatype))
+        return roi_value(ToWireRoi<IRoi2DDouble, double>(*region));
+    if (auto* extent = dynamic_cast<ISize2DInt*>(datatype))
+        return size_value(Fixed<size<std::int32_t, 2>>(extent->GetWidth(), extent->GetHeight()));
+    if (auto* extent = dynamic_cast<ISize2DDouble*>(datatype))
+        return size_value(Fixed<size<double, 2>>(extent->GetWidth(), extent->GetHeight()));
+    return trigger{};
+}
+
+bool IsScalarDatatype(IDatatype* datatype)
+{
+    return dynamic_cast<ITrigger*>(datatype) || dynamic_cast<IInt*>(datatype) || dynamic_cast<IDouble*>(datatype) ||
+           dynamic_cast<IBool*>(datatype) || dynamic_cast<IString*>(datatype) || dynamic_cast<ITime*>(datatype);
+}
+
+output_value ToOutputValue(IDatatype* datatype, double jpegQuality)
+{
+    if (!datatype)
+        throw std::runtime_error("CPatchControlChannel::GetOutputValue -- null datatype pointer");
+    const parameter_value typed = ToParameterValue(datatype);
+    if (typed.which() != WIRE_TRIGGER || dynamic_cast<ITrigger*>(datatype))
+        return boost::apply_visitor([](const auto& value) -> output_value { return value; }, typed);
+    if (auto* image = dynamic_cast<IImageExchangeFormat*>(datatype)) {
+        SERIALIZATION_BUFFER* buffer = image->SaveMemory(0, jpegQuality);
+        memory_block block = BlockOf(buffer);
+        image->FreeMemory(buffer);
+        return block;
+    }
+    SERIALIZATION_BUFFER* buffer = datatype->Serialize();
+    memory_block block = BlockOf(buffer);
+    datatype->FreeSerializeBuffer(buffer);
+    return block;
+}
+
+datatype_info DatatypeInfo(const IDatatype& datatype, TIME stepTime)
+{
+    const auto known = [](TIME time) { return time == TIME_UNKNOWN ? TIME{0} : time; };
+    const TIME creation = known(datatype.GetCreationTime());
+    const TIME duration = known(datatype.GetDuration());
+    TIME presentation = datatype.GetPresentationTime();
+    if (presentation == TIME_UNKNOWN)
+        presentation = duration > 1 ? (creation + duration / 2) / duration * duration : creation;
+    const TIME media = datatype.GetMediaTime() == TIME_UNKNOWN ? creation : datatype.GetMediaTime();
+    datatype_info info;
+    info.step_time = Microseconds(stepTime);
+    info.creation_time = Microseconds(creation);
+    info.presentation_time = Microseconds(presentation);
+    info.media_time = Microseconds(media);
+    info.duration = Microseconds(duration);
+    return info;
+}
+
+counted_ref<IDatatype> CreateWireDatatype(IKernelServices& services, IParameterPinSignature& parameter,
+                                          const parameter_value& value)
+{
+    IObjectClass* datatypeClass = parameter.GetDatatypeClass();
+    const std::string catalog =
+        datatypeClass && datatypeClass->GetCatalog() ? datatypeClass->GetCatalog()->GetID() : "";
+    const std::string id = datatypeClass ? datatypeClass->GetID() : "";
+    auto make = [&] {
+        counted_ref<IDatatype> datatype(services.CreateDatatype(catalog.c_str(), id.c_str()));
+        if (!datatype)
+            throw std::runtime_error("CPatchControlChannel::CreateDatatype -- no datatype (" + catalog + ", " + id + ")");
+        return datatype;
+    };
+    // Converts first (a bad text fails before anything is made), then sets.
+    auto with = [&](auto converted, auto set) {
+        counted_ref<IDatatype> datatype = make();
+        set(*datatype.get(), converted);
+        return datatype;
+    };
+    if (catalog == "kernel") {
+        if (id == "int")
+            return with(ToInt(value), [](IDatatype& d, std::int32_t v) { dynamic_cast<IInt&>(d).SetValue(v); });
+        if (id == "double")
+            return with(ToDouble(value), [](IDatatype& d, double v) { dynamic_cast<IDouble&>(d).SetValue(v); });
+        if (id == "bool")
+            return with(ToBool(value), [](IDatatype& d, bool v) { dynamic_cast<IBool&>(d).SetValue(v); });
+        if (id == "string")
+            return with(ToText(value),
+                        [](IDatatype& d, const std::string& v) { dynamic_cast<IString&>(d).SetValue(v.c_str()); });
+        if (id == "time")
+            return with(Ticks(ToTime(value)), [](IDatatype& d, TIME v) { dynamic_cast<ITime&>(d).SetValue(v); });
+        if (id == "trigger")
+            return make();
+        if (id == "int-matrix")
+            return with(HeldIn<int_matrix, matrix_value>(value), [&](IDatatype& d, const int_matrix& v) {
+                FillMatrix<int>(services, "int-matrix", d, v);
+            });
+        if (id == "double-matrix")
+            return with(HeldIn<double_matrix, matrix_value>(value), [&](IDatatype& d, const double_matrix& v) {
+                FillMatrix<double>(services, "double-matrix", d, v);
+            });
+    }
+    if (catalog == "base") {
+        if (id == "point_2d_int")
+            return with(HeldIn<point<int, 2>, point_value>(value), [](IDatatype& d, const point<int, 2>& v) {
+                dynamic_cast<IPoint2DInt&>(d).SetPoint(v.values[0], v.values[1]);
+            });
+        if (id == "point_2d_double")
+            return with(HeldIn<point<double, 2>, point_value>(value), [](IDatatype& d, const point<double, 2>& v) {
+                dynamic_cast<IPoint2DDouble&>(d).SetPoint(v.values[0], v.values[1]);
+            });
+        if (id == "point_3d_int")
+            return with(HeldIn<point<int, 3>, point_value>(value), [](IDatatype& d, const point<int, 3>& v) {
+                dynamic_cast<IPoint3DInt&>(d).SetValue(v.values[0], v.values[1], v.values[2]);
+            });
+        if (id == "point_3d_double")
+            return with(HeldIn<point<double, 3>, point_value>(value), [](IDatatype& d, const point<double, 3>& v) {
+                dynamic_cast<IPoint3DDouble&>(d).SetValue(v.values[0], v.values[1], v.values[2]);
+            });
+        if (id == "size2d_int")
+            return with(HeldIn<size<int, 2>, size_value>(value), [](IDatatype& d, const size<int, 2>& v) {
+                dynamic_cast<ISize2DInt&>(d).SetValue(v.values[0], v.values[1]);
+            });
+        if (id == "size2d_double")
+            return with(HeldIn<size<double, 2>, size_value>(value), [](IDatatype& d, const size<double, 2>& v) {
+                dynamic_cast<ISize2DDouble&>(d).SetValue(v.values[0], v.values[1]);
+            });
+        // Rectangles take the region of the wire value; its angle is dropped.
+        if (id == "rectangle_2d_int")
+            return with(HeldIn<rect<int, 2>, rect_value>(value), [](IDatatype& d, const rect<int, 2>& v) {
+                dynamic_cast<IRectangle2DInt&>(d).SetRectangle(v.region.origin.values[0], v.region.origin.values[1],
+                                                               v.region.extent.values[0], v.region.extent.values[1]);
+            });
+        if (id == "rectangle_2d_double")
+            return with(HeldIn<rect<double, 2>, rect_value>(value), [](IDatatype& d, const rect<double, 2>& v) {
+                dynamic_cast<IRectangle2DDouble&>(d).SetRectangle(v.region.origin.values[0],
+                                                                  v.region.origin.values[1],
+                                                                  v.region.extent.values[0], v.region.extent.values[1]);
+            });
+        if (id == "rectangle_3d_int")
+            return with(HeldIn<rect<int, 3>, rect_value>(value), [](IDatatype& d, const rect<int, 3>& v) {
+                const auto& [x, y, z] = v.region.origin.values;
+                dynamic_cast<IRectangle3DInt&>(d).SetRectangle(x, y, z, v.region.extent.values[0],
+                                                               v.region.extent.values[1]);
+            });
+        if (id == "rectangle_3d_double")
+            return with(HeldIn<rect<double, 3>, rect_value>(value), [](IDatatype& d, const rect<double, 3>& v) {
+                const auto& [x, y, z] = v.region.origin.values;
+                dynamic_cast<IRectangle3DDouble&>(d).SetRectangle(x, y, z, v.region.extent.values[0],
+                                                                  v.region.extent.values[1]);
+            });
+        if (id == "roi2d_int")
+            return with(HeldIn<roi<int, 2>, roi_value>(value),
+                        [](IDatatype& d, const roi<int, 2>& v) { SetRoi<std::int32_t>(dynamic_cast<IRoi2DInt&>(d), v); });
+        if (id == "roi2d_double")
+            return with(HeldIn<roi<double, 2>, roi_value>(value),
+                        [](IDatatype& d, const roi<double, 2>& v) { SetRoi<double>(dynamic_cast<IRoi2DDouble&>(d), v); });
+    }
+    throw std::runtime_error("CPatchControlChannel::CreateDatatype -- unknown datatype type");
+}
+
+}  // namespace Qev::remote
