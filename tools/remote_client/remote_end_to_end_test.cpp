@@ -269,6 +269,20 @@ private:
     TestFolder m_folder;
 };
 
+// A console serving the pins patch's folder (and running the demo), with a
+// channel on the pins patch.
+struct PinsServer {
+    explicit PinsServer(const PinsPatch& patch, std::vector<std::string> extra = {})
+        : console(std::move(extra), {kDemo}, patch.Patches()), connection(console.Connect()),
+          services(*connection), channel(*connection, services.ConnectPatch("pins.qevx", 0))
+    {
+    }
+    ServerConsole console;
+    std::unique_ptr<ClientConnection> connection;
+    KernelServicesClient services;
+    PatchControlChannelClient channel;
+};
+
 class PinSink : public INotificationSink {
 public:
     void OnSubpatchParameterPinChanged(const std::string& pin, const parameter_value& value) override
@@ -335,12 +349,10 @@ TEST(RemoteEndToEnd, SubpatchPinsReadWatchAndSetWhileThePatchRuns)
 {
     PinsPatch patch;
     ASSERT_TRUE(patch.written);
-    ServerConsole console({}, {kDemo}, patch.Patches());
-    auto connection = console.Connect();
-    KernelServicesClient services(*connection);
-    PatchControlChannelClient channel(*connection, services.ConnectPatch("pins.qevx", 0));
+    PinsServer server(patch);
+    PatchControlChannelClient& channel = server.channel;
     PinSink sink;
-    connection->Subscribe(channel.GetPublisherName(), &sink);
+    server.connection->Subscribe(channel.GetPublisherName(), &sink);
 
     // Stopped: nothing written behind the output pin yet; unknown pins and
     // blocks of another kind answer a trigger, or false.
@@ -433,10 +445,8 @@ TEST(RemoteEndToEnd, MatricesAndGeometricValuesRoundTripThroughTheirDatatypes)
 {
     PinsPatch patch;
     ASSERT_TRUE(patch.written);
-    ServerConsole console({}, {kDemo}, patch.Patches());
-    auto connection = console.Connect();
-    KernelServicesClient services(*connection);
-    PatchControlChannelClient channel(*connection, services.ConnectPatch("pins.qevx", 0));
+    PinsServer server(patch);
+    PatchControlChannelClient& channel = server.channel;
 
     int_matrix ints(2, 3);
     for (int i = 0; i < 6; ++i)
@@ -517,10 +527,8 @@ TEST(RemoteEndToEnd, SetParameterValuesGoesAsOneRequestAndChangesNothingWhenAnIt
 {
     PinsPatch patch;
     ASSERT_TRUE(patch.written);
-    ServerConsole console({}, {kDemo}, patch.Patches());
-    auto connection = console.Connect();
-    KernelServicesClient services(*connection);
-    PatchControlChannelClient channel(*connection, services.ConnectPatch("pins.qevx", 0));
+    PinsServer server(patch);
+    PatchControlChannelClient& channel = server.channel;
     ASSERT_TRUE(channel.StartPatch());
     ASSERT_TRUE(WaitForOutput(channel, "scale", 8.0));
 
@@ -572,10 +580,8 @@ TEST(RemoteEndToEnd, RemotelySetFileNamesStayInTheAllowedFolders)
     {
         // By default: the patches folder, and the folder that the patch's own
         // file name names (media).
-        ServerConsole console({}, {kDemo}, patch.Patches());
-        auto connection = console.Connect();
-        KernelServicesClient services(*connection);
-        PatchControlChannelClient channel(*connection, services.ConnectPatch("pins.qevx", 0));
+        PinsServer server(patch);
+        PatchControlChannelClient& channel = server.channel;
         const auto name = [&] { return boost::get<std::string>(channel.get_block_parameter_value("media", "value")); };
         EXPECT_EQ(name(), media + "/clip.txt");
         for (const std::string& allowed : {media + "/other.txt", patch.Patches() + "/sub/new.txt", std::string()}) {
@@ -613,10 +619,8 @@ TEST(RemoteEndToEnd, RemotelySetFileNamesStayInTheAllowedFolders)
         text.replace(text.find(empty), empty.size(),
                      "<name>rcf_server_allowed_folders</name>\n\t<value>/nowhere:" + secret + "</value>");
         std::ofstream(properties) << text;
-        ServerConsole console({"--load-properties", properties}, {kDemo}, patch.Patches());
-        auto connection = console.Connect();
-        KernelServicesClient services(*connection);
-        PatchControlChannelClient channel(*connection, services.ConnectPatch("pins.qevx", 0));
+        PinsServer server(patch, {"--load-properties", properties});
+        PatchControlChannelClient& channel = server.channel;
         channel.set_block_parameter_value("media", "value", secret + "/key");
         EXPECT_THAT(RemoteErrorOf([&] { channel.set_block_parameter_value("media", "value", media + "/clip.txt"); }),
                     HasSubstr("lies outside"));
@@ -627,16 +631,15 @@ TEST(RemoteEndToEnd, TheKernelLogReachesEverySubscriberAsMessages)
 {
     PinsPatch patch;
     ASSERT_TRUE(patch.written);
-    ServerConsole console({}, {kDemo}, patch.Patches());
-    auto connection = console.Connect();
-    KernelServicesClient services(*connection);
-    PatchControlChannelClient pins(*connection, services.ConnectPatch("pins.qevx", 0));
-    ASSERT_TRUE(console.WaitForOutput("loaded; assigned identifier"));
-    PatchControlChannelClient demo(*connection, services.ConnectPatch("", OpenDemo(services)));
+    PinsServer server(patch);
+    KernelServicesClient& services = server.services;
+    PatchControlChannelClient& pins = server.channel;
+    ASSERT_TRUE(server.console.WaitForOutput("loaded; assigned identifier"));
+    PatchControlChannelClient demo(*server.connection, services.ConnectPatch("", OpenDemo(services)));
     PinSink first;
     PinSink second;
-    connection->Subscribe(pins.GetPublisherName(), &first);
-    connection->Subscribe(demo.GetPublisherName(), &second);
+    server.connection->Subscribe(pins.GetPublisherName(), &first);
+    server.connection->Subscribe(demo.GetPublisherName(), &second);
 
     // The server's own lines are kernel log texts too; each goes to both publishers.
     EXPECT_NE(RemoteErrorOf([&] { services.ConnectPatch("missing.qevx", 0); }), "(no error)");
