@@ -176,24 +176,19 @@ TEST(KernelManagerWithAConsole, ReuseStartReadSetNotifyStopDisconnectAndFiftyOne
     EXPECT_GT(probeServices.GetOpenPatches().size(), openBefore);
     panel.manager.disconnectPatch(kDemo);
 
-    // Patch pins of the top patch: the server answers them "not supported"
-    // today (the demo patch has none either).
+    // Patch pins of the top patch: the demo patch has none, so an output pin
+    // reads as a trigger and both listeners are refused, without an error.
     ASSERT_TRUE(panel.connect());
-    try {
-        panel.manager.getOutputValue(kDemo, ItemLink{LinkType::SubpatchOutput, "", "out"});
-        ADD_FAILURE() << "no error";
-    } catch (const remote::RemoteError& e) {
-        EXPECT_STREQ(e.what(), "CPatchControlChannel: this method is not supported by this server yet");
-    }
+    EXPECT_EQ(panel.manager.getOutputValue(kDemo, ItemLink{LinkType::SubpatchOutput, "", "out"}).which(),
+              WIRE_TRIGGER);
     EXPECT_FALSE(panel.manager.addOutputChangeListener(kDemo, ItemLink{LinkType::SubpatchOutput, "", "out"},
                                                        &panel.recorder));
     EXPECT_FALSE(panel.manager.addParameterChangeListener(kDemo, ItemLink{LinkType::SubpatchParameter, "", "in"},
                                                           nullptr));
     deliverMessagesUntil([] { return false; }, 100);
-    const juce::String notServed =
-        "QevKernelManager::addParameterChangeListener() exception: CPatchControlChannel: this method is not "
-        "supported by this server yet";
-    EXPECT_EQ(std::count(panel.recorder.local.begin(), panel.recorder.local.end(), notServed), 2);
+    EXPECT_EQ(std::count_if(panel.recorder.local.begin(), panel.recorder.local.end(),
+                            [](const juce::String& line) { return line.contains("exception"); }),
+              0);
     panel.manager.disconnectPatch(kDemo);
 }
 
