@@ -1,5 +1,7 @@
 #include "hosts/mobile/control_widgets.h"
 
+#include "hosts/mobile/painted_image.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,29 +14,8 @@ namespace {
 constexpr juce::uint32 kRed = 0xffff0000;
 constexpr juce::uint32 kBlue = 0xff0000ff;
 
-// The component painted on its own into a transparent image.
-juce::Image painted(juce::Component& component)
-{
-    juce::Image image(juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
-    juce::Graphics g(image);
-    component.paintEntireComponent(g, false);
-    return image;
-}
-
-// The pixels of `area` that are close to `colour` and nearly opaque.
-int pixelsLike(const juce::Image& image, juce::Colour colour, juce::Rectangle<int> area)
-{
-    int count = 0;
-    area = area.getIntersection(image.getBounds());
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x) {
-            const auto pixel = image.getPixelAt(x, y);
-            if (pixel.getAlpha() > 200 && std::abs(pixel.getRed() - colour.getRed()) < 40 &&
-                std::abs(pixel.getGreen() - colour.getGreen()) < 40 && std::abs(pixel.getBlue() - colour.getBlue()) < 40)
-                ++count;
-        }
-    return count;
-}
+using testing::painted;
+using testing::pixelsLike;
 
 class RecordingListener final : public RadioGroupComponent::Listener {
 public:
