@@ -12,8 +12,9 @@ juce::Rectangle<int> lineViewBounds(juce::Point<int> start, juce::Point<int> end
     const int half = thickness / 2;
     const int x = std::min(start.x, end.x) - half;
     const int y = std::min(start.y, end.y) - half;
-    const int width = std::max(0, std::abs(start.x - end.x) + 2 * half);
-    const int height = std::max(0, std::abs(start.y - end.y) + 2 * half);
+    // Both end points lie inside: a one-pixel line has a one-pixel view.
+    const int width = std::max(0, std::abs(start.x - end.x) + 1 + 2 * half);
+    const int height = std::max(0, std::abs(start.y - end.y) + 1 + 2 * half);
     return {x, y, width, height};
 }
 

@@ -10,8 +10,9 @@ namespace Qev::mobile {
 class SheetItem;
 
 // The view's area of an item in sheet coordinates: a rectangular item's
-// rectangle; for a line, the rectangle its end points span, grown by half the
-// thickness (integer halving) on every side, width and height at least 0.
+// rectangle; for a line, the rectangle that holds both its end points, grown
+// by half the thickness (integer halving) on every side, width and height at
+// least 0.
 juce::Rectangle<int> itemViewBounds(const SheetItem& item);
 juce::Rectangle<int> lineViewBounds(juce::Point<int> start, juce::Point<int> end, int thickness);
 

@@ -15,10 +15,13 @@ TEST(ItemGeometry, ALineSitsInTheRectangleOfItsPointsGrownByHalfItsThickness)
     line.start = {10, 10};
     line.end = {110, 60};
     line.thickness = 4;
-    EXPECT_EQ(itemViewBounds(line), juce::Rectangle<int>(8, 8, 104, 54));
-    EXPECT_EQ(lineViewBounds({110, 60}, {10, 10}, 5), juce::Rectangle<int>(8, 8, 104, 54));
-    EXPECT_EQ(lineViewBounds({10, 10}, {10, 10}, 1), juce::Rectangle<int>(10, 10, 0, 0));
-    EXPECT_EQ(lineViewBounds({10, 10}, {20, 10}, -6), juce::Rectangle<int>(13, 13, 4, 0));
+    // Both end points inside (101 x 51), grown by 2 on every side.
+    EXPECT_EQ(itemViewBounds(line), juce::Rectangle<int>(8, 8, 105, 55));
+    EXPECT_EQ(lineViewBounds({110, 60}, {10, 10}, 5), juce::Rectangle<int>(8, 8, 105, 55));
+    // A thin horizontal line keeps a row of pixels (without the end point it had none and never showed).
+    EXPECT_EQ(lineViewBounds({10, 45}, {700, 45}, 1), juce::Rectangle<int>(10, 45, 691, 1));
+    EXPECT_EQ(lineViewBounds({10, 10}, {10, 10}, 1), juce::Rectangle<int>(10, 10, 1, 1));
+    EXPECT_EQ(lineViewBounds({10, 10}, {20, 10}, -6), juce::Rectangle<int>(13, 13, 5, 0));
     ImageOutputItem image;
     image.rectangle = {5, 6, 70, 80};
     EXPECT_EQ(itemViewBounds(image), image.rectangle);

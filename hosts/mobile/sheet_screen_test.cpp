@@ -1,0 +1,229 @@
+// The demo project's sheets in a window on an X server of the test's own,
+// driving examples/demo.qevx on QevConsole in server mode over loopback: the
+// controls set parameters, the outputs follow, unusable items are crossed
+// out, and nothing can be used while the patch is not running.
+// QEV_SCREENSHOT_FOLDER keeps the screens for a person to look at.
+#include "hosts/mobile/console_kernel_test_support.h"
+#include "hosts/mobile/item_handlers.h"
+#include "hosts/mobile/test_support.h"
+#include "hosts/mobile/wire_value_conversions.h"
+#include "hosts/window_qt/testing/x_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace Qev::mobile {
+namespace {
+
+using testing::ConsoleKernel;
+using testing::deliverMessagesUntil;
+
+const char* const kDemo = "demo.qevx";
+constexpr int kLeft = 40, kTop = 30, kWidth = 720, kHeight = 440;
+
+// The panel around the sheets: one kernel manager per connection key, the
+// local messages kept.
+struct PanelBoard final : juce::Component, QevLocalMessageListener {
+    PanelBoard()
+    {
+        context.managerOf = [this](const ConnectionParams& connection) -> QevKernelManager& {
+            auto& manager = managers[connection.toString()];
+            if (manager == nullptr) {
+                manager = std::make_unique<QevKernelManager>(connection, keys, reporter);
+                manager->addLocalMessageListener(this);
+            }
+            return *manager;
+        };
+        setSize(kWidth, kHeight);
+    }
+    ~PanelBoard() override
+    {
+        sheets.clear();
+        for (auto& [key, manager] : managers)
+            manager->removeLocalMessageListener(this);
+    }
+    void show(std::size_t index)
+    {
+        for (std::size_t i = 0; i < sheets.size(); ++i)
+            sheets[i]->setVisible(i == index);
+    }
+    void localMessageReceived(const juce::String& message) override { log.add(message); }
+
+    testing::RecordingReporter reporter;
+    AccessKeys keys{nullptr};
+    SheetContext context;
+    std::map<juce::String, std::unique_ptr<QevKernelManager>> managers;
+    std::vector<std::unique_ptr<SheetHandler>> sheets;
+    juce::StringArray log;
+};
+
+template <class Widget>
+Widget* widgetOf(SheetHandler& sheet, int type, int nth = 0)
+{
+    for (const auto& handler : sheet.getHandlers())
+        if (handler->getItem().getType() == type && nth-- == 0)
+            for (auto* child : handler->getChildren())
+                if (auto* widget = dynamic_cast<Widget*>(child))
+                    return widget;
+    return nullptr;
+}
+
+LinkedItemHandler* handlerOf(SheetHandler& sheet, int type)
+{
+    for (const auto& handler : sheet.getHandlers())
+        if (handler->getItem().getType() == type)
+            return dynamic_cast<LinkedItemHandler*>(handler.get());
+    return nullptr;
+}
+
+void keepScreen(const qev_window_test::XScreen& screen, const char* name)
+{
+    if (const char* keep = std::getenv("QEV_SCREENSHOT_FOLDER")) {
+        EXPECT_TRUE(screen.SavePng(std::string(keep) + "/" + name));
+    }
+}
+
+// Every control and output of the sheets: crossed out and disabled.
+void expectAllCrossedOut(PanelBoard& board, const char* when)
+{
+    for (const auto& sheet : board.sheets)
+        for (const auto& handler : sheet->getHandlers())
+            if (auto* linked = dynamic_cast<LinkedItemHandler*>(handler.get())) {
+                EXPECT_TRUE(linked->isCrossedOut()) << when << " " << handler->getItem().getType();
+                EXPECT_FALSE(linked->isEnabled()) << when << " " << handler->getItem().getType();
+            }
+}
+
+TEST(SheetOnScreen, TheDemoSheetsDriveAndFollowThePatch)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr)
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run)";
+    qev_window_test::XScreen screen(display);
+    ASSERT_TRUE(screen.IsOpen());
+    ConsoleKernel kernel;
+    ASSERT_TRUE(kernel.WaitListening("127.0.0.1")) << kernel.Log();
+
+    Project project;
+    ASSERT_TRUE(project.load(juce::File(QEV_EXAMPLES).getChildFile("demo.qevrad")));
+    project.connectionParams.host = "127.0.0.1";
+    project.connectionParams.port = kernel.port;
+    ASSERT_EQ(project.sheets.size(), 2u);
+    // The text field sets the scale's factor, the select-file control the
+    // generator's value (a number: the kernel refuses a path for it).
+    for (auto& item : project.sheets[0]->items)
+        if (item->getType() == ItemType::kTextControl)
+            dynamic_cast<LinkedItem&>(*item).link = {LinkType::BlockParameter, "scale", "scalar_value"};
+    for (auto& item : project.sheets[1]->items)
+        if (item->getType() == ItemType::kSelectFileControl)
+            dynamic_cast<LinkedItem&>(*item).link = {LinkType::BlockParameter, "generator", "value"};
+
+    PanelBoard board;
+    for (auto& sheet : project.sheets) {
+        board.sheets.push_back(std::make_unique<SheetHandler>(*sheet, board.context));
+        board.sheets.back()->setBounds(0, 0, kWidth, kHeight);
+        board.addChildComponent(*board.sheets.back());
+    }
+    board.show(0);
+    ASSERT_EQ(board.managers.size(), 1u);
+    QevKernelManager& manager = *board.managers.begin()->second;
+    SheetHandler& controls = *board.sheets[0];
+    SheetHandler& outputs = *board.sheets[1];
+    // The microphone input has no view.
+    EXPECT_EQ(outputs.getHandlers().size(), outputs.getNumChildComponents());
+    EXPECT_EQ(outputs.getHandlers().size(), project.sheets[1]->items.size() - 1);
+
+    board.setTopLeftPosition(kLeft, kTop);
+    board.addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
+    board.setVisible(true);
+    deliverMessagesUntil([] { return false; }, 1500);
+    expectAllCrossedOut(board, "not connected");
+    keepScreen(screen, "sheet_not_connected.png");
+
+    ASSERT_TRUE(manager.connectPatch(kDemo, false, 20));
+    manager.setPatchState(kDemo, manager.getPatchState(kDemo));
+    expectAllCrossedOut(board, "stopped");
+    deliverMessagesUntil([] { return false; }, 500);
+    keepScreen(screen, "sheet_stopped.png");
+
+    manager.startPatch(kDemo);
+    manager.setPatchState(kDemo, manager.getPatchState(kDemo));
+    ASSERT_EQ(manager.getPatchState(kDemo), kRunning);
+    // Running: the bound items work, the ones bound to nothing stay crossed out.
+    EXPECT_FALSE(handlerOf(controls, ItemType::kSliderControl)->isCrossedOut());
+    EXPECT_TRUE(handlerOf(controls, ItemType::kSliderControl)->isEnabled());
+    EXPECT_TRUE(handlerOf(outputs, ItemType::kImageOutput)->isCrossedOut());
+    EXPECT_FALSE(handlerOf(outputs, ItemType::kImageOutput)->isEnabled());
+
+    auto* slider = widgetOf<juce::Slider>(controls, ItemType::kSliderControl);
+    auto* product = widgetOf<juce::TextEditor>(controls, ItemType::kTextOutput);
+    auto* factor = widgetOf<juce::TextEditor>(controls, ItemType::kTextControl);
+    auto* operation = widgetOf<juce::ComboBox>(controls, ItemType::kComboBoxControl);
+    auto* level = widgetOf<MeterComponent>(controls, ItemType::kLevelOutput);
+    ASSERT_TRUE(slider && product && factor && operation && level);
+    EXPECT_DOUBLE_EQ(slider->getValue(), 2.5);  // the generator's value, read at the start
+    // The slider sets the generator: 3 x 4 reaches the text output and the meter.
+    slider->setValue(3.0, juce::sendNotificationSync);
+    EXPECT_TRUE(deliverMessagesUntil([&] { return product->getText() == "12"; }, 20000)) << product->getText();
+    EXPECT_TRUE(deliverMessagesUntil([&] { return level->getDisplayedValue() > 0.0f; }, 20000));
+    // The text field sets the factor (a text the kernel reads as its number);
+    // the scale computes when the generator next changes.
+    factor->setText("5", true);
+    factor->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    EXPECT_TRUE(deliverMessagesUntil(
+        [&] { return valueToDouble(manager.getParameterValue(kDemo, {LinkType::BlockParameter, "scale", "scalar_value"})) == 5; },
+        5000));
+    slider->setValue(2.0, juce::sendNotificationSync);
+    EXPECT_TRUE(deliverMessagesUntil([&] { return product->getText() == "10"; }, 20000))
+        << product->getText().toStdString() << "\n" << board.log.joinIntoString("\n");
+    // The combo box sets the operation (its index).
+    ASSERT_GT(operation->getNumItems(), 1);
+    operation->setSelectedItemIndex(1, juce::sendNotificationSync);
+    EXPECT_TRUE(deliverMessagesUntil(
+        [&] { return valueToInt(manager.getParameterValue(kDemo, {LinkType::BlockParameter, "scale", "op_type"})) == 1; },
+        5000));
+    operation->setSelectedItemIndex(0, juce::sendNotificationSync);
+    deliverMessagesUntil([] { return false; }, 1500);
+    keepScreen(screen, "sheet_controls_running.png");
+
+    // The graphs follow the offset; a few values over time.
+    board.show(1);
+    for (double value : {1.0, 4.0, 2.0, 6.0, 3.0}) {
+        manager.setParameterValue(kDemo, {LinkType::BlockParameter, "generator", "value"}, value);
+        deliverMessagesUntil([] { return false; }, 700);
+    }
+    auto* timeGraph = widgetOf<XvsTGraphComponent>(outputs, ItemType::kXvsTGraphOutput);
+    ASSERT_NE(timeGraph, nullptr);
+    EXPECT_GE(timeGraph->curves()[0].size(), 3u);
+    keepScreen(screen, "sheet_outputs_running.png");
+
+    // A path the kernel refuses: the log has the kernel's text, the control its display.
+    auto* chooser = widgetOf<juce::FilenameComponent>(outputs, ItemType::kSelectFileControl);
+    ASSERT_NE(chooser, nullptr);
+    const juce::File before = chooser->getCurrentFile();
+    testing::TemporaryFolder folder;
+    const juce::File outside = folder.folder().getChildFile("outside.txt");
+    ASSERT_TRUE(outside.replaceWithText("x"));
+    chooser->setCurrentFile(outside, false, juce::sendNotificationSync);
+    EXPECT_EQ(chooser->getCurrentFile(), before);
+    deliverMessagesUntil([] { return false; }, 300);
+    bool refused = false;
+    for (const auto& line : board.log)
+        refused = refused || line.startsWith("QevKernelManager::setParameterValue() exception: ");
+    EXPECT_TRUE(refused) << board.log.joinIntoString("\n");
+
+    // Stopped again: every item crossed out, the graphs cleared.
+    manager.stopPatch(kDemo);
+    manager.setPatchState(kDemo, manager.getPatchState(kDemo));
+    expectAllCrossedOut(board, "stopped after running");
+    EXPECT_TRUE(timeGraph->curves()[0].empty());
+    board.show(0);
+    deliverMessagesUntil([] { return false; }, 500);
+    keepScreen(screen, "sheet_stopped_after_running.png");
+    manager.disconnectPatch(kDemo);
+    manager.setPatchState(kDemo, kNotConnected);
+}
+
+}  // namespace
+}  // namespace Qev::mobile
