@@ -225,5 +225,88 @@ TEST(SheetOnScreen, TheDemoSheetsDriveAndFollowThePatch)
     manager.setPatchState(kDemo, kNotConnected);
 }
 
+TEST(SheetOnScreen, ControlsShowWhatTheKernelReportsAndSendWhatTheUserDoes)
+{
+    ConsoleKernel kernel;
+    ASSERT_TRUE(kernel.WaitListening("127.0.0.1")) << kernel.Log();
+    Project project;
+    ASSERT_TRUE(project.load(juce::File(QEV_EXAMPLES).getChildFile("demo.qevrad")));
+    project.connectionParams.host = "127.0.0.1";
+    project.connectionParams.port = kernel.port;
+    // A combo box of the lines A, empty, B that sends its index.
+    for (auto& item : project.sheets[0]->items)
+        if (auto* combo = dynamic_cast<ComboBoxControlItem*>(item.get())) {
+            combo->values = "A\n\nB";
+            combo->sendValue = false;
+        }
+    PanelBoard board;
+    board.sheets.push_back(std::make_unique<SheetHandler>(*project.sheets[0], board.context));
+    SheetHandler& controls = *board.sheets[0];
+    controls.setBounds(0, 0, kWidth, kHeight);
+    QevKernelManager& manager = *board.managers.begin()->second;
+    ASSERT_TRUE(manager.connectPatch(kDemo, false, 20));
+    manager.setPatchState(kDemo, manager.getPatchState(kDemo));
+    manager.startPatch(kDemo);
+    manager.setPatchState(kDemo, manager.getPatchState(kDemo));
+    const ItemLink operationLink{LinkType::BlockParameter, "scale", "op_type"};
+    const ItemLink continuousLink{LinkType::BlockParameter, "generator", "continuous_output"};
+    auto settle = [] { deliverMessagesUntil([] { return false; }, 300); };
+
+    // The combo box: the kernel's 1 selects B; choosing A sends 0.
+    auto* combo = widgetOf<juce::ComboBox>(controls, ItemType::kComboBoxControl);
+    ASSERT_NE(combo, nullptr);
+    manager.setParameterValue(kDemo, operationLink, 1);
+    EXPECT_TRUE(deliverMessagesUntil([&] { return combo->getText() == "B"; }, 5000)) << combo->getText();
+    combo->setSelectedItemIndex(0, juce::sendNotificationSync);
+    settle();
+    EXPECT_EQ(valueToInt(manager.getParameterValue(kDemo, operationLink)), 0);
+
+    // The boolean button and the check box show the kernel's flag, not their click.
+    auto* toggle = widgetOf<TextButtonEx>(controls, ItemType::kBooleanButtonControl);
+    auto* box = widgetOf<ToggleButtonEx>(controls, ItemType::kCheckboxControl);
+    ASSERT_TRUE(toggle && box);
+    const juce::Colour falseColour(0xff263238), trueColour(0xff42a2c8);
+    EXPECT_EQ(toggle->findColour(juce::TextButton::buttonColourId), falseColour);
+    EXPECT_FALSE(box->getToggleState());
+    toggle->onClick();
+    EXPECT_EQ(toggle->findColour(juce::TextButton::buttonColourId), falseColour);  // not before the kernel says so
+    EXPECT_TRUE(deliverMessagesUntil(
+        [&] { return toggle->findColour(juce::TextButton::buttonColourId) == trueColour && box->getToggleState(); }, 5000));
+    EXPECT_TRUE(valueToBool(manager.getParameterValue(kDemo, continuousLink)));
+    box->onClick();  // the negation of what the kernel last said
+    EXPECT_TRUE(box->getToggleState());
+    EXPECT_TRUE(deliverMessagesUntil([&] { return !box->getToggleState(); }, 5000));
+    EXPECT_EQ(toggle->findColour(juce::TextButton::buttonColourId), falseColour);
+
+    // The push button sends a trigger and changes nothing on the sheet.
+    auto* reset = widgetOf<TextButtonEx>(controls, ItemType::kButtonControl);
+    ASSERT_NE(reset, nullptr);
+    const auto before = controls.createComponentSnapshot(controls.getLocalBounds());
+    const int logged = board.log.size();
+    reset->onClick();
+    settle();
+    EXPECT_EQ(board.log.size(), logged) << board.log.joinIntoString("\n");
+    const auto after = controls.createComponentSnapshot(controls.getLocalBounds());
+    int changed = 0;
+    for (int y = 0; y < after.getHeight(); ++y)
+        for (int x = 0; x < after.getWidth(); ++x)
+            changed += after.getPixelAt(x, y) != before.getPixelAt(x, y);
+    EXPECT_EQ(changed, 0);
+
+    // A handler that goes gives its registrations back: values keep arriving
+    // for the others and none reaches it.
+    auto* slider = widgetOf<juce::Slider>(controls, ItemType::kSliderControl);
+    ASSERT_NE(slider, nullptr);
+    board.sheets.clear();
+    manager.setParameterValue(kDemo, {LinkType::BlockParameter, "generator", "value"}, 7.0);
+    manager.setParameterValue(kDemo, operationLink, 1);
+    settle();
+    manager.stopPatch(kDemo);
+    manager.setPatchState(kDemo, manager.getPatchState(kDemo));
+    manager.disconnectPatch(kDemo);
+    manager.setPatchState(kDemo, kNotConnected);
+    EXPECT_TRUE(board.reporter.warnings.empty());
+}
+
 }  // namespace
 }  // namespace Qev::mobile
