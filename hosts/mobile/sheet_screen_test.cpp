@@ -238,6 +238,9 @@ TEST(SheetOnScreen, ControlsShowWhatTheKernelReportsAndSendWhatTheUserDoes)
         if (auto* combo = dynamic_cast<ComboBoxControlItem*>(item.get())) {
             combo->values = "A\n\nB";
             combo->sendValue = false;
+        } else if (auto* text = dynamic_cast<TextControlItem*>(item.get())) {
+            text->link = {LinkType::BlockParameter, "scale", "scalar_value"};
+            text->multiline = true;
         }
     PanelBoard board;
     board.sheets.push_back(std::make_unique<SheetHandler>(*project.sheets[0], board.context));
@@ -277,6 +280,24 @@ TEST(SheetOnScreen, ControlsShowWhatTheKernelReportsAndSendWhatTheUserDoes)
     EXPECT_TRUE(box->getToggleState());
     EXPECT_TRUE(deliverMessagesUntil([&] { return !box->getToggleState(); }, 5000));
     EXPECT_EQ(toggle->findColour(juce::TextButton::buttonColourId), falseColour);
+
+    // A multi-line text field sends nothing on Return, but when it loses the
+    // focus after a change; Escape brings back the kernel's text.
+    const ItemLink factorLink{LinkType::BlockParameter, "scale", "scalar_value"};
+    auto* factor = widgetOf<juce::TextEditor>(controls, ItemType::kTextControl);
+    ASSERT_NE(factor, nullptr);
+    EXPECT_EQ(factor->getText(), "4");
+    factor->setText("7", true);
+    factor->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    settle();
+    EXPECT_EQ(valueToDouble(manager.getParameterValue(kDemo, factorLink)), 4.0);
+    factor->focusLost(juce::Component::focusChangedDirectly);
+    EXPECT_TRUE(deliverMessagesUntil([&] { return valueToDouble(manager.getParameterValue(kDemo, factorLink)) == 7.0; }, 5000));
+    factor->setText("9", true);
+    factor->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+    settle();
+    EXPECT_EQ(factor->getText(), "7");
+    EXPECT_EQ(valueToDouble(manager.getParameterValue(kDemo, factorLink)), 7.0);
 
     // The push button sends a trigger and changes nothing on the sheet.
     auto* reset = widgetOf<TextButtonEx>(controls, ItemType::kButtonControl);
