@@ -36,17 +36,20 @@ juce::String patchNameOf(const Sheet& sheet)
 // ---- The base ----
 
 SheetItemHandler::SheetItemHandler(SheetItem& item, Sheet& sheet, SheetContext& context)
-    : context_(context), item_(item), connection_(), manager_(context.managerOf([&] {
-          ConnectionParams& effective = sheet.getConnection();
-          connection_.host = effective.host;
-          connection_.port = effective.port;
-          connection_.sendChangeMessage();
-          return std::cref(connection_);
-      }())),
+    : context_(context), item_(item), manager_(context.managerOf(takeConnection(connection_, sheet))),
       patchName_(patchNameOf(sheet))
 {
     setBounds(itemViewBounds(item));
     manager_.addKernelStateChangeListener(patchName_, this);
+}
+
+const ConnectionParams& SheetItemHandler::takeConnection(ConnectionParams& own, Sheet& sheet)
+{
+    const ConnectionParams& effective = sheet.getConnection();
+    own.host = effective.host;
+    own.port = effective.port;
+    own.sendChangeMessage();
+    return own;
 }
 
 SheetItemHandler::~SheetItemHandler()

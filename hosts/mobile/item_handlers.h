@@ -53,6 +53,8 @@ protected:
     SheetContext& context_;
 
 private:
+    // Sets `own` to the sheet's connection (the project's defaults filled in).
+    static const ConnectionParams& takeConnection(ConnectionParams& own, Sheet& sheet);
     void registerBindings();
     void unregisterBindings();
     bool readBinding(const ItemBinding& binding);
