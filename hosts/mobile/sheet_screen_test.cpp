@@ -84,6 +84,16 @@ void keepScreen(const qev_window_test::XScreen& screen, const char* name)
     }
 }
 
+// examples/demo.qevrad, its patch on the console's kernel over loopback.
+bool loadDemoProject(Project& project, const ConsoleKernel& kernel)
+{
+    if (!project.load(juce::File(QEV_EXAMPLES).getChildFile("demo.qevrad")))
+        return false;
+    project.connectionParams.host = "127.0.0.1";
+    project.connectionParams.port = kernel.port;
+    return true;
+}
+
 // Every control and output of the sheets: crossed out and disabled.
 void expectAllCrossedOut(PanelBoard& board, const char* when)
 {
@@ -104,11 +114,8 @@ TEST(SheetOnScreen, TheDemoSheetsDriveAndFollowThePatch)
     ASSERT_TRUE(screen.IsOpen());
     ConsoleKernel kernel;
     ASSERT_TRUE(kernel.WaitListening("127.0.0.1")) << kernel.Log();
-
     Project project;
-    ASSERT_TRUE(project.load(juce::File(QEV_EXAMPLES).getChildFile("demo.qevrad")));
-    project.connectionParams.host = "127.0.0.1";
-    project.connectionParams.port = kernel.port;
+    ASSERT_TRUE(loadDemoProject(project, kernel));
     ASSERT_EQ(project.sheets.size(), 2u);
     // The text field sets the scale's factor, the select-file control the
     // generator's value (a number: the kernel refuses a path for it).
@@ -230,9 +237,7 @@ TEST(SheetOnScreen, ControlsShowWhatTheKernelReportsAndSendWhatTheUserDoes)
     ConsoleKernel kernel;
     ASSERT_TRUE(kernel.WaitListening("127.0.0.1")) << kernel.Log();
     Project project;
-    ASSERT_TRUE(project.load(juce::File(QEV_EXAMPLES).getChildFile("demo.qevrad")));
-    project.connectionParams.host = "127.0.0.1";
-    project.connectionParams.port = kernel.port;
+    ASSERT_TRUE(loadDemoProject(project, kernel));
     // A combo box of the lines A, empty, B that sends its index.
     for (auto& item : project.sheets[0]->items)
         if (auto* combo = dynamic_cast<ComboBoxControlItem*>(item.get())) {
