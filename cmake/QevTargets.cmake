@@ -71,6 +71,16 @@ function(qev_test_runs_console target)
     "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL _qev_console_test_registration [[${target}]])")
 endfunction()
 
+# A test that writes the remote tests' pins patch
+# (tools/remote_client/pins_patch.h): built after the writer, with
+# QEV_MAKE_PINS_PATCH and QEV_KERNEL_LIBRARY defined.
+function(qev_test_writes_pins_patch target)
+  add_dependencies(${target} qev_make_remote_pins_patch)
+  target_compile_definitions(${target} PRIVATE
+    QEV_MAKE_PINS_PATCH="$<TARGET_FILE:qev_make_remote_pins_patch>"
+    QEV_KERNEL_LIBRARY="$<TARGET_FILE:QevKernel4>")
+endfunction()
+
 function(_qev_console_test_registration target)
   if(TARGET QevPatchStorageQevx_registration)
     add_dependencies(${target} QevPatchStorageQevx_registration)

@@ -8,12 +8,16 @@
 //   date (date generator): an output of a class that travels as its bytes
 //   unlinked parameter pins, one per wire class: "int-matrix", "double-matrix"
 //   (kernel), "point_2d_int" ... "roi2d_double" (base), "datetime" (kernel)
+//   levels (1 x 2 double matrix [0 1], every tick) -> picture (MapMatrixToImage:
+//        the levels on the value channel of red, RGB 64 x 48: black left, red right)
 //
 // Usage: qev_make_remote_pins_patch <kernel library> <output file>
 #include <filesystem>
 
 #include "examples/patch_builder.h"
 #include "qev/IBlockOperations.h"
+#include "qev/IInitInfos.h"
+#include "qev/IMatrix.h"
 #include "qev/IPatchModelServices.h"
 #include "qev/ISubpatchPinBlocks.h"
 
@@ -25,6 +29,10 @@ constexpr double kGeneratorValue = 2.0;
 constexpr double kGain = 4.0;
 constexpr std::int32_t kMultiply = 3;
 constexpr std::int32_t kFilenameString = 1;
+constexpr std::int32_t kPictureWidth = 64;
+constexpr std::int32_t kPictureHeight = 48;
+constexpr std::int32_t kRgbItem = 1;
+constexpr std::int32_t kMapOnV = 2;
 
 std::filesystem::path g_output;
 
@@ -91,6 +99,27 @@ counted_ref<IPatch> BuildPins(examples::PatchBuilder& b)
         dynamic_cast<ISubpatchPinBlock&>(*block).SetPinDatatypeClass(datatypeClass);
         dynamic_cast<IIDBase&>(*block).SetID(pin.classID);
     }
+
+    // Two levels, 0 and 1, as the left and right halves of a red picture.
+    IBlock* levels = b.Add(p, "doublematrix_generator", "levels");
+    counted_ref<IDatatypeInitInfo> info(b.Services().CreateDatatypeInitInfo("kernel", "double-matrix"));
+    auto& shape = dynamic_cast<IMatrixInitInfo&>(*info.get());
+    shape.rows = 1;
+    shape.columns = 2;
+    counted_ref<IDatatype> value(b.Services().CreateDatatype("kernel", "double-matrix"));
+    value->Init(info.get());
+    auto& matrix = dynamic_cast<IMatrix<double>&>(*value.get());
+    matrix.SetValue(0, 0, 0.0);
+    matrix.SetValue(0, 1, 1.0);
+    if (!p.SetBlockParameterValue(levels, "value", value.get()))
+        throw std::runtime_error("Parameter refused: value");
+    b.SetBool(p, levels, "continuous_output", true);
+    IBlock* picture = b.Add(p, "base", "MatrixDisplay", "picture");
+    b.SetInt(p, picture, "color_model", kRgbItem);
+    b.SetInt(p, picture, "Mode", kMapOnV);
+    b.SetInt(p, picture, "Width", kPictureWidth);
+    b.SetInt(p, picture, "Height", kPictureHeight);
+    b.Link(p, levels, "output", picture, "InputMatrix");
     return patch;
 }
 

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include <FreeImage.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -26,12 +27,14 @@
 #include "kernel/remote/wire/testing/network_namespace.h"
 #include "qev/remote/RemoteTransport.h"
 #include "tools/remote_client/client_commands.h"
+#include "tools/remote_client/pins_patch.h"
 
 namespace Qev::remote {
 namespace {
 
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
+using remote::testing::PinsPatch;
 using tqc::testing::TestFolder;
 using tqc::testing::TestProcess;
 
@@ -246,28 +249,6 @@ TEST(RemoteEndToEnd, ALoadedPatchStartsReadsSetsNotifiesStopsAndRestarts)
     EXPECT_TRUE(sink.WaitForLast(2.0));
     channel.StopPatch();
 }
-
-// The pins patch (tools/remote_client/make_pins_patch.cpp) written into
-// <folder>/patches, with <folder>/media beside it; the console serves that
-// folder and runs the demo.
-class PinsPatch {
-public:
-    PinsPatch()
-    {
-        std::filesystem::create_directories(Patches());
-        std::filesystem::create_directories(m_folder / "media");
-        std::filesystem::create_directories(m_folder / "secret");
-        TestProcess writer({QEV_MAKE_PINS_PATCH, QEV_KERNEL_LIBRARY, Patches() + "/pins.qevx"}, m_folder / "out",
-                           m_folder / "err");
-        written = writer.Wait() == 0;
-    }
-    std::string Patches() const { return m_folder / "patches"; }
-    std::string Folder() const { return m_folder.Path(); }
-    bool written = false;
-
-private:
-    TestFolder m_folder;
-};
 
 // A console serving the pins patch's folder (and running the demo), with a
 // channel on the pins patch.
@@ -520,6 +501,87 @@ TEST(RemoteEndToEnd, MatricesAndGeometricValuesRoundTripThroughTheirDatatypes)
     EXPECT_EQ(channel.GetBlockOutputValue("date", "no such output").which(), WIRE_TRIGGER);
     EXPECT_EQ(channel.GetSubpatchOutputPinValue("date").which(), WIRE_TRIGGER);
     EXPECT_FALSE(channel.IsStopped());
+    channel.StopPatch();
+}
+
+// The picture's JPEG stream decoded: "" when it is the 64 x 48 picture, black
+// on the left half and red on the right (away from the edge the JPEG blurs),
+// otherwise what differs.
+std::string PictureFault(const std::vector<std::uint8_t>& jpeg)
+{
+    std::vector<std::uint8_t> bytes = jpeg;
+    FIMEMORY* memory = FreeImage_OpenMemory(bytes.data(), static_cast<DWORD>(bytes.size()));
+    if (FreeImage_GetFileTypeFromMemory(memory) != FIF_JPEG) {
+        FreeImage_CloseMemory(memory);
+        return "not a JPEG stream (" + std::to_string(bytes.size()) + " bytes)";
+    }
+    FIBITMAP* bitmap = FreeImage_LoadFromMemory(FIF_JPEG, memory);
+    FreeImage_CloseMemory(memory);
+    if (!bitmap)
+        return "the JPEG stream does not decode";
+    std::ostringstream fault;
+    if (FreeImage_GetWidth(bitmap) != 64 || FreeImage_GetHeight(bitmap) != 48)
+        fault << "size " << FreeImage_GetWidth(bitmap) << "x" << FreeImage_GetHeight(bitmap);
+    for (unsigned y : {4u, 24u, 44u}) {
+        RGBQUAD left{}, right{};
+        FreeImage_GetPixelColor(bitmap, 8, y, &left);
+        FreeImage_GetPixelColor(bitmap, 56, y, &right);
+        if (left.rgbRed > 40 || left.rgbGreen > 40 || left.rgbBlue > 40)
+            fault << " left at row " << y << ": " << int(left.rgbRed) << "," << int(left.rgbGreen) << ","
+                  << int(left.rgbBlue);
+        if (right.rgbRed < 215 || right.rgbGreen > 40 || right.rgbBlue > 40)
+            fault << " right at row " << y << ": " << int(right.rgbRed) << "," << int(right.rgbGreen) << ","
+                  << int(right.rgbBlue);
+    }
+    FreeImage_Unload(bitmap);
+    return fault.str();
+}
+
+class PictureSink : public INotificationSink {
+public:
+    void OnBlockOutputChanged(const std::string& label, const std::string& output, const output_value& value,
+                              const datatype_info&) override
+    {
+        std::lock_guard lock(mutex);
+        if (const auto* block = boost::get<memory_block>(&value); block && label == "picture" && output == "OutputImage")
+            jpeg = block->bytes;
+        changed.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::uint8_t> jpeg;
+};
+
+TEST(RemoteEndToEnd, AnImageOutputReadsAndNotifiesAsItsJpegStream)
+{
+    PinsPatch patch;
+    ASSERT_TRUE(patch.written);
+    PinsServer server(patch);
+    PatchControlChannelClient& channel = server.channel;
+    PictureSink sink;
+    server.connection->Subscribe(channel.GetPublisherName(), &sink);
+    ASSERT_TRUE(channel.AddBlockOutputListener("picture", "OutputImage"));
+
+    ASSERT_TRUE(channel.StartPatch());
+    const auto limit = std::chrono::steady_clock::now() + 20s;
+    // Until the block's first run the output is its black picture.
+    output_value picture;
+    int reads = 0;
+    while (std::chrono::steady_clock::now() < limit) {
+        picture = channel.GetBlockOutputValue("picture", "OutputImage");
+        ++reads;
+        if (picture.which() == WIRE_MEMORY_BLOCK && PictureFault(boost::get<memory_block>(picture).bytes).empty())
+            break;
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_EQ(picture.which(), WIRE_MEMORY_BLOCK);
+    EXPECT_EQ(PictureFault(boost::get<memory_block>(picture).bytes), "") << reads;
+
+    // Told on each write of the picture, as its JPEG stream too.
+    std::unique_lock lock(sink.mutex);
+    ASSERT_TRUE(sink.changed.wait_for(lock, 20s, [&] { return !sink.jpeg.empty(); }));
+    EXPECT_EQ(PictureFault(sink.jpeg), "");
+    lock.unlock();
     channel.StopPatch();
 }
 
