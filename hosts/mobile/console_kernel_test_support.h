@@ -16,18 +16,19 @@ namespace Qev::mobile::testing {
 
 inline const std::string kExamples = QEV_EXAMPLES;
 
-// QevConsole in server mode serving the examples folder (a console given a
-// patch runs it itself, and a remote stop of that run is refused); `prefix`
-// runs it (inside a namespace).
+// QevConsole in server mode serving the examples folder or another one (a
+// console given a patch runs it itself, and a remote stop of that run is
+// refused); `prefix` runs it (inside a namespace).
 class ConsoleKernel {
 public:
-    explicit ConsoleKernel(std::vector<std::string> extra = {}, std::vector<std::string> prefix = {})
+    explicit ConsoleKernel(std::vector<std::string> extra = {}, std::vector<std::string> prefix = {},
+                           const std::string& patchesFolder = kExamples)
         : port(remote::testing::FreeTcpPort())
     {
         std::vector<std::string> arguments = std::move(prefix);
         for (std::string argument : {std::string(QEV_CONSOLE), std::string("--rcf-server"), std::string("--nowindow"),
                                      std::string("--server-port"), std::to_string(port), std::string("--server-path"),
-                                     kExamples})
+                                     patchesFolder})
             arguments.push_back(argument);
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         process_.emplace(arguments, folder_ / "out", folder_ / "err");

@@ -1,6 +1,7 @@
 // The kernel manager against QevConsole in server mode with the demo patch
 // (generator 2.5 -> scale x 4 -> delay -> offset): on loopback, and from
-// outside a network namespace whose kernel needs an access key.
+// outside a network namespace whose kernel needs an access key; and with the
+// remote tests' pins patch, whose top level has patch pins.
 #include "hosts/mobile/console_kernel_test_support.h"
 #include "hosts/mobile/kernel_manager.h"
 #include "hosts/mobile/test_support.h"
@@ -11,6 +12,7 @@
 #include "kernel/remote/wire/testing/key_file.h"
 #include "kernel/remote/wire/testing/network_namespace.h"
 #include "qev/remote/RemoteTransport.h"
+#include "tools/remote_client/pins_patch.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +37,14 @@ using tqc::testing::TestProcess;
 
 const char* const kDemo = "demo.qevx";
 
-struct Recorder final : QevLocalMessageListener, QevOutputChangeListener, QevKernelStateChangeListener {
+struct Recorder final : QevLocalMessageListener, QevOutputChangeListener, QevParameterChangeListener,
+                        QevKernelStateChangeListener {
     void localMessageReceived(const juce::String& message) override { local.add(message); }
+    void parameterChanged(const ItemLink&, const parameter_value& value) override
+    {
+        if (const double* held = boost::get<double>(&value))
+            parameters.push_back(*held);
+    }
     void outputChanged(const ItemLink&, const output_value& value, const datatype_info&) override
     {
         ++calls;
@@ -47,6 +55,7 @@ struct Recorder final : QevLocalMessageListener, QevOutputChangeListener, QevKer
     juce::StringArray local;
     std::uint64_t calls = 0;
     std::optional<double> last;
+    std::vector<double> parameters;
     std::vector<std::pair<int, int>> states;
 };
 
@@ -54,23 +63,23 @@ const ItemLink kScaleOutput = ItemLink{LinkType::BlockOutput, "scale", "output"}
 const ItemLink kGeneratorValue = ItemLink{LinkType::BlockParameter, "generator", "value"};
 
 struct Panel {
-    Panel(const std::string& host, std::uint16_t port, SecretStore* store = nullptr)
-        : keys(store), manager((params.host = host, params.port = port, params), keys, reporter)
+    Panel(const std::string& host, std::uint16_t port, SecretStore* store = nullptr, const char* patch = kDemo)
+        : name(patch), keys(store), manager((params.host = host, params.port = port, params), keys, reporter)
     {
         manager.addLocalMessageListener(&recorder);
-        manager.addKernelStateChangeListener(kDemo, &recorder);
+        manager.addKernelStateChangeListener(name, &recorder);
     }
     bool connect(bool createNew = false)
     {
-        const bool connected = manager.connectPatch(kDemo, createNew, 20);
+        const bool connected = manager.connectPatch(name, createNew, 20);
         if (connected)
-            manager.setPatchState(kDemo, manager.getPatchState(kDemo));
+            manager.setPatchState(name, manager.getPatchState(name));
         return connected;
     }
     void start()
     {
-        manager.startPatch(kDemo);
-        manager.setPatchState(kDemo, manager.getPatchState(kDemo));
+        manager.startPatch(name);
+        manager.setPatchState(name, manager.getPatchState(name));
     }
     bool waitForLast(double value, int timeoutMs = 20000)
     {
@@ -92,6 +101,7 @@ struct Panel {
         }
         return false;
     }
+    const juce::String name;
     output_value last_;
     RecordingReporter reporter;
     AccessKeys keys;
@@ -190,6 +200,53 @@ TEST(KernelManagerWithAConsole, ReuseStartReadSetNotifyStopDisconnectAndFiftyOne
                             [](const juce::String& line) { return line.contains("exception"); }),
               0);
     panel.manager.disconnectPatch(kDemo);
+}
+
+TEST(KernelManagerWithAConsole, PatchPinsOfTheTopPatchReadRealValuesAndNotifyTheirListeners)
+{
+    // generator 2 -> scale (x "gain" 4) -> "result"; the console serves the
+    // pins patch's folder and loads it on the panel's connect.
+    remote::testing::PinsPatch pins;
+    ASSERT_TRUE(pins.written);
+    ConsoleKernel kernel({}, {}, pins.Patches());
+    ASSERT_TRUE(kernel.WaitListening("127.0.0.1")) << kernel.Log();
+    Panel panel("127.0.0.1", kernel.port, nullptr, remote::testing::PinsPatch::kName);
+    ASSERT_TRUE(panel.connect());
+    const ItemLink result{LinkType::SubpatchOutput, "", "result"};
+    const ItemLink gain{LinkType::SubpatchParameter, "", "gain"};
+    EXPECT_EQ(boost::get<double>(panel.manager.getParameterValue(panel.name, gain)), 4.0);
+    ASSERT_TRUE(panel.manager.addOutputChangeListener(panel.name, result, &panel.recorder));
+    ASSERT_TRUE(panel.manager.addParameterChangeListener(panel.name, gain, &panel.recorder));
+    panel.start();
+    ASSERT_EQ(panel.manager.getPatchState(panel.name), kRunning);
+
+    const auto resultIs = [&](double expected) {
+        const auto limit = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < limit) {
+            if (const output_value value = panel.manager.getOutputValue(panel.name, result);
+                value.which() == WIRE_DOUBLE && boost::get<double>(value) == expected)
+                return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    };
+    // (The first value is written at the start, before the panel subscribes.)
+    EXPECT_TRUE(resultIs(8.0));
+    // The pin's change reaches its listener; the product changes with the
+    // generator's next value.
+    panel.manager.setParameterValue(panel.name, gain, parameter_value(5.0));
+    EXPECT_TRUE(deliverMessagesUntil([&] {
+        return std::find(panel.recorder.parameters.begin(), panel.recorder.parameters.end(), 5.0) !=
+               panel.recorder.parameters.end();
+    }));
+    panel.manager.setParameterValue(panel.name, ItemLink{LinkType::BlockParameter, "generator", "value"},
+                                    parameter_value(3.0));
+    EXPECT_TRUE(panel.waitForLast(15.0));
+    EXPECT_TRUE(resultIs(15.0));
+    EXPECT_TRUE(panel.reporter.warnings.empty());
+    panel.manager.stopPatch(panel.name);
+    panel.manager.disconnectPatch(panel.name);
+    EXPECT_EQ(panel.manager.getPatchState(panel.name), kNotConnected);
 }
 
 // Receives the notifications of another client of the same patch.
