@@ -128,7 +128,7 @@ public:
 
     // ---- What the kernel object sets and reads --------------------------------------
     void SetProfiler(IProfiler* profiler);
-    IProfiler* GetKernelProfiler() const { return m_profiler.get(); }
+    IProfiler* GetKernelProfiler() const override { return m_profiler.get(); }
     void SetLogger(ILogger* logger) { m_logger = counted_ref<ILogger>(logger); }
     void SetKernelEventDispatcher(CEventDispatcherImpl* dispatcher);
     CEventDispatcherImpl* GetKernelEventDispatcher() const { return m_dispatcher.get(); }

@@ -296,6 +296,12 @@ int CConsole::QuestionBox(unsigned buttons, unsigned id, ...)
     QEV_CONSOLE_BOX(IDS_QUESTION_TITLE, buttons | MB_ICONQUESTION);
 }
 
+int CConsole::ErrorBoxWithReason(unsigned id, const char* reason)
+{
+    return ShowStringBox(m_presenter, IDS_ERROR_TITLE, MB_OK | MB_ICONERROR,
+                         LoadText(id) + "\r\n" + (reason ? reason : ""));
+}
+
 #undef QEV_CONSOLE_BOX
 
 }  // namespace qev::editor

@@ -34,6 +34,7 @@ inline constexpr unsigned MB_YESNO = 0x4u;
 inline constexpr unsigned MB_ICONERROR = 0x10u;
 inline constexpr unsigned MB_ICONQUESTION = 0x20u;
 inline constexpr unsigned MB_ICONWARNING = 0x30u;
+inline constexpr unsigned MB_DEFBUTTON2 = 0x100u;
 inline constexpr int IDOK = 1;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
@@ -125,6 +126,8 @@ class CConsole {
     int CriticalErrorBox(unsigned id, ...);
     int WarningBox(unsigned id, ...);
     int QuestionBox(unsigned buttons, unsigned id, ...);
+    // The error box of the id's text with a reason on a line of its own.
+    int ErrorBoxWithReason(unsigned id, const char* reason);
 
  private:
     int ShowBox(unsigned titleId, unsigned type, unsigned id, va_list args);

@@ -25,6 +25,7 @@
 namespace Qev {
 
 class ICatalog;
+class IProfiler;
 
 class QEV_EXPORT IKernelServices : public tqc::I_ReferenceCountedClass, public IPropertyContainer {
 public:
@@ -140,6 +141,8 @@ public:
     virtual HWND GetMainWindow() const { return nullptr; }
     // The flag the host created the kernel with; the services give it no meaning.
     virtual bool GetCreationFlag() const { return false; }
+    // The kernel's profiler, lent without a reference; null when the kernel has none.
+    virtual IProfiler* GetKernelProfiler() const { return nullptr; }
 
 protected:
     ~IKernelServices() = default;

@@ -1,0 +1,147 @@
+#pragma once
+// The editor's kernel: loading, creating and initialising it with the console's
+// start-up transcript, the catalog statistics, the patch-storage extension map,
+// the kernel's messages for the console, the kernel-properties commands, and
+// the shut-down.
+//
+// Everything here is called on the GUI thread. The one long call of the
+// start-up (the kernel's Initialize) goes through a runner that the program
+// injects, so that the GUI lock can run it on its worker while the GUI thread
+// waits; the default runs it in place.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "hosts/editor/core/console.h"
+#include "kernel/core/counted_ref.h"
+#include "kernel/core/msg_event_sinks.h"
+#include "qev/IKernel.h"
+#include "qev/IKernelEventDispatcher.h"
+#include "qev/IProfiler.h"
+
+namespace Qev {
+class CKernelLoader;
+}
+
+namespace qev::editor {
+
+struct EditorSettings;
+
+// The storage a file extension stands for; both ids empty when none does.
+struct StorageRef {
+    std::string catalogID;
+    std::string classID;
+    bool operator==(const StorageRef&) const = default;
+};
+using StorageExtensionMap = std::map<std::string, StorageRef>;
+
+// The kernel's initialisation flags from the three catalog-class settings (the
+// first, the kernel catalog, plays no part).
+std::int32_t KernelInitFlags(const EditorSettings& settings);
+
+// An object of a view named as text: the document's patch instance id in
+// upper-case hex, the object's class name ("NULL" for none), the object's id in
+// hex.
+struct ObjectReference {
+    std::uint64_t documentID = 0;
+    std::string className;
+    std::uint64_t objectID = 0;
+};
+std::string MakeObjectReference(std::uint64_t documentID, const char* className, std::uint64_t objectID);
+// Nothing for an empty or malformed text (a missing part, a number that is not
+// hexadecimal or does not fit 64 bits, a class name other than the expected one).
+std::optional<ObjectReference> ParseObjectReference(const std::string& text, const std::string& expectedClassName);
+
+// The About dialog's texts: the install information where present and not
+// empty, else the program's version with " <Dev>" and "Standard Edition".
+struct AboutTexts {
+    std::string version;
+    std::string edition;
+    std::string kernelVersion;
+};
+AboutTexts MakeAboutTexts(const std::string& installedVersion, const std::string& installedEdition,
+                          const std::string& productVersion, const std::string& kernelVersion);
+
+class CEditorKernel {
+ public:
+    // Runs a long kernel call and returns when it has ended (or rethrows what it threw).
+    using LongCallRunner = std::function<void(const std::function<void()>&)>;
+    // Milliseconds of a monotonic clock (the start-up's stopwatch).
+    using Stopwatch = std::function<double()>;
+    // The console reference of a block's view object, or nothing when no open
+    // document holds the block (its message is then dropped).
+    using BlockReferenceFinder = std::function<std::optional<std::string>(const Qev::IObject* block)>;
+
+    CEditorKernel(CConsole& console, Stopwatch stopwatch = nullptr, LongCallRunner runLong = nullptr);
+    CEditorKernel(const CEditorKernel&) = delete;
+    CEditorKernel& operator=(const CEditorKernel&) = delete;
+    ~CEditorKernel();
+
+    void SetBlockReferenceFinder(BlockReferenceFinder finder) { m_findBlock = std::move(finder); }
+
+    // Makes the calling thread (the GUI thread) the one the kernel's messages
+    // are delivered on; the module locks must exist (Qev::CreateModuleMutexes).
+    void AttachMessageSink();
+
+    // Loads the kernel library (empty: the default beside the program),
+    // creates and initialises the kernel, reports the catalogs and builds the
+    // extension map. False after the console got the reason; what was made is
+    // released by Shutdown.
+    bool Start(const std::string& libraryPath, EditorSettings& settings);
+    // Unregisters the message sink, detaches it, deinitialises and releases
+    // the kernel and its services, and unloads the library.
+    void Shutdown();
+
+    Qev::IKernel* GetKernel() const noexcept { return m_kernel.get(); }
+    Qev::IKernelServices* GetServices() const noexcept { return m_services.get(); }
+    Qev::IProfiler* GetProfiler() const noexcept { return m_profiler; }
+    Qev::IKernelEventDispatcher* GetEventDispatcher() const noexcept { return m_dispatcher; }
+    // The source of the kernel's own messages.
+    const Qev::IObject* KernelObject() const;
+    const Qev::CKernelLoader* GetLoader() const noexcept { return m_loader.get(); }
+    // The sink that the patch documents register for their patches too.
+    Qev::IKernelEventDispatcher::IMessageCallback* GetMessageSink() noexcept;
+
+    const StorageExtensionMap& GetStorageExtensionMap() const noexcept { return m_extensions; }
+    StorageRef FindStorageForExtension(const std::string& extension) const;
+
+    // Switches the profiler (when there is one) and stores the state in the
+    // settings; without a profiler, asking for it prints 30141 and the setting
+    // stays off.
+    void ApplyProfiling(EditorSettings& settings);
+    // The Profiling command: only with a profiler.
+    void ToggleProfiling(EditorSettings& settings);
+
+    // The kernel-properties commands after their file dialogs (Reset asks
+    // first). A kernel failure shows an error box with the reason.
+    void ExportKernelProperties(const std::string& path);
+    void ImportKernelProperties(const std::string& path);
+    void ResetKernelProperties();
+
+ private:
+    class MessageSink;
+
+    void ReportCatalogStatistics();
+    void BuildStorageExtensionMap();
+    void OnKernelMessage(const Qev::IObject* source, int level, const std::string& text);
+
+    CConsole& m_console;
+    Stopwatch m_stopwatch;
+    LongCallRunner m_runLong;
+    BlockReferenceFinder m_findBlock;
+    std::unique_ptr<MessageSink> m_sink;
+    bool m_sinkAttached = false;
+    bool m_sinkRegistered = false;
+    std::unique_ptr<Qev::CKernelLoader> m_loader;
+    Qev::counted_ref<Qev::IKernel> m_kernel;
+    Qev::counted_ref<Qev::IKernelServices> m_services;
+    Qev::IKernelEventDispatcher* m_dispatcher = nullptr;
+    Qev::IProfiler* m_profiler = nullptr;
+    StorageExtensionMap m_extensions;
+};
+
+}  // namespace qev::editor
