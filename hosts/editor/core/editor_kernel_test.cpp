@@ -2,91 +2,17 @@
 // of the test's own with the patch storage registered in it.
 #include "hosts/editor/core/editor_kernel.h"
 
-#include <dlfcn.h>
-
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include "common/files/test_folder.h"
-#include "hosts/editor/core/editor_settings.h"
-#include "hosts/editor/core/editor_strings.h"
-#include "hosts/loader/kernel_loader.h"
-#include "kernel/objects/module.h"
-#include "qev/IError.h"
+#include "hosts/editor/core/testing_kernel.h"
 
 namespace qev::editor {
 namespace {
 
-namespace fs = std::filesystem;
-
-class TranscriptView final : public IConsoleView {
- public:
-    void AddConsoleLine(int level, const std::string& line, const char* reference) override
-    {
-        text += line;
-        lines.push_back({level, line, reference ? reference : ""});
-    }
-    struct Line {
-        int level;
-        std::string text;
-        std::string reference;
-    };
-    std::string text;
-    std::vector<Line> lines;
-};
-
-class AnsweringPresenter final : public IMessagePresenter {
- public:
-    int ShowMessageBox(const std::string& text, const std::string& title, unsigned type) override
-    {
-        boxes.push_back(title + "|" + text);
-        types.push_back(type);
-        return answer;
-    }
-    int answer = IDYES;
-    std::vector<std::string> boxes;
-    std::vector<unsigned> types;
-};
-
-// The build's kernel library in a folder of the test's own, kept loaded for
-// the process (what the system libraries it brings in allocate stays theirs).
-class KernelFolder {
- public:
-    KernelFolder()
-    {
-        const fs::path built(QEV_KERNEL_LIBRARY);
-        kernel = folder / built.filename().string();
-        fs::copy_file(built, kernel);
-        EXPECT_NE(::dlopen(kernel.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE), nullptr) << ::dlerror();
-    }
-    // Registers a module through a kernel that only registers.
-    void Register(const char* module) const
-    {
-        Qev::CKernelLoader loader(kernel, false);
-        Qev::counted_ref<Qev::IKernel> registrar = loader.CreateKernel(false);
-        registrar->Initialize(nullptr, Qev::KERNEL_INIT_KEEP_DEVICE_MAP | Qev::KERNEL_INIT_NO_REMOTE_SERVER);
-        Qev::IError* error = registrar->RegisterModule(module);
-        EXPECT_EQ(error, nullptr) << (error ? error->GetDescription() : "");
-        if (error)
-            error->Release();
-        registrar->Deinitialize();
-    }
-    tqc::testing::TestFolder folder;
-    std::string kernel;
-};
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using namespace testing;
 
 // A stored transcript with "<n>" for counts that follow the kernel's own
 // catalog (it grows with the kernel), "<any>" for a text of the build.
@@ -109,32 +35,6 @@ std::regex TranscriptPattern(const std::string& stored)
     return std::regex(pattern);
 }
 
-class EditorKernelTest : public ::testing::Test {
- protected:
-    static void SetUpTestSuite()
-    {
-        Qev::CreateModuleMutexes();
-        RegisterEditorStrings(nullptr);
-        s_folder = new KernelFolder;
-        s_folder->Register(QEV_PATCH_STORAGE_MODULE);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_folder;
-        s_folder = nullptr;
-    }
-
-    // A stopwatch that reads 0 ms at the start and 1234 ms at the end.
-    double Tick() { return (m_ticks++ == 0) ? 1000.0 : 2234.0; }
-
-    static KernelFolder* s_folder;
-    TranscriptView view;
-    AnsweringPresenter presenter;
-    CConsole console{&view, nullptr, &presenter};
-    EditorSettings settings;
-    int m_ticks = 0;
-};
-KernelFolder* EditorKernelTest::s_folder = nullptr;
 
 TEST_F(EditorKernelTest, TheStartUpTranscriptIsTheStoredText)
 {
