@@ -67,6 +67,16 @@ class CGuiLock {
     std::uint32_t m_lastDialogDown = 0;
 };
 
+// The wait dialog's moving band: every 50 ms its offset grows by 4 pixels and
+// starts again at 0 when it reaches the band's width.
+inline constexpr int kWaitBandTickMs = 50;
+inline constexpr int kWaitBandStep = 4;
+constexpr int NextBandOffset(int offset, int width) noexcept
+{
+    const int next = offset + kWaitBandStep;
+    return next >= width ? 0 : next;
+}
+
 // Locks for a scope; unlocks also when an exception leaves it.
 class CAutoLockGUI {
  public:

@@ -137,5 +137,18 @@ TEST(GuiLock, AScopeGuardUnlocksWhenAnExceptionLeavesIt)
     EXPECT_EQ(f.host.steps, (std::vector<std::string>{"begin@1000", "end@1000"}));
 }
 
+TEST(WaitBand, AThreeHundredPixelBandWrapsAfterSeventyFiveTicks)
+{
+    int offset = 0;
+    int ticks = 0;
+    do {
+        offset = NextBandOffset(offset, 300);
+        ++ticks;
+    } while (offset != 0 && ticks < 1000);
+    EXPECT_EQ(ticks, 75);
+    EXPECT_EQ(ticks * kWaitBandTickMs, 3750);
+    EXPECT_EQ(NextBandOffset(0, 3), 0);
+}
+
 }  // namespace
 }  // namespace qev::editor
