@@ -208,4 +208,11 @@ extern "C" {
 using QevWindows_CreateBackendFunction = tqc::windows::IWindowBackend* (*)(std::string* error);
 // Ends the user-interface thread and every window still open.
 using QevWindows_DestroyBackendFunction = void (*)(tqc::windows::IWindowBackend* backend);
+// For a host that owns the toolkit's application object ("QevWindows_CreateHostedBackend"),
+// made on the host's GUI thread: that thread is the user-interface thread, and
+// destroying the backend leaves the host's loop running.
+using QevWindows_CreateHostedBackendFunction = tqc::windows::IWindowBackend* (*)(std::string* error);
+// While held ("QevWindows_HoldThreadQueue"), the GUI thread's platform queue
+// waits: the host's lock holds kernel sink calls back until it unlocks.
+using QevWindows_HoldThreadQueueFunction = void (*)(bool held);
 }

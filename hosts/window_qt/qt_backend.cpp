@@ -7,7 +7,9 @@
 #include <QOpenGLContext>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
@@ -99,36 +101,40 @@ public:
     }
 };
 
-class CQtWindowBackend final : public IWindowBackend {
-public:
-    CQtWindowBackend() = default;
-    ~CQtWindowBackend() override { Stop(); }
+// Whether the GUI thread's platform queue waits (the host's lock holds it back).
+std::atomic<bool> g_queueHeld{false};
 
-    bool Start(std::string& error)
-    {
-        if (!DisplayAvailable(error)) return false;
-        if (QCoreApplication::instance()) {
-            error = "a Qt application object exists already in this process";
-            return false;
-        }
-        m_thread = std::thread([this] {
-            Run();
-            SetState(State::Stopped);
-            // Qt destroys its platform plugins when the process ends, and their
-            // destructors reach the data of the thread that made the application
-            // object: that thread stays, parked, until the process ends.
-            for (;;) ::pause();
-        });
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_state != State::Starting; });
-        if (m_state == State::Running) return true;
-        error = "Qt could not start";
-        m_changed.wait(lock, [this] { return m_state == State::Stopped; });
-        lock.unlock();
-        m_thread.detach();
-        return false;
+// The platform's queue of the GUI thread runs from Qt's loop: when its
+// descriptor turns readable, and at a short period for its timers. The notifier
+// and the timer belong to the owner and go with it.
+void InstallQueueDrain(QObject* owner)
+{
+    auto drain = [] {
+        if (g_queueHeld) return;
+        bool quit = false;
+        DrainThreadMessages(quit);
+    };
+    if (const int fd = ThreadQueueDescriptor(); fd >= 0) {
+        auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, owner);
+        QObject::connect(notifier, &QSocketNotifier::activated, owner, drain);
     }
+    auto* poll = new QTimer(owner);
+    QObject::connect(poll, &QTimer::timeout, owner, drain);
+    poll->start(QUEUE_POLL_INTERVAL_MS);
+}
 
+// Whether windows can have an OpenGL context (the off-screen platform has none).
+bool OpenGLAvailable()
+{
+    if (QGuiApplication::platformName() == "offscreen") return false;
+    QOpenGLContext context;
+    return context.create();
+}
+
+// What both modes share: the windows, the screens, and the calls handed to a
+// context object of the GUI thread.
+class CQtBackendBase : public IWindowBackend {
+public:
     std::unique_ptr<INativeWindow> CreateNativeWindow(const WindowSpec& spec, IWindowEvents& events) override
     {
         // Without OpenGL the window draws through the canvas and DrawOpenGL fails.
@@ -202,6 +208,41 @@ public:
         QMetaObject::invokeMethod(m_context, std::move(call), Qt::QueuedConnection);
     }
 
+protected:
+    bool m_openGL = false;
+    QObject* m_context = nullptr;
+};
+
+class CQtWindowBackend final : public CQtBackendBase {
+public:
+    CQtWindowBackend() = default;
+    ~CQtWindowBackend() override { Stop(); }
+
+    bool Start(std::string& error)
+    {
+        if (!DisplayAvailable(error)) return false;
+        if (QCoreApplication::instance()) {
+            error = "a Qt application object exists already in this process";
+            return false;
+        }
+        m_thread = std::thread([this] {
+            Run();
+            SetState(State::Stopped);
+            // Qt destroys its platform plugins when the process ends, and their
+            // destructors reach the data of the thread that made the application
+            // object: that thread stays, parked, until the process ends.
+            for (;;) ::pause();
+        });
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_state != State::Starting; });
+        if (m_state == State::Running) return true;
+        error = "Qt could not start";
+        m_changed.wait(lock, [this] { return m_state == State::Stopped; });
+        lock.unlock();
+        m_thread.detach();
+        return false;
+    }
+
     bool IsUserInterfaceThread() const override { return std::this_thread::get_id() == m_thread.get_id(); }
 
 private:
@@ -217,24 +258,13 @@ private:
         QObject context;
         m_context = &context;
 
-        // The platform's queue of this thread runs from Qt's loop: when its
-        // descriptor turns readable, and at a short period for its timers.
-        bool quit = false;
-        auto drain = [&quit] { DrainThreadMessages(quit); };
-        std::unique_ptr<QSocketNotifier> notifier;
-        if (const int fd = ThreadQueueDescriptor(); fd >= 0) {
-            notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-            QObject::connect(notifier.get(), &QSocketNotifier::activated, &context, drain);
+        {
+            QObject drainOwner;
+            InstallQueueDrain(&drainOwner);
+            m_openGL = OpenGLAvailable();
+            SetState(State::Running);
+            QApplication::exec();
         }
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &context, drain);
-        poll.start(QUEUE_POLL_INTERVAL_MS);
-
-        m_openGL = OpenGLAvailable();
-        SetState(State::Running);
-        QApplication::exec();
-        poll.stop();
-        notifier.reset();
         m_context = nullptr;
     }
 
@@ -255,20 +285,35 @@ private:
         m_changed.notify_all();
     }
 
-    // Whether windows can have an OpenGL context (the off-screen platform has none).
-    static bool OpenGLAvailable()
-    {
-        if (QGuiApplication::platformName() == "offscreen") return false;
-        QOpenGLContext context;
-        return context.create();
-    }
-
     std::thread m_thread;
-    bool m_openGL = false;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     State m_state = State::Starting;
-    QObject* m_context = nullptr;
+};
+
+// The backend of a host that owns the application object: its GUI thread is
+// the host's, calls go to a context object there, and the queue drain is
+// installed once on the application. Going away it drops the calls still
+// pending and leaves the host's loop running.
+class CHostedQtWindowBackend final : public CQtBackendBase {
+public:
+    CHostedQtWindowBackend() : m_thread(std::this_thread::get_id())
+    {
+        m_context = new QObject;
+        QCoreApplication* application = QCoreApplication::instance();
+        if (!application->property(kDrainProperty).toBool()) {
+            InstallQueueDrain(application);
+            application->setProperty(kDrainProperty, true);
+        }
+        m_openGL = OpenGLAvailable();
+    }
+    ~CHostedQtWindowBackend() override { delete m_context; }
+
+    bool IsUserInterfaceThread() const override { return std::this_thread::get_id() == m_thread; }
+
+private:
+    static constexpr const char* kDrainProperty = "qevThreadQueueDrain";
+    std::thread::id m_thread;
 };
 
 }  // namespace
@@ -290,5 +335,22 @@ QEV_EXTERN_C tqc::windows::IWindowBackend* QevWindows_CreateBackend(std::string*
     }
     return backend.release();
 }
+
+QEV_EXTERN_C tqc::windows::IWindowBackend* QevWindows_CreateHostedBackend(std::string* error)
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    const char* reason = nullptr;
+    if (!qobject_cast<const QApplication*>(application))
+        reason = "the host has no Qt application object";
+    else if (QThread::currentThread() != application->thread())
+        reason = "the hosted backend is made on the thread of the host's application object";
+    if (reason) {
+        if (error) *error = reason;
+        return nullptr;
+    }
+    return new tqc::windows::qt::CHostedQtWindowBackend();
+}
+
+QEV_EXTERN_C void QevWindows_HoldThreadQueue(bool held) { tqc::windows::qt::g_queueHeld = held; }
 
 QEV_EXTERN_C void QevWindows_DestroyBackend(tqc::windows::IWindowBackend* backend) { delete backend; }
