@@ -5,6 +5,9 @@
 #include <cinttypes>
 #include <cstdio>
 #include <new>
+
+#include <sched.h>
+#include <sys/resource.h>
 #include <stdexcept>
 
 #include "common/text/escaped_list.h"
@@ -70,6 +73,39 @@ std::int32_t KernelInitFlags(const EditorSettings& settings)
     if (settings.catalogClassEnabled[2])
         flags |= Qev::KERNEL_INIT_CATALOG_LIST;
     return flags;
+}
+
+std::optional<ProcessPriority> ProcessPriorityFor(int priorityClass)
+{
+    switch (priorityClass) {
+        case 0: return ProcessPriority{false, 19};
+        case 1: return ProcessPriority{false, 0};
+        case 2: return ProcessPriority{false, -10};
+        case 3: return ProcessPriority{true, 0};
+        default: return std::nullopt;
+    }
+}
+
+void ApplyProcessPriority(int priorityClass)
+{
+    const auto priority = ProcessPriorityFor(priorityClass);
+    if (!priority)
+        return;
+    if (priority->realTime) {
+        sched_param parameter{};
+        parameter.sched_priority = sched_get_priority_min(SCHED_FIFO);
+        static_cast<void>(sched_setscheduler(0, SCHED_FIFO, &parameter));
+    } else {
+        static_cast<void>(setpriority(PRIO_PROCESS, 0, priority->nice));
+    }
+}
+
+bool CheckTrueColour(CConsole& console, int colourDepth)
+{
+    if (colourDepth >= 24)
+        return true;
+    console.ConsoleWarning(30123);
+    return false;
 }
 
 std::string MakeObjectReference(std::uint64_t documentID, const char* className, std::uint64_t objectID)

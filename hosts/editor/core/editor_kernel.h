@@ -43,6 +43,21 @@ using StorageExtensionMap = std::map<std::string, StorageRef>;
 // first, the kernel catalog, plays no part).
 std::int32_t KernelInitFlags(const EditorSettings& settings);
 
+// What the process-priority setting asks of the system: a nice value for idle
+// (0), normal (1) and high (2), the real-time scheduler for 3; nothing for any
+// other value.
+struct ProcessPriority {
+    bool realTime = false;
+    int nice = 0;
+};
+std::optional<ProcessPriority> ProcessPriorityFor(int priorityClass);
+// Applies the setting; a refusal of the system changes nothing and says nothing.
+void ApplyProcessPriority(int priorityClass);
+
+// The display counts as true colour from 24 bits per pixel; below, the console
+// gets warning 30123 and start-up goes on.
+bool CheckTrueColour(CConsole& console, int colourDepth);
+
 // An object of a view named as text: the document's patch instance id in
 // upper-case hex, the object's class name ("NULL" for none), the object's id in
 // hex.

@@ -158,6 +158,38 @@ TEST(EditorKernelFlags, TheSecondAndThirdCatalogClassesSelectTheInitFlags)
     }
 }
 
+TEST(ProcessPriorityClasses, MapToNiceValuesOrTheRealTimeSchedulerAndOthersToNothing)
+{
+    struct Case {
+        int priorityClass;
+        bool known;
+        bool realTime;
+        int nice;
+    };
+    for (const Case& c : {Case{0, true, false, 19}, Case{1, true, false, 0}, Case{2, true, false, -10},
+                          Case{3, true, true, 0}, Case{4, false, false, 0}, Case{-1, false, false, 0}}) {
+        const auto priority = ProcessPriorityFor(c.priorityClass);
+        ASSERT_EQ(priority.has_value(), c.known) << c.priorityClass;
+        if (priority) {
+            EXPECT_EQ(priority->realTime, c.realTime) << c.priorityClass;
+            EXPECT_EQ(priority->nice, c.nice) << c.priorityClass;
+        }
+    }
+}
+
+TEST(TrueColour, BelowTwentyFourBitsOnlyWarns)
+{
+    TranscriptView view;
+    CConsole console(&view, nullptr, nullptr);
+    RegisterEditorStrings(nullptr);
+    EXPECT_TRUE(CheckTrueColour(console, 24));
+    EXPECT_TRUE(CheckTrueColour(console, 32));
+    EXPECT_TRUE(view.lines.empty());
+    EXPECT_FALSE(CheckTrueColour(console, 16));
+    ASSERT_EQ(view.lines.size(), 1u);
+    EXPECT_EQ(view.lines[0].text, "WRN> A non-truecolor display resolution was detected. This is not recommended.\n");
+}
+
 TEST(ObjectReference, IsWrittenInHexAndReadBackOnlyWhenWellFormed)
 {
     EXPECT_EQ(MakeObjectReference(0xABCDEF0123ull, "CBlockView", 0x1Full), "ABCDEF0123:CBlockView:1F");
