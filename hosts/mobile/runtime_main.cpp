@@ -1,30 +1,69 @@
-// qev_mobile_runtime: the remote panel program.
-//
-// This build holds the panel's core (settings file, secret store, value text
-// forms); opening a project and its window come with the panel's start-up.
-// Until then the program says so and ends with status 1.
-#include <juce_gui_basics/juce_gui_basics.h>
+// qev_mobile_runtime: the remote panel program. Opens the project the command
+// line names (or the one chosen), drives its patches on their kernels and
+// shows its sheets; writes the project's runtime settings at exit.
+#include "hosts/mobile/runtime_app.h"
 
-#include <cstdio>
-
+namespace Qev::mobile {
 namespace {
+
+// The panel's warnings as the toolkit's modal message box.
+class AlertReporter final : public Reporter {
+public:
+    void warn(const Warning& warning) override
+    {
+        juce::AlertWindow::showMessageBox(juce::MessageBoxIconType::WarningIcon, warning.title, warning.message,
+                                          warning.button);
+    }
+};
 
 class RuntimeApplication final : public juce::JUCEApplication {
 public:
-    const juce::String getApplicationName() override { return "QevVelmarRuntime"; }
-    const juce::String getApplicationVersion() override { return "1.0.0"; }
-    bool moreThanOneInstanceAllowed() override { return true; }
-
-    void initialise(const juce::String&) override
+    const juce::String getApplicationName() override { return kApplicationName; }
+    const juce::String getApplicationVersion() override
     {
-        std::fputs("qev_mobile_runtime: opening a project is not built yet\n", stderr);
-        setApplicationReturnValue(1);
-        quit();
+        return juce::String(1) + "." + juce::String(0) + "." + juce::String(0);
     }
 
-    void shutdown() override {}
+    void initialise(const juce::String& commandLine) override
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+        juce::File projectFile;
+        if (auto named = projectFromCommandLine(commandLine, juce::File::getCurrentWorkingDirectory())) {
+            if (named->error.isNotEmpty()) {
+                reporter_.warn({kMessageBoxTitle,
+                                "An invalid path was specified: \"" + commandLine + "\"\n" + named->error,
+                                kStartupButton});
+                quit();
+                return;
+            }
+            projectFile = named->file;
+        } else {
+            juce::FileChooser chooser(kChooserTitle, juce::File(), kChooserPattern);
+            if (!chooser.browseForFileToOpen()) {
+                quit();
+                return;
+            }
+            projectFile = chooser.getResult();
+        }
+        secrets_ = makeDesktopSecretStore();
+        panel_ = std::make_unique<RuntimePanel>(reporter_, *secrets_);
+        if (!panel_->open(projectFile))
+            quit();
+    }
+
+    void shutdown() override
+    {
+        panel_.reset();
+        secrets_.reset();
+    }
+
+private:
+    AlertReporter reporter_;
+    std::unique_ptr<SecretStore> secrets_;
+    std::unique_ptr<RuntimePanel> panel_;
 };
 
 }  // namespace
+}  // namespace Qev::mobile
 
-START_JUCE_APPLICATION(RuntimeApplication)
+START_JUCE_APPLICATION(Qev::mobile::RuntimeApplication)

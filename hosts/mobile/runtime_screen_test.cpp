@@ -1,0 +1,259 @@
+// The panel program's start-up, main window and shut-down on an X server of
+// the test's own, with examples/demo.qevrad driving examples/demo.qevx on
+// QevConsole in server mode over loopback. QEV_SCREENSHOT_FOLDER keeps the
+// screens for a person to look at.
+#include "hosts/mobile/console_kernel_test_support.h"
+#include "hosts/mobile/runtime_app.h"
+#include "hosts/mobile/test_support.h"
+#include "hosts/window_qt/testing/x_screen.h"
+
+#include <gtest/gtest.h>
+
+// Last: the X headers define macros (None, Bool) the others use as names.
+#include <X11/Xlib.h>
+
+namespace Qev::mobile {
+namespace {
+
+using testing::ConsoleKernel;
+using testing::deliverMessagesUntil;
+
+const char* const kDemo = "demo.qevx";
+
+// The test's X server runs no window manager, so the window manager's
+// protocol atoms do not exist and the toolkit would set its windows'
+// protocols under atom 0 (a fatal X error). A client of the test's own makes
+// them, as a window manager would, before the toolkit opens the display, and
+// stays connected so that the server keeps them.
+class WindowManagerAtoms final : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr || (display_ = XOpenDisplay(nullptr)) == nullptr)
+            return;
+        for (const char* name : {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "WM_STATE", "WM_CHANGE_STATE"})
+            XInternAtom(display_, name, False);
+        XSync(display_, False);
+    }
+    void TearDown() override
+    {
+        if (display_ != nullptr)
+            XCloseDisplay(display_);
+    }
+
+private:
+    Display* display_ = nullptr;
+};
+
+[[maybe_unused]] auto* const windowManagerAtoms = ::testing::AddGlobalTestEnvironment(new WindowManagerAtoms);
+
+// examples/demo.qevrad in `folder`, each replacement applied to its text.
+juce::File writeDemoProject(const juce::File& folder, const std::vector<std::pair<juce::String, juce::String>>& edits)
+{
+    juce::String text = juce::File(QEV_EXAMPLES).getChildFile("demo.qevrad").loadFileAsString();
+    for (const auto& [from, to] : edits) {
+        EXPECT_TRUE(text.contains(from)) << from;
+        text = text.replace(from, to);
+    }
+    const auto file = folder.getChildFile("demo.qevrad");
+    EXPECT_TRUE(file.replaceWithText(text));
+    return file;
+}
+
+void keepScreen(const char* display, const char* name)
+{
+    if (const char* keep = std::getenv("QEV_SCREENSHOT_FOLDER")) {
+        qev_window_test::XScreen screen(display);
+        EXPECT_TRUE(screen.SavePng(std::string(keep) + "/" + name));
+    }
+}
+
+template <class Widget>
+Widget* widgetOf(SheetHandler& sheet, int type)
+{
+    for (const auto& handler : sheet.getHandlers())
+        if (handler->getItem().getType() == type)
+            for (auto* child : handler->getChildren())
+                if (auto* widget = dynamic_cast<Widget*>(child))
+                    return widget;
+    return nullptr;
+}
+
+TEST(RuntimeCommandLine, NamesTheProjectFile)
+{
+    const juce::File folder("/tmp/panel");
+    struct Case {
+        const char* commandLine;
+        const char* file;  // nullptr: the chooser; "": an invalid path
+    };
+    const Case cases[] = {
+        {"", nullptr},
+        {"   \t ", nullptr},
+        {"/data/demo.qevrad", "/data/demo.qevrad"},
+        {"\"/data/my demo.qevrad\"", "/data/my demo.qevrad"},
+        {"\"\"/data/a\"b.qevrad\"", "/data/a\"b.qevrad"},
+        {"demo.qevrad", "/tmp/panel/demo.qevrad"},
+        {"sub/demo.qevrad", "/tmp/panel/sub/demo.qevrad"},
+        {"\"\"", ""},
+    };
+    for (const auto& c : cases) {
+        const auto named = projectFromCommandLine(c.commandLine, folder);
+        if (c.file == nullptr) {
+            EXPECT_FALSE(named.has_value()) << c.commandLine;
+            continue;
+        }
+        ASSERT_TRUE(named.has_value()) << c.commandLine;
+        if (*c.file == 0) {
+            EXPECT_TRUE(named->error.isNotEmpty()) << c.commandLine;
+        } else {
+            EXPECT_TRUE(named->error.isEmpty()) << c.commandLine;
+            EXPECT_EQ(named->file.getFullPathName(), juce::String(c.file)) << c.commandLine;
+        }
+    }
+}
+
+TEST(RuntimeStartup, AProjectThatCannotBeOpenedIsWarnedOfAndOpensNoWindow)
+{
+    testing::TemporaryFolder folder;
+    const auto noOutline = folder.folder().getChildFile("outline");
+    ASSERT_TRUE(noOutline.createDirectory());
+    {
+        juce::String text = juce::File(QEV_EXAMPLES).getChildFile("demo.qevrad").loadFileAsString();
+        text = text.replaceSection(text.indexOf("<PatchOutline"),
+                                   text.indexOf("</PatchOutline>") + 15 - text.indexOf("<PatchOutline"), "");
+        ASSERT_TRUE(noOutline.getChildFile("demo.qevrad").replaceWithText(text));
+    }
+    const auto broken = folder.folder().getChildFile("broken.qevrad");
+    ASSERT_TRUE(broken.replaceWithText("<QevRADproject version=\"2\"><Properties"));
+    struct Case {
+        juce::File file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {folder.folder().getChildFile("missing.qevrad"), "The specified file was not found: "},
+        {folder.folder(), "The specified file was not found: "},
+        {broken, "An error occurred loading the specified project: "},
+        {noOutline.getChildFile("demo.qevrad"), "The selected project has no patch outline imported: "},
+    };
+    for (const auto& c : cases) {
+        testing::RecordingReporter reporter;
+        testing::MemorySecretStore secrets;
+        RuntimePanel panel(reporter, secrets);
+        EXPECT_FALSE(panel.open(c.file));
+        EXPECT_EQ(panel.getMainWindow(), nullptr);
+        ASSERT_EQ(reporter.warnings.size(), 1u) << c.message;
+        EXPECT_EQ(reporter.warnings[0],
+                  (Warning{"QevVelmar Runtime", c.message + ("\"" + c.file.getFullPathName() + "\""), "Abort"}));
+        panel.close();
+        EXPECT_FALSE(getSettingsFile(c.file).exists());
+    }
+}
+
+TEST(RuntimeStartup, SheetsOnTheLoopbackAddressGetTheLocalhostManager)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run)";
+    testing::TemporaryFolder folder;
+    const auto file = writeDemoProject(
+        folder.folder(), {{"autoconnect=\"1\"", "autoconnect=\"0\""},
+                        {"<ConnectionParams host=\"localhost\"", "<ConnectionParams host=\"127.0.0.1\""}});
+    testing::RecordingReporter reporter;
+    testing::MemorySecretStore secrets;
+    RuntimePanel panel(reporter, secrets);
+    ASSERT_TRUE(panel.open(file));
+    // The project's own connection keeps its key; the sheets take its host
+    // and turn it into localhost. Nothing is connected with autoconnect off.
+    std::vector<juce::String> keys;
+    for (const auto& [key, manager] : panel.getKernelManagers()) {
+        keys.push_back(key);
+        EXPECT_EQ(manager->getPatchState(kDemo), kNotConnected);
+    }
+    EXPECT_EQ(keys, (std::vector<juce::String>{"127.0.0.1:7834", "localhost:7834"}));
+    EXPECT_EQ(panel.getMainWindow()->getTabs().getNumTabs(), 0);
+    EXPECT_EQ(panel.getMainWindow()->getName(), "Qevra demo panel");
+    EXPECT_TRUE(reporter.warnings.empty());
+}
+
+TEST(RuntimeOnScreen, TheDemoProjectConnectsRunsAndStopsThroughItsWindow)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr)
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run)";
+    ConsoleKernel kernel;
+    ASSERT_TRUE(kernel.WaitListening("127.0.0.1")) << kernel.Log();
+    testing::TemporaryFolder folder;
+    const juce::String port(kernel.port);
+    const auto file = writeDemoProject(folder.folder(), {{"port=\"7834\"", "port=\"" + port + "\""}});
+    testing::RecordingReporter reporter;
+    testing::MemorySecretStore secrets;
+    auto panel = std::make_unique<RuntimePanel>(reporter, secrets);
+    ASSERT_TRUE(panel->open(file));
+    ASSERT_EQ(panel->getKernelManagers().size(), 1u);
+    QevKernelManager& manager = *panel->getKernelManagers().begin()->second;
+    MainWindow& window = *panel->getMainWindow();
+    Project& project = *panel->getProject();
+
+    // Autoconnect and autostart: both sheets are shown on the running patch.
+    EXPECT_EQ(manager.getPatchState(kDemo), kRunning);
+    ASSERT_EQ(window.getTabs().getNumTabs(), 2);
+    EXPECT_EQ(window.getTabs().getTabNames(), juce::StringArray({"Controls", "Outputs"}));
+    const juce::String running = "Qevra demo panel [localhost:" + port + "] <RUNNING> [localhost:" + port + "] <RUNNING>";
+    EXPECT_TRUE(deliverMessagesUntil([&] { return window.getName() == running; }, 5000)) << window.getName();
+    EXPECT_TRUE(window.isOnDesktop());
+
+    Sheet& controls = *project.sheets[0];
+    auto* slider = widgetOf<juce::Slider>(*window.handlerOf(controls), ItemType::kSliderControl);
+    auto* product = widgetOf<juce::TextEditor>(*window.handlerOf(controls), ItemType::kTextOutput);
+    ASSERT_NE(slider, nullptr);
+    ASSERT_NE(product, nullptr);
+    deliverMessagesUntil([] { return false; }, 500);
+    slider->setValue(3.0, juce::sendNotificationSync);
+    EXPECT_TRUE(deliverMessagesUntil([&] { return product->getText() == "12"; }, 20000))
+        << product->getText() << "\n" << window.getLocalMessages().joinIntoString("\n");
+    deliverMessagesUntil([] { return false; }, 300);  // painted
+    keepScreen(display, "runtime_running.png");
+
+    // A sheet hidden while running stops and disconnects its patch; shown
+    // again, it connects and starts it once more through one channel.
+    window.hideSheet(controls);
+    EXPECT_EQ(window.getTabs().getNumTabs(), 1);
+    EXPECT_EQ(window.handlerOf(controls), nullptr);
+    EXPECT_EQ(manager.getPatchState(kDemo), kNotConnected);
+    EXPECT_TRUE(deliverMessagesUntil([&] { return window.getName() == "Qevra demo panel"; }, 5000))
+        << window.getName();
+    window.showSheet(controls);
+    window.showSheet(controls);
+    EXPECT_EQ(window.getTabs().getNumTabs(), 2);
+    EXPECT_EQ(window.getTabs().getCurrentTabName(), "Controls");
+    EXPECT_EQ(manager.getPatchState(kDemo), kRunning);
+    slider = widgetOf<juce::Slider>(*window.handlerOf(controls), ItemType::kSliderControl);
+    product = widgetOf<juce::TextEditor>(*window.handlerOf(controls), ItemType::kTextOutput);
+    deliverMessagesUntil([] { return false; }, 500);
+    slider->setValue(4.0, juce::sendNotificationSync);
+    EXPECT_TRUE(deliverMessagesUntil([&] { return product->getText() == "16"; }, 20000)) << product->getText();
+    EXPECT_TRUE(deliverMessagesUntil([&] { return window.getName() == running; }, 5000)) << window.getName();
+
+    // Stop, then disconnect.
+    manager.stopPatch(kDemo);
+    EXPECT_EQ(manager.getPatchState(kDemo), kConnectedStopped);
+    manager.disconnectPatch(kDemo);
+    EXPECT_EQ(manager.getPatchState(kDemo), kNotConnected);
+    EXPECT_TRUE(deliverMessagesUntil([&] { return window.getName() == "Qevra demo panel"; }, 5000))
+        << window.getName();
+    deliverMessagesUntil([] { return false; }, 300);
+    keepScreen(display, "runtime_disconnected.png");
+    EXPECT_TRUE(reporter.warnings.empty()) << reporter.warnings[0].message;
+
+    // The window's position is kept (save_dialog_pos), so the settings file
+    // is written at shut-down with it.
+    const int x = window.getX();
+    panel->close();
+    const auto settings = juce::parseXML(getSettingsFile(file));
+    ASSERT_NE(settings, nullptr);
+    ASSERT_NE(settings->getChildByName("DialogPos"), nullptr);
+    EXPECT_EQ(settings->getChildByName("DialogPos")->getIntAttribute("x"), x);
+    EXPECT_EQ(settings->getChildByName("ConnectionParams")->getStringAttribute("port"), port);
+}
+
+}  // namespace
+}  // namespace Qev::mobile
