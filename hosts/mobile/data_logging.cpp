@@ -1,12 +1,13 @@
 #include "hosts/mobile/data_logging.h"
 
+#include "hosts/mobile/wire_value_conversions.h"
+
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <soci/odbc/soci-odbc.h>
 #include <soci/soci.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <sqlext.h>
@@ -22,27 +23,6 @@ constexpr const char* kFlushFailure =
 constexpr const char* kFieldSeparator = ";\t";
 constexpr const char* kAbsoluteTime = "absolutetime";
 constexpr const char* kQevTime = "qevtime";
-
-struct ValueText : boost::static_visitor<juce::String> {
-    juce::String operator()(bool held) const { return held ? "true" : "false"; }
-    juce::String operator()(int held) const { return juce::String(held); }
-    juce::String operator()(double held) const
-    {
-        if (std::isnan(held))
-            return std::signbit(held) ? "-nan" : "nan";
-        if (std::isinf(held))
-            return held < 0 ? "-inf" : "inf";
-        char text[40];
-        std::snprintf(text, sizeof text, "%.*g", 17, held);
-        return text;
-    }
-    juce::String operator()(const std::string& held) const { return juce::String::fromUTF8(held.c_str()); }
-    template <class Other>
-    juce::String operator()(const Other&) const
-    {
-        return {};
-    }
-};
 
 // Why a data source name or user id cannot go into a connection string.
 juce::String connectionTextFault(const juce::String& text)
@@ -68,12 +48,6 @@ std::string utf8(const juce::String& text)
 }
 
 }  // namespace
-
-juce::String logValueText(const output_value& value)
-{
-    ValueText visitor;
-    return boost::apply_visitor(visitor, value);
-}
 
 std::string formatLogDuration(const Qev::time_duration& time)
 {
@@ -325,7 +299,7 @@ void QevDataLogger::logOutputValue(const ItemLink& binding, const output_value& 
     if (info.step_time != rowTime_)
         flushLogData();
     rowTime_ = info.step_time;
-    row_[binding] = logValueText(value);
+    row_[binding] = valueToText(value);
 }
 
 void QevDataLogger::flushLogData()

@@ -40,10 +40,6 @@ class session;
 
 namespace Qev::mobile {
 
-// The log's text of a value: bool "true"/"false", int decimal, double with 17
-// significant digits ("inf", "-inf", "nan"), a string as it is; every other
-// kind empty.
-juce::String logValueText(const output_value& value);
 // A step time as the logs write it: "%O:%M:%S%F" (00:01:05.250000, 00:00:03).
 std::string formatLogDuration(const Qev::time_duration& time);
 // A point in time as the table's absolutetime: "2014-Mar-05 14:03:22.123456".

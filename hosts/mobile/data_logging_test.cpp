@@ -3,6 +3,7 @@
 #include "hosts/mobile/data_logging.h"
 #include "hosts/mobile/odbc_test_support.h"
 #include "hosts/mobile/test_support.h"
+#include "hosts/mobile/wire_value_conversions.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,7 @@ TEST(DataLoggingText, TheLogsTextForms)
     EXPECT_EQ(nextRowTime(noon, noon), noon + microseconds(1));
     EXPECT_EQ(nextRowTime(noon, noon - hours(1)), noon + microseconds(1));
 
+    // A value is logged in the sheet items' text form.
     const struct {
         output_value value;
         const char* text;
@@ -70,7 +72,7 @@ TEST(DataLoggingText, TheLogsTextForms)
         {seconds(1), ""},
     };
     for (const auto& [value, text] : values)
-        EXPECT_EQ(logValueText(value), juce::String(text)) << text;
+        EXPECT_EQ(valueToText(value), juce::String(text)) << text;
 }
 
 TEST(DataLoggingText, TheConnectionStringBracesThePasswordAndRefusesWhatItCannotCarry)
