@@ -232,6 +232,93 @@ TEST(SheetOnScreen, TheDemoSheetsDriveAndFollowThePatch)
     manager.setPatchState(kDemo, kNotConnected);
 }
 
+// The select-file control bound to the file name of the signal example's
+// matrix writer, on a console serving a folder of the test's own (a copy of
+// the example beside it): a path outside the folders that remote clients may
+// name is refused with the kernel's text in the log and the control keeps its
+// file; a path inside is taken and shown.
+TEST(SheetOnScreen, TheSelectFileControlStaysInsideTheFoldersTheServerAllows)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr)
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run)";
+    qev_window_test::XScreen screen(display);
+    ASSERT_TRUE(screen.IsOpen());
+    const char* const kSignal = "math_signal_demo.qevx";
+    testing::TemporaryFolder patches;
+    testing::TemporaryFolder elsewhere;
+    ASSERT_TRUE(juce::File(QEV_EXAMPLES).getChildFile(kSignal).copyFileTo(patches / kSignal));
+    ConsoleKernel kernel({}, {}, patches.folder().getFullPathName().toStdString());
+    ASSERT_TRUE(kernel.WaitListening("127.0.0.1")) << kernel.Log();
+    Project project;
+    ASSERT_TRUE(loadDemoProject(project, kernel));
+    Sheet& sheet = *project.sheets[1];
+    sheet.sheetPatch = kSignal;
+    std::erase_if(sheet.items, [](const auto& item) { return item->getType() != ItemType::kSelectFileControl; });
+    ASSERT_EQ(sheet.items.size(), 1u);
+    const ItemLink fileName{LinkType::BlockParameter, "file", "filename"};
+    dynamic_cast<LinkedItem&>(*sheet.items[0]).link = fileName;
+
+    PanelBoard board;
+    board.sheets.push_back(std::make_unique<SheetHandler>(sheet, board.context));
+    board.sheets.back()->setBounds(0, 0, kWidth, kHeight);
+    board.addAndMakeVisible(*board.sheets.back());
+    board.setTopLeftPosition(kLeft, kTop);
+    board.addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
+    board.setVisible(true);
+    ASSERT_EQ(board.managers.size(), 1u);
+    QevKernelManager& manager = *board.managers.begin()->second;
+    ASSERT_TRUE(manager.connectPatch(kSignal, false, 20));
+    manager.setPatchState(kSignal, manager.getPatchState(kSignal));
+    // The writer writes into the served folder, not beside the test (the
+    // control shows only a file that exists).
+    const juce::File written = patches / "written.txt";
+    ASSERT_TRUE(written.replaceWithText(""));
+    manager.setParameterValue(kSignal, fileName, written.getFullPathName().toStdString());
+    EXPECT_EQ(valueToText(manager.getParameterValue(kSignal, fileName)), written.getFullPathName());
+    manager.startPatch(kSignal);
+    manager.setPatchState(kSignal, manager.getPatchState(kSignal));
+    ASSERT_EQ(manager.getPatchState(kSignal), kRunning);
+    auto* chooser = widgetOf<juce::FilenameComponent>(*board.sheets[0], ItemType::kSelectFileControl);
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_TRUE(deliverMessagesUntil([&] { return chooser->getCurrentFile() == written; }, 10000))
+        << chooser->getCurrentFile().getFullPathName();
+    EXPECT_TRUE(handlerOf(*board.sheets[0], ItemType::kSelectFileControl)->isEnabled());
+
+    // Outside: refused, the kernel's text logged, the control keeps its file.
+    const juce::File outside = elsewhere / "outside.txt";
+    ASSERT_TRUE(outside.replaceWithText("x"));
+    chooser->setCurrentFile(outside, false, juce::sendNotificationSync);
+    const juce::String refusal = "QevKernelManager::setParameterValue() exception: ";
+    const auto logged = [&] {
+        for (const auto& line : board.log)
+            if (line.startsWith(refusal) && line.contains("lies outside the folders that remote clients may name") &&
+                line.contains(outside.getFullPathName()))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(deliverMessagesUntil(logged, 5000)) << board.log.joinIntoString("\n");
+    deliverMessagesUntil([] { return false; }, 300);
+    EXPECT_EQ(chooser->getCurrentFile(), written);
+    EXPECT_EQ(valueToText(manager.getParameterValue(kSignal, fileName)), written.getFullPathName());
+
+    // Inside the served folder: the kernel takes it and the control shows it.
+    const juce::File inside = patches / "chosen.txt";
+    ASSERT_TRUE(inside.replaceWithText(""));
+    board.log.clear();
+    chooser->setCurrentFile(inside, false, juce::sendNotificationSync);
+    EXPECT_TRUE(deliverMessagesUntil([&] { return chooser->getCurrentFile() == inside; }, 10000))
+        << board.log.joinIntoString("\n");
+    EXPECT_EQ(valueToText(manager.getParameterValue(kSignal, fileName)), inside.getFullPathName());
+    EXPECT_FALSE(logged());
+    keepScreen(screen, "sheet_select_file_inside.png");
+
+    manager.stopPatch(kSignal);
+    manager.setPatchState(kSignal, manager.getPatchState(kSignal));
+    manager.disconnectPatch(kSignal);
+    manager.setPatchState(kSignal, kNotConnected);
+}
+
 TEST(SheetOnScreen, ControlsShowWhatTheKernelReportsAndSendWhatTheUserDoes)
 {
     ConsoleKernel kernel;
