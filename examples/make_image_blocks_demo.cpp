@@ -18,8 +18,6 @@
 // The kernel folder must have QevBaseDatatypes and QevBase registered.
 // Usage: qev_make_image_blocks_demo <kernel library> <output file>
 #include "examples/patch_builder.h"
-#include "qev/IInitInfos.h"
-#include "qev/IMatrix.h"
 
 namespace {
 
@@ -41,18 +39,9 @@ constexpr double kTintGreen = 0.5;
 // The ramp: rising along each row, falling down the columns, in [0, 1].
 void SetRamp(examples::PatchBuilder& b, IPatch& patch, IBlock* generator)
 {
-    counted_ref<IDatatypeInitInfo> info(b.Services().CreateDatatypeInitInfo("kernel", "double-matrix"));
-    auto& shape = dynamic_cast<IMatrixInitInfo&>(*info.get());
-    shape.rows = kRampSize;
-    shape.columns = kRampSize;
-    counted_ref<IDatatype> ramp(b.Services().CreateDatatype("kernel", "double-matrix"));
-    ramp->Init(info.get());
-    auto& matrix = dynamic_cast<IMatrix<double>&>(*ramp.get());
-    for (std::int32_t r = 0; r < kRampSize; ++r)
-        for (std::int32_t c = 0; c < kRampSize; ++c)
-            matrix.SetValue(r, c, double(c + kRampSize - 1 - r) / (2 * (kRampSize - 1)));
-    if (!patch.SetBlockParameterValue(generator, "value", ramp.get()))
-        throw std::runtime_error("Parameter refused: value");
+    b.SetDoubleMatrix(patch, generator, "value", kRampSize, kRampSize, [](std::int32_t r, std::int32_t c) {
+        return double(c + kRampSize - 1 - r) / (2 * (kRampSize - 1));
+    });
 }
 
 counted_ref<IPatch> BuildImageBlocksDemo(examples::PatchBuilder& b)

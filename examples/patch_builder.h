@@ -9,6 +9,8 @@
 #include <string>
 
 #include "hosts/loader/kernel_loader.h"
+#include "qev/IInitInfos.h"
+#include "qev/IMatrix.h"
 #include "qev/IBlockOperations.h"
 #include "qev/IException.h"
 #include "qev/IKernel.h"
@@ -84,6 +86,23 @@ public:
     {
         counted_ref<IDatatype> datatype(m_services.CreateDatatype("kernel", "time"));
         dynamic_cast<ITime&>(*datatype.get()).SetValue(value);
+        Set(patch, block, id, datatype.get());
+    }
+
+    // A rows x columns double matrix whose item (r, c) is item(r, c).
+    void SetDoubleMatrix(IPatch& patch, IBlock* block, const char* id, std::int32_t rows, std::int32_t columns,
+                         const std::function<double(std::int32_t, std::int32_t)>& item)
+    {
+        counted_ref<IDatatypeInitInfo> info(m_services.CreateDatatypeInitInfo("kernel", "double-matrix"));
+        auto& shape = dynamic_cast<IMatrixInitInfo&>(*info.get());
+        shape.rows = rows;
+        shape.columns = columns;
+        counted_ref<IDatatype> datatype(m_services.CreateDatatype("kernel", "double-matrix"));
+        datatype->Init(info.get());
+        auto& matrix = dynamic_cast<IMatrix<double>&>(*datatype.get());
+        for (std::int32_t r = 0; r < rows; ++r)
+            for (std::int32_t c = 0; c < columns; ++c)
+                matrix.SetValue(r, c, item(r, c));
         Set(patch, block, id, datatype.get());
     }
 

@@ -233,11 +233,12 @@ std::string WrittenLikeExample(const std::string& writer, const std::string& exa
     return written;
 }
 
-void ExpectRunsInConsole(const std::string& console, const std::string& patch, const tqc::testing::TestFolder& folder)
+void ExpectRunsInConsole(const std::string& console, const std::string& patch, const tqc::testing::TestFolder& folder,
+                         const std::vector<std::string>& options)
 {
-    tqc::testing::TestProcess run(
-        {console, patch, "--nowindow", "--num-repetitions", "2", "--max-execution-time", "0.2"},
-        folder / "run.out", folder / "run.err");
+    std::vector<std::string> command = {console, patch, "--nowindow", "--num-repetitions", "2", "--max-execution-time", "0.2"};
+    command.insert(command.end(), options.begin(), options.end());
+    tqc::testing::TestProcess run(command, folder / "run.out", folder / "run.err");
     ASSERT_TRUE(run.Started()) << console;
     EXPECT_EQ(run.Wait(), 0) << patch << "\n" << run.Err();
     EXPECT_TRUE(std::regex_search(run.Out(), std::regex("Patch [0-9]+ initialized\n(.|\n)*Patch [0-9]+ initialized\n")))

@@ -167,7 +167,9 @@ std::string WrittenLikeExample(const std::string& writer, const std::string& exa
                                const tqc::testing::TestFolder& folder);
 // The patch run twice by the console host (no window, 0.2 s each); a test
 // failure when the console does not end with 0, does not initialise it twice,
-// or writes to its standard error.
-void ExpectRunsInConsole(const std::string& console, const std::string& patch, const tqc::testing::TestFolder& folder);
+// or writes to its standard error. Its standard output stays in the folder's
+// "run.out"; options go to the console after the defaults.
+void ExpectRunsInConsole(const std::string& console, const std::string& patch, const tqc::testing::TestFolder& folder,
+                         const std::vector<std::string>& options = {});
 
 }  // namespace Qev::testing

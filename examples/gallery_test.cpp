@@ -1,0 +1,131 @@
+// The example gallery as its user runs it: each patch that the tree keeps is
+// the one its program writes through the kernel, and a copy run by QevConsole
+// writes beside itself what the example's line in examples/README.md says.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sdk/testing/catalog_kernel.h"
+
+namespace {
+
+using namespace Qev::testing;
+using tqc::testing::ReadAll;
+using tqc::testing::TestFolder;
+
+// A matrix text file as the matrix file writer leaves it: "RxC" on the first
+// line, then the items row by row.
+struct MatrixText {
+    int rows = 0;
+    int columns = 0;
+    std::vector<double> items;
+};
+
+MatrixText ParsedMatrix(const std::string& text)
+{
+    MatrixText matrix;
+    std::istringstream in(text);
+    char times = 0;
+    if (!(in >> matrix.rows >> times >> matrix.columns) || times != 'x')
+        return {};
+    for (double item = 0; in >> item;)
+        matrix.items.push_back(item);
+    return matrix;
+}
+
+// The patch run twice by QevConsole with the kernel log on its standard
+// output, and the log's entries that report an error or a failure.
+std::vector<std::string> LogErrorsOfConsoleRun(const std::string& patch, const TestFolder& folder)
+{
+    ExpectRunsInConsole(QEV_CONSOLE, patch, folder, {"--console-log"});
+    static const std::regex stamp(R"(^\d{4}-\w{3}-\d{2} [0-9:.]+: )");
+    static const std::regex error("error|fail", std::regex::icase);
+    std::vector<std::string> errors;
+    std::istringstream out(ReadAll(folder / "run.out"));
+    for (std::string line; std::getline(out, line);)
+        if (std::regex_search(line, stamp) && std::regex_search(line, error))
+            errors.push_back(line);
+    return errors;
+}
+
+struct FileExample {
+    const char* writer;
+    const char* patch;
+    const char* output;
+    int rows;
+    int columns;
+    std::vector<double> reference;
+    double tolerance;
+};
+
+void PrintTo(const FileExample& example, std::ostream* out) { *out << example.patch; }
+
+// The brightened picture's histogram: column c of the ramp is the grey level
+// 255 * c / 14 cut to an integer, doubled by the sum; 8 of the 64 pixels each.
+std::vector<double> HistogramOfTheDoubledRamp()
+{
+    std::vector<double> bins(256, 0.0);
+    for (int c = 0; c < 8; ++c)
+        bins[static_cast<std::size_t>(2 * (255 * c / 14))] += 1.0 / 8;
+    return bins;
+}
+
+const FileExample kFileExamples[] = {
+    // Status 0x92 (note on, channel 3), key 60, velocity 100, channel 3, type 1.
+    {QEV_MAKE_MIDI_DEMO, "midi_demo.qevx", "midi_demo.txt", 1, 5, {146, 60, 100, 3, 1}, 0.0},
+    {QEV_MAKE_IMAGE_HISTOGRAM_DEMO, "image_histogram_demo.qevx", "image_histogram_demo.txt", 1, 256,
+     HistogramOfTheDoubledRamp(), 1e-12},
+};
+
+class FileGallery : public ::testing::TestWithParam<FileExample> {};
+
+TEST_P(FileGallery, ThePatchWrittenThroughTheKernelIsTheExample)
+{
+    const TestFolder folder;
+    WrittenLikeExample(GetParam().writer, std::string(QEV_EXAMPLES) + "/" + GetParam().patch, folder);
+}
+
+TEST_P(FileGallery, RunInQevConsoleItWritesItsReferenceBesideThePatch)
+{
+    const FileExample& example = GetParam();
+    const TestFolder folder;
+    const std::string patch = folder / example.patch;
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/" + example.patch, patch);
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder), ::testing::IsEmpty());
+    const std::string text = ReadAll(folder / example.output);
+    const MatrixText matrix = ParsedMatrix(text);
+    ASSERT_EQ(matrix.rows, example.rows) << text;
+    ASSERT_EQ(matrix.columns, example.columns) << text;
+    ASSERT_EQ(matrix.items.size(), example.reference.size()) << text;
+    for (std::size_t k = 0; k < matrix.items.size(); ++k)
+        EXPECT_NEAR(matrix.items[k], example.reference[k], example.tolerance) << text << " item " << k;
+}
+
+// The log check sees a block's failure: the same patch writing into a folder
+// that does not exist.
+TEST(GalleryLog, AFileWriterThatCannotWriteLeavesItsErrorsInTheKernelLog)
+{
+    const TestFolder folder;
+    const std::string patch = folder / "unwritable.qevx";
+    std::string text = ReadAll(std::string(QEV_EXAMPLES) + "/midi_demo.qevx");
+    const std::string file = "<Value>midi_demo.txt</Value>";
+    ASSERT_NE(text.find(file), std::string::npos);
+    text.replace(text.find(file), file.size(), "<Value>" + (std::filesystem::path(folder / "missing") / "midi_demo.txt").string() + "</Value>");
+    std::ofstream(patch, std::ios::binary) << text;
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder), ::testing::Contains(::testing::HasSubstr("Block file: error")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, FileGallery, ::testing::ValuesIn(kFileExamples),
+                         [](const auto& info) {
+                             std::string name = std::filesystem::path(info.param.patch).stem().string();
+                             std::erase(name, '_');
+                             return name;
+                         });
+
+}  // namespace
