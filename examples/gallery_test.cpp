@@ -4,13 +4,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "common/files/test_process.h"
+#include "kernel/remote/wire/testing/free_port.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace {
@@ -39,19 +44,26 @@ MatrixText ParsedMatrix(const std::string& text)
     return matrix;
 }
 
-// The patch run twice by QevConsole with the kernel log on its standard
-// output, and the log's entries that report an error or a failure.
-std::vector<std::string> LogErrorsOfConsoleRun(const std::string& patch, const TestFolder& folder)
+// The entries of a kernel log written to a console's standard output that
+// report an error or a failure.
+std::vector<std::string> LogErrorsIn(const std::string& out)
 {
-    ExpectRunsInConsole(QEV_CONSOLE, patch, folder, {"--console-log"});
     static const std::regex stamp(R"(^\d{4}-\w{3}-\d{2} [0-9:.]+: )");
     static const std::regex error("error|fail", std::regex::icase);
     std::vector<std::string> errors;
-    std::istringstream out(ReadAll(folder / "run.out"));
-    for (std::string line; std::getline(out, line);)
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
         if (std::regex_search(line, stamp) && std::regex_search(line, error))
             errors.push_back(line);
     return errors;
+}
+
+// The patch run twice by QevConsole with the kernel log on its standard
+// output, and the log's errors.
+std::vector<std::string> LogErrorsOfConsoleRun(const std::string& patch, const TestFolder& folder)
+{
+    ExpectRunsInConsole(QEV_CONSOLE, patch, folder, {"--console-log"});
+    return LogErrorsIn(ReadAll(folder / "run.out"));
 }
 
 struct FileExample {
@@ -119,6 +131,35 @@ TEST(GalleryLog, AFileWriterThatCannotWriteLeavesItsErrorsInTheKernelLog)
     text.replace(text.find(file), file.size(), "<Value>" + (std::filesystem::path(folder / "missing") / "midi_demo.txt").string() + "</Value>");
     std::ofstream(patch, std::ios::binary) << text;
     EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder), ::testing::Contains(::testing::HasSubstr("Block file: error")));
+}
+
+// The strings example served by QevConsole and read through the server's test
+// client: the joined text its last block computed.
+TEST(StringsExample, ReadThroughTheTestClientTheFinalStringIsTheJoinedText)
+{
+    const TestFolder folder;
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/strings_demo.qevx", folder / "strings_demo.qevx");
+    const std::string port = std::to_string(Qev::remote::testing::FreeTcpPort());
+    tqc::testing::TestProcess server({QEV_CONSOLE, "--rcf-server", "--nowindow", "--console-log", "--server-port", port,
+                                      "--server-path", folder.Path()},
+                                     folder / "server.out", folder / "server.err");
+    ASSERT_TRUE(server.Started());
+    std::string out;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        tqc::testing::TestProcess client({QEV_REMOTE_CLIENT, "--port", port, "connect", "strings_demo.qevx", "start",
+                                          "watch", "join", "output", "0.5", "output", "join", "output", "stop"},
+                                         folder / "client.out", folder / "client.err");
+        if (client.Wait() == 0 || std::chrono::steady_clock::now() > limit)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // not listening yet
+    }
+    out = ReadAll(folder / "client.out");
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Wait(), 0) << ReadAll(folder / "server.err");
+    EXPECT_THAT(out, ::testing::HasSubstr("join.output = \"alpha;beta;gamma21.50\"\n"))
+        << ReadAll(folder / "client.err");
+    EXPECT_THAT(LogErrorsIn(ReadAll(folder / "server.out")), ::testing::IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, FileGallery, ::testing::ValuesIn(kFileExamples),
