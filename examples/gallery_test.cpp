@@ -135,7 +135,7 @@ TEST(GalleryLog, AFileWriterThatCannotWriteLeavesItsErrorsInTheKernelLog)
 
 // The strings example served by QevConsole and read through the server's test
 // client: the joined text its last block computed.
-TEST(StringsExample, ReadThroughTheTestClientTheFinalStringIsTheJoinedText)
+TEST(ServedStringsExample, ReadThroughTheTestClientTheFinalStringIsTheJoinedText)
 {
     const TestFolder folder;
     std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/strings_demo.qevx", folder / "strings_demo.qevx");

@@ -454,7 +454,7 @@ TEST_F(ConsoleDisplays, TheScalarDisplayExampleShowsTheCountAndTheThrows)
                console.HasEnded();
     }) && !console.HasEnded()) << console.Output();
     if (const char* keep = std::getenv("QEV_SCREENSHOT_FOLDER")) {
-        EXPECT_TRUE(screen.SavePng(std::string(keep) + "/scalar_display_example.png"));
+        EXPECT_TRUE(screen.SavePng(std::string(keep) + "/scalar_display_example.png", {0, 0, kWidth, kHeight}));
     }
     console.Signal(SIGINT);
     EXPECT_EQ(console.Wait(), 0) << console.Output();

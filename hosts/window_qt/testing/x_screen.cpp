@@ -94,14 +94,16 @@ bool XScreen::Shows(const AreaOnScreen& area, tqc::draw::Rgba8 color) const
     return all;
 }
 
-bool XScreen::SavePng(const std::string& path) const
+bool XScreen::SavePng(const std::string& path) const { return SavePng(path, {0, 0, Width(), Height()}); }
+
+bool XScreen::SavePng(const std::string& path, const AreaOnScreen& area) const
 {
-    XImage* image = XGetImage(m_connection->display, m_connection->Root(), 0, 0, unsigned(Width()), unsigned(Height()),
-                              AllPlanes, ZPixmap);
+    XImage* image = XGetImage(m_connection->display, m_connection->Root(), area.x, area.y, unsigned(area.width),
+                              unsigned(area.height), AllPlanes, ZPixmap);
     if (!image) return false;
-    tqc::draw::CTQBitmap picture(Width(), Height());
-    for (int y = 0; y < Height(); ++y)
-        for (int x = 0; x < Width(); ++x) {
+    tqc::draw::CTQBitmap picture(area.width, area.height);
+    for (int y = 0; y < area.height; ++y)
+        for (int x = 0; x < area.width; ++x) {
             const unsigned long pixel = XGetPixel(image, x, y);
             picture.setPixel(x, y, {std::uint8_t(pixel >> 16), std::uint8_t(pixel >> 8), std::uint8_t(pixel), 255});
         }

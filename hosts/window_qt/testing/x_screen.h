@@ -40,8 +40,10 @@ public:
     std::optional<WindowOnScreen> Find(const std::string& title) const;
     // True when every pixel of the area of the screen has the colour.
     bool Shows(const AreaOnScreen& area, tqc::draw::Rgba8 color) const;
-    // The whole screen as a PNG file; false when it cannot be written.
+    // The whole screen, or an area of it, as a PNG file; false when it
+    // cannot be written.
     bool SavePng(const std::string& path) const;
+    bool SavePng(const std::string& path, const AreaOnScreen& area) const;
 
     void Move(unsigned long id, int x, int y) const;
     void Resize(unsigned long id, int width, int height) const;
