@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -241,8 +242,12 @@ void ExpectRunsInConsole(const std::string& console, const std::string& patch, c
     tqc::testing::TestProcess run(command, folder / "run.out", folder / "run.err");
     ASSERT_TRUE(run.Started()) << console;
     EXPECT_EQ(run.Wait(), 0) << patch << "\n" << run.Err();
-    EXPECT_TRUE(std::regex_search(run.Out(), std::regex("Patch [0-9]+ initialized\n(.|\n)*Patch [0-9]+ initialized\n")))
-        << patch << "\n" << run.Out();
+    // Counted one line at a time: a pattern spanning the whole output recurses
+    // once per character and overflows the stack on a long kernel log.
+    const std::string out = run.Out();
+    const std::regex initialized("Patch [0-9]+ initialized\n");
+    EXPECT_GE(std::distance(std::sregex_iterator(out.begin(), out.end(), initialized), std::sregex_iterator()), 2)
+        << patch << "\n" << out;
     EXPECT_EQ(run.Err(), "") << patch;
 }
 
