@@ -5,15 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "catalogs/base_math/scalar/fir_design.h"
+#include "catalogs/base_math/scalar/fir_filter.h"
 #include "common/files/test_process.h"
 #include "kernel/remote/wire/testing/free_port.h"
 #include "sdk/testing/catalog_kernel.h"
@@ -88,7 +92,28 @@ std::vector<double> HistogramOfTheDoubledRamp()
     return bins;
 }
 
+// The column of the settled filter: the sine sin(2 pi n / 10) from sample 0
+// through the FIR block's default low-pass (its taps as the block designs
+// them). Every column starts at a sample of phase 0, so item i is
+// sum_j h[j] sin(2 pi (i - j) / 10). The generator's table takes pi to ten
+// digits, so the items agree within 1e-9, not to the last bit.
+std::vector<double> FilteredSineCycle()
+{
+    using Qev::CFIRFilter;
+    constexpr int kPeriod = 10;
+    const Qev::math::FirDesign design =
+        Qev::math::DesignFir(Qev::math::FirType::LowPass, CFIRFilter::kDefaultCutOff1, CFIRFilter::kDefaultCutOff2,
+                             CFIRFilter::kDefaultTaps, Qev::math::FirWindow::Bartlett, true);
+    std::vector<double> cycle(kPeriod, 0.0);
+    for (int i = 0; i < kPeriod; ++i)
+        for (std::size_t j = 0; j < design.taps.size(); ++j)
+            cycle[static_cast<std::size_t>(i)] +=
+                design.taps[j] * std::sin(2 * std::numbers::pi * (i - static_cast<int>(j)) / kPeriod);
+    return cycle;
+}
+
 const FileExample kFileExamples[] = {
+    {QEV_MAKE_MATH_SIGNAL_DEMO, "math_signal_demo.qevx", "math_signal_demo.txt", 10, 1, FilteredSineCycle(), 1e-9},
     // Status 0x92 (note on, channel 3), key 60, velocity 100, channel 3, type 1.
     {QEV_MAKE_MIDI_DEMO, "midi_demo.qevx", "midi_demo.txt", 1, 5, {146, 60, 100, 3, 1}, 0.0},
     {QEV_MAKE_IMAGE_HISTOGRAM_DEMO, "image_histogram_demo.qevx", "image_histogram_demo.txt", 1, 256,
