@@ -6,7 +6,8 @@
 # appear beside the copy; the kernel log of each run goes to <patch>.log
 # there. The strings example is served by QevConsole and its final text read
 # through the remote test client. With a display (or under xvfb-run) the
-# scalar display example then opens its window for a few seconds.
+# scalar display and signal examples then open their display windows for a
+# few seconds each.
 #   scripts/demo.sh                 the gallery as above
 #   scripts/demo.sh -- <options>    examples/demo.qevx alone, with these QevConsole options
 set -euo pipefail
@@ -80,11 +81,13 @@ else
   failed=1
 fi
 
-# The scalar display's window, where a display is there.
+# The scalar displays' windows, where a display is there.
 if [[ -n ${DISPLAY:-} ]]; then
-  echo "display_demo.qevx: the scalar display window for 5 seconds"
-  "$console" "$out/display_demo.qevx" --disable-esc --num-repetitions 1 --max-execution-time 5 \
-    >"$out/display_demo_window.log" 2>&1 || { echo "display_demo.qevx: FAILED"; failed=1; }
+  for patch in display_demo.qevx math_signal_demo.qevx; do
+    echo "$patch: its scalar display window for 5 seconds"
+    "$console" "$out/$patch" --disable-esc --num-repetitions 1 --max-execution-time 5 \
+      >"$out/${patch%.qevx}_window.log" 2>&1 || { echo "$patch: FAILED"; failed=1; }
+  done
 else
   echo "No display: no windows opened (xvfb-run -a scripts/demo.sh opens them on a virtual screen)"
 fi
