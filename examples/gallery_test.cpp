@@ -118,6 +118,14 @@ const FileExample kFileExamples[] = {
     {QEV_MAKE_MIDI_DEMO, "midi_demo.qevx", "midi_demo.txt", 1, 5, {146, 60, 100, 3, 1}, 0.0},
     {QEV_MAKE_IMAGE_HISTOGRAM_DEMO, "image_histogram_demo.qevx", "image_histogram_demo.txt", 1, 256,
      HistogramOfTheDoubledRamp(), 1e-12},
+    // Item (j, i): the distance of point i, (0.5, 0.5), (3, 4) or (1, 1), to
+    // the unit square's corner j, (0, 0), (1, 0), (0, 1) or (1, 1).
+    {QEV_MAKE_POINTS_DISTANCE_DEMO, "points_distance_demo.qevx", "points_distance_demo.txt", 4, 3,
+     {std::sqrt(0.5), 5, std::sqrt(2.0),  //
+      std::sqrt(0.5), std::sqrt(20.0), 1,  //
+      std::sqrt(0.5), std::sqrt(18.0), 1,  //
+      std::sqrt(0.5), std::sqrt(13.0), 0},
+     1e-12},
 };
 
 class FileGallery : public ::testing::TestWithParam<FileExample> {};

@@ -52,7 +52,7 @@ run() {
 }
 
 echo "Example gallery, outputs in $out:"
-for patch in demo.qevx base_demo.qevx math_demo.qevx math_signal_demo.qevx midi_demo.qevx \
+for patch in demo.qevx base_demo.qevx math_demo.qevx math_signal_demo.qevx points_distance_demo.qevx midi_demo.qevx \
     image_blocks_demo.qevx image_histogram_demo.qevx audio_demo.qevx display_demo.qevx image_demo.qevx; do
   run "$patch" 1
 done
