@@ -30,12 +30,14 @@ inline constexpr int kMaxLogCandidates = 1024;
 
 // Message-box types: buttons in the low bits, the icon above them; the answers.
 inline constexpr unsigned MB_OK = 0x0u;
+inline constexpr unsigned MB_YESNOCANCEL = 0x3u;
 inline constexpr unsigned MB_YESNO = 0x4u;
 inline constexpr unsigned MB_ICONERROR = 0x10u;
 inline constexpr unsigned MB_ICONQUESTION = 0x20u;
 inline constexpr unsigned MB_ICONWARNING = 0x30u;
 inline constexpr unsigned MB_DEFBUTTON2 = 0x100u;
 inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 

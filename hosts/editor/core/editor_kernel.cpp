@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <new>
+#include <vector>
 
 #include <sched.h>
 #include <sys/resource.h>
@@ -241,8 +242,26 @@ bool CEditorKernel::Start(const std::string& libraryPath, EditorSettings& settin
     return true;
 }
 
+void CEditorKernel::AddClient(IKernelClient* client)
+{
+    m_clients.push_back(client);
+}
+
+void CEditorKernel::RemoveClient(IKernelClient* client) noexcept
+{
+    std::erase(m_clients, client);
+}
+
 void CEditorKernel::Shutdown()
 {
+    // What the clients hold (patches, engines) is released by the kernel's
+    // code: it must go before the library does. Subpatch documents came after
+    // their parents, so they are told first.
+    while (!m_clients.empty()) {
+        IKernelClient* client = m_clients.back();
+        m_clients.pop_back();
+        client->OnKernelShutdown();
+    }
     // The sink leaves the dispatcher before the thread, so that no message
     // fired in between is left for a thread that no longer runs it.
     if (m_sinkRegistered && m_dispatcher && m_kernel)

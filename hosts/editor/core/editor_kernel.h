@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "hosts/editor/core/console.h"
 #include "kernel/core/counted_ref.h"
@@ -81,6 +82,16 @@ struct AboutTexts {
 AboutTexts MakeAboutTexts(const std::string& installedVersion, const std::string& installedEdition,
                           const std::string& productVersion, const std::string& kernelVersion);
 
+// What holds objects of the kernel (the documents): told before the kernel
+// goes, so that it lets them go while the kernel's code is still there.
+class IKernelClient {
+ public:
+    virtual void OnKernelShutdown() = 0;
+
+ protected:
+    ~IKernelClient() = default;
+};
+
 class CEditorKernel {
  public:
     // Runs a long kernel call and returns when it has ended (or rethrows what it threw).
@@ -107,9 +118,14 @@ class CEditorKernel {
     // extension map. False after the console got the reason; what was made is
     // released by Shutdown.
     bool Start(const std::string& libraryPath, EditorSettings& settings);
-    // Unregisters the message sink, detaches it, deinitialises and releases
-    // the kernel and its services, and unloads the library.
+    // Tells the clients first (in the reverse order of their coming), then
+    // unregisters the message sink, detaches it, deinitialises and releases the
+    // kernel and its services, and unloads the library.
     void Shutdown();
+
+    // A client is told at Shutdown; it removes itself when it goes first.
+    void AddClient(IKernelClient* client);
+    void RemoveClient(IKernelClient* client) noexcept;
 
     Qev::IKernel* GetKernel() const noexcept { return m_kernel.get(); }
     Qev::IKernelServices* GetServices() const noexcept { return m_services.get(); }
@@ -157,6 +173,7 @@ class CEditorKernel {
     Qev::IKernelEventDispatcher* m_dispatcher = nullptr;
     Qev::IProfiler* m_profiler = nullptr;
     StorageExtensionMap m_extensions;
+    std::vector<IKernelClient*> m_clients;
 };
 
 }  // namespace qev::editor

@@ -8,7 +8,9 @@ namespace {
 constexpr std::uint16_t kLanguage = tqc::kNeutralLanguage;
 
 // The editor's texts: 1000-1018 bar titles, 10500-10520 option texts, 10700-10732
-// object and command texts, 30000-30165 the application's messages.
+// object and command texts, 30000-30165 the application's messages, then the
+// application's title and the document framework's texts (all-files filter,
+// the question before a modified document closes).
 constexpr tqc::StringTableEntry kEditorStrings[] = {
     {1000, kLanguage, "Message Console"},
     {1002, kLanguage, "Properties"},
@@ -187,6 +189,9 @@ constexpr tqc::StringTableEntry kEditorStrings[] = {
     {30161, kLanguage, "Error exporting profiling data."},
     {30162, kLanguage, "Block Details:\n"},
     {30165, kLanguage, "Error saving device map (may be you need administrative rights?)."},
+    {57344, kLanguage, "Qevra"},
+    {61444, kLanguage, "All Files (*.*)"},
+    {61699, kLanguage, "Save changes to %s?"},
 };
 
 const char* LookupEditorString(unsigned id, std::uint16_t language)

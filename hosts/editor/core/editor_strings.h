@@ -28,6 +28,9 @@ enum EditorStringId : unsigned {
     IDS_FILTER_ALL_BUT_LEGACY = 10517,
     IDS_FILTER_USER = 10518,
     IDS_NEW_FILTER = 10520,
+    IDS_APP_TITLE = 57344,
+    IDS_ALL_FILES_FILTER = 61444,
+    IDS_ASK_TO_SAVE = 61699,
 };
 
 // Registers the table as the string table of the module (null: the program).

@@ -2,9 +2,16 @@
 
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <utility>
 
 #include "hosts/editor/core/editor_settings.h"
+#include "hosts/editor/core/editor_strings.h"
+#include "hosts/editor/core/patch_doc_manager.h"
+#include "qev/IBlockOperations.h"
+#include "qev/IBlockSchedulingInfo.h"
+#include "qev/IClock.h"
+#include "qev/IEngineServices.h"
 #include "qev/IException.h"
 #include "qev/IProfiler.h"
 
@@ -34,6 +41,7 @@ std::optional<std::string> Failure(Step&& step)
 
 CPatchDocument::CPatchDocument(DocumentServices& services) : m_services(services), m_title(kUntitled)
 {
+    m_services.kernel.AddClient(this);
     AttachPatch();
 }
 
@@ -41,21 +49,43 @@ CPatchDocument::CPatchDocument(DocumentServices& services, CPatchDocument& paren
                                std::string label)
     : m_services(services), m_patch(innerPatch), m_parent(&parent), m_label(std::move(label))
 {
-    m_title = parent.GetTitle() + " - " + m_label;
+    m_services.kernel.AddClient(this);
+    UpdateSubpatchTitle();
     if (parent.GetRootDocument().IsRunning())
         SetParentEngine(parent.GetEngine());
 }
 
 CPatchDocument::~CPatchDocument()
 {
+    m_services.kernel.RemoveClient(this);
+    m_watcher.reset();
     DetachPatch();
     m_parentEngine = {};
     m_engine = {};
 }
 
+void CPatchDocument::OnKernelShutdown()
+{
+    // The kernel goes while the document is still open: the engine and the
+    // patch go first, quietly (the program is ending).
+    m_watcher.reset();
+    if (m_engine) {
+        if (m_view)
+            m_view->CloseBlockDisplays();
+        Qev::IEngine* engine = m_engine.get();
+        static_cast<void>(Failure([&] { engine->Stop(); }));
+        static_cast<void>(Failure([&] { engine->Deinitialize(); }));
+    }
+    m_engine = {};
+    m_readyToRun = false;
+    m_parentEngine = {};
+    DetachPatch();
+}
+
 void CPatchDocument::AttachPatch()
 {
-    if (m_patch)
+    // Without a kernel (before its start, after its shut-down) there is no patch.
+    if (m_patch || !m_services.kernel.GetKernel())
         return;
     m_patch = Qev::counted_ref<Qev::IPatch>(m_services.kernel.GetKernel()->CreatePatch());
     if (auto* dispatcher = m_services.kernel.GetEventDispatcher()) {
@@ -149,8 +179,12 @@ bool CPatchDocument::Open(const std::string& path)
     DetachPatch();
     AttachPatch();
     SetModifiedFlag(false);
+    if (!m_parent)
+        EnableFileWatcher(false);
     const auto failure = Failure([&] {
         m_services.console.ConsolePrint(kMessage, nullptr, 30133, path.c_str());
+        if (!m_patch)
+            throw std::runtime_error("The kernel is not running");
         const StorageRef storage = StorageForPath(path);
         Qev::IPatch* patch = m_patch.get();
         m_services.runLong(
@@ -158,6 +192,7 @@ bool CPatchDocument::Open(const std::string& path)
         m_services.console.ConsoleMessage(kOk);
         m_pathName = path;
         m_title = std::filesystem::path(path).filename().string();
+        EnableFileWatcher(m_services.settings.detectPatchModify != 0);
     });
     if (failure) {
         m_services.console.ConsoleError(30037, path.c_str(), failure->c_str());
@@ -171,6 +206,9 @@ bool CPatchDocument::Save(const std::string& path)
     CAutoLockGUI lock(m_services.lock);
     const auto failure = Failure([&] {
         m_services.console.ConsolePrint(kMessage, nullptr, 30134, path.c_str());
+        // The save would trigger the watcher.
+        if (!m_parent)
+            EnableFileWatcher(false);
         if (m_view)
             m_view->StoreViewState();
         const StorageRef storage = StorageForPath(path);
@@ -183,9 +221,11 @@ bool CPatchDocument::Save(const std::string& path)
         m_services.console.ConsoleMessage(kOk);
         m_pathName = path;
         m_title = std::filesystem::path(path).filename().string();
+        EnableFileWatcher(m_services.settings.detectPatchModify != 0);
     });
     if (failure) {
         m_services.console.ConsoleError(30038, path.c_str(), failure->c_str());
+        EnableFileWatcher(m_services.settings.detectPatchModify != 0);
         return false;
     }
     return true;
@@ -195,8 +235,11 @@ bool CPatchDocument::DoFileSave()
 {
     if (m_parent)
         return true;
-    // Without a path the program asks for one (Save As) before calling Save.
-    return !m_pathName.empty() && Save(m_pathName);
+    if (!m_pathName.empty())
+        return Save(m_pathName);
+    // Without a path the manager asks for one (Save As).
+    std::string path;
+    return m_manager && m_manager->PromptFileName(false, m_title, path) && Save(path);
 }
 
 void CPatchDocument::SetParentEngine(Qev::IEngine* engine)
@@ -245,6 +288,8 @@ bool CPatchDocument::InitializePatch()
     bool result = false;
     const auto failure = Failure([&] {
         Print(30138);
+        if (!m_services.kernel.GetKernel())
+            throw std::runtime_error("The kernel is not running");
         Qev::counted_ref<Qev::IEngine> engine(m_services.kernel.GetKernel()->CreateEngine());
         Qev::IEngine* e = engine.get();
         Qev::IPatch* patch = m_patch.get();
@@ -265,6 +310,8 @@ bool CPatchDocument::InitializePatch()
         }
         m_engine = engine;
         m_readyToRun = true;
+        if (m_view && m_services.settings.savePatchInUndoOnLock)
+            m_view->RecordRuntimeChanges();
         RefreshRunState();
         if (m_view)
             m_view->CreateBlockDisplays();
@@ -372,6 +419,139 @@ void CPatchDocument::DeinitializePatch()
     });
     if (failure)
         PrintError(30140);
+}
+
+void CPatchDocument::SetLabel(std::string label)
+{
+    m_label = std::move(label);
+    UpdateSubpatchTitle();
+}
+
+void CPatchDocument::UpdateSubpatchTitle()
+{
+    if (m_parent)
+        m_title = m_parent->GetTitle() + " - " + m_label;
+}
+
+Qev::TIME CPatchDocument::GetRunTime() const
+{
+    const CPatchDocument& root = GetRootDocument();
+    auto* services = dynamic_cast<Qev::IEngineServices*>(root.m_engine.get());
+    Qev::IClock* clock = services ? services->GetClock() : nullptr;
+    return clock ? clock->GetTime() : 0;
+}
+
+bool CPatchDocument::IsBlockEditable(Qev::IBlock* block) const
+{
+    const CPatchDocument& root = GetRootDocument();
+    if (!root.m_engine)
+        return true;
+    if (Qev::IObjectCollection<Qev::IBlock>* run = root.m_engine->GetBlocks()) {
+        for (std::int32_t i = 0; i < run->GetSize(); ++i)
+            if (run->GetAt(i) == block)
+                return false;
+    }
+    const Qev::ERunLevel viewLevel = m_view ? m_view->GetRunLevel() : Qev::RUN_LEVEL_DESIGN;
+    auto* operations = dynamic_cast<Qev::IBlockOperations*>(block);
+    const Qev::IBlockSchedulingInfo* scheduling = operations ? operations->GetSchedulingInfo() : nullptr;
+    return !(scheduling && scheduling->GetRunLevel() < viewLevel);
+}
+
+bool CPatchDocument::StopForClose()
+{
+    CConsole& console = m_services.console;
+    const bool confirm = m_services.settings.confirmQuitIfLocked != 0;
+    if (m_manager && m_manager->IsQuitting()) {
+        const std::vector<CPatchDocument*> running = m_manager->GetRunningDocuments(false);
+        if (confirm) {
+            const int answer = running.size() == 1
+                                   ? console.QuestionBox(MB_YESNO, 30135)
+                                   : console.QuestionBox(MB_YESNO, 30048, static_cast<int>(running.size()));
+            if (answer == IDNO)
+                return false;
+        }
+        for (CPatchDocument* document : running)
+            document->OnSystemStop();
+        // The question is asked once: the other running documents are stopped now.
+        return true;
+    }
+    if (confirm && console.QuestionBox(MB_YESNO, 30075) == IDNO)
+        return false;
+    OnSystemStop();
+    return true;
+}
+
+bool CPatchDocument::SaveModified()
+{
+    if (m_parent)
+        return true;
+    if (IsRunning() && !StopForClose())
+        return false;
+    if (!m_modified)
+        return true;
+    switch (m_services.console.QuestionBox(MB_YESNOCANCEL | MB_ICONWARNING, IDS_ASK_TO_SAVE, m_title.c_str())) {
+        case IDYES: return DoFileSave();
+        case IDNO: return true;
+        default: return false;
+    }
+}
+
+bool CPatchDocument::Reload()
+{
+    bool closed = false;
+    return Reload(closed);
+}
+
+bool CPatchDocument::Reload(bool& closed)
+{
+    if (m_modified && m_services.console.QuestionBox(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2, 30145) == IDNO)
+        return false;
+    if (!m_manager || m_pathName.empty())
+        return false;
+    if (!m_parent)
+        EnableFileWatcher(false);
+    CPatchDocManager* manager = m_manager;
+    const std::string path = m_pathName;
+    manager->CloseDocument(*this);
+    // This document is gone.
+    closed = true;
+    return manager->OpenDocumentFile(path) != nullptr;
+}
+
+void CPatchDocument::EnableFileWatcher(bool on)
+{
+    if (m_parent || on == (m_watcher != nullptr))
+        return;
+    if (!on) {
+        m_watcher.reset();
+        return;
+    }
+    if (!m_manager || m_pathName.empty())
+        return;
+    m_watcher = std::make_unique<CTQFileWatcher>();
+    if (!m_manager->StartWatching(*this, *m_watcher))
+        m_watcher.reset();
+}
+
+void CPatchDocument::OnExternalModification(int code)
+{
+    if (m_handlingModification)
+        return;
+    m_handlingModification = true;
+    m_services.console.ConsolePrint(kMessage, nullptr, 30147, m_pathName.c_str());
+    if (code == CTQFileWatcher::kMissing) {
+        m_handlingModification = false;
+        return;
+    }
+    if (m_services.settings.autoReloadPatch ||
+        m_services.console.QuestionBox(MB_YESNO | MB_DEFBUTTON2, 30146) != IDNO) {
+        // A reload replaces this document (also when reopening fails).
+        bool closed = false;
+        Reload(closed);
+        if (closed)
+            return;
+    }
+    m_handlingModification = false;
 }
 
 }  // namespace qev::editor

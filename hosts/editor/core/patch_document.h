@@ -12,9 +12,11 @@
 // IPatchDocumentView, which the patch view implements.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "hosts/editor/core/editor_kernel.h"
+#include "hosts/editor/core/file_watcher.h"
 #include "hosts/editor/core/gui_lock.h"
 #include "kernel/core/counted_ref.h"
 #include "qev/IEngine.h"
@@ -23,6 +25,7 @@
 namespace qev::editor {
 
 struct EditorSettings;
+class CPatchDocManager;
 
 class IPatchDocumentView {
  public:
@@ -40,6 +43,10 @@ class IPatchDocumentView {
     virtual void RefreshRunState() = 0;
     // The view holds no drawing object.
     virtual bool IsEmpty() const = 0;
+    // The tree became running with SavePatchInUndoOnLock set: the editing
+    // history records the patch's runtime-changes point, so that undoing back
+    // past it returns the patch to its state at that moment.
+    virtual void RecordRuntimeChanges() {}
 };
 
 // What every document shares: the kernel, the console, the settings, the lock
@@ -54,7 +61,7 @@ struct DocumentServices {
     std::function<void()> saveAllModified;
 };
 
-class CPatchDocument {
+class CPatchDocument : private IKernelClient {
  public:
     // A root document with a fresh patch of the kernel.
     explicit CPatchDocument(DocumentServices& services);
@@ -65,6 +72,15 @@ class CPatchDocument {
     ~CPatchDocument();
 
     void SetView(IPatchDocumentView* view) noexcept { m_view = view; }
+    IPatchDocumentView* GetView() const noexcept { return m_view; }
+    // The manager that holds the document (set by it); it closes and reopens
+    // documents, knows whether the program is quitting and brings the file
+    // watcher's reports to the GUI thread.
+    void SetManager(CPatchDocManager* manager) noexcept { m_manager = manager; }
+    CPatchDocManager* GetManager() const noexcept { return m_manager; }
+    CPatchDocument* GetParentDocument() const noexcept { return m_parent; }
+    // The subpatch block's label (empty for a root document).
+    const std::string& GetLabel() const noexcept { return m_label; }
 
     Qev::IPatch* GetPatch() const noexcept { return m_patch.get(); }
     Qev::IEngine* GetEngine() const noexcept;
@@ -109,6 +125,37 @@ class CPatchDocument {
     // The engine reference of a subpatch document while its tree runs.
     void SetParentEngine(Qev::IEngine* engine);
 
+    // The title of a subpatch document: the parent's title and the block's label.
+    void UpdateSubpatchTitle();
+    void SetLabel(std::string label);
+
+    // The current time of the running tree's engine clock in 100 ns ticks; 0
+    // when the tree is not running or its engine has no clock.
+    Qev::TIME GetRunTime() const;
+    // Whether a block may be edited: always while the tree is idle; while it
+    // runs, not when the engine runs the block, nor when the block's run level
+    // is below the view's.
+    bool IsBlockEditable(Qev::IBlock* block) const;
+
+    // Asked before the document closes; false refuses the close. A subpatch
+    // document agrees. A running root stops and deinitialises first, after the
+    // question 30075, or 30135/30048 once for all when the program quits (when
+    // ConfirmQuitIfLocked is set); then a modified document asks to be saved.
+    bool SaveModified();
+    // Reopens the file (after question 30145 when modified): this document is
+    // closed by its manager, so nothing of it may be used afterwards. False when
+    // it was cancelled or there is no file or no manager.
+    bool Reload();
+
+    // Watching the file for outside changes: root documents with a file only.
+    void EnableFileWatcher(bool on);
+    bool IsWatchingFile() const noexcept { return m_watcher != nullptr; }
+    // The watcher's report on the GUI thread (message 33771): the console gets
+    // 30147, then the document reloads at once (AutoReloadPatch) or after
+    // question 30146. A report while one is handled is ignored. A file that went
+    // away is not reloaded: the document would be lost with it.
+    void OnExternalModification(int code);
+
  private:
     void AttachPatch();
     void DetachPatch();
@@ -116,9 +163,15 @@ class CPatchDocument {
     void Print(unsigned id);
     void PrintError(unsigned id);
     void RefreshRunState();
+    void OnKernelShutdown() override;
+    bool StopForClose();
+    bool Reload(bool& closed);
 
     DocumentServices& m_services;
     IPatchDocumentView* m_view = nullptr;
+    CPatchDocManager* m_manager = nullptr;
+    std::unique_ptr<CTQFileWatcher> m_watcher;
+    bool m_handlingModification = false;
     Qev::counted_ref<Qev::IPatch> m_patch;
     Qev::counted_ref<Qev::IEngine> m_engine;
     Qev::counted_ref<Qev::IEngine> m_parentEngine;

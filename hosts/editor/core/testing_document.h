@@ -1,0 +1,93 @@
+#pragma once
+// The tests' documents on the real kernel: a view that records what the
+// document asks of it, a lock host that shows nothing, and a fixture with a
+// started kernel whose long calls check that they run under the lock.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "hosts/editor/core/patch_document.h"
+#include "hosts/editor/core/testing_kernel.h"
+
+namespace qev::editor::testing {
+
+// The console text without the level prefixes, so that a message cut into
+// several lines reads as one.
+inline std::string Unprefixed(const std::vector<TranscriptView::Line>& lines)
+{
+    std::string text;
+    bool lineStart = true;
+    for (const auto& line : lines) {
+        // A line continued after an open one carries no prefix.
+        text += lineStart ? line.text.substr(5) : line.text;
+        lineStart = !line.text.empty() && line.text.back() == '\n';
+    }
+    return text;
+}
+
+// The patch view's part as the document sees it.
+class RecordingView final : public IPatchDocumentView {
+ public:
+    void StoreViewState() override { steps.push_back("store"); }
+    void MarkSaved() override { steps.push_back("saved"); }
+    void MarkModified() override
+    {
+        steps.push_back("modified");
+        if (document)
+            document->SetModifiedFlag(true);
+    }
+    Qev::ERunLevel GetRunLevel() const override { return Qev::RUN_LEVEL_PRODUCTION; }
+    void CreateBlockDisplays() override { steps.push_back("displays"); }
+    void CloseBlockDisplays() override { steps.push_back("close displays"); }
+    void RefreshRunState() override { steps.push_back("refresh"); }
+    bool IsEmpty() const override { return empty; }
+    void RecordRuntimeChanges() override { ++runtimeChanges; }
+    bool empty = false;
+    int runtimeChanges = 0;
+    CPatchDocument* document = nullptr;
+    std::vector<std::string> steps;
+};
+
+class NoLockHost final : public IGuiLockHost {
+ public:
+    void BeginLock() override {}
+    void EndLock() override {}
+    void ShowWaitDialog() override {}
+    void HideWaitDialog() override {}
+};
+
+class PatchDocumentTest : public EditorKernelTest {
+ protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(kernel.Start(s_folder->kernel, settings)) << view.text;
+        settings.autoSaveOnLock = 0;
+        view.lines.clear();
+        view.text.clear();
+    }
+    // The console text since the last call.
+    std::string Take()
+    {
+        std::string text;
+        text.swap(view.text);
+        view.lines.clear();
+        return text;
+    }
+
+    CEditorKernel kernel{console};
+    NoLockHost host;
+    std::uint32_t now = 1000;
+    CGuiLock lock{host, [this] { return now; }};
+    int longCalls = 0;
+    DocumentServices services{kernel, console, settings, lock,
+                              [this](const std::function<void()>& call) {
+                                  // Every long call runs under the lock.
+                                  EXPECT_TRUE(lock.IsLocked());
+                                  ++longCalls;
+                                  call();
+                              },
+                              nullptr};
+};
+
+}  // namespace qev::editor::testing
