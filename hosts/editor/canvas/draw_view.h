@@ -31,10 +31,15 @@ class CTQPostedQueue : public IPostedQueue {
     std::size_t Pending() const noexcept { return m_calls.size(); }
     // Told once whenever the queue stops being empty.
     void SetWakeUp(std::function<void()> wakeUp) { m_wakeUp = std::move(wakeUp); }
+    // While held (the GUI lock), RunPending runs nothing; released, what waits
+    // is woken up.
+    void Hold(bool held);
+    bool IsHeld() const noexcept { return m_held; }
 
  private:
     std::deque<std::function<void()>> m_calls;
     std::function<void()> m_wakeUp;
+    bool m_held = false;
 };
 
 // The key codes the view handles besides the arrows and Esc.

@@ -24,9 +24,16 @@ void CTQPostedQueue::Post(std::function<void()> call)
         m_wakeUp();
 }
 
+void CTQPostedQueue::Hold(bool held)
+{
+    m_held = held;
+    if (!held && !m_calls.empty() && m_wakeUp)
+        m_wakeUp();
+}
+
 void CTQPostedQueue::RunPending()
 {
-    while (!m_calls.empty()) {
+    while (!m_held && !m_calls.empty()) {
         std::function<void()> call = std::move(m_calls.front());
         m_calls.pop_front();
         call();

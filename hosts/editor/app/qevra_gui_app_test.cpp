@@ -1,0 +1,326 @@
+// The application object on the real kernel, with stand-ins for the platform
+// and the main frame: start-up and shut-down, the Shift rules, the settings and
+// the session, the shell's files and flags, commands of another instance.
+#include "hosts/editor/app/qevra_gui_app.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hosts/editor/canvas/draw_view.h"
+#include "hosts/editor/core/testing_document.h"
+
+namespace qev::editor {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+class StandInPlatform final : public IAppPlatform {
+ public:
+    bool IsShiftDown() const override { return shift; }
+    int ColourDepth() const override { return depth; }
+    std::string ProgramFolder() const override { return programFolder; }
+    std::unique_ptr<IGuiLockHost> CreateLockHost(IMainFrame&) override
+    {
+        struct Host final : IGuiLockHost {
+            explicit Host(StandInPlatform& platform) : platform(platform) {}
+            void BeginLock() override { platform.steps.push_back("lock"); }
+            void EndLock() override { platform.steps.push_back("unlock"); }
+            void ShowWaitDialog() override {}
+            void HideWaitDialog() override {}
+            StandInPlatform& platform;
+        };
+        return std::make_unique<Host>(*this);
+    }
+    std::uint32_t TickCount() const override { return 1000; }
+    void RunLongCall(CGuiLock& lock, const std::function<void()>& call) override
+    {
+        CAutoLockGUI guard(lock);
+        call();
+    }
+    void PostToGuiThread(std::function<void()> call) override { posted.push_back(std::move(call)); }
+    IMessagePresenter* GetPresenter() override { return &presenter; }
+    void RunPosted()
+    {
+        while (!posted.empty()) {
+            auto call = std::move(posted.front());
+            posted.erase(posted.begin());
+            call();
+        }
+    }
+
+    bool shift = false;
+    int depth = 24;
+    std::string programFolder = "/nowhere";
+    AnsweringPresenter presenter;
+    std::vector<std::function<void()>> posted;
+    std::vector<std::string> steps;
+};
+
+class StandInFrame final : public IMainFrame, public IDocumentFrames {
+ public:
+    explicit StandInFrame(std::vector<std::string>& steps) : steps(steps) {}
+    IConsoleView* GetConsoleView() override { return &console; }
+    IDocumentFrames* GetDocumentFrames() override { return this; }
+    void ShowFrame() override { steps.push_back("show"); }
+    void OnKernelStarted() override { steps.push_back("library"); }
+    void ShowProfilingState(bool enabled) override { steps.push_back(enabled ? "profiling on" : "profiling off"); }
+    void OpenFrame(CPatchDocument& document) override
+    {
+        views.push_back(std::make_unique<RecordingView>());
+        views.back()->document = &document;
+        document.SetView(views.back().get());
+        steps.push_back("open " + document.GetTitle());
+    }
+    void CloseFrame(CPatchDocument& document) override
+    {
+        // The kernel is still there when a document closes.
+        steps.push_back(std::string("close ") + (document.GetPatch() ? document.GetTitle() : "(no patch)"));
+        document.SetView(nullptr);
+    }
+    void ActivateFrame(CPatchDocument& document) override { steps.push_back("activate " + document.GetTitle()); }
+
+    std::vector<std::string>& steps;
+    TranscriptView console;
+    std::vector<std::unique_ptr<RecordingView>> views;
+};
+
+class StandInFactory final : public IMainFrameFactory {
+ public:
+    std::unique_ptr<IMainFrame> CreateMainFrame(CQevraGUIApp&) override
+    {
+        if (fails)
+            return nullptr;
+        auto made = std::make_unique<StandInFrame>(steps);
+        frame = made.get();
+        return made;
+    }
+    bool fails = false;
+    StandInFrame* frame = nullptr;
+    std::vector<std::string> steps;
+};
+
+class QevraGUIAppTest : public EditorKernelTest {
+ protected:
+    void SetUp() override { store.Open(std::string(s_folder->folder / "settings.xml").c_str(), true); }
+    std::unique_ptr<CQevraGUIApp> MakeApp()
+    {
+        auto app = std::make_unique<CQevraGUIApp>(platform, factory, &store);
+        app->SetKernelLibraryPath(s_folder->kernel);
+        return app;
+    }
+    std::string Demo(const std::string& name)
+    {
+        const fs::path path = s_folder->folder / name;
+        fs::copy_file(QEV_EXAMPLES "/demo.qevx", path, fs::copy_options::overwrite_existing);
+        return path.string();
+    }
+    std::string Console() const { return factory.frame ? factory.frame->console.text : std::string(); }
+
+    StandInPlatform platform;
+    StandInFactory factory;
+    CTQXmlSettings store;
+};
+
+TEST_F(QevraGUIAppTest, StartUpAndShutDownRunInTheirOrder)
+{
+    CTQWinAppExt ext(store);
+    ext.SetBaseKeyPath("Qevra");
+    ext.WriteProfileInt("EditorSettings", "GridWidth", 20);
+    platform.depth = 16;
+    auto app = MakeApp();
+    ASSERT_TRUE(app->InitInstance()) << Console();
+    EXPECT_TRUE(app->IsInitialized());
+    EXPECT_EQ(app->GetSettings().gridWidth, 20);
+    EXPECT_FALSE(app->IsTrueColour());
+    // The frame is shown before the kernel starts under the lock; the library
+    // view comes after; with nothing to open, an empty document.
+    EXPECT_EQ(factory.steps, (std::vector<std::string>{"show", "profiling off", "library", "open QevPatch"}));
+    EXPECT_EQ(platform.steps.front(), "lock");
+    EXPECT_FALSE(app->GetLock()->IsLocked());
+    const std::string text = Console();
+    EXPECT_EQ(text.rfind("MSG> ---------- System Initialization ----------\n", 0), 0u) << text;
+    EXPECT_NE(text.find("WRN> A non-truecolor display resolution was detected."), std::string::npos) << text;
+    const std::string closing = std::string("MSG> \nMSG> ") + FindEditorString(IDS_REPORT_PROBLEMS) + "MSG> \n";
+    ASSERT_GE(text.size(), closing.size());
+    EXPECT_EQ(text.substr(text.size() - closing.size()), closing) << text;
+
+    app->GetSettings().snapToGrid = 0;
+    factory.steps.clear();
+    app->ExitInstance();
+    // The documents close while the kernel still runs.
+    EXPECT_EQ(factory.steps, (std::vector<std::string>{"close QevPatch"}));
+    EXPECT_EQ(app->GetKernel(), nullptr);
+    EXPECT_EQ(ext.GetProfileInt("EditorSettings", "SnapToGrid", 1), 0);
+    EXPECT_EQ(ext.GetProfileInt("EditorSettings", "GridWidth", 0), 20);
+}
+
+TEST_F(QevraGUIAppTest, ShiftAtStartRunsOnDefaultsAndShiftAtCloseSavesNothing)
+{
+    CTQWinAppExt ext(store);
+    ext.SetBaseKeyPath("Qevra");
+    ext.WriteProfileInt("EditorSettings", "GridWidth", 20);
+    const std::string path = Demo("session.qevx");
+    SaveSession(ext, {path.c_str()}, path.c_str());
+    struct Case {
+        bool atStart, atClose;
+        int grid;
+        bool sessionReopened;
+        int savedGrid;
+    };
+    for (const Case& c : std::vector<Case>{{true, true, 10, false, 20}, {false, false, 20, true, 30}}) {
+        platform.shift = c.atStart;
+        factory.steps.clear();
+        auto app = MakeApp();
+        ASSERT_TRUE(app->InitInstance());
+        EXPECT_EQ(app->GetSettings().gridWidth, c.grid);
+        EXPECT_EQ(app->GetDocuments()->GetDocuments().front()->GetPathName() == path, c.sessionReopened);
+        app->GetSettings().gridWidth = 30;
+        platform.shift = c.atClose;
+        ASSERT_TRUE(app->OnMainFrameClosing());
+        app->ExitInstance();
+        EXPECT_EQ(ext.GetProfileInt("EditorSettings", "GridWidth", 0), c.savedGrid) << c.atStart;
+    }
+}
+
+TEST_F(QevraGUIAppTest, AFailedStepShowsItsBoxAndEndsTheStartUp)
+{
+    factory.fails = true;
+    auto noFrame = MakeApp();
+    EXPECT_FALSE(noFrame->InitInstance());
+    ASSERT_EQ(platform.presenter.boxes.size(), 1u);
+    EXPECT_EQ(platform.presenter.boxes[0], "Qevra Critical Error|Main frame window creation failed");
+    noFrame.reset();
+
+    factory.fails = false;
+    platform.presenter.boxes.clear();
+    auto noKernel = MakeApp();
+    noKernel->SetKernelLibraryPath((s_folder->folder / "missing.so"));
+    EXPECT_FALSE(noKernel->InitInstance());
+    EXPECT_NE(Console().find("CER> "), std::string::npos) << Console();
+    ASSERT_EQ(platform.presenter.boxes.size(), 1u);
+    EXPECT_EQ(platform.presenter.boxes[0],
+              "Qevra Critical Error|Error initializing the Qevra Kernel. The program will terminate.");
+    EXPECT_FALSE(noKernel->GetLock()->IsLocked());
+    noKernel->ExitInstance();
+}
+
+TEST_F(QevraGUIAppTest, TheShellsFilesOpenAndAutoStartRunsThem)
+{
+    const std::string first = Demo("first.qevx");
+    const std::string second = Demo("second.qevx");
+    {
+        auto app = MakeApp();
+        app->SetShellCommand({{first, second}, true, false, false, false});
+        ASSERT_TRUE(app->InitInstance()) << Console();
+        const auto documents = app->GetDocuments()->GetDocuments();
+        ASSERT_EQ(documents.size(), 2u);
+        for (CPatchDocument* document : documents)
+            EXPECT_TRUE(document->IsRunning()) << document->GetTitle();
+        // Closing stops them after one question.
+        platform.presenter.answer = IDYES;
+        EXPECT_TRUE(app->OnMainFrameClosing());
+        EXPECT_TRUE(app->GetDocuments()->GetRunningDocuments().empty());
+        app->ExitInstance();
+    }
+    // A file that cannot be opened ends the start-up with CloseOnFail, after the others were tried.
+    factory.steps.clear();
+    auto app = MakeApp();
+    app->SetShellCommand({{(s_folder->folder / "missing.qevx"), first}, false, false, true, false});
+    EXPECT_FALSE(app->InitInstance());
+    EXPECT_EQ(factory.steps.back(), "open first.qevx");
+}
+
+TEST_F(QevraGUIAppTest, TheSessionIsRecordedAtCloseAndReopenedWithItsActiveDocument)
+{
+    const std::string first = Demo("one.qevx");
+    const std::string second = Demo("two.qevx");
+    {
+        auto app = MakeApp();
+        app->SetShellCommand({{first, second}, false, false, false, false});
+        ASSERT_TRUE(app->InitInstance());
+        app->GetDocuments()->OpenDocumentPath(first + "?offset");
+        app->NoteActiveDocument(*app->GetDocuments()->GetDocuments().back());
+        app->GetDocuments()->NewDocument();  // no file: not recorded
+        // A modified document and Cancel: the close is refused.
+        app->GetDocuments()->GetDocuments().front()->SetModifiedFlag(true);
+        platform.presenter.answer = IDCANCEL;
+        EXPECT_FALSE(app->OnMainFrameClosing());
+        EXPECT_FALSE(app->IsClosing());
+        platform.presenter.answer = IDNO;
+        EXPECT_TRUE(app->OnMainFrameClosing());
+        app->ExitInstance();
+    }
+    CTQWinAppExt ext(store);
+    ext.SetBaseKeyPath("Qevra");
+    const Session session = LoadSession(ext);
+    ASSERT_EQ(session.documents.size(), 3u);
+    EXPECT_EQ(std::string(session.active.GetString()), first + "?offset");
+
+    factory.steps.clear();
+    auto app = MakeApp();
+    ASSERT_TRUE(app->InitInstance());
+    EXPECT_EQ(factory.steps, (std::vector<std::string>{"show", "profiling off", "library", "open one.qevx",
+                                                       "open two.qevx", "activate one.qevx", "open one.qevx - offset",
+                                                       "activate one.qevx - offset"}));
+}
+
+TEST_F(QevraGUIAppTest, CommandsOfAnotherInstanceWaitForTheStartUpAndTheLock)
+{
+    const std::string early = Demo("early.qevx");
+    const std::string late = Demo("late.qevx");
+    auto app = MakeApp();
+    EXPECT_TRUE(app->OnDDECommand("[open(\"" + early + "\")]"));
+    EXPECT_EQ(app->QueuedDDECommands(), 1u);
+    ASSERT_TRUE(app->InitInstance());
+    EXPECT_EQ(app->QueuedDDECommands(), 0u);
+    EXPECT_NE(app->GetDocuments()->GetDocuments().back()->GetPathName(), "");
+
+    app->GetLock()->Lock();
+    EXPECT_TRUE(app->OnDDECommand("[OPEN(\"" + late + "\")]"));
+    EXPECT_EQ(app->QueuedDDECommands(), 1u);
+    app->GetLock()->Unlock();
+    // Run from the event loop after the unlock.
+    EXPECT_EQ(app->QueuedDDECommands(), 1u);
+    platform.RunPosted();
+    EXPECT_EQ(app->QueuedDDECommands(), 0u);
+    EXPECT_EQ(app->GetDocuments()->GetDocuments().back()->GetPathName(), late);
+
+    EXPECT_FALSE(app->OnDDECommand("[print(\"" + late + "\")]"));
+    EXPECT_FALSE(app->OnDDECommand("[open(\"" + (s_folder->folder / "missing.qevx") + "\")]"));
+    struct Case {
+        const char* command;
+        const char* path;
+    };
+    for (const Case& c : std::vector<Case>{{"[open(\"a b.qevx\")]", "a b.qevx"},
+                                           {" [ Open ( \"x\" ) ] ", "x"},
+                                           {"[open(x)]", ""},
+                                           {"[open(\"x\")][open(\"y\")]", ""},
+                                           {"", ""}})
+        EXPECT_EQ(ParseShellOpenCommand(c.command), c.path) << c.command;
+}
+
+TEST_F(QevraGUIAppTest, TheCanvassPostedCallsWaitForTheUnlock)
+{
+    auto app = MakeApp();
+    ASSERT_TRUE(app->InitInstance());
+    int ran = 0;
+    int wakeUps = 0;
+    CTQPostedQueue::Instance().SetWakeUp([&] { ++wakeUps; });
+    app->GetLock()->Lock();
+    CTQPostedQueue::Instance().Post([&] { ++ran; });
+    CTQPostedQueue::Instance().RunPending();
+    EXPECT_EQ(ran, 0);
+    app->GetLock()->Unlock();
+    EXPECT_EQ(wakeUps, 2);
+    CTQPostedQueue::Instance().RunPending();
+    EXPECT_EQ(ran, 1);
+    CTQPostedQueue::Instance().SetWakeUp(nullptr);
+}
+
+}  // namespace
+}  // namespace qev::editor

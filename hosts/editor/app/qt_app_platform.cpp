@@ -1,0 +1,189 @@
+#include "hosts/editor/app/qt_app_platform.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStringList>
+#include <algorithm>
+#include <vector>
+
+#include "common/threads/platform/win32_api.h"
+#include "common/text/escaped_list.h"
+#include "hosts/editor/widgets/gui_lock_widgets.h"
+
+namespace qev::editor {
+
+namespace {
+
+std::vector<CHeldTimer*>& HeldTimers()
+{
+    static std::vector<CHeldTimer*> timers;
+    return timers;
+}
+
+bool g_timersHeld = false;
+
+constexpr unsigned kButtonsMask = 0xFu;
+constexpr unsigned kIconMask = 0xF0u;
+constexpr unsigned kDefaultMask = 0xF00u;
+
+}  // namespace
+
+int CQtMessagePresenter::ShowMessageBox(const std::string& text, const std::string& title, unsigned type)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(QString::fromStdString(title));
+    box.setText(QString::fromStdString(text));
+    switch (type & kIconMask) {
+        case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+        case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+        case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+        default: break;
+    }
+    struct Button {
+        QMessageBox::StandardButton button;
+        int answer;
+    };
+    std::vector<Button> buttons;
+    switch (type & kButtonsMask) {
+        case MB_YESNOCANCEL:
+            buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+            break;
+        case MB_YESNO: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
+        default: buttons = {{QMessageBox::Ok, IDOK}}; break;
+    }
+    for (const Button& button : buttons)
+        box.addButton(button.button);
+    const std::size_t defaultIndex = (type & kDefaultMask) == MB_DEFBUTTON2 ? 1 : 0;
+    box.setDefaultButton(buttons[std::min(defaultIndex, buttons.size() - 1)].button);
+    const int pressed = box.exec();
+    for (const Button& button : buttons)
+        if (button.button == pressed)
+            return button.answer;
+    // Closed without a button: the box's way out.
+    return buttons.size() == 1 ? IDOK : (type & kButtonsMask) == MB_YESNOCANCEL ? IDCANCEL : IDNO;
+}
+
+QString QtFileDialogFilter(const std::string& filter)
+{
+    // Pairs of name and patterns, the list ended by an empty piece.
+    QStringList filters;
+    const std::vector<std::string> pieces = tqc::SplitEscaped(filter, '|', '\0');
+    for (std::size_t i = 0; i + 1 < pieces.size(); i += 2) {
+        if (pieces[i].empty())
+            break;
+        // The name already carries its patterns; Qt reads them from the parentheses.
+        QString name = QString::fromStdString(pieces[i]);
+        name.replace("; ", " ");
+        filters << name;
+    }
+    return filters.join(";;");
+}
+
+CHeldTimer::CHeldTimer(std::function<void()> onTimeout) : m_onTimeout(std::move(onTimeout))
+{
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { OnTimeout(); });
+    HeldTimers().push_back(this);
+}
+
+CHeldTimer::~CHeldTimer()
+{
+    std::erase(HeldTimers(), this);
+}
+
+void CHeldTimer::OnTimeout()
+{
+    if (g_timersHeld) {
+        m_pending = true;
+        return;
+    }
+    if (m_onTimeout)
+        m_onTimeout();
+}
+
+void CHeldTimer::Release()
+{
+    if (!m_pending)
+        return;
+    m_pending = false;
+    // From the event loop, after the unlock's own work.
+    QTimer::singleShot(0, &m_timer, [this] {
+        if (m_onTimeout)
+            m_onTimeout();
+    });
+}
+
+void CHeldTimer::HoldAll(bool held)
+{
+    g_timersHeld = held;
+    if (!held)
+        for (CHeldTimer* timer : HeldTimers())
+            timer->Release();
+}
+
+bool CHeldTimer::IsHeld() noexcept
+{
+    return g_timersHeld;
+}
+
+CQtAppPlatform::CQtAppPlatform(IMessagePresenter* presenter) : m_presenter(presenter ? presenter : &m_qtPresenter) {}
+
+bool CQtAppPlatform::IsShiftDown() const
+{
+    return (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0;
+}
+
+int CQtAppPlatform::ColourDepth() const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->depth() : 0;
+}
+
+std::string CQtAppPlatform::ProgramFolder() const
+{
+    return QCoreApplication::applicationDirPath().toStdString();
+}
+
+std::unique_ptr<IGuiLockHost> CQtAppPlatform::CreateLockHost(IMainFrame& frame)
+{
+    auto* qtFrame = dynamic_cast<IQtMainFrame*>(&frame);
+    return std::make_unique<CQtGuiLockHost>(qtFrame ? qtFrame->Widget() : nullptr, [this](bool held) { Hold(held); });
+}
+
+void CQtAppPlatform::Hold(bool held)
+{
+    if (m_queueHold)
+        m_queueHold(held);
+    CHeldTimer::HoldAll(held);
+}
+
+std::uint32_t CQtAppPlatform::TickCount() const
+{
+    return GetTickCount();
+}
+
+void CQtAppPlatform::RunLongCall(CGuiLock& lock, const std::function<void()>& call)
+{
+    qev::editor::RunLongCall(lock, call);
+}
+
+void CQtAppPlatform::PostToGuiThread(std::function<void()> call)
+{
+    QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
+}
+
+bool CQtAppPlatform::PromptFileName(bool open, const std::string& filter, std::string& path)
+{
+    const QString qtFilter = QtFileDialogFilter(filter);
+    const QString proposed = QString::fromStdString(path);
+    const QString chosen = open ? QFileDialog::getOpenFileName(nullptr, QString(), proposed, qtFilter)
+                                : QFileDialog::getSaveFileName(nullptr, QString(), proposed, qtFilter);
+    if (chosen.isEmpty())
+        return false;
+    path = chosen.toStdString();
+    return true;
+}
+
+}  // namespace qev::editor

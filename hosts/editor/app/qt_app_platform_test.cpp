@@ -1,0 +1,160 @@
+// The application on Qt: a start-up over a widget frame on the real kernel
+// (the lock disables the frame and holds the queues), the held timers, the file
+// dialog's filter and the message boxes' buttons.
+#include "hosts/editor/app/qt_app_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hosts/editor/core/testing_kernel.h"
+
+namespace qev::editor {
+namespace {
+
+using namespace testing;
+
+class WidgetFrame final : public IQtMainFrame, public IDocumentFrames {
+ public:
+    QWidget* Widget() override { return &widget; }
+    IConsoleView* GetConsoleView() override { return &console; }
+    IDocumentFrames* GetDocumentFrames() override { return this; }
+    void ShowFrame() override
+    {
+        widget.resize(400, 300);
+        widget.show();
+    }
+    void OpenFrame(CPatchDocument& document) override { titles.push_back(document.GetTitle()); }
+    void CloseFrame(CPatchDocument&) override {}
+    void ActivateFrame(CPatchDocument&) override {}
+    QWidget widget;
+    TranscriptView console;
+    std::vector<std::string> titles;
+};
+
+class WidgetFrameFactory final : public IMainFrameFactory {
+ public:
+    std::unique_ptr<IMainFrame> CreateMainFrame(CQevraGUIApp&) override
+    {
+        auto made = std::make_unique<WidgetFrame>();
+        frame = made.get();
+        return made;
+    }
+    WidgetFrame* frame = nullptr;
+};
+
+void ProcessEventsFor(int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+class QtAppPlatformTest : public EditorKernelTest {};
+
+TEST_F(QtAppPlatformTest, AStartUpOverAWidgetFrameLocksItAndHoldsTheQueues)
+{
+    AnsweringPresenter boxes;
+    CQtAppPlatform platform(&boxes);
+    std::vector<bool> holds;
+    WidgetFrameFactory factory;
+    platform.SetQueueHold([&](bool held) {
+        holds.push_back(held);
+        if (held) {
+            EXPECT_FALSE(factory.frame->widget.isEnabled());
+        }
+    });
+    CTQXmlSettings store;
+    store.Open(std::string(s_folder->folder / "qt_settings.xml").c_str(), true);
+    CQevraGUIApp app(platform, factory, &store);
+    app.SetKernelLibraryPath(s_folder->kernel);
+    ASSERT_TRUE(app.InitInstance()) << factory.frame->console.text;
+    EXPECT_TRUE(factory.frame->widget.isVisible());
+    EXPECT_TRUE(factory.frame->widget.isEnabled());
+    ASSERT_GE(holds.size(), 2u);
+    EXPECT_TRUE(holds.front());
+    EXPECT_FALSE(holds.back());
+    EXPECT_FALSE(CHeldTimer::IsHeld());
+    EXPECT_EQ(factory.frame->titles, (std::vector<std::string>{"QevPatch"}));
+    const int depth = QGuiApplication::primaryScreen()->depth();
+    EXPECT_EQ(app.IsTrueColour(), depth >= 24) << depth;
+    EXPECT_EQ(factory.frame->console.text.find("non-truecolor") != std::string::npos, depth < 24);
+    EXPECT_EQ(app.GetProgramFolder(), QCoreApplication::applicationDirPath().toStdString());
+    EXPECT_TRUE(app.OnMainFrameClosing());
+    app.ExitInstance();
+}
+
+TEST(HeldTimer, ATimeoutThatFallsInALockComesOnceAfterIt)
+{
+    int timeouts = 0;
+    CHeldTimer timer([&] { ++timeouts; });
+    timer.start(5);
+    ProcessEventsFor(30);
+    EXPECT_GT(timeouts, 0);
+    CHeldTimer::HoldAll(true);
+    timeouts = 0;
+    ProcessEventsFor(40);
+    EXPECT_EQ(timeouts, 0);
+    timer.stop();
+    CHeldTimer::HoldAll(false);
+    EXPECT_EQ(timeouts, 0);
+    ProcessEventsFor(20);
+    EXPECT_EQ(timeouts, 1);
+}
+
+TEST(QtFileDialogFilter, TheStoragesFilterReadsAsQtsFilterList)
+{
+    struct Case {
+        const char* filter;
+        const char* qt;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Qevra XML (*.qevx)|*.qevx|All Files (*.*)|*.*||", "Qevra XML (*.qevx);;All Files (*.*)"},
+             {"Two (*.a; *.b)|*.a; *.b|All Files (*.*)|*.*||", "Two (*.a *.b);;All Files (*.*)"},
+             {"All Files (*.*)|*.*||", "All Files (*.*)"},
+         })
+        EXPECT_EQ(QtFileDialogFilter(c.filter).toStdString(), c.qt) << c.filter;
+}
+
+TEST(QtMessagePresenter, TheTypesButtonsAndDefaultAreOffered)
+{
+    struct Case {
+        unsigned type;
+        int buttons;
+        QMessageBox::StandardButton defaultButton;
+        QMessageBox::StandardButton press;
+        int answer;
+    };
+    for (const Case& c : std::vector<Case>{
+             {MB_OK | MB_ICONERROR, 1, QMessageBox::Ok, QMessageBox::Ok, IDOK},
+             {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, 2, QMessageBox::No, QMessageBox::Yes, IDYES},
+             {MB_YESNOCANCEL | MB_ICONWARNING, 3, QMessageBox::Yes, QMessageBox::Cancel, IDCANCEL},
+         }) {
+        int buttons = 0;
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+        QTimer::singleShot(50, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            buttons = static_cast<int>(box->buttons().size());
+            defaultButton = box->standardButton(box->defaultButton());
+            box->button(c.press)->click();
+        });
+        CQtMessagePresenter presenter;
+        EXPECT_EQ(presenter.ShowMessageBox("text", "title", c.type), c.answer) << c.type;
+        EXPECT_EQ(buttons, c.buttons) << c.type;
+        EXPECT_EQ(defaultButton, c.defaultButton) << c.type;
+    }
+}
+
+}  // namespace
+}  // namespace qev::editor
