@@ -7,7 +7,10 @@
 #include <QScreen>
 #include <QStringList>
 #include <algorithm>
+#include <filesystem>
 #include <vector>
+
+#include <dlfcn.h>
 
 #include "common/threads/platform/win32_api.h"
 #include "common/text/escaped_list.h"
@@ -129,6 +132,43 @@ bool CHeldTimer::IsHeld() noexcept
 }
 
 CQtAppPlatform::CQtAppPlatform(IMessagePresenter* presenter) : m_presenter(presenter ? presenter : &m_qtPresenter) {}
+
+CQtAppPlatform::~CQtAppPlatform()
+{
+    if (m_backend && m_destroyBackend)
+        m_destroyBackend(m_backend);
+}
+
+bool CQtAppPlatform::LoadWindowBackend(const std::string& module, std::string* error)
+{
+    const auto fail = [&](const std::string& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (m_backend)
+        return fail("a window backend is loaded already");
+    std::filesystem::path path(module);
+    if (!path.has_parent_path())
+        path = std::filesystem::path(ProgramFolder()) / path;
+    // Never unloaded: the queue's drain it installs on the application stays.
+    void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (!library)
+        return fail(::dlerror());
+    auto create = reinterpret_cast<QevWindows_CreateHostedBackendFunction>(
+        ::dlsym(library, "QevWindows_CreateHostedBackend"));
+    m_destroyBackend =
+        reinterpret_cast<QevWindows_DestroyBackendFunction>(::dlsym(library, "QevWindows_DestroyBackend"));
+    auto hold = reinterpret_cast<QevWindows_HoldThreadQueueFunction>(::dlsym(library, "QevWindows_HoldThreadQueue"));
+    if (!create || !m_destroyBackend || !hold)
+        return fail("the window backend " + path.string() + " has no hosted entry points");
+    std::string reason;
+    m_backend = create(&reason);
+    if (!m_backend)
+        return fail("the window backend " + path.string() + " could not start: " + reason);
+    m_queueHold = hold;
+    return true;
+}
 
 bool CQtAppPlatform::IsShiftDown() const
 {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "common/windows/window_backend.h"
 #include "hosts/editor/app/qevra_gui_app.h"
 
 namespace qev::editor {
@@ -59,9 +60,19 @@ class CQtAppPlatform : public IAppPlatform {
  public:
     // The message boxes' presenter is the Qt one unless another is given.
     explicit CQtAppPlatform(IMessagePresenter* presenter = nullptr);
+    // Destroys the backend (its windows' owners closed them); the host's loop goes on.
+    ~CQtAppPlatform() override;
 
     // The window backend module's hold of the GUI thread's platform queue.
     void SetQueueHold(std::function<void(bool)> hold) { m_queueHold = std::move(hold); }
+    // Loads the window backend module (a path, or a file name in the program's
+    // folder) in its hosted mode on this thread, the GUI thread: its windows
+    // are made here, and the application's loop drains this thread's platform
+    // queue (kernel messages, the file watchers' reports), held while the
+    // interface is locked. The module stays mapped for the process. False
+    // with the reason when it cannot be loaded or started.
+    bool LoadWindowBackend(const std::string& module, std::string* error = nullptr);
+    tqc::windows::IWindowBackend* GetWindowBackend() const noexcept { return m_backend; }
 
     bool IsShiftDown() const override;
     int ColourDepth() const override;
@@ -78,6 +89,8 @@ class CQtAppPlatform : public IAppPlatform {
     CQtMessagePresenter m_qtPresenter;
     IMessagePresenter* m_presenter;
     std::function<void(bool)> m_queueHold;
+    tqc::windows::IWindowBackend* m_backend = nullptr;
+    QevWindows_DestroyBackendFunction m_destroyBackend = nullptr;
 };
 
 }  // namespace qev::editor

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +94,48 @@ TEST_F(QtAppPlatformTest, AStartUpOverAWidgetFrameLocksItAndHoldsTheQueues)
     EXPECT_TRUE(app.OnMainFrameClosing());
     app.ExitInstance();
 }
+
+#ifdef QEV_QT_BACKEND
+TEST_F(QtAppPlatformTest, TheFileWatchersReportReachesTheDocumentThroughTheDrainAfterTheUnlock)
+{
+    AnsweringPresenter boxes;
+    CQtAppPlatform platform(&boxes);
+    std::string error;
+    ASSERT_TRUE(platform.LoadWindowBackend(QEV_QT_BACKEND, &error)) << error;
+    ASSERT_NE(platform.GetWindowBackend(), nullptr);
+    EXPECT_TRUE(platform.GetWindowBackend()->IsUserInterfaceThread());
+    EXPECT_FALSE(platform.LoadWindowBackend(QEV_QT_BACKEND, &error));
+
+    WidgetFrameFactory factory;
+    CTQXmlSettings store;
+    store.Open(std::string(s_folder->folder / "drain_settings.xml").c_str(), true);
+    CQevraGUIApp app(platform, factory, &store);
+    app.SetKernelLibraryPath(s_folder->kernel);
+    ASSERT_TRUE(app.InitInstance()) << factory.frame->console.text;
+    app.GetSettings().autoReloadPatch = 1;
+    const std::string path = s_folder->folder / "drained.qevx";
+    std::filesystem::copy_file(QEV_EXAMPLES "/demo.qevx", path, std::filesystem::copy_options::overwrite_existing);
+    ASSERT_NE(app.GetDocuments()->OpenDocumentFile(path), nullptr) << factory.frame->console.text;
+    std::string& console = factory.frame->console.text;
+
+    // Under the lock the report waits in the queue.
+    app.GetLock()->Lock();
+    std::filesystem::copy_file(QEV_EXAMPLES "/demo.qevx", path, std::filesystem::copy_options::overwrite_existing);
+    ProcessEventsFor(300);
+    EXPECT_EQ(console.find("Detected external"), std::string::npos) << console;
+    app.GetLock()->Unlock();
+    QElapsedTimer clock;
+    clock.start();
+    while (console.find("Detected external") == std::string::npos && clock.elapsed() < 3000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_NE(console.find("Detected external"), std::string::npos) << console;
+    // Reloaded at once (AutoReloadPatch): the file opened a second time.
+    ProcessEventsFor(50);
+    const std::string loading = "Loading Patch \"" + path;
+    EXPECT_NE(console.find(loading, console.find("Detected external")), std::string::npos) << console;
+    app.ExitInstance();
+}
+#endif
 
 TEST(HeldTimer, ATimeoutThatFallsInALockComesOnceAfterIt)
 {
