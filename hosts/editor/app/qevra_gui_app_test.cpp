@@ -322,5 +322,30 @@ TEST_F(QevraGUIAppTest, TheCanvassPostedCallsWaitForTheUnlock)
     CTQPostedQueue::Instance().SetWakeUp(nullptr);
 }
 
+TEST_F(QevraGUIAppTest, ProfilingAndSaveAllFollowTheKernelAndTheDocuments)
+{
+    auto app = MakeApp();
+    app->SetShellCommand({{Demo("profiled.qevx")}, false, false, false, false});
+    ASSERT_TRUE(app->InitInstance());
+    ASSERT_NE(app->GetKernel()->GetProfiler(), nullptr);
+    factory.steps.clear();
+    app->OnToggleProfiling();
+    EXPECT_EQ(app->GetSettings().profilingEnabled, 1);
+    EXPECT_TRUE(app->GetKernel()->GetProfiler()->IsEnabled());
+    app->OnToggleProfiling();
+    EXPECT_EQ(app->GetSettings().profilingEnabled, 0);
+    EXPECT_EQ(factory.steps, (std::vector<std::string>{"profiling on", "profiling off"}));
+
+    // Save All: offered while a document is not running; it saves unmodified ones too.
+    CPatchDocument* document = app->GetDocuments()->GetDocuments().front();
+    EXPECT_TRUE(app->CanSaveAll());
+    factory.frame->console.text.clear();
+    EXPECT_TRUE(app->OnSaveAll());
+    EXPECT_NE(factory.frame->console.text.find("Saving Patch"), std::string::npos);
+    document->OnSystemStart();
+    EXPECT_FALSE(app->CanSaveAll());
+    document->OnSystemStop();
+}
+
 }  // namespace
 }  // namespace qev::editor
