@@ -1,0 +1,217 @@
+#pragma once
+// The tests' block view: a draw object with the parameter items of one real
+// kernel block, the kernel's notifications delivered on the test's thread
+// through the window-message sinks, a deferred-update queue flushed on demand,
+// and a record of what the items asked of the view. The rebuild lays out the
+// parameters in the block view's default order (the five kernel parameters,
+// the block's own, the window parameters of a display block).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "common/threads/platform/win32_api.h"
+#include "hosts/editor/canvas/draw_object.h"
+#include "hosts/editor/core/console.h"
+#include "hosts/editor/core/editor_kernel.h"
+#include "hosts/editor/properties/block_parameters.h"
+#include "kernel/core/msg_event_sinks.h"
+#include "qev/IBlockLayoutOperations.h"
+#include "qev/IEngine.h"
+#include "qev/IKernel.h"
+
+namespace qev::editor::testing {
+
+// Runs the platform messages of the thread (the sinks' deliveries) until the
+// condition holds or the time is up.
+inline bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5))
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        MSG message{};
+        while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessage(&message);
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+inline void Pump() { PumpUntil([] { return false; }, std::chrono::milliseconds(30)); }
+
+class TestBlockView final : public CTQDrawObject,
+                            public IBlockParameterView,
+                            public Qev::CMsgParameterValueChangedEventSinkImpl,
+                            public Qev::CMsgParameterLayoutChangedEventSinkImpl,
+                            public Qev::CMsgParameterEnabledEventSinkImpl,
+                            public Qev::CMsgComboItemsChangedEventSinkImpl,
+                            public Qev::CMsgBlockSignatureChangedEventSinkImpl {
+ public:
+    // A new block of the class; with a stored signature, the block is made
+    // from it as a patch file makes it.
+    TestBlockView(CEditorKernel& kernel, CConsole& console, Qev::IPatch* patch, const char* catalogID,
+                  const char* classID, const char* label, Qev::IBlockSignature* stored = nullptr)
+        : m_kernel(kernel), m_console(console), m_patch(patch)
+    {
+        m_block = Qev::counted_ref<Qev::IBlock>(kernel.GetServices()->CreateBlock(catalogID, classID));
+        dynamic_cast<Qev::IBlockOperations&>(*m_block.get()).InitInstance(stored, nullptr, nullptr);
+        patch->AddBlock(m_block.get(), label);
+        AttachToCurrentThread();
+        Qev::IKernelEventDispatcher* dispatcher = kernel.GetEventDispatcher();
+        dispatcher->RegisterParameterValueChangedCallback(m_block.get(), this);
+        dispatcher->RegisterParameterLayoutChangedCallback(m_block.get(), this);
+        dispatcher->RegisterParameterEnabledCallback(m_block.get(), this);
+        dispatcher->RegisterComboItemsChangedCallback(m_block.get(), this);
+        dispatcher->RegisterBlockSignatureChangedCallback(m_block.get(), this);
+        label_ = new CTQProperty_String(kLabelKey, "Label", "", &SignatureCategory(), CTQValue(label), nullptr);
+        syncIn = new CTQProperty_Boolean(kSyncInVisibleKey, "Show SyncIn", "", &SignatureCategory(), CTQValue(false),
+                                         nullptr);
+        AddProperty(label_);
+        AddProperty(syncIn);
+        Rebuild();
+    }
+    ~TestBlockView() override
+    {
+        Qev::IKernelEventDispatcher* dispatcher = m_kernel.GetEventDispatcher();
+        dispatcher->UnregisterParameterValueChangedCallback(m_block.get(), this);
+        dispatcher->UnregisterParameterLayoutChangedCallback(m_block.get(), this);
+        dispatcher->UnregisterParameterEnabledCallback(m_block.get(), this);
+        dispatcher->UnregisterComboItemsChangedCallback(m_block.get(), this);
+        dispatcher->UnregisterBlockSignatureChangedCallback(m_block.get(), this);
+        DetachFromThread();
+        params.Clear();
+        for (CTQProperty* property : {static_cast<CTQProperty*>(label_), static_cast<CTQProperty*>(syncIn)}) {
+            RemoveProperty(property);
+            delete property;
+        }
+        m_patch->RemoveBlock(m_block.get());
+    }
+
+    // The items of the block's parameters in the default order.
+    void Rebuild()
+    {
+        params.Clear();
+        auto& signature = dynamic_cast<Qev::IBlockSignatureOperations&>(*Block().GetSignature());
+        std::vector<std::string> order = {"kernel::active_status", "kernel::active_trigger", "kernel::run_level",
+                                          "kernel::sync_in_mode", "kernel::log_level"};
+        auto* parameters = signature.GetParameters();
+        for (std::int32_t i = 0; i < parameters->GetCount(); ++i)
+            order.push_back(parameters->GetAt(i)->GetID());
+        for (const std::string& id : order)
+            params.BuildItem(MakeParameterEntry(m_block.get(), id, false));
+        params.UpdateEditability(running);
+        ++rebuilds;
+    }
+    Qev::IBlockOperations& Block() { return dynamic_cast<Qev::IBlockOperations&>(*m_block.get()); }
+    Qev::IParameterPinSignature* Parameter(const char* id)
+    {
+        return dynamic_cast<Qev::IBlockSignatureOperations&>(*Block().GetSignature()).GetParameter(id);
+    }
+    CTQProperty* Item(const char* id) { return params.FindItem(id); }
+    // The queued values, shown as the patch view's flush does.
+    void Flush()
+    {
+        auto queued = std::move(queue);
+        queue.clear();
+        for (auto& [property, value] : queued)
+            params.UpdateParameterProperty(property, value.get());
+    }
+
+    // CTQDrawObject
+    void OnChangedProperty(CTQProperty* property, const CTQValue& previous) override
+    {
+        params.OnChangedProperty(property, previous);
+    }
+
+    // IBlockParameterView
+    CTQDrawObject& GetDrawObject() override { return *this; }
+    Qev::IBlock* GetBlock() override { return m_block.get(); }
+    Qev::IPatch* GetPatch() override { return m_patch; }
+    Qev::IKernelServices* GetKernelServices() override { return m_kernel.GetServices(); }
+    CConsole& GetConsole() override { return m_console; }
+    bool IsPatchRunning() const override { return running; }
+    void QueueParameterUpdate(CTQProperty* property, Qev::counted_ref<const Qev::IDatatype> value) override
+    {
+        // A value notified again before the flush replaces the queued one.
+        for (auto& entry : queue)
+            if (entry.first == property) {
+                entry.second = std::move(value);
+                return;
+            }
+        queue.emplace_back(property, std::move(value));
+    }
+    void UpdateCommands() override { ++commandUpdates; }
+    void Refresh() override { ++refreshes; }
+    bool IsOrientationProperty(const CTQProperty*) const override { return false; }
+    bool IsSizeProperty(const CTQProperty*) const override { return false; }
+    bool IsLoadingGuiState() const override { return false; }
+    void OnOrientationChanged(int, int) override {}
+    void OnLabelChanged(const std::string& label) override { labels.push_back(label); }
+    bool SetSyncPinVisible(bool syncIn, bool visible) override
+    {
+        syncPins.push_back(std::string(syncIn ? "in " : "out ") + (visible ? "shown" : "hidden"));
+        return syncIn;
+    }
+    bool IsOnCanvas() const override { return true; }
+    CTQDrawAction_LinkMgmt* GetReplayedExportAction() override { return nullptr; }
+    void PostRebuild(CTQDrawAction_LinkMgmt*) override { ++postedRebuilds; }
+    void PassChangeOn(CTQProperty* property, const CTQValue& previous) override
+    {
+        CTQDrawObject::OnChangedProperty(property, previous);
+    }
+
+    // The sinks.
+    void HandleParameterValueChanged(const Qev::IObject*, Qev::counted_ref<const Qev::IParameterPinSignature> parameter,
+                                     Qev::counted_ref<const Qev::IDatatype> value) override
+    {
+        ++valueEvents;
+        params.OnParameterValueChanged(parameter.get(), value.get());
+    }
+    void HandleParameterLayoutChanged(const Qev::IObject*, std::string id,
+                                      Qev::counted_ref<const Qev::IDatatypeLayout> layout) override
+    {
+        params.OnParameterLayoutChanged(id, layout.get());
+    }
+    void HandleParameterEnabled(const Qev::IObject*, std::string id, bool enabled) override
+    {
+        params.OnParameterEnabled(id, enabled);
+    }
+    void HandleComboItemsChanged(const Qev::IObject*, std::string id,
+                                 Qev::counted_ref<const Qev::IDatatypeLayout> layout) override
+    {
+        params.OnComboItemsChanged(id, layout.get());
+    }
+    void HandleBlockSignatureChanged(const Qev::IObject*, Qev::counted_ref<const Qev::IBlockSignature>) override
+    {
+        if (params.IsApplyingChange())
+            params.MarkRebuildPending();
+        else
+            Rebuild();
+    }
+
+    CBlockParameters params{*this};
+    bool running = false;
+    std::vector<std::pair<CTQProperty*, Qev::counted_ref<const Qev::IDatatype>>> queue;
+    std::vector<std::string> labels;
+    std::vector<std::string> syncPins;
+    CTQProperty_String* label_ = nullptr;
+    CTQProperty_Boolean* syncIn = nullptr;
+    int rebuilds = 0;
+    int postedRebuilds = 0;
+    int commandUpdates = 0;
+    int refreshes = 0;
+    int valueEvents = 0;
+
+ private:
+    CEditorKernel& m_kernel;
+    CConsole& m_console;
+    Qev::IPatch* m_patch;
+    Qev::counted_ref<Qev::IBlock> m_block;
+};
+
+}  // namespace qev::editor::testing
