@@ -1,14 +1,18 @@
 #pragma once
-// The tests' block view: a draw object with the parameter items of one real
+// The tests' block view and kernel: a draw object with the parameter items of one real
 // kernel block, the kernel's notifications delivered on the test's thread
 // through the window-message sinks, a deferred-update queue flushed on demand,
 // and a record of what the items asked of the view. The rebuild lays out the
 // parameters in the block view's default order (the five kernel parameters,
 // the block's own, the window parameters of a display block).
+// BlockParametersTest: the real kernel, started per test in a kernel folder of
+// the process's own where the patch storage and the base catalogs are
+// registered once, with a patch to add block views to and to run.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -18,11 +22,13 @@
 #include "hosts/editor/canvas/draw_object.h"
 #include "hosts/editor/core/console.h"
 #include "hosts/editor/core/editor_kernel.h"
+#include "hosts/editor/core/testing_kernel.h"
 #include "hosts/editor/properties/block_parameters.h"
 #include "kernel/core/msg_event_sinks.h"
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/IEngine.h"
 #include "qev/IKernel.h"
+#include "qev/IStringDatatypes.h"
 
 namespace qev::editor::testing {
 
@@ -212,6 +218,124 @@ class TestBlockView final : public CTQDrawObject,
     CConsole& m_console;
     Qev::IPatch* m_patch;
     Qev::counted_ref<Qev::IBlock> m_block;
+};
+
+// The kernel folder with the catalogs registered, made once for the process
+// (a module is registered by one kernel of the process only).
+class CatalogFolder : public ::testing::Environment {
+ public:
+    void TearDown() override
+    {
+        delete folder;
+        folder = nullptr;
+    }
+    static KernelFolder* Get()
+    {
+        if (!folder) {
+            Qev::CreateModuleMutexes();
+            RegisterEditorStrings(nullptr);
+            folder = new KernelFolder;
+            for (const char* module :
+                 {QEV_PATCH_STORAGE_MODULE, QEV_BASE_DATATYPES_MODULE, QEV_BASE_MODULE, QEV_BASE_MATH_MODULE})
+                folder->Register(module);
+        }
+        return folder;
+    }
+    static inline KernelFolder* folder = nullptr;
+};
+[[maybe_unused]] inline const auto* const kCatalogFolder = ::testing::AddGlobalTestEnvironment(new CatalogFolder);
+
+class BlockParametersTest : public EditorKernelTest {
+ protected:
+    static void SetUpTestSuite() { s_folder = CatalogFolder::Get(); }
+    static void TearDownTestSuite() { s_folder = nullptr; }
+    void SetUp() override
+    {
+        kernel.AttachMessageSink();
+        ASSERT_TRUE(kernel.Start(s_folder->kernel, settings)) << view.text;
+        patch = Qev::counted_ref<Qev::IPatch>(kernel.GetKernel()->CreatePatch());
+    }
+    void TearDown() override
+    {
+        Stop();
+        views.clear();
+        patch = {};
+        kernel.Shutdown();
+    }
+    TestBlockView& Add(const char* catalogID, const char* classID, const char* label)
+    {
+        views.push_back(std::make_unique<TestBlockView>(kernel, console, patch.get(), catalogID, classID, label));
+        return *views.back();
+    }
+    void Start()
+    {
+        engine = Qev::counted_ref<Qev::IEngine>(kernel.GetKernel()->CreateEngine());
+        ASSERT_TRUE(engine->Initialize(patch.get(), nullptr, Qev::RUN_LEVEL_DESIGN, 0)) << view.text;
+        ASSERT_TRUE(engine->Check()) << view.text;
+        ASSERT_TRUE(engine->Start()) << view.text;
+        for (auto& v : views) {
+            v->running = true;
+            v->params.UpdateEditability(true);
+        }
+    }
+    void Stop()
+    {
+        if (!engine)
+            return;
+        engine->Stop();
+        engine->Deinitialize();
+        engine = {};
+        for (auto& v : views) {
+            v->running = false;
+            v->params.UpdateEditability(false);
+        }
+    }
+    // A subpatch parameter pin whose parameter "parameter" has the datatype:
+    // made from the stored signature of a pin that names the class, as a patch
+    // file makes it.
+    TestBlockView& PinOf(const char* catalogID, const char* classID)
+    {
+        TestBlockView& named = Add("kernel", "subpatch_parameter_pin", (std::string("named ") + classID).c_str());
+        SetText(named, "catalog_id", catalogID);
+        SetText(named, "class_id", classID);
+        views.push_back(std::make_unique<TestBlockView>(kernel, console, patch.get(), "kernel",
+                                                        "subpatch_parameter_pin", classID,
+                                                        named.Block().GetSignature()));
+        return *views.back();
+    }
+    void SetText(TestBlockView& v, const char* id, const char* text)
+    {
+        Qev::counted_ref<Qev::IDatatype> value(kernel.GetServices()->CreateDatatype("kernel", "string"));
+        dynamic_cast<Qev::IString&>(*value.get()).SetValue(text);
+        ASSERT_TRUE(patch->SetBlockParameterValue(v.GetBlock(), id, value.get())) << id;
+    }
+    template <class I>
+    I& Value(TestBlockView& v, const char* id)
+    {
+        return dynamic_cast<I&>(*v.Parameter(id)->GetDatatype());
+    }
+    // The user's edit of a row of the property control: the text typed into it.
+    void Type(tqc::CTQPropertyLinker& control, CTQProperty* property, const char* text)
+    {
+        auto* row = dynamic_cast<tqc::CTQPropTreeItemEditBase*>(control.GetItemFromProperty(property));
+        ASSERT_NE(row, nullptr) << property->GetName().GetString();
+        row->StartEditing();
+        row->m_editorText = text;
+        ASSERT_TRUE(row->ApplyEdit()) << text;
+        control.OnItemChanged(row);
+    }
+    int Errors(unsigned id) const
+    {
+        int count = 0;
+        for (const auto& line : view.lines)
+            count += line.level == kError && line.text.find(id == kMsgSetValueError ? "Error setting value" : "Error setting property") != std::string::npos;
+        return count;
+    }
+
+    CEditorKernel kernel{console};
+    Qev::counted_ref<Qev::IPatch> patch;
+    Qev::counted_ref<Qev::IEngine> engine;
+    std::vector<std::unique_ptr<TestBlockView>> views;
 };
 
 }  // namespace qev::editor::testing
