@@ -707,8 +707,9 @@ void CBlockParameters::ApplyParameterLayout(CTQProperty* property, const Qev::ID
         const auto& filename = CastNotNull<const Qev::IFilenameDatatypeLayout>(layout);
         file.SetFilter(filename.GetFilter());
         file.SetSaveMode(filename.GetSaveMode());
-        file.SetOverwritePrompt(filename.GetOverwritePrompt());
+        // The layout's two further flags: B (must exist), then A (overwrite prompt).
         file.SetFileMustExist(filename.GetFileMustExist());
+        file.SetOverwritePrompt(filename.GetOverwritePrompt());
     } else if (kind.classID == "foldername") {
         CastNotNull<CTQProperty_Folder>(property).SetNewFolderButton(
             CastNotNull<const Qev::IFoldernameDatatypeLayout>(layout).GetNewFolderButton());

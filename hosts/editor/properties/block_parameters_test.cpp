@@ -18,6 +18,7 @@
 #include "hosts/controls/model/property_kinds.h"
 #include "hosts/controls/proptree/prop_tree_rows.h"
 #include "hosts/controls/proptree/property_linker.h"
+#include "hosts/editor/canvas/draw_action.h"
 #include "hosts/editor/core/testing_kernel.h"
 #include "hosts/editor/properties/testing_block_view.h"
 #include "qev/IDatatypeDomains.h"
@@ -557,6 +558,113 @@ TEST_F(EditedBlockTest, TheWorkedExamplesOfShownValues)
     // An enabled event follows the parameter.
     g.params.OnParameterEnabled("value", false);
     EXPECT_FALSE(g.Item("value")->IsEnabled());
+}
+
+// The block changes its signature while the view applies a change: the view
+// rebuilds later, through the posted message, and then shows the new layout.
+TEST_F(EditedBlockTest, ASignatureChangedWhileAChangeIsAppliedIsRebuiltLaterWithTheNewLayout)
+{
+    TestBlockView& v = Add("kernel", "string_generator", "s");
+    Show(v);
+    const int rebuilds = v.rebuilds;
+    ASSERT_EQ(v.Item("value")->GetKind(), CTQProperty::pkString);
+    // The user chooses "Filename" in the control.
+    v.Item("string_type")->SetValue(CTQValue(1L), &control);
+    Pump();
+    EXPECT_EQ(v.rebuilds, rebuilds) << "no rebuild while the change is applied";
+    EXPECT_EQ(v.postedRebuilds, 1);
+    EXPECT_FALSE(v.params.IsRebuildPending());
+    // The patch view answers the posted message.
+    control.UnlinkPropertySet();
+    v.Rebuild();
+    Show(v);
+    auto* file = dynamic_cast<CTQProperty_File*>(v.Item("value"));
+    ASSERT_NE(file, nullptr);
+    const auto& layout = dynamic_cast<const Qev::IFilenameDatatypeLayout&>(
+        *dynamic_cast<Qev::IBlockLayoutOperations&>(*v.Block().GetLayout()).GetParameterLayout("value"));
+    EXPECT_STREQ(file->GetFilter().GetString(), layout.GetFilter());
+    EXPECT_EQ(file->GetSaveMode(), layout.GetSaveMode());
+    EXPECT_EQ(file->GetFileMustExist(), layout.GetFileMustExist());
+    EXPECT_EQ(file->GetOverwritePrompt(), layout.GetOverwritePrompt());
+    EXPECT_NE(v.Item("filename_filter"), nullptr);
+}
+
+TEST_F(EditedBlockTest, ADatatypeSelectorListsTheClassesOfItsInterfacesAndShowsTheChosenPair)
+{
+    TestBlockView& v = Add("kernel", "int_generator", "g");
+    auto& blockLayout = dynamic_cast<Qev::IBlockLayoutOperations&>(*v.Block().GetLayout());
+    auto* selector = dynamic_cast<Qev::IDatatypeSelectorComboLayout*>(
+        blockLayout.CreateParameterLayout("value", "kernel", "datatype_selector_combo"));
+    ASSERT_NE(selector, nullptr);
+    // The classes that offer logical operations: the kernel's int among them.
+    selector->AddInterface("kernel", "logic_op");
+    auto* item = new CTQProperty_Enum("Settings.kind", "Kind", "", &SettingsCategory(), CTQValue(0L), nullptr);
+    v.AddProperty(item);
+    v.params.ApplyParameterLayout(item, selector);
+    const auto& pairs = v.params.GetStringPairs("Settings.kind");
+    ASSERT_EQ(pairs.size(), item->GetItems().size());
+    EXPECT_STREQ(item->GetItems().back()->text.GetString(), "UNKNOWN");
+    std::size_t intIndex = pairs.size();
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        if (pairs[i] == std::pair<std::string, std::string>{"kernel", "int"})
+            intIndex = i;
+    {
+        ASSERT_LT(intIndex, pairs.size()) << "the kernel's int among the classes";
+        Qev::counted_ref<Qev::IDatatype> pair(kernel.GetServices()->CreateDatatype("kernel", "string_pair"));
+        dynamic_cast<Qev::IStringPair&>(*pair.get()).SetValue("kernel", "int");
+        v.params.UpdateParameterProperty(item, pair.get());
+        EXPECT_EQ(item->GetValue().GetInt(), static_cast<int>(intIndex));
+        dynamic_cast<Qev::IStringPair&>(*pair.get()).SetValue("nowhere", "nothing");
+        v.params.UpdateParameterProperty(item, pair.get());
+        EXPECT_EQ(item->GetValue().GetInt(), static_cast<int>(pairs.size()) - 1) << "UNKNOWN";
+    }
+    v.RemoveProperty(item);
+    delete item;
+}
+
+// The orientation turns the body unless the saved state is being read; the
+// size refreshes the view; everything else goes on to the view's layers; an
+// export action being undone waits for the deferred rebuild.
+TEST_F(EditedBlockTest, OrientationSizeAndAnExportActionWaitingForTheRebuild)
+{
+    TestBlockView& v = Add("kernel", "int_generator", "g");
+    CTQPropertyCategory& appearance = CTQDrawObject::AppearanceCategory();
+    CTQProperty_Integer turn("Appearance.Orientation", "Orientation", "", &appearance, CTQValue(1L), nullptr);
+    CTQProperty_SizeReal size("Appearance.Size", "Size", "", &appearance, CTQValue(CTQSizeReal{10, 20}), nullptr);
+    v.orientation = &turn;
+    v.size = &size;
+    v.AddProperty(&turn);
+    v.AddProperty(&size);
+    turn.SetValue(CTQValue(2L), nullptr);
+    v.loading = true;
+    turn.SetValue(CTQValue(3L), nullptr);
+    v.loading = false;
+    EXPECT_EQ(v.turns, (std::vector<std::pair<int, int>>{{1, 2}}));
+    EXPECT_EQ(v.passedOn, 2);
+    const int refreshes = v.refreshes;
+    size.SetValue(CTQValue(CTQSizeReal{30, 40}), nullptr);
+    EXPECT_EQ(v.refreshes, refreshes + 1);
+    EXPECT_EQ(v.passedOn, 2);
+
+    // Undoing an export while a rebuild is pending: the action goes with the
+    // posted rebuild, which restores its links afterwards.
+    struct ExportAction final : CTQDrawAction_LinkMgmt {
+        using CTQDrawAction_LinkMgmt::CTQDrawAction_LinkMgmt;
+        CTQString GetName() const override { return CTQString(); }
+        void Undo() override {}
+        void Redo() override {}
+    };
+    auto* action = new ExportAction(nullptr);
+    v.replayed = action;
+    v.syncIn->SetValue(CTQValue(true), nullptr);
+    EXPECT_EQ(v.postedRebuilds, 1);
+    EXPECT_EQ(v.postedAction, action);
+    v.params.OnChangedProperty(v.Item("value"), v.Item("value")->GetValue());
+    EXPECT_EQ(v.postedRebuilds, 1) << "without a pending rebuild the links are restored at once";
+    v.replayed = nullptr;
+    delete action;
+    v.RemoveProperty(&turn);
+    v.RemoveProperty(&size);
 }
 
 TEST_F(EditedBlockTest, AnImageParameterHasNoItemAndTheNextEntryGetsOne)

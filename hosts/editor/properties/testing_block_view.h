@@ -153,10 +153,10 @@ class TestBlockView final : public CTQDrawObject,
     }
     void UpdateCommands() override { ++commandUpdates; }
     void Refresh() override { ++refreshes; }
-    bool IsOrientationProperty(const CTQProperty*) const override { return false; }
-    bool IsSizeProperty(const CTQProperty*) const override { return false; }
-    bool IsLoadingGuiState() const override { return false; }
-    void OnOrientationChanged(int, int) override {}
+    bool IsOrientationProperty(const CTQProperty* property) const override { return property == orientation; }
+    bool IsSizeProperty(const CTQProperty* property) const override { return property == size; }
+    bool IsLoadingGuiState() const override { return loading; }
+    void OnOrientationChanged(int previous, int current) override { turns.emplace_back(previous, current); }
     void OnLabelChanged(const std::string& label) override { labels.push_back(label); }
     bool SetSyncPinVisible(bool syncIn, bool visible) override
     {
@@ -164,10 +164,15 @@ class TestBlockView final : public CTQDrawObject,
         return syncIn;
     }
     bool IsOnCanvas() const override { return true; }
-    CTQDrawAction_LinkMgmt* GetReplayedExportAction() override { return nullptr; }
-    void PostRebuild(CTQDrawAction_LinkMgmt*) override { ++postedRebuilds; }
+    CTQDrawAction_LinkMgmt* GetReplayedExportAction() override { return replayed; }
+    void PostRebuild(CTQDrawAction_LinkMgmt* action) override
+    {
+        ++postedRebuilds;
+        postedAction = action;
+    }
     void PassChangeOn(CTQProperty* property, const CTQValue& previous) override
     {
+        ++passedOn;
         CTQDrawObject::OnChangedProperty(property, previous);
     }
 
@@ -212,6 +217,15 @@ class TestBlockView final : public CTQDrawObject,
     int commandUpdates = 0;
     int refreshes = 0;
     int valueEvents = 0;
+    int passedOn = 0;
+    // What the view's layers would answer: the orientation and size
+    // properties, the loading of the saved state, the replayed export action.
+    CTQProperty* orientation = nullptr;
+    CTQProperty* size = nullptr;
+    bool loading = false;
+    CTQDrawAction_LinkMgmt* replayed = nullptr;
+    CTQDrawAction_LinkMgmt* postedAction = nullptr;
+    std::vector<std::pair<int, int>> turns;
 
  private:
     CEditorKernel& m_kernel;
