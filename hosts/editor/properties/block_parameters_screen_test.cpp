@@ -81,6 +81,9 @@ TEST_F(BlockParametersScreenTest, AGraphBlocksFontColourAndGeometryItems)
     TestBlockView& v = Add("base", "DrawGraph", "graph");
     Show(v);
     tqc::testing::SaveScreenshot(window.grab().toImage(), "block_parameters_draw_graph.png");
+    ctrl->UnlinkPropertySet();
+    Show(Add("base", "Display", "display"));
+    tqc::testing::SaveScreenshot(window.grab().toImage(), "block_parameters_display.png");
     TestBlockView& size = PinOf("base", "base_geometric_size_3d_double");
     ctrl->UnlinkPropertySet();
     Show(size);

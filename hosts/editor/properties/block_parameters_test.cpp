@@ -235,6 +235,29 @@ TEST_F(BlockParametersTest, AComboLayoutADomainAndTheTriggerCommandsOfTheWorkedE
     EXPECT_EQ(d.Item("value"), nullptr);
 }
 
+TEST_F(BlockParametersTest, TheWindowZoomOfADisplayBlockRejectsZeroAndTheScrollPositionTakesIt)
+{
+    TestBlockView& v = Add("base", "Display", "display");
+    auto& signature = dynamic_cast<Qev::IBlockSignatureOperations&>(*v.Block().GetSignature());
+    ASSERT_NE(signature.GetWindowZoomParameter(), nullptr) << "a display block in a patch";
+    // The rebuild lays out the seventeen window entries after the block's own.
+    EXPECT_EQ(v.GetPropertiesOfCategory(&DisplayCategory()).size(), 17u);
+    EXPECT_EQ(v.Item("kernel::fit_mode")->GetKind(), CTQProperty::pkEnum);
+    CTQProperty* zoom = v.Item("kernel::window_zoom");
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_STREQ(zoom->GetCategory()->GetName().GetString(), "Display");
+    EXPECT_THROW(zoom->Validate(CTQValue(0.0)), CTQLogicException);
+    EXPECT_NO_THROW(zoom->Validate(CTQValue(0.001)));
+    EXPECT_NO_THROW(zoom->Validate(CTQValue(1e9)));
+    CTQProperty* scroll = v.Item("kernel::window_horizontal_scroll_pos");
+    EXPECT_NO_THROW(scroll->Validate(CTQValue(0.0)));
+    EXPECT_THROW(scroll->Validate(CTQValue(-0.5)), CTQLogicException);
+    CTQProperty* width = v.Item("kernel::window_rect_width");
+    EXPECT_EQ(width->GetKind(), CTQProperty::pkInteger);
+    EXPECT_NO_THROW(width->Validate(CTQValue(0L)));
+    EXPECT_THROW(width->Validate(CTQValue(-1L)), CTQLogicException);
+}
+
 TEST_F(BlockParametersTest, TriggersTakeTheCommandsFrom42217InEntryOrder)
 {
     TestBlockView& v = Add("base", "Counter", "c");
@@ -587,6 +610,16 @@ TEST_F(EditedBlockTest, ASignatureChangedWhileAChangeIsAppliedIsRebuiltLaterWith
     EXPECT_EQ(file->GetFileMustExist(), layout.GetFileMustExist());
     EXPECT_EQ(file->GetOverwritePrompt(), layout.GetOverwritePrompt());
     EXPECT_NE(v.Item("filename_filter"), nullptr);
+
+    // "Foldername": a folder item with the layout's new-folder flag.
+    v.Item("string_type")->SetValue(CTQValue(2L), &control);
+    Pump();
+    EXPECT_EQ(v.postedRebuilds, 2);
+    control.UnlinkPropertySet();
+    v.Rebuild();
+    auto* folder = dynamic_cast<CTQProperty_Folder*>(v.Item("value"));
+    ASSERT_NE(folder, nullptr);
+    EXPECT_FALSE(folder->GetNewFolderButton());
 }
 
 TEST_F(EditedBlockTest, ADatatypeSelectorListsTheClassesOfItsInterfacesAndShowsTheChosenPair)

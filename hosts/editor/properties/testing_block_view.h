@@ -108,6 +108,16 @@ class TestBlockView final : public CTQDrawObject,
         auto* parameters = signature.GetParameters();
         for (std::int32_t i = 0; i < parameters->GetCount(); ++i)
             order.push_back(parameters->GetAt(i)->GetID());
+        if (signature.GetWindowTitleParameter())
+            for (const char* id :
+                 {"kernel::window_title", "kernel::window_rect_x", "kernel::window_rect_y", "kernel::window_rect_width",
+                  "kernel::window_rect_height", "kernel::window_docked", "kernel::window_full_screen",
+                  "kernel::window_full_screen_monitor_index", "kernel::window_zoom",
+                  "kernel::window_keep_aspect_ratio", "kernel::window_horizontal_scroll_pos",
+                  "kernel::window_vertical_scroll_pos", "kernel::window_title_visible",
+                  "kernel::window_refresh_rate_mode", "kernel::window_refresh_rate_min_interval",
+                  "kernel::window_refresh_rate_max_frequency", "kernel::fit_mode"})
+                order.push_back(id);
         for (const std::string& id : order)
             params.BuildItem(MakeParameterEntry(m_block.get(), id, false));
         params.UpdateEditability(running);
