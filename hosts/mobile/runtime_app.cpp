@@ -1,6 +1,12 @@
 #include "hosts/mobile/runtime_app.h"
 
+#include "hosts/mobile/connection_dialog.h"
+#include "hosts/mobile/log_window.h"
+#include "hosts/mobile/menu_handler.h"
+#include "hosts/mobile/panel_icons.h"
 #include "hosts/mobile/patch_outline.h"
+
+#include <algorithm>
 
 #if QEV_MOBILE_DATA_LOGGING
 #include "hosts/mobile/data_logging.h"
@@ -113,6 +119,15 @@ bool RuntimePanel::open(const juce::File& projectFile)
     if (project_->outline == nullptr)
         return warn("The selected project has no patch outline imported: ", projectFile);
     loadSettings(settings_, settingsSource(), secrets_);
+    if (project_->hasClearDatabasePassword()) {
+        // Kept from now on in the secret store: the settings are written at
+        // exit so that it lands there.
+        reporter_.warn({kMessageBoxTitle,
+                        "The project file holds the database password in clear text: \"" + projectFile.getFullPathName()
+                            + "\"\nThe panel keeps it in the secret store; remove it from the project file.",
+                        "OK"});
+        settings_.settingsChanged = true;
+    }
 
     for (auto& sheet : project_->sheets) {
         auto& connection = sheet->getConnection();
@@ -155,26 +170,151 @@ void RuntimePanel::close()
     kernelManagers_.clear();
 }
 
+// ------------------------------------------------------ toolbar and selector
+
+juce::Array<int> defaultToolbarItems(const Project& project)
+{
+    juce::Array<int> ids;
+    const auto group = [&ids](std::initializer_list<int> items) {
+        if (!ids.isEmpty())
+            ids.add(juce::ToolbarItemFactory::spacerId);
+        for (int id : items)
+            ids.add(id);
+    };
+    if (project.connButtonsVisible)
+        group({MainCommand::kConnect, MainCommand::kDisconnect});
+    if (project.ctrlButtonsVisible)
+        group({MainCommand::kStart, MainCommand::kStop});
+    if (project.logButtonVisible)
+        group({MainCommand::kLog});
+    if (project.timeCodeVisible)
+        group({kTimeCodeItem});
+    return ids;
+}
+
+bool hasToolbar(const Project& project)
+{
+    return project.toolbarVisible
+           && (project.connButtonsVisible || project.ctrlButtonsVisible || project.timeCodeVisible
+               || project.logButtonVisible);
+}
+
+std::vector<PatchEntry> patchSelectorEntries(Project& project, const juce::StringArray& connectionKeys)
+{
+    std::vector<PatchEntry> entries;
+    for (const auto& key : connectionKeys)
+        for (auto& sheet : project.sheets) {
+            const juce::String patch = patchOfSheet(*sheet);
+            const bool listed = std::any_of(entries.begin(), entries.end(),
+                                            [&](const PatchEntry& entry) { return entry.patch == patch; });
+            if (!listed && sheet->getConnection().toString() == key)
+                entries.push_back({key, patch});
+        }
+    return entries;
+}
+
+TimeCodeComponent::TimeCodeComponent()
+    : juce::ToolbarItemComponent(kTimeCodeItem, "TimeCode", false),
+      font_("Arial", 22.0f, juce::Font::bold),
+      preferredWidth_(font_.getStringWidth(kInitialText) + 20)
+{
+}
+
+bool TimeCodeComponent::getToolbarItemSizes(int, bool vertical, int& preferred, int& minimum, int& maximum)
+{
+    if (vertical)
+        return false;
+    preferred = minimum = maximum = preferredWidth_;
+    return true;
+}
+
+void TimeCodeComponent::paintButtonArea(juce::Graphics& g, int width, int height, bool, bool)
+{
+    // A light field whatever the look's scheme: the digits are black.
+    g.fillAll(juce::Colours::white);
+    g.setColour(isEnabled() ? juce::Colours::black : juce::Colours::black.withAlpha(0.3f));
+    g.setFont(font_);
+    g.drawFittedText(text_, juce::Rectangle<int>(0, 0, width, height).translated(0, 1), juce::Justification::centred,
+                     1, 0.7f);
+}
+
+void TimeCodeComponent::setText(const juce::String& text)
+{
+    if (text_ != text) {
+        text_ = text;
+        repaint();
+    }
+}
+
 // ---------------------------------------------------------- the main window
+
+namespace {
+
+PanelIcon iconOf(int command)
+{
+    switch (command) {
+    case MainCommand::kConnect: return PanelIcon::Connect;
+    case MainCommand::kDisconnect: return PanelIcon::Disconnect;
+    case MainCommand::kStart: return PanelIcon::Start;
+    case MainCommand::kStop: return PanelIcon::Stop;
+    default: return PanelIcon::Log;
+    }
+}
+
+}  // namespace
 
 MainWindow::MainWindow(RuntimePanel& panel)
     : juce::DocumentWindow(panel.getProject()->dialogCaption, panel.getProject()->dialogColour,
                            juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton),
       panel_(panel),
       project_(*panel.getProject()),
+      commands_(panel.getCommandManager()),
       tabs_(static_cast<juce::TabbedButtonBar::Orientation>(juce::jlimit(0, 3, project_.tabOrientation)))
 {
+    juce::StringArray keys;
+    for (const auto& [key, manager] : panel_.getKernelManagers())
+        keys.add(key);
+    entries_ = patchSelectorEntries(project_, keys);
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        selector_.addItem(entries_[i].text(), static_cast<int>(i) + 1);
+
     for (auto& sheet : project_.sheets) {
         auto& manager = panel_.managerOf(sheet->getConnection());
         manager.addKernelStateChangeListener(patchOfSheet(*sheet), this);
         if (manager.isPatchRunning(patchOfSheet(*sheet)))
             addTab(*sheet);
     }
+    setContentNonOwned(&tabs_, false);
+    selector_.setTooltip("Select patch connection button.");
+    selector_.setSelectedId(1, juce::sendNotificationAsync);
+    selector_.onChange = [this] { commands_.commandStatusChanged(); };
     for (auto& [key, manager] : panel_.getKernelManagers()) {
         manager->addKernelMessageListener(this);
         manager->addLocalMessageListener(this);
     }
-    setContentNonOwned(&tabs_, false);
+
+    commands_.registerAllCommandsForTarget(this);
+    addKeyListener(commands_.getKeyMappings());
+    if (project_.menuVisible) {
+        menu_ = std::make_unique<MenuHandler>(project_.rootMenu, commands_, this,
+                                              panel_.managerOf(project_.connectionParams), project_.outline->importedPatch);
+        commands_.registerAllCommandsForTarget(menu_.get());
+        commands_.setFirstCommandTarget(menu_.get());
+        setMenuBar(menu_.get());
+    } else {
+        commands_.setFirstCommandTarget(this);
+    }
+
+    if (hasToolbar(project_)) {
+        if (entries_.size() > 1)
+            addAndMakeVisible(selector_);
+        toolbar_ = std::make_unique<juce::Toolbar>();
+        toolbar_->setColour(juce::Toolbar::backgroundColourId, project_.dialogColour);
+        toolbar_->setStyle(juce::Toolbar::iconsOnly);
+        toolbar_->addDefaultItems(*this);
+        addAndMakeVisible(*toolbar_);
+    }
+
     setSize(project_.dialogRect.getWidth(), project_.dialogRect.getHeight());
     const auto& settings = panel_.getSettings();
     if (project_.saveDialogPos && settings.dialogX != RuntimeSettings::kUnsetPosition
@@ -185,30 +325,71 @@ MainWindow::MainWindow(RuntimePanel& panel)
     setResizable(false, false);
     addToDesktop();
     updateTitle();
-    for (auto& sheet : project_.sheets) {
-        auto& manager = panel_.managerOf(sheet->getConnection());
-        manager.setPatchState(patchOfSheet(*sheet), manager.getPatchState(patchOfSheet(*sheet)));
+    if (project_.tooltipsEnabled) {
+        tooltips_ = std::make_unique<juce::TooltipWindow>(this, kTooltipDelayMs);
+        tooltips_->setColour(juce::TooltipWindow::backgroundColourId, project_.tooltipBackgroundColour);
+        tooltips_->setColour(juce::TooltipWindow::textColourId, project_.tooltipTextColour);
+        tooltips_->setColour(juce::TooltipWindow::outlineColourId, project_.tooltipOutlineColour);
     }
+    for (const auto& entry : entries_)
+        if (auto* manager = managerOf(entry)) {
+            manager->setPatchState(entry.patch, manager->getPatchState(entry.patch));
+            // Running before the window listened: the time code runs now.
+            if (manager->isPatchRunning(entry.patch))
+                kernelStateChanged(kConnectedStopped, kRunning);
+        }
 }
 
 MainWindow::~MainWindow()
 {
+    stopTimer();
     if (project_.saveDialogPos) {
         auto& settings = panel_.getSettings();
         settings.dialogX = getX();
         settings.dialogY = getY();
         settings.settingsChanged = true;
     }
+    removeKeyListener(commands_.getKeyMappings());
     for (auto& sheet : project_.sheets)
         panel_.managerOf(sheet->getConnection()).removeKernelStateChangeListener(patchOfSheet(*sheet), this);
     for (auto& [key, manager] : panel_.getKernelManagers()) {
         manager->removeKernelMessageListener(this);
         manager->removeLocalMessageListener(this);
     }
+    if (commands_.getFirstCommandTarget(0) == this || commands_.getFirstCommandTarget(0) == menu_.get())
+        commands_.setFirstCommandTarget(nullptr);
+    setMenuBar(nullptr);
+    menu_.reset();
+    tooltips_.reset();
+    toolbar_.reset();
     tabs_.clearTabs();
     handlers_.clear();
     clearContentComponent();
     cancelPendingUpdate();
+}
+
+const juce::StringArray& MainWindow::getLocalMessages() const { return MessageLog::local(); }
+const juce::StringArray& MainWindow::getRemoteMessages() const { return MessageLog::remote(); }
+
+juce::BorderSize<int> MainWindow::getContentComponentBorder()
+{
+    auto border = juce::DocumentWindow::getContentComponentBorder();
+    if (toolbar_ != nullptr)
+        border.setTop(border.getTop() + kToolbarThickness);
+    return border;
+}
+
+void MainWindow::resized()
+{
+    juce::DocumentWindow::resized();
+    if (toolbar_ == nullptr)
+        return;
+    const auto border = juce::DocumentWindow::getContentComponentBorder();
+    auto row = juce::Rectangle<int>(border.getLeft(), border.getTop(), getWidth() - border.getLeftAndRight(),
+                                    kToolbarThickness);
+    if (entries_.size() > 1)
+        selector_.setBounds(row.removeFromLeft(kPatchSelectorWidth));
+    toolbar_->setBounds(row);
 }
 
 int MainWindow::tabOf(const Sheet& sheet) const
@@ -269,7 +450,38 @@ void MainWindow::hideSheet(Sheet& sheet)
     manager.disconnectPatch(patch);
 }
 
-void MainWindow::kernelStateChanged(int, int) { triggerAsyncUpdate(); }
+bool MainWindow::prepareToQuit()
+{
+    closeLogWindow();
+    removeKeyListener(commands_.getKeyMappings());
+    commands_.clearCommands();
+    tabs_.clearTabs();
+    handlers_.clear();
+    return true;
+}
+
+void MainWindow::kernelStateChanged(int, int newState)
+{
+    triggerAsyncUpdate();
+    if (project_.toolbarVisible && project_.timeCodeVisible) {
+        if (newState == kRunning)
+            startTimer(kTimeCodeIntervalMs);
+        else
+            stopTimer();
+    }
+}
+
+void MainWindow::timerCallback()
+{
+    auto* timeCode = getTimeCode();
+    if (timeCode == nullptr)
+        return;
+    for (auto& sheet : project_.sheets) {
+        auto& manager = panel_.managerOf(sheet->getConnection());
+        if (manager.isPatchRunning(patchOfSheet(*sheet)))
+            timeCode->setText(manager.getTimeString(patchOfSheet(*sheet)));
+    }
+}
 
 void MainWindow::kernelMessageReceived(const juce::String& message)
 {
@@ -281,12 +493,18 @@ void MainWindow::kernelMessageReceived(const juce::String& message)
             add ? showSheet(sheet) : hideSheet(sheet);
         }
     }
-    remoteMessages_.add(message);
+    MessageLog::appendRemote(message);
 }
 
-void MainWindow::localMessageReceived(const juce::String& message) { localMessages_.add(message); }
+void MainWindow::localMessageReceived(const juce::String& message) { MessageLog::appendLocal(message); }
 
-void MainWindow::closeButtonPressed() { juce::JUCEApplicationBase::quit(); }
+void MainWindow::closeButtonPressed()
+{
+    if (auto* application = juce::JUCEApplicationBase::getInstance())
+        application->systemRequestedQuit();
+    else
+        juce::JUCEApplicationBase::quit();
+}
 
 void MainWindow::updateTitle()
 {
@@ -302,6 +520,131 @@ void MainWindow::updateTitle()
         }
     }
     setName(title);
+    commands_.commandStatusChanged();
+}
+
+void MainWindow::getAllToolbarItemIds(juce::Array<int>& ids)
+{
+    for (int id : {MainCommand::kConnect, MainCommand::kDisconnect, MainCommand::kStart, MainCommand::kStop,
+                   MainCommand::kLog, kTimeCodeItem, static_cast<int>(spacerId)})
+        ids.add(id);
+}
+
+void MainWindow::getDefaultItemSet(juce::Array<int>& ids) { ids = defaultToolbarItems(project_); }
+
+juce::ToolbarItemComponent* MainWindow::createItem(int itemId)
+{
+    if (itemId == kTimeCodeItem) {
+        timeCode_ = new TimeCodeComponent();
+        return timeCode_.getComponent();
+    }
+    const auto* command = commands_.getCommandForID(itemId);
+    if (command == nullptr)
+        return nullptr;
+    auto* button = new juce::ToolbarButton(itemId, command->shortName, makePanelIcon(iconOf(itemId)), nullptr);
+    button->setCommandToTrigger(&commands_, itemId, true);
+    return button;
+}
+
+// ----------------------------------------------------------------- commands
+
+const PatchEntry* MainWindow::selectedEntry() const
+{
+    const int index = selector_.getSelectedId() - 1;
+    if (index >= 0 && index < static_cast<int>(entries_.size()))
+        return &entries_[static_cast<std::size_t>(index)];
+    return entries_.empty() ? nullptr : &entries_.front();
+}
+
+QevKernelManager* MainWindow::managerOf(const PatchEntry& entry) const
+{
+    const auto& managers = panel_.getKernelManagers();
+    const auto found = managers.find(entry.connectionKey);
+    return found != managers.end() ? found->second.get() : nullptr;
+}
+
+void MainWindow::getAllCommands(juce::Array<juce::CommandID>& commands)
+{
+    for (juce::CommandID id : {MainCommand::kConnect, MainCommand::kDisconnect, MainCommand::kStart,
+                               MainCommand::kStop, MainCommand::kLog})
+        commands.add(id);
+}
+
+void MainWindow::getCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info)
+{
+    const auto* entry = selectedEntry();
+    const auto* manager = entry != nullptr ? managerOf(*entry) : nullptr;
+    const int state = manager != nullptr ? manager->getPatchState(entry->patch) : kNotConnected;
+    const auto set = [&info](const char* name, const char* description, bool active) {
+        info.setInfo(name, description, "General", 0);
+        info.setActive(active);
+    };
+    switch (id) {
+    case MainCommand::kConnect:
+        set("Connect...", "Connect to a running Qevra kernel.", manager != nullptr && state == kNotConnected);
+        break;
+    case MainCommand::kDisconnect:
+        set("Disconnect", "Disconnect from the currently connected qevra kernel.", state != kNotConnected);
+        break;
+    case MainCommand::kStart: set("Start", "Start the patch execution", state == kConnectedStopped); break;
+    case MainCommand::kStop: set("Stop", "Stop the patch execution", state == kRunning); break;
+    case MainCommand::kLog: set("Log", "Show the log window", true); break;
+    default: break;
+    }
+}
+
+bool MainWindow::perform(const InvocationInfo& info)
+{
+    if (info.commandID == MainCommand::kLog) {
+        showLogWindow();
+        return true;
+    }
+    const auto* entry = selectedEntry();
+    auto* manager = entry != nullptr ? managerOf(*entry) : nullptr;
+    if (manager == nullptr)
+        return false;
+    const juce::String patch = entry->patch;
+    switch (info.commandID) {
+    case MainCommand::kConnect: connectCommand(*entry); break;
+    case MainCommand::kDisconnect:
+        if (project_.autostop && manager->isPatchRunning(patch))
+            manager->stopPatch(patch);
+        manager->disconnectPatch(patch);
+        break;
+    case MainCommand::kStart: manager->startPatch(patch); break;
+    case MainCommand::kStop: manager->stopPatch(patch); break;
+    default: return false;
+    }
+    // The manager records a start or connect without telling its listeners:
+    // they (the title, the sheets' items) follow what it reports now.
+    manager->setPatchState(patch, manager->getPatchState(patch));
+    return true;
+}
+
+void MainWindow::connectCommand(const PatchEntry& entry)
+{
+    auto& settings = panel_.getSettings();
+    auto& keys = panel_.getAccessKeys();
+    ConnectionParamsChooser chooser(*settings.connectionParams, *settings.dataLoggingParams,
+                                    keys.keyFor(settings.connectionParams->toString()), panel_.getReporter());
+    if (!chooser.showModal())
+        return;
+    // The confirmed values are the user's from now on: the settings file
+    // keeps them.
+    const auto& confirmed = chooser.getConnectionParams();
+    settings.connectionParams->host = confirmed.host;
+    settings.connectionParams->port = confirmed.port;
+    settings.connectionParams->sendChangeMessage();
+    settings.dataLoggingParams->copyFrom(chooser.getDataLoggingParams());
+    settings.dataLoggingParams->sendChangeMessage();
+    settings.settingsChanged = true;
+    const juce::String key = confirmed.toString();
+    if (chooser.getAccessKey() != keys.keyFor(key))
+        keys.setKey(key, chooser.getAccessKey());
+    // A kernel no connection of the project names has no manager.
+    const auto& managers = panel_.getKernelManagers();
+    if (const auto found = managers.find(key); found != managers.end())
+        connectAndStart(project_, *found->second, entry.patch);
 }
 
 }  // namespace Qev::mobile

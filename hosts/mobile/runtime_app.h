@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace Qev::mobile {
 
@@ -39,15 +40,69 @@ juce::String patchOfSheet(const Sheet& sheet);
 void connectAndStart(const Project& project, QevKernelManager& manager, const juce::String& patch);
 
 class RuntimePanel;
+class MenuHandler;
 
-// The main window: the shown sheets as tabs, the title following the
+// The main window's commands (category "General") and toolbar items.
+namespace MainCommand {
+inline constexpr juce::CommandID kConnect = 0x20000;
+inline constexpr juce::CommandID kDisconnect = 0x20001;
+inline constexpr juce::CommandID kStart = 0x20002;
+inline constexpr juce::CommandID kStop = 0x20003;
+inline constexpr juce::CommandID kLog = 0x20004;
+}  // namespace MainCommand
+inline constexpr int kTimeCodeItem = 0x30000;
+inline constexpr int kToolbarThickness = 40;  // icons only
+inline constexpr int kPatchSelectorWidth = 150;
+
+// The toolbar's default items as the project's flags ask for them: Connect
+// and Disconnect, Start and Stop, Log, the time code, a spacer between groups.
+juce::Array<int> defaultToolbarItems(const Project& project);
+// Whether the window has a toolbar: it is visible and has something to show.
+bool hasToolbar(const Project& project);
+
+// An entry of the patch selector: a patch and the connection it is driven on.
+struct PatchEntry {
+    juce::String connectionKey;
+    juce::String patch;
+    juce::String text() const { return connectionKey + "-" + patch; }
+    bool operator==(const PatchEntry&) const = default;
+};
+// One entry per patch the sheets use, under the first connection (in key
+// order) that uses it.
+std::vector<PatchEntry> patchSelectorEntries(Project& project, const juce::StringArray& connectionKeys);
+
+// The running time of the patch on the toolbar.
+class TimeCodeComponent final : public juce::ToolbarItemComponent {
+public:
+    static constexpr const char* kInitialText = "0000:00:00:00";
+    TimeCodeComponent();
+    bool getToolbarItemSizes(int depth, bool vertical, int& preferred, int& minimum, int& maximum) override;
+    void paintButtonArea(juce::Graphics& g, int width, int height, bool over, bool down) override;
+    void contentAreaChanged(const juce::Rectangle<int>&) override {}
+    void setText(const juce::String& text);
+    const juce::String& getText() const { return text_; }
+
+private:
+    juce::String text_ = kInitialText;
+    juce::Font font_;
+    int preferredWidth_;
+};
+
+// The main window: the shown sheets as tabs, the toolbar with the patch
+// selector and the time code, the project's menu bar, the title following the
 // connection and run state of their patches.
 class MainWindow final : public juce::DocumentWindow,
+                         public juce::ApplicationCommandTarget,
+                         public juce::ToolbarItemFactory,
                          public QevKernelStateChangeListener,
                          public QevKernelMessageListener,
                          public QevLocalMessageListener,
+                         private juce::Timer,
                          private juce::AsyncUpdater {
 public:
+    static constexpr int kTimeCodeIntervalMs = 90;
+    static constexpr int kTooltipDelayMs = 300;
+
     explicit MainWindow(RuntimePanel& panel);
     ~MainWindow() override;
 
@@ -56,31 +111,64 @@ public:
     void showSheet(Sheet& sheet);
     // Removes the sheet's tab, stops and disconnects its patch.
     void hideSheet(Sheet& sheet);
+    // The application's quit request: closes the log window, gives the
+    // commands back and drops the sheets' views. Always agrees.
+    bool prepareToQuit();
 
     void kernelStateChanged(int previousState, int newState) override;
     void kernelMessageReceived(const juce::String& message) override;
     void localMessageReceived(const juce::String& message) override;
     void closeButtonPressed() override;
 
+    // Commands.
+    juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
+    void getAllCommands(juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info) override;
+    bool perform(const InvocationInfo& info) override;
+
+    // Toolbar items.
+    void getAllToolbarItemIds(juce::Array<int>& ids) override;
+    void getDefaultItemSet(juce::Array<int>& ids) override;
+    juce::ToolbarItemComponent* createItem(int itemId) override;
+
     juce::TabbedComponent& getTabs() { return tabs_; }
+    juce::Toolbar* getToolbar() const { return toolbar_.get(); }
+    juce::ComboBox& getPatchSelector() { return selector_; }
+    const std::vector<PatchEntry>& getPatchEntries() const { return entries_; }
+    TimeCodeComponent* getTimeCode() const { return timeCode_.getComponent(); }
+    MenuHandler* getMenuHandler() const { return menu_.get(); }
+    juce::TooltipWindow* getTooltipWindow() const { return tooltips_.get(); }
     SheetHandler* handlerOf(const Sheet& sheet) const;
-    const juce::StringArray& getLocalMessages() const { return localMessages_; }
-    const juce::StringArray& getRemoteMessages() const { return remoteMessages_; }
+    const juce::StringArray& getLocalMessages() const;
+    const juce::StringArray& getRemoteMessages() const;
     void updateTitle();
+    void resized() override;
+    juce::BorderSize<int> getContentComponentBorder() override;
 
 private:
     // The manager tells its listeners before it holds the new state: the
-    // title is read again once the change is done.
+    // title and the commands are read again once the change is done.
     void handleAsyncUpdate() override { updateTitle(); }
+    void timerCallback() override;
     int tabOf(const Sheet& sheet) const;
     void addTab(Sheet& sheet);
+    // The selector's current entry and its manager (nullptr without one).
+    const PatchEntry* selectedEntry() const;
+    QevKernelManager* managerOf(const PatchEntry& entry) const;
+    void connectCommand(const PatchEntry& entry);
 
     RuntimePanel& panel_;
     Project& project_;
+    juce::ApplicationCommandManager& commands_;
+    std::vector<PatchEntry> entries_;
+    juce::ComboBox selector_;
     juce::TabbedComponent tabs_;
     std::map<const Sheet*, std::unique_ptr<SheetHandler>> handlers_;
-    juce::StringArray localMessages_;
-    juce::StringArray remoteMessages_;
+    std::unique_ptr<MenuHandler> menu_;
+    std::unique_ptr<juce::TooltipWindow> tooltips_;
+    // Made by the toolbar, which owns it.
+    juce::Component::SafePointer<TimeCodeComponent> timeCode_;
+    std::unique_ptr<juce::Toolbar> toolbar_;
 };
 
 // What the application object holds from start-up to shut-down.
@@ -110,6 +198,9 @@ public:
     const std::map<int, SheetBinding>& getSheetBindings() const { return context_.sheetBindings; }
     SheetContext& getSheetContext() { return context_; }
     RuntimeSettings& getSettings() { return settings_; }
+    AccessKeys& getAccessKeys() { return keys_; }
+    Reporter& getReporter() { return reporter_; }
+    juce::ApplicationCommandManager& getCommandManager() { return commandManager_; }
 
 private:
     ProjectSettingsSource settingsSource() const;
@@ -124,6 +215,7 @@ private:
     std::map<juce::String, std::unique_ptr<QevKernelManager>> kernelManagers_;
     std::vector<std::unique_ptr<QevDataLogging>> loggers_;
     SheetContext context_;
+    juce::ApplicationCommandManager commandManager_;
     std::unique_ptr<MainWindow> mainWindow_;
 };
 

@@ -51,6 +51,15 @@ public:
             quit();
     }
 
+    // The quit request (the window's close button, the system): the window
+    // agrees once its log window and sheets are gone.
+    void systemRequestedQuit() override
+    {
+        auto* window = panel_ != nullptr ? panel_->getMainWindow() : nullptr;
+        if (window == nullptr || window->prepareToQuit())
+            quit();
+    }
+
     void shutdown() override
     {
         panel_.reset();

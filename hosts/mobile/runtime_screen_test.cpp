@@ -4,6 +4,7 @@
 // screens for a person to look at.
 #include "hosts/mobile/console_kernel_test_support.h"
 #include "hosts/mobile/runtime_app.h"
+#include "hosts/mobile/runtime_screen_support.h"
 #include "hosts/mobile/test_support.h"
 #include "hosts/window_qt/testing/x_screen.h"
 
@@ -17,6 +18,9 @@ namespace {
 
 using testing::ConsoleKernel;
 using testing::deliverMessagesUntil;
+using testing::keepScreen;
+using testing::widgetOf;
+using testing::writeDemoProject;
 
 const char* const kDemo = "demo.qevx";
 
@@ -46,38 +50,6 @@ private:
 };
 
 [[maybe_unused]] auto* const windowManagerAtoms = ::testing::AddGlobalTestEnvironment(new WindowManagerAtoms);
-
-// examples/demo.qevrad in `folder`, each replacement applied to its text.
-juce::File writeDemoProject(const juce::File& folder, const std::vector<std::pair<juce::String, juce::String>>& edits)
-{
-    juce::String text = juce::File(QEV_EXAMPLES).getChildFile("demo.qevrad").loadFileAsString();
-    for (const auto& [from, to] : edits) {
-        EXPECT_TRUE(text.contains(from)) << from;
-        text = text.replace(from, to);
-    }
-    const auto file = folder.getChildFile("demo.qevrad");
-    EXPECT_TRUE(file.replaceWithText(text));
-    return file;
-}
-
-void keepScreen(const char* display, const char* name)
-{
-    if (const char* keep = std::getenv("QEV_SCREENSHOT_FOLDER")) {
-        qev_window_test::XScreen screen(display);
-        EXPECT_TRUE(screen.SavePng(std::string(keep) + "/" + name));
-    }
-}
-
-template <class Widget>
-Widget* widgetOf(SheetHandler& sheet, int type)
-{
-    for (const auto& handler : sheet.getHandlers())
-        if (handler->getItem().getType() == type)
-            for (auto* child : handler->getChildren())
-                if (auto* widget = dynamic_cast<Widget*>(child))
-                    return widget;
-    return nullptr;
-}
 
 TEST(RuntimeCommandLine, NamesTheProjectFile)
 {

@@ -1,0 +1,505 @@
+// The panel program's toolbar, commands, menu bar, Connect dialog and log
+// window: their rules on hand-made projects, then the demo project on
+// QevConsole in server mode over loopback, driven as a user would through
+// the application's command manager. QEV_SCREENSHOT_FOLDER keeps the screens.
+#include "hosts/mobile/connection_dialog.h"
+#include "hosts/mobile/console_kernel_test_support.h"
+#include "hosts/mobile/log_window.h"
+#include "hosts/mobile/menu_handler.h"
+#include "hosts/mobile/runtime_app.h"
+#include "hosts/mobile/runtime_screen_support.h"
+#include "hosts/mobile/test_support.h"
+#include "hosts/mobile/wire_value_conversions.h"
+#include "kernel/remote/wire/testing/key_file.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace Qev::mobile {
+namespace {
+
+using testing::ConsoleKernel;
+using testing::deliverMessagesUntil;
+using testing::keepScreen;
+using testing::widgetOf;
+using testing::writeDemoProject;
+using Chooser = ConnectionParamsChooser;
+
+const char* const kDemo = "demo.qevx";
+constexpr int kSpacer = juce::ToolbarItemFactory::spacerId;
+
+bool hasFlag(juce::ApplicationCommandManager& commands, juce::CommandID id, int flag)
+{
+    juce::ApplicationCommandInfo info(id);
+    return commands.getTargetForCommand(id, info) != nullptr && (info.flags & flag) != 0;
+}
+bool isActive(juce::ApplicationCommandManager& commands, juce::CommandID id)
+{
+    return !hasFlag(commands, id, juce::ApplicationCommandInfo::isDisabled);
+}
+bool isTicked(juce::ApplicationCommandManager& commands, juce::CommandID id)
+{
+    return hasFlag(commands, id, juce::ApplicationCommandInfo::isTicked);
+}
+
+// Acts on the Connect dialog once it runs its modal loop.
+class DialogDriver final : private juce::Timer {
+public:
+    explicit DialogDriver(std::function<void(Chooser::ChooserDialog&)> act) : act_(std::move(act)) { startTimer(50); }
+    ~DialogDriver() override { stopTimer(); }
+    bool acted = false;
+
+private:
+    void timerCallback() override
+    {
+        if (auto* dialog = dynamic_cast<Chooser::ChooserDialog*>(juce::Component::getCurrentlyModalComponent())) {
+            stopTimer();
+            acted = true;
+            act_(*dialog);
+        }
+    }
+    std::function<void(Chooser::ChooserDialog&)> act_;
+};
+
+TEST(RuntimeToolbar, TheDefaultItemsFollowTheProjectsFlags)
+{
+    using namespace MainCommand;
+    struct Case {
+        bool toolbar, conn, ctrl, log, timeCode;
+        std::vector<int> items;
+        bool shown;
+    };
+    const Case cases[] = {
+        {true, true, true, true, true,
+         {kConnect, kDisconnect, kSpacer, kStart, kStop, kSpacer, kLog, kSpacer, kTimeCodeItem}, true},
+        {true, false, true, false, false, {kStart, kStop}, true},  // no leading spacer
+        {true, false, false, false, true, {kTimeCodeItem}, true},
+        {true, false, false, false, false, {}, false},
+        {false, true, true, true, true,
+         {kConnect, kDisconnect, kSpacer, kStart, kStop, kSpacer, kLog, kSpacer, kTimeCodeItem}, false},
+    };
+    for (const auto& c : cases) {
+        Project project;
+        project.toolbarVisible = c.toolbar;
+        project.connButtonsVisible = c.conn;
+        project.ctrlButtonsVisible = c.ctrl;
+        project.logButtonVisible = c.log;
+        project.timeCodeVisible = c.timeCode;
+        const auto items = defaultToolbarItems(project);
+        EXPECT_EQ(std::vector<int>(items.begin(), items.end()), c.items);
+        EXPECT_EQ(hasToolbar(project), c.shown);
+    }
+}
+
+TEST(RuntimeToolbar, ThePatchSelectorListsEachPatchOnceUnderTheFirstConnection)
+{
+    struct SheetCase {
+        const char* host;
+        int port;
+        const char* patch;
+    };
+    struct Case {
+        std::vector<SheetCase> sheets;
+        std::vector<PatchEntry> entries;
+    };
+    const Case cases[] = {
+        {{{"h", 1, "a.qevx"}, {"h", 1, "a.qevx"}}, {{"h:1", "a.qevx"}}},
+        // The same patch on two connections: under the key that sorts first.
+        {{{"z", 2, "a.qevx"}, {"b", 2, "a.qevx"}}, {{"b:2", "a.qevx"}}},
+        {{{"h", 1, "a.qevx"}, {"h", 1, "b-c.qevx"}, {"my-host", 9, "d.qevx"}},
+         {{"h:1", "a.qevx"}, {"h:1", "b-c.qevx"}, {"my-host:9", "d.qevx"}}},
+    };
+    for (const auto& c : cases) {
+        Project project;
+        juce::StringArray keys;
+        for (const auto& s : c.sheets) {
+            auto sheet = std::make_unique<Sheet>(project);
+            sheet->connection.host = s.host;
+            sheet->connection.port = s.port;
+            sheet->sheetPatch = s.patch;
+            keys.addIfNotAlreadyThere(sheet->connection.toString());
+            project.sheets.push_back(std::move(sheet));
+        }
+        keys.sort(false);
+        EXPECT_EQ(patchSelectorEntries(project, keys), c.entries);
+    }
+    // The entry text keeps a "-" of the host or the patch; the pair is kept.
+    EXPECT_EQ((PatchEntry{"my-host:9", "b-c.qevx"}).text(), "my-host:9-b-c.qevx");
+}
+
+TEST(RuntimeMenu, EntriesAreCommandsInTreeOrderTickedFromTheLastValue)
+{
+    RootMenuItem root;
+    auto sub = std::make_unique<SubMenuItem>(&root);
+    sub->label = "Patch";
+    auto checked = std::make_unique<CheckedMenuItem>(sub.get());
+    checked->label = "Enabled";
+    checked->link = {LinkType::BlockParameter, "gen", "on"};
+    auto separator = std::make_unique<SeparatorMenuItem>(sub.get());
+    auto radio = std::make_unique<RadioGroupMenuItem>(sub.get());
+    radio->label = "Mode";
+    radio->link = {LinkType::BlockParameter, "gen", "mode"};
+    radio->choices = juce::StringArray{"One", "Two", "Three"};
+    sub->items.push_back(std::move(checked));
+    sub->items.push_back(std::move(separator));
+    sub->items.push_back(std::move(radio));
+    root.items.push_back(std::move(sub));
+
+    testing::RecordingReporter reporter;
+    AccessKeys keys(nullptr);
+    ConnectionParams nowhere;
+    nowhere.port = 1;
+    QevKernelManager manager(nowhere, keys, reporter);
+    juce::ApplicationCommandManager commands;
+    MenuHandler menu(root, commands, nullptr, manager, "p.qevx");
+    commands.registerAllCommandsForTarget(&menu);
+    commands.setFirstCommandTarget(&menu);
+
+    juce::Array<juce::CommandID> ids;
+    menu.getAllCommands(ids);
+    EXPECT_EQ(std::vector<juce::CommandID>(ids.begin(), ids.end()),
+              (std::vector<juce::CommandID>{0x50000, 0x50001, 0x50002, 0x50003}));
+    EXPECT_EQ(menu.getMenuBarNames(), juce::StringArray{"Patch"});
+    std::vector<juce::String> popup;
+    const auto bar = menu.getMenuForIndex(0, "Patch");
+    for (juce::PopupMenu::MenuItemIterator it(bar); it.next();)
+        popup.push_back(it.getItem().isSeparator ? juce::String("--") : it.getItem().text);
+    EXPECT_EQ(popup, (std::vector<juce::String>{"Enabled", "--", "One", "Two", "Three"}));
+    for (auto id : ids) {
+        EXPECT_EQ(commands.getCommandForID(id)->categoryName, "Custom");
+        EXPECT_FALSE(isActive(commands, id)) << id;  // the patch is not running
+    }
+
+    auto* checkedEntry = menu.entryOf(0x50000);
+    auto* radioEntry = menu.entryOf(0x50001);
+    ASSERT_NE(checkedEntry, nullptr);
+    ASSERT_EQ(radioEntry, menu.entryOf(0x50003));
+    struct Case {
+        parameter_value value;
+        bool checkedTicked;
+        std::vector<bool> choicesTicked;
+    };
+    const Case cases[] = {
+        {parameter_value(true), true, {false, false, false}},
+        {parameter_value(1), false, {false, true, false}},
+        {parameter_value(1.0), false, {false, false, false}},
+        {parameter_value(std::string("true")), false, {false, false, false}},
+        {parameter_value(Qev::trigger{}), false, {false, false, false}},  // leaves the last value
+    };
+    for (const auto& c : cases) {
+        checkedEntry->parameterChanged({}, c.value);
+        radioEntry->parameterChanged({}, c.value);
+        EXPECT_EQ(isTicked(commands, 0x50000), c.checkedTicked) << valueToText(c.value);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(isTicked(commands, 0x50001 + i), c.choicesTicked[static_cast<std::size_t>(i)])
+                << valueToText(c.value) << " choice " << i;
+    }
+    // Not active: choosing sends nothing and keeps the value.
+    commands.invokeDirectly(0x50001, false);
+    EXPECT_FALSE(menu.perform(juce::ApplicationCommandTarget::InvocationInfo(0x50009)));
+    EXPECT_EQ(std::get<juce::String>(radioEntry->getLastValue()), "true");
+}
+
+struct Demo {
+    explicit Demo(std::vector<std::pair<juce::String, juce::String>> edits = {}, std::vector<std::string> extra = {})
+        : kernel(std::move(extra))
+    {
+        edits.push_back({"port=\"7834\"", "port=\"" + juce::String(kernel.port) + "\""});
+        file = writeDemoProject(folder.folder(), edits);
+    }
+    QevKernelManager& manager() { return *panel->getKernelManagers().begin()->second; }
+    MainWindow& window() { return *panel->getMainWindow(); }
+    juce::ApplicationCommandManager& commands() { return panel->getCommandManager(); }
+    juce::String running() const
+    {
+        const juce::String at = " [localhost:" + juce::String(kernel.port) + "] <RUNNING>";
+        return "Qevra demo panel" + at + at;
+    }
+
+    ConsoleKernel kernel;
+    testing::TemporaryFolder folder;
+    juce::File file;
+    testing::RecordingReporter reporter;
+    testing::MemorySecretStore secrets;
+    std::unique_ptr<RuntimePanel> panel = std::make_unique<RuntimePanel>(reporter, secrets);
+};
+
+TEST(RuntimeOnScreen, TheToolbarMenuAndLogWindowDriveTheDemoPatch)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr)
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run)";
+    Demo demo;
+    ASSERT_TRUE(demo.kernel.WaitListening("127.0.0.1")) << demo.kernel.Log();
+    ASSERT_TRUE(demo.panel->open(demo.file));
+    auto& window = demo.window();
+    auto& manager = demo.manager();
+    auto& commands = demo.commands();
+    Project& project = *demo.panel->getProject();
+    using namespace MainCommand;
+
+    // One patch on one connection: no selector, the toolbar from the left.
+    ASSERT_NE(window.getToolbar(), nullptr);
+    EXPECT_EQ(window.getPatchEntries().size(), 1u);
+    EXPECT_FALSE(window.getPatchSelector().isShowing());
+    EXPECT_EQ(window.getToolbar()->getNumItems(), 9);
+    ASSERT_NE(window.getTimeCode(), nullptr);
+    EXPECT_TRUE(deliverMessagesUntil([&] { return window.getName() == demo.running(); }, 5000)) << window.getName();
+    EXPECT_TRUE(deliverMessagesUntil(
+        [&] { return window.getTimeCode()->getText() != TimeCodeComponent::kInitialText; }, 3000));
+    EXPECT_FALSE(isActive(commands, kConnect));
+    EXPECT_FALSE(isActive(commands, kStart));
+    EXPECT_TRUE(isActive(commands, kStop));
+    EXPECT_TRUE(isActive(commands, kDisconnect));
+
+    // Stop and Start through the commands: the listeners hear of both (the
+    // title, the items), and the time code holds still while stopped.
+    ASSERT_TRUE(commands.invokeDirectly(kStop, false));
+    EXPECT_EQ(manager.getPatchState(kDemo), kConnectedStopped);
+    const juce::String stopped = "Qevra demo panel [localhost:" + juce::String(demo.kernel.port) + "]";
+    EXPECT_TRUE(deliverMessagesUntil([&] { return window.getName() == stopped + stopped.fromFirstOccurrenceOf(
+                                                                                      " [", true, false); },
+                                     5000))
+        << window.getName();
+    EXPECT_TRUE(isActive(commands, kStart));
+    const juce::String held = window.getTimeCode()->getText();
+    deliverMessagesUntil([] { return false; }, 300);
+    EXPECT_EQ(window.getTimeCode()->getText(), held);
+    ASSERT_TRUE(commands.invokeDirectly(kStart, false));
+    EXPECT_TRUE(deliverMessagesUntil([&] { return window.getName() == demo.running(); }, 5000)) << window.getName();
+    auto* product = widgetOf<juce::TextEditor>(*window.handlerOf(*project.sheets[0]), ItemType::kTextOutput);
+    ASSERT_NE(product, nullptr);
+    EXPECT_TRUE(deliverMessagesUntil([&] { return product->isEnabled(); }, 5000));
+
+    // The menu: "Continuous output" ticks from the kernel's flag and sends
+    // its negation; "Value 2.5" sends 2.5 (times 4 shows 10); the operation's
+    // "Sum" sends 0 (2.5 + 4 shows 6.5).
+    auto* menu = window.getMenuHandler();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->getMenuBarNames(), (juce::StringArray{"Generator", "Scale"}));
+    const auto& generator = static_cast<const SubMenuItem&>(*project.rootMenu.items[0]);
+    const auto& continuous = static_cast<const CheckedMenuItem&>(*generator.items[0]);
+    EXPECT_TRUE(deliverMessagesUntil([&] { return isActive(commands, 0x50000); }, 5000));
+    const bool before = valueToBool(manager.getParameterValue(kDemo, continuous.link));
+    EXPECT_EQ(isTicked(commands, 0x50000), before);
+    ASSERT_TRUE(commands.invokeDirectly(0x50000, false));
+    EXPECT_TRUE(deliverMessagesUntil(
+        [&] { return valueToBool(manager.getParameterValue(kDemo, continuous.link)) != before; }, 5000));
+    EXPECT_EQ(isTicked(commands, 0x50000), !before);
+    ASSERT_TRUE(commands.invokeDirectly(0x50001, false));
+    EXPECT_TRUE(deliverMessagesUntil([&] { return product->getText() == "10"; }, 20000)) << product->getText();
+    EXPECT_FALSE(isTicked(commands, 0x50001));
+    ASSERT_EQ(commands.getCommandForID(0x50003)->shortName, "Sum");
+    ASSERT_TRUE(commands.invokeDirectly(0x50003, false));
+    EXPECT_TRUE(deliverMessagesUntil([&] { return product->getText() == "6.5"; }, 20000)) << product->getText();
+    EXPECT_TRUE(deliverMessagesUntil([&] { return isTicked(commands, 0x50003); }, 5000));
+    EXPECT_FALSE(isTicked(commands, 0x50006));
+    ASSERT_TRUE(commands.invokeDirectly(0x50006, false));  // Multiply again
+    EXPECT_TRUE(deliverMessagesUntil([&] { return product->getText() == "10"; }, 20000)) << product->getText();
+    deliverMessagesUntil([] { return false; }, 300);
+    keepScreen(display, "runtime_toolbar_menu.png");
+
+    // The kernel's "Remove sheet 2" and "Add sheet 2": the tab goes (its
+    // patch stopped and disconnected) and comes back running.
+    const int remoteBefore = MessageLog::remote().size();
+    manager.postKernelMessage("Remove sheet 2");
+    EXPECT_TRUE(deliverMessagesUntil([&] { return window.getTabs().getNumTabs() == 1; }, 5000));
+    EXPECT_EQ(manager.getPatchState(kDemo), kNotConnected);
+    manager.postKernelMessage("Remove sheet 7");  // no such sheet
+    manager.postKernelMessage("Add sheet 2");
+    EXPECT_TRUE(deliverMessagesUntil([&] { return window.getTabs().getNumTabs() == 2; }, 5000));
+    EXPECT_EQ(window.getTabs().getTabNames(), juce::StringArray({"Controls", "Outputs"}));
+    EXPECT_EQ(manager.getPatchState(kDemo), kRunning);
+    manager.postKernelMessage("Add sheet 2");
+    // The kernel's own messages may come between.
+    const auto sheetMessages = [&] {
+        juce::StringArray found;
+        for (int i = remoteBefore; i < MessageLog::remote().size(); ++i)
+            if (MessageLog::remote()[i].contains(" sheet "))
+                found.add(MessageLog::remote()[i]);
+        return found;
+    };
+    const juce::StringArray expected{"Remove sheet 2", "Remove sheet 7", "Add sheet 2", "Add sheet 2"};
+    EXPECT_TRUE(deliverMessagesUntil([&] { return sheetMessages() == expected; }, 5000))
+        << sheetMessages().joinIntoString("|");
+    EXPECT_EQ(window.getTabs().getNumTabs(), 2);
+
+    // Log: one window, its pages hold every message of the run.
+    ASSERT_TRUE(commands.invokeDirectly(kLog, false));
+    LogWindow* log = getLogWindow();
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(log->getName(), "QevVelmar Runtime Log");
+    ASSERT_TRUE(commands.invokeDirectly(kLog, false));
+    EXPECT_EQ(getLogWindow(), log);
+    EXPECT_TRUE(log->pageText("All messages").contains("Started\n"));
+    EXPECT_TRUE(log->pageText("All messages").contains("Add sheet 2\n"));
+    deliverMessagesUntil([] { return false; }, 300);
+    keepScreen(display, "runtime_log_all.png");
+    log->showPage("Remote messages");
+    EXPECT_TRUE(log->pageText("Remote messages").contains("Remove sheet 7\n"));
+    EXPECT_FALSE(log->pageText("Remote messages").contains("Started"));
+    manager.postKernelMessage("a message while the window is open");
+    EXPECT_TRUE(deliverMessagesUntil(
+        [&] { return log->pageText("Remote messages").endsWith("a message while the window is open\n"); }, 5000));
+    log->showPage("Local messages");
+    EXPECT_TRUE(log->pageText("Local messages").contains("Started"));
+    EXPECT_FALSE(log->pageText("Local messages").contains("Add sheet"));
+    deliverMessagesUntil([] { return false; }, 300);
+    keepScreen(display, "runtime_log_local.png");
+    log->closeButtonPressed();
+    EXPECT_EQ(getLogWindow(), nullptr);
+    deliverMessagesUntil([] { return false; }, 100);
+    ASSERT_TRUE(commands.invokeDirectly(kLog, false));
+    ASSERT_NE(getLogWindow(), nullptr);
+    EXPECT_EQ(getLogWindow()->pageText("All messages"), MessageLog::all().joinIntoString("\n") + "\n");
+
+    // Disconnect (stopping first, autostop), then Connect through the dialog.
+    ASSERT_TRUE(commands.invokeDirectly(kDisconnect, false));
+    EXPECT_EQ(manager.getPatchState(kDemo), kNotConnected);
+    EXPECT_TRUE(deliverMessagesUntil([&] { return window.getName() == "Qevra demo panel"; }, 5000));
+    EXPECT_TRUE(isActive(commands, kConnect));
+    EXPECT_FALSE(isActive(commands, 0x50000));
+    {
+        DialogDriver driver([&](Chooser::ChooserDialog& dialog) {
+            EXPECT_EQ(dialog.getName(), "Connection Parameters");
+            EXPECT_EQ(dialog.content().prefs.network.port.getText(), juce::String(demo.kernel.port));
+            juce::Timer::callAfterDelay(400, [&] {
+                keepScreen(display, "runtime_connect_dialog.png");
+                dialog.content().ok.triggerClick();
+            });
+        });
+        ASSERT_TRUE(commands.invokeDirectly(kConnect, false));
+        EXPECT_TRUE(driver.acted);
+    }
+    EXPECT_EQ(manager.getPatchState(kDemo), kRunning);
+    EXPECT_TRUE(deliverMessagesUntil([&] { return window.getName() == demo.running(); }, 5000)) << window.getName();
+    EXPECT_TRUE(demo.reporter.warnings.empty()) << demo.reporter.warnings[0].message;
+
+    // The quit request closes the log window and drops the sheets' views.
+    EXPECT_TRUE(window.prepareToQuit());
+    EXPECT_EQ(getLogWindow(), nullptr);
+    EXPECT_EQ(window.getTabs().getNumTabs(), 0);
+    demo.panel->close();
+}
+
+TEST(RuntimeOnScreen, TheConnectDialogsKeyReachesAKeyedKernel)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr)
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run)";
+    tqc::testing::TestFolder keyFolder;
+    const std::string key = "the kernel's own key";
+    Demo demo({}, {"--server-key-file", remote::testing::WriteKeyFile(keyFolder, key)});
+    ASSERT_TRUE(demo.kernel.WaitListening("127.0.0.1", key)) << demo.kernel.Log();
+    ASSERT_TRUE(demo.panel->open(demo.file));
+    auto& manager = demo.manager();
+    // Without the key the start-up's connect was refused.
+    EXPECT_EQ(manager.getPatchState(kDemo), kNotConnected);
+    {
+        DialogDriver driver([&](Chooser::ChooserDialog& dialog) {
+            auto& network = dialog.content().prefs.network;
+            EXPECT_EQ(network.key.getPasswordCharacter(), static_cast<juce::juce_wchar>('*'));
+            network.key.setText(juce::String(key), true);
+            // Return in an editor confirms like Ok.
+            juce::Timer::callAfterDelay(400, [&] {
+                keepScreen(display, "runtime_connect_dialog_key.png");
+                network.key.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+            });
+        });
+        ASSERT_TRUE(demo.commands().invokeDirectly(MainCommand::kConnect, false));
+    }
+    EXPECT_EQ(manager.getPatchState(kDemo), kRunning);
+    const juce::String connectionKey = "localhost:" + juce::String(demo.kernel.port);
+    EXPECT_EQ(AccessKeys(&demo.secrets).keyFor(connectionKey), juce::String(key));
+    demo.panel->close();
+    EXPECT_FALSE(getSettingsFile(demo.file).loadFileAsString().contains(juce::String(key)));
+    EXPECT_FALSE(MessageLog::all().joinIntoString("\n").contains(juce::String(key)));
+    EXPECT_EQ(demo.kernel.Log().find(key), std::string::npos);
+}
+
+TEST(RuntimeSettingsAfterTheDialog, ConfirmedValuesAreWrittenAtExitWithoutThePosition)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run)";
+    struct Case {
+        const char* port;  // nullptr: Cancel
+        const char* written;  // nullptr: no file
+        bool warned;
+    };
+    const Case cases[] = {
+        {"7899", "7899", false},
+        {nullptr, nullptr, false},
+        {"-5", "7834", true},  // warned, the other pages still stored
+        {"0", "7834", true},
+        {"x12", "7834", true},
+    };
+    for (const auto& c : cases) {
+        testing::TemporaryFolder folder;
+        const auto file = writeDemoProject(folder.folder(), {{"autoconnect=\"1\"", "autoconnect=\"0\""},
+                                                            {"save_dialog_pos=\"1\"", "save_dialog_pos=\"0\""}});
+        testing::RecordingReporter reporter;
+        testing::MemorySecretStore secrets;
+        RuntimePanel panel(reporter, secrets);
+        ASSERT_TRUE(panel.open(file));
+        {
+            DialogDriver driver([&](Chooser::ChooserDialog& dialog) {
+                auto& content = dialog.content();
+                EXPECT_FALSE(content.prefs.file.filename.isEnabled());  // file logging off
+                content.prefs.file.enabled.setToggleState(true, juce::sendNotificationSync);
+                EXPECT_TRUE(content.prefs.file.filename.isEnabled());
+                if (c.port == nullptr) {
+                    content.prefs.network.port.setText("7777");
+                    content.cancel.triggerClick();
+                    return;
+                }
+                content.prefs.network.port.setText(c.port);
+                content.prefs.network.host.setText("127.0.0.1");
+                content.ok.triggerClick();
+            });
+            ASSERT_TRUE(panel.getCommandManager().invokeDirectly(MainCommand::kConnect, false));
+        }
+        EXPECT_EQ(reporter.warnings.size(), c.warned ? 1u : 0u) << c.port;
+        if (c.warned && !reporter.warnings.empty()) {
+            EXPECT_EQ(reporter.warnings[0].message, "Please specify a positive integer port number");
+        }
+        panel.close();
+        const auto settingsFile = getSettingsFile(file);
+        if (c.written == nullptr) {
+            EXPECT_FALSE(settingsFile.exists());
+            continue;
+        }
+        const auto settings = juce::parseXML(settingsFile);
+        ASSERT_NE(settings, nullptr) << c.port;
+        EXPECT_EQ(settings->getChildByName("DialogPos"), nullptr);
+        const auto* connection = settings->getChildByName("ConnectionParams");
+        ASSERT_NE(connection, nullptr);
+        EXPECT_EQ(connection->getStringAttribute("port"), c.written) << c.port;
+        EXPECT_EQ(connection->getStringAttribute("host"), c.warned ? "localhost" : "127.0.0.1") << c.port;
+        EXPECT_EQ(settings->getChildByName("DataLoggingParams")->getStringAttribute("file_logging_enabled"), "1");
+    }
+}
+
+TEST(RuntimeStartup, AClearDatabasePasswordInTheProjectIsWarnedOfAndMovedToTheSecretStore)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run)";
+    testing::TemporaryFolder folder;
+    const auto file = writeDemoProject(folder.folder(), {{"autoconnect=\"1\"", "autoconnect=\"0\""},
+                                                        {"log_database_password=\"\"", "log_database_password=\"pw;1\""}});
+    testing::RecordingReporter reporter;
+    testing::MemorySecretStore secrets;
+    RuntimePanel panel(reporter, secrets);
+    ASSERT_TRUE(panel.open(file));
+    ASSERT_EQ(reporter.warnings.size(), 1u);
+    EXPECT_TRUE(reporter.warnings[0].message.startsWith("The project file holds the database password in clear text: \""
+                                                        + file.getFullPathName() + "\""));
+    EXPECT_FALSE(reporter.warnings[0].message.contains("pw;1"));
+    panel.close();
+    ASSERT_EQ(secrets.entries.size(), 1u);
+    EXPECT_EQ(secrets.entries.begin()->second.second, "pw;1");
+    EXPECT_FALSE(getSettingsFile(file).loadFileAsString().contains("pw;1"));
+}
+
+}  // namespace
+}  // namespace Qev::mobile
