@@ -383,6 +383,38 @@ TEST(RuntimeOnScreen, TheToolbarMenuAndLogWindowDriveTheDemoPatch)
     demo.panel->close();
 }
 
+TEST(RuntimeOnScreen, AnOutputBoundToASheetHidesItsTab)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run)";
+    // The Outputs sheet (the project's patch named as its own, which a
+    // binding needs) is shown while the product is not 0.
+    Demo demo(std::vector<std::pair<juce::String, juce::String>>{{"<Sheet title=\"Outputs\" bgnd_colour=\"ffe6e6d8\" SheetPatch=\"\">",
+                "<Sheet title=\"Outputs\" bgnd_colour=\"ffe6e6d8\" SheetPatch=\"demo.qevx\">"
+                "<ConnectionParams host=\"localhost\" port=\"7834\"/><QevSheetBindSheetVisible label=\"scale\" id=\"output\"/>"}});
+    ASSERT_TRUE(demo.kernel.WaitListening("127.0.0.1")) << demo.kernel.Log();
+    ASSERT_TRUE(demo.panel->open(demo.file));
+    ASSERT_EQ(demo.panel->getSheetBindings().size(), 1u);
+    EXPECT_EQ(demo.panel->getSheetBindings().begin()->first, 1);
+    auto& window = demo.window();
+    Sheet& controls = *demo.panel->getProject()->sheets[0];
+    auto* slider = widgetOf<juce::Slider>(*window.handlerOf(controls), ItemType::kSliderControl);
+    auto* product = widgetOf<juce::TextEditor>(*window.handlerOf(controls), ItemType::kTextOutput);
+    ASSERT_NE(slider, nullptr);
+    ASSERT_NE(product, nullptr);
+    deliverMessagesUntil([] { return false; }, 500);
+    slider->setValue(2.0, juce::sendNotificationSync);
+    EXPECT_TRUE(deliverMessagesUntil([&] { return product->getText() == "8"; }, 20000)) << product->getText();
+    EXPECT_EQ(window.getTabs().getNumTabs(), 2);
+    // 0: the tab goes, and with it (hidden sheets stop and disconnect) the
+    // patch both sheets drive.
+    slider->setValue(0.0, juce::sendNotificationSync);
+    EXPECT_TRUE(deliverMessagesUntil([&] { return window.getTabs().getNumTabs() == 1; }, 20000));
+    EXPECT_EQ(window.getTabs().getTabNames(), juce::StringArray({"Controls"}));
+    EXPECT_EQ(demo.manager().getPatchState(kDemo), kNotConnected);
+    demo.panel->close();
+}
+
 TEST(RuntimeOnScreen, TheConnectDialogsKeyReachesAKeyedKernel)
 {
     const char* display = std::getenv("DISPLAY");
