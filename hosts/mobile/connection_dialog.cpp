@@ -58,6 +58,7 @@ juce::Label& ConnectionParamsChooser::Page::addLabelled(const juce::String& text
     auto label = std::make_unique<juce::Label>(text, text);
     label->setFont(pageFont());
     label->setJustificationType(juce::Justification::centredRight);
+    label->setBorderSize({});  // the column is as wide as the longest text
     addAndMakeVisible(*label);
     addAndMakeVisible(field);
     rows_.push_back({std::move(label), &field});

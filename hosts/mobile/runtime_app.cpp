@@ -307,12 +307,12 @@ MainWindow::MainWindow(RuntimePanel& panel)
 
     if (hasToolbar(project_)) {
         if (entries_.size() > 1)
-            addAndMakeVisible(selector_);
+            Component::addAndMakeVisible(selector_);
         toolbar_ = std::make_unique<juce::Toolbar>();
         toolbar_->setColour(juce::Toolbar::backgroundColourId, project_.dialogColour);
         toolbar_->setStyle(juce::Toolbar::iconsOnly);
         toolbar_->addDefaultItems(*this);
-        addAndMakeVisible(*toolbar_);
+        Component::addAndMakeVisible(*toolbar_);
     }
 
     setSize(project_.dialogRect.getWidth(), project_.dialogRect.getHeight());

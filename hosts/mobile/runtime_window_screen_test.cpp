@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <string_view>
 
 namespace Qev::mobile {
 namespace {
@@ -27,6 +29,7 @@ using testing::writeDemoProject;
 using Chooser = ConnectionParamsChooser;
 
 const char* const kDemo = "demo.qevx";
+const char* const kPassword = "p a;ss}*";
 constexpr int kSpacer = juce::ToolbarItemFactory::spacerId;
 
 bool hasFlag(juce::ApplicationCommandManager& commands, juce::CommandID id, int flag)
@@ -299,6 +302,14 @@ TEST(RuntimeOnScreen, TheToolbarMenuAndLogWindowDriveTheDemoPatch)
     EXPECT_TRUE(deliverMessagesUntil([&] { return product->getText() == "10"; }, 20000)) << product->getText();
     deliverMessagesUntil([] { return false; }, 300);
     keepScreen(display, "runtime_toolbar_menu.png");
+    // The Generator menu open: the entry ticked, the constants beneath.
+    auto* bar = dynamic_cast<juce::MenuBarComponent*>(window.getMenuBarComponent());
+    ASSERT_NE(bar, nullptr);
+    bar->showMenu(0);
+    deliverMessagesUntil([] { return false; }, 400);
+    keepScreen(display, "runtime_menu_open.png");
+    juce::PopupMenu::dismissAllActiveMenus();
+    deliverMessagesUntil([] { return false; }, 200);
 
     // The kernel's "Remove sheet 2" and "Add sheet 2": the tab goes (its
     // patch stopped and disconnected) and comes back running.
@@ -480,14 +491,30 @@ TEST(RuntimeSettingsAfterTheDialog, ConfirmedValuesAreWrittenAtExitWithoutThePos
                 EXPECT_FALSE(content.prefs.file.filename.isEnabled());  // file logging off
                 content.prefs.file.enabled.setToggleState(true, juce::sendNotificationSync);
                 EXPECT_TRUE(content.prefs.file.filename.isEnabled());
+                auto& db = content.prefs.db;
+                EXPECT_FALSE(db.password.isEnabled());  // database logging off
+                db.enabled.setToggleState(true, juce::sendNotificationSync);
+                EXPECT_TRUE(db.password.isEnabled());
+                EXPECT_EQ(db.password.getPasswordCharacter(), static_cast<juce::juce_wchar>('*'));
+                db.password.setText(kPassword);
                 if (c.port == nullptr) {
+                    // Escape in an editor cancels.
                     content.prefs.network.port.setText("7777");
-                    content.cancel.triggerClick();
+                    content.prefs.network.port.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
                     return;
                 }
                 content.prefs.network.port.setText(c.port);
                 content.prefs.network.host.setText("127.0.0.1");
-                content.ok.triggerClick();
+                if (c.written != std::string_view("7899")) {
+                    content.ok.triggerClick();
+                    return;
+                }
+                // Return in the password editor confirms like Ok.
+                content.prefs.setCurrentPage("DB");
+                juce::Timer::callAfterDelay(400, [&] {
+                    keepScreen(std::getenv("DISPLAY"), "runtime_connect_dialog_db.png");
+                    db.password.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+                });
             });
             ASSERT_TRUE(panel.getCommandManager().invokeDirectly(MainCommand::kConnect, false));
         }
@@ -508,7 +535,49 @@ TEST(RuntimeSettingsAfterTheDialog, ConfirmedValuesAreWrittenAtExitWithoutThePos
         ASSERT_NE(connection, nullptr);
         EXPECT_EQ(connection->getStringAttribute("port"), c.written) << c.port;
         EXPECT_EQ(connection->getStringAttribute("host"), c.warned ? "localhost" : "127.0.0.1") << c.port;
-        EXPECT_EQ(settings->getChildByName("DataLoggingParams")->getStringAttribute("file_logging_enabled"), "1");
+        const auto* logging = settings->getChildByName("DataLoggingParams");
+        EXPECT_EQ(logging->getStringAttribute("file_logging_enabled"), "1");
+        EXPECT_EQ(logging->getStringAttribute("database_logging_enabled"), "1");
+        // The password as typed, in the secret store only.
+        EXPECT_EQ(logging->getStringAttribute("log_database_password"), "");
+        ASSERT_EQ(secrets.entries.size(), 1u);
+        EXPECT_EQ(secrets.entries.begin()->second.second, kPassword);
+    }
+}
+
+TEST(RuntimeWindowPosition, ASavedPositionIsUsedUnlessACoordinateIsTheIntegerMinimum)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run)";
+    struct Case {
+        const char* x;
+        const char* y;
+        bool centred;
+    };
+    const Case cases[] = {
+        {"50", "60", false},
+        {"-2147483648", "60", true},
+        {"50", "-2147483648", true},
+    };
+    for (const auto& c : cases) {
+        testing::TemporaryFolder folder;
+        const auto file = writeDemoProject(folder.folder(), {{"autoconnect=\"1\"", "autoconnect=\"0\""}});
+        ASSERT_TRUE(getSettingsFile(file).replaceWithText(juce::String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n")
+                                                          + "<QevRADruntimeSettings><DialogPos x=\"" + c.x + "\" y=\""
+                                                          + c.y + "\"/></QevRADruntimeSettings>\r\n"));
+        testing::RecordingReporter reporter;
+        testing::MemorySecretStore secrets;
+        RuntimePanel panel(reporter, secrets);
+        ASSERT_TRUE(panel.open(file));
+        const auto& window = *panel.getMainWindow();
+        const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+        if (c.centred) {
+            EXPECT_LE(std::abs(window.getBounds().getCentreX() - screen.getCentreX()), 1) << c.x << " " << c.y;
+            EXPECT_LE(std::abs(window.getBounds().getCentreY() - screen.getCentreY()), 1) << c.x << " " << c.y;
+        } else {
+            EXPECT_EQ(window.getPosition(), juce::Point<int>(50, 60));
+        }
+        panel.close();
     }
 }
 
