@@ -131,6 +131,50 @@ TEST(RuntimeToolbar, ThePatchSelectorListsEachPatchOnceUnderTheFirstConnection)
     EXPECT_EQ((PatchEntry{"my-host:9", "b-c.qevx"}).text(), "my-host:9-b-c.qevx");
 }
 
+TEST(RuntimeToolbar, TwoPatchesShowTheSelectorBeforeTheToolbarAndChooseTheCommandsPatch)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run)";
+    testing::TemporaryFolder folder;
+    const auto file = writeDemoProject(
+        folder.folder(), {{"autoconnect=\"1\"", "autoconnect=\"0\""},
+                          {"<Sheet title=\"Outputs\" bgnd_colour=\"ffe6e6d8\" SheetPatch=\"\">",
+                           "<Sheet title=\"Outputs\" bgnd_colour=\"ffe6e6d8\" SheetPatch=\"other.qevx\">"
+                           "<ConnectionParams host=\"localhost\" port=\"7834\"/>"}});
+    testing::RecordingReporter reporter;
+    testing::MemorySecretStore secrets;
+    RuntimePanel panel(reporter, secrets);
+    ASSERT_TRUE(panel.open(file));
+    auto& window = *panel.getMainWindow();
+    EXPECT_EQ(window.getPatchEntries(),
+              (std::vector<PatchEntry>{{"localhost:7834", "demo.qevx"}, {"localhost:7834", "other.qevx"}}));
+    auto& selector = window.getPatchSelector();
+    EXPECT_TRUE(selector.isVisible());
+    EXPECT_EQ(selector.getItemText(1), "localhost:7834-other.qevx");
+    EXPECT_EQ(selector.getTooltip(), "Select patch connection button.");
+    ASSERT_NE(window.getToolbar(), nullptr);
+    EXPECT_EQ(selector.getWidth(), 150);
+    EXPECT_EQ(window.getToolbar()->getX(), selector.getX() + 150);
+    EXPECT_EQ(window.getToolbar()->getRight(), window.getWidth() - window.getBorderThickness().getRight());
+    EXPECT_EQ(window.getToolbar()->getHeight(), 40);
+    // Connect is active for a patch that is not connected; a connected
+    // selection (here: a made-up state) makes Disconnect active instead.
+    auto& commands = panel.getCommandManager();
+    auto& manager = *panel.getKernelManagers().at("localhost:7834");
+    EXPECT_TRUE(isActive(commands, MainCommand::kConnect));
+    EXPECT_FALSE(isActive(commands, MainCommand::kDisconnect));
+    EXPECT_FALSE(isActive(commands, MainCommand::kStart));
+    EXPECT_TRUE(isActive(commands, MainCommand::kLog));
+    manager.setPatchState("other.qevx", kConnectedStopped);
+    EXPECT_FALSE(isActive(commands, MainCommand::kStart));  // the first entry is selected
+    selector.setSelectedId(2, juce::sendNotificationSync);
+    EXPECT_TRUE(isActive(commands, MainCommand::kStart));
+    EXPECT_TRUE(isActive(commands, MainCommand::kDisconnect));
+    EXPECT_FALSE(isActive(commands, MainCommand::kConnect));
+    manager.setPatchState("other.qevx", kNotConnected);
+    panel.close();
+}
+
 TEST(RuntimeMenu, EntriesAreCommandsInTreeOrderTickedFromTheLastValue)
 {
     RootMenuItem root;
