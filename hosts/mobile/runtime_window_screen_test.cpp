@@ -65,6 +65,23 @@ private:
     std::function<void(Chooser::ChooserDialog&)> act_;
 };
 
+// Text replacements in the demo project.
+using Edits = std::vector<std::pair<juce::String, juce::String>>;
+
+// The demo project with autoconnect off and the edits, and a panel for it.
+struct OfflineDemo {
+    explicit OfflineDemo(Edits edits = {})
+    {
+        edits.push_back({"autoconnect=\"1\"", "autoconnect=\"0\""});
+        file = writeDemoProject(folder.folder(), edits);
+    }
+    testing::TemporaryFolder folder;
+    juce::File file;
+    testing::RecordingReporter reporter;
+    testing::MemorySecretStore secrets;
+    RuntimePanel panel{reporter, secrets};
+};
+
 TEST(RuntimeToolbar, TheDefaultItemsFollowTheProjectsFlags)
 {
     using namespace MainCommand;
@@ -135,16 +152,11 @@ TEST(RuntimeToolbar, TwoPatchesShowTheSelectorBeforeTheToolbarAndChooseTheComman
 {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "no X display (the test runs under xvfb-run)";
-    testing::TemporaryFolder folder;
-    const auto file = writeDemoProject(
-        folder.folder(), {{"autoconnect=\"1\"", "autoconnect=\"0\""},
-                          {"<Sheet title=\"Outputs\" bgnd_colour=\"ffe6e6d8\" SheetPatch=\"\">",
-                           "<Sheet title=\"Outputs\" bgnd_colour=\"ffe6e6d8\" SheetPatch=\"other.qevx\">"
-                           "<ConnectionParams host=\"localhost\" port=\"7834\"/>"}});
-    testing::RecordingReporter reporter;
-    testing::MemorySecretStore secrets;
-    RuntimePanel panel(reporter, secrets);
-    ASSERT_TRUE(panel.open(file));
+    OfflineDemo demo(Edits{{"<Sheet title=\"Outputs\" bgnd_colour=\"ffe6e6d8\" SheetPatch=\"\">",
+                       "<Sheet title=\"Outputs\" bgnd_colour=\"ffe6e6d8\" SheetPatch=\"other.qevx\">"
+                       "<ConnectionParams host=\"localhost\" port=\"7834\"/>"}});
+    auto& panel = demo.panel;
+    ASSERT_TRUE(panel.open(demo.file));
     auto& window = *panel.getMainWindow();
     EXPECT_EQ(window.getPatchEntries(),
               (std::vector<PatchEntry>{{"localhost:7834", "demo.qevx"}, {"localhost:7834", "other.qevx"}}));
@@ -249,7 +261,7 @@ TEST(RuntimeMenu, EntriesAreCommandsInTreeOrderTickedFromTheLastValue)
 }
 
 struct Demo {
-    explicit Demo(std::vector<std::pair<juce::String, juce::String>> edits = {}, std::vector<std::string> extra = {})
+    explicit Demo(Edits edits = {}, std::vector<std::string> extra = {})
         : kernel(std::move(extra))
     {
         edits.push_back({"port=\"7834\"", "port=\"" + juce::String(kernel.port) + "\""});
@@ -444,7 +456,7 @@ TEST(RuntimeOnScreen, AnOutputBoundToASheetHidesItsTab)
         GTEST_SKIP() << "no X display (the test runs under xvfb-run)";
     // The Outputs sheet (the project's patch named as its own, which a
     // binding needs) is shown while the product is not 0.
-    Demo demo(std::vector<std::pair<juce::String, juce::String>>{{"<Sheet title=\"Outputs\" bgnd_colour=\"ffe6e6d8\" SheetPatch=\"\">",
+    Demo demo(Edits{{"<Sheet title=\"Outputs\" bgnd_colour=\"ffe6e6d8\" SheetPatch=\"\">",
                 "<Sheet title=\"Outputs\" bgnd_colour=\"ffe6e6d8\" SheetPatch=\"demo.qevx\">"
                 "<ConnectionParams host=\"localhost\" port=\"7834\"/><QevSheetBindSheetVisible label=\"scale\" id=\"output\"/>"}});
     ASSERT_TRUE(demo.kernel.WaitListening("127.0.0.1")) << demo.kernel.Log();
@@ -522,12 +534,8 @@ TEST(RuntimeSettingsAfterTheDialog, ConfirmedValuesAreWrittenAtExitWithoutThePos
         {"x12", "7834", true},
     };
     for (const auto& c : cases) {
-        testing::TemporaryFolder folder;
-        const auto file = writeDemoProject(folder.folder(), {{"autoconnect=\"1\"", "autoconnect=\"0\""},
-                                                            {"save_dialog_pos=\"1\"", "save_dialog_pos=\"0\""}});
-        testing::RecordingReporter reporter;
-        testing::MemorySecretStore secrets;
-        RuntimePanel panel(reporter, secrets);
+        OfflineDemo demo(Edits{{"save_dialog_pos=\"1\"", "save_dialog_pos=\"0\""}});
+        auto& [folder, file, reporter, secrets, panel] = demo;
         ASSERT_TRUE(panel.open(file));
         {
             DialogDriver driver([&](Chooser::ChooserDialog& dialog) {
@@ -604,14 +612,11 @@ TEST(RuntimeWindowPosition, ASavedPositionIsUsedUnlessACoordinateIsTheIntegerMin
         {"50", "-2147483648", true},
     };
     for (const auto& c : cases) {
-        testing::TemporaryFolder folder;
-        const auto file = writeDemoProject(folder.folder(), {{"autoconnect=\"1\"", "autoconnect=\"0\""}});
+        OfflineDemo demo;
+        auto& [folder, file, reporter, secrets, panel] = demo;
         ASSERT_TRUE(getSettingsFile(file).replaceWithText(juce::String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n")
                                                           + "<QevRADruntimeSettings><DialogPos x=\"" + c.x + "\" y=\""
                                                           + c.y + "\"/></QevRADruntimeSettings>\r\n"));
-        testing::RecordingReporter reporter;
-        testing::MemorySecretStore secrets;
-        RuntimePanel panel(reporter, secrets);
         ASSERT_TRUE(panel.open(file));
         const auto& window = *panel.getMainWindow();
         const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
@@ -629,12 +634,8 @@ TEST(RuntimeStartup, AClearDatabasePasswordInTheProjectIsWarnedOfAndMovedToTheSe
 {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "no X display (the test runs under xvfb-run)";
-    testing::TemporaryFolder folder;
-    const auto file = writeDemoProject(folder.folder(), {{"autoconnect=\"1\"", "autoconnect=\"0\""},
-                                                        {"log_database_password=\"\"", "log_database_password=\"pw;1\""}});
-    testing::RecordingReporter reporter;
-    testing::MemorySecretStore secrets;
-    RuntimePanel panel(reporter, secrets);
+    OfflineDemo demo(Edits{{"log_database_password=\"\"", "log_database_password=\"pw;1\""}});
+    auto& [folder, file, reporter, secrets, panel] = demo;
     ASSERT_TRUE(panel.open(file));
     ASSERT_EQ(reporter.warnings.size(), 1u);
     EXPECT_TRUE(reporter.warnings[0].message.startsWith("The project file holds the database password in clear text: \""
