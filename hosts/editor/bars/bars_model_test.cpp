@@ -147,7 +147,7 @@ TEST(DotMatrix, SizesGridAndTextCells)
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 5; ++j)
             grid += layout.CharAt(small, i, j);
-    EXPECT_EQ(grid, "ab...c....".append(5, '.'));
+    EXPECT_EQ(grid, "ab..." "c...." ".....");
     layout.Measure("");
     EXPECT_EQ(layout.GetTextLines(), 0);
 }
