@@ -1,0 +1,126 @@
+#include "hosts/editor/bars/console_bar.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QMenu>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+namespace qev::editor {
+
+QFont ConsoleFont()
+{
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPointSizeF(8.5);
+    if (!QFontInfo(font).fixedPitch()) {
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPointSizeF(8.5);
+    }
+    return font;
+}
+
+CConsoleEditCtrl::CConsoleEditCtrl(CConsoleBar& bar) : QPlainTextEdit(&bar), m_bar(bar)
+{
+    setObjectName(QStringLiteral("ConsoleEdit"));
+    setReadOnly(true);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setUndoRedoEnabled(false);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setFont(ConsoleFont());
+}
+
+void CConsoleEditCtrl::contextMenuEvent(QContextMenuEvent* event)
+{
+    try {
+        QMenu menu(this);
+        QAction* copy = menu.addAction(tr("&Copy"), this, &QPlainTextEdit::copy);
+        copy->setEnabled(textCursor().hasSelection());
+        menu.addAction(tr("C&lear"), this, [this] { m_bar.Clear(); });
+        menu.addSeparator();
+        menu.addAction(tr("Select &All"), this, &QPlainTextEdit::selectAll);
+        menu.exec(event->globalPos());
+    } catch (...) {
+    }
+}
+
+void CConsoleEditCtrl::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    try {
+        // The character under the point: the one left of the nearest boundary
+        // when the point lies left of it.
+        const QPoint point = event->position().toPoint();
+        const QTextCursor cursor = cursorForPosition(point);
+        int index = cursor.position();
+        if (index > cursor.block().position() && point.x() < cursorRect(cursor).left())
+            --index;
+        m_bar.ClickAt(index);
+    } catch (...) {
+    }
+    event->accept();
+}
+
+CConsoleBar::CConsoleBar(QWidget* parent) : QWidget(parent), m_edit(new CConsoleEditCtrl(*this))
+{
+    setObjectName(QStringLiteral("ConsoleBar"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_edit);
+    m_beep = [] { QApplication::beep(); };
+}
+
+QColor CConsoleBar::LevelColour(int level) const
+{
+    const std::uint32_t colour =
+        (level >= 0 && level < kMessageLevels) ? m_colours[static_cast<std::size_t>(level)] : kSystemTextColor;
+    if (colour == kSystemTextColor)
+        return m_edit->palette().color(QPalette::Text);
+    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                  static_cast<int>((colour >> 16) & 0xFF));
+}
+
+void CConsoleBar::AddMessage(int level, const std::string& text, const char* tag)
+{
+    const QString piece = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    QTextCursor cursor(m_edit->document());
+    cursor.movePosition(QTextCursor::End);
+    QTextCharFormat format;
+    format.setForeground(LevelColour(level));
+    cursor.insertText(piece, format);
+    const int removed =
+        m_text.Append(std::u16string_view(reinterpret_cast<const char16_t*>(piece.utf16()),
+                                          static_cast<std::size_t>(piece.size())),
+                      tag);
+    if (removed > 0) {
+        cursor.setPosition(0);
+        cursor.setPosition(removed, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    m_edit->moveCursor(QTextCursor::End);
+    m_edit->ensureCursorVisible();
+}
+
+void CConsoleBar::Clear()
+{
+    m_edit->clear();
+    m_text.Clear();
+}
+
+void CConsoleBar::ClickAt(int index)
+{
+    const ConsoleTag* tag = m_text.TagAt(index);
+    if (!tag) {
+        if (m_beep)
+            m_beep();
+        return;
+    }
+    QTextCursor cursor(m_edit->document());
+    cursor.setPosition(tag->start);
+    cursor.setPosition(tag->end, QTextCursor::KeepAnchor);
+    m_edit->setTextCursor(cursor);
+    if (m_locate)
+        m_locate(tag->tag);
+}
+
+}  // namespace qev::editor
