@@ -35,11 +35,14 @@ namespace {
 
 using namespace testing;
 
-void Save(QWidget& widget, const char* name)
+// The widget's picture, enlarged `scale` times (a dot display's dots are a pixel or two).
+void Save(QWidget& widget, const char* name, int scale = 1)
 {
     QApplication::processEvents();
-    if (const char* folder = std::getenv("QEV_EDITOR_SCREENSHOTS"))
-        widget.grab().toImage().save(QString(folder) + "/" + name);
+    if (const char* folder = std::getenv("QEV_EDITOR_SCREENSHOTS")) {
+        const QImage image = widget.grab().toImage();
+        image.scaled(image.size() * scale).save(QString(folder) + "/" + name);
+    }
 }
 
 class NoLockHost final : public IGuiLockHost {
@@ -403,7 +406,7 @@ TEST(DotMatrixCtrl, TheRunTimeSetFromAnotherThreadIsPaintedInLitDots)
     EXPECT_GT(unlit, lit);
     // The colon's cell: its two dots lit in the middle column, nothing else.
     EXPECT_EQ(image.pixelColor(1 + 4 * 11 + 4, 1 + 2 * 2), QColor(0, 255, 0));
-    Save(*display, "run_time_display.png");
+    Save(*display, "run_time_display.png", 4);
 
     CTQDotMatrixCtrl large;
     large.SetDotSize(2);
@@ -412,7 +415,7 @@ TEST(DotMatrixCtrl, TheRunTimeSetFromAnotherThreadIsPaintedInLitDots)
     large.SetText("QEVRA\nRun 42!");
     large.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&large));
-    Save(large, "dot_matrix_large.png");
+    Save(large, "dot_matrix_large.png", 2);
 }
 
 TEST(WindowListDlg, TilingTheTwoSelectedWindowsMinimisesTheOthers)
