@@ -154,6 +154,31 @@ TEST_F(BarsKernelTest, TheConsoleShowsTheKernelsMessagesByLevelAndATagLocatesIts
     EXPECT_EQ(located.size(), 1u);
 }
 
+TEST(ConsoleBar, TheTextKeeps4096LinesAndItsTagsStillSelectTheirWords)
+{
+    CConsoleBar bar;
+    std::vector<std::string> located;
+    bar.SetLocator([&](const std::string& reference) { located.push_back(reference); });
+    bar.AddMessage(kMessage, "MSG> first ", nullptr);
+    bar.AddMessage(kMessage, "gone", "ref:1");
+    bar.AddMessage(kMessage, "\n", nullptr);
+    for (int i = 2; i <= 4095; ++i)
+        bar.AddMessage(kMessage, "MSG> line " + std::to_string(i) + "\n", nullptr);
+    bar.AddMessage(kError, "ERR> in ", nullptr);
+    bar.AddMessage(kError, "offset", "ref:2");
+    bar.AddMessage(kError, "\n", nullptr);
+    bar.AddMessage(kMessage, "MSG> the 4097th line\n", nullptr);
+    QTextDocument* doc = bar.GetEdit().document();
+    EXPECT_EQ(doc->blockCount(), 4097) << "4096 lines and the empty one after the last line end";
+    EXPECT_EQ(doc->firstBlock().text(), QStringLiteral("MSG> line 2"));
+    ASSERT_EQ(bar.GetText().GetTags().size(), 1u);
+    const ConsoleTag& tag = bar.GetText().GetTags().front();
+    bar.ClickAt(tag.start + 1);
+    EXPECT_EQ(bar.GetEdit().textCursor().selectedText(), QStringLiteral("offset"));
+    EXPECT_EQ(located, std::vector<std::string>{"ref:2"});
+    EXPECT_EQ(bar.GetText().GetLength(), doc->characterCount() - 1);
+}
+
 class ProfilingHost final : public IPropertyBarHost {
  public:
     Qev::IProfiler* GetProfiler() override { return profiler; }
@@ -451,8 +476,33 @@ TEST(WindowListDlg, TilingTheTwoSelectedWindowsMinimisesTheOthers)
     EXPECT_EQ(windows[0]->geometry().top(), windows[1]->geometry().top()) << "side by side";
     EXPECT_LT(windows[0]->geometry().right(), windows[1]->geometry().left() + 1);
 
+    // Closing two windows, the second of which refuses: the first stays open.
+    struct Refuse : QObject {
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() != QEvent::Close)
+                return false;
+            event->ignore();
+            return true;
+        }
+    } refuse;
+    windows[1]->installEventFilter(&refuse);
     dialog.GetList()->clearSelection();
-    dialog.GetList()->item(2)->setSelected(true);
+    dialog.GetList()->item(0)->setSelected(true);
+    dialog.GetList()->item(1)->setSelected(true);
+    QTest::mouseClick(dialog.GetButton(kCloseWindows), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(area.subWindowList().size(), 3) << "the close stopped at the refusing window";
+    windows[1]->removeEventFilter(&refuse);
+    dialog.GetList()->clearSelection();
+    dialog.GetList()->item(1)->setSelected(true);
+    QTest::mouseClick(dialog.GetButton(kCloseWindows), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(area.subWindowList().size(), 2);
+    ASSERT_EQ(dialog.GetList()->count(), 2) << "the list is filled again";
+
+    dialog.GetList()->clearSelection();
+    dialog.GetList()->item(1)->setSelected(true);
     QTest::mouseClick(dialog.GetButton(kActivate), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(area.activeSubWindow(), windows[2]);
