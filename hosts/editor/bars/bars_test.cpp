@@ -10,6 +10,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -406,6 +408,39 @@ TEST(PropertyBar, TheParameterPageShowsTheCanvasSelectionAndItsUndoDropDownUndoe
     QApplication::processEvents();
     EXPECT_EQ(view.GetHistory().RedoCount(), 2);
     view.SetPropertyCtrl(nullptr);
+}
+
+TEST(UndoHistoryWnd, ManyActionsScrollAndScrollingDownExtendsTheRunToTheLastVisibleAction)
+{
+    RegisterEditorStrings();
+    QWidget owner;
+    owner.resize(300, 200);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    CTQUndoHistoryWnd window(&owner);
+    std::list<std::string> items;
+    for (int i = 60; i > 0; --i)
+        items.push_back("Move " + std::to_string(i));
+    std::vector<std::pair<int, bool>> chosen;
+    QObject::connect(&window, &CTQUndoHistoryWnd::Chosen, [&](int n, bool undo) { chosen.emplace_back(n, undo); });
+    ASSERT_TRUE(window.Show(items, true, owner.mapToGlobal(QPoint(10, 10)), owner.font()));
+    QApplication::processEvents();
+    const QRect area = window.screen()->availableGeometry();
+    EXPECT_LE(window.GetList()->height(), area.height() / 5 + 2 * window.GetList()->frameWidth());
+    EXPECT_TRUE(window.GetList()->verticalScrollBar()->isVisible());
+    EXPECT_EQ(window.GetModel().GetRun(), 1);
+    Save(window, "undo_drop_down_many.png");
+    QScrollBar* bar = window.GetList()->verticalScrollBar();
+    bar->setValue(bar->value() + 10);
+    QApplication::processEvents();
+    const QRect viewport = window.GetList()->viewport()->rect();
+    const int lastVisible = window.GetList()->row(window.GetList()->itemAt(viewport.bottomLeft() + QPoint(1, -1)));
+    EXPECT_GT(lastVisible, 10);
+    EXPECT_EQ(window.GetModel().GetRun(), lastVisible + 1);
+    QTest::keyClick(window.GetList(), Qt::Key_Up);
+    QTest::keyClick(window.GetList(), Qt::Key_Return);
+    EXPECT_EQ(chosen, (std::vector<std::pair<int, bool>>{{lastVisible, true}}));
+    EXPECT_FALSE(window.isVisible());
 }
 
 TEST(DotMatrixCtrl, TheRunTimeSetFromAnotherThreadIsPaintedInLitDots)

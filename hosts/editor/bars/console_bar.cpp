@@ -31,16 +31,25 @@ CConsoleEditCtrl::CConsoleEditCtrl(CConsoleBar& bar) : QPlainTextEdit(&bar), m_b
     setFont(ConsoleFont());
 }
 
+void ExecReadOnlyTextMenu(QWidget* owner, const QPoint& globalPoint, bool hasSelection,
+                          const std::function<void()>& copy, const std::function<void()>& selectAll,
+                          const std::function<void()>& clear)
+{
+    QMenu menu(owner);
+    menu.addAction(QObject::tr("&Copy"), owner, copy)->setEnabled(hasSelection);
+    if (clear)
+        menu.addAction(QObject::tr("C&lear"), owner, clear);
+    menu.addSeparator();
+    menu.addAction(QObject::tr("Select &All"), owner, selectAll);
+    menu.exec(globalPoint);
+}
+
 void CConsoleEditCtrl::contextMenuEvent(QContextMenuEvent* event)
 {
     try {
-        QMenu menu(this);
-        QAction* copy = menu.addAction(tr("&Copy"), this, &QPlainTextEdit::copy);
-        copy->setEnabled(textCursor().hasSelection());
-        menu.addAction(tr("C&lear"), this, [this] { m_bar.Clear(); });
-        menu.addSeparator();
-        menu.addAction(tr("Select &All"), this, &QPlainTextEdit::selectAll);
-        menu.exec(event->globalPos());
+        ExecReadOnlyTextMenu(
+            this, event->globalPos(), textCursor().hasSelection(), [this] { copy(); }, [this] { selectAll(); },
+            [this] { m_bar.Clear(); });
     } catch (...) {
     }
 }

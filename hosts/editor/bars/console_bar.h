@@ -75,4 +75,10 @@ class CConsoleBar : public QWidget, public IConsoleView {
 // The console font: an 8.5-point Courier New, else the fixed font of the system.
 QFont ConsoleFont();
 
+// The menu of the read-only texts at the screen point: Copy (only with a
+// selection), Clear when `clear` is given, Select All.
+void ExecReadOnlyTextMenu(QWidget* owner, const QPoint& globalPoint, bool hasSelection,
+                          const std::function<void()>& copy, const std::function<void()>& selectAll,
+                          const std::function<void()>& clear = nullptr);
+
 }  // namespace qev::editor

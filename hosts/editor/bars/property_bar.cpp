@@ -217,6 +217,14 @@ CPropertyDescrDlg::CPropertyDescrDlg(CPropertyBar& bar, QWidget* parent)
     m_text->setObjectName(QStringLiteral("DescrText"));
     m_text->setReadOnly(true);
     m_text->setWordWrapMode(QTextOption::WordWrap);
+    m_text->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_text, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
+        Guarded([&] {
+            ExecReadOnlyTextMenu(
+                m_text, m_text->viewport()->mapToGlobal(point), m_text->textCursor().hasSelection(),
+                [this] { m_text->copy(); }, [this] { m_text->selectAll(); });
+        });
+    });
     m_title->setFont(ConsoleFont());
     m_text->setFont(ConsoleFont());
     layout->addWidget(m_title);
@@ -276,10 +284,7 @@ CPropertyProfilingDlg::CPropertyProfilingDlg(CPropertyBar& bar, QWidget* parent)
     setObjectName(QStringLiteral("ProfilingPage"));
     AddButton(1102, true, QStyle::SP_FileDialogInfoView, [this] { SetDetailed(!m_detailed); });
     AddSeparator();
-    AddButton(1172, false, QStyle::SP_BrowserReload, [this] {
-        if (!m_bar.GetHost().RefreshActiveView())
-            Refresh();
-    });
+    AddButton(1172, false, QStyle::SP_BrowserReload, [this] { m_bar.GetHost().RefreshActiveView(); });
     AddButton(1173, false, QStyle::SP_DialogResetButton, [this] { ResetSelected(); });
     AddButton(1174, false, QStyle::SP_TrashIcon, [this] { ResetAll(); });
     AddSeparator();
@@ -391,12 +396,6 @@ bool CPropertyProfilingDlg::Export()
     return true;
 }
 
-void CPropertyProfilingDlg::EnablePageToolTips(bool enable)
-{
-    CPropertyBaseDlg::EnablePageToolTips(enable);
-    m_tree->setToolTip(QString());
-}
-
 void CPropertyProfilingDlg::FocusPageContent()
 {
     m_tree->setFocus();
@@ -503,7 +502,6 @@ void CPropertyBar::ShowProfilingTab(bool show)
 
 void CPropertyBar::EnableBarToolTips(bool enable)
 {
-    m_tabs->tabBar()->setToolTip(QString());
     for (CPropertyBaseDlg* page : {static_cast<CPropertyBaseDlg*>(m_param), static_cast<CPropertyBaseDlg*>(m_descr),
                                    static_cast<CPropertyBaseDlg*>(m_profiling)})
         page->EnablePageToolTips(enable);

@@ -47,8 +47,8 @@ class IPropertyBarHost {
     virtual Qev::IPatch* GetActivePatch(std::string& /*title*/) { return nullptr; }
     // Its selected object views, in selection order.
     virtual std::vector<ProfilingSelection> GetProfilingSelection() { return {}; }
-    // The active view's Refresh, which refreshes the profiling page; false without an active view.
-    virtual bool RefreshActiveView() { return false; }
+    // The active view's Refresh, which refreshes the profiling page (nothing without an active view).
+    virtual void RefreshActiveView() {}
     virtual bool GetProfilingAutoreset() const { return m_autoreset; }
     virtual void SetProfilingAutoreset(bool autoreset) { m_autoreset = autoreset; }
 
@@ -138,7 +138,6 @@ class CPropertyProfilingDlg final : public CPropertyBaseDlg {
     // Asks for a file and writes the export; false when nothing was written.
     bool Export();
     QTreeWidget* GetTree() const noexcept { return m_tree; }
-    void EnablePageToolTips(bool enable) override;
     void FocusPageContent() override;
     void UpdatePageCmdUI() override;
 

@@ -44,6 +44,7 @@ bool CTQUndoHistoryWnd::Show(const std::list<std::string>& descriptions, bool is
     m_list->setFont(font);
     m_status->setFont(font);
     m_list->clear();
+    m_firstVisible = 0;
     for (const std::string& description : m_model.GetItems())
         m_list->addItem(QString::fromStdString(description));
 
@@ -105,17 +106,17 @@ void CTQUndoHistoryWnd::OnKey(CTQUndoHistoryModel::Key key)
 
 void CTQUndoHistoryWnd::OnScrolled()
 {
-    // Scrolling down extends the run to the last visible item, scrolling up
-    // shortens it to the first.
+    // Scrolled up: the run ends at the first visible action; scrolled down: at the last.
     const QRect viewport = m_list->viewport()->rect();
-    const QListWidgetItem* last = m_list->itemAt(viewport.bottomLeft() + QPoint(1, -1));
     const QListWidgetItem* first = m_list->itemAt(viewport.topLeft() + QPoint(1, 1));
-    const int lastRow = last ? m_list->row(last) : m_list->count() - 1;
+    const QListWidgetItem* last = m_list->itemAt(viewport.bottomLeft() + QPoint(1, -1));
     const int firstRow = first ? m_list->row(first) : 0;
-    if (m_model.GetRun() - 1 < lastRow)
-        SelectFirst(lastRow + 1);
-    else if (m_model.GetRun() - 1 > lastRow)
+    const int lastRow = last ? m_list->row(last) : m_list->count() - 1;
+    if (firstRow < m_firstVisible)
         SelectFirst(firstRow + 1);
+    else if (firstRow > m_firstVisible)
+        SelectFirst(lastRow + 1);
+    m_firstVisible = firstRow;
 }
 
 void CTQUndoHistoryWnd::keyPressEvent(QKeyEvent* event)

@@ -46,6 +46,7 @@ class CTQUndoHistoryWnd : public QFrame {
     CTQUndoHistoryModel m_model;
     QListWidget* m_list;
     QLabel* m_status;
+    int m_firstVisible = 0;
     bool m_closing = false;
 };
 
