@@ -348,9 +348,38 @@ TEST(PropertyBar, TheTabsTheDescriptionAndTheCreditsOfTheSelectedBlock)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
     Save(bar, "property_bar_description.png");
 
+    // The view mode buttons: 1003 checks itself and clears 1004.
+    bar.GetTabs()->setCurrentIndex(0);
+    QTest::mouseClick(bar.GetParamPage().GetButton(1003), Qt::LeftButton);
+    bar.UpdateCmdUI();
+    EXPECT_TRUE(bar.GetParamPage().GetButton(1003)->GetCheck());
+    EXPECT_FALSE(bar.GetParamPage().GetButton(1004)->GetCheck());
+    EXPECT_TRUE(bar.GetPropertyCtrl()->GetViewCategorized());
+    QTest::mouseClick(bar.GetParamPage().GetButton(1004), Qt::LeftButton);
+    EXPECT_FALSE(bar.GetParamPage().GetButton(1003)->GetCheck());
+    EXPECT_FALSE(bar.GetPropertyCtrl()->GetViewCategorized());
+    // Custom and About need one block view with those dialogs.
+    EXPECT_FALSE(bar.GetParamPage().GetButton(1005)->isEnabled());
+    host.selected->showCustomDialog = [] {};
+    bar.UpdateCmdUI();
+    EXPECT_TRUE(bar.GetParamPage().GetButton(1005)->isEnabled());
+    EXPECT_FALSE(bar.GetParamPage().GetButton(1006)->isEnabled());
+
+    bar.GetTabs()->setCurrentIndex(1);
     bar.SaveSettings(app);
     EXPECT_EQ(app.GetProfileInt("PropertyBar", "SelectedTab", -1), 1);
     EXPECT_EQ(app.GetProfileInt("PropertyDescrDlg", "Detailed", -1), 1);
+}
+
+TEST(PropertyBar, StartedWithShiftHeldThePageIsCategorizedAndShowsParams)
+{
+    RegisterEditorStrings();
+    IPropertyBarHost host;
+    CPropertyBar bar(host, nullptr, true);
+    EXPECT_EQ(bar.GetTabs()->count(), 3);
+    EXPECT_EQ(bar.GetTabs()->currentIndex(), 0);
+    EXPECT_EQ(bar.GetParamPage().GetViewMode(), 1) << "categorized, although the stored default is alphabetic";
+    EXPECT_TRUE(bar.GetPropertyCtrl()->GetViewCategorized());
 }
 
 TEST(PropertyBar, TheParameterPageShowsTheCanvasSelectionAndItsUndoDropDownUndoesThreeStepsAtOnce)
@@ -431,6 +460,12 @@ TEST(UndoHistoryWnd, ManyActionsScrollAndScrollingDownExtendsTheRunToTheLastVisi
     EXPECT_EQ(window.GetModel().GetRun(), 1);
     Save(window, "undo_drop_down_many.png");
     QScrollBar* bar = window.GetList()->verticalScrollBar();
+    // A click on the scroll bar (its up arrow, at the top already) neither chooses nor closes.
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, 3));
+    QApplication::processEvents();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(chosen.empty());
+    EXPECT_EQ(window.GetModel().GetRun(), 1);
     bar->setValue(bar->value() + 10);
     QApplication::processEvents();
     const QRect viewport = window.GetList()->viewport()->rect();
