@@ -579,5 +579,33 @@ TEST(WindowListDlg, TilingTheTwoSelectedWindowsMinimisesTheOthers)
     EXPECT_FALSE(windows[2]->isMinimized());
 }
 
+TEST(WindowListDlg, ClosingTheWindowWithTheWidestTitleShrinksTheListsHorizontalExtent)
+{
+    QMdiArea area;
+    area.resize(600, 400);
+    for (const char* title : {"a.qevx", "a patch whose title is much wider than the list of the dialog.qevx", "b.qevx"}) {
+        auto* window = area.addSubWindow(new QTextEdit);
+        window->setWindowTitle(QString::fromUtf8(title));
+        window->show();
+    }
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    CTQMdiWindowArea adapter(area);
+    CTQMDIWindowListDlg dialog(adapter, &area);
+    dialog.GetList()->setMinimumSize(120, 120);
+    dialog.GetList()->setFixedWidth(160);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QApplication::processEvents();
+    const int wide = dialog.GetList()->horizontalScrollBar()->maximum();
+    EXPECT_GT(wide, 0) << "the widest title can be scrolled into view";
+    dialog.GetList()->clearSelection();
+    dialog.GetList()->item(1)->setSelected(true);
+    QTest::mouseClick(dialog.GetButton(kCloseWindows), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(dialog.GetList()->count(), 2);
+    EXPECT_LT(dialog.GetList()->horizontalScrollBar()->maximum(), wide);
+}
+
 }  // namespace
 }  // namespace qev::editor
