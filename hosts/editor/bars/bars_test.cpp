@@ -278,6 +278,12 @@ TEST_F(BarsKernelTest, TheProfilingPageShowsTheDemosTimingsResetsThemAndExportsT
     host.exportPath = folder.Path();
     EXPECT_FALSE(bar.GetProfilingPage().Export());
     EXPECT_EQ(host.errors, std::vector<std::string>{"Failed to open the selected file for writing"});
+    // A file that takes nothing (a full disk) is reported too, not taken for written.
+    if (std::filesystem::exists("/dev/full")) {
+        host.exportPath = "/dev/full";
+        EXPECT_FALSE(bar.GetProfilingPage().Export());
+        EXPECT_EQ(host.errors.size(), 2u);
+    }
     host.exportPath.clear();
     EXPECT_FALSE(bar.GetProfilingPage().Export());
 
