@@ -29,7 +29,7 @@
 #include "hosts/editor/core/app_ext.h"
 #include "hosts/editor/core/patch_document.h"
 #include "common/files/xml_settings.h"
-#include "hosts/editor/core/testing_kernel.h"
+#include "hosts/editor/core/testing_document.h"
 #include "hosts/editor/widgets/canvas_frame.h"
 
 namespace qev::editor {
@@ -46,14 +46,6 @@ void Save(QWidget& widget, const char* name, int scale = 1)
         image.scaled(image.size() * scale).save(QString(folder) + "/" + name);
     }
 }
-
-class NoLockHost final : public IGuiLockHost {
- public:
-    void BeginLock() override {}
-    void EndLock() override {}
-    void ShowWaitDialog() override {}
-    void HideWaitDialog() override {}
-};
 
 // The editor's kernel whose console is the console bar, with profiling on.
 class BarsKernelTest : public EditorKernelTest {
