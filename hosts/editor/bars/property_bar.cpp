@@ -40,6 +40,25 @@ constexpr const char* kExportFailed = "Failed to open the selected file for writ
 
 }  // namespace
 
+void FillBlockClassCredits(Qev::ISignedObjectClass& blockClass, SelectedBlock& block)
+{
+    const auto entry = [](const Qev::IObjectClass& c) {
+        return CreditEntry{c.GetName() ? c.GetName() : "", c.GetDescription() ? c.GetDescription() : ""};
+    };
+    block.className = blockClass.GetName() ? blockClass.GetName() : "";
+    block.company.reset();
+    block.licence.reset();
+    block.authors.clear();
+    if (const Qev::IObjectClass* company = blockClass.GetCompany())
+        block.company = entry(*company);
+    if (const Qev::IObjectClass* licence = blockClass.GetLicence())
+        block.licence = entry(*licence);
+    if (const auto* authors = blockClass.GetAuthors())
+        for (std::int32_t i = 0; i < authors->GetCount(); ++i)
+            if (const Qev::IObjectClass* author = authors->GetAt(i))
+                block.authors.push_back(entry(*author));
+}
+
 // ---- Host dialogs ----------------------------------------------------------------------------
 
 bool IPropertyBarHost::Ask(const std::string& question)

@@ -19,6 +19,7 @@
 #include "hosts/editor/bars/profiling_kernel.h"
 #include "hosts/editor/bars/property_bar_model.h"
 #include "hosts/editor/widgets/draw_prop_tree.h"
+#include "qev/IObjectClass.h"
 
 class CTQButton;
 class CTQWinAppExt;
@@ -36,6 +37,9 @@ struct SelectedBlock {
     std::vector<CreditEntry> authors;
     std::optional<CreditEntry> licence;  // its name and description
 };
+
+// The class's name, company, authors and licence into the block's entry.
+void FillBlockClassCredits(Qev::ISignedObjectClass& blockClass, SelectedBlock& block);
 
 class IPropertyBarHost {
  public:
