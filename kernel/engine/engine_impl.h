@@ -4,7 +4,9 @@
 // patch engine (compilation, executable blocks, passes): it logs the phases,
 // makes the patch's clock, keeps the event dispatcher's running flag, reports
 // the blocks left out of the run and the converters the links use, profiles
-// the phases and passes, and keeps the blocks' buffer owner table.
+// the phases and passes, and keeps the blocks' buffer owner table. It is the
+// engine services of its patch engine too, so that a host reaches the run's
+// clock from the IEngine it holds (dynamic_cast to IEngineServices).
 //
 // The kernel makes engines with CreateEngine below, giving what the engine
 // needs of it in a CEngineEnvironment.
@@ -22,6 +24,7 @@
 #include "kernel/patch/profiling_names.h"
 #include "qev/IEngine.h"
 #include "qev/IEngineNesting.h"
+#include "qev/IEngineServices.h"
 #include "qev/IProfiler.h"
 
 namespace Qev {
@@ -54,13 +57,15 @@ IEngine* CreateEngine(const CEngineEnvironment& environment);
 
 class CEngineImpl final : public CObjectImpl<IEngine>,
                           public ICommandTarget,
+                          public IEngineServices,
                           public IEngineNesting,
                           public IPatchEngine {
 public:
     explicit CEngineImpl(const CEngineEnvironment& environment);
     ~CEngineImpl() override;
 
-    // The engine is the kernel's own object, made without a catalog.
+    // The engine is the kernel's own object, made without a catalog (the
+    // destroy of IEngineServices too).
     void Destroy() override { delete this; }
 
     // ---- IEngine ----------------------------------------------------------------
@@ -86,6 +91,23 @@ public:
     // ---- ICommandTarget: a set-parameter command is accepted and has no effect
     // here (parameter changes reach the engine through SetBlockParameterValue).
     bool ExecuteCommand(ICommand* command) override;
+
+    // ---- IEngineServices: those of the patch engine, which the blocks receive.
+    IClock* GetClock() override { return m_patchEngine.GetClock(); }
+    std::uint32_t AddAlarm(TIME at, IAlarmTarget* target, std::int64_t cookie) override
+    {
+        return m_patchEngine.AddAlarm(at, target, cookie);
+    }
+    std::uint32_t AddPeriodicAlarm(TIME period, TIME start, IAlarmTarget* target, std::int64_t cookie) override
+    {
+        return m_patchEngine.AddPeriodicAlarm(period, start, target, cookie);
+    }
+    void RemoveAlarm(std::uint32_t alarmID) override { m_patchEngine.RemoveAlarm(alarmID); }
+    TIME GetCurrentTime() override { return m_patchEngine.GetCurrentTime(); }
+    TIME GetOutputTime(IPinSignature* pin) override { return m_patchEngine.GetOutputTime(pin); }
+    TIME GetCurrentTime(const void* unused) override { return m_patchEngine.GetCurrentTime(unused); }
+    TIME GetBlockTimeOffset(const void* unused) override { return m_patchEngine.GetBlockTimeOffset(unused); }
+    bool ExecuteAfterPin(IBlockPin* pin) override { return m_patchEngine.ExecuteAfterPin(pin); }
 
     // ---- IEngineNesting ---------------------------------------------------------
     void SetParentEngine(ISchedulingEngine* parent, IEngineServices* parentServices) override;

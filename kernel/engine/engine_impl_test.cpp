@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -232,6 +233,27 @@ TEST_F(EngineImplTest, AGivenClockIsUsedUnchanged)
     EXPECT_EQ(clock->GetPeriod(), 0);
     EXPECT_EQ(clock->GetClockCallback(), nullptr);
     engine->Deinitialize();
+}
+
+TEST_F(EngineImplTest, AHostReachesTheRunsClockThroughTheEngine)
+{
+    Relay("a");
+    auto* services = dynamic_cast<IEngineServices*>(engine.get());
+    ASSERT_NE(services, nullptr);
+    EXPECT_EQ(services->GetClock(), nullptr);
+    ASSERT_TRUE(engine->Initialize(patch.get(), nullptr, RUN_LEVEL_PRODUCTION, 0));
+    EXPECT_EQ(services->GetClock(), Runner().GetClock());
+    ASSERT_NE(services->GetClock(), nullptr);
+    ASSERT_TRUE(engine->Check());
+    ASSERT_TRUE(engine->Start());
+    const TIME first = services->GetClock()->GetTime();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const TIME later = services->GetClock()->GetTime();
+    EXPECT_GE(later - first, 200000);  // 20 ms in 100-ns ticks
+    engine->Stop();
+    EXPECT_EQ(services->GetClock()->GetTime(), 0);
+    engine->Deinitialize();
+    EXPECT_EQ(services->GetClock(), nullptr);
 }
 
 TEST_F(EngineImplTest, CheckAndStopBeforeInitializeFail)

@@ -51,23 +51,6 @@ class PatchDocManagerTest : public PatchDocumentTest {
         fs::copy_file(QEV_EXAMPLES "/demo.qevx", path, fs::copy_options::overwrite_existing);
         return path.string();
     }
-    // Serves this thread's platform queue (the watchers' reports) until the
-    // condition holds or two seconds went by.
-    template <class Condition>
-    bool PumpUntil(Condition condition)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            MSG message;
-            while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE))
-                DispatchMessage(&message);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
-    }
-
     // The frames outlive the manager, whose destructor closes what is open.
     RecordingFrames frames;
     CPatchDocManager manager{services};
@@ -204,7 +187,7 @@ TEST_F(PatchDocManagerTest, AnOutsideChangeIsReportedAndReloadsTheDocument)
 
     Take();
     fs::copy_file(QEV_EXAMPLES "/demo.qevx", path, fs::copy_options::overwrite_existing);
-    ASSERT_TRUE(PumpUntil([&] { return view.text.find("Loading Patch") != std::string::npos; })) << view.text;
+    ASSERT_TRUE(PumpThreadQueueUntil([&] { return view.text.find("Loading Patch") != std::string::npos; })) << view.text;
     EXPECT_NE(Unprefixed(view.lines).find("\nDetected external modification for patch \"" + path + "\""),
               std::string::npos)
         << view.text;
@@ -217,7 +200,7 @@ TEST_F(PatchDocManagerTest, AnOutsideChangeIsReportedAndReloadsTheDocument)
     presenter.answer = IDNO;
     Take();
     fs::copy_file(QEV_EXAMPLES "/demo.qevx", path, fs::copy_options::overwrite_existing);
-    ASSERT_TRUE(PumpUntil([&] { return !presenter.boxes.empty(); }));
+    ASSERT_TRUE(PumpThreadQueueUntil([&] { return !presenter.boxes.empty(); }));
     EXPECT_EQ(presenter.boxes.back(),
               "Qevra Question|The file was modified outside the environment, do you want to reload it?");
     EXPECT_EQ(presenter.types.back(), MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION);
@@ -228,9 +211,9 @@ TEST_F(PatchDocManagerTest, AnOutsideChangeIsReportedAndReloadsTheDocument)
     presenter.answer = IDYES;
     Take();
     fs::remove(path);
-    ASSERT_TRUE(PumpUntil([&] { return view.text.find("Detected external") != std::string::npos; }));
+    ASSERT_TRUE(PumpThreadQueueUntil([&] { return view.text.find("Detected external") != std::string::npos; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    PumpUntil([] { return true; });
+    PumpThreadQueueUntil([] { return true; });
     EXPECT_TRUE(presenter.boxes.empty());
     ASSERT_EQ(manager.GetDocuments().size(), 1u);
     EXPECT_NE(manager.GetDocuments().front()->GetPatch(), nullptr);
@@ -336,6 +319,39 @@ TEST_F(PatchDocManagerTest, EditableBlocksWhileRunningAndTheRuntimeChangesPoint)
     EXPECT_TRUE(document->IsBlockEditable(generator));
     document->OnSystemStop();
     EXPECT_EQ(document->GetRunTime(), 0);
+}
+
+TEST_F(PatchDocManagerTest, TheRunTimeGrowsWhileTheTreeRunsAndEndsWithItsStop)
+{
+    CPatchDocument* root = manager.OpenDocumentFile(Demo("time.qevx"));
+    ASSERT_NE(root, nullptr) << view.text;
+    CPatchDocument* inner = manager.OpenDocumentPath(root->GetPathName() + "?offset");
+    ASSERT_NE(inner, nullptr) << view.text;
+    EXPECT_EQ(root->GetRunTime(), 0);
+
+    inner->OnSystemStart();
+    ASSERT_TRUE(root->IsRunning()) << view.text;
+    const Qev::TIME first = root->GetRunTime();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    const Qev::TIME later = root->GetRunTime();
+    EXPECT_GT(first, 0);
+    EXPECT_GE(later - first, 600000);  // 60 ms in 100-ns ticks
+    // A subpatch document shows its tree's time.
+    EXPECT_GE(inner->GetRunTime(), later);
+
+    // Stopped, still initialised: the clock no longer runs.
+    root->StopPatch();
+    ASSERT_TRUE(root->IsRunning());
+    EXPECT_EQ(root->GetRunTime(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(inner->GetRunTime(), 0);
+    // A new start counts from its own beginning.
+    ASSERT_TRUE(root->RunPatch());
+    EXPECT_GT(root->GetRunTime(), 0);
+    EXPECT_LT(root->GetRunTime(), later);
+    root->OnSystemStop();
+    EXPECT_FALSE(root->IsRunning());
+    EXPECT_EQ(root->GetRunTime(), 0);
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // The tests' documents on the real kernel: a view that records what the
 // document asks of it, a lock host that shows nothing, and a fixture with a
 // started kernel whose long calls check that they run under the lock.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hosts/editor/core/patch_document.h"
@@ -48,6 +50,24 @@ class RecordingView final : public IPatchDocumentView {
     CPatchDocument* document = nullptr;
     std::vector<std::string> steps;
 };
+
+// Serves this thread's platform queue (the watchers' reports, the kernel's
+// messages) at least once, then until the condition holds or two seconds went by.
+template <class Condition>
+bool PumpThreadQueueUntil(Condition condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;) {
+        MSG message;
+        while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessage(&message);
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
 
 class NoLockHost final : public IGuiLockHost {
  public:
