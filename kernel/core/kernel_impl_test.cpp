@@ -11,6 +11,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/files/xml_settings.h"
 #include "kernel/core/event_dispatcher_impl.h"
@@ -18,6 +20,7 @@
 #include "kernel/objects/module.h"
 #include "kernel/patch/patch_model_support.h"
 #include "qev/IEngine.h"
+#include "qev/IInitInfos.h"
 #include "qev/IPatch.h"
 #include "qev/IScalarDatatypes.h"
 
@@ -313,6 +316,72 @@ TEST_F(KernelTest, DeferredDeliveryIsHeldOncePerEngine)
     }
     EXPECT_FALSE(dispatcher.IsDeferredDelivery());
     kernel->Deinitialize();
+}
+
+// Records the messages of one registration as "<level>:<text>".
+struct MessageRecorder final : IKernelEventDispatcher::IMessageCallback {
+    void OnMessage(const IObject*, IKernelEventDispatcher::EMessageLevel level, const char* text) override
+    {
+        texts.push_back(std::to_string(level) + ":" + text);
+    }
+    std::vector<std::string> texts;
+};
+
+// A block's message goes to the sinks of the block alone: not to those of its
+// patch nor of the kernel (a host registered for both the patch and the block
+// gets it once), and always to the kernel's log.
+TEST_F(KernelTest, ABlocksMessageReachesTheSinksOfTheBlockOnly)
+{
+    auto kernel = NewKernel();
+    kernel->Initialize(nullptr, KERNEL_INIT_KEEP_DEVICE_MAP | KERNEL_INIT_NO_REMOTE_SERVER);
+    CKernelServicesImpl& services = kernel->Services();
+    CEventDispatcherImpl& dispatcher = *services.GetKernelEventDispatcher();
+    const auto add = [&](IPatch& patch, const char* classID, const char* label) {
+        counted_ref<IBlock> block(services.CreateBlock("kernel", classID));
+        dynamic_cast<IBlockOperations&>(*block.get()).InitInstance(nullptr, nullptr, nullptr);
+        patch.AddBlock(block.get(), label);
+        return block.get();
+    };
+    const auto pins = [](IBlock* block) -> IBlockSignatureOperations& {
+        return dynamic_cast<IBlockSignatureOperations&>(*dynamic_cast<IBlockOperations&>(*block).GetSignature());
+    };
+    counted_ref<IPatch> patch(kernel->CreatePatch());
+    IBlock* generator = add(*patch.get(), "double_generator", "generator");
+    IBlock* sum = add(*patch.get(), "weighted_sum", "sum");
+    ASSERT_TRUE(patch->Link(pins(generator).GetOutputs()->GetItem("output")->GetPin(),
+                            pins(sum).GetInputs()->GetItem("input")->GetPin()));
+    // Weights of two rows: the sum's Init reports the shape and fails.
+    counted_ref<IDatatypeInitInfo> shape(services.CreateDatatypeInitInfo("kernel", "double-matrix"));
+    dynamic_cast<IMatrixInitInfo&>(*shape.get()).rows = 2;
+    dynamic_cast<IMatrixInitInfo&>(*shape.get()).columns = 2;
+    counted_ref<IDatatype> weights(services.CreateDatatype("kernel", "double-matrix"));
+    weights->Init(shape.get());
+    ASSERT_TRUE(patch->SetBlockParameterValue(sum, "paramWeights", weights.get()));
+
+    MessageRecorder ofSum, ofGenerator, ofPatch, ofKernel;
+    const std::vector<std::pair<const IObject*, MessageRecorder*>> registrations = {
+        {sum, &ofSum}, {generator, &ofGenerator}, {dynamic_cast<IObject*>(patch.get()), &ofPatch},
+        {kernel.get(), &ofKernel}};
+    for (const auto& [source, recorder] : registrations)
+        dispatcher.RegisterMessageCallback(source, recorder);
+    {
+        counted_ref<IEngine> engine(kernel->CreateEngine());
+        EXPECT_FALSE(engine->Initialize(patch.get(), nullptr, RUN_LEVEL_PRODUCTION, 0));
+        engine->Deinitialize();
+    }
+    // The block's own text, then the engine's report about the block.
+    EXPECT_EQ(ofSum.texts, (std::vector<std::string>{
+                               "3:\r\nThe weight matrix must have a single row (row vector).",
+                               "3:Block sum: error in method Init\n",
+                           }));
+    EXPECT_TRUE(ofGenerator.texts.empty());
+    EXPECT_TRUE(ofPatch.texts.empty());
+    EXPECT_TRUE(ofKernel.texts.empty());
+    for (const auto& [source, recorder] : registrations)
+        dispatcher.UnregisterMessageCallback(source, recorder);
+    patch = counted_ref<IPatch>();
+    kernel->Deinitialize();
+    EXPECT_NE(Log().find("The weight matrix must have a single row"), std::string::npos);
 }
 
 bool IsLoaded(const std::string& module)

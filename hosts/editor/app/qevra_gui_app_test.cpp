@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hosts/editor/canvas/draw_view.h"
+#include "examples/patch_builder.h"
 #include "hosts/editor/core/testing_document.h"
 
 namespace qev::editor {
@@ -345,6 +346,60 @@ TEST_F(QevraGUIAppTest, ProfilingAndSaveAllFollowTheKernelAndTheDocuments)
     document->OnSystemStart();
     EXPECT_FALSE(app->CanSaveAll());
     document->OnSystemStop();
+}
+
+// A real block's messages, fired on the engine's thread, reach the console on
+// this thread with the reference of the document that holds the block while
+// the sink is registered for the block, as its view does while it is on a
+// canvas; the patch's registration alone does not carry them.
+TEST_F(QevraGUIAppTest, ABlocksMessagesReachTheConsoleWithItsReferenceWhileRegisteredForTheBlock)
+{
+    auto app = MakeApp();
+    ASSERT_TRUE(app->InitInstance()) << Console();
+    CEditorKernel& kernel = *app->GetKernel();
+    CPatchDocument* document = app->GetDocuments()->GetDocuments().front();
+    Qev::IPatch& patch = *document->GetPatch();
+    Qev::examples::PatchBuilder builder(*kernel.GetKernel());
+    Qev::IBlock* generator = builder.Add(patch, "double_generator", "generator");
+    Qev::IBlock* sum = builder.Add(patch, "weighted_sum", "sum");
+    builder.Link(patch, generator, "output", sum, "input");
+    // Weights of two rows: the sum reports them at its Init, and the run fails.
+    builder.SetDoubleMatrix(patch, sum, "paramWeights", 2, 2, [](std::int32_t, std::int32_t) { return 1.0; });
+
+    const std::vector<TranscriptView::Line>& lines = factory.frame->console.lines;
+    // The lines of the sum's two messages (its own, the engine's about it).
+    const auto sumLines = [&] {
+        std::vector<TranscriptView::Line> found;
+        for (const TranscriptView::Line& line : lines)
+            if (line.text.find("single row") != std::string::npos || line.text.find("Block sum:") != std::string::npos)
+                found.push_back(line);
+        return found;
+    };
+    // The failure's own lines come first; the block's were posted to this
+    // thread's queue before the run's failure returned.
+    const auto run = [&] {
+        factory.frame->console.lines.clear();
+        document->OnSystemStart();
+        EXPECT_FALSE(document->IsRunning());
+        PumpThreadQueueUntil([] { return true; });
+    };
+
+    run();
+    EXPECT_TRUE(sumLines().empty()) << Console();
+
+    kernel.RegisterBlockMessages(sum);
+    run();
+    const auto found = sumLines();
+    ASSERT_EQ(found.size(), 2u) << Console();
+    EXPECT_EQ(found[0].text, "ERR> The weight matrix must have a single row (row vector).");
+    EXPECT_EQ(found[1].text, "Block sum: error in method Init\n");
+    for (const TranscriptView::Line& line : found)
+        EXPECT_EQ(line.reference, document->GetReference());
+
+    kernel.UnregisterBlockMessages(sum);
+    run();
+    EXPECT_TRUE(sumLines().empty()) << Console();
+    app->ExitInstance();
 }
 
 }  // namespace

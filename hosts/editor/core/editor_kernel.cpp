@@ -176,6 +176,18 @@ Qev::IKernelEventDispatcher::IMessageCallback* CEditorKernel::GetMessageSink() n
     return m_sink.get();
 }
 
+void CEditorKernel::RegisterBlockMessages(const Qev::IObject* block)
+{
+    if (m_dispatcher && block)
+        m_dispatcher->RegisterMessageCallback(block, m_sink.get());
+}
+
+void CEditorKernel::UnregisterBlockMessages(const Qev::IObject* block)
+{
+    if (m_dispatcher && block)
+        m_dispatcher->UnregisterMessageCallback(block, m_sink.get());
+}
+
 void CEditorKernel::AttachMessageSink()
 {
     if (!m_sinkAttached) {

@@ -136,6 +136,13 @@ class CEditorKernel {
     const Qev::CKernelLoader* GetLoader() const noexcept { return m_loader.get(); }
     // The sink that the patch documents register for their patches too.
     Qev::IKernelEventDispatcher::IMessageCallback* GetMessageSink() noexcept;
+    // A block's own messages reach the console while its view is on a canvas:
+    // the view registers the sink for the block when it attaches and takes it
+    // back when it leaves. The dispatcher hands a message only to the sinks of
+    // its very source, so the patch's registration does not carry them (and a
+    // message is printed once). Nothing happens without a kernel.
+    void RegisterBlockMessages(const Qev::IObject* block);
+    void UnregisterBlockMessages(const Qev::IObject* block);
 
     const StorageExtensionMap& GetStorageExtensionMap() const noexcept { return m_extensions; }
     StorageRef FindStorageForExtension(const std::string& extension) const;
