@@ -55,11 +55,22 @@ constexpr tqc::StringTableEntry kSharedStrings[] = {
     // Info pane of the property tree when no row has the focus.
     {5500, 0, "No property selected"},
     {5501, 0, "Select a property to read its description here."},
+    // The editor framework's window-list entry and the menu bar's title.
+    {5529, 0, "&Windows..."},
+    {5530, 0, "Menu Bar"},
     // Size confirmation of matrices with many elements.
     {5533, 0, "The matrix will hold 4096 elements or more, which can make editing slow.\nDo you want to go on?"},
+    // The undo history's status texts (the number of actions chosen).
+    {5600, 0, "Undo %d Actions"},
+    {5601, 0, "Redo %d Actions"},
     // The two entries of a boolean row.
     {6000, 0, "True"},
     {6001, 0, "False"},
+    // The canvas's orientation commands.
+    {6002, 0, "Normal"},
+    {6003, 0, "Turned Right"},
+    {6004, 0, "Upside Down"},
+    {6005, 0, "Turned Left"},
     // Info text of an enumeration: its description and its number of entries.
     {6006, 0, "%s\nEntries: %i"},
     // Default tooltip of an edit's browse button.

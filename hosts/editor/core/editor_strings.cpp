@@ -193,6 +193,8 @@ constexpr tqc::StringTableEntry kEditorStrings[] = {
     {30162, kLanguage, "Block Details:\n"},
     {30165, kLanguage, "Error saving device map (may be you need administrative rights?)."},
     {57344, kLanguage, "Qevra"},
+    // The status bar's idle text.
+    {57345, kLanguage, "Ready"},
     {61444, kLanguage, "All Files (*.*)"},
     {61699, kLanguage, "Save changes to %s?"},
 };

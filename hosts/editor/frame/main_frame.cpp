@@ -1,0 +1,899 @@
+#include "hosts/editor/frame/main_frame.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QToolTip>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <map>
+
+#include "common/base/exceptions.h"
+#include "hosts/controls/logic/catch_boundary.h"
+#include "hosts/editor/core/app_ext.h"
+#include "hosts/editor/core/editor_strings.h"
+#include "hosts/controls/model/shared_strings.h"
+#include "hosts/editor/core/window_placement.h"
+#include "hosts/editor/widgets/canvas_frame.h"
+#include "hosts/editor/widgets/draw_view_widget.h"
+
+namespace qev::editor {
+
+namespace {
+
+constexpr int kIdleIntervalMs = 200;
+constexpr int kTitleIntervalMs = 500;
+constexpr unsigned kWindowListText = 5529;
+constexpr unsigned kAppTitle = 57344;
+constexpr unsigned kReadyText = 57345;
+constexpr unsigned kInvalidZoom = 30049;
+// The time display's colours (0x00BBGGRR): background, lit dots.
+constexpr COLORREF kTimeBackground = 0x203E20;
+constexpr COLORREF kTimeLit = 0x00FF00;
+constexpr const char* kOwnItem = "qevFrameItem";
+constexpr double kZoomFactors[] = {0.25, 0.5, 1.0, 1.5, 2.0, 4.0};
+constexpr double kMinZoom = 0.1;
+constexpr double kMaxZoom = 8.0;
+
+QString Text(unsigned id)
+{
+    const char* text = FindEditorString(id);
+    if (!text)
+        throw CTQLogicException("String resource not found");
+    return QString::fromUtf8(text);
+}
+
+QString SharedText(unsigned id)
+{
+    CTQString text;
+    tqc::LoadSharedString(text, id);
+    return QString::fromUtf8(text.GetString());
+}
+
+// The window as the placement record sees it.
+class PlacedWindow final : public ITQPlacedWindow {
+ public:
+    explicit PlacedWindow(QWidget& window) : m_window(window) {}
+    bool HasSizingBorder() const override { return true; }
+    CTQRect GetWindowRect() const override
+    {
+        const QRect r = m_window.frameGeometry();
+        return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    }
+    bool SetWindowPlacement(const TQWindowPlacementData& placement) override
+    {
+        const CTQRect& n = placement.normalPosition;
+        m_window.setGeometry(n.left, n.top, n.right - n.left, n.bottom - n.top);
+        if (placement.showCmd == SW_SHOWMAXIMIZED)
+            m_window.showMaximized();
+        else
+            m_window.showNormal();
+        return true;
+    }
+
+ private:
+    QWidget& m_window;
+};
+
+bool IsMruCommand(unsigned id) { return id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + CRecentFileList::kSize; }
+bool IsChildCommand(unsigned id) { return id >= ID_FIRST_MDI_CHILD && id < ID_FIRST_MDI_CHILD + kWindowsInMenu; }
+
+}  // namespace
+
+// ---- Child frame ------------------------------------------------------------------------------
+
+CChildFrame::CChildFrame(CMainFrame& frame, IFrameDocument& document, CTQDrawView& view)
+    : m_frame(frame), m_document(document), m_view(view), m_widget(new CTQDrawViewWidget)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWidget(m_widget);
+    setWindowIcon(FrameIcon(IDI_PATCH_DOCUMENT));
+    m_widget->SetView(&view);
+    view.SetHost(&frame);
+    OnUpdateFrameTitle();
+}
+
+CChildFrame::~CChildFrame()
+{
+    m_view.SetHost(nullptr);
+    m_widget->SetView(nullptr);
+}
+
+void CChildFrame::OnUpdateFrameTitle()
+{
+    const QString title = QString::fromStdString(ChildFrameTitle(m_document.GetTitle(), m_windowNumber, "", true,
+                                                                 m_document.IsModified(), m_document.IsRunning()));
+    if (windowTitle() != title)
+        setWindowTitle(title);
+}
+
+void CChildFrame::closeEvent(QCloseEvent* event)
+{
+    tqc::CatchBoundary("child frame close", [&] { m_frame.OnChildClosing(*this); });
+    QMdiSubWindow::closeEvent(event);
+}
+
+void CChildFrame::changeEvent(QEvent* event)
+{
+    QMdiSubWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    // The rule by which new children open maximised follows the user.
+    const auto old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+    const Qt::WindowStates now = windowState();
+    if (now & Qt::WindowMaximized)
+        m_frame.GetMaximizeRule().OnSysCommand(CTQMaximizeRule::kMaximize, old & Qt::WindowMaximized);
+    else if (now & Qt::WindowMinimized)
+        m_frame.GetMaximizeRule().OnSysCommand(CTQMaximizeRule::kMinimize, old & Qt::WindowMaximized);
+    else
+        m_frame.GetMaximizeRule().OnSysCommand(CTQMaximizeRule::kRestore, old & Qt::WindowMaximized);
+}
+
+// ---- Main frame: creation ---------------------------------------------------------------------
+
+CMainFrame::CMainFrame(IMainFrameHost& host, QWidget* parent) : QMainWindow(parent), m_host(host), m_workspace(new QMdiArea)
+{
+    setObjectName("CMainFrame");
+    setAcceptDrops(true);
+    setCentralWidget(m_workspace);
+    m_workspace->setDocumentMode(true);
+    m_workspace->setTabsClosable(true);
+    m_workspace->setTabsMovable(true);
+    QObject::connect(m_workspace, &QMdiArea::subWindowActivated, this,
+                     [this](QMdiSubWindow*) { tqc::CatchBoundary("child activation", [this] { OnActiveChildChanged(); }); });
+    m_idle.setInterval(kIdleIntervalMs);
+    QObject::connect(&m_idle, &QTimer::timeout, this, [this] {
+        tqc::CatchBoundary("idle update", [this] {
+            UpdateCommandStates();
+            ShowRunTime(GetActiveDocument());
+        });
+    });
+    m_titles.setInterval(kTitleIntervalMs);
+    QObject::connect(&m_titles, &QTimer::timeout, this, [this] { tqc::CatchBoundary("titles", [this] { UpdateTitles(); }); });
+}
+
+CMainFrame::~CMainFrame()
+{
+    m_idle.stop();
+    m_titles.stop();
+    // The children go first: their views forget this window.
+    for (QMdiSubWindow* child : m_workspace->subWindowList())
+        delete child;
+}
+
+bool CMainFrame::Create()
+{
+    m_savePlacement = !m_host.ShiftAtStart();
+    setWindowTitle(Text(kAppTitle));
+    setWindowIcon(FrameIcon(IDI_MAINFRAME));
+    for (unsigned toolbar : {IDR_MAINFRAME, IDR_WINDOW_TOOLBAR, IDR_SYSTEM_TOOLBAR})
+        if (const ToolbarResource* resource = FindToolbarResource(toolbar))
+            m_icons.ApplyToolbar(*resource);
+    m_recentFiles.Load(m_host.GetProfile());
+
+    m_statusPane = new QLabel(Text(kReadyText));
+    statusBar()->setObjectName("StatusBar-59393");
+    statusBar()->addWidget(m_statusPane, 1);
+    for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
+        auto* pane = new QLabel(indicator);
+        pane->setEnabled(false);
+        statusBar()->addPermanentWidget(pane);
+    }
+    BuildMenuBar();
+    if (!CreateToolBars())
+        return false;
+    CreateSizingBars();
+    DockDefaultLayout();
+    ApplyMDITabs(true);
+    if (m_savePlacement)
+        RestoreLayout();
+    m_idle.start();
+    m_titles.start();
+    return true;
+}
+
+void CMainFrame::ShowFrame()
+{
+    CTQWindowPlacement placement;
+    bool placed = false;
+    if (m_savePlacement && placement.LoadFromProfile(m_host.GetProfile(), kPlacementSection)) {
+        PlacedWindow window(*this);
+        tqc::CatchBoundary("window placement", [&] { placed = placement.Apply(window, true, false); });
+    }
+    if (!placed) {
+        resize(1100, 760);
+        show();
+    }
+}
+
+void CMainFrame::BuildMenuBar()
+{
+    m_documentMenu = GetActiveChild() != nullptr;
+    MenuTemplate menu = *FindMenuResource(m_documentMenu ? IDR_PATCH_DOCUMENT : IDR_MAINFRAME);
+    std::vector<std::string> tools = m_host.GetToolTitles();
+    if (MenuTemplateItem* toolsMenu = FindSubMenuByText(menu, "&Tools"))
+        RebuildToolsItems(toolsMenu->items, tools);
+    menuBar()->clear();
+    for (CTQMenu* old : m_menus)
+        old->deleteLater();
+    m_menus.clear();
+    const CommandSink sink = [this](unsigned id) { OnCommand(id); };
+    for (const MenuTemplateItem& top : menu) {
+        auto* popup = new CTQMenu(QString::fromStdString(top.text), this);
+        popup->LoadMenu(top.items, &MainFrameAccelerators(), &m_icons, sink);
+        QObject::connect(popup, &QMenu::aboutToShow, popup, [this, popup] {
+            tqc::CatchBoundary("menu update", [&] {
+                if (QAction* place = popup->FindCommand(ID_FILE_MRU_FILE1))
+                    FillRecentFiles(*popup, place);
+                if (popup->title() == "&Window")
+                    FillWindowMenu(*popup);
+                UpdateCommandStates();
+            });
+        });
+        menuBar()->addMenu(popup);
+        m_menus.push_back(popup);
+    }
+}
+
+bool CMainFrame::CreateToolBars()
+{
+    const CommandSink sink = [this](unsigned id) { OnCommand(id); };
+    const QFont barFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    for (const ToolbarLayout& layout : DefaultToolbars()) {
+        auto* toolbar = new CTQToolBar(Text(layout.titleString), layout.id, this);
+        if (layout.resource != 0) {
+            if (!toolbar->LoadToolBarWithImages(layout.resource, sink))
+                return false;
+        } else if (!CreateAlignToolbar(*toolbar, [this] { return GetActiveView(); })) {
+            return false;
+        }
+        m_toolBars.push_back(toolbar);
+    }
+    // The main toolbar: the zoom box and the drop-downs of Open, Undo and Redo.
+    m_zoomBox = new QComboBox;
+    m_zoomBox->setObjectName("ZoomBox-1149");
+    m_zoomBox->setEditable(true);
+    m_zoomBox->setFont(barFont);
+    m_zoomBox->setFixedWidth(64);
+    m_zoomBox->setInsertPolicy(QComboBox::NoInsert);
+    for (const std::string& item : ZoomBoxItems())
+        m_zoomBox->addItem(QString::fromStdString(item));
+    m_zoomBox->setCurrentIndex(-1);
+    QObject::connect(m_zoomBox->lineEdit(), &QLineEdit::returnPressed, this,
+                     [this] { tqc::CatchBoundary("typed zoom", [this] { ApplyTypedZoom(); }); });
+    QObject::connect(m_zoomBox, &QComboBox::activated, this,
+                     [this](int) { tqc::CatchBoundary("zoom box", [this] { ApplyTypedZoom(); }); });
+    GetToolBar(ID_MAIN_TOOLBAR)->AttachControl(m_zoomBox, ID_ZOOM_BOX);
+    m_openMenu = new CTQMenu(this);
+    QObject::connect(m_openMenu, &QMenu::aboutToShow, m_openMenu, [this] {
+        tqc::CatchBoundary("recent files", [this] {
+            m_openMenu->clear();
+            const MenuTemplate* resource = FindMenuResource(IDR_RECENT_FILES);
+            m_openMenu->LoadMenu(resource->front().items, nullptr, nullptr, nullptr);
+            FillRecentFiles(*m_openMenu, m_openMenu->FindCommand(ID_FILE_MRU_FILE1));
+        });
+    });
+    GetToolBar(ID_MAIN_TOOLBAR)->SetDropDown(ID_FILE_OPEN, m_openMenu);
+    // The system toolbar: the run-level box and the time display.
+    m_runLevelBox = new QComboBox;
+    m_runLevelBox->setObjectName("RunLevelBox-32847");
+    m_runLevelBox->setFont(barFont);
+    m_runLevelBox->setFixedWidth(100);
+    m_runLevelBox->addItems({"Design", "Production"});
+    QObject::connect(m_runLevelBox, &QComboBox::activated, this, [this](int level) {
+        tqc::CatchBoundary("run level", [&] { m_host.SetRunLevel(GetActiveDocument(), level); });
+    });
+    GetToolBar(ID_SYSTEM_TOOLBAR)->AttachControl(m_runLevelBox, ID_RUN_LEVEL_BOX);
+    m_timeDisplay = new QLabel(QString::fromStdString(FormatRunTime(0)));
+    m_timeDisplay->setObjectName("TimeDisplay-32834");
+    QFont dots = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    dots.setBold(true);
+    m_timeDisplay->setFont(dots);
+    m_timeDisplay->setStyleSheet(QString("QLabel { background: %1; color: %2; padding: 1px 4px; }")
+                                     .arg(ToQColor(kTimeBackground).name(), ToQColor(kTimeLit).name()));
+    GetToolBar(ID_SYSTEM_TOOLBAR)->AttachControl(m_timeDisplay, ID_TIME_DISPLAY);
+    return true;
+}
+
+void CMainFrame::CreateSizingBars()
+{
+    for (const SizingBarLayout& layout : DefaultSizingBars()) {
+        auto* bar = new CTQSizingControlBar(Text(layout.titleString), layout.id, this);
+        // The bar's contents come with the bar of its own; until then an empty pane.
+        auto* pane = new QWidget;
+        pane->setAutoFillBackground(true);
+        pane->setBackgroundRole(QPalette::Base);
+        bar->setWidget(pane);
+        bar->SetAllSizes(layout.defaultSize);
+        bar->SetMinimumSize(layout.minimumSize);
+        m_sizingBars.push_back(bar);
+    }
+}
+
+void CMainFrame::DockDefaultLayout()
+{
+    // The toolbars in one row along the top, in order.
+    for (CTQToolBar* toolbar : m_toolBars)
+        addToolBar(Qt::TopToolBarArea, toolbar);
+    std::map<EDockSide, CTQSizingControlBar*> last;
+    const auto& layouts = DefaultSizingBars();
+    for (std::size_t i = 0; i < layouts.size(); ++i) {
+        CTQSizingControlBar* bar = m_sizingBars[i];
+        const EDockSide side = layouts[i].side;
+        const Qt::DockWidgetArea area = side == EDockSide::kLeft     ? Qt::LeftDockWidgetArea
+                                        : side == EDockSide::kRight  ? Qt::RightDockWidgetArea
+                                        : side == EDockSide::kBottom ? Qt::BottomDockWidgetArea
+                                                                     : Qt::TopDockWidgetArea;
+        // Below the one before it at a side, after it along the top or bottom.
+        if (layouts[i].besidePrevious && last[side])
+            splitDockWidget(last[side], bar,
+                            side == EDockSide::kLeft || side == EDockSide::kRight ? Qt::Vertical : Qt::Horizontal);
+        else
+            addDockWidget(area, bar);
+        last[side] = bar;
+    }
+    // The bars along the bottom take the full width; the side bars stand between.
+    setCorner(Qt::BottomLeftCorner, Qt::BottomDockWidgetArea);
+    setCorner(Qt::BottomRightCorner, Qt::BottomDockWidgetArea);
+}
+
+bool CMainFrame::RestoreLayout()
+{
+    CTQWinAppExt& app = m_host.GetProfile();
+    const CTQString state = app.GetProfileString(kBarProfile, kDockStateEntry, "");
+    if (state.IsEmpty())
+        return false;
+    // The sizing bars' own sizes first, then the dock state.
+    for (CTQSizingControlBar* bar : m_sizingBars)
+        bar->LoadBarSizes(app, kBarProfile);
+    return restoreState(QByteArray::fromBase64(QByteArray(state.GetString())));
+}
+
+void CMainFrame::SaveLayout()
+{
+    CTQWinAppExt& app = m_host.GetProfile();
+    for (CTQSizingControlBar* bar : m_sizingBars)
+        bar->SaveBarSizes(app, kBarProfile);
+    app.WriteProfileString(kBarProfile, kDockStateEntry, saveState().toBase64().constData());
+}
+
+// ---- Children ---------------------------------------------------------------------------------
+
+CChildFrame* CMainFrame::AddChildFrame(IFrameDocument& document, CTQDrawView& view)
+{
+    auto* child = new CChildFrame(*this, document, view);
+    m_workspace->addSubWindow(child);
+    // Windows of one document are numbered once there are several.
+    std::vector<CChildFrame*> same;
+    for (CChildFrame* other : GetChildFrames())
+        if (&other->GetDocument() == &document)
+            same.push_back(other);
+    if (same.size() > 1)
+        for (std::size_t i = 0; i < same.size(); ++i) {
+            same[i]->SetWindowNumber(static_cast<int>(i + 1));
+            same[i]->OnUpdateFrameTitle();
+        }
+    if (m_maximize.MaximizeChildren() && !AreMDITabsOn())
+        child->showMaximized();
+    else
+        child->show();
+    m_workspace->setActiveSubWindow(child);
+    OnActiveChildChanged();
+    return child;
+}
+
+CChildFrame* CMainFrame::GetActiveChild() const
+{
+    return dynamic_cast<CChildFrame*>(m_workspace->activeSubWindow());
+}
+
+IFrameDocument* CMainFrame::GetActiveDocument() const
+{
+    CChildFrame* child = GetActiveChild();
+    return child ? &child->GetDocument() : nullptr;
+}
+
+CTQDrawView* CMainFrame::GetActiveView() const
+{
+    CChildFrame* child = GetActiveChild();
+    return child ? &child->GetView() : nullptr;
+}
+
+std::vector<CChildFrame*> CMainFrame::GetChildFrames() const
+{
+    std::vector<CChildFrame*> children;
+    for (QMdiSubWindow* window : m_workspace->subWindowList())
+        if (auto* child = dynamic_cast<CChildFrame*>(window))
+            children.push_back(child);
+    return children;
+}
+
+void CMainFrame::OnChildClosing(CChildFrame& child)
+{
+    if (m_lastActive == &child)
+        m_lastActive = nullptr;
+    m_host.OnChildFrameClosed(child.GetDocument());
+    // The menu line changes once the last child is gone.
+    QTimer::singleShot(0, this, [this] { tqc::CatchBoundary("child closed", [this] { OnActiveChildChanged(); }); });
+}
+
+void CMainFrame::OnActiveChildChanged()
+{
+    QMdiSubWindow* active = m_workspace->activeSubWindow();
+    if ((active != nullptr) != m_documentMenu)
+        BuildMenuBar();
+    if (active == m_lastActive)
+        return;
+    m_lastActive = active;
+    m_host.OnActiveDocumentChanged(GetActiveDocument());
+    ShowZoom(GetActiveView());
+    ShowRunTime(GetActiveDocument());
+    UpdateCommandStates();
+}
+
+void CMainFrame::UpdateTitles()
+{
+    for (CChildFrame* child : GetChildFrames())
+        child->OnUpdateFrameTitle();
+}
+
+// ---- Parts ------------------------------------------------------------------------------------
+
+CTQToolBar* CMainFrame::GetToolBar(unsigned id) const
+{
+    for (CTQToolBar* toolbar : m_toolBars)
+        if (toolbar->GetId() == id)
+            return toolbar;
+    return nullptr;
+}
+
+CTQSizingControlBar* CMainFrame::GetSizingBar(unsigned id) const
+{
+    for (CTQSizingControlBar* bar : m_sizingBars)
+        if (bar->GetId() == id)
+            return bar;
+    return nullptr;
+}
+
+CTQMenu* CMainFrame::GetMenu(const QString& text) const
+{
+    for (CTQMenu* menu : m_menus)
+        if (menu->title() == text)
+            return menu;
+    return nullptr;
+}
+
+void CMainFrame::SetStatusText(const char* text)
+{
+    m_statusPane->setText(text ? QString::fromUtf8(text) : Text(kReadyText));
+}
+
+void CMainFrame::ShowZoom(const CTQDrawView* view)
+{
+    if (view && view == GetActiveView())
+        m_zoomBox->setEditText(QString::fromStdString(FormatZoom(view->GetZoom())));
+    else if (!GetActiveView())
+        m_zoomBox->setEditText(QString());
+}
+
+void CMainFrame::ShowRunTime(const IFrameDocument* document)
+{
+    if (document != nullptr && document != GetActiveDocument())
+        return;
+    const QString text = QString::fromStdString(FormatRunTime(document ? document->GetRunTime() : 0));
+    if (m_timeDisplay->text() != text)
+        m_timeDisplay->setText(text);
+}
+
+void CMainFrame::ApplyMDITabs(bool on)
+{
+    m_workspace->setViewMode(on ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
+    if (!on && m_maximize.MaximizeChildren())
+        if (QMdiSubWindow* active = m_workspace->activeSubWindow())
+            active->showMaximized();
+}
+
+bool CMainFrame::AreMDITabsOn() const { return m_workspace->viewMode() == QMdiArea::TabbedView; }
+
+void CMainFrame::RebuildToolsMenu() { BuildMenuBar(); }
+
+void CMainFrame::AddToRecentFileList(const std::string& path) { m_recentFiles.Add(path); }
+
+void CMainFrame::FillRecentFiles(CTQMenu& menu, QAction* place)
+{
+    if (!place)
+        return;
+    // The items of the list replace the ones shown last.
+    QAction* after = nullptr;
+    const QList<QAction*> items = menu.actions();
+    for (qsizetype i = items.indexOf(place); i >= 0 && i < items.size(); ++i) {
+        if (!IsMruCommand(CTQMenu::CommandOf(items[i]))) {
+            after = items[i];
+            break;
+        }
+        menu.removeAction(items[i]);
+        items[i]->deleteLater();
+    }
+    MenuTemplate entries = m_recentFiles.MenuItems();
+    const bool empty = entries.empty();
+    if (empty)
+        entries.push_back({"Recent File", ID_FILE_MRU_FILE1, {}});
+    menu.InsertItems(after, entries, nullptr, nullptr, [this](unsigned id) { OnCommand(id); });
+    if (empty)
+        if (QAction* none = menu.FindCommand(ID_FILE_MRU_FILE1))
+            none->setEnabled(false);
+}
+
+void CMainFrame::FillWindowMenu(CTQMenu& menu)
+{
+    for (QAction* action : menu.actions())
+        if (action->property(kOwnItem).toBool()) {
+            menu.removeAction(action);
+            action->deleteLater();
+        }
+    const QList<QMdiSubWindow*> windows = m_workspace->subWindowList();
+    if (windows.isEmpty())
+        return;
+    std::vector<std::string> titles;
+    for (QMdiSubWindow* window : windows)
+        titles.push_back(window->windowTitle().toStdString());
+    QAction* separator = menu.addSeparator();
+    separator->setProperty(kOwnItem, true);
+    const qsizetype before = menu.actions().size();
+    menu.InsertItems(nullptr, WindowListItems(titles, SharedText(kWindowListText).toStdString()), nullptr, nullptr,
+                     [this](unsigned id) { OnCommand(id); });
+    const QList<QAction*> added = menu.actions().mid(before);
+    for (QAction* action : added) {
+        action->setProperty(kOwnItem, true);
+        const unsigned id = CTQMenu::CommandOf(action);
+        if (IsChildCommand(id)) {
+            action->setCheckable(true);
+            action->setChecked(windows[id - ID_FIRST_MDI_CHILD] == m_workspace->activeSubWindow());
+        }
+    }
+}
+
+void CMainFrame::ShowWindowList()
+{
+    QDialog dialog(this);
+    dialog.setObjectName("WindowList-130");
+    dialog.setWindowTitle(SharedText(kWindowListText).remove('&').remove("..."));
+    dialog.setWindowIcon(FrameIcon(IDI_PATCH_DOCUMENT));
+    auto* list = new QListWidget(&dialog);
+    const QList<QMdiSubWindow*> windows = m_workspace->subWindowList();
+    for (QMdiSubWindow* window : windows)
+        list->addItem(window->windowTitle());
+    list->setCurrentRow(static_cast<int>(windows.indexOf(m_workspace->activeSubWindow())));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText("&Activate");
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(list);
+    layout->addWidget(buttons);
+    if (dialog.exec() == QDialog::Accepted && list->currentRow() >= 0 && list->currentRow() < windows.size())
+        m_workspace->setActiveSubWindow(windows[list->currentRow()]);
+}
+
+// ---- Commands ---------------------------------------------------------------------------------
+
+void CMainFrame::OnCommand(unsigned id)
+{
+    if (m_routes.Route(id).has_value())
+        return;
+    if (OnFrameCommand(id))
+        return;
+    if (CTQDrawView* view = GetActiveView(); view && view->FindCommand(static_cast<int>(id))) {
+        view->OnCommand(static_cast<int>(id));
+        return;
+    }
+    m_host.OnCommand(id, GetActiveDocument());
+}
+
+bool CMainFrame::OnFrameCommand(unsigned id)
+{
+    CTQDrawView* view = GetActiveView();
+    switch (id) {
+    case ID_NEXT_PANE: m_workspace->activateNextSubWindow(); return true;
+    case ID_PREV_PANE: m_workspace->activatePreviousSubWindow(); return true;
+    case ID_VIEW_MDI_TABS:
+        ApplyMDITabs(!AreMDITabsOn());
+        m_host.OnMDITabsChanged(AreMDITabsOn());
+        return true;
+    case ID_WINDOW_CLOSE:
+        if (QMdiSubWindow* active = m_workspace->activeSubWindow())
+            active->close();
+        return true;
+    case ID_WINDOW_CLOSE_ALL:
+        if (m_host.SaveAllModified())
+            m_workspace->closeAllSubWindows();
+        return true;
+    case ID_WINDOW_NEW: return true;  // no action
+    case ID_WINDOW_CASCADE: m_workspace->cascadeSubWindows(); return true;
+    case ID_WINDOW_TILE_HORZ: m_workspace->tileSubWindows(); return true;
+    case ID_WINDOW_LIST: ShowWindowList(); return true;
+    case ID_APP_EXIT: close(); return true;
+    case ID_FILE_OPEN: {
+        const QString path = QFileDialog::getOpenFileName(this, "Open", QString(), "Qevra Patch (*.qevx);;All Files (*)");
+        if (!path.isEmpty() && m_host.OpenDocumentFile(path.toStdString()))
+            AddToRecentFileList(path.toStdString());
+        return true;
+    }
+    case ID_ZOOM_IN:
+    case ID_ZOOM_OUT:
+        if (view) {
+            const double zoom = view->GetZoom();
+            view->SetZoom(id == ID_ZOOM_IN ? std::min(zoom + 0.1, kMaxZoom) : std::max(zoom - 0.1, kMinZoom), true);
+            ShowZoom(view);
+        }
+        return true;
+    default: break;
+    }
+    if (id >= ID_ZOOM_QUARTER && id < ID_ZOOM_QUARTER + std::size(kZoomFactors)) {
+        if (view) {
+            view->SetZoom(kZoomFactors[id - ID_ZOOM_QUARTER], true);
+            ShowZoom(view);
+        }
+        return true;
+    }
+    if (IsMruCommand(id)) {
+        const int index = static_cast<int>(id - ID_FILE_MRU_FILE1);
+        if (index >= static_cast<int>(m_recentFiles.GetFiles().size()))
+            return true;
+        const std::string path = m_recentFiles.GetFiles()[index];
+        if (m_host.OpenDocumentFile(path))
+            AddToRecentFileList(path);
+        else
+            m_recentFiles.Remove(index);
+        return true;
+    }
+    if (IsChildCommand(id)) {
+        const QList<QMdiSubWindow*> windows = m_workspace->subWindowList();
+        if (id - ID_FIRST_MDI_CHILD < static_cast<unsigned>(windows.size()))
+            m_workspace->setActiveSubWindow(windows[id - ID_FIRST_MDI_CHILD]);
+        return true;
+    }
+    if (QWidget* bar = id == ID_STATUS_BAR ? static_cast<QWidget*>(statusBar())
+                       : GetToolBar(id)   ? static_cast<QWidget*>(GetToolBar(id))
+                                          : static_cast<QWidget*>(GetSizingBar(id))) {
+        bar->setVisible(!bar->isVisible());
+        return true;
+    }
+    return false;
+}
+
+std::optional<CommandState> CMainFrame::GetFrameCommandState(unsigned id)
+{
+    const bool children = !m_workspace->subWindowList().isEmpty();
+    CTQDrawView* view = GetActiveView();
+    switch (id) {
+    case ID_NEXT_PANE:
+    case ID_PREV_PANE:
+    case ID_WINDOW_CLOSE:
+    case ID_WINDOW_CLOSE_ALL:
+    case ID_WINDOW_CASCADE:
+    case ID_WINDOW_TILE_HORZ:
+    case ID_WINDOW_LIST: return CommandState{children, false};
+    case ID_VIEW_MDI_TABS: return CommandState{true, AreMDITabsOn()};
+    case ID_WINDOW_NEW:
+    case ID_APP_EXIT:
+    case ID_FILE_OPEN: return CommandState{true, false};
+    case ID_ZOOM_IN: return CommandState{view && view->GetZoom() < kMaxZoom, false};
+    case ID_ZOOM_OUT: return CommandState{view && view->GetZoom() > kMinZoom, false};
+    default: break;
+    }
+    if (id >= ID_ZOOM_QUARTER && id < ID_ZOOM_QUARTER + std::size(kZoomFactors))
+        return CommandState{view != nullptr, view && view->GetZoom() == kZoomFactors[id - ID_ZOOM_QUARTER]};
+    if (IsMruCommand(id))
+        return CommandState{!m_recentFiles.GetFiles().empty(), false};
+    if (IsChildCommand(id))
+        return CommandState{true, false};
+    if (id == ID_STATUS_BAR)
+        return CommandState{true, statusBar()->isVisible()};
+    if (QWidget* bar = GetToolBar(id) ? static_cast<QWidget*>(GetToolBar(id)) : static_cast<QWidget*>(GetSizingBar(id)))
+        return CommandState{true, bar->isVisible()};
+    return std::nullopt;
+}
+
+CommandState CMainFrame::GetCommandState(unsigned id)
+{
+    if (auto state = GetFrameCommandState(id))
+        return *state;
+    if (CTQDrawView* view = GetActiveView(); view && view->FindCommand(static_cast<int>(id))) {
+        const CTQCommandUI ui = view->GetCommandUI(static_cast<int>(id));
+        return {ui.enabled, ui.checked};
+    }
+    if (auto state = m_host.GetCommandState(id, GetActiveDocument()))
+        return *state;
+    // A command nobody handles is shown disabled.
+    return {false, false};
+}
+
+void CMainFrame::UpdateCommandStates()
+{
+    auto update = [this](const QList<QAction*>& actions, auto& self) -> void {
+        for (QAction* action : actions) {
+            if (QMenu* sub = action->menu()) {
+                self(sub->actions(), self);
+                continue;
+            }
+            const unsigned id = CTQMenu::CommandOf(action);
+            if (id == 0 || action->property(kOwnItem).toBool())
+                continue;
+            if (IsMruCommand(id) && !m_recentFiles.GetFiles().empty())
+                continue;
+            const CommandState state = GetCommandState(id);
+            action->setEnabled(state.enabled);
+            if (state.checked || action->isCheckable()) {
+                action->setCheckable(true);
+                action->setChecked(state.checked);
+            }
+        }
+    };
+    for (CTQMenu* menu : m_menus)
+        update(menu->actions(), update);
+    for (CTQToolBar* toolbar : m_toolBars)
+        if (toolbar->GetId() != ID_DESIGN_TOOLBAR)
+            update(toolbar->actions(), update);
+    if (CTQDrawView* view = GetActiveView())
+        UpdateCommandActions(GetToolBar(ID_DESIGN_TOOLBAR)->actions(), *view);
+    else
+        for (QAction* action : GetToolBar(ID_DESIGN_TOOLBAR)->actions())
+            action->setEnabled(false);
+    m_runLevelBox->setEnabled(GetActiveDocument() && !GetActiveDocument()->IsRunning());
+}
+
+void CMainFrame::ApplyTypedZoom()
+{
+    const std::optional<double> zoom = ParseTypedZoom(m_zoomBox->currentText().toStdString());
+    if (!zoom) {
+        char text[256];
+        std::snprintf(text, sizeof text, FindEditorString(kInvalidZoom), kMinZoomPercent, kMaxZoomPercent);
+        m_host.ErrorBox(text);
+        ShowZoom(GetActiveView());
+        return;
+    }
+    CChildFrame* active = GetActiveChild();
+    if (!active)
+        return;
+    // Every view of the active view's document.
+    for (CChildFrame* child : GetChildFrames())
+        if (&child->GetDocument() == &active->GetDocument())
+            child->GetView().SetZoom(*zoom, true);
+    ShowZoom(&active->GetView());
+}
+
+// ---- The canvas's host ------------------------------------------------------------------------
+
+int CMainFrame::GetMdiMode() const { return AreMDITabsOn() ? 1 : 0; }
+
+void CMainFrame::ActivateFrame(CTQDrawView& view)
+{
+    for (CChildFrame* child : GetChildFrames())
+        if (&child->GetView() == &view) {
+            m_workspace->setActiveSubWindow(child);
+            return;
+        }
+}
+
+void CMainFrame::OnModifiedChanged(CTQDrawView& /*view*/, bool /*modified*/) { UpdateTitles(); }
+
+void CMainFrame::RebuildEditMenu(CTQDrawView& view, CTQDrawCommandSet& commands)
+{
+    CTQMenu* edit = GetMenu("&Edit");
+    if (!edit || &view != GetActiveView())
+        return;
+    edit->clear();
+    CTQQMenuBuilder builder(*edit, view, true);
+    std::vector<ACCEL> keys = MainFrameAccelerators();
+    view.BuildMenu(commands, builder, false, nullptr, &keys);
+    // The keys in the menus' own order, the view's after the frame's.
+    auto retext = [&keys](const QList<QAction*>& actions, auto& self) -> void {
+        for (QAction* action : actions) {
+            if (action->menu()) {
+                self(action->menu()->actions(), self);
+                continue;
+            }
+            if (action->isSeparator() || !action->data().isValid())
+                continue;
+            action->setText(QString::fromStdString(
+                MenuItemText(action->text().toStdString(), false, &keys, action->data().toUInt())));
+        }
+    };
+    retext(edit->actions(), retext);
+    UpdateCommandStates();
+}
+
+int CMainFrame::TrackPopupMenu(CTQDrawView& view, CTQDrawCommandSet& commands, CTQPoint screenPoint)
+{
+    CTQMenu menu(this);
+    CTQQMenuBuilder builder(menu, view, false);
+    view.BuildMenu(commands, builder, true, nullptr, nullptr);
+    for (QAction* action : menu.findChildren<QAction*>())
+        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+    const QAction* chosen = menu.exec(QPoint(screenPoint.x, screenPoint.y));
+    return chosen != nullptr && chosen->data().isValid() ? chosen->data().toInt() : 0;
+}
+
+void CMainFrame::ShowToolTip(CTQDrawView& view, const char* text, CTQPoint clientPoint)
+{
+    for (CChildFrame* child : GetChildFrames())
+        if (&child->GetView() == &view) {
+            if (text == nullptr)
+                QToolTip::hideText();
+            else
+                QToolTip::showText(child->GetViewWidget()->viewport()->mapToGlobal(QPoint(clientPoint.x, clientPoint.y)),
+                                   QString::fromUtf8(text), child->GetViewWidget()->viewport());
+        }
+}
+
+void CMainFrame::ReportError(CTQDrawView& /*view*/, const std::string& message) { m_host.ErrorBox(message); }
+
+void CMainFrame::Beep() { QApplication::beep(); }
+
+// ---- Closing, dropping ------------------------------------------------------------------------
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    tqc::CatchBoundary("main frame close", [&] {
+        const bool shift = m_host.IsShiftHeld();
+        m_savePlacement = !shift;
+        if (!m_host.SaveAllModified()) {
+            event->ignore();
+            return;
+        }
+        if (!shift) {
+            SaveLayout();
+            m_recentFiles.Save(m_host.GetProfile());
+            CTQWindowPlacement placement;
+            const QRect normal = isMaximized() ? normalGeometry() : frameGeometry();
+            placement.length = sizeof(TQWindowPlacementData);
+            placement.flags = 0;
+            placement.showCmd = isMaximized() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+            placement.minPosition = {-1, -1};
+            placement.maxPosition = {-1, -1};
+            placement.normalPosition = {normal.left(), normal.top(), normal.left() + normal.width(),
+                                        normal.top() + normal.height()};
+            placement.SaveToProfile(m_host.GetProfile(), kPlacementSection);
+        }
+        m_idle.stop();
+        m_titles.stop();
+        m_workspace->closeAllSubWindows();
+        event->accept();
+    });
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    tqc::CatchBoundary("dropped files", [&] {
+        for (const QUrl& url : event->mimeData()->urls()) {
+            if (!url.isLocalFile())
+                continue;
+            const std::string path = url.toLocalFile().toStdString();
+            if (m_host.OpenDocumentFile(path))
+                AddToRecentFileList(path);
+        }
+        event->acceptProposedAction();
+    });
+}
+
+}  // namespace qev::editor

@@ -1,0 +1,221 @@
+#pragma once
+// The editor's main window: the menu bar of the owner's menus, the four
+// toolbars with the zoom box, the run-level box and the time display, the
+// status bar, the five docking bars, the tabbed workspace of child windows
+// (one per patch view), the recent-file list and files dropped on it. It keeps
+// its placement in "CMainFrame" and its bars' layout under "Toolbars" unless
+// Shift is held at close. The application reaches it through IMainFrameHost.
+#include <QComboBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hosts/editor/canvas/canvas_ports.h"
+#include "hosts/editor/canvas/draw_view.h"
+#include "hosts/editor/frame/model/frame_model.h"
+#include "hosts/editor/frame/model/frame_resources.h"
+#include "hosts/editor/frame/tq_bars.h"
+#include "hosts/editor/frame/tq_menu.h"
+
+class CTQDrawViewWidget;
+class CTQWinAppExt;
+
+namespace qev::editor {
+
+// What a child window shows of its document.
+class IFrameDocument {
+ public:
+    virtual ~IFrameDocument() = default;
+    virtual std::string GetTitle() const = 0;
+    virtual std::string GetPathName() const = 0;
+    virtual bool IsModified() const = 0;
+    // Whether the document's top-level patch runs.
+    virtual bool IsRunning() const = 0;
+    // The patch's running time in milliseconds.
+    virtual std::int64_t GetRunTime() const { return 0; }
+};
+
+// A command's state in menus and on buttons.
+struct CommandState {
+    bool enabled = true;
+    bool checked = false;
+};
+
+// What the main window asks of the application.
+class IMainFrameHost {
+ public:
+    virtual ~IMainFrameHost() = default;
+    // The application's settings store.
+    virtual CTQWinAppExt& GetProfile() = 0;
+    // Whether Shift was held at start (default layout, nothing restored).
+    virtual bool ShiftAtStart() const = 0;
+    // Whether Shift is held now (asked when the window closes).
+    virtual bool IsShiftHeld() const = 0;
+    // Opens a patch file as File > Open would; false when it failed (reported by the host).
+    virtual bool OpenDocumentFile(const std::string& path) = 0;
+    // Runs an application or document command for the active document (may be
+    // null); false when it has none for it.
+    virtual bool OnCommand(unsigned id, IFrameDocument* active) = 0;
+    // The state of an application or document command; nothing when it has no
+    // handler for it (the window then shows it disabled unless it handles it).
+    virtual std::optional<CommandState> GetCommandState(unsigned id, IFrameDocument* active) = 0;
+    // An error box (already formatted).
+    virtual void ErrorBox(const std::string& text) = 0;
+    // The titles of the external tools, in order.
+    virtual std::vector<std::string> GetToolTitles() const { return {}; }
+    // Asks to save what is modified; false stops the closing.
+    virtual bool SaveAllModified() { return true; }
+    // A child window of the document closed (its view and widget are gone).
+    virtual void OnChildFrameClosed(IFrameDocument& /*document*/) {}
+    // The active child changed (null: none).
+    virtual void OnActiveDocumentChanged(IFrameDocument* /*document*/) {}
+    // The MDI-tabs option was switched.
+    virtual void OnMDITabsChanged(bool /*on*/) {}
+    // The run-level box chose a level (0 design, 1 production) for the active document.
+    virtual void SetRunLevel(IFrameDocument* /*document*/, int /*level*/) {}
+};
+
+class CMainFrame;
+
+// The child window of one patch view.
+class CChildFrame : public QMdiSubWindow {
+ public:
+    CChildFrame(CMainFrame& frame, IFrameDocument& document, CTQDrawView& view);
+    ~CChildFrame() override;
+    IFrameDocument& GetDocument() const noexcept { return m_document; }
+    CTQDrawView& GetView() const noexcept { return m_view; }
+    CTQDrawViewWidget* GetViewWidget() const noexcept { return m_widget; }
+    // The window number among the document's windows (0 when it has only one).
+    void SetWindowNumber(int number) { m_windowNumber = number; }
+    // The title of the document's state: "a.qevx:2* - <RUNNING>".
+    void OnUpdateFrameTitle();
+
+ protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+ private:
+    CMainFrame& m_frame;
+    IFrameDocument& m_document;
+    CTQDrawView& m_view;
+    CTQDrawViewWidget* m_widget;
+    int m_windowNumber = 0;
+};
+
+class CMainFrame : public QMainWindow, public ICanvasHost {
+ public:
+    static constexpr const char* kPlacementSection = "CMainFrame";
+    static constexpr const char* kBarProfile = "Toolbars";
+    static constexpr const char* kDockStateEntry = "DockState";
+
+    explicit CMainFrame(IMainFrameHost& host, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+    // Makes the window's parts, restores the layout; false when a part failed.
+    bool Create();
+    // Shows the window with its saved placement, or with the default show.
+    void ShowFrame();
+
+    // ---- Children ------------------------------------------------------------------------
+    // A new child window for a view of the document, shown maximised when the rule says so.
+    CChildFrame* AddChildFrame(IFrameDocument& document, CTQDrawView& view);
+    CChildFrame* GetActiveChild() const;
+    IFrameDocument* GetActiveDocument() const;
+    CTQDrawView* GetActiveView() const;
+    std::vector<CChildFrame*> GetChildFrames() const;
+    QMdiArea* GetWorkspace() const noexcept { return m_workspace; }
+    // Refreshes every child's title and the active child's displays.
+    void UpdateTitles();
+
+    // ---- Parts ---------------------------------------------------------------------------
+    CTQToolBar* GetToolBar(unsigned id) const;
+    CTQSizingControlBar* GetSizingBar(unsigned id) const;
+    QComboBox* GetZoomBox() const noexcept { return m_zoomBox; }
+    QComboBox* GetRunLevelBox() const noexcept { return m_runLevelBox; }
+    QLabel* GetTimeDisplay() const noexcept { return m_timeDisplay; }
+    QLabel* GetStatusPane() const noexcept { return m_statusPane; }
+    CTQMenu* GetOpenMenu() const noexcept { return m_openMenu; }
+    // The top-level menu of the menu bar with that text ("&File"); null for none.
+    CTQMenu* GetMenu(const QString& text) const;
+    CRecentFileList& GetRecentFiles() noexcept { return m_recentFiles; }
+    CMainFrameRoutes& GetRoutes() noexcept { return m_routes; }
+    CTQMaximizeRule& GetMaximizeRule() noexcept { return m_maximize; }
+
+    // ---- Operations of the application and the views ---------------------------------------
+    void SetStatusText(const char* text);
+    void ShowZoom(const CTQDrawView* view);
+    void ShowRunTime(const IFrameDocument* document);
+    void ApplyMDITabs(bool on);
+    bool AreMDITabsOn() const;
+    void RebuildToolsMenu();
+    // Runs a command as its menu item, button or key would.
+    void OnCommand(unsigned id);
+    CommandState GetCommandState(unsigned id);
+    // Refreshes the state of every menu item and button.
+    void UpdateCommandStates();
+    // Applies the zoom box's text as a typed zoom.
+    void ApplyTypedZoom();
+    // A file opened: the recent-file list takes it.
+    void AddToRecentFileList(const std::string& path);
+    // The window-list dialog (command 65290).
+    void ShowWindowList();
+
+    // ---- The canvas's host -----------------------------------------------------------------
+    int GetMdiMode() const override;
+    void ActivateFrame(CTQDrawView& view) override;
+    void OnModifiedChanged(CTQDrawView& view, bool modified) override;
+    void RebuildEditMenu(CTQDrawView& view, CTQDrawCommandSet& commands) override;
+    int TrackPopupMenu(CTQDrawView& view, CTQDrawCommandSet& commands, CTQPoint clientPoint) override;
+    void ShowToolTip(CTQDrawView& view, const char* text, CTQPoint clientPoint) override;
+    void ReportError(CTQDrawView& view, const std::string& message) override;
+    void Beep() override;
+
+    // A child window is going (called by the child).
+    void OnChildClosing(CChildFrame& child);
+
+ protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+ private:
+    void BuildMenuBar();
+    void FillWindowMenu(CTQMenu& menu);
+    void FillRecentFiles(CTQMenu& menu, QAction* place);
+    bool CreateToolBars();
+    void CreateSizingBars();
+    void DockDefaultLayout();
+    void SaveLayout();
+    bool RestoreLayout();
+    void OnActiveChildChanged();
+    bool OnFrameCommand(unsigned id);
+    std::optional<CommandState> GetFrameCommandState(unsigned id);
+
+    IMainFrameHost& m_host;
+    CTQMenuIconMap m_icons;
+    QMdiArea* m_workspace;
+    std::vector<CTQToolBar*> m_toolBars;
+    std::vector<CTQSizingControlBar*> m_sizingBars;
+    QComboBox* m_zoomBox = nullptr;
+    QComboBox* m_runLevelBox = nullptr;
+    QLabel* m_timeDisplay = nullptr;
+    QLabel* m_statusPane = nullptr;
+    CTQMenu* m_openMenu = nullptr;
+    std::vector<CTQMenu*> m_menus;
+    bool m_documentMenu = false;
+    bool m_savePlacement = true;
+    CRecentFileList m_recentFiles;
+    CMainFrameRoutes m_routes;
+    CTQMaximizeRule m_maximize;
+    QTimer m_idle;
+    QTimer m_titles;
+    QPointer<QMdiSubWindow> m_lastActive;
+};
+
+}  // namespace qev::editor
