@@ -23,6 +23,7 @@
 #include "common/base/exceptions.h"
 #include "hosts/controls/logic/catch_boundary.h"
 #include "hosts/editor/core/app_ext.h"
+#include "hosts/editor/core/console.h"
 #include "hosts/editor/core/editor_strings.h"
 #include "hosts/controls/model/shared_strings.h"
 #include "hosts/editor/core/window_placement.h"
@@ -216,6 +217,7 @@ void CMainFrame::ShowFrame()
         resize(1100, 760);
         show();
     }
+    ApplyBarSizes();
 }
 
 void CMainFrame::BuildMenuBar()
@@ -347,6 +349,34 @@ void CMainFrame::DockDefaultLayout()
     // The bars along the bottom take the full width; the side bars stand between.
     setCorner(Qt::BottomLeftCorner, Qt::BottomDockWidgetArea);
     setCorner(Qt::BottomRightCorner, Qt::BottomDockWidgetArea);
+    ApplyBarSizes();
+}
+
+void CMainFrame::ApplyBarSizes()
+{
+    // The docks take the bars' remembered sizes: thickness across the side, length along it.
+    QList<QDockWidget*> across, along;
+    QList<int> widths, heights, lengths, alongLengths;
+    for (CTQSizingControlBar* bar : m_sizingBars) {
+        if (bar->isFloating() || bar->isHidden())
+            continue;
+        const SizingBarSizes& sizes = bar->Sizes();
+        if (bar->IsDockedVertically()) {
+            across.push_back(bar);
+            widths.push_back(sizes.sizeVert.cx);
+            along.push_back(bar);
+            alongLengths.push_back(sizes.sizeVert.cy);
+        } else if (bar->IsDockedHorizontally()) {
+            across.push_back(bar);
+            heights.push_back(sizes.sizeHorz.cy);
+        }
+    }
+    QList<QDockWidget*> vertical, horizontal;
+    for (QDockWidget* bar : across)
+        (static_cast<CTQSizingControlBar*>(bar)->IsDockedVertically() ? vertical : horizontal).push_back(bar);
+    resizeDocks(vertical, widths, Qt::Horizontal);
+    resizeDocks(horizontal, heights, Qt::Vertical);
+    resizeDocks(along, alongLengths, Qt::Vertical);
 }
 
 bool CMainFrame::RestoreLayout()
@@ -358,7 +388,9 @@ bool CMainFrame::RestoreLayout()
     // The sizing bars' own sizes first, then the dock state.
     for (CTQSizingControlBar* bar : m_sizingBars)
         bar->LoadBarSizes(app, kBarProfile);
-    return restoreState(QByteArray::fromBase64(QByteArray(state.GetString())));
+    const bool restored = restoreState(QByteArray::fromBase64(QByteArray(state.GetString())));
+    ApplyBarSizes();
+    return restored;
 }
 
 void CMainFrame::SaveLayout()
@@ -760,9 +792,7 @@ void CMainFrame::ApplyTypedZoom()
 {
     const std::optional<double> zoom = ParseTypedZoom(m_zoomBox->currentText().toStdString());
     if (!zoom) {
-        char text[256];
-        std::snprintf(text, sizeof text, FindEditorString(kInvalidZoom), kMinZoomPercent, kMaxZoomPercent);
-        m_host.ErrorBox(text);
+        m_host.ErrorBox(FormatString(kInvalidZoom, kMinZoomPercent, kMaxZoomPercent));
         ShowZoom(GetActiveView());
         return;
     }

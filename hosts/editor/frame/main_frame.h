@@ -191,6 +191,8 @@ class CMainFrame : public QMainWindow, public ICanvasHost {
     bool CreateToolBars();
     void CreateSizingBars();
     void DockDefaultLayout();
+    // Gives the docked sizing bars their remembered sizes.
+    void ApplyBarSizes();
     void SaveLayout();
     bool RestoreLayout();
     void OnActiveChildChanged();
