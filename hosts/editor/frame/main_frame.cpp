@@ -70,7 +70,7 @@ class PlacedWindow final : public ITQPlacedWindow {
     bool HasSizingBorder() const override { return true; }
     CTQRect GetWindowRect() const override
     {
-        const QRect r = m_window.frameGeometry();
+        const QRect r = m_window.geometry();
         return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
     }
     bool SetWindowPlacement(const TQWindowPlacementData& placement) override
@@ -129,7 +129,8 @@ void CChildFrame::closeEvent(QCloseEvent* event)
 void CChildFrame::changeEvent(QEvent* event)
 {
     QMdiSubWindow::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange)
+    // Tabs show every child maximised; only the user's own changes count.
+    if (event->type() != QEvent::WindowStateChange || m_frame.AreMDITabsOn() || m_frame.IsSwitchingTabs())
         return;
     // The rule by which new children open maximised follows the user.
     const auto old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
@@ -531,10 +532,15 @@ void CMainFrame::ShowRunTime(const IFrameDocument* document)
 
 void CMainFrame::ApplyMDITabs(bool on)
 {
+    // Switching the view mode changes the children's states; the rule stays.
+    const bool maximize = m_maximize.MaximizeChildren();
+    m_switchingTabs = true;
     m_workspace->setViewMode(on ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
-    if (!on && m_maximize.MaximizeChildren())
+    if (!on && maximize)
         if (QMdiSubWindow* active = m_workspace->activeSubWindow())
             active->showMaximized();
+    m_switchingTabs = false;
+    m_maximize.Set(maximize);
 }
 
 bool CMainFrame::AreMDITabsOn() const { return m_workspace->viewMode() == QMdiArea::TabbedView; }
@@ -889,7 +895,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
             SaveLayout();
             m_recentFiles.Save(m_host.GetProfile());
             CTQWindowPlacement placement;
-            const QRect normal = isMaximized() ? normalGeometry() : frameGeometry();
+            const QRect normal = isMaximized() ? normalGeometry() : geometry();
             placement.length = sizeof(TQWindowPlacementData);
             placement.flags = 0;
             placement.showCmd = isMaximized() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;

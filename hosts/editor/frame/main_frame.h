@@ -153,6 +153,7 @@ class CMainFrame : public QMainWindow, public ICanvasHost {
     void ShowRunTime(const IFrameDocument* document);
     void ApplyMDITabs(bool on);
     bool AreMDITabsOn() const;
+    bool IsSwitchingTabs() const noexcept { return m_switchingTabs; }
     void RebuildToolsMenu();
     // Runs a command as its menu item, button or key would.
     void OnCommand(unsigned id);
@@ -212,6 +213,7 @@ class CMainFrame : public QMainWindow, public ICanvasHost {
     std::vector<CTQMenu*> m_menus;
     bool m_documentMenu = false;
     bool m_savePlacement = true;
+    bool m_switchingTabs = false;
     CRecentFileList m_recentFiles;
     CMainFrameRoutes m_routes;
     CTQMaximizeRule m_maximize;

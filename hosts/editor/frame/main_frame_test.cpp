@@ -15,6 +15,11 @@
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
+#include <QScreen>
+#include <QTabBar>
+#include <QDialog>
+#include <QListWidget>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -145,5 +150,346 @@ TEST_F(MainFrameTest, MenuTextsShowTheirKeysInTheMenusOrder)
     EXPECT_FALSE(file->FindCommand(ID_FILE_SAVE)->icon().isNull());  // the toolbar's picture
 }
 
+
+// Where the screenshots of a run go (QEV_SCREENSHOTS), if anywhere.
+void Shot(QWidget& window, const char* name)
+{
+    const char* folder = std::getenv("QEV_SCREENSHOTS");
+    if (!folder)
+        return;
+    QTest::qWait(300);
+    QScreen* screen = window.screen();
+    // The whole screen shows the open menus and floating bars too.
+    screen->grabWindow(0).save(QString("%1/%2.png").arg(folder, name));
+}
+
+QAction* OpenMenu(CMainFrame& frame, const char* title)
+{
+    CTQMenu* menu = frame.GetMenu(title);
+    EXPECT_NE(menu, nullptr) << title;
+    if (!menu)
+        return nullptr;
+    QAction* entry = menu->menuAction();
+    frame.menuBar()->setActiveAction(entry);
+    QTest::qWait(150);
+    return entry;
+}
+
+void CloseMenus(CMainFrame& frame)
+{
+    while (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    frame.menuBar()->setActiveAction(nullptr);
+    QApplication::processEvents();
+}
+
+TEST_F(MainFrameTest, ATypedZoomOutsideTenTo800IsRefusedAndAValidOneZoomsEveryViewOfTheDocument)
+{
+    FakeHost host(folder / "settings.xml");
+    auto frame = Start(host);
+    ASSERT_TRUE(host.OpenDocumentFile(Path("a.qevx")));
+    QLineEdit* edit = frame->GetZoomBox()->lineEdit();
+    struct Case {
+        const char* typed;
+        bool refused;
+        double zoom;
+    } cases[] = {{"5", true, 1.0}, {"abc", true, 1.0}, {"150 %", false, 1.5}, {"801", true, 1.5}, {"10", false, 0.1}};
+    for (const Case& c : cases) {
+        host.errors.clear();
+        edit->selectAll();
+        QTest::keyClicks(edit, c.typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(!host.errors.empty(), c.refused) << c.typed;
+        if (c.refused) {
+            EXPECT_EQ(host.errors.front(), "Insert a valid number between 10 and 800");
+        }
+        EXPECT_DOUBLE_EQ(frame->GetActiveView()->GetZoom(), c.zoom) << c.typed;
+    }
+    EXPECT_EQ(frame->GetZoomBox()->currentText(), "10%");
+}
+
+TEST_F(MainFrameTest, AFileDroppedOnTheWindowOpensAndOpensAgainFromTheRecentFiles)
+{
+    FakeHost host(folder / "settings.xml");
+    auto frame = Start(host);
+    auto drop = [&](const std::vector<std::string>& paths) {
+        auto* data = new QMimeData;
+        QList<QUrl> urls;
+        for (const auto& path : paths)
+            urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
+        data->setUrls(urls);
+        QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(frame.get(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent event(QPointF(200, 200), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(frame.get(), &event);
+        delete data;
+    };
+    drop({Path("a.qevx"), Path("missing.qevx")});
+    ASSERT_EQ(frame->GetChildFrames().size(), 1u);
+    EXPECT_EQ(frame->GetActiveChild()->windowTitle(), "a.qevx");
+    EXPECT_EQ(host.errors, std::vector<std::string>{"cannot open " + Path("missing.qevx")});
+    EXPECT_EQ(frame->GetRecentFiles().GetFiles(), std::vector<std::string>{Path("a.qevx")});
+    // Closed, then opened from the File menu's recent files.
+    frame->GetActiveChild()->close();
+    QTest::qWait(50);
+    EXPECT_TRUE(frame->GetChildFrames().empty());
+    EXPECT_EQ(host.closed, std::vector<std::string>{"a.qevx"});
+    OpenMenu(*frame, "&File");
+    QAction* recent = frame->GetMenu("&File")->FindCommand(ID_FILE_MRU_FILE1);
+    ASSERT_NE(recent, nullptr);
+    EXPECT_EQ(recent->text(), "&1 a.qevx");
+    EXPECT_TRUE(recent->isEnabled());
+    Shot(*frame, "recent_files");
+    recent->trigger();
+    CloseMenus(*frame);
+    ASSERT_EQ(frame->GetChildFrames().size(), 1u);
+    EXPECT_EQ(host.opened.back(), Path("a.qevx"));
+    // The Open button's drop-down lists the same files.
+    frame->GetOpenMenu()->popup(frame->mapToGlobal(QPoint(40, 60)));
+    QTest::qWait(100);
+    ASSERT_NE(frame->GetOpenMenu()->FindCommand(ID_FILE_MRU_FILE1), nullptr);
+    EXPECT_EQ(frame->GetOpenMenu()->FindCommand(ID_FILE_MRU_FILE1)->text(), "&1 a.qevx");
+    Shot(*frame, "open_drop_down");
+    frame->GetOpenMenu()->close();
+}
+
+TEST_F(MainFrameTest, TenPatchesOpenGiveTheWindowListEntry)
+{
+    FakeHost host(folder / "settings.xml");
+    auto frame = Start(host);
+    for (int i = 0; i < 10; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".qevx";
+        std::ofstream(folder / name) << "<patch/>";
+        ASSERT_TRUE(host.OpenDocumentFile(Path(name.c_str())));
+        CTQMenu* window = frame->GetMenu("&Window");
+        ASSERT_NE(window, nullptr);
+        OpenMenu(*frame, "&Window");
+        QAction* list = window->FindCommand(ID_WINDOW_LIST);
+        EXPECT_EQ(list != nullptr, i == 9) << i + 1 << " windows";
+        if (i == 9) {
+            EXPECT_EQ(list->text(), "&Windows...");
+            EXPECT_TRUE(list->isEnabled());
+            Shot(*frame, "window_menu_ten");
+        }
+        CloseMenus(*frame);
+    }
+    // The list dialog activates the window chosen.
+    QTimer::singleShot(200, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* list = dialog->findChild<QListWidget*>();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->count(), 10);
+        list->setCurrentRow(2);
+        dialog->accept();
+    });
+    frame->OnCommand(ID_WINDOW_LIST);
+    EXPECT_EQ(frame->GetActiveChild()->windowTitle(), "p2.qevx");
+}
+
+TEST_F(MainFrameTest, TabsGoOnAndOffAndNewChildrenFollowTheMaximiseRule)
+{
+    FakeHost host(folder / "settings.xml");
+    auto frame = Start(host);
+    ASSERT_TRUE(frame->AreMDITabsOn());
+    ASSERT_TRUE(host.OpenDocumentFile(Path("a.qevx")));
+    ASSERT_TRUE(host.OpenDocumentFile(Path("b.qevx")));
+    auto* tabs = frame->GetWorkspace()->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(1), "b.qevx");
+    // Titles follow the document within the title interval.
+    host.documents[1]->modified = true;
+    host.documents[1]->running = true;
+    QTest::qWait(700);
+    EXPECT_EQ(tabs->tabText(1), "b.qevx* - <RUNNING>");
+    Shot(*frame, "tabs_on");
+    frame->OnCommand(ID_VIEW_MDI_TABS);
+    QTest::qWait(50);
+    EXPECT_FALSE(frame->AreMDITabsOn());
+    EXPECT_FALSE(frame->GetCommandState(ID_VIEW_MDI_TABS).checked);
+    for (QTabBar* bar : frame->GetWorkspace()->findChildren<QTabBar*>())
+        EXPECT_FALSE(bar->isVisible());
+    // Restoring the maximised child: the next one opens at its normal size.
+    CChildFrame* b = frame->GetActiveChild();
+    ASSERT_TRUE(b->isMaximized());
+    b->showNormal();
+    EXPECT_FALSE(frame->GetMaximizeRule().MaximizeChildren());
+    ASSERT_TRUE(host.OpenDocumentFile(Path("c.qevx")));
+    EXPECT_FALSE(frame->GetActiveChild()->isMaximized());
+    frame->GetActiveChild()->showMaximized();
+    EXPECT_TRUE(frame->GetMaximizeRule().MaximizeChildren());
+    Shot(*frame, "tabs_off");
+    frame->OnCommand(ID_VIEW_MDI_TABS);
+    QTest::qWait(50);
+    EXPECT_TRUE(frame->AreMDITabsOn());
+    tabs = frame->GetWorkspace()->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->count(), 3);
+}
+
+TEST_F(MainFrameTest, ABarIsResizedFloatedAndDockedAgainKeepingItsSizes)
+{
+    FakeHost host(folder / "settings.xml");
+    auto frame = Start(host);
+    CTQSizingControlBar* library = frame->GetSizingBar(ID_CATALOG_BAR);
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(frame->dockWidgetArea(library), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(library->width(), 220);
+    EXPECT_EQ(frame->dockWidgetArea(frame->GetSizingBar(ID_NAVIGATOR_BAR)), Qt::BottomDockWidgetArea);
+    // Resized at its side: the side's width follows, and the bar remembers it.
+    frame->resizeDocks({library}, {300}, Qt::Horizontal);
+    QTest::qWait(50);
+    EXPECT_EQ(library->width(), 300);
+    EXPECT_EQ(library->Sizes().sizeVert.cx, 300);
+    // Floated through its context menu, then resized as a floating bar.
+    QTimer::singleShot(150, [] {
+        QWidget* popup = QApplication::activePopupWidget();
+        ASSERT_NE(popup, nullptr);
+        auto* menu = qobject_cast<QMenu*>(popup);
+        ASSERT_NE(menu, nullptr);
+        QAction* docking = static_cast<CTQMenu*>(menu)->FindCommand(40029);
+        ASSERT_NE(docking, nullptr);
+        EXPECT_FALSE(docking->isChecked());
+        menu->setActiveAction(docking);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    library->ShowContextMenu(library->mapToGlobal(QPoint(20, 8)));
+    QTest::qWait(100);
+    ASSERT_TRUE(library->isFloating());
+    library->resize(260, 330);
+    QTest::qWait(100);
+    EXPECT_EQ(library->Sizes().sizeFloat.cx, 260);
+    EXPECT_EQ(library->Sizes().sizeFloat.cy, 330);
+    library->move(frame->geometry().center());
+    Shot(*frame, "bar_floating");
+    // Below its minimum the floating size stays at the minimum.
+    library->resize(40, 40);
+    QTest::qWait(100);
+    EXPECT_GE(library->Sizes().sizeFloat.cx, 150);
+    // Docked again: back at the left with its docked width.
+    library->setFloating(false);
+    QTest::qWait(100);
+    EXPECT_EQ(frame->dockWidgetArea(library), Qt::LeftDockWidgetArea);
+    EXPECT_FALSE(library->isFloating());
+    EXPECT_EQ(library->Sizes().sizeVert.cx, 300);
+    Shot(*frame, "bar_docked_again");
+}
+
+TEST_F(MainFrameTest, TheLayoutAndPlacementComeBackAtTheNextStartAndStayAfterACloseWithShift)
+{
+    const QRect placed(20, 20, 700, 520);  // inside the 800 x 600 screen of the off-screen platform too
+    {
+        FakeHost host(folder / "settings.xml");
+        auto frame = Start(host);
+        frame->setGeometry(placed);
+        frame->GetSizingBar(ID_NAVIGATOR_BAR)->setFloating(true);
+        frame->GetSizingBar(ID_NAVIGATOR_BAR)->resize(310, 240);
+        frame->GetSizingBar(ID_SEARCH_BAR)->hide();
+        frame->GetToolBar(ID_WINDOW_TOOLBAR)->hide();
+        QTest::qWait(100);
+        EXPECT_TRUE(frame->close());
+        host.Save();
+    }
+    QRect firstGeometry;
+    {
+        FakeHost host(folder / "settings.xml");
+        auto frame = Start(host);
+        QTest::qWait(100);
+        EXPECT_TRUE(frame->GetSizingBar(ID_NAVIGATOR_BAR)->isFloating());
+        EXPECT_EQ(frame->GetSizingBar(ID_NAVIGATOR_BAR)->Sizes().sizeFloat.cx, 310);
+        EXPECT_FALSE(frame->GetSizingBar(ID_SEARCH_BAR)->isVisible());
+        EXPECT_FALSE(frame->GetToolBar(ID_WINDOW_TOOLBAR)->isVisible());
+        EXPECT_EQ(frame->normalGeometry().size(), placed.size());
+        firstGeometry = frame->normalGeometry();
+        Shot(*frame, "layout_restored");
+        // Changed, then closed with Shift held: nothing of it is kept.
+        frame->GetSizingBar(ID_NAVIGATOR_BAR)->setFloating(false);
+        frame->GetSizingBar(ID_SEARCH_BAR)->show();
+        frame->resize(700, 500);
+        host.shiftAtClose = true;
+        EXPECT_TRUE(frame->close());
+        host.Save();
+    }
+    {
+        FakeHost host(folder / "settings.xml");
+        auto frame = Start(host);
+        QTest::qWait(100);
+        EXPECT_TRUE(frame->GetSizingBar(ID_NAVIGATOR_BAR)->isFloating());
+        EXPECT_FALSE(frame->GetSizingBar(ID_SEARCH_BAR)->isVisible());
+        EXPECT_EQ(frame->normalGeometry().size(), firstGeometry.size());
+        frame->close();
+    }
+    {
+        // Shift held at start: the default layout.
+        FakeHost host(folder / "settings.xml");
+        host.shiftAtStart = true;
+        host.shiftAtClose = true;
+        auto frame = Start(host);
+        EXPECT_FALSE(frame->GetSizingBar(ID_NAVIGATOR_BAR)->isFloating());
+        EXPECT_TRUE(frame->GetSizingBar(ID_SEARCH_BAR)->isVisible());
+        frame->close();
+    }
+}
+
+TEST_F(MainFrameTest, CommandsWithoutAHandlerAreDisabledAndRoutesComeFirst)
+{
+    FakeHost host(folder / "settings.xml");
+    host.tools = {"one", "two", "three", "four"};
+    auto frame = Start(host);
+    EXPECT_FALSE(frame->GetCommandState(ID_SYSTEM_START).enabled);  // no document
+    ASSERT_TRUE(host.OpenDocumentFile(Path("a.qevx")));
+    EXPECT_TRUE(frame->GetCommandState(ID_SYSTEM_START).enabled);
+    EXPECT_FALSE(frame->GetCommandState(ID_OPTIONS).enabled);  // nobody handles it yet
+    // The Tools menu: the tools between the separator and External Tools, 39000-39003.
+    CTQMenu* tools = frame->GetMenu("&Tools");
+    ASSERT_NE(tools, nullptr);
+    std::vector<unsigned> ids;
+    for (QAction* action : tools->actions())
+        ids.push_back(CTQMenu::CommandOf(action));
+    EXPECT_EQ(ids, (std::vector<unsigned>{ID_OPTIONS, 0, 39000, 39001, 39002, 39003, ID_EXTERNAL_TOOLS}));
+    // A route takes the command first; an exclusive one that does not handle it ends it.
+    int routed = 0;
+    frame->GetRoutes().AddRoute(&routed, [&](unsigned) { ++routed; return false; }, ID_SYSTEM_START,
+                                ID_SYSTEM_START, true);
+    host.commands.clear();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    QTest::keyClick(frame.get(), Qt::Key_F5);
+    EXPECT_EQ(routed, 1);
+    EXPECT_TRUE(host.commands.empty());
+    frame->GetRoutes().RemoveRoutes(&routed);
+    QTest::keyClick(frame.get(), Qt::Key_F5);
+    EXPECT_EQ(host.commands, std::vector<unsigned>{ID_SYSTEM_START});
+    // The run time of the active document in the time display.
+    host.documents[0]->runTime = 3723004;
+    QTest::qWait(300);
+    EXPECT_EQ(frame->GetTimeDisplay()->text(), "0001:02:03:04");
+    EXPECT_EQ(frame->GetStatusPane()->text(), "Ready");
+}
+
+TEST_F(MainFrameTest, ScreenshotsOfTheMenusAndBars)
+{
+    FakeHost host(folder / "settings.xml");
+    auto frame = Start(host);
+    ASSERT_TRUE(host.OpenDocumentFile(Path("a.qevx")));
+    ASSERT_TRUE(host.OpenDocumentFile(Path("b.qevx")));
+    for (const char* menu : {"&File", "&Edit", "&View", "&System", "&Window"}) {
+        OpenMenu(*frame, menu);
+        EXPECT_NE(QApplication::activePopupWidget(), nullptr) << menu;
+        Shot(*frame, (QString("menu_") + QString(menu).remove('&').toLower()).toUtf8().constData());
+        CloseMenus(*frame);
+    }
+    // The toolbar docked at the right: its controls hidden.
+    CTQToolBar* system = frame->GetToolBar(ID_SYSTEM_TOOLBAR);
+    frame->addToolBar(Qt::RightToolBarArea, system);
+    QTest::qWait(100);
+    EXPECT_FALSE(frame->GetRunLevelBox()->isVisible());
+    Shot(*frame, "toolbar_vertical");
+    frame->addToolBar(Qt::TopToolBarArea, system);
+    QTest::qWait(100);
+    EXPECT_TRUE(frame->GetRunLevelBox()->isVisible());
+}
 }  // namespace
 }  // namespace qev::editor
