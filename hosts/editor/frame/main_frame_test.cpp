@@ -135,6 +135,18 @@ class MainFrameTest : public ::testing::Test {
     tqc::testing::TestFolder folder;
 };
 
+QAction* OpenMenu(CMainFrame& frame, const char* title)
+{
+    CTQMenu* menu = frame.GetMenu(title);
+    EXPECT_NE(menu, nullptr) << title;
+    if (!menu)
+        return nullptr;
+    QAction* entry = menu->menuAction();
+    frame.menuBar()->setActiveAction(entry);
+    QTest::qWait(150);
+    return entry;
+}
+
 TEST_F(MainFrameTest, MenuTextsShowTheirKeysInTheMenusOrder)
 {
     FakeHost host(folder / "settings.xml");
@@ -148,6 +160,14 @@ TEST_F(MainFrameTest, MenuTextsShowTheirKeysInTheMenusOrder)
     EXPECT_EQ(file->FindCommand(ID_SAVE_ALL)->text(), "Save A&ll\tCtrl+Shift+S");
     EXPECT_EQ(system->FindCommand(ID_SYSTEM_STOP)->text(), "&Stop\tCtrl+F5");
     EXPECT_FALSE(file->FindCommand(ID_FILE_SAVE)->icon().isNull());  // the toolbar's picture
+    // A typed mnemonic runs the first item that has it: "&Stop" comes after "&Start".
+    OpenMenu(*frame, "&System");
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_EQ(popup, system);
+    host.commands.clear();
+    QTest::keyClick(popup, Qt::Key_S);
+    EXPECT_EQ(host.commands, std::vector<unsigned>{ID_SYSTEM_START});
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 
@@ -161,18 +181,6 @@ void Shot(QWidget& window, const char* name)
     QScreen* screen = window.screen();
     // The whole screen shows the open menus and floating bars too.
     screen->grabWindow(0).save(QString("%1/%2.png").arg(folder, name));
-}
-
-QAction* OpenMenu(CMainFrame& frame, const char* title)
-{
-    CTQMenu* menu = frame.GetMenu(title);
-    EXPECT_NE(menu, nullptr) << title;
-    if (!menu)
-        return nullptr;
-    QAction* entry = menu->menuAction();
-    frame.menuBar()->setActiveAction(entry);
-    QTest::qWait(150);
-    return entry;
 }
 
 void CloseMenus(CMainFrame& frame)

@@ -1,5 +1,6 @@
 #include "hosts/editor/frame/tq_menu.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionMenuItem>
 #include <QToolBar>
@@ -217,6 +218,26 @@ void CTQMenu::SetTitle(const QString& text)
         insertAction(items.isEmpty() ? nullptr : items.first(), title);
     }
     title->setText(text);
+}
+
+void CTQMenu::keyPressEvent(QKeyEvent* event)
+{
+    const QString typed = event->text();
+    if (typed.size() == 1 && typed[0].isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        const QList<QAction*> items = actions();
+        std::vector<std::string> texts;
+        for (QAction* item : items)
+            texts.push_back(item->isVisible() && item->isEnabled() ? item->text().toStdString() : std::string());
+        const long result = MenuCharResult(texts, typed[0].toLatin1());
+        if (result != 0) {
+            // Chosen as Return on it would: a sub-menu opens, a command runs and the menus close.
+            setActiveAction(items[static_cast<qsizetype>(result - 0x20000L)]);
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QMenu::keyPressEvent(&enter);
+            return;
+        }
+    }
+    QMenu::keyPressEvent(event);
 }
 
 unsigned CTQMenu::CommandOf(const QAction* action)

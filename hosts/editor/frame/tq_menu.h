@@ -50,6 +50,11 @@ class CTQMenu : public QMenu {
     void SetTitle(const QString& text);
     // The command id an item stands for, 0 for none.
     static unsigned CommandOf(const QAction* action);
+
+ protected:
+    // A typed character chooses the first item, in position order, whose
+    // mnemonic it is (case ignored); other keys as the toolkit's menus.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The menu as a CTQMenu: null for null; CTQCastException for any other menu.
