@@ -66,11 +66,6 @@ constexpr tqc::StringTableEntry kSharedStrings[] = {
     // The two entries of a boolean row.
     {6000, 0, "True"},
     {6001, 0, "False"},
-    // The canvas's orientation commands.
-    {6002, 0, "Normal"},
-    {6003, 0, "Turned Right"},
-    {6004, 0, "Upside Down"},
-    {6005, 0, "Turned Left"},
     // Info text of an enumeration: its description and its number of entries.
     {6006, 0, "%s\nEntries: %i"},
     // Default tooltip of an edit's browse button.

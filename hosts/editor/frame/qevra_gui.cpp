@@ -32,13 +32,36 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Console lines go to the standard error stream until the console bar shows them.
+// Console lines go to the standard error stream until the console bar shows
+// them; the last error's text also stands in the main window's status bar.
 class StreamConsoleView final : public IConsoleView {
  public:
-    void AddConsoleLine(int /*level*/, const std::string& line, const char* /*reference*/) override
+    void AddConsoleLine(int level, const std::string& line, const char* /*reference*/) override
     {
         std::cerr << line << std::flush;
+        const bool error = level >= kError;
+        if (!error && !m_inError)
+            return;
+        // The text without the level's prefix and the line end.
+        std::string text = line.rfind(kLevelPrefixes[level], 0) == 0 ? line.substr(5) : line;
+        text = text.substr(0, text.find_last_not_of('\n') + 1);
+        const bool open = !line.empty() && line.back() != '\n';
+        if (!m_inError && text.empty()) {
+            m_inError = open;
+            return;
+        }
+        if (!m_inError)
+            m_error.clear();
+        m_error += text;
+        m_inError = open;
+        if (frame)
+            frame->SetStatusText(m_error.c_str());
     }
+    CMainFrame* frame = nullptr;
+
+ private:
+    std::string m_error;
+    bool m_inError = false;
 };
 
 class BoxPresenter final : public IMessagePresenter {
@@ -101,6 +124,7 @@ class EditorApplication final : public IMainFrameHost {
     {
         CMainFrame frame(*this);
         m_frame = &frame;
+        m_consoleView.frame = &frame;
         CQtGuiLockHost lockHost(&frame);
         CGuiLock lock(lockHost, [] {
             return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -124,6 +148,7 @@ class EditorApplication final : public IMainFrameHost {
         m_patches.clear();
         m_services = nullptr;
         m_frame = nullptr;
+        m_consoleView.frame = nullptr;
         if (!m_shiftAtClose)
             m_settings.Save(m_app);
         return result;
