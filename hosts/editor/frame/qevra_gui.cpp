@@ -33,35 +33,46 @@ namespace {
 namespace fs = std::filesystem;
 
 // Console lines go to the standard error stream until the console bar shows
-// them; the last error's text also stands in the main window's status bar.
+// them; what a call printed can be taken as one text (lines cut at the
+// console's width joined again, level prefixes off).
 class StreamConsoleView final : public IConsoleView {
  public:
     void AddConsoleLine(int level, const std::string& line, const char* /*reference*/) override
     {
         std::cerr << line << std::flush;
-        const bool error = level >= kError;
-        if (!error && !m_inError)
+        if (!m_capturing)
             return;
-        // The text without the level's prefix and the line end.
+        // The console cuts a line at its width: the line end that cut goes.
+        const bool ends = !line.empty() && line.back() == '\n';
+        std::size_t width = m_column;
+        for (char c : line)
+            width += c != '\n' && (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+        m_column = ends ? 0 : width;
         std::string text = line.rfind(kLevelPrefixes[level], 0) == 0 ? line.substr(5) : line;
-        text = text.substr(0, text.find_last_not_of('\n') + 1);
-        const bool open = !line.empty() && line.back() != '\n';
-        if (!m_inError && text.empty()) {
-            m_inError = open;
-            return;
-        }
-        if (!m_inError)
-            m_error.clear();
-        m_error += text;
-        m_inError = open;
-        if (frame)
-            frame->SetStatusText(m_error.c_str());
+        if (ends && (width >= static_cast<std::size_t>(kConsoleWidth) || text.size() == 1))
+            text.pop_back();
+        m_text += text;
     }
-    CMainFrame* frame = nullptr;
+    void BeginCapture()
+    {
+        m_text.clear();
+        m_capturing = true;
+    }
+    // The captured text on one line.
+    std::string EndCapture()
+    {
+        m_capturing = false;
+        std::string text;
+        for (char c : m_text)
+            text += c == '\n' ? ' ' : c;
+        const std::size_t first = text.find_first_not_of(' ');
+        return first == std::string::npos ? std::string() : text.substr(first);
+    }
 
  private:
-    std::string m_error;
-    bool m_inError = false;
+    std::string m_text;
+    std::size_t m_column = 0;
+    bool m_capturing = false;
 };
 
 class BoxPresenter final : public IMessagePresenter {
@@ -124,7 +135,7 @@ class EditorApplication final : public IMainFrameHost {
     {
         CMainFrame frame(*this);
         m_frame = &frame;
-        m_consoleView.frame = &frame;
+
         CQtGuiLockHost lockHost(&frame);
         CGuiLock lock(lockHost, [] {
             return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -148,7 +159,7 @@ class EditorApplication final : public IMainFrameHost {
         m_patches.clear();
         m_services = nullptr;
         m_frame = nullptr;
-        m_consoleView.frame = nullptr;
+
         if (!m_shiftAtClose)
             m_settings.Save(m_app);
         return result;
@@ -181,8 +192,14 @@ class EditorApplication final : public IMainFrameHost {
                 return true;
             }
         auto patch = std::make_unique<OpenPatch>(*m_services);
-        if (!patch->document.Open(full))
+        m_consoleView.BeginCapture();
+        const bool loaded = patch->document.Open(full);
+        const std::string report = m_consoleView.EndCapture();
+        if (!loaded) {
+            // The console's report in the status bar until the console bar shows it.
+            m_frame->SetStatusText(report.c_str());
             return false;
+        }
         OpenPatch& opened = *patch;
         m_patches.push_back(std::move(patch));
         m_frame->AddChildFrame(opened, opened.view);
