@@ -856,12 +856,7 @@ void CMainFrame::RebuildEditMenu(CTQDrawView& view, CTQDrawCommandSet& commands)
 int CMainFrame::TrackPopupMenu(CTQDrawView& view, CTQDrawCommandSet& commands, CTQPoint screenPoint)
 {
     CTQMenu menu(this);
-    CTQQMenuBuilder builder(menu, view, false);
-    view.BuildMenu(commands, builder, true, nullptr, nullptr);
-    for (QAction* action : menu.findChildren<QAction*>())
-        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
-    const QAction* chosen = menu.exec(QPoint(screenPoint.x, screenPoint.y));
-    return chosen != nullptr && chosen->data().isValid() ? chosen->data().toInt() : 0;
+    return TrackCommandsMenu(menu, view, commands, screenPoint);
 }
 
 void CMainFrame::ShowToolTip(CTQDrawView& view, const char* text, CTQPoint clientPoint)

@@ -222,9 +222,8 @@ void CTQCanvasFrame::RebuildEditMenu(CTQDrawView& view, CTQDrawCommandSet& comma
     UpdateCommandStates();
 }
 
-int CTQCanvasFrame::TrackPopupMenu(CTQDrawView& view, CTQDrawCommandSet& commands, CTQPoint screenPoint)
+int TrackCommandsMenu(QMenu& menu, CTQDrawView& view, CTQDrawCommandSet& commands, CTQPoint screenPoint)
 {
-    QMenu menu(this);
     CTQQMenuBuilder builder(menu, view, false);
     view.BuildMenu(commands, builder, true, nullptr, nullptr);
     // The chosen command runs through the view after the menu closed.
@@ -232,6 +231,12 @@ int CTQCanvasFrame::TrackPopupMenu(CTQDrawView& view, CTQDrawCommandSet& command
         QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
     const QAction* chosen = menu.exec(QPoint(screenPoint.x, screenPoint.y));
     return chosen != nullptr && chosen->data().isValid() ? chosen->data().toInt() : 0;
+}
+
+int CTQCanvasFrame::TrackPopupMenu(CTQDrawView& view, CTQDrawCommandSet& commands, CTQPoint screenPoint)
+{
+    QMenu menu(this);
+    return TrackCommandsMenu(menu, view, commands, screenPoint);
 }
 
 void CTQCanvasFrame::ShowToolTip(CTQDrawView& /*view*/, const char* text, CTQPoint clientPoint)

@@ -41,6 +41,10 @@ QIcon CommandIcon(int bitmapId);
 // False when a picture is missing.
 bool CreateAlignToolbar(QToolBar& toolbar, std::function<CTQDrawView*()> view);
 
+// Fills the menu with the commands as a context menu, shows it at the screen
+// point and returns the chosen command's id (0 for none); nothing runs.
+int TrackCommandsMenu(QMenu& menu, CTQDrawView& view, CTQDrawCommandSet& commands, CTQPoint screenPoint);
+
 // Refreshes the enabled state, check mark and text of every command action under the widget.
 void UpdateCommandActions(const QList<QAction*>& actions, CTQDrawView& view);
 
