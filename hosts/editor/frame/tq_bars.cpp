@@ -45,7 +45,7 @@ bool CTQToolBar::LoadToolBarWithImages(unsigned resource, const CommandSink& sin
             m_slots[id] = slot;
             continue;
         }
-        QAction* button = addAction(ToolbarImage(resource, index), QString());
+        QAction* button = addAction(ToolbarImage(resource, index), QString::fromStdString(CommandName(id)));
         button->setData(id);
         QObject::connect(button, &QAction::triggered, button, [sink, id] {
             if (sink)

@@ -1,5 +1,6 @@
 // The main and child windows' rules without the toolkit.
 #include "hosts/editor/frame/model/frame_model.h"
+#include "hosts/editor/frame/model/frame_resources.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,32 @@ TEST_F(StoreTest, BarSizesBelowTheirMinimumsAreReadAsTheMinimums)
     missing.Load(app, "Toolbars", ID_NAVIGATOR_BAR);
     EXPECT_EQ(missing.sizeHorz.cx, 300);
     EXPECT_EQ(missing.sizeFloat.cy, 130);
+}
+
+TEST(FrameResources, DocumentMenuTextsAndButtonNames)
+{
+    MenuTemplate menu = *FindMenuResource(IDR_PATCH_DOCUMENT);
+    MenuTemplateItem* edit = FindSubMenuByText(menu, "&Edit");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(MenuItemText(edit->items[0].text, false, &MainFrameAccelerators(), edit->items[0].id),
+              "&Undo\tCtrl+Z, Alt+Backspace");
+    EXPECT_NE(FindSubMenuByText(menu, "&Tools"), nullptr);
+    EXPECT_EQ(FindSubMenuByText(menu, "Tools"), nullptr);  // the text exactly
+    EXPECT_EQ(CommandName(ID_FILE_OPEN), "Open");
+    EXPECT_EQ(CommandName(ID_SAVE_ALL), "Save All");
+    EXPECT_EQ(CommandName(ID_KERNEL_IMPORT), "Import");
+    EXPECT_EQ(CommandName(ID_CATALOG_BAR), "Catalogs");
+    EXPECT_EQ(CommandName(12345), "");
+    // Every button of the three toolbars has a name for its tooltip.
+    for (unsigned id : {IDR_MAINFRAME, IDR_WINDOW_TOOLBAR, IDR_SYSTEM_TOOLBAR}) {
+        const ToolbarResource* toolbar = FindToolbarResource(id);
+        ASSERT_NE(toolbar, nullptr);
+        for (unsigned button : toolbar->buttons) {
+            if (button != 0 && button != ID_ZOOM_BOX && button != ID_RUN_LEVEL_BOX && button != ID_TIME_DISPLAY) {
+                EXPECT_FALSE(CommandName(button).empty()) << button;
+            }
+        }
+    }
 }
 
 }  // namespace

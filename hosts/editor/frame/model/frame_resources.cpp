@@ -155,6 +155,39 @@ const std::vector<ACCEL>& MainFrameAccelerators()
     return table;
 }
 
+namespace {
+
+const MenuTemplateItem* FindItem(const MenuTemplate& menu, unsigned id)
+{
+    for (const MenuTemplateItem& item : menu) {
+        if (item.IsPopup()) {
+            if (const MenuTemplateItem* found = FindItem(item.items, id))
+                return found;
+        } else if (item.id == id) {
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string CommandName(unsigned id)
+{
+    const MenuTemplateItem* item = FindItem(*FindMenuResource(IDR_PATCH_DOCUMENT), id);
+    if (!item)
+        item = FindItem(*FindMenuResource(IDR_MAINFRAME), id);
+    if (!item)
+        return {};
+    std::string name;
+    for (char c : item->text.substr(0, item->text.find('\t')))
+        if (c != '&')
+            name += c;
+    while (!name.empty() && (name.back() == '.' || name.back() == ' '))
+        name.pop_back();
+    return name;
+}
+
 MenuTemplateItem* FindSubMenuByText(MenuTemplate& menu, const char* text)
 {
     for (MenuTemplateItem& item : menu) {

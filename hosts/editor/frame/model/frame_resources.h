@@ -4,6 +4,7 @@
 // sizing bars' context menu), its accelerator table, and its toolbars (130
 // main, 131 window, 146 system). The toolbars' picture strips are the PNG
 // files of resources/, compiled into the frame library.
+#include <string>
 #include <vector>
 
 #include "hosts/editor/frame/model/menu_model.h"
@@ -31,6 +32,9 @@ const MenuTemplate* FindMenuResource(unsigned id);
 const ToolbarResource* FindToolbarResource(unsigned id);
 // The main window's default accelerators (also the patch documents').
 const std::vector<ACCEL>& MainFrameAccelerators();
+// A command's name for its button's tooltip: its item text in the patch
+// documents' menu (else the main menu) without "&", the dots and the keys; empty for none.
+std::string CommandName(unsigned id);
 // The sub-menu with exactly that text ("&Tools"), searched depth first; null for none.
 MenuTemplateItem* FindSubMenuByText(MenuTemplate& menu, const char* text);
 
