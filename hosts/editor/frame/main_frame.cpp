@@ -17,6 +17,7 @@
 #include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -465,11 +466,15 @@ void CMainFrame::OnChildClosing(CChildFrame& child)
 void CMainFrame::OnActiveChildChanged()
 {
     QMdiSubWindow* active = m_workspace->activeSubWindow();
-    if ((active != nullptr) != m_documentMenu)
+    const bool rebuilt = (active != nullptr) != m_documentMenu;
+    if (rebuilt)
         BuildMenuBar();
-    if (active == m_lastActive)
+    if (active == m_lastActive && !rebuilt)
         return;
     m_lastActive = active;
+    // The Edit menu holds the active view's commands.
+    if (CTQDrawView* view = GetActiveView())
+        view->RebuildEditMenu();
     m_host.OnActiveDocumentChanged(GetActiveDocument());
     ShowZoom(GetActiveView());
     ShowRunTime(GetActiveDocument());
@@ -834,8 +839,15 @@ void CMainFrame::RebuildEditMenu(CTQDrawView& view, CTQDrawCommandSet& commands)
         return;
     edit->clear();
     CTQQMenuBuilder builder(*edit, view, true);
+    std::vector<ACCEL> viewKeys;
+    view.BuildMenu(commands, builder, false, nullptr, &viewKeys);
+    // The view's keys join the frame's, each once.
     std::vector<ACCEL> keys = MainFrameAccelerators();
-    view.BuildMenu(commands, builder, false, nullptr, &keys);
+    for (const ACCEL& accel : viewKeys)
+        if (std::none_of(keys.begin(), keys.end(), [&](const ACCEL& k) {
+                return k.fVirt == accel.fVirt && k.key == accel.key && k.cmd == accel.cmd;
+            }))
+            keys.push_back(accel);
     // The keys in the menus' own order, the view's after the frame's.
     auto retext = [&keys](const QList<QAction*>& actions, auto& self) -> void {
         for (QAction* action : actions) {
@@ -845,8 +857,14 @@ void CMainFrame::RebuildEditMenu(CTQDrawView& view, CTQDrawCommandSet& commands)
             }
             if (action->isSeparator() || !action->data().isValid())
                 continue;
-            action->setText(QString::fromStdString(
-                MenuItemText(action->text().toStdString(), false, &keys, action->data().toUInt())));
+            const unsigned id = action->data().toUInt();
+            action->setText(QString::fromStdString(MenuItemText(action->text().toStdString(), false, &keys, id)));
+            QList<QKeySequence> sequences;
+            for (const ACCEL& accel : keys)
+                if (accel.cmd == (id & 0xFFFF))
+                    sequences.push_back(ToKeySequence(accel));
+            if (!sequences.isEmpty())
+                action->setShortcuts(sequences);
         }
     };
     retext(edit->actions(), retext);

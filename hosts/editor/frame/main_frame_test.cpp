@@ -160,6 +160,10 @@ TEST_F(MainFrameTest, MenuTextsShowTheirKeysInTheMenusOrder)
     EXPECT_EQ(file->FindCommand(ID_SAVE_ALL)->text(), "Save A&ll\tCtrl+Shift+S");
     EXPECT_EQ(system->FindCommand(ID_SYSTEM_STOP)->text(), "&Stop\tCtrl+F5");
     EXPECT_FALSE(file->FindCommand(ID_FILE_SAVE)->icon().isNull());  // the toolbar's picture
+    // The Edit menu holds the view's commands, each key once, the frame's first.
+    ASSERT_NE(edit->FindCommand(ID_EDIT_UNDO), nullptr);
+    EXPECT_EQ(edit->FindCommand(ID_EDIT_UNDO)->text(), "&Undo\tCtrl+Z, Alt+Backspace");
+    EXPECT_EQ(edit->FindCommand(ID_EDIT_UNDO)->shortcuts().size(), 2);
     // A typed mnemonic runs the first item that has it: "&Stop" comes after "&Start".
     OpenMenu(*frame, "&System");
     QWidget* popup = QApplication::activePopupWidget();
