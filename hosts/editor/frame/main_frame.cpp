@@ -123,7 +123,16 @@ void CChildFrame::OnUpdateFrameTitle()
 
 void CChildFrame::closeEvent(QCloseEvent* event)
 {
-    tqc::CatchBoundary("child frame close", [&] { m_frame.OnChildClosing(*this); });
+    bool close = true;
+    tqc::CatchBoundary("child frame close", [&] {
+        close = m_frame.CanCloseChild(*this);
+        if (close)
+            m_frame.OnChildClosing(*this);
+    });
+    if (!close) {
+        event->ignore();
+        return;
+    }
     QMdiSubWindow::closeEvent(event);
 }
 
@@ -454,6 +463,8 @@ std::vector<CChildFrame*> CMainFrame::GetChildFrames() const
     return children;
 }
 
+bool CMainFrame::CanCloseChild(CChildFrame& child) { return m_host.CanCloseChild(child.GetDocument()); }
+
 void CMainFrame::OnChildClosing(CChildFrame& child)
 {
     if (m_lastActive == &child)
@@ -661,7 +672,8 @@ bool CMainFrame::OnFrameCommand(unsigned id)
             active->close();
         return true;
     case ID_WINDOW_CLOSE_ALL:
-        if (m_host.SaveAllModified())
+        // The application closes its documents; without one that does, the windows close.
+        if (!m_host.OnCommand(id, GetActiveDocument()) && m_host.SaveAllModified())
             m_workspace->closeAllSubWindows();
         return true;
     case ID_WINDOW_NEW: return true;  // no action
@@ -898,12 +910,13 @@ void CMainFrame::Beep() { QApplication::beep(); }
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
     tqc::CatchBoundary("main frame close", [&] {
-        const bool shift = m_host.IsShiftHeld();
-        m_savePlacement = !shift;
-        if (!m_host.SaveAllModified()) {
+        if (!m_host.CanCloseFrame()) {
             event->ignore();
             return;
         }
+        // Shift held now: neither the layout nor the placement is kept.
+        const bool shift = m_host.IsShiftHeld();
+        m_savePlacement = !shift;
         if (!shift) {
             SaveLayout();
             m_recentFiles.Save(m_host.GetProfile());
@@ -920,7 +933,6 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         }
         m_idle.stop();
         m_titles.stop();
-        m_workspace->closeAllSubWindows();
         event->accept();
     });
 }

@@ -72,6 +72,10 @@ class IMainFrameHost {
     virtual std::vector<std::string> GetToolTitles() const { return {}; }
     // Asks to save what is modified; false stops the closing.
     virtual bool SaveAllModified() { return true; }
+    // The main window begins to close; false refuses it.
+    virtual bool CanCloseFrame() { return SaveAllModified(); }
+    // The user closes a child window; false keeps it.
+    virtual bool CanCloseChild(IFrameDocument& /*document*/) { return true; }
     // A child window of the document closed (its view and widget are gone).
     virtual void OnChildFrameClosed(IFrameDocument& /*document*/) {}
     // The active child changed (null: none).
@@ -96,6 +100,8 @@ class CChildFrame : public QMdiSubWindow {
     void SetWindowNumber(int number) { m_windowNumber = number; }
     // The title of the document's state: "a.qevx:2* - <RUNNING>".
     void OnUpdateFrameTitle();
+    // What the window keeps alive until it is gone (the view and the document's side).
+    void KeepAlive(std::shared_ptr<void> owned) { m_owned = std::move(owned); }
 
  protected:
     void closeEvent(QCloseEvent* event) override;
@@ -107,6 +113,7 @@ class CChildFrame : public QMdiSubWindow {
     CTQDrawView& m_view;
     CTQDrawViewWidget* m_widget;
     int m_windowNumber = 0;
+    std::shared_ptr<void> m_owned;  // released after the destructor's body
 };
 
 class CMainFrame : public QMainWindow, public ICanvasHost {
@@ -177,7 +184,8 @@ class CMainFrame : public QMainWindow, public ICanvasHost {
     void ReportError(CTQDrawView& view, const std::string& message) override;
     void Beep() override;
 
-    // A child window is going (called by the child).
+    // A child window is asked to close, then goes (called by the child).
+    bool CanCloseChild(CChildFrame& child);
     void OnChildClosing(CChildFrame& child);
 
  protected:

@@ -1,36 +1,27 @@
-// QevraGUI: the patch editor's main window on the kernel. Files named on the
-// command line open as patch documents, each in a child window.
-//
-// The application object of the editor stands here in its smallest form: the
-// settings store, the kernel's start-up and shut-down, the patch documents and
-// their commands (open, save, start, stop), and the Shift rules.
+// QevraGUI: the patch editor. The application object runs start-up and
+// shut-down around the kernel; this file gives it the Qt platform and the main
+// window, whose child windows show the patch documents. Files named on the
+// command line open at start.
 #include <QApplication>
-#include <QFileDialog>
 #include <QMessageBox>
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <list>
+#include <map>
 #include <memory>
 
-#include "common/files/xml_settings.h"
 #include "hosts/controls/logic/catch_boundary.h"
-#include "hosts/editor/core/app_ext.h"
-#include "hosts/editor/core/console.h"
-#include "hosts/editor/core/editor_kernel.h"
-#include "hosts/editor/core/editor_settings.h"
+#include "hosts/editor/app/qevra_gui_app.h"
+#include "hosts/editor/app/qt_app_platform.h"
 #include "hosts/editor/core/editor_strings.h"
-#include "hosts/editor/core/gui_lock.h"
-#include "hosts/editor/core/patch_document.h"
+#include "hosts/editor/core/patch_doc_manager.h"
 #include "hosts/editor/frame/main_frame.h"
-#include "hosts/editor/widgets/gui_lock_widgets.h"
-#include "kernel/objects/module.h"
 
 namespace qev::editor {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr const char* kWindowBackend = "QevWindowQt.so";
 
 // Console lines go to the standard error stream until the console bar shows
 // them; what a call printed can be taken as one text (lines cut at the
@@ -75,207 +66,222 @@ class StreamConsoleView final : public IConsoleView {
     bool m_capturing = false;
 };
 
-class BoxPresenter final : public IMessagePresenter {
+// The document's side of a child window: its title and state for the frame,
+// and the patch view's part for the document, over the canvas.
+class PatchFrameDocument final : public IFrameDocument, public IPatchDocumentView {
  public:
-    int ShowMessageBox(const std::string& text, const std::string& title, unsigned type) override
+    explicit PatchFrameDocument(CPatchDocument& document) : m_document(&document) { document.SetView(this); }
+    CPatchDocument* GetPatchDocument() const noexcept { return m_document; }
+    // The document goes: nothing of it is asked any more.
+    void Detach() noexcept
     {
-        const QString t = QString::fromStdString(title), m = QString::fromStdString(text);
-        if ((type & 0xF) == MB_YESNO) {
-            const auto answer = QMessageBox::question(QApplication::activeWindow(), t, m,
-                                                      QMessageBox::Yes | QMessageBox::No,
-                                                      (type & MB_DEFBUTTON2) ? QMessageBox::No : QMessageBox::Yes);
-            return answer == QMessageBox::Yes ? IDYES : IDNO;
-        }
-        if ((type & 0xF0) == MB_ICONERROR)
-            QMessageBox::critical(QApplication::activeWindow(), t, m);
-        else if ((type & 0xF0) == MB_ICONWARNING)
-            QMessageBox::warning(QApplication::activeWindow(), t, m);
-        else
-            QMessageBox::information(QApplication::activeWindow(), t, m);
-        return IDOK;
+        if (m_document)
+            m_document->SetView(nullptr);
+        m_document = nullptr;
     }
-};
 
-// One open patch file: its document, its canvas and the frame's view of both.
-class OpenPatch final : public IFrameDocument, public IPatchDocumentView {
- public:
-    explicit OpenPatch(DocumentServices& services) : document(services) { document.SetView(this); }
-    std::string GetTitle() const override { return document.GetTitle(); }
-    std::string GetPathName() const override { return document.GetPathName(); }
-    bool IsModified() const override { return document.IsModified(); }
-    bool IsRunning() const override { return document.IsRunning(); }
+    std::string GetTitle() const override { return m_document ? m_document->GetTitle() : std::string(); }
+    std::string GetPathName() const override { return m_document ? m_document->GetPathName() : std::string(); }
+    bool IsModified() const override { return m_document && m_document->IsModified(); }
+    bool IsRunning() const override { return m_document && m_document->IsRunning(); }
+    std::int64_t GetRunTime() const override
+    {
+        // The engine clock's 100 ns ticks in milliseconds.
+        return m_document ? m_document->GetRunTime() / 10000 : 0;
+    }
 
     void StoreViewState() override {}
     void MarkSaved() override {}
-    void MarkModified() override { document.SetModifiedFlag(true); }
+    void MarkModified() override
+    {
+        if (m_document)
+            m_document->SetModifiedFlag(true);
+    }
     Qev::ERunLevel GetRunLevel() const override { return runLevel; }
     void CreateBlockDisplays() override {}
     void CloseBlockDisplays() override {}
     void RefreshRunState() override {}
     bool IsEmpty() const override { return false; }
 
-    CPatchDocument document;
     CTQDrawView view;
     Qev::ERunLevel runLevel = Qev::RUN_LEVEL_PRODUCTION;
+
+ private:
+    CPatchDocument* m_document;
 };
 
-class EditorApplication final : public IMainFrameHost {
+// The main window as the application sees it, and the application as the main window sees it.
+class EditorMainFrame final : public IQtMainFrame, public IDocumentFrames, public IMainFrameHost {
  public:
-    EditorApplication(CTQXmlSettings& store, bool shiftAtStart)
-        : m_store(store), m_app(store), m_shiftAtStart(shiftAtStart)
+    explicit EditorMainFrame(CQevraGUIApp& app) : m_app(app), m_frame(*this)
     {
-        m_app.SetBaseKeyPath("Qevra");
-        if (!shiftAtStart)
-            m_settings.Load(m_app);
+        if (!m_frame.Create())
+            throw CTQLogicException("Main frame window creation failed");
+    }
+    ~EditorMainFrame() override
+    {
+        for (auto& [document, entry] : m_open)
+            entry->Detach();
     }
 
-    bool StartKernel(const std::string& library) { return m_kernel.Start(library, m_settings); }
-
-    int Run(const std::vector<std::string>& files)
+    // ---- IMainFrame ----------------------------------------------------------------------------
+    QWidget* Widget() override { return &m_frame; }
+    IConsoleView* GetConsoleView() override { return &m_console; }
+    IDocumentFrames* GetDocumentFrames() override { return this; }
+    void ShowFrame() override
     {
-        CMainFrame frame(*this);
-        m_frame = &frame;
-
-        CQtGuiLockHost lockHost(&frame);
-        CGuiLock lock(lockHost, [] {
-            return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                  std::chrono::steady_clock::now().time_since_epoch())
-                                                  .count());
-        });
-        DocumentServices services{m_kernel, m_console, m_settings, lock,
-                                  [&lock](const std::function<void()>& call) { RunLongCall(lock, call); }, nullptr};
-        m_services = &services;
-        if (!frame.Create()) {
-            m_console.ErrorBox(30006);
-            return 1;
-        }
-        frame.ApplyMDITabs(m_settings.mdiTabbed != 0);
-        frame.ShowFrame();
-        for (const std::string& file : files)
-            if (OpenDocumentFile(file))
-                frame.AddToRecentFileList(fs::absolute(file).string());
-        const int result = QApplication::exec();
-        // The documents go before the kernel.
-        m_patches.clear();
-        m_services = nullptr;
-        m_frame = nullptr;
-
-        if (!m_shiftAtClose)
-            m_settings.Save(m_app);
-        return result;
+        m_frame.ApplyMDITabs(m_app.GetSettings().mdiTabbed != 0);
+        m_frame.ShowFrame();
     }
+    void OnKernelStarted() override { m_frame.RebuildToolsMenu(); }
 
-    void Shutdown()
+    // ---- IDocumentFrames -----------------------------------------------------------------------
+    void OpenFrame(CPatchDocument& document) override
     {
-        m_kernel.Shutdown();
-        tqc::CatchBoundary("settings store", [this] { m_store.Save(); });
+        auto entry = std::make_shared<PatchFrameDocument>(document);
+        m_open[&document] = entry;
+        CChildFrame* child = m_frame.AddChildFrame(*entry, entry->view);
+        child->KeepAlive(entry);
+        if (!document.GetPathName().empty())
+            m_frame.AddToRecentFileList(document.GetPathName());
+    }
+    void CloseFrame(CPatchDocument& document) override
+    {
+        const auto it = m_open.find(&document);
+        if (it == m_open.end())
+            return;
+        std::shared_ptr<PatchFrameDocument> entry = it->second;
+        m_open.erase(it);
+        entry->Detach();
+        // A window the user is closing goes by itself.
+        for (CChildFrame* child : m_frame.GetChildFrames())
+            if (&child->GetDocument() == entry.get() && child != m_closing)
+                delete child;
+    }
+    void ActivateFrame(CPatchDocument& document) override
+    {
+        if (const auto it = m_open.find(&document); it != m_open.end())
+            m_frame.ActivateFrame(it->second->view);
     }
 
     // ---- IMainFrameHost ------------------------------------------------------------------------
-    CTQWinAppExt& GetProfile() override { return m_app; }
-    bool ShiftAtStart() const override { return m_shiftAtStart; }
-    bool IsShiftHeld() const override
+    CTQWinAppExt& GetProfile() override { return m_app.GetAppExt(); }
+    bool ShiftAtStart() const override { return m_app.GetShiftRules().shiftAtStart; }
+    bool IsShiftHeld() const override { return m_app.GetShiftRules().shiftAtClose; }
+    bool CanCloseFrame() override { return m_app.OnMainFrameClosing(); }
+    bool SaveAllModified() override { return m_app.GetDocuments() && m_app.GetDocuments()->SaveAllModified(); }
+    bool CanCloseChild(IFrameDocument& document) override
     {
-        m_shiftAtClose = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
-        return m_shiftAtClose;
+        CPatchDocument* patch = Find(&document);
+        return !patch || patch->SaveModified();
+    }
+    void OnChildFrameClosed(IFrameDocument& document) override
+    {
+        CPatchDocument* patch = Find(&document);
+        if (!patch || !m_app.GetDocuments())
+            return;
+        for (CChildFrame* child : m_frame.GetChildFrames())
+            if (&child->GetDocument() == &document)
+                m_closing = child;
+        m_app.GetDocuments()->CloseDocument(*patch);
+        m_closing = nullptr;
+    }
+    void OnActiveDocumentChanged(IFrameDocument* document) override
+    {
+        if (CPatchDocument* patch = Find(document))
+            m_app.NoteActiveDocument(*patch);
+    }
+    void OnMDITabsChanged(bool on) override { m_app.GetSettings().mdiTabbed = on ? 1 : 0; }
+    void SetRunLevel(IFrameDocument* document, int level) override
+    {
+        if (const auto it = m_open.find(Find(document)); it != m_open.end())
+            it->second->runLevel = level == 0 ? Qev::RUN_LEVEL_DESIGN : Qev::RUN_LEVEL_PRODUCTION;
+    }
+    void ErrorBox(const std::string& text) override
+    {
+        m_app.GetPlatform().GetPresenter()->ShowMessageBox(text, FindEditorString(30004), MB_ICONERROR);
     }
 
     bool OpenDocumentFile(const std::string& path) override
     {
-        if (!m_services || !m_kernel.GetKernel())
+        if (!m_app.GetDocuments() || !m_app.GetKernel() || !m_app.GetKernel()->GetKernel())
             return false;
-        const std::string full = fs::absolute(path).lexically_normal().string();
-        // A file already open gets its window activated.
-        for (auto& patch : m_patches)
-            if (patch->document.GetPathName() == full) {
-                m_frame->ActivateFrame(patch->view);
-                return true;
-            }
-        auto patch = std::make_unique<OpenPatch>(*m_services);
-        m_consoleView.BeginCapture();
-        const bool loaded = patch->document.Open(full);
-        const std::string report = m_consoleView.EndCapture();
-        if (!loaded) {
-            // The console's report in the status bar until the console bar shows it.
-            m_frame->SetStatusText(report.c_str());
-            return false;
-        }
-        OpenPatch& opened = *patch;
-        m_patches.push_back(std::move(patch));
-        m_frame->AddChildFrame(opened, opened.view);
-        return true;
+        m_console.BeginCapture();
+        const bool opened = m_app.GetDocuments()->OpenDocumentFile(path) != nullptr;
+        const std::string report = m_console.EndCapture();
+        // The console's report in the status bar until the console bar shows it.
+        if (!opened)
+            m_frame.SetStatusText(report.c_str());
+        return opened;
     }
 
     bool OnCommand(unsigned id, IFrameDocument* active) override
     {
-        OpenPatch* patch = Find(active);
+        CPatchDocManager* documents = m_app.GetDocuments();
+        CPatchDocument* patch = Find(active);
         switch (id) {
-        case ID_FILE_SAVE: return patch && patch->document.DoFileSave();
-        case ID_FILE_SAVE_AS:
-            if (patch) {
-                const QString path = QFileDialog::getSaveFileName(m_frame, "Save As",
-                                                                  QString::fromStdString(patch->GetPathName()),
-                                                                  "Qevra Patch (*.qevx)");
-                if (!path.isEmpty() && patch->document.Save(path.toStdString()))
-                    m_frame->AddToRecentFileList(path.toStdString());
-            }
+        case ID_FILE_NEW: return documents && documents->NewDocument();
+        case ID_FILE_SAVE: return patch && patch->DoFileSave();
+        case ID_FILE_SAVE_AS: {
+            std::string path = patch ? patch->GetPathName() : std::string();
+            if (patch && documents->PromptFileName(false, path, path) && patch->Save(path))
+                m_frame.AddToRecentFileList(path);
             return true;
-        case ID_SAVE_ALL:
-            for (auto& open : m_patches)
-                if (open->document.CanSave())
-                    open->document.DoFileSave();
-            return true;
+        }
+        case ID_SAVE_ALL: return m_app.OnSaveAll();
         case ID_FILE_CLOSE:
-            for (CChildFrame* child : m_frame->GetChildFrames())
-                if (&child->GetDocument() == active)
-                    child->close();
+            if (patch && patch->SaveModified())
+                documents->CloseDocument(patch->GetRootDocument());
+            return true;
+        case ID_WINDOW_CLOSE_ALL:
+            if (documents && documents->SaveAllModified())
+                documents->CloseAllDocuments();
+            return true;
+        case ID_REVERT:
+            if (patch)
+                patch->Reload();
             return true;
         case ID_SYSTEM_START:
             if (patch)
-                patch->document.OnSystemStart();
+                patch->OnSystemStart();
             return true;
         case ID_SYSTEM_STOP:
             if (patch)
-                patch->document.OnSystemStop();
+                patch->OnSystemStop();
             return true;
-        case ID_PROFILING: m_kernel.ToggleProfiling(m_settings); return true;
-        case ID_KERNEL_EXPORT: {
-            const QString path = QFileDialog::getSaveFileName(m_frame, "Export", "kernel_settings.qevl",
-                                                              "Qevra Kernel Settings (*.qevl);;All Files (*)");
-            if (!path.isEmpty())
-                m_kernel.ExportKernelProperties(path.toStdString());
-            return true;
-        }
+        case ID_PROFILING: m_app.OnToggleProfiling(); return true;
+        case ID_KERNEL_EXPORT:
         case ID_KERNEL_IMPORT: {
-            const QString path = QFileDialog::getOpenFileName(m_frame, "Import", QString(),
-                                                              "Qevra Kernel Settings (*.qevl);;All Files (*)");
-            if (!path.isEmpty())
-                m_kernel.ImportKernelProperties(path.toStdString());
+            std::string path = "kernel_settings.qevl";
+            const char* filter = "Qevra Kernel Settings (*.qevl)|*.qevl|All Files (*.*)|*.*||";
+            if (!m_app.GetPlatform().PromptFileName(id == ID_KERNEL_IMPORT, filter, path))
+                return true;
+            if (id == ID_KERNEL_IMPORT)
+                m_app.OnImportKernelProperties(path);
+            else
+                m_app.OnExportKernelProperties(path);
             return true;
         }
-        case ID_KERNEL_RESET: m_kernel.ResetKernelProperties(); return true;
+        case ID_KERNEL_RESET: m_app.OnResetKernelProperties(); return true;
         default: return false;
         }
     }
 
     std::optional<CommandState> GetCommandState(unsigned id, IFrameDocument* active) override
     {
-        const OpenPatch* patch = Find(active);
-        const bool kernel = m_kernel.GetKernel() != nullptr;
+        const CPatchDocument* patch = Find(active);
+        const bool kernel = m_app.GetKernel() && m_app.GetKernel()->GetKernel();
         switch (id) {
+        case ID_FILE_NEW: return CommandState{kernel, false};
         case ID_FILE_SAVE:
-        case ID_FILE_SAVE_AS: return CommandState{patch && patch->document.CanSave(), false};
-        case ID_SAVE_ALL: {
-            bool any = false;
-            for (const auto& open : m_patches)
-                any = any || !open->document.IsRunning();
-            return CommandState{any, false};
-        }
+        case ID_FILE_SAVE_AS: return CommandState{patch && patch->CanSave(), false};
+        case ID_SAVE_ALL: return CommandState{m_app.CanSaveAll(), false};
         case ID_FILE_CLOSE: return CommandState{patch != nullptr, false};
-        case ID_SYSTEM_START: return CommandState{patch && patch->document.CanStart(), false};
-        case ID_SYSTEM_STOP: return CommandState{patch && patch->document.CanStop(), false};
+        case ID_REVERT: return CommandState{patch && !patch->IsRunning() && !patch->GetPathName().empty(), false};
+        case ID_SYSTEM_START: return CommandState{patch && patch->CanStart(), false};
+        case ID_SYSTEM_STOP: return CommandState{patch && patch->CanStop(), false};
         case ID_PROFILING: {
-            Qev::IProfiler* profiler = m_kernel.GetServices() ? m_kernel.GetServices()->GetKernelProfiler() : nullptr;
+            Qev::IProfiler* profiler = kernel ? m_app.GetKernel()->GetProfiler() : nullptr;
             return CommandState{profiler != nullptr, profiler && profiler->IsEnabled()};
         }
         case ID_KERNEL_EXPORT:
@@ -285,107 +291,67 @@ class EditorApplication final : public IMainFrameHost {
         }
     }
 
-    void ErrorBox(const std::string& text) override
-    {
-        QMessageBox::critical(m_frame, QString::fromUtf8(FindEditorString(30004)), QString::fromStdString(text));
-    }
-
-    bool SaveAllModified() override
-    {
-        for (auto& patch : m_patches) {
-            if (!patch->document.IsModified() || !patch->document.CanSave())
-                continue;
-            const auto answer = QMessageBox::question(
-                m_frame, QString::fromUtf8(FindEditorString(57344)),
-                QString("Save changes to %1?").arg(QString::fromStdString(patch->GetTitle())),
-                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            if (answer == QMessageBox::Cancel)
-                return false;
-            if (answer == QMessageBox::Yes && !patch->document.DoFileSave())
-                return false;
-        }
-        return true;
-    }
-
-    void OnChildFrameClosed(IFrameDocument& document) override
-    {
-        // One window per document: the document closes with it.
-        std::erase_if(m_patches, [&](const std::unique_ptr<OpenPatch>& p) { return p.get() == &document; });
-    }
-
-    void OnMDITabsChanged(bool on) override { m_settings.mdiTabbed = on ? 1 : 0; }
-
-    void SetRunLevel(IFrameDocument* document, int level) override
-    {
-        if (OpenPatch* patch = Find(document))
-            patch->runLevel = level == 0 ? Qev::RUN_LEVEL_DESIGN : Qev::RUN_LEVEL_PRODUCTION;
-    }
-
  private:
-    OpenPatch* Find(IFrameDocument* document) const
+    CPatchDocument* Find(IFrameDocument* document) const
     {
-        for (const auto& patch : m_patches)
-            if (patch.get() == document)
-                return patch.get();
+        for (const auto& [patch, entry] : m_open)
+            if (entry.get() == document)
+                return entry->GetPatchDocument();
         return nullptr;
     }
 
-    CTQXmlSettings& m_store;
-    CTQWinAppExt m_app;
-    bool m_shiftAtStart;
-    mutable bool m_shiftAtClose = false;
-    EditorSettings m_settings;
-    StreamConsoleView m_consoleView;
-    BoxPresenter m_presenter;
-    CConsole m_console{&m_consoleView, nullptr, &m_presenter};
-    CEditorKernel m_kernel{m_console};
-    DocumentServices* m_services = nullptr;
-    CMainFrame* m_frame = nullptr;
-    std::list<std::unique_ptr<OpenPatch>> m_patches;
+    CQevraGUIApp& m_app;
+    StreamConsoleView m_console;
+    std::map<CPatchDocument*, std::shared_ptr<PatchFrameDocument>> m_open;
+    CChildFrame* m_closing = nullptr;
+    CMainFrame m_frame;
 };
 
-std::string DefaultKernelLibrary(const char* program)
-{
-    std::error_code error;
-    const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    const fs::path folder = error ? fs::absolute(program).parent_path() : self.parent_path();
-    return (folder / "QevKernel4.so").string();
-}
+class MainFrameFactory final : public IMainFrameFactory {
+ public:
+    std::unique_ptr<IMainFrame> CreateMainFrame(CQevraGUIApp& app) override
+    {
+        try {
+            return std::make_unique<EditorMainFrame>(app);
+        } catch (const std::exception& error) {
+            std::cerr << "QevraGUI: " << error.what() << "\n";
+            return nullptr;
+        }
+    }
+};
 
 int Main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     QApplication::setStyle(new CTQMenuStyle);
-    std::string kernelLibrary = DefaultKernelLibrary(argv[0]);
-    std::vector<std::string> files;
+    CQtAppPlatform platform;
+    ShellCommand shell;
+    std::string kernelLibrary = (fs::path(platform.ProgramFolder()) / "QevKernel4.so").string();
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "--kernel" && i + 1 < argc)
+        if (argument == "--kernel" && i + 1 < argc) {
             kernelLibrary = argv[++i];
-        else if (argument == "--help") {
+        } else if (argument == "--help") {
             std::cout << "Usage: QevraGUI [--kernel <library>] [patch.qevx ...]\n";
             return 0;
-        } else
-            files.push_back(argument);
+        } else {
+            shell.files.push_back(fs::absolute(argument).lexically_normal().string());
+        }
     }
     tqc::XmlInitialize();
-    Qev::CreateModuleMutexes();
     RegisterEditorStrings(nullptr);
+    std::string reason;
+    if (!platform.LoadWindowBackend(kWindowBackend, &reason))
+        std::cerr << "QevraGUI: the patches' display windows are not available: " << reason << "\n";
     int result = 1;
     {
-        CTQXmlSettings store;
-        try {
-            OpenUserStore(store);
-        } catch (const std::exception& error) {
-            std::cerr << "QevraGUI: the settings store cannot be read: " << error.what() << "\n";
-            return 1;
-        }
-        const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
-        EditorApplication editor(store, shift);
-        if (!editor.StartKernel(kernelLibrary))
-            std::cerr << "QevraGUI: the kernel \"" << kernelLibrary << "\" did not start; no patch can be opened\n";
-        result = editor.Run(files);
-        editor.Shutdown();
+        MainFrameFactory frames;
+        CQevraGUIApp app(platform, frames);
+        app.SetKernelLibraryPath(kernelLibrary);
+        app.SetShellCommand(shell);
+        if (app.InitInstance())
+            QApplication::exec();
+        result = app.ExitInstance();
     }
     tqc::XmlTerminate();
     return result;
