@@ -1,0 +1,315 @@
+#include "hosts/editor/frame/editor_main_frame.h"
+
+#include <iostream>
+#include <map>
+
+#include "common/base/exceptions.h"
+#include "hosts/editor/core/editor_strings.h"
+#include "hosts/editor/core/patch_doc_manager.h"
+#include "hosts/editor/frame/main_frame.h"
+
+namespace qev::editor {
+
+namespace {
+
+// Console lines go to the standard error stream until the console bar shows
+// them; what a call printed can be taken as one text (lines cut at the
+// console's width joined again, level prefixes off).
+class StreamConsoleView final : public IConsoleView {
+ public:
+    void AddConsoleLine(int level, const std::string& line, const char* /*reference*/) override
+    {
+        std::cerr << line << std::flush;
+        if (!m_capturing)
+            return;
+        // The console cuts a line at its width: the line end that cut goes.
+        const bool ends = !line.empty() && line.back() == '\n';
+        std::size_t width = m_column;
+        for (char c : line)
+            width += c != '\n' && (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+        m_column = ends ? 0 : width;
+        std::string text = line.rfind(kLevelPrefixes[level], 0) == 0 ? line.substr(5) : line;
+        if (ends && (width >= static_cast<std::size_t>(kConsoleWidth) || text.size() == 1))
+            text.pop_back();
+        m_text += text;
+    }
+    void BeginCapture()
+    {
+        m_text.clear();
+        m_capturing = true;
+    }
+    // The captured text on one line.
+    std::string EndCapture()
+    {
+        m_capturing = false;
+        std::string text;
+        for (char c : m_text)
+            text += c == '\n' ? ' ' : c;
+        const std::size_t first = text.find_first_not_of(' ');
+        return first == std::string::npos ? std::string() : text.substr(first);
+    }
+
+ private:
+    std::string m_text;
+    std::size_t m_column = 0;
+    bool m_capturing = false;
+};
+
+// The document's side of a child window: its title and state for the frame,
+// and the patch view's part for the document, over the canvas.
+class PatchFrameDocument final : public IFrameDocument, public IPatchDocumentView {
+ public:
+    explicit PatchFrameDocument(CPatchDocument& document) : m_document(&document) { document.SetView(this); }
+    CPatchDocument* GetPatchDocument() const noexcept { return m_document; }
+    // The document goes: nothing of it is asked any more.
+    void Detach() noexcept
+    {
+        if (m_document)
+            m_document->SetView(nullptr);
+        m_document = nullptr;
+    }
+
+    std::string GetTitle() const override { return m_document ? m_document->GetTitle() : std::string(); }
+    std::string GetPathName() const override { return m_document ? m_document->GetPathName() : std::string(); }
+    bool IsModified() const override { return m_document && m_document->IsModified(); }
+    bool IsRunning() const override { return m_document && m_document->IsRunning(); }
+    std::int64_t GetRunTime() const override
+    {
+        // The engine clock's 100 ns ticks in milliseconds.
+        return m_document ? m_document->GetRunTime() / 10000 : 0;
+    }
+
+    void StoreViewState() override {}
+    void MarkSaved() override {}
+    void MarkModified() override
+    {
+        if (m_document)
+            m_document->SetModifiedFlag(true);
+    }
+    Qev::ERunLevel GetRunLevel() const override { return runLevel; }
+    void CreateBlockDisplays() override {}
+    void CloseBlockDisplays() override {}
+    void RefreshRunState() override {}
+    bool IsEmpty() const override { return false; }
+
+    CTQDrawView view;
+    Qev::ERunLevel runLevel = Qev::RUN_LEVEL_PRODUCTION;
+
+ private:
+    CPatchDocument* m_document;
+};
+
+// The main window as the application sees it, and the application as the main window sees it.
+class EditorMainFrame final : public IQtMainFrame, public IDocumentFrames, public IMainFrameHost {
+ public:
+    explicit EditorMainFrame(CQevraGUIApp& app) : m_app(app), m_frame(*this)
+    {
+        if (!m_frame.Create())
+            throw CTQLogicException("Main frame window creation failed");
+    }
+    ~EditorMainFrame() override
+    {
+        for (auto& [document, entry] : m_open)
+            entry->Detach();
+    }
+
+    // ---- IMainFrame ----------------------------------------------------------------------------
+    QWidget* Widget() override { return &m_frame; }
+    IConsoleView* GetConsoleView() override { return &m_console; }
+    IDocumentFrames* GetDocumentFrames() override { return this; }
+    void ShowFrame() override
+    {
+        m_frame.ApplyMDITabs(m_app.GetSettings().mdiTabbed != 0);
+        m_frame.ShowFrame();
+    }
+    void OnKernelStarted() override { m_frame.RebuildToolsMenu(); }
+    CMainFrame& GetFrame() noexcept { return m_frame; }
+
+    // ---- IDocumentFrames -----------------------------------------------------------------------
+    void OpenFrame(CPatchDocument& document) override
+    {
+        auto entry = std::make_shared<PatchFrameDocument>(document);
+        m_open[&document] = entry;
+        CChildFrame* child = m_frame.AddChildFrame(*entry, entry->view);
+        child->KeepAlive(entry);
+        if (!document.GetPathName().empty())
+            m_frame.AddToRecentFileList(document.GetPathName());
+    }
+    void CloseFrame(CPatchDocument& document) override
+    {
+        const auto it = m_open.find(&document);
+        if (it == m_open.end())
+            return;
+        std::shared_ptr<PatchFrameDocument> entry = it->second;
+        m_open.erase(it);
+        entry->Detach();
+        // A window the user is closing goes by itself.
+        for (CChildFrame* child : m_frame.GetChildFrames())
+            if (&child->GetDocument() == entry.get() && child != m_closing)
+                delete child;
+    }
+    void ActivateFrame(CPatchDocument& document) override
+    {
+        if (const auto it = m_open.find(&document); it != m_open.end())
+            m_frame.ActivateFrame(it->second->view);
+    }
+
+    // ---- IMainFrameHost ------------------------------------------------------------------------
+    CTQWinAppExt& GetProfile() override { return m_app.GetAppExt(); }
+    bool ShiftAtStart() const override { return m_app.GetShiftRules().shiftAtStart; }
+    bool IsShiftHeld() const override { return m_app.GetShiftRules().shiftAtClose; }
+    bool CanCloseFrame() override { return m_app.OnMainFrameClosing(); }
+    bool SaveAllModified() override { return m_app.GetDocuments() && m_app.GetDocuments()->SaveAllModified(); }
+    bool CanCloseChild(IFrameDocument& document) override
+    {
+        CPatchDocument* patch = Find(&document);
+        return !patch || patch->SaveModified();
+    }
+    void OnChildFrameClosed(IFrameDocument& document) override
+    {
+        CPatchDocument* patch = Find(&document);
+        if (!patch || !m_app.GetDocuments())
+            return;
+        for (CChildFrame* child : m_frame.GetChildFrames())
+            if (&child->GetDocument() == &document)
+                m_closing = child;
+        m_app.GetDocuments()->CloseDocument(*patch);
+        m_closing = nullptr;
+    }
+    void OnActiveDocumentChanged(IFrameDocument* document) override
+    {
+        if (CPatchDocument* patch = Find(document))
+            m_app.NoteActiveDocument(*patch);
+    }
+    void OnMDITabsChanged(bool on) override { m_app.GetSettings().mdiTabbed = on ? 1 : 0; }
+    void SetRunLevel(IFrameDocument* document, int level) override
+    {
+        if (const auto it = m_open.find(Find(document)); it != m_open.end())
+            it->second->runLevel = level == 0 ? Qev::RUN_LEVEL_DESIGN : Qev::RUN_LEVEL_PRODUCTION;
+    }
+    void ErrorBox(const std::string& text) override
+    {
+        m_app.GetPlatform().GetPresenter()->ShowMessageBox(text, FindEditorString(30004), MB_ICONERROR);
+    }
+
+    bool OpenDocumentFile(const std::string& path) override
+    {
+        if (!m_app.GetDocuments() || !m_app.GetKernel() || !m_app.GetKernel()->GetKernel())
+            return false;
+        m_console.BeginCapture();
+        const bool opened = m_app.GetDocuments()->OpenDocumentFile(path) != nullptr;
+        const std::string report = m_console.EndCapture();
+        // The console's report in the status bar until the console bar shows it.
+        if (!opened)
+            m_frame.SetStatusText(report.c_str());
+        return opened;
+    }
+
+    bool OnCommand(unsigned id, IFrameDocument* active) override
+    {
+        CPatchDocManager* documents = m_app.GetDocuments();
+        CPatchDocument* patch = Find(active);
+        switch (id) {
+        case ID_FILE_NEW: return documents && documents->NewDocument();
+        case ID_FILE_SAVE: return patch && patch->DoFileSave();
+        case ID_FILE_SAVE_AS: {
+            std::string path = patch ? patch->GetPathName() : std::string();
+            if (patch && documents->PromptFileName(false, path, path) && patch->Save(path))
+                m_frame.AddToRecentFileList(path);
+            return true;
+        }
+        case ID_SAVE_ALL: return m_app.OnSaveAll();
+        case ID_FILE_CLOSE:
+            if (patch && patch->SaveModified())
+                documents->CloseDocument(patch->GetRootDocument());
+            return true;
+        case ID_WINDOW_CLOSE_ALL:
+            if (documents && documents->SaveAllModified())
+                documents->CloseAllDocuments();
+            return true;
+        case ID_REVERT:
+            if (patch)
+                patch->Reload();
+            return true;
+        case ID_SYSTEM_START:
+            if (patch)
+                patch->OnSystemStart();
+            return true;
+        case ID_SYSTEM_STOP:
+            if (patch)
+                patch->OnSystemStop();
+            return true;
+        case ID_PROFILING: m_app.OnToggleProfiling(); return true;
+        case ID_KERNEL_EXPORT:
+        case ID_KERNEL_IMPORT: {
+            std::string path = "kernel_settings.qevl";
+            const char* filter = "Qevra Kernel Settings (*.qevl)|*.qevl|All Files (*.*)|*.*||";
+            if (!m_app.GetPlatform().PromptFileName(id == ID_KERNEL_IMPORT, filter, path))
+                return true;
+            if (id == ID_KERNEL_IMPORT)
+                m_app.OnImportKernelProperties(path);
+            else
+                m_app.OnExportKernelProperties(path);
+            return true;
+        }
+        case ID_KERNEL_RESET: m_app.OnResetKernelProperties(); return true;
+        default: return false;
+        }
+    }
+
+    std::optional<CommandState> GetCommandState(unsigned id, IFrameDocument* active) override
+    {
+        const CPatchDocument* patch = Find(active);
+        const bool kernel = m_app.GetKernel() && m_app.GetKernel()->GetKernel();
+        switch (id) {
+        case ID_FILE_NEW: return CommandState{kernel, false};
+        case ID_FILE_SAVE:
+        case ID_FILE_SAVE_AS: return CommandState{patch && patch->CanSave(), false};
+        case ID_SAVE_ALL: return CommandState{m_app.CanSaveAll(), false};
+        case ID_FILE_CLOSE: return CommandState{patch != nullptr, false};
+        case ID_REVERT: return CommandState{patch && !patch->IsRunning() && !patch->GetPathName().empty(), false};
+        case ID_SYSTEM_START: return CommandState{patch && patch->CanStart(), false};
+        case ID_SYSTEM_STOP: return CommandState{patch && patch->CanStop(), false};
+        case ID_PROFILING: {
+            Qev::IProfiler* profiler = kernel ? m_app.GetKernel()->GetProfiler() : nullptr;
+            return CommandState{profiler != nullptr, profiler && profiler->IsEnabled()};
+        }
+        case ID_KERNEL_EXPORT:
+        case ID_KERNEL_IMPORT:
+        case ID_KERNEL_RESET: return CommandState{kernel, false};
+        default: return std::nullopt;
+        }
+    }
+
+ private:
+    CPatchDocument* Find(IFrameDocument* document) const
+    {
+        for (const auto& [patch, entry] : m_open)
+            if (entry.get() == document)
+                return entry->GetPatchDocument();
+        return nullptr;
+    }
+
+    CQevraGUIApp& m_app;
+    StreamConsoleView m_console;
+    std::map<CPatchDocument*, std::shared_ptr<PatchFrameDocument>> m_open;
+    CChildFrame* m_closing = nullptr;
+    CMainFrame m_frame;
+};
+
+
+}  // namespace
+
+std::unique_ptr<IMainFrame> CEditorFrameFactory::CreateMainFrame(CQevraGUIApp& app)
+{
+    try {
+        auto frame = std::make_unique<EditorMainFrame>(app);
+        m_frame = &frame->GetFrame();
+        return frame;
+    } catch (const std::exception& error) {
+        std::cerr << "QevraGUI: " << error.what() << "\n";
+        return nullptr;
+    }
+}
+
+}  // namespace qev::editor
