@@ -12,14 +12,17 @@ namespace qev::editor {
 
 namespace {
 
-// Console lines go to the standard error stream until the console bar shows
-// them; what a call printed can be taken as one text (lines cut at the
-// console's width joined again, level prefixes off).
+// The console's lines go to the message console bar (the standard error
+// stream without one); what a call printed can be taken as one text (lines cut
+// at the console's width joined again, level prefixes off).
 class StreamConsoleView final : public IConsoleView {
  public:
-    void AddConsoleLine(int level, const std::string& line, const char* /*reference*/) override
+    void AddConsoleLine(int level, const std::string& line, const char* reference) override
     {
-        std::cerr << line << std::flush;
+        if (target)
+            target->AddConsoleLine(level, line, reference);
+        else
+            std::cerr << line << std::flush;
         if (!m_capturing)
             return;
         // The console cuts a line at its width: the line end that cut goes.
@@ -39,6 +42,8 @@ class StreamConsoleView final : public IConsoleView {
         m_capturing = true;
     }
     // The captured text on one line.
+    IConsoleView* target = nullptr;
+
     std::string EndCapture()
     {
         m_capturing = false;
@@ -106,6 +111,7 @@ class EditorMainFrame final : public IQtMainFrame, public IDocumentFrames, publi
     {
         if (!m_frame.Create())
             throw CTQLogicException("Main frame window creation failed");
+        m_console.target = m_frame.GetConsoleBar();
     }
     ~EditorMainFrame() override
     {
@@ -199,7 +205,7 @@ class EditorMainFrame final : public IQtMainFrame, public IDocumentFrames, publi
         m_console.BeginCapture();
         const bool opened = m_app.GetDocuments()->OpenDocumentFile(path) != nullptr;
         const std::string report = m_console.EndCapture();
-        // The console's report in the status bar until the console bar shows it.
+        // The console's report also in the status bar.
         if (!opened)
             m_frame.SetStatusText(report.c_str());
         return opened;

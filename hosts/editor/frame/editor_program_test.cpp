@@ -38,6 +38,10 @@ TEST_F(EditorProgramTest, TheDemoOpensInItsWindowRunsStopsAndClosesWithTheFrame)
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(child->windowTitle(), "demo.qevx");
     EXPECT_EQ(frame->GetRecentFiles().GetFiles(), std::vector<std::string>{QEV_EXAMPLES "/demo.qevx"});
+    // The console's lines, the kernel's start-up first, are in the message console bar.
+    const QString console = frame->GetConsoleBar()->GetEdit().toPlainText();
+    EXPECT_TRUE(console.contains("Loading Kernel DLL... Ok")) << console.left(300).toStdString();
+    EXPECT_TRUE(console.contains("Loading Patch \"" QEV_EXAMPLES "/demo.qevx\"... Ok"));
 
     EXPECT_TRUE(frame->GetCommandState(ID_SYSTEM_START).enabled);
     EXPECT_FALSE(frame->GetCommandState(ID_SYSTEM_STOP).enabled);

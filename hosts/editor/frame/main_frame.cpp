@@ -2,21 +2,17 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolTip>
 #include <QUrl>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -27,6 +23,7 @@
 #include "hosts/editor/core/console.h"
 #include "hosts/editor/core/editor_strings.h"
 #include "hosts/controls/model/shared_strings.h"
+#include "hosts/editor/bars/window_list_dlg.h"
 #include "hosts/editor/core/window_placement.h"
 #include "hosts/editor/widgets/canvas_frame.h"
 #include "hosts/editor/widgets/draw_view_widget.h"
@@ -48,6 +45,8 @@ constexpr const char* kOwnItem = "qevFrameItem";
 constexpr double kZoomFactors[] = {0.25, 0.5, 1.0, 1.5, 2.0, 4.0};
 constexpr double kMinZoom = 0.1;
 constexpr double kMaxZoom = 8.0;
+constexpr int kDefaultWidth = 1240;
+constexpr int kDefaultHeight = 800;
 
 QString Text(unsigned id)
 {
@@ -225,7 +224,9 @@ void CMainFrame::ShowFrame()
         tqc::CatchBoundary("window placement", [&] { placed = placement.Apply(window, true, false); });
     }
     if (!placed) {
-        resize(1100, 760);
+        // Wide enough for the toolbars in one row, within the screen.
+        const QRect room = screen() ? screen()->availableGeometry() : QRect(0, 0, kDefaultWidth, kDefaultHeight);
+        resize(std::min(kDefaultWidth, room.width()), std::min(kDefaultHeight, room.height()));
         show();
     }
     ApplyBarSizes();
@@ -309,13 +310,9 @@ bool CMainFrame::CreateToolBars()
         tqc::CatchBoundary("run level", [&] { m_host.SetRunLevel(GetActiveDocument(), level); });
     });
     GetToolBar(ID_SYSTEM_TOOLBAR)->AttachControl(m_runLevelBox, ID_RUN_LEVEL_BOX);
-    m_timeDisplay = new QLabel(QString::fromStdString(FormatRunTime(0)));
+    m_timeDisplay = CreateRunTimeDisplay(nullptr);
     m_timeDisplay->setObjectName("TimeDisplay-32834");
-    QFont dots = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    dots.setBold(true);
-    m_timeDisplay->setFont(dots);
-    m_timeDisplay->setStyleSheet(QString("QLabel { background: %1; color: %2; padding: 1px 4px; }")
-                                     .arg(ToQColor(kTimeBackground).name(), ToQColor(kTimeLit).name()));
+    m_timeDisplay->SetText(FormatRunTime(0));
     GetToolBar(ID_SYSTEM_TOOLBAR)->AttachControl(m_timeDisplay, ID_TIME_DISPLAY);
     return true;
 }
@@ -324,11 +321,16 @@ void CMainFrame::CreateSizingBars()
 {
     for (const SizingBarLayout& layout : DefaultSizingBars()) {
         auto* bar = new CTQSizingControlBar(Text(layout.titleString), layout.id, this);
-        // The bar's contents come with the bar of its own; until then an empty pane.
-        auto* pane = new QWidget;
-        pane->setAutoFillBackground(true);
-        pane->setBackgroundRole(QPalette::Base);
-        bar->setWidget(pane);
+        if (layout.id == ID_CONSOLE_BAR) {
+            m_consoleBar = new CConsoleBar;
+            bar->setWidget(m_consoleBar);
+        } else {
+            // The bar's contents come with the bar of its own; until then an empty pane.
+            auto* pane = new QWidget;
+            pane->setAutoFillBackground(true);
+            pane->setBackgroundRole(QPalette::Base);
+            bar->setWidget(pane);
+        }
         bar->SetAllSizes(layout.defaultSize);
         bar->SetMinimumSize(layout.minimumSize);
         m_sizingBars.push_back(bar);
@@ -366,8 +368,8 @@ void CMainFrame::DockDefaultLayout()
 void CMainFrame::ApplyBarSizes()
 {
     // The docks take the bars' remembered sizes: thickness across the side, length along it.
-    QList<QDockWidget*> across, along;
-    QList<int> widths, heights, lengths, alongLengths;
+    QList<QDockWidget*> across, along, alongBottom;
+    QList<int> widths, heights, alongLengths, bottomLengths;
     for (CTQSizingControlBar* bar : m_sizingBars) {
         if (bar->isFloating() || bar->isHidden())
             continue;
@@ -380,6 +382,8 @@ void CMainFrame::ApplyBarSizes()
         } else if (bar->IsDockedHorizontally()) {
             across.push_back(bar);
             heights.push_back(sizes.sizeHorz.cy);
+            alongBottom.push_back(bar);
+            bottomLengths.push_back(sizes.sizeHorz.cx);
         }
     }
     QList<QDockWidget*> vertical, horizontal;
@@ -388,6 +392,7 @@ void CMainFrame::ApplyBarSizes()
     resizeDocks(vertical, widths, Qt::Horizontal);
     resizeDocks(horizontal, heights, Qt::Vertical);
     resizeDocks(along, alongLengths, Qt::Vertical);
+    resizeDocks(alongBottom, bottomLengths, Qt::Horizontal);
 }
 
 bool CMainFrame::RestoreLayout()
@@ -541,9 +546,9 @@ void CMainFrame::ShowRunTime(const IFrameDocument* document)
 {
     if (document != nullptr && document != GetActiveDocument())
         return;
-    const QString text = QString::fromStdString(FormatRunTime(document ? document->GetRunTime() : 0));
-    if (m_timeDisplay->text() != text)
-        m_timeDisplay->setText(text);
+    const std::string text = FormatRunTime(document ? document->GetRunTime() : 0);
+    if (m_timeDisplay->GetText() != text)
+        m_timeDisplay->SetText(text);
 }
 
 void CMainFrame::ApplyMDITabs(bool on)
@@ -621,25 +626,15 @@ void CMainFrame::FillWindowMenu(CTQMenu& menu)
 
 void CMainFrame::ShowWindowList()
 {
-    QDialog dialog(this);
+    CTQMdiWindowArea area(*m_workspace);
+    // Save saves that window's document.
+    area.SetSaveHandler([this](QMdiSubWindow* window) {
+        if (auto* child = dynamic_cast<CChildFrame*>(window))
+            m_host.OnCommand(ID_FILE_SAVE, &child->GetDocument());
+    });
+    CTQMDIWindowListDlg dialog(area, this);
     dialog.setObjectName("WindowList-130");
-    dialog.setWindowTitle(SharedText(kWindowListText).remove('&').remove("..."));
-    dialog.setWindowIcon(FrameIcon(IDI_PATCH_DOCUMENT));
-    auto* list = new QListWidget(&dialog);
-    const QList<QMdiSubWindow*> windows = m_workspace->subWindowList();
-    for (QMdiSubWindow* window : windows)
-        list->addItem(window->windowTitle());
-    list->setCurrentRow(static_cast<int>(windows.indexOf(m_workspace->activeSubWindow())));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText("&Activate");
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(list);
-    layout->addWidget(buttons);
-    if (dialog.exec() == QDialog::Accepted && list->currentRow() >= 0 && list->currentRow() < windows.size())
-        m_workspace->setActiveSubWindow(windows[list->currentRow()]);
+    dialog.exec();
 }
 
 // ---- Commands ---------------------------------------------------------------------------------

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "hosts/editor/canvas/canvas_ports.h"
+#include "hosts/editor/bars/console_bar.h"
+#include "hosts/editor/bars/dot_matrix_ctrl.h"
 #include "hosts/editor/canvas/draw_view.h"
 #include "hosts/editor/frame/model/frame_model.h"
 #include "hosts/editor/frame/model/frame_resources.h"
@@ -145,7 +147,9 @@ class CMainFrame : public QMainWindow, public ICanvasHost {
     CTQSizingControlBar* GetSizingBar(unsigned id) const;
     QComboBox* GetZoomBox() const noexcept { return m_zoomBox; }
     QComboBox* GetRunLevelBox() const noexcept { return m_runLevelBox; }
-    QLabel* GetTimeDisplay() const noexcept { return m_timeDisplay; }
+    CTQDotMatrixCtrl* GetTimeDisplay() const noexcept { return m_timeDisplay; }
+    // The message console bar's contents: the console's view.
+    CConsoleBar* GetConsoleBar() const noexcept { return m_consoleBar; }
     QLabel* GetStatusPane() const noexcept { return m_statusPane; }
     CTQMenu* GetOpenMenu() const noexcept { return m_openMenu; }
     // The top-level menu of the menu bar with that text ("&File"); null for none.
@@ -215,7 +219,8 @@ class CMainFrame : public QMainWindow, public ICanvasHost {
     std::vector<CTQSizingControlBar*> m_sizingBars;
     QComboBox* m_zoomBox = nullptr;
     QComboBox* m_runLevelBox = nullptr;
-    QLabel* m_timeDisplay = nullptr;
+    CTQDotMatrixCtrl* m_timeDisplay = nullptr;
+    CConsoleBar* m_consoleBar = nullptr;
     QLabel* m_statusPane = nullptr;
     CTQMenu* m_openMenu = nullptr;
     std::vector<CTQMenu*> m_menus;

@@ -3,6 +3,8 @@
 // resized, floated and docked again, and the layout kept between starts.
 #include "hosts/editor/frame/main_frame.h"
 
+#include "hosts/editor/bars/window_list_dlg.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -19,6 +21,7 @@
 #include <QTabBar>
 #include <QDialog>
 #include <QListWidget>
+#include <QPushButton>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -288,13 +291,12 @@ TEST_F(MainFrameTest, TenPatchesOpenGiveTheWindowListEntry)
     }
     // The list dialog activates the window chosen.
     QTimer::singleShot(200, [] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<CTQMDIWindowListDlg*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
-        auto* list = dialog->findChild<QListWidget*>();
-        ASSERT_NE(list, nullptr);
-        EXPECT_EQ(list->count(), 10);
-        list->setCurrentRow(2);
-        dialog->accept();
+        EXPECT_EQ(dialog->GetList()->count(), 10);
+        dialog->GetList()->clearSelection();
+        dialog->GetList()->item(2)->setSelected(true);
+        dialog->GetButton(1008)->click();
     });
     frame->OnCommand(ID_WINDOW_LIST);
     EXPECT_EQ(frame->GetActiveChild()->windowTitle(), "p2.qevx");
@@ -477,7 +479,7 @@ TEST_F(MainFrameTest, CommandsWithoutAHandlerAreDisabledAndRoutesComeFirst)
     // The run time of the active document in the time display.
     host.documents[0]->runTime = 3723004;
     QTest::qWait(300);
-    EXPECT_EQ(frame->GetTimeDisplay()->text(), "0001:02:03:04");
+    EXPECT_EQ(frame->GetTimeDisplay()->GetText(), "0001:02:03:04");
     EXPECT_EQ(frame->GetStatusPane()->text(), "Ready");
 }
 
