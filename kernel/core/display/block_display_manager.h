@@ -14,6 +14,26 @@
 
 namespace Qev {
 
+// The initial placement a host gives a block's display window.
+struct block_display_window_init_data {
+    int left = 0;  // view pixels of the host
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    double zoom = 1.0;  // the host's zoom
+    int orientation = 4;  // quarter turns 0 to 3; 4: none
+};
+
+// Asked by Init, on the user-interface thread, for each window it makes; a
+// provider that knows nothing of the block leaves the record as it is.
+class block_display_window_init_data_provider {
+public:
+    virtual void GetDisplayWindowInitData(IBlock* block, block_display_window_init_data& data) = 0;
+
+protected:
+    ~block_display_window_init_data_provider() = default;
+};
+
 class block_display_manager {
 public:
     block_display_manager() = default;
@@ -33,6 +53,16 @@ public:
     // The same, with the blocks that the patch's engine left out of the run.
     void Init(IPatch* patch, IEngine* engine, tqc::windows::IWindowBackend* backend,
               tqc::windows::NativeParent parent = nullptr, bool closable = false);
+    // The same for a host that shows the windows: docked windows are children
+    // of the parent (allowed when dockingAllowed), floating and full-screen ones
+    // top-level windows (allowed when floatingAllowed); the provider, when
+    // given, places each window first.
+    void Init(IPatch* patch, IEngine* engine, tqc::windows::IWindowBackend* backend,
+              tqc::windows::NativeParent parent, bool dockingAllowed, bool floatingAllowed,
+              block_display_window_init_data_provider* provider, bool closable = false);
+    void Init(IPatch* patch, const std::vector<IBlock*>* excluded, tqc::windows::IWindowBackend* backend,
+              tqc::windows::NativeParent parent, bool dockingAllowed, bool floatingAllowed,
+              block_display_window_init_data_provider* provider, bool closable = false);
     // Destroys every window (in creation order) and forgets the patch.
     void Done();
 
@@ -51,6 +81,10 @@ public:
     IKernelEventDispatcher* GetEventDispatcher() const;
 
 private:
+    void Make(IPatch* patch, const std::vector<IBlock*>& excluded, tqc::windows::IWindowBackend* backend,
+              tqc::windows::NativeParent parent, bool dockingAllowed, bool floatingAllowed,
+              block_display_window_init_data_provider* provider, bool closable);
+
     tqc::windows::IWindowBackend* m_backend = nullptr;
     counted_ref<IKernelServices> m_services;
     counted_ref<IPatch> m_patch;

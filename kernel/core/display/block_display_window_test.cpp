@@ -197,6 +197,55 @@ TEST_F(DisplayWindowTest, OnlyDisplayBlocksThatRunGetAWindow)
     EXPECT_THROW(block_display_window(manager, plain.get()), std::runtime_error);
 }
 
+// A host that places docked windows: each is asked for once, on the
+// user-interface thread, and the answer is where the docked window opens.
+class PlacingHost final : public block_display_window_init_data_provider {
+public:
+    void GetDisplayWindowInitData(IBlock* block, block_display_window_init_data& data) override
+    {
+        asked.push_back(block);
+        data.left = 20;
+        data.top = 30;
+        data.width = 96;
+        data.height = 64;
+        data.zoom = 2.0;
+        data.orientation = 1;
+    }
+    std::vector<IBlock*> asked;
+};
+
+TEST_F(DisplayWindowTest, AHostThatAllowsDockingPlacesTheDockedWindowInItsParent)
+{
+    TestDisplayBlock* docked = Add("docked", 48, 32);
+    SetParameter(docked, "kernel::window_docked", "bool", 1);
+    TestDisplayBlock* floating = Add("floating", 48, 32);
+    SetParameter(floating, "kernel::window_docked", "bool", 0);
+    QWidget* parent = OnUi([] {
+        auto* widget = new QWidget;
+        widget->resize(300, 200);
+        widget->show();
+        return widget;
+    });
+    PlacingHost host;
+    manager.Init(patch.get(), &excluded, backend, parent, true, false, &host);
+    EXPECT_EQ(host.asked, (std::vector<IBlock*>{docked, floating}));
+    EXPECT_TRUE(OnUi([&] { return Window(docked)->IsDocked(); }));
+    EXPECT_EQ(OnUi([&] { return Window(docked)->GetDockedRect(); }), (RectI{20, 30, 116, 94}));
+    EXPECT_EQ(OnUi([&] { return Window(docked)->GetHostZoom(); }), 2.0);
+    EXPECT_EQ(OnUi([&] { return Window(docked)->GetRotation(); }), 1);
+    EXPECT_TRUE(OnUi([&] {
+        auto* top = Window(docked)->NativeWindow();
+        return top && top->WindowRect() == RectI{20, 30, 116, 94};
+    }));
+    // No floating window where the host forbids them.
+    EXPECT_FALSE(OnUi([&] { return Window(floating)->IsFloating(); }));
+    manager.Done();
+    OnUi([&] {
+        delete parent;
+        return true;
+    });
+}
+
 TEST_F(DisplayWindowTest, AWindowWithNoStoredRectangleGetsTheDocumentSizeAndShowsTheFrameDrawn)
 {
     TestDisplayBlock* block = Add("display", 160, 120);
