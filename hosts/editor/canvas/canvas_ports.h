@@ -10,6 +10,10 @@
 #include "hosts/controls/model/colors.h"
 #include "hosts/controls/model/geometry.h"
 
+namespace tqc::draw {
+class CTQBitmap;
+}
+
 class CTQDrawCommandSet;
 class CTQDrawView;
 class CTQPropertySet;
@@ -69,6 +73,13 @@ class IDrawSurface {
     virtual void FeedbackLine(CTQPoint from, CTQPoint to) = 0;
     // Word-wrapped text laid out at document scale, drawn at the zoom with a transparent background.
     virtual void DrawTextInRect(const CTQTextInRect& text, double zoom) = 0;
+    // A picture scaled into the rectangle, its pixels of the key colour left out.
+    virtual void DrawBitmap(const tqc::draw::CTQBitmap& /*bitmap*/, const CTQRect& /*rect*/, COLORREF /*key*/) {}
+    // A line of a width, drawn smooth.
+    virtual void Line(CTQPointReal from, CTQPointReal to, double width, COLORREF color)
+    {
+        Polyline({{int(from.x), int(from.y)}, {int(to.x), int(to.y)}}, int(width), color);
+    }
 };
 
 // Calls run later on the GUI thread, after the handler that posted them.

@@ -16,9 +16,16 @@ constexpr double kPinCorner = 6.0;
 constexpr COLORREF kSelectedPinColor = RGB(255, 0, 0);
 constexpr COLORREF kInactivePinColor = RGB(100, 100, 100);
 
-// Whether the pixel (x, y) lies in the rounded rectangle as a region holds it:
-// the rectangle without its right and bottom edge, each corner cut by a quarter
-// ellipse of the corner's half width and half height, tested at pixel centres.
+template <class T>
+void EraseFirst(std::vector<T*>& list, const T* item)
+{
+    const auto found = std::find(list.begin(), list.end(), item);
+    if (found != list.end())
+        list.erase(found);
+}
+
+}  // namespace
+
 bool InRoundRect(const CTQRect& r, int cornerWidth, int cornerHeight, int x, int y)
 {
     if (x < r.left || x >= r.right || y < r.top || y >= r.bottom)
@@ -36,15 +43,6 @@ bool InRoundRect(const CTQRect& r, int cornerWidth, int cornerHeight, int x, int
     return dx * dx + dy * dy <= 1.0;
 }
 
-template <class T>
-void EraseFirst(std::vector<T*>& list, const T* item)
-{
-    const auto found = std::find(list.begin(), list.end(), item);
-    if (found != list.end())
-        list.erase(found);
-}
-
-}  // namespace
 
 int RoundPixel(double value) noexcept { return static_cast<int>(tqc::RoundHalfUp(value)); }
 

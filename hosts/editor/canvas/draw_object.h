@@ -57,6 +57,10 @@ int RoundPixel(double value) noexcept;
 CTQRect RoundRectReal(const CTQRectReal& rect) noexcept;
 bool RectContains(const CTQRectReal& rect, CTQPointReal point) noexcept;
 bool RectIsEmpty(const CTQRectReal& rect) noexcept;
+// Whether the pixel (x, y) lies in the rounded rectangle as a region holds it:
+// the rectangle without its right and bottom edge, each corner cut by a quarter
+// ellipse of the corner's half width and half height, tested at pixel centres.
+bool InRoundRect(const CTQRect& r, int cornerWidth, int cornerHeight, int x, int y);
 
 // A square handle of 8 by 8 pixels at every zoom, centred on its position.
 class CTQDragPin {

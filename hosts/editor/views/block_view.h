@@ -1,0 +1,245 @@
+#pragma once
+// The canvas object of one kernel block: its pin records and link pins, its
+// signature texts, its bitmap, its display, the state it keeps in the block's
+// "gui-mdi" set, and the six kernel events about the block, which reach it on
+// the user-interface thread through the kernel's window-message sinks.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/drawing/bitmap.h"
+#include "hosts/controls/model/property_kinds.h"
+#include "hosts/editor/views/draw_layers.h"
+#include "hosts/editor/views/object_view.h"
+#include "kernel/core/display/block_display_window.h"
+#include "kernel/core/msg_event_sinks.h"
+#include "qev/IBlockLayoutOperations.h"
+
+namespace qev::editor {
+
+class CLinkView;
+
+// One pin of the block's signature.
+struct PinRecord {
+    enum Kind : int { kInput = 0, kOutput = 1, kParameter = 2 };
+    int kind = kInput;
+    std::string id;
+    std::string name;
+    std::string description;
+    Qev::IObjectClass* datatypeClass = nullptr;
+    int linkPinIndex = -1;  // -1: not shown
+    bool exported = false;
+};
+
+// A sync pin, shown or hidden with its block's switch.
+class CSyncPin : public CTQLinkPin {
+ public:
+    CSyncPin(CTQDrawObject* owner, bool input) : CTQLinkPin(owner, 1, input, !input, true) {}
+    void SetVisible(bool visible) noexcept
+    {
+        m_visible = visible;
+        SetConnectable(visible);
+    }
+    bool IsVisible() const noexcept { return m_visible; }
+    void Draw(IDrawSurface& surface) override
+    {
+        if (m_visible)
+            CTQLinkPin::Draw(surface);
+    }
+    bool HitTest(CTQPointReal point) const override { return m_visible && CTQLinkPin::HitTest(point); }
+
+ private:
+    bool m_visible = false;
+};
+
+// The categories of the block views' properties.
+CTQPropertyCategory& SignatureCategory();
+CTQPropertyCategory& SettingsCategory();
+CTQPropertyCategory& SchedulingCategory();
+CTQPropertyCategory& LoggingCategory();
+CTQPropertyCategory& DisplayCategory();
+
+// What the rebuild hands over to build the property item of one parameter.
+struct ParameterItemRequest {
+    Qev::IParameterPinSignature* signature = nullptr;
+    CTQPropertyCategory* category = nullptr;
+    Qev::IDatatypeLayout* layout = nullptr;  // null when the block layout has none
+    Qev::IDatatypeDomain* domain = nullptr;  // null when the signature has none
+    Qev::IDatatype* value = nullptr;         // the current value
+    std::string datatypeId;                  // the id of the value's class
+    bool exported = false;
+};
+
+class CBlockView;
+
+// Builds the property items of a block's parameters (step 10.5 of the rebuild),
+// one call per parameter in the block view's parameter order. Without a
+// builder the rebuild makes the records and pins and no item.
+class IParameterItemBuilder {
+ public:
+    virtual ~IParameterItemBuilder() = default;
+    virtual void BuildParameterItem(CBlockView& view, const ParameterItemRequest& request) = 0;
+};
+
+class CBlockView : public CTQDrawRectOutlineObject<CTQDrawOrientableObject<CObjectView>>,
+                   public Qev::CMsgBlockSignatureChangedEventSinkImpl,
+                   public Qev::CMsgParameterLayoutChangedEventSinkImpl,
+                   public Qev::CMsgParameterValueChangedEventSinkImpl,
+                   public Qev::CMsgParameterEnabledEventSinkImpl,
+                   public Qev::CMsgBitmapChangedEventSinkImpl,
+                   public Qev::CMsgComboItemsChangedEventSinkImpl {
+    using Base = CTQDrawRectOutlineObject<CTQDrawOrientableObject<CObjectView>>;
+
+ public:
+    static constexpr COLORREF kSelectedOutline = RGB(255, 0, 0);
+    static constexpr COLORREF kActiveOutline = RGB(0, 0, 0);
+    static constexpr COLORREF kInactiveOutline = RGB(100, 100, 100);
+    static constexpr COLORREF kBitmapKey = RGB(0, 128, 128);
+    static constexpr COLORREF kFixedParameterPin = RGB(0x55, 0x55, 0x55);
+    static constexpr double kCorner = 10;
+
+    CBlockView();
+    ~CBlockView() override;
+
+    // Creates and initialises a block of the class and makes it the view's
+    // kernel object; kernel exceptions go to the caller.
+    void CreateKernelBlock(Qev::IKernelServices* services, const char* catalogId, const char* classId,
+                           const std::string& fullPath);
+    // CTQCastException when the kernel object is not a block.
+    Qev::IBlock* GetBlock() const;
+
+    PinRecord& FindInputRecord(const std::string& id) const;
+    PinRecord& FindOutputRecord(const std::string& id) const;
+    PinRecord& FindParameterRecord(const std::string& id) const;
+    bool IsParameterExported(const std::string& id) const { return FindParameterRecord(id).exported; }
+    const std::vector<std::unique_ptr<PinRecord>>& GetInputRecords() const noexcept { return m_inputs; }
+    const std::vector<std::unique_ptr<PinRecord>>& GetOutputRecords() const noexcept { return m_outputs; }
+    const std::vector<std::unique_ptr<PinRecord>>& GetParameterRecords() const noexcept { return m_parameters; }
+    PinRecord* RecordOf(const CTQLinkPin* pin) const;
+    int GetExportedCount() const noexcept { return m_exportedCount; }
+    const std::vector<std::string>& GetParameterOrder() const noexcept { return m_parameterOrder; }
+    static std::string ParameterPropertyKey(const std::string& id) { return "Settings." + id; }
+    // CTQLogicException unless the key begins with "Settings.".
+    static std::string ParameterIdFromKey(const std::string& key);
+
+    std::string GetLabel() const;
+    const std::string& GetFullPath() const noexcept { return m_fullPath; }
+    bool IsOwnerDrawn() const noexcept { return m_ownerDrawn; }
+    bool ArePinsBuilt() const noexcept { return m_pinsBuilt; }
+    bool IsRebuildPending() const noexcept { return m_rebuildPending; }
+    bool HasDisplayWindow() const noexcept { return m_hasDisplayWindow; }
+    bool HasDisplay() const noexcept { return m_display != nullptr; }
+    Qev::IBlockDisplayLayout* GetDisplayLayout() const noexcept { return m_displayLayout; }
+    const CTQRectReal& GetBitmapArea() const noexcept { return m_bitmapArea; }
+    const CTQRectReal& GetOwnerDrawnArea() const noexcept { return m_ownerDrawnArea; }
+    const tqc::draw::CTQBitmap* GetBitmap() const noexcept { return m_bitmap ? &*m_bitmap : nullptr; }
+    CSyncPin* GetSyncInPin() const noexcept { return m_syncIn; }
+    CSyncPin* GetSyncOutPin() const noexcept { return m_syncOut; }
+    const std::string& GetAboutPlacement() const noexcept { return m_aboutPlacement; }
+    bool WasAboutOpen() const noexcept { return m_aboutOpen; }
+
+    // Shows or hides a parameter as a link pin (nothing before the first build).
+    void SetParameterExported(const std::string& id, bool exported);
+    // The link pin of a parameter pin, shown first; null for another kind of pin.
+    CTQLinkPin* ExportParameterPin(Qev::IPin* pin);
+
+    // Rebuilds records, link pins and texts from the block's signature;
+    // with relink the links at the pins are made again in the kernel.
+    virtual void RebuildFromSignature(bool relink);
+    virtual void AttachDisplay();
+    virtual void DetachDisplay();
+    // Moves an attached display to the owner-drawn area.
+    virtual void UpdateDisplayPlacement();
+    // Shows a kernel value in the parameter's property (nothing without one).
+    virtual void UpdateParameterProperty(CTQProperty* property, const Qev::IDatatype* value);
+    virtual void DrawExtra(IDrawSurface& /*surface*/, const CTQRectReal& /*logical*/, const CTQRect& /*device*/) {}
+    // The bitmap from the layout, or from the block's class without one.
+    void UpdateBitmap(const Qev::IBlockLayout* layout);
+    // The description texts go to the description pane when the view alone is selected.
+    void ShowDescriptionIfSoleSelection();
+    CTQRect GetOwnerDrawnRect() const;
+
+    bool IsActive() const override;
+    void OnAttached() override;
+    void OnDetach() override;
+    void RecalcBounds() override;
+    void Draw(IDrawSurface& surface) override;
+    int HitTest(CTQPointReal point, int& part) const override;
+    void UpdateCommands() override;
+    void OnChangedProperty(CTQProperty* property, const CTQValue& previous) override;
+    void SaveGuiState() override;
+    void LoadGuiState() override;
+    void GetDescriptionTexts(std::string& title, std::string& shortText, std::string& detailedText) override;
+
+    // The kernel's events, on the user-interface thread.
+    void HandleBlockSignatureChanged(const Qev::IObject* source,
+                                     Qev::counted_ref<const Qev::IBlockSignature> signature) override;
+    void HandleParameterLayoutChanged(const Qev::IObject* source, std::string parameterID,
+                                      Qev::counted_ref<const Qev::IDatatypeLayout> layout) override;
+    void HandleParameterValueChanged(const Qev::IObject* source,
+                                     Qev::counted_ref<const Qev::IParameterPinSignature> parameter,
+                                     Qev::counted_ref<const Qev::IDatatype> value) override;
+    void HandleParameterEnabled(const Qev::IObject* source, std::string parameterID, bool enabled) override;
+    void HandleBitmapChanged(const Qev::IObject* source, Qev::counted_ref<const Qev::IBlockLayout> layout) override;
+    void HandleComboItemsChanged(const Qev::IObject* source, std::string parameterID,
+                                 Qev::counted_ref<const Qev::IDatatypeLayout> layout) override;
+    bool AreSinksRegistered() const noexcept { return m_registered; }
+
+ protected:
+    void SetOwnerDrawn(bool ownerDrawn) noexcept { m_ownerDrawn = ownerDrawn; }
+    // A turn between the axes turns the body about its centre.
+    void OnOrientationChanged(int previous, int current);
+
+ private:
+    using RecordList = std::vector<std::unique_ptr<PinRecord>>;
+    struct RecordedLink {
+        CLinkView* link;
+        std::string id;
+    };
+    static PinRecord& FindRecord(const RecordList& records, const std::string& id);
+    void ClearForRebuild();
+    void RegisterSinks();
+    void UnregisterSinks();
+    // Removes a link view from the canvas and deletes it.
+    void DropLink(CLinkView* link);
+    COLORREF OutlineColor() const;
+    void SwapSizeDomains();
+
+    CTQRectReal m_bitmapArea{};
+    CTQRectReal m_ownerDrawnArea{};
+    bool m_hasDisplayWindow = true;
+    std::string m_fullPath;
+    RecordList m_inputs;
+    RecordList m_outputs;
+    RecordList m_parameters;
+    std::map<const CTQLinkPin*, PinRecord*> m_pinMap;
+    int m_exportedCount = 0;
+    std::vector<std::string> m_exportedIds;
+    std::vector<std::string> m_parameterOrder;
+    std::optional<tqc::draw::CTQBitmap> m_bitmap;
+    std::optional<tqc::draw::CTQBitmap> m_rotated;
+    CTQProperty_String m_class;
+    CTQProperty_String m_catalog;
+    CTQProperty_String m_label;
+    bool m_applyingChange = false;
+    bool m_rebuildPending = false;
+    bool m_pinsBuilt = false;
+    bool m_ownerDrawn = false;
+    std::string m_aboutPlacement;
+    bool m_aboutOpen = false;
+    std::string m_customPlacement;
+    bool m_customOpen = false;
+    CTQDrawCommand m_locate;
+    CTQProperty_Boolean m_showSyncIn;
+    CSyncPin* m_syncIn = nullptr;
+    CTQProperty_Boolean m_showSyncOut;
+    CSyncPin* m_syncOut = nullptr;
+    Qev::IBlockDisplayLayout* m_displayLayout = nullptr;
+    std::shared_ptr<Qev::block_display_window> m_display;
+    bool m_registered = false;
+    Qev::IKernelEventDispatcher* m_dispatcher = nullptr;
+    int m_orientation = 1;
+};
+
+}  // namespace qev::editor

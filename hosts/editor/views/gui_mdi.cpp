@@ -1,0 +1,179 @@
+#include "hosts/editor/views/gui_mdi.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "common/base/exceptions.h"
+#include "hosts/controls/model/value.h"
+#include "kernel/objects/exception_impl.h"
+
+namespace qev::editor {
+
+namespace {
+
+std::string ReadText(Qev::IPropertyContainer* object, const char* name)
+{
+    const std::int32_t length = object->GetPropertyValueAsText(kGuiMdi, name, nullptr, 0);
+    if (length <= 0)
+        return {};
+    std::vector<char> buffer(static_cast<std::size_t>(length) + 1, '\0');
+    object->GetPropertyValueAsText(kGuiMdi, name, buffer.data(), length + 1);
+    return buffer.data();
+}
+
+[[noreturn]] void Unreadable() { throw Qev::CLogicExceptionImpl(); }
+
+double WholeDouble(const std::string& text)
+{
+    if (text.empty())
+        return 0.0;
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size())
+        Unreadable();
+    return value;
+}
+
+int WholeInt(const std::string& text)
+{
+    if (text.empty())
+        return 0;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (end != text.c_str() + text.size() || errno == ERANGE || value < INT32_MIN || value > INT32_MAX)
+        Unreadable();
+    return static_cast<int>(value);
+}
+
+// The text converted into a value of the kind of `typed`.
+CTQValue FromText(const std::string& text, CTQValue typed)
+{
+    try {
+        typed.ConvertFrom(CTQValue(text.c_str()));
+    } catch (const CTQException&) {
+        Unreadable();
+    }
+    return typed;
+}
+
+std::string ToText(const CTQValue& value)
+{
+    CTQValue text(CTQValue::vtString);
+    text.ConvertFrom(value);
+    return text.GetString();
+}
+
+void Write(Qev::IPropertyContainer* object, const char* name, const std::string& text)
+{
+    object->SetPropertyValueFromText(kGuiMdi, name, text.c_str());
+}
+
+}  // namespace
+
+std::string GuiDoubleText(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.15g", value);
+    return text;
+}
+
+std::string GuiPointText(double x, double y)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "%.15g;%.15g", x, y);
+    return text;
+}
+
+COLORREF GetGuiColor(Qev::IPropertyContainer* object, const char* name)
+{
+    return FromText(ReadText(object, name), CTQValue(COLORREF{0})).GetColor();
+}
+
+LOGFONTA GetGuiFont(Qev::IPropertyContainer* object, const char* name)
+{
+    return *FromText(ReadText(object, name), CTQValue(static_cast<const LOGFONTA*>(nullptr))).GetFont();
+}
+
+int GetGuiInt(Qev::IPropertyContainer* object, const char* name) { return WholeInt(ReadText(object, name)); }
+
+int GetGuiIntOr(Qev::IPropertyContainer* object, const char* name, int fallback)
+{
+    if (!object->HasProperty(kGuiMdi, name))
+        return fallback;
+    try {
+        return GetGuiInt(object, name);
+    } catch (const Qev::IException&) {
+        return fallback;
+    }
+}
+
+double GetGuiDouble(Qev::IPropertyContainer* object, const char* name) { return WholeDouble(ReadText(object, name)); }
+
+CTQPointReal GetGuiPoint(Qev::IPropertyContainer* object, const char* name)
+{
+    const std::string text = ReadText(object, name);
+    const std::size_t split = text.find(';');
+    if (split == std::string::npos)
+        Unreadable();
+    return {WholeDouble(text.substr(0, split)), WholeDouble(text.substr(split + 1))};
+}
+
+std::string GetGuiString(Qev::IPropertyContainer* object, const char* name) { return ReadText(object, name); }
+
+std::string GetGuiStringOr(Qev::IPropertyContainer* object, const char* name, const std::string& fallback)
+{
+    return object->HasProperty(kGuiMdi, name) ? ReadText(object, name) : fallback;
+}
+
+void SetGuiColor(Qev::IPropertyContainer* object, const char* name, COLORREF color)
+{
+    Write(object, name, ToText(CTQValue(color)));
+}
+
+void SetGuiFont(Qev::IPropertyContainer* object, const char* name, const LOGFONTA* font)
+{
+    Write(object, name, ToText(CTQValue(font)));
+}
+
+void SetGuiInt(Qev::IPropertyContainer* object, const char* name, int value)
+{
+    Write(object, name, std::to_string(value));
+}
+
+void SetGuiDouble(Qev::IPropertyContainer* object, const char* name, double value)
+{
+    Write(object, name, GuiDoubleText(value));
+}
+
+void SetGuiPoint(Qev::IPropertyContainer* object, const char* name, double x, double y)
+{
+    Write(object, name, GuiPointText(x, y));
+}
+
+void SetGuiString(Qev::IPropertyContainer* object, const char* name, const std::string& text)
+{
+    Write(object, name, text);
+}
+
+std::string ExceptionText(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Qev::IException& e) {
+        return e.GetDescription() ? e.GetDescription() : "";
+    } catch (const CTQException& e) {
+        char text[1024] = {};
+        e.FormatDescription(text, sizeof text);
+        return text;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown exception";
+    }
+}
+
+}  // namespace qev::editor

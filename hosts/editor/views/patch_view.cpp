@@ -1,0 +1,414 @@
+#include "hosts/editor/views/patch_view.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "common/base/exceptions.h"
+#include "hosts/editor/core/editor_settings.h"
+#include "hosts/editor/core/editor_strings.h"
+#include "hosts/editor/views/block_view.h"
+#include "hosts/editor/views/gui_mdi.h"
+#include "hosts/editor/views/link_view.h"
+#include "qev/ICatalog.h"
+#include "qev/IException.h"
+#include "qev/IScalarDatatypes.h"
+
+namespace qev::editor {
+
+namespace {
+
+constexpr double kZoomSteps[6] = {0.25, 0.5, 1.0, 1.5, 2.0, 4.0};
+
+std::string Text(const char* text) { return text != nullptr ? text : ""; }
+
+std::string Format(unsigned id, int count)
+{
+    const char* format = FindEditorString(id);
+    if (format == nullptr)
+        return {};
+    char text[256];
+    std::snprintf(text, sizeof text, format, count);
+    return text;
+}
+
+}  // namespace
+
+CPatchView::CPatchView(CPatchDocument& document, CEditorKernel& kernel, CConsole& console, IDrawViewport* viewport,
+                       ICanvasHost* host)
+    : CTQDrawView(viewport, host), m_document(document), m_kernel(kernel), m_console(console)
+{
+    m_document.SetView(this);
+}
+
+CPatchView::~CPatchView()
+{
+    Close();
+    m_document.SetView(nullptr);
+}
+
+CBlockView* CPatchView::CreateObjectView(const char* /*classId*/, const char* /*catalogId*/)
+{
+    // The generator, subpatch and subpatch pin classes get their own views with
+    // those views; until then every block is a plain block view.
+    return new CBlockView();
+}
+
+void CPatchView::AddBuilt(CTQDrawObject* object)
+{
+    object->SetId(NextObjectId());
+    AddObject(object, false);
+}
+
+bool CPatchView::EndsOutsideCanvas(Qev::ILink* link)
+{
+    return dynamic_cast<Qev::IPatchPin*>(link->GetSourcePin()) != nullptr ||
+           dynamic_cast<Qev::IPatchPin*>(link->GetTargetPin()) != nullptr;
+}
+
+void CPatchView::OnInitialUpdate()
+{
+    CTQDrawView::OnInitialUpdate();
+    CTQDrawAutoLockView lock(this, false);
+    ApplyZOrderChanges(0);  // an empty list before the build
+    m_loading = true;
+    m_hangingLinks = 0;
+    Qev::IPatch* patch = GetPatch();
+    try {
+        if (Qev::IObjectCollection<Qev::IBlock>* blocks = patch->GetBlocks())
+            for (std::int32_t i = 0; i < blocks->GetCount(); ++i) {
+                Qev::IBlock* block = blocks->GetAt(i);
+                const Qev::IObjectClass* type = block->GetClass();
+                const Qev::ICatalog* catalog = type != nullptr ? type->GetCatalog() : nullptr;
+                CBlockView* view = CreateObjectView(type != nullptr ? type->GetID() : "",
+                                                    catalog != nullptr ? catalog->GetID() : "");
+                view->SetKernelObject(block);
+                AddBuilt(view);
+            }
+        // Patch pins and custom objects stay in the patch, unshown, until the
+        // canvas has views for them; so do the links that end at patch pins.
+        if (Qev::ILinkCollection* links = patch->GetLinks())
+            for (std::int32_t i = 0; i < links->GetCount(); ++i) {
+                Qev::ILink* link = links->GetAt(i);
+                if (EndsOutsideCanvas(link))
+                    continue;
+                auto* view = new CLinkView();
+                view->SetLink(link);
+                AddBuilt(view);
+            }
+    } catch (...) {
+        m_loading = false;
+        throw;
+    }
+    ApplyZOrderChanges(0);
+    // The links the canvas could not attach go, view and kernel link.
+    FlushPendingDeletes();
+    if (m_hangingLinks > 0)
+        m_console.ConsoleWarning(30051, m_hangingLinks);
+    int last = 0;
+    for (const CTQDrawObject* object : GetObjects())
+        last = std::max(last, object->GetId());
+    SetLastObjectId(last);
+    RecalcLayout();
+    RestoreViewState();
+    if (m_settings != nullptr) {
+        SetSnapToGrid(m_settings->snapToGrid != 0);
+        ShowGrid(m_settings->showGrid != 0);
+        SetGridStep({double(m_settings->gridWidth), double(m_settings->gridHeight)});
+    }
+    m_loading = false;
+}
+
+void CPatchView::Close()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    if (m_displays)
+        CloseBlockDisplays();
+    if (m_frame != nullptr) {
+        m_frame->SetViewTimer(kRefreshTimer, 0);
+        m_frame->SetViewTimer(kFlushTimer, 0);
+    }
+    m_queued.clear();
+    // Links first, so that no block view deletes a link another view still holds.
+    std::vector<CTQDrawObject*> objects = GetObjects();
+    std::stable_partition(objects.begin(), objects.end(),
+                          [](CTQDrawObject* o) { return dynamic_cast<CTQDrawLinkObject*>(o) != nullptr; });
+    for (CTQDrawObject* object : objects) {
+        if (std::find(GetObjects().begin(), GetObjects().end(), object) == GetObjects().end())
+            continue;
+        RemoveObject(object);
+        delete object;
+    }
+    m_objectViews.clear();
+}
+
+void CPatchView::RegisterObjectView(Qev::IObject* object, CObjectView* view)
+{
+    m_objectViews[object] = {Qev::counted_ref<Qev::IObject>(object), view};
+}
+
+void CPatchView::UnregisterObjectView(Qev::IObject* object) { m_objectViews.erase(object); }
+
+CObjectView* CPatchView::FindObjectView(const Qev::IObject* object) const
+{
+    const auto found = m_objectViews.find(object);
+    return found == m_objectViews.end() ? nullptr : found->second.second;
+}
+
+Qev::IObject* CPatchView::GetKernelObject(CTQDrawObject* object)
+{
+    if (auto* view = dynamic_cast<CObjectView*>(object))
+        return view->GetKernelObject();
+    if (auto* link = dynamic_cast<CLinkView*>(object))
+        return link->GetLink();
+    return nullptr;
+}
+
+bool CPatchView::IsBlockActive(Qev::IBlock* block) const
+{
+    if (block == nullptr || !IsRunning())
+        return true;
+    if (auto* operations = dynamic_cast<Qev::IBlockOperations*>(block))
+        if (auto* signature = dynamic_cast<Qev::IBlockSignatureOperations*>(operations->GetSignature()))
+            if (Qev::IParameterPinSignature* level = signature->GetRunLevelParameter())
+                if (const auto* value = dynamic_cast<const Qev::IInt*>(level->GetDatatype());
+                    value != nullptr && value->GetValue() < m_runLevel)
+                    return false;
+    if (Qev::IEngine* engine = m_document.GetRootDocument().GetEngine())
+        if (Qev::IObjectCollection<Qev::IBlock>* left = engine->GetBlocks())
+            for (std::int32_t i = 0; i < left->GetCount(); ++i)
+                if (left->GetAt(i) == block)
+                    return false;
+    return true;
+}
+
+// ---- Run state --------------------------------------------------------------------------------
+
+void CPatchView::OnUpdate()
+{
+    SetEditMode(!IsRunning());
+    InvalidateAll();
+}
+
+void CPatchView::OnEditModeChanged()
+{
+    if (m_frame == nullptr)
+        return;
+    if (IsRunning()) {
+        // The runtime-changes undo point comes with the document's editing commands.
+        m_frame->SetViewTimer(kRefreshTimer, 0);
+        m_frame->SetViewTimer(kFlushTimer, 0);
+        m_frame->SetViewTimer(kRefreshTimer, kRefreshTimerMs);
+        m_frame->SetViewTimer(kFlushTimer, kFlushTimerMs);
+        m_timersRunning = true;
+    } else {
+        m_frame->SetViewTimer(kRefreshTimer, 0);
+        m_frame->SetViewTimer(kFlushTimer, 0);
+        m_timersRunning = false;
+        FlushParameterValues();
+    }
+    m_frame->RefreshRunningTime();
+}
+
+void CPatchView::OnTimer(int id)
+{
+    if (id == kRefreshTimer && m_frame != nullptr)
+        m_frame->RefreshRunningTime();
+    else if (id == kFlushTimer)
+        FlushParameterValues();
+}
+
+void CPatchView::QueueParameterValue(CBlockView* view, CTQProperty* property, const Qev::IDatatype* value)
+{
+    // A later value of the same parameter replaces the queued one, so that the
+    // flush shows the latest.
+    m_queued[property] = {view, Qev::counted_ref<const Qev::IDatatype>(value)};
+}
+
+void CPatchView::FlushParameterValues()
+{
+    std::map<CTQProperty*, QueuedValue> queued;
+    queued.swap(m_queued);
+    for (auto& [property, entry] : queued)
+        entry.view->UpdateParameterProperty(property, entry.value.get());
+}
+
+// ---- Zoom -------------------------------------------------------------------------------------
+
+void CPatchView::SetZoomFactor(double zoom)
+{
+    SetZoom(zoom, true);
+    if (m_frame != nullptr)
+        m_frame->RefreshZoom(zoom);
+}
+
+void CPatchView::OnZoomCommand(int id)
+{
+    const double zoom = GetZoom();
+    if (id >= kCmdZoomQuarter && id < kCmdZoomQuarter + 6)
+        SetZoomFactor(kZoomSteps[id - kCmdZoomQuarter]);
+    else if (id == kCmdZoomIn && zoom < kMaxZoom)
+        SetZoomFactor(std::min(zoom + 0.1, kMaxZoom));
+    else if (id == kCmdZoomOut && zoom > kMinZoom)
+        SetZoomFactor(std::max(zoom - 0.1, kMinZoom));
+}
+
+// ---- Description ------------------------------------------------------------------------------
+
+void CPatchView::DescribeSelection()
+{
+    if (m_frame == nullptr)
+        return;
+    const std::vector<CTQDrawObject*>& selection = GetSelection();
+    if (selection.empty()) {
+        m_frame->SetSelectionDescription("", "", "");
+        return;
+    }
+    if (selection.size() == 1) {
+        std::string title, shortText, detailed;
+        if (auto* view = dynamic_cast<CObjectView*>(selection.front())) {
+            view->GetDescriptionTexts(title, shortText, detailed);
+        } else {
+            title = shortText = detailed = Text(FindEditorString(30052));
+        }
+        m_frame->SetSelectionDescription(title, shortText, detailed);
+        return;
+    }
+    // Kernel, system, legacy, user, links, GUI objects, unknown.
+    int counts[7] = {};
+    for (CTQDrawObject* object : selection) {
+        if (auto* block = dynamic_cast<CBlockView*>(object)) {
+            const Qev::IObjectClass* type = block->GetBlock() ? block->GetBlock()->GetClass() : nullptr;
+            const std::string catalog =
+                type != nullptr && type->GetCatalog() != nullptr ? Text(type->GetCatalog()->GetID()) : "";
+            ++counts[catalog == "kernel" ? 0 : catalog == "system" ? 1 : catalog == "legacy" ? 2 : 3];
+        } else if (dynamic_cast<CLinkView*>(object) != nullptr) {
+            ++counts[4];
+        } else {
+            ++counts[6];
+        }
+    }
+    const std::string shortText = Format(30054, static_cast<int>(selection.size()));
+    std::string detailed = shortText;
+    static constexpr unsigned kLines[7] = {30055, 30056, 30057, 30058, 30059, 30106, 30060};
+    for (int i = 0; i < 7; ++i)
+        if (counts[i] > 0)
+            detailed += Format(kLines[i], counts[i]);
+    m_frame->SetSelectionDescription(Text(FindEditorString(30053)), shortText, detailed);
+}
+
+void CPatchView::RefreshProperties()
+{
+    CTQDrawView::RefreshProperties();
+    DescribeSelection();
+    if (m_frame != nullptr)
+        m_frame->RefreshProfiling();
+}
+
+void CPatchView::ShowToolTip(const char* text, CTQPointReal clientPoint)
+{
+    CTQDrawView::ShowToolTip(text, clientPoint);
+    if (m_frame != nullptr)
+        m_frame->SetStatusText(text);
+}
+
+CTQDrawLinkObject* CPatchView::CreateLinkObject() { return new CLinkView(); }
+
+// ---- View state -------------------------------------------------------------------------------
+
+void CPatchView::StoreViewState(const std::vector<CTQDrawObject*>* objects)
+{
+    auto* patch = dynamic_cast<Qev::IPropertyContainer*>(GetPatch());
+    if (patch != nullptr) {
+        patch->AddPropertySet(kGuiMdi);
+        SetGuiDouble(patch, "Private.ZoomFactor", GetZoom());
+        SetGuiInt(patch, "Private.RunLevel", m_runLevel);
+        const CTQPointReal scroll = GetVisibleOrigin();
+        SetGuiPoint(patch, "Private.ScrollPos", scroll.x, scroll.y);
+    }
+    for (CTQDrawObject* object : objects != nullptr ? *objects : GetObjects()) {
+        if (auto* view = dynamic_cast<CObjectView*>(object))
+            view->SaveGuiState();
+        else if (auto* link = dynamic_cast<CLinkView*>(object))
+            link->SaveLinkGuiState();
+    }
+}
+
+void CPatchView::RestoreViewState()
+{
+    auto* patch = dynamic_cast<Qev::IPropertyContainer*>(GetPatch());
+    if (patch == nullptr)
+        return;
+    const auto guarded = [](auto&& step) {
+        try {
+            step();
+        } catch (const Qev::ILogicException&) {
+        } catch (const CTQLogicException&) {
+        }
+    };
+    guarded([&] {
+        const double zoom = GetGuiDouble(patch, "Private.ZoomFactor");
+        if (std::isfinite(zoom) && zoom > 0)
+            SetZoom(zoom, true);
+    });
+    guarded([&] {
+        const int level = GetGuiInt(patch, "Private.RunLevel");
+        if (static_cast<unsigned>(level) <= 1u)
+            m_runLevel = level;
+    });
+    guarded([&] { ScrollTo(GetGuiPoint(patch, "Private.ScrollPos")); });
+}
+
+void CPatchView::MarkSaved() { GetHistory().MarkSaved(); }
+
+void CPatchView::MarkModified() { GetHistory().MarkModified(); }
+
+// ---- Block displays ---------------------------------------------------------------------------
+
+void CPatchView::CreateBlockDisplays()
+{
+    if (m_displayHost.backend == nullptr)
+        return;
+    auto displays = std::make_unique<Qev::block_display_manager>();
+    displays->Init(GetPatch(), m_document.GetRootDocument().GetEngine(), m_displayHost.backend, m_displayHost.parent,
+                   true, true, this);
+    m_displays = std::move(displays);
+    for (CTQDrawObject* object : GetObjects())
+        if (auto* block = dynamic_cast<CBlockView*>(object))
+            block->AttachDisplay();
+}
+
+void CPatchView::CloseBlockDisplays()
+{
+    for (CTQDrawObject* object : GetObjects())
+        if (auto* block = dynamic_cast<CBlockView*>(object))
+            block->DetachDisplay();
+    if (m_displays)
+        m_displays->Done();
+    m_displays.reset();
+}
+
+std::shared_ptr<Qev::block_display_window> CPatchView::GetDisplayWindow(const Qev::IBlock* block) const
+{
+    return m_displays && block != nullptr ? m_displays->GetWindow(block->GetInstanceID()) : nullptr;
+}
+
+void CPatchView::GetDisplayWindowInitData(Qev::IBlock* block, Qev::block_display_window_init_data& data)
+{
+    auto* view = dynamic_cast<CBlockView*>(FindObjectView(block));
+    if (view == nullptr)
+        return;
+    const CTQRectReal area = view->GetOwnerDrawnArea();
+    const CTQPointReal topLeft = CanvasToClient(ZoomPoint({area.left, area.top}));
+    const CTQPointReal bottomRight = CanvasToClient(ZoomPoint({area.right, area.bottom}));
+    data.left = RoundPixel(topLeft.x);
+    data.top = RoundPixel(topLeft.y);
+    data.width = RoundPixel(bottomRight.x) - data.left;
+    data.height = RoundPixel(bottomRight.y) - data.top;
+    data.zoom = GetZoom();
+    const int orientation = view->GetOrientation();
+    data.orientation = orientation >= 1 && orientation <= 4 ? orientation - 1 : 4;
+}
+
+}  // namespace qev::editor

@@ -1,0 +1,169 @@
+#pragma once
+// The canvas of one patch: one draw object per kernel object, built from the
+// patch and writing its layout back into it, the view state kept in the
+// patch's "gui-mdi" set, the run state (timers, queued parameter values, the
+// block display windows), zoom and the description of the selection.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/windows/window_backend.h"
+#include "hosts/editor/canvas/draw_view.h"
+#include "hosts/editor/core/console.h"
+#include "hosts/editor/core/editor_kernel.h"
+#include "hosts/editor/core/patch_document.h"
+#include "kernel/core/counted_ref.h"
+#include "kernel/core/display/block_display_manager.h"
+#include "qev/IDatatype.h"
+
+namespace qev::editor {
+
+class CBlockView;
+class CObjectView;
+class CLinkView;
+class IParameterItemBuilder;
+struct EditorSettings;
+
+// What the patch view asks of the main frame and the window around it. The
+// main frame and the bars implement it; every operation does nothing by default.
+class IPatchViewFrame {
+ public:
+    virtual ~IPatchViewFrame() = default;
+    // A repeating timer of the view (ids 1 and 2) that calls OnTimer; 0 ms kills it.
+    virtual void SetViewTimer(int /*id*/, int /*milliseconds*/) {}
+    virtual void RefreshRunningTime() {}
+    virtual void RefreshZoom(double /*zoom*/) {}
+    virtual void SetSelectionDescription(const std::string& /*title*/, const std::string& /*shortText*/,
+                                         const std::string& /*detailedText*/) {}
+    virtual void SetStatusText(const char* /*text*/) {}
+    virtual void RefreshProfiling() {}
+};
+
+// Timer ids of the view.
+enum : int { kRefreshTimer = 1, kFlushTimer = 2 };
+inline constexpr int kRefreshTimerMs = 40;
+inline constexpr int kFlushTimerMs = 500;
+inline constexpr double kMinZoom = 0.1;
+inline constexpr double kMaxZoom = 8.0;
+
+// Zoom commands.
+enum : int {
+    kCmdZoomIn = 32812,
+    kCmdZoomOut = 32813,
+    kCmdZoomQuarter = 32816,  // 32816-32821: 1/4, 1/2, 1, 1.5, 2, 4
+};
+
+// The block displays: where they are made and which parent docked ones get.
+struct DisplayHost {
+    tqc::windows::IWindowBackend* backend = nullptr;
+    tqc::windows::NativeParent parent = nullptr;
+};
+
+class CPatchView : public CTQDrawView,
+                   public IPatchDocumentView,
+                   public Qev::block_display_window_init_data_provider {
+ public:
+    CPatchView(CPatchDocument& document, CEditorKernel& kernel, CConsole& console, IDrawViewport* viewport = nullptr,
+               ICanvasHost* host = nullptr);
+    ~CPatchView() override;
+
+    void SetFrame(IPatchViewFrame* frame) noexcept { m_frame = frame; }
+    void SetSettings(const EditorSettings* settings) noexcept { m_settings = settings; }
+    void SetDisplayHost(DisplayHost host) noexcept { m_displayHost = host; }
+    // The builder of the parameters' property items; null: none are built.
+    void SetParameterItemBuilder(IParameterItemBuilder* builder) noexcept { m_itemBuilder = builder; }
+    IParameterItemBuilder* GetParameterItemBuilder() const noexcept { return m_itemBuilder; }
+
+    CPatchDocument& GetDocument() const noexcept { return m_document; }
+    Qev::IPatch* GetPatch() const noexcept { return m_document.GetPatch(); }
+    CConsole& GetConsole() const noexcept { return m_console; }
+    Qev::IKernelServices* GetKernelServices() const noexcept { return m_kernel.GetServices(); }
+    Qev::IKernelEventDispatcher* GetEventDispatcher() const noexcept { return m_kernel.GetEventDispatcher(); }
+
+    // The view factory: a new, unattached view for the class.
+    static CBlockView* CreateObjectView(const char* classId, const char* catalogId);
+    // Builds the canvas from the patch (the view is shown with its document).
+    void OnInitialUpdate();
+    // Closing: the view leaves every kernel object in the patch.
+    void Close();
+
+    void RegisterObjectView(Qev::IObject* object, CObjectView* view);
+    void UnregisterObjectView(Qev::IObject* object);
+    CObjectView* FindObjectView(const Qev::IObject* object) const;
+    static Qev::IObject* GetKernelObject(CTQDrawObject* object);
+    bool IsLoading() const noexcept { return m_loading; }
+    bool IsClosing() const noexcept { return m_closing; }
+
+    int RunLevel() const noexcept { return m_runLevel; }
+    void SetRunLevel(int level) noexcept { m_runLevel = level; }
+    bool IsRunning() const noexcept { return m_document.GetRootDocument().IsRunning(); }
+    // False only while the patch runs and the block's run level is below the
+    // view's, or the run leaves the block out.
+    bool IsBlockActive(Qev::IBlock* block) const;
+
+    void QueueParameterValue(CBlockView* view, CTQProperty* property, const Qev::IDatatype* value);
+    void FlushParameterValues();
+    std::size_t QueuedValueCount() const noexcept { return m_queued.size(); }
+
+    // The document's run state changed (the update hint of the document's views).
+    void OnUpdate();
+    void OnEditModeChanged() override;
+    // The timer of an id fired.
+    void OnTimer(int id);
+
+    void SetZoomFactor(double zoom);
+    void OnZoomCommand(int id);
+    void DescribeSelection();
+    void RefreshProperties() override;
+    void ShowToolTip(const char* text, CTQPointReal clientPoint) override;
+    CTQDrawLinkObject* CreateLinkObject() override;
+    // A link of the patch that could not be put on the canvas (its pins are gone).
+    void CountHangingLink() noexcept { ++m_hangingLinks; }
+
+    void StoreViewState(const std::vector<CTQDrawObject*>* objects);
+    void RestoreViewState();
+
+    // The display window of a block, empty when it has none.
+    std::shared_ptr<Qev::block_display_window> GetDisplayWindow(const Qev::IBlock* block) const;
+    Qev::block_display_manager* GetBlockDisplayManager() const noexcept { return m_displays.get(); }
+    void GetDisplayWindowInitData(Qev::IBlock* block, Qev::block_display_window_init_data& data) override;
+
+    // IPatchDocumentView
+    void StoreViewState() override { StoreViewState(nullptr); }
+    void MarkSaved() override;
+    void MarkModified() override;
+    Qev::ERunLevel GetRunLevel() const override { return static_cast<Qev::ERunLevel>(m_runLevel); }
+    void CreateBlockDisplays() override;
+    void CloseBlockDisplays() override;
+    void RefreshRunState() override { OnUpdate(); }
+    bool IsEmpty() const override { return CTQDrawView::IsEmpty(); }
+
+ private:
+    struct QueuedValue {
+        CBlockView* view;
+        Qev::counted_ref<const Qev::IDatatype> value;
+    };
+    // Links that end at what the canvas does not show yet (patch pins).
+    static bool EndsOutsideCanvas(Qev::ILink* link);
+    void AddBuilt(CTQDrawObject* object);
+
+    CPatchDocument& m_document;
+    CEditorKernel& m_kernel;
+    CConsole& m_console;
+    IPatchViewFrame* m_frame = nullptr;
+    const EditorSettings* m_settings = nullptr;
+    IParameterItemBuilder* m_itemBuilder = nullptr;
+    DisplayHost m_displayHost;
+    std::map<const Qev::IObject*, std::pair<Qev::counted_ref<Qev::IObject>, CObjectView*>> m_objectViews;
+    bool m_loading = false;
+    bool m_closing = false;
+    int m_runLevel = 1;
+    std::map<CTQProperty*, QueuedValue> m_queued;
+    std::vector<CTQProperty*> m_queueOrder;
+    std::unique_ptr<Qev::block_display_manager> m_displays;
+    int m_hangingLinks = 0;
+    bool m_timersRunning = false;
+};
+
+}  // namespace qev::editor
