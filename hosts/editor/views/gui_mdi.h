@@ -8,6 +8,7 @@
 
 #include "common/base/win32.h"
 #include "common/graphics/win32_graphics.h"
+#include "hosts/controls/model/colors.h"
 #include "hosts/controls/model/geometry.h"
 #include "qev/IPropertyContainer.h"
 
