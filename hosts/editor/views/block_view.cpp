@@ -106,7 +106,11 @@ std::string JoinEscaped(const std::vector<std::string>& items)
     return text;
 }
 
+int g_registeredViews = 0;
+
 }  // namespace
+
+int CBlockView::RegisteredViewCount() noexcept { return g_registeredViews; }
 
 CTQPropertyCategory& SignatureCategory()
 {
@@ -248,6 +252,7 @@ void CBlockView::RegisterSinks()
         m_dispatcher->RegisterComboItemsChangedCallback(source, this);
     }
     m_registered = true;
+    ++g_registeredViews;
 }
 
 void CBlockView::UnregisterSinks()
@@ -264,6 +269,7 @@ void CBlockView::UnregisterSinks()
     DetachFromThread();
     m_dispatcher = nullptr;
     m_registered = false;
+    --g_registeredViews;
 }
 
 void CBlockView::OnAttached()

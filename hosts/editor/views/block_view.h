@@ -185,6 +185,8 @@ class CBlockView : public CTQDrawRectOutlineObject<CTQDrawOrientableObject<CObje
     void HandleComboItemsChanged(const Qev::IObject* source, std::string parameterID,
                                  Qev::counted_ref<const Qev::IDatatypeLayout> layout) override;
     bool AreSinksRegistered() const noexcept { return m_registered; }
+    // How many block views have their sinks registered with a dispatcher now.
+    static int RegisteredViewCount() noexcept;
 
  protected:
     void SetOwnerDrawn(bool ownerDrawn) noexcept { m_ownerDrawn = ownerDrawn; }

@@ -228,7 +228,7 @@ void CPatchView::QueueParameterValue(CBlockView* view, CTQProperty* property, co
 
 void CPatchView::FlushParameterValues()
 {
-    std::map<CTQProperty*, QueuedValue> queued;
+    std::map<CTQProperty*, QueuedEntry> queued;
     queued.swap(m_queued);
     for (auto& [property, entry] : queued)
         entry.view->UpdateParameterProperty(property, entry.value.get());

@@ -105,6 +105,12 @@ class CPatchView : public CTQDrawView,
     void QueueParameterValue(CBlockView* view, CTQProperty* property, const Qev::IDatatype* value);
     void FlushParameterValues();
     std::size_t QueuedValueCount() const noexcept { return m_queued.size(); }
+    // The value queued for a property, null when none is.
+    const Qev::IDatatype* QueuedValue(CTQProperty* property) const
+    {
+        const auto found = m_queued.find(property);
+        return found == m_queued.end() ? nullptr : found->second.value.get();
+    }
 
     // The document's run state changed (the update hint of the document's views).
     void OnUpdate();
@@ -140,7 +146,7 @@ class CPatchView : public CTQDrawView,
     bool IsEmpty() const override { return CTQDrawView::IsEmpty(); }
 
  private:
-    struct QueuedValue {
+    struct QueuedEntry {
         CBlockView* view;
         Qev::counted_ref<const Qev::IDatatype> value;
     };
@@ -159,7 +165,7 @@ class CPatchView : public CTQDrawView,
     bool m_loading = false;
     bool m_closing = false;
     int m_runLevel = 1;
-    std::map<CTQProperty*, QueuedValue> m_queued;
+    std::map<CTQProperty*, QueuedEntry> m_queued;
     std::vector<CTQProperty*> m_queueOrder;
     std::unique_ptr<Qev::block_display_manager> m_displays;
     int m_hangingLinks = 0;

@@ -1,0 +1,414 @@
+// The patch view on the real kernel: a patch of kernel blocks opened, laid
+// out, run, saved and opened again, with the block and link views' saved
+// state read back from the patch file.
+#include "hosts/editor/views/patch_view.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <regex>
+#include <set>
+
+#include "hosts/editor/canvas/canvas_test_support.h"
+#include "hosts/editor/core/testing_kernel.h"
+#include "hosts/editor/views/block_view.h"
+#include "hosts/editor/views/gui_mdi.h"
+#include "hosts/editor/views/link_view.h"
+#include "qev/IBlockOperations.h"
+#include "qev/IProperty.h"
+#include "qev/IScalarDatatypes.h"
+
+namespace qev::editor {
+namespace {
+
+using namespace testing;
+
+class NoLockHost final : public IGuiLockHost {
+ public:
+    void BeginLock() override {}
+    void EndLock() override {}
+    void ShowWaitDialog() override {}
+    void HideWaitDialog() override {}
+};
+
+// The main frame as the view sees it.
+class RecordingFrame final : public IPatchViewFrame {
+ public:
+    void SetViewTimer(int id, int milliseconds) override { timers[id] = milliseconds; }
+    void RefreshZoom(double zoom) override { zooms.push_back(zoom); }
+    void SetSelectionDescription(const std::string& t, const std::string& s, const std::string& d) override
+    {
+        title = t, shortText = s, detailed = d;
+    }
+    std::map<int, int> timers;
+    std::vector<double> zooms;
+    std::string title, shortText, detailed;
+};
+
+// The patch as text, its instance ids numbered in the order they appear.
+std::string NumberedPatchText(Qev::IPatch& patch)
+{
+    char* text = patch.SavePatchToText(nullptr, "", "");
+    const std::string copy = text ? text : "";
+    patch.FreeTextBuffer(text, "", "");
+    static const std::regex id(R"re(( id| block)="([0-9]+)")re");
+    std::map<std::string, int> numbers;
+    std::string result;
+    auto last = copy.cbegin();
+    for (std::sregex_iterator it(copy.begin(), copy.end(), id), end; it != end; ++it) {
+        result.append(last, (*it)[0].first);
+        const auto [entry, added] = numbers.emplace((*it)[2].str(), static_cast<int>(numbers.size()));
+        result += (*it)[1].str() + "=\"#" + std::to_string(entry->second) + "\"";
+        last = (*it)[0].second;
+    }
+    return result.append(last, copy.cend());
+}
+
+std::set<std::string> GuiKeys(Qev::IPropertyContainer* object)
+{
+    std::set<std::string> keys;
+    Qev::IPropertyCollection* set = object->GetPropertySet(kGuiMdi);
+    for (std::int32_t i = 0; i < set->GetCount(); ++i)
+        keys.insert(set->GetAt(i)->GetName());
+    return keys;
+}
+
+Qev::IBlockSignatureOperations& Signature(Qev::IBlock* block)
+{
+    return dynamic_cast<Qev::IBlockSignatureOperations&>(*dynamic_cast<Qev::IBlockOperations&>(*block).GetSignature());
+}
+
+class PatchViewKernelTest : public EditorKernelTest {
+ protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(kernel.Start(s_folder->kernel, settings)) << view.text;
+        settings.autoSaveOnLock = 0;
+        path = s_folder->folder / "layout.qevx";
+        Qev::counted_ref<Qev::IPatch> patch(kernel.GetKernel()->CreatePatch());
+        Qev::IBlock* generator = Add(*patch.get(), "double_generator", "generator");
+        Qev::IBlock* scale = Add(*patch.get(), "scalar_arith_op_double", "scale");
+        Qev::IBlock* delay = Add(*patch.get(), "delay", "delay");
+        Link(*patch.get(), generator, "output", scale, "input");
+        Link(*patch.get(), scale, "output", delay, "input");
+        patch->SavePatch(path.c_str(), "", "");
+        view.text.clear();
+    }
+    Qev::IBlock* Add(Qev::IPatch& patch, const char* classId, const char* label)
+    {
+        Qev::counted_ref<Qev::IBlock> block(kernel.GetServices()->CreateBlock("kernel", classId));
+        dynamic_cast<Qev::IBlockOperations&>(*block.get()).InitInstance(nullptr, nullptr, nullptr);
+        patch.AddBlock(block.get(), label);
+        return block.get();
+    }
+    void Link(Qev::IPatch& patch, Qev::IBlock* from, const char* output, Qev::IBlock* to, const char* input)
+    {
+        patch.Link(Signature(from).GetOutputs()->GetItem(output)->GetPin(),
+                   Signature(to).GetInputs()->GetItem(input)->GetPin());
+    }
+
+    // A document of the file with its canvas built.
+    struct Opened {
+        Opened(PatchViewKernelTest& test, const std::string& file)
+            : document(test.services), canvas(document, test.kernel, test.console, &viewport)
+        {
+            canvas.SetFrame(&frame);
+            opened = document.Open(file);
+            if (opened)
+                canvas.OnInitialUpdate();
+        }
+        CBlockView* Block(const char* label)
+        {
+            Qev::IBlock* block = document.GetPatch()->GetBlock(label);
+            return dynamic_cast<CBlockView*>(canvas.FindObjectView(block));
+        }
+        std::vector<CLinkView*> Links()
+        {
+            std::vector<CLinkView*> links;
+            for (CTQDrawObject* object : canvas.GetObjects())
+                if (auto* link = dynamic_cast<CLinkView*>(object))
+                    links.push_back(link);
+            return links;
+        }
+        canvas_test::FakeViewport viewport;
+        RecordingFrame frame;
+        CPatchDocument document;
+        CPatchView canvas;
+        bool opened = false;
+    };
+
+    CEditorKernel kernel{console};
+    NoLockHost host;
+    CGuiLock lock{host, [] { return 1000u; }};
+    DocumentServices services{kernel, console, settings, lock,
+                              [](const std::function<void()>& call) { call(); }, nullptr};
+    std::string path;
+};
+
+TEST_F(PatchViewKernelTest, TheCanvasHoldsAViewPerBlockAndLinkWithPinsPlacedPerOrientation)
+{
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened) << view.text;
+    EXPECT_EQ(opened.canvas.GetObjects().size(), 5u);
+    CBlockView* scale = opened.Block("scale");
+    ASSERT_NE(scale, nullptr);
+    EXPECT_TRUE(scale->ArePinsBuilt());
+    EXPECT_EQ(scale->GetLabel(), "scale");
+    // The sync-in record leads the inputs and stays hidden.
+    ASSERT_GE(scale->GetInputRecords().size(), 2u);
+    EXPECT_EQ(scale->GetInputRecords()[0]->linkPinIndex, 0);
+    EXPECT_FALSE(scale->GetSyncInPin()->IsVisible());
+    // Five standard parameters come before the block's own; none is exported.
+    ASSERT_GE(scale->GetParameterOrder().size(), 5u);
+    EXPECT_EQ(scale->GetParameterOrder()[0], "kernel::active_status");
+    EXPECT_EQ(scale->GetParameterOrder()[4], "kernel::log_level");
+    EXPECT_EQ(scale->GetExportedCount(), 0);
+    EXPECT_FALSE(scale->IsResizable());
+
+    // Orientation 1: inputs on the left edge, outputs beyond the right edge.
+    const CTQRectReal body = scale->GetBodyRect();
+    const PinRecord& input = scale->FindInputRecord("input");
+    const PinRecord& output = scale->FindOutputRecord("output");
+    EXPECT_EQ(scale->GetLinkPin(input.linkPinIndex)->GetRect().left, body.left);
+    EXPECT_EQ(scale->GetLinkPin(output.linkPinIndex)->GetRect().left, body.right);
+    // Turned to 2: inputs along the top, outputs below the bottom edge.
+    scale->OrientationProperty().SetValue(CTQValue(2L), nullptr);
+    const CTQRectReal turned = scale->GetBodyRect();
+    EXPECT_EQ(scale->GetLinkPin(input.linkPinIndex)->GetRect().top, turned.top);
+    EXPECT_EQ(scale->GetLinkPin(output.linkPinIndex)->GetRect().top, turned.bottom);
+    EXPECT_EQ(turned.right - turned.left, body.bottom - body.top);
+
+    // The links run from the output pin's outer end to the input pin's outer end.
+    for (CLinkView* link : opened.Links()) {
+        ASSERT_NE(link->GetLink(), nullptr);
+        ASSERT_GE(link->GetPoints().size(), 2u);
+        EXPECT_EQ(link->GetPoints().front().x, link->GetSourcePin()->GetAnchor().x);
+        EXPECT_EQ(link->GetPoints().back().y, link->GetTargetPin()->GetAnchor().y);
+    }
+    // A patch made without the editor has none of its keys: each is reported.
+    EXPECT_NE(view.text.find("Error loading property \"Appearance.Pos\""), std::string::npos) << view.text;
+}
+
+TEST_F(PatchViewKernelTest, SavingWritesTheKeyTablesAndTheReopenedPatchIsEqual)
+{
+    std::string saved;
+    std::vector<CTQRectReal> bodies;
+    {
+        Opened opened(*this, path);
+        ASSERT_TRUE(opened.opened) << view.text;
+        const char* labels[] = {"generator", "scale", "delay"};
+        for (int i = 0; i < 3; ++i) {
+            CBlockView* block = opened.Block(labels[i]);
+            block->SetPosValue({30.0 + 120 * i, 40.5 + 10 * i});
+        }
+        opened.Block("delay")->OrientationProperty().SetValue(CTQValue(3L), nullptr);
+        opened.Links().front()->AddBend({100, 200});
+        opened.canvas.SetZoomFactor(1.5);
+        ASSERT_TRUE(opened.document.Save(path)) << view.text;
+
+        Qev::IPatch* patch = opened.document.GetPatch();
+        EXPECT_EQ(GuiKeys(dynamic_cast<Qev::IPropertyContainer*>(patch)),
+                  (std::set<std::string>{"Private.ZoomFactor", "Private.RunLevel", "Private.ScrollPos"}));
+        auto* block = dynamic_cast<Qev::IPropertyContainer*>(patch->GetBlock("scale"));
+        EXPECT_EQ(GuiKeys(block),
+                  (std::set<std::string>{"Appearance.Pos", "Private.ZOrder", "Private.ObjID", "Appearance.Size",
+                                         "Appearance.Orientation", "Private.ExportedParams", "Private.Selected",
+                                         "Private.ParamsOrder", "Private.FullPath", "DisplaySyncInVisible",
+                                         "DisplaySyncOutVisible"}));
+        EXPECT_EQ(GetGuiString(block, "Appearance.Pos"), "150;50.5");
+        EXPECT_EQ(GetGuiString(block, "Private.ExportedParams"), "");
+        EXPECT_EQ(GetGuiString(block, "DisplaySyncInVisible"), "0");
+        std::set<std::string> linkKeys;
+        for (CLinkView* link : opened.Links())
+            for (const std::string& key : GuiKeys(link->GetLink()))
+                linkKeys.insert(key);
+        EXPECT_EQ(linkKeys, (std::set<std::string>{"Private.SrcPinDelta", "Private.SrcPinNdx", "Private.DstPinDelta",
+                                                  "Private.DstPinNdx", "Private.NumPins", "Private.Pin_0",
+                                                  "Private.Selected", "Private.ZOrder", "Private.ObjID"}));
+        saved = NumberedPatchText(*patch);
+        for (const char* label : labels)
+            bodies.push_back(opened.Block(label)->GetBodyRect());
+    }
+    view.text.clear();
+    Opened again(*this, path);
+    ASSERT_TRUE(again.opened) << view.text;
+    EXPECT_EQ(again.canvas.GetZoom(), 1.5);
+    const char* labels[] = {"generator", "scale", "delay"};
+    for (int i = 0; i < 3; ++i) {
+        const CTQRectReal body = again.Block(labels[i])->GetBodyRect();
+        EXPECT_EQ(body.left, bodies[i].left) << labels[i];
+        EXPECT_EQ(body.top, bodies[i].top) << labels[i];
+        EXPECT_EQ(body.right, bodies[i].right) << labels[i];
+        EXPECT_EQ(body.bottom, bodies[i].bottom) << labels[i];
+    }
+    EXPECT_EQ(again.Block("delay")->GetOrientation(), 3);
+    std::size_t bends = 0;
+    for (CLinkView* link : again.Links())
+        bends += link->DragPinCount();
+    EXPECT_EQ(bends, 1u);
+    again.canvas.StoreViewState();
+    EXPECT_EQ(NumberedPatchText(*again.document.GetPatch()), saved);
+    EXPECT_EQ(view.text.find("WRN> "), std::string::npos) << view.text;
+}
+
+TEST_F(PatchViewKernelTest, UnreadableKeysAreReportedAndLeaveTheDefaults)
+{
+    {
+        Qev::counted_ref<Qev::IPatch> patch(kernel.GetKernel()->CreatePatch());
+        patch->LoadPatch(path.c_str(), "", "");
+        auto* scale = dynamic_cast<Qev::IPropertyContainer*>(patch->GetBlock("scale"));
+        scale->AddPropertySet(kGuiMdi);
+        SetGuiString(scale, "Appearance.Pos", "10,20");
+        SetGuiString(scale, "Private.ZOrder", "2x");
+        auto* own = dynamic_cast<Qev::IPropertyContainer*>(patch.get());
+        own->AddPropertySet(kGuiMdi);
+        SetGuiString(own, "Private.ZoomFactor", "large");
+        SetGuiString(own, "Private.RunLevel", "2");
+        SetGuiPoint(own, "Private.ScrollPos", 4, 0);
+        Qev::ILink* link = patch->GetLinks()->GetAt(0);
+        link->AddPropertySet(kGuiMdi);
+        SetGuiInt(link, "Private.NumPins", 3);
+        SetGuiPoint(link, "Private.Pin_0", 50, 60);
+        SetGuiPoint(link, "Private.Pin_2", 70, 80);
+        patch->SavePatch(path.c_str(), "", "");
+    }
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened);
+    EXPECT_NE(view.text.find("Error loading property \"Appearance.Pos\": ILogicException"), std::string::npos)
+        << view.text;
+    EXPECT_NE(view.text.find("Error loading property \"Private.ZOrder\": ILogicException"), std::string::npos);
+    EXPECT_NE(view.text.find("Error loading property \"Private.Pin_1\""), std::string::npos);
+    EXPECT_EQ(opened.canvas.GetZoom(), 1.0);
+    EXPECT_EQ(opened.canvas.RunLevel(), 1);
+    std::size_t bends = 0;
+    for (CLinkView* link : opened.Links())
+        bends += link->DragPinCount();
+    EXPECT_EQ(bends, 2u);
+}
+
+TEST_F(PatchViewKernelTest, ARunSwitchesTheEditModeAndTheTimersAndStoppingFlushesTheQueue)
+{
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened) << view.text;
+    CBlockView* delay = opened.Block("delay");
+    // The parameter's item stands in for the one the property items build.
+    auto* item = new CTQProperty_String("Settings.delay", "Delay", "", &SettingsCategory(), CTQValue(""), nullptr);
+    delay->AddProperty(item);
+
+    opened.document.OnSystemStart();
+    ASSERT_TRUE(opened.document.IsRunning()) << view.text;
+    EXPECT_FALSE(opened.canvas.IsEditMode());
+    EXPECT_EQ(opened.frame.timers, (std::map<int, int>{{1, 40}, {2, 500}}));
+
+    Qev::IParameterPinSignature* parameter = Signature(delay->GetBlock()).GetParameter("delay");
+    Qev::counted_ref<Qev::IDatatype> first(kernel.GetServices()->CreateDatatype("kernel", "time"));
+    Qev::counted_ref<Qev::IDatatype> second(kernel.GetServices()->CreateDatatype("kernel", "time"));
+    delay->HandleParameterValueChanged(delay->GetBlock(), Qev::counted_ref<const Qev::IParameterPinSignature>(parameter),
+                                       Qev::counted_ref<const Qev::IDatatype>(first.get()));
+    delay->HandleParameterValueChanged(delay->GetBlock(), Qev::counted_ref<const Qev::IParameterPinSignature>(parameter),
+                                       Qev::counted_ref<const Qev::IDatatype>(second.get()));
+    EXPECT_EQ(opened.canvas.QueuedValueCount(), 1u);
+    EXPECT_EQ(opened.canvas.QueuedValue(item), second.get());
+
+    opened.document.OnSystemStop();
+    EXPECT_FALSE(opened.document.IsRunning());
+    EXPECT_TRUE(opened.canvas.IsEditMode());
+    EXPECT_EQ(opened.frame.timers, (std::map<int, int>{{1, 0}, {2, 0}}));
+    EXPECT_EQ(opened.canvas.QueuedValueCount(), 0u);
+}
+
+TEST_F(PatchViewKernelTest, ClosingLeavesNoSinkRegisteredAndEveryObjectInThePatch)
+{
+    const int before = CBlockView::RegisteredViewCount();
+    {
+        Opened opened(*this, path);
+        ASSERT_TRUE(opened.opened);
+        EXPECT_EQ(CBlockView::RegisteredViewCount(), before + 3);
+        EXPECT_TRUE(opened.Block("scale")->AreSinksRegistered());
+        opened.canvas.Close();
+        EXPECT_EQ(CBlockView::RegisteredViewCount(), before);
+        EXPECT_EQ(opened.document.GetPatch()->GetBlocks()->GetCount(), 3);
+        EXPECT_EQ(opened.document.GetPatch()->GetLinks()->GetCount(), 2);
+        // An event after the close reaches no view.
+        Qev::IBlock* scale = opened.document.GetPatch()->GetBlock("scale");
+        kernel.GetEventDispatcher()->FireBlockSignatureChanged(
+            scale, dynamic_cast<Qev::IBlockOperations&>(*scale).GetSignature());
+    }
+    EXPECT_EQ(CBlockView::RegisteredViewCount(), before);
+}
+
+TEST_F(PatchViewKernelTest, DeletingAViewDeletesItsKernelObject)
+{
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened);
+    Qev::IPatch* patch = opened.document.GetPatch();
+    CLinkView* link = opened.Links().front();
+    opened.canvas.RemoveObject(link);
+    delete link;
+    EXPECT_EQ(patch->GetLinks()->GetCount(), 1);
+    CBlockView* scale = opened.Block("scale");
+    opened.canvas.RemoveObject(scale);
+    delete scale;
+    EXPECT_EQ(patch->GetBlocks()->GetCount(), 2);
+    EXPECT_EQ(patch->GetLinks()->GetCount(), 0);
+}
+
+TEST_F(PatchViewKernelTest, ALinkIntoAParameterMakesTheBlockShowItsPin)
+{
+    {
+        Qev::counted_ref<Qev::IPatch> patch(kernel.GetKernel()->CreatePatch());
+        patch->LoadPatch(path.c_str(), "", "");
+        Qev::IBlock* generator = patch->GetBlock("generator");
+        Qev::IBlock* delay = patch->GetBlock("delay");
+        Qev::IPin* target = Signature(delay).GetParameter("reset")->GetPin();
+        Qev::IPin* source = Signature(generator).GetOutputs()->GetAt(0)->GetPin();
+        if (!patch->CanLink(source, target))
+            GTEST_SKIP() << "the kernel does not link these pins";
+        patch->Link(source, target);
+        patch->SavePatch(path.c_str(), "", "");
+    }
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened);
+    CBlockView* delay = opened.Block("delay");
+    EXPECT_TRUE(delay->IsParameterExported("reset"));
+    EXPECT_EQ(delay->GetExportedCount(), 1);
+    EXPECT_EQ(opened.Links().size(), 3u);
+}
+
+TEST_F(PatchViewKernelTest, TheSelectionIsDescribedByCategory)
+{
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened);
+    opened.canvas.Select(opened.Block("scale"));
+    opened.canvas.Select(opened.Block("delay"));
+    opened.canvas.Select(opened.Links().front());
+    opened.canvas.DescribeSelection();
+    EXPECT_EQ(opened.frame.title, "Multiple selection");
+    EXPECT_EQ(opened.frame.shortText, "Selected 3 object(s)\n");
+    EXPECT_EQ(opened.frame.detailed, "Selected 3 object(s)\n     2 Kernel Object(s)\n     1 Link(s)\n");
+    opened.canvas.DeselectAll();
+    opened.canvas.DescribeSelection();
+    EXPECT_EQ(opened.frame.title, "");
+}
+
+TEST_F(PatchViewKernelTest, ZoomStepsStopAtTheirBounds)
+{
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened);
+    struct Case {
+        double from;
+        int command;
+        double to;
+    };
+    const Case cases[] = {{7.95, kCmdZoomIn, 8.0},  {8.0, kCmdZoomIn, 8.0},    {0.15, kCmdZoomOut, 0.1},
+                          {0.1, kCmdZoomOut, 0.1}, {1.0, kCmdZoomQuarter, 0.25}, {1.0, kCmdZoomQuarter + 5, 4.0}};
+    for (const Case& c : cases) {
+        opened.canvas.SetZoomFactor(c.from);
+        opened.canvas.OnZoomCommand(c.command);
+        EXPECT_DOUBLE_EQ(opened.canvas.GetZoom(), c.to) << c.from << " " << c.command;
+    }
+}
+
+}  // namespace
+}  // namespace qev::editor
