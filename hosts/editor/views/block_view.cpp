@@ -750,6 +750,8 @@ void CBlockView::AttachDisplay()
 {
     m_display = PatchViewOf(*this).GetDisplayWindow(GetBlock());
     if (m_display) {
+        // A docked display follows the canvas when it scrolls or zooms.
+        SetFollowScroll(true);
         BeginUpdate(true);
         CTQDrawAutoUpdateObject bracket(this);
     }
@@ -762,6 +764,7 @@ void CBlockView::DetachDisplay()
     BeginUpdate(true);
     CTQDrawAutoUpdateObject bracket(this);
     m_display.reset();
+    SetFollowScroll(false);
 }
 
 CTQRect CBlockView::GetOwnerDrawnRect() const

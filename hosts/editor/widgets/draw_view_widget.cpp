@@ -1,5 +1,7 @@
 #include "hosts/editor/widgets/draw_view_widget.h"
 
+#include "common/drawing/bitmap.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
@@ -45,6 +47,32 @@ void CTQPainterSurface::RoundRect(const CTQRect& rect, int cornerWidth, int corn
     m_painter.setBrush(c);
     m_painter.drawRoundedRect(ToQRect(rect), cornerWidth / 2.0, cornerHeight / 2.0);
     m_painter.setBrush(Qt::NoBrush);
+}
+
+void CTQPainterSurface::DrawBitmap(const tqc::draw::CTQBitmap& bitmap, const CTQRect& rect, COLORREF key)
+{
+    if (bitmap.empty())
+        return;
+    // The pixels are straight-alpha BGRA, which is Qt's ARGB32 in memory.
+    tqc::draw::CTQBitmap copy = bitmap;
+    copy.makeTransparent({GetRValue(key), GetGValue(key), GetBValue(key), 255});
+    const tqc::draw::ImageView pixels = copy.view();
+    const QImage image(pixels.data, copy.width(), copy.height(), static_cast<qsizetype>(pixels.stride),
+                       QImage::Format_ARGB32);
+    m_painter.save();
+    m_painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    m_painter.drawImage(QRectF(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top), image);
+    m_painter.restore();
+}
+
+void CTQPainterSurface::Line(CTQPointReal from, CTQPointReal to, double width, COLORREF color)
+{
+    m_painter.save();
+    m_painter.setRenderHint(QPainter::Antialiasing, true);
+    m_painter.setPen(QPen(ToQColor(color), width));
+    m_painter.drawLine(QPointF(from.x, from.y), QPointF(to.x, to.y));
+    m_painter.restore();
+    m_dotPen = false;
 }
 
 void CTQPainterSurface::FillRect(const CTQRect& rect, COLORREF color)

@@ -20,6 +20,8 @@ class CTQPainterSurface : public IDrawSurface {
     void FeedbackRect(const CTQRect& rect) override;
     void FeedbackLine(CTQPoint from, CTQPoint to) override;
     void DrawTextInRect(const CTQTextInRect& text, double zoom) override;
+    void DrawBitmap(const tqc::draw::CTQBitmap& bitmap, const CTQRect& rect, COLORREF key) override;
+    void Line(CTQPointReal from, CTQPointReal to, double width, COLORREF color) override;
 
  private:
     QPainter& m_painter;

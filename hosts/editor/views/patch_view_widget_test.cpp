@@ -1,0 +1,238 @@
+// The patch view in its window on the real kernel: a patch of kernel blocks
+// and a display block drawn at three zooms, drawn the same after a save and a
+// reopen, and run with the display docked on the canvas through the hosted
+// window backend. With QEV_SCREENSHOT_DIR set the pictures are written there.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "common/windows/window_backend.h"
+#include "hosts/editor/core/testing_kernel.h"
+#include "hosts/editor/views/block_view.h"
+#include "hosts/editor/views/patch_view.h"
+#include "hosts/editor/widgets/draw_view_widget.h"
+#include "qev/IBlockOperations.h"
+#include "qev/IScalarDatatypes.h"
+
+namespace qev::editor {
+namespace {
+
+using namespace testing;
+
+class NoLockHost final : public IGuiLockHost {
+ public:
+    void BeginLock() override {}
+    void EndLock() override {}
+    void ShowWaitDialog() override {}
+    void HideWaitDialog() override {}
+};
+
+Qev::IBlockSignatureOperations& Signature(Qev::IBlock* block)
+{
+    return dynamic_cast<Qev::IBlockSignatureOperations&>(*dynamic_cast<Qev::IBlockOperations&>(*block).GetSignature());
+}
+
+// The canvas as the window shows it.
+QImage Grab(CTQDrawViewWidget& widget)
+{
+    QApplication::processEvents();
+    return widget.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+void Keep(const QImage& image, const std::string& name)
+{
+    if (const char* folder = std::getenv("QEV_SCREENSHOT_DIR"))
+        image.save(QString::fromStdString(std::string(folder) + "/" + name));
+}
+
+class PatchViewWidgetTest : public EditorKernelTest {
+ protected:
+    static void SetUpTestSuite()
+    {
+        EditorKernelTest::SetUpTestSuite();
+        s_folder->Register(QEV_FIXTURE_MODULE);
+        s_folder->Register(QEV_BASE_DATATYPES_MODULE);
+        s_folder->Register(QEV_BASE_MODULE);
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(kernel.Start(s_folder->kernel, settings)) << view.text;
+        settings.autoSaveOnLock = 0;
+        path = s_folder->folder / "canvas.qevx";
+        Qev::counted_ref<Qev::IPatch> patch(kernel.GetKernel()->CreatePatch());
+        Qev::IBlock* generator = Add(*patch.get(), "kernel", "double_generator", "generator", {20, 30});
+        Qev::IBlock* scale = Add(*patch.get(), "kernel", "scalar_arith_op_double", "scale", {130, 40});
+        Qev::IBlock* delay = Add(*patch.get(), "kernel", "delay", "delay", {250, 30});
+        Qev::IBlock* repeats = Add(*patch.get(), "base", "remove_duplicates", "repeats", {340, 110});
+        Qev::IBlock* display = Add(*patch.get(), "window_fixture", "solid_display", "display", {40, 130});
+        dynamic_cast<Qev::IPropertyContainer*>(display)->SetPropertyValueFromText("gui-mdi", "Appearance.Size",
+                                                                                  "160;120");
+        patch->Link(Signature(delay).GetOutputs()->GetItem("output")->GetPin(),
+                    Signature(repeats).GetInputs()->GetAt(0)->GetPin());
+        patch->Link(Signature(generator).GetOutputs()->GetItem("output")->GetPin(),
+                    Signature(scale).GetInputs()->GetItem("input")->GetPin());
+        patch->Link(Signature(scale).GetOutputs()->GetItem("output")->GetPin(),
+                    Signature(delay).GetInputs()->GetItem("input")->GetPin());
+        Qev::counted_ref<Qev::IDatatype> docked(kernel.GetServices()->CreateDatatype("kernel", "bool"));
+        dynamic_cast<Qev::IBool&>(*docked.get()).SetValue(true);
+        patch->SetBlockParameterValue(display, "kernel::window_docked", docked.get());
+        auto* delayState = dynamic_cast<Qev::IPropertyContainer*>(delay);
+        delayState->SetPropertyValueFromText("gui-mdi", "Appearance.Orientation", "2");
+        patch->SavePatch(path.c_str(), "", "");
+    }
+    Qev::IBlock* Add(Qev::IPatch& patch, const char* catalog, const char* classId, const char* label, CTQPointReal at)
+    {
+        Qev::counted_ref<Qev::IBlock> block(kernel.GetServices()->CreateBlock(catalog, classId));
+        dynamic_cast<Qev::IBlockOperations&>(*block.get()).InitInstance(nullptr, nullptr, nullptr);
+        patch.AddBlock(block.get(), label);
+        auto* state = dynamic_cast<Qev::IPropertyContainer*>(block.get());
+        state->AddPropertySet("gui-mdi");
+        state->SetPropertyValueFromText("gui-mdi", "Appearance.Pos",
+                                        (std::to_string(int(at.x)) + ";" + std::to_string(int(at.y))).c_str());
+        return block.get();
+    }
+
+    // A document of the file shown in a window of its own.
+    struct Shown {
+        Shown(PatchViewWidgetTest& test, const std::string& file)
+            : document(test.services), canvas(document, test.kernel, test.console)
+        {
+            widget.resize(480, 320);
+            widget.SetView(&canvas);
+            widget.show();
+            canvas.SetDisplayHost({test.backend, widget.viewport()});
+            opened = document.Open(file);
+            if (opened)
+                canvas.OnInitialUpdate();
+            canvas.ShowGrid(false);
+        }
+        ~Shown() { widget.SetView(nullptr); }
+        CBlockView* Block(const char* label)
+        {
+            return dynamic_cast<CBlockView*>(canvas.FindObjectView(document.GetPatch()->GetBlock(label)));
+        }
+        CTQDrawViewWidget widget;
+        CPatchDocument document;
+        CPatchView canvas;
+        bool opened = false;
+    };
+
+    void LoadBackend()
+    {
+        void* module = ::dlopen(QEV_QT_BACKEND, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        ASSERT_NE(module, nullptr) << ::dlerror();
+        auto create = reinterpret_cast<QevWindows_CreateHostedBackendFunction>(
+            ::dlsym(module, "QevWindows_CreateHostedBackend"));
+        m_destroy = reinterpret_cast<QevWindows_DestroyBackendFunction>(::dlsym(module, "QevWindows_DestroyBackend"));
+        ASSERT_NE(create, nullptr);
+        std::string error;
+        backend = create(&error);
+        ASSERT_NE(backend, nullptr) << error;
+    }
+    void TearDown() override
+    {
+        if (backend != nullptr)
+            m_destroy(backend);
+        kernel.Shutdown();
+    }
+
+    CEditorKernel kernel{console};
+    NoLockHost host;
+    CGuiLock lock{host, [] { return 1000u; }};
+    DocumentServices services{kernel, console, settings, lock,
+                              [](const std::function<void()>& call) { call(); }, nullptr};
+    std::string path;
+    tqc::windows::IWindowBackend* backend = nullptr;
+    QevWindows_DestroyBackendFunction m_destroy = nullptr;
+};
+
+// The colour of a canvas pixel as 0xRRGGBB.
+unsigned Pixel(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
+
+TEST_F(PatchViewWidgetTest, TheCanvasIsDrawnAtThreeZoomsAndTheSameAfterASaveAndAReopen)
+{
+    QImage before;
+    {
+        Shown shown(*this, path);
+        ASSERT_TRUE(shown.opened) << view.text;
+        CBlockView* scale = shown.Block("scale");
+        ASSERT_NE(scale, nullptr);
+        for (double zoom : {0.5, 1.0, 2.0}) {
+            shown.canvas.SetZoomFactor(zoom);
+            shown.canvas.ScrollTo({0, 0});
+            const QImage image = Grab(shown.widget);
+            Keep(image, "patch_view_zoom_" + std::to_string(int(zoom * 100)) + ".png");
+            // The block's outline is black, its body white, at every zoom.
+            const CTQRectReal body = scale->GetBodyRect();
+            const int x = int(std::lround((body.left + body.right) / 2 * zoom));
+            EXPECT_EQ(Pixel(image, x, int(std::lround(body.top * zoom))), 0x000000u) << zoom;
+            EXPECT_EQ(Pixel(image, x, int(std::lround(body.top * zoom)) + 2), 0xFFFFFFu) << zoom;
+        }
+        shown.canvas.SetZoomFactor(1.0);
+        shown.canvas.ScrollTo({0, 0});
+        // A selected block is outlined in red.
+        shown.canvas.Select(scale);
+        const QImage selected = Grab(shown.widget);
+        Keep(selected, "patch_view_selected.png");
+        EXPECT_EQ(Pixel(selected, int((scale->GetBodyRect().left + scale->GetBodyRect().right) / 2),
+                        int(scale->GetBodyRect().top)),
+                  0xFF0000u);
+        shown.canvas.DeselectAll();
+        before = Grab(shown.widget);
+        ASSERT_TRUE(shown.document.Save(path)) << view.text;
+    }
+    Shown again(*this, path);
+    ASSERT_TRUE(again.opened) << view.text;
+    const QImage after = Grab(again.widget);
+    Keep(after, "patch_view_reopened.png");
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(PatchViewWidgetTest, ARunDocksTheDisplayOnTheCanvasAndTheStopClosesIt)
+{
+    LoadBackend();
+    ASSERT_NE(backend, nullptr);
+    Shown shown(*this, path);
+    ASSERT_TRUE(shown.opened) << view.text;
+    CBlockView* display = shown.Block("display");
+    ASSERT_NE(display, nullptr);
+    EXPECT_TRUE(display->IsResizable());
+    EXPECT_NE(display->GetDisplayLayout(), nullptr);
+
+    shown.document.OnSystemStart();
+    ASSERT_TRUE(shown.document.IsRunning()) << view.text;
+    Qev::block_display_manager* displays = shown.canvas.GetBlockDisplayManager();
+    ASSERT_NE(displays, nullptr);
+    ASSERT_EQ(displays->GetWindows().size(), 1u);
+    const auto& window = displays->GetWindows().front();
+    EXPECT_TRUE(window->IsDocked());
+    EXPECT_TRUE(display->HasDisplay());
+    // Docked in the canvas's window, on the block's owner-drawn area.
+    const CTQRect area = display->GetOwnerDrawnRect();
+    EXPECT_EQ(window->GetDockedRect(), (tqc::windows::RectI{area.left, area.top, area.right, area.bottom}));
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+    QImage running = shown.widget.grab().toImage();
+    Keep(running, "patch_view_running.png");
+    // The docked window moves with the canvas.
+    shown.canvas.SetZoomFactor(2.0);
+    shown.canvas.ScrollTo({0, 0});
+    const CTQRect zoomed = display->GetOwnerDrawnRect();
+    EXPECT_EQ(window->GetDockedRect(), (tqc::windows::RectI{zoomed.left, zoomed.top, zoomed.right, zoomed.bottom}));
+    EXPECT_EQ(window->GetHostZoom(), 2.0);
+
+    shown.document.OnSystemStop();
+    EXPECT_FALSE(shown.document.IsRunning());
+    EXPECT_EQ(shown.canvas.GetBlockDisplayManager(), nullptr);
+    EXPECT_FALSE(display->HasDisplay());
+    EXPECT_EQ(view.text.find("ERR> "), std::string::npos) << view.text;
+}
+
+}  // namespace
+}  // namespace qev::editor
