@@ -376,6 +376,40 @@ TEST_F(PatchViewKernelTest, ALinkIntoAParameterMakesTheBlockShowItsPin)
     EXPECT_EQ(opened.Links().size(), 3u);
 }
 
+TEST_F(PatchViewKernelTest, ASignatureThatLosesAnInputKeepsTheOtherLinksAndDropsTheHangingOne)
+{
+    {
+        Qev::counted_ref<Qev::IPatch> patch(kernel.GetKernel()->CreatePatch());
+        patch->LoadPatch(path.c_str(), "", "");
+        Qev::IBlock* sum = Add(*patch.get(), "arith_op", "sum");
+        Qev::counted_ref<Qev::IDatatype> three(kernel.GetServices()->CreateDatatype("kernel", "int"));
+        dynamic_cast<Qev::IInt&>(*three.get()).SetValue(3);
+        ASSERT_TRUE(patch->SetBlockParameterValue(sum, "num_inputs", three.get()));
+        ASSERT_EQ(Signature(sum).GetInputs()->GetCount(), 3);
+        Qev::IBlock* generator = patch->GetBlock("generator");
+        Link(*patch.get(), generator, "output", sum, "input_1");
+        Link(*patch.get(), generator, "output", sum, "input_3");
+        patch->SavePatch(path.c_str(), "", "");
+    }
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened) << view.text;
+    ASSERT_EQ(opened.Links().size(), 4u);
+    view.text.clear();
+    Qev::IPatch* patch = opened.document.GetPatch();
+    Qev::IBlock* sum = patch->GetBlock("sum");
+    Qev::counted_ref<Qev::IDatatype> two(kernel.GetServices()->CreateDatatype("kernel", "int"));
+    dynamic_cast<Qev::IInt&>(*two.get()).SetValue(2);
+    ASSERT_TRUE(patch->SetBlockParameterValue(sum, "num_inputs", two.get()));
+    // The event reached the view on this thread: it rebuilt its pins.
+    CBlockView* view = opened.Block("sum");
+    EXPECT_EQ(view->GetInputRecords().size(), 3u);  // sync-in and two inputs
+    EXPECT_EQ(opened.Links().size(), 3u);
+    EXPECT_EQ(this->view.text, "WRN> Removed 1 hanging link(s)\n");
+    const PinRecord& first = view->FindInputRecord("input_1");
+    EXPECT_EQ(view->GetLinkPin(first.linkPinIndex)->LinkCount(), 1);
+    EXPECT_EQ(patch->GetLinks()->GetCount(), 3);
+}
+
 TEST_F(PatchViewKernelTest, TheSelectionIsDescribedByCategory)
 {
     Opened opened(*this, path);
