@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "kernel/objects/property_container_impl.h"
 
 namespace qev::editor {
@@ -29,6 +31,23 @@ TEST_F(GuiMdiTest, WritersUseTheTextFormsOfTheKeyTables)
     EXPECT_EQ(Stored("Private.ZoomFactor"), "0.333333333333333");
     EXPECT_EQ(Stored("Appearance.FillColor"), "10; 20; 30");
     EXPECT_EQ(GetGuiColor(&object, "Appearance.FillColor"), RGB(10, 20, 30));
+}
+
+TEST_F(GuiMdiTest, AFontIsWrittenInItsTextFormAndReadBack)
+{
+    LOGFONTA font{};
+    std::snprintf(font.lfFaceName, sizeof font.lfFaceName, "%s", "Arial");
+    font.lfHeight = -13;
+    font.lfWeight = 700;
+    font.lfItalic = 1;
+    SetGuiFont(&object, "Appearance.Font", &font);
+    const std::string text = Stored("Appearance.Font");
+    EXPECT_EQ(text.rfind("Arial; ", 0), 0u) << text;
+    EXPECT_NE(text.find("Bold; Italic; "), std::string::npos) << text;
+    const LOGFONTA read = GetGuiFont(&object, "Appearance.Font");
+    EXPECT_STREQ(read.lfFaceName, "Arial");
+    EXPECT_EQ(read.lfWeight > 699, true);
+    EXPECT_EQ(read.lfItalic, 1);
 }
 
 TEST_F(GuiMdiTest, AStoredPositionRoundTripsToFifteenSignificantDigits)

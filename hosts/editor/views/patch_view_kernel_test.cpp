@@ -10,6 +10,9 @@
 #include <regex>
 #include <set>
 
+#include <thread>
+
+#include "common/windows/message_pump.h"
 #include "hosts/editor/canvas/canvas_test_support.h"
 #include "hosts/editor/core/testing_kernel.h"
 #include "hosts/editor/views/block_view.h"
@@ -408,6 +411,113 @@ TEST_F(PatchViewKernelTest, ASignatureThatLosesAnInputKeepsTheOtherLinksAndDrops
     const PinRecord& first = view->FindInputRecord("input_1");
     EXPECT_EQ(view->GetLinkPin(first.linkPinIndex)->LinkCount(), 1);
     EXPECT_EQ(patch->GetLinks()->GetCount(), 3);
+}
+
+TEST_F(PatchViewKernelTest, AnEventFiredOnAnotherThreadIsHandledOnTheViewsThread)
+{
+    {
+        Qev::counted_ref<Qev::IPatch> patch(kernel.GetKernel()->CreatePatch());
+        patch->LoadPatch(path.c_str(), "", "");
+        Add(*patch.get(), "arith_op", "sum");
+        patch->SavePatch(path.c_str(), "", "");
+    }
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened);
+    CBlockView* sum = opened.Block("sum");
+    ASSERT_EQ(sum->GetInputRecords().size(), 3u);  // sync-in and two inputs
+    Qev::IPatch* patch = opened.document.GetPatch();
+    std::thread worker([&] {
+        Qev::counted_ref<Qev::IDatatype> three(kernel.GetServices()->CreateDatatype("kernel", "int"));
+        dynamic_cast<Qev::IInt&>(*three.get()).SetValue(3);
+        patch->SetBlockParameterValue(patch->GetBlock("sum"), "num_inputs", three.get());
+    });
+    worker.join();
+    // The event waits for this thread's queue.
+    EXPECT_EQ(sum->GetInputRecords().size(), 3u);
+    bool quit = false;
+    for (int i = 0; i < 200 && sum->GetInputRecords().size() == 3u; ++i) {
+        tqc::windows::DrainThreadMessages(quit);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(sum->GetInputRecords().size(), 4u);
+}
+
+TEST_F(PatchViewKernelTest, ALinkDrawnOnTheCanvasIsMadeInTheKernel)
+{
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened);
+    Qev::IPatch* patch = opened.document.GetPatch();
+    CBlockView* generator = opened.Block("generator");
+    CBlockView* delay = opened.Block("delay");
+    patch->Unlink(Signature(patch->GetBlock("scale")).GetOutputs()->GetItem("output")->GetPin(),
+                  Signature(delay->GetBlock()).GetInputs()->GetItem("input")->GetPin());
+    auto* link = new CLinkView();
+    CTQLinkPin* from = generator->GetLinkPin(generator->FindOutputRecord("output").linkPinIndex);
+    CTQLinkPin* to = delay->GetLinkPin(delay->FindInputRecord("input").linkPinIndex);
+    opened.canvas.AddObject(link, true);  // the view a link being drawn knows
+    link->SetSourcePin(from);
+    link->SetTargetPin(to);
+    opened.canvas.RemoveObject(link);
+    opened.canvas.AddObject(link, false);
+    ASSERT_NE(link->GetLink(), nullptr);
+    EXPECT_EQ(link->GetLink()->GetSourcePin(), generator->GetPinObject(from));
+    EXPECT_TRUE(patch->GetLinks()->Contains(generator->GetPinObject(from), delay->GetPinObject(to)));
+}
+
+TEST_F(PatchViewKernelTest, TheBodyIsRoundedAndAnInactiveBlockIsCrossedAndGrey)
+{
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened);
+    CBlockView* scale = opened.Block("scale");
+    const CTQRectReal body = scale->GetBodyRect();
+    int part = -1;
+    EXPECT_EQ(scale->HitTest({body.left + 15, body.top + 15}, part), kHitBody);
+    EXPECT_EQ(scale->HitTest({body.left + 0.2, body.top + 0.2}, part), kHitNothing);  // the cut corner
+
+    canvas_test::RecordingSurface plain;
+    scale->Draw(plain);
+    ASSERT_FALSE(plain.shapes.empty());
+    EXPECT_EQ(plain.shapes.front().color, CBlockView::kActiveOutline);
+    EXPECT_EQ(std::count_if(plain.shapes.begin(), plain.shapes.end(), [](auto& s) { return s.width == 2; }), 0);
+
+    // The active-status item stands in for the one the property items build.
+    scale->AddProperty(new CTQProperty_Boolean("Settings.kernel::active_status", "Active", "", &SchedulingCategory(),
+                                               CTQValue(false), nullptr));
+    opened.canvas.SetRunLevel(2);
+    opened.document.OnSystemStart();
+    ASSERT_TRUE(opened.document.IsRunning());
+    canvas_test::RecordingSurface crossed;
+    scale->Draw(crossed);
+    EXPECT_EQ(crossed.shapes.front().color, CBlockView::kInactiveOutline);
+    EXPECT_EQ(std::count_if(crossed.shapes.begin(), crossed.shapes.end(),
+                            [](auto& s) { return s.kind == 'L' && s.width == 2 && s.color == CBlockView::kInactiveOutline; }),
+              2);
+    opened.canvas.Select(scale);
+    canvas_test::RecordingSurface selected;
+    scale->Draw(selected);
+    EXPECT_EQ(selected.shapes.front().color, CBlockView::kSelectedOutline);
+    opened.document.OnSystemStop();
+}
+
+TEST_F(PatchViewKernelTest, TheDemoOpensWithAPlainViewForTheGeneratorAndTheSubpatch)
+{
+    Opened opened(*this, QEV_EXAMPLES "/demo.qevx");
+    ASSERT_TRUE(opened.opened) << view.text;
+    Qev::IPatch* patch = opened.document.GetPatch();
+    int blocks = 0, links = 0;
+    for (CTQDrawObject* object : opened.canvas.GetObjects()) {
+        if (auto* block = dynamic_cast<CBlockView*>(object)) {
+            ++blocks;
+            EXPECT_TRUE(block->ArePinsBuilt());
+        } else if (dynamic_cast<CLinkView*>(object) != nullptr) {
+            ++links;
+        }
+    }
+    EXPECT_EQ(blocks, patch->GetBlocks()->GetCount());
+    EXPECT_EQ(links, patch->GetLinks()->GetCount());
+    EXPECT_NE(opened.Block("generator"), nullptr);
+    EXPECT_NE(opened.Block("offset"), nullptr);
+    EXPECT_EQ(view.text.find("hanging"), std::string::npos) << view.text;
 }
 
 TEST_F(PatchViewKernelTest, TheSelectionIsDescribedByCategory)
