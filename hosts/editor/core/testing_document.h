@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,6 +69,27 @@ bool PumpThreadQueueUntil(Condition condition)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+// The whole patch as text, its instance ids (new at every load) numbered in
+// the order of their first appearance.
+inline std::string PatchText(Qev::IPatch& patch)
+{
+    char* text = patch.SavePatchToText(nullptr, "", "");
+    const std::string copy = text ? text : "";
+    patch.FreeTextBuffer(text, "", "");
+    static const std::regex id(R"re(( id| block)="([0-9]+)")re");
+    std::map<std::string, int> numbers;
+    std::string result;
+    auto last = copy.cbegin();
+    for (std::sregex_iterator it(copy.begin(), copy.end(), id), end; it != end; ++it) {
+        result.append(last, (*it)[0].first);
+        const auto [entry, added] = numbers.emplace((*it)[2].str(), static_cast<int>(numbers.size()));
+        result += (*it)[1].str() + "=\"#" + std::to_string(entry->second) + "\"";
+        last = (*it)[0].second;
+    }
+    result.append(last, copy.cend());
+    return result;
 }
 
 class NoLockHost final : public IGuiLockHost {

@@ -7,14 +7,13 @@
 
 #include <algorithm>
 #include <map>
-#include <regex>
 #include <set>
 
 #include <thread>
 
 #include "common/windows/message_pump.h"
 #include "hosts/editor/canvas/canvas_test_support.h"
-#include "hosts/editor/core/testing_kernel.h"
+#include "hosts/editor/views/testing_views.h"
 #include "hosts/editor/views/block_view.h"
 #include "hosts/editor/views/gui_mdi.h"
 #include "hosts/editor/views/link_view.h"
@@ -27,13 +26,6 @@ namespace {
 
 using namespace testing;
 
-class NoLockHost final : public IGuiLockHost {
- public:
-    void BeginLock() override {}
-    void EndLock() override {}
-    void ShowWaitDialog() override {}
-    void HideWaitDialog() override {}
-};
 
 // The main frame as the view sees it.
 class RecordingFrame final : public IPatchViewFrame {
@@ -49,25 +41,6 @@ class RecordingFrame final : public IPatchViewFrame {
     std::string title, shortText, detailed;
 };
 
-// The patch as text, its instance ids numbered in the order they appear.
-std::string NumberedPatchText(Qev::IPatch& patch)
-{
-    char* text = patch.SavePatchToText(nullptr, "", "");
-    const std::string copy = text ? text : "";
-    patch.FreeTextBuffer(text, "", "");
-    static const std::regex id(R"re(( id| block)="([0-9]+)")re");
-    std::map<std::string, int> numbers;
-    std::string result;
-    auto last = copy.cbegin();
-    for (std::sregex_iterator it(copy.begin(), copy.end(), id), end; it != end; ++it) {
-        result.append(last, (*it)[0].first);
-        const auto [entry, added] = numbers.emplace((*it)[2].str(), static_cast<int>(numbers.size()));
-        result += (*it)[1].str() + "=\"#" + std::to_string(entry->second) + "\"";
-        last = (*it)[0].second;
-    }
-    return result.append(last, copy.cend());
-}
-
 std::set<std::string> GuiKeys(Qev::IPropertyContainer* object)
 {
     std::set<std::string> keys;
@@ -82,7 +55,7 @@ Qev::IBlockSignatureOperations& Signature(Qev::IBlock* block)
     return dynamic_cast<Qev::IBlockSignatureOperations&>(*dynamic_cast<Qev::IBlockOperations&>(*block).GetSignature());
 }
 
-class PatchViewKernelTest : public EditorKernelTest {
+class PatchViewKernelTest : public DocumentKernelTest {
  protected:
     void SetUp() override
     {
@@ -141,12 +114,6 @@ class PatchViewKernelTest : public EditorKernelTest {
         bool opened = false;
     };
 
-    CEditorKernel kernel{console};
-    NoLockHost host;
-    CGuiLock lock{host, [] { return 1000u; }};
-    DocumentServices services{kernel, console, settings, lock,
-                              [](const std::function<void()>& call) { call(); }, nullptr};
-    std::string path;
 };
 
 TEST_F(PatchViewKernelTest, TheCanvasHoldsAViewPerBlockAndLinkWithPinsPlacedPerOrientation)
@@ -229,7 +196,7 @@ TEST_F(PatchViewKernelTest, SavingWritesTheKeyTablesAndTheReopenedPatchIsEqual)
         EXPECT_EQ(linkKeys, (std::set<std::string>{"Private.SrcPinDelta", "Private.SrcPinNdx", "Private.DstPinDelta",
                                                   "Private.DstPinNdx", "Private.NumPins", "Private.Pin_0",
                                                   "Private.Selected", "Private.ZOrder", "Private.ObjID"}));
-        saved = NumberedPatchText(*patch);
+        saved = PatchText(*patch);
         for (const char* label : labels)
             bodies.push_back(opened.Block(label)->GetBodyRect());
     }
@@ -251,7 +218,7 @@ TEST_F(PatchViewKernelTest, SavingWritesTheKeyTablesAndTheReopenedPatchIsEqual)
         bends += link->DragPinCount();
     EXPECT_EQ(bends, 1u);
     again.canvas.StoreViewState();
-    EXPECT_EQ(NumberedPatchText(*again.document.GetPatch()), saved);
+    EXPECT_EQ(PatchText(*again.document.GetPatch()), saved);
     EXPECT_EQ(view.text.find("WRN> "), std::string::npos) << view.text;
 }
 

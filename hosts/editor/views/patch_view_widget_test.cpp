@@ -13,7 +13,7 @@
 #include <string>
 
 #include "common/windows/window_backend.h"
-#include "hosts/editor/core/testing_kernel.h"
+#include "hosts/editor/views/testing_views.h"
 #include "hosts/editor/views/block_view.h"
 #include "hosts/editor/views/patch_view.h"
 #include "hosts/editor/widgets/draw_view_widget.h"
@@ -25,13 +25,6 @@ namespace {
 
 using namespace testing;
 
-class NoLockHost final : public IGuiLockHost {
- public:
-    void BeginLock() override {}
-    void EndLock() override {}
-    void ShowWaitDialog() override {}
-    void HideWaitDialog() override {}
-};
 
 Qev::IBlockSignatureOperations& Signature(Qev::IBlock* block)
 {
@@ -51,11 +44,11 @@ void Keep(const QImage& image, const std::string& name)
         image.save(QString::fromStdString(std::string(folder) + "/" + name));
 }
 
-class PatchViewWidgetTest : public EditorKernelTest {
+class PatchViewWidgetTest : public DocumentKernelTest {
  protected:
     static void SetUpTestSuite()
     {
-        EditorKernelTest::SetUpTestSuite();
+        DocumentKernelTest::SetUpTestSuite();
         s_folder->Register(QEV_FIXTURE_MODULE);
         s_folder->Register(QEV_BASE_DATATYPES_MODULE);
         s_folder->Register(QEV_BASE_MODULE);
@@ -142,12 +135,6 @@ class PatchViewWidgetTest : public EditorKernelTest {
         kernel.Shutdown();
     }
 
-    CEditorKernel kernel{console};
-    NoLockHost host;
-    CGuiLock lock{host, [] { return 1000u; }};
-    DocumentServices services{kernel, console, settings, lock,
-                              [](const std::function<void()>& call) { call(); }, nullptr};
-    std::string path;
     tqc::windows::IWindowBackend* backend = nullptr;
     QevWindows_DestroyBackendFunction m_destroy = nullptr;
 };
