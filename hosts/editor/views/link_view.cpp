@@ -1,12 +1,36 @@
 #include "hosts/editor/views/link_view.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <string>
 
+#include "hosts/editor/core/editor_strings.h"
 #include "hosts/editor/views/block_view.h"
 #include "hosts/editor/views/gui_mdi.h"
 #include "hosts/editor/views/patch_view.h"
+#include "qev/ICatalog.h"
 
 namespace qev::editor {
+
+namespace {
+
+std::string Text(const char* text) { return text != nullptr ? text : ""; }
+
+// A text of the editor's string table filled with printf-style arguments.
+std::string Message(unsigned id, ...)
+{
+    const char* format = FindEditorString(id);
+    if (format == nullptr)
+        return {};
+    char text[1024];
+    std::va_list args;
+    va_start(args, id);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
+
+}  // namespace
 
 CLinkView::~CLinkView() = default;
 
@@ -25,6 +49,71 @@ Qev::IPin* CLinkView::GetTargetPinObject() const { return PinObjectOf(GetTargetP
 
 // Patch pin objects come with the patch pins' views; until then no end is one.
 int CLinkView::GetPatchPinIndex(const CTQLinkPin* /*pin*/) { return -1; }
+
+std::string CLinkView::EndTip(Qev::IPin* pin) const
+{
+    if (auto* blockPin = dynamic_cast<Qev::IBlockPin*>(pin)) {
+        const auto* view = dynamic_cast<const CPatchView*>(GetView());
+        const char* label = view != nullptr ? view->GetPatch()->GetBlockLabel(blockPin->GetBlock()) : nullptr;
+        return Message(30113, Text(label).c_str(), Text(blockPin->GetPinSignature()->GetName()).c_str());
+    }
+    if (auto* patchPin = dynamic_cast<Qev::IPatchPin*>(pin))
+        return Message(30114, Text(patchPin->GetName()).c_str());
+    return Message(30115);
+}
+
+bool CLinkView::GetToolTip(CTQPointReal /*point*/, int /*hitCode*/, int /*part*/, CTQString& text) const
+{
+    const Qev::ILink* link = m_link.get();
+    Qev::IPin* source = link != nullptr ? const_cast<Qev::ILink*>(link)->GetSourcePin() : GetSourcePinObject();
+    Qev::IPin* target = link != nullptr ? const_cast<Qev::ILink*>(link)->GetTargetPin() : GetTargetPinObject();
+    text = ("<Link> [Source=" + EndTip(source) + " - [Target=" + EndTip(target)).c_str();
+    return true;
+}
+
+void CLinkView::DescribeEnd(Qev::IPin* pin, std::string& shortText, std::string& detailedText) const
+{
+    if (auto* blockPin = dynamic_cast<Qev::IBlockPin*>(pin)) {
+        const auto* view = dynamic_cast<const CPatchView*>(GetView());
+        Qev::IBlock* block = blockPin->GetBlock();
+        const std::string lines = Message(30109) + Message(30071, Text(blockPin->GetPinSignature()->GetName()).c_str()) +
+                                  Message(30070, Text(view ? view->GetPatch()->GetBlockLabel(block) : nullptr).c_str());
+        shortText += lines;
+        detailedText += lines;
+        if (const Qev::IObjectClass* type = block->GetClass()) {
+            detailedText += Message(30072, Text(type->GetName()).c_str());
+            detailedText += Message(30073, type->GetCatalog() ? Text(type->GetCatalog()->GetName()).c_str() : "");
+        }
+    } else if (auto* patchPin = dynamic_cast<Qev::IPatchPin*>(pin)) {
+        shortText += Message(30110);
+        detailedText += Message(30110) + Message(30088, Text(patchPin->GetName()).c_str());
+    } else {
+        shortText += Message(30052);
+        detailedText += Message(30052);
+    }
+}
+
+void CLinkView::GetDescriptionTexts(std::string& title, std::string& shortText, std::string& detailedText) const
+{
+    Qev::ILink* link = m_link.get();
+    Qev::IPin* source = link != nullptr ? link->GetSourcePin() : GetSourcePinObject();
+    Qev::IPin* target = link != nullptr ? link->GetTargetPin() : GetTargetPinObject();
+    title = Message(30061);
+    shortText = detailedText = Message(30062);
+    DescribeEnd(source, shortText, detailedText);
+    shortText += Message(30063);
+    detailedText += Message(30063);
+    DescribeEnd(target, shortText, detailedText);
+    if (auto* blockPin = dynamic_cast<Qev::IBlockPin*>(source)) {
+        if (const Qev::IObjectClass* type = blockPin->GetPinSignature()->GetDatatypeClass()) {
+            const std::string lines = Message(30064) + Message(30072, Text(type->GetName()).c_str());
+            shortText += lines;
+            detailedText += lines;
+            detailedText += Message(30073, type->GetCatalog() ? Text(type->GetCatalog()->GetName()).c_str() : "");
+            detailedText += Message(30074) + Text(type->GetDescription());
+        }
+    }
+}
 
 bool CLinkView::IsActive() const
 {

@@ -34,6 +34,9 @@ class CLinkView : public CTQDrawLinkObject {
     int GetSourcePatchPinIndex() const noexcept { return m_sourcePatchPin; }
     int GetTargetPatchPinIndex() const noexcept { return m_targetPatchPin; }
 
+    // "<Link> [Source=...] - [Target=...]" with each end's block label and pin name.
+    bool GetToolTip(CTQPointReal point, int hitCode, int part, CTQString& text) const override;
+    void GetDescriptionTexts(std::string& title, std::string& shortText, std::string& detailedText) const;
     bool IsActive() const override;
     bool IsLinkEnabled() const override { return IsActive(); }
     void OnAttached() override;
@@ -41,6 +44,9 @@ class CLinkView : public CTQDrawLinkObject {
 
  private:
     static Qev::IPin* PinObjectOf(const CTQLinkPin* pin);
+    // An end in the tooltip's and the description's words.
+    std::string EndTip(Qev::IPin* pin) const;
+    void DescribeEnd(Qev::IPin* pin, std::string& shortText, std::string& detailedText) const;
     // The link pin that shows the kernel pin on the canvas, or null.
     CTQLinkPin* FindEnd(Qev::IPin* pin, bool target);
 

@@ -269,6 +269,8 @@ void CPatchView::DescribeSelection()
         std::string title, shortText, detailed;
         if (auto* view = dynamic_cast<CObjectView*>(selection.front())) {
             view->GetDescriptionTexts(title, shortText, detailed);
+        } else if (auto* link = dynamic_cast<CLinkView*>(selection.front())) {
+            link->GetDescriptionTexts(title, shortText, detailed);
         } else {
             title = shortText = detailed = Text(FindEditorString(30052));
         }

@@ -503,6 +503,34 @@ TEST_F(PatchViewKernelTest, TheSelectionIsDescribedByCategory)
     EXPECT_EQ(opened.frame.title, "");
 }
 
+TEST_F(PatchViewKernelTest, ALinkNamesItsEndsInItsTooltipAndDescription)
+{
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened);
+    CLinkView* link = nullptr;
+    for (CLinkView* candidate : opened.Links())
+        if (candidate->GetLink()->GetSourcePin() ==
+            Signature(opened.document.GetPatch()->GetBlock("generator")).GetOutputs()->GetItem("output")->GetPin())
+            link = candidate;
+    ASSERT_NE(link, nullptr);
+    const std::string output = Signature(opened.Block("generator")->GetBlock()).GetOutputs()->GetItem("output")->GetName();
+    const std::string input = Signature(opened.Block("scale")->GetBlock()).GetInputs()->GetItem("input")->GetName();
+    CTQString tip;
+    EXPECT_TRUE(link->GetToolTip({0, 0}, kHitBody, -1, tip));
+    EXPECT_EQ(std::string(tip.GetString()), "<Link> [Source=Block; Label=\"generator\"; Pin=\"" + output +
+                                                 "\"] - [Target=Block; Label=\"scale\"; Pin=\"" + input + "\"]");
+    opened.canvas.SelectOnly(link);
+    opened.canvas.DescribeSelection();
+    EXPECT_EQ(opened.frame.title, "Link");
+    EXPECT_EQ(opened.frame.shortText.rfind("Source Object:\n   Type     : Block\n   Pin      : " + output +
+                                               "\n   Label    : generator\nDestination Object:\n",
+                                           0),
+              0u)
+        << opened.frame.shortText;
+    EXPECT_NE(opened.frame.shortText.find("Datatype:\n   Class    : "), std::string::npos);
+    EXPECT_NE(opened.frame.detailed.find("Datatype Description:\n"), std::string::npos);
+}
+
 TEST_F(PatchViewKernelTest, ZoomStepsStopAtTheirBounds)
 {
     Opened opened(*this, path);
