@@ -110,12 +110,38 @@ void CPatchView::OnInitialUpdate()
     SetLastObjectId(last);
     RecalcLayout();
     RestoreViewState();
-    if (m_settings != nullptr) {
-        SetSnapToGrid(m_settings->snapToGrid != 0);
-        ShowGrid(m_settings->showGrid != 0);
-        SetGridStep({double(m_settings->gridWidth), double(m_settings->gridHeight)});
-    }
+    ApplyGridOptions();
     m_loading = false;
+}
+
+void CPatchView::ApplyGridOptions()
+{
+    if (m_settings == nullptr)
+        return;
+    SetSnapToGrid(m_settings->snapToGrid != 0);
+    ShowGrid(m_settings->showGrid != 0);
+    SetGridStep({double(m_settings->gridWidth), double(m_settings->gridHeight)});
+}
+
+void CPatchView::OnActivateDrawView()
+{
+    CTQDrawView::OnActivateDrawView();
+    if (m_frame != nullptr) {
+        m_frame->RefreshZoom(GetZoom());
+        m_frame->RefreshRunningTime();
+    }
+    if (IsRunning() && !m_displays)
+        CreateBlockDisplays();
+}
+
+void CPatchView::RefreshObject(CTQDrawObject* object)
+{
+    auto* block = dynamic_cast<CBlockView*>(object);
+    if (block == nullptr)
+        return;
+    block->BeginUpdate(true);
+    CTQDrawAutoUpdateObject bracket(block);
+    block->RebuildFromSignature(true);
 }
 
 void CPatchView::Close()

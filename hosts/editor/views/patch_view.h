@@ -118,6 +118,13 @@ class CPatchView : public CTQDrawView,
     // The timer of an id fired.
     void OnTimer(int id);
 
+    // Activation: the zoom and run state shown, the displays made for a running patch.
+    void OnActivateDrawView() override;
+    // The editor settings' grid: snapping, visibility and cell size.
+    void ApplyGridOptions();
+    // Rebuilds a block view from its block (the posted refresh of an object).
+    void RefreshObject(CTQDrawObject* object);
+
     void SetZoomFactor(double zoom);
     void OnZoomCommand(int id);
     void DescribeSelection();

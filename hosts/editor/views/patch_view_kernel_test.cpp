@@ -86,10 +86,12 @@ class PatchViewKernelTest : public DocumentKernelTest {
 
     // A document of the file with its canvas built.
     struct Opened {
-        Opened(PatchViewKernelTest& test, const std::string& file)
+        Opened(PatchViewKernelTest& test, const std::string& file, CTQSize client = {400, 300})
             : document(test.services), canvas(document, test.kernel, test.console, &viewport)
         {
+            viewport.client = client;
             canvas.SetFrame(&frame);
+            canvas.SetSettings(&test.settings);
             opened = document.Open(file);
             if (opened)
                 canvas.OnInitialUpdate();
@@ -243,8 +245,14 @@ TEST_F(PatchViewKernelTest, UnreadableKeysAreReportedAndLeaveTheDefaults)
         SetGuiPoint(link, "Private.Pin_2", 70, 80);
         patch->SavePatch(path.c_str(), "", "");
     }
-    Opened opened(*this, path);
+    settings.gridWidth = 8;
+    settings.showGrid = 0;
+    Opened opened(*this, path, {60, 60});
     ASSERT_TRUE(opened.opened);
+    // The zoom that is not a number is skipped; the scroll position is still restored.
+    EXPECT_EQ(opened.viewport.scroll.x, 4);
+    EXPECT_EQ(opened.canvas.GetGridStep().x, 8);
+    EXPECT_FALSE(opened.canvas.IsGridShown());
     EXPECT_NE(view.text.find("Error loading property \"Appearance.Pos\": ILogicException"), std::string::npos)
         << view.text;
     EXPECT_NE(view.text.find("Error loading property \"Private.ZOrder\": ILogicException"), std::string::npos);
