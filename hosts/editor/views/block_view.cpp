@@ -18,9 +18,8 @@ namespace qev::editor {
 
 namespace {
 
-constexpr const char* kSyncInKey = "DisplaySyncInVisible";
-constexpr const char* kSyncOutKey = "DisplaySyncOutVisible";
-constexpr const char* kActiveStatusKey = "Settings.kernel::active_status";
+constexpr const char* kSyncInKey = kSyncInVisibleKey;
+constexpr const char* kSyncOutKey = kSyncOutVisibleKey;
 
 // The standard parameters before the block's own, the display parameters after.
 constexpr const char* kKernelParameters[] = {"kernel::active_status", "kernel::active_trigger", "kernel::run_level",
@@ -35,18 +34,6 @@ constexpr const char* kDisplayParameters[] = {
     "kernel::window_title_visible",   "kernel::window_refresh_rate_mode",
     "kernel::window_refresh_rate_min_interval", "kernel::window_refresh_rate_max_frequency",
     "kernel::fit_mode"};
-
-CTQPropertyCategory& CategoryOf(const std::string& id)
-{
-    if (id == "kernel::active_status" || id == "kernel::active_trigger" || id == "kernel::run_level" ||
-        id == "kernel::sync_in_mode")
-        return SchedulingCategory();
-    if (id == "kernel::log_level")
-        return LoggingCategory();
-    if (id.rfind("kernel::", 0) == 0)
-        return DisplayCategory();
-    return SettingsCategory();
-}
 
 std::string Text(const char* text) { return text != nullptr ? text : ""; }
 
@@ -112,36 +99,6 @@ int g_registeredViews = 0;
 
 int CBlockView::RegisteredViewCount() noexcept { return g_registeredViews; }
 
-CTQPropertyCategory& SignatureCategory()
-{
-    static CTQPropertyCategory category("Signature", nullptr, false);
-    return category;
-}
-
-CTQPropertyCategory& SettingsCategory()
-{
-    static CTQPropertyCategory category("Settings", nullptr, false);
-    return category;
-}
-
-CTQPropertyCategory& SchedulingCategory()
-{
-    static CTQPropertyCategory category("Scheduling", nullptr, false);
-    return category;
-}
-
-CTQPropertyCategory& LoggingCategory()
-{
-    static CTQPropertyCategory category("Logging", nullptr, false);
-    return category;
-}
-
-CTQPropertyCategory& DisplayCategory()
-{
-    static CTQPropertyCategory category("Display", nullptr, false);
-    return category;
-}
-
 // ---- Life -------------------------------------------------------------------------------------
 
 CBlockView::CBlockView()
@@ -182,7 +139,7 @@ void CBlockView::CreateKernelBlock(Qev::IKernelServices* services, const char* c
     m_fullPath = fullPath;
 }
 
-Qev::IBlock* CBlockView::GetBlock() const
+Qev::IBlock* CBlockView::KernelBlock() const
 {
     if (GetKernelObject() == nullptr)
         return nullptr;
@@ -210,23 +167,11 @@ PinRecord* CBlockView::RecordOf(const CTQLinkPin* pin) const
     return found == m_pinMap.end() ? nullptr : found->second;
 }
 
-std::string CBlockView::ParameterIdFromKey(const std::string& key)
-{
-    if (key.rfind("Settings.", 0) != 0)
-        throw CTQLogicException("The key of a parameter property begins with \"Settings.\"");
-    return key.substr(9);
-}
-
 std::string CBlockView::GetLabel() const { return Text(m_label.GetValue().GetString()); }
 
 void CBlockView::ClearForRebuild()
 {
-    for (CTQPropertyCategory* category :
-         {&SettingsCategory(), &SchedulingCategory(), &LoggingCategory(), &DisplayCategory()})
-        for (CTQProperty* property : GetPropertiesOfCategory(category)) {
-            RemoveProperty(property);
-            delete property;
-        }
+    m_params.Clear();
     m_inputs.clear();
     m_outputs.clear();
     m_parameters.clear();
@@ -243,7 +188,7 @@ void CBlockView::RegisterSinks()
     m_dispatcher = view.GetEventDispatcher();
     AttachToCurrentThread();
     if (m_dispatcher != nullptr) {
-        const Qev::IObject* source = GetBlock();
+        const Qev::IObject* source = KernelBlock();
         m_dispatcher->RegisterBlockSignatureChangedCallback(source, this);
         m_dispatcher->RegisterParameterLayoutChangedCallback(source, this);
         m_dispatcher->RegisterParameterValueChangedCallback(source, this);
@@ -258,7 +203,7 @@ void CBlockView::RegisterSinks()
 void CBlockView::UnregisterSinks()
 {
     if (m_dispatcher != nullptr) {
-        const Qev::IObject* source = GetBlock();
+        const Qev::IObject* source = KernelBlock();
         m_dispatcher->UnregisterBlockSignatureChangedCallback(source, this);
         m_dispatcher->UnregisterParameterLayoutChangedCallback(source, this);
         m_dispatcher->UnregisterParameterValueChangedCallback(source, this);
@@ -276,7 +221,7 @@ void CBlockView::OnAttached()
 {
     CPatchView& view = PatchViewOf(*this);
     Qev::IPatch* patch = view.GetPatch();
-    Qev::IBlock* block = GetBlock();
+    Qev::IBlock* block = KernelBlock();
     bool inPatch = false;
     if (Qev::IObjectCollection<Qev::IBlock>* blocks = patch->GetBlocks())
         for (std::int32_t i = 0; i < blocks->GetCount() && !inPatch; ++i)
@@ -297,7 +242,7 @@ void CBlockView::OnDetach()
         UnregisterSinks();
     Base::OnDetach();
     if (!view.IsClosing())
-        view.GetPatch()->RemoveBlock(GetBlock());
+        view.GetPatch()->RemoveBlock(KernelBlock());
 }
 
 // ---- Saved state ------------------------------------------------------------------------------
@@ -337,7 +282,7 @@ void CBlockView::LoadGuiState()
     } catch (...) {
         ReportLoadError("Private.Selected", std::current_exception());
     }
-    auto* layout = LayoutOf(GetBlock());
+    auto* layout = LayoutOf(KernelBlock());
     try {
         if (layout != nullptr && layout->HasInfoWindow()) {
             m_aboutPlacement = GetGuiStringOr(object, "Private.AboutDlgPos", "");
@@ -409,19 +354,63 @@ void CBlockView::SwapSizeDomains()
 
 void CBlockView::OnChangedProperty(CTQProperty* property, const CTQValue& previous)
 {
-    if (property == &OrientationProperty()) {
-        const int before = previous.GetType() == CTQValue::vtInt ? previous.GetInt() : m_orientation;
-        Base::OnChangedProperty(property, previous);
-        if (!IsLoadingGuiState())
-            OnOrientationChanged(before, GetOrientation());
-        return;
-    }
-    if (property == &m_showSyncIn || property == &m_showSyncOut) {
-        BeginUpdate(true);
-        CTQDrawAutoUpdateObject bracket(this);
-        return;
-    }
-    Base::OnChangedProperty(property, previous);
+    m_params.OnChangedProperty(property, previous);
+}
+
+void CBlockView::PassChangeOn(CTQProperty* property, const CTQValue& previous) { Base::OnChangedProperty(property, previous); }
+
+Qev::IPatch* CBlockView::GetPatch() { return PatchViewOf(*this).GetPatch(); }
+
+Qev::IKernelServices* CBlockView::GetKernelServices() { return PatchViewOf(*this).GetKernelServices(); }
+
+CConsole& CBlockView::GetConsole() { return PatchViewOf(*this).GetConsole(); }
+
+bool CBlockView::IsPatchRunning() const { return PatchViewOf(*this).IsRunning(); }
+
+void CBlockView::QueueParameterUpdate(CTQProperty* property, Qev::counted_ref<const Qev::IDatatype> value)
+{
+    PatchViewOf(*this).QueueParameterValue(this, property, value.get());
+}
+
+void CBlockView::Refresh()
+{
+    BeginUpdate(true);
+    EndUpdate();
+}
+
+bool CBlockView::IsOrientationProperty(const CTQProperty* property) const
+{
+    return property == &const_cast<CBlockView*>(this)->OrientationProperty();
+}
+
+bool CBlockView::IsSizeProperty(const CTQProperty* property) const
+{
+    return property == &const_cast<CBlockView*>(this)->SizeProperty();
+}
+
+// The about and custom dialogs take the label in their titles once they exist.
+void CBlockView::OnLabelChanged(const std::string& /*label*/) {}
+
+bool CBlockView::SetSyncPinVisible(bool syncIn, bool visible)
+{
+    CSyncPin* pin = syncIn ? m_syncIn : m_syncOut;
+    if (pin == nullptr)
+        return false;
+    BeginUpdate(true);
+    CTQDrawAutoUpdateObject bracket(this);
+    pin->SetVisible(visible);
+    return true;
+}
+
+bool CBlockView::IsOnCanvas() const { return dynamic_cast<const CPatchView*>(GetView()) != nullptr; }
+
+// The undo action of a parameter export comes with the editing commands of the parameters.
+CTQDrawAction_LinkMgmt* CBlockView::GetReplayedExportAction() { return nullptr; }
+
+void CBlockView::PostRebuild(CTQDrawAction_LinkMgmt* pendingExportAction)
+{
+    m_pendingExport = pendingExportAction;
+    PatchViewOf(*this).PostRefreshObject(this);
 }
 
 void CBlockView::OnOrientationChanged(int previous, int current)
@@ -448,7 +437,24 @@ void CBlockView::UpdateCommands()
         const bool running = view->IsRunning();
         for (CTQProperty* p : std::initializer_list<CTQProperty*>{&m_label, &m_showSyncIn, &m_showSyncOut})
             p->SetEnabled(!running, nullptr);
+        m_params.UpdateEditability(running);
     }
+}
+
+void CBlockView::GetCommands(CTQPointReal point, int hitCode, int part, CTQDrawCommandSet& set)
+{
+    Base::GetCommands(point, hitCode, part, set);
+    set.Add(&m_locate);
+    for (CTQDrawCommand* command : m_params.GetTriggerCommands().GetCommands())
+        set.Add(command);
+}
+
+void CBlockView::ExecuteCommand(int id, CTQPointReal point, int hitCode, int part)
+{
+    // Locating the class needs the catalog bar of the main frame.
+    if (id == m_locate.GetId() || m_params.ExecuteTriggerCommand(id))
+        return;
+    Base::ExecuteCommand(id, point, hitCode, part);
 }
 
 // ---- Parameters as pins -----------------------------------------------------------------------
@@ -465,7 +471,7 @@ void CBlockView::SetParameterExported(const std::string& id, bool exported)
         record.exported = true;
         CTQLinkPin* pin = GetLinkPin(record.linkPinIndex);
         m_pinMap[pin] = &record;
-        if (auto* signature = SignatureOf(GetBlock())) {
+        if (auto* signature = SignatureOf(KernelBlock())) {
             Qev::IParameterPinSignature* parameter = signature->GetParameter(id.c_str());
             if (!parameter->IsRunTime())
                 pin->SetColor(kFixedParameterPin);
@@ -523,7 +529,7 @@ void CBlockView::RebuildFromSignature(bool relink)
 {
     CPatchView& view = PatchViewOf(*this);
     Qev::IPatch* patch = view.GetPatch();
-    Qev::IBlock* block = GetBlock();
+    Qev::IBlock* block = KernelBlock();
     CTQDrawAutoLockView lock(&view, true);
     BeginUpdate(true);
     CTQDrawAutoUpdateObject bracket(this);
@@ -654,7 +660,6 @@ void CBlockView::RebuildFromSignature(bool relink)
         m_parameterOrder.push_back(Text(signature->GetParameters()->GetAt(i)->GetID()));
     if (m_displayLayout != nullptr)
         m_parameterOrder.insert(m_parameterOrder.end(), std::begin(kDisplayParameters), std::end(kDisplayParameters));
-    IParameterItemBuilder* builder = view.GetParameterItemBuilder();
     for (const std::string& id : m_parameterOrder) {
         Qev::IParameterPinSignature* parameter = nullptr;
         try {
@@ -684,23 +689,16 @@ void CBlockView::RebuildFromSignature(bool relink)
         } else {
             m_parameters.push_back(MakeRecord(PinRecord::kParameter, parameter, -1));
         }
-        if (builder != nullptr) {
-            ParameterItemRequest request;
-            request.signature = parameter;
-            request.category = &CategoryOf(id);
-            request.layout = layout != nullptr ? layout->GetParameterLayout(id.c_str()) : nullptr;
-            request.domain = parameter->GetDomain();
-            request.value = parameter->GetDatatype();
-            if (request.value != nullptr && request.value->GetClass() != nullptr)
-                request.datatypeId = Text(request.value->GetClass()->GetID());
-            request.exported = exported;
-            builder->BuildParameterItem(*this, request);
-        }
+        m_params.BuildItem(MakeParameterEntry(block, id, exported));
     }
 
     SetResizable(m_displayLayout != nullptr);
     m_exportedIds.clear();
     UpdateBitmap(layout);
+    if (m_pendingExport != nullptr) {
+        m_pendingExport->RestoreLinks();
+        m_pendingExport = nullptr;
+    }
 
     // Links whose pin is gone.
     for (int kind = 0; kind < 3; ++kind) {
@@ -722,7 +720,6 @@ void CBlockView::RebuildFromSignature(bool relink)
 
     UpdateCommands();
     m_pinsBuilt = true;
-    m_rebuildPending = false;
     ShowDescriptionIfSoleSelection();
 }
 
@@ -736,7 +733,7 @@ void CBlockView::UpdateBitmap(const Qev::IBlockLayout* layout)
     const auto* operations = dynamic_cast<const Qev::IBlockLayoutOperations*>(layout);
     Qev::HBITMAP handle = operations != nullptr ? operations->GetBitmap() : nullptr;
     if (handle == nullptr)
-        if (const Qev::IBlock* block = GetBlock(); block != nullptr && block->GetClass() != nullptr)
+        if (const Qev::IBlock* block = KernelBlock(); block != nullptr && block->GetClass() != nullptr)
             handle = block->GetClass()->GetBitmap();
     if (handle != nullptr && !handle->picture.empty()) {
         m_bitmap = handle->picture;
@@ -748,7 +745,7 @@ void CBlockView::UpdateBitmap(const Qev::IBlockLayout* layout)
 
 void CBlockView::AttachDisplay()
 {
-    m_display = PatchViewOf(*this).GetDisplayWindow(GetBlock());
+    m_display = PatchViewOf(*this).GetDisplayWindow(KernelBlock());
     if (m_display) {
         // A docked display follows the canvas when it scrolls or zooms.
         SetFollowScroll(true);
@@ -794,9 +791,7 @@ void CBlockView::UpdateDisplayPlacement()
 
 void CBlockView::UpdateParameterProperty(CTQProperty* property, const Qev::IDatatype* value)
 {
-    // The parameters' items show kernel values once they exist.
-    (void)property;
-    (void)value;
+    m_params.UpdateParameterProperty(property, value);
 }
 
 void CBlockView::ShowDescriptionIfSoleSelection()
@@ -901,7 +896,7 @@ COLORREF CBlockView::OutlineColor() const
 bool CBlockView::IsActive() const
 {
     const auto* view = dynamic_cast<const CPatchView*>(GetView());
-    return view == nullptr || view->IsBlockActive(GetBlock());
+    return view == nullptr || view->IsBlockActive(KernelBlock());
 }
 
 void CBlockView::Draw(IDrawSurface& surface)
@@ -921,7 +916,7 @@ void CBlockView::Draw(IDrawSurface& surface)
     const bool displayShown = m_display && m_display->IsDocked();
     if (!m_ownerDrawn && m_rotated && (view->IsPrinting() || !displayShown))
         surface.DrawBitmap(*m_rotated, RoundRectReal(view->ZoomRect(m_bitmapArea)), kBitmapKey);
-    if (const CTQProperty* active = FindProperty(kActiveStatusKey); active != nullptr && !active->GetValue().AsBool(true)) {
+    if (const CTQProperty* active = m_params.GetActiveStatusItem(); active != nullptr && !active->GetValue().AsBool(true)) {
         const CTQRectReal a = view->ZoomRect(m_bitmapArea);
         surface.Line({std::trunc(a.left), std::trunc(a.top)}, {std::trunc(a.right), std::trunc(a.bottom)}, 2.0, outline);
         surface.Line({std::trunc(a.left), std::trunc(a.bottom)}, {std::trunc(a.right), std::trunc(a.top)}, 2.0, outline);
@@ -948,8 +943,8 @@ int CBlockView::HitTest(CTQPointReal point, int& part) const
 void CBlockView::HandleBlockSignatureChanged(const Qev::IObject* /*source*/,
                                              Qev::counted_ref<const Qev::IBlockSignature> /*signature*/)
 {
-    if (m_applyingChange)
-        m_rebuildPending = true;
+    if (m_params.IsApplyingChange())
+        m_params.MarkRebuildPending();
     else
         RebuildFromSignature(true);
 }
@@ -963,20 +958,24 @@ void CBlockView::HandleParameterValueChanged(const Qev::IObject* /*source*/,
                                              Qev::counted_ref<const Qev::IParameterPinSignature> parameter,
                                              Qev::counted_ref<const Qev::IDatatype> value)
 {
-    auto* view = dynamic_cast<CPatchView*>(GetView());
-    CTQProperty* property = parameter ? FindProperty(ParameterPropertyKey(Text(parameter->GetID())).c_str()) : nullptr;
-    if (view == nullptr || property == nullptr)
-        return;
-    if (view->IsRunning())
-        view->QueueParameterValue(this, property, value.get());
-    else
-        UpdateParameterProperty(property, value.get());
+    m_params.OnParameterValueChanged(parameter.get(), value.get());
 }
 
-// Layouts, enabled states and combo items change the parameters' items, which
-// follow them once they exist.
-void CBlockView::HandleParameterLayoutChanged(const Qev::IObject*, std::string, Qev::counted_ref<const Qev::IDatatypeLayout>) {}
-void CBlockView::HandleParameterEnabled(const Qev::IObject*, std::string, bool) {}
-void CBlockView::HandleComboItemsChanged(const Qev::IObject*, std::string, Qev::counted_ref<const Qev::IDatatypeLayout>) {}
+void CBlockView::HandleParameterLayoutChanged(const Qev::IObject* /*source*/, std::string parameterID,
+                                              Qev::counted_ref<const Qev::IDatatypeLayout> layout)
+{
+    m_params.OnParameterLayoutChanged(parameterID, layout.get());
+}
+
+void CBlockView::HandleParameterEnabled(const Qev::IObject* /*source*/, std::string parameterID, bool enabled)
+{
+    m_params.OnParameterEnabled(parameterID, enabled);
+}
+
+void CBlockView::HandleComboItemsChanged(const Qev::IObject* /*source*/, std::string parameterID,
+                                         Qev::counted_ref<const Qev::IDatatypeLayout> layout)
+{
+    m_params.OnComboItemsChanged(parameterID, layout.get());
+}
 
 }  // namespace qev::editor

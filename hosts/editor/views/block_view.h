@@ -10,6 +10,7 @@
 
 #include "common/drawing/bitmap.h"
 #include "hosts/controls/model/property_kinds.h"
+#include "hosts/editor/properties/block_parameters.h"
 #include "hosts/editor/views/draw_layers.h"
 #include "hosts/editor/views/object_view.h"
 #include "kernel/core/display/block_display_window.h"
@@ -53,36 +54,10 @@ class CSyncPin : public CTQLinkPin {
     bool m_visible = false;
 };
 
-// The categories of the block views' properties.
-CTQPropertyCategory& SignatureCategory();
-CTQPropertyCategory& SettingsCategory();
-CTQPropertyCategory& SchedulingCategory();
-CTQPropertyCategory& LoggingCategory();
-CTQPropertyCategory& DisplayCategory();
-
-// What the rebuild hands over to build the property item of one parameter.
-struct ParameterItemRequest {
-    Qev::IParameterPinSignature* signature = nullptr;
-    CTQPropertyCategory* category = nullptr;
-    Qev::IDatatypeLayout* layout = nullptr;  // null when the block layout has none
-    Qev::IDatatypeDomain* domain = nullptr;  // null when the signature has none
-    Qev::IDatatype* value = nullptr;         // the current value
-    std::string datatypeId;                  // the id of the value's class
-    bool exported = false;
-};
-
-class CBlockView;
-
-// Builds the property items of a block's parameters (step 10.5 of the rebuild),
-// one call per parameter in the block view's parameter order. Without a
-// builder the rebuild makes the records and pins and no item.
-class IParameterItemBuilder {
- public:
-    virtual ~IParameterItemBuilder() = default;
-    virtual void BuildParameterItem(CBlockView& view, const ParameterItemRequest& request) = 0;
-};
-
+// The block view gives its parameter items (CBlockParameters) what they need
+// of it through IBlockParameterView.
 class CBlockView : public CTQDrawRectOutlineObject<CTQDrawOrientableObject<CObjectView>>,
+                   public IBlockParameterView,
                    public Qev::CMsgBlockSignatureChangedEventSinkImpl,
                    public Qev::CMsgParameterLayoutChangedEventSinkImpl,
                    public Qev::CMsgParameterValueChangedEventSinkImpl,
@@ -107,7 +82,8 @@ class CBlockView : public CTQDrawRectOutlineObject<CTQDrawOrientableObject<CObje
     void CreateKernelBlock(Qev::IKernelServices* services, const char* catalogId, const char* classId,
                            const std::string& fullPath);
     // CTQCastException when the kernel object is not a block.
-    Qev::IBlock* GetBlock() const;
+    Qev::IBlock* KernelBlock() const;
+    CBlockParameters& Parameters() noexcept { return m_params; }
 
     PinRecord& FindInputRecord(const std::string& id) const;
     PinRecord& FindOutputRecord(const std::string& id) const;
@@ -119,15 +95,12 @@ class CBlockView : public CTQDrawRectOutlineObject<CTQDrawOrientableObject<CObje
     PinRecord* RecordOf(const CTQLinkPin* pin) const;
     int GetExportedCount() const noexcept { return m_exportedCount; }
     const std::vector<std::string>& GetParameterOrder() const noexcept { return m_parameterOrder; }
-    static std::string ParameterPropertyKey(const std::string& id) { return "Settings." + id; }
-    // CTQLogicException unless the key begins with "Settings.".
-    static std::string ParameterIdFromKey(const std::string& key);
 
     std::string GetLabel() const;
     const std::string& GetFullPath() const noexcept { return m_fullPath; }
     bool IsOwnerDrawn() const noexcept { return m_ownerDrawn; }
     bool ArePinsBuilt() const noexcept { return m_pinsBuilt; }
-    bool IsRebuildPending() const noexcept { return m_rebuildPending; }
+    bool IsRebuildPending() const noexcept { return m_params.IsRebuildPending(); }
     bool HasDisplayWindow() const noexcept { return m_hasDisplayWindow; }
     bool HasDisplay() const noexcept { return m_display != nullptr; }
     Qev::IBlockDisplayLayout* GetDisplayLayout() const noexcept { return m_displayLayout; }
@@ -167,6 +140,8 @@ class CBlockView : public CTQDrawRectOutlineObject<CTQDrawOrientableObject<CObje
     void Draw(IDrawSurface& surface) override;
     int HitTest(CTQPointReal point, int& part) const override;
     void UpdateCommands() override;
+    void GetCommands(CTQPointReal point, int hitCode, int part, CTQDrawCommandSet& set) override;
+    void ExecuteCommand(int id, CTQPointReal point, int hitCode, int part) override;
     void OnChangedProperty(CTQProperty* property, const CTQValue& previous) override;
     void SaveGuiState() override;
     void LoadGuiState() override;
@@ -184,14 +159,33 @@ class CBlockView : public CTQDrawRectOutlineObject<CTQDrawOrientableObject<CObje
     void HandleBitmapChanged(const Qev::IObject* source, Qev::counted_ref<const Qev::IBlockLayout> layout) override;
     void HandleComboItemsChanged(const Qev::IObject* source, std::string parameterID,
                                  Qev::counted_ref<const Qev::IDatatypeLayout> layout) override;
+    // IBlockParameterView
+    CTQDrawObject& GetDrawObject() override { return *this; }
+    Qev::IBlock* GetBlock() override { return KernelBlock(); }
+    Qev::IPatch* GetPatch() override;
+    Qev::IKernelServices* GetKernelServices() override;
+    CConsole& GetConsole() override;
+    bool IsPatchRunning() const override;
+    void QueueParameterUpdate(CTQProperty* property, Qev::counted_ref<const Qev::IDatatype> value) override;
+    void Refresh() override;
+    bool IsOrientationProperty(const CTQProperty* property) const override;
+    bool IsSizeProperty(const CTQProperty* property) const override;
+    bool IsLoadingGuiState() const override { return CObjectView::IsLoadingGuiState(); }
+    // A turn between the axes turns the body about its centre.
+    void OnOrientationChanged(int previous, int current) override;
+    void OnLabelChanged(const std::string& label) override;
+    bool SetSyncPinVisible(bool syncIn, bool visible) override;
+    bool IsOnCanvas() const override;
+    CTQDrawAction_LinkMgmt* GetReplayedExportAction() override;
+    void PostRebuild(CTQDrawAction_LinkMgmt* pendingExportAction) override;
+    void PassChangeOn(CTQProperty* property, const CTQValue& previous) override;
+
     bool AreSinksRegistered() const noexcept { return m_registered; }
     // How many block views have their sinks registered with a dispatcher now.
     static int RegisteredViewCount() noexcept;
 
  protected:
     void SetOwnerDrawn(bool ownerDrawn) noexcept { m_ownerDrawn = ownerDrawn; }
-    // A turn between the axes turns the body about its centre.
-    void OnOrientationChanged(int previous, int current);
 
  private:
     using RecordList = std::vector<std::unique_ptr<PinRecord>>;
@@ -224,9 +218,8 @@ class CBlockView : public CTQDrawRectOutlineObject<CTQDrawOrientableObject<CObje
     CTQProperty_String m_class;
     CTQProperty_String m_catalog;
     CTQProperty_String m_label;
-    bool m_applyingChange = false;
-    bool m_rebuildPending = false;
     bool m_pinsBuilt = false;
+    CTQDrawAction_LinkMgmt* m_pendingExport = nullptr;
     bool m_ownerDrawn = false;
     std::string m_aboutPlacement;
     bool m_aboutOpen = false;
@@ -242,6 +235,7 @@ class CBlockView : public CTQDrawRectOutlineObject<CTQDrawOrientableObject<CObje
     bool m_registered = false;
     Qev::IKernelEventDispatcher* m_dispatcher = nullptr;
     int m_orientation = 1;
+    CBlockParameters m_params{*this};
 };
 
 }  // namespace qev::editor

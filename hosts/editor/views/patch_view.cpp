@@ -262,6 +262,17 @@ void CPatchView::FlushParameterValues()
 
 // ---- Zoom -------------------------------------------------------------------------------------
 
+void CPatchView::PostRefreshObject(CTQDrawObject* object)
+{
+    IPostedQueue& queue = m_queue != nullptr ? *m_queue : CTQPostedQueue::Instance();
+    queue.Post([this, object, alive = std::weak_ptr<int>(m_alive)] {
+        if (alive.expired())
+            return;
+        if (std::find(GetObjects().begin(), GetObjects().end(), object) != GetObjects().end())
+            RefreshObject(object);
+    });
+}
+
 void CPatchView::SetZoomFactor(double zoom)
 {
     SetZoom(zoom, true);

@@ -22,7 +22,6 @@ namespace qev::editor {
 class CBlockView;
 class CObjectView;
 class CLinkView;
-class IParameterItemBuilder;
 struct EditorSettings;
 
 // What the patch view asks of the main frame and the window around it. The
@@ -71,9 +70,6 @@ class CPatchView : public CTQDrawView,
     void SetFrame(IPatchViewFrame* frame) noexcept { m_frame = frame; }
     void SetSettings(const EditorSettings* settings) noexcept { m_settings = settings; }
     void SetDisplayHost(DisplayHost host) noexcept { m_displayHost = host; }
-    // The builder of the parameters' property items; null: none are built.
-    void SetParameterItemBuilder(IParameterItemBuilder* builder) noexcept { m_itemBuilder = builder; }
-    IParameterItemBuilder* GetParameterItemBuilder() const noexcept { return m_itemBuilder; }
 
     CPatchDocument& GetDocument() const noexcept { return m_document; }
     Qev::IPatch* GetPatch() const noexcept { return m_document.GetPatch(); }
@@ -124,6 +120,13 @@ class CPatchView : public CTQDrawView,
     void ApplyGridOptions();
     // Rebuilds a block view from its block (the posted refresh of an object).
     void RefreshObject(CTQDrawObject* object);
+    // The same later, from the GUI thread's posted queue, when the object is still on the canvas.
+    void PostRefreshObject(CTQDrawObject* object);
+    void SetPostedQueue(IPostedQueue* queue) noexcept
+    {
+        m_queue = queue;
+        CTQDrawView::SetPostedQueue(queue);
+    }
 
     void SetZoomFactor(double zoom);
     void OnZoomCommand(int id);
@@ -166,7 +169,6 @@ class CPatchView : public CTQDrawView,
     CConsole& m_console;
     IPatchViewFrame* m_frame = nullptr;
     const EditorSettings* m_settings = nullptr;
-    IParameterItemBuilder* m_itemBuilder = nullptr;
     DisplayHost m_displayHost;
     std::map<const Qev::IObject*, std::pair<Qev::counted_ref<Qev::IObject>, CObjectView*>> m_objectViews;
     bool m_loading = false;
@@ -177,6 +179,8 @@ class CPatchView : public CTQDrawView,
     std::unique_ptr<Qev::block_display_manager> m_displays;
     int m_hangingLinks = 0;
     bool m_timersRunning = false;
+    IPostedQueue* m_queue = nullptr;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 }  // namespace qev::editor

@@ -137,6 +137,10 @@ TEST_F(PatchViewKernelTest, TheCanvasHoldsAViewPerBlockAndLinkWithPinsPlacedPerO
     EXPECT_EQ(scale->GetParameterOrder()[4], "kernel::log_level");
     EXPECT_EQ(scale->GetExportedCount(), 0);
     EXPECT_FALSE(scale->IsResizable());
+    // Each parameter has its property item, named by its id.
+    for (const std::string& id : scale->GetParameterOrder())
+        EXPECT_NE(scale->FindProperty(ParameterPropertyKey(id).c_str()), nullptr) << id;
+    EXPECT_NE(scale->Parameters().GetActiveStatusItem(), nullptr);
 
     // Orientation 1: inputs on the left edge, outputs beyond the right edge.
     const CTQRectReal body = scale->GetBodyRect();
@@ -270,9 +274,8 @@ TEST_F(PatchViewKernelTest, ARunSwitchesTheEditModeAndTheTimersAndStoppingFlushe
     Opened opened(*this, path);
     ASSERT_TRUE(opened.opened) << view.text;
     CBlockView* delay = opened.Block("delay");
-    // The parameter's item stands in for the one the property items build.
-    auto* item = new CTQProperty_String("Settings.delay", "Delay", "", &SettingsCategory(), CTQValue(""), nullptr);
-    delay->AddProperty(item);
+    CTQProperty* item = delay->Parameters().FindItem("delay");
+    ASSERT_NE(item, nullptr);
 
     opened.document.OnSystemStart();
     ASSERT_TRUE(opened.document.IsRunning()) << view.text;
@@ -455,9 +458,9 @@ TEST_F(PatchViewKernelTest, TheBodyIsRoundedAndAnInactiveBlockIsCrossedAndGrey)
     EXPECT_EQ(plain.shapes.front().color, CBlockView::kActiveOutline);
     EXPECT_EQ(std::count_if(plain.shapes.begin(), plain.shapes.end(), [](auto& s) { return s.width == 2; }), 0);
 
-    // The active-status item stands in for the one the property items build.
-    scale->AddProperty(new CTQProperty_Boolean("Settings.kernel::active_status", "Active", "", &SchedulingCategory(),
-                                               CTQValue(false), nullptr));
+    // The active-status item shows false (as the kernel would tell it).
+    ASSERT_NE(scale->Parameters().GetActiveStatusItem(), nullptr);
+    scale->Parameters().GetActiveStatusItem()->SetValue(CTQValue(false), scale);
     opened.canvas.SetRunLevel(2);
     opened.document.OnSystemStart();
     ASSERT_TRUE(opened.document.IsRunning());
