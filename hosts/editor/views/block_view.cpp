@@ -196,6 +196,9 @@ void CBlockView::RegisterSinks()
         m_dispatcher->RegisterBitmapChangedCallback(source, this);
         m_dispatcher->RegisterComboItemsChangedCallback(source, this);
     }
+    // The block's own messages go to the console while the view is on the canvas.
+    view.GetEditorKernel().RegisterBlockMessages(KernelBlock());
+    m_kernel = &view.GetEditorKernel();
     m_registered = true;
     ++g_registeredViews;
 }
@@ -211,6 +214,9 @@ void CBlockView::UnregisterSinks()
         m_dispatcher->UnregisterBitmapChangedCallback(source, this);
         m_dispatcher->UnregisterComboItemsChangedCallback(source, this);
     }
+    if (m_kernel != nullptr)
+        m_kernel->UnregisterBlockMessages(KernelBlock());
+    m_kernel = nullptr;
     DetachFromThread();
     m_dispatcher = nullptr;
     m_registered = false;

@@ -19,6 +19,7 @@
 
 namespace qev::editor {
 
+class CEditorKernel;
 class CLinkView;
 
 // One pin of the block's signature.
@@ -234,6 +235,7 @@ class CBlockView : public CTQDrawRectOutlineObject<CTQDrawOrientableObject<CObje
     std::shared_ptr<Qev::block_display_window> m_display;
     bool m_registered = false;
     Qev::IKernelEventDispatcher* m_dispatcher = nullptr;
+    CEditorKernel* m_kernel = nullptr;
     int m_orientation = 1;
     CBlockParameters m_params{*this};
 };

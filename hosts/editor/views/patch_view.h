@@ -74,6 +74,7 @@ class CPatchView : public CTQDrawView,
     CPatchDocument& GetDocument() const noexcept { return m_document; }
     Qev::IPatch* GetPatch() const noexcept { return m_document.GetPatch(); }
     CConsole& GetConsole() const noexcept { return m_console; }
+    CEditorKernel& GetEditorKernel() const noexcept { return m_kernel; }
     Qev::IKernelServices* GetKernelServices() const noexcept { return m_kernel.GetServices(); }
     Qev::IKernelEventDispatcher* GetEventDispatcher() const noexcept { return m_kernel.GetEventDispatcher(); }
 

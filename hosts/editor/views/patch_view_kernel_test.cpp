@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 #include <thread>
 
 #include "common/windows/message_pump.h"
+#include "examples/patch_builder.h"
 #include "hosts/editor/canvas/canvas_test_support.h"
 #include "hosts/editor/views/testing_views.h"
 #include "hosts/editor/views/block_view.h"
@@ -59,6 +61,7 @@ class PatchViewKernelTest : public DocumentKernelTest {
  protected:
     void SetUp() override
     {
+        kernel.AttachMessageSink();
         ASSERT_TRUE(kernel.Start(s_folder->kernel, settings)) << view.text;
         settings.autoSaveOnLock = 0;
         path = s_folder->folder / "layout.qevx";
@@ -317,6 +320,39 @@ TEST_F(PatchViewKernelTest, ClosingLeavesNoSinkRegisteredAndEveryObjectInThePatc
             scale, dynamic_cast<Qev::IBlockOperations&>(*scale).GetSignature());
     }
     EXPECT_EQ(CBlockView::RegisteredViewCount(), before);
+}
+
+TEST_F(PatchViewKernelTest, ABlocksOwnMessagesReachTheConsoleWhileItsViewIsOnTheCanvas)
+{
+    {
+        Qev::counted_ref<Qev::IPatch> patch(kernel.GetKernel()->CreatePatch());
+        patch->LoadPatch(path.c_str(), "", "");
+        Qev::IBlock* sum = Add(*patch.get(), "weighted_sum", "sum");
+        Link(*patch.get(), patch->GetBlock("generator"), "output", sum, "input");
+        // Weights of two rows: the sum reports them at its Init, and the run fails.
+        Qev::examples::PatchBuilder(*kernel.GetKernel())
+            .SetDoubleMatrix(*patch.get(), sum, "paramWeights", 2, 2, [](std::int32_t, std::int32_t) { return 1.0; });
+        patch->SavePatch(path.c_str(), "", "");
+    }
+    // The application finds the document of a block; here every block is the patch's.
+    kernel.SetBlockReferenceFinder([](const Qev::IObject*) { return std::optional<std::string>("layout.qevx"); });
+    const auto sumLines = [&] { return view.text.find("single row") != std::string::npos; };
+    {
+        Opened opened(*this, path);
+        ASSERT_TRUE(opened.opened);
+        view.text.clear();
+        opened.document.OnSystemStart();
+        EXPECT_FALSE(opened.document.IsRunning());
+        PumpThreadQueueUntil(sumLines);
+        EXPECT_TRUE(sumLines()) << view.text;
+    }
+    // Without the view the block's messages have no sink.
+    CPatchDocument document(services);
+    ASSERT_TRUE(document.Open(path));
+    view.text.clear();
+    document.OnSystemStart();
+    PumpThreadQueueUntil([] { return false; });
+    EXPECT_FALSE(sumLines()) << view.text;
 }
 
 TEST_F(PatchViewKernelTest, DeletingAViewDeletesItsKernelObject)
