@@ -375,6 +375,9 @@ counted<IDatatypeInitInfo> PatchReader::ReadInitInfo(const std::string& catalogI
         return {};
     counted<IDatatypeInitInfo> initInfo;
     try {
+        // Most classes make no init info: asking first spares the exception that making one would throw.
+        if (!m_services->DatatypeHasInitInfo(catalogID.c_str(), classID.c_str()))
+            return {};
         initInfo.reset(m_services->CreateDatatypeInitInfo(catalogID.c_str(), classID.c_str()));
         if (initInfo && !initInfo->UnserializeFromText(Text(element).c_str()))
             initInfo.reset();

@@ -105,29 +105,14 @@ CProfilingInfoImpl::CProfilingInfoImpl(const OBJECT_CREATIONCTX* context, const 
 {
 }
 
-CProfilingInfoImpl::~CProfilingInfoImpl()
-{
-    if (IProfilingStatistics* statistics = m_statistics.load(std::memory_order_acquire))
-        statistics->Release();
-}
-
 IProfilingStatistics* CProfilingInfoImpl::Statistics() const
 {
-    IProfilingStatistics* statistics = m_statistics.load(std::memory_order_acquire);
-    if (statistics)
-        return statistics;
-    IProfilingStatistics* made = new CProfilingStatisticsImpl;
-    made->AddRef();
-    // Two first readers at once: one object wins, the other is given back.
-    if (m_statistics.compare_exchange_strong(statistics, made, std::memory_order_acq_rel))
-        return made;
-    made->Release();
-    return statistics;
+    return m_statistics.get([] { return new CProfilingStatisticsImpl; });
 }
 
 void CProfilingInfoImpl::ResetStatistics()
 {
-    if (IProfilingStatistics* statistics = m_statistics.load(std::memory_order_acquire))
+    if (IProfilingStatistics* statistics = m_statistics.made())
         statistics->Reset();
 }
 

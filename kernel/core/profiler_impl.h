@@ -10,6 +10,7 @@
 
 #include "common/text/shared_text.h"
 #include "kernel/core/counted_ref.h"
+#include "kernel/objects/made_on_first_use.h"
 #include "kernel/objects/object_impl.h"
 #include "qev/IProfiler.h"
 
@@ -69,7 +70,6 @@ class CProfilingInfoImpl final : public CObjectImpl<IProfilingInfo> {
 public:
     // The context's class is the info's profiling info class.
     CProfilingInfoImpl(const OBJECT_CREATIONCTX* context, const char* name, IProfiler* profiler, IObject* source);
-    ~CProfilingInfoImpl() override;
 
     const char* GetName() const override { return m_name.c_str(); }
     void Enable(bool enable) override { m_enabled = enable; }
@@ -90,7 +90,7 @@ private:
     tqc::shared_text m_name;  // one of a few phase names
     IProfiler* m_profiler;
     IObject* m_source;
-    mutable std::atomic<IProfilingStatistics*> m_statistics{nullptr};  // counted, made once
+    detail::made_on_first_use<IProfilingStatistics> m_statistics;
 };
 
 class CProfilerImpl final : public CObjectImpl<IProfiler> {

@@ -1,5 +1,7 @@
 #include "kernel/patch/block_pins.h"
 
+#include <utility>
+
 namespace Qev {
 
 namespace {
@@ -17,6 +19,16 @@ bool AnyLink(const ILinkCollection* links, P&& matches)
 
 }  // namespace
 
+const ILinkCollection* NoLinks()
+{
+    static const ILinkCollection* const empty = [] {
+        auto* links = new CLinkCollectionImpl;
+        links->AddRef();
+        return links;
+    }();
+    return empty;
+}
+
 bool HasLinkFrom(const ILinkCollection* links, const IPin* source)
 {
     return AnyLink(links, [source](const ILink& link) { return link.GetSourcePin() == source; });
@@ -27,11 +39,14 @@ bool HasLinkTo(const ILinkCollection* links, const IPin* target)
     return AnyLink(links, [target](const ILink& link) { return link.GetTargetPin() == target; });
 }
 
-bool CBlockSyncInPinImpl::CanBeLinkedFrom(IPin* source) { return !HasLinkFrom(GetIncomingLinks(), source); }
+bool CBlockSyncInPinImpl::CanBeLinkedFrom(IPin* source)
+{
+    return !HasLinkFrom(std::as_const(*this).GetIncomingLinks(), source);
+}
 
 bool CBlockSyncOutPinImpl::CanLinkTo(IPin* target)
 {
-    return dynamic_cast<CBlockSyncInPinImpl*>(target) && !HasLinkTo(GetOutgoingLinks(), target);
+    return dynamic_cast<CBlockSyncInPinImpl*>(target) && !HasLinkTo(std::as_const(*this).GetOutgoingLinks(), target);
 }
 
 }  // namespace Qev

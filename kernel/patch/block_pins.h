@@ -2,6 +2,7 @@
 // The run-time pins of blocks: one per pin signature, created with it.
 #include <cstdint>
 
+#include "kernel/objects/made_on_first_use.h"
 #include "kernel/objects/object_impl.h"
 #include "kernel/objects/property_container_impl.h"
 #include "kernel/patch/counted.h"
@@ -11,27 +12,47 @@
 
 namespace Qev {
 
-// The incoming and outgoing links of a pin. Destroying a pin releases both
-// collections without disconnecting anything.
+// An empty link collection that every pin without links lends to readers: a
+// patch has many pins that are never linked, and a collection is made for a
+// pin only when a link joins it (or a caller asks for the collection to change
+// it). It holds a reference of its own and is never destroyed.
+const ILinkCollection* NoLinks();
+
+// The incoming and outgoing links of a pin. The const getters lend NoLinks()
+// while the pin has no collection; the others make it on first use. Destroying
+// a pin releases both collections without disconnecting anything.
 template <class I>
 class CPinImpl : public CObjectImpl<CPropertyContainerImpl<I>, IObjectClass> {
 public:
     using Base = CObjectImpl<CPropertyContainerImpl<I>, IObjectClass>;
 
-    explicit CPinImpl(IKernelServices* services)
-        : Base(services, nullptr), m_incoming(new CLinkCollectionImpl), m_outgoing(new CLinkCollectionImpl)
-    {
-    }
+    explicit CPinImpl(IKernelServices* services) : Base(services, nullptr) {}
 
-    ILinkCollection* GetIncomingLinks() override { return m_incoming.get(); }
-    const ILinkCollection* GetIncomingLinks() const override { return m_incoming.get(); }
-    ILinkCollection* GetOutgoingLinks() override { return m_outgoing.get(); }
-    const ILinkCollection* GetOutgoingLinks() const override { return m_outgoing.get(); }
+    ILinkCollection* GetIncomingLinks() override { return Made(m_incoming); }
+    const ILinkCollection* GetIncomingLinks() const override { return Lent(m_incoming); }
+    ILinkCollection* GetOutgoingLinks() override { return Made(m_outgoing); }
+    const ILinkCollection* GetOutgoingLinks() const override { return Lent(m_outgoing); }
 
 private:
-    counted<ILinkCollection> m_incoming;
-    counted<ILinkCollection> m_outgoing;
+    using Links = detail::made_on_first_use<ILinkCollection>;
+
+    static ILinkCollection* Made(const Links& links)
+    {
+        return links.get([] { return new CLinkCollectionImpl; });
+    }
+    static const ILinkCollection* Lent(const Links& links)
+    {
+        const ILinkCollection* made = links.made();
+        return made ? made : NoLinks();
+    }
+
+    Links m_incoming;
+    Links m_outgoing;
 };
+
+// Whether the pin has incoming (or outgoing) links, without making its collections.
+inline bool HasIncomingLinks(const IPin& pin) { return pin.GetIncomingLinks()->GetCount() > 0; }
+inline bool HasOutgoingLinks(const IPin& pin) { return pin.GetOutgoingLinks()->GetCount() > 0; }
 
 enum class PinKind : std::int32_t { Input = 0, Output = 1, Parameter = 2 };
 
@@ -101,7 +122,7 @@ public:
     {
     }
     bool CanLinkTo(IPin* target) override;
-    bool IsLinked() const override { return GetOutgoingLinks()->GetCount() > 0; }
+    bool IsLinked() const override { return HasOutgoingLinks(*this); }
     bool GetEngineFlag() const override { return m_engineFlag; }
     void SetEngineFlag(bool flag) { m_engineFlag = flag; }
 

@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "kernel/patch/block_pins.h"
 #include "kernel/patch/patch_messages.h"
 #include "kernel/patch/patch_model_support.h"
 #include "kernel/patch/scheduling_info_impl.h"
@@ -417,7 +418,7 @@ void CBlockSignatureImpl::SetOutputDatatype(const char* outputID, const char* ca
 
 void CBlockSignatureImpl::UnlinkAll(IBlockPin* pin, bool incoming)
 {
-    if (!m_patch || !pin)
+    if (!m_patch || !pin || !(incoming ? HasIncomingLinks(*pin) : HasOutgoingLinks(*pin)))
         return;
     ILinkCollection* links = incoming ? pin->GetIncomingLinks() : pin->GetOutgoingLinks();
     std::vector<counted<ILink>> copy;

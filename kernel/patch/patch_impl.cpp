@@ -6,6 +6,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "kernel/patch/block_pins.h"
 #include "kernel/patch/block_signature_impl.h"
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/IBlockSchedulingInfo.h"
@@ -206,8 +207,8 @@ void CPatchImpl::Upstream(IPin* pin, PinSet& visited, PinSet& result)
     auto* patchPin = dynamic_cast<CPatchPinImpl*>(pin);
     if (!patchPin)
         result.insert(pin);
-    ILinkCollection* links = pin->GetIncomingLinks();
-    for (std::int32_t i = 0; i < links->GetCount(); ++i) {
+    ILinkCollection* links = HasIncomingLinks(*pin) ? pin->GetIncomingLinks() : nullptr;
+    for (std::int32_t i = 0; links && i < links->GetCount(); ++i) {
         IPin* source = links->GetAt(i)->GetSourcePin();
         if (IsPatchPin(source))
             Upstream(source, visited, result);
@@ -227,8 +228,8 @@ void CPatchImpl::Downstream(IPin* pin, bool leaveOutSyncIn, PinSet& visited, Pin
     auto* patchPin = dynamic_cast<CPatchPinImpl*>(pin);
     if (!patchPin)
         result.insert(pin);
-    ILinkCollection* links = pin->GetOutgoingLinks();
-    for (std::int32_t i = 0; i < links->GetCount(); ++i) {
+    ILinkCollection* links = HasOutgoingLinks(*pin) ? pin->GetOutgoingLinks() : nullptr;
+    for (std::int32_t i = 0; links && i < links->GetCount(); ++i) {
         IPin* target = links->GetAt(i)->GetTargetPin();
         if (IsPatchPin(target))
             Downstream(target, leaveOutSyncIn, visited, result);
@@ -325,9 +326,9 @@ void CPatchImpl::ForgetResolvedDatatypes() { m_resolutionEpoch = NewResolutionEp
 IPin* CPatchImpl::FirstFeedingPin(IPin* pin)
 {
     // An input fed by one link from a block pin, the usual case, needs no walk.
-    ILinkCollection* links = pin->GetIncomingLinks();
-    if (links->GetCount() == 0 && !IsPatchPin(pin))
+    if (!HasIncomingLinks(*pin) && !IsPatchPin(pin))
         return nullptr;
+    ILinkCollection* links = pin->GetIncomingLinks();
     if (links->GetCount() == 1 && !IsPatchPin(pin)) {
         IPin* source = links->GetAt(0)->GetSourcePin();
         if (source && !IsPatchPin(source))
@@ -652,11 +653,11 @@ void CPatchImpl::ProfilingInfos(IBlock* block, bool create)
 void CPatchImpl::UnlinkPinsOf(IBlock* block)
 {
     for (IBlockPin* pin : PinsOf(*SignatureOf(block))) {
-        while (pin->GetIncomingLinks()->GetCount() > 0) {
+        while (HasIncomingLinks(*pin)) {
             ILink* link = pin->GetIncomingLinks()->GetAt(0);
             Unlink(link->GetSourcePin(), pin);
         }
-        while (pin->GetOutgoingLinks()->GetCount() > 0) {
+        while (HasOutgoingLinks(*pin)) {
             ILink* link = pin->GetOutgoingLinks()->GetAt(0);
             Unlink(pin, link->GetTargetPin());
         }

@@ -6,8 +6,10 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "kernel/patch/block_pins.h"
 #include "kernel/patch/block_signature_impl.h"
 #include "kernel/patch/scheduling_info_impl.h"
 #include "kernel/patch/testing/fake_patch_services.h"
@@ -374,6 +376,51 @@ TEST_F(PatchTest, RemovingABlockRemovesItsLinks)
               "The item specified was not found in the collection.\nInstance identifier (InstID) of the item was "
               "0.\n");
     EXPECT_EQ(dynamic_cast<CBlockInputPinImpl*>(In(source, "a"))->GetPatch(), nullptr);
+}
+
+TEST_F(PatchTest, APinMakesItsLinkCollectionsWhenFirstLinked)
+{
+    FakeBlock* source = Add("source");
+    FakeBlock* sink = Add("sink");
+    IPin* syncIn = sink->Signature().GetSyncInSignature()->GetPin();
+    IPin* syncOut = source->Signature().GetSyncOutSignature()->GetPin();
+    const std::vector<IPin*> pins = {In(sink, "a"), In(sink, "b"), Out(source, "out"), Param(sink, "gain"),
+                                     syncIn, syncOut};
+    // Read through const, an unlinked pin lends the shared empty collection and makes none.
+    for (IPin* pin : pins) {
+        EXPECT_EQ(std::as_const(*pin).GetIncomingLinks(), NoLinks());
+        EXPECT_EQ(std::as_const(*pin).GetOutgoingLinks(), NoLinks());
+    }
+    patch->Link(Out(source, "out"), In(sink, "a"));
+    patch->Link(syncOut, syncIn);
+    EXPECT_FALSE(patch->CanLink(syncOut, syncIn));  // one sync link between two blocks
+    for (auto [pin, incoming] : {std::pair{In(sink, "a"), true}, std::pair{Out(source, "out"), false},
+                                 std::pair{syncIn, true}, std::pair{syncOut, false}}) {
+        const ILinkCollection* links =
+            incoming ? std::as_const(*pin).GetIncomingLinks() : std::as_const(*pin).GetOutgoingLinks();
+        ASSERT_NE(links, NoLinks());
+        ASSERT_EQ(links->GetCount(), 1);
+        EXPECT_EQ(links, incoming ? pin->GetIncomingLinks() : pin->GetOutgoingLinks());
+        EXPECT_EQ(std::as_const(*pin).GetIncomingLinks() == NoLinks(), !incoming);
+    }
+    EXPECT_EQ(std::as_const(*In(sink, "b")).GetIncomingLinks(), NoLinks());
+    EXPECT_EQ(std::as_const(*Param(sink, "gain")).GetIncomingLinks(), NoLinks());
+
+    // A collection asked for to be changed is made once, whoever asks first.
+    IPin* b = In(sink, "b");
+    std::vector<ILinkCollection*> seen(8);
+    std::vector<std::thread> threads;
+    for (ILinkCollection*& s : seen)
+        threads.emplace_back([&s, b] { s = b->GetIncomingLinks(); });
+    for (std::thread& t : threads)
+        t.join();
+    for (ILinkCollection* s : seen)
+        EXPECT_EQ(s, std::as_const(*b).GetIncomingLinks());
+    EXPECT_NE(seen[0], NoLinks());
+
+    patch->Unlink(Out(source, "out"), In(sink, "a"));
+    EXPECT_EQ(std::as_const(*In(sink, "a")).GetIncomingLinks()->GetCount(), 0);
+    EXPECT_EQ(NoLinks()->GetCount(), 0);
 }
 
 TEST_F(PatchTest, ParameterChangesAndTheirNotifications)

@@ -176,8 +176,7 @@ CParameterPinSignatureImpl::CParameterPinSignatureImpl(IObjectClass* datatypeCla
                                                        IKernelServices* services, IBlock* block, const char* id,
                                                        const char* domainCatalogID, const char* domainClassID,
                                                        IDatatypeInitInfo* initInfo, std::int32_t groupIndex)
-    : CBlockPinSignatureImpl(datatypeClass, pin, services, block, id, "", "", PinTextTable::Parameter),
-      m_kernelRemoveDuplicates(KernelRemoveDuplicates(services))
+    : CBlockPinSignatureImpl(datatypeClass, pin, services, block, id, "", "", PinTextTable::Parameter)
 {
     CreateParameterDatatype(initInfo);
     if (!IsEmptyText(domainCatalogID) && !IsEmptyText(domainClassID))
@@ -188,8 +187,7 @@ CParameterPinSignatureImpl::CParameterPinSignatureImpl(IObjectClass* datatypeCla
 CParameterPinSignatureImpl::CParameterPinSignatureImpl(IObjectClass* datatypeClass, CBlockParameterPinImpl* pin,
                                                        IKernelServices* services, IBlock* block, const char* id,
                                                        const char* name, const char* description)
-    : CBlockPinSignatureImpl(datatypeClass, pin, services, block, id, name, description, PinTextTable::Parameter),
-      m_kernelRemoveDuplicates(KernelRemoveDuplicates(services))
+    : CBlockPinSignatureImpl(datatypeClass, pin, services, block, id, name, description, PinTextTable::Parameter)
 {
     CreateParameterDatatype(nullptr);
 }
@@ -202,8 +200,14 @@ bool CParameterPinSignatureImpl::GetRemoveDuplicates() const
     case 2:
         return false;
     default:
-        return m_kernelRemoveDuplicates;
+        break;
     }
+    std::int8_t known = m_kernelRemoveDuplicates.load(std::memory_order_relaxed);
+    if (known < 0) {
+        known = KernelRemoveDuplicates(GetServices()) ? 1 : 0;
+        m_kernelRemoveDuplicates.store(known, std::memory_order_relaxed);
+    }
+    return known != 0;
 }
 
 void CParameterPinSignatureImpl::CreateParameterDatatype(IDatatypeInitInfo* initInfo)

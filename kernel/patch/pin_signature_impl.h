@@ -256,7 +256,9 @@ public:
 private:
     void CreateDomain(const char* catalogID, const char* classID);
 
-    bool m_kernelRemoveDuplicates;
+    // The kernel-wide default of remove duplicates, read from the kernel's
+    // property when first needed (-1 until then): most parameters never ask.
+    mutable std::atomic<std::int8_t> m_kernelRemoveDuplicates{-1};
     CSmartPtr<IDatatypeDomain, CDatatypeDomainFactory<IDatatypeDomain>> m_domain;
     bool m_enabled = true;
     bool m_designTime = true;

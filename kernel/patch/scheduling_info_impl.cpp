@@ -179,7 +179,7 @@ void CBlockSchedulingInfoImpl::UpdateEffectiveSyncInMode()
 {
     // Exclusive and Additive act only while the sync-in pin is connected.
     if (!m_syncInPin || static_cast<std::uint32_t>(m_syncInMode) > 1 ||
-        m_syncInPin->GetIncomingLinks()->GetCount() > 0)
+        HasIncomingLinks(*m_syncInPin))
         m_effectiveSyncInMode = m_syncInMode;
     else
         m_effectiveSyncInMode = 2;

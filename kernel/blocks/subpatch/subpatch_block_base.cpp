@@ -9,6 +9,7 @@
 #include "kernel/blocks/subpatch/subpatch_output_pin.h"
 #include "kernel/blocks/subpatch/subpatch_parameter_pin.h"
 #include "kernel/objects/datatype_helpers.h"
+#include "kernel/patch/block_pins.h"
 #include "kernel/patch/scheduling_engine.h"
 #include "kernel/patch/scheduling_info_impl.h"
 #include "qev/IEngineServices.h"
@@ -35,9 +36,9 @@ void UnlinkPin(IPatch& patch, IBlockPin* pin)
 {
     if (!pin)
         return;
-    while (pin->GetIncomingLinks()->GetCount() > 0)
+    while (HasIncomingLinks(*pin))
         patch.Unlink(pin->GetIncomingLinks()->GetAt(0)->GetSourcePin(), pin);
-    while (pin->GetOutgoingLinks()->GetCount() > 0)
+    while (HasOutgoingLinks(*pin))
         patch.Unlink(pin, pin->GetOutgoingLinks()->GetAt(0)->GetTargetPin());
 }
 

@@ -1,6 +1,7 @@
 #include "kernel/blocks/subpatch/subpatch_parameter_pin.h"
 
 #include "kernel/engine/block_run_state.h"
+#include "kernel/patch/block_pins.h"
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/IPins.h"
 
@@ -281,7 +282,7 @@ std::vector<CSubpatchParameterPinBlockImpl::Link> CSubpatchParameterPinBlockImpl
 {
     std::vector<Link> links;
     IBlockPin* pin = m_output ? m_output->GetPin() : nullptr;
-    if (!pin || !GetDatatypeClass())
+    if (!pin || !GetDatatypeClass() || !HasOutgoingLinks(*pin))
         return links;
     IKernelServices* services = GetKernelServices();
     auto* chains = dynamic_cast<IConverterChainFactory*>(services);
