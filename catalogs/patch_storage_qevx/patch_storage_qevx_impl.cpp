@@ -145,7 +145,7 @@ bool CPatchStorageQevxImpl::CanLoadText(const char* text)
     const std::string input = text ? text : "";
     ParsedDocument document = [&] {
         try {
-            return ParsedDocument::FromText(input.data(), input.size());
+            return ParsedDocument::FromText(input.data(), input.size(), "the patch text");
         } catch (const XmlSyntaxError&) {
             throw CLogicExceptionImpl("%s", kSyntaxErrors);
         }
@@ -249,7 +249,7 @@ void CPatchStorageQevxImpl::LoadPatchFromText(IPatch* patch, const char* text, I
     try {
         const ParsedDocument document = [&] {
             try {
-                return ParsedDocument::FromText(input.data(), input.size());
+                return ParsedDocument::FromText(input.data(), input.size(), "the patch text");
             } catch (const XmlSyntaxError&) {
                 throw CLogicExceptionImpl();
             }

@@ -8,11 +8,12 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include <xercesc/dom/DOM.hpp>
+
+#include "common/files/xml_tree.h"
 
 namespace Qev::qevx {
 
@@ -31,65 +32,10 @@ public:
     XmlPlatform& operator=(const XmlPlatform&) = delete;
 };
 
-// A document that is not well formed, or a file that cannot be read.
-struct XmlSyntaxError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// An element of a parsed document, as the readers see it: its name, its
-// attributes and its text, which is the character data before anything else
-// in the element (the value of a leaf such as "<Value>3</Value>"), and its
-// child elements. Comments, processing instructions and the layout between
-// child elements are not kept. Names and texts are UTF-8.
-class XmlElement {
-public:
-    explicit XmlElement(const std::string* name) : m_name(name) {}
-    ~XmlElement();  // takes its children apart without recursion
-    XmlElement(const XmlElement&) = delete;
-    XmlElement& operator=(const XmlElement&) = delete;
-
-    const std::string& Name() const { return *m_name; }
-    bool Is(std::string_view name) const { return *m_name == name; }
-    // The attribute's value; empty when the element has none of that name.
-    const std::string& Attribute(std::string_view name) const;
-    const std::string& Text() const { return m_text; }
-    XmlElement* FirstChild() const { return m_children.empty() ? nullptr : m_children.front().get(); }
-    XmlElement* NextSibling() const { return m_next; }
-
-    // Gives back the attributes, text and children of an element that has
-    // been read; the element itself stays, so its siblings are still reached.
-    void Release();
-
-private:
-    friend class XmlTreeBuilder;
-    const std::string* m_name;
-    std::vector<std::pair<const std::string*, std::string>> m_attributes;
-    std::string m_text;
-    std::vector<std::unique_ptr<XmlElement>> m_children;
-    XmlElement* m_next = nullptr;
-};
-
-// A parsed document: the tree of its elements, built from one parse that
-// checks the whole document first.
-class ParsedDocument {
-public:
-    static ParsedDocument FromFile(const std::string& path);
-    static ParsedDocument FromText(const char* text, std::size_t length);
-
-    ParsedDocument(ParsedDocument&&) noexcept;
-    ParsedDocument& operator=(ParsedDocument&&) noexcept;
-    ~ParsedDocument();
-
-    // The document element.
-    XmlElement* Root() const { return m_root.get(); }
-
-private:
-    ParsedDocument();
-
-    // The element and attribute names, each kept once.
-    std::unique_ptr<std::unordered_set<std::string>> m_names;
-    std::unique_ptr<XmlElement> m_root;
-};
+// The element tree that the reader reads a patch document from.
+using tqc::XmlElement;
+using tqc::XmlSyntaxError;
+using ParsedDocument = tqc::XmlTree;
 
 // The name and the "version" attribute of the root element of a well-formed
 // file, read without building the document (the whole file is still checked);

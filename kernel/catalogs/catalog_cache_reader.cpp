@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,11 +19,11 @@
 #include <xercesc/util/PlatformUtils.hpp>
 
 #include "common/files/paths.h"
+#include "common/files/xml_tree.h"
 #include "common/text/text_conversions.h"
 #include "kernel/catalogs/catalog_messages.h"
 #include "kernel/catalogs/dib_header.h"
 #include "kernel/catalogs/user_catalog.h"
-#include "kernel/catalogs/xml_dom.h"
 #include "kernel/objects/class_kinds_impl.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/module.h"
@@ -32,7 +34,7 @@ namespace Qev {
 
 namespace {
 
-using xml::DOMElement;
+using tqc::XmlElement;
 
 // The catalog's default picture, until its cache names another.
 constexpr std::uint32_t kUserCatalogBitmap = 103;
@@ -40,23 +42,64 @@ constexpr std::uint32_t kUserCatalogBitmap = 103;
 // A refusal of the cache by the reader's own rules.
 [[noreturn]] void Reject() { throw CLogicExceptionImpl(); }
 
-DOMElement* RequiredElement(xml::DOMNode* start, const char* name)
+XmlElement* RequiredElement(XmlElement* start, const char* name)
 {
-    DOMElement* element = xml::FindElement(start, name);
+    XmlElement* element = tqc::XmlFindElement(start, name);
     if (element == nullptr)
         Reject();
     return element;
 }
 
-std::string ElementText(const DOMElement* element, bool strict)
+// The text that starts the element; a required text must be there.
+const std::string& ElementText(const XmlElement* element, bool strict)
 {
-    return strict ? xml::GetText(element) : xml::GetTextOrEmpty(element);
+    if (strict && element->Text().empty())
+        Reject();
+    return element->Text();
 }
 
-std::string OptionalText(DOMElement* start, const char* name)
+std::string OptionalText(XmlElement* start, const char* name)
 {
-    const DOMElement* element = xml::FindElement(start, name);
-    return element ? xml::GetTextOrEmpty(element) : std::string();
+    const XmlElement* element = tqc::XmlFindElement(start, name);
+    return element ? element->Text() : std::string();
+}
+
+bool HasAttribute(const XmlElement* element, const char* name) { return element->FindAttribute(name) != nullptr; }
+
+// The value of an attribute that must be there.
+const std::string& RequiredAttribute(const XmlElement* element, const char* name)
+{
+    const std::string* value = element->FindAttribute(name);
+    if (value == nullptr)
+        Reject();
+    return *value;
+}
+
+// The first element of the name whose attribute ID has the value.
+XmlElement* FindElementByID(XmlElement* root, const char* name, const std::string& id)
+{
+    for (XmlElement* element : tqc::XmlFindElements(root, name))
+        if (const std::string* value = element->FindAttribute("ID"); value && *value == id)
+            return element;
+    return nullptr;
+}
+
+// The cache's element tree. The file's bytes are read here, so that a path is
+// any byte string the file system takes; a cache that is missing, unreadable
+// or not well formed is refused.
+tqc::XmlTree ReadTree(const std::string& path)
+{
+    if (!std::filesystem::is_regular_file(path))
+        Reject();
+    std::ifstream file(path, std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (!file.good() && !file.eof())
+        Reject();
+    try {
+        return tqc::XmlTree::FromText(content.data(), content.size(), path);
+    } catch (const tqc::XmlSyntaxError&) {
+        Reject();
+    }
 }
 
 struct BitmapDeleter {
@@ -127,20 +170,20 @@ public:
     void Read(const std::string& cacheFileName);
 
 private:
-    void ReadBitmaps(xml::DOMDocument* document);
-    void BindModules(xml::DOMDocument* document);
-    std::optional<ClassTexts> ReadClassTexts(DOMElement* element, bool withModule, bool strictName,
+    void ReadBitmaps(XmlElement* root);
+    void BindModules(XmlElement* root);
+    std::optional<ClassTexts> ReadClassTexts(XmlElement* element, bool withModule, bool strictName,
                                              CUserDll** module);
-    ClassReferences ReadReferences(DOMElement* element, bool strict);
+    ClassReferences ReadReferences(XmlElement* element, bool strict);
     template <class C, class F>
-    void ReadClassElements(DOMElement* language, const char* kind, bool strict, F&& make);
-    void ReadPlainObjectClasses(DOMElement* language, const char* kind,
+    void ReadClassElements(XmlElement* language, const char* kind, bool strict, F&& make);
+    void ReadPlainObjectClasses(XmlElement* language, const char* kind,
                                 void (CCatalogImpl::*add)(IObjectClass*), std::map<std::string, IObjectClass*>& table);
-    void ReadCategoryClasses(DOMElement* language);
+    void ReadCategoryClasses(XmlElement* language);
     template <class I>
     void ResolveClassReferences(IObjectClassCollection<I>* classes, const char* kind);
     void Notify(std::int32_t level, const char* format, const std::string& a, const std::string& b = {});
-    DOMElement* ChooseLanguage(xml::DOMDocument* document) const;
+    XmlElement* ChooseLanguage(XmlElement* root) const;
 
     CUserCatalogImpl& m_catalog;
     const std::string& m_folder;
@@ -159,35 +202,34 @@ void CUserCatalogImpl::CacheReader::Notify(std::int32_t level, const char* forma
                                  a.c_str(), b.c_str());
 }
 
-DOMElement* CUserCatalogImpl::CacheReader::ChooseLanguage(xml::DOMDocument* document) const
+XmlElement* CUserCatalogImpl::CacheReader::ChooseLanguage(XmlElement* root) const
 {
     auto text = &CUserCatalogImpl::LanguageElementID;
     const LANGID language = GetModuleLanguage();
-    DOMElement* chosen = xml::FindElementByID(document, "Language", text(language));
+    XmlElement* chosen = FindElementByID(root, "Language", text(language));
     if (chosen == nullptr && language != LANGUAGE_ENGLISH)
-        chosen = xml::FindElementByID(document, "Language", text(LANGUAGE_ENGLISH));
+        chosen = FindElementByID(root, "Language", text(LANGUAGE_ENGLISH));
     if (chosen == nullptr)
-        chosen = xml::FindElement(document, "Language");
+        chosen = tqc::XmlFindElement(root, "Language");
     return chosen;
 }
 
-void CUserCatalogImpl::CacheReader::ReadBitmaps(xml::DOMDocument* document)
+void CUserCatalogImpl::CacheReader::ReadBitmaps(XmlElement* root)
 {
-    for (DOMElement* element : xml::FindElements(document, "Bitmap")) {
-        const std::string id = xml::GetAttribute(element, "ID");
-        const xml::DOMNode* child = element->getFirstChild();
-        if (id.empty() || child == nullptr || child->getNodeType() != xml::DOMNode::TEXT_NODE)
+    for (XmlElement* element : tqc::XmlFindElements(root, "Bitmap")) {
+        const std::string id = RequiredAttribute(element, "ID");
+        if (id.empty() || element->Text().empty())
             continue;
-        if (OwnedBitmap bitmap = DecodeBitmap(xml::GetText(element)))
+        if (OwnedBitmap bitmap = DecodeBitmap(element->Text()))
             m_bitmaps[id] = std::move(bitmap);
     }
 }
 
-void CUserCatalogImpl::CacheReader::BindModules(xml::DOMDocument* document)
+void CUserCatalogImpl::CacheReader::BindModules(XmlElement* root)
 {
-    for (DOMElement* element : xml::FindElements(document, "Module")) {
-        const std::string id = xml::GetAttribute(element, "ID");
-        const std::string path = ResolveStoredModulePath(m_folder, xml::GetAttribute(element, "FileName"));
+    for (XmlElement* element : tqc::XmlFindElements(root, "Module")) {
+        const std::string id = RequiredAttribute(element, "ID");
+        const std::string path = ResolveStoredModulePath(m_folder, RequiredAttribute(element, "FileName"));
         try {
             counted_ref<CUserDll> module(new CUserDll(path, QEV_USERDLL_BASIC, "0"));
             m_loadedModules[id] = module;
@@ -214,19 +256,19 @@ void CUserCatalogImpl::CacheReader::BindModules(xml::DOMDocument* document)
     }
 }
 
-std::optional<ClassTexts> CUserCatalogImpl::CacheReader::ReadClassTexts(DOMElement* element, bool withModule,
+std::optional<ClassTexts> CUserCatalogImpl::CacheReader::ReadClassTexts(XmlElement* element, bool withModule,
                                                                         bool strictName, CUserDll** module)
 {
     if (withModule) {
-        const auto found = m_loadedModules.find(xml::GetAttribute(element, "Module"));
+        const auto found = m_loadedModules.find(RequiredAttribute(element, "Module"));
         if (found == m_loadedModules.end())
             return std::nullopt;
         *module = found->second.get();
     }
     ClassTexts texts;
-    texts.id = xml::GetAttribute(element, "ID");
-    if (xml::HasAttribute(element, "BitmapID")) {
-        const auto bitmap = m_bitmaps.find(xml::GetAttribute(element, "BitmapID"));
+    texts.id = RequiredAttribute(element, "ID");
+    if (HasAttribute(element, "BitmapID")) {
+        const auto bitmap = m_bitmaps.find(RequiredAttribute(element, "BitmapID"));
         if (bitmap != m_bitmaps.end())
             texts.bitmap = bitmap->second.get();
     }
@@ -237,20 +279,20 @@ std::optional<ClassTexts> CUserCatalogImpl::CacheReader::ReadClassTexts(DOMEleme
     return texts;
 }
 
-ClassReferences CUserCatalogImpl::CacheReader::ReadReferences(DOMElement* element, bool strict)
+ClassReferences CUserCatalogImpl::CacheReader::ReadReferences(XmlElement* element, bool strict)
 {
     ClassReferences references;
-    for (DOMElement* tag : xml::FindElements(RequiredElement(element, "AuthorTags"), "AuthorTag"))
-        references.authors.push_back(xml::GetText(tag));
+    for (XmlElement* tag : tqc::XmlFindElements(RequiredElement(element, "AuthorTags"), "AuthorTag"))
+        references.authors.push_back(ElementText(tag, true));
     references.company = ElementText(RequiredElement(element, "CompanyTag"), strict);
     references.licence = ElementText(RequiredElement(element, "LicenceTag"), strict);
-    if (DOMElement* items = xml::FindElement(element, "CategoryItems")) {
-        for (DOMElement* item : xml::FindElements(items, "CategoryItem")) {
-            if (!xml::HasAttribute(item, "CatalogID") || !xml::HasAttribute(item, "ClassID") ||
-                !xml::HasAttribute(item, "ID"))
+    if (XmlElement* items = tqc::XmlFindElement(element, "CategoryItems")) {
+        for (XmlElement* item : tqc::XmlFindElements(items, "CategoryItem")) {
+            if (!HasAttribute(item, "CatalogID") || !HasAttribute(item, "ClassID") ||
+                !HasAttribute(item, "ID"))
                 continue;
-            references.categories.push_back({xml::GetAttribute(item, "CatalogID"), xml::GetAttribute(item, "ClassID"),
-                                             xml::GetAttribute(item, "ID")});
+            references.categories.push_back({RequiredAttribute(item, "CatalogID"), RequiredAttribute(item, "ClassID"),
+                                             RequiredAttribute(item, "ID")});
         }
     }
     return references;
@@ -260,9 +302,9 @@ ClassReferences CUserCatalogImpl::CacheReader::ReadReferences(DOMElement* elemen
 // class object from the element and the common texts and adds it to the
 // catalog (or leaves it out).
 template <class C, class F>
-void CUserCatalogImpl::CacheReader::ReadClassElements(DOMElement* language, const char* kind, bool strict, F&& make)
+void CUserCatalogImpl::CacheReader::ReadClassElements(XmlElement* language, const char* kind, bool strict, F&& make)
 {
-    for (DOMElement* element : xml::FindElements(language, kind)) {
+    for (XmlElement* element : tqc::XmlFindElements(language, kind)) {
         CUserDll* module = nullptr;
         const std::optional<ClassTexts> texts = ReadClassTexts(element, true, strict, &module);
         if (!texts)
@@ -279,11 +321,11 @@ void CUserCatalogImpl::CacheReader::ReadClassElements(DOMElement* language, cons
     }
 }
 
-void CUserCatalogImpl::CacheReader::ReadPlainObjectClasses(DOMElement* language, const char* kind,
+void CUserCatalogImpl::CacheReader::ReadPlainObjectClasses(XmlElement* language, const char* kind,
                                                            void (CCatalogImpl::*add)(IObjectClass*),
                                                            std::map<std::string, IObjectClass*>& table)
 {
-    for (DOMElement* element : xml::FindElements(language, kind)) {
+    for (XmlElement* element : tqc::XmlFindElements(language, kind)) {
         const ClassTexts texts = *ReadClassTexts(element, false, false, nullptr);
         // Each module of the catalog records the authors, companies and
         // licences it names; one named by several modules is listed once.
@@ -300,14 +342,14 @@ void CUserCatalogImpl::CacheReader::ReadPlainObjectClasses(DOMElement* language,
     }
 }
 
-void CUserCatalogImpl::CacheReader::ReadCategoryClasses(DOMElement* language)
+void CUserCatalogImpl::CacheReader::ReadCategoryClasses(XmlElement* language)
 {
-    for (DOMElement* element : xml::FindElements(language, "CategoryClass")) {
+    for (XmlElement* element : tqc::XmlFindElements(language, "CategoryClass")) {
         const ClassTexts texts = *ReadClassTexts(element, false, false, nullptr);
         CCategoryClassImpl::ItemTexts items;
-        if (DOMElement* list = xml::FindElement(element, "CategoryItems"))
-            for (DOMElement* item : xml::FindElements(list, "CategoryItem"))
-                items[xml::GetAttribute(item, "ID")] = {xml::GetAttribute(item, "Name"), xml::GetAttribute(item, "Descr")};
+        if (XmlElement* list = tqc::XmlFindElement(element, "CategoryItems"))
+            for (XmlElement* item : tqc::XmlFindElements(list, "CategoryItem"))
+                items[RequiredAttribute(item, "ID")] = {RequiredAttribute(item, "Name"), RequiredAttribute(item, "Descr")};
         counted_ref<CCategoryClassImpl> created(
             new CCategoryClassImpl(&m_catalog, texts.id.c_str(), texts.name.c_str(), texts.description.c_str()));
         created->SetDetails(texts.details.c_str());
@@ -357,22 +399,22 @@ void CUserCatalogImpl::CacheReader::ResolveClassReferences(IObjectClassCollectio
 void CUserCatalogImpl::CacheReader::Read(const std::string& cacheFileName)
 {
     const std::string path = tqc::CombinePath(m_folder.c_str(), cacheFileName.c_str()).GetString();
-    const xml::Document document = xml::Document::Parse(path);
-    xml::DOMDocument* dom = document.get();
+    const tqc::XmlTree document = ReadTree(path);
+    XmlElement* dom = document.Root();
 
-    DOMElement* root = RequiredElement(dom, "Catalog");
-    if (xml::GetAttribute(root, "ID") != m_catalog.GetID())
+    XmlElement* root = RequiredElement(dom, "Catalog");
+    if (RequiredAttribute(root, "ID") != m_catalog.GetID())
         Reject();
-    if (tqc::CompareVersions(xml::GetAttribute(root, "Version").c_str(), "1.0") > 0)
+    if (tqc::CompareVersions(RequiredAttribute(root, "Version").c_str(), "1.0") > 0)
         Reject();
-    DOMElement* language = ChooseLanguage(dom);
+    XmlElement* language = ChooseLanguage(dom);
     if (language == nullptr)
         return;
     ReadBitmaps(dom);
-    m_catalog.SetName(xml::GetText(RequiredElement(root, "CatalogName")).c_str());
-    m_catalog.SetDescription(xml::GetText(RequiredElement(root, "CatalogDescr")).c_str());
-    if (xml::HasAttribute(language, "BitmapID")) {
-        const auto bitmap = m_bitmaps.find(xml::GetAttribute(language, "BitmapID"));
+    m_catalog.SetName(ElementText(RequiredElement(root, "CatalogName"), true).c_str());
+    m_catalog.SetDescription(ElementText(RequiredElement(root, "CatalogDescr"), true).c_str());
+    if (HasAttribute(language, "BitmapID")) {
+        const auto bitmap = m_bitmaps.find(RequiredAttribute(language, "BitmapID"));
         if (bitmap != m_bitmaps.end())
             m_catalog.SetBitmap(bitmap->second.get());
     }
@@ -381,18 +423,17 @@ void CUserCatalogImpl::CacheReader::Read(const std::string& cacheFileName)
     CCatalogImpl* catalog = &m_catalog;
     // Block and subpatch classes need their libraries text; without one the
     // class is left out with an error notice.
-    auto libraryClass = [&](auto* created, DOMElement* element, const ClassTexts& texts, auto add) {
-        const DOMElement* libraries = xml::FindElement(element, "Libraries");
-        const xml::DOMNode* text = libraries ? libraries->getFirstChild() : nullptr;
-        if (text == nullptr || text->getNodeType() != xml::DOMNode::TEXT_NODE) {
+    auto libraryClass = [&](auto* created, XmlElement* element, const ClassTexts& texts, auto add) {
+        const XmlElement* libraries = tqc::XmlFindElement(element, "Libraries");
+        if (libraries == nullptr || libraries->Text().empty()) {
             Notify(MESSAGE_LEVEL_ERROR, MESSAGE_BLOCK_MISSES_LIBRARY, m_catalog.GetID(), texts.id);
             return false;
         }
-        (catalog->*add)(created, xml::GetText(libraries).c_str());
+        (catalog->*add)(created, libraries->Text().c_str());
         return true;
     };
     ReadClassElements<CBlockClassImpl>(language, kBlockClass, false,
-        [&](DOMElement* element, const ClassTexts& t) -> CBlockClassImpl* {
+        [&](XmlElement* element, const ClassTexts& t) -> CBlockClassImpl* {
             auto* c = new CBlockClassImpl(catalog, t.id.c_str(), t.name.c_str(), t.description.c_str());
             counted_ref<CBlockClassImpl> held(c);
             if (!libraryClass(c, element, t, &CCatalogImpl::AddBlockClass))
@@ -400,7 +441,7 @@ void CUserCatalogImpl::CacheReader::Read(const std::string& cacheFileName)
             return c;
         });
     ReadClassElements<CSignedClassImpl>(language, kSubpatchClass, false,
-        [&](DOMElement* element, const ClassTexts& t) -> CSignedClassImpl* {
+        [&](XmlElement* element, const ClassTexts& t) -> CSignedClassImpl* {
             auto* c = new CSignedClassImpl(catalog, t.id.c_str(), t.name.c_str(), t.description.c_str());
             counted_ref<CSignedClassImpl> held(c);
             if (!libraryClass(c, element, t, &CCatalogImpl::AddSubpatchClass))
@@ -408,24 +449,24 @@ void CUserCatalogImpl::CacheReader::Read(const std::string& cacheFileName)
             return c;
         });
     ReadClassElements<CDatatypeClassImpl>(language, kDatatypeClass, true,
-        [&](DOMElement* element, const ClassTexts& t) {
+        [&](XmlElement* element, const ClassTexts& t) {
             auto* c = new CDatatypeClassImpl(catalog, t.id.c_str(), t.name.c_str(), t.description.c_str());
             counted_ref<CDatatypeClassImpl> held(c);
-            if (DOMElement* interfaces = xml::FindElement(element, "Interfaces"))
-                for (DOMElement* entry : xml::FindElements(interfaces, "Interface"))
-                    if (xml::HasAttribute(entry, "Catalog") && xml::HasAttribute(entry, "ID"))
-                        c->GetInterfaces()->Add(xml::GetAttribute(entry, "Catalog").c_str(),
-                                                xml::GetAttribute(entry, "ID").c_str());
+            if (XmlElement* interfaces = tqc::XmlFindElement(element, "Interfaces"))
+                for (XmlElement* entry : tqc::XmlFindElements(interfaces, "Interface"))
+                    if (HasAttribute(entry, "Catalog") && HasAttribute(entry, "ID"))
+                        c->GetInterfaces()->Add(RequiredAttribute(entry, "Catalog").c_str(),
+                                                RequiredAttribute(entry, "ID").c_str());
             catalog->AddDatatypeClass(c);
             return c;
         });
     ReadClassElements<CDatatypeConverterClassImpl>(language, kDatatypeConverterClass, true,
-        [&](DOMElement* element, const ClassTexts& t) {
-            DOMElement* source = RequiredElement(element, "SourceDatatype");
-            DOMElement* dest = RequiredElement(element, "DestDatatype");
+        [&](XmlElement* element, const ClassTexts& t) {
+            XmlElement* source = RequiredElement(element, "SourceDatatype");
+            XmlElement* dest = RequiredElement(element, "DestDatatype");
             std::int32_t delta = 2;
-            if (xml::HasAttribute(element, "PrecisionDelta")) {
-                const std::string text = xml::GetAttribute(element, "PrecisionDelta");
+            if (HasAttribute(element, "PrecisionDelta")) {
+                const std::string text = RequiredAttribute(element, "PrecisionDelta");
                 char* end = nullptr;
                 const long value = std::strtol(text.c_str(), &end, 10);
                 if (!text.empty() && *end == '\0' && value >= INT32_MIN && value <= INT32_MAX)
@@ -433,39 +474,39 @@ void CUserCatalogImpl::CacheReader::Read(const std::string& cacheFileName)
             }
             auto* c = new CDatatypeConverterClassImpl(
                 catalog, t.id.c_str(), t.name.c_str(), t.description.c_str(),
-                xml::GetAttribute(source, "CatalogID").c_str(), xml::GetAttribute(dest, "CatalogID").c_str(),
-                xml::GetAttribute(source, "ClassID").c_str(), xml::GetAttribute(dest, "ClassID").c_str(), delta);
+                RequiredAttribute(source, "CatalogID").c_str(), RequiredAttribute(dest, "CatalogID").c_str(),
+                RequiredAttribute(source, "ClassID").c_str(), RequiredAttribute(dest, "ClassID").c_str(), delta);
             counted_ref<CDatatypeConverterClassImpl> held(c);
             catalog->AddDatatypeConverterClass(c);
             return c;
         });
     ReadClassElements<CSignedClassImpl>(language, kDatatypeInterfaceClass, false,
-        [&](DOMElement*, const ClassTexts& t) {
+        [&](XmlElement*, const ClassTexts& t) {
             auto* c = new CSignedClassImpl(catalog, t.id.c_str(), t.name.c_str(), t.description.c_str());
             counted_ref<CSignedClassImpl> held(c);
             catalog->AddDatatypeInterfaceClass(c);
             return c;
         });
-    ReadClassElements<CDeviceClassImpl>(language, kDeviceClass, true, [&](DOMElement* element, const ClassTexts& t) {
-        const bool shared = xml::HasAttribute(element, "Shared") && xml::GetAttribute(element, "Shared") == "1";
+    ReadClassElements<CDeviceClassImpl>(language, kDeviceClass, true, [&](XmlElement* element, const ClassTexts& t) {
+        const bool shared = HasAttribute(element, "Shared") && RequiredAttribute(element, "Shared") == "1";
         auto* c = new CDeviceClassImpl(catalog, t.id.c_str(), t.name.c_str(), t.description.c_str(), shared);
         counted_ref<CDeviceClassImpl> held(c);
         catalog->AddDeviceClass(c);
         return c;
     });
-    ReadClassElements<CSignedClassImpl>(language, kClockClass, false, [&](DOMElement*, const ClassTexts& t) {
+    ReadClassElements<CSignedClassImpl>(language, kClockClass, false, [&](XmlElement*, const ClassTexts& t) {
         auto* c = new CSignedClassImpl(catalog, t.id.c_str(), t.name.c_str(), t.description.c_str());
         counted_ref<CSignedClassImpl> held(c);
         catalog->AddClockClass(c);
         return c;
     });
     ReadClassElements<CPatchStorageClassImpl>(language, kPatchStorageClass, true,
-        [&](DOMElement* element, const ClassTexts& t) {
+        [&](XmlElement* element, const ClassTexts& t) {
             auto flag = [&](const char* name) {
-                return xml::HasAttribute(element, name) && xml::GetAttribute(element, name) == "1";
+                return HasAttribute(element, name) && RequiredAttribute(element, name) == "1";
             };
             const std::string extensions =
-                xml::HasAttribute(element, "FileExtensions") ? xml::GetAttribute(element, "FileExtensions") : "";
+                HasAttribute(element, "FileExtensions") ? RequiredAttribute(element, "FileExtensions") : "";
             auto* c = new CPatchStorageClassImpl(catalog, t.id.c_str(), t.name.c_str(), t.description.c_str(),
                                                  extensions.c_str(), flag("TextFormat"), flag("CanLoad"),
                                                  flag("CanSave"));
@@ -495,10 +536,6 @@ CUserCatalogImpl::CUserCatalogImpl(const CatalogKernel& kernel, const std::strin
     SetBitmap(kUserCatalogBitmap);
     try {
         CacheReader(*this, catalogsFolder).Read(cacheFileName);
-    } catch (const xml::ParseError&) {
-        throw CLogicExceptionImpl();
-    } catch (const xercesc::DOMException&) {
-        throw CLogicExceptionImpl();
     } catch (const xercesc::XMLException&) {
         throw CIOExceptionImpl();
     }

@@ -156,6 +156,16 @@ TEST_F(CacheReaderTest, RejectAndSkipTable)
          {}},
         {"catalog name without text", Replaced(base, "<CatalogName>Demo</CatalogName>", "<CatalogName/>"), true,
          nullptr, {}},
+        // A text is the character data that starts its element, as the writer stores it.
+        {"catalog name after a comment",
+         Replaced(base, "<CatalogName>Demo</CatalogName>", "<CatalogName><!-- c -->Demo</CatalogName>"), true, nullptr,
+         {}},
+        {"catalog name with entities and an element after it",
+         Replaced(base, "<CatalogName>Demo</CatalogName>", "<CatalogName>D&amp;m&#x6F;<b/>x</CatalogName>"), false,
+         [](CUserCatalogImpl& c) { EXPECT_STREQ(c.GetName(), "D&mo"); }, {}},
+        {"libraries in a CDATA section",
+         Replaced(base, "<Libraries>Test.Counters</Libraries>", "<Libraries><![CDATA[Test.Counters]]></Libraries>"),
+         false, blocks(0), {"3: Block (demo,counter) misses library info\n"}},
         {"bitmap without id", Replaced(base, "<Bitmap ID=\"1\" Module", "<Bitmap Module"), true, nullptr, {}},
         {"bitmap with an empty id", Replaced(base, "<Bitmap ID=\"1\"", "<Bitmap ID=\"\""), false,
          [](CUserCatalogImpl& c) { EXPECT_EQ(c.GetBlockClasses()->GetAt(0)->GetBitmap(), nullptr); }, {}},
@@ -257,6 +267,8 @@ TEST_F(CacheReaderTest, ModuleWithoutSignatureMakesNothing)
 TEST_F(CacheReaderTest, MissingCacheIsRejected)
 {
     EXPECT_EQ(Build("demo", "absent_c.qevc"), "ILogicException");
+    std::filesystem::create_directories(std::filesystem::path(catalogsFolder) / "folder_c.qevc");
+    EXPECT_EQ(Build("demo", "folder_c.qevc"), "ILogicException");
 }
 
 TEST_F(CacheReaderTest, LanguageChoice)
