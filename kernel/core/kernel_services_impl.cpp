@@ -7,6 +7,7 @@
 #include "kernel/core/event_dispatcher_impl.h"
 #include "kernel/core/core_messages.h"
 #include "kernel/core/kernel_properties.h"
+#include "kernel/core/profiler_impl.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/module_shutdown.h"
 #include "kernel/patch/block_layout_impl.h"
@@ -86,6 +87,21 @@ public:
     {
         if (IProfilingInfo* info = Find(object, className, infoName))
             m_profiler.RemoveObjectProfilingInfo(info);
+    }
+    void DeclareProfilingInfos(IObject* object, std::span<const char* const> classNames,
+                               std::span<const char* const> infoNames) override
+    {
+        auto* kernelProfiler = dynamic_cast<CProfilerImpl*>(&m_profiler);
+        if (!kernelProfiler) {
+            IPatchModelProfiler::DeclareProfilingInfos(object, classNames, infoNames);
+            return;
+        }
+        CProfilerImpl::DeclaredInfos declared;
+        for (const char* infoName : infoNames)
+            for (const char* className : classNames)
+                if (IObjectClass* infoClass = m_profiler.GetProfilingInfoClass(className))
+                    declared.emplace_back(infoClass, infoName);
+        kernelProfiler->DeclareObjectProfilingInfos(object, std::move(declared));
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "kernel/core/profiler_impl.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
@@ -198,10 +199,65 @@ IProfilingInfo* CProfilerImpl::GetProfilingInfo(const IObjectClass* infoClass, c
     });
 }
 
+void CProfilerImpl::MakeDeclaredInfos(const IObject* source, SourceEntry& entry) const
+{
+    const DeclaredTable* declared = std::exchange(entry.declared, nullptr);
+    if (!declared)
+        return;
+    auto* self = const_cast<CProfilerImpl*>(this);
+    for (const auto& [infoClass, name] : *declared)
+        if (!Search(entry.infos, infoClass, name.c_str()))
+            entry.infos.insert(counted_ref<IProfilingInfo>(
+                self->NewInfo(infoClass, name.c_str(), const_cast<IObject*>(source))));
+}
+
+void CProfilerImpl::MakeDeclaredInfos(const IObject* source) const
+{
+    const auto found = m_perObject.find(source);
+    if (found != m_perObject.end())
+        MakeDeclaredInfos(source, found->second);
+}
+
+void CProfilerImpl::MakeAllDeclaredInfos() const
+{
+    for (auto& [source, entry] : m_perObject)
+        MakeDeclaredInfos(source, entry);
+}
+
+void CProfilerImpl::DeclareObjectProfilingInfos(IObject* source, DeclaredInfos infos)
+{
+    if (!source)
+        return;
+    AsLogicException([&] {
+        std::lock_guard guard(m_lock);
+        const auto same = [&](const std::unique_ptr<DeclaredTable>& table) {
+            return std::equal(table->begin(), table->end(), infos.begin(), infos.end(),
+                              [](const auto& kept, const auto& asked) {
+                                  return kept.first == asked.first && kept.second.view() == asked.second;
+                              });
+        };
+        auto table = std::find_if(m_declaredTables.begin(), m_declaredTables.end(), same);
+        if (table == m_declaredTables.end()) {
+            auto made = std::make_unique<DeclaredTable>();
+            for (auto& [infoClass, name] : infos)
+                made->emplace_back(infoClass, tqc::shared_text(name.c_str()));
+            table = m_declaredTables.insert(m_declaredTables.end(), std::move(made));
+        }
+        SourceEntry& entry = m_perObject[source];
+        if (!entry.source)
+            entry.source = counted_ref<IObject>(source);
+        // Declared again with other infos: the earlier ones are made first.
+        if (entry.declared && entry.declared != table->get())
+            MakeDeclaredInfos(source, entry);
+        entry.declared = table->get();
+    });
+}
+
 IProfilingInfo* CProfilerImpl::GetProfilingInfo(IObject* source, const IObjectClass* infoClass, const char* name)
 {
     return AsLogicException([&] {
         std::lock_guard guard(m_lock);
+        MakeDeclaredInfos(source);
         const auto found = m_perObject.find(source);
         if (found != m_perObject.end())
             if (IProfilingInfo* info = Search(found->second.infos, infoClass, name))
@@ -229,8 +285,12 @@ const IProfilingInfo* CProfilerImpl::FindProfilingInfo(const IObjectClass* infoC
 IProfilingInfo* CProfilerImpl::FindProfilingInfo(const IObject* source, const IObjectClass* infoClass,
                                                  const char* name)
 {
-    const auto found = m_perObject.find(source);
-    return found == m_perObject.end() ? nullptr : Search(found->second.infos, infoClass, name);
+    return AsLogicException([&]() -> IProfilingInfo* {
+        std::lock_guard guard(m_lock);
+        MakeDeclaredInfos(source);
+        const auto found = m_perObject.find(source);
+        return found == m_perObject.end() ? nullptr : Search(found->second.infos, infoClass, name);
+    });
 }
 
 const IProfilingInfo* CProfilerImpl::FindProfilingInfo(const IObject* source, const IObjectClass* infoClass,
@@ -291,6 +351,10 @@ IProfilingInfoCollection* CProfilerImpl::CollectInfos(bool global, bool perSourc
 {
     return RethrowStdExceptions([&] {
         std::lock_guard guard(m_lock);
+        if (perSource)
+            MakeAllDeclaredInfos();
+        else
+            MakeDeclaredInfos(onlySource);
         auto* collection = new CCollectionImpl<IProfilingInfoCollection>;
         try {
             if (global)

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/text/shared_text.h"
@@ -123,6 +125,13 @@ public:
     IProfilingInfoCollection* GetAllProfilingInfos() override;
     const IProfilingInfoCollection* GetAllProfilingInfos() const override;
 
+    // The infos of a source by class and name, made when the source's infos
+    // are first asked for (found, listed, got) rather than now: every query
+    // answers as if they had been made now. The profiler holds the source from
+    // now on, as it does for a source's made infos.
+    using DeclaredInfos = std::vector<std::pair<IObjectClass*, std::string>>;
+    void DeclareObjectProfilingInfos(IObject* source, DeclaredInfos infos);
+
 private:
     // Counted references ordered by address, in one array: a block's source
     // entry holds its twelve infos without a tree node for each.
@@ -162,19 +171,30 @@ private:
 
         std::vector<counted_ref<T>> m_items;
     };
+    // The classes and names of infos declared for sources, kept once for all
+    // the sources declared alike (every block of a patch).
+    using DeclaredTable = std::vector<std::pair<IObjectClass*, tqc::shared_text>>;
     struct SourceEntry {
         counted_ref<IObject> source;
         RefSet<IProfilingInfo> infos;
+        const DeclaredTable* declared = nullptr;  // infos still to make
     };
 
     static IProfilingInfo* Search(const RefSet<IProfilingInfo>& infos, const IObjectClass* infoClass,
                                   const char* name);
     IProfilingInfo* NewInfo(const IObjectClass* infoClass, const char* name, IObject* source);
+    // Makes the declared infos of the source (of every source) that it does
+    // not have yet. Called with the lock held.
+    void MakeDeclaredInfos(const IObject* source) const;
+    void MakeDeclaredInfos(const IObject* source, SourceEntry& entry) const;
+    void MakeAllDeclaredInfos() const;
     IProfilingInfoCollection* CollectInfos(bool global, bool perSource, const IObject* onlySource) const;
 
     mutable std::mutex m_lock;
     std::atomic<bool> m_enabled{true};
-    std::map<const IObject*, SourceEntry> m_perObject;
+    // Mutable: a const query makes the declared infos it asks about.
+    mutable std::map<const IObject*, SourceEntry> m_perObject;
+    std::vector<std::unique_ptr<DeclaredTable>> m_declaredTables;
     RefSet<IProfilingInfo> m_global;
     RefSet<IObjectClass> m_classes;
 };

@@ -195,6 +195,76 @@ TEST_F(ProfilerTest, ABlocksTwelveInfosAreCollectedInAddressOrderAndRemovedOneBy
     EXPECT_EQ(block.GetCount(), 1);  // the last info took the source entry with it
 }
 
+// Declared infos are made when the source's infos are first asked for, and
+// every kind of query answers as it does for infos made at once.
+TEST_F(ProfilerTest, DeclaredInfosAnswerEveryQueryAsIfMadeAtOnce)
+{
+    const char* phases[] = {"object::init", "object::check", "object::start",
+                            "object::execute", "object::stop", "object::done"};
+    const auto declare = [&](testing::FakeSource& source) {
+        CProfilerImpl::DeclaredInfos infos;
+        for (const char* phase : phases)
+            for (IObjectClass* infoClass : {all, user})
+                infos.emplace_back(infoClass, phase);
+        profiler->DeclareObjectProfilingInfos(&source, std::move(infos));
+    };
+    const auto count = [](IProfilingInfoCollection* infos) {
+        const std::int32_t n = infos->GetCount();
+        infos->Destroy();
+        return n;
+    };
+    struct Case {
+        const char* query;
+        std::function<void(testing::FakeSource&)> ask;
+        std::int32_t infos = 12;  // that the source then has
+    };
+    const Case cases[] = {
+        {"find",
+         [&](testing::FakeSource& b) { EXPECT_NE(profiler->FindProfilingInfo(&b, user, "object::stop"), nullptr); }},
+        {"find through const",
+         [&](testing::FakeSource& b) {
+             const IProfiler& view = *profiler;
+             const IProfilingInfo* info = view.FindProfilingInfo(&b, all, "object::done");
+             ASSERT_NE(info, nullptr);
+             EXPECT_STREQ(info->GetName(), "object::done");
+             EXPECT_EQ(info->GetClass(), all);
+             EXPECT_EQ(info->GetObject(), &b);
+         }},
+        {"list the source's",
+         [&](testing::FakeSource& b) { EXPECT_EQ(count(profiler->GetObjectProfilingInfos(&b)), 12); }},
+        {"list all", [&](testing::FakeSource&) { EXPECT_EQ(count(profiler->GetAllProfilingInfos()), 12); }},
+        {"get a declared one",
+         [&](testing::FakeSource& b) {
+             IProfilingInfo* got = profiler->GetProfilingInfo(&b, all, "object::init");
+             EXPECT_EQ(got, profiler->FindProfilingInfo(&b, all, "object::init"));
+         }},
+        {"get another one",
+         [&](testing::FakeSource& b) {
+             EXPECT_NE(profiler->GetProfilingInfo(&b, user, "custom"), nullptr);
+         },
+         13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        testing::FakeSource block;
+        block.AddRef();
+        declare(block);
+        EXPECT_EQ(block.GetCount(), 2);  // held from the declaration on, as by a made info
+        c.ask(block);
+        EXPECT_EQ(count(profiler->GetObjectProfilingInfos(&block)), c.infos);
+        declare(block);  // declared again: nothing is made twice
+        IProfilingInfoCollection* infos = profiler->GetObjectProfilingInfos(&block);
+        std::vector<IProfilingInfo*> made;
+        for (std::int32_t i = 0; i < infos->GetCount(); ++i)
+            made.push_back(infos->GetAt(i));
+        infos->Destroy();
+        EXPECT_EQ(made.size(), static_cast<std::size_t>(c.infos));
+        for (IProfilingInfo* info : made)
+            profiler->RemoveProfilingInfo(info);
+        EXPECT_EQ(block.GetCount(), 1);  // the last info took the source entry with it
+    }
+}
+
 // Statistics are made on first request, once, whoever asks first; a reset
 // before that leaves them empty.
 TEST_F(ProfilerTest, StatisticsAreMadeOnceWhenFirstAskedFor)

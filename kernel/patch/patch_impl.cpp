@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
+#include <span>
 #include <stdexcept>
 
 #include "kernel/patch/block_pins.h"
@@ -639,15 +640,15 @@ void CPatchImpl::ProfilingInfos(IBlock* block, bool create)
     IPatchModelProfiler* profiler = PatchModelServices(GetKernelServices()).GetProfiler();
     if (!profiler)
         return;
-    for (std::int32_t phase = 0; phase < profiling::kBlockPhaseCount; ++phase) {
-        const char* scope = profiling::kPhaseNames[phase];
-        for (const char* profilingClass : profiling::kClasses) {
-            if (create)
-                profiler->CreateProfilingInfo(block, profilingClass, scope);
-            else if (profiler->HasProfilingInfo(block, profilingClass, scope))
-                profiler->RemoveProfilingInfo(block, profilingClass, scope);
-        }
+    const std::span<const char* const> phases(profiling::kPhaseNames, profiling::kBlockPhaseCount);
+    if (create) {
+        profiler->DeclareProfilingInfos(block, profiling::kClasses, phases);
+        return;
     }
+    for (const char* scope : phases)
+        for (const char* profilingClass : profiling::kClasses)
+            if (profiler->HasProfilingInfo(block, profilingClass, scope))
+                profiler->RemoveProfilingInfo(block, profilingClass, scope);
 }
 
 void CPatchImpl::UnlinkPinsOf(IBlock* block)

@@ -3,6 +3,7 @@
 // profiling info classes and optionally attached to a source object (a block).
 // Durations are kernel times (100-ns ticks).
 #include <cstdint>
+#include <span>
 
 #include "qev/ICollection.h"
 #include "qev/IObject.h"
@@ -101,6 +102,16 @@ public:
     virtual IProfilingInfo* CreateProfilingInfo(IObject* object, const char* className, const char* infoName) = 0;
     virtual bool HasProfilingInfo(IObject* object, const char* className, const char* infoName) = 0;
     virtual void RemoveProfilingInfo(IObject* object, const char* className, const char* infoName) = 0;
+    // The infos of every class and name for the object, as CreateProfilingInfo
+    // gets or creates them. A profiler may make them when they are first asked
+    // for; every query about them answers as if they had been made now.
+    virtual void DeclareProfilingInfos(IObject* object, std::span<const char* const> classNames,
+                                       std::span<const char* const> infoNames)
+    {
+        for (const char* infoName : infoNames)
+            for (const char* className : classNames)
+                CreateProfilingInfo(object, className, infoName);
+    }
 
 protected:
     ~IPatchModelProfiler() = default;
