@@ -245,6 +245,9 @@ void CPatchImpl::Downstream(IPin* pin, bool leaveOutSyncIn, PinSet& visited, Pin
 
 CPatchImpl::PinSet CPatchImpl::UpstreamOf(IPin* pin)
 {
+    // A block pin that nothing feeds, most pins of a patch, needs no walk.
+    if (pin && !HasIncomingLinks(*pin) && !IsPatchPin(pin))
+        return {pin};
     PinSet visited, result;
     Upstream(pin, visited, result);
     return result;
@@ -252,6 +255,9 @@ CPatchImpl::PinSet CPatchImpl::UpstreamOf(IPin* pin)
 
 CPatchImpl::PinSet CPatchImpl::DownstreamOf(IPin* pin, bool leaveOutSyncIn)
 {
+    // A block pin that feeds nothing needs no walk either.
+    if (pin && !HasOutgoingLinks(*pin) && !IsPatchPin(pin))
+        return {pin};
     PinSet visited, result;
     Downstream(pin, leaveOutSyncIn, visited, result);
     return result;
