@@ -1,7 +1,8 @@
 #include "hosts/editor/app/qevra_gui_app.h"
 
+#include <cctype>
 #include <exception>
-#include <regex>
+#include <string_view>
 
 #include "hosts/editor/canvas/draw_view.h"
 #include "hosts/editor/core/editor_strings.h"
@@ -15,11 +16,51 @@ constexpr const char* kAppTitle = "Qevra";
 
 }  // namespace
 
+namespace {
+
+// Skips white space, then takes `token` (in any case) when it stands there.
+bool Take(std::string_view& text, std::string_view token)
+{
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    if (text.size() < token.size())
+        return false;
+    for (std::size_t i = 0; i < token.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != token[i])
+            return false;
+    text.remove_prefix(token.size());
+    return true;
+}
+
+// The same from the end, backwards.
+bool TakeLast(std::string_view& text, char token)
+{
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    if (text.empty() || text.back() != token)
+        return false;
+    text.remove_suffix(1);
+    return true;
+}
+
+}  // namespace
+
+// The path runs from the first quote to the last one, so a path that holds a
+// quote is taken whole; two commands in one are not one path. A request of
+// any length is read without recursion.
 std::string ParseShellOpenCommand(const std::string& command)
 {
-    static const std::regex open(R"re(^\s*\[\s*open\s*\(\s*"([^"]*)"\s*\)\s*\]\s*$)re", std::regex::icase);
-    std::smatch match;
-    return std::regex_match(command, match, open) ? match[1].str() : std::string();
+    std::string_view text(command);
+    if (!Take(text, "[") || !Take(text, "open") || !Take(text, "(") || !Take(text, "\""))
+        return {};
+    if (!TakeLast(text, ']') || !TakeLast(text, ')') || !TakeLast(text, '"'))
+        return {};
+    for (std::size_t quote = text.find('"'); quote != std::string_view::npos; quote = text.find('"', quote + 1)) {
+        std::string_view rest = text.substr(quote + 1);
+        if (Take(rest, ")") && Take(rest, "]"))
+            return {};
+    }
+    return std::string(text);
 }
 
 // The console's lines before the frame's console exists are kept and handed

@@ -3,6 +3,8 @@
 // the session, the shell's files and flags, commands of another instance.
 #include "hosts/editor/app/qevra_gui_app.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "hosts/editor/app/command_line.h"
+#include "hosts/editor/app/shell_hand_over.h"
 #include "hosts/editor/canvas/draw_view.h"
 #include "examples/patch_builder.h"
 #include "hosts/editor/core/testing_document.h"
@@ -234,6 +238,57 @@ TEST_F(QevraGUIAppTest, TheShellsFilesOpenAndAutoStartRunsThem)
     app->SetShellCommand({{(s_folder->folder / "missing.qevx"), first}, false, false, true, false});
     EXPECT_FALSE(app->InitInstance());
     EXPECT_EQ(factory.steps.back(), "open first.qevx");
+}
+
+TEST_F(QevraGUIAppTest, AutoStartWithAPatternOfThreeFilesOpensAndStartsAllThree)
+{
+    fs::create_directories(s_folder->folder / std::string("three"));
+    for (const char* name : {"three/x.qevx", "three/y.qevx", "three/z.qevx"})
+        Demo(name);
+    auto app = MakeApp();
+    app->SetShellCommand(ParseCommandLine({"/AUTOSTART", "three/*.qevx"}, s_folder->folder.Path()));
+    ASSERT_TRUE(app->InitInstance()) << Console();
+    const auto documents = app->GetDocuments()->GetDocuments();
+    ASSERT_EQ(documents.size(), 3u);
+    std::vector<std::string> titles;
+    for (CPatchDocument* document : documents) {
+        EXPECT_TRUE(document->IsRunning()) << document->GetTitle();
+        titles.push_back(document->GetTitle());
+    }
+    std::sort(titles.begin(), titles.end());
+    EXPECT_EQ(titles, (std::vector<std::string>{"x.qevx", "y.qevx", "z.qevx"}));
+    platform.presenter.answer = IDYES;
+    EXPECT_TRUE(app->OnMainFrameClosing());
+}
+
+TEST_F(QevraGUIAppTest, ADdeStartThatBecomesTheEditorRunsItsOwnFilesAsRequestsOnceStarted)
+{
+    const std::string own = Demo("own.qevx");
+    ShellCommand command = ParseCommandLine({"-Dde", "-autostart", own}, s_folder->folder.Path());
+    auto app = MakeApp();
+    for (const std::string& request : TakeOwnRequests(command))
+        EXPECT_TRUE(app->OnDDECommand(request));
+    EXPECT_TRUE(command.files.empty());
+    EXPECT_EQ(app->QueuedDDECommands(), 1u);
+    // A request of another start arrives through the server, on its thread.
+    CShellRequestServer server;
+    const fs::path socket = s_folder->folder / std::string("hand-over.socket");
+    ASSERT_TRUE(server.Listen(socket.string(), DeliverToApplication(*app)));
+    const std::string other = Demo("other.qevx");
+    EXPECT_EQ(SendShellRequest(socket.string(), ShellOpenRequest(other)), HandOverResult::Delivered);
+    server.Stop();
+    platform.RunPosted();
+    EXPECT_EQ(app->QueuedDDECommands(), 2u);
+    app->SetShellCommand(command);
+    ASSERT_TRUE(app->InitInstance()) << Console();
+    // Nothing of a session and no empty document: the requests' files, started.
+    const auto documents = app->GetDocuments()->GetDocuments();
+    ASSERT_EQ(documents.size(), 2u);
+    EXPECT_EQ(documents[0]->GetPathName(), own);
+    EXPECT_EQ(documents[1]->GetPathName(), other);
+    EXPECT_TRUE(documents[0]->IsRunning());
+    platform.presenter.answer = IDYES;
+    EXPECT_TRUE(app->OnMainFrameClosing());
 }
 
 TEST_F(QevraGUIAppTest, TheSessionIsRecordedAtCloseAndReopenedWithItsActiveDocument)

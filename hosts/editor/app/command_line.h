@@ -1,0 +1,21 @@
+#pragma once
+// The editor's command line: the flags dde, AutoStart, AutoClose and
+// CloseOnFail (after "/" or "-", in any case; any other "-" flag is ignored,
+// any other "/" argument is a path) and file patterns, each made absolute
+// against the current folder and expanded through glob in the order the file
+// system lists them. Folders are left out; a pattern that matches nothing adds
+// nothing.
+#include <string>
+#include <vector>
+
+#include "hosts/editor/app/qevra_gui_app.h"
+
+namespace qev::editor {
+
+// The arguments after the program's name.
+ShellCommand ParseCommandLine(const std::vector<std::string>& arguments, const std::string& currentFolder);
+
+// The arguments of main() after the program's name.
+std::vector<std::string> CommandLineArguments(int argc, const char* const* argv);
+
+}  // namespace qev::editor
