@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/editor/app/shell_hand_over.h"
 #include "hosts/editor/core/testing_kernel.h"
 
 namespace qev::editor {
@@ -91,6 +93,59 @@ TEST_F(QtAppPlatformTest, AStartUpOverAWidgetFrameLocksItAndHoldsTheQueues)
     EXPECT_EQ(app.IsTrueColour(), depth >= 24) << depth;
     EXPECT_EQ(factory.frame->console.text.find("non-truecolor") != std::string::npos, depth < 24);
     EXPECT_EQ(app.GetProgramFolder(), QCoreApplication::applicationDirPath().toStdString());
+    EXPECT_TRUE(app.OnMainFrameClosing());
+    app.ExitInstance();
+}
+
+// A dde start while the editor shows a message box: its file opens under the box.
+TEST_F(QtAppPlatformTest, ARequestSentWhileAMessageBoxIsOpenIsExecuted)
+{
+    CQtMessagePresenter boxes;
+    CQtAppPlatform platform(&boxes);
+    WidgetFrameFactory factory;
+    CTQXmlSettings store;
+    store.Open(std::string(s_folder->folder / "box_settings.xml").c_str(), true);
+    CQevraGUIApp app(platform, factory, &store);
+    app.SetKernelLibraryPath(s_folder->kernel);
+    ASSERT_TRUE(app.InitInstance()) << factory.frame->console.text;
+    const std::string runtime = s_folder->folder / "runtime";
+    std::filesystem::create_directories(runtime);
+    const std::string socket = runtime + "/" + kHandOverSocketName;
+    CShellRequestServer server;
+    ASSERT_TRUE(server.Listen(socket, DeliverToApplication(app)));
+    const std::string path = s_folder->folder / "under the box.qevx";
+    std::filesystem::copy_file(QEV_EXAMPLES "/demo.qevx", path, std::filesystem::copy_options::overwrite_existing);
+
+    QProcess sender;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
+    sender.setProcessEnvironment(environment);
+    bool modal = false;
+    QTimer::singleShot(100, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        // The box keeps the frame from its input until it closes.
+        modal = box->isModal() && factory.frame->widget.isVisible();
+        sender.start(QEV_HAND_OVER_PROBE, {"editor", "-dde", QString::fromStdString(path)});
+    });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (factory.frame->titles.size() == 2 && QApplication::activeModalWidget())
+            QApplication::activeModalWidget()->close();
+    });
+    poll.start(20);
+    QTimer::singleShot(10000, [] {
+        if (QApplication::activeModalWidget())
+            QApplication::activeModalWidget()->close();
+    });
+    boxes.ShowMessageBox("A box that waits", "Qevra", MB_OK);
+    poll.stop();
+    sender.waitForFinished(5000);
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(sender.exitCode(), 0) << sender.readAllStandardError().toStdString();
+    ASSERT_EQ(factory.frame->titles.size(), 2u) << factory.frame->console.text;
+    EXPECT_EQ(factory.frame->titles.back(), "under the box.qevx");
+    server.Stop();
     EXPECT_TRUE(app.OnMainFrameClosing());
     app.ExitInstance();
 }
