@@ -3,12 +3,12 @@
 // the session, the shell's files and flags, commands of another instance.
 #include "hosts/editor/app/qevra_gui_app.h"
 
-#include <algorithm>
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -264,22 +264,25 @@ TEST_F(QevraGUIAppTest, AutoStartWithAPatternOfThreeFilesOpensAndStartsAllThree)
 TEST_F(QevraGUIAppTest, ADdeStartThatBecomesTheEditorRunsItsOwnFilesAsRequestsOnceStarted)
 {
     const std::string own = Demo("own.qevx");
-    ShellCommand command = ParseCommandLine({"-Dde", "-autostart", own}, s_folder->folder.Path());
+    const fs::path socket = s_folder->folder / std::string("hand-over.socket");
     auto app = MakeApp();
-    for (const std::string& request : TakeOwnRequests(command))
-        EXPECT_TRUE(app->OnDDECommand(request));
-    EXPECT_TRUE(command.files.empty());
+    CShellRequestServer server;
+    std::ostringstream err;
+    EXPECT_EQ(PrepareShellStart(*app, server,
+                                ParseCommandLine({"-Dde", "-autostart", own}, s_folder->folder.Path()),
+                                socket.string(), err),
+              std::nullopt);
+    EXPECT_TRUE(app->GetShellCommand().files.empty());
+    EXPECT_TRUE(app->GetShellCommand().autoStart);
     EXPECT_EQ(app->QueuedDDECommands(), 1u);
     // A request of another start arrives through the server, on its thread.
-    CShellRequestServer server;
-    const fs::path socket = s_folder->folder / std::string("hand-over.socket");
-    ASSERT_TRUE(server.Listen(socket.string(), DeliverToApplication(*app)));
     const std::string other = Demo("other.qevx");
-    EXPECT_EQ(SendShellRequest(socket.string(), ShellOpenRequest(other)), HandOverResult::Delivered);
+    ShellCommand second = ParseCommandLine({"-dde", other}, s_folder->folder.Path());
+    EXPECT_EQ(HandOverToRunningEditor(second, socket.string(), err), 0);
     server.Stop();
     platform.RunPosted();
     EXPECT_EQ(app->QueuedDDECommands(), 2u);
-    app->SetShellCommand(command);
+    EXPECT_EQ(err.str(), "");
     ASSERT_TRUE(app->InitInstance()) << Console();
     // Nothing of a session and no empty document: the requests' files, started.
     const auto documents = app->GetDocuments()->GetDocuments();
