@@ -36,14 +36,15 @@ bool ParseFlag(const std::string& flag, ShellCommand& command)
     return true;
 }
 
-// Files of a pattern; a folder is not a patch file and is left out.
+// Files of a pattern: regular files (also through a link); a folder, a FIFO or
+// a device is no patch file, and opening a FIFO would wait for a writer.
 void AppendMatches(const std::string& pattern, std::vector<std::string>& files)
 {
     glob_t found{};
     if (glob(pattern.c_str(), GLOB_NOSORT | GLOB_NOESCAPE, nullptr, &found) == 0) {
         for (std::size_t i = 0; i < found.gl_pathc; ++i) {
             struct stat info{};
-            if (stat(found.gl_pathv[i], &info) == 0 && !S_ISDIR(info.st_mode))
+            if (stat(found.gl_pathv[i], &info) == 0 && S_ISREG(info.st_mode))
                 files.emplace_back(found.gl_pathv[i]);
         }
     }

@@ -3,8 +3,8 @@
 // CloseOnFail (after "/" or "-", in any case; any other "-" flag is ignored,
 // any other "/" argument is a path) and file patterns, each made absolute
 // against the current folder and expanded through glob in the order the file
-// system lists them. Folders are left out; a pattern that matches nothing adds
-// nothing.
+// system lists them. Only regular files are taken (no folders, FIFOs or
+// devices); a pattern that matches nothing adds nothing.
 #include <string>
 #include <vector>
 

@@ -2,6 +2,8 @@
 #include "hosts/editor/app/command_line.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -20,6 +22,8 @@ class CommandLineTest : public ::testing::Test {
         fs::create_directories(folder / "sub.qevx");
         for (const char* name : {"a.qevx", "b.qevx", "c.qevx", "notes.txt"})
             std::ofstream(folder / name) << "x";
+        ::mkfifo((folder / "pipe.qevx").c_str(), 0600);
+        fs::create_symlink(folder / "a.qevx", folder / "link.qevx");
     }
     void TearDown() override { fs::remove_all(folder); }
 
@@ -56,17 +60,17 @@ TEST_F(CommandLineTest, TheFourFlagsAfterASlashOrADashInAnyCase)
     }
 }
 
-TEST_F(CommandLineTest, PatternsAreExpandedAgainstTheCurrentFolderAndFoldersAreLeftOut)
+TEST_F(CommandLineTest, PatternsAreExpandedAgainstTheCurrentFolderAndOnlyRegularFilesAreTaken)
 {
     const std::string a = (folder / "a.qevx").string(), b = (folder / "b.qevx").string(),
-                      c = (folder / "c.qevx").string();
+                      c = (folder / "c.qevx").string(), link = (folder / "link.qevx").string();
     struct Case {
         std::vector<std::string> arguments;
         std::vector<std::string> files;
     };
     for (const Case& test : std::vector<Case>{
-             // "sub.qevx" is a folder: not taken.
-             {{"*.qevx"}, {a, b, c}},
+             // "sub.qevx" is a folder, "pipe.qevx" a FIFO: not taken; a link to a file is.
+             {{"*.qevx"}, {a, b, c, link}},
              {{"-AutoStart", "./b.qevx"}, {b}},
              {{a}, {a}},
              // An absolute path is a path even though it starts with "/".
@@ -74,6 +78,7 @@ TEST_F(CommandLineTest, PatternsAreExpandedAgainstTheCurrentFolderAndFoldersAreL
              {{"../" + folder.filename().string() + "/c.qevx"}, {c}},
              {{"missing*.qevx", "none.qevx"}, {}},
              {{"sub.qevx"}, {}},
+             {{"pipe.qevx"}, {}},
          }) {
         const ShellCommand command = ParseCommandLine(test.arguments, folder.string());
         EXPECT_EQ(Sorted(command.files), test.files) << test.arguments.back();

@@ -204,12 +204,16 @@ bool CShellRequestServer::Listen(const std::string& socketPath, Deliver deliver)
     if (::bind(listener.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         if (errno != EADDRINUSE)
             return false;
-        // Another editor's, or left behind by one that ended without removing it.
+        // Another editor's, or a socket left behind by one that ended without
+        // removing it; anything else there is not the editor's to remove.
         const int other = ConnectTo(socketPath);
         if (other >= 0) {
             ::close(other);
             return false;
         }
+        struct stat there{};
+        if (::lstat(socketPath.c_str(), &there) != 0 || !S_ISSOCK(there.st_mode))
+            return false;
         ::unlink(socketPath.c_str());
         if (::bind(listener.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
             return false;

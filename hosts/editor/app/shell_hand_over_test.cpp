@@ -270,6 +270,21 @@ TEST_F(ShellHandOverTest, OneEditorServesASocketAndAnEmptyRequestIsOne)
     server.Stop();
     EXPECT_EQ(received, std::vector<std::string>{""});
     EXPECT_EQ(SendShellRequest(HandOverSocketPath(), "x"), HandOverResult::NoEditor);
+
+    // A file or a link of that name is not a socket left behind: it stays, nothing serves.
+    const fs::path socket = HandOverSocketPath();
+    std::ofstream(socket) << "kept";
+    EXPECT_FALSE(server.Listen(socket.string(), [](std::string) {}));
+    EXPECT_EQ(std::ifstream(socket).get(), 'k');
+    fs::remove(socket);
+    fs::create_symlink(folder / "a.qevx", socket);
+    EXPECT_FALSE(server.Listen(socket.string(), [](std::string) {}));
+    EXPECT_TRUE(fs::is_symlink(socket));
+    EXPECT_EQ(std::ifstream(folder / "a.qevx").get(), 'x');
+    fs::remove(socket);
+    fs::create_directory(socket);
+    EXPECT_FALSE(server.Listen(socket.string(), [](std::string) {}));
+    EXPECT_TRUE(fs::is_directory(socket));
 }
 
 }  // namespace
