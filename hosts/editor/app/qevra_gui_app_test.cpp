@@ -268,10 +268,9 @@ TEST_F(QevraGUIAppTest, ADdeStartThatBecomesTheEditorRunsItsOwnFilesAsRequestsOn
     auto app = MakeApp();
     CShellRequestServer server;
     std::ostringstream err;
-    EXPECT_EQ(PrepareShellStart(*app, server,
-                                ParseCommandLine({"-Dde", "-autostart", own}, s_folder->folder.Path()),
-                                socket.string(), err),
-              std::nullopt);
+    ShellCommand first = ParseCommandLine({"-Dde", "-autostart", own}, s_folder->folder.Path());
+    EXPECT_EQ(HandOverToRunningEditor(first, socket.string(), err), std::nullopt);
+    TakeShellStart(*app, server, first, socket.string());
     EXPECT_TRUE(app->GetShellCommand().files.empty());
     EXPECT_TRUE(app->GetShellCommand().autoStart);
     EXPECT_EQ(app->QueuedDDECommands(), 1u);

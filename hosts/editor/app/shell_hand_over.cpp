@@ -293,17 +293,13 @@ CShellRequestServer::Deliver DeliverToApplication(CQevraGUIApp& app)
     };
 }
 
-std::optional<int> PrepareShellStart(CQevraGUIApp& app, CShellRequestServer& server, ShellCommand command,
-                                     const std::string& socketPath, std::ostream& err)
+void TakeShellStart(CQevraGUIApp& app, CShellRequestServer& server, ShellCommand command,
+                    const std::string& socketPath)
 {
-    if (command.dde)
-        if (const std::optional<int> status = HandOverToRunningEditor(command, socketPath, err))
-            return status;
     server.Listen(socketPath, DeliverToApplication(app));
     for (const std::string& request : TakeOwnRequests(command))
         app.OnDDECommand(request);
     app.SetShellCommand(std::move(command));
-    return std::nullopt;
 }
 
 }  // namespace qev::editor

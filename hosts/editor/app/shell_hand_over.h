@@ -75,11 +75,11 @@ class CShellRequestServer {
 // Hands the server's requests to the application on the GUI thread.
 CShellRequestServer::Deliver DeliverToApplication(CQevraGUIApp& app);
 
-// The program's start before InitInstance: a dde start hands its files to a
-// running editor and ends with the status given; otherwise the editor serves
-// the socket (unless another one does), a dde start's own files become queued
-// requests, and the application takes the shell command.
-std::optional<int> PrepareShellStart(CQevraGUIApp& app, CShellRequestServer& server, ShellCommand command,
-                                     const std::string& socketPath, std::ostream& err);
+// The editor's start before InitInstance, once no running editor took a dde
+// start's files (HandOverToRunningEditor): the editor serves the socket
+// (unless another one does), a dde start's own files become queued requests,
+// and the application takes the shell command.
+void TakeShellStart(CQevraGUIApp& app, CShellRequestServer& server, ShellCommand command,
+                    const std::string& socketPath);
 
 }  // namespace qev::editor

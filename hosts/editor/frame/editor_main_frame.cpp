@@ -7,6 +7,8 @@
 #include "hosts/editor/core/editor_strings.h"
 #include "hosts/editor/core/patch_doc_manager.h"
 #include "hosts/editor/frame/main_frame.h"
+#include "hosts/editor/tools/external_tools_dlg.h"
+#include "hosts/editor/tools/qt_tool_launcher.h"
 
 namespace qev::editor {
 
@@ -259,8 +261,27 @@ class EditorMainFrame final : public IQtMainFrame, public IDocumentFrames, publi
             return true;
         }
         case ID_KERNEL_RESET: m_app.OnResetKernelProperties(); return true;
-        default: return false;
+        case ID_EXTERNAL_TOOLS:
+            EditExternalTools(m_app.GetSettings().tools, &m_app.GetConsole(), &m_frame,
+                              [this] { m_frame.RebuildToolsMenu(); });
+            return true;
+        default: break;
         }
+        const int tool = ToolIndexOfCommand(id);
+        if (tool < 0 || tool >= static_cast<int>(m_app.GetSettings().tools.size()))
+            return false;
+        // A copy: the tool's run may reach the event loop, where the list can change.
+        const ExternalTool chosen = m_app.GetSettings().tools[tool];
+        RunExternalTool(chosen, MakeExternalToolContext(m_app, patch, m_launcher));
+        return true;
+    }
+
+    std::vector<std::string> GetToolTitles() const override
+    {
+        std::vector<std::string> titles;
+        for (const ExternalTool& tool : m_app.GetSettings().tools)
+            titles.emplace_back(tool.title.GetString());
+        return titles;
     }
 
     std::optional<CommandState> GetCommandState(unsigned id, IFrameDocument* active) override
@@ -283,8 +304,13 @@ class EditorMainFrame final : public IQtMainFrame, public IDocumentFrames, publi
         case ID_KERNEL_EXPORT:
         case ID_KERNEL_IMPORT:
         case ID_KERNEL_RESET: return CommandState{kernel, false};
-        default: return std::nullopt;
+        case ID_EXTERNAL_TOOLS: return CommandState{true, false};
+        default: break;
         }
+        const int tool = ToolIndexOfCommand(id);
+        if (tool >= 0 && tool < static_cast<int>(m_app.GetSettings().tools.size()))
+            return CommandState{true, false};
+        return std::nullopt;
     }
 
  private:
@@ -300,6 +326,7 @@ class EditorMainFrame final : public IQtMainFrame, public IDocumentFrames, publi
     StreamConsoleView m_console;
     std::map<CPatchDocument*, std::shared_ptr<PatchFrameDocument>> m_open;
     CChildFrame* m_closing = nullptr;
+    CQtToolLauncher m_launcher;
     CMainFrame m_frame;
 };
 

@@ -6,11 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
+#include <filesystem>
+#include <fstream>
+
+#include "hosts/editor/app/shell_hand_over.h"
 #include "hosts/editor/core/testing_kernel.h"
 #include "hosts/editor/frame/main_frame.h"
 #include "hosts/editor/frame/tq_menu.h"
+#include "hosts/editor/tools/external_tools_dlg.h"
 
 namespace qev::editor {
 namespace {
@@ -69,6 +79,80 @@ TEST_F(EditorProgramTest, TheDemoOpensInItsWindowRunsStopsAndClosesWithTheFrame)
     EXPECT_TRUE(frame->close());
     app.ExitInstance();
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// The program started with dde while this editor runs hands its file over and
+// ends; the tools dialog's new tool is in the Tools menu and runs on that patch.
+TEST_F(EditorProgramTest, TheProgramsDdeStartOpensItsFileHereAndANewToolRunsOnIt)
+{
+    AnsweringPresenter boxes;
+    CQtAppPlatform platform(&boxes);
+    CEditorFrameFactory frames;
+    CTQXmlSettings store;
+    store.Open(std::string(s_folder->folder / "dde_settings.xml").c_str(), true);
+    CQevraGUIApp app(platform, frames, &store);
+    app.SetKernelLibraryPath(s_folder->kernel);
+    const std::string runtime = s_folder->folder / "runtime";
+    std::filesystem::create_directories(runtime);
+    const std::string socket = runtime + "/" + kHandOverSocketName;
+    CShellRequestServer server;
+    TakeShellStart(app, server, ShellCommand{}, socket);
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = frames.GetFrame();
+    ASSERT_NE(frame, nullptr);
+    const std::string path = s_folder->folder / "handed over.qevx";
+    std::filesystem::copy_file(QEV_EXAMPLES "/demo.qevx", path, std::filesystem::copy_options::overwrite_existing);
+
+    QProcess sender;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
+    sender.setProcessEnvironment(environment);
+    sender.start(QEV_QEVRAGUI, {"-DDE", QString::fromStdString(path)});
+    ASSERT_TRUE(sender.waitForFinished(10000));
+    EXPECT_EQ(sender.exitCode(), 0) << sender.readAllStandardError().toStdString();
+    for (int i = 0; i < 250 && frame->GetChildFrames().size() < 2; ++i)
+        QTest::qWait(20);
+    ASSERT_EQ(frame->GetChildFrames().size(), 2u);
+    ASSERT_NE(frame->GetActiveChild(), nullptr);
+    EXPECT_EQ(frame->GetActiveChild()->windowTitle(), "handed over.qevx");
+    CPatchDocument* handed = app.GetDocuments()->GetDocuments().back();
+    app.NoteActiveDocument(*handed);
+
+    // External Tools...: a new tool that writes down what it gets, waited for.
+    const std::string out = s_folder->folder / "tool.txt";
+    QTimer::singleShot(100, [&] {
+        auto* dialog = dynamic_cast<CExternalToolsDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("add"), Qt::LeftButton);
+        dialog->findChild<QLineEdit*>("title")->setText("Write down");
+        dialog->findChild<QLineEdit*>("command")->setText(QEV_HAND_OVER_PROBE);
+        dialog->findChild<QLineEdit*>("arguments")->setText(QString::fromStdString("tool \"" + out + "\" ${patch_name}"));
+        QCheckBox* wait = dialog->findChild<QCheckBox*>("wait");
+        QTest::mouseClick(wait, Qt::LeftButton, {}, QPoint(6, wait->height() / 2));
+        dialog->accept();
+    });
+    frame->OnCommand(ID_EXTERNAL_TOOLS);
+    ASSERT_EQ(app.GetSettings().tools.size(), 1u);
+    CTQMenu* tools = frame->GetMenu("&Tools");
+    ASSERT_NE(tools, nullptr);
+    std::vector<std::string> items;
+    for (QAction* action : tools->actions())
+        if (CTQMenu::CommandOf(action) == 39000)
+            items.push_back(action->text().toStdString());
+    EXPECT_EQ(items, std::vector<std::string>{"Write down"});
+    EXPECT_TRUE(frame->GetCommandState(39000).enabled);
+    frame->OnCommand(39000);
+    std::ifstream written(out);
+    std::string folder, name;
+    std::getline(written, folder);
+    std::getline(written, name);
+    EXPECT_EQ(name, "handed over.qevx");
+    EXPECT_EQ(folder, std::filesystem::current_path().string());
+
+    server.Stop();
+    EXPECT_TRUE(frame->close());
+    app.ExitInstance();
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
 }
 
 }  // namespace

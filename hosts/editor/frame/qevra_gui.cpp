@@ -1,11 +1,17 @@
 // QevraGUI: the patch editor. The application object runs start-up and
 // shut-down around the kernel; the program gives it the Qt platform and the
-// main window's factory. Files named on the command line open at start.
+// main window's factory. Files named on the command line open at start; with
+// the flag dde they go to an editor already running, when there is one.
 #include <QApplication>
 #include <filesystem>
 #include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "common/files/xml_settings.h"
+#include "hosts/editor/app/command_line.h"
+#include "hosts/editor/app/shell_hand_over.h"
 #include "hosts/editor/core/editor_strings.h"
 #include "hosts/editor/frame/editor_main_frame.h"
 #include "hosts/editor/frame/tq_menu.h"
@@ -19,22 +25,33 @@ constexpr const char* kWindowBackend = "QevWindowQt.so";
 
 int Main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
-    QApplication::setStyle(new CTQMenuStyle);
-    CQtAppPlatform platform;
-    ShellCommand shell;
-    std::string kernelLibrary = (fs::path(platform.ProgramFolder()) / "QevKernel4.so").string();
+    // The program's own options; the rest is the shell's command line.
+    std::optional<std::string> kernelLibrary;
+    std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--kernel" && i + 1 < argc) {
             kernelLibrary = argv[++i];
         } else if (argument == "--help") {
-            std::cout << "Usage: QevraGUI [--kernel <library>] [patch.qevx ...]\n";
+            std::cout << "Usage: QevraGUI [--kernel <library>] [-dde] [-AutoStart] [-AutoClose] [-CloseOnFail] "
+                         "[patch.qevx | pattern ...]\n";
             return 0;
         } else {
-            shell.files.push_back(fs::absolute(argument).lexically_normal().string());
+            arguments.push_back(argument);
         }
     }
+    ShellCommand shell = ParseCommandLine(arguments, fs::current_path().string());
+    // A start with dde whose files an editor already running takes ends here.
+    const std::string socket = HandOverSocketPath();
+    if (shell.dde)
+        if (const std::optional<int> handedOver = HandOverToRunningEditor(shell, socket, std::cerr))
+            return *handedOver;
+
+    QApplication application(argc, argv);
+    QApplication::setStyle(new CTQMenuStyle);
+    CQtAppPlatform platform;
+    if (!kernelLibrary)
+        kernelLibrary = (fs::path(platform.ProgramFolder()) / "QevKernel4.so").string();
     tqc::XmlInitialize();
     RegisterEditorStrings(nullptr);
     std::string reason;
@@ -44,10 +61,12 @@ int Main(int argc, char** argv)
     {
         CEditorFrameFactory frames;
         CQevraGUIApp app(platform, frames);
-        app.SetKernelLibraryPath(kernelLibrary);
-        app.SetShellCommand(shell);
+        app.SetKernelLibraryPath(*kernelLibrary);
+        CShellRequestServer server;
+        TakeShellStart(app, server, std::move(shell), socket);
         if (app.InitInstance())
             QApplication::exec();
+        server.Stop();
         result = app.ExitInstance();
     }
     tqc::XmlTerminate();

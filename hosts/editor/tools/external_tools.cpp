@@ -160,12 +160,4 @@ ExternalToolContext MakeExternalToolContext(CQevraGUIApp& app, const CPatchDocum
     return context;
 }
 
-std::vector<ToolMenuEntry> ToolMenuEntries(const std::vector<ExternalTool>& tools)
-{
-    std::vector<ToolMenuEntry> entries;
-    for (std::size_t i = 0; i < tools.size() && i < static_cast<std::size_t>(kMaxExternalTools); ++i)
-        entries.push_back({kFirstToolCommand + static_cast<int>(i), tools[i].title.GetString()});
-    return entries;
-}
-
 }  // namespace qev::editor

@@ -22,10 +22,6 @@ class CGuiLock;
 class CPatchDocument;
 class CQevraGUIApp;
 
-// Tool i of the list has the command 39000 + i; the frame handles the first sixteen.
-inline constexpr int kFirstToolCommand = 39000;
-inline constexpr int kLastToolCommand = kFirstToolCommand + kMaxExternalTools - 1;
-
 // "${patch_path}", "${patch_name}", "${patch_folder}", "${kernel_folder}", in this order.
 inline constexpr std::array<const char*, 4> kToolMacros = {"${patch_path}", "${patch_name}", "${patch_folder}",
                                                            "${kernel_folder}"};
@@ -90,12 +86,5 @@ bool RunExternalTool(const ExternalTool& tool, const ExternalToolContext& contex
 // console; the active view's document (null when no view is active).
 ExternalToolContext MakeExternalToolContext(CQevraGUIApp& app, const CPatchDocument* activeDocument,
                                             IToolLauncher& launcher);
-
-// The Tools menu's entries of the tools, in list order.
-struct ToolMenuEntry {
-    int command;
-    std::string title;
-};
-std::vector<ToolMenuEntry> ToolMenuEntries(const std::vector<ExternalTool>& tools);
 
 }  // namespace qev::editor

@@ -22,7 +22,6 @@ namespace qev::editor {
 namespace {
 
 constexpr unsigned IDS_TOOL_WITHOUT_COMMAND = 30159;
-constexpr const char* kToolCommandProperty = "qevToolCommand";
 
 QString Text(const CTQString& text)
 {
@@ -248,37 +247,6 @@ bool EditExternalTools(std::vector<ExternalTool>& tools, CConsole* console, QWid
     if (rebuildMenu)
         rebuildMenu();
     return true;
-}
-
-void RebuildToolsMenu(QMenu& menu, QAction* externalTools, const std::vector<ExternalTool>& tools,
-                      const std::function<void(int index)>& run)
-{
-    const QList<QAction*> actions = menu.actions();
-    const qsizetype item = actions.indexOf(externalTools);
-    qsizetype separator = -1;
-    for (qsizetype i = item - 1; i >= 0 && separator < 0; --i)
-        if (actions[i]->isSeparator())
-            separator = i;
-    for (qsizetype i = 0; i < actions.size(); ++i) {
-        const bool between = separator >= 0 && i > separator && i < item;
-        if (between || actions[i]->property(kToolCommandProperty).isValid()) {
-            menu.removeAction(actions[i]);
-            if (actions[i]->parent() == &menu)
-                delete actions[i];
-        }
-    }
-    QAction* before = separator >= 0 ? externalTools : (menu.actions().isEmpty() ? nullptr : menu.actions().front());
-    for (const ToolMenuEntry& entry : ToolMenuEntries(tools)) {
-        auto* action = new QAction(QString::fromStdString(entry.title), &menu);
-        action->setData(entry.command);
-        action->setProperty(kToolCommandProperty, entry.command);
-        const int index = entry.command - kFirstToolCommand;
-        QObject::connect(action, &QAction::triggered, &menu, [run, index] {
-            if (run)
-                run(index);
-        });
-        menu.insertAction(before, action);
-    }
 }
 
 }  // namespace qev::editor

@@ -1,7 +1,7 @@
 #pragma once
-// The external tools dialog ("External Tools") over its model, and the Tools
-// menu's entries of the tools. The main frame's "External Tools..." runs
-// EditExternalTools on the application's list and rebuilds the menu after OK.
+// The external tools dialog ("External Tools") over its model. The main
+// frame's "External Tools..." runs EditExternalTools on the application's list
+// and rebuilds its Tools menu after OK.
 #include <QDialog>
 
 #include <functional>
@@ -9,11 +9,9 @@
 
 #include "hosts/editor/tools/external_tools_model.h"
 
-class QAction;
 class QCheckBox;
 class QLineEdit;
 class QListWidget;
-class QMenu;
 class QPushButton;
 
 namespace qev::editor {
@@ -65,12 +63,5 @@ class CExternalToolsDlg final : public QDialog {
 // `rebuildMenu` runs. Gives whether OK ended it.
 bool EditExternalTools(std::vector<ExternalTool>& tools, CConsole* console, QWidget* parent,
                        const std::function<void()>& rebuildMenu);
-
-// Replaces the tool entries of the Tools menu: the items between the last
-// separator above "External Tools..." (`externalTools`) and that item give way
-// to one item per tool (command 39000 + its index, in the action's data);
-// without a separator the tools go to the top. `run` gets the tool's index.
-void RebuildToolsMenu(QMenu& menu, QAction* externalTools, const std::vector<ExternalTool>& tools,
-                      const std::function<void(int index)>& run);
 
 }  // namespace qev::editor

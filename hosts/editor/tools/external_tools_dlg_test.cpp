@@ -151,30 +151,12 @@ TEST(ExternalToolsDlg, AUserEditsTheListAndOkWaitsForACommand)
     EXPECT_EQ(dialog.GetTools().size(), 3u);
 }
 
-TEST(ExternalToolsDlg, OkReplacesTheListAndRebuildsTheMenuCancelKeepsIt)
+TEST(ExternalToolsDlg, OkReplacesTheListAndRebuildsCancelKeepsIt)
 {
     std::vector<ExternalTool> tools{Tool("One", "/bin/one"), Tool("Two", "/bin/two"), Tool("Three", "/bin/three"),
                                     Tool("Four", "/bin/four")};
-    QMenu menu;
-    menu.addAction("&Options...");
-    menu.addSeparator();
-    menu.addAction("left over");
-    QAction* external = menu.addAction("&External Tools...");
-    std::vector<int> ran;
-    auto rebuild = [&] { RebuildToolsMenu(menu, external, tools, [&](int index) { ran.push_back(index); }); };
-    rebuild();
-    QList<QAction*> actions = menu.actions();
-    ASSERT_EQ(actions.size(), 7);
-    EXPECT_EQ(actions[0]->text(), "&Options...");
-    EXPECT_TRUE(actions[1]->isSeparator());
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(actions[2 + i]->data().toInt(), 39000 + i);
-    EXPECT_EQ(actions[5]->text(), "Four");
-    EXPECT_EQ(actions[6], external);
-    actions[3]->trigger();
-    EXPECT_EQ(ran, std::vector<int>{1});
-
-    // The dialog deletes one tool: three remain.
+    int rebuilds = 0;
+    // The dialog deletes the selected (last) tool each time.
     for (const bool ok : {false, true}) {
         QTimer::singleShot(100, [ok] {
             auto* dialog = dynamic_cast<CExternalToolsDlg*>(QApplication::activeModalWidget());
@@ -182,23 +164,11 @@ TEST(ExternalToolsDlg, OkReplacesTheListAndRebuildsTheMenuCancelKeepsIt)
             QTest::mouseClick(dialog->findChild<QPushButton*>("delete"), Qt::LeftButton);
             ok ? dialog->accept() : dialog->reject();
         });
-        EXPECT_EQ(EditExternalTools(tools, nullptr, nullptr, rebuild), ok);
+        EXPECT_EQ(EditExternalTools(tools, nullptr, nullptr, [&] { ++rebuilds; }), ok);
+        EXPECT_EQ(rebuilds, ok ? 1 : 0);
     }
     ASSERT_EQ(tools.size(), 3u);
     EXPECT_EQ(tools.back().title, "Three");
-    actions = menu.actions();
-    ASSERT_EQ(actions.size(), 6);
-    EXPECT_EQ(actions[4]->text(), "Three");
-    EXPECT_EQ(actions[4]->data().toInt(), 39002);
-
-    // Without a separator the tools go to the top.
-    QMenu plain;
-    QAction* item = plain.addAction("&External Tools...");
-    RebuildToolsMenu(plain, item, tools, nullptr);
-    RebuildToolsMenu(plain, item, tools, nullptr);
-    ASSERT_EQ(plain.actions().size(), 4);
-    EXPECT_EQ(plain.actions()[0]->text(), "One");
-    EXPECT_EQ(plain.actions()[3], item);
 }
 
 class QuietLockHost final : public IGuiLockHost {

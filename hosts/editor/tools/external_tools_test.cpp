@@ -186,22 +186,6 @@ TEST_F(ExternalToolsTest, AWaitIsUnderTheLockAndTheRestartWarningComesAfterIt)
     }
 }
 
-TEST(ToolMenu, TheToolsHaveTheCommandsFrom39000InListOrder)
-{
-    std::vector<ExternalTool> tools(4);
-    for (int i = 0; i < 4; ++i)
-        tools[i].title = ("Tool " + std::to_string(i)).c_str();
-    const auto entries = ToolMenuEntries(tools);
-    ASSERT_EQ(entries.size(), 4u);
-    EXPECT_EQ(entries.front().command, 39000);
-    EXPECT_EQ(entries.back().command, 39003);
-    EXPECT_EQ(entries.back().title, "Tool 3");
-    tools.erase(tools.begin() + 1);
-    EXPECT_EQ(ToolMenuEntries(tools).size(), 3u);
-    EXPECT_EQ(ToolMenuEntries(tools)[1].title, "Tool 2");
-    EXPECT_EQ(kLastToolCommand, 39015);
-}
-
 std::vector<ExternalTool> ThreeTools()
 {
     std::vector<ExternalTool> tools(3, Tool("/t/tool", ""));
