@@ -13,10 +13,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "hosts/editor/app/shell_hand_over.h"
+#include "hosts/editor/bars/navigator_wnd.h"
 #include "hosts/editor/core/testing_kernel.h"
 #include "hosts/editor/frame/main_frame.h"
 #include "hosts/editor/frame/tq_menu.h"
@@ -115,6 +117,14 @@ TEST_F(EditorProgramTest, TheProgramsDdeStartOpensItsFileHereAndANewToolRunsOnIt
     ASSERT_EQ(frame->GetChildFrames().size(), 2u);
     ASSERT_NE(frame->GetActiveChild(), nullptr);
     EXPECT_EQ(frame->GetActiveChild()->windowTitle(), "handed over.qevx");
+    // The navigator bar shows the active patch view's patch.
+    CNavigationWnd* navigator = frame->GetNavigator();
+    ASSERT_NE(navigator, nullptr);
+    navigator->window()->show();
+    navigator->repaint();
+    EXPECT_GT(navigator->GetLayout().scale, 0);
+    if (const char* shots = std::getenv("QEV_EDITOR_SCREENSHOTS"))
+        frame->grab().save(QString(shots) + "/editor_navigator.png");
     CPatchDocument* handed = app.GetDocuments()->GetDocuments().back();
     app.NoteActiveDocument(*handed);
 

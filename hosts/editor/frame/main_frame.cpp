@@ -23,6 +23,7 @@
 #include "hosts/editor/core/console.h"
 #include "hosts/editor/core/editor_strings.h"
 #include "hosts/controls/model/shared_strings.h"
+#include "hosts/editor/bars/navigator_wnd.h"
 #include "hosts/editor/bars/window_list_dlg.h"
 #include "hosts/editor/core/window_placement.h"
 #include "hosts/editor/widgets/canvas_frame.h"
@@ -324,6 +325,8 @@ void CMainFrame::CreateSizingBars()
         if (layout.id == ID_CONSOLE_BAR) {
             m_consoleBar = new CConsoleBar;
             bar->setWidget(m_consoleBar);
+        } else if (layout.id == ID_NAVIGATOR_BAR) {
+            bar->setWidget(CreateNavigatorPane([this] { return GetActiveView(); }, &m_navigator));
         } else {
             // The bar's contents come with the bar of its own; until then an empty pane.
             auto* pane = new QWidget;
@@ -492,6 +495,8 @@ void CMainFrame::OnActiveChildChanged()
     if (CTQDrawView* view = GetActiveView())
         view->RebuildEditMenu();
     m_host.OnActiveDocumentChanged(GetActiveDocument());
+    if (m_navigator)
+        m_navigator->update();
     ShowZoom(GetActiveView());
     ShowRunTime(GetActiveDocument());
     UpdateCommandStates();

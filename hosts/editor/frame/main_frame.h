@@ -89,6 +89,7 @@ class IMainFrameHost {
 };
 
 class CMainFrame;
+class CNavigationWnd;
 
 // The child window of one patch view.
 class CChildFrame : public QMdiSubWindow {
@@ -150,6 +151,7 @@ class CMainFrame : public QMainWindow, public ICanvasHost {
     CTQDotMatrixCtrl* GetTimeDisplay() const noexcept { return m_timeDisplay; }
     // The message console bar's contents: the console's view.
     CConsoleBar* GetConsoleBar() const noexcept { return m_consoleBar; }
+    CNavigationWnd* GetNavigator() const noexcept { return m_navigator; }
     QLabel* GetStatusPane() const noexcept { return m_statusPane; }
     CTQMenu* GetOpenMenu() const noexcept { return m_openMenu; }
     // The top-level menu of the menu bar with that text ("&File"); null for none.
@@ -221,6 +223,7 @@ class CMainFrame : public QMainWindow, public ICanvasHost {
     QComboBox* m_runLevelBox = nullptr;
     CTQDotMatrixCtrl* m_timeDisplay = nullptr;
     CConsoleBar* m_consoleBar = nullptr;
+    CNavigationWnd* m_navigator = nullptr;
     QLabel* m_statusPane = nullptr;
     CTQMenu* m_openMenu = nullptr;
     std::vector<CTQMenu*> m_menus;
