@@ -1,5 +1,7 @@
 #include "common/windows/backend_module.h"
 
+#include <link.h>
+
 #include <filesystem>
 #include <stdexcept>
 
@@ -13,20 +15,46 @@ void CTQWindowBackendModule::Load(const std::string& module, const std::string& 
     std::filesystem::path path(module);
     if (!neighbour.empty() && !path.has_parent_path())
         path = std::filesystem::path(neighbour).parent_path() / path;
-    m_library.load(path.string(), dynamic_library::keep_path);
-    auto create = reinterpret_cast<QevWindows_CreateBackendFunction>(
-        m_library.find_proc_address("QevWindows_CreateBackend"));
+    Start(path.string(), "QevWindows_CreateBackend");
+}
+
+void CTQWindowBackendModule::LoadHostedFromProcess(const std::string& moduleName)
+{
+    Unload();
+    // The loaded object of that file name, whatever folder the host took it from.
+    struct Search {
+        const std::string& name;
+        std::string path;
+    } search{moduleName, {}};
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto& wanted = *static_cast<Search*>(data);
+            if (!info->dlpi_name || !*info->dlpi_name) return 0;
+            if (std::filesystem::path(info->dlpi_name).filename() != wanted.name) return 0;
+            wanted.path = info->dlpi_name;
+            return 1;
+        },
+        &search);
+    if (search.path.empty()) throw std::runtime_error("The process has not loaded the window backend " + moduleName);
+    Start(search.path, "QevWindows_CreateHostedBackend");
+}
+
+void CTQWindowBackendModule::Start(const std::string& path, const char* entryPoint)
+{
+    m_library.load(path, dynamic_library::keep_path);
+    // Both entry points have the same form.
+    auto create = reinterpret_cast<QevWindows_CreateBackendFunction>(m_library.find_proc_address(entryPoint));
     m_destroy = reinterpret_cast<QevWindows_DestroyBackendFunction>(
         m_library.find_proc_address("QevWindows_DestroyBackend"));
     if (!create || !m_destroy) {
         m_library.unload();
-        throw std::runtime_error("The window backend " + path.string() + " has no backend entry points");
+        throw std::runtime_error("The window backend " + path + " has no backend entry points");
     }
     std::string error;
     m_backend = create(&error);
     if (!m_backend) {
         m_library.unload();
-        throw std::runtime_error("The window backend " + path.string() + " could not start: " + error);
+        throw std::runtime_error("The window backend " + path + " could not start: " + error);
     }
 }
 

@@ -24,11 +24,19 @@ public:
     // search) and starts its backend. Throws std::runtime_error when the
     // module or its entry points are missing or the backend cannot start.
     void Load(const std::string& module, const std::string& neighbour = {});
+    // For a module that lives in a host owning the toolkit's application
+    // object: the hosted backend of the backend module the process has loaded
+    // already (by its file name), made on the calling thread, which must be the
+    // host's GUI thread. Throws std::runtime_error when the process has not
+    // loaded that module or its backend cannot start.
+    void LoadHostedFromProcess(const std::string& moduleName = QT_BACKEND_MODULE);
     void Unload();
 
     IWindowBackend* Backend() const { return m_backend; }
 
 private:
+    void Start(const std::string& path, const char* entryPoint);
+
     dynamic_library m_library;
     IWindowBackend* m_backend = nullptr;
     QevWindows_DestroyBackendFunction m_destroy = nullptr;

@@ -177,6 +177,12 @@ public:
     // What the window shows now, client area only, as 32-bit B, G, R, x pixels
     // (rows top-down, width x 4 bytes each).
     virtual std::vector<std::uint8_t> Grab(SizeI& size) = 0;
+
+    // The window as the host's windows know it: the parent a docked window of
+    // it is made on, and what a block hands its host for a window it made. In a
+    // host that owns the toolkit, the hosted backend's handle is the window's
+    // widget.
+    virtual NativeParent Handle() const = 0;
 };
 
 class QEV_EXPORT IWindowBackend {

@@ -348,6 +348,8 @@ CQtNativeWindow::~CQtNativeWindow()
     m_top.reset();  // the client area and the bars go with it
 }
 
+NativeParent CQtNativeWindow::Handle() const { return static_cast<QWidget*>(m_top.get()); }
+
 void CQtNativeWindow::SetTitle(std::string_view title)
 {
     m_top->setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));

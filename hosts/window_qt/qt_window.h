@@ -42,6 +42,8 @@ public:
 
     int PopupMenu(const std::vector<MenuItem>& items, PointI screen, bool alignRight) override;
     std::vector<std::uint8_t> Grab(SizeI& size) override;
+    // The top-level (or child) widget.
+    NativeParent Handle() const override;
 
 private:
     class CTopWidget;

@@ -1,4 +1,5 @@
 // The registration of the window tests' catalog: its display blocks.
+#include "hosts/window_qt/test_fixtures/info_window_block.h"
 #include "hosts/window_qt/test_fixtures/solid_display_blocks.h"
 #include "kernel/objects/registrants.h"
 #include "sdk/catalog_module.h"
@@ -34,5 +35,19 @@ Qev::block_class_registrant g_systemKeyBangs = Qev::block_class_registrant("syst
     .library("Tests").registrant()
     .authors().add("window_fixture_author").this_class_ref()
     .factory(&Qev::CreateClassInstance<window_fixture::CBangDisplayBlock>);
+
+// A block with an about window and a custom window of its own, sorted into a
+// category of this catalog.
+Qev::category_registrant g_stage = Qev::category_registrant("test_stage")
+    .add_language(1033).name("Test stage").description("How far a test block has come").registrant()
+    .add_item({"fixture", "Fixture", "Made for the tests"});
+
+Qev::block_class_registrant g_infoWindow = Qev::block_class_registrant("info_window_block")
+    .add_language(1033).name("Info window block").description("Describes itself in a window of its own")
+    .details("Its about window is yellow, its custom window blue.").notes("Only the window tests use it.")
+    .library("Tests").registrant()
+    .authors().add("window_fixture_author").this_class_ref()
+    .categories().add({"window_fixture", "test_stage", "fixture"}).this_class_ref()
+    .factory(&Qev::CreateClassInstance<window_fixture::CInfoWindowBlock>);
 
 }  // namespace
