@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QToolTip>
 #include <QtTest/QTest>
@@ -31,10 +32,19 @@ class TreeCtrlExTest : public ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
     }
 
+    void Move(QPoint viewportPoint)
+    {
+        QMouseEvent move(QEvent::MouseMove, viewportPoint, tree.viewport()->mapToGlobal(viewportPoint), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(tree.viewport(), &move);
+    }
     // What the tree does when the pointer rests on a point of its viewport.
     void Hover(QPoint viewportPoint)
     {
-        QTest::mouseMove(tree.viewport(), viewportPoint);
+        // The real pointer there too, so that what the display reports of it agrees.
+        QCursor::setPos(tree.viewport()->mapToGlobal(viewportPoint));
+        QTest::qWait(30);
+        Move(viewportPoint);
         QHelpEvent help(QEvent::ToolTip, viewportPoint, tree.viewport()->mapToGlobal(viewportPoint));
         QApplication::sendEvent(tree.viewport(), &help);
         QApplication::processEvents();
@@ -66,8 +76,7 @@ TEST_F(TreeCtrlExTest, AStoredTipShowsBesideThePointerWrappedAtItsWidestWidth)
     tqc::testing::SaveScreenshot(tree.screen()->grabWindow(0, 0, 0, 420, 420).toImage(), "tree_item_tip.png");
 
     // Moving to another item's label takes the tip away.
-    QTest::mouseMove(tree.viewport(), LabelPoint(integer));
-    QApplication::processEvents();
+    Move(LabelPoint(integer));
     EXPECT_EQ(Tip(), nullptr);
 }
 
