@@ -210,12 +210,26 @@ void CBlockWindowDialog::AttachBlockWindow(HWND handle)
     resize(client);
     hosted->move(margins.left(), margins.top());
     ApplySizeMode();
-    if (!m_placement.IsValid() || !ApplyWindowPlacement(m_placement, *this)) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(m_centre);
-        move(frame.topLeft());
-    }
+    Place();
+    // Once shown its frame is known: placed again then.
+    m_placePending = !isVisible();
     hosted->show();
+}
+
+void CBlockWindowDialog::Place()
+{
+    if (m_placement.IsValid() && ApplyWindowPlacement(m_placement, *this)) return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(m_centre);
+    move(frame.topLeft());
+}
+
+void CBlockWindowDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_placePending) return;
+    m_placePending = false;
+    Place();
 }
 
 void CBlockWindowDialog::SetPlacementText(const char* text)

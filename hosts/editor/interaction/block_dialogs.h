@@ -85,15 +85,19 @@ class CBlockWindowDialog : public QDialog {
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
  private:
     void ApplySizeMode();
+    // The kept placement, else centred on the centre point.
+    void Place();
 
     QPointer<QWidget> m_hosted;
     bool m_resizable = false;
     CTQWindowPlacement m_placement;
     QPoint m_centre;
     std::function<void()> m_closed;
+    bool m_placePending = false;
 };
 
 // The block's about window with a Close button in the bottom-right corner.

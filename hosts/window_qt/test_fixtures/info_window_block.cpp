@@ -19,12 +19,20 @@ public:
         spec.rect = {0, 0, width, height};
         spec.parent = parent;
         window = backend.CreateNativeWindow(spec, *this);
-        OnPaint();
+        Paint();
     }
     ~CPanel() { window.reset(); }
 
-    void OnPaint() override
+    // The back buffer keeps the picture: it is drawn again only at a new size.
+    void OnPaint() override {}
+    void OnMovedOrSized(const tqc::windows::RectI&, tqc::windows::SizeI size) override
     {
+        if (size == m_painted) return;
+        Paint();
+    }
+    void Paint()
+    {
+        m_painted = window->ClientSize();
         window->Draw([this](tqc::draw::CTQCanvas& canvas) {
             const tqc::windows::SizeI size = window->ClientSize();
             const tqc::draw::RectD area{0, 0, static_cast<double>(size.width), static_cast<double>(size.height)};
@@ -32,7 +40,6 @@ public:
             canvas.drawText(m_text, tqc::draw::FontSpec{}, tqc::draw::Rgba8{0, 0, 0, 255}, {8.0, 8.0});
         });
     }
-    void OnMovedOrSized(const tqc::windows::RectI&, tqc::windows::SizeI) override { OnPaint(); }
     void OnMouse(tqc::windows::MouseAction, tqc::windows::PointI, unsigned) override {}
     void OnRightButtonDown(tqc::windows::PointI, tqc::windows::PointI) override {}
     bool OnKeyDown(int) override { return false; }
@@ -45,6 +52,7 @@ public:
 private:
     tqc::draw::Rgba8 m_color;
     std::string m_text;
+    tqc::windows::SizeI m_painted;
 };
 
 CInfoWindowBlock::CInfoWindowBlock(const Qev::OBJECT_CREATIONCTX* context) : Qev::CCatalogBlockImplBase(context)

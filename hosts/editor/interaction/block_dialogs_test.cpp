@@ -1,0 +1,207 @@
+// The About box and the dialogs of a block's own windows on a display, with
+// the real kernel: the window tests' info block makes its windows through the
+// hosted window backend that this process (the host) has loaded.
+#include "hosts/editor/interaction/block_dialogs.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScreen>
+#include <QtTest/QTest>
+
+#include "hosts/controls/testing/screenshots.h"
+#include "hosts/editor/core/editor_kernel.h"
+#include "hosts/editor/core/testing_kernel.h"
+#include "hosts/editor/interaction/hyperlink.h"
+#include "qev/IBlockLayoutOperations.h"
+#include "qev/IBlockOperations.h"
+#include "qev/IKernel.h"
+#include "qev/IPatch.h"
+
+namespace qev::editor {
+namespace {
+
+using testing::EditorKernelTest;
+
+QImage ScreenOf(const QWidget& window)
+{
+    QApplication::processEvents();
+    return window.screen()->grabWindow(0, window.frameGeometry().x(), window.frameGeometry().y(),
+                                       window.frameGeometry().width(), window.frameGeometry().height())
+        .toImage();
+}
+
+class BlockDialogsTest : public EditorKernelTest {
+ protected:
+    static void SetUpTestSuite()
+    {
+        EditorKernelTest::SetUpTestSuite();
+        s_folder->Register(QEV_FIXTURE_MODULE);
+        // The host's window backend module, as the editor loads it.
+        ASSERT_NE(::dlopen(QEV_QT_BACKEND, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE), nullptr) << ::dlerror();
+    }
+    void SetUp() override
+    {
+        kernel = std::make_unique<CEditorKernel>(console);
+        ASSERT_TRUE(kernel->Start(s_folder->kernel, settings)) << view.text;
+        patch = Qev::counted_ref<Qev::IPatch>(kernel->GetKernel()->CreatePatch());
+        mainWindow.resize(500, 400);
+        mainWindow.move(0, 0);
+        mainWindow.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
+    }
+    void TearDown() override
+    {
+        about.Close();
+        custom.Close();
+        QApplication::processEvents();
+        patch = {};
+        kernel->Shutdown();
+    }
+    Qev::IBlockLayoutOperations* Layout(const char* catalog, const char* classID, const char* label)
+    {
+        Qev::IBlock* block = kernel->GetServices()->CreateBlock(catalog, classID);
+        EXPECT_NE(block, nullptr) << classID;
+        if (!block) return nullptr;
+        auto& operations = dynamic_cast<Qev::IBlockOperations&>(*block);
+        operations.InitInstance(nullptr, nullptr, nullptr);
+        patch->AddBlock(block, label);
+        return dynamic_cast<Qev::IBlockLayoutOperations*>(operations.GetLayout());
+    }
+    int OpenAboutDialogs() const
+    {
+        int count = 0;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (dynamic_cast<CBlockAboutDlg*>(top) && top->isVisible()) ++count;
+        return count;
+    }
+
+    std::unique_ptr<CEditorKernel> kernel;
+    Qev::counted_ref<Qev::IPatch> patch;
+    QWidget mainWindow;
+    std::vector<std::string> reports;
+    CBlockWindowSlot about{CBlockWindowSlot::Kind::About, [this](const std::string& text) { reports.push_back(text); }};
+    CBlockWindowSlot custom{CBlockWindowSlot::Kind::Custom,
+                            [this](const std::string& text) { reports.push_back(text); }};
+};
+
+TEST_F(BlockDialogsTest, TheAboutBoxShowsTheLoadersKernelVersion)
+{
+    ASSERT_NE(kernel->GetLoader(), nullptr);
+    const std::string kernelVersion = kernel->GetLoader()->GetVersion();
+    ASSERT_FALSE(kernelVersion.empty());
+    CAboutDlg box(MakeAboutTexts("", "", "4.0.1", kernelVersion), &mainWindow);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    EXPECT_EQ(box.windowTitle(), QString("About Qevra Development Environment"));
+    EXPECT_EQ(box.VersionText(1150), QString("4.0.1 <Dev>"));
+    EXPECT_EQ(box.VersionText(1152).toStdString(), kernelVersion);
+    EXPECT_EQ(box.VersionText(1153), QString("Standard Edition"));
+    EXPECT_EQ(box.Link(2)->GetTarget(), QString("https://www.tenquil.com/qevra/support"));
+    tqc::testing::SaveScreenshot(ScreenOf(box), "about_box.png");
+}
+
+TEST_F(BlockDialogsTest, TheAboutWindowOpenedTwiceIsOneDialogFocused)
+{
+    Qev::IBlockLayoutOperations* layout = Layout("window_fixture", "info_window_block", "Info");
+    ASSERT_NE(layout, nullptr);
+    const QPoint centre = mainWindow.geometry().center();
+    about.Open(*layout, &mainWindow, centre, "Info");
+    ASSERT_TRUE(about.IsOpen()) << (reports.empty() ? "" : reports.front());
+    CBlockWindowDialog* first = about.Dialog();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(first));
+    about.Open(*layout, &mainWindow, centre, "Info");
+    EXPECT_EQ(about.Dialog(), first);
+    EXPECT_EQ(OpenAboutDialogs(), 1);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(first));
+    EXPECT_EQ(first->windowTitle(), QString("About [Info]"));
+
+    // The block's window fills the placeholder with the dialog's margins.
+    QWidget* hosted = first->HostedWindow();
+    ASSERT_NE(hosted, nullptr);
+    EXPECT_EQ(hosted->parentWidget(), first);
+    EXPECT_EQ(hosted->geometry(), QRect(5, 5, 260, 120));
+    EXPECT_EQ(first->size(), QSize(260 + 5 + 4, 120 + 5 + 36));
+    EXPECT_EQ(first->frameGeometry().center(), centre);
+    tqc::testing::SaveScreenshot(ScreenOf(*first), "block_about_dialog.png");
+
+    // The block lets its about window be sized: it follows, Close stays in the corner.
+    EXPECT_TRUE(first->IsResizable());
+    first->resize(first->width() + 60, first->height() + 40);
+    QApplication::processEvents();
+    EXPECT_EQ(hosted->size(), QSize(320, 160));
+    const QRect close = static_cast<CBlockAboutDlg*>(first)->CloseButton()->geometry();
+    EXPECT_EQ(first->width() - close.left(), 79);
+    EXPECT_EQ(first->height() - close.top(), 31);
+    tqc::testing::SaveScreenshot(ScreenOf(*first), "block_about_dialog_sized.png");
+}
+
+TEST_F(BlockDialogsTest, AReopenedAboutWindowHasThePlacementItWasClosedWith)
+{
+    Qev::IBlockLayoutOperations* layout = Layout("window_fixture", "info_window_block", "Info");
+    ASSERT_NE(layout, nullptr);
+    about.Open(*layout, &mainWindow, mainWindow.geometry().center(), "Info");
+    ASSERT_TRUE(about.IsOpen());
+    CBlockWindowDialog* dialog = about.Dialog();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    dialog->move(180, 140);
+    dialog->resize(330, 200);
+    QTest::qWait(50);
+    const QRect placed = dialog->frameGeometry();
+    QPointer<QWidget> hosted = dialog->HostedWindow();
+
+    // The user closes it: the block's window goes, then the dialog.
+    dialog->close();
+    EXPECT_FALSE(about.IsOpen());
+    EXPECT_TRUE(hosted.isNull());
+    QApplication::processEvents();
+    const std::string text = about.GetPlacementText();
+    EXPECT_EQ(text.front(), '[') << text;
+
+    about.Open(*layout, &mainWindow, mainWindow.geometry().center(), "Info");
+    ASSERT_TRUE(about.IsOpen());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(about.Dialog()));
+    QTest::qWait(50);
+    EXPECT_EQ(about.Dialog()->frameGeometry(), placed);
+    EXPECT_EQ(about.Dialog()->HostedWindow()->size(), QSize(330 - 9, 200 - 41));
+
+    // A text without all nine numbers leaves the record empty: the centre again.
+    about.Close();
+    about.SetPlacementText("[1;2;3]");
+    const QPoint centre(400, 300);
+    about.Open(*layout, &mainWindow, centre, "Info");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(about.Dialog()));
+    EXPECT_EQ(about.Dialog()->frameGeometry().center(), centre);
+}
+
+TEST_F(BlockDialogsTest, TheCustomWindowIsAFixedToolWindowItFills)
+{
+    Qev::IBlockLayoutOperations* layout = Layout("window_fixture", "info_window_block", "Info");
+    ASSERT_NE(layout, nullptr);
+    custom.Open(*layout, &mainWindow, mainWindow.geometry().center(), "Info");
+    ASSERT_TRUE(custom.IsOpen());
+    CBlockWindowDialog* dialog = custom.Dialog();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_EQ(dialog->windowTitle(), QString("[Info] Custom Properties"));
+    EXPECT_TRUE(dialog->windowFlags().testFlag(Qt::Tool));
+    EXPECT_EQ(dialog->HostedWindow()->geometry(), QRect(0, 0, 200, 90));
+    EXPECT_EQ(dialog->size(), QSize(200, 90));
+    EXPECT_FALSE(dialog->IsResizable());
+    EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
+    tqc::testing::SaveScreenshot(ScreenOf(*dialog), "block_custom_window.png");
+}
+
+TEST_F(BlockDialogsTest, ABlockWithoutAWindowGivesTheErrorAndNoDialog)
+{
+    Qev::IBlockLayoutOperations* layout = Layout("kernel", "bang_generator", "Bang");
+    ASSERT_NE(layout, nullptr);
+    about.Open(*layout, &mainWindow, mainWindow.geometry().center(), "Bang");
+    EXPECT_FALSE(about.IsOpen());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], "Error creating the block about dialog.\n");
+    EXPECT_EQ(OpenAboutDialogs(), 0);
+}
+
+}  // namespace
+}  // namespace qev::editor
