@@ -67,6 +67,13 @@ class IDrawSurface {
     virtual void RoundRect(const CTQRect& rect, int cornerWidth, int cornerHeight, COLORREF color) = 0;
     virtual void FillRect(const CTQRect& rect, COLORREF color) = 0;
     virtual void Polyline(const std::vector<CTQPoint>& points, int penWidth, COLORREF color) = 0;
+    // A closed outline of one pixel filled inside; by default only the outline.
+    virtual void Polygon(const std::vector<CTQPoint>& points, COLORREF pen, COLORREF /*fill*/)
+    {
+        std::vector<CTQPoint> closed = points;
+        if (!closed.empty()) closed.push_back(closed.front());
+        Polyline(closed, 1, pen);
+    }
     virtual bool RectVisible(const CTQRect& rect) const = 0;
     // The dotted outline of a drag or the rubber band; the line of a link being drawn.
     virtual void FeedbackRect(const CTQRect& rect) = 0;

@@ -90,6 +90,18 @@ void CTQPainterSurface::Polyline(const std::vector<CTQPoint>& points, int penWid
     m_painter.drawPolyline(polygon);
 }
 
+void CTQPainterSurface::Polygon(const std::vector<CTQPoint>& points, COLORREF pen, COLORREF fill)
+{
+    QPolygon polygon;
+    for (const CTQPoint& p : points)
+        polygon << QPoint(p.x, p.y);
+    m_dotPen = false;
+    m_painter.setPen(QPen(ToQColor(pen), 1));
+    m_painter.setBrush(ToQColor(fill));
+    m_painter.drawPolygon(polygon);
+    m_painter.setBrush(Qt::NoBrush);
+}
+
 bool CTQPainterSurface::RectVisible(const CTQRect& rect) const
 {
     return m_clip.intersects(QRect(QPoint(rect.left, rect.top), QPoint(rect.right, rect.bottom)));

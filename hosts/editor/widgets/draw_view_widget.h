@@ -16,6 +16,7 @@ class CTQPainterSurface : public IDrawSurface {
     void RoundRect(const CTQRect& rect, int cornerWidth, int cornerHeight, COLORREF color) override;
     void FillRect(const CTQRect& rect, COLORREF color) override;
     void Polyline(const std::vector<CTQPoint>& points, int penWidth, COLORREF color) override;
+    void Polygon(const std::vector<CTQPoint>& points, COLORREF pen, COLORREF fill) override;
     bool RectVisible(const CTQRect& rect) const override;
     void FeedbackRect(const CTQRect& rect) override;
     void FeedbackLine(CTQPoint from, CTQPoint to) override;
