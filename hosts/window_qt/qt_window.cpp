@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "common/drawing/image_canvas.h"
+#include "hosts/window_qt/qt_scroll_actions.h"
 
 namespace tqc::windows::qt {
 
@@ -37,20 +38,6 @@ unsigned KeyState(const QMouseEvent& event)
 }
 
 PointI ToPoint(const QPointF& p) { return {qRound(p.x()), qRound(p.y())}; }
-
-std::optional<ScrollAction> ToScrollAction(int action)
-{
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: return ScrollAction::LineUp;
-    case QAbstractSlider::SliderSingleStepAdd: return ScrollAction::LineDown;
-    case QAbstractSlider::SliderPageStepSub: return ScrollAction::PageUp;
-    case QAbstractSlider::SliderPageStepAdd: return ScrollAction::PageDown;
-    case QAbstractSlider::SliderToMinimum: return ScrollAction::Top;
-    case QAbstractSlider::SliderToMaximum: return ScrollAction::Bottom;
-    case QAbstractSlider::SliderMove: return ScrollAction::ThumbTrack;
-    default: return std::nullopt;
-    }
-}
 
 void AddItems(QMenu& menu, const std::vector<MenuItem>& items)
 {

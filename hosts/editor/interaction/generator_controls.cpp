@@ -6,6 +6,7 @@
 #include "hosts/controls/controls_library.h"
 #include "hosts/editor/canvas/draw_object.h"
 #include "hosts/editor/widgets/draw_view_widget.h"
+#include "hosts/window_qt/qt_scroll_actions.h"
 
 namespace {
 
@@ -15,16 +16,7 @@ COLORREF Colour(OLE_COLOR color) { return tqc::TranslateColor(color, nullptr, CL
 
 ScrollAction ScrollActionOf(int sliderAction) noexcept
 {
-    switch (sliderAction) {
-    case QAbstractSlider::SliderSingleStepSub: return ScrollAction::LineUp;
-    case QAbstractSlider::SliderSingleStepAdd: return ScrollAction::LineDown;
-    case QAbstractSlider::SliderPageStepSub: return ScrollAction::PageUp;
-    case QAbstractSlider::SliderPageStepAdd: return ScrollAction::PageDown;
-    case QAbstractSlider::SliderToMinimum: return ScrollAction::Top;
-    case QAbstractSlider::SliderToMaximum: return ScrollAction::Bottom;
-    case QAbstractSlider::SliderMove: return ScrollAction::ThumbTrack;
-    default: return ScrollAction::EndScroll;
-    }
+    return tqc::windows::qt::ToScrollAction(sliderAction).value_or(ScrollAction::EndScroll);
 }
 
 // ---- Buttons ----------------------------------------------------------------
@@ -148,10 +140,9 @@ void CBoolGeneratorButtonCtrl::DrawIcon(QPainter& painter, bool hasCaption, cons
 
 CIntGeneratorSliderCtrl::CIntGeneratorSliderCtrl(IGeneratorControlOwner& owner, Qt::Orientation orientation,
                                                  QWidget* parent)
-    : QScrollBar(orientation, parent), m_owner(owner)
+    : CGeneratorSliderCtrl(owner, orientation, parent)
 {
     SetRange(0, 100, 1, false);
-    connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) { OnAction(action); });
 }
 
 void CIntGeneratorSliderCtrl::SetRange(int minimum, int maximum, int step, bool invert)
@@ -170,21 +161,11 @@ void CIntGeneratorSliderCtrl::SetValue(int value)
     if (isEnabled()) update();
 }
 
-void CIntGeneratorSliderCtrl::OnAction(int action)
-{
-    // The bar's own move is replaced by the request's: the model steps and clamps.
-    const ::SliderMove<int> step = m_model.Scroll(ScrollActionOf(action), value(), sliderPosition());
-    setSliderPosition(step.position);
-    m_owner.SetIntValue(step.value);
-}
-
 CDoubleGeneratorSliderCtrl::CDoubleGeneratorSliderCtrl(IGeneratorControlOwner& owner, Qt::Orientation orientation,
                                                        QWidget* parent)
-    : QScrollBar(orientation, parent), m_owner(owner)
+    : CGeneratorSliderCtrl(owner, orientation, parent)
 {
-    setRange(-CDoubleSliderModel::kHalfRange, CDoubleSliderModel::kHalfRange);
     SetRange(0.0, 1.0, 0.01, false);
-    connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) { OnAction(action); });
 }
 
 void CDoubleGeneratorSliderCtrl::SetRange(double minimum, double maximum, double step, bool invert)
@@ -201,11 +182,4 @@ void CDoubleGeneratorSliderCtrl::SetValue(double value)
 {
     const QSignalBlocker quiet(this);
     setSliderPosition(m_model.PositionOf(value));
-}
-
-void CDoubleGeneratorSliderCtrl::OnAction(int action)
-{
-    const ::SliderMove<double> step = m_model.Scroll(ScrollActionOf(action), value(), sliderPosition());
-    setSliderPosition(step.position);
-    m_owner.SetDoubleValue(step.value);
 }

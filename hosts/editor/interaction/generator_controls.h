@@ -88,33 +88,54 @@ class CBoolGeneratorButtonCtrl final : public CGeneratorButtonCtrl {
     QSize m_iconSize;
 };
 
-class CIntGeneratorSliderCtrl final : public QScrollBar {
+// The scroll request of a slider action of the toolkit.
+ScrollAction ScrollActionOf(int sliderAction) noexcept;
+
+// What both sliders share: a scroll bar whose requests the model steps, the
+// value going to the view.
+template <class Model, class T>
+class CGeneratorSliderCtrl : public QScrollBar {
+ public:
+    const Model& GetModel() const noexcept { return m_model; }
+
+ protected:
+    CGeneratorSliderCtrl(IGeneratorControlOwner& owner, Qt::Orientation orientation, QWidget* parent)
+        : QScrollBar(orientation, parent), m_owner(owner)
+    {
+        connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) { OnAction(action); });
+    }
+    virtual void Send(T value) = 0;
+
+    IGeneratorControlOwner& m_owner;
+    Model m_model;
+
+ private:
+    void OnAction(int action)
+    {
+        // The bar's own move is replaced by the request's: the model steps and clamps.
+        const ::SliderMove<T> step = m_model.Scroll(ScrollActionOf(action), value(), sliderPosition());
+        setSliderPosition(step.position);
+        Send(step.value);
+    }
+};
+
+class CIntGeneratorSliderCtrl final : public CGeneratorSliderCtrl<CIntSliderModel, int> {
  public:
     CIntGeneratorSliderCtrl(IGeneratorControlOwner& owner, Qt::Orientation orientation, QWidget* parent = nullptr);
     void SetRange(int minimum, int maximum, int step, bool invert);
     void SetValue(int value);
-    const CIntSliderModel& Model() const noexcept { return m_model; }
 
- private:
-    void OnAction(int action);
-
-    IGeneratorControlOwner& m_owner;
-    CIntSliderModel m_model;
+ protected:
+    void Send(int value) override { m_owner.SetIntValue(value); }
 };
 
-class CDoubleGeneratorSliderCtrl final : public QScrollBar {
+class CDoubleGeneratorSliderCtrl final : public CGeneratorSliderCtrl<CDoubleSliderModel, double> {
  public:
     CDoubleGeneratorSliderCtrl(IGeneratorControlOwner& owner, Qt::Orientation orientation, QWidget* parent = nullptr);
     void SetRange(double minimum, double maximum, double step, bool invert);
     void SetValue(double value);
-    const CDoubleSliderModel& Model() const noexcept { return m_model; }
 
- private:
-    void OnAction(int action);
-
-    IGeneratorControlOwner& m_owner;
-    CDoubleSliderModel m_model;
+ protected:
+    void Send(double value) override { m_owner.SetDoubleValue(value); }
 };
 
-// The scroll request of a slider action of the toolkit.
-ScrollAction ScrollActionOf(int sliderAction) noexcept;
