@@ -201,6 +201,14 @@ TEST_F(BlockDialogsTest, ABlockWithoutAWindowGivesTheErrorAndNoDialog)
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0], "Error creating the block about dialog.\n");
     EXPECT_EQ(OpenAboutDialogs(), 0);
+
+    // After a failed opening the next one makes a new dialog.
+    Qev::IBlockLayoutOperations* info = Layout("window_fixture", "info_window_block", "Info");
+    ASSERT_NE(info, nullptr);
+    about.Open(*info, &mainWindow, mainWindow.geometry().center(), "Info");
+    EXPECT_TRUE(about.IsOpen());
+    EXPECT_EQ(OpenAboutDialogs(), 1);
+    EXPECT_EQ(reports.size(), 1u);
 }
 
 }  // namespace

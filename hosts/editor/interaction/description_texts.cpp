@@ -17,6 +17,7 @@
 #include "qev/IObjectClass.h"
 #include "qev/IPatch.h"
 #include "qev/IPinSignatures.h"
+#include "qev/IPins.h"
 
 namespace qev::editor {
 
@@ -245,6 +246,26 @@ BlockDescriptionTexts GetDescriptionTexts(const BlockDescriptionSource& source)
         out.Detailed(Formatted(30089, Text(parameter.GetDescription())));
     }
     return texts;
+}
+
+std::string BlockTooltipText(Qev::IPatch& patch, Qev::IBlock& block, const std::string& fullPath)
+{
+    Qev::IObjectClass* blockClass = block.GetClass();
+    const std::string path = fullPath.empty() ? ClassName(blockClass) : fullPath;
+    return Formatted(30116, Text(patch.GetBlockLabel(&block)), path.c_str(), CatalogName(blockClass));
+}
+
+std::string PinTooltipText(const Qev::IBlockPin& pin)
+{
+    auto& signature = const_cast<Qev::IBlockPinSignature&>(*pin.GetPinSignature());
+    unsigned kind = 30122;
+    if (dynamic_cast<const Qev::IInputPinSignature*>(&signature))
+        kind = 30118;
+    else if (dynamic_cast<const Qev::IOutputPinSignature*>(&signature))
+        kind = 30119;
+    else if (dynamic_cast<const Qev::IParameterPinSignature*>(&signature))
+        kind = 30120;
+    return Formatted(30117, Formatted(kind).c_str(), Text(signature.GetName()), ClassName(signature.GetDatatypeClass()));
 }
 
 }  // namespace qev::editor

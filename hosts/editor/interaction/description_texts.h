@@ -11,6 +11,7 @@
 
 namespace Qev {
 class IBlock;
+class IBlockPin;
 class IDatatypeDomain;
 class IIntDomain;
 class IDoubleDomain;
@@ -81,5 +82,13 @@ struct BlockDescriptionSource {
 // editor's string table. What the exported lookup or a domain's interval
 // throws ends the building and reaches the caller.
 BlockDescriptionTexts GetDescriptionTexts(const BlockDescriptionSource& source);
+
+// The tooltip over a block: its label, its full path (the class name when the
+// path is empty) and its catalog (30116).
+std::string BlockTooltipText(Qev::IPatch& patch, Qev::IBlock& block, const std::string& fullPath);
+// The tooltip over one of its pins: the kind of the pin's signature (input,
+// output, parameter; "Unknown" for any other, the sync pins'), its name and
+// its datatype's name (30117).
+std::string PinTooltipText(const Qev::IBlockPin& pin);
 
 }  // namespace qev::editor

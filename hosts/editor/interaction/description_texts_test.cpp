@@ -15,6 +15,7 @@
 #include "qev/IKernel.h"
 #include "qev/IPatch.h"
 #include "qev/IPinSignatures.h"
+#include "qev/IPins.h"
 
 namespace qev::editor {
 namespace {
@@ -212,6 +213,42 @@ TEST_F(DescriptionTextsTest, KernelBlocksWithoutSectionsAndWithAnOpenEndedDomain
     ASSERT_NE(limiter, nullptr);
     const std::string detailed = GetDescriptionTexts(Source(limiter, [](const char*) { return true; })).detailed;
     EXPECT_NE(detailed.find("   Domain   : [ 1, +Inf )\n"), std::string::npos) << detailed;
+}
+
+TEST_F(DescriptionTextsTest, TooltipsOverTheBlockAndEachKindOfPin)
+{
+    Qev::IBlock* block = Add("window_fixture", "info_window_block", "Info");
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(BlockTooltipText(*patch.get(), *block, "patch.qevx?Info"),
+              "<Block> Label=\"Info\"; Class=\"patch.qevx?Info\"; Catalog=\"Window fixture\"");
+    EXPECT_EQ(BlockTooltipText(*patch.get(), *block, ""),
+              "<Block> Label=\"Info\"; Class=\"Info window block\"; Catalog=\"Window fixture\"");
+
+    auto* signature = dynamic_cast<Qev::IBlockSignatureOperations*>(
+        dynamic_cast<Qev::IBlockOperations&>(*block).GetSignature());
+    ASSERT_NE(signature, nullptr);
+    const struct {
+        Qev::IPinSignature* pin;
+        const char* text;
+    } cases[] = {
+        {signature->GetInputs()->GetItem("in"),
+         "<Block Pin> Type=Input; Name=\"In\"; Datatype=\"Int datatype (Kernel Catalog).\""},
+        {signature->GetOutputs()->GetItem("out"),
+         "<Block Pin> Type=Output; Name=\"Out\"; Datatype=\"Int datatype (Kernel Catalog).\""},
+        {signature->GetParameters()->GetItem("level"),
+         "<Block Pin> Type=Parameter; Name=\"Level\"; Datatype=\"Int datatype (Kernel Catalog).\""},
+        {signature->GetSyncInSignature(), nullptr},
+        {signature->GetSyncOutSignature(), nullptr},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.pin, nullptr);
+        ASSERT_NE(c.pin->GetPin(), nullptr) << c.pin->GetID();
+        const std::string text = PinTooltipText(*c.pin->GetPin());
+        if (c.text)
+            EXPECT_EQ(text, c.text);
+        else  // the sync pins' signatures are none of the three kinds
+            EXPECT_EQ(text.rfind("<Block Pin> Type=Unknown; Name=\"", 0), 0u) << text;
+    }
 }
 
 }  // namespace
