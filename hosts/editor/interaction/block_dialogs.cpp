@@ -387,3 +387,23 @@ std::string CBlockWindowSlot::GetPlacementText()
     if (m_dialog) m_placement = m_dialog->GetPlacementText();
     return m_placement;
 }
+
+void CBlockWindowSlot::CloseForDetach()
+{
+    m_reopen = IsOpen();
+    Close();
+}
+
+std::vector<std::pair<std::string, std::string>> CBlockWindowSlot::GuiStateEntries()
+{
+    const std::string placement = GetPlacementText();
+    if (placement.empty()) return {};
+    const char* prefix = m_kind == Kind::About ? "Private.AboutDlg" : "Private.CustomDlg";
+    return {{std::string(prefix) + "Pos", placement}, {std::string(prefix) + "Open", IsOpen() ? "1" : "0"}};
+}
+
+void CBlockWindowSlot::LoadGuiState(const std::string& placement, const std::string& open)
+{
+    m_placement = placement;
+    m_reopen = open == "1";
+}

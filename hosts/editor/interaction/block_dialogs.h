@@ -11,6 +11,8 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/base/win32.h"
 #include "hosts/editor/core/editor_kernel.h"
@@ -157,8 +159,20 @@ class CBlockWindowSlot {
     std::string GetPlacementText();
     void SetPlacementText(const std::string& text) { m_placement = text; }
 
+    // Leaving the canvas: closes the dialog and remembers whether it was open,
+    // for the view to open it again when it comes back.
+    void CloseForDetach();
+    bool ReopensOnAttach() const noexcept { return m_reopen; }
+    // What the view saves of the window in its "gui-mdi" set: nothing for a
+    // window never opened (no placement), else the placement ("...DlgPos") and
+    // whether it is open now ("...DlgOpen", 1 or 0).
+    std::vector<std::pair<std::string, std::string>> GuiStateEntries();
+    // What was saved: the placement, and whether to open the window again.
+    void LoadGuiState(const std::string& placement, const std::string& open);
+
  private:
     Kind m_kind;
+    bool m_reopen = false;
     Reporter m_report;
     QPointer<CBlockWindowDialog> m_dialog;
     Qev::IBlockLayoutOperations* m_layout = nullptr;

@@ -175,6 +175,37 @@ TEST_F(BlockDialogsTest, AReopenedAboutWindowHasThePlacementItWasClosedWith)
     EXPECT_EQ(about.Dialog()->frameGeometry().center(), centre);
 }
 
+TEST_F(BlockDialogsTest, AnOpenWindowIsSavedAndReopenedWithItsPlacementByANewView)
+{
+    Qev::IBlockLayoutOperations* layout = Layout("window_fixture", "info_window_block", "Info");
+    ASSERT_NE(layout, nullptr);
+    // Never opened: nothing to save.
+    EXPECT_TRUE(about.GuiStateEntries().empty());
+    about.Open(*layout, &mainWindow, mainWindow.geometry().center(), "Info");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(about.Dialog()));
+    about.Dialog()->move(150, 120);
+    QTest::qWait(50);
+    const QRect placed = about.Dialog()->frameGeometry();
+    const auto saved = about.GuiStateEntries();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0].first, "Private.AboutDlgPos");
+    EXPECT_EQ(saved[1], (std::pair<std::string, std::string>{"Private.AboutDlgOpen", "1"}));
+
+    // The view leaves the canvas; a new one reads what was saved and opens the window again.
+    about.CloseForDetach();
+    EXPECT_TRUE(about.ReopensOnAttach());
+    CBlockWindowSlot reopened(CBlockWindowSlot::Kind::About, {});
+    reopened.LoadGuiState(saved[0].second, saved[1].second);
+    ASSERT_TRUE(reopened.ReopensOnAttach());
+    reopened.Open(*layout, &mainWindow, QPoint(10, 10), "Info");
+    ASSERT_TRUE(reopened.IsOpen());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(reopened.Dialog()));
+    QTest::qWait(50);
+    EXPECT_EQ(reopened.Dialog()->frameGeometry(), placed);
+    reopened.Close();
+    EXPECT_EQ(reopened.GuiStateEntries().at(1).second, "0");
+}
+
 TEST_F(BlockDialogsTest, TheCustomWindowIsAFixedToolWindowItFills)
 {
     Qev::IBlockLayoutOperations* layout = Layout("window_fixture", "info_window_block", "Info");
