@@ -7,10 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTextEdit>
 #include <QScreen>
 #include <QtTest/QTest>
 
 #include "hosts/controls/testing/screenshots.h"
+#include "hosts/editor/bars/property_bar.h"
+#include "hosts/editor/interaction/description_texts.h"
 #include "hosts/editor/core/editor_kernel.h"
 #include "hosts/editor/core/testing_kernel.h"
 #include "hosts/editor/interaction/hyperlink.h"
@@ -240,6 +245,31 @@ TEST_F(BlockDialogsTest, ABlockWithoutAWindowGivesTheErrorAndNoDialog)
     EXPECT_TRUE(about.IsOpen());
     EXPECT_EQ(OpenAboutDialogs(), 1);
     EXPECT_EQ(reports.size(), 1u);
+}
+
+// The description texts of a real block handed to the property bar's
+// description page, short and detailed.
+TEST_F(BlockDialogsTest, TheDescriptionPaneShowsTheBlocksTexts)
+{
+    ASSERT_NE(Layout("window_fixture", "info_window_block", "Info"), nullptr);
+    Qev::IBlock* block = patch->GetBlock("Info");
+    ASSERT_NE(block, nullptr);
+    const BlockDescriptionTexts texts = GetDescriptionTexts(
+        {patch.get(), block, kernel->GetServices(), "patch.qevx?Info", [](const char*) { return false; }});
+    IPropertyBarHost host;
+    CPropertyBar bar(host, nullptr, false);
+    bar.resize(360, 520);
+    bar.SetSelectionDescription(texts.title, texts.shortText, texts.detailed);
+    bar.GetTabs()->setCurrentIndex(1);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    EXPECT_EQ(bar.GetDescrPage().GetTitleBox()->text(), QString("Block: Info"));
+    EXPECT_EQ(bar.GetDescrPage().GetTextBox()->toPlainText().toStdString(), texts.shortText);
+    tqc::testing::SaveScreenshot(bar.grab().toImage(), "description_short.png");
+    bar.GetDescrPage().ToggleDetailed();
+    EXPECT_EQ(bar.GetDescrPage().GetTextBox()->toPlainText().toStdString(), texts.detailed);
+    tqc::testing::SaveScreenshot(bar.grab().toImage(), "description_detailed.png");
+    bar.GetPropertyCtrl()->UnlinkPropertySet();
 }
 
 }  // namespace
