@@ -37,8 +37,9 @@ CSyncPin::CSyncPin(CTQDrawObject* owner, bool output)
 
 void CSyncPin::SetVisible(bool visible)
 {
-    m_visible = visible;
     SetConnectable(visible);
+    if (visible == m_visible) return;
+    m_visible = visible;
     Invalidate(true);
 }
 

@@ -25,6 +25,7 @@ class CSyncPin : public CTQLinkPin {
     void SetVisible(bool visible);
     bool IsVisible() const noexcept { return m_visible; }
     void Draw(IDrawSurface& surface) override;
+    bool HitTest(CTQPointReal point) const override { return m_visible && CTQLinkPin::HitTest(point); }
 
  protected:
     CSyncPin(CTQDrawObject* owner, bool output);

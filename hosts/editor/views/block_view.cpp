@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/base/exceptions.h"
+#include "hosts/editor/interaction/description_texts.h"
 #include "hosts/editor/views/block_geometry.h"
 #include "hosts/editor/views/gui_mdi.h"
 #include "hosts/editor/views/link_view.h"
@@ -606,7 +607,7 @@ void CBlockView::RebuildFromSignature(bool relink)
             int index = 0;
             bool hidden = false;
             if (i < 0) {
-                auto* sync = new CSyncPin(this, input);
+                CSyncPin* sync = input ? static_cast<CSyncPin*>(new CSyncInPin(this)) : new CSyncOutPin(this);
                 index = AddExistingLinkPin(sync, {0, 0, 0, 0});
                 (input ? m_syncIn : m_syncOut) = sync;
                 pinSignature = input ? static_cast<const Qev::IBlockPinSignature*>(signature->GetSyncInSignature())
@@ -810,10 +811,34 @@ void CBlockView::ShowDescriptionIfSoleSelection()
 
 void CBlockView::GetDescriptionTexts(std::string& title, std::string& shortText, std::string& detailedText)
 {
-    // The block's description texts come with its description pane; the label and class stand for them.
-    title = GetLabel();
-    shortText = Text(m_class.GetValue().GetString());
-    detailedText = shortText + "\n" + Text(m_catalog.GetValue().GetString());
+    CPatchView& view = PatchViewOf(*this);
+    BlockDescriptionTexts texts = qev::editor::GetDescriptionTexts(
+        {view.GetPatch(), KernelBlock(), view.GetKernelServices(), m_fullPath,
+         [this](const char* id) { return IsParameterExported(id); }});
+    title = std::move(texts.title);
+    shortText = std::move(texts.shortText);
+    detailedText = std::move(texts.detailed);
+}
+
+void CBlockView::OnPropertySelect(const CTQProperty* property)
+{
+    if (property == nullptr) return;
+    const std::string id = ParameterIdFromKey(property->GetName().GetString());
+    SetParameterExported(id, property->IsSelectable() && property->IsSelected());
+    ShowDescriptionIfSoleSelection();
+}
+
+bool CBlockView::GetToolTip(CTQPointReal /*point*/, int hitCode, int part, CTQString& text) const
+{
+    CPatchView& view = PatchViewOf(*this);
+    if (hitCode != kHitLinkPin) {
+        text = BlockTooltipText(*view.GetPatch(), *KernelBlock(), m_fullPath).c_str();
+        return true;
+    }
+    const auto* pin = dynamic_cast<const Qev::IBlockPin*>(GetPinObject(GetLinkPin(part)));
+    if (pin == nullptr) throw CTQCastException();
+    text = PinTooltipText(*pin).c_str();
+    return true;
 }
 
 // ---- Geometry and drawing ---------------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "common/drawing/bitmap.h"
 #include "hosts/controls/model/property_kinds.h"
+#include "hosts/editor/interaction/sync_pins.h"
 #include "hosts/editor/properties/block_parameters.h"
 #include "hosts/editor/views/draw_layers.h"
 #include "hosts/editor/views/object_view.h"
@@ -32,27 +33,6 @@ struct PinRecord {
     Qev::IObjectClass* datatypeClass = nullptr;
     int linkPinIndex = -1;  // -1: not shown
     bool exported = false;
-};
-
-// A sync pin, shown or hidden with its block's switch.
-class CSyncPin : public CTQLinkPin {
- public:
-    CSyncPin(CTQDrawObject* owner, bool input) : CTQLinkPin(owner, 1, input, !input, true) {}
-    void SetVisible(bool visible) noexcept
-    {
-        m_visible = visible;
-        SetConnectable(visible);
-    }
-    bool IsVisible() const noexcept { return m_visible; }
-    void Draw(IDrawSurface& surface) override
-    {
-        if (m_visible)
-            CTQLinkPin::Draw(surface);
-    }
-    bool HitTest(CTQPointReal point) const override { return m_visible && CTQLinkPin::HitTest(point); }
-
- private:
-    bool m_visible = false;
 };
 
 // The block view gives its parameter items (CBlockParameters) what they need
@@ -144,9 +124,13 @@ class CBlockView : public CTQDrawRectOutlineObject<CTQDrawOrientableObject<CObje
     void GetCommands(CTQPointReal point, int hitCode, int part, CTQDrawCommandSet& set) override;
     void ExecuteCommand(int id, CTQPointReal point, int hitCode, int part) override;
     void OnChangedProperty(CTQProperty* property, const CTQValue& previous) override;
+    // A parameter's check box in the property bar: ticked exports it as a pin, unticked hides it.
+    void OnPropertySelect(const CTQProperty* property) override;
     void SaveGuiState() override;
     void LoadGuiState() override;
     void GetDescriptionTexts(std::string& title, std::string& shortText, std::string& detailedText) override;
+    // The block's tip (30116), or over one of its link pins the pin's (30117).
+    bool GetToolTip(CTQPointReal point, int hitCode, int part, CTQString& text) const override;
 
     // The kernel's events, on the user-interface thread.
     void HandleBlockSignatureChanged(const Qev::IObject* source,

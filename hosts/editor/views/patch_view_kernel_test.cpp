@@ -20,6 +20,7 @@
 #include "hosts/editor/views/gui_mdi.h"
 #include "hosts/editor/views/link_view.h"
 #include "qev/IBlockOperations.h"
+#include "qev/ICatalog.h"
 #include "qev/IProperty.h"
 #include "qev/IScalarDatatypes.h"
 
@@ -576,6 +577,60 @@ TEST_F(PatchViewKernelTest, ALinkNamesItsEndsInItsTooltipAndDescription)
         << opened.frame.shortText;
     EXPECT_NE(opened.frame.shortText.find("Datatype:\n   Class    : "), std::string::npos);
     EXPECT_NE(opened.frame.detailed.find("Datatype Description:\n"), std::string::npos);
+}
+
+TEST_F(PatchViewKernelTest, ABlocksTooltipsAndDescriptionAreItsSignaturesTexts)
+{
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened);
+    CBlockView* generator = opened.Block("generator");
+    ASSERT_NE(generator, nullptr);
+    const Qev::IObjectClass* blockClass = generator->GetBlock()->GetClass();
+    const std::string className = blockClass->GetName();
+    const std::string catalogName = blockClass->GetCatalog()->GetName();
+    CTQString tip;
+    EXPECT_TRUE(generator->GetToolTip({0, 0}, kHitBody, -1, tip));
+    const std::string classOrPath = generator->GetFullPath().empty() ? className : generator->GetFullPath();
+    EXPECT_EQ(std::string(tip.GetString()), "<Block> Label=\"generator\"; Class=\"" + classOrPath +
+                                                 "\"; Catalog=\"" + catalogName + "\"");
+
+    // Over its output pin and over its sync-out pin (a signature of none of the three kinds).
+    Qev::IOutputPinSignature* output = Signature(generator->GetBlock()).GetOutputs()->GetItem("output");
+    const int outputPin = generator->IndexOfLinkPin(generator->FindLinkPin(output->GetPin()));
+    EXPECT_TRUE(generator->GetToolTip({0, 0}, kHitLinkPin, outputPin, tip));
+    EXPECT_EQ(std::string(tip.GetString()), "<Block Pin> Type=Output; Name=\"" + std::string(output->GetName()) +
+                                                 "\"; Datatype=\"" + output->GetDatatypeClass()->GetName() + "\"");
+    const int syncOut = generator->IndexOfLinkPin(generator->GetSyncOutPin());
+    EXPECT_TRUE(generator->GetToolTip({0, 0}, kHitLinkPin, syncOut, tip));
+    EXPECT_EQ(std::string(tip.GetString()).rfind("<Block Pin> Type=Unknown; ", 0), 0u) << tip.GetString();
+
+    opened.canvas.SelectOnly(generator);
+    opened.canvas.DescribeSelection();
+    EXPECT_EQ(opened.frame.title, "Block: generator");
+    EXPECT_EQ(opened.frame.shortText.rfind("Signature:\n   Label    : generator\n   Class    : " + className + "\n", 0),
+              0u)
+        << opened.frame.shortText;
+    EXPECT_NE(opened.frame.detailed.find("   Catalog  : " + catalogName + "\n"), std::string::npos);
+}
+
+TEST_F(PatchViewKernelTest, TickingAParametersCheckBoxExportsItAsAPinAndUntickingHidesIt)
+{
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened);
+    CBlockView* delay = opened.Block("delay");
+    ASSERT_NE(delay, nullptr);
+    CTQProperty* item = delay->Parameters().FindItem("delay");
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->IsSelectable());
+    const bool before = delay->IsParameterExported("delay");
+    const int pins = delay->LinkPinCount();
+    // The property bar's tree sets the selection for the check box; the view hears of it.
+    item->SetSelected(!before, nullptr);
+    EXPECT_EQ(delay->IsParameterExported("delay"), !before);
+    EXPECT_EQ(delay->LinkPinCount(), pins + (before ? -1 : 1));
+    item->SetSelected(before, nullptr);
+    EXPECT_EQ(delay->IsParameterExported("delay"), before);
+    EXPECT_EQ(delay->LinkPinCount(), pins);
 }
 
 TEST_F(PatchViewKernelTest, ZoomStepsStopAtTheirBounds)
