@@ -458,8 +458,12 @@ void CBlockView::GetCommands(CTQPointReal point, int hitCode, int part, CTQDrawC
 
 void CBlockView::ExecuteCommand(int id, CTQPointReal point, int hitCode, int part)
 {
-    // Locating the class needs the catalog bar of the main frame.
-    if (id == m_locate.GetId() || m_params.ExecuteTriggerCommand(id))
+    if (id == m_locate.GetId()) {
+        // The main frame's catalog bar locates the block's class.
+        if (IPatchViewFrame* frame = PatchViewOf(*this).GetFrame()) frame->LocateClass(KernelBlock()->GetClass());
+        return;
+    }
+    if (m_params.ExecuteTriggerCommand(id))
         return;
     Base::ExecuteCommand(id, point, hitCode, part);
 }

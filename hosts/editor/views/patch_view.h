@@ -37,6 +37,8 @@ class IPatchViewFrame {
                                          const std::string& /*detailedText*/) {}
     virtual void SetStatusText(const char* /*text*/) {}
     virtual void RefreshProfiling() {}
+    // The catalog bar shows the class (the Locate command of a block).
+    virtual void LocateClass(const Qev::IObjectClass* /*blockClass*/) {}
 };
 
 // Timer ids of the view.
@@ -68,6 +70,7 @@ class CPatchView : public CTQDrawView,
     ~CPatchView() override;
 
     void SetFrame(IPatchViewFrame* frame) noexcept { m_frame = frame; }
+    IPatchViewFrame* GetFrame() const noexcept { return m_frame; }
     void SetSettings(const EditorSettings* settings) noexcept { m_settings = settings; }
     void SetDisplayHost(DisplayHost host) noexcept { m_displayHost = host; }
 

@@ -39,6 +39,8 @@ class RecordingFrame final : public IPatchViewFrame {
     {
         title = t, shortText = s, detailed = d;
     }
+    void LocateClass(const Qev::IObjectClass* blockClass) override { located.push_back(blockClass); }
+    std::vector<const Qev::IObjectClass*> located;
     std::map<int, int> timers;
     std::vector<double> zooms;
     std::string title, shortText, detailed;
@@ -611,6 +613,11 @@ TEST_F(PatchViewKernelTest, ABlocksTooltipsAndDescriptionAreItsSignaturesTexts)
               0u)
         << opened.frame.shortText;
     EXPECT_NE(opened.frame.detailed.find("   Catalog  : " + catalogName + "\n"), std::string::npos);
+
+    // Locate (42216) asks the main frame's catalog bar for the block's class.
+    generator->ExecuteCommand(42216, {0, 0}, kHitBody, -1);
+    ASSERT_EQ(opened.frame.located.size(), 1u);
+    EXPECT_EQ(opened.frame.located[0], blockClass);
 }
 
 TEST_F(PatchViewKernelTest, TickingAParametersCheckBoxExportsItAsAPinAndUntickingHidesIt)
