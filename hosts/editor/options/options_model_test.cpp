@@ -1,0 +1,153 @@
+// The options' models without the toolkit: the page tree's paths and walks,
+// the list control's cells, the aliases of the device page.
+#include <gtest/gtest.h>
+
+#include "hosts/editor/options/kernel_options.h"
+#include "hosts/editor/options/list_cells.h"
+#include "hosts/editor/options/page_tree.h"
+
+namespace qev::editor {
+namespace {
+
+TEST(PageTreePath, TheFirstPartIsSplitOffAtAnUnescapedSeparator)
+{
+    struct Case {
+        const char* path;
+        const char* part;
+        const char* rest;
+    } cases[] = {
+        {"Advanced::Kernel", "Advanced", "Kernel"},
+        {"General", "General", ""},
+        {"A\\::B", "A::B", ""},           // one backslash: escaped
+        {"A\\\\::B", "A\\", "B"},         // two: a category ending in one backslash
+        {"A\\\\\\::B::C", "A\\::B", "C"},  // three: escaped again
+        {"::Lead", "::Lead", ""},         // a leading separator is shown as it stands
+        {"::A::B", "::A::B", ""},
+        {"A::", "A", ""},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        std::string path = c.path;
+        EXPECT_EQ(TakeFirstPathPart(path), c.part) << c.path;
+        EXPECT_EQ(path, c.rest) << c.path;
+    }
+}
+
+const std::vector<std::string> kOptionsCaptions = {
+    "General", "Editor", "Catalog View", "Catalog View::Filters", "Messages", "Messages::Logging", "Search",
+    "Advanced", "Advanced::Catalog Classes", "Advanced::Kernel", "Advanced::Device Mapping"};
+
+std::vector<std::string> Texts(const std::vector<CPageNode*>& nodes)
+{
+    std::vector<std::string> out;
+    for (const CPageNode* n : nodes)
+        out.push_back((n->parent && n->parent->parent ? "  " : "") + n->text + "#" + std::to_string(n->page));
+    return out;
+}
+
+TEST(PageTree, TheOptionsCaptionsGiveTheirCategoriesAndSharedNodes)
+{
+    CPageTree tree;
+    tree.Rebuild(kOptionsCaptions);
+    EXPECT_EQ(Texts(tree.Flatten()),
+              (std::vector<std::string>{"General#0", "Editor#1", "Catalog View#2", "  Filters#3", "Messages#4",
+                                        "  Logging#5", "Search#6", "Advanced#7", "  Catalog Classes#8", "  Kernel#9",
+                                        "  Device Mapping#10"}));
+    // Two pages under a category of no page of its own; the escapes.
+    tree.Rebuild({"A::B", "A::C", "X\\::Y", "P\\\\::Q", "::Lead"});
+    EXPECT_EQ(Texts(tree.Flatten()),
+              (std::vector<std::string>{"A#-1", "  B#0", "  C#1", "X::Y#2", "P\\#-1", "  Q#3", "::Lead#4"}));
+    EXPECT_EQ(tree.FindPageItem(3)->text, "Q");
+    EXPECT_EQ(tree.FindPageItem(5), nullptr);
+    EXPECT_EQ(tree.FindPageItem(-1), nullptr);
+}
+
+TEST(PageTree, CtrlTabWalksInDisplayOrderBothWaysAndWraps)
+{
+    CPageTree tree;
+    tree.Rebuild({"A::B", "A::C", "D", "E::F::G"});
+    const std::vector<CPageNode*> order = tree.Flatten();
+    ASSERT_EQ(Texts(order), (std::vector<std::string>{"A#-1", "  B#0", "  C#1", "D#2", "E#-1", "  F#-1", "  G#3"}));
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        EXPECT_EQ(tree.Next(order[i]), order[(i + 1) % order.size()]) << i;
+        EXPECT_EQ(tree.Previous(order[(i + 1) % order.size()]), order[i]) << i;
+    }
+}
+
+TEST(ListCells, ACheckCellTogglesOnAPressAndADisabledRowSwallowsIt)
+{
+    CListCells cells(2);
+    for (int i = 0; i < 3; ++i) {
+        cells.InsertRow(i, "row" + std::to_string(i));
+        cells.SetCellCheck(i, 1, 0);
+    }
+    cells.EnableRow(0, false);
+    bool notify = false;
+    EXPECT_FALSE(cells.Press(0, 1, notify));
+    EXPECT_FALSE(notify);
+    EXPECT_EQ(cells.GetCellCheck(0, 1), 0);
+    EXPECT_TRUE(cells.Press(1, 1, notify));
+    EXPECT_TRUE(notify);
+    EXPECT_EQ(cells.GetCellCheck(1, 1), 1);
+    EXPECT_TRUE(cells.Press(1, 0, notify));  // a plain cell: selected, nothing toggled
+    EXPECT_FALSE(notify);
+    // Out of range: ignored.
+    EXPECT_FALSE(cells.SetCellCheck(3, 1, 1));
+    EXPECT_FALSE(cells.SetCellCheck(0, 2, 1));
+    EXPECT_EQ(cells.GetCellCheck(9, 9), -1);
+}
+
+TEST(ListCells, AColumnClickChecksEveryCheckCellAndTheHeaderFollows)
+{
+    CListCells cells(2);
+    for (int i = 0; i < 3; ++i)
+        cells.InsertRow(i, "r");
+    cells.SetCellCheck(0, 1, 0);
+    cells.SetCellCheck(2, 1, 1);  // row 1 has no check box
+    cells.SetHeaderCheckState(1, kHeaderSomeUnchecked);
+    EXPECT_TRUE(cells.ColumnClick(1));
+    EXPECT_EQ(cells.GetHeaderCheckState(1), kHeaderAllChecked);
+    EXPECT_EQ(cells.GetCellCheck(0, 1), 1);
+    EXPECT_EQ(cells.GetCellCheck(1, 1), -1);
+    EXPECT_EQ(cells.GetCellCheck(2, 1), 1);
+    EXPECT_TRUE(cells.ColumnClick(1));
+    EXPECT_EQ(cells.GetHeaderCheckState(1), kHeaderSomeUnchecked);
+    EXPECT_EQ(cells.CountCheckedInColumn(1), 0);
+    EXPECT_FALSE(cells.ColumnClick(0));  // no header check box
+}
+
+TEST(ListCells, ToolIdsProgressTextsAndTheCheckBoxSquare)
+{
+    EXPECT_EQ(CListCells::ToolId(3, 2), 3003);
+    EXPECT_EQ(CListCells::ToolId(0, 0), 1);
+    SCellInfo cell;
+    cell.percent = 50;
+    EXPECT_EQ(CListCells::ProgressText(cell), "50%");
+    cell.progressFormat = "%d of 100 %s %n";  // only the one integer is read
+    EXPECT_EQ(CListCells::ProgressText(cell), "50 of 100 %s %n");
+    const SCellRect r{10, 0, 60, 17};
+    EXPECT_EQ(CListCells::CheckBoxRect(r, false).left, 19);
+    EXPECT_EQ(CListCells::CheckBoxRect(r, true).left, 10 + 25 - 8 - 1);
+    EXPECT_EQ(CListCells::CheckBoxRect(r, true).Width(), 16);
+    EXPECT_EQ(CListCells::ProgressBarRight({0, 0, 102, 10}, 50), 52);
+    EXPECT_EQ(CListCells::ProgressBarRight({0, 0, 102, 10}, 0), 2);
+}
+
+TEST(DeviceAliases, EmptyPiecesAndBlanksAreDropped)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::string> aliases;
+    } cases[] = {
+        {"cam1; cam2", {"cam1", "cam2"}},
+        {" ;;  front door ; ;back;", {"front door", "back"}},
+        {"", {}},
+        {" ; ", {}},
+        {"one", {"one"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SplitAliases(c.text), c.aliases) << c.text;
+}
+
+}  // namespace
+}  // namespace qev::editor
