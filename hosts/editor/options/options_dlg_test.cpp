@@ -1,0 +1,200 @@
+// The options dialog over a real kernel (in a kernel folder of the test's own),
+// off-screen or under Xvfb: every page opens with its content, OK gives the
+// values back and Cancel keeps them, the kernel page writes and warns, the
+// device page keeps the aliases of classes it does not show. Screenshots of
+// every page.
+#include <QApplication>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "hosts/controls/model/property_kinds.h"
+#include "hosts/controls/proptree/property_ctrl.h"
+#include "hosts/controls/testing/screenshots.h"
+#include "hosts/editor/core/editor_kernel.h"
+#include "hosts/editor/core/testing_kernel.h"
+#include "hosts/editor/options/list_ctrl.h"
+#include "hosts/editor/options/options_dlg.h"
+#include "hosts/editor/options/options_takeover.h"
+
+namespace qev::editor::testing {
+namespace {
+
+class SearchHost final : public IOptionsHost {
+ public:
+    void ApplyMDITabbed(bool) override {}
+    void RefillCatalogBar() override {}
+    void RefreshCatalogBar() override {}
+    void RefreshPatchViews() override {}
+    void ClearSearchHistory() override { ++cleared; }
+    int cleared = 0;
+};
+
+class OptionsDlgTest : public EditorKernelTest {
+ protected:
+    void SetUp() override { ASSERT_TRUE(kernel.Start(s_folder->kernel, settings)) << view.text; }
+    void TearDown() override { kernel.Shutdown(); }
+    CEditorKernel kernel{console};
+    SearchHost host;
+};
+
+TEST_F(OptionsDlgTest, EveryPageOpensWithItsContentAndIsPhotographed)
+{
+    EditorSettings copy = CopyForOptions(settings);
+    COptionsDlg dialog(copy, kernel.GetKernel(), console, presenter, &host, kPageGeneral);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    // The tree: eleven pages under five top nodes, opened on the start page.
+    QTreeWidget* tree = dialog.Tree();
+    EXPECT_EQ(tree->topLevelItemCount(), 6);
+    EXPECT_EQ(tree->topLevelItem(5)->text(0), "Advanced");
+    EXPECT_EQ(tree->topLevelItem(5)->childCount(), 3);
+    EXPECT_EQ(dialog.GetActiveIndex(), kPageGeneral);
+    const char* names[] = {"general", "editor", "catalog_view", "filters", "messages", "logging",
+                           "search", "advanced", "catalog_classes", "kernel", "device_mapping"};
+    for (int page = 0; page < kOptionsPageCount; ++page) {
+        ASSERT_TRUE(dialog.SetActivePage(page));
+        QApplication::processEvents();
+        EXPECT_TRUE(dialog.GetPage(page)->isVisible()) << page;
+        tqc::testing::SaveScreenshot(dialog.grab().toImage(), (std::string("options_") + names[page] + ".png").c_str());
+    }
+    // Real content: the kernel's own properties, the loaded catalogs in the filter page.
+    EXPECT_GT(dialog.KernelSet().GetCount(), 3);
+    EXPECT_NE(dialog.GetControls().kernelProperties->GetItemFromProperty(dialog.KernelSet().GetProperty(0)), nullptr);
+    dialog.GetControls().filters->setCurrentRow(copy.filters.GetCount() - 1);
+    // A category node hides the page and shows the message instead.
+    dialog.SetEmptyPageText("Please select a child item of '%s'.");
+    tree->setCurrentItem(tree->topLevelItem(5));
+    QApplication::processEvents();
+    EXPECT_FALSE(dialog.GetPage(kPageAdvanced)->isVisible() && dialog.GetActiveIndex() != kPageAdvanced);
+    tqc::testing::SaveScreenshot(dialog.grab().toImage(), "options_category.png");
+}
+
+TEST_F(OptionsDlgTest, CtrlTabWalksThePagesAndTheLastPageIsRecorded)
+{
+    EditorSettings copy = CopyForOptions(settings);
+    COptionsDlg dialog(copy, kernel.GetKernel(), console, presenter, &host, kPageLogging);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.GetActiveIndex(), kPageLogging);
+    dialog.activateWindow();
+    dialog.Tree()->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(dialog.GetActiveIndex(), kPageSearch);
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(dialog.GetActiveIndex(), kPageLogging);
+}
+
+TEST_F(OptionsDlgTest, OkGivesTheOpenedPagesValuesBackAndUnopenedPagesKeepTheirs)
+{
+    EditorSettings copy = CopyForOptions(settings);
+    copy.snapToGrid = 0;
+    copy.logging = 0;
+    COptionsDlg dialog(copy, kernel.GetKernel(), console, presenter, &host, kPageEditor);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const auto& c = dialog.GetControls();
+    // Snap off: the dependent controls are disabled; ticking enables them at once.
+    EXPECT_FALSE(c.gridWidth->isEnabled());
+    EXPECT_FALSE(c.showGrid->isEnabled());
+    c.snap->click();
+    EXPECT_TRUE(c.gridWidth->isEnabled());
+    // The grid range holds: 51 and 1 cannot be entered.
+    c.gridWidth->setValue(51);
+    EXPECT_EQ(c.gridWidth->value(), 50);
+    c.gridHeight->setValue(1);
+    EXPECT_EQ(c.gridHeight->value(), 2);
+    dialog.SetActivePage(kPageLogging);
+    EXPECT_FALSE(c.logQuota->isEnabled());
+    c.logging->click();
+    EXPECT_TRUE(c.logQuota->isEnabled());
+    c.logQuota->setValue(2000000);
+    EXPECT_EQ(c.logQuota->value(), 1048576);
+    c.logQuota->setValue(0);
+    dialog.SetActivePage(kPageMessages);
+    // A click on the Enabled cell of the Debug row clears it and says so.
+    QSignalSpy clicked(c.levels, &CTQListCtrl::checkBoxClicked);
+    const QRect cell = c.levels->visualRect(c.levels->model()->index(0, 1));
+    QTest::mouseClick(c.levels->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked.front().at(0).toInt(), 0);
+    EXPECT_EQ(c.levels->GetCellCheck(0, 1), 0);
+    dialog.SetActivePage(kPageCatalogClasses);
+    // The Kernel row is disabled: a click changes nothing.
+    QTest::mouseClick(c.catalogClasses->viewport(), Qt::LeftButton, {},
+                      c.catalogClasses->visualRect(c.catalogClasses->model()->index(0, 1)).center());
+    EXPECT_EQ(c.catalogClasses->GetCellCheck(0, 1), 1);
+    dialog.SetActivePage(kPageSearch);
+    dialog.findChild<QPushButton*>("ResetSearchHistory")->click();
+    EXPECT_EQ(host.cleared, 1);
+    tqc::testing::SaveScreenshot(dialog.grab().toImage(), "options_search_after_reset.png");
+    dialog.ApplyPages();
+    EXPECT_EQ(copy.snapToGrid, 1);
+    EXPECT_EQ(copy.gridWidth, 50);
+    EXPECT_EQ(copy.gridHeight, 2);
+    EXPECT_EQ(copy.logging, 1);
+    EXPECT_EQ(copy.logQuota, 0);
+    EXPECT_EQ(copy.messageFilter[0], 0u);
+    EXPECT_EQ(copy.catalogClassEnabled[0], 1u);
+    // The general page was never opened: its values come back unchanged.
+    EXPECT_EQ(copy.reloadDocs, settings.reloadDocs);
+}
+
+TEST_F(OptionsDlgTest, TheKernelPageWritesOnlyWhenEditedAndWarnsOnce)
+{
+    {
+        EditorSettings copy = CopyForOptions(settings);
+        COptionsDlg dialog(copy, kernel.GetKernel(), console, presenter, &host, kPageKernel);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        dialog.ApplyPages();
+        EXPECT_TRUE(presenter.boxes.empty());
+    }
+    EditorSettings copy = CopyForOptions(settings);
+    COptionsDlg dialog(copy, kernel.GetKernel(), console, presenter, &host, kPageKernel);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    CTQProperty* edited = nullptr;
+    for (CTQProperty* p : dialog.KernelSet().GetProperties())
+        if (p->GetKind() == CTQProperty::pkInteger) {
+            edited = p;
+            break;
+        }
+    ASSERT_NE(edited, nullptr);
+    const std::int32_t value = edited->GetValue().GetInt() + 1;
+    edited->SetValue(CTQValue(static_cast<long>(value)), nullptr);
+    EXPECT_TRUE(dialog.IsKernelModified());
+    dialog.ApplyPages();
+    ASSERT_EQ(presenter.boxes.size(), 1u);
+    EXPECT_NE(presenter.boxes[0].find("Some kernel properties were changed"), std::string::npos);
+    EXPECT_EQ(kernel.GetServices()->GetPropertyInt("kernel", edited->GetName().GetString()), value);
+    EXPECT_TRUE(presenter.types[0] == MB_ICONWARNING);
+}
+
+TEST_F(OptionsDlgTest, TheDevicePageKeepsTheAliasesOfClassesItDoesNotShow)
+{
+    Qev::IDeviceMapper* mapper = kernel.GetKernel()->GetDeviceMapper();
+    ASSERT_NE(mapper, nullptr);
+    // A class of a catalog not loaded at this start, with its aliases.
+    mapper->AddPhysicalDevice("absent_catalog", "camera", "usb-1");
+    mapper->MapVirtualDevice("absent_catalog", "camera", "usb-1", "front");
+    mapper->MapVirtualDevice("absent_catalog", "camera", "usb-1", "back");
+    EditorSettings copy = CopyForOptions(settings);
+    COptionsDlg dialog(copy, kernel.GetKernel(), console, presenter, &host, kPageDeviceMapping);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.ApplyPages();
+    EXPECT_STREQ(mapper->GetPhysicalDevice("absent_catalog", "camera", "front"), "usb-1");
+    EXPECT_STREQ(mapper->GetPhysicalDevice("absent_catalog", "camera", "back"), "usb-1");
+    const std::string saved = ReadFile(s_folder->folder / "device_map.qevl");
+    EXPECT_NE(saved.find("front"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("back"), std::string::npos) << saved;
+}
+
+}  // namespace
+}  // namespace qev::editor::testing

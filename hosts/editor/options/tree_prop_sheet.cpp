@@ -1,0 +1,299 @@
+#include "hosts/editor/options/tree_prop_sheet.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace qev::editor {
+
+// ---- Page frame --------------------------------------------------------------------------
+
+CTQPropPageFrame::CTQPropPageFrame(QWidget* parent) : QWidget(parent), m_pages(new QStackedWidget(this))
+{
+    setObjectName("Page Frame");
+    Layout();
+}
+
+void CTQPropPageFrame::SetCaptionVisible(bool visible)
+{
+    m_captionShown = visible;
+    Layout();
+    update();
+}
+
+void CTQPropPageFrame::SetCaptionBarHeight(int height)
+{
+    m_captionHeight = height;
+    Layout();
+    update();
+}
+
+void CTQPropPageFrame::SetCaptionContent(const QString& text, const QIcon& icon)
+{
+    m_caption = text;
+    m_icon = icon;
+    update(GetCaptionRect());
+}
+
+void CTQPropPageFrame::SetMessageText(const QString& text)
+{
+    m_message = text;
+    update(GetMessageRect());
+}
+
+QRect CTQPropPageFrame::GetCaptionRect() const
+{
+    QRect r = rect();
+    r.setHeight(m_captionShown ? m_captionHeight : 0);
+    return r;
+}
+
+QRect CTQPropPageFrame::GetMessageRect() const
+{
+    QRect r = rect();
+    if (m_captionShown)
+        r.setTop(r.top() + m_captionHeight + 1);
+    return r;
+}
+
+void CTQPropPageFrame::resizeEvent(QResizeEvent*)
+{
+    Layout();
+}
+
+void CTQPropPageFrame::Layout()
+{
+    m_pages->setGeometry(GetMessageRect());
+}
+
+void CTQPropPageFrame::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (m_captionShown && m_captionHeight > 0) {
+        // A gradient from the inactive caption colour into the background at its right end.
+        const QRect r = GetCaptionRect();
+        QLinearGradient gradient(r.topLeft(), r.topRight());
+        gradient.setColorAt(0, palette().color(QPalette::Inactive, QPalette::Highlight));
+        gradient.setColorAt(1, palette().color(QPalette::Window));
+        p.fillRect(r, gradient);
+        int left = r.left();
+        if (!m_icon.isNull()) {
+            const int side = 16;
+            m_icon.paint(&p, QRect(3, (r.top() + r.bottom()) / 2 - side / 2, side, side));
+            left += side + 3;
+        }
+        left += 2;
+        QFont font = p.font();
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(palette().color(QPalette::Inactive, QPalette::HighlightedText));
+        const QRect t(left, r.top(), r.right() - left, r.height());
+        p.drawText(t, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   p.fontMetrics().elidedText(m_caption, Qt::ElideRight, t.width()));
+        p.setFont(QFont());
+    }
+    if (!m_message.isEmpty()) {
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(GetMessageRect(), Qt::AlignCenter | Qt::TextSingleLine, m_message);
+    }
+}
+
+// ---- Sheet -------------------------------------------------------------------------------
+
+CTQTreePropSheet::CTQTreePropSheet(const QString& caption, QWidget* parent, int firstPage)
+    : QDialog(parent), m_tree(new QTreeWidget(this)), m_frame(new CTQPropPageFrame(this)),
+      m_buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)), m_first(firstPage)
+{
+    setWindowTitle(caption);
+    m_tree->setHeaderHidden(true);
+    m_tree->setFixedWidth(kTreeWidth - 5);
+    m_tree->setObjectName("PageTree");
+    auto* body = new QHBoxLayout;
+    body->setSpacing(5);
+    body->addWidget(m_tree);
+    body->addWidget(m_frame, 1);
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(body, 1);
+    all->addWidget(m_buttons);
+    connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { OnTreeSelection(); });
+    // Ctrl+Tab and Ctrl+Shift+Tab walk the tree wherever the focus is in the sheet.
+    auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
+    connect(next, &QShortcut::activated, this, &CTQTreePropSheet::StepToNextPage);
+    for (QKeySequence keys : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)}) {
+        auto* previous = new QShortcut(keys, this);
+        connect(previous, &QShortcut::activated, this, &CTQTreePropSheet::StepToPreviousPage);
+    }
+    // The caption strip is as high as a tab.
+    QTabBar measure;
+    measure.addTab(QString(" "));
+    m_frame->SetCaptionBarHeight(measure.tabRect(0).height());
+}
+
+bool CTQTreePropSheet::EnablePageTree(bool treeMode, bool pageCaption, bool treeImages, bool expandAll)
+{
+    if (m_shown)
+        return false;
+    m_treeMode = treeMode;
+    if (treeMode) {
+        m_pageCaption = pageCaption;
+        m_treeImages = treeImages;
+        m_expandAll = expandAll;
+    }
+    m_frame->SetCaptionVisible(m_pageCaption);
+    return true;
+}
+
+void CTQTreePropSheet::AddPage(QWidget* page, const QString& caption, const QIcon& icon)
+{
+    m_captions.push_back(caption);
+    m_icons.push_back(icon);
+    m_opened.push_back(false);
+    m_frame->Pages()->addWidget(page);
+    if (m_shown)
+        RebuildPageTree();
+}
+
+QWidget* CTQTreePropSheet::GetPage(int index) const
+{
+    return m_frame->Pages()->widget(index);
+}
+
+bool CTQTreePropSheet::WasOpened(int index) const
+{
+    return index >= 0 && index < GetPageCount() && m_opened[static_cast<std::size_t>(index)];
+}
+
+void CTQTreePropSheet::showEvent(QShowEvent* event)
+{
+    if (!m_shown) {
+        m_shown = true;
+        RebuildPageTree();
+        SetActivePage(m_first >= 0 && m_first < GetPageCount() ? m_first : 0);
+    }
+    QDialog::showEvent(event);
+}
+
+void CTQTreePropSheet::RebuildPageTree()
+{
+    std::vector<std::string> captions;
+    for (const QString& c : m_captions)
+        captions.push_back(c.toStdString());
+    m_model.Rebuild(captions);
+    m_guard = true;
+    m_tree->clear();
+    m_items.clear();
+    const QIcon category = style()->standardIcon(QStyle::SP_DirIcon);
+    const QIcon plain = style()->standardIcon(QStyle::SP_FileIcon);
+    for (CPageNode* node : m_model.Flatten()) {
+        auto* item = node->parent && node->parent->parent ? new QTreeWidgetItem(ItemOf(node->parent))
+                                                          : new QTreeWidgetItem(m_tree);
+        item->setText(0, QString::fromStdString(node->text));
+        if (m_treeImages) {
+            const QIcon& own = node->page >= 0 ? m_icons[static_cast<std::size_t>(node->page)] : QIcon();
+            item->setIcon(0, node->page < 0 ? category : (own.isNull() ? plain : own));
+        }
+        m_items.emplace_back(node, item);
+    }
+    if (m_expandAll)
+        m_tree->expandAll();
+    m_guard = false;
+}
+
+QTreeWidgetItem* CTQTreePropSheet::ItemOf(const CPageNode* node) const
+{
+    for (const auto& [n, item] : m_items)
+        if (n == node)
+            return item;
+    return nullptr;
+}
+
+const CPageNode* CTQTreePropSheet::NodeOf(QTreeWidgetItem* item) const
+{
+    for (const auto& [n, i] : m_items)
+        if (i == item)
+            return n;
+    return nullptr;
+}
+
+bool CTQTreePropSheet::SetActivePage(int index)
+{
+    if (index < 0 || index >= GetPageCount())
+        return false;
+    if (m_active >= 0 && m_active != index && m_frame->Pages()->isVisible() && !OnKillActive(m_active))
+        return false;
+    m_active = index;
+    m_opened[static_cast<std::size_t>(index)] = true;
+    m_frame->Pages()->setCurrentIndex(index);
+    m_frame->Pages()->show();
+    m_frame->SetMessageText(QString());
+    SelectNode(m_model.FindPageItem(index));
+    UpdatePageCaption();
+    emit pageActivated(index);
+    return true;
+}
+
+void CTQTreePropSheet::SelectNode(const CPageNode* node)
+{
+    QTreeWidgetItem* item = ItemOf(node);
+    if (!item || m_tree->currentItem() == item)
+        return;
+    m_tree->setCurrentItem(item);
+}
+
+void CTQTreePropSheet::OnTreeSelection()
+{
+    if (m_guard)
+        return;
+    const CPageNode* node = NodeOf(m_tree->currentItem());
+    if (!node)
+        return;
+    m_guard = true;
+    if (node->page < 0) {
+        // A category: the page goes (when it agrees) and the message shows.
+        if (m_active < 0 || OnKillActive(m_active))
+            m_frame->Pages()->hide();
+        else
+            SelectNode(m_model.FindPageItem(m_active));
+    } else if (!SetActivePage(node->page)) {
+        SelectNode(m_model.FindPageItem(m_active));
+    }
+    m_guard = false;
+    UpdatePageCaption();
+}
+
+void CTQTreePropSheet::UpdatePageCaption()
+{
+    QTreeWidgetItem* item = m_tree->currentItem();
+    if (!item)
+        return;
+    const bool shown = m_frame->Pages()->isVisibleTo(m_frame);
+    if (!shown) {
+        QString format = m_emptyFormat;
+        m_frame->SetMessageText(format.isEmpty() ? QString() : format.replace("%s", item->text(0)));
+    } else {
+        m_frame->SetMessageText(QString());
+    }
+    if (m_pageCaption)
+        m_frame->SetCaptionContent(item->text(0), m_treeImages ? item->icon(0) : QIcon());
+}
+
+void CTQTreePropSheet::StepToNextPage()
+{
+    SelectNode(m_model.Next(NodeOf(m_tree->currentItem())));
+}
+
+void CTQTreePropSheet::StepToPreviousPage()
+{
+    SelectNode(m_model.Previous(NodeOf(m_tree->currentItem())));
+}
+
+}  // namespace qev::editor
