@@ -4,6 +4,8 @@
 // device page keeps the aliases of classes it does not show. Screenshots of
 // every page.
 #include <QApplication>
+#include <cstdlib>
+#include <fstream>
 #include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
@@ -15,6 +17,7 @@
 #include "hosts/controls/model/property_kinds.h"
 #include "hosts/controls/proptree/property_ctrl.h"
 #include "hosts/controls/testing/screenshots.h"
+#include "hosts/editor/app/testing_app.h"
 #include "hosts/editor/core/editor_kernel.h"
 #include "hosts/editor/core/testing_kernel.h"
 #include "hosts/editor/options/list_ctrl.h"
@@ -198,3 +201,114 @@ TEST_F(OptionsDlgTest, TheDevicePageKeepsTheAliasesOfClassesItDoesNotShow)
 
 }  // namespace
 }  // namespace qev::editor::testing
+
+namespace qev::editor::testing {
+namespace {
+
+class ShowOptionsTest : public EditorKernelTest {
+ protected:
+    void SetUp() override
+    {
+        store.Open(std::string(s_folder->folder / "options_settings.xml").c_str(), true);
+        app = std::make_unique<CQevraGUIApp>(platform, factory, &store);
+        app->SetKernelLibraryPath(s_folder->kernel);
+        ASSERT_TRUE(app->InitInstance());
+    }
+    void TearDown() override { app->ExitInstance(); }
+    StandInPlatform platform;
+    StandInFactory factory;
+    CTQXmlSettings store;
+    SearchHost host;
+    std::unique_ptr<CQevraGUIApp> app;
+};
+
+TEST_F(ShowOptionsTest, OkAppliesCancelKeepsAndTheLastPageIsRememberedEitherWay)
+{
+    const int width = app->GetSettings().gridWidth;
+    // Cancel: nothing changes but the page remembered.
+    int result = ShowOptions(*app, kPageEditor, host, [&](COptionsDlg& dialog) {
+        dialog.show();
+        EXPECT_EQ(dialog.GetActiveIndex(), kPageEditor);
+        dialog.GetControls().gridWidth->setValue(width == 33 ? 34 : 33);
+        dialog.SetActivePage(kPageSearch);
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(app->GetSettings().gridWidth, width);
+    EXPECT_EQ(app->GetSettings().lastOptSelectedPage, kPageSearch);
+    // -1 opens on the last page; OK takes the values over.
+    result = ShowOptions(*app, -1, host, [&](COptionsDlg& dialog) {
+        dialog.show();
+        EXPECT_EQ(dialog.GetActiveIndex(), kPageSearch);
+        dialog.SetActivePage(kPageEditor);
+        dialog.GetControls().snap->setChecked(true);
+        dialog.GetControls().gridWidth->setValue(33);
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(app->GetSettings().gridWidth, 33);
+    EXPECT_EQ(app->GetSettings().lastOptSelectedPage, kPageEditor);
+}
+
+}  // namespace
+}  // namespace qev::editor::testing
+
+#ifdef QEV_RECORDER_MODULE
+namespace qev::editor::testing {
+namespace {
+
+// A kernel with a catalog whose device class enumerates one recorder.
+class DeviceMappingTest : public EditorKernelTest {
+ protected:
+    static void SetUpTestSuite()
+    {
+        EditorKernelTest::SetUpTestSuite();
+        s_folder->Register(QEV_RECORDER_MODULE);
+    }
+    void SetUp() override { ASSERT_TRUE(kernel.Start(s_folder->kernel, settings)) << view.text; }
+    void TearDown() override { kernel.Shutdown(); }
+    CEditorKernel kernel{console};
+    SearchHost host;
+};
+
+TEST_F(DeviceMappingTest, TheAliasesTypedAreSavedAndTheClassesNotShownKeepTheirs)
+{
+    Qev::IDeviceMapper* mapper = kernel.GetKernel()->GetDeviceMapper();
+    mapper->MapVirtualDevice("absent_catalog", "camera", "usb-1", "front");
+    mapper->MapVirtualDevice("system", "video_tape_recorder_device", "deck_a", "old");
+    EditorSettings copy = CopyForOptions(settings);
+    COptionsDlg dialog(copy, kernel.GetKernel(), console, presenter, &host, kPageDeviceMapping);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_EQ(dialog.DeviceMapping().classes.size(), 1u) << view.text;
+    const SDeviceClassEntry& shown = dialog.DeviceMapping().classes[0];
+    EXPECT_EQ(shown.classID, "video_tape_recorder_device");
+    ASSERT_EQ(shown.devices.size(), 1u);
+    EXPECT_EQ(shown.devices[0].id, "deck_a");
+    EXPECT_EQ(shown.devices[0].aliases, "old");
+    // The tree: the catalog's category, the class's choice, the device's alias text.
+    CTQProperty* choice = nullptr;
+    for (CTQProperty* p : dialog.GetControls().devices->GetPropertySetCollection().front()->GetProperties())
+        choice = p;
+    ASSERT_NE(choice, nullptr);
+    EXPECT_NE(dialog.GetControls().devices->GetItemFromProperty(choice), nullptr);
+    CTQProperty* aliases = choice->GetChildren().GetProperty("deck_a");
+    EXPECT_STREQ(aliases->GetValue().GetString(), "old");
+    tqc::testing::SaveScreenshot(dialog.grab().toImage(), "options_device_mapping_recorder.png");
+    aliases->SetValue(CTQValue(" ;deck one;  tape ;;"), nullptr);
+    dialog.ApplyPages();
+    EXPECT_STREQ(mapper->GetPhysicalDevice("system", "video_tape_recorder_device", "deck one"), "deck_a");
+    EXPECT_STREQ(mapper->GetPhysicalDevice("system", "video_tape_recorder_device", "tape"), "deck_a");
+    // The saved map against the stored one: "old" replaced, the absent catalog's alias kept.
+    const std::string saved = ReadFile(s_folder->folder / "device_map.qevl");
+    if (const char* dump = std::getenv("QEV_DEVICE_MAP_DUMP"))
+        std::ofstream(dump) << saved;
+    EXPECT_EQ(saved, ReadFile(QEV_OPTIONS_TEST_DATA "/device_map_after_apply.qevl"));
+    // Opened again, the page shows the aliases joined with "; ".
+    COptionsDlg again(copy, kernel.GetKernel(), console, presenter, &host, kPageDeviceMapping);
+    EXPECT_EQ(again.DeviceMapping().classes[0].devices[0].aliases, "deck one; tape");
+}
+
+}  // namespace
+}  // namespace qev::editor::testing
+#endif
