@@ -188,6 +188,7 @@ class CellDelegate final : public QStyledItemDelegate {
 CTQListCtrl::CTQListCtrl(QWidget* parent) : QTreeWidget(parent), m_header(new CTQHeaderCtrl(this))
 {
     setHeader(m_header);
+    m_header->setSectionsClickable(true);
     m_header->SetCheckStateOf([this](int column) { return m_cells.GetHeaderCheckState(column); });
     setRootIsDecorated(false);
     setItemsExpandable(false);

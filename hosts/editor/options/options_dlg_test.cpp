@@ -68,13 +68,6 @@ TEST_F(OptionsDlgTest, EveryPageOpensWithItsContentAndIsPhotographed)
     // Real content: the kernel's own properties, the loaded catalogs in the filter page.
     EXPECT_GT(dialog.KernelSet().GetCount(), 3);
     EXPECT_NE(dialog.GetControls().kernelProperties->GetItemFromProperty(dialog.KernelSet().GetProperty(0)), nullptr);
-    dialog.GetControls().filters->setCurrentRow(copy.filters.GetCount() - 1);
-    // A category node hides the page and shows the message instead.
-    dialog.SetEmptyPageText("Please select a child item of '%s'.");
-    tree->setCurrentItem(tree->topLevelItem(5));
-    QApplication::processEvents();
-    EXPECT_FALSE(dialog.GetPage(kPageAdvanced)->isVisible() && dialog.GetActiveIndex() != kPageAdvanced);
-    tqc::testing::SaveScreenshot(dialog.grab().toImage(), "options_category.png");
 }
 
 TEST_F(OptionsDlgTest, CtrlTabWalksThePagesAndTheLastPageIsRecorded)

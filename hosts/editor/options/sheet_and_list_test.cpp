@@ -1,0 +1,139 @@
+// The tree property sheet with category nodes and escaped captions, its page
+// frame's areas, and the list control's cells and header, under Xvfb or
+// off-screen, with screenshots.
+#include <QApplication>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "hosts/controls/testing/screenshots.h"
+#include "hosts/editor/options/list_ctrl.h"
+#include "hosts/editor/options/tree_prop_sheet.h"
+
+namespace qev::editor {
+namespace {
+
+class TestSheet final : public CTQTreePropSheet {
+ public:
+    TestSheet() : CTQTreePropSheet("Sheet")
+    {
+        for (const char* caption : {"A::B", "A::C", "X\\::Y", "P\\\\::Q", "::Lead"})
+            AddPage(new QLabel(QString("Page ") + caption), caption);
+        resize(520, 320);
+    }
+    bool refuse = false;
+
+ protected:
+    bool OnKillActive(int) override { return !refuse; }
+};
+
+TEST(TreePropSheet, ACategoryShowsTheMessageAndTheCaptionsStandAsTheyShould)
+{
+    TestSheet sheet;
+    ASSERT_TRUE(sheet.EnablePageTree(true, true, true, true));
+    sheet.SetEmptyPageText("Please select a child item of '%s'.");
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    // Shown: too late to switch the tree.
+    EXPECT_FALSE(sheet.EnablePageTree(false, false, false, false));
+    QTreeWidget* tree = sheet.Tree();
+    ASSERT_EQ(tree->topLevelItemCount(), 4);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), "A");
+    EXPECT_EQ(tree->topLevelItem(0)->childCount(), 2);
+    EXPECT_EQ(tree->topLevelItem(1)->text(0), "X::Y");
+    EXPECT_EQ(tree->topLevelItem(2)->text(0), "P\\");
+    EXPECT_EQ(tree->topLevelItem(2)->child(0)->text(0), "Q");
+    EXPECT_EQ(tree->topLevelItem(3)->text(0), "::Lead");
+    EXPECT_EQ(sheet.GetActiveIndex(), 0);
+    tree->setCurrentItem(tree->topLevelItem(0));
+    QApplication::processEvents();
+    EXPECT_FALSE(sheet.Frame()->Pages()->isVisible());
+    EXPECT_EQ(sheet.Frame()->GetMessageText(), "Please select a child item of 'A'.");
+    EXPECT_EQ(sheet.Frame()->GetCaptionText(), "A");
+    tqc::testing::SaveScreenshot(sheet.grab().toImage(), "tree_prop_sheet_category.png");
+    // Ctrl+Tab from the category goes to its first page.
+    sheet.StepToNextPage();
+    EXPECT_EQ(sheet.GetActiveIndex(), 0);
+    EXPECT_TRUE(sheet.Frame()->Pages()->isVisible());
+    EXPECT_TRUE(sheet.Frame()->GetMessageText().isEmpty());
+    // A page that refuses to go keeps its place.
+    sheet.refuse = true;
+    EXPECT_FALSE(sheet.SetActivePage(1));
+    EXPECT_EQ(sheet.GetActiveIndex(), 0);
+    EXPECT_EQ(tree->currentItem()->text(0), "B");
+    tqc::testing::SaveScreenshot(sheet.grab().toImage(), "tree_prop_sheet_page.png");
+}
+
+TEST(PropPageFrame, TheCaptionAndMessageAreasFollowTheCaptionSwitch)
+{
+    CTQPropPageFrame frame;
+    frame.resize(300, 200);
+    frame.SetCaptionBarHeight(24);
+    struct Case {
+        bool shown;
+        QRect caption;
+        int messageTop;
+    } cases[] = {{false, QRect(0, 0, 300, 0), 0}, {true, QRect(0, 0, 300, 24), 25}};
+    for (const Case& c : cases) {
+        frame.SetCaptionVisible(c.shown);
+        EXPECT_EQ(frame.GetCaptionRect(), c.caption) << c.shown;
+        EXPECT_EQ(frame.GetMessageRect().top(), c.messageTop) << c.shown;
+        EXPECT_EQ(frame.Pages()->geometry(), frame.GetMessageRect()) << c.shown;
+    }
+}
+
+TEST(ListCtrl, CellsPaintTheirOwnKindsAndTheHeaderCheckFollowsTheColumn)
+{
+    CTQListCtrl list;
+    list.resize(420, 200);
+    list.InsertColumn(0, "Name", Qt::AlignLeft, 120);
+    list.InsertColumn(1, "On", Qt::AlignHCenter, 60);
+    list.InsertColumn(2, "Progress", Qt::AlignLeft, 120);
+    list.InsertColumn(3, "Right", Qt::AlignRight, 100);
+    QPixmap dot(12, 12);
+    dot.fill(Qt::darkGreen);
+    list.SetImages({dot});
+    const char* names[] = {"plain", "bold red", "image", "disabled"};
+    for (int i = 0; i < 4; ++i) {
+        list.InsertRow(i, names[i]);
+        list.SetCellCheck(i, 1, i % 2);
+        list.SetCellText(i, 3, QString::number(i * 10));
+        SCellInfo* p = list.Cells().Cell(i, 2);
+        p->progress = true;
+        p->percent = i * 33;
+    }
+    list.Cells().Cell(1, 0)->bold = true;
+    list.SetCellTextAndColours(1, 0, nullptr, 0x0000FF, kDefaultColour);
+    list.Cells().Cell(2, 0)->image = 0;
+    list.Cells().Cell(2, 0)->toolTip = "an image cell";
+    list.EnableRow(3, false);
+    list.SetHeaderCheckState(1, kHeaderSomeUnchecked);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    tqc::testing::SaveScreenshot(list.grab().toImage(), "list_ctrl_cells.png");
+    // A click on the header checks every check cell, the disabled row's too.
+    QSignalSpy clicked(&list, &CTQListCtrl::checkBoxClicked);
+    const int x = list.header()->sectionViewportPosition(1) + 30;
+    QTest::mouseClick(list.header()->viewport(), Qt::LeftButton, {}, QPoint(x, list.header()->height() / 2));
+    EXPECT_EQ(list.GetHeaderCheckState(1), kHeaderAllChecked);
+    EXPECT_EQ(list.CountCheckedInColumn(1), 4);
+    EXPECT_EQ(clicked.count(), 0);
+    tqc::testing::SaveScreenshot(list.grab().toImage(), "list_ctrl_header_checked.png");
+    // A click on a check cell clears it, says so, and the header follows.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.model()->index(0, 1)).center());
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(list.GetCellCheck(0, 1), 0);
+    EXPECT_EQ(list.GetHeaderCheckState(1), kHeaderSomeUnchecked);
+    // The disabled row: neither toggled, nor said, nor selected.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.model()->index(3, 1)).center());
+    EXPECT_EQ(clicked.count(), 1);
+    EXPECT_EQ(list.GetCellCheck(3, 1), 1);
+    EXPECT_EQ(list.GetFirstSelectedRow(), 0);
+}
+
+}  // namespace
+}  // namespace qev::editor
