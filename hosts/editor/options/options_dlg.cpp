@@ -336,6 +336,9 @@ QWidget* COptionsDlg::MakeMessages()
     auto* windowColour = new QPushButton("Default\nWindows\nColor");
     auto* colour = new QPushButton("Color...");
     auto* defaults = new QPushButton("Set Default Colors");
+    windowColour->setObjectName("DefaultWindowColour");
+    colour->setObjectName("Colour");
+    defaults->setObjectName("SetDefaultColours");
     l->addWidget(windowColour, 0, 1);
     l->addWidget(colour, 1, 1);
     l->addWidget(defaults, 2, 1);

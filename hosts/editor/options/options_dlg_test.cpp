@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -139,6 +140,80 @@ TEST_F(OptionsDlgTest, OkGivesTheOpenedPagesValuesBackAndUnopenedPagesKeepTheirs
     EXPECT_EQ(copy.catalogClassEnabled[0], 1u);
     // The general page was never opened: its values come back unchanged.
     EXPECT_EQ(copy.reloadDocs, settings.reloadDocs);
+}
+
+TEST_F(OptionsDlgTest, TheFiltersPageEditsTheCopyAndMarksTheCurrentFilter)
+{
+    EditorSettings copy = CopyForOptions(settings);
+    COptionsDlg dialog(copy, kernel.GetKernel(), console, presenter, &host, kPageFilters);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const auto& c = dialog.GetControls();
+    const int builtIn = copy.filters.GetCount();
+    EXPECT_TRUE(c.filters->item(copy.currentFilter)->text().endsWith("\t<SELECTED>"));
+    // A built-in filter: shown, not editable; "-" only beeps.
+    c.filters->setCurrentRow(0);
+    EXPECT_FALSE(c.filterName->isEnabled());
+    EXPECT_FALSE(c.exclude->isEnabled());
+    dialog.RemoveFilter();
+    EXPECT_EQ(copy.filters.GetCount(), builtIn);
+    // "+" adds "New Filter 1" at the end, selected and editable; the loaded catalogs are available.
+    dialog.AddFilter();
+    ASSERT_EQ(copy.filters.GetCount(), builtIn + 1);
+    EXPECT_EQ(c.filters->currentRow(), builtIn);
+    EXPECT_EQ(c.filterName->text(), "New Filter 1");
+    EXPECT_TRUE(c.filterName->isEnabled());
+    ASSERT_GT(c.available->count(), 0);
+    const int available = c.available->count();
+    c.available->setCurrentRow(0);
+    dialog.AddCatalogToFilter();
+    EXPECT_EQ(c.selected->count(), 1);
+    EXPECT_EQ(c.available->count(), available - 1);
+    // "Selected Catalogs" shows identifiers, "Available Catalogs" display names.
+    EXPECT_EQ(copy.filters.GetAt(builtIn).GetCatalogs().front().GetString(), c.selected->item(0)->text().toStdString());
+    // "Sel." moves the mark; removing the current filter makes the first one current.
+    dialog.SelectCurrentFilter();
+    EXPECT_EQ(copy.currentFilter, builtIn);
+    EXPECT_TRUE(c.filters->item(builtIn)->text().endsWith("\t<SELECTED>"));
+    // A name already taken is refused with 30036 and the name stays.
+    c.filterName->setText(QString::fromUtf8(copy.filters.GetAt(1).GetName().GetString()));
+    emit c.filterName->editingFinished();
+    ASSERT_EQ(presenter.boxes.size(), 1u);
+    EXPECT_NE(presenter.boxes[0].find("Duplicate filter name specified"), std::string::npos);
+    EXPECT_STREQ(copy.filters.GetAt(builtIn).GetName().GetString(), "New Filter 1");
+    // Differing only in case is another name.
+    c.filterName->setText(QString::fromUtf8(copy.filters.GetAt(1).GetName().GetString()).toUpper());
+    emit c.filterName->editingFinished();
+    EXPECT_EQ(presenter.boxes.size(), 1u);
+    EXPECT_EQ(QString::fromUtf8(copy.filters.GetAt(builtIn).GetName().GetString()), c.filterName->text());
+    tqc::testing::SaveScreenshot(dialog.grab().toImage(), "options_filters_user.png");
+    c.filters->setCurrentRow(builtIn);
+    dialog.RemoveFilter();
+    EXPECT_EQ(copy.filters.GetCount(), builtIn);
+    EXPECT_EQ(copy.currentFilter, 0);
+    // The application's own list was never touched.
+    EXPECT_EQ(settings.filters.GetCount(), builtIn);
+}
+
+TEST_F(OptionsDlgTest, TheLevelColoursKeepTheDefaultAsDefaultAndComeBackAsTheTable)
+{
+    EditorSettings copy = CopyForOptions(settings);
+    copy.messageColors = {1, 2, 3, 4, 5};
+    COptionsDlg dialog(copy, kernel.GetKernel(), console, presenter, &host, kPageMessages);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    CTQListCtrl* levels = dialog.GetControls().levels;
+    EXPECT_EQ(levels->Cells().Cell(2, 0)->textColour, 3u);
+    // "Default Windows Color" on the Message row stores the default itself.
+    levels->setCurrentItem(levels->topLevelItem(1));
+    dialog.findChild<QPushButton*>("DefaultWindowColour")->click();
+    EXPECT_EQ(copy.messageColors[1], kSystemTextColor);
+    EXPECT_EQ(levels->Cells().Cell(1, 0)->textColour, kDefaultColour);
+    dialog.findChild<QPushButton*>("SetDefaultColours")->click();
+    EXPECT_EQ(copy.messageColors, (std::array<std::uint32_t, 5>{0x808080, kSystemTextColor, 0xFF0000, 0x0000FF, 0xFF00FF}));
+    EXPECT_EQ(levels->Cells().Cell(4, 0)->textColour, 0xFF00FFu);
+    // The shown flags are not touched by the colours.
+    EXPECT_EQ(levels->GetCellCheck(0, 1), 1);
 }
 
 TEST_F(OptionsDlgTest, TheKernelPageWritesOnlyWhenEditedAndWarnsOnce)
