@@ -163,6 +163,61 @@ bool CListCells::ColumnClick(int column)
     return true;
 }
 
+int CListCells::OpenCombo(int row, int column)
+{
+    SCellInfo* cell = Cell(row, column);
+    if (!cell || !cell->combo)
+        return -1;
+    CancelCombo();
+    m_comboRow = row;
+    m_comboColumn = column;
+    cell->comboOpen = true;
+    m_comboText = *Text(row, column);
+    const auto& entries = cell->comboEntries;
+    if (m_comboText.empty()) {
+        if (!entries.empty())
+            SetCellText(row, column, entries.front());
+        return entries.empty() ? -1 : 0;
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i] == m_comboText)
+            return static_cast<int>(i);
+    return entries.empty() ? -1 : 0;
+}
+
+void CListCells::PreviewCombo(int entry)
+{
+    const SCellInfo* cell = Cell(m_comboRow, m_comboColumn);
+    if (cell && entry >= 0 && entry < static_cast<int>(cell->comboEntries.size()))
+        SetCellText(m_comboRow, m_comboColumn, cell->comboEntries[static_cast<std::size_t>(entry)]);
+}
+
+bool CListCells::CommitCombo(int entry)
+{
+    const SCellInfo* cell = Cell(m_comboRow, m_comboColumn);
+    const bool valid = cell && entry >= 0 && entry < static_cast<int>(cell->comboEntries.size());
+    if (valid)
+        SetCellText(m_comboRow, m_comboColumn, cell->comboEntries[static_cast<std::size_t>(entry)]);
+    CloseCombo();
+    return valid;
+}
+
+void CListCells::CancelCombo()
+{
+    if (!IsComboOpen())
+        return;
+    SetCellText(m_comboRow, m_comboColumn, m_comboText);
+    CloseCombo();
+}
+
+void CListCells::CloseCombo()
+{
+    if (SCellInfo* cell = Cell(m_comboRow, m_comboColumn))
+        cell->comboOpen = false;
+    m_comboRow = m_comboColumn = -1;
+    m_comboText.clear();
+}
+
 std::string CListCells::ProgressText(const SCellInfo& cell)
 {
     // The format holds one integer; only "%d", "%i" and "%%" are read from it,

@@ -80,6 +80,26 @@ class CListCells {
     // and every check cell of the column follows it. True when it acted.
     bool ColumnClick(int column);
 
+    // ---- Combo editing: one drop-down at a time ----
+    // A press at x on a combo cell of [left, right): true when it lies in the
+    // button (the square at the right end, as wide as the cell is high).
+    static bool InComboButton(const SCellRect& cell, int x) noexcept { return x >= cell.right - cell.Height(); }
+    // Opens the cell's drop-down: the cell text is remembered; an empty text
+    // takes the first entry. Returns the entry to select (the one that matches
+    // the text exactly, else 0), -1 when the cell is no combo cell.
+    int OpenCombo(int row, int column);
+    bool IsComboOpen() const noexcept { return m_comboRow >= 0; }
+    int ComboRow() const noexcept { return m_comboRow; }
+    int ComboColumn() const noexcept { return m_comboColumn; }
+    // The entry moved to (arrow keys, hover): shown in the cell at once.
+    void PreviewCombo(int entry);
+    // Enter or a click in the drop-down: the entry becomes the text; true when
+    // the cell is still valid (the owner is told).
+    bool CommitCombo(int entry);
+    // Escape, a click beside the rows, the focus gone: the text as it was when
+    // the drop-down opened.
+    void CancelCombo();
+
     // The text a progress cell shows for its percentage.
     static std::string ProgressText(const SCellInfo& cell);
     // The tool id of a cell: row * 1000 + column + 1.
@@ -97,7 +117,12 @@ class CListCells {
     };
     void FollowHeader(int column);
 
+    void CloseCombo();
+
     std::vector<int> m_columns;  // header check state per column
+    int m_comboRow = -1;
+    int m_comboColumn = -1;
+    std::string m_comboText;
     std::vector<SRow> m_rows;
 };
 

@@ -1,6 +1,8 @@
 #include "hosts/editor/options/list_ctrl.h"
 
 #include <QHelpEvent>
+#include <QKeyEvent>
+#include <utility>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -117,7 +119,9 @@ class CellDelegate final : public QStyledItemDelegate {
         p->setFont(font);
         const Qt::Alignment align =
             Qt::Alignment(m_list.headerItem()->textAlignment(column) & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
-        if (cell && cell->progress) {
+        if (cell && cell->combo && (option.state & QStyle::State_Selected)) {
+            PaintCombo(p, r, *cell, text, enabled, pal);
+        } else if (cell && cell->progress) {
             PaintProgress(p, r, *cell, fore, back, pal);
         } else if (cell && cell->check != -1) {
             const SCellRect box = CListCells::CheckBoxRect(ToCell(r), text.isEmpty());
@@ -152,6 +156,33 @@ class CellDelegate final : public QStyledItemDelegate {
     }
 
  private:
+    static void PaintCombo(QPainter* p, const QRect& cellRect, const SCellInfo& cell, const QString& text,
+                           bool enabled, const QPalette& pal)
+    {
+        const QRect r = cellRect.adjusted(1, 0, -2, 0);
+        p->fillRect(r, pal.color(QPalette::Dark));
+        p->fillRect(r.adjusted(1, 1, -1, -2), Qt::white);
+        const int side = r.height() - 2;
+        const QRect button(r.right() - side, r.top() + 1, side, side - 1);
+        p->setPen(enabled ? pal.color(QPalette::Text) : pal.color(QPalette::Disabled, QPalette::Text));
+        p->drawText(QRect(r.left() + 2, r.top(), button.left() - r.left() - 3, r.height()),
+                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        p->fillRect(button, pal.color(QPalette::Button));
+        const int shift = cell.comboOpen ? 1 : 0;
+        p->setPen(cell.comboOpen ? pal.color(QPalette::Dark) : pal.color(QPalette::Light));
+        p->drawLine(button.topLeft(), button.topRight());
+        p->drawLine(button.topLeft(), button.bottomLeft());
+        p->setPen(cell.comboOpen ? pal.color(QPalette::Light) : pal.color(QPalette::Dark));
+        p->drawLine(button.bottomLeft(), button.bottomRight());
+        p->drawLine(button.topRight(), button.bottomRight());
+        // A down arrow of three lines, 5, 3 and 1 pixels long.
+        p->setPen(pal.color(QPalette::ButtonText));
+        const int cx = button.center().x() + shift;
+        const int cy = button.center().y() - 1 + shift;
+        for (int i = 0; i < 3; ++i)
+            p->drawLine(cx - 2 + i, cy + i, cx + 2 - i, cy + i);
+    }
+
     static void PaintProgress(QPainter* p, const QRect& cellRect, const SCellInfo& cell, const QColor& fore,
                               const QColor& back, const QPalette& pal)
     {
@@ -286,12 +317,106 @@ void CTQListCtrl::mousePressEvent(QMouseEvent* event)
     bool notify = false;
     if (index.isValid() && !m_cells.Press(index.row(), index.column(), notify))
         return;  // a disabled row: no toggle, no message, no selection
+    const SCellInfo* cell = index.isValid() ? m_cells.Cell(index.row(), index.column()) : nullptr;
+    if (cell && cell->combo) {
+        QTreeWidget::mousePressEvent(event);  // the row is selected first
+        if (CListCells::InComboButton(ToCell(visualRect(index)), event->position().toPoint().x()))
+            OpenDropDown(index.row(), index.column());
+        return;
+    }
+    if (m_dropDown)
+        CloseDropDown(false);
     if (notify) {
         RedrawCell(index.row(), index.column());
         m_header->viewport()->update();
         emit checkBoxClicked(index.row(), index.column());
     }
     QTreeWidget::mousePressEvent(event);
+}
+
+void CTQListCtrl::OpenDropDown(int row, int column)
+{
+    if (m_dropDown)
+        CloseDropDown(false);
+    const int selected = m_cells.OpenCombo(row, column);
+    const SCellInfo* cell = m_cells.Cell(row, column);
+    topLevelItem(row)->setText(column, QString::fromStdString(*m_cells.Text(row, column)));
+    m_dropDown = new CTQComboList(*this);
+    for (const std::string& entry : cell->comboEntries)
+        if (!entry.empty())
+            m_dropDown->addItem(QString::fromStdString(entry));
+    const QRect r = visualRect(model()->index(row, column)).adjusted(1, 0, -3, 0);
+    const int rows = std::max(1, std::min(cell->dropDownHeight, m_dropDown->count()));
+    m_dropDown->setGeometry(QRect(viewport()->mapToGlobal(QPoint(r.left(), r.bottom())),
+                                  QSize(r.width(), rows * std::max(r.height() - 2, 1) + 4)));
+    m_dropDown->setCurrentRow(std::max(selected, 0));
+    RedrawCell(row, column);
+    m_dropDown->show();
+    m_dropDown->setFocus();
+}
+
+void CTQListCtrl::CloseDropDown(bool commit)
+{
+    CTQComboList* dropDown = std::exchange(m_dropDown, nullptr);
+    if (!dropDown)
+        return;
+    const int row = m_cells.ComboRow();
+    const int column = m_cells.ComboColumn();
+    bool committed = false;
+    if (commit)
+        committed = m_cells.CommitCombo(dropDown->currentRow());
+    else
+        m_cells.CancelCombo();
+    if (QTreeWidgetItem* item = topLevelItem(row))
+        item->setText(column, QString::fromStdString(*m_cells.Text(row, column)));
+    RedrawCell(row, column);
+    dropDown->hide();
+    dropDown->deleteLater();
+    if (committed)
+        emit comboSelection(row, column);
+}
+
+CTQComboList::CTQComboList(CTQListCtrl& owner) : QListWidget(&owner), m_owner(owner)
+{
+    setWindowFlags(Qt::Popup);
+    setObjectName("ComboList");
+    connect(this, &QListWidget::currentRowChanged, this, [this](int entry) {
+        if (m_owner.m_dropDown == this) {
+            m_owner.m_cells.PreviewCombo(entry);
+            const int row = m_owner.m_cells.ComboRow();
+            const int column = m_owner.m_cells.ComboColumn();
+            if (QTreeWidgetItem* item = m_owner.topLevelItem(row))
+                item->setText(column, QString::fromStdString(*m_owner.m_cells.Text(row, column)));
+        }
+    });
+}
+
+void CTQComboList::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        m_owner.CloseDropDown(true);
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        m_owner.CloseDropDown(false);
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+void CTQComboList::mouseReleaseEvent(QMouseEvent* event)
+{
+    QListWidget::mouseReleaseEvent(event);
+    if (m_owner.m_dropDown == this)
+        m_owner.CloseDropDown(true);
+}
+
+void CTQComboList::hideEvent(QHideEvent* event)
+{
+    QListWidget::hideEvent(event);
+    // Closed by a click outside: the text as it was.
+    if (m_owner.m_dropDown == this)
+        m_owner.CloseDropDown(false);
 }
 
 bool CTQListCtrl::viewportEvent(QEvent* event)

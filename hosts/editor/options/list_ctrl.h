@@ -5,6 +5,7 @@
 // itself flat, with etched separators and a column's check image.
 #include <QHeaderView>
 #include <QList>
+#include <QListWidget>
 #include <QPixmap>
 #include <functional>
 #include <QStyledItemDelegate>
@@ -30,6 +31,24 @@ class CTQHeaderCtrl : public QHeaderView {
     std::function<int(int)> m_state;
 };
 
+class CTQListCtrl;
+
+// The drop-down of a combo cell: Enter, a click or a button release commits,
+// Escape or closing it any other way cancels, moving the selection previews.
+class CTQComboList : public QListWidget {
+    Q_OBJECT
+ public:
+    explicit CTQComboList(CTQListCtrl& owner);
+
+ protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+ private:
+    CTQListCtrl& m_owner;
+};
+
 class CTQListCtrl : public QTreeWidget {
     Q_OBJECT
  public:
@@ -49,6 +68,8 @@ class CTQListCtrl : public QTreeWidget {
     int CountCheckedInColumn(int column) const { return m_cells.CountCheckedInColumn(column); }
     int GetHeaderCheckState(int column) const { return m_cells.GetHeaderCheckState(column); }
     void SetHeaderCheckState(int column, int state);
+    // The open drop-down of a combo cell, null when none.
+    CTQComboList* DropDown() const noexcept { return m_dropDown; }
     // The records, for the fields no operation sets (progress, image, bold, tool tip).
     CListCells& Cells() noexcept { return m_cells; }
     void RedrawCell(int row, int column);
@@ -70,9 +91,13 @@ class CTQListCtrl : public QTreeWidget {
 
  private:
     friend class CellDelegate;
+    friend class CTQComboList;
+    void OpenDropDown(int row, int column);
+    void CloseDropDown(bool commit);
     CListCells m_cells;
     CTQHeaderCtrl* m_header;
     QList<QPixmap> m_images;
+    CTQComboList* m_dropDown = nullptr;
 };
 
 }  // namespace qev::editor

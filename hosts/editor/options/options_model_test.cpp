@@ -133,6 +133,36 @@ TEST(ListCells, ToolIdsProgressTextsAndTheCheckBoxSquare)
     EXPECT_EQ(CListCells::ProgressBarRight({0, 0, 102, 10}, 0), 2);
 }
 
+TEST(ListCells, EscapeInTheDropDownPutsBackTheTextOfItsOpeningAfterPreviews)
+{
+    CListCells cells(2);
+    cells.InsertRow(0, "r");
+    SCellInfo* cell = cells.Cell(0, 1);
+    cell->combo = true;
+    cell->comboEntries = {"low", "mid", "high"};
+    cells.SetCellText(0, 1, "mid");
+    EXPECT_TRUE(CListCells::InComboButton({0, 0, 100, 17}, 83));
+    EXPECT_FALSE(CListCells::InComboButton({0, 0, 100, 17}, 82));
+    EXPECT_EQ(cells.OpenCombo(0, 1), 1);  // the entry of the text
+    EXPECT_TRUE(cell->comboOpen);
+    cells.PreviewCombo(2);
+    EXPECT_EQ(*cells.Text(0, 1), "high");
+    cells.PreviewCombo(0);
+    cells.CancelCombo();
+    EXPECT_EQ(*cells.Text(0, 1), "mid");
+    EXPECT_FALSE(cell->comboOpen);
+    EXPECT_FALSE(cells.IsComboOpen());
+    // Committed: the entry stays. An empty text opens on the first entry.
+    cells.SetCellText(0, 1, "");
+    EXPECT_EQ(cells.OpenCombo(0, 1), 0);
+    EXPECT_EQ(*cells.Text(0, 1), "low");
+    EXPECT_TRUE(cells.CommitCombo(2));
+    EXPECT_EQ(*cells.Text(0, 1), "high");
+    // No combo cell, no drop-down.
+    EXPECT_EQ(cells.OpenCombo(0, 0), -1);
+    EXPECT_FALSE(cells.IsComboOpen());
+}
+
 TEST(DeviceAliases, EmptyPiecesAndBlanksAreDropped)
 {
     struct Case {

@@ -135,5 +135,49 @@ TEST(ListCtrl, CellsPaintTheirOwnKindsAndTheHeaderCheckFollowsTheColumn)
     EXPECT_EQ(list.GetFirstSelectedRow(), 0);
 }
 
+TEST(ListCtrl, AComboCellOpensItsDropDownFromTheButtonPreviewsAndCommitsOrCancels)
+{
+    CTQListCtrl list;
+    list.resize(300, 160);
+    list.InsertColumn(0, "Name", Qt::AlignLeft, 100);
+    list.InsertColumn(1, "Mode", Qt::AlignLeft, 120);
+    for (int i = 0; i < 3; ++i) {
+        list.InsertRow(i, QString("row %1").arg(i));
+        SCellInfo* cell = list.Cells().Cell(i, 1);
+        cell->combo = true;
+        cell->comboEntries = {"low", "mid", "high"};
+        list.SetCellText(i, 1, "mid");
+    }
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QSignalSpy chosen(&list, &CTQListCtrl::comboSelection);
+    const QRect cell = list.visualRect(list.model()->index(1, 1));
+    // Beside the button: selected, no drop-down.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 5, cell.center().y()));
+    EXPECT_EQ(list.DropDown(), nullptr);
+    EXPECT_EQ(list.GetFirstSelectedRow(), 1);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 3, cell.center().y()));
+    ASSERT_NE(list.DropDown(), nullptr);
+    EXPECT_EQ(list.DropDown()->currentRow(), 1);
+    tqc::testing::SaveScreenshot(list.grab().toImage(), "list_ctrl_combo_open.png");
+    QTest::keyClick(list.DropDown(), Qt::Key_Down);
+    EXPECT_EQ(*list.Cells().Text(1, 1), "high");  // previewed at once
+    QTest::keyClick(list.DropDown(), Qt::Key_Escape);
+    EXPECT_EQ(list.DropDown(), nullptr);
+    EXPECT_EQ(*list.Cells().Text(1, 1), "mid");
+    EXPECT_EQ(chosen.count(), 0);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 3, cell.center().y()));
+    ASSERT_NE(list.DropDown(), nullptr);
+    QTest::keyClick(list.DropDown(), Qt::Key_Up);
+    QTest::keyClick(list.DropDown(), Qt::Key_Return);
+    EXPECT_EQ(list.DropDown(), nullptr);
+    EXPECT_EQ(*list.Cells().Text(1, 1), "low");
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen.front().at(0).toInt(), 1);
+    EXPECT_EQ(chosen.front().at(1).toInt(), 1);
+    QApplication::processEvents();
+    tqc::testing::SaveScreenshot(list.grab().toImage(), "list_ctrl_combo_chosen.png");
+}
+
 }  // namespace
 }  // namespace qev::editor
