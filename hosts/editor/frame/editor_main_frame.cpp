@@ -9,6 +9,8 @@
 #include "hosts/editor/frame/main_frame.h"
 #include "hosts/editor/tools/external_tools_dlg.h"
 #include "hosts/editor/tools/qt_tool_launcher.h"
+#include "hosts/editor/options/options_dlg.h"
+#include "hosts/editor/options/options_takeover.h"
 
 namespace qev::editor {
 
@@ -107,7 +109,7 @@ class PatchFrameDocument final : public IFrameDocument, public IPatchDocumentVie
 };
 
 // The main window as the application sees it, and the application as the main window sees it.
-class EditorMainFrame final : public IQtMainFrame, public IDocumentFrames, public IMainFrameHost {
+class EditorMainFrame final : public IQtMainFrame, public IDocumentFrames, public IMainFrameHost, public IOptionsHost {
  public:
     explicit EditorMainFrame(CQevraGUIApp& app) : m_app(app), m_frame(*this)
     {
@@ -265,6 +267,7 @@ class EditorMainFrame final : public IQtMainFrame, public IDocumentFrames, publi
             EditExternalTools(m_app.GetSettings().tools, &m_app.GetConsole(), &m_frame,
                               [this] { m_frame.RebuildToolsMenu(); });
             return true;
+        case ID_OPTIONS: ShowOptions(m_app, -1, *this, nullptr, &m_frame); return true;
         default: break;
         }
         const int tool = ToolIndexOfCommand(id);
@@ -305,6 +308,7 @@ class EditorMainFrame final : public IQtMainFrame, public IDocumentFrames, publi
         case ID_KERNEL_IMPORT:
         case ID_KERNEL_RESET: return CommandState{kernel, false};
         case ID_EXTERNAL_TOOLS: return CommandState{true, false};
+        case ID_OPTIONS: return CommandState{true, false};
         default: break;
         }
         const int tool = ToolIndexOfCommand(id);
@@ -312,6 +316,15 @@ class EditorMainFrame final : public IQtMainFrame, public IDocumentFrames, publi
             return CommandState{true, false};
         return std::nullopt;
     }
+
+    // ---- IOptionsHost -------------------------------------------------------------------------
+    void ApplyMDITabbed(bool tabbed) override { m_frame.ApplyMDITabs(tabbed); }
+    // The library view, the patch views and the search bar are not part of this
+    // window yet: they read the settings when they are made.
+    void RefillCatalogBar() override {}
+    void RefreshCatalogBar() override {}
+    void RefreshPatchViews() override {}
+    void ClearSearchHistory() override {}
 
  private:
     CPatchDocument* Find(IFrameDocument* document) const

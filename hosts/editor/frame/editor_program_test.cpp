@@ -23,23 +23,31 @@
 #include "hosts/editor/frame/main_frame.h"
 #include "hosts/editor/frame/tq_menu.h"
 #include "hosts/editor/tools/external_tools_dlg.h"
+#include "hosts/editor/options/options_dlg.h"
 
 namespace qev::editor {
 namespace {
 
 using namespace testing;
 
-class EditorProgramTest : public EditorKernelTest {};
+// The application over the Qt platform and the editor's frame, its settings in a store of the test's own.
+class EditorProgramTest : public EditorKernelTest {
+ protected:
+    void SetUp() override
+    {
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        store.Open(std::string(s_folder->folder / (name + ".xml")).c_str(), true);
+        app.SetKernelLibraryPath(s_folder->kernel);
+    }
+    AnsweringPresenter boxes;
+    CQtAppPlatform platform{&boxes};
+    CEditorFrameFactory frames;
+    CTQXmlSettings store;
+    CQevraGUIApp app{platform, frames, &store};
+};
 
 TEST_F(EditorProgramTest, TheDemoOpensInItsWindowRunsStopsAndClosesWithTheFrame)
 {
-    AnsweringPresenter boxes;
-    CQtAppPlatform platform(&boxes);
-    CEditorFrameFactory frames;
-    CTQXmlSettings store;
-    store.Open(std::string(s_folder->folder / "program_settings.xml").c_str(), true);
-    CQevraGUIApp app(platform, frames, &store);
-    app.SetKernelLibraryPath(s_folder->kernel);
     app.SetShellCommand({{QEV_EXAMPLES "/demo.qevx"}, false, false, false, false});
     ASSERT_TRUE(app.InitInstance());
     CMainFrame* frame = frames.GetFrame();
@@ -87,13 +95,6 @@ TEST_F(EditorProgramTest, TheDemoOpensInItsWindowRunsStopsAndClosesWithTheFrame)
 // ends; the tools dialog's new tool is in the Tools menu and runs on that patch.
 TEST_F(EditorProgramTest, TheProgramsDdeStartOpensItsFileHereAndANewToolRunsOnIt)
 {
-    AnsweringPresenter boxes;
-    CQtAppPlatform platform(&boxes);
-    CEditorFrameFactory frames;
-    CTQXmlSettings store;
-    store.Open(std::string(s_folder->folder / "dde_settings.xml").c_str(), true);
-    CQevraGUIApp app(platform, frames, &store);
-    app.SetKernelLibraryPath(s_folder->kernel);
     const std::string runtime = s_folder->folder / "runtime";
     std::filesystem::create_directories(runtime);
     const std::string socket = runtime + "/" + kHandOverSocketName;
@@ -163,6 +164,45 @@ TEST_F(EditorProgramTest, TheProgramsDdeStartOpensItsFileHereAndANewToolRunsOnIt
     EXPECT_TRUE(frame->close());
     app.ExitInstance();
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
+}
+
+// Answers the options dialog once it runs modally over the frame.
+void AnswerOptions(const std::function<void(COptionsDlg&)>& answer)
+{
+    QTimer::singleShot(0, [answer] {
+        auto* dialog = qobject_cast<COptionsDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        answer(*dialog);
+    });
+}
+
+TEST_F(EditorProgramTest, TheOptionsCommandRunsTheDialogOverTheFrameAndTakesOverAfterOk)
+{
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = frames.GetFrame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    ASSERT_TRUE(frame->AreMDITabsOn());
+    EXPECT_TRUE(frame->GetCommandState(ID_OPTIONS).enabled);
+    // Cancel: the tabs stay, the page is remembered.
+    AnswerOptions([](COptionsDlg& dialog) {
+        dialog.SetActivePage(kPageGeneral);
+        dialog.GetControls().general[4]->setChecked(false);
+        dialog.reject();
+    });
+    frame->OnCommand(ID_OPTIONS);
+    EXPECT_TRUE(frame->AreMDITabsOn());
+    EXPECT_EQ(app.GetSettings().lastOptSelectedPage, kPageGeneral);
+    // OK with "MDI Tabbed mode" cleared: the frame switches at once.
+    AnswerOptions([frame](COptionsDlg& dialog) {
+        EXPECT_EQ(dialog.GetActiveIndex(), kPageGeneral);
+        EXPECT_EQ(dialog.parentWidget(), frame);
+        dialog.GetControls().general[4]->setChecked(false);
+        dialog.accept();
+    });
+    frame->OnCommand(ID_OPTIONS);
+    EXPECT_FALSE(frame->AreMDITabsOn());
+    EXPECT_EQ(app.GetSettings().mdiTabbed, 0);
+    app.ExitInstance();
 }
 
 }  // namespace

@@ -633,7 +633,8 @@ void COptionsDlg::ApplyPages()
 
 // ---- The Options command ----------------------------------------------------------------------
 
-int ShowOptions(CQevraGUIApp& app, int page, IOptionsHost& host, const std::function<int(COptionsDlg&)>& run)
+int ShowOptions(CQevraGUIApp& app, int page, IOptionsHost& host, const std::function<int(COptionsDlg&)>& run,
+                QWidget* parent)
 {
     EditorSettings& settings = app.GetSettings();
     EditorSettings copy = CopyForOptions(settings);
@@ -643,7 +644,7 @@ int ShowOptions(CQevraGUIApp& app, int page, IOptionsHost& host, const std::func
         int ShowMessageBox(const std::string&, const std::string&, unsigned) override { return IDOK; }
     } none;
     COptionsDlg dialog(copy, kernel ? kernel->GetKernel() : nullptr, app.GetConsole(), presenter ? *presenter : none,
-                       &host, page == -1 ? settings.lastOptSelectedPage : page);
+                       &host, page == -1 ? settings.lastOptSelectedPage : page, parent);
     const int result = run ? run(dialog) : dialog.exec();
     if (result == QDialog::Accepted) {
         dialog.ApplyPages();

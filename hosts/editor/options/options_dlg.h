@@ -123,8 +123,8 @@ class COptionsDlg : public CTQTreePropSheet {
 // The Options command: the dialog on a copy of the application's settings,
 // opened on `page` (-1: the last one); after OK the kernel pages write and the
 // values are taken over; whatever the answer, the last page is remembered.
-// `run` shows the dialog (tests drive it); null runs it modally.
+// `run` shows the dialog (tests drive it); null runs it modally over `parent`.
 int ShowOptions(CQevraGUIApp& app, int page, IOptionsHost& host,
-                const std::function<int(COptionsDlg&)>& run = nullptr);
+                const std::function<int(COptionsDlg&)>& run = nullptr, QWidget* parent = nullptr);
 
 }  // namespace qev::editor
