@@ -11,6 +11,7 @@
 #include "hosts/editor/tools/qt_tool_launcher.h"
 #include "hosts/editor/options/options_dlg.h"
 #include "hosts/editor/options/options_takeover.h"
+#include "hosts/editor/views/patch_view.h"
 
 namespace qev::editor {
 
@@ -139,6 +140,7 @@ class EditorMainFrame final : public IQtMainFrame, public IDocumentFrames, publi
     void OpenFrame(CPatchDocument& document) override
     {
         auto entry = std::make_shared<PatchFrameDocument>(document);
+        ApplyGridOptions(entry->view, m_app.GetSettings());
         m_open[&document] = entry;
         CChildFrame* child = m_frame.AddChildFrame(*entry, entry->view);
         child->KeepAlive(entry);
@@ -319,11 +321,15 @@ class EditorMainFrame final : public IQtMainFrame, public IDocumentFrames, publi
 
     // ---- IOptionsHost -------------------------------------------------------------------------
     void ApplyMDITabbed(bool tabbed) override { m_frame.ApplyMDITabs(tabbed); }
-    // The library view, the patch views and the search bar are not part of this
-    // window yet: they read the settings when they are made.
+    // Every open canvas takes the editor settings' grid again.
+    void RefreshPatchViews() override
+    {
+        for (auto& [document, entry] : m_open)
+            ApplyGridOptions(entry->view, m_app.GetSettings());
+    }
+    // The library view and the search bar are not part of this window yet.
     void RefillCatalogBar() override {}
     void RefreshCatalogBar() override {}
-    void RefreshPatchViews() override {}
     void ClearSearchHistory() override {}
 
  private:

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -178,10 +179,14 @@ void AnswerOptions(const std::function<void(COptionsDlg&)>& answer)
 
 TEST_F(EditorProgramTest, TheOptionsCommandRunsTheDialogOverTheFrameAndTakesOverAfterOk)
 {
+    app.SetShellCommand({{QEV_EXAMPLES "/demo.qevx"}, false, false, false, false});
     ASSERT_TRUE(app.InitInstance());
     CMainFrame* frame = frames.GetFrame();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
     ASSERT_TRUE(frame->AreMDITabsOn());
+    ASSERT_EQ(frame->GetChildFrames().size(), 1u);
+    CTQDrawView* canvas = &frame->GetActiveChild()->GetView();
+    EXPECT_EQ(canvas->GetGridStep().x, app.GetSettings().gridWidth);
     EXPECT_TRUE(frame->GetCommandState(ID_OPTIONS).enabled);
     // Cancel: the tabs stay, the page is remembered.
     AnswerOptions([](COptionsDlg& dialog) {
@@ -197,11 +202,19 @@ TEST_F(EditorProgramTest, TheOptionsCommandRunsTheDialogOverTheFrameAndTakesOver
         EXPECT_EQ(dialog.GetActiveIndex(), kPageGeneral);
         EXPECT_EQ(dialog.parentWidget(), frame);
         dialog.GetControls().general[4]->setChecked(false);
+        dialog.SetActivePage(kPageEditor);
+        dialog.GetControls().snap->setChecked(true);
+        dialog.GetControls().gridWidth->setValue(24);
+        dialog.GetControls().gridHeight->setValue(12);
         dialog.accept();
     });
     frame->OnCommand(ID_OPTIONS);
     EXPECT_FALSE(frame->AreMDITabsOn());
     EXPECT_EQ(app.GetSettings().mdiTabbed, 0);
+    // The open canvas takes the new grid step at once.
+    EXPECT_EQ(canvas->GetGridStep().x, 24.0);
+    EXPECT_EQ(canvas->GetGridStep().y, 12.0);
+    EXPECT_TRUE(canvas->IsSnapToGrid());
     app.ExitInstance();
 }
 

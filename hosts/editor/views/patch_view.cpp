@@ -114,13 +114,17 @@ void CPatchView::OnInitialUpdate()
     m_loading = false;
 }
 
+void ApplyGridOptions(CTQDrawView& view, const EditorSettings& settings)
+{
+    view.SetSnapToGrid(settings.snapToGrid != 0);
+    view.ShowGrid(settings.showGrid != 0);
+    view.SetGridStep({double(settings.gridWidth), double(settings.gridHeight)});
+}
+
 void CPatchView::ApplyGridOptions()
 {
-    if (m_settings == nullptr)
-        return;
-    SetSnapToGrid(m_settings->snapToGrid != 0);
-    ShowGrid(m_settings->showGrid != 0);
-    SetGridStep({double(m_settings->gridWidth), double(m_settings->gridHeight)});
+    if (m_settings != nullptr)
+        qev::editor::ApplyGridOptions(*this, *m_settings);
 }
 
 void CPatchView::OnActivateDrawView()

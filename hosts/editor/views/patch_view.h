@@ -61,6 +61,9 @@ struct DisplayHost {
     tqc::windows::NativeParent parent = nullptr;
 };
 
+// The editor settings' grid on a canvas: snapping, visibility and cell size.
+void ApplyGridOptions(CTQDrawView& view, const EditorSettings& settings);
+
 class CPatchView : public CTQDrawView,
                    public IPatchDocumentView,
                    public Qev::block_display_window_init_data_provider {
