@@ -32,6 +32,19 @@ std::string KernelString(const Qev::IProperty& property)
 
 const char* Text(const char* text) { return text ? text : ""; }
 
+// The mapper's virtual-device entries: a collection of the caller's own, destroyed with the holder.
+struct VirtualDevices {
+    explicit VirtualDevices(Qev::IDeviceMapper& mapper) : entries(mapper.GetVirtualDevices()) {}
+    VirtualDevices(const VirtualDevices&) = delete;
+    VirtualDevices& operator=(const VirtualDevices&) = delete;
+    ~VirtualDevices()
+    {
+        if (entries)
+            entries->Destroy();
+    }
+    Qev::ICollection<Qev::IVirtualDeviceInfo>* entries;
+};
+
 }  // namespace
 
 void FillKernelProperties(Qev::IPropertyCollection& kernel, CTQPropertySet& set)
@@ -154,7 +167,8 @@ SDeviceMapping ReadDeviceMapping(Qev::IKernel& kernel)
             continue;
         const std::string catalogID = Text(catalog->GetID());
         const std::string catalogName = Text(catalog->GetName());
-        Qev::ICollection<Qev::IVirtualDeviceInfo>* entries = mapper->GetVirtualDevices();
+        const VirtualDevices held(*mapper);
+        Qev::ICollection<Qev::IVirtualDeviceInfo>* entries = held.entries;
         for (std::int32_t k = 0; k < classes->GetSize(); ++k) {
             Qev::IDeviceClass* deviceClass = classes->GetAt(k);
             if (!deviceClass)
@@ -229,7 +243,8 @@ void ApplyDeviceMapping(const SDeviceMapping& mapping, Qev::IKernel& kernel, CCo
     for (const SDeviceClassEntry& c : mapping.classes)
         shown.insert({c.catalogID, c.classID});
     std::vector<std::array<std::string, 3>> replaced;
-    if (Qev::ICollection<Qev::IVirtualDeviceInfo>* entries = mapper->GetVirtualDevices())
+    const VirtualDevices held(*mapper);
+    if (Qev::ICollection<Qev::IVirtualDeviceInfo>* entries = held.entries)
         for (std::int32_t v = 0; v < entries->GetSize(); ++v)
             if (const Qev::IVirtualDeviceInfo* info = entries->GetAt(v))
                 if (shown.count({Text(info->GetCatalogID()), Text(info->GetClassID())}))
