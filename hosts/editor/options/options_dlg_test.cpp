@@ -247,6 +247,36 @@ TEST_F(OptionsDlgTest, TheKernelPageWritesOnlyWhenEditedAndWarnsOnce)
     EXPECT_TRUE(presenter.types[0] == MB_ICONWARNING);
 }
 
+TEST_F(OptionsDlgTest, AKernelPropertyFileThatCannotBeWrittenGivesTheErrorAndNoWarning)
+{
+    // A folder where the kernel's property file goes.
+    const std::string file = s_folder->folder / "kernel_properties.qevl";
+    const bool existed = fs::exists(file);
+    const std::string kept = existed ? ReadFile(file) : std::string();
+    fs::remove(file);
+    fs::create_directory(file);
+    EditorSettings copy = CopyForOptions(settings);
+    COptionsDlg dialog(copy, kernel.GetKernel(), console, presenter, &host, kPageKernel);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    CTQProperty* edited = nullptr;
+    for (CTQProperty* p : dialog.KernelSet().GetProperties())
+        if (p->GetKind() == CTQProperty::pkBoolean)
+            edited = p;
+    ASSERT_NE(edited, nullptr);
+    const bool value = !edited->GetValue().GetBool();
+    edited->SetValue(CTQValue(value), nullptr);
+    dialog.ApplyPages();
+    fs::remove(file);
+    if (existed)
+        std::ofstream(file) << kept;
+    ASSERT_EQ(presenter.boxes.size(), 1u);
+    EXPECT_NE(presenter.boxes[0].find("Error saving kernel properties"), std::string::npos) << presenter.boxes[0];
+    EXPECT_EQ(presenter.types[0], MB_ICONERROR);
+    // The value written stays in the kernel.
+    EXPECT_EQ(kernel.GetServices()->GetPropertyBool("kernel", edited->GetName().GetString()), value);
+}
+
 TEST_F(OptionsDlgTest, TheDevicePageKeepsTheAliasesOfClassesItDoesNotShow)
 {
     Qev::IDeviceMapper* mapper = kernel.GetKernel()->GetDeviceMapper();
