@@ -25,26 +25,14 @@ namespace {
 using namespace testing;
 namespace fs = std::filesystem;
 
-class QevraGUIAppTest : public EditorKernelTest {
+class QevraGUIAppTest : public AppTest {
  protected:
-    void SetUp() override { store.Open(std::string(s_folder->folder / "settings.xml").c_str(), true); }
-    std::unique_ptr<CQevraGUIApp> MakeApp()
-    {
-        auto app = std::make_unique<CQevraGUIApp>(platform, factory, &store);
-        app->SetKernelLibraryPath(s_folder->kernel);
-        return app;
-    }
     std::string Demo(const std::string& name)
     {
         const fs::path path = s_folder->folder / name;
         fs::copy_file(QEV_EXAMPLES "/demo.qevx", path, fs::copy_options::overwrite_existing);
         return path.string();
     }
-    std::string Console() const { return factory.frame ? factory.frame->console.text : std::string(); }
-
-    StandInPlatform platform;
-    StandInFactory factory;
-    CTQXmlSettings store;
 };
 
 TEST_F(QevraGUIAppTest, StartUpAndShutDownRunInTheirOrder)

@@ -97,4 +97,21 @@ class StandInFactory final : public IMainFrameFactory {
     std::vector<std::string> steps;
 };
 
+// The application on the stand-ins and the real kernel, its settings in a store of the test's own.
+class AppTest : public EditorKernelTest {
+ protected:
+    void SetUp() override { store.Open(std::string(s_folder->folder / "settings.xml").c_str(), true); }
+    std::unique_ptr<CQevraGUIApp> MakeApp()
+    {
+        auto app = std::make_unique<CQevraGUIApp>(platform, factory, &store);
+        app->SetKernelLibraryPath(s_folder->kernel);
+        return app;
+    }
+    std::string Console() const { return factory.frame ? factory.frame->console.text : std::string(); }
+
+    StandInPlatform platform;
+    StandInFactory factory;
+    CTQXmlSettings store;
+};
+
 }  // namespace qev::editor::testing

@@ -26,20 +26,8 @@ class RecordingHost final : public IOptionsHost {
     std::vector<std::string> calls;
 };
 
-class OptionsTakeOverTest : public EditorKernelTest {
+class OptionsTakeOverTest : public AppTest {
  protected:
-    void SetUp() override { store.Open(std::string(s_folder->folder / "settings.xml").c_str(), true); }
-    std::unique_ptr<CQevraGUIApp> MakeApp()
-    {
-        auto app = std::make_unique<CQevraGUIApp>(platform, factory, &store);
-        app->SetKernelLibraryPath(s_folder->kernel);
-        return app;
-    }
-    std::string Console() const { return factory.frame ? factory.frame->console.text : std::string(); }
-
-    StandInPlatform platform;
-    StandInFactory factory;
-    CTQXmlSettings store;
     RecordingHost host;
 };
 
