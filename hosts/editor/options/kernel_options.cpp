@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/text/time_span.h"
+#include "kernel/core/counted_ref.h"
 #include "hosts/controls/model/property_kinds.h"
 #include "hosts/editor/core/console.h"
 #include "hosts/editor/core/editor_strings.h"
@@ -176,7 +177,8 @@ SDeviceMapping ReadDeviceMapping(Qev::IKernel& kernel)
             SDeviceClassEntry entry{catalogID, catalogName, Text(deviceClass->GetID()), Text(deviceClass->GetName()),
                                     {}, 0};
             try {
-                Qev::IDeviceEnumerator* devices = catalog->CreateDeviceEnumerator(deviceClass);
+                // The holder keeps the new enumerator alive and lets it go after the class.
+                const Qev::counted_ref<Qev::IDeviceEnumerator> devices(catalog->CreateDeviceEnumerator(deviceClass));
                 if (!devices)
                     continue;
                 for (std::int32_t d = 0; d < devices->GetDeviceCount(); ++d) {
@@ -192,7 +194,6 @@ SDeviceMapping ReadDeviceMapping(Qev::IKernel& kernel)
                     }
                     entry.devices.push_back(std::move(device));
                 }
-                devices->Release();
                 const std::string def = Text(mapper->GetDefaultPhysicalDevice(catalogID.c_str(), entry.classID.c_str()));
                 for (std::size_t d = 0; d < entry.devices.size(); ++d)
                     if (entry.devices[d].id == def) {
