@@ -60,10 +60,4 @@ std::string ReadDocumentVersion(const XmlElement* root)
     return root ? VersionOfRoot(root->Name(), root->Attribute("version")) : std::string();
 }
 
-std::string ReadFileVersion(const std::string& path)
-{
-    RootElement root = ScanRootElement(path);
-    return VersionOfRoot(root.name, std::move(root.version));
-}
-
 }  // namespace Qev::qevx

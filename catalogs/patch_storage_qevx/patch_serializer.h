@@ -61,8 +61,5 @@ std::unique_ptr<CPatchSerializer> CreatePatchSerializer(IKernelServices* service
 
 // The "version" of a document element named "MainPatch" or "Patch"; "" otherwise.
 std::string ReadDocumentVersion(const XmlElement* root);
-// The same of a patch file, read without building its document; XmlSyntaxError
-// when the file is not well formed.
-std::string ReadFileVersion(const std::string& path);
 
 }  // namespace Qev::qevx

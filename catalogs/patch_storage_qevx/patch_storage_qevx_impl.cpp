@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -32,12 +34,30 @@ constexpr const char* kExtension = ".qevx";
 
 enum class FileKindOf { Missing, Regular, Other };
 
-FileKindOf FileKind(const std::string& path)
+struct FileState {
+    FileKindOf kind = FileKindOf::Missing;
+    CPatchStorageQevxImpl::FileIdentity identity;
+};
+
+std::int64_t Nanoseconds(const timespec& time) { return std::int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec; }
+
+FileState StatFile(const std::string& path)
 {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0)
-        return FileKindOf::Missing;
-    return S_ISREG(status.st_mode) ? FileKindOf::Regular : FileKindOf::Other;
+        return {};
+    return {S_ISREG(status.st_mode) ? FileKindOf::Regular : FileKindOf::Other,
+            {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+             static_cast<std::int64_t>(status.st_size), Nanoseconds(status.st_mtim), Nanoseconds(status.st_ctim)}};
+}
+
+ParsedDocument ParsePatchFile(const std::string& path)
+{
+    try {
+        return ParsedDocument::FromFile(path);
+    } catch (const XmlSyntaxError&) {
+        throw CLogicExceptionImpl("%s", kSyntaxErrors);
+    }
 }
 
 // Writes the bytes to the file, replacing it; false with errno set on failure.
@@ -126,13 +146,18 @@ bool CPatchStorageQevxImpl::CanLoadFile(const char* pathname)
     const std::filesystem::path path(pathname ? pathname : "");
     // A relative path starts at the kernel folder of the patch that will be
     // loaded, which this check does not know: the load itself judges it.
+    m_checked.reset();
     if (path.is_relative())
         return path.extension() == kExtension;
-    if (FileKind(path.string()) != FileKindOf::Regular)
+    const FileState file = StatFile(path.string());
+    if (file.kind != FileKindOf::Regular)
         return false;
     try {
-        // Only the root element is needed: no document is built.
-        return !ReadFileVersion(path.string()).empty();
+        ParsedDocument document = ParsedDocument::FromFile(path.string());
+        if (ReadDocumentVersion(document.Root()).empty())
+            return false;
+        m_checked.emplace(CheckedFile{path.string(), file.identity, std::move(document)});
+        return true;
     } catch (const XmlSyntaxError&) {
         return false;
     } catch (const xercesc::XMLException&) {
@@ -161,9 +186,13 @@ bool CPatchStorageQevxImpl::CanLoadBinary(const void*, std::int32_t) { return fa
 
 void CPatchStorageQevxImpl::LoadPatch(IPatch* patch, const char* pathname)
 {
+    // What CanLoadFile kept serves this load at most, when it is of this file
+    // in this state.
+    std::optional<CheckedFile> checked = std::exchange(m_checked, std::nullopt);
     try {
         const std::string path = ResolvePath(patch, pathname);
-        switch (FileKind(path)) {
+        const FileState file = StatFile(path);
+        switch (file.kind) {
         case FileKindOf::Missing:
             throw CLogicExceptionImpl("The specified patch file doesn't exist");
         case FileKindOf::Other:
@@ -172,13 +201,9 @@ void CPatchStorageQevxImpl::LoadPatch(IPatch* patch, const char* pathname)
         case FileKindOf::Regular:
             break;
         }
-        const ParsedDocument document = [&] {
-            try {
-                return ParsedDocument::FromFile(path);
-            } catch (const XmlSyntaxError&) {
-                throw CLogicExceptionImpl("%s", kSyntaxErrors);
-            }
-        }();
+        const ParsedDocument document = checked && checked->path == path && checked->identity == file.identity
+                                            ? std::move(checked->document)
+                                            : ParsePatchFile(path);
         try {
             ReadInto(GetKernelServices(), patch, document, path, nullptr, true);
         } catch (const xercesc::XMLException&) {

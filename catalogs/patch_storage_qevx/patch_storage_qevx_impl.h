@@ -1,8 +1,11 @@
 #pragma once
 // The XML patch storage: loads and saves patch files and the text form of a
 // patch (or of a selection) that hosts copy and paste. Every operation makes
-// its own parser, serializer and document.
+// its own parser, serializer and document, except that a load takes the
+// document its storage's CanLoadFile parsed from the unchanged file.
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "catalogs/patch_storage_qevx/xml_io.h"
@@ -35,13 +38,33 @@ public:
     // The path made absolute against the kernel folder of the patch.
     std::string ResolvePath(IPatch* patch, const char* pathname) const;
 
+    // One state of a file: the same file, unchanged since it was looked at.
+    struct FileIdentity {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t size = 0;
+        std::int64_t modified = 0;  // ns
+        std::int64_t changed = 0;   // ns
+        bool operator==(const FileIdentity&) const = default;
+    };
+
 private:
+    // The document of the file that the last CanLoadFile found loadable, kept
+    // for the LoadPatch that follows it on the storage the kernel picked: a
+    // patch file opened without a storage class is parsed once.
+    struct CheckedFile {
+        std::string path;
+        FileIdentity identity;
+        ParsedDocument document;
+    };
+
     // Posts the error's description (at most 511 characters) as a debug-level
     // message of the patch.
     void Post(IPatch* patch, const IException& error);
 
     XmlPlatform m_xml;
     KernelFolderLookup m_kernelFolder;
+    std::optional<CheckedFile> m_checked;
 };
 
 }  // namespace Qev::qevx

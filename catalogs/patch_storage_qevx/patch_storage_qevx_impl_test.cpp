@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "catalogs/patch_storage_qevx/serializer_support.h"
@@ -62,6 +64,51 @@ TEST_F(PatchStorageTest, CanLoadTellsPatchDocumentsApart)
     EXPECT_FALSE(storage->CanLoadFile((folder / "missing.qevx").c_str()));
     EXPECT_EQ(ThrownText([&] { storage->CanLoadText("<MainPatch version=\"6\">"); }), "The patch file has syntax errors");
     EXPECT_FALSE(storage->CanLoadBinary("x", 1));
+}
+
+TEST_F(PatchStorageTest, ALoadAfterCanLoadReadsTheFileAsItIsWhenLoaded)
+{
+    // The storage keeps the document its CanLoadFile parsed for the load that
+    // follows; every change of the file in between is still read.
+    const std::string path = folder / "p.qevx";
+    const std::string other = folder / "other.qevx";
+    const auto rewriteKeepingTimes = [&] {
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        WriteFile(path, OneBlock("bbbb"));  // the same size
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    };
+    struct Case {
+        const char* change;
+        std::function<void()> between;
+        const char* loaded;  // labels loaded from path (from other with loadsOther)
+        bool loadsOther = false;
+    };
+    const Case cases[] = {
+        {"none", [] {}, "aaaa"},
+        {"rewritten, same size and times", rewriteKeepingTimes, "bbbb"},
+        {"replaced by another file", [&] { WriteFile(other, OneBlock("cccc")); fs::rename(other, path); }, "cccc"},
+        {"removed", [&] { fs::remove(path); }, ""},
+        {"another file loaded", [&] { WriteFile(other, OneBlock("dddd")); }, "dddd", true},
+    };
+    for (const Case& c : cases) {
+        WriteFile(path, OneBlock("aaaa"));
+        ASSERT_TRUE(storage->CanLoadFile(path.c_str())) << c.change;
+        c.between();
+        counted<CPatchImpl> loaded = NewPatch();
+        const std::string error = ThrownText([&] { storage->LoadPatch(loaded.get(), (c.loadsOther ? other : path).c_str()); });
+        EXPECT_EQ(error, *c.loaded ? "" : "The specified patch file doesn't exist") << c.change;
+        EXPECT_EQ(Labels(loaded.get()), c.loaded) << c.change;
+    }
+    // The kept document serves one load only; the next one reads the file.
+    WriteFile(path, OneBlock("aaaa"));
+    ASSERT_TRUE(storage->CanLoadFile(path.c_str()));
+    for (int i = 0; i < 2; ++i) {
+        counted<CPatchImpl> loaded = NewPatch();
+        storage->LoadPatch(loaded.get(), path.c_str());
+        EXPECT_EQ(Labels(loaded.get()), "aaaa") << "load " << i;
+    }
 }
 
 TEST_F(PatchStorageTest, OnlyRegularFilesAreOpenedAsPatches)

@@ -6,11 +6,6 @@
 #include <utility>
 
 #include <xercesc/framework/MemBufFormatTarget.hpp>
-#include <xercesc/parsers/SAXParser.hpp>
-#include <xercesc/sax/AttributeList.hpp>
-#include <xercesc/sax/HandlerBase.hpp>
-#include <xercesc/util/OutOfMemoryException.hpp>
-#include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLString.hpp>
 
 namespace Qev::qevx {
@@ -21,59 +16,11 @@ namespace {
 
 constexpr XMLCh kLoadSave[] = {u'L', u'S', 0};
 
-// Upper bound of the entities a parsed document may expand.
-constexpr XMLSize_t kEntityExpansionLimit = 10000;
-
 }  // namespace
 
 XmlPlatform::XmlPlatform() { tqc::XmlInitialize(); }
 
 XmlPlatform::~XmlPlatform() { tqc::XmlTerminate(); }
-
-namespace {
-
-// Keeps the first element's name and version; the parse goes on to the end so
-// that a document broken further down is found out.
-class RootElementHandler final : public x::HandlerBase {
-public:
-    void startElement(const XMLCh* const name, x::AttributeList& attributes) override
-    {
-        if (m_seen)
-            return;
-        m_seen = true;
-        m_root.name = ToUtf8(name);
-        if (const XMLCh* version = attributes.getValue("version"))
-            m_root.version = ToUtf8(version);
-    }
-    bool Seen() const { return m_seen; }
-    RootElement Take() { return std::move(m_root); }
-
-private:
-    bool m_seen = false;
-    RootElement m_root;
-};
-
-}  // namespace
-
-RootElement ScanRootElement(const std::string& path)
-{
-    x::SecurityManager security;
-    CTQXmlErrorCounter errors;
-    RootElementHandler handler;
-    x::SAXParser parser;
-    tqc::XmlSetUpDataParser(parser, security, kEntityExpansionLimit, errors);
-    parser.setDocumentHandler(&handler);
-    try {
-        parser.parse(path.c_str());
-    } catch (const x::XMLException&) {
-        throw XmlSyntaxError("cannot read " + path);
-    } catch (const x::OutOfMemoryException&) {
-        throw XmlSyntaxError("out of memory while reading " + path);
-    }
-    if (errors.GetCount() != 0 || !handler.Seen())
-        throw XmlSyntaxError("not a well-formed document: " + path);
-    return handler.Take();
-}
 
 OwnedDocument::OwnedDocument()
     : m_document(x::DOMImplementationRegistry::getDOMImplementation(kLoadSave)->createDocument())

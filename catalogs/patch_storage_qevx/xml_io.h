@@ -37,14 +37,6 @@ using tqc::XmlElement;
 using tqc::XmlSyntaxError;
 using ParsedDocument = tqc::XmlTree;
 
-// The name and the "version" attribute of the root element of a well-formed
-// file, read without building the document (the whole file is still checked);
-// XmlSyntaxError when the file is not well formed or cannot be read.
-struct RootElement {
-    std::string name;
-    std::string version;
-};
-RootElement ScanRootElement(const std::string& path);
 
 // A document that a writer builds; released with the object.
 class OwnedDocument {
