@@ -146,7 +146,10 @@ bool CPatchStorageQevxImpl::CanLoadFile(const char* pathname)
     const std::filesystem::path path(pathname ? pathname : "");
     // A relative path starts at the kernel folder of the patch that will be
     // loaded, which this check does not know: the load itself judges it.
-    m_checked.reset();
+    {
+        std::lock_guard guard(m_checkedLock);
+        m_checked.reset();
+    }
     if (path.is_relative())
         return path.extension() == kExtension;
     const FileState file = StatFile(path.string());
@@ -156,6 +159,7 @@ bool CPatchStorageQevxImpl::CanLoadFile(const char* pathname)
         ParsedDocument document = ParsedDocument::FromFile(path.string());
         if (ReadDocumentVersion(document.Root()).empty())
             return false;
+        std::lock_guard guard(m_checkedLock);
         m_checked.emplace(CheckedFile{path.string(), file.identity, std::move(document)});
         return true;
     } catch (const XmlSyntaxError&) {
@@ -188,7 +192,10 @@ void CPatchStorageQevxImpl::LoadPatch(IPatch* patch, const char* pathname)
 {
     // What CanLoadFile kept serves this load at most, when it is of this file
     // in this state.
-    std::optional<CheckedFile> checked = std::exchange(m_checked, std::nullopt);
+    std::optional<CheckedFile> checked = [this] {
+        std::lock_guard guard(m_checkedLock);
+        return std::exchange(m_checked, std::nullopt);
+    }();
     try {
         const std::string path = ResolvePath(patch, pathname);
         const FileState file = StatFile(path);

@@ -5,6 +5,7 @@
 // document its storage's CanLoadFile parsed from the unchanged file.
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -64,6 +65,8 @@ private:
 
     XmlPlatform m_xml;
     KernelFolderLookup m_kernelFolder;
+    // Hosts may check and load from several threads at once.
+    std::mutex m_checkedLock;
     std::optional<CheckedFile> m_checked;
 };
 
