@@ -148,6 +148,19 @@ TEST_F(BarsKernelTest, TheConsoleShowsTheKernelsMessagesByLevelAndATagLocatesIts
     EXPECT_EQ(located.size(), 1u);
 }
 
+TEST(ConsoleBar, AMessageAddedWhileTheWindowIsDisabledStillTakesTheWindowTextColour)
+{
+    // The application locks its window (disabled) while the kernel starts or stops a patch.
+    QWidget window;
+    auto* bar = new CConsoleBar(&window);
+    window.setEnabled(false);
+    const QPalette& palette = bar->GetEdit().palette();
+    ASSERT_NE(palette.color(QPalette::Disabled, QPalette::Text), palette.color(QPalette::Active, QPalette::Text));
+    bar->AddMessage(kMessage, "MSG> Starting Patch...\n", nullptr);
+    const QTextBlock block = bar->GetEdit().document()->firstBlock();
+    EXPECT_EQ(block.begin().fragment().charFormat().foreground().color(), palette.color(QPalette::Active, QPalette::Text));
+}
+
 TEST(ConsoleBar, TheTextKeeps4096LinesAndItsTagsStillSelectTheirWords)
 {
     CConsoleBar bar;

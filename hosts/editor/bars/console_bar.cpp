@@ -83,8 +83,9 @@ QColor CConsoleBar::LevelColour(int level) const
 {
     const std::uint32_t colour =
         (level >= 0 && level < kMessageLevels) ? m_colours[static_cast<std::size_t>(level)] : kSystemTextColor;
+    // The active colour: the window may be locked (disabled) while a line comes.
     if (colour == kSystemTextColor)
-        return m_edit->palette().color(QPalette::Text);
+        return m_edit->palette().color(QPalette::Active, QPalette::Text);
     return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
                   static_cast<int>((colour >> 16) & 0xFF));
 }

@@ -181,7 +181,7 @@ bool CTQUndoHistoryWnd::eventFilter(QObject* watched, QEvent* event)
     }
 }
 
-void ShowHistoryDropDown(CTQUndoHistoryWnd& window, CTQDrawView& view, bool undo, const QPoint& topLeft)
+bool ShowViewHistory(CTQUndoHistoryWnd& window, CTQDrawView& view, bool undo, const QPoint& topLeft)
 {
     std::list<CTQString> names;
     if (undo)
@@ -189,10 +189,15 @@ void ShowHistoryDropDown(CTQUndoHistoryWnd& window, CTQDrawView& view, bool undo
     else
         view.GetHistory().GetRedoNames(names);
     if (names.empty())
-        return;
+        return false;
     std::list<std::string> descriptions;
     for (const CTQString& name : names)
         descriptions.emplace_back(name.GetString());
+    return window.Show(descriptions, undo, topLeft, window.font());
+}
+
+void ShowHistoryDropDown(CTQUndoHistoryWnd& window, CTQDrawView& view, bool undo, const QPoint& topLeft)
+{
     QObject::disconnect(&window, &CTQUndoHistoryWnd::Chosen, nullptr, nullptr);
     QObject::connect(&window, &CTQUndoHistoryWnd::Chosen, &window, [&view](int count, bool isUndo) {
         try {
@@ -203,7 +208,7 @@ void ShowHistoryDropDown(CTQUndoHistoryWnd& window, CTQDrawView& view, bool undo
         } catch (...) {
         }
     });
-    window.Show(descriptions, undo, topLeft, window.font());
+    ShowViewHistory(window, view, undo, topLeft);
 }
 
 }  // namespace qev::editor

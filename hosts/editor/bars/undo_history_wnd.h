@@ -50,6 +50,10 @@ class CTQUndoHistoryWnd : public QFrame {
     bool m_closing = false;
 };
 
+// Lists the view's undo (redo) actions in the window; false when it has none.
+// What is chosen comes as `Chosen` to whoever listens.
+bool ShowViewHistory(CTQUndoHistoryWnd& window, CTQDrawView& view, bool undo, const QPoint& topLeft);
+
 // The drop-down of the view's history: Undo (or Redo) of the chosen number of
 // steps at once, through the view's UndoSteps (RedoSteps).
 void ShowHistoryDropDown(CTQUndoHistoryWnd& window, CTQDrawView& view, bool undo, const QPoint& topLeft);

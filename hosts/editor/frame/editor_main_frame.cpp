@@ -4,6 +4,7 @@
 #include <map>
 
 #include "common/base/exceptions.h"
+#include "hosts/editor/core/editor_kernel.h"
 #include "hosts/editor/core/editor_strings.h"
 #include "hosts/editor/core/patch_doc_manager.h"
 #include "hosts/editor/frame/main_frame.h"
@@ -110,13 +111,19 @@ class PatchFrameDocument final : public IFrameDocument, public IPatchDocumentVie
 };
 
 // The main window as the application sees it, and the application as the main window sees it.
-class EditorMainFrame final : public IQtMainFrame, public IDocumentFrames, public IMainFrameHost, public IOptionsHost {
+class EditorMainFrame final : public IQtMainFrame,
+                              public IDocumentFrames,
+                              public IMainFrameHost,
+                              public IOptionsHost,
+                              public IPropertyBarHost {
  public:
     explicit EditorMainFrame(CQevraGUIApp& app) : m_app(app), m_frame(*this)
     {
         if (!m_frame.Create())
             throw CTQLogicException("Main frame window creation failed");
         m_console.target = m_frame.GetConsoleBar();
+        m_frame.GetConsoleBar()->SetLevelColours(m_app.GetSettings().messageColors);
+        m_frame.GetConsoleBar()->SetLocator([this](const std::string& reference) { LocateObject(reference); });
     }
     ~EditorMainFrame() override
     {
@@ -134,6 +141,41 @@ class EditorMainFrame final : public IQtMainFrame, public IDocumentFrames, publi
         m_frame.ShowFrame();
     }
     void OnKernelStarted() override { m_frame.RebuildToolsMenu(); }
+    void ShowProfilingState(bool enabled) override
+    {
+        m_frame.GetPropertyBar()->ShowProfilingTab(enabled);
+        m_frame.GetPropertyBar()->RefreshProfiling();
+    }
+
+    // The object a console tag names: its document's window comes to the front;
+    // a beep when the tag names no open document.
+    void LocateObject(const std::string& reference)
+    {
+        const std::optional<ObjectReference> object = ParseObjectReference(reference, "NULL");
+        CPatchDocument* document =
+            object && m_app.GetDocuments() ? m_app.GetDocuments()->FindDocumentByPatchID(object->documentID) : nullptr;
+        if (!document) {
+            m_frame.Beep();
+            return;
+        }
+        ActivateFrame(document->GetRootDocument());
+    }
+
+    // ---- IPropertyBarHost ----------------------------------------------------------------------
+    Qev::IProfiler* GetProfiler() override { return m_app.GetKernel() ? m_app.GetKernel()->GetProfiler() : nullptr; }
+    Qev::IPatch* GetActivePatch(std::string& title) override
+    {
+        CPatchDocument* patch = Find(m_frame.GetActiveDocument());
+        if (!patch)
+            return nullptr;
+        title = patch->GetTitle();
+        return patch->GetPatch();
+    }
+    void RefreshActiveView() override
+    {
+        if (m_frame.GetActiveView())
+            m_frame.GetPropertyBar()->RefreshProfiling();
+    }
     CMainFrame& GetFrame() noexcept { return m_frame; }
 
     // ---- IDocumentFrames -----------------------------------------------------------------------
@@ -192,6 +234,7 @@ class EditorMainFrame final : public IQtMainFrame, public IDocumentFrames, publi
     {
         if (CPatchDocument* patch = Find(document))
             m_app.NoteActiveDocument(*patch);
+        m_frame.GetPropertyBar()->RefreshProfiling();
     }
     void OnMDITabsChanged(bool on) override { m_app.GetSettings().mdiTabbed = on ? 1 : 0; }
     void SetRunLevel(IFrameDocument* document, int level) override
@@ -199,6 +242,8 @@ class EditorMainFrame final : public IQtMainFrame, public IDocumentFrames, publi
         if (const auto it = m_open.find(Find(document)); it != m_open.end())
             it->second->runLevel = level == 0 ? Qev::RUN_LEVEL_DESIGN : Qev::RUN_LEVEL_PRODUCTION;
     }
+    IPropertyBarHost* GetPropertyBarHost() override { return this; }
+    bool IsProfilingEnabled() const override { return m_app.GetSettings().profilingEnabled != 0; }
     void ErrorBox(const std::string& text) override
     {
         m_app.GetPlatform().GetPresenter()->ShowMessageBox(text, FindEditorString(30004), MB_ICONERROR);
@@ -244,12 +289,15 @@ class EditorMainFrame final : public IQtMainFrame, public IDocumentFrames, publi
                 patch->Reload();
             return true;
         case ID_SYSTEM_START:
-            if (patch)
-                patch->OnSystemStart();
-            return true;
         case ID_SYSTEM_STOP:
-            if (patch)
-                patch->OnSystemStop();
+            if (patch) {
+                if (id == ID_SYSTEM_START)
+                    patch->OnSystemStart();
+                else
+                    patch->OnSystemStop();
+                // The profiling page shows the run's timings.
+                m_frame.GetPropertyBar()->RefreshProfiling();
+            }
             return true;
         case ID_PROFILING: m_app.OnToggleProfiling(); return true;
         case ID_KERNEL_EXPORT:

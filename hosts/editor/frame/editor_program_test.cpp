@@ -8,23 +8,31 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QScreen>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
-
+#include <QToolButton>
+#include <QTreeWidget>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "hosts/editor/app/shell_hand_over.h"
 #include "hosts/editor/bars/navigator_wnd.h"
+#include "hosts/editor/canvas/canvas_test_support.h"
+#include "hosts/editor/canvas/draw_action.h"
+#include "hosts/editor/core/editor_strings.h"
 #include "hosts/editor/core/testing_kernel.h"
 #include "hosts/editor/frame/main_frame.h"
 #include "hosts/editor/frame/tq_menu.h"
 #include "hosts/editor/tools/external_tools_dlg.h"
 #include "hosts/editor/options/options_dlg.h"
+#include "hosts/editor/widgets/draw_view_widget.h"
 
 namespace qev::editor {
 namespace {
@@ -39,6 +47,39 @@ class EditorProgramTest : public EditorKernelTest {
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         store.Open(std::string(s_folder->folder / (name + ".xml")).c_str(), true);
         app.SetKernelLibraryPath(s_folder->kernel);
+    }
+    AnsweringPresenter boxes;
+    CQtAppPlatform platform{&boxes};
+    CEditorFrameFactory frames;
+    CTQXmlSettings store;
+    CQevraGUIApp app{platform, frames, &store};
+};
+
+// Where the screenshots of a run go (QEV_SCREENSHOTS), if anywhere.
+void Shot(QWidget& window, const char* name)
+{
+    const char* folder = std::getenv("QEV_SCREENSHOTS");
+    if (!folder)
+        return;
+    QTest::qWait(300);
+    window.screen()->grabWindow(0).save(QString("%1/%2.png").arg(folder, name));
+}
+
+QStringList TopLevelTexts(const QTreeWidget& tree)
+{
+    QStringList texts;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        texts.push_back(tree.topLevelItem(i)->text(0));
+    return texts;
+}
+
+// One run of the program on a settings file of the test's own.
+struct ProgramRun {
+    ProgramRun(const std::string& settings, const std::string& kernel, std::vector<std::string> files)
+    {
+        store.Open(settings.c_str(), false);
+        app.SetKernelLibraryPath(kernel);
+        app.SetShellCommand({std::move(files), false, false, false, false});
     }
     AnsweringPresenter boxes;
     CQtAppPlatform platform{&boxes};
@@ -216,6 +257,151 @@ TEST_F(EditorProgramTest, TheOptionsCommandRunsTheDialogOverTheFrameAndTakesOver
     EXPECT_EQ(canvas->GetGridStep().y, 12.0);
     EXPECT_TRUE(canvas->IsSnapToGrid());
     app.ExitInstance();
+}
+
+TEST_F(EditorProgramTest, TheBarsShowTheRunsConsoleAndProfilingTakeTheTextCommandsAndKeepTheirLayout)
+{
+    const std::string settings = std::string(s_folder->folder / "bars_settings.xml");
+    {
+        ProgramRun run(settings, s_folder->kernel, {QEV_EXAMPLES "/demo.qevx", QEV_EXAMPLES "/math_demo.qevx"});
+        ASSERT_TRUE(run.app.InitInstance());
+        CMainFrame* frame = run.frames.GetFrame();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        ASSERT_EQ(frame->GetChildFrames().size(), 2u);
+
+        // The bars in their docks with their titles.
+        CTQSizingControlBar* properties = frame->GetSizingBar(ID_PROPERTY_BAR);
+        CTQSizingControlBar* console = frame->GetSizingBar(ID_CONSOLE_BAR);
+        ASSERT_NE(properties, nullptr);
+        ASSERT_NE(console, nullptr);
+        EXPECT_EQ(properties->widget(), frame->GetPropertyBar());
+        EXPECT_EQ(console->widget(), frame->GetConsoleBar());
+        EXPECT_EQ(properties->windowTitle().toStdString(), FindEditorString(1002));
+        EXPECT_EQ(console->windowTitle().toStdString(), FindEditorString(1000));
+        EXPECT_EQ(frame->dockWidgetArea(properties), Qt::LeftDockWidgetArea);
+        EXPECT_EQ(frame->dockWidgetArea(console), Qt::BottomDockWidgetArea);
+        EXPECT_TRUE(properties->isVisible());
+
+        // Profiling on: the page comes; a run of the active patch fills it.
+        CPropertyBar& bar = *frame->GetPropertyBar();
+        EXPECT_EQ(bar.GetTabs()->count(), 2);
+        frame->OnCommand(ID_PROFILING);
+        ASSERT_TRUE(frame->GetCommandState(ID_PROFILING).checked);
+        ASSERT_EQ(bar.GetTabs()->count(), 3);
+        bar.GetTabs()->setCurrentIndex(CPropertyBarTabs::kProfiling);
+        frame->OnCommand(ID_SYSTEM_START);
+        QTest::qWait(400);
+        frame->OnCommand(ID_SYSTEM_STOP);
+        const QStringList roots = TopLevelTexts(*bar.GetProfilingPage().GetTree());
+        EXPECT_TRUE(roots.filter("Patch").size() == 1) << roots.join(" | ").toStdString();
+        bar.GetProfilingPage().GetTree()->expandAll();
+        Shot(*frame, "program_profiling");
+
+        // A tag of the console brings its document's window to the front.
+        CConsoleBar& consoleBar = *frame->GetConsoleBar();
+        const QString text = consoleBar.GetEdit().toPlainText();
+        EXPECT_TRUE(text.contains("math_demo.qevx\"... Ok")) << text.toStdString();
+        // The run's lines name the patch that ran (the active one, math_demo).
+        ASSERT_EQ(consoleBar.GetText().GetTags().size(), 1u);
+        const ConsoleTag first = consoleBar.GetText().GetTags().front();
+        EXPECT_TRUE(text.mid(first.start, first.end - first.start).contains("Starting Patch \"math_demo.qevx\""));
+        std::vector<CChildFrame*> children = frame->GetChildFrames();
+        CChildFrame* demoChild = children[0]->GetDocument().GetTitle() == "demo.qevx" ? children[0] : children[1];
+        frame->GetWorkspace()->setActiveSubWindow(demoChild);
+        ASSERT_EQ(frame->GetActiveChild(), demoChild);
+        int beeps = 0;
+        consoleBar.SetBeeper([&beeps] { ++beeps; });
+        consoleBar.ClickAt(first.start - 2);  // an untagged line
+        EXPECT_EQ(beeps, 1);
+        EXPECT_EQ(frame->GetActiveChild(), demoChild);
+        consoleBar.ClickAt((first.start + first.end) / 2);
+        QApplication::processEvents();
+        ASSERT_NE(frame->GetActiveChild(), nullptr);
+        EXPECT_EQ(frame->GetActiveChild()->GetDocument().GetTitle(), "math_demo.qevx");
+        EXPECT_EQ(beeps, 1);
+        EXPECT_EQ(consoleBar.GetEdit().textCursor().selectedText().size(), first.end - first.start);
+
+        // The console takes Copy, Clear and Select All while it has the focus.
+        consoleBar.GetEdit().moveCursor(QTextCursor::End);
+        consoleBar.GetEdit().setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(consoleBar.GetEdit().hasFocus());
+        EXPECT_FALSE(frame->GetCommandState(ID_EDIT_COPY).enabled);
+        EXPECT_FALSE(frame->GetCommandState(ID_EDIT_UNDO).enabled);  // the rest of Edit: not the view's
+        frame->OnCommand(ID_EDIT_SELECT_ALL);
+        EXPECT_EQ(consoleBar.GetEdit().textCursor().selectedText().size(), consoleBar.GetEdit().document()->characterCount() - 1);
+        EXPECT_TRUE(frame->GetCommandState(ID_EDIT_COPY).enabled);
+        frame->OnCommand(57633);  // C&lear
+        EXPECT_TRUE(consoleBar.GetEdit().toPlainText().isEmpty());
+        EXPECT_TRUE(consoleBar.GetText().GetTags().empty());
+
+        // The view has the focus again: its own Undo, with the drop-down of the main toolbar.
+        CChildFrame* demo = frame->GetActiveChild();
+        CTQDrawView& view = demo->GetView();
+        auto* box = new canvas_test::TrackedBox({48, 48, 120, 96});
+        view.AddObject(box, true);
+        view.SelectOnly(box);
+        demo->GetViewWidget()->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(frame->GetRoutes().Count(), 0u);
+        for (int i = 0; i < 3; ++i) {
+            frame->UpdateCommandStates();
+            QTest::keyClick(demo->GetViewWidget(), Qt::Key_Right);
+        }
+        QApplication::processEvents();
+        ASSERT_EQ(view.GetHistory().UndoCount(), 3);
+        frame->UpdateCommandStates();
+        QAction* undo = frame->GetToolBar(ID_MAIN_TOOLBAR)->FindButton(ID_EDIT_UNDO);
+        ASSERT_NE(undo, nullptr);
+        auto* undoButton = qobject_cast<QToolButton*>(frame->GetToolBar(ID_MAIN_TOOLBAR)->widgetForAction(undo));
+        ASSERT_NE(undoButton, nullptr);
+        ASSERT_TRUE(undoButton->isEnabled());
+        // A click on the arrow, at the button's right edge.
+        QTest::mouseClick(undoButton, Qt::LeftButton, {}, QPoint(undoButton->width() - 3, undoButton->height() / 2));
+        CTQUndoHistoryWnd& history = *frame->GetUndoHistory();
+        ASSERT_TRUE(history.isVisible());
+        EXPECT_EQ(history.GetList()->count(), 3);
+        EXPECT_EQ(history.pos(), undoButton->mapToGlobal(undoButton->rect().bottomLeft()));
+        QTest::keyClick(history.GetList(), Qt::Key_Down);
+        EXPECT_EQ(history.GetStatus()->text(), QStringLiteral("Undo 2 action(s)"));
+        Shot(*frame, "program_undo_drop_down");
+        QTest::keyClick(history.GetList(), Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_FALSE(history.isVisible());
+        EXPECT_EQ(view.GetHistory().UndoCount(), 1);
+        EXPECT_EQ(view.GetHistory().RedoCount(), 2);
+        // A click on the button itself undoes one step, without the list.
+        QTest::mouseClick(undoButton, Qt::LeftButton, {}, QPoint(4, undoButton->height() / 2));
+        EXPECT_FALSE(history.isVisible());
+        EXPECT_EQ(view.GetHistory().UndoCount(), 0);
+
+        // The layout to keep: the console hidden, the profiling page shown.
+        frame->OnCommand(ID_CONSOLE_BAR);
+        EXPECT_FALSE(console->isVisible());
+        EXPECT_EQ(bar.GetTabs()->currentIndex(), CPropertyBarTabs::kProfiling);
+        Shot(*frame, "program_bars");
+        for (CPatchDocument* document : run.app.GetDocuments()->GetDocuments())
+            document->SetModifiedFlag(false);
+        EXPECT_TRUE(frame->close());
+        run.app.ExitInstance();
+        EXPECT_TRUE(run.boxes.boxes.empty()) << run.boxes.boxes.front();
+    }
+    {
+        // The next start: the same bars, the console still hidden, profiling on its page.
+        ProgramRun run(settings, s_folder->kernel, {});
+        ASSERT_TRUE(run.app.InitInstance());
+        CMainFrame* frame = run.frames.GetFrame();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        EXPECT_FALSE(frame->GetSizingBar(ID_CONSOLE_BAR)->isVisible());
+        EXPECT_TRUE(frame->GetSizingBar(ID_PROPERTY_BAR)->isVisible());
+        EXPECT_EQ(frame->GetPropertyBar()->GetTabs()->count(), 3);
+        EXPECT_EQ(frame->GetPropertyBar()->GetTabs()->currentIndex(), CPropertyBarTabs::kProfiling);
+        frame->OnCommand(ID_PROFILING);  // off again: the page goes
+        EXPECT_EQ(frame->GetPropertyBar()->GetTabs()->count(), 2);
+        EXPECT_TRUE(frame->close());
+        run.app.ExitInstance();
+    }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
@@ -48,6 +50,75 @@ constexpr double kMinZoom = 0.1;
 constexpr double kMaxZoom = 8.0;
 constexpr int kDefaultWidth = 1240;
 constexpr int kDefaultHeight = 800;
+
+// The Edit commands a focused text takes before the frame.
+constexpr unsigned kFirstTextCommand = ID_EDIT_CLEAR;
+constexpr unsigned kLastTextCommand = ID_EDIT_REDO;
+constexpr unsigned kClearAllCommand = 57633;
+
+// Adds the text's routes while it has the focus (a menu opened over it keeps them).
+class TextRoutes final : public QObject {
+ public:
+    TextRoutes(QWidget& text, CMainFrameRoutes& routes, CMainFrameRoutes::Target target,
+               CMainFrameRoutes::Update update)
+        : QObject(&text), m_text(text), m_routes(routes), m_target(std::move(target)), m_update(std::move(update))
+    {
+    }
+    ~TextRoutes() override { m_routes.RemoveRoutes(&m_text); }
+
+ protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != &m_text)
+            return false;
+        if (event->type() == QEvent::FocusIn) {
+            m_routes.RemoveRoutes(&m_text);
+            m_routes.AddRoute(&m_text, m_target, kFirstTextCommand, kLastTextCommand, true, m_update);
+        } else if (event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason)
+                m_routes.RemoveRoutes(&m_text);
+        }
+        return false;
+    }
+
+ private:
+    QWidget& m_text;
+    CMainFrameRoutes& m_routes;
+    CMainFrameRoutes::Target m_target;
+    CMainFrameRoutes::Update m_update;
+};
+
+bool HasSelection(const QPlainTextEdit& text) { return text.textCursor().hasSelection(); }
+bool HasSelection(const QTextEdit& text) { return text.textCursor().hasSelection(); }
+bool HasSelection(const QLineEdit& text) { return text.hasSelectedText(); }
+
+// A read-only text's Edit commands: Copy with a selection, Select All, and
+// "C&lear" when it can be emptied.
+template <class ReadOnlyText>
+void RouteReadOnlyText(CMainFrame& frame, ReadOnlyText& text, std::function<void()> clear = nullptr)
+{
+    frame.RouteTextCommands(
+        text,
+        [&text, clear](unsigned id) {
+            if (id == ID_EDIT_COPY)
+                text.copy();
+            else if (id == ID_EDIT_SELECT_ALL)
+                text.selectAll();
+            else if (id == kClearAllCommand && clear)
+                clear();
+            else
+                return false;
+            return true;
+        },
+        [&text, clear](unsigned id) -> std::optional<bool> {
+            if (id == ID_EDIT_COPY)
+                return HasSelection(text);
+            if (id == ID_EDIT_SELECT_ALL || (id == kClearAllCommand && clear))
+                return true;
+            return std::nullopt;
+        });
+}
 
 QString Text(unsigned id)
 {
@@ -170,6 +241,8 @@ CMainFrame::CMainFrame(IMainFrameHost& host, QWidget* parent) : QMainWindow(pare
         tqc::CatchBoundary("idle update", [this] {
             UpdateCommandStates();
             ShowRunTime(GetActiveDocument());
+            if (m_propertyBar)
+                m_propertyBar->UpdateCmdUI();
         });
     });
     m_titles.setInterval(kTitleIntervalMs);
@@ -301,6 +374,14 @@ bool CMainFrame::CreateToolBars()
         });
     });
     GetToolBar(ID_MAIN_TOOLBAR)->SetDropDown(ID_FILE_OPEN, m_openMenu);
+    m_undoHistory = new CTQUndoHistoryWnd(this);
+    m_undoHistory->setObjectName("UndoHistory");
+    QObject::connect(m_undoHistory, &CTQUndoHistoryWnd::Chosen, this, [this](int count, bool isUndo) {
+        tqc::CatchBoundary("undo history", [&] { OnUndoHistory(count, isUndo); });
+    });
+    for (const bool undo : {true, false})
+        GetToolBar(ID_MAIN_TOOLBAR)->SetDropDown(undo ? ID_EDIT_UNDO : ID_EDIT_REDO,
+                                                 [this, undo](const QPoint& at) { ShowUndoHistory(undo, at); });
     // The system toolbar: the run-level box and the time display.
     m_runLevelBox = new QComboBox;
     m_runLevelBox->setObjectName("RunLevelBox-32847");
@@ -325,8 +406,19 @@ void CMainFrame::CreateSizingBars()
         if (layout.id == ID_CONSOLE_BAR) {
             m_consoleBar = new CConsoleBar;
             bar->setWidget(m_consoleBar);
+            RouteReadOnlyText(*this, m_consoleBar->GetEdit(), [this] { m_consoleBar->Clear(); });
         } else if (layout.id == ID_NAVIGATOR_BAR) {
             bar->setWidget(CreateNavigatorPane([this] { return GetActiveView(); }, &m_navigator));
+        } else if (layout.id == ID_PROPERTY_BAR) {
+            IPropertyBarHost* host = m_host.GetPropertyBarHost();
+            m_propertyBar = new CPropertyBar(host ? *host : m_noPropertyHost,
+                                             m_host.ShiftAtStart() ? nullptr : &m_host.GetProfile(),
+                                             m_host.IsProfilingEnabled());
+            bar->setWidget(m_propertyBar);
+            // The description page's texts: Copy and Select All.
+            CPropertyDescrDlg& description = m_propertyBar->GetDescrPage();
+            RouteReadOnlyText(*this, *description.GetTextBox());
+            RouteReadOnlyText(*this, *description.GetTitleBox());
         } else {
             // The bar's contents come with the bar of its own; until then an empty pane.
             auto* pane = new QWidget;
@@ -338,6 +430,12 @@ void CMainFrame::CreateSizingBars()
         bar->SetMinimumSize(layout.minimumSize);
         m_sizingBars.push_back(bar);
     }
+}
+
+void CMainFrame::RouteTextCommands(QWidget& text, std::function<bool(unsigned id)> target,
+                                   std::function<std::optional<bool>(unsigned id)> update)
+{
+    text.installEventFilter(new TextRoutes(text, m_routes, std::move(target), std::move(update)));
 }
 
 void CMainFrame::DockDefaultLayout()
@@ -417,6 +515,8 @@ void CMainFrame::SaveLayout()
     CTQWinAppExt& app = m_host.GetProfile();
     for (CTQSizingControlBar* bar : m_sizingBars)
         bar->SaveBarSizes(app, kBarProfile);
+    if (m_propertyBar)
+        m_propertyBar->SaveSettings(app);
     app.WriteProfileString(kBarProfile, kDockStateEntry, saveState().toBase64().constData());
 }
 
@@ -629,6 +729,23 @@ void CMainFrame::FillWindowMenu(CTQMenu& menu)
     }
 }
 
+void CMainFrame::ShowUndoHistory(bool undo, const QPoint& topLeft)
+{
+    if (CTQDrawView* view = GetActiveView())
+        ShowViewHistory(*m_undoHistory, *view, undo, topLeft);
+}
+
+void CMainFrame::OnUndoHistory(int count, bool isUndo)
+{
+    CTQDrawView* view = GetActiveView();
+    if (!view || count < 1)
+        return;
+    if (isUndo)
+        view->UndoSteps(count);
+    else
+        view->RedoSteps(count);
+}
+
 void CMainFrame::ShowWindowList()
 {
     CTQMdiWindowArea area(*m_workspace);
@@ -765,6 +882,8 @@ std::optional<CommandState> CMainFrame::GetFrameCommandState(unsigned id)
 
 CommandState CMainFrame::GetCommandState(unsigned id)
 {
+    if (const std::optional<bool> enabled = m_routes.RouteUpdate(id))
+        return {*enabled, false};
     if (auto state = GetFrameCommandState(id))
         return *state;
     if (CTQDrawView* view = GetActiveView(); view && view->FindCommand(static_cast<int>(id))) {

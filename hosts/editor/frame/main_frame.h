@@ -20,6 +20,8 @@
 #include "hosts/editor/canvas/canvas_ports.h"
 #include "hosts/editor/bars/console_bar.h"
 #include "hosts/editor/bars/dot_matrix_ctrl.h"
+#include "hosts/editor/bars/property_bar.h"
+#include "hosts/editor/bars/undo_history_wnd.h"
 #include "hosts/editor/canvas/draw_view.h"
 #include "hosts/editor/frame/model/frame_model.h"
 #include "hosts/editor/frame/model/frame_resources.h"
@@ -86,6 +88,11 @@ class IMainFrameHost {
     virtual void OnMDITabsChanged(bool /*on*/) {}
     // The run-level box chose a level (0 design, 1 production) for the active document.
     virtual void SetRunLevel(IFrameDocument* /*document*/, int /*level*/) {}
+    // What the property bar asks of the application (null: the bar's defaults);
+    // it outlives the window.
+    virtual IPropertyBarHost* GetPropertyBarHost() { return nullptr; }
+    // Whether profiling is enabled at start (the property bar's profiling page).
+    virtual bool IsProfilingEnabled() const { return false; }
 };
 
 class CMainFrame;
@@ -152,6 +159,10 @@ class CMainFrame : public QMainWindow, public ICanvasHost {
     // The message console bar's contents: the console's view.
     CConsoleBar* GetConsoleBar() const noexcept { return m_consoleBar; }
     CNavigationWnd* GetNavigator() const noexcept { return m_navigator; }
+    // The property bar's contents: parameters, description and profiling.
+    CPropertyBar* GetPropertyBar() const noexcept { return m_propertyBar; }
+    // The drop-down of the Undo and Redo buttons.
+    CTQUndoHistoryWnd* GetUndoHistory() const noexcept { return m_undoHistory; }
     QLabel* GetStatusPane() const noexcept { return m_statusPane; }
     CTQMenu* GetOpenMenu() const noexcept { return m_openMenu; }
     // The top-level menu of the menu bar with that text ("&File"); null for none.
@@ -179,6 +190,13 @@ class CMainFrame : public QMainWindow, public ICanvasHost {
     void AddToRecentFileList(const std::string& path);
     // The window-list dialog (command 65290).
     void ShowWindowList();
+    // The Undo (Redo) drop-down of the active view's actions at the point.
+    void ShowUndoHistory(bool undo, const QPoint& topLeft);
+    // The drop-down's answer: the active view undoes (redoes) that many actions.
+    void OnUndoHistory(int count, bool isUndo);
+    // Commands of the Edit menu reach the read-only text first while it has the focus.
+    void RouteTextCommands(QWidget& text, std::function<bool(unsigned id)> target,
+                           std::function<std::optional<bool>(unsigned id)> update);
 
     // ---- The canvas's host -----------------------------------------------------------------
     int GetMdiMode() const override;
@@ -224,6 +242,9 @@ class CMainFrame : public QMainWindow, public ICanvasHost {
     CTQDotMatrixCtrl* m_timeDisplay = nullptr;
     CConsoleBar* m_consoleBar = nullptr;
     CNavigationWnd* m_navigator = nullptr;
+    IPropertyBarHost m_noPropertyHost;
+    CPropertyBar* m_propertyBar = nullptr;
+    CTQUndoHistoryWnd* m_undoHistory = nullptr;
     QLabel* m_statusPane = nullptr;
     CTQMenu* m_openMenu = nullptr;
     std::vector<CTQMenu*> m_menus;

@@ -2,7 +2,10 @@
 
 #include <QContextMenuEvent>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QResizeEvent>
+#include <QStyleOptionToolButton>
 #include <QToolButton>
 #include <QWidgetAction>
 
@@ -85,6 +88,54 @@ void CTQToolBar::SetDropDown(unsigned id, QMenu* menu)
         tool->setMenu(menu);
         tool->setPopupMode(QToolButton::MenuButtonPopup);
     }
+}
+
+namespace {
+
+// The arrow of a drop-down button: a press on it calls the show function
+// instead of opening the button's (empty) menu.
+class DropDownArrow final : public QObject {
+ public:
+    DropDownArrow(QToolButton& button, std::function<void(const QPoint&)> show)
+        : QObject(&button), m_button(button), m_show(std::move(show))
+    {
+    }
+
+ protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != &m_button || event->type() != QEvent::MouseButtonPress)
+            return false;
+        auto* press = static_cast<QMouseEvent*>(event);
+        QStyleOptionToolButton option;
+        option.initFrom(&m_button);
+        option.features = QStyleOptionToolButton::MenuButtonPopup;
+        option.subControls = QStyle::SC_ToolButton | QStyle::SC_ToolButtonMenu;
+        const QRect arrow =
+            m_button.style()->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButtonMenu, &m_button);
+        if (press->button() != Qt::LeftButton || !arrow.contains(press->position().toPoint()) || !m_button.isEnabled())
+            return false;
+        tqc::CatchBoundary("toolbar drop-down", [&] { m_show(m_button.mapToGlobal(m_button.rect().bottomLeft())); });
+        return true;
+    }
+
+ private:
+    QToolButton& m_button;
+    std::function<void(const QPoint&)> m_show;
+};
+
+}  // namespace
+
+void CTQToolBar::SetDropDown(unsigned id, std::function<void(const QPoint& bottomLeft)> show)
+{
+    QAction* button = FindButton(id);
+    auto* tool = button ? qobject_cast<QToolButton*>(widgetForAction(button)) : nullptr;
+    if (!tool)
+        return;
+    // The menu only gives the button its arrow; the filter shows the drop-down.
+    tool->setMenu(new QMenu(tool));
+    tool->setPopupMode(QToolButton::MenuButtonPopup);
+    tool->installEventFilter(new DropDownArrow(*tool, std::move(show)));
 }
 
 void CTQToolBar::ApplyOrientation(Qt::Orientation orientation)

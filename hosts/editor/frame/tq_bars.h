@@ -6,6 +6,7 @@
 // top or bottom, docked at a side and floating, and keeps them in the profile).
 #include <QDockWidget>
 #include <QToolBar>
+#include <functional>
 #include <map>
 
 #include "hosts/editor/frame/model/frame_model.h"
@@ -28,6 +29,9 @@ class CTQToolBar : public QToolBar {
     QAction* FindButton(unsigned id) const;
     // Makes the button a drop-down button with the menu.
     void SetDropDown(unsigned id, QMenu* menu);
+    // Makes the button a drop-down button whose arrow calls `show` with the
+    // button's lower-left corner (screen coordinates) instead of a menu.
+    void SetDropDown(unsigned id, std::function<void(const QPoint& bottomLeft)> show);
     // The controls follow the orientation: hidden while vertical.
     void ApplyOrientation(Qt::Orientation orientation);
 

@@ -88,9 +88,10 @@ std::string FormatRunTime(std::int64_t milliseconds)
     return text;
 }
 
-void CMainFrameRoutes::AddRoute(const void* owner, Target target, unsigned first, unsigned last, bool exclusive)
+void CMainFrameRoutes::AddRoute(const void* owner, Target target, unsigned first, unsigned last, bool exclusive,
+                                Update update)
 {
-    m_routes.push_back({owner, std::move(target), first, last, exclusive});
+    m_routes.push_back({owner, std::move(target), first, last, exclusive, std::move(update)});
 }
 
 void CMainFrameRoutes::RemoveRoutes(const void* owner)
@@ -111,6 +112,20 @@ std::optional<bool> CMainFrameRoutes::Route(unsigned id) const
             continue;
         if (entry.target && entry.target(id))
             return true;
+        if (entry.exclusive)
+            return false;
+    }
+    return std::nullopt;
+}
+
+std::optional<bool> CMainFrameRoutes::RouteUpdate(unsigned id) const
+{
+    for (const Entry& entry : m_routes) {
+        if (id < entry.first || id > entry.last)
+            continue;
+        if (entry.update)
+            if (const std::optional<bool> enabled = entry.update(id))
+                return enabled;
         if (entry.exclusive)
             return false;
     }

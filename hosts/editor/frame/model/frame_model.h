@@ -125,13 +125,19 @@ class CMainFrameRoutes {
  public:
     // The target's answer: true when it handled the command.
     using Target = std::function<bool(unsigned id)>;
-    void AddRoute(const void* owner, Target target, unsigned first, unsigned last, bool exclusive);
+    // The target's enabled state of a command it handles; nothing when it does not handle it.
+    using Update = std::function<std::optional<bool>(unsigned id)>;
+    void AddRoute(const void* owner, Target target, unsigned first, unsigned last, bool exclusive,
+                  Update update = nullptr);
     // Every route of the owner; null: all routes.
     void RemoveRoutes(const void* owner);
     // The routes in order: handled ends with true; a route that does not handle
     // it but is exclusive ends with false; nothing: nothing. Otherwise the frame
     // routes it.
     std::optional<bool> Route(unsigned id) const;
+    // The enabled state the routes give, in the same order: an exclusive route
+    // that does not answer shows the command disabled; nothing: the frame's state.
+    std::optional<bool> RouteUpdate(unsigned id) const;
     std::size_t Count() const noexcept { return m_routes.size(); }
 
  private:
@@ -140,6 +146,7 @@ class CMainFrameRoutes {
         Target target;
         unsigned first, last;
         bool exclusive;
+        Update update;
     };
     std::vector<Entry> m_routes;
 };

@@ -77,6 +77,27 @@ TEST(CMainFrameRoutes, AnExclusiveRouteThatDoesNotHandleTheCommandStopsIt)
     EXPECT_EQ(routes.Count(), 0u);
 }
 
+TEST(CMainFrameRoutes, TheStateOfARoutedCommandComesFromItsTargetAndAnExclusiveSilentRouteDisablesIt)
+{
+    CMainFrameRoutes routes;
+    int edit = 0, other = 0;
+    // The focused text: Copy with a selection, Select All always, the rest of Edit disabled.
+    routes.AddRoute(&edit, [](unsigned) { return true; }, 57632, 57644, true, [](unsigned id) -> std::optional<bool> {
+        if (id == 57634)
+            return false;  // no selection
+        if (id == 57642)
+            return true;
+        return std::nullopt;
+    });
+    routes.AddRoute(&other, nullptr, 57000, 58000, false, [](unsigned) { return true; });
+    EXPECT_EQ(routes.RouteUpdate(57634), std::optional<bool>(false));
+    EXPECT_EQ(routes.RouteUpdate(57642), std::optional<bool>(true));
+    EXPECT_EQ(routes.RouteUpdate(57643), std::optional<bool>(false));  // exclusive, no answer
+    EXPECT_EQ(routes.RouteUpdate(57601), std::optional<bool>(true));   // past the text's range
+    routes.RemoveRoutes(&other);
+    EXPECT_EQ(routes.RouteUpdate(57601), std::nullopt);
+}
+
 MenuTemplate ToolsMenu()
 {
     return {{"&Options...", 32793, {}}, {}, {"old tool", 39000, {}}, {"&External Tools...", ID_EXTERNAL_TOOLS, {}}};
