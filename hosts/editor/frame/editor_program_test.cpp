@@ -362,7 +362,9 @@ TEST_F(EditorProgramTest, TheBarsShowTheRunsConsoleAndProfilingTakeTheTextComman
         CTQUndoHistoryWnd& history = *frame->GetUndoHistory();
         ASSERT_TRUE(history.isVisible());
         EXPECT_EQ(history.GetList()->count(), 3);
-        EXPECT_EQ(history.pos(), undoButton->mapToGlobal(undoButton->rect().bottomLeft()));
+        // At the button's lower-left corner (the off-screen platform adds its own frame of 2 pixels).
+        const QPoint corner = undoButton->mapToGlobal(undoButton->rect().bottomLeft());
+        EXPECT_LE((history.pos() - corner).manhattanLength(), 4) << history.pos().x() << "," << history.pos().y();
         QTest::keyClick(history.GetList(), Qt::Key_Down);
         EXPECT_EQ(history.GetStatus()->text(), QStringLiteral("Undo 2 action(s)"));
         Shot(*frame, "program_undo_drop_down");
