@@ -7,12 +7,14 @@
 #include "hosts/editor/core/editor_kernel.h"
 #include "hosts/editor/core/editor_strings.h"
 #include "hosts/editor/core/patch_doc_manager.h"
+#include "hosts/controls/logic/catch_boundary.h"
 #include "hosts/editor/frame/main_frame.h"
 #include "hosts/editor/tools/external_tools_dlg.h"
 #include "hosts/editor/tools/qt_tool_launcher.h"
 #include "hosts/editor/options/options_dlg.h"
 #include "hosts/editor/options/options_takeover.h"
 #include "hosts/editor/views/patch_view.h"
+#include "hosts/editor/widgets/draw_view_widget.h"
 
 namespace qev::editor {
 
@@ -67,17 +69,36 @@ class StreamConsoleView final : public IConsoleView {
 };
 
 // The document's side of a child window: its title and state for the frame,
-// and the patch view's part for the document, over the canvas.
-class PatchFrameDocument final : public IFrameDocument, public IPatchDocumentView {
+// and the patch view on the canvas with what it asks of the frame (its timers,
+// the zoom box, the time display, the status text and the selection's
+// description).
+class PatchFrameDocument final : public IFrameDocument, public IPatchViewFrame {
  public:
-    explicit PatchFrameDocument(CPatchDocument& document) : m_document(&document) { document.SetView(this); }
+    PatchFrameDocument(CMainFrame& frame, CPatchDocument& document, CEditorKernel& kernel, CConsole& console,
+                       const EditorSettings& settings)
+        : m_frame(frame), m_document(&document), m_view(std::make_unique<CPatchView>(document, kernel, console))
+    {
+        m_view->SetFrame(this);
+        m_view->SetSettings(&settings);
+    }
+    ~PatchFrameDocument() override { Detach(); }
     CPatchDocument* GetPatchDocument() const noexcept { return m_document; }
-    // The document goes: nothing of it is asked any more.
+    CPatchView& GetView() const noexcept { return *m_view; }
+    // The document goes: the view leaves its patch, nothing of it is asked any more.
     void Detach() noexcept
     {
+        for (QTimer& timer : m_timers)
+            timer.stop();
         if (m_document)
-            m_document->SetView(nullptr);
+            tqc::CatchBoundary("patch view close", [this] { m_view->Close(); });
         m_document = nullptr;
+    }
+    // The canvas is in its window: the display windows dock in it, the view is built.
+    void Show(CChildFrame& child, tqc::windows::IWindowBackend* backend)
+    {
+        m_child = &child;
+        m_view->SetDisplayHost({backend, child.GetViewWidget()->viewport()});
+        m_view->OnInitialUpdate();
     }
 
     std::string GetTitle() const override { return m_document ? m_document->GetTitle() : std::string(); }
@@ -89,25 +110,54 @@ class PatchFrameDocument final : public IFrameDocument, public IPatchDocumentVie
         // The engine clock's 100 ns ticks in milliseconds.
         return m_document ? m_document->GetRunTime() / 10000 : 0;
     }
+    int GetRunLevel() const override { return m_view->RunLevel(); }
+    std::string GetSelectionDescription() const override { return m_description; }
 
-    void StoreViewState() override {}
-    void MarkSaved() override {}
-    void MarkModified() override
+    // ---- IPatchViewFrame -----------------------------------------------------------------------
+    void SetViewTimer(int id, int milliseconds) override
     {
-        if (m_document)
-            m_document->SetModifiedFlag(true);
+        if (id < kRefreshTimer || id > kFlushTimer)
+            return;
+        QTimer& timer = m_timers[id - kRefreshTimer];
+        if (milliseconds <= 0) {
+            timer.stop();
+            return;
+        }
+        timer.disconnect();
+        QObject::connect(&timer, &QTimer::timeout, &timer, [this, id] {
+            tqc::CatchBoundary("view timer", [&] {
+                if (m_document)
+                    m_view->OnTimer(id);
+            });
+        });
+        timer.start(milliseconds);
     }
-    Qev::ERunLevel GetRunLevel() const override { return runLevel; }
-    void CreateBlockDisplays() override {}
-    void CloseBlockDisplays() override {}
-    void RefreshRunState() override {}
-    bool IsEmpty() const override { return false; }
-
-    CTQDrawView view;
-    Qev::ERunLevel runLevel = Qev::RUN_LEVEL_PRODUCTION;
+    void RefreshRunningTime() override { m_frame.ShowRunTime(this); }
+    void RefreshZoom(double /*zoom*/) override { m_frame.ShowZoom(m_view.get()); }
+    void SetSelectionDescription(const std::string& title, const std::string& shortText,
+                                 const std::string& detailedText) override
+    {
+        // The description bar's source: the short text with its title, the whole in the tooltip.
+        m_description = title.empty() ? shortText : title + ": " + shortText;
+        m_detailed = detailedText;
+        if (m_child && m_frame.GetActiveChild() == m_child)
+            m_frame.ShowSelectionDescription(this);
+    }
+    void SetStatusText(const char* text) override
+    {
+        if (m_child && m_frame.GetActiveChild() == m_child)
+            m_frame.SetStatusText(text);
+    }
+    void RefreshProfiling() override {}
 
  private:
+    CMainFrame& m_frame;
     CPatchDocument* m_document;
+    std::unique_ptr<CPatchView> m_view;
+    CChildFrame* m_child = nullptr;
+    QTimer m_timers[2];
+    std::string m_description;
+    std::string m_detailed;
 };
 
 // The main window as the application sees it, and the application as the main window sees it.
@@ -181,11 +231,22 @@ class EditorMainFrame final : public IQtMainFrame,
     // ---- IDocumentFrames -----------------------------------------------------------------------
     void OpenFrame(CPatchDocument& document) override
     {
-        auto entry = std::make_shared<PatchFrameDocument>(document);
-        ApplyGridOptions(entry->view, m_app.GetSettings());
+        CEditorKernel* kernel = m_app.GetKernel();
+        if (!kernel)
+            return;
+        auto entry = std::make_shared<PatchFrameDocument>(m_frame, document, *kernel, m_app.GetConsole(),
+                                                          m_app.GetSettings());
         m_open[&document] = entry;
-        CChildFrame* child = m_frame.AddChildFrame(*entry, entry->view);
+        CChildFrame* child = m_frame.AddChildFrame(*entry, entry->GetView());
         child->KeepAlive(entry);
+        auto* platform = dynamic_cast<CQtAppPlatform*>(&m_app.GetPlatform());
+        try {
+            entry->Show(*child, platform ? platform->GetWindowBackend() : nullptr);
+        } catch (const std::exception& error) {
+            m_app.GetConsole().PrintMessage(kError, (std::string(error.what()) + "\n").c_str());
+        }
+        m_frame.ShowZoom(&entry->GetView());
+        m_frame.ShowRunLevel(entry.get());
         if (!document.GetPathName().empty())
             m_frame.AddToRecentFileList(document.GetPathName());
     }
@@ -205,7 +266,7 @@ class EditorMainFrame final : public IQtMainFrame,
     void ActivateFrame(CPatchDocument& document) override
     {
         if (const auto it = m_open.find(&document); it != m_open.end())
-            m_frame.ActivateFrame(it->second->view);
+            m_frame.ActivateFrame(it->second->GetView());
     }
 
     // ---- IMainFrameHost ------------------------------------------------------------------------
@@ -239,8 +300,10 @@ class EditorMainFrame final : public IQtMainFrame,
     void OnMDITabsChanged(bool on) override { m_app.GetSettings().mdiTabbed = on ? 1 : 0; }
     void SetRunLevel(IFrameDocument* document, int level) override
     {
-        if (const auto it = m_open.find(Find(document)); it != m_open.end())
-            it->second->runLevel = level == 0 ? Qev::RUN_LEVEL_DESIGN : Qev::RUN_LEVEL_PRODUCTION;
+        if (const auto it = m_open.find(Find(document)); it != m_open.end()) {
+            it->second->GetView().SetRunLevel(level == 0 ? Qev::RUN_LEVEL_DESIGN : Qev::RUN_LEVEL_PRODUCTION);
+            it->second->GetView().InvalidateAll();
+        }
     }
     IPropertyBarHost* GetPropertyBarHost() override { return this; }
     bool IsProfilingEnabled() const override { return m_app.GetSettings().profilingEnabled != 0; }
@@ -373,7 +436,7 @@ class EditorMainFrame final : public IQtMainFrame,
     void RefreshPatchViews() override
     {
         for (auto& [document, entry] : m_open)
-            ApplyGridOptions(entry->view, m_app.GetSettings());
+            entry->GetView().ApplyGridOptions();
     }
     // The library view and the search bar are not part of this window yet.
     void RefillCatalogBar() override {}

@@ -1,6 +1,9 @@
 // The editor's main window on the application object and the real kernel:
 // the demo patch opened from the command line in a child window, started and
-// stopped from its commands, closed by its window, and the frame closed.
+// stopped from its commands, closed by its window, and the frame closed; the
+// patch view in its window (blocks, links, run level, selection, timers), a
+// save and a reopen giving the same patch, and a display docked on the canvas
+// while its patch runs. With QEV_SCREENSHOT_DIR set the pictures are written there.
 #include "hosts/editor/frame/editor_main_frame.h"
 
 #include <gtest/gtest.h>
@@ -27,12 +30,18 @@
 #include "hosts/editor/canvas/canvas_test_support.h"
 #include "hosts/editor/canvas/draw_action.h"
 #include "hosts/editor/core/editor_strings.h"
+#include "hosts/editor/core/testing_document.h"
 #include "hosts/editor/core/testing_kernel.h"
 #include "hosts/editor/frame/main_frame.h"
 #include "hosts/editor/frame/tq_menu.h"
 #include "hosts/editor/tools/external_tools_dlg.h"
 #include "hosts/editor/options/options_dlg.h"
+#include "hosts/editor/views/block_view.h"
+#include "hosts/editor/views/link_view.h"
+#include "hosts/editor/views/patch_view.h"
 #include "hosts/editor/widgets/draw_view_widget.h"
+#include "qev/IBlockOperations.h"
+#include "qev/IScalarDatatypes.h"
 
 namespace qev::editor {
 namespace {
@@ -42,6 +51,13 @@ using namespace testing;
 // The application over the Qt platform and the editor's frame, its settings in a store of the test's own.
 class EditorProgramTest : public EditorKernelTest {
  protected:
+    static void SetUpTestSuite()
+    {
+        EditorKernelTest::SetUpTestSuite();
+        s_folder->Register(QEV_FIXTURE_MODULE);
+        s_folder->Register(QEV_BASE_DATATYPES_MODULE);
+        s_folder->Register(QEV_BASE_MODULE);
+    }
     void SetUp() override
     {
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -86,6 +102,52 @@ struct ProgramRun {
     CEditorFrameFactory frames;
     CTQXmlSettings store;
     CQevraGUIApp app{platform, frames, &store};
+};
+
+void Keep(QWidget& widget, const std::string& name)
+{
+    if (const char* folder = std::getenv("QEV_SCREENSHOT_DIR"))
+        widget.grab().save(QString::fromStdString(std::string(folder) + "/" + name));
+}
+
+// The console's lines other than warnings.
+std::string Filtered(const QString& console)
+{
+    std::string text;
+    for (const QString& line : console.split('\n'))
+        if (!line.startsWith("WRN>"))
+            text += line.toStdString() + "\n";
+    return text;
+}
+
+CPatchView& ViewOf(CChildFrame& child) { return dynamic_cast<CPatchView&>(child.GetView()); }
+
+template <class View>
+std::size_t Count(const CPatchView& view)
+{
+    std::size_t count = 0;
+    for (CTQDrawObject* object : view.GetObjects())
+        count += dynamic_cast<View*>(object) != nullptr ? 1 : 0;
+    return count;
+}
+
+// A run of the program started at once, the display windows' backend loaded,
+// on a new settings file of the test's folder.
+struct Program : ProgramRun {
+    Program(const std::string& folder, const std::string& kernel, std::vector<std::string> files)
+        : ProgramRun(folder + "/program_" + std::to_string(s_runs++) + ".xml", kernel, std::move(files))
+    {
+        std::string error;
+        backend = platform.LoadWindowBackend(QEV_QT_BACKEND, &error);
+        EXPECT_TRUE(backend) << error;
+        started = app.InitInstance();
+        frame = frames.GetFrame();
+    }
+    ~Program() { app.ExitInstance(); }
+    static inline int s_runs = 0;
+    CMainFrame* frame = nullptr;
+    bool backend = false;
+    bool started = false;
 };
 
 TEST_F(EditorProgramTest, TheDemoOpensInItsWindowRunsStopsAndClosesWithTheFrame)
@@ -404,6 +466,161 @@ TEST_F(EditorProgramTest, TheBarsShowTheRunsConsoleAndProfilingTakeTheTextComman
         EXPECT_TRUE(frame->close());
         run.app.ExitInstance();
     }
+}
+
+TEST_F(EditorProgramTest, ThePatchViewShowsTheDemoRunsItAndASaveGivesTheSamePatchAgain)
+{
+    const std::string path = s_folder->folder / "demo_copy.qevx";
+    std::filesystem::copy_file(QEV_EXAMPLES "/demo.qevx", path, std::filesystem::copy_options::overwrite_existing);
+    std::string before;
+    {
+        Program program(s_folder->folder.Path(), s_folder->kernel, {path});
+        ASSERT_TRUE(program.started);
+        CMainFrame& frame = *program.frame;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        CChildFrame* child = frame.GetActiveChild();
+        ASSERT_NE(child, nullptr);
+        CPatchView& view = ViewOf(*child);
+        Qev::IPatch* patch = view.GetPatch();
+        ASSERT_NE(patch, nullptr);
+        // A view for every block and every link of the top-level patch.
+        EXPECT_GT(patch->GetBlocks()->GetCount(), 0);
+        EXPECT_EQ(Count<CBlockView>(view), static_cast<std::size_t>(patch->GetBlocks()->GetCount()));
+        EXPECT_EQ(Count<CLinkView>(view), static_cast<std::size_t>(patch->GetLinks()->GetCount()));
+        // The view is the current one: its zoom in the zoom box, its run level in the run-level box.
+        EXPECT_EQ(CTQDrawView::GetActiveDrawView(), &view);
+        EXPECT_EQ(frame.GetZoomBox()->currentText(), "100%");
+        EXPECT_EQ(frame.GetRunLevelBox()->currentIndex(), view.RunLevel());
+        frame.GetRunLevelBox()->setCurrentIndex(0);
+        emit frame.GetRunLevelBox()->activated(0);
+        EXPECT_EQ(view.RunLevel(), 0);
+        frame.OnCommand(ID_ZOOM_QUARTER + 4);  // 200 %
+        EXPECT_EQ(view.GetZoom(), 2.0);
+        EXPECT_EQ(frame.GetZoomBox()->currentText(), "200%");
+        frame.OnCommand(ID_ZOOM_QUARTER + 2);
+        // The selection's description in the status bar, gone with the selection.
+        auto* first = dynamic_cast<CBlockView*>(view.FindObjectView(patch->GetBlocks()->GetAt(0)));
+        ASSERT_NE(first, nullptr);
+        // The demo has no layout (every block at one place): laid out in a row.
+        for (std::int32_t i = 0; i < patch->GetBlocks()->GetCount(); ++i)
+            if (auto* block = dynamic_cast<CBlockView*>(view.FindObjectView(patch->GetBlocks()->GetAt(i))))
+                block->SetPos({60.0 + 110 * i, 80.0 + 50 * (i % 2)}, false);
+        view.Select(first);
+        view.RefreshProperties();
+        EXPECT_FALSE(frame.GetDescriptionPane()->text().isEmpty());
+        view.DeselectAll();
+        view.RefreshProperties();
+        EXPECT_TRUE(frame.GetDescriptionPane()->text().isEmpty());
+        QTest::qWait(50);
+        Keep(frame, "program_demo.png");
+
+        // A run: the canvas leaves edit mode, the time display counts with the view's timer.
+        frame.OnCommand(ID_SYSTEM_START);
+        ASSERT_TRUE(view.IsRunning());
+        EXPECT_FALSE(view.IsEditMode());
+        QTest::qWait(1200);
+        EXPECT_NE(frame.GetTimeDisplay()->GetText(), FormatRunTime(0));
+        Keep(frame, "program_demo_running.png");
+        frame.OnCommand(ID_SYSTEM_STOP);
+        EXPECT_FALSE(view.IsRunning());
+        EXPECT_TRUE(view.IsEditMode());
+
+        // The layout goes into the file with the save.
+        frame.OnCommand(ID_FILE_SAVE);
+        before = PatchText(*patch);
+        EXPECT_TRUE(frame.close());
+        EXPECT_TRUE(program.boxes.boxes.empty());
+    }
+    Program again(s_folder->folder.Path(), s_folder->kernel, {path});
+    ASSERT_TRUE(again.started);
+    CChildFrame* child = again.frame->GetActiveChild();
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(PatchText(*ViewOf(*child).GetPatch()), before);
+    EXPECT_EQ(ViewOf(*child).RunLevel(), 0);
+    EXPECT_EQ(again.frame->GetRunLevelBox()->currentIndex(), 0);
+    EXPECT_EQ(ViewOf(*child).FindObjectView(ViewOf(*child).GetPatch()->GetBlocks()->GetAt(1))->GetPos().x, 170.0);
+    QTest::qWait(50);
+    Keep(*again.frame, "program_demo_reopened.png");
+    EXPECT_TRUE(again.frame->close());
+}
+
+TEST_F(EditorProgramTest, ADockedDisplayOpensOnTheCanvasWhileThePatchRuns)
+{
+    const std::string path = s_folder->folder / "docked.qevx";
+    Program program(s_folder->folder.Path(), s_folder->kernel, {});
+    ASSERT_TRUE(program.started);
+    ASSERT_TRUE(program.backend);
+    {
+        // A patch of one display, docked, written by the kernel.
+        Qev::IKernelServices* services = program.app.GetKernel()->GetServices();
+        Qev::counted_ref<Qev::IPatch> patch(program.app.GetKernel()->GetKernel()->CreatePatch());
+        Qev::counted_ref<Qev::IBlock> block(services->CreateBlock("window_fixture", "solid_display"));
+        dynamic_cast<Qev::IBlockOperations&>(*block.get()).InitInstance(nullptr, nullptr, nullptr);
+        patch->AddBlock(block.get(), "display");
+        auto* state = dynamic_cast<Qev::IPropertyContainer*>(block.get());
+        state->AddPropertySet("gui-mdi");
+        state->SetPropertyValueFromText("gui-mdi", "Appearance.Pos", "40;30");
+        state->SetPropertyValueFromText("gui-mdi", "Appearance.Size", "160;120");
+        Qev::counted_ref<Qev::IDatatype> docked(services->CreateDatatype("kernel", "bool"));
+        dynamic_cast<Qev::IBool&>(*docked.get()).SetValue(true);
+        patch->SetBlockParameterValue(block.get(), "kernel::window_docked", docked.get());
+        patch->SavePatch(path.c_str(), "", "");
+    }
+    CMainFrame& frame = *program.frame;
+    ASSERT_TRUE(program.app.GetDocuments()->OpenDocumentFile(path) != nullptr);
+    CChildFrame* child = frame.GetActiveChild();
+    ASSERT_NE(child, nullptr);
+    CPatchView& view = ViewOf(*child);
+    auto* display = dynamic_cast<CBlockView*>(view.FindObjectView(view.GetPatch()->GetBlock("display")));
+    ASSERT_NE(display, nullptr);
+
+    frame.OnCommand(ID_SYSTEM_START);
+    ASSERT_TRUE(view.IsRunning());
+    Qev::block_display_manager* displays = view.GetBlockDisplayManager();
+    ASSERT_NE(displays, nullptr);
+    ASSERT_EQ(displays->GetWindows().size(), 1u);
+    EXPECT_TRUE(displays->GetWindows().front()->IsDocked());
+    EXPECT_TRUE(display->HasDisplay());
+    // Docked in the child window's canvas, on the block's owner-drawn area.
+    const CTQRect area = display->GetOwnerDrawnRect();
+    EXPECT_EQ(displays->GetWindows().front()->GetDockedRect(),
+              (tqc::windows::RectI{area.left, area.top, area.right, area.bottom}));
+    QTest::qWait(300);
+    Keep(frame, "program_docked_display.png");
+    frame.OnCommand(ID_SYSTEM_STOP);
+    EXPECT_EQ(view.GetBlockDisplayManager(), nullptr);
+    EXPECT_FALSE(display->HasDisplay());
+    EXPECT_TRUE(frame.close());
+    EXPECT_TRUE(program.boxes.boxes.empty()) << program.boxes.boxes.front();
+}
+
+TEST_F(EditorProgramTest, AFileChangedOutsideIsReloadedIntoANewPatchView)
+{
+    const std::string path = s_folder->folder / "changed.qevx";
+    std::filesystem::copy_file(QEV_EXAMPLES "/demo.qevx", path, std::filesystem::copy_options::overwrite_existing);
+    Program program(s_folder->folder.Path(), s_folder->kernel, {path});
+    ASSERT_TRUE(program.started);
+    program.app.GetSettings().autoReloadPatch = 1;
+    CMainFrame& frame = *program.frame;
+    ASSERT_NE(frame.GetActiveChild(), nullptr);
+    EXPECT_EQ(Count<CBlockView>(ViewOf(*frame.GetActiveChild())), 4u);
+
+    // The math demo written over it: the watcher's message reloads the document.
+    QTest::qWait(1000);
+    std::filesystem::copy_file(QEV_EXAMPLES "/math_demo.qevx", path, std::filesystem::copy_options::overwrite_existing);
+    const auto reloaded = [&] {
+        CChildFrame* child = frame.GetActiveChild();
+        // The math demo has a matrix inversion, the demo none.
+        return child != nullptr && PatchText(*ViewOf(*child).GetPatch()).find("MatrixInvert") != std::string::npos;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(reloaded, 5000)) << Filtered(frame.GetConsoleBar()->GetEdit().toPlainText());
+    ASSERT_EQ(frame.GetChildFrames().size(), 1u);
+    CPatchView& after = ViewOf(*frame.GetActiveChild());
+    EXPECT_EQ(Count<CBlockView>(after), static_cast<std::size_t>(after.GetPatch()->GetBlocks()->GetCount()));
+    const QString console = frame.GetConsoleBar()->GetEdit().toPlainText();
+    EXPECT_TRUE(console.contains(QString::fromStdString("Detected external modification for patch \"" + path + "\"")));
+    EXPECT_TRUE(frame.close());
+    EXPECT_TRUE(program.boxes.boxes.empty());
 }
 
 }  // namespace

@@ -271,6 +271,9 @@ bool CMainFrame::Create()
     m_statusPane = new QLabel(Text(kReadyText));
     statusBar()->setObjectName("StatusBar-59393");
     statusBar()->addWidget(m_statusPane, 1);
+    m_descriptionPane = new QLabel;
+    m_descriptionPane->setObjectName("SelectionDescription");
+    statusBar()->addWidget(m_descriptionPane);
     for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
         auto* pane = new QLabel(indicator);
         pane->setEnabled(false);
@@ -591,14 +594,19 @@ void CMainFrame::OnActiveChildChanged()
     if (active == m_lastActive && !rebuilt)
         return;
     m_lastActive = active;
-    // The Edit menu holds the active view's commands.
-    if (CTQDrawView* view = GetActiveView())
+    // The Edit menu holds the active view's commands; the view becomes the current one.
+    if (CTQDrawView* view = GetActiveView()) {
         view->RebuildEditMenu();
-    m_host.OnActiveDocumentChanged(GetActiveDocument());
+        view->Activate();
+    }
+    IFrameDocument* document = GetActiveDocument();
+    m_host.OnActiveDocumentChanged(document);
     if (m_navigator)
         m_navigator->update();
+    ShowRunLevel(document);
     ShowZoom(GetActiveView());
-    ShowRunTime(GetActiveDocument());
+    ShowRunTime(document);
+    ShowSelectionDescription(document);
     UpdateCommandStates();
 }
 
@@ -654,6 +662,19 @@ void CMainFrame::ShowRunTime(const IFrameDocument* document)
     const std::string text = FormatRunTime(document ? document->GetRunTime() : 0);
     if (m_timeDisplay->GetText() != text)
         m_timeDisplay->SetText(text);
+}
+
+void CMainFrame::ShowRunLevel(const IFrameDocument* document)
+{
+    if (document != nullptr && document == GetActiveDocument())
+        m_runLevelBox->setCurrentIndex(document->GetRunLevel() == 0 ? 0 : 1);
+}
+
+void CMainFrame::ShowSelectionDescription(const IFrameDocument* document)
+{
+    if (document != nullptr && document != GetActiveDocument())
+        return;
+    m_descriptionPane->setText(document ? QString::fromStdString(document->GetSelectionDescription()) : QString());
 }
 
 void CMainFrame::ApplyMDITabs(bool on)

@@ -44,6 +44,10 @@ class IFrameDocument {
     virtual bool IsRunning() const = 0;
     // The patch's running time in milliseconds.
     virtual std::int64_t GetRunTime() const { return 0; }
+    // The view's run level (0 design, 1 production).
+    virtual int GetRunLevel() const { return 1; }
+    // The description of the view's selection (empty: nothing selected).
+    virtual std::string GetSelectionDescription() const { return {}; }
 };
 
 // A command's state in menus and on buttons.
@@ -175,6 +179,11 @@ class CMainFrame : public QMainWindow, public ICanvasHost {
     void SetStatusText(const char* text);
     void ShowZoom(const CTQDrawView* view);
     void ShowRunTime(const IFrameDocument* document);
+    // The active document's run level in the run-level box.
+    void ShowRunLevel(const IFrameDocument* document);
+    // The active document's selection described in the status bar's description pane.
+    void ShowSelectionDescription(const IFrameDocument* document);
+    QLabel* GetDescriptionPane() const noexcept { return m_descriptionPane; }
     void ApplyMDITabs(bool on);
     bool AreMDITabsOn() const;
     bool IsSwitchingTabs() const noexcept { return m_switchingTabs; }
@@ -246,6 +255,7 @@ class CMainFrame : public QMainWindow, public ICanvasHost {
     CPropertyBar* m_propertyBar = nullptr;
     CTQUndoHistoryWnd* m_undoHistory = nullptr;
     QLabel* m_statusPane = nullptr;
+    QLabel* m_descriptionPane = nullptr;
     CTQMenu* m_openMenu = nullptr;
     std::vector<CTQMenu*> m_menus;
     bool m_documentMenu = false;

@@ -40,11 +40,7 @@ CPatchView::CPatchView(CPatchDocument& document, CEditorKernel& kernel, CConsole
     m_document.SetView(this);
 }
 
-CPatchView::~CPatchView()
-{
-    Close();
-    m_document.SetView(nullptr);
-}
+CPatchView::~CPatchView() { Close(); }
 
 CBlockView* CPatchView::CreateObjectView(const char* /*classId*/, const char* /*catalogId*/)
 {
@@ -130,6 +126,8 @@ void CPatchView::ApplyGridOptions()
 void CPatchView::OnActivateDrawView()
 {
     CTQDrawView::OnActivateDrawView();
+    if (m_closing)
+        return;
     if (m_frame != nullptr) {
         m_frame->RefreshZoom(GetZoom());
         m_frame->RefreshRunningTime();
@@ -171,6 +169,9 @@ void CPatchView::Close()
         delete object;
     }
     m_objectViews.clear();
+    // The document may go before the view: nothing of it is asked after this.
+    if (m_document.GetView() == this)
+        m_document.SetView(nullptr);
 }
 
 void CPatchView::RegisterObjectView(Qev::IObject* object, CObjectView* view)

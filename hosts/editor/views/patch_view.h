@@ -88,7 +88,8 @@ class CPatchView : public CTQDrawView,
     static CBlockView* CreateObjectView(const char* classId, const char* catalogId);
     // Builds the canvas from the patch (the view is shown with its document).
     void OnInitialUpdate();
-    // Closing: the view leaves every kernel object in the patch.
+    // Closing: the view leaves every kernel object in the patch and lets go of
+    // its document, which may go first (the view is not used after this).
     void Close();
 
     void RegisterObjectView(Qev::IObject* object, CObjectView* view);
