@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrintPreviewDialog>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
@@ -513,6 +514,24 @@ TEST_F(EditorProgramTest, ThePatchViewShowsTheDemoRunsItAndASaveGivesTheSamePatc
         EXPECT_TRUE(frame.GetDescriptionPane()->text().isEmpty());
         QTest::qWait(50);
         Keep(frame, "program_demo.png");
+
+        // Print Preview shows the canvas's pages in its dialog.
+        EXPECT_TRUE(frame.GetCommandState(ID_FILE_PRINT).enabled);
+        EXPECT_TRUE(frame.GetCommandState(ID_FILE_PRINT_PREVIEW).enabled);
+        bool previewed = false;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget())) {
+                QTest::qWait(200);
+                Keep(*preview, "program_print_preview.png");
+                previewed = true;
+                preview->reject();
+            }
+        });
+        closer.start(100);
+        frame.OnCommand(ID_FILE_PRINT_PREVIEW);
+        closer.stop();
+        EXPECT_TRUE(previewed);
 
         // A run: the canvas leaves edit mode, the time display counts with the view's timer.
         frame.OnCommand(ID_SYSTEM_START);

@@ -819,6 +819,15 @@ bool CMainFrame::OnFrameCommand(unsigned id)
     case ID_WINDOW_TILE_HORZ: m_workspace->tileSubWindows(); return true;
     case ID_WINDOW_LIST: ShowWindowList(); return true;
     case ID_APP_EXIT: close(); return true;
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_PREVIEW:
+        if (CChildFrame* child = GetActiveChild()) {
+            if (id == ID_FILE_PRINT)
+                PrintCanvas(*child->GetViewWidget(), this);
+            else
+                PreviewCanvasPrint(*child->GetViewWidget(), this);
+        }
+        return true;
     case ID_FILE_OPEN: {
         const QString path = QFileDialog::getOpenFileName(this, "Open", QString(), "Qevra Patch (*.qevx);;All Files (*)");
         if (!path.isEmpty() && m_host.OpenDocumentFile(path.toStdString()))
@@ -879,7 +888,9 @@ std::optional<CommandState> CMainFrame::GetFrameCommandState(unsigned id)
     case ID_WINDOW_CLOSE_ALL:
     case ID_WINDOW_CASCADE:
     case ID_WINDOW_TILE_HORZ:
-    case ID_WINDOW_LIST: return CommandState{children, false};
+    case ID_WINDOW_LIST:
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_PREVIEW: return CommandState{children, false};
     case ID_VIEW_MDI_TABS: return CommandState{true, AreMDITabsOn()};
     case ID_WINDOW_NEW:
     case ID_APP_EXIT:

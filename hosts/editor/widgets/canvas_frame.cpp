@@ -188,23 +188,27 @@ void CTQCanvasFrame::UpdateCommandStates()
     });
 }
 
-void CTQCanvasFrame::OnFilePrint()
+void PrintCanvas(CTQDrawViewWidget& widget, QWidget* parent)
 {
     QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, this);
+    QPrintDialog dialog(&printer, parent);
     if (dialog.exec() == QDialog::Accepted)
-        tqc::CatchBoundary("print", [&] { m_widget->Print(printer); });
+        tqc::CatchBoundary("print", [&] { widget.Print(printer); });
 }
 
-void CTQCanvasFrame::OnFilePrintPreview()
+void PreviewCanvasPrint(CTQDrawViewWidget& widget, QWidget* parent)
 {
     QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog preview(&printer, this);
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) {
-        tqc::CatchBoundary("print preview", [&] { m_widget->Print(*target); });
+    QPrintPreviewDialog preview(&printer, parent);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&widget](QPrinter* target) {
+        tqc::CatchBoundary("print preview", [&] { widget.Print(*target); });
     });
     preview.exec();
 }
+
+void CTQCanvasFrame::OnFilePrint() { PrintCanvas(*m_widget, this); }
+
+void CTQCanvasFrame::OnFilePrintPreview() { PreviewCanvasPrint(*m_widget, this); }
 
 void CTQCanvasFrame::ActivateFrame(CTQDrawView& /*view*/)
 {

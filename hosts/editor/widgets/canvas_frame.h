@@ -48,6 +48,11 @@ int TrackCommandsMenu(QMenu& menu, CTQDrawView& view, CTQDrawCommandSet& command
 // Refreshes the enabled state, check mark and text of every command action under the widget.
 void UpdateCommandActions(const QList<QAction*>& actions, CTQDrawView& view);
 
+// The print commands of a canvas window: the print dialog, then the pages; the
+// preview of the pages in its dialog.
+void PrintCanvas(CTQDrawViewWidget& widget, QWidget* parent);
+void PreviewCanvasPrint(CTQDrawViewWidget& widget, QWidget* parent);
+
 class CTQCanvasFrame : public QMainWindow, public ICanvasHost {
  public:
     explicit CTQCanvasFrame(QWidget* parent = nullptr);
