@@ -137,18 +137,24 @@ class PatchFrameDocument final : public IFrameDocument, public IPatchViewFrame {
     void SetSelectionDescription(const std::string& title, const std::string& shortText,
                                  const std::string& detailedText) override
     {
-        // The description bar's source: the short text with its title, the whole in the tooltip.
+        // The description page's selection source, and the short form in the status bar's pane.
         m_description = title.empty() ? shortText : title + ": " + shortText;
-        m_detailed = detailedText;
-        if (m_child && m_frame.GetActiveChild() == m_child)
+        if (m_child && m_frame.GetActiveChild() == m_child) {
             m_frame.ShowSelectionDescription(this);
+            if (m_frame.GetPropertyBar())
+                m_frame.GetPropertyBar()->SetSelectionDescription(title, shortText, detailedText);
+        }
     }
     void SetStatusText(const char* text) override
     {
         if (m_child && m_frame.GetActiveChild() == m_child)
             m_frame.SetStatusText(text);
     }
-    void RefreshProfiling() override {}
+    void RefreshProfiling() override
+    {
+        if (m_child && m_frame.GetActiveChild() == m_child && m_frame.GetPropertyBar())
+            m_frame.GetPropertyBar()->RefreshProfiling();
+    }
 
  private:
     CMainFrame& m_frame;
@@ -157,7 +163,6 @@ class PatchFrameDocument final : public IFrameDocument, public IPatchViewFrame {
     CChildFrame* m_child = nullptr;
     QTimer m_timers[2];
     std::string m_description;
-    std::string m_detailed;
 };
 
 // The main window as the application sees it, and the application as the main window sees it.
