@@ -475,7 +475,9 @@ void CTQDrawObject::Move(CTQPointReal delta, bool snap)
 {
     BeginUpdate(true);
     CTQDrawAutoUpdateObject bracket(this);
-    const CTQPointReal pos = GetPos();
+    // The stored position, not GetPos: an object that reports its centre
+    // would otherwise jump by half its size at every move.
+    const CTQPointReal pos = CTQDrawObject::GetPos();
     CTQPointReal p{pos.x + delta.x, pos.y + delta.y};
     if (snap && m_view != nullptr)
         m_view->SnapPoints(&p, 1, false);

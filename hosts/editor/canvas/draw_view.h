@@ -97,6 +97,7 @@ class CTQDrawView {
     int NextObjectId();
     // The counter the next identifier counts on from.
     void SetLastObjectId(int id) noexcept { m_lastObjectId = id; }
+    int GetLastObjectId() const noexcept { return m_lastObjectId; }
 
     // ---- Selection -------------------------------------------------------------------------
     void Select(CTQDrawObject* object);
@@ -227,6 +228,11 @@ class CTQDrawView {
     virtual void OnEditCut() {}
     virtual void OnEditCopy() {}
     virtual void OnEditPaste() {}
+    // Delete: the selection goes in edit mode, a beep otherwise.
+    virtual void OnEditClear();
+    void Beep();
+    // Whether Paste is enabled (the view's own paste command object by default).
+    virtual bool IsPasteAvailable(CTQDrawCommand& own) { return own.IsEnabled(); }
 
     // ---- Mouse and keyboard ------------------------------------------------------------------
     // Client points in pixels; flags: CTQDrawTrackInfo::kShift and kCtrl of the event.
@@ -293,7 +299,6 @@ class CTQDrawView {
     void FinishLinkTrack();
     void CancelTrack();
     void UpdateHover(CTQPointReal clientPoint, CTQPointReal docPoint, CTQDrawObject* object, int code, int part);
-    void Beep();
     // The exception being handled goes to the host; call it inside a catch block.
     void ReportCurrentError();
     void RunCommandHandler(int id);

@@ -154,6 +154,14 @@ void CTQDrawView::SyncCommandState(const CTQDrawCommand& command)
     }
 }
 
+void CTQDrawView::OnEditClear()
+{
+    if (m_editMode)
+        DeleteSelection();
+    else
+        Beep();
+}
+
 void CTQDrawView::UpdateCommand(CTQDrawCommand& command)
 {
     const int id = command.GetId();
@@ -242,12 +250,7 @@ void CTQDrawView::RunCommandHandler(int id)
     switch (id) {
     case kCmdEditUndo: OnEditUndo(); return;
     case kCmdEditRedo: OnEditRedo(); return;
-    case kCmdEditClear:
-        if (m_editMode)
-            DeleteSelection();
-        else
-            Beep();
-        return;
+    case kCmdEditClear: OnEditClear(); return;
     case kCmdEditSelectAll: SelectAll(); return;
     case kCmdEditCut: OnEditCut(); return;
     case kCmdEditCopy: OnEditCopy(); return;
@@ -305,7 +308,7 @@ CTQCommandUI CTQDrawView::GetCommandUI(int id)
         ui.enabled = !m_selection.empty();
         own(id)->Enable(ui.enabled);
         return ui;
-    case kCmdEditPaste: ui.enabled = own(id)->IsEnabled() && m_editMode; return ui;
+    case kCmdEditPaste: ui.enabled = IsPasteAvailable(*own(id)) && m_editMode; return ui;
     default: break;
     }
     if (id >= kCmdObjectFirst && id <= kCmdObjectLast && m_menuCommands) {

@@ -49,6 +49,16 @@ CBlockView* CPatchView::CreateObjectView(const char* /*classId*/, const char* /*
     return new CBlockView();
 }
 
+CBlockView* CPatchView::CreateObjectView(Qev::IBlock* block)
+{
+    const Qev::IObjectClass* type = block->GetClass();
+    const Qev::ICatalog* catalog = type != nullptr ? type->GetCatalog() : nullptr;
+    CBlockView* view =
+        CreateObjectView(type != nullptr ? type->GetID() : "", catalog != nullptr ? catalog->GetID() : "");
+    view->SetKernelObject(block);
+    return view;
+}
+
 void CPatchView::AddBuilt(CTQDrawObject* object)
 {
     object->SetId(NextObjectId());
@@ -72,13 +82,7 @@ void CPatchView::OnInitialUpdate()
     try {
         if (Qev::IObjectCollection<Qev::IBlock>* blocks = patch->GetBlocks())
             for (std::int32_t i = 0; i < blocks->GetCount(); ++i) {
-                Qev::IBlock* block = blocks->GetAt(i);
-                const Qev::IObjectClass* type = block->GetClass();
-                const Qev::ICatalog* catalog = type != nullptr ? type->GetCatalog() : nullptr;
-                CBlockView* view = CreateObjectView(type != nullptr ? type->GetID() : "",
-                                                    catalog != nullptr ? catalog->GetID() : "");
-                view->SetKernelObject(block);
-                AddBuilt(view);
+                AddBuilt(CreateObjectView(blocks->GetAt(i)));
             }
         // Patch pins and custom objects stay in the patch, unshown, until the
         // canvas has views for them; so do the links that end at patch pins.

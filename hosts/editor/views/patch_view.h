@@ -5,6 +5,7 @@
 // block display windows), zoom and the description of the selection.
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,53 @@ enum : int {
     kCmdZoomQuarter = 32816,  // 32816-32821: 1/4, 1/2, 1, 1.5, 2, 4
 };
 
+// Clipboard texts beyond this size are refused before the patch storage sees them.
+inline constexpr std::size_t kMaxClipboardText = std::size_t{64} << 20;
+// How far each keyboard or menu paste lands from the one before.
+inline constexpr double kPasteStep = 20.0;
+
+// The system clipboard as the patch view uses it: plain text (UTF-8) only.
+// The frame gives the view the toolkit's clipboard; every call may fail.
+class IPatchClipboard {
+ public:
+    virtual ~IPatchClipboard() = default;
+    virtual bool Open() = 0;
+    virtual bool Empty() = 0;
+    virtual bool SetText(const std::string& text) = 0;
+    virtual bool HasText() const = 0;
+    // False when the data cannot be read.
+    virtual bool GetText(std::string& text) = 0;
+    virtual void Close() = 0;
+};
+
+// A clipboard of the process's own: the default of a view without a frame.
+class CMemoryClipboard final : public IPatchClipboard {
+ public:
+    bool Open() override { return true; }
+    bool Empty() override
+    {
+        m_text.reset();
+        return true;
+    }
+    bool SetText(const std::string& text) override
+    {
+        m_text = text;
+        return true;
+    }
+    bool HasText() const override { return m_text.has_value(); }
+    bool GetText(std::string& text) override
+    {
+        if (!m_text)
+            return false;
+        text = *m_text;
+        return true;
+    }
+    void Close() override {}
+
+ private:
+    std::optional<std::string> m_text;
+};
+
 // The block displays: where they are made and which parent docked ones get.
 struct DisplayHost {
     tqc::windows::IWindowBackend* backend = nullptr;
@@ -86,6 +134,8 @@ class CPatchView : public CTQDrawView,
 
     // The view factory: a new, unattached view for the class.
     static CBlockView* CreateObjectView(const char* classId, const char* catalogId);
+    // The view for the block's class, attached to the block.
+    static CBlockView* CreateObjectView(Qev::IBlock* block);
     // Builds the canvas from the patch (the view is shown with its document).
     void OnInitialUpdate();
     // Closing: the view leaves every kernel object in the patch and lets go of
@@ -148,6 +198,29 @@ class CPatchView : public CTQDrawView,
     void StoreViewState(const std::vector<CTQDrawObject*>* objects);
     void RestoreViewState();
 
+    // ---- Editing (each change is one undoable action) ----------------------------------------
+    void SetClipboard(IPatchClipboard* clipboard) noexcept { m_clipboard = clipboard; }
+    IPatchClipboard& GetClipboard() noexcept { return m_clipboard != nullptr ? *m_clipboard : m_ownClipboard; }
+    // A new block of the class centred on the client point; null when the
+    // kernel refused it (30040 on the console).
+    CBlockView* AddBlock(const char* catalogId, const char* classId, const char* label, CTQPointReal clientPoint);
+    // The patch text of the objects (their layout stored first).
+    std::string CopySelectionToText(const std::vector<CTQDrawObject*>& objects);
+    // Creates the objects of a patch text: moved by the point (relative) or
+    // centred on it (absolute), with new identifiers unless keepIds. Returns
+    // the new objects, selected; a refused text reports 30103 and changes nothing.
+    std::optional<std::vector<CTQDrawObject*>> PasteText(const std::string& text, CTQPointReal point, bool relative,
+                                                         bool keepIds);
+    CTQPointReal GetPasteOffset() const noexcept { return m_pasteOffset; }
+    void DuplicateSelection(CTQPointReal delta) override;
+    void OnEditCopy() override;
+    void OnEditCut() override;
+    void OnEditPaste() override;
+    void OnEditClear() override;
+    bool CanConnectPins(CTQLinkPin* source, CTQLinkPin* target) override;
+    bool IsPasteAvailable(CTQDrawCommand& own) override;
+    void RecordRuntimeChanges() override;
+
     // The display window of a block, empty when it has none.
     std::shared_ptr<Qev::block_display_window> GetDisplayWindow(const Qev::IBlock* block) const;
     Qev::block_display_manager* GetBlockDisplayManager() const noexcept { return m_displays.get(); }
@@ -189,6 +262,9 @@ class CPatchView : public CTQDrawView,
     bool m_timersRunning = false;
     IPostedQueue* m_queue = nullptr;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    IPatchClipboard* m_clipboard = nullptr;
+    CMemoryClipboard m_ownClipboard;
+    CTQPointReal m_pasteOffset{0, 0};
 };
 
 }  // namespace qev::editor

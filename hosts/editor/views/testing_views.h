@@ -1,10 +1,22 @@
 #pragma once
 // What the patch view's tests on the real kernel share: the editor's kernel
-// and the services its documents run with, long calls made at once.
+// and the services its documents run with, long calls made at once, a frame
+// that records what the view asks of it, and a patch of three linked blocks.
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "hosts/editor/core/patch_document.h"
+#include "hosts/editor/canvas/canvas_test_support.h"
 #include "hosts/editor/core/testing_document.h"
+#include "hosts/editor/views/block_view.h"
+#include "hosts/editor/views/gui_mdi.h"
+#include "hosts/editor/views/link_view.h"
+#include "hosts/editor/views/patch_view.h"
+#include "qev/IBlockOperations.h"
 
 namespace qev::editor::testing {
 
@@ -16,6 +28,100 @@ class DocumentKernelTest : public EditorKernelTest {
     DocumentServices services{kernel, console, settings, lock, [](const std::function<void()>& call) { call(); },
                               nullptr};
     std::string path;
+};
+
+// The main frame as the view sees it.
+class RecordingFrame final : public IPatchViewFrame {
+ public:
+    void SetViewTimer(int id, int milliseconds) override { timers[id] = milliseconds; }
+    void RefreshZoom(double zoom) override { zooms.push_back(zoom); }
+    void SetSelectionDescription(const std::string& t, const std::string& s, const std::string& d) override
+    {
+        title = t, shortText = s, detailed = d;
+    }
+    void LocateClass(const Qev::IObjectClass* blockClass) override { located.push_back(blockClass); }
+    std::vector<const Qev::IObjectClass*> located;
+    std::map<int, int> timers;
+    std::vector<double> zooms;
+    std::string title, shortText, detailed;
+};
+
+inline std::set<std::string> GuiKeys(Qev::IPropertyContainer* object)
+{
+    std::set<std::string> keys;
+    Qev::IPropertyCollection* set = object->GetPropertySet(kGuiMdi);
+    for (std::int32_t i = 0; i < set->GetCount(); ++i)
+        keys.insert(set->GetAt(i)->GetName());
+    return keys;
+}
+
+inline Qev::IBlockSignatureOperations& Signature(Qev::IBlock* block)
+{
+    return dynamic_cast<Qev::IBlockSignatureOperations&>(*dynamic_cast<Qev::IBlockOperations&>(*block).GetSignature());
+}
+
+class PatchViewKernelTest : public DocumentKernelTest {
+ protected:
+    void SetUp() override
+    {
+        kernel.AttachMessageSink();
+        ASSERT_TRUE(kernel.Start(s_folder->kernel, settings)) << view.text;
+        settings.autoSaveOnLock = 0;
+        path = s_folder->folder / "layout.qevx";
+        Qev::counted_ref<Qev::IPatch> patch(kernel.GetKernel()->CreatePatch());
+        Qev::IBlock* generator = Add(*patch.get(), "double_generator", "generator");
+        Qev::IBlock* scale = Add(*patch.get(), "scalar_arith_op_double", "scale");
+        Qev::IBlock* delay = Add(*patch.get(), "delay", "delay");
+        Link(*patch.get(), generator, "output", scale, "input");
+        Link(*patch.get(), scale, "output", delay, "input");
+        patch->SavePatch(path.c_str(), "", "");
+        view.text.clear();
+    }
+    Qev::IBlock* Add(Qev::IPatch& patch, const char* classId, const char* label)
+    {
+        Qev::counted_ref<Qev::IBlock> block(kernel.GetServices()->CreateBlock("kernel", classId));
+        dynamic_cast<Qev::IBlockOperations&>(*block.get()).InitInstance(nullptr, nullptr, nullptr);
+        patch.AddBlock(block.get(), label);
+        return block.get();
+    }
+    void Link(Qev::IPatch& patch, Qev::IBlock* from, const char* output, Qev::IBlock* to, const char* input)
+    {
+        patch.Link(Signature(from).GetOutputs()->GetItem(output)->GetPin(),
+                   Signature(to).GetInputs()->GetItem(input)->GetPin());
+    }
+
+    // A document of the file with its canvas built.
+    struct Opened {
+        Opened(PatchViewKernelTest& test, const std::string& file, CTQSize client = {400, 300})
+            : document(test.services), canvas(document, test.kernel, test.console, &viewport)
+        {
+            viewport.client = client;
+            canvas.SetFrame(&frame);
+            canvas.SetSettings(&test.settings);
+            opened = document.Open(file);
+            if (opened)
+                canvas.OnInitialUpdate();
+        }
+        CBlockView* Block(const char* label)
+        {
+            Qev::IBlock* block = document.GetPatch()->GetBlock(label);
+            return dynamic_cast<CBlockView*>(canvas.FindObjectView(block));
+        }
+        std::vector<CLinkView*> Links()
+        {
+            std::vector<CLinkView*> links;
+            for (CTQDrawObject* object : canvas.GetObjects())
+                if (auto* link = dynamic_cast<CLinkView*>(object))
+                    links.push_back(link);
+            return links;
+        }
+        canvas_test::FakeViewport viewport;
+        RecordingFrame frame;
+        CPatchDocument document;
+        CPatchView canvas;
+        bool opened = false;
+    };
+
 };
 
 }  // namespace qev::editor::testing

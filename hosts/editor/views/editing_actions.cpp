@@ -1,0 +1,186 @@
+#include "hosts/editor/views/editing_actions.h"
+
+#include <algorithm>
+
+#include "common/base/exceptions.h"
+#include "hosts/editor/core/editor_strings.h"
+#include "hosts/editor/views/block_view.h"
+#include "hosts/editor/views/patch_view.h"
+#include "qev/IBlock.h"
+
+namespace qev::editor {
+
+namespace {
+
+CPatchView& AsPatchView(CTQDrawView* view)
+{
+    auto* patch = dynamic_cast<CPatchView*>(view);
+    if (patch == nullptr)
+        throw CTQCastException();
+    return *patch;
+}
+
+// The objects of the identifiers, each selected, the selection emptied first.
+std::vector<CTQDrawObject*> SelectByIds(CPatchView& view, const std::vector<int>& ids)
+{
+    view.DeselectAll();
+    std::vector<CTQDrawObject*> objects;
+    objects.reserve(ids.size());
+    for (const int id : ids) {
+        CTQDrawObject* object = view.GetObject(id);
+        objects.push_back(object);
+        view.Select(object);
+    }
+    return objects;
+}
+
+// The objects and every link attached to them: the text of a deletion
+// carries the links with their layout and identifiers.
+std::vector<CTQDrawObject*> WithLinks(const std::vector<CTQDrawObject*>& objects)
+{
+    std::vector<CTQDrawObject*> all = objects;
+    const auto add = [&all](CTQDrawObject* object) {
+        if (std::find(all.begin(), all.end(), object) == all.end())
+            all.push_back(object);
+    };
+    for (const CTQDrawObject* object : objects)
+        for (int i = 0; i < object->LinkPinCount(); ++i) {
+            const CTQLinkPin* pin = object->GetLinkPin(i);
+            for (int k = 0; k < pin->LinkCount(); ++k)
+                if (auto* link = dynamic_cast<CTQDrawLinkObject*>(pin->GetLink(k)))
+                    add(link);
+        }
+    return all;
+}
+
+// The objects of a text made again where they were, with their identifiers.
+void Insert(CPatchView& view, const std::string& text)
+{
+    if (!view.PasteText(text, {0, 0}, true, true))
+        throw CTQLogicException("the objects could not be made again");
+}
+
+}  // namespace
+
+CTQString LoadEditorName(unsigned id)
+{
+    const char* text = FindEditorString(id);
+    if (text == nullptr)
+        throw CTQLogicException("String resource not found");
+    return CTQString(text);
+}
+
+// ---- Added objects ----------------------------------------------------------------------------
+
+CTQDrawAction_AddObject::CTQDrawAction_AddObject(CTQDrawView* view, const CTQDrawObject* object)
+    : CTQDrawAction(view), m_id(object->GetId())
+{
+    AsPatchView(view);
+}
+
+CPatchView& CTQDrawAction_AddObject::PatchView() const { return AsPatchView(m_view); }
+
+void CTQDrawAction_AddObject::Undo()
+{
+    CPatchView& view = PatchView();
+    CTQDrawObject* object = view.GetObject(m_id);
+    m_text = view.CopySelectionToText({object});
+    CTQDrawAutoLockView lock(&view);
+    if (object->IsSelected())
+        view.Deselect(object);
+    view.RemoveObject(object);
+    delete object;
+}
+
+void CTQDrawAction_AddObject::Redo() { Insert(PatchView(), m_text); }
+
+CTQDrawAction_AddBlock::CTQDrawAction_AddBlock(CTQDrawView* view, const CBlockView* block)
+    : CTQDrawAction_AddObject(view, block)
+{
+    const Qev::IBlock* kernel = block->KernelBlock();
+    const Qev::IObjectClass* type = kernel != nullptr ? kernel->GetClass() : nullptr;
+    if (type != nullptr && type->GetName() != nullptr)
+        m_className = type->GetName();
+}
+
+CTQString CTQDrawAction_AddBlock::GetName() const
+{
+    const CTQString format = LoadEditorName(10712);
+    std::string name(format.GetString());
+    const auto at = name.find("%s");
+    if (at != std::string::npos)
+        name.replace(at, 2, m_className);
+    return CTQString(name.c_str());
+}
+
+// ---- Delete -----------------------------------------------------------------------------------
+
+CTQDrawAction_Delete::CTQDrawAction_Delete(CTQDrawView* view, const std::vector<CTQDrawObject*>& objects)
+    : CTQDrawAction_LinkMgmt(view)
+{
+    CPatchView& patch = AsPatchView(view);
+    for (CTQDrawObject* object : objects) {
+        m_ids.push_back(object->GetId());
+        RecordLinksOf(object);
+    }
+    m_text = patch.CopySelectionToText(WithLinks(objects));
+}
+
+void CTQDrawAction_Delete::Undo()
+{
+    Insert(AsPatchView(m_view), m_text);
+    RestoreLinks();
+}
+
+void CTQDrawAction_Delete::Redo()
+{
+    CPatchView& view = AsPatchView(m_view);
+    CTQDrawAutoLockView lock(&view);
+    m_records.clear();
+    const std::vector<CTQDrawObject*> objects = SelectByIds(view, m_ids);
+    for (CTQDrawObject* object : objects)
+        RecordLinksOf(object);
+    m_text = view.CopySelectionToText(WithLinks(objects));
+    view.DeleteSelection();
+}
+
+// ---- Paste ------------------------------------------------------------------------------------
+
+CTQDrawAction_Paste::CTQDrawAction_Paste(CTQDrawView* view, const std::vector<CTQDrawObject*>& objects)
+    : CTQDrawAction(view)
+{
+    AsPatchView(view);
+    for (const CTQDrawObject* object : objects)
+        m_ids.push_back(object->GetId());
+}
+
+void CTQDrawAction_Paste::Undo()
+{
+    CPatchView& view = AsPatchView(m_view);
+    CTQDrawAutoLockView lock(&view);
+    m_text = view.CopySelectionToText(SelectByIds(view, m_ids));
+    view.DeleteSelection();
+}
+
+void CTQDrawAction_Paste::Redo() { Insert(AsPatchView(m_view), m_text); }
+
+// ---- Runtime changes --------------------------------------------------------------------------
+
+CTQDrawAction_PatchRuntimeChanges::CTQDrawAction_PatchRuntimeChanges(CTQDrawView* view)
+    : CTQDrawAction(view), m_text(AsPatchView(view).CopySelectionToText(view->GetObjects()))
+{
+}
+
+void CTQDrawAction_PatchRuntimeChanges::Swap()
+{
+    CPatchView& view = AsPatchView(m_view);
+    CTQDrawAutoLockView lock(&view);
+    std::string now = view.CopySelectionToText(view.GetObjects());
+    view.SelectAll();
+    view.DeleteSelection();
+    Insert(view, m_text);
+    view.DeselectAll();
+    m_text = std::move(now);
+}
+
+}  // namespace qev::editor

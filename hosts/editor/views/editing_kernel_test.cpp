@@ -1,0 +1,306 @@
+// Editing a patch on its canvas with the real kernel: each change one action
+// of the view's history, undone back to the first state and redone, copy and
+// paste through the clipboard as patch text, refused clipboard texts, and the
+// runtime-changes point of a run.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "hosts/editor/canvas/draw_command.h"
+#include "hosts/editor/views/editing_actions.h"
+#include "hosts/editor/views/testing_views.h"
+
+namespace qev::editor {
+namespace {
+
+using namespace testing;
+
+class EditingKernelTest : public PatchViewKernelTest {
+ protected:
+    // The patch text with the canvas layout stored first, without the
+    // selection flags (objects made again come back selected).
+    static std::string Text(Opened& opened)
+    {
+        opened.canvas.StoreViewState();
+        static const std::regex selected(R"(<Property name="Private.Selected">[01]</Property>)");
+        return std::regex_replace(PatchText(*opened.document.GetPatch()), selected, "");
+    }
+    // One step of the history; a failure is the test's, with its text.
+    static void Undo(Opened& opened) { Step(opened, true); }
+    static void Redo(Opened& opened) { Step(opened, false); }
+    static void Step(Opened& opened, bool undo)
+    {
+        try {
+            if (undo)
+                opened.canvas.GetHistory().Undo();
+            else
+                opened.canvas.GetHistory().Redo();
+        } catch (...) {
+            ADD_FAILURE() << (undo ? "undo: " : "redo: ") << ExceptionText(std::current_exception());
+        }
+    }
+    static void UndoAll(Opened& opened)
+    {
+        while (opened.canvas.GetHistory().CanUndo())
+            Undo(opened);
+    }
+    static void RedoAll(Opened& opened)
+    {
+        while (opened.canvas.GetHistory().CanRedo())
+            Redo(opened);
+    }
+    static int Count(Opened& opened, bool links)
+    {
+        int count = 0;
+        for (CTQDrawObject* object : opened.canvas.GetObjects())
+            count += (dynamic_cast<CLinkView*>(object) != nullptr) == links ? 1 : 0;
+        return count;
+    }
+};
+
+TEST_F(EditingKernelTest, AnAddedBlockUndoneAndRedoneComesBackWithItsIdLabelAndPosition)
+{
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened) << view.text;
+    opened.canvas.SetSnapToGrid(false);
+    const std::string first = Text(opened);
+
+    CBlockView* added = opened.canvas.AddBlock("kernel", "delay", "added", {300, 200});
+    ASSERT_NE(added, nullptr) << view.text;
+    const int id = added->GetId();
+    const CTQPointReal pos = added->GetPos();
+    EXPECT_EQ(opened.canvas.GetSelection(), std::vector<CTQDrawObject*>{added});
+    EXPECT_TRUE(opened.document.GetPatch()->HasBlock("added"));
+    const std::string name = opened.canvas.GetHistory().GetNextUndo()->GetName().GetString();
+    EXPECT_EQ(name, std::string("Add Block: ") + added->KernelBlock()->GetClass()->GetName());
+    const std::string second = Text(opened);
+
+    for (int round = 0; round < 2; ++round) {
+        Undo(opened);
+        EXPECT_EQ(opened.canvas.FindObject(id), nullptr);
+        EXPECT_FALSE(opened.document.GetPatch()->HasBlock("added"));
+        EXPECT_EQ(Text(opened), first);
+        Redo(opened);
+        auto* back = dynamic_cast<CBlockView*>(opened.canvas.FindObject(id));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetPos().x, pos.x);
+        EXPECT_EQ(back->GetPos().y, pos.y);
+        EXPECT_TRUE(opened.document.GetPatch()->HasBlock("added"));
+        EXPECT_EQ(Text(opened), second);
+    }
+}
+
+TEST_F(EditingKernelTest, AnUnknownBlockClassReports30040AndAddsNothing)
+{
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened) << view.text;
+    view.text.clear();
+    EXPECT_EQ(opened.canvas.AddBlock("kernel", "no_such_block", "x", {10, 10}), nullptr);
+    EXPECT_NE(view.text.find("Error instantiating BlockID \"no_such_block\", CatalogID \"kernel\""),
+              std::string::npos)
+        << view.text;
+    EXPECT_EQ(opened.canvas.GetObjects().size(), 5u);
+    EXPECT_FALSE(opened.canvas.GetHistory().CanUndo());
+}
+
+TEST_F(EditingKernelTest, DeletingTwoLinkedBlocksUndoneBringsBackEveryLinkTheyHad)
+{
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened) << view.text;
+    // scale is linked to generator and to delay; delay to scale only.
+    opened.canvas.DeselectAll();
+    opened.canvas.Select(opened.Block("scale"));
+    opened.canvas.Select(opened.Block("delay"));
+    const std::string first = Text(opened);
+    opened.canvas.OnCommand(kCmdEditClear);
+    EXPECT_EQ(Count(opened, false), 1);
+    EXPECT_EQ(Count(opened, true), 0);
+    EXPECT_EQ(opened.document.GetPatch()->GetLinks()->GetCount(), 0);
+    EXPECT_STREQ(opened.canvas.GetHistory().GetNextUndo()->GetName().GetString(), "Delete Selection");
+    const std::string second = Text(opened);
+
+    for (int round = 0; round < 2; ++round) {
+        Undo(opened);
+        EXPECT_EQ(Count(opened, false), 3);
+        EXPECT_EQ(Count(opened, true), 2);
+        EXPECT_EQ(opened.document.GetPatch()->GetLinks()->GetCount(), 2);
+        EXPECT_EQ(Text(opened), first);
+        Redo(opened);
+        EXPECT_EQ(Text(opened), second);
+    }
+}
+
+TEST_F(EditingKernelTest, DeleteInARunningPatchRecordsNothing)
+{
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened) << view.text;
+    settings.savePatchInUndoOnLock = 0;
+    opened.canvas.Select(opened.Block("delay"));
+    opened.document.OnSystemStart();
+    ASSERT_TRUE(opened.document.IsRunning()) << view.text;
+    opened.canvas.OnCommand(kCmdEditClear);
+    EXPECT_FALSE(opened.canvas.GetHistory().CanUndo());
+    EXPECT_EQ(opened.canvas.GetObjects().size(), 5u);
+    opened.document.OnSystemStop();
+}
+
+TEST_F(EditingKernelTest, ThreePastesOfACopyLandTwentyFortyAndSixtyAwayAndUndoToTheFirstState)
+{
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened) << view.text;
+    opened.canvas.SetSnapToGrid(false);
+    const std::string first = Text(opened);
+    CBlockView* scale = opened.Block("scale");
+    CBlockView* delay = opened.Block("delay");
+    opened.canvas.DeselectAll();
+    opened.canvas.Select(scale);
+    opened.canvas.Select(delay);
+    for (CLinkView* link : opened.Links())
+        if (link->GetSourcePin()->GetOwner() == scale)
+            opened.canvas.Select(link);
+    const CTQPointReal from = scale->GetPos();
+    opened.canvas.OnCommand(kCmdEditCopy);
+    EXPECT_EQ(opened.canvas.GetPasteOffset().x, 20.0);
+    EXPECT_TRUE(opened.canvas.GetCommandUI(kCmdEditPaste).enabled);
+
+    std::vector<int> firstIds;
+    for (int i = 1; i <= 3; ++i) {
+        opened.canvas.OnCommand(kCmdEditPaste);
+        const std::vector<CTQDrawObject*> pasted = opened.canvas.GetSelection();
+        ASSERT_EQ(pasted.size(), 3u) << view.text;
+        int links = 0;
+        for (CTQDrawObject* object : pasted) {
+            if (dynamic_cast<CLinkView*>(object) != nullptr) {
+                ++links;
+                continue;
+            }
+            auto* block = dynamic_cast<CBlockView*>(object);
+            ASSERT_NE(block, nullptr);
+            if (block->GetBlock()->GetClass() == scale->GetBlock()->GetClass()) {
+                EXPECT_EQ(block->GetPos().x, from.x + 20.0 * i);
+                EXPECT_EQ(block->GetPos().y, from.y + 20.0 * i);
+            }
+        }
+        EXPECT_EQ(links, 1);
+        if (i == 1)
+            for (CTQDrawObject* object : pasted)
+                firstIds.push_back(object->GetId());
+        EXPECT_STREQ(opened.canvas.GetHistory().GetNextUndo()->GetName().GetString(), "Paste");
+    }
+    EXPECT_EQ(opened.canvas.GetObjects().size(), 5u + 9u);
+    EXPECT_EQ(opened.document.GetPatch()->GetBlocks()->GetCount(), 3 + 6);
+    EXPECT_EQ(opened.document.GetPatch()->GetLinks()->GetCount(), 2 + 3);
+    const std::string last = Text(opened);
+
+    UndoAll(opened);
+    EXPECT_EQ(Text(opened), first);
+    RedoAll(opened);
+    EXPECT_EQ(Text(opened), last);
+    // The pasted objects come back with the identifiers of the first paste.
+    for (const int id : firstIds)
+        EXPECT_NE(opened.canvas.FindObject(id), nullptr) << id;
+}
+
+TEST_F(EditingKernelTest, DuplicatingTheSelectionPastesItByTheOffsetAsOneStep)
+{
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened) << view.text;
+    opened.canvas.SetSnapToGrid(false);
+    const std::string first = Text(opened);
+    CBlockView* generator = opened.Block("generator");
+    opened.canvas.SelectOnly(generator);
+    opened.canvas.DuplicateSelection({36, 12});
+    ASSERT_EQ(opened.canvas.GetSelection().size(), 1u);
+    const CTQDrawObject* copy = opened.canvas.GetSelection().front();
+    EXPECT_NE(copy, generator);
+    EXPECT_EQ(copy->GetPos().x, generator->GetPos().x + 36);
+    EXPECT_EQ(copy->GetPos().y, generator->GetPos().y + 12);
+    Undo(opened);
+    EXPECT_EQ(Text(opened), first);
+}
+
+TEST_F(EditingKernelTest, ClipboardTextsThatAreNoPatchOrTooLargeReport30103AndChangeNothing)
+{
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened) << view.text;
+    const std::string first = Text(opened);
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"plain words", "hello, world"},
+        {"not UTF-8", "<MainPatch version=\"6\"><Patch><Blocks><Block label=\"\xff\xfe\xc0\"/></Blocks></Patch></MainPatch>"},
+        {"cut short", "<MainPatch version=\"6\"><Patch><Blocks><Block id=\"1\" catalog=\"kernel\""},
+        {"an external entity",
+         "<?xml version=\"1.0\"?><!DOCTYPE p [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>"
+         "<MainPatch version=\"6\"><Patch>&e;</Patch></MainPatch>"},
+        {"one byte over the limit", std::string(kMaxClipboardText + 1, ' ')},
+    };
+    CMemoryClipboard clipboard;
+    opened.canvas.SetClipboard(&clipboard);
+    for (const Case& c : cases) {
+        clipboard.SetText(c.text);
+        view.text.clear();
+        opened.canvas.OnCommand(kCmdEditPaste);
+        EXPECT_NE(view.text.find("Error pasting patch: "), std::string::npos) << c.name << ": " << view.text;
+        EXPECT_FALSE(opened.canvas.GetHistory().CanUndo()) << c.name;
+        EXPECT_EQ(opened.canvas.GetObjects().size(), 5u) << c.name;
+        EXPECT_EQ(Text(opened), first) << c.name;
+    }
+    // Empty clipboard: nothing to paste, nothing reported.
+    clipboard.Empty();
+    view.text.clear();
+    EXPECT_FALSE(opened.canvas.GetCommandUI(kCmdEditPaste).enabled);
+    opened.canvas.OnCommand(kCmdEditPaste);
+    EXPECT_EQ(view.text, "");
+}
+
+TEST_F(EditingKernelTest, LinksAreDrawnOnlyWhereTheKernelAllowsThem)
+{
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened) << view.text;
+    CBlockView* generator = opened.Block("generator");
+    CBlockView* delay = opened.Block("delay");
+    CTQLinkPin* output = generator->FindLinkPin(Signature(generator->GetBlock()).GetOutputs()->GetItem("output")->GetPin());
+    CTQLinkPin* delayOutput = delay->FindLinkPin(Signature(delay->GetBlock()).GetOutputs()->GetItem("output")->GetPin());
+    CTQLinkPin* delayInput = delay->FindLinkPin(Signature(delay->GetBlock()).GetInputs()->GetItem("input")->GetPin());
+    ASSERT_TRUE(output && delayOutput && delayInput);
+    EXPECT_FALSE(opened.canvas.CanConnectPins(output, delayOutput));
+    // The delay's input already has its link from scale.
+    EXPECT_EQ(opened.canvas.CanConnectPins(output, delayInput),
+              opened.document.GetPatch()->CanLink(generator->GetPinObject(output), delay->GetPinObject(delayInput)));
+}
+
+TEST_F(EditingKernelTest, UndoingPastTheRuntimeChangesPointReturnsThePatchToItsStateAtTheStart)
+{
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened) << view.text;
+    ASSERT_EQ(settings.savePatchInUndoOnLock, 1);
+    const std::string atStart = Text(opened);
+    opened.document.OnSystemStart();
+    ASSERT_TRUE(opened.document.IsRunning()) << view.text;
+    ASSERT_TRUE(opened.canvas.GetHistory().CanUndo());
+    EXPECT_STREQ(opened.canvas.GetHistory().GetNextUndo()->GetName().GetString(), "Runtime Changes");
+    // A change during the run that no action records.
+    opened.document.GetPatch()->SetBlockLabel(opened.Block("delay")->GetBlock(), "renamed");
+    opened.document.OnSystemStop();
+    const std::string afterRun = Text(opened);
+    ASSERT_NE(afterRun, atStart);
+
+    for (int round = 0; round < 2; ++round) {
+        Undo(opened);
+        EXPECT_EQ(Text(opened), atStart);
+        EXPECT_EQ(Count(opened, true), 2);
+        EXPECT_TRUE(opened.document.GetPatch()->HasBlock("delay"));
+        Redo(opened);
+        EXPECT_EQ(Text(opened), afterRun);
+        EXPECT_TRUE(opened.document.GetPatch()->HasBlock("renamed"));
+    }
+}
+
+}  // namespace
+}  // namespace qev::editor

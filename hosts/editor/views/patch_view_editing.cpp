@@ -1,0 +1,244 @@
+// The patch view's editing operations: new blocks, the patch text of a
+// selection, copy, cut, paste, duplicate and delete through the clipboard,
+// the links the kernel allows, and the runtime-changes point of a run. Every
+// change is recorded as one action of the view's history.
+#include <algorithm>
+
+#include "common/base/exceptions.h"
+#include "hosts/editor/views/block_view.h"
+#include "hosts/editor/views/editing_actions.h"
+#include "hosts/editor/views/gui_mdi.h"
+#include "hosts/editor/views/link_view.h"
+#include "hosts/editor/views/patch_view.h"
+#include "kernel/objects/collection_impl.h"
+#include "qev/IException.h"
+
+namespace qev::editor {
+
+namespace {
+
+using Objects = Qev::CObjectCollectionImpl<Qev::IObject>;
+
+bool Contains(const std::vector<CTQDrawObject*>& objects, const CTQDrawObject* object)
+{
+    return std::find(objects.begin(), objects.end(), object) != objects.end();
+}
+
+}  // namespace
+
+CBlockView* CPatchView::AddBlock(const char* catalogId, const char* classId, const char* label,
+                                 CTQPointReal clientPoint)
+{
+    CBlockView* view = CreateObjectView(classId, catalogId);
+    try {
+        view->CreateKernelBlock(GetKernelServices(), catalogId, classId, "");
+        AddObjectAt(view, clientPoint, true, false);
+        if (label != nullptr && *label != '\0')
+            GetPatch()->SetBlockLabel(view->KernelBlock(), label);
+        GetHistory().AddAction(new CTQDrawAction_AddBlock(this, view), true);
+    } catch (...) {
+        if (Contains(GetObjects(), view)) {
+            if (view->IsSelected())
+                Deselect(view);
+            RemoveObject(view);
+        }
+        delete view;
+        m_console.ConsoleError(30040, classId, catalogId, ExceptionText(std::current_exception()).c_str());
+        return nullptr;
+    }
+    return view;
+}
+
+std::string CPatchView::CopySelectionToText(const std::vector<CTQDrawObject*>& objects)
+{
+    StoreViewState(&objects);
+    Qev::counted_ref<Objects> collection(new Objects);
+    for (CTQDrawObject* object : objects)
+        if (Qev::IObject* kernel = GetKernelObject(object))
+            collection->Add(kernel);
+    Qev::IPatch* patch = GetPatch();
+    char* text = patch->SavePatchToText(collection.get(), "", "");
+    std::string copy = text != nullptr ? text : "";
+    patch->FreeTextBuffer(text, "", "");
+    return copy;
+}
+
+std::optional<std::vector<CTQDrawObject*>> CPatchView::PasteText(const std::string& text, CTQPointReal point,
+                                                                 bool relative, bool keepIds)
+{
+    // The text may come from any program: a size beyond reason is refused
+    // before the storage parses it.
+    if (text.size() > kMaxClipboardText) {
+        m_console.ConsoleError(30103, "the text is larger than 64 MiB");
+        return std::nullopt;
+    }
+    Qev::counted_ref<Objects> created(new Objects);
+    try {
+        GetPatch()->LoadPatchFromText(text.c_str(), created.get(), "", "");
+    } catch (...) {
+        m_console.ConsoleError(30103, ExceptionText(std::current_exception()).c_str());
+        return std::nullopt;
+    }
+
+    CTQDrawAutoLockView lock(this);
+    DeselectAll();
+    ApplyZOrderChanges(0);
+    const int before = static_cast<int>(GetObjects().size());
+    m_loading = true;
+    std::vector<CTQDrawObject*> added;
+    const auto add = [&](CTQDrawObject* object) {
+        AddObject(object, false);
+        if (!keepIds)
+            object->SetId(NextObjectId());
+        added.push_back(object);
+    };
+    try {
+        // Blocks before the links that end at them. Patch pins and custom
+        // objects stay in the patch, unshown, as the canvas builds them.
+        for (std::int32_t i = 0; i < created->GetCount(); ++i)
+            if (auto* block = dynamic_cast<Qev::IBlock*>(created->GetAt(i)))
+                add(CreateObjectView(block));
+        for (std::int32_t i = 0; i < created->GetCount(); ++i)
+            if (auto* link = dynamic_cast<Qev::ILink*>(created->GetAt(i)); link != nullptr && !EndsOutsideCanvas(link)) {
+                auto* view = new CLinkView();
+                view->SetLink(link);
+                add(view);
+            }
+    } catch (...) {
+        m_loading = false;
+        throw;
+    }
+    // The links whose ends are not on the canvas go.
+    FlushPendingDeletes();
+    std::erase_if(added, [&](CTQDrawObject* object) { return !Contains(GetObjects(), object); });
+    // Identifiers made again stay ahead of the counter, which never goes back.
+    int last = GetLastObjectId();
+    for (const CTQDrawObject* object : added)
+        last = std::max(last, object->GetId());
+    SetLastObjectId(last);
+
+    CTQPointReal offset = point;
+    if (!relative) {
+        const CTQPointReal centre = added.empty() ? CTQPointReal{0, 0} : GetObjectsCenter(added);
+        offset = {point.x - centre.x, point.y - centre.y};
+    }
+    DeselectAll();
+    for (CTQDrawObject* object : added)
+        Select(object);
+    if (offset.x != 0 || offset.y != 0)
+        MoveObjects(offset, true, true);
+    // Objects made again return to their places in the stacking order; new
+    // ones keep theirs among themselves, above the objects already there.
+    ApplyZOrderChanges(keepIds ? 0 : -before);
+    EnsureSelectionVisible();
+    m_loading = false;
+    return added;
+}
+
+void CPatchView::DuplicateSelection(CTQPointReal delta)
+{
+    const std::string text = CopySelectionToText(GetSelection());
+    if (const auto pasted = PasteText(text, delta, true, false))
+        GetHistory().AddAction(new CTQDrawAction_Paste(this, *pasted), true);
+}
+
+void CPatchView::OnEditCopy()
+{
+    if (IsRunning()) {
+        Beep();
+        return;
+    }
+    const std::string text = CopySelectionToText(GetSelection());
+    IPatchClipboard& clipboard = GetClipboard();
+    if (!clipboard.Open()) {
+        m_console.ErrorBox(30101);
+        return;
+    }
+    if (!clipboard.Empty()) {
+        clipboard.Close();
+        m_console.ErrorBox(30104);
+        return;
+    }
+    const bool set = clipboard.SetText(text);
+    clipboard.Close();
+    if (!set) {
+        m_console.ErrorBox(30102);
+        return;
+    }
+    m_pasteOffset = {kPasteStep, kPasteStep};
+}
+
+void CPatchView::OnEditCut()
+{
+    if (IsRunning()) {
+        Beep();
+        return;
+    }
+    OnEditCopy();
+    OnEditClear();
+}
+
+void CPatchView::OnEditPaste()
+{
+    if (IsRunning()) {
+        Beep();
+        return;
+    }
+    IPatchClipboard& clipboard = GetClipboard();
+    if (!clipboard.Open()) {
+        m_console.ErrorBox(30101);
+        return;
+    }
+    std::string text;
+    if (!clipboard.HasText()) {
+        clipboard.Close();
+        Beep();
+        return;
+    }
+    const bool read = clipboard.GetText(text);
+    clipboard.Close();
+    if (!read)
+        return;
+    std::optional<std::vector<CTQDrawObject*>> pasted;
+    if (IsContextMenuActive()) {
+        pasted = PasteText(text, GetContextMenuPoint(), false, false);
+    } else {
+        pasted = PasteText(text, m_pasteOffset, true, false);
+        if (pasted)
+            m_pasteOffset = {m_pasteOffset.x + kPasteStep, m_pasteOffset.y + kPasteStep};
+    }
+    if (pasted)
+        GetHistory().AddAction(new CTQDrawAction_Paste(this, *pasted), true);
+}
+
+void CPatchView::OnEditClear()
+{
+    if (IsEditMode() && !GetSelection().empty())
+        GetHistory().AddAction(new CTQDrawAction_Delete(this, GetSelection()), true);
+    CTQDrawView::OnEditClear();
+}
+
+bool CPatchView::IsPasteAvailable(CTQDrawCommand& own)
+{
+    const bool available = GetClipboard().HasText();
+    own.Enable(available);
+    return available;
+}
+
+bool CPatchView::CanConnectPins(CTQLinkPin* source, CTQLinkPin* target)
+{
+    const auto kernelPin = [](CTQLinkPin* pin) -> Qev::IPin* {
+        auto* owner = pin != nullptr ? dynamic_cast<CObjectView*>(pin->GetOwner()) : nullptr;
+        return owner != nullptr ? owner->GetPinObject(pin) : nullptr;
+    };
+    Qev::IPin* from = kernelPin(source);
+    Qev::IPin* to = kernelPin(target);
+    return from != nullptr && to != nullptr && GetPatch()->CanLink(from, to);
+}
+
+void CPatchView::RecordRuntimeChanges()
+{
+    GetHistory().AddAction(new CTQDrawAction_PatchRuntimeChanges(this), true);
+}
+
+}  // namespace qev::editor
