@@ -5,15 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTest>
 #include <QImage>
 #include <QWidget>
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <regex>
 #include <string>
 
 #include "common/windows/window_backend.h"
 #include "hosts/editor/views/testing_views.h"
+#include "hosts/editor/canvas/draw_command.h"
 #include "hosts/editor/views/block_view.h"
 #include "hosts/editor/views/patch_view.h"
 #include "hosts/editor/widgets/draw_view_widget.h"
@@ -25,11 +30,32 @@ namespace {
 
 using namespace testing;
 
-
-Qev::IBlockSignatureOperations& Signature(Qev::IBlock* block)
-{
-    return dynamic_cast<Qev::IBlockSignatureOperations&>(*dynamic_cast<Qev::IBlockOperations&>(*block).GetSignature());
-}
+// The toolkit's clipboard as the patch view uses it (the system's text/plain).
+class QtClipboard final : public IPatchClipboard {
+ public:
+    bool Open() override { return true; }
+    bool Empty() override
+    {
+        QGuiApplication::clipboard()->clear();
+        return true;
+    }
+    bool SetText(const std::string& text) override
+    {
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+        return true;
+    }
+    bool HasText() const override
+    {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        return data != nullptr && data->hasText();
+    }
+    bool GetText(std::string& text) override
+    {
+        text = QGuiApplication::clipboard()->text().toStdString();
+        return true;
+    }
+    void Close() override {}
+};
 
 // The canvas as the window shows it.
 QImage Grab(CTQDrawViewWidget& widget)
@@ -219,6 +245,90 @@ TEST_F(PatchViewWidgetTest, ARunDocksTheDisplayOnTheCanvasAndTheStopClosesIt)
     EXPECT_EQ(shown.canvas.GetBlockDisplayManager(), nullptr);
     EXPECT_FALSE(display->HasDisplay());
     EXPECT_EQ(view.text.find("ERR> "), std::string::npos) << view.text;
+}
+
+// The patch text with the canvas layout stored first, scrolled to the origin,
+// without the selection flags.
+std::string LayoutText(CPatchView& canvas)
+{
+    canvas.ScrollTo({0, 0});
+    canvas.StoreViewState();
+    static const std::regex selected(R"(<Property name="Private.Selected">[01]</Property>)");
+    return std::regex_replace(PatchText(*canvas.GetPatch()), selected, "");
+}
+
+TEST_F(PatchViewWidgetTest, AScriptAddsLinksCopiesCutsAndPastesThenUndoesEveryStepAndRedoesThemAll)
+{
+    Shown shown(*this, path);
+    ASSERT_TRUE(shown.opened) << view.text;
+    QtClipboard clipboard;
+    shown.canvas.SetClipboard(&clipboard);
+    CPatchView& canvas = shown.canvas;
+    const std::string first = LayoutText(canvas);
+    const int links = canvas.GetPatch()->GetLinks()->GetCount();
+
+    CBlockView* generator = canvas.AddBlock("kernel", "double_generator", "added_generator", {60, 250});
+    CBlockView* delay = canvas.AddBlock("kernel", "delay", "added_delay", {200, 270});
+    ASSERT_TRUE(generator && delay) << view.text;
+    CTQLinkPin* output =
+        generator->FindLinkPin(Signature(generator->GetBlock()).GetOutputs()->GetItem("output")->GetPin());
+    CTQLinkPin* input = delay->FindLinkPin(Signature(delay->GetBlock()).GetInputs()->GetItem("input")->GetPin());
+    ASSERT_TRUE(output && input);
+    const auto client = [&](const CTQLinkPin* pin) {
+        const CTQRectReal& indicator = pin->GetIndicator();
+        const CTQPointReal at = canvas.CanvasToClient(
+            canvas.ZoomPoint({(indicator.left + indicator.right) / 2, (indicator.top + indicator.bottom) / 2}));
+        return QPoint(int(std::lround(at.x)), int(std::lround(at.y)));
+    };
+    QWidget* viewport = shown.widget.viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, client(output));
+    ASSERT_TRUE(canvas.IsTrackingLink());
+    QTest::mouseMove(viewport, client(input));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, client(input));
+    ASSERT_EQ(output->LinkCount(), 1);
+    EXPECT_EQ(canvas.GetPatch()->GetLinks()->GetCount(), links + 1);
+    Keep(Grab(shown.widget), "editing_added_and_linked.png");
+
+    // Copy the two new blocks with their link, paste them twice, cut the second copy.
+    canvas.DeselectAll();
+    canvas.Select(generator);
+    canvas.Select(delay);
+    canvas.Select(output->GetLink(0));
+    canvas.OnCommand(kCmdEditCopy);
+    EXPECT_NE(QGuiApplication::clipboard()->text().indexOf("<MainPatch"), -1);
+    canvas.OnCommand(kCmdEditPaste);
+    ASSERT_EQ(canvas.GetSelection().size(), 3u) << view.text;
+    canvas.OnCommand(kCmdEditPaste);
+    ASSERT_EQ(canvas.GetSelection().size(), 3u) << view.text;
+    canvas.OnCommand(kCmdEditCut);
+    EXPECT_EQ(canvas.GetPatch()->GetLinks()->GetCount(), links + 2);
+    Keep(Grab(shown.widget), "editing_pasted.png");
+    const std::string last = LayoutText(canvas);
+    const QImage lastImage = Grab(shown.widget);
+
+    int steps = 0;
+    while (canvas.GetHistory().CanUndo()) {
+        canvas.OnCommand(kCmdEditUndo);
+        ++steps;
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(steps, 6);  // two blocks, the link, two pastes, the cut
+    EXPECT_EQ(LayoutText(canvas), first);
+    Keep(Grab(shown.widget), "editing_all_undone.png");
+    while (canvas.GetHistory().CanRedo()) {
+        canvas.OnCommand(kCmdEditRedo);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(LayoutText(canvas), last);
+    canvas.DeselectAll();
+    Keep(Grab(shown.widget), "editing_all_redone.png");
+
+    // Text from another program that is no patch.
+    QGuiApplication::clipboard()->setText("a line of some other program");
+    view.text.clear();
+    canvas.OnCommand(kCmdEditPaste);
+    EXPECT_NE(view.text.find("Error pasting patch: "), std::string::npos) << view.text;
+    EXPECT_EQ(LayoutText(canvas), last);
 }
 
 }  // namespace
