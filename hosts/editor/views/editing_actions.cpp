@@ -144,6 +144,47 @@ void CTQDrawAction_Delete::Redo()
     view.DeleteSelection();
 }
 
+// ---- Export of a parameter ------------------------------------------------------------------
+
+namespace {
+
+CBlockView& AsBlockView(CTQDrawObject* object)
+{
+    auto* block = dynamic_cast<CBlockView*>(object);
+    if (block == nullptr)
+        throw CTQCastException();
+    return *block;
+}
+
+}  // namespace
+
+CTQDrawAction_ExportParam::CTQDrawAction_ExportParam(CTQDrawView* view, std::string parameter, bool exported)
+    : CTQDrawAction_LinkMgmt(view), m_parameter(std::move(parameter)), m_export(exported)
+{
+    AsPatchView(view);
+    for (CTQDrawObject* object : view->GetSelection()) {
+        CBlockView& block = AsBlockView(object);
+        m_ids.push_back(block.GetId());
+        m_before.push_back(block.IsParameterExported(m_parameter));
+        if (!m_export)
+            RecordLinksOf(&block);
+    }
+}
+
+void CTQDrawAction_ExportParam::Undo()
+{
+    for (std::size_t i = 0; i < m_ids.size(); ++i)
+        AsBlockView(m_view->GetObject(m_ids[i])).SetParameterExported(m_parameter, m_before[i]);
+    if (!m_export)
+        RestoreLinks();
+}
+
+void CTQDrawAction_ExportParam::Redo()
+{
+    for (const int id : m_ids)
+        AsBlockView(m_view->GetObject(id)).SetParameterExported(m_parameter, m_export);
+}
+
 // ---- Paste ------------------------------------------------------------------------------------
 
 CTQDrawAction_Paste::CTQDrawAction_Paste(CTQDrawView* view, const std::vector<CTQDrawObject*>& objects)

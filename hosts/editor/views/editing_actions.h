@@ -59,6 +59,22 @@ class CTQDrawAction_Delete final : public CTQDrawAction_LinkMgmt {
     std::string m_text;
 };
 
+// A parameter exported as a pin, or no longer, on every selected block; the
+// blocks' states before, and the links of the pins taken away.
+class CTQDrawAction_ExportParam final : public CTQDrawAction_LinkMgmt {
+ public:
+    CTQDrawAction_ExportParam(CTQDrawView* view, std::string parameter, bool exported);
+    CTQString GetName() const override { return LoadEditorName(10711); }
+    void Undo() override;
+    void Redo() override;
+
+ private:
+    std::vector<int> m_ids;
+    std::string m_parameter;
+    bool m_export;
+    std::vector<bool> m_before;
+};
+
 // The objects a paste or a duplicate made.
 class CTQDrawAction_Paste final : public CTQDrawAction {
  public:

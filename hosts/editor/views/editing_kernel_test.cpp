@@ -275,6 +275,63 @@ TEST_F(EditingKernelTest, LinksAreDrawnOnlyWhereTheKernelAllowsThem)
               opened.document.GetPatch()->CanLink(generator->GetPinObject(output), delay->GetPinObject(delayInput)));
 }
 
+TEST_F(EditingKernelTest, TogglingAnExportOnThreeBlocksIsUndoneToEachBlocksOwnStateLinkIncluded)
+{
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened) << view.text;
+    CBlockView* generator = opened.Block("generator");
+    CBlockView* first = opened.Block("scale");
+    // Two more scale blocks; only the first exports "scalar_value", linked from the generator.
+    CBlockView* second = opened.canvas.AddBlock("kernel", "scalar_arith_op_double", "second", {300, 40});
+    CBlockView* third = opened.canvas.AddBlock("kernel", "scalar_arith_op_double", "third", {300, 140});
+    ASSERT_TRUE(second && third) << view.text;
+    // New blocks export their run-time parameters; these two stop.
+    opened.canvas.SelectOnly(second);
+    opened.canvas.Select(third);
+    opened.canvas.OnPropertyCheckToggled("scalar_value", false);
+    ASSERT_FALSE(first->IsParameterExported("scalar_value"));
+    ASSERT_FALSE(second->IsParameterExported("scalar_value"));
+    opened.canvas.SelectOnly(first);
+    opened.canvas.OnPropertyCheckToggled("scalar_value", true);
+    ASSERT_TRUE(first->IsParameterExported("scalar_value"));
+    Qev::IPin* value = Signature(first->GetBlock()).GetParameter("scalar_value")->GetPin();
+    CTQLinkPin* valuePin = first->FindLinkPin(value);
+    ASSERT_NE(valuePin, nullptr);
+    CTQLinkPin* output =
+        generator->FindLinkPin(Signature(generator->GetBlock()).GetOutputs()->GetItem("output")->GetPin());
+    ASSERT_EQ(output->LinkCount(), 1);
+    opened.document.GetPatch()->Link(generator->GetPinObject(output), value);
+    auto* link = new CLinkView();
+    link->SetLink(opened.document.GetPatch()->GetLinks()->GetAt(opened.document.GetPatch()->GetLinks()->GetCount() - 1));
+    opened.canvas.AddObject(link, true);
+    ASSERT_EQ(first->FindLinkPin(value)->LinkCount(), 1);
+    const int links = opened.document.GetPatch()->GetLinks()->GetCount();
+
+    // Export on all three, undone to one exported and two not.
+    opened.canvas.DeselectAll();
+    for (CBlockView* block : {first, second, third})
+        opened.canvas.Select(block);
+    opened.canvas.OnPropertyCheckToggled("scalar_value", true);
+    for (CBlockView* block : {first, second, third})
+        EXPECT_TRUE(block->IsParameterExported("scalar_value"));
+    EXPECT_STREQ(opened.canvas.GetHistory().GetNextUndo()->GetName().GetString(), "Toggle Export Link");
+    Undo(opened);
+    EXPECT_TRUE(first->IsParameterExported("scalar_value"));
+    EXPECT_FALSE(second->IsParameterExported("scalar_value"));
+    EXPECT_FALSE(third->IsParameterExported("scalar_value"));
+
+    // Stop exporting: the first loses its pin and the link; undone, both come back.
+    opened.canvas.SelectOnly(first);
+    opened.canvas.OnPropertyCheckToggled("scalar_value", false);
+    EXPECT_FALSE(first->IsParameterExported("scalar_value"));
+    EXPECT_EQ(opened.document.GetPatch()->GetLinks()->GetCount(), links - 1);
+    Undo(opened);
+    EXPECT_TRUE(first->IsParameterExported("scalar_value"));
+    ASSERT_NE(first->FindLinkPin(value), nullptr);
+    EXPECT_EQ(first->FindLinkPin(value)->LinkCount(), 1);
+    EXPECT_EQ(opened.document.GetPatch()->GetLinks()->GetCount(), links);
+}
+
 TEST_F(EditingKernelTest, UndoingPastTheRuntimeChangesPointReturnsThePatchToItsStateAtTheStart)
 {
     Opened opened(*this, path);

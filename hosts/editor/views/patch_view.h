@@ -220,6 +220,10 @@ class CPatchView : public CTQDrawView,
     bool CanConnectPins(CTQLinkPin* source, CTQLinkPin* target) override;
     bool IsPasteAvailable(CTQDrawCommand& own) override;
     void RecordRuntimeChanges() override;
+    // The check box beside a parameter of the selected blocks: the export
+    // recorded as one action, then applied to every selected block.
+    void OnPropertyCheckChanged(CTQProperty* property, bool checked) override;
+    void OnPropertyCheckToggled(const std::string& parameter, bool exported);
 
     // The display window of a block, empty when it has none.
     std::shared_ptr<Qev::block_display_window> GetDisplayWindow(const Qev::IBlock* block) const;

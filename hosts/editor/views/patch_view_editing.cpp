@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "common/base/exceptions.h"
+#include "hosts/editor/properties/block_parameters.h"
 #include "hosts/editor/views/block_view.h"
 #include "hosts/editor/views/editing_actions.h"
 #include "hosts/editor/views/gui_mdi.h"
@@ -234,6 +235,22 @@ bool CPatchView::CanConnectPins(CTQLinkPin* source, CTQLinkPin* target)
     Qev::IPin* from = kernelPin(source);
     Qev::IPin* to = kernelPin(target);
     return from != nullptr && to != nullptr && GetPatch()->CanLink(from, to);
+}
+
+void CPatchView::OnPropertyCheckChanged(CTQProperty* property, bool checked)
+{
+    // Only a parameter's item has the export check box.
+    const std::string key = property != nullptr ? property->GetName().GetString() : "";
+    if (key.starts_with(ParameterPropertyKey("")))
+        OnPropertyCheckToggled(ParameterIdFromKey(key), checked);
+}
+
+void CPatchView::OnPropertyCheckToggled(const std::string& parameter, bool exported)
+{
+    auto* action = new CTQDrawAction_ExportParam(this, parameter, exported);
+    GetHistory().AddAction(action, true);
+    CTQDrawAutoLockView lock(this);
+    action->Redo();
 }
 
 void CPatchView::RecordRuntimeChanges()
