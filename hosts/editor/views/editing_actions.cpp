@@ -123,7 +123,7 @@ CTQDrawAction_Delete::CTQDrawAction_Delete(CTQDrawView* view, const std::vector<
         m_ids.push_back(object->GetId());
         RecordLinksOf(object);
     }
-    m_text = patch.CopySelectionToText(WithLinks(objects));
+    m_text = patch.CopySelectionToText(WithLinks(objects), true);
 }
 
 void CTQDrawAction_Delete::Undo()
@@ -140,7 +140,7 @@ void CTQDrawAction_Delete::Redo()
     const std::vector<CTQDrawObject*> objects = SelectByIds(view, m_ids);
     for (CTQDrawObject* object : objects)
         RecordLinksOf(object);
-    m_text = view.CopySelectionToText(WithLinks(objects));
+    m_text = view.CopySelectionToText(WithLinks(objects), true);
     view.DeleteSelection();
 }
 
@@ -208,7 +208,7 @@ void CTQDrawAction_Paste::Redo() { Insert(AsPatchView(m_view), m_text); }
 // ---- Runtime changes --------------------------------------------------------------------------
 
 CTQDrawAction_PatchRuntimeChanges::CTQDrawAction_PatchRuntimeChanges(CTQDrawView* view)
-    : CTQDrawAction(view), m_text(AsPatchView(view).CopySelectionToText(view->GetObjects()))
+    : CTQDrawAction(view), m_text(AsPatchView(view).CopyPatchToText())
 {
 }
 
@@ -216,9 +216,8 @@ void CTQDrawAction_PatchRuntimeChanges::Swap()
 {
     CPatchView& view = AsPatchView(m_view);
     CTQDrawAutoLockView lock(&view);
-    std::string now = view.CopySelectionToText(view.GetObjects());
-    view.SelectAll();
-    view.DeleteSelection();
+    std::string now = view.CopyPatchToText();
+    view.ClearPatch();
     Insert(view, m_text);
     view.DeselectAll();
     m_text = std::move(now);

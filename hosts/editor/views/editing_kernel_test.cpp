@@ -20,12 +20,15 @@ using namespace testing;
 class EditingKernelTest : public PatchViewKernelTest {
  protected:
     // The patch text with the canvas layout stored first, without the
-    // selection flags (objects made again come back selected).
+    // selection flags (objects made again come back selected) and with the
+    // patch pins' instance ids (new at every load) hidden.
     static std::string Text(Opened& opened)
     {
         opened.canvas.StoreViewState();
         static const std::regex selected(R"(<Property name="Private.Selected">[01]</Property>)");
-        return std::regex_replace(PatchText(*opened.document.GetPatch()), selected, "");
+        static const std::regex patchPin(R"(patchpin="[0-9]+")");
+        return std::regex_replace(std::regex_replace(PatchText(*opened.document.GetPatch()), selected, ""), patchPin,
+                                  "patchpin=\"#\"");
     }
     // One step of the history; a failure is the test's, with its text.
     static void Undo(Opened& opened) { Step(opened, true); }
@@ -203,6 +206,36 @@ TEST_F(EditingKernelTest, ThreePastesOfACopyLandTwentyFortyAndSixtyAwayAndUndoTo
         EXPECT_NE(opened.canvas.FindObject(id), nullptr) << id;
 }
 
+// A context menu on which the user picks Paste.
+class PastingHost final : public ICanvasHost {
+ public:
+    int GetMdiMode() const override { return 0; }
+    void ActivateFrame(CTQDrawView&) override {}
+    int TrackPopupMenu(CTQDrawView&, CTQDrawCommandSet&, CTQPoint) override { return kCmdEditPaste; }
+};
+
+TEST_F(EditingKernelTest, APasteFromTheContextMenuCentresTheGroupOnTheClickedPoint)
+{
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened) << view.text;
+    opened.canvas.SetSnapToGrid(false);
+    PastingHost host;
+    opened.canvas.SetHost(&host);
+    opened.canvas.DeselectAll();
+    opened.canvas.Select(opened.Block("generator"));
+    opened.canvas.Select(opened.Block("delay"));
+    opened.canvas.OnCommand(kCmdEditCopy);
+    opened.canvas.OnCommand(kCmdEditPaste);  // the paste offset grows; the context menu ignores it
+    opened.canvas.ShowContextMenu({0, 0}, {310, 205});
+    const std::vector<CTQDrawObject*> pasted = opened.canvas.GetSelection();
+    ASSERT_EQ(pasted.size(), 2u) << view.text;
+    const CTQPointReal centre = CTQDrawView::GetObjectsCenter(pasted);
+    EXPECT_DOUBLE_EQ(centre.x, 310);
+    EXPECT_DOUBLE_EQ(centre.y, 205);
+    EXPECT_EQ(opened.canvas.GetHistory().UndoCount(), 2);
+    opened.canvas.SetHost(nullptr);
+}
+
 TEST_F(EditingKernelTest, DuplicatingTheSelectionPastesItByTheOffsetAsOneStep)
 {
     Opened opened(*this, path);
@@ -330,6 +363,36 @@ TEST_F(EditingKernelTest, TogglingAnExportOnThreeBlocksIsUndoneToEachBlocksOwnSt
     ASSERT_NE(first->FindLinkPin(value), nullptr);
     EXPECT_EQ(first->FindLinkPin(value)->LinkCount(), 1);
     EXPECT_EQ(opened.document.GetPatch()->GetLinks()->GetCount(), links);
+}
+
+TEST_F(EditingKernelTest, APatchPinAndItsLinkSurviveTheUndoOfADeletionAndOfTheRuntimeChanges)
+{
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened) << view.text;
+    Qev::IPatch* patch = opened.document.GetPatch();
+    Qev::IPatchPin* result = patch->AddPatchPin();
+    result->SetName("result");
+    ASSERT_NE(patch->Link(Signature(opened.Block("delay")->GetBlock()).GetOutputs()->GetItem("output")->GetPin(),
+                          result),
+              nullptr);
+    const std::string first = Text(opened);
+    opened.canvas.SelectOnly(opened.Block("delay"));
+    opened.canvas.OnCommand(kCmdEditClear);
+    EXPECT_EQ(patch->GetLinks()->GetCount(), 1);
+    Undo(opened);
+    EXPECT_EQ(patch->GetLinks()->GetCount(), 3);
+    EXPECT_EQ(Text(opened), first);
+
+    opened.document.OnSystemStart();
+    ASSERT_TRUE(opened.document.IsRunning()) << view.text;
+    opened.document.OnSystemStop();
+    Undo(opened);
+    EXPECT_EQ(patch->GetPatchPins()->GetCount(), 1);
+    EXPECT_EQ(patch->GetLinks()->GetCount(), 3);
+    EXPECT_EQ(Text(opened), first);
+    Redo(opened);
+    EXPECT_EQ(patch->GetPatchPins()->GetCount(), 1);
+    EXPECT_EQ(Text(opened), first);
 }
 
 TEST_F(EditingKernelTest, UndoingPastTheRuntimeChangesPointReturnsThePatchToItsStateAtTheStart)

@@ -204,8 +204,14 @@ class CPatchView : public CTQDrawView,
     // A new block of the class centred on the client point; null when the
     // kernel refused it (30040 on the console).
     CBlockView* AddBlock(const char* catalogId, const char* classId, const char* label, CTQPointReal clientPoint);
-    // The patch text of the objects (their layout stored first).
-    std::string CopySelectionToText(const std::vector<CTQDrawObject*>& objects);
+    // The patch text of the objects (their layout stored first); with
+    // hiddenLinks also the links of their blocks to what the canvas does not
+    // show (patch pins), so that a deletion undone brings them back.
+    std::string CopySelectionToText(const std::vector<CTQDrawObject*>& objects, bool hiddenLinks = false);
+    // The text of the whole patch, and the patch emptied: every canvas object
+    // and the patch pins and custom objects the canvas does not show.
+    std::string CopyPatchToText();
+    void ClearPatch();
     // Creates the objects of a patch text: moved by the point (relative) or
     // centred on it (absolute), with new identifiers unless keepIds. Returns
     // the new objects, selected; a refused text reports 30103 and changes nothing.

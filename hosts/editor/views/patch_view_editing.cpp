@@ -50,18 +50,57 @@ CBlockView* CPatchView::AddBlock(const char* catalogId, const char* classId, con
     return view;
 }
 
-std::string CPatchView::CopySelectionToText(const std::vector<CTQDrawObject*>& objects)
+namespace {
+
+std::string SavedText(Qev::IPatch* patch, Qev::IPatchObjectCollection* selection)
+{
+    char* text = patch->SavePatchToText(selection, "", "");
+    std::string copy = text != nullptr ? text : "";
+    patch->FreeTextBuffer(text, "", "");
+    return copy;
+}
+
+}  // namespace
+
+std::string CPatchView::CopySelectionToText(const std::vector<CTQDrawObject*>& objects, bool hiddenLinks)
 {
     StoreViewState(&objects);
     Qev::counted_ref<Objects> collection(new Objects);
     for (CTQDrawObject* object : objects)
         if (Qev::IObject* kernel = GetKernelObject(object))
             collection->Add(kernel);
+    if (hiddenLinks)
+        if (Qev::ILinkCollection* links = GetPatch()->GetLinks())
+            for (std::int32_t i = 0; i < links->GetCount(); ++i) {
+                Qev::ILink* link = links->GetAt(i);
+                if (!EndsOutsideCanvas(link))
+                    continue;
+                for (Qev::IPin* end : {link->GetSourcePin(), link->GetTargetPin()})
+                    if (auto* pin = dynamic_cast<Qev::IBlockPin*>(end);
+                        pin != nullptr && collection->Contains(pin->GetBlock()) && !collection->Contains(link))
+                        collection->Add(link);
+            }
+    return SavedText(GetPatch(), collection.get());
+}
+
+std::string CPatchView::CopyPatchToText()
+{
+    StoreViewState(nullptr);
+    return SavedText(GetPatch(), nullptr);
+}
+
+void CPatchView::ClearPatch()
+{
+    CTQDrawAutoLockView lock(this);
+    SelectAll();
+    DeleteSelection();
     Qev::IPatch* patch = GetPatch();
-    char* text = patch->SavePatchToText(collection.get(), "", "");
-    std::string copy = text != nullptr ? text : "";
-    patch->FreeTextBuffer(text, "", "");
-    return copy;
+    if (Qev::IObjectCollection<Qev::IPatchPin>* pins = patch->GetPatchPins())
+        while (pins->GetCount() > 0)
+            patch->RemovePatchPin(pins->GetAt(pins->GetCount() - 1));
+    if (Qev::ICollection<Qev::ICustomObject>* objects = patch->GetCustomObjects())
+        while (objects->GetCount() > 0)
+            patch->RemoveCustomObject(objects->GetAt(objects->GetCount() - 1));
 }
 
 std::optional<std::vector<CTQDrawObject*>> CPatchView::PasteText(const std::string& text, CTQPointReal point,
