@@ -155,6 +155,10 @@ void CPatchView::Close()
     if (m_closing)
         return;
     m_closing = true;
+    // A link being drawn goes first: removing the objects under it would end
+    // the drag on a link already taken off the canvas.
+    if (IsTracking())
+        OnCaptureLost();
     if (m_displays)
         CloseBlockDisplays();
     if (m_frame != nullptr) {

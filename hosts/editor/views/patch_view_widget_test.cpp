@@ -247,6 +247,38 @@ TEST_F(PatchViewWidgetTest, ARunDocksTheDisplayOnTheCanvasAndTheStopClosesIt)
     EXPECT_EQ(view.text.find("ERR> "), std::string::npos) << view.text;
 }
 
+// The centre of a link pin's indicator in the canvas's client pixels.
+QPoint ClientPoint(CPatchView& canvas, const CTQLinkPin* pin)
+{
+    const CTQRectReal& indicator = pin->GetIndicator();
+    const CTQPointReal at = canvas.CanvasToClient(
+        canvas.ZoomPoint({(indicator.left + indicator.right) / 2, (indicator.top + indicator.bottom) / 2}));
+    return QPoint(int(std::lround(at.x)), int(std::lround(at.y)));
+}
+
+TEST_F(PatchViewWidgetTest, ClosingTheViewWhileALinkIsBeingDrawnDropsTheUnfinishedLink)
+{
+    int links = 0;
+    {
+        Shown shown(*this, path);
+        ASSERT_TRUE(shown.opened) << view.text;
+        links = shown.canvas.GetPatch()->GetLinks()->GetCount();
+        CBlockView* generator = shown.Block("generator");
+        CTQLinkPin* output =
+            generator->FindLinkPin(Signature(generator->GetBlock()).GetOutputs()->GetItem("output")->GetPin());
+        QWidget* viewport = shown.widget.viewport();
+        QTest::mouseMove(viewport, ClientPoint(shown.canvas, output));
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, ClientPoint(shown.canvas, output));
+        ASSERT_TRUE(shown.canvas.IsTrackingLink());
+        QTest::mouseMove(viewport, ClientPoint(shown.canvas, output) + QPoint(60, 90));
+        shown.canvas.Close();
+        EXPECT_FALSE(shown.canvas.IsTracking());
+    }
+    CPatchDocument document(services);
+    ASSERT_TRUE(document.Open(path));
+    EXPECT_EQ(document.GetPatch()->GetLinks()->GetCount(), links);
+}
+
 // The patch text with the canvas layout stored first, scrolled to the origin,
 // without the selection flags.
 std::string LayoutText(CPatchView& canvas)
@@ -267,25 +299,22 @@ TEST_F(PatchViewWidgetTest, AScriptAddsLinksCopiesCutsAndPastesThenUndoesEverySt
     const std::string first = LayoutText(canvas);
     const int links = canvas.GetPatch()->GetLinks()->GetCount();
 
-    CBlockView* generator = canvas.AddBlock("kernel", "double_generator", "added_generator", {60, 250});
-    CBlockView* delay = canvas.AddBlock("kernel", "delay", "added_delay", {200, 270});
+    CBlockView* generator = canvas.AddBlock("kernel", "double_generator", "added_generator", {250, 200});
+    CBlockView* delay = canvas.AddBlock("kernel", "delay", "added_delay", {360, 230});
     ASSERT_TRUE(generator && delay) << view.text;
     CTQLinkPin* output =
         generator->FindLinkPin(Signature(generator->GetBlock()).GetOutputs()->GetItem("output")->GetPin());
     CTQLinkPin* input = delay->FindLinkPin(Signature(delay->GetBlock()).GetInputs()->GetItem("input")->GetPin());
     ASSERT_TRUE(output && input);
-    const auto client = [&](const CTQLinkPin* pin) {
-        const CTQRectReal& indicator = pin->GetIndicator();
-        const CTQPointReal at = canvas.CanvasToClient(
-            canvas.ZoomPoint({(indicator.left + indicator.right) / 2, (indicator.top + indicator.bottom) / 2}));
-        return QPoint(int(std::lround(at.x)), int(std::lround(at.y)));
-    };
+    const auto client = [&](const CTQLinkPin* pin) { return ClientPoint(canvas, pin); };
     QWidget* viewport = shown.widget.viewport();
+    QTest::mouseMove(viewport, client(output));
     QTest::mouseClick(viewport, Qt::LeftButton, {}, client(output));
     ASSERT_TRUE(canvas.IsTrackingLink());
     QTest::mouseMove(viewport, client(input));
     QTest::mouseClick(viewport, Qt::LeftButton, {}, client(input));
     ASSERT_EQ(output->LinkCount(), 1);
+    ASSERT_EQ(input->LinkCount(), 1);
     EXPECT_EQ(canvas.GetPatch()->GetLinks()->GetCount(), links + 1);
     Keep(Grab(shown.widget), "editing_added_and_linked.png");
 
