@@ -818,7 +818,12 @@ void CBlockView::GetDescriptionTexts(std::string& title, std::string& shortText,
     CPatchView& view = PatchViewOf(*this);
     BlockDescriptionTexts texts = qev::editor::GetDescriptionTexts(
         {view.GetPatch(), KernelBlock(), view.GetKernelServices(), m_fullPath,
-         [this](const char* id) { return IsParameterExported(id); }});
+         [this](const char* id) {
+             // A parameter the view keeps no record of (a standard one the
+             // signature lacks) is not exported.
+             return std::any_of(m_parameters.begin(), m_parameters.end(),
+                                [id](const auto& record) { return record->id == id && record->exported; });
+         }});
     title = std::move(texts.title);
     shortText = std::move(texts.shortText);
     detailedText = std::move(texts.detailed);
