@@ -12,13 +12,17 @@ namespace qev::editor {
 
 namespace {
 
-CPatchView& AsPatchView(CTQDrawView* view)
+// The object as the class the action needs; CTQCastException otherwise.
+template <class T, class U>
+T& CastOrThrow(U* object)
 {
-    auto* patch = dynamic_cast<CPatchView*>(view);
-    if (patch == nullptr)
+    auto* cast = dynamic_cast<T*>(object);
+    if (cast == nullptr)
         throw CTQCastException();
-    return *patch;
+    return *cast;
 }
+
+CPatchView& AsPatchView(CTQDrawView* view) { return CastOrThrow<CPatchView>(view); }
 
 // The objects of the identifiers, each selected, the selection emptied first.
 std::vector<CTQDrawObject*> SelectByIds(CPatchView& view, const std::vector<int>& ids)
@@ -148,13 +152,7 @@ void CTQDrawAction_Delete::Redo()
 
 namespace {
 
-CBlockView& AsBlockView(CTQDrawObject* object)
-{
-    auto* block = dynamic_cast<CBlockView*>(object);
-    if (block == nullptr)
-        throw CTQCastException();
-    return *block;
-}
+CBlockView& AsBlockView(CTQDrawObject* object) { return CastOrThrow<CBlockView>(object); }
 
 }  // namespace
 

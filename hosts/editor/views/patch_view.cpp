@@ -59,6 +59,13 @@ CBlockView* CPatchView::CreateObjectView(Qev::IBlock* block)
     return view;
 }
 
+CLinkView* CPatchView::CreateLinkView(Qev::ILink* link)
+{
+    auto* view = new CLinkView();
+    view->SetLink(link);
+    return view;
+}
+
 void CPatchView::AddBuilt(CTQDrawObject* object)
 {
     object->SetId(NextObjectId());
@@ -81,19 +88,15 @@ void CPatchView::OnInitialUpdate()
     Qev::IPatch* patch = GetPatch();
     try {
         if (Qev::IObjectCollection<Qev::IBlock>* blocks = patch->GetBlocks())
-            for (std::int32_t i = 0; i < blocks->GetCount(); ++i) {
+            for (std::int32_t i = 0; i < blocks->GetCount(); ++i)
                 AddBuilt(CreateObjectView(blocks->GetAt(i)));
-            }
         // Patch pins and custom objects stay in the patch, unshown, until the
         // canvas has views for them; so do the links that end at patch pins.
         if (Qev::ILinkCollection* links = patch->GetLinks())
             for (std::int32_t i = 0; i < links->GetCount(); ++i) {
                 Qev::ILink* link = links->GetAt(i);
-                if (EndsOutsideCanvas(link))
-                    continue;
-                auto* view = new CLinkView();
-                view->SetLink(link);
-                AddBuilt(view);
+                if (!EndsOutsideCanvas(link))
+                    AddBuilt(CreateLinkView(link));
             }
     } catch (...) {
         m_loading = false;

@@ -253,6 +253,7 @@ class CPatchView : public CTQDrawView,
     };
     // Links that end at what the canvas does not show yet (patch pins).
     static bool EndsOutsideCanvas(Qev::ILink* link);
+    static CLinkView* CreateLinkView(Qev::ILink* link);
     void AddBuilt(CTQDrawObject* object);
 
     CPatchDocument& m_document;

@@ -139,11 +139,8 @@ std::optional<std::vector<CTQDrawObject*>> CPatchView::PasteText(const std::stri
             if (auto* block = dynamic_cast<Qev::IBlock*>(created->GetAt(i)))
                 add(CreateObjectView(block));
         for (std::int32_t i = 0; i < created->GetCount(); ++i)
-            if (auto* link = dynamic_cast<Qev::ILink*>(created->GetAt(i)); link != nullptr && !EndsOutsideCanvas(link)) {
-                auto* view = new CLinkView();
-                view->SetLink(link);
-                add(view);
-            }
+            if (auto* link = dynamic_cast<Qev::ILink*>(created->GetAt(i)); link != nullptr && !EndsOutsideCanvas(link))
+                add(CreateLinkView(link));
     } catch (...) {
         m_loading = false;
         throw;
