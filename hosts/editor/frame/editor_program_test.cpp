@@ -402,6 +402,8 @@ TEST_F(EditorProgramTest, TheBarsShowTheRunsConsoleAndProfilingTakeTheTextComman
         // The view has the focus again: its own Undo, with the drop-down of the main toolbar.
         CChildFrame* demo = frame->GetActiveChild();
         CTQDrawView& view = demo->GetView();
+        // The run above left its runtime-changes point in the history; the steps below start afresh.
+        view.GetHistory().Clear();
         auto* box = new canvas_test::TrackedBox({48, 48, 120, 96});
         view.AddObject(box, true);
         view.SelectOnly(box);
