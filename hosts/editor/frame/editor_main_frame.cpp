@@ -195,7 +195,12 @@ class EditorMainFrame final : public IQtMainFrame,
         m_frame.ApplyMDITabs(m_app.GetSettings().mdiTabbed != 0);
         m_frame.ShowFrame();
     }
-    void OnKernelStarted() override { m_frame.RebuildToolsMenu(); }
+    void OnKernelStarted() override
+    {
+        m_frame.RebuildToolsMenu();
+        if (CCatalogBar* catalogs = m_frame.GetCatalogBar())
+            catalogs->LoadCatalogs(KernelServices(), ShiftAtStart() ? nullptr : &GetProfile());
+    }
     void ShowProfilingState(bool enabled) override
     {
         m_frame.GetPropertyBar()->ShowProfilingTab(enabled);
@@ -312,6 +317,9 @@ class EditorMainFrame final : public IQtMainFrame,
     }
     IPropertyBarHost* GetPropertyBarHost() override { return this; }
     bool IsProfilingEnabled() const override { return m_app.GetSettings().profilingEnabled != 0; }
+    EditorSettings* GetCatalogSettings() override { return &m_app.GetSettings(); }
+    // The options at the catalog filters' page.
+    void OnCatalogFilters() override { ShowOptions(m_app, kPageFilters, *this, nullptr, &m_frame); }
     void ErrorBox(const std::string& text) override
     {
         m_app.GetPlatform().GetPresenter()->ShowMessageBox(text, FindEditorString(30004), MB_ICONERROR);
@@ -443,12 +451,28 @@ class EditorMainFrame final : public IQtMainFrame,
         for (auto& [document, entry] : m_open)
             entry->GetView().ApplyGridOptions();
     }
-    // The library view and the search bar are not part of this window yet.
-    void RefillCatalogBar() override {}
-    void RefreshCatalogBar() override {}
+    // The filter list may have changed: the library view's combo and tree again.
+    void RefillCatalogBar() override
+    {
+        if (CCatalogBar* catalogs = m_frame.GetCatalogBar()) {
+            catalogs->RefreshFilterList();
+            catalogs->RefreshTree();
+        }
+    }
+    void RefreshCatalogBar() override
+    {
+        if (CCatalogBar* catalogs = m_frame.GetCatalogBar())
+            catalogs->RefreshTree();
+    }
+    // The search bar is not part of this window yet.
     void ClearSearchHistory() override {}
 
  private:
+    Qev::IKernelServices* KernelServices() const
+    {
+        return m_app.GetKernel() && m_app.GetKernel()->GetKernel() ? m_app.GetKernel()->GetKernel()->GetKernelServices()
+                                                                   : nullptr;
+    }
     CPatchDocument* Find(IFrameDocument* document) const
     {
         for (const auto& [patch, entry] : m_open)

@@ -34,6 +34,7 @@
 #include "hosts/editor/core/testing_document.h"
 #include "hosts/editor/core/testing_kernel.h"
 #include "hosts/editor/frame/main_frame.h"
+#include "hosts/editor/interaction/tree_ctrl_ex.h"
 #include "hosts/editor/frame/tq_menu.h"
 #include "hosts/editor/tools/external_tools_dlg.h"
 #include "hosts/editor/options/options_dlg.h"
@@ -642,6 +643,62 @@ TEST_F(EditorProgramTest, AFileChangedOutsideIsReloadedIntoANewPatchView)
     EXPECT_TRUE(console.contains(QString::fromStdString("Detected external modification for patch \"" + path + "\"")));
     EXPECT_TRUE(frame.close());
     EXPECT_TRUE(program.boxes.boxes.empty());
+}
+
+TEST_F(EditorProgramTest, TheLibraryViewShowsTheKernelsCatalogsOpensTheFiltersPageAndKeepsItsBranches)
+{
+    const std::string settings = std::string(s_folder->folder / "library_view.xml");
+    QStringList expanded;
+    const auto expandedTexts = [](const QTreeWidget& tree) {
+        QStringList texts;
+        for (int i = 0; i < tree.topLevelItemCount(); ++i)
+            if (tree.topLevelItem(i)->isExpanded())
+                texts.push_back(tree.topLevelItem(i)->text(0));
+        return texts;
+    };
+    {
+        ProgramRun run(settings, s_folder->kernel, {});
+        ASSERT_TRUE(run.app.InitInstance());
+        CMainFrame* frame = run.frames.GetFrame();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        CTQSizingControlBar* dock = frame->GetSizingBar(ID_CATALOG_BAR);
+        ASSERT_NE(dock, nullptr);
+        CCatalogBar* bar = frame->GetCatalogBar();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(dock->widget(), bar);
+        QTreeWidget& tree = *bar->Tree();
+        ASSERT_GT(tree.topLevelItemCount(), 1);
+        EXPECT_EQ(tree.topLevelItem(0)->text(0), "GUI Objects");
+        // A selection's texts go to the description page.
+        QTreeWidgetItem* gui = tree.topLevelItem(0);
+        tree.setCurrentItem(gui->child(0));
+        EXPECT_EQ(frame->GetPropertyBar()->GetDescrPage().GetTitleBox()->text().left(7), "Block: ");
+        // The filter button: the options at the filters' page.
+        AnswerOptions([frame](COptionsDlg& dialog) {
+            EXPECT_EQ(dialog.GetActiveIndex(), kPageFilters);
+            EXPECT_EQ(dialog.parentWidget(), frame);
+            dialog.reject();
+        });
+        QTest::mouseClick(bar->FilterButton(), Qt::LeftButton);
+        EXPECT_EQ(run.app.GetSettings().lastOptSelectedPage, kPageFilters);
+        QTreeWidgetItem* last = tree.topLevelItem(tree.topLevelItemCount() - 1);
+        last->setExpanded(true);
+        expanded = expandedTexts(tree);
+        ASSERT_TRUE(expanded.contains(last->text(0)));
+        EXPECT_TRUE(frame->close());
+        run.app.ExitInstance();
+    }
+    {
+        ProgramRun run(settings, s_folder->kernel, {});
+        ASSERT_TRUE(run.app.InitInstance());
+        CMainFrame* frame = run.frames.GetFrame();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        QTreeWidget& tree = *frame->GetCatalogBar()->Tree();
+        EXPECT_EQ(expandedTexts(tree), expanded);
+        Shot(*frame, "program_library_view");
+        EXPECT_TRUE(frame->close());
+        run.app.ExitInstance();
+    }
 }
 
 }  // namespace

@@ -422,6 +422,17 @@ void CMainFrame::CreateSizingBars()
             CPropertyDescrDlg& description = m_propertyBar->GetDescrPage();
             RouteReadOnlyText(*this, *description.GetTextBox());
             RouteReadOnlyText(*this, *description.GetTitleBox());
+        } else if (layout.id == ID_CATALOG_BAR && m_host.GetCatalogSettings()) {
+            m_catalogBar = new CCatalogBar(*m_host.GetCatalogSettings());
+            m_catalogBar->onFilterButton = [this] { m_host.OnCatalogFilters(); };
+            m_catalogBar->onDescription = [this](const CatalogDescription& d) {
+                // The bar whose tree changes its selection is the active one: its texts are shown.
+                if (m_propertyBar) {
+                    m_propertyBar->SetCatalogDescription(d.title, d.shortText, d.longText);
+                    m_propertyBar->ShowDescriptionSource(1);
+                }
+            };
+            bar->setWidget(m_catalogBar);
         } else {
             // The bar's contents come with the bar of its own; until then an empty pane.
             auto* pane = new QWidget;
@@ -520,6 +531,8 @@ void CMainFrame::SaveLayout()
         bar->SaveBarSizes(app, kBarProfile);
     if (m_propertyBar)
         m_propertyBar->SaveSettings(app);
+    if (m_catalogBar)
+        m_catalogBar->SaveTreeState(app);
     app.WriteProfileString(kBarProfile, kDockStateEntry, saveState().toBase64().constData());
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "hosts/editor/canvas/canvas_ports.h"
+#include "hosts/editor/bars/catalog_bar.h"
 #include "hosts/editor/bars/console_bar.h"
 #include "hosts/editor/bars/dot_matrix_ctrl.h"
 #include "hosts/editor/bars/property_bar.h"
@@ -97,6 +98,11 @@ class IMainFrameHost {
     virtual IPropertyBarHost* GetPropertyBarHost() { return nullptr; }
     // Whether profiling is enabled at start (the property bar's profiling page).
     virtual bool IsProfilingEnabled() const { return false; }
+    // The settings whose catalog filters the library view shows (null: the
+    // library view stays an empty pane); they outlive the window.
+    virtual EditorSettings* GetCatalogSettings() { return nullptr; }
+    // The library view's filter button.
+    virtual void OnCatalogFilters() {}
 };
 
 class CMainFrame;
@@ -165,6 +171,7 @@ class CMainFrame : public QMainWindow, public ICanvasHost {
     CNavigationWnd* GetNavigator() const noexcept { return m_navigator; }
     // The property bar's contents: parameters, description and profiling.
     CPropertyBar* GetPropertyBar() const noexcept { return m_propertyBar; }
+    CCatalogBar* GetCatalogBar() const noexcept { return m_catalogBar; }
     // The drop-down of the Undo and Redo buttons.
     CTQUndoHistoryWnd* GetUndoHistory() const noexcept { return m_undoHistory; }
     QLabel* GetStatusPane() const noexcept { return m_statusPane; }
@@ -253,6 +260,7 @@ class CMainFrame : public QMainWindow, public ICanvasHost {
     CNavigationWnd* m_navigator = nullptr;
     IPropertyBarHost m_noPropertyHost;
     CPropertyBar* m_propertyBar = nullptr;
+    CCatalogBar* m_catalogBar = nullptr;
     CTQUndoHistoryWnd* m_undoHistory = nullptr;
     QLabel* m_statusPane = nullptr;
     QLabel* m_descriptionPane = nullptr;
