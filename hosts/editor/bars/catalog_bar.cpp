@@ -1,5 +1,6 @@
 #include "hosts/editor/bars/catalog_bar.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QSignalBlocker>
@@ -140,8 +141,17 @@ const CatalogItem* CCatalogBar::CatalogItemOf(QTreeWidgetItem* item) const
 bool CCatalogBar::LocateClass(const Qev::IObjectClass* cls)
 {
     QTreeWidgetItem* item = ItemOf(m_model.FindClass(cls));
-    if (!item)
+    if (!item) {
+        if (!askClearFilter || !askClearFilter())
+            return false;
+        const char* none = FindEditorString(10512);
+        m_combo->setCurrentIndex(m_combo->findText(QString::fromUtf8(none ? none : "(No Filter)")));
+        item = ItemOf(m_model.FindClass(cls));
+    }
+    if (!item) {
+        QApplication::beep();
         return false;
+    }
     m_tree->scrollToItem(item);
     m_tree->setCurrentItem(item);
     m_tree->setFocus();

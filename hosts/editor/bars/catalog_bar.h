@@ -36,12 +36,15 @@ class CCatalogBar : public QWidget {
     void LoadCatalogs(Qev::IKernelServices* services, CTQWinAppExt* app);
     void RefreshTree();
     void RefreshFilterList();
-    // Selects the class's item; false (nothing selected) when the filter hides it.
+    // Selects the class's item. When the filter hides it, `askClearFilter`
+    // (30148) may switch to "(No Filter)" first; false (and a beep) when the
+    // class stays unshown.
     bool LocateClass(const Qev::IObjectClass* cls);
     // Writes the expansion to the settings store (not when Shift held the close).
     void SaveTreeState(CTQWinAppExt& app);
 
     std::function<void()> onFilterButton;
+    std::function<bool()> askClearFilter;
     std::function<void(const CatalogDescription&)> onDescription;
 
     CTreeCtrlEx* Tree() const noexcept { return m_tree; }

@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include <cstdlib>
+#include <functional>
 
 #include "common/files/scoped_env.h"
 #include "common/files/settings_locations.h"
@@ -126,6 +127,39 @@ TEST_F(CatalogBarTest, ANewBarShowsTheBranchesTheLastOneLeftExpanded)
         shown += item->isExpanded();
     }
     EXPECT_EQ(shown, 1);
+}
+
+TEST_F(CatalogBarTest, LocatingAClassTheFilterHidesAsksAndOnYesClearsTheFilter)
+{
+    CCatalogBar bar(settings);
+    bar.LoadCatalogs(Services(), nullptr);
+    // A class of a base catalog.
+    const Qev::IObjectClass* base = nullptr;
+    std::function<void(const std::vector<std::unique_ptr<CatalogItem>>&)> find = [&](const auto& items) {
+        for (const auto& item : items) {
+            if (!base && item->kind == CatalogItemKind::BlockClass &&
+                std::string(item->object->GetCatalog()->GetID()) != "kernel")
+                base = item->object;
+            find(item->children);
+        }
+    };
+    find(bar.Model().Roots());
+    ASSERT_NE(base, nullptr);
+    int asked = 0;
+    bool answer = false;
+    bar.askClearFilter = [&] {
+        ++asked;
+        return answer;
+    };
+    bar.FilterCombo()->setCurrentText("Kernel Catalog");
+    EXPECT_FALSE(bar.LocateClass(base));  // No: the filter stays
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(bar.FilterCombo()->currentText(), "Kernel Catalog");
+    answer = true;
+    EXPECT_TRUE(bar.LocateClass(base));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(bar.FilterCombo()->currentText(), "(No Filter)");
+    EXPECT_EQ(bar.CatalogItemOf(bar.Tree()->currentItem())->object, base);
 }
 
 }  // namespace

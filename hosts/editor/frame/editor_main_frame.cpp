@@ -155,6 +155,11 @@ class PatchFrameDocument final : public IFrameDocument, public IPatchViewFrame {
         if (m_child && m_frame.GetActiveChild() == m_child && m_frame.GetPropertyBar())
             m_frame.GetPropertyBar()->RefreshProfiling();
     }
+    void LocateClass(const Qev::IObjectClass* blockClass) override
+    {
+        if (CCatalogBar* catalogs = m_frame.GetCatalogBar())
+            catalogs->LocateClass(blockClass);
+    }
 
  private:
     CMainFrame& m_frame;
@@ -198,8 +203,14 @@ class EditorMainFrame final : public IQtMainFrame,
     void OnKernelStarted() override
     {
         m_frame.RebuildToolsMenu();
-        if (CCatalogBar* catalogs = m_frame.GetCatalogBar())
+        if (CCatalogBar* catalogs = m_frame.GetCatalogBar()) {
+            catalogs->askClearFilter = [this] {
+                return m_app.GetPlatform().GetPresenter()->ShowMessageBox(
+                           FindEditorString(30148), FindEditorString(IDS_APP_TITLE),
+                           MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDYES;
+            };
             catalogs->LoadCatalogs(KernelServices(), ShiftAtStart() ? nullptr : &GetProfile());
+        }
     }
     void ShowProfilingState(bool enabled) override
     {
