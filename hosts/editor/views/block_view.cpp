@@ -703,7 +703,7 @@ void CBlockView::RebuildFromSignature(bool relink)
         m_params.BuildItem(MakeParameterEntry(block, id, exported));
     }
 
-    SetResizable(m_displayLayout != nullptr);
+    SetResizable(m_displayLayout != nullptr || m_keepSize || m_ownerDrawn);
     m_exportedIds.clear();
     UpdateBitmap(layout);
     if (m_pendingExport != nullptr) {
@@ -876,6 +876,7 @@ void CBlockView::RecalcBounds()
         in.documentHeight = document.cy;
     }
     in.ownerDrawn = m_ownerDrawn;
+    in.keepSize = m_keepSize;
     in.resizable = IsResizable();
     in.currentSize = GetSize();
     in.inputs = static_cast<int>(m_inputs.size()) - firstIn;

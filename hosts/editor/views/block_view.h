@@ -171,6 +171,8 @@ class CBlockView : public CTQDrawRectOutlineObject<CTQDrawOrientableObject<CObje
 
  protected:
     void SetOwnerDrawn(bool ownerDrawn) noexcept { m_ownerDrawn = ownerDrawn; }
+    // The geometry keeps the size the user gives, which stays editable.
+    void SetKeepSize(bool keepSize) noexcept { m_keepSize = keepSize; }
 
  private:
     using RecordList = std::vector<std::unique_ptr<PinRecord>>;
@@ -206,6 +208,7 @@ class CBlockView : public CTQDrawRectOutlineObject<CTQDrawOrientableObject<CObje
     bool m_pinsBuilt = false;
     CTQDrawAction_LinkMgmt* m_pendingExport = nullptr;
     bool m_ownerDrawn = false;
+    bool m_keepSize = false;
     std::string m_aboutPlacement;
     bool m_aboutOpen = false;
     std::string m_customPlacement;

@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "common/base/exceptions.h"
 #include "hosts/editor/core/editor_settings.h"
 #include "hosts/editor/core/editor_strings.h"
 #include "hosts/editor/views/block_view.h"
+#include "hosts/editor/views/generator_views.h"
 #include "hosts/editor/views/gui_mdi.h"
 #include "hosts/editor/views/link_view.h"
 #include "qev/ICatalog.h"
@@ -42,10 +44,13 @@ CPatchView::CPatchView(CPatchDocument& document, CEditorKernel& kernel, CConsole
 
 CPatchView::~CPatchView() { Close(); }
 
-CBlockView* CPatchView::CreateObjectView(const char* /*classId*/, const char* /*catalogId*/)
+CBlockView* CPatchView::CreateObjectView(const char* classId, const char* catalogId)
 {
-    // The generator, subpatch and subpatch pin classes get their own views with
-    // those views; until then every block is a plain block view.
+    // The subpatch and subpatch pin classes get their own views with those
+    // views; until then they are plain block views.
+    if (catalogId != nullptr && std::string_view(catalogId) == "kernel")
+        if (CBlockView* generator = CreateGeneratorView(classId))
+            return generator;
     return new CBlockView();
 }
 

@@ -23,6 +23,7 @@ namespace qev::editor {
 class CBlockView;
 class CObjectView;
 class CLinkView;
+class IGeneratorControlFactory;
 struct EditorSettings;
 
 // What the patch view asks of the main frame and the window around it. The
@@ -124,6 +125,9 @@ class CPatchView : public CTQDrawView,
     IPatchViewFrame* GetFrame() const noexcept { return m_frame; }
     void SetSettings(const EditorSettings* settings) noexcept { m_settings = settings; }
     void SetDisplayHost(DisplayHost host) noexcept { m_displayHost = host; }
+    // Where the generator views get their controls; null: they have none.
+    void SetGeneratorControls(IGeneratorControlFactory* factory) noexcept { m_generatorControls = factory; }
+    IGeneratorControlFactory* GetGeneratorControls() const noexcept { return m_generatorControls; }
 
     CPatchDocument& GetDocument() const noexcept { return m_document; }
     Qev::IPatch* GetPatch() const noexcept { return m_document.GetPatch(); }
@@ -262,6 +266,7 @@ class CPatchView : public CTQDrawView,
     IPatchViewFrame* m_frame = nullptr;
     const EditorSettings* m_settings = nullptr;
     DisplayHost m_displayHost;
+    IGeneratorControlFactory* m_generatorControls = nullptr;
     std::map<const Qev::IObject*, std::pair<Qev::counted_ref<Qev::IObject>, CObjectView*>> m_objectViews;
     bool m_loading = false;
     bool m_closing = false;
