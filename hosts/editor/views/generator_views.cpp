@@ -126,8 +126,11 @@ void CGeneratorView::CreateControl()
         return;
     const int orientation = GetOrientation();
     m_control = view->GetGeneratorControls()->CreateControl(m_kind, orientation == 2 || orientation == 4, *this);
-    if (m_control)
+    if (m_control) {
         SetUpControl();
+        PlaceControl();
+        UpdateControlEnabled();
+    }
 }
 
 void CGeneratorView::DestroyControl() { m_control.reset(); }
@@ -151,6 +154,9 @@ void CGeneratorView::OnAttached()
 {
     CreateControl();
     CBlockView::OnAttached();
+    // The parameters are there now: the control shows the block's value.
+    if (m_control)
+        SetUpControl();
 }
 
 void CGeneratorView::OnDetach()
@@ -162,6 +168,17 @@ void CGeneratorView::OnDetach()
 void CGeneratorView::RecalcBounds()
 {
     CBlockView::RecalcBounds();
+    PlaceControl();
+}
+
+void CGeneratorView::OnScroll()
+{
+    CBlockView::OnScroll();
+    PlaceControl();
+}
+
+void CGeneratorView::PlaceControl()
+{
     const CTQDrawView* view = GetView();
     if (!m_control || view == nullptr)
         return;

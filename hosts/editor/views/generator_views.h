@@ -65,6 +65,8 @@ class CGeneratorView : public CBlockView {
     void OnAttached() override;
     void OnDetach() override;
     void RecalcBounds() override;
+    // Zoom and scrolling move the control with the body.
+    void OnScroll() override;
     void UpdateCommands() override;
     // A run starting or ending enables or disables the control.
     void OnEditModeChanged() override;
@@ -73,6 +75,8 @@ class CGeneratorView : public CBlockView {
     CGeneratorView(GeneratorKind kind, double width, double height, double minWidth, double minHeight);
     void CreateControl();
     void DestroyControl();
+    // The control over the body inset by 3, in client pixels.
+    void PlaceControl();
     // Whether the patch runs, the run takes the block and its active status is true.
     bool ControlShouldBeEnabled() const;
     void UpdateControlEnabled();

@@ -146,6 +146,7 @@ TEST_F(GeneratorViewsTest, EachGeneratorClassHasItsViewSizeAndControl)
     const RecordingControl& real = ControlOf(opened.Block("double_generator"));
     EXPECT_EQ((std::vector<double>{real.minimum, real.maximum, real.step}), (std::vector<double>{0, 1, 0.01}));
     EXPECT_FALSE(real.vertical);
+    EXPECT_EQ(real.position, 0.0);
 }
 
 TEST_F(GeneratorViewsTest, TheControlFollowsZoomAndScroll)
@@ -156,7 +157,7 @@ TEST_F(GeneratorViewsTest, TheControlFollowsZoomAndScroll)
     const CTQRectReal body = block->GetBodyRect();
     opened.canvas.SetZoomFactor(2.0);
     opened.viewport.scroll = {10, 4};
-    block->RecalcBounds();
+    block->OnScroll();
     const CTQRect& placement = ControlOf(block).placement;
     EXPECT_EQ(placement.left, std::lround((body.left + 3) * 2 - 10));
     EXPECT_EQ(placement.top, std::lround((body.top + 3) * 2 - 4));
