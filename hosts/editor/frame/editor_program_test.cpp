@@ -505,10 +505,11 @@ TEST_F(EditorProgramTest, ThePatchViewShowsTheDemoRunsItAndASaveGivesTheSamePatc
         // The selection's description in the status bar, gone with the selection.
         auto* first = dynamic_cast<CBlockView*>(view.FindObjectView(patch->GetBlocks()->GetAt(0)));
         ASSERT_NE(first, nullptr);
-        // The demo has no layout (every block at one place): laid out in a row.
+        // The demo has no layout (every block at one place): laid out in a row, the
+        // 150 wide generator slider first, all within the canvas.
         for (std::int32_t i = 0; i < patch->GetBlocks()->GetCount(); ++i)
             if (auto* block = dynamic_cast<CBlockView*>(view.FindObjectView(patch->GetBlocks()->GetAt(i))))
-                block->SetPos({60.0 + 110 * i, 80.0 + 50 * (i % 2)}, false);
+                block->SetPos({100.0 + 110 * i, 80.0 + 50 * (i % 2)}, false);
         view.Select(first);
         view.RefreshProperties();
         EXPECT_FALSE(frame.GetDescriptionPane()->text().isEmpty());
@@ -560,7 +561,7 @@ TEST_F(EditorProgramTest, ThePatchViewShowsTheDemoRunsItAndASaveGivesTheSamePatc
     EXPECT_EQ(PatchText(*ViewOf(*child).GetPatch()), before);
     EXPECT_EQ(ViewOf(*child).RunLevel(), 0);
     EXPECT_EQ(again.frame->GetRunLevelBox()->currentIndex(), 0);
-    EXPECT_EQ(ViewOf(*child).FindObjectView(ViewOf(*child).GetPatch()->GetBlocks()->GetAt(1))->GetPos().x, 170.0);
+    EXPECT_EQ(ViewOf(*child).FindObjectView(ViewOf(*child).GetPatch()->GetBlocks()->GetAt(1))->GetPos().x, 210.0);
     QTest::qWait(50);
     Keep(*again.frame, "program_demo_reopened.png");
     EXPECT_TRUE(again.frame->close());
