@@ -263,7 +263,8 @@ TEST_F(PatchViewWidgetTest, ClosingTheViewWhileALinkIsBeingDrawnDropsTheUnfinish
         Shown shown(*this, path);
         ASSERT_TRUE(shown.opened) << view.text;
         links = shown.canvas.GetPatch()->GetLinks()->GetCount();
-        CBlockView* generator = shown.Block("generator");
+        // A fixed-size block: the generator's slider view is resizable, its handle over its one output.
+        CBlockView* generator = shown.Block("scale");
         CTQLinkPin* output =
             generator->FindLinkPin(Signature(generator->GetBlock()).GetOutputs()->GetItem("output")->GetPin());
         QWidget* viewport = shown.widget.viewport();
