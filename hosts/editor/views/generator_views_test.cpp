@@ -21,11 +21,6 @@ namespace {
 
 using namespace testing;
 
-Qev::IBlockSignatureOperations& Signature(Qev::IBlock* block)
-{
-    return dynamic_cast<Qev::IBlockSignatureOperations&>(*dynamic_cast<Qev::IBlockOperations&>(*block).GetSignature());
-}
-
 // What the view told its control.
 struct RecordingControl final : IGeneratorControl {
     void SetPlacement(const CTQRect& client) override { placement = client; }

@@ -28,11 +28,6 @@ namespace {
 
 using namespace testing;
 
-Qev::IBlockSignatureOperations& Signature(Qev::IBlock* block)
-{
-    return dynamic_cast<Qev::IBlockSignatureOperations&>(*dynamic_cast<Qev::IBlockOperations&>(*block).GetSignature());
-}
-
 void Keep(QWidget& widget, const std::string& name)
 {
     QApplication::processEvents();
