@@ -355,7 +355,7 @@ std::optional<std::string> CQevraGUIApp::FindBlockReference(const Qev::IObject* 
         auto* blocks = patch ? patch->GetBlocks() : nullptr;
         for (std::int32_t i = 0; blocks && i < blocks->GetSize(); ++i)
             if (static_cast<const Qev::IObject*>(blocks->GetAt(i)) == block)
-                return document->GetReference();
+                return MakeObjectReference(patch->GetInstanceID(), kBlockViewReferenceClass, block->GetInstanceID());
     }
     return std::nullopt;
 }

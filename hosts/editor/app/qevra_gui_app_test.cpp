@@ -354,8 +354,10 @@ TEST_F(QevraGUIAppTest, ABlocksMessagesReachTheConsoleWithItsReferenceWhileRegis
     ASSERT_EQ(found.size(), 2u) << Console();
     EXPECT_EQ(found[0].text, "ERR> The weight matrix must have a single row (row vector).");
     EXPECT_EQ(found[1].text, "Block sum: error in method Init\n");
+    // Each carries the tag of the block's view: the patch, the view class, the block.
     for (const TranscriptView::Line& line : found)
-        EXPECT_EQ(line.reference, document->GetReference());
+        EXPECT_EQ(line.reference,
+                  MakeObjectReference(patch.GetInstanceID(), kBlockViewReferenceClass, sum->GetInstanceID()));
 
     kernel.UnregisterBlockMessages(sum);
     run();

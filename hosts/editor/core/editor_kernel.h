@@ -68,6 +68,8 @@ struct ObjectReference {
     std::uint64_t objectID = 0;
 };
 std::string MakeObjectReference(std::uint64_t documentID, const char* className, std::uint64_t objectID);
+// The class name in the reference of a block's view; its object id is the block's instance id.
+inline constexpr const char* kBlockViewReferenceClass = "CBlockView";
 // Nothing for an empty or malformed text (a missing part, a number that is not
 // hexadecimal or does not fit 64 bits, a class name other than the expected one).
 std::optional<ObjectReference> ParseObjectReference(const std::string& text, const std::string& expectedClassName);

@@ -13,6 +13,7 @@
 #include "hosts/editor/tools/qt_tool_launcher.h"
 #include "hosts/editor/options/options_dlg.h"
 #include "hosts/editor/options/options_takeover.h"
+#include "hosts/editor/views/block_view.h"
 #include "hosts/editor/views/patch_view.h"
 #include "hosts/editor/widgets/draw_view_widget.h"
 
@@ -187,6 +188,7 @@ class EditorMainFrame final : public IQtMainFrame,
     }
     ~EditorMainFrame() override
     {
+        LinkPropertyCtrl(nullptr);
         for (auto& [document, entry] : m_open)
             entry->Detach();
     }
@@ -218,11 +220,15 @@ class EditorMainFrame final : public IQtMainFrame,
         m_frame.GetPropertyBar()->RefreshProfiling();
     }
 
-    // The object a console tag names: its document's window comes to the front;
-    // a beep when the tag names no open document.
+    // The object a console tag names: its document's window comes to the front,
+    // a block's view is selected alone and scrolled into sight; a beep when the
+    // tag names no open document or no block of it.
     void LocateObject(const std::string& reference)
     {
-        const std::optional<ObjectReference> object = ParseObjectReference(reference, "NULL");
+        std::optional<ObjectReference> object = ParseObjectReference(reference, kBlockViewReferenceClass);
+        const bool block = object.has_value();
+        if (!block)
+            object = ParseObjectReference(reference, "NULL");
         CPatchDocument* document =
             object && m_app.GetDocuments() ? m_app.GetDocuments()->FindDocumentByPatchID(object->documentID) : nullptr;
         if (!document) {
@@ -230,9 +236,47 @@ class EditorMainFrame final : public IQtMainFrame,
             return;
         }
         ActivateFrame(document->GetRootDocument());
+        if (!block)
+            return;
+        const auto it = m_open.find(document);
+        CTQDrawObject* view = it == m_open.end() ? nullptr : FindBlockView(it->second->GetView(), object->objectID);
+        if (!view) {
+            m_frame.Beep();
+            return;
+        }
+        it->second->GetView().SelectOnly(view);
+        it->second->GetView().EnsureSelectionVisible();
     }
 
     // ---- IPropertyBarHost ----------------------------------------------------------------------
+    bool GetSelectedBlock(SelectedBlock& selected) override
+    {
+        CPatchView* view = ActivePatchView();
+        if (!view || view->GetSelection().size() != 1)
+            return false;
+        auto* blockView = dynamic_cast<CBlockView*>(view->GetSelection().front());
+        Qev::IBlock* block = blockView ? blockView->GetBlock() : nullptr;
+        if (!block)
+            return false;
+        selected = SelectedBlock{};
+        if (auto* blockClass = dynamic_cast<Qev::ISignedObjectClass*>(block->GetClass()))
+            FillBlockClassCredits(*blockClass, selected);
+        return true;
+    }
+    std::vector<ProfilingSelection> GetProfilingSelection() override
+    {
+        std::vector<ProfilingSelection> selection;
+        CPatchView* view = ActivePatchView();
+        for (CTQDrawObject* object : view ? view->GetSelection() : std::vector<CTQDrawObject*>{}) {
+            ProfilingSelection& entry = selection.emplace_back();
+            entry.view = object;
+            entry.object = CPatchView::GetKernelObject(object);
+            entry.block = dynamic_cast<Qev::IBlock*>(entry.object);
+            if (entry.block && entry.block->GetClass() && entry.block->GetClass()->GetName())
+                entry.className = entry.block->GetClass()->GetName();
+        }
+        return selection;
+    }
     Qev::IProfiler* GetProfiler() override { return m_app.GetKernel() ? m_app.GetKernel()->GetProfiler() : nullptr; }
     Qev::IPatch* GetActivePatch(std::string& title) override
     {
@@ -278,6 +322,8 @@ class EditorMainFrame final : public IQtMainFrame,
             return;
         std::shared_ptr<PatchFrameDocument> entry = it->second;
         m_open.erase(it);
+        if (&entry->GetView() == m_propertyView)
+            LinkPropertyCtrl(nullptr);
         entry->Detach();
         // A window the user is closing goes by itself.
         for (CChildFrame* child : m_frame.GetChildFrames())
@@ -314,8 +360,11 @@ class EditorMainFrame final : public IQtMainFrame,
     }
     void OnActiveDocumentChanged(IFrameDocument* document) override
     {
-        if (CPatchDocument* patch = Find(document))
+        CPatchDocument* patch = Find(document);
+        if (patch)
             m_app.NoteActiveDocument(*patch);
+        const auto it = m_open.find(patch);
+        LinkPropertyCtrl(it == m_open.end() ? nullptr : &it->second->GetView());
         m_frame.GetPropertyBar()->RefreshProfiling();
     }
     void OnMDITabsChanged(bool on) override { m_app.GetSettings().mdiTabbed = on ? 1 : 0; }
@@ -484,6 +533,33 @@ class EditorMainFrame final : public IQtMainFrame,
         return m_app.GetKernel() && m_app.GetKernel()->GetKernel() ? m_app.GetKernel()->GetKernel()->GetKernelServices()
                                                                    : nullptr;
     }
+
+    CPatchView* ActivePatchView() const { return dynamic_cast<CPatchView*>(m_frame.GetActiveView()); }
+    // The block view of the block with the kernel instance id, null when the view holds none.
+    static CTQDrawObject* FindBlockView(const CPatchView& view, std::uint64_t instanceID)
+    {
+        auto* blocks = view.GetPatch() ? view.GetPatch()->GetBlocks() : nullptr;
+        for (std::int32_t i = 0; blocks && i < blocks->GetSize(); ++i)
+            if (Qev::IBlock* block = blocks->GetAt(i); block && block->GetInstanceID() == instanceID)
+                return dynamic_cast<CBlockView*>(view.FindObjectView(block));
+        return nullptr;
+    }
+    // The property bar's parameter page shows the selection of the active patch view (and of no other).
+    void LinkPropertyCtrl(CPatchView* view)
+    {
+        CTQDrawPropTree* control = m_frame.GetPropertyBar() ? m_frame.GetPropertyBar()->GetPropertyCtrl() : nullptr;
+        if (view == m_propertyView || !control)
+            return;
+        if (m_propertyView) {
+            if (control->ShowsView(m_propertyView))
+                control->Unlink();
+            m_propertyView->SetPropertyCtrl(nullptr);
+        }
+        m_propertyView = view;
+        if (view)
+            view->SetPropertyCtrl(control);
+    }
+
     CPatchDocument* Find(IFrameDocument* document) const
     {
         for (const auto& [patch, entry] : m_open)
@@ -496,6 +572,7 @@ class EditorMainFrame final : public IQtMainFrame,
     StreamConsoleView m_console;
     std::map<CPatchDocument*, std::shared_ptr<PatchFrameDocument>> m_open;
     CChildFrame* m_closing = nullptr;
+    CPatchView* m_propertyView = nullptr;  // the view the property bar's parameter page belongs to
     CQtToolLauncher m_launcher;
     CMainFrame m_frame;
 };

@@ -567,6 +567,93 @@ TEST_F(EditorProgramTest, ThePatchViewShowsTheDemoRunsItAndASaveGivesTheSamePatc
     EXPECT_TRUE(again.frame->close());
 }
 
+TEST_F(EditorProgramTest, ThePropertyBarEditsTheSelectedBlocksParametersAndABlocksConsoleTagSelectsIt)
+{
+    const std::string path = s_folder->folder / "demo_params.qevx";
+    std::filesystem::copy_file(QEV_EXAMPLES "/demo.qevx", path, std::filesystem::copy_options::overwrite_existing);
+    Program program(s_folder->folder.Path(), s_folder->kernel, {path});
+    ASSERT_TRUE(program.started);
+    CMainFrame& frame = *program.frame;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    ASSERT_NE(frame.GetActiveChild(), nullptr);
+    CPatchView& view = ViewOf(*frame.GetActiveChild());
+    Qev::IPatch* patch = view.GetPatch();
+    ASSERT_NE(patch, nullptr);
+    ASSERT_GE(patch->GetBlocks()->GetCount(), 2);
+    for (std::int32_t i = 0; i < patch->GetBlocks()->GetCount(); ++i)
+        if (auto* block = dynamic_cast<CBlockView*>(view.FindObjectView(patch->GetBlocks()->GetAt(i))))
+            block->SetPos({60.0 + 110 * i, 80.0 + 50 * (i % 2)}, false);
+    Qev::IBlock* kernelGenerator = patch->GetBlocks()->GetAt(0);
+    auto* generator = dynamic_cast<CBlockView*>(view.FindObjectView(kernelGenerator));
+    ASSERT_NE(generator, nullptr);
+
+    // The selected block's parameter items in the property bar's control.
+    CPropertyBar& bar = *frame.GetPropertyBar();
+    CTQDrawPropTree& control = *bar.GetPropertyCtrl();
+    view.SelectOnly(generator);
+    view.RefreshProperties();
+    EXPECT_TRUE(control.ShowsView(&view));
+    CTQProperty* value = generator->Parameters().FindItem("value");
+    ASSERT_NE(value, nullptr);
+    for (const char* id : {"kernel::run_level", "value", "continuous_output"})
+        EXPECT_NE(control.GetItemFromProperty(generator->Parameters().FindItem(id)), nullptr) << id;
+    SelectedBlock selected;
+    EXPECT_TRUE(bar.GetHost().GetSelectedBlock(selected));
+    EXPECT_EQ(selected.className, kernelGenerator->GetClass()->GetName());
+    const std::vector<ProfilingSelection> profiled = bar.GetHost().GetProfilingSelection();
+    ASSERT_EQ(profiled.size(), 1u);
+    EXPECT_EQ(profiled[0].block, kernelGenerator);
+    bar.GetTabs()->setCurrentIndex(0);
+    QApplication::processEvents();
+
+    // An edit in the bar reaches the kernel block.
+    const CTQRect& cell = control.GetItemFromProperty(value)->GetValueRect();
+    QTest::mouseClick(control.GetListWindow(), Qt::LeftButton, {},
+                      QPoint(cell.left + 20, (cell.top + cell.bottom) / 2));
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "7.25");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    view.FlushParameterValues();
+    QApplication::processEvents();
+    auto& signature = dynamic_cast<Qev::IBlockSignatureOperations&>(
+        *dynamic_cast<Qev::IBlockOperations&>(*kernelGenerator).GetSignature());
+    EXPECT_EQ(dynamic_cast<Qev::IDouble&>(*signature.GetParameter("value")->GetDatatype()).GetValue(), 7.25);
+    Shot(frame, "program_block_parameters");
+
+    // A block's message carries its view's tag; a click on it selects that block alone.
+    Qev::IBlock* kernelLast = patch->GetBlocks()->GetAt(patch->GetBlocks()->GetCount() - 1);
+    CConsoleBar& consoleBar = *frame.GetConsoleBar();
+    consoleBar.GetEdit().clear();
+    const std::size_t tags = consoleBar.GetText().GetTags().size();
+    program.app.GetKernel()->GetMessageSink()->OnMessage(kernelLast, Qev::MESSAGE_LEVEL_MESSAGE, "block says hello\n");
+    QApplication::processEvents();
+    ASSERT_EQ(consoleBar.GetText().GetTags().size(), tags + 1);
+    const ConsoleTag tag = consoleBar.GetText().GetTags().back();
+    int beeps = 0;
+    consoleBar.SetBeeper([&beeps] { ++beeps; });
+    consoleBar.ClickAt((tag.start + tag.end) / 2);
+    QApplication::processEvents();
+    EXPECT_EQ(beeps, 0);
+    ASSERT_EQ(view.GetSelection().size(), 1u);
+    EXPECT_EQ(view.GetSelection().front(), view.FindObjectView(kernelLast));
+    EXPECT_TRUE(control.ShowsView(&view));
+    // A tag of a block that is not there changes nothing (the frame beeps).
+    const CTQDrawObject* before = view.GetSelection().front();
+    const std::string gone = MakeObjectReference(patch->GetInstanceID(), kBlockViewReferenceClass, 0xFFFFFFFFull);
+    program.app.GetConsole().PrintMessage(kMessage, "gone\n", gone.c_str());
+    QApplication::processEvents();
+    const ConsoleTag goneTag = consoleBar.GetText().GetTags().back();
+    consoleBar.ClickAt((goneTag.start + goneTag.end) / 2);
+    QApplication::processEvents();
+    EXPECT_EQ(beeps, 0);
+    ASSERT_EQ(view.GetSelection().size(), 1u);
+    EXPECT_EQ(view.GetSelection().front(), before);
+    EXPECT_TRUE(frame.close());
+}
+
 TEST_F(EditorProgramTest, ADockedDisplayOpensOnTheCanvasWhileThePatchRuns)
 {
     const std::string path = s_folder->folder / "docked.qevx";
