@@ -14,7 +14,9 @@
 #include "hosts/editor/options/options_dlg.h"
 #include "hosts/editor/options/options_takeover.h"
 #include "hosts/editor/views/block_view.h"
+#include "hosts/editor/views/generator_control_widgets.h"
 #include "hosts/editor/views/patch_view.h"
+#include "hosts/editor/views/qt_patch_clipboard.h"
 #include "hosts/editor/widgets/draw_view_widget.h"
 
 namespace qev::editor {
@@ -99,6 +101,11 @@ class PatchFrameDocument final : public IFrameDocument, public IPatchViewFrame {
     {
         m_child = &child;
         m_view->SetDisplayHost({backend, child.GetViewWidget()->viewport()});
+        // Cut, copy and paste go through the system's clipboard; the generators'
+        // buttons and sliders are widgets over the canvas.
+        m_view->SetClipboard(&m_clipboard);
+        m_controls = std::make_unique<CQtGeneratorControls>(child.GetViewWidget()->viewport());
+        m_view->SetGeneratorControls(m_controls.get());
         m_view->OnInitialUpdate();
     }
 
@@ -165,6 +172,8 @@ class PatchFrameDocument final : public IFrameDocument, public IPatchViewFrame {
  private:
     CMainFrame& m_frame;
     CPatchDocument* m_document;
+    CQtPatchClipboard m_clipboard;
+    std::unique_ptr<CQtGeneratorControls> m_controls;
     std::unique_ptr<CPatchView> m_view;
     CChildFrame* m_child = nullptr;
     QTimer m_timers[2];

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrintPreviewDialog>
@@ -651,6 +652,42 @@ TEST_F(EditorProgramTest, ThePropertyBarEditsTheSelectedBlocksParametersAndABloc
     EXPECT_EQ(beeps, 0);
     ASSERT_EQ(view.GetSelection().size(), 1u);
     EXPECT_EQ(view.GetSelection().front(), before);
+    EXPECT_TRUE(frame.close());
+}
+
+TEST_F(EditorProgramTest, CopyAndPasteOfTheEditMenuGoThroughTheSystemClipboard)
+{
+    const std::string path = s_folder->folder / "demo_clipboard.qevx";
+    std::filesystem::copy_file(QEV_EXAMPLES "/demo.qevx", path, std::filesystem::copy_options::overwrite_existing);
+    Program program(s_folder->folder.Path(), s_folder->kernel, {path});
+    ASSERT_TRUE(program.started);
+    CMainFrame& frame = *program.frame;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    ASSERT_NE(frame.GetActiveChild(), nullptr);
+    CPatchView& view = ViewOf(*frame.GetActiveChild());
+    Qev::IPatch* patch = view.GetPatch();
+    ASSERT_NE(patch, nullptr);
+    const std::int32_t blocks = patch->GetBlocks()->GetCount();
+    auto* first = dynamic_cast<CBlockView*>(view.FindObjectView(patch->GetBlocks()->GetAt(0)));
+    ASSERT_NE(first, nullptr);
+
+    // Copy puts the selection's patch text on the system clipboard, where any
+    // program reads it; Paste makes a block of it.
+    QGuiApplication::clipboard()->clear();
+    view.SelectOnly(first);
+    frame.OnCommand(ID_EDIT_COPY);
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith("<?xml") && copied.count("<Block ") == 1) << copied.toStdString();
+    frame.OnCommand(ID_EDIT_PASTE);
+    QApplication::processEvents();
+    EXPECT_EQ(patch->GetBlocks()->GetCount(), blocks + 1);
+
+    // A text another program put there that is no patch is refused, and nothing is added.
+    QGuiApplication::clipboard()->setText("not a patch");
+    frame.OnCommand(ID_EDIT_PASTE);
+    QApplication::processEvents();
+    EXPECT_EQ(patch->GetBlocks()->GetCount(), blocks + 1);
+    view.GetDocument().SetModifiedFlag(false);
     EXPECT_TRUE(frame.close());
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "common/windows/window_backend.h"
+#include "hosts/editor/views/qt_patch_clipboard.h"
 #include "hosts/editor/views/testing_views.h"
 #include "hosts/editor/canvas/draw_command.h"
 #include "hosts/editor/views/block_view.h"
@@ -31,31 +32,6 @@ namespace {
 using namespace testing;
 
 // The toolkit's clipboard as the patch view uses it (the system's text/plain).
-class QtClipboard final : public IPatchClipboard {
- public:
-    bool Open() override { return true; }
-    bool Empty() override
-    {
-        QGuiApplication::clipboard()->clear();
-        return true;
-    }
-    bool SetText(const std::string& text) override
-    {
-        QGuiApplication::clipboard()->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
-        return true;
-    }
-    bool HasText() const override
-    {
-        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-        return data != nullptr && data->hasText();
-    }
-    bool GetText(std::string& text) override
-    {
-        text = QGuiApplication::clipboard()->text().toStdString();
-        return true;
-    }
-    void Close() override {}
-};
 
 // The canvas as the window shows it.
 QImage Grab(CTQDrawViewWidget& widget)
@@ -294,7 +270,7 @@ TEST_F(PatchViewWidgetTest, AScriptAddsLinksCopiesCutsAndPastesThenUndoesEverySt
 {
     Shown shown(*this, path);
     ASSERT_TRUE(shown.opened) << view.text;
-    QtClipboard clipboard;
+    CQtPatchClipboard clipboard;
     shown.canvas.SetClipboard(&clipboard);
     CPatchView& canvas = shown.canvas;
     const std::string first = LayoutText(canvas);
