@@ -12,20 +12,13 @@
 #include "common/files/scoped_env.h"
 #include "common/files/xml_settings.h"
 #include "hosts/editor/core/app_ext.h"
-#include "hosts/editor/core/editor_kernel.h"
-#include "hosts/editor/core/testing_kernel.h"
-#include "kernel/core/counted_ref.h"
-#include "qev/IBlockOperations.h"
+#include "hosts/editor/bars/testing_search_kernel.h"
 #include "qev/ICatalog.h"
-#include "qev/IKernel.h"
 #include "qev/IKernelCatalogs.h"
-#include "qev/IPatch.h"
 
 namespace qev::editor {
 namespace {
 
-using testing::EditorKernelTest;
-using testing::KernelFolder;
 using S = SearchSettings;
 
 SearchSettings Only(S::Criterion criterion)
@@ -66,35 +59,8 @@ void Walk(const Qev::ILibrary* library, const char* catalogId, std::vector<Liste
         Walk(library->GetLibraries()->GetAt(i), catalogId, out);
 }
 
-// The real kernel in a kernel folder where the patch storage and the base
-// catalogs are registered, with a patch to put blocks in.
-class SearchModelTest : public EditorKernelTest {
+class SearchModelTest : public testing::SearchKernelTest {
  protected:
-    static void SetUpTestSuite()
-    {
-        EditorKernelTest::SetUpTestSuite();
-        for (const char* module : {QEV_BASE_DATATYPES_MODULE, QEV_BASE_MODULE, QEV_BASE_MATH_MODULE})
-            s_folder->Register(module);
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(kernel.Start(s_folder->kernel, settings)) << view.text;
-        patch = Qev::counted_ref<Qev::IPatch>(kernel.GetKernel()->CreatePatch());
-    }
-    void TearDown() override
-    {
-        blocks.clear();
-        patch = {};
-        kernel.Shutdown();
-    }
-    Qev::IBlock* Add(const char* catalogID, const char* classID, const char* label)
-    {
-        Qev::counted_ref<Qev::IBlock> block(kernel.GetServices()->CreateBlock(catalogID, classID));
-        dynamic_cast<Qev::IBlockOperations&>(*block.get()).InitInstance(nullptr, nullptr, nullptr);
-        patch->AddBlock(block.get(), label);
-        blocks.push_back(block);
-        return block.get();
-    }
     std::vector<ListedClass> AllClasses()
     {
         std::vector<ListedClass> all;
@@ -103,10 +69,6 @@ class SearchModelTest : public EditorKernelTest {
             Walk(catalogs->GetAt(i)->GetLibrary(), catalogs->GetAt(i)->GetID(), all);
         return all;
     }
-    CEditorKernel kernel{console};
-    Qev::counted_ref<Qev::IPatch> patch;
-    std::vector<Qev::counted_ref<Qev::IBlock>> blocks;
-
     std::vector<SearchResult> Find(const SearchSettings& s, const std::string& text)
     {
         return SearchClasses(kernel.GetServices(), settings.filters.GetAt(0), s, text.c_str());

@@ -1,0 +1,304 @@
+// The search bar over the real kernel's catalogs (the kernel's own blocks and
+// the base catalogs): a search by each criterion typed into the combo box and
+// run by Enter, the history kept over a restart through the user's store, a
+// result dragged onto a canvas that adds the block to the patch. Off-screen and
+// under Xvfb; screenshots go to the folder QEV_EDITOR_SCREENSHOTS names.
+#include "hosts/editor/bars/search_bar.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include "common/files/scoped_env.h"
+#include "common/files/xml_settings.h"
+#include "hosts/controls/edit.h"
+#include "hosts/editor/bars/testing_search_kernel.h"
+#include "hosts/editor/canvas/draw_view.h"
+#include "hosts/editor/core/app_ext.h"
+#include "hosts/editor/widgets/draw_view_widget.h"
+#include "qev/IObjectClass.h"
+
+namespace qev::editor {
+namespace {
+
+using S = SearchSettings;
+
+void Save(QWidget& widget, const char* name)
+{
+    QApplication::processEvents();
+    if (const char* folder = std::getenv("QEV_EDITOR_SCREENSHOTS"))
+        widget.grab().toImage().save(QString(folder) + "/" + name);
+}
+
+// The application side: the kernel searched and a canvas that takes drops,
+// adding a block of the class to the patch under the result's path text.
+class Host final : public ISearchBarHost {
+ public:
+    Host(CEditorKernel& kernel, const CCatalogFilter& filter) : m_kernel(kernel), m_filter(filter) {}
+    Qev::IKernelServices* GetSearchServices() override { return m_kernel.GetServices(); }
+    const CCatalogFilter& GetSearchFilter() override { return m_filter; }
+    SearchSettings GetSearchSettings() override { return settings; }
+    void ShowSearchOptions() override { ++optionsShown; }
+    bool AcceptsBlockClass(QWidget* target) override { return Canvas(target) != nullptr; }
+    void DropBlockClass(QWidget* target, QPoint globalPoint, const SearchResult& result) override
+    {
+        CTQDrawViewWidget* canvas = Canvas(target);
+        Qev::counted_ref<Qev::IBlock> block(
+            m_kernel.GetServices()->CreateBlock(result.catalogId.c_str(), result.classId.c_str()));
+        dynamic_cast<Qev::IBlockOperations&>(*block.get()).InitInstance(nullptr, nullptr, nullptr);
+        patch->AddBlock(block.get(), result.pathText.c_str());
+        dropped.push_back({block, canvas->mapFromGlobal(globalPoint)});
+    }
+    static CTQDrawViewWidget* Canvas(QWidget* widget)
+    {
+        for (; widget; widget = widget->parentWidget())
+            if (auto* canvas = dynamic_cast<CTQDrawViewWidget*>(widget))
+                return canvas;
+        return nullptr;
+    }
+
+    SearchSettings settings;
+    Qev::IPatch* patch = nullptr;
+    int optionsShown = 0;
+    std::vector<std::pair<Qev::counted_ref<Qev::IBlock>, QPoint>> dropped;
+
+ private:
+    CEditorKernel& m_kernel;
+    const CCatalogFilter& m_filter;
+};
+
+SearchSettings Only(S::Criterion criterion)
+{
+    SearchSettings settings;
+    settings.on.fill(false);
+    settings.on[criterion] = true;
+    return settings;
+}
+
+std::vector<std::string> TreeTexts(const CSearchBar& bar)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < bar.GetResultTree()->topLevelItemCount(); ++i)
+        texts.push_back(bar.GetResultTree()->topLevelItem(i)->text(0).toStdString());
+    return texts;
+}
+
+void TypeAndEnter(CSearchBar& bar, const std::string& text)
+{
+    QLineEdit* edit = bar.GetSearchBox()->lineEdit();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, QString::fromStdString(text));
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+class SearchBarTest : public testing::SearchKernelTest {
+ protected:
+    void SetUp() override
+    {
+        SearchKernelTest::SetUp();
+        host.patch = patch.get();
+    }
+    Host host{kernel, settings.filters.GetAt(0)};
+};
+
+constexpr const char* kIntGenerator = "Math.Scalar.Generator.IntGenerator";
+
+TEST_F(SearchBarTest, ASearchByEachCriterionTypedAndEnteredListsWhatTheModelFinds)
+{
+    CSearchBar bar(&host);
+    bar.resize(300, 420);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    // The kernel's integer generator (a block of a real patch) and its texts, one per criterion.
+    Add("kernel", "int_generator", "counter");
+    auto* generator = dynamic_cast<Qev::ISignedObjectClass*>(patch->GetBlock("counter")->GetClass());
+    ASSERT_NE(generator, nullptr);
+    const auto text = [](const char* t) { return std::string(t ? t : ""); };
+    ASSERT_GT(generator->GetAuthors()->GetCount(), 0);
+    ASSERT_NE(generator->GetCompany(), nullptr);
+    ASSERT_NE(generator->GetLicence(), nullptr);
+    const std::pair<S::Criterion, std::string> cases[] = {
+        {S::kObjectName, "intGENERATOR"},
+        {S::kObjectDescr, text(generator->GetDescription())},
+        {S::kLibraryNames, "scalar.generator."},
+        {S::kAuthorName, text(generator->GetAuthors()->GetAt(0)->GetName())},
+        {S::kAuthorDescr, text(generator->GetAuthors()->GetAt(0)->GetDescription())},
+        {S::kCompanyName, text(generator->GetCompany()->GetName())},
+        {S::kCompanyDescr, text(generator->GetCompany()->GetDescription())},
+        {S::kLicence, text(generator->GetLicence()->GetName())},
+    };
+    for (const auto& [criterion, searched] : cases) {
+        SCOPED_TRACE(std::string(S::EntryName(criterion)) + ": " + searched);
+        ASSERT_FALSE(searched.empty());
+        host.settings = Only(criterion);
+        TypeAndEnter(bar, searched);
+        const std::vector<std::string> texts = TreeTexts(bar);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), kIntGenerator), texts.end());
+        // The tree shows what the search finds, in its order, each with its description as tip.
+        const auto found = SearchClasses(kernel.GetServices(), settings.filters.GetAt(0), host.settings,
+                                         searched.c_str());
+        ASSERT_EQ(texts.size(), found.size());
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(texts[i], found[i].pathText);
+            const auto tip = bar.GetResultTree()->GetItemTip(bar.GetResultTree()->topLevelItem(static_cast<int>(i)));
+            ASSERT_TRUE(tip.has_value());
+            EXPECT_EQ(tip->toStdString(), found[i].description);
+        }
+        if (criterion == S::kObjectName)
+            Save(bar, "search_bar.png");
+    }
+    EXPECT_EQ(bar.GetHistory().Entries().size(), std::size(cases));
+    EXPECT_EQ(bar.GetSearchBox()->count(), static_cast<int>(std::size(cases)));
+    // The search button runs the same; the options button asks for the Search page.
+    host.settings = SearchSettings{};
+    bar.GetSearchBox()->lineEdit()->setText("IntGenerator");
+    QTest::mouseClick(bar.GetSearchButton(), Qt::LeftButton);
+    EXPECT_EQ(TreeTexts(bar).front(), kIntGenerator);
+    bar.GetSearchBox()->lineEdit()->setText("generator");
+    QTest::mouseClick(bar.GetSearchButton(), Qt::LeftButton);
+    EXPECT_GT(bar.GetResultTree()->topLevelItemCount(), 3);
+    Save(bar, "search_bar_generator.png");
+    QTest::mouseClick(bar.GetOptionsButton(), Qt::LeftButton);
+    EXPECT_EQ(host.optionsShown, 1);
+    // Geometry of the parts: the box between the buttons, the tree below.
+    EXPECT_EQ(bar.GetSearchBox()->geometry().left(), 28);
+    EXPECT_EQ(bar.GetSearchBox()->width(), 300 - 56);
+    EXPECT_EQ(bar.GetSearchButton()->geometry(), QRect(276, 2, 24, 24));
+    EXPECT_EQ(bar.GetResultTree()->geometry(), QRect(0, 28, 300, 420 - 30));
+}
+
+TEST_F(SearchBarTest, EnterOnAnEmptyTextBeepsAndTheSameTextInAnotherCaseIsOneHistoryEntry)
+{
+    CSearchBar bar(&host);
+    bar.resize(300, 300);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    TypeAndEnter(bar, "");
+    EXPECT_EQ(bar.BeepCount(), 1);
+    EXPECT_TRUE(bar.GetHistory().Entries().empty());
+    EXPECT_EQ(bar.GetResultTree()->topLevelItemCount(), 0);
+    TypeAndEnter(bar, "intgenerator");
+    const int listed = bar.GetResultTree()->topLevelItemCount();
+    EXPECT_GT(listed, 0);
+    TypeAndEnter(bar, "INTGENERATOR");
+    EXPECT_EQ(bar.GetHistory().Entries().size(), 1u);
+    EXPECT_EQ(bar.GetSearchBox()->count(), 1);
+    EXPECT_EQ(bar.GetResultTree()->topLevelItemCount(), listed);
+    // Only the release of Enter runs a search (the hook takes it): a press alone does nothing.
+    bar.GetSearchBox()->lineEdit()->setText("zz-none");
+    QTest::keyPress(bar.GetSearchBox()->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(bar.GetResultTree()->topLevelItemCount(), listed);
+    QTest::keyRelease(bar.GetSearchBox()->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(bar.GetResultTree()->topLevelItemCount(), 0);
+    bar.ClearHistory();
+    EXPECT_TRUE(bar.GetHistory().Entries().empty());
+    EXPECT_EQ(bar.GetSearchBox()->count(), 0);
+}
+
+TEST_F(SearchBarTest, TheHistoryWithSeparatorsAndEscapesIsKeptOverARestart)
+{
+    tqc::testing::TestFolder folder;
+    tqc::testing::ScopedEnv config("XDG_CONFIG_HOME", (folder / "config").c_str());
+    const std::vector<std::string> typed = {"gain;mix", "c:\\temp\\", "a\\;b", "intgenerator"};
+    {
+        CTQXmlSettings store;
+        OpenUserStore(store);
+        CTQWinAppExt app(store);
+        app.SetBaseKeyPath("Qevra");
+        CSearchBar bar(&host);
+        bar.show();
+        for (const std::string& text : typed)
+            TypeAndEnter(bar, text);
+        bar.SaveHistory(app);
+        store.Close();
+    }
+    CTQXmlSettings store;
+    OpenUserStore(store);
+    CTQWinAppExt app(store);
+    app.SetBaseKeyPath("Qevra");
+    CSearchBar bar(&host);
+    bar.resize(300, 200);
+    bar.LoadHistory(app);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    ASSERT_EQ(bar.GetSearchBox()->count(), static_cast<int>(typed.size()));
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        EXPECT_EQ(bar.GetSearchBox()->itemText(static_cast<int>(i)).toStdString(), typed[i]);
+        EXPECT_STREQ(bar.GetHistory().Entries()[i], typed[i].c_str());
+    }
+    EXPECT_EQ(bar.GetSearchBox()->lineEdit()->text(), "");
+    // A text already in the history adds nothing after the restart either.
+    TypeAndEnter(bar, "GAIN;MIX");
+    EXPECT_EQ(bar.GetSearchBox()->count(), static_cast<int>(typed.size()));
+    bar.GetSearchBox()->showPopup();
+    QApplication::processEvents();
+    EXPECT_TRUE(bar.GetSearchBox()->view()->isVisible());
+    Save(*bar.GetSearchBox()->view()->window(), "search_bar_history.png");
+    bar.GetSearchBox()->hidePopup();
+}
+
+TEST_F(SearchBarTest, AResultDraggedOntoACanvasAddsItsBlockLabelledWithThePath)
+{
+    QWidget window;
+    window.resize(760, 420);
+    CSearchBar bar(&host, &window);
+    bar.setGeometry(0, 0, 280, 420);
+    CTQDrawView view;
+    CTQDrawViewWidget canvas(&window);
+    canvas.setGeometry(290, 0, 470, 420);
+    canvas.SetView(&view);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    TypeAndEnter(bar, "IntGenerator");
+    CTreeCtrlEx* tree = bar.GetResultTree();
+    QTreeWidgetItem* item = tree->findItems(kIntGenerator, Qt::MatchExactly).value(0);
+    ASSERT_NE(item, nullptr);
+    const QPoint start = tree->visualItemRect(item).center();
+    QWidget* viewport = tree->viewport();
+    const QPoint onCanvas = viewport->mapFromGlobal(canvas.mapToGlobal(QPoint(200, 150)));
+    const QPoint onBar = viewport->mapFromGlobal(bar.mapToGlobal(QPoint(140, 200)));
+
+    // Released over the bar itself: nothing is added.
+    QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+    QTest::mouseMove(viewport, start + QPoint(12, 0));
+    ASSERT_NE(bar.GetDragItem(), nullptr);
+    EXPECT_EQ(bar.GetDragItem()->pathText, kIntGenerator);
+    QTest::mouseMove(viewport, onBar);
+    EXPECT_EQ(tree->cursor().shape(), Qt::ForbiddenCursor);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, onBar);
+    EXPECT_EQ(bar.GetDragItem(), nullptr);
+    EXPECT_TRUE(host.dropped.empty());
+
+    // Escape ends a drag; the release afterwards adds nothing.
+    QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+    QTest::mouseMove(viewport, start + QPoint(12, 0));
+    ASSERT_NE(bar.GetDragItem(), nullptr);
+    QTest::keyClick(tree, Qt::Key_Escape);
+    EXPECT_EQ(bar.GetDragItem(), nullptr);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, onCanvas);
+    EXPECT_TRUE(host.dropped.empty());
+
+    // Onto the canvas: the block of the class, under the path text, where it was released.
+    QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+    QTest::mouseMove(viewport, start + QPoint(12, 0));
+    QTest::mouseMove(viewport, onCanvas);
+    EXPECT_EQ(tree->cursor().shape(), Qt::DragCopyCursor);
+    Save(window, "search_bar_drag.png");
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, onCanvas);
+    ASSERT_EQ(host.dropped.size(), 1u);
+    EXPECT_EQ(host.dropped[0].second, QPoint(200, 150));
+    Qev::IBlock* added = patch->GetBlock(kIntGenerator);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added, host.dropped[0].first.get());
+    EXPECT_STREQ(added->GetClass()->GetID(), "int_generator");
+    EXPECT_EQ(patch->GetBlocks()->GetCount(), 1);
+    host.dropped.clear();
+}
+
+}  // namespace
+}  // namespace qev::editor
