@@ -165,6 +165,12 @@ TEST_F(SearchBarTest, ASearchByEachCriterionTypedAndEnteredListsWhatTheModelFind
     Save(bar, "search_bar_generator.png");
     QTest::mouseClick(bar.GetOptionsButton(), Qt::LeftButton);
     EXPECT_EQ(host.optionsShown, 1);
+    EXPECT_EQ(bar.GetOptionsButton()->toolTip(), "");
+    bar.EnableBarToolTips(true);
+    EXPECT_EQ(bar.GetOptionsButton()->toolTip(), "Search Options");
+    EXPECT_EQ(bar.GetSearchButton()->toolTip(), "Search");
+    bar.EnableBarToolTips(false);
+    EXPECT_EQ(bar.GetSearchButton()->toolTip(), "");
     // Geometry of the parts: the box between the buttons, the tree below.
     EXPECT_EQ(bar.GetSearchBox()->geometry().left(), 28);
     EXPECT_EQ(bar.GetSearchBox()->width(), 300 - 56);

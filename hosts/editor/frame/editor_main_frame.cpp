@@ -4,6 +4,7 @@
 #include <map>
 
 #include "common/base/exceptions.h"
+#include "hosts/editor/bars/search_bar.h"
 #include "hosts/editor/core/editor_kernel.h"
 #include "hosts/editor/core/editor_strings.h"
 #include "hosts/editor/core/patch_doc_manager.h"
@@ -185,7 +186,8 @@ class EditorMainFrame final : public IQtMainFrame,
                               public IDocumentFrames,
                               public IMainFrameHost,
                               public IOptionsHost,
-                              public IPropertyBarHost {
+                              public IPropertyBarHost,
+                              public ISearchBarHost {
  public:
     explicit EditorMainFrame(CQevraGUIApp& app) : m_app(app), m_frame(*this)
     {
@@ -389,6 +391,29 @@ class EditorMainFrame final : public IQtMainFrame,
     EditorSettings* GetCatalogSettings() override { return &m_app.GetSettings(); }
     // The options at the catalog filters' page.
     void OnCatalogFilters() override { ShowOptions(m_app, kPageFilters, *this, nullptr, &m_frame); }
+    ISearchBarHost* GetSearchBarHost() override { return this; }
+
+    // ---- ISearchBarHost ------------------------------------------------------------------------
+    Qev::IKernelServices* GetSearchServices() override { return KernelServices(); }
+    const CCatalogFilter& GetSearchFilter() override { return m_app.GetSettings().GetCurrentFilter(); }
+    SearchSettings GetSearchSettings() override { return SearchSettings::FromValues(m_app.GetSettings().search); }
+    void ShowSearchOptions() override { ShowOptions(m_app, kPageSearch, *this, nullptr, &m_frame); }
+    // A found block class goes onto the patch view under the pointer, unless its patch runs.
+    bool AcceptsBlockClass(QWidget* target) override { return DropView(target) != nullptr; }
+    void DropBlockClass(QWidget* target, QPoint globalPoint, const SearchResult& result) override
+    {
+        CPatchView* view = DropView(target);
+        if (!view)
+            return;
+        for (CChildFrame* child : m_frame.GetChildFrames())
+            if (&child->GetView() == view) {
+                const QPoint point = child->GetViewWidget()->viewport()->mapFromGlobal(globalPoint);
+                view->AddBlock(result.catalogId.c_str(), result.classId.c_str(), result.pathText.c_str(),
+                               {static_cast<double>(point.x()), static_cast<double>(point.y())});
+                return;
+            }
+    }
+
     void ErrorBox(const std::string& text) override
     {
         m_app.GetPlatform().GetPresenter()->ShowMessageBox(text, FindEditorString(30004), MB_ICONERROR);
@@ -533,8 +558,11 @@ class EditorMainFrame final : public IQtMainFrame,
         if (CCatalogBar* catalogs = m_frame.GetCatalogBar())
             catalogs->RefreshTree();
     }
-    // The search bar is not part of this window yet.
-    void ClearSearchHistory() override {}
+    void ClearSearchHistory() override
+    {
+        if (CSearchBar* bar = m_frame.GetSearchBar())
+            bar->ClearHistory();
+    }
 
  private:
     Qev::IKernelServices* KernelServices() const
@@ -569,6 +597,18 @@ class EditorMainFrame final : public IQtMainFrame,
             view->SetPropertyCtrl(control);
     }
 
+    // The patch view whose canvas holds the widget, null for none or a running patch.
+    CPatchView* DropView(QWidget* target) const
+    {
+        for (CChildFrame* child : m_frame.GetChildFrames()) {
+            QWidget* canvas = child->GetViewWidget();
+            if (canvas && target && (canvas == target || canvas->isAncestorOf(target))) {
+                auto* view = dynamic_cast<CPatchView*>(&child->GetView());
+                return view && !view->IsRunning() ? view : nullptr;
+            }
+        }
+        return nullptr;
+    }
     CPatchDocument* Find(IFrameDocument* document) const
     {
         for (const auto& [patch, entry] : m_open)

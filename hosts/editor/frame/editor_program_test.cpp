@@ -27,8 +27,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "hosts/controls/edit.h"
 #include "hosts/editor/app/shell_hand_over.h"
 #include "hosts/editor/bars/navigator_wnd.h"
+#include "hosts/editor/bars/search_bar.h"
 #include "hosts/editor/canvas/canvas_test_support.h"
 #include "hosts/editor/canvas/draw_action.h"
 #include "hosts/editor/core/editor_strings.h"
@@ -823,6 +825,104 @@ TEST_F(EditorProgramTest, TheLibraryViewShowsTheKernelsCatalogsOpensTheFiltersPa
         Shot(*frame, "program_library_view");
         EXPECT_TRUE(frame->close());
         run.app.ExitInstance();
+    }
+}
+
+// The search bar docked in the main window searches the running kernel's
+// catalogs; its history (an entry with ";" and "\") is there again after a restart.
+TEST_F(EditorProgramTest, TheSearchBarFindsTheKernelsClassesAndKeepsItsHistoryOverARestart)
+{
+    const std::string settings = s_folder->folder / "search_settings.xml";
+    const std::vector<std::string> typed = {"IntGenerator", "gain;mix\\"};
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        AnsweringPresenter boxes;
+        CQtAppPlatform platform(&boxes);
+        CEditorFrameFactory frames;
+        CTQXmlSettings store;
+        store.Open(settings.c_str(), run == 0);  // the second run reads what the first saved
+        CQevraGUIApp app(platform, frames, &store);
+        app.SetKernelLibraryPath(s_folder->kernel);
+        if (run == 0)
+            app.SetShellCommand({{QEV_EXAMPLES "/demo.qevx"}, false, false, false, false});
+        ASSERT_TRUE(app.InitInstance());
+        CMainFrame* frame = frames.GetFrame();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        CSearchBar* bar = frame->GetSearchBar();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_EQ(bar->parentWidget(), frame->GetSizingBar(ID_SEARCH_BAR));
+        CTQComboBox* box = bar->GetSearchBox();
+        EXPECT_EQ(bar->GetOptionsButton()->toolTip(), "Search Options");
+        EXPECT_EQ(bar->GetSearchButton()->toolTip(), "Search");
+        if (run == 0) {
+            for (const std::string& text : typed) {
+                box->lineEdit()->setText(QString::fromStdString(text));
+                QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+            }
+            box->lineEdit()->setText("IntGenerator");
+            QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+            ASSERT_GT(bar->GetResultTree()->topLevelItemCount(), 0);
+            EXPECT_EQ(bar->GetResultTree()->topLevelItem(0)->text(0), "Math.Scalar.Generator.IntGenerator");
+            frame->GetSizingBar(ID_SEARCH_BAR)->show();
+            // The result dragged onto the demo's canvas: a block of the class under the path text.
+            ASSERT_EQ(frame->GetChildFrames().size(), 1u);
+            CPatchView& view = ViewOf(*frame->GetActiveChild());
+            const int before = view.GetPatch()->GetBlocks()->GetCount();
+            QWidget* viewport = bar->GetResultTree()->viewport();
+            const QPoint start = bar->GetResultTree()->visualItemRect(bar->GetResultTree()->topLevelItem(0)).center();
+            QWidget* canvas = frame->GetActiveChild()->GetViewWidget()->viewport();
+            const QPoint drop = viewport->mapFromGlobal(canvas->mapToGlobal(QPoint(60, 60)));
+            QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+            QTest::mouseMove(viewport, start + QPoint(12, 0));
+            QTest::mouseMove(viewport, drop);
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, drop);
+            EXPECT_EQ(view.GetPatch()->GetBlocks()->GetCount(), before + 1);
+            Qev::IBlock* added = view.GetPatch()->GetBlock("Math.Scalar.Generator.IntGenerator");
+            ASSERT_NE(added, nullptr);
+            EXPECT_STREQ(added->GetClass()->GetID(), "int_generator");
+            QApplication::processEvents();
+            if (const char* shots = std::getenv("QEV_EDITOR_SCREENSHOTS"))
+                frame->grab().save(QString(shots) + "/editor_search_bar.png");
+            view.GetDocument().SetModifiedFlag(false);
+        } else {
+            ASSERT_EQ(box->count(), 2);
+            EXPECT_EQ(box->itemText(0).toStdString(), typed[0]);
+            EXPECT_EQ(box->itemText(1).toStdString(), typed[1]);
+            EXPECT_EQ(bar->GetResultTree()->topLevelItemCount(), 0);  // empty until the first search
+            // The options button opens the options on the Search page: names only.
+            AnswerOptions([](COptionsDlg& dialog) {
+                EXPECT_EQ(dialog.GetActiveIndex(), kPageSearch);
+                for (QCheckBox* criterion : dialog.GetControls().search)
+                    criterion->setChecked(criterion == dialog.GetControls().search[0]);
+                dialog.accept();
+            });
+            QTest::mouseClick(bar->GetOptionsButton(), Qt::LeftButton);
+            EXPECT_EQ(app.GetSettings().search, (std::array<int, 8>{1, 0, 0, 0, 0, 0, 0, 0}));
+            box->lineEdit()->setText("scalar.generator");  // a library path: not searched now
+            QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+            EXPECT_EQ(bar->GetResultTree()->topLevelItemCount(), 0);
+            box->lineEdit()->setText("intgenerator");
+            QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+            EXPECT_EQ(bar->GetResultTree()->topLevelItemCount(), 1);
+            // The page's reset button empties the history.
+            AnswerOptions([](COptionsDlg& dialog) {
+                for (QPushButton* button : dialog.findChildren<QPushButton*>())
+                    if (button->text() == "Reset Search Histoty")
+                        button->click();
+                dialog.reject();
+            });
+            QTest::mouseClick(bar->GetOptionsButton(), Qt::LeftButton);
+            EXPECT_EQ(box->count(), 0);
+            EXPECT_TRUE(bar->GetHistory().Entries().empty());
+        }
+        EXPECT_TRUE(frame->close());
+        app.ExitInstance();
+        EXPECT_TRUE(boxes.boxes.empty());
+        if (run == 0) {
+            EXPECT_NE(ReadFile(settings).find("<Value Name=\"History\" Type=\"String\">IntGenerator;gain\\;mix\\\\</Value>"),
+                      std::string::npos);
+        }
     }
 }
 

@@ -26,6 +26,7 @@
 #include "hosts/editor/core/editor_strings.h"
 #include "hosts/controls/model/shared_strings.h"
 #include "hosts/editor/bars/navigator_wnd.h"
+#include "hosts/editor/bars/search_bar.h"
 #include "hosts/editor/bars/window_list_dlg.h"
 #include "hosts/editor/core/window_placement.h"
 #include "hosts/editor/widgets/canvas_frame.h"
@@ -433,6 +434,12 @@ void CMainFrame::CreateSizingBars()
                 }
             };
             bar->setWidget(m_catalogBar);
+        } else if (layout.id == ID_SEARCH_BAR) {
+            m_searchBar = new CSearchBar(m_host.GetSearchBarHost());
+            m_searchBar->EnableBarToolTips(true);
+            if (!m_host.ShiftAtStart())
+                m_searchBar->LoadHistory(m_host.GetProfile());
+            bar->setWidget(m_searchBar);
         } else {
             // The bar's contents come with the bar of its own; until then an empty pane.
             auto* pane = new QWidget;
@@ -1084,6 +1091,8 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         if (!shift) {
             SaveLayout();
             m_recentFiles.Save(m_host.GetProfile());
+            if (m_searchBar)
+                m_searchBar->SaveHistory(m_host.GetProfile());
             CTQWindowPlacement placement;
             const QRect normal = isMaximized() ? normalGeometry() : geometry();
             placement.length = sizeof(TQWindowPlacementData);

@@ -34,6 +34,9 @@ class CTQWinAppExt;
 
 namespace qev::editor {
 
+class CSearchBar;
+class ISearchBarHost;
+
 // What a child window shows of its document.
 class IFrameDocument {
  public:
@@ -103,6 +106,8 @@ class IMainFrameHost {
     virtual EditorSettings* GetCatalogSettings() { return nullptr; }
     // The library view's filter button.
     virtual void OnCatalogFilters() {}
+    // What the search bar searches; null: it finds nothing.
+    virtual ISearchBarHost* GetSearchBarHost() { return nullptr; }
 };
 
 class CMainFrame;
@@ -174,6 +179,7 @@ class CMainFrame : public QMainWindow, public ICanvasHost {
     CCatalogBar* GetCatalogBar() const noexcept { return m_catalogBar; }
     // The drop-down of the Undo and Redo buttons.
     CTQUndoHistoryWnd* GetUndoHistory() const noexcept { return m_undoHistory; }
+    CSearchBar* GetSearchBar() const noexcept { return m_searchBar; }
     QLabel* GetStatusPane() const noexcept { return m_statusPane; }
     CTQMenu* GetOpenMenu() const noexcept { return m_openMenu; }
     // The top-level menu of the menu bar with that text ("&File"); null for none.
@@ -262,6 +268,7 @@ class CMainFrame : public QMainWindow, public ICanvasHost {
     CPropertyBar* m_propertyBar = nullptr;
     CCatalogBar* m_catalogBar = nullptr;
     CTQUndoHistoryWnd* m_undoHistory = nullptr;
+    CSearchBar* m_searchBar = nullptr;
     QLabel* m_statusPane = nullptr;
     QLabel* m_descriptionPane = nullptr;
     CTQMenu* m_openMenu = nullptr;
