@@ -195,10 +195,16 @@ void CSearchBar::RunSearch()
     }
     if (m_history.Add(text))
         m_searchBox->addItem(QString::fromUtf8(text.GetString()));
+    // The wait cursor and the tree's update lock end also when the kernel throws.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct CursorEnd {
-        ~CursorEnd() { QApplication::restoreOverrideCursor(); }
-    } cursorEnd;
+    struct SearchEnd {
+        QWidget* tree;
+        ~SearchEnd()
+        {
+            tree->setUpdatesEnabled(true);
+            QApplication::restoreOverrideCursor();
+        }
+    } searchEnd{m_tree};
     m_tree->EndDrag();
     m_tree->setUpdatesEnabled(false);
     m_tree->clear();
@@ -210,9 +216,8 @@ void CSearchBar::RunSearch()
     for (const SearchResult& result : m_results) {
         auto* item = new QTreeWidgetItem(m_tree, {QString::fromUtf8(result.pathText.c_str())});
         item->setIcon(0, blockIcon);
-        m_tree->SetItemTip(item, result.description.c_str());
+        m_tree->SetItemTip(item, result.description.empty() ? nullptr : result.description.c_str());
     }
-    m_tree->setUpdatesEnabled(true);
 }
 
 void CSearchBar::ClearHistory()

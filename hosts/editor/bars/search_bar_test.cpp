@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "common/base/exceptions.h"
 #include "common/files/scoped_env.h"
 #include "common/files/xml_settings.h"
 #include "hosts/controls/edit.h"
@@ -39,7 +40,12 @@ void Save(QWidget& widget, const char* name)
 class Host final : public ISearchBarHost {
  public:
     Host(CEditorKernel& kernel, const CCatalogFilter& filter) : m_kernel(kernel), m_filter(filter) {}
-    Qev::IKernelServices* GetSearchServices() override { return m_kernel.GetServices(); }
+    Qev::IKernelServices* GetSearchServices() override
+    {
+        if (throwing)
+            throw CTQLogicException("the kernel is gone");
+        return m_kernel.GetServices();
+    }
     const CCatalogFilter& GetSearchFilter() override { return m_filter; }
     SearchSettings GetSearchSettings() override { return settings; }
     void ShowSearchOptions() override { ++optionsShown; }
@@ -64,6 +70,7 @@ class Host final : public ISearchBarHost {
     SearchSettings settings;
     Qev::IPatch* patch = nullptr;
     int optionsShown = 0;
+    bool throwing = false;
     std::vector<std::pair<Qev::counted_ref<Qev::IBlock>, QPoint>> dropped;
 
  private:
@@ -146,8 +153,10 @@ TEST_F(SearchBarTest, ASearchByEachCriterionTypedAndEnteredListsWhatTheModelFind
         for (std::size_t i = 0; i < found.size(); ++i) {
             EXPECT_EQ(texts[i], found[i].pathText);
             const auto tip = bar.GetResultTree()->GetItemTip(bar.GetResultTree()->topLevelItem(static_cast<int>(i)));
-            ASSERT_TRUE(tip.has_value());
-            EXPECT_EQ(tip->toStdString(), found[i].description);
+            ASSERT_EQ(tip.has_value(), !found[i].description.empty()) << texts[i];
+            if (tip) {
+                EXPECT_EQ(tip->toStdString(), found[i].description);
+            }
         }
         if (criterion == S::kObjectName)
             Save(bar, "search_bar.png");
@@ -204,6 +213,12 @@ TEST_F(SearchBarTest, EnterOnAnEmptyTextBeepsAndTheSameTextInAnotherCaseIsOneHis
     bar.ClearHistory();
     EXPECT_TRUE(bar.GetHistory().Entries().empty());
     EXPECT_EQ(bar.GetSearchBox()->count(), 0);
+    // A search the kernel breaks off leaves neither the tree locked nor the wait cursor on.
+    host.throwing = true;
+    bar.GetSearchBox()->lineEdit()->setText("intgenerator");
+    EXPECT_THROW(bar.RunSearch(), CTQLogicException);
+    EXPECT_TRUE(bar.GetResultTree()->updatesEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(SearchBarTest, TheHistoryWithSeparatorsAndEscapesIsKeptOverARestart)
