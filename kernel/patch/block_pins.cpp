@@ -21,12 +21,12 @@ bool AnyLink(const ILinkCollection* links, P&& matches)
 
 const ILinkCollection* NoLinks()
 {
-    static const ILinkCollection* const empty = [] {
-        auto* links = new CLinkCollectionImpl;
-        links->AddRef();
-        return links;
-    }();
-    return empty;
+    // Held by the library itself (never released to zero) and ended with it:
+    // a host that unloads the kernel leaves nothing of it on the heap.
+    static CLinkCollectionImpl empty;
+    static const bool held = (empty.AddRef(), true);
+    (void)held;
+    return &empty;
 }
 
 bool HasLinkFrom(const ILinkCollection* links, const IPin* source)
