@@ -56,6 +56,13 @@ using namespace testing;
 // The application over the Qt platform and the editor's frame, its settings in a store of the test's own.
 class EditorProgramTest : public EditorKernelTest {
  protected:
+    // The demo patch copied into the test's folder under a name of its own.
+    static std::string CopyOfDemo(const std::string& name)
+    {
+        const std::string path = s_folder->folder / name;
+        std::filesystem::copy_file(QEV_EXAMPLES "/demo.qevx", path, std::filesystem::copy_options::overwrite_existing);
+        return path;
+    }
     static void SetUpTestSuite()
     {
         EditorKernelTest::SetUpTestSuite();
@@ -212,8 +219,7 @@ TEST_F(EditorProgramTest, TheProgramsDdeStartOpensItsFileHereAndANewToolRunsOnIt
     ASSERT_TRUE(app.InitInstance());
     CMainFrame* frame = frames.GetFrame();
     ASSERT_NE(frame, nullptr);
-    const std::string path = s_folder->folder / "handed over.qevx";
-    std::filesystem::copy_file(QEV_EXAMPLES "/demo.qevx", path, std::filesystem::copy_options::overwrite_existing);
+    const std::string path = CopyOfDemo("handed over.qevx");
 
     QProcess sender;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -477,8 +483,7 @@ TEST_F(EditorProgramTest, TheBarsShowTheRunsConsoleAndProfilingTakeTheTextComman
 
 TEST_F(EditorProgramTest, ThePatchViewShowsTheDemoRunsItAndASaveGivesTheSamePatchAgain)
 {
-    const std::string path = s_folder->folder / "demo_copy.qevx";
-    std::filesystem::copy_file(QEV_EXAMPLES "/demo.qevx", path, std::filesystem::copy_options::overwrite_existing);
+    const std::string path = CopyOfDemo("demo_copy.qevx");
     std::string before;
     {
         Program program(s_folder->folder.Path(), s_folder->kernel, {path});
@@ -572,8 +577,7 @@ TEST_F(EditorProgramTest, ThePatchViewShowsTheDemoRunsItAndASaveGivesTheSamePatc
 
 TEST_F(EditorProgramTest, ThePropertyBarEditsTheSelectedBlocksParametersAndABlocksConsoleTagSelectsIt)
 {
-    const std::string path = s_folder->folder / "demo_params.qevx";
-    std::filesystem::copy_file(QEV_EXAMPLES "/demo.qevx", path, std::filesystem::copy_options::overwrite_existing);
+    const std::string path = CopyOfDemo("demo_params.qevx");
     Program program(s_folder->folder.Path(), s_folder->kernel, {path});
     ASSERT_TRUE(program.started);
     CMainFrame& frame = *program.frame;
@@ -659,8 +663,7 @@ TEST_F(EditorProgramTest, ThePropertyBarEditsTheSelectedBlocksParametersAndABloc
 
 TEST_F(EditorProgramTest, CopyAndPasteOfTheEditMenuGoThroughTheSystemClipboard)
 {
-    const std::string path = s_folder->folder / "demo_clipboard.qevx";
-    std::filesystem::copy_file(QEV_EXAMPLES "/demo.qevx", path, std::filesystem::copy_options::overwrite_existing);
+    const std::string path = CopyOfDemo("demo_clipboard.qevx");
     Program program(s_folder->folder.Path(), s_folder->kernel, {path});
     ASSERT_TRUE(program.started);
     CMainFrame& frame = *program.frame;
@@ -745,8 +748,7 @@ TEST_F(EditorProgramTest, ADockedDisplayOpensOnTheCanvasWhileThePatchRuns)
 
 TEST_F(EditorProgramTest, AFileChangedOutsideIsReloadedIntoANewPatchView)
 {
-    const std::string path = s_folder->folder / "changed.qevx";
-    std::filesystem::copy_file(QEV_EXAMPLES "/demo.qevx", path, std::filesystem::copy_options::overwrite_existing);
+    const std::string path = CopyOfDemo("changed.qevx");
     Program program(s_folder->folder.Path(), s_folder->kernel, {path});
     ASSERT_TRUE(program.started);
     program.app.GetSettings().autoReloadPatch = 1;
