@@ -4,8 +4,10 @@
 #include <exception>
 #include <string_view>
 
+#include "common/files/module_resources.h"
 #include "hosts/editor/canvas/draw_view.h"
 #include "hosts/editor/core/editor_strings.h"
+#include "hosts/loader/kernel_loader.h"
 #include "kernel/objects/module.h"
 
 namespace qev::editor {
@@ -358,6 +360,16 @@ std::optional<std::string> CQevraGUIApp::FindBlockReference(const Qev::IObject* 
                 return MakeObjectReference(patch->GetInstanceID(), kBlockViewReferenceClass, block->GetInstanceID());
     }
     return std::nullopt;
+}
+
+AboutTexts CQevraGUIApp::GetAboutTexts() const
+{
+    InstallInfo installed;
+    ReadInstallInfo(FindEditorString(IDS_APP_TITLE), installed);
+    const CTQString product = tqc::GetProductVersion(tqc::kAnyTranslation, tqc::kAnyTranslation, nullptr);
+    const Qev::CKernelLoader* loader = m_kernel ? m_kernel->GetLoader() : nullptr;
+    return MakeAboutTexts(installed.version.GetString(), installed.customization.GetString(), product.GetString(),
+                          loader ? loader->GetVersion() : std::string());
 }
 
 void CQevraGUIApp::OnToggleProfiling()

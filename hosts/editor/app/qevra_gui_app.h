@@ -136,6 +136,10 @@ class CQevraGUIApp {
     std::size_t QueuedDDECommands() const noexcept { return m_ddeQueue.size(); }
 
     // The commands of the application.
+    // The About box's texts: the install information of the machine's store
+    // where it has them, else the program's own version with " <Dev>" and the
+    // standard edition; the kernel's version from its loader (empty without one).
+    AboutTexts GetAboutTexts() const;
     void OnToggleProfiling();
     void OnExportKernelProperties(const std::string& path) { m_kernel->ExportKernelProperties(path); }
     void OnImportKernelProperties(const std::string& path) { m_kernel->ImportKernelProperties(path); }

@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/files/module_resources.h"
+#include "common/files/scoped_env.h"
 #include "hosts/editor/app/command_line.h"
 #include "hosts/editor/app/shell_hand_over.h"
 #include "hosts/editor/canvas/draw_view.h"
@@ -307,6 +310,41 @@ TEST_F(QevraGUIAppTest, ProfilingAndSaveAllFollowTheKernelAndTheDocuments)
     document->OnSystemStart();
     EXPECT_FALSE(app->CanSaveAll());
     document->OnSystemStop();
+}
+
+// The About box's texts: the machine store's install information where it has
+// them, else the program's version record with " <Dev>" and the standard
+// edition; the kernel's version from the loader.
+TEST_F(QevraGUIAppTest, TheAboutTextsComeFromTheInstallInformationElseTheProgramsVersion)
+{
+    static const tqc::VersionTranslation versions[] = {{0x0409, 0x04B0, "5, 5, 0"}};
+    static const tqc::ModuleResourceTable program = {nullptr, 0, versions, 1};
+    tqc::RegisterModuleResources(nullptr, &program);
+    const fs::path machine = s_folder->folder / "machine";
+    fs::create_directories(machine / "Tenquil");
+    std::ofstream(machine / "Tenquil/settings.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n"
+           "<Tenquil_Settings><Key Name=\"Software\"><Key Name=\"Tenquil\"><Key Name=\"Qevra\">"
+           "<Key Name=\"InstallInfo\"><Value Name=\"Version\" Type=\"String\">5.6.2</Value>"
+           "<Value Name=\"Customization\" Type=\"String\">Studio Edition</Value></Key>"
+           "</Key></Key></Key></Tenquil_Settings>\n";
+    auto app = MakeApp();
+    {
+        tqc::testing::ScopedEnv none("XDG_CONFIG_DIRS", (s_folder->folder / "no_machine_store").c_str());
+        const AboutTexts texts = app->GetAboutTexts();
+        EXPECT_EQ(texts.version, "5.5.0 <Dev>");
+        EXPECT_EQ(texts.edition, "Standard Edition");
+        EXPECT_EQ(texts.kernelVersion, "");
+    }
+    ASSERT_TRUE(app->InitInstance());
+    tqc::testing::ScopedEnv installed("XDG_CONFIG_DIRS", machine.c_str());
+    const AboutTexts texts = app->GetAboutTexts();
+    EXPECT_EQ(texts.version, "5.6.2");
+    EXPECT_EQ(texts.edition, "Studio Edition");
+    ASSERT_NE(app->GetKernel()->GetLoader(), nullptr);
+    EXPECT_EQ(texts.kernelVersion, app->GetKernel()->GetLoader()->GetVersion());
+    EXPECT_FALSE(texts.kernelVersion.empty());
+    tqc::UnregisterModuleResources(nullptr);
 }
 
 // A real block's messages, fired on the engine's thread, reach the console on
