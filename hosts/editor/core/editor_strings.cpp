@@ -8,9 +8,10 @@ namespace {
 constexpr std::uint16_t kLanguage = tqc::kNeutralLanguage;
 
 // The editor's texts: 1000-1018 bar titles, 10500-10520 option texts, 10700-10732
-// object and command texts, 30000-30165 the application's messages, then the
-// application's title and the document framework's texts (all-files filter,
-// the question before a modified document closes).
+// object and command texts, 30000-30165 the application's messages, the
+// prompts of the main window's commands (by command id), the application's
+// title and the document framework's texts (all-files filter, the question
+// before a modified document closes).
 constexpr tqc::StringTableEntry kEditorStrings[] = {
     {1000, kLanguage, "Message Console"},
     {1002, kLanguage, "Properties"},
@@ -227,11 +228,74 @@ constexpr tqc::StringTableEntry kEditorStrings[] = {
     {30162, kLanguage, "Block Details:\n"},
     {30164, kLanguage, "Block Categories:\n"},
     {30165, kLanguage, "Error saving device map (may be you need administrative rights?)."},
+    // The status bar's prompts of the frame's commands (what a menu item or a
+    // toolbar button does, shown while it is under the pointer), each with its
+    // short name after the line end.
+    {32774, kLanguage, "Show the open patches as tabs\nOpen File Tabs"},
+    {32782, kLanguage, "Close the active window\nClose"},
+    {32784, kLanguage, "Close all open patches\nClose All"},
+    {32793, kLanguage, "Change the editor's options\nOptions"},
+    {32797, kLanguage, "Start the patch\nStart"},
+    {32798, kLanguage, "Stop the patch\nStop"},
+    {32800, kLanguage, "Pause the running patch\nPause"},
+    {32801, kLanguage, "Run the patch one step\nStep"},
+    {32812, kLanguage, "Zoom in\nZoom In"},
+    {32813, kLanguage, "Zoom out\nZoom Out"},
+    {32816, kLanguage, "Show the patch at a quarter of its size\n1/4 x"},
+    {32817, kLanguage, "Show the patch at half its size\n1/2 x"},
+    {32818, kLanguage, "Show the patch at its own size\n1 x"},
+    {32819, kLanguage, "Show the patch at one and a half times its size\n1.5 x"},
+    {32820, kLanguage, "Show the patch at twice its size\n2 x"},
+    {32821, kLanguage, "Show the patch at four times its size\n4 x"},
+    {32832, kLanguage, "Save all open patches\nSave All"},
+    {32840, kLanguage, "Measure the time the blocks take\nProfiling"},
+    {32841, kLanguage, "Load the saved patch again, dropping the changes\nRevert"},
+    {32843, kLanguage, "Load the kernel's properties from a file\nImport Kernel Properties"},
+    {32844, kLanguage, "Save the kernel's properties to a file\nExport Kernel Properties"},
+    {32845, kLanguage, "Set the kernel's properties back to their defaults\nReset Kernel Properties"},
+    {32846, kLanguage, "Add, change or remove the tools of the Tools menu\nExternal Tools"},
+    {57600, kLanguage, "Create a new patch\nNew"},
+    {57601, kLanguage, "Open a patch file\nOpen"},
+    {57602, kLanguage, "Close the active patch\nClose"},
+    {57603, kLanguage, "Save the active patch\nSave"},
+    {57604, kLanguage, "Save the active patch under a new name\nSave As"},
+    {57607, kLanguage, "Print the active patch\nPrint"},
+    {57608, kLanguage, "Print the active patch on the default printer without asking\nPrint Direct"},
+    {57609, kLanguage, "Show the pages of the active patch as they will be printed\nPrint Preview"},
+    {57616, kLanguage, "Open this patch\nRecent File"},
+    {57617, kLanguage, "Open this patch\nRecent File"},
+    {57618, kLanguage, "Open this patch\nRecent File"},
+    {57619, kLanguage, "Open this patch\nRecent File"},
+    {57632, kLanguage, "Delete the selection\nDelete"},
+    {57634, kLanguage, "Copy the selection to the clipboard\nCopy"},
+    {57635, kLanguage, "Cut the selection to the clipboard\nCut"},
+    {57637, kLanguage, "Insert what the clipboard holds\nPaste"},
+    {57642, kLanguage, "Select everything\nSelect All"},
+    {57643, kLanguage, "Undo the last action\nUndo"},
+    {57644, kLanguage, "Redo the action undone last\nRedo"},
+    {57648, kLanguage, "Open another window on the active patch\nNew Window"},
+    {57650, kLanguage, "Arrange the windows so that they overlap\nCascade"},
+    {57651, kLanguage, "Arrange the windows side by side\nTile"},
+    {57664, kLanguage, "Show the program's version and information about it\nAbout"},
+    {57665, kLanguage, "Quit the editor, asking to save the patches\nExit"},
     {57344, kLanguage, "Qevra"},
     // The status bar's idle text.
     {57345, kLanguage, "Ready"},
+    {59392, kLanguage, "Show or hide the main toolbar\nMain Toolbar"},
+    {59393, kLanguage, "Show or hide the status bar\nStatus Bar"},
+    {59409, kLanguage, "Show or hide the window toolbar\nWindow Toolbar"},
+    {59410, kLanguage, "Show or hide the system toolbar\nSystem Toolbar"},
+    {59411, kLanguage, "Show or hide the design toolbar\nDesign Toolbar"},
+    {59424, kLanguage, "Show or hide the message console\nMessage Console"},
+    {59425, kLanguage, "Show or hide the library view\nLibrary View"},
+    {59426, kLanguage, "Show or hide the properties\nProperties"},
+    {59427, kLanguage, "Show or hide the navigator\nNavigator"},
+    {59428, kLanguage, "Show or hide the search bar\nSearch Bar"},
+    {61188, kLanguage, "Go to the next window\nNext Window"},
+    {61189, kLanguage, "Go to the previous window\nPrevious Window"},
     {61444, kLanguage, "All Files (*.*)"},
     {61699, kLanguage, "Save changes to %s?"},
+    {65290, kLanguage, "Manage the open windows\nWindows"},
 };
 
 const char* LookupEditorString(unsigned id, std::uint16_t language)

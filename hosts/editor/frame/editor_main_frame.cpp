@@ -10,6 +10,8 @@
 #include "hosts/editor/core/patch_doc_manager.h"
 #include "hosts/controls/logic/catch_boundary.h"
 #include "hosts/editor/frame/main_frame.h"
+#include "hosts/editor/frame/tq_menu.h"
+#include "hosts/editor/interaction/block_dialogs.h"
 #include "hosts/editor/tools/external_tools_dlg.h"
 #include "hosts/editor/tools/qt_tool_launcher.h"
 #include "hosts/editor/options/options_dlg.h"
@@ -19,10 +21,15 @@
 #include "hosts/editor/views/patch_view.h"
 #include "hosts/editor/views/qt_patch_clipboard.h"
 #include "hosts/editor/widgets/draw_view_widget.h"
+#include "hosts/editor/widgets/text_viewer.h"
 
 namespace qev::editor {
 
 namespace {
+
+// The About box's text resources.
+constexpr unsigned kCreditsText = 155;
+constexpr unsigned kLicenseText = 156;
 
 // The console's lines go to the message console bar (the standard error
 // stream without one); what a call printed can be taken as one text (lines cut
@@ -72,6 +79,24 @@ class StreamConsoleView final : public IConsoleView {
     bool m_capturing = false;
 };
 
+// The About box over the main window; its Credits and License buttons show
+// the frame's text resources in the text viewer.
+void ShowAboutBox(const AboutTexts& texts, QWidget* parent)
+{
+    CAboutDlg box(texts, parent);
+    box.setObjectName("AboutBox-100");
+    auto showText = [&box](const char* title, unsigned resource) {
+        CReadOnlyTextDlg viewer(&box);
+        viewer.setObjectName(QString("TextViewer-%1").arg(resource));
+        viewer.SetTitle(title);
+        viewer.SetText(FrameText(resource));
+        viewer.exec();
+    };
+    box.SetCreditsAction([showText] { tqc::CatchBoundary("credits", [&] { showText("Credits", kCreditsText); }); });
+    box.SetLicenseAction([showText] { tqc::CatchBoundary("license", [&] { showText("License", kLicenseText); }); });
+    box.exec();
+}
+
 // The document's side of a child window: its title and state for the frame,
 // and the patch view on the canvas with what it asks of the frame (its timers,
 // the zoom box, the time display, the status text and the selection's
@@ -120,7 +145,6 @@ class PatchFrameDocument final : public IFrameDocument, public IPatchViewFrame {
         return m_document ? m_document->GetRunTime() / 10000 : 0;
     }
     int GetRunLevel() const override { return m_view->RunLevel(); }
-    std::string GetSelectionDescription() const override { return m_description; }
 
     // ---- IPatchViewFrame -----------------------------------------------------------------------
     void SetViewTimer(int id, int milliseconds) override
@@ -146,13 +170,9 @@ class PatchFrameDocument final : public IFrameDocument, public IPatchViewFrame {
     void SetSelectionDescription(const std::string& title, const std::string& shortText,
                                  const std::string& detailedText) override
     {
-        // The description page's selection source, and the short form in the status bar's pane.
-        m_description = title.empty() ? shortText : title + ": " + shortText;
-        if (m_child && m_frame.GetActiveChild() == m_child) {
-            m_frame.ShowSelectionDescription(this);
-            if (m_frame.GetPropertyBar())
-                m_frame.GetPropertyBar()->SetSelectionDescription(title, shortText, detailedText);
-        }
+        // The property bar's description page shows the active view's selection.
+        if (m_child && m_frame.GetActiveChild() == m_child && m_frame.GetPropertyBar())
+            m_frame.GetPropertyBar()->SetSelectionDescription(title, shortText, detailedText);
     }
     void SetStatusText(const char* text) override
     {
@@ -178,7 +198,6 @@ class PatchFrameDocument final : public IFrameDocument, public IPatchViewFrame {
     std::unique_ptr<CPatchView> m_view;
     CChildFrame* m_child = nullptr;
     QTimer m_timers[2];
-    std::string m_description;
 };
 
 // The main window as the application sees it, and the application as the main window sees it.
@@ -297,10 +316,12 @@ class EditorMainFrame final : public IQtMainFrame,
         title = patch->GetTitle();
         return patch->GetPatch();
     }
+    // The active patch view's refresh: its properties, its selection's
+    // description and, through the view, the profiling page.
     void RefreshActiveView() override
     {
-        if (m_frame.GetActiveView())
-            m_frame.GetPropertyBar()->RefreshProfiling();
+        if (CPatchView* view = ActivePatchView())
+            view->RefreshProperties();
     }
     CMainFrame& GetFrame() noexcept { return m_frame; }
 
@@ -488,6 +509,7 @@ class EditorMainFrame final : public IQtMainFrame,
                               [this] { m_frame.RebuildToolsMenu(); });
             return true;
         case ID_OPTIONS: ShowOptions(m_app, -1, *this, nullptr, &m_frame); return true;
+        case ID_APP_ABOUT: ShowAboutBox(m_app.GetAboutTexts(), &m_frame); return true;
         default: break;
         }
         const int tool = ToolIndexOfCommand(id);
@@ -528,7 +550,8 @@ class EditorMainFrame final : public IQtMainFrame,
         case ID_KERNEL_IMPORT:
         case ID_KERNEL_RESET: return CommandState{kernel, false};
         case ID_EXTERNAL_TOOLS: return CommandState{true, false};
-        case ID_OPTIONS: return CommandState{true, false};
+        case ID_OPTIONS:
+        case ID_APP_ABOUT: return CommandState{true, false};
         default: break;
         }
         const int tool = ToolIndexOfCommand(id);

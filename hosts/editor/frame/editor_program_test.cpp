@@ -13,10 +13,14 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
@@ -27,6 +31,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/files/module_resources.h"
+#include "common/files/scoped_env.h"
+#include "hosts/controls/button.h"
 #include "hosts/controls/edit.h"
 #include "hosts/editor/app/shell_hand_over.h"
 #include "hosts/editor/bars/navigator_wnd.h"
@@ -39,12 +46,15 @@
 #include "hosts/editor/frame/main_frame.h"
 #include "hosts/editor/interaction/tree_ctrl_ex.h"
 #include "hosts/editor/frame/tq_menu.h"
+#include "hosts/editor/interaction/block_dialogs.h"
 #include "hosts/editor/tools/external_tools_dlg.h"
 #include "hosts/editor/options/options_dlg.h"
 #include "hosts/editor/views/block_view.h"
 #include "hosts/editor/views/link_view.h"
 #include "hosts/editor/views/patch_view.h"
 #include "hosts/editor/widgets/draw_view_widget.h"
+#include "hosts/editor/widgets/text_viewer.h"
+#include "hosts/loader/kernel_loader.h"
 #include "qev/IBlockOperations.h"
 #include "qev/IScalarDatatypes.h"
 
@@ -332,6 +342,143 @@ TEST_F(EditorProgramTest, TheOptionsCommandRunsTheDialogOverTheFrameAndTakesOver
     app.ExitInstance();
 }
 
+// Help > About opens the About box over the frame with the program's version
+// record, the standard edition and the loader's kernel version; its Credits and
+// License buttons show their texts in the text viewer.
+TEST_F(EditorProgramTest, TheHelpMenusAboutOpensTheAboutBoxWithItsCreditsAndLicense)
+{
+    static const tqc::VersionTranslation versions[] = {{0x0409, 0x04B0, "5, 5, 0"}};
+    static const tqc::ModuleResourceTable program = {nullptr, 0, versions, 1};
+    tqc::RegisterModuleResources(nullptr, &program);
+    tqc::testing::ScopedEnv noInstall("XDG_CONFIG_DIRS", std::string(s_folder->folder / "no_machine_store").c_str());
+    app.SetShellCommand({{QEV_EXAMPLES "/demo.qevx"}, false, false, false, false});
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = frames.GetFrame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    CTQMenu* help = frame->GetMenu("&Help");
+    ASSERT_NE(help, nullptr);
+    ASSERT_NE(help->FindCommand(ID_APP_ABOUT), nullptr);
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    EXPECT_TRUE(frame->GetCommandState(ID_APP_ABOUT).enabled);
+
+    // The viewer of a button's text, answered once it runs over the box.
+    std::vector<std::pair<QString, QString>> viewed;
+    auto press = [&viewed](QWidget& box, const QString& button) {
+        QTimer::singleShot(0, [&viewed] {
+            auto* viewer = dynamic_cast<CReadOnlyTextDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(viewer, nullptr);
+            viewed.emplace_back(viewer->windowTitle(), viewer->TextControl()->toPlainText());
+            viewer->reject();
+        });
+        for (QPushButton* candidate : box.findChildren<QPushButton*>())
+            if (candidate->text() == button)
+                QTest::mouseClick(candidate, Qt::LeftButton);
+    };
+    bool shown = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = dynamic_cast<CAboutDlg*>(QApplication::activeModalWidget());
+        if (!box || shown)
+            return;
+        shown = true;
+        EXPECT_EQ(box->parentWidget(), frame);
+        EXPECT_EQ(box->windowTitle(), "About Qevra Development Environment");
+        EXPECT_EQ(box->VersionText(1150), "5.5.0 <Dev>");
+        EXPECT_EQ(box->VersionText(1152).toStdString(), app.GetKernel()->GetLoader()->GetVersion());
+        EXPECT_EQ(box->VersionText(1153), "Standard Edition");
+        Shot(*frame, "program_about_box");
+        press(*box, "Credits...");
+        press(*box, "License");
+        box->accept();
+    });
+    answer.start(50);
+    // Alt+H opens the Help menu, A chooses "&About Qevra...".
+    QTest::keyClick(frame, Qt::Key_H, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) == help; }));
+    QTest::keyClick(help, Qt::Key_A);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }));
+    ASSERT_EQ(viewed.size(), 2u);
+    EXPECT_EQ(viewed[0].first, "Credits");
+    EXPECT_TRUE(viewed[0].second.contains("Qt 6")) << viewed[0].second.toStdString();
+    EXPECT_EQ(viewed[1].first, "License");
+    EXPECT_TRUE(viewed[1].second.contains("All rights reserved.")) << viewed[1].second.toStdString();
+    app.ExitInstance();
+    tqc::UnregisterModuleResources(nullptr);
+}
+
+// Whether the label shows the text within a second.
+bool ShowsText(const QLabel& label, const QString& text)
+{
+    return QTest::qWaitFor([&] { return label.text() == text; }, 1000) ||
+           (ADD_FAILURE() << "shows \"" << label.text().toStdString() << "\"", false);
+}
+
+// The status bar shows the prompt of the menu item or toolbar button under the
+// pointer: the active view's own for its commands, the string table's for the
+// frame's; "Ready" again when the pointer leaves.
+TEST_F(EditorProgramTest, AMenuItemOrAButtonUnderThePointerShowsItsPromptInTheStatusBar)
+{
+    app.SetShellCommand({{QEV_EXAMPLES "/demo.qevx"}, false, false, false, false});
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = frames.GetFrame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    ASSERT_NE(frame->GetActiveChild(), nullptr);
+    EXPECT_EQ(frame->GetMessageString(ID_FILE_SAVE), "Save the active patch");
+    EXPECT_EQ(frame->GetMessageString(ID_EDIT_CUT), "Move the selection to the clipboard");  // the view's
+    EXPECT_EQ(frame->GetMessageString(ID_FILE_MRU_FILE1 + 3), "Open this patch");
+    EXPECT_EQ(frame->GetMessageString(1), "");
+    QLabel* status = frame->GetStatusPane();
+    EXPECT_EQ(status->text(), "Ready");
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+
+    // The pointer on an item of a menu opened by its key.
+    auto point = [frame](Qt::Key key, const char* title, unsigned id) {
+        CTQMenu* menu = frame->GetMenu(title);
+        if (QApplication::activePopupWidget() != menu)
+            QTest::keyClick(frame, key, Qt::AltModifier);
+        QAction* item = menu ? menu->FindCommand(id) : nullptr;
+        if (!QTest::qWaitFor([&] { return QApplication::activePopupWidget() == menu; }) || !item)
+            return static_cast<CTQMenu*>(nullptr);
+        QTest::mouseMove(menu, menu->actionGeometry(item).center());
+        return menu;
+    };
+    CTQMenu* file = point(Qt::Key_F, "&File", ID_FILE_SAVE);
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(ShowsText(*status, QString("Save the active patch")));
+    Shot(*frame, "program_status_prompt");
+    ASSERT_NE(point(Qt::Key_F, "&File", ID_FILE_PRINT_DIRECT), nullptr);
+    EXPECT_TRUE(ShowsText(*status, QString("Print the active patch on the default printer without asking")));
+    file->hide();
+    EXPECT_TRUE(ShowsText(*status, QString("Ready")));
+
+    // The Edit menu's commands are the view's: its prompt.
+    CTQMenu* edit = point(Qt::Key_E, "&Edit", ID_EDIT_SELECT_ALL);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(ShowsText(*status, QString("Select every object")));
+    QTest::keyClick(edit, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == nullptr; }));
+    EXPECT_TRUE(ShowsText(*status, QString("Ready")));
+
+    // A toolbar button: its prompt while the pointer is over it (the off-screen
+    // platform moves no pointer over widgets; the virtual display does).
+    if (QGuiApplication::platformName() == "offscreen") {
+        app.ExitInstance();
+        return;
+    }
+    CTQToolBar* system = frame->GetToolBar(ID_SYSTEM_TOOLBAR);
+    ASSERT_NE(system, nullptr);
+    QWidget* start = system->widgetForAction(system->FindButton(ID_SYSTEM_START));
+    ASSERT_NE(start, nullptr);
+    QTest::mouseMove(start, start->rect().center());
+    EXPECT_TRUE(ShowsText(*status, QString("Start the patch")));
+    Shot(*frame, "program_status_prompt_button");
+    QTest::mouseMove(frame->GetActiveChild()->GetViewWidget(), QPoint(400, 300));
+    EXPECT_TRUE(ShowsText(*status, QString("Ready")));
+    app.ExitInstance();
+}
+
 TEST_F(EditorProgramTest, TheBarsShowTheRunsConsoleAndProfilingTakeTheTextCommandsAndKeepTheirLayout)
 {
     const std::string settings = std::string(s_folder->folder / "bars_settings.xml");
@@ -518,12 +665,23 @@ TEST_F(EditorProgramTest, ThePatchViewShowsTheDemoRunsItAndASaveGivesTheSamePatc
         for (std::int32_t i = 0; i < patch->GetBlocks()->GetCount(); ++i)
             if (auto* block = dynamic_cast<CBlockView*>(view.FindObjectView(patch->GetBlocks()->GetAt(i))))
                 block->SetPos({100.0 + 110 * i, 80.0 + 50 * (i % 2)}, false);
+        // The selection's description on the property bar's description page
+        // (and nowhere outside the bars: the status bar keeps its one line).
+        CPropertyDescrDlg& description = frame.GetPropertyBar()->GetDescrPage();
         view.Select(first);
         view.RefreshProperties();
-        EXPECT_FALSE(frame.GetDescriptionPane()->text().isEmpty());
+        std::string title, shortText, detailed;
+        first->GetDescriptionTexts(title, shortText, detailed);
+        ASSERT_FALSE(title.empty());
+        EXPECT_EQ(description.GetTitleBox()->text().toStdString(), title);
+        EXPECT_FALSE(description.GetTextBox()->toPlainText().isEmpty());
+        ASSERT_FALSE(shortText.empty());
+        for (const QLabel* pane : frame.statusBar()->findChildren<QLabel*>())
+            EXPECT_FALSE(pane->text().contains(QString::fromStdString(shortText))) << pane->text().toStdString();
         view.DeselectAll();
         view.RefreshProperties();
-        EXPECT_TRUE(frame.GetDescriptionPane()->text().isEmpty());
+        EXPECT_TRUE(description.GetTitleBox()->text().isEmpty());
+        EXPECT_TRUE(description.GetTextBox()->toPlainText().isEmpty());
         QTest::qWait(50);
         Keep(frame, "program_demo.png");
 
@@ -544,6 +702,39 @@ TEST_F(EditorProgramTest, ThePatchViewShowsTheDemoRunsItAndASaveGivesTheSamePatc
         frame.OnCommand(ID_FILE_PRINT_PREVIEW);
         closer.stop();
         EXPECT_TRUE(previewed);
+
+        // Print Direct, from the File menu, prints the pages at once on the
+        // default printer; without one (as here) the print dialog asks where
+        // they go: a PDF file of the test's own.
+        CTQMenu* fileMenu = frame.GetMenu("&File");
+        ASSERT_NE(fileMenu, nullptr);
+        QAction* direct = fileMenu->FindCommand(ID_FILE_PRINT_DIRECT);
+        ASSERT_NE(direct, nullptr);
+        frame.UpdateCommandStates();
+        EXPECT_TRUE(direct->isEnabled());
+        if (QPrinterInfo::defaultPrinter().isNull()) {
+            const std::string pdf = s_folder->folder / "direct.pdf";
+            bool asked = false;
+            QObject::disconnect(&closer, nullptr, nullptr, nullptr);
+            QObject::connect(&closer, &QTimer::timeout, [&] {
+                auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+                if (!dialog || asked)
+                    return;
+                asked = true;
+                dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+                dialog->printer()->setOutputFileName(QString::fromStdString(pdf));
+                dialog->done(QDialog::Accepted);
+            });
+            closer.start(100);
+            direct->trigger();
+            closer.stop();
+            EXPECT_TRUE(asked);
+            std::ifstream printed(pdf, std::ios::binary);
+            std::string head(4, '\0');
+            printed.read(head.data(), 4);
+            EXPECT_EQ(head, "%PDF");
+            EXPECT_GT(std::filesystem::file_size(pdf), 1000u);
+        }
 
         // A run: the canvas leaves edit mode, the time display counts with the view's timer.
         frame.OnCommand(ID_SYSTEM_START);
@@ -598,6 +789,18 @@ TEST_F(EditorProgramTest, ThePropertyBarEditsTheSelectedBlocksParametersAndABloc
     CPropertyBar& bar = *frame.GetPropertyBar();
     CTQDrawPropTree& control = *bar.GetPropertyCtrl();
     view.SelectOnly(generator);
+    // The profiling page's Refresh is the active view's own refresh: the
+    // selection is described again too.
+    bar.SetSelectionDescription("", "", "");
+    bar.UpdateCmdUI();
+    CTQButton* refresh = bar.GetProfilingPage().GetButton(1172);
+    ASSERT_NE(refresh, nullptr);
+    ASSERT_TRUE(refresh->isEnabled());
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    std::string title, shortText, detailed;
+    generator->GetDescriptionTexts(title, shortText, detailed);
+    ASSERT_FALSE(title.empty());
+    EXPECT_EQ(bar.GetDescrPage().GetTitleBox()->text().toStdString(), title);
     view.RefreshProperties();
     EXPECT_TRUE(control.ShowsView(&view));
     CTQProperty* value = generator->Parameters().FindItem("value");

@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
+#include <QStatusTipEvent>
 #include <QStatusBar>
 #include <QToolTip>
 #include <QUrl>
@@ -272,9 +273,6 @@ bool CMainFrame::Create()
     m_statusPane = new QLabel(Text(kReadyText));
     statusBar()->setObjectName("StatusBar-59393");
     statusBar()->addWidget(m_statusPane, 1);
-    m_descriptionPane = new QLabel;
-    m_descriptionPane->setObjectName("SelectionDescription");
-    statusBar()->addWidget(m_descriptionPane);
     for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
         auto* pane = new QLabel(indicator);
         pane->setEnabled(false);
@@ -626,7 +624,9 @@ void CMainFrame::OnActiveChildChanged()
     ShowRunLevel(document);
     ShowZoom(GetActiveView());
     ShowRunTime(document);
-    ShowSelectionDescription(document);
+    // Without a patch window nothing is selected (a new active view described its own selection).
+    if (!document && m_propertyBar)
+        m_propertyBar->SetSelectionDescription("", "", "");
     UpdateCommandStates();
 }
 
@@ -688,13 +688,6 @@ void CMainFrame::ShowRunLevel(const IFrameDocument* document)
 {
     if (document != nullptr && document == GetActiveDocument())
         m_runLevelBox->setCurrentIndex(document->GetRunLevel() == 0 ? 0 : 1);
-}
-
-void CMainFrame::ShowSelectionDescription(const IFrameDocument* document)
-{
-    if (document != nullptr && document != GetActiveDocument())
-        return;
-    m_descriptionPane->setText(document ? QString::fromStdString(document->GetSelectionDescription()) : QString());
 }
 
 void CMainFrame::ApplyMDITabs(bool on)
@@ -840,10 +833,13 @@ bool CMainFrame::OnFrameCommand(unsigned id)
     case ID_WINDOW_LIST: ShowWindowList(); return true;
     case ID_APP_EXIT: close(); return true;
     case ID_FILE_PRINT:
+    case ID_FILE_PRINT_DIRECT:
     case ID_FILE_PRINT_PREVIEW:
         if (CChildFrame* child = GetActiveChild()) {
             if (id == ID_FILE_PRINT)
                 PrintCanvas(*child->GetViewWidget(), this);
+            else if (id == ID_FILE_PRINT_DIRECT)
+                PrintCanvasDirect(*child->GetViewWidget(), this);
             else
                 PreviewCanvasPrint(*child->GetViewWidget(), this);
         }
@@ -910,6 +906,7 @@ std::optional<CommandState> CMainFrame::GetFrameCommandState(unsigned id)
     case ID_WINDOW_TILE_HORZ:
     case ID_WINDOW_LIST:
     case ID_FILE_PRINT:
+    case ID_FILE_PRINT_DIRECT:
     case ID_FILE_PRINT_PREVIEW: return CommandState{children, false};
     case ID_VIEW_MDI_TABS: return CommandState{true, AreMDITabsOn()};
     case ID_WINDOW_NEW:
@@ -957,7 +954,10 @@ void CMainFrame::UpdateCommandStates()
                 continue;
             }
             const unsigned id = CTQMenu::CommandOf(action);
-            if (id == 0 || action->property(kOwnItem).toBool())
+            if (id == 0)
+                continue;
+            ShowPromptOn(*action, id);
+            if (action->property(kOwnItem).toBool())
                 continue;
             if (IsMruCommand(id) && !m_recentFiles.GetFiles().empty())
                 continue;
@@ -974,12 +974,48 @@ void CMainFrame::UpdateCommandStates()
     for (CTQToolBar* toolbar : m_toolBars)
         if (toolbar->GetId() != ID_DESIGN_TOOLBAR)
             update(toolbar->actions(), update);
+    for (QAction* action : GetToolBar(ID_DESIGN_TOOLBAR)->actions())
+        if (const unsigned id = CTQMenu::CommandOf(action))
+            ShowPromptOn(*action, id);
     if (CTQDrawView* view = GetActiveView())
         UpdateCommandActions(GetToolBar(ID_DESIGN_TOOLBAR)->actions(), *view);
     else
         for (QAction* action : GetToolBar(ID_DESIGN_TOOLBAR)->actions())
             action->setEnabled(false);
     m_runLevelBox->setEnabled(GetActiveDocument() && !GetActiveDocument()->IsRunning());
+}
+
+std::string CMainFrame::GetMessageString(unsigned id) const
+{
+    // The active view's command set first, then the string table's prompt (the
+    // text before its line end; the short name follows it).
+    CTQString prompt;
+    if (CTQDrawView* view = GetActiveView(); view && view->GetCommandPrompt(static_cast<int>(id), prompt) &&
+                                             !prompt.IsEmpty())
+        return prompt.GetString();
+    const char* text = FindEditorString(id);
+    if (!text)
+        return {};
+    const std::string message = text;
+    return message.substr(0, message.find('\n'));
+}
+
+void CMainFrame::ShowPromptOn(QAction& action, unsigned id) const
+{
+    const QString prompt = QString::fromStdString(GetMessageString(id));
+    if (action.statusTip() != prompt)
+        action.setStatusTip(prompt);
+}
+
+bool CMainFrame::event(QEvent* event)
+{
+    // The prompt of the menu item or button under the pointer, "Ready" when it leaves.
+    if (event->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        SetStatusText(tip.isEmpty() ? nullptr : tip.toUtf8().constData());
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 void CMainFrame::ApplyTypedZoom()

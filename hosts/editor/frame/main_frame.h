@@ -50,8 +50,6 @@ class IFrameDocument {
     virtual std::int64_t GetRunTime() const { return 0; }
     // The view's run level (0 design, 1 production).
     virtual int GetRunLevel() const { return 1; }
-    // The description of the view's selection (empty: nothing selected).
-    virtual std::string GetSelectionDescription() const { return {}; }
 };
 
 // A command's state in menus and on buttons.
@@ -194,9 +192,6 @@ class CMainFrame : public QMainWindow, public ICanvasHost {
     void ShowRunTime(const IFrameDocument* document);
     // The active document's run level in the run-level box.
     void ShowRunLevel(const IFrameDocument* document);
-    // The active document's selection described in the status bar's description pane.
-    void ShowSelectionDescription(const IFrameDocument* document);
-    QLabel* GetDescriptionPane() const noexcept { return m_descriptionPane; }
     void ApplyMDITabs(bool on);
     bool AreMDITabsOn() const;
     bool IsSwitchingTabs() const noexcept { return m_switchingTabs; }
@@ -204,8 +199,10 @@ class CMainFrame : public QMainWindow, public ICanvasHost {
     // Runs a command as its menu item, button or key would.
     void OnCommand(unsigned id);
     CommandState GetCommandState(unsigned id);
-    // Refreshes the state of every menu item and button.
+    // Refreshes the state of every menu item and button (and the prompts they show).
     void UpdateCommandStates();
+    // The status bar's prompt of a command (empty for none): the active view's, else the string table's.
+    std::string GetMessageString(unsigned id) const;
     // Applies the zoom box's text as a typed zoom.
     void ApplyTypedZoom();
     // A file opened: the recent-file list takes it.
@@ -235,6 +232,7 @@ class CMainFrame : public QMainWindow, public ICanvasHost {
     void OnChildClosing(CChildFrame& child);
 
  protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -253,6 +251,8 @@ class CMainFrame : public QMainWindow, public ICanvasHost {
     void OnActiveChildChanged();
     bool OnFrameCommand(unsigned id);
     std::optional<CommandState> GetFrameCommandState(unsigned id);
+    // The command's prompt as the item's status tip, which the window shows while it is under the pointer.
+    void ShowPromptOn(QAction& action, unsigned id) const;
 
     IMainFrameHost& m_host;
     CTQMenuIconMap m_icons;
@@ -270,7 +270,6 @@ class CMainFrame : public QMainWindow, public ICanvasHost {
     CTQUndoHistoryWnd* m_undoHistory = nullptr;
     CSearchBar* m_searchBar = nullptr;
     QLabel* m_statusPane = nullptr;
-    QLabel* m_descriptionPane = nullptr;
     CTQMenu* m_openMenu = nullptr;
     std::vector<CTQMenu*> m_menus;
     bool m_documentMenu = false;

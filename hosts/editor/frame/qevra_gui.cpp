@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/files/module_resources.h"
 #include "common/files/xml_settings.h"
 #include "hosts/editor/app/command_line.h"
 #include "hosts/editor/app/shell_hand_over.h"
@@ -22,6 +23,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kWindowBackend = "QevWindowQt.so";
+
+// The program's version record (the About box shows its product version).
+const tqc::VersionTranslation kProgramVersions[] = {{0x0409, 0x04B0, QEV_PRODUCT_VERSION}};
+const tqc::ModuleResourceTable kProgramResources = {nullptr, 0, kProgramVersions, 1};
 
 int Main(int argc, char** argv)
 {
@@ -54,6 +59,7 @@ int Main(int argc, char** argv)
         kernelLibrary = (fs::path(platform.ProgramFolder()) / "QevKernel4.so").string();
     tqc::XmlInitialize();
     RegisterEditorStrings(nullptr);
+    tqc::RegisterModuleResources(nullptr, &kProgramResources);
     std::string reason;
     if (!platform.LoadWindowBackend(kWindowBackend, &reason))
         std::cerr << "QevraGUI: the patches' display windows are not available: " << reason << "\n";

@@ -6,22 +6,24 @@
 #include <QToolBar>
 #include <map>
 #include <mutex>
+#include <string>
 
 #include "common/base/exceptions.h"
+#include "common/files/module_resources.h"
 #include "hosts/controls/logic/catch_boundary.h"
 #include "hosts/controls/model/colors.h"
 #include "hosts/editor/frame/model/frame_resources.h"
 
 // The table made from resources/ at build time.
-extern const tqc::ResourceData kFramePictures[];
-extern const std::size_t kFramePicturesCount;
+extern const tqc::ResourceData kFrameResources[];
+extern const std::size_t kFrameResourcesCount;
 
 namespace qev::editor {
 
 namespace {
 
 const char kFrameModule = 0;
-const tqc::ModuleResourceTable kFrameTable = {kFramePictures, kFramePicturesCount, nullptr, 0};
+const tqc::ModuleResourceTable kFrameTable = {kFrameResources, kFrameResourcesCount, nullptr, 0};
 
 // The section action of a title item.
 constexpr const char* kTitleProperty = "qevTitleItem";
@@ -96,7 +98,12 @@ tqc::ModuleHandle FrameResourceModule() { return &kFrameModule; }
 void RegisterFrameResources()
 {
     static std::once_flag once;
-    std::call_once(once, [] { tqc::RegisterControlsResources(FrameResourceModule(), &kFrameTable); });
+    // The controls library loads the pictures from a registry of its own; the
+    // texts are read here.
+    std::call_once(once, [] {
+        tqc::RegisterControlsResources(FrameResourceModule(), &kFrameTable);
+        tqc::RegisterModuleResources(FrameResourceModule(), &kFrameTable);
+    });
 }
 
 QImage ToolbarStrip(unsigned toolbarId)
@@ -134,6 +141,17 @@ QIcon FrameIcon(unsigned id)
     RegisterFrameResources();
     const QImage image = tqc::LoadResourceImage(FrameResourceModule(), id, tqc::kIconType);
     return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+}
+
+QString FrameText(unsigned id)
+{
+    RegisterFrameResources();
+    const void* data = nullptr;
+    std::uint32_t size = 0;
+    const std::string name = "#" + std::to_string(id);
+    if (!tqc::LoadResourceData(FrameResourceModule(), name.c_str(), "TEXT", data, &size))
+        return {};
+    return QString::fromUtf8(static_cast<const char*>(data), static_cast<qsizetype>(size));
 }
 
 QColor ToQColor(COLORREF colour) { return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)); }

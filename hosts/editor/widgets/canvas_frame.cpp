@@ -6,6 +6,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QStatusBar>
 #include <QToolTip>
 
@@ -194,6 +195,18 @@ void PrintCanvas(CTQDrawViewWidget& widget, QWidget* parent)
     QPrintDialog dialog(&printer, parent);
     if (dialog.exec() == QDialog::Accepted)
         tqc::CatchBoundary("print", [&] { widget.Print(printer); });
+}
+
+void PrintCanvasDirect(CTQDrawViewWidget& widget, QWidget* parent)
+{
+    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+    // Without a default printer the user chooses where the pages go.
+    if (printer.isNull()) {
+        PrintCanvas(widget, parent);
+        return;
+    }
+    QPrinter target(printer, QPrinter::HighResolution);
+    tqc::CatchBoundary("print", [&] { widget.Print(target); });
 }
 
 void PreviewCanvasPrint(CTQDrawViewWidget& widget, QWidget* parent)

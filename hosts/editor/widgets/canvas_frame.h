@@ -49,8 +49,10 @@ int TrackCommandsMenu(QMenu& menu, CTQDrawView& view, CTQDrawCommandSet& command
 void UpdateCommandActions(const QList<QAction*>& actions, CTQDrawView& view);
 
 // The print commands of a canvas window: the print dialog, then the pages; the
-// preview of the pages in its dialog.
+// pages straight to the default printer (the print dialog when there is none);
+// the preview of the pages in its dialog.
 void PrintCanvas(CTQDrawViewWidget& widget, QWidget* parent);
+void PrintCanvasDirect(CTQDrawViewWidget& widget, QWidget* parent);
 void PreviewCanvasPrint(CTQDrawViewWidget& widget, QWidget* parent);
 
 class CTQCanvasFrame : public QMainWindow, public ICanvasHost {
