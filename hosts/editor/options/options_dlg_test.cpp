@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -69,6 +70,25 @@ TEST_F(OptionsDlgTest, EveryPageOpensWithItsContentAndIsPhotographed)
     // Real content: the kernel's own properties, the loaded catalogs in the filter page.
     EXPECT_GT(dialog.KernelSet().GetCount(), 3);
     EXPECT_NE(dialog.GetControls().kernelProperties->GetItemFromProperty(dialog.KernelSet().GetProperty(0)), nullptr);
+}
+
+TEST_F(OptionsDlgTest, WithTheTreeOffEveryPageIsATabWithItsCaptionAsItStands)
+{
+    EditorSettings copy = CopyForOptions(settings);
+    COptionsDlg dialog(copy, kernel.GetKernel(), console, presenter, &host, kPageKernel);
+    ASSERT_TRUE(dialog.EnablePageTree(false, false, false, false));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_EQ(dialog.Tabs()->count(), kOptionsPageCount);
+    EXPECT_FALSE(dialog.Tree()->isVisible());
+    EXPECT_EQ(dialog.Tabs()->tabText(kPageFilters), "Catalog View::Filters");
+    EXPECT_EQ(dialog.Tabs()->currentIndex(), kPageKernel);
+    EXPECT_TRUE(dialog.GetPage(kPageKernel)->isVisible());
+    tqc::testing::SaveScreenshot(dialog.grab().toImage(), "options_tabs_kernel.png");
+    QTest::mouseClick(dialog.Tabs(), Qt::LeftButton, {}, dialog.Tabs()->tabRect(dialog.Tabs()->currentIndex() + 1).center());
+    EXPECT_EQ(dialog.GetActiveIndex(), kPageDeviceMapping);
+    QApplication::processEvents();
+    tqc::testing::SaveScreenshot(dialog.grab().toImage(), "options_tabs_device_mapping.png");
 }
 
 TEST_F(OptionsDlgTest, CtrlTabWalksThePagesAndTheLastPageIsRecorded)

@@ -74,6 +74,18 @@ TEST(PageTree, CtrlTabWalksInDisplayOrderBothWaysAndWraps)
     }
 }
 
+TEST(PageTree, CtrlTabWithoutTheTreeWalksTheTabsAndWraps)
+{
+    struct Case {
+        int index, count;
+        bool forward;
+        int expected;
+    } cases[] = {{0, 3, true, 1}, {2, 3, true, 0}, {0, 3, false, 2}, {1, 3, false, 0}, {0, 1, true, 0},
+                 {0, 1, false, 0}, {-1, 3, true, 0}, {-1, 3, false, 2}, {5, 3, true, 0}, {0, 0, true, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(StepTabPage(c.index, c.count, c.forward), c.expected) << c.index << "/" << c.count << c.forward;
+}
+
 TEST(ListCells, ACheckCellTogglesOnAPressAndADisabledRowSwallowsIt)
 {
     CListCells cells(2);

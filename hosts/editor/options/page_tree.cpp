@@ -108,6 +108,15 @@ CPageNode* CPageTree::FindPageItem(int page) const
     return nullptr;
 }
 
+int StepTabPage(int index, int count, bool forward) noexcept
+{
+    if (count <= 0)
+        return -1;
+    if (index < 0 || index >= count)
+        return forward ? 0 : count - 1;
+    return forward ? (index + 1) % count : (index + count - 1) % count;
+}
+
 CPageNode* CPageTree::Next(const CPageNode* node) const
 {
     if (m_root.children.empty())

@@ -16,6 +16,11 @@ namespace qev::editor {
 // A caption that starts with "::" is not split: it is shown as it stands.
 std::string TakeFirstPathPart(std::string& path);
 
+// Ctrl+Tab without the tree: the next (or previous) page in tab order,
+// wrapping at either end; -1 when there is no page. From no page (-1) the
+// first page comes next and the last one before.
+int StepTabPage(int index, int count, bool forward) noexcept;
+
 struct CPageNode {
     std::string text;
     int page = -1;  // -1: a category without a page of its own

@@ -2,9 +2,14 @@
 // frame's areas, and the list control's cells and header, under Xvfb or
 // off-screen, with screenshots.
 #include <QApplication>
+#include <QStyleOptionTabWidgetFrame>
+#include <memory>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -68,11 +73,71 @@ TEST(TreePropSheet, ACategoryShowsTheMessageAndTheCaptionsStandAsTheyShould)
     tqc::testing::SaveScreenshot(sheet.grab().toImage(), "tree_prop_sheet_page.png");
 }
 
-TEST(PropPageFrame, TheCaptionAndMessageAreasFollowTheCaptionSwitch)
+TEST(TreePropSheet, WithTheTreeOffThePagesArePlainTabsThatCtrlTabWalks)
 {
+    TestSheet sheet;
+    ASSERT_TRUE(sheet.EnablePageTree(false, true, true, true));
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    EXPECT_FALSE(sheet.IsTreeMode());
+    EXPECT_FALSE(sheet.Tree()->isVisible());
+    QTabBar* tabs = sheet.Tabs();
+    ASSERT_TRUE(tabs->isVisible());
+    // The captions as they stand, one tab each; no caption strip above the page.
+    ASSERT_EQ(tabs->count(), 5);
+    EXPECT_EQ(tabs->tabText(0), "A::B");
+    EXPECT_EQ(tabs->tabText(2), "X\\::Y");
+    EXPECT_EQ(tabs->tabText(4), "::Lead");
+    EXPECT_FALSE(sheet.Frame()->IsCaptionVisible());
+    EXPECT_EQ(sheet.GetActiveIndex(), 0);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    // A click on a tab shows its page.
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+    EXPECT_EQ(sheet.GetActiveIndex(), 2);
+    EXPECT_EQ(sheet.Frame()->Pages()->currentIndex(), 2);
+    tqc::testing::SaveScreenshot(sheet.grab().toImage(), "tree_prop_sheet_tabs.png");
+    // Ctrl+Tab and Ctrl+Shift+Tab on the window: tab order, wrapping at both ends.
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    sheet.SetActivePage(4);
+    QTest::keyClick(sheet.windowHandle(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(sheet.GetActiveIndex(), 0);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    QTest::keyClick(sheet.windowHandle(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(sheet.GetActiveIndex(), 4);
+    EXPECT_EQ(tabs->currentIndex(), 4);
+    // A page that refuses to go keeps its tab.
+    sheet.refuse = true;
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    EXPECT_EQ(sheet.GetActiveIndex(), 4);
+    EXPECT_EQ(tabs->currentIndex(), 4);
+    // A page added later gets its tab.
+    sheet.refuse = false;
+    sheet.AddPage(new QLabel("late"), "Late");
+    EXPECT_EQ(tabs->count(), 6);
+    EXPECT_EQ(tabs->currentIndex(), 4);
+}
+
+// A 300 x 200 frame with a 24 pixel caption strip, and the two looks' styles.
+class PropPageFrameTest : public ::testing::Test {
+ protected:
+    void SetUp() override
+    {
+        ASSERT_NE(themed, nullptr);
+        ASSERT_NE(classic, nullptr);
+        frame.resize(300, 200);
+        frame.SetCaptionBarHeight(24);
+    }
+    std::unique_ptr<QStyle> themed{QStyleFactory::create("Fusion")};
+    std::unique_ptr<QStyle> classic{QStyleFactory::create("Windows")};
     CTQPropPageFrame frame;
-    frame.resize(300, 200);
-    frame.SetCaptionBarHeight(24);
+};
+
+TEST_F(PropPageFrameTest, TheCaptionAndMessageAreasFollowTheCaptionSwitch)
+{
+    // The classic style: the plain look.
+    frame.setStyle(classic.get());
+    ASSERT_FALSE(frame.IsThemed());
     struct Case {
         bool shown;
         QRect caption;
@@ -84,6 +149,57 @@ TEST(PropPageFrame, TheCaptionAndMessageAreasFollowTheCaptionSwitch)
         EXPECT_EQ(frame.GetMessageRect().top(), c.messageTop) << c.shown;
         EXPECT_EQ(frame.Pages()->geometry(), frame.GetMessageRect()) << c.shown;
     }
+}
+
+// The pixel colour of a frame painted with its caption strip.
+static QColor PixelAt(CTQPropPageFrame& frame, QPoint point)
+{
+    return frame.grab().toImage().pixelColor(point * frame.devicePixelRatioF());
+}
+
+TEST_F(PropPageFrameTest, TheThemedLookPutsCaptionAndPagesIntoThePaneAndFallsBackAtTheNextPaint)
+{
+    frame.setStyle(themed.get());
+    ASSERT_TRUE(frame.IsThemed());
+    frame.SetCaptionContent("Editor", QIcon());
+    // Themed: both areas lie within the pane's contents.
+    QStyleOptionTabWidgetFrame option;
+    option.initFrom(&frame);
+    option.rect = frame.rect();
+    option.lineWidth = themed->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &frame);
+    const QRect content = themed->subElementRect(QStyle::SE_TabWidgetTabContents, &option, &frame);
+    ASSERT_TRUE(frame.rect().contains(content));
+    ASSERT_NE(content, frame.rect());
+    frame.SetCaptionVisible(false);
+    EXPECT_TRUE(frame.GetCaptionRect().isEmpty());
+    EXPECT_EQ(frame.GetMessageRect(), content);
+    frame.SetCaptionVisible(true);
+    EXPECT_EQ(frame.GetCaptionRect(), QRect(content.left(), content.top(), content.width(), 24 - content.top()));
+    EXPECT_EQ(frame.GetMessageRect(), QRect(content.left(), 25, content.width(), content.bottom() - 24));
+    EXPECT_EQ(frame.Pages()->geometry(), frame.GetMessageRect());
+    // The strip starts in the inactive caption colour and fades into what lies
+    // beneath its right end.
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    const QColor start = frame.palette().color(QPalette::Inactive, QPalette::Highlight);
+    const QRect strip = frame.GetCaptionRect();
+    EXPECT_EQ(PixelAt(frame, QPoint(strip.left(), strip.bottom())), start);
+    const QColor beneath = PixelAt(frame, QPoint(strip.right() + 1, strip.top()));
+    const QColor end = PixelAt(frame, QPoint(strip.right() - 1, strip.bottom()));
+    EXPECT_NEAR(end.red(), beneath.red(), 4);
+    EXPECT_NEAR(end.green(), beneath.green(), 4);
+    EXPECT_NEAR(end.blue(), beneath.blue(), 4);
+    tqc::testing::SaveScreenshot(frame.grab().toImage(), "prop_page_frame_themed.png");
+    // Another style at run time: the plain look at the next paint, the pages follow.
+    frame.setStyle(classic.get());
+    EXPECT_FALSE(frame.IsThemed());
+    EXPECT_EQ(frame.GetCaptionRect(), QRect(0, 0, 300, 24));
+    EXPECT_EQ(frame.GetMessageRect(), QRect(0, 25, 300, 175));
+    EXPECT_EQ(frame.Pages()->geometry(), frame.GetMessageRect());
+    frame.Pages()->hide();
+    EXPECT_EQ(PixelAt(frame, QPoint(150, 150)), frame.palette().color(QPalette::Button));
+    EXPECT_EQ(PixelAt(frame, QPoint(0, 0)), start);
+    tqc::testing::SaveScreenshot(frame.grab().toImage(), "prop_page_frame_classic.png");
 }
 
 TEST(ListCtrl, CellsPaintTheirOwnKindsAndTheHeaderCheckFollowsTheColumn)

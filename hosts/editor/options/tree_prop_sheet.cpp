@@ -1,5 +1,8 @@
 #include "hosts/editor/options/tree_prop_sheet.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -7,6 +10,7 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -48,18 +52,48 @@ void CTQPropPageFrame::SetMessageText(const QString& text)
     update(GetMessageRect());
 }
 
+bool CTQPropPageFrame::IsThemed() const
+{
+    return !style()->inherits("QWindowsStyle") || style()->inherits("QWindowsVistaStyle");
+}
+
+// The frame as a tab widget's pane without tabs.
+static QStyleOptionTabWidgetFrame PaneOption(const QWidget& frame)
+{
+    QStyleOptionTabWidgetFrame option;
+    option.initFrom(&frame);
+    option.rect = frame.rect();
+    option.lineWidth = frame.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &frame);
+    option.shape = QTabBar::RoundedNorth;
+    return option;
+}
+
+QRect CTQPropPageFrame::ThemedContentRect() const
+{
+    const QStyleOptionTabWidgetFrame option = PaneOption(*this);
+    return style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, this);
+}
+
 QRect CTQPropPageFrame::GetCaptionRect() const
 {
+    const int height = m_captionShown ? m_captionHeight : 0;
+    if (IsThemed()) {
+        QRect r = ThemedContentRect();
+        r.setBottom(rect().top() + height - 1);
+        if (!m_captionShown)
+            r.setBottom(r.top() - 1);
+        return r;
+    }
     QRect r = rect();
-    r.setHeight(m_captionShown ? m_captionHeight : 0);
+    r.setHeight(height);
     return r;
 }
 
 QRect CTQPropPageFrame::GetMessageRect() const
 {
-    QRect r = rect();
+    QRect r = IsThemed() ? ThemedContentRect() : rect();
     if (m_captionShown)
-        r.setTop(r.top() + m_captionHeight + 1);
+        r.setTop(rect().top() + m_captionHeight + 1);
     return r;
 }
 
@@ -68,63 +102,117 @@ void CTQPropPageFrame::resizeEvent(QResizeEvent*)
     Layout();
 }
 
+void CTQPropPageFrame::changeEvent(QEvent* event)
+{
+    // Another style, another pane: the pages move into its contents.
+    if (event->type() == QEvent::StyleChange)
+        Layout();
+    QWidget::changeEvent(event);
+}
+
 void CTQPropPageFrame::Layout()
 {
     m_pages->setGeometry(GetMessageRect());
 }
 
+void CTQPropPageFrame::PaintBackground(QPainter& p) const
+{
+    if (IsThemed()) {
+        const QStyleOptionTabWidgetFrame option = PaneOption(*this);
+        p.fillRect(rect(), palette().color(QPalette::Window));
+        style()->drawPrimitive(QStyle::PE_FrameTabWidget, &option, &p, this);
+    } else {
+        p.fillRect(rect(), palette().color(QPalette::Button));
+    }
+}
+
+void CTQPropPageFrame::PaintCaption(QPainter& p, const QRect& r, const QColor& end) const
+{
+    // A gradient from the inactive caption colour into what lies beneath the
+    // strip's right end, one vertical line per column, channels truncated.
+    const QColor start = palette().color(QPalette::Inactive, QPalette::Highlight);
+    const double width = std::max(r.width(), 1);
+    double red = start.red(), green = start.green(), blue = start.blue();
+    const double stepRed = (end.red() - red) / width, stepGreen = (end.green() - green) / width,
+                 stepBlue = (end.blue() - blue) / width;
+    for (int x = r.left(); x <= r.right() + 1; ++x) {
+        p.setPen(QColor(static_cast<int>(red), static_cast<int>(green), static_cast<int>(blue)));
+        p.drawLine(x, r.top(), x, r.bottom());
+        red += stepRed;
+        green += stepGreen;
+        blue += stepBlue;
+    }
+    int left = r.left();
+    if (!m_icon.isNull()) {
+        const int side = 16;
+        m_icon.paint(&p, QRect(3, (r.top() + r.bottom()) / 2 - side / 2, side, side));
+        left += side + 3;
+    }
+    left += 2;
+    QFont font = p.font();
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(palette().color(QPalette::Inactive, QPalette::HighlightedText));
+    const QRect t(left, r.top(), r.right() - left, r.height());
+    p.drawText(t, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               p.fontMetrics().elidedText(m_caption, Qt::ElideRight, t.width()));
+}
+
 void CTQPropPageFrame::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
-    if (m_captionShown && m_captionHeight > 0) {
-        // A gradient from the inactive caption colour into the background at its right end.
-        const QRect r = GetCaptionRect();
-        QLinearGradient gradient(r.topLeft(), r.topRight());
-        gradient.setColorAt(0, palette().color(QPalette::Inactive, QPalette::Highlight));
-        gradient.setColorAt(1, palette().color(QPalette::Window));
-        p.fillRect(r, gradient);
-        int left = r.left();
-        if (!m_icon.isNull()) {
-            const int side = 16;
-            m_icon.paint(&p, QRect(3, (r.top() + r.bottom()) / 2 - side / 2, side, side));
-            left += side + 3;
+    // Painted off-screen first: the caption's gradient ends in the colour the
+    // background left at its right end.
+    const qreal ratio = devicePixelRatioF();
+    QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    {
+        QPainter p(&image);
+        PaintBackground(p);
+    }
+    const QRect caption = GetCaptionRect();
+    {
+        QPainter p(&image);
+        if (m_captionShown && !caption.isEmpty()) {
+            const QPoint end(std::clamp(caption.right(), 0, width() - 1), std::clamp(caption.top(), 0, height() - 1));
+            PaintCaption(p, caption, image.pixelColor(end * ratio));
         }
-        left += 2;
-        QFont font = p.font();
-        font.setBold(true);
-        p.setFont(font);
-        p.setPen(palette().color(QPalette::Inactive, QPalette::HighlightedText));
-        const QRect t(left, r.top(), r.right() - left, r.height());
-        p.drawText(t, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   p.fontMetrics().elidedText(m_caption, Qt::ElideRight, t.width()));
-        p.setFont(QFont());
+        if (!m_message.isEmpty()) {
+            p.setPen(palette().color(QPalette::WindowText));
+            p.drawText(GetMessageRect(), Qt::AlignCenter | Qt::TextSingleLine, m_message);
+        }
     }
-    if (!m_message.isEmpty()) {
-        p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(GetMessageRect(), Qt::AlignCenter | Qt::TextSingleLine, m_message);
-    }
+    QPainter(this).drawImage(QPoint(0, 0), image);
 }
 
 // ---- Sheet -------------------------------------------------------------------------------
 
 CTQTreePropSheet::CTQTreePropSheet(const QString& caption, QWidget* parent, int firstPage)
-    : QDialog(parent), m_tree(new QTreeWidget(this)), m_frame(new CTQPropPageFrame(this)),
+    : QDialog(parent), m_tree(new QTreeWidget(this)), m_tabs(new QTabBar(this)), m_frame(new CTQPropPageFrame(this)),
       m_buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)), m_first(firstPage)
 {
     setWindowTitle(caption);
     m_tree->setHeaderHidden(true);
     m_tree->setFixedWidth(kTreeWidth - 5);
     m_tree->setObjectName("PageTree");
+    // Without the tree the tabs stand above the frame, which is their pane.
+    m_tabs->setObjectName("PageTabs");
+    m_tabs->setDrawBase(false);
+    m_tabs->hide();
+    auto* pane = new QVBoxLayout;
+    pane->setSpacing(0);
+    pane->addWidget(m_tabs);
+    pane->addWidget(m_frame, 1);
     auto* body = new QHBoxLayout;
     body->setSpacing(5);
     body->addWidget(m_tree);
-    body->addWidget(m_frame, 1);
+    body->addLayout(pane, 1);
     auto* all = new QVBoxLayout(this);
     all->addLayout(body, 1);
     all->addWidget(m_buttons);
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { OnTreeSelection(); });
+    connect(m_tabs, &QTabBar::currentChanged, this, &CTQTreePropSheet::OnTabChanged);
     // Ctrl+Tab and Ctrl+Shift+Tab walk the tree wherever the focus is in the sheet.
     auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
     connect(next, &QShortcut::activated, this, &CTQTreePropSheet::StepToNextPage);
@@ -148,7 +236,7 @@ bool CTQTreePropSheet::EnablePageTree(bool treeMode, bool pageCaption, bool tree
         m_treeImages = treeImages;
         m_expandAll = expandAll;
     }
-    m_frame->SetCaptionVisible(m_pageCaption);
+    m_frame->SetCaptionVisible(m_treeMode && m_pageCaption);
     return true;
 }
 
@@ -159,7 +247,7 @@ void CTQTreePropSheet::AddPage(QWidget* page, const QString& caption, const QIco
     m_opened.push_back(false);
     m_frame->Pages()->addWidget(page);
     if (m_shown)
-        RebuildPageTree();
+        m_treeMode ? RebuildPageTree() : RebuildTabs();
 }
 
 QWidget* CTQTreePropSheet::GetPage(int index) const
@@ -176,7 +264,10 @@ void CTQTreePropSheet::showEvent(QShowEvent* event)
 {
     if (!m_shown) {
         m_shown = true;
-        RebuildPageTree();
+        // Tree mode off: plain tabs with the captions as they stand, no tree, no caption strip.
+        m_tree->setVisible(m_treeMode);
+        m_tabs->setVisible(!m_treeMode);
+        m_treeMode ? RebuildPageTree() : RebuildTabs();
         SetActivePage(m_first >= 0 && m_first < GetPageCount() ? m_first : 0);
     }
     QDialog::showEvent(event);
@@ -208,6 +299,28 @@ void CTQTreePropSheet::RebuildPageTree()
     m_guard = false;
 }
 
+void CTQTreePropSheet::RebuildTabs()
+{
+    m_guard = true;
+    while (m_tabs->count() > 0)
+        m_tabs->removeTab(m_tabs->count() - 1);
+    for (std::size_t i = 0; i < m_captions.size(); ++i)
+        m_tabs->addTab(m_icons[i], m_captions[i]);
+    m_tabs->setCurrentIndex(m_active);
+    m_guard = false;
+}
+
+void CTQTreePropSheet::OnTabChanged(int index)
+{
+    if (m_guard || index < 0)
+        return;
+    m_guard = true;
+    // A page that refuses to go keeps its tab.
+    if (!SetActivePage(index))
+        m_tabs->setCurrentIndex(m_active);
+    m_guard = false;
+}
+
 QTreeWidgetItem* CTQTreePropSheet::ItemOf(const CPageNode* node) const
 {
     for (const auto& [n, item] : m_items)
@@ -235,8 +348,14 @@ bool CTQTreePropSheet::SetActivePage(int index)
     m_frame->Pages()->setCurrentIndex(index);
     m_frame->Pages()->show();
     m_frame->SetMessageText(QString());
-    SelectNode(m_model.FindPageItem(index));
-    UpdatePageCaption();
+    if (m_treeMode) {
+        SelectNode(m_model.FindPageItem(index));
+        UpdatePageCaption();
+    } else if (m_tabs->currentIndex() != index) {
+        const bool guard = std::exchange(m_guard, true);
+        m_tabs->setCurrentIndex(index);
+        m_guard = guard;
+    }
     emit pageActivated(index);
     return true;
 }
@@ -288,12 +407,18 @@ void CTQTreePropSheet::UpdatePageCaption()
 
 void CTQTreePropSheet::StepToNextPage()
 {
-    SelectNode(m_model.Next(NodeOf(m_tree->currentItem())));
+    if (m_treeMode)
+        SelectNode(m_model.Next(NodeOf(m_tree->currentItem())));
+    else
+        SetActivePage(StepTabPage(m_active, GetPageCount(), true));
 }
 
 void CTQTreePropSheet::StepToPreviousPage()
 {
-    SelectNode(m_model.Previous(NodeOf(m_tree->currentItem())));
+    if (m_treeMode)
+        SelectNode(m_model.Previous(NodeOf(m_tree->currentItem())));
+    else
+        SetActivePage(StepTabPage(m_active, GetPageCount(), false));
 }
 
 }  // namespace qev::editor

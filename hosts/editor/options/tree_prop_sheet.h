@@ -3,7 +3,14 @@
 // ("A::B" puts page B under the category A), the page area is a frame that
 // paints the page's caption strip above it and a centred message where no
 // page is shown (a category is selected), Ctrl+Tab and Ctrl+Shift+Tab walk
-// the tree.
+// the tree. With the tree off the pages are plain tabs over the frame.
+//
+// The frame follows the look of the application's style the way a themed
+// tab pane does: a style other than the classic one counts as themed and
+// draws the frame as a tab widget's pane (its contents rectangle holds the
+// caption and the pages); the classic style is the plain look, a button-face
+// fill over the whole frame. The choice is made at every paint, so a style
+// changed at run time takes effect without re-creating anything.
 #include <QDialog>
 #include <QIcon>
 #include <vector>
@@ -14,6 +21,7 @@ class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QDialogButtonBox;
+class QTabBar;
 
 namespace qev::editor {
 
@@ -31,15 +39,22 @@ class CTQPropPageFrame : public QWidget {
     const QString& GetMessageText() const noexcept { return m_message; }
     QRect GetCaptionRect() const;
     QRect GetMessageRect() const;
+    // Whether the frame paints the themed way now (the style is not the classic one).
+    bool IsThemed() const;
     // The area the pages cover.
     QStackedWidget* Pages() const noexcept { return m_pages; }
 
  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
  private:
     void Layout();
+    // The tab pane's contents rectangle in the themed look.
+    QRect ThemedContentRect() const;
+    void PaintBackground(QPainter& p) const;
+    void PaintCaption(QPainter& p, const QRect& r, const QColor& end) const;
     bool m_captionShown = false;
     int m_captionHeight = 0;
     QString m_caption;
@@ -66,6 +81,9 @@ class CTQTreePropSheet : public QDialog {
     void StepToNextPage();
     void StepToPreviousPage();
     QTreeWidget* Tree() const noexcept { return m_tree; }
+    // The tabs that stand for the tree when tree mode is off.
+    QTabBar* Tabs() const noexcept { return m_tabs; }
+    bool IsTreeMode() const noexcept { return m_treeMode; }
     CTQPropPageFrame* Frame() const noexcept { return m_frame; }
     // The pages that were shown at least once (only they take part in OK).
     bool WasOpened(int index) const;
@@ -80,6 +98,8 @@ class CTQTreePropSheet : public QDialog {
 
  private:
     void RebuildPageTree();
+    void RebuildTabs();
+    void OnTabChanged(int index);
     void SelectNode(const CPageNode* node);
     void OnTreeSelection();
     void UpdatePageCaption();
@@ -87,6 +107,7 @@ class CTQTreePropSheet : public QDialog {
     const CPageNode* NodeOf(QTreeWidgetItem* item) const;
 
     QTreeWidget* m_tree;
+    QTabBar* m_tabs;
     CTQPropPageFrame* m_frame;
     QDialogButtonBox* m_buttons;
     CPageTree m_model;
