@@ -1,5 +1,6 @@
 #include "hosts/editor/options/list_ctrl.h"
 
+#include <QCursor>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <utility>
@@ -228,6 +229,11 @@ CTQListCtrl::CTQListCtrl(QWidget* parent) : QTreeWidget(parent), m_header(new CT
     setSelectionMode(QAbstractItemView::SingleSelection);
     setItemDelegate(new CellDelegate(*this));
     setColumnCount(0);
+    m_refocus.setInterval(100);
+    connect(&m_refocus, &QTimer::timeout, this, [this] {
+        if (m_dropDown && !m_dropDown->hasFocus())
+            m_dropDown->setFocus();
+    });
     connect(m_header, &QHeaderView::sectionClicked, this, [this](int column) {
         if (m_cells.ColumnClick(column)) {
             m_header->viewport()->update();
@@ -346,13 +352,20 @@ void CTQListCtrl::OpenDropDown(int row, int column)
         if (!entry.empty())
             m_dropDown->addItem(QString::fromStdString(entry));
     const QRect r = visualRect(model()->index(row, column)).adjusted(1, 0, -3, 0);
+    // A whole number of entries (as many as it holds, up to the cell's
+    // drop-down height), each as high as the list draws it.
     const int rows = std::max(1, std::min(cell->dropDownHeight, m_dropDown->count()));
+    const int entry = std::max(m_dropDown->sizeHintForRow(0), std::max(r.height() - 2, 1));
     m_dropDown->setGeometry(QRect(viewport()->mapToGlobal(QPoint(r.left(), r.bottom())),
-                                  QSize(r.width(), rows * std::max(r.height() - 2, 1) + 4)));
+                                  QSize(r.width(), rows * entry + 2 * m_dropDown->frameWidth())));
     m_dropDown->setCurrentRow(std::max(selected, 0));
+    // The entry before the selection on top.
+    if (QListWidgetItem* top = m_dropDown->item(std::max(selected - 1, 0)))
+        m_dropDown->scrollToItem(top, QAbstractItemView::PositionAtTop);
     RedrawCell(row, column);
     m_dropDown->show();
     m_dropDown->setFocus();
+    m_refocus.start();
 }
 
 void CTQListCtrl::CloseDropDown(bool commit)
@@ -360,6 +373,7 @@ void CTQListCtrl::CloseDropDown(bool commit)
     CTQComboList* dropDown = std::exchange(m_dropDown, nullptr);
     if (!dropDown)
         return;
+    m_refocus.stop();
     const int row = m_cells.ComboRow();
     const int column = m_cells.ComboColumn();
     bool committed = false;
@@ -380,8 +394,10 @@ CTQComboList::CTQComboList(CTQListCtrl& owner) : QListWidget(&owner), m_owner(ow
 {
     setWindowFlags(Qt::Popup);
     setObjectName("ComboList");
+    m_hover.setInterval(kHoverMs);
+    connect(&m_hover, &QTimer::timeout, this, &CTQComboList::OnHover);
     connect(this, &QListWidget::currentRowChanged, this, [this](int entry) {
-        if (m_owner.m_dropDown == this) {
+        if (m_owner.m_dropDown == this && !m_hovering) {
             m_owner.m_cells.PreviewCombo(entry);
             const int row = m_owner.m_cells.ComboRow();
             const int column = m_owner.m_cells.ComboColumn();
@@ -411,8 +427,33 @@ void CTQComboList::mouseReleaseEvent(QMouseEvent* event)
         m_owner.CloseDropDown(true);
 }
 
+void CTQComboList::showEvent(QShowEvent* event)
+{
+    QListWidget::showEvent(event);
+    m_hover.start();
+}
+
+void CTQComboList::OnHover()
+{
+    const QModelIndex index = indexAt(viewport()->mapFromGlobal(QCursor::pos()));
+    if (!index.isValid() || index.row() == currentRow())
+        return;
+    m_hovering = true;
+    setCurrentRow(index.row());
+    m_hovering = false;
+}
+
+void CTQComboList::focusOutEvent(QFocusEvent* event)
+{
+    QListWidget::focusOutEvent(event);
+    // The list takes the focus back twice; the third loss gives up.
+    if (++m_focusLosses >= kCancelFocusLoss && m_owner.m_dropDown == this)
+        m_owner.CloseDropDown(false);
+}
+
 void CTQComboList::hideEvent(QHideEvent* event)
 {
+    m_hover.stop();
     QListWidget::hideEvent(event);
     // Closed by a click outside: the text as it was.
     if (m_owner.m_dropDown == this)

@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <functional>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "hosts/editor/options/list_cells.h"
@@ -34,19 +35,31 @@ class CTQHeaderCtrl : public QHeaderView {
 class CTQListCtrl;
 
 // The drop-down of a combo cell: Enter, a click or a button release commits,
-// Escape or closing it any other way cancels, moving the selection previews.
+// Escape, the third loss of the focus or closing it any other way (a click
+// outside the popup) cancels; keys that move the selection preview it in the
+// cell, while the entry under a resting pointer becomes the selection without
+// a preview.
 class CTQComboList : public QListWidget {
     Q_OBJECT
  public:
+    static constexpr int kHoverMs = 80;
+    static constexpr int kCancelFocusLoss = 3;
     explicit CTQComboList(CTQListCtrl& owner);
+    int FocusLosses() const noexcept { return m_focusLosses; }
 
  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
  private:
+    void OnHover();
     CTQListCtrl& m_owner;
+    QTimer m_hover;
+    int m_focusLosses = 0;
+    bool m_hovering = false;
 };
 
 class CTQListCtrl : public QTreeWidget {
@@ -98,6 +111,8 @@ class CTQListCtrl : public QTreeWidget {
     CTQHeaderCtrl* m_header;
     QList<QPixmap> m_images;
     CTQComboList* m_dropDown = nullptr;
+    // While a drop-down is open it takes the focus back every 100 ms.
+    QTimer m_refocus;
 };
 
 }  // namespace qev::editor

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QStyleOptionTabWidgetFrame>
 #include <memory>
+#include <QCursor>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -251,21 +252,34 @@ TEST(ListCtrl, CellsPaintTheirOwnKindsAndTheHeaderCheckFollowsTheColumn)
     EXPECT_EQ(list.GetFirstSelectedRow(), 0);
 }
 
-TEST(ListCtrl, AComboCellOpensItsDropDownFromTheButtonPreviewsAndCommitsOrCancels)
-{
-    CTQListCtrl list;
-    list.resize(300, 160);
-    list.InsertColumn(0, "Name", Qt::AlignLeft, 100);
-    list.InsertColumn(1, "Mode", Qt::AlignLeft, 120);
-    for (int i = 0; i < 3; ++i) {
-        list.InsertRow(i, QString("row %1").arg(i));
-        SCellInfo* cell = list.Cells().Cell(i, 1);
-        cell->combo = true;
-        cell->comboEntries = {"low", "mid", "high"};
-        list.SetCellText(i, 1, "mid");
+// A list with one combo cell per row ("low", "mid", "high", showing "mid").
+class ComboListTest : public ::testing::Test {
+ protected:
+    void SetUp() override
+    {
+        list.resize(300, 160);
+        list.InsertColumn(0, "Name", Qt::AlignLeft, 100);
+        list.InsertColumn(1, "Mode", Qt::AlignLeft, 120);
+        for (int i = 0; i < 3; ++i) {
+            list.InsertRow(i, QString("row %1").arg(i));
+            SCellInfo* cell = list.Cells().Cell(i, 1);
+            cell->combo = true;
+            cell->comboEntries = {"low", "mid", "high"};
+            list.SetCellText(i, 1, "mid");
+        }
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
     }
-    list.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    void Open(int row)
+    {
+        const QRect cell = list.visualRect(list.model()->index(row, 1));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 3, cell.center().y()));
+    }
+    CTQListCtrl list;
+};
+
+TEST_F(ComboListTest, AComboCellOpensItsDropDownFromTheButtonPreviewsAndCommitsOrCancels)
+{
     QSignalSpy chosen(&list, &CTQListCtrl::comboSelection);
     const QRect cell = list.visualRect(list.model()->index(1, 1));
     // Beside the button: selected, no drop-down.
@@ -293,6 +307,59 @@ TEST(ListCtrl, AComboCellOpensItsDropDownFromTheButtonPreviewsAndCommitsOrCancel
     EXPECT_EQ(chosen.front().at(1).toInt(), 1);
     QApplication::processEvents();
     tqc::testing::SaveScreenshot(list.grab().toImage(), "list_ctrl_combo_chosen.png");
+}
+
+TEST_F(ComboListTest, TheEntryUnderARestingPointerBecomesTheSelectionWithoutAPreview)
+{
+    QSignalSpy chosen(&list, &CTQListCtrl::comboSelection);
+    Open(1);
+    CTQComboList* dropDown = list.DropDown();
+    ASSERT_NE(dropDown, nullptr);
+    ASSERT_EQ(dropDown->currentRow(), 1);
+    // All three entries in sight, none cut.
+    for (int entry = 0; entry < 3; ++entry)
+        EXPECT_TRUE(dropDown->viewport()->rect().contains(dropDown->visualItemRect(dropDown->item(entry)))) << entry;
+    // The pointer rests on "high": within a few hover periods it is selected,
+    // the cell still shows the text it had.
+    const QPoint high = dropDown->viewport()->mapToGlobal(dropDown->visualItemRect(dropDown->item(2)).center());
+    QCursor::setPos(high);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dropDown->currentRow() == 2; }, 20 * CTQComboList::kHoverMs));
+    EXPECT_EQ(*list.Cells().Text(1, 1), "mid");
+    EXPECT_EQ(chosen.count(), 0);
+    tqc::testing::SaveScreenshot(dropDown->grab().toImage(), "list_ctrl_combo_hover.png");
+    // Off the entries: the selection stays.
+    QCursor::setPos(list.mapToGlobal(QPoint(5, 5)));
+    QTest::qWait(3 * CTQComboList::kHoverMs);
+    EXPECT_EQ(dropDown->currentRow(), 2);
+    // Enter takes the hovered entry.
+    QTest::keyClick(dropDown, Qt::Key_Return);
+    EXPECT_EQ(list.DropDown(), nullptr);
+    EXPECT_EQ(*list.Cells().Text(1, 1), "high");
+    EXPECT_EQ(chosen.count(), 1);
+}
+
+TEST_F(ComboListTest, TheDropDownTakesTheFocusBackTwiceAndTheThirdLossCancels)
+{
+    QSignalSpy chosen(&list, &CTQListCtrl::comboSelection);
+    list.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    Open(2);
+    CTQComboList* dropDown = list.DropDown();
+    ASSERT_NE(dropDown, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dropDown->hasFocus(); }, 1000));
+    QTest::keyClick(dropDown, Qt::Key_Up);
+    ASSERT_EQ(*list.Cells().Text(2, 1), "low");  // previewed
+    for (int loss = 1; loss < CTQComboList::kCancelFocusLoss; ++loss) {
+        list.setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(dropDown->FocusLosses(), loss);
+        ASSERT_EQ(list.DropDown(), dropDown) << loss;
+        // Within the list's refocus period the drop-down has the focus again.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dropDown->hasFocus(); }, 1000)) << loss;
+    }
+    list.setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(list.DropDown(), nullptr);
+    EXPECT_EQ(*list.Cells().Text(2, 1), "mid");  // the text it had when it opened
+    EXPECT_EQ(chosen.count(), 0);
 }
 
 }  // namespace
