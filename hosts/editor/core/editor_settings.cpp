@@ -138,6 +138,11 @@ void EditorSettings::Load(const CTQWinAppExt& app)
     logging = app.GetProfileInt(kLogging, "Logging", logging);
     logFolder = app.GetProfileString(kLogging, "LogFolder", logFolder);
     logQuota = app.GetProfileInt(kLogging, "LogQuota", logQuota);
+    // A store edited by hand may hold what the options never accept (a grid
+    // step of 0 would move every block to a position that is no number).
+    gridWidth = std::clamp(gridWidth, kMinGridStep, kMaxGridStep);
+    gridHeight = std::clamp(gridHeight, kMinGridStep, kMaxGridStep);
+    logQuota = std::clamp(logQuota, 0, kMaxLogQuota);
     for (std::size_t i = 0; i < search.size(); ++i)
         search[i] = app.GetProfileInt(kSearch, kSearchEntries[i], search[i]);
     LoadInts(app, *this, kAdvancedValues);

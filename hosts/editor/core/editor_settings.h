@@ -44,7 +44,9 @@ struct EditorSettings {
     int mdiTabbed = 1;
     int detectPatchModify = 1;
     int autoReloadPatch = 0;
-    // "EditorSettings"
+    // "EditorSettings"; a grid step outside these bounds is never taken.
+    static constexpr int kMinGridStep = 2;
+    static constexpr int kMaxGridStep = 50;
     int gridWidth = 10;
     int gridHeight = 10;
     int snapToGrid = 1;
@@ -60,6 +62,7 @@ struct EditorSettings {
     // "MessagesLoggingSettings": the folder is relative to the program's folder unless absolute.
     int logging = 0;
     CTQString logFolder = ".\\Log";
+    static constexpr int kMaxLogQuota = 1048576;
     int logQuota = 4096;  // KB, 0: no limit
     // "Search": object name and description, library names, author name and
     // description, company name and description, licence.

@@ -125,6 +125,24 @@ TEST_F(EditorSettingsTest, AnEmptyStoreGivesTheDefaults)
     EXPECT_TRUE(s.tools.empty());
 }
 
+TEST_F(EditorSettingsTest, AGridStepOrQuotaOutsideWhatTheOptionsAcceptIsTakenToTheNearestBound)
+{
+    struct Case {
+        int stored, grid, quota;
+    } cases[] = {{0, 2, 0}, {-5, 2, 0}, {1, 2, 1}, {2, 2, 2}, {50, 50, 50}, {51, 50, 51},
+                 {1048577, 50, 1048576}, {-2147483647 - 1, 2, 0}};
+    for (const Case& c : cases) {
+        App().WriteProfileInt("EditorSettings", "GridWidth", c.stored);
+        App().WriteProfileInt("EditorSettings", "GridHeight", c.stored);
+        App().WriteProfileInt("MessagesLoggingSettings", "LogQuota", c.stored);
+        EditorSettings s;
+        s.Load(App());
+        EXPECT_EQ(s.gridWidth, c.grid) << c.stored;
+        EXPECT_EQ(s.gridHeight, c.grid) << c.stored;
+        EXPECT_EQ(s.logQuota, c.quota) << c.stored;
+    }
+}
+
 TEST_F(EditorSettingsTest, StoredValuesOfTheWrongShapeLeaveTheDefaults)
 {
     const std::uint32_t sixty[15] = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7};

@@ -128,7 +128,7 @@ QWidget* COptionsDlg::MakeEditor()
     l->addRow(m_c.showGrid);
     for (QSpinBox** spin : {&m_c.gridWidth, &m_c.gridHeight}) {
         *spin = new QSpinBox;
-        (*spin)->setRange(2, 50);  // a size outside 2..50 cannot be confirmed
+        (*spin)->setRange(EditorSettings::kMinGridStep, EditorSettings::kMaxGridStep);  // nothing outside confirmed
     }
     l->addRow("Grid Width", m_c.gridWidth);
     l->addRow("Grid Height", m_c.gridHeight);
@@ -398,7 +398,7 @@ QWidget* COptionsDlg::MakeLogging()
     l->addWidget(m_c.logFolder, 1, 1);
     l->addWidget(m_c.browse, 1, 2);
     m_c.logQuota = new QSpinBox;
-    m_c.logQuota->setRange(0, 1048576);
+    m_c.logQuota->setRange(0, EditorSettings::kMaxLogQuota);
     l->addWidget(new QLabel("Log Disk Quota (KB)\n0 means no quota"), 2, 0);
     l->addWidget(m_c.logQuota, 2, 1);
     l->setRowStretch(3, 1);
