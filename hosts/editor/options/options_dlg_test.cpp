@@ -105,6 +105,18 @@ TEST_F(OptionsDlgTest, CtrlTabWalksThePagesAndTheLastPageIsRecorded)
     EXPECT_EQ(dialog.GetActiveIndex(), kPageSearch);
     QTest::keyClick(dialog.windowHandle(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(dialog.GetActiveIndex(), kPageLogging);
+    // Tab leads from the tree into the page, through its controls (the
+    // folder and quota are off with logging off), then to OK and Cancel.
+    dialog.Tree()->setFocus();
+    QTest::keyClick(dialog.Tree(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), dialog.GetControls().logging);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    ASSERT_NE(qobject_cast<QPushButton*>(next), nullptr);
+    EXPECT_EQ(qobject_cast<QPushButton*>(next)->text(), "OK");
+    QTest::keyClick(next, Qt::Key_Tab);
+    ASSERT_NE(qobject_cast<QPushButton*>(QApplication::focusWidget()), nullptr);
+    EXPECT_EQ(qobject_cast<QPushButton*>(QApplication::focusWidget())->text(), "Cancel");
 }
 
 TEST_F(OptionsDlgTest, OkGivesTheOpenedPagesValuesBackAndUnopenedPagesKeepTheirs)

@@ -268,6 +268,13 @@ void CTQTreePropSheet::showEvent(QShowEvent* event)
         m_tree->setVisible(m_treeMode);
         m_tabs->setVisible(!m_treeMode);
         m_treeMode ? RebuildPageTree() : RebuildTabs();
+        // The pages were added after the buttons: the buttons go to the end of
+        // the focus chain (made again there), so that Tab leads from the tree
+        // into the page and from the page to OK and Cancel.
+        auto* all = static_cast<QVBoxLayout*>(layout());
+        m_buttons->setParent(nullptr);
+        m_buttons->setParent(this);
+        all->addWidget(m_buttons);
         SetActivePage(m_first >= 0 && m_first < GetPageCount() ? m_first : 0);
     }
     QDialog::showEvent(event);
