@@ -439,6 +439,30 @@ TEST_F(DeviceMappingTest, TheAliasesTypedAreSavedAndTheClassesNotShownKeepTheirs
     EXPECT_EQ(again.DeviceMapping().classes[0].devices[0].aliases, "deck one; tape");
 }
 
+TEST_F(DeviceMappingTest, AliasesThatAreNoUtf8ComeBackByteForByteAfterOk)
+{
+    Qev::IDeviceMapper* mapper = kernel.GetKernel()->GetDeviceMapper();
+    const std::string shownAlias = "deck \xff one";
+    // What the test before may have saved into the shared kernel folder.
+    for (const char* left : {"old", "deck one", "tape"})
+        mapper->RemoveVirtualDevice("system", "video_tape_recorder_device", left);
+    mapper->MapVirtualDevice("absent_\xfe\xc3", "camera", "usb-1", "fr\xe9nt");
+    mapper->MapVirtualDevice("system", "video_tape_recorder_device", "deck_a", shownAlias.c_str());
+    EditorSettings copy = CopyForOptions(settings);
+    COptionsDlg dialog(copy, kernel.GetKernel(), console, presenter, &host, kPageDeviceMapping);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_EQ(dialog.DeviceMapping().classes.size(), 1u) << view.text;
+    EXPECT_EQ(dialog.DeviceMapping().classes[0].devices[0].aliases, shownAlias);
+    tqc::testing::SaveScreenshot(dialog.grab().toImage(), "options_device_mapping_not_utf8.png");
+    dialog.ApplyPages();
+    EXPECT_STREQ(mapper->GetPhysicalDevice("system", "video_tape_recorder_device", shownAlias.c_str()), "deck_a");
+    EXPECT_STREQ(mapper->GetPhysicalDevice("absent_\xfe\xc3", "camera", "fr\xe9nt"), "usb-1");
+    const std::string saved = ReadFile(s_folder->folder / "device_map.qevl");
+    EXPECT_NE(saved.find("<id>deck \xff one</id>"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<catalog_id>absent_\xfe\xc3</catalog_id>"), std::string::npos) << saved;
+}
+
 }  // namespace
 }  // namespace qev::editor::testing
 #endif
