@@ -568,18 +568,20 @@ class EditorMainFrame final : public IQtMainFrame,
         for (auto& [document, entry] : m_open)
             entry->GetView().ApplyGridOptions();
     }
-    // The filter list may have changed: the library view's combo and tree again.
+    // Another current filter: the combo selects it (the refresh that follows rebuilds the tree).
     void RefillCatalogBar() override
+    {
+        if (CCatalogBar* catalogs = m_frame.GetCatalogBar())
+            catalogs->RefreshFilterList();
+    }
+    // After every OK: filters may have been added, removed or edited, so the
+    // combo's list and the tree again.
+    void RefreshCatalogBar() override
     {
         if (CCatalogBar* catalogs = m_frame.GetCatalogBar()) {
             catalogs->RefreshFilterList();
             catalogs->RefreshTree();
         }
-    }
-    void RefreshCatalogBar() override
-    {
-        if (CCatalogBar* catalogs = m_frame.GetCatalogBar())
-            catalogs->RefreshTree();
     }
     void ClearSearchHistory() override
     {

@@ -1013,6 +1013,13 @@ TEST_F(EditorProgramTest, TheLibraryViewShowsTheKernelsCatalogsOpensTheFiltersPa
         });
         QTest::mouseClick(bar->FilterButton(), Qt::LeftButton);
         EXPECT_EQ(run.app.GetSettings().lastOptSelectedPage, kPageFilters);
+        // A filter added there and confirmed is in the view's list at once.
+        AnswerOptions([](COptionsDlg& dialog) {
+            dialog.AddFilter();
+            dialog.accept();
+        });
+        QTest::mouseClick(bar->FilterButton(), Qt::LeftButton);
+        EXPECT_GE(bar->FilterCombo()->findText("New Filter 1"), 0);
         QTreeWidgetItem* last = tree.topLevelItem(tree.topLevelItemCount() - 1);
         last->setExpanded(true);
         expanded = expandedTexts(tree);
