@@ -185,6 +185,15 @@ int CListCells::OpenCombo(int row, int column)
     return entries.empty() ? -1 : 0;
 }
 
+bool CListCells::ReleaseComboButton()
+{
+    SCellInfo* cell = Cell(m_comboRow, m_comboColumn);
+    if (!cell || !cell->comboOpen)
+        return false;
+    cell->comboOpen = false;
+    return true;
+}
+
 void CListCells::PreviewCombo(int entry)
 {
     const SCellInfo* cell = Cell(m_comboRow, m_comboColumn);

@@ -91,7 +91,10 @@ class CListCells {
     bool IsComboOpen() const noexcept { return m_comboRow >= 0; }
     int ComboRow() const noexcept { return m_comboRow; }
     int ComboColumn() const noexcept { return m_comboColumn; }
-    // The entry moved to (arrow keys, hover): shown in the cell at once.
+    // The button is no longer held (released, or the pointer left it): drawn
+    // up again, the drop-down stays open. True when it was drawn pressed.
+    bool ReleaseComboButton();
+    // The entry moved to (arrow keys): shown in the cell at once.
     void PreviewCombo(int entry);
     // Enter or a click in the drop-down: the entry becomes the text; true when
     // the cell is still valid (the owner is told).

@@ -1,6 +1,7 @@
 #include "hosts/editor/options/list_ctrl.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <utility>
@@ -230,10 +231,7 @@ CTQListCtrl::CTQListCtrl(QWidget* parent) : QTreeWidget(parent), m_header(new CT
     setItemDelegate(new CellDelegate(*this));
     setColumnCount(0);
     m_refocus.setInterval(100);
-    connect(&m_refocus, &QTimer::timeout, this, [this] {
-        if (m_dropDown && !m_dropDown->hasFocus())
-            m_dropDown->setFocus();
-    });
+    connect(&m_refocus, &QTimer::timeout, this, &CTQListCtrl::OnDropDownTimer);
     connect(m_header, &QHeaderView::sectionClicked, this, [this](int column) {
         if (m_cells.ColumnClick(column)) {
             m_header->viewport()->update();
@@ -352,6 +350,8 @@ void CTQListCtrl::OpenDropDown(int row, int column)
         if (!entry.empty())
             m_dropDown->addItem(QString::fromStdString(entry));
     const QRect r = visualRect(model()->index(row, column)).adjusted(1, 0, -3, 0);
+    const QRect whole = visualRect(model()->index(row, column));
+    m_buttonRect = QRect(whole.right() + 1 - whole.height(), whole.top(), whole.height(), whole.height());
     // A whole number of entries (as many as it holds, up to the cell's
     // drop-down height), each as high as the list draws it.
     const int rows = std::max(1, std::min(cell->dropDownHeight, m_dropDown->count()));
@@ -366,6 +366,24 @@ void CTQListCtrl::OpenDropDown(int row, int column)
     m_dropDown->show();
     m_dropDown->setFocus();
     m_refocus.start();
+}
+
+void CTQListCtrl::OnDropDownTimer()
+{
+    if (!m_dropDown)
+        return;
+    // While held, the button comes up when the mouse button is let go or the
+    // pointer leaves it; afterwards the drop-down keeps the focus.
+    const SCellInfo* cell = m_cells.Cell(m_cells.ComboRow(), m_cells.ComboColumn());
+    if (cell && cell->comboOpen) {
+        const QPoint pointer = viewport()->mapFromGlobal(QCursor::pos());
+        if (!(QGuiApplication::mouseButtons() & Qt::LeftButton) || !m_buttonRect.contains(pointer))
+            if (m_cells.ReleaseComboButton())
+                RedrawCell(m_cells.ComboRow(), m_cells.ComboColumn());
+        return;
+    }
+    if (!m_dropDown->hasFocus())
+        m_dropDown->setFocus();
 }
 
 void CTQListCtrl::CloseDropDown(bool commit)

@@ -107,12 +107,15 @@ class CTQListCtrl : public QTreeWidget {
     friend class CTQComboList;
     void OpenDropDown(int row, int column);
     void CloseDropDown(bool commit);
+    void OnDropDownTimer();
     CListCells m_cells;
     CTQHeaderCtrl* m_header;
     QList<QPixmap> m_images;
     CTQComboList* m_dropDown = nullptr;
-    // While a drop-down is open it takes the focus back every 100 ms.
+    // Every 100 ms while a drop-down is open: the held button released, or
+    // the focus back to the drop-down.
     QTimer m_refocus;
+    QRect m_buttonRect;  // the button square of the open cell, in the viewport
 };
 
 }  // namespace qev::editor

@@ -157,6 +157,11 @@ TEST(ListCells, EscapeInTheDropDownPutsBackTheTextOfItsOpeningAfterPreviews)
     EXPECT_FALSE(CListCells::InComboButton({0, 0, 100, 17}, 82));
     EXPECT_EQ(cells.OpenCombo(0, 1), 1);  // the entry of the text
     EXPECT_TRUE(cell->comboOpen);
+    // The button released: drawn up again, the drop-down still open.
+    EXPECT_TRUE(cells.ReleaseComboButton());
+    EXPECT_FALSE(cell->comboOpen);
+    EXPECT_TRUE(cells.IsComboOpen());
+    EXPECT_FALSE(cells.ReleaseComboButton());
     cells.PreviewCombo(2);
     EXPECT_EQ(*cells.Text(0, 1), "high");
     cells.PreviewCombo(0);

@@ -338,6 +338,29 @@ TEST_F(ComboListTest, TheEntryUnderARestingPointerBecomesTheSelectionWithoutAPre
     EXPECT_EQ(chosen.count(), 1);
 }
 
+TEST_F(ComboListTest, TheReleaseOfThePressThatOpenedTheDropDownLeavesItOpenAndTheButtonUp)
+{
+    // Through the window, as the system delivers them: the release goes to the open popup.
+    list.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    const QRect cell = list.visualRect(list.model()->index(1, 1));
+    const QPoint button = list.viewport()->mapTo(&list, QPoint(cell.right() - 3, cell.center().y()));
+    QTest::mousePress(list.windowHandle(), Qt::LeftButton, {}, button);
+    ASSERT_NE(list.DropDown(), nullptr);
+    EXPECT_TRUE(list.Cells().Cell(1, 1)->comboOpen);  // the button drawn pressed while held
+    QTest::mouseRelease(list.windowHandle(), Qt::LeftButton, {}, button);
+    ASSERT_NE(list.DropDown(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !list.Cells().Cell(1, 1)->comboOpen; }, 1000));
+    ASSERT_NE(list.DropDown(), nullptr);
+    EXPECT_EQ(*list.Cells().Text(1, 1), "mid");
+    // A click on an entry commits it.
+    CTQComboList* dropDown = list.DropDown();
+    const QPoint high = dropDown->visualItemRect(dropDown->item(2)).center();
+    QTest::mouseClick(dropDown->viewport(), Qt::LeftButton, {}, high);
+    EXPECT_EQ(list.DropDown(), nullptr);
+    EXPECT_EQ(*list.Cells().Text(1, 1), "high");
+}
+
 TEST_F(ComboListTest, TheDropDownTakesTheFocusBackTwiceAndTheThirdLossCancels)
 {
     QSignalSpy chosen(&list, &CTQListCtrl::comboSelection);
