@@ -66,6 +66,11 @@ constexpr tqc::StringTableEntry kSharedStrings[] = {
     // The two entries of a boolean row.
     {6000, 0, "True"},
     {6001, 0, "False"},
+    // The orientations of a canvas object, in the order of the commands that set them (1, 3, 2, 4).
+    {6002, 0, "Left to right"},
+    {6003, 0, "Right to left"},
+    {6004, 0, "Top to bottom"},
+    {6005, 0, "Bottom to top"},
     // Info text of an enumeration: its description and its number of entries.
     {6006, 0, "%s\nEntries: %i"},
     // Default tooltip of an edit's browse button.

@@ -13,7 +13,7 @@ std::vector<unsigned> SharedStringIds()
 {
     std::vector<unsigned> ids;
     const std::pair<unsigned, unsigned> ranges[] = {
-        {5000, 5039}, {5050, 5051}, {5500, 5501}, {5533, 5533}, {6000, 6001}, {6006, 6007}, {7000, 7039}, {7500, 7509},
+        {5000, 5039}, {5050, 5051}, {5500, 5501}, {5533, 5533}, {6000, 6007}, {7000, 7039}, {7500, 7509},
     };
     for (const auto& [first, last] : ranges)
         for (unsigned id = first; id <= last; ++id)
@@ -37,7 +37,7 @@ TEST(SharedStrings, EveryIdTheControlsUseHasAText)
 
 TEST(SharedStrings, AMissingIdRaises)
 {
-    for (unsigned id : {0u, 4999u, 5040u, 5049u, 6002u, 7040u, 7510u}) {
+    for (unsigned id : {0u, 4999u, 5040u, 5049u, 6008u, 7040u, 7510u}) {
         CTQString text("kept");
         try {
             tqc::LoadSharedString(text, id);

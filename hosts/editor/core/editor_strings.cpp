@@ -51,6 +51,7 @@ constexpr tqc::StringTableEntry kEditorStrings[] = {
     {10519, kLanguage, "%s\t<SELECTED>"},
     {10520, kLanguage, "New Filter %i"},
     {10700, kLanguage, "Label"},
+    {10701, kLanguage, "This object contains custom text"},
     {10702, kLanguage, "Picture"},
     {10704, kLanguage, "Rectangle"},
     {10706, kLanguage, "Line"},

@@ -12,6 +12,7 @@
 #include "hosts/controls/model/compound_properties.h"
 #include "hosts/controls/model/geometry.h"
 #include "hosts/controls/model/property_kinds.h"
+#include "hosts/controls/model/shared_strings.h"
 #include "hosts/editor/canvas/draw_action.h"
 #include "hosts/editor/canvas/draw_view.h"
 
@@ -30,6 +31,9 @@ enum : int {
     kCmdOppositeOrientation = 40993,
     kCmdTransparent = 41000,
 };
+
+// The texts of the orientations 1, 3, 2 and 4 (shared strings).
+inline constexpr int kOrientationText1 = 6002;
 
 // Orientation arithmetic on the four values; CTQLogicException outside 1-4.
 int NextOrientation(int orientation);
@@ -50,12 +54,15 @@ class CTQDrawOrientableObject : public T {
         : m_orientation("Appearance.Orientation", "Orientation", "", &CTQDrawObject::AppearanceCategory(),
                         CTQValue(1L), nullptr)
     {
-        static const char* const kTexts[4] = {"Left to right", "Right to left", "Top to bottom", "Bottom to top"};
-        for (int i = 0; i < 4; ++i)
-            m_orientation.SetItem(kOrientationOrder[i], kTexts[i]);
+        // The items share their texts with the set-orientation commands.
+        for (int i = 0; i < 4; ++i) {
+            CTQString text;
+            tqc::LoadSharedString(text, static_cast<unsigned>(kOrientationText1 + i));
+            m_orientation.SetItem(kOrientationOrder[i], text);
+        }
         m_orientation.SetValue(CTQValue(1L), nullptr);
         for (int i = 0; i < 4; ++i) {
-            m_set[i] = std::make_unique<CTQDrawCommand>(kCmdOrientation1 + i, kGroupObjectMenus, 6002 + i, 6002 + i,
+            m_set[i] = std::make_unique<CTQDrawCommand>(kCmdOrientation1 + i, kGroupObjectMenus, kOrientationText1 + i, kOrientationText1 + i,
                                                         155 + i, nullptr, 19);
             m_orientationMenu.GetSubCommands().Add(m_set[i].get());
         }

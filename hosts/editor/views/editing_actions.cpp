@@ -5,6 +5,7 @@
 #include "common/base/exceptions.h"
 #include "hosts/editor/core/editor_strings.h"
 #include "hosts/editor/views/block_view.h"
+#include "hosts/editor/views/gui_object_view.h"
 #include "hosts/editor/views/patch_view.h"
 #include "qev/IBlock.h"
 
@@ -107,15 +108,29 @@ CTQDrawAction_AddBlock::CTQDrawAction_AddBlock(CTQDrawView* view, const CBlockVi
         m_className = type->GetName();
 }
 
-CTQString CTQDrawAction_AddBlock::GetName() const
+namespace {
+
+// The editor's string with the name in place of its "%s".
+CTQString NameWith(unsigned id, const std::string& inserted)
 {
-    const CTQString format = LoadEditorName(10712);
+    const CTQString format = LoadEditorName(id);
     std::string name(format.GetString());
     const auto at = name.find("%s");
     if (at != std::string::npos)
-        name.replace(at, 2, m_className);
+        name.replace(at, 2, inserted);
     return CTQString(name.c_str());
 }
+
+}  // namespace
+
+CTQString CTQDrawAction_AddBlock::GetName() const { return NameWith(10712, m_className); }
+
+CTQDrawAction_AddGuiObject::CTQDrawAction_AddGuiObject(CTQDrawView* view, const CGuiObjectView* object)
+    : CTQDrawAction_AddObject(view, object), m_className(object->GetGuiClass().GetName())
+{
+}
+
+CTQString CTQDrawAction_AddGuiObject::GetName() const { return NameWith(10714, m_className); }
 
 // ---- Delete -----------------------------------------------------------------------------------
 

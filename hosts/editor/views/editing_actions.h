@@ -12,6 +12,7 @@ namespace qev::editor {
 
 class CPatchView;
 class CBlockView;
+class CGuiObjectView;
 
 // The text of the editor's string; CTQLogicException "String resource not found".
 CTQString LoadEditorName(unsigned id);
@@ -44,6 +45,16 @@ class CTQDrawAction_AddPatchPin final : public CTQDrawAction_AddObject {
  public:
     using CTQDrawAction_AddObject::CTQDrawAction_AddObject;
     CTQString GetName() const override { return LoadEditorName(10713); }
+};
+
+// "Add " and the GUI object's class name.
+class CTQDrawAction_AddGuiObject final : public CTQDrawAction_AddObject {
+ public:
+    CTQDrawAction_AddGuiObject(CTQDrawView* view, const CGuiObjectView* object);
+    CTQString GetName() const override;
+
+ private:
+    std::string m_className;
 };
 
 // The selection about to be deleted, with every link its objects had.

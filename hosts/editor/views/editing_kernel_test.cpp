@@ -19,17 +19,7 @@ using namespace testing;
 
 class EditingKernelTest : public PatchViewKernelTest {
  protected:
-    // The patch text with the canvas layout stored first, without the
-    // selection flags (objects made again come back selected) and with the
-    // patch pins' instance ids (new at every load) hidden.
-    static std::string Text(Opened& opened)
-    {
-        opened.canvas.StoreViewState();
-        static const std::regex selected(R"(<Property name="Private.Selected">[01]</Property>)");
-        static const std::regex patchPin(R"(patchpin="[0-9]+")");
-        return std::regex_replace(std::regex_replace(PatchText(*opened.document.GetPatch()), selected, ""), patchPin,
-                                  "patchpin=\"#\"");
-    }
+    static std::string Text(Opened& opened) { return ComparableText(opened.canvas); }
     // One step of the history; a failure is the test's, with its text.
     static void Undo(Opened& opened) { Step(opened, true); }
     static void Redo(Opened& opened) { Step(opened, false); }
@@ -367,14 +357,23 @@ TEST_F(EditingKernelTest, TogglingAnExportOnThreeBlocksIsUndoneToEachBlocksOwnSt
 
 TEST_F(EditingKernelTest, APatchPinAndItsLinkSurviveTheUndoOfADeletionAndOfTheRuntimeChanges)
 {
+    {
+        // The pin and its link saved with the patch, so that the canvas shows them.
+        Qev::counted_ref<Qev::IPatch> saved(kernel.GetKernel()->CreatePatch());
+        saved->LoadPatch(path.c_str(), "", "");
+        Qev::IPatchPin* result = saved->AddPatchPin();
+        result->SetName("result");
+        result->AddPropertySet(kGuiMdi);
+        SetGuiPoint(result, "Appearance.Pos", 150, 150);
+        ASSERT_NE(saved->Link(Signature(saved->GetBlock("delay")).GetOutputs()->GetItem("output")->GetPin(), result),
+                  nullptr);
+        saved->SavePatch(path.c_str(), "", "");
+    }
     Opened opened(*this, path);
     ASSERT_TRUE(opened.opened) << view.text;
+    opened.canvas.SetSnapToGrid(false);
     Qev::IPatch* patch = opened.document.GetPatch();
-    Qev::IPatchPin* result = patch->AddPatchPin();
-    result->SetName("result");
-    ASSERT_NE(patch->Link(Signature(opened.Block("delay")->GetBlock()).GetOutputs()->GetItem("output")->GetPin(),
-                          result),
-              nullptr);
+    EXPECT_EQ(Count(opened, true), 3);
     const std::string first = Text(opened);
     opened.canvas.SelectOnly(opened.Block("delay"));
     opened.canvas.OnCommand(kCmdEditClear);

@@ -7,6 +7,7 @@
 #include "hosts/editor/interaction/generator_values.h"
 #include "hosts/editor/views/gui_mdi.h"
 #include "hosts/editor/views/patch_view.h"
+#include "hosts/editor/views/view_look.h"
 #include "qev/IScalarDatatypes.h"
 
 namespace qev::editor {
@@ -22,23 +23,11 @@ CTQPropertyCategory& BehaviourCategory()
     return category;
 }
 
-// The main frame's font: the editor's window font.
-LOGFONTA FrameFont()
-{
-    LOGFONTA font{};
-    font.lfHeight = -11;
-    font.lfWeight = 400;
-    std::strncpy(font.lfFaceName, "Tahoma", sizeof font.lfFaceName - 1);
-    return font;
-}
-
 CTQValue FontValue()
 {
     const LOGFONTA font = FrameFont();
     return CTQValue(&font);
 }
-
-COLORREF SystemColor(int index) { return OLE_SYSTEM_COLOR_FLAG | static_cast<COLORREF>(index); }
 
 double Number(const CTQValue& value)
 {
@@ -619,7 +608,7 @@ void CConstGeneratorView::DrawExtra(IDrawSurface& surface, const CTQRectReal& /*
     text.hAlign = m_hAlign.GetValue().GetInt();
     text.vAlign = m_vAlign.GetValue().GetInt();
     text.fontFamily = font != nullptr ? font->lfFaceName : "Tahoma";
-    text.fontSize = font != nullptr && font->lfHeight != 0 ? std::abs(font->lfHeight) : 11;
+    text.fontSize = font != nullptr ? FontPixels(*font) : FontPixels(FrameFont());
     text.textColor = tqc::TranslateColor(m_fontColor.GetValue().GetColor(), nullptr, RGB(0, 0, 0));
     text.backColor = RGB(255, 255, 255);
     surface.DrawTextInRect(text, view->GetZoom());

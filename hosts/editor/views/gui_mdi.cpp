@@ -159,6 +159,55 @@ void SetGuiString(Qev::IPropertyContainer* object, const char* name, const std::
     Write(object, name, text);
 }
 
+void SetGuiProperty(Qev::IPropertyContainer* object, const CTQProperty& property)
+{
+    const char* name = property.GetName().GetString();
+    const CTQValue& value = property.GetValue();
+    switch (property.GetKind()) {
+    case CTQProperty::pkInteger:
+    case CTQProperty::pkEnum: SetGuiInt(object, name, value.GetInt()); break;
+    case CTQProperty::pkBoolean: SetGuiInt(object, name, value.AsBool(false) ? 1 : 0); break;
+    case CTQProperty::pkString: SetGuiString(object, name, value.GetString() != nullptr ? value.GetString() : ""); break;
+    case CTQProperty::pkColor: SetGuiColor(object, name, value.GetColor()); break;
+    case CTQProperty::pkFont: SetGuiFont(object, name, value.GetFont()); break;
+    case CTQProperty::pkPointReal: {
+        const CTQPointReal p = value.GetPointReal();
+        SetGuiPoint(object, name, p.x, p.y);
+        break;
+    }
+    case CTQProperty::pkSizeReal: {
+        const CTQSizeReal s = value.GetSize();
+        SetGuiPoint(object, name, s.cx, s.cy);
+        break;
+    }
+    default: break;
+    }
+}
+
+void GetGuiProperty(Qev::IPropertyContainer* object, CTQProperty& property, CTQPropertyHandler* except)
+{
+    const char* name = property.GetName().GetString();
+    switch (property.GetKind()) {
+    case CTQProperty::pkInteger:
+    case CTQProperty::pkEnum: property.SetValue(CTQValue(static_cast<long>(GetGuiInt(object, name))), except); break;
+    case CTQProperty::pkBoolean: property.SetValue(CTQValue(GetGuiInt(object, name) != 0), except); break;
+    case CTQProperty::pkString: property.SetValue(CTQValue(GetGuiString(object, name).c_str()), except); break;
+    case CTQProperty::pkColor: property.SetValue(CTQValue(GetGuiColor(object, name)), except); break;
+    case CTQProperty::pkFont: {
+        const LOGFONTA font = GetGuiFont(object, name);
+        property.SetValue(CTQValue(&font), except);
+        break;
+    }
+    case CTQProperty::pkPointReal: property.SetValue(CTQValue(GetGuiPoint(object, name)), except); break;
+    case CTQProperty::pkSizeReal: {
+        const CTQPointReal p = GetGuiPoint(object, name);
+        property.SetValue(CTQValue(CTQSizeReal{p.x, p.y}), except);
+        break;
+    }
+    default: break;
+    }
+}
+
 std::string ExceptionText(const std::exception_ptr& failure)
 {
     try {

@@ -10,6 +10,7 @@
 #include "common/graphics/win32_graphics.h"
 #include "hosts/controls/model/colors.h"
 #include "hosts/controls/model/geometry.h"
+#include "hosts/controls/model/property.h"
 #include "qev/IPropertyContainer.h"
 
 namespace qev::editor {
@@ -33,6 +34,14 @@ void SetGuiInt(Qev::IPropertyContainer* object, const char* name, int value);
 void SetGuiDouble(Qev::IPropertyContainer* object, const char* name, double value);
 void SetGuiPoint(Qev::IPropertyContainer* object, const char* name, double x, double y);
 void SetGuiString(Qev::IPropertyContainer* object, const char* name, const std::string& text);
+
+// A property's value under the property's own name, in the text form of its
+// kind: integers and enumerations "%i", booleans 1 or 0, strings, colours,
+// fonts, real points and sizes "x;y". Other kinds are not written.
+void SetGuiProperty(Qev::IPropertyContainer* object, const CTQProperty& property);
+// Reads it back into the property (a boolean is true for any number but 0);
+// throws as the readers do, or CTQLogicException when the property refuses it.
+void GetGuiProperty(Qev::IPropertyContainer* object, CTQProperty& property, CTQPropertyHandler* except);
 
 // The text forms the writers use.
 std::string GuiDoubleText(double value);

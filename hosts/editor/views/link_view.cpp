@@ -1,5 +1,6 @@
 #include "hosts/editor/views/link_view.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -7,6 +8,7 @@
 #include "hosts/editor/core/editor_strings.h"
 #include "hosts/editor/views/block_view.h"
 #include "hosts/editor/views/gui_mdi.h"
+#include "hosts/editor/views/patch_pin_view.h"
 #include "hosts/editor/views/patch_view.h"
 #include "qev/ICatalog.h"
 
@@ -47,8 +49,11 @@ Qev::IPin* CLinkView::GetSourcePinObject() const { return PinObjectOf(GetSourceP
 
 Qev::IPin* CLinkView::GetTargetPinObject() const { return PinObjectOf(GetTargetPin()); }
 
-// Patch pin objects come with the patch pins' views; until then no end is one.
-int CLinkView::GetPatchPinIndex(const CTQLinkPin* /*pin*/) { return -1; }
+int CLinkView::GetPatchPinIndex(const CTQLinkPin* pin)
+{
+    const auto* owner = pin != nullptr ? dynamic_cast<const CPatchPinView*>(pin->GetOwner()) : nullptr;
+    return owner != nullptr ? owner->IndexOfLinkPin(pin) : -1;
+}
 
 std::string CLinkView::EndTip(Qev::IPin* pin) const
 {
@@ -124,6 +129,15 @@ bool CLinkView::IsActive() const
 CTQLinkPin* CLinkView::FindEnd(Qev::IPin* pin, bool target)
 {
     CPatchView& view = PatchViewOf(*this);
+    if (auto* patchPin = dynamic_cast<Qev::IPatchPin*>(pin)) {
+        // The stored link pin of the patch pin object, kept within its pins.
+        auto* owner = dynamic_cast<CPatchPinView*>(view.FindObjectView(patchPin));
+        if (owner == nullptr || owner->LinkPinCount() == 0)
+            return nullptr;
+        int& index = target ? m_targetPatchPin : m_sourcePatchPin;
+        index = std::clamp(index, 0, owner->LinkPinCount() - 1);
+        return owner->GetLinkPin(index);
+    }
     auto* blockPin = dynamic_cast<Qev::IBlockPin*>(pin);
     if (blockPin == nullptr)
         return nullptr;

@@ -10,6 +10,7 @@
 #include "hosts/editor/views/block_view.h"
 #include "hosts/editor/views/generator_views.h"
 #include "hosts/editor/views/gui_mdi.h"
+#include "hosts/editor/views/gui_object_view.h"
 #include "hosts/editor/views/link_view.h"
 #include "qev/ICatalog.h"
 #include "qev/IException.h"
@@ -77,12 +78,6 @@ void CPatchView::AddBuilt(CTQDrawObject* object)
     AddObject(object, false);
 }
 
-bool CPatchView::EndsOutsideCanvas(Qev::ILink* link)
-{
-    return dynamic_cast<Qev::IPatchPin*>(link->GetSourcePin()) != nullptr ||
-           dynamic_cast<Qev::IPatchPin*>(link->GetTargetPin()) != nullptr;
-}
-
 void CPatchView::OnInitialUpdate()
 {
     CTQDrawView::OnInitialUpdate();
@@ -95,14 +90,17 @@ void CPatchView::OnInitialUpdate()
         if (Qev::IObjectCollection<Qev::IBlock>* blocks = patch->GetBlocks())
             for (std::int32_t i = 0; i < blocks->GetCount(); ++i)
                 AddBuilt(CreateObjectView(blocks->GetAt(i)));
-        // Patch pins and custom objects stay in the patch, unshown, until the
-        // canvas has views for them; so do the links that end at patch pins.
+        if (Qev::IObjectCollection<Qev::IPatchPin>* pins = patch->GetPatchPins())
+            for (std::int32_t i = 0; i < pins->GetCount(); ++i)
+                AddBuilt(CreateGuiView(pins->GetAt(i)));
+        // A custom object of a type no class knows stays in the patch, unshown.
+        if (Qev::ICollection<Qev::ICustomObject>* objects = patch->GetCustomObjects())
+            for (std::int32_t i = 0; i < objects->GetCount(); ++i)
+                if (CObjectView* view = CreateGuiView(objects->GetAt(i)))
+                    AddBuilt(view);
         if (Qev::ILinkCollection* links = patch->GetLinks())
-            for (std::int32_t i = 0; i < links->GetCount(); ++i) {
-                Qev::ILink* link = links->GetAt(i);
-                if (!EndsOutsideCanvas(link))
-                    AddBuilt(CreateLinkView(link));
-            }
+            for (std::int32_t i = 0; i < links->GetCount(); ++i)
+                AddBuilt(CreateLinkView(links->GetAt(i)));
     } catch (...) {
         m_loading = false;
         throw;
@@ -119,6 +117,7 @@ void CPatchView::OnInitialUpdate()
     RecalcLayout();
     RestoreViewState();
     ApplyGridOptions();
+    UpdatePatchPinNames();
     m_loading = false;
 }
 
@@ -345,6 +344,8 @@ void CPatchView::DescribeSelection()
             ++counts[catalog == "kernel" ? 0 : catalog == "system" ? 1 : catalog == "legacy" ? 2 : 3];
         } else if (dynamic_cast<CLinkView*>(object) != nullptr) {
             ++counts[4];
+        } else if (dynamic_cast<CGuiObjectView*>(object) != nullptr) {
+            ++counts[5];
         } else {
             ++counts[6];
         }

@@ -3,6 +3,7 @@
 // patch and writing its layout back into it, the view state kept in the
 // patch's "gui-mdi" set, the run state (timers, queued parameter values, the
 // block display windows), zoom and the description of the selection.
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,7 +22,9 @@
 namespace qev::editor {
 
 class CBlockView;
+class CGuiObjectView;
 class CObjectView;
+class CPatchPinView;
 class CLinkView;
 class IGeneratorControlFactory;
 struct EditorSettings;
@@ -41,6 +44,8 @@ class IPatchViewFrame {
     virtual void RefreshProfiling() {}
     // The catalog bar shows the class (the Locate command of a block).
     virtual void LocateClass(const Qev::IObjectClass* /*blockClass*/) {}
+    // The catalog bar shows the GUI object class of the index (0 label, 1 patch pin).
+    virtual void LocateGuiObject(int /*index*/) {}
 };
 
 // Timer ids of the view.
@@ -208,10 +213,23 @@ class CPatchView : public CTQDrawView,
     // A new block of the class centred on the client point; null when the
     // kernel refused it (30040 on the console).
     CBlockView* AddBlock(const char* catalogId, const char* classId, const char* label, CTQPointReal clientPoint);
+    // A new GUI object of the kind (0 a label, 1 a patch pin) centred on the
+    // client point; null for a kind without a class, or a patch pin the
+    // kernel refused (30105 on the console).
+    CGuiObjectView* AddGuiObject(int kind, CTQPointReal clientPoint);
+    CPatchPinView* AddPatchPin(CTQPointReal clientPoint);
+    // The sorted names of the patch pins (empty names left out), given to
+    // every patch pin's name as its choices.
+    void UpdatePatchPinNames();
+    const std::list<std::string>& GetPatchPinNames() const noexcept { return m_patchPinNames; }
+    // A pin renamed after another pin takes that pin's fill colour.
+    void OnPatchPinRenamed(CPatchPinView& pin);
+    // The other pins of the same non-empty name take the pin's fill colour.
+    void OnPatchPinColourChanged(CPatchPinView& pin);
     // The patch text of the objects (their layout stored first); with
-    // hiddenLinks also the links of their blocks to what the canvas does not
-    // show (patch pins), so that a deletion undone brings them back.
-    std::string CopySelectionToText(const std::vector<CTQDrawObject*>& objects, bool hiddenLinks = false);
+    // allLinks also every link of their blocks the canvas does not show, so
+    // that a deletion undone brings them back.
+    std::string CopySelectionToText(const std::vector<CTQDrawObject*>& objects, bool allLinks = false);
     // The text of the whole patch, and the patch emptied: every canvas object
     // and the patch pins and custom objects the canvas does not show.
     std::string CopyPatchToText();
@@ -255,9 +273,12 @@ class CPatchView : public CTQDrawView,
         CBlockView* view;
         Qev::counted_ref<const Qev::IDatatype> value;
     };
-    // Links that end at what the canvas does not show yet (patch pins).
-    static bool EndsOutsideCanvas(Qev::ILink* link);
     static CLinkView* CreateLinkView(Qev::ILink* link);
+    // An object whose adding failed leaves the canvas, if it got there, and is deleted.
+    void DiscardNew(CTQDrawObject* object);
+    // The view of a patch pin or of a custom object of the patch, given its
+    // kernel object; null for other objects and custom objects of no known type.
+    CObjectView* CreateGuiView(Qev::IObject* object);
     void AddBuilt(CTQDrawObject* object);
 
     CPatchDocument& m_document;
@@ -281,6 +302,8 @@ class CPatchView : public CTQDrawView,
     IPatchClipboard* m_clipboard = nullptr;
     CMemoryClipboard m_ownClipboard;
     CTQPointReal m_pasteOffset{0, 0};
+    std::list<std::string> m_patchPinNames;
+    bool m_syncingColours = false;
 };
 
 }  // namespace qev::editor

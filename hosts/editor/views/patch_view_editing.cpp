@@ -38,16 +38,21 @@ CBlockView* CPatchView::AddBlock(const char* catalogId, const char* classId, con
             GetPatch()->SetBlockLabel(view->KernelBlock(), label);
         GetHistory().AddAction(new CTQDrawAction_AddBlock(this, view), true);
     } catch (...) {
-        if (Contains(GetObjects(), view)) {
-            if (view->IsSelected())
-                Deselect(view);
-            RemoveObject(view);
-        }
-        delete view;
+        DiscardNew(view);
         m_console.ConsoleError(30040, classId, catalogId, ExceptionText(std::current_exception()).c_str());
         return nullptr;
     }
     return view;
+}
+
+void CPatchView::DiscardNew(CTQDrawObject* object)
+{
+    if (Contains(GetObjects(), object)) {
+        if (object->IsSelected())
+            Deselect(object);
+        RemoveObject(object);
+    }
+    delete object;
 }
 
 namespace {
@@ -62,19 +67,17 @@ std::string SavedText(Qev::IPatch* patch, Qev::IPatchObjectCollection* selection
 
 }  // namespace
 
-std::string CPatchView::CopySelectionToText(const std::vector<CTQDrawObject*>& objects, bool hiddenLinks)
+std::string CPatchView::CopySelectionToText(const std::vector<CTQDrawObject*>& objects, bool allLinks)
 {
     StoreViewState(&objects);
     Qev::counted_ref<Objects> collection(new Objects);
     for (CTQDrawObject* object : objects)
         if (Qev::IObject* kernel = GetKernelObject(object))
             collection->Add(kernel);
-    if (hiddenLinks)
+    if (allLinks)
         if (Qev::ILinkCollection* links = GetPatch()->GetLinks())
             for (std::int32_t i = 0; i < links->GetCount(); ++i) {
                 Qev::ILink* link = links->GetAt(i);
-                if (!EndsOutsideCanvas(link))
-                    continue;
                 for (Qev::IPin* end : {link->GetSourcePin(), link->GetTargetPin()})
                     if (auto* pin = dynamic_cast<Qev::IBlockPin*>(end);
                         pin != nullptr && collection->Contains(pin->GetBlock()) && !collection->Contains(link))
@@ -128,19 +131,33 @@ std::optional<std::vector<CTQDrawObject*>> CPatchView::PasteText(const std::stri
     std::vector<CTQDrawObject*> added;
     const auto add = [&](CTQDrawObject* object) {
         AddObject(object, false);
-        if (!keepIds)
+        // An object of the text without a stored identifier gets a new one.
+        if (!keepIds || object->GetId() == 0)
             object->SetId(NextObjectId());
         added.push_back(object);
     };
     try {
-        // Blocks before the links that end at them. Patch pins and custom
-        // objects stay in the patch, unshown, as the canvas builds them.
+        // Blocks and patch pins before the links that end at them.
         for (std::int32_t i = 0; i < created->GetCount(); ++i)
             if (auto* block = dynamic_cast<Qev::IBlock*>(created->GetAt(i)))
                 add(CreateObjectView(block));
         for (std::int32_t i = 0; i < created->GetCount(); ++i)
-            if (auto* link = dynamic_cast<Qev::ILink*>(created->GetAt(i)); link != nullptr && !EndsOutsideCanvas(link))
+            if (auto* pin = dynamic_cast<Qev::IPatchPin*>(created->GetAt(i)))
+                add(CreateGuiView(pin));
+        // A link to a patch pin the canvas does not show stays in the patch, unshown.
+        const auto shown = [this](Qev::IPin* end) {
+            auto* pin = dynamic_cast<Qev::IPatchPin*>(end);
+            return pin == nullptr || FindObjectView(pin) != nullptr;
+        };
+        for (std::int32_t i = 0; i < created->GetCount(); ++i)
+            if (auto* link = dynamic_cast<Qev::ILink*>(created->GetAt(i));
+                link != nullptr && shown(link->GetSourcePin()) && shown(link->GetTargetPin()))
                 add(CreateLinkView(link));
+        // A custom object of a type no class knows stays in the patch, unshown.
+        for (std::int32_t i = 0; i < created->GetCount(); ++i)
+            if (auto* object = dynamic_cast<Qev::ICustomObject*>(created->GetAt(i)))
+                if (CObjectView* view = CreateGuiView(object))
+                    add(view);
     } catch (...) {
         m_loading = false;
         throw;
@@ -168,6 +185,7 @@ std::optional<std::vector<CTQDrawObject*>> CPatchView::PasteText(const std::stri
     // ones keep theirs among themselves, above the objects already there.
     ApplyZOrderChanges(keepIds ? 0 : -before);
     EnsureSelectionVisible();
+    UpdatePatchPinNames();
     m_loading = false;
     return added;
 }

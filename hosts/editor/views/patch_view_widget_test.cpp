@@ -21,6 +21,8 @@
 #include "hosts/editor/views/testing_views.h"
 #include "hosts/editor/canvas/draw_command.h"
 #include "hosts/editor/views/block_view.h"
+#include "hosts/editor/views/label_view.h"
+#include "hosts/editor/views/patch_pin_view.h"
 #include "hosts/editor/views/patch_view.h"
 #include "hosts/editor/widgets/draw_view_widget.h"
 #include "qev/IBlockOperations.h"
@@ -334,6 +336,147 @@ TEST_F(PatchViewWidgetTest, AScriptAddsLinksCopiesCutsAndPastesThenUndoesEverySt
     view.text.clear();
     canvas.OnCommand(kCmdEditPaste);
     EXPECT_NE(view.text.find("Error pasting patch: "), std::string::npos) << view.text;
+    EXPECT_EQ(LayoutText(canvas), last);
+}
+
+// Labels and patch pins in each orientation, a pin linked to a block with the
+// mouse; the canvas drawn the same after a save and a reopen.
+TEST_F(PatchViewWidgetTest, LabelsAndPatchPinsAreDrawnInEachOrientationAndTheSameAfterAReopen)
+{
+    QImage before;
+    {
+        Shown shown(*this, path);
+        ASSERT_TRUE(shown.opened) << view.text;
+        shown.widget.resize(640, 480);
+        CPatchView& canvas = shown.canvas;
+        canvas.SetSnapToGrid(false);
+        std::vector<CPatchPinView*> pins;
+        for (int orientation = 1; orientation <= 4; ++orientation) {
+            auto* label = dynamic_cast<CLabelObjectView*>(
+                canvas.AddGuiObject(kGuiObjectLabel, {110.0 + 130 * (orientation - 1), 290}));
+            ASSERT_NE(label, nullptr);
+            label->SetSize(orientation % 2 == 1 ? 120 : 40, orientation % 2 == 1 ? 40 : 110);
+            label->FindProperty("Appearance.Text")->SetValue(CTQValue(("Label " + std::to_string(orientation)).c_str()),
+                                                            nullptr);
+            label->FindProperty("Appearance.BorderSize")->SetValue(CTQValue(1L), nullptr);
+            label->OrientationProperty().SetValue(CTQValue(static_cast<long>(orientation)), nullptr);
+            CPatchPinView* pin = canvas.AddPatchPin({80.0 + 130 * (orientation - 1), 410});
+            ASSERT_NE(pin, nullptr);
+            pin->NameProperty().SetValue(CTQValue(("pin " + std::to_string(orientation)).c_str()), nullptr);
+            pin->OrientationProperty().SetValue(CTQValue(static_cast<long>(orientation)), nullptr);
+            pin->SetSize(orientation % 2 == 1 ? 36 : 70, orientation % 2 == 1 ? 70 : 36);
+            pins.push_back(pin);
+        }
+        // A small pin writes in the small font.
+        CPatchPinView* small = canvas.AddPatchPin({560, 300});
+        ASSERT_NE(small, nullptr);
+        small->NameProperty().SetValue(CTQValue("s"), nullptr);
+        EXPECT_EQ(small->GetFontFamily(), "Small");
+        // The delay's output linked to the first pin with the mouse.
+        CBlockView* delay = shown.Block("delay");
+        CTQLinkPin* output = delay->FindLinkPin(Signature(delay->GetBlock()).GetOutputs()->GetItem("output")->GetPin());
+        ASSERT_NE(output, nullptr);
+        QWidget* viewport = shown.widget.viewport();
+        canvas.ScrollTo({0, 0});
+        QTest::mouseMove(viewport, ClientPoint(canvas, output));
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, ClientPoint(canvas, output));
+        ASSERT_TRUE(canvas.IsTrackingLink());
+        const CTQRectReal& strip = pins[0]->GetLinkPin(0)->GetRect();
+        const CTQPointReal target =
+            canvas.CanvasToClient(canvas.ZoomPoint({(strip.left + strip.right) / 2, (strip.top + strip.bottom) / 2}));
+        const QPoint at(int(std::lround(target.x)), int(std::lround(target.y)));
+        QTest::mouseMove(viewport, at);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+        EXPECT_EQ(pins[0]->GetLinkPin(0)->LinkCount(), 1);
+        EXPECT_EQ(canvas.GetPatch()->GetPatchPins()->GetAt(0)->GetIncomingLinks()->GetCount(), 1);
+        canvas.DeselectAll();
+        canvas.ScrollTo({0, 0});
+        QTest::mouseMove(viewport, QPoint(630, 10));
+        canvas.InvalidateAll();
+        before = Grab(shown.widget);
+        Keep(before, "gui_objects_orientations.png");
+        // The pin's outline is black, its inside the fill colour.
+        const CTQRectReal box = pins[1]->GetBodyRect();
+        EXPECT_EQ(Pixel(before, int(box.left), int(box.top + (box.bottom - box.top) / 4)), 0x000000u);
+        EXPECT_EQ(Pixel(before, int(box.left) + 8, int(box.top) + 8), 0xDCDCDCu);
+        // Selected, in red.
+        canvas.Select(pins[1]);
+        const QImage selected = Grab(shown.widget);
+        EXPECT_EQ(Pixel(selected, int(box.left), int(box.top + (box.bottom - box.top) / 4)), 0xFF0000u);
+        canvas.DeselectAll();
+        ASSERT_TRUE(shown.document.Save(path)) << view.text;
+    }
+    Shown again(*this, path);
+    ASSERT_TRUE(again.opened) << view.text;
+    again.widget.resize(640, 480);
+    again.canvas.ScrollTo({0, 0});
+    const QImage after = Grab(again.widget);
+    Keep(after, "gui_objects_reopened.png");
+    ASSERT_EQ(after.size(), before.size());
+    // The end of the link drawn to the pin may lie a few units apart after the
+    // reopen (its offset snaps again from the pin's anchor): its area is left out.
+    QRect linkArea;
+    for (CTQDrawObject* object : again.canvas.GetObjects())
+        if (auto* link = dynamic_cast<CLinkView*>(object); link != nullptr && link->GetTargetPin() != nullptr &&
+                                                           dynamic_cast<CPatchPinView*>(link->GetTargetPin()->GetOwner()))
+            linkArea = QRect(QPoint(int(link->GetRect().left) - 8, int(link->GetRect().top) - 8),
+                             QPoint(int(link->GetRect().right) + 8, int(link->GetRect().bottom) + 8));
+    ASSERT_FALSE(linkArea.isNull());
+    int differing = 0;
+    QRect where;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (!linkArea.contains(x, y) && after.pixel(x, y) != before.pixel(x, y)) {
+                ++differing;
+                where |= QRect(x, y, 1, 1);
+            }
+    EXPECT_EQ(differing, 0) << where.x() << "," << where.y() << " " << where.width() << "x" << where.height();
+}
+
+// The script with a label and a patch pin: added, the pin linked to a block,
+// cut and pasted, every step undone to the first text and redone to the last.
+TEST_F(PatchViewWidgetTest, AScriptWithALabelAndALinkedPatchPinUndoesAndRedoesEveryStep)
+{
+    Shown shown(*this, path);
+    ASSERT_TRUE(shown.opened) << view.text;
+    CQtPatchClipboard clipboard;
+    shown.canvas.SetClipboard(&clipboard);
+    CPatchView& canvas = shown.canvas;
+    const std::string first = LayoutText(canvas);
+    ASSERT_NE(canvas.AddGuiObject(kGuiObjectLabel, {300, 200}), nullptr);
+    CPatchPinView* pin = canvas.AddPatchPin({420, 60});
+    ASSERT_NE(pin, nullptr);
+    CBlockView* delay = shown.Block("delay");
+    CTQLinkPin* output = delay->FindLinkPin(Signature(delay->GetBlock()).GetOutputs()->GetItem("output")->GetPin());
+    QWidget* viewport = shown.widget.viewport();
+    QTest::mouseMove(viewport, ClientPoint(canvas, output));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, ClientPoint(canvas, output));
+    ASSERT_TRUE(canvas.IsTrackingLink());
+    const CTQRectReal& strip = pin->GetLinkPin(0)->GetRect();
+    const CTQPointReal target =
+        canvas.CanvasToClient(canvas.ZoomPoint({(strip.left + strip.right) / 2, (strip.top + strip.bottom) / 2}));
+    const QPoint at(int(std::lround(target.x)), int(std::lround(target.y)));
+    QTest::mouseMove(viewport, at);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+    ASSERT_EQ(pin->GetLinkPin(0)->LinkCount(), 1);
+    // Cut the pin with its link, paste it back.
+    canvas.SelectOnly(pin);
+    canvas.OnCommand(kCmdEditCut);
+    EXPECT_EQ(canvas.GetPatch()->GetPatchPins()->GetCount(), 0);
+    canvas.OnCommand(kCmdEditPaste);
+    EXPECT_EQ(canvas.GetPatch()->GetPatchPins()->GetCount(), 1);
+    Keep(Grab(shown.widget), "gui_objects_script.png");
+    const std::string last = LayoutText(canvas);
+    int steps = 0;
+    while (canvas.GetHistory().CanUndo()) {
+        canvas.OnCommand(kCmdEditUndo);
+        ++steps;
+    }
+    EXPECT_EQ(steps, 5);  // the label, the pin, the link, the cut, the paste
+    EXPECT_EQ(LayoutText(canvas), first);
+    EXPECT_EQ(canvas.GetPatch()->GetCustomObjects()->GetCount(), 0);
+    while (canvas.GetHistory().CanRedo())
+        canvas.OnCommand(kCmdEditRedo);
     EXPECT_EQ(LayoutText(canvas), last);
 }
 

@@ -3,6 +3,7 @@
 // and the services its documents run with, long calls made at once, a frame
 // that records what the view asks of it, and a patch of three linked blocks.
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -53,6 +54,18 @@ inline std::set<std::string> GuiKeys(Qev::IPropertyContainer* object)
     for (std::int32_t i = 0; i < set->GetCount(); ++i)
         keys.insert(set->GetAt(i)->GetName());
     return keys;
+}
+
+// The patch text with the canvas layout stored first, without the selection
+// flags (objects made again come back selected) and with the patch pins'
+// instance ids (new at every load) hidden.
+inline std::string ComparableText(CPatchView& canvas)
+{
+    canvas.StoreViewState();
+    static const std::regex selected(R"(<Property name="Private.Selected">[01]</Property>)");
+    static const std::regex patchPin(R"(patchpin="[0-9]+")");
+    return std::regex_replace(std::regex_replace(PatchText(*canvas.GetPatch()), selected, ""), patchPin,
+                              "patchpin=\"#\"");
 }
 
 inline Qev::IBlockSignatureOperations& Signature(Qev::IBlock* block)

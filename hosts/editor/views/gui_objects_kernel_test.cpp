@@ -1,0 +1,434 @@
+// Labels and patch pins on the canvas of a real kernel's patch: the keys a
+// saved patch holds for them, the reopened canvas, their undoable adding,
+// the names and colours of patch pins kept in step, and their links.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <list>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "hosts/editor/core/editor_strings.h"
+#include "hosts/editor/views/editing_actions.h"
+#include "hosts/editor/views/label_view.h"
+#include "hosts/editor/views/patch_pin_view.h"
+#include "hosts/editor/views/testing_views.h"
+
+namespace qev::editor {
+namespace {
+
+using namespace testing;
+
+// The keys of an object's "gui-mdi" set in the order they were written.
+std::vector<std::string> KeysInOrder(Qev::IPropertyContainer* object)
+{
+    std::vector<std::string> keys;
+    Qev::IPropertyCollection* set = object->GetPropertySet(kGuiMdi);
+    for (std::int32_t i = 0; i < set->GetCount(); ++i)
+        keys.emplace_back(set->GetAt(i)->GetName());
+    return keys;
+}
+
+class GuiObjectsKernelTest : public PatchViewKernelTest {
+ protected:
+    template <class View>
+    static std::vector<View*> ViewsOf(Opened& opened)
+    {
+        std::vector<View*> views;
+        for (CTQDrawObject* object : opened.canvas.GetObjects())
+            if (auto* view = dynamic_cast<View*>(object))
+                views.push_back(view);
+        return views;
+    }
+    static CPatchPinView* AddPin(Opened& opened, const char* name, CTQPointReal at)
+    {
+        CPatchPinView* pin = opened.canvas.AddPatchPin(at);
+        if (pin != nullptr && name != nullptr)
+            pin->NameProperty().SetValue(CTQValue(name), nullptr);
+        return pin;
+    }
+    static std::string Text(Opened& opened) { return ComparableText(opened.canvas); }
+};
+
+TEST_F(GuiObjectsKernelTest, ASavedPatchHoldsExactlyTheKeysOfTheKeyTableAndReopensAlike)
+{
+    {
+        Opened opened(*this, path);
+        ASSERT_TRUE(opened.opened) << view.text;
+        opened.canvas.SetSnapToGrid(false);
+        auto* label = dynamic_cast<CLabelObjectView*>(opened.canvas.AddGuiObject(kGuiObjectLabel, {200, 250}));
+        ASSERT_NE(label, nullptr);
+        CGuiObjectView* added = opened.canvas.AddGuiObject(kGuiObjectPatchPin, {330, 260});
+        auto* pin = dynamic_cast<CPatchPinView*>(added);
+        ASSERT_NE(pin, nullptr);
+        pin->NameProperty().SetValue(CTQValue("result"), nullptr);
+        pin->OrientationProperty().SetValue(CTQValue(4L), nullptr);
+        Qev::IPatch* patch = opened.document.GetPatch();
+        patch->Link(Signature(opened.Block("delay")->GetBlock()).GetOutputs()->GetItem("output")->GetPin(),
+                    pin->GetPatchPin());
+        ASSERT_TRUE(opened.document.Save(path)) << view.text;
+
+        ASSERT_EQ(patch->GetCustomObjects()->GetCount(), 1);
+        auto* custom = patch->GetCustomObjects()->GetAt(0);
+        EXPECT_EQ(KeysInOrder(custom),
+                  (std::vector<std::string>{"GuiObjectType", "Appearance.Pos", "Private.Selected", "Private.ZOrder",
+                                            "Private.ObjID", "Appearance.Orientation", "Appearance.Size",
+                                            "Appearance.FillColor", "Appearance.Transparent", "Appearance.BorderColor",
+                                            "Appearance.BorderSize", "Appearance.Text", "Appearance.Margins",
+                                            "Appearance.Font", "Appearance.FontColor", "Appearance.HorzAlign",
+                                            "Appearance.VertAlign"}));
+        // The text forms, key by key.
+        const struct {
+            const char* key;
+            const char* text;
+        } labelTexts[] = {{"GuiObjectType", "Label"},       {"Appearance.Pos", "125;235"},
+                          {"Private.Selected", "0"},       {"Appearance.Orientation", "1"},
+                          {"Appearance.Size", "150;30"},   {"Appearance.Transparent", "1"},
+                          {"Appearance.BorderSize", "0"},  {"Appearance.Text", "Text Label"},
+                          {"Appearance.Margins", "5;5"},   {"Appearance.HorzAlign", "0"},
+                          {"Appearance.VertAlign", "0"}};
+        for (const auto& c : labelTexts)
+            EXPECT_EQ(GetGuiString(custom, c.key), c.text) << c.key;
+        // The window-text colour in the colour's text form.
+        EXPECT_EQ(GetGuiString(custom, "Appearance.FontColor"), "0; 0; 0");
+        EXPECT_EQ(GetGuiColor(custom, "Appearance.FillColor"), RGB(255, 255, 255));
+        EXPECT_EQ(GetGuiColor(custom, "Appearance.BorderColor"), RGB(0, 0, 0));
+        EXPECT_STREQ(GetGuiFont(custom, "Appearance.Font").lfFaceName, "Tahoma");
+
+        Qev::IPatchPin* kernelPin = patch->GetPatchPins()->GetAt(0);
+        EXPECT_EQ(KeysInOrder(kernelPin),
+                  (std::vector<std::string>{"GuiObjectType", "Appearance.Pos", "Private.Selected", "Private.ZOrder",
+                                            "Private.ObjID", "Appearance.Orientation", "Appearance.Size",
+                                            "Appearance.FillColor"}));
+        EXPECT_EQ(GetGuiString(kernelPin, "GuiObjectType"), "PatchPin");
+        EXPECT_EQ(GetGuiString(kernelPin, "Private.Selected"), "1");
+        EXPECT_EQ(GetGuiString(kernelPin, "Appearance.Orientation"), "4");
+        EXPECT_EQ(GetGuiString(kernelPin, "Appearance.Size"), "30;20");
+        EXPECT_EQ(GetGuiColor(kernelPin, "Appearance.FillColor"), RGB(220, 220, 220));
+        EXPECT_STREQ(kernelPin->GetName(), "result");
+    }
+    view.text.clear();
+    Opened again(*this, path);
+    ASSERT_TRUE(again.opened) << view.text;
+    // Only the link made behind the canvas misses its keys.
+    EXPECT_EQ(view.text.find("Error loading property \"Appearance."), std::string::npos) << view.text;
+    EXPECT_EQ(view.text.find("GuiObjectType"), std::string::npos) << view.text;
+    const auto labels = ViewsOf<CLabelObjectView>(again);
+    const auto pins = ViewsOf<CPatchPinView>(again);
+    ASSERT_EQ(labels.size(), 1u);
+    ASSERT_EQ(pins.size(), 1u);
+    EXPECT_EQ(labels[0]->GetBodyRect().left, 125);
+    EXPECT_EQ(labels[0]->GetText(), "Text Label");
+    EXPECT_EQ(pins[0]->GetName(), "result");
+    EXPECT_EQ(pins[0]->GetOrientation(), 4);
+    EXPECT_TRUE(pins[0]->IsSelected());
+    EXPECT_EQ(again.canvas.GetPatchPinNames(), (std::list<std::string>{"result"}));
+    // The link from the block reaches the pin's object on the canvas.
+    EXPECT_EQ(again.Links().size(), 3u);
+    int intoPin = 0;
+    for (CLinkView* link : again.Links())
+        intoPin += link->GetTargetPin() != nullptr && link->GetTargetPin()->GetOwner() == pins[0] ? 1 : 0;
+    EXPECT_EQ(intoPin, 1);
+}
+
+TEST_F(GuiObjectsKernelTest, AddingALabelAndAPatchPinIsUndoneAndRedoneWithTheirIdentifiers)
+{
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened) << view.text;
+    opened.canvas.SetSnapToGrid(false);
+    Qev::IPatch* patch = opened.document.GetPatch();
+    const std::string first = Text(opened);
+    CGuiObjectView* label = opened.canvas.AddGuiObject(kGuiObjectLabel, {100, 250});
+    ASSERT_NE(label, nullptr);
+    const int labelId = label->GetId();
+    EXPECT_STREQ(opened.canvas.GetHistory().GetNextUndo()->GetName().GetString(), "Add Label");
+    CPatchPinView* pin = AddPin(opened, "in", {300, 250});
+    ASSERT_NE(pin, nullptr);
+    const int pinId = pin->GetId();
+    EXPECT_STREQ(opened.canvas.GetHistory().GetNextUndo()->GetName().GetString(), "Add Patch Pin");
+    EXPECT_EQ(patch->GetPatchPins()->GetCount(), 1);
+    EXPECT_EQ(patch->GetCustomObjects()->GetCount(), 1);
+    const std::string last = Text(opened);
+    EXPECT_EQ(opened.canvas.AddGuiObject(7, {10, 10}), nullptr);
+
+    for (int round = 0; round < 2; ++round) {
+        opened.canvas.GetHistory().Undo();
+        opened.canvas.GetHistory().Undo();
+        EXPECT_EQ(patch->GetPatchPins()->GetCount(), 0);
+        EXPECT_EQ(patch->GetCustomObjects()->GetCount(), 0);
+        EXPECT_EQ(Text(opened), first);
+        opened.canvas.GetHistory().Redo();
+        opened.canvas.GetHistory().Redo();
+        ASSERT_NE(dynamic_cast<CLabelObjectView*>(opened.canvas.FindObject(labelId)), nullptr);
+        auto* back = dynamic_cast<CPatchPinView*>(opened.canvas.FindObject(pinId));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetName(), "in");
+        EXPECT_EQ(Text(opened), last);
+    }
+}
+
+TEST_F(GuiObjectsKernelTest, ADeletedPatchPinUndoneComesBackWithNameOrientationSizeColourAndLink)
+{
+    {
+        Opened opened(*this, path);
+        ASSERT_TRUE(opened.opened) << view.text;
+        CPatchPinView* pin = AddPin(opened, "out", {300, 250});
+        ASSERT_NE(pin, nullptr);
+        pin->OrientationProperty().SetValue(CTQValue(3L), nullptr);
+        pin->SetSize(44, 36);
+        pin->FillColorProperty().SetValue(CTQValue(COLORREF{RGB(255, 0, 0)}), nullptr);
+        opened.document.GetPatch()->Link(
+            Signature(opened.Block("delay")->GetBlock()).GetOutputs()->GetItem("output")->GetPin(), pin->GetPatchPin());
+        ASSERT_TRUE(opened.document.Save(path)) << view.text;
+    }
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened) << view.text;
+    opened.canvas.SetSnapToGrid(false);
+    Qev::IPatch* patch = opened.document.GetPatch();
+    const auto pins = ViewsOf<CPatchPinView>(opened);
+    ASSERT_EQ(pins.size(), 1u);
+    const int id = pins[0]->GetId();
+    ASSERT_EQ(opened.Links().size(), 3u);
+    const std::string first = Text(opened);
+    opened.canvas.SelectOnly(pins[0]);
+    opened.canvas.OnCommand(kCmdEditClear);
+    EXPECT_EQ(patch->GetPatchPins()->GetCount(), 0);
+    EXPECT_EQ(patch->GetLinks()->GetCount(), 2);
+    opened.canvas.GetHistory().Undo();
+    auto* back = dynamic_cast<CPatchPinView*>(opened.canvas.FindObject(id));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetName(), "out");
+    EXPECT_EQ(back->GetOrientation(), 3);
+    EXPECT_EQ(back->GetSize().cx, 44);
+    EXPECT_EQ(back->GetSize().cy, 36);
+    EXPECT_EQ(back->GetFillColor(), RGB(255, 0, 0));
+    EXPECT_EQ(patch->GetLinks()->GetCount(), 3);
+    EXPECT_EQ(opened.Links().size(), 3u);
+    EXPECT_EQ(Text(opened), first);
+}
+
+// Closing keeps a label's custom object in the patch, deleting the label does not.
+TEST_F(GuiObjectsKernelTest, ClosingKeepsTheKernelObjectsOfGuiObjectsAndDeletingRemovesThem)
+{
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened) << view.text;
+    Qev::IPatch* patch = opened.document.GetPatch();
+    CGuiObjectView* label = opened.canvas.AddGuiObject(kGuiObjectLabel, {100, 250});
+    CPatchPinView* pin = AddPin(opened, "p", {300, 250});
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(pin, nullptr);
+    opened.canvas.SelectOnly(label);
+    opened.canvas.OnCommand(kCmdEditClear);
+    EXPECT_EQ(patch->GetCustomObjects()->GetCount(), 0);
+    opened.canvas.GetHistory().Undo();
+    EXPECT_EQ(patch->GetCustomObjects()->GetCount(), 1);
+    opened.canvas.Close();
+    EXPECT_EQ(patch->GetCustomObjects()->GetCount(), 1);
+    EXPECT_EQ(patch->GetPatchPins()->GetCount(), 1);
+}
+
+// The worked examples of the label: a type in other letters, a size below the
+// limit, keys that are missing, and a type no class knows.
+TEST_F(GuiObjectsKernelTest, StoredLabelsAreReadByTypeInAnyLetterCaseWithTheirSizeRaisedToTheLimit)
+{
+    {
+        Qev::counted_ref<Qev::IPatch> patch(kernel.GetKernel()->CreatePatch());
+        patch->LoadPatch(path.c_str(), "", "");
+        const struct {
+            const char* type;
+            const char* size;
+        } stored[] = {{"LABEL", "5;5"}, {"lAbEl", "200;40"}, {"Picture", "50;50"}};
+        for (const auto& c : stored) {
+            Qev::ICustomObject* object = patch->AddCustomObject();
+            object->AddPropertySet(kGuiMdi);
+            SetGuiString(object, "GuiObjectType", c.type);
+            SetGuiString(object, "Appearance.Size", c.size);
+        }
+        // Without any key: a warning, no view, the object kept.
+        patch->AddCustomObject()->AddPropertySet(kGuiMdi);
+        patch->SavePatch(path.c_str(), "", "");
+    }
+    view.text.clear();
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened) << view.text;
+    const auto labels = ViewsOf<CLabelObjectView>(opened);
+    ASSERT_EQ(labels.size(), 2u);
+    std::vector<std::pair<double, double>> sizes;
+    for (CLabelObjectView* label : labels)
+        sizes.emplace_back(label->GetSize().cx, label->GetSize().cy);
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (std::vector<std::pair<double, double>>{{10, 10}, {200, 40}}));
+    EXPECT_EQ(opened.document.GetPatch()->GetCustomObjects()->GetCount(), 4);
+    EXPECT_NE(view.text.find("Error loading property \"GuiObjectType\""), std::string::npos) << view.text;
+    // The stored labels without their other keys keep the defaults and say so.
+    EXPECT_NE(view.text.find("Error loading property \"Appearance.Text\""), std::string::npos) << view.text;
+    EXPECT_EQ(labels[0]->GetText(), "Text Label");
+}
+
+TEST_F(GuiObjectsKernelTest, ANewLabelShowsItsDefaultTextLookAndTheClassTexts)
+{
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened) << view.text;
+    auto* label = dynamic_cast<CLabelObjectView*>(opened.canvas.AddGuiObject(kGuiObjectLabel, {100, 250}));
+    ASSERT_NE(label, nullptr);
+    std::string family;
+    const CTQTextInRect text = label->TextLayout(family);
+    EXPECT_EQ(family, "Tahoma");
+    EXPECT_EQ(label->FindProperty("Appearance.FontColor")->GetValue().GetColor(),
+              OLE_SYSTEM_COLOR_FLAG | COLOR_WINDOWTEXT);
+    EXPECT_TRUE(label->IsTransparent());
+    EXPECT_EQ(label->GetBorderSize(), 0);
+    EXPECT_EQ(label->GetSize().cx, 150);
+    EXPECT_EQ(label->GetSize().cy, 30);
+    EXPECT_EQ(text.marginX, 5);
+    EXPECT_TRUE(text.mirror);
+    EXPECT_EQ(text.backColor, RGB(255, 255, 255));
+    EXPECT_STREQ(label->FindProperty("Signature.ClassName")->GetValue().GetString(), "Label");
+    EXPECT_STREQ(label->FindProperty("Signature.CatalogName")->GetValue().GetString(), "GUI Objects");
+    EXPECT_FALSE(label->FindProperty("Signature.CatalogName")->IsEnabled());
+    CTQString tip;
+    EXPECT_TRUE(label->GetToolTip({0, 0}, kHitBody, 0, tip));
+    EXPECT_STREQ(tip, "Label");
+    opened.canvas.DescribeSelection();
+    EXPECT_EQ(opened.frame.title, "Label");
+    EXPECT_EQ(opened.frame.detailed, "Label");
+}
+
+TEST_F(GuiObjectsKernelTest, APatchPinsHintAndDescriptionNameIt)
+{
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened) << view.text;
+    CPatchPinView* pin = AddPin(opened, "gain", {300, 250});
+    ASSERT_NE(pin, nullptr);
+    CTQString tip;
+    EXPECT_TRUE(pin->GetToolTip({0, 0}, kHitBody, 0, tip));
+    EXPECT_STREQ(tip, "<Patch Pin> Name=\"gain\"");
+    std::string title, shortText, detailed;
+    pin->GetDescriptionTexts(title, shortText, detailed);
+    EXPECT_EQ(title, "PatchPin");
+    EXPECT_EQ(shortText, "PatchPin\n   Name     : gain\n");
+    EXPECT_EQ(detailed, shortText);
+    EXPECT_STREQ(pin->GetPatchPin()->GetName(), "gain");
+}
+
+// A renamed pin takes the colour of the pin it is named after; the colour of
+// one pin of a name goes to the others of that name, and to no pin of an empty name.
+TEST_F(GuiObjectsKernelTest, PatchPinsOfOneNameShareTheirFillColour)
+{
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened) << view.text;
+    CPatchPinView* a1 = AddPin(opened, "a", {100, 250});
+    CPatchPinView* a2 = AddPin(opened, "a", {150, 250});
+    CPatchPinView* a3 = AddPin(opened, "a", {200, 250});
+    CPatchPinView* red = AddPin(opened, "red", {250, 250});
+    CPatchPinView* unnamed1 = AddPin(opened, nullptr, {300, 250});
+    CPatchPinView* unnamed2 = AddPin(opened, nullptr, {350, 250});
+    ASSERT_TRUE(a1 && a2 && a3 && red && unnamed1 && unnamed2);
+    EXPECT_EQ(opened.canvas.GetPatchPinNames(), (std::list<std::string>{"a", "red"}));
+    EXPECT_EQ(a1->NameProperty().GetSuggestions().size(), 2u);
+
+    a2->FillColorProperty().SetValue(CTQValue(COLORREF{RGB(0, 128, 0)}), nullptr);
+    for (CPatchPinView* pin : {a1, a2, a3})
+        EXPECT_EQ(pin->GetFillColor(), RGB(0, 128, 0));
+    EXPECT_EQ(red->GetFillColor(), kPatchPinFillColor);
+
+    red->FillColorProperty().SetValue(CTQValue(COLORREF{RGB(255, 0, 0)}), nullptr);
+    unnamed1->NameProperty().SetValue(CTQValue("red"), nullptr);
+    EXPECT_EQ(unnamed1->GetFillColor(), RGB(255, 0, 0));
+    EXPECT_STREQ(unnamed1->GetPatchPin()->GetName(), "red");
+
+    unnamed2->FillColorProperty().SetValue(CTQValue(COLORREF{RGB(0, 0, 255)}), nullptr);
+    for (CPatchPinView* pin : {a1, a2, a3})
+        EXPECT_EQ(pin->GetFillColor(), RGB(0, 128, 0));
+    EXPECT_EQ(red->GetFillColor(), RGB(255, 0, 0));
+}
+
+TEST_F(GuiObjectsKernelTest, APatchPinCannotBeRenamedWhileThePatchRuns)
+{
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened) << view.text;
+    CPatchPinView* pin = AddPin(opened, "x", {300, 250});
+    ASSERT_NE(pin, nullptr);
+    pin->UpdateCommands();
+    EXPECT_TRUE(pin->NameProperty().IsEnabled());
+    opened.document.OnSystemStart();
+    ASSERT_TRUE(opened.document.IsRunning()) << view.text;
+    pin->UpdateCommands();
+    EXPECT_FALSE(pin->NameProperty().IsEnabled());
+    opened.document.OnSystemStop();
+    pin->UpdateCommands();
+    EXPECT_TRUE(pin->NameProperty().IsEnabled());
+}
+
+// A pin stored at 10 by 40 is read as 20 by 40; its strips follow the orientation.
+TEST_F(GuiObjectsKernelTest, AStoredPatchPinSizeIsRaisedToItsLimitAndItsStripsFollowTheOrientation)
+{
+    {
+        Qev::counted_ref<Qev::IPatch> patch(kernel.GetKernel()->CreatePatch());
+        patch->LoadPatch(path.c_str(), "", "");
+        Qev::IPatchPin* pin = patch->AddPatchPin();
+        pin->AddPropertySet(kGuiMdi);
+        SetGuiString(pin, "GuiObjectType", "PatchPin");
+        SetGuiString(pin, "Appearance.Pos", "100;100");
+        SetGuiString(pin, "Appearance.Size", "10;40");
+        SetGuiString(pin, "Appearance.Orientation", "3");
+        patch->SavePatch(path.c_str(), "", "");
+    }
+    view.text.clear();
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened) << view.text;
+    const auto pins = ViewsOf<CPatchPinView>(opened);
+    ASSERT_EQ(pins.size(), 1u);
+    CPatchPinView* pin = pins[0];
+    EXPECT_EQ(pin->GetSize().cx, 20);
+    EXPECT_EQ(pin->GetSize().cy, 40);
+    // Orientation 3: pin 0 on the right (side 1), pin 1 on the left (side 3).
+    EXPECT_EQ(pin->GetLinkPin(0)->GetSide(), 1);
+    EXPECT_EQ(pin->GetLinkPin(1)->GetSide(), 3);
+    const CTQRectReal box = pin->GetBodyRect();
+    EXPECT_EQ(pin->GetLinkPin(0)->GetRect().left, box.right - kPatchPinStrip);
+    EXPECT_EQ(pin->GetLinkPin(1)->GetRect().right, box.left + kPatchPinStrip);
+    EXPECT_EQ(pin->GetTextDirection(), 2);
+    // 20 wide in orientation 3: the small font; turned to 2 (40 high) the frame's.
+    EXPECT_EQ(pin->GetFontFamily(), "Small");
+    pin->OrientationProperty().SetValue(CTQValue(2L), nullptr);
+    EXPECT_EQ(pin->GetFontFamily(), "Tahoma");
+    EXPECT_EQ(pin->GetLinkPin(0)->GetSide(), 4);
+    // The missing fill colour is reported, the default kept.
+    EXPECT_NE(view.text.find("Error loading property \"Appearance.FillColor\""), std::string::npos) << view.text;
+    EXPECT_EQ(pin->GetFillColor(), kPatchPinFillColor);
+}
+
+// Copy and paste of a label, a patch pin and their link to a block: every
+// object gets a view with a new identifier.
+TEST_F(GuiObjectsKernelTest, CopiedLabelsAndPatchPinsArePastedWithTheirViewsAndLinks)
+{
+    {
+        Opened opened(*this, path);
+        ASSERT_TRUE(opened.opened) << view.text;
+        CPatchPinView* pin = AddPin(opened, "out", {300, 250});
+        ASSERT_NE(pin, nullptr);
+        opened.document.GetPatch()->Link(
+            Signature(opened.Block("delay")->GetBlock()).GetOutputs()->GetItem("output")->GetPin(), pin->GetPatchPin());
+        ASSERT_TRUE(opened.document.Save(path)) << view.text;
+    }
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened) << view.text;
+    opened.canvas.AddGuiObject(kGuiObjectLabel, {100, 250});
+    opened.canvas.SelectAll();
+    const std::size_t before = opened.canvas.GetObjects().size();
+    opened.canvas.OnEditCopy();
+    opened.canvas.OnEditPaste();
+    EXPECT_EQ(opened.canvas.GetObjects().size(), 2 * before);
+    EXPECT_EQ(ViewsOf<CPatchPinView>(opened).size(), 2u);
+    EXPECT_EQ(ViewsOf<CLabelObjectView>(opened).size(), 2u);
+    EXPECT_EQ(opened.document.GetPatch()->GetPatchPins()->GetCount(), 2);
+    EXPECT_EQ(opened.Links().size(), 6u);
+    opened.canvas.GetHistory().Undo();
+    EXPECT_EQ(opened.canvas.GetObjects().size(), before);
+    EXPECT_EQ(opened.document.GetPatch()->GetPatchPins()->GetCount(), 1);
+}
+
+}  // namespace
+}  // namespace qev::editor
