@@ -430,5 +430,47 @@ TEST_F(GuiObjectsKernelTest, CopiedLabelsAndPatchPinsArePastedWithTheirViewsAndL
     EXPECT_EQ(opened.document.GetPatch()->GetPatchPins()->GetCount(), 1);
 }
 
+// A link drawn from a block's output to a patch pin ends where it was drawn,
+// also after a save and a reopen.
+TEST_F(GuiObjectsKernelTest, ALinkDrawnToAPatchPinKeepsItsEndsAfterAReopen)
+{
+    CTQPointReal source{}, target{};
+    {
+        Opened opened(*this, path);
+        ASSERT_TRUE(opened.opened) << view.text;
+        CPatchPinView* pin = AddPin(opened, "out", {300, 250});
+        ASSERT_NE(pin, nullptr);
+        CBlockView* delay = opened.Block("delay");
+        CTQLinkPin* from = delay->GetLinkPin(delay->FindOutputRecord("output").linkPinIndex);
+        CTQLinkPin* to = pin->GetLinkPin(0);
+        auto* link = new CLinkView();
+        link->StartAt(from, from->GetAnchor());
+        const CTQRectReal& strip = to->GetRect();
+        link->ConnectTo(to, {strip.left + 7.3, (strip.top + strip.bottom) / 2});
+        ASSERT_NE(link->GetLink(), nullptr);
+        EXPECT_EQ(link->GetLink()->GetTargetPin(), pin->GetPatchPin());
+        source = from->ToAbsolute(link->GetSourceOffset());
+        target = to->ToAbsolute(link->GetTargetOffset());
+        ASSERT_TRUE(opened.document.Save(path)) << view.text;
+    }
+    Opened again(*this, path);
+    ASSERT_TRUE(again.opened) << view.text;
+    const auto pins = ViewsOf<CPatchPinView>(again);
+    ASSERT_EQ(pins.size(), 1u);
+    CLinkView* back = nullptr;
+    for (CLinkView* link : again.Links())
+        if (link->GetTargetPin() == pins[0]->GetLinkPin(0))
+            back = link;
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetTargetPatchPinIndex(), 0);
+    const CTQPointReal targetAgain = back->GetTargetPin()->ToAbsolute(back->GetTargetOffset());
+    const CTQPointReal sourceAgain = back->GetSourcePin()->ToAbsolute(back->GetSourceOffset());
+    EXPECT_EQ(targetAgain.x, target.x);
+    EXPECT_EQ(targetAgain.y, target.y);
+    EXPECT_EQ(sourceAgain.x, source.x);
+    EXPECT_EQ(sourceAgain.y, source.y);
+}
+
 }  // namespace
 }  // namespace qev::editor
+

@@ -81,6 +81,8 @@ void CPatchView::AddBuilt(CTQDrawObject* object)
 void CPatchView::OnInitialUpdate()
 {
     CTQDrawView::OnInitialUpdate();
+    // The settings' grid first: link ends snap to it as the links are put on the canvas.
+    ApplyGridOptions();
     CTQDrawAutoLockView lock(this, false);
     ApplyZOrderChanges(0);  // an empty list before the build
     m_loading = true;
@@ -116,7 +118,6 @@ void CPatchView::OnInitialUpdate()
     SetLastObjectId(last);
     RecalcLayout();
     RestoreViewState();
-    ApplyGridOptions();
     UpdatePatchPinNames();
     m_loading = false;
 }

@@ -349,7 +349,6 @@ TEST_F(PatchViewWidgetTest, LabelsAndPatchPinsAreDrawnInEachOrientationAndTheSam
         ASSERT_TRUE(shown.opened) << view.text;
         shown.widget.resize(640, 480);
         CPatchView& canvas = shown.canvas;
-        canvas.SetSnapToGrid(false);
         std::vector<CPatchPinView*> pins;
         for (int orientation = 1; orientation <= 4; ++orientation) {
             auto* label = dynamic_cast<CLabelObjectView*>(
@@ -412,25 +411,7 @@ TEST_F(PatchViewWidgetTest, LabelsAndPatchPinsAreDrawnInEachOrientationAndTheSam
     again.canvas.ScrollTo({0, 0});
     const QImage after = Grab(again.widget);
     Keep(after, "gui_objects_reopened.png");
-    ASSERT_EQ(after.size(), before.size());
-    // The end of the link drawn to the pin may lie a few units apart after the
-    // reopen (its offset snaps again from the pin's anchor): its area is left out.
-    QRect linkArea;
-    for (CTQDrawObject* object : again.canvas.GetObjects())
-        if (auto* link = dynamic_cast<CLinkView*>(object); link != nullptr && link->GetTargetPin() != nullptr &&
-                                                           dynamic_cast<CPatchPinView*>(link->GetTargetPin()->GetOwner()))
-            linkArea = QRect(QPoint(int(link->GetRect().left) - 8, int(link->GetRect().top) - 8),
-                             QPoint(int(link->GetRect().right) + 8, int(link->GetRect().bottom) + 8));
-    ASSERT_FALSE(linkArea.isNull());
-    int differing = 0;
-    QRect where;
-    for (int y = 0; y < after.height(); ++y)
-        for (int x = 0; x < after.width(); ++x)
-            if (!linkArea.contains(x, y) && after.pixel(x, y) != before.pixel(x, y)) {
-                ++differing;
-                where |= QRect(x, y, 1, 1);
-            }
-    EXPECT_EQ(differing, 0) << where.x() << "," << where.y() << " " << where.width() << "x" << where.height();
+    EXPECT_EQ(after, before);
 }
 
 // The script with a label and a patch pin: added, the pin linked to a block,
