@@ -471,6 +471,49 @@ TEST_F(GuiObjectsKernelTest, ALinkDrawnToAPatchPinKeepsItsEndsAfterAReopen)
     EXPECT_EQ(sourceAgain.y, source.y);
 }
 
+// A name that would join pins the kernel cannot link is refused with 30107;
+// the pin keeps its name.
+TEST_F(GuiObjectsKernelTest, ARenameTheKernelRefusesReports30107AndKeepsTheName)
+{
+    {
+        // "bus" feeds the scale (which asks for arithmetic on doubles); another pin is fed by a date.
+        Qev::counted_ref<Qev::IPatch> patch(kernel.GetKernel()->CreatePatch());
+        patch->LoadPatch(path.c_str(), "", "");
+        Qev::IPin* generatorOut = Signature(patch->GetBlock("generator")).GetOutputs()->GetItem("output")->GetPin();
+        Qev::IPin* scaleIn = Signature(patch->GetBlock("scale")).GetInputs()->GetItem("input")->GetPin();
+        patch->Unlink(generatorOut, scaleIn);
+        Qev::IBlock* flag = Add(*patch.get(), "date_generator", "date");
+        const auto pin = [&](const char* name, double x) {
+            Qev::IPatchPin* made = patch->AddPatchPin();
+            made->SetName(name);
+            made->AddPropertySet(kGuiMdi);
+            SetGuiPoint(made, "Appearance.Pos", x, 200);
+            return made;
+        };
+        patch->Link(pin("bus", 100), scaleIn);
+        patch->Link(generatorOut, pin("bus", 150));
+        patch->Link(Signature(flag).GetOutputs()->GetItem("datetime")->GetPin(), pin("", 200));
+        patch->SavePatch(path.c_str(), "", "");
+    }
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened) << view.text;
+    CPatchPinView* unnamed = nullptr;
+    for (CPatchPinView* pin : ViewsOf<CPatchPinView>(opened))
+        if (pin->GetName().empty())
+            unnamed = pin;
+    ASSERT_NE(unnamed, nullptr);
+    EXPECT_EQ(opened.canvas.GetPatchPinNames(), (std::list<std::string>{"bus"}));
+    view.text.clear();
+    unnamed->NameProperty().SetValue(CTQValue("bus"), nullptr);
+    EXPECT_NE(view.text.find("Error setting value \"Name\": Found a bad connection."), std::string::npos)
+        << view.text;
+    EXPECT_EQ(unnamed->GetName(), "");
+    EXPECT_STREQ(unnamed->GetPatchPin()->GetName(), "");
+    unnamed->NameProperty().SetValue(CTQValue("free"), nullptr);
+    EXPECT_STREQ(unnamed->GetPatchPin()->GetName(), "free");
+    EXPECT_EQ(opened.canvas.GetPatchPinNames(), (std::list<std::string>{"bus", "free"}));
+}
+
 }  // namespace
 }  // namespace qev::editor
 
