@@ -62,8 +62,8 @@ class CTQDrawOrientableObject : public T {
         }
         m_orientation.SetValue(CTQValue(1L), nullptr);
         for (int i = 0; i < 4; ++i) {
-            m_set[i] = std::make_unique<CTQDrawCommand>(kCmdOrientation1 + i, kGroupObjectMenus, kOrientationText1 + i, kOrientationText1 + i,
-                                                        155 + i, nullptr, 19);
+            m_set[i] = std::make_unique<CTQDrawCommand>(kCmdOrientation1 + i, kGroupObjectMenus, kOrientationText1 + i,
+                                                        kOrientationText1 + i, 155 + i, nullptr, 19);
             m_orientationMenu.GetSubCommands().Add(m_set[i].get());
         }
         for (int i = 0; i < 3; ++i) {

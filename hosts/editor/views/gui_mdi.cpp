@@ -167,7 +167,9 @@ void SetGuiProperty(Qev::IPropertyContainer* object, const CTQProperty& property
     case CTQProperty::pkInteger:
     case CTQProperty::pkEnum: SetGuiInt(object, name, value.GetInt()); break;
     case CTQProperty::pkBoolean: SetGuiInt(object, name, value.AsBool(false) ? 1 : 0); break;
-    case CTQProperty::pkString: SetGuiString(object, name, value.GetString() != nullptr ? value.GetString() : ""); break;
+    case CTQProperty::pkString:
+        SetGuiString(object, name, value.GetString() != nullptr ? value.GetString() : "");
+        break;
     case CTQProperty::pkColor: SetGuiColor(object, name, value.GetColor()); break;
     case CTQProperty::pkFont: SetGuiFont(object, name, value.GetFont()); break;
     case CTQProperty::pkPointReal: {

@@ -90,7 +90,8 @@ CTQTextInRect CLabelObjectView::TextLayout(std::string& fontFamily) const
     text.fontFamily = fontFamily.c_str();
     text.fontSize = FontPixels(chosen);
     text.textColor = tqc::TranslateColor(m_fontColor.GetValue().GetColor(), nullptr, RGB(0, 0, 0));
-    text.backColor = IsTransparent() ? RGB(255, 255, 255) : tqc::TranslateColor(GetFillColor(), nullptr, RGB(255, 255, 255));
+    const COLORREF white = RGB(255, 255, 255);
+    text.backColor = IsTransparent() ? white : tqc::TranslateColor(GetFillColor(), nullptr, white);
     text.mirror = true;
     return text;
 }

@@ -139,6 +139,9 @@ class PatchViewWidgetTest : public DocumentKernelTest {
         kernel.Shutdown();
     }
 
+    // A link drawn with the mouse from the delay's output to the middle of the pin's first strip.
+    static void LinkDelayToPin(Shown& shown, CPatchPinView* pin);
+
     tqc::windows::IWindowBackend* backend = nullptr;
     QevWindows_DestroyBackendFunction m_destroy = nullptr;
 };
@@ -258,6 +261,23 @@ TEST_F(PatchViewWidgetTest, ClosingTheViewWhileALinkIsBeingDrawnDropsTheUnfinish
     EXPECT_EQ(document.GetPatch()->GetLinks()->GetCount(), links);
 }
 
+void PatchViewWidgetTest::LinkDelayToPin(Shown& shown, CPatchPinView* pin)
+{
+    CPatchView& canvas = shown.canvas;
+    CBlockView* delay = shown.Block("delay");
+    CTQLinkPin* output = delay->FindLinkPin(Signature(delay->GetBlock()).GetOutputs()->GetItem("output")->GetPin());
+    ASSERT_NE(output, nullptr);
+    const CTQRectReal& strip = pin->GetLinkPin(0)->GetRect();
+    const CTQPointReal target =
+        canvas.CanvasToClient(canvas.ZoomPoint({(strip.left + strip.right) / 2, (strip.top + strip.bottom) / 2}));
+    QWidget* viewport = shown.widget.viewport();
+    const QPoint end(int(std::lround(target.x)), int(std::lround(target.y)));
+    for (const QPoint point : {ClientPoint(canvas, output), end}) {
+        QTest::mouseMove(viewport, point);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, point);
+    }
+}
+
 // The patch text with the canvas layout stored first, scrolled to the origin,
 // without the selection flags.
 std::string LayoutText(CPatchView& canvas)
@@ -371,21 +391,9 @@ TEST_F(PatchViewWidgetTest, LabelsAndPatchPinsAreDrawnInEachOrientationAndTheSam
         ASSERT_NE(small, nullptr);
         small->NameProperty().SetValue(CTQValue("s"), nullptr);
         EXPECT_EQ(small->GetFontFamily(), "Small");
-        // The delay's output linked to the first pin with the mouse.
-        CBlockView* delay = shown.Block("delay");
-        CTQLinkPin* output = delay->FindLinkPin(Signature(delay->GetBlock()).GetOutputs()->GetItem("output")->GetPin());
-        ASSERT_NE(output, nullptr);
-        QWidget* viewport = shown.widget.viewport();
         canvas.ScrollTo({0, 0});
-        QTest::mouseMove(viewport, ClientPoint(canvas, output));
-        QTest::mouseClick(viewport, Qt::LeftButton, {}, ClientPoint(canvas, output));
-        ASSERT_TRUE(canvas.IsTrackingLink());
-        const CTQRectReal& strip = pins[0]->GetLinkPin(0)->GetRect();
-        const CTQPointReal target =
-            canvas.CanvasToClient(canvas.ZoomPoint({(strip.left + strip.right) / 2, (strip.top + strip.bottom) / 2}));
-        const QPoint at(int(std::lround(target.x)), int(std::lround(target.y)));
-        QTest::mouseMove(viewport, at);
-        QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+        LinkDelayToPin(shown, pins[0]);
+        QWidget* viewport = shown.widget.viewport();
         EXPECT_EQ(pins[0]->GetLinkPin(0)->LinkCount(), 1);
         EXPECT_EQ(canvas.GetPatch()->GetPatchPins()->GetAt(0)->GetIncomingLinks()->GetCount(), 1);
         canvas.DeselectAll();
@@ -427,18 +435,7 @@ TEST_F(PatchViewWidgetTest, AScriptWithALabelAndALinkedPatchPinUndoesAndRedoesEv
     ASSERT_NE(canvas.AddGuiObject(kGuiObjectLabel, {300, 200}), nullptr);
     CPatchPinView* pin = canvas.AddPatchPin({420, 60});
     ASSERT_NE(pin, nullptr);
-    CBlockView* delay = shown.Block("delay");
-    CTQLinkPin* output = delay->FindLinkPin(Signature(delay->GetBlock()).GetOutputs()->GetItem("output")->GetPin());
-    QWidget* viewport = shown.widget.viewport();
-    QTest::mouseMove(viewport, ClientPoint(canvas, output));
-    QTest::mouseClick(viewport, Qt::LeftButton, {}, ClientPoint(canvas, output));
-    ASSERT_TRUE(canvas.IsTrackingLink());
-    const CTQRectReal& strip = pin->GetLinkPin(0)->GetRect();
-    const CTQPointReal target =
-        canvas.CanvasToClient(canvas.ZoomPoint({(strip.left + strip.right) / 2, (strip.top + strip.bottom) / 2}));
-    const QPoint at(int(std::lround(target.x)), int(std::lround(target.y)));
-    QTest::mouseMove(viewport, at);
-    QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+    LinkDelayToPin(shown, pin);
     ASSERT_EQ(pin->GetLinkPin(0)->LinkCount(), 1);
     // Cut the pin with its link, paste it back.
     canvas.SelectOnly(pin);
