@@ -514,6 +514,90 @@ TEST_F(GuiObjectsKernelTest, ARenameTheKernelRefusesReports30107AndKeepsTheName)
     EXPECT_EQ(opened.canvas.GetPatchPinNames(), (std::list<std::string>{"bus", "free"}));
 }
 
+// A label's margins that leave no room hide its text, not its rectangle.
+TEST_F(GuiObjectsKernelTest, ALabelWithoutRoomForItsTextDrawsOnlyItsRectangle)
+{
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened) << view.text;
+    auto* label = dynamic_cast<CLabelObjectView*>(opened.canvas.AddGuiObject(kGuiObjectLabel, {100, 250}));
+    ASSERT_NE(label, nullptr);
+    label->FindProperty("Appearance.Transparent")->SetValue(CTQValue(false), nullptr);
+    label->FindProperty("Appearance.BorderSize")->SetValue(CTQValue(1L), nullptr);
+    opened.canvas.DeselectAll();  // no handles
+    const auto kinds = [&] {
+        canvas_test::RecordingSurface surface;
+        label->Draw(surface);
+        std::string drawn;
+        for (const auto& shape : surface.shapes)
+            drawn += shape.kind;
+        return drawn;
+    };
+    EXPECT_EQ(kinds(), "FLT");
+    const struct {
+        double marginX, marginY;
+        const char* drawn;
+    } cases[] = {{74, 5, "FLT"}, {75, 5, "FL"}, {5, 15, "FL"}, {0, 0, "FLT"}};
+    for (const auto& c : cases) {
+        label->FindProperty("Appearance.Margins")->SetValue(CTQValue(CTQSizeReal{c.marginX, c.marginY}), nullptr);
+        EXPECT_EQ(kinds(), c.drawn) << c.marginX << ";" << c.marginY;
+    }
+    label->FindProperty("Appearance.Margins")->SetValue(CTQValue(CTQSizeReal{5, 5}), nullptr);
+    label->FindProperty("Appearance.Text")->SetValue(CTQValue(""), nullptr);
+    EXPECT_EQ(kinds(), "FL");
+}
+
+// Locate goes to the catalog bar with the object's class; a selection of a
+// label, a pin and a block counts the GUI objects.
+TEST_F(GuiObjectsKernelTest, LocateNamesTheClassAndTheSelectionCountsGuiObjects)
+{
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened) << view.text;
+    CGuiObjectView* label = opened.canvas.AddGuiObject(kGuiObjectLabel, {100, 250});
+    CPatchPinView* pin = AddPin(opened, "p", {300, 250});
+    ASSERT_TRUE(label && pin);
+    label->ExecuteCommand(kCmdLocate, {0, 0}, kHitBody, 0);
+    pin->ExecuteCommand(kCmdLocate, {0, 0}, kHitBody, 0);
+    EXPECT_EQ(opened.frame.locatedGuiObjects, (std::vector<int>{kGuiObjectLabel, kGuiObjectPatchPin}));
+    opened.canvas.DeselectAll();
+    opened.canvas.Select(label);
+    opened.canvas.Select(pin);
+    opened.canvas.Select(opened.Block("delay"));
+    opened.canvas.DescribeSelection();
+    EXPECT_NE(opened.frame.detailed.find("     2 GUI Object(s)\n"), std::string::npos) << opened.frame.detailed;
+}
+
+// The pin's box: outlined black (red when selected) with corners of 10 units
+// at the zoom, filled with its colour; its name in the outline's colour.
+TEST_F(GuiObjectsKernelTest, APatchPinIsDrawnInItsColoursAtTheZoom)
+{
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened) << view.text;
+    CPatchPinView* pin = AddPin(opened, "p", {300, 250});
+    ASSERT_NE(pin, nullptr);
+    const struct {
+        bool selected;
+        double zoom;
+        COLORREF pen;
+        int corner;
+    } cases[] = {{false, 1.0, RGB(0, 0, 0), 10}, {true, 1.0, RGB(255, 0, 0), 10}, {false, 2.0, RGB(0, 0, 0), 20}};
+    for (const auto& c : cases) {
+        opened.canvas.DeselectAll();
+        if (c.selected)
+            opened.canvas.Select(pin);
+        opened.canvas.SetZoomFactor(c.zoom);
+        canvas_test::RecordingSurface surface;
+        pin->Draw(surface);
+        ASSERT_GE(surface.shapes.size(), 3u);
+        EXPECT_EQ(surface.shapes[0].kind, 'R');
+        EXPECT_EQ(surface.shapes[0].color, c.pen) << c.selected;
+        EXPECT_EQ(surface.shapes[0].width, c.corner) << c.zoom;
+        EXPECT_EQ(surface.shapes[1].kind, 'R');
+        EXPECT_EQ(surface.shapes[1].color, kPatchPinFillColor);
+        EXPECT_EQ(surface.shapes[2].kind, 'T');
+        EXPECT_EQ(surface.shapes[2].color, c.pen);
+    }
+}
+
 }  // namespace
 }  // namespace qev::editor
 

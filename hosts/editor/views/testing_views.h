@@ -41,7 +41,9 @@ class RecordingFrame final : public IPatchViewFrame {
         title = t, shortText = s, detailed = d;
     }
     void LocateClass(const Qev::IObjectClass* blockClass) override { located.push_back(blockClass); }
+    void LocateGuiObject(int index) override { locatedGuiObjects.push_back(index); }
     std::vector<const Qev::IObjectClass*> located;
+    std::vector<int> locatedGuiObjects;
     std::map<int, int> timers;
     std::vector<double> zooms;
     std::string title, shortText, detailed;
