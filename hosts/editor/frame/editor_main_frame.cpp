@@ -128,10 +128,13 @@ class PatchFrameDocument final : public IFrameDocument, public IPatchViewFrame {
         m_child = &child;
         m_view->SetDisplayHost({backend, child.GetViewWidget()->viewport()});
         // Cut, copy and paste go through the system's clipboard; the generators'
-        // buttons and sliders are widgets over the canvas.
+        // buttons and sliders are widgets over the canvas, the blocks' about and
+        // custom windows dialogs of it.
         m_view->SetClipboard(&m_clipboard);
         m_controls = std::make_unique<CQtGeneratorControls>(child.GetViewWidget()->viewport());
         m_view->SetGeneratorControls(m_controls.get());
+        m_blockWindows = std::make_unique<CQtBlockWindows>(child.GetViewWidget()->viewport());
+        m_view->SetBlockWindows(m_blockWindows.get());
         m_view->OnInitialUpdate();
     }
 
@@ -195,6 +198,7 @@ class PatchFrameDocument final : public IFrameDocument, public IPatchViewFrame {
     CPatchDocument* m_document;
     CQtPatchClipboard m_clipboard;
     std::unique_ptr<CQtGeneratorControls> m_controls;
+    std::unique_ptr<CQtBlockWindows> m_blockWindows;
     std::unique_ptr<CPatchView> m_view;
     CChildFrame* m_child = nullptr;
     QTimer m_timers[2];
@@ -289,6 +293,10 @@ class EditorMainFrame final : public IQtMainFrame,
         if (!block)
             return false;
         selected = SelectedBlock{};
+        if (blockView->HasCustomWindow())
+            selected.showCustomDialog = [blockView] { blockView->OpenCustomDialog(); };
+        if (blockView->HasInfoWindow())
+            selected.showAboutDialog = [blockView] { blockView->OpenAboutDialog(); };
         if (auto* blockClass = dynamic_cast<Qev::ISignedObjectClass*>(block->GetClass()))
             FillBlockClassCredits(*blockClass, selected);
         return true;

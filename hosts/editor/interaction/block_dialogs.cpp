@@ -301,9 +301,19 @@ CBlockCustomDlg::CBlockCustomDlg() : CBlockWindowDialog(Qt::Tool) {}
 
 // ---- The slot ---------------------------------------------------------------
 
-CBlockWindowSlot::CBlockWindowSlot(Kind kind, Reporter report) : m_kind(kind), m_report(std::move(report)) {}
+CBlockWindowSlot::CBlockWindowSlot(Kind kind, Reporter report, QWidget* canvas)
+    : m_kind(kind), m_report(std::move(report)), m_canvas(canvas)
+{
+}
 
 CBlockWindowSlot::~CBlockWindowSlot() { Close(); }
+
+void CBlockWindowSlot::Open(Qev::IBlockLayoutOperations& layout, CTQPoint centre, const std::string& label)
+{
+    QWidget* canvas = m_canvas;
+    const QPoint point(centre.x, centre.y);
+    Open(layout, canvas, canvas ? canvas->mapToGlobal(point) : point, label);
+}
 
 void CBlockWindowSlot::Open(Qev::IBlockLayoutOperations& layout, QWidget* parent, QPoint centre,
                             const std::string& label)
@@ -382,28 +392,22 @@ void CBlockWindowSlot::UpdateTitle(const std::string& label)
     m_dialog->setWindowTitle(title.GetString());
 }
 
+void CBlockWindowSlot::SetVisible(bool visible)
+{
+    if (!m_dialog) return;
+    // A hidden dialog keeps the placement it had when shown.
+    if (!visible && m_dialog->isVisible()) m_placement = m_dialog->GetPlacementText();
+    m_dialog->setVisible(visible);
+}
+
 std::string CBlockWindowSlot::GetPlacementText()
 {
-    if (m_dialog) m_placement = m_dialog->GetPlacementText();
+    if (m_dialog && m_dialog->isVisible()) m_placement = m_dialog->GetPlacementText();
     return m_placement;
 }
 
-void CBlockWindowSlot::CloseForDetach()
+std::unique_ptr<qev::editor::IBlockWindow> CQtBlockWindows::CreateBlockWindow(qev::editor::BlockWindowKind kind,
+                                                                               Reporter report)
 {
-    m_reopen = IsOpen();
-    Close();
-}
-
-std::vector<std::pair<std::string, std::string>> CBlockWindowSlot::GuiStateEntries()
-{
-    const std::string placement = GetPlacementText();
-    if (placement.empty()) return {};
-    const char* prefix = m_kind == Kind::About ? "Private.AboutDlg" : "Private.CustomDlg";
-    return {{std::string(prefix) + "Pos", placement}, {std::string(prefix) + "Open", IsOpen() ? "1" : "0"}};
-}
-
-void CBlockWindowSlot::LoadGuiState(const std::string& placement, const std::string& open)
-{
-    m_placement = placement;
-    m_reopen = open == "1";
+    return std::make_unique<CBlockWindowSlot>(kind, std::move(report), m_canvas);
 }

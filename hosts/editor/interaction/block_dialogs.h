@@ -17,6 +17,7 @@
 #include "common/base/win32.h"
 #include "hosts/editor/core/editor_kernel.h"
 #include "hosts/editor/core/window_placement.h"
+#include "hosts/editor/interaction/block_windows.h"
 
 class QLabel;
 class CTQHyperLink;
@@ -133,48 +134,53 @@ class CBlockCustomDlg final : public CBlockWindowDialog {
 
 // One of a block view's two windows: opened on request (or only focused when
 // open), its placement kept between openings, closed by the user or the view.
-class CBlockWindowSlot {
+class CBlockWindowSlot final : public qev::editor::IBlockWindow {
  public:
-    enum class Kind { About, Custom };
-    // Reports a failure to open (the console's error line).
-    using Reporter = std::function<void(const std::string& text)>;
+    using Kind = qev::editor::BlockWindowKind;
+    using Reporter = qev::editor::IBlockWindowFactory::Reporter;
 
-    CBlockWindowSlot(Kind kind, Reporter report);
-    ~CBlockWindowSlot();
+    // The canvas window is the dialogs' owner and the frame of the centre
+    // points of the view's openings.
+    CBlockWindowSlot(Kind kind, Reporter report, QWidget* canvas = nullptr);
+    ~CBlockWindowSlot() override;
     CBlockWindowSlot(const CBlockWindowSlot&) = delete;
     CBlockWindowSlot& operator=(const CBlockWindowSlot&) = delete;
 
-    // Focuses the open dialog; otherwise makes it at the centre, has the
-    // block's layout make its window in it and shows it with the kept
-    // placement. A block that makes no window reports 30066 and the dialog goes.
+    // Focuses the open dialog; otherwise makes it at the centre (screen
+    // coordinates), has the block's layout make its window in it and shows it
+    // with the kept placement. A block that makes no window reports 30066 and
+    // the dialog goes.
     void Open(Qev::IBlockLayoutOperations& layout, QWidget* parent, QPoint centre, const std::string& label);
+    // The same on the canvas window, the centre in its pixels.
+    void Open(Qev::IBlockLayoutOperations& layout, CTQPoint centre, const std::string& label) override;
     // Keeps the placement, ends the block's window and the dialog.
-    void Close();
+    void Close() override;
     // "About [label]" or "[label] Custom Properties".
-    void UpdateTitle(const std::string& label);
+    void UpdateTitle(const std::string& label) override;
+    void SetVisible(bool visible) override;
 
-    bool IsOpen() const { return m_dialog != nullptr; }
+    bool IsOpen() const override { return m_dialog != nullptr; }
     CBlockWindowDialog* Dialog() const { return m_dialog; }
     // The kept placement (the open dialog's current one).
-    std::string GetPlacementText();
-    void SetPlacementText(const std::string& text) { m_placement = text; }
-
-    // Leaving the canvas: closes the dialog and remembers whether it was open,
-    // for the view to open it again when it comes back.
-    void CloseForDetach();
-    bool ReopensOnAttach() const noexcept { return m_reopen; }
-    // What the view saves of the window in its "gui-mdi" set: nothing for a
-    // window never opened (no placement), else the placement ("...DlgPos") and
-    // whether it is open now ("...DlgOpen", 1 or 0).
-    std::vector<std::pair<std::string, std::string>> GuiStateEntries();
-    // What was saved: the placement, and whether to open the window again.
-    void LoadGuiState(const std::string& placement, const std::string& open);
+    std::string GetPlacementText() override;
+    void SetPlacementText(const std::string& text) override { m_placement = text; }
 
  private:
     Kind m_kind;
-    bool m_reopen = false;
     Reporter m_report;
+    QPointer<QWidget> m_canvas;
     QPointer<CBlockWindowDialog> m_dialog;
     Qev::IBlockLayoutOperations* m_layout = nullptr;
     std::string m_placement;
+};
+
+// The dialogs of the block views of one canvas window.
+class CQtBlockWindows final : public qev::editor::IBlockWindowFactory {
+ public:
+    explicit CQtBlockWindows(QWidget* canvas) : m_canvas(canvas) {}
+    std::unique_ptr<qev::editor::IBlockWindow> CreateBlockWindow(qev::editor::BlockWindowKind kind,
+                                                                  Reporter report) override;
+
+ private:
+    QPointer<QWidget> m_canvas;
 };

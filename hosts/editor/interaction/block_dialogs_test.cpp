@@ -184,31 +184,55 @@ TEST_F(BlockDialogsTest, AnOpenWindowIsSavedAndReopenedWithItsPlacementByANewVie
 {
     Qev::IBlockLayoutOperations* layout = Layout("window_fixture", "info_window_block", "Info");
     ASSERT_NE(layout, nullptr);
+    // What a view keeps, its dialogs made on the main window.
+    CQtBlockWindows windows(&mainWindow);
+    CBlockWindowState state(BlockWindowKind::About);
+    auto report = [this](const std::string& text) { reports.push_back(text); };
     // Never opened: nothing to save.
-    EXPECT_TRUE(about.GuiStateEntries().empty());
-    about.Open(*layout, &mainWindow, mainWindow.geometry().center(), "Info");
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(about.Dialog()));
-    about.Dialog()->move(150, 120);
+    EXPECT_TRUE(state.GuiStateEntries().empty());
+    state.Open(&windows, report, *layout, {250, 200}, "Info");
+    ASSERT_TRUE(state.IsOpen());
+    QWidget* dialog = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (dynamic_cast<CBlockAboutDlg*>(top) && top->isVisible()) dialog = top;
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    // Opened at the point of the canvas window.
+    EXPECT_EQ(dialog->frameGeometry().center(), mainWindow.mapToGlobal(QPoint(250, 200)));
+    dialog->move(150, 120);
     QTest::qWait(50);
-    const QRect placed = about.Dialog()->frameGeometry();
-    const auto saved = about.GuiStateEntries();
+    const QRect placed = dialog->frameGeometry();
+    const auto saved = state.GuiStateEntries();
     ASSERT_EQ(saved.size(), 2u);
     EXPECT_EQ(saved[0].first, "Private.AboutDlgPos");
     EXPECT_EQ(saved[1], (std::pair<std::string, std::string>{"Private.AboutDlgOpen", "1"}));
 
     // The view leaves the canvas; a new one reads what was saved and opens the window again.
-    about.CloseForDetach();
-    EXPECT_TRUE(about.ReopensOnAttach());
-    CBlockWindowSlot reopened(CBlockWindowSlot::Kind::About, {});
-    reopened.LoadGuiState(saved[0].second, saved[1].second);
+    state.CloseForDetach();
+    EXPECT_TRUE(state.ReopensOnAttach());
+    EXPECT_FALSE(state.IsOpen());
+    CBlockWindowState reopened(BlockWindowKind::About);
+    reopened.LoadGuiState(saved[0].second, saved[1].second == "1");
     ASSERT_TRUE(reopened.ReopensOnAttach());
-    reopened.Open(*layout, &mainWindow, QPoint(10, 10), "Info");
+    reopened.Open(&windows, report, *layout, {10, 10}, "Info");
     ASSERT_TRUE(reopened.IsOpen());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(reopened.Dialog()));
+    dialog = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (dynamic_cast<CBlockAboutDlg*>(top) && top->isVisible()) dialog = top;
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     QTest::qWait(50);
-    EXPECT_EQ(reopened.Dialog()->frameGeometry(), placed);
+    EXPECT_EQ(dialog->frameGeometry(), placed);
+    // Hidden with its canvas and shown again where it was.
+    reopened.SetVisible(false);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(reopened.GuiStateEntries().at(1).second, "1");
+    reopened.SetVisible(true);
+    QTest::qWait(50);
+    EXPECT_EQ(dialog->frameGeometry(), placed);
     reopened.Close();
     EXPECT_EQ(reopened.GuiStateEntries().at(1).second, "0");
+    EXPECT_TRUE(reports.empty());
 }
 
 TEST_F(BlockDialogsTest, TheCustomWindowIsAFixedToolWindowItFills)

@@ -236,15 +236,24 @@ void CBlockView::OnAttached()
     if (!inPatch)
         patch->AddBlock(block, nullptr);
     RegisterSinks();
-    BeginUpdate(true);
-    CTQDrawAutoUpdateObject bracket(this);
-    Base::OnAttached();
-    RebuildFromSignature(false);
+    {
+        BeginUpdate(true);
+        CTQDrawAutoUpdateObject bracket(this);
+        Base::OnAttached();
+        RebuildFromSignature(false);
+    }
+    // The dialogs that were open when the patch was saved or the view left the canvas.
+    if (m_about.ReopensOnAttach())
+        OpenAboutDialog();
+    if (m_custom.ReopensOnAttach())
+        OpenCustomDialog();
 }
 
 void CBlockView::OnDetach()
 {
     CPatchView& view = PatchViewOf(*this);
+    m_about.CloseForDetach();
+    m_custom.CloseForDetach();
     if (m_registered)
         UnregisterSinks();
     Base::OnDetach();
@@ -290,16 +299,15 @@ void CBlockView::LoadGuiState()
         ReportLoadError("Private.Selected", std::current_exception());
     }
     auto* layout = LayoutOf(KernelBlock());
-    try {
-        if (layout != nullptr && layout->HasInfoWindow()) {
-            m_aboutPlacement = GetGuiStringOr(object, "Private.AboutDlgPos", "");
-            m_aboutOpen = GetGuiIntOr(object, "Private.AboutDlgOpen", 0) != 0;
+    for (auto [has, state] : {std::pair{layout != nullptr && layout->HasInfoWindow(), &m_about},
+                              std::pair{layout != nullptr && layout->HasCustomWindow(), &m_custom}}) {
+        try {
+            if (!has)
+                continue;
+            const auto [pos, open] = state->GuiStateKeys();
+            state->LoadGuiState(GetGuiStringOr(object, pos.c_str(), ""), GetGuiIntOr(object, open.c_str(), 0) != 0);
+        } catch (...) {
         }
-        if (layout != nullptr && layout->HasCustomWindow()) {
-            m_customPlacement = GetGuiStringOr(object, "Private.CustomDlgPos", "");
-            m_customOpen = GetGuiIntOr(object, "Private.CustomDlgOpen", 0) != 0;
-        }
-    } catch (...) {
     }
     try {
         m_parameterOrder = SplitEscaped(GetGuiString(object, "Private.ParamsOrder"));
@@ -336,14 +344,9 @@ void CBlockView::SaveGuiState()
     SetGuiString(object, "Private.ExportedParams", exported);
     SetGuiInt(object, "Private.Selected", IsSelected() ? 1 : 0);
     // The dialogs come back as they were stored: their placement and open flag.
-    if (!m_aboutPlacement.empty()) {
-        SetGuiString(object, "Private.AboutDlgPos", m_aboutPlacement);
-        SetGuiInt(object, "Private.AboutDlgOpen", m_aboutOpen ? 1 : 0);
-    }
-    if (!m_customPlacement.empty()) {
-        SetGuiString(object, "Private.CustomDlgPos", m_customPlacement);
-        SetGuiInt(object, "Private.CustomDlgOpen", m_customOpen ? 1 : 0);
-    }
+    for (CBlockWindowState* state : {&m_about, &m_custom})
+        for (const auto& [key, value] : state->GuiStateEntries())
+            SetGuiString(object, key.c_str(), value);
     SetGuiString(object, "Private.ParamsOrder", JoinEscaped(order));
     SetGuiString(object, "Private.FullPath", m_fullPath);
     SetGuiInt(object, kSyncInKey, m_showSyncIn.GetValue().AsBool(false) ? 1 : 0);
@@ -395,8 +398,62 @@ bool CBlockView::IsSizeProperty(const CTQProperty* property) const
     return property == &const_cast<CBlockView*>(this)->SizeProperty();
 }
 
-// The about and custom dialogs take the label in their titles once they exist.
-void CBlockView::OnLabelChanged(const std::string& /*label*/) {}
+void CBlockView::OnLabelChanged(const std::string& /*label*/)
+{
+    UpdateAboutDialogTitle();
+    UpdateCustomDialogTitle();
+}
+
+// ---- The about and custom dialogs -------------------------------------------------------------
+
+bool CBlockView::HasInfoWindow() const
+{
+    auto* layout = LayoutOf(KernelBlock());
+    return layout != nullptr && layout->HasInfoWindow();
+}
+
+bool CBlockView::HasCustomWindow() const
+{
+    auto* layout = LayoutOf(KernelBlock());
+    return layout != nullptr && layout->HasCustomWindow();
+}
+
+void CBlockView::OpenAboutDialog() { OpenDialog(m_about); }
+
+void CBlockView::OpenCustomDialog() { OpenDialog(m_custom); }
+
+void CBlockView::OpenDialog(CBlockWindowState& state)
+{
+    Qev::IBlockLayoutOperations* layout = LayoutOf(KernelBlock());
+    const CTQDrawView* view = GetView();
+    if (layout == nullptr || view == nullptr)
+        return;
+    // The block's centre in the canvas window's pixels.
+    const CTQPointReal centre = view->CanvasToClient(view->ZoomPoint(GetPos()));
+    CPatchView& patchView = PatchViewOf(*this);
+    auto report = [&console = patchView.GetConsole()](const std::string& text) {
+        console.PrintMessage(kError, text.c_str());
+    };
+    state.Open(patchView.GetBlockWindows(), report, *layout, {RoundPixel(centre.x), RoundPixel(centre.y)}, GetLabel());
+}
+
+void CBlockView::UpdateAboutDialogTitle() { m_about.UpdateTitle(GetLabel()); }
+
+void CBlockView::UpdateCustomDialogTitle() { m_custom.UpdateTitle(GetLabel()); }
+
+void CBlockView::ShowChildWindows()
+{
+    m_about.SetVisible(true);
+    m_custom.SetVisible(true);
+}
+
+void CBlockView::HideChildWindows(int mdiMode)
+{
+    if (mdiMode == 0)
+        return;
+    m_about.SetVisible(false);
+    m_custom.SetVisible(false);
+}
 
 bool CBlockView::SetSyncPinVisible(bool syncIn, bool visible)
 {

@@ -10,6 +10,7 @@
 
 #include "common/drawing/bitmap.h"
 #include "hosts/controls/model/property_kinds.h"
+#include "hosts/editor/interaction/block_windows.h"
 #include "hosts/editor/interaction/sync_pins.h"
 #include "hosts/editor/properties/block_parameters.h"
 #include "hosts/editor/views/draw_layers.h"
@@ -90,8 +91,23 @@ class CBlockView : public CTQDrawRectOutlineObject<CTQDrawOrientableObject<CObje
     const tqc::draw::CTQBitmap* GetBitmap() const noexcept { return m_bitmap ? &*m_bitmap : nullptr; }
     CSyncPin* GetSyncInPin() const noexcept { return m_syncIn; }
     CSyncPin* GetSyncOutPin() const noexcept { return m_syncOut; }
-    const std::string& GetAboutPlacement() const noexcept { return m_aboutPlacement; }
-    bool WasAboutOpen() const noexcept { return m_aboutOpen; }
+    // The block's about and custom windows (its layout says whether it has them).
+    bool HasInfoWindow() const;
+    bool HasCustomWindow() const;
+    // Opened in the dialogs of the patch view's block windows, at the block's
+    // centre, or only focused when open; 30066 when the block makes no window.
+    void OpenAboutDialog();
+    void OpenCustomDialog();
+    void CloseAboutDialog() { m_about.Close(); }
+    void CloseCustomDialog() { m_custom.Close(); }
+    bool IsAboutDialogOpen() const { return m_about.IsOpen(); }
+    bool IsCustomDialogOpen() const { return m_custom.IsOpen(); }
+    void UpdateAboutDialogTitle();
+    void UpdateCustomDialogTitle();
+    // The open dialogs are shown with their canvas, hidden with it where the
+    // frame shows one canvas at a time (a non-zero window mode).
+    void ShowChildWindows();
+    void HideChildWindows(int mdiMode);
 
     // Shows or hides a parameter as a link pin (nothing before the first build).
     void SetParameterExported(const std::string& id, bool exported);
@@ -117,6 +133,8 @@ class CBlockView : public CTQDrawRectOutlineObject<CTQDrawOrientableObject<CObje
     bool IsActive() const override;
     void OnAttached() override;
     void OnDetach() override;
+    void OnViewActivated(int mdiMode) override { (void)mdiMode, ShowChildWindows(); }
+    void OnViewDeactivated(int mdiMode) override { HideChildWindows(mdiMode); }
     void RecalcBounds() override;
     void Draw(IDrawSurface& surface) override;
     int HitTest(CTQPointReal point, int& part) const override;
@@ -188,6 +206,7 @@ class CBlockView : public CTQDrawRectOutlineObject<CTQDrawOrientableObject<CObje
     void DropLink(CLinkView* link);
     COLORREF OutlineColor() const;
     void SwapSizeDomains();
+    void OpenDialog(CBlockWindowState& state);
 
     CTQRectReal m_bitmapArea{};
     CTQRectReal m_ownerDrawnArea{};
@@ -209,10 +228,8 @@ class CBlockView : public CTQDrawRectOutlineObject<CTQDrawOrientableObject<CObje
     CTQDrawAction_LinkMgmt* m_pendingExport = nullptr;
     bool m_ownerDrawn = false;
     bool m_keepSize = false;
-    std::string m_aboutPlacement;
-    bool m_aboutOpen = false;
-    std::string m_customPlacement;
-    bool m_customOpen = false;
+    CBlockWindowState m_about{BlockWindowKind::About};
+    CBlockWindowState m_custom{BlockWindowKind::Custom};
     CTQDrawCommand m_locate;
     CTQProperty_Boolean m_showSyncIn;
     CSyncPin* m_syncIn = nullptr;

@@ -26,6 +26,7 @@ class CGuiObjectView;
 class CObjectView;
 class CPatchPinView;
 class CLinkView;
+class IBlockWindowFactory;
 class IGeneratorControlFactory;
 struct EditorSettings;
 
@@ -133,6 +134,9 @@ class CPatchView : public CTQDrawView,
     // Where the generator views get their controls; null: they have none.
     void SetGeneratorControls(IGeneratorControlFactory* factory) noexcept { m_generatorControls = factory; }
     IGeneratorControlFactory* GetGeneratorControls() const noexcept { return m_generatorControls; }
+    // Where the block views get the dialogs of their about and custom windows; null: none.
+    void SetBlockWindows(IBlockWindowFactory* factory) noexcept { m_blockWindows = factory; }
+    IBlockWindowFactory* GetBlockWindows() const noexcept { return m_blockWindows; }
 
     CPatchDocument& GetDocument() const noexcept { return m_document; }
     Qev::IPatch* GetPatch() const noexcept { return m_document.GetPatch(); }
@@ -288,6 +292,7 @@ class CPatchView : public CTQDrawView,
     const EditorSettings* m_settings = nullptr;
     DisplayHost m_displayHost;
     IGeneratorControlFactory* m_generatorControls = nullptr;
+    IBlockWindowFactory* m_blockWindows = nullptr;
     std::map<const Qev::IObject*, std::pair<Qev::counted_ref<Qev::IObject>, CObjectView*>> m_objectViews;
     bool m_loading = false;
     bool m_closing = false;
