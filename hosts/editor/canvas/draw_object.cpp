@@ -533,15 +533,22 @@ int CTQDrawObject::HitTest(CTQPointReal point, int& part) const
             }
         }
     }
-    for (int i = 0; i < LinkPinCount(); ++i) {
-        const CTQLinkPin* pin = m_linkPins[static_cast<size_t>(i)];
-        if (pin->HitTest(point) && pin->IsConnectable()) {
-            part = i;
-            return kHitLinkPin;
-        }
+    if (const int pin = LinkPinAt(point); pin >= 0) {
+        part = pin;
+        return kHitLinkPin;
     }
     part = -1;
     return kHitBody;
+}
+
+int CTQDrawObject::LinkPinAt(CTQPointReal point) const
+{
+    for (int i = 0; i < LinkPinCount(); ++i) {
+        const CTQLinkPin* pin = m_linkPins[static_cast<size_t>(i)];
+        if (pin->HitTest(point) && pin->IsConnectable())
+            return i;
+    }
+    return -1;
 }
 
 int CTQDrawObject::GetCursorKind(int hitCode, int part) const

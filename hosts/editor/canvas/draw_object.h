@@ -226,6 +226,8 @@ class CTQDrawObject : public CTQPropertyHandler {
     CTQLinkPin* GetLinkPin(int index) const { return m_linkPins.at(static_cast<size_t>(index)); }
     int LinkPinCount() const noexcept { return static_cast<int>(m_linkPins.size()); }
     int IndexOfLinkPin(const CTQLinkPin* pin) const noexcept;
+    // The index of the connectable link pin at the point; -1: none.
+    int LinkPinAt(CTQPointReal point) const;
     int AddDragPin(int type, CTQPointReal point, int extra = 0);
     void InsertDragPin(int index, int type, CTQPointReal point, int extra = 0);
     void ReplaceDragPin(int index, int type, CTQPointReal point, int extra = 0);

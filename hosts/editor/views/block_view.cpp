@@ -1025,6 +1025,16 @@ void CBlockView::Draw(IDrawSurface& surface)
 int CBlockView::HitTest(CTQPointReal point, int& part) const
 {
     const int code = Base::HitTest(point, part);
+    if (code == kHitDragPin) {
+        // A sizing handle is centred on the body's edge, where the pins are: a
+        // pin takes the handle's part over it (the outputs lie outside the body,
+        // the inputs inside), the handle keeps the other half.
+        if (const int pin = LinkPinAt(point); pin >= 0) {
+            part = pin;
+            return kHitLinkPin;
+        }
+        return code;
+    }
     if (code != kHitBody)
         return code;
     const CTQDrawView* view = GetView();

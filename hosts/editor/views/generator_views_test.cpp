@@ -160,6 +160,37 @@ TEST_F(GeneratorViewsTest, TheControlFollowsZoomAndScroll)
     EXPECT_EQ(placement.bottom, std::lround((body.bottom - 3) * 2 - 4));
 }
 
+// The right-middle sizing handle of a selected view lies on its one output
+// pin: the pin takes the handle's outer half, the handle keeps its inner one.
+TEST_F(GeneratorViewsTest, ASelectedViewsOutputPinAndItsSizingHandleCanBothBeHit)
+{
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened) << view.text;
+    CBlockView* block = opened.Block("double_generator");
+    // Away from the others, which all stand at the origin.
+    block->SetPos({400, 300}, false);
+    opened.canvas.SelectOnly(block);
+    ASSERT_TRUE(block->AreHandlesVisible());
+    const int output = block->FindOutputRecord("output").linkPinIndex;
+    ASSERT_GE(output, 0);
+    const CTQRectReal pin = block->GetLinkPin(output)->GetRect();
+    const CTQRectReal body = block->GetBodyRect();
+    const double middle = (pin.top + pin.bottom) / 2;
+    struct Case {
+        double x;
+        int code, part;
+    };
+    for (const Case& c : {Case{pin.left + 1, kHitLinkPin, output}, Case{pin.right - 1, kHitLinkPin, output},
+                          Case{body.right - 2, kHitDragPin, 3}, Case{body.left + 1, kHitDragPin, 7}}) {
+        SCOPED_TRACE(c.x);
+        CTQDrawObject* hit = nullptr;
+        int part = -1;
+        EXPECT_EQ(opened.canvas.HitTest({c.x, middle}, hit, part), c.code);
+        EXPECT_EQ(hit, block);
+        EXPECT_EQ(part, c.part);
+    }
+}
+
 TEST_F(GeneratorViewsTest, ASliderTurnsOnlyBetweenTheAxes)
 {
     Opened opened(*this, path);
