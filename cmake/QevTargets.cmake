@@ -142,7 +142,8 @@ endfunction()
 # Compiles files into <target> as a module's data resources: a table
 # `const tqc::ResourceData <name>[]` with its length `<name>Count`, ready for
 # tqc::RegisterModuleResources. A file named <type>_<id>.<extension> becomes
-# the resource "#<id>" of type <TYPE> (bitmap_142.png: "#142", "BITMAP"). The
+# the resource "#<id>" of type <TYPE> (bitmap_142.png: "#142", "BITMAP";
+# tq_scrambled_txt_155.bin: "#155", "TQ_SCRAMBLED_TXT"). The
 # table is made again whenever a file changes.
 function(qev_add_resource_table target)
   cmake_parse_arguments(ARG "" "SYMBOL" "FILES" ${ARGN})

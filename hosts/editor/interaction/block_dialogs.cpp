@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPixmap>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -12,6 +13,9 @@
 #include "hosts/controls/controls_library.h"
 #include "hosts/editor/core/editor_strings.h"
 #include "hosts/editor/interaction/hyperlink.h"
+#include "hosts/editor/interaction/interaction_resources.h"
+#include "hosts/editor/widgets/text_viewer.h"
+#include "hosts/controls/shared_resources.h"
 #include "qev/IBlockLayoutOperations.h"
 
 QWidget* WidgetOfWindowHandle(HWND handle) noexcept { return static_cast<QWidget*>(static_cast<void*>(handle)); }
@@ -94,7 +98,10 @@ CAboutDlg::CAboutDlg(const qev::editor::AboutTexts& texts, QWidget* parent) : QD
     setModal(true);
     auto* grid = new QGridLayout;
     auto* product = new QLabel("<b>Qevra</b><br>Development Environment");
-    grid->addWidget(product, 0, 0, 1, 2);
+    grid->addWidget(product, 0, 0);
+    auto* emblem = new QLabel;
+    emblem->setPixmap(QPixmap::fromImage(InteractionPicture(152, tqc::kBitmapType)));
+    grid->addWidget(emblem, 0, 1, Qt::AlignRight);
     const char* captions[] = {"Version", "Environment version", "Kernel version", "Edition"};
     const std::string values[] = {texts.version, texts.version, texts.kernelVersion, texts.edition};
     for (int i = 0; i < 4; ++i) {
@@ -121,38 +128,36 @@ CAboutDlg::CAboutDlg(const qev::editor::AboutTexts& texts, QWidget* parent) : QD
     m_credits = new QPushButton("Credits...");
     auto* ok = new QPushButton("OK");
     ok->setDefault(true);
-    m_license->setEnabled(false);
-    m_credits->setEnabled(false);
+    const auto showText = [this](const char* title, unsigned id) {
+        qev::editor::CReadOnlyTextDlg viewer(this);
+        viewer.SetTitle(title);
+        viewer.SetText(InteractionText(id));
+        viewer.exec();
+    };
+    connect(m_credits, &QPushButton::clicked, this, [showText] { showText("Credits", 155); });
+    connect(m_license, &QPushButton::clicked, this, [showText] { showText("License", 156); });
     buttons->addWidget(m_license);
     buttons->addWidget(m_credits);
     buttons->addStretch();
     buttons->addWidget(ok);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
-    auto* column = new QVBoxLayout(this);
+    auto* column = new QVBoxLayout;
     column->addLayout(grid);
     column->addStretch();
     column->addLayout(buttons);
+    auto* row = new QHBoxLayout(this);
+    auto* banner = new QLabel;
+    banner->setPixmap(QPixmap::fromImage(InteractionPicture(151, tqc::kBitmapType)));
+    banner->setAlignment(Qt::AlignTop);
+    row->addWidget(banner);
+    row->addLayout(column, 1);
 }
 
 QString CAboutDlg::VersionText(int id) const
 {
     if (id < 1150 || id > 1153) return {};
     return m_versions[static_cast<std::size_t>(id - 1150)]->text();
-}
-
-void CAboutDlg::SetCreditsAction(std::function<void()> action)
-{
-    m_credits->disconnect();
-    m_credits->setEnabled(static_cast<bool>(action));
-    if (action) connect(m_credits, &QPushButton::clicked, this, std::move(action));
-}
-
-void CAboutDlg::SetLicenseAction(std::function<void()> action)
-{
-    m_license->disconnect();
-    m_license->setEnabled(static_cast<bool>(action));
-    if (action) connect(m_license, &QPushButton::clicked, this, std::move(action));
 }
 
 // ---- Block window dialogs ---------------------------------------------------

@@ -37,8 +37,9 @@ HWND WindowHandleOfWidget(QWidget* widget) noexcept;
 TQWindowPlacementData CaptureWindowPlacement(const QWidget& window);
 bool ApplyWindowPlacement(const CTQWindowPlacement& placement, QWidget& window);
 
-// The modal About box: the product's name, the versions of the product, the
-// development environment and the kernel, the edition, and five links.
+// The modal About box: the side banner (151), the emblem (152), the product's
+// name, the versions of the product, the development environment and the
+// kernel, the edition, five links, and the credits and the licence.
 class CAboutDlg : public QDialog {
  public:
     static constexpr const char* kCaption = "About Qevra Development Environment";
@@ -49,9 +50,10 @@ class CAboutDlg : public QDialog {
 
     QString VersionText(int id) const;
     CTQHyperLink* Link(int index) const { return m_links.at(static_cast<std::size_t>(index)); }
-    // The Credits (1155) and License (1154) buttons run these; without one the button is disabled.
-    void SetCreditsAction(std::function<void()> action);
-    void SetLicenseAction(std::function<void()> action);
+    // Credits... (1155) and License (1154) show the credits (text 155) and the
+    // licence (text 156) in a modal text viewer.
+    QPushButton* CreditsButton() const { return m_credits; }
+    QPushButton* LicenseButton() const { return m_license; }
 
  private:
     std::array<QLabel*, 4> m_versions{};

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QTimer>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -19,6 +21,8 @@
 #include "hosts/editor/core/editor_kernel.h"
 #include "hosts/editor/core/testing_kernel.h"
 #include "hosts/editor/interaction/hyperlink.h"
+#include "hosts/editor/interaction/interaction_resources.h"
+#include "hosts/editor/widgets/text_viewer.h"
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/IBlockOperations.h"
 #include "qev/IKernel.h"
@@ -105,6 +109,53 @@ TEST_F(BlockDialogsTest, TheAboutBoxShowsTheLoadersKernelVersion)
     EXPECT_EQ(box.VersionText(1153), QString("Standard Edition"));
     EXPECT_EQ(box.Link(2)->GetTarget(), QString("https://www.tenquil.com/qevra/support"));
     tqc::testing::SaveScreenshot(ScreenOf(box), "about_box.png");
+}
+
+// Credits... and License show the deciphered texts 155 and 156, which are
+// the resources' source files; the banner and the emblem are the pictures.
+TEST_F(BlockDialogsTest, TheAboutBoxShowsItsPicturesAndTheCreditsAndTheLicense)
+{
+    CAboutDlg box(MakeAboutTexts("", "", "4.0.1", "4.0.1"), &mainWindow);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    std::vector<QSize> pictures;
+    for (const QLabel* label : box.findChildren<QLabel*>())
+        if (!label->pixmap().isNull()) pictures.push_back(label->pixmap().size());
+    EXPECT_EQ(pictures, (std::vector<QSize>{QSize(73, 246), QSize(48, 48)}));
+    for (const auto& [button, title, file] :
+         {std::tuple{box.CreditsButton(), "Credits", 155}, std::tuple{box.LicenseButton(), "License", 156}}) {
+        SCOPED_TRACE(title);
+        const QString folder = QString(QEV_INTERACTION_RESOURCES) + "/";
+        QFile source(folder + (file == 155 ? "credits.txt" : "license.txt"));
+        QFile stored(folder + QString("tq_scrambled_txt_%1.bin").arg(file));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        const QByteArray plain = source.readAll();
+        // Stored enciphered, byte for byte as long as the text.
+        EXPECT_EQ(stored.size(), plain.size());
+        EXPECT_FALSE(stored.readAll().contains(QByteArray(title)));
+        const QString expected = QString::fromUtf8(plain);
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_EQ(InteractionText(file), expected);
+        QString shownTitle, shownText;
+        bool modal = false;
+        QTimer::singleShot(0, [&, name = std::string(title)] {
+            auto* viewer = dynamic_cast<CReadOnlyTextDlg*>(QApplication::activeModalWidget());
+            if (!viewer) return;
+            modal = viewer->isModal();
+            shownTitle = viewer->windowTitle();
+            shownText = viewer->TextControl()->toPlainText();
+            QApplication::processEvents();
+            tqc::testing::SaveScreenshot(viewer->grab().toImage(), ("about_" + name + ".png").c_str());
+            viewer->CloseButton()->click();
+        });
+        button->click();
+        EXPECT_TRUE(modal);
+        EXPECT_EQ(shownTitle, QString(title));
+        // The viewer shows the text without the final line end.
+        EXPECT_EQ(shownText.trimmed(), expected.trimmed());
+    }
+    tqc::testing::SaveScreenshot(ScreenOf(box), "about_box_pictures.png");
 }
 
 TEST_F(BlockDialogsTest, TheAboutWindowOpenedTwiceIsOneDialogFocused)

@@ -4,7 +4,10 @@
 #include <cmath>
 
 #include "hosts/controls/controls_library.h"
+#include "hosts/controls/picture.h"
+#include "hosts/controls/shared_resources.h"
 #include "hosts/editor/canvas/draw_object.h"
+#include "hosts/editor/interaction/interaction_resources.h"
 #include "hosts/editor/widgets/draw_view_widget.h"
 #include "hosts/window_qt/qt_scroll_actions.h"
 
@@ -81,6 +84,10 @@ CBoolGeneratorButtonCtrl::CBoolGeneratorButtonCtrl(IGeneratorControlOwner& owner
     : CGeneratorButtonCtrl(owner, parent)
 {
     SetButtonStyle(BS_AUTOCHECKBOX);
+    // The lit lamp under the pointer (162), the resting one otherwise (163).
+    m_icons = {InteractionPicture(162, tqc::kIconType), InteractionPicture(163, tqc::kIconType)};
+    if (SetIcon(m_icons[0], m_icons[1]) == 0)
+        UpdateIconSize(m_icons[0].size());
     connect(this, &QPushButton::clicked, this, [this] { m_owner.SetBoolValue(GetCheck() == TRUE); });
 }
 
@@ -131,9 +138,14 @@ void CBoolGeneratorButtonCtrl::DrawIcon(QPainter& painter, bool hasCaption, cons
         return;
     }
     const QRect at = IconRect(item, m_iconSize, m_owner.GetAppearance().orientation, m_owner.GetZoom());
-    // The button's own icon rule picks the picture; it is drawn at the placed square.
-    CTQButton::DrawIcon(painter, false, at, QRect(at.topLeft(), QSize(at.width(), at.width())), pressed, disabled,
-                        outIcon);
+    // The button's own icon rule picks the picture; it is drawn zoomed at the placed square.
+    const QImage& picture = m_icons[outIcon ? 1 : 0];
+    const QImage image =
+        picture.size() == at.size() ? picture : picture.scaled(at.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (disabled)
+        tqc::DrawEmbossed(painter, image, at.x(), at.y());
+    else
+        painter.drawImage(at.topLeft(), image);
 }
 
 // ---- Sliders ----------------------------------------------------------------

@@ -4,7 +4,9 @@
 // or a double. A control reads its look from its view and tells its view the
 // value; the view passes it to the block's parameter ("Settings.bang",
 // "Settings.value") while the patch runs.
+#include <QImage>
 #include <QScrollBar>
+#include <array>
 #include <string>
 
 #include "hosts/controls/button.h"
@@ -73,6 +75,7 @@ class CBoolGeneratorButtonCtrl final : public CGeneratorButtonCtrl {
     CBoolGeneratorButtonCtrl(IGeneratorControlOwner& owner, QWidget* parent = nullptr);
     // Also the icon's size from its picture.
     void UpdateIconSize(QSize size) { m_iconSize = size; }
+    QSize IconSize() const noexcept { return m_iconSize; }
     // Where the icon goes in the button's rectangle (pixels) for the
     // orientation and zoom, and the caption area left beside it.
     static QRect IconRect(const QRect& item, QSize icon, int orientation, double zoom);
@@ -86,6 +89,7 @@ class CBoolGeneratorButtonCtrl final : public CGeneratorButtonCtrl {
 
  private:
     QSize m_iconSize;
+    std::array<QImage, 2> m_icons;  // in (under the pointer) and out
 };
 
 // The scroll request of a slider action of the toolkit.

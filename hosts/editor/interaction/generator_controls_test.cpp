@@ -114,6 +114,30 @@ TEST_F(GeneratorControlsTest, AnIconAboveTheCaptionIsCentred)
     EXPECT_EQ(CBoolGeneratorButtonCtrl::IconRect(item, icon, 4, 1.0), QRect(32, 32, 16, 16));
 }
 
+// The bool button's lamp (icons 162 and 163) beside the caption, zoomed with the canvas.
+TEST_F(GeneratorControlsTest, TheBoolButtonsLampFollowsTheZoom)
+{
+    ASSERT_EQ(toggle->IconSize(), QSize(16, 16));
+    const auto lampAt = [this](QPoint point) {
+        QApplication::processEvents();
+        const QRgb pixel = toggle->grab().toImage().pixel(point) & 0xFFFFFF;
+        // The resting lamp or the lit one under the pointer.
+        return pixel == 0x969696u || pixel == 0xFAB428u;
+    };
+    for (double zoom : {1.0, 2.0}) {
+        SCOPED_TRACE(zoom);
+        boolView.zoom = zoom;
+        toggle->update();
+        const QRect at = CBoolGeneratorButtonCtrl::IconRect(toggle->rect(), QSize(16, 16), 1, zoom);
+        EXPECT_EQ(at.size(), QSize(16, 16) * zoom);
+        // Five pixels right of the lamp's centre, in the picture's pixels.
+        EXPECT_TRUE(lampAt(at.topLeft() + QPoint(13, 8) * zoom));
+        tqc::testing::SaveScreenshot(canvas.grab().toImage(),
+                                     ("generator_bool_lamp_" + std::to_string(int(zoom * 100)) + ".png").c_str());
+    }
+    boolView.zoom = 1.0;
+}
+
 TEST_F(GeneratorControlsTest, SliderRequestsSetTheValues)
 {
     integer->SetRange(0, 100, 1, false);

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the main window's toolbar strips and icons as PNG files (run by hand;
-the PNG files are kept in the repository). Toolbar pictures are 16 x 15 on the
+the PNG files are kept in the repository; other scripts import its Image). Toolbar pictures are 16 x 15 on the
 key colour RGB(0, 128, 128), which the bars and menus make transparent."""
 import struct
 import zlib
@@ -336,16 +336,17 @@ def doc_icon():
     return im
 
 
-here = os.path.dirname(os.path.abspath(__file__))
-# Toolbar 130: New, Open, Save, Save All | Cut, Copy, Paste | Undo, Redo | zoom box, Zoom In, Zoom Out | Print, About
-strip([icon_new(), icon_open(), icon_save(), icon_save_all(), icon_cut(), icon_copy(), icon_paste(), icon_undo(),
-       icon_redo(), blank(), icon_zoom_in(), icon_zoom_out(), icon_print(), icon_about()],
-      os.path.join(here, "bitmap_130.png"))
-# Toolbar 131: the five bars | tabs, cascade, tile
-strip([icon_library(), icon_search(), icon_properties(), icon_console(), icon_navigator(), icon_tabs(),
-       icon_cascade(), icon_tile()], os.path.join(here, "bitmap_131.png"))
-# Toolbar 146: run-level box | Start, Step, Pause, Stop | time display | Profiling
-strip([blank(), icon_start(), icon_step(), icon_pause(), icon_stop(), blank(), icon_profiling()],
-      os.path.join(here, "bitmap_146.png"))
-app_icon(32).png(os.path.join(here, "icon_128.png"))
-doc_icon().png(os.path.join(here, "icon_129.png"))
+if __name__ == "__main__":
+    here = os.path.dirname(os.path.abspath(__file__))
+    # Toolbar 130: New, Open, Save, Save All | Cut, Copy, Paste | Undo, Redo | zoom box, Zoom In, Zoom Out | Print, About
+    strip([icon_new(), icon_open(), icon_save(), icon_save_all(), icon_cut(), icon_copy(), icon_paste(), icon_undo(),
+           icon_redo(), blank(), icon_zoom_in(), icon_zoom_out(), icon_print(), icon_about()],
+          os.path.join(here, "bitmap_130.png"))
+    # Toolbar 131: the five bars | tabs, cascade, tile
+    strip([icon_library(), icon_search(), icon_properties(), icon_console(), icon_navigator(), icon_tabs(),
+           icon_cascade(), icon_tile()], os.path.join(here, "bitmap_131.png"))
+    # Toolbar 146: run-level box | Start, Step, Pause, Stop | time display | Profiling
+    strip([blank(), icon_start(), icon_step(), icon_pause(), icon_stop(), blank(), icon_profiling()],
+          os.path.join(here, "bitmap_146.png"))
+    app_icon(32).png(os.path.join(here, "icon_128.png"))
+    doc_icon().png(os.path.join(here, "icon_129.png"))
