@@ -119,10 +119,11 @@ TEST_F(BlockWindowsWidgetTest, TheAboutWindowOpenedTwiceIsOneDialogKeptOpenOverA
         ASSERT_EQ(ShownDialogs<CBlockAboutDlg>().size(), 1u);
         CBlockAboutDlg* dialog = ShownDialogs<CBlockAboutDlg>().front();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-        // At the block's centre on the screen, named after its label.
+        // At the block's centre on the screen (within the off-screen platform's
+        // frame margins), named after its label.
         const CTQPointReal centre = info->GetPos();
-        EXPECT_EQ(dialog->frameGeometry().center(),
-                  shown.widget.viewport()->mapToGlobal(QPoint(RoundPixel(centre.x), RoundPixel(centre.y))));
+        const QPoint onScreen = shown.widget.viewport()->mapToGlobal(QPoint(RoundPixel(centre.x), RoundPixel(centre.y)));
+        EXPECT_LE((dialog->frameGeometry().center() - onScreen).manhattanLength(), 4) << dialog->frameGeometry().center().x();
         EXPECT_EQ(dialog->windowTitle(), QString("About [Info]"));
         // The second opening only focuses it.
         info->OpenAboutDialog();
