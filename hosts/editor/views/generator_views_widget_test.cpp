@@ -171,42 +171,31 @@ TEST_F(GeneratorViewsWidgetTest, InARunningPatchTheSliderAndTheBangReachTheBlock
 
 // A selected slider view: a press on its output pin starts a link, a press on
 // the inner half of the sizing handle at the same place resizes the view.
-TEST_F(GeneratorViewsWidgetTest, TheOutputPinOfASelectedSliderViewStartsALinkBesideItsSizingHandle)
+TEST_F(GeneratorViewsWidgetTest, ASelectedSliderViewsOutputPinStartsALinkAndItsSizingHandleStillResizes)
 {
-    Shown shown(*this, path);
-    ASSERT_TRUE(shown.opened) << view.text;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.widget));
-    CBlockView* generator = shown.Generator("double_generator");
-    shown.canvas.SelectOnly(generator);
-    const CTQRectReal pin = generator->GetLinkPin(generator->FindOutputRecord("output").linkPinIndex)->GetRect();
-    const int middle = int(std::lround((pin.top + pin.bottom) / 2));
-    QWidget* viewport = shown.widget.viewport();
-    const QPoint onPin(int(std::lround(pin.left + 2)), middle);
-    QTest::mouseMove(viewport, onPin);
-    QTest::mousePress(viewport, Qt::LeftButton, {}, onPin);
-    EXPECT_TRUE(shown.canvas.IsTrackingLink());
-    QTest::mouseMove(viewport, onPin + QPoint(40, 30));
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, onPin + QPoint(40, 30));
-    shown.canvas.Close();
-}
-
-TEST_F(GeneratorViewsWidgetTest, TheSizingHandleOfASelectedSliderViewStillResizesIt)
-{
-    Shown shown(*this, path);
-    ASSERT_TRUE(shown.opened) << view.text;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.widget));
-    CBlockView* generator = shown.Generator("double_generator");
-    shown.canvas.SelectOnly(generator);
-    const CTQRectReal body = generator->GetBodyRect();
-    const QPoint onHandle(int(std::lround(body.right - 2)), int(std::lround((body.top + body.bottom) / 2)));
-    QWidget* viewport = shown.widget.viewport();
-    QTest::mouseMove(viewport, onHandle);
-    QTest::mousePress(viewport, Qt::LeftButton, {}, onHandle);
-    EXPECT_FALSE(shown.canvas.IsTrackingLink());
-    for (int dx = 10; dx <= 40; dx += 10)
-        QTest::mouseMove(viewport, onHandle + QPoint(dx, 0));
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, onHandle + QPoint(40, 0));
-    EXPECT_GT(generator->GetSize().cx, body.right - body.left + 20);
+    for (const bool onPin : {true, false}) {
+        SCOPED_TRACE(onPin ? "pin" : "handle");
+        Shown shown(*this, path);
+        ASSERT_TRUE(shown.opened) << view.text;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.widget));
+        CBlockView* generator = shown.Generator("double_generator");
+        shown.canvas.SelectOnly(generator);
+        const CTQRectReal pin = generator->GetLinkPin(generator->FindOutputRecord("output").linkPinIndex)->GetRect();
+        const double width = generator->GetSize().cx;
+        const QPoint at(int(std::lround(onPin ? pin.left + 2 : generator->GetBodyRect().right - 2)),
+                        int(std::lround((pin.top + pin.bottom) / 2)));
+        QWidget* viewport = shown.widget.viewport();
+        QTest::mouseMove(viewport, at);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+        EXPECT_EQ(shown.canvas.IsTrackingLink(), onPin);
+        for (int dx = 10; dx <= 40; dx += 10)
+            QTest::mouseMove(viewport, at + QPoint(dx, 0));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at + QPoint(40, 0));
+        if (!onPin) {
+            EXPECT_GT(generator->GetSize().cx, width + 20);
+        }
+        shown.canvas.Close();
+    }
 }
 
 }  // namespace
