@@ -10,7 +10,6 @@
 #include "hosts/editor/core/patch_doc_manager.h"
 #include "hosts/controls/logic/catch_boundary.h"
 #include "hosts/editor/frame/main_frame.h"
-#include "hosts/editor/frame/tq_menu.h"
 #include "hosts/editor/interaction/block_dialogs.h"
 #include "hosts/editor/tools/external_tools_dlg.h"
 #include "hosts/editor/tools/qt_tool_launcher.h"
@@ -21,15 +20,10 @@
 #include "hosts/editor/views/patch_view.h"
 #include "hosts/editor/views/qt_patch_clipboard.h"
 #include "hosts/editor/widgets/draw_view_widget.h"
-#include "hosts/editor/widgets/text_viewer.h"
 
 namespace qev::editor {
 
 namespace {
-
-// The About box's text resources.
-constexpr unsigned kCreditsText = 155;
-constexpr unsigned kLicenseText = 156;
 
 // The console's lines go to the message console bar (the standard error
 // stream without one); what a call printed can be taken as one text (lines cut
@@ -79,21 +73,12 @@ class StreamConsoleView final : public IConsoleView {
     bool m_capturing = false;
 };
 
-// The About box over the main window; its Credits and License buttons show
-// the frame's text resources in the text viewer.
+// The About box over the main window (its Credits and License buttons show
+// its own texts in the text viewer).
 void ShowAboutBox(const AboutTexts& texts, QWidget* parent)
 {
     CAboutDlg box(texts, parent);
     box.setObjectName("AboutBox-100");
-    auto showText = [&box](const char* title, unsigned resource) {
-        CReadOnlyTextDlg viewer(&box);
-        viewer.setObjectName(QString("TextViewer-%1").arg(resource));
-        viewer.SetTitle(title);
-        viewer.SetText(FrameText(resource));
-        viewer.exec();
-    };
-    box.SetCreditsAction([showText] { tqc::CatchBoundary("credits", [&] { showText("Credits", kCreditsText); }); });
-    box.SetLicenseAction([showText] { tqc::CatchBoundary("license", [&] { showText("License", kLicenseText); }); });
     box.exec();
 }
 

@@ -150,14 +150,6 @@ QAction* OpenMenu(CMainFrame& frame, const char* title)
     return entry;
 }
 
-// The About box's credits and licence are compiled into the frame.
-TEST(FrameTexts, TheAboutBoxsCreditsAndLicenseAreResourcesOfTheFrame)
-{
-    EXPECT_TRUE(FrameText(155).startsWith("Qevra Development Environment\n")) << FrameText(155).toStdString();
-    EXPECT_TRUE(FrameText(156).contains("All rights reserved."));
-    EXPECT_TRUE(FrameText(157).isEmpty());
-}
-
 TEST_F(MainFrameTest, MenuTextsShowTheirKeysInTheMenusOrder)
 {
     FakeHost host(folder / "settings.xml");

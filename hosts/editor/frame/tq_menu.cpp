@@ -98,12 +98,7 @@ tqc::ModuleHandle FrameResourceModule() { return &kFrameModule; }
 void RegisterFrameResources()
 {
     static std::once_flag once;
-    // The controls library loads the pictures from a registry of its own; the
-    // texts are read here.
-    std::call_once(once, [] {
-        tqc::RegisterControlsResources(FrameResourceModule(), &kFrameTable);
-        tqc::RegisterModuleResources(FrameResourceModule(), &kFrameTable);
-    });
+    std::call_once(once, [] { tqc::RegisterControlsResources(FrameResourceModule(), &kFrameTable); });
 }
 
 QImage ToolbarStrip(unsigned toolbarId)
@@ -141,17 +136,6 @@ QIcon FrameIcon(unsigned id)
     RegisterFrameResources();
     const QImage image = tqc::LoadResourceImage(FrameResourceModule(), id, tqc::kIconType);
     return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
-}
-
-QString FrameText(unsigned id)
-{
-    RegisterFrameResources();
-    const void* data = nullptr;
-    std::uint32_t size = 0;
-    const std::string name = "#" + std::to_string(id);
-    if (!tqc::LoadResourceData(FrameResourceModule(), name.c_str(), "TEXT", data, &size))
-        return {};
-    return QString::fromUtf8(static_cast<const char*>(data), static_cast<qsizetype>(size));
 }
 
 QColor ToQColor(COLORREF colour) { return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)); }

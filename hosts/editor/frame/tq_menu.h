@@ -27,8 +27,6 @@ QImage ToolbarStrip(unsigned toolbarId);
 QIcon ToolbarImage(unsigned toolbarId, int index);
 // An icon resource of the frame (128 the program, 129 a patch document).
 QIcon FrameIcon(unsigned id);
-// A text resource of the frame (155 the About box's credits, 156 its licence); empty when missing.
-QString FrameText(unsigned id);
 
 // What runs a command chosen in a menu.
 using CommandSink = std::function<void(unsigned id)>;
