@@ -26,6 +26,7 @@ constexpr tqc::StringTableEntry kBarStrings[] = {
     {10000, kLanguage, "Params"},
     {10001, kLanguage, "Descr"},
     {10002, kLanguage, "Profiling"},
+    {31001, kLanguage, "Manage Filters"},
 };
 
 }  // namespace

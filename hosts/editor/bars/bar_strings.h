@@ -1,7 +1,8 @@
 #pragma once
 // The texts of the bars that the editor's string table does not hold: the tab
 // and button texts of the property bar's pages, the console's menu, the undo
-// drop-down's status lines and the window list's captions. A text of the
+// drop-down's status lines, the window list's captions and the library view's
+// filter button. A text of the
 // editor's table wins over the bars' own.
 #include <string>
 
@@ -28,6 +29,7 @@ enum BarStringId : unsigned {
     IDS_PROFILING_CLEAR_SELECTED = 30142,
     IDS_PROFILING_CLEAR_ALL = 30143,
     IDS_PROFILING_EXPORT_ERROR = 30161,
+    IDS_MANAGE_FILTERS = 31001,
 };
 
 // The text of the id; a missing one throws CTQLogicException "String resource not found".

@@ -3,30 +3,229 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QToolButton>
 
+#include <mutex>
+
+#include "hosts/controls/logic/catch_boundary.h"
+#include "hosts/controls/shared_resources.h"
+#include "hosts/editor/bars/bar_strings.h"
 #include "hosts/editor/core/editor_settings.h"
 #include "hosts/editor/core/editor_strings.h"
 #include "hosts/editor/interaction/tree_ctrl_ex.h"
+#include "hosts/editor/widgets/editor_utilities.h"
+#include "kernel/objects/module_bitmaps.h"
+#include "qev/IObjectClass.h"
+
+// The table made from resources/ at build time.
+extern const tqc::ResourceData kBarPictures[];
+extern const std::size_t kBarPicturesCount;
 
 namespace qev::editor {
 
 namespace {
+
 constexpr int kButtonSize = 24;
+constexpr int kIconSize = 16;
+// The pixels of the key colour show white in the tree.
+constexpr std::uint32_t kKeyColour = 0x808000;
+constexpr std::uint32_t kIconBackground = 0xFFFFFF;
+
+const char kBarsModule = 0;
+const tqc::ModuleResourceTable kBarsTable = {kBarPictures, kBarPicturesCount, nullptr, 0};
+
+QImage BarBitmap(unsigned id)
+{
+    static std::once_flag once;
+    std::call_once(once, [] { tqc::RegisterControlsResources(&kBarsModule, &kBarsTable); });
+    return tqc::LoadResourceImage(&kBarsModule, id, tqc::kBitmapType);
 }
+
+// A class's own picture as an image (straight-alpha BGRA rows are ARGB32 words).
+QImage ClassBitmap(const Qev::IObjectClass& cls)
+{
+    const Qev::HBITMAP handle = cls.GetBitmap();
+    if (!handle || handle->picture.empty())
+        return QImage();
+    const tqc::draw::ImageView view = handle->picture.view();
+    return QImage(view.data, view.width, view.height, static_cast<qsizetype>(view.stride), QImage::Format_ARGB32)
+        .copy();
+}
+
+QIcon TreeIcon(const QImage& bitmap)
+{
+    return QIcon(QPixmap::fromImage(ConvertBitmap(bitmap, kKeyColour, kIconBackground, kIconSize, kIconSize)));
+}
+
+}  // namespace
+
+// ---- The tree -----------------------------------------------------------------------------------
+
+// The tree of the bar. A class is dragged within the process: from the drag's
+// start to the release the tree's viewport holds the mouse, the item's icon
+// follows the pointer over the main window and the cursor is the arrow over a
+// canvas that takes the item, "no" elsewhere. Escape (wherever the keyboard
+// focus is; the key goes no further), a click or the mouse taken by another
+// window end the drag without a drop.
+class CCatalogBar::CTreeCtrl final : public CTreeCtrlEx {
+ public:
+    explicit CTreeCtrl(CCatalogBar& bar) : CTreeCtrlEx(&bar), m_bar(bar)
+    {
+        setHeaderHidden(true);
+        setDragEnabled(true);
+    }
+    ~CTreeCtrl() override { EndDrag(); }
+
+    const CatalogItem* DragItem() const noexcept { return m_drag; }
+    QWidget* DragImage() const noexcept { return m_image; }
+    void ShowTips(bool show)
+    {
+        m_showTips = show;
+        if (!show) {
+            // A tip on show goes as when the pointer leaves.
+            QEvent leave(QEvent::Leave);
+            CTreeCtrlEx::viewportEvent(&leave);
+        }
+    }
+
+    void EndDrag()
+    {
+        if (!m_drag)
+            return;
+        m_drag = nullptr;
+        viewport()->releaseMouse();
+        QApplication::restoreOverrideCursor();
+        delete m_image;
+        viewport()->update();
+        if (!m_eatEscapeRelease)
+            qApp->removeEventFilter(this);
+    }
+
+ protected:
+    // The drag's start (the view's own drag detection): only classes and GUI objects go.
+    void startDrag(Qt::DropActions /*actions*/) override
+    {
+        tqc::CatchBoundary("library view drag", [this] {
+            const CatalogItem* item = m_bar.CatalogItemOf(currentItem());
+            if (!item || !CCatalogTree::CanDrag(*item) || m_drag)
+                return;
+            m_drag = item;
+            QWidget* frame = this;
+            while (frame->parentWidget())
+                frame = frame->parentWidget();
+            m_image = new QLabel(frame);
+            m_image->setAttribute(Qt::WA_TransparentForMouseEvents);
+            m_image->setPixmap(currentItem()->icon(0).pixmap(kIconSize, kIconSize));
+            m_image->resize(kIconSize, kIconSize);
+            QApplication::setOverrideCursor(Qt::ForbiddenCursor);
+            m_eatEscapeRelease = false;
+            qApp->installEventFilter(this);
+            viewport()->grabMouse();
+            MoveDrag(QCursor::pos());
+        });
+    }
+
+    bool viewportEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTip && !m_showTips) {
+            event->ignore();
+            return true;
+        }
+        if (!m_drag)
+            return CTreeCtrlEx::viewportEvent(event);
+        switch (event->type()) {
+        case QEvent::MouseMove:
+            tqc::CatchBoundary("library view drag", [&] {
+                MoveDrag(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            });
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                tqc::CatchBoundary("library view drop", [&] {
+                    DropAt(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+                });
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            EndDrag();
+            return true;
+        default:
+            return CTreeCtrlEx::viewportEvent(event);
+        }
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+        if (!key || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+            return CTreeCtrlEx::eventFilter(watched, event);
+        if (event->type() == QEvent::KeyPress && m_drag) {
+            m_eatEscapeRelease = true;
+            EndDrag();
+            return true;
+        }
+        if (event->type() == QEvent::KeyRelease && m_eatEscapeRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+            m_eatEscapeRelease = false;
+            if (!m_drag)
+                qApp->removeEventFilter(this);
+            return true;
+        }
+        return m_drag != nullptr;
+    }
+
+ private:
+    CatalogDropPlace PlaceAt(QPoint global) const
+    {
+        QWidget* widget = QApplication::widgetAt(global);
+        return widget && m_bar.dropPlaceAt ? m_bar.dropPlaceAt(widget, global) : CatalogDropPlace{};
+    }
+
+    void MoveDrag(QPoint global)
+    {
+        if (QWidget::mouseGrabber() != viewport()) {
+            EndDrag();
+            return;
+        }
+        if (m_image && m_image->parentWidget()) {
+            m_image->move(m_image->parentWidget()->mapFromGlobal(global) - QPoint(kIconSize / 2, kIconSize / 2));
+            m_image->raise();
+            m_image->show();
+        }
+        const CatalogDropPlace place = PlaceAt(global);
+        QApplication::changeOverrideCursor(CCatalogTree::Accepts(*m_drag, place.target.get()) ? Qt::ArrowCursor
+                                                                                              : Qt::ForbiddenCursor);
+    }
+
+    void DropAt(QPoint global)
+    {
+        const CatalogItem* item = m_drag;
+        EndDrag();
+        CatalogDropPlace place = PlaceAt(global);
+        CCatalogTree::Drop(*item, place.target.get(), place.x, place.y);
+    }
+
+    CCatalogBar& m_bar;
+    const CatalogItem* m_drag = nullptr;
+    QPointer<QLabel> m_image;
+    bool m_eatEscapeRelease = false;
+    bool m_showTips = false;
+};
+
+// ---- The bar ------------------------------------------------------------------------------------
 
 CCatalogBar::CCatalogBar(EditorSettings& settings, QWidget* parent)
     : QWidget(parent), m_settings(settings), m_button(new QToolButton(this)), m_combo(new QComboBox(this)),
-      m_tree(new CTreeCtrlEx(this))
+      m_tree(new CTreeCtrl(*this))
 {
     const char* title = FindEditorString(1018);
     setWindowTitle(title ? title : "Library View");
     m_button->setFixedSize(kButtonSize, kButtonSize);
-    m_button->setToolTip("Manage Filters");
     m_button->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    m_tree->setHeaderHidden(true);
-    m_tree->setDragEnabled(false);
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(6, 2, 2, 0);
     layout->setHorizontalSpacing(4);
@@ -34,8 +233,12 @@ CCatalogBar::CCatalogBar(EditorSettings& settings, QWidget* parent)
     layout->addWidget(m_combo, 0, 1);
     layout->addWidget(m_tree, 1, 0, 1, 2);
     connect(m_button, &QToolButton::clicked, this, [this] {
-        if (onFilterButton)
-            onFilterButton();
+        tqc::CatchBoundary("library view filters", [this] {
+            if (onFilterButton)
+                onFilterButton();
+            if (m_toolTips)
+                EnableBarToolTips(true);
+        });
     });
     connect(m_combo, &QComboBox::currentIndexChanged, this, &CCatalogBar::FilterChanged);
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
@@ -47,6 +250,18 @@ CCatalogBar::CCatalogBar(EditorSettings& settings, QWidget* parent)
 }
 
 CCatalogBar::~CCatalogBar() = default;
+
+CTreeCtrlEx* CCatalogBar::Tree() const noexcept { return m_tree; }
+const CatalogItem* CCatalogBar::DragItem() const noexcept { return m_tree->DragItem(); }
+QWidget* CCatalogBar::DragImage() const noexcept { return m_tree->DragImage(); }
+void CCatalogBar::EndDrag() { m_tree->EndDrag(); }
+
+void CCatalogBar::EnableBarToolTips(bool enable)
+{
+    m_button->setToolTip(enable ? QString::fromStdString(BarString(IDS_MANAGE_FILTERS)) : QString());
+    m_tree->ShowTips(enable);
+    m_toolTips = enable;
+}
 
 void CCatalogBar::RefreshFilterList()
 {
@@ -79,8 +294,7 @@ void CCatalogBar::LoadCatalogs(Qev::IKernelServices* services, CTQWinAppExt* app
     m_records.clear();
     m_tree->clear();
     if (m_services)
-        m_model.Rebuild(*m_services, m_settings.GetCurrentFilter(), nullptr);
-    Fill();
+        Rebuild(nullptr);
 }
 
 void CCatalogBar::SyncExpansionToModel()
@@ -94,8 +308,27 @@ void CCatalogBar::RefreshTree()
     if (!m_services)
         return;
     SyncExpansionToModel();
-    const CatalogItem* first = CatalogItemOf(m_tree->itemAt(0, 0));
-    m_model.Rebuild(*m_services, m_settings.GetCurrentFilter(), first);
+    Rebuild(CatalogItemOf(m_tree->itemAt(0, 0)));
+}
+
+void CCatalogBar::Rebuild(const CatalogItem* firstVisible)
+{
+    // The wait cursor and the tree's update lock end also when the kernel throws.
+    struct Busy {
+        QWidget& tree;
+        explicit Busy(QWidget& t) : tree(t)
+        {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            tree.setUpdatesEnabled(false);
+        }
+        ~Busy()
+        {
+            tree.setUpdatesEnabled(true);
+            QApplication::restoreOverrideCursor();
+        }
+    } busy(*m_tree);
+    EndDrag();
+    m_model.Rebuild(*m_services, m_settings.GetCurrentFilter(), firstVisible);
     Fill();
 }
 
@@ -105,13 +338,21 @@ void CCatalogBar::Fill()
     m_items.clear();
     m_records.clear();
     m_tree->clear();
-    const QIcon folder = style()->standardIcon(QStyle::SP_DirIcon);
-    const QIcon block_icon = style()->standardIcon(QStyle::SP_FileIcon);
+    // The image list: the folder and block pictures once, a class's own picture for its item.
+    std::map<unsigned, QIcon> icons;
+    const auto iconOf = [&](const CatalogItem& item) {
+        const unsigned id = CCatalogTree::IconBitmap(item);
+        if (id == 0)
+            return TreeIcon(ClassBitmap(*item.object));
+        auto [at, added] = icons.try_emplace(id);
+        if (added)
+            at->second = TreeIcon(BarBitmap(id));
+        return at->second;
+    };
     std::function<void(QTreeWidgetItem*, const CatalogItem&)> add = [&](QTreeWidgetItem* parent, const CatalogItem& item) {
         auto* widget = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_tree);
         widget->setText(0, QString::fromUtf8(item.text.c_str()));
-        const bool isFolder = item.kind == CatalogItemKind::GuiFolder || item.kind == CatalogItemKind::Library;
-        widget->setIcon(0, isFolder ? folder : block_icon);
+        widget->setIcon(0, iconOf(item));
         m_tree->SetItemTip(widget, item.tooltip.c_str());
         m_items[&item] = widget;
         m_records[widget] = &item;

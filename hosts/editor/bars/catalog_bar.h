@@ -2,11 +2,14 @@
 // The library view: a filter button (31001) and filter combo box (31002) above
 // the catalog tree (59425), a tree control with item tips, filled from the
 // toolkit-free catalog tree. The bar's owner answers the filter button (the
-// options' filters page) and takes the selection's description texts.
+// options' filters page), takes the selection's description texts and names
+// the canvas under the pointer when a class is dragged out of the tree.
+#include <QPoint>
 #include <QWidget>
 
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "hosts/editor/bars/catalog_tree.h"
 
@@ -22,6 +25,13 @@ class IKernelServices;
 namespace qev::editor {
 
 struct EditorSettings;
+
+// Where a dragged item would land: the canvas and the point in its client coordinates.
+struct CatalogDropPlace {
+    std::unique_ptr<ICatalogDropTarget> target;
+    double x = 0;
+    double y = 0;
+};
 
 class CCatalogBar : public QWidget {
  public:
@@ -42,12 +52,23 @@ class CCatalogBar : public QWidget {
     bool LocateClass(const Qev::IObjectClass* cls);
     // Writes the expansion to the settings store (not when Shift held the close).
     void SaveTreeState(CTQWinAppExt& app);
+    // The filter button's tip and the items' tips on or off (off at first).
+    void EnableBarToolTips(bool enable);
+    bool ToolTipsEnabled() const noexcept { return m_toolTips; }
 
     std::function<void()> onFilterButton;
     std::function<bool()> askClearFilter;
     std::function<void(const CatalogDescription&)> onDescription;
+    // The canvas at a global point, given the widget there; no target where nothing is dropped.
+    std::function<CatalogDropPlace(QWidget* widget, QPoint globalPoint)> dropPlaceAt;
 
-    CTreeCtrlEx* Tree() const noexcept { return m_tree; }
+    // The item being dragged (null when no drag runs), the picture that follows the pointer.
+    const CatalogItem* DragItem() const noexcept;
+    QWidget* DragImage() const noexcept;
+    // Ends a running drag without a drop.
+    void EndDrag();
+
+    CTreeCtrlEx* Tree() const noexcept;
     QComboBox* FilterCombo() const noexcept { return m_combo; }
     QToolButton* FilterButton() const noexcept { return m_button; }
     const CCatalogTree& Model() const noexcept { return m_model; }
@@ -55,15 +76,20 @@ class CCatalogBar : public QWidget {
     const CatalogItem* CatalogItemOf(QTreeWidgetItem* item) const;
 
  private:
+    class CTreeCtrl;
+
     void FilterChanged(int index);
     void SyncExpansionToModel();
+    // The model rebuilt (or first built) and shown, under the wait cursor.
+    void Rebuild(const CatalogItem* firstVisible);
     void Fill();
 
     EditorSettings& m_settings;
     Qev::IKernelServices* m_services = nullptr;
+    bool m_toolTips = false;
     QToolButton* m_button;
     QComboBox* m_combo;
-    CTreeCtrlEx* m_tree;
+    CTreeCtrl* m_tree;
     CCatalogTree m_model;
     std::map<const CatalogItem*, QTreeWidgetItem*> m_items;
     std::map<QTreeWidgetItem*, const CatalogItem*> m_records;

@@ -11,6 +11,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <QHelpEvent>
+#include <QLineEdit>
+
 #include <cstdlib>
 #include <functional>
 
@@ -160,6 +163,256 @@ TEST_F(CatalogBarTest, LocatingAClassTheFilterHidesAsksAndOnYesClearsTheFilter)
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(bar.FilterCombo()->currentText(), "(No Filter)");
     EXPECT_EQ(bar.CatalogItemOf(bar.Tree()->currentItem())->object, base);
+}
+
+// What the canvas of the drag tests takes and what drops added to it.
+struct CanvasState {
+    bool running = false;
+    bool guiObjects = false;
+    std::vector<std::string> calls;
+};
+
+class RecordingCanvas final : public ICatalogDropTarget {
+ public:
+    explicit RecordingCanvas(CanvasState& state) : m_state(state) {}
+    bool AcceptsNewBlocks() const override { return !m_state.running; }
+    bool AcceptsGuiObjects() const override { return m_state.guiObjects; }
+    void AddBlock(const char* catalogId, const char* classId, const char* label, double x, double y) override
+    {
+        m_state.calls.push_back(std::string(catalogId) + " " + classId + " " + label + " @" + std::to_string(int(x)) +
+                                "," + std::to_string(int(y)));
+    }
+    void AddGuiObject(int kind, double x, double y) override
+    {
+        m_state.calls.push_back("gui " + std::to_string(kind) + " @" + std::to_string(int(x)) + "," +
+                                std::to_string(int(y)));
+    }
+
+ private:
+    CanvasState& m_state;
+};
+
+// Counts the Escape keys that reach a widget.
+class EscapeCounter final : public QObject {
+ public:
+    int count = 0;
+
+ protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The bar beside a canvas in one window, its tree open.
+class DragScene {
+ public:
+    explicit DragScene(EditorSettings& settings, Qev::IKernelServices* services) : bar(settings, &window)
+    {
+        window.resize(700, 480);
+        bar.setGeometry(0, 0, 300, 480);
+        canvas.setGeometry(320, 0, 380, 480);
+        canvas.setAutoFillBackground(true);
+        bar.dropPlaceAt = [this](QWidget* widget, QPoint global) {
+            CatalogDropPlace place;
+            if (widget == &canvas) {
+                const QPoint point = canvas.mapFromGlobal(global);
+                place = {std::make_unique<RecordingCanvas>(target), double(point.x()), double(point.y())};
+            }
+            return place;
+        };
+        bar.LoadCatalogs(services, nullptr);
+        bar.Tree()->expandAll();
+        window.show();
+        exposed = QTest::qWaitForWindowExposed(&window);
+    }
+    ~DragScene() { bar.EndDrag(); }
+    QWidget* Viewport() const { return bar.Tree()->viewport(); }
+    QPoint OnCanvas(QPoint point) const { return Viewport()->mapFromGlobal(canvas.mapToGlobal(point)); }
+    // Presses on the item and moves until the tree starts its drag.
+    void StartDrag(QTreeWidgetItem* item)
+    {
+        bar.Tree()->scrollToItem(item);
+        const QPoint start = bar.Tree()->visualItemRect(item).center();
+        QTest::mousePress(Viewport(), Qt::LeftButton, {}, start);
+        QTest::mouseMove(Viewport(), start + QPoint(2, 0));
+        QTest::mouseMove(Viewport(), start + QPoint(QApplication::startDragDistance() + 8, 0));
+    }
+    static Qt::CursorShape Cursor()
+    {
+        return QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::BitmapCursor;
+    }
+
+    QWidget window;
+    CCatalogBar bar;
+    QWidget canvas{&window};
+    CanvasState target;
+    bool exposed = false;
+};
+
+TEST_F(CatalogBarTest, AClassDraggedOntoACanvasAddsItsBlockUnderItsPathWhereItWasReleased)
+{
+    DragScene scene(settings, Services());
+    ASSERT_TRUE(scene.exposed);
+    [[maybe_unused]] auto& [window, bar, canvas, target, exposed] = scene;
+    Qev::IBlockClass* cls = Services()->GetBlockClass("kernel", "int_generator");
+    ASSERT_NE(cls, nullptr);
+    QTreeWidgetItem* item = bar.ItemOf(bar.Model().FindClass(cls));
+    ASSERT_NE(item, nullptr);
+
+    // A folder does not go.
+    scene.StartDrag(bar.Tree()->topLevelItem(0));
+    EXPECT_EQ(bar.DragItem(), nullptr);
+    QTest::mouseRelease(scene.Viewport(), Qt::LeftButton, {}, scene.OnCanvas({50, 50}));
+
+    scene.StartDrag(item);
+    ASSERT_NE(bar.DragItem(), nullptr);
+    EXPECT_EQ(bar.DragItem()->object, cls);
+    EXPECT_EQ(bar.Tree()->currentItem(), item);  // the dragged item is selected
+    EXPECT_EQ(QWidget::mouseGrabber(), scene.Viewport());
+    EXPECT_EQ(DragScene::Cursor(), Qt::ForbiddenCursor);  // over the tree
+    // The item's icon follows the pointer over the window, its middle on the pointer's point.
+    QTest::mouseMove(scene.Viewport(), scene.OnCanvas({120, 90}));
+    ASSERT_NE(bar.DragImage(), nullptr);
+    EXPECT_TRUE(bar.DragImage()->isVisible());
+    EXPECT_EQ(bar.DragImage()->parentWidget(), &window);
+    EXPECT_EQ(bar.DragImage()->geometry(), QRect(canvas.mapTo(&window, QPoint(120, 90)) - QPoint(8, 8), QSize(16, 16)));
+    EXPECT_EQ(DragScene::Cursor(), Qt::ArrowCursor);  // over a canvas that takes it
+    Save(window, "catalog_bar_drag.png");
+    QTest::mouseRelease(scene.Viewport(), Qt::LeftButton, {}, scene.OnCanvas({120, 90}));
+    EXPECT_EQ(bar.DragItem(), nullptr);
+    EXPECT_EQ(bar.DragImage(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_NE(QWidget::mouseGrabber(), scene.Viewport());
+    EXPECT_EQ(target.calls,
+              (std::vector<std::string>{std::string("kernel int_generator GUI Objects.") + cls->GetName() + " @120,90"}));
+}
+
+TEST_F(CatalogBarTest, EscapeAClickOrARunningPatchEndTheDragWithoutADrop)
+{
+    DragScene scene(settings, Services());
+    ASSERT_TRUE(scene.exposed);
+    [[maybe_unused]] auto& [window, bar, canvas, target, exposed] = scene;
+    Qev::IBlockClass* cls = Services()->GetBlockClass("kernel", "int_generator");
+    QTreeWidgetItem* item = bar.ItemOf(bar.Model().FindClass(cls));
+    ASSERT_NE(item, nullptr);
+    QLineEdit other(&window);
+    other.setGeometry(320, 440, 100, 30);
+    other.show();
+    other.setFocus();
+    EscapeCounter escapes;
+    other.installEventFilter(&escapes);
+
+    // Escape, wherever the focus is, ends the drag; the key reaches no window.
+    scene.StartDrag(item);
+    ASSERT_NE(bar.DragItem(), nullptr);
+    QTest::keyClick(&other, Qt::Key_Escape);
+    EXPECT_EQ(bar.DragItem(), nullptr);
+    EXPECT_EQ(escapes.count, 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    QTest::mouseRelease(scene.Viewport(), Qt::LeftButton, {}, scene.OnCanvas({60, 60}));
+    // After the drag Escape goes where it goes.
+    QTest::keyClick(&other, Qt::Key_Escape);
+    EXPECT_EQ(escapes.count, 2);
+
+    // A second button press ends it.
+    scene.StartDrag(item);
+    ASSERT_NE(bar.DragItem(), nullptr);
+    QTest::mousePress(scene.Viewport(), Qt::LeftButton, {}, scene.OnCanvas({60, 60}));
+    EXPECT_EQ(bar.DragItem(), nullptr);
+    QTest::mouseRelease(scene.Viewport(), Qt::LeftButton, {}, scene.OnCanvas({60, 60}));
+
+    // Over the canvas of a running patch: "no", and the release adds nothing.
+    target.running = true;
+    scene.StartDrag(item);
+    QTest::mouseMove(scene.Viewport(), scene.OnCanvas({70, 70}));
+    EXPECT_EQ(DragScene::Cursor(), Qt::ForbiddenCursor);
+    QTest::mouseRelease(scene.Viewport(), Qt::LeftButton, {}, scene.OnCanvas({70, 70}));
+    EXPECT_EQ(bar.DragItem(), nullptr);
+
+    // A GUI object onto a canvas that takes no GUI objects: refused the same way.
+    target.running = false;
+    scene.StartDrag(bar.ItemOf(bar.Model().FindGuiObject(0)));
+    ASSERT_NE(bar.DragItem(), nullptr);
+    QTest::mouseMove(scene.Viewport(), scene.OnCanvas({80, 80}));
+    EXPECT_EQ(DragScene::Cursor(), Qt::ForbiddenCursor);
+    QTest::mouseRelease(scene.Viewport(), Qt::LeftButton, {}, scene.OnCanvas({80, 80}));
+    EXPECT_TRUE(target.calls.empty());
+    // One that takes them adds the label there.
+    target.guiObjects = true;
+    scene.StartDrag(bar.ItemOf(bar.Model().FindGuiObject(0)));
+    QTest::mouseMove(scene.Viewport(), scene.OnCanvas({80, 80}));
+    EXPECT_EQ(DragScene::Cursor(), Qt::ArrowCursor);
+    QTest::mouseRelease(scene.Viewport(), Qt::LeftButton, {}, scene.OnCanvas({80, 80}));
+    EXPECT_EQ(target.calls, (std::vector<std::string>{"gui 0 @80,80"}));
+}
+
+TEST_F(CatalogBarTest, TheIconsAreTheBarsPicturesOrTheClassesOwnAndTheTipsComeWithTheToolTips)
+{
+    DragScene scene(settings, Services());
+    ASSERT_TRUE(scene.exposed);
+    [[maybe_unused]] auto& [window, bar, canvas, target, exposed] = scene;
+    const auto iconImage = [&](const CatalogItem* item) {
+        return bar.ItemOf(item)->icon(0).pixmap(16, 16).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const CatalogItem* folder = bar.Model().Roots().front().get();
+    const QImage gui = iconImage(folder);
+    ASSERT_EQ(gui.size(), QSize(16, 16));
+    EXPECT_EQ(gui.pixel(0, 0), qRgb(255, 255, 255)) << "the key colour shows white";
+    EXPECT_EQ(gui.pixel(5, 8), qRgb(255, 255, 255)) << "the GUI objects folder's window";
+    EXPECT_EQ(gui.pixel(1, 5), qRgb(240, 200, 80)) << "the folder";
+    const CatalogItem* library = bar.Model().Roots().back().get();
+    ASSERT_EQ(library->kind, CatalogItemKind::Library);
+    EXPECT_EQ(iconImage(library).pixel(5, 8), qRgb(240, 200, 80)) << "a plain folder";
+    EXPECT_NE(iconImage(bar.Model().FindGuiObject(0)), iconImage(bar.Model().FindGuiObject(1)));
+    // A class with a picture of its own shows it; one without shows the block picture.
+    const CatalogItem* own = nullptr;
+    const CatalogItem* plain = nullptr;
+    std::function<void(const std::vector<std::unique_ptr<CatalogItem>>&)> find = [&](const auto& items) {
+        for (const auto& item : items) {
+            if (item->kind == CatalogItemKind::BlockClass && item->object->GetBitmap() && !own)
+                own = item.get();
+            if (item->kind == CatalogItemKind::BlockClass && !item->object->GetBitmap() && !plain)
+                plain = item.get();
+            find(item->children);
+        }
+    };
+    find(bar.Model().Roots());
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(CCatalogTree::IconBitmap(*own), 0u);
+    EXPECT_EQ(CCatalogTree::IconBitmap(*plain), kDefaultBlockBitmap);
+    EXPECT_EQ(iconImage(plain).pixel(4, 3), qRgb(160, 192, 240)) << "the block picture's face";
+    EXPECT_NE(iconImage(own), iconImage(plain));
+    Save(bar, "catalog_bar_icons.png");
+
+    // The tips: off at first, on with the bar's tooltips.
+    QTreeWidgetItem* item = bar.ItemOf(folder);
+    const QPoint at = bar.Tree()->visualItemRect(item).topLeft() + QPoint(30, 5);
+    const auto hover = [&] {
+        QHelpEvent help(QEvent::ToolTip, at, scene.Viewport()->mapToGlobal(at));
+        QApplication::sendEvent(scene.Viewport(), &help);
+        return bar.Tree()->ShownTip() != nullptr;
+    };
+    EXPECT_FALSE(hover());
+    EXPECT_EQ(bar.FilterButton()->toolTip(), "");
+    bar.EnableBarToolTips(true);
+    EXPECT_TRUE(hover());
+    EXPECT_EQ(bar.FilterButton()->toolTip(), "Manage Filters");
+    bar.onFilterButton = [&] { bar.FilterButton()->setToolTip("changed"); };
+    QTest::mouseClick(bar.FilterButton(), Qt::LeftButton);
+    EXPECT_EQ(bar.FilterButton()->toolTip(), "Manage Filters");  // applied again after the options
+    bar.EnableBarToolTips(false);
+    EXPECT_FALSE(hover());
+    EXPECT_EQ(bar.FilterButton()->toolTip(), "");
+
+    // A rebuild leaves no wait cursor and the tree painting again.
+    bar.RefreshTree();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(bar.Tree()->updatesEnabled());
 }
 
 }  // namespace

@@ -281,9 +281,31 @@ bool CCatalogTree::CanDrag(const CatalogItem& item) noexcept
            item.kind == CatalogItemKind::GuiObject;
 }
 
+unsigned CCatalogTree::IconBitmap(const CatalogItem& item)
+{
+    switch (item.kind) {
+    case CatalogItemKind::GuiFolder: return kGuiFolderBitmap;
+    case CatalogItemKind::Library: return kLibraryFolderBitmap;
+    case CatalogItemKind::GuiObject: return item.guiObject == 0 ? kLabelObjectBitmap : kPatchPinObjectBitmap;
+    case CatalogItemKind::BlockClass:
+    case CatalogItemKind::LibraryClass: break;
+    }
+    if (item.object && item.object->GetBitmap())
+        return 0;
+    Qev::ICatalog* catalog = item.object ? item.object->GetCatalog() : nullptr;
+    return catalog && Safe(catalog->GetID()) == "legacy" ? kLegacyBlockBitmap : kDefaultBlockBitmap;
+}
+
+bool CCatalogTree::Accepts(const CatalogItem& item, const ICatalogDropTarget* target)
+{
+    if (!target || !CanDrag(item) || !target->AcceptsNewBlocks())
+        return false;
+    return item.kind != CatalogItemKind::GuiObject || target->AcceptsGuiObjects();
+}
+
 bool CCatalogTree::Drop(const CatalogItem& item, ICatalogDropTarget* target, double x, double y)
 {
-    if (!target || !target->AcceptsNewBlocks())
+    if (!Accepts(item, target))
         return false;
     if (item.kind == CatalogItemKind::BlockClass && item.object) {
         Qev::ICatalog* catalog = item.object->GetCatalog();

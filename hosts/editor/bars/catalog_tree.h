@@ -48,8 +48,20 @@ class ICatalogDropTarget {
     virtual ~ICatalogDropTarget() = default;
     // False while the patch is initialised for running: nothing is dropped.
     virtual bool AcceptsNewBlocks() const = 0;
+    // Whether the canvas can add GUI objects (labels, patch pins) at all.
+    virtual bool AcceptsGuiObjects() const { return true; }
     virtual void AddBlock(const char* catalogId, const char* classId, const char* label, double x, double y) = 0;
     virtual void AddGuiObject(int kind, double x, double y) = 0;
+};
+
+// The bitmap resources of the tree's icons (16 x 16, key colour RGB(0, 128, 128)).
+enum : unsigned {
+    kDefaultBlockBitmap = 104,
+    kLibraryFolderBitmap = 137,
+    kLegacyBlockBitmap = 138,
+    kLabelObjectBitmap = 159,
+    kGuiFolderBitmap = 163,
+    kPatchPinObjectBitmap = 164,
 };
 
 class CCatalogTree {
@@ -83,6 +95,11 @@ class CCatalogTree {
 
     static CatalogDescription Describe(const CatalogItem& item);
     static bool CanDrag(const CatalogItem& item) noexcept;
+    // The bitmap resource of the item's icon; 0 for a class that brings its own bitmap.
+    static unsigned IconBitmap(const CatalogItem& item);
+    // Whether a drop of the item on the target would add something (a library's
+    // other class is taken and ignored, as a block class is).
+    static bool Accepts(const CatalogItem& item, const ICatalogDropTarget* target);
     // Drops the item at the point; false when nothing was added.
     static bool Drop(const CatalogItem& item, ICatalogDropTarget* target, double x, double y);
 

@@ -189,6 +189,24 @@ class PatchFrameDocument final : public IFrameDocument, public IPatchViewFrame {
     QTimer m_timers[2];
 };
 
+// A patch view as the place where a class dragged out of a bar adds a block:
+// nothing is added while its patch runs. GUI objects are not taken yet (the
+// view adds no labels or patch pins of its own).
+class PatchViewDropTarget final : public ICatalogDropTarget {
+ public:
+    explicit PatchViewDropTarget(CPatchView& view) : m_view(view) {}
+    bool AcceptsNewBlocks() const override { return !m_view.IsRunning(); }
+    bool AcceptsGuiObjects() const override { return false; }
+    void AddBlock(const char* catalogId, const char* classId, const char* label, double x, double y) override
+    {
+        m_view.AddBlock(catalogId, classId, label, {x, y});
+    }
+    void AddGuiObject(int /*kind*/, double /*x*/, double /*y*/) override {}
+
+ private:
+    CPatchView& m_view;
+};
+
 // The main window as the application sees it, and the application as the main window sees it.
 class EditorMainFrame final : public IQtMainFrame,
                               public IDocumentFrames,
@@ -204,6 +222,10 @@ class EditorMainFrame final : public IQtMainFrame,
         m_console.target = m_frame.GetConsoleBar();
         m_frame.GetConsoleBar()->SetLevelColours(m_app.GetSettings().messageColors);
         m_frame.GetConsoleBar()->SetLocator([this](const std::string& reference) { LocateObject(reference); });
+        if (CCatalogBar* catalogs = m_frame.GetCatalogBar())
+            catalogs->dropPlaceAt = [this](QWidget* widget, QPoint globalPoint) {
+                return DropPlaceAt(widget, globalPoint);
+            };
     }
     ~EditorMainFrame() override
     {
@@ -413,19 +435,17 @@ class EditorMainFrame final : public IQtMainFrame,
     SearchSettings GetSearchSettings() override { return SearchSettings::FromValues(m_app.GetSettings().search); }
     void ShowSearchOptions() override { ShowOptions(m_app, kPageSearch, *this, nullptr, &m_frame); }
     // A found block class goes onto the patch view under the pointer, unless its patch runs.
-    bool AcceptsBlockClass(QWidget* target) override { return DropView(target) != nullptr; }
+    bool AcceptsBlockClass(QWidget* target) override
+    {
+        const CatalogDropPlace place = DropPlaceAt(target, {});
+        return place.target && place.target->AcceptsNewBlocks();
+    }
     void DropBlockClass(QWidget* target, QPoint globalPoint, const SearchResult& result) override
     {
-        CPatchView* view = DropView(target);
-        if (!view)
-            return;
-        for (CChildFrame* child : m_frame.GetChildFrames())
-            if (&child->GetView() == view) {
-                const QPoint point = child->GetViewWidget()->viewport()->mapFromGlobal(globalPoint);
-                view->AddBlock(result.catalogId.c_str(), result.classId.c_str(), result.pathText.c_str(),
-                               {static_cast<double>(point.x()), static_cast<double>(point.y())});
-                return;
-            }
+        const CatalogDropPlace place = DropPlaceAt(target, globalPoint);
+        if (place.target && place.target->AcceptsNewBlocks())
+            place.target->AddBlock(result.catalogId.c_str(), result.classId.c_str(), result.pathText.c_str(), place.x,
+                                   place.y);
     }
 
     void ErrorBox(const std::string& text) override
@@ -615,17 +635,23 @@ class EditorMainFrame final : public IQtMainFrame,
             view->SetPropertyCtrl(control);
     }
 
-    // The patch view whose canvas holds the widget, null for none or a running patch.
-    CPatchView* DropView(QWidget* target) const
+    // The patch view whose canvas holds the widget, with the global point in the
+    // view's client coordinates; no target for any other widget. The one drop
+    // path of the library view and the search bar.
+    CatalogDropPlace DropPlaceAt(QWidget* target, QPoint globalPoint) const
     {
         for (CChildFrame* child : m_frame.GetChildFrames()) {
             QWidget* canvas = child->GetViewWidget();
-            if (canvas && target && (canvas == target || canvas->isAncestorOf(target))) {
-                auto* view = dynamic_cast<CPatchView*>(&child->GetView());
-                return view && !view->IsRunning() ? view : nullptr;
-            }
+            if (!canvas || !target || (canvas != target && !canvas->isAncestorOf(target)))
+                continue;
+            auto* view = dynamic_cast<CPatchView*>(&child->GetView());
+            if (!view)
+                return {};
+            const QPoint point = child->GetViewWidget()->viewport()->mapFromGlobal(globalPoint);
+            return {std::make_unique<PatchViewDropTarget>(*view), static_cast<double>(point.x()),
+                    static_cast<double>(point.y())};
         }
-        return nullptr;
+        return {};
     }
     CPatchDocument* Find(IFrameDocument* document) const
     {

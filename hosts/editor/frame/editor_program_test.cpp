@@ -36,6 +36,7 @@
 #include "hosts/controls/button.h"
 #include "hosts/controls/edit.h"
 #include "hosts/editor/app/shell_hand_over.h"
+#include "hosts/editor/bars/catalog_bar.h"
 #include "hosts/editor/bars/navigator_wnd.h"
 #include "hosts/editor/bars/search_bar.h"
 #include "hosts/editor/canvas/canvas_test_support.h"
@@ -56,6 +57,7 @@
 #include "hosts/editor/widgets/text_viewer.h"
 #include "hosts/loader/kernel_loader.h"
 #include "qev/IBlockOperations.h"
+#include "qev/ICatalog.h"
 #include "qev/IScalarDatatypes.h"
 
 namespace qev::editor {
@@ -1038,6 +1040,96 @@ TEST_F(EditorProgramTest, TheLibraryViewShowsTheKernelsCatalogsOpensTheFiltersPa
         EXPECT_TRUE(frame->close());
         run.app.ExitInstance();
     }
+}
+
+// A class dragged out of the library view onto the demo's canvas adds its
+// block there under the class's path; over a running patch the cursor says no
+// and nothing is added; the canvas takes no GUI objects yet.
+TEST_F(EditorProgramTest, AClassDraggedFromTheLibraryViewOntoACanvasAddsItsBlockButNotWhileThePatchRuns)
+{
+    const std::string path = CopyOfDemo("library_drag.qevx");
+    Program program(s_folder->folder.Path(), s_folder->kernel, {path});
+    ASSERT_TRUE(program.started);
+    CMainFrame& frame = *program.frame;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    CCatalogBar* bar = frame.GetCatalogBar();
+    ASSERT_NE(bar, nullptr);
+    frame.GetSizingBar(ID_CATALOG_BAR)->show();
+    CChildFrame* child = frame.GetActiveChild();
+    ASSERT_NE(child, nullptr);
+    CPatchView& view = ViewOf(*child);
+    Qev::IPatch* patch = view.GetPatch();
+    const int before = patch->GetBlocks()->GetCount();
+    EXPECT_EQ(bar->FilterButton()->toolTip(), "Manage Filters");  // the frame switched the tooltips on
+
+    // A class of a base catalog (not the kernel's).
+    const CatalogItem* item = nullptr;
+    std::function<void(const std::vector<std::unique_ptr<CatalogItem>>&)> find = [&](const auto& items) {
+        for (const auto& entry : items) {
+            if (!item && entry->kind == CatalogItemKind::BlockClass &&
+                std::string(entry->object->GetCatalog()->GetID()) != "kernel")
+                item = entry.get();
+            find(entry->children);
+        }
+    };
+    find(bar->Model().Roots());
+    ASSERT_NE(item, nullptr);
+    const std::string label = CCatalogTree::ItemPath(*item);
+    QTreeWidget& tree = *bar->Tree();
+    QWidget* viewport = tree.viewport();
+    QWidget* canvas = child->GetViewWidget()->viewport();
+    const auto drag = [&](const CatalogItem* what, QPoint canvasPoint) {
+        QTreeWidgetItem* widget = bar->ItemOf(what);
+        for (QTreeWidgetItem* up = widget->parent(); up; up = up->parent())
+            up->setExpanded(true);
+        tree.scrollToItem(widget);
+        const QPoint start = tree.visualItemRect(widget).center();
+        const QPoint drop = viewport->mapFromGlobal(canvas->mapToGlobal(canvasPoint));
+        QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+        QTest::mouseMove(viewport, start + QPoint(2, 0));
+        QTest::mouseMove(viewport, start + QPoint(QApplication::startDragDistance() + 8, 0));
+        EXPECT_EQ(bar->DragItem(), what);
+        QTest::mouseMove(viewport, drop);
+        const Qt::CursorShape cursor =
+            QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::BitmapCursor;
+        if (what == item && !view.IsRunning())
+            Shot(frame, "program_library_drag");
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, drop);
+        EXPECT_EQ(bar->DragItem(), nullptr);
+        return cursor;
+    };
+
+    // Onto the canvas: the arrow, then the block of the class under its path, where it was released.
+    const int statusHeight = frame.statusBar()->height();
+    EXPECT_EQ(drag(item, {260, 300}), Qt::ArrowCursor);
+    // The new block is selected; the status bar keeps its height.
+    QApplication::processEvents();
+    EXPECT_EQ(frame.statusBar()->height(), statusHeight);
+    ASSERT_EQ(patch->GetBlocks()->GetCount(), before + 1);
+    Qev::IBlock* added = patch->GetBlock(label.c_str());
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetClass(), item->object);
+    auto* added_view = dynamic_cast<CBlockView*>(view.FindObjectView(added));
+    ASSERT_NE(added_view, nullptr);
+    const CTQRectReal rect = added_view->GetRect();
+    EXPECT_TRUE(rect.left <= 260 && 260 <= rect.right && rect.top <= 300 && 300 <= rect.bottom)
+        << rect.left << "," << rect.top << " " << rect.right << "," << rect.bottom;
+    // The drop is one step of the canvas's history.
+    frame.OnCommand(ID_EDIT_UNDO);
+    EXPECT_EQ(patch->GetBlocks()->GetCount(), before);
+
+    // A label: refused for now.
+    EXPECT_EQ(drag(bar->Model().FindGuiObject(0), {200, 200}), Qt::ForbiddenCursor);
+    EXPECT_EQ(patch->GetBlocks()->GetCount(), before);
+    EXPECT_EQ(view.GetObjects().size(), static_cast<std::size_t>(before + patch->GetLinks()->GetCount()));
+
+    // A running patch takes no new block.
+    frame.OnCommand(ID_SYSTEM_START);
+    ASSERT_TRUE(view.IsRunning());
+    EXPECT_EQ(drag(item, {260, 300}), Qt::ForbiddenCursor);
+    EXPECT_EQ(patch->GetBlocks()->GetCount(), before);
+    frame.OnCommand(ID_SYSTEM_STOP);
+    view.GetDocument().SetModifiedFlag(false);
 }
 
 // The search bar docked in the main window searches the running kernel's

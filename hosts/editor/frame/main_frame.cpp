@@ -416,6 +416,7 @@ void CMainFrame::CreateSizingBars()
             m_propertyBar = new CPropertyBar(host ? *host : m_noPropertyHost,
                                              m_host.ShiftAtStart() ? nullptr : &m_host.GetProfile(),
                                              m_host.IsProfilingEnabled());
+            m_propertyBar->EnableBarToolTips(true);
             bar->setWidget(m_propertyBar);
             // The description page's texts: Copy and Select All.
             CPropertyDescrDlg& description = m_propertyBar->GetDescrPage();
@@ -423,6 +424,7 @@ void CMainFrame::CreateSizingBars()
             RouteReadOnlyText(*this, *description.GetTitleBox());
         } else if (layout.id == ID_CATALOG_BAR && m_host.GetCatalogSettings()) {
             m_catalogBar = new CCatalogBar(*m_host.GetCatalogSettings());
+            m_catalogBar->EnableBarToolTips(true);
             m_catalogBar->onFilterButton = [this] { m_host.OnCatalogFilters(); };
             m_catalogBar->onDescription = [this](const CatalogDescription& d) {
                 // The bar whose tree changes its selection is the active one: its texts are shown.
