@@ -352,13 +352,18 @@ std::optional<std::string> CQevraGUIApp::FindBlockReference(const Qev::IObject* 
 {
     if (!m_documents)
         return std::nullopt;
-    for (CPatchDocument* document : m_documents->GetDocuments()) {
-        Qev::IPatch* patch = document->GetPatch();
-        auto* blocks = patch ? patch->GetBlocks() : nullptr;
+    // The patch that holds the block: an open document's, or one of a subpatch
+    // inside it (whose document the tag's locate opens).
+    const auto holds = [block](Qev::IPatch& patch) {
+        auto* blocks = patch.GetBlocks();
         for (std::int32_t i = 0; blocks && i < blocks->GetSize(); ++i)
             if (static_cast<const Qev::IObject*>(blocks->GetAt(i)) == block)
-                return MakeObjectReference(patch->GetInstanceID(), kBlockViewReferenceClass, block->GetInstanceID());
-    }
+                return true;
+        return false;
+    };
+    for (CPatchDocument* document : m_documents->GetDocuments())
+        if (Qev::IPatch* patch = FindNestedPatch(document->GetPatch(), holds))
+            return MakeObjectReference(patch->GetInstanceID(), kBlockViewReferenceClass, block->GetInstanceID());
     return std::nullopt;
 }
 

@@ -126,7 +126,7 @@ class CCatalogBar::CTreeCtrl final : public CTreeCtrlEx {
             m_eatEscapeRelease = false;
             qApp->installEventFilter(this);
             viewport()->grabMouse();
-            MoveDrag(QCursor::pos());
+            MoveDrag(m_pointer);
         });
     }
 
@@ -136,6 +136,9 @@ class CCatalogBar::CTreeCtrl final : public CTreeCtrlEx {
             event->ignore();
             return true;
         }
+        // Where the pointer is when the view starts a drag.
+        if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress)
+            m_pointer = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
         if (!m_drag)
             return CTreeCtrlEx::viewportEvent(event);
         switch (event->type()) {
@@ -212,6 +215,7 @@ class CCatalogBar::CTreeCtrl final : public CTreeCtrlEx {
     CCatalogBar& m_bar;
     const CatalogItem* m_drag = nullptr;
     QPointer<QLabel> m_image;
+    QPoint m_pointer;
     bool m_eatEscapeRelease = false;
     bool m_showTips = false;
 };

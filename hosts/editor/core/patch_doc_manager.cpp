@@ -68,6 +68,45 @@ Qev::IPatch* FindSubpatchByLabel(Qev::IPatch* patch, const std::string& label)
     return subpatch && subpatch->HasPatch() ? subpatch->GetPatch() : nullptr;
 }
 
+namespace {
+
+// Subpatches inside subpatches deeper than this are not searched.
+constexpr int kMaxSubpatchDepth = 64;
+
+Qev::IPatch* FindNested(Qev::IPatch* patch, const std::function<bool(Qev::IPatch&)>& match,
+                        std::vector<std::string>* labels, int depth)
+{
+    if (!patch)
+        return nullptr;
+    if (match(*patch))
+        return patch;
+    auto* blocks = depth < kMaxSubpatchDepth ? patch->GetBlocks() : nullptr;
+    for (std::int32_t i = 0; blocks && i < blocks->GetSize(); ++i) {
+        auto* subpatch = dynamic_cast<Qev::ISubpatchBlockOperations*>(blocks->GetAt(i));
+        if (!subpatch || !subpatch->HasPatch())
+            continue;
+        if (labels) {
+            const char* label = patch->GetBlockLabel(blocks->GetAt(i));
+            labels->push_back(label ? label : "");
+        }
+        if (Qev::IPatch* found = FindNested(subpatch->GetPatch(), match, labels, depth + 1))
+            return found;
+        if (labels)
+            labels->pop_back();
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Qev::IPatch* FindNestedPatch(Qev::IPatch* patch, const std::function<bool(Qev::IPatch&)>& match,
+                             std::vector<std::string>* labels)
+{
+    if (labels)
+        labels->clear();
+    return FindNested(patch, match, labels, 0);
+}
+
 CPatchDocManager::CPatchDocManager(DocumentServices& services)
     : m_services(services),
       m_findSubpatch([](CPatchDocument& document, const std::string& label) {
@@ -237,6 +276,26 @@ CPatchDocument* CPatchDocManager::FindDocumentByPatchID(std::uint64_t instanceID
     for (const auto& document : m_documents)
         if (document->GetPatch() && document->GetPatch()->GetInstanceID() == instanceID)
             return document.get();
+    return nullptr;
+}
+
+CPatchDocument* CPatchDocManager::OpenDocumentByPatchID(std::uint64_t instanceID)
+{
+    if (CPatchDocument* open = FindDocumentByPatchID(instanceID))
+        return open;
+    const auto matches = [instanceID](Qev::IPatch& patch) { return patch.GetInstanceID() == instanceID; };
+    for (CPatchDocument* document : GetDocuments()) {
+        std::vector<std::string> labels;
+        if (!FindNestedPatch(document->GetPatch(), matches, &labels))
+            continue;
+        for (const std::string& label : labels) {
+            Qev::IPatch* inner = m_findSubpatch ? m_findSubpatch(*document, label) : nullptr;
+            document = inner ? NewDocumentWith(*document, inner, label) : nullptr;
+            if (!document)
+                return nullptr;
+        }
+        return document;
+    }
     return nullptr;
 }
 

@@ -97,6 +97,10 @@ class CPatchDocManager {
     std::vector<CPatchDocument*> GetRunningDocuments(bool includeSubpatchDocuments = true) const;
     // The open document of the patch (by its instance id); null when none.
     CPatchDocument* FindDocumentByPatchID(std::uint64_t instanceID) const;
+    // The document of the patch as FindDocumentByPatchID finds it; the patch of a
+    // subpatch block inside an open document (at any depth) gets its document
+    // opened from there, level by level. Null when no open document holds it.
+    CPatchDocument* OpenDocumentByPatchID(std::uint64_t instanceID);
     bool Contains(const CPatchDocument* document) const noexcept;
 
     // The file dialog with the storages' filter; false without a dialog or on Cancel.
@@ -123,5 +127,10 @@ class CPatchDocManager {
 // The inner patch of the subpatch block of that label in the patch; null when
 // there is no such block or it is no subpatch.
 Qev::IPatch* FindSubpatchByLabel(Qev::IPatch* patch, const std::string& label);
+// The patch or the inner patch of one of its subpatch blocks (at any depth) that
+// satisfies `match`, with the subpatch blocks' labels from the patch down to it
+// in `labels` (none for the patch itself); null when none does.
+Qev::IPatch* FindNestedPatch(Qev::IPatch* patch, const std::function<bool(Qev::IPatch&)>& match,
+                             std::vector<std::string>* labels = nullptr);
 
 }  // namespace qev::editor

@@ -261,9 +261,10 @@ class EditorMainFrame final : public IQtMainFrame,
         m_frame.GetPropertyBar()->RefreshProfiling();
     }
 
-    // The object a console tag names: its document's window comes to the front,
-    // a block's view is selected alone and scrolled into sight; a beep when the
-    // tag names no open document or no block of it.
+    // The object a console tag names: its document's window comes to the front
+    // (a subpatch's document is opened when it is not), a block's view is
+    // selected alone and scrolled into sight; a beep when the tag names no open
+    // document or no block of it.
     void LocateObject(const std::string& reference)
     {
         std::optional<ObjectReference> object = ParseObjectReference(reference, kBlockViewReferenceClass);
@@ -271,15 +272,15 @@ class EditorMainFrame final : public IQtMainFrame,
         if (!block)
             object = ParseObjectReference(reference, "NULL");
         CPatchDocument* document =
-            object && m_app.GetDocuments() ? m_app.GetDocuments()->FindDocumentByPatchID(object->documentID) : nullptr;
+            object && m_app.GetDocuments() ? m_app.GetDocuments()->OpenDocumentByPatchID(object->documentID) : nullptr;
         if (!document) {
             m_frame.Beep();
             return;
         }
-        ActivateFrame(document->GetRootDocument());
+        const auto it = m_open.find(document);
+        ActivateFrame(it != m_open.end() ? *document : document->GetRootDocument());
         if (!block)
             return;
-        const auto it = m_open.find(document);
         CTQDrawObject* view = it == m_open.end() ? nullptr : FindBlockView(it->second->GetView(), object->objectID);
         if (!view) {
             m_frame.Beep();

@@ -768,6 +768,29 @@ TEST_F(EditorProgramTest, ThePatchViewShowsTheDemoRunsItAndASaveGivesTheSamePatc
     EXPECT_TRUE(again.frame->close());
 }
 
+// A block's message through the kernel's message sink: the console's new tag,
+// none when the line came without one.
+std::optional<ConsoleTag> BlockMessage(CQevraGUIApp& app, CConsoleBar& console, Qev::IBlock* block, const char* text)
+{
+    const std::size_t tags = console.GetText().GetTags().size();
+    app.GetKernel()->GetMessageSink()->OnMessage(block, Qev::MESSAGE_LEVEL_ERROR, text);
+    QApplication::processEvents();
+    if (console.GetText().GetTags().size() != tags + 1)
+        return std::nullopt;
+    return console.GetText().GetTags().back();
+}
+
+// A click in the middle of the tag's text; how often the console beeped.
+int ClickTag(CConsoleBar& console, const ConsoleTag& tag)
+{
+    int beeps = 0;
+    console.SetBeeper([&beeps] { ++beeps; });
+    console.ClickAt((tag.start + tag.end) / 2);
+    QApplication::processEvents();
+    console.SetBeeper([] {});
+    return beeps;
+}
+
 TEST_F(EditorProgramTest, ThePropertyBarEditsTheSelectedBlocksParametersAndABlocksConsoleTagSelectsIt)
 {
     const std::string path = CopyOfDemo("demo_params.qevx");
@@ -839,16 +862,9 @@ TEST_F(EditorProgramTest, ThePropertyBarEditsTheSelectedBlocksParametersAndABloc
     Qev::IBlock* kernelLast = patch->GetBlocks()->GetAt(patch->GetBlocks()->GetCount() - 1);
     CConsoleBar& consoleBar = *frame.GetConsoleBar();
     consoleBar.GetEdit().clear();
-    const std::size_t tags = consoleBar.GetText().GetTags().size();
-    program.app.GetKernel()->GetMessageSink()->OnMessage(kernelLast, Qev::MESSAGE_LEVEL_MESSAGE, "block says hello\n");
-    QApplication::processEvents();
-    ASSERT_EQ(consoleBar.GetText().GetTags().size(), tags + 1);
-    const ConsoleTag tag = consoleBar.GetText().GetTags().back();
-    int beeps = 0;
-    consoleBar.SetBeeper([&beeps] { ++beeps; });
-    consoleBar.ClickAt((tag.start + tag.end) / 2);
-    QApplication::processEvents();
-    EXPECT_EQ(beeps, 0);
+    const std::optional<ConsoleTag> tag = BlockMessage(program.app, consoleBar, kernelLast, "block says hello\n");
+    ASSERT_TRUE(tag);
+    EXPECT_EQ(ClickTag(consoleBar, *tag), 0);
     ASSERT_EQ(view.GetSelection().size(), 1u);
     EXPECT_EQ(view.GetSelection().front(), view.FindObjectView(kernelLast));
     EXPECT_TRUE(control.ShowsView(&view));
@@ -857,12 +873,46 @@ TEST_F(EditorProgramTest, ThePropertyBarEditsTheSelectedBlocksParametersAndABloc
     const std::string gone = MakeObjectReference(patch->GetInstanceID(), kBlockViewReferenceClass, 0xFFFFFFFFull);
     program.app.GetConsole().PrintMessage(kMessage, "gone\n", gone.c_str());
     QApplication::processEvents();
-    const ConsoleTag goneTag = consoleBar.GetText().GetTags().back();
-    consoleBar.ClickAt((goneTag.start + goneTag.end) / 2);
-    QApplication::processEvents();
-    EXPECT_EQ(beeps, 0);
+    EXPECT_EQ(ClickTag(consoleBar, consoleBar.GetText().GetTags().back()), 0);
     ASSERT_EQ(view.GetSelection().size(), 1u);
     EXPECT_EQ(view.GetSelection().front(), before);
+    EXPECT_TRUE(frame.close());
+}
+
+// A message of a block inside the demo's subpatch is kept with a tag; a click
+// on the tag opens the subpatch's window and selects the block there.
+TEST_F(EditorProgramTest, AConsoleTagOfABlockInsideASubpatchOpensTheSubpatchsWindowAndSelectsTheBlock)
+{
+    const std::string path = CopyOfDemo("demo_subpatch_tag.qevx");
+    Program program(s_folder->folder.Path(), s_folder->kernel, {path});
+    ASSERT_TRUE(program.started);
+    CMainFrame& frame = *program.frame;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    ASSERT_EQ(frame.GetChildFrames().size(), 1u);
+    Qev::IPatch* patch = ViewOf(*frame.GetActiveChild()).GetPatch();
+    Qev::IPatch* inner = FindSubpatchByLabel(patch, "offset");
+    ASSERT_NE(inner, nullptr);
+    ASSERT_GT(inner->GetBlocks()->GetCount(), 0);
+    Qev::IBlock* innerBlock = inner->GetBlocks()->GetAt(inner->GetBlocks()->GetCount() - 1);
+
+    CConsoleBar& consoleBar = *frame.GetConsoleBar();
+    const std::optional<ConsoleTag> tag = BlockMessage(program.app, consoleBar, innerBlock, "inner block fails\n");
+    EXPECT_TRUE(consoleBar.GetEdit().toPlainText().contains("inner block fails"));
+    ASSERT_TRUE(tag);
+    EXPECT_EQ(ClickTag(consoleBar, *tag), 0);
+    ASSERT_EQ(frame.GetChildFrames().size(), 2u);
+    CPatchView& innerView = ViewOf(*frame.GetActiveChild());
+    EXPECT_EQ(innerView.GetPatch(), inner);
+    ASSERT_EQ(innerView.GetSelection().size(), 1u);
+    EXPECT_EQ(innerView.GetSelection().front(), innerView.FindObjectView(innerBlock));
+    Shot(frame, "program_subpatch_tag");
+    // Again, with the subpatch's window open behind the root's: the same window comes back.
+    frame.ActivateFrame(ViewOf(*frame.GetChildFrames().front()));
+    innerView.DeselectAll();
+    EXPECT_EQ(ClickTag(consoleBar, *tag), 0);
+    EXPECT_EQ(frame.GetChildFrames().size(), 2u);
+    EXPECT_EQ(&ViewOf(*frame.GetActiveChild()), &innerView);
+    ASSERT_EQ(innerView.GetSelection().size(), 1u);
     EXPECT_TRUE(frame.close());
 }
 
