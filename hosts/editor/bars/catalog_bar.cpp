@@ -130,6 +130,15 @@ class CCatalogBar::CTreeCtrl final : public CTreeCtrlEx {
         });
     }
 
+    void focusInEvent(QFocusEvent* event) override
+    {
+        CTreeCtrlEx::focusInEvent(event);
+        tqc::CatchBoundary("library view activation", [this] {
+            if (m_bar.onActivate)
+                m_bar.onActivate();
+        });
+    }
+
     bool viewportEvent(QEvent* event) override
     {
         if (event->type() == QEvent::ToolTip && !m_showTips) {
@@ -164,6 +173,9 @@ class CCatalogBar::CTreeCtrl final : public CTreeCtrlEx {
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // Another application took the pointer and the keyboard: the drag is over.
+        if (event->type() == QEvent::ApplicationDeactivate && m_drag)
+            EndDrag();
         const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
         if (!key || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
             return CTreeCtrlEx::eventFilter(watched, event);

@@ -59,6 +59,8 @@ class CCatalogBar : public QWidget {
     std::function<void()> onFilterButton;
     std::function<bool()> askClearFilter;
     std::function<void(const CatalogDescription&)> onDescription;
+    // The bar became the active one (its tree took the focus).
+    std::function<void()> onActivate;
     // The canvas at a global point, given the widget there; no target where nothing is dropped.
     std::function<CatalogDropPlace(QWidget* widget, QPoint globalPoint)> dropPlaceAt;
 

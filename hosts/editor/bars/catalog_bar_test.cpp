@@ -325,6 +325,15 @@ TEST_F(CatalogBarTest, EscapeAClickOrARunningPatchEndTheDragWithoutADrop)
     EXPECT_EQ(bar.DragItem(), nullptr);
     QTest::mouseRelease(scene.Viewport(), Qt::LeftButton, {}, scene.OnCanvas({60, 60}));
 
+    // Another application taking over ends it.
+    scene.StartDrag(item);
+    ASSERT_NE(bar.DragItem(), nullptr);
+    QEvent deactivate(QEvent::ApplicationDeactivate);
+    QApplication::sendEvent(qApp, &deactivate);
+    EXPECT_EQ(bar.DragItem(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    QTest::mouseRelease(scene.Viewport(), Qt::LeftButton, {}, scene.OnCanvas({60, 60}));
+
     // Over the canvas of a running patch: "no", and the release adds nothing.
     target.running = true;
     scene.StartDrag(item);

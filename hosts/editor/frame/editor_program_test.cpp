@@ -1164,6 +1164,14 @@ TEST_F(EditorProgramTest, AClassDraggedFromTheLibraryViewOntoACanvasAddsItsBlock
     const CTQRectReal rect = added_view->GetRect();
     EXPECT_TRUE(rect.left <= 260 && 260 <= rect.right && rect.top <= 300 && 300 <= rect.bottom)
         << rect.left << "," << rect.top << " " << rect.right << "," << rect.bottom;
+    // The library view made active again (its tree takes the focus): the description page shows its selection.
+    frame.GetPropertyBar()->ShowDescriptionSource(0);
+    canvas->setFocus();
+    tree.setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(frame.GetPropertyBar()->GetDescrPage().GetModel().GetSource(), 1);
+    EXPECT_EQ(frame.GetPropertyBar()->GetDescrPage().GetTitleBox()->text().toStdString(),
+              std::string("Block: ") + item->object->GetName());
     // The drop is one step of the canvas's history.
     frame.OnCommand(ID_EDIT_UNDO);
     EXPECT_EQ(patch->GetBlocks()->GetCount(), before);

@@ -433,6 +433,11 @@ void CMainFrame::CreateSizingBars()
                     m_propertyBar->ShowDescriptionSource(1);
                 }
             };
+            // The bar made active: the description page shows the catalog's selection.
+            m_catalogBar->onActivate = [this] {
+                if (m_propertyBar)
+                    m_propertyBar->ShowDescriptionSource(1);
+            };
             bar->setWidget(m_catalogBar);
         } else if (layout.id == ID_SEARCH_BAR) {
             m_searchBar = new CSearchBar(m_host.GetSearchBarHost());
