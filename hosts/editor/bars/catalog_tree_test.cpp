@@ -135,6 +135,7 @@ TEST_F(CatalogTreeTest, TheDescriptionOfAClassAndOfAGuiObject)
 class RecordingCanvas final : public ICatalogDropTarget {
  public:
     bool AcceptsNewBlocks() const override { return !running; }
+    bool AcceptsGuiObjects() const override { return guiObjects; }
     void AddBlock(const char* catalogId, const char* classId, const char* label, double x, double y) override
     {
         calls.push_back(std::string("block ") + catalogId + " " + classId + " " + label + " " +
@@ -145,6 +146,7 @@ class RecordingCanvas final : public ICatalogDropTarget {
         calls.push_back("gui " + std::to_string(kind) + " " + std::to_string(int(x)) + "," + std::to_string(int(y)));
     }
     bool running = false;
+    bool guiObjects = true;
     std::vector<std::string> calls;
 };
 
@@ -175,6 +177,29 @@ TEST_F(CatalogTreeTest, ADropAddsTheClassOrTheObjectAndARunningPatchRefusesIt)
     EXPECT_EQ(canvas.calls, (std::vector<std::string>{"block kernel int_generator GUI Objects." +
                                                           std::string(cls->GetName()) + " 40,30",
                                                       "gui 0 5,6"}));
+    // A canvas that takes no GUI objects still takes classes.
+    canvas.guiObjects = false;
+    EXPECT_FALSE(CCatalogTree::Accepts(*tree.FindGuiObject(1), &canvas));
+    EXPECT_FALSE(CCatalogTree::Drop(*tree.FindGuiObject(1), &canvas, 5, 6));
+    EXPECT_TRUE(CCatalogTree::Accepts(block, &canvas));
+    EXPECT_EQ(canvas.calls.size(), 2u);
+}
+
+TEST_F(CatalogTreeTest, EachKindOfItemHasItsPictureAndAClassWithoutOneTheBlockPicture)
+{
+    CCatalogTree tree;
+    tree.Rebuild(Services(), Filter("(No Filter)"), nullptr);
+    EXPECT_EQ(CCatalogTree::IconBitmap(*tree.Roots().front()), kGuiFolderBitmap);
+    EXPECT_EQ(CCatalogTree::IconBitmap(*tree.FindGuiObject(0)), kLabelObjectBitmap);
+    EXPECT_EQ(CCatalogTree::IconBitmap(*tree.FindGuiObject(1)), kPatchPinObjectBitmap);
+    Walk(tree.Roots(), [&](CatalogItem& item) {
+        if (item.kind == CatalogItemKind::Library) {
+            EXPECT_EQ(CCatalogTree::IconBitmap(item), kLibraryFolderBitmap) << item.text;
+        } else if (item.kind == CatalogItemKind::BlockClass) {
+            EXPECT_EQ(CCatalogTree::IconBitmap(item), item.object->GetBitmap() ? 0u : kDefaultBlockBitmap)
+                << item.text;
+        }
+    });
 }
 
 TEST_F(CatalogTreeTest, TheExpandedBranchesAndTheFirstVisibleOneComeBackAfterARebuildAndARestart)
