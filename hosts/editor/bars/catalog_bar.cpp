@@ -57,6 +57,32 @@ QImage ClassBitmap(const Qev::IObjectClass& cls)
         .copy();
 }
 
+// An application-wide event filter that hands every event to a function (true swallows it).
+class CAppEventHook final : public QObject {
+ public:
+    explicit CAppEventHook(std::function<bool(QEvent*)> handle) : m_handle(std::move(handle)) {}
+    ~CAppEventHook() override { Remove(); }
+    void Install()
+    {
+        if (!m_installed)
+            qApp->installEventFilter(this);
+        m_installed = true;
+    }
+    void Remove()
+    {
+        if (m_installed && qApp)
+            qApp->removeEventFilter(this);
+        m_installed = false;
+    }
+
+ protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override { return m_handle(event); }
+
+ private:
+    std::function<bool(QEvent*)> m_handle;
+    bool m_installed = false;
+};
+
 QIcon TreeIcon(const QImage& bitmap)
 {
     return QIcon(QPixmap::fromImage(ConvertBitmap(bitmap, kKeyColour, kIconBackground, kIconSize, kIconSize)));
@@ -74,7 +100,8 @@ QIcon TreeIcon(const QImage& bitmap)
 // window end the drag without a drop.
 class CCatalogBar::CTreeCtrl final : public CTreeCtrlEx {
  public:
-    explicit CTreeCtrl(CCatalogBar& bar) : CTreeCtrlEx(&bar), m_bar(bar)
+    explicit CTreeCtrl(CCatalogBar& bar)
+        : CTreeCtrlEx(&bar), m_bar(bar), m_keys([this](QEvent* event) { return AppEvent(event); })
     {
         setHeaderHidden(true);
         setDragEnabled(true);
@@ -103,7 +130,7 @@ class CCatalogBar::CTreeCtrl final : public CTreeCtrlEx {
         delete m_image;
         viewport()->update();
         if (!m_eatEscapeRelease)
-            qApp->removeEventFilter(this);
+            m_keys.Remove();
     }
 
  protected:
@@ -124,7 +151,7 @@ class CCatalogBar::CTreeCtrl final : public CTreeCtrlEx {
             m_image->resize(kIconSize, kIconSize);
             QApplication::setOverrideCursor(Qt::ForbiddenCursor);
             m_eatEscapeRelease = false;
-            qApp->installEventFilter(this);
+            m_keys.Install();
             viewport()->grabMouse();
             MoveDrag(m_pointer);
         });
@@ -171,23 +198,25 @@ class CCatalogBar::CTreeCtrl final : public CTreeCtrlEx {
         }
     }
 
-    bool eventFilter(QObject* watched, QEvent* event) override
+    // What reaches the application while a drag runs: Escape ends it and goes no further.
+    bool AppEvent(QEvent* event)
     {
         // Another application took the pointer and the keyboard: the drag is over.
         if (event->type() == QEvent::ApplicationDeactivate && m_drag)
             EndDrag();
         const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
         if (!key || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
-            return CTreeCtrlEx::eventFilter(watched, event);
+            return false;
         if (event->type() == QEvent::KeyPress && m_drag) {
             m_eatEscapeRelease = true;
             EndDrag();
             return true;
         }
-        if (event->type() == QEvent::KeyRelease && m_eatEscapeRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+        if (event->type() == QEvent::KeyRelease && m_eatEscapeRelease &&
+            !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
             m_eatEscapeRelease = false;
             if (!m_drag)
-                qApp->removeEventFilter(this);
+                m_keys.Remove();
             return true;
         }
         return m_drag != nullptr;
@@ -228,6 +257,7 @@ class CCatalogBar::CTreeCtrl final : public CTreeCtrlEx {
     const CatalogItem* m_drag = nullptr;
     QPointer<QLabel> m_image;
     QPoint m_pointer;
+    CAppEventHook m_keys;
     bool m_eatEscapeRelease = false;
     bool m_showTips = false;
 };
