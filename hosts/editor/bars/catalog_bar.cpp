@@ -359,6 +359,8 @@ void CCatalogBar::RefreshTree()
 
 void CCatalogBar::Rebuild(const CatalogItem* firstVisible)
 {
+    // A running drag's item goes with the rebuild.
+    EndDrag();
     // The wait cursor and the tree's update lock end also when the kernel throws.
     struct Busy {
         QWidget& tree;
@@ -373,7 +375,6 @@ void CCatalogBar::Rebuild(const CatalogItem* firstVisible)
             QApplication::restoreOverrideCursor();
         }
     } busy(*m_tree);
-    EndDrag();
     m_model.Rebuild(*m_services, m_settings.GetCurrentFilter(), firstVisible);
     Fill();
 }

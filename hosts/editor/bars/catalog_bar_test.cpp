@@ -418,8 +418,11 @@ TEST_F(CatalogBarTest, TheIconsAreTheBarsPicturesOrTheClassesOwnAndTheTipsComeWi
     EXPECT_FALSE(hover());
     EXPECT_EQ(bar.FilterButton()->toolTip(), "");
 
-    // A rebuild leaves no wait cursor and the tree painting again.
+    // A rebuild leaves no wait cursor and the tree painting again; a drag running then ends.
+    scene.StartDrag(bar.ItemOf(own));
+    ASSERT_NE(bar.DragItem(), nullptr);
     bar.RefreshTree();
+    EXPECT_EQ(bar.DragItem(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(bar.Tree()->updatesEnabled());
 }
