@@ -436,6 +436,17 @@ bool CCatalogBar::LocateClass(const Qev::IObjectClass* cls)
         m_combo->setCurrentIndex(m_combo->findText(QString::fromUtf8(none ? none : "(No Filter)")));
         item = ItemOf(m_model.FindClass(cls));
     }
+    return SelectLocated(item);
+}
+
+bool CCatalogBar::LocateGuiObject(int index)
+{
+    // The GUI objects' folder is there under every filter.
+    return SelectLocated(ItemOf(m_model.FindGuiObject(index)));
+}
+
+bool CCatalogBar::SelectLocated(QTreeWidgetItem* item)
+{
     if (!item) {
         QApplication::beep();
         return false;

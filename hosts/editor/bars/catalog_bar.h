@@ -50,6 +50,8 @@ class CCatalogBar : public QWidget {
     // (30148) may switch to "(No Filter)" first; false (and a beep) when the
     // class stays unshown.
     bool LocateClass(const Qev::IObjectClass* cls);
+    // Selects the item of the GUI object (0 label, 1 patch pin); false (and a beep) without one.
+    bool LocateGuiObject(int index);
     // Writes the expansion to the settings store (not when Shift held the close).
     void SaveTreeState(CTQWinAppExt& app);
     // The filter button's tip and the items' tips on or off (off at first).
@@ -81,6 +83,8 @@ class CCatalogBar : public QWidget {
     class CTreeCtrl;
 
     void FilterChanged(int index);
+    // Selects, shows and focuses the located item; a beep for none.
+    bool SelectLocated(QTreeWidgetItem* item);
     void SyncExpansionToModel();
     // The model rebuilt (or first built) and shown, under the wait cursor.
     void Rebuild(const CatalogItem* firstVisible);

@@ -100,6 +100,13 @@ TEST_F(CatalogBarTest, TheTreeShowsTheCatalogsFiltersThemAndLocatesAClass)
 
     QTest::mouseClick(bar.FilterButton(), Qt::LeftButton);
     EXPECT_EQ(filterButton, 1);
+
+    // A GUI object's Locate: its item under every filter.
+    bar.FilterCombo()->setCurrentText("User Catalogs");
+    ASSERT_TRUE(bar.LocateGuiObject(1));
+    EXPECT_EQ(bar.CatalogItemOf(bar.Tree()->currentItem()), bar.Model().FindGuiObject(1));
+    EXPECT_FALSE(bar.LocateGuiObject(7));
+    bar.FilterCombo()->setCurrentText("(No Filter)");
 }
 
 TEST_F(CatalogBarTest, ANewBarShowsTheBranchesTheLastOneLeftExpanded)
@@ -168,7 +175,6 @@ TEST_F(CatalogBarTest, LocatingAClassTheFilterHidesAsksAndOnYesClearsTheFilter)
 // What the canvas of the drag tests takes and what drops added to it.
 struct CanvasState {
     bool running = false;
-    bool guiObjects = false;
     std::vector<std::string> calls;
 };
 
@@ -176,7 +182,6 @@ class RecordingCanvas final : public ICatalogDropTarget {
  public:
     explicit RecordingCanvas(CanvasState& state) : m_state(state) {}
     bool AcceptsNewBlocks() const override { return !m_state.running; }
-    bool AcceptsGuiObjects() const override { return m_state.guiObjects; }
     void AddBlock(const char* catalogId, const char* classId, const char* label, double x, double y) override
     {
         m_state.calls.push_back(std::string(catalogId) + " " + classId + " " + label + " @" + std::to_string(int(x)) +
@@ -291,7 +296,7 @@ TEST_F(CatalogBarTest, AClassDraggedOntoACanvasAddsItsBlockUnderItsPathWhereItWa
               (std::vector<std::string>{std::string("kernel int_generator GUI Objects.") + cls->GetName() + " @120,90"}));
 }
 
-TEST_F(CatalogBarTest, EscapeAClickOrARunningPatchEndTheDragWithoutADrop)
+TEST_F(CatalogBarTest, EscapeAClickOrARunningPatchEndTheDragWithoutADropAndALabelGoesWhereReleased)
 {
     DragScene scene(settings, Services());
     ASSERT_TRUE(scene.exposed);
@@ -342,16 +347,10 @@ TEST_F(CatalogBarTest, EscapeAClickOrARunningPatchEndTheDragWithoutADrop)
     QTest::mouseRelease(scene.Viewport(), Qt::LeftButton, {}, scene.OnCanvas({70, 70}));
     EXPECT_EQ(bar.DragItem(), nullptr);
 
-    // A GUI object onto a canvas that takes no GUI objects: refused the same way.
-    target.running = false;
-    scene.StartDrag(bar.ItemOf(bar.Model().FindGuiObject(0)));
-    ASSERT_NE(bar.DragItem(), nullptr);
-    QTest::mouseMove(scene.Viewport(), scene.OnCanvas({80, 80}));
-    EXPECT_EQ(DragScene::Cursor(), Qt::ForbiddenCursor);
-    QTest::mouseRelease(scene.Viewport(), Qt::LeftButton, {}, scene.OnCanvas({80, 80}));
     EXPECT_TRUE(target.calls.empty());
-    // One that takes them adds the label there.
-    target.guiObjects = true;
+
+    // A GUI object: the label where it was released.
+    target.running = false;
     scene.StartDrag(bar.ItemOf(bar.Model().FindGuiObject(0)));
     QTest::mouseMove(scene.Viewport(), scene.OnCanvas({80, 80}));
     EXPECT_EQ(DragScene::Cursor(), Qt::ArrowCursor);

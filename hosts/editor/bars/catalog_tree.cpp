@@ -298,9 +298,7 @@ unsigned CCatalogTree::IconBitmap(const CatalogItem& item)
 
 bool CCatalogTree::Accepts(const CatalogItem& item, const ICatalogDropTarget* target)
 {
-    if (!target || !CanDrag(item) || !target->AcceptsNewBlocks())
-        return false;
-    return item.kind != CatalogItemKind::GuiObject || target->AcceptsGuiObjects();
+    return target && CanDrag(item) && target->AcceptsNewBlocks();
 }
 
 bool CCatalogTree::Drop(const CatalogItem& item, ICatalogDropTarget* target, double x, double y)

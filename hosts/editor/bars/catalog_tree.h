@@ -48,8 +48,6 @@ class ICatalogDropTarget {
     virtual ~ICatalogDropTarget() = default;
     // False while the patch is initialised for running: nothing is dropped.
     virtual bool AcceptsNewBlocks() const = 0;
-    // Whether the canvas can add GUI objects (labels, patch pins) at all.
-    virtual bool AcceptsGuiObjects() const { return true; }
     virtual void AddBlock(const char* catalogId, const char* classId, const char* label, double x, double y) = 0;
     virtual void AddGuiObject(int kind, double x, double y) = 0;
 };

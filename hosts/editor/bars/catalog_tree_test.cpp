@@ -135,7 +135,6 @@ TEST_F(CatalogTreeTest, TheDescriptionOfAClassAndOfAGuiObject)
 class RecordingCanvas final : public ICatalogDropTarget {
  public:
     bool AcceptsNewBlocks() const override { return !running; }
-    bool AcceptsGuiObjects() const override { return guiObjects; }
     void AddBlock(const char* catalogId, const char* classId, const char* label, double x, double y) override
     {
         calls.push_back(std::string("block ") + catalogId + " " + classId + " " + label + " " +
@@ -146,7 +145,6 @@ class RecordingCanvas final : public ICatalogDropTarget {
         calls.push_back("gui " + std::to_string(kind) + " " + std::to_string(int(x)) + "," + std::to_string(int(y)));
     }
     bool running = false;
-    bool guiObjects = true;
     std::vector<std::string> calls;
 };
 
@@ -177,12 +175,12 @@ TEST_F(CatalogTreeTest, ADropAddsTheClassOrTheObjectAndARunningPatchRefusesIt)
     EXPECT_EQ(canvas.calls, (std::vector<std::string>{"block kernel int_generator GUI Objects." +
                                                           std::string(cls->GetName()) + " 40,30",
                                                       "gui 0 5,6"}));
-    // A canvas that takes no GUI objects still takes classes.
-    canvas.guiObjects = false;
-    EXPECT_FALSE(CCatalogTree::Accepts(*tree.FindGuiObject(1), &canvas));
-    EXPECT_FALSE(CCatalogTree::Drop(*tree.FindGuiObject(1), &canvas, 5, 6));
+    // What a drop would add is what the cursor promises.
     EXPECT_TRUE(CCatalogTree::Accepts(block, &canvas));
-    EXPECT_EQ(canvas.calls.size(), 2u);
+    EXPECT_TRUE(CCatalogTree::Accepts(*tree.FindGuiObject(1), &canvas));
+    EXPECT_FALSE(CCatalogTree::Accepts(*tree.Roots().front(), &canvas));
+    canvas.running = true;
+    EXPECT_FALSE(CCatalogTree::Accepts(block, &canvas));
 }
 
 TEST_F(CatalogTreeTest, EachKindOfItemHasItsPictureAndAClassWithoutOneTheBlockPicture)

@@ -177,6 +177,11 @@ class PatchFrameDocument final : public IFrameDocument, public IPatchViewFrame {
         if (CCatalogBar* catalogs = m_frame.GetCatalogBar())
             catalogs->LocateClass(blockClass);
     }
+    void LocateGuiObject(int index) override
+    {
+        if (CCatalogBar* catalogs = m_frame.GetCatalogBar())
+            catalogs->LocateGuiObject(index);
+    }
 
  private:
     CMainFrame& m_frame;
@@ -189,19 +194,17 @@ class PatchFrameDocument final : public IFrameDocument, public IPatchViewFrame {
     QTimer m_timers[2];
 };
 
-// A patch view as the place where a class dragged out of a bar adds a block:
-// nothing is added while its patch runs. GUI objects are not taken yet (the
-// view adds no labels or patch pins of its own).
+// A patch view as the place where a class or a GUI object dragged out of a bar
+// is added: nothing is added while its patch runs.
 class PatchViewDropTarget final : public ICatalogDropTarget {
  public:
     explicit PatchViewDropTarget(CPatchView& view) : m_view(view) {}
     bool AcceptsNewBlocks() const override { return !m_view.IsRunning(); }
-    bool AcceptsGuiObjects() const override { return false; }
     void AddBlock(const char* catalogId, const char* classId, const char* label, double x, double y) override
     {
         m_view.AddBlock(catalogId, classId, label, {x, y});
     }
-    void AddGuiObject(int /*kind*/, double /*x*/, double /*y*/) override {}
+    void AddGuiObject(int kind, double x, double y) override { m_view.AddGuiObject(kind, {x, y}); }
 
  private:
     CPatchView& m_view;

@@ -51,6 +51,7 @@
 #include "hosts/editor/tools/external_tools_dlg.h"
 #include "hosts/editor/options/options_dlg.h"
 #include "hosts/editor/views/block_view.h"
+#include "hosts/editor/views/gui_object_view.h"
 #include "hosts/editor/views/link_view.h"
 #include "hosts/editor/views/patch_view.h"
 #include "hosts/editor/widgets/draw_view_widget.h"
@@ -1094,8 +1095,8 @@ TEST_F(EditorProgramTest, TheLibraryViewShowsTheKernelsCatalogsOpensTheFiltersPa
 
 // A class dragged out of the library view onto the demo's canvas adds its
 // block there under the class's path; over a running patch the cursor says no
-// and nothing is added; the canvas takes no GUI objects yet.
-TEST_F(EditorProgramTest, AClassDraggedFromTheLibraryViewOntoACanvasAddsItsBlockButNotWhileThePatchRuns)
+// and nothing is added; a label goes where it was released.
+TEST_F(EditorProgramTest, AClassOrALabelDraggedFromTheLibraryViewOntoACanvasIsAddedThereButNotWhileThePatchRuns)
 {
     const std::string path = CopyOfDemo("library_drag.qevx");
     Program program(s_folder->folder.Path(), s_folder->kernel, {path});
@@ -1176,10 +1177,26 @@ TEST_F(EditorProgramTest, AClassDraggedFromTheLibraryViewOntoACanvasAddsItsBlock
     frame.OnCommand(ID_EDIT_UNDO);
     EXPECT_EQ(patch->GetBlocks()->GetCount(), before);
 
-    // A label: refused for now.
-    EXPECT_EQ(drag(bar->Model().FindGuiObject(0), {200, 200}), Qt::ForbiddenCursor);
+    // A label: a GUI object view over the point, no block; its Locate selects the library view's Label.
+    const std::size_t objects = view.GetObjects().size();
+    ASSERT_EQ(Count<CGuiObjectView>(view), 0u);
+    EXPECT_EQ(drag(bar->Model().FindGuiObject(0), {200, 200}), Qt::ArrowCursor);
     EXPECT_EQ(patch->GetBlocks()->GetCount(), before);
-    EXPECT_EQ(view.GetObjects().size(), static_cast<std::size_t>(before + patch->GetLinks()->GetCount()));
+    ASSERT_EQ(view.GetObjects().size(), objects + 1);
+    CGuiObjectView* label_view = nullptr;
+    for (CTQDrawObject* object : view.GetObjects())
+        if (auto* gui = dynamic_cast<CGuiObjectView*>(object))
+            label_view = gui;
+    ASSERT_NE(label_view, nullptr);
+    EXPECT_EQ(label_view->GetGuiClass().GetIndex(), 0);
+    const CTQRectReal labelRect = label_view->GetRect();
+    EXPECT_TRUE(labelRect.left <= 200 && 200 <= labelRect.right && labelRect.top <= 200 && 200 <= labelRect.bottom);
+    Shot(frame, "program_library_label");
+    tree.setCurrentItem(tree.topLevelItem(0));
+    label_view->ExecuteCommand(kCmdLocate, {200, 200}, 0, 0);
+    EXPECT_EQ(bar->CatalogItemOf(tree.currentItem()), bar->Model().FindGuiObject(0));
+    frame.OnCommand(ID_EDIT_UNDO);
+    EXPECT_EQ(view.GetObjects().size(), objects);
 
     // A running patch takes no new block.
     frame.OnCommand(ID_SYSTEM_START);
