@@ -222,6 +222,8 @@ class CTQDrawView {
     void OnEditUndo() { HistoryStep(true); }
     void OnEditRedo() { HistoryStep(false); }
     virtual void GetViewCommands(CTQDrawCommandSet& set);
+    // A command the view handles itself (one of its GetViewCommands); true when it did.
+    virtual bool OnViewCommand(int /*id*/) { return false; }
     virtual void UpdateCommand(CTQDrawCommand& command);
     virtual bool OnPropertyValueChanged(CTQProperty* property, const CTQValue& value);
     virtual void OnPropertyCheckChanged(CTQProperty* /*property*/, bool /*checked*/) {}

@@ -257,6 +257,8 @@ void CTQDrawView::RunCommandHandler(int id)
     case kCmdEditPaste: OnEditPaste(); return;
     default: break;
     }
+    if (OnViewCommand(id))
+        return;
     if (id < kCmdObjectFirst || id > kCmdObjectLast)
         return;
     const CTQDrawCommand* command = FindCommand(id);

@@ -12,6 +12,7 @@
 #include "hosts/editor/views/gui_mdi.h"
 #include "hosts/editor/views/gui_object_view.h"
 #include "hosts/editor/views/link_view.h"
+#include "hosts/editor/views/subpatch_block_view.h"
 #include "qev/ICatalog.h"
 #include "qev/IException.h"
 #include "qev/IScalarDatatypes.h"
@@ -47,11 +48,12 @@ CPatchView::~CPatchView() { Close(); }
 
 CBlockView* CPatchView::CreateObjectView(const char* classId, const char* catalogId)
 {
-    // The subpatch and subpatch pin classes get their own views with those
-    // views; until then they are plain block views.
-    if (catalogId != nullptr && std::string_view(catalogId) == "kernel")
+    if (catalogId != nullptr && std::string_view(catalogId) == "kernel") {
         if (CBlockView* generator = CreateGeneratorView(classId))
             return generator;
+        if (CBlockView* subpatch = CreateSubpatchObjectView(classId))
+            return subpatch;
+    }
     return new CBlockView();
 }
 
@@ -120,6 +122,7 @@ void CPatchView::OnInitialUpdate()
     RestoreViewState();
     UpdatePatchPinNames();
     m_loading = false;
+    LinkSubpatchBlockView();
 }
 
 void ApplyGridOptions(CTQDrawView& view, const EditorSettings& settings)
@@ -174,6 +177,12 @@ void CPatchView::Close()
         m_frame->SetViewTimer(kFlushTimer, 0);
     }
     m_queued.clear();
+    // A subpatch view leaves its layout in the inner patch and lets its block view go.
+    if (m_subpatchBlockView != nullptr) {
+        StoreViewState(nullptr);
+        m_subpatchBlockView->ClearSubpatchView();
+        m_subpatchBlockView = nullptr;
+    }
     // Links first, so that no block view deletes a link another view still holds.
     std::vector<CTQDrawObject*> objects = GetObjects();
     std::stable_partition(objects.begin(), objects.end(),

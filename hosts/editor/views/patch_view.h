@@ -27,6 +27,7 @@ class CObjectView;
 class CPatchPinView;
 class CLinkView;
 class IBlockWindowFactory;
+class CSubpatchBlockView;
 class IGeneratorControlFactory;
 struct EditorSettings;
 
@@ -62,6 +63,12 @@ enum : int {
     kCmdZoomOut = 32813,
     kCmdZoomQuarter = 32816,  // 32816-32821: 1/4, 1/2, 1, 1.5, 2, 4
 };
+
+// Commands of a subpatch view.
+enum : int { kCmdViewImportSubpatch = 41216, kCmdViewExportSubpatch = 41217 };
+// A subpatch command of a subpatch view (41216, 41217) or of a subpatch block
+// view (41316-41318), with its texts and image.
+CTQDrawCommand SubpatchCommand(int id);
 
 // Clipboard texts beyond this size are refused before the patch storage sees them.
 inline constexpr std::size_t kMaxClipboardText = std::size_t{64} << 20;
@@ -257,6 +264,19 @@ class CPatchView : public CTQDrawView,
     void OnPropertyCheckChanged(CTQProperty* property, bool checked) override;
     void OnPropertyCheckToggled(const std::string& parameter, bool exported);
 
+    // ---- Subpatches ---------------------------------------------------------------------------
+    // The subpatch block view whose inner patch this view shows; null for a top-level patch.
+    CSubpatchBlockView* GetSubpatchBlockView() const noexcept { return m_subpatchBlockView; }
+    void SetSubpatchBlockView(CSubpatchBlockView* view) noexcept { m_subpatchBlockView = view; }
+    // The first subpatch block view of the canvas whose block has exactly that label; null when none.
+    CSubpatchBlockView* FindSubpatchBlockView(const std::string& name) const;
+    // The import of a subpatch block view of this canvas, run from the posted
+    // queue (the import closes the subpatch view that asks for it).
+    void PostImportSubpatch(CSubpatchBlockView* view);
+    // A subpatch view offers Import Subpatch and Export Subpatch.
+    void GetViewCommands(CTQDrawCommandSet& set) override;
+    bool OnViewCommand(int id) override;
+
     // The display window of a block, empty when it has none.
     std::shared_ptr<Qev::block_display_window> GetDisplayWindow(const Qev::IBlock* block) const;
     Qev::block_display_manager* GetBlockDisplayManager() const noexcept { return m_displays.get(); }
@@ -284,6 +304,9 @@ class CPatchView : public CTQDrawView,
     // kernel object; null for other objects and custom objects of no known type.
     CObjectView* CreateGuiView(Qev::IObject* object);
     void AddBuilt(CTQDrawObject* object);
+    // A view of a subpatch document ties itself to the subpatch block view
+    // of its inner patch in the parent document's view.
+    void LinkSubpatchBlockView();
 
     CPatchDocument& m_document;
     CEditorKernel& m_kernel;
@@ -309,6 +332,9 @@ class CPatchView : public CTQDrawView,
     CTQPointReal m_pasteOffset{0, 0};
     std::list<std::string> m_patchPinNames;
     bool m_syncingColours = false;
+    CSubpatchBlockView* m_subpatchBlockView = nullptr;
+    CTQDrawCommand m_importSubpatch = SubpatchCommand(kCmdViewImportSubpatch);
+    CTQDrawCommand m_exportSubpatch = SubpatchCommand(kCmdViewExportSubpatch);
 };
 
 }  // namespace qev::editor
