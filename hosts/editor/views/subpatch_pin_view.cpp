@@ -23,6 +23,12 @@ int CaptionDirection(int orientation)
 
 // ---- Pin views --------------------------------------------------------------------------------
 
+CSubpatchPinView::CSubpatchPinView()
+{
+    SetKeepSize(true);
+    SetSize(kPinBoxWidth, kPinBoxHeight);
+}
+
 CSubpatchPinView::~CSubpatchPinView() { UnregisterPinInfo(); }
 
 void CSubpatchPinView::OnAttached()
@@ -114,7 +120,6 @@ void CSubpatchPinView::Draw(IDrawSurface& surface)
 
 CSubpatchParamPinView::CSubpatchParamPinView()
 {
-    SetKeepSize(true);
     // The orientation first: a turn between the axes turns the size too.
     OrientationProperty().SetValue(CTQValue(2L), nullptr);
     CTQDomainT<double> side;

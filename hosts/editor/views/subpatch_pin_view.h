@@ -16,6 +16,9 @@ inline constexpr double kSubpatchCaptionMargin = 4;
 // Below this width (orientations 1, 3) or height (2, 4) the caption takes the small font.
 inline constexpr double kSmallCaptionBelow = 30;
 inline constexpr double kSmallCaptionPixels = 8;  // 6 points
+// The input and output pin boxes start long enough for their caption along them.
+inline constexpr double kPinBoxWidth = 30;
+inline constexpr double kPinBoxHeight = 60;
 inline constexpr double kParamPinStrip = 5;
 inline constexpr double kParamPinWidth = 40;
 inline constexpr double kParamPinHeight = 20;
@@ -26,7 +29,8 @@ int CaptionDirection(int orientation);
 
 class CSubpatchPinView : public CBlockView, public Qev::CMsgSubpatchPinInfoChangedEventSinkImpl {
  public:
-    CSubpatchPinView() = default;
+    // A box of the size set (which the user may change), 30 x 60 to start.
+    CSubpatchPinView();
     ~CSubpatchPinView() override;
 
     virtual const char* GetCaption() const = 0;
