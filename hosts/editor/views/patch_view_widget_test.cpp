@@ -10,7 +10,6 @@
 #include <QTest>
 #include <QImage>
 #include <QWidget>
-#include <dlfcn.h>
 
 #include <cstdlib>
 #include <regex>
@@ -122,20 +121,13 @@ class PatchViewWidgetTest : public DocumentKernelTest {
 
     void LoadBackend()
     {
-        void* module = ::dlopen(QEV_QT_BACKEND, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-        ASSERT_NE(module, nullptr) << ::dlerror();
-        auto create = reinterpret_cast<QevWindows_CreateHostedBackendFunction>(
-            ::dlsym(module, "QevWindows_CreateHostedBackend"));
-        m_destroy = reinterpret_cast<QevWindows_DestroyBackendFunction>(::dlsym(module, "QevWindows_DestroyBackend"));
-        ASSERT_NE(create, nullptr);
         std::string error;
-        backend = create(&error);
+        backend = m_backend.Load(QEV_QT_BACKEND, error);
         ASSERT_NE(backend, nullptr) << error;
     }
     void TearDown() override
     {
-        if (backend != nullptr)
-            m_destroy(backend);
+        m_backend.Reset();
         kernel.Shutdown();
     }
 
@@ -143,7 +135,7 @@ class PatchViewWidgetTest : public DocumentKernelTest {
     static void LinkDelayToPin(Shown& shown, CPatchPinView* pin);
 
     tqc::windows::IWindowBackend* backend = nullptr;
-    QevWindows_DestroyBackendFunction m_destroy = nullptr;
+    HostedBackend m_backend;
 };
 
 // The colour of a canvas pixel as 0xRRGGBB.

@@ -23,6 +23,7 @@
 #include "hosts/editor/views/subpatch_pin_view.h"
 #include "hosts/editor/views/testing_views.h"
 #include "hosts/editor/widgets/draw_view_widget.h"
+#include "qev/IScalarDatatypes.h"
 
 namespace qev::editor {
 namespace {
@@ -66,6 +67,7 @@ class WindowFrames final : public IDocumentFrames {
     {
         auto& window = windows.emplace_back(std::make_unique<Window>(document, m_kernel, m_console));
         window->canvas.SetPostedQueue(&queue);
+        window->canvas.SetDisplayHost({backend, window->widget.viewport()});
         window->canvas.OnInitialUpdate();
         window->canvas.ShowGrid(false);
         window->canvas.SetSnapToGrid(false);
@@ -88,6 +90,8 @@ class WindowFrames final : public IDocumentFrames {
     }
 
     CTQPostedQueue queue;
+    // Where the block displays are made (none until a test loads the backend).
+    tqc::windows::IWindowBackend* backend = nullptr;
     std::vector<std::unique_ptr<Window>> windows;
 
  private:
@@ -100,6 +104,7 @@ class SubpatchWidgetTest : public DocumentKernelTest {
     static void SetUpTestSuite()
     {
         DocumentKernelTest::SetUpTestSuite();
+        s_folder->Register(QEV_FIXTURE_MODULE);
         s_folder->Register(QEV_BASE_DATATYPES_MODULE);
         s_folder->Register(QEV_BASE_MODULE);
     }
@@ -121,6 +126,7 @@ class SubpatchWidgetTest : public DocumentKernelTest {
     void TearDown() override
     {
         manager.CloseAllDocuments();
+        hosted.Reset();
         kernel.Shutdown();
     }
     static CSubpatchBlockView* SubpatchOf(CPatchView& canvas, const char* label)
@@ -174,6 +180,7 @@ class SubpatchWidgetTest : public DocumentKernelTest {
 
     std::string demo;
     std::deque<std::string> answers;
+    HostedBackend hosted;
     WindowFrames frames{kernel, console};
     CPatchDocManager manager{services};
 };
@@ -302,6 +309,47 @@ TEST_F(SubpatchWidgetTest, ASubpatchIsEditedInItsWindowExportedImportedIntoAnoth
         ASSERT_NE(pin, nullptr) << label;
         ExpectPinBox(pinsAgain, *pin);
     }
+}
+
+}  // namespace
+}  // namespace qev::editor
+
+namespace qev::editor {
+namespace {
+
+TEST_F(SubpatchWidgetTest, ARunDocksTheDisplaysOfAnOpenSubpatchViewAndTheStopClosesThem)
+{
+    std::string error;
+    frames.backend = hosted.Load(QEV_QT_BACKEND, error);
+    ASSERT_NE(frames.backend, nullptr) << error;
+    CPatchDocument* root = manager.OpenDocumentFile(demo);
+    ASSERT_NE(root, nullptr) << view.text;
+    CPatchView& canvas = frames.Of(root)->canvas;
+    CSubpatchBlockView* offset = SubpatchOf(canvas, "offset");
+    CPatchView* inner = offset->OpenSubpatchView();
+    ASSERT_NE(inner, nullptr);
+    auto* display = inner->AddBlock("window_fixture", "solid_display", "display", {160, 160});
+    ASSERT_NE(display, nullptr) << view.text;
+    Qev::counted_ref<Qev::IDatatype> docked(kernel.GetServices()->CreateDatatype("kernel", "bool"));
+    dynamic_cast<Qev::IBool&>(*docked.get()).SetValue(true);
+    inner->GetPatch()->SetBlockParameterValue(display->KernelBlock(), "kernel::window_docked", docked.get());
+
+    root->OnSystemStart();
+    ASSERT_TRUE(root->IsRunning()) << view.text;
+    // The holding view's displays brought the subpatch view's with them.
+    Qev::block_display_manager* displays = inner->GetBlockDisplayManager();
+    ASSERT_NE(displays, nullptr);
+    ASSERT_EQ(displays->GetWindows().size(), 1u);
+    EXPECT_TRUE(displays->GetWindows().front()->IsDocked());
+    EXPECT_TRUE(display->HasDisplay());
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+    KeepPicture(frames.Of(&inner->GetDocument())->widget.grab().toImage(), "subpatch_running.png");
+
+    root->OnSystemStop();
+    EXPECT_EQ(inner->GetBlockDisplayManager(), nullptr);
+    EXPECT_FALSE(display->HasDisplay());
+    EXPECT_EQ(view.text.find("ERR> "), std::string::npos) << view.text;
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include "common/windows/window_backend.h"
 #include "hosts/editor/core/patch_document.h"
 #include "hosts/editor/canvas/canvas_test_support.h"
 #include "hosts/editor/core/testing_document.h"
@@ -29,6 +31,45 @@ class DocumentKernelTest : public EditorKernelTest {
     DocumentServices services{kernel, console, settings, lock, [](const std::function<void()>& call) { call(); },
                               nullptr};
     std::string path;
+};
+
+// The toolkit's window backend in its hosted mode (the test owns the
+// application object), loaded from its module; destroyed with this.
+class HostedBackend {
+ public:
+    HostedBackend() = default;
+    HostedBackend(const HostedBackend&) = delete;
+    HostedBackend& operator=(const HostedBackend&) = delete;
+    ~HostedBackend() { Reset(); }
+    void Reset()
+    {
+        if (m_backend != nullptr)
+            m_destroy(m_backend);
+        m_backend = nullptr;
+    }
+    // Null with the failure in `error`.
+    tqc::windows::IWindowBackend* Load(const char* module, std::string& error)
+    {
+        void* handle = ::dlopen(module, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        if (handle == nullptr) {
+            error = ::dlerror();
+            return nullptr;
+        }
+        auto create = reinterpret_cast<QevWindows_CreateHostedBackendFunction>(
+            ::dlsym(handle, "QevWindows_CreateHostedBackend"));
+        m_destroy = reinterpret_cast<QevWindows_DestroyBackendFunction>(::dlsym(handle, "QevWindows_DestroyBackend"));
+        if (create == nullptr || m_destroy == nullptr) {
+            error = "no backend entry points";
+            return nullptr;
+        }
+        m_backend = create(&error);
+        return m_backend;
+    }
+    tqc::windows::IWindowBackend* Get() const noexcept { return m_backend; }
+
+ private:
+    tqc::windows::IWindowBackend* m_backend = nullptr;
+    QevWindows_DestroyBackendFunction m_destroy = nullptr;
 };
 
 // The main frame as the view sees it.
