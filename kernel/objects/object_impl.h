@@ -42,7 +42,10 @@ public:
     const IKernelServices* GetKernelServices() const override { return m_services; }
 
     C* GetObjectClass() const { return m_class; }
-    TIME GetObjectAbortTimeout() const { return m_abortTimeout; }
+    // The kernel property "kernel"/"abort_timeout", read at construction (an
+    // object cannot be made while it cannot be read) and again when asked: no
+    // object keeps a copy, nothing in the kernel acts on it.
+    TIME GetObjectAbortTimeout() const { return GetAbortTimeout(m_services); }
 
 private:
     void InitFromContext(const OBJECT_CREATIONCTX* context)
@@ -56,14 +59,13 @@ private:
         m_instanceID = context->instanceID;
         m_class = context->objectClass ? CheckCastResult(dynamic_cast<C*>(context->objectClass)) : nullptr;
         m_services = context->kernelServices;
-        m_abortTimeout = GetAbortTimeout(m_services);
+        static_cast<void>(GetAbortTimeout(m_services));
         CountModuleObject(1);
     }
 
     IKernelServices* m_services = nullptr;
     INST_ID m_instanceID = 0;
     C* m_class = nullptr;
-    TIME m_abortTimeout = 0;
 };
 
 // Base of objects whose class is a signed class (blocks, clocks, datatypes,

@@ -1,9 +1,11 @@
 #pragma once
 // Named property sets of an object. A typed setter makes the set and the
 // property when they are missing; the getters expect both to exist. The sets
-// guard their own contents; the vector of sets is not guarded.
+// guard their own contents; the vector of sets is not guarded. Most objects
+// (pins above all) never have a set: the vector is made with the first.
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -26,16 +28,18 @@ public:
         if (HasPropertySet(setName))
             return;
         try {
-            m_sets.reserve(m_sets.size() + 1);
+            if (!m_sets)
+                m_sets = std::make_unique<Sets>();
+            m_sets->reserve(m_sets->size() + 1);
             IPropertyCollection* set = new CPropertyCollectionImpl(setName);
             set->AddRef();
-            m_sets.push_back(set);
+            m_sets->push_back(set);
         } catch (const std::bad_alloc&) {
             throw CLogicExceptionImpl("Out of memory.\n");
         }
     }
 
-    std::int32_t GetPropertySetCount() const override { return static_cast<std::int32_t>(m_sets.size()); }
+    std::int32_t GetPropertySetCount() const override { return static_cast<std::int32_t>(SetsOrNone().size()); }
 
     IPropertyCollection* GetPropertySet(const char* setName) override
     {
@@ -46,7 +50,7 @@ public:
     {
         if (index < 0 || index >= GetPropertySetCount())
             throw CLogicExceptionImpl("Property set index is out of range.\n");
-        return m_sets[static_cast<std::size_t>(index)];
+        return (*m_sets)[static_cast<std::size_t>(index)];
     }
 
     bool HasPropertySet(const char* setName) const override { return Search(setName) >= 0; }
@@ -54,7 +58,7 @@ public:
     bool HasProperty(const char* setName, const char* name) const override
     {
         const std::int32_t index = Search(setName);
-        return index >= 0 && m_sets[static_cast<std::size_t>(index)]->Contains(name);
+        return index >= 0 && (*m_sets)[static_cast<std::size_t>(index)]->Contains(name);
     }
 
     std::int32_t GetPropertyValueAsText(const char* setName, const char* name, char* buffer,
@@ -171,17 +175,18 @@ public:
 
     void ReleasePropertySets()
     {
-        std::vector<IPropertyCollection*> sets;
-        sets.swap(m_sets);
-        for (IPropertyCollection* set : sets)
-            set->Release();
+        const std::unique_ptr<Sets> sets = std::move(m_sets);
+        if (sets)
+            for (IPropertyCollection* set : *sets)
+                set->Release();
     }
 
 private:
     std::int32_t Search(const char* setName) const
     {
-        for (std::size_t i = 0; i < m_sets.size(); ++i)
-            if (detail::SameID(m_sets[i]->GetName(), setName))
+        const Sets& sets = SetsOrNone();
+        for (std::size_t i = 0; i < sets.size(); ++i)
+            if (detail::SameID(sets[i]->GetName(), setName))
                 return static_cast<std::int32_t>(i);
         return -1;
     }
@@ -199,7 +204,15 @@ private:
         return GetOrAddProperty(SetForWriting(setName), name, type);
     }
 
-    std::vector<IPropertyCollection*> m_sets;
+    using Sets = std::vector<IPropertyCollection*>;
+
+    const Sets& SetsOrNone() const
+    {
+        static const Sets none;
+        return m_sets ? *m_sets : none;
+    }
+
+    std::unique_ptr<Sets> m_sets;
 };
 
 }  // namespace Qev
