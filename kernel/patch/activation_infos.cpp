@@ -246,7 +246,7 @@ std::int32_t CEventIDCollectionImpl::IndexOf(const char* catalogID, const char* 
 }
 
 CEventBasedActivationInfoImpl::CEventBasedActivationInfoImpl(CBlockSchedulingInfoImpl* owner)
-    : m_owner(owner), m_eventIDs(new CEventIDCollectionImpl)
+    : m_owner(owner)
 {
 }
 
@@ -256,7 +256,7 @@ void CEventBasedActivationInfoImpl::AddKernelEvent(const char* catalogID, const 
     if (m_kernelEvents & bit)
         return;
     counted<IEventID> id(new CEventIDImpl(catalogID, eventID));
-    m_eventIDs->Add(id.get());
+    EventIDs().Add(id.get());
     m_kernelEvents |= bit;
     if (ISchedulingEngine* engine = m_owner->GetEngine())
         engine->NoteActivationChange(m_owner);
@@ -268,7 +268,8 @@ void CEventBasedActivationInfoImpl::RemoveKernelEvent(const char* catalogID, con
     if (!(m_kernelEvents & bit))
         return;
     m_kernelEvents &= ~bit;
-    m_eventIDs->RemoveAt(m_eventIDs->IndexOf(catalogID, eventID));
+    CEventIDCollectionImpl& ids = EventIDs();
+    ids.RemoveAt(ids.IndexOf(catalogID, eventID));
     if (ISchedulingEngine* engine = m_owner->GetEngine())
         engine->NoteActivationChange(m_owner);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/objects/collection_impl.h"
+#include "kernel/objects/made_on_first_use.h"
 #include "kernel/patch/counted.h"
 #include "kernel/patch/pass_kinds.h"
 #include "qev/IBlockSchedulingInfo.h"
@@ -116,7 +117,7 @@ public:
 
     void AddKernelEvent(const char* catalogID, const char* eventID) override;
     void RemoveKernelEvent(const char* catalogID, const char* eventID) override;
-    IEventIDCollection* GetEventIDs() override { return m_eventIDs.get(); }
+    IEventIDCollection* GetEventIDs() override { return &EventIDs(); }
     void SetInputActivation(const char* inputID, bool add) override;
     bool IsInputActivation(const char* inputID) const override;
 
@@ -130,11 +131,17 @@ public:
     std::size_t KernelEventCount() const;
 
 private:
+    CEventIDCollectionImpl& EventIDs() const
+    {
+        return *m_eventIDs.get([] { return new CEventIDCollectionImpl; });
+    }
+
     CBlockSchedulingInfoImpl* m_owner;
     std::uint32_t m_kernelEvents = 0;  // one bit per kind
     std::set<std::string> m_inputIDs;
     std::vector<CBlockInputPinImpl*> m_pins;
-    counted<CEventIDCollectionImpl> m_eventIDs;
+    // Made when first asked for or added to: few blocks listen to kernel events.
+    detail::made_on_first_use<CEventIDCollectionImpl> m_eventIDs;
 };
 
 class COnRequestActivationInfoImpl;

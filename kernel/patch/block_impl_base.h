@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "kernel/objects/exception_impl.h"
+#include "kernel/objects/made_on_first_use.h"
 #include "kernel/objects/module_bitmaps.h"
 #include "kernel/objects/module_shutdown.h"
 #include "kernel/objects/object_impl.h"
@@ -236,16 +237,18 @@ public:
         const bool hadTexts = m_hasTexts.load(std::memory_order_acquire);
         if (hadTexts) {
             // The texts of the last execution become the previous ones.
-            const std::lock_guard lock(m_textsMutex);
-            m_previousTexts.clear();
-            m_previousTexts.swap(m_currentTexts);
+            RepeatFilter& texts = *m_texts.made();
+            const std::lock_guard lock(texts.lock);
+            texts.previous.clear();
+            texts.previous.swap(texts.current);
         }
         const bool result =
             RunGuarded(log, "Execute", block_detail::kTraceExecute, true, [this] { return OnExecute(); });
         if (hadTexts || m_hasTexts.load(std::memory_order_acquire)) {
-            const std::lock_guard lock(m_textsMutex);
-            m_previousTexts.clear();
-            m_hasTexts.store(!m_currentTexts.empty(), std::memory_order_release);
+            RepeatFilter& texts = *m_texts.made();
+            const std::lock_guard lock(texts.lock);
+            texts.previous.clear();
+            m_hasTexts.store(!texts.current.empty(), std::memory_order_release);
         }
         return result;
     }
@@ -453,19 +456,23 @@ public:
     void NotifyCriticalError(const char* format, ...) QEV_PRINTF_FORMAT(2, 3);
     void ResetNotifiedMessages()
     {
-        const std::lock_guard lock(m_textsMutex);
-        m_currentTexts.clear();
-        m_previousTexts.clear();
+        RepeatFilter* texts = m_texts.made();
+        if (!texts)
+            return;
+        const std::lock_guard lock(texts->lock);
+        texts->current.clear();
+        texts->previous.clear();
     }
     // Switches the repeat filter; a change of setting forgets the texts posted
     // so far.
     void EnableRepeatFilter(bool enable)
     {
-        const std::lock_guard lock(m_textsMutex);
+        RepeatFilter& texts = m_texts.get();
+        const std::lock_guard lock(texts.lock);
         if (m_messageFilter == enable)
             return;
-        m_currentTexts.clear();
-        m_previousTexts.clear();
+        texts.current.clear();
+        texts.previous.clear();
         m_messageFilter = enable;
     }
     void EnableMessageFilter() { EnableRepeatFilter(true); }
@@ -678,12 +685,17 @@ private:
     IEventDispatcher* m_dispatcher = nullptr;
     IEventSource* m_eventSourceParent = nullptr;
     // The repeat filter and its two text sets: the engine's threads and the
-    // threads of device blocks post through them at the same time.
-    mutable std::mutex m_textsMutex;
+    // threads of device blocks post through them at the same time. Made with
+    // the first text a block posts (or a change of the filter's setting); most
+    // blocks post none.
+    struct RepeatFilter {
+        std::mutex lock;
+        std::set<std::string> current;
+        std::set<std::string> previous;
+    };
+    detail::owned_on_first_use<RepeatFilter> m_texts;
     std::atomic<bool> m_hasTexts{false};  // set under the lock when a text is kept
-    bool m_messageFilter = true;
-    std::set<std::string> m_currentTexts;
-    std::set<std::string> m_previousTexts;
+    bool m_messageFilter = true;  // under the filter's lock
     // The log level's typed view (see GetLogLevel); the datatype is held so that
     // its address cannot be taken by another object while it is viewed. The
     // signature makes its log level parameter once, so the parameter is kept
@@ -1033,15 +1045,16 @@ void CBlockImplBase<I>::NotifyMessage(std::int32_t level, const char* text)
     try {
         const std::string message = text ? text : "";
         {
-            const std::lock_guard lock(m_textsMutex);
+            RepeatFilter& texts = m_texts.get();
+            const std::lock_guard lock(texts.lock);
             if (m_messageFilter) {
                 // A text of the previous execution stays quiet while it repeats.
                 m_hasTexts.store(true, std::memory_order_release);
-                if (m_previousTexts.count(message)) {
-                    m_currentTexts.insert(message);
+                if (texts.previous.count(message)) {
+                    texts.current.insert(message);
                     return;
                 }
-                if (!m_currentTexts.insert(message).second)
+                if (!texts.current.insert(message).second)
                     return;
             }
         }

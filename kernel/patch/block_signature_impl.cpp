@@ -162,13 +162,31 @@ void CBlockSignatureImpl::CreateStandardParameter(StandardParameter parameter, c
         throw CLogicExceptionImpl("Invalid default value of parameter %s.\n", definition.id);
 
     // A display parameter made again replaces its earlier signature in place.
-    counted<IParameterPinSignature>& member = m_members[static_cast<std::size_t>(parameter)];
+    counted<IParameterPinSignature>& member = Slot(parameter);
     const std::int32_t index = member ? m_kernelParameters->Find(definition.id) : -1;
     if (index >= 0)
         m_kernelParameters->SetAt(index, signature.get());
     else
         m_kernelParameters->Add(signature.get());
     member.reset(signature.get());
+}
+
+IParameterPinSignature* CBlockSignatureImpl::Member(StandardParameter parameter) const
+{
+    const auto index = static_cast<std::size_t>(parameter);
+    if (index < kRunTimeCount)
+        return m_members[index].get();
+    return m_displayMembers ? (*m_displayMembers)[index - kRunTimeCount].get() : nullptr;
+}
+
+counted<IParameterPinSignature>& CBlockSignatureImpl::Slot(StandardParameter parameter)
+{
+    const auto index = static_cast<std::size_t>(parameter);
+    if (index < kRunTimeCount)
+        return m_members[index];
+    if (!m_displayMembers)
+        m_displayMembers = std::make_unique<DisplayMembers>();
+    return (*m_displayMembers)[index - kRunTimeCount];
 }
 
 void CBlockSignatureImpl::CreateDisplayParameters()
@@ -484,7 +502,7 @@ IParameterPinSignature* CBlockSignatureImpl::GetParameter(const char* id)
     const char* wanted = TextOrEmpty(id);
     for (std::size_t i = 0; i < std::size(kStandard); ++i)
         if (std::strcmp(kStandard[i].id, wanted) == 0)
-            return m_members[i].get();
+            return Member(static_cast<StandardParameter>(i));
     return m_parameters->GetItem(wanted);
 }
 

@@ -4,6 +4,7 @@
 // display blocks.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "kernel/objects/object_impl.h"
@@ -140,10 +141,10 @@ public:
 private:
     using Parameters = CPinSignatureCollectionImpl<IParameterPinSignature>;
 
-    IParameterPinSignature* Member(StandardParameter parameter) const
-    {
-        return m_members[static_cast<std::size_t>(parameter)].get();
-    }
+    IParameterPinSignature* Member(StandardParameter parameter) const;
+    // The slot of a standard or display parameter (the display slots are made
+    // with the first display parameter).
+    counted<IParameterPinSignature>& Slot(StandardParameter parameter);
     IObjectClass* ResolveClass(const char* catalogID, const char* classID, bool defaultToGeneric) const;
     void CreateStandardParameter(StandardParameter parameter, const std::string& defaultText);
     void CreateDisplayParameters();
@@ -168,7 +169,13 @@ private:
     counted<CPinSignatureCollectionImpl<IOutputPinSignature>> m_outputs;
     counted<Parameters> m_parameters;
     counted<Parameters> m_kernelParameters;
-    std::array<counted<IParameterPinSignature>, static_cast<std::size_t>(StandardParameter::Count)> m_members;
+    // The five parameters of every block, then the display parameters of
+    // display blocks only.
+    static constexpr std::size_t kRunTimeCount = static_cast<std::size_t>(StandardParameter::WindowTitle);
+    using DisplayMembers =
+        std::array<counted<IParameterPinSignature>, static_cast<std::size_t>(StandardParameter::Count) - kRunTimeCount>;
+    std::array<counted<IParameterPinSignature>, kRunTimeCount> m_members;
+    std::unique_ptr<DisplayMembers> m_displayMembers;
     counted<CBlockSyncInPinSignatureImpl> m_syncIn;
     counted<CBlockSyncOutPinSignatureImpl> m_syncOut;
     // Keeps the latest removed pin signature alive, so that the pointer that a

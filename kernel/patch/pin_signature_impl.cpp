@@ -84,18 +84,24 @@ void CInputPinSignatureImpl::UpdateCopyPolicy()
 
 void CInputPinSignatureImpl::SetValueListener(ValueListener listener)
 {
-    std::lock_guard<std::mutex> lock(m_listenerLock);
+    if (!listener && !m_listener.made())
+        return;
+    Listener& state = m_listener.get();
+    std::lock_guard<std::mutex> lock(state.lock);
     m_hasListener.store(static_cast<bool>(listener), std::memory_order_release);
-    m_listener = std::move(listener);
+    state.function = std::move(listener);
 }
 
 // The listener runs outside the lock, so that it may replace itself.
 void CInputPinSignatureImpl::NotifyValueListener(IDatatype* value)
 {
+    Listener* state = m_listener.made();
+    if (!state)
+        return;
     ValueListener listener;
     {
-        std::lock_guard<std::mutex> lock(m_listenerLock);
-        listener = m_listener;
+        std::lock_guard<std::mutex> lock(state->lock);
+        listener = state->function;
     }
     if (listener)
         listener(this, value);
@@ -147,26 +153,31 @@ void COutputPinSignatureImpl::CreateDatatype(const char* catalogID, const char* 
 COutputPinSignatureImpl::ListenerHandle COutputPinSignatureImpl::AddValueListener(ValueListener listener)
 {
     auto handle = std::make_shared<ValueListener>(std::move(listener));
-    std::lock_guard<std::recursive_mutex> guard(m_listenerLock);
-    m_listeners.push_back(handle);
-    m_listenerCount.store(m_listeners.size(), std::memory_order_release);
+    Listeners& listeners = m_listeners.get();
+    std::lock_guard<std::recursive_mutex> guard(listeners.lock);
+    listeners.list.push_back(handle);
+    m_listenerCount.store(listeners.list.size(), std::memory_order_release);
     return handle;
 }
 
 void COutputPinSignatureImpl::RemoveValueListener(const ListenerHandle& handle)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_listenerLock);
-    m_listeners.remove(handle);
-    m_listenerCount.store(m_listeners.size(), std::memory_order_release);
+    Listeners* listeners = m_listeners.made();
+    if (!listeners)
+        return;
+    std::lock_guard<std::recursive_mutex> guard(listeners->lock);
+    listeners->list.remove(handle);
+    m_listenerCount.store(listeners->list.size(), std::memory_order_release);
 }
 
 void COutputPinSignatureImpl::NotifyValueListeners(TIME time)
 {
     if (m_listenerCount.load(std::memory_order_acquire) == 0)
         return;
-    std::lock_guard<std::recursive_mutex> guard(m_listenerLock);
+    Listeners& listeners = *m_listeners.made();
+    std::lock_guard<std::recursive_mutex> guard(listeners.lock);
     counted<IDatatype> value(GetDatatype());
-    for (const ListenerHandle& listener : m_listeners)
+    for (const ListenerHandle& listener : listeners.list)
         (*listener)(value.get(), time);
 }
 
@@ -220,8 +231,10 @@ void CParameterPinSignatureImpl::CreateDomain(const char* catalogID, const char*
 {
     if (m_domain)
         throw CLogicExceptionImpl("Pin already has a domain.\n");
-    if (!m_domain.Create(GetServices(), catalogID, classID))
+    counted<IDatatypeDomain> domain(CDatatypeDomainFactory<IDatatypeDomain>::Create(GetServices(), catalogID, classID));
+    if (!domain)
         throw MessageException(patch_messages::kDatatypeClassNotFound);
+    m_domain = std::move(domain);
 }
 
 CBlockParameterPinImpl* CParameterPinSignatureImpl::CreatePin() const

@@ -174,8 +174,12 @@ private:
     counted<IDatatype> m_inputCopy;
     bool m_copyNeeded = false;
     std::int32_t m_inputTag = 0;
-    std::mutex m_listenerLock;
-    ValueListener m_listener;
+    // Made with the first listener: most inputs never have one.
+    struct Listener {
+        std::mutex lock;
+        ValueListener function;
+    };
+    detail::owned_on_first_use<Listener> m_listener;
     std::atomic<bool> m_hasListener{false};  // read without the lock on every delivery
     ResolvedDatatype m_resolved;
 };
@@ -212,8 +216,12 @@ private:
 
     tqc::shared_text m_inPlaceID;
     tqc::shared_text m_inheritedID;
-    std::recursive_mutex m_listenerLock;
-    std::list<ListenerHandle> m_listeners;
+    // Made with the first listener: most outputs never have one.
+    struct Listeners {
+        std::recursive_mutex lock;
+        std::list<ListenerHandle> list;
+    };
+    detail::owned_on_first_use<Listeners> m_listeners;
     // The size of the list, read without the lock: most outputs have no
     // listener, and every execution of their block notifies them.
     std::atomic<std::size_t> m_listenerCount{0};
@@ -230,8 +238,8 @@ public:
     CParameterPinSignatureImpl(IObjectClass* datatypeClass, CBlockParameterPinImpl* pin, IKernelServices* services,
                                IBlock* block, const char* id, const char* name, const char* description);
 
-    IDatatypeDomain* GetDomain() override { return m_domain.Get(); }
-    const IDatatypeDomain* GetDomain() const override { return m_domain.Get(); }
+    IDatatypeDomain* GetDomain() override { return m_domain.get(); }
+    const IDatatypeDomain* GetDomain() const override { return m_domain.get(); }
     void SetEnabled(bool enabled) override { m_enabled = enabled; }
     bool IsEnabled() const override { return m_enabled; }
     void SetDesignTime(bool designTime) override { m_designTime = designTime; }
@@ -259,13 +267,13 @@ private:
     // The kernel-wide default of remove duplicates, read from the kernel's
     // property when first needed (-1 until then): most parameters never ask.
     mutable std::atomic<std::int8_t> m_kernelRemoveDuplicates{-1};
-    CSmartPtr<IDatatypeDomain, CDatatypeDomainFactory<IDatatypeDomain>> m_domain;
     bool m_enabled = true;
     bool m_designTime = true;
     bool m_runTime = true;
     bool m_designTimeInitInfo = true;
     bool m_runTimeInitInfo = false;
     std::int32_t m_removeDuplicatesMode = 0;
+    counted<IDatatypeDomain> m_domain;
 };
 
 class CBlockSyncInPinSignatureImpl : public CBlockPinSignatureImpl<ISyncInPinSignature, CBlockSyncInPinImpl> {

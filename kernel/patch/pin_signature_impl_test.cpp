@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
 #include "kernel/patch/block_signature_impl.h"
 #include "kernel/patch/scheduling_info_impl.h"
 #include "kernel/patch/testing/fake_engine.h"
@@ -196,6 +201,43 @@ TEST_F(PinSignatureTest, ValueListenersAreCalledInOrderUntilRemoved)
     output->RemoveValueListener(first);
     output->NotifyValueListeners(20);
     EXPECT_EQ(calls, (std::vector<std::string>{"first 7 10", "second 10", "second 20"}));
+}
+
+// The listener state of a pin is made with its first listener: listeners added
+// from several threads at once all land, and a pin that never had one is
+// notified and cleared without effect.
+TEST_F(PinSignatureTest, FirstListenersAddedFromManyThreadsAllLand)
+{
+    auto block = MakeBlock();
+    block->Signature().AddOutput("o", "kernel", "int", nullptr, nullptr, 0);
+    IInputPinSignature* in = block->Signature().AddInput("in", "kernel", "int", true, false, 0);
+    auto* output = dynamic_cast<COutputPinSignatureImpl*>(block->Signature().GetOutputs()->GetItem("o"));
+    auto* input = dynamic_cast<CInputPinSignatureImpl*>(in);
+    output->CreateDatatype("kernel", "int");
+    output->NotifyValueListeners(5);
+    output->RemoveValueListener(std::make_shared<COutputPinSignatureImpl::ValueListener>());
+    input->NotifyValueListener(output->GetDatatype());
+    input->SetValueListener({});
+    EXPECT_FALSE(input->HasValueListener());
+
+    constexpr int kThreads = 8;
+    std::atomic<int> outputCalls{0};
+    std::atomic<int> inputCalls{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&] {
+            output->AddValueListener([&](IDatatype*, TIME) { ++outputCalls; });
+            input->SetValueListener([&](IInputPinSignature*, IDatatype*) { ++inputCalls; });
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    output->NotifyValueListeners(10);
+    EXPECT_EQ(outputCalls.load(), kThreads);
+    ASSERT_TRUE(input->HasValueListener());
+    input->NotifyValueListener(output->GetDatatype());
+    EXPECT_EQ(inputCalls.load(), 1);
+    input->SetValueListener({});
+    EXPECT_FALSE(input->HasValueListener());
 }
 
 TEST_F(PinSignatureTest, InputCopyIsKeptUnlessOneActivatingInputDrivesTheBlock)

@@ -44,10 +44,7 @@ IPatchModelEvents* EventsOf(IKernelServices* services)
 CBlockSchedulingInfoImpl::CBlockSchedulingInfoImpl(IKernelServices* services, IBlock* block)
     : m_block(block),
       m_services(services),
-      m_timeInfo(new CTimeBasedActivationInfoImpl(this)),
       m_eventInfo(new CEventBasedActivationInfoImpl(this)),
-      m_requestInfo(new COnRequestActivationInfoImpl(this)),
-      m_predicateInfo(new COnPredicateActivationInfoImpl),
       m_isSubpatch(dynamic_cast<ISubpatchBlock*>(block) != nullptr)
 {
     if (IBlockSignatureOperations* signature = SignatureOf(block)) {
@@ -60,7 +57,11 @@ CBlockSchedulingInfoImpl::CBlockSchedulingInfoImpl(IKernelServices* services, IB
     m_effectiveSyncInMode = m_syncInMode;
 }
 
-CBlockSchedulingInfoImpl::~CBlockSchedulingInfoImpl() { m_requestInfo->SetRequest(nullptr); }
+CBlockSchedulingInfoImpl::~CBlockSchedulingInfoImpl()
+{
+    if (COnRequestActivationInfoImpl* request = m_requestInfo.made())
+        request->SetRequest(nullptr);
+}
 
 void CBlockSchedulingInfoImpl::NoteActivationChange()
 {
@@ -79,7 +80,7 @@ void CBlockSchedulingInfoImpl::SetTimeBasedActivation(bool on)
     if (on == m_timeBased)
         return;
     m_timeBased = on;
-    m_timeInfo->Reset(on && IsAttached());
+    TimeInfo().Reset(on && IsAttached());
     NoteActivationChange();
 }
 
@@ -97,13 +98,14 @@ void CBlockSchedulingInfoImpl::SetOnRequestActivation(bool on)
     if (on == m_onRequest)
         return;
     m_onRequest = on;
+    COnRequestActivationInfoImpl& request = RequestInfo();
     if (on) {
-        m_requestInfo->SetRequest(new CBlockActivationRequestImpl(m_requestInfo.get()));
-        m_requestInfo->RegisterEventHandle();
+        request.SetRequest(new CBlockActivationRequestImpl(&request));
+        request.RegisterEventHandle();
     } else {
         // A handle of a kind that is off no longer wakes the block.
-        m_requestInfo->SetRequest(nullptr);
-        m_requestInfo->UnregisterEventHandle();
+        request.SetRequest(nullptr);
+        request.UnregisterEventHandle();
     }
     NoteActivationChange();
 }
@@ -112,6 +114,8 @@ void CBlockSchedulingInfoImpl::SetOnPredicateActivation(bool on)
 {
     if (on == m_onPredicate)
         return;
+    if (on)
+        PredicateInfo();  // made here, not in the activation test of a pass
     m_onPredicate = on;
     NoteActivationChange();
 }
@@ -120,7 +124,7 @@ ITimeBasedActivationInfo* CBlockSchedulingInfoImpl::GetTimeBasedActivationInfo()
 {
     if (!m_timeBased)
         throw MessageException(patch_messages::kNotTimeBased);
-    return m_timeInfo.get();
+    return &TimeInfo();
 }
 
 const ITimeBasedActivationInfo* CBlockSchedulingInfoImpl::GetTimeBasedActivationInfo() const
@@ -144,7 +148,7 @@ IOnRequestActivationInfo* CBlockSchedulingInfoImpl::GetOnRequestActivationInfo()
 {
     if (!m_onRequest)
         throw MessageException(patch_messages::kNotOnRequest);
-    return m_requestInfo.get();
+    return &RequestInfo();
 }
 
 const IOnRequestActivationInfo* CBlockSchedulingInfoImpl::GetOnRequestActivationInfo() const
@@ -156,7 +160,7 @@ IOnPredicateActivationInfo* CBlockSchedulingInfoImpl::GetOnPredicateActivationIn
 {
     if (!m_onPredicate)
         throw MessageException(patch_messages::kNotOnPredicate);
-    return m_predicateInfo.get();
+    return &PredicateInfo();
 }
 
 const IOnPredicateActivationInfo* CBlockSchedulingInfoImpl::GetOnPredicateActivationInfo() const
@@ -198,11 +202,13 @@ void CBlockSchedulingInfoImpl::AttachEngine(ISchedulingEngine* engine)
     if (!engine) {
         m_engine.store(nullptr, std::memory_order_release);
         m_syncInPin = nullptr;
-        m_timeInfo->Reset(false);
+        if (CTimeBasedActivationInfoImpl* time = m_timeInfo.made())
+            time->Reset(false);
         m_eventInfo->Reset();
         m_effectiveSyncInMode = m_syncInMode;
         // Last: the block is detached whatever the event monitor answers.
-        m_requestInfo->UnregisterEventHandle();
+        if (COnRequestActivationInfoImpl* request = m_requestInfo.made())
+            request->UnregisterEventHandle();
         m_engineReference.reset();
         return;
     }
@@ -219,11 +225,11 @@ void CBlockSchedulingInfoImpl::AttachEngine(ISchedulingEngine* engine)
     if (m_syncInPin)
         m_syncInPin->SetChanged(false);
     if (m_timeBased)
-        m_timeInfo->Reset(true);
+        TimeInfo().Reset(true);
     if (m_eventBased)
         m_eventInfo->Reset();
     if (m_onRequest)
-        m_requestInfo->RegisterEventHandle();
+        RequestInfo().RegisterEventHandle();
     UpdateEffectiveSyncInMode();
 }
 
@@ -245,12 +251,12 @@ bool CBlockSchedulingInfoImpl::IsActivated(TIME now, std::int32_t kind) const
 {
     if (m_eventBased && m_eventInfo->IsTriggered(kind))
         return true;
-    if (m_timeBased && m_timeInfo->IsDue(now))
+    if (m_timeBased && TimeInfo().IsDue(now))
         return true;
-    if (m_onRequest && m_requestInfo->IsRequestDue(now))
+    if (m_onRequest && RequestInfo().IsRequestDue(now))
         return true;
     if (m_onPredicate) {
-        IBlockActivationPredicate* predicate = m_predicateInfo->GetPredicate();
+        IBlockActivationPredicate* predicate = PredicateInfo().GetPredicate();
         if (predicate && predicate->Evaluate())
             return true;
     }
@@ -265,10 +271,10 @@ void CBlockSchedulingInfoImpl::OnActivated(TIME now)
 {
     if (m_onRequest) {
         SetActivationTime(now);
-        m_requestInfo->ClearPending();
+        RequestInfo().ClearPending();
     }
     if (m_timeBased)
-        m_timeInfo->Advance(now);
+        TimeInfo().Advance(now);
 }
 
 void CBlockSchedulingInfoImpl::OnKernelParameterChanged(IBlock* targetBlock, CBlockSchedulingInfoImpl* targetInfo,

@@ -90,14 +90,26 @@ public:
     void OnKernelParameterChanged(IBlock* targetBlock, CBlockSchedulingInfoImpl* targetInfo,
                                   IParameterPinSignature* parameter, IDatatype* value);
 
-    // The infos, whatever the state of their kinds.
-    CTimeBasedActivationInfoImpl& TimeInfo() const { return *m_timeInfo; }
+    // The infos, whatever the state of their kinds. The time, request and
+    // predicate infos are made when first asked for: most blocks run on
+    // events only.
+    CTimeBasedActivationInfoImpl& TimeInfo() const
+    {
+        return *m_timeInfo.get([this] { return new CTimeBasedActivationInfoImpl(Self()); });
+    }
     CEventBasedActivationInfoImpl& EventInfo() const { return *m_eventInfo; }
-    COnRequestActivationInfoImpl& RequestInfo() const { return *m_requestInfo; }
-    COnPredicateActivationInfoImpl& PredicateInfo() const { return *m_predicateInfo; }
+    COnRequestActivationInfoImpl& RequestInfo() const
+    {
+        return *m_requestInfo.get([this] { return new COnRequestActivationInfoImpl(Self()); });
+    }
+    COnPredicateActivationInfoImpl& PredicateInfo() const
+    {
+        return *m_predicateInfo.get([] { return new COnPredicateActivationInfoImpl; });
+    }
     IKernelServices* GetServices() const { return m_services; }
 
 private:
+    CBlockSchedulingInfoImpl* Self() const { return const_cast<CBlockSchedulingInfoImpl*>(this); }
     void NoteActivationChange();
     void MarkTimingDirty();
     void UpdateEffectiveSyncInMode();
@@ -107,10 +119,10 @@ private:
     std::atomic<ISchedulingEngine*> m_engine{nullptr};
     counted<ISchedulingEngine> m_engineReference;
     IBlockOperations* m_subpatchOwner = nullptr;
-    counted<CTimeBasedActivationInfoImpl> m_timeInfo;
+    detail::made_on_first_use<CTimeBasedActivationInfoImpl> m_timeInfo;
     counted<CEventBasedActivationInfoImpl> m_eventInfo;
-    counted<COnRequestActivationInfoImpl> m_requestInfo;
-    counted<COnPredicateActivationInfoImpl> m_predicateInfo;
+    detail::made_on_first_use<COnRequestActivationInfoImpl> m_requestInfo;
+    detail::made_on_first_use<COnPredicateActivationInfoImpl> m_predicateInfo;
     bool m_timeBased = false;
     bool m_eventBased = false;
     bool m_onRequest = false;
