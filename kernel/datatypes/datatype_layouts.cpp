@@ -1,5 +1,6 @@
 #include "kernel/datatypes/datatype_layouts.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
@@ -80,8 +81,10 @@ char* CComboDatatypeLayoutImpl::SerializeAsText()
 bool CComboDatatypeLayoutImpl::UnserializeFromText(const char* text)
 {
     try {
+        const std::vector<std::string> texts = SplitList(text);
         std::vector<tqc::shared_text> items;
-        for (const std::string& item : SplitList(text))
+        items.reserve(texts.size());
+        for (const std::string& item : texts)
             items.emplace_back(item);
         m_items = std::move(items);
         return true;
@@ -94,6 +97,7 @@ void CComboDatatypeLayoutImpl::CopyFrom(ISerialize* other)
 {
     const IComboDatatypeLayout& that = *CheckCastResult(dynamic_cast<IComboDatatypeLayout*>(other));
     std::vector<tqc::shared_text> items;
+    items.reserve(static_cast<std::size_t>(std::max(that.GetItemCount(), 0)));
     for (std::int32_t i = 0; i < that.GetItemCount(); ++i)
         items.emplace_back(that.GetItem(i));
     m_items = std::move(items);

@@ -168,8 +168,10 @@ public:
 
     ~CBlockImplBase() override
     {
-        m_changeHandlers.clear();
-        m_validators.clear();
+        if (ParameterCallbacks* callbacks = m_callbacks.made()) {
+            callbacks->changeHandlers.clear();
+            callbacks->validators.clear();
+        }
         m_scheduling.reset();
         m_layout.reset();
         ReplaceSignature(nullptr);
@@ -340,8 +342,10 @@ public:
         IPinSignatureCollection<IParameterPinSignature>* parameters = Signature().GetParameters();
         if (parameters->Contains(id)) {
             IParameterPinSignature* parameter = parameters->GetItem(id);
-            m_changeHandlers.erase(parameter);
-            m_validators.erase(parameter);
+            if (ParameterCallbacks* callbacks = m_callbacks.made()) {
+                callbacks->changeHandlers.erase(parameter);
+                callbacks->validators.erase(parameter);
+            }
         }
         return Signature().RemoveParameter(id);
     }
@@ -680,7 +684,11 @@ private:
         NotifyMessage(level, text.c_str());
     }
     bool ApplyBlockLayoutAction(IBlockLayoutActionCommand& command);
-    bool HasAnyParameterCallbacks() const { return !m_changeHandlers.empty() || !m_validators.empty(); }
+    bool HasAnyParameterCallbacks() const
+    {
+        const ParameterCallbacks* callbacks = m_callbacks.made();
+        return callbacks && (!callbacks->changeHandlers.empty() || !callbacks->validators.empty());
+    }
 
     IEventDispatcher* m_dispatcher = nullptr;
     IEventSource* m_eventSourceParent = nullptr;
@@ -733,8 +741,13 @@ private:
     tqc::draw::Rgba8 m_ncColor;
     bool m_ncBrush = false;
     bool m_drawingResourcesInvalid = false;
-    std::map<IParameterPinSignature*, std::vector<change_handler>> m_changeHandlers;
-    std::map<IParameterPinSignature*, std::vector<validator>> m_validators;
+    // The change handlers and validators of parameters, made with the first
+    // one a block declares.
+    struct ParameterCallbacks {
+        std::map<IParameterPinSignature*, std::vector<change_handler>> changeHandlers;
+        std::map<IParameterPinSignature*, std::vector<validator>> validators;
+    };
+    detail::owned_on_first_use<ParameterCallbacks> m_callbacks;
 };
 
 // ---- Parameter changes ------------------------------------------------------
@@ -771,7 +784,8 @@ bool CBlockImplBase<I>::SetParameterValue(IParameterPinSignature* parameter, IDa
     };
 
     if (HasAnyParameterCallbacks()) {
-        if (const auto found = m_validators.find(parameter); found != m_validators.end())
+        ParameterCallbacks& callbacks = *m_callbacks.made();
+        if (const auto found = callbacks.validators.find(parameter); found != callbacks.validators.end())
             for (const validator& accepts : found->second)
                 if (!accepts(value, datatype))
                     return false;
@@ -779,7 +793,7 @@ bool CBlockImplBase<I>::SetParameterValue(IParameterPinSignature* parameter, IDa
         previous->Swap(datatype);
         CopyTimesAndReliability(previous.get(), datatype);
         assign();
-        if (const auto found = m_changeHandlers.find(parameter); found != m_changeHandlers.end())
+        if (const auto found = callbacks.changeHandlers.find(parameter); found != callbacks.changeHandlers.end())
             for (const change_handler& changed : found->second)
                 changed(datatype, previous.get());
         return true;
@@ -972,9 +986,9 @@ IParameterPinSignature* CBlockImplBase<I>::RegisterParameter(const pin_info& inf
     parameter->SetRunTimeInitInfo(info.is_run_time_init_info());
     parameter->SetRemoveDuplicatesMode(info.get_remove_duplicates_mode());
     for (const change_handler& handler : info.get_change_handlers())
-        m_changeHandlers[parameter].push_back(handler);
+        m_callbacks.get().changeHandlers[parameter].push_back(handler);
     for (const validator& accepts : info.get_validators())
-        m_validators[parameter].push_back(accepts);
+        m_callbacks.get().validators[parameter].push_back(accepts);
 
     if (const int_domain* bounds = info.get_int_domain())
         interface_cast<IIntDomain>(parameter->GetDomain())

@@ -19,7 +19,6 @@ IBlockOperations* CheckedBlock(IBlock* block)
 CBlockLayoutImpl::CBlockLayoutImpl(IBlock* block)
     : CObjectImpl(CheckedBlock(block)->GetKernelServices(), nullptr), m_block(CheckedBlock(block))
 {
-    m_displayLayout.reset(new CBlockDisplayLayoutImpl(GetKernelServices(), this, m_block));
 }
 
 CBlockLayoutImpl::~CBlockLayoutImpl() { ReplaceBitmap(nullptr); }
@@ -85,7 +84,9 @@ void CBlockLayoutImpl::LoadBitmapResource(std::uint32_t resourceID)
 
 IBlockDisplayLayout* CBlockLayoutImpl::GetBlockDisplayLayout()
 {
-    return m_block->IsOwnerDrawn() ? m_displayLayout.get() : nullptr;
+    if (!m_block->IsOwnerDrawn())
+        return nullptr;
+    return m_displayLayout.get([this] { return new CBlockDisplayLayoutImpl(GetKernelServices(), this, m_block); });
 }
 
 const IBlockDisplayLayout* CBlockLayoutImpl::GetBlockDisplayLayout() const

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "kernel/objects/made_on_first_use.h"
 #include "kernel/objects/object_impl.h"
 #include "kernel/patch/counted.h"
 #include "qev/IBlockLayoutOperations.h"
@@ -103,7 +104,8 @@ private:
     std::map<std::string, counted<IDatatypeLayout>> m_layouts;
     std::set<std::string> m_flagged;
     HBITMAP m_bitmap = nullptr;
-    counted<CBlockDisplayLayoutImpl> m_displayLayout;
+    // Made when a display block is first asked for it.
+    detail::made_on_first_use<CBlockDisplayLayoutImpl> m_displayLayout;
     IEventSource* m_eventSourceParent = nullptr;
 };
 

@@ -96,8 +96,7 @@ CBlockSignatureImpl::CBlockSignatureImpl(IBlock* block)
       m_block(OperationsOf(block)),
       m_inputs(new CPinSignatureCollectionImpl<IInputPinSignature>),
       m_outputs(new CPinSignatureCollectionImpl<IOutputPinSignature>),
-      m_parameters(new Parameters),
-      m_kernelParameters(new Parameters)
+      m_parameters(new Parameters)
 {
     // The scheduling info, when it exists already, gives the defaults.
     bool active = true;
@@ -163,12 +162,17 @@ void CBlockSignatureImpl::CreateStandardParameter(StandardParameter parameter, c
 
     // A display parameter made again replaces its earlier signature in place.
     counted<IParameterPinSignature>& member = Slot(parameter);
-    const std::int32_t index = member ? m_kernelParameters->Find(definition.id) : -1;
-    if (index >= 0)
-        m_kernelParameters->SetAt(index, signature.get());
-    else
-        m_kernelParameters->Add(signature.get());
+    if (!member || m_kernelParameters.Find(parameter) < 0)
+        m_kernelParameters.Add(parameter);
     member.reset(signature.get());
+}
+
+std::int32_t CBlockSignatureImpl::KernelParameters::Find(StandardParameter parameter) const
+{
+    for (std::uint8_t i = 0; i < m_count; ++i)
+        if (m_order[i] == parameter)
+            return i;
+    return -1;
 }
 
 IParameterPinSignature* CBlockSignatureImpl::Member(StandardParameter parameter) const
@@ -494,7 +498,7 @@ void CBlockSignatureImpl::Clear()
     m_inputs->Clear();
     m_outputs->Clear();
     m_parameters->Clear();
-    m_kernelParameters->Clear();
+    m_kernelParameters.Clear();
 }
 
 IParameterPinSignature* CBlockSignatureImpl::GetParameter(const char* id)
@@ -531,7 +535,7 @@ void CBlockSignatureImpl::SetPatch(IPatchLinkage* patch)
     setAll(*m_parameters);
     setAll(*m_inputs);
     setAll(*m_outputs);
-    setAll(*m_kernelParameters);
+    setAll(m_kernelParameters);
     m_syncIn->GetRuntimePin()->SetPatch(patch);
     m_syncOut->GetRuntimePin()->SetPatch(patch);
 }

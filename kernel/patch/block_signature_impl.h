@@ -134,8 +134,27 @@ public:
     // Writes active status, sync-in mode and run level into the block's
     // scheduling info (the kernel's implementation, else the cast exception).
     void ApplySchedulingParameters();
-    // The standard and display parameters, in creation order.
-    IPinSignatureCollection<IParameterPinSignature>* GetKernelParameters() { return m_kernelParameters.get(); }
+    // The standard and display parameters in creation order, as the kernel
+    // walks them (Clear empties the list; the getters keep their parameters).
+    class KernelParameters {
+    public:
+        explicit KernelParameters(const CBlockSignatureImpl& owner) : m_owner(owner) {}
+        std::int32_t GetCount() const { return m_count; }
+        IParameterPinSignature* GetAt(std::int32_t index) const
+        {
+            return m_owner.Member(m_order[static_cast<std::size_t>(index)]);
+        }
+        // -1 when the parameter is not listed.
+        std::int32_t Find(StandardParameter parameter) const;
+        void Add(StandardParameter parameter) { m_order[m_count++] = parameter; }
+        void Clear() { m_count = 0; }
+
+    private:
+        const CBlockSignatureImpl& m_owner;
+        std::array<StandardParameter, static_cast<std::size_t>(StandardParameter::Count)> m_order{};
+        std::uint8_t m_count = 0;
+    };
+    const KernelParameters* GetKernelParameters() const { return &m_kernelParameters; }
     IBlockOperations* GetOwner() const { return m_block; }
 
 private:
@@ -168,7 +187,7 @@ private:
     counted<CPinSignatureCollectionImpl<IInputPinSignature>> m_inputs;
     counted<CPinSignatureCollectionImpl<IOutputPinSignature>> m_outputs;
     counted<Parameters> m_parameters;
-    counted<Parameters> m_kernelParameters;
+    KernelParameters m_kernelParameters{*this};
     // The five parameters of every block, then the display parameters of
     // display blocks only.
     static constexpr std::size_t kRunTimeCount = static_cast<std::size_t>(StandardParameter::WindowTitle);
