@@ -19,14 +19,28 @@ bool IsRequired(const CompilationGraph::PinInfo& info)
 
 std::vector<CPatchCompilation::Pin> CPatchCompilation::SortedConnectedPins(Pin pin) const
 {
+    if (m_remembering)
+        if (const auto known = m_connected.find(pin); known != m_connected.end())
+            return known->second;
     std::vector<Pin> pins = m_graph.ConnectedPins(pin);
     std::sort(pins.begin(), pins.end(), std::less<Pin>());
     pins.erase(std::unique(pins.begin(), pins.end()), pins.end());
+    if (m_remembering)
+        m_connected.emplace(pin, pins);
     return pins;
 }
 
 std::vector<IBlock*> CPatchCompilation::Compile(std::int32_t runLevel)
 {
+    struct Remembering {
+        CPatchCompilation& compilation;
+        explicit Remembering(CPatchCompilation& c) : compilation(c) { compilation.m_remembering = true; }
+        ~Remembering()
+        {
+            compilation.m_remembering = false;
+            compilation.m_connected.clear();
+        }
+    } remembering(*this);
     SelectBlocks(runLevel);
     IgnoreExcludedLinks();
     ClassifyLinks();

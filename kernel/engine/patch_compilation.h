@@ -17,6 +17,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -103,6 +104,9 @@ private:
     // The pins of a block that links run into, in signature order, each with
     // the set its links belong to.
     std::vector<std::pair<Pin, std::set<Link>*>> TargetPins(IBlock* block);
+    // The pins linked to the pin, sorted and each once. While Compile runs,
+    // each pin's answer is asked of the graph once: the steps ask again and
+    // again of one unchanged patch.
     std::vector<Pin> SortedConnectedPins(Pin pin) const;
     bool HasRequiredInputsLinked(IBlock* block);
     void ExcludeDependants(IBlock* block, std::set<IBlock*>& visited);
@@ -125,6 +129,8 @@ private:
     std::set<IBlock*> m_free;
     std::set<IBlock*> m_parameterOnly;
     std::set<IBlock*> m_optionalOnly;
+    bool m_remembering = false;  // while Compile runs
+    mutable std::unordered_map<Pin, std::vector<Pin>> m_connected;
 };
 
 }  // namespace Qev
