@@ -314,8 +314,10 @@ TEST(PostgresLogging, TheDemoPatchOnAConsoleLogsRowsByStepTimeToTheFileAndTheTab
     manager.stopPatch(kDemo);
     const Rows after = selectRows(*db, "SELECT \"qevtime\", \"scale_output\" FROM \"Demo \"\"Log\"\"\"");
     EXPECT_FALSE(after.empty());
+    // The new run may log the generator's last value (scale 16) before 6 arrives; 12 only the earlier
+    // run gave.
     for (const auto& row : after)
-        EXPECT_NE(row[1], "16") << "a row of the earlier run";
+        EXPECT_NE(row[1], "12") << "a row of the earlier run";
     EXPECT_EQ(selectRows(*db, "SELECT CAST(count(*) AS VARCHAR) FROM information_schema.columns WHERE table_name = 'Demo \"Log\"'"),
               (Rows{{"4"}}));  // the second patch's registration stays: its column too
 
