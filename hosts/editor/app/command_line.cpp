@@ -1,5 +1,6 @@
 #include "hosts/editor/app/command_line.h"
 
+#include <errno.h>
 #include <glob.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -40,6 +41,20 @@ bool ParseFlag(const std::string& flag, ShellCommand& command)
 // a device is no patch file, and opening a FIFO would wait for a writer.
 void AppendMatches(const std::string& pattern, std::vector<std::string>& files)
 {
+    // A path that names an entry as it stands is that entry, also when it holds
+    // glob's special characters: a file manager passes "take [1].qevx" as it is.
+    struct stat named{};
+    if (stat(pattern.c_str(), &named) == 0) {
+        if (S_ISREG(named.st_mode))
+            files.push_back(pattern);
+        return;
+    }
+    // Too long for the system to look at: taken as it stands, so that the
+    // hand-over's bound or the opening reports it instead of a silent nothing.
+    if (errno == ENAMETOOLONG) {
+        files.push_back(pattern);
+        return;
+    }
     glob_t found{};
     if (glob(pattern.c_str(), GLOB_NOSORT | GLOB_NOESCAPE, nullptr, &found) == 0) {
         for (std::size_t i = 0; i < found.gl_pathc; ++i) {

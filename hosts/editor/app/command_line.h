@@ -3,8 +3,10 @@
 // CloseOnFail (after "/" or "-", in any case; any other "-" flag is ignored,
 // any other "/" argument is a path) and file patterns, each made absolute
 // against the current folder and expanded through glob in the order the file
-// system lists them. Only regular files are taken (no folders, FIFOs or
-// devices); a pattern that matches nothing adds nothing.
+// system lists them; a path that names an entry as it stands is not expanded
+// (brackets in a file name stay text). Only regular files are taken (no
+// folders, FIFOs or devices); a pattern that matches nothing adds nothing; a
+// path too long for the system to look at is taken as it stands.
 #include <string>
 #include <vector>
 

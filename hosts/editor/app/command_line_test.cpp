@@ -20,7 +20,7 @@ class CommandLineTest : public ::testing::Test {
     {
         folder = fs::temp_directory_path() / ("qev_command_line_" + std::to_string(::getpid()));
         fs::create_directories(folder / "sub.qevx");
-        for (const char* name : {"a.qevx", "b.qevx", "c.qevx", "notes.txt"})
+        for (const char* name : {"a.qevx", "b.qevx", "c.qevx", "notes.txt", "take [1].qevx"})
             std::ofstream(folder / name) << "x";
         ::mkfifo((folder / "pipe.qevx").c_str(), 0600);
         fs::create_symlink(folder / "a.qevx", folder / "link.qevx");
@@ -63,14 +63,17 @@ TEST_F(CommandLineTest, TheFourFlagsAfterASlashOrADashInAnyCase)
 TEST_F(CommandLineTest, PatternsAreExpandedAgainstTheCurrentFolderAndOnlyRegularFilesAreTaken)
 {
     const std::string a = (folder / "a.qevx").string(), b = (folder / "b.qevx").string(),
-                      c = (folder / "c.qevx").string(), link = (folder / "link.qevx").string();
+                      c = (folder / "c.qevx").string(), link = (folder / "link.qevx").string(),
+                      take = (folder / "take [1].qevx").string();
+    // Longer than the system looks at: no file can be checked under it.
+    const std::string tooLong = folder.string() + "/" + std::string(70 * 1024, 'd') + ".qevx";
     struct Case {
         std::vector<std::string> arguments;
         std::vector<std::string> files;
     };
     for (const Case& test : std::vector<Case>{
              // "sub.qevx" is a folder, "pipe.qevx" a FIFO: not taken; a link to a file is.
-             {{"*.qevx"}, {a, b, c, link}},
+             {{"*.qevx"}, {a, b, c, link, take}},
              {{"-AutoStart", "./b.qevx"}, {b}},
              {{a}, {a}},
              // An absolute path is a path even though it starts with "/".
@@ -79,6 +82,13 @@ TEST_F(CommandLineTest, PatternsAreExpandedAgainstTheCurrentFolderAndOnlyRegular
              {{"missing*.qevx", "none.qevx"}, {}},
              {{"sub.qevx"}, {}},
              {{"pipe.qevx"}, {}},
+             // A name as it stands is not a pattern: its brackets are text (failed before the mend).
+             {{"take [1].qevx"}, {take}},
+             {{take}, {take}},
+             {{"take [1]*"}, {}},
+             // Taken as it stands, so that the hand-over refuses it aloud (was: nothing, silently).
+             {{tooLong}, {tooLong}},
+             {{"/dde", tooLong.substr(folder.string().size() + 1)}, {tooLong}},
          }) {
         const ShellCommand command = ParseCommandLine(test.arguments, folder.string());
         EXPECT_EQ(Sorted(command.files), test.files) << test.arguments.back();

@@ -219,14 +219,14 @@ bool CQevraGUIApp::InitInstance()
 bool CQevraGUIApp::ProcessShellCommand()
 {
     bool opened = false;
-    bool failed = false;
+    m_failedFiles.clear();
     for (const std::string& file : m_shellCommand.files) {
         if (m_documents->OpenDocumentFile(file))
             opened = true;
         else
-            failed = true;
+            m_failedFiles.push_back(file);
     }
-    if (failed && m_shellCommand.closeOnFail)
+    if (!m_failedFiles.empty() && m_shellCommand.closeOnFail)
         return false;
     if (opened || m_shellCommand.dde)
         return true;

@@ -162,6 +162,8 @@ class CQevraGUIApp {
     DocumentServices* GetDocumentServices() const noexcept { return m_services.get(); }
     const std::string& GetProgramFolder() const noexcept { return m_programFolder; }
     const ShellCommand& GetShellCommand() const noexcept { return m_shellCommand; }
+    // The command line's files that did not open at start, in their order.
+    const std::vector<std::string>& GetFailedFiles() const noexcept { return m_failedFiles; }
     bool IsInitialized() const noexcept { return m_initialized; }
     bool IsClosing() const noexcept { return m_closing; }
     bool IsTrueColour() const noexcept { return m_trueColour; }
@@ -188,6 +190,7 @@ class CQevraGUIApp {
     std::string m_programFolder;
     std::string m_kernelLibrary;
     ShellCommand m_shellCommand;
+    std::vector<std::string> m_failedFiles;
     std::string m_activeDocument;
     std::unique_ptr<IMainFrame> m_frame;
     std::unique_ptr<LockHost> m_lockHost;

@@ -145,6 +145,7 @@ TEST_F(QevraGUIAppTest, TheShellsFilesOpenAndAutoStartRunsThem)
     app->SetShellCommand({{(s_folder->folder / "missing.qevx"), first}, false, false, true, false});
     EXPECT_FALSE(app->InitInstance());
     EXPECT_EQ(factory.steps.back(), "open first.qevx");
+    EXPECT_EQ(app->GetFailedFiles(), std::vector<std::string>{s_folder->folder / "missing.qevx"});
 }
 
 TEST_F(QevraGUIAppTest, AutoStartWithAPatternOfThreeFilesOpensAndStartsAllThree)

@@ -17,6 +17,13 @@ namespace qev::editor {
 
 namespace {
 
+// A path as a message line shows it: a very long one by its start and its end.
+std::string Shortened(const std::string& path)
+{
+    constexpr std::size_t kHead = 60, kTail = 40;
+    return path.size() <= kHead + kTail + 3 ? path : path.substr(0, kHead) + "..." + path.substr(path.size() - kTail);
+}
+
 constexpr char kGoOn = 'G';
 constexpr char kRefused = 'R';
 constexpr char kAccepted = 'A';
@@ -165,11 +172,11 @@ std::optional<int> HandOverToRunningEditor(const ShellCommand& command, const st
         case HandOverResult::Delivered:
             break;
         case HandOverResult::Refused:
-            err << "QevraGUI: the running editor refused the request to open " << file << " (" << request.size()
+            err << "QevraGUI: the running editor refused the request to open " << Shortened(file) << " (" << request.size()
                 << " bytes; at most " << kMaxShellRequestBytes << ")\n";
             return 1;
         case HandOverResult::NoEditor:
-            err << "QevraGUI: the running editor did not take the request to open " << file << '\n';
+            err << "QevraGUI: the running editor did not take the request to open " << Shortened(file) << '\n';
             return 1;
         }
     }

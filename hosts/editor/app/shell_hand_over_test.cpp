@@ -247,6 +247,16 @@ TEST_F(ShellHandOverTest, ARequestOf600CharactersOpensWholeOneBeyondTheBoundIsRe
     EXPECT_NE(err.str().find("65536"), std::string::npos) << err.str();
     EXPECT_EQ(SendShellRequest(HandOverSocketPath(), std::string(10 * kMaxShellRequestBytes, 'x')),
               HandOverResult::Refused);
+    // A start whose argument is a path beyond the bound (too long for the system
+    // to look at) is refused the same way, its line naming the path shortened
+    // (was: nothing taken, status 0, silently).
+    Probe longStart({"-dde", std::string(70 * 1024, 'a') + ".qevx"}, folder);
+    EXPECT_EQ(longStart.Wait(), 1);
+    const std::string longSaid = longStart.ErrorText();
+    EXPECT_EQ(std::count(longSaid.begin(), longSaid.end(), '\n'), 1) << longSaid.size();
+    EXPECT_LT(longSaid.size(), 300u);
+    EXPECT_NE(longSaid.find("aaa...aaa"), std::string::npos);
+    EXPECT_NE(longSaid.find(".qevx ("), std::string::npos);
     EXPECT_EQ(editor->ReadLine(500), "");
     // The editor serves on after a refusal.
     EXPECT_EQ(SendShellRequest(HandOverSocketPath(), ShellOpenRequest("/after")), HandOverResult::Delivered);

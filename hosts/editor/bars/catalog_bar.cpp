@@ -90,6 +90,11 @@ QIcon TreeIcon(const QImage& bitmap)
 
 }  // namespace
 
+QIcon CatalogItemIcon(unsigned bitmap, const Qev::IObjectClass* cls)
+{
+    return TreeIcon(bitmap == 0 && cls ? ClassBitmap(*cls) : BarBitmap(bitmap));
+}
+
 // ---- The tree -----------------------------------------------------------------------------------
 
 // The tree of the bar. A class is dragged within the process: from the drag's
@@ -390,10 +395,10 @@ void CCatalogBar::Fill()
     const auto iconOf = [&](const CatalogItem& item) {
         const unsigned id = CCatalogTree::IconBitmap(item);
         if (id == 0)
-            return TreeIcon(ClassBitmap(*item.object));
+            return CatalogItemIcon(0, item.object);
         auto [at, added] = icons.try_emplace(id);
         if (added)
-            at->second = TreeIcon(BarBitmap(id));
+            at->second = CatalogItemIcon(id, nullptr);
         return at->second;
     };
     std::function<void(QTreeWidgetItem*, const CatalogItem&)> add = [&](QTreeWidgetItem* parent, const CatalogItem& item) {

@@ -4,6 +4,7 @@
 // toolkit-free catalog tree. The bar's owner answers the filter button (the
 // options' filters page), takes the selection's description texts and names
 // the canvas under the pointer when a class is dragged out of the tree.
+#include <QIcon>
 #include <QPoint>
 #include <QWidget>
 
@@ -25,6 +26,11 @@ class IKernelServices;
 namespace qev::editor {
 
 struct EditorSettings;
+
+// An icon of the library view: the bar's picture of the resource, or the
+// class's own picture for 0 (`CCatalogTree::IconBitmap`). The search results
+// show the same.
+QIcon CatalogItemIcon(unsigned bitmap, const Qev::IObjectClass* cls);
 
 // Where a dragged item would land: the canvas and the point in its client coordinates.
 struct CatalogDropPlace {

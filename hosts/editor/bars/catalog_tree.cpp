@@ -26,7 +26,7 @@ struct GuiObjectTexts {
     unsigned name;
     unsigned description;
 };
-constexpr GuiObjectTexts kGuiObjects[] = {{10700, 10701}, {10709, 10710}};
+constexpr GuiObjectTexts kGuiObjects[kGuiObjectCount] = {{10700, 10701}, {10709, 10710}};
 
 std::string Text(unsigned id)
 {
@@ -56,6 +56,16 @@ void DepthFirst(const std::vector<std::unique_ptr<CatalogItem>>& items, const Vi
 }
 
 }  // namespace
+
+std::string GuiObjectName(int index)
+{
+    return index >= 0 && index < kGuiObjectCount ? Text(kGuiObjects[index].name) : std::string();
+}
+
+std::string GuiObjectDescription(int index)
+{
+    return index >= 0 && index < kGuiObjectCount ? Text(kGuiObjects[index].description) : std::string();
+}
 
 const std::vector<const char*>& CCatalogTree::KernelEntries()
 {
@@ -134,12 +144,12 @@ void CCatalogTree::InsertGuiObjects(Qev::IKernelServices& services)
     folder->tooltip = kGuiFolderTip;
     CatalogItem& gui = *folder;
     m_roots.insert(m_roots.begin(), std::move(folder));
-    for (int index = 1; index >= 0; --index) {
+    for (int index = kGuiObjectCount - 1; index >= 0; --index) {
         auto item = std::make_unique<CatalogItem>();
         item->kind = CatalogItemKind::GuiObject;
         item->guiObject = index;
-        item->text = Text(kGuiObjects[index].name);
-        item->tooltip = Text(kGuiObjects[index].description);
+        item->text = GuiObjectName(index);
+        item->tooltip = GuiObjectDescription(index);
         item->parent = &gui;
         gui.children.insert(gui.children.begin(), std::move(item));
     }
@@ -283,39 +293,46 @@ bool CCatalogTree::CanDrag(const CatalogItem& item) noexcept
 
 unsigned CCatalogTree::IconBitmap(const CatalogItem& item)
 {
-    switch (item.kind) {
+    return IconBitmap(item.kind, item.guiObject, item.object);
+}
+
+unsigned CCatalogTree::IconBitmap(CatalogItemKind kind, int guiObject, const Qev::IObjectClass* object)
+{
+    switch (kind) {
     case CatalogItemKind::GuiFolder: return kGuiFolderBitmap;
     case CatalogItemKind::Library: return kLibraryFolderBitmap;
-    case CatalogItemKind::GuiObject: return item.guiObject == 0 ? kLabelObjectBitmap : kPatchPinObjectBitmap;
+    case CatalogItemKind::GuiObject: return guiObject == 0 ? kLabelObjectBitmap : kPatchPinObjectBitmap;
     case CatalogItemKind::BlockClass:
     case CatalogItemKind::LibraryClass: break;
     }
-    if (item.object && item.object->GetBitmap())
+    if (object && object->GetBitmap())
         return 0;
-    Qev::ICatalog* catalog = item.object ? item.object->GetCatalog() : nullptr;
+    Qev::ICatalog* catalog = object ? object->GetCatalog() : nullptr;
     return catalog && Safe(catalog->GetID()) == "legacy" ? kLegacyBlockBitmap : kDefaultBlockBitmap;
 }
 
 bool CCatalogTree::Accepts(const CatalogItem& item, const ICatalogDropTarget* target)
 {
-    return target && CanDrag(item) && target->AcceptsNewBlocks();
+    return CanDrag(item) && CanvasAccepts(target);
+}
+
+CanvasDropItem CCatalogTree::DropItem(const CatalogItem& item)
+{
+    CanvasDropItem drop;
+    drop.kind = item.kind;
+    drop.guiObject = item.guiObject;
+    drop.label = ItemPath(item);
+    if (item.object) {
+        Qev::ICatalog* catalog = item.object->GetCatalog();
+        drop.catalogId = catalog ? Safe(catalog->GetID()) : std::string();
+        drop.classId = Safe(item.object->GetID());
+    }
+    return drop;
 }
 
 bool CCatalogTree::Drop(const CatalogItem& item, ICatalogDropTarget* target, double x, double y)
 {
-    if (!Accepts(item, target))
-        return false;
-    if (item.kind == CatalogItemKind::BlockClass && item.object) {
-        Qev::ICatalog* catalog = item.object->GetCatalog();
-        target->AddBlock(catalog ? Safe(catalog->GetID()).c_str() : "", Safe(item.object->GetID()).c_str(),
-                         ItemPath(item).c_str(), x, y);
-        return true;
-    }
-    if (item.kind == CatalogItemKind::GuiObject) {
-        target->AddGuiObject(item.guiObject, x, y);
-        return true;
-    }
-    return false;  // a library's other class is not dropped
+    return Accepts(item, target) && DropOnCanvas(DropItem(item), target, x, y);
 }
 
 }  // namespace qev::editor

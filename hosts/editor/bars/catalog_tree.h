@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/text/tq_string.h"
+#include "hosts/editor/bars/canvas_drop.h"
 
 namespace Qev {
 class IKernelServices;
@@ -21,8 +22,6 @@ class CCatalogFilter;
 class CTQWinAppExt;
 
 namespace qev::editor {
-
-enum class CatalogItemKind { GuiFolder = 0, Library = 1, BlockClass = 2, LibraryClass = 3, GuiObject = 4 };
 
 struct CatalogItem {
     CatalogItemKind kind = CatalogItemKind::GuiFolder;
@@ -42,15 +41,10 @@ struct CatalogDescription {
     std::string longText;
 };
 
-// What a drop of an item on a canvas does.
-class ICatalogDropTarget {
- public:
-    virtual ~ICatalogDropTarget() = default;
-    // False while the patch is initialised for running: nothing is dropped.
-    virtual bool AcceptsNewBlocks() const = 0;
-    virtual void AddBlock(const char* catalogId, const char* classId, const char* label, double x, double y) = 0;
-    virtual void AddGuiObject(int kind, double x, double y) = 0;
-};
+// The canvas objects of the "GUI Objects" folder, 0 Label and 1 PatchPin.
+inline constexpr int kGuiObjectCount = 2;
+std::string GuiObjectName(int index);
+std::string GuiObjectDescription(int index);
 
 // The bitmap resources of the tree's icons (16 x 16, key colour RGB(0, 128, 128)).
 enum : unsigned {
@@ -93,11 +87,14 @@ class CCatalogTree {
 
     static CatalogDescription Describe(const CatalogItem& item);
     static bool CanDrag(const CatalogItem& item) noexcept;
-    // The bitmap resource of the item's icon; 0 for a class that brings its own bitmap.
+    // The bitmap resource of an item's icon; 0 for a class that brings its own bitmap.
     static unsigned IconBitmap(const CatalogItem& item);
+    static unsigned IconBitmap(CatalogItemKind kind, int guiObject, const Qev::IObjectClass* object);
     // Whether a drop of the item on the target would add something (a library's
     // other class is taken and ignored, as a block class is).
     static bool Accepts(const CatalogItem& item, const ICatalogDropTarget* target);
+    // What a drag of the item carries onto a canvas.
+    static CanvasDropItem DropItem(const CatalogItem& item);
     // Drops the item at the point; false when nothing was added.
     static bool Drop(const CatalogItem& item, ICatalogDropTarget* target, double x, double y);
 

@@ -3,19 +3,19 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QLineEdit>
 #include <QStyle>
 #include <QToolButton>
 
 #include "hosts/controls/edit.h"
 #include "hosts/controls/logic/catch_boundary.h"
+#include "hosts/editor/bars/catalog_bar.h"
 #include "hosts/editor/core/editor_strings.h"
 
 namespace qev::editor {
 
 // ---- The parts ----------------------------------------------------------------------------------
 
-// Enter released in the combo box's edit runs the search and goes no further.
+// Enter released in the combo box runs the search and goes no further.
 class CSearchBar::CComboSubclassWnd final : public CTQSubclassWnd {
  public:
     explicit CComboSubclassWnd(CSearchBar& bar) : m_bar(bar) {}
@@ -36,91 +36,6 @@ class CSearchBar::CComboSubclassWnd final : public CTQSubclassWnd {
     CSearchBar& m_bar;
 };
 
-// The result tree. Every item can be dragged: the drag runs in the process,
-// the tree holding the mouse until the button is released over a patch view
-// (the drop) or elsewhere, or Escape ends it.
-class CSearchBar::CResultTree final : public CTreeCtrlEx {
- public:
-    explicit CResultTree(CSearchBar& bar) : CTreeCtrlEx(&bar), m_bar(bar)
-    {
-        setHeaderHidden(true);
-        setRootIsDecorated(false);
-        setSelectionMode(QAbstractItemView::SingleSelection);
-    }
-    const SearchResult* DragItem() const noexcept { return m_drag >= 0 ? &m_bar.m_results[m_drag] : nullptr; }
-    void EndDrag()
-    {
-        if (m_drag < 0)
-            return;
-        m_drag = -1;
-        releaseMouse();
-        unsetCursor();
-    }
-
- protected:
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        CTreeCtrlEx::mousePressEvent(event);
-        m_pressed = event->button() == Qt::LeftButton ? ResultAt(event->position().toPoint()) : -1;
-        m_pressPoint = event->position().toPoint();
-    }
-    void mouseMoveEvent(QMouseEvent* event) override
-    {
-        if (m_drag >= 0) {
-            QWidget* target = QApplication::widgetAt(event->globalPosition().toPoint());
-            const bool accepted = target && m_bar.m_host && m_bar.m_host->AcceptsBlockClass(target);
-            setCursor(accepted ? Qt::DragCopyCursor : Qt::ForbiddenCursor);
-            return;
-        }
-        if (m_pressed >= 0 &&
-            (event->position().toPoint() - m_pressPoint).manhattanLength() >= QApplication::startDragDistance()) {
-            m_drag = m_pressed;
-            m_pressed = -1;
-            grabMouse();
-            setCursor(Qt::ForbiddenCursor);
-            return;
-        }
-        CTreeCtrlEx::mouseMoveEvent(event);
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        m_pressed = -1;
-        if (m_drag < 0) {
-            CTreeCtrlEx::mouseReleaseEvent(event);
-            return;
-        }
-        const SearchResult result = m_bar.m_results[m_drag];
-        EndDrag();
-        const QPoint global = event->globalPosition().toPoint();
-        QWidget* target = QApplication::widgetAt(global);
-        // A library's other class adds nothing.
-        if (target && result.kind == ESearchResultKind::kBlockClass && m_bar.m_host &&
-            m_bar.m_host->AcceptsBlockClass(target))
-            tqc::CatchBoundary("search bar drop", [&] { m_bar.m_host->DropBlockClass(target, global, result); });
-    }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (m_drag >= 0 && event->key() == Qt::Key_Escape) {
-            EndDrag();
-            return;
-        }
-        CTreeCtrlEx::keyPressEvent(event);
-    }
-
- private:
-    int ResultAt(QPoint point) const
-    {
-        QTreeWidgetItem* item = itemAt(point);
-        const int index = item ? indexOfTopLevelItem(item) : -1;
-        return index >= 0 && static_cast<std::size_t>(index) < m_bar.m_results.size() ? index : -1;
-    }
-
-    CSearchBar& m_bar;
-    int m_pressed = -1;
-    int m_drag = -1;
-    QPoint m_pressPoint;
-};
-
 // ---- The bar ------------------------------------------------------------------------------------
 
 CSearchBar::CSearchBar(ISearchBarHost* host, QWidget* parent)
@@ -129,9 +44,18 @@ CSearchBar::CSearchBar(ISearchBarHost* host, QWidget* parent)
       m_optionsButton(new QToolButton(this)),
       m_searchBox(new CTQComboBox),
       m_searchButton(new QToolButton(this)),
-      m_tree(new CResultTree(*this)),
+      m_tree(new CTreeCtrlEx(this)),
+      m_drag(std::make_unique<CCanvasDrag>(*m_tree, host,
+                             [this](QTreeWidgetItem* item) -> std::optional<CanvasDropItem> {
+                                 // Every result is dragged (a library's other class adds nothing).
+                                 const SearchResult* result = ResultOf(item);
+                                 return result ? std::optional(result->DropItem()) : std::nullopt;
+                             })),
       m_enterHook(std::make_unique<CComboSubclassWnd>(*this))
 {
+    m_tree->setHeaderHidden(true);
+    m_tree->setRootIsDecorated(false);
+    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     m_optionsButton->setObjectName("SearchOptions-1000");
     m_optionsButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     m_optionsButton->setGeometry(0, 2, 24, 24);
@@ -142,8 +66,9 @@ CSearchBar::CSearchBar(ISearchBarHost* host, QWidget* parent)
     m_searchButton->setObjectName("SearchButton-1001");
     m_searchButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     m_tree->setObjectName("SearchResults-1003");
-    if (QLineEdit* edit = m_searchBox->lineEdit())
-        m_enterHook->Subclass(edit);
+    // The keys typed into the edit reach the combo box, which keeps the focus
+    // and hands them to its edit directly: the hook sits on the combo box.
+    m_enterHook->Subclass(m_searchBox);
     QObject::connect(m_optionsButton, &QToolButton::clicked, this, [this] {
         tqc::CatchBoundary("search options", [this] {
             if (m_host)
@@ -168,7 +93,13 @@ CSearchBar::~CSearchBar()
 
 CTreeCtrlEx* CSearchBar::GetResultTree() const noexcept { return m_tree; }
 
-const SearchResult* CSearchBar::GetDragItem() const noexcept { return m_tree->DragItem(); }
+const SearchResult* CSearchBar::ResultOf(QTreeWidgetItem* item) const
+{
+    const int index = item ? m_tree->indexOfTopLevelItem(item) : -1;
+    return index >= 0 && static_cast<std::size_t>(index) < m_results.size() ? &m_results[index] : nullptr;
+}
+
+const SearchResult* CSearchBar::GetDragItem() const noexcept { return ResultOf(m_drag->DragItem()); }
 
 void CSearchBar::resizeEvent(QResizeEvent* event)
 {
@@ -205,17 +136,17 @@ void CSearchBar::RunSearch()
             QApplication::restoreOverrideCursor();
         }
     } searchEnd{m_tree};
-    m_tree->EndDrag();
+    m_drag->EndDrag();
     m_tree->setUpdatesEnabled(false);
     m_tree->clear();
     m_results.clear();
     if (m_host)
         m_results = SearchClasses(m_host->GetSearchServices(), m_host->GetSearchFilter(), m_host->GetSearchSettings(),
                                   text);
-    const QIcon blockIcon = style()->standardIcon(QStyle::SP_FileIcon);
     for (const SearchResult& result : m_results) {
         auto* item = new QTreeWidgetItem(m_tree, {QString::fromUtf8(result.pathText.c_str())});
-        item->setIcon(0, blockIcon);
+        const unsigned bitmap = CCatalogTree::IconBitmap(result.kind, result.guiObject, result.objectClass);
+        item->setIcon(0, CatalogItemIcon(bitmap, result.objectClass));
         m_tree->SetItemTip(item, result.description.empty() ? nullptr : result.description.c_str());
     }
 }

@@ -1,13 +1,15 @@
 #pragma once
 // The search bar: an options button, an editable combo box that remembers the
 // texts searched, a search button, and the classes found, each under its full
-// library path with its description as the item's tip. A found block class is
-// dragged onto a patch view to add a block, as from the catalog bar.
+// library path with its description as the item's tip, the canvas objects found
+// above them. A result is dragged onto a patch view as from the library view:
+// a block class adds a block, a canvas object that object.
 #include <QWidget>
 #include <memory>
 #include <vector>
 
 #include "hosts/controls/subclass_chain.h"
+#include "hosts/editor/bars/canvas_drag.h"
 #include "hosts/editor/bars/search_model.h"
 #include "hosts/editor/interaction/tree_ctrl_ex.h"
 
@@ -16,8 +18,8 @@ class QToolButton;
 
 namespace qev::editor {
 
-// What the bar asks of the application.
-class ISearchBarHost {
+// What the bar asks of the application; the canvases take its drops.
+class ISearchBarHost : public ICanvasDropHost {
  public:
     virtual ~ISearchBarHost() = default;
     // The kernel searched; null finds nothing.
@@ -26,11 +28,6 @@ class ISearchBarHost {
     virtual SearchSettings GetSearchSettings() = 0;
     // The options dialog on its "Search" page.
     virtual void ShowSearchOptions() {}
-    // Whether a block class dropped on the widget (the one under the pointer) adds a block.
-    virtual bool AcceptsBlockClass(QWidget* /*target*/) { return false; }
-    // A found block class dropped at the global point on the widget: the
-    // patch view there adds a block of it labelled with the path text.
-    virtual void DropBlockClass(QWidget* /*target*/, QPoint /*globalPoint*/, const SearchResult& /*result*/) {}
 };
 
 class CSearchBar : public QWidget {
@@ -68,16 +65,17 @@ class CSearchBar : public QWidget {
 
  private:
     class CComboSubclassWnd;
-    class CResultTree;
 
     void Beep();
+    const SearchResult* ResultOf(QTreeWidgetItem* item) const;
 
     ISearchBarHost* m_host;
     bool m_toolTips = false;
     QToolButton* m_optionsButton;
     CTQComboBox* m_searchBox;
     QToolButton* m_searchButton;
-    CResultTree* m_tree;
+    CTreeCtrlEx* m_tree;
+    std::unique_ptr<CCanvasDrag> m_drag;
     CSearchHistory m_history;
     std::unique_ptr<CComboSubclassWnd> m_enterHook;
     std::vector<SearchResult> m_results;

@@ -17,6 +17,7 @@
 #include "common/files/scoped_env.h"
 #include "common/files/xml_settings.h"
 #include "hosts/controls/edit.h"
+#include "hosts/editor/bars/catalog_bar.h"
 #include "hosts/editor/bars/testing_search_kernel.h"
 #include "hosts/editor/canvas/draw_view.h"
 #include "hosts/editor/core/app_ext.h"
@@ -36,8 +37,9 @@ void Save(QWidget& widget, const char* name)
 }
 
 // The application side: the kernel searched and a canvas that takes drops,
-// adding a block of the class to the patch under the result's path text.
-class Host final : public ISearchBarHost {
+// adding a block of the class to the patch under the result's path text and
+// recording the canvas objects it is asked for.
+class Host final : public ISearchBarHost, public ICatalogDropTarget {
  public:
     Host(CEditorKernel& kernel, const CCatalogFilter& filter) : m_kernel(kernel), m_filter(filter) {}
     Qev::IKernelServices* GetSearchServices() override
@@ -49,16 +51,23 @@ class Host final : public ISearchBarHost {
     const CCatalogFilter& GetSearchFilter() override { return m_filter; }
     SearchSettings GetSearchSettings() override { return settings; }
     void ShowSearchOptions() override { ++optionsShown; }
-    bool AcceptsBlockClass(QWidget* target) override { return Canvas(target) != nullptr; }
-    void DropBlockClass(QWidget* target, QPoint globalPoint, const SearchResult& result) override
+    ICatalogDropTarget* CanvasDropTarget(QWidget* widget, QPoint globalPoint, QPointF& clientPoint) override
     {
-        CTQDrawViewWidget* canvas = Canvas(target);
-        Qev::counted_ref<Qev::IBlock> block(
-            m_kernel.GetServices()->CreateBlock(result.catalogId.c_str(), result.classId.c_str()));
-        dynamic_cast<Qev::IBlockOperations&>(*block.get()).InitInstance(nullptr, nullptr, nullptr);
-        patch->AddBlock(block.get(), result.pathText.c_str());
-        dropped.push_back({block, canvas->mapFromGlobal(globalPoint)});
+        CTQDrawViewWidget* canvas = Canvas(widget);
+        if (!canvas)
+            return nullptr;
+        clientPoint = canvas->mapFromGlobal(QPointF(globalPoint));
+        return this;
     }
+    bool AcceptsNewBlocks() const override { return !running; }
+    void AddBlock(const char* catalogId, const char* classId, const char* label, double x, double y) override
+    {
+        Qev::counted_ref<Qev::IBlock> block(m_kernel.GetServices()->CreateBlock(catalogId, classId));
+        dynamic_cast<Qev::IBlockOperations&>(*block.get()).InitInstance(nullptr, nullptr, nullptr);
+        patch->AddBlock(block.get(), label);
+        dropped.push_back({block, QPointF(x, y).toPoint()});
+    }
+    void AddGuiObject(int kind, double x, double y) override { objects.push_back({kind, QPointF(x, y).toPoint()}); }
     static CTQDrawViewWidget* Canvas(QWidget* widget)
     {
         for (; widget; widget = widget->parentWidget())
@@ -71,7 +80,9 @@ class Host final : public ISearchBarHost {
     Qev::IPatch* patch = nullptr;
     int optionsShown = 0;
     bool throwing = false;
+    bool running = false;  // the canvas's patch runs: nothing is dropped
     std::vector<std::pair<Qev::counted_ref<Qev::IBlock>, QPoint>> dropped;
+    std::vector<std::pair<int, QPoint>> objects;
 
  private:
     CEditorKernel& m_kernel;
@@ -100,7 +111,7 @@ void TypeAndEnter(CSearchBar& bar, const std::string& text)
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
     QTest::keyClicks(edit, QString::fromStdString(text));
-    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClick(bar.GetSearchBox(), Qt::Key_Return);  // where a typed key arrives
 }
 
 class SearchBarTest : public testing::SearchKernelTest {
@@ -114,6 +125,22 @@ class SearchBarTest : public testing::SearchKernelTest {
 };
 
 constexpr const char* kIntGenerator = "Math.Scalar.Generator.IntGenerator";
+
+// A window with the bar on the left and a canvas on the right, shown.
+struct BarBesideCanvas {
+    explicit BarBesideCanvas(Host& host) : bar(&host, &window), canvas(&window)
+    {
+        window.resize(760, 420);
+        bar.setGeometry(0, 0, 280, 420);
+        canvas.setGeometry(290, 0, 470, 420);
+        canvas.SetView(&view);
+        window.show();
+    }
+    QWidget window;
+    CSearchBar bar;
+    CTQDrawView view;
+    CTQDrawViewWidget canvas;
+};
 
 TEST_F(SearchBarTest, ASearchByEachCriterionTypedAndEnteredListsWhatTheModelFinds)
 {
@@ -206,10 +233,18 @@ TEST_F(SearchBarTest, EnterOnAnEmptyTextBeepsAndTheSameTextInAnotherCaseIsOneHis
     EXPECT_EQ(bar.GetResultTree()->topLevelItemCount(), listed);
     // Only the release of Enter runs a search (the hook takes it): a press alone does nothing.
     bar.GetSearchBox()->lineEdit()->setText("zz-none");
-    QTest::keyPress(bar.GetSearchBox()->lineEdit(), Qt::Key_Return);
+    QTest::keyPress(bar.GetSearchBox(), Qt::Key_Return);
     EXPECT_EQ(bar.GetResultTree()->topLevelItemCount(), listed);
-    QTest::keyRelease(bar.GetSearchBox()->lineEdit(), Qt::Key_Return);
+    QTest::keyRelease(bar.GetSearchBox(), Qt::Key_Return);
     EXPECT_EQ(bar.GetResultTree()->topLevelItemCount(), 0);
+    // A user's Enter: through the window to the focus, press and release
+    // (nothing was searched while the hook sat on the combo box's edit).
+    bar.activateWindow();
+    bar.GetSearchBox()->lineEdit()->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&bar));
+    bar.GetSearchBox()->lineEdit()->setText("intgenerator");
+    QTest::keyClick(bar.windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(bar.GetResultTree()->topLevelItemCount(), listed);
     bar.ClearHistory();
     EXPECT_TRUE(bar.GetHistory().Entries().empty());
     EXPECT_EQ(bar.GetSearchBox()->count(), 0);
@@ -265,16 +300,11 @@ TEST_F(SearchBarTest, TheHistoryWithSeparatorsAndEscapesIsKeptOverARestart)
 
 TEST_F(SearchBarTest, AResultDraggedOntoACanvasAddsItsBlockLabelledWithThePath)
 {
-    QWidget window;
-    window.resize(760, 420);
-    CSearchBar bar(&host, &window);
-    bar.setGeometry(0, 0, 280, 420);
-    CTQDrawView view;
-    CTQDrawViewWidget canvas(&window);
-    canvas.setGeometry(290, 0, 470, 420);
-    canvas.SetView(&view);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    BarBesideCanvas shown(host);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
+    QWidget& window = shown.window;
+    CSearchBar& bar = shown.bar;
+    CTQDrawViewWidget& canvas = shown.canvas;
     TypeAndEnter(bar, "IntGenerator");
     CTreeCtrlEx* tree = bar.GetResultTree();
     QTreeWidgetItem* item = tree->findItems(kIntGenerator, Qt::MatchExactly).value(0);
@@ -290,7 +320,7 @@ TEST_F(SearchBarTest, AResultDraggedOntoACanvasAddsItsBlockLabelledWithThePath)
     ASSERT_NE(bar.GetDragItem(), nullptr);
     EXPECT_EQ(bar.GetDragItem()->pathText, kIntGenerator);
     QTest::mouseMove(viewport, onBar);
-    EXPECT_EQ(tree->cursor().shape(), Qt::ForbiddenCursor);
+    EXPECT_EQ(tree->viewport()->cursor().shape(), Qt::ForbiddenCursor);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, onBar);
     EXPECT_EQ(bar.GetDragItem(), nullptr);
     EXPECT_TRUE(host.dropped.empty());
@@ -308,7 +338,7 @@ TEST_F(SearchBarTest, AResultDraggedOntoACanvasAddsItsBlockLabelledWithThePath)
     QTest::mousePress(viewport, Qt::LeftButton, {}, start);
     QTest::mouseMove(viewport, start + QPoint(12, 0));
     QTest::mouseMove(viewport, onCanvas);
-    EXPECT_EQ(tree->cursor().shape(), Qt::DragCopyCursor);
+    EXPECT_EQ(tree->viewport()->cursor().shape(), Qt::DragCopyCursor);
     Save(window, "search_bar_drag.png");
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, onCanvas);
     ASSERT_EQ(host.dropped.size(), 1u);
@@ -319,6 +349,88 @@ TEST_F(SearchBarTest, AResultDraggedOntoACanvasAddsItsBlockLabelledWithThePath)
     EXPECT_STREQ(added->GetClass()->GetID(), "int_generator");
     EXPECT_EQ(patch->GetBlocks()->GetCount(), 1);
     host.dropped.clear();
+}
+
+TEST_F(SearchBarTest, TheCanvasObjectsFoundComeFirstWithTheLibraryViewsIconsAndADropAddsThem)
+{
+    BarBesideCanvas shown(host);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
+    CSearchBar& bar = shown.bar;
+    CTreeCtrlEx* tree = bar.GetResultTree();
+    const auto image = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
+
+    // "a" is in both names: the patch pin, then the label, then the classes.
+    TypeAndEnter(bar, "a");
+    ASSERT_GT(tree->topLevelItemCount(), 2);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), "PatchPin");
+    EXPECT_EQ(tree->topLevelItem(1)->text(0), "Label");
+    EXPECT_EQ(tree->GetItemTip(tree->topLevelItem(0)).value_or(""), QString::fromStdString(GuiObjectDescription(1)));
+    EXPECT_EQ(tree->GetItemTip(tree->topLevelItem(1)).value_or(""), QString::fromStdString(GuiObjectDescription(0)));
+    // The library view's pictures: the pin's and the label's, then each class's.
+    EXPECT_EQ(image(tree->topLevelItem(0)->icon(0)), image(CatalogItemIcon(kPatchPinObjectBitmap, nullptr)));
+    EXPECT_EQ(image(tree->topLevelItem(1)->icon(0)), image(CatalogItemIcon(kLabelObjectBitmap, nullptr)));
+    EXPECT_NE(image(CatalogItemIcon(kPatchPinObjectBitmap, nullptr)), image(CatalogItemIcon(kLabelObjectBitmap, nullptr)));
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const SearchResult& result = bar.GetResults()[i];
+        EXPECT_EQ(result.kind == CatalogItemKind::GuiObject, i < 2) << result.pathText;
+        if (i >= 2) {
+            const unsigned bitmap = CCatalogTree::IconBitmap(result.kind, result.guiObject, result.objectClass);
+            EXPECT_EQ(image(tree->topLevelItem(i)->icon(0)), image(CatalogItemIcon(bitmap, result.objectClass)))
+                << result.pathText;
+        }
+    }
+    // By the description: only the patch pin, above the classes whose texts hold it.
+    TypeAndEnter(bar, "input link");
+    ASSERT_GE(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), "PatchPin");
+    TypeAndEnter(bar, "pin");
+    ASSERT_GT(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), "PatchPin");
+    EXPECT_NE(tree->topLevelItem(1)->text(0), "Label");
+    Save(bar, "search_bar_gui_objects.png");
+
+    QWidget* viewport = tree->viewport();
+    const QPoint start = tree->visualItemRect(tree->topLevelItem(0)).center();
+    const QPoint onCanvas = viewport->mapFromGlobal(shown.canvas.mapToGlobal(QPoint(120, 90)));
+    const auto dragToCanvas = [&] {
+        QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+        QTest::mouseMove(viewport, start + QPoint(12, 0));
+        QTest::mouseMove(viewport, onCanvas);
+    };
+    // A canvas whose patch runs refuses them: the "no" cursor, nothing added.
+    host.running = true;
+    dragToCanvas();
+    ASSERT_NE(bar.GetDragItem(), nullptr);
+    EXPECT_EQ(bar.GetDragItem()->guiObject, 1);
+    EXPECT_EQ(viewport->cursor().shape(), Qt::ForbiddenCursor);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, onCanvas);
+    EXPECT_TRUE(host.objects.empty());
+
+    // Escape ends the drag wherever the keyboard focus is.
+    host.running = false;
+    dragToCanvas();
+    ASSERT_NE(bar.GetDragItem(), nullptr);
+    QTest::keyClick(bar.GetSearchBox()->lineEdit(), Qt::Key_Escape);
+    EXPECT_EQ(bar.GetDragItem(), nullptr);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, onCanvas);
+    EXPECT_TRUE(host.objects.empty());
+    // Another window taking the mouse ends it too.
+    dragToCanvas();
+    ASSERT_NE(bar.GetDragItem(), nullptr);
+    shown.canvas.grabMouse();
+    QTest::mouseMove(viewport, onCanvas + QPoint(5, 5));
+    shown.canvas.releaseMouse();
+    EXPECT_EQ(bar.GetDragItem(), nullptr);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, onCanvas);
+    EXPECT_TRUE(host.objects.empty());
+
+    // Dropped: the patch pin where it was released, and no block.
+    dragToCanvas();
+    EXPECT_EQ(viewport->cursor().shape(), Qt::DragCopyCursor);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, onCanvas);
+    EXPECT_EQ(host.objects, (std::vector<std::pair<int, QPoint>>{{1, QPoint(120, 90)}}));
+    EXPECT_TRUE(host.dropped.empty());
+    EXPECT_EQ(patch->GetBlocks()->GetCount(), 0);
 }
 
 }  // namespace

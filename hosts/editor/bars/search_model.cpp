@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "hosts/editor/bars/catalog_tree.h"
 #include "hosts/editor/core/app_ext.h"
 #include "hosts/editor/core/catalog_filters.h"
 #include "qev/ICatalog.h"
@@ -43,10 +44,10 @@ class Search {
     {
         if (auto* classes = library->GetBlockClasses())
             for (std::int32_t i = 0; i < classes->GetCount(); ++i)
-                Consider(classes->GetAt(i), library, catalogId, ESearchResultKind::kBlockClass);
+                Consider(classes->GetAt(i), library, catalogId, CatalogItemKind::BlockClass);
         if (auto* classes = library->GetClasses())
             for (std::int32_t i = 0; i < classes->GetCount(); ++i)
-                Consider(classes->GetAt(i), library, catalogId, ESearchResultKind::kOtherClass);
+                Consider(classes->GetAt(i), library, catalogId, CatalogItemKind::LibraryClass);
         if (auto* children = library->GetLibraries())
             for (std::int32_t i = 0; i < children->GetCount(); ++i)
                 if (const Qev::ILibrary* child = children->GetAt(i))
@@ -59,12 +60,23 @@ class Search {
         std::stable_sort(m_results.begin(), m_results.end(), [](const SearchResult& a, const SearchResult& b) {
             return Lower(a.pathText.c_str()) < Lower(b.pathText.c_str());
         });
+        // Each canvas object found goes first, above the classes and the objects before it.
+        using S = SearchSettings;
+        for (int index = 0; index < kGuiObjectCount; ++index) {
+            const std::string name = GuiObjectName(index);
+            const std::string description = GuiObjectDescription(index);
+            if ((m_settings.Has(S::kObjectName) && ContainsText(name.c_str(), m_text)) ||
+                (m_settings.Has(S::kObjectDescr) && ContainsText(description.c_str(), m_text))) {
+                SearchResult object{CatalogItemKind::GuiObject, name, {}, {}, description, nullptr, index};
+                m_results.insert(m_results.begin(), std::move(object));
+            }
+        }
         return std::move(m_results);
     }
 
  private:
     void Consider(Qev::ISignedObjectClass* c, const Qev::ILibrary* library, const char* catalogId,
-                  ESearchResultKind kind)
+                  CatalogItemKind kind)
     {
         if (!c)
             return;

@@ -1,12 +1,14 @@
 #pragma once
 // The search bar without the toolkit: what is searched (the "Search" settings),
 // the history of searched texts with its stored form, and the search itself
-// over the kernel's catalogs, giving one result per class found.
+// over the kernel's catalogs and the canvas objects, giving one result per class
+// or object found.
 #include <array>
 #include <string>
 #include <vector>
 
 #include "common/text/tq_string.h"
+#include "hosts/editor/bars/canvas_drop.h"
 
 class CTQWinAppExt;
 class CCatalogFilter;
@@ -71,20 +73,25 @@ bool ContainsText(const char* a, const char* b);
 // root, each followed by "." (libraries without a name add nothing).
 std::string ClassPathText(const Qev::ILibrary* library, const char* className);
 
-enum class ESearchResultKind : int { kBlockClass = 2, kOtherClass = 3 };
-
+// A block class, a library's other class or a canvas object (kinds 2, 3, 4).
 struct SearchResult {
-    ESearchResultKind kind = ESearchResultKind::kBlockClass;
+    CatalogItemKind kind = CatalogItemKind::BlockClass;
     std::string pathText;  // the item's text and the label of a block made from it
     std::string classId;
     std::string catalogId;
     std::string description;  // the item's tip
     Qev::IObjectClass* objectClass = nullptr;
+    int guiObject = -1;  // kind 4: the canvas object's index
+
+    // What a drag of the result carries onto a canvas.
+    CanvasDropItem DropItem() const { return {kind, catalogId, classId, pathText, guiObject}; }
 };
 
-// The classes of the catalogs the filter accepts (in the kernel's order) that
-// match the text by the settings; a class id found again in a later catalog is
-// left out. Sorted by path text. An empty text finds nothing.
+// The canvas objects whose name (ObjectName) or description (ObjectDescr) holds
+// the text, object 1 before object 0; then the classes of the catalogs the
+// filter accepts (in the kernel's order) that match the text by the settings, a
+// class id found again in a later catalog left out, sorted by path text. An
+// empty text finds nothing.
 std::vector<SearchResult> SearchClasses(Qev::IKernelServices* services, const CCatalogFilter& filter,
                                         const SearchSettings& settings, const char* text);
 

@@ -11,8 +11,9 @@
 
 #include "common/files/scoped_env.h"
 #include "common/files/xml_settings.h"
-#include "hosts/editor/core/app_ext.h"
+#include "hosts/editor/bars/catalog_tree.h"
 #include "hosts/editor/bars/testing_search_kernel.h"
+#include "hosts/editor/core/app_ext.h"
 #include "qev/ICatalog.h"
 #include "qev/IKernelCatalogs.h"
 
@@ -131,6 +132,12 @@ TEST_F(SearchModelTest, EachCriterionOnItsOwnFindsThePatchsBlockClassesByThatTex
         // Every result matches by this text and no other, once per class id, sorted by path.
         std::vector<std::string> ids;
         for (const SearchResult& r : results) {
+            if (r.kind == CatalogItemKind::GuiObject) {  // a canvas object: by its name or description
+                EXPECT_TRUE((criterion == S::kObjectName && ContainsText(r.pathText.c_str(), text.c_str())) ||
+                            (criterion == S::kObjectDescr && ContainsText(r.description.c_str(), text.c_str())))
+                    << r.pathText;
+                continue;
+            }
             const auto listed = std::find_if(all.begin(), all.end(), [&](const ListedClass& l) {
                 return l.c == r.objectClass;
             });
@@ -156,7 +163,13 @@ TEST_F(SearchModelTest, EachCriterionOnItsOwnFindsThePatchsBlockClassesByThatTex
             EXPECT_EQ(std::count(ids.begin(), ids.end(), r.classId), 0) << r.classId;
             ids.push_back(r.classId);
         }
-        EXPECT_TRUE(std::is_sorted(results.begin(), results.end(), [](const SearchResult& a, const SearchResult& b) {
+        const auto classes = std::find_if(results.begin(), results.end(), [](const SearchResult& r) {
+            return r.kind != CatalogItemKind::GuiObject;
+        });
+        EXPECT_TRUE(std::none_of(classes, results.end(), [](const SearchResult& r) {
+            return r.kind == CatalogItemKind::GuiObject;
+        }));
+        EXPECT_TRUE(std::is_sorted(classes, results.end(), [](const SearchResult& a, const SearchResult& b) {
             return Upper(a.pathText) < Upper(b.pathText);
         }));
         // With every criterion off nothing is found.
@@ -196,15 +209,20 @@ TEST_F(SearchModelTest, AClassIsListedOnceFromTheFirstCatalogAndAFilterLeavesCat
     ASSERT_FALSE(everything.empty());
     std::vector<std::string> ids;
     for (const SearchResult& r : everything) {
+        if (r.kind == CatalogItemKind::GuiObject)
+            continue;
         EXPECT_EQ(std::count(ids.begin(), ids.end(), r.classId), 0) << r.classId;
         ids.push_back(r.classId);
     }
-    // An include filter of the kernel catalog alone keeps only its classes.
+    // An include filter of the kernel catalog alone keeps only its classes (and the canvas objects).
     CCatalogFilter kernelOnly("k", {CTQString("kernel")}, true);
     const auto kernelResults = SearchClasses(kernel.GetServices(), kernelOnly, SearchSettings{}, "e");
     ASSERT_FALSE(kernelResults.empty());
-    for (const SearchResult& r : kernelResults)
-        EXPECT_EQ(r.catalogId, "kernel") << r.pathText;
+    for (const SearchResult& r : kernelResults) {
+        if (r.kind != CatalogItemKind::GuiObject) {
+            EXPECT_EQ(r.catalogId, "kernel") << r.pathText;
+        }
+    }
     EXPECT_LT(kernelResults.size(), everything.size());
     EXPECT_TRUE(Find(SearchSettings{}, "").empty());
     EXPECT_TRUE(Find(SearchSettings{}, "no class has \x01 this").empty());
@@ -217,7 +235,68 @@ TEST_F(SearchModelTest, ThePathOfAKernelClassInNestedLibraries)
     ASSERT_FALSE(results.empty());
     EXPECT_EQ(results.front().pathText, "Math.Scalar.Generator.IntGenerator");
     EXPECT_EQ(results.front().catalogId, "kernel");
-    EXPECT_EQ(results.front().kind, ESearchResultKind::kBlockClass);
+    EXPECT_EQ(results.front().kind, CatalogItemKind::BlockClass);
+}
+
+TEST_F(SearchModelTest, TheCanvasObjectsFoundByNameOrDescriptionGoFirstTheLaterObjectAbove)
+{
+    // The canvas objects first (object 1 above object 0), then the sorted classes.
+    struct Case {
+        SearchSettings settings;
+        const char* text;
+        std::vector<int> objects;
+    };
+    SearchSettings noObjectTexts;
+    noObjectTexts.on[S::kObjectName] = noObjectTexts.on[S::kObjectDescr] = false;
+    const Case cases[] = {
+        {Only(S::kObjectName), "LABEL", {0}},
+        {Only(S::kObjectName), "pIN", {1}},
+        {Only(S::kObjectName), "a", {1, 0}},
+        {Only(S::kObjectDescr), "INPUT LINK and several", {1}},
+        {Only(S::kObjectName), "input link", {}},
+        {Only(S::kObjectDescr), "CUSTOM TEXT", {0}},
+        {Only(S::kObjectName), "custom text", {}},
+        {noObjectTexts, "Label", {}},
+        {noObjectTexts, "PatchPin", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto results = Find(c.settings, c.text);
+        std::vector<int> objects;
+        for (std::size_t i = 0; i < results.size() && results[i].kind == CatalogItemKind::GuiObject; ++i)
+            objects.push_back(results[i].guiObject);
+        EXPECT_EQ(objects, c.objects);
+        for (std::size_t i = objects.size(); i < results.size(); ++i)
+            EXPECT_NE(results[i].kind, CatalogItemKind::GuiObject) << results[i].pathText;
+    }
+    // The objects' texts are the library view's; the drag carries the object's index.
+    const auto results = Find(SearchSettings{}, "a");
+    ASSERT_GE(results.size(), 3u);
+    for (int i : {0, 1}) {
+        const SearchResult& r = results[1 - i];
+        EXPECT_EQ(r.guiObject, i);
+        EXPECT_EQ(r.pathText, GuiObjectName(i));
+        EXPECT_EQ(r.description, GuiObjectDescription(i));
+        EXPECT_EQ(r.objectClass, nullptr);
+        EXPECT_EQ(r.DropItem().kind, CatalogItemKind::GuiObject);
+        EXPECT_EQ(r.DropItem().guiObject, i);
+    }
+    EXPECT_EQ(results[0].pathText, "PatchPin");
+    EXPECT_EQ(results[1].pathText, "Label");
+    // Searched whatever the catalog filter: one that leaves every catalog out still finds them.
+    CCatalogFilter none("none", {}, true);
+    const auto unfiltered = SearchClasses(kernel.GetServices(), none, Only(S::kObjectName), "a");
+    ASSERT_EQ(unfiltered.size(), 2u);
+    EXPECT_EQ(unfiltered[0].guiObject, 1);
+    EXPECT_EQ(unfiltered[1].guiObject, 0);
+    // A found block class carries its catalog, class and path.
+    const auto generator = Find(Only(S::kObjectName), "IntGenerator");
+    ASSERT_FALSE(generator.empty());
+    const CanvasDropItem drop = generator.front().DropItem();
+    EXPECT_EQ(drop.kind, CatalogItemKind::BlockClass);
+    EXPECT_EQ(drop.catalogId, "kernel");
+    EXPECT_EQ(drop.classId, "int_generator");
+    EXPECT_EQ(drop.label, "Math.Scalar.Generator.IntGenerator");
 }
 
 TEST(SearchTextTest, ContainsIgnoresCaseAndTakesAbsentTextsAsEmpty)

@@ -438,18 +438,15 @@ class EditorMainFrame final : public IQtMainFrame,
     const CCatalogFilter& GetSearchFilter() override { return m_app.GetSettings().GetCurrentFilter(); }
     SearchSettings GetSearchSettings() override { return SearchSettings::FromValues(m_app.GetSettings().search); }
     void ShowSearchOptions() override { ShowOptions(m_app, kPageSearch, *this, nullptr, &m_frame); }
-    // A found block class goes onto the patch view under the pointer, unless its patch runs.
-    bool AcceptsBlockClass(QWidget* target) override
+    ICanvasDropHost* GetCanvasDropHost() override { return this; }
+
+    // ---- ICanvasDropHost -----------------------------------------------------------------------
+    // The search bar's drops take the library view's way onto the canvas (DropPlaceAt).
+    ICatalogDropTarget* CanvasDropTarget(QWidget* widget, QPoint globalPoint, QPointF& clientPoint) override
     {
-        const CatalogDropPlace place = DropPlaceAt(target, {});
-        return place.target && place.target->AcceptsNewBlocks();
-    }
-    void DropBlockClass(QWidget* target, QPoint globalPoint, const SearchResult& result) override
-    {
-        const CatalogDropPlace place = DropPlaceAt(target, globalPoint);
-        if (place.target && place.target->AcceptsNewBlocks())
-            place.target->AddBlock(result.catalogId.c_str(), result.classId.c_str(), result.pathText.c_str(), place.x,
-                                   place.y);
+        m_dropPlace = DropPlaceAt(widget, globalPoint);
+        clientPoint = {m_dropPlace.x, m_dropPlace.y};
+        return m_dropPlace.target.get();
     }
 
     void ErrorBox(const std::string& text) override
@@ -671,6 +668,7 @@ class EditorMainFrame final : public IQtMainFrame,
     CChildFrame* m_closing = nullptr;
     CPatchView* m_propertyView = nullptr;  // the view the property bar's parameter page belongs to
     CQtToolLauncher m_launcher;
+    CatalogDropPlace m_dropPlace;  // the search bar's drag: the canvas under the pointer
     CMainFrame m_frame;
 };
 

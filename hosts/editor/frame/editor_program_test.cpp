@@ -220,6 +220,28 @@ TEST_F(EditorProgramTest, TheDemoOpensInItsWindowRunsStopsAndClosesWithTheFrame)
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
+// The program started with CloseOnFail on a file it cannot open ends with
+// status 1 and names the file on stderr (was: status 0 and not a word).
+TEST_F(EditorProgramTest, TheProgramsStartWithCloseOnFailEndsWithStatusOneNamingTheFile)
+{
+    const std::string broken = s_folder->folder / "broken \"$x\".qevx";
+    std::ofstream(broken) << "<not a patch";
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString(s_folder->folder / "closeonfail-config"));
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(s_folder->folder / "closeonfail-runtime"));
+    program.setProcessEnvironment(environment);
+    program.start(QEV_QEVRAGUI, {"-closeonfail", QString::fromStdString(broken)});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    // (The off-screen platform may say a line of its own.)
+    const std::string said = program.readAllStandardError().toStdString();
+    EXPECT_NE(said.find("QevraGUI: could not open " + broken + "\n"), std::string::npos) << said;
+    EXPECT_EQ(said.find("QevraGUI:"), said.rfind("QevraGUI:")) << said;
+}
+
 // The program started with dde while this editor runs hands its file over and
 // ends; the tools dialog's new tool is in the Tools menu and runs on that patch.
 TEST_F(EditorProgramTest, TheProgramsDdeStartOpensItsFileHereAndANewToolRunsOnIt)
@@ -1237,10 +1259,10 @@ TEST_F(EditorProgramTest, TheSearchBarFindsTheKernelsClassesAndKeepsItsHistoryOv
         if (run == 0) {
             for (const std::string& text : typed) {
                 box->lineEdit()->setText(QString::fromStdString(text));
-                QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+                QTest::keyClick(box, Qt::Key_Return);
             }
             box->lineEdit()->setText("IntGenerator");
-            QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+            QTest::keyClick(box, Qt::Key_Return);
             ASSERT_GT(bar->GetResultTree()->topLevelItemCount(), 0);
             EXPECT_EQ(bar->GetResultTree()->topLevelItem(0)->text(0), "Math.Scalar.Generator.IntGenerator");
             frame->GetSizingBar(ID_SEARCH_BAR)->show();
@@ -1257,17 +1279,52 @@ TEST_F(EditorProgramTest, TheSearchBarFindsTheKernelsClassesAndKeepsItsHistoryOv
             QTest::mouseMove(viewport, drop);
             QTest::mouseRelease(viewport, Qt::LeftButton, {}, drop);
             EXPECT_EQ(view.GetPatch()->GetBlocks()->GetCount(), before + 1);
+            const std::size_t objects = view.GetObjects().size();
             Qev::IBlock* added = view.GetPatch()->GetBlock("Math.Scalar.Generator.IntGenerator");
             ASSERT_NE(added, nullptr);
             EXPECT_STREQ(added->GetClass()->GetID(), "int_generator");
             QApplication::processEvents();
+            // The status bar keeps its height with the new block selected (the bars beside the canvas keep theirs).
+            EXPECT_LT(frame->statusBar()->height(), 3 * frame->fontMetrics().height());
             if (const char* shots = std::getenv("QEV_EDITOR_SCREENSHOTS"))
                 frame->grab().save(QString(shots) + "/editor_search_bar.png");
+            // The canvas objects are listed first; a patch pin dropped on the canvas is a new patch pin there.
+            box->lineEdit()->setText("pin");
+            QTest::keyClick(box, Qt::Key_Return);
+            ASSERT_GT(bar->GetResultTree()->topLevelItemCount(), 1);
+            EXPECT_EQ(bar->GetResultTree()->topLevelItem(0)->text(0), "PatchPin");
+            const int pins = view.GetPatch()->GetPatchPins()->GetCount();
+            const QPoint pin = bar->GetResultTree()->visualItemRect(bar->GetResultTree()->topLevelItem(0)).center();
+            QTest::mousePress(viewport, Qt::LeftButton, {}, pin);
+            QTest::mouseMove(viewport, pin + QPoint(12, 0));
+            ASSERT_NE(bar->GetDragItem(), nullptr);
+            QTest::mouseMove(viewport, drop + QPoint(0, 80));
+            EXPECT_EQ(viewport->cursor().shape(), Qt::DragCopyCursor);
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, drop + QPoint(0, 80));
+            EXPECT_EQ(view.GetPatch()->GetBlocks()->GetCount(), before + 1);
+            EXPECT_EQ(view.GetPatch()->GetPatchPins()->GetCount(), pins + 1);
+            ASSERT_EQ(view.GetObjects().size(), objects + 1);
+            // A running patch takes nothing: the "no" cursor over its canvas, nothing added.
+            frame->OnCommand(ID_SYSTEM_START);
+            ASSERT_TRUE(view.IsRunning());
+            QTest::mousePress(viewport, Qt::LeftButton, {}, pin);
+            QTest::mouseMove(viewport, pin + QPoint(12, 0));
+            QTest::mouseMove(viewport, drop + QPoint(40, 80));
+            EXPECT_EQ(viewport->cursor().shape(), Qt::ForbiddenCursor);
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, drop + QPoint(40, 80));
+            EXPECT_EQ(view.GetPatch()->GetPatchPins()->GetCount(), pins + 1);
+            EXPECT_EQ(view.GetObjects().size(), objects + 1);
+            frame->OnCommand(ID_SYSTEM_STOP);
+            ASSERT_FALSE(view.IsRunning());
+            QApplication::processEvents();
+            if (const char* shots = std::getenv("QEV_EDITOR_SCREENSHOTS"))
+                frame->grab().save(QString(shots) + "/editor_search_bar_objects.png");
             view.GetDocument().SetModifiedFlag(false);
         } else {
-            ASSERT_EQ(box->count(), 2);
+            ASSERT_EQ(box->count(), 3);
             EXPECT_EQ(box->itemText(0).toStdString(), typed[0]);
             EXPECT_EQ(box->itemText(1).toStdString(), typed[1]);
+            EXPECT_EQ(box->itemText(2).toStdString(), "pin");
             EXPECT_EQ(bar->GetResultTree()->topLevelItemCount(), 0);  // empty until the first search
             // The options button opens the options on the Search page: names only.
             AnswerOptions([](COptionsDlg& dialog) {
@@ -1279,10 +1336,10 @@ TEST_F(EditorProgramTest, TheSearchBarFindsTheKernelsClassesAndKeepsItsHistoryOv
             QTest::mouseClick(bar->GetOptionsButton(), Qt::LeftButton);
             EXPECT_EQ(app.GetSettings().search, (std::array<int, 8>{1, 0, 0, 0, 0, 0, 0, 0}));
             box->lineEdit()->setText("scalar.generator");  // a library path: not searched now
-            QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+            QTest::keyClick(box, Qt::Key_Return);
             EXPECT_EQ(bar->GetResultTree()->topLevelItemCount(), 0);
             box->lineEdit()->setText("intgenerator");
-            QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+            QTest::keyClick(box, Qt::Key_Return);
             EXPECT_EQ(bar->GetResultTree()->topLevelItemCount(), 1);
             // The page's reset button empties the history.
             AnswerOptions([](COptionsDlg& dialog) {
@@ -1299,7 +1356,7 @@ TEST_F(EditorProgramTest, TheSearchBarFindsTheKernelsClassesAndKeepsItsHistoryOv
         app.ExitInstance();
         EXPECT_TRUE(boxes.boxes.empty());
         if (run == 0) {
-            EXPECT_NE(ReadFile(settings).find("<Value Name=\"History\" Type=\"String\">IntGenerator;gain\\;mix\\\\</Value>"),
+            EXPECT_NE(ReadFile(settings).find("<Value Name=\"History\" Type=\"String\">IntGenerator;gain\\;mix\\\\;pin</Value>"),
                       std::string::npos);
         }
     }

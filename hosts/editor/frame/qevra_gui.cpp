@@ -70,10 +70,18 @@ int Main(int argc, char** argv)
         app.SetKernelLibraryPath(*kernelLibrary);
         CShellRequestServer server;
         TakeShellStart(app, server, std::move(shell), socket);
-        if (app.InitInstance())
+        const bool started = app.InitInstance();
+        if (started)
             QApplication::exec();
         server.Stop();
         result = app.ExitInstance();
+        // A start that ends at once (CloseOnFail, no kernel) is a failure, and
+        // the files it could not open are said where the caller sees them.
+        if (!started) {
+            for (const std::string& file : app.GetFailedFiles())
+                std::cerr << "QevraGUI: could not open " << file << "\n";
+            result = 1;
+        }
     }
     tqc::XmlTerminate();
     return result;
