@@ -438,8 +438,6 @@ class EditorMainFrame final : public IQtMainFrame,
     const CCatalogFilter& GetSearchFilter() override { return m_app.GetSettings().GetCurrentFilter(); }
     SearchSettings GetSearchSettings() override { return SearchSettings::FromValues(m_app.GetSettings().search); }
     void ShowSearchOptions() override { ShowOptions(m_app, kPageSearch, *this, nullptr, &m_frame); }
-    ICanvasDropHost* GetCanvasDropHost() override { return this; }
-
     // ---- ICanvasDropHost -----------------------------------------------------------------------
     // The search bar's drops take the library view's way onto the canvas (DropPlaceAt).
     ICatalogDropTarget* CanvasDropTarget(QWidget* widget, QPoint globalPoint, QPointF& clientPoint) override

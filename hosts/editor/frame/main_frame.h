@@ -35,7 +35,6 @@ class CTQWinAppExt;
 namespace qev::editor {
 
 class CSearchBar;
-class ICanvasDropHost;
 class ISearchBarHost;
 
 // What a child window shows of its document.
@@ -107,8 +106,6 @@ class IMainFrameHost {
     virtual void OnCatalogFilters() {}
     // What the search bar searches; null: it finds nothing.
     virtual ISearchBarHost* GetSearchBarHost() { return nullptr; }
-    // The canvases that take what the library view and the search bar drag (CCanvasDrag).
-    virtual ICanvasDropHost* GetCanvasDropHost() { return nullptr; }
 };
 
 class CMainFrame;
