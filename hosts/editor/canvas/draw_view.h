@@ -191,8 +191,11 @@ class CTQDrawView {
 
     // ---- Editing history and the document ---------------------------------------------------
     CTQDrawEditingHistory& GetHistory() noexcept { return *m_history; }
+    // The history's modified state; the document behind the view follows it
+    // (OnModifiedFlag at every call), the host hears of each change.
     void SetModifiedFlag(bool modified);
     bool IsModified() const noexcept { return m_modified; }
+    virtual void OnModifiedFlag(bool /*modified*/) {}
     // The view is shown with a freshly loaded document.
     void OnInitialUpdate();
     void SetPostedQueue(IPostedQueue* queue) noexcept { m_postedQueue = queue; }

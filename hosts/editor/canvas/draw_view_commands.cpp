@@ -46,6 +46,7 @@ void CTQDrawView::SetModifiedFlag(bool modified)
 {
     const bool changed = modified != m_modified;
     m_modified = modified;
+    OnModifiedFlag(modified);
     if (changed && m_host != nullptr)
         m_host->OnModifiedChanged(*this, modified);
 }

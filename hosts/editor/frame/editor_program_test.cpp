@@ -54,6 +54,7 @@
 #include "hosts/editor/views/gui_object_view.h"
 #include "hosts/editor/views/link_view.h"
 #include "hosts/editor/views/patch_view.h"
+#include "hosts/editor/views/subpatch_block_view.h"
 #include "hosts/editor/widgets/draw_view_widget.h"
 #include "hosts/editor/widgets/text_viewer.h"
 #include "hosts/loader/kernel_loader.h"
@@ -937,6 +938,51 @@ TEST_F(EditorProgramTest, AConsoleTagOfABlockInsideASubpatchOpensTheSubpatchsWin
     EXPECT_EQ(&ViewOf(*frame.GetActiveChild()), &innerView);
     ASSERT_EQ(innerView.GetSelection().size(), 1u);
     EXPECT_TRUE(frame.close());
+}
+
+TEST_F(EditorProgramTest, AnEditInsideASubpatchWindowMarksBothTitlesAndClosingAsksToSaveThePatch)
+{
+    const std::string path = CopyOfDemo("demo_subpatch_edit.qevx");
+    Program program(s_folder->folder.Path(), s_folder->kernel, {path});
+    ASSERT_TRUE(program.started);
+    CMainFrame& frame = *program.frame;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    ASSERT_EQ(frame.GetChildFrames().size(), 1u);
+    CChildFrame* rootChild = frame.GetActiveChild();
+    CPatchView& root = ViewOf(*rootChild);
+    auto* offset = dynamic_cast<CSubpatchBlockView*>(root.FindObjectView(root.GetPatch()->GetBlock("offset")));
+    ASSERT_NE(offset, nullptr);
+    offset->OnDoubleClick({}, offset->GetPos());
+    ASSERT_EQ(frame.GetChildFrames().size(), 2u);
+    CChildFrame* innerChild = frame.GetActiveChild();
+    ASSERT_NE(innerChild, rootChild);
+    EXPECT_EQ(innerChild->windowTitle().toStdString(), "demo_subpatch_edit.qevx - offset");
+    EXPECT_EQ(rootChild->windowTitle().toStdString(), "demo_subpatch_edit.qevx");
+
+    // A block of the inner patch deleted from the Edit menu: both windows show the mark.
+    CPatchView& inner = ViewOf(*innerChild);
+    inner.SelectOnly(inner.FindObjectView(inner.GetPatch()->GetBlock("add")));
+    frame.OnCommand(ID_EDIT_CLEAR);
+    QApplication::processEvents();
+    EXPECT_FALSE(inner.GetPatch()->HasBlock("add"));
+    EXPECT_EQ(innerChild->windowTitle().toStdString(), "demo_subpatch_edit.qevx - offset*");
+    EXPECT_EQ(rootChild->windowTitle().toStdString(), "demo_subpatch_edit.qevx*");
+    Shot(frame, "program_subpatch_modified");
+
+    // Closing asks to save the patch file; Cancel keeps everything open.
+    program.boxes.answer = IDCANCEL;
+    EXPECT_FALSE(frame.close());
+    ASSERT_EQ(program.boxes.boxes.size(), 1u);
+    EXPECT_NE(program.boxes.boxes[0].find("Save changes to demo_subpatch_edit.qevx?"), std::string::npos)
+        << program.boxes.boxes[0];
+    EXPECT_EQ(frame.GetChildFrames().size(), 2u);
+    // Yes saves it: the file no longer holds the deleted block, the marks go.
+    program.boxes.answer = IDYES;
+    EXPECT_TRUE(frame.close());
+    EXPECT_EQ(program.boxes.boxes.size(), 2u);
+    const std::string text = ReadFile(path);
+    EXPECT_NE(text.find("label=\"offset\""), std::string::npos);
+    EXPECT_EQ(text.find("label=\"add\""), std::string::npos);
 }
 
 TEST_F(EditorProgramTest, CopyAndPasteOfTheEditMenuGoThroughTheSystemClipboard)

@@ -404,6 +404,9 @@ TEST_F(EditingKernelTest, UndoingPastTheRuntimeChangesPointReturnsThePatchToItsS
     ASSERT_TRUE(opened.document.IsRunning()) << view.text;
     ASSERT_TRUE(opened.canvas.GetHistory().CanUndo());
     EXPECT_STREQ(opened.canvas.GetHistory().GetNextUndo()->GetName().GetString(), "Runtime Changes");
+    // The point is recorded without marking the document modified.
+    EXPECT_FALSE(opened.document.IsModified());
+    EXPECT_FALSE(opened.canvas.IsModified());
     // A change during the run that no action records.
     opened.document.GetPatch()->SetBlockLabel(opened.Block("delay")->GetBlock(), "renamed");
     opened.document.OnSystemStop();
@@ -412,10 +415,12 @@ TEST_F(EditingKernelTest, UndoingPastTheRuntimeChangesPointReturnsThePatchToItsS
 
     for (int round = 0; round < 2; ++round) {
         Undo(opened);
+        EXPECT_FALSE(opened.document.IsModified());  // back to what the file holds
         EXPECT_EQ(Text(opened), atStart);
         EXPECT_EQ(Count(opened, true), 2);
         EXPECT_TRUE(opened.document.GetPatch()->HasBlock("delay"));
         Redo(opened);
+        EXPECT_TRUE(opened.document.IsModified());
         EXPECT_EQ(Text(opened), afterRun);
         EXPECT_TRUE(opened.document.GetPatch()->HasBlock("renamed"));
     }

@@ -282,6 +282,9 @@ class CPatchView : public CTQDrawView,
     Qev::block_display_manager* GetBlockDisplayManager() const noexcept { return m_displays.get(); }
     void GetDisplayWindowInitData(Qev::IBlock* block, Qev::block_display_window_init_data& data) override;
 
+    // The document is modified with its editing history (and so its parents).
+    void OnModifiedFlag(bool modified) override { m_document.SetModifiedFlag(modified); }
+
     // IPatchDocumentView
     void StoreViewState() override { StoreViewState(nullptr); }
     void MarkSaved() override;

@@ -309,7 +309,8 @@ void CPatchView::OnPropertyCheckToggled(const std::string& parameter, bool expor
 
 void CPatchView::RecordRuntimeChanges()
 {
-    GetHistory().AddAction(new CTQDrawAction_PatchRuntimeChanges(this), true);
+    // A start changes nothing to save: the document stays as it was.
+    GetHistory().AddAction(new CTQDrawAction_PatchRuntimeChanges(this), false);
 }
 
 }  // namespace qev::editor

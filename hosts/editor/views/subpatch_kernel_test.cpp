@@ -276,6 +276,51 @@ TEST_F(SubpatchKernelTest, DeletingASubpatchBlockWhoseViewIsOpenClosesTheViewFir
     EXPECT_EQ(BlockLabels(back->GetInnerPatch()), (std::vector<std::string>{"add", "in", "out"}));
 }
 
+TEST_F(SubpatchKernelTest, AnEditInsideASubpatchMarksItAndItsRootModifiedSoThatClosingTheRootAsksToSave)
+{
+    CPatchView* root = OpenDemo();
+    ASSERT_NE(root, nullptr) << view.text;
+    CPatchDocument& rootDocument = root->GetDocument();
+    CSubpatchBlockView* offset = SubpatchView(*root, "offset");
+    ASSERT_NE(offset, nullptr);
+    CPatchView* inner = offset->OpenSubpatchView();
+    ASSERT_NE(inner, nullptr);
+    CPatchDocument& document = inner->GetDocument();
+    EXPECT_FALSE(document.IsModified());
+    EXPECT_FALSE(rootDocument.IsModified());
+
+    // A block added inside: the subpatch, its root and the root's history are modified.
+    ASSERT_NE(inner->AddBlock("kernel", "delay", "later", {120, 80}), nullptr) << view.text;
+    EXPECT_TRUE(document.IsModified());
+    EXPECT_TRUE(rootDocument.IsModified());
+    EXPECT_TRUE(root->IsModified());
+    // Undone inside, the subpatch is as saved; the root's file still has to take the change.
+    inner->GetHistory().Undo();
+    EXPECT_FALSE(document.IsModified());
+    EXPECT_TRUE(rootDocument.IsModified());
+    inner->GetHistory().Redo();
+
+    // Closing the root asks to save it; Cancel keeps both open, No loses the edit knowingly.
+    presenter.answer = IDCANCEL;
+    EXPECT_FALSE(rootDocument.SaveModified());
+    ASSERT_EQ(presenter.boxes.size(), 1u);
+    EXPECT_NE(presenter.boxes[0].find("subpatch_demo.qevx"), std::string::npos) << presenter.boxes[0];
+    // Yes saves the root file with the inner block, and neither document is modified after it.
+    presenter.answer = IDYES;
+    EXPECT_TRUE(rootDocument.SaveModified());
+    EXPECT_FALSE(rootDocument.IsModified());
+    EXPECT_FALSE(document.IsModified());
+    EXPECT_FALSE(inner->IsModified());
+    EXPECT_NE(ReadFile(demo).find("later"), std::string::npos);
+
+    // An edit of the root itself marks only the root.
+    ASSERT_NE(root->AddBlock("kernel", "delay", "sooner", {40, 200}), nullptr) << view.text;
+    EXPECT_TRUE(rootDocument.IsModified());
+    EXPECT_FALSE(document.IsModified());
+    root->GetHistory().Undo();
+    EXPECT_FALSE(rootDocument.IsModified());
+}
+
 TEST_F(SubpatchKernelTest, TheSubpatchViewFollowsTheRunOfTheHoldingPatch)
 {
     CPatchView* root = OpenDemo();
