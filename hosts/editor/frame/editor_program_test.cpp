@@ -1290,8 +1290,9 @@ TEST_F(EditorProgramTest, TheSearchBarFindsTheKernelsClassesAndKeepsItsHistoryOv
         store.Open(settings.c_str(), run == 0);  // the second run reads what the first saved
         CQevraGUIApp app(platform, frames, &store);
         app.SetKernelLibraryPath(s_folder->kernel);
+        // A copy: the drops modify the patch, and the start saves what is modified.
         if (run == 0)
-            app.SetShellCommand({{QEV_EXAMPLES "/demo.qevx"}, false, false, false, false});
+            app.SetShellCommand({{CopyOfDemo("search_demo.qevx")}, false, false, false, false});
         ASSERT_TRUE(app.InitInstance());
         CMainFrame* frame = frames.GetFrame();
         ASSERT_NE(frame, nullptr);
