@@ -45,6 +45,10 @@ for mode in "${modes[@]}"; do
   cmake -S "$root" -B "$dir" -G Ninja "${opts[@]}" >/dev/null
   cmake --build "$dir" -j "$jobs"
   echo "== $mode tests"
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  # intercept_tls_get_addr=0: the leak checker's record of dynamic TLS blocks goes
+  # stale in a process whose modules made thread-locals (a garbage range at the
+  # exit's check, and the checker itself crashes); threads' static TLS and
+  # stacks are still scanned.
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 "${ctest_args[@]}"
 done
