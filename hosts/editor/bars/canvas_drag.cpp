@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QTreeWidget>
 
@@ -9,29 +10,24 @@
 
 namespace qev::editor {
 
-// Escape ends the drag wherever the keyboard focus is, and goes no further.
+// The application's events while a drag runs, handed to the drag.
 class CCanvasDrag::CEscapeFilter final : public QObject {
  public:
     explicit CEscapeFilter(CCanvasDrag& drag) : m_drag(drag) {}
 
  protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
-            return false;
-        m_drag.EndDrag();
-        return true;
-    }
+    bool eventFilter(QObject*, QEvent* event) override { return m_drag.AppEvent(event); }
 
  private:
     CCanvasDrag& m_drag;
 };
 
-CCanvasDrag::CCanvasDrag(QTreeWidget& tree, ICanvasDropHost* host, ItemReader itemOf)
+CCanvasDrag::CCanvasDrag(QTreeWidget& tree, ICanvasDropHost* host, ItemReader itemOf, Qt::CursorShape acceptCursor)
     : m_tree(tree),
       m_viewport(tree.viewport()),
       m_host(host),
       m_itemOf(std::move(itemOf)),
+      m_acceptCursor(acceptCursor),
       m_escape(std::make_unique<CEscapeFilter>(*this))
 {
     m_viewport->installEventFilter(this);
@@ -39,23 +35,53 @@ CCanvasDrag::CCanvasDrag(QTreeWidget& tree, ICanvasDropHost* host, ItemReader it
 
 CCanvasDrag::~CCanvasDrag()
 {
+    m_eatEscapeRelease = false;
     EndDrag();
     if (m_viewport)
         m_viewport->removeEventFilter(this);
 }
 
+QWidget* CCanvasDrag::DragImage() const noexcept { return m_image; }
+
 void CCanvasDrag::EndDrag()
 {
     m_item = nullptr;
+    if (m_escapeFilterOn && !m_eatEscapeRelease && qApp) {
+        qApp->removeEventFilter(m_escape.get());
+        m_escapeFilterOn = false;
+    }
     if (!m_dragging)
         return;
     m_dragging = false;
-    qApp->removeEventFilter(m_escape.get());
+    QApplication::restoreOverrideCursor();
+    delete m_image;
     if (m_viewport) {
         m_viewport->releaseMouse();
         m_viewport->unsetCursor();
         m_viewport->update();
     }
+}
+
+bool CCanvasDrag::AppEvent(QEvent* event)
+{
+    // Another application took the pointer and the keyboard: the drag is over.
+    if (event->type() == QEvent::ApplicationDeactivate && m_dragging)
+        EndDrag();
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    if (!key || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+        return false;
+    if (event->type() == QEvent::KeyPress && m_dragging) {
+        m_eatEscapeRelease = true;
+        EndDrag();
+        return true;
+    }
+    if (event->type() == QEvent::KeyRelease && m_eatEscapeRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+        m_eatEscapeRelease = false;
+        if (!m_dragging)
+            EndDrag();  // takes the filter away
+        return true;
+    }
+    return m_dragging;
 }
 
 ICatalogDropTarget* CCanvasDrag::TargetAt(QPoint globalPoint, QPointF& clientPoint) const
@@ -64,11 +90,44 @@ ICatalogDropTarget* CCanvasDrag::TargetAt(QPoint globalPoint, QPointF& clientPoi
     return widget && m_host ? m_host->CanvasDropTarget(widget, globalPoint, clientPoint) : nullptr;
 }
 
+void CCanvasDrag::SetCursor(Qt::CursorShape shape)
+{
+    m_viewport->setCursor(shape);
+    QApplication::changeOverrideCursor(shape);
+}
+
+void CCanvasDrag::Start(QPoint globalPoint)
+{
+    m_dragging = true;
+    m_eatEscapeRelease = false;
+    m_tree.setCurrentItem(m_item);
+    QWidget* window = m_tree.window();
+    m_image = new QLabel(window);
+    m_image->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_image->setPixmap(m_item->icon(0).pixmap(kImageSize, kImageSize));
+    m_image->resize(kImageSize, kImageSize);
+    QApplication::setOverrideCursor(Qt::ForbiddenCursor);
+    if (!m_escapeFilterOn)
+        qApp->installEventFilter(m_escape.get());
+    m_escapeFilterOn = true;
+    m_viewport->grabMouse();
+    Move(globalPoint);
+}
+
 void CCanvasDrag::Move(QPoint globalPoint)
 {
+    // Another window took the mouse: the drag is over.
+    if (QWidget::mouseGrabber() != m_viewport) {
+        EndDrag();
+        return;
+    }
+    if (m_image && m_image->parentWidget()) {
+        m_image->move(m_image->parentWidget()->mapFromGlobal(globalPoint) - QPoint(kImageSize / 2, kImageSize / 2));
+        m_image->raise();
+        m_image->show();
+    }
     QPointF client;
-    const bool accepted = CanvasAccepts(TargetAt(globalPoint, client));
-    m_viewport->setCursor(accepted ? Qt::DragCopyCursor : Qt::ForbiddenCursor);
+    SetCursor(CanvasAccepts(TargetAt(globalPoint, client)) ? m_acceptCursor : Qt::ForbiddenCursor);
 }
 
 void CCanvasDrag::Drop(QPoint globalPoint)
@@ -77,7 +136,7 @@ void CCanvasDrag::Drop(QPoint globalPoint)
     EndDrag();
     QPointF client;
     if (ICatalogDropTarget* target = TargetAt(globalPoint, client))
-        tqc::CatchBoundary("drop on a canvas", [&] { DropOnCanvas(carried, target, client.x(), client.y()); });
+        DropOnCanvas(carried, target, client.x(), client.y());
 }
 
 bool CCanvasDrag::eventFilter(QObject* watched, QEvent* event)
@@ -99,36 +158,35 @@ bool CCanvasDrag::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseMove: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (m_dragging) {
-            // Another window took the mouse: the drag is over.
-            if (QWidget::mouseGrabber() != m_viewport)
-                EndDrag();
-            else
-                Move(mouse->globalPosition().toPoint());
+            tqc::CatchBoundary("drag onto a canvas", [&] { Move(mouse->globalPosition().toPoint()); });
             return true;
         }
         if (!m_item || !(mouse->buttons() & Qt::LeftButton) ||
             (mouse->position().toPoint() - m_pressPoint).manhattanLength() < QApplication::startDragDistance())
             return false;
-        std::optional<CanvasDropItem> carried = m_itemOf ? m_itemOf(m_item) : std::nullopt;
-        if (!carried) {
-            m_item = nullptr;
-            return false;
-        }
-        m_carried = std::move(*carried);
-        m_dragging = true;
-        m_tree.setCurrentItem(m_item);
-        m_viewport->grabMouse();
-        qApp->installEventFilter(m_escape.get());
-        Move(mouse->globalPosition().toPoint());
-        return true;
+        bool started = false;
+        tqc::CatchBoundary("drag onto a canvas", [&] {
+            std::optional<CanvasDropItem> carried = m_itemOf ? m_itemOf(m_item) : std::nullopt;
+            if (!carried) {
+                m_item = nullptr;
+                return;
+            }
+            m_carried = std::move(*carried);
+            started = true;
+            Start(mouse->globalPosition().toPoint());
+        });
+        return started;
     }
-    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
         if (!m_dragging) {
             m_item = nullptr;
             return false;
         }
-        Drop(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        if (mouse->button() == Qt::LeftButton)
+            tqc::CatchBoundary("drop on a canvas", [&] { Drop(mouse->globalPosition().toPoint()); });
         return true;
+    }
     default:
         return false;
     }

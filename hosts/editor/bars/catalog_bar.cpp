@@ -3,10 +3,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QMouseEvent>
-#include <QPointer>
 #include <QSignalBlocker>
 #include <QToolButton>
 
@@ -15,6 +11,7 @@
 #include "hosts/controls/logic/catch_boundary.h"
 #include "hosts/controls/shared_resources.h"
 #include "hosts/editor/bars/bar_strings.h"
+#include "hosts/editor/bars/canvas_drag.h"
 #include "hosts/editor/core/editor_settings.h"
 #include "hosts/editor/core/editor_strings.h"
 #include "hosts/editor/interaction/tree_ctrl_ex.h"
@@ -57,32 +54,6 @@ QImage ClassBitmap(const Qev::IObjectClass& cls)
         .copy();
 }
 
-// An application-wide event filter that hands every event to a function (true swallows it).
-class CAppEventHook final : public QObject {
- public:
-    explicit CAppEventHook(std::function<bool(QEvent*)> handle) : m_handle(std::move(handle)) {}
-    ~CAppEventHook() override { Remove(); }
-    void Install()
-    {
-        if (!m_installed)
-            qApp->installEventFilter(this);
-        m_installed = true;
-    }
-    void Remove()
-    {
-        if (m_installed && qApp)
-            qApp->removeEventFilter(this);
-        m_installed = false;
-    }
-
- protected:
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override { return m_handle(event); }
-
- private:
-    std::function<bool(QEvent*)> m_handle;
-    bool m_installed = false;
-};
-
 QIcon TreeIcon(const QImage& bitmap)
 {
     return QIcon(QPixmap::fromImage(ConvertBitmap(bitmap, kKeyColour, kIconBackground, kIconSize, kIconSize)));
@@ -97,24 +68,29 @@ QIcon CatalogItemIcon(unsigned bitmap, const Qev::IObjectClass* cls)
 
 // ---- The tree -----------------------------------------------------------------------------------
 
-// The tree of the bar. A class is dragged within the process: from the drag's
-// start to the release the tree's viewport holds the mouse, the item's icon
-// follows the pointer over the main window and the cursor is the arrow over a
-// canvas that takes the item, "no" elsewhere. Escape (wherever the keyboard
-// focus is; the key goes no further), a click or the mouse taken by another
-// window end the drag without a drop.
-class CCatalogBar::CTreeCtrl final : public CTreeCtrlEx {
+// The tree of the bar. Classes and GUI objects are dragged onto a canvas by the
+// shared in-process drag (`CCanvasDrag`: the arrow over a canvas that takes the
+// item, "no" elsewhere); the canvas under the pointer is the bar's `dropPlaceAt`.
+class CCatalogBar::CTreeCtrl final : public CTreeCtrlEx, private ICanvasDropHost {
  public:
     explicit CTreeCtrl(CCatalogBar& bar)
-        : CTreeCtrlEx(&bar), m_bar(bar), m_keys([this](QEvent* event) { return AppEvent(event); })
+        : CTreeCtrlEx(&bar),
+          m_bar(bar),
+          m_drag(*this, this,
+                 [this](QTreeWidgetItem* item) -> std::optional<CanvasDropItem> {
+                     const CatalogItem* dragged = m_bar.CatalogItemOf(item);
+                     return dragged && CCatalogTree::CanDrag(*dragged)
+                                ? std::optional(CCatalogTree::DropItem(*dragged))
+                                : std::nullopt;
+                 },
+                 Qt::ArrowCursor)
     {
         setHeaderHidden(true);
-        setDragEnabled(true);
     }
-    ~CTreeCtrl() override { EndDrag(); }
 
-    const CatalogItem* DragItem() const noexcept { return m_drag; }
-    QWidget* DragImage() const noexcept { return m_image; }
+    const CatalogItem* DragItem() const noexcept { return m_bar.CatalogItemOf(m_drag.DragItem()); }
+    QWidget* DragImage() const noexcept { return m_drag.DragImage(); }
+    void EndDrag() { m_drag.EndDrag(); }
     void ShowTips(bool show)
     {
         m_showTips = show;
@@ -125,43 +101,7 @@ class CCatalogBar::CTreeCtrl final : public CTreeCtrlEx {
         }
     }
 
-    void EndDrag()
-    {
-        if (!m_drag)
-            return;
-        m_drag = nullptr;
-        viewport()->releaseMouse();
-        QApplication::restoreOverrideCursor();
-        delete m_image;
-        viewport()->update();
-        if (!m_eatEscapeRelease)
-            m_keys.Remove();
-    }
-
  protected:
-    // The drag's start (the view's own drag detection): only classes and GUI objects go.
-    void startDrag(Qt::DropActions /*actions*/) override
-    {
-        tqc::CatchBoundary("library view drag", [this] {
-            const CatalogItem* item = m_bar.CatalogItemOf(currentItem());
-            if (!item || !CCatalogTree::CanDrag(*item) || m_drag)
-                return;
-            m_drag = item;
-            QWidget* frame = this;
-            while (frame->parentWidget())
-                frame = frame->parentWidget();
-            m_image = new QLabel(frame);
-            m_image->setAttribute(Qt::WA_TransparentForMouseEvents);
-            m_image->setPixmap(currentItem()->icon(0).pixmap(kIconSize, kIconSize));
-            m_image->resize(kIconSize, kIconSize);
-            QApplication::setOverrideCursor(Qt::ForbiddenCursor);
-            m_eatEscapeRelease = false;
-            m_keys.Install();
-            viewport()->grabMouse();
-            MoveDrag(m_pointer);
-        });
-    }
-
     void focusInEvent(QFocusEvent* event) override
     {
         CTreeCtrlEx::focusInEvent(event);
@@ -177,93 +117,20 @@ class CCatalogBar::CTreeCtrl final : public CTreeCtrlEx {
             event->ignore();
             return true;
         }
-        // Where the pointer is when the view starts a drag.
-        if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress)
-            m_pointer = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-        if (!m_drag)
-            return CTreeCtrlEx::viewportEvent(event);
-        switch (event->type()) {
-        case QEvent::MouseMove:
-            tqc::CatchBoundary("library view drag", [&] {
-                MoveDrag(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
-            });
-            return true;
-        case QEvent::MouseButtonRelease:
-            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-                tqc::CatchBoundary("library view drop", [&] {
-                    DropAt(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
-                });
-            return true;
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-            EndDrag();
-            return true;
-        default:
-            return CTreeCtrlEx::viewportEvent(event);
-        }
-    }
-
-    // What reaches the application while a drag runs: Escape ends it and goes no further.
-    bool AppEvent(QEvent* event)
-    {
-        // Another application took the pointer and the keyboard: the drag is over.
-        if (event->type() == QEvent::ApplicationDeactivate && m_drag)
-            EndDrag();
-        const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
-        if (!key || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
-            return false;
-        if (event->type() == QEvent::KeyPress && m_drag) {
-            m_eatEscapeRelease = true;
-            EndDrag();
-            return true;
-        }
-        if (event->type() == QEvent::KeyRelease && m_eatEscapeRelease &&
-            !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
-            m_eatEscapeRelease = false;
-            if (!m_drag)
-                m_keys.Remove();
-            return true;
-        }
-        return m_drag != nullptr;
+        return CTreeCtrlEx::viewportEvent(event);
     }
 
  private:
-    CatalogDropPlace PlaceAt(QPoint global) const
+    ICatalogDropTarget* CanvasDropTarget(QWidget* widget, QPoint globalPoint, QPointF& clientPoint) override
     {
-        QWidget* widget = QApplication::widgetAt(global);
-        return widget && m_bar.dropPlaceAt ? m_bar.dropPlaceAt(widget, global) : CatalogDropPlace{};
-    }
-
-    void MoveDrag(QPoint global)
-    {
-        if (QWidget::mouseGrabber() != viewport()) {
-            EndDrag();
-            return;
-        }
-        if (m_image && m_image->parentWidget()) {
-            m_image->move(m_image->parentWidget()->mapFromGlobal(global) - QPoint(kIconSize / 2, kIconSize / 2));
-            m_image->raise();
-            m_image->show();
-        }
-        const CatalogDropPlace place = PlaceAt(global);
-        QApplication::changeOverrideCursor(CCatalogTree::Accepts(*m_drag, place.target.get()) ? Qt::ArrowCursor
-                                                                                              : Qt::ForbiddenCursor);
-    }
-
-    void DropAt(QPoint global)
-    {
-        const CatalogItem* item = m_drag;
-        EndDrag();
-        CatalogDropPlace place = PlaceAt(global);
-        CCatalogTree::Drop(*item, place.target.get(), place.x, place.y);
+        m_place = m_bar.dropPlaceAt ? m_bar.dropPlaceAt(widget, globalPoint) : CatalogDropPlace{};
+        clientPoint = {m_place.x, m_place.y};
+        return m_place.target.get();
     }
 
     CCatalogBar& m_bar;
-    const CatalogItem* m_drag = nullptr;
-    QPointer<QLabel> m_image;
-    QPoint m_pointer;
-    CAppEventHook m_keys;
-    bool m_eatEscapeRelease = false;
+    CatalogDropPlace m_place;  // the canvas under the pointer
+    CCanvasDrag m_drag;
     bool m_showTips = false;
 };
 
