@@ -100,6 +100,7 @@ const SearchResult* CSearchBar::ResultOf(QTreeWidgetItem* item) const
 }
 
 const SearchResult* CSearchBar::GetDragItem() const noexcept { return ResultOf(m_drag->DragItem()); }
+QWidget* CSearchBar::GetDragImage() const noexcept { return m_drag->DragImage(); }
 
 void CSearchBar::resizeEvent(QResizeEvent* event)
 {

@@ -59,6 +59,8 @@ class CSearchBar : public QWidget {
     int BeepCount() const noexcept { return m_beeps; }
     // The result being dragged, null when no drag runs.
     const SearchResult* GetDragItem() const noexcept;
+    // The result's icon following the pointer, null when no drag runs.
+    QWidget* GetDragImage() const noexcept;
 
  protected:
     void resizeEvent(QResizeEvent* event) override;

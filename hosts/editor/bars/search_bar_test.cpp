@@ -339,8 +339,15 @@ TEST_F(SearchBarTest, AResultDraggedOntoACanvasAddsItsBlockLabelledWithThePath)
     QTest::mouseMove(viewport, start + QPoint(12, 0));
     QTest::mouseMove(viewport, onCanvas);
     EXPECT_EQ(tree->viewport()->cursor().shape(), Qt::DragCopyCursor);
+    // The result's icon follows the pointer over the window, its middle on the pointer's point.
+    ASSERT_NE(bar.GetDragImage(), nullptr);
+    EXPECT_TRUE(bar.GetDragImage()->isVisible());
+    EXPECT_EQ(bar.GetDragImage()->parentWidget(), &window);
+    EXPECT_EQ(bar.GetDragImage()->geometry(),
+              QRect(canvas.mapTo(&window, QPoint(200, 150)) - QPoint(8, 8), QSize(16, 16)));
     Save(window, "search_bar_drag.png");
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, onCanvas);
+    EXPECT_EQ(bar.GetDragImage(), nullptr);
     ASSERT_EQ(host.dropped.size(), 1u);
     EXPECT_EQ(host.dropped[0].second, QPoint(200, 150));
     Qev::IBlock* added = patch->GetBlock(kIntGenerator);
