@@ -40,6 +40,16 @@ std::vector<CompilationGraph::Pin> PinsOf(Collection* signatures)
     return pins;
 }
 
+// The answer kept for the key, asked first when there is none yet.
+template <class Map, class Ask>
+const typename Map::mapped_type& KeptOrAsked(Map& kept, const typename Map::key_type& key, Ask&& ask)
+{
+    auto found = kept.find(key);
+    if (found == kept.end())
+        found = kept.emplace(key, ask()).first;
+    return found->second;
+}
+
 template <class Signature>
 CompilationGraph::Pin PinOf(Signature* signature)
 {
@@ -57,32 +67,70 @@ std::vector<IBlock*> CPatchCompilationGraph::Blocks()
     return blocks;
 }
 
+CPatchCompilationGraph::BlockPins CPatchCompilationGraph::AllPinsOf(IBlock* block)
+{
+    CBlockSignatureImpl& signature = Signature(block);
+    BlockPins pins;
+    pins.inputs = PinsOf(signature.GetInputs());
+    pins.outputs = PinsOf(signature.GetOutputs());
+    pins.parameters = PinsOf(signature.GetParameters());
+    AppendPins(signature.GetKernelParameters(), pins.parameters);
+    pins.syncIn = PinOf(signature.GetSyncInSignature());
+    pins.syncOut = PinOf(signature.GetSyncOutSignature());
+    return pins;
+}
+
+const CPatchCompilationGraph::BlockPins& CPatchCompilationGraph::KeptPinsOf(IBlock* block)
+{
+    return KeptOrAsked(m_kept->blocks, block, [&] { return AllPinsOf(block); });
+}
+
 std::vector<CompilationGraph::Pin> CPatchCompilationGraph::Inputs(IBlock* block)
 {
+    if (m_kept)
+        return KeptPinsOf(block).inputs;
     return PinsOf(Signature(block).GetInputs());
 }
 
 std::vector<CompilationGraph::Pin> CPatchCompilationGraph::Outputs(IBlock* block)
 {
+    if (m_kept)
+        return KeptPinsOf(block).outputs;
     return PinsOf(Signature(block).GetOutputs());
 }
 
 std::vector<CompilationGraph::Pin> CPatchCompilationGraph::Parameters(IBlock* block)
 {
+    if (m_kept)
+        return KeptPinsOf(block).parameters;
     CBlockSignatureImpl& signature = Signature(block);
     std::vector<Pin> pins = PinsOf(signature.GetParameters());
     AppendPins(signature.GetKernelParameters(), pins);
     return pins;
 }
 
-CompilationGraph::Pin CPatchCompilationGraph::SyncIn(IBlock* block) { return PinOf(Signature(block).GetSyncInSignature()); }
+CompilationGraph::Pin CPatchCompilationGraph::SyncIn(IBlock* block)
+{
+    if (m_kept)
+        return KeptPinsOf(block).syncIn;
+    return PinOf(Signature(block).GetSyncInSignature());
+}
 
 CompilationGraph::Pin CPatchCompilationGraph::SyncOut(IBlock* block)
 {
+    if (m_kept)
+        return KeptPinsOf(block).syncOut;
     return PinOf(Signature(block).GetSyncOutSignature());
 }
 
 std::vector<CompilationGraph::Pin> CPatchCompilationGraph::ConnectedPins(Pin pin)
+{
+    if (!m_kept)
+        return AskConnectedPins(pin);
+    return KeptOrAsked(m_kept->connected, pin, [&] { return AskConnectedPins(pin); });
+}
+
+std::vector<CompilationGraph::Pin> CPatchCompilationGraph::AskConnectedPins(Pin pin)
 {
     IPin* start = AsPin(pin);
     const bool source = dynamic_cast<IOutputPin*>(start) || dynamic_cast<ISyncOutPin*>(start);
@@ -91,6 +139,13 @@ std::vector<CompilationGraph::Pin> CPatchCompilationGraph::ConnectedPins(Pin pin
 }
 
 CompilationGraph::PinInfo CPatchCompilationGraph::Describe(Pin pin)
+{
+    if (!m_kept)
+        return AskDescribe(pin);
+    return KeptOrAsked(m_kept->described, pin, [&] { return AskDescribe(pin); });
+}
+
+CompilationGraph::PinInfo CPatchCompilationGraph::AskDescribe(Pin pin)
 {
     PinInfo info;
     IPin* described = AsPin(pin);

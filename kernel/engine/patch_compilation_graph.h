@@ -1,6 +1,9 @@
 #pragma once
 // The compilation view of a patch object: its blocks, their pins in signature
 // order and the pins that links join across patch pins.
+#include <optional>
+#include <unordered_map>
+
 #include "kernel/engine/patch_compilation.h"
 
 namespace Qev {
@@ -22,8 +25,29 @@ public:
     std::int32_t RunLevel(IBlock* block) override;
     bool IsPlaceholder(IBlock* block) override;
 
+    // A compilation asks about each pin several times while the patch stays as
+    // it is: between these two calls the answers are kept. Outside them every
+    // question is asked of the patch as it is then.
+    void BeginCompilation() { m_kept.emplace(); }
+    void EndCompilation() { m_kept.reset(); }
+
 private:
+    struct BlockPins {
+        std::vector<Pin> inputs, outputs, parameters;
+        Pin syncIn = nullptr, syncOut = nullptr;
+    };
+    struct Kept {
+        std::unordered_map<IBlock*, BlockPins> blocks;
+        std::unordered_map<Pin, std::vector<Pin>> connected;
+        std::unordered_map<Pin, PinInfo> described;
+    };
+    BlockPins AllPinsOf(IBlock* block);
+    const BlockPins& KeptPinsOf(IBlock* block);
+    std::vector<Pin> AskConnectedPins(Pin pin);
+    PinInfo AskDescribe(Pin pin);
+
     CPatchImpl& m_patch;
+    std::optional<Kept> m_kept;
 };
 
 }  // namespace Qev

@@ -88,5 +88,30 @@ TEST_F(CompiledPatchTest, ThePlaceholderIsTheKernelsOwn)
     EXPECT_EQ(compilation.IncludedBlocks().size(), 2u);
 }
 
+// A compilation keeps what it asked of the patch until it ends; a link made
+// afterwards is seen by the next question (the engine asks whether a block is
+// downstream of another while it runs).
+TEST_F(CompiledPatchTest, AnswersAreKeptOnlyWhileACompilationRuns)
+{
+    FakeBlock* a = Add("A");
+    FakeBlock* b = Add("B");
+    FakeBlock* c = Add("C");
+    ASSERT_TRUE(patch->Link(Out(a, "out"), In(b, "a")));
+    ASSERT_TRUE(patch->Link(Out(b, "out"), In(a, "a")));
+    ASSERT_TRUE(patch->Link(Out(b, "out"), In(c, "a")));
+    CPatchCompilationGraph graph(*patch);
+    CPatchCompilation compilation(graph);
+    graph.BeginCompilation();
+    compilation.Compile(1);
+    EXPECT_EQ(graph.ConnectedPins(Out(c, "real")).size(), 0u);
+    EXPECT_EQ(graph.Describe(In(b, "b")).kind, CompilationGraph::PinKind::Input);
+    graph.EndCompilation();
+    EXPECT_FALSE(compilation.IsReachable(c, a, {}));
+    ASSERT_TRUE(patch->Link(Out(c, "real"), In(a, "b")));
+    EXPECT_EQ(graph.ConnectedPins(Out(c, "real")), std::vector<CompilationGraph::Pin>{In(a, "b")});
+    EXPECT_TRUE(compilation.IsReachable(c, a, {}));
+    EXPECT_EQ(graph.Outputs(c).size(), graph.Outputs(a).size());
+}
+
 }  // namespace
 }  // namespace Qev::testing

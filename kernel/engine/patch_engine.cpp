@@ -53,7 +53,14 @@ bool CPatchEngine::Compile(CPatchImpl& patch, std::int32_t runLevel, const std::
         throw CLogicExceptionImpl(engine_messages::kAlreadyInitialized);
     m_graph = std::make_unique<CPatchCompilationGraph>(patch);
     m_compilation = std::make_unique<CPatchCompilation>(*m_graph);
-    m_order = m_compilation->Compile(runLevel);
+    m_graph->BeginCompilation();
+    try {
+        m_order = m_compilation->Compile(runLevel);
+    } catch (...) {
+        m_graph->EndCompilation();
+        throw;
+    }
+    m_graph->EndCompilation();
     m_excluded = m_compilation->ExcludedBlocks();
     m_executableBlocks.clear();
     m_pendingExecutables.clear();
