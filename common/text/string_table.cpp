@@ -67,4 +67,32 @@ const char* FindStringEntry(const StringTableEntry* entries, std::size_t count, 
     return language == kNeutralLanguage ? first : nullptr;
 }
 
+StringTableIndex::StringTableIndex(std::initializer_list<std::span<const StringTableEntry>> tables)
+{
+    std::size_t table = 0;
+    for (std::span<const StringTableEntry> entries : tables) {
+        for (const StringTableEntry& entry : entries)
+            m_hits[entry.id].push_back({table, &entry});
+        ++table;
+    }
+}
+
+const char* StringTableIndex::Find(unsigned id, std::uint16_t language) const noexcept
+{
+    const auto found = m_hits.find(id);
+    if (found == m_hits.end())
+        return nullptr;
+    const std::vector<Hit>& hits = found->second;
+    for (std::size_t i = 0; i < hits.size();) {
+        const std::size_t table = hits[i].table;
+        const char* first = hits[i].entry->text;
+        for (; i < hits.size() && hits[i].table == table; ++i)
+            if (hits[i].entry->language == language)
+                return hits[i].entry->text;
+        if (language == kNeutralLanguage)
+            return first;
+    }
+    return nullptr;
+}
+
 }  // namespace tqc

@@ -13,6 +13,10 @@
 // language the module keeps it in.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <unordered_map>
+#include <vector>
 
 namespace tqc {
 
@@ -49,5 +53,21 @@ const char* FindStringEntry(const StringTableEntry (&entries)[N], unsigned id, s
 {
     return FindStringEntry(entries, N, id, language);
 }
+
+// Several tables searched in order, as FindStringEntry would search each in
+// turn until one answers, through an index by id made once. For a module that
+// keeps many tables and looks texts up often.
+class StringTableIndex {
+public:
+    explicit StringTableIndex(std::initializer_list<std::span<const StringTableEntry>> tables);
+    const char* Find(unsigned id, std::uint16_t language) const noexcept;
+
+private:
+    struct Hit {
+        std::size_t table;
+        const StringTableEntry* entry;
+    };
+    std::unordered_map<unsigned, std::vector<Hit>> m_hits;  // by id, in table and entry order
+};
 
 }  // namespace tqc

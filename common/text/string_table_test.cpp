@@ -105,3 +105,39 @@ TEST_F(StringTables, UnregisteredModulesHaveNoTexts)
 }
 
 }  // namespace
+
+namespace {
+
+// Tables searched in order: the first table that answers wins, and for the
+// neutral language a table holding the id answers with its first entry even
+// when a later table keeps a neutral one.
+TEST(StringTableIndex, AnswersAsSearchingTheTablesInTurn)
+{
+    const tqc::StringTableEntry first[] = {
+        {1, kItalian, "uno"}, {1, kEnglish, "one"}, {2, tqc::kNeutralLanguage, "two"}, {2, kItalian, "due"},
+    };
+    const tqc::StringTableEntry second[] = {
+        {1, tqc::kNeutralLanguage, "one, neutral"}, {1, kGerman, "eins"}, {3, kGerman, "drei"}, {2, kEnglish, "two, en"},
+    };
+    const tqc::StringTableIndex index{first, second};
+    struct Case {
+        unsigned id;
+        std::uint16_t language;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, kItalian, "uno"},     {1, kEnglish, "one"},  {1, kGerman, "eins"},         {1, tqc::kNeutralLanguage, "uno"},
+        {2, tqc::kNeutralLanguage, "two"}, {2, kEnglish, "two, en"}, {2, kGerman, nullptr}, {3, kGerman, "drei"},
+        {3, tqc::kNeutralLanguage, "drei"}, {3, kItalian, nullptr}, {4, tqc::kNeutralLanguage, nullptr},
+    };
+    for (const Case& c : cases) {
+        const char* text = index.Find(c.id, c.language);
+        const char* searched = tqc::FindStringEntry(first, c.id, c.language);
+        if (!searched)
+            searched = tqc::FindStringEntry(second, c.id, c.language);
+        EXPECT_EQ(text ? std::string(text) : "(none)", c.text ? std::string(c.text) : "(none)") << c.id << " " << c.language;
+        EXPECT_EQ(text, searched) << c.id << " " << c.language;
+    }
+}
+
+}  // namespace

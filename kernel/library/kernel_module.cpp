@@ -29,9 +29,9 @@ std::span<const tqc::StringTableEntry> TableOf()
 }
 
 // The tables of the kernel's parts, searched in this order.
-const std::array<std::span<const tqc::StringTableEntry>, 7>& KernelStringTables()
+const tqc::StringTableIndex& KernelStringIndex()
 {
-    static const std::array<std::span<const tqc::StringTableEntry>, 7> tables{
+    static const tqc::StringTableIndex index{
         CoreStringTableEntries(),
         CatalogStringTableEntries(),
         TableOf<&KernelFactoryStringTableEntries>(),
@@ -40,7 +40,7 @@ const std::array<std::span<const tqc::StringTableEntry>, 7>& KernelStringTables(
         TableOf<&engine_messages::Entries>(),
         TableOf<&block_messages::Entries>(),
     };
-    return tables;
+    return index;
 }
 
 // Made on first use: the start-up runs before the library's static objects.
@@ -80,10 +80,7 @@ __attribute__((destructor)) void DetachKernelModule()
 
 const char* LookUpKernelString(unsigned id, std::uint16_t language)
 {
-    for (const auto& table : KernelStringTables())
-        if (const char* text = tqc::FindStringEntry(table.data(), table.size(), id, language))
-            return text;
-    return nullptr;
+    return KernelStringIndex().Find(id, language);
 }
 
 const KernelModuleStart& GetKernelModuleStart() { return StartState(); }
