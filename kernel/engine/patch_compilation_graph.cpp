@@ -67,6 +67,8 @@ std::vector<IBlock*> CPatchCompilationGraph::Blocks()
     return blocks;
 }
 
+// A block's pins; while a compilation runs, also what each of them is, read
+// from the signature that holds it rather than asked of the pin.
 CPatchCompilationGraph::BlockPins CPatchCompilationGraph::AllPinsOf(IBlock* block)
 {
     CBlockSignatureImpl& signature = Signature(block);
@@ -77,6 +79,29 @@ CPatchCompilationGraph::BlockPins CPatchCompilationGraph::AllPinsOf(IBlock* bloc
     AppendPins(signature.GetKernelParameters(), pins.parameters);
     pins.syncIn = PinOf(signature.GetSyncInSignature());
     pins.syncOut = PinOf(signature.GetSyncOutSignature());
+    if (!m_kept)
+        return pins;
+    auto keep = [&](Pin pin, PinKind kind) -> PinInfo& {
+        PinInfo info;
+        info.owner = block;
+        info.kind = kind;
+        return m_kept->described.emplace(pin, info).first->second;
+    };
+    IPinSignatureCollection<IInputPinSignature>* inputs = signature.GetInputs();
+    for (std::size_t i = 0; i < pins.inputs.size(); ++i) {
+        PinInfo& info = keep(pins.inputs[i], PinKind::Input);
+        IInputPinSignature* input = inputs->GetAt(static_cast<std::int32_t>(i));
+        info.requiredForInitialization = input->IsRequiredForInitialization();
+        info.requiredForExecution = input->IsRequiredForExecution();
+    }
+    for (Pin pin : pins.outputs)
+        keep(pin, PinKind::Output);
+    for (Pin pin : pins.parameters)
+        keep(pin, PinKind::Parameter);
+    if (pins.syncIn)
+        keep(pins.syncIn, PinKind::SyncIn);
+    if (pins.syncOut)
+        keep(pins.syncOut, PinKind::SyncOut);
     return pins;
 }
 
@@ -133,9 +158,21 @@ std::vector<CompilationGraph::Pin> CPatchCompilationGraph::ConnectedPins(Pin pin
 std::vector<CompilationGraph::Pin> CPatchCompilationGraph::AskConnectedPins(Pin pin)
 {
     IPin* start = AsPin(pin);
-    const bool source = dynamic_cast<IOutputPin*>(start) || dynamic_cast<ISyncOutPin*>(start);
+    const bool source = IsSource(pin);
     const CPatchImpl::PinSet pins = source ? m_patch.GetLinkedPins(start, false) : m_patch.GetConnectedPins(start, true);
     return {pins.begin(), pins.end()};
+}
+
+// What a block pin is, when known, else what the pin answers.
+bool CPatchCompilationGraph::IsSource(Pin pin)
+{
+    if (m_kept) {
+        const auto known = m_kept->described.find(pin);
+        if (known != m_kept->described.end() && known->second.kind != PinKind::Other)
+            return known->second.kind == PinKind::Output || known->second.kind == PinKind::SyncOut;
+    }
+    IPin* asked = AsPin(pin);
+    return dynamic_cast<IOutputPin*>(asked) || dynamic_cast<ISyncOutPin*>(asked);
 }
 
 CompilationGraph::PinInfo CPatchCompilationGraph::Describe(Pin pin)

@@ -43,6 +43,7 @@ private:
     };
     BlockPins AllPinsOf(IBlock* block);
     const BlockPins& KeptPinsOf(IBlock* block);
+    bool IsSource(Pin pin);
     std::vector<Pin> AskConnectedPins(Pin pin);
     PinInfo AskDescribe(Pin pin);
 

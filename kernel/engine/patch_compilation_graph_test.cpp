@@ -113,5 +113,41 @@ TEST_F(CompiledPatchTest, AnswersAreKeptOnlyWhileACompilationRuns)
     EXPECT_EQ(graph.Outputs(c).size(), graph.Outputs(a).size());
 }
 
+// While a compilation runs, what a pin is comes from the signature that holds
+// it; the answers are those the pins give outside one.
+TEST_F(CompiledPatchTest, KeptAnswersAreThoseOfThePins)
+{
+    FakeBlock* a = Add("A");
+    FakeBlock* b = Add("B");
+    ASSERT_TRUE(patch->Link(Out(a, "out"), In(b, "a")));
+    ASSERT_TRUE(patch->Link(Out(b, "real"), In(a, "b")));
+    ASSERT_TRUE(patch->Link(Out(a, "out"), Param(b, "gain")));
+    CPatchCompilationGraph asked(*patch);
+    CPatchCompilationGraph kept(*patch);
+    kept.BeginCompilation();
+    std::size_t pins = 0;
+    for (IBlock* block : asked.Blocks()) {
+        std::vector<CompilationGraph::Pin> all = asked.Inputs(block);
+        for (const std::vector<CompilationGraph::Pin>& list : {asked.Outputs(block), asked.Parameters(block)})
+            all.insert(all.end(), list.begin(), list.end());
+        for (CompilationGraph::Pin pin : {asked.SyncIn(block), asked.SyncOut(block)})
+            if (pin)
+                all.push_back(pin);
+        EXPECT_EQ(kept.Inputs(block), asked.Inputs(block));
+        for (CompilationGraph::Pin pin : all) {
+            const CompilationGraph::PinInfo expected = asked.Describe(pin);
+            const CompilationGraph::PinInfo info = kept.Describe(pin);
+            EXPECT_EQ(info.owner, expected.owner);
+            EXPECT_EQ(info.kind, expected.kind);
+            EXPECT_EQ(info.requiredForInitialization, expected.requiredForInitialization);
+            EXPECT_EQ(info.requiredForExecution, expected.requiredForExecution);
+            EXPECT_EQ(kept.ConnectedPins(pin), asked.ConnectedPins(pin));
+            ++pins;
+        }
+    }
+    EXPECT_GT(pins, 6u);
+    kept.EndCompilation();
+}
+
 }  // namespace
 }  // namespace Qev::testing
