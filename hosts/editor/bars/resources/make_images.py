@@ -4,8 +4,12 @@ files are kept in the repository and compiled into the bars' module). Each
 picture is a grid of letters, one per pixel; "." is the key colour
 RGB(0, 128, 128), which the tree shows as white."""
 import os
-import struct
-import zlib
+import sys
+
+here = os.path.dirname(os.path.abspath(__file__))
+# The drawing and PNG writing of the frame's pictures.
+sys.path.insert(0, os.path.join(here, "..", "..", "frame", "resources"))
+from make_images import Image  # noqa: E402
 
 PALETTE = {
     ".": (0, 128, 128),   # key colour
@@ -132,21 +136,9 @@ kkkkkkbbbbbbbb..
 }
 
 
-def png(width, height, rows):
-    raw = b"".join(b"\0" + bytes(c for px in row for c in px) for row in rows)
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
-
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
-
-
-here = os.path.dirname(os.path.abspath(__file__))
 for number, text in PICTURES.items():
     lines = text.strip("\n").split("\n")
     assert len(lines) == 16 and all(len(line) == 16 for line in lines), number
-    rows = [[PALETTE[c] for c in line] for line in lines]
-    with open(os.path.join(here, "bitmap_%d.png" % number), "wb") as f:
-        f.write(png(16, 16, rows))
+    im = Image(16, 16)
+    im.px = [[PALETTE[c] + (255,) for c in line] for line in lines]
+    im.png(os.path.join(here, "bitmap_%d.png" % number), alpha=False)

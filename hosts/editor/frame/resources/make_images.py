@@ -57,11 +57,13 @@ class Image:
             for x in range(other.w):
                 self.px[y][ox + x] = other.px[y][x]
 
-    def png(self, path):
-        raw = b"".join(b"\0" + bytes(v for p in row for v in p) for row in self.px)
+    def png(self, path, alpha=True):  # without alpha: RGB pixels, the fourth value left out
+        channels = 4 if alpha else 3
+        raw = b"".join(b"\0" + bytes(v for p in row for v in p[:channels]) for row in self.px)
         def chunk(t, d):
             return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d) & 0xFFFFFFFF)
-        data = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.w, self.h, 8, 6, 0, 0, 0))
+        colour_type = 6 if alpha else 2
+        data = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.w, self.h, 8, colour_type, 0, 0, 0))
                 + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
         with open(path, "wb") as f:
             f.write(data)
