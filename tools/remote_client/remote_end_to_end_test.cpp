@@ -818,7 +818,20 @@ TEST(RemoteEndToEnd, FortyNineClientsForThirtySecondsAllSeeTheLastValue)
     std::atomic<int> failures{0};
     std::vector<std::unique_ptr<LastValueSink>> sinks;
     std::vector<std::thread> clients;
-    std::mutex ready;
+    // A failed assertion or call below still ends every client before the
+    // test returns.
+    struct JoinAll {
+        std::atomic<bool>& stop;
+        std::vector<std::thread>& threads;
+        ~JoinAll()
+        {
+            stop = true;
+            for (std::thread& thread : threads)
+                if (thread.joinable())
+                    thread.join();
+        }
+    } joinAll{stop, clients};
+    const auto begin = std::chrono::steady_clock::now();
     for (int i = 0; i < kClients; ++i) {
         sinks.push_back(std::make_unique<LastValueSink>());
         clients.emplace_back([&, sink = sinks.back().get()] {
@@ -841,7 +854,9 @@ TEST(RemoteEndToEnd, FortyNineClientsForThirtySecondsAllSeeTheLastValue)
                 mine.DisconnectPatch(channel.GetToken());
             } catch (const std::exception& e) {
                 ++failures;
-                ADD_FAILURE() << e.what();
+                const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - begin);
+                ADD_FAILURE() << e.what() << " (after " << after.count() << " ms, " << calls << " calls answered)";
             }
         });
     }
@@ -858,6 +873,14 @@ TEST(RemoteEndToEnd, FortyNineClientsForThirtySecondsAllSeeTheLastValue)
     for (std::thread& client : clients)
         client.join();
     EXPECT_EQ(failures, 0);
+    if (failures > 0) {
+        const auto tail = [](const std::string& text) {
+            return text.substr(text.size() - std::min<std::size_t>(text.size(), 4096));
+        };
+        ADD_FAILURE() << "The console's output, its end:\n"
+                      << tail(console.Out()) << "\nIts errors, their end:\n"
+                      << tail(console.Err());
+    }
     std::uint64_t notifications = 0;
     int sawLast = 0;
     for (auto& sink : sinks) {
