@@ -1,6 +1,6 @@
 // Every edit of the library in its normal, focused and disabled states, the
 // browse button pressed, the completion list open below its edit, and the key,
-// font and file dialogs. With QEV_CONTROLS_SCREENSHOTS naming a folder, the
+// font and file dialogs. With QEV_SCREENSHOT_DIR naming a folder, the
 // pictures are written there.
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // A test window with every control of the library in its normal, focused and
 // disabled states, and the palette popup open over it. With
-// QEV_CONTROLS_SCREENSHOTS naming a folder, the pictures are written there.
+// QEV_SCREENSHOT_DIR naming a folder, the pictures are written there.
 #include <gtest/gtest.h>
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // The control widgets on an X server: a window holding a text button, tick
 // boxes and two radio groups, shown through the toolkit's own window on the
 // display, then read back from the screen and compared with what the widgets
-// paint. QEV_SCREENSHOT_FOLDER keeps the screen for a person to look at.
+// paint. QEV_SCREENSHOT_DIR keeps the screen for a person to look at.
 #include "hosts/mobile/control_widgets.h"
 #include "hosts/mobile/test_support.h"
 #include "hosts/window_qt/testing/x_screen.h"
@@ -119,14 +119,6 @@ std::optional<qev_window_test::WindowOnScreen> findBoard(const qev_window_test::
     return std::nullopt;
 }
 
-// For a person to look at: QEV_SCREENSHOT_FOLDER keeps the screen as it is now.
-void keepScreen(const qev_window_test::XScreen& screen, const char* name)
-{
-    if (const char* keep = std::getenv("QEV_SCREENSHOT_FOLDER")) {
-        EXPECT_TRUE(screen.SavePng(std::string(keep) + "/" + name));
-    }
-}
-
 TEST(ControlWidgetsOnScreen, TheWindowShowsWhatTheWidgetsPaint)
 {
     const char* display = std::getenv("DISPLAY");
@@ -153,7 +145,7 @@ TEST(ControlWidgetsOnScreen, TheWindowShowsWhatTheWidgetsPaint)
             return window && shows(10, 156, 160, 8, kWindowColour) && shows(300, 110, 40, 20, kGroupColour);
         },
         10000);
-    keepScreen(screen, "control_widgets.png");
+    EXPECT_TRUE(screen.Keep("control_widgets.png"));
     ASSERT_TRUE(window) << "no window of the board's size";
     ASSERT_TRUE(painted);
 
@@ -178,7 +170,7 @@ TEST(ControlWidgetsOnScreen, TheWindowShowsWhatTheWidgetsPaint)
         },
         10000));
 
-    keepScreen(screen, "control_widgets_fast.png");
+    EXPECT_TRUE(screen.Keep("control_widgets_fast.png"));
     board.removeFromDesktop();
 }
 

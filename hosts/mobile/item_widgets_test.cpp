@@ -1,5 +1,5 @@
 // The meters, the graphs and the widgets items set up, painted into images
-// without a window. QEV_SCREENSHOT_FOLDER keeps the pictures.
+// without a window. QEV_SCREENSHOT_DIR keeps the pictures.
 #include "hosts/mobile/item_view_setup.h"
 
 #include "hosts/mobile/painted_image.h"

@@ -4,6 +4,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
+#include <string>
+
+#include "common/files/screenshot_path.h"
 
 namespace Qev::mobile::testing {
 
@@ -30,11 +33,11 @@ inline int pixelsLike(const juce::Image& image, juce::Colour colour, juce::Recta
     return count;
 }
 
-// Keeps an image as PNG in QEV_SCREENSHOT_FOLDER, when it is set, for a person to look at.
+// Keeps an image as PNG in QEV_SCREENSHOT_DIR, when it is set, for a person to look at.
 inline void keepForALook(const juce::Image& image, const juce::String& name)
 {
-    if (const char* folder = std::getenv("QEV_SCREENSHOT_FOLDER")) {
-        const juce::File file = juce::File(folder).getChildFile(name + ".png");
+    if (const std::string path = tqc::testing::ScreenshotPath((name + ".png").toStdString()); !path.empty()) {
+        const juce::File file{juce::String(path)};
         file.deleteFile();
         juce::FileOutputStream out(file);
         juce::PNGImageFormat().writeImageToStream(image, out);

@@ -3,6 +3,7 @@
 // edits, screens kept for a person to look at, widgets found in a sheet.
 #include "hosts/mobile/item_handlers.h"
 #include "hosts/window_qt/testing/x_screen.h"
+#include "common/files/screenshot_path.h"
 
 #include <gtest/gtest.h>
 
@@ -26,11 +27,12 @@ inline juce::File writeDemoProject(const juce::File& folder, const std::vector<s
     return file;
 }
 
+// The screen kept as `name` in the screenshot folder, if there is one; the
+// display is opened only then.
 inline void keepScreen(const char* display, const char* name)
 {
-    if (const char* keep = std::getenv("QEV_SCREENSHOT_FOLDER")) {
-        qev_window_test::XScreen screen(display);
-        EXPECT_TRUE(screen.SavePng(std::string(keep) + "/" + name));
+    if (const std::string path = tqc::testing::ScreenshotPath(name); !path.empty()) {
+        EXPECT_TRUE(qev_window_test::XScreen(display).SavePng(path));
     }
 }
 

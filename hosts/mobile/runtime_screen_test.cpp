@@ -1,6 +1,6 @@
 // The panel program's start-up, main window and shut-down on an X server of
 // the test's own, with examples/demo.qevrad driving examples/demo.qevx on
-// QevConsole in server mode over loopback. QEV_SCREENSHOT_FOLDER keeps the
+// QevConsole in server mode over loopback. QEV_SCREENSHOT_DIR keeps the
 // screens for a person to look at.
 #include "hosts/mobile/console_kernel_test_support.h"
 #include "hosts/mobile/runtime_app.h"

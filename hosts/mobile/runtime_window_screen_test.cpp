@@ -1,7 +1,7 @@
 // The panel program's toolbar, commands, menu bar, Connect dialog and log
 // window: their rules on hand-made projects, then the demo project on
 // QevConsole in server mode over loopback, driven as a user would through
-// the application's command manager. QEV_SCREENSHOT_FOLDER keeps the screens.
+// the application's command manager. QEV_SCREENSHOT_DIR keeps the screens.
 #include "hosts/mobile/connection_dialog.h"
 #include "hosts/mobile/console_kernel_test_support.h"
 #include "hosts/mobile/log_window.h"

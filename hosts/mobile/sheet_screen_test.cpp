@@ -2,7 +2,7 @@
 // driving examples/demo.qevx on QevConsole in server mode over loopback: the
 // controls set parameters, the outputs follow, unusable items are crossed
 // out, and nothing can be used while the patch is not running.
-// QEV_SCREENSHOT_FOLDER keeps the screens for a person to look at.
+// QEV_SCREENSHOT_DIR keeps the screens for a person to look at.
 #include "hosts/mobile/console_kernel_test_support.h"
 #include "hosts/mobile/item_handlers.h"
 #include "hosts/mobile/test_support.h"
@@ -77,13 +77,6 @@ LinkedItemHandler* handlerOf(SheetHandler& sheet, int type)
     return nullptr;
 }
 
-void keepScreen(const qev_window_test::XScreen& screen, const char* name)
-{
-    if (const char* keep = std::getenv("QEV_SCREENSHOT_FOLDER")) {
-        EXPECT_TRUE(screen.SavePng(std::string(keep) + "/" + name));
-    }
-}
-
 // examples/demo.qevrad, its patch on the console's kernel over loopback.
 bool loadDemoProject(Project& project, const ConsoleKernel& kernel)
 {
@@ -146,13 +139,13 @@ TEST(SheetOnScreen, TheDemoSheetsDriveAndFollowThePatch)
     board.setVisible(true);
     deliverMessagesUntil([] { return false; }, 1500);
     expectAllCrossedOut(board, "not connected");
-    keepScreen(screen, "sheet_not_connected.png");
+    EXPECT_TRUE(screen.Keep("sheet_not_connected.png"));
 
     ASSERT_TRUE(manager.connectPatch(kDemo, false, 20));
     manager.setPatchState(kDemo, manager.getPatchState(kDemo));
     expectAllCrossedOut(board, "stopped");
     deliverMessagesUntil([] { return false; }, 500);
-    keepScreen(screen, "sheet_stopped.png");
+    EXPECT_TRUE(screen.Keep("sheet_stopped.png"));
 
     manager.startPatch(kDemo);
     manager.setPatchState(kDemo, manager.getPatchState(kDemo));
@@ -192,7 +185,7 @@ TEST(SheetOnScreen, TheDemoSheetsDriveAndFollowThePatch)
         5000));
     operation->setSelectedItemIndex(0, juce::sendNotificationSync);
     deliverMessagesUntil([] { return false; }, 1500);
-    keepScreen(screen, "sheet_controls_running.png");
+    EXPECT_TRUE(screen.Keep("sheet_controls_running.png"));
 
     // The graphs follow the offset; a few values over time.
     board.show(1);
@@ -203,7 +196,7 @@ TEST(SheetOnScreen, TheDemoSheetsDriveAndFollowThePatch)
     auto* timeGraph = widgetOf<XvsTGraphComponent>(outputs, ItemType::kXvsTGraphOutput);
     ASSERT_NE(timeGraph, nullptr);
     EXPECT_GE(timeGraph->curves()[0].size(), 3u);
-    keepScreen(screen, "sheet_outputs_running.png");
+    EXPECT_TRUE(screen.Keep("sheet_outputs_running.png"));
 
     // A path the kernel refuses: the log has the kernel's text, the control its display.
     auto* chooser = widgetOf<juce::FilenameComponent>(outputs, ItemType::kSelectFileControl);
@@ -227,7 +220,7 @@ TEST(SheetOnScreen, TheDemoSheetsDriveAndFollowThePatch)
     EXPECT_TRUE(timeGraph->curves()[0].empty());
     board.show(0);
     deliverMessagesUntil([] { return false; }, 500);
-    keepScreen(screen, "sheet_stopped_after_running.png");
+    EXPECT_TRUE(screen.Keep("sheet_stopped_after_running.png"));
     manager.disconnectPatch(kDemo);
     manager.setPatchState(kDemo, kNotConnected);
 }
@@ -311,7 +304,7 @@ TEST(SheetOnScreen, TheSelectFileControlStaysInsideTheFoldersTheServerAllows)
         << board.log.joinIntoString("\n");
     EXPECT_EQ(valueToText(manager.getParameterValue(kSignal, fileName)), inside.getFullPathName());
     EXPECT_FALSE(logged());
-    keepScreen(screen, "sheet_select_file_inside.png");
+    EXPECT_TRUE(screen.Keep("sheet_select_file_inside.png"));
 
     manager.stopPatch(kSignal);
     manager.setPatchState(kSignal, manager.getPatchState(kSignal));

@@ -351,10 +351,8 @@ TEST_F(ConsoleDisplays, WindowsShowTheBlocksFramesAndFollowTheUser)
     const std::optional<WindowOnScreen> zoomed = screen.Find("Solid display");
     ASSERT_TRUE(zoomed);
     EXPECT_TRUE(screen.Shows(Middle(*zoomed, 2 * kDocumentWidth - 40, kDocumentHeight - 40), kCanvasColor));
-    // For a person to look at: QEV_SCREENSHOT_FOLDER keeps the screen as it is now.
-    if (const char* keep = std::getenv("QEV_SCREENSHOT_FOLDER")) {
-        EXPECT_TRUE(screen.SavePng(std::string(keep) + "/zoom_from_menu.png"));
-    }
+    // For a person to look at: QEV_SCREENSHOT_DIR keeps the screen as it is now.
+    EXPECT_TRUE(screen.Keep("zoom_from_menu.png"));
 
     // A stop request ends the run cleanly.
     console.Signal(SIGINT);
@@ -418,7 +416,7 @@ TEST_F(ConsoleDisplays, KeysFireTheBangGenerators)
 // The scalar display example in QevConsole under Xvfb: its window shows the
 // counter's and the dice's rows, and the rows change as the patch runs. The
 // window is made larger (the document is 99 x 15, two rows of it would be too
-// small to read) and the screen kept in QEV_SCREENSHOT_FOLDER when set, for a
+// small to read) and the screen kept in QEV_SCREENSHOT_DIR when set, for a
 // person to look at.
 TEST_F(ConsoleDisplays, TheScalarDisplayExampleShowsTheCountAndTheThrows)
 {
@@ -453,9 +451,7 @@ TEST_F(ConsoleDisplays, TheScalarDisplayExampleShowsTheCountAndTheThrows)
         return (screen.SavePng(later) && tqc::testing::ReadAll(later) != tqc::testing::ReadAll(first)) ||
                console.HasEnded();
     }) && !console.HasEnded()) << console.Output();
-    if (const char* keep = std::getenv("QEV_SCREENSHOT_FOLDER")) {
-        EXPECT_TRUE(screen.SavePng(std::string(keep) + "/scalar_display_example.png", {0, 0, kWidth, kHeight}));
-    }
+    EXPECT_TRUE(screen.Keep("scalar_display_example.png", {0, 0, kWidth, kHeight}));
     console.Signal(SIGINT);
     EXPECT_EQ(console.Wait(), 0) << console.Output();
 }

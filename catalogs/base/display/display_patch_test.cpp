@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/drawing/image_canvas.h"
+#include "common/files/screenshot_path.h"
 #include "common/files/test_folder.h"
 #include "qev/IImage.h"
 #include "qev/IMatrix.h"
@@ -20,6 +21,7 @@ namespace {
 
 using namespace Qev;
 using namespace Qev::testing;
+using tqc::testing::ScreenshotPath;
 using tqc::testing::TestFolder;
 
 const std::string kDisplayExample = std::string(QEV_EXAMPLES) + "/display_demo.qevx";
@@ -188,10 +190,10 @@ void ExpectRunsTheImageBlocksExample(const std::string& path)
     for (int x = 0; x < 200 * 3; ++x)
         white += c[x] == 255;
     EXPECT_EQ(white, 200 * 3);
-    if (const char* keep = std::getenv("QEV_SCREENSHOT_FOLDER")) {
-        dynamic_cast<IImageExchangeFormat&>(drawn).SaveFile(IMAGE_FORMAT_PNG, 0, (std::string(keep) + "/image_blocks_chart.png").c_str());
-        dynamic_cast<IImageExchangeFormat&>(tint).SaveFile(IMAGE_FORMAT_PNG, 0, (std::string(keep) + "/image_blocks_tint.png").c_str());
-    }
+    if (const std::string path = ScreenshotPath("image_blocks_chart.png"); !path.empty())
+        dynamic_cast<IImageExchangeFormat&>(drawn).SaveFile(IMAGE_FORMAT_PNG, 0, path.c_str());
+    if (const std::string path = ScreenshotPath("image_blocks_tint.png"); !path.empty())
+        dynamic_cast<IImageExchangeFormat&>(tint).SaveFile(IMAGE_FORMAT_PNG, 0, path.c_str());
     run.Stop();
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/files/screenshot_path.h"
 #include "common/files/test_folder.h"
 #include "qev/IImage.h"
 #include "qev/IKernelEventDispatcher.h"
@@ -231,7 +232,7 @@ TEST(MatrixToImage, ModelsThatHsvDoesNotConvertIntoGoThroughRgb)
 }
 
 // A hue ramp over rows of falling value, as RGB, written to a PNG file (kept
-// in QEV_SCREENSHOT_FOLDER when set, for a person to look at).
+// in QEV_SCREENSHOT_DIR when set, for a person to look at).
 TEST(MatrixToImage, AHueRampAsAPicture)
 {
     constexpr int kRows = 16, kCols = 64;
@@ -257,8 +258,9 @@ TEST(MatrixToImage, AHueRampAsAPicture)
     EXPECT_GT(pixel(85)[1], 200);
     EXPECT_GT(pixel(171)[2], 200);
     tqc::testing::TestFolder folder;
-    const char* keep = std::getenv("QEV_SCREENSHOT_FOLDER");
-    const std::string path = (keep ? std::filesystem::path(keep) : std::filesystem::path(folder.Path())) / "matrix_to_image.png";
+    std::string path = tqc::testing::ScreenshotPath("matrix_to_image.png");
+    if (path.empty())
+        path = folder / "matrix_to_image.png";
     dynamic_cast<IImageExchangeFormat&>(output).SaveFile(IMAGE_FORMAT_PNG, 0, path.c_str());
     EXPECT_TRUE(std::filesystem::exists(path));
 }

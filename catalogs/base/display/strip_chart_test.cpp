@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "catalogs/base/audio/audio_test_buffers.h"
+#include "common/files/screenshot_path.h"
 #include "qev/IImage.h"
 #include "qev/IMatrix.h"
 #include "sdk/testing/catalog_kernel.h"
@@ -57,11 +58,11 @@ Bgr PixelOf(IImage& image, int x, int y)
     return {p[0], p[1], p[2]};
 }
 
-// For a person to look at: the picture kept in QEV_SCREENSHOT_FOLDER when set.
+// For a person to look at: the picture kept in QEV_SCREENSHOT_DIR when set.
 void Keep(IImage& image, const std::string& name)
 {
-    if (const char* folder = std::getenv("QEV_SCREENSHOT_FOLDER"))
-        dynamic_cast<IImageExchangeFormat&>(image).SaveFile(IMAGE_FORMAT_PNG, 0, (std::string(folder) + "/" + name).c_str());
+    if (const std::string path = tqc::testing::ScreenshotPath(name); !path.empty())
+        dynamic_cast<IImageExchangeFormat&>(image).SaveFile(IMAGE_FORMAT_PNG, 0, path.c_str());
 }
 
 // Counts the pixels of the rectangle that pass the check.

@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -19,10 +18,12 @@
 #include <QVBoxLayout>
 
 #include "hosts/controls/testing/qt_testing.h"
+#include "hosts/controls/testing/screenshots.h"
 
 namespace tqc {
 namespace {
 
+using testing::SaveScreenshot;
 using testing::TestWindow;
 
 // A grid of 20 × 8 cells, 1 fixed row and column, filled with "r<row>c<col>".
@@ -65,15 +66,6 @@ void Hover(QWidget* widget, QPoint p)
 {
     QMouseEvent move(QEvent::MouseMove, p, widget->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &move);
-}
-
-void SaveShot(const QImage& image, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("QEV_CONTROLS_SCREENSHOTS");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    EXPECT_TRUE(image.save(QDir(folder).filePath(name))) << name.toStdString();
 }
 
 TEST(GridCtrl, DraggingTheMouseSelectsARangeAndTellsTheOwner)
@@ -426,8 +418,9 @@ TEST(GridCtrl, PrintingToPdfPagesAcrossOnlyWithPrintToScale)
     const int bands = w.grid->Pagination()->PagesDown();
     EXPECT_EQ(w.grid->Pagination()->PagesAcross(), 2);
     EXPECT_EQ(scaledPages, 2 * bands);
-    SaveShot(PagePictures(*w.grid, QSize(420, 594), std::min(scaledPages, 4)).scaled(1720, 600, Qt::KeepAspectRatio),
-             "grid_print_to_scale.png");
+    SaveScreenshot(
+        PagePictures(*w.grid, QSize(420, 594), std::min(scaledPages, 4)).scaled(1720, 600, Qt::KeepAspectRatio),
+        "grid_print_to_scale.png");
     printer.setOutputFileName(dir.filePath("scaled.pdf"));
     EXPECT_EQ(w.grid->Print(printer), scaledPages);
     EXPECT_EQ(PdfPages(dir.filePath("scaled.pdf")), scaledPages);
@@ -440,7 +433,7 @@ TEST(GridCtrl, PrintingToPdfPagesAcrossOnlyWithPrintToScale)
     fitted.setOutputFileName(dir.filePath("fitted.pdf"));
     const int fittedPages = w.grid->BeginPrinting(paint.size(), printer.logicalDpiX(), printer.logicalDpiY());
     EXPECT_EQ(w.grid->Pagination()->PagesAcross(), 1);
-    SaveShot(PagePictures(*w.grid, QSize(420, 594), std::min(fittedPages, 4)), "grid_print_fitted.png");
+    SaveScreenshot(PagePictures(*w.grid, QSize(420, 594), std::min(fittedPages, 4)), "grid_print_fitted.png");
     EXPECT_EQ(w.grid->Print(fitted), fittedPages);
     EXPECT_EQ(PdfPages(dir.filePath("fitted.pdf")), fittedPages);
     EXPECT_EQ(CTQGridCtrl::PageText(2, 5), "Page 2 of 5");
@@ -479,10 +472,10 @@ TEST(Gallery, TheGridWithHeadersSelectionAndATitleTip)
     if (QLabel* tip = w.grid->TitleTip(); tip && tip->isVisible()) {
         QPainter p(&shot);
         p.drawImage(w.window.mapFromGlobal(tip->pos()), tip->grab().toImage());
-        SaveShot(tip->grab().toImage().scaled(tip->width() * 4, tip->height() * 4), "grid_tip.png");
+        SaveScreenshot(tip->grab().toImage().scaled(tip->width() * 4, tip->height() * 4), "grid_tip.png");
     }
-    SaveShot(shot, "grid.png");
-    SaveShot(shot.copy(170, 0, 200, 110).scaled(800, 440), "grid_zoom.png");
+    SaveScreenshot(shot, "grid.png");
+    SaveScreenshot(shot.copy(170, 0, 200, 110).scaled(800, 440), "grid_zoom.png");
     // The selection is drawn in the highlight colour, the headers in the button face.
     const QPoint selected = w.Centre(2, 3) + QPoint(20, 0);
     EXPECT_EQ(shot.pixelColor(selected), SysColor(COLOR_HIGHLIGHT));

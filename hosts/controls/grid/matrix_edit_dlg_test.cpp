@@ -3,7 +3,6 @@
 #include "hosts/controls/grid/matrix_edit_dlg.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -12,6 +11,7 @@
 #include "hosts/controls/grid/grid_ctrl.h"
 #include "hosts/controls/model/matrix.h"
 #include "hosts/controls/testing/qt_testing.h"
+#include "hosts/controls/testing/screenshots.h"
 
 namespace tqc {
 namespace {
@@ -114,11 +114,7 @@ TEST(Gallery, TheMatrixEditDialog)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     dialog.Grid()->Model().SetFocusCell(2, 2);
     QApplication::processEvents();
-    const QString folder = qEnvironmentVariable("QEV_CONTROLS_SCREENSHOTS");
-    if (!folder.isEmpty()) {
-        QDir().mkpath(folder);
-        EXPECT_TRUE(dialog.grab().save(QDir(folder).filePath("matrix_dialog.png")));
-    }
+    tqc::testing::SaveScreenshot(dialog.grab().toImage(), "matrix_dialog.png");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The parameter and description pages over a real kernel block's items: the
 // block's parameters in the bar's property control, its class's texts and
 // credits on the description page. Off-screen and under Xvfb; screenshots go
-// to the folder QEV_EDITOR_SCREENSHOTS names.
+// to the folder QEV_SCREENSHOT_DIR names.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,6 +10,7 @@
 #include <QTextEdit>
 
 #include "hosts/controls/button.h"
+#include "hosts/controls/testing/screenshots.h"
 #include "hosts/editor/bars/property_bar.h"
 #include "hosts/editor/properties/testing_block_view.h"
 
@@ -49,8 +50,7 @@ TEST_F(ParameterPageTest, AKernelBlocksItemsAndItsClassTextsFillTheParameterAndD
     for (const char* id : {"kernel::active_status", "kernel::run_level", "value", "continuous_output"})
         EXPECT_NE(bar.GetPropertyCtrl()->GetItemFromProperty(generator.Item(id)), nullptr) << id;
     QApplication::processEvents();
-    if (const char* folder = std::getenv("QEV_EDITOR_SCREENSHOTS"))
-        bar.grab().toImage().save(QString(folder) + "/property_bar_block_params.png");
+    tqc::testing::SaveScreenshot(bar, "property_bar_block_params.png");
 
     // The class's own texts and credits.
     auto* blockClass = dynamic_cast<Qev::ISignedObjectClass*>(generator.GetBlock()->GetClass());
@@ -71,8 +71,7 @@ TEST_F(ParameterPageTest, AKernelBlocksItemsAndItsClassTextsFillTheParameterAndD
         EXPECT_EQ(host.texts[0].rfind("Credits for " + selected.className + "|", 0), 0u) << host.texts[0];
     }
     QApplication::processEvents();
-    if (const char* folder = std::getenv("QEV_EDITOR_SCREENSHOTS"))
-        bar.grab().toImage().save(QString(folder) + "/property_bar_block_description.png");
+    tqc::testing::SaveScreenshot(bar, "property_bar_block_description.png");
     bar.GetPropertyCtrl()->UnlinkPropertySet();
 }
 

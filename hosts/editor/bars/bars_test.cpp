@@ -2,7 +2,7 @@
 // kernel's own messages in the console bar, the demo patch's profiling after a
 // run in the property bar, a canvas's history in the undo drop-down, the
 // run-time display set from another thread, the window list over an MDI area.
-// Screenshots go to the folder QEV_EDITOR_SCREENSHOTS names.
+// Screenshots go to the folder QEV_SCREENSHOT_DIR names.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,6 +18,7 @@
 #include <chrono>
 #include <thread>
 
+#include "common/files/screenshot_path.h"
 #include "hosts/controls/button.h"
 #include "hosts/editor/bars/console_bar.h"
 #include "hosts/editor/bars/dot_matrix_ctrl.h"
@@ -41,9 +42,9 @@ using namespace testing;
 void Save(QWidget& widget, const char* name, int scale = 1)
 {
     QApplication::processEvents();
-    if (const char* folder = std::getenv("QEV_EDITOR_SCREENSHOTS")) {
+    if (const std::string path = tqc::testing::ScreenshotPath(name); !path.empty()) {
         const QImage image = widget.grab().toImage();
-        image.scaled(image.size() * scale).save(QString(folder) + "/" + name);
+        image.scaled(image.size() * scale).save(QString::fromStdString(path));
     }
 }
 

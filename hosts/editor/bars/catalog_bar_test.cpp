@@ -1,7 +1,7 @@
 // The library view over a real kernel with the base catalogs: the tree and its
 // tips, the filter combo, a locate, the description of the selection and the
 // expansion brought back by a new bar. Off-screen and under Xvfb; screenshots
-// go to the folder QEV_EDITOR_SCREENSHOTS names.
+// go to the folder QEV_SCREENSHOT_DIR names.
 #include "hosts/editor/bars/catalog_bar.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +14,12 @@
 #include <QHelpEvent>
 #include <QLineEdit>
 
-#include <cstdlib>
 #include <functional>
 
 #include "common/files/scoped_env.h"
 #include "common/files/settings_locations.h"
 #include "common/files/xml_settings.h"
+#include "hosts/controls/testing/screenshots.h"
 #include "hosts/editor/core/app_ext.h"
 #include "hosts/editor/core/editor_kernel.h"
 #include "hosts/editor/core/testing_kernel.h"
@@ -36,8 +36,7 @@ using testing::EditorKernelTest;
 void Save(QWidget& widget, const char* name)
 {
     QApplication::processEvents();
-    if (const char* folder = std::getenv("QEV_EDITOR_SCREENSHOTS"))
-        widget.grab().toImage().save(QString(folder) + "/" + name);
+    tqc::testing::SaveScreenshot(widget, name);
 }
 
 class CatalogBarTest : public EditorKernelTest {

@@ -9,9 +9,8 @@
 #include <QImage>
 #include <QtTest/QTest>
 
-#include <cstdlib>
-
 #include "hosts/controls/model/numeric.h"
+#include "hosts/controls/testing/screenshots.h"
 #include "hosts/editor/canvas/draw_view.h"
 #include "hosts/editor/widgets/draw_view_widget.h"
 
@@ -21,8 +20,7 @@ namespace {
 void Save(QWidget& widget, const char* name)
 {
     QApplication::processEvents();
-    if (const char* folder = std::getenv("QEV_EDITOR_SCREENSHOTS"))
-        widget.grab().toImage().save(QString(folder) + "/" + name);
+    tqc::testing::SaveScreenshot(widget, name);
 }
 
 // A coloured box of 80 x 60 patch units.

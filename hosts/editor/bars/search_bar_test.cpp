@@ -2,7 +2,7 @@
 // the base catalogs): a search by each criterion typed into the combo box and
 // run by Enter, the history kept over a restart through the user's store, a
 // result dragged onto a canvas that adds the block to the patch. Off-screen and
-// under Xvfb; screenshots go to the folder QEV_EDITOR_SCREENSHOTS names.
+// under Xvfb; screenshots go to the folder QEV_SCREENSHOT_DIR names.
 #include "hosts/editor/bars/search_bar.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "common/files/scoped_env.h"
 #include "common/files/xml_settings.h"
 #include "hosts/controls/edit.h"
+#include "hosts/controls/testing/screenshots.h"
 #include "hosts/editor/bars/catalog_bar.h"
 #include "hosts/editor/bars/testing_search_kernel.h"
 #include "hosts/editor/canvas/draw_view.h"
@@ -32,8 +33,7 @@ using S = SearchSettings;
 void Save(QWidget& widget, const char* name)
 {
     QApplication::processEvents();
-    if (const char* folder = std::getenv("QEV_EDITOR_SCREENSHOTS"))
-        widget.grab().toImage().save(QString(folder) + "/" + name);
+    tqc::testing::SaveScreenshot(widget, name);
 }
 
 // The application side: the kernel searched and a canvas that takes drops,

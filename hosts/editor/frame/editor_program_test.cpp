@@ -35,6 +35,7 @@
 #include "common/files/scoped_env.h"
 #include "hosts/controls/button.h"
 #include "hosts/controls/edit.h"
+#include "hosts/controls/testing/screenshots.h"
 #include "hosts/editor/app/shell_hand_over.h"
 #include "hosts/editor/bars/catalog_bar.h"
 #include "hosts/editor/bars/navigator_wnd.h"
@@ -66,6 +67,7 @@ namespace qev::editor {
 namespace {
 
 using namespace testing;
+using tqc::testing::SaveScreenshot;
 
 // The application over the Qt platform and the editor's frame, its settings in a store of the test's own.
 class EditorProgramTest : public EditorKernelTest {
@@ -97,14 +99,14 @@ class EditorProgramTest : public EditorKernelTest {
     CQevraGUIApp app{platform, frames, &store};
 };
 
-// Where the screenshots of a run go (QEV_SCREENSHOTS), if anywhere.
+// The screen kept as <name>.png in the screenshot folder, if there is one.
 void Shot(QWidget& window, const char* name)
 {
-    const char* folder = std::getenv("QEV_SCREENSHOTS");
-    if (!folder)
+    const std::string path = tqc::testing::ScreenshotPath(std::string(name) + ".png");
+    if (path.empty())
         return;
     QTest::qWait(300);
-    window.screen()->grabWindow(0).save(QString("%1/%2.png").arg(folder, name));
+    window.screen()->grabWindow(0).save(QString::fromStdString(path));
 }
 
 QStringList TopLevelTexts(const QTreeWidget& tree)
@@ -129,12 +131,6 @@ struct ProgramRun {
     CTQXmlSettings store;
     CQevraGUIApp app{platform, frames, &store};
 };
-
-void Keep(QWidget& widget, const std::string& name)
-{
-    if (const char* folder = std::getenv("QEV_SCREENSHOT_DIR"))
-        widget.grab().save(QString::fromStdString(std::string(folder) + "/" + name));
-}
 
 // The console's lines other than warnings.
 std::string Filtered(const QString& console)
@@ -275,8 +271,7 @@ TEST_F(EditorProgramTest, TheProgramsDdeStartOpensItsFileHereAndANewToolRunsOnIt
     navigator->window()->show();
     navigator->repaint();
     EXPECT_GT(navigator->GetLayout().scale, 0);
-    if (const char* shots = std::getenv("QEV_EDITOR_SCREENSHOTS"))
-        frame->grab().save(QString(shots) + "/editor_navigator.png");
+    SaveScreenshot(*frame, "editor_navigator.png");
     CPatchDocument* handed = app.GetDocuments()->GetDocuments().back();
     app.NoteActiveDocument(*handed);
 
@@ -709,7 +704,7 @@ TEST_F(EditorProgramTest, ThePatchViewShowsTheDemoRunsItAndASaveGivesTheSamePatc
         EXPECT_TRUE(description.GetTitleBox()->text().isEmpty());
         EXPECT_TRUE(description.GetTextBox()->toPlainText().isEmpty());
         QTest::qWait(50);
-        Keep(frame, "program_demo.png");
+        SaveScreenshot(frame, "program_demo.png");
 
         // Print Preview shows the canvas's pages in its dialog.
         EXPECT_TRUE(frame.GetCommandState(ID_FILE_PRINT).enabled);
@@ -719,7 +714,7 @@ TEST_F(EditorProgramTest, ThePatchViewShowsTheDemoRunsItAndASaveGivesTheSamePatc
         QObject::connect(&closer, &QTimer::timeout, [&] {
             if (auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget())) {
                 QTest::qWait(200);
-                Keep(*preview, "program_print_preview.png");
+                SaveScreenshot(*preview, "program_print_preview.png");
                 previewed = true;
                 preview->reject();
             }
@@ -768,7 +763,7 @@ TEST_F(EditorProgramTest, ThePatchViewShowsTheDemoRunsItAndASaveGivesTheSamePatc
         EXPECT_FALSE(view.IsEditMode());
         QTest::qWait(1200);
         EXPECT_NE(frame.GetTimeDisplay()->GetText(), FormatRunTime(0));
-        Keep(frame, "program_demo_running.png");
+        SaveScreenshot(frame, "program_demo_running.png");
         frame.OnCommand(ID_SYSTEM_STOP);
         EXPECT_FALSE(view.IsRunning());
         EXPECT_TRUE(view.IsEditMode());
@@ -788,7 +783,7 @@ TEST_F(EditorProgramTest, ThePatchViewShowsTheDemoRunsItAndASaveGivesTheSamePatc
     EXPECT_EQ(again.frame->GetRunLevelBox()->currentIndex(), 0);
     EXPECT_EQ(ViewOf(*child).FindObjectView(ViewOf(*child).GetPatch()->GetBlocks()->GetAt(1))->GetPos().x, 210.0);
     QTest::qWait(50);
-    Keep(*again.frame, "program_demo_reopened.png");
+    SaveScreenshot(*again.frame, "program_demo_reopened.png");
     EXPECT_TRUE(again.frame->close());
 }
 
@@ -1062,7 +1057,7 @@ TEST_F(EditorProgramTest, ADockedDisplayOpensOnTheCanvasWhileThePatchRuns)
     EXPECT_EQ(displays->GetWindows().front()->GetDockedRect(),
               (tqc::windows::RectI{area.left, area.top, area.right, area.bottom}));
     QTest::qWait(300);
-    Keep(frame, "program_docked_display.png");
+    SaveScreenshot(frame, "program_docked_display.png");
     frame.OnCommand(ID_SYSTEM_STOP);
     EXPECT_EQ(view.GetBlockDisplayManager(), nullptr);
     EXPECT_FALSE(display->HasDisplay());
@@ -1333,8 +1328,7 @@ TEST_F(EditorProgramTest, TheSearchBarFindsTheKernelsClassesAndKeepsItsHistoryOv
             QApplication::processEvents();
             // The status bar keeps its height with the new block selected (the bars beside the canvas keep theirs).
             EXPECT_LT(frame->statusBar()->height(), 3 * frame->fontMetrics().height());
-            if (const char* shots = std::getenv("QEV_EDITOR_SCREENSHOTS"))
-                frame->grab().save(QString(shots) + "/editor_search_bar.png");
+            SaveScreenshot(*frame, "editor_search_bar.png");
             // The canvas objects are listed first; a patch pin dropped on the canvas is a new patch pin there.
             box->lineEdit()->setText("pin");
             QTest::keyClick(box, Qt::Key_Return);
@@ -1364,8 +1358,7 @@ TEST_F(EditorProgramTest, TheSearchBarFindsTheKernelsClassesAndKeepsItsHistoryOv
             frame->OnCommand(ID_SYSTEM_STOP);
             ASSERT_FALSE(view.IsRunning());
             QApplication::processEvents();
-            if (const char* shots = std::getenv("QEV_EDITOR_SCREENSHOTS"))
-                frame->grab().save(QString(shots) + "/editor_search_bar_objects.png");
+            SaveScreenshot(*frame, "editor_search_bar_objects.png");
             view.GetDocument().SetModifiedFlag(false);
         } else {
             ASSERT_EQ(box->count(), 3);

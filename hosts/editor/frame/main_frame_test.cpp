@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 
+#include "common/files/screenshot_path.h"
 #include "common/files/test_folder.h"
 #include "common/files/xml_settings.h"
 #include "hosts/editor/core/app_ext.h"
@@ -178,16 +179,16 @@ TEST_F(MainFrameTest, MenuTextsShowTheirKeysInTheMenusOrder)
 }
 
 
-// Where the screenshots of a run go (QEV_SCREENSHOTS), if anywhere.
+// The screen kept as <name>.png in the screenshot folder, if there is one.
 void Shot(QWidget& window, const char* name)
 {
-    const char* folder = std::getenv("QEV_SCREENSHOTS");
-    if (!folder)
+    const std::string path = tqc::testing::ScreenshotPath(std::string(name) + ".png");
+    if (path.empty())
         return;
     QTest::qWait(300);
     QScreen* screen = window.screen();
     // The whole screen shows the open menus and floating bars too.
-    screen->grabWindow(0).save(QString("%1/%2.png").arg(folder, name));
+    screen->grabWindow(0).save(QString::fromStdString(path));
 }
 
 void CloseMenus(CMainFrame& frame)

@@ -146,7 +146,7 @@ TEST_F(BlockDialogsTest, TheAboutBoxShowsItsPicturesAndTheCreditsAndTheLicense)
             shownTitle = viewer->windowTitle();
             shownText = viewer->TextControl()->toPlainText();
             QApplication::processEvents();
-            tqc::testing::SaveScreenshot(viewer->grab().toImage(), ("about_" + name + ".png").c_str());
+            tqc::testing::SaveScreenshot(viewer->grab().toImage(), "about_" + name + ".png");
             viewer->CloseButton()->click();
         });
         button->click();

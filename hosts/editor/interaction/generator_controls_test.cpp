@@ -133,7 +133,7 @@ TEST_F(GeneratorControlsTest, TheBoolButtonsLampFollowsTheZoom)
         // Five pixels right of the lamp's centre, in the picture's pixels.
         EXPECT_TRUE(lampAt(at.topLeft() + QPoint(13, 8) * zoom));
         tqc::testing::SaveScreenshot(canvas.grab().toImage(),
-                                     ("generator_bool_lamp_" + std::to_string(int(zoom * 100)) + ".png").c_str());
+                                     "generator_bool_lamp_" + std::to_string(int(zoom * 100)) + ".png");
     }
     boolView.zoom = 1.0;
 }

@@ -65,7 +65,7 @@ TEST_F(OptionsDlgTest, EveryPageOpensWithItsContentAndIsPhotographed)
         ASSERT_TRUE(dialog.SetActivePage(page));
         QApplication::processEvents();
         EXPECT_TRUE(dialog.GetPage(page)->isVisible()) << page;
-        tqc::testing::SaveScreenshot(dialog.grab().toImage(), (std::string("options_") + names[page] + ".png").c_str());
+        tqc::testing::SaveScreenshot(dialog.grab().toImage(), std::string("options_") + names[page] + ".png");
     }
     // Real content: the kernel's own properties, the loaded catalogs in the filter page.
     EXPECT_GT(dialog.KernelSet().GetCount(), 3);

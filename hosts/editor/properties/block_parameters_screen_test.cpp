@@ -1,5 +1,5 @@
 // The parameter items of real blocks shown in the property control, with
-// the toolkit: off-screen and under Xvfb. With QEV_CONTROLS_SCREENSHOTS
+// the toolkit: off-screen and under Xvfb. With QEV_SCREENSHOT_DIR
 // naming a folder, the pictures are written there.
 #include <gtest/gtest.h>
 

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "hosts/controls/testing/screenshots.h"
 #include "hosts/editor/core/console.h"
 #include "hosts/editor/core/editor_strings.h"
 #include "hosts/editor/core/gui_lock.h"
@@ -30,8 +31,7 @@ namespace fs = std::filesystem;
 void Save(QWidget& widget, const char* name)
 {
     QApplication::processEvents();
-    if (const char* folder = std::getenv("QEV_EDITOR_SCREENSHOTS"))
-        widget.grab().toImage().save(QString(folder) + "/" + name);
+    tqc::testing::SaveScreenshot(widget, name);
 }
 
 struct Boxes final : IMessagePresenter {

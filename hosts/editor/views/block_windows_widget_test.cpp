@@ -11,9 +11,9 @@
 #include <QTest>
 #include <dlfcn.h>
 
-#include <cstdlib>
 #include <string>
 
+#include "common/files/screenshot_path.h"
 #include "hosts/editor/interaction/block_dialogs.h"
 #include "hosts/editor/views/block_view.h"
 #include "hosts/editor/views/patch_view.h"
@@ -30,10 +30,10 @@ void Keep(const QWidget& window, const std::string& name)
 {
     QApplication::processEvents();
     const QRect frame = window.frameGeometry();
-    if (const char* folder = std::getenv("QEV_SCREENSHOT_DIR"))
+    if (const std::string path = tqc::testing::ScreenshotPath(name); !path.empty())
         window.screen()
             ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
-            .save(QString::fromStdString(std::string(folder) + "/" + name));
+            .save(QString::fromStdString(path));
 }
 
 // The shown dialogs of a kind.

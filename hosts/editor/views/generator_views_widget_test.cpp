@@ -12,10 +12,10 @@
 #include <QtTest/QTest>
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
+#include "hosts/controls/testing/screenshots.h"
 #include "hosts/editor/views/generator_control_widgets.h"
 #include "hosts/editor/views/patch_view.h"
 #include "hosts/editor/views/testing_views.h"
@@ -31,8 +31,7 @@ using namespace testing;
 void Keep(QWidget& widget, const std::string& name)
 {
     QApplication::processEvents();
-    if (const char* folder = std::getenv("QEV_SCREENSHOT_DIR"))
-        widget.grab().toImage().save(QString::fromStdString(std::string(folder) + "/" + name));
+    tqc::testing::SaveScreenshot(widget, name);
 }
 
 // Waits for the kernel's thread to take what the view sent.

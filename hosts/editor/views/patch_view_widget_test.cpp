@@ -11,11 +11,11 @@
 #include <QImage>
 #include <QWidget>
 
-#include <cstdlib>
 #include <regex>
 #include <string>
 
 #include "common/windows/window_backend.h"
+#include "hosts/controls/testing/screenshots.h"
 #include "hosts/editor/views/qt_patch_clipboard.h"
 #include "hosts/editor/views/testing_views.h"
 #include "hosts/editor/canvas/draw_command.h"
@@ -31,6 +31,7 @@ namespace qev::editor {
 namespace {
 
 using namespace testing;
+using tqc::testing::SaveScreenshot;
 
 // The toolkit's clipboard as the patch view uses it (the system's text/plain).
 
@@ -39,12 +40,6 @@ QImage Grab(CTQDrawViewWidget& widget)
 {
     QApplication::processEvents();
     return widget.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-void Keep(const QImage& image, const std::string& name)
-{
-    if (const char* folder = std::getenv("QEV_SCREENSHOT_DIR"))
-        image.save(QString::fromStdString(std::string(folder) + "/" + name));
 }
 
 class PatchViewWidgetTest : public DocumentKernelTest {
@@ -153,7 +148,7 @@ TEST_F(PatchViewWidgetTest, TheCanvasIsDrawnAtThreeZoomsAndTheSameAfterASaveAndA
             shown.canvas.SetZoomFactor(zoom);
             shown.canvas.ScrollTo({0, 0});
             const QImage image = Grab(shown.widget);
-            Keep(image, "patch_view_zoom_" + std::to_string(int(zoom * 100)) + ".png");
+            SaveScreenshot(image, "patch_view_zoom_" + std::to_string(int(zoom * 100)) + ".png");
             // The block's outline is black, its body white, at every zoom.
             const CTQRectReal body = scale->GetBodyRect();
             const int x = int(std::lround((body.left + body.right) / 2 * zoom));
@@ -165,7 +160,7 @@ TEST_F(PatchViewWidgetTest, TheCanvasIsDrawnAtThreeZoomsAndTheSameAfterASaveAndA
         // A selected block is outlined in red.
         shown.canvas.Select(scale);
         const QImage selected = Grab(shown.widget);
-        Keep(selected, "patch_view_selected.png");
+        SaveScreenshot(selected, "patch_view_selected.png");
         EXPECT_EQ(Pixel(selected, int((scale->GetBodyRect().left + scale->GetBodyRect().right) / 2),
                         int(scale->GetBodyRect().top)),
                   0xFF0000u);
@@ -176,7 +171,7 @@ TEST_F(PatchViewWidgetTest, TheCanvasIsDrawnAtThreeZoomsAndTheSameAfterASaveAndA
     Shown again(*this, path);
     ASSERT_TRUE(again.opened) << view.text;
     const QImage after = Grab(again.widget);
-    Keep(after, "patch_view_reopened.png");
+    SaveScreenshot(after, "patch_view_reopened.png");
     EXPECT_EQ(after, before);
 }
 
@@ -205,7 +200,7 @@ TEST_F(PatchViewWidgetTest, ARunDocksTheDisplayOnTheCanvasAndTheStopClosesIt)
     for (int i = 0; i < 20; ++i)
         QApplication::processEvents();
     QImage running = shown.widget.grab().toImage();
-    Keep(running, "patch_view_running.png");
+    SaveScreenshot(running, "patch_view_running.png");
     // The docked window moves with the canvas.
     shown.canvas.SetZoomFactor(2.0);
     shown.canvas.ScrollTo({0, 0});
@@ -307,7 +302,7 @@ TEST_F(PatchViewWidgetTest, AScriptAddsLinksCopiesCutsAndPastesThenUndoesEverySt
     ASSERT_EQ(output->LinkCount(), 1);
     ASSERT_EQ(input->LinkCount(), 1);
     EXPECT_EQ(canvas.GetPatch()->GetLinks()->GetCount(), links + 1);
-    Keep(Grab(shown.widget), "editing_added_and_linked.png");
+    SaveScreenshot(Grab(shown.widget), "editing_added_and_linked.png");
 
     // Copy the two new blocks with their link, paste them twice, cut the second copy.
     canvas.DeselectAll();
@@ -322,7 +317,7 @@ TEST_F(PatchViewWidgetTest, AScriptAddsLinksCopiesCutsAndPastesThenUndoesEverySt
     ASSERT_EQ(canvas.GetSelection().size(), 3u) << view.text;
     canvas.OnCommand(kCmdEditCut);
     EXPECT_EQ(canvas.GetPatch()->GetLinks()->GetCount(), links + 2);
-    Keep(Grab(shown.widget), "editing_pasted.png");
+    SaveScreenshot(Grab(shown.widget), "editing_pasted.png");
     const std::string last = LayoutText(canvas);
     const QImage lastImage = Grab(shown.widget);
 
@@ -334,14 +329,14 @@ TEST_F(PatchViewWidgetTest, AScriptAddsLinksCopiesCutsAndPastesThenUndoesEverySt
     }
     EXPECT_EQ(steps, 6);  // two blocks, the link, two pastes, the cut
     EXPECT_EQ(LayoutText(canvas), first);
-    Keep(Grab(shown.widget), "editing_all_undone.png");
+    SaveScreenshot(Grab(shown.widget), "editing_all_undone.png");
     while (canvas.GetHistory().CanRedo()) {
         canvas.OnCommand(kCmdEditRedo);
         QApplication::processEvents();
     }
     EXPECT_EQ(LayoutText(canvas), last);
     canvas.DeselectAll();
-    Keep(Grab(shown.widget), "editing_all_redone.png");
+    SaveScreenshot(Grab(shown.widget), "editing_all_redone.png");
 
     // Text from another program that is no patch.
     QGuiApplication::clipboard()->setText("a line of some other program");
@@ -393,7 +388,7 @@ TEST_F(PatchViewWidgetTest, LabelsAndPatchPinsAreDrawnInEachOrientationAndTheSam
         QTest::mouseMove(viewport, QPoint(630, 10));
         canvas.InvalidateAll();
         before = Grab(shown.widget);
-        Keep(before, "gui_objects_orientations.png");
+        SaveScreenshot(before, "gui_objects_orientations.png");
         // The pin's outline is black, its inside the fill colour.
         const CTQRectReal box = pins[1]->GetBodyRect();
         EXPECT_EQ(Pixel(before, int(box.left), int(box.top + (box.bottom - box.top) / 4)), 0x000000u);
@@ -410,7 +405,7 @@ TEST_F(PatchViewWidgetTest, LabelsAndPatchPinsAreDrawnInEachOrientationAndTheSam
     again.widget.resize(640, 480);
     again.canvas.ScrollTo({0, 0});
     const QImage after = Grab(again.widget);
-    Keep(after, "gui_objects_reopened.png");
+    SaveScreenshot(after, "gui_objects_reopened.png");
     EXPECT_EQ(after, before);
 }
 
@@ -435,7 +430,7 @@ TEST_F(PatchViewWidgetTest, AScriptWithALabelAndALinkedPatchPinUndoesAndRedoesEv
     EXPECT_EQ(canvas.GetPatch()->GetPatchPins()->GetCount(), 0);
     canvas.OnCommand(kCmdEditPaste);
     EXPECT_EQ(canvas.GetPatch()->GetPatchPins()->GetCount(), 1);
-    Keep(Grab(shown.widget), "gui_objects_script.png");
+    SaveScreenshot(Grab(shown.widget), "gui_objects_script.png");
     const std::string last = LayoutText(canvas);
     int steps = 0;
     while (canvas.GetHistory().CanUndo()) {

@@ -10,7 +10,6 @@
 #include <QTest>
 
 #include <cmath>
-#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/controls/testing/screenshots.h"
 #include "hosts/editor/core/patch_doc_manager.h"
 #include "hosts/editor/views/subpatch_block_view.h"
 #include "hosts/editor/views/subpatch_pin_view.h"
@@ -29,18 +29,13 @@ namespace qev::editor {
 namespace {
 
 using namespace testing;
+using tqc::testing::SaveScreenshot;
 namespace fs = std::filesystem;
 
 QImage GrabCanvas(CTQDrawViewWidget& widget)
 {
     QApplication::processEvents();
     return widget.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-void KeepPicture(const QImage& image, const std::string& name)
-{
-    if (const char* folder = std::getenv("QEV_SCREENSHOT_DIR"))
-        image.save(QString::fromStdString(std::string(folder) + "/" + name));
 }
 
 unsigned PixelAt(const QImage& image, double x, double y)
@@ -249,7 +244,7 @@ TEST_F(SubpatchWidgetTest, ASubpatchIsEditedInItsWindowExportedImportedIntoAnoth
     inner->DeselectAll();
     inner->ScrollTo({0, 0});
     const QImage pins = GrabCanvas(innerWindow->widget);
-    KeepPicture(pins, "subpatch_pins.png");
+    SaveScreenshot(pins, "subpatch_pins.png");
     for (const char* label : {"in", "out", "gain"}) {
         auto* pin = dynamic_cast<CSubpatchPinView*>(BlockOf(*inner, label));
         ASSERT_NE(pin, nullptr) << label;
@@ -258,7 +253,7 @@ TEST_F(SubpatchWidgetTest, ASubpatchIsEditedInItsWindowExportedImportedIntoAnoth
     // The block outside took the new pin; the holding canvas shows it.
     canvas.DeselectAll();
     canvas.ScrollTo({0, 0});
-    KeepPicture(GrabCanvas(rootWindow->widget), "subpatch_block.png");
+    SaveScreenshot(GrabCanvas(rootWindow->widget), "subpatch_block.png");
 
     // Export from the subpatch view's command.
     const std::string exported = s_folder->folder / "exported_subpatch.qevx";
@@ -281,7 +276,7 @@ TEST_F(SubpatchWidgetTest, ASubpatchIsEditedInItsWindowExportedImportedIntoAnoth
     otherWindow->canvas.DeselectAll();
     otherWindow->canvas.ScrollTo({0, 0});
     const QImage imported = GrabCanvas(otherWindow->widget);
-    KeepPicture(imported, "subpatch_imported.png");
+    SaveScreenshot(imported, "subpatch_imported.png");
     const std::string importedText = LayoutText(otherWindow->canvas);
     const std::string saved = s_folder->folder / "imported_subpatch.qevx";
     ASSERT_TRUE(other->Save(saved)) << view.text;
@@ -301,7 +296,7 @@ TEST_F(SubpatchWidgetTest, ASubpatchIsEditedInItsWindowExportedImportedIntoAnoth
     WindowFrames::Window* innerAgainWindow = frames.Of(&innerAgain->GetDocument());
     innerAgain->ScrollTo({0, 0});
     const QImage pinsAgain = GrabCanvas(innerAgainWindow->widget);
-    KeepPicture(pinsAgain, "subpatch_pins_reopened.png");
+    SaveScreenshot(pinsAgain, "subpatch_pins_reopened.png");
     // The export kept the inner canvas's layout: it is drawn as it was.
     EXPECT_EQ(pinsAgain, pins);
     for (const char* label : {"in", "out", "gain"}) {
@@ -344,7 +339,7 @@ TEST_F(SubpatchWidgetTest, ARunDocksTheDisplaysOfAnOpenSubpatchViewAndTheStopClo
     EXPECT_TRUE(display->HasDisplay());
     for (int i = 0; i < 20; ++i)
         QApplication::processEvents();
-    KeepPicture(frames.Of(&inner->GetDocument())->widget.grab().toImage(), "subpatch_running.png");
+    SaveScreenshot(frames.Of(&inner->GetDocument())->widget.grab().toImage(), "subpatch_running.png");
 
     root->OnSystemStop();
     EXPECT_EQ(inner->GetBlockDisplayManager(), nullptr);

@@ -2,7 +2,7 @@
 // user does (a rubber band, a move with snap, a resize by a handle, a link with
 // two bends, a property edited in the control, arrow keys, zoom), each undone
 // and redone through the Edit menu and its keys; text in a rectangle in four
-// orientations at three zooms. Screenshots go to QEV_EDITOR_SCREENSHOTS.
+// orientations at three zooms. Screenshots go to QEV_SCREENSHOT_DIR.
 #include "hosts/editor/widgets/canvas_frame.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +11,9 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QtTest/QTest>
-#include <cstdlib>
 
 #include "hosts/controls/proptree/prop_tree_rows_qt.h"
+#include "hosts/controls/testing/screenshots.h"
 #include "hosts/editor/canvas/canvas_test_support.h"
 #include "hosts/editor/canvas/draw_action.h"
 #include "hosts/editor/canvas/draw_link.h"
@@ -22,11 +22,7 @@ using namespace canvas_test;
 
 namespace {
 
-void Save(const QImage& image, const char* name)
-{
-    if (const char* folder = std::getenv("QEV_EDITOR_SCREENSHOTS"))
-        image.save(QString(folder) + "/" + name);
-}
+using tqc::testing::SaveScreenshot;
 
 class CanvasScript : public ::testing::Test {
  protected:
@@ -62,7 +58,7 @@ class CanvasScript : public ::testing::Test {
         for (int i = 1; i <= 4; ++i)
             Move(from + (to - from) * i / 4, Qt::LeftButton, keys);
         if (shot != nullptr)
-            Save(Grab(), shot);
+            SaveScreenshot(Grab(), shot);
         QTest::mouseRelease(Viewport(), Qt::LeftButton, keys, to);
     }
     QImage Grab()
@@ -152,7 +148,7 @@ TEST_F(CanvasScript, RubberBandMoveWithSnapAndResizeByAHandleEachUndoneAndRedone
     Drag({int(h.x), int(h.y)}, {int(h.x) + 24, int(h.y) + 36}, {}, "script_resize_feedback.png");
     EXPECT_EQ(a->Box().right, 144 + 24);
     EXPECT_EQ(a->Box().bottom, 108 + 36);
-    Save(Grab(), "script_resized.png");
+    SaveScreenshot(Grab(), "script_resized.png");
     Undo();
     EXPECT_EQ(a->Box().right, 144);
     Redo();
@@ -171,7 +167,7 @@ TEST_F(CanvasScript, ALinkDrawnWithTwoBendsUndoneAndRedone)
     Move({230, 280}, Qt::NoButton);
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, QPoint(230, 280));
     Move({300, 300}, Qt::NoButton);
-    Save(Grab(), "script_link_drawing.png");
+    SaveScreenshot(Grab(), "script_link_drawing.png");
     Move({356, 304}, Qt::NoButton);  // q's input pin
     QTest::mousePress(Viewport(), Qt::LeftButton, {}, QPoint(356, 304));
     QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, QPoint(356, 304));
@@ -184,7 +180,7 @@ TEST_F(CanvasScript, ALinkDrawnWithTwoBendsUndoneAndRedone)
     EXPECT_EQ(link->DragPinCount(), 2);
     EXPECT_EQ(link->GetDragPin(0)->GetPos(), (CTQPointReal{204, 228}));
     EXPECT_EQ(link->GetDragPin(1)->GetPos(), (CTQPointReal{228, 276}));
-    Save(Grab(), "script_link_drawn.png");
+    SaveScreenshot(Grab(), "script_link_drawn.png");
     const int id = link->GetId();
     Undo();
     EXPECT_EQ(view.FindObject(id), nullptr);
@@ -213,7 +209,7 @@ TEST_F(CanvasScript, APropertyEditedInTheControlIsOneUndoStep)
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(a->GetPos().x, 300);
     EXPECT_EQ(b->GetPos().x, 300);
-    Save(Grab(), "script_property_edited.png");
+    SaveScreenshot(Grab(), "script_property_edited.png");
     ASSERT_EQ(view.GetHistory().UndoCount(), 1);
     EXPECT_EQ(std::string(view.GetHistory().GetNextUndo()->GetName()).rfind("Change Property: '", 0), 0u);
     frame.GetViewWidget()->setFocus();
@@ -242,7 +238,8 @@ TEST_F(CanvasScript, ArrowKeysWithAndWithoutShiftAndZoomInAndOut)
         view.SetZoom(zoom, true);
         frame.GetViewWidget()->ScrollToPosition({0, 0});
         const QImage shot = Grab();
-        Save(shot, zoom == 2.0 ? "script_zoom_2.png" : zoom == 0.5 ? "script_zoom_0_5.png" : "script_zoom_1.png");
+        SaveScreenshot(shot,
+                       zoom == 2.0 ? "script_zoom_2.png" : zoom == 0.5 ? "script_zoom_0_5.png" : "script_zoom_1.png");
         CTQDrawObject* hit = nullptr;
         int part = -1;
         EXPECT_EQ(view.HitTestClient({70 * zoom, 70 * zoom}, hit, part), kHitBody) << zoom;
@@ -319,7 +316,7 @@ TEST(TextInRect, FourOrientationsAtThreeZoomsWithATransparentBackground)
         widget.ScrollToPosition({0, 0});
         QApplication::processEvents();
         const QImage image = widget.viewport()->grab().toImage();
-        Save(image, zoom == 0.5 ? "text_zoom_0_5.png" : zoom == 1.0 ? "text_zoom_1.png" : "text_zoom_2.png");
+        SaveScreenshot(image, zoom == 0.5 ? "text_zoom_0_5.png" : zoom == 1.0 ? "text_zoom_1.png" : "text_zoom_2.png");
         for (std::size_t i = 0; i < labels.size(); ++i) {
             const CTQRectReal& r = labels[i]->m_box;
             const QRect box(QPoint(RoundPixel(r.left * zoom), RoundPixel(r.top * zoom)),
@@ -371,14 +368,14 @@ TEST_F(CanvasScript, TheContextMenuAndTheAlignToolbarRunTheirCommands)
     EXPECT_EQ(a->GetPos().y, 72);
     Undo();
     EXPECT_EQ(a->GetPos().y, 48);
-    Save(Grab(), "script_align_toolbar.png");
+    SaveScreenshot(Grab(), "script_align_toolbar.png");
 
     // Delete from the context menu of a.
     QTimer::singleShot(200, [this] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (menu == nullptr)
             return;
-        Save(menu->grab().toImage(), "script_context_menu.png");
+        SaveScreenshot(menu->grab().toImage(), "script_context_menu.png");
         for (QAction* action : menu->actions())
             if (action->data().isValid() && action->data().toInt() == kCmdEditClear)
                 menu->setActiveAction(action);
@@ -400,7 +397,7 @@ TEST_F(CanvasScript, ThePrintPreviewShowsTheCanvasPage)
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* dialog = qobject_cast<QDialog*>(w); dialog != nullptr && dialog->isVisible()) {
                 shown = true;
-                Save(dialog->grab().toImage(), "script_print_preview.png");
+                SaveScreenshot(dialog->grab().toImage(), "script_print_preview.png");
                 dialog->reject();
             }
     });

@@ -7,8 +7,8 @@
 #include <QImage>
 #include <QPrinter>
 #include <QTemporaryDir>
-#include <cstdlib>
 
+#include "hosts/controls/testing/screenshots.h"
 #include "hosts/editor/canvas/draw_link.h"
 
 namespace {
@@ -79,11 +79,7 @@ struct Canvas {
     CTQDrawLinkObject* bent;
 };
 
-void Save(const QImage& image, const char* name)
-{
-    if (const char* folder = std::getenv("QEV_EDITOR_SCREENSHOTS"))
-        image.save(QString(folder) + "/" + name);
-}
+using tqc::testing::SaveScreenshot;
 
 TEST(DrawViewWidget, PaintsPinsHandlesAndLinksAtEachZoom)
 {
@@ -101,7 +97,7 @@ TEST(DrawViewWidget, PaintsPinsHandlesAndLinksAtEachZoom)
         widget.ScrollToPosition({0, 0});
         QApplication::processEvents();
         const QImage image = widget.viewport()->grab().toImage();
-        Save(image, c.file);
+        SaveScreenshot(image, c.file);
         const auto at = [&](double x, double y) {
             return image.pixelColor(RoundPixel(x * c.zoom), RoundPixel(y * c.zoom));
         };
@@ -142,8 +138,8 @@ TEST(DrawViewWidget, PrintsTheCanvasToPdf)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(4) == "%PDF");
     EXPECT_GT(file.size(), 1000);
-    if (const char* out = std::getenv("QEV_EDITOR_SCREENSHOTS"))
-        QFile::copy(path, QString(out) + "/canvas.pdf");
+    if (const std::string kept = tqc::testing::ScreenshotPath("canvas.pdf"); !kept.empty())
+        QFile::copy(path, QString::fromStdString(kept));
 }
 
 }  // namespace

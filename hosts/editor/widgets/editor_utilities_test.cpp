@@ -7,8 +7,9 @@
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <cstdlib>
 #include <functional>
+
+#include "hosts/controls/testing/screenshots.h"
 
 namespace {
 
@@ -61,8 +62,7 @@ void WhenTheDialogShows(const std::function<void(QFileDialog&)>& act)
     QTimer::singleShot(50, [act] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
-        if (const char* folder = std::getenv("QEV_EDITOR_SCREENSHOTS"))
-            dialog->grab().save(QString(folder) + "/browse_for_folder.png");
+        tqc::testing::SaveScreenshot(*dialog, "browse_for_folder.png");
         act(*dialog);
     });
 }

@@ -13,7 +13,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 #include <thread>
+
+#include "common/files/screenshot_path.h"
 
 namespace qev::editor {
 namespace {
@@ -52,8 +55,8 @@ TEST(QtGuiLock, ALongCallShowsTheWaitDialogOverTheDisabledWindow)
         held = f.holds == 1;
         if (dialog)
             dialogRect = dialog->frameGeometry();
-        if (const char* folder = std::getenv("QEV_EDITOR_SCREENSHOTS"))
-            QGuiApplication::primaryScreen()->grabWindow(0).save(QString(folder) + "/wait_dialog.png");
+        if (const std::string path = tqc::testing::ScreenshotPath("wait_dialog.png"); !path.empty())
+            QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString(path));
     });
     int served = 0;
     RunLongCall(f.lock, [&] {

@@ -6,8 +6,9 @@
 
 #include <QApplication>
 #include <QTest>
-#include <cstdlib>
 #include <string>
+
+#include "hosts/controls/testing/screenshots.h"
 
 namespace qev::editor {
 namespace {
@@ -38,8 +39,7 @@ TEST(TextViewer, APlainTextIsShownWrappedAndTheCloseButtonKeepsToTheCorner)
     EXPECT_EQ(dialog.TextControl()->size(), textBefore + (after - before));
     EXPECT_EQ(dialog.TextControl()->pos(), QPoint(10, 11));
 
-    if (const char* folder = std::getenv("QEV_EDITOR_SCREENSHOTS"))
-        dialog.grab().save(QString(folder) + "/text_viewer.png");
+    tqc::testing::SaveScreenshot(dialog, "text_viewer.png");
     // Close ends the dialog.
     QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "common/drawing/bitmap.h"
+#include "common/files/screenshot_path.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -95,6 +96,14 @@ bool XScreen::Shows(const AreaOnScreen& area, tqc::draw::Rgba8 color) const
 }
 
 bool XScreen::SavePng(const std::string& path) const { return SavePng(path, {0, 0, Width(), Height()}); }
+
+bool XScreen::Keep(const std::string& name) const { return Keep(name, {0, 0, Width(), Height()}); }
+
+bool XScreen::Keep(const std::string& name, const AreaOnScreen& area) const
+{
+    const std::string path = tqc::testing::ScreenshotPath(name);
+    return path.empty() || SavePng(path, area);
+}
 
 bool XScreen::SavePng(const std::string& path, const AreaOnScreen& area) const
 {

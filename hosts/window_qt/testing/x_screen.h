@@ -44,6 +44,10 @@ public:
     // cannot be written.
     bool SavePng(const std::string& path) const;
     bool SavePng(const std::string& path, const AreaOnScreen& area) const;
+    // The same kept as `name` in the screenshot folder, for a person to look
+    // at; true when it is written or no picture is to be kept.
+    bool Keep(const std::string& name) const;
+    bool Keep(const std::string& name, const AreaOnScreen& area) const;
 
     void Move(unsigned long id, int x, int y) const;
     void Resize(unsigned long id, int width, int height) const;
