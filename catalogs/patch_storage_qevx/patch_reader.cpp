@@ -302,10 +302,8 @@ void PatchReader::ApplyStandardAttributes(IBlock* block, const Attributes& attri
     auto apply = [&](std::span<const StandardAttribute> list) {
         for (const StandardAttribute& attribute : list) {
             const std::string& text = attributes.at(attribute.name);
-            if (text.empty())
-                continue;
-            if (IParameterPinSignature* parameter = (signature.*attribute.parameter)())
-                SetStandardValue(parameter, attribute.kind, text);
+            if (!text.empty())
+                SetStandardValue(signature, attribute, text);
         }
     };
     apply(RunTimeAttributes());

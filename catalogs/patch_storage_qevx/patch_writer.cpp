@@ -255,9 +255,10 @@ void PatchWriter::WriteBlockAttributes(DOMElement* element, IPatch* patch, IBloc
 
     IBlockSignatureOperations& signature = SignatureOf(block);
     auto write = [&](std::span<const StandardAttribute> attributes) {
+        std::string text;
         for (const StandardAttribute& attribute : attributes)
-            if (IParameterPinSignature* parameter = (signature.*attribute.parameter)())
-                SetAttribute(element, attribute.name, StandardValueText(parameter, attribute.kind));
+            if (StandardValueText(signature, attribute, text))
+                SetAttribute(element, attribute.name, text);
     };
     write(RunTimeAttributes());
     if (BlockOperations(block).IsOwnerDrawn())

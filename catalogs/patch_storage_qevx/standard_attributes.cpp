@@ -16,10 +16,10 @@ namespace {
 using S = IBlockSignatureOperations;
 
 const StandardAttribute kRunTime[] = {
-    {"active", &S::GetActiveStatusParameter, ValueKind::Bool},
-    {"sync-in_mode", &S::GetSyncInModeParameter, ValueKind::Int},
-    {"run_level", &S::GetRunLevelParameter, ValueKind::Int},
-    {"log_info", &S::GetLogLevelParameter, ValueKind::Int},
+    {"active", &S::GetActiveStatusParameter, ValueKind::Bool, StandardParameter::ActiveStatus},
+    {"sync-in_mode", &S::GetSyncInModeParameter, ValueKind::Int, StandardParameter::SyncInMode},
+    {"run_level", &S::GetRunLevelParameter, ValueKind::Int, StandardParameter::RunLevel},
+    {"log_info", &S::GetLogLevelParameter, ValueKind::Int, StandardParameter::LogLevel},
 };
 
 const StandardAttribute kWindow[] = {
@@ -48,10 +48,9 @@ T& ValueOf(IParameterPinSignature* parameter)
     return *MustCast<T>(parameter->GetDatatype());
 }
 
-[[noreturn]] void ThrowBadText(IParameterPinSignature* parameter, const std::string& text)
+[[noreturn]] void ThrowBadText(const char* id, const std::string& text)
 {
-    throw CLogicExceptionImpl("Invalid value \"%s\" for the standard parameter %s.\n", text.c_str(),
-                              parameter->GetID());
+    throw CLogicExceptionImpl("Invalid value \"%s\" for the standard parameter %s.\n", text.c_str(), id);
 }
 
 template <class T>
@@ -73,6 +72,30 @@ bool ParseDouble(const std::string& text, double& value)
         return true;
     }
     return ParseWhole(text, value);
+}
+
+// A bool or int value from its text; the id names the parameter when the text is refused.
+std::int32_t IntegralValue(ValueKind kind, const std::string& text, const char* id)
+{
+    if (kind == ValueKind::Bool) {
+        if (text != "1" && text != "0")
+            ThrowBadText(id, text);
+        return text == "1" ? 1 : 0;
+    }
+    std::int32_t value = 0;
+    double real = 0;
+    if (!ParseWhole(text, value)) {
+        if (!ParseDouble(text, real) || !std::isfinite(real) || std::trunc(real) < INT32_MIN ||
+            std::trunc(real) > INT32_MAX)
+            ThrowBadText(id, text);
+        value = static_cast<std::int32_t>(std::trunc(real));
+    }
+    return value;
+}
+
+CBlockSignatureImpl* Holder(IBlockSignatureOperations& signature, const StandardAttribute& attribute)
+{
+    return attribute.held == StandardParameter::Count ? nullptr : ExactBlockSignature(&signature);
 }
 
 }  // namespace
@@ -103,22 +126,11 @@ void SetStandardValue(IParameterPinSignature* parameter, ValueKind kind, const s
 {
     switch (kind) {
     case ValueKind::Bool:
-        if (text != "1" && text != "0")
-            ThrowBadText(parameter, text);
-        ValueOf<IBool>(parameter).SetValue(text == "1");
+        ValueOf<IBool>(parameter).SetValue(IntegralValue(kind, text, parameter->GetID()) != 0);
         return;
-    case ValueKind::Int: {
-        std::int32_t value = 0;
-        double real = 0;
-        if (!ParseWhole(text, value)) {
-            if (!ParseDouble(text, real) || !std::isfinite(real) || std::trunc(real) < INT32_MIN ||
-                std::trunc(real) > INT32_MAX)
-                ThrowBadText(parameter, text);
-            value = static_cast<std::int32_t>(std::trunc(real));
-        }
-        ValueOf<IInt>(parameter).SetValue(value);
+    case ValueKind::Int:
+        ValueOf<IInt>(parameter).SetValue(IntegralValue(kind, text, parameter->GetID()));
         return;
-    }
     case ValueKind::Double: {
         double value = 0;
         if (!ParseDouble(text, value))
@@ -129,7 +141,7 @@ void SetStandardValue(IParameterPinSignature* parameter, ValueKind kind, const s
     case ValueKind::Time: {
         TIME value = 0;
         if (!ParseWhole(text, value))
-            ThrowBadText(parameter, text);
+            ThrowBadText(parameter->GetID(), text);
         ValueOf<ITime>(parameter).SetValue(value);
         return;
     }
@@ -137,6 +149,35 @@ void SetStandardValue(IParameterPinSignature* parameter, ValueKind kind, const s
         ValueOf<IString>(parameter).SetValue(text.c_str());
         return;
     }
+}
+
+bool StandardValueText(IBlockSignatureOperations& signature, const StandardAttribute& attribute, std::string& text)
+{
+    if (const CBlockSignatureImpl* holder = Holder(signature, attribute)) {
+        const std::int32_t value = holder->StandardValue(attribute.held);
+        text = attribute.kind == ValueKind::Bool ? BoolText(value != 0) : std::to_string(value);
+        return true;
+    }
+    IParameterPinSignature* parameter = (signature.*attribute.parameter)();
+    if (!parameter)
+        return false;
+    text = StandardValueText(parameter, attribute.kind);
+    return true;
+}
+
+bool SetStandardValue(IBlockSignatureOperations& signature, const StandardAttribute& attribute,
+                      const std::string& text)
+{
+    if (CBlockSignatureImpl* holder = Holder(signature, attribute)) {
+        holder->SetStandardValue(attribute.held,
+                                 IntegralValue(attribute.kind, text, StandardParameterID(attribute.held)));
+        return true;
+    }
+    IParameterPinSignature* parameter = (signature.*attribute.parameter)();
+    if (!parameter)
+        return false;
+    SetStandardValue(parameter, attribute.kind, text);
+    return true;
 }
 
 }  // namespace Qev::qevx

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "kernel/patch/block_signature_impl.h"
 #include "qev/IBlockOperations.h"
 
 namespace Qev::qevx {
@@ -14,6 +15,9 @@ struct StandardAttribute {
     const char* name;
     IParameterPinSignature* (IBlockSignatureOperations::*parameter)();
     ValueKind kind;
+    // The value that the kernel's signature holds without the parameter
+    // (Count for the window attributes).
+    StandardParameter held = StandardParameter::Count;
 };
 
 // "active", "sync-in_mode", "run_level", "log_info".
@@ -29,5 +33,12 @@ std::string StandardValueText(IParameterPinSignature* parameter, ValueKind kind)
 // number truncated toward zero; double a decimal number or the words "nan" and
 // "infinity", else 0; time a decimal 64-bit integer. Other texts throw.
 void SetStandardValue(IParameterPinSignature* parameter, ValueKind kind, const std::string& text);
+
+// The same for the attribute's parameter of a block signature: a value that the
+// kernel's signature holds is read or set without making the parameter. False
+// (nothing written or read) when the signature has no such parameter.
+bool StandardValueText(IBlockSignatureOperations& signature, const StandardAttribute& attribute, std::string& text);
+bool SetStandardValue(IBlockSignatureOperations& signature, const StandardAttribute& attribute,
+                      const std::string& text);
 
 }  // namespace Qev::qevx

@@ -6,6 +6,7 @@
 #include "kernel/objects/datatype_helpers.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/profiling.h"
+#include "kernel/patch/block_signature_impl.h"
 #include "kernel/patch/patch_impl.h"
 #include "kernel/patch/patch_model_support.h"
 
@@ -217,9 +218,16 @@ void CBlockRunState::InitLinks()
     }
     m_bufferedInputs.clear();
     m_syncOutTargets.clear();
-    m_syncIn = RuntimePinOf<CBlockSyncInPinImpl>(m_signature.GetSyncInSignature());
-    IBlockPin* syncOut = m_signature.GetSyncOutSignature()->GetPin();
-    if (CPatchImpl* patch = PatchOf(syncOut)) {
+    // The kernel's signature makes its sync pins when they are first asked
+    // for: one not made yet has no links, and is not made here.
+    const auto* kernelSignature = dynamic_cast<const CBlockSignatureImpl*>(&m_signature);
+    ISyncInPinSignature* syncInSignature =
+        kernelSignature ? kernelSignature->MadeSyncInSignature() : m_signature.GetSyncInSignature();
+    m_syncIn = syncInSignature ? RuntimePinOf<CBlockSyncInPinImpl>(syncInSignature) : nullptr;
+    ISyncOutPinSignature* syncOutSignature =
+        kernelSignature ? kernelSignature->MadeSyncOutSignature() : m_signature.GetSyncOutSignature();
+    IBlockPin* syncOut = syncOutSignature ? syncOutSignature->GetPin() : nullptr;
+    if (CPatchImpl* patch = syncOut ? PatchOf(syncOut) : nullptr) {
         for (IPin* pin : patch->GetLinkedPins(syncOut, false))
             if (auto* syncIn = dynamic_cast<CBlockSyncInPinImpl*>(pin))
                 m_syncOutTargets.push_back(syncIn);

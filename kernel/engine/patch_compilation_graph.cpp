@@ -32,6 +32,14 @@ void AppendPins(Collection* signatures, std::vector<CompilationGraph::Pin>& pins
         pins.push_back(static_cast<IPin*>(signatures->GetAt(i)->GetPin()));
 }
 
+// The standard parameters made so far: the others have no links.
+void AppendPins(const CBlockSignatureImpl::KernelParameters* signatures, std::vector<CompilationGraph::Pin>& pins)
+{
+    for (std::int32_t i = 0; i < signatures->GetCount(); ++i)
+        if (IParameterPinSignature* parameter = signatures->MadeAt(i))
+            pins.push_back(static_cast<IPin*>(parameter->GetPin()));
+}
+
 template <class Collection>
 std::vector<CompilationGraph::Pin> PinsOf(Collection* signatures)
 {
@@ -77,8 +85,8 @@ CPatchCompilationGraph::BlockPins CPatchCompilationGraph::AllPinsOf(IBlock* bloc
     pins.outputs = PinsOf(signature.GetOutputs());
     pins.parameters = PinsOf(signature.GetParameters());
     AppendPins(signature.GetKernelParameters(), pins.parameters);
-    pins.syncIn = PinOf(signature.GetSyncInSignature());
-    pins.syncOut = PinOf(signature.GetSyncOutSignature());
+    pins.syncIn = PinOf(signature.MadeSyncInSignature());
+    pins.syncOut = PinOf(signature.MadeSyncOutSignature());
     if (!m_kept)
         return pins;
     auto keep = [&](Pin pin, PinKind kind) -> PinInfo& {
@@ -138,14 +146,14 @@ CompilationGraph::Pin CPatchCompilationGraph::SyncIn(IBlock* block)
 {
     if (m_kept)
         return KeptPinsOf(block).syncIn;
-    return PinOf(Signature(block).GetSyncInSignature());
+    return PinOf(Signature(block).MadeSyncInSignature());
 }
 
 CompilationGraph::Pin CPatchCompilationGraph::SyncOut(IBlock* block)
 {
     if (m_kept)
         return KeptPinsOf(block).syncOut;
-    return PinOf(Signature(block).GetSyncOutSignature());
+    return PinOf(Signature(block).MadeSyncOutSignature());
 }
 
 std::vector<CompilationGraph::Pin> CPatchCompilationGraph::ConnectedPins(Pin pin)

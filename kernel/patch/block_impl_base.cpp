@@ -1,5 +1,7 @@
 #include "kernel/patch/block_impl_base.h"
 
+#include "kernel/patch/block_signature_impl.h"
+
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -7,6 +9,18 @@
 #include <typeinfo>
 
 namespace Qev::block_detail {
+
+const CBlockSignatureImpl* LogLevelHolder(const IBlockSignature* signature)
+{
+    const auto* holder = ExactBlockSignature(signature);
+    std::int32_t level = 0;
+    return holder && holder->HeldStandardValue(StandardParameter::LogLevel, level) ? holder : nullptr;
+}
+
+bool HeldLogLevel(const CBlockSignatureImpl* holder, std::int32_t& level)
+{
+    return holder->HeldStandardValue(StandardParameter::LogLevel, level);
+}
 
 std::string CurrentExceptionType() noexcept
 {

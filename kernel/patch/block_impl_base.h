@@ -99,6 +99,8 @@ protected:
     ~CBlockInterfaces() = default;
 };
 
+class CBlockSignatureImpl;
+
 namespace block_detail {
 
 // Trace thresholds of the block's log level.
@@ -145,6 +147,12 @@ private:
     IKernelServices* m_services;
     std::optional<log_record> m_record;
 };
+
+// The kernel's block signature when it still holds the log level as a plain
+// value (its parameter not made yet), else null.
+const CBlockSignatureImpl* LogLevelHolder(const IBlockSignature* signature);
+// The held log level, without a lock; false once the parameter is made.
+bool HeldLogLevel(const CBlockSignatureImpl* holder, std::int32_t& level);
 
 }  // namespace block_detail
 
@@ -441,12 +449,25 @@ public:
     // parameter's datatype is kept between calls (two dynamic casts would cost
     // more than the rest of an Execute) and taken again, under the lock, when
     // the signature or the parameter's datatype object changes.
+    // While the signature holds the level as a plain value (nobody has asked
+    // for the parameter), that value is read and no parameter is made.
     std::int32_t GetLogLevel() const
     {
         const LogLevelView* view = m_logLevelView.load(std::memory_order_acquire);
-        if (view && view->parameter->GetDatatype() == view->datatype.get())
-            return view->value->GetValue();
-        return TakeLogLevelView()->value->GetValue();
+        std::int32_t level = 0;
+        for (;;) {
+            if (view) {
+                if (!view->holder && view->parameter->GetDatatype() == view->datatype.get())
+                    return view->value->GetValue();
+                if (view->holder && block_detail::HeldLogLevel(view->holder, level))
+                    return level;
+            }
+            view = TakeLogLevelView();
+            if (!view->holder)
+                return view->value->GetValue();
+            if (block_detail::HeldLogLevel(view->holder, level))
+                return level;
+        }
     }
     bool IsRunning() const { return m_scheduling && m_scheduling->GetRunState() != 0; }
     bool IsStopped() const { return !IsRunning(); }
@@ -709,8 +730,9 @@ private:
     // signature makes its log level parameter once, so the parameter is kept
     // with the view. Every view taken stays until the signature changes, so
     // that a reader without the lock never meets a freed one; the newest is the
-    // one read.
+    // one read. A view of the signature's held value has only the holder.
     struct LogLevelView {
+        const CBlockSignatureImpl* holder;
         IParameterPinSignature* parameter;
         counted<IDatatype> datatype;
         IInt* value;
@@ -719,12 +741,19 @@ private:
     const LogLevelView* TakeLogLevelView() const
     {
         const std::lock_guard lock(m_logLevelMutex);
-        IParameterPinSignature* parameter =
-            interface_cast<IBlockSignatureOperations>(m_signature.get())->GetLogLevelParameter();
-        IDatatype* datatype = parameter->GetDatatype();
-        IInt* value = interface_cast<IInt>(datatype);
-        auto view = std::make_unique<LogLevelView>(LogLevelView{parameter, {}, value, std::move(m_logLevelViews)});
-        view->datatype.reset(datatype);
+        std::unique_ptr<LogLevelView> view;
+        if (const CBlockSignatureImpl* holder = block_detail::LogLevelHolder(m_signature.get())) {
+            view = std::make_unique<LogLevelView>(
+                LogLevelView{holder, nullptr, {}, nullptr, std::move(m_logLevelViews)});
+        } else {
+            IParameterPinSignature* parameter =
+                interface_cast<IBlockSignatureOperations>(m_signature.get())->GetLogLevelParameter();
+            IDatatype* datatype = parameter->GetDatatype();
+            IInt* value = interface_cast<IInt>(datatype);
+            view = std::make_unique<LogLevelView>(
+                LogLevelView{nullptr, parameter, {}, value, std::move(m_logLevelViews)});
+            view->datatype.reset(datatype);
+        }
         m_logLevelViews = std::move(view);
         m_logLevelView.store(m_logLevelViews.get(), std::memory_order_release);
         return m_logLevelViews.get();

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "kernel/patch/block_pins.h"
@@ -107,19 +109,15 @@ CBlockSignatureImpl::CBlockSignatureImpl(IBlock* block)
         syncInMode = scheduling->GetSyncInMode();
         runLevel = scheduling->GetRunLevel();
     }
-    CreateStandardParameter(StandardParameter::ActiveStatus, BoolText(active));
-    CreateStandardParameter(StandardParameter::ActiveTrigger, "");
-    CreateStandardParameter(StandardParameter::SyncInMode, std::to_string(syncInMode));
-    CreateStandardParameter(StandardParameter::RunLevel, std::to_string(runLevel));
-    CreateStandardParameter(StandardParameter::LogLevel, "2");
-
-    IKernelServices* services = GetKernelServices();
-    counted<CBlockSyncInPinImpl> syncInPin(new CBlockSyncInPinImpl(services, m_block));
-    m_syncIn.reset(new CBlockSyncInPinSignatureImpl(syncInPin.get(), services, m_block));
-    syncInPin->SetPinSignature(m_syncIn.get());
-    counted<CBlockSyncOutPinImpl> syncOutPin(new CBlockSyncOutPinImpl(services, m_block));
-    m_syncOut.reset(new CBlockSyncOutPinSignatureImpl(syncOutPin.get(), services, m_block));
-    syncOutPin->SetPinSignature(m_syncOut.get());
+    const auto hold = [this](StandardParameter parameter, std::int32_t value) {
+        m_values[static_cast<std::size_t>(parameter)].store(value, std::memory_order_relaxed);
+        m_kernelParameters.Add(parameter);
+    };
+    hold(StandardParameter::ActiveStatus, active ? 1 : 0);
+    hold(StandardParameter::ActiveTrigger, 0);
+    hold(StandardParameter::SyncInMode, syncInMode);
+    hold(StandardParameter::RunLevel, runLevel);
+    hold(StandardParameter::LogLevel, 2);
 }
 
 CBlockSignatureImpl::~CBlockSignatureImpl()
@@ -127,6 +125,20 @@ CBlockSignatureImpl::~CBlockSignatureImpl()
     // A signature may outlive the patch it was joined to: it tells it nothing now.
     m_patch = nullptr;
     Clear();
+}
+
+template <class Signature>
+Signature* CBlockSignatureImpl::SyncPin(const detail::made_on_first_use<Signature>& slot) const
+{
+    if (Signature* made = slot.made())
+        return made;
+    using Pin = std::remove_pointer_t<decltype(std::declval<Signature&>().GetRuntimePin())>;
+    IKernelServices* services = const_cast<CBlockSignatureImpl*>(this)->GetKernelServices();
+    const counted<Pin> pin(new Pin(services, m_block));
+    const counted<Signature> created(new Signature(pin.get(), services, m_block));
+    pin->SetPinSignature(created.get());
+    pin->SetPatch(m_patch);
+    return slot.get([&created] { return created.get(); });
 }
 
 IObjectClass* CBlockSignatureImpl::ResolveClass(const char* catalogID, const char* classID,
@@ -143,10 +155,11 @@ IObjectClass* CBlockSignatureImpl::ResolveClass(const char* catalogID, const cha
     return found;
 }
 
-void CBlockSignatureImpl::CreateStandardParameter(StandardParameter parameter, const std::string& defaultText)
+counted<CParameterPinSignatureImpl> CBlockSignatureImpl::NewStandardParameter(StandardParameter parameter,
+                                                                               const std::string& text) const
 {
     const StandardDefinition& definition = Definition(parameter);
-    IKernelServices* services = GetKernelServices();
+    IKernelServices* services = const_cast<CBlockSignatureImpl*>(this)->GetKernelServices();
     IObjectClass* datatypeClass = ResolveClass("kernel", definition.classID, true);
     counted<CBlockParameterPinImpl> pin(new CBlockParameterPinImpl(services, m_block));
     counted<CParameterPinSignatureImpl> signature(
@@ -157,14 +170,22 @@ void CBlockSignatureImpl::CreateStandardParameter(StandardParameter parameter, c
     pin->SetPatch(m_patch);
     signature->SetRunTime(definition.runTime);
     signature->SetDesignTime(true);
-    if (!defaultText.empty() && !signature->GetDatatype()->UnserializeFromText(defaultText.c_str()))
+    if (!text.empty() && !signature->GetDatatype()->UnserializeFromText(text.c_str()))
         throw CLogicExceptionImpl("Invalid default value of parameter %s.\n", definition.id);
+    return signature;
+}
 
+void CBlockSignatureImpl::CreateDisplayParameter(StandardParameter parameter, const std::string& defaultText)
+{
+    counted<IParameterPinSignature> signature(NewStandardParameter(parameter, defaultText).get());
     // A display parameter made again replaces its earlier signature in place.
-    counted<IParameterPinSignature>& member = Slot(parameter);
+    if (!m_displayMembers)
+        m_displayMembers = std::make_unique<DisplayMembers>();
+    counted<IParameterPinSignature>& member =
+        (*m_displayMembers)[static_cast<std::size_t>(parameter) - kRunTimeCount];
     if (!member || m_kernelParameters.Find(parameter) < 0)
         m_kernelParameters.Add(parameter);
-    member.reset(signature.get());
+    member = std::move(signature);
 }
 
 std::int32_t CBlockSignatureImpl::KernelParameters::Find(StandardParameter parameter) const
@@ -178,19 +199,53 @@ std::int32_t CBlockSignatureImpl::KernelParameters::Find(StandardParameter param
 IParameterPinSignature* CBlockSignatureImpl::Member(StandardParameter parameter) const
 {
     const auto index = static_cast<std::size_t>(parameter);
-    if (index < kRunTimeCount)
-        return m_members[index].get();
-    return m_displayMembers ? (*m_displayMembers)[index - kRunTimeCount].get() : nullptr;
+    if (index >= kRunTimeCount)
+        return MadeMember(parameter);
+    if (IParameterPinSignature* made = m_members[index].made())
+        return made;
+    const std::int32_t value = m_values[index].load(std::memory_order_relaxed);
+    std::string text;
+    if (parameter == StandardParameter::ActiveStatus)
+        text = BoolText(value != 0);
+    else if (parameter != StandardParameter::ActiveTrigger)
+        text = std::to_string(value);
+    const counted<CParameterPinSignatureImpl> created = NewStandardParameter(parameter, text);
+    return m_members[index].get([&created] { return created.get(); });
 }
 
-counted<IParameterPinSignature>& CBlockSignatureImpl::Slot(StandardParameter parameter)
+IParameterPinSignature* CBlockSignatureImpl::MadeMember(StandardParameter parameter) const
 {
     const auto index = static_cast<std::size_t>(parameter);
     if (index < kRunTimeCount)
-        return m_members[index];
-    if (!m_displayMembers)
-        m_displayMembers = std::make_unique<DisplayMembers>();
-    return (*m_displayMembers)[index - kRunTimeCount];
+        return m_members[index].made();
+    return m_displayMembers ? (*m_displayMembers)[index - kRunTimeCount].get() : nullptr;
+}
+
+std::int32_t CBlockSignatureImpl::StandardValue(StandardParameter parameter) const
+{
+    std::int32_t value = 0;
+    if (HeldStandardValue(parameter, value))
+        return value;
+    IDatatype* datatype = MadeMember(parameter)->GetDatatype();
+    if (parameter == StandardParameter::ActiveStatus)
+        return CheckCastResult(dynamic_cast<IBool*>(datatype))->GetValue() ? 1 : 0;
+    return CheckCastResult(dynamic_cast<IInt*>(datatype))->GetValue();
+}
+
+void CBlockSignatureImpl::SetStandardValue(StandardParameter parameter, std::int32_t value)
+{
+    const auto index = static_cast<std::size_t>(parameter);
+    IParameterPinSignature* made = m_members[index].made();
+    if (!made) {
+        m_values[index].store(parameter == StandardParameter::ActiveStatus ? (value != 0) : value,
+                              std::memory_order_relaxed);
+        return;
+    }
+    IDatatype* datatype = made->GetDatatype();
+    if (parameter == StandardParameter::ActiveStatus)
+        CheckCastResult(dynamic_cast<IBool*>(datatype))->SetValue(value != 0);
+    else
+        CheckCastResult(dynamic_cast<IInt*>(datatype))->SetValue(value);
 }
 
 void CBlockSignatureImpl::CreateDisplayParameters()
@@ -213,7 +268,7 @@ void CBlockSignatureImpl::CreateDisplayParameters()
     };
     auto parameter = static_cast<std::int32_t>(kFirstDisplayParameter);
     for (const std::string& text : defaults)
-        CreateStandardParameter(static_cast<StandardParameter>(parameter++), text);
+        CreateDisplayParameter(static_cast<StandardParameter>(parameter++), text);
 }
 
 CParameterPinSignatureImpl* CBlockSignatureImpl::NewParameter(IObjectClass* datatypeClass, const char* id,
@@ -535,20 +590,22 @@ void CBlockSignatureImpl::SetPatch(IPatchLinkage* patch)
     setAll(*m_parameters);
     setAll(*m_inputs);
     setAll(*m_outputs);
-    setAll(m_kernelParameters);
-    m_syncIn->GetRuntimePin()->SetPatch(patch);
-    m_syncOut->GetRuntimePin()->SetPatch(patch);
+    // A parameter made later learns the patch when it is made.
+    for (std::int32_t i = 0; i < m_kernelParameters.GetCount(); ++i)
+        if (IParameterPinSignature* parameter = m_kernelParameters.MadeAt(i))
+            setPatch(parameter->GetPin());
+    if (CBlockSyncInPinSignatureImpl* syncIn = m_syncIn.made())
+        syncIn->GetRuntimePin()->SetPatch(patch);
+    if (CBlockSyncOutPinSignatureImpl* syncOut = m_syncOut.made())
+        syncOut->GetRuntimePin()->SetPatch(patch);
 }
 
 void CBlockSignatureImpl::ApplySchedulingParameters()
 {
     auto* scheduling = CheckCastResult(dynamic_cast<CBlockSchedulingInfoImpl*>(m_block->GetSchedulingInfo()));
-    scheduling->SetActive(
-        CheckCastResult(dynamic_cast<IBool*>(Member(StandardParameter::ActiveStatus)->GetDatatype()))->GetValue());
-    scheduling->SetSyncInMode(
-        CheckCastResult(dynamic_cast<IInt*>(Member(StandardParameter::SyncInMode)->GetDatatype()))->GetValue());
-    scheduling->SetRunLevel(
-        CheckCastResult(dynamic_cast<IInt*>(Member(StandardParameter::RunLevel)->GetDatatype()))->GetValue());
+    scheduling->SetActive(StandardValue(StandardParameter::ActiveStatus) != 0);
+    scheduling->SetSyncInMode(StandardValue(StandardParameter::SyncInMode));
+    scheduling->SetRunLevel(StandardValue(StandardParameter::RunLevel));
 }
 
 }  // namespace Qev

@@ -3,10 +3,14 @@
 // the standard parameters that every block has and the display parameters of
 // display blocks.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 
+#include "kernel/objects/made_on_first_use.h"
 #include "kernel/objects/object_impl.h"
 #include "kernel/patch/counted.h"
 #include "kernel/patch/patch_linkage.h"
@@ -119,10 +123,21 @@ public:
 
     IParameterPinSignature* GetParameter(const char* id) override;
     const IParameterPinSignature* GetParameter(const char* id) const override;
-    ISyncInPinSignature* GetSyncInSignature() override { return m_syncIn.get(); }
-    const ISyncInPinSignature* GetSyncInSignature() const override { return m_syncIn.get(); }
-    ISyncOutPinSignature* GetSyncOutSignature() override { return m_syncOut.get(); }
-    const ISyncOutPinSignature* GetSyncOutSignature() const override { return m_syncOut.get(); }
+    // The sync pins are made when first asked for and then kept.
+    ISyncInPinSignature* GetSyncInSignature() override { return SyncPin(m_syncIn); }
+    const ISyncInPinSignature* GetSyncInSignature() const override { return SyncPin(m_syncIn); }
+    ISyncOutPinSignature* GetSyncOutSignature() override { return SyncPin(m_syncOut); }
+    const ISyncOutPinSignature* GetSyncOutSignature() const override { return SyncPin(m_syncOut); }
+    // The sync pins as the kernel walks them: null while nobody has asked for
+    // the pin (it has no links then). A derived class's getters are asked.
+    ISyncInPinSignature* MadeSyncInSignature() const
+    {
+        return IsExact() ? m_syncIn.made() : const_cast<CBlockSignatureImpl*>(this)->GetSyncInSignature();
+    }
+    ISyncOutPinSignature* MadeSyncOutSignature() const
+    {
+        return IsExact() ? m_syncOut.made() : const_cast<CBlockSignatureImpl*>(this)->GetSyncOutSignature();
+    }
     void SetClassTexts(bool classTexts) override { m_classTexts = classTexts; }
     bool GetClassTexts() const override { return m_classTexts; }
 
@@ -134,15 +149,42 @@ public:
     // Writes active status, sync-in mode and run level into the block's
     // scheduling info (the kernel's implementation, else the cast exception).
     void ApplySchedulingParameters();
+
+    // The values of the run-time standard parameters "kernel::active_status"
+    // (0 or 1), "kernel::run_level", "kernel::log_level" and
+    // "kernel::sync_in_mode". The signature holds them as plain values until
+    // somebody asks for the parameter itself (a getter, GetParameter, a walk of
+    // the kernel parameters); the parameter is then made with the held value
+    // and its datatype is the value's home from then on. The kernel's readers
+    // that need only the value come here and make nothing.
+    std::int32_t StandardValue(StandardParameter parameter) const;
+    // Sets the value: through the parameter's datatype (its events and
+    // listeners as for any other change) once it is made, else the held value.
+    void SetStandardValue(StandardParameter parameter, std::int32_t value);
+    // The held value, without a lock, while the parameter is not made (false
+    // once it is: then its datatype holds the value).
+    bool HeldStandardValue(StandardParameter parameter, std::int32_t& value) const
+    {
+        const auto index = static_cast<std::size_t>(parameter);
+        value = m_values[index].load(std::memory_order_relaxed);
+        return !m_members[index].made();
+    }
+
     // The standard and display parameters in creation order, as the kernel
     // walks them (Clear empties the list; the getters keep their parameters).
     class KernelParameters {
     public:
         explicit KernelParameters(const CBlockSignatureImpl& owner) : m_owner(owner) {}
         std::int32_t GetCount() const { return m_count; }
+        // Makes the parameter when it is not made yet.
         IParameterPinSignature* GetAt(std::int32_t index) const
         {
             return m_owner.Member(m_order[static_cast<std::size_t>(index)]);
+        }
+        // Null while the parameter is not made (it then has no links).
+        IParameterPinSignature* MadeAt(std::int32_t index) const
+        {
+            return m_owner.MadeMember(m_order[static_cast<std::size_t>(index)]);
         }
         // -1 when the parameter is not listed.
         std::int32_t Find(StandardParameter parameter) const;
@@ -160,12 +202,19 @@ public:
 private:
     using Parameters = CPinSignatureCollectionImpl<IParameterPinSignature>;
 
+    // The parameter, made from its held value if need be.
     IParameterPinSignature* Member(StandardParameter parameter) const;
-    // The slot of a standard or display parameter (the display slots are made
-    // with the first display parameter).
-    counted<IParameterPinSignature>& Slot(StandardParameter parameter);
+    // The parameter, null while it is not made.
+    IParameterPinSignature* MadeMember(StandardParameter parameter) const;
+    bool IsExact() const { return typeid(*this) == typeid(CBlockSignatureImpl); }
+    template <class Signature>
+    Signature* SyncPin(const detail::made_on_first_use<Signature>& slot) const;
     IObjectClass* ResolveClass(const char* catalogID, const char* classID, bool defaultToGeneric) const;
-    void CreateStandardParameter(StandardParameter parameter, const std::string& defaultText);
+    // A new standard parameter (no reference taken) with its pin and its
+    // value given as text ("" keeps the datatype's default).
+    counted<CParameterPinSignatureImpl> NewStandardParameter(StandardParameter parameter,
+                                                             const std::string& text) const;
+    void CreateDisplayParameter(StandardParameter parameter, const std::string& defaultText);
     void CreateDisplayParameters();
     CParameterPinSignatureImpl* NewParameter(IObjectClass* datatypeClass, const char* id, const char* domainCatalogID,
                                              const char* domainClassID, IDatatypeInitInfo* initInfo,
@@ -188,20 +237,33 @@ private:
     counted<CPinSignatureCollectionImpl<IOutputPinSignature>> m_outputs;
     counted<Parameters> m_parameters;
     KernelParameters m_kernelParameters{*this};
-    // The five parameters of every block, then the display parameters of
-    // display blocks only.
+    // The five parameters of every block, made on first use, with the values
+    // they hold until then (the trigger's is unused); then the display
+    // parameters of display blocks only, made with the first of them.
     static constexpr std::size_t kRunTimeCount = static_cast<std::size_t>(StandardParameter::WindowTitle);
     using DisplayMembers =
         std::array<counted<IParameterPinSignature>, static_cast<std::size_t>(StandardParameter::Count) - kRunTimeCount>;
-    std::array<counted<IParameterPinSignature>, kRunTimeCount> m_members;
+    std::array<detail::made_on_first_use<IParameterPinSignature>, kRunTimeCount> m_members;
+    std::array<std::atomic<std::int32_t>, kRunTimeCount> m_values{};
     std::unique_ptr<DisplayMembers> m_displayMembers;
-    counted<CBlockSyncInPinSignatureImpl> m_syncIn;
-    counted<CBlockSyncOutPinSignatureImpl> m_syncOut;
+    detail::made_on_first_use<CBlockSyncInPinSignatureImpl> m_syncIn;
+    detail::made_on_first_use<CBlockSyncOutPinSignatureImpl> m_syncOut;
     // Keeps the latest removed pin signature alive, so that the pointer that a
     // removal returns stays valid until the next removal.
     counted<IBlockPinSignature> m_lastRemoved;
     IPatchLinkage* m_patch = nullptr;
     bool m_classTexts = false;
 };
+
+// The signature when it is of CBlockSignatureImpl itself, else null: its held
+// values and made pins are then read without the interfaces. A class derived
+// from it may answer its getters otherwise, and is asked through them.
+template <class S>
+auto* ExactBlockSignature(S* signature)
+{
+    using Result = std::conditional_t<std::is_const_v<S>, const CBlockSignatureImpl, CBlockSignatureImpl>;
+    auto* exact = dynamic_cast<Result*>(signature);
+    return exact && typeid(*exact) == typeid(CBlockSignatureImpl) ? exact : nullptr;
+}
 
 }  // namespace Qev

@@ -61,7 +61,8 @@ bool IsPatchPin(const IPin* pin) { return dynamic_cast<const CPatchPinImpl*>(pin
 
 bool IsSyncIn(const IPin* pin) { return dynamic_cast<const CBlockSyncInPinImpl*>(pin) != nullptr; }
 
-// Every pin of a block: inputs, outputs, parameters, standard parameters, sync pins.
+// Every pin of a block: inputs, outputs, parameters, the standard parameters
+// and sync pins made so far (the others have no links).
 std::vector<IBlockPin*> PinsOf(CBlockSignatureImpl& signature)
 {
     std::vector<IBlockPin*> pins;
@@ -72,9 +73,14 @@ std::vector<IBlockPin*> PinsOf(CBlockSignatureImpl& signature)
     collect(signature.GetInputs());
     collect(signature.GetOutputs());
     collect(signature.GetParameters());
-    collect(signature.GetKernelParameters());
-    pins.push_back(signature.GetSyncInSignature()->GetPin());
-    pins.push_back(signature.GetSyncOutSignature()->GetPin());
+    const CBlockSignatureImpl::KernelParameters& standard = *signature.GetKernelParameters();
+    for (std::int32_t i = 0; i < standard.GetCount(); ++i)
+        if (IParameterPinSignature* parameter = standard.MadeAt(i))
+            pins.push_back(parameter->GetPin());
+    if (ISyncInPinSignature* syncIn = signature.MadeSyncInSignature())
+        pins.push_back(syncIn->GetPin());
+    if (ISyncOutPinSignature* syncOut = signature.MadeSyncOutSignature())
+        pins.push_back(syncOut->GetPin());
     return pins;
 }
 

@@ -1,8 +1,10 @@
 #include "kernel/patch/scheduling_info_impl.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "kernel/patch/block_pins.h"
+#include "kernel/patch/block_signature_impl.h"
 #include "kernel/patch/patch_messages.h"
 #include "kernel/patch/patch_model_support.h"
 #include "qev/IScalarDatatypes.h"
@@ -48,11 +50,23 @@ CBlockSchedulingInfoImpl::CBlockSchedulingInfoImpl(IKernelServices* services, IB
       m_isSubpatch(dynamic_cast<ISubpatchBlock*>(block) != nullptr)
 {
     if (IBlockSignatureOperations* signature = SignatureOf(block)) {
+        // The kernel's signature gives the values it holds without making the
+        // parameters; a made parameter (or another signature) is read.
+        const auto* holder = ExactBlockSignature(signature);
+        const auto read = [&](StandardParameter which, IParameterPinSignature* (IBlockSignatureOperations::*get)(),
+                              auto& value) {
+            std::int32_t held = 0;
+            if (holder && holder->HeldStandardValue(which, held)) {
+                value = static_cast<std::remove_reference_t<decltype(value)>>(held);
+                return true;
+            }
+            return ReadValue((signature->*get)(), value);
+        };
         bool active = true;
-        if (ReadValue(signature->GetActiveStatusParameter(), active))
+        if (read(StandardParameter::ActiveStatus, &IBlockSignatureOperations::GetActiveStatusParameter, active))
             SetActive(active);
-        ReadValue(signature->GetSyncInModeParameter(), m_syncInMode);
-        ReadValue(signature->GetRunLevelParameter(), m_runLevel);
+        read(StandardParameter::SyncInMode, &IBlockSignatureOperations::GetSyncInModeParameter, m_syncInMode);
+        read(StandardParameter::RunLevel, &IBlockSignatureOperations::GetRunLevelParameter, m_runLevel);
     }
     m_effectiveSyncInMode = m_syncInMode;
 }
@@ -181,9 +195,18 @@ void CBlockSchedulingInfoImpl::SetSyncInMode(std::int32_t mode)
 
 void CBlockSchedulingInfoImpl::UpdateEffectiveSyncInMode()
 {
-    // Exclusive and Additive act only while the sync-in pin is connected.
-    if (!m_syncInPin || static_cast<std::uint32_t>(m_syncInMode) > 1 ||
-        HasIncomingLinks(*m_syncInPin))
+    // Exclusive and Additive act only while the sync-in pin is connected. The
+    // kernel's signature may not have made its sync-in pin yet (then it has no
+    // links), or have made it since the engine came.
+    bool hasSyncIn = m_syncInPin != nullptr;
+    if (!hasSyncIn)
+        if (const auto* holder = dynamic_cast<const CBlockSignatureImpl*>(SignatureOf(m_block))) {
+            hasSyncIn = true;
+            if (ISyncInPinSignature* made = holder->MadeSyncInSignature())
+                m_syncInPin = CheckCastResult(dynamic_cast<CBlockSyncInPinImpl*>(made->GetPin()));
+        }
+    if (!hasSyncIn || static_cast<std::uint32_t>(m_syncInMode) > 1 ||
+        (m_syncInPin && HasIncomingLinks(*m_syncInPin)))
         m_effectiveSyncInMode = m_syncInMode;
     else
         m_effectiveSyncInMode = 2;
@@ -213,10 +236,15 @@ void CBlockSchedulingInfoImpl::AttachEngine(ISchedulingEngine* engine)
         return;
     }
     // The sync-in pin is the kernel's own, or the block cannot run.
+    // (The kernel's signature makes it when first asked for, not here.)
     IBlockSignatureOperations* signature = SignatureOf(m_block);
+    ISyncInPinSignature* syncInSignature = nullptr;
+    if (const auto* holder = dynamic_cast<const CBlockSignatureImpl*>(signature))
+        syncInSignature = holder->MadeSyncInSignature();
+    else if (signature)
+        syncInSignature = signature->GetSyncInSignature();
     CBlockSyncInPinImpl* syncIn =
-        signature ? CheckCastResult(dynamic_cast<CBlockSyncInPinImpl*>(signature->GetSyncInSignature()->GetPin()))
-                  : nullptr;
+        syncInSignature ? CheckCastResult(dynamic_cast<CBlockSyncInPinImpl*>(syncInSignature->GetPin())) : nullptr;
     m_engineReference.reset(engine);
     m_engine.store(engine, std::memory_order_release);
     // A new run starts afresh: no activation yet, nothing on the sync-in pin.
