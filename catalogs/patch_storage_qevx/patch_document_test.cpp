@@ -12,6 +12,8 @@
 #include "catalogs/patch_storage_qevx/serializer_support.h"
 #include "catalogs/patch_storage_qevx/testing/storage_fixture.h"
 #include "kernel/objects/collection_impl.h"
+#include "kernel/patch/block_signature_impl.h"
+#include "kernel/patch/scheduling_info_impl.h"
 #include "kernel/patch/testing/patch_object_kinds.h"
 #include "qev/IScalarDatatypes.h"
 
@@ -415,6 +417,87 @@ TEST_F(PatchDocumentTest, WindowAttributesBelongToDisplayBlocks)
         "window_refresh_rate_min_interval=\"soon\"/></Blocks></Patch></MainPatch>";
     EXPECT_EQ(LoadDescribed(document),
               "block x tests:adder kernel::active_status=1 kernel::run_level=1 kernel::log_level=2\n");
+}
+
+// The standard parameters and sync pins of a block that were made, by id.
+std::string MadeStandardPins(IBlock* block)
+{
+    const CBlockSignatureImpl* signature = ExactBlockSignature(BlockOperations(block).GetSignature());
+    if (!signature)
+        return "not the kernel's signature";
+    std::string ids;
+    const CBlockSignatureImpl::KernelParameters& standard = *signature->GetKernelParameters();
+    for (std::int32_t i = 0; i < standard.GetCount(); ++i)
+        if (const IParameterPinSignature* parameter = standard.MadeAt(i))
+            ids += std::string(parameter->GetID()) + " ";
+    if (signature->MadeSyncInSignature())
+        ids += "kernel::sync_in ";
+    if (signature->MadeSyncOutSignature())
+        ids += "kernel::sync_out ";
+    return ids;
+}
+
+// A block's stored standard values are held by its signature: the patch gives
+// them to the scheduling info and a save writes them back without making the
+// parameters; the first ask through the interfaces makes them with those
+// values, and from then on they hold the values.
+TEST_F(PatchDocumentTest, StoredStandardValuesAreHeldUntilTheParametersAreAskedFor)
+{
+    const std::string document =
+        "<MainPatch version=\"6\"><Patch><Blocks><Block id=\"1\" catalog=\"tests\" class-id=\"adder\" label=\"x\" "
+        "active=\"0\" sync-in_mode=\"2\" run_level=\"0\" log_info=\"5\"/></Blocks></Patch></MainPatch>";
+    counted<CPatchImpl> loaded = NewPatch();
+    loaded->LoadPatchFromText(document.c_str(), nullptr, nullptr, nullptr);
+    ASSERT_EQ(loaded->GetBlocks()->GetCount(), 1);
+    IBlock* block = loaded->GetBlocks()->GetAt(0);
+    EXPECT_EQ(MadeStandardPins(block), "");
+    auto& scheduling = *dynamic_cast<CBlockSchedulingInfoImpl*>(BlockOperations(block).GetSchedulingInfo());
+    EXPECT_FALSE(scheduling.IsActive());
+    EXPECT_EQ(scheduling.GetSyncInMode(), 2);
+    EXPECT_EQ(scheduling.GetRunLevel(), 0);
+    EXPECT_EQ(dynamic_cast<FakeBlock&>(*block).GetLogLevel(), 5);
+
+    const std::string held = SaveText(loaded.get());
+    EXPECT_NE(held.find("<Block active=\"0\" catalog=\"tests\" class-id=\"adder\" id=\"" +
+                        std::to_string(block->GetInstanceID()) +
+                        "\" label=\"x\" log_info=\"5\" run_level=\"0\" sync-in_mode=\"2\">"),
+              std::string::npos)
+        << held;
+    EXPECT_EQ(MadeStandardPins(block), "");
+
+    IBlockSignatureOperations& signature = SignatureOf(block);
+    EXPECT_FALSE(dynamic_cast<IBool*>(signature.GetActiveStatusParameter()->GetDatatype())->GetValue());
+    EXPECT_EQ(MadeStandardPins(block), "kernel::active_status ");
+    EXPECT_EQ(Describe(loaded.get()),
+              "block x tests:adder kernel::active_status=0 kernel::run_level=0 kernel::log_level=5\n");
+    EXPECT_EQ(Qev::testing::ValueText(signature.GetParameter("kernel::sync_in_mode")->GetDatatype()), "2");
+    EXPECT_EQ(SaveText(loaded.get()), held);
+
+    SetInt(&BlockOperations(block), "kernel::log_level", 4);
+    EXPECT_EQ(dynamic_cast<FakeBlock&>(*block).GetLogLevel(), 4);
+    EXPECT_NE(SaveText(loaded.get()).find("log_info=\"4\""), std::string::npos);
+}
+
+// A link to the active trigger pin of a block whose standard parameters were
+// never asked for is made, saved and read back; reading it makes only that pin.
+TEST_F(PatchDocumentTest, ALinkToTheActiveTriggerOfAFreshBlockIsSavedAndReadBack)
+{
+    IBlockOperations* source = AddBlock(patch.get(), "adder", "source");
+    IBlockOperations* target = AddBlock(patch.get(), "adder", "target");
+    ASSERT_EQ(MadeStandardPins(target), "");
+    IPin* trigger = SignatureOf(target).GetActiveTriggerParameter()->GetPin();
+    ASSERT_NE(patch->Link(SignatureOf(source).GetOutputs()->GetItem("out")->GetPin(), trigger), nullptr);
+    EXPECT_EQ(MadeStandardPins(target), "kernel::active_trigger ");
+    const std::string saved = SaveText(patch.get());
+
+    counted<CPatchImpl> loaded = NewPatch();
+    storage->LoadPatchFromText(loaded.get(), saved.c_str(), nullptr);
+    ASSERT_EQ(loaded->GetLinks()->GetCount(), 1);
+    ILink* link = loaded->GetLinks()->GetAt(0);
+    EXPECT_STREQ(dynamic_cast<IBlockPin*>(link->GetTargetPin())->GetPinSignature()->GetID(), "kernel::active_trigger");
+    IBlock* loadedTarget = dynamic_cast<IBlockPin*>(link->GetTargetPin())->GetBlock();
+    EXPECT_EQ(MadeStandardPins(loadedTarget), "kernel::active_trigger ");
+    EXPECT_EQ(WithoutInstanceIDs(SaveText(loaded.get())), WithoutInstanceIDs(saved));
 }
 
 TEST_F(PatchDocumentTest, ASelectionWritesItsBlocksAndTheirSelectedLinks)

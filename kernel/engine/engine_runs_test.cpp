@@ -19,6 +19,7 @@
 #include "kernel/engine/multimedia_clock.h"
 #include "kernel/engine/testing/kernel_block_patch.h"
 #include "kernel/objects/profiling.h"
+#include "kernel/patch/block_signature_impl.h"
 #include "kernel/patch/scheduling_info_impl.h"
 #include "qev/IScalarDatatypes.h"
 
@@ -211,6 +212,63 @@ TEST_F(EngineRunsTest, NothingCarriesOverOnThePinsIntoTheNextRun)
         Finish(*engine);
         EXPECT_TRUE(probe->Records().empty());
     }
+}
+
+// Values that a block signature holds for its standard parameters, as the
+// patch reader leaves them, reach the scheduling info, the block's log level
+// and the engine; a run makes none of the standard parameters or sync pins.
+TEST_F(EngineRunsTest, HeldStandardValuesRunTheBlocksWithoutMakingTheirParameters)
+{
+    const auto signatureOf = [](IBlock* block) -> CBlockSignatureImpl& {
+        auto* signature = ExactBlockSignature(dynamic_cast<IBlockOperations*>(block)->GetSignature());
+        EXPECT_NE(signature, nullptr);
+        return *signature;
+    };
+    const auto made = [&](IBlock* block) {
+        const CBlockSignatureImpl& signature = signatureOf(block);
+        std::string ids;
+        const CBlockSignatureImpl::KernelParameters& standard = *signature.GetKernelParameters();
+        for (std::int32_t i = 0; i < standard.GetCount(); ++i)
+            if (const IParameterPinSignature* parameter = standard.MadeAt(i))
+                ids += std::string(parameter->GetID()) + " ";
+        if (signature.MadeSyncInSignature())
+            ids += "sync-in ";
+        if (signature.MadeSyncOutSignature())
+            ids += "sync-out ";
+        return ids;
+    };
+    IBlock* generator = Add("int_generator", "generator");
+    ASSERT_TRUE(Set(generator, "continuous_output", "1"));
+    auto* running = Make<CProbeBlock>("running");
+    auto* inactive = Make<CProbeBlock>("inactive");
+    ASSERT_TRUE(Link(generator, "output", running, "input"));
+    ASSERT_TRUE(Link(generator, "output", inactive, "input"));
+    signatureOf(inactive).SetStandardValue(StandardParameter::ActiveStatus, 0);
+    // Exclusive, but the sync-in pin is not linked: the block runs on its input.
+    signatureOf(running).SetStandardValue(StandardParameter::SyncInMode, 0);
+    signatureOf(running).SetStandardValue(StandardParameter::LogLevel, 5);
+    for (IBlock* block : {generator, static_cast<IBlock*>(running), static_cast<IBlock*>(inactive)})
+        signatureOf(block).ApplySchedulingParameters();
+    EXPECT_FALSE(InfoOf(inactive).IsActive());
+    EXPECT_EQ(InfoOf(running).GetSyncInMode(), 0);
+    EXPECT_EQ(running->GetLogLevel(), 5);
+
+    ASSERT_TRUE(Run(*engine));
+    ASSERT_TRUE(running->WaitRecords(3, kPatience));
+    EXPECT_EQ(InfoOf(running).GetEffectiveSyncInMode(), 2);
+    Finish(*engine);
+    EXPECT_TRUE(inactive->Records().empty());
+    for (IBlock* block : {generator, static_cast<IBlock*>(running), static_cast<IBlock*>(inactive)})
+        EXPECT_EQ(made(block), "") << patch->GetBlockLabel(block);
+
+    // The first ask through the interface makes the parameter with the held value.
+    IParameterPinSignature* level = Pins(running).GetLogLevelParameter();
+    EXPECT_EQ(dynamic_cast<IInt*>(level->GetDatatype())->GetValue(), 5);
+    EXPECT_EQ(Pins(running).GetParameter("kernel::log_level"), level);
+    EXPECT_EQ(made(running), "kernel::log_level ");
+    ASSERT_TRUE(Set(running, "kernel::log_level", "3"));
+    EXPECT_EQ(running->GetLogLevel(), 3);
+    EXPECT_EQ(signatureOf(running).StandardValue(StandardParameter::LogLevel), 3);
 }
 
 // A block that switched its activations off while running had its event
