@@ -9,7 +9,7 @@ namespace Qev {
 
 namespace {
 
-using Guard = std::lock_guard<std::recursive_mutex>;
+using Guard = std::lock_guard<detail::compact_recursive_mutex>;
 
 // Runs f; an exhausted allocator leaves as the memory exception, other standard
 // failures as CStdExceptionImpl.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/objects/compact_recursive_mutex.h"
 #include "qev/IObjectClassReference.h"
 
 namespace Qev {
@@ -73,7 +74,7 @@ private:
     // The index of the first reference to the pair, or -1.
     std::int32_t Search(const char* catalogID, const char* classID) const;
 
-    mutable std::recursive_mutex m_lock;
+    mutable detail::compact_recursive_mutex m_lock;
     std::vector<IObjectClassReference*> m_references;
 };
 

@@ -6,14 +6,15 @@
 #include <mutex>
 #include <vector>
 
+#include "kernel/objects/compact_recursive_mutex.h"
 #include "kernel/objects/exception_impl.h"
 #include "qev/ICollection.h"
 
 namespace Qev {
 
 // Every element holds one reference. Operations lock the collection (the lock is
-// recursive, so an operation may call another) and report standard failures as
-// CStdExceptionImpl.
+// recursive, so an operation may call another; a compact one, as a patch holds
+// thousands of collections) and report standard failures as CStdExceptionImpl.
 template <class I>
 class CCollectionImpl : public tqc::default_destroy<tqc::default_delete<tqc::reference_counted_class_impl<I>>> {
 public:
@@ -31,7 +32,7 @@ public:
 
     std::int32_t GetCount() const override
     {
-        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        const std::lock_guard guard(m_lock);
         return Count();
     }
     bool IsEmpty() const override { return m_items.empty(); }
@@ -153,7 +154,7 @@ protected:
     template <class F>
     decltype(auto) Locked(F&& f) const
     {
-        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        const std::lock_guard guard(m_lock);
         return RethrowStdExceptions(static_cast<F&&>(f));
     }
 
@@ -161,7 +162,7 @@ protected:
     T* ItemAt(std::int32_t index) const { return m_items[static_cast<std::size_t>(index)]; }
 
 private:
-    mutable std::recursive_mutex m_lock;
+    mutable detail::compact_recursive_mutex m_lock;
     std::vector<T*> m_items;
     std::int32_t m_cachedIndex = 0;
 };

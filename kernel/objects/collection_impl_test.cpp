@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include "kernel/objects/compact_recursive_mutex.h"
 
 namespace {
 
@@ -159,3 +164,61 @@ TEST(ObjectCollection, FindsAndRemovesByInstanceID)
     EXPECT_EQ(objects.GetCount(), 1);
     objects.Clear();
 }
+
+namespace {
+
+// Threads that take the collections' lock again while they hold it, and
+// others that wait for it, each see the counter alone: every increment lands.
+TEST(CompactRecursiveMutex, ExcludesOtherThreadsAndLetsItsOwnerLockAgain)
+{
+    Qev::detail::compact_recursive_mutex lock;
+    long counter = 0;
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 20000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < kRounds; ++i) {
+                const std::lock_guard outer(lock);
+                const long seen = counter;
+                {
+                    const std::lock_guard inner(lock);
+                    counter = seen + 1;
+                }
+                if (i % 1000 == 0)
+                    std::this_thread::yield();  // holding it, so that others wait
+                counter += 1;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(counter, 2L * kThreads * kRounds);
+}
+
+// A collection filled and read from many threads at once, through operations
+// that call one another under the lock, holds every element once.
+TEST(Collection, ManyThreadsAddAndReadAtOnce)
+{
+    constexpr int kThreads = 8;
+    constexpr int kItems = 2000;
+    std::vector<Held> items(kThreads * kItems);
+    Collection collection;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kItems; ++i) {
+                Held& item = items[static_cast<std::size_t>(t * kItems + i)];
+                collection.Add(&item);
+                EXPECT_TRUE(collection.Contains(&item));
+                EXPECT_GT(collection.GetCount(), 0);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    ASSERT_EQ(collection.GetCount(), kThreads * kItems);
+    for (Held& item : items)
+        EXPECT_TRUE(collection.Contains(&item));
+    collection.Clear();
+}
+
+}  // namespace
