@@ -160,7 +160,6 @@ void CPatchImpl::Clear()
             link->Disconnect();
     m_links->Clear();
     m_patchPins->Clear();
-    m_kernelBlocks.clear();
     m_subpatchInputPinBlocks.clear();
     m_subpatchOutputPinBlocks.clear();
     m_subpatchParameterPinBlocks.clear();
@@ -483,7 +482,8 @@ void CPatchImpl::InheritTexts(ISubpatchPinBlock& pinBlock, IBlockPin& other, con
 {
     IBlockPinSignature* signature = CheckCastResult(other.GetPinSignature());
     if (IsEmptyText(pinBlock.GetPinID()) && pinBlock.InheritsID()) {
-        const std::string label = m_blockToLabel.count(other.GetBlock()) ? m_blockToLabel[other.GetBlock()] : "";
+        const auto labelled = m_blockToLabel.find(other.GetBlock());
+        const std::string label = labelled != m_blockToLabel.end() ? *labelled->second : "";
         pinBlock.SetPinID((label + kind + signature->GetID()).c_str());
     }
     if (IsEmptyText(pinBlock.GetPinName()) && pinBlock.InheritsName())
@@ -632,8 +632,6 @@ void CPatchImpl::AddBlock(IBlock* block, const char* label)
         scheduling->SetRunState(0);
     SetBlockLabel(block, MakeUniqueLabel(block, label).c_str());
     ProfilingInfos(block, true);
-    if (dynamic_cast<IKernelBlock*>(block))
-        m_kernelBlocks.insert(block);
     const bool input = dynamic_cast<ISubpatchInputPinBlock*>(block) != nullptr;
     const bool output = dynamic_cast<ISubpatchOutputPinBlock*>(block) != nullptr;
     const bool parameter = dynamic_cast<ISubpatchParameterPinBlock*>(block) != nullptr;
@@ -687,13 +685,12 @@ void CPatchImpl::RemoveBlock(IBlock* block)
     const bool wasPinBlock = m_subpatchInputPinBlocks.erase(block) + m_subpatchOutputPinBlocks.erase(block) +
                                  m_subpatchParameterPinBlocks.erase(block) >
                              0;
-    m_kernelBlocks.erase(block);
     if (wasPinBlock)
         m_pinBlocksChanged = true;
     ProfilingInfos(block, false);
     SignatureOf(block)->SetPatch(nullptr);
     if (const auto found = m_blockToLabel.find(block); found != m_blockToLabel.end()) {
-        m_labelToBlock.erase(found->second);
+        m_labelToBlock.erase(*found->second);
         m_blockToLabel.erase(found);
     }
     m_blocks->Remove(block);
@@ -705,7 +702,7 @@ const char* CPatchImpl::GetBlockLabel(IBlock* block)
     const auto found = m_blockToLabel.find(block);
     if (found == m_blockToLabel.end())
         throw CCollectionExceptionImpl(block ? block->GetInstanceID() : INST_ID{0});
-    return found->second.c_str();
+    return found->second->c_str();
 }
 
 void CPatchImpl::SetBlockLabel(IBlock* block, const char* label)
@@ -717,10 +714,12 @@ void CPatchImpl::SetBlockLabel(IBlock* block, const char* label)
     if (const auto taken = m_labelToBlock.find(label);
         taken != m_labelToBlock.end() && taken->second->GetInstanceID() != block->GetInstanceID())
         throw MessageException(patch_messages::kDuplicateLabel);
+    // A copy first: the label may be the block's own (GetBlockLabel), erased here.
+    std::string text = label;
     if (const auto old = m_blockToLabel.find(block); old != m_blockToLabel.end())
-        m_labelToBlock.erase(old->second);
-    m_labelToBlock[label] = block;
-    m_blockToLabel[block] = label;
+        m_labelToBlock.erase(*old->second);
+    const auto labelled = m_labelToBlock.insert_or_assign(std::move(text), block).first;
+    m_blockToLabel[block] = &labelled->first;
     if (m_subpatchOutputPinBlocks.count(block))
         for (IBlock* inputPinBlock : m_subpatchInputPinBlocks)
             dynamic_cast<ISubpatchInputPinBlock*>(inputPinBlock)->OnOutputPinBlockRelabelled(block);

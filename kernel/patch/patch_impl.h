@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -172,10 +173,10 @@ private:
     std::string m_storageCatalogID;
     std::string m_storageClassID;
     std::map<std::string, IBlock*> m_labelToBlock;
-    std::map<IBlock*, std::string> m_blockToLabel;
+    // Each block's label: the key of its entry in m_labelToBlock.
+    std::unordered_map<const IBlock*, const std::string*> m_blockToLabel;
     std::unordered_set<const IBlock*> m_members;  // the blocks of the collection, for lookups
     std::uint64_t m_resolutionEpoch;
-    std::set<IBlock*> m_kernelBlocks;
     std::set<IBlock*> m_subpatchInputPinBlocks;
     std::set<IBlock*> m_subpatchOutputPinBlocks;
     std::set<IBlock*> m_subpatchParameterPinBlocks;

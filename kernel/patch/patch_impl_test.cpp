@@ -218,6 +218,9 @@ TEST_F(PatchTest, LabelErrors)
     FakeBlock* second = Add("second");
     patch->SetBlockLabel(first, "first");  // its own label again
     EXPECT_STREQ(patch->GetBlockLabel(first), "first");
+    patch->SetBlockLabel(first, patch->GetBlockLabel(first));  // the very text the patch lends
+    EXPECT_STREQ(patch->GetBlockLabel(first), "first");
+    EXPECT_EQ(patch->GetBlock("first"), first);
     EXPECT_EQ(ThrownText([&] { patch->SetBlockLabel(first, ""); }), "Trying to set an empty label.\n");
     EXPECT_EQ(ThrownText([&] { patch->SetBlockLabel(first, "second"); }), "Trying to set a duplicate label.\n");
     patch->SetBlockLabel(second, "renamed");
