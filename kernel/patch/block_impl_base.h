@@ -450,22 +450,21 @@ public:
     // more than the rest of an Execute) and taken again, under the lock, when
     // the signature or the parameter's datatype object changes.
     // While the signature holds the level as a plain value (nobody has asked
-    // for the parameter), that value is read and no parameter is made.
+    // for the parameter), that value is read and no parameter or view is made.
     std::int32_t GetLogLevel() const
     {
-        const LogLevelView* view = m_logLevelView.load(std::memory_order_acquire);
         std::int32_t level = 0;
+        const CBlockSignatureImpl* holder = m_logLevelHolder.load(std::memory_order_acquire);
+        if (holder && block_detail::HeldLogLevel(holder, level))
+            return level;
+        const LogLevelView* view = m_logLevelView.load(std::memory_order_acquire);
+        if (view && view->parameter->GetDatatype() == view->datatype.get())
+            return view->value->GetValue();
         for (;;) {
-            if (view) {
-                if (!view->holder && view->parameter->GetDatatype() == view->datatype.get())
-                    return view->value->GetValue();
-                if (view->holder && block_detail::HeldLogLevel(view->holder, level))
-                    return level;
-            }
-            view = TakeLogLevelView();
-            if (!view->holder)
+            if ((view = TakeLogLevelView()))
                 return view->value->GetValue();
-            if (block_detail::HeldLogLevel(view->holder, level))
+            holder = m_logLevelHolder.load(std::memory_order_acquire);
+            if (holder && block_detail::HeldLogLevel(holder, level))
                 return level;
         }
     }
@@ -676,6 +675,7 @@ private:
     {
         {
             const std::lock_guard lock(m_logLevelMutex);
+            m_logLevelHolder.store(nullptr, std::memory_order_release);
             m_logLevelView.store(nullptr, std::memory_order_release);
             m_logLevelViews.reset();
         }
@@ -730,30 +730,29 @@ private:
     // signature makes its log level parameter once, so the parameter is kept
     // with the view. Every view taken stays until the signature changes, so
     // that a reader without the lock never meets a freed one; the newest is the
-    // one read. A view of the signature's held value has only the holder.
+    // one read. While the signature holds the value itself, the holder is kept
+    // instead of a view.
     struct LogLevelView {
-        const CBlockSignatureImpl* holder;
         IParameterPinSignature* parameter;
         counted<IDatatype> datatype;
         IInt* value;
         std::unique_ptr<const LogLevelView> older;
     };
+    // Null while the signature holds the level itself: the holder is kept then.
     const LogLevelView* TakeLogLevelView() const
     {
         const std::lock_guard lock(m_logLevelMutex);
-        std::unique_ptr<LogLevelView> view;
         if (const CBlockSignatureImpl* holder = block_detail::LogLevelHolder(m_signature.get())) {
-            view = std::make_unique<LogLevelView>(
-                LogLevelView{holder, nullptr, {}, nullptr, std::move(m_logLevelViews)});
-        } else {
-            IParameterPinSignature* parameter =
-                interface_cast<IBlockSignatureOperations>(m_signature.get())->GetLogLevelParameter();
-            IDatatype* datatype = parameter->GetDatatype();
-            IInt* value = interface_cast<IInt>(datatype);
-            view = std::make_unique<LogLevelView>(
-                LogLevelView{nullptr, parameter, {}, value, std::move(m_logLevelViews)});
-            view->datatype.reset(datatype);
+            m_logLevelHolder.store(holder, std::memory_order_release);
+            return nullptr;
         }
+        m_logLevelHolder.store(nullptr, std::memory_order_release);
+        IParameterPinSignature* parameter =
+            interface_cast<IBlockSignatureOperations>(m_signature.get())->GetLogLevelParameter();
+        IDatatype* datatype = parameter->GetDatatype();
+        IInt* value = interface_cast<IInt>(datatype);
+        auto view = std::make_unique<LogLevelView>(LogLevelView{parameter, {}, value, std::move(m_logLevelViews)});
+        view->datatype.reset(datatype);
         m_logLevelViews = std::move(view);
         m_logLevelView.store(m_logLevelViews.get(), std::memory_order_release);
         return m_logLevelViews.get();
@@ -761,6 +760,7 @@ private:
     mutable std::mutex m_logLevelMutex;
     mutable std::unique_ptr<const LogLevelView> m_logLevelViews;  // the newest and, through it, the older ones
     mutable std::atomic<const LogLevelView*> m_logLevelView{nullptr};
+    mutable std::atomic<const CBlockSignatureImpl*> m_logLevelHolder{nullptr};
     counted<IBlockSignature> m_signature;
     counted<IBlockLayout> m_layout;
     counted<IBlockSchedulingInfo> m_scheduling;
