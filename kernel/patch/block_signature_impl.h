@@ -19,8 +19,9 @@
 
 namespace Qev {
 
-// The standard and display parameters, in the order of their getters.
-enum class StandardParameter : std::int32_t {
+// The standard and display parameters, in the order of their getters (a byte
+// each: every block signature lists the ones it has).
+enum class StandardParameter : std::uint8_t {
     ActiveTrigger,
     ActiveStatus,
     RunLevel,
