@@ -277,10 +277,13 @@ void CEventBasedActivationInfoImpl::RemoveKernelEvent(const char* catalogID, con
 void CEventBasedActivationInfoImpl::SetInputActivation(const char* inputID, bool add)
 {
     const std::size_t before = m_inputIDs.size();
-    if (add)
-        m_inputIDs.insert(TextOrEmpty(inputID));
-    else
-        m_inputIDs.erase(TextOrEmpty(inputID));
+    const std::string id = TextOrEmpty(inputID);
+    const auto at = std::lower_bound(m_inputIDs.begin(), m_inputIDs.end(), id);
+    const bool listed = at != m_inputIDs.end() && *at == id;
+    if (add && !listed)
+        m_inputIDs.insert(at, id);
+    else if (!add && listed)
+        m_inputIDs.erase(at);
     ResolveInputs();
     if (m_inputIDs.size() != before)
         if (ISchedulingEngine* engine = m_owner->GetEngine())
@@ -289,7 +292,7 @@ void CEventBasedActivationInfoImpl::SetInputActivation(const char* inputID, bool
 
 bool CEventBasedActivationInfoImpl::IsInputActivation(const char* inputID) const
 {
-    return m_inputIDs.count(TextOrEmpty(inputID)) != 0;
+    return std::binary_search(m_inputIDs.begin(), m_inputIDs.end(), std::string(TextOrEmpty(inputID)));
 }
 
 void CEventBasedActivationInfoImpl::ResolveInputs()

@@ -3,7 +3,6 @@
 // and the kernel event ids.
 #include <atomic>
 #include <cstdint>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -138,7 +137,7 @@ private:
 
     CBlockSchedulingInfoImpl* m_owner;
     std::uint32_t m_kernelEvents = 0;  // one bit per kind
-    std::set<std::string> m_inputIDs;
+    std::vector<std::string> m_inputIDs;  // sorted; most blocks have one or two
     std::vector<CBlockInputPinImpl*> m_pins;
     // Made when first asked for or added to: few blocks listen to kernel events.
     detail::made_on_first_use<CEventIDCollectionImpl> m_eventIDs;
