@@ -74,17 +74,35 @@ inline COLORREF PixelAt(const QImage& image, int x, int y)
     return ToColorRef(image.pixelColor(x, y));
 }
 
-// Clicks through the window system, as a user does (popups see the click).
+// The mouse through the window system, as a user drives it: the events reach
+// the widget under the point (or the one holding the mouse) before the call
+// returns, popups see a click, a press where the mouse is not yet comes after
+// a move to it, and a move keeps the buttons held. A plain QTest move on a
+// widget only puts the X pointer there, and its move comes back later, after
+// the presses that follow it.
+inline QPoint WindowPoint(QWidget* widget, QPoint point)
+{
+    return widget->window()->windowHandle()->mapFromGlobal(widget->mapToGlobal(point));
+}
+
 inline void ClickAt(QWidget* widget, QPoint point, Qt::MouseButton button = Qt::LeftButton)
 {
-    QWindow* window = widget->window()->windowHandle();
-    QTest::mouseClick(window, button, {}, window->mapFromGlobal(widget->mapToGlobal(point)));
+    QTest::mouseClick(widget->window()->windowHandle(), button, {}, WindowPoint(widget, point));
+}
+
+inline void PressAt(QWidget* widget, QPoint point, Qt::MouseButton button = Qt::LeftButton)
+{
+    QTest::mousePress(widget->window()->windowHandle(), button, {}, WindowPoint(widget, point));
+}
+
+inline void ReleaseAt(QWidget* widget, QPoint point, Qt::MouseButton button = Qt::LeftButton)
+{
+    QTest::mouseRelease(widget->window()->windowHandle(), button, {}, WindowPoint(widget, point));
 }
 
 inline void MoveTo(QWidget* widget, QPoint point)
 {
-    QWindow* window = widget->window()->windowHandle();
-    QTest::mouseMove(window, window->mapFromGlobal(widget->mapToGlobal(point)));
+    QTest::mouseMove(widget->window()->windowHandle(), WindowPoint(widget, point));
 }
 
 // Runs `body` on the colour dialog once it is shown (a modal loop of its own).

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "hosts/controls/testing/qt_testing.h"
 #include "hosts/controls/testing/screenshots.h"
 #include "hosts/editor/views/generator_control_widgets.h"
 #include "hosts/editor/views/patch_view.h"
@@ -184,12 +185,12 @@ TEST_F(GeneratorViewsWidgetTest, ASelectedSliderViewsOutputPinStartsALinkAndItsS
         const QPoint at(int(std::lround(onPin ? pin.left + 2 : generator->GetBodyRect().right - 2)),
                         int(std::lround((pin.top + pin.bottom) / 2)));
         QWidget* viewport = shown.widget.viewport();
-        QTest::mouseMove(viewport, at);
-        QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+        tqc::testing::MoveTo(viewport, at);
+        tqc::testing::PressAt(viewport, at);
         EXPECT_EQ(shown.canvas.IsTrackingLink(), onPin);
         for (int dx = 10; dx <= 40; dx += 10)
-            QTest::mouseMove(viewport, at + QPoint(dx, 0));
-        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at + QPoint(40, 0));
+            tqc::testing::MoveTo(viewport, at + QPoint(dx, 0));
+        tqc::testing::ReleaseAt(viewport, at + QPoint(40, 0));
         if (!onPin) {
             EXPECT_GT(generator->GetSize().cx, width + 20);
         }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "common/windows/window_backend.h"
+#include "hosts/controls/testing/qt_testing.h"
 #include "hosts/controls/testing/screenshots.h"
 #include "hosts/editor/views/qt_patch_clipboard.h"
 #include "hosts/editor/views/testing_views.h"
@@ -31,6 +32,8 @@ namespace qev::editor {
 namespace {
 
 using namespace testing;
+using tqc::testing::ClickAt;
+using tqc::testing::MoveTo;
 using tqc::testing::SaveScreenshot;
 
 // The toolkit's clipboard as the patch view uses it (the system's text/plain).
@@ -97,6 +100,8 @@ class PatchViewWidgetTest : public DocumentKernelTest {
             widget.resize(480, 320);
             widget.SetView(&canvas);
             widget.show();
+            // The mouse reaches a window on the screen only.
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&widget));
             canvas.SetDisplayHost({test.backend, widget.viewport()});
             opened = document.Open(file);
             if (opened)
@@ -236,10 +241,10 @@ TEST_F(PatchViewWidgetTest, ClosingTheViewWhileALinkIsBeingDrawnDropsTheUnfinish
         CTQLinkPin* output =
             generator->FindLinkPin(Signature(generator->GetBlock()).GetOutputs()->GetItem("output")->GetPin());
         QWidget* viewport = shown.widget.viewport();
-        QTest::mouseMove(viewport, ClientPoint(shown.canvas, output));
-        QTest::mouseClick(viewport, Qt::LeftButton, {}, ClientPoint(shown.canvas, output));
+        MoveTo(viewport, ClientPoint(shown.canvas, output));
+        ClickAt(viewport, ClientPoint(shown.canvas, output));
         ASSERT_TRUE(shown.canvas.IsTrackingLink());
-        QTest::mouseMove(viewport, ClientPoint(shown.canvas, output) + QPoint(60, 90));
+        MoveTo(viewport, ClientPoint(shown.canvas, output) + QPoint(60, 90));
         shown.canvas.Close();
         EXPECT_FALSE(shown.canvas.IsTracking());
     }
@@ -260,8 +265,8 @@ void PatchViewWidgetTest::LinkDelayToPin(Shown& shown, CPatchPinView* pin)
     QWidget* viewport = shown.widget.viewport();
     const QPoint end(int(std::lround(target.x)), int(std::lround(target.y)));
     for (const QPoint point : {ClientPoint(canvas, output), end}) {
-        QTest::mouseMove(viewport, point);
-        QTest::mouseClick(viewport, Qt::LeftButton, {}, point);
+        MoveTo(viewport, point);
+        ClickAt(viewport, point);
     }
 }
 
@@ -294,11 +299,11 @@ TEST_F(PatchViewWidgetTest, AScriptAddsLinksCopiesCutsAndPastesThenUndoesEverySt
     ASSERT_TRUE(output && input);
     const auto client = [&](const CTQLinkPin* pin) { return ClientPoint(canvas, pin); };
     QWidget* viewport = shown.widget.viewport();
-    QTest::mouseMove(viewport, client(output));
-    QTest::mouseClick(viewport, Qt::LeftButton, {}, client(output));
+    MoveTo(viewport, client(output));
+    ClickAt(viewport, client(output));
     ASSERT_TRUE(canvas.IsTrackingLink());
-    QTest::mouseMove(viewport, client(input));
-    QTest::mouseClick(viewport, Qt::LeftButton, {}, client(input));
+    MoveTo(viewport, client(input));
+    ClickAt(viewport, client(input));
     ASSERT_EQ(output->LinkCount(), 1);
     ASSERT_EQ(input->LinkCount(), 1);
     EXPECT_EQ(canvas.GetPatch()->GetLinks()->GetCount(), links + 1);
@@ -385,7 +390,7 @@ TEST_F(PatchViewWidgetTest, LabelsAndPatchPinsAreDrawnInEachOrientationAndTheSam
         EXPECT_EQ(canvas.GetPatch()->GetPatchPins()->GetAt(0)->GetIncomingLinks()->GetCount(), 1);
         canvas.DeselectAll();
         canvas.ScrollTo({0, 0});
-        QTest::mouseMove(viewport, QPoint(630, 10));
+        MoveTo(viewport, QPoint(630, 10));
         canvas.InvalidateAll();
         before = Grab(shown.widget);
         SaveScreenshot(before, "gui_objects_orientations.png");
