@@ -13,6 +13,7 @@
 
 #include "common/files/test_folder.h"
 #include "hosts/controls/testing/modal.h"
+#include "hosts/controls/testing/qt_testing.h"
 #include "hosts/controls/testing/screenshots.h"
 #include "hosts/editor/core/editor_strings.h"
 
@@ -81,8 +82,10 @@ TEST_F(HyperlinkTest, HoverColourAndUnderlineGoWithinAHoverTick)
 {
     EXPECT_EQ(link->CurrentColour(), RGB(0, 0, 238));
     EXPECT_FALSE(link->font().underline());
+    // The pointer is put there for the hover timer, and its move is delivered
+    // through the window at once (a warp's own motion event comes back later).
     QCursor::setPos(link->mapToGlobal(QPoint(5, 5)));
-    QTest::mouseMove(link, QPoint(5, 5));
+    tqc::testing::MoveTo(link, QPoint(5, 5));
     EXPECT_TRUE(link->IsHovering());
     EXPECT_EQ(link->CurrentColour(), RGB(255, 0, 0));
     EXPECT_TRUE(link->font().underline());
