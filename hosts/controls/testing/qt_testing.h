@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QCursor>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -103,6 +104,19 @@ inline void ReleaseAt(QWidget* widget, QPoint point, Qt::MouseButton button = Qt
 inline void MoveTo(QWidget* widget, QPoint point)
 {
     QTest::mouseMove(widget->window()->windowHandle(), WindowPoint(widget, point));
+}
+
+// The X pointer put there as well, for code that reads where the pointer is
+// (hover timers), then the move delivered at once. Asking the server where the
+// pointer is waits until it has sent what it had to tell before (a crossing
+// when a popup closed, the warp's own move), which is handled first, so that
+// the delivered move is the last word.
+inline void PointerTo(QWidget* widget, QPoint point)
+{
+    QCursor::setPos(widget->mapToGlobal(point));
+    static_cast<void>(QCursor::pos());
+    QApplication::processEvents();
+    MoveTo(widget, point);
 }
 
 // Runs `body` on the colour dialog once it is shown (a modal loop of its own).

@@ -35,6 +35,7 @@
 #include "common/files/scoped_env.h"
 #include "hosts/controls/button.h"
 #include "hosts/controls/edit.h"
+#include "hosts/controls/testing/qt_testing.h"
 #include "hosts/controls/testing/screenshots.h"
 #include "hosts/editor/app/shell_hand_over.h"
 #include "hosts/editor/bars/catalog_bar.h"
@@ -462,7 +463,7 @@ TEST_F(EditorProgramTest, AMenuItemOrAButtonUnderThePointerShowsItsPromptInTheSt
         QAction* item = menu ? menu->FindCommand(id) : nullptr;
         if (!QTest::qWaitFor([&] { return QApplication::activePopupWidget() == menu; }) || !item)
             return static_cast<CTQMenu*>(nullptr);
-        QTest::mouseMove(menu, menu->actionGeometry(item).center());
+        tqc::testing::PointerTo(menu, menu->actionGeometry(item).center());
         return menu;
     };
     CTQMenu* file = point(Qt::Key_F, "&File", ID_FILE_SAVE);
@@ -492,10 +493,10 @@ TEST_F(EditorProgramTest, AMenuItemOrAButtonUnderThePointerShowsItsPromptInTheSt
     ASSERT_NE(system, nullptr);
     QWidget* start = system->widgetForAction(system->FindButton(ID_SYSTEM_START));
     ASSERT_NE(start, nullptr);
-    QTest::mouseMove(start, start->rect().center());
+    tqc::testing::PointerTo(start, start->rect().center());
     EXPECT_TRUE(ShowsText(*status, QString("Start the patch")));
     Shot(*frame, "program_status_prompt_button");
-    QTest::mouseMove(frame->GetActiveChild()->GetViewWidget(), QPoint(400, 300));
+    tqc::testing::PointerTo(frame->GetActiveChild()->GetViewWidget(), QPoint(400, 300));
     EXPECT_TRUE(ShowsText(*status, QString("Ready")));
     app.ExitInstance();
 }

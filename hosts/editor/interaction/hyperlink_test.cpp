@@ -84,8 +84,7 @@ TEST_F(HyperlinkTest, HoverColourAndUnderlineGoWithinAHoverTick)
     EXPECT_FALSE(link->font().underline());
     // The pointer is put there for the hover timer, and its move is delivered
     // through the window at once (a warp's own motion event comes back later).
-    QCursor::setPos(link->mapToGlobal(QPoint(5, 5)));
-    tqc::testing::MoveTo(link, QPoint(5, 5));
+    tqc::testing::PointerTo(link, QPoint(5, 5));
     EXPECT_TRUE(link->IsHovering());
     EXPECT_EQ(link->CurrentColour(), RGB(255, 0, 0));
     EXPECT_TRUE(link->font().underline());

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "hosts/controls/testing/qt_testing.h"
 #include "hosts/controls/testing/screenshots.h"
 #include "hosts/editor/options/list_ctrl.h"
 #include "hosts/editor/options/tree_prop_sheet.h"
@@ -320,9 +321,10 @@ TEST_F(ComboListTest, TheEntryUnderARestingPointerBecomesTheSelectionWithoutAPre
     for (int entry = 0; entry < 3; ++entry)
         EXPECT_TRUE(dropDown->viewport()->rect().contains(dropDown->visualItemRect(dropDown->item(entry)))) << entry;
     // The pointer rests on "high": within a few hover periods it is selected,
-    // the cell still shows the text it had.
-    const QPoint high = dropDown->viewport()->mapToGlobal(dropDown->visualItemRect(dropDown->item(2)).center());
-    QCursor::setPos(high);
+    // the cell still shows the text it had. The list's hover timer reads the
+    // pointer's place, and the move itself (the entry's hover in the picture)
+    // is delivered through the window at once; a warp's own comes back later.
+    tqc::testing::PointerTo(dropDown->viewport(), dropDown->visualItemRect(dropDown->item(2)).center());
     EXPECT_TRUE(QTest::qWaitFor([&] { return dropDown->currentRow() == 2; }, 20 * CTQComboList::kHoverMs));
     EXPECT_EQ(*list.Cells().Text(1, 1), "mid");
     EXPECT_EQ(chosen.count(), 0);
