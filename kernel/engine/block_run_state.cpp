@@ -218,14 +218,10 @@ void CBlockRunState::InitLinks()
     }
     m_bufferedInputs.clear();
     m_syncOutTargets.clear();
-    // The kernel's signature makes its sync pins when they are first asked
-    // for: one not made yet has no links, and is not made here.
-    const auto* kernelSignature = dynamic_cast<const CBlockSignatureImpl*>(&m_signature);
-    ISyncInPinSignature* syncInSignature =
-        kernelSignature ? kernelSignature->MadeSyncInSignature() : m_signature.GetSyncInSignature();
+    // A sync pin not made yet has no links, and is not made here.
+    ISyncInPinSignature* syncInSignature = MadeSyncInSignature(m_signature);
     m_syncIn = syncInSignature ? RuntimePinOf<CBlockSyncInPinImpl>(syncInSignature) : nullptr;
-    ISyncOutPinSignature* syncOutSignature =
-        kernelSignature ? kernelSignature->MadeSyncOutSignature() : m_signature.GetSyncOutSignature();
+    ISyncOutPinSignature* syncOutSignature = MadeSyncOutSignature(m_signature);
     IBlockPin* syncOut = syncOutSignature ? syncOutSignature->GetPin() : nullptr;
     if (CPatchImpl* patch = syncOut ? PatchOf(syncOut) : nullptr) {
         for (IPin* pin : patch->GetLinkedPins(syncOut, false))

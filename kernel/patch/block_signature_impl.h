@@ -256,6 +256,20 @@ private:
     bool m_classTexts = false;
 };
 
+// The sync pins of any block signature as the kernel walks them: the kernel's
+// own signature gives those made so far (null while not made: such a pin has
+// no links), another signature is asked through its getters.
+inline ISyncInPinSignature* MadeSyncInSignature(IBlockSignatureOperations& signature)
+{
+    const auto* kernel = dynamic_cast<const CBlockSignatureImpl*>(&signature);
+    return kernel ? kernel->MadeSyncInSignature() : signature.GetSyncInSignature();
+}
+inline ISyncOutPinSignature* MadeSyncOutSignature(IBlockSignatureOperations& signature)
+{
+    const auto* kernel = dynamic_cast<const CBlockSignatureImpl*>(&signature);
+    return kernel ? kernel->MadeSyncOutSignature() : signature.GetSyncOutSignature();
+}
+
 // The signature when it is of CBlockSignatureImpl itself, else null: its held
 // values and made pins are then read without the interfaces. A class derived
 // from it may answer its getters otherwise, and is asked through them.

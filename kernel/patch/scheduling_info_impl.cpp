@@ -238,11 +238,7 @@ void CBlockSchedulingInfoImpl::AttachEngine(ISchedulingEngine* engine)
     // The sync-in pin is the kernel's own, or the block cannot run.
     // (The kernel's signature makes it when first asked for, not here.)
     IBlockSignatureOperations* signature = SignatureOf(m_block);
-    ISyncInPinSignature* syncInSignature = nullptr;
-    if (const auto* holder = dynamic_cast<const CBlockSignatureImpl*>(signature))
-        syncInSignature = holder->MadeSyncInSignature();
-    else if (signature)
-        syncInSignature = signature->GetSyncInSignature();
+    ISyncInPinSignature* syncInSignature = signature ? MadeSyncInSignature(*signature) : nullptr;
     CBlockSyncInPinImpl* syncIn =
         syncInSignature ? CheckCastResult(dynamic_cast<CBlockSyncInPinImpl*>(syncInSignature->GetPin())) : nullptr;
     m_engineReference.reset(engine);
