@@ -211,20 +211,35 @@ TEST_F(Interaction, ACtrlDragCopiesOnlyAfterMoreThanFivePixels)
         std::vector<CTQPointReal> copies;
         void DuplicateSelection(CTQPointReal delta) override { copies.push_back(delta); }
     };
-    Copier copier(&viewport, &host);
-    auto* box = new TrackedBox({48, 48, 96, 84});
-    copier.AddObject(box, true);
-    copier.SetSnapToGrid(false);
-    copier.OnLButtonDown({60, 60}, kCtrl);
-    copier.OnMouseMove({65, 65}, kCtrl);
-    copier.OnLButtonUp({65, 65}, kCtrl);
-    EXPECT_TRUE(copier.copies.empty());
-    copier.OnLButtonDown({60, 60}, kCtrl);
-    copier.OnMouseMove({66, 60}, kCtrl);
-    copier.OnLButtonUp({66, 60}, kCtrl);
-    ASSERT_EQ(copier.copies.size(), 1u);
-    EXPECT_EQ(copier.copies[0], (CTQPointReal{6, 0}));
-    EXPECT_EQ(box->GetPos(), (CTQPointReal{48, 48})) << "a copy drag leaves the original";
+    // A drag in screen pixels duplicates by the drag divided by the zoom.
+    struct Case {
+        double zoom;
+        CTQPointReal drag;
+        bool copied;
+        CTQPointReal delta;
+    };
+    const Case cases[] = {
+        {1, {5, 5}, false, {}},   {1, {4, 0}, false, {}},     {1, {6, 0}, true, {6, 0}},
+        {1, {0, -6}, true, {0, -6}}, {2, {6, 0}, true, {3, 0}}, {2, {5, -5}, false, {}},
+        {0.5, {6, 6}, true, {12, 12}}, {0.5, {4, 0}, false, {}},
+    };
+    for (const Case& c : cases) {
+        Copier copier(&viewport, &host);
+        auto* box = new TrackedBox({48, 48, 96, 84});
+        copier.AddObject(box, true);
+        copier.SetSnapToGrid(false);
+        copier.SetZoom(c.zoom, false);
+        const CTQPointReal from{60 * c.zoom, 60 * c.zoom};
+        const CTQPointReal to{from.x + c.drag.x, from.y + c.drag.y};
+        copier.OnLButtonDown(from, kCtrl);
+        copier.OnMouseMove(to, kCtrl);
+        copier.OnLButtonUp(to, kCtrl);
+        ASSERT_EQ(copier.copies.size(), c.copied ? 1u : 0u) << c.zoom << " " << c.drag.x << "," << c.drag.y;
+        if (c.copied) {
+            EXPECT_EQ(copier.copies[0], c.delta) << c.zoom << " " << c.drag.x << "," << c.drag.y;
+        }
+        EXPECT_EQ(box->GetPos(), (CTQPointReal{48, 48})) << "a copy drag leaves the original";
+    }
 }
 
 TEST_F(Interaction, ANonEditableObjectRefusesTheDragAndIsSelected)

@@ -10,6 +10,7 @@
 
 #include "hosts/editor/canvas/draw_command.h"
 #include "hosts/editor/views/editing_actions.h"
+#include "hosts/editor/views/label_view.h"
 #include "hosts/editor/views/testing_views.h"
 
 namespace qev::editor {
@@ -125,10 +126,23 @@ TEST_F(EditingKernelTest, DeletingTwoLinkedBlocksUndoneBringsBackEveryLinkTheyHa
     }
 }
 
-TEST_F(EditingKernelTest, DeleteInARunningPatchRecordsNothing)
+// The frame around the canvas: the beeps it gave, and a context menu on which
+// the user picks Paste.
+class RecordingHost final : public ICanvasHost {
+ public:
+    int GetMdiMode() const override { return 0; }
+    void ActivateFrame(CTQDrawView&) override {}
+    int TrackPopupMenu(CTQDrawView&, CTQDrawCommandSet&, CTQPoint) override { return kCmdEditPaste; }
+    void Beep() override { ++beeps; }
+    int beeps = 0;
+};
+
+TEST_F(EditingKernelTest, DeleteInARunningPatchRecordsNothingAndBeeps)
 {
     Opened opened(*this, path);
     ASSERT_TRUE(opened.opened) << view.text;
+    RecordingHost host;
+    opened.canvas.SetHost(&host);
     settings.savePatchInUndoOnLock = 0;
     opened.canvas.Select(opened.Block("delay"));
     opened.document.OnSystemStart();
@@ -136,7 +150,9 @@ TEST_F(EditingKernelTest, DeleteInARunningPatchRecordsNothing)
     opened.canvas.OnCommand(kCmdEditClear);
     EXPECT_FALSE(opened.canvas.GetHistory().CanUndo());
     EXPECT_EQ(opened.canvas.GetObjects().size(), 5u);
+    EXPECT_EQ(host.beeps, 1);
     opened.document.OnSystemStop();
+    opened.canvas.SetHost(nullptr);
 }
 
 TEST_F(EditingKernelTest, ThreePastesOfACopyLandTwentyFortyAndSixtyAwayAndUndoToTheFirstState)
@@ -196,20 +212,12 @@ TEST_F(EditingKernelTest, ThreePastesOfACopyLandTwentyFortyAndSixtyAwayAndUndoTo
         EXPECT_NE(opened.canvas.FindObject(id), nullptr) << id;
 }
 
-// A context menu on which the user picks Paste.
-class PastingHost final : public ICanvasHost {
- public:
-    int GetMdiMode() const override { return 0; }
-    void ActivateFrame(CTQDrawView&) override {}
-    int TrackPopupMenu(CTQDrawView&, CTQDrawCommandSet&, CTQPoint) override { return kCmdEditPaste; }
-};
-
 TEST_F(EditingKernelTest, APasteFromTheContextMenuCentresTheGroupOnTheClickedPoint)
 {
     Opened opened(*this, path);
     ASSERT_TRUE(opened.opened) << view.text;
     opened.canvas.SetSnapToGrid(false);
-    PastingHost host;
+    RecordingHost host;
     opened.canvas.SetHost(&host);
     opened.canvas.DeselectAll();
     opened.canvas.Select(opened.Block("generator"));
@@ -355,10 +363,10 @@ TEST_F(EditingKernelTest, TogglingAnExportOnThreeBlocksIsUndoneToEachBlocksOwnSt
     EXPECT_EQ(opened.document.GetPatch()->GetLinks()->GetCount(), links);
 }
 
-TEST_F(EditingKernelTest, APatchPinAndItsLinkSurviveTheUndoOfADeletionAndOfTheRuntimeChanges)
+TEST_F(EditingKernelTest, APatchPinItsLinkAndALabelSurviveTheUndoOfADeletionAndOfTheRuntimeChanges)
 {
     {
-        // The pin and its link saved with the patch, so that the canvas shows them.
+        // The pin, its link and a label saved with the patch, so that the canvas shows them.
         Qev::counted_ref<Qev::IPatch> saved(kernel.GetKernel()->CreatePatch());
         saved->LoadPatch(path.c_str(), "", "");
         Qev::IPatchPin* result = saved->AddPatchPin();
@@ -367,6 +375,11 @@ TEST_F(EditingKernelTest, APatchPinAndItsLinkSurviveTheUndoOfADeletionAndOfTheRu
         SetGuiPoint(result, "Appearance.Pos", 150, 150);
         ASSERT_NE(saved->Link(Signature(saved->GetBlock("delay")).GetOutputs()->GetItem("output")->GetPin(), result),
                   nullptr);
+        Qev::ICustomObject* label = saved->AddCustomObject();
+        label->AddPropertySet(kGuiMdi);
+        SetGuiString(label, "GuiObjectType", "Label");
+        SetGuiPoint(label, "Appearance.Pos", 40, 200);
+        SetGuiString(label, "Appearance.Text", "kept");
         saved->SavePatch(path.c_str(), "", "");
     }
     Opened opened(*this, path);
@@ -388,9 +401,25 @@ TEST_F(EditingKernelTest, APatchPinAndItsLinkSurviveTheUndoOfADeletionAndOfTheRu
     Undo(opened);
     EXPECT_EQ(patch->GetPatchPins()->GetCount(), 1);
     EXPECT_EQ(patch->GetLinks()->GetCount(), 3);
+    EXPECT_EQ(Count(opened, true), 3);
+    EXPECT_EQ(patch->GetCustomObjects()->GetCount(), 1);
+    const auto labels = [&] {
+        std::vector<CLabelObjectView*> views;
+        for (CTQDrawObject* object : opened.canvas.GetObjects())
+            if (auto* label = dynamic_cast<CLabelObjectView*>(object))
+                views.push_back(label);
+        return views;
+    };
+    ASSERT_EQ(labels().size(), 1u);
+    EXPECT_EQ(labels()[0]->GetText(), "kept");
+    // The objects made again are shown as pasted ones are: the canvas scrolls
+    // to the label below its window.
+    opened.canvas.ScrollTo({0, 0});
     EXPECT_EQ(Text(opened), first);
     Redo(opened);
     EXPECT_EQ(patch->GetPatchPins()->GetCount(), 1);
+    EXPECT_EQ(labels().size(), 1u);
+    opened.canvas.ScrollTo({0, 0});
     EXPECT_EQ(Text(opened), first);
 }
 

@@ -20,6 +20,24 @@ namespace {
 
 using namespace testing;
 
+// The keys and texts of the "gui-mdi" set of the first element of the kind in
+// a saved patch's text, in the file's order.
+std::vector<std::pair<std::string, std::string>> SavedKeys(const std::string& file, const std::string& element)
+{
+    const std::size_t start = file.find("<" + element);
+    const std::size_t end = file.find("</" + element + ">", start);
+    if (start == std::string::npos || end == std::string::npos)
+        return {};
+    const std::string text = file.substr(start, end - start);
+    const std::size_t set = text.find("<PropertySet name=\"gui-mdi\">");
+    const std::string keys = text.substr(set, text.find("</PropertySet>", set) - set);
+    static const std::regex property(R"re(<Property name="([^"]+)"(?:/>|>([^<]*)</Property>))re");
+    std::vector<std::pair<std::string, std::string>> found;
+    for (auto it = std::sregex_iterator(keys.begin(), keys.end(), property); it != std::sregex_iterator(); ++it)
+        found.emplace_back((*it)[1], (*it)[2]);
+    return found;
+}
+
 // The keys of an object's "gui-mdi" set in the order they were written.
 std::vector<std::string> KeysInOrder(Qev::IPropertyContainer* object)
 {
@@ -107,6 +125,38 @@ TEST_F(GuiObjectsKernelTest, ASavedPatchHoldsExactlyTheKeysOfTheKeyTableAndReope
         EXPECT_EQ(GetGuiString(kernelPin, "Appearance.Size"), "30;20");
         EXPECT_EQ(GetGuiColor(kernelPin, "Appearance.FillColor"), RGB(220, 220, 220));
         EXPECT_STREQ(kernelPin->GetName(), "result");
+
+        // The saved file holds these keys and no others, in this order, in their text forms.
+        const auto z = [&](const CTQDrawObject* object) { return std::to_string(opened.canvas.IndexOfObject(object)); };
+        const std::string file = ReadFile(path);
+        using Keys = std::vector<std::pair<std::string, std::string>>;
+        EXPECT_EQ(SavedKeys(file, "CustomObject"),
+                  (Keys{{"GuiObjectType", "Label"},
+                        {"Appearance.Pos", "125;235"},
+                        {"Private.Selected", "0"},
+                        {"Private.ZOrder", z(label)},
+                        {"Private.ObjID", std::to_string(label->GetId())},
+                        {"Appearance.Orientation", "1"},
+                        {"Appearance.Size", "150;30"},
+                        {"Appearance.FillColor", "255; 255; 255"},
+                        {"Appearance.Transparent", "1"},
+                        {"Appearance.BorderColor", "0; 0; 0"},
+                        {"Appearance.BorderSize", "0"},
+                        {"Appearance.Text", "Text Label"},
+                        {"Appearance.Margins", "5;5"},
+                        {"Appearance.Font", "Tahoma; 8.25; "},
+                        {"Appearance.FontColor", "0; 0; 0"},
+                        {"Appearance.HorzAlign", "0"},
+                        {"Appearance.VertAlign", "0"}}));
+        EXPECT_EQ(SavedKeys(file, "PatchPin"),
+                  (Keys{{"GuiObjectType", "PatchPin"},
+                        {"Appearance.Pos", "315;250"},  // the top-left corner of the 30 by 20 pin
+                        {"Private.Selected", "1"},
+                        {"Private.ZOrder", z(pin)},
+                        {"Private.ObjID", std::to_string(pin->GetId())},
+                        {"Appearance.Orientation", "4"},
+                        {"Appearance.Size", "30;20"},
+                        {"Appearance.FillColor", "220; 220; 220"}}));
     }
     view.text.clear();
     Opened again(*this, path);

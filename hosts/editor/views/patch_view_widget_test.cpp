@@ -1,7 +1,8 @@
 // The patch view in its window on the real kernel: a patch of kernel blocks
 // and a display block drawn at three zooms, drawn the same after a save and a
 // reopen, and run with the display docked on the canvas through the hosted
-// window backend. With QEV_SCREENSHOT_DIR set the pictures are written there.
+// window backend; editing scripts driven with the mouse and the keys, undone
+// and redone. With QEV_SCREENSHOT_DIR set the pictures are written there.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,7 +12,6 @@
 #include <QImage>
 #include <QWidget>
 
-#include <regex>
 #include <string>
 
 #include "common/windows/window_backend.h"
@@ -24,6 +24,8 @@
 #include "hosts/editor/views/label_view.h"
 #include "hosts/editor/views/patch_pin_view.h"
 #include "hosts/editor/views/patch_view.h"
+#include "hosts/controls/proptree/prop_tree_rows_qt.h"
+#include "hosts/editor/widgets/draw_prop_tree.h"
 #include "hosts/editor/widgets/draw_view_widget.h"
 #include "qev/IBlockOperations.h"
 #include "qev/IScalarDatatypes.h"
@@ -271,22 +273,86 @@ void PatchViewWidgetTest::LinkDelayToPin(Shown& shown, CPatchPinView* pin)
 }
 
 // The patch text with the canvas layout stored first, scrolled to the origin,
-// without the selection flags.
+// as the kernel tests compare it.
 std::string LayoutText(CPatchView& canvas)
 {
     canvas.ScrollTo({0, 0});
-    canvas.StoreViewState();
-    static const std::regex selected(R"(<Property name="Private.Selected">[01]</Property>)");
-    return std::regex_replace(PatchText(*canvas.GetPatch()), selected, "");
+    return ComparableText(canvas);
 }
 
+// The parameter item of the block in the property control, edited as the user
+// does: a click on its value, the new text typed, Return.
+void EditParameter(CTQDrawPropTree& control, CBlockView* block, const char* parameter, const char* text)
+{
+    CTQProperty* item = block->Parameters().FindItem(parameter);
+    ASSERT_NE(item, nullptr) << parameter;
+    tqc::CTQPropTreeItem* row = control.GetItemFromProperty(item);
+    ASSERT_NE(row, nullptr) << parameter;
+    QWidget* list = control.GetListWindow();
+    const CTQRect& cell = row->GetValueRect();
+    const QPoint at(cell.left + 20, (cell.top + cell.bottom) / 2);
+    ASSERT_LT(at.y(), list->height()) << "the row is below the control's list";
+    MoveTo(list, at);
+    ClickAt(list, at);
+    QWidget* editor = tqc::GetRowEditor(row);
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+// Undo, as the Edit menu gives it, until nothing is left to undo: the steps made.
+int UndoAll(CPatchView& canvas)
+{
+    int steps = 0;
+    for (; canvas.GetHistory().CanUndo(); ++steps) {
+        canvas.OnCommand(kCmdEditUndo);
+        QApplication::processEvents();
+    }
+    return steps;
+}
+
+void RedoAll(CPatchView& canvas)
+{
+    while (canvas.GetHistory().CanRedo()) {
+        canvas.OnCommand(kCmdEditRedo);
+        QApplication::processEvents();
+    }
+}
+
+// The views of a kind on the canvas.
+template <class View>
+int CountOf(CPatchView& canvas)
+{
+    int count = 0;
+    for (CTQDrawObject* object : canvas.GetObjects())
+        count += dynamic_cast<View*>(object) != nullptr ? 1 : 0;
+    return count;
+}
+
+// The editing script: two blocks added and linked with the mouse, a parameter
+// edited in the property control, a label and a patch pin linked to a block,
+// copies pasted, cut and pasted back; every step undone to the first text and
+// redone to the last, and again after a run, back past its point.
 TEST_F(PatchViewWidgetTest, AScriptAddsLinksCopiesCutsAndPastesThenUndoesEveryStepAndRedoesThemAll)
 {
+    LoadBackend();
+    ASSERT_NE(backend, nullptr);
     Shown shown(*this, path);
     ASSERT_TRUE(shown.opened) << view.text;
     CQtPatchClipboard clipboard;
     shown.canvas.SetClipboard(&clipboard);
+    shown.widget.resize(640, 480);
     CPatchView& canvas = shown.canvas;
+    // The property control beside the canvas, in a window of its own.
+    tqc::testing::TestWindow properties(QSize(320, 700));
+    properties.move(680, 40);
+    CTQDrawPropTree control;
+    control.Create(QRect(0, 0, 320, 700), &properties, 1, 0x10000000);
+    properties.ShowAndWait();
+    canvas.SetPropertyCtrl(&control);
     const std::string first = LayoutText(canvas);
     const int links = canvas.GetPatch()->GetLinks()->GetCount();
 
@@ -309,46 +375,98 @@ TEST_F(PatchViewWidgetTest, AScriptAddsLinksCopiesCutsAndPastesThenUndoesEverySt
     EXPECT_EQ(canvas.GetPatch()->GetLinks()->GetCount(), links + 1);
     SaveScreenshot(Grab(shown.widget), "editing_added_and_linked.png");
 
-    // Copy the two new blocks with their link, paste them twice, cut the second copy.
+    // The generator's value edited in its parameter item.
+    canvas.SelectOnly(generator);
+    canvas.RefreshProperties();
+    ASSERT_TRUE(control.ShowsView(&canvas));
+    const auto value = [&] {
+        return dynamic_cast<Qev::IDouble&>(*Signature(generator->GetBlock()).GetParameter("value")->GetDatatype())
+            .GetValue();
+    };
+    const double before = value();
+    EditParameter(control, generator, "value", "7.25");
+    EXPECT_EQ(value(), 7.25);
+    ASSERT_EQ(std::string(canvas.GetHistory().GetNextUndo()->GetName().GetString()).rfind("Change Property: '", 0),
+              0u);
+    SaveScreenshot(properties.grab().toImage(), "editing_parameter_edited.png");
+
+    // A label and a patch pin, the pin linked from the first delay with the mouse.
+    CGuiObjectView* label = canvas.AddGuiObject(kGuiObjectLabel, {130, 270});
+    ASSERT_NE(label, nullptr);
+    CPatchPinView* pin = canvas.AddPatchPin({420, 60});
+    ASSERT_NE(pin, nullptr);
+    LinkDelayToPin(shown, pin);
+    ASSERT_EQ(pin->GetLinkPin(0)->LinkCount(), 1);
+
+    // Copy the two new blocks with their link, the label and the pin; paste
+    // them twice, cut the second copy and paste it back.
     canvas.DeselectAll();
-    canvas.Select(generator);
-    canvas.Select(delay);
-    canvas.Select(output->GetLink(0));
+    for (CTQDrawObject* object : std::initializer_list<CTQDrawObject*>{generator, delay, output->GetLink(0), label, pin})
+        canvas.Select(object);
     canvas.OnCommand(kCmdEditCopy);
     EXPECT_NE(QGuiApplication::clipboard()->text().indexOf("<MainPatch"), -1);
     canvas.OnCommand(kCmdEditPaste);
-    ASSERT_EQ(canvas.GetSelection().size(), 3u) << view.text;
+    ASSERT_EQ(canvas.GetSelection().size(), 5u) << view.text;
     canvas.OnCommand(kCmdEditPaste);
-    ASSERT_EQ(canvas.GetSelection().size(), 3u) << view.text;
+    ASSERT_EQ(canvas.GetSelection().size(), 5u) << view.text;
     canvas.OnCommand(kCmdEditCut);
-    EXPECT_EQ(canvas.GetPatch()->GetLinks()->GetCount(), links + 2);
+    EXPECT_EQ(canvas.GetPatch()->GetLinks()->GetCount(), links + 3);
+    canvas.OnCommand(kCmdEditPaste);
+    ASSERT_EQ(canvas.GetSelection().size(), 5u) << view.text;
+    EXPECT_EQ(canvas.GetPatch()->GetLinks()->GetCount(), links + 4);
+    EXPECT_EQ(canvas.GetPatch()->GetPatchPins()->GetCount(), 3);
+    EXPECT_EQ(canvas.GetPatch()->GetCustomObjects()->GetCount(), 3);
     SaveScreenshot(Grab(shown.widget), "editing_pasted.png");
     const std::string last = LayoutText(canvas);
-    const QImage lastImage = Grab(shown.widget);
 
-    int steps = 0;
-    while (canvas.GetHistory().CanUndo()) {
-        canvas.OnCommand(kCmdEditUndo);
-        ++steps;
-        QApplication::processEvents();
-    }
-    EXPECT_EQ(steps, 6);  // two blocks, the link, two pastes, the cut
+    // two blocks, the link, the parameter, the label, the pin, its link, three pastes, the cut
+    const int recorded = 11;
+    EXPECT_EQ(UndoAll(canvas), recorded);
     EXPECT_EQ(LayoutText(canvas), first);
     SaveScreenshot(Grab(shown.widget), "editing_all_undone.png");
-    while (canvas.GetHistory().CanRedo()) {
-        canvas.OnCommand(kCmdEditRedo);
-        QApplication::processEvents();
-    }
+    RedoAll(canvas);
     EXPECT_EQ(LayoutText(canvas), last);
     canvas.DeselectAll();
     SaveScreenshot(Grab(shown.widget), "editing_all_redone.png");
+    auto* again = dynamic_cast<CBlockView*>(canvas.FindObjectView(canvas.GetPatch()->GetBlock("added_generator")));
+    ASSERT_NE(again, nullptr);
+    generator = again;
+    EXPECT_EQ(value(), 7.25);
+    EXPECT_NE(before, 7.25);
+
+    // A start and a stop, then back past the point of the run: the links, the
+    // patch pins and the labels of the last state all come back, and every
+    // earlier step still undoes.
+    shown.document.OnSystemStart();
+    ASSERT_TRUE(shown.document.IsRunning()) << view.text;
+    EXPECT_STREQ(canvas.GetHistory().GetNextUndo()->GetName().GetString(), "Runtime Changes");
+    QApplication::processEvents();
+    shown.document.OnSystemStop();
+    ASSERT_FALSE(shown.document.IsRunning());
+    canvas.OnCommand(kCmdEditUndo);
+    QApplication::processEvents();
+    EXPECT_EQ(LayoutText(canvas), last);
+    EXPECT_EQ(canvas.GetPatch()->GetLinks()->GetCount(), links + 4);
+    EXPECT_EQ(CountOf<CLinkView>(canvas), links + 4);
+    EXPECT_EQ(CountOf<CPatchPinView>(canvas), 3);
+    EXPECT_EQ(CountOf<CLabelObjectView>(canvas), 3);
+    SaveScreenshot(Grab(shown.widget), "editing_run_undone.png");
+    EXPECT_EQ(UndoAll(canvas), recorded);
+    EXPECT_EQ(LayoutText(canvas), first);
+    RedoAll(canvas);
+    canvas.DeselectAll();
+    EXPECT_EQ(CountOf<CPatchPinView>(canvas), 3);
+    EXPECT_EQ(CountOf<CLabelObjectView>(canvas), 3);
+    EXPECT_EQ(canvas.GetPatch()->GetLinks()->GetCount(), links + 4);
+    const std::string redone = LayoutText(canvas);
 
     // Text from another program that is no patch.
     QGuiApplication::clipboard()->setText("a line of some other program");
     view.text.clear();
     canvas.OnCommand(kCmdEditPaste);
     EXPECT_NE(view.text.find("Error pasting patch: "), std::string::npos) << view.text;
-    EXPECT_EQ(LayoutText(canvas), last);
+    EXPECT_EQ(LayoutText(canvas), redone);
+    canvas.SetPropertyCtrl(nullptr);
 }
 
 // Labels and patch pins in each orientation, a pin linked to a block with the
@@ -437,16 +555,10 @@ TEST_F(PatchViewWidgetTest, AScriptWithALabelAndALinkedPatchPinUndoesAndRedoesEv
     EXPECT_EQ(canvas.GetPatch()->GetPatchPins()->GetCount(), 1);
     SaveScreenshot(Grab(shown.widget), "gui_objects_script.png");
     const std::string last = LayoutText(canvas);
-    int steps = 0;
-    while (canvas.GetHistory().CanUndo()) {
-        canvas.OnCommand(kCmdEditUndo);
-        ++steps;
-    }
-    EXPECT_EQ(steps, 5);  // the label, the pin, the link, the cut, the paste
+    EXPECT_EQ(UndoAll(canvas), 5);  // the label, the pin, the link, the cut, the paste
     EXPECT_EQ(LayoutText(canvas), first);
     EXPECT_EQ(canvas.GetPatch()->GetCustomObjects()->GetCount(), 0);
-    while (canvas.GetHistory().CanRedo())
-        canvas.OnCommand(kCmdEditRedo);
+    RedoAll(canvas);
     EXPECT_EQ(LayoutText(canvas), last);
 }
 
