@@ -1158,8 +1158,8 @@ TEST_F(EditorProgramTest, TheLibraryViewShowsTheKernelsCatalogsOpensTheFiltersPa
 }
 
 // A class dragged out of the library view onto the demo's canvas adds its
-// block there under the class's path; over a running patch the cursor says no
-// and nothing is added; a label goes where it was released.
+// block there with the class's path as its full path; over a running patch
+// the cursor says no and nothing is added; a label goes where it was released.
 TEST_F(EditorProgramTest, AClassOrALabelDraggedFromTheLibraryViewOntoACanvasIsAddedThereButNotWhileThePatchRuns)
 {
     const std::string path = CopyOfDemo("library_drag.qevx");
@@ -1214,18 +1214,21 @@ TEST_F(EditorProgramTest, AClassOrALabelDraggedFromTheLibraryViewOntoACanvasIsAd
         return cursor;
     };
 
-    // Onto the canvas: the arrow, then the block of the class under its path, where it was released.
+    // Onto the canvas: the arrow, then the block of the class with its path, where it was released.
     const int statusHeight = frame.statusBar()->height();
     EXPECT_EQ(drag(item, {260, 300}), Qt::ArrowCursor);
     // The new block is selected; the status bar keeps its height.
     QApplication::processEvents();
     EXPECT_EQ(frame.statusBar()->height(), statusHeight);
     ASSERT_EQ(patch->GetBlocks()->GetCount(), before + 1);
-    Qev::IBlock* added = patch->GetBlock(label.c_str());
-    ASSERT_NE(added, nullptr);
-    EXPECT_EQ(added->GetClass(), item->object);
-    auto* added_view = dynamic_cast<CBlockView*>(view.FindObjectView(added));
+    ASSERT_EQ(view.GetSelection().size(), 1u);
+    auto* added_view = dynamic_cast<CBlockView*>(view.GetSelection().front());
     ASSERT_NE(added_view, nullptr);
+    Qev::IBlock* added = added_view->KernelBlock();
+    EXPECT_EQ(added->GetClass(), item->object);
+    // The path is the block's full path; its label is the one its view shows.
+    EXPECT_EQ(added_view->GetFullPath(), label);
+    EXPECT_STREQ(patch->GetBlockLabel(added), added_view->GetLabel().c_str());
     const CTQRectReal rect = added_view->GetRect();
     EXPECT_TRUE(rect.left <= 260 && 260 <= rect.right && rect.top <= 300 && 300 <= rect.bottom)
         << rect.left << "," << rect.top << " " << rect.right << "," << rect.bottom;
@@ -1309,7 +1312,7 @@ TEST_F(EditorProgramTest, TheSearchBarFindsTheKernelsClassesAndKeepsItsHistoryOv
             ASSERT_GT(bar->GetResultTree()->topLevelItemCount(), 0);
             EXPECT_EQ(bar->GetResultTree()->topLevelItem(0)->text(0), "Math.Scalar.Generator.IntGenerator");
             frame->GetSizingBar(ID_SEARCH_BAR)->show();
-            // The result dragged onto the demo's canvas: a block of the class under the path text.
+            // The result dragged onto the demo's canvas: a block of the class with the path text as its full path.
             ASSERT_EQ(frame->GetChildFrames().size(), 1u);
             CPatchView& view = ViewOf(*frame->GetActiveChild());
             const int before = view.GetPatch()->GetBlocks()->GetCount();
@@ -1323,9 +1326,11 @@ TEST_F(EditorProgramTest, TheSearchBarFindsTheKernelsClassesAndKeepsItsHistoryOv
             QTest::mouseRelease(viewport, Qt::LeftButton, {}, drop);
             EXPECT_EQ(view.GetPatch()->GetBlocks()->GetCount(), before + 1);
             const std::size_t objects = view.GetObjects().size();
-            Qev::IBlock* added = view.GetPatch()->GetBlock("Math.Scalar.Generator.IntGenerator");
+            ASSERT_EQ(view.GetSelection().size(), 1u);
+            auto* added = dynamic_cast<CBlockView*>(view.GetSelection().front());
             ASSERT_NE(added, nullptr);
-            EXPECT_STREQ(added->GetClass()->GetID(), "int_generator");
+            EXPECT_STREQ(added->KernelBlock()->GetClass()->GetID(), "int_generator");
+            EXPECT_EQ(added->GetFullPath(), "Math.Scalar.Generator.IntGenerator");
             QApplication::processEvents();
             // The status bar keeps its height with the new block selected (the bars beside the canvas keep theirs).
             EXPECT_LT(frame->statusBar()->height(), 3 * frame->fontMetrics().height());

@@ -61,12 +61,13 @@ TEST_F(EditingKernelTest, AnAddedBlockUndoneAndRedoneComesBackWithItsIdLabelAndP
     opened.canvas.SetSnapToGrid(false);
     const std::string first = Text(opened);
 
-    CBlockView* added = opened.canvas.AddBlock("kernel", "delay", "added", {300, 200});
+    CBlockView* added = opened.canvas.AddBlock("kernel", "delay", "Kernel.Time.Delay", {300, 200});
     ASSERT_NE(added, nullptr) << view.text;
     const int id = added->GetId();
     const CTQPointReal pos = added->GetPos();
+    const std::string label = added->GetLabel();
     EXPECT_EQ(opened.canvas.GetSelection(), std::vector<CTQDrawObject*>{added});
-    EXPECT_TRUE(opened.document.GetPatch()->HasBlock("added"));
+    EXPECT_TRUE(opened.document.GetPatch()->HasBlock(label.c_str()));
     const std::string name = opened.canvas.GetHistory().GetNextUndo()->GetName().GetString();
     EXPECT_EQ(name, std::string("Add Block: ") + added->KernelBlock()->GetClass()->GetName());
     const std::string second = Text(opened);
@@ -74,16 +75,52 @@ TEST_F(EditingKernelTest, AnAddedBlockUndoneAndRedoneComesBackWithItsIdLabelAndP
     for (int round = 0; round < 2; ++round) {
         Undo(opened);
         EXPECT_EQ(opened.canvas.FindObject(id), nullptr);
-        EXPECT_FALSE(opened.document.GetPatch()->HasBlock("added"));
+        EXPECT_FALSE(opened.document.GetPatch()->HasBlock(label.c_str()));
         EXPECT_EQ(Text(opened), first);
         Redo(opened);
         auto* back = dynamic_cast<CBlockView*>(opened.canvas.FindObject(id));
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->GetPos().x, pos.x);
         EXPECT_EQ(back->GetPos().y, pos.y);
-        EXPECT_TRUE(opened.document.GetPatch()->HasBlock("added"));
+        EXPECT_EQ(back->GetLabel(), label);
+        EXPECT_EQ(back->GetFullPath(), "Kernel.Time.Delay");
+        EXPECT_TRUE(opened.document.GetPatch()->HasBlock(label.c_str()));
         EXPECT_EQ(Text(opened), second);
     }
+}
+
+// A class dropped twice from the library: two blocks, each under a label of
+// its own that its view shows, both keeping the library path, also in the file.
+TEST_F(EditingKernelTest, AClassAddedTwiceGivesTwoBlocksOfTheirOwnLabelsThatKeepTheLibraryPath)
+{
+    const char* const libraryPath = "Kernel.Time.Delay";
+    {
+        Opened opened(*this, path);
+        ASSERT_TRUE(opened.opened) << view.text;
+        CBlockView* first = opened.canvas.AddBlock("kernel", "delay", libraryPath, {300, 200});
+        CBlockView* second = opened.canvas.AddBlock("kernel", "delay", libraryPath, {300, 260});
+        ASSERT_NE(first, nullptr) << view.text;
+        ASSERT_NE(second, nullptr) << view.text;
+        EXPECT_EQ(view.text.find("ERR> "), std::string::npos) << view.text;
+        Qev::IPatch* patch = opened.document.GetPatch();
+        EXPECT_EQ(patch->GetBlocks()->GetCount(), 5);
+        EXPECT_NE(first->GetLabel(), second->GetLabel());
+        for (CBlockView* block : {first, second}) {
+            EXPECT_STREQ(patch->GetBlockLabel(block->KernelBlock()), block->GetLabel().c_str());
+            EXPECT_EQ(block->GetFullPath(), libraryPath);
+            std::string title, shortText, detailed;
+            block->GetDescriptionTexts(title, shortText, detailed);
+            EXPECT_NE(detailed.find(std::string("   FullPath : ") + libraryPath), std::string::npos) << detailed;
+        }
+        ASSERT_TRUE(opened.document.Save(path)) << view.text;
+    }
+    Opened again(*this, path);
+    ASSERT_TRUE(again.opened) << view.text;
+    int kept = 0;
+    for (CTQDrawObject* object : again.canvas.GetObjects())
+        if (auto* block = dynamic_cast<CBlockView*>(object))
+            kept += block->GetFullPath() == libraryPath ? 1 : 0;
+    EXPECT_EQ(kept, 2);
 }
 
 TEST_F(EditingKernelTest, AnUnknownBlockClassReports30040AndAddsNothing)

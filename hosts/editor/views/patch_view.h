@@ -222,8 +222,11 @@ class CPatchView : public CTQDrawView,
     void SetClipboard(IPatchClipboard* clipboard) noexcept { m_clipboard = clipboard; }
     IPatchClipboard& GetClipboard() noexcept { return m_clipboard != nullptr ? *m_clipboard : m_ownClipboard; }
     // A new block of the class centred on the client point; null when the
-    // kernel refused it (30040 on the console).
-    CBlockView* AddBlock(const char* catalogId, const char* classId, const char* label, CTQPointReal clientPoint);
+    // kernel refused it (30040 on the console). The library path under which
+    // the class was chosen becomes the block's full path; the block takes the
+    // label its view makes for it, one of its own in the patch.
+    CBlockView* AddBlock(const char* catalogId, const char* classId, const char* libraryPath,
+                         CTQPointReal clientPoint);
     // A new GUI object of the kind (0 a label, 1 a patch pin) centred on the
     // client point; null for a kind without a class, or a patch pin the
     // kernel refused (30105 on the console).

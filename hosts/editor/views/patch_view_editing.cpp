@@ -27,15 +27,13 @@ bool Contains(const std::vector<CTQDrawObject*>& objects, const CTQDrawObject* o
 
 }  // namespace
 
-CBlockView* CPatchView::AddBlock(const char* catalogId, const char* classId, const char* label,
+CBlockView* CPatchView::AddBlock(const char* catalogId, const char* classId, const char* libraryPath,
                                  CTQPointReal clientPoint)
 {
     CBlockView* view = CreateObjectView(classId, catalogId);
     try {
-        view->CreateKernelBlock(GetKernelServices(), catalogId, classId, "");
+        view->CreateKernelBlock(GetKernelServices(), catalogId, classId, libraryPath != nullptr ? libraryPath : "");
         AddObjectAt(view, clientPoint, true, false);
-        if (label != nullptr && *label != '\0')
-            GetPatch()->SetBlockLabel(view->KernelBlock(), label);
         GetHistory().AddAction(new CTQDrawAction_AddBlock(this, view), true);
     } catch (...) {
         DiscardNew(view);

@@ -356,9 +356,10 @@ TEST_F(PatchViewWidgetTest, AScriptAddsLinksCopiesCutsAndPastesThenUndoesEverySt
     const std::string first = LayoutText(canvas);
     const int links = canvas.GetPatch()->GetLinks()->GetCount();
 
-    CBlockView* generator = canvas.AddBlock("kernel", "double_generator", "added_generator", {250, 200});
-    CBlockView* delay = canvas.AddBlock("kernel", "delay", "added_delay", {360, 230});
+    CBlockView* generator = canvas.AddBlock("kernel", "double_generator", "Kernel.Generators.Double", {250, 200});
+    CBlockView* delay = canvas.AddBlock("kernel", "delay", "Kernel.Time.Delay", {360, 230});
     ASSERT_TRUE(generator && delay) << view.text;
+    const std::string generatorLabel = generator->GetLabel();
     CTQLinkPin* output =
         generator->FindLinkPin(Signature(generator->GetBlock()).GetOutputs()->GetItem("output")->GetPin());
     CTQLinkPin* input = delay->FindLinkPin(Signature(delay->GetBlock()).GetInputs()->GetItem("input")->GetPin());
@@ -428,7 +429,7 @@ TEST_F(PatchViewWidgetTest, AScriptAddsLinksCopiesCutsAndPastesThenUndoesEverySt
     EXPECT_EQ(LayoutText(canvas), last);
     canvas.DeselectAll();
     SaveScreenshot(Grab(shown.widget), "editing_all_redone.png");
-    auto* again = dynamic_cast<CBlockView*>(canvas.FindObjectView(canvas.GetPatch()->GetBlock("added_generator")));
+    auto* again = dynamic_cast<CBlockView*>(canvas.FindObjectView(canvas.GetPatch()->GetBlock(generatorLabel.c_str())));
     ASSERT_NE(again, nullptr);
     generator = again;
     EXPECT_EQ(value(), 7.25);

@@ -237,7 +237,7 @@ TEST_F(SubpatchKernelTest, AForLoopOpensItsInnerPatchAndANewSubpatchBlockGetsAnE
     CPatchView* root = OpenDemo();
     ASSERT_NE(root, nullptr) << view.text;
     for (const char* classId : {"subpatch", "for_loop"}) {
-        auto* added = dynamic_cast<CSubpatchBlockView*>(root->AddBlock("kernel", classId, classId, {300, 250}));
+        auto* added = dynamic_cast<CSubpatchBlockView*>(AddNamedBlock(*root, "kernel", classId, classId, {300, 250}));
         ASSERT_NE(added, nullptr) << classId << view.text;
         ASSERT_TRUE(added->SubpatchBlock().HasPatch()) << classId;
         // The loop comes with the pin blocks of its counter; a subpatch with nothing.
@@ -290,7 +290,7 @@ TEST_F(SubpatchKernelTest, AnEditInsideASubpatchMarksItAndItsRootModifiedSoThatC
     EXPECT_FALSE(rootDocument.IsModified());
 
     // A block added inside: the subpatch, its root and the root's history are modified.
-    ASSERT_NE(inner->AddBlock("kernel", "delay", "later", {120, 80}), nullptr) << view.text;
+    ASSERT_NE(AddNamedBlock(*inner, "kernel", "delay", "later", {120, 80}), nullptr) << view.text;
     EXPECT_TRUE(document.IsModified());
     EXPECT_TRUE(rootDocument.IsModified());
     EXPECT_TRUE(root->IsModified());
@@ -314,7 +314,7 @@ TEST_F(SubpatchKernelTest, AnEditInsideASubpatchMarksItAndItsRootModifiedSoThatC
     EXPECT_NE(ReadFile(demo).find("later"), std::string::npos);
 
     // An edit of the root itself marks only the root.
-    ASSERT_NE(root->AddBlock("kernel", "delay", "sooner", {40, 200}), nullptr) << view.text;
+    ASSERT_NE(AddNamedBlock(*root, "kernel", "delay", "sooner", {40, 200}), nullptr) << view.text;
     EXPECT_TRUE(rootDocument.IsModified());
     EXPECT_FALSE(document.IsModified());
     root->GetHistory().Undo();
@@ -376,7 +376,7 @@ TEST_F(SubpatchKernelTest, ASubpatchExportedAndImportedIntoAnotherPatchSurvivesA
     CPatchDocument* document = manager.NewDocument();
     CPatchView* canvas = frames.ViewOf(document);
     ASSERT_NE(canvas, nullptr);
-    auto* sub = dynamic_cast<CSubpatchBlockView*>(canvas->AddBlock("kernel", "subpatch", "sub", {200, 150}));
+    auto* sub = dynamic_cast<CSubpatchBlockView*>(AddNamedBlock(*canvas, "kernel", "subpatch", "sub", {200, 150}));
     ASSERT_NE(sub, nullptr) << view.text;
     const std::size_t inputsBefore = sub->GetInputRecords().size();
     ASSERT_NE(sub->OpenSubpatchView(), nullptr);

@@ -206,8 +206,8 @@ TEST_F(SubpatchWidgetTest, ASubpatchIsEditedInItsWindowExportedImportedIntoAnoth
     Place(*inner, "out", {310, 110});
 
     // A parameter pin and a block of the base catalog inside, laid out for the picture.
-    inner->AddBlock("kernel", "subpatch_parameter_pin", "gain", {180, 30});
-    inner->AddBlock("base", "remove_duplicates", "repeats", {310, 230});
+    AddNamedBlock(*inner, "kernel", "subpatch_parameter_pin", "gain", {180, 30});
+    AddNamedBlock(*inner, "base", "remove_duplicates", "repeats", {310, 230});
     ASSERT_TRUE(inner->GetPatch()->HasBlock("gain") && inner->GetPatch()->HasBlock("repeats")) << view.text;
     // The parameter pin's output drawn with the mouse to the adder's value,
     // which the subpatch block then offers as its parameter.
@@ -266,7 +266,7 @@ TEST_F(SubpatchWidgetTest, ASubpatchIsEditedInItsWindowExportedImportedIntoAnoth
     CPatchDocument* other = manager.NewDocument();
     WindowFrames::Window* otherWindow = frames.Of(other);
     ASSERT_NE(otherWindow, nullptr);
-    auto* sub = dynamic_cast<CSubpatchBlockView*>(otherWindow->canvas.AddBlock("kernel", "subpatch", "sub", {160, 120}));
+    auto* sub = dynamic_cast<CSubpatchBlockView*>(AddNamedBlock(otherWindow->canvas, "kernel", "subpatch", "sub", {160, 120}));
     ASSERT_NE(sub, nullptr) << view.text;
     answers.push_back(exported);
     // As the block's context menu runs it.

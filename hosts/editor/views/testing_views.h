@@ -116,6 +116,17 @@ inline Qev::IBlockSignatureOperations& Signature(Qev::IBlock* block)
     return dynamic_cast<Qev::IBlockSignatureOperations&>(*dynamic_cast<Qev::IBlockOperations&>(*block).GetSignature());
 }
 
+// A block added as a drop from the library adds it, then renamed in its Label
+// item as the user renames it; null when the kernel refused the class.
+inline CBlockView* AddNamedBlock(CPatchView& canvas, const char* catalogId, const char* classId, const char* label,
+                                 CTQPointReal at)
+{
+    CBlockView* view = canvas.AddBlock(catalogId, classId, "", at);
+    if (view != nullptr)
+        view->FindProperty(kLabelKey)->SetValue(CTQValue(label), nullptr);
+    return view;
+}
+
 class PatchViewKernelTest : public DocumentKernelTest {
  protected:
     void SetUp() override
