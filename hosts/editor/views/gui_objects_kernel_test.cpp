@@ -394,6 +394,38 @@ TEST_F(GuiObjectsKernelTest, PatchPinsOfOneNameShareTheirFillColour)
     EXPECT_EQ(red->GetFillColor(), RGB(255, 0, 0));
 }
 
+// A colour edited in the property control on one pin of a name is one step;
+// undone and redone, every pin of the name follows.
+TEST_F(GuiObjectsKernelTest, AColourEditOnOnePinOfANameIsOneStepThatEveryPinOfTheNameFollows)
+{
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened) << view.text;
+    const std::vector<CPatchPinView*> pins{AddPin(opened, "a", {100, 250}), AddPin(opened, "a", {150, 250}),
+                                           AddPin(opened, "a", {200, 250})};
+    CPatchPinView* other = AddPin(opened, "b", {250, 250});
+    ASSERT_TRUE(pins[0] && pins[1] && pins[2] && other);
+    const int steps = opened.canvas.GetHistory().UndoCount();
+    opened.canvas.SelectOnly(pins[1]);
+    CTQProperty& colour = pins[1]->FillColorProperty();
+    const CTQValue green(COLORREF{RGB(0, 128, 0)});
+    ASSERT_TRUE(opened.canvas.OnPropertyValueChanged(&colour, green));
+    colour.SetValue(green, nullptr);
+    EXPECT_EQ(opened.canvas.GetHistory().UndoCount(), steps + 1);
+    const auto colours = [&] {
+        std::vector<COLORREF> all;
+        for (CPatchPinView* pin : pins)
+            all.push_back(pin->GetFillColor());
+        return all;
+    };
+    using Colours = std::vector<COLORREF>;
+    EXPECT_EQ(colours(), (Colours(3, RGB(0, 128, 0))));
+    opened.canvas.GetHistory().Undo();
+    EXPECT_EQ(colours(), (Colours(3, kPatchPinFillColor)));
+    opened.canvas.GetHistory().Redo();
+    EXPECT_EQ(colours(), (Colours(3, RGB(0, 128, 0))));
+    EXPECT_EQ(other->GetFillColor(), kPatchPinFillColor);
+}
+
 TEST_F(GuiObjectsKernelTest, APatchPinCannotBeRenamedWhileThePatchRuns)
 {
     Opened opened(*this, path);
