@@ -22,6 +22,9 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
+#include <QToolTip>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -53,6 +56,7 @@
 #include "hosts/editor/tools/external_tools_dlg.h"
 #include "hosts/editor/options/options_dlg.h"
 #include "hosts/editor/views/block_view.h"
+#include "hosts/editor/views/generator_control_widgets.h"
 #include "hosts/editor/views/gui_object_view.h"
 #include "hosts/editor/views/link_view.h"
 #include "hosts/editor/views/patch_view.h"
@@ -1406,6 +1410,266 @@ TEST_F(EditorProgramTest, TheSearchBarFindsTheKernelsClassesAndKeepsItsHistoryOv
                       std::string::npos);
         }
     }
+}
+
+using tqc::CTQPropTreeItem;
+using tqc::CTQPropTreeValueItem;
+
+// The demo in the program's window with its blocks laid out in a row, the
+// generator's slider first; the view and its blocks by label.
+struct DemoInTheWindow {
+    DemoInTheWindow(const std::string& folder, const std::string& kernel, const std::string& path)
+        : program(folder, kernel, {path})
+    {
+        if (!program.started || program.frame->GetActiveChild() == nullptr)
+            return;
+        frame = program.frame;
+        child = frame->GetActiveChild();
+        view = &ViewOf(*child);
+        Qev::IPatch* patch = view->GetPatch();
+        for (std::int32_t i = 0; i < patch->GetBlocks()->GetCount(); ++i)
+            if (auto* block = dynamic_cast<CBlockView*>(view->FindObjectView(patch->GetBlocks()->GetAt(i))))
+                block->SetPos({100.0 + 110 * i, 80.0 + 50 * (i % 2)}, false);
+        view->InvalidateAll();
+    }
+    CBlockView* Block(const char* label) const
+    {
+        return dynamic_cast<CBlockView*>(view->FindObjectView(view->GetPatch()->GetBlock(label)));
+    }
+    // Where a point of the patch lies in the canvas window.
+    QPoint ClientPoint(CTQPointReal doc) const
+    {
+        const CTQPointReal client = view->CanvasToClient(view->ZoomPoint(doc));
+        return {int(std::lround(client.x)), int(std::lround(client.y))};
+    }
+    QPoint Centre(const CTQRectReal& rect) const
+    {
+        return ClientPoint({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+    }
+    QWidget* Viewport() const { return child->GetViewWidget()->viewport(); }
+    // The block's parameter item in the property bar's control, with the block selected.
+    CTQPropTreeItem* ParameterItem(CBlockView& block, const char* id) const
+    {
+        view->SelectOnly(&block);
+        view->RefreshProperties();
+        frame->GetPropertyBar()->GetTabs()->setCurrentIndex(0);
+        QApplication::processEvents();
+        CTQProperty* property = block.Parameters().FindItem(id);
+        return property != nullptr ? frame->GetPropertyBar()->GetPropertyCtrl()->GetItemFromProperty(property)
+                                   : nullptr;
+    }
+
+    Program program;
+    CMainFrame* frame = nullptr;
+    CChildFrame* child = nullptr;
+    CPatchView* view = nullptr;
+};
+
+Qev::IBlockSignatureOperations& SignatureOf(CBlockView& block)
+{
+    return dynamic_cast<Qev::IBlockSignatureOperations&>(
+        *dynamic_cast<Qev::IBlockOperations&>(*block.GetBlock()).GetSignature());
+}
+
+double DoubleParameter(CBlockView& block, const char* id)
+{
+    return dynamic_cast<Qev::IDouble&>(*SignatureOf(block).GetParameter(id)->GetDatatype()).GetValue();
+}
+
+std::string ValueText(const CTQPropTreeItem* item)
+{
+    const auto* value = dynamic_cast<const CTQPropTreeValueItem*>(item);
+    return value != nullptr ? std::string(value->GetValueText().GetString()) : std::string("<no value row>");
+}
+
+// The handle of a scroll bar, in its own pixels.
+QRect SliderHandle(const QScrollBar& bar)
+{
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.subControls = QStyle::SC_All;
+    option.orientation = bar.orientation();
+    option.minimum = bar.minimum();
+    option.maximum = bar.maximum();
+    option.sliderPosition = bar.sliderPosition();
+    option.sliderValue = bar.value();
+    option.singleStep = bar.singleStep();
+    option.pageStep = bar.pageStep();
+    option.upsideDown = bar.invertedAppearance();
+    if (bar.orientation() == Qt::Horizontal)
+        option.state |= QStyle::State_Horizontal;
+    return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+}
+
+// The demo's generator running: its slider's handle dragged with the mouse sets
+// the block's value, and the block's parameter item in the property bar shows it.
+TEST_F(EditorProgramTest, TheRunningDemosSliderDraggedWithTheMouseShowsItsValueInTheBlocksParameterItem)
+{
+    DemoInTheWindow demo(s_folder->folder.Path(), s_folder->kernel, CopyOfDemo("demo_slider.qevx"));
+    ASSERT_NE(demo.view, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(demo.frame));
+    CBlockView* generator = demo.Block("generator");
+    ASSERT_NE(generator, nullptr);
+    CTQPropTreeItem* item = demo.ParameterItem(*generator, "value");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(ValueText(item), "2.5");
+    auto* slider = qobject_cast<QScrollBar*>(
+        GeneratorControlWidget(dynamic_cast<CGeneratorView&>(*generator).GetControl()));
+    ASSERT_NE(slider, nullptr);
+    EXPECT_FALSE(slider->isEnabled());
+
+    demo.frame->OnCommand(ID_SYSTEM_START);
+    ASSERT_TRUE(demo.view->IsRunning());
+    ASSERT_TRUE(slider->isEnabled());
+    // The bar is filled again for the run: the item of the running block.
+    item = demo.ParameterItem(*generator, "value");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(ValueText(item), "2.5");
+    // 2.5 lies beyond the slider's 0 to 1: the handle stands at the right end.
+    const QRect handle = SliderHandle(*slider);
+    ASSERT_FALSE(handle.isEmpty());
+    EXPECT_GT(handle.center().x(), slider->width() / 2);
+    const QPoint grip = handle.center();
+    tqc::testing::MoveTo(slider, grip);
+    tqc::testing::PressAt(slider, grip);
+    const int left = slider->width() / 3;
+    for (int x = grip.x() - 5; x > left; x -= 5)
+        tqc::testing::MoveTo(slider, QPoint(x, grip.y()));
+    tqc::testing::MoveTo(slider, QPoint(left, grip.y()));
+    tqc::testing::ReleaseAt(slider, QPoint(left, grip.y()));
+    EXPECT_LT(SliderHandle(*slider).center().x(), slider->width() / 2);
+
+    // The kernel block takes the value, and its parameter item shows it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return DoubleParameter(*generator, "value") < 0.5; }))
+        << DoubleParameter(*generator, "value");
+    const double value = DoubleParameter(*generator, "value");
+    EXPECT_GT(value, 0.05);
+    ASSERT_EQ(demo.frame->GetPropertyBar()->GetPropertyCtrl()->GetItemFromProperty(
+                  generator->Parameters().FindItem("value")),
+              item);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ValueText(item) != "2.5"; })) << ValueText(item);
+    EXPECT_NEAR(std::stod(ValueText(item)), value, 1e-5) << ValueText(item);
+    demo.frame->GetPropertyBar()->GetPropertyCtrl()->Model().ScrollIntoView(item);
+    Shot(*demo.frame, "program_slider_moved");
+    demo.frame->OnCommand(ID_SYSTEM_STOP);
+    EXPECT_FALSE(slider->isEnabled());
+    EXPECT_TRUE(demo.frame->close());
+}
+
+// A parameter's check box in the property bar, ticked with the mouse: its pin
+// stands on the block in the canvas; unticked, the pin is gone.
+TEST_F(EditorProgramTest, TickingAParametersCheckBoxInThePropertyBarShowsItsPinAndUntickingRemovesIt)
+{
+    DemoInTheWindow demo(s_folder->folder.Path(), s_folder->kernel, CopyOfDemo("demo_export.qevx"));
+    ASSERT_NE(demo.view, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(demo.frame));
+    CBlockView* scale = demo.Block("scale");
+    ASSERT_NE(scale, nullptr);
+    ASSERT_FALSE(scale->IsParameterExported("scalar_value"));
+    const int pins = scale->LinkPinCount();
+    CTQDrawPropTree& control = *demo.frame->GetPropertyBar()->GetPropertyCtrl();
+    QWidget* list = control.GetListWindow();
+    const auto tick = [&] {
+        CTQPropTreeItem* item = demo.ParameterItem(*scale, "scalar_value");
+        EXPECT_NE(item, nullptr);
+        if (item == nullptr)
+            return static_cast<CTQPropTreeItem*>(nullptr);
+        EXPECT_TRUE(item->IsCheckShown());
+        control.Model().ScrollIntoView(item);
+        QApplication::processEvents();
+        const CTQRect& box = item->GetCheckRect();
+        const int scroll = control.Model().GetScrollOffset();
+        const QPoint at((box.left + box.right) / 2, (box.top + box.bottom) / 2 - scroll);
+        tqc::testing::MoveTo(list, at);
+        tqc::testing::ClickAt(list, at);
+        QApplication::processEvents();
+        return item;
+    };
+    // What lies under the pin's centre in the canvas window.
+    const auto hit = [&](const CTQLinkPin& pin, int& part) {
+        const QPoint at = demo.Centre(pin.GetRect());
+        CTQDrawObject* object = nullptr;
+        const int code = demo.view->HitTestClient({double(at.x()), double(at.y())}, object, part);
+        return object == scale ? code : kHitNothing;
+    };
+
+    CTQPropTreeItem* item = tick();
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->IsChecked());
+    ASSERT_TRUE(scale->IsParameterExported("scalar_value"));
+    ASSERT_EQ(scale->LinkPinCount(), pins + 1);
+    const int index = scale->FindParameterRecord("scalar_value").linkPinIndex;
+    ASSERT_GE(index, 0);
+    int part = -1;
+    EXPECT_EQ(hit(*scale->GetLinkPin(index), part), kHitLinkPin);
+    EXPECT_EQ(part, index);
+    Shot(*demo.frame, "program_parameter_exported");
+
+    const CTQRectReal shown = scale->GetLinkPin(index)->GetRect();
+    item = tick();
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->IsChecked());
+    EXPECT_FALSE(scale->IsParameterExported("scalar_value"));
+    EXPECT_EQ(scale->LinkPinCount(), pins);
+    EXPECT_EQ(scale->FindParameterRecord("scalar_value").linkPinIndex, -1);
+    CTQDrawObject* object = nullptr;
+    const QPoint was = demo.Centre(shown);
+    const int code = demo.view->HitTestClient({double(was.x()), double(was.y())}, object, part);
+    EXPECT_FALSE(object == scale && code == kHitLinkPin) << "a pin still at the parameter pin's place";
+    EXPECT_TRUE(demo.frame->close());
+}
+
+// The pointer over a block and over each kind of its pins shows the tooltip of
+// what lies under it (the off-screen platform has no pointer to hover with).
+TEST_F(EditorProgramTest, TheTooltipsUnderThePointerOverABlockAndEachKindOfPin)
+{
+    if (QGuiApplication::platformName() == "offscreen")
+        GTEST_SKIP() << "tooltips follow the pointer of a display";
+    DemoInTheWindow demo(s_folder->folder.Path(), s_folder->kernel, CopyOfDemo("demo_tips.qevx"));
+    ASSERT_NE(demo.view, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(demo.frame));
+    CBlockView* scale = demo.Block("scale");
+    ASSERT_NE(scale, nullptr);
+    // Its sync pins shown as the property bar's "Show SyncIn" and "Show SyncOut" do.
+    for (const char* key : {kSyncInVisibleKey, kSyncOutVisibleKey}) {
+        CTQProperty* show = scale->FindProperty(key);
+        ASSERT_NE(show, nullptr) << key;
+        show->SetValue(CTQValue(true), nullptr);
+    }
+    QApplication::processEvents();
+    ASSERT_TRUE(scale->GetSyncInPin()->IsVisible());
+    ASSERT_TRUE(scale->GetSyncOutPin()->IsVisible());
+    ASSERT_NE(scale->ExportParameterPin(SignatureOf(*scale).GetParameters()->GetItem("scalar_value")->GetPin()),
+              nullptr);
+    demo.view->InvalidateAll();
+    QApplication::processEvents();
+    const auto pin = [&](int index) { return demo.Centre(scale->GetLinkPin(index)->GetRect()); };
+    const struct {
+        const char* over;
+        QPoint at;
+        const char* tip;  // the tooltip's start
+    } cases[] = {
+        {"body", demo.Centre(scale->GetBodyRect()), "<Block> Label=\"scale\"; Class=\""},
+        {"input", pin(scale->FindInputRecord("input").linkPinIndex), "<Block Pin> Type=Input; Name=\"Input\"; "},
+        {"output", pin(scale->FindOutputRecord("output").linkPinIndex), "<Block Pin> Type=Output; Name=\"Output\"; "},
+        {"parameter", pin(scale->FindParameterRecord("scalar_value").linkPinIndex),
+         "<Block Pin> Type=Parameter; Name=\"Scalar value\"; "},
+        {"sync-in", pin(scale->IndexOfLinkPin(scale->GetSyncInPin())), "<Block Pin> Type=Unknown; "},
+        {"sync-out", pin(scale->IndexOfLinkPin(scale->GetSyncOutPin())), "<Block Pin> Type=Unknown; "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.over);
+        // Away from the block first, so that each tip is a new one.
+        tqc::testing::PointerTo(demo.Viewport(), QPoint(4, 4));
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+        tqc::testing::PointerTo(demo.Viewport(), c.at);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::isVisible(); }));
+        EXPECT_EQ(QToolTip::text().toStdString().rfind(c.tip, 0), 0u) << QToolTip::text().toStdString();
+        if (std::string(c.over) == "sync-out")
+            Shot(*demo.frame, "program_tooltip_sync_out");
+    }
+    tqc::testing::PointerTo(demo.Viewport(), QPoint(4, 4));
+    EXPECT_TRUE(demo.frame->close());
 }
 
 }  // namespace
