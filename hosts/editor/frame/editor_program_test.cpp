@@ -1539,16 +1539,20 @@ TEST_F(EditorProgramTest, TheRunningDemosSliderDraggedWithTheMouseShowsItsValueI
     tqc::testing::ReleaseAt(slider, QPoint(left, grip.y()));
     EXPECT_LT(SliderHandle(*slider).center().x(), slider->width() / 2);
 
-    // The kernel block takes the value, and its parameter item shows it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return DoubleParameter(*generator, "value") < 0.5; }))
-        << DoubleParameter(*generator, "value");
-    const double value = DoubleParameter(*generator, "value");
+    // The last value the slider sent: the kernel block takes it (its thread
+    // takes the drag's values one after the other), and its parameter item shows it.
+    const CTQProperty* sent = generator->FindProperty("Settings.value");
+    ASSERT_NE(sent, nullptr);
+    const double value = sent->GetValue().GetDouble();
     EXPECT_GT(value, 0.05);
+    EXPECT_LT(value, 0.5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return DoubleParameter(*generator, "value") == value; }))
+        << DoubleParameter(*generator, "value") << " instead of " << value;
     ASSERT_EQ(demo.frame->GetPropertyBar()->GetPropertyCtrl()->GetItemFromProperty(
                   generator->Parameters().FindItem("value")),
               item);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ValueText(item) != "2.5"; })) << ValueText(item);
-    EXPECT_NEAR(std::stod(ValueText(item)), value, 1e-5) << ValueText(item);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(std::strtod(ValueText(item).c_str(), nullptr) - value) < 1e-5; }))
+        << ValueText(item) << " instead of " << value;
     demo.frame->GetPropertyBar()->GetPropertyCtrl()->Model().ScrollIntoView(item);
     Shot(*demo.frame, "program_slider_moved");
     demo.frame->OnCommand(ID_SYSTEM_STOP);

@@ -32,6 +32,7 @@
 #include "common/files/test_folder.h"
 #include "common/files/xml_settings.h"
 #include "hosts/editor/core/app_ext.h"
+#include "hosts/controls/testing/qt_testing.h"
 #include "hosts/editor/core/editor_strings.h"
 #include "hosts/editor/widgets/draw_view_widget.h"
 
@@ -257,7 +258,11 @@ TEST_F(MainFrameTest, AFileDroppedOnTheWindowOpensAndOpensAgainFromTheRecentFile
     EXPECT_EQ(recent->text(), "&1 a.qevx");
     EXPECT_TRUE(recent->isEnabled());
     Shot(*frame, "recent_files");
-    recent->trigger();
+    CTQMenu* fileMenu = frame->GetMenu("&File");
+    tqc::testing::MoveTo(fileMenu, fileMenu->actionGeometry(recent).center());
+    tqc::testing::ClickAt(fileMenu, fileMenu->actionGeometry(recent).center());
+    QTest::qWait(50);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     CloseMenus(*frame);
     ASSERT_EQ(frame->GetChildFrames().size(), 1u);
     EXPECT_EQ(host.opened.back(), Path("a.qevx"));
@@ -353,8 +358,16 @@ TEST_F(MainFrameTest, ABarIsResizedFloatedAndDockedAgainKeepingItsSizes)
     EXPECT_EQ(frame->dockWidgetArea(library), Qt::LeftDockWidgetArea);
     EXPECT_EQ(library->width(), 220);
     EXPECT_EQ(frame->dockWidgetArea(frame->GetSizingBar(ID_NAVIGATOR_BAR)), Qt::BottomDockWidgetArea);
-    // Resized at its side: the side's width follows, and the bar remembers it.
-    frame->resizeDocks({library}, {300}, Qt::Horizontal);
+    // Resized with the mouse on the edge beside it: the side's width follows,
+    // and the bar remembers it.
+    const int edge = library->geometry().right() + 1 +
+                     frame->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, frame.get()) / 2;
+    const int y = library->geometry().center().y();
+    tqc::testing::MoveTo(frame.get(), QPoint(edge, y));
+    tqc::testing::PressAt(frame.get(), QPoint(edge, y));
+    for (int dx = 10; dx <= 80; dx += 10)
+        tqc::testing::MoveTo(frame.get(), QPoint(edge + dx, y));
+    tqc::testing::ReleaseAt(frame.get(), QPoint(edge + 80, y));
     QTest::qWait(50);
     EXPECT_EQ(library->width(), 300);
     EXPECT_EQ(library->Sizes().sizeVert.cx, 300);
@@ -383,8 +396,14 @@ TEST_F(MainFrameTest, ABarIsResizedFloatedAndDockedAgainKeepingItsSizes)
     library->resize(40, 40);
     QTest::qWait(100);
     EXPECT_GE(library->Sizes().sizeFloat.cx, 150);
-    // Docked again: back at the left with its docked width.
-    library->setFloating(false);
+    // Docked again by a double click on its title: back at the left with its
+    // docked width. (The off-screen platform has the floating bar's title drawn
+    // by a window manager, which it does not have: there it is docked by call.)
+    const QPoint title(library->width() / 3, library->widget()->geometry().top() / 2);
+    if (title.y() > 0)
+        QTest::mouseDClick(library->windowHandle(), Qt::LeftButton, {}, title);
+    else
+        library->setFloating(false);
     QTest::qWait(100);
     EXPECT_EQ(frame->dockWidgetArea(library), Qt::LeftDockWidgetArea);
     EXPECT_FALSE(library->isFloating());
@@ -416,13 +435,13 @@ TEST_F(MainFrameTest, TheLayoutAndPlacementComeBackAtTheNextStartAndStayAfterACl
         EXPECT_EQ(frame->GetSizingBar(ID_NAVIGATOR_BAR)->Sizes().sizeFloat.cx, 310);
         EXPECT_FALSE(frame->GetSizingBar(ID_SEARCH_BAR)->isVisible());
         EXPECT_FALSE(frame->GetToolBar(ID_WINDOW_TOOLBAR)->isVisible());
-        EXPECT_EQ(frame->normalGeometry().size(), placed.size());
+        EXPECT_EQ(frame->normalGeometry(), placed);
         firstGeometry = frame->normalGeometry();
         Shot(*frame, "layout_restored");
         // Changed, then closed with Shift held: nothing of it is kept.
         frame->GetSizingBar(ID_NAVIGATOR_BAR)->setFloating(false);
         frame->GetSizingBar(ID_SEARCH_BAR)->show();
-        frame->resize(700, 500);
+        frame->setGeometry(60, 40, 640, 480);
         host.shiftAtClose = true;
         EXPECT_TRUE(frame->close());
         host.Save();
@@ -433,7 +452,7 @@ TEST_F(MainFrameTest, TheLayoutAndPlacementComeBackAtTheNextStartAndStayAfterACl
         QTest::qWait(100);
         EXPECT_TRUE(frame->GetSizingBar(ID_NAVIGATOR_BAR)->isFloating());
         EXPECT_FALSE(frame->GetSizingBar(ID_SEARCH_BAR)->isVisible());
-        EXPECT_EQ(frame->normalGeometry().size(), firstGeometry.size());
+        EXPECT_EQ(frame->normalGeometry(), firstGeometry);
         frame->close();
     }
     {
