@@ -13,6 +13,9 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QUrl>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -1674,6 +1677,104 @@ TEST_F(EditorProgramTest, TheTooltipsUnderThePointerOverABlockAndEachKindOfPin)
     }
     tqc::testing::PointerTo(demo.Viewport(), QPoint(4, 4));
     EXPECT_TRUE(demo.frame->close());
+}
+
+// The demo's file dropped on the main window opens as a patch in its window;
+// closed, it opens again from the File menu's recent files, chosen with the mouse.
+TEST_F(EditorProgramTest, APatchDroppedOnTheWindowOpensAndOpensAgainFromTheRecentFiles)
+{
+    const std::string path = CopyOfDemo("demo_dropped.qevx");
+    Program program(s_folder->folder.Path(), s_folder->kernel, {});
+    ASSERT_TRUE(program.started);
+    CMainFrame& frame = *program.frame;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    // Started without a file, the program shows a new patch.
+    const std::size_t windows = frame.GetChildFrames().size();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    const QPoint at = frame.rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&frame, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&frame, &drop);
+    ASSERT_EQ(frame.GetChildFrames().size(), windows + 1);
+    CPatchView& dropped = ViewOf(*frame.GetActiveChild());
+    ASSERT_NE(dropped.GetPatch(), nullptr);
+    EXPECT_EQ(Count<CBlockView>(dropped), static_cast<std::size_t>(dropped.GetPatch()->GetBlocks()->GetCount()));
+    EXPECT_EQ(frame.GetActiveChild()->windowTitle(), "demo_dropped.qevx");
+    EXPECT_EQ(frame.GetRecentFiles().GetFiles(), std::vector<std::string>{path});
+    const std::string text = PatchText(*dropped.GetPatch());
+
+    EXPECT_TRUE(frame.GetActiveChild()->close());
+    QTest::qWait(50);
+    ASSERT_EQ(frame.GetChildFrames().size(), windows);
+    // File > the first recent file, with the mouse.
+    CTQMenu* file = frame.GetMenu("&File");
+    ASSERT_NE(file, nullptr);
+    frame.menuBar()->setActiveAction(file->menuAction());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == file; }));
+    QAction* recent = file->FindCommand(ID_FILE_MRU_FILE1);
+    ASSERT_NE(recent, nullptr);
+    EXPECT_EQ(recent->text(), "&1 demo_dropped.qevx");
+    const QPoint item = file->actionGeometry(recent).center();
+    tqc::testing::MoveTo(file, item);
+    Shot(frame, "program_recent_files");
+    tqc::testing::ClickAt(file, item);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.GetChildFrames().size() == windows + 1; }));
+    CPatchView& reopened = ViewOf(*frame.GetActiveChild());
+    ASSERT_NE(reopened.GetPatch(), nullptr);
+    EXPECT_EQ(PatchText(*reopened.GetPatch()), text);
+    EXPECT_TRUE(frame.close());
+    EXPECT_TRUE(program.boxes.boxes.empty()) << program.boxes.boxes.front();
+}
+
+// The titles of a patch window and of its subpatch's window: "*" after an
+// edit until the save, " - <RUNNING>" while the patch runs, in both windows.
+TEST_F(EditorProgramTest, TheWindowTitlesShowTheEditUntilTheSaveAndTheRunInTheSubpatchsWindowToo)
+{
+    const std::string path = CopyOfDemo("demo_titles.qevx");
+    Program program(s_folder->folder.Path(), s_folder->kernel, {path});
+    ASSERT_TRUE(program.started);
+    CMainFrame& frame = *program.frame;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    CChildFrame* rootChild = frame.GetActiveChild();
+    ASSERT_NE(rootChild, nullptr);
+    CPatchView& root = ViewOf(*rootChild);
+    auto* offset = dynamic_cast<CSubpatchBlockView*>(root.FindObjectView(root.GetPatch()->GetBlock("offset")));
+    ASSERT_NE(offset, nullptr);
+    offset->OnDoubleClick({}, offset->GetPos());
+    ASSERT_EQ(frame.GetChildFrames().size(), 2u);
+    CChildFrame* innerChild = frame.GetActiveChild();
+    // The titles as the frames show them within their update interval.
+    const auto titles = [&](const char* rootTitle, const char* innerTitle) {
+        return QTest::qWaitFor(
+            [&] { return rootChild->windowTitle() == rootTitle && innerChild->windowTitle() == innerTitle; },
+            2000);
+    };
+    const auto shown = [&] {
+        return rootChild->windowTitle().toStdString() + " | " + innerChild->windowTitle().toStdString();
+    };
+    EXPECT_TRUE(titles("demo_titles.qevx", "demo_titles.qevx - offset")) << shown();
+
+    // A block of the subpatch moved from the keyboard marks both windows.
+    CPatchView& inner = ViewOf(*innerChild);
+    inner.SelectOnly(inner.FindObjectView(inner.GetPatch()->GetBlock("add")));
+    QTest::keyClick(innerChild->GetViewWidget(), Qt::Key_Right);
+    EXPECT_TRUE(titles("demo_titles.qevx*", "demo_titles.qevx - offset*")) << shown();
+    rootChild->activateWindow();
+    frame.GetWorkspace()->setActiveSubWindow(rootChild);
+    frame.OnCommand(ID_FILE_SAVE);
+    EXPECT_TRUE(titles("demo_titles.qevx", "demo_titles.qevx - offset")) << shown();
+
+    frame.OnCommand(ID_SYSTEM_START);
+    ASSERT_TRUE(root.IsRunning());
+    EXPECT_TRUE(titles("demo_titles.qevx - <RUNNING>", "demo_titles.qevx - offset - <RUNNING>")) << shown();
+    Shot(frame, "program_titles_running");
+    frame.OnCommand(ID_SYSTEM_STOP);
+    EXPECT_TRUE(titles("demo_titles.qevx", "demo_titles.qevx - offset")) << shown();
+    EXPECT_TRUE(frame.close());
+    EXPECT_TRUE(program.boxes.boxes.empty()) << program.boxes.boxes.front();
 }
 
 }  // namespace
