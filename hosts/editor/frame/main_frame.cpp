@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QStatusTipEvent>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QToolTip>
 #include <QUrl>
 #include <algorithm>
@@ -641,6 +642,7 @@ void CMainFrame::UpdateTitles()
 {
     for (CChildFrame* child : GetChildFrames())
         child->OnUpdateFrameTitle();
+    UpdateTabs();
 }
 
 // ---- Parts ------------------------------------------------------------------------------------
@@ -703,6 +705,8 @@ void CMainFrame::ApplyMDITabs(bool on)
     const bool maximize = m_maximize.MaximizeChildren();
     m_switchingTabs = true;
     m_workspace->setViewMode(on ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
+    // The new tab bar has a tab for every child, the hidden ones too.
+    UpdateTabs();
     if (!on && maximize)
         if (QMdiSubWindow* active = m_workspace->activeSubWindow())
             active->showMaximized();
@@ -711,6 +715,27 @@ void CMainFrame::ApplyMDITabs(bool on)
 }
 
 bool CMainFrame::AreMDITabsOn() const { return m_workspace->viewMode() == QMdiArea::TabbedView; }
+
+void CMainFrame::UpdateTabs()
+{
+    // The toolkit's tabbed area keeps a greyed tab for a hidden child; the tab
+    // goes with the window instead, and a window shown again gets the last tab.
+    // The area keeps its tabs in the order of its list of children.
+    QTabBar* tabs = AreMDITabsOn() ? m_workspace->findChild<QTabBar*>() : nullptr;
+    if (tabs == nullptr)
+        return;
+    const QList<QMdiSubWindow*> children = m_workspace->subWindowList(QMdiArea::CreationOrder);
+    for (int i = 0; i < children.size() && i < tabs->count(); ++i) {
+        const bool shown = !children[i]->isHidden();
+        if (tabs->isTabVisible(i) == shown)
+            continue;
+        tabs->setTabVisible(i, shown);
+        if (shown) {
+            tabs->moveTab(i, tabs->count() - 1);
+            return;  // the order changed: the others at the next update
+        }
+    }
+}
 
 void CMainFrame::RebuildToolsMenu() { BuildMenuBar(); }
 

@@ -162,6 +162,8 @@ class CMainFrame : public QMainWindow, public ICanvasHost {
     QMdiArea* GetWorkspace() const noexcept { return m_workspace; }
     // Refreshes every child's title and the active child's displays.
     void UpdateTitles();
+    // Hidden children have no tab; a child shown again gets the last one.
+    void UpdateTabs();
 
     // ---- Parts ---------------------------------------------------------------------------
     CTQToolBar* GetToolBar(unsigned id) const;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
@@ -347,6 +348,119 @@ TEST_F(MainFrameTest, TabsGoOnAndOffAndNewChildrenFollowTheMaximiseRule)
     tabs = frame->GetWorkspace()->findChild<QTabBar*>();
     ASSERT_NE(tabs, nullptr);
     EXPECT_EQ(tabs->count(), 3);
+}
+
+// A hidden window loses its tab at the next update; shown again, it gets a new
+// tab at the end.
+TEST_F(MainFrameTest, AHiddenWindowLosesItsTabAndShownAgainGetsOneAtTheEnd)
+{
+    FakeHost host(folder / "settings.xml");
+    auto frame = Start(host);
+    for (const char* name : {"a.qevx", "b.qevx", "c.qevx"})
+        ASSERT_TRUE(host.OpenDocumentFile(Path(name)));
+    auto* tabs = frame->GetWorkspace()->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    const auto texts = [&] {
+        std::vector<std::string> shown;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->isTabVisible(i))
+                shown.push_back(tabs->tabText(i).toStdString());
+        return shown;
+    };
+    ASSERT_EQ(texts(), (std::vector<std::string>{"a.qevx", "b.qevx", "c.qevx"}));
+    CChildFrame* b = frame->GetChildFrames()[1];
+    ASSERT_EQ(b->windowTitle(), "b.qevx");
+    b->hide();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return texts() == std::vector<std::string>{"a.qevx", "c.qevx"}; }, 1000));
+
+    // Tabs off and on again: still no tab for it.
+    frame->OnCommand(ID_VIEW_MDI_TABS);
+    frame->OnCommand(ID_VIEW_MDI_TABS);
+    tabs = frame->GetWorkspace()->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"a.qevx", "c.qevx"}));
+    b->show();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return texts() == std::vector<std::string>{"a.qevx", "c.qevx", "b.qevx"}; }, 1000));
+    // A click on its new tab activates it.
+    tabs->setCurrentIndex(2);
+    EXPECT_EQ(frame->GetActiveChild(), b);
+    Shot(*frame, "tabs_shown_again");
+}
+
+// A docked bar's close button: pushed while the pointer is on it with the
+// button held, it hides the bar when let go over it, and nothing happens when
+// let go elsewhere.
+TEST_F(MainFrameTest, ABarsCloseButtonHidesItOnlyWhenLetGoOverIt)
+{
+    FakeHost host(folder / "settings.xml");
+    auto frame = Start(host);
+    CTQSizingControlBar* console = frame->GetSizingBar(ID_CONSOLE_BAR);
+    ASSERT_NE(console, nullptr);
+    auto* close = console->findChild<QAbstractButton*>("qt_dockwidget_closebutton");
+    ASSERT_NE(close, nullptr);
+    const QPoint on = close->rect().center();
+    const QPoint away = close->mapFrom(console, console->rect().center());
+    for (const bool overIt : {false, true}) {
+        SCOPED_TRACE(overIt ? "let go over it" : "let go elsewhere");
+        tqc::testing::MoveTo(close, on);
+        tqc::testing::PressAt(close, on);
+        EXPECT_TRUE(close->isDown());
+        tqc::testing::MoveTo(close, away);
+        EXPECT_FALSE(close->isDown());
+        if (overIt) {
+            tqc::testing::MoveTo(close, on);
+            EXPECT_TRUE(close->isDown());
+        }
+        tqc::testing::ReleaseAt(close, overIt ? on : away);
+        QTest::qWait(50);
+        EXPECT_EQ(console->isVisible(), !overIt);
+        EXPECT_EQ(frame->GetCommandState(ID_CONSOLE_BAR).checked, !overIt);
+    }
+}
+
+// A disabled toolbar button shows the greyed copy of its picture, and the
+// pointer over it draws no hot background.
+TEST_F(MainFrameTest, ADisabledButtonShowsItsGreyedPictureAndNoHotLookUnderThePointer)
+{
+    FakeHost host(folder / "settings.xml");
+    auto frame = Start(host);
+    CTQToolBar* main = frame->GetToolBar(ID_MAIN_TOOLBAR);
+    ASSERT_NE(main, nullptr);
+    QAction* save = main->FindButton(ID_FILE_SAVE);
+    QAction* open = main->FindButton(ID_FILE_OPEN);
+    ASSERT_TRUE(save && open);
+    frame->UpdateCommandStates();
+    ASSERT_FALSE(save->isEnabled());  // no document
+    ASSERT_TRUE(open->isEnabled());
+    const QImage greyed = save->icon().pixmap(QSize(16, 15), QIcon::Disabled).toImage();
+    const QImage coloured = save->icon().pixmap(QSize(16, 15), QIcon::Normal).toImage();
+    EXPECT_NE(greyed, coloured);
+    for (int y = 0; y < greyed.height(); ++y)
+        for (int x = 0; x < greyed.width(); ++x) {
+            const QColor pixel = greyed.pixelColor(x, y);
+            if (pixel.alpha() > 0) {
+                ASSERT_TRUE(pixel.red() == pixel.green() && pixel.green() == pixel.blue())
+                    << x << "," << y << " " << pixel.name().toStdString();
+            }
+        }
+    struct Case {
+        QAction* button;
+        bool hot;
+    } cases[] = {{save, false}, {open, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button->text().toStdString());
+        QWidget* button = main->widgetForAction(c.button);
+        ASSERT_NE(button, nullptr);
+        tqc::testing::PointerTo(frame->GetWorkspace(), frame->GetWorkspace()->rect().center());
+        QTest::qWait(50);
+        const QImage resting = button->grab().toImage();
+        tqc::testing::PointerTo(button, button->rect().center());
+        QTest::qWait(50);
+        const QImage hovered = button->grab().toImage();
+        EXPECT_EQ(hovered != resting, c.hot);
+    }
+    tqc::testing::PointerTo(frame->GetWorkspace(), frame->GetWorkspace()->rect().center());
 }
 
 TEST_F(MainFrameTest, ABarIsResizedFloatedAndDockedAgainKeepingItsSizes)
