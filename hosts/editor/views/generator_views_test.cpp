@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "common/windows/message_pump.h"
 #include "hosts/editor/canvas/canvas_test_support.h"
 #include "hosts/editor/views/gui_mdi.h"
 #include "hosts/editor/views/patch_view.h"
@@ -361,6 +362,33 @@ TEST_F(GeneratorViewsTest, AnInactiveBlockKeepsItsControlDisabledInARun)
     ASSERT_TRUE(opened.document.IsRunning()) << view.text;
     EXPECT_FALSE(ControlOf(slider).enabled);
     EXPECT_TRUE(ControlOf(opened.Block("double_generator")).enabled);
+    opened.document.OnSystemStop();
+}
+
+// The kernel setting a running bool generator's value (a notification the
+// view takes when the run's parameter values are flushed): its property and
+// its button go on.
+TEST_F(GeneratorViewsTest, ABoolGeneratorSetTrueByTheKernelInARunShowsItsButtonOn)
+{
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened) << view.text;
+    auto* toggle = dynamic_cast<CGeneratorView*>(opened.Block("bool_generator"));
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_TRUE(toggle->ArePinsBuilt());
+    EXPECT_FALSE(ControlOf(toggle).on);
+    opened.document.OnSystemStart();
+    ASSERT_TRUE(opened.document.IsRunning()) << view.text;
+    Qev::counted_ref<Qev::IDatatype> on(kernel.GetServices()->CreateDatatype("kernel", "bool"));
+    dynamic_cast<Qev::IBool&>(*on.get()).SetValue(true);
+    opened.document.GetPatch()->SetBlockParameterValue(toggle->GetBlock(), "value", on.get());
+    bool quit = false;
+    for (int i = 0; i < 200 && !ControlOf(toggle).on; ++i) {
+        tqc::windows::DrainThreadMessages(quit);
+        opened.canvas.FlushParameterValues();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(ControlOf(toggle).on);
+    EXPECT_TRUE(toggle->FindProperty("Settings.value")->GetValue().AsBool(false));
     opened.document.OnSystemStop();
 }
 
