@@ -9,6 +9,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QStyleOptionMenuItem>
+#include <QPainter>
 #include <QDir>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -28,6 +30,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "common/files/screenshot_path.h"
 #include "common/files/test_folder.h"
@@ -180,6 +183,84 @@ TEST_F(MainFrameTest, MenuTextsShowTheirKeysInTheMenusOrder)
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
+
+// A menu item as the flat look draws it, on a picture of its own.
+QImage DrawnMenuItem(const QString& text, const QIcon& icon, bool enabled, bool selected, bool checked)
+{
+    QStyleOptionMenuItem option;
+    option.rect = QRect(0, 0, 220, 22);
+    option.state = QStyle::State_None;
+    if (enabled)
+        option.state |= QStyle::State_Enabled;
+    if (selected)
+        option.state |= QStyle::State_Selected;
+    option.menuItemType = QStyleOptionMenuItem::Normal;
+    option.checkType = checked ? QStyleOptionMenuItem::NonExclusive : QStyleOptionMenuItem::NotCheckable;
+    option.checked = checked;
+    option.icon = icon;
+    option.text = text;
+    option.font = QApplication::font();
+    option.palette = QApplication::palette();
+    QImage image(option.rect.size(), QImage::Format_ARGB32);
+    image.fill(Qt::magenta);
+    QPainter painter(&image);
+    QApplication::style()->drawControl(QStyle::CE_MenuItem, &option, &painter, nullptr);
+    return image;
+}
+
+TEST_F(MainFrameTest, TheFlatLookDrawsTheTextsAroundTheTabsAndDisabledPicturesAsSilhouettes)
+{
+    const QIcon none;
+    // The text before the first tab at the left, the part after the last tab at the right.
+    const QImage twoTabs = DrawnMenuItem("&Open\tmiddle\tCtrl+O", none, true, false, false);
+    EXPECT_EQ(twoTabs, DrawnMenuItem("&Open\t\tCtrl+O", none, true, false, false));
+    EXPECT_NE(twoTabs, DrawnMenuItem("&Open\tCtrl+X", none, true, false, false));
+    EXPECT_NE(twoTabs, DrawnMenuItem("&Open", none, true, false, false));
+
+    // The picture's place in the icon column and the picture itself.
+    const QIcon icon = ToolbarImage(IDR_MAINFRAME, 2);
+    const QImage picture = icon.pixmap(QSize(16, 15), QIcon::Normal).toImage();
+    ASSERT_FALSE(picture.isNull());
+    const QPoint at(6, (22 - 15) / 2);
+    const auto colours = [&](const QImage& drawn, QPoint offset) {
+        std::set<QRgb> seen;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (qAlpha(picture.pixel(x, y)) == 255)
+                    seen.insert(drawn.pixel(at + offset + QPoint(x, y)));
+        return seen.size();
+    };
+    // Is the picture drawn as it is, at its place moved by `offset`?
+    const auto asItIs = [&](const QImage& drawn, QPoint offset) {
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (qAlpha(picture.pixel(x, y)) == 255 && drawn.pixel(at + offset + QPoint(x, y)) != picture.pixel(x, y))
+                    return false;
+        return true;
+    };
+    ASSERT_GT(colours(picture, -at), 2u);  // a picture of several colours
+    const struct {
+        const char* item;
+        bool enabled, selected, checked;
+        bool flat;            // one colour where the picture is
+        QPoint pictureShift;  // where the picture stands as it is (unless flat)
+    } cases[] = {
+        {"plain", true, false, false, false, {0, 0}},
+        {"disabled", false, false, false, true, {}},
+        {"disabled and selected", false, true, false, true, {}},
+        {"selected: raised", true, true, false, false, {-1, -1}},
+        {"selected and checked: not raised", true, true, true, false, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        const QImage drawn = DrawnMenuItem("&Save\tCtrl+S", icon, c.enabled, c.selected, c.checked);
+        if (c.flat) {
+            EXPECT_EQ(colours(drawn, {}), 1u);
+        } else {
+            EXPECT_TRUE(asItIs(drawn, c.pictureShift));
+        }
+    }
+}
 
 // The screen kept as <name>.png in the screenshot folder, if there is one.
 void Shot(QWidget& window, const char* name)
