@@ -1418,8 +1418,9 @@ TEST_F(EditorProgramTest, TheSearchBarFindsTheKernelsClassesAndKeepsItsHistoryOv
 using tqc::CTQPropTreeItem;
 using tqc::CTQPropTreeValueItem;
 
-// The demo in the program's window with its blocks laid out in a row, the
-// generator's slider first; the view and its blocks by label.
+// The demo in the program's window, shown, with its blocks laid out in a row,
+// the generator's slider first; the view (null if any of it failed) and its
+// blocks by label.
 struct DemoInTheWindow {
     DemoInTheWindow(const std::string& folder, const std::string& kernel, const std::string& path)
         : program(folder, kernel, {path})
@@ -1427,6 +1428,8 @@ struct DemoInTheWindow {
         if (!program.started || program.frame->GetActiveChild() == nullptr)
             return;
         frame = program.frame;
+        if (!QTest::qWaitForWindowExposed(frame))
+            return;
         child = frame->GetActiveChild();
         view = &ViewOf(*child);
         Qev::IPatch* patch = view->GetPatch();
@@ -1510,7 +1513,6 @@ TEST_F(EditorProgramTest, TheRunningDemosSliderDraggedWithTheMouseShowsItsValueI
 {
     DemoInTheWindow demo(s_folder->folder.Path(), s_folder->kernel, CopyOfDemo("demo_slider.qevx"));
     ASSERT_NE(demo.view, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(demo.frame));
     CBlockView* generator = demo.Block("generator");
     ASSERT_NE(generator, nullptr);
     CTQPropTreeItem* item = demo.ParameterItem(*generator, "value");
@@ -1569,7 +1571,6 @@ TEST_F(EditorProgramTest, TickingAParametersCheckBoxInThePropertyBarShowsItsPinA
 {
     DemoInTheWindow demo(s_folder->folder.Path(), s_folder->kernel, CopyOfDemo("demo_export.qevx"));
     ASSERT_NE(demo.view, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(demo.frame));
     CBlockView* scale = demo.Block("scale");
     ASSERT_NE(scale, nullptr);
     ASSERT_FALSE(scale->IsParameterExported("scalar_value"));
@@ -1634,7 +1635,6 @@ TEST_F(EditorProgramTest, TheTooltipsUnderThePointerOverABlockAndEachKindOfPin)
         GTEST_SKIP() << "tooltips follow the pointer of a display";
     DemoInTheWindow demo(s_folder->folder.Path(), s_folder->kernel, CopyOfDemo("demo_tips.qevx"));
     ASSERT_NE(demo.view, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(demo.frame));
     CBlockView* scale = demo.Block("scale");
     ASSERT_NE(scale, nullptr);
     // Its sync pins shown as the property bar's "Show SyncIn" and "Show SyncOut" do.
@@ -1733,14 +1733,11 @@ TEST_F(EditorProgramTest, APatchDroppedOnTheWindowOpensAndOpensAgainFromTheRecen
 // edit until the save, " - <RUNNING>" while the patch runs, in both windows.
 TEST_F(EditorProgramTest, TheWindowTitlesShowTheEditUntilTheSaveAndTheRunInTheSubpatchsWindowToo)
 {
-    const std::string path = CopyOfDemo("demo_titles.qevx");
-    Program program(s_folder->folder.Path(), s_folder->kernel, {path});
-    ASSERT_TRUE(program.started);
-    CMainFrame& frame = *program.frame;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-    CChildFrame* rootChild = frame.GetActiveChild();
-    ASSERT_NE(rootChild, nullptr);
-    CPatchView& root = ViewOf(*rootChild);
+    DemoInTheWindow demo(s_folder->folder.Path(), s_folder->kernel, CopyOfDemo("demo_titles.qevx"));
+    ASSERT_NE(demo.view, nullptr);
+    CMainFrame& frame = *demo.frame;
+    CChildFrame* rootChild = demo.child;
+    CPatchView& root = *demo.view;
     auto* offset = dynamic_cast<CSubpatchBlockView*>(root.FindObjectView(root.GetPatch()->GetBlock("offset")));
     ASSERT_NE(offset, nullptr);
     offset->OnDoubleClick({}, offset->GetPos());
@@ -1774,7 +1771,7 @@ TEST_F(EditorProgramTest, TheWindowTitlesShowTheEditUntilTheSaveAndTheRunInTheSu
     frame.OnCommand(ID_SYSTEM_STOP);
     EXPECT_TRUE(titles("demo_titles.qevx", "demo_titles.qevx - offset")) << shown();
     EXPECT_TRUE(frame.close());
-    EXPECT_TRUE(program.boxes.boxes.empty()) << program.boxes.boxes.front();
+    EXPECT_TRUE(demo.program.boxes.boxes.empty()) << demo.program.boxes.boxes.front();
 }
 
 }  // namespace
