@@ -169,6 +169,71 @@ TEST_F(QevraGUIAppTest, AutoStartWithAPatternOfThreeFilesOpensAndStartsAllThree)
     EXPECT_TRUE(app->OnMainFrameClosing());
 }
 
+// The start-ups a user types, each over the same recorded session of two
+// patches: what is opened, what runs, whether the start-up goes on.
+TEST_F(QevraGUIAppTest, TheStartUpsOfTheCommandLineOpenAndStartWhatTheirFlagsSay)
+{
+    fs::create_directories(s_folder->folder / std::string("three"));
+    fs::create_directories(s_folder->folder / std::string("mixed"));
+    for (const char* name : {"one.qevx", "s1.qevx", "s2.qevx", "three/x.qevx", "three/y.qevx", "three/z.qevx",
+                             "mixed/a.qevx", "mixed/c.qevx"})
+        Demo(name);
+    std::ofstream(s_folder->folder / std::string("mixed/b.qevx")) << "no patch at all";
+    const std::vector<CTQString> session = {Demo("s1.qevx").c_str(), Demo("s2.qevx").c_str()};
+    struct Case {
+        std::vector<std::string> arguments;
+        bool shift;
+        bool started;
+        std::vector<std::string> opened;  // file names in order, "" for a new patch
+        bool running;
+        std::vector<std::string> failed;
+    } cases[] = {
+        // A file with AutoStart: opened and started.
+        {{"-AutoStart", "one.qevx"}, false, true, {"one.qevx"}, true, {}},
+        // AutoStart alone: the last session, every reopened patch started.
+        {{"/autostart"}, false, true, {"s1.qevx", "s2.qevx"}, true, {}},
+        // A pattern of three: all three, nothing started.
+        {{"three/*.qevx"}, false, true, {"x.qevx", "y.qevx", "z.qevx"}, false, {}},
+        // CloseOnFail with one unreadable among three: all tried, then the end.
+        {{"-CLOSEONFAIL", "mixed/*.qevx"}, false, false, {"a.qevx", "c.qevx"}, false, {"mixed/b.qevx"}},
+        // dde in any case: nothing opened by itself, neither session nor a new patch.
+        {{"-DDE"}, false, true, {}, false, {}},
+        // Shift and no file: an empty new patch instead of the session.
+        {{}, true, true, {""}, false, {}},
+        // The framework's own switches change nothing.
+        {{"-p", "/pt", "-Register", "-Embedding", "one.qevx"}, false, true, {"one.qevx"}, false, {}},
+    };
+    CTQWinAppExt ext(store);
+    ext.SetBaseKeyPath("Qevra");
+    for (const Case& c : cases) {
+        std::string label;
+        for (const std::string& a : c.arguments)
+            label += a + " ";
+        SaveSession(ext, session, session[0]);
+        platform.shift = c.shift;
+        auto app = MakeApp();
+        app->SetShellCommand(ParseCommandLine(c.arguments, s_folder->folder.Path()));
+        EXPECT_EQ(app->InitInstance(), c.started) << label << Console();
+        std::vector<std::string> opened;
+        for (CPatchDocument* document : app->GetDocuments()->GetDocuments()) {
+            opened.push_back(fs::path(document->GetPathName()).filename().string());
+            EXPECT_EQ(document->IsRunning(), c.running) << label << opened.back();
+        }
+        std::sort(opened.begin(), opened.end());
+        EXPECT_EQ(opened, c.opened) << label;
+        std::vector<std::string> failed;
+        for (const std::string& file : app->GetFailedFiles())
+            failed.push_back(fs::relative(file, s_folder->folder.Path()).string());
+        EXPECT_EQ(failed, c.failed) << label;
+        platform.shift = true;  // nothing of this start recorded for the next
+        platform.presenter.answer = IDYES;
+        if (c.started) {
+            EXPECT_TRUE(app->OnMainFrameClosing()) << label;
+        }
+        app->ExitInstance();
+    }
+}
+
 TEST_F(QevraGUIAppTest, ADdeStartThatBecomesTheEditorRunsItsOwnFilesAsRequestsOnceStarted)
 {
     const std::string own = Demo("own.qevx");

@@ -110,6 +110,7 @@ void CNavigationWnd::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     // The window keeps the mouse while the button is held.
+    grabMouse();
     m_dragging = true;
     Centre(event->position().toPoint());
 }
@@ -118,8 +119,9 @@ void CNavigationWnd::mouseMoveEvent(QMouseEvent* event)
 {
     if (!m_dragging)
         return;
-    if (!(event->buttons() & Qt::LeftButton)) {
-        m_dragging = false;
+    // Another window took the mouse (or the button went up unseen): the drag is over.
+    if (QWidget::mouseGrabber() != this || !(event->buttons() & Qt::LeftButton)) {
+        EndDrag();
         return;
     }
     Centre(event->position().toPoint());
@@ -127,7 +129,14 @@ void CNavigationWnd::mouseMoveEvent(QMouseEvent* event)
 
 void CNavigationWnd::mouseReleaseEvent(QMouseEvent*)
 {
+    EndDrag();
+}
+
+void CNavigationWnd::EndDrag()
+{
     m_dragging = false;
+    if (QWidget::mouseGrabber() == this)
+        releaseMouse();
 }
 
 void CNavigationWnd::Centre(QPoint point)

@@ -32,6 +32,7 @@ class CNavigationWnd final : public QWidget {
 
  private:
     void Centre(QPoint point);
+    void EndDrag();
     void Watch(CTQDrawView* view);
 
     ActiveView m_activeView;

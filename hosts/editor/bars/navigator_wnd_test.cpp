@@ -10,6 +10,7 @@
 #include <QtTest/QTest>
 
 #include "hosts/controls/model/numeric.h"
+#include "hosts/controls/testing/qt_testing.h"
 #include "hosts/controls/testing/screenshots.h"
 #include "hosts/editor/canvas/draw_view.h"
 #include "hosts/editor/widgets/draw_view_widget.h"
@@ -157,6 +158,45 @@ TEST(NavigationWnd, TheOverviewShowsThePatchAndTheShownPartAndAClickCentresTheVi
     QTest::mouseClick(&navigator, Qt::LeftButton, {}, QPoint(100, 50));
     EXPECT_EQ(patch.widget.GetScrollPosition().x, unchanged.x);
     EXPECT_EQ(patch.widget.GetScrollPosition().y, unchanged.y);
+}
+
+TEST(NavigationWnd, ADragThroughTheWindowSystemScrollsPastTheEdgeUntilAnotherWindowTakesTheMouse)
+{
+    Patch patch;
+    CNavigationWnd navigator([&] { return &patch.view; });
+    navigator.resize(240, 240);
+    navigator.move(40, 40);
+    navigator.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&navigator));
+    QApplication::processEvents();
+    navigator.repaint();
+    const int x0 = patch.widget.GetScrollPosition().x;
+    tqc::testing::MoveTo(&navigator, QPoint(10, 10));
+    tqc::testing::PressAt(&navigator, QPoint(10, 10));
+    EXPECT_EQ(QWidget::mouseGrabber(), &navigator);
+    // Held: a move beyond the right edge still reaches the overview and scrolls.
+    tqc::testing::MoveTo(&navigator, QPoint(300, 10));
+    const int x1 = patch.widget.GetScrollPosition().x;
+    EXPECT_GT(x1, x0);
+    // Another window takes the mouse and gives it back: the drag is over, the
+    // moves that follow with the button still held scroll nothing.
+    QWidget other;
+    other.resize(60, 60);
+    other.move(320, 40);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    other.grabMouse();
+    other.releaseMouse();
+    tqc::testing::MoveTo(&navigator, QPoint(30, 10));
+    tqc::testing::MoveTo(&navigator, QPoint(200, 10));
+    EXPECT_EQ(patch.widget.GetScrollPosition().x, x1);
+    tqc::testing::ReleaseAt(&navigator, QPoint(200, 10));
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    // A new press drags again.
+    tqc::testing::PressAt(&navigator, QPoint(20, 10));
+    tqc::testing::MoveTo(&navigator, QPoint(220, 10));
+    EXPECT_GT(patch.widget.GetScrollPosition().x, x0);
+    tqc::testing::ReleaseAt(&navigator, QPoint(220, 10));
 }
 
 TEST(NavigationWnd, AScrollOfTheViewRepaintsTheOverview)
