@@ -6,6 +6,7 @@
 #include <memory>
 #include <QCursor>
 #include <QLabel>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStyle>
@@ -120,6 +121,25 @@ TEST(TreePropSheet, WithTheTreeOffThePagesArePlainTabsThatCtrlTabWalks)
     EXPECT_EQ(tabs->currentIndex(), 4);
 }
 
+// Columns of an image whose pixels have the colour, in a rectangle.
+static std::vector<int> ColumnsWith(const QImage& image, const QRect& area, const QColor& colour)
+{
+    std::vector<int> columns;
+    for (int x = area.left(); x <= area.right(); ++x)
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (image.pixelColor(x, y) == colour) {
+                columns.push_back(x);
+                break;
+            }
+    return columns;
+}
+
+static QFont Unsmoothed(QFont font)
+{
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
+}
+
 // A 300 x 200 frame with a 24 pixel caption strip, and the two looks' styles.
 class PropPageFrameTest : public ::testing::Test {
  protected:
@@ -204,6 +224,58 @@ TEST_F(PropPageFrameTest, TheThemedLookPutsCaptionAndPagesIntoThePaneAndFallsBac
     tqc::testing::SaveScreenshot(frame.grab().toImage(), "prop_page_frame_classic.png");
 }
 
+TEST_F(PropPageFrameTest, TheCaptionTextStartsTwoPixelsInOrAfterTheIconAtThree)
+{
+    frame.setStyle(classic.get());
+    frame.SetCaptionVisible(true);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    QPixmap red(16, 16);
+    red.fill(QColor(255, 0, 0));
+    const QColor ink = frame.palette().color(QPalette::Inactive, QPalette::HighlightedText);
+    struct Case {
+        QIcon icon;
+        int iconLeft;  // -1 none
+        int textLeft;
+    } cases[] = {{QIcon(), -1, 2}, {QIcon(red), 3, 16 + 5}};
+    // Where the same text drawn from x = 0 in the caption's font shows its first ink.
+    const int bearing = [&] {
+        QImage reference(frame.size(), QImage::Format_RGB32);
+        reference.fill(Qt::black);
+        QPainter p(&reference);
+        QFont bold = p.font();
+        bold.setBold(true);
+        p.setFont(bold);
+        p.setPen(ink);
+        p.drawText(QRect(0, 0, 200, frame.GetCaptionRect().height()), Qt::AlignLeft | Qt::AlignVCenter, "|||");
+        p.end();
+        const std::vector<int> columns = ColumnsWith(reference, reference.rect(), ink);
+        return columns.empty() ? -100 : columns.front();
+    }();
+    std::vector<int> starts;
+    for (const Case& c : cases) {
+        frame.SetCaptionContent("|||", c.icon);
+        const QImage image = frame.grab().toImage().scaled(frame.size());
+        const QRect strip = frame.GetCaptionRect();
+        const std::vector<int> text = ColumnsWith(image, strip, ink);
+        ASSERT_FALSE(text.empty()) << c.textLeft;
+        // The first glyph's own side bearing comes on top of the start.
+        EXPECT_EQ(text.front(), strip.left() + c.textLeft + bearing) << c.textLeft;
+        starts.push_back(text.front());
+        const std::vector<int> icon = ColumnsWith(image, strip, QColor(255, 0, 0));
+        if (c.iconLeft < 0) {
+            EXPECT_TRUE(icon.empty());
+        } else {
+            ASSERT_FALSE(icon.empty());
+            EXPECT_EQ(icon.front(), c.iconLeft);
+            EXPECT_EQ(icon.back(), c.iconLeft + 15);
+        }
+    }
+    // The same glyph: the icon moves the text by exactly its width and three pixels.
+    EXPECT_EQ(starts[1] - starts[0], 16 + 3);
+    tqc::testing::SaveScreenshot(frame.grab().toImage(), "prop_page_frame_caption_icon.png");
+}
+
 TEST(ListCtrl, CellsPaintTheirOwnKindsAndTheHeaderCheckFollowsTheColumn)
 {
     CTQListCtrl list;
@@ -251,6 +323,119 @@ TEST(ListCtrl, CellsPaintTheirOwnKindsAndTheHeaderCheckFollowsTheColumn)
     EXPECT_EQ(clicked.count(), 1);
     EXPECT_EQ(list.GetCellCheck(3, 1), 1);
     EXPECT_EQ(list.GetFirstSelectedRow(), 0);
+}
+
+TEST(ListCtrl, ProgressAndCheckCellsPaintTheirStatesPixelForPixel)
+{
+    CTQListCtrl list;
+    list.setFont(Unsmoothed(list.font()));
+    list.resize(360, 120);
+    list.InsertColumn(0, "Done", Qt::AlignLeft, 160);
+    list.InsertColumn(1, "On", Qt::AlignHCenter, 60);
+    const int percents[] = {0, 50};
+    for (int row = 0; row < 3; ++row) {
+        list.InsertRow(row, "");
+        SCellInfo* p = list.Cells().Cell(row, 0);
+        p->progress = true;
+        p->percent = percents[row % 2];
+        list.SetCellCheck(row, 1, 1);
+    }
+    list.EnableRow(2, false);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    // No row selected: each cell in its own colours.
+    list.setCurrentItem(nullptr);
+    list.clearSelection();
+    QApplication::processEvents();
+    const QImage image = list.viewport()->grab().toImage();
+    const qreal ratio = list.viewport()->devicePixelRatioF();
+    const auto cellRect = [&](int row, int column) {
+        const QRect r = list.visualRect(list.model()->index(row, column));
+        return QRect(r.topLeft() * ratio, r.size() * ratio);
+    };
+    const QPalette& pal = list.palette();
+    const QColor bar = pal.color(QPalette::Highlight);
+    const QColor base = pal.color(QPalette::Base);
+    const QColor text = pal.color(QPalette::Text);
+    tqc::testing::SaveScreenshot(image, "list_ctrl_progress_and_checks.png");
+    // At 0 percent: the empty frame, neither bar nor text.
+    const QRect empty = cellRect(0, 0).adjusted(3, 3, -4, -3);
+    EXPECT_TRUE(ColumnsWith(image, empty, bar).empty());
+    EXPECT_TRUE(ColumnsWith(image, empty, text).empty());
+    // At 50 percent the bar ends in the middle; the text over it is in the
+    // cell's background colour, the rest in the text colour.
+    const QRect half = cellRect(1, 0).adjusted(3, 3, -4, -3);
+    const std::vector<int> barColumns = ColumnsWith(image, half, bar);
+    ASSERT_FALSE(barColumns.empty());
+    const int barEnd = barColumns.back();
+    EXPECT_NEAR(barEnd, half.center().x(), 3 * ratio);
+    const std::vector<int> overBar = ColumnsWith(image, QRect(QPoint(half.left(), half.top()), QPoint(barEnd, half.bottom())), base);
+    const std::vector<int> besideBar = ColumnsWith(image, QRect(QPoint(barEnd + 1, half.top()), half.bottomRight()), text);
+    EXPECT_FALSE(overBar.empty());
+    EXPECT_FALSE(besideBar.empty());
+    EXPECT_TRUE(ColumnsWith(image, QRect(QPoint(half.left(), half.top()), QPoint(barEnd, half.bottom())), text).empty());
+    // A checked box: black in an enabled row, grey in a disabled one.
+    const QRect enabledBox = cellRect(0, 1);
+    const QRect disabledBox = cellRect(2, 1);
+    const QColor grey = pal.color(QPalette::Disabled, QPalette::Text);
+    ASSERT_NE(grey, QColor(Qt::black));
+    EXPECT_FALSE(ColumnsWith(image, enabledBox, Qt::black).empty());
+    EXPECT_TRUE(ColumnsWith(image, disabledBox, Qt::black).empty());
+    EXPECT_FALSE(ColumnsWith(image, disabledBox, grey).empty());
+    // With empty text the box sits in the middle of its cell.
+    const std::vector<int> tick = ColumnsWith(image, enabledBox, Qt::black);
+    ASSERT_FALSE(tick.empty());
+    EXPECT_NEAR((tick.front() + tick.back()) / 2.0, enabledBox.center().x(), 3 * ratio);
+}
+
+TEST(ListCtrl, TheHeaderCentresItsTextsShowsNoImageForStateZeroAndNoFrameWithoutWidth)
+{
+    CTQListCtrl list;
+    list.header()->setFont(Unsmoothed(list.header()->font()));
+    list.resize(420, 100);
+    list.InsertColumn(0, "Left", Qt::AlignLeft, 140);
+    list.InsertColumn(1, "Right", Qt::AlignRight, 140);
+    list.InsertColumn(2, "On", Qt::AlignHCenter, 100);
+    list.InsertRow(0, "row");
+    list.SetCellCheck(0, 2, 0);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    CTQHeaderCtrl* header = list.Header();
+    const QPalette& pal = header->palette();
+    const auto grab = [&] {
+        QApplication::processEvents();
+        return header->viewport()->grab().toImage();
+    };
+    const qreal ratio = header->viewport()->devicePixelRatioF();
+    const auto section = [&](int column) {
+        const QRect r(header->sectionViewportPosition(column), 0, header->sectionSize(column), header->height());
+        return QRect(r.topLeft() * ratio, r.size() * ratio).adjusted(2, 2, -3, -3);
+    };
+    QImage image = grab();
+    tqc::testing::SaveScreenshot(image, "list_ctrl_header_alignments.png");
+    // The texts stand in the middle whatever the item's alignment.
+    for (int column : {0, 1}) {
+        const std::vector<int> ink = ColumnsWith(image, section(column), pal.color(QPalette::ButtonText));
+        ASSERT_FALSE(ink.empty()) << column;
+        EXPECT_NEAR((ink.front() + ink.back()) / 2.0, section(column).center().x(), 3 * ratio) << column;
+    }
+    // State 0 shows no image (no box of the base colour); states 1 and 2 do.
+    const QColor box = pal.color(QPalette::Base);
+    ASSERT_NE(box, pal.color(QPalette::Button));
+    EXPECT_TRUE(ColumnsWith(image, section(2), box).empty());
+    for (int state : {kHeaderSomeUnchecked, kHeaderAllChecked}) {
+        list.SetHeaderCheckState(2, state);
+        image = grab();
+        EXPECT_FALSE(ColumnsWith(image, section(2), box).empty()) << state;
+    }
+    // The outer frame: its light top-left corner with width, none without.
+    EXPECT_EQ(image.pixelColor(0, 0), pal.color(QPalette::Light));
+    for (int column = 0; column < 3; ++column)
+        header->resizeSection(column, 0);
+    image = grab();
+    tqc::testing::SaveScreenshot(image, "list_ctrl_header_no_width.png");
+    EXPECT_NE(image.pixelColor(0, 0), pal.color(QPalette::Light));
+    EXPECT_TRUE(ColumnsWith(image, image.rect(), pal.color(QPalette::Light)).empty());
 }
 
 // A list with one combo cell per row ("low", "mid", "high", showing "mid").
