@@ -4,6 +4,8 @@
 // device page keeps the aliases of classes it does not show. Screenshots of
 // every page.
 #include <QApplication>
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <QCheckBox>
@@ -20,6 +22,7 @@
 #include "hosts/controls/proptree/property_ctrl.h"
 #include "hosts/controls/testing/screenshots.h"
 #include "hosts/editor/app/testing_app.h"
+#include "hosts/editor/core/console.h"
 #include "hosts/editor/core/editor_kernel.h"
 #include "hosts/editor/core/testing_kernel.h"
 #include "hosts/editor/options/list_ctrl.h"
@@ -279,6 +282,70 @@ TEST_F(OptionsDlgTest, TheKernelPageWritesOnlyWhenEditedAndWarnsOnce)
     EXPECT_TRUE(presenter.types[0] == MB_ICONWARNING);
 }
 
+TEST_F(OptionsDlgTest, AnEditSavesTheWholeSetWith30149AndTheResetBringsTheDefaultsBackWith30149)
+{
+    const std::string file = s_folder->folder / "kernel_properties.qevl";
+    const bool existed = fs::exists(file);
+    const std::string kept = existed ? ReadFile(file) : std::string();
+    Qev::IKernelServices* services = kernel.GetServices();
+    // The defaults to start from, whatever an earlier test saved.
+    kernel.GetKernel()->DefineKernelProperties();
+    std::int32_t initial = 0;
+    CTQProperty* edited = nullptr;
+    std::int32_t value = 0;
+    std::string editedName;
+    std::vector<std::string> names;
+    {
+        EditorSettings copy = CopyForOptions(settings);
+        COptionsDlg dialog(copy, kernel.GetKernel(), console, presenter, &host, kPageKernel);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        for (CTQProperty* p : dialog.KernelSet().GetProperties()) {
+            names.emplace_back(p->GetName().GetString());
+            if (!edited && p->GetKind() == CTQProperty::pkInteger)
+                edited = p;
+        }
+        ASSERT_NE(edited, nullptr);
+        editedName = edited->GetName().GetString();
+        initial = edited->GetValue().GetInt();
+        value = initial + 7;
+        edited->SetValue(CTQValue(static_cast<long>(value)), nullptr);
+        dialog.ApplyPages();
+        // One warning; the saved file holds every shown property, the edited one with its value.
+        ASSERT_EQ(presenter.boxes.size(), 1u);
+        EXPECT_EQ(presenter.boxes[0], "Qevra Warning|" + FormatString(30149));
+        const std::string saved = ReadFile(file);
+        for (const std::string& name : names)
+            EXPECT_NE(saved.find(name), std::string::npos) << name;
+        EXPECT_EQ(services->GetPropertyInt("kernel", editedName.c_str()), value);
+    }
+    // Reset Kernel Properties: the question (No the default), then on Yes the defaults and 30149 again.
+    presenter.answer = IDYES;
+    kernel.ResetKernelProperties();
+    ASSERT_EQ(presenter.boxes.size(), 3u);
+    EXPECT_EQ(presenter.boxes[1], "Qevra Question|" + FormatString(30153));
+    EXPECT_EQ(presenter.types[1], MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION);
+    EXPECT_EQ(presenter.boxes[2], "Qevra Warning|" + FormatString(30149));
+    EXPECT_EQ(presenter.types[2], static_cast<unsigned>(MB_ICONWARNING));
+    EXPECT_EQ(services->GetPropertyInt("kernel", editedName.c_str()), initial);
+    // The page opened again shows the default.
+    EditorSettings copy = CopyForOptions(settings);
+    COptionsDlg again(copy, kernel.GetKernel(), console, presenter, &host, kPageKernel);
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    const CTQProperty* shown = nullptr;
+    for (CTQProperty* p : again.KernelSet().GetProperties())
+        if (editedName == p->GetName().GetString())
+            shown = p;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetValue().GetInt(), initial);
+    tqc::testing::SaveScreenshot(again.grab().toImage(), "options_kernel_after_reset.png");
+    if (existed)
+        std::ofstream(file) << kept;
+    else
+        fs::remove(file);
+}
+
 TEST_F(OptionsDlgTest, AKernelPropertyFileThatCannotBeWrittenGivesTheErrorAndNoWarning)
 {
     // A folder where the kernel's property file goes.
@@ -352,6 +419,39 @@ class ShowOptionsTest : public EditorKernelTest {
     std::unique_ptr<CQevraGUIApp> app;
 };
 
+TEST_F(ShowOptionsTest, SelectNoneKeepsTheKernelRowAndAChangeAsksForARestart)
+{
+    const std::string restart = "Qevra Warning|" + FormatString(30050);
+    const auto press = [&](const char* button) {
+        return ShowOptions(*app, kPageCatalogClasses, host, [&](COptionsDlg& dialog) {
+            dialog.show();
+            for (QPushButton* b : dialog.findChildren<QPushButton*>())
+                if (b->text() == button)
+                    b->click();
+            return int(QDialog::Accepted);
+        });
+    };
+    const auto restarts = [&] { return std::count(platform.presenter.boxes.begin(), platform.presenter.boxes.end(), restart); };
+    struct Case {
+        std::array<std::uint32_t, 3> stored;
+        const char* button;
+        std::array<std::uint32_t, 3> after;
+        long restarts;
+    } cases[] = {
+        {{0, 1, 1}, "Select None", {0, 0, 0}, 1},  // the Kernel row as stored
+        {{1, 1, 0}, "Select None", {1, 0, 0}, 1},
+        {{1, 0, 0}, "Select None", {1, 0, 0}, 0},  // nothing changed: no question of a restart
+        {{0, 0, 1}, "Select All", {0, 1, 1}, 1},
+    };
+    for (const Case& c : cases) {
+        app->GetSettings().catalogClassEnabled = c.stored;
+        const long before = restarts();
+        EXPECT_EQ(press(c.button), QDialog::Accepted);
+        EXPECT_EQ(app->GetSettings().catalogClassEnabled, c.after) << c.button << c.stored[0] << c.stored[1];
+        EXPECT_EQ(restarts() - before, c.restarts) << c.button << c.stored[0] << c.stored[1];
+    }
+}
+
 TEST_F(ShowOptionsTest, OkAppliesCancelKeepsAndTheLastPageIsRememberedEitherWay)
 {
     const int width = app->GetSettings().gridWidth;
@@ -401,6 +501,22 @@ class DeviceMappingTest : public EditorKernelTest {
     SearchHost host;
 };
 
+// The physical device an alias of the recorder class is mapped to, "" for
+// none (the mapper's look-up would give the default device for any name).
+static std::string Deck(Qev::IDeviceMapper& mapper, const char* alias)
+{
+    std::string device;
+    Qev::ICollection<Qev::IVirtualDeviceInfo>* entries = mapper.GetVirtualDevices();
+    for (std::int32_t i = 0; entries && i < entries->GetSize(); ++i)
+        if (const Qev::IVirtualDeviceInfo* info = entries->GetAt(i))
+            if (std::string(info->GetCatalogID()) == "system" && std::string(info->GetClassID()) == "video_tape_recorder_device"
+                && std::string(info->GetVirtualDeviceID()) == alias)
+                device = info->GetPhysicalDeviceID();
+    if (entries)
+        entries->Destroy();
+    return device;
+}
+
 TEST_F(DeviceMappingTest, TheAliasesTypedAreSavedAndTheClassesNotShownKeepTheirs)
 {
     Qev::IDeviceMapper* mapper = kernel.GetKernel()->GetDeviceMapper();
@@ -429,6 +545,10 @@ TEST_F(DeviceMappingTest, TheAliasesTypedAreSavedAndTheClassesNotShownKeepTheirs
     dialog.ApplyPages();
     EXPECT_STREQ(mapper->GetPhysicalDevice("system", "video_tape_recorder_device", "deck one"), "deck_a");
     EXPECT_STREQ(mapper->GetPhysicalDevice("system", "video_tape_recorder_device", "tape"), "deck_a");
+    // Mapped themselves, not found through the default device; "old" is gone.
+    EXPECT_EQ(Deck(*mapper, "deck one"), "deck_a");
+    EXPECT_EQ(Deck(*mapper, "tape"), "deck_a");
+    EXPECT_EQ(Deck(*mapper, "old"), "");
     // The saved map against the stored one: "old" replaced, the absent catalog's alias kept.
     const std::string saved = ReadFile(s_folder->folder / "device_map.qevl");
     if (const char* dump = std::getenv("QEV_DEVICE_MAP_DUMP"))
@@ -437,6 +557,57 @@ TEST_F(DeviceMappingTest, TheAliasesTypedAreSavedAndTheClassesNotShownKeepTheirs
     // Opened again, the page shows the aliases joined with "; ".
     COptionsDlg again(copy, kernel.GetKernel(), console, presenter, &host, kPageDeviceMapping);
     EXPECT_EQ(again.DeviceMapping().classes[0].devices[0].aliases, "deck one; tape");
+}
+
+TEST_F(DeviceMappingTest, AClearedAliasTextRemovesItsMappingsAndAnAliasOfTwoDevicesNamesTheLater)
+{
+    Qev::IDeviceMapper* mapper = kernel.GetKernel()->GetDeviceMapper();
+    for (const char* left : {"old", "deck one", "tape", "deck \xff one"})
+        mapper->RemoveVirtualDevice("system", "video_tape_recorder_device", left);
+    mapper->MapVirtualDevice("system", "video_tape_recorder_device", "deck_a", "first");
+    mapper->MapVirtualDevice("system", "video_tape_recorder_device", "deck_a", "second");
+    // Through the page: the alias text cleared, OK; both mappings gone.
+    {
+        EditorSettings copy = CopyForOptions(settings);
+        COptionsDlg dialog(copy, kernel.GetKernel(), console, presenter, &host, kPageDeviceMapping);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_EQ(dialog.DeviceMapping().classes.size(), 1u) << view.text;
+        EXPECT_EQ(dialog.DeviceMapping().classes[0].devices[0].aliases, "first; second");
+        CTQProperty* aliases = nullptr;
+        for (CTQProperty* p : dialog.GetControls().devices->GetPropertySetCollection().front()->GetProperties())
+            aliases = p->GetChildren().GetProperty("deck_a");
+        ASSERT_NE(aliases, nullptr);
+        aliases->SetValue(CTQValue(""), nullptr);
+        dialog.ApplyPages();
+        EXPECT_EQ(Deck(*mapper, "first"), "");
+        EXPECT_EQ(Deck(*mapper, "second"), "");
+        EXPECT_TRUE(presenter.boxes.empty());
+    }
+    // The page's Apply on a class of two devices, as the enumerator orders them.
+    struct Case {
+        const char* a;
+        const char* b;
+        const char* alias;
+        const char* device;
+    } cases[] = {
+        {"shared", "shared", "shared", "deck_b"},  // the later device takes it
+        {"x; shared", "shared ; y", "shared", "deck_b"},
+        {"shared", "", "shared", "deck_a"},
+        {"", "", "shared", ""},
+        {" ; ", "b1;;", "b1", "deck_b"},
+    };
+    for (const Case& c : cases) {
+        SDeviceMapping mapping;
+        mapping.classes.push_back({"system", "System", "video_tape_recorder_device", "Recorder",
+                                   {{"deck_a", "Deck A", c.a}, {"deck_b", "Deck B", c.b}}, 0});
+        ApplyDeviceMapping(mapping, *kernel.GetKernel(), console, presenter);
+        EXPECT_EQ(Deck(*mapper, c.alias), c.device) << c.a << " | " << c.b;
+        EXPECT_STREQ(mapper->GetDefaultPhysicalDevice("system", "video_tape_recorder_device"), "deck_a");
+    }
+    EXPECT_TRUE(presenter.boxes.empty());
+    ApplyDeviceMapping({}, *kernel.GetKernel(), console, presenter);
+    mapper->RemoveVirtualDevice("system", "video_tape_recorder_device", "b1");
 }
 
 TEST_F(DeviceMappingTest, AliasesThatAreNoUtf8ComeBackByteForByteAfterOk)
