@@ -495,8 +495,30 @@ class DeviceMappingTest : public EditorKernelTest {
         EditorKernelTest::SetUpTestSuite();
         s_folder->Register(QEV_RECORDER_MODULE);
     }
-    void SetUp() override { ASSERT_TRUE(kernel.Start(s_folder->kernel, settings)) << view.text; }
+    void SetUp() override
+    {
+        // Each test on an empty map, whatever the one before saved.
+        fs::remove(s_folder->folder / "device_map.qevl");
+        ASSERT_TRUE(kernel.Start(s_folder->kernel, settings)) << view.text;
+    }
     void TearDown() override { kernel.Shutdown(); }
+    // The dialog shown on the device page, its one class read.
+    std::unique_ptr<COptionsDlg> OpenDevicePage(EditorSettings& copy)
+    {
+        auto dialog = std::make_unique<COptionsDlg>(copy, kernel.GetKernel(), console, presenter, &host, kPageDeviceMapping);
+        dialog->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        EXPECT_EQ(dialog->DeviceMapping().classes.size(), 1u) << view.text;
+        return dialog;
+    }
+    // The class's choice in the tree, and the alias text of its one device.
+    static CTQProperty* RecorderChoice(COptionsDlg& dialog)
+    {
+        CTQProperty* choice = nullptr;
+        for (CTQProperty* p : dialog.GetControls().devices->GetPropertySetCollection().front()->GetProperties())
+            choice = p;
+        return choice;
+    }
     CEditorKernel kernel{console};
     SearchHost host;
 };
@@ -523,19 +545,16 @@ TEST_F(DeviceMappingTest, TheAliasesTypedAreSavedAndTheClassesNotShownKeepTheirs
     mapper->MapVirtualDevice("absent_catalog", "camera", "usb-1", "front");
     mapper->MapVirtualDevice("system", "video_tape_recorder_device", "deck_a", "old");
     EditorSettings copy = CopyForOptions(settings);
-    COptionsDlg dialog(copy, kernel.GetKernel(), console, presenter, &host, kPageDeviceMapping);
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    ASSERT_EQ(dialog.DeviceMapping().classes.size(), 1u) << view.text;
+    const std::unique_ptr<COptionsDlg> opened = OpenDevicePage(copy);
+    COptionsDlg& dialog = *opened;
+    ASSERT_EQ(dialog.DeviceMapping().classes.size(), 1u);
     const SDeviceClassEntry& shown = dialog.DeviceMapping().classes[0];
     EXPECT_EQ(shown.classID, "video_tape_recorder_device");
     ASSERT_EQ(shown.devices.size(), 1u);
     EXPECT_EQ(shown.devices[0].id, "deck_a");
     EXPECT_EQ(shown.devices[0].aliases, "old");
     // The tree: the catalog's category, the class's choice, the device's alias text.
-    CTQProperty* choice = nullptr;
-    for (CTQProperty* p : dialog.GetControls().devices->GetPropertySetCollection().front()->GetProperties())
-        choice = p;
+    CTQProperty* choice = RecorderChoice(dialog);
     ASSERT_NE(choice, nullptr);
     EXPECT_NE(dialog.GetControls().devices->GetItemFromProperty(choice), nullptr);
     CTQProperty* aliases = choice->GetChildren().GetProperty("deck_a");
@@ -569,17 +588,15 @@ TEST_F(DeviceMappingTest, AClearedAliasTextRemovesItsMappingsAndAnAliasOfTwoDevi
     // Through the page: the alias text cleared, OK; both mappings gone.
     {
         EditorSettings copy = CopyForOptions(settings);
-        COptionsDlg dialog(copy, kernel.GetKernel(), console, presenter, &host, kPageDeviceMapping);
-        dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-        ASSERT_EQ(dialog.DeviceMapping().classes.size(), 1u) << view.text;
-        EXPECT_EQ(dialog.DeviceMapping().classes[0].devices[0].aliases, "first; second");
-        CTQProperty* aliases = nullptr;
-        for (CTQProperty* p : dialog.GetControls().devices->GetPropertySetCollection().front()->GetProperties())
-            aliases = p->GetChildren().GetProperty("deck_a");
+        const std::unique_ptr<COptionsDlg> dialog = OpenDevicePage(copy);
+        ASSERT_EQ(dialog->DeviceMapping().classes.size(), 1u);
+        EXPECT_EQ(dialog->DeviceMapping().classes[0].devices[0].aliases, "first; second");
+        CTQProperty* choice = RecorderChoice(*dialog);
+        ASSERT_NE(choice, nullptr);
+        CTQProperty* aliases = choice->GetChildren().GetProperty("deck_a");
         ASSERT_NE(aliases, nullptr);
         aliases->SetValue(CTQValue(""), nullptr);
-        dialog.ApplyPages();
+        dialog->ApplyPages();
         EXPECT_EQ(Deck(*mapper, "first"), "");
         EXPECT_EQ(Deck(*mapper, "second"), "");
         EXPECT_TRUE(presenter.boxes.empty());
@@ -606,8 +623,6 @@ TEST_F(DeviceMappingTest, AClearedAliasTextRemovesItsMappingsAndAnAliasOfTwoDevi
         EXPECT_STREQ(mapper->GetDefaultPhysicalDevice("system", "video_tape_recorder_device"), "deck_a");
     }
     EXPECT_TRUE(presenter.boxes.empty());
-    ApplyDeviceMapping({}, *kernel.GetKernel(), console, presenter);
-    mapper->RemoveVirtualDevice("system", "video_tape_recorder_device", "b1");
 }
 
 TEST_F(DeviceMappingTest, AliasesThatAreNoUtf8ComeBackByteForByteAfterOk)
@@ -620,10 +635,9 @@ TEST_F(DeviceMappingTest, AliasesThatAreNoUtf8ComeBackByteForByteAfterOk)
     mapper->MapVirtualDevice("absent_\xfe\xc3", "camera", "usb-1", "fr\xe9nt");
     mapper->MapVirtualDevice("system", "video_tape_recorder_device", "deck_a", shownAlias.c_str());
     EditorSettings copy = CopyForOptions(settings);
-    COptionsDlg dialog(copy, kernel.GetKernel(), console, presenter, &host, kPageDeviceMapping);
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    ASSERT_EQ(dialog.DeviceMapping().classes.size(), 1u) << view.text;
+    const std::unique_ptr<COptionsDlg> opened = OpenDevicePage(copy);
+    COptionsDlg& dialog = *opened;
+    ASSERT_EQ(dialog.DeviceMapping().classes.size(), 1u);
     EXPECT_EQ(dialog.DeviceMapping().classes[0].devices[0].aliases, shownAlias);
     tqc::testing::SaveScreenshot(dialog.grab().toImage(), "options_device_mapping_not_utf8.png");
     dialog.ApplyPages();
