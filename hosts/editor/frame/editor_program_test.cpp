@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -368,6 +369,68 @@ TEST_F(EditorProgramTest, TheOptionsCommandRunsTheDialogOverTheFrameAndTakesOver
     EXPECT_EQ(canvas->GetGridStep().x, 24.0);
     EXPECT_EQ(canvas->GetGridStep().y, 12.0);
     EXPECT_TRUE(canvas->IsSnapToGrid());
+    app.ExitInstance();
+}
+
+// What the screen shows of a widget, and what the widget paints now.
+std::pair<QImage, QImage> ShownAndPainted(QWidget& widget)
+{
+    const QPoint origin = widget.mapToGlobal(QPoint(0, 0));
+    const QImage shown = widget.screen()->grabWindow(0, origin.x(), origin.y(), widget.width(), widget.height()).toImage();
+    const QImage painted = widget.grab().toImage();
+    return {shown.convertToFormat(QImage::Format_RGB32), painted.convertToFormat(QImage::Format_RGB32)};
+}
+
+TEST_F(EditorProgramTest, AChangedGridStepRedrawsEveryOpenCanvasAtOnce)
+{
+    app.SetShellCommand({{CopyOfDemo("grid_one.qevx"), CopyOfDemo("grid_two.qevx")}, false, false, false, false});
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = frames.GetFrame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    // Both windows side by side in sight: the tabs off first.
+    AnswerOptions([](COptionsDlg& dialog) {
+        dialog.SetActivePage(kPageGeneral);
+        dialog.GetControls().general[4]->setChecked(false);
+        dialog.accept();
+    });
+    frame->OnCommand(ID_OPTIONS);
+    ASSERT_FALSE(frame->AreMDITabsOn());
+    frame->OnCommand(ID_WINDOW_TILE_HORZ);
+    const std::vector<CChildFrame*> children = frame->GetChildFrames();
+    ASSERT_EQ(children.size(), 2u);
+    std::vector<QWidget*> canvases;
+    std::vector<QImage> before;
+    QTest::qWait(100);
+    for (CChildFrame* child : children) {
+        ASSERT_TRUE(child->isVisible());
+        auto* area = dynamic_cast<QAbstractScrollArea*>(child->GetView().GetViewport());
+        ASSERT_NE(area, nullptr);
+        canvases.push_back(area->viewport());
+        before.push_back(ShownAndPainted(*canvases.back()).first);
+    }
+    const int width = app.GetSettings().gridWidth == 24 ? 30 : 24;
+    AnswerOptions([width](COptionsDlg& dialog) {
+        dialog.SetActivePage(kPageEditor);
+        dialog.GetControls().snap->setChecked(true);
+        dialog.GetControls().showGrid->setChecked(true);
+        dialog.GetControls().gridWidth->setValue(width);
+        dialog.GetControls().gridHeight->setValue(12);
+        dialog.accept();
+    });
+    frame->OnCommand(ID_OPTIONS);
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        CTQDrawView& canvas = children[i]->GetView();
+        EXPECT_EQ(canvas.GetGridStep().x, double(width)) << i;
+        EXPECT_EQ(canvas.GetGridStep().y, 12.0) << i;
+        EXPECT_TRUE(canvas.IsSnapToGrid()) << i;
+        EXPECT_TRUE(canvas.IsGridShown()) << i;
+        // The whole canvas on the screen is painted anew, not only where the dialog lay.
+        QTest::qWait(100);
+        const auto [shown, painted] = ShownAndPainted(*canvases[i]);
+        EXPECT_TRUE(shown != before[i]) << i;
+        EXPECT_TRUE(shown == painted) << i;
+    }
+    Shot(*frame, "program_grid_two_canvases");
     app.ExitInstance();
 }
 
