@@ -1,6 +1,8 @@
 #include "hosts/editor/options/kernel_options.h"
 
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -56,22 +58,32 @@ void FillKernelProperties(Qev::IPropertyCollection& kernel, CTQPropertySet& set)
         if (!p)
             continue;
         const char* name = Text(p->GetName());
+        // Each value read with its own type's getter: the kernel's property
+        // holds exactly that type and refuses any other.
         switch (p->GetType()) {
         case Qev::PROPERTY_TYPE_INT:
-        case Qev::PROPERTY_TYPE_SHORT:
             new CTQProperty_Integer(name, name, nullptr, nullptr, CTQValue(static_cast<long>(p->GetInt())), &set);
+            break;
+        case Qev::PROPERTY_TYPE_SHORT:
+            new CTQProperty_Integer(name, name, nullptr, nullptr, CTQValue(static_cast<long>(p->GetShort())), &set);
             break;
         case Qev::PROPERTY_TYPE_BOOL:
             new CTQProperty_Boolean(name, name, nullptr, nullptr, CTQValue(p->GetBool()), &set);
             break;
         case Qev::PROPERTY_TYPE_DOUBLE:
-        case Qev::PROPERTY_TYPE_FLOAT:
             new CTQProperty_Real(name, name, nullptr, nullptr, CTQValue(p->GetDouble()), &set);
             break;
+        case Qev::PROPERTY_TYPE_FLOAT:
+            new CTQProperty_Real(name, name, nullptr, nullptr, CTQValue(static_cast<double>(p->GetFloat())), &set);
+            break;
         case Qev::PROPERTY_TYPE_STRING:
-        case Qev::PROPERTY_TYPE_CHAR:
             new CTQProperty_String(name, name, nullptr, nullptr, CTQValue(KernelString(*p).c_str()), &set);
             break;
+        case Qev::PROPERTY_TYPE_CHAR: {
+            const char c = p->GetChar();
+            new CTQProperty_String(name, name, nullptr, nullptr, CTQValue(std::string(c ? 1 : 0, c).c_str()), &set);
+            break;
+        }
         case Qev::PROPERTY_TYPE_INT64:
             new CTQProperty_LongInteger(name, name, nullptr, nullptr,
                                         CTQValue(static_cast<long long>(p->GetInt64())), &set);
@@ -97,8 +109,12 @@ void WriteKernelProperties(const CTQPropertySet& set, Qev::IPropertyCollection& 
         const CTQValue& v = edited->GetValue();
         switch (p->GetType()) {
         case Qev::PROPERTY_TYPE_INT:
-        case Qev::PROPERTY_TYPE_SHORT:
             p->SetInt(v.GetInt());
+            break;
+        case Qev::PROPERTY_TYPE_SHORT:
+            // A value beyond the short's range is held at its end, not wrapped.
+            p->SetShort(static_cast<std::int16_t>(std::clamp<std::int32_t>(
+                v.GetInt(), std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max())));
             break;
         case Qev::PROPERTY_TYPE_BOOL:
             p->SetBool(v.GetBool());
@@ -110,9 +126,14 @@ void WriteKernelProperties(const CTQPropertySet& set, Qev::IPropertyCollection& 
             p->SetFloat(static_cast<float>(v.GetDouble()));
             break;
         case Qev::PROPERTY_TYPE_STRING:
-        case Qev::PROPERTY_TYPE_CHAR:
             p->SetString(v.GetString());
             break;
+        case Qev::PROPERTY_TYPE_CHAR: {
+            // The first byte of the text; an empty text is the zero character.
+            const char* text = v.GetString();
+            p->SetChar(text ? text[0] : '\0');
+            break;
+        }
         case Qev::PROPERTY_TYPE_INT64:
             p->SetInt64(v.GetLongInt());
             break;

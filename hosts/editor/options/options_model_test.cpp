@@ -2,7 +2,12 @@
 // the list control's cells, the aliases of the device page.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "hosts/editor/options/kernel_options.h"
+#include "kernel/objects/property_impl.h"
+#include "common/text/time_span.h"
+#include "hosts/controls/model/property_kinds.h"
 #include "hosts/editor/options/list_cells.h"
 #include "hosts/editor/options/page_tree.h"
 
@@ -178,6 +183,90 @@ TEST(ListCells, EscapeInTheDropDownPutsBackTheTextOfItsOpeningAfterPreviews)
     // No combo cell, no drop-down.
     EXPECT_EQ(cells.OpenCombo(0, 0), -1);
     EXPECT_FALSE(cells.IsComboOpen());
+}
+
+// A page property's value as the kernel writes it as text.
+std::string ShownText(const CTQProperty& p)
+{
+    const CTQValue& v = p.GetValue();
+    std::ostringstream out;
+    switch (p.GetKind()) {
+    case CTQProperty::pkInteger: out << v.GetInt(); break;
+    case CTQProperty::pkBoolean: out << (v.GetBool() ? 1 : 0); break;
+    case CTQProperty::pkReal: out << v.GetDouble(); break;
+    case CTQProperty::pkString: out << v.GetString(); break;
+    case CTQProperty::pkLongInteger: out << v.GetLongInt(); break;
+    case CTQProperty::pkDateTimeSpan: out << v.GetTime().GetTicks(); break;
+    default: break;
+    }
+    return out.str();
+}
+
+TEST(KernelPropertiesPage, EachShownTypeIsReadAndWrittenAsItselfAndType6OrAnUnknownCodeIsLeftOut)
+{
+    struct Case {
+        std::int32_t type;
+        const char* text;   // the kernel's value
+        int kind;           // the page's property, -1: not shown
+        const char* typed;  // what the user gives the page
+        const char* stored; // the kernel's value after the page's Apply
+    } cases[] = {
+        {Qev::PROPERTY_TYPE_INT, "7", CTQProperty::pkInteger, "8", "8"},
+        {Qev::PROPERTY_TYPE_BOOL, "0", CTQProperty::pkBoolean, "1", "1"},
+        {Qev::PROPERTY_TYPE_DOUBLE, "0.5", CTQProperty::pkReal, "1.5", "1.5"},
+        {Qev::PROPERTY_TYPE_FLOAT, "0.25", CTQProperty::pkReal, "1.25", "1.25"},
+        {Qev::PROPERTY_TYPE_STRING, "abc", CTQProperty::pkString, "abcx", "abcx"},
+        {Qev::PROPERTY_TYPE_CHAR, "c", CTQProperty::pkString, "de", "d"},
+        {6, nullptr, -1, "", ""},
+        {Qev::PROPERTY_TYPE_SHORT, "12", CTQProperty::pkInteger, "13", "13"},
+        {Qev::PROPERTY_TYPE_INT64, "5000000000", CTQProperty::pkLongInteger, "5000000001", "5000000001"},
+        {Qev::PROPERTY_TYPE_TIME, "10000000", CTQProperty::pkDateTimeSpan, "20000000", "20000000"},
+        {10, nullptr, -1, "", ""},
+        {-1, nullptr, -1, "", ""},
+        {Qev::PROPERTY_TYPE_SHORT, "-3", CTQProperty::pkInteger, "40000", "32767"},  // held at the end
+    };
+    const auto name = [](std::size_t i) { return "p" + std::to_string(i); };
+    Qev::CPropertyCollectionImpl kernel("kernel");
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        kernel.Add(new Qev::CPropertyImpl(cases[i].type, name(i).c_str(), cases[i].text));
+    CTQPropertySet set;
+    FillKernelProperties(kernel, set);
+    std::vector<std::string> shown, expected;
+    for (CTQProperty* p : set.GetProperties())
+        shown.emplace_back(p->GetName().GetString());
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        if (cases[i].kind >= 0)
+            expected.push_back(name(i));
+    EXPECT_EQ(shown, expected);
+    // Each shown one with its kind and the kernel's value; then the typed value written back.
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        if (c.kind < 0)
+            continue;
+        CTQProperty* p = set.GetProperty(name(i).c_str());
+        ASSERT_NE(p, nullptr) << name(i);
+        EXPECT_EQ(p->GetKind(), c.kind) << name(i);
+        EXPECT_EQ(ShownText(*p), c.text) << name(i);
+        const std::string w = c.typed;
+        switch (c.kind) {
+        case CTQProperty::pkInteger: p->SetValue(CTQValue(std::stol(w)), nullptr); break;
+        case CTQProperty::pkBoolean: p->SetValue(CTQValue(w == "1"), nullptr); break;
+        case CTQProperty::pkReal: p->SetValue(CTQValue(std::stod(w)), nullptr); break;
+        case CTQProperty::pkString: p->SetValue(CTQValue(w.c_str()), nullptr); break;
+        case CTQProperty::pkLongInteger: p->SetValue(CTQValue(std::stoll(w)), nullptr); break;
+        case CTQProperty::pkDateTimeSpan: p->SetValue(CTQValue(CTQTimeSpan(std::stoll(w))), nullptr); break;
+        default: break;
+        }
+    }
+    // A page property under the name of one not shown is skipped on the way back.
+    new CTQProperty_Integer(name(6).c_str(), name(6).c_str(), nullptr, nullptr, CTQValue(5L), &set);
+    WriteKernelProperties(set, kernel);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        char text[64] = "";
+        kernel.GetProperty(name(i).c_str())->GetValueAsText(text, sizeof text);
+        EXPECT_STREQ(text, cases[i].stored) << name(i);
+    }
+    DeleteKernelProperties(set);
 }
 
 TEST(DeviceAliases, EmptyPiecesAndBlanksAreDropped)
