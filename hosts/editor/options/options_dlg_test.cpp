@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -132,19 +133,24 @@ TEST_F(OptionsDlgTest, OkGivesTheOpenedPagesValuesBackAndUnopenedPagesKeepTheirs
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     const auto& c = dialog.GetControls();
     // Snap off: the dependent controls are disabled; ticking enables them at once.
-    EXPECT_FALSE(c.gridWidth->isEnabled());
-    EXPECT_FALSE(c.showGrid->isEnabled());
+    const QWidget* dependent[] = {c.showGrid, c.gridWidth, c.gridHeight, c.orientation};
+    for (const QWidget* w : dependent)
+        EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
     c.snap->click();
-    EXPECT_TRUE(c.gridWidth->isEnabled());
+    for (const QWidget* w : dependent)
+        EXPECT_TRUE(w->isEnabled()) << w->metaObject()->className();
     // The grid range holds: 51 and 1 cannot be entered.
     c.gridWidth->setValue(51);
     EXPECT_EQ(c.gridWidth->value(), 50);
     c.gridHeight->setValue(1);
     EXPECT_EQ(c.gridHeight->value(), 2);
     dialog.SetActivePage(kPageLogging);
-    EXPECT_FALSE(c.logQuota->isEnabled());
+    const QWidget* logControls[] = {c.logFolder, c.logQuota, c.browse};
+    for (const QWidget* w : logControls)
+        EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
     c.logging->click();
-    EXPECT_TRUE(c.logQuota->isEnabled());
+    for (const QWidget* w : logControls)
+        EXPECT_TRUE(w->isEnabled()) << w->metaObject()->className();
     c.logQuota->setValue(2000000);
     EXPECT_EQ(c.logQuota->value(), 1048576);
     c.logQuota->setValue(0);
