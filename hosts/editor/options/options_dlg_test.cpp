@@ -425,6 +425,98 @@ class ShowOptionsTest : public EditorKernelTest {
     std::unique_ptr<CQevraGUIApp> app;
 };
 
+// What the pages of the editor's own settings show, every page opened.
+std::vector<std::string> Shown(COptionsDlg& dialog)
+{
+    for (int page = 0; page < kOptionsPageCount; ++page)
+        dialog.SetActivePage(page);
+    const COptionsDlg::Controls& c = dialog.GetControls();
+    std::vector<std::string> out;
+    const auto add = [&](const char* what, const QString& value) { out.push_back(what + (": " + value.toStdString())); };
+    for (const QCheckBox* box : c.general)
+        add("general", box->text() + QString::number(box->isChecked()));
+    add("snap", QString::number(c.snap->isChecked()));
+    add("show grid", QString::number(c.showGrid->isChecked()));
+    add("grid", QString("%1x%2").arg(c.gridWidth->value()).arg(c.gridHeight->value()));
+    add("orientation", c.orientation->currentText());
+    QStringList filters;
+    for (int i = 0; i < c.filters->count(); ++i)
+        filters.push_back(c.filters->item(i)->text());
+    add("filters", filters.join('|'));
+    for (int row = 0; row < 5; ++row)
+        add("level shown", QString::number(c.levels->GetCellCheck(row, 1)));
+    add("logging", QString::number(c.logging->isChecked()));
+    add("log folder", c.logFolder->text());
+    add("log quota", QString::number(c.logQuota->value()));
+    for (const QCheckBox* box : c.search)
+        add("search", box->text() + QString::number(box->isChecked()));
+    add("thread priority", c.threadPriority->currentText());
+    add("profiling", QString::number(c.profiling->isChecked()));
+    add("profiling reset", QString::number(c.profilingReset->isChecked()));
+    for (int row = 0; row < 3; ++row)
+        add("catalog classes", QString::number(c.catalogClasses->GetCellCheck(row, 1)));
+    return out;
+}
+
+TEST_F(ShowOptionsTest, EachPagesValuesAreShownAgainAfterARestart)
+{
+    const std::string logs = s_folder->folder.MakeFolder("options_logs");
+    std::vector<std::string> before, edited;
+    // Every value of every page of the editor's own settings changed, OK.
+    ShowOptions(*app, kPageGeneral, host, [&](COptionsDlg& dialog) {
+        dialog.show();
+        before = Shown(dialog);
+        const COptionsDlg::Controls& c = dialog.GetControls();
+        for (QCheckBox* box : c.general)
+            box->setChecked(!box->isChecked());
+        c.snap->setChecked(!c.snap->isChecked());
+        c.showGrid->setChecked(!c.showGrid->isChecked());
+        c.gridWidth->setValue(c.gridWidth->value() == 17 ? 18 : 17);
+        c.gridHeight->setValue(c.gridHeight->value() == 9 ? 8 : 9);
+        c.orientation->setCurrentIndex((c.orientation->currentIndex() + 1) % c.orientation->count());
+        dialog.AddFilter();
+        dialog.SelectCurrentFilter();
+        for (int row = 0; row < 5; ++row)
+            c.levels->SetCellCheck(row, 1, row % 2);
+        c.logging->setChecked(true);
+        c.logFolder->setText(QString::fromStdString(logs));
+        c.logQuota->setValue(c.logQuota->value() == 777 ? 778 : 777);
+        for (QCheckBox* box : c.search)
+            box->setChecked(!box->isChecked());
+        c.threadPriority->setCurrentIndex((c.threadPriority->currentIndex() + 1) % c.threadPriority->count());
+        c.profilingReset->setChecked(!c.profilingReset->isChecked());
+        c.catalogClasses->SetCellCheck(1, 1, 0);
+        edited = Shown(dialog);
+        return int(QDialog::Accepted);
+    });
+    ASSERT_EQ(before.size(), edited.size());
+    // Each single value changed (the lists only in some of their entries; the
+    // profiler left as it is).
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        const bool inList = before[i].rfind("level", 0) == 0 || before[i].rfind("catalog", 0) == 0
+                            || before[i].rfind("profiling: ", 0) == 0;
+        if (!inList) {
+            EXPECT_NE(before[i], edited[i]) << i;
+        }
+    }
+    EXPECT_NE(before, edited);
+    // Shut down, the store written and read again, a new start.
+    app->ExitInstance();
+    store.Close();
+    store.Open(std::string(s_folder->folder / "options_settings.xml").c_str(), false);
+    app = std::make_unique<CQevraGUIApp>(platform, factory, &store);
+    app->SetKernelLibraryPath(s_folder->kernel);
+    ASSERT_TRUE(app->InitInstance());
+    std::vector<std::string> again;
+    ShowOptions(*app, kPageGeneral, host, [&](COptionsDlg& dialog) {
+        dialog.show();
+        again = Shown(dialog);
+        tqc::testing::SaveScreenshot(dialog.grab().toImage(), "options_after_restart.png");
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(again, edited);
+}
+
 TEST_F(ShowOptionsTest, SelectNoneKeepsTheKernelRowAndAChangeAsksForARestart)
 {
     const std::string restart = "Qevra Warning|" + FormatString(30050);
