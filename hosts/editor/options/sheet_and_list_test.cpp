@@ -76,6 +76,31 @@ TEST(TreePropSheet, ACategoryShowsTheMessageAndTheCaptionsStandAsTheyShould)
     tqc::testing::SaveScreenshot(sheet.grab().toImage(), "tree_prop_sheet_page.png");
 }
 
+TEST(TreePropSheet, WithoutPageCaptionsTheSheetIsOneTabHeightShorterAndStaysCentred)
+{
+    QTabBar measure;
+    measure.addTab(QString(" "));
+    const int tab = measure.tabRect(0).height();
+    ASSERT_GT(tab, 0);
+    struct Case {
+        bool captions;
+        int height, top;
+    } cases[] = {{true, 320, 100}, {false, 320 - tab, 100 + tab / 2}};
+    for (const Case& c : cases) {
+        TestSheet sheet;
+        sheet.setGeometry(100, 100, 520, 320);
+        ASSERT_TRUE(sheet.EnablePageTree(true, c.captions, true, true));
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        EXPECT_EQ(sheet.Frame()->IsCaptionVisible(), c.captions);
+        EXPECT_EQ(sheet.geometry().height(), c.height) << c.captions;
+        EXPECT_EQ(sheet.geometry().top(), c.top) << c.captions;
+        EXPECT_EQ(sheet.geometry().width(), 520) << c.captions;
+        // Its middle stays where it was, to the rounding of half a tab.
+        EXPECT_NEAR(sheet.geometry().center().y(), QRect(100, 100, 520, 320).center().y(), 1) << c.captions;
+    }
+}
+
 TEST(TreePropSheet, WithTheTreeOffThePagesArePlainTabsThatCtrlTabWalks)
 {
     TestSheet sheet;

@@ -276,6 +276,13 @@ void CTQTreePropSheet::showEvent(QShowEvent* event)
         m_buttons->setParent(this);
         all->addWidget(m_buttons);
         SetActivePage(m_first >= 0 && m_first < GetPageCount() ? m_first : 0);
+        // The tree without page captions: the sheet is one caption strip
+        // (a tab's height) shorter, its middle where it was.
+        if (m_treeMode && !m_pageCaption) {
+            const int strip = m_frame->GetCaptionBarHeight();
+            const QRect client = geometry();
+            setGeometry(client.x(), client.y() + strip / 2, client.width(), client.height() - strip);
+        }
     }
     QDialog::showEvent(event);
 }
