@@ -478,6 +478,15 @@ void CTQComboList::hideEvent(QHideEvent* event)
         m_owner.CloseDropDown(false);
 }
 
+QString CTQListCtrl::ToolTipText(const std::string& text)
+{
+    // At most 80 characters, never half of one.
+    QString tip = QString::fromStdString(text);
+    if (tip.size() > kToolTipChars)
+        tip.truncate(tip.at(kToolTipChars - 1).isHighSurrogate() ? kToolTipChars - 1 : kToolTipChars);
+    return tip;
+}
+
 bool CTQListCtrl::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip) {
@@ -485,7 +494,7 @@ bool CTQListCtrl::viewportEvent(QEvent* event)
         const QModelIndex index = indexAt(help->pos());
         const SCellInfo* cell = index.isValid() ? m_cells.Cell(index.row(), index.column()) : nullptr;
         if (cell && !cell->toolTip.empty())
-            QToolTip::showText(help->globalPos(), QString::fromStdString(cell->toolTip.substr(0, 80)), this);
+            QToolTip::showText(help->globalPos(), ToolTipText(cell->toolTip), this);
         else
             QToolTip::hideText();
         return true;

@@ -91,6 +91,9 @@ class CTQListCtrl : public QTreeWidget {
     void SetImages(QList<QPixmap> images) { m_images = std::move(images); }
     // The colour of a record value (kDefaultColour: the given default).
     static QColor ColourOf(std::uint32_t colour, const QColor& fallback);
+    // A cell's tool tip as shown: its first 80 characters.
+    static constexpr int kToolTipChars = 80;
+    static QString ToolTipText(const std::string& text);
 
  signals:
     // "WM_TQLISTCTRL_CHECKBOX_CLICKED"

@@ -13,6 +13,7 @@
 #include <QStyleFactory>
 #include <QTabBar>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -461,6 +462,42 @@ TEST(ListCtrl, TheHeaderCentresItsTextsShowsNoImageForStateZeroAndNoFrameWithout
     tqc::testing::SaveScreenshot(image, "list_ctrl_header_no_width.png");
     EXPECT_NE(image.pixelColor(0, 0), pal.color(QPalette::Light));
     EXPECT_TRUE(ColumnsWith(image, image.rect(), pal.color(QPalette::Light)).empty());
+}
+
+TEST(ListCtrl, ACellsToolTipIsItsOwnCutAtEightyCharactersNeverInsideOne)
+{
+    CTQListCtrl list;
+    list.resize(300, 120);
+    list.InsertColumn(0, "Name", Qt::AlignLeft, 150);
+    list.InsertColumn(1, "Other", Qt::AlignLeft, 150);
+    list.InsertRow(0, "tip");
+    list.InsertRow(1, "long");
+    list.Cells().Cell(0, 0)->toolTip = "first cell";
+    std::string accents;
+    for (int i = 0; i < 100; ++i)
+        accents += "\xc3\xa9";  // é, two bytes each
+    list.Cells().Cell(1, 0)->toolTip = accents;
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    const auto tipAt = [&](int row, int column) {
+        const QPoint point = list.visualRect(list.model()->index(row, column)).center();
+        QHelpEvent help(QEvent::ToolTip, point, list.viewport()->mapToGlobal(point));
+        QApplication::sendEvent(list.viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipAt(0, 0), "first cell");
+    // Its neighbour has none: the tip goes (after its own short fade).
+    tipAt(0, 1);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+    EXPECT_EQ(tipAt(1, 0), QString(80, QChar(0xE9)));
+    // Characters beyond the basic plane are not split either.
+    std::string clefs;
+    for (int i = 0; i < 50; ++i)
+        clefs += "\xf0\x9d\x84\x9e";  // one character, two UTF-16 units
+    EXPECT_EQ(CTQListCtrl::ToolTipText(clefs).size(), 80);
+    EXPECT_EQ(CTQListCtrl::ToolTipText("x" + clefs).size(), 79);
+    EXPECT_EQ(CTQListCtrl::ToolTipText("short"), "short");
+    QToolTip::hideText();
 }
 
 // A list with one combo cell per row ("low", "mid", "high", showing "mid").
