@@ -91,6 +91,11 @@ inline void ClickAt(QWidget* widget, QPoint point, Qt::MouseButton button = Qt::
     QTest::mouseClick(widget->window()->windowHandle(), button, {}, WindowPoint(widget, point));
 }
 
+inline void DoubleClickAt(QWidget* widget, QPoint point, Qt::MouseButton button = Qt::LeftButton)
+{
+    QTest::mouseDClick(widget->window()->windowHandle(), button, {}, WindowPoint(widget, point));
+}
+
 inline void PressAt(QWidget* widget, QPoint point, Qt::MouseButton button = Qt::LeftButton)
 {
     QTest::mousePress(widget->window()->windowHandle(), button, {}, WindowPoint(widget, point));

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -15,11 +17,13 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTimer>
 #include <chrono>
 #include <thread>
 
 #include "common/files/screenshot_path.h"
 #include "hosts/controls/button.h"
+#include "hosts/controls/testing/qt_testing.h"
 #include "hosts/editor/bars/console_bar.h"
 #include "hosts/editor/bars/dot_matrix_ctrl.h"
 #include "hosts/editor/bars/property_bar.h"
@@ -308,6 +312,72 @@ TEST_F(BarsKernelTest, TheProfilingPageShowsTheDemosTimingsResetsThemAndExportsT
     EXPECT_TRUE(emptied);
     bar.GetProfilingPage().ResetAll();
     EXPECT_EQ(host.questions.back(), "Clear all the profiling information?");
+}
+
+// The read-only texts' menu, opened by a right click through the window:
+// "&Copy" enabled only with a selection, "C&lear" in the console's only.
+TEST(ReadOnlyTextMenu, CopyIsEnabledOnlyWithASelectionAndOnlyTheConsoleOffersClear)
+{
+    RegisterEditorStrings();
+    ProfilingHost host;
+    CPropertyBar bar(host, nullptr, false);
+    bar.resize(360, 420);
+    bar.GetTabs()->setCurrentIndex(1);
+    bar.SetSelectionDescription("Block: generator", "A short text", "A longer text");
+    CConsoleBar console;
+    console.resize(360, 200);
+    console.AddMessage(kMessage, "MSG> A line of the console.\n", nullptr);
+    QPlainTextEdit& consoleText = console.GetEdit();
+    QTextEdit& description = *bar.GetDescrPage().GetTextBox();
+    const struct {
+        const char* name;
+        QAbstractScrollArea* text;
+        bool selected;
+        std::vector<std::pair<std::string, bool>> items;  // text, enabled
+    } cases[] = {
+        {"description, nothing selected", &description, false, {{"&Copy", false}, {"Select &All", true}}},
+        {"description, all selected", &description, true, {{"&Copy", true}, {"Select &All", true}}},
+        {"console, nothing selected", &consoleText, false, {{"&Copy", false}, {"C&lear", true}, {"Select &All", true}}},
+        {"console, all selected", &consoleText, true, {{"&Copy", true}, {"C&lear", true}, {"Select &All", true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget& window = *c.text->window();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        if (auto* rich = qobject_cast<QTextEdit*>(c.text)) {
+            QTextCursor cursor = rich->textCursor();
+            cursor.clearSelection();
+            rich->setTextCursor(cursor);
+            if (c.selected)
+                rich->selectAll();
+        } else if (auto* plain = qobject_cast<QPlainTextEdit*>(c.text)) {
+            QTextCursor cursor = plain->textCursor();
+            cursor.clearSelection();
+            plain->setTextCursor(cursor);
+            if (c.selected)
+                plain->selectAll();
+        }
+        std::vector<std::pair<std::string, bool>> shown;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator())
+                    shown.emplace_back(action->text().toStdString(), action->isEnabled());
+            menu->close();
+        });
+        answer.start(20);
+        const QPoint point(40, 12);
+        tqc::testing::MoveTo(c.text->viewport(), point);
+        tqc::testing::ClickAt(c.text->viewport(), point, Qt::RightButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.empty(); }));
+        answer.stop();
+        EXPECT_EQ(shown, c.items);
+        window.hide();
+    }
 }
 
 TEST(PropertyBar, TheTabsTheDescriptionAndTheCreditsOfTheSelectedBlock)

@@ -10,11 +10,16 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QScrollBar>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QClipboard>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenuBar>
+#include <QListWidget>
 #include <QMimeData>
 #include <QUrl>
 #include <QPrintDialog>
@@ -26,17 +31,20 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QScreen>
-#include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QToolTip>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 
 #include "common/files/module_resources.h"
 #include "common/files/scoped_env.h"
@@ -65,6 +73,8 @@
 #include "hosts/editor/views/link_view.h"
 #include "hosts/editor/views/patch_view.h"
 #include "hosts/editor/views/subpatch_block_view.h"
+#include "hosts/editor/views/testing_view_points.h"
+#include "hosts/editor/views/testing_views.h"
 #include "hosts/editor/widgets/draw_view_widget.h"
 #include "hosts/editor/widgets/text_viewer.h"
 #include "hosts/loader/kernel_loader.h"
@@ -166,7 +176,15 @@ std::size_t Count(const CPatchView& view)
 // on a new settings file of the test's folder.
 struct Program : ProgramRun {
     Program(const std::string& folder, const std::string& kernel, std::vector<std::string> files)
-        : ProgramRun(folder + "/program_" + std::to_string(s_runs++) + ".xml", kernel, std::move(files))
+        : Program(SettingsFile{folder + "/program_" + std::to_string(s_runs++) + ".xml"}, kernel, std::move(files))
+    {
+    }
+    // On a settings file that the next run reads again.
+    struct SettingsFile {
+        std::string path;
+    };
+    Program(const SettingsFile& settings, const std::string& kernel, std::vector<std::string> files)
+        : ProgramRun(settings.path, kernel, std::move(files))
     {
         std::string error;
         backend = platform.LoadWindowBackend(QEV_QT_BACKEND, &error);
@@ -1227,6 +1245,78 @@ TEST_F(EditorProgramTest, TheLibraryViewShowsTheKernelsCatalogsOpensTheFiltersPa
     }
 }
 
+// The first item of the library view's tree, depth first, that is wanted.
+const CatalogItem* FindLibraryItem(const std::vector<std::unique_ptr<CatalogItem>>& items,
+                                   const std::function<bool(const CatalogItem&)>& wanted)
+{
+    for (const auto& entry : items) {
+        if (wanted(*entry))
+            return entry.get();
+        if (const CatalogItem* found = FindLibraryItem(entry->children, wanted))
+            return found;
+    }
+    return nullptr;
+}
+
+// The item dragged out of the library view with the mouse, through the window
+// system, and released over the canvas at the point (its client pixels);
+// `over` runs while the pointer is there. The cursor shape over the canvas.
+Qt::CursorShape DragFromLibrary(CCatalogBar& bar, const CatalogItem* what, QWidget* canvas, QPoint canvasPoint,
+                                const std::function<void()>& over = {})
+{
+    QTreeWidget& tree = *bar.Tree();
+    QTreeWidgetItem* widget = bar.ItemOf(what);
+    for (QTreeWidgetItem* up = widget->parent(); up; up = up->parent())
+        up->setExpanded(true);
+    tree.scrollToItem(widget);
+    QWidget* viewport = tree.viewport();
+    const QPoint start = tree.visualItemRect(widget).center();
+    tqc::testing::MoveTo(viewport, start);
+    tqc::testing::PressAt(viewport, start);
+    tqc::testing::MoveTo(viewport, start + QPoint(2, 0));
+    tqc::testing::MoveTo(viewport, start + QPoint(QApplication::startDragDistance() + 8, 0));
+    EXPECT_EQ(bar.DragItem(), what);
+    tqc::testing::MoveTo(canvas, canvasPoint);
+    const Qt::CursorShape cursor =
+        QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::BitmapCursor;
+    if (over)
+        over();
+    tqc::testing::ReleaseAt(canvas, canvasPoint);
+    EXPECT_EQ(bar.DragItem(), nullptr);
+    return cursor;
+}
+
+// The kernel's and the base catalog's libraries named alike ("Math" and those
+// below it) are one folder each, holding the classes of both catalogs.
+TEST_F(EditorProgramTest, LibrariesOfOneNameFromTwoCatalogsShareOneFolder)
+{
+    Program program(s_folder->folder.Path(), s_folder->kernel, {});
+    ASSERT_TRUE(program.started);
+    const CCatalogTree& tree = program.frame->GetCatalogBar()->Model();
+    std::function<void(const std::vector<std::unique_ptr<CatalogItem>>&)> unique = [&](const auto& items) {
+        std::set<std::string> names;
+        for (const auto& item : items) {
+            if (item->kind == CatalogItemKind::Library) {
+                EXPECT_TRUE(names.insert(item->text).second) << CCatalogTree::ItemPath(*item);
+            }
+            unique(item->children);
+        }
+    };
+    unique(tree.Roots());
+    const CatalogItem* math = FindLibraryItem(tree.Roots(), [](const CatalogItem& item) {
+        return item.kind == CatalogItemKind::Library && item.parent == nullptr && item.text == "Math";
+    });
+    ASSERT_NE(math, nullptr);
+    std::set<std::string> catalogs;
+    FindLibraryItem(math->children, [&](const CatalogItem& item) {
+        if (item.kind == CatalogItemKind::BlockClass || item.kind == CatalogItemKind::LibraryClass)
+            catalogs.insert(item.object->GetCatalog()->GetID());
+        return false;
+    });
+    EXPECT_TRUE(catalogs.count("kernel") && catalogs.count("base")) << catalogs.size();
+    EXPECT_TRUE(program.frame->close());
+}
+
 // A class dragged out of the library view onto the demo's canvas adds its
 // block there with the class's path as its full path; over a running patch
 // the cursor says no and nothing is added; a label goes where it was released.
@@ -1248,40 +1338,18 @@ TEST_F(EditorProgramTest, AClassOrALabelDraggedFromTheLibraryViewOntoACanvasIsAd
     EXPECT_EQ(bar->FilterButton()->toolTip(), "Manage Filters");  // the frame switched the tooltips on
 
     // A class of a base catalog (not the kernel's).
-    const CatalogItem* item = nullptr;
-    std::function<void(const std::vector<std::unique_ptr<CatalogItem>>&)> find = [&](const auto& items) {
-        for (const auto& entry : items) {
-            if (!item && entry->kind == CatalogItemKind::BlockClass &&
-                std::string(entry->object->GetCatalog()->GetID()) != "kernel")
-                item = entry.get();
-            find(entry->children);
-        }
-    };
-    find(bar->Model().Roots());
+    const CatalogItem* item = FindLibraryItem(bar->Model().Roots(), [](const CatalogItem& entry) {
+        return entry.kind == CatalogItemKind::BlockClass && std::string(entry.object->GetCatalog()->GetID()) != "kernel";
+    });
     ASSERT_NE(item, nullptr);
     const std::string label = CCatalogTree::ItemPath(*item);
     QTreeWidget& tree = *bar->Tree();
-    QWidget* viewport = tree.viewport();
     QWidget* canvas = child->GetViewWidget()->viewport();
     const auto drag = [&](const CatalogItem* what, QPoint canvasPoint) {
-        QTreeWidgetItem* widget = bar->ItemOf(what);
-        for (QTreeWidgetItem* up = widget->parent(); up; up = up->parent())
-            up->setExpanded(true);
-        tree.scrollToItem(widget);
-        const QPoint start = tree.visualItemRect(widget).center();
-        const QPoint drop = viewport->mapFromGlobal(canvas->mapToGlobal(canvasPoint));
-        QTest::mousePress(viewport, Qt::LeftButton, {}, start);
-        QTest::mouseMove(viewport, start + QPoint(2, 0));
-        QTest::mouseMove(viewport, start + QPoint(QApplication::startDragDistance() + 8, 0));
-        EXPECT_EQ(bar->DragItem(), what);
-        QTest::mouseMove(viewport, drop);
-        const Qt::CursorShape cursor =
-            QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::BitmapCursor;
-        if (what == item && !view.IsRunning())
-            Shot(frame, "program_library_drag");
-        QTest::mouseRelease(viewport, Qt::LeftButton, {}, drop);
-        EXPECT_EQ(bar->DragItem(), nullptr);
-        return cursor;
+        return DragFromLibrary(*bar, what, canvas, canvasPoint, [&] {
+            if (what == item && !view.IsRunning())
+                Shot(frame, "program_library_drag");
+        });
     };
 
     // Onto the canvas: the arrow, then the block of the class with its path, where it was released.
@@ -1835,6 +1903,393 @@ TEST_F(EditorProgramTest, TheWindowTitlesShowTheEditUntilTheSaveAndTheRunInTheSu
     EXPECT_TRUE(titles("demo_titles.qevx", "demo_titles.qevx - offset")) << shown();
     EXPECT_TRUE(frame.close());
     EXPECT_TRUE(demo.program.boxes.boxes.empty()) << demo.program.boxes.boxes.front();
+}
+
+// Answers the next file dialog of Qt's own as its user does: the path typed
+// into the name box over what it proposes, then Return. Whether it came. The
+// box is typed into once the dialog is active and the box has the focus: until
+// then each name the typing selects in the list is written over the box.
+std::shared_ptr<bool> AnswerFileDialog(const std::string& path)
+{
+    auto answered = std::make_shared<bool>(false);
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, path, answered] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        if (!name) {
+            ADD_FAILURE() << "the file dialog has no name box";
+            dialog->reject();
+            return;
+        }
+        *answered = true;
+        dialog->activateWindow();
+        name->setFocus();
+        if (!QTest::qWaitFor([&] { return name->hasFocus(); }))
+            ADD_FAILURE() << "the file dialog's name box has no focus";
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, QString::fromStdString(path));
+        QTest::keyClick(name, Qt::Key_Return);
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "the file dialog took no " << path << " but " << dialog->selectedFiles().join(",").toStdString();
+            dialog->reject();
+        }
+    });
+    timer->start();
+    return answered;
+}
+
+// The menu of the menu bar and then its item clicked with the mouse.
+bool ChooseMenuItem(CMainFrame& frame, const char* title, unsigned id)
+{
+    CTQMenu* menu = frame.GetMenu(title);
+    QAction* item = menu ? menu->FindCommand(id) : nullptr;
+    if (!item)
+        return false;
+    QMenuBar* bar = frame.menuBar();
+    const QPoint onTitle = bar->actionGeometry(menu->menuAction()).center();
+    tqc::testing::MoveTo(bar, onTitle);
+    tqc::testing::ClickAt(bar, onTitle);
+    if (!QTest::qWaitFor([&] { return QApplication::activePopupWidget() == menu; }))
+        return false;
+    frame.UpdateCommandStates();
+    const QPoint at = menu->actionGeometry(item).center();
+    tqc::testing::MoveTo(menu, at);
+    tqc::testing::ClickAt(menu, at);
+    return true;
+}
+
+// A button of a toolbar clicked with the mouse.
+void ClickToolBarButton(CMainFrame& frame, unsigned toolbar, unsigned id)
+{
+    CTQToolBar* bar = frame.GetToolBar(toolbar);
+    ASSERT_NE(bar, nullptr);
+    frame.UpdateCommandStates();
+    QWidget* button = bar->widgetForAction(bar->FindButton(id));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled()) << id;
+    tqc::testing::MoveTo(button, button->rect().center());
+    tqc::testing::ClickAt(button, button->rect().center());
+}
+
+// Whether a grab of the value display shows text in its values' column: the
+// rows of its document (not those of the black bands that keep its aspect)
+// have dark pixels in their right third, on the white ground.
+bool ShowsAValue(const std::vector<std::uint8_t>& pixels, tqc::windows::SizeI size)
+{
+    const auto dark = [&](int x, int y) {
+        const std::uint8_t* p = &pixels[(std::size_t(y) * size.width + x) * 4];
+        return p[0] + p[1] + p[2] < 3 * 96;
+    };
+    int shown = 0;
+    for (int y = 0; y < size.height; ++y) {
+        int row = 0;
+        for (int x = 0; x < size.width; ++x)
+            row += dark(x, y) ? 1 : 0;
+        if (row == size.width)
+            continue;  // a band
+        for (int x = 2 * size.width / 3; x < size.width; ++x)
+            shown += dark(x, y) ? 1 : 0;
+    }
+    return pixels.size() == std::size_t(size.width) * size.height * 4 && shown > 0;
+}
+
+// The patch text without the views' stacking numbers.
+std::string WithoutStacking(const std::string& text)
+{
+    static const std::regex stacking(R"(<Property name="Private.ZOrder">[0-9]+</Property>)");
+    return std::regex_replace(text, stacking, "");
+}
+
+// The point of a console character, as the window shows it.
+QPoint ConsolePoint(CConsoleBar& console, int index)
+{
+    QTextCursor cursor(console.GetEdit().document());
+    cursor.setPosition(index);
+    console.GetEdit().setTextCursor(cursor);
+    console.GetEdit().ensureCursorVisible();
+    return console.GetEdit().cursorRect(cursor).center() + QPoint(2, 0);
+}
+
+// The colour of a console line's first character.
+QColor LineColour(CConsoleBar& console, const QString& line)
+{
+    const QTextBlock block = console.GetEdit().document()->find(line).block();
+    return block.isValid() ? block.begin().fragment().charFormat().foreground().color() : QColor();
+}
+
+// The editor as its user drives it, with the mouse and the keys through the
+// window system: the demo opened from File > Open in Qt's file dialog, a value
+// display dragged out of the library view onto its canvas, a run that leaves
+// the unlinked display out and says so in a grey console line whose tag
+// selects it, the generator linked to it with the mouse and its value set in
+// the property bar, a run with profiling whose display shows the value, three
+// steps undone at once from the Undo drop-down, a save and a reopen giving the
+// same patch, the profiling page exported as text; at the next start the bars
+// and the window's place come back.
+TEST_F(EditorProgramTest, TheEditorEndToEndOpensEditsRunsUndoesSavesAndReopensAndKeepsItsLayout)
+{
+    // The off-screen platform grabs no mouse and its 800 x 600 screen hides toolbar buttons: the virtual display's run.
+    if (QGuiApplication::platformName() == "offscreen")
+        GTEST_SKIP() << "needs a window system";
+    const std::string path = CopyOfDemo("end_to_end.qevx");
+    const Program::SettingsFile settings{s_folder->folder / "end_to_end.xml"};
+    const std::string exported = s_folder->folder / "end_to_end_profiling.txt";
+    const QRect placed(16, 12, 990, 730);  // within the virtual display's 1024 x 768
+    {
+        Program program(settings, s_folder->kernel, {});
+        ASSERT_TRUE(program.started);
+        ASSERT_TRUE(program.backend);
+        CMainFrame& frame = *program.frame;
+        frame.setGeometry(placed);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        frame.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+        const auto active = [&] { return frame.GetActiveChild() ? frame.GetActiveChild()->windowTitle() : QString(); };
+
+        // File > Open, the copy of the demo typed into the file dialog.
+        std::shared_ptr<bool> asked = AnswerFileDialog(path);
+        ASSERT_TRUE(ChooseMenuItem(frame, "&File", ID_FILE_OPEN));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return active() == "end_to_end.qevx"; })) << active().toStdString();
+        EXPECT_TRUE(*asked);
+        CChildFrame* child = frame.GetActiveChild();
+        child->showMaximized();
+        CPatchView& view = ViewOf(*child);
+        Qev::IPatch* patch = view.GetPatch();
+        ASSERT_NE(patch, nullptr);
+        // The demo's blocks in a row (its file keeps no places).
+        for (std::int32_t i = 0; i < patch->GetBlocks()->GetCount(); ++i)
+            if (auto* block = dynamic_cast<CBlockView*>(view.FindObjectView(patch->GetBlocks()->GetAt(i))))
+                block->SetPos({60.0 + 110 * i, 60.0 + 50 * (i % 2)}, false);
+        view.GetHistory().Clear();
+
+        // The search bar closed by its close box, the library view shown, the properties given room.
+        CTQSizingControlBar* search = frame.GetSizingBar(ID_SEARCH_BAR);
+        ASSERT_TRUE(search->isVisible());
+        auto* closeBox = search->findChild<QAbstractButton*>("qt_dockwidget_closebutton");
+        ASSERT_NE(closeBox, nullptr);
+        tqc::testing::MoveTo(closeBox, closeBox->rect().center());
+        tqc::testing::ClickAt(closeBox, closeBox->rect().center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !search->isVisible(); }));
+        frame.GetSizingBar(ID_CATALOG_BAR)->show();
+        frame.resizeDocks({frame.GetSizingBar(ID_CATALOG_BAR), frame.GetSizingBar(ID_PROPERTY_BAR)}, {200, 420},
+                          Qt::Vertical);
+        QApplication::processEvents();
+
+        // The base catalog's value display dragged out of the library view onto the canvas.
+        CCatalogBar& library = *frame.GetCatalogBar();
+        const CatalogItem* displayItem = FindLibraryItem(library.Model().Roots(), [](const CatalogItem& entry) {
+            return entry.kind == CatalogItemKind::BlockClass && std::string(entry.object->GetID()) == "Display" &&
+                   std::string(entry.object->GetCatalog()->GetID()) == "base";
+        });
+        ASSERT_NE(displayItem, nullptr);
+        QWidget* canvas = child->GetViewWidget()->viewport();
+        const int blocks = patch->GetBlocks()->GetCount();
+        EXPECT_EQ(DragFromLibrary(library, displayItem, canvas, {200, 260},
+                                  // The window as it paints itself at once: waited for, the
+                                  // server would move the icon to where its own pointer is.
+                                  [&] { SaveScreenshot(frame, "end_to_end_library_drag.png"); }),
+                  Qt::ArrowCursor);
+        ASSERT_EQ(patch->GetBlocks()->GetCount(), blocks + 1);
+        // The new block, selected, with the class's path as its full path.
+        ASSERT_EQ(view.GetSelection().size(), 1u);
+        auto* dropped = dynamic_cast<CBlockView*>(view.GetSelection().front());
+        ASSERT_NE(dropped, nullptr);
+        EXPECT_EQ(dropped->GetFullPath(), CCatalogTree::ItemPath(*displayItem));
+        const std::string displayLabel = patch->GetBlockLabel(dropped->KernelBlock());
+        const auto blockView = [&](const std::string& label) {
+            return dynamic_cast<CBlockView*>(view.FindObjectView(view.GetPatch()->GetBlock(label.c_str())));
+        };
+        ASSERT_NE(blockView(displayLabel), nullptr);
+
+        // Start from the toolbar: the unlinked display is left out of the run,
+        // a debug line in grey says which; the messages in the window text colour.
+        CConsoleBar& console = *frame.GetConsoleBar();
+        console.Clear();
+        ClickToolBarButton(frame, ID_SYSTEM_TOOLBAR, ID_SYSTEM_START);
+        ASSERT_TRUE(view.IsRunning()) << console.GetEdit().toPlainText().toStdString();
+        ClickToolBarButton(frame, ID_SYSTEM_TOOLBAR, ID_SYSTEM_STOP);
+        ASSERT_FALSE(view.IsRunning());
+        const QString leftOut = QString::fromStdString("DBG> " + displayLabel + " (base, Display)");
+        const QString firstRun = console.GetEdit().toPlainText();
+        EXPECT_TRUE(firstRun.contains("MSG> Starting Patch \"end_to_end.qevx\"... ")) << firstRun.toStdString();
+        ASSERT_TRUE(firstRun.contains(leftOut)) << firstRun.toStdString();
+        EXPECT_EQ(LineColour(console, leftOut), QColor(128, 128, 128));
+        EXPECT_EQ(LineColour(console, "MSG> Starting Patch"), console.GetEdit().palette().color(QPalette::Text));
+        // A double click on its tag selects the display on the canvas.
+        const ConsoleTag* tag = nullptr;
+        for (const ConsoleTag& candidate : console.GetText().GetTags())
+            if (firstRun.mid(candidate.start, candidate.end - candidate.start).contains(QString::fromStdString(displayLabel)))
+                tag = &candidate;
+        ASSERT_NE(tag, nullptr);
+        view.DeselectAll();
+        const QPoint tagPoint = ConsolePoint(console, (tag->start + tag->end) / 2);
+        tqc::testing::MoveTo(console.GetEdit().viewport(), tagPoint);
+        tqc::testing::DoubleClickAt(console.GetEdit().viewport(), tagPoint);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.GetSelection().size() == 1; }));
+        EXPECT_EQ(view.GetSelection().front(), blockView(displayLabel));
+        Shot(frame, "end_to_end_left_out");
+        const std::string unlinked = ComparableText(view);
+        const int stepsUnlinked = view.GetHistory().UndoCount();
+
+        // The generator's output linked to the display's input with the mouse.
+        CBlockView* generator = blockView("generator");
+        CBlockView* displayView = blockView(displayLabel);
+        ASSERT_TRUE(generator && displayView);
+        CTQLinkPin* output = generator->FindLinkPin(SignatureOf(*generator).GetOutputs()->GetItem("output")->GetPin());
+        CTQLinkPin* input = displayView->FindLinkPin(SignatureOf(*displayView).GetInputs()->GetItem("Input000")->GetPin());
+        ASSERT_TRUE(output && input);
+        const int links = view.GetPatch()->GetLinks()->GetCount();
+        tqc::testing::MoveTo(canvas, ClientPoint(view, output));
+        tqc::testing::ClickAt(canvas, ClientPoint(view, output));
+        ASSERT_TRUE(view.IsTrackingLink());
+        tqc::testing::MoveTo(canvas, ClientPoint(view, input));
+        tqc::testing::ClickAt(canvas, ClientPoint(view, input));
+        ASSERT_EQ(view.GetPatch()->GetLinks()->GetCount(), links + 1);
+        EXPECT_EQ(input->LinkCount(), 1);
+
+        // The generator clicked, its value typed into the property bar.
+        const CTQRectReal body = generator->GetRect();
+        const CTQPointReal centre =
+            view.CanvasToClient(view.ZoomPoint({(body.left + body.right) / 2, (body.top + body.bottom) / 2}));
+        const QPoint onGenerator(int(std::lround(centre.x)), int(std::lround(centre.y)));
+        tqc::testing::MoveTo(canvas, onGenerator);
+        tqc::testing::ClickAt(canvas, onGenerator);
+        ASSERT_EQ(view.GetSelection().size(), 1u);
+        ASSERT_EQ(view.GetSelection().front(), generator);
+        CPropertyBar& bar = *frame.GetPropertyBar();
+        ASSERT_EQ(bar.GetTabs()->currentIndex(), 0);
+        CTQDrawPropTree& control = *bar.GetPropertyCtrl();
+        CTQProperty* value = generator->Parameters().FindItem("value");
+        ASSERT_NE(value, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return control.GetItemFromProperty(value) != nullptr; }));
+        // Scrolled down a page at a time (the scroll bar's own step) until the value's cell is in sight.
+        auto* list = qobject_cast<QAbstractScrollArea*>(control.GetListWindow()->parentWidget());
+        ASSERT_NE(list, nullptr);
+        const auto cellPointOf = [&] {
+            const CTQRect& cell = control.GetItemFromProperty(value)->GetValueRect();
+            return QPoint(cell.left + 20, (cell.top + cell.bottom) / 2);
+        };
+        while (!control.GetListWindow()->rect().contains(cellPointOf()) &&
+               list->verticalScrollBar()->value() < list->verticalScrollBar()->maximum()) {
+            list->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            QApplication::processEvents();
+        }
+        const QPoint cellPoint = cellPointOf();
+        ASSERT_TRUE(control.GetListWindow()->rect().contains(cellPoint))
+            << cellPoint.y() << " in " << control.GetListWindow()->height();
+        tqc::testing::MoveTo(control.GetListWindow(), cellPoint);
+        tqc::testing::ClickAt(control.GetListWindow(), cellPoint);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_TRUE(editor && control.GetListWindow()->isAncestorOf(editor)) << (editor ? editor->metaObject()->className() : "none");
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, "7.25");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        view.FlushParameterValues();
+        EXPECT_EQ(DoubleParameter(*generator, "value"), 7.25);
+        Shot(frame, "end_to_end_edited");
+
+        // A run with profiling: the display shows the value.
+        frame.OnCommand(ID_PROFILING);
+        ASSERT_TRUE(frame.GetCommandState(ID_PROFILING).checked);
+        console.Clear();
+        ClickToolBarButton(frame, ID_SYSTEM_TOOLBAR, ID_SYSTEM_START);
+        ASSERT_TRUE(view.IsRunning()) << console.GetEdit().toPlainText().toStdString();
+        Qev::block_display_manager* displays = view.GetBlockDisplayManager();
+        ASSERT_NE(displays, nullptr);
+        std::shared_ptr<Qev::block_display_window> window =
+            displays->GetWindow(view.GetPatch()->GetBlock(displayLabel.c_str())->GetInstanceID());
+        ASSERT_NE(window, nullptr);
+        tqc::windows::SizeI size{};
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const std::vector<std::uint8_t> pixels = window->NativeWindow()->Grab(size);
+            return ShowsAValue(pixels, size);
+        }, 10000));
+        // The time display of the system toolbar counts.
+        EXPECT_TRUE(frame.GetToolBar(ID_SYSTEM_TOOLBAR)->isAncestorOf(frame.GetTimeDisplay()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frame.GetTimeDisplay()->GetText() != FormatRunTime(0); }, 10000));
+        Shot(frame, "end_to_end_running");
+        ClickToolBarButton(frame, ID_SYSTEM_TOOLBAR, ID_SYSTEM_STOP);
+        ASSERT_FALSE(view.IsRunning());
+        EXPECT_FALSE(console.GetEdit().toPlainText().contains(leftOut));
+
+        // The profiling page, exported as text through the file dialog.
+        bar.GetTabs()->setCurrentIndex(CPropertyBarTabs::kProfiling);
+        CTQButton* exportButton = bar.GetProfilingPage().GetButton(1176);
+        ASSERT_NE(exportButton, nullptr);
+        bar.UpdateCmdUI();
+        ASSERT_TRUE(exportButton->isEnabled());
+        asked = AnswerFileDialog(exported);
+        tqc::testing::MoveTo(exportButton, exportButton->rect().center());
+        tqc::testing::ClickAt(exportButton, exportButton->rect().center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(exported); }));
+        EXPECT_TRUE(*asked);
+        const std::string profiling = ReadFile(exported);
+        // The page's patch and the selected generator, each with its mean times.
+        EXPECT_EQ(profiling.rfind("Patch: end_to_end.qevx\n", 0), 0u) << profiling;
+        EXPECT_NE(profiling.find("\ngenerator\n    All code\n"), std::string::npos) << profiling;
+        EXPECT_NE(profiling.find("        Mean: object::execute: "), std::string::npos) << profiling;
+        bar.GetProfilingPage().GetTree()->expandAll();
+        Shot(frame, "end_to_end_profiling");
+
+        // Three steps undone at once from the Undo drop-down: the value, the link and the run's point.
+        ASSERT_EQ(view.GetHistory().UndoCount(), stepsUnlinked + 3);
+        frame.UpdateCommandStates();
+        CTQToolBar* mainBar = frame.GetToolBar(ID_MAIN_TOOLBAR);
+        auto* undoButton = qobject_cast<QToolButton*>(mainBar->widgetForAction(mainBar->FindButton(ID_EDIT_UNDO)));
+        ASSERT_NE(undoButton, nullptr);
+        const QPoint arrow(undoButton->width() - 3, undoButton->height() / 2);
+        tqc::testing::MoveTo(undoButton, arrow);
+        tqc::testing::ClickAt(undoButton, arrow);
+        CTQUndoHistoryWnd& history = *frame.GetUndoHistory();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return history.isVisible(); }));
+        ASSERT_EQ(history.GetList()->count(), stepsUnlinked + 3);
+        QListWidgetItem* third = history.GetList()->item(2);
+        const QPoint onThird = history.GetList()->visualItemRect(third).center();
+        tqc::testing::PointerTo(history.GetList()->viewport(), onThird);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return history.GetStatus()->text() == "Undo 3 action(s)"; }))
+            << history.GetStatus()->text().toStdString();
+        Shot(frame, "end_to_end_undo_drop_down");
+        tqc::testing::ClickAt(history.GetList()->viewport(), onThird);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !history.isVisible(); }));
+        EXPECT_EQ(view.GetHistory().UndoCount(), stepsUnlinked);
+        EXPECT_EQ(view.GetHistory().RedoCount(), 3);
+        // The patch as it was before the link (the view's stacking numbers keep the removed link's place).
+        EXPECT_EQ(WithoutStacking(ComparableText(view)), WithoutStacking(unlinked));
+
+        // Saved from the File menu, closed, opened again: the same patch.
+        ASSERT_TRUE(ChooseMenuItem(frame, "&File", ID_FILE_SAVE));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view.GetDocument().IsModified(); }));
+        const std::string saved = PatchText(*view.GetPatch());
+        ASSERT_TRUE(ChooseMenuItem(frame, "&File", ID_FILE_CLOSE));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return active() != "end_to_end.qevx"; }));
+        asked = AnswerFileDialog(path);
+        ASSERT_TRUE(ChooseMenuItem(frame, "&File", ID_FILE_OPEN));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return active() == "end_to_end.qevx"; })) << active().toStdString();
+        EXPECT_TRUE(*asked);
+        EXPECT_EQ(PatchText(*ViewOf(*frame.GetActiveChild()).GetPatch()), saved);
+        Shot(frame, "end_to_end_reopened");
+        EXPECT_TRUE(frame.close());
+        EXPECT_TRUE(program.boxes.boxes.empty()) << program.boxes.boxes.front();
+    }
+    {
+        // The next start: the window where it was, the bars as they were left.
+        Program program(settings, s_folder->kernel, {});
+        ASSERT_TRUE(program.started);
+        CMainFrame& frame = *program.frame;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        EXPECT_EQ(frame.normalGeometry(), placed);
+        EXPECT_FALSE(frame.GetSizingBar(ID_SEARCH_BAR)->isVisible());
+        EXPECT_TRUE(frame.GetSizingBar(ID_CATALOG_BAR)->isVisible());
+        EXPECT_EQ(frame.GetPropertyBar()->GetTabs()->currentIndex(), CPropertyBarTabs::kProfiling);
+        Shot(frame, "end_to_end_next_start");
+        EXPECT_TRUE(frame.close());
+    }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "hosts/controls/testing/qt_testing.h"
 #include "hosts/controls/testing/screenshots.h"
 #include "hosts/editor/views/qt_patch_clipboard.h"
+#include "hosts/editor/views/testing_view_points.h"
 #include "hosts/editor/views/testing_views.h"
 #include "hosts/editor/canvas/draw_command.h"
 #include "hosts/editor/views/block_view.h"
@@ -220,15 +221,6 @@ TEST_F(PatchViewWidgetTest, ARunDocksTheDisplayOnTheCanvasAndTheStopClosesIt)
     EXPECT_EQ(shown.canvas.GetBlockDisplayManager(), nullptr);
     EXPECT_FALSE(display->HasDisplay());
     EXPECT_EQ(view.text.find("ERR> "), std::string::npos) << view.text;
-}
-
-// The centre of a link pin's indicator in the canvas's client pixels.
-QPoint ClientPoint(CPatchView& canvas, const CTQLinkPin* pin)
-{
-    const CTQRectReal& indicator = pin->GetIndicator();
-    const CTQPointReal at = canvas.CanvasToClient(
-        canvas.ZoomPoint({(indicator.left + indicator.right) / 2, (indicator.top + indicator.bottom) / 2}));
-    return QPoint(int(std::lround(at.x)), int(std::lround(at.y)));
 }
 
 TEST_F(PatchViewWidgetTest, ClosingTheViewWhileALinkIsBeingDrawnDropsTheUnfinishedLink)
