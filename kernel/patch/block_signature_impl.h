@@ -129,6 +129,8 @@ public:
     const ISyncInPinSignature* GetSyncInSignature() const override { return SyncPin(m_syncIn); }
     ISyncOutPinSignature* GetSyncOutSignature() override { return SyncPin(m_syncOut); }
     const ISyncOutPinSignature* GetSyncOutSignature() const override { return SyncPin(m_syncOut); }
+    // Of this class itself, not of a class derived from it.
+    bool IsExact() const { return typeid(*this) == typeid(CBlockSignatureImpl); }
     // The sync pins as the kernel walks them: null while nobody has asked for
     // the pin (it has no links then). A derived class's getters are asked.
     ISyncInPinSignature* MadeSyncInSignature() const
@@ -207,7 +209,6 @@ private:
     IParameterPinSignature* Member(StandardParameter parameter) const;
     // The parameter, null while it is not made.
     IParameterPinSignature* MadeMember(StandardParameter parameter) const;
-    bool IsExact() const { return typeid(*this) == typeid(CBlockSignatureImpl); }
     template <class Signature>
     Signature* SyncPin(const detail::made_on_first_use<Signature>& slot) const;
     IObjectClass* ResolveClass(const char* catalogID, const char* classID, bool defaultToGeneric) const;
@@ -278,7 +279,7 @@ auto* ExactBlockSignature(S* signature)
 {
     using Result = std::conditional_t<std::is_const_v<S>, const CBlockSignatureImpl, CBlockSignatureImpl>;
     auto* exact = dynamic_cast<Result*>(signature);
-    return exact && typeid(*exact) == typeid(CBlockSignatureImpl) ? exact : nullptr;
+    return exact && exact->IsExact() ? exact : nullptr;
 }
 
 }  // namespace Qev

@@ -1574,15 +1574,7 @@ struct DemoInTheWindow {
         return dynamic_cast<CBlockView*>(view->FindObjectView(view->GetPatch()->GetBlock(label)));
     }
     // Where a point of the patch lies in the canvas window.
-    QPoint ClientPoint(CTQPointReal doc) const
-    {
-        const CTQPointReal client = view->CanvasToClient(view->ZoomPoint(doc));
-        return {int(std::lround(client.x)), int(std::lround(client.y))};
-    }
-    QPoint Centre(const CTQRectReal& rect) const
-    {
-        return ClientPoint({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
-    }
+    QPoint Centre(const CTQRectReal& rect) const { return ClientCentre(*view, rect); }
     QWidget* Viewport() const { return child->GetViewWidget()->viewport(); }
     // The block's parameter item in the property bar's control, with the block selected.
     CTQPropTreeItem* ParameterItem(CBlockView& block, const char* id) const
@@ -2153,10 +2145,7 @@ TEST_F(EditorProgramTest, TheEditorEndToEndOpensEditsRunsUndoesSavesAndReopensAn
         EXPECT_EQ(input->LinkCount(), 1);
 
         // The generator clicked, its value typed into the property bar.
-        const CTQRectReal body = generator->GetRect();
-        const CTQPointReal centre =
-            view.CanvasToClient(view.ZoomPoint({(body.left + body.right) / 2, (body.top + body.bottom) / 2}));
-        const QPoint onGenerator(int(std::lround(centre.x)), int(std::lround(centre.y)));
+        const QPoint onGenerator = ClientCentre(view, generator->GetRect());
         tqc::testing::MoveTo(canvas, onGenerator);
         tqc::testing::ClickAt(canvas, onGenerator);
         ASSERT_EQ(view.GetSelection().size(), 1u);

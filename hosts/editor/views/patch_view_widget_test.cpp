@@ -253,11 +253,8 @@ void PatchViewWidgetTest::LinkDelayToPin(Shown& shown, CPatchPinView* pin)
     CBlockView* delay = shown.Block("delay");
     CTQLinkPin* output = delay->FindLinkPin(Signature(delay->GetBlock()).GetOutputs()->GetItem("output")->GetPin());
     ASSERT_NE(output, nullptr);
-    const CTQRectReal& strip = pin->GetLinkPin(0)->GetRect();
-    const CTQPointReal target =
-        canvas.CanvasToClient(canvas.ZoomPoint({(strip.left + strip.right) / 2, (strip.top + strip.bottom) / 2}));
     QWidget* viewport = shown.widget.viewport();
-    const QPoint end(int(std::lround(target.x)), int(std::lround(target.y)));
+    const QPoint end = ClientCentre(canvas, pin->GetLinkPin(0)->GetRect());
     for (const QPoint point : {ClientPoint(canvas, output), end}) {
         MoveTo(viewport, point);
         ClickAt(viewport, point);

@@ -21,6 +21,7 @@
 #include "hosts/editor/core/patch_doc_manager.h"
 #include "hosts/editor/views/subpatch_block_view.h"
 #include "hosts/editor/views/subpatch_pin_view.h"
+#include "hosts/editor/views/testing_view_points.h"
 #include "hosts/editor/views/testing_views.h"
 #include "hosts/editor/widgets/draw_view_widget.h"
 #include "qev/IScalarDatatypes.h"
@@ -141,19 +142,6 @@ class SubpatchWidgetTest : public DocumentKernelTest {
         CTQDrawAutoUpdateObject bracket(block);
         block->SetPos(centre, false);
     }
-    static QPoint Client(CPatchView& canvas, double x, double y)
-    {
-        const CTQPointReal at = canvas.CanvasToClient(canvas.ZoomPoint({x, y}));
-        return QPoint(int(std::lround(at.x)), int(std::lround(at.y)));
-    }
-    static QPoint Centre(CPatchView& canvas, const CTQRectReal& rect)
-    {
-        return Client(canvas, (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-    }
-    static QPoint PinPoint(CPatchView& canvas, const CTQLinkPin* pin)
-    {
-        return Centre(canvas, pin->GetIndicator());
-    }
     // The canvas layout as text, without the selection flags.
     static std::string LayoutText(CPatchView& canvas)
     {
@@ -195,7 +183,7 @@ TEST_F(SubpatchWidgetTest, ASubpatchIsEditedInItsWindowExportedImportedIntoAnoth
     ASSERT_NE(offset, nullptr);
 
     // A double-click on the block opens its inner patch in a window of its own.
-    QTest::mouseDClick(rootWindow->widget.viewport(), Qt::LeftButton, {}, Centre(canvas, offset->GetBodyRect()));
+    QTest::mouseDClick(rootWindow->widget.viewport(), Qt::LeftButton, {}, ClientCentre(canvas, offset->GetBodyRect()));
     CPatchView* inner = offset->GetSubpatchView();
     ASSERT_NE(inner, nullptr);
     WindowFrames::Window* innerWindow = frames.Of(&inner->GetDocument());
@@ -220,7 +208,7 @@ TEST_F(SubpatchWidgetTest, ASubpatchIsEditedInItsWindowExportedImportedIntoAnoth
     // The clicks go to the canvas as its window hands them on (two windows
     // of one test would contend for the mouse grab of a link being drawn).
     const auto click = [&](CTQLinkPin* pin) {
-        const QPoint at = PinPoint(*inner, pin);
+        const QPoint at = ClientPoint(*inner, pin);
         inner->OnMouseMove({double(at.x()), double(at.y())}, 0);
         inner->OnLButtonDown({double(at.x()), double(at.y())}, 0);
         inner->OnLButtonUp({double(at.x()), double(at.y())}, 0);
