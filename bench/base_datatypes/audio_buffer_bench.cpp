@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 
-#include "catalogs/base_datatypes/audio_buffer.h"
+#include "catalogs/base_datatypes/media/audio_buffer.h"
 #include "catalogs/base_datatypes/testing/media_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // compiled into it) and ends with it, so nothing is unregistered: at process
 // exit its static objects are gone before this module's shut-down runs.
 #include "catalogs/base_datatypes/base_messages.h"
-#include "catalogs/base_datatypes/freeimage_support.h"
+#include "catalogs/base_datatypes/image/freeimage_support.h"
 #include "kernel/objects/module.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "common/threads/platform/win32_api.h"
-#include "hosts/window_qt/testing/test_backend.h"
+#include "common/windows/testing/test_backend.h"
 
 namespace tqc::windows {
 namespace {

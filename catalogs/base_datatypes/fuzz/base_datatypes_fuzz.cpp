@@ -17,7 +17,7 @@
 
 #include "catalogs/base_datatypes/fuzz/fuzz_input.h"
 #include "catalogs/base_datatypes/testing/image_fixture.h"
-#include "catalogs/base_datatypes/tga_reader.h"
+#include "catalogs/base_datatypes/image/tga_reader.h"
 #include "kernel/objects/serialize_impl.h"
 #include "qev/IException.h"
 

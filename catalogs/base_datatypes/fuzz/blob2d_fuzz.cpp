@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "catalogs/base_datatypes/blob2d.h"
-#include "catalogs/base_datatypes/blob2d_init_info.h"
+#include "catalogs/base_datatypes/geometry_2d/blob2d.h"
+#include "catalogs/base_datatypes/geometry_2d/blob2d_init_info.h"
 #include "kernel/datatypes/fake_kernel_services.h"
 #include "kernel/patch/counted.h"
 

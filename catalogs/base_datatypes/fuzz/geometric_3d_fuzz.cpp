@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "catalogs/base_datatypes/geometric_3d.h"
-#include "catalogs/base_datatypes/labelled_set_3d.h"
+#include "catalogs/base_datatypes/geometry_3d/geometric_3d.h"
+#include "catalogs/base_datatypes/geometry_3d/labelled_set_3d.h"
 #include "catalogs/base_datatypes/testing/geometric_3d_classes.h"
 #include "kernel/datatypes/fake_kernel_services.h"
 #include "kernel/patch/counted.h"

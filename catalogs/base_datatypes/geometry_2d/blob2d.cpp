@@ -1,4 +1,4 @@
-#include "catalogs/base_datatypes/blob2d.h"
+#include "catalogs/base_datatypes/geometry_2d/blob2d.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <numbers>
 #include <utility>
 
-#include "catalogs/base_datatypes/blob2d_runs.h"
+#include "catalogs/base_datatypes/geometry_2d/blob2d_runs.h"
 #include "common/graphics/truncation.h"
 #include "kernel/datatypes/binary_form.h"
 

@@ -1,4 +1,4 @@
-#include "catalogs/base_datatypes/blob2d_init_info.h"
+#include "catalogs/base_datatypes/geometry_2d/blob2d_init_info.h"
 
 #include <string.h>
 

@@ -1,4 +1,4 @@
-#include "catalogs/base_datatypes/blob2d.h"
+#include "catalogs/base_datatypes/geometry_2d/blob2d.h"
 
 #include <cmath>
 #include <cstring>
@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogs/base_datatypes/blob2d_init_info.h"
-#include "catalogs/base_datatypes/blob2d_runs.h"
+#include "catalogs/base_datatypes/geometry_2d/blob2d_init_info.h"
+#include "catalogs/base_datatypes/geometry_2d/blob2d_runs.h"
 #include "kernel/datatypes/test_support.h"
 #include "kernel/patch/counted.h"
 

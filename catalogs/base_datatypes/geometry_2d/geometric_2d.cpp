@@ -1,4 +1,4 @@
-#include "catalogs/base_datatypes/geometric_2d.h"
+#include "catalogs/base_datatypes/geometry_2d/geometric_2d.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "catalogs/base_datatypes/labelled_set_2d.h"
+#include "catalogs/base_datatypes/geometry_2d/labelled_set_2d.h"
 
 #include "catalogs/base_datatypes/base_messages.h"
 

@@ -1,4 +1,4 @@
-#include "catalogs/base_datatypes/labelled_set_2d.h"
+#include "catalogs/base_datatypes/geometry_2d/labelled_set_2d.h"
 
 #include <string>
 #include <vector>
@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogs/base_datatypes/base_messages.h"
-#include "catalogs/base_datatypes/geometric_2d.h"
+#include "catalogs/base_datatypes/geometry_2d/geometric_2d.h"
 #include "kernel/datatypes/test_support.h"
 #include "kernel/objects/module.h"
 #include "kernel/patch/counted.h"

@@ -1,4 +1,4 @@
-#include "catalogs/base_datatypes/roi2d.h"
+#include "catalogs/base_datatypes/geometry_2d/roi2d.h"
 
 #include <string>
 #include <string_view>

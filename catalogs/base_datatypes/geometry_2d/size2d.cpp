@@ -1,4 +1,4 @@
-#include "catalogs/base_datatypes/size2d.h"
+#include "catalogs/base_datatypes/geometry_2d/size2d.h"
 
 #include "catalogs/base_datatypes/base_messages.h"
 #include "kernel/datatypes/binary_form.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "catalogs/base_datatypes/base_messages.h"
-#include "catalogs/base_datatypes/roi2d.h"
-#include "catalogs/base_datatypes/size2d.h"
+#include "catalogs/base_datatypes/geometry_2d/roi2d.h"
+#include "catalogs/base_datatypes/geometry_2d/size2d.h"
 #include "kernel/datatypes/test_support.h"
 #include "kernel/objects/module.h"
 #include "kernel/patch/counted.h"

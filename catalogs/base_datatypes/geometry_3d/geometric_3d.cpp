@@ -1,4 +1,4 @@
-#include "catalogs/base_datatypes/geometric_3d.h"
+#include "catalogs/base_datatypes/geometry_3d/geometric_3d.h"
 
 #include <cfloat>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "catalogs/base_datatypes/geometric_3d.h"
+#include "catalogs/base_datatypes/geometry_3d/geometric_3d.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogs/base_datatypes/geometric_2d.h"
-#include "catalogs/base_datatypes/size2d.h"
+#include "catalogs/base_datatypes/geometry_2d/geometric_2d.h"
+#include "catalogs/base_datatypes/geometry_2d/size2d.h"
 #include "catalogs/base_datatypes/testing/geometric_3d_classes.h"
 #include "kernel/datatypes/test_support.h"
 #include "kernel/objects/module.h"

@@ -1,4 +1,4 @@
-#include "catalogs/base_datatypes/labelled_set_3d.h"
+#include "catalogs/base_datatypes/geometry_3d/labelled_set_3d.h"
 
 #include <cstdio>
 #include <cstring>

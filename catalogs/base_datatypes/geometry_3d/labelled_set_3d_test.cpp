@@ -1,4 +1,4 @@
-#include "catalogs/base_datatypes/labelled_set_3d.h"
+#include "catalogs/base_datatypes/geometry_3d/labelled_set_3d.h"
 
 #include <cstring>
 #include <string>
@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogs/base_datatypes/geometric_2d.h"
-#include "catalogs/base_datatypes/geometric_3d.h"
-#include "catalogs/base_datatypes/labelled_set_2d.h"
+#include "catalogs/base_datatypes/geometry_2d/geometric_2d.h"
+#include "catalogs/base_datatypes/geometry_3d/geometric_3d.h"
+#include "catalogs/base_datatypes/geometry_2d/labelled_set_2d.h"
 #include "catalogs/base_datatypes/testing/geometric_3d_classes.h"
 #include "kernel/datatypes/test_support.h"
 #include "kernel/objects/module.h"

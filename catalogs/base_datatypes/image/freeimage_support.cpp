@@ -1,4 +1,4 @@
-#include "catalogs/base_datatypes/freeimage_support.h"
+#include "catalogs/base_datatypes/image/freeimage_support.h"
 
 #include <cstring>
 #include <iterator>

@@ -1,7 +1,7 @@
 // The image object: layout, initialisation and release, the ROI, copying,
 // swapping and the stored forms. The operations are image_operations.cpp,
 // files and memory streams image_files.cpp.
-#include "catalogs/base_datatypes/image.h"
+#include "catalogs/base_datatypes/image/image.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include <new>
 
 #include "catalogs/base_datatypes/base_messages.h"
-#include "catalogs/base_datatypes/image_dispatcher.h"
+#include "catalogs/base_datatypes/image/image_dispatcher.h"
 #include "kernel/datatypes/binary_form.h"
 #include "sdk/color_models.h"
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "catalogs/base_datatypes/image_init_info.h"
+#include "catalogs/base_datatypes/image/image_init_info.h"
 #include "kernel/datatypes/datatype_impl.h"
 #include "kernel/patch/counted.h"
 #include "qev/IImage.h"

@@ -1,7 +1,7 @@
 // The dispatcher base: buffer and ROI bookkeeping, the conversion chain, the
 // buffer-wrapping conversions, the inverse scalar operations, single samples
 // and the filled shapes.
-#include "catalogs/base_datatypes/image_dispatcher.h"
+#include "catalogs/base_datatypes/image/image_dispatcher.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "catalogs/base_datatypes/base_messages.h"
-#include "catalogs/base_datatypes/image_dispatcher_helpers.h"
+#include "catalogs/base_datatypes/image/image_dispatcher_family_shared.h"
 #include "common/primitives/alloc.h"
 #include "sdk/color_models.h"
 

@@ -1,4 +1,12 @@
 #pragma once
+// The layers, each class over the one above it, and the files that hold them:
+//   COpDispatcher            the base: buffer, ROI, conversion chain   image_dispatcher.cpp
+//   COpDispatcherOf<T, C>    alike for every sample type               image_dispatcher_all_types_*.cpp
+//   COpDispatcherInt<T, C>   8u, 16u, 16s: arithmetic, logic           image_dispatcher_integer_arith_logic.cpp
+//   COpDispatcher8u<C> over Int                                        image_dispatcher_8u_*.cpp
+//   COpDispatcher16<T, C> over Int, COpDispatcher32f<C> over Of        image_dispatcher_16_threshold_32f_arith.cpp
+// Their sources share image_dispatcher_family_shared.h.
+//
 // The operation dispatchers of the image: one object per initialised image,
 // of the class that matches its pixel model and channel count. The base
 // fixes the operations and their order, keeps the buffer and ROI bookkeeping,
@@ -16,7 +24,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "catalogs/base_datatypes/image.h"
+#include "catalogs/base_datatypes/image/image.h"
 #include "common/primitives/core.h"
 #include "common/primitives/filter.h"
 
@@ -300,7 +308,7 @@ protected:
     prim::Size RoiSize() const { return {m_owner.m_roi.width, m_owner.m_roi.height}; }
 
     // The copies and fills that every family makes alike
-    // (image_dispatcher_helpers.h): the ROI from (to) a caller's buffer, the
+    // (image_dispatcher_family_shared.h): the ROI from (to) a caller's buffer, the
     // buffer taken at its start or at the ROI's origin; the colour channels
     // (alpha left as it was) of the ROI or of the whole image set to a value.
     template <class T, int Channels>
@@ -337,7 +345,7 @@ private:
 // What every family shares, by sample type T and channel count: the
 // comparisons (masks of 0 and the full scale), Max and Min of two images,
 // the mirror in place, the copies with a caller's buffer
-// (image_dispatcher_typed.cpp).
+// (image_dispatcher_all_types_copy_compare.cpp).
 template <class T, int Channels>
 class CImageImpl::COpDispatcherOf : public COpDispatcher {
 public:
@@ -351,9 +359,10 @@ public:
     void Compare(CImageImpl& source, prim::Cmp code) override;
     void CompareNotEqual(CImageImpl& source) override;
 
-    // Conversions, channels, rows and fields (image_dispatcher_typed_convert.cpp);
-    // the pixel and colour models, the field parity and PasteRoi as the
-    // 16-bit and float images do them (the 8-bit family has its own).
+    // Conversions, channels, rows and fields
+    // (image_dispatcher_all_types_convert.cpp); the pixel and colour models,
+    // the field parity and PasteRoi as the 16-bit and float images do them
+    // (the 8-bit family has its own).
     void ConvertPixelModel(CImageImpl& source, EAlgorithm pixelOption) override;
     void ConvertColorModel(CImageImpl& source) override;
     void CopyChannelLayout(CImageImpl& source) override;
@@ -369,8 +378,9 @@ public:
     void PasteRoi(CImageImpl& other) override;
 
     // Fills, noise, patterns, mirror, statistics, filters, morphology,
-    // template matching, geometry and alpha (image_dispatcher_typed_other.cpp);
-    // what a family does not do keeps the base's answer.
+    // template matching, geometry and alpha
+    // (image_dispatcher_all_types_filters_stats_geometry.cpp); what a family
+    // does not do keeps the base's answer.
     void Fill(double first, double second, double third, double alpha) override;
     void AddNoiseUniform(double low, double high, std::uint32_t* seed) override;
     void AddNoiseGauss(double mean, double deviation, std::uint32_t* seed) override;
@@ -464,7 +474,7 @@ protected:
 // The integer families (8u, 16u, 16s): scalar operations, thresholds, two
 // images, monadic operations and logic, with integer constants as samples
 // and double constants as fractions of the full scale
-// (image_dispatcher_int_arith.cpp).
+// (image_dispatcher_integer_arith_logic.cpp).
 template <class T, int Channels>
 class CImageImpl::COpDispatcherInt : public COpDispatcherOf<T, Channels> {
 public:
@@ -542,7 +552,7 @@ public:
     void AlignFieldParity(std::int32_t parity) override;
     void PasteRoi(CImageImpl& other) override;
 
-    // The 8-bit fill (image_dispatcher_typed_other.cpp).
+    // The 8-bit fill (image_dispatcher_all_types_filters_stats_geometry.cpp).
     void Fill(double first, double second, double third, double alpha) override;
 
 private:
@@ -567,7 +577,8 @@ public:
 };
 
 // The 32-bit float family: constants taken as they are; the scalar and
-// monadic operations cover the whole image (image_dispatcher_32f_arith.cpp).
+// monadic operations cover the whole image
+// (image_dispatcher_16_threshold_32f_arith.cpp).
 template <int Channels>
 class CImageImpl::COpDispatcher32f : public COpDispatcherOf<float, Channels> {
 public:

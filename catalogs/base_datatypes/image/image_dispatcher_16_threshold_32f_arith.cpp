@@ -5,7 +5,7 @@
 // operations cover the whole image, the operations with a second image this
 // image's ROI (narrowed to the other's) with the other read at the same
 // place. Four channels leave alpha as it was, except Abs, Max and Min.
-#include "catalogs/base_datatypes/image_dispatcher_helpers.h"
+#include "catalogs/base_datatypes/image/image_dispatcher_family_shared.h"
 
 #include <algorithm>
 #include <array>

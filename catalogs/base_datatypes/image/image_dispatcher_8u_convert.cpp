@@ -8,7 +8,7 @@
 // images. A colour pair that a destination cannot make is reported with 8006
 // "Invalid color model" on one and four channels; on three channels such a
 // pair leaves the image as it was.
-#include "catalogs/base_datatypes/image_dispatcher_helpers.h"
+#include "catalogs/base_datatypes/image/image_dispatcher_family_shared.h"
 
 #include <algorithm>
 #include <cstring>

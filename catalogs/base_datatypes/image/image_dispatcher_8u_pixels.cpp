@@ -1,5 +1,5 @@
 // The 8-bit unsigned dispatchers: single samples.
-#include "catalogs/base_datatypes/image_dispatcher_helpers.h"
+#include "catalogs/base_datatypes/image/image_dispatcher_family_shared.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 // what both hold (the ROI narrowed to the source's layout, the smaller of two
 // ROIs, the smaller of two layouts), and resize rectangles are cut to their
 // images.
-#include "catalogs/base_datatypes/image_dispatcher_helpers.h"
+#include "catalogs/base_datatypes/image/image_dispatcher_family_shared.h"
 
 #include <algorithm>
 #include <cstring>

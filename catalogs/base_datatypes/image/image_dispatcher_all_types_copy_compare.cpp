@@ -1,7 +1,7 @@
 // What every dispatcher family does alike for its sample type: the copies
 // with a caller's buffer, the mirror in place, Max and Min of two images and
 // the comparisons.
-#include "catalogs/base_datatypes/image_dispatcher_helpers.h"
+#include "catalogs/base_datatypes/image/image_dispatcher_family_shared.h"
 
 #include <vector>
 

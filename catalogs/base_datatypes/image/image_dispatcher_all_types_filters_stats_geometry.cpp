@@ -11,7 +11,7 @@
 // out). The 16-bit images have no morphology, remap, rotation, transposition,
 // count or template matching; float images count, erode and dilate on one
 // channel and are the only template-matching destinations.
-#include "catalogs/base_datatypes/image_dispatcher_helpers.h"
+#include "catalogs/base_datatypes/image/image_dispatcher_family_shared.h"
 
 #include <algorithm>
 #include <cmath>

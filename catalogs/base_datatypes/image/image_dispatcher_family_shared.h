@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "catalogs/base_datatypes/image_dispatcher.h"
+#include "catalogs/base_datatypes/image/image_dispatcher.h"
 #include "catalogs/base_datatypes/ipp_exception.h"
 #include "common/primitives/copy.h"
 

@@ -11,7 +11,7 @@
 // 1.0. On four channels the scalar operations leave alpha as it was; Max,
 // Min, the logic operations and the unsigned absolute difference take it
 // along.
-#include "catalogs/base_datatypes/image_dispatcher_helpers.h"
+#include "catalogs/base_datatypes/image/image_dispatcher_family_shared.h"
 
 #include <algorithm>
 #include <array>

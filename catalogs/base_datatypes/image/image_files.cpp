@@ -7,10 +7,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "catalogs/base_datatypes/freeimage_support.h"
-#include "catalogs/base_datatypes/image.h"
-#include "catalogs/base_datatypes/image_dispatcher.h"
-#include "catalogs/base_datatypes/tga_reader.h"
+#include "catalogs/base_datatypes/image/freeimage_support.h"
+#include "catalogs/base_datatypes/image/image.h"
+#include "catalogs/base_datatypes/image/image_dispatcher.h"
+#include "catalogs/base_datatypes/image/tga_reader.h"
 #include "kernel/objects/serialize_impl.h"
 #include "sdk/color_models.h"
 

@@ -1,4 +1,4 @@
-#include "catalogs/base_datatypes/image_init_info.h"
+#include "catalogs/base_datatypes/image/image_init_info.h"
 
 #include <string.h>
 

@@ -8,8 +8,8 @@
 #include <stdexcept>
 
 #include "catalogs/base_datatypes/base_messages.h"
-#include "catalogs/base_datatypes/image.h"
-#include "catalogs/base_datatypes/image_dispatcher.h"
+#include "catalogs/base_datatypes/image/image.h"
+#include "catalogs/base_datatypes/image/image_dispatcher.h"
 #include "common/graphics/rects.h"
 
 namespace Qev {

@@ -8,7 +8,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "catalogs/base_datatypes/image_dispatcher.h"
+#include "catalogs/base_datatypes/image/image_dispatcher.h"
 #include "catalogs/base_datatypes/testing/image_fixture.h"
 #include "kernel/datatypes/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "catalogs/base_datatypes/tga_reader.h"
+#include "catalogs/base_datatypes/image/tga_reader.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,5 +1,5 @@
 // The module's own targa reader, on files made here byte by byte.
-#include "catalogs/base_datatypes/tga_reader.h"
+#include "catalogs/base_datatypes/image/tga_reader.h"
 
 #include <gtest/gtest.h>
 

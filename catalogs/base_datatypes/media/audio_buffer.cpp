@@ -1,7 +1,7 @@
 // The audio buffer: shape checks, copies, conversions to and from interleaved
 // and PCM samples (through the primitives), resampling, mixing and the
 // per-sample operators.
-#include "catalogs/base_datatypes/audio_buffer.h"
+#include "catalogs/base_datatypes/media/audio_buffer.h"
 
 #include <algorithm>
 #include <cmath>

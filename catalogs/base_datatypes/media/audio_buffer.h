@@ -8,7 +8,7 @@
 // IScalarArithOpInt/Double (SetDouble(0.0) is silence) and
 // IScalarThresholdOpInt/Double, all per sample. Copy and Swap need equal
 // channels, samples and sampling rate. Stored forms: those of time_series.h.
-#include "catalogs/base_datatypes/time_series.h"
+#include "catalogs/base_datatypes/media/time_series.h"
 #include "qev/IAudioBuffer.h"
 #include "qev/IOperators.h"
 

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogs/base_datatypes/audio_buffer.h"
-#include "catalogs/base_datatypes/temporal_data.h"
+#include "catalogs/base_datatypes/media/audio_buffer.h"
+#include "catalogs/base_datatypes/media/temporal_data.h"
 #include "catalogs/base_datatypes/testing/media_fixture.h"
 #include "kernel/datatypes/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "catalogs/base_datatypes/dynamic_temporal_data.h"
+#include "catalogs/base_datatypes/media/dynamic_temporal_data.h"
 
 namespace Qev {
 

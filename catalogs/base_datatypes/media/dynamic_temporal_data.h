@@ -4,7 +4,7 @@
 // Face: IDynamicTimeSeries (bad channel: "Invalid channel index"). Init info
 // as temporal data's (a new one holds 0 in all). CopyFrom and Swap take the
 // other's shape; the binary form carries the shape, so a read may reshape.
-#include "catalogs/base_datatypes/time_series.h"
+#include "catalogs/base_datatypes/media/time_series.h"
 #include "qev/ITemporalData.h"
 
 namespace Qev {

@@ -1,7 +1,7 @@
-#include "catalogs/base_datatypes/fft_buffer.h"
+#include "catalogs/base_datatypes/media/fft_buffer.h"
 
-#include "catalogs/base_datatypes/init_info_text.h"
-#include "catalogs/base_datatypes/own_init_info.h"
+#include "catalogs/base_datatypes/media/init_info_text.h"
+#include "catalogs/base_datatypes/media/own_init_info.h"
 #include "kernel/datatypes/binary_form.h"
 
 namespace Qev {

@@ -8,7 +8,7 @@
 // text form "fft_order=9;fft_size=512;hop_size=256;num_channels=1;
 // sampling_rate=44100;window=4". The buffer's value form: that of the series
 // channels (time_series.h); copies need equal channels and size.
-#include "catalogs/base_datatypes/time_series.h"
+#include "catalogs/base_datatypes/media/time_series.h"
 #include "kernel/patch/counted.h"
 #include "qev/IFftBuffer.h"
 

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogs/base_datatypes/audio_clock.h"
-#include "catalogs/base_datatypes/fft_buffer.h"
-#include "catalogs/base_datatypes/midi.h"
-#include "catalogs/base_datatypes/midi_buffer.h"
-#include "catalogs/base_datatypes/raw_data.h"
+#include "catalogs/base_datatypes/media/audio_clock.h"
+#include "catalogs/base_datatypes/media/fft_buffer.h"
+#include "catalogs/base_datatypes/media/midi.h"
+#include "catalogs/base_datatypes/media/midi_buffer.h"
+#include "catalogs/base_datatypes/media/raw_data.h"
 #include "catalogs/base_datatypes/testing/media_fixture.h"
 #include "kernel/datatypes/test_support.h"
 #include "qev/ITimeSeries.h"

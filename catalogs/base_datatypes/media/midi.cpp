@@ -1,4 +1,4 @@
-#include "catalogs/base_datatypes/midi.h"
+#include "catalogs/base_datatypes/media/midi.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "catalogs/base_datatypes/midi_buffer.h"
+#include "catalogs/base_datatypes/media/midi_buffer.h"
 
 #include <limits>
 

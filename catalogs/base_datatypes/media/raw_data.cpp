@@ -1,4 +1,4 @@
-#include "catalogs/base_datatypes/raw_data.h"
+#include "catalogs/base_datatypes/media/raw_data.h"
 
 #include <algorithm>
 #include <cstring>

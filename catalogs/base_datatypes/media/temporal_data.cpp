@@ -1,4 +1,4 @@
-#include "catalogs/base_datatypes/temporal_data.h"
+#include "catalogs/base_datatypes/media/temporal_data.h"
 
 namespace Qev {
 

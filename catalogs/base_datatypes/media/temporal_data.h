@@ -4,7 +4,7 @@
 // "Invalid channel index"). Init info: sampling rate, samples, channels and
 // range (a new one holds 0 in all). Copy and Swap need equal channels,
 // samples and sampling rate. Stored forms: those of time_series.h.
-#include "catalogs/base_datatypes/time_series.h"
+#include "catalogs/base_datatypes/media/time_series.h"
 #include "qev/ITemporalData.h"
 
 namespace Qev {

@@ -1,4 +1,4 @@
-#include "catalogs/base_datatypes/time_series.h"
+#include "catalogs/base_datatypes/media/time_series.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "catalogs/base_datatypes/init_info_text.h"
+#include "catalogs/base_datatypes/media/init_info_text.h"
 #include "kernel/datatypes/binary_form.h"
 
 namespace Qev::series {

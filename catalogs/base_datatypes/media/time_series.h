@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "kernel/datatypes/datatype_impl.h"
-#include "catalogs/base_datatypes/own_init_info.h"
+#include "catalogs/base_datatypes/media/own_init_info.h"
 #include "kernel/objects/init_info_impl.h"
 #include "qev/ITimeSeries.h"
 

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogs/base_datatypes/dynamic_temporal_data.h"
-#include "catalogs/base_datatypes/temporal_data.h"
+#include "catalogs/base_datatypes/media/dynamic_temporal_data.h"
+#include "catalogs/base_datatypes/media/temporal_data.h"
 #include "catalogs/base_datatypes/testing/media_fixture.h"
 #include "kernel/datatypes/test_support.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Registers the twelve 3D geometric classes under their class ids, for the
 // tests and the fuzz target that make them through fake services.
-#include "catalogs/base_datatypes/geometric_3d.h"
+#include "catalogs/base_datatypes/geometry_3d/geometric_3d.h"
 #include "kernel/datatypes/fake_kernel_services.h"
 
 namespace Qev::testing {

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "catalogs/base_datatypes/base_messages.h"
-#include "catalogs/base_datatypes/freeimage_support.h"
+#include "catalogs/base_datatypes/image/freeimage_support.h"
 #include "kernel/objects/module.h"
 
 namespace Qev::testing {

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "catalogs/base_datatypes/image.h"
-#include "catalogs/base_datatypes/image_init_info.h"
+#include "catalogs/base_datatypes/image/image.h"
+#include "catalogs/base_datatypes/image/image_init_info.h"
 #include "kernel/datatypes/fake_kernel_services.h"
 #include "kernel/patch/counted.h"
 

@@ -1,14 +1,14 @@
 #include "catalogs/base_datatypes/testing/media_fixture.h"
 
-#include "catalogs/base_datatypes/audio_buffer.h"
-#include "catalogs/base_datatypes/audio_clock.h"
+#include "catalogs/base_datatypes/media/audio_buffer.h"
+#include "catalogs/base_datatypes/media/audio_clock.h"
 #include "catalogs/base_datatypes/base_messages.h"
-#include "catalogs/base_datatypes/dynamic_temporal_data.h"
-#include "catalogs/base_datatypes/fft_buffer.h"
-#include "catalogs/base_datatypes/midi.h"
-#include "catalogs/base_datatypes/midi_buffer.h"
-#include "catalogs/base_datatypes/raw_data.h"
-#include "catalogs/base_datatypes/temporal_data.h"
+#include "catalogs/base_datatypes/media/dynamic_temporal_data.h"
+#include "catalogs/base_datatypes/media/fft_buffer.h"
+#include "catalogs/base_datatypes/media/midi.h"
+#include "catalogs/base_datatypes/media/midi_buffer.h"
+#include "catalogs/base_datatypes/media/raw_data.h"
+#include "catalogs/base_datatypes/media/temporal_data.h"
 #include "kernel/objects/module.h"
 
 namespace Qev::testing {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogs/base_datatypes/image.h"
+#include "catalogs/base_datatypes/image/image.h"
 #include "catalogs/base_datatypes/testing/image_fixture.h"
 
 namespace Qev::testing {

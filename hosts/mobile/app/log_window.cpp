@@ -1,6 +1,6 @@
-#include "hosts/mobile/log_window.h"
+#include "hosts/mobile/app/log_window.h"
 
-#include "hosts/mobile/panel_icons.h"
+#include "hosts/mobile/app/panel_icons.h"
 
 #include <array>
 #include <memory>

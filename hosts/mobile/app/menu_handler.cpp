@@ -1,4 +1,4 @@
-#include "hosts/mobile/menu_handler.h"
+#include "hosts/mobile/app/menu_handler.h"
 
 namespace Qev::mobile {
 namespace {

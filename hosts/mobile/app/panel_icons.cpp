@@ -1,4 +1,4 @@
-#include "hosts/mobile/panel_icons.h"
+#include "hosts/mobile/app/panel_icons.h"
 
 namespace Qev::mobile {
 namespace {

@@ -1,15 +1,15 @@
-#include "hosts/mobile/runtime_app.h"
+#include "hosts/mobile/app/runtime_app.h"
 
-#include "hosts/mobile/connection_dialog.h"
-#include "hosts/mobile/log_window.h"
-#include "hosts/mobile/menu_handler.h"
-#include "hosts/mobile/panel_icons.h"
-#include "hosts/mobile/patch_outline.h"
+#include "hosts/mobile/app/connection_dialog.h"
+#include "hosts/mobile/app/log_window.h"
+#include "hosts/mobile/app/menu_handler.h"
+#include "hosts/mobile/app/panel_icons.h"
+#include "hosts/mobile/core/patch_outline.h"
 
 #include <algorithm>
 
 #if QEV_MOBILE_DATA_LOGGING
-#include "hosts/mobile/data_logging.h"
+#include "hosts/mobile/remote/data_logging.h"
 #endif
 
 namespace Qev::mobile {

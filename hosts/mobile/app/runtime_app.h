@@ -2,10 +2,10 @@
 // The panel program's start-up and shut-down, and its main window with the
 // project's sheets as tabs. The toolkit's application object (runtime_main.cpp)
 // only hands the command line to `RuntimePanel` and shows its warnings.
-#include "hosts/mobile/item_handlers.h"
-#include "hosts/mobile/kernel_manager.h"
-#include "hosts/mobile/project.h"
-#include "hosts/mobile/runtime_settings.h"
+#include "hosts/mobile/views/item_handlers.h"
+#include "hosts/mobile/remote/kernel_manager.h"
+#include "hosts/mobile/core/project.h"
+#include "hosts/mobile/core/runtime_settings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,7 +1,7 @@
 // qev_mobile_runtime: the remote panel program. Opens the project the command
 // line names (or the one chosen), drives its patches on their kernels and
 // shows its sheets; writes the project's runtime settings at exit.
-#include "hosts/mobile/runtime_app.h"
+#include "hosts/mobile/app/runtime_app.h"
 
 namespace Qev::mobile {
 namespace {

@@ -2,10 +2,10 @@
 // the test's own, with examples/demo.qevrad driving examples/demo.qevx on
 // QevConsole in server mode over loopback. QEV_SCREENSHOT_DIR keeps the
 // screens for a person to look at.
-#include "hosts/mobile/console_kernel_test_support.h"
-#include "hosts/mobile/runtime_app.h"
-#include "hosts/mobile/runtime_screen_support.h"
-#include "hosts/mobile/test_support.h"
+#include "hosts/mobile/testing/console_kernel_test_support.h"
+#include "hosts/mobile/app/runtime_app.h"
+#include "hosts/mobile/testing/runtime_screen_support.h"
+#include "hosts/mobile/testing/test_support.h"
 #include "hosts/window_qt/testing/x_screen.h"
 
 #include <gtest/gtest.h>

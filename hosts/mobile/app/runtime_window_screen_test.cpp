@@ -2,14 +2,14 @@
 // window: their rules on hand-made projects, then the demo project on
 // QevConsole in server mode over loopback, driven as a user would through
 // the application's command manager. QEV_SCREENSHOT_DIR keeps the screens.
-#include "hosts/mobile/connection_dialog.h"
-#include "hosts/mobile/console_kernel_test_support.h"
-#include "hosts/mobile/log_window.h"
-#include "hosts/mobile/menu_handler.h"
-#include "hosts/mobile/runtime_app.h"
-#include "hosts/mobile/runtime_screen_support.h"
-#include "hosts/mobile/test_support.h"
-#include "hosts/mobile/wire_value_conversions.h"
+#include "hosts/mobile/app/connection_dialog.h"
+#include "hosts/mobile/testing/console_kernel_test_support.h"
+#include "hosts/mobile/app/log_window.h"
+#include "hosts/mobile/app/menu_handler.h"
+#include "hosts/mobile/app/runtime_app.h"
+#include "hosts/mobile/testing/runtime_screen_support.h"
+#include "hosts/mobile/testing/test_support.h"
+#include "hosts/mobile/remote/wire_value_conversions.h"
 #include "kernel/remote/wire/testing/key_file.h"
 
 #include <gtest/gtest.h>

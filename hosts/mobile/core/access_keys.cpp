@@ -1,4 +1,4 @@
-#include "hosts/mobile/access_keys.h"
+#include "hosts/mobile/core/access_keys.h"
 
 namespace Qev::mobile {
 

@@ -4,7 +4,7 @@
 // per connection key ("host:port") in the user's secret store, never in a file
 // of its own or in a log line. When the store cannot be reached, a key given
 // during the run (by the Connect dialog) is kept in memory for the run only.
-#include "hosts/mobile/secret_store.h"
+#include "hosts/mobile/core/secret_store.h"
 
 #include <map>
 

@@ -7,7 +7,7 @@
 //   template <> struct AttributeList<MicInputItem> {
 //       static void visit(auto& item, auto&& visit) { visit("state", item.state); .. }
 //   };
-#include "hosts/mobile/value_text.h"
+#include "hosts/mobile/core/value_text.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,4 +1,4 @@
-#include "hosts/mobile/constant_value.h"
+#include "hosts/mobile/core/constant_value.h"
 
 #include <charconv>
 #include <locale>

@@ -22,7 +22,7 @@
 //                                 <font> (lower case, required)
 //   2007 BooleanButtonControlItem caption true_colour false_colour text_on_colour
 //                                 text_off_colour conn_*; <Tooltip>, <Font> (required)
-#include "hosts/mobile/sheet_item.h"
+#include "hosts/mobile/core/sheet_item.h"
 
 namespace Qev::mobile {
 

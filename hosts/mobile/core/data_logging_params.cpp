@@ -1,8 +1,8 @@
-#include "hosts/mobile/data_logging_params.h"
+#include "hosts/mobile/core/data_logging_params.h"
 
-#include "hosts/mobile/project_paths.h"
-#include "hosts/mobile/value_text.h"
-#include "hosts/mobile/xml_files.h"
+#include "hosts/mobile/core/project_paths.h"
+#include "hosts/mobile/core/value_text.h"
+#include "hosts/mobile/core/xml_files.h"
 
 namespace Qev::mobile {
 

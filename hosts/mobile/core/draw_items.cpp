@@ -1,9 +1,9 @@
-#include "hosts/mobile/draw_items.h"
+#include "hosts/mobile/core/draw_items.h"
 
-#include "hosts/mobile/font_element.h"
-#include "hosts/mobile/attribute_list.h"
-#include "hosts/mobile/project_paths.h"
-#include "hosts/mobile/xml_files.h"
+#include "hosts/mobile/core/font_element.h"
+#include "hosts/mobile/core/attribute_list.h"
+#include "hosts/mobile/core/project_paths.h"
+#include "hosts/mobile/core/xml_files.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

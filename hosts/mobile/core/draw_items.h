@@ -12,7 +12,7 @@
 //                                 <Font> (required)
 //   1005 PictureDrawItem          the image path as the element's text, relative to
 //                                 the project file's folder
-#include "hosts/mobile/sheet_item.h"
+#include "hosts/mobile/core/sheet_item.h"
 
 namespace Qev::mobile {
 

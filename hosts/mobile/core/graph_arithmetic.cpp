@@ -1,4 +1,4 @@
-#include "hosts/mobile/graph_arithmetic.h"
+#include "hosts/mobile/core/graph_arithmetic.h"
 
 #include <algorithm>
 #include <cmath>

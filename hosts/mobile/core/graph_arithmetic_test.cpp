@@ -1,6 +1,6 @@
 // The graphs' arithmetic without a window: grid, autoscale, zoom, refresh
 // interval, pixels, ageing of time and trail curves.
-#include "hosts/mobile/graph_arithmetic.h"
+#include "hosts/mobile/core/graph_arithmetic.h"
 
 #include <gtest/gtest.h>
 

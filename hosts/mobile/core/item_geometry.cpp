@@ -1,6 +1,6 @@
-#include "hosts/mobile/item_geometry.h"
+#include "hosts/mobile/core/item_geometry.h"
 
-#include "hosts/mobile/draw_items.h"
+#include "hosts/mobile/core/draw_items.h"
 
 #include <algorithm>
 #include <cstdlib>

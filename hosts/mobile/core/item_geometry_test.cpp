@@ -1,8 +1,8 @@
 // Where item views sit and the cross over items that cannot work.
-#include "hosts/mobile/item_geometry.h"
+#include "hosts/mobile/core/item_geometry.h"
 
-#include "hosts/mobile/draw_items.h"
-#include "hosts/mobile/output_items.h"
+#include "hosts/mobile/core/draw_items.h"
+#include "hosts/mobile/core/output_items.h"
 
 #include <gtest/gtest.h>
 

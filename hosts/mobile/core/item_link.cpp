@@ -1,7 +1,7 @@
-#include "hosts/mobile/item_link.h"
+#include "hosts/mobile/core/item_link.h"
 
-#include "hosts/mobile/value_text.h"
-#include "hosts/mobile/xml_files.h"
+#include "hosts/mobile/core/value_text.h"
+#include "hosts/mobile/core/xml_files.h"
 
 namespace Qev::mobile {
 

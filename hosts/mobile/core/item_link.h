@@ -9,7 +9,7 @@
 // ItemLink: the patch element a control, input or output item works on.
 //   XML: <QevItemLink type="1" label="generator" id="value"/>; label is written
 //   only for the block links (types 1, 3, 5).
-#include "hosts/mobile/patch_outline.h"
+#include "hosts/mobile/core/patch_outline.h"
 
 #include <juce_core/juce_core.h>
 

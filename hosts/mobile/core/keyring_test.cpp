@@ -1,7 +1,7 @@
 // The settings file with the real secret store, in processes of their own:
 // through gnome-keyring on a private session bus, and with no bus at all.
-#include "hosts/mobile/runtime_settings.h"
-#include "hosts/mobile/test_support.h"
+#include "hosts/mobile/core/runtime_settings.h"
+#include "hosts/mobile/testing/test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -20,8 +20,8 @@
 //       </MenuItem>
 //     </MenuItems>
 //   </MenuItem>
-#include "hosts/mobile/constant_value.h"
-#include "hosts/mobile/item_link.h"
+#include "hosts/mobile/core/constant_value.h"
+#include "hosts/mobile/core/item_link.h"
 
 #include <juce_events/juce_events.h>
 

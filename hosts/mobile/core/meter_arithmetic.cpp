@@ -1,4 +1,4 @@
-#include "hosts/mobile/meter_arithmetic.h"
+#include "hosts/mobile/core/meter_arithmetic.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The meters' arithmetic without a window: limits, skew, hold and decay,
 // segments, the settings of the items' styles.
-#include "hosts/mobile/meter_arithmetic.h"
+#include "hosts/mobile/core/meter_arithmetic.h"
 
 #include <gtest/gtest.h>
 

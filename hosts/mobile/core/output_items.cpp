@@ -1,6 +1,6 @@
-#include "hosts/mobile/output_items.h"
+#include "hosts/mobile/core/output_items.h"
 
-#include "hosts/mobile/attribute_list.h"
+#include "hosts/mobile/core/attribute_list.h"
 
 namespace Qev::mobile {
 

@@ -19,7 +19,7 @@
 //   graph keys: min_vert_axis max_vert_axis vert_axis_autoscale samples_matrix_type
 //               stroke_thickness num_horz_ticks num_vert_ticks stroke_colour
 //               tick_colour bgnd_colour toolbar_visible
-#include "hosts/mobile/control_items.h"
+#include "hosts/mobile/core/control_items.h"
 
 namespace Qev::mobile {
 

@@ -1,7 +1,7 @@
-#include "hosts/mobile/project.h"
+#include "hosts/mobile/core/project.h"
 
-#include "hosts/mobile/attribute_list.h"
-#include "hosts/mobile/xml_files.h"
+#include "hosts/mobile/core/attribute_list.h"
+#include "hosts/mobile/core/xml_files.h"
 
 namespace Qev::mobile {
 

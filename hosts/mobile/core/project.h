@@ -24,11 +24,11 @@
 // attributes are ignored. Change messages of the connection and logging
 // records, the menu and the sheets (and through the sheets, their items) reach
 // the project, which announces them again.
-#include "hosts/mobile/connection_params.h"
-#include "hosts/mobile/data_logging_params.h"
-#include "hosts/mobile/menu_items.h"
-#include "hosts/mobile/patch_outline.h"
-#include "hosts/mobile/sheet_item.h"
+#include "hosts/mobile/core/connection_params.h"
+#include "hosts/mobile/core/data_logging_params.h"
+#include "hosts/mobile/core/menu_items.h"
+#include "hosts/mobile/core/patch_outline.h"
+#include "hosts/mobile/core/sheet_item.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>

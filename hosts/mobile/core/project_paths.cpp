@@ -1,4 +1,4 @@
-#include "hosts/mobile/project_paths.h"
+#include "hosts/mobile/core/project_paths.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,6 +1,6 @@
-#include "hosts/mobile/project_paths.h"
+#include "hosts/mobile/core/project_paths.h"
 
-#include "hosts/mobile/test_support.h"
+#include "hosts/mobile/testing/test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "hosts/mobile/project.h"
+#include "hosts/mobile/core/project.h"
 
-#include "hosts/mobile/control_items.h"
-#include "hosts/mobile/draw_items.h"
-#include "hosts/mobile/output_items.h"
-#include "hosts/mobile/project_paths.h"
-#include "hosts/mobile/runtime_settings.h"
-#include "hosts/mobile/test_support.h"
-#include "hosts/mobile/value_text.h"
+#include "hosts/mobile/core/control_items.h"
+#include "hosts/mobile/core/draw_items.h"
+#include "hosts/mobile/core/output_items.h"
+#include "hosts/mobile/core/project_paths.h"
+#include "hosts/mobile/core/runtime_settings.h"
+#include "hosts/mobile/testing/test_support.h"
+#include "hosts/mobile/core/value_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "hosts/mobile/reporter.h"
+#include "hosts/mobile/core/reporter.h"
 
 namespace Qev::mobile {
 

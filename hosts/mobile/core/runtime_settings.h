@@ -14,10 +14,10 @@
 //
 // UTF-8 without byte-order mark, CRLF line ends, attributes wrapped onto
 // further lines past 60 characters.
-#include "hosts/mobile/connection_params.h"
-#include "hosts/mobile/data_logging_params.h"
-#include "hosts/mobile/reporter.h"
-#include "hosts/mobile/secret_store.h"
+#include "hosts/mobile/core/connection_params.h"
+#include "hosts/mobile/core/data_logging_params.h"
+#include "hosts/mobile/core/reporter.h"
+#include "hosts/mobile/core/secret_store.h"
 
 #include <limits>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "hosts/mobile/secret_store.h"
+#include "hosts/mobile/core/secret_store.h"
 
 namespace Qev::mobile {
 

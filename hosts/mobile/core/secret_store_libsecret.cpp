@@ -1,6 +1,6 @@
 // The desktop secret store through libsecret: the Secret Service on the
 // session bus (gnome-keyring, KWallet and others offer it).
-#include "hosts/mobile/secret_store.h"
+#include "hosts/mobile/core/secret_store.h"
 
 #include <libsecret/secret.h>
 

@@ -1,10 +1,10 @@
-#include "hosts/mobile/sheet_item.h"
+#include "hosts/mobile/core/sheet_item.h"
 
-#include "hosts/mobile/control_items.h"
-#include "hosts/mobile/draw_items.h"
-#include "hosts/mobile/attribute_list.h"
-#include "hosts/mobile/output_items.h"
-#include "hosts/mobile/project.h"
+#include "hosts/mobile/core/control_items.h"
+#include "hosts/mobile/core/draw_items.h"
+#include "hosts/mobile/core/attribute_list.h"
+#include "hosts/mobile/core/output_items.h"
+#include "hosts/mobile/core/project.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -20,7 +20,7 @@
 //     <QevItemLink type="1" label="generator" id="value"/>
 //     ..own children..
 //   </SheetItem>
-#include "hosts/mobile/item_link.h"
+#include "hosts/mobile/core/item_link.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>

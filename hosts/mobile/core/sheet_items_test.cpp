@@ -1,10 +1,10 @@
-#include "hosts/mobile/control_items.h"
-#include "hosts/mobile/draw_items.h"
-#include "hosts/mobile/font_element.h"
-#include "hosts/mobile/output_items.h"
-#include "hosts/mobile/project.h"
+#include "hosts/mobile/core/control_items.h"
+#include "hosts/mobile/core/draw_items.h"
+#include "hosts/mobile/core/font_element.h"
+#include "hosts/mobile/core/output_items.h"
+#include "hosts/mobile/core/project.h"
 
-#include "hosts/mobile/test_support.h"
+#include "hosts/mobile/testing/test_support.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,4 +1,4 @@
-#include "hosts/mobile/value_text.h"
+#include "hosts/mobile/core/value_text.h"
 
 #include <cstdint>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "hosts/mobile/xml_files.h"
+#include "hosts/mobile/core/xml_files.h"
 
 #include <filesystem>
 #include <limits>

@@ -1,6 +1,6 @@
-#include "hosts/mobile/xml_files.h"
+#include "hosts/mobile/core/xml_files.h"
 
-#include "hosts/mobile/test_support.h"
+#include "hosts/mobile/testing/test_support.h"
 
 #include <gtest/gtest.h>
 

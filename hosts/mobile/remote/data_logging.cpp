@@ -1,6 +1,6 @@
-#include "hosts/mobile/data_logging.h"
+#include "hosts/mobile/remote/data_logging.h"
 
-#include "hosts/mobile/wire_value_conversions.h"
+#include "hosts/mobile/remote/wire_value_conversions.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <soci/odbc/soci-odbc.h>

@@ -2,11 +2,11 @@
 // owned by the postgres account, scram-sha-256, a socket in that folder)
 // through psqlODBC, and the whole path with QevConsole in server mode and the
 // demo patch. Skips where the cluster cannot start.
-#include "hosts/mobile/console_kernel_test_support.h"
-#include "hosts/mobile/data_logging.h"
-#include "hosts/mobile/odbc_test_support.h"
-#include "hosts/mobile/runtime_settings.h"
-#include "hosts/mobile/test_support.h"
+#include "hosts/mobile/testing/console_kernel_test_support.h"
+#include "hosts/mobile/remote/data_logging.h"
+#include "hosts/mobile/testing/odbc_test_support.h"
+#include "hosts/mobile/core/runtime_settings.h"
+#include "hosts/mobile/testing/test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The data logger on its own: the text forms, the connection string, the
 // text log's rows, and the table through SQLite's ODBC driver.
-#include "hosts/mobile/data_logging.h"
-#include "hosts/mobile/odbc_test_support.h"
-#include "hosts/mobile/test_support.h"
-#include "hosts/mobile/wire_value_conversions.h"
+#include "hosts/mobile/remote/data_logging.h"
+#include "hosts/mobile/testing/odbc_test_support.h"
+#include "hosts/mobile/testing/test_support.h"
+#include "hosts/mobile/remote/wire_value_conversions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "hosts/mobile/kernel_manager.h"
+#include "hosts/mobile/remote/kernel_manager.h"
 
 #include <algorithm>
 #include <exception>

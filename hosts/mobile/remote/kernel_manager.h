@@ -14,10 +14,10 @@
 // thread; the notification servants run on their connections' reader threads
 // and only post. One lock guards the pending queues, never held while a
 // listener or a remote call runs.
-#include "hosts/mobile/access_keys.h"
-#include "hosts/mobile/connection_params.h"
-#include "hosts/mobile/item_link.h"
-#include "hosts/mobile/reporter.h"
+#include "hosts/mobile/core/access_keys.h"
+#include "hosts/mobile/core/connection_params.h"
+#include "hosts/mobile/core/item_link.h"
+#include "hosts/mobile/core/reporter.h"
 
 #include "qev/remote/RemoteTransport.h"
 

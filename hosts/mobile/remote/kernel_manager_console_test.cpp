@@ -2,9 +2,9 @@
 // (generator 2.5 -> scale x 4 -> delay -> offset): on loopback, and from
 // outside a network namespace whose kernel needs an access key; and with the
 // remote tests' pins patch, whose top level has patch pins.
-#include "hosts/mobile/console_kernel_test_support.h"
-#include "hosts/mobile/kernel_manager.h"
-#include "hosts/mobile/test_support.h"
+#include "hosts/mobile/testing/console_kernel_test_support.h"
+#include "hosts/mobile/remote/kernel_manager.h"
+#include "hosts/mobile/testing/test_support.h"
 
 #include "common/files/test_folder.h"
 #include "common/files/test_process.h"

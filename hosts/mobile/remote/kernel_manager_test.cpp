@@ -1,8 +1,8 @@
 // The kernel manager and the client stubs against a scripted kernel: an
 // in-process server of the wire layer whose methods answer from a script and
 // record what they were asked.
-#include "hosts/mobile/kernel_manager.h"
-#include "hosts/mobile/test_support.h"
+#include "hosts/mobile/remote/kernel_manager.h"
+#include "hosts/mobile/testing/test_support.h"
 
 #include "qev/remote/RemoteTransport.h"
 

@@ -1,4 +1,4 @@
-#include "hosts/mobile/wire_value_conversions.h"
+#include "hosts/mobile/remote/wire_value_conversions.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,6 @@
 // How items read the kernel's values: every alternative through the four
 // conversions, and the values no integer holds.
-#include "hosts/mobile/wire_value_conversions.h"
+#include "hosts/mobile/remote/wire_value_conversions.h"
 
 #include <gtest/gtest.h>
 

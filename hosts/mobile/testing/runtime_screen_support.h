@@ -1,7 +1,7 @@
 #pragma once
 // What the panel program's screen tests share: the demo project copied with
 // edits, screens kept for a person to look at, widgets found in a sheet.
-#include "hosts/mobile/item_handlers.h"
+#include "hosts/mobile/views/item_handlers.h"
 #include "hosts/window_qt/testing/x_screen.h"
 #include "common/files/screenshot_path.h"
 

@@ -1,4 +1,4 @@
-#include "hosts/mobile/test_support.h"
+#include "hosts/mobile/testing/test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // boxes and two radio groups, shown through the toolkit's own window on the
 // display, then read back from the screen and compared with what the widgets
 // paint. QEV_SCREENSHOT_DIR keeps the screen for a person to look at.
-#include "hosts/mobile/control_widgets.h"
-#include "hosts/mobile/test_support.h"
+#include "hosts/mobile/views/control_widgets.h"
+#include "hosts/mobile/testing/test_support.h"
 #include "hosts/window_qt/testing/x_screen.h"
 
 #include <gtest/gtest.h>

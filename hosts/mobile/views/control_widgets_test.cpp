@@ -1,6 +1,6 @@
-#include "hosts/mobile/control_widgets.h"
+#include "hosts/mobile/views/control_widgets.h"
 
-#include "hosts/mobile/painted_image.h"
+#include "hosts/mobile/testing/painted_image.h"
 
 #include <gtest/gtest.h>
 

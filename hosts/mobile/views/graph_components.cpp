@@ -1,4 +1,4 @@
-#include "hosts/mobile/graph_components.h"
+#include "hosts/mobile/views/graph_components.h"
 
 #include <cmath>
 #include <cstdio>

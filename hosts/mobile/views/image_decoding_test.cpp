@@ -1,5 +1,5 @@
 // JPEG bytes of an image output decoded through FreeImage.
-#include "hosts/mobile/item_handlers.h"
+#include "hosts/mobile/views/item_handlers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "hosts/mobile/item_handlers.h"
+#include "hosts/mobile/views/item_handlers.h"
 
-#include "hosts/mobile/item_geometry.h"
-#include "hosts/mobile/wire_value_conversions.h"
+#include "hosts/mobile/core/item_geometry.h"
+#include "hosts/mobile/remote/wire_value_conversions.h"
 
 #include <FreeImage.h>
 

@@ -8,9 +8,9 @@
 // A handler holds registrations with its kernel manager (state, the enabled
 // and visible outputs, its parameter or output) and gives every one back when
 // it goes.
-#include "hosts/mobile/item_view_setup.h"
-#include "hosts/mobile/kernel_manager.h"
-#include "hosts/mobile/project.h"
+#include "hosts/mobile/views/item_view_setup.h"
+#include "hosts/mobile/remote/kernel_manager.h"
+#include "hosts/mobile/core/project.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,8 +1,8 @@
 // The meters, the graphs and the widgets items set up, painted into images
 // without a window. QEV_SCREENSHOT_DIR keeps the pictures.
-#include "hosts/mobile/item_view_setup.h"
+#include "hosts/mobile/views/item_view_setup.h"
 
-#include "hosts/mobile/painted_image.h"
+#include "hosts/mobile/testing/painted_image.h"
 
 #include <gtest/gtest.h>
 

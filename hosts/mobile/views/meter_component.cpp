@@ -1,4 +1,4 @@
-#include "hosts/mobile/meter_component.h"
+#include "hosts/mobile/views/meter_component.h"
 
 #include <algorithm>
 #include <cmath>

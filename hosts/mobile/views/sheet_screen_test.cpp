@@ -3,10 +3,10 @@
 // controls set parameters, the outputs follow, unusable items are crossed
 // out, and nothing can be used while the patch is not running.
 // QEV_SCREENSHOT_DIR keeps the screens for a person to look at.
-#include "hosts/mobile/console_kernel_test_support.h"
-#include "hosts/mobile/item_handlers.h"
-#include "hosts/mobile/test_support.h"
-#include "hosts/mobile/wire_value_conversions.h"
+#include "hosts/mobile/testing/console_kernel_test_support.h"
+#include "hosts/mobile/views/item_handlers.h"
+#include "hosts/mobile/testing/test_support.h"
+#include "hosts/mobile/remote/wire_value_conversions.h"
 #include "hosts/window_qt/testing/x_screen.h"
 
 #include <gtest/gtest.h>

@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "common/threads/platform/win32_api.h"
-#include "hosts/window_qt/testing/test_backend.h"
+#include "common/windows/testing/test_backend.h"
 #include "kernel/core/display/block_display_manager.h"
 #include "kernel/core/display/testing/test_display_block.h"
 #include "kernel/datatypes/string_datatypes.h"
