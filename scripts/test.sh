@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the tree and runs its tests: first the normal build (build/), then the
+# Checks the layering of the includes (scripts/check-layers.sh), then builds the
+# tree and runs its tests: first the normal build (build/), then the
 # AddressSanitizer + UndefinedBehaviorSanitizer build (build-asan/), then each
 # fuzz target for a minute (clang build in build-fuzz/, scripts/fuzz.sh).
 #   scripts/test.sh           all three
@@ -9,6 +10,8 @@
 # Extra arguments after -- go to ctest (e.g. -- -R Worker).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# Before anything is built: no include runs up the layers.
+"$root/scripts/check-layers.sh"
 "$root/scripts/install-deps.sh"
 
 modes=(normal asan fuzz)
