@@ -1,6 +1,8 @@
 // The example gallery as its user runs it: each patch that the tree keeps is
 // the one its program writes through the kernel, and a copy run by QevConsole
-// writes beside itself what the example's line in examples/README.md says.
+// writes beside itself, or shows on its outputs read through the remote test
+// client, what the example's line in examples/README.md says, with no error
+// in its kernel log.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -70,8 +72,53 @@ std::vector<std::string> LogErrorsOfConsoleRun(const std::string& patch, const T
     return LogErrorsIn(ReadAll(folder / "run.out"));
 }
 
-struct FileExample {
+// "math_signal_demo.qevx" is "mathsignaldemo".
+std::string TestNameOf(const char* patch)
+{
+    std::string name = std::filesystem::path(patch).stem().string();
+    std::erase(name, '_');
+    return name;
+}
+
+// Each example and the program that writes it.
+struct WrittenExample {
     const char* writer;
+    const char* patch;
+};
+
+void PrintTo(const WrittenExample& example, std::ostream* out) { *out << example.patch; }
+
+const WrittenExample kWrittenExamples[] = {
+    {QEV_MAKE_DEMO, "demo.qevx"},
+    {QEV_MAKE_BASE_DEMO, "base_demo.qevx"},
+    {QEV_MAKE_MATH_DEMO, "math_demo.qevx"},
+    {QEV_MAKE_MATH_SIGNAL_DEMO, "math_signal_demo.qevx"},
+    {QEV_MAKE_POINTS_DISTANCE_DEMO, "points_distance_demo.qevx"},
+    {QEV_MAKE_MIDI_DEMO, "midi_demo.qevx"},
+    {QEV_MAKE_IMAGE_BLOCKS_DEMO, "image_blocks_demo.qevx"},
+    {QEV_MAKE_IMAGE_HISTOGRAM_DEMO, "image_histogram_demo.qevx"},
+    {QEV_MAKE_AUDIO_DEMO, "audio_demo.qevx"},
+    {QEV_MAKE_DISPLAY_DEMO, "display_demo.qevx"},
+    {QEV_MAKE_IMAGE_DEMO, "image_demo.qevx"},
+    {QEV_MAKE_STRINGS_DEMO, "strings_demo.qevx"},
+};
+
+class Gallery : public ::testing::TestWithParam<WrittenExample> {};
+
+// The program writes the example with its editor layout; the file in the tree
+// is that one but for the instance ids and comments.
+TEST_P(Gallery, ThePatchWrittenThroughTheKernelIsTheExample)
+{
+    const TestFolder folder;
+    const std::string written =
+        WrittenLikeExample(GetParam().writer, std::string(QEV_EXAMPLES) + "/" + GetParam().patch, folder);
+    EXPECT_THAT(ReadAll(written), ::testing::HasSubstr("<Property name=\"Appearance.Pos\">"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, Gallery, ::testing::ValuesIn(kWrittenExamples),
+                         [](const auto& info) { return TestNameOf(info.param.patch); });
+
+struct FileExample {
     const char* patch;
     const char* output;
     int rows;
@@ -112,15 +159,36 @@ std::vector<double> FilteredSineCycle()
     return cycle;
 }
 
+// The sums of the rows of [grid | inverse]: grid item (i, j) is
+// sqrt(i*i + j*j), its inverse through the adjugate.
+std::vector<double> RowSumsOfTheGridBesideItsInverse()
+{
+    double g[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            g[i][j] = std::sqrt(double(i * i + j * j));
+    const auto cofactor = [&](int r, int c) {
+        const int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
+        return g[r1][c1] * g[r2][c2] - g[r1][c2] * g[r2][c1];
+    };
+    const double determinant = g[0][0] * cofactor(0, 0) + g[0][1] * cofactor(0, 1) + g[0][2] * cofactor(0, 2);
+    std::vector<double> sums(3, 0.0);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            sums[static_cast<std::size_t>(i)] += g[i][j] + cofactor(j, i) / determinant;
+    return sums;
+}
+
 const FileExample kFileExamples[] = {
-    {QEV_MAKE_MATH_SIGNAL_DEMO, "math_signal_demo.qevx", "math_signal_demo.txt", 10, 1, FilteredSineCycle(), 1e-9},
+    {"math_demo.qevx", "math_demo.txt", 3, 1, RowSumsOfTheGridBesideItsInverse(), 1e-12},
+    {"math_signal_demo.qevx", "math_signal_demo.txt", 10, 1, FilteredSineCycle(), 1e-9},
     // Status 0x92 (note on, channel 3), key 60, velocity 100, channel 3, type 1.
-    {QEV_MAKE_MIDI_DEMO, "midi_demo.qevx", "midi_demo.txt", 1, 5, {146, 60, 100, 3, 1}, 0.0},
-    {QEV_MAKE_IMAGE_HISTOGRAM_DEMO, "image_histogram_demo.qevx", "image_histogram_demo.txt", 1, 256,
+    {"midi_demo.qevx", "midi_demo.txt", 1, 5, {146, 60, 100, 3, 1}, 0.0},
+    {"image_histogram_demo.qevx", "image_histogram_demo.txt", 1, 256,
      HistogramOfTheDoubledRamp(), 1e-12},
     // Item (j, i): the distance of point i, (0.5, 0.5), (3, 4) or (1, 1), to
     // the unit square's corner j, (0, 0), (1, 0), (0, 1) or (1, 1).
-    {QEV_MAKE_POINTS_DISTANCE_DEMO, "points_distance_demo.qevx", "points_distance_demo.txt", 4, 3,
+    {"points_distance_demo.qevx", "points_distance_demo.txt", 4, 3,
      {std::sqrt(0.5), 5, std::sqrt(2.0),  //
       std::sqrt(0.5), std::sqrt(20.0), 1,  //
       std::sqrt(0.5), std::sqrt(18.0), 1,  //
@@ -129,12 +197,6 @@ const FileExample kFileExamples[] = {
 };
 
 class FileGallery : public ::testing::TestWithParam<FileExample> {};
-
-TEST_P(FileGallery, ThePatchWrittenThroughTheKernelIsTheExample)
-{
-    const TestFolder folder;
-    WrittenLikeExample(GetParam().writer, std::string(QEV_EXAMPLES) + "/" + GetParam().patch, folder);
-}
 
 TEST_P(FileGallery, RunInQevConsoleItWritesItsReferenceBesideThePatch)
 {
@@ -166,40 +228,91 @@ TEST(GalleryLog, AFileWriterThatCannotWriteLeavesItsErrorsInTheKernelLog)
     EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder), ::testing::Contains(::testing::HasSubstr("Block file: error")));
 }
 
-// The strings example served by QevConsole and read through the server's test
-// client: the joined text its last block computed.
-TEST(ServedStringsExample, ReadThroughTheTestClientTheFinalStringIsTheJoinedText)
+// An example served by QevConsole and read through the server's test client:
+// started, watched for a while, then the outputs that show what it computed.
+struct ServedExample {
+    const char* patch;
+    const char* seconds;
+    // Each output read ("<label> <output>") and the pattern its value matches.
+    std::vector<std::pair<std::string, std::string>> reads;
+};
+
+void PrintTo(const ServedExample& example, std::ostream* out) { *out << example.patch; }
+
+const ServedExample kServedExamples[] = {
+    // 2.5 times 4, delayed 0.5 s, plus 1 in the subpatch.
+    {"demo.qevx", "1", {{"offset out", "11"}}},
+    // The flip-flop set; the circular counter at one of its five steps; the
+    // accumulator at one of its four; the dice at an integer of 1 to 7.
+    {"base_demo.qevx",
+     "0.5",
+     {{"latch Output", "true"},
+      {"count Output", "0|0\\.25|0\\.5|0\\.75|1"},
+      {"steps output", "[1-4]"},
+      {"dice RandomOutput", "[1-7]"}}},
+    // The width of the split's left part: the 64-pixel-wide picture's, the
+    // columns before 16 blacked out.
+    {"image_blocks_demo.qevx", "0.5", {{"describe out_sing_info", "64"}}},
+    // Bangs every 100 ms counted from 0; a uniform number in [0, 1].
+    {"display_demo.qevx",
+     "0.5",
+     {{"count Output", "[1-9][0-9]*"}, {"dice RandomOutput", "0|0\\.[0-9]+|[1-9](\\.[0-9]+)?e-[0-9]+"}}},
+    // The width of the 64 x 48 picture, told by the subpatch.
+    {"image_demo.qevx", "0.5", {{"frame width", "64"}}},
+    {"strings_demo.qevx", "0.5", {{"join output", "\"alpha;beta;gamma21\\.50\""}}},
+};
+
+class ServedGallery : public ::testing::TestWithParam<ServedExample> {};
+
+TEST_P(ServedGallery, ReadThroughTheTestClientItsOutputsHoldWhatItComputed)
 {
+    const ServedExample& example = GetParam();
     const TestFolder folder;
-    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/strings_demo.qevx", folder / "strings_demo.qevx");
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/" + example.patch, folder / example.patch);
     const std::string port = std::to_string(Qev::remote::testing::FreeTcpPort());
     tqc::testing::TestProcess server({QEV_CONSOLE, "--rcf-server", "--nowindow", "--console-log", "--server-port", port,
                                       "--server-path", folder.Path()},
                                      folder / "server.out", folder / "server.err");
     ASSERT_TRUE(server.Started());
-    std::string out;
+    std::vector<std::string> command = {QEV_REMOTE_CLIENT, "--port", port, "connect", example.patch, "start", "watch"};
+    std::vector<std::string> outputs;
+    for (const auto& [read, pattern] : example.reads) {
+        std::istringstream words(read);
+        std::string label, output;
+        words >> label >> output;
+        outputs.push_back(label + "." + output);
+        if (command.back() == "watch")
+            command.insert(command.end(), {label, output, example.seconds});
+        command.insert(command.end(), {"output", label, output});
+    }
+    command.push_back("stop");
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (;;) {
-        tqc::testing::TestProcess client({QEV_REMOTE_CLIENT, "--port", port, "connect", "strings_demo.qevx", "start",
-                                          "watch", "join", "output", "0.5", "output", "join", "output", "stop"},
-                                         folder / "client.out", folder / "client.err");
+        tqc::testing::TestProcess client(command, folder / "client.out", folder / "client.err");
         if (client.Wait() == 0 || std::chrono::steady_clock::now() > limit)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));  // not listening yet
     }
-    out = ReadAll(folder / "client.out");
+    const std::string out = ReadAll(folder / "client.out");
     server.Signal(SIGTERM);
     EXPECT_EQ(server.Wait(), 0) << ReadAll(folder / "server.err");
-    EXPECT_THAT(out, ::testing::HasSubstr("join.output = \"alpha;beta;gamma21.50\"\n"))
-        << ReadAll(folder / "client.err");
+    // The value the "output" command printed last for each (after the watch).
+    for (std::size_t k = 0; k < outputs.size(); ++k) {
+        std::string value;
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with(outputs[k] + " = ") && line.find(" at ") == std::string::npos)
+                value = line.substr(outputs[k].size() + 3);
+        EXPECT_TRUE(std::regex_match(value, std::regex(example.reads[k].second)))
+            << outputs[k] << " = " << value << "\n" << out << ReadAll(folder / "client.err");
+    }
     EXPECT_THAT(LogErrorsIn(ReadAll(folder / "server.out")), ::testing::IsEmpty());
 }
 
+INSTANTIATE_TEST_SUITE_P(Examples, ServedGallery, ::testing::ValuesIn(kServedExamples),
+                         [](const auto& info) { return TestNameOf(info.param.patch); });
+
 INSTANTIATE_TEST_SUITE_P(Examples, FileGallery, ::testing::ValuesIn(kFileExamples),
-                         [](const auto& info) {
-                             std::string name = std::filesystem::path(info.param.patch).stem().string();
-                             std::erase(name, '_');
-                             return name;
-                         });
+                         [](const auto& info) { return TestNameOf(info.param.patch); });
 
 }  // namespace

@@ -24,8 +24,6 @@ namespace {
 using namespace Qev;
 
 constexpr std::int32_t kRampSize = 16;
-constexpr std::int32_t kBwItem = 0;
-constexpr std::int32_t kMapOnV = 2;
 constexpr std::int32_t kPictureWidth = 64;
 constexpr std::int32_t kPictureHeight = 48;
 constexpr std::int32_t kSplitAt = 16;
@@ -52,14 +50,7 @@ counted_ref<IPatch> BuildImageBlocksDemo(examples::PatchBuilder& b)
     SetRamp(b, p, ramp);
     b.SetBool(p, ramp, "continuous_output", true);
     const auto grey = [&](const char* label, std::int32_t width, std::int32_t height) {
-        IBlock* picture = b.Add(p, "base", "MatrixDisplay", label);
-        b.SetInt(p, picture, "color_model", kBwItem);
-        b.SetInt(p, picture, "Mode", kMapOnV);
-        b.SetDouble(p, picture, "S", 0.0);
-        b.SetInt(p, picture, "Width", width);
-        b.SetInt(p, picture, "Height", height);
-        b.Link(p, ramp, "output", picture, "InputMatrix");
-        return picture;
+        return b.AddGreyPicture(p, label, ramp, "output", width, height);
     };
     IBlock* picture = grey("picture", kPictureWidth, kPictureHeight);
     IBlock* tint = b.Add(p, "base", "GrayToColor", "tint");

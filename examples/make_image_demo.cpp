@@ -1,10 +1,15 @@
 // Builds the image example patch through the kernel library and saves it in
 // the XML patch format: a subpatch whose input pin carries an image of the
-// base datatypes ("base", "image"), next to a double generator.
+// base datatypes ("base", "image"), fed a grey picture made from a matrix,
+// and which tells the picture's width; a double generator beside it.
 //
-//   generator (2.5)      frame [ picture (image, not required) ]
+//   generator (2.5)
+//   ramp (4 x 4 double matrix) -> grey (MapMatrixToImage: grey, 64 x 48)
+//        -> frame [ picture (image, not required) -> describe
+//                   (ImageGetDescription: the width) -> width ]
+//   frame.width: 64
 //
-// The kernel folder must have QevBaseDatatypes registered.
+// The kernel folder must have QevBaseDatatypes and QevBase registered.
 // Usage: qev_make_image_demo <kernel library> <output file>
 #include "examples/patch_builder.h"
 #include "qev/ISubpatchPinBlocks.h"
@@ -14,6 +19,9 @@ namespace {
 using namespace Qev;
 
 constexpr double kGeneratorValue = 2.5;
+constexpr std::int32_t kRampSize = 4;
+constexpr std::int32_t kPictureWidth = 64;
+constexpr std::int32_t kPictureHeight = 48;
 
 counted_ref<IPatch> BuildImageDemo(examples::PatchBuilder& b)
 {
@@ -34,9 +42,21 @@ counted_ref<IPatch> BuildImageDemo(examples::PatchBuilder& b)
     pin.TakeRequiredForInitialization(false);
     pin.TakeRequiredForExecution(false);
     dynamic_cast<IIDBase&>(*picture).SetID("picture");
+    IBlock* describe = b.Add(*inner.get(), "base", "image_getdescription", "describe");
+    b.Link(*inner.get(), picture, "output", describe, "input_image");
+    IBlock* width = b.Add(*inner.get(), "subpatch_output_pin", "width");
+    b.Link(*inner.get(), describe, "out_sing_info", width, "input");
+    dynamic_cast<IIDBase&>(*width).SetID("width");
 
-    IBlock* frame = b.Add(*patch.get(), "subpatch", "frame");
+    IPatch& p = *patch.get();
+    IBlock* ramp = b.Add(p, "doublematrix_generator", "ramp");
+    b.SetDoubleMatrix(p, ramp, "value", kRampSize, kRampSize,
+                      [](std::int32_t r, std::int32_t c) { return double(r + c) / (2 * (kRampSize - 1)); });
+    IBlock* grey = b.AddGreyPicture(p, "grey", ramp, "output", kPictureWidth, kPictureHeight);
+
+    IBlock* frame = b.Add(p, "subpatch", "frame");
     dynamic_cast<ISubpatchBlockOperations&>(*frame).SetPatch(inner.get());
+    b.Link(p, grey, "OutputImage", frame, "picture");
     return patch;
 }
 

@@ -22,8 +22,6 @@ namespace {
 using namespace Qev;
 
 constexpr std::int32_t kSize = 8;
-constexpr std::int32_t kBwItem = 0;
-constexpr std::int32_t kMapOnV = 2;
 constexpr std::int32_t kSum = 0;
 
 counted_ref<IPatch> BuildImageHistogramDemo(examples::PatchBuilder& b)
@@ -34,19 +32,13 @@ counted_ref<IPatch> BuildImageHistogramDemo(examples::PatchBuilder& b)
     // Rising along each row, the same in every row.
     b.SetDoubleMatrix(p, ramp, "value", kSize, kSize,
                       [](std::int32_t, std::int32_t c) { return 0.5 * c / (kSize - 1); });
-    IBlock* picture = b.Add(p, "base", "MatrixDisplay", "picture");
-    b.SetInt(p, picture, "color_model", kBwItem);
-    b.SetInt(p, picture, "Mode", kMapOnV);
-    b.SetDouble(p, picture, "S", 0.0);
-    b.SetInt(p, picture, "Width", kSize);
-    b.SetInt(p, picture, "Height", kSize);
+    IBlock* picture = b.AddGreyPicture(p, "picture", ramp, "output", kSize, kSize);
     IBlock* brighter = b.Add(p, "arith_op", "brighter");
     b.SetInt(p, brighter, "op_type", kSum);
     IBlock* histogram = b.Add(p, "base", "Histogram", "histogram");
     IBlock* file = b.Add(p, "base", "doublematrix_to_file", "file");
     b.SetString(p, file, "filename", "image_histogram_demo.txt");
 
-    b.Link(p, ramp, "output", picture, "InputMatrix");
     b.Link(p, picture, "OutputImage", brighter, "input_1");
     b.Link(p, picture, "OutputImage", brighter, "input_2");
     b.Link(p, brighter, "output", histogram, "input_image");

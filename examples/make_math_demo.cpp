@@ -5,6 +5,8 @@
 //   grid (3 x 3, item (i, j) = sqrt(i*i + j*j))  -> join.input1
 //   grid -> inverse                              -> join.input2
 //   join ([grid | inverse], 3 x 6) -> sums (over rows, items 0 to 5, 3 x 1)
+//   sums -> file (the 3 x 1 column of sums written to math_demo.txt, beside
+//           the patch)
 //
 // The kernel folder must have QevBaseMath registered.
 // Usage: qev_make_math_demo <kernel library> <output file>
@@ -39,7 +41,11 @@ counted_ref<IPatch> BuildMathDemo(examples::PatchBuilder& b)
     b.Link(p, grid, "OutputMatrix", inverse, "In");
     b.Link(p, grid, "OutputMatrix", join, "input1");
     b.Link(p, inverse, "Out", join, "input2");
+    IBlock* file = b.Add(p, "base", "doublematrix_to_file", "file");
+    b.SetString(p, file, "filename", "math_demo.txt");
+
     b.Link(p, join, "output", sums, "matrix");
+    b.Link(p, sums, "matrix", file, "value");
     return patch;
 }
 

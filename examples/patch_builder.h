@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "examples/patch_layout.h"
 #include "hosts/loader/kernel_loader.h"
 #include "qev/IInitInfos.h"
 #include "qev/IMatrix.h"
@@ -106,6 +107,24 @@ public:
         Set(patch, block, id, datatype.get());
     }
 
+    // A MapMatrixToImage block of catalog "base" linked from the matrix
+    // output: a grey picture of that size, the matrix items (0 to 1) on its
+    // value channel.
+    IBlock* AddGreyPicture(IPatch& patch, const char* label, IBlock* matrix, const char* output, std::int32_t width,
+                           std::int32_t height)
+    {
+        constexpr std::int32_t kBwItem = 0;
+        constexpr std::int32_t kMapOnV = 2;
+        IBlock* picture = Add(patch, "base", "MatrixDisplay", label);
+        SetInt(patch, picture, "color_model", kBwItem);
+        SetInt(patch, picture, "Mode", kMapOnV);
+        SetDouble(patch, picture, "S", 0.0);
+        SetInt(patch, picture, "Width", width);
+        SetInt(patch, picture, "Height", height);
+        Link(patch, matrix, output, picture, "InputMatrix");
+        return picture;
+    }
+
 private:
     static IBlockOperations& Operations(IBlock* block) { return dynamic_cast<IBlockOperations&>(*block); }
     static IBlockSignatureOperations& Signature(IBlock* block)
@@ -123,7 +142,8 @@ private:
 };
 
 // Usage: <program> <kernel library> <output file>. The kernel loads the
-// catalogs registered in its folder; the patch is saved as ("base", "qevx").
+// catalogs registered in its folder; the patch, laid out for the editor
+// (patch_layout.h), is saved as ("base", "qevx").
 inline int WritePatch(int argc, char** argv, const std::function<counted_ref<IPatch>(PatchBuilder&)>& build)
 {
     if (argc != 3) {
@@ -140,7 +160,9 @@ inline int WritePatch(int argc, char** argv, const std::function<counted_ref<IPa
             kernel->Initialize(nullptr, KERNEL_INIT_CATALOG_LIST | KERNEL_INIT_KEEP_DEVICE_MAP |
                                             KERNEL_INIT_NO_REMOTE_SERVER);
             PatchBuilder builder(*kernel.get());
-            build(builder)->SavePatch(argv[2], "base", "qevx");
+            counted_ref<IPatch> patch = build(builder);
+            PatchLayout().Apply(*patch.get());
+            patch->SavePatch(argv[2], "base", "qevx");
         } catch (const IException& e) {
             failure = e.GetDescription();
         } catch (const std::exception& e) {

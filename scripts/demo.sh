@@ -2,12 +2,13 @@
 # Installs what is missing, builds the console host with the kernel library,
 # the catalogs and the remote test client, and runs the example gallery
 # (examples/README.md) headless: each patch is copied into build/demo-output/
-# and run there by QevConsole, so the files it names (relative to the patch)
-# appear beside the copy; the kernel log of each run goes to <patch>.log
-# there. The strings example is served by QevConsole and its final text read
-# through the remote test client. With a display (or under xvfb-run) the
-# scalar display and signal examples then open their display windows for a
-# few seconds each.
+# and run there by QevConsole. The examples that write files name them
+# relative to the patch, so they appear beside the copy, and the first lines
+# of each text file are printed; the others are served by QevConsole and the
+# outputs that show what they computed are read through the remote test
+# client. The kernel log of each run goes to <patch>.log there. With a
+# display (or under xvfb-run) the scalar display and signal examples then
+# open their display windows for a few seconds each.
 #   scripts/demo.sh                 the gallery as above
 #   scripts/demo.sh -- <options>    examples/demo.qevx alone, with these QevConsole options
 set -euo pipefail
@@ -32,9 +33,10 @@ rm -rf "$out"
 mkdir -p "$out"
 failed=0
 
-# run <patch> <seconds>: the patch once, without windows; prints what it wrote.
+# run <patch> <seconds>: the patch once, without windows; prints what it wrote
+# (and the first lines of a text file).
 run() {
-  local patch=$1 seconds=$2 before after
+  local patch=$1 seconds=$2 before after file
   cp "$root/examples/$patch" "$out/"
   before=$(ls "$out")
   if ! "$console" "$out/$patch" --nowindow --disable-esc --num-repetitions 1 --max-execution-time "$seconds" \
@@ -44,42 +46,69 @@ run() {
     return
   fi
   after=$(comm -13 <(echo "$before") <(ls "$out") | grep -v '\.log$' || true)
-  if [[ -n $after ]]; then
-    echo "$patch: wrote $(echo "$after" | sed "s|^|$out/|" | paste -sd' ')"
+  if [[ -z $after ]]; then
+    echo "$patch: FAILED, no file written (see $out/${patch%.qevx}.log)"
+    failed=1
+    return
+  fi
+  for file in $after; do
+    if [[ $file == *.txt ]]; then
+      echo "$patch: wrote $out/$file: $(head -c 160 "$out/$file" | tr '\n' ' ')"
+    else
+      echo "$patch: wrote $out/$file ($(stat -c %s "$out/$file") bytes)"
+    fi
+  done
+}
+
+# served <patch> <seconds> <label> <output> [<label> <output>...]: the patch
+# served by QevConsole, started through the remote test client, and the
+# outputs read <seconds> after the start.
+served() {
+  local patch=$1 seconds=$2 port server text= commands=()
+  shift 2
+  while (($#)); do
+    commands+=(output "$1" "$2")
+    shift 2
+  done
+  cp "$root/examples/$patch" "$out/"
+  port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  "$console" --rcf-server --nowindow --console-log --server-port "$port" --server-path "$out" \
+    >"$out/${patch%.qevx}.log" 2>&1 &
+  server=$!
+  for _ in $(seq 100); do
+    if text=$("$dir/bin/qev_remote_client" --port "$port" connect "$patch" start \
+        watch "${commands[1]}" "${commands[2]}" "$seconds" "${commands[@]}" stop 2>/dev/null); then
+      break
+    fi
+    text=
+    sleep 0.1
+  done
+  kill -TERM "$server"
+  wait "$server" || true
+  local values= line
+  while IFS= read -r line; do
+    values+=${values:+; }$line
+  done < <(grep -E '^[^ ]+\.[^ ]+ = ' <<<"$text" | grep -v ' at [0-9]* us$' | tail -n $((${#commands[@]} / 3)))
+  if [[ -n $values ]]; then
+    echo "$patch: read through qev_remote_client: $values"
   else
-    echo "$patch: ran, no file of its own (kernel log: $out/${patch%.qevx}.log)"
+    echo "$patch: FAILED (see $out/${patch%.qevx}.log)"
+    failed=1
   fi
 }
 
 echo "Example gallery, outputs in $out:"
-for patch in demo.qevx base_demo.qevx math_demo.qevx math_signal_demo.qevx points_distance_demo.qevx midi_demo.qevx \
-    image_blocks_demo.qevx image_histogram_demo.qevx audio_demo.qevx display_demo.qevx image_demo.qevx; do
+served demo.qevx 1 offset out
+served base_demo.qevx 0.5 latch Output count Output steps output dice RandomOutput
+for patch in math_demo.qevx math_signal_demo.qevx points_distance_demo.qevx midi_demo.qevx image_histogram_demo.qevx \
+    audio_demo.qevx; do
   run "$patch" 1
 done
-
-# The strings example through the remote-control server and its test client.
-cp "$root/examples/strings_demo.qevx" "$out/"
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-"$console" --rcf-server --nowindow --console-log --server-port "$port" --server-path "$out" \
-  >"$out/strings_demo.log" 2>&1 &
-server=$!
-text=
-for _ in $(seq 100); do
-  if text=$("$dir/bin/qev_remote_client" --port "$port" connect strings_demo.qevx start watch join output 0.5 \
-      output join output stop 2>/dev/null); then
-    break
-  fi
-  text=
-  sleep 0.1
-done
-kill -TERM "$server"
-wait "$server" || true
-if [[ $text == *'join.output = '* ]]; then
-  echo "strings_demo.qevx: read through qev_remote_client: $(grep 'join.output' <<<"$text")"
-else
-  echo "strings_demo.qevx: FAILED (see $out/strings_demo.log)"
-  failed=1
-fi
+served image_blocks_demo.qevx 0.5 describe out_sing_info
+served display_demo.qevx 0.5 count Output dice RandomOutput
+served image_demo.qevx 0.5 frame width
+# The strings example: its final text.
+served strings_demo.qevx 0.5 join output
 
 # The scalar displays' windows, where a display is there.
 if [[ -n ${DISPLAY:-} ]]; then

@@ -321,7 +321,10 @@ TEST(MathExample, ThePatchWrittenThroughTheKernelSumsTheGridBesideItsInverse)
     const std::string written = WrittenLikeExample(QEV_MAKE_MATH_DEMO, example, folder);
     const Eigen::Matrix3d grid = DistanceGrid();
     const Eigen::Vector3d expected = grid.rowwise().sum() + grid.inverse().rowwise().sum();
-    for (const std::string& path : {written, example}) {
+    // The example is run on a copy: it writes its sums beside itself.
+    const std::string copy = folder / "example.qevx";
+    std::filesystem::copy_file(example, copy);
+    for (const std::string& path : {written, copy}) {
         const std::vector<double> sums = RowSumsOf(path);
         ASSERT_EQ(sums.size(), 3u) << path;
         for (int k = 0; k < 3; ++k)
@@ -329,10 +332,13 @@ TEST(MathExample, ThePatchWrittenThroughTheKernelSumsTheGridBesideItsInverse)
     }
 }
 
+// Run on a copy: the patch writes its sums beside itself.
 TEST(MathExample, RunsInQevConsole)
 {
     const TestFolder folder;
-    ExpectRunsInConsole(QEV_CONSOLE, std::string(QEV_EXAMPLES) + "/math_demo.qevx", folder);
+    const std::string patch = folder / "math_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/math_demo.qevx", patch);
+    ExpectRunsInConsole(QEV_CONSOLE, patch, folder);
 }
 
 }  // namespace
