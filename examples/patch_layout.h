@@ -178,8 +178,9 @@ private:
                 Put(object, "Appearance.Flat", "0");
         } else if (type == "int_generator" || type == "double_generator") {
             const bool integral = type == "int_generator";
+            // The slider's range and step as the editor gives a new one.
             Put(object, "Behaviour.RangeMin", "0");
-            Put(object, "Behaviour.RangeMax", integral ? "100" : "10");
+            Put(object, "Behaviour.RangeMax", integral ? "100" : "1");
             Put(object, "Behaviour.Step", integral ? "1" : "0.01");
             Put(object, "Behaviour.Invert", "0");
         }

@@ -231,7 +231,9 @@ protected:
         s_kernel = create(s_folder->Path().c_str(), false);
         s_kernel->AddRef();
         s_kernel->Initialize(nullptr, Qev::KERNEL_INIT_KEEP_DEVICE_MAP | Qev::KERNEL_INIT_NO_REMOTE_SERVER);
-        for (const char* module : {QEV_BASE_DATATYPES_MODULE, QEV_PATCH_STORAGE_MODULE}) {
+        // QevBase for the example patch: its picture and what tells its width
+        // are blocks of that module.
+        for (const char* module : {QEV_BASE_DATATYPES_MODULE, QEV_PATCH_STORAGE_MODULE, QEV_BASE_MODULE}) {
             Qev::IError* error = s_kernel->RegisterModule(module);
             EXPECT_EQ(error, nullptr) << (error ? error->GetDescription() : "");
             if (error)
@@ -738,8 +740,8 @@ TEST_F(ModuleInKernel, TheMediaDatatypesAreMadeByClassIdAndDeclareTheirInterface
 }
 
 // The example patch: written by qev_make_image_demo, loaded and saved again
-// through the kernel library, then run by QevConsole on the build's kernel
-// folder, as is the copy in examples/.
+// through the kernel library (QevBase registered too), then run by
+// QevConsole on the build's kernel folder, as is the copy in examples/.
 TEST_F(ModuleInKernel, APatchWithAnImageSubpatchPinSavesLoadsAndRuns)
 {
     const TestFolder folder;
@@ -757,9 +759,10 @@ TEST_F(ModuleInKernel, APatchWithAnImageSubpatchPinSavesLoadsAndRuns)
         patch->LoadPatch(written.c_str(), "base", "qevx");
         patch->SavePatch(resaved.c_str(), "base", "qevx");
     }
-    // The same document, but for the blocks' instance ids.
+    // The same document, but for the blocks' instance ids (also where the
+    // links name their blocks).
     const auto withoutBlockIds = [](const std::string& text) {
-        return std::regex_replace(text, std::regex(" id=\"[0-9]+\""), "");
+        return std::regex_replace(text, std::regex(" (id|block)=\"[0-9]+\""), "");
     };
     EXPECT_EQ(withoutBlockIds(ReadAll(resaved)), withoutBlockIds(ReadAll(written)));
     for (const std::string& path : {written, std::string(QEV_EXAMPLES) + "/image_demo.qevx"}) {
