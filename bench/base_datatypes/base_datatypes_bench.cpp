@@ -1,11 +1,13 @@
 // Image operations through the image datatype (its checks, dispatch and ROI
-// handling included) beside OpenCV doing the same work on 640 × 480 frames of
-// 8 bits and, for the conversions and filters, of 16 bits and float; and the
-// buffer copy beside memcpy. Each case first compares its
-// result with OpenCV's where both compute the same values (and reports the
+// handling included) beside OpenCV doing the same work on 640 × 480 and
+// 1920 × 1080 frames of 8 bits and, for the conversions and filters, of 16
+// bits and float; and the buffer copy beside memcpy. Each case first compares
+// its result with OpenCV's where both compute the same values (and reports the
 // largest difference as "maxdiff" where the coefficients differ on purpose).
+// Every case runs on one thread and on eight: the image's primitives on the
+// worker pool (prim::set_num_threads), OpenCV on its own (cv::setNumThreads).
 //
-// Names: <operation>/<image|opencv|memcpy>/threads:<n>.
+// Names: <operation>/<image|opencv|memcpy>/<width>x<height>/threads:<n>.
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
@@ -18,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "catalogs/base_datatypes/testing/image_fixture.h"
 #include "common/primitives/core.h"
@@ -27,8 +30,10 @@ namespace {
 using namespace Qev;
 using Qev::testing::ImageServices;
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
+// The frame size of the cases being registered (each case keeps its own).
+int kWidth = 640;
+int kHeight = 480;
+constexpr int kThreads[] = {1, 8};
 
 ImageServices& Services()
 {
@@ -85,9 +90,13 @@ using Maker = std::function<Case()>;
 
 void Add(const std::string& name, Maker make, double bytesPerPixel)
 {
-    for (int threads : {1, static_cast<int>(std::thread::hardware_concurrency())}) {
-        const std::string full = name + "/threads:" + std::to_string(threads);
+    const int width = kWidth, height = kHeight;
+    for (int threads : kThreads) {
+        const std::string full =
+            name + "/" + std::to_string(width) + "x" + std::to_string(height) + "/threads:" + std::to_string(threads);
         benchmark::RegisterBenchmark(full.c_str(), [=](benchmark::State& state) {
+            kWidth = width;
+            kHeight = height;
             cv::setNumThreads(threads);
             prim::set_num_threads(threads);
             Case c = make();
@@ -99,7 +108,7 @@ void Add(const std::string& name, Maker make, double bytesPerPixel)
                 c.run();
             if (c.difference >= 0)
                 state.counters["maxdiff"] = c.difference;
-            state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kWidth * kHeight * bytesPerPixel));
+            state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * width * height * bytesPerPixel));
         })
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime()
@@ -217,6 +226,10 @@ void Filters()
     // Edges repeated on both sides: every pixel compares.
     Pair("gauss_3x3_C3", COLOR_MODEL_RGB, COLOR_MODEL_RGB, [](CImageImpl& f, CImageImpl& t) { t.FilterGauss3x3(&f); },
          [](const cv::Mat& f, cv::Mat& t) { cv::GaussianBlur(f, t, {3, 3}, 0, 0, cv::BORDER_REPLICATE); }, 1, 3);
+    // The image's 5 × 5 Gauss kernel is (2 7 12 7 2) / 30 in each direction, OpenCV's
+    // the sampled Gaussian of its size: the same work, the difference reported.
+    Pair("gauss_5x5_C3", COLOR_MODEL_RGB, COLOR_MODEL_RGB, [](CImageImpl& f, CImageImpl& t) { t.FilterGauss5x5(&f); },
+         [](const cv::Mat& f, cv::Mat& t) { cv::GaussianBlur(f, t, {5, 5}, 0, 0, cv::BORDER_REPLICATE); }, -1, 3);
     // The median narrows its ROI (the first row and column, the last two stay): the inside compares.
     Pair("median_3x3_C3", COLOR_MODEL_RGB, COLOR_MODEL_RGB,
          [](CImageImpl& f, CImageImpl& t) {
@@ -332,10 +345,14 @@ void Statistics()
 
 int main(int argc, char** argv)
 {
-    Conversions();
-    Filters();
-    Pointwise();
-    Statistics();
+    for (const auto& [width, height] : {std::pair{640, 480}, std::pair{1920, 1080}}) {
+        kWidth = width;
+        kHeight = height;
+        Conversions();
+        Filters();
+        Pointwise();
+        Statistics();
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

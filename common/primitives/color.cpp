@@ -1,9 +1,5 @@
 #include "common/primitives/color.h"
 
-#if defined(__SSE2__)
-#include <immintrin.h>
-#endif
-
 #include "common/primitives/detail/cv_bridge.h"
 #include "common/primitives/detail/pixel.h"
 
@@ -19,6 +15,7 @@ using detail::map_pixels;
 template <class T>
 T round_to(f32 v) {
   if constexpr (std::is_floating_point_v<T>) return T(v);
+  else if constexpr (std::is_unsigned_v<T>) return sat_rint_unsigned<T>(v);
   else return sat<T>(rint_even(v));
 }
 
@@ -30,65 +27,59 @@ struct Yuv {
   static constexpr f32 rv = 1.140f, gu = -0.394f, gv = -0.581f, bu = 2.032f;
 };
 
-// v limited to 0..255 (NaN gives 0) and rounded to nearest, ties to even:
-// the same as sat<u8>(rint_even(v)) without branches, so that the
-// subsampled YUV rows run at the same speed whatever the picture (elsewhere
-// than x86 by adding and taking away 2^23, which leaves the nearest integer
-// of a float below 2^23).
-inline u8 round_to_u8(f32 v) {
-#if defined(__SSE2__)
-  // maxss gives its second operand when the first is NaN; cvtss2si rounds
-  // by the default mode, to nearest with ties to even.
-  const __m128 clamped = _mm_min_ss(_mm_max_ss(_mm_set_ss(v), _mm_setzero_ps()), _mm_set_ss(255.f));
-  return u8(_mm_cvtss_si32(clamped));
-#else
-  v = v > 0.f ? v : 0.f;
-  v = v < 255.f ? v : 255.f;
-  return u8(int((v + 8388608.f) - 8388608.f));
-#endif
-}
+// A row of subsampled YUV to RGB or BGR pixels of DS bytes: luma every YS
+// bytes, one U and V every CS bytes per pixel pair; an odd last pixel takes V
+// 128 when its pair has no V (`no_last_v`). Per pixel
+//   R = Y + 1.140 (V - 128), G = Y - 0.394 (U - 128) - 0.581 (V - 128),
+//   B = Y + 2.032 (U - 128)
+// in float in that order, rounded to nearest (ties to even) and saturated.
+// Blocks of pairs are computed into planes of R, G and B and then
+// interleaved, two plain loops the compiler turns into vector code.
+inline u8 yuv_channel(f32 v) { return sat_rint_unsigned<u8>(v); }
 
-// The chroma products of the YUV to RGB conversion for every 8-bit U and V,
-// as the pixel formula below forms them (so the results are the same).
-struct ChromaTerms {
-  f32 rv[256], gu[256], gv[256], bu[256];
-};
-const ChromaTerms& chroma_terms() {
-  static const ChromaTerms terms = [] {
-    ChromaTerms t{};
-    for (int i = 0; i < 256; ++i) {
-      const f32 c = f32(i) - 128.f;
-      t.rv[i] = Yuv::rv * c;
-      t.gu[i] = Yuv::gu * c;
-      t.gv[i] = Yuv::gv * c;
-      t.bu[i] = Yuv::bu * c;
+template <int DS, bool Bgr, int YS, int CS>
+PRIM_HOT void row_yuv_pair_blocks(const u8* __restrict y, const u8* __restrict u, const u8* __restrict v,
+                                  u8* __restrict d, int pairs) {
+  constexpr int B = 32;
+  for (int p0 = 0; p0 < pairs; p0 += B) {
+    const int n = std::min(B, pairs - p0);
+    u8 r[2 * B], g[2 * B], b[2 * B];
+    for (int p = 0; p < n; ++p) {
+      const int q = p0 + p;
+      const f32 cu = f32(u[q * CS]) - 128.f, cv = f32(v[q * CS]) - 128.f;
+      const f32 tr = Yuv::rv * cv, tgu = Yuv::gu * cu, tgv = Yuv::gv * cv, tb = Yuv::bu * cu;
+      const f32 l0 = f32(y[2 * q * YS]), l1 = f32(y[(2 * q + 1) * YS]);
+      r[2 * p] = yuv_channel(l0 + tr);
+      r[2 * p + 1] = yuv_channel(l1 + tr);
+      g[2 * p] = yuv_channel(l0 + tgu + tgv);
+      g[2 * p + 1] = yuv_channel(l1 + tgu + tgv);
+      b[2 * p] = yuv_channel(l0 + tb);
+      b[2 * p + 1] = yuv_channel(l1 + tb);
     }
-    return t;
-  }();
-  return terms;
+    u8* o = d + DS * 2 * p0;
+    for (int i = 0; i < 2 * n; ++i) {
+      o[DS * i] = Bgr ? b[i] : r[i];
+      o[DS * i + 1] = g[i];
+      o[DS * i + 2] = Bgr ? r[i] : b[i];
+    }
+  }
 }
 
-// A row of subsampled YUV (luma every `ys` bytes, one U and V every `cs`
-// bytes per pixel pair) to RGB or BGR pixels of DS bytes; an odd last pixel
-// takes V 128 when its pair has no V (`no_last_v`).
-template <int DS, bool Bgr>
-inline void row_yuv_pairs(const u8* y, int ys, const u8* u, const u8* v, int cs, u8* d, int width,
-                          const ChromaTerms& t, bool no_last_v) {
-  const auto pixel = [&](f32 luma, int ui, int vi, u8* out) {
-    const u8 r = round_to_u8(luma + t.rv[vi]);
-    const u8 g = round_to_u8(luma + t.gu[ui] + t.gv[vi]);
-    const u8 b = round_to_u8(luma + t.bu[ui]);
-    out[0] = Bgr ? b : r;
-    out[1] = g;
-    out[2] = Bgr ? r : b;
-  };
-  int x = 0;
-  for (int p = 0; x + 1 < width; ++p, x += 2) {
-    const int ui = u[p * cs], vi = v[p * cs];
-    pixel(f32(y[x * ys]), ui, vi, d + DS * x);
-    pixel(f32(y[(x + 1) * ys]), ui, vi, d + DS * (x + 1));
-  }
-  if (x < width) pixel(f32(y[x * ys]), u[(x / 2) * cs], no_last_v ? 128 : v[(x / 2) * cs], d + DS * x);
+template <int DS, bool Bgr, int YS, int CS>
+inline void row_yuv_pairs(const u8* y, const u8* u, const u8* v, u8* d, int width, bool no_last_v) {
+  const int pairs = width / 2;
+  row_yuv_pair_blocks<DS, Bgr, YS, CS>(y, u, v, d, pairs);
+  if (width % 2 == 0) return;
+  const int x = width - 1;
+  const f32 cu = f32(u[pairs * CS]) - 128.f, cv = no_last_v ? 0.f : f32(v[pairs * CS]) - 128.f;
+  const f32 luma = f32(y[x * YS]);
+  const u8 r = yuv_channel(luma + Yuv::rv * cv);
+  const u8 g = yuv_channel(luma + Yuv::gu * cu + Yuv::gv * cv);
+  const u8 b = yuv_channel(luma + Yuv::bu * cu);
+  u8* o = d + DS * x;
+  o[0] = Bgr ? b : r;
+  o[1] = g;
+  o[2] = Bgr ? r : b;
 }
 
 inline void yuv_pixel_to_rgb(f32 y, f32 u, f32 v, u8* d) {
@@ -367,13 +358,15 @@ Status rgb_to_422(CView<u8> src, View<u8> dst, Size roi, RgbOrder order, Packed4
 Status yuv422_to_rgb(CView<u8> src, View<u8> dst, Size roi) {
   if (Status st = check_views(roi, 2, src); !ok(st)) return st;
   if (Status st = check_views(roi, 3, dst); !ok(st)) return st;
-  for_rows(roi.height, 32, [&](int y0, int y1) {
-    const ChromaTerms& terms = chroma_terms();
-    for (int r = y0; r < y1; ++r) {
-      const u8* s = src.row(r);
-      row_yuv_pairs<3, false>(s, 2, s + 1, s + 3, 4, dst.row(r), roi.width, terms, true);
-    }
-  });
+  for_rows(
+      roi.height, 32,
+      [&](int y0, int y1) {
+        for (int r = y0; r < y1; ++r) {
+          const u8* s = src.row(r);
+          row_yuv_pairs<3, false, 2, 4>(s, s + 1, s + 3, dst.row(r), roi.width, true);
+        }
+      },
+      roi.width);
   return Status::Ok;
 }
 
@@ -383,15 +376,17 @@ Status yuv420_to(const u8* const planes[3], const int steps[3], View<u8> dst, Si
   if (!planes || !steps || !planes[0] || !planes[1] || !planes[2]) return Status::NullPtrErr;
   if (Status st = check_views(roi, DS, dst); !ok(st)) return st;
   if (steps[0] < roi.width || steps[1] <= 0 || steps[2] <= 0) return Status::StepErr;
-  for_rows(roi.height, 32, [&](int y0, int y1) {
-    const ChromaTerms& terms = chroma_terms();
-    for (int r = y0; r < y1; ++r) {
-      const u8* py = planes[0] + std::ptrdiff_t(r) * steps[0];
-      const u8* pu = planes[1] + std::ptrdiff_t(r / 2) * steps[1];
-      const u8* pv = planes[2] + std::ptrdiff_t(r / 2) * steps[2];
-      row_yuv_pairs<DS, Bgr>(py, 1, pu, pv, 1, dst.row(r), roi.width, terms, false);
-    }
-  });
+  for_rows(
+      roi.height, 32,
+      [&](int y0, int y1) {
+        for (int r = y0; r < y1; ++r) {
+          const u8* py = planes[0] + std::ptrdiff_t(r) * steps[0];
+          const u8* pu = planes[1] + std::ptrdiff_t(r / 2) * steps[1];
+          const u8* pv = planes[2] + std::ptrdiff_t(r / 2) * steps[2];
+          row_yuv_pairs<DS, Bgr, 1, 1>(py, pu, pv, dst.row(r), roi.width, false);
+        }
+      },
+      roi.width);
   return Status::Ok;
 }
 }  // namespace

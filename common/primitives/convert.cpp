@@ -58,6 +58,20 @@ Status convert(CView<Ts> src, View<Td> dst, Size roi, Round mode) {
   }
 }
 
+template <class Ts, int C>
+Status convert_div(CView<Ts> src, View<f32> dst, Size roi, f32 divisor) {
+  if (!(divisor != 0.f)) return Status::DivByZeroErr;
+  return detail::map1<layout_of<C>()>(src, dst, roi, [divisor](Ts v) { return f32(v) / divisor; });
+}
+
+template <class Td, int C>
+Status convert_mul(CView<f32> src, View<Td> dst, Size roi, f32 factor) {
+  if constexpr (std::is_unsigned_v<Td>)
+    return detail::map1<layout_of<C>()>(src, dst, roi, [factor](f32 v) { return sat_rint_unsigned<Td>(v * factor); });
+  else
+    return detail::map1<layout_of<C>()>(src, dst, roi, [factor](f32 v) { return sat<Td>(rint_even(v * factor)); });
+}
+
 #define PRIM_SCALE_INT(S, D)                                         \
   template Status scale<S, D, 1>(CView<S>, View<D>, Size, Hint);     \
   template Status scale<S, D, 3>(CView<S>, View<D>, Size, Hint);     \
@@ -88,5 +102,14 @@ PRIM_CONVERT(f32, u8)
 PRIM_CONVERT(s32, u8)
 PRIM_CONVERT(f64, f32)
 PRIM_CONVERT(f32, f64)
+#define PRIM_CONVERT_SCALED(T)                                              \
+  template Status convert_div<T, 1>(CView<T>, View<f32>, Size, f32);        \
+  template Status convert_div<T, 3>(CView<T>, View<f32>, Size, f32);        \
+  template Status convert_div<T, 4>(CView<T>, View<f32>, Size, f32);        \
+  template Status convert_mul<T, 1>(CView<f32>, View<T>, Size, f32);        \
+  template Status convert_mul<T, 3>(CView<f32>, View<T>, Size, f32);        \
+  template Status convert_mul<T, 4>(CView<f32>, View<T>, Size, f32);
+PRIM_CONVERT_SCALED(u16)
+PRIM_CONVERT_SCALED(s16)
 
 }  // namespace prim

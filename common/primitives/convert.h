@@ -20,4 +20,13 @@ Status scale(CView<Ts> src, View<Td> dst, Size roi, f32 vmin, f32 vmax, Hint hin
 template <class Ts, class Td, int Channels>
 Status convert(CView<Ts> src, View<Td> dst, Size roi, Round mode = Round::NearEven);
 
+// Conversion and scaling in one pass, with the results of the two steps:
+// 16-bit samples to float divided by `divisor` (d = f32(s) / divisor), and
+// float samples multiplied by `factor` to a 16-bit type (d = s * factor in
+// float, rounded to nearest with ties to even, saturated; NaN gives 0).
+template <class Ts, int Channels>
+Status convert_div(CView<Ts> src, View<f32> dst, Size roi, f32 divisor);
+template <class Td, int Channels>
+Status convert_mul(CView<f32> src, View<Td> dst, Size roi, f32 factor);
+
 }  // namespace prim

@@ -108,6 +108,18 @@ Status copy_channels(CView<T> src, int src_stride, View<T> dst, int dst_stride, 
   return Status::Ok;
 }
 
+// The order (2, 1, 0) (RGB to BGR and back) with constant places: the
+// compiler turns it into vector shuffles.
+template <int S, class T>
+PRIM_HOT void row_reverse_channels(const T* __restrict s, T* __restrict d, std::size_t npix) {
+  for (std::size_t x = 0; x < npix; ++x) {
+    const T a = s[S * x], b = s[S * x + 1], c = s[S * x + 2];
+    d[S * x] = c;
+    d[S * x + 1] = b;
+    d[S * x + 2] = a;
+  }
+}
+
 template <class T, Ch L>
 Status swap_channels(CView<T> src, View<T> dst, Size roi, const int order[3]) {
   static_assert(L == Ch::C3 || L == Ch::AC4, "channel swaps work on three colour channels");
@@ -115,17 +127,25 @@ Status swap_channels(CView<T> src, View<T> dst, Size roi, const int order[3]) {
   if (Status st = check_views(roi, S * sizeof(T), src, dst); !ok(st)) return st;
   if (!valid_order(order)) return Status::ChannelErr;
   const int o0 = order[0], o1 = order[1], o2 = order[2];
-  for_rows(roi.height, 64, [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y) {
-      const T* __restrict s = src.row(y);
-      T* __restrict d = dst.row(y);
-      for (int x = 0; x < roi.width; ++x) {
-        d[S * x] = s[S * x + o0];
-        d[S * x + 1] = s[S * x + o1];
-        d[S * x + 2] = s[S * x + o2];
-      }
-    }
-  });
+  const bool reversed = o0 == 2 && o1 == 1 && o2 == 0;
+  for_rows(
+      roi.height, 64,
+      [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+          if (reversed) {
+            row_reverse_channels<S>(src.row(y), dst.row(y), std::size_t(roi.width));
+            continue;
+          }
+          const T* __restrict s = src.row(y);
+          T* __restrict d = dst.row(y);
+          for (int x = 0; x < roi.width; ++x) {
+            d[S * x] = s[S * x + o0];
+            d[S * x + 1] = s[S * x + o1];
+            d[S * x + 2] = s[S * x + o2];
+          }
+        }
+      },
+      roi.width);
   return Status::Ok;
 }
 

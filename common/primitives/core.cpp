@@ -1,7 +1,8 @@
 #include "common/primitives/core.h"
 
-#include <opencv2/core.hpp>
+#include "common/threads/worker_pool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -56,7 +57,16 @@ int cpu_type() noexcept {
 
 namespace {
 std::atomic<int> g_threads{1};
+
+// The bands run on the common worker pool: the calling thread takes one band
+// and waits for the others. The pool is made at the first split and follows
+// the thread count set.
+tqc::bunch_of_worker_threads& band_pool(unsigned threads) {
+  static tqc::bunch_of_worker_threads pool(threads);
+  if (pool.get_thread_count() != threads) pool.set_thread_count(threads);
+  return pool;
 }
+}  // namespace
 
 void set_num_threads(int n) noexcept {
   if (n <= 0) n = static_cast<int>(std::thread::hardware_concurrency());
@@ -64,24 +74,29 @@ void set_num_threads(int n) noexcept {
 }
 int num_threads() noexcept { return g_threads.load(std::memory_order_relaxed); }
 
-void for_rows(int height, int min_rows, const std::function<void(int, int)>& body) {
+int band_count(int height, int min_rows, std::int64_t row_pixels) noexcept {
   const int threads = num_threads();
+  if (threads <= 1 || height <= 1) return 1;
   if (min_rows < 1) min_rows = 1;
-  const int bands = std::min(threads, height / min_rows);
+  std::int64_t bands = std::min<std::int64_t>(threads, height / min_rows);
+  if (row_pixels > 0) bands = std::min<std::int64_t>(bands, row_pixels * height / kMinBandPixels);
+  return bands < 1 ? 1 : static_cast<int>(bands);
+}
+
+void for_rows(int height, int min_rows, const std::function<void(int, int)>& body, std::int64_t row_pixels) {
+  const int bands = band_count(height, min_rows, row_pixels);
   if (bands <= 1) {
     body(0, height);
     return;
   }
-  cv::parallel_for_(
-      cv::Range(0, bands),
-      [&](const cv::Range& r) {
-        for (int b = r.start; b < r.end; ++b) {
-          const int y0 = static_cast<int>(static_cast<std::int64_t>(height) * b / bands);
-          const int y1 = static_cast<int>(static_cast<std::int64_t>(height) * (b + 1) / bands);
-          body(y0, y1);
-        }
-      },
-      bands);
+  const auto band = [&body, height, bands](int b) {
+    const int y0 = static_cast<int>(static_cast<std::int64_t>(height) * b / bands);
+    const int y1 = static_cast<int>(static_cast<std::int64_t>(height) * (b + 1) / bands);
+    body(y0, y1);
+  };
+  tqc::bunch_of_worker_threads::function_list functions;
+  for (int b = 0; b < bands; ++b) functions.push_back([&band, b] { band(b); });
+  band_pool(static_cast<unsigned>(num_threads())).execute_and_wait(functions);
 }
 
 }  // namespace prim

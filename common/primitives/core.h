@@ -193,6 +193,19 @@ constexpr D sat(S v) noexcept {
 // Nearest integer, ties to even (the processor's default rounding mode).
 inline double rint_even(double v) noexcept { return __builtin_rint(v); }
 inline float rint_even(float v) noexcept { return __builtin_rintf(v); }
+// Float to an unsigned integer type as sat<D>(rint_even(v)) gives it (NaN
+// and everything at or below 0 give 0, everything at or above the type's
+// maximum gives the maximum), written so that a loop of it becomes vector
+// code: the top clamp in float keeps NaN, the conversion turns NaN and what
+// lies below the int range into INT_MIN, and the bottom clamp makes that 0.
+template <class D>
+inline D sat_rint_unsigned(float v) noexcept {
+  static_assert(std::is_unsigned_v<D> && sizeof(D) <= 2, "8 or 16 bits");
+  constexpr float hi = static_cast<float>(std::numeric_limits<D>::max());
+  const float c = v >= hi ? hi : v;
+  const std::int32_t k = __builtin_irintf(c);
+  return static_cast<D>(k > 0 ? k : 0);
+}
 // Nearest integer, ties away from zero.
 inline double rint_away(double v) noexcept { return __builtin_round(v); }
 inline float rint_away(float v) noexcept { return __builtin_roundf(v); }
@@ -257,8 +270,14 @@ constexpr std::int64_t div_even(std::int64_t n, std::int64_t d) noexcept {
 void set_num_threads(int n) noexcept;  // <= 0: all hardware threads
 int num_threads() noexcept;
 
-// Runs body(y0, y1) over [0, height) in bands of at least min_rows rows.
-void for_rows(int height, int min_rows, const std::function<void(int, int)>& body);
+// Runs body(y0, y1) over [0, height) in bands of at least min_rows rows, on
+// the common worker pool when more than one thread is set. A region of fewer
+// than kMinBandPixels pixels a band (row_pixels: the pixels of a row, 0 when
+// the caller does not say) stays on the calling thread: below that, handing
+// a band over costs more than it saves.
+inline constexpr std::int64_t kMinBandPixels = 32768;
+int band_count(int height, int min_rows, std::int64_t row_pixels = 0) noexcept;
+void for_rows(int height, int min_rows, const std::function<void(int, int)>& body, std::int64_t row_pixels = 0);
 
 // Hot row kernels are compiled for AVX2 and for the x86-64 baseline; the
 // loader picks the clone that suits the processor. Clang (the fuzz builds)

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include "common/primitives/core.h"
 #include "libs/lab_geometry/kr_exceptions.h"
 
 namespace KRLibs {
@@ -31,96 +32,128 @@ void KRDemosaicingBase::PrepareTables(Pattern pattern)
         const bool redRow = (y & 1) == pattern.redY;
         return redColumn && redRow ? kRed : !redColumn && !redRow ? kBlue : kGreen;
     };
-    // Every second x from the first of that parity at or after `low`, up to `high`.
-    const auto addRun = [&](int y, int parity, int low, int high, int channel, RunKind kind) {
-        const int first = low + ((low & 1) != parity ? 1 : 0);
-        if (first > high)
-            return;
-        m_runs.push_back({y * o + 3 * first + channel, y * m_sourceStep + first, (high - first) / 2 + 1, kind});
-    };
-
     m_direct.assign(static_cast<std::size_t>(h), {});
-    m_runs.clear();
-    for (int y = 0; y < h; ++y) {
+    for (int y = 0; y < h; ++y)
         m_direct[y] = {colourAt(0, y), colourAt(1, y)};
-        const bool rowInside = y >= 1 && y <= h - 2;
-        const int greenParity = colourAt(0, y) == kGreen ? 0 : 1;
-        // R and B at G sites: one lies in this row, the other in this column.
-        const int inRow = (y & 1) == pattern.redY ? kRed : kBlue;
-        const int inColumn = inRow == kRed ? kBlue : kRed;
-        addRun(y, greenParity, 1, w - 2, inRow, kPairInRow);
-        if (rowInside)
-            addRun(y, greenParity, 0, w - 1, inColumn, kPairInColumn);
-        // At R or B sites: the other of the two from the diagonals, G from the cross.
-        if (rowInside) {
-            const int own = colourAt(1 - greenParity, y);
-            addRun(y, 1 - greenParity, 1, w - 2, own == kRed ? kBlue : kRed, kQuadDiagonals);
-            addRun(y, 1 - greenParity, 1, w - 2, kGreen, kQuadCross);
-        }
-    }
     m_prepared = true;
 }
+
+namespace {
+
+// The mean of the pair whose samples differ less, of all four when they
+// differ alike (|a - b| against |c - e| chooses as their squares do).
+// In 16-bit lanes: every sum of four samples fits.
+inline std::uint8_t QuadMean(std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint16_t e)
+{
+    const std::uint16_t one = static_cast<std::uint16_t>(a > b ? a - b : b - a);
+    const std::uint16_t two = static_cast<std::uint16_t>(c > e ? c - e : e - c);
+    const std::uint16_t pairOne = static_cast<std::uint16_t>((a + b) >> 1);
+    const std::uint16_t pairTwo = static_cast<std::uint16_t>((c + e) >> 1);
+    const std::uint16_t all = static_cast<std::uint16_t>((a + b + c + e) >> 2);
+    return static_cast<std::uint8_t>(one < two ? pairOne : one == two ? all : pairTwo);
+}
+
+// One row of the mosaic into BGR pixels. Every candidate value (the row and
+// the column pairs, the two quads) is computed for the whole row in plain
+// loops, each channel then takes its candidate by the parity of x, and the
+// three channel planes are interleaved: loops the compiler turns into vector
+// code (for AVX2 and for the x86-64 baseline). RowPlanes is the scratch of
+// one row.
+struct RowPlanes {
+    std::vector<std::uint8_t> rowPair, columnPair, diagonals, cross, zero, planes[3];
+    explicit RowPlanes(int w)
+        : rowPair(w, 0), columnPair(w, 0), diagonals(w, 0), cross(w, 0), zero(w, 0),
+          planes{std::vector<std::uint8_t>(w), std::vector<std::uint8_t>(w), std::vector<std::uint8_t>(w)}
+    {
+    }
+};
+
+PRIM_HOT void Candidates(const std::uint8_t* __restrict up, const std::uint8_t* __restrict row,
+                const std::uint8_t* __restrict down, int w, bool inside, RowPlanes& t)
+{
+    std::uint8_t* __restrict rowPair = t.rowPair.data();
+    for (int x = 1; x < w - 1; ++x)
+        rowPair[x] = static_cast<std::uint8_t>((row[x - 1] + row[x + 1]) >> 1);
+    if (!inside)
+        return;
+    std::uint8_t* __restrict columnPair = t.columnPair.data();
+    std::uint8_t* __restrict diagonals = t.diagonals.data();
+    std::uint8_t* __restrict cross = t.cross.data();
+    for (int x = 0; x < w; ++x)
+        columnPair[x] = static_cast<std::uint8_t>((up[x] + down[x]) >> 1);
+    for (int x = 1; x < w - 1; ++x) {
+        diagonals[x] = QuadMean(up[x - 1], down[x + 1], down[x - 1], up[x + 1]);
+        cross[x] = QuadMean(up[x], down[x], row[x - 1], row[x + 1]);
+    }
+}
+
+PRIM_HOT void Select(const std::uint8_t* __restrict even, const std::uint8_t* __restrict odd,
+                     std::uint8_t* __restrict out, int w)
+{
+    int x = 0;
+    for (; x + 1 < w; x += 2) {
+        out[x] = even[x];
+        out[x + 1] = odd[x + 1];
+    }
+    if (x < w)
+        out[x] = even[x];
+}
+
+PRIM_HOT void Interleave(const std::uint8_t* __restrict b, const std::uint8_t* __restrict g,
+                const std::uint8_t* __restrict r, std::uint8_t* __restrict out, int w)
+{
+    for (int x = 0; x < w; ++x) {
+        out[3 * x] = b[x];
+        out[3 * x + 1] = g[x];
+        out[3 * x + 2] = r[x];
+    }
+}
+
+}  // namespace
 
 void KRDemosaicingBase::ProcessTables()
 {
     if (!m_prepared || !m_source || !m_destination)
         throw CKRLogicException("KRDemosaicingBase::Process -- not prepared or without buffers.\n");
-    std::uint8_t* const d = m_destination;
+    const int w = m_width;
+    const int h = m_height;
     const int o = m_destinationStep;
-    std::memset(d, 0, static_cast<std::size_t>(o) * m_height);
-    for (int y = 0; y < m_height; ++y) {
-        const std::uint8_t* row = m_source + static_cast<std::ptrdiff_t>(y) * m_sourceStep;
-        std::uint8_t* even = d + static_cast<std::ptrdiff_t>(y) * o + m_direct[y].even;
-        std::uint8_t* odd = d + static_cast<std::ptrdiff_t>(y) * o + 3 + m_direct[y].odd;
-        int x = 0;
-        for (; x + 1 < m_width; x += 2) {
-            even[3 * x] = row[x];
-            odd[3 * x] = row[x + 1];
-        }
-        if (x < m_width)
-            even[3 * x] = row[x];
-    }
     const int sStep = m_sourceStep;
-    for (const Run& run : m_runs) {
-        std::uint8_t* __restrict p = d + run.first;
-        const std::uint8_t* __restrict q = m_source + run.sample;
-        const int n = run.count;
-        switch (run.kind) {
-        case kPairInRow:
-            for (int i = 0; i < n; ++i)
-                p[6 * i] = static_cast<std::uint8_t>((q[2 * i - 1] + q[2 * i + 1]) >> 1);
-            break;
-        case kPairInColumn:
-            for (int i = 0; i < n; ++i)
-                p[6 * i] = static_cast<std::uint8_t>((q[2 * i - sStep] + q[2 * i + sStep]) >> 1);
-            break;
-        case kQuadDiagonals:
-        case kQuadCross: {
-            // Pair one, then pair two, as distances from the pixel's sample.
-            const int a = run.kind == kQuadDiagonals ? -sStep - 1 : -sStep;
-            const int b = run.kind == kQuadDiagonals ? sStep + 1 : sStep;
-            const int c = run.kind == kQuadDiagonals ? sStep - 1 : -1;
-            const int e = run.kind == kQuadDiagonals ? -sStep + 1 : 1;
-            for (int i = 0; i < n; ++i) {
-                const int va = q[2 * i + a];
-                const int vb = q[2 * i + b];
-                const int vc = q[2 * i + c];
-                const int ve = q[2 * i + e];
-                const int one = (va - vb) * (va - vb);
-                const int two = (vc - ve) * (vc - ve);
-                // Chosen by masks, not branches: the choice follows the image,
-                // which no branch predictor can guess.
-                const int pairOne = (va + vb) >> 1;
-                const int pairTwo = (vc + ve) >> 1;
-                const int all = (va + vb + vc + ve) >> 2;
-                const int takeOne = -static_cast<int>(one < two);
-                const int takeAll = -static_cast<int>(one == two);
-                const int other = (all & takeAll) | (pairTwo & ~takeAll);
-                p[6 * i] = static_cast<std::uint8_t>((pairOne & takeOne) | (other & ~takeOne));
+    RowPlanes t(w);
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* row = m_source + static_cast<std::ptrdiff_t>(y) * sStep;
+        const bool inside = y >= 1 && y <= h - 2;
+        Candidates(inside ? row - sStep : row, row, inside ? row + sStep : row, w, inside, t);
+        // The channel of each parity's own sample, and where the other two come from.
+        const std::uint8_t* from[2][3];
+        for (int parity = 0; parity < 2; ++parity) {
+            const int own = parity == 0 ? m_direct[y].even : m_direct[y].odd;
+            const std::uint8_t* const* missing;
+            const std::uint8_t* forGreen[3];
+            const std::uint8_t* forColour[3];
+            const std::uint8_t* zero = t.zero.data();
+            if (own == kGreen) {
+                // R and B at a G site: the one of this row's colour from the row pair.
+                const int inRow = (m_direct[y].even == kGreen ? m_direct[y].odd : m_direct[y].even);
+                forGreen[inRow] = t.rowPair.data();
+                forGreen[inRow == kRed ? kBlue : kRed] = inside ? t.columnPair.data() : zero;
+                forGreen[kGreen] = row;
+                missing = forGreen;
+            } else {
+                forColour[own] = row;
+                forColour[own == kRed ? kBlue : kRed] = inside ? t.diagonals.data() : zero;
+                forColour[kGreen] = inside ? t.cross.data() : zero;
+                missing = forColour;
             }
-            break;
+            for (int c = 0; c < 3; ++c)
+                from[parity][c] = missing[c];
         }
-        }
+        for (int c = 0; c < 3; ++c)
+            Select(from[0][c], from[1][c], t.planes[c].data(), w);
+        std::uint8_t* out = m_destination + static_cast<std::ptrdiff_t>(y) * o;
+        Interleave(t.planes[kBlue].data(), t.planes[kGreen].data(), t.planes[kRed].data(), out, w);
+        if (o > 3 * w)
+            std::memset(out + 3 * w, 0, static_cast<std::size_t>(o - 3 * w));
     }
 }
 

@@ -1,15 +1,15 @@
 #pragma once
 // Bilinear demosaicing of 8-bit Bayer mosaics into BGR pixels (three bytes
-// B, G, R per pixel), table driven: Prepare turns the geometry into three
-// index tables once, and Process walks them per frame with integer
+// B, G, R per pixel): Prepare turns the geometry into the colours of each
+// row's two sample parities once, and Process computes each row with integer
 // arithmetic only:
-//   - the direct table puts every sample on its own channel;
-//   - the pair table gives a missing R or B at a G site the mean (rounded
-//     down) of the two neighbours of that colour in its row or its column;
-//   - the quad table gives a missing R or B at a B or R site, and G at either,
-//     the mean of the pair (of two: the diagonals, or the vertical and the
-//     horizontal neighbours) whose samples differ less, or of all four when
-//     they differ alike.
+//   - every sample goes to its own channel;
+//   - a missing R or B at a G site is the mean (rounded down) of the two
+//     neighbours of that colour in its row or its column;
+//   - a missing R or B at a B or R site, and G at either, is the mean of the
+//     pair (of two: the diagonals, or the vertical and the horizontal
+//     neighbours) whose samples differ less, or of all four when they differ
+//     alike.
 // A missing channel whose neighbours are not all inside the image stays 0
 // (the first row of a mosaic whose first row has no R has no R at all).
 //
@@ -66,28 +66,12 @@ private:
     int m_sourceStep = 0;
     int m_destinationStep = 0;
     bool m_prepared = false;
-    // The tables hold runs: every second pixel of a row, from a first
-    // destination byte on, gets the same treatment (the Bayer cell repeats
-    // every two pixels), so a frame is a few tight loops per row.
-    // Direct: the channels of the samples at even and at odd x of each row.
+    // The channels of the samples at even and at odd x of each row.
     struct RowChannels {
         std::int32_t even;
         std::int32_t odd;
     };
-    // Pairs and quads: the neighbours of a missing channel are samples at
-    // fixed distances from its pixel's own sample: in the row (-1, +1) or the
-    // column (-S, +S) for a pair; the diagonals, or the column and the row,
-    // for a quad. They are read from the source, where the direct pass took
-    // them from.
-    enum RunKind : std::int32_t { kPairInRow, kPairInColumn, kQuadDiagonals, kQuadCross };
-    struct Run {
-        std::int32_t first;   // destination byte of the first output; the next ones 6 bytes apart
-        std::int32_t sample;  // source byte of its pixel; the next ones 2 bytes apart
-        std::int32_t count;
-        RunKind kind;
-    };
     std::vector<RowChannels> m_direct;
-    std::vector<Run> m_runs;
 };
 
 class KRDemosaicingBilinearInterpolationRGGB final : public KRDemosaicingBase {

@@ -275,16 +275,11 @@ void CImageImpl::COpDispatcherOf<T, Channels>::ConvertPixelModel(CImageImpl& sou
                     Check(prim::scale<std::uint8_t, T, Channels>(at(std::uint8_t{}), to, size));
             } else if constexpr (std::is_floating_point_v<T>) {
                 if (from == PIXEL_MODEL_16U)
-                    Check(prim::convert<std::uint16_t, float, Channels>(at(std::uint16_t{}), to, size));
+                    Check(prim::convert_div<std::uint16_t, Channels>(at(std::uint16_t{}), to, size, 65535.0f));
                 else
-                    Check(prim::convert<std::int16_t, float, Channels>(at(std::int16_t{}), to, size));
-                const float divisor[4] = {65535.0f, 65535.0f, 65535.0f, 65535.0f};
-                Check(prim::div_c<float, kAll>(divisor, to, size));
+                    Check(prim::convert_div<std::int16_t, Channels>(at(std::int16_t{}), to, size, 65535.0f));
             } else if (from == PIXEL_MODEL_32F) {
-                Scratch<float> scaled(size, Channels);
-                const float factor[4] = {65535.0f, 65535.0f, 65535.0f, 65535.0f};
-                Check(prim::mul_c<float, kAll>(at(float{}), factor, scaled.View(), size));
-                Check(prim::convert<float, T, Channels>(scaled.View(), to, size, prim::Round::NearEven));
+                Check(prim::convert_mul<T, Channels>(at(float{}), to, size, 65535.0f));
             } else {
                 // The other 16-bit type: the bits as they are.
                 using Other = std::conditional_t<std::is_signed_v<T>, std::uint16_t, std::int16_t>;

@@ -91,11 +91,14 @@ bool dense(std::size_t samples, const V&... v) {
 // Runs row(y, count) over the bands of a region: a whole band at once when the
 // rows are dense, one row at a time otherwise.
 template <class RowFn>
-void for_spans(int height, bool whole_bands, RowFn row) {
-  for_rows(height, kMinBandRows, [&](int y0, int y1) {
-    if (whole_bands) row(y0, y1 - y0);
-    else for (int y = y0; y < y1; ++y) row(y, 1);
-  });
+void for_spans(Size sz, bool whole_bands, RowFn row) {
+  for_rows(
+      sz.height, kMinBandRows,
+      [&](int y0, int y1) {
+        if (whole_bands) row(y0, y1 - y0);
+        else for (int y = y0; y < y1; ++y) row(y, 1);
+      },
+      sz.width);
 }
 
 // --- region engines ---------------------------------------------------------
@@ -105,7 +108,7 @@ Status map1(CView<Ts> s, View<Td> d, Size sz, Op op) {
   if (Status st = check_views(sz, stride_of(L) * sizeof(Ts), s); !ok(st)) return st;
   if (Status st = check_views(sz, stride_of(L) * sizeof(Td), d); !ok(st)) return st;
   const std::size_t n = std::size_t(sz.width) * stride_of(L);
-  for_spans(sz.height, dense(n, s, d), [&](int y, int rows) {
+  for_spans(sz, dense(n, s, d), [&](int y, int rows) {
     if constexpr (L == Ch::AC4) row_map1_ac4(s.row(y), d.row(y), std::size_t(sz.width) * rows, op);
     else row_map1(s.row(y), d.row(y), n * rows, op);
   });
@@ -116,7 +119,7 @@ template <Ch L, class T, class Op>
 Status map1_ip(View<T> d, Size sz, Op op) {
   if (Status st = check_views(sz, stride_of(L) * sizeof(T), d); !ok(st)) return st;
   const std::size_t n = std::size_t(sz.width) * stride_of(L);
-  for_spans(sz.height, dense(n, d), [&](int y, int rows) {
+  for_spans(sz, dense(n, d), [&](int y, int rows) {
     if constexpr (L == Ch::AC4) row_map1_ac4_ip(d.row(y), std::size_t(sz.width) * rows, op);
     else row_map1_ip(d.row(y), n * rows, op);
   });
@@ -129,7 +132,7 @@ Status map2(CView<Ta> a, CView<Tb> b, View<Td> d, Size sz, Op op) {
   if (Status st = check_views(sz, stride_of(L) * sizeof(Tb), b); !ok(st)) return st;
   if (Status st = check_views(sz, stride_of(L) * sizeof(Td), d); !ok(st)) return st;
   const std::size_t n = std::size_t(sz.width) * stride_of(L);
-  for_spans(sz.height, dense(n, a, b, d), [&](int y, int rows) {
+  for_spans(sz, dense(n, a, b, d), [&](int y, int rows) {
     if constexpr (L == Ch::AC4) row_map2_ac4(a.row(y), b.row(y), d.row(y), std::size_t(sz.width) * rows, op);
     else row_map2(a.row(y), b.row(y), d.row(y), n * rows, op);
   });
@@ -141,7 +144,7 @@ Status map2_ip(CView<Tb> b, View<Td> d, Size sz, Op op) {
   if (Status st = check_views(sz, stride_of(L) * sizeof(Tb), b); !ok(st)) return st;
   if (Status st = check_views(sz, stride_of(L) * sizeof(Td), d); !ok(st)) return st;
   const std::size_t n = std::size_t(sz.width) * stride_of(L);
-  for_spans(sz.height, dense(n, b, d), [&](int y, int rows) {
+  for_spans(sz, dense(n, b, d), [&](int y, int rows) {
     if constexpr (L == Ch::AC4) row_map2_ac4_ip(b.row(y), d.row(y), std::size_t(sz.width) * rows, op);
     else row_map2_ip(b.row(y), d.row(y), n * rows, op);
   });
@@ -173,7 +176,7 @@ Status mapk(CView<Ts> s, View<Td> d, Size sz, const K* k, Op op) {
     const std::size_t n = std::size_t(sz.width) * stride_of(L);
     bool in_place = false;
     if constexpr (std::is_same_v<Ts, Td>) in_place = s.ptr == d.ptr && s.step == d.step;
-    for_spans(sz.height, dense(n, s, d), [&](int y, int rows) {
+    for_spans(sz, dense(n, s, d), [&](int y, int rows) {
       const std::size_t npix = std::size_t(sz.width) * rows;
       if constexpr (std::is_same_v<Ts, Td>) {
         if (in_place) return row_mapk<stride_of(L), true, Ts>(nullptr, d.row(y), npix, k, op);

@@ -22,12 +22,15 @@ Status map_pixels(CView<Ts> s, View<Td> d, Size roi, Op op) {
   if (Status st = check_views(roi, SS * sizeof(Ts), s); !ok(st)) return st;
   if (Status st = check_views(roi, DS * sizeof(Td), d); !ok(st)) return st;
   const bool alias = static_cast<const void*>(s.ptr) == static_cast<const void*>(d.ptr);
-  for_rows(roi.height, 32, [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y) {
-      if (alias) row_pixels_alias<SS, DS>(s.row(y), d.row(y), std::size_t(roi.width), op);
-      else row_pixels<SS, DS>(s.row(y), d.row(y), std::size_t(roi.width), op);
-    }
-  });
+  for_rows(
+      roi.height, 32,
+      [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+          if (alias) row_pixels_alias<SS, DS>(s.row(y), d.row(y), std::size_t(roi.width), op);
+          else row_pixels<SS, DS>(s.row(y), d.row(y), std::size_t(roi.width), op);
+        }
+      },
+      roi.width);
   return Status::Ok;
 }
 
