@@ -1,5 +1,7 @@
 // The per-frame work of two image blocks of the base blocks module on 640 x 480
-// frames, beside OpenCV doing the same job on the same frames, one thread:
+// frames (the Bayer block also on 1920 x 1080 frames, the size as the
+// benchmark's argument), beside OpenCV doing the same job on the same frames,
+// one thread:
 //   bayer_bggr/demosaicing  the Bayer block's table-driven bilinear demosaicing
 //   bayer_bggr/opencv       cv::cvtColor with the bilinear Bayer conversion
 //   histogram_bgr/block     the histogram block's counting (three channels,
@@ -26,9 +28,9 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 
-cv::Mat RandomFrame(int type)
+cv::Mat RandomFrame(int type, int width = kWidth, int height = kHeight)
 {
-    cv::Mat frame(kHeight, kWidth, type);
+    cv::Mat frame(height, width, type);
     std::mt19937 random(11);
     for (int y = 0; y < frame.rows; ++y)
         for (std::size_t i = 0; i < frame.cols * frame.elemSize(); ++i)
@@ -48,10 +50,11 @@ bool FlatInside(const cv::Mat& bgr, int value)
 void BayerDemosaicing(benchmark::State& state)
 {
     cv::setNumThreads(1);
-    cv::Mat mosaic(kHeight, kWidth, CV_8UC1, cv::Scalar(100));
-    cv::Mat bgr(kHeight, kWidth, CV_8UC3);
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    cv::Mat mosaic(height, width, CV_8UC1, cv::Scalar(100));
+    cv::Mat bgr(height, width, CV_8UC3);
     KRLibs::KRDemosaicingBilinearInterpolationBGGR demosaicing;
-    demosaicing.SetSize(kWidth, kHeight);
+    demosaicing.SetSize(width, height);
     demosaicing.SetSourceStep(static_cast<int>(mosaic.step));
     demosaicing.SetDestinationStep(static_cast<int>(bgr.step));
     demosaicing.Prepare();
@@ -59,30 +62,35 @@ void BayerDemosaicing(benchmark::State& state)
     demosaicing.Process();
     if (!FlatInside(bgr, 100))
         state.SkipWithError("a flat mosaic is not flat inside");
-    mosaic = RandomFrame(CV_8UC1);
+    mosaic = RandomFrame(CV_8UC1, width, height);
     demosaicing.SetBuffers(mosaic.data, bgr.data);
     for (auto _ : state) {
         demosaicing.Process();
         benchmark::DoNotOptimize(bgr.data);
     }
 }
-BENCHMARK(BayerDemosaicing)->Name("bayer_bggr/demosaicing")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BayerDemosaicing)
+    ->Name("bayer_bggr/demosaicing")
+    ->Args({640, 480})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond);
 
 void BayerOpenCV(benchmark::State& state)
 {
     cv::setNumThreads(1);
-    cv::Mat mosaic(kHeight, kWidth, CV_8UC1, cv::Scalar(100));
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    cv::Mat mosaic(height, width, CV_8UC1, cv::Scalar(100));
     cv::Mat bgr;
     cv::cvtColor(mosaic, bgr, cv::COLOR_BayerRG2BGR);
     if (!FlatInside(bgr, 100))
         state.SkipWithError("a flat mosaic is not flat inside");
-    mosaic = RandomFrame(CV_8UC1);
+    mosaic = RandomFrame(CV_8UC1, width, height);
     for (auto _ : state) {
         cv::cvtColor(mosaic, bgr, cv::COLOR_BayerRG2BGR);
         benchmark::DoNotOptimize(bgr.data);
     }
 }
-BENCHMARK(BayerOpenCV)->Name("bayer_bggr/opencv")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BayerOpenCV)->Name("bayer_bggr/opencv")->Args({640, 480})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 
 // The block's histogram of a BGR frame: counts, then double rows.
 void BlockHistogram(const cv::Mat& frame, std::array<std::array<std::int32_t, 256>, 3>& counts,

@@ -37,6 +37,24 @@ struct Yuv {
 // interleaved, two plain loops the compiler turns into vector code.
 inline u8 yuv_channel(f32 v) { return sat_rint_unsigned<u8>(v); }
 
+// n pairs of planar luma (2n) and chroma (n) into planes of R, G and B.
+__attribute__((always_inline)) inline void yuv_pairs_to_planes(const u8* __restrict y, const u8* __restrict u,
+                                                              const u8* __restrict v, u8* __restrict r,
+                                                              u8* __restrict g, u8* __restrict b, int n) {
+  for (int p = 0; p < n; ++p) {
+    const f32 cu = f32(u[p]) - 128.f, cv = f32(v[p]) - 128.f;
+    const f32 tr = Yuv::rv * cv, tgu = Yuv::gu * cu, tgv = Yuv::gv * cv, tb = Yuv::bu * cu;
+    const f32 l0 = f32(y[2 * p]), l1 = f32(y[2 * p + 1]);
+    r[2 * p] = yuv_channel(l0 + tr);
+    r[2 * p + 1] = yuv_channel(l1 + tr);
+    g[2 * p] = yuv_channel(l0 + tgu + tgv);
+    g[2 * p + 1] = yuv_channel(l1 + tgu + tgv);
+    b[2 * p] = yuv_channel(l0 + tb);
+    b[2 * p + 1] = yuv_channel(l1 + tb);
+  }
+}
+
+// Packed sources (YS or CS above 1) are first split into planes per block.
 template <int DS, bool Bgr, int YS, int CS>
 PRIM_HOT void row_yuv_pair_blocks(const u8* __restrict y, const u8* __restrict u, const u8* __restrict v,
                                   u8* __restrict d, int pairs) {
@@ -44,17 +62,18 @@ PRIM_HOT void row_yuv_pair_blocks(const u8* __restrict y, const u8* __restrict u
   for (int p0 = 0; p0 < pairs; p0 += B) {
     const int n = std::min(B, pairs - p0);
     u8 r[2 * B], g[2 * B], b[2 * B];
-    for (int p = 0; p < n; ++p) {
-      const int q = p0 + p;
-      const f32 cu = f32(u[q * CS]) - 128.f, cv = f32(v[q * CS]) - 128.f;
-      const f32 tr = Yuv::rv * cv, tgu = Yuv::gu * cu, tgv = Yuv::gv * cv, tb = Yuv::bu * cu;
-      const f32 l0 = f32(y[2 * q * YS]), l1 = f32(y[(2 * q + 1) * YS]);
-      r[2 * p] = yuv_channel(l0 + tr);
-      r[2 * p + 1] = yuv_channel(l1 + tr);
-      g[2 * p] = yuv_channel(l0 + tgu + tgv);
-      g[2 * p + 1] = yuv_channel(l1 + tgu + tgv);
-      b[2 * p] = yuv_channel(l0 + tb);
-      b[2 * p + 1] = yuv_channel(l1 + tb);
+    if constexpr (YS == 1 && CS == 1) {
+      yuv_pairs_to_planes(y + 2 * p0, u + p0, v + p0, r, g, b, n);
+    } else {
+      u8 ly[2 * B], lu[B], lv[B];
+      for (int p = 0; p < n; ++p) {
+        const int q = p0 + p;
+        ly[2 * p] = y[2 * q * YS];
+        ly[2 * p + 1] = y[(2 * q + 1) * YS];
+        lu[p] = u[q * CS];
+        lv[p] = v[q * CS];
+      }
+      yuv_pairs_to_planes(ly, lu, lv, r, g, b, n);
     }
     u8* o = d + DS * 2 * p0;
     for (int i = 0; i < 2 * n; ++i) {

@@ -1,5 +1,6 @@
 #include "common/primitives/stats.h"
 
+#include "common/primitives/detail/cv_bridge.h"
 #include "common/primitives/detail/instantiate.h"
 
 #include <algorithm>
@@ -175,29 +176,40 @@ Status mean_stddev(CView<T> src, int channels, int coi, Size roi, f64* mean_out,
     // (n * squares - sum * sum is the variance times n * n).
     std::int64_t sum = 0;
     std::uint64_t squares = 0;
-    for (int y = 0; y < roi.height; ++y) {
-      const T* r = src.row(y) + off;
-      if (sizeof(T) == 1 && channels == 1 && roi.width < 65536) {
-        // A row of bytes in 32-bit lanes (255 * 255 * 65535 < 2^32).
-        std::uint32_t row_sum = 0, row_squares = 0;
+    if (sizeof(T) == 1 && channels == 1 && n < f64(1 << 24)) {
+      // OpenCV sums bytes and their squares exactly in integers and gives
+      // sum / n and sqrt(squares / n - mean^2); for fewer than 2^24 samples
+      // both sums come back exactly (the error of the two doubles times n
+      // stays below 10^-3).
+      cv::Scalar m, sd;
+      cv::meanStdDev(detail::as_mat(src, roi, 1), m, sd);
+      sum = std::llround(m[0] * n);
+      squares = std::uint64_t(std::llround((sd[0] * sd[0] + m[0] * m[0]) * n));
+    } else {
+      for (int y = 0; y < roi.height; ++y) {
+        const T* r = src.row(y) + off;
+        if (sizeof(T) == 1 && channels == 1 && roi.width < 65536) {
+          // A row of bytes in 32-bit lanes (255 * 255 * 65535 < 2^32).
+          std::uint32_t row_sum = 0, row_squares = 0;
+          for (int x = 0; x < roi.width; ++x) {
+            const std::uint32_t v = std::uint32_t(r[x]);
+            row_sum += v;
+            row_squares += v * v;
+          }
+          sum += row_sum;
+          squares += row_squares;
+          continue;
+        }
+        std::int64_t row_sum = 0;
+        std::uint64_t row_squares = 0;
         for (int x = 0; x < roi.width; ++x) {
-          const std::uint32_t v = std::uint32_t(r[x]);
+          const std::int64_t v = r[x * channels];
           row_sum += v;
-          row_squares += v * v;
+          row_squares += std::uint64_t(v * v);
         }
         sum += row_sum;
         squares += row_squares;
-        continue;
       }
-      std::int64_t row_sum = 0;
-      std::uint64_t row_squares = 0;
-      for (int x = 0; x < roi.width; ++x) {
-        const std::int64_t v = r[x * channels];
-        row_sum += v;
-        row_squares += std::uint64_t(v * v);
-      }
-      sum += row_sum;
-      squares += row_squares;
     }
     __extension__ using Wide = __int128;
     const Wide count = Wide(roi.width) * roi.height;

@@ -5,6 +5,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
+#include <random>
+#include <vector>
 
 namespace prim {
 namespace {
@@ -59,6 +61,40 @@ TEST(PrimStats, SumMeanStdDevArePopulationFigures) {
     for (int x = 1; x < 6; ++x) rq += std::pow(img.at(x, y, 1) - rs[1] / 15, 2);
   EXPECT_NEAR(m1, rs[1] / 15, 1e-12);
   EXPECT_NEAR(sd, std::sqrt(rq / 15), 1e-12);  // divisor n, not n - 1
+}
+
+// Bytes of one channel: the mean and the deviation are those of the exact
+// sums (n * squares - sum^2 in integers), for every size on either side of
+// 2^24 samples and for the extremes of the range.
+TEST(PrimStats, ByteMeanStdDevAreThoseOfTheExactSums) {
+  struct Case {
+    int width, height, pad;
+    int low, high;  // samples uniform in [low, high]
+  };
+  const Case cases[] = {{1, 1, 0, 0, 255},       {7, 3, 5, 0, 255},       {640, 480, 0, 0, 255},
+                        {1920, 1080, 0, 255, 255}, {1920, 1080, 3, 0, 0},  {1920, 1080, 0, 250, 255},
+                        {4096, 4095, 0, 200, 255}, {4097, 4096, 0, 0, 255}};
+  std::mt19937 random(7);
+  for (const Case& c : cases) {
+    const int step = c.width + c.pad;
+    std::vector<u8> pixels(std::size_t(step) * c.height + 1);
+    std::uniform_int_distribution<int> sample(c.low, c.high);
+    for (u8& p : pixels) p = u8(sample(random));
+    std::int64_t sum = 0;
+    __extension__ unsigned __int128 squares = 0;
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        const int v = pixels[std::size_t(y) * step + 1 + x];
+        sum += v;
+        squares += unsigned(v * v);
+      }
+    const f64 n = f64(c.width) * c.height;
+    __extension__ const __int128 spread = __int128(c.width) * c.height * __int128(squares) - __int128(sum) * sum;
+    f64 mean = -1, deviation = -1;
+    ASSERT_EQ(mean_stddev<u8>({pixels.data() + 1, step}, 1, 0, {c.width, c.height}, &mean, &deviation), Status::Ok);
+    EXPECT_EQ(mean, f64(sum) / n) << c.width << "x" << c.height;
+    EXPECT_EQ(deviation, std::sqrt(f64(spread)) / n) << c.width << "x" << c.height;
+  }
 }
 
 TEST(PrimStats, CountInRangeInclusive) {
