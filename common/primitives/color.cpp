@@ -35,7 +35,8 @@ struct Yuv {
 // in float in that order, rounded to nearest (ties to even) and saturated.
 // Blocks of pairs are computed into planes of R, G and B and then
 // interleaved, two plain loops the compiler turns into vector code.
-inline u8 yuv_channel(f32 v) { return sat_rint_unsigned<u8>(v); }
+// (Bytes and these weights keep every value within -300..600.)
+inline u8 yuv_channel(f32 v) { return sat_rint_bounded<u8>(v); }
 
 // n pairs of planar luma (2n) and chroma (n) into planes of R, G and B.
 __attribute__((always_inline)) inline void yuv_pairs_to_planes(const u8* __restrict y, const u8* __restrict u,
@@ -123,7 +124,10 @@ Status rgb_to_gray(CView<T> src, View<T> dst, Size roi) {
     });
   } else {
     return map_pixels<S, 1>(src, dst, roi, [](const T* s, T* d) {
-      *d = round_to<T>(Yuv::kr * f32(s[0]) + Yuv::kg * f32(s[1]) + Yuv::kb * f32(s[2]));
+      const f32 v = Yuv::kr * f32(s[0]) + Yuv::kg * f32(s[1]) + Yuv::kb * f32(s[2]);
+      // 16u samples and these positive weights keep v within 0..65536.
+      if constexpr (std::is_same_v<T, u16>) *d = sat_rint_bounded<u16>(v);
+      else *d = round_to<T>(v);
     });
   }
 }

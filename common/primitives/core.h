@@ -206,6 +206,15 @@ inline D sat_rint_unsigned(float v) noexcept {
   const std::int32_t k = __builtin_irintf(c);
   return static_cast<D>(k > 0 ? k : 0);
 }
+// The same for a v known to be finite and well inside the int range (a
+// weighted sum of samples with fixed weights): the clamps in int only.
+template <class D>
+inline D sat_rint_bounded(float v) noexcept {
+  static_assert(std::is_unsigned_v<D> && sizeof(D) <= 2, "8 or 16 bits");
+  constexpr std::int32_t hi = std::numeric_limits<D>::max();
+  const std::int32_t k = __builtin_irintf(v);
+  return static_cast<D>(k < 0 ? 0 : (k > hi ? hi : k));
+}
 // Nearest integer, ties away from zero.
 inline double rint_away(double v) noexcept { return __builtin_round(v); }
 inline float rint_away(float v) noexcept { return __builtin_roundf(v); }

@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
 
 namespace prim {
 namespace {
@@ -132,6 +138,41 @@ TEST(PrimPattern, RampAxesAndJaehneRange) {
     }
   EXPECT_LT(lo, 10);
   EXPECT_GT(hi, 245);
+}
+
+// Bands of rows: every row once, large regions spread over the worker pool,
+// small ones (below kMinBandPixels a band) on the calling thread.
+TEST(PrimThreads, BandsCoverEveryRowOnceAndSmallRegionsStayOnTheCaller) {
+  struct Case {
+    int threads, height, min_rows;
+    std::int64_t row_pixels;
+    bool spread;
+  };
+  const Case cases[] = {{1, 1080, 16, 1920, false}, {8, 1080, 16, 1920, true}, {8, 1080, 16, 0, true},
+                        {8, 64, 16, 64, false},     {8, 7, 1, 1 << 16, true},     {3, 2, 1, 1 << 20, true}};
+  for (const Case& c : cases) {
+    set_num_threads(c.threads);
+    std::vector<std::atomic<int>> seen(std::size_t(c.height));
+    std::mutex lock;
+    std::set<std::thread::id> threads;
+    for_rows(
+        c.height, c.min_rows,
+        [&](int y0, int y1) {
+          {
+            const std::lock_guard<std::mutex> guard(lock);
+            threads.insert(std::this_thread::get_id());
+          }
+          for (int y = y0; y < y1; ++y) ++seen[std::size_t(y)];
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));  // keep a band busy: the others go elsewhere
+        },
+        c.row_pixels);
+    for (int y = 0; y < c.height; ++y) ASSERT_EQ(seen[std::size_t(y)].load(), 1) << c.threads << " " << y;
+    EXPECT_EQ(threads.size() > 1, c.spread) << c.threads << " threads, " << c.height << " rows";
+    if (!c.spread) {
+      EXPECT_EQ(*threads.begin(), std::this_thread::get_id());
+    }
+  }
+  set_num_threads(1);
 }
 
 }  // namespace
