@@ -284,7 +284,7 @@ int num_threads() noexcept;
 // than kMinBandPixels pixels a band (row_pixels: the pixels of a row, 0 when
 // the caller does not say) stays on the calling thread: below that, handing
 // a band over costs more than it saves.
-inline constexpr std::int64_t kMinBandPixels = 32768;
+inline constexpr std::int64_t kMinBandPixels = std::int64_t(1) << 18;
 int band_count(int height, int min_rows, std::int64_t row_pixels = 0) noexcept;
 void for_rows(int height, int min_rows, const std::function<void(int, int)>& body, std::int64_t row_pixels = 0);
 

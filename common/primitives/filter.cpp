@@ -187,7 +187,7 @@ Status taps_filter(CView<Ts> src, View<Td> dst, Size roi, const std::vector<Tap<
       for (const auto& t : taps) row_madd(src.row(y + t.dy) + t.dx * S, acc.data(), n, A(t.k));
       finish_row<L>(acc.data(), dst.row(y), roi.width, fin);
     }
-  });
+  }, roi.width);
   return Status::Ok;
 }
 
@@ -232,7 +232,7 @@ Status sep_filter(CView<Ts> src, View<Td> dst, Size roi, const std::vector<s32>&
             }
           }
         }
-      });
+      }, roi.width);
       return Status::Ok;
     }
   }
@@ -261,7 +261,7 @@ Status sep_filter(CView<Ts> src, View<Td> dst, Size roi, const std::vector<s32>&
       if (first) std::fill(acc.begin(), acc.end(), A(0));
       finish_row<L>(acc.data(), dst.row(y), roi.width, fin);
     }
-  });
+  }, roi.width);
   return Status::Ok;
 }
 
@@ -538,7 +538,7 @@ Status filter_median(CView<T> src, View<T> dst, Size roi, Size mask, Point ancho
           for (int c = 0; c < 3; ++c) o[4 * x + c] = out[std::size_t(4 * x + c)];
       }
     }
-  });
+  }, roi.width);
   return Status::Ok;
 }
 

@@ -149,7 +149,7 @@ TEST(PrimThreads, BandsCoverEveryRowOnceAndSmallRegionsStayOnTheCaller) {
     bool spread;
   };
   const Case cases[] = {{1, 1080, 16, 1920, false}, {8, 1080, 16, 1920, true}, {8, 1080, 16, 0, true},
-                        {8, 64, 16, 64, false},     {8, 7, 1, 1 << 16, true},     {3, 2, 1, 1 << 20, true}};
+                        {8, 64, 16, 64, false},     {8, 7, 1, 1 << 20, true}, {8, 480, 16, 640, false},     {3, 2, 1, 1 << 20, true}};
   for (const Case& c : cases) {
     set_num_threads(c.threads);
     std::vector<std::atomic<int>> seen(std::size_t(c.height));
