@@ -2,6 +2,7 @@
 // targa files through the module's own reader.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -93,31 +94,58 @@ struct BitmapForm {
     std::int32_t pixelModel;
 };
 
+// The deepest form the format holds, from the image's own sample size down to
+// 8 bits, so that a file never holds samples its format cannot read back (a
+// float bitmap given to a 16-bit or 8-bit format). When the format holds none
+// of them, the 8-bit form, for FreeImage to refuse.
 BitmapForm ChooseBitmapForm(const CImageImpl& image, FREE_IMAGE_FORMAT format)
 {
     const std::int32_t pixelModel = image.GetPixelModel();
     const bool alpha = IsColorModelAlphaLast(image.GetColorModel());
+    const auto holds = [format](const BitmapForm& form) {
+        return FreeImage_FIFSupportsExportType(format, form.type) &&
+               (form.type != FIT_BITMAP || FreeImage_FIFSupportsExportBPP(format, form.bitsPerPixel));
+    };
     // One channel: a grey bitmap of the image's own samples, where the format
     // writes one; FreeImage's 16-bit and float colour bitmaps hold RGB(A).
     if (image.GetColorModel() == COLOR_MODEL_BW) {
-        BitmapForm grey = pixelModel == PIXEL_MODEL_16U   ? BitmapForm{FIT_UINT16, 16, COLOR_MODEL_BW, PIXEL_MODEL_16U}
-                          : pixelModel == PIXEL_MODEL_32F ? BitmapForm{FIT_FLOAT, 32, COLOR_MODEL_BW, PIXEL_MODEL_32F}
-                                                          : BitmapForm{FIT_BITMAP, 8, COLOR_MODEL_BW, PIXEL_MODEL_8U};
-        if (FreeImage_FIFSupportsExportType(format, grey.type) &&
-            (grey.type != FIT_BITMAP || FreeImage_FIFSupportsExportBPP(format, 8)))
+        const BitmapForm grey = pixelModel == PIXEL_MODEL_16U ? BitmapForm{FIT_UINT16, 16, COLOR_MODEL_BW, PIXEL_MODEL_16U}
+                                : pixelModel == PIXEL_MODEL_32F ? BitmapForm{FIT_FLOAT, 32, COLOR_MODEL_BW, PIXEL_MODEL_32F}
+                                                                : BitmapForm{FIT_BITMAP, 8, COLOR_MODEL_BW, PIXEL_MODEL_8U};
+        if (holds(grey))
             return grey;
+        if (grey.type != FIT_BITMAP && holds(BitmapForm{FIT_BITMAP, 8, COLOR_MODEL_BW, PIXEL_MODEL_8U}))
+            return {FIT_BITMAP, 8, COLOR_MODEL_BW, PIXEL_MODEL_8U};
     }
-    switch (pixelModel) {
-    case PIXEL_MODEL_16U:
-        return alpha ? BitmapForm{FIT_RGBA16, 64, COLOR_MODEL_RGBA, PIXEL_MODEL_16U}
-                     : BitmapForm{FIT_RGB16, 48, COLOR_MODEL_RGB, PIXEL_MODEL_16U};
-    case PIXEL_MODEL_32F:
-        return alpha ? BitmapForm{FIT_RGBAF, 128, COLOR_MODEL_RGBA, PIXEL_MODEL_32F}
-                     : BitmapForm{FIT_RGBF, 96, COLOR_MODEL_RGB, PIXEL_MODEL_32F};
-    default:
-        return alpha ? BitmapForm{FIT_BITMAP, 32, COLOR_MODEL_BGRA, PIXEL_MODEL_8U}
-                     : BitmapForm{FIT_BITMAP, 24, COLOR_MODEL_BGR, PIXEL_MODEL_8U};
-    }
+    const BitmapForm floats = alpha ? BitmapForm{FIT_RGBAF, 128, COLOR_MODEL_RGBA, PIXEL_MODEL_32F}
+                                    : BitmapForm{FIT_RGBF, 96, COLOR_MODEL_RGB, PIXEL_MODEL_32F};
+    const BitmapForm words = alpha ? BitmapForm{FIT_RGBA16, 64, COLOR_MODEL_RGBA, PIXEL_MODEL_16U}
+                                   : BitmapForm{FIT_RGB16, 48, COLOR_MODEL_RGB, PIXEL_MODEL_16U};
+    const BitmapForm bytes = alpha ? BitmapForm{FIT_BITMAP, 32, COLOR_MODEL_BGRA, PIXEL_MODEL_8U}
+                                   : BitmapForm{FIT_BITMAP, 24, COLOR_MODEL_BGR, PIXEL_MODEL_8U};
+    if (pixelModel == PIXEL_MODEL_32F && holds(floats))
+        return floats;
+    if ((pixelModel == PIXEL_MODEL_32F || pixelModel == PIXEL_MODEL_16U) && holds(words))
+        return words;
+    if (alpha && !holds(bytes) && holds(BitmapForm{FIT_BITMAP, 24, COLOR_MODEL_BGR, PIXEL_MODEL_8U}))
+        return {FIT_BITMAP, 24, COLOR_MODEL_BGR, PIXEL_MODEL_8U};
+    return bytes;
+}
+
+// The image a file or block holds may take at most the module's cap (four
+// bytes a pixel at the least, as the bitmap is taken in): checked on the
+// header alone, before a decoder allocates, where the format reads one.
+void CheckHeaderSize(FIBITMAP* header, const char* source)
+{
+    const std::uint64_t width = FreeImage_GetWidth(header);
+    const std::uint64_t height = FreeImage_GetHeight(header);
+    const std::uint64_t bytesPerPixel = std::max<std::uint64_t>(FreeImage_GetBPP(header) / 8, 4);
+    if (width * height * bytesPerPixel > kMaxTgaRegionBytes)
+        throw CLogicExceptionImpl("Cannot load image %s: its %llu x %llu pixels take more than the %llu bytes an "
+                                  "image may hold\n",
+                                  source, static_cast<unsigned long long>(width),
+                                  static_cast<unsigned long long>(height),
+                                  static_cast<unsigned long long>(kMaxTgaRegionBytes));
 }
 
 }  // namespace
@@ -133,7 +161,19 @@ SIZE_2D_INT TakeBitmap(CImageImpl& image, FIBITMAP* decoded)
 {
     FreeImageBitmap bitmap;
     FIBITMAP* pixels = decoded;
-    if (FreeImage_GetImageType(decoded) != FIT_BITMAP || FreeImage_GetColorType(decoded) != FIC_RGB ||
+    // Float samples (0 to 1) are converted by the image itself: FreeImage
+    // makes no 24-bit bitmap of them.
+    std::int32_t pixelModel = PIXEL_MODEL_8U;
+    std::int32_t sourceModel = COLOR_MODEL_NONE;
+    switch (FreeImage_GetImageType(decoded)) {
+    case FIT_FLOAT: sourceModel = COLOR_MODEL_BW; break;
+    case FIT_RGBF: sourceModel = COLOR_MODEL_RGB; break;
+    case FIT_RGBAF: sourceModel = COLOR_MODEL_RGBA; break;
+    default: break;
+    }
+    if (sourceModel != COLOR_MODEL_NONE) {
+        pixelModel = PIXEL_MODEL_32F;
+    } else if (FreeImage_GetImageType(decoded) != FIT_BITMAP || FreeImage_GetColorType(decoded) != FIC_RGB ||
         (FreeImage_GetBPP(decoded) != 24 && FreeImage_GetBPP(decoded) != 32)) {
         ClearFreeImageMessage();
         bitmap.Reset(FreeImage_ConvertTo24Bits(decoded));
@@ -143,7 +183,10 @@ SIZE_2D_INT TakeBitmap(CImageImpl& image, FIBITMAP* decoded)
     }
     const auto width = static_cast<std::int32_t>(FreeImage_GetWidth(pixels));
     const auto height = static_cast<std::int32_t>(FreeImage_GetHeight(pixels));
-    const std::int32_t colorModel = FreeImage_GetBPP(pixels) == 32 ? COLOR_MODEL_BGRA : COLOR_MODEL_BGR;
+    const std::int32_t colorModel = sourceModel == COLOR_MODEL_RGBA ? COLOR_MODEL_BGRA
+                                    : sourceModel != COLOR_MODEL_NONE ? COLOR_MODEL_BGR
+                                    : FreeImage_GetBPP(pixels) == 32  ? COLOR_MODEL_BGRA
+                                                                      : COLOR_MODEL_BGR;
     if (!image.GetDispatcher()) {
         counted<IDatatypeInitInfo> initInfo(image.GetKernelServices()->CreateDatatypeInitInfo("base", "image"));
         auto* fields = CheckCastResult(dynamic_cast<IImageInitInfo*>(initInfo.get()));
@@ -155,7 +198,8 @@ SIZE_2D_INT TakeBitmap(CImageImpl& image, FIBITMAP* decoded)
         image.Init(fields);
     }
     image.ConvertFromBuffer(FreeImage_GetBits(pixels), width, height, static_cast<std::int32_t>(FreeImage_GetPitch(pixels)),
-                            colorModel, PIXEL_MODEL_8U, kLoadInterpolation, kLoadPixelOption, kLoadLetterbox);
+                            sourceModel != COLOR_MODEL_NONE ? sourceModel : colorModel, pixelModel, kLoadInterpolation,
+                            kLoadPixelOption, kLoadLetterbox);
     image.MirrorInPlace(AXIS_HORIZONTAL);
     return {width, height};
 }
@@ -168,6 +212,13 @@ SIZE_2D_INT CImageImpl::LoadFile(const char* fileName, std::int32_t format)
     ClearFreeImageMessage();
     const FREE_IMAGE_FORMAT fif =
         format == kDetectFormat ? FreeImage_GetFileType(fileName, 0) : ToFreeImageFormat(format);
+    if (FreeImage_FIFSupportsNoPixels(fif)) {
+        const FreeImageBitmap header(FreeImage_Load(fif, fileName, FIF_LOAD_NOPIXELS));
+        if (!header)
+            FreeImageFailure();
+        CheckHeaderSize(header.Get(), fileName);
+        ClearFreeImageMessage();
+    }
     FreeImageBitmap bitmap(FreeImage_Load(fif, fileName, 0));
     if (!bitmap)
         FreeImageFailure();
@@ -183,6 +234,14 @@ SIZE_2D_INT CImageImpl::LoadMemory(const SERIALIZATION_BUFFER* block)
         return {0, 0};
     ClearFreeImageMessage();
     const FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromMemory(stream.Get(), 0);
+    if (FreeImage_FIFSupportsNoPixels(fif)) {
+        const FreeImageBitmap header(FreeImage_LoadFromMemory(fif, stream.Get(), FIF_LOAD_NOPIXELS));
+        if (!header)
+            FreeImageFailure();
+        CheckHeaderSize(header.Get(), "from memory");
+        ClearFreeImageMessage();
+        FreeImage_SeekMemory(stream.Get(), 0, SEEK_SET);
+    }
     FreeImageBitmap bitmap(FreeImage_LoadFromMemory(fif, stream.Get(), 0));
     if (!bitmap)
         FreeImageFailure();
@@ -335,7 +394,9 @@ SERIALIZATION_BUFFER* CImageImpl::SaveMemory(std::int32_t format, double)
     SERIALIZATION_BUFFER* block = nullptr;
     Wrapped(
         [&] {
-            FreeImageBitmap bitmap = BuildBitmap(*this, ToFreeImageFormat(format));
+            // Built in a form JPEG holds, whatever the format asked for.
+            static_cast<void>(format);
+            FreeImageBitmap bitmap = BuildBitmap(*this, FIF_JPEG);
             // The stream is JPEG whatever the format: a bitmap that JPEG does
             // not hold as it is (alpha; 32 bits would be taken as CMYK) goes
             // to 24 bits first.

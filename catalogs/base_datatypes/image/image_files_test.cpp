@@ -240,6 +240,102 @@ TEST_F(ImageFilesTest, FormatTypesAndFileNames)
     EXPECT_EQ(Failure([&] { floats->SaveFile(IMAGE_FORMAT_TIFF, 0.0, (folder / "f.tif").c_str()); }), "");
 }
 
+// A 16-bit or float image goes to a file in the deepest form its format holds,
+// so that it reads back as it was within that form's precision: float TIFF
+// exactly, 16-bit PNG and 8-bit BMP to the 8 bits the loader keeps (16-bit
+// samples are cut to their high byte).
+TEST_F(ImageFilesTest, DeepImagesReadBackWithinTheirFormatsPrecision)
+{
+    struct Case {
+        std::int32_t colorModel, pixelModel, format;
+        const char* name;
+        double tolerance;
+    };
+    const Case cases[] = {
+        {COLOR_MODEL_BGR, PIXEL_MODEL_32F, IMAGE_FORMAT_PNG, "f.png", 1.0 / 255 + 1e-6},
+        {COLOR_MODEL_BGR, PIXEL_MODEL_32F, IMAGE_FORMAT_TIFF, "f.tif", 1e-7},
+        {COLOR_MODEL_BGR, PIXEL_MODEL_32F, IMAGE_FORMAT_BMP, "f.bmp", 1.0 / 255 + 1e-6},
+        {COLOR_MODEL_BGR, PIXEL_MODEL_32F, IMAGE_FORMAT_TARGA, "f.tga", 1.0 / 255 + 1e-6},
+        {COLOR_MODEL_BW, PIXEL_MODEL_32F, IMAGE_FORMAT_TIFF, "g.tif", 1e-7},
+        {COLOR_MODEL_BW, PIXEL_MODEL_32F, IMAGE_FORMAT_PNG, "g.png", 1.0 / 255 + 1e-6},
+        {COLOR_MODEL_BGR, PIXEL_MODEL_16U, IMAGE_FORMAT_BMP, "w.bmp", 1.0 / 255 + 1e-6},
+        {COLOR_MODEL_BGR, PIXEL_MODEL_16U, IMAGE_FORMAT_PNG, "w.png", 1.0 / 255 + 1e-6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        counted<CImageImpl> image = services.NewImage(c.colorModel, c.pixelModel, 4, 4);
+        const std::int32_t channels = image->GetChannelCount();
+        for (std::int32_t y = 0; y < 4; ++y)
+            for (std::int32_t x = 0; x < 4; ++x)
+                for (std::int32_t ch = 0; ch < channels; ++ch)
+                    image->SetPixel(x, y, ch, c.pixelModel == PIXEL_MODEL_16U ? 0.25 : 0.25 + 0.03 * x + 0.1 * y - 0.05 * ch);
+        const std::string path = folder / c.name;
+        EXPECT_EQ(Failure([&] { image->SaveFile(c.format, 0.0, path.c_str()); }), "");
+        counted<CImageImpl> loaded = services.NewImage(c.colorModel, PIXEL_MODEL_32F, 4, 4);
+        ASSERT_EQ(Failure([&] { loaded->LoadFile(path.c_str(), IMAGE_FORMAT_DETECT); }), "");
+        double largest = 0.0;
+        for (std::int32_t y = 0; y < 4; ++y)
+            for (std::int32_t x = 0; x < 4; ++x)
+                for (std::int32_t ch = 0; ch < channels; ++ch)
+                    largest = std::max(largest, std::abs(loaded->GetPixel(x, y, ch) - image->GetPixel(x, y, ch)));
+        EXPECT_LE(largest, c.tolerance);
+        // Into an image that is not initialised: the 8-bit picture of it.
+        counted<CImageImpl> plain = services.NewImage();
+        EXPECT_EQ(plain->LoadFile(path.c_str(), IMAGE_FORMAT_DETECT), (SIZE_2D_INT{4, 4}));
+        EXPECT_EQ(plain->GetPixelModel(), PIXEL_MODEL_8U);
+        EXPECT_NEAR(plain->GetPixel(0, 0, 0), image->GetPixel(0, 0, 0), 1.0 / 255 + 1e-6);
+    }
+}
+
+// A small file that claims a huge picture is refused on its header, before a
+// decoder allocates for it (a 118-byte targa of 65535 x 65535 pixels would take
+// 17 GB), from a file as from memory.
+TEST_F(ImageFilesTest, AHeaderPastTheCapIsRefusedBeforeDecoding)
+{
+    std::string targa(18, '\0');
+    targa[2] = 2;  // uncompressed true colour
+    targa[12] = targa[13] = targa[14] = targa[15] = '\xFF';
+    targa[16] = 24;
+    targa += std::string(100, '\x7F');
+    ASSERT_EQ(targa.size(), 118u);
+    std::string bitmap = "BM" + std::string(52, '\0');
+    const auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bitmap[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    put32(2, 54 + 64);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 40000);  // width
+    put32(22, 40000);  // height
+    bitmap[26] = 1;    // planes
+    bitmap[28] = 24;   // bits per pixel
+    bitmap += std::string(64, '\x10');
+    struct Case {
+        std::string name, bytes;
+        std::int32_t format;
+        const char* pixels;
+    };
+    const Case cases[] = {
+        {"huge.tga", targa, IMAGE_FORMAT_TARGA, "65535 x 65535"},
+        {"huge.bmp", bitmap, IMAGE_FORMAT_DETECT, "40000 x 40000"},
+        {"huge2.bmp", bitmap, IMAGE_FORMAT_BMP, "40000 x 40000"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder.Write(c.name, c.bytes);
+        counted<CImageImpl> image = services.NewImage();
+        EXPECT_EQ(Failure([&] { image->LoadFile(path.c_str(), c.format); }),
+                  "Cannot load image " + path + ": its " + c.pixels +
+                      " pixels take more than the 1073741824 bytes an image may hold\n")
+            << c.name;
+        EXPECT_EQ(image->GetDispatcher(), nullptr);
+    }
+    const BlockHolder block(bitmap);
+    EXPECT_EQ(Failure([&] { services.NewImage()->LoadMemory(block.block); }),
+              "Cannot load image from memory: its 40000 x 40000 pixels take more than the 1073741824 bytes an image "
+              "may hold\n");
+}
+
 TEST_F(ImageFilesTest, MemoryStreamsAreJpeg)
 {
     counted<CImageImpl> picture = Picture(COLOR_MODEL_BGRA);
