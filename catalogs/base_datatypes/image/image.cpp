@@ -270,6 +270,10 @@ void CImageImpl::SetRoi(const ROI_2D_INT& roi)
     // at most the image's size, so the scaling below stays in range.
     const std::int32_t colorModel = m_layout->GetColorModel();
     if (IsPacked422(colorModel)) {
+        // Two bytes a pixel: the origin as well as the width counts bytes of
+        // the one-channel layout, so that every operation starts a ROI at a
+        // pixel's luma byte.
+        clamped.x *= 2;
         if (clamped.width > 0)
             clamped.width *= 2;
     } else if (IsPlanar420(colorModel)) {

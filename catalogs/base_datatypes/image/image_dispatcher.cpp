@@ -160,6 +160,15 @@ void Dispatcher::AttachBuffer(void* buffer, std::int32_t step)
     if (allocatedStep < rowBytes)
         throw CLogicExceptionImpl("The row step %d does not hold a row of %lld bytes", static_cast<int>(step),
                                   static_cast<long long>(rowBytes));
+    // 16-bit and float samples are read where they are: every row starts on a
+    // sample's boundary.
+    const std::int32_t sampleBytes = BytesPerSample(layout.GetPixelModel());
+    if (allocatedStep % sampleBytes != 0)
+        throw CLogicExceptionImpl("The row step %d is not a multiple of the %d bytes of a sample",
+                                  static_cast<int>(allocatedStep), static_cast<int>(sampleBytes));
+    if (reinterpret_cast<std::uintptr_t>(buffer) % static_cast<std::uintptr_t>(sampleBytes) != 0)
+        throw CLogicExceptionImpl("The buffer does not start on a boundary of the %d bytes of a sample",
+                                  static_cast<int>(sampleBytes));
     m_owner.m_buffer = static_cast<std::uint8_t*>(buffer);
     m_owner.m_allocatedStep = allocatedStep;
     m_owner.m_externalBuffer = true;
@@ -520,7 +529,10 @@ prim::Interp Dispatcher::ToIppInterpolation(std::int32_t selector)
     case INTERPOLATION_LINEAR: return prim::Interp::Linear;
     case INTERPOLATION_CUBIC: return prim::Interp::Cubic;
     case INTERPOLATION_SUPER_SAMPLING: return prim::Interp::Super;
-    default: throw CLogicExceptionImpl();
+    default:
+        throw CLogicExceptionImpl("Invalid interpolation %d: 0 (nearest), 1 (linear), 2 (cubic) or 3 "
+                                  "(super-sampling)\n",
+                                  static_cast<int>(selector));
     }
 }
 
@@ -530,7 +542,9 @@ prim::Hint Dispatcher::ToIppHint(std::int32_t pixelOption)
     case ALGORITHM_FAST: return prim::Hint::Fast;
     case ALGORITHM_AUTOMATIC:
     case ALGORITHM_ACCURATE: return prim::Hint::Accurate;
-    default: throw CLogicExceptionImpl();
+    default:
+        throw CLogicExceptionImpl("Invalid pixel conversion algorithm %d: 0 (automatic), 1 (fast) or 2 (accurate)\n",
+                                  static_cast<int>(pixelOption));
     }
 }
 

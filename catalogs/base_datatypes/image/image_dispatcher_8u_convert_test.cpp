@@ -260,7 +260,10 @@ TEST_F(EightBitConversion, EdgeCases)
         {"HSVA from grey", [&] { hsva->ConvertColorModel(grey.get()); }, "Invalid color model"},
         {"ABGR from BGRA", [&] { abgr->ConvertColorModel(bgra.get()); }, "Invalid color model"},
         {"alpha into grey", [&] { grey->CopyChannelLayout(bgra.get()); }, "Current color model not support alpha channel"},
-        {"pixel option", [&] { bgr->ConvertPixelModel(floats.get(), EAlgorithm(7)); }, "ILogicException"},
+        {"pixel option", [&] { bgr->ConvertPixelModel(floats.get(), EAlgorithm(7)); },
+         "Invalid pixel conversion algorithm 7: 0 (automatic), 1 (fast) or 2 (accurate)\n"},
+        {"pixel option 3", [&] { bgr->ConvertPixelModel(floats.get(), EAlgorithm(3)); },
+         "Invalid pixel conversion algorithm 3: 0 (automatic), 1 (fast) or 2 (accurate)\n"},
     };
     for (const Failing& f : failing)
         EXPECT_EQ(FailureText(f.call), f.text) << f.name;
@@ -581,7 +584,9 @@ TEST_F(EightBitConversion, Resize)
     back->ConvertColorModel(uyvyHalf.get());
     EXPECT_EQ(Difference(Read(*yuyvHalf), Read(*back)), "");
     EXPECT_EQ(FailureText([&] { super->Resize(source.get(), {0, 0, 7, 5}, {0, 0, 1, 1}, EInterpolation(9)); }),
-              "ILogicException");
+              "Invalid interpolation 9: 0 (nearest), 1 (linear), 2 (cubic) or 3 (super-sampling)\n");
+    EXPECT_EQ(FailureText([&] { super->Resize(source.get(), {0, 0, 7, 5}, {0, 0, 1, 1}, EInterpolation(99)); }),
+              "Invalid interpolation 99: 0 (nearest), 1 (linear), 2 (cubic) or 3 (super-sampling)\n");
 }
 
 }  // namespace

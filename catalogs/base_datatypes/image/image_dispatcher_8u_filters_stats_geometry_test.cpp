@@ -66,6 +66,33 @@ TEST_F(EightBitOther, FillWorkedValues)
     EXPECT_EQ(FailureText([&] { alphaFirst->Fill(1, 1, 1, 1); }), "Invalid color model");
 }
 
+// A 4:2:2 ROI means the same bytes to the fill as to the arithmetic: from the
+// first pixel's luma byte, two bytes a pixel, never a luma and chroma pair split.
+TEST_F(EightBitOther, PackedRoisMeanTheSameBytesToFillAndArithmetic)
+{
+    for (const std::int32_t model : {COLOR_MODEL_YUYV, COLOR_MODEL_UYVY}) {
+        counted<CImageImpl> filled = services.NewImage(model, PIXEL_MODEL_8U, 4, 1);
+        counted<CImageImpl> added = services.NewImage(model, PIXEL_MODEL_8U, 4, 1);
+        counted<CImageImpl> set = services.NewImage(model, PIXEL_MODEL_8U, 4, 1);
+        for (CImageImpl* image : {filled.get(), added.get(), set.get()}) {
+            image->SetInt(10);
+            image->SetRoi({1, 0, 2, 1});
+        }
+        filled->Fill(1.0, 1.0, 1.0, 1.0);
+        added->AddInt(5);
+        set->SetInt(99);
+        const auto changed = [](CImageImpl& image) {
+            std::string bytes;
+            for (int i = 0; i < 8; ++i)
+                bytes += static_cast<const Byte*>(image.GetBuffer())[i] != 10 ? 'x' : '.';
+            return bytes;
+        };
+        EXPECT_EQ(changed(*filled), "..xxxx..") << model;
+        EXPECT_EQ(changed(*added), "..xxxx..") << model;
+        EXPECT_EQ(changed(*set), "..xxxx..") << model;
+    }
+}
+
 // The ROI only, every channel the model's value, nothing outside.
 TEST_F(EightBitOther, FillCoversTheRoi)
 {
@@ -143,6 +170,14 @@ TEST_F(EightBitOther, RampsAndJaehneFillTheRoi)
             }
     counted<CImageImpl> image = services.NewImage(COLOR_MODEL_RGB, PIXEL_MODEL_8U, 16, 8);
     EXPECT_EQ(FailureText([&] { image->DrawRamp(0, 1, 3); }), "ILogicException");
+    // A kernel without rows or columns names what it was given.
+    const double weights[3] = {1, 1, 1};
+    counted<CImageImpl> other = services.NewImage(COLOR_MODEL_RGB, PIXEL_MODEL_8U, 16, 8);
+    EXPECT_EQ(FailureText([&] { image->Filter(other.get(), weights, 0, 3, 1); }),
+              "Invalid filter kernel of 0 rows and 3 columns: both must be at least 1\n");
+    counted<CImageImpl> floats = services.NewImage(COLOR_MODEL_RGB, PIXEL_MODEL_32F, 16, 8);
+    EXPECT_EQ(FailureText([&] { floats->Filter(floats.get(), weights, 3, -1, 1); }),
+              "Invalid filter kernel of 3 rows and -1 columns: both must be at least 1\n");
     image->SetRoi({4, 0, 8, 8});
     image->DrawJaehne();
     const Samples s = Read(*image);

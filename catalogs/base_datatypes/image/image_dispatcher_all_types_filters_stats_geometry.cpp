@@ -98,9 +98,9 @@ void CImageImpl::COpDispatcher8u<Channels>::Fill(double first, double second, do
         const Byte cr = static_cast<Byte>(std::min<std::int64_t>(dispatch::TruncateToInt64(v), 255));
         const Byte yuyv[4] = {y, cb, y, cr};
         const Byte uyvy[4] = {cb, y, cr, y};
-        // One four-byte group per pixel pair of the ROI (whose width counts
-        // bytes), from the ROI's pixel x (two bytes each), within the row.
-        const std::int64_t start = 2 * std::int64_t{owner.m_roi.x};
+        // One four-byte group per pixel pair of the ROI (whose origin and
+        // width count bytes), within the row.
+        const std::int64_t start = owner.m_roi.x;
         const std::int64_t groups = std::min<std::int64_t>(size.width / 4, (this->LayoutRowBytes() - start) / 4);
         if (groups < 1)
             return;
@@ -438,7 +438,8 @@ void CImageImpl::COpDispatcherOf<T, Channels>::Filter(CImageImpl& source, const 
                                                    std::int32_t columns, std::int32_t divisor)
 {
     if (rows < 1 || columns < 1)
-        throw CLogicExceptionImpl();
+        throw CLogicExceptionImpl("Invalid filter kernel of %d rows and %d columns: both must be at least 1\n",
+                                  static_cast<int>(rows), static_cast<int>(columns));
     // Float images take the kernel as it is, without a divisor.
     using Weight = std::conditional_t<kIsFloat<T>, prim::f32, prim::s32>;
     struct Kernel {

@@ -207,6 +207,30 @@ TEST_F(ImageTest, AnAttachedBufferIsNeitherClearedNorFreed)
                   services.NewImage()->InitWithBuffer(services.NewInitInfo(COLOR_MODEL_BGR, 0, 4, 3).get(), nullptr);
               }),
               "Null pointer");
+    // 16-bit and float rows start on a sample's boundary, or the buffer is refused.
+    alignas(16) static std::uint8_t samples[4 * 4 * 3 * 4 + 8] = {};
+    struct Case {
+        std::int32_t pixelModel, step, offset;
+        const char* text;  // null: attached
+    };
+    const Case cases[] = {
+        {PIXEL_MODEL_16U, 25, 0, "The row step 25 is not a multiple of the 2 bytes of a sample"},
+        {PIXEL_MODEL_16S, 26, 1, "The buffer does not start on a boundary of the 2 bytes of a sample"},
+        {PIXEL_MODEL_32F, 50, 0, "The row step 50 is not a multiple of the 4 bytes of a sample"},
+        {PIXEL_MODEL_32F, 48, 2, "The buffer does not start on a boundary of the 4 bytes of a sample"},
+        {PIXEL_MODEL_32F, 52, 4, nullptr},
+        {PIXEL_MODEL_16U, 26, 2, nullptr},
+        {PIXEL_MODEL_8U, 13, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        counted<CImageImpl> image = services.NewImage();
+        const std::string text = ThrownText([&] {
+            image->InitWithBuffer(services.NewInitInfo(COLOR_MODEL_BGR, c.pixelModel, 4, 3, c.step).get(),
+                                  samples + c.offset);
+        });
+        EXPECT_EQ(text, c.text ? c.text : "") << c.pixelModel << " " << c.step << " " << c.offset;
+        EXPECT_EQ(image->GetDispatcher() != nullptr, c.text == nullptr);
+    }
 }
 
 TEST_F(ImageTest, SetRoiClampsToTheImage)
@@ -250,9 +274,10 @@ TEST_F(ImageTest, SubsampledRoisStayInTheLayout)
         ROI_2D_INT roi;
     };
     const Case cases[] = {
-        // 4:2:2: the width counts bytes of the one-channel layout.
+        // 4:2:2: the origin and the width count bytes of the one-channel layout.
         {COLOR_MODEL_YUYV, 640, 480, {0, 0, 640, 480}, {0, 0, 1280, 480}},
-        {COLOR_MODEL_UYVY, 640, 480, {600, 0, 100, 10}, {600, 0, 80, 10}},
+        {COLOR_MODEL_UYVY, 640, 480, {600, 0, 100, 10}, {1200, 0, 80, 10}},
+        {COLOR_MODEL_YUYV, 640, 480, {639, 2, 5, 1}, {1278, 2, 2, 1}},
         // 4:2:0: the whole image is the whole layout of 3 x width by height / 2.
         {COLOR_MODEL_I420, 640, 480, {0, 0, 640, 480}, {0, 0, 1920, 240}},
         {COLOR_MODEL_YV12, 640, 480, {-5, -5, 9999, 9999}, {0, 0, 1920, 240}},
