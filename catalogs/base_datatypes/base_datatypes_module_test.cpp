@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/files/test_folder.h"
 #include "common/files/test_process.h"
@@ -258,6 +259,36 @@ protected:
 
     static Qev::IKernelServices* Services() { return s_kernel->GetKernelServices(); }
     static const TestFolder& Folder() { return *s_folder; }
+    // A value stored as a parameter of a patch file (of a block the kernel does
+    // not know, so that its stored parameters stay as they are), loaded and saved
+    // again: the text the saved file holds.
+    static std::string ThroughAPatchFile(const std::string& classID, const std::string& value)
+    {
+        const TestFolder folder;
+        const std::string written = folder / "stored.qevx";
+        const std::string resaved = folder / "resaved.qevx";
+        {
+            std::ofstream out(written);
+            out << "<MainPatch version=\"6\"><Patch><Blocks><Block id=\"1\" catalog=\"tests\" class-id=\"camera\" "
+                   "label=\"shapes\"><Parameters><Parameter catalog=\"base\" "
+                   "class-id=\""
+                << classID << "\" id=\"shapes\"><Value>" << value
+                << "</Value></Parameter></Parameters></Block></Blocks></Patch></MainPatch>";
+        }
+        {
+            Held<Qev::IPatch> patch(s_kernel->CreatePatch());
+            patch->LoadPatch(written.c_str(), "base", "qevx");
+            patch->SavePatch(resaved.c_str(), "base", "qevx");
+        }
+        const std::string saved = ReadAll(resaved);
+        const std::size_t begin = saved.find("<Value>");
+        const std::size_t end = saved.find("</Value>");
+        EXPECT_NE(begin, std::string::npos) << saved;
+        EXPECT_NE(end, std::string::npos) << saved;
+        if (begin == std::string::npos || end == std::string::npos)
+            return {};
+        return saved.substr(begin + 7, end - begin - 7);
+    }
 
     Held<Qev::IImageInitInfo> NewInitInfo(std::int32_t colorModel, std::int32_t width, std::int32_t height)
     {
@@ -600,9 +631,14 @@ TEST_F(ModuleInKernel, The3DShapesWriteTheLabTextsAndConvertTo2D)
     EXPECT_STREQ(items->GetItem("thumb")->GetClass()->GetID(), "ellipse_2d_double");
 }
 
-// A 3D set stored as a parameter value in a patch file (of a block the kernel
-// does not know, so that its stored parameters stay as they are), loaded and
-// saved again, reads back equal.
+std::string TextOf(Qev::IDatatype* value)
+{
+    char* text = value->SerializeAsText();
+    const std::string kept = text;
+    value->FreeSerializeText(text);
+    return kept;
+}
+
 TEST_F(ModuleInKernel, A3DLabelledSetInAPatchReadsBackEqual)
 {
     Held<Qev::IDatatype> set = MakeValue(Services(), "base", "base_geometric_labelled_set_3d_double");
@@ -614,35 +650,35 @@ TEST_F(ModuleInKernel, A3DLabelledSetInAPatchReadsBackEqual)
         dynamic_cast<Qev::I3DRotate*>(item.get())->SetAngleZ(0.5);
         Held<Qev::ILabelledSet::iterator_type>(items.AddItem(shape, item.get()));
     }
-    char* text = set->SerializeAsText();
-    const std::string value = text;
-    set->FreeSerializeText(text);
-    const TestFolder folder;
-    const std::string written = folder / "set.qevx";
-    const std::string resaved = folder / "resaved.qevx";
-    {
-        std::ofstream out(written);
-        out << "<MainPatch version=\"6\"><Patch><Blocks><Block id=\"1\" catalog=\"tests\" class-id=\"camera\" "
-               "label=\"shapes\"><Parameters><Parameter catalog=\"base\" "
-               "class-id=\"base_geometric_labelled_set_3d_double\" id=\"shapes\"><Value>"
-            << value << "</Value></Parameter></Parameters></Block></Blocks></Patch></MainPatch>";
-    }
-    {
-        Held<Qev::IPatch> patch(s_kernel->CreatePatch());
-        patch->LoadPatch(written.c_str(), "base", "qevx");
-        patch->SavePatch(resaved.c_str(), "base", "qevx");
-    }
-    const std::string saved = ReadAll(resaved);
-    const std::size_t begin = saved.find("<Value>");
-    const std::size_t end = saved.find("</Value>");
-    ASSERT_NE(begin, std::string::npos) << saved;
-    ASSERT_NE(end, std::string::npos) << saved;
-    const std::string savedValue = saved.substr(begin + 7, end - begin - 7);
+    const std::string value = TextOf(set.get());
+    const std::string savedValue = ThroughAPatchFile("base_geometric_labelled_set_3d_double", value);
     EXPECT_EQ(savedValue, value);
     Held<Qev::IDatatype> read = MakeValue(Services(), "base", "base_geometric_labelled_set_3d_double");
     EXPECT_TRUE(read->UnserializeFromText(savedValue.c_str()));
     EXPECT_TRUE(read->IsEqual(set.get()));
     EXPECT_EQ(dynamic_cast<Qev::ILabelledSet&>(*read.get()).GetCount(), 6);
+}
+
+// A rectangle parameter keeps its width and height through a patch file: the
+// text form holds the corners, and the reader takes the size from them.
+TEST_F(ModuleInKernel, ARectangleParameterInAPatchReadsBackEqual)
+{
+    for (const char* classID : {"rectangle_2d_int", "graphic_rectangle_2d_int"}) {
+        SCOPED_TRACE(classID);
+        Held<Qev::IDatatype> rectangle = MakeValue(Services(), "base", classID);
+        auto* shape = dynamic_cast<Qev::IRectangle2D_T<std::int32_t>*>(rectangle.get());
+        ASSERT_NE(shape, nullptr);
+        shape->SetRectangle(10, 20, 30, 40);
+        const std::string value = TextOf(rectangle.get());
+        const std::string savedValue = ThroughAPatchFile(classID, value);
+        EXPECT_EQ(savedValue, value);
+        Held<Qev::IDatatype> read = MakeValue(Services(), "base", classID);
+        ASSERT_TRUE(read->UnserializeFromText(savedValue.c_str()));
+        std::int32_t x = 0, y = 0, width = 0, height = 0;
+        dynamic_cast<Qev::IRectangle2D_T<std::int32_t>*>(read.get())->GetRectangle(&x, &y, &width, &height);
+        EXPECT_EQ((std::vector<std::int32_t>{x, y, width, height}), (std::vector<std::int32_t>{10, 20, 30, 40}));
+        EXPECT_TRUE(read->IsEqual(rectangle.get()));
+    }
 }
 
 // Every media class of the module made by class id through the kernel, with

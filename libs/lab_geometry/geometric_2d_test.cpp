@@ -612,6 +612,28 @@ void ExpectRoundTrip(const Object& source) {
   EXPECT_EQ(copy.GetTransformationMatrix(), source.GetTransformationMatrix());
 }
 
+// The text form keeps the two corners only; the width and height come back from
+// them, as from the binary form, so a stored rectangle is the one saved.
+TEST(TextForms2D, ARectangleReadsBackItsWidthAndHeight) {
+  CKRGeometricRectangle2D<int> rectangle;
+  rectangle.SetRectangle(10, 20, 30, 40);
+  CKRGeometricRectangle2D<int> back;
+  ASSERT_TRUE(back.ReadText(Text(rectangle).c_str()));
+  int x = 0, y = 0, w = 0, h = 0;
+  back.GetRectangle(x, y, w, h);
+  EXPECT_EQ((std::vector<int>{x, y, w, h}), (std::vector<int>{10, 20, 30, 40}));
+  EXPECT_TRUE(back == rectangle);
+  CKRGeometricRectangle2D<double> corners;
+  corners.SetCorners(0.5, 1.5, -2.5, 3.5);
+  CKRGeometricRectangle2D<double> doubles;
+  ASSERT_TRUE(doubles.ReadText(Text(corners).c_str()));
+  EXPECT_TRUE(doubles == corners);
+  // An empty text leaves the rectangle, width and height included, as it was.
+  ASSERT_TRUE(back.ReadText(""));
+  back.GetRectangle(x, y, w, h);
+  EXPECT_EQ((std::vector<int>{x, y, w, h}), (std::vector<int>{10, 20, 30, 40}));
+}
+
 TEST(TextForms2D, EveryClassReadsTheFormItWrites) {
   const TransformationMatrix2D m{0.5, -1.25, 2, 0.75, -12.5, 300.25};
   CKRGeometricPoint2D<double> point(1.5, -2.25);

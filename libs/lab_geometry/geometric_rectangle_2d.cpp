@@ -1,6 +1,7 @@
 #include "libs/lab_geometry/geometric_rectangle_2d.h"
 
 #include "libs/lab_geometry/detail/binary_form.h"
+#include "libs/lab_geometry/detail/text_form.h"
 #include "libs/lab_geometry/detail/vertex_arithmetic.h"
 
 namespace KRLibs {
@@ -75,6 +76,16 @@ bool CKRGeometricRectangle2D<T>::ReadBinary(const void* buffer, int size) {
   if (buffer == nullptr || size != GetBinarySize()) return false;
   detail::CBinaryReader in(buffer);
   const T x1 = in.Get<T>(), y1 = in.Get<T>(), x2 = in.Get<T>(), y2 = in.Get<T>();
+  SetCorners(x1, y1, x2, y2);
+  return true;
+}
+
+template <typename T>
+bool CKRGeometricRectangle2D<T>::ReadCornersText(const char* text, const char* title) {
+  if (detail::IsEmptyText(text)) return true;
+  if (!this->ReadEndPointsText(text, title)) return false;
+  T x1, y1, x2, y2;
+  GetCorners(x1, y1, x2, y2);
   SetCorners(x1, y1, x2, y2);
   return true;
 }

@@ -2,10 +2,11 @@
 // The 2D rectangle: a first corner, the opposite corner, and a width and height
 // kept beside them.
 //
-// Only SetRectangle, SetCorners and ReadBinary set the corners and the width and
-// height together; every other operation that moves the corners (transformations,
-// arithmetic, SetVertex, IntersectWith, UniteWith, ReadText) leaves the width and
-// height as they were. The corners are compared and combined as they stand, not
+// Only SetRectangle, SetCorners, ReadBinary and ReadText set the corners and the
+// width and height together; every other operation that moves the corners
+// (transformations, arithmetic, SetVertex, IntersectWith, UniteWith) leaves the
+// width and height as they were. The readers take the width and height from the
+// corners, as SetCorners does, since neither stored form keeps them apart. The corners are compared and combined as they stand, not
 // normalised first.
 //
 // Text form: "Geometric Rectangle 2D\n( x1; y1)-( x2; y2)\n" and the matrix lines.
@@ -44,11 +45,16 @@ class CKRGeometricRectangle2D : public CKRFixedShape2D<T, 2> {
 
   // ISerialize
   char* WriteText() const override { return this->WriteEndPointsText("Geometric Rectangle 2D"); }
-  bool ReadText(const char* text) override { return this->ReadEndPointsText(text, "Geometric Rectangle 2D"); }
+  bool ReadText(const char* text) override { return ReadCornersText(text, "Geometric Rectangle 2D"); }
   void WriteBinary(void* buffer) const override;
   // Demands exactly GetBinarySize() bytes; the width and height come from the corners.
   bool ReadBinary(const void* buffer, int size) override;
   int GetBinarySize() const override { return std::is_same_v<T, int> ? 180 : 200; }
+
+ protected:
+  // The text form's corners and matrix, the width and height taken from the
+  // corners; an empty text changes nothing.
+  bool ReadCornersText(const char* text, const char* title);
 
  private:
   T m_width = 0;

@@ -24,7 +24,7 @@ class CKRGraphicRectangle2D
   ~CKRGraphicRectangle2D() override = default;
 
   char* WriteText() const override { return this->WriteEndPointsText("Graphic Rectangle 2D"); }
-  bool ReadText(const char* text) override { return this->ReadEndPointsText(text, "Graphic Rectangle 2D"); }
+  bool ReadText(const char* text) override { return this->ReadCornersText(text, "Graphic Rectangle 2D"); }
 
  protected:
   void DrawOutlineCanvas(tqc::draw::CTQCanvas& canvas, tqc::draw::Rgba8 color, int W, int H) const override;
