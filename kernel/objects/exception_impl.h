@@ -152,6 +152,8 @@ public:
     CMemoryExceptionImpl() : CExceptionImpl(text_tag{}, "Error while accessing memory.\n") {}
     CMemoryExceptionImpl(const CMemoryExceptionImpl&) = default;
     explicit CMemoryExceptionImpl(const std::string& text) : CExceptionImpl(text_tag{}, text) {}
+    // A text literal is a text, not a pointer to name.
+    explicit CMemoryExceptionImpl(const char* text) : CExceptionImpl(text_tag{}, text ? text : "") {}
     explicit CMemoryExceptionImpl(const void* pointer)
         : CExceptionImpl(text_tag{}, "Error while accessing memory.\nPointer " + detail::PointerText(pointer) +
                                          " is not valid.\n")

@@ -30,6 +30,8 @@ TEST(Exceptions, FixedMessages)
         {Qev::CIOExceptionImpl().GetDescription(), "Error accessing file on disk.\n"},
         {Qev::CMemoryExceptionImpl().GetDescription(), "Error while accessing memory.\n"},
         {Qev::CMemoryExceptionImpl(std::string("out of %d")).GetDescription(), "out of %d"},
+        // A literal is the text as the media datatypes give it, not a pointer.
+        {Qev::CMemoryExceptionImpl("Out of memory.\n").GetDescription(), "Out of memory.\n"},
         {Qev::CStdExceptionImpl(std::runtime_error("100% done")).GetDescription(), "100% done"},
         {Qev::CStdExceptionImpl(std::runtime_error("bad"), "loading").GetDescription(),
          "std::exception (\"bad\"): loading\n"},

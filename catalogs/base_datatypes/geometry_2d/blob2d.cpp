@@ -91,8 +91,8 @@ void CBlob2DImpl::Init(IDatatypeInitInfo* initInfo)
     const auto* blob = dynamic_cast<const IBlob2DInitInfo*>(initInfo);
     if (!blob)
         throw CLogicExceptionImpl(kNoOriginSize);
-    const std::int64_t area = std::int64_t{blob->GetImageWidth()} * blob->GetImageHeight();
-    if (area <= 0)
+    // Both sides above 0: a product above 0 would let -5 x -5 through.
+    if (blob->GetImageWidth() <= 0 || blob->GetImageHeight() <= 0)
         throw CLogicExceptionImpl(kEmptyOriginSize);
     m_hasInitInfo = true;
     m_originWidth = blob->GetImageWidth();

@@ -93,7 +93,7 @@ TEST_F(BlobTest, InitNeedsAnOriginSizeAboveZero)
     struct Case {
         std::int32_t width, height;
     };
-    for (const Case c : {Case{0, 10}, Case{10, 0}, Case{-4, 5}, Case{4, -5}}) {
+    for (const Case c : {Case{0, 10}, Case{10, 0}, Case{-4, 5}, Case{4, -5}, Case{-5, -5}}) {
         EXPECT_EQ(ThrownText([&] { blob->Init(NewInitInfo(c.width, c.height).get()); }),
                   "Blob2D origin size should be greater then 0")
             << c.width << " x " << c.height;

@@ -58,6 +58,14 @@ std::vector<prim::s32> WideFrames(std::int32_t channels, std::int32_t frames)
     }
 }
 
+// Interleaved PCM holds at least one channel per frame.
+void CheckPcmChannels(std::int32_t channels)
+{
+    if (channels < 1)
+        throw CLogicExceptionImpl("Invalid PCM channel count %d: interleaved samples need at least 1 channel.\n",
+                                  static_cast<int>(channels));
+}
+
 void CheckNotNull(const void* pointer)
 {
     if (!pointer)
@@ -221,6 +229,7 @@ void CAudioBufferImpl::ExportToPCM(std::int32_t format, void* destination, std::
                                    std::int32_t end) const
 {
     CheckRange(first, end);
+    CheckPcmChannels(channels);
     const std::vector<const double*> sources = ChannelsFrom(first);
     const std::int32_t frames = end - first;
     const auto put = [&]<class T>(T* target, double scale, double offset) {
@@ -251,6 +260,7 @@ void CAudioBufferImpl::ExportToPCM(std::int32_t format, void* destination, std::
 
 void CAudioBufferImpl::ImportFromPCM(std::int32_t format, const void* source, std::int32_t channels)
 {
+    CheckPcmChannels(channels);
     const std::int32_t frames = m_channels.Samples();
     const auto get = [&]<class T>(const T* from, double scale, double offset) {
         CheckIppStatus(prim::vconvert_deinterleave<T, prim::f64>(from, channels, frames, m_channels.Pointers(),

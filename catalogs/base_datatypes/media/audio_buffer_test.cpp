@@ -215,6 +215,14 @@ TEST_F(AudioBufferTest, PcmExportScalesRoundsAndSaturatesPerFormat)
                   .rfind("Ipp library returned an error.", 0),
               0u);
     EXPECT_EQ(ThrownText([&] { buffer->ExportToPCM(PCM_FORMAT_16S, nullptr, 1); }).rfind("Ipp library returned an error.", 0), 0u);
+    // No channel to interleave into, in every format.
+    for (std::int32_t format : {PCM_FORMAT_8U, PCM_FORMAT_16S, PCM_FORMAT_24PS, PCM_FORMAT_32F})
+        for (std::int32_t channels : {0, -3}) {
+            const std::string expected = "Invalid PCM channel count " + std::to_string(channels) +
+                                         ": interleaved samples need at least 1 channel.\n";
+            EXPECT_EQ(ThrownText([&] { buffer->ExportToPCM(format, words.data(), channels); }), expected) << format;
+            EXPECT_EQ(ThrownText([&] { buffer->ImportFromPCM(format, words.data(), channels); }), expected) << format;
+        }
 }
 
 TEST_F(AudioBufferTest, PcmImportDividesByTheFullScaleAndSilencesMissingChannels)
