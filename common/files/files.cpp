@@ -327,14 +327,21 @@ std::FILE* OpenRegularFileStream(const char* path)
     struct stat info {};
     const int flags = ::fcntl(fd, F_GETFL);
     std::FILE* stream = nullptr;
-    if (::fstat(fd, &info) != 0 || flags < 0)
+    int error = 0;
+    if (::fstat(fd, &info) != 0 || flags < 0) {
+        error = errno;
         FailWithErrno();
-    else if (!S_ISREG(info.st_mode))
+    } else if (!S_ISREG(info.st_mode)) {
+        error = S_ISDIR(info.st_mode) ? EISDIR : 0;
         FailWith(ERROR_ACCESS_DENIED);
-    else if (::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || !(stream = ::fdopen(fd, "rb")))
+    } else if (::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || !(stream = ::fdopen(fd, "rb"))) {
+        error = errno;
         FailWithErrno();
-    if (!stream)
+    }
+    if (!stream) {
         ::close(fd);
+        errno = error;
+    }
     return stream;
 }
 

@@ -69,7 +69,9 @@ bool ReadRegularFile(const char* path, std::string& bytes,
 // A regular file opened for reading in parts, as a C stream in binary mode
 // (64-bit offsets with fseeko and ftello); the caller closes it with fclose.
 // A FIFO is opened without waiting for a writer and refused like a folder or
-// a device (ERROR_ACCESS_DENIED). Null on failure.
+// a device (ERROR_ACCESS_DENIED). Null on failure; errno then holds the
+// system's reason, EISDIR for a folder, and 0 for another file that is not a
+// regular file (a FIFO, a device, a socket).
 std::FILE* OpenRegularFileStream(const char* path);
 
 // Whole-file writes: the file is created or truncated.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -250,11 +251,16 @@ TEST(WholeFiles, ARegularFileOpensAsABlockingStreamAndAnythingElseIsRefusedWitho
     const struct {
         std::string path;
         DWORD error;
-    } refused[] = {{folder / "missing", ERROR_FILE_NOT_FOUND}, {folder.Path(), ERROR_ACCESS_DENIED},
-                   {fifo, ERROR_ACCESS_DENIED}, {"/dev/zero", ERROR_ACCESS_DENIED}};
+        int reason;  // errno
+    } refused[] = {{folder / "missing", ERROR_FILE_NOT_FOUND, ENOENT},
+                   {folder.Path(), ERROR_ACCESS_DENIED, EISDIR},
+                   {fifo, ERROR_ACCESS_DENIED, 0},
+                   {"/dev/zero", ERROR_ACCESS_DENIED, 0}};
     for (const auto& c : refused) {
+        errno = EINTR;
         EXPECT_EQ(tqc::OpenRegularFileStream(c.path.c_str()), nullptr) << c.path;
         EXPECT_EQ(GetLastError(), c.error) << c.path;
+        EXPECT_EQ(errno, c.reason) << c.path;
     }
 }
 

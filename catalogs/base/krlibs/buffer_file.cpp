@@ -1,11 +1,12 @@
 #include "catalogs/base/krlibs/buffer_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
+#include <sys/types.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "common/files/files.h"
 
 namespace KRLibs {
 
@@ -13,18 +14,22 @@ bool CBufferFile::Open(const std::string& path, std::int64_t offset, int moveMet
 {
     Close();
     m_error.clear();
-    m_file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    m_file = tqc::OpenRegularFileStream(path.c_str());
+    if (!m_file) {
+        const int error = errno;
+        m_error = error != 0 ? std::strerror(error) : "Not a regular file";
+        return false;
+    }
     struct stat status {};
-    if (m_file < 0 || ::fstat(m_file, &status) != 0 || S_ISDIR(status.st_mode))
-        return Fail(m_file >= 0 && S_ISDIR(status.st_mode) ? EISDIR : errno);
-    m_size = S_ISREG(status.st_mode) ? status.st_size : 0;
+    if (::fstat(::fileno(m_file), &status) != 0)
+        return Fail(errno);
+    m_size = status.st_size;
     m_position = 0;
     if (offset != 0) {
         if (moveMethod == kFromBegin || moveMethod == kFromEnd) {
-            const off_t moved = ::lseek(m_file, offset, moveMethod == kFromBegin ? SEEK_SET : SEEK_END);
-            if (moved < 0)
+            if (::fseeko(m_file, static_cast<off_t>(offset), moveMethod == kFromBegin ? SEEK_SET : SEEK_END) != 0)
                 return Fail(errno);
-            m_position = moved;
+            m_position = ::ftello(m_file);
         } else {
             m_position = offset;
         }
@@ -42,17 +47,9 @@ bool CBufferFile::Fail(int error)
 
 std::size_t CBufferFile::Read(void* destination, std::size_t count)
 {
-    if (m_file < 0 || count == 0)
+    if (!m_file || count == 0)
         return 0;
-    std::size_t total = 0;
-    while (total < count) {
-        const ssize_t n = ::read(m_file, static_cast<char*>(destination) + total, count - total);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        total += static_cast<std::size_t>(n);
-    }
+    const std::size_t total = std::fread(destination, 1, count, m_file);
     m_position += static_cast<std::int64_t>(total);
     if (m_position >= m_size)
         m_endOfFile = true;
@@ -61,9 +58,9 @@ std::size_t CBufferFile::Read(void* destination, std::size_t count)
 
 void CBufferFile::Close()
 {
-    if (m_file >= 0)
-        ::close(m_file);
-    m_file = -1;
+    if (m_file)
+        std::fclose(m_file);
+    m_file = nullptr;
     m_endOfFile = true;
     m_size = 0;
     m_position = 0;

@@ -1,10 +1,12 @@
 #pragma once
 // A file read front to back in small pieces, its position kept against its
 // size so that the reader can ask for the end of the file after each read.
-// Only existing files open (a mistyped name is not created); the reason of a
-// failed open is the system's text.
+// Only existing regular files open (a mistyped name is not created; a FIFO is
+// refused at once rather than waited on, like a folder or a device); the
+// reason of a failed open is the system's text.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace KRLibs {
@@ -42,7 +44,7 @@ public:
 private:
     bool Fail(int error);
 
-    int m_file = -1;
+    std::FILE* m_file = nullptr;
     bool m_endOfFile = true;
     std::int64_t m_size = 0;
     std::int64_t m_position = 0;

@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <set>
@@ -212,6 +214,8 @@ TEST(ReadMidi, FilesThatCannotBePlayedFailInitWithTheReason)
 {
     const tqc::testing::TestFolder folder;
     const std::string missing = folder / "mistyped.mid";
+    const std::string fifo = folder / "fifo.mid";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const Bytes two = TwoTracks();
     struct Case {
         std::string file;
@@ -220,6 +224,8 @@ TEST(ReadMidi, FilesThatCannotBePlayedFailInitWithTheReason)
     const Case cases[] = {
         {missing, "3: " + missing + ": No such file or directory\n"},
         {folder.Path(), "3: " + folder.Path() + ": Is a directory\n"},
+        // Refused at once: no writer is waited for.
+        {fifo, "3: " + fifo + ": Not a regular file\n"},
         {WriteFile(folder / "smpte.mid", Join({Header(0, 1, 0xE728), Track({0, 0x90, 60, 1})})),
          "3: " + folder / "smpte.mid" + ": The MIDI file has a time-code division, which is not supported\n"},
         {WriteFile(folder / "cut.mid", Bytes(two.begin(), two.begin() + 30)),

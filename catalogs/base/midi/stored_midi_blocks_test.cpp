@@ -2,12 +2,19 @@
 // the pins that their modes made come back from the stored signature (the
 // file reader loads its file again for its track outputs), and a stored
 // writer whose input lost its read-write flag is declared afresh.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "catalogs/base/midi/midi_test_files.h"
 #include "common/files/test_folder.h"
+#include "common/files/test_process.h"
 #include "qev/IPatch.h"
 #include "sdk/testing/catalog_kernel.h"
 
@@ -67,6 +74,51 @@ TEST(StoredMidiBlocks, ThePinsOfTheirModesComeBack)
     IBlock* fresh = Labelled(*edited.get(), "writer");
     ASSERT_NE(fresh, nullptr);
     EXPECT_TRUE(Pins(fresh).GetInputs()->GetItem("input_audio_stream")->IsReadWrite());
+}
+
+// A stored reader whose file is a FIFO: the console loads the patch (the
+// reader opens its file while its signature is checked) without waiting for a
+// writer, says why the file cannot be played, and ends as it does with a
+// missing file.
+TEST(StoredMidiBlocks, AReaderOfAFifoDoesNotHoldTheConsole)
+{
+    const tqc::testing::TestFolder folder;
+    const std::string file = WriteFile(
+        folder / "one.mid", Join({Header(0, 1, 96), Track(Join({At(0, {0x90, 60, 1}), At(0, EndOfTrack())}))}));
+    const std::string fifo = folder / "fifo.mid";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    RunningPatch patch;
+    IBlock* reader = patch.Add("base", "ReadMidi", "reader");
+    ASSERT_TRUE(SetString(reader, "File", file));
+    const std::string stored = folder / "fifo.qevx";
+    // The name is stored relative to the patch's folder.
+    SavedAndLoaded(patch.Patch(), stored, [&](std::string text) {
+        const std::size_t at = text.find("one.mid");
+        EXPECT_NE(at, std::string::npos) << text;
+        if (at != std::string::npos)
+            text.replace(at, 7, "fifo.mid");
+        return text;
+    });
+    // The kernel's log beside the console receives the block's message.
+    const std::filesystem::path logFolder = std::filesystem::path(QEV_CONSOLE).parent_path() / "log";
+    const auto logText = [&] {
+        std::string text;
+        if (std::filesystem::is_directory(logFolder))
+            for (const auto& entry : std::filesystem::directory_iterator(logFolder))
+                text += tqc::testing::ReadAll(entry.path().string());
+        return text;
+    };
+    const std::size_t logged = logText().size();
+    tqc::testing::TestProcess run({QEV_CONSOLE, stored, "--nowindow", "--num-repetitions", "1", "--max-execution-time",
+                                   "0.2"},
+                                  folder / "run.out", folder / "run.err");
+    ASSERT_TRUE(run.Started());
+    const auto start = std::chrono::steady_clock::now();
+    while (!run.HasEnded() && std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(run.HasEnded()) << "the console still waits on the FIFO";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_THAT(logText().substr(logged), ::testing::HasSubstr("fifo.mid: Not a regular file"));
 }
 
 }  // namespace
