@@ -6,13 +6,20 @@ namespace Qev {
 
 using namespace strings;
 
-std::string strings::FormatFilledInt(std::int32_t value, std::int32_t width, const std::string& fill)
+std::string strings::FormatFilledInt(std::int32_t value, std::int32_t width, const std::string& fill,
+                                     std::size_t maxBytes)
 {
     char digits[16];
     const std::size_t length = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
     std::string text;
     if (width > 0 && static_cast<std::size_t>(width) > length) {
         const std::size_t count = static_cast<std::size_t>(width) - length;
+        // count < 2^31 and a fill's size < 2^63: the product stays in 64 bits
+        // unless the fill alone passes the bound.
+        if (length > maxBytes || fill.size() > maxBytes || count * fill.size() > maxBytes - length)
+            throw CLogicExceptionImpl("FormatIntAsString: the width %d with the fill of %zu byte(s) makes a text "
+                                      "longer than %zu bytes\n",
+                                      static_cast<int>(width), fill.size(), maxBytes);
         text.reserve(count * fill.size() + length);
         for (std::size_t i = 0; i < count; ++i)
             text += fill;

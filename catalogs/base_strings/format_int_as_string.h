@@ -9,6 +9,8 @@
 //             once for every missing character (so "ab" fills twice as fast)
 //
 // The fill goes before the sign: -42 at width 5 with fill 0 gives 00-42.
+// A text that would pass the catalog's kMaxOutputBytes is refused with an
+// error, and the output keeps its last value.
 #include <cstdint>
 #include <string>
 
@@ -17,7 +19,9 @@
 namespace Qev {
 
 namespace strings {
-std::string FormatFilledInt(std::int32_t value, std::int32_t width, const std::string& fill);
+// Throws a logic error past maxBytes (an argument, so that tests can make it small).
+std::string FormatFilledInt(std::int32_t value, std::int32_t width, const std::string& fill,
+                            std::size_t maxBytes = kMaxOutputBytes);
 }  // namespace strings
 
 class CFormatIntAsStringImpl final : public strings::CStringsBlock {

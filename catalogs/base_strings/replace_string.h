@@ -23,7 +23,6 @@ namespace Qev {
 
 namespace strings {
 inline constexpr std::size_t kMaxReplacements = 1'000'000;
-inline constexpr std::size_t kMaxOutputBytes = 64 * 1024 * 1024;
 
 struct Replacement {
     std::string text;

@@ -169,6 +169,20 @@ TEST_F(ItalianLocale, NumbersKeepTheDot)
     EXPECT_EQ(FormatFilledInt(-1234567, 0, "0"), "-1234567");
 }
 
+// The filled text is built up to the bound and refused past it.
+TEST(FormatFilledInt, StopsAtTheBound)
+{
+    // At the bound itself the text is built.
+    EXPECT_EQ(FormatFilledInt(7, 8, "ab", 15).size(), 15u);
+    try {
+        FormatFilledInt(7, 9, "ab", 15);
+        ADD_FAILURE() << "no error past the bound";
+    } catch (const Qev::IException& e) {
+        EXPECT_STREQ(e.GetDescription(),
+                     "FormatIntAsString: the width 9 with the fill of 2 byte(s) makes a text longer than 15 bytes\n");
+    }
+}
+
 TEST(ReadLeadingNumber, TakesTheLongestNumberPrefix)
 {
     const struct {

@@ -6,6 +6,7 @@
 // failed\n" and Init fails; an exception of the kernel family in Execute is
 // posted as an error with its description and the patch keeps running.
 // Descriptions are posted as plain text, never as a format.
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -21,6 +22,9 @@
 namespace Qev::strings {
 
 inline constexpr const char* kKernel = "kernel";
+// The longest text a block of the catalog builds from its parameters (a
+// replacement, a filled number): a patch cannot make it allocate without bound.
+inline constexpr std::size_t kMaxOutputBytes = 64 * 1024 * 1024;
 
 class CStringsBlock : public CCatalogBlock {
 public:

@@ -788,6 +788,36 @@ TEST(FormatIntAsString, FilledToTheWidth)
     }
 }
 
+// A width from the patch builds at most the catalog's longest text; past it
+// the block says so at each activation and the output keeps its value.
+TEST(FormatIntAsString, AWidthPastTheBoundIsAnError)
+{
+    const struct {
+        std::int32_t width;
+        const char* fill;
+        const char* message;
+    } cases[] = {
+        {100'000'000, "0", "the width 100000000 with the fill of 1 byte(s) makes a text longer than 67108864 bytes\n"},
+        {2'147'483'647, "ab", "the width 2147483647 with the fill of 2 byte(s) makes a text longer than 67108864 bytes\n"},
+        {33'554'434, "ab", "the width 33554434 with the fill of 2 byte(s) makes a text longer than 67108864 bytes\n"},
+    };
+    for (const auto& c : cases) {
+        DrivenBlock block("format_int_as_string");
+        auto& input = dynamic_cast<IInt&>(*block.Feed("input", "int"));
+        input.SetValue(42);
+        ASSERT_TRUE(block.SetString("format_string", c.fill));
+        ASSERT_TRUE(block.SetInt("num_character", 4));
+        ASSERT_TRUE(block.Start());
+        ASSERT_TRUE(block.Execute());
+        const std::string before = block.OutputString("output");
+        EXPECT_EQ(before, std::string(c.fill) == "0" ? "0042" : "abab42");
+        ASSERT_TRUE(block.SetInt("num_character", c.width));
+        EXPECT_TRUE(block.Execute());
+        EXPECT_EQ(block.OutputString("output"), before) << c.width;
+        EXPECT_THAT(block.messages, ElementsAre(std::string(kError) + "FormatIntAsString: " + c.message)) << c.width;
+    }
+}
+
 TEST(FormatGenericAsString, TheDatatypesOwnText)
 {
     for (const bool withInitInfo : {false, true}) {
