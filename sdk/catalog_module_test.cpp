@@ -47,7 +47,65 @@ protected:
     }
 };
 
+// Declares with the explicit-argument forms: an output whose texts come from
+// string ids, and the items of a combo set one at a time.
+class ExplicitFormsBlock : public CCatalogBlockImplBase {
+public:
+    explicit ExplicitFormsBlock(const OBJECT_CREATIONCTX* context) : CCatalogBlockImplBase(context) {}
+    using CCatalogBlockImplBase::RegisterOutput;
+    using CCatalogBlockImplBase::SetComboItem;
+
+protected:
+    void InitSignature() override
+    {
+        RegisterInput(pin_info("in").type_catalog_id("kernel").type_class_id("int"));
+        pin_info mode("mode");
+        mode.combo({"first", "second"}, true, true);
+        RegisterParameter(mode);
+        RegisterParameter(pin_info("plain").type_catalog_id("kernel").type_class_id("int"));
+    }
+};
+
 using CatalogModuleTest = CatalogBlockTest;
+
+TEST_F(CatalogModuleTest, TheExplicitArgumentFormsDeclareAnOutputAndSetComboItems)
+{
+    const counted<ExplicitFormsBlock> block = MakeBlock<ExplicitFormsBlock>();
+    // No string table in the test program: the texts are empty, the rest as given.
+    IOutputPinSignature* output = block->RegisterOutput("out", 9001, 9002, "kernel", "int", "in", "in", 3);
+    ASSERT_NE(output, nullptr);
+    EXPECT_STREQ(output->GetID(), "out");
+    EXPECT_STREQ(output->GetName(), "");
+    EXPECT_STREQ(output->GetInPlaceId(), "in");
+    EXPECT_STREQ(output->GetInheritedId(), "in");
+    EXPECT_EQ(output->GetGroupIndex(), 3);
+    // The same id again is the same output.
+    block->RegisterOutput("out", 9001, 9002, "kernel", "double");
+    auto& pins = dynamic_cast<IBlockSignatureOperations&>(*block->GetSignature());
+    EXPECT_EQ(pins.GetOutputs()->GetCount(), 1);
+
+    IComboDatatypeLayout& combo =
+        dynamic_cast<IComboDatatypeLayout&>(*dynamic_cast<IBlockLayoutOperations&>(*block->GetLayout()).GetParameterLayout("mode"));
+    block->SetComboItem("mode", 0, std::string("changed"));  // below the count: that item only
+    EXPECT_EQ(combo.GetItemCount(), 2);
+    EXPECT_STREQ(combo.GetItem(0), "changed");
+    EXPECT_STREQ(combo.GetItem(1), "second");
+    block->SetComboItem("mode", 2, std::string("appended"));  // at the count: one more
+    EXPECT_EQ(combo.GetItemCount(), 3);
+    block->SetComboItem("mode", 5, std::string("far"));  // beyond it: the count grows, the items between empty
+    EXPECT_EQ(combo.GetItemCount(), 6);
+    EXPECT_STREQ(combo.GetItem(3), "");
+    EXPECT_STREQ(combo.GetItem(5), "far");
+    block->SetComboItem("mode", 1, 9003);  // a string id without a table: the empty text
+    EXPECT_STREQ(combo.GetItem(1), "");
+    EXPECT_EQ(combo.GetItemCount(), 6);
+    try {
+        block->SetComboItem("plain", 0, std::string("x"));
+        ADD_FAILURE() << "a parameter without a combo layout";
+    } catch (const ICastException& e) {
+        EXPECT_STREQ(e.GetDescription(), "Invalid type cast.\n");
+    }
+}
 
 TEST_F(CatalogModuleTest, RemovingAParameterDropsItsValidators)
 {

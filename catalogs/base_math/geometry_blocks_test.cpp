@@ -66,6 +66,25 @@ void FeedLine(DrivenBlock& block, const char* id, const char* classID, T x1, T y
 
 // ---- Distance and area ---------------------------------------------------------------------
 
+// A stored output that lost its in-place id is declared afresh, in place of
+// its input again, for the in-place blocks of the catalog (the kernel's own
+// are checked with the kernel's blocks).
+TEST(StoredInPlaceBlocks, AnOutputThatLostItsInPlaceIdIsDeclaredAgain)
+{
+    const tqc::testing::TestFolder folder;
+    const struct {
+        const char *catalog, *classID, *output, *input;
+    } blocks[] = {
+        {"base", "AlfaFilter", "Output", "Input"},
+        {"base", "RotateObject2D", "OutputObject", "InputObject"},
+        {"base", "ScaleObject2D", "OutputObject", "InputObject"},
+        {"base", "sort_doublematrix", "output", "input"},
+        {"base", "sort_intmatrix", "output", "input"},
+    };
+    for (const auto& b : blocks)
+        ExpectInPlaceIdRestored(b.catalog, b.classID, b.output, b.input, folder);
+}
+
 TEST(Distance2D, TheWorkedExamples)
 {
     struct Case {

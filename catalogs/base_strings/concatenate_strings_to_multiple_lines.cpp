@@ -33,7 +33,7 @@ void CConcatenateStringsToMultipleLines::CheckSignature()
 {
     m_lineCount = GetParameterDatatype<IInt>("first_character");
     GetInputSignature("input_string");
-    GetOutputSignature("output_string");
+    GetInPlaceOutputSignature("output_string", "input_string");
 }
 
 void CConcatenateStringsToMultipleLines::DoneSignature() { m_lineCount = nullptr; }

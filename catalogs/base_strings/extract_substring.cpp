@@ -49,7 +49,7 @@ void CExtractSubstringImpl::CheckSignature()
     m_first = GetParameterDatatype<IInt>("first_character");
     m_last = GetParameterDatatype<IInt>("last_character");
     GetInputSignature("input_string");
-    GetOutputSignature("output_string");
+    GetInPlaceOutputSignature("output_string", "input_string");
 }
 
 void CExtractSubstringImpl::DoneSignature()

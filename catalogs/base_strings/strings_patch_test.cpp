@@ -27,6 +27,16 @@ void WriteFile(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// A stored output that lost its in-place id would have the block write into
+// its input and every reader of the output get nothing: the block is declared
+// afresh, in place again.
+TEST(StoredInPlaceBlocks, AnOutputThatLostItsInPlaceIdIsDeclaredAgain)
+{
+    const TestFolder folder;
+    ExpectInPlaceIdRestored("base", "extract_substring", "output_string", "input_string", folder);
+    ExpectInPlaceIdRestored("base", "concatenate_strings_to_multiple_lines", "output_string", "input_string", folder);
+}
+
 TEST(ReadStringFromFileRunning, ReadsAtStartAndAgainOnEveryChange)
 {
     const TestFolder folder;

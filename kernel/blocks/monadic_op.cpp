@@ -74,7 +74,7 @@ void CMonadicOpImpl<Operator, Kind>::CheckSignature()
 {
     m_operation.reset(GetParameterDatatype<IInt>(kOperationID));
     RequireInterface(GetInputSignature(kInputID), Kind.requiredInterfaceID);
-    GetOutputSignature(kOutputID);
+    this->GetInPlaceOutputSignature(kOutputID, kInputID);
     OnChangedParameter(kOperationID);
 }
 

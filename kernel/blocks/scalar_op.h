@@ -126,7 +126,7 @@ void CScalarOpImpl<Scalar, Operator, ScalarDatatype, Kind>::CheckSignature()
     RequireComboItems(GetLayout(), kOperationID, Count());
     m_scalar.reset(GetParameterDatatype<ScalarDatatype>(kScalarID));
     RequireInterface(GetInputSignature(kInputID), Kind.requiredInterfaceID);
-    GetOutputSignature(kOutputID);
+    this->GetInPlaceOutputSignature(kOutputID, kInputID);
     m_operationParameter = GetParameterSignature(kOperationID);
     OnChangedParameter(m_operationParameter);
 }

@@ -109,6 +109,47 @@ TEST(StoredSignatureTest, AStoredSignatureWithoutAPinOfTheBlockIsRebuilt)
     }
 }
 
+// Every block with an in-place output, stored with that output declared again
+// without its in-place id: the block would write into its input while its
+// readers look at the output, so it reports the stored signature and builds
+// its own, in place again.
+TEST(StoredSignatureTest, AStoredOutputThatLostItsInPlaceIdIsRebuilt)
+{
+    int inPlaceBlocks = 0;
+    for (const kernel_block_row& row : KernelBlockRows()) {
+        if (!Checked(row.classID))
+            continue;
+        BlockFixture fixture;
+        IBlockOperations* stored = fixture.Make(row.classID);
+        IBlockSignatureOperations& pins = BlockFixture::Pins(stored);
+        IOutputPinSignature* output = nullptr;
+        for (std::int32_t i = 0; i < pins.GetOutputs()->GetCount() && !output; ++i)
+            if (pins.GetOutputs()->GetAt(i)->HasInPlaceId())
+                output = pins.GetOutputs()->GetAt(i);
+        if (!output)
+            continue;
+        SCOPED_TRACE(row.classID);
+        ++inPlaceBlocks;
+        const std::string id = output->GetID(), input = output->GetInPlaceId(), name = output->GetName(),
+                          description = output->GetDescription(), inherited = output->GetInheritedId(),
+                          classID = output->GetDatatypeClass()->GetID();
+        const std::int32_t group = output->GetGroupIndex();
+        // Declared again from nothing: the kernel's blocks give outputs of the kernel's own classes.
+        pins.RemoveOutput(id.c_str());
+        pins.AddOutputEx(id.c_str(), name.c_str(), description.c_str(), "kernel", classID.c_str(), "",
+                         inherited.c_str(), group);
+        ASSERT_FALSE(pins.GetOutputs()->GetItem(id.c_str())->HasInPlaceId());
+        fixture.ClearEvents();
+        IBlockOperations* loaded = fixture.Make(row.classID, stored->GetSignature(), stored->GetLayout());
+        ASSERT_TRUE(Rebuilt(fixture));
+        const std::string reason = "The stored output \"" + id + "\" is in place of \"\" instead of the input \"" + input + "\"";
+        EXPECT_NE(fixture.Messages(MESSAGE_LEVEL_CRITICAL_ERROR).front().find(reason), std::string::npos)
+            << fixture.Messages(MESSAGE_LEVEL_CRITICAL_ERROR).front();
+        EXPECT_STREQ(BlockFixture::Pins(loaded).GetOutputs()->GetItem(id.c_str())->GetInPlaceId(), input.c_str());
+    }
+    EXPECT_GE(inPlaceBlocks, 7);  // threshold, monadic and scalar operations, weighted sum
+}
+
 // Stored signatures of another shape that the blocks' own checks find (a
 // renamed system-key parameter, more pins than the count parameter says):
 // each is rebuilt, with the block's reason.

@@ -115,7 +115,7 @@ void QEV_THRESHOLD::CheckSignature()
     RequireComboItems(GetLayout(), kOperationID, kThresholdOpCount);
     BindScalars();
     RequireInterface(GetInputSignature(kInputID), Kind.requiredInterfaceID);
-    GetOutputSignature(kOutputID);
+    GetInPlaceOutputSignature(kOutputID, kInputID);
     m_operationParameter = GetParameterSignature(kOperationID);
     OnChangedParameter(m_operationParameter);
 }

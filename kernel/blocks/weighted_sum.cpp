@@ -114,8 +114,7 @@ void CWeightedSumImpl::CheckSignature()
     if (m_mode->GetValue() > 0)
         ShowModeBitmap();
     GetParameterSignature(kClearID);
-    if (!GetOutputSignature(kOutputID)->HasInPlaceId())
-        throw CLogicExceptionImpl();
+    GetInPlaceOutputSignature(kOutputID, kInputID);
 }
 
 void CWeightedSumImpl::ShowModeBitmap()

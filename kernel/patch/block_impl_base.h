@@ -33,6 +33,7 @@
 #include "kernel/objects/object_impl.h"
 #include "kernel/objects/pin_info.h"
 #include "kernel/objects/property_container_impl.h"
+#include "kernel/objects/sdk_utilities.h"
 #include "kernel/patch/counted.h"
 #include "kernel/patch/patch_messages.h"
 #include "kernel/patch/patch_model_support.h"
@@ -368,6 +369,39 @@ public:
     }
     IInputPinSignature* RegisterInput(const pin_info& info);
     IOutputPinSignature* RegisterOutput(const pin_info& info);
+    // An output from explicit arguments, its name and description the texts of
+    // string ids of the module's own string table (empty when it has none); an
+    // output of that id already declared is declared anew.
+    IOutputPinSignature* RegisterOutput(const std::string& id, int nameID, int descriptionID,
+                                        const std::string& typeCatalogID, const std::string& typeClassID,
+                                        const std::string& inPlaceID = {}, const std::string& inheritedID = {},
+                                        std::int32_t groupIndex = 0)
+    {
+        const std::string description = LoadResourceString(descriptionID);
+        const std::string name = LoadResourceString(nameID);
+        IOutputPinSignature* output =
+            Signature().AddOutputEx(id.c_str(), name.c_str(), description.c_str(), typeCatalogID.c_str(),
+                                    typeClassID.c_str(), inPlaceID.c_str(), inheritedID.c_str(), groupIndex);
+        // The signature keeps no group index of its own for an output.
+        output->SetGroupIndex(groupIndex);
+        return output;
+    }
+    // The text of one item of a parameter's combo layout; the item count grows
+    // to index + 1 when it is not above the index, the items in between empty.
+    // Without a block layout the logic exception, a parameter without a combo
+    // layout the cast exception.
+    void SetComboItem(const std::string& id, int index, const std::string& text)
+    {
+        IComboDatatypeLayout* combo = GetComboLayout(id.c_str());
+        if (combo->GetItemCount() <= index)
+            combo->SetItemCount(index + 1);
+        combo->SetItem(index, text.c_str());
+    }
+    // The same with the text of a string id of the module's own string table.
+    void SetComboItem(const std::string& id, int index, int stringID)
+    {
+        SetComboItem(id, index, LoadResourceString(stringID));
+    }
 
     IInputPinSignature* GetInputSignature(const char* id) const
     {
@@ -376,6 +410,18 @@ public:
     IOutputPinSignature* GetOutputSignature(const char* id) const
     {
         return Lookup([&] { return Signature().GetOutputs()->GetItem(id); });
+    }
+    // The output, checked to be in place of the input the block declares it
+    // on: a stored output that lost or changed its in-place id would have the
+    // block write into its input while its readers look at the output.
+    IOutputPinSignature* GetInPlaceOutputSignature(const char* id, const char* inputID) const
+    {
+        IOutputPinSignature* output = GetOutputSignature(id);
+        const char* stored = output->HasInPlaceId() ? output->GetInPlaceId() : "";
+        if (std::strcmp(stored, inputID) != 0)
+            throw CLogicExceptionImpl("The stored output \"%s\" is in place of \"%s\" instead of the input \"%s\"\n",
+                                      id, stored, inputID);
+        return output;
     }
     IParameterPinSignature* GetParameterSignature(const char* id) const
     {

@@ -176,6 +176,28 @@ std::string WithoutParameter(const std::string& document, const std::string& id)
     return edited;
 }
 
+void ExpectInPlaceIdRestored(const char* catalogID, const char* classID, const char* outputID, const char* inputID,
+                             const tqc::testing::TestFolder& folder)
+{
+    SCOPED_TRACE(std::string(catalogID) + "::" + classID);
+    RunningPatch patch;
+    IBlock* block = patch.Add(catalogID, classID, "in place");
+    EXPECT_STREQ(Pins(block).GetOutputs()->GetItem(outputID)->GetInPlaceId(), inputID);
+    const std::string attribute = std::string(" inplace-id=\"") + inputID + "\"";
+    Held<IPatch> loaded =
+        SavedAndLoaded(patch.Patch(), folder / (std::string(classID) + ".qevx"), [&](std::string text) {
+            const std::size_t at = text.find(attribute);
+            EXPECT_NE(at, std::string::npos) << text;
+            if (at != std::string::npos)
+                text.erase(at, attribute.size());
+            EXPECT_EQ(text.find(attribute), std::string::npos) << text;
+            return text;
+        });
+    IBlock* back = Labelled(*loaded.get(), "in place");
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(Pins(back).GetOutputs()->GetItem(outputID)->GetInPlaceId(), inputID);
+}
+
 IBlock* Labelled(IPatch& patch, const char* label)
 {
     for (std::int32_t i = 0; i < patch.GetBlocks()->GetCount(); ++i)

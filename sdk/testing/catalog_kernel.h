@@ -145,6 +145,11 @@ Held<IPatch> SavedAndLoaded(IPatch& patch, const std::string& path,
 std::string WithoutParameter(const std::string& document, const std::string& id);
 // The block of the label in the patch, or null.
 IBlock* Labelled(IPatch& patch, const char* label);
+// The block saved in a patch whose text has lost the in-place id of its
+// output, and loaded again: a test failure unless the block declared its
+// signature afresh, the output in place of its input again.
+void ExpectInPlaceIdRestored(const char* catalogID, const char* classID, const char* outputID, const char* inputID,
+                             const tqc::testing::TestFolder& folder);
 
 // A parameter of any block set as a user sets it (a new datatype of the kernel
 // class, filled by the function); the block's answer.

@@ -73,6 +73,14 @@ void ExpectRunsTheDisplayExample(const std::string& path)
     run.Stop();
 }
 
+// The drawing block's output, stored without its in-place id, is declared
+// afresh in place of the image again.
+TEST(StoredInPlaceBlocks, TheDrawingOutputThatLostItsInPlaceIdIsDeclaredAgain)
+{
+    const TestFolder folder;
+    ExpectInPlaceIdRestored("base", "DrawGraphicObject", "Output", "InputImage", folder);
+}
+
 TEST(DisplayExample, ThePatchWrittenThroughTheKernelCountsAndThrowsIntoTheDisplay)
 {
     const TestFolder folder;

@@ -84,7 +84,7 @@ void CDrawGraphicObjectImpl::CheckSignature()
             SetActivatingInput(id.c_str(), true);
         }
         GetInputSignature(kImage);
-        GetOutputSignature(kOutput);
+        GetInPlaceOutputSignature(kOutput, kImage);
     });
 }
 

@@ -34,7 +34,7 @@ void CTransformObject2D::CheckSignature()
     const IObjectClassReferenceCollection* interfaces = GetInputSignature("InputObject")->GetRequiredInterfaces();
     if (!interfaces || !interfaces->Find(kBase, geometric_interface_ids::kTransformations2D))
         throw CCollectionExceptionImpl(geometric_interface_ids::kTransformations2D);
-    GetOutputSignature("OutputObject");
+    GetInPlaceOutputSignature("OutputObject", "InputObject");
     TakeParameters();
     m_compute = GetParameterDatatype<IBool>("Compute");
     SetActivatingInput("InputObject", true);

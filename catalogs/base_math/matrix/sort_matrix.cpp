@@ -143,7 +143,8 @@ template <class T, class M, class P>
 void CSortMatrixImpl<T, M, P>::CheckSignature()
 {
     TakeParameters();
-    for (const char* id : {"output", "row_map_id", "column_map_id"})
+    GetInPlaceOutputSignature("output", "input");
+    for (const char* id : {"row_map_id", "column_map_id"})
         GetOutputSignature(id);
     GetInputSignature("input");
     SetActivatingInput("input", true);

@@ -35,7 +35,7 @@ void CAlphaFilter::InitSignature()
 void CAlphaFilter::CheckSignature()
 {
     GetInputSignature("Input");
-    GetOutputSignature("Output");
+    GetInPlaceOutputSignature("Output", "Input");
     m_alpha = GetParameterDatatype<IDouble>("AlfaFilter");
     GetParameterDatatype<ITrigger>("Reset");
     SetActivatingInput("Input", true);
