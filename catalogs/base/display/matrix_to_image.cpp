@@ -325,6 +325,32 @@ void CMatrixVideoDisplay::Fill(const double* values, std::int32_t mode)
     }
 }
 
+template <class T>
+void CMatrixVideoDisplay::ToRgb(bool bgrOrder)
+{
+    const double full = kFullScale<T>;
+    m_colours.resize(m_working.size());
+    for (std::int32_t r = 0; r < m_rows; ++r) {
+        const T* hsv = reinterpret_cast<const T*>(m_working.data() + std::size_t(r) * m_step);
+        T* rgb = reinterpret_cast<T*>(m_colours.data() + std::size_t(r) * m_step);
+        for (std::int32_t c = 0; c < m_cols; ++c, hsv += m_channels, rgb += m_channels) {
+            const auto unit = [&](T sample) { return std::clamp(double(sample) / full, 0.0, 1.0); };
+            // The hue's full scale is the whole turn, as in the 8-bit conversion.
+            const double h = unit(hsv[0]) >= 1.0 ? 0.0 : unit(hsv[0]) * 6.0;
+            const double s = unit(hsv[1]);
+            const double v = unit(hsv[2]);
+            const int sector = std::min(static_cast<int>(h), 5);
+            const double f = h - sector;
+            const double p = v * (1.0 - s), q = v * (1.0 - s * f), t = v * (1.0 - s * (1.0 - f));
+            const double colour[6][3] = {{v, t, p}, {q, v, p}, {p, v, t}, {p, q, v}, {t, p, v}, {v, p, q}};
+            for (int channel = 0; channel < 3; ++channel)
+                rgb[bgrOrder ? 2 - channel : channel] = Sample<T>(colour[sector][channel] * full);
+            if (m_channels == 4)
+                rgb[3] = hsv[3];
+        }
+    }
+}
+
 bool CMatrixVideoDisplay::OnExecute()
 {
     try {
@@ -364,7 +390,20 @@ bool CMatrixVideoDisplay::OnExecute()
         const std::int32_t hsv = m_alpha ? COLOR_MODEL_HSVA : COLOR_MODEL_HSV;
         const std::int32_t target = m_output->GetColorModel();
         const auto sampling = static_cast<EInterpolation>(interpolation);
-        if (target == hsv || target == COLOR_MODEL_RGB || target == COLOR_MODEL_BGR) {
+        if (m_pixel != PIXEL_MODEL_8U && target != hsv) {
+            // Into RGB(A) here, in the output's own order where it is BGR(A),
+            // then converted by the image into the models it makes of RGB.
+            const bool bgr = target == COLOR_MODEL_BGR || target == COLOR_MODEL_BGRA;
+            switch (m_pixel) {
+            case PIXEL_MODEL_16U: ToRgb<std::uint16_t>(bgr); break;
+            case PIXEL_MODEL_16S: ToRgb<std::int16_t>(bgr); break;
+            default: ToRgb<float>(bgr); break;
+            }
+            const std::int32_t made = m_alpha ? (bgr ? COLOR_MODEL_BGRA : COLOR_MODEL_RGBA)
+                                              : (bgr ? COLOR_MODEL_BGR : COLOR_MODEL_RGB);
+            dynamic_cast<IImageConversion&>(*m_output)
+                .ConvertFromBuffer(m_colours.data(), m_cols, m_rows, m_step, made, m_pixel, sampling, ALGORITHM_AUTOMATIC, 0);
+        } else if (target == hsv || target == COLOR_MODEL_RGB || target == COLOR_MODEL_BGR) {
             dynamic_cast<IImageConversion&>(*m_output)
                 .ConvertFromBuffer(m_working.data(), m_cols, m_rows, m_step, hsv, m_pixel, sampling, ALGORITHM_AUTOMATIC, 0);
         } else {
@@ -399,6 +438,8 @@ void CMatrixVideoDisplay::OnDone()
 {
     m_working.clear();
     m_working.shrink_to_fit();
+    m_colours.clear();
+    m_colours.shrink_to_fit();
     m_rows = m_cols = 0;
     m_input = nullptr;
     m_output = nullptr;

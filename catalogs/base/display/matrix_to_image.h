@@ -64,6 +64,11 @@ private:
     template <class T>
     void Fill(const double* values, std::int32_t mode);
     void EnableConstants(std::int32_t mode);
+    // The working image's HSV(A) samples as RGB(A), or BGR(A), samples of the
+    // same full scale, into m_colours: the wider pixel models have no HSV
+    // conversion of the image's own.
+    template <class T>
+    void ToRgb(bool bgrOrder);
 
     IInt* m_width = nullptr;
     IInt* m_height = nullptr;
@@ -92,6 +97,8 @@ private:
     // The working image, rows x cols pixels of m_channels samples.
     std::vector<std::uint8_t> m_working;
     std::int32_t m_step = 0;
+    // The working image in RGB(A) or BGR(A) order, for the wider pixel models.
+    std::vector<std::uint8_t> m_colours;
 };
 
 }  // namespace Qev

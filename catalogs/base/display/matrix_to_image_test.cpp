@@ -126,6 +126,64 @@ TEST(MatrixToImage, FullScaleOfTheWiderSamples)
     }
 }
 
+// The wider pixel models into the colour models made of RGB: the block turns
+// its HSV samples into RGB of the same full scale, so red, green and blue of
+// hues 0, 1/3 and 2/3 come out in every model (the image has no HSV
+// conversion of 16-bit and float samples of its own).
+TEST(MatrixToImage, TheWiderModelsGiveColourOutputs)
+{
+    struct Case {
+        std::int32_t pixelModel;
+        double full;
+        double tolerance;
+    };
+    struct Model {
+        std::int32_t item, channels;
+        std::vector<int> order;  // where red, green and blue lie in a pixel; empty: grey
+    };
+    const Model models[] = {
+        {1, 3, {0, 1, 2}},   // RGB
+        {2, 3, {2, 1, 0}},   // BGR
+        {0, 1, {}},          // BW
+        {9, 4, {0, 1, 2}},   // RGBA
+    };
+    // The mapped hue is truncated to a sample: a few units off the sector's edge.
+    for (const Case& c : {Case{PIXEL_MODEL_16U, 65025, 33}, Case{PIXEL_MODEL_16S, 32640, 17}, Case{PIXEL_MODEL_32F, 1.0, 1e-5}})
+        for (const Model& m : models) {
+            SCOPED_TRACE(std::to_string(c.pixelModel) + " item " + std::to_string(m.item));
+            DrivenBlock block("MatrixDisplay");
+            PutRow(block, {0.0, 1.0 / 3.0, 2.0 / 3.0});
+            ASSERT_TRUE(block.SetInt("color_model", m.item));
+            ASSERT_TRUE(block.SetInt("pixel_model", c.pixelModel));
+            ASSERT_TRUE(block.SetInt("Width", 3));
+            ASSERT_TRUE(block.SetInt("Height", 1));
+            ASSERT_TRUE(block.Start());
+            ASSERT_TRUE(block.Execute());
+            EXPECT_TRUE(block.messages.empty()) << block.messages.front();
+            IImage& output = AsImage(block.Output("OutputImage"));
+            ASSERT_EQ(output.GetPixelModel(), c.pixelModel);
+            const auto at = [&](int x, int channel) -> double {
+                if (c.pixelModel == PIXEL_MODEL_16U)
+                    return SampleAt<std::uint16_t>(output, m.channels, x, channel);
+                if (c.pixelModel == PIXEL_MODEL_16S)
+                    return SampleAt<std::int16_t>(output, m.channels, x, channel);
+                return SampleAt<float>(output, m.channels, x, channel);
+            };
+            for (int x = 0; x < 3; ++x) {
+                if (m.order.empty()) {
+                    const double grey[3] = {0.299, 0.587, 0.114};
+                    EXPECT_NEAR(at(x, 0), grey[x] * c.full, c.tolerance + c.full * 1e-3) << x;
+                    continue;
+                }
+                for (int colour = 0; colour < 3; ++colour)
+                    EXPECT_NEAR(at(x, m.order[colour]), colour == x ? c.full : 0.0, c.tolerance) << x << " " << colour;
+                if (m.channels == 4) {
+                    EXPECT_NEAR(at(x, 3), c.full, c.tolerance);
+                }
+            }
+        }
+}
+
 TEST(MatrixToImage, TheRangeStaysOrdered)
 {
     DrivenBlock block("MatrixDisplay");
