@@ -1172,9 +1172,16 @@ bool RemoteControlServer::Start(const RemoteServerSettings& settings)
             for (auto& channel : live)
                 channel->Flush();
         });
-        impl.Log(1, "[RCF] Listening on interface " + config.interfaceAddress + ", port " +
-                        std::to_string(config.port));
+        config.log = [&impl](const std::string& line) { impl.Log(2, line); };
         impl.server = std::make_unique<Server>(config, impl);
+        // Said once it serves, with the port it got.
+        impl.Log(1, "[RCF] Listening on interface " + config.interfaceAddress + ", port " +
+                        std::to_string(impl.server->Port()));
+        if (!IsLoopbackAddress(config.interfaceAddress))
+            impl.Log(1, "[RCF] Serving on " +
+                            (IsAllInterfacesAddress(config.interfaceAddress) ? std::string("all interfaces")
+                                                                        : "interface " + config.interfaceAddress) +
+                            ": every connection must present the access key");
         return true;
     } catch (const std::exception& e) {
         impl.Log(3, std::string("[RCF] The remote-control server does not serve: ") + e.what());

@@ -1,9 +1,7 @@
 #include "qev/remote/RemoteTransport.h"
 
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 
 #include <algorithm>
 #include <array>
@@ -12,6 +10,8 @@
 #include <deque>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <utility>
 #include <sstream>
 
 #include <boost/asio.hpp>
@@ -25,10 +25,8 @@ namespace {
 
 // A subscriber that falls this far behind loses notifications.
 constexpr std::size_t MAX_QUEUED_NOTIFICATIONS = 4096;
-// How long a new connection may take to present its handshake.
-constexpr int HANDSHAKE_SECONDS = 5;
-// How often the accepting thread looks for a stop request.
-constexpr int ACCEPT_POLL_MILLISECONDS = 100;
+// How long the listener waits after a failure to accept (out of descriptors).
+constexpr int ACCEPT_RETRY_MILLISECONDS = 100;
 
 void PutLittleEndian(std::uint8_t* bytes, std::uint64_t value, int width)
 {
@@ -69,13 +67,6 @@ bool ReadFrame(tcp::socket& socket, std::string& body, std::uint32_t maxMessageS
     body.resize(static_cast<std::size_t>(size));
     asio::read(socket, asio::buffer(body));
     return true;
-}
-
-void SetReceiveTimeout(tcp::socket& socket, int seconds)
-{
-    timeval timeout{};
-    timeout.tv_sec = seconds;
-    ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
 }
 
 bool KeysEqual(const std::string& a, const std::string& b)
@@ -132,27 +123,58 @@ ClientConnection::ClientConnection(const std::string& host, std::uint16_t port, 
                                    std::uint32_t timeoutMilliseconds, std::uint32_t maxMessageSize)
     : m_socket(std::make_unique<Socket>()), m_timeout(timeoutMilliseconds), m_maxMessageSize(maxMessageSize)
 {
-    try {
-        tcp::resolver resolver(m_socket->io);
-        asio::connect(m_socket->socket, resolver.resolve(host, std::to_string(port)));
-        m_socket->socket.set_option(tcp::no_delay(true));
-        std::string hello(HANDSHAKE_MAGIC, sizeof HANDSHAKE_MAGIC);
-        std::array<std::uint8_t, 8> length{};
-        PutLittleEndian(length.data(), key.size(), 8);
-        hello.append(reinterpret_cast<const char*>(length.data()), length.size());
-        hello += key;
-        asio::write(m_socket->socket, asio::buffer(hello));
-        SetReceiveTimeout(m_socket->socket, static_cast<int>((timeoutMilliseconds + 999) / 1000));
-        std::uint8_t answer = 0;
-        boost::system::error_code error;
-        asio::read(m_socket->socket, asio::buffer(&answer, 1), error);
-        if (error || answer != HANDSHAKE_ACCEPTED)
-            throw ConnectionError("The server at " + host + ":" + std::to_string(port) +
-                                  " closed the connection: its access key was not accepted");
-        SetReceiveTimeout(m_socket->socket, 0);
-    } catch (const boost::system::system_error& e) {
-        throw ConnectionError("Cannot connect to " + host + ":" + std::to_string(port) + ": " + e.what());
+    const std::string where = host + ":" + std::to_string(port);
+    // Resolving, connecting, presenting the key and reading the answer share
+    // one deadline: the connection's time-out.
+    asio::io_context& io = m_socket->io;
+    tcp::socket& socket = m_socket->socket;
+    tcp::resolver resolver(io);
+    std::string hello(HANDSHAKE_MAGIC, sizeof HANDSHAKE_MAGIC);
+    std::array<std::uint8_t, 8> length{};
+    PutLittleEndian(length.data(), key.size(), 8);
+    hello.append(reinterpret_cast<const char*>(length.data()), length.size());
+    hello += key;
+    std::uint8_t answer = 0;
+    boost::system::error_code failure;
+    bool done = false;
+    const auto fail = [&](const boost::system::error_code& error) {
+        failure = error;
+        done = true;
+    };
+    resolver.async_resolve(host, std::to_string(port), [&](const boost::system::error_code& error,
+                                                           const tcp::resolver::results_type& endpoints) {
+        if (error)
+            return fail(error);
+        asio::async_connect(socket, endpoints, [&](const boost::system::error_code& error, const tcp::endpoint&) {
+            if (error)
+                return fail(error);
+            boost::system::error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
+            asio::async_write(socket, asio::buffer(hello), [&](const boost::system::error_code& error, std::size_t) {
+                if (error)
+                    return fail(error);
+                asio::async_read(socket, asio::buffer(&answer, 1),
+                                 [&](const boost::system::error_code& error, std::size_t) { fail(error); });
+            });
+        });
+    });
+    io.run_for(std::chrono::milliseconds(timeoutMilliseconds));
+    if (!done) {
+        // Whatever is under way ends here; its handlers run before the
+        // variables they use go.
+        resolver.cancel();
+        boost::system::error_code ignored;
+        socket.close(ignored);
+        io.restart();
+        io.run();
+        throw ConnectionError("Cannot connect to " + where + ": no answer to the connection handshake within " +
+                              std::to_string(timeoutMilliseconds) + " ms");
     }
+    if (failure == asio::error::eof || failure == asio::error::connection_reset ||
+        (!failure && answer != HANDSHAKE_ACCEPTED))
+        throw ConnectionError("The server at " + where + " closed the connection: its access key was not accepted");
+    if (failure)
+        throw ConnectionError("Cannot connect to " + where + ": " + failure.message());
     m_open = true;
     m_reader = std::thread([this] { ReadLoop(); });
 }
@@ -431,6 +453,13 @@ bool IsLoopbackAddress(const std::string& address)
     return !error && parsed.is_loopback();
 }
 
+bool IsAllInterfacesAddress(const std::string& address)
+{
+    boost::system::error_code error;
+    const asio::ip::address parsed = asio::ip::make_address(address, error);
+    return !error && parsed.is_unspecified();
+}
+
 void CheckServerConfig(const ServerConfig& config)
 {
     boost::system::error_code error;
@@ -442,106 +471,348 @@ void CheckServerConfig(const ServerConfig& config)
                                  config.interfaceAddress + "\"");
 }
 
-class Server::Connection {
-public:
-    Connection(ConnectionID id, tcp::socket socket) : id(id), socket(std::move(socket)) {}
+namespace {
 
-    // False when a notification had to be dropped.
-    bool Enqueue(std::string body, bool notification)
+// A log line that a flood would repeat: written at most once a second, with
+// the number of the like events since the last line.
+class ThrottledLog {
+public:
+    void Write(const std::function<void(const std::string&)>& log, const std::string& line)
     {
-        std::lock_guard lock(mutex);
-        if (closed)
-            return true;
-        if (notification && queue.size() >= MAX_QUEUED_NOTIFICATIONS)
-            return false;
-        queue.push_back(std::move(body));
-        wake.notify_one();
-        return true;
-    }
-    void WriteLoop()
-    {
-        for (;;) {
-            std::string body;
-            {
-                std::unique_lock lock(mutex);
-                wake.wait(lock, [&] { return closed || !queue.empty(); });
-                if (queue.empty())
-                    return;
-                body = std::move(queue.front());
-                queue.pop_front();
-            }
-            try {
-                WriteFrame(socket, body);
-            } catch (const std::exception&) {
-                Close();
+        if (!log)
+            return;
+        std::uint64_t skipped = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            const auto now = std::chrono::steady_clock::now();
+            if (m_written && now - m_last < std::chrono::seconds(1)) {
+                ++m_skipped;
                 return;
             }
+            m_written = true;
+            m_last = now;
+            skipped = std::exchange(m_skipped, 0);
         }
+        log(skipped == 0 ? line : line + " (and " + std::to_string(skipped) + " more like it in the last second)");
     }
-    void Close()
-    {
-        {
-            std::lock_guard lock(mutex);
-            closed = true;
-            queue.clear();
-            wake.notify_all();
-        }
-        boost::system::error_code ignored;
-        socket.shutdown(tcp::socket::shutdown_both, ignored);
-    }
-
-    const ConnectionID id;
-    tcp::socket socket;
-    std::thread reader;
-    std::thread writer;
-    std::atomic<bool> finished{false};
 
 private:
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<std::string> queue;
-    bool closed = false;
+    std::mutex m_mutex;
+    bool m_written = false;
+    std::chrono::steady_clock::time_point m_last;
+    std::uint64_t m_skipped = 0;
 };
+
+}  // namespace
 
 struct Server::Impl {
     ServerConfig config;
     asio::io_context io;
+    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
     tcp::acceptor acceptor{io};
+    asio::steady_timer acceptRetry{io};
+    std::vector<std::thread> threads;
     std::atomic<bool> stopping{false};
-    std::thread acceptThread;
     mutable std::mutex mutex;
     std::map<ConnectionID, std::shared_ptr<Connection>> connections;
+    std::map<std::string, std::size_t> perAddress;
     std::map<std::string, std::set<ConnectionID>> subscribers;
     ConnectionID nextID = 1;
+    ThrottledLog refusedOverall;
+    ThrottledLog refusedFromAddress;
+    ThrottledLog acceptFailures;
+    ThrottledLog failures;
 
-    void Reap(bool all)
+    void Log(const std::string& line) const
     {
-        std::vector<std::shared_ptr<Connection>> done;
+        if (config.log)
+            config.log(line);
+    }
+};
+
+class Server::Connection : public std::enable_shared_from_this<Server::Connection> {
+public:
+    Connection(Server& server, ConnectionID id, std::string peer, tcp::socket socket)
+        : id(id), peer(std::move(peer)), m_server(server), m_impl(*server.m_impl),
+          m_strand(asio::make_strand(m_impl.io)), m_socket(std::move(socket)), m_deadline(m_strand)
+    {
+    }
+
+    void Start()
+    {
+        asio::dispatch(m_strand, [self = shared_from_this()] { self->BeginHandshake(); });
+    }
+
+    // Queues a framed message; false when a notification had to be dropped.
+    bool Enqueue(std::string frame, bool notification)
+    {
         {
-            std::lock_guard lock(mutex);
-            for (auto it = connections.begin(); it != connections.end();) {
-                if (all || it->second->finished) {
-                    done.push_back(it->second);
-                    it = connections.erase(it);
-                } else {
-                    ++it;
-                }
+            std::lock_guard lock(m_queueMutex);
+            if (m_closed)
+                return true;
+            if (notification && (m_notifications >= MAX_QUEUED_NOTIFICATIONS ||
+                                 m_unreadBytes + frame.size() > m_impl.config.maxUnreadBytes))
+                return false;
+            m_unreadBytes += frame.size();
+            if (notification)
+                ++m_notifications;
+            m_queue.push_back({std::move(frame), notification});
+        }
+        asio::post(m_strand, [self = shared_from_this()] { self->Write(); });
+        return true;
+    }
+
+    // Closes the socket and ends the connection (on any thread).
+    void Close()
+    {
+        asio::post(m_strand, [self = shared_from_this()] { self->Finish(); });
+    }
+
+    const ConnectionID id;
+    const std::string peer;
+
+    // The body of each of the server's threads.
+    static void Run(Server& server);
+    // Accepts the next connection.
+    static void Accept(Server& server);
+
+private:
+    // Takes an accepted connection in, or refuses it.
+    static void Admit(Server& server, tcp::socket socket);
+
+    struct Queued {
+        std::string frame;
+        bool notification;
+    };
+
+    void BeginHandshake()
+    {
+        m_deadline.expires_after(std::chrono::milliseconds(m_impl.config.handshakeMilliseconds));
+        m_deadline.async_wait([self = shared_from_this()](const boost::system::error_code& error) {
+            if (!error && !self->m_accepted)
+                self->Finish();
+        });
+        asio::async_read(m_socket, asio::buffer(m_hello),
+                         asio::bind_executor(m_strand, [self = shared_from_this()](const boost::system::error_code& error,
+                                                                                   std::size_t) {
+                             self->OnHello(error);
+                         }));
+    }
+
+    void OnHello(const boost::system::error_code& error)
+    {
+        if (error || m_finished)
+            return Finish();
+        const std::uint64_t keySize = GetLittleEndian(m_hello.data() + sizeof HANDSHAKE_MAGIC, 8);
+        if (std::memcmp(m_hello.data(), HANDSHAKE_MAGIC, sizeof HANDSHAKE_MAGIC) != 0 || keySize > MAX_KEY_SIZE)
+            return Finish();
+        m_body.assign(static_cast<std::size_t>(keySize), '\0');
+        asio::async_read(m_socket, asio::buffer(m_body),
+                         asio::bind_executor(m_strand, [self = shared_from_this()](const boost::system::error_code& e,
+                                                                                   std::size_t) {
+                             self->OnKey(e);
+                         }));
+    }
+
+    void OnKey(const boost::system::error_code& error)
+    {
+        if (error || m_finished)
+            return Finish();
+        if (!m_impl.config.key.empty() && !KeysEqual(m_body, m_impl.config.key))
+            return Finish();
+        m_accepted = true;
+        m_deadline.cancel();
+        Enqueue(std::string(1, static_cast<char>(HANDSHAKE_ACCEPTED)), false);
+        ReadLength();
+    }
+
+    void ReadLength()
+    {
+        if (m_finished)
+            return;
+        asio::async_read(m_socket, asio::buffer(m_length),
+                         asio::bind_executor(m_strand, [self = shared_from_this()](const boost::system::error_code& e,
+                                                                                   std::size_t) {
+                             self->OnLength(e);
+                         }));
+    }
+
+    void OnLength(const boost::system::error_code& error)
+    {
+        if (error || m_finished)
+            return Finish();
+        const std::uint64_t size = GetLittleEndian(m_length.data(), 4);
+        // A message above the maximum size ends the connection.
+        if (size > m_impl.config.maxMessageSize)
+            return Finish();
+        m_body.resize(static_cast<std::size_t>(size));
+        asio::async_read(m_socket, asio::buffer(m_body),
+                         asio::bind_executor(m_strand, [self = shared_from_this()](const boost::system::error_code& e,
+                                                                                   std::size_t) {
+                             self->OnRequest(e);
+                         }));
+    }
+
+    void OnRequest(const boost::system::error_code& error)
+    {
+        if (error || m_finished)
+            return Finish();
+        try {
+            Handle();
+        } catch (const std::exception&) {
+            // A request whose header cannot be read ends the connection.
+            return Finish();
+        }
+        std::lock_guard lock(m_queueMutex);
+        if (m_unreadBytes > m_impl.config.maxUnreadBytes)
+            m_paused = true;  // reading goes on once the peer has read (Write)
+        else
+            asio::post(m_strand, [self = shared_from_this()] { self->ReadLength(); });
+    }
+
+    void Handle()
+    {
+        MessageBuffer buffer(m_body);
+        WireIArchive in(buffer);
+        const RequestHeader header = ReadRequestHeader(in);
+        WireOArchive result;
+        std::string error;
+        if (header.kind == REQUEST_CALL) {
+            try {
+                m_server.m_handler.Call(id, header, in, result);
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+        } else {
+            std::lock_guard lock(m_impl.mutex);
+            std::set<ConnectionID>& ids = m_impl.subscribers[header.target];
+            if (header.kind == REQUEST_SUBSCRIBE)
+                ids.insert(id);
+            else
+                ids.erase(id);
+            if (ids.empty())
+                m_impl.subscribers.erase(header.target);
+        }
+        if (header.oneWay)
+            return;
+        WireOArchive reply;
+        const std::uint8_t kind = REPLY;
+        const std::uint8_t status = error.empty() ? REPLY_OK : REPLY_ERROR;
+        reply << kind << header.requestID << status;
+        if (!error.empty())
+            reply << error;
+        Enqueue(Frame(reply.Bytes() + (error.empty() ? result.Bytes() : std::string())), false);
+    }
+
+    // On the strand: writes the front of the queue unless a write is under way.
+    void Write()
+    {
+        if (m_writing || m_finished)
+            return;
+        asio::const_buffer frame;
+        {
+            std::lock_guard lock(m_queueMutex);
+            if (m_queue.empty())
+                return;
+            m_writing = true;
+            frame = asio::buffer(m_queue.front().frame);
+        }
+        asio::async_write(m_socket, frame,
+                          asio::bind_executor(m_strand, [self = shared_from_this()](
+                                                            const boost::system::error_code& error, std::size_t) {
+                              self->OnWritten(error);
+                          }));
+    }
+
+    void OnWritten(const boost::system::error_code& error)
+    {
+        m_writing = false;
+        if (error || m_finished)
+            return Finish();
+        bool resume = false;
+        {
+            std::lock_guard lock(m_queueMutex);
+            m_unreadBytes -= m_queue.front().frame.size();
+            if (m_queue.front().notification)
+                --m_notifications;
+            m_queue.pop_front();
+            if (m_paused && m_unreadBytes <= m_impl.config.maxUnreadBytes / 2) {
+                m_paused = false;
+                resume = true;
             }
         }
-        for (auto& connection : done) {
-            connection->Close();
-            if (connection->reader.joinable())
-                connection->reader.join();
-            if (connection->writer.joinable())
-                connection->writer.join();
-        }
+        if (resume)
+            ReadLength();
+        Write();
     }
+
+    // On the strand: the end of the connection, once.
+    void Finish()
+    {
+        if (m_finished)
+            return;
+        m_finished = true;
+        {
+            std::lock_guard lock(m_queueMutex);
+            m_closed = true;  // the queue goes with the connection
+        }
+        boost::system::error_code ignored;
+        m_deadline.cancel();
+        m_socket.shutdown(tcp::socket::shutdown_both, ignored);
+        m_socket.close(ignored);
+        {
+            std::lock_guard lock(m_impl.mutex);
+            for (auto it = m_impl.subscribers.begin(); it != m_impl.subscribers.end();) {
+                it->second.erase(id);
+                it = it->second.empty() ? m_impl.subscribers.erase(it) : std::next(it);
+            }
+        }
+        if (m_accepted) {
+            try {
+                m_server.m_handler.ConnectionClosed(id);
+            } catch (const std::exception& e) {
+                m_impl.failures.Write(m_impl.config.log, std::string("[RCF] Closing a connection failed: ") + e.what());
+            }
+        }
+        std::lock_guard lock(m_impl.mutex);
+        m_impl.connections.erase(id);
+        if (auto it = m_impl.perAddress.find(peer); it != m_impl.perAddress.end() && --it->second == 0)
+            m_impl.perAddress.erase(it);
+    }
+
+    static std::string Frame(const std::string& body)
+    {
+        std::string frame(4, '\0');
+        PutLittleEndian(reinterpret_cast<std::uint8_t*>(frame.data()), body.size(), 4);
+        return frame + body;
+    }
+
+    Server& m_server;
+    Server::Impl& m_impl;
+    asio::strand<asio::io_context::executor_type> m_strand;
+    tcp::socket m_socket;
+    asio::steady_timer m_deadline;
+    std::array<std::uint8_t, sizeof HANDSHAKE_MAGIC + 8> m_hello{};
+    std::array<std::uint8_t, 4> m_length{};
+    std::string m_body;
+    // Strand only.
+    bool m_accepted = false;
+    bool m_finished = false;
+    bool m_writing = false;
+    // Under the queue mutex.
+    std::mutex m_queueMutex;
+    std::deque<Queued> m_queue;
+    std::size_t m_unreadBytes = 0;
+    std::size_t m_notifications = 0;
+    bool m_paused = false;
+    bool m_closed = false;
 };
 
 Server::Server(const ServerConfig& config, IServerHandler& handler) : m_impl(std::make_unique<Impl>()), m_handler(handler)
 {
     CheckServerConfig(config);
     m_impl->config = config;
+    m_impl->config.threads = std::max(1u, config.threads);
     const tcp::endpoint endpoint(asio::ip::make_address(config.interfaceAddress), config.port);
     try {
         m_impl->acceptor.open(endpoint.protocol());
@@ -552,7 +823,15 @@ Server::Server(const ServerConfig& config, IServerHandler& handler) : m_impl(std
         throw std::runtime_error("Cannot listen on interface " + config.interfaceAddress + ", port " +
                                  std::to_string(config.port) + ": " + e.code().message());
     }
-    m_impl->acceptThread = std::thread([this] { AcceptLoop(); });
+    m_impl->work.emplace(m_impl->io.get_executor());
+    Connection::Accept(*this);
+    try {
+        for (unsigned i = 0; i < m_impl->config.threads; ++i)
+            m_impl->threads.emplace_back([this] { Connection::Run(*this); });
+    } catch (const std::system_error& e) {
+        Stop();
+        throw std::runtime_error(std::string("Cannot start the server's threads: ") + e.what());
+    }
 }
 
 Server::~Server() { Stop(); }
@@ -563,113 +842,119 @@ std::uint16_t Server::Port() const
     return m_impl->acceptor.local_endpoint(error).port();
 }
 
+std::size_t Server::ConnectionCount() const
+{
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->connections.size();
+}
+
+void Server::Connection::Run(Server& server)
+{
+    Impl& impl = *server.m_impl;
+    for (;;) {
+        try {
+            impl.io.run();
+            return;
+        } catch (const std::exception& e) {
+            // A handler that failed (no memory for a buffer, say) costs its
+            // connection at most; the thread goes on serving the others.
+            impl.failures.Write(impl.config.log, std::string("[RCF] A server thread survived a failure: ") + e.what());
+        }
+    }
+}
+
+void Server::Connection::Accept(Server& server)
+{
+    Impl& impl = *server.m_impl;
+    impl.acceptor.async_accept([&server, &impl](const boost::system::error_code& error, tcp::socket socket) {
+        if (impl.stopping || error == asio::error::operation_aborted)
+            return;
+        if (error) {
+            // Out of descriptors or buffers: the listener waits a moment, as
+            // the pending connection stays in the backlog until then.
+            impl.acceptFailures.Write(impl.config.log, "[RCF] Cannot accept a connection: " + error.message());
+            impl.acceptRetry.expires_after(std::chrono::milliseconds(ACCEPT_RETRY_MILLISECONDS));
+            impl.acceptRetry.async_wait([&server, &impl](const boost::system::error_code& e) {
+                if (!e && !impl.stopping)
+                    Accept(server);
+            });
+            return;
+        }
+        Admit(server, std::move(socket));
+        Accept(server);
+    });
+}
+
+void Server::Connection::Admit(Server& server, tcp::socket socket)
+{
+    Impl& impl = *server.m_impl;
+    boost::system::error_code error;
+    const tcp::endpoint remote = socket.remote_endpoint(error);
+    if (error)
+        return;  // gone already
+    socket.set_option(tcp::no_delay(true), error);
+    const std::string peer = remote.address().to_string();
+    std::string refusal;
+    ThrottledLog* refusals = &impl.refusedOverall;
+    std::shared_ptr<Connection> connection;
+    try {
+        std::lock_guard lock(impl.mutex);
+        if (impl.stopping)
+            return;
+        std::size_t& fromPeer = impl.perAddress[peer];
+        if (impl.connections.size() >= impl.config.maxConnections) {
+            refusal = "[RCF] Refused a connection from " + peer + ": " + std::to_string(impl.connections.size()) +
+                      " connections are open, the most the server takes";
+        } else if (fromPeer >= impl.config.maxConnectionsPerAddress) {
+            refusals = &impl.refusedFromAddress;
+            refusal = "[RCF] Refused a connection from " + peer + ": " + std::to_string(fromPeer) +
+                      " connections from that address are open, the most the server takes from one address";
+        } else {
+            connection = std::make_shared<Connection>(server, impl.nextID++, peer, std::move(socket));
+            impl.connections[connection->id] = connection;
+            ++fromPeer;
+        }
+        if (fromPeer == 0)
+            impl.perAddress.erase(peer);
+    } catch (const std::exception& e) {
+        refusal = "[RCF] Refused a connection from " + peer + ": " + e.what();
+    }
+    if (!connection) {
+        refusals->Write(impl.config.log, refusal);
+        socket.close(error);
+        return;
+    }
+    connection->Start();
+}
+
 void Server::Stop()
 {
-    if (m_impl->stopping.exchange(true))
-        return;
-    if (m_impl->acceptThread.joinable())
-        m_impl->acceptThread.join();
-    boost::system::error_code ignored;
-    m_impl->acceptor.close(ignored);
-    m_impl->Reap(true);
-}
-
-void Server::AcceptLoop()
-{
-    while (!m_impl->stopping) {
-        pollfd listening{m_impl->acceptor.native_handle(), POLLIN, 0};
-        const int ready = ::poll(&listening, 1, ACCEPT_POLL_MILLISECONDS);
-        m_impl->Reap(false);
-        if (ready <= 0)
-            continue;
-        boost::system::error_code error;
-        tcp::socket socket(m_impl->io);
-        m_impl->acceptor.accept(socket, error);
-        if (error)
-            continue;
-        socket.set_option(tcp::no_delay(true), error);
-        std::shared_ptr<Connection> connection;
-        {
-            std::lock_guard lock(m_impl->mutex);
-            connection = std::make_shared<Connection>(m_impl->nextID++, std::move(socket));
-            m_impl->connections[connection->id] = connection;
-        }
-        connection->writer = std::thread([connection] { connection->WriteLoop(); });
-        connection->reader = std::thread([this, connection] { Serve(connection); });
-    }
-}
-
-void Server::Serve(const std::shared_ptr<Connection>& connection)
-{
-    tcp::socket& socket = connection->socket;
-    bool accepted = false;
-    try {
-        SetReceiveTimeout(socket, HANDSHAKE_SECONDS);
-        std::array<std::uint8_t, sizeof HANDSHAKE_MAGIC + 8> hello{};
-        asio::read(socket, asio::buffer(hello));
-        const std::uint64_t keySize = GetLittleEndian(hello.data() + sizeof HANDSHAKE_MAGIC, 8);
-        if (std::memcmp(hello.data(), HANDSHAKE_MAGIC, sizeof HANDSHAKE_MAGIC) == 0 && keySize <= MAX_KEY_SIZE) {
-            std::string key(static_cast<std::size_t>(keySize), '\0');
-            asio::read(socket, asio::buffer(key));
-            accepted = m_impl->config.key.empty() || KeysEqual(key, m_impl->config.key);
-        }
-        if (accepted) {
-            SetReceiveTimeout(socket, 0);
-            asio::write(socket, asio::buffer(&HANDSHAKE_ACCEPTED, 1));
-        }
-    } catch (const std::exception&) {
-        accepted = false;
-    }
-
-    std::string body;
-    try {
-        while (accepted && ReadFrame(socket, body, m_impl->config.maxMessageSize)) {
-            MessageBuffer buffer(body);
-            WireIArchive in(buffer);
-            const RequestHeader header = ReadRequestHeader(in);
-            WireOArchive result;
-            std::string error;
-            if (header.kind == REQUEST_CALL) {
-                try {
-                    m_handler.Call(connection->id, header, in, result);
-                } catch (const std::exception& e) {
-                    error = e.what();
-                }
-            } else {
-                std::lock_guard lock(m_impl->mutex);
-                std::set<ConnectionID>& ids = m_impl->subscribers[header.target];
-                if (header.kind == REQUEST_SUBSCRIBE)
-                    ids.insert(connection->id);
-                else
-                    ids.erase(connection->id);
-                if (ids.empty())
-                    m_impl->subscribers.erase(header.target);
-            }
-            if (header.oneWay)
-                continue;
-            WireOArchive reply;
-            const std::uint8_t kind = REPLY;
-            const std::uint8_t status = error.empty() ? REPLY_OK : REPLY_ERROR;
-            reply << kind << header.requestID << status;
-            if (!error.empty())
-                reply << error;
-            connection->Enqueue(reply.Bytes() + (error.empty() ? result.Bytes() : std::string()), false);
-        }
-    } catch (const std::exception&) {
-        // A message that cannot be framed or whose header cannot be read ends
-        // the connection.
-    }
+    std::vector<std::shared_ptr<Connection>> open;
     {
         std::lock_guard lock(m_impl->mutex);
-        for (auto it = m_impl->subscribers.begin(); it != m_impl->subscribers.end();) {
-            it->second.erase(connection->id);
-            it = it->second.empty() ? m_impl->subscribers.erase(it) : std::next(it);
-        }
+        if (m_impl->stopping.exchange(true))
+            return;
+        for (auto& [id, connection] : m_impl->connections)
+            open.push_back(connection);
     }
-    connection->Close();
-    if (accepted)
-        m_handler.ConnectionClosed(connection->id);
-    connection->finished = true;
+    asio::post(m_impl->io, [this] {
+        boost::system::error_code ignored;
+        m_impl->acceptor.close(ignored);
+        m_impl->acceptRetry.cancel();
+    });
+    for (auto& connection : open)
+        connection->Close();
+    open.clear();
+    m_impl->work.reset();
+    if (m_impl->threads.empty()) {
+        m_impl->io.run();
+    }
+    for (std::thread& thread : m_impl->threads)
+        if (thread.joinable())
+            thread.join();
+    m_impl->threads.clear();
+    boost::system::error_code ignored;
+    m_impl->acceptor.close(ignored);
 }
 
 void Server::PublishBody(const std::string& publisherName, const std::string& body)
@@ -684,8 +969,13 @@ void Server::PublishBody(const std::string& publisherName, const std::string& bo
             if (auto connection = m_impl->connections.find(id); connection != m_impl->connections.end())
                 targets.push_back(connection->second);
     }
+    if (targets.empty())
+        return;
+    std::string frame(4, '\0');
+    PutLittleEndian(reinterpret_cast<std::uint8_t*>(frame.data()), body.size(), 4);
+    frame += body;
     for (auto& connection : targets)
-        if (!connection->Enqueue(body, true))
+        if (!connection->Enqueue(frame, true))
             ++m_dropped;
 }
 

@@ -1,4 +1,5 @@
 #include <sys/socket.h>
+#include <sys/time.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -157,6 +158,195 @@ TEST(RemoteTransportTest, OversizedAndUnreadableMessagesCloseTheirConnectionOnly
         EXPECT_TRUE(ServerClosesAfter(server.Port(), bytes));
     EXPECT_EQ(KernelServicesClient(bystander).GetMaxMessageSize(), 1234u);
     EXPECT_TRUE(handler.WaitClosed(3));
+}
+
+namespace asio = boost::asio;
+
+// How long after the connect the server closes a connection that sends the
+// bytes and then nothing; the time out of the reading is 5 s.
+std::chrono::milliseconds ClosedAfter(std::uint16_t port, const std::string& bytes)
+{
+    asio::io_context io;
+    asio::ip::tcp::socket socket(io);
+    socket.connect({asio::ip::make_address("127.0.0.1"), port});
+    const auto start = std::chrono::steady_clock::now();
+    if (!bytes.empty())
+        asio::write(socket, asio::buffer(bytes));
+    timeval limit{5, 0};
+    ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    char answer[16];
+    const ssize_t got = ::recv(socket.native_handle(), answer, sizeof answer, 0);
+    EXPECT_LE(got, 0) << "the server answered a handshake it never got";
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
+TEST(RemoteTransportTest, SilentAndTruncatedConnectionsAreClosedAtTheHandshakeDeadline)
+{
+    EchoHandler handler;
+    ServerConfig config = Loopback();
+    config.handshakeMilliseconds = 400;
+    Server server(config, handler);
+    std::string keyOf100(HANDSHAKE_MAGIC, sizeof HANDSHAKE_MAGIC);
+    keyOf100 += std::string("\x64\0\0\0\0\0\0\0", 8) + std::string(10, 'k');
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"silent", {}},
+        {"a frame of 100 bytes cut after 10", std::string("\x64\0\0\0", 4) + std::string(10, 'x')},
+        {"a key of 100 bytes cut after 10", keyOf100},
+        {"half of the magic", std::string(HANDSHAKE_MAGIC, 4)},
+    };
+    for (const auto& c : cases) {
+        const auto closed = ClosedAfter(server.Port(), c.bytes);
+        EXPECT_GE(closed, 350ms) << c.what;
+        EXPECT_LT(closed, 2000ms) << c.what;
+    }
+    ClientConnection good("127.0.0.1", server.Port());
+    EXPECT_EQ(KernelServicesClient(good).GetMaxMessageSize(), 1234u);
+    for (int i = 0; i < 50 && server.ConnectionCount() > 1; ++i)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(server.ConnectionCount(), 1u);
+}
+
+TEST(RemoteTransportTest, ConnectionsBeyondTheCapsAreRefusedWithALogLine)
+{
+    EchoHandler handler;
+    ServerConfig config = Loopback();
+    config.maxConnections = 6;
+    config.maxConnectionsPerAddress = 3;
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    config.log = [&](const std::string& line) {
+        std::lock_guard lock(mutex);
+        lines.push_back(line);
+    };
+    Server server(config, handler);
+    const auto from = [&](const char* source) {
+        asio::io_context io;
+        asio::ip::tcp::socket socket(io);
+        socket.open(asio::ip::tcp::v4());
+        socket.bind({asio::ip::make_address(source), 0});
+        socket.connect({asio::ip::make_address("127.0.0.1"), server.Port()});
+        return std::make_pair(std::make_unique<asio::io_context>(), std::move(socket));
+    };
+    std::vector<std::pair<std::unique_ptr<asio::io_context>, asio::ip::tcp::socket>> silent;
+    for (int i = 0; i < 3; ++i)
+        silent.push_back(from("127.0.0.2"));
+    for (int i = 0; i < 50 && server.ConnectionCount() < 3; ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(server.ConnectionCount(), 3u);
+    // The fourth from the same address is closed at once.
+    auto refused = from("127.0.0.2");
+    char byte = 0;
+    boost::system::error_code error;
+    refused.second.read_some(asio::buffer(&byte, 1), error);
+    EXPECT_TRUE(error == asio::error::eof || error == asio::error::connection_reset) << error.message();
+    // Other addresses are served up to the overall cap.
+    ClientConnection a("127.0.0.1", server.Port());
+    ClientConnection b("127.0.0.1", server.Port());
+    ClientConnection c("127.0.0.1", server.Port());
+    EXPECT_EQ(KernelServicesClient(c).GetMaxMessageSize(), 1234u);
+    EXPECT_THROW(ClientConnection("127.0.0.1", server.Port(), {}, 2000), ConnectionError);
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "[RCF] Refused a connection from 127.0.0.2: 3 connections from that address are open, the "
+                        "most the server takes from one address");
+    EXPECT_EQ(lines[1], "[RCF] Refused a connection from 127.0.0.1: 6 connections are open, the most the server takes");
+}
+
+// Answers every call with a long text and counts the calls.
+class LongReplyHandler : public IServerHandler {
+public:
+    void Call(ConnectionID, const RequestHeader&, WireIArchive&, WireOArchive& out) override
+    {
+        ++calls;
+        out << std::string(200000, 'r');
+    }
+    void ConnectionClosed(ConnectionID) override {}
+    std::atomic<int> calls{0};
+};
+
+TEST(RemoteTransportTest, AClientThatDoesNotReadIsNoLongerReadFromWhileOthersAreServed)
+{
+    LongReplyHandler handler;
+    ServerConfig config = Loopback();
+    config.maxMessageSize = 1 << 20;
+    config.maxUnreadBytes = 1 << 20;
+    Server server(config, handler);
+    asio::io_context io;
+    asio::ip::tcp::socket greedy(io);
+    greedy.connect({asio::ip::make_address("127.0.0.1"), server.Port()});
+    std::string hello(HANDSHAKE_MAGIC, sizeof HANDSHAKE_MAGIC);
+    hello.append(8, '\0');
+    asio::write(greedy, asio::buffer(hello));
+    // Requests until the server stops taking them (the socket buffers fill
+    // once it reads no more), for at most two seconds.
+    WireOArchive request;
+    RequestHeader header;
+    header.target = KERNEL_SERVICES_INTERFACE;
+    header.function = KernelServices::GetMaxMessageSize::id;
+    WriteRequestHeader(request, header);
+    std::string frame(4, '\0');
+    frame[0] = static_cast<char>(request.Bytes().size());
+    frame += request.Bytes();
+    greedy.non_blocking(true);
+    std::string stream;
+    for (int i = 0; i < 400000; ++i)
+        stream += frame;
+    std::size_t sent = 0;
+    const auto until = std::chrono::steady_clock::now() + 2s;
+    while (sent < stream.size() && std::chrono::steady_clock::now() < until) {
+        boost::system::error_code error;
+        sent += greedy.write_some(asio::buffer(stream.data() + sent, stream.size() - sent), error);
+        if (error == asio::error::would_block)
+            std::this_thread::sleep_for(10ms);
+        else
+            ASSERT_FALSE(error) << error.message();
+    }
+    EXPECT_LT(sent, stream.size()) << "the server read every request of a client that reads nothing";
+    int held = -1;
+    for (int i = 0; i < 50 && held != handler.calls; ++i) {
+        held = handler.calls;
+        std::this_thread::sleep_for(100ms);
+    }
+    // Replies held for it: at most the bound and one reply beyond it, besides
+    // what the sockets hold.
+    EXPECT_LE(held * 200000, (1 << 20) + 200000 + 16 * (1 << 20)) << held << " replies";
+    ClientConnection other("127.0.0.1", server.Port());
+    EXPECT_EQ(KernelServicesClient(other).GetPatchName(1).size(), 200000u);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(handler.calls, held + 1);
+    // Once it reads, it is served again.
+    greedy.non_blocking(false);
+    std::vector<char> sink(1 << 20);
+    for (int i = 0; i < 40 && handler.calls <= held + 2; ++i)
+        greedy.read_some(asio::buffer(sink));
+    EXPECT_GT(handler.calls, held + 2);
+}
+
+TEST(RemoteTransportTest, AClientAgainstAMuteServerFailsAtItsTimeOut)
+{
+    // Accepts and never answers.
+    asio::io_context io;
+    asio::ip::tcp::acceptor mute(io, {asio::ip::make_address("127.0.0.1"), 0});
+    std::vector<asio::ip::tcp::socket> held;
+    std::thread acceptor([&] {
+        boost::system::error_code error;
+        held.push_back(mute.accept(error));
+    });
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        ClientConnection connection("127.0.0.1", mute.local_endpoint().port(), {}, 700);
+        FAIL() << "connected to a server that never answered";
+    } catch (const ConnectionError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot connect to 127.0.0.1:" + std::to_string(mute.local_endpoint().port()) +
+                                             ": no answer to the connection handshake within 700 ms");
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, 650ms);
+    EXPECT_LT(took, 1500ms);
+    acceptor.join();
 }
 
 class CountingSink : public INotificationSink {

@@ -204,10 +204,30 @@ struct ServerConfig {
     std::uint16_t port = DEFAULT_PORT;  // 0: any free port
     std::uint32_t maxMessageSize = DEFAULT_MAX_MESSAGE_SIZE;
     std::string key;  // empty: no key, loopback only
+    // The threads that carry every connection (accepting, handshakes, calls
+    // and writes); a call runs on one of them.
+    unsigned threads = 4;
+    // How long a new connection may take to present its handshake; the
+    // connection is closed when it has not by then.
+    std::uint32_t handshakeMilliseconds = 5000;
+    // Connections open at once, in all and from one peer address; a further
+    // one is closed at once, with a log line.
+    std::size_t maxConnections = 256;
+    std::size_t maxConnectionsPerAddress = 32;
+    // The bytes of replies and notifications that a connection's peer has not
+    // read yet: above this the server reads no further request of that
+    // connection until the peer has read below half of it, and drops the
+    // notifications that would go beyond it.
+    std::size_t maxUnreadBytes = 8u << 20;
+    // Where the server's own lines go (refused connections, failures to
+    // accept); none: nowhere.
+    std::function<void(const std::string&)> log;
 };
 
 // Whether the address text names a loopback address (127.0.0.0/8, ::1).
 bool IsLoopbackAddress(const std::string& address);
+// Whether it names all interfaces (0.0.0.0, ::).
+bool IsAllInterfacesAddress(const std::string& address);
 // Throws std::runtime_error saying why a configuration must not serve: an
 // address that is no IP address, or a non-loopback address without a key.
 void CheckServerConfig(const ServerConfig& config);
@@ -218,7 +238,8 @@ class IServerHandler {
 public:
     virtual ~IServerHandler() = default;
     // A call; its result goes into `out`. A std::exception becomes the call's
-    // error text. Runs on the calling connection's thread.
+    // error text. Runs on one of the server's threads; the calls of one
+    // connection run one after the other, in their order.
     virtual void Call(ConnectionID connection, const RequestHeader& header, WireIArchive& in,
                       WireOArchive& out) = 0;
     // The connection is gone (after its last call).
@@ -234,11 +255,13 @@ public:
     Server& operator=(const Server&) = delete;
 
     std::uint16_t Port() const;
-    // Closes the listener and every connection and waits for their threads.
+    // Closes the listener and every connection and waits for the threads.
     void Stop();
+    // The connections open now (handshakes included).
+    std::size_t ConnectionCount() const;
     // Sends a notification of method M under the publisher name to every
     // subscriber of it; never blocks on a slow subscriber (a subscriber whose
-    // queue is full loses the notification).
+    // queue is full, by count or by unread bytes, loses the notification).
     template <class M, class... A>
     void Publish(const std::string& publisherName, const A&... arguments)
     {
@@ -257,8 +280,6 @@ public:
 
 private:
     class Connection;
-    void AcceptLoop();
-    void Serve(const std::shared_ptr<Connection>& connection);
 
     struct Impl;
     std::unique_ptr<Impl> m_impl;
