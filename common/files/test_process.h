@@ -61,6 +61,7 @@ class TestProcess {
     TestProcess& operator=(const TestProcess&) = delete;
 
     bool Started() const noexcept { return m_started; }
+    pid_t Pid() const noexcept { return m_pid; }
     void Signal(int signal) const { kill(m_pid, signal); }
     // The exit status as the shell sees it (128 + the signal that ended it).
     int Wait()

@@ -10,6 +10,7 @@
 #include "hosts/console/kernel_failure.h"
 #include "kernel/core/display/block_display_manager.h"
 #include "qev/IEngine.h"
+#include "qev/IEngineServices.h"
 #include "qev/IPatch.h"
 
 namespace Qev::console {
@@ -41,18 +42,27 @@ public:
         return true;
     }
     bool Start() override { return m_engine->Start(); }
+    // A remote client may have stopped the patch and had the engine let it
+    // go (its clock goes with the patch): then there is nothing to stop.
     void Stop() override
     {
-        m_engine->Stop();
+        if (HoldsPatch())
+            m_engine->Stop();
         HideDisplays();
     }
     void Deinitialize() override
     {
         HideDisplays();
-        m_engine->Deinitialize();
+        if (HoldsPatch())
+            m_engine->Deinitialize();
     }
 
 private:
+    bool HoldsPatch() const
+    {
+        auto* services = dynamic_cast<IEngineServices*>(m_engine.get());
+        return !services || services->GetClock() != nullptr;
+    }
     void ShowDisplays()
     {
         if (!m_windows || m_displays)

@@ -29,7 +29,9 @@
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/ICatalog.h"
 #include "qev/IDatatypeLayouts.h"
+#include "qev/IClock.h"
 #include "qev/IEngine.h"
+#include "qev/IEngineServices.h"
 #include "qev/IException.h"
 #include "qev/IKernel.h"
 #include "qev/IKernelEventDispatcher.h"
@@ -223,6 +225,13 @@ public:
         return !(patch && patch->GetEngine());
     }
 
+    // The engine the patch runs under, held (none while it does not run).
+    counted_ref<IEngine> PatchEngine() const
+    {
+        auto* patch = dynamic_cast<CPatchImpl*>(m_patch.get());
+        return counted_ref<IEngine>(patch ? dynamic_cast<IEngine*>(patch->GetEngine()) : nullptr);
+    }
+
     bool StartPatch()
     {
         return m_worker.Execute([this] {
@@ -243,28 +252,37 @@ public:
                 return false;
             }
             m_engine = engine;
-            m_started = std::chrono::steady_clock::now();
             return true;
         });
     }
 
+    // Stops the engine the patch runs under, whoever started it (the host
+    // that runs the patch, another channel): it stops and lets the patch go.
     void StopPatch()
     {
         m_worker.Execute([this] {
-            if (!m_engine && !IsStopped())
-                throw std::runtime_error(
-                    "CPatchControlChannel::StopPatch -- the patch runs under an engine this channel did not start");
-            StopOwnEngine();
+            if (m_engine) {
+                StopOwnEngine();
+                return;
+            }
+            counted_ref<IEngine> engine(PatchEngine());
+            if (!engine)
+                return;
+            engine->Stop();
+            engine->Deinitialize();
         });
     }
 
+    // The time of the clock of the engine the patch runs under, in
+    // microseconds (its ticks are 100 ns); zero while it does not run.
     time_duration GetPatchTime() const
     {
-        if (IsStopped() || !m_engine)
+        counted_ref<IEngine> engine(PatchEngine());
+        auto* services = dynamic_cast<IEngineServices*>(engine.get());
+        IClock* clock = services ? services->GetClock() : nullptr;
+        if (!clock)
             return time_duration(0, 0, 0);
-        return boost::posix_time::microseconds(
-            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - m_started)
-                .count());
+        return boost::posix_time::microseconds(clock->GetTime() / 10);
     }
 
     IBlock* Block(const std::string& label) { return KernelCall([&] { return m_patch->GetBlock(label.c_str()); }); }
@@ -868,7 +886,6 @@ private:
     double m_jpegQuality = DEFAULT_JPEG_QUALITY;
     const std::string m_publisher;
     counted_ref<IEngine> m_engine;
-    std::chrono::steady_clock::time_point m_started;
     std::atomic<notification_mode> m_mode{0};
     std::mutex m_listenerMutex;
     std::map<IOutputPinSignature*, OutputListener> m_outputs;

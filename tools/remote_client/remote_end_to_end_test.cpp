@@ -1,6 +1,10 @@
 // QevConsole in server mode with the demo patch (generator 2.5 -> scale x 4 ->
 // delay -> offset), driven over loopback by the wire layer's client and by the
 // qev_remote_client program.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,7 +20,10 @@
 #include <sstream>
 #include <thread>
 
+#include <utility>
+
 #include <FreeImage.h>
+#include <boost/asio.hpp>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -59,6 +66,14 @@ public:
         m_process->Signal(SIGTERM);
         m_process->Wait();
     }
+    // Ends it as a service manager would; its exit status.
+    int End()
+    {
+        m_process->Signal(SIGTERM);
+        return m_process->Wait();
+    }
+    bool Running() { return !m_process->HasEnded(); }
+    pid_t Pid() const { return m_process->Pid(); }
     std::string Out() const { return tqc::testing::ReadAll(m_folder / "out"); }
     std::string Err() const { return tqc::testing::ReadAll(m_folder / "err"); }
     // A connection once the server listens (within a generous limit).
@@ -749,14 +764,31 @@ TEST(RemoteEndToEnd, KernelServicesCasesAndDispatchErrors)
     EXPECT_NE(a.GetToken().id, b.GetToken().id);
     EXPECT_EQ(a.GetPublisherName(), b.GetPublisherName());
     // The console runs that patch (it starts it after printing the load line):
-    // its output reads, but a remote stop is refused.
+    // its output reads and its time is that of the console's engine.
     const auto limit = std::chrono::steady_clock::now() + 20s;
     while (a.IsStopped() && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(10ms);
     EXPECT_FALSE(a.IsStopped());
     EXPECT_TRUE(WaitForOutput(a, "scale", 10.0));
-    EXPECT_THAT(RemoteErrorOf([&] { a.StopPatch(); }), HasSubstr("did not start"));
-    EXPECT_FALSE(a.IsStopped());
+    const std::int64_t first = a.GetPatchTime().total_microseconds();
+    std::this_thread::sleep_for(200ms);
+    const std::int64_t later = b.GetPatchTime().total_microseconds();
+    EXPECT_GT(first, 0);
+    EXPECT_GE(later - first, 150000) << first << " then " << later;
+    // A remote stop stops the console's engine; a remote start runs it again
+    // under the channel's own, whose clock starts anew.
+    a.StopPatch();
+    EXPECT_TRUE(a.IsStopped());
+    EXPECT_TRUE(b.IsStopped());
+    EXPECT_EQ(a.GetPatchTime().total_microseconds(), 0);
+    a.StopPatch();  // nothing to stop
+    EXPECT_TRUE(a.StartPatch());
+    EXPECT_FALSE(b.IsStopped());
+    EXPECT_TRUE(WaitForOutput(a, "scale", 10.0));
+    std::this_thread::sleep_for(100ms);
+    const std::int64_t restarted = a.GetPatchTime().total_microseconds();
+    EXPECT_GT(restarted, 0);
+    EXPECT_LT(restarted, later + 10000000);
 
     EXPECT_EQ(RemoteErrorOf([&] { connection->RawCall(KERNEL_SERVICES_INTERFACE, 0, 5, false, {}); }),
               DISPATCH_ID_DOES_NOT_EXIST);
@@ -770,6 +802,9 @@ TEST(RemoteEndToEnd, KernelServicesCasesAndDispatchErrors)
     services.DisconnectPatch(b.GetToken());
     EXPECT_NE(RemoteErrorOf([&] { b.IsStopped(); }), "(no error)");
     services.DisconnectPatch(a.GetToken());
+    // The console ends as usual, its own engine stopped by the client.
+    connection.reset();
+    EXPECT_EQ(console.End(), 0) << console.Err();
 }
 
 TEST(RemoteEndToEnd, ChannelsEndWithDisconnectOrTheirConnectionAndFiftyAtMost)
@@ -895,14 +930,219 @@ TEST(RemoteEndToEnd, FortyNineClientsForThirtySecondsAllSeeTheLastValue)
     patch.StopPatch();
 }
 
+// A field of /proc/<pid>/status ("Threads", "VmRSS" in kB).
+long ProcessStatus(pid_t pid, const std::string& field)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field + ":", 0) == 0)
+            return std::stol(line.substr(field.size() + 1));
+    return -1;
+}
+
+// Processes of the test's own that each hold silent connections to a port
+// (from 127.0.0.2, so that the well-behaved clients of 127.0.0.1 keep their
+// own share), until the holder goes.
+class SilentConnections {
+public:
+    SilentConnections(std::uint16_t port, int processes, int each)
+    {
+        for (int p = 0; p < processes; ++p) {
+            int ready[2];
+            int release[2];
+            if (::pipe(ready) != 0 || ::pipe(release) != 0)
+                throw std::runtime_error("no pipe");
+            const pid_t child = ::fork();
+            if (child == 0) {
+                // Only system calls from here. The pipes of the earlier
+                // processes are theirs alone: each ends when its own closes.
+                ::close(ready[0]);
+                ::close(release[1]);
+                for (const Child& earlier : m_children) {
+                    ::close(earlier.ready);
+                    ::close(earlier.release);
+                }
+                int opened = 0;
+                sockaddr_in source{};
+                source.sin_family = AF_INET;
+                source.sin_addr.s_addr = htonl(0x7f000002);
+                sockaddr_in target{};
+                target.sin_family = AF_INET;
+                target.sin_port = htons(port);
+                target.sin_addr.s_addr = htonl(0x7f000001);
+                for (int i = 0; i < each; ++i) {
+                    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+                    if (fd < 0)
+                        break;
+                    if (::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0 ||
+                        ::connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
+                        ::close(fd);
+                        continue;
+                    }
+                    ++opened;
+                }
+                (void)!::write(ready[1], &opened, sizeof opened);
+                char byte;
+                (void)!::read(release[0], &byte, 1);
+                ::_exit(0);
+            }
+            ::close(ready[1]);
+            ::close(release[0]);
+            m_children.push_back({child, ready[0], release[1]});
+        }
+    }
+    // The connections made, once every process has made its own.
+    int Opened()
+    {
+        int total = 0;
+        for (Child& child : m_children) {
+            int opened = 0;
+            if (::read(child.ready, &opened, sizeof opened) == sizeof opened)
+                total += opened;
+        }
+        return total;
+    }
+    ~SilentConnections()
+    {
+        for (Child& child : m_children) {
+            ::close(child.release);  // the child's read returns: it ends, and its sockets close
+            ::close(child.ready);
+            ::waitpid(child.pid, nullptr, 0);
+        }
+    }
+
+private:
+    struct Child {
+        pid_t pid;
+        int ready;
+        int release;
+    };
+    std::vector<Child> m_children;
+};
+
+TEST(RemoteEndToEnd, TwentyThousandSilentConnectionsLeaveTheConsoleServingWithBoundedThreadsAndMemory)
+{
+    ServerConsole console({"--console-log"});
+    ASSERT_TRUE(console.WaitForOutput("loaded; assigned identifier"));
+    auto connection = console.Connect();
+    KernelServicesClient services(*connection);
+    ASSERT_NE(OpenDemo(services), 0u);
+    const long threads = ProcessStatus(console.Pid(), "Threads");
+    const long memory = ProcessStatus(console.Pid(), "VmRSS");
+    long mostThreads = threads;
+    {
+        // Five processes of 4000 each: no process of the test needs more
+        // descriptors than a usual limit gives.
+        SilentConnections silent(console.port, 5, 4000);
+        std::atomic<bool> done{false};
+        std::thread watcher([&] {
+            while (!done) {
+                mostThreads = std::max(mostThreads, ProcessStatus(console.Pid(), "Threads"));
+                std::this_thread::sleep_for(20ms);
+            }
+        });
+        const int opened = silent.Opened();
+        done = true;
+        watcher.join();
+        EXPECT_EQ(opened, 20000);
+        // Served meanwhile, and by a new connection too.
+        EXPECT_EQ(services.GetMaxMessageSize(), 1048576u);
+        auto another = console.Connect();
+        KernelServicesClient anotherServices(*another);
+        EXPECT_NE(OpenDemo(anotherServices), 0u);
+        EXPECT_TRUE(console.Running());
+    }
+    std::this_thread::sleep_for(6s);  // past the handshake deadline of those it took
+    EXPECT_TRUE(console.Running());
+    EXPECT_EQ(services.GetMaxMessageSize(), 1048576u);
+    const long threadsAfter = ProcessStatus(console.Pid(), "Threads");
+    const long memoryAfter = ProcessStatus(console.Pid(), "VmRSS");
+    EXPECT_LE(mostThreads, threads + 2) << "threads: " << threads << " at the start, at most " << mostThreads;
+    EXPECT_LE(memoryAfter, memory + 8 * 1024) << "kB: " << memory << " at the start, " << memoryAfter << " after";
+    std::cout << "20000 silent connections: console threads " << threads << " at the start, at most " << mostThreads
+              << ", " << threadsAfter << " after; resident memory " << memory << " kB at the start, " << memoryAfter
+              << " kB after" << std::endl;
+    EXPECT_THAT(console.Out() + console.Err(), HasSubstr("[RCF] Refused a connection from 127.0.0.2: 64 connections "
+                                                         "from that address are open"));
+    connection.reset();
+    EXPECT_EQ(console.End(), 0) << console.Err();
+}
+
+TEST(RemoteEndToEnd, AClientThatNeverReadsLeavesTheConsolesMemoryBoundedWhileOthersAreServed)
+{
+    ServerConsole console;
+    ASSERT_TRUE(console.WaitForOutput("loaded; assigned identifier"));
+    auto connection = console.Connect();
+    KernelServicesClient services(*connection);
+    PatchControlChannelClient channel(*connection, services.ConnectPatch("", OpenDemo(services)));
+    const std::string label(200000, 'L');
+    const std::string error = RemoteErrorOf([&] { channel.get_block_parameter_value(label, "value"); });
+    ASSERT_GE(error.size(), label.size()) << "the error reply does not echo the label";
+    const long memory = ProcessStatus(console.Pid(), "VmRSS");
+
+    // The same request again and again on a connection that reads nothing.
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::socket greedy(io);
+    greedy.connect({boost::asio::ip::make_address("127.0.0.1"), console.port});
+    std::string hello(HANDSHAKE_MAGIC, sizeof HANDSHAKE_MAGIC);
+    hello.append(8, '\0');
+    boost::asio::write(greedy, boost::asio::buffer(hello));
+    WireOArchive request;
+    RequestHeader header;
+    header.target = PATCH_CONTROL_CHANNEL_INTERFACE;
+    header.token = channel.GetToken().id;
+    header.function = PatchControl::get_block_parameter_value::id;
+    WriteRequestHeader(request, header);
+    const PatchControl::get_block_parameter_value::arguments arguments{label, std::string("value")};
+    WriteArguments(request, arguments);
+    std::string frame(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        frame[i] = static_cast<char>(request.Bytes().size() >> (8 * i));
+    frame += request.Bytes();
+    greedy.non_blocking(true);
+    std::size_t sent = 0;
+    long most = memory;
+    int served = 0;
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    std::size_t offset = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        boost::system::error_code failure;
+        const std::size_t n = greedy.write_some(boost::asio::buffer(frame.data() + offset, frame.size() - offset), failure);
+        sent += n;
+        offset = (offset + n) % frame.size();
+        if (failure == boost::asio::error::would_block) {
+            // Another client is served meanwhile.
+            if (!channel.IsStopped())
+                ++served;
+            most = std::max(most, ProcessStatus(console.Pid(), "VmRSS"));
+            std::this_thread::sleep_for(20ms);
+        } else {
+            ASSERT_FALSE(failure) << failure.message();
+        }
+    }
+    most = std::max(most, ProcessStatus(console.Pid(), "VmRSS"));
+    EXPECT_GT(served, 100);
+    EXPECT_TRUE(console.Running());
+    // The unread bound (8 MiB) and the socket buffers, not what was sent.
+    EXPECT_LT(most - memory, 64 * 1024) << "kB: " << memory << " at the start, at most " << most;
+    std::cout << "A client that never reads, 20 s: " << sent / 1000 << " kB of requests taken; console resident memory "
+              << memory << " kB at the start, at most " << most << " kB" << std::endl;
+    RecordProperty("most_kB_over_start", std::to_string(most - memory));
+}
+
 TEST(RemoteEndToEnd, AKeyFileGuardsTheServerAndNonLoopbackNeedsIt)
 {
     TestFolder folder;
     const std::string keyFile = remote::testing::WriteKeyFile(folder, "the key");
     {
-        ServerConsole console({"--server-key-file", keyFile}, {});
+        ServerConsole console({"--server-key-file", keyFile, "--console-log"}, {});
         auto good = console.Connect("the key");
         EXPECT_EQ(KernelServicesClient(*good).GetMaxMessageSize(), 1048576u);
+        // With a key and no interface it serves on all of them, and says so.
+        EXPECT_THAT(console.Out() + console.Err(),
+                    HasSubstr("[RCF] Listening on interface 0.0.0.0, port " + std::to_string(console.port)));
+        EXPECT_THAT(console.Out() + console.Err(),
+                    HasSubstr("[RCF] Serving on all interfaces: every connection must present the access key"));
         EXPECT_THROW(ClientConnection("127.0.0.1", console.port, "not the key", 5000), ConnectionError);
         EXPECT_THROW(ClientConnection("127.0.0.1", console.port, "", 5000), ConnectionError);
         // The key is never written to the log.
@@ -916,6 +1156,7 @@ TEST(RemoteEndToEnd, AKeyFileGuardsTheServerAndNonLoopbackNeedsIt)
                std::chrono::steady_clock::now() < limit)
             std::this_thread::sleep_for(20ms);
         EXPECT_THAT(console.Out() + console.Err(), HasSubstr("loopback interface only"));
+        EXPECT_THAT(console.Out() + console.Err(), ::testing::Not(HasSubstr("Listening")));
         EXPECT_THROW(ClientConnection("127.0.0.1", console.port, "", 2000), ConnectionError);
     }
 }

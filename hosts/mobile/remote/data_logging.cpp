@@ -144,19 +144,34 @@ std::vector<LoggedColumn> QevDataLogger::addColumns()
 
 void QevDataLogger::startDataLogging()
 {
-    const bool further = logging_;
-    logging_ = true;
-    const std::vector<LoggedColumn> added = addColumns();
-    if (!further) {
+    if (!logging_) {
+        logging_ = true;
+        addColumns();
         openFile();
         openDatabase();
         return;
     }
-    if (!added.empty() && isFileOpen())
-        writeHeader();
-    if (database_ == nullptr)
+    // A further start: new columns join; a database not reached is tried again.
+    const bool connected = database_ != nullptr;
+    joinNewColumns();
+    if (!connected)
         openDatabase();
-    else if (!added.empty())
+}
+
+void QevDataLogger::outputRegistered()
+{
+    if (logging_)
+        joinNewColumns();
+}
+
+void QevDataLogger::joinNewColumns()
+{
+    const std::vector<LoggedColumn> added = addColumns();
+    if (added.empty())
+        return;
+    if (isFileOpen())
+        writeHeader();
+    if (database_ != nullptr)
         addTableColumns(added);
 }
 

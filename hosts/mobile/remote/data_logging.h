@@ -16,7 +16,9 @@
 // table flags on, drops and creates the table. A further start while logging
 // runs (another patch of the manager reaching the running state) keeps the
 // file and the table with their rows: new columns get a new header line and
-// ALTER TABLE ... ADD COLUMN.
+// ALTER TABLE ... ADD COLUMN. So does an output registered while logging
+// runs: the start-up starts the first patch before the main window's items
+// register their outputs, and their values join that first run.
 //
 // The database password comes from the settings in memory (the secret
 // store's); it reaches ODBC only, in the connection string, and no message.
@@ -78,6 +80,7 @@ public:
 
     void startDataLogging() override;
     void stopDataLogging() override;
+    void outputRegistered() override;
     void logOutputValue(const ItemLink& binding, const output_value& value, const datatype_info& info) override;
     // Writes the current row (if it holds a value) and empties it.
     void flushLogData();
@@ -92,6 +95,8 @@ public:
 private:
     // Adds the bindings not yet logged; returns the new columns.
     std::vector<LoggedColumn> addColumns();
+    // Adds the new bindings' columns to the file's header and the table.
+    void joinNewColumns();
     void openFile();
     void writeHeader();
     void writeLine(const std::string& line);

@@ -334,5 +334,73 @@ TEST(PostgresLogging, TheDemoPatchOnAConsoleLogsRowsByStepTimeToTheFileAndTheTab
     EXPECT_TRUE(getSettingsFile(project.projectFile).loadFileAsString().contains("Demo &quot;Log&quot;"));
 }
 
+// The panel's start-up with autoconnect and autostart: the patch connects and
+// starts (and logging with it) before the main window's items register their
+// outputs; their columns and values are in that first run's file and table.
+TEST(PostgresLogging, TheAutostartedFirstRunLogsEveryOutputRegisteredAfterTheStart)
+{
+    // A cluster that cannot start fails this test: it must not pass empty.
+    ASSERT_EQ(cluster().skipReason, "");
+    testing::ConsoleKernel kernel;
+    ASSERT_TRUE(kernel.WaitListening("127.0.0.1")) << kernel.Log();
+    testing::TemporaryFolder folder;
+    testing::RecordingReporter reporter;
+    AccessKeys keys(nullptr);
+    ConnectionParams params;
+    params.host = "127.0.0.1";
+    params.port = kernel.port;
+    QevKernelManager manager(params, keys, reporter);
+    DataLoggingFields fields = databaseSettings("first_run");
+    fields.file_logging_enabled = true;
+    fields.log_filename = (folder / "first run.txt").getFullPathName();
+    QevDataLogger logger(
+        fields, [&] { return manager.outputBindings(); },
+        [&](const juce::String& text) { manager.postLocalMessage(text); });
+    manager.setDataLogging(&logger);
+    Recorder recorder;
+    manager.addLocalMessageListener(&recorder);
+
+    // What the start-up does for such a project before the main window exists.
+    ASSERT_TRUE(manager.connectPatch(kDemo, true, 20));
+    manager.startPatch(kDemo);
+    manager.setPatchState(kDemo, manager.getPatchState(kDemo));
+    ASSERT_EQ(manager.getPatchState(kDemo), kRunning) << recorder.local.joinIntoString("\n");
+    ASSERT_TRUE(logger.isLogging());
+    ASSERT_TRUE(logger.columns().empty());
+    // The main window's items register now.
+    ASSERT_TRUE(manager.addOutputChangeListener(kDemo, kScale, &recorder));
+    ASSERT_TRUE(manager.addOutputChangeListener(kDemo, kDelay, &recorder));
+    manager.setParameterValue(kDemo, kGeneratorValue, parameter_value(3.0));
+    ASSERT_TRUE(testing::deliverMessagesUntil(
+        [&] { return recorder.last.count(kScale) != 0 && recorder.last[kScale] == 12.0 && recorder.last.count(kDelay) != 0; },
+        20000));
+    manager.stopPatch(kDemo);
+    EXPECT_FALSE(logger.isLogging());
+
+    auto db = cluster().session();
+    EXPECT_EQ(selectRows(*db, "SELECT column_name FROM information_schema.columns WHERE table_name = 'first_run' "
+                              "ORDER BY ordinal_position"),
+              (Rows{{"absolutetime"}, {"qevtime"}, {"scale_output"}, {"delay_output"}}));
+    const Rows rows = selectRows(*db, "SELECT \"qevtime\", \"scale_output\", \"delay_output\" FROM \"first_run\" "
+                                      "ORDER BY \"absolutetime\"");
+    const auto has = [&](std::size_t column, const std::string& value) {
+        return std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return row[column] == value; });
+    };
+    EXPECT_TRUE(has(1, "12")) << rows.size();
+    EXPECT_TRUE(has(2, "12") || has(2, "10")) << rows.size();
+
+    const juce::StringArray lines = juce::StringArray::fromLines(
+        folder.folder().getChildFile("first run.txt").loadFileAsString().trimEnd());
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines[0], "Time");
+    EXPECT_TRUE(lines.contains("Time;\tdelay_output;\tscale_output")) << lines.joinIntoString("\n");
+    const int header = lines.indexOf("Time;\tdelay_output;\tscale_output");
+    bool valued = false;
+    for (int i = header + 1; i < lines.size(); ++i)
+        valued = valued || lines[i].endsWith(";\t12");
+    EXPECT_TRUE(valued) << lines.joinIntoString("\n");
+    EXPECT_EQ(static_cast<int>(rows.size()), lines.size() - 3) << lines.joinIntoString("\n");
+}
+
 }  // namespace
 }  // namespace Qev::mobile

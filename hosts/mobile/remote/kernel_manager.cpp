@@ -446,7 +446,7 @@ bool QevKernelManager::addOutputChangeListener(const juce::String& patchName, co
                                                QevOutputChangeListener* listener)
 {
     try {
-        return addValueListener(outputListeners_, binding, listener, [&] {
+        const bool added = addValueListener(outputListeners_, binding, listener, [&] {
             Channel* channel = channelOf(patchName);
             if (channel == nullptr)
                 return false;
@@ -456,6 +456,9 @@ bool QevKernelManager::addOutputChangeListener(const juce::String& patchName, co
                 return channel->client->AddSubpatchOutputPinListener(binding.id.toStdString());
             return false;
         });
+        if (added && dataLogging_ != nullptr)
+            dataLogging_->outputRegistered();
+        return added;
     } catch (const std::exception& e) {
         // The same line as for parameters.
         postLocalMessage("QevKernelManager::addParameterChangeListener() exception: " + textOf(e));

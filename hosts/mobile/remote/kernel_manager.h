@@ -79,6 +79,9 @@ public:
     virtual ~QevDataLogging() = default;
     virtual void startDataLogging() = 0;
     virtual void stopDataLogging() = 0;
+    // An output registered while logging runs (the items of the main window
+    // register after the start-up's first start) joins the running log.
+    virtual void outputRegistered() {}
     virtual void logOutputValue(const ItemLink& binding, const output_value& value, const datatype_info& info) = 0;
 };
 

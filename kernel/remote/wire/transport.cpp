@@ -25,6 +25,8 @@ namespace {
 
 // A subscriber that falls this far behind loses notifications.
 constexpr std::size_t MAX_QUEUED_NOTIFICATIONS = 4096;
+// The most queued messages that one write sends.
+constexpr std::size_t MAX_WRITE_BATCH = 64;
 // How long the listener waits after a failure to accept (out of descriptors).
 constexpr int ACCEPT_RETRY_MILLISECONDS = 100;
 
@@ -509,6 +511,7 @@ struct Server::Impl {
     ServerConfig config;
     asio::io_context io;
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
+    std::optional<asio::thread_pool> calls;
     tcp::acceptor acceptor{io};
     asio::steady_timer acceptRetry{io};
     std::vector<std::thread> threads;
@@ -657,15 +660,31 @@ private:
     {
         if (error || m_finished)
             return Finish();
-        try {
-            Handle();
-        } catch (const std::exception&) {
-            // A request whose header cannot be read ends the connection.
+        // The call runs on the call threads, so that a slow one holds no
+        // connection's reading or writing; this connection reads on after it.
+        m_calling = true;
+        asio::post(*m_impl.calls, [self = shared_from_this(), work = asio::make_work_guard(m_impl.io)] {
+            bool readable = true;
+            try {
+                self->Handle();
+            } catch (const std::exception&) {
+                // A request whose header cannot be read ends the connection.
+                readable = false;
+            }
+            asio::post(self->m_strand, [self, readable] { self->Handled(readable); });
+        });
+    }
+
+    void Handled(bool readable)
+    {
+        m_calling = false;
+        if (m_finished)
+            return Release();
+        if (!readable)
             return Finish();
-        }
         std::lock_guard lock(m_queueMutex);
         if (m_unreadBytes > m_impl.config.maxUnreadBytes)
-            m_paused = true;  // reading goes on once the peer has read (Write)
+            m_paused = true;  // reading goes on once the peer has read (OnWritten)
         else
             asio::post(m_strand, [self = shared_from_this()] { self->ReadLength(); });
     }
@@ -704,20 +723,25 @@ private:
         Enqueue(Frame(reply.Bytes() + (error.empty() ? result.Bytes() : std::string())), false);
     }
 
-    // On the strand: writes the front of the queue unless a write is under way.
+    // On the strand: writes what is queued (a bounded batch in one gather
+    // write) unless a write is under way.
     void Write()
     {
         if (m_writing || m_finished)
             return;
-        asio::const_buffer frame;
+        m_batch.clear();
         {
             std::lock_guard lock(m_queueMutex);
-            if (m_queue.empty())
-                return;
-            m_writing = true;
-            frame = asio::buffer(m_queue.front().frame);
+            for (const Queued& queued : m_queue) {
+                if (m_batch.size() == MAX_WRITE_BATCH)
+                    break;
+                m_batch.push_back(asio::buffer(queued.frame));
+            }
         }
-        asio::async_write(m_socket, frame,
+        if (m_batch.empty())
+            return;
+        m_writing = true;
+        asio::async_write(m_socket, m_batch,
                           asio::bind_executor(m_strand, [self = shared_from_this()](
                                                             const boost::system::error_code& error, std::size_t) {
                               self->OnWritten(error);
@@ -732,15 +756,18 @@ private:
         bool resume = false;
         {
             std::lock_guard lock(m_queueMutex);
-            m_unreadBytes -= m_queue.front().frame.size();
-            if (m_queue.front().notification)
-                --m_notifications;
-            m_queue.pop_front();
-            if (m_paused && m_unreadBytes <= m_impl.config.maxUnreadBytes / 2) {
+            for (std::size_t i = 0; i < m_batch.size(); ++i) {
+                m_unreadBytes -= m_queue.front().frame.size();
+                if (m_queue.front().notification)
+                    --m_notifications;
+                m_queue.pop_front();
+            }
+            if (m_paused && !m_calling && m_unreadBytes <= m_impl.config.maxUnreadBytes / 2) {
                 m_paused = false;
                 resume = true;
             }
         }
+        m_batch.clear();
         if (resume)
             ReadLength();
         Write();
@@ -760,6 +787,14 @@ private:
         m_deadline.cancel();
         m_socket.shutdown(tcp::socket::shutdown_both, ignored);
         m_socket.close(ignored);
+        // A call under way ends first (Handled).
+        if (!m_calling)
+            Release();
+    }
+
+    // On the strand, after the last call: the server lets the connection go.
+    void Release()
+    {
         {
             std::lock_guard lock(m_impl.mutex);
             for (auto it = m_impl.subscribers.begin(); it != m_impl.subscribers.end();) {
@@ -799,6 +834,8 @@ private:
     bool m_accepted = false;
     bool m_finished = false;
     bool m_writing = false;
+    bool m_calling = false;
+    std::vector<asio::const_buffer> m_batch;  // what the write under way sends
     // Under the queue mutex.
     std::mutex m_queueMutex;
     std::deque<Queued> m_queue;
@@ -826,6 +863,7 @@ Server::Server(const ServerConfig& config, IServerHandler& handler) : m_impl(std
     m_impl->work.emplace(m_impl->io.get_executor());
     Connection::Accept(*this);
     try {
+        m_impl->calls.emplace(std::max(1u, config.callThreads));
         for (unsigned i = 0; i < m_impl->config.threads; ++i)
             m_impl->threads.emplace_back([this] { Connection::Run(*this); });
     } catch (const std::system_error& e) {
@@ -953,6 +991,8 @@ void Server::Stop()
         if (thread.joinable())
             thread.join();
     m_impl->threads.clear();
+    if (m_impl->calls)
+        m_impl->calls->join();
     boost::system::error_code ignored;
     m_impl->acceptor.close(ignored);
 }

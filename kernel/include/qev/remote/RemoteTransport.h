@@ -204,16 +204,17 @@ struct ServerConfig {
     std::uint16_t port = DEFAULT_PORT;  // 0: any free port
     std::uint32_t maxMessageSize = DEFAULT_MAX_MESSAGE_SIZE;
     std::string key;  // empty: no key, loopback only
-    // The threads that carry every connection (accepting, handshakes, calls
-    // and writes); a call runs on one of them.
-    unsigned threads = 4;
+    // The threads that carry every connection's reading and writing
+    // (accepting and handshakes too), and those that run the calls.
+    unsigned threads = 2;
+    unsigned callThreads = 8;
     // How long a new connection may take to present its handshake; the
     // connection is closed when it has not by then.
     std::uint32_t handshakeMilliseconds = 5000;
     // Connections open at once, in all and from one peer address; a further
     // one is closed at once, with a log line.
-    std::size_t maxConnections = 256;
-    std::size_t maxConnectionsPerAddress = 32;
+    std::size_t maxConnections = 512;
+    std::size_t maxConnectionsPerAddress = 64;
     // The bytes of replies and notifications that a connection's peer has not
     // read yet: above this the server reads no further request of that
     // connection until the peer has read below half of it, and drops the
@@ -238,7 +239,7 @@ class IServerHandler {
 public:
     virtual ~IServerHandler() = default;
     // A call; its result goes into `out`. A std::exception becomes the call's
-    // error text. Runs on one of the server's threads; the calls of one
+    // error text. Runs on one of the server's call threads; the calls of one
     // connection run one after the other, in their order.
     virtual void Call(ConnectionID connection, const RequestHeader& header, WireIArchive& in,
                       WireOArchive& out) = 0;
