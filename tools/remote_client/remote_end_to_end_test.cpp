@@ -1226,5 +1226,28 @@ TEST(RemoteEndToEnd, TheClientProgramDrivesAPatch)
     EXPECT_THAT(tqc::testing::ReadAll(folder / "err2"), HasSubstr("is refused"));
 }
 
+TEST(RemoteEndToEnd, TheClientProgramAgainstAMuteServerEndsAtItsTimeOut)
+{
+    // A port that accepts and never answers.
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor mute(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+    const std::string port = std::to_string(mute.local_endpoint().port());
+    std::optional<boost::asio::ip::tcp::socket> held;
+    std::thread acceptor([&] {
+        boost::system::error_code error;
+        held.emplace(mute.accept(error));
+    });
+    TestFolder folder;
+    const auto start = std::chrono::steady_clock::now();
+    TestProcess client({QEV_REMOTE_CLIENT, "--port", port, "--timeout", "2000", "list"}, folder / "out", folder / "err");
+    EXPECT_EQ(client.Wait(), 1);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, 1900ms);
+    EXPECT_LT(took, 5s);
+    EXPECT_THAT(tqc::testing::ReadAll(folder / "err"),
+                HasSubstr("Cannot connect to 127.0.0.1:" + port + ": no answer to the connection handshake within 2000 ms"));
+    acceptor.join();
+}
+
 }  // namespace
 }  // namespace Qev::remote
