@@ -14,9 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string_view>
+#include <thread>
 
 namespace Qev::mobile {
 namespace {
@@ -448,6 +450,69 @@ TEST(RuntimeOnScreen, TheToolbarMenuAndLogWindowDriveTheDemoPatch)
     EXPECT_EQ(getLogWindow(), nullptr);
     EXPECT_EQ(window.getTabs().getNumTabs(), 0);
     demo.panel->close();
+}
+
+// The README's flow: the console runs the demo patch itself and the panel
+// reuses that running patch; its Stop stops the console's run, its Start runs
+// the patch again, and the time code follows the patch's clock.
+TEST(RuntimeOnScreen, ThePanelReusesTheConsolesRunningDemoStopsRestartsAndTimesIt)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr)
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run)";
+    Demo demo({}, {testing::kExamples + "/demo.qevx"});
+    ASSERT_TRUE(demo.kernel.WaitListening("127.0.0.1")) << demo.kernel.Log();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (demo.kernel.Log().find("initialized") == std::string::npos && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(demo.panel->open(demo.file));
+    auto& window = demo.window();
+    auto& manager = demo.manager();
+    auto& commands = demo.commands();
+    using namespace MainCommand;
+    EXPECT_EQ(manager.getPatchState(kDemo), kRunning);
+    // One demo patch open on the kernel: the console's, reused.
+    const auto openDemos = [&] {
+        remote::ClientConnection connection("127.0.0.1", demo.kernel.port, {}, 5000);
+        remote::KernelServicesClient services(connection);
+        int count = 0;
+        for (std::uint64_t id : services.GetOpenPatches())
+            count += services.GetPatchName(id).find("demo.qevx") != std::string::npos ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(openDemos(), 1);
+    ASSERT_NE(window.getTimeCode(), nullptr);
+    const auto timeCode = [&] { return window.getTimeCode()->getText(); };
+    const auto moves = [&] {
+        juce::String first;
+        if (!deliverMessagesUntil([&] {
+                first = timeCode();
+                return first != TimeCodeComponent::kInitialText && first != "0000:00:00:00"
+                       && first != QevKernelManager::kCommError;
+            }, 5000))
+            return false;
+        return deliverMessagesUntil([&] { return timeCode() != first && timeCode() != QevKernelManager::kCommError; },
+                                    3000);
+    };
+    EXPECT_TRUE(moves()) << timeCode();
+
+    ASSERT_TRUE(commands.invokeDirectly(kStop, false));
+    EXPECT_EQ(manager.getPatchState(kDemo), kConnectedStopped);
+    EXPECT_TRUE(demo.reporter.warnings.empty()) << demo.reporter.warnings[0].message;
+    const juce::String held = timeCode();
+    deliverMessagesUntil([] { return false; }, 400);
+    EXPECT_EQ(timeCode(), held);
+
+    ASSERT_TRUE(commands.invokeDirectly(kStart, false));
+    EXPECT_EQ(manager.getPatchState(kDemo), kRunning);
+    EXPECT_TRUE(deliverMessagesUntil([&] { return window.getName() == demo.running(); }, 5000)) << window.getName();
+    EXPECT_TRUE(moves()) << timeCode();
+    deliverMessagesUntil([] { return false; }, 300);  // painted
+    keepScreen(display, "runtime_reused_console_patch.png");
+    EXPECT_EQ(openDemos(), 1);
+    EXPECT_TRUE(demo.reporter.warnings.empty()) << demo.reporter.warnings[0].message;
+    EXPECT_FALSE(window.getLocalMessages().joinIntoString("\n").contains("failed"))
+        << window.getLocalMessages().joinIntoString("\n");
 }
 
 TEST(RuntimeOnScreen, AnOutputBoundToASheetHidesItsTab)
