@@ -220,18 +220,31 @@ struct Recorder final : QevLocalMessageListener, QevOutputChangeListener {
     std::map<ItemLink, double> last;
 };
 
+// A kernel manager on a console of its own, with a folder for the logs.
+struct ManagerOnConsole {
+    static ConnectionParams loopback(std::uint16_t port)
+    {
+        ConnectionParams params;
+        params.host = "127.0.0.1";
+        params.port = port;
+        return params;
+    }
+    testing::ConsoleKernel kernel;
+    testing::TemporaryFolder folder;
+    testing::RecordingReporter reporter;
+    AccessKeys keys{nullptr};
+    QevKernelManager manager{loopback(kernel.port), keys, reporter};
+};
+
 TEST(PostgresLogging, TheDemoPatchOnAConsoleLogsRowsByStepTimeToTheFileAndTheTable)
 {
     SKIP_WITHOUT_CLUSTER();
-    testing::ConsoleKernel kernel;
-    ASSERT_TRUE(kernel.WaitListening("127.0.0.1")) << kernel.Log();
-    testing::TemporaryFolder folder;
-    testing::RecordingReporter reporter;
-    AccessKeys keys(nullptr);
-    ConnectionParams params;
-    params.host = "127.0.0.1";
-    params.port = kernel.port;
-    QevKernelManager manager(params, keys, reporter);
+    ManagerOnConsole on;
+    ASSERT_TRUE(on.kernel.WaitListening("127.0.0.1")) << on.kernel.Log();
+    testing::ConsoleKernel& kernel = on.kernel;
+    testing::TemporaryFolder& folder = on.folder;
+    testing::RecordingReporter& reporter = on.reporter;
+    QevKernelManager& manager = on.manager;
 
     // The settings as the panel keeps them: the password in the secret store only.
     RuntimeSettings runtime;
@@ -341,15 +354,10 @@ TEST(PostgresLogging, TheAutostartedFirstRunLogsEveryOutputRegisteredAfterTheSta
 {
     // A cluster that cannot start fails this test: it must not pass empty.
     ASSERT_EQ(cluster().skipReason, "");
-    testing::ConsoleKernel kernel;
-    ASSERT_TRUE(kernel.WaitListening("127.0.0.1")) << kernel.Log();
-    testing::TemporaryFolder folder;
-    testing::RecordingReporter reporter;
-    AccessKeys keys(nullptr);
-    ConnectionParams params;
-    params.host = "127.0.0.1";
-    params.port = kernel.port;
-    QevKernelManager manager(params, keys, reporter);
+    ManagerOnConsole on;
+    ASSERT_TRUE(on.kernel.WaitListening("127.0.0.1")) << on.kernel.Log();
+    testing::TemporaryFolder& folder = on.folder;
+    QevKernelManager& manager = on.manager;
     DataLoggingFields fields = databaseSettings("first_run");
     fields.file_logging_enabled = true;
     fields.log_filename = (folder / "first run.txt").getFullPathName();

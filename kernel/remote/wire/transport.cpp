@@ -595,11 +595,7 @@ private:
             if (!error && !self->m_accepted)
                 self->Finish();
         });
-        asio::async_read(m_socket, asio::buffer(m_hello),
-                         asio::bind_executor(m_strand, [self = shared_from_this()](const boost::system::error_code& error,
-                                                                                   std::size_t) {
-                             self->OnHello(error);
-                         }));
+        ReadInto(asio::buffer(m_hello), &Connection::OnHello);
     }
 
     void OnHello(const boost::system::error_code& error)
@@ -610,11 +606,7 @@ private:
         if (std::memcmp(m_hello.data(), HANDSHAKE_MAGIC, sizeof HANDSHAKE_MAGIC) != 0 || keySize > MAX_KEY_SIZE)
             return Finish();
         m_body.assign(static_cast<std::size_t>(keySize), '\0');
-        asio::async_read(m_socket, asio::buffer(m_body),
-                         asio::bind_executor(m_strand, [self = shared_from_this()](const boost::system::error_code& e,
-                                                                                   std::size_t) {
-                             self->OnKey(e);
-                         }));
+        ReadInto(asio::buffer(m_body), &Connection::OnKey);
     }
 
     void OnKey(const boost::system::error_code& error)
@@ -633,11 +625,7 @@ private:
     {
         if (m_finished)
             return;
-        asio::async_read(m_socket, asio::buffer(m_length),
-                         asio::bind_executor(m_strand, [self = shared_from_this()](const boost::system::error_code& e,
-                                                                                   std::size_t) {
-                             self->OnLength(e);
-                         }));
+        ReadInto(asio::buffer(m_length), &Connection::OnLength);
     }
 
     void OnLength(const boost::system::error_code& error)
@@ -649,11 +637,7 @@ private:
         if (size > m_impl.config.maxMessageSize)
             return Finish();
         m_body.resize(static_cast<std::size_t>(size));
-        asio::async_read(m_socket, asio::buffer(m_body),
-                         asio::bind_executor(m_strand, [self = shared_from_this()](const boost::system::error_code& e,
-                                                                                   std::size_t) {
-                             self->OnRequest(e);
-                         }));
+        ReadInto(asio::buffer(m_body), &Connection::OnRequest);
     }
 
     void OnRequest(const boost::system::error_code& error)
@@ -771,6 +755,16 @@ private:
         if (resume)
             ReadLength();
         Write();
+    }
+
+    // Reads the buffer full, then goes on with `next` on the strand.
+    void ReadInto(asio::mutable_buffer buffer, void (Connection::*next)(const boost::system::error_code&))
+    {
+        asio::async_read(m_socket, buffer,
+                         asio::bind_executor(m_strand, [self = shared_from_this(), next](
+                                                           const boost::system::error_code& error, std::size_t) {
+                             ((*self).*next)(error);
+                         }));
     }
 
     // On the strand: the end of the connection, once.
