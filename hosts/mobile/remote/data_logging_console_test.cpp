@@ -222,18 +222,19 @@ struct Recorder final : QevLocalMessageListener, QevOutputChangeListener {
 
 // A kernel manager on a console of its own, with a folder for the logs.
 struct ManagerOnConsole {
-    static ConnectionParams loopback(std::uint16_t port)
-    {
-        ConnectionParams params;
-        params.host = "127.0.0.1";
-        params.port = port;
-        return params;
-    }
+    struct Loopback : ConnectionParams {
+        explicit Loopback(std::uint16_t kernelPort)
+        {
+            host = "127.0.0.1";
+            port = kernelPort;
+        }
+    };
     testing::ConsoleKernel kernel;
     testing::TemporaryFolder folder;
     testing::RecordingReporter reporter;
     AccessKeys keys{nullptr};
-    QevKernelManager manager{loopback(kernel.port), keys, reporter};
+    Loopback params{kernel.port};
+    QevKernelManager manager{params, keys, reporter};
 };
 
 TEST(PostgresLogging, TheDemoPatchOnAConsoleLogsRowsByStepTimeToTheFileAndTheTable)
