@@ -1,4 +1,5 @@
 # qev_add_catalog_module(<name> IDENTIFIER <Name_GUID> SOURCES ... [LIBS ...]
+#                        [IMPLEMENTATION_SOURCES ...] [IMPLEMENTATION_LIBS ...]
 #                        [BITMAPS <number> <file.png> ...]
 #                        [CATALOG_FACTORY] [NOT_REGISTERED] [NOT_INSTALLED])
 #
@@ -10,6 +11,16 @@
 #
 # IDENTIFIER  the module identifier the kernel reads: the module's name, an
 #             underscore and a GUID in registry form without braces.
+# IMPLEMENTATION_SOURCES, IMPLEMENTATION_LIBS
+#             the module in two parts (sdk/implementation_part.h): <name>.so,
+#             which the kernel loads at start, holds SOURCES (the registration)
+#             compiled with QEV_CATALOG_REGISTRATION_PART, links only the SDK
+#             and LIBS, and takes the include folders and definitions of
+#             IMPLEMENTATION_LIBS without linking them; <name>_impl.so beside it
+#             holds SOURCES again, IMPLEMENTATION_SOURCES and links
+#             IMPLEMENTATION_LIBS, the code with the third-party libraries. The
+#             registration part loads it when the first object of one of its
+#             classes is made.
 # BITMAPS     the module's bitmaps, each a resource number (what a registrant's
 #             bitmap() names) and a PNG file (relative to the current source
 #             folder); at build time they become the module's resource table,
@@ -33,17 +44,20 @@
 # What the SDK is, as the including project has it:
 #   QEV_SDK_TARGET           the library every module links (the tree's qev_sdk)
 #   QEV_SDK_ENTRY_POINTS     the source of the exported entry points
+#   QEV_SDK_IMPLEMENTATION_ENTRY_POINTS  those of an implementation part
 #   QEV_BITMAP_TOOL          the program that writes a module's bitmap table
 #   QEV_REGISTER_CATALOG_MODULES  ON in the tree: modules are registered
 if(NOT DEFINED QEV_SDK_TARGET)
   set(QEV_SDK_TARGET qev_sdk)
   set(QEV_SDK_ENTRY_POINTS ${PROJECT_SOURCE_DIR}/sdk/module_entry_points.cpp)
+  set(QEV_SDK_IMPLEMENTATION_ENTRY_POINTS ${PROJECT_SOURCE_DIR}/sdk/implementation_entry_points.cpp)
   set(QEV_BITMAP_TOOL qev_bitmap_resources)
   set(QEV_REGISTER_CATALOG_MODULES ON)
 endif()
 
 function(qev_add_catalog_module name)
-  cmake_parse_arguments(ARG "CATALOG_FACTORY;NOT_REGISTERED;NOT_INSTALLED" "IDENTIFIER" "SOURCES;LIBS;BITMAPS" ${ARGN})
+  cmake_parse_arguments(ARG "CATALOG_FACTORY;NOT_REGISTERED;NOT_INSTALLED" "IDENTIFIER"
+                        "SOURCES;LIBS;BITMAPS;IMPLEMENTATION_SOURCES;IMPLEMENTATION_LIBS" ${ARGN})
   if(NOT ARG_IDENTIFIER)
     message(FATAL_ERROR "qev_add_catalog_module(${name}): IDENTIFIER is required")
   endif()
@@ -58,9 +72,30 @@ function(qev_add_catalog_module name)
   if(ARG_CATALOG_FACTORY)
     target_compile_definitions(${name} PRIVATE QEV_CATALOG_MODULE_FACTORY)
   endif()
+  set(implementation)
+  if(ARG_IMPLEMENTATION_SOURCES OR ARG_IMPLEMENTATION_LIBS)
+    set(implementation ${name}_impl)
+    target_compile_definitions(${name} PRIVATE QEV_CATALOG_REGISTRATION_PART)
+    foreach(library IN LISTS ARG_IMPLEMENTATION_LIBS)
+      if(TARGET ${library})
+        target_include_directories(${name} SYSTEM PRIVATE $<TARGET_PROPERTY:${library},INTERFACE_INCLUDE_DIRECTORIES>)
+        target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:${library},INTERFACE_COMPILE_DEFINITIONS>)
+      endif()
+    endforeach()
+    qev_add_module(${implementation}
+      SOURCES ${ARG_SOURCES} ${ARG_IMPLEMENTATION_SOURCES} ${QEV_SDK_IMPLEMENTATION_ENTRY_POINTS}
+      LIBS ${QEV_SDK_TARGET} ${ARG_LIBS} ${ARG_IMPLEMENTATION_LIBS})
+    target_compile_definitions(${implementation} PRIVATE QEV_CATALOG_MODULE_IDENTIFIER="${ARG_IDENTIFIER}")
+    # Built with the module, wherever the module is built.
+    add_dependencies(${name} ${implementation})
+    set_target_properties(${name} PROPERTIES QEV_IMPLEMENTATION_PART ${implementation})
+  endif()
   if(NOT ARG_NOT_REGISTERED AND QEV_REGISTER_CATALOG_MODULES)
     if(NOT ARG_NOT_INSTALLED)
       set_property(GLOBAL APPEND PROPERTY QEV_INSTALLED_CATALOG_MODULES ${name})
+      if(implementation)
+        set_property(GLOBAL APPEND PROPERTY QEV_INSTALLED_IMPLEMENTATION_PARTS ${implementation})
+      endif()
     endif()
     # The registration program may be defined in a folder added later.
     # Arguments of a deferred call are read when it runs: the name is written
@@ -99,5 +134,10 @@ function(_qev_register_sdk_catalog_module name)
     qev_register_catalog_module(${name})
   else()
     set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${QEV_OUTPUT_DIR}/Catalogs)
+  endif()
+  # The implementation part stands beside the registration part.
+  get_target_property(implementation ${name} QEV_IMPLEMENTATION_PART)
+  if(implementation)
+    set_target_properties(${implementation} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${QEV_OUTPUT_DIR}/Catalogs)
   endif()
 endfunction()

@@ -96,7 +96,8 @@ function(_qev_install_kernel_folder)
   install(FILES ${catalogs} DESTINATION ${QEV_INSTALL_KERNEL_FOLDER})
 
   get_property(modules GLOBAL PROPERTY QEV_INSTALLED_CATALOG_MODULES)
-  install(TARGETS ${modules} LIBRARY DESTINATION ${QEV_INSTALL_KERNEL_FOLDER}/Catalogs)
+  get_property(parts GLOBAL PROPERTY QEV_INSTALLED_IMPLEMENTATION_PARTS)
+  install(TARGETS ${modules} ${parts} LIBRARY DESTINATION ${QEV_INSTALL_KERNEL_FOLDER}/Catalogs)
   set(files)
   foreach(module IN LISTS modules)
     list(APPEND files "\${kernel}/Catalogs/$<TARGET_FILE_NAME:${module}>")
@@ -129,7 +130,7 @@ function(_qev_install_sdk)
 
   install(TARGETS ${archives} ARCHIVE DESTINATION ${QEV_INSTALL_SDK_FOLDER})
   install(TARGETS qev_bitmap_resources RUNTIME DESTINATION ${QEV_INSTALL_SDK_FOLDER})
-  install(FILES ${QEV_SDK_ENTRY_POINTS} DESTINATION ${QEV_INSTALL_SDK_FOLDER})
+  install(FILES ${QEV_SDK_ENTRY_POINTS} ${QEV_SDK_IMPLEMENTATION_ENTRY_POINTS} DESTINATION ${QEV_INSTALL_SDK_FOLDER})
 
   # The headers: what the public ones and the entry points include, as the
   # compiler finds it (qev/ from kernel/include, the others by their path).
@@ -143,7 +144,7 @@ function(_qev_install_sdk)
   install(CODE "
     set(QEV_COMPILER \"${CMAKE_CXX_COMPILER}\")
     set(QEV_SOURCE_DIR \"${PROJECT_SOURCE_DIR}\")
-    set(QEV_HEADER_SOURCES \"${package}/public_headers.cpp;${QEV_SDK_ENTRY_POINTS}\")
+    set(QEV_HEADER_SOURCES \"${package}/public_headers.cpp;${QEV_SDK_ENTRY_POINTS};${QEV_SDK_IMPLEMENTATION_ENTRY_POINTS}\")
     set(QEV_HEADER_DESTINATION \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${QEV_INSTALL_INCLUDE_FOLDER}\")")
   install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/QevInstallHeaders.cmake)
 

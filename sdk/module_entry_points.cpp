@@ -5,7 +5,10 @@
 // QEV_CATALOG_MODULE_IDENTIFIER is the module's identifier, its name, an
 // underscore and a GUID ("Example_0F3C...") given to qev_add_catalog_module.
 // With QEV_CATALOG_MODULE_FACTORY the module is of the older kind and also
-// exports its catalog factory.
+// exports its catalog factory. With QEV_CATALOG_REGISTRATION_PART it is the
+// registration part of a module in two parts (sdk/implementation_part.h): its
+// factories are bound to the implementation part before it describes itself,
+// and the part's objects count as its own.
 #include <cstdint>
 
 #include "common/base/export.h"
@@ -16,6 +19,7 @@
 #include "kernel/objects/module_shutdown.h"
 #include "qev/CatalogModuleExports.h"
 #include "sdk/catalog_module.h"
+#include "sdk/implementation_part.h"
 
 #ifndef QEV_CATALOG_MODULE_IDENTIFIER
 #error "A catalog module is built through qev_add_catalog_module, which names its identifier."
@@ -26,6 +30,24 @@
 #endif
 
 namespace {
+
+// The module's classes, ready to be made: in a registration part, bound to the
+// implementation part.
+void PrepareClasses()
+{
+#ifdef QEV_CATALOG_REGISTRATION_PART
+    Qev::sdk_detail::BindFactoriesToImplementationPart();
+#endif
+}
+
+std::int32_t ImplementationObjects()
+{
+#ifdef QEV_CATALOG_REGISTRATION_PART
+    return Qev::sdk_detail::GetImplementationPartObjectCount();
+#else
+    return 0;
+#endif
+}
 
 // Runs before the module's static registrants are made and, at unload, before
 // they are destroyed, so that no signature outlives the infos it lists. A
@@ -51,6 +73,7 @@ QEV_EXTERN_C bool QevUserDll_IsDebugBuild() { return false; }
 
 QEV_EXTERN_C Qev::IDllSignature* QevUserDll_GetDllSignature(std::int32_t language)
 {
+    PrepareClasses();
     return Qev::GetModuleSignature(language);
 }
 
@@ -68,8 +91,12 @@ QEV_EXTERN_C bool QevModule_FindResource(const char* name, const char* type, con
 }
 
 // The module's objects that are alive: the kernel keeps the module loaded while any is.
-QEV_EXTERN_C std::int32_t QevModule_GetObjectCount() { return Qev::GetModuleObjectCount(); }
+QEV_EXTERN_C std::int32_t QevModule_GetObjectCount() { return Qev::GetModuleObjectCount() + ImplementationObjects(); }
 
 #ifdef QEV_CATALOG_MODULE_FACTORY
-QEV_EXTERN_C Qev::ICatalogFactory* QevUserDll_GetCatalogFactory() { return &Qev::GetModuleCatalogFactory(); }
+QEV_EXTERN_C Qev::ICatalogFactory* QevUserDll_GetCatalogFactory()
+{
+    PrepareClasses();
+    return &Qev::GetModuleCatalogFactory();
+}
 #endif

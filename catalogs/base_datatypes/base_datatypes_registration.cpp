@@ -126,13 +126,6 @@ datatype_class_registrant Geometric3D(const char* id, const char* name, const ch
     return registrant;
 }
 
-// The init info factory of a class whose init info is a T.
-template <class T>
-IDatatypeInitInfo* CreateInitInfo(const OBJECT_CREATIONCTX* context)
-{
-    return RethrowStdExceptions([context] { return new T(context); });
-}
-
 catalog_class_registrant g_catalog = catalog_class_registrant(ids::kCatalogID)
     .add_language(1033).name("Base").description("Base catalog").registrant()
     .add_language(1040).name("Base").description("Catalogo base").registrant();
@@ -188,7 +181,7 @@ datatype_class_registrant g_image = BaseRecords(datatype_class_registrant("image
     .add_interface(kBase, image_interface_ids::kRotate)
     .add_interface(kBase, image_interface_ids::kImageOptimizedFilter)
     .factory(&CreateClassInstance<CImageImpl>)
-    .init_info_factory(&CreateInitInfo<CImageInitInfoImpl>);
+    .init_info_factory(&CreateInitInfoInstance<CImageInitInfoImpl>);
 
 datatype_class_registrant g_blob2d = BaseRecords(datatype_class_registrant("blob2d")
     .add_language(1033).name("Blob2D")
@@ -200,7 +193,7 @@ datatype_class_registrant g_blob2d = BaseRecords(datatype_class_registrant("blob
     .add_interface(kBase, geometric_interface_ids::kShape2DDouble)
     .add_interface(kBase, geometric_interface_ids::kDrawing)
     .factory(&CreateClassInstance<CBlob2DImpl>)
-    .init_info_factory(&CreateInitInfo<CBlob2DInitInfoImpl>);
+    .init_info_factory(&CreateInitInfoInstance<CBlob2DInitInfoImpl>);
 
 datatype_class_registrant g_size2dInt = ValueClass<CSize2DIntImpl>("size2d_int", "Size2DInt",
     "Represent a 2D size of integer width and height", "Rappresenta una dimensione 2D intera");
@@ -391,31 +384,31 @@ datatype_class_registrant g_audioBuffer = Described(datatype_class_registrant("a
     .add_interface(kKernel, datatype_interface_ids::kThresholdOpInt)
     .add_interface(kKernel, datatype_interface_ids::kThresholdOpDouble)
     .factory(&CreateClassInstance<CAudioBufferImpl>)
-    .init_info_factory(&CreateInitInfo<CAudioBufferInitInfoImpl>);
+    .init_info_factory(&CreateInitInfoInstance<CAudioBufferInitInfoImpl>);
 datatype_class_registrant g_temporalData = Described(datatype_class_registrant("temporal_data"), "TemporalData",
         "Represent a series of samples in channels with a value range",
         "Rappresenta una serie di campioni in canali con un intervallo di valori")
     .add_interface(kKernel, datatype_interface_ids::kStaticTimeSeries)
     .add_interface(kKernel, datatype_interface_ids::kTimeSeries)
     .factory(&CreateClassInstance<CTemporalDataImpl>)
-    .init_info_factory(&CreateInitInfo<CTemporalDataInitInfoImpl>);
+    .init_info_factory(&CreateInitInfoInstance<CTemporalDataInitInfoImpl>);
 datatype_class_registrant g_dynamicTemporalData = Described(datatype_class_registrant("dynamic_temporal_data"), "DynamicTemporalData",
         "Represent a series of samples in channels whose size changes while the patch runs",
         "Rappresenta una serie di campioni in canali la cui dimensione cambia durante l'esecuzione")
     .add_interface(kKernel, datatype_interface_ids::kDynamicTimeSeries)
     .add_interface(kKernel, datatype_interface_ids::kTimeSeries)
     .factory(&CreateClassInstance<CDynamicTemporalDataImpl>)
-    .init_info_factory(&CreateInitInfo<CDynamicTemporalDataInitInfoImpl>);
+    .init_info_factory(&CreateInitInfoInstance<CDynamicTemporalDataInitInfoImpl>);
 datatype_class_registrant g_audioClock = Described(datatype_class_registrant("audio_clock"), "AudioClock",
         "Represent the format of one buffer of audio: sampling rate and samples",
         "Rappresenta il formato di un buffer audio: frequenza di campionamento e campioni")
     .factory(&CreateClassInstance<CAudioClockImpl>)
-    .init_info_factory(&CreateInitInfo<CAudioClockInitInfoImpl>);
+    .init_info_factory(&CreateInitInfoInstance<CAudioClockInitInfoImpl>);
 datatype_class_registrant g_fftBuffer = Described(datatype_class_registrant("audio_fftbuffer"), "AudioFFTBuffer",
         "Represent the packed spectra of a real FFT, one per channel",
         "Rappresenta gli spettri compatti di una FFT reale, uno per canale")
     .factory(&CreateClassInstance<CFftBufferImpl>)
-    .init_info_factory(&CreateInitInfo<CFftBufferInitInfoImpl>);
+    .init_info_factory(&CreateInitInfoInstance<CFftBufferInitInfoImpl>);
 datatype_class_registrant g_midi = ValueClass<CMidiImpl>("midi", "MIDI", "Represent one short MIDI message",
     "Rappresenta un messaggio MIDI breve");
 datatype_class_registrant g_midiBuffer = ValueClass<CMidiBufferImpl>("midibuffer", "MIDIBuffer",

@@ -213,7 +213,7 @@ counted<IBlock> PatchReader::ReadBlock(IPatch* patch, XmlElement* element, bool 
             attributes[attribute.name] = Attribute(element, attribute.name);
     }
 
-    counted<IBlock> block = CreateBlock(attributes);
+    counted<IBlock> block = CreateBlock(patch, attributes);
     ReadProperties(block.get(), element->FirstChild());
     if (m_version >= 3 && IsSubpatchClass(attributes["catalog"], attributes["class-id"]))
         ReadNestedPatch(patch, block.get(), element, attributes["label"]);
@@ -228,15 +228,19 @@ counted<IBlock> PatchReader::ReadBlock(IPatch* patch, XmlElement* element, bool 
     return block;
 }
 
-counted<IBlock> PatchReader::CreateBlock(const Attributes& attributes)
+counted<IBlock> PatchReader::CreateBlock(IPatch* patch, const Attributes& attributes)
 {
     const std::string& catalogID = attributes.at("catalog");
     const std::string& classID = attributes.at("class-id");
     try {
         return counted<IBlock>(m_services->CreateBlock(catalogID.c_str(), classID.c_str()));
-    } catch (const IException&) {
+    } catch (const IException& e) {
         if (!m_usePlaceholder)
             throw;
+        // The reason stays with the user: a class that is not installed, or a
+        // module whose code cannot be loaded.
+        Warn(patch, Format(StorageMessage(MSG_BLOCK_PLACEHELD), DescribeAttributes(attributes),
+                           std::string(e.GetDescription() ? e.GetDescription() : "")));
     }
     counted<IBlock> placeholder(m_services->CreateBlock(kKernelCatalog, kPlaceholderClass));
     IPropertyContainer& properties = PropertiesOf(placeholder.get());

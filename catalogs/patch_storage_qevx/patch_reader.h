@@ -50,7 +50,7 @@ private:
     void ReadProperties(IObject* object, XmlElement* first);
     void ReadBlocks(IPatch* patch, XmlElement* patchElement, bool topLevel);
     counted<IBlock> ReadBlock(IPatch* patch, XmlElement* element, bool topLevel);
-    counted<IBlock> CreateBlock(const Attributes& attributes);
+    counted<IBlock> CreateBlock(IPatch* patch, const Attributes& attributes);
     void InitializeBlock(IPatch* patch, IBlock* block, XmlElement* element, const Attributes& attributes);
     void ReadNestedPatch(IPatch* patch, IBlock* block, XmlElement* element, const std::string& label);
     void ApplyStandardAttributes(IBlock* block, const Attributes& attributes);

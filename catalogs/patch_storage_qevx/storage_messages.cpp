@@ -20,6 +20,9 @@ const tqc::StringTableEntry kMessages[] = {
     {MSG_VALUE_REFUSED, kEnglish,
      "The stored value of parameter \"%s\" of block \"%s\" was refused and is not kept: \"%s\".\n"},
     {MSG_LINK_DROPPED, kEnglish, "A stored link cannot be established and is not kept: %s.\n"},
+    {MSG_BLOCK_PLACEHELD, kEnglish,
+     "The block cannot be made while loading patch; a placeholder keeps its place. The block was described as:\n"
+     "%s.\nThe following error occurred: %s.\n"},
 };
 
 }  // namespace

@@ -19,6 +19,8 @@ enum StorageMessageID : unsigned {
     MSG_VALUE_REFUSED = 107,
     // printf form: the description of the two ends.
     MSG_LINK_DROPPED = 108,
+    // printf form: the block's description, the error text.
+    MSG_BLOCK_PLACEHELD = 109,
 };
 
 // The text of a message; empty for an unknown id.

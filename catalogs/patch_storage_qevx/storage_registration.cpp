@@ -1,11 +1,12 @@
 // The module's one class, the XML patch storage ("base", "qevx"), with its
 // catalog, company and authors. The catalog SDK supplies the module's entry
-// points.
+// points; the storage itself is made in the module's implementation part.
 #include <string>
 
 #include "catalogs/patch_storage_qevx/patch_storage_qevx_impl.h"
 #include "kernel/objects/registrants.h"
 #include "qev/IKernel.h"
+#include "sdk/implementation_part.h"
 
 namespace {
 
@@ -48,6 +49,6 @@ Qev::patch_storage_class_registrant g_qevx = Qev::patch_storage_class_registrant
     .licences().add("sorvel_storage_licence").this_class_ref()
     .text_format(true)
     .file_extensions("qevx")
-    .factory(&CreateStorage);
+    .factory(&Qev::ImplementedBy<&CreateStorage>);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "common/drawing/bitmap.h"
 
 #include <cairo.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <bit>
@@ -137,33 +138,86 @@ struct DibReader {
   }
 };
 
+
+// Cairo, bound on first use: a program that never scales, decodes or encodes a
+// bitmap never maps the library (and the X and font libraries under it).
+#define TQC_BITMAP_CAIRO_CALLS(X) \
+  X(create) X(destroy) X(get_source) X(image_surface_create) X(image_surface_create_from_png_stream) \
+  X(image_surface_get_data) X(image_surface_get_format) X(image_surface_get_height) \
+  X(image_surface_get_stride) X(image_surface_get_width) X(paint) X(pattern_set_extend) X(pattern_set_filter) \
+  X(scale) X(set_operator) X(set_source_surface) X(status_to_string) X(surface_destroy) X(surface_flush) \
+  X(surface_mark_dirty) X(surface_status) X(surface_write_to_png_stream)
+
+struct CairoCalls {
+#define TQC_CAIRO_MEMBER(name) decltype(&::cairo_##name) name = nullptr;
+  TQC_BITMAP_CAIRO_CALLS(TQC_CAIRO_MEMBER)
+#undef TQC_CAIRO_MEMBER
+};
+
+struct LoadedCairo {
+  CairoCalls calls;
+  std::string error;  // empty when loaded
+};
+
+LoadedCairo loadCairo() {
+  LoadedCairo loaded;
+  constexpr const char* kLibrary = "libcairo.so.2";
+  dlerror();
+  void* handle = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  if (!handle) {
+    const char* reason = dlerror();
+    loaded.error = std::string("the drawing library ") + kLibrary + " cannot be loaded: " + (reason ? reason : "");
+    return loaded;
+  }
+#define TQC_CAIRO_BIND(name)                                                                       \
+  loaded.calls.name = reinterpret_cast<decltype(&::cairo_##name)>(dlsym(handle, "cairo_" #name)); \
+  if (!loaded.calls.name && loaded.error.empty())                                                  \
+    loaded.error = std::string("the drawing library ") + kLibrary + " has no cairo_" #name;
+  TQC_BITMAP_CAIRO_CALLS(TQC_CAIRO_BIND)
+#undef TQC_CAIRO_BIND
+  return loaded;
+}
+
+// The calls, or null with the reason in the error.
+const CairoCalls* cairoCalls(std::string* error = nullptr) {
+  static const LoadedCairo loaded = loadCairo();
+  if (!loaded.error.empty()) {
+    fail(error, loaded.error);
+    return nullptr;
+  }
+  return &loaded.calls;
+}
+
+// Only reached once cairoCalls() has answered.
+const CairoCalls& cairo() { return *cairoCalls(); }
+
 struct SurfaceDeleter {
-  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+  void operator()(cairo_surface_t* s) const { cairo().surface_destroy(s); }
 };
 using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 
 // The bitmap as a premultiplied Cairo surface.
 SurfacePtr toSurface(const CTQBitmap& bitmap) {
-  SurfacePtr s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.width(), bitmap.height()));
-  if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+  SurfacePtr s(cairo().image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.width(), bitmap.height()));
+  if (cairo().surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
   const ImageView v = bitmap.view();
-  uint8_t* base = cairo_image_surface_get_data(s.get());
-  const int stride = cairo_image_surface_get_stride(s.get());
+  uint8_t* base = cairo().image_surface_get_data(s.get());
+  const int stride = cairo().image_surface_get_stride(s.get());
   const rows::ExpandOptions premultiplied{false, true, std::nullopt};
   for (int y = 0; y < v.height; ++y)
     rows::expand(v.format, v.row(y), base + ptrdiff_t{y} * stride, v.width, premultiplied);
-  cairo_surface_mark_dirty(s.get());
+  cairo().surface_mark_dirty(s.get());
   return s;
 }
 
 // The pixels of a premultiplied Cairo ARGB32 surface, with straight alpha.
 CTQBitmap fromSurface(cairo_surface_t* surface) {
-  cairo_surface_flush(surface);
-  const int width = cairo_image_surface_get_width(surface);
-  const int height = cairo_image_surface_get_height(surface);
+  cairo().surface_flush(surface);
+  const int width = cairo().image_surface_get_width(surface);
+  const int height = cairo().image_surface_get_height(surface);
   CTQBitmap out(width, height);
-  const uint8_t* base = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
+  const uint8_t* base = cairo().image_surface_get_data(surface);
+  const int stride = cairo().image_surface_get_stride(surface);
   for (int y = 0; y < height; ++y) {
     uint8_t* row = out.view().row(y);
     std::memcpy(row, base + ptrdiff_t{y} * stride, static_cast<size_t>(width) * 4);
@@ -288,20 +342,20 @@ CTQBitmap CTQBitmap::rotateFlip(int code) const {
 }
 
 CTQBitmap CTQBitmap::scaled(int width, int height, Filter filter) const {
-  if (empty() || width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return {};
+  if (empty() || width < 1 || height < 1 || width > kMaxSide || height > kMaxSide || !cairoCalls()) return {};
   SurfacePtr source = toSurface(*this);
-  SurfacePtr target(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-  if (!source || cairo_surface_status(target.get()) != CAIRO_STATUS_SUCCESS) return {};
-  cairo_t* cr = cairo_create(target.get());
-  cairo_scale(cr, static_cast<double>(width) / width_, static_cast<double>(height) / height_);
-  cairo_set_source_surface(cr, source.get(), 0, 0);
-  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-  cairo_pattern_set_filter(cairo_get_source(cr), filter == Filter::Nearest    ? CAIRO_FILTER_NEAREST
+  SurfacePtr target(cairo().image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+  if (!source || cairo().surface_status(target.get()) != CAIRO_STATUS_SUCCESS) return {};
+  cairo_t* cr = cairo().create(target.get());
+  cairo().scale(cr, static_cast<double>(width) / width_, static_cast<double>(height) / height_);
+  cairo().set_source_surface(cr, source.get(), 0, 0);
+  cairo().pattern_set_extend(cairo().get_source(cr), CAIRO_EXTEND_PAD);
+  cairo().pattern_set_filter(cairo().get_source(cr), filter == Filter::Nearest    ? CAIRO_FILTER_NEAREST
                                                  : filter == Filter::Bilinear ? CAIRO_FILTER_BILINEAR
                                                                               : CAIRO_FILTER_GOOD);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr);
-  cairo_destroy(cr);
+  cairo().set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo().paint(cr);
+  cairo().destroy(cr);
   return fromSurface(target.get());
 }
 
@@ -334,35 +388,36 @@ std::vector<uint8_t> CTQBitmap::toDib() const {
 }
 
 std::optional<CTQBitmap> CTQBitmap::decodePng(std::span<const uint8_t> bytes, std::string* error) {
+  if (!cairoCalls(error)) return std::nullopt;
   PngCursor cursor{bytes};
-  SurfacePtr surface(cairo_image_surface_create_from_png_stream(readBytes, &cursor));
-  const cairo_status_t status = cairo_surface_status(surface.get());
+  SurfacePtr surface(cairo().image_surface_create_from_png_stream(readBytes, &cursor));
+  const cairo_status_t status = cairo().surface_status(surface.get());
   if (status != CAIRO_STATUS_SUCCESS) {
-    fail(error, std::string("not a PNG picture that can be read: ") + cairo_status_to_string(status));
+    fail(error, std::string("not a PNG picture that can be read: ") + cairo().status_to_string(status));
     return std::nullopt;
   }
   // Cairo gives every picture as 32-bit premultiplied pixels, or as a mask.
-  if (cairo_image_surface_get_format(surface.get()) != CAIRO_FORMAT_ARGB32 &&
-      cairo_image_surface_get_format(surface.get()) != CAIRO_FORMAT_RGB24) {
-    SurfacePtr converted(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(surface.get()),
-                                                    cairo_image_surface_get_height(surface.get())));
-    cairo_t* cr = cairo_create(converted.get());
-    cairo_set_source_surface(cr, surface.get(), 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+  if (cairo().image_surface_get_format(surface.get()) != CAIRO_FORMAT_ARGB32 &&
+      cairo().image_surface_get_format(surface.get()) != CAIRO_FORMAT_RGB24) {
+    SurfacePtr converted(cairo().image_surface_create(CAIRO_FORMAT_ARGB32, cairo().image_surface_get_width(surface.get()),
+                                                    cairo().image_surface_get_height(surface.get())));
+    cairo_t* cr = cairo().create(converted.get());
+    cairo().set_source_surface(cr, surface.get(), 0, 0);
+    cairo().paint(cr);
+    cairo().destroy(cr);
     surface = std::move(converted);
   }
   CTQBitmap bitmap = fromSurface(surface.get());
-  if (cairo_image_surface_get_format(surface.get()) == CAIRO_FORMAT_RGB24)
+  if (cairo().image_surface_get_format(surface.get()) == CAIRO_FORMAT_RGB24)
     for (size_t i = 3; i < bitmap.pixels_.size(); i += 4) bitmap.pixels_[i] = 255;
   return bitmap;
 }
 
 std::vector<uint8_t> CTQBitmap::encodePng() const {
   std::vector<uint8_t> out;
-  if (empty()) return out;
+  if (empty() || !cairoCalls()) return out;
   SurfacePtr s = toSurface(*this);
-  if (!s || cairo_surface_write_to_png_stream(s.get(), appendBytes, &out) != CAIRO_STATUS_SUCCESS) out.clear();
+  if (!s || cairo().surface_write_to_png_stream(s.get(), appendBytes, &out) != CAIRO_STATUS_SUCCESS) out.clear();
   return out;
 }
 

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Start-up beside Pd's, measured in the same run on the same cores:
+#   pd       Pd started in batch mode on a chain of 500 [+ 1] objects fired once
+#            by [loadbang], quitting at once (start + load + exit);
+#   chain    QevConsole started on a chain of 1000 kernel blocks (qev_make_chain),
+#            run for 1 ms, and ended (start + load + exit);
+#   demo     QevConsole on examples/demo.qevx, the same way.
+# Each round runs every program once, interleaved, pinned to the same cores;
+# the figure is the median of the rounds in milliseconds. With a second build
+# folder the same programs of that build run in the same rounds (the baseline).
+#   bench/startup_vs_pd.sh [build folder] [rounds] [baseline build folder]
+# QEV_BENCH_CPUS (default 0,1) names the cores.
+set -euo pipefail
+. "$(dirname "$0")/median.sh"
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+rounds=${2:-15}
+baseline=${3:-}
+cpus=${QEV_BENCH_CPUS:-0,1}
+if ! command -v pd >/dev/null && [ "$(id -u)" = 0 ]; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq puredata-core >/dev/null
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The Pd chain: [loadbang] -> [f 1] -> 500 x [+ 1], then "pd quit".
+python3 - "$work/chain500.pd" <<'EOF'
+import sys
+n = 500
+lines = ["#N canvas 0 0 450 300 12;", "#X obj 10 10 loadbang;", "#X obj 10 30 t b b;", "#X obj 10 50 f 1;"]
+first = 3
+lines += [f"#X obj 10 {70 + i} + 1;" for i in range(n)]
+quit_msg = first + n
+lines.append("#X msg 200 30 \\; pd quit;")
+links = [(0, 0, 1, 0), (1, 1, 2, 0), (2, 0, first, 0), (1, 0, quit_msg, 0)]
+links += [(first + i, 0, first + i + 1, 0) for i in range(n - 1)]
+lines += [f"#X connect {a} {b} {c} {d};" for a, b, c, d in links]
+open(sys.argv[1], "w").write("\n".join(lines) + "\n")
+EOF
+
+"$build/bin/qev_make_chain" "$build/bin/QevKernel4.so" "$work/chain1000.qevx" 1000 head >/dev/null
+cp "$root/examples/demo.qevx" "$work/demo.qevx"
+
+# ms <command...>: the wall time of one run in milliseconds.
+ms() {
+  local t0 t1
+  t0=$(date +%s%N)
+  taskset -c "$cpus" "$@" >/dev/null 2>&1
+  t1=$(date +%s%N)
+  echo $(((t1 - t0) / 1000))
+}
+
+declare -A samples
+names=(pd chain demo)
+[ -n "$baseline" ] && names+=(baseline_chain baseline_demo)
+console_args=(--nowindow --num-repetitions 1 --max-execution-time 0.001)
+for ((r = 0; r < rounds; r++)); do
+  samples[pd]+=" $(ms pd -nogui -noaudio -nomidi -batch "$work/chain500.pd")"
+  samples[chain]+=" $(ms "$build/bin/QevConsole" "$work/chain1000.qevx" "${console_args[@]}")"
+  samples[demo]+=" $(ms "$build/bin/QevConsole" "$work/demo.qevx" "${console_args[@]}")"
+  if [ -n "$baseline" ]; then
+    samples[baseline_chain]+=" $(ms "$baseline/bin/QevConsole" "$work/chain1000.qevx" "${console_args[@]}")"
+    samples[baseline_demo]+=" $(ms "$baseline/bin/QevConsole" "$work/demo.qevx" "${console_args[@]}")"
+  fi
+done
+
+echo "rounds $rounds, cores $cpus (medians, ms)"
+for name in "${names[@]}"; do
+  echo "$name $(echo "${samples[$name]}" | median)"
+done
+pd_ms=$(echo "${samples[pd]}" | median)
+chain_ms=$(echo "${samples[chain]}" | median)
+python3 -c "print('chain_over_pd', round($chain_ms / $pd_ms, 2))"

@@ -1,0 +1,219 @@
+// What a process maps for the catalogs it does not use: QevConsole run on
+// kernel folders of the test's own, with the build's catalog modules copied
+// and registered there, and the dynamic loader's own account of every shared
+// object it maps (LD_DEBUG=files). A kernel-only patch maps the same objects
+// beside the registration parts whether the base catalogs are registered or
+// not, and none of their third-party libraries; a module whose implementation
+// part is missing or broken refuses its own blocks with the loader's reason,
+// and the other examples still run.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/files/test_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tqc::testing::ReadAll;
+using tqc::testing::TestFolder;
+using tqc::testing::TestProcess;
+
+const char* const kStorage = "QevPatchStorageQevx";
+const std::vector<std::string> kBaseCatalogs = {"QevBaseDatatypes", "QevBase", "QevBaseMath", "QevBaseStrings"};
+
+// Names in the libraries that the base catalogs' code links and the kernel
+// does not: the image file library and its codecs, the image primitives, the
+// Fourier transforms, the regular expressions, the text layout, the pointer
+// control and OpenMP.
+const std::vector<std::string> kCatalogLibraries = {
+    "libfreeimage", "libopencv", "libfftw3", "libboost_regex", "libpango", "libXtst", "libgomp",
+    "libIlmImf",    "libOpenEXR", "libjxr",  "libraw",         "libtbb",   "liblapack", "libblas"};
+
+// A kernel folder of the test's own: the build's kernel library with the
+// process hub and the key library beside it, and in its "Catalogs" folder
+// copies of the named modules (both parts), registered there.
+class KernelFolder {
+public:
+    KernelFolder(const TestFolder& folder, const std::string& name, const std::vector<std::string>& modules)
+        : m_folder(folder), m_path(folder.MakeFolder(name))
+    {
+        const fs::path kernel(QEV_KERNEL_LIBRARY);
+        fs::copy_file(kernel, m_path + "/" + kernel.filename().string());
+        for (const char* library : {"qev_platform.so", "QevKeyboardHook.so"})
+            if (fs::exists(kernel.parent_path() / library))
+                fs::copy_file(kernel.parent_path() / library, m_path + "/" + library);
+        m_kernel = m_path + "/" + kernel.filename().string();
+        fs::create_directories(m_path + "/Catalogs");
+        for (const std::string& module : modules) {
+            for (const std::string& file : {module + ".so", module + "_impl.so"}) {
+                const fs::path built = fs::path(QEV_CATALOGS_FOLDER) / file;
+                if (fs::exists(built))
+                    fs::copy_file(built, Catalog(file));
+            }
+            Register(Catalog(module + ".so"));
+        }
+    }
+
+    const std::string& Kernel() const { return m_kernel; }
+    std::string Catalog(const std::string& file) const { return m_path + "/Catalogs/" + file; }
+
+private:
+    void Register(const std::string& module) const
+    {
+        TestProcess registration({QEV_REGDLL, module, "/E", "/Q", "/K:" + m_kernel}, m_folder / "register.out",
+                                 m_folder / "register.err");
+        ASSERT_TRUE(registration.Started());
+        ASSERT_EQ(registration.Wait(), 0) << module << "\n" << registration.Out() << registration.Err();
+    }
+
+    const TestFolder& m_folder;
+    std::string m_path;
+    std::string m_kernel;
+};
+
+struct ConsoleRun {
+    int code = -1;
+    std::string output;               // standard output and error
+    std::set<std::string> mapped;     // every shared object the loader mapped, as it named them
+};
+
+// The patch run once by QevConsole on the kernel folder, for 0.2 s without
+// windows and with the kernel log on its standard output, the loader writing
+// what it maps into the folder.
+ConsoleRun RunConsole(const TestFolder& folder, const KernelFolder& kernel, const std::string& patch,
+                      const std::string& name)
+{
+    const std::string trace = folder / (name + ".ld");
+    TestProcess run({QEV_CONSOLE, patch, "--kernel", kernel.Kernel(), "--nowindow", "--num-repetitions", "1",
+                     "--max-execution-time", "0.2", "--console-log"},
+                    folder / (name + ".out"), folder / (name + ".err"),
+                    {"LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + trace});
+    ConsoleRun result;
+    if (!run.Started())
+        return result;
+    result.code = run.Wait();
+    result.output = run.Out() + run.Err();
+    static const std::regex mapped(R"(file=(\S+) \[0\];  generating link map)");
+    for (const auto& entry : fs::directory_iterator(folder.Path())) {
+        if (entry.path().filename().string().rfind(name + ".ld.", 0) != 0)
+            continue;
+        const std::string text = ReadAll(entry.path().string());
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), mapped); it != std::sregex_iterator(); ++it)
+            result.mapped.insert((*it)[1]);
+    }
+    return result;
+}
+
+// The file names of the mapped objects of the catalog modules, or of the others.
+std::set<std::string> InCatalogs(const std::set<std::string>& mapped, bool inside)
+{
+    std::set<std::string> chosen;
+    for (const std::string& object : mapped) {
+        const bool catalog = object.find("/Catalogs/") != std::string::npos;
+        if (catalog == inside)
+            chosen.insert(fs::path(object).filename().string());
+    }
+    return chosen;
+}
+
+std::string Joined(const std::set<std::string>& names)
+{
+    std::ostringstream out;
+    for (const std::string& name : names)
+        out << "  " << name << "\n";
+    return out.str();
+}
+
+std::string CopiedExample(const TestFolder& folder, const std::string& example)
+{
+    const std::string copy = folder / example;
+    fs::copy_file(std::string(QEV_EXAMPLES) + "/" + example, copy);
+    return copy;
+}
+
+TEST(KernelOnlyPatch, MapsTheSameObjectsWithOrWithoutTheBaseCatalogsAndNoneOfTheirLibraries)
+{
+    TestFolder folder;
+    const KernelFolder storageOnly(folder, "storage_only", {kStorage});
+    std::vector<std::string> all = kBaseCatalogs;
+    all.push_back(kStorage);
+    const KernelFolder withCatalogs(folder, "with_catalogs", all);
+    const std::string patch = CopiedExample(folder, "demo.qevx");
+
+    const ConsoleRun alone = RunConsole(folder, storageOnly, patch, "alone");
+    const ConsoleRun beside = RunConsole(folder, withCatalogs, patch, "beside");
+    ASSERT_EQ(alone.code, 0) << alone.output;
+    ASSERT_EQ(beside.code, 0) << beside.output;
+    ASSERT_FALSE(alone.mapped.empty()) << "the loader wrote no account of what it mapped";
+
+    const std::set<std::string> outsideAlone = InCatalogs(alone.mapped, false);
+    const std::set<std::string> outsideBeside = InCatalogs(beside.mapped, false);
+    EXPECT_EQ(outsideAlone.size(), outsideBeside.size());
+    EXPECT_EQ(outsideAlone, outsideBeside) << "without the base catalogs:\n"
+                                           << Joined(outsideAlone) << "with them:\n"
+                                           << Joined(outsideBeside);
+    // Of the catalogs, their registration parts alone, and the storage's code
+    // that read the patch.
+    std::set<std::string> expected = {std::string(kStorage) + ".so", std::string(kStorage) + "_impl.so"};
+    for (const std::string& module : kBaseCatalogs)
+        expected.insert(module + ".so");
+    EXPECT_EQ(InCatalogs(beside.mapped, true), expected);
+    for (const std::string& object : beside.mapped)
+        for (const std::string& library : kCatalogLibraries)
+            EXPECT_EQ(object.find(library), std::string::npos) << object;
+    std::cout << "shared objects mapped for the kernel-only patch: " << alone.mapped.size()
+              << " with the storage alone, " << beside.mapped.size() << " with the base catalogs ("
+              << outsideBeside.size() << " outside the catalogs folder in both)\n";
+}
+
+// A patch of the strings catalog, whose implementation part is missing or is
+// not a shared object: the console reports the part's file and the loader's
+// reason, and the examples of the other catalogs and of the kernel still run
+// on the same kernel folder.
+struct BrokenPart {
+    const char* name;
+    bool remove;           // else the file is replaced by text
+    const char* reason;    // what the loader says
+};
+
+class BrokenImplementationPart : public ::testing::TestWithParam<BrokenPart> {};
+
+TEST_P(BrokenImplementationPart, RefusesItsBlocksWithTheLoadersReasonAndTheOtherExamplesRun)
+{
+    TestFolder folder;
+    std::vector<std::string> all = kBaseCatalogs;
+    all.push_back(kStorage);
+    const KernelFolder kernel(folder, "kernel", all);
+    const std::string part = kernel.Catalog("QevBaseStrings_impl.so");
+    if (GetParam().remove)
+        fs::remove(part);
+    else
+        std::ofstream(part, std::ios::trunc) << std::string(256, '#') << "\nnot a shared object\n";
+
+    const ConsoleRun strings = RunConsole(folder, kernel, CopiedExample(folder, "strings_demo.qevx"), "strings");
+    EXPECT_THAT(strings.output, ::testing::HasSubstr("\"" + part + "\""));
+    EXPECT_THAT(strings.output, ::testing::HasSubstr(GetParam().reason));
+    EXPECT_EQ(InCatalogs(strings.mapped, true).count("QevBaseStrings_impl.so"), 0u);
+
+    for (const char* example : {"demo.qevx", "base_demo.qevx", "math_demo.qevx", "midi_demo.qevx"}) {
+        const ConsoleRun other = RunConsole(folder, kernel, CopiedExample(folder, example), example);
+        EXPECT_EQ(other.code, 0) << example << "\n" << other.output;
+        EXPECT_THAT(other.output, ::testing::Not(::testing::HasSubstr("_impl.so"))) << example;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, BrokenImplementationPart,
+                         ::testing::Values(BrokenPart{"Missing", true, "cannot open shared object file"},
+                                           BrokenPart{"NotASharedObject", false, "invalid ELF header"}),
+                         [](const ::testing::TestParamInfo<BrokenPart>& info) { return info.param.name; });
+
+}  // namespace

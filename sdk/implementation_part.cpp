@@ -1,0 +1,209 @@
+#include "sdk/implementation_part.h"
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "kernel/objects/registrants.h"
+
+namespace Qev {
+
+namespace {
+
+// What the implementation part exports (sdk/implementation_entry_points.cpp).
+using CreateFunction = void* (*)(std::int32_t kind, const char* classID, const OBJECT_CREATIONCTX* context);
+using CountFunction = std::int32_t (*)();
+constexpr const char* kCreateExport = "QevImplementation_CreateObject";
+constexpr const char* kCountExport = "QevImplementation_GetObjectCount";
+
+// The loaded part. Never destroyed: objects of the part may be released by the
+// kernel at exit after this module's statics are gone.
+struct LoadedPart {
+    std::mutex lock;
+    std::atomic<CreateFunction> create{nullptr};
+    std::atomic<CountFunction> count{nullptr};
+};
+
+LoadedPart& Part()
+{
+    static LoadedPart* part = new LoadedPart();
+    return *part;
+}
+
+std::string ThisModuleFile()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&ThisModuleFile), &info) == 0 || !info.dli_fname)
+        return {};
+    return info.dli_fname;
+}
+
+// The part's creation function, loading the part the first time. A part that
+// cannot be loaded is tried again by the next object: the file may be put back.
+CreateFunction LoadPart()
+{
+    LoadedPart& part = Part();
+    if (CreateFunction create = part.create.load(std::memory_order_acquire))
+        return create;
+    std::lock_guard<std::mutex> guard(part.lock);
+    if (CreateFunction create = part.create.load(std::memory_order_acquire))
+        return create;
+    const std::string module = ThisModuleFile();
+    const std::string file = ImplementationPartFileName(module);
+    dlerror();
+    // The part stays loaded: its objects may outlive any owner the kernel knows.
+    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (!handle) {
+        const char* reason = dlerror();
+        throw CLogicExceptionImpl("The implementation part \"%s\" of catalog module \"%s\" cannot be loaded: %s",
+                                  file.c_str(), module.c_str(), reason ? reason : "unknown reason");
+    }
+    auto create = reinterpret_cast<CreateFunction>(dlsym(handle, kCreateExport));
+    auto count = reinterpret_cast<CountFunction>(dlsym(handle, kCountExport));
+    if (!create || !count) {
+        dlclose(handle);
+        throw CLogicExceptionImpl("\"%s\" is not the implementation part of catalog module \"%s\": it exports no %s",
+                                  file.c_str(), module.c_str(), create ? kCountExport : kCreateExport);
+    }
+    part.count.store(count, std::memory_order_release);
+    part.create.store(create, std::memory_order_release);
+    return create;
+}
+
+template <class R>
+bool IsNullFactory(const typename R::factory_function& factory)
+{
+    using Plain = IObject* (*)(const OBJECT_CREATIONCTX*);
+    const Plain* target = factory.template target<Plain>();
+    return factory.empty() || (target && *target == &R::null_factory);
+}
+
+template <class R>
+void BindKind(ImplementationClassKind kind)
+{
+    std::vector<R*>* registrants = registrant_list<R>::instances;
+    if (!registrants)
+        return;
+    for (R* registrant : *registrants) {
+        if (IsNullFactory<R>(registrant->get_factory()))
+            continue;
+        registrant->factory([kind, id = std::string(registrant->get_id())](const OBJECT_CREATIONCTX* context) {
+            return static_cast<IObject*>(LoadPart()(static_cast<std::int32_t>(kind), id.c_str(), context));
+        });
+        if constexpr (std::is_same_v<R, datatype_class_registrant>) {
+            if (!registrant->get_init_info_factory().empty())
+                registrant->init_info_factory([id = std::string(registrant->get_id())](const OBJECT_CREATIONCTX* context) {
+                    return static_cast<IDatatypeInitInfo*>(LoadPart()(
+                        static_cast<std::int32_t>(ImplementationClassKind::kDatatypeInitInfo), id.c_str(), context));
+                });
+        }
+    }
+}
+
+template <class R>
+R* FindRegistrant(const char* classID)
+{
+    if (std::vector<R*>* registrants = registrant_list<R>::instances)
+        for (R* registrant : *registrants)
+            if (std::strcmp(registrant->get_id(), classID) == 0)
+                return registrant;
+    return nullptr;
+}
+
+[[noreturn]] void RefuseMissingClass(const char* kind, const char* classID)
+{
+    throw CLogicExceptionImpl("The implementation part \"%s\" has no %s class \"%s\"", ThisModuleFile().c_str(), kind,
+                              classID ? classID : "");
+}
+
+template <class R>
+IObject* CreateOf(const char* kindName, const char* classID, const OBJECT_CREATIONCTX* context)
+{
+    R* registrant = FindRegistrant<R>(classID);
+    if (!registrant)
+        RefuseMissingClass(kindName, classID);
+    return RethrowStdExceptions([&] { return registrant->get_factory()(context); });
+}
+
+}  // namespace
+
+std::string ImplementationPartFileName(const std::string& moduleFile)
+{
+    constexpr std::string_view kSuffix = ".so";
+    std::string stem = moduleFile;
+    if (stem.size() >= kSuffix.size() && stem.compare(stem.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0)
+        stem.resize(stem.size() - kSuffix.size());
+    return stem + "_impl.so";
+}
+
+namespace sdk_detail {
+
+void BindFactoriesToImplementationPart()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        BindKind<block_class_registrant>(ImplementationClassKind::kBlock);
+        BindKind<datatype_class_registrant>(ImplementationClassKind::kDatatype);
+        BindKind<datatype_converter_class_registrant>(ImplementationClassKind::kDatatypeConverter);
+        BindKind<device_class_registrant>(ImplementationClassKind::kDevice);
+        BindKind<device_enumerator_class_registrant>(ImplementationClassKind::kDeviceEnumerator);
+        BindKind<patch_storage_class_registrant>(ImplementationClassKind::kPatchStorage);
+        BindKind<catalog_class_registrant>(ImplementationClassKind::kCatalog);
+        BindKind<datatype_interface_class_registrant>(ImplementationClassKind::kDatatypeInterface);
+    });
+}
+
+std::int32_t GetImplementationPartObjectCount()
+{
+    const CountFunction count = Part().count.load(std::memory_order_acquire);
+    return count ? count() : 0;
+}
+
+IObject* CreateImplementationObject(ImplementationClassKind kind, const char* classID,
+                                    const OBJECT_CREATIONCTX* context)
+{
+    switch (kind) {
+    case ImplementationClassKind::kBlock:
+        return CreateOf<block_class_registrant>("block", classID, context);
+    case ImplementationClassKind::kDatatype:
+        return CreateOf<datatype_class_registrant>("datatype", classID, context);
+    case ImplementationClassKind::kDatatypeConverter:
+        return CreateOf<datatype_converter_class_registrant>("datatype converter", classID, context);
+    case ImplementationClassKind::kDevice:
+        return CreateOf<device_class_registrant>("device", classID, context);
+    case ImplementationClassKind::kDeviceEnumerator:
+        return CreateOf<device_enumerator_class_registrant>("device enumerator", classID, context);
+    case ImplementationClassKind::kPatchStorage:
+        return CreateOf<patch_storage_class_registrant>("patch storage", classID, context);
+    case ImplementationClassKind::kCatalog:
+        return CreateOf<catalog_class_registrant>("catalog", classID, context);
+    case ImplementationClassKind::kDatatypeInterface:
+        return CreateOf<datatype_interface_class_registrant>("datatype interface", classID, context);
+    case ImplementationClassKind::kDatatypeInitInfo:
+        break;
+    }
+    RefuseMissingClass("such", classID);
+}
+
+IDatatypeInitInfo* CreateImplementationInitInfo(const char* classID, const OBJECT_CREATIONCTX* context)
+{
+    datatype_class_registrant* registrant = FindRegistrant<datatype_class_registrant>(classID);
+    if (!registrant || registrant->get_init_info_factory().empty())
+        RefuseMissingClass("datatype init info", classID);
+    return RethrowStdExceptions([&] { return registrant->get_init_info_factory()(context); });
+}
+
+void RefuseUnboundFactory()
+{
+    throw CLogicExceptionImpl("A factory of a registration part was called before the module gave its signature");
+}
+
+}  // namespace sdk_detail
+
+}  // namespace Qev
