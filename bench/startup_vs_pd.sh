@@ -4,7 +4,11 @@
 #            by [loadbang], quitting at once (start + load + exit);
 #   chain    QevConsole started on a chain of 1000 kernel blocks (qev_make_chain),
 #            run for 1 ms, and ended (start + load + exit);
-#   demo     QevConsole on examples/demo.qevx, the same way.
+#   demo     QevConsole on examples/demo.qevx, the same way;
+#   xerces, icu  a program that only opens Debian's XML parser library (with
+#            the network stack it links: curl, GnuTLS, Kerberos, LDAP ...), or
+#            only the ICU library that the parser's transcoding needs: their
+#            difference is what the network stack costs every start.
 # Each round runs every program once, interleaved, pinned to the same cores;
 # the figure is the median of the rounds in milliseconds. With a second build
 # folder the same programs of that build run in the same rounds (the baseline).
@@ -40,6 +44,8 @@ EOF
 
 "$build/bin/qev_make_chain" "$build/bin/QevKernel4.so" "$work/chain1000.qevx" 1000 head >/dev/null
 cp "$root/examples/demo.qevx" "$work/demo.qevx"
+printf '#include <dlfcn.h>\nint main(int c, char** v) { return c > 1 && dlopen(v[1], RTLD_NOW) ? 0 : 1; }\n' >"$work/open.c"
+cc -O2 -o "$work/open" "$work/open.c" -ldl
 
 # ms <command...>: the wall time of one run in milliseconds.
 ms() {
@@ -51,13 +57,15 @@ ms() {
 }
 
 declare -A samples
-names=(pd chain demo)
+names=(pd chain demo xerces icu)
 [ -n "$baseline" ] && names+=(baseline_chain baseline_demo)
 console_args=(--nowindow --num-repetitions 1 --max-execution-time 0.001)
 for ((r = 0; r < rounds; r++)); do
   samples[pd]+=" $(ms pd -nogui -noaudio -nomidi -batch "$work/chain500.pd")"
   samples[chain]+=" $(ms "$build/bin/QevConsole" "$work/chain1000.qevx" "${console_args[@]}")"
   samples[demo]+=" $(ms "$build/bin/QevConsole" "$work/demo.qevx" "${console_args[@]}")"
+  samples[xerces]+=" $(ms "$work/open" libxerces-c-3.2.so)"
+  samples[icu]+=" $(ms "$work/open" libicuuc.so.72)"
   if [ -n "$baseline" ]; then
     samples[baseline_chain]+=" $(ms "$baseline/bin/QevConsole" "$work/chain1000.qevx" "${console_args[@]}")"
     samples[baseline_demo]+=" $(ms "$baseline/bin/QevConsole" "$work/demo.qevx" "${console_args[@]}")"
@@ -71,3 +79,5 @@ done
 pd_ms=$(echo "${samples[pd]}" | median)
 chain_ms=$(echo "${samples[chain]}" | median)
 python3 -c "print('chain_over_pd', round($chain_ms / $pd_ms, 2))"
+objects() { LD_DEBUG=files "$work/open" "$1" 2>&1 | grep -c 'generating link map'; }
+echo "objects_mapped xerces $(objects libxerces-c-3.2.so) icu $(objects libicuuc.so.72)"

@@ -118,7 +118,7 @@ TEST_F(PatchDocumentTest, FixtureDocumentsOfEveryVersionLoad)
 {
     struct Case {
         const char* file;
-        std::size_t warnings;  // links that cannot be made
+        std::size_t warnings;  // links that cannot be made, blocks held by placeholders
         const char* patch;
     };
     // v1: a parameter's own text is its value, "yes" keeps a flag, a Value child
@@ -177,7 +177,7 @@ TEST_F(PatchDocumentTest, FixtureDocumentsOfEveryVersionLoad)
          "link source.out -> target.gain\n"
          "link target.kernel::sync_out -> screen.kernel::sync_in\n"
          "link @feed -> source.a\n"},
-        {"v6_placeholder.qevx", 0,
+        {"v6_placeholder.qevx", 1,
          "block camera kernel:block_placeholder kernel::active_status=1 kernel::run_level=1 kernel::log_level=2\n"
          "  property kernel/original-catalog-id = vendor\n"
          "  property kernel/original-class-id = camera\n"
@@ -263,6 +263,11 @@ TEST_F(PatchDocumentTest, PlaceholdersSaveBackUnderTheMissingClass)
 {
     counted<CPatchImpl> loaded = NewPatch();
     storage->LoadPatchFromText(loaded.get(), ReadFile(FixturePath("v6_placeholder.qevx")).c_str(), nullptr);
+    // The user is told which block stands as a placeholder, and why.
+    const std::vector<std::string> warnings = Messages(2);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("a placeholder keeps its place"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("catalog=vendor; class-id=camera"), std::string::npos) << warnings[0];
     const std::string saved = SaveText(loaded.get());
     EXPECT_NE(saved.find("catalog=\"vendor\" class-id=\"camera\""), std::string::npos);
     EXPECT_EQ(saved.find("block_placeholder"), std::string::npos);
