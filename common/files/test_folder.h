@@ -2,9 +2,11 @@
 // A fresh folder for a test, removed with everything in it at the end.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace tqc::testing {
 
@@ -49,6 +51,23 @@ inline std::string ReadAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The files of a kernel's log folder one after the other, oldest day first
+// (their names are the days, YYYYMMDD.txt), so that what a run adds is at the
+// end even when the run starts on one day and ends on the next.
+inline std::string ReadLogFolder(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> files;
+    std::error_code ignored;
+    if (std::filesystem::is_directory(folder, ignored))
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::string text;
+    for (const auto& file : files)
+        text += ReadAll(file.string());
+    return text;
 }
 
 }  // namespace tqc::testing

@@ -147,13 +147,7 @@ TEST(ConsoleProcess, TheDemoPatchRuns)
         GTEST_SKIP() << kNoPatchStorage;
     const std::string demo = std::string(QEV_EXAMPLES) + "/demo.qevx";
     const fs::path logFolder = fs::path(QEV_CONSOLE).parent_path() / "log";
-    const auto logText = [&] {
-        std::string text;
-        if (fs::is_directory(logFolder))
-            for (const auto& entry : fs::directory_iterator(logFolder))
-                text += ReadAll(entry.path().string());
-        return text;
-    };
+    const auto logText = [&] { return tqc::testing::ReadLogFolder(logFolder.string()); };
     const std::size_t logged = logText().size();
     ConsoleProcess run({demo, "--nowindow", "--num-repetitions", "2", "--max-execution-time", "0.2"});
     EXPECT_EQ(run.Wait(), 0) << run.Err();

@@ -101,13 +101,7 @@ TEST(StoredMidiBlocks, AReaderOfAFifoDoesNotHoldTheConsole)
     });
     // The kernel's log beside the console receives the block's message.
     const std::filesystem::path logFolder = std::filesystem::path(QEV_CONSOLE).parent_path() / "log";
-    const auto logText = [&] {
-        std::string text;
-        if (std::filesystem::is_directory(logFolder))
-            for (const auto& entry : std::filesystem::directory_iterator(logFolder))
-                text += tqc::testing::ReadAll(entry.path().string());
-        return text;
-    };
+    const auto logText = [&] { return tqc::testing::ReadLogFolder(logFolder); };
     const std::size_t logged = logText().size();
     tqc::testing::TestProcess run({QEV_CONSOLE, stored, "--nowindow", "--num-repetitions", "1", "--max-execution-time",
                                    "0.2"},
