@@ -162,6 +162,8 @@ void CTQPropertyLinker::Cleanup()
     m_linkedSets.clear();
     m_itemByProperty.clear();
     m_itemByCategory.clear();
+    m_samePath.clear();
+    ForgetAgreements();
     for (SItemInfo* info : m_itemInfos)
         delete info;
     m_itemInfos.clear();
@@ -291,50 +293,95 @@ CTQProperty* CTQPropertyLinker::FindAtPath(const CTQPropertySet* set, const std:
 
 // ---- Aggregates ------------------------------------------------------------------------------
 
+// A property's same-path properties are looked up once while the control
+// listens to the same properties: with many sets linked, every change told
+// would otherwise walk every set by name. A property that goes away leaves
+// the control's listening list shorter, which drops what was looked up.
+const std::vector<const CTQProperty*>& CTQPropertyLinker::SamePathProperties(const CTQProperty* property) const
+{
+    const std::size_t listened = GetAttachedProperties().size();
+    if (listened != m_samePathListened) {
+        m_samePath.clear();
+        ForgetAgreements();
+        m_samePathListened = listened;
+    }
+    const auto found = m_samePath.find(property);
+    if (found != m_samePath.end())
+        return found->second;
+    std::list<CTQString> path;
+    GetPathFromParam(property, path);
+    std::vector<const CTQProperty*> same;
+    for (const CTQPropertySet* s : m_linkedSets)
+        if (const CTQProperty* q = FindAtPath(s, path))
+            same.push_back(q);
+    return m_samePath.emplace(property, std::move(same)).first->second;
+}
+
+void CTQPropertyLinker::ForgetAgreements() const noexcept
+{
+    m_agreed.clear();
+    m_agreedFlags.clear();
+}
+
 CTQValue CTQPropertyLinker::CalcAggregateValue(const CTQProperty* property) const
 {
     CTQValue value = property->GetValue();
     if (value.IsEmpty())
         return value;
-    std::list<CTQString> path;
-    GetPathFromParam(property, path);
-    for (const CTQPropertySet* s : m_linkedSets) {
-        const CTQProperty* q = FindAtPath(s, path);
-        if (!q)
-            continue;
+    m_agreed.erase(property);
+    for (const CTQProperty* q : SamePathProperties(property)) {
         // Values of kinds that cannot be compared throw CTQLogicException.
         if (q->GetValue().IsNull() || value.IsNull() || q->GetValue() != value)
             return CTQValue(value.GetType());
     }
+    m_agreed.emplace(property, value);
     return value;
 }
 
 // The common state of a flag over the linked sets: mixed as soon as one
 // same-path property differs from the property's own.
-static CTQPropertyLinker::EState AggregateState(const CTQPropertyLinker& linker,
-                                                const std::list<CTQPropertySet*>& sets, const CTQProperty* property,
-                                                bool (CTQProperty::*flag)() const)
+CTQPropertyLinker::EState CTQPropertyLinker::AggregateState(const CTQProperty* property,
+                                                            bool (CTQProperty::*flag)() const) const
 {
     const bool own = (property->*flag)();
-    std::list<CTQString> path;
-    linker.GetPathFromParam(property, path);
-    for (const CTQPropertySet* s : sets)
-        if (s->Find(path.front())) {
-            const CTQProperty* q = linker.GetParamFromPath(s, path);
-            if (q && (q->*flag)() != own)
-                return CTQPropertyLinker::StateMixed;
-        }
-    return own ? CTQPropertyLinker::StateTrue : CTQPropertyLinker::StateFalse;
+    const std::pair<const CTQProperty*, bool> key{property, flag == &CTQProperty::IsEnabled};
+    m_agreedFlags.erase(key);
+    for (const CTQProperty* q : SamePathProperties(property))
+        if ((q->*flag)() != own)
+            return StateMixed;
+    m_agreedFlags.emplace(key, own);
+    return own ? StateTrue : StateFalse;
+}
+
+// The state of a flag after one same-path property changed it: as for values,
+// a flag that differs from the row's own leaves the row mixed at once, and one
+// that has the value every set agreed on keeps the row as it was.
+CTQPropertyLinker::EState CTQPropertyLinker::StateAfterChange(const CTQProperty* reference, const CTQProperty* changed,
+                                                              bool (CTQProperty::*flag)() const) const
+{
+    if (changed == reference)
+        return AggregateState(reference, flag);
+    const bool own = (reference->*flag)();
+    const std::pair<const CTQProperty*, bool> key{reference, flag == &CTQProperty::IsEnabled};
+    if ((changed->*flag)() != own) {
+        m_agreedFlags.erase(key);
+        return StateMixed;
+    }
+    SamePathProperties(reference);  // (what was worked out goes when a property went)
+    const auto agreed = m_agreedFlags.find(key);
+    if (agreed != m_agreedFlags.end() && agreed->second == own)
+        return own ? StateTrue : StateFalse;
+    return AggregateState(reference, flag);
 }
 
 CTQPropertyLinker::EState CTQPropertyLinker::GetAggregateEnabledState(CTQProperty* property) const
 {
-    return AggregateState(*this, m_linkedSets, property, &CTQProperty::IsEnabled);
+    return AggregateState(property, &CTQProperty::IsEnabled);
 }
 
 CTQPropertyLinker::EState CTQPropertyLinker::GetAggregateSelectedState(CTQProperty* property) const
 {
-    return AggregateState(*this, m_linkedSets, property, &CTQProperty::IsSelected);
+    return AggregateState(property, &CTQProperty::IsSelected);
 }
 
 // ---- Values and rows -------------------------------------------------------------------------
@@ -347,6 +394,13 @@ void CTQPropertyLinker::Redraw(CTQPropTreeItem* row, bool redraw)
     m_rows.UpdateWindow();
 }
 
+// Whether the kind's rows show their value as the text of the value converted
+// (the number and compound kinds).
+static bool ShowsValueAsText(int kind)
+{
+    return RowKindOf(kind) == ERowKind::Edit && kind != CTQProperty::pkString;
+}
+
 void CTQPropertyLinker::SetValueToItem(const CTQValue& value, CTQPropTreeItem* row, bool redraw)
 {
     if (value.IsEmpty())
@@ -354,9 +408,17 @@ void CTQPropertyLinker::SetValueToItem(const CTQValue& value, CTQPropTreeItem* r
     const CTQProperty* property = PropertyOf(row);
     if (!property)
         return;
+    // A row of text that shows the same text after the change is not drawn
+    // again: a whole selection moved tells the row of its positions once a
+    // block, and its mixed value stays blank.
+    const auto* textRow = ShowsValueAsText(property->GetKind()) ? dynamic_cast<const CTQPropTreeValueItem*>(row) : nullptr;
+    const CTQString before = redraw && textRow ? textRow->GetValueText() : CTQString();
+    const auto redrawChanged = [&] {
+        Redraw(row, redraw && !(textRow && std::strcmp(textRow->GetValueText(), before) == 0));
+    };
     if (value.IsNull()) {
         row->ClearValue();
-        Redraw(row, redraw);
+        redrawChanged();
         return;
     }
     switch (static_cast<int>(property->GetKind())) {
@@ -396,7 +458,7 @@ void CTQPropertyLinker::SetValueToItem(const CTQValue& value, CTQPropTreeItem* r
         break;
     }
     }
-    Redraw(row, redraw);
+    redrawChanged();
 }
 
 CTQValue CTQPropertyLinker::GetValueFromItem(const CTQPropTreeItem* row)
@@ -447,19 +509,22 @@ CTQValue CTQPropertyLinker::GetValueFromItem(const CTQPropTreeItem* row)
     return result;
 }
 
+// A row whose state stays as it was is not drawn again.
 void CTQPropertyLinker::SetItemEnabled(EState state, CTQPropTreeItem* row, bool redraw)
 {
+    const std::uint32_t before = row->GetState();
     row->SetReadOnly(state == StateFalse);
-    Redraw(row, redraw);
+    Redraw(row, redraw && row->GetState() != before);
 }
 
 void CTQPropertyLinker::SetItemSelected(EState state, CTQPropTreeItem* row, bool redraw)
 {
+    const std::uint32_t before = row->GetState();
     if (state == StateMixed)
         row->SetMixed();
     else
         row->SetChecked(state == StateTrue);
-    Redraw(row, redraw);
+    Redraw(row, redraw && row->GetState() != before);
 }
 
 void CTQPropertyLinker::RefreshItemAttributes(CTQPropTreeItem* row)
@@ -561,6 +626,7 @@ void CTQPropertyLinker::RefreshItemAttributes(CTQPropTreeItem* row)
 
 void CTQPropertyLinker::SetMultipleValues(CTQProperty* property, const CTQValue& value)
 {
+    ForgetAgreements();  // the sets change here without telling this control
     std::list<CTQString> path;
     GetPathFromParam(property, path);
     const std::list<CTQPropertySet*> sets = m_linkedSets;
@@ -578,6 +644,7 @@ void CTQPropertyLinker::SetMultipleValues(CTQProperty* property, const CTQValue&
 
 void CTQPropertyLinker::SetMultipleEnabledStates(CTQProperty* property, bool enabled)
 {
+    ForgetAgreements();  // the sets change here without telling this control
     std::list<CTQString> path;
     GetPathFromParam(property, path);
     for (CTQPropertySet* s : std::list<CTQPropertySet*>(m_linkedSets))
@@ -588,6 +655,7 @@ void CTQPropertyLinker::SetMultipleEnabledStates(CTQProperty* property, bool ena
 
 void CTQPropertyLinker::SetMultipleSelectedStates(CTQProperty* property, bool selected)
 {
+    ForgetAgreements();  // the sets change here without telling this control
     std::list<CTQString> path;
     GetPathFromParam(property, path);
     for (CTQPropertySet* s : std::list<CTQPropertySet*>(m_linkedSets))
@@ -598,6 +666,7 @@ void CTQPropertyLinker::SetMultipleSelectedStates(CTQProperty* property, bool se
 
 void CTQPropertyLinker::PropagateValue(CTQProperty* property)
 {
+    ForgetAgreements();  // the sets change here without telling this control
     const CTQValue value = property->GetValue();
     std::list<CTQString> path;
     GetPathFromParam(property, path);
@@ -654,8 +723,38 @@ CTQPropTreeItem* CTQPropertyLinker::RowForNotified(const CTQProperty* property) 
 
 void CTQPropertyLinker::OnChangedProperty(CTQProperty* property, const CTQValue& /*value*/)
 {
-    if (CTQPropTreeItem* row = RowForNotified(property))
-        SetValueToItem(CalcAggregateValue(PropertyOf(row)), row, true);
+    CTQPropTreeItem* row = RowForNotified(property);
+    if (!row)
+        return;
+    const CTQProperty* reference = PropertyOf(row);
+    SetValueToItem(property == reference ? CalcAggregateValue(reference) : AggregateAfterChange(reference, property),
+                   row, true);
+}
+
+// The aggregate after one same-path property other than the row's own changed:
+// a value that differs from the row's own is enough to leave the row without a
+// common value, so that a selection moved as a whole costs one comparison a
+// change instead of one a linked set.
+CTQValue CTQPropertyLinker::AggregateAfterChange(const CTQProperty* reference, const CTQProperty* changed) const
+{
+    const CTQValue& own = reference->GetValue();
+    const CTQValue& value = changed->GetValue();
+    if (own.IsEmpty() || value.IsEmpty())
+        return CalcAggregateValue(reference);
+    try {
+        if (own.IsNull() || value.IsNull() || value != own) {
+            m_agreed.erase(reference);
+            return CTQValue(own.GetType());
+        }
+        // Every set agreed on the row's own value when it was last worked out,
+        // and the changed one has that value still.
+        SamePathProperties(reference);  // (what was worked out goes when a property went)
+        const auto agreed = m_agreed.find(reference);
+        if (agreed != m_agreed.end() && agreed->second == own)
+            return own;
+    } catch (const CTQLogicException&) {
+    }
+    return CalcAggregateValue(reference);
 }
 
 void CTQPropertyLinker::OnChangedPropertyAttributes(CTQProperty* property)
@@ -666,14 +765,16 @@ void CTQPropertyLinker::OnChangedPropertyAttributes(CTQProperty* property)
 
 void CTQPropertyLinker::OnPropertyEnable(const CTQProperty* property)
 {
-    if (CTQPropTreeItem* row = RowForNotified(property))
-        SetItemEnabled(GetAggregateEnabledState(PropertyOf(row)), row, true);
+    if (CTQPropTreeItem* row = RowForNotified(property)) {
+        SetItemEnabled(StateAfterChange(PropertyOf(row), property, &CTQProperty::IsEnabled), row, true);
+    }
 }
 
 void CTQPropertyLinker::OnPropertySelect(const CTQProperty* property)
 {
-    if (CTQPropTreeItem* row = RowForNotified(property))
-        SetItemSelected(GetAggregateSelectedState(PropertyOf(row)), row, true);
+    if (CTQPropTreeItem* row = RowForNotified(property)) {
+        SetItemSelected(StateAfterChange(PropertyOf(row), property, &CTQProperty::IsSelected), row, true);
+    }
 }
 
 void CTQPropertyLinker::OnChangedPropertySelector(const CTQProperty* property)
@@ -681,14 +782,11 @@ void CTQPropertyLinker::OnChangedPropertySelector(const CTQProperty* property)
     CTQPropTreeItem* row = RowForNotified(property);
     if (!row)
         return;
-    std::list<CTQString> path;
-    GetPathFromParam(property, path);
     bool shown = false, enabled = false;
-    for (const CTQPropertySet* s : m_linkedSets)
-        if (const CTQProperty* q = FindAtPath(s, path)) {
-            shown = shown || q->IsSelectable();
-            enabled = enabled || q->IsSelectorEnabled();
-        }
+    for (const CTQProperty* q : SamePathProperties(PropertyOf(row))) {
+        shown = shown || q->IsSelectable();
+        enabled = enabled || q->IsSelectorEnabled();
+    }
     row->SetCheckBoxShown(shown);
     if (shown)
         row->SetCheckBoxEnabled(enabled);

@@ -8,6 +8,7 @@
 // own derived controls override the listener operations.
 #include <list>
 #include <map>
+#include <vector>
 
 #include "common/base/export.h"
 #include "hosts/controls/model/property.h"
@@ -35,7 +36,7 @@ class QEV_EXPORT CTQPropertyRowSink {
     virtual CTQPropTreeItem* CreateRow(int kind) = 0;
     // The simple beep of a refused edit.
     virtual void Beep() {}
-    // Redraw at once.
+    // Redraw the invalidated rows.
     virtual void UpdateWindow() {}
     // Free the pictures of the command rows.
     virtual void DeletePictures() {}
@@ -125,6 +126,15 @@ class QEV_EXPORT CTQPropertyLinker : public CTQPropertyHandler {
     CTQProperty* FindAtPath(const CTQPropertySet* set, const std::list<CTQString>& path) const noexcept;
     void Redraw(CTQPropTreeItem* row, bool redraw);
     CTQProperty* PropertyOf(const CTQPropTreeItem* row) const;
+    CTQValue AggregateAfterChange(const CTQProperty* reference, const CTQProperty* changed) const;
+    // The properties at the property's path in the linked sets, in link order.
+    const std::vector<const CTQProperty*>& SamePathProperties(const CTQProperty* property) const;
+    // The common state of a flag over the linked sets: mixed as soon as one
+    // same-path property differs from the property's own.
+    EState AggregateState(const CTQProperty* property, bool (CTQProperty::*flag)() const) const;
+    EState StateAfterChange(const CTQProperty* reference, const CTQProperty* changed,
+                            bool (CTQProperty::*flag)() const) const;
+    void ForgetAgreements() const noexcept;
 
     CTQPropTreeModel& m_tree;
     CTQPropertyRowSink& m_rows;
@@ -137,6 +147,12 @@ class QEV_EXPORT CTQPropertyLinker : public CTQPropertyHandler {
     bool m_viewCategorized = true;
     bool m_sortingEnabled = false;
     bool m_canNullify = false;
+    mutable std::map<const CTQProperty*, std::vector<const CTQProperty*>> m_samePath;
+    mutable std::size_t m_samePathListened = 0;
+    // The value every linked set had at a property's path when last worked out.
+    mutable std::map<const CTQProperty*, CTQValue> m_agreed;
+    // The same for the enabled (true) and selected (false) flags.
+    mutable std::map<std::pair<const CTQProperty*, bool>, bool> m_agreedFlags;
 };
 
 }  // namespace tqc

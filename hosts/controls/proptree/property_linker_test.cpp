@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,56 @@ TEST_F(LinkerFixture, ThreeSetsEditedTogether)
     EXPECT_EQ(linker.GetPropertySetCollection().size(), 3u);
     EXPECT_EQ(Shown("Count"), "8");
     other.DetachAll();
+}
+
+// Changes told one set at a time over many linked sets, each followed by the
+// aggregate worked out from every set: the row agrees with it after each step,
+// whichever set changes (the reference one among them) and when a linked
+// property goes away.
+TEST_F(LinkerFixture, ChangesToldSetBySetOverManySetsShowWhatEverySetAgreesOn)
+{
+    std::list<CTQPropertySet*> linked;
+    for (int i = 0; i < 40; ++i)
+        linked.push_back(MakeSet(3, "x", true));
+    linker.LinkPropertySetCollection(linked);
+    const auto count = [&](int i) { return sets[static_cast<std::size_t>(i)]->GetProperty("Count"); };
+    const auto on = [&](int i) { return sets[static_cast<std::size_t>(i)]->GetProperty("On"); };
+    const auto expected = [&] {
+        for (CTQPropertySet* s : sets)
+            if (s->Find("Count") && s->GetProperty("Count")->GetValue().GetInt() != count(0)->GetValue().GetInt())
+                return std::string();
+        return std::to_string(count(0)->GetValue().GetInt());
+    };
+    const auto expectedEnabled = [&] {
+        for (CTQPropertySet* s : sets)
+            if (s->GetProperty("On")->IsEnabled() != on(0)->IsEnabled())
+                return CTQPropertyLinker::StateMixed;
+        return on(0)->IsEnabled() ? CTQPropertyLinker::StateTrue : CTQPropertyLinker::StateFalse;
+    };
+    struct Step {
+        int set;
+        int value;
+    } steps[] = {{5, 3}, {5, 4}, {7, 4}, {5, 3}, {7, 3}, {0, 3}, {0, 9}, {12, 9}, {0, 3}, {12, 3}, {39, 3}};
+    for (const Step& step : steps) {
+        count(step.set)->SetValue(Int(step.value), nullptr);
+        EXPECT_EQ(Shown("Count"), expected()) << step.set << " " << step.value;
+        on(step.set)->SetEnabled(step.value == 3, nullptr);
+        EXPECT_EQ(RowOf("On")->IsReadOnly(), expectedEnabled() == CTQPropertyLinker::StateFalse) << step.set;
+    }
+    // Every set agrees on 3 but one, whose property then goes away.
+    count(20)->SetValue(Int(5), nullptr);
+    EXPECT_EQ(Shown("Count"), "");
+    delete count(20);
+    count(21)->SetValue(Int(3), nullptr);
+    EXPECT_EQ(Shown("Count"), "3");
+    // Written through the control into every set, then told changes.
+    linker.SetMultipleValues(count(0), Int(6));
+    EXPECT_EQ(Shown("Count"), "6");
+    count(30)->SetValue(Int(6), nullptr);
+    EXPECT_EQ(Shown("Count"), "6");
+    count(30)->SetValue(Int(2), nullptr);
+    EXPECT_EQ(Shown("Count"), expected());
+    EXPECT_EQ(Shown("Count"), "");
 }
 
 TEST_F(LinkerFixture, DifferingSelectorsAreMixedAndAToggleSelectsEverySet)

@@ -93,32 +93,65 @@ QColor CConsoleBar::LevelColour(int level) const
 void CConsoleBar::AddMessage(int level, const std::string& text, const char* tag)
 {
     const QString piece = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    QTextCursor cursor(m_edit->document());
-    cursor.movePosition(QTextCursor::End);
-    QTextCharFormat format;
-    format.setForeground(LevelColour(level));
-    cursor.insertText(piece, format);
-    const int removed =
+    m_pendingRemoved +=
         m_text.Append(std::u16string_view(reinterpret_cast<const char16_t*>(piece.utf16()),
                                           static_cast<std::size_t>(piece.size())),
                       tag);
-    if (removed > 0) {
+    if (!m_pending.empty() && m_pending.back().level == level)
+        m_pending.back().text += piece;
+    else
+        m_pending.push_back({level, piece});
+    if (!m_flushPosted) {
+        m_flushPosted = true;
+        QMetaObject::invokeMethod(this, [this] { Flush(); }, Qt::QueuedConnection);
+    }
+}
+
+// The pieces come in one edit of the text: the edit control lays its lines
+// out once for all of them, not once a piece (which, with the control's
+// widest-line search, cost as much as the lines it held).
+void CConsoleBar::Flush()
+{
+    m_flushPosted = false;
+    if (m_pending.empty() && m_pendingRemoved == 0)
+        return;
+    QTextCursor cursor(m_edit->document());
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::End);
+    for (const Pending& piece : m_pending) {
+        QTextCharFormat format;
+        format.setForeground(LevelColour(piece.level));
+        cursor.insertText(piece.text, format);
+    }
+    if (m_pendingRemoved > 0) {
         cursor.setPosition(0);
-        cursor.setPosition(removed, QTextCursor::KeepAnchor);
+        cursor.setPosition(m_pendingRemoved, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     }
+    cursor.endEditBlock();
+    m_pending.clear();
+    m_pendingRemoved = 0;
     m_edit->moveCursor(QTextCursor::End);
     m_edit->ensureCursorVisible();
 }
 
+CConsoleEditCtrl& CConsoleBar::GetEdit()
+{
+    Flush();
+    return *m_edit;
+}
+
 void CConsoleBar::Clear()
 {
+    m_pending.clear();
+    m_pendingRemoved = 0;
     m_edit->clear();
     m_text.Clear();
 }
 
 void CConsoleBar::ClickAt(int index)
 {
+    Flush();
     const ConsoleTag* tag = m_text.TagAt(index);
     if (!tag) {
         if (m_beep)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "hosts/editor/bars/console_text.h"
 #include "hosts/editor/core/console.h"
@@ -60,13 +61,26 @@ class CConsoleBar : public QWidget, public IConsoleView {
     // The tag under the character index: its range is selected and located; a beep elsewhere.
     void ClickAt(int index);
 
-    CConsoleEditCtrl& GetEdit() noexcept { return *m_edit; }
+    // The text control, holding every piece added so far.
+    CConsoleEditCtrl& GetEdit();
     const CConsoleText& GetText() const noexcept { return m_text; }
     QColor LevelColour(int level) const;
 
  private:
+    // The pieces added since the text control last took them (at the next turn
+    // of the event loop, or when the control is asked for), and the length
+    // trimmed off the front of the text meanwhile.
+    struct Pending {
+        int level;
+        QString text;
+    };
+    void Flush();
+
     CConsoleEditCtrl* m_edit;
     CConsoleText m_text;
+    std::vector<Pending> m_pending;
+    int m_pendingRemoved = 0;
+    bool m_flushPosted = false;
     std::array<std::uint32_t, kMessageLevels> m_colours = EditorSettings{}.messageColors;
     std::function<void(const std::string&)> m_locate;
     std::function<void()> m_beep;
