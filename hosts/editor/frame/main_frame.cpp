@@ -359,6 +359,8 @@ bool CMainFrame::CreateToolBars()
     m_zoomBox->setFont(barFont);
     m_zoomBox->setFixedWidth(64);
     m_zoomBox->setInsertPolicy(QComboBox::NoInsert);
+    // What is typed is read as typed: the toolkit's completion would turn 15 into 150%.
+    m_zoomBox->setCompleter(nullptr);
     for (const std::string& item : ZoomBoxItems())
         m_zoomBox->addItem(QString::fromStdString(item));
     m_zoomBox->setCurrentIndex(-1);

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QDir>
 #include <QDropEvent>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
@@ -305,6 +306,40 @@ TEST_F(MainFrameTest, ATypedZoomOutsideTenTo800IsRefusedAndAValidOneZoomsEveryVi
         EXPECT_DOUBLE_EQ(frame->GetActiveView()->GetZoom(), c.zoom) << c.typed;
     }
     EXPECT_EQ(frame->GetZoomBox()->currentText(), "10%");
+}
+
+// Typed as a user types: the zoom box clicked, its text selected and the keys
+// given to the window, where the toolkit's completion would see them.
+TEST_F(MainFrameTest, ZoomsTypedThroughTheWindowAreReadAsTypedAndOutsideTenTo800Refused)
+{
+    FakeHost host(folder / "settings.xml");
+    auto frame = Start(host);
+    ASSERT_TRUE(host.OpenDocumentFile(Path("a.qevx")));
+    QComboBox* box = frame->GetZoomBox();
+    QLineEdit* edit = box->lineEdit();
+    QWindow* window = frame->windowHandle();
+    struct Case {
+        const char* typed;
+        bool refused;
+        double zoom;
+    } cases[] = {{"5", true, 1.0}, {"15", false, 0.15}, {"20", false, 0.2}, {"250", false, 2.5}, {"900", true, 2.5}};
+    for (const Case& c : cases) {
+        host.errors.clear();
+        tqc::testing::ClickAt(edit, edit->rect().center());
+        QTRY_VERIFY(edit->hasFocus());
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        for (const char* k = c.typed; *k; ++k)
+            QTest::keyClick(window, *k);
+        EXPECT_EQ(edit->text(), c.typed);
+        QTest::keyClick(window, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(host.errors, c.refused ? std::vector<std::string>{"Insert a valid number between 10 and 800"}
+                                         : std::vector<std::string>{})
+            << c.typed;
+        EXPECT_DOUBLE_EQ(frame->GetActiveView()->GetZoom(), c.zoom) << c.typed;
+        // The box shows the view's zoom again, refused or not.
+        EXPECT_EQ(box->currentText().toStdString(), std::to_string(static_cast<int>(c.zoom * 100)) + "%") << c.typed;
+    }
 }
 
 TEST_F(MainFrameTest, AFileDroppedOnTheWindowOpensAndOpensAgainFromTheRecentFiles)
