@@ -32,21 +32,6 @@ namespace {
 
 RectI ToRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 
-// Qt ends the process when it cannot reach a display: find out first.
-bool DisplayAvailable(std::string& error)
-{
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    const std::string name = platform ? platform : "";
-    if (name.rfind("offscreen", 0) == 0 || name.rfind("minimal", 0) == 0) return true;
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const bool onX11 = name.rfind("xcb", 0) == 0 || (name.empty() && !(wayland && *wayland));
-    if (onX11 && x11 && *x11) return qt::XDisplayReachable(x11, error);
-    if ((x11 && *x11) || (wayland && *wayland)) return true;
-    error = "no display (DISPLAY is not set; QT_QPA_PLATFORM=offscreen runs without one)";
-    return false;
-}
-
 // The virtual-key code of a key event: from the X keysym where the platform
 // gives one, else letters and digits, whose Qt codes are theirs.
 std::uint16_t VirtualKeyOf(const QKeyEvent& event)
@@ -220,7 +205,7 @@ public:
 
     bool Start(std::string& error)
     {
-        if (!DisplayAvailable(error)) return false;
+        if (!qt::DisplayAvailable(error)) return false;
         if (QCoreApplication::instance()) {
             error = "a Qt application object exists already in this process";
             return false;

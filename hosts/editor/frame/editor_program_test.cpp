@@ -40,6 +40,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -264,6 +266,35 @@ TEST_F(EditorProgramTest, TheProgramsStartWithCloseOnFailEndsWithStatusOneNaming
     const std::string said = program.readAllStandardError().toStdString();
     EXPECT_NE(said.find("QevraGUI: could not open " + broken + "\n"), std::string::npos) << said;
     EXPECT_EQ(said.find("QevraGUI:"), said.rfind("QevraGUI:")) << said;
+}
+
+// The program started where no X server answers (a display number far beyond
+// any server's, and none set at all) says so and ends with status 1; the
+// toolkit alone would abort the process.
+TEST_F(EditorProgramTest, TheProgramWithoutAReachableDisplaySaysSoAndEndsWithStatusOne)
+{
+    const std::string display = ":" + std::to_string(60000 + ::getpid() % 5000);
+    ASSERT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X" + display.substr(1)));
+    const struct {
+        const char* display;
+        std::string said;
+    } cases[] = {{display.c_str(), "cannot connect to the X display \"" + display + "\""},
+                 {"", "no display (DISPLAY is not set"}};
+    for (const auto& c : cases) {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("DISPLAY", c.display);
+        environment.remove("WAYLAND_DISPLAY");
+        environment.insert("XDG_CONFIG_HOME", QString::fromStdString(s_folder->folder / "nodisplay-config"));
+        program.setProcessEnvironment(environment);
+        program.start(QEV_QEVRAGUI, {QEV_EXAMPLES "/demo.qevx"});
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << c.display;
+        EXPECT_EQ(program.exitCode(), 1) << c.display;
+        const std::string said = program.readAllStandardError().toStdString();
+        EXPECT_EQ(said.find("QevraGUI: cannot open the display: " + c.said), 0u) << said;
+    }
 }
 
 // The program started with dde while this editor runs hands its file over and

@@ -16,6 +16,9 @@
 #include "hosts/editor/core/editor_strings.h"
 #include "hosts/editor/frame/editor_main_frame.h"
 #include "hosts/editor/frame/tq_menu.h"
+#ifdef QEV_DISPLAY_PROBE
+#include "hosts/window_qt/x_display_probe.h"
+#endif
 
 namespace qev::editor {
 namespace {
@@ -52,6 +55,13 @@ int Main(int argc, char** argv)
         if (const std::optional<int> handedOver = HandOverToRunningEditor(shell, socket, std::cerr))
             return *handedOver;
 
+#ifdef QEV_DISPLAY_PROBE
+    std::string noDisplay;
+    if (!tqc::windows::qt::DisplayAvailable(noDisplay)) {
+        std::cerr << "QevraGUI: cannot open the display: " << noDisplay << "\n";
+        return 1;
+    }
+#endif
     QApplication application(argc, argv);
     QApplication::setStyle(new CTQMenuStyle);
     CQtAppPlatform platform;
