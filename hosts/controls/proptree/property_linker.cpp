@@ -1,5 +1,6 @@
 #include "hosts/controls/proptree/property_linker.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "common/base/exceptions.h"
@@ -501,6 +502,10 @@ CTQValue CTQPropertyLinker::GetValueFromItem(const CTQPropTreeItem* row)
             // An emptied number row has no value (the reader would take "" as 0).
             if (*static_cast<const char*>(data) != '\0')
                 result.ConvertFrom(CTQValue(static_cast<const char*>(data)));
+            // "nan" reads as a number that equals no value, not even its own:
+            // no set could agree on it, and the row would go blank.
+            if (!result.IsNull() && result.GetType() == CTQValue::vtDouble && std::isnan(result.GetDouble()))
+                result = CTQValue(CTQValue::vtDouble);
             break;
         }
     } catch (const CTQLogicException&) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -14,6 +15,7 @@
 
 #include "common/threads/platform/win32_api.h"
 #include "common/text/escaped_list.h"
+#include "hosts/controls/model/compound_properties.h"
 #include "hosts/editor/widgets/gui_lock_widgets.h"
 
 namespace qev::editor {
@@ -131,10 +133,22 @@ bool CHeldTimer::IsHeld() noexcept
     return g_timersHeld;
 }
 
-CQtAppPlatform::CQtAppPlatform(IMessagePresenter* presenter) : m_presenter(presenter ? presenter : &m_qtPresenter) {}
+CQtAppPlatform::CQtAppPlatform(IMessagePresenter* presenter) : m_presenter(presenter ? presenter : &m_qtPresenter)
+{
+    // The property controls' questions and tests on this platform: a matrix
+    // growing to 4096 elements or more asks with Yes and No, and a font record
+    // makes a font when its face is one the font database has (or none is named).
+    CTQProperty_MatrixInt::SetSizeQuestion([this](const char* text, const char* title) {
+        return m_presenter->ShowMessageBox(text, title, MB_YESNO | MB_ICONWARNING) == IDYES;
+    });
+    CTQProperty_Font::SetFontTest(
+        [](const LOGFONTA& font) { return font.lfFaceName[0] == '\0' || QFontDatabase::hasFamily(font.lfFaceName); });
+}
 
 CQtAppPlatform::~CQtAppPlatform()
 {
+    CTQProperty_MatrixInt::SetSizeQuestion(nullptr);
+    CTQProperty_Font::SetFontTest(nullptr);
     if (m_backend && m_destroyBackend)
         m_destroyBackend(m_backend);
 }

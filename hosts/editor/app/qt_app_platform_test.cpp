@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -18,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "common/base/exceptions.h"
+#include "hosts/controls/model/compound_properties.h"
 #include "hosts/editor/app/shell_hand_over.h"
 #include "hosts/editor/core/testing_kernel.h"
 
@@ -191,6 +194,42 @@ TEST_F(QtAppPlatformTest, TheFileWatchersReportReachesTheDocumentThroughTheDrain
     app.ExitInstance();
 }
 #endif
+
+// The platform gives the property controls their question and test: a matrix
+// growing to 4096 elements or more asks with Yes and No under "Warning" (No
+// keeps the old size), a font of a face the font database has not is refused;
+// once the platform is gone there is no question (No) and every face goes.
+TEST(QtAppPlatformControls, AMatrixOf4096ElementsAsksAndAFaceTheSystemLacksIsRefused)
+{
+    AnsweringPresenter boxes;
+    LOGFONTA plain{}, missing{};
+    std::snprintf(missing.lfFaceName, sizeof missing.lfFaceName, "%s", "No Such Face At All");
+    CTQProperty_Font font("Font", "", "", nullptr, CTQValue(&plain), nullptr);
+    {
+        CQtAppPlatform platform(&boxes);
+        EXPECT_TRUE(CTQProperty_MatrixInt::ConfirmSize(64, 63));
+        EXPECT_TRUE(boxes.boxes.empty());
+        boxes.answer = IDNO;
+        EXPECT_FALSE(CTQProperty_MatrixInt::ConfirmSize(64, 64));
+        boxes.answer = IDYES;
+        EXPECT_TRUE(CTQProperty_MatrixInt::ConfirmSize(1, 5000));
+        ASSERT_EQ(boxes.boxes.size(), 2u);
+        EXPECT_EQ(boxes.boxes[0],
+                  "Warning|The matrix will hold 4096 elements or more, which can make editing slow.\nDo you want to go on?");
+        EXPECT_EQ(boxes.types[0], MB_YESNO | MB_ICONWARNING);
+        EXPECT_THROW(font.SetValue(CTQValue(&missing), nullptr), CTQLogicException);
+        const QString family = QFontDatabase::families().value(0);
+        if (!family.isEmpty()) {
+            LOGFONTA known{};
+            std::snprintf(known.lfFaceName, sizeof known.lfFaceName, "%s", family.toUtf8().constData());
+            EXPECT_NO_THROW(font.SetValue(CTQValue(&known), nullptr)) << family.toStdString();
+        }
+    }
+    boxes.boxes.clear();
+    EXPECT_FALSE(CTQProperty_MatrixInt::ConfirmSize(64, 64));
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_NO_THROW(font.SetValue(CTQValue(&missing), nullptr));
+}
 
 TEST(HeldTimer, ATimeoutThatFallsInALockComesOnceAfterIt)
 {

@@ -528,6 +528,12 @@ void CTQDrawView::MoveObjects(CTQPointReal delta, bool selectionOnly, bool snap)
 
 // ---- Coordinates ------------------------------------------------------------------------------
 
+CTQPointReal ClampToCanvas(CTQPointReal point) noexcept
+{
+    const auto clamp = [](double v) { return std::isnan(v) ? 0.0 : std::clamp(v, -kCanvasLimit, kCanvasLimit); };
+    return {clamp(point.x), clamp(point.y)};
+}
+
 CTQPointReal CTQDrawView::ClientToCanvas(CTQPointReal point) const
 {
     const CTQPoint scroll = ScrollPosition();

@@ -65,6 +65,12 @@ struct CTQCommandUI {
     CTQString text;
 };
 
+// The canvas's range: coordinates from -kCanvasLimit to kCanvasLimit (at the
+// largest zoom the scrolled canvas stays well within the window's pixels).
+inline constexpr double kCanvasLimit = 1.0e6;
+// The point moved into the canvas's range; a coordinate that is not a number becomes 0.
+CTQPointReal ClampToCanvas(CTQPointReal point) noexcept;
+
 class CTQDrawView {
  public:
     static constexpr COLORREF kGridColor = RGB(100, 100, 100);

@@ -305,12 +305,29 @@ bool CPatchDocManager::Contains(const CPatchDocument* document) const noexcept
                        [&](const auto& held) { return held.get() == document; });
 }
 
+std::string DefaultPatchExtension(const std::string& filter)
+{
+    // "Name (*.a;*.b)|*.a;*.b|...": the first pattern of the first filter.
+    const std::size_t bar = filter.find('|');
+    if (bar == std::string::npos || filter.compare(bar + 1, 2, "*.") != 0)
+        return {};
+    const std::size_t end = filter.find_first_of(";|", bar + 1);
+    const std::string extension = filter.substr(bar + 2, end == std::string::npos ? end : end - bar - 2);
+    return extension.find('*') == std::string::npos ? extension : std::string();
+}
+
 bool CPatchDocManager::PromptFileName(bool open, const std::string& proposed, std::string& path)
 {
     if (!m_fileDialog)
         return false;
     path = proposed;
-    return m_fileDialog(open, BuildPatchFileFilter(m_services.kernel.GetServices(), open), path);
+    const std::string filter = BuildPatchFileFilter(m_services.kernel.GetServices(), open);
+    if (!m_fileDialog(open, filter, path))
+        return false;
+    // A name typed without an extension is saved under the patch files' own.
+    if (!open && !path.empty() && !std::filesystem::path(path).has_extension())
+        path += DefaultPatchExtension(filter);
+    return true;
 }
 
 }  // namespace qev::editor

@@ -44,6 +44,9 @@ std::string PatchFilePatterns(const char* extensions);
 // for every patch-storage class of every catalog that can load (save), in the
 // kernel's order, then "All Files (*.*)|*.*||".
 std::string BuildPatchFileFilter(Qev::IKernelServices* services, bool open);
+// The extension (".qevx") of a filter's first pattern, which a saved name
+// typed without one is given; empty when that pattern has no extension.
+std::string DefaultPatchExtension(const std::string& filter);
 
 class CPatchDocManager {
  public:

@@ -42,11 +42,13 @@
 #include <QTreeWidget>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
+#include <sstream>
 
 #include "common/files/module_resources.h"
 #include "common/files/scoped_env.h"
@@ -1642,6 +1644,44 @@ std::string ValueText(const CTQPropTreeItem* item)
     return value != nullptr ? std::string(value->GetValueText().GetString()) : std::string("<no value row>");
 }
 
+// "nan" typed into a real parameter's row through the window is refused: the
+// block keeps its value and the row shows it (a value equal to none, not even
+// itself, would leave the row blank).
+TEST_F(EditorProgramTest, NanTypedIntoARealRowIsRefusedAndTheRowShowsTheValueItHad)
+{
+    Program program(s_folder->folder.Path(), s_folder->kernel, {CopyOfDemo("demo_nan.qevx")});
+    ASSERT_TRUE(program.started);
+    CMainFrame& frame = *program.frame;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    CPatchView& view = ViewOf(*frame.GetActiveChild());
+    auto* generator = dynamic_cast<CBlockView*>(view.FindObjectView(view.GetPatch()->GetBlocks()->GetAt(0)));
+    ASSERT_NE(generator, nullptr);
+    view.SelectOnly(generator);
+    view.RefreshProperties();
+    frame.GetPropertyBar()->GetTabs()->setCurrentIndex(0);
+    QApplication::processEvents();
+    CTQDrawPropTree& control = *frame.GetPropertyBar()->GetPropertyCtrl();
+    CTQPropTreeItem* row = control.GetItemFromProperty(generator->Parameters().FindItem("value"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(ValueText(row), "2.5");
+    for (const char* typed : {"nan", "NaN", "-nan"}) {
+        const CTQRect& cell = row->GetValueRect();
+        const QPoint at(cell.left + 20, (cell.top + cell.bottom) / 2);
+        // (The bar's rows may lie below the virtual screen: the click goes to the list itself.)
+        QTest::mouseClick(control.GetListWindow(), Qt::LeftButton, {}, at);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        view.FlushParameterValues();
+        QApplication::processEvents();
+        EXPECT_EQ(DoubleParameter(*generator, "value"), 2.5) << typed;
+        EXPECT_EQ(ValueText(row), "2.5") << typed;
+    }
+}
+
 // The handle of a scroll bar, in its own pixels.
 QRect SliderHandle(const QScrollBar& bar)
 {
@@ -2310,6 +2350,68 @@ TEST_F(EditorProgramTest, TheEditorEndToEndOpensEditsRunsUndoesSavesAndReopensAn
         Shot(frame, "end_to_end_next_start");
         EXPECT_TRUE(frame.close());
     }
+}
+
+// Save As with a name typed without an extension writes <name>.qevx; that file
+// with two stored positions made far outside the canvas (1e300 and not a
+// number) opens with both moved to the canvas's edge, said once.
+TEST_F(EditorProgramTest, ASaveAsOfANameGivesItsQevxFileAndPositionsOutsideTheCanvasAreMovedInOnReading)
+{
+    const std::string folder = s_folder->folder / "save_as";
+    std::filesystem::create_directories(folder);
+    std::string saved;
+    {
+        Program program(s_folder->folder.Path(), s_folder->kernel, {CopyOfDemo("save_as_demo.qevx")});
+        ASSERT_TRUE(program.started);
+        CMainFrame& frame = *program.frame;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        CPatchView& view = ViewOf(*frame.GetActiveChild());
+        Qev::IPatch* patch = view.GetPatch();
+        for (std::int32_t i = 0; i < patch->GetBlocks()->GetCount(); ++i)
+            if (auto* block = dynamic_cast<CBlockView*>(view.FindObjectView(patch->GetBlocks()->GetAt(i))))
+                block->SetPos({1234.0 + 1000 * i, 567.0 + 100 * i}, false);
+        std::shared_ptr<bool> asked = AnswerFileDialog(folder + "/named");
+        ASSERT_TRUE(ChooseMenuItem(frame, "&File", ID_FILE_SAVE_AS));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(folder + "/named.qevx"); }));
+        EXPECT_TRUE(*asked);
+        EXPECT_FALSE(std::filesystem::exists(folder + "/named"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frame.GetActiveChild()->windowTitle() == "named.qevx"; }))
+            << frame.GetActiveChild()->windowTitle().toStdString();
+        saved = ReadFile(folder + "/named.qevx");
+    }
+    // The first two blocks' stored positions.
+    std::size_t at = 0;
+    for (const char* far : {"1e300;5", "nan;nan"}) {
+        const std::string key = "<Property name=\"Appearance.Pos\">";
+        at = saved.find(key, at);
+        ASSERT_NE(at, std::string::npos);
+        at += key.size();
+        saved.replace(at, saved.find('<', at) - at, far);
+    }
+    const std::string far = folder + "/far.qevx";
+    std::ofstream(far) << saved;
+    Program program(s_folder->folder.Path(), s_folder->kernel, {far});
+    ASSERT_TRUE(program.started);
+    CMainFrame& frame = *program.frame;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    CPatchView& view = ViewOf(*frame.GetActiveChild());
+    Qev::IPatch* patch = view.GetPatch();
+    // Every block within the canvas: the one stored at 1e300 at its right edge
+    // (give or take the canvas's margin and grid), the others where they were.
+    int atTheEdge = 0;
+    for (std::int32_t i = 0; i < patch->GetBlocks()->GetCount(); ++i) {
+        const CTQPointReal p = dynamic_cast<CBlockView&>(*view.FindObjectView(patch->GetBlocks()->GetAt(i))).GetPos();
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << i;
+        EXPECT_LE(std::fabs(p.x), kCanvasLimit + 1000) << i;
+        EXPECT_LE(std::fabs(p.y), 10000.0) << i;
+        atTheEdge += p.x > kCanvasLimit - 1000 ? 1 : 0;
+    }
+    EXPECT_EQ(atTheEdge, 1);
+    // The canvas holds them all, and the console says it once.
+    EXPECT_LE(view.GetDocSize().cx, 2 * kCanvasLimit + 1000);
+    const QString console = frame.GetConsoleBar()->GetEdit().toPlainText();
+    EXPECT_EQ(console.count("Moved 2 object(s) placed outside the canvas (beyond 1e+06) to its edge"), 1)
+        << console.right(600).toStdString();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "hosts/editor/views/object_view.h"
 
+#include <cstring>
+
 #include "common/base/exceptions.h"
 #include "hosts/editor/views/gui_mdi.h"
 #include "hosts/editor/views/patch_view.h"
@@ -82,7 +84,11 @@ void CObjectView::LoadGuiState()
     CPatchView& view = PatchViewOf(*this);
     Qev::IPropertyContainer* object = Container();
     try {
-        SetPosValue(GetGuiPoint(object, "Appearance.Pos"));
+        const CTQPointReal stored = GetGuiPoint(object, "Appearance.Pos");
+        const CTQPointReal pos = ClampToCanvas(stored);
+        if (std::memcmp(&pos, &stored, sizeof pos) != 0)
+            view.CountClampedPosition();
+        SetPosValue(pos);
     } catch (...) {
         ReportLoadError("Appearance.Pos", std::current_exception());
     }

@@ -89,6 +89,7 @@ void CPatchView::OnInitialUpdate()
     ApplyZOrderChanges(0);  // an empty list before the build
     m_loading = true;
     m_hangingLinks = 0;
+    m_clampedPositions = 0;
     Qev::IPatch* patch = GetPatch();
     try {
         if (Qev::IObjectCollection<Qev::IBlock>* blocks = patch->GetBlocks())
@@ -114,6 +115,8 @@ void CPatchView::OnInitialUpdate()
     FlushPendingDeletes();
     if (m_hangingLinks > 0)
         m_console.ConsoleWarning(30051, m_hangingLinks);
+    if (m_clampedPositions > 0)
+        m_console.ConsoleWarning(30166, m_clampedPositions, kCanvasLimit);
     int last = 0;
     for (const CTQDrawObject* object : GetObjects())
         last = std::max(last, object->GetId());

@@ -214,6 +214,8 @@ class CPatchView : public CTQDrawView,
     CTQDrawLinkObject* CreateLinkObject() override;
     // A link of the patch that could not be put on the canvas (its pins are gone).
     void CountHangingLink() noexcept { ++m_hangingLinks; }
+    // A stored position outside the canvas, moved to its edge while loading (said once after the load).
+    void CountClampedPosition() noexcept { ++m_clampedPositions; }
 
     void StoreViewState(const std::vector<CTQDrawObject*>* objects);
     void RestoreViewState();
@@ -330,6 +332,7 @@ class CPatchView : public CTQDrawView,
     std::vector<CTQProperty*> m_queueOrder;
     std::unique_ptr<Qev::block_display_manager> m_displays;
     int m_hangingLinks = 0;
+    int m_clampedPositions = 0;
     bool m_timersRunning = false;
     IPostedQueue* m_queue = nullptr;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
