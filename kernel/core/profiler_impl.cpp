@@ -125,6 +125,19 @@ CProfilerImpl::CProfilerImpl(const OBJECT_CREATIONCTX* context) : CObjectImpl<IP
     RegisterProfilingInfoClass(PROFILER_CLASS_USER, MESSAGE_PROFILER_USER_NAME, MESSAGE_PROFILER_USER_DESCRIPTION);
 }
 
+CProfilerImpl::~CProfilerImpl()
+{
+    std::map<const IObject*, SourceEntry> perObject;
+    RefSet<IProfilingInfo> global;
+    {
+        std::lock_guard guard(m_lock);
+        perObject.swap(m_perObject);
+        global = std::move(m_global);
+    }
+    // Released here, without the lock: what they call back finds nothing.
+    perObject.clear();
+}
+
 void CProfilerImpl::ResetStatistics()
 {
     AsLogicException([&] {

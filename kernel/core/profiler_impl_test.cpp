@@ -62,7 +62,11 @@ protected:
         all = profiler->GetProfilingInfoClass(PROFILER_CLASS_ALL);
         user = profiler->GetProfilingInfoClass(PROFILER_CLASS_USER);
     }
-    ~ProfilerTest() override { profiler->Release(); }
+    ~ProfilerTest() override
+    {
+        if (profiler)
+            profiler->Release();
+    }
 
     testing::FakeKernelServices m_services;
     CProfilerImpl* profiler;
@@ -124,6 +128,41 @@ TEST_F(ProfilerTest, SourceEntriesHoldTheirSourceUntilTheLastInfoIsRemoved)
 
     IProfilingInfo* again = profiler->GetProfilingInfo(block, all, "object::done");
     profiler->RemoveProfilingInfo(again);  // last info: the entry and the source go
+    EXPECT_EQ(live.alive, 0);
+}
+
+// A source that, as it ends, removes its own infos and asks for others, as a
+// patch that ran does when the profiler lets go of it last.
+class SourceThatCleansUp : public testing::FakeSource {
+public:
+    SourceThatCleansUp(testing::LiveCount* live, IProfiler* profiler, IObjectClass* infoClass)
+        : testing::FakeObject<IObject>(live), m_profiler(profiler), m_class(infoClass)
+    {
+    }
+    ~SourceThatCleansUp() override
+    {
+        if (IProfilingInfo* info = m_profiler->FindProfilingInfo(this, m_class, "object::execute"))
+            m_profiler->RemoveObjectProfilingInfo(info);
+        IProfilingInfoCollection* left = m_profiler->GetObjectProfilingInfos(this);
+        left->Destroy();
+    }
+
+private:
+    IProfiler* m_profiler;
+    IObjectClass* m_class;
+};
+
+TEST_F(ProfilerTest, SourcesThatCallBackWhileTheProfilerEndsAreReleased)
+{
+    testing::LiveCount live;
+    for (int i = 0; i < 50; ++i) {
+        auto* source = new SourceThatCleansUp(&live, profiler, all);
+        profiler->GetProfilingInfo(source, all, "object::execute")->GetStatistics()->AddSample(i);
+        profiler->GetProfilingInfo(source, user, "object::init");
+    }
+    EXPECT_EQ(live.alive, 50);
+    profiler->Release();
+    profiler = nullptr;
     EXPECT_EQ(live.alive, 0);
 }
 
