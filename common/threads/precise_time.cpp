@@ -4,9 +4,14 @@
 #include <time.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
-#include <mutex>
 #include <stdexcept>
+#include <string>
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
 
 #include "common/threads/platform/win32_api.h"
 
@@ -20,18 +25,24 @@ struct Calibration {
   bool usable = false;
 };
 
-Calibration g_calibration;  // read from the hub once per module
-std::once_flag g_once;
-
 // The frequency is 1e9 (CLOCK_MONOTONIC in ns) and the offset is the process
 // hub's one calibration, so every module's precise_now reads the same time.
-void Calibrate() {
+// Read from the hub once per module.
+std::int64_t monotonic_ns() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+Calibration Calibrate() {
+  Calibration calibration;
   std::int64_t f = 0, offset = 0;
-  if (!QueryPerformanceFrequency(&f) || f == 0) return;
-  if (!QevPreciseClockOffset(&offset)) return;
-  g_calibration.frequency = f;
-  g_calibration.offset = offset;
-  g_calibration.usable = true;
+  if (!QueryPerformanceFrequency(&f) || f == 0) return calibration;
+  if (!QevPreciseClockOffset(&offset)) return calibration;
+  calibration.frequency = f;
+  calibration.offset = offset;
+  calibration.usable = true;
+  return calibration;
 }
 
 }  // namespace
@@ -48,18 +59,75 @@ xtime system_utc_now() {
 }
 
 xtime precise_now() {
-  std::call_once(g_once, Calibrate);
-  const Calibration& cal = g_calibration;
+  // Made once, by the first caller; later calls only test the guard (no
+  // once-flag with its thread-local hand-over of the function to run).
+  static const Calibration cal = Calibrate();
   if (!cal.usable) return system_utc_now();
-  std::int64_t c = 0;
-  if (!QueryPerformanceCounter(&c)) throw std::runtime_error("QueryPerformanceCounter failed");
-  const std::int64_t v = c + cal.offset;
+  // The counter of the hub (QueryPerformanceCounter) is CLOCK_MONOTONIC in ns,
+  // read here without the call into the hub.
+  const std::int64_t v = monotonic_ns() + cal.offset;
   xtime r;
   r.sec = v / cal.frequency;
   const std::int64_t rem = v - r.sec * cal.frequency;
   r.nsec = static_cast<std::int32_t>(cal.frequency < 1000000000LL ? mul_div(rem, 1000000000LL, cal.frequency)
                                                                    : rem * 1000000000LL / cal.frequency);
   return r;
+}
+
+namespace {
+
+// The time-stamp counter is used when it is invariant (CPUID 0x80000007,
+// EDX bit 8) and the system clocks it (clocksource "tsc"): the system then
+// keeps it in step on every processor.
+bool cycle_counter_usable() {
+#if defined(__x86_64__)
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (__get_cpuid_max(0x80000000u, nullptr) < 0x80000007u) return false;
+  __cpuid(0x80000007u, a, b, c, d);
+  if ((d & (1u << 8)) == 0) return false;
+  std::ifstream source("/sys/devices/system/clocksource/clocksource0/current_clocksource");
+  std::string name;
+  return static_cast<bool>(source >> name) && name == "tsc";
+#else
+  return false;
+#endif
+}
+
+fast_counter_scale calibrate_fast_counter() {
+  fast_counter_scale scale;
+#if defined(__x86_64__)
+  if (!cycle_counter_usable()) return scale;
+  // Counts and ns over a millisecond of the monotonic clock, each end read
+  // between two counter readings.
+  const auto sample = [](std::int64_t& ns, std::uint64_t& counts) {
+    const std::uint64_t c1 = __rdtsc();
+    ns = monotonic_ns();
+    const std::uint64_t c2 = __rdtsc();
+    counts = c1 + (c2 - c1) / 2;
+  };
+  std::int64_t ns0 = 0, ns1 = 0;
+  std::uint64_t c0 = 0, c1 = 0;
+  sample(ns0, c0);
+  do sample(ns1, c1);
+  while (ns1 - ns0 < 1000000);
+  if (c1 <= c0) return scale;
+  // ns per count as a 32.32 fixed-point factor.
+  constexpr int kShift = 32;
+  const auto mult = static_cast<std::uint64_t>(
+      (static_cast<fast_counter_wide>(static_cast<std::uint64_t>(ns1 - ns0)) << kShift) / (c1 - c0));
+  if (mult == 0) return scale;
+  scale.cycles = true;
+  scale.mult = mult;
+  scale.shift = kShift;
+#endif
+  return scale;
+}
+
+}  // namespace
+
+const fast_counter_scale& fast_counter_calibration() {
+  static const fast_counter_scale scale = calibrate_fast_counter();
+  return scale;
 }
 
 namespace {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include <time.h>
+
 #include "common/threads/precise_time.h"
 
 TEST(PreciseTime, Arithmetic) {
@@ -77,4 +79,34 @@ TEST(PreciseTime, ArithmeticAtTheEdgesOfTheRange) {
   EXPECT_EQ(tqc::add_duration({kMin + 1, 0}, -5, -999, 0).sec, kMin);
   EXPECT_EQ(tqc::add_duration({kMax, 999999999}, 0, 0, 1).sec, kMax);
   EXPECT_EQ(tqc::add_seconds(t, 5e9).sec, 5000000100);
+}
+
+// The fast counter measures what the monotonic clock measures, whichever
+// source it reads: a sleep of 20 ms reads as 20 ms (within 10 %, plus what the
+// two clock readings around it take), and readings never go back.
+TEST(PreciseTime, FastCounterAgreesWithTheMonotonicClock) {
+  const auto monotonic = [] {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+  };
+  for (int round = 0; round < 3; ++round) {
+    const std::int64_t c0 = tqc::fast_counter();
+    const std::int64_t m0 = monotonic();
+    const timespec pause{0, 20000000};
+    nanosleep(&pause, nullptr);
+    const std::int64_t m1 = monotonic();
+    const std::int64_t c1 = tqc::fast_counter();
+    const std::int64_t counted = tqc::fast_counter_ns(c1 - c0);
+    EXPECT_GE(counted, (m1 - m0) * 9 / 10);
+    EXPECT_LE(counted, (m1 - m0) * 11 / 10 + 1000000);
+  }
+  EXPECT_EQ(tqc::fast_counter_ns(0), 0);
+  EXPECT_EQ(tqc::fast_counter_ns(-1000000), -tqc::fast_counter_ns(1000000));
+  std::int64_t previous = tqc::fast_counter();
+  for (int i = 0; i < 10000; ++i) {
+    const std::int64_t now = tqc::fast_counter();
+    EXPECT_GE(now, previous);
+    previous = now;
+  }
 }

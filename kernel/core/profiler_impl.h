@@ -12,6 +12,7 @@
 
 #include "common/text/shared_text.h"
 #include "kernel/core/counted_ref.h"
+#include "kernel/objects/compact_spin_mutex.h"
 #include "kernel/objects/made_on_first_use.h"
 #include "kernel/objects/object_impl.h"
 #include "qev/IProfiler.h"
@@ -37,7 +38,9 @@ private:
     // wrap it and turn the standard deviation into nonsense.
     __extension__ using square_sum = __int128;
 
-    mutable std::mutex m_lock;
+    // The engine adds a sample on every activation of a block, almost always
+    // from one thread: a one-byte lock that costs one exchange.
+    mutable detail::compact_spin_mutex m_lock;
     std::int64_t m_count = 0;
     std::int64_t m_sum = 0;
     square_sum m_squareSum = 0;
@@ -99,6 +102,10 @@ class CProfilerImpl final : public CObjectImpl<IProfiler> {
 public:
     // Registers "profiler::all" and "profiler::user".
     explicit CProfilerImpl(const OBJECT_CREATIONCTX* context);
+    // Releases every info, source and class. A source that ends then (a patch
+    // that ran, whose blocks' infos it removes as it clears itself) finds the
+    // registries empty.
+    ~CProfilerImpl() override;
 
     void Enable(bool enable) override { m_enabled = enable; }
     bool IsEnabled() const override { return m_enabled; }

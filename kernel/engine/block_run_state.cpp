@@ -414,14 +414,13 @@ bool CBlockRunState::ExecuteBlock(TIME now, std::int32_t kind)
         input->RestoreInput();
     m_info.OnActivated(now);
     static_cast<void>(kind);  // the block base does not use the pass kind
-    {
-        // A failed execution adds no sample; neither does one left by an exception.
-        profiling_scope user(ProfilingEntry(profiling::kExecute, true), 1);
-        if (!m_block.Execute()) {
-            user.cancel();
-            return false;
-        }
-    }
+    // A failed execution adds no sample; neither does one left by an exception.
+    IProfilingStatistics* user = ProfilingEntry(profiling::kExecute, true);
+    const std::int64_t start = user ? tqc::fast_counter() : 0;
+    if (!m_block.Execute())
+        return false;
+    if (user)
+        AddSampleSince(user, start);
     for (CBlockInputPinImpl* pin : m_consumedPins)
         pin->SetChanged(false);
     if (m_syncIn)

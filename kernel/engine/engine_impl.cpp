@@ -53,10 +53,9 @@ CEngineImpl::CEngineImpl(const CEngineEnvironment& environment)
     IEventDispatcher* dispatcher = PatchModelServices(environment.services).GetEventDispatcher();
     m_eventSourceParent = dynamic_cast<IEventSource*>(dispatcher);
     if (m_environment.flushNotifications) {
-        Runner().SetPassEndHook([this] {
-            IClock* clock = Runner().GetClock();
-            if (clock && !Runner().IsNested())
-                m_environment.flushNotifications(clock->GetTime());
+        Runner().SetPassEndHook([this](TIME current) {
+            if (!Runner().IsNested())
+                m_environment.flushNotifications(current);
         });
     }
 }

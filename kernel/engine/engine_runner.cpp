@@ -1,7 +1,6 @@
 // Phases, passes and pending flags of the engine.
 #include "kernel/engine/engine_runner.h"
 
-#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -407,21 +406,23 @@ bool CEngineRunner::Sweep(std::int32_t kind)
             return true;
         }
     }
+    // The one clock reading of the pass: its time stamps the outputs, and the
+    // fast counter read beside it times the pass and gives the clock's time at
+    // its end.
     const TIME now = m_parent ? m_parent->GetCurrentTime() : m_clock.load(std::memory_order_relaxed)->GetTime();
+    const std::int64_t start = tqc::fast_counter();
     m_currentTime.store(now, std::memory_order_relaxed);
-    std::optional<profiling_scope> profiling;
-    if (m_passProfiling)
-        profiling.emplace(m_passProfiling, 0);
     ApplyDeferredCalls();
     std::size_t executed = 0;
     const bool result = ExecuteFrom(m_executables.cbegin(), now, kind, &executed);
     m_lastPassExecuted.store(executed, std::memory_order_relaxed);
     ApplyDeferredCalls();
     if (m_passEnd)
-        m_passEnd();
+        m_passEnd(now + tqc::fast_counter_ns(tqc::fast_counter() - start) / 100);
     // Passes in which no block ran are not worth a sample.
-    if (profiling && executed == 0)
-        profiling->cancel();
+    if (m_passProfiling && executed != 0)
+        if (IProfilingStatistics* statistics = m_passProfiling->GetStatistics())
+            AddSampleSince(statistics, start);
     return result;
 }
 
@@ -438,7 +439,8 @@ bool CEngineRunner::ExecuteFrom(ExecutableList::const_iterator first, TIME now, 
     } scope{m_passKind, m_passKind.exchange(kind, std::memory_order_relaxed)};
     bool result = true;
     std::size_t count = 0;
-    for (; first != m_executables.cend(); ++first) {
+    const auto end = m_executables.cend();
+    for (; first != end; ++first) {
         bool executed = false;
         result = (*first)->Execute(now, kind, &executed) && result;
         count += executed ? 1 : 0;

@@ -95,9 +95,9 @@ public:
 
     // Each pass in which a block executed adds its duration to the info (null:
     // no profiling); after every pass the hook runs (the event dispatcher's
-    // delivery of what is due).
+    // delivery of what is due), given the clock's time at the end of the pass.
     void SetPassProfiling(IProfilingInfo* info) { m_passProfiling = info; }
-    void SetPassEndHook(std::function<void()> hook) { m_passEnd = std::move(hook); }
+    void SetPassEndHook(std::function<void(TIME current)> hook) { m_passEnd = std::move(hook); }
 
     void SetPaused(bool paused);
     bool IsPaused() const;
@@ -199,7 +199,7 @@ private:
 
     IEngineServices* m_parent = nullptr;
     IProfilingInfo* m_passProfiling = nullptr;
-    std::function<void()> m_passEnd;
+    std::function<void(TIME current)> m_passEnd;
 
     std::unique_ptr<CEventMonitor> m_monitor;
     // Last: it runs on the members above. Made by the first phase of a runner

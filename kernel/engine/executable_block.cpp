@@ -138,7 +138,11 @@ bool CExecutableBlock::Execute(TIME time, std::int32_t kind, bool* executed)
         return false;
     if (!*executed)
         return true;
-    return Guarded("Execute", profiling::kExecute, [&] {
+    // Timed with the fast counter rather than a profiling scope: an activation
+    // takes no reference and asks nothing of its thread.
+    IProfilingStatistics* all = m_state.ProfilingEntry(profiling::kExecute, false);
+    const std::int64_t start = all ? tqc::fast_counter() : 0;
+    const bool result = Reported("Execute", [&] {
         m_applyDeferred(m_block.get());
         if (!m_state.ExecuteBlock(time, kind))
             return false;
@@ -146,6 +150,9 @@ bool CExecutableBlock::Execute(TIME time, std::int32_t kind, bool* executed)
         m_state.SignalSyncOut();
         return true;
     });
+    if (result && all)
+        AddSampleSince(all, start);
+    return result;
 }
 
 void CExecutableBlock::Stop()

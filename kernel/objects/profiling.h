@@ -33,6 +33,19 @@ private:
     int m_exceptionsAtStart;
 };
 
+// The engine's timing of one activation of a block, without a scope object:
+// the caller reads tqc::fast_counter before the timed step and, only when the
+// step succeeded, adds the time since as one sample (100-ns ticks, truncated
+// toward zero). No reference is taken: the caller holds the statistics' info
+// for the run. A failure to add the sample is swallowed.
+inline void AddSampleSince(IProfilingStatistics* statistics, std::int64_t startCount) noexcept
+{
+    try {
+        statistics->AddSample(tqc::fast_counter_ns(tqc::fast_counter() - startCount) / 100);
+    } catch (...) {
+    }
+}
+
 // Every profiling info of the profiler (GetAllProfilingInfos: the global ones,
 // then those of each source) with its class and its statistics.
 // Nothing for a null profiler or a file that cannot be opened.
