@@ -1,363 +1,255 @@
-// The engine with the kernel's own blocks, made and run as a host runs them:
-// (a) the cost of one hop in a chain of an int generator and int additions
-//     (scalar_arith_op_int), with n blocks in all, driven either by a
-//     clock-tick pass on the calling thread (each addition activated by the
-//     new value on its input) or by an activation request of the generator
-//     from another thread (the engine's worker thread runs the pass);
-// (b) how late the periodic activations of a bang generator at 1 kHz come
-//     (alarm-driven, not clock ticks), beside a plain clock_nanosleep loop on
-//     the same grid, idle and with busy threads;
-// (c) the CPU that a 1 kHz patch costs, beside the same plain loop.
+// The engine as a host runs it: the kernel library loaded through the kernel
+// loader, a kernel initialised with its profiler (on, as every kernel has it),
+// chains of an int generator and int additions (bench/patch/chain_patch.h)
+// made through the kernel's services and run by the kernel's engine:
+// (a) one clock-tick pass per iteration on the benchmark's thread, as a
+//     subpatch block runs its inner patch: the cost of an activation, beside
+//     no thread hand-off;
+// (b) one activation request of the generator per iteration from the
+//     benchmark's thread; the engine's worker thread runs the request pass and
+//     the iteration ends when the tail's output has the pass's stamp;
+// (c) the engine's own clock ticking at 1 kHz for three seconds: the passes
+//     per second (as the profiler counts them) and the process's CPU per
+//     activation.
+// per_activation is the wall time per block activation (a, b),
+// cpu_ns_per_activation the process's CPU time per activation (c).
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
-#include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "kernel/core/profiler_impl.h"
-#include "kernel/engine/engine_impl.h"
-#include "kernel/engine/testing/kernel_block_patch.h"
-#include "kernel/patch/activation_infos.h"
-#include "kernel/patch/pin_signature_impl.h"
+#include "bench/patch/chain_patch.h"
+#include "kernel/patch/pass_kinds.h"
+#include "qev/IBlockSchedulingInfo.h"
+#include "qev/IEngine.h"
+#include "qev/IEngineNesting.h"
+#include "qev/IProfiler.h"
 
 namespace {
 
 using namespace Qev;
 
-constexpr TIME kMs = 10000;
-constexpr TIME kPeriod = kMs;  // 1 kHz
-constexpr TIME kMeasured = 5000 * kMs;
+constexpr TIME kMillisecond = 10000;
 
-// A patch of kernel blocks with the kernel's engine, optionally profiled by the
-// kernel's profiler as a host's kernel does.
-class EnginePatch : public testing::KernelBlockPatch {
+// The kernel library beside the program, with its catalogs, as a host loads it.
+class Host {
 public:
-    explicit EnginePatch(bool profiled, const char* clockPeriod = "0")
+    Host() : m_loader(DEFAULT_KERNEL_LIBRARY, false)
     {
-        services.SetKernelProperty("clock_period", clockPeriod);
-        if (profiled) {
-            const OBJECT_CREATIONCTX context = Context(nullptr);
-            m_profiler.reset(new CProfilerImpl(&context));
-            services.profiler.real = m_profiler.get();
-        }
-        CEngineEnvironment environment;
-        environment.kernel = Kernel();
-        environment.services = &services;
-        m_engine.reset(CreateEngine(environment));
+        m_kernel = m_loader.CreateKernel(false);
+        m_kernel->Initialize(nullptr, KERNEL_INIT_OLDER_CATALOG_MODULES | KERNEL_INIT_CATALOG_LIST |
+                                          KERNEL_INIT_KEEP_DEVICE_MAP | KERNEL_INIT_NO_REMOTE_SERVER);
+        m_builder.emplace(*m_kernel.get());
     }
-    ~EnginePatch()
+    ~Host()
     {
-        if (m_started) {
+        m_builder.reset();
+        m_kernel->Deinitialize();
+        m_kernel = {};
+    }
+    IKernel& Kernel() { return *m_kernel.get(); }
+    examples::PatchBuilder& Builder() { return *m_builder; }
+    // The period of the clock that the kernel's engines make (0: no ticks).
+    void SetClockPeriod(TIME period) { m_kernel->GetKernelServices()->SetPropertyTime("kernel", "clock_period", period); }
+    bool Profiled() { return m_kernel->GetKernelServices()->GetKernelProfiler() != nullptr; }
+
+private:
+    CKernelLoader m_loader;
+    counted_ref<IKernel> m_kernel;
+    std::optional<examples::PatchBuilder> m_builder;
+};
+
+Host& TheHost()
+{
+    static Host host;
+    return host;
+}
+
+// A chain of n blocks whose generator emits on every clock tick, run by an
+// engine of the kernel from construction to destruction.
+class RunningChain {
+public:
+    RunningChain(Host& host, int n, TIME clockPeriod) : m_patch(host.Kernel().CreatePatch())
+    {
+        examples::PatchBuilder& b = host.Builder();
+        std::vector<IBlock*> chain = bench::AddChainBlocks(b, *m_patch.get(), n);
+        b.SetBool(*m_patch.get(), chain.front(), "continuous_output", true);
+        bench::LinkChain(b, *m_patch.get(), chain, bench::LinkOrder::HeadFirst);
+        m_head = chain.front();
+        m_tail = chain.back();
+        host.SetClockPeriod(clockPeriod);
+        m_engine = counted_ref<IEngine>(host.Kernel().CreateEngine());
+        m_started = m_engine->Initialize(m_patch.get(), nullptr, RUN_LEVEL_PRODUCTION, 0) && m_engine->Check() &&
+                    m_engine->Start();
+    }
+    ~RunningChain()
+    {
+        if (m_engine) {
             m_engine->Stop();
             m_engine->Deinitialize();
         }
-        m_engine.reset();
-        services.profiler.real = nullptr;
+        m_engine = {};
+        m_patch->Clear();
     }
-    bool Start()
+    bool Started() const { return m_started; }
+    IEngine& Engine() { return *m_engine.get(); }
+    IBlock* Head() const { return m_head; }
+    IPatch* Patch() const { return m_patch.get(); }
+    // The stamp of the tail's output: the time of the last pass that reached it.
+    TIME TailStamp() const
     {
-        m_started = m_engine->Initialize(patch.get(), nullptr, RUN_LEVEL_PRODUCTION, 0) && m_engine->Check() &&
-                    m_engine->Start();
-        return m_started;
-    }
-    // One pass on the calling thread, as a subpatch runs its inner patch.
-    bool Pass(std::int32_t kind) { return dynamic_cast<IEngineNesting&>(*m_engine).RunPass(kind); }
-    // Counts the values that the block's output hands on.
-    void Listen(IBlock* block, const char* output, COutputPinSignatureImpl::ValueListener listener)
-    {
-        dynamic_cast<COutputPinSignatureImpl&>(*Pins(block).GetOutputs()->GetItem(output))
-            .AddValueListener(std::move(listener));
+        auto& block = dynamic_cast<IBlockOperations&>(*m_tail);
+        return dynamic_cast<IBlockSignatureOperations&>(*block.GetSignature())
+            .GetOutputs()
+            ->GetItem("output")
+            ->GetDatatype()
+            ->GetCreationTime();
     }
 
 private:
-    counted<CProfilerImpl> m_profiler;
-    counted<IEngine> m_engine;
+    counted_ref<IPatch> m_patch;
+    counted_ref<IEngine> m_engine;
+    IBlock* m_head = nullptr;
+    IBlock* m_tail = nullptr;
     bool m_started = false;
 };
 
-// The generator then n - 1 additions of 1; the last block is returned. The
-// additions' outputs take the class of what feeds them: linked from the tail,
-// each link finds its source's class still open, and a long chain is built in
-// linear time.
-IBlock* BuildChain(EnginePatch& patch, int n, bool continuous, IBlock** head)
+void Report(benchmark::State& state, double perActivation, const char* name)
 {
-    std::vector<IBlock*> chain{patch.Add("int_generator", "generator")};
-    patch.Set(chain.front(), "continuous_output", continuous ? "1" : "0");
-    for (int k = 1; k < n; ++k) {
-        chain.push_back(patch.Add("scalar_arith_op_int", "add " + std::to_string(k)));
-        patch.Set(chain.back(), "scalar_value", "1");
-    }
-    for (int k = n - 1; k > 0; --k)
-        patch.Link(chain[k - 1], "output", chain[k], "input");
-    *head = chain.front();
-    return chain.back();
+    state.counters[name] = perActivation;
+    state.counters["profiler"] = TheHost().Profiled() ? 1 : 0;
 }
 
-void SetHopCounter(benchmark::State& state, int n)
+void WallPerActivation(benchmark::State& state, int n)
 {
-    state.counters["ns_per_hop"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate |
-                                                                            benchmark::Counter::kInvert);
+    state.counters["per_activation"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["profiler"] = TheHost().Profiled() ? 1 : 0;
 }
 
-// (a) One clock-tick pass per iteration, on this thread: the generator emits
-// on every tick and each addition runs because its input changed.
-void BM_KernelBlockChain_EventDriven(benchmark::State& state)
+// (a) A clock-tick pass on this thread per iteration; the engine's clock does
+// not tick.
+void BM_KernelChain_PassOnCallingThread(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    EnginePatch patch(state.range(1) != 0);
-    IBlock* head = nullptr;
-    IBlock* tail = BuildChain(patch, n, true, &head);
-    std::uint64_t delivered = 0;
-    patch.Listen(tail, "output", [&](IDatatype*, TIME) { ++delivered; });
-    if (!patch.Start()) {
+    RunningChain chain(TheHost(), n, 0);
+    auto* nesting = dynamic_cast<IEngineNesting*>(&chain.Engine());
+    if (!chain.Started() || !nesting) {
         state.SkipWithError("the patch did not start");
         return;
     }
-    const std::uint64_t before = delivered;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(patch.Pass(PASS_CLOCK_TICK));
-    if (delivered - before != static_cast<std::uint64_t>(state.iterations()))
-        state.SkipWithError("a value did not reach the tail");
-    SetHopCounter(state, n);
-}
-BENCHMARK(BM_KernelBlockChain_EventDriven)
-    ->ArgNames({"blocks", "profiled"})
-    ->ArgsProduct({{10, 100, 1000, 10000}, {0, 1}});
-
-// (a) An activation request of the generator from this thread per iteration;
-// the engine's worker thread runs the request pass, and the iteration ends
-// when the tail hands the value on.
-void BM_KernelBlockChain_RequestDriven(benchmark::State& state)
-{
-    const int n = static_cast<int>(state.range(0));
-    EnginePatch patch(state.range(1) != 0);
-    IBlock* head = nullptr;
-    IBlock* tail = BuildChain(patch, n, false, &head);
-    std::atomic<std::uint64_t> delivered{0};
-    patch.Listen(tail, "output", [&](IDatatype*, TIME) { delivered.fetch_add(1, std::memory_order_release); });
-    if (!patch.Start() || !delivered.load()) {
-        state.SkipWithError("the patch did not start");
-        return;
-    }
-    IBlockActivationRequest* request =
-        patch.InfoOf(head).GetOnRequestActivationInfo()->GetActivationRequest();
+    TIME stamp = chain.TailStamp();
+    std::int64_t reached = 0;
     for (auto _ : state) {
-        const std::uint64_t expected = delivered.load(std::memory_order_acquire) + 1;
+        benchmark::DoNotOptimize(nesting->RunPass(PASS_CLOCK_TICK));
+        const TIME now = chain.TailStamp();
+        reached += now != stamp ? 1 : 0;
+        stamp = now;
+    }
+    // Two passes within one tick of the clock (100 ns) carry the same stamp:
+    // only a tail that never changed is a failure.
+    if (state.iterations() > 1 && reached == 0)
+        state.SkipWithError("no value reached the tail");
+    WallPerActivation(state, n);
+}
+BENCHMARK(BM_KernelChain_PassOnCallingThread)->ArgName("blocks")->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
+
+// (b) An activation request of the generator per iteration; the worker thread
+// runs the pass.
+void BM_KernelChain_RequestPassOnWorker(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    RunningChain chain(TheHost(), n, 0);
+    IBlockActivationRequest* request =
+        chain.Started() ? dynamic_cast<IBlockOperations&>(*chain.Head()).GetSchedulingInfo()->GetOnRequestActivationInfo()->GetActivationRequest()
+                        : nullptr;
+    if (!request) {
+        state.SkipWithError("the patch did not start");
+        return;
+    }
+    for (auto _ : state) {
+        const TIME before = chain.TailStamp();
         request->RequestActivation();
-        while (delivered.load(std::memory_order_acquire) < expected) {
+        while (chain.TailStamp() == before) {
         }
     }
-    SetHopCounter(state, n);
+    WallPerActivation(state, n);
 }
-BENCHMARK(BM_KernelBlockChain_RequestDriven)
-    ->ArgNames({"blocks", "profiled"})
-    ->ArgsProduct({{10, 100, 1000, 10000}, {0, 1}})
+BENCHMARK(BM_KernelChain_RequestPassOnWorker)
+    ->ArgName("blocks")
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
     ->UseRealTime();
 
-// Threads that keep cores busy while they live.
-class BusyLoops {
-public:
-    explicit BusyLoops(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            m_threads.emplace_back([this] {
-                std::uint64_t spins = 0;
-                while (!m_stop.load(std::memory_order_relaxed))
-                    benchmark::DoNotOptimize(++spins);
-            });
-    }
-    ~BusyLoops()
-    {
-        m_stop = true;
-        for (auto& thread : m_threads)
-            thread.join();
-    }
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::vector<std::thread> m_threads;
-};
-
-// Once on an idle machine and once with twelve busy threads.
-void IdleAndBusy(benchmark::internal::Benchmark* benchmark)
-{
-    benchmark->ArgName("busy")->Arg(0)->Arg(12)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-}
-
-// Lateness behind the grid point at or before each activation, and the grid
-// points left out between activations.
-struct GridRecord {
-    std::vector<TIME> lateness;
-    std::int64_t skipped = 0;
-    std::int64_t lastPoint = -1;
-
-    void Note(TIME at)
-    {
-        const std::int64_t point = at / kPeriod;
-        if (lastPoint >= 0 && point > lastPoint + 1)
-            skipped += point - lastPoint - 1;
-        lastPoint = point;
-        lateness.push_back(at - point * kPeriod);
-    }
-    void Report(benchmark::State& state)
-    {
-        if (lateness.empty()) {
-            state.SkipWithError("no activation");
-            return;
-        }
-        std::sort(lateness.begin(), lateness.end());
-        const auto microseconds = [&](double q) {
-            const auto at = static_cast<std::size_t>(q * static_cast<double>(lateness.size() - 1));
-            return static_cast<double>(lateness[at]) / 10.0;
-        };
-        state.counters["activations"] = static_cast<double>(lateness.size());
-        state.counters["skipped"] = static_cast<double>(skipped);
-        state.counters["p50_us"] = microseconds(0.5);
-        state.counters["p99_us"] = microseconds(0.99);
-        state.counters["max_us"] = static_cast<double>(lateness.back()) / 10.0;
-    }
-};
-
-// A bang generator with a period of 1 ms, its bangs counted at its output.
-struct PeriodicBangs {
-    explicit PeriodicBangs(EnginePatch& patch, GridRecord* record = nullptr)
-    {
-        IBlock* generator = patch.Add("bang_generator", "periodic");
-        patch.Set(generator, "periodic", "1");
-        patch.Set(generator, "period", std::to_string(kPeriod));
-        patch.Listen(generator, "bang", [this, record](IDatatype* bang, TIME) {
-            // Stamped with the clock's time when the generator executed.
-            if (record && count < kMeasured / kPeriod)
-                record->Note(bang->GetCreationTime());
-            count.fetch_add(1, std::memory_order_release);
-        });
-    }
-    void WaitFor(std::int64_t bangs) const
-    {
-        while (count.load(std::memory_order_acquire) < bangs)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    std::atomic<std::int64_t> count{0};
-};
-
-// (b) The bang generator's activations at 1 kHz, for five seconds.
-void BM_PeriodicBangLateness1kHz(benchmark::State& state)
-{
-    GridRecord record;
-    record.lateness.reserve(static_cast<std::size_t>(kMeasured / kPeriod));
-    for (auto _ : state) {
-        const BusyLoops busy(static_cast<int>(state.range(0)));
-        EnginePatch patch(false);
-        PeriodicBangs bangs(patch, &record);
-        if (!patch.Start()) {
-            state.SkipWithError("the patch did not start");
-            return;
-        }
-        bangs.WaitFor(kMeasured / kPeriod);
-    }
-    record.Report(state);
-}
-BENCHMARK(BM_PeriodicBangLateness1kHz)->Apply(IdleAndBusy);
-
-// The baseline: one thread that sleeps until each grid point with
-// clock_nanosleep (TIMER_ABSTIME, CLOCK_MONOTONIC) and, when it woke late,
-// goes on with the next grid point at least half a period away, as the bang
-// generator does.
-void SleepOnTheGrid(TIME duration, GridRecord* record)
-{
-    timespec origin{};
-    clock_gettime(CLOCK_MONOTONIC, &origin);
-    const std::int64_t base = origin.tv_sec * 1000000000LL + origin.tv_nsec;
-    TIME due = kPeriod;
-    while (due <= duration) {
-        const std::int64_t at = base + due * 100;
-        const timespec deadline{static_cast<time_t>(at / 1000000000), static_cast<long>(at % 1000000000)};
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-        }
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        const TIME woke = (now.tv_sec * 1000000000LL + now.tv_nsec - base) / 100;
-        if (record)
-            record->Note(woke);
-        due = NextPeriodicTime(woke, kPeriod, 0);
-    }
-}
-
-void BM_ClockNanosleepLateness1kHz(benchmark::State& state)
-{
-    GridRecord record;
-    record.lateness.reserve(static_cast<std::size_t>(kMeasured / kPeriod));
-    for (auto _ : state) {
-        const BusyLoops busy(static_cast<int>(state.range(0)));
-        SleepOnTheGrid(kMeasured, &record);
-    }
-    record.Report(state);
-}
-BENCHMARK(BM_ClockNanosleepLateness1kHz)->Apply(IdleAndBusy);
-
-double CpuSeconds()
+double ProcessCpuSeconds()
 {
     timespec cpu{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
     return static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9;
 }
 
-// The process's CPU time over the wall time of the run, in percent of one core.
-template <class Run>
-void MeasureCpu(benchmark::State& state, const Run& run)
-{
-    double cpu = 0, wall = 0;
-    for (auto _ : state) {
-        const double cpuBefore = CpuSeconds();
-        const auto wallBefore = std::chrono::steady_clock::now();
-        run();
-        cpu += CpuSeconds() - cpuBefore;
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+// The passes of the patch's engine in which a block executed, as the kernel's
+// profiler counts them ("object::execute" of the patch, "profiler::all").
+class PassCount {
+public:
+    PassCount(Host& host, IPatch* patch)
+    {
+        IProfiler* profiler = host.Kernel().GetKernelServices()->GetKernelProfiler();
+        IObjectClass* all = profiler ? profiler->GetProfilingInfoClass("profiler::all") : nullptr;
+        IProfilingInfo* info = all ? profiler->FindProfilingInfo(patch, all, "object::execute") : nullptr;
+        m_statistics = info ? info->GetStatistics() : nullptr;
     }
+    explicit operator bool() const { return m_statistics != nullptr; }
+    std::int64_t Get() const { return m_statistics->GetCount(); }
+
+private:
+    IProfilingStatistics* m_statistics = nullptr;
+};
+
+// (c) The engine's clock at 1 kHz for three seconds, this thread asleep.
+void BM_KernelChain_ClockTicks1kHz(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    double cpu = 0, wall = 0;
+    std::int64_t passes = 0;
+    for (auto _ : state) {
+        RunningChain chain(TheHost(), n, kMillisecond);
+        const PassCount count(TheHost(), chain.Patch());
+        if (!chain.Started() || !count) {
+            state.SkipWithError("the patch did not start, or its passes are not counted");
+            return;
+        }
+        // The first passes warm the caches.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const double cpuBefore = ProcessCpuSeconds();
+        const auto wallBefore = std::chrono::steady_clock::now();
+        const std::int64_t passesBefore = count.Get();
+        const TIME stampBefore = chain.TailStamp();
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        passes += count.Get() - passesBefore;
+        cpu += ProcessCpuSeconds() - cpuBefore;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+        if (chain.TailStamp() == stampBefore)
+            state.SkipWithError("no pass reached the tail");
+    }
+    state.counters["passes_per_second"] = static_cast<double>(passes) / wall;
     state.counters["cpu_percent_of_a_core"] = 100.0 * cpu / wall;
+    Report(state, passes ? cpu * 1e9 / (static_cast<double>(passes) * n) : 0, "cpu_ns_per_activation");
 }
-
-// (c) A patch whose bang generator fires every millisecond for five seconds.
-void BM_PeriodicBang1kHzCpu(benchmark::State& state)
-{
-    MeasureCpu(state, [&] {
-        EnginePatch patch(false);
-        PeriodicBangs bangs(patch);
-        if (patch.Start())
-            bangs.WaitFor(kMeasured / kPeriod);
-    });
-}
-BENCHMARK(BM_PeriodicBang1kHzCpu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// (c) The same with a generator that the engine's 1 kHz clock ticks.
-void BM_ClockTickGenerator1kHzCpu(benchmark::State& state)
-{
-    MeasureCpu(state, [&] {
-        EnginePatch patch(false, std::to_string(kPeriod).c_str());
-        IBlock* head = nullptr;
-        IBlock* tail = BuildChain(patch, 1, true, &head);
-        std::atomic<std::int64_t> ticks{0};
-        patch.Listen(tail, "output", [&](IDatatype*, TIME) { ticks.fetch_add(1, std::memory_order_release); });
-        if (patch.Start())
-            while (ticks.load(std::memory_order_acquire) < kMeasured / kPeriod)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    });
-}
-BENCHMARK(BM_ClockTickGenerator1kHzCpu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// (c) The baseline: the plain loop on the same grid.
-void BM_ClockNanosleep1kHzCpu(benchmark::State& state)
-{
-    MeasureCpu(state, [] { SleepOnTheGrid(kMeasured, nullptr); });
-}
-BENCHMARK(BM_ClockNanosleep1kHzCpu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KernelChain_ClockTicks1kHz)
+    ->ArgName("blocks")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -3,7 +3,9 @@
 //     first and tail first, the blocks made beforehand;
 // (b) loading the saved chain from its file through the patch storages, as
 //     the console host loads a patch, with the heap the loaded patch holds per
-//     block and the resident memory that loading takes at its peak.
+//     block and the resident memory that loading takes at its peak (measured
+//     in a new process, so that it does not depend on what earlier loads
+//     left free).
 // A return to quadratic linking or loading shows as a cost per block that
 // grows tenfold from 1000 to 10 000 blocks.
 #include <benchmark/benchmark.h>
@@ -139,6 +141,23 @@ counted_ref<IPatch> LoadChain(Host& host, const std::string& path)
     return patch;
 }
 
+// The resident memory that one load of the file takes at its peak, in bytes:
+// measured in a new process of this program (see main), which has loaded
+// nothing before, so that no memory freed by earlier loads is reused; -1 when
+// that process fails.
+double PeakResidentOfOneLoad(const std::string& path)
+{
+    const std::string command = "'" + std::filesystem::read_symlink("/proc/self/exe").string() +
+                                "' --measure-one-load '" + path + "'";
+    FILE* child = ::popen(command.c_str(), "r");
+    if (!child)
+        return -1;
+    double peak = -1;
+    if (std::fscanf(child, "peak %lf", &peak) != 1)
+        peak = -1;
+    return ::pclose(child) == 0 ? peak : -1;
+}
+
 // (b) The chain loaded from its file; beforehand, once, the memory of one load.
 void BM_LoadChain(benchmark::State& state)
 {
@@ -148,19 +167,21 @@ void BM_LoadChain(benchmark::State& state)
     {
         malloc_trim(0);
         const double heapBefore = HeapInUse();
-        const double residentBefore = StatusBytes("VmRSS");
-        ResetPeakResidentSet();
         counted_ref<IPatch> patch = LoadChain(host, path);
-        const double peak = StatusBytes("VmHWM") - residentBefore;
         const double held = HeapInUse() - heapBefore;
         if (patch->GetBlocks()->GetCount() != blocks || patch->GetLinks()->GetCount() != blocks - 1) {
             state.SkipWithError("the chain did not load whole");
             return;
         }
         state.counters["heap_bytes_per_block"] = held / blocks;
-        state.counters["peak_rss_bytes_per_block_loading"] = peak / blocks;
         patch->Clear();
     }
+    const double peak = PeakResidentOfOneLoad(path);
+    if (peak < 0) {
+        state.SkipWithError("the process that measures one load failed");
+        return;
+    }
+    state.counters["peak_rss_bytes_per_block_loading"] = peak / blocks;
     for (auto _ : state) {
         counted_ref<IPatch> patch = LoadChain(host, path);
         state.PauseTiming();
@@ -181,6 +202,33 @@ void Chains(benchmark::internal::Benchmark* benchmark)
 BENCHMARK(BM_LinkChain)->Apply(Chains);
 BENCHMARK(BM_LoadChain)->Apply(Chains);
 
+// With --measure-one-load FILE: the kernel, then the file loaded once; prints
+// "peak N", the growth of the resident memory's peak over the load in bytes.
+int MeasureOneLoad(const std::string& path)
+{
+    Host& host = TheHost();
+    malloc_trim(0);
+    const double residentBefore = StatusBytes("VmRSS");
+    ResetPeakResidentSet();
+    counted_ref<IPatch> patch = LoadChain(host, path);
+    const double peak = StatusBytes("VmHWM") - residentBefore;
+    if (patch->GetBlocks()->GetCount() == 0)
+        return 1;
+    std::printf("peak %.0f\n", peak);
+    patch->Clear();
+    return 0;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::string(argv[1]) == "--measure-one-load")
+        return MeasureOneLoad(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
