@@ -77,7 +77,13 @@ run() {
     kill "$console" 2>/dev/null || true
     return 1
   fi
-  sleep 2  # the first passes warm the caches
+  # Until the first pass has reached the counter (a long chain takes a while
+  # to initialise), then two seconds in which the first passes warm the caches.
+  for _ in $(seq 600); do
+    sample | grep -q 'passes\.output = [0-9]' && break
+    sleep 0.1
+  done
+  sleep 2
   local first second cpu0 cpu1
   cpu0=$(cpu_ticks "$console"); first=$(sample)
   sleep "$seconds"
