@@ -1,8 +1,6 @@
 // The system clock and its alarms.
 #include "common/threads/system_clock.h"
 
-#include <sys/prctl.h>
-
 #include <boost/make_shared.hpp>
 
 namespace tqc {
@@ -74,12 +72,6 @@ void system_clock::clear_alarms() {
 void system_clock::wake() { m_wake.signal(); }
 
 void system_clock::run() {
-  // The thread runs at the process's own priority: raising it (a negative
-  // nice value, a real-time policy) is not open to an ordinary user. What is
-  // open is the timer slack, by which the system may defer a timed wake-up to
-  // batch it with others (50 us by default): this thread asks for none, so
-  // that an alarm wakes it at its due time.
-  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   boost::unique_lock<boost::recursive_mutex> lock(m_lock, boost::defer_lock);
   for (;;) {
     // Wait phase.

@@ -169,6 +169,9 @@ void CEngineRunner::RequireInitialized() const
 bool CEngineRunner::StartPhase()
 {
     RequireInitialized();
+    // The fast counter that times the passes is calibrated once per process
+    // (about a millisecond): before the clock starts, not inside a pass.
+    tqc::fast_counter_calibration();
     m_stopRequested.store(false, std::memory_order_release);
     {
         StateLock lock(m_stateLock);
@@ -409,8 +412,8 @@ bool CEngineRunner::Sweep(std::int32_t kind)
     // The one clock reading of the pass: its time stamps the outputs, and the
     // fast counter read beside it times the pass and gives the clock's time at
     // its end.
-    const TIME now = m_parent ? m_parent->GetCurrentTime() : m_clock.load(std::memory_order_relaxed)->GetTime();
     const std::int64_t start = tqc::fast_counter();
+    const TIME now = m_parent ? m_parent->GetCurrentTime() : m_clock.load(std::memory_order_relaxed)->GetTime();
     m_currentTime.store(now, std::memory_order_relaxed);
     ApplyDeferredCalls();
     std::size_t executed = 0;
