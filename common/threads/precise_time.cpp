@@ -97,19 +97,28 @@ fast_counter_scale calibrate_fast_counter() {
   fast_counter_scale scale;
 #if defined(__x86_64__)
   if (!cycle_counter_usable()) return scale;
-  // Counts and ns over a millisecond of the monotonic clock, each end read
-  // between two counter readings.
+  // Counts and ns over two milliseconds of the monotonic clock. Each end is
+  // the clock read between two counter readings, taken again until the two
+  // are close (the thread was not interrupted between them), and stands for
+  // their middle.
   const auto sample = [](std::int64_t& ns, std::uint64_t& counts) {
-    const std::uint64_t c1 = __rdtsc();
-    ns = monotonic_ns();
-    const std::uint64_t c2 = __rdtsc();
-    counts = c1 + (c2 - c1) / 2;
+    std::uint64_t narrowest = ~std::uint64_t{0};
+    for (int attempt = 0; attempt < 1000 && narrowest > 2000; ++attempt) {
+      const std::uint64_t c1 = __rdtsc();
+      const std::int64_t at = monotonic_ns();
+      const std::uint64_t c2 = __rdtsc();
+      if (c2 >= c1 && c2 - c1 < narrowest) {
+        narrowest = c2 - c1;
+        ns = at;
+        counts = c1 + (c2 - c1) / 2;
+      }
+    }
   };
   std::int64_t ns0 = 0, ns1 = 0;
   std::uint64_t c0 = 0, c1 = 0;
   sample(ns0, c0);
   do sample(ns1, c1);
-  while (ns1 - ns0 < 1000000);
+  while (ns1 - ns0 < 2000000);
   if (c1 <= c0) return scale;
   // ns per count as a 32.32 fixed-point factor.
   constexpr int kShift = 32;
