@@ -1,5 +1,8 @@
 include(GoogleTest)
 
+# The wrapper every test runs through (see qev_add_test).
+set(QEV_TEST_CAUSE ${CMAKE_CURRENT_LIST_DIR}/test_cause.sh)
+
 include(${CMAKE_CURRENT_LIST_DIR}/QevModule.cmake)
 
 # qev_add_shared_library(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
@@ -36,24 +39,48 @@ function(qev_register_catalog_module target)
   add_custom_target(${target}_registration ALL DEPENDS ${stamp})
 endfunction()
 
-# qev_add_test(<name> SOURCES ... [LIBS ...] [TIMEOUT <seconds>] [SERIAL])
+# qev_add_test(<name> SOURCES ... [LIBS ...] [TIMEOUT <seconds>] [SERIAL]
+#              [SERIAL_CASES <gtest filter>] [COST <seconds>] [SERVICES <name>...])
 #
 # A GoogleTest executable whose cases CTest runs one by one, each given
 # TIMEOUT seconds (120 unless said). SERIAL cases run while no other test
 # does (load tests whose figures mean nothing on a machine shared with the
-# rest of the suite).
+# rest of the suite): all of them, or with SERIAL_CASES only the cases that
+# filter names, the others running beside the rest of the suite. COST is the
+# seconds a case takes, so that the slow ones start first when CTest has no
+# times of its own yet (a fresh build folder). SERVICES are the services of
+# scripts/services.sh that the cases talk to (label "service:<name>"):
+# scripts/test.sh starts them once for the run and exports how to reach them;
+# a case that finds them missing fails. Each case runs through
+# cmake/test_cause.sh, which names a failure that comes from the machine's
+# load rather than from the code.
 function(qev_add_test name)
-  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT;SERIAL_CASES;COST" "SOURCES;LIBS;SERVICES" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
   set(properties TIMEOUT ${ARG_TIMEOUT})
-  if(ARG_SERIAL)
-    list(APPEND properties RUN_SERIAL TRUE)
+  if(ARG_COST)
+    list(APPEND properties COST ${ARG_COST})
+  endif()
+  if(ARG_SERVICES)
+    list(TRANSFORM ARG_SERVICES PREPEND "service:" OUTPUT_VARIABLE labels)
+    list(JOIN labels "\\;" labels)
+    list(APPEND properties LABELS "${labels}")
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${QEV_TEST_CAUSE})
+  if(ARG_SERIAL_CASES)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_SERIAL_CASES}"
+                         TEST_LIST ${name}_PARALLEL PROPERTIES ${properties})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_SERIAL_CASES}"
+                         TEST_LIST ${name}_SERIAL PROPERTIES ${properties} RUN_SERIAL TRUE)
+  elseif(ARG_SERIAL)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties} RUN_SERIAL TRUE)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  endif()
 endfunction()
 
 # qev_test_runs_console(<test target>)
@@ -106,8 +133,10 @@ function(qev_add_xvfb_test name target)
   if(QEV_SANITIZE)
     list(APPEND environment "ASAN_OPTIONS=detect_leaks=0")
   endif()
-  add_test(NAME ${name} COMMAND ${QEV_XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:${target}>)
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
+  add_test(NAME ${name} COMMAND ${QEV_TEST_CAUSE} ${QEV_XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:${target}>)
+  # A whole test program on a server of its own: among the longest tests, so
+  # it starts early (COST) when CTest has no times of its own yet.
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300 COST 20)
 endfunction()
 
 # qev_add_bench(<name> SOURCES ... [LIBS ...])
@@ -198,7 +227,7 @@ function(qev_add_fuzz_target name)
     file(APPEND ${CMAKE_BINARY_DIR}/fuzz_targets.txt "${name}\t${option_text}\t${seed_text}\n")
   else()
     add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/fuzz_seed_driver.cpp)
-    add_test(NAME ${name}.Seeds COMMAND ${name} ${seeds})
+    add_test(NAME ${name}.Seeds COMMAND ${QEV_TEST_CAUSE} $<TARGET_FILE:${name}> ${seeds})
     set_tests_properties(${name}.Seeds PROPERTIES TIMEOUT 300)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})

@@ -8,11 +8,40 @@
 #   scripts/test.sh --asan    the sanitizer build only
 #   scripts/test.sh --fuzz    the fuzz targets only
 # Extra arguments after -- go to ctest (e.g. -- -R Worker).
+# The services that tests need (PostgreSQL, JACK, the message broker, an X
+# server: scripts/services.sh) are started once, for the tests labelled with
+# them, and stopped at the end, also when a build or a test fails. At the end
+# a table gives the time of each phase and ccache's hits in each build.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/services.sh
+source "$root/scripts/services.sh"
+
+phases=()
+# phase <name> <command...>: runs a phase and records its time.
+phase() {
+  local name=$1 start=$SECONDS status=0
+  shift
+  "$@" || status=$?
+  phases+=("$(printf '%-28s %5d s' "$name" $((SECONDS - start)))")
+  return $status
+}
+ccache_counts() { ccache --print-stats 2>/dev/null | awk '$1 ~ /^(direct_cache_hit|preprocessed_cache_hit)$/ {h += $2} $1 == "cache_miss" {m = $2} END {print h + 0, m + 0}'; }
+report() {
+  local status=$?
+  qev_services_stop
+  if ((${#phases[@]})); then
+    echo "== phases ($(nproc) cores)"
+    printf '%s\n' "${phases[@]}"
+  fi
+  exit $status
+}
+trap report EXIT
+trap 'exit 130' INT TERM
+
 # Before anything is built: no include runs up the layers.
-"$root/scripts/check-layers.sh"
-"$root/scripts/install-deps.sh"
+phase "layer check" "$root/scripts/check-layers.sh"
+phase "install-deps" "$root/scripts/install-deps.sh"
 
 modes=(normal asan fuzz)
 fuzz_seconds=60
@@ -31,27 +60,64 @@ done
 jobs=$(nproc)
 # Let ccache serve any checkout of the tree, whatever folder it is in.
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
-for mode in "${modes[@]}"; do
-  if [[ $mode == fuzz ]]; then
-    echo "== fuzz targets (${fuzz_seconds} s each, all at once)"
-    FUZZ_SEED=${FUZZ_SEED:-1} FUZZ_BUILD_JOBS=$jobs "$root/scripts/fuzz.sh" "$fuzz_seconds"
-    continue
+# The normal, sanitizer and fuzz builds together need more than ccache's
+# default of 5 GB once the catalogs grow: at least 20 GB, unless more is set.
+if [[ -z ${CCACHE_MAXSIZE:-} ]] && command -v ccache >/dev/null; then
+  size=$(ccache -k max_size 2>/dev/null | awk '{n = $1 + 0; u = toupper(substr($1, length($1)))
+    if (u == "T") n *= 1024; else if (u == "M") n /= 1024; else if (u == "K") n /= 1048576; print int(n)}')
+  ((${size:-0} >= 20)) || export CCACHE_MAXSIZE=20G
+fi
+# The sanitizer build's tests run at most one per QEV_ASAN_TEST_MIB of
+# available memory (1024 unless set) as well as one per core: under the
+# sanitizers a test takes several times its normal memory, and a machine short
+# of it refuses threads and breaks the leak checker.
+asan_jobs() {
+  local available per=${QEV_ASAN_TEST_MIB:-1024} by_memory
+  available=$(awk '/^MemAvailable:/ {print int($2 / 1024)}' /proc/meminfo)
+  by_memory=$((available / per))
+  ((by_memory >= 1)) || by_memory=1
+  echo $((by_memory < jobs ? by_memory : jobs))
+}
+
+run_tests() {
+  local dir=$1 test_jobs=$2 services
+  mapfile -t services < <(qev_services_of_tests "$dir")
+  if ((${#services[@]})); then
+    qev_services_start "${services[@]}" || { echo "test.sh: a service the tests need did not start" >&2; return 1; }
   fi
-  if [[ $mode == normal ]]; then
-    dir=$root/build
-    opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEV_WERROR=ON)
-  else
-    dir=$root/build-asan
-    opts=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DQEV_SANITIZE=ON -DQEV_BUILD_BENCH=OFF)
-  fi
-  echo "== $mode build ($dir)"
-  cmake -S "$root" -B "$dir" -G Ninja "${opts[@]}" >/dev/null
-  cmake --build "$dir" -j "$jobs"
-  echo "== $mode tests"
   # intercept_tls_get_addr=0: the leak checker's record of dynamic TLS blocks goes
   # stale in a process whose modules made thread-locals (a garbage range at the
   # exit's check, and the checker itself crashes); threads' static TLS and
   # stacks are still scanned.
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 "${ctest_args[@]}"
+    ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure --timeout 300 "${ctest_args[@]}"
+}
+
+for mode in "${modes[@]}"; do
+  before=$(ccache_counts)
+  if [[ $mode == fuzz ]]; then
+    echo "== fuzz targets (${fuzz_seconds} s each, all at once)"
+    FUZZ_SEED=${FUZZ_SEED:-1} FUZZ_BUILD_JOBS=$jobs phase "fuzz: build and run" "$root/scripts/fuzz.sh" "$fuzz_seconds"
+  else
+    if [[ $mode == normal ]]; then
+      dir=$root/build
+      opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEV_WERROR=ON)
+      test_jobs=$jobs
+    else
+      dir=$root/build-asan
+      opts=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DQEV_SANITIZE=ON -DQEV_BUILD_BENCH=OFF)
+      test_jobs=$(asan_jobs)
+    fi
+    echo "== $mode build ($dir)"
+    phase "$mode: configure" cmake -S "$root" -B "$dir" -G Ninja "${opts[@]}" >/dev/null
+    phase "$mode: build" cmake --build "$dir" -j "$jobs"
+    echo "== $mode tests (ctest -j $test_jobs)"
+    phase "$mode: tests (-j $test_jobs)" run_tests "$dir" "$test_jobs"
+  fi
+  read -r hits misses <<<"$(ccache_counts)"
+  read -r hits0 misses0 <<<"$before"
+  calls=$((hits - hits0 + misses - misses0))
+  if ((calls > 0)); then
+    phases+=("$(printf '  ccache %-19s %5d of %d compiles hit (%d%%)' "$mode:" $((hits - hits0)) $calls $(((hits - hits0) * 100 / calls)))")
+  fi
 done

@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <future>
 #include <thread>
 
 namespace Qev::mobile {
@@ -34,7 +36,11 @@ public:
         config.key = std::move(key);
         server = std::make_unique<Server>(config, *this);
     }
-    ~ScriptedKernel() override { server->Stop(); }
+    ~ScriptedKernel() override
+    {
+        releaseStarts();
+        server->Stop();
+    }
 
     void Call(ConnectionID, const RequestHeader& header, WireIArchive& in, WireOArchive& out) override
     {
@@ -72,7 +78,10 @@ public:
         case pc::StartPatch::id:
             if (!startFailure.empty())
                 throw std::runtime_error(startFailure);
-            std::this_thread::sleep_for(std::chrono::milliseconds(startDelayMs));
+            {
+                std::unique_lock gate(startGateMutex);
+                startGate.wait(gate, [this] { return !startsHeld; });
+            }
             running[token] = true;
             out << true;
             return;
@@ -118,6 +127,21 @@ public:
     }
     void ConnectionClosed(ConnectionID) override {}
 
+    // StartPatch is answered only once the starts are released (at once unless held).
+    void holdStarts()
+    {
+        std::lock_guard gate(startGateMutex);
+        startsHeld = true;
+    }
+    void releaseStarts()
+    {
+        {
+            std::lock_guard gate(startGateMutex);
+            startsHeld = false;
+        }
+        startGate.notify_all();
+    }
+
     std::size_t count(const std::string& call)
     {
         std::lock_guard lock(mutex);
@@ -139,10 +163,14 @@ public:
     std::map<std::uint64_t, bool> running;
     std::uint64_t lastToken = 0;
     bool startRunning = false;
-    int startDelayMs = 0;
     int timeDelayMs = 0;
     std::int64_t patchTime = 0;
     std::string startFailure, stopFailure;
+
+private:
+    std::mutex startGateMutex;
+    std::condition_variable startGate;
+    bool startsHeld = false;
 };
 
 struct Recorder final : QevKernelStateChangeListener, QevLocalMessageListener, QevKernelMessageListener,
@@ -205,22 +233,23 @@ struct Panel {
 TEST(ClientStubs, OneWayCallsReturnTheDefaultAtOnceAndTwoWayCallsWait)
 {
     ScriptedKernel kernel;
-    kernel.startDelayMs = 1500;
     ClientConnection connection("127.0.0.1", kernel.server->Port());
     const Token token = KernelServicesClient(connection).ConnectPatch("demo.qevx", 0);
     PatchControlChannelClient channel(connection, token);
-    auto began = std::chrono::steady_clock::now();
+    // The kernel answers no start until released: the one-way calls return
+    // their defaults all the same, so they waited for no answer.
+    kernel.holdStarts();
     EXPECT_FALSE(channel.Call<pc::StartPatch>(CallSemantics::OneWay));
-    EXPECT_LT(std::chrono::steady_clock::now() - began, 1000ms);
     // A stub whose default is one-way: every named method returns its default.
     PatchControlChannelClient oneWay(connection, token, CallSemantics::OneWay);
-    began = std::chrono::steady_clock::now();
     EXPECT_FALSE(oneWay.StartPatch());
     EXPECT_EQ(KernelServicesClient(connection, CallSemantics::OneWay).GetOpenPatches(), std::set<std::uint64_t>{});
-    EXPECT_LT(std::chrono::steady_clock::now() - began, 1000ms);
-    began = std::chrono::steady_clock::now();
-    EXPECT_TRUE(channel.StartPatch());
-    EXPECT_GE(std::chrono::steady_clock::now() - began, 1400ms);
+    // A two-way call has no answer while the starts are held, and the kernel's
+    // answer once they are released.
+    auto twoWay = std::async(std::launch::async, [&] { return channel.StartPatch(); });
+    EXPECT_EQ(twoWay.wait_for(300ms), std::future_status::timeout);
+    kernel.releaseStarts();
+    EXPECT_TRUE(twoWay.get());
 }
 
 TEST(ClientStubs, TimeOutAndServerErrorTexts)

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Runs a test program (the command line given) and passes its output and exit
+# status through. When it fails for a reason that lies in the machine rather
+# than in the code (a thread or process refused for want of resources, the
+# leak checker unable to stop the process's threads), a last line names that
+# cause, with the machine's load and free memory, so that such a failure is
+# not read as a fault of the code under test; the test fails all the same.
+# A test program's listing of its cases (--gtest_list_tests) runs untouched.
+for arg in "$@"; do
+  [[ $arg == --gtest_list_tests ]] && exec "$@"
+done
+log=$(mktemp "${TMPDIR:-/tmp}/qev_test_output.XXXXXX") || exec "$@"
+trap 'rm -f "$log"' EXIT
+set -o pipefail
+"$@" 2>&1 | tee "$log"
+status=$?
+((status == 0)) && exit 0
+
+cause=
+if grep -qE 'LeakSanitizer has encountered a fatal error|Tracer caught signal|StopTheWorld' "$log"; then
+  cause="the leak checker could not stop the process's threads to scan them (the machine was too busy, or out of memory or threads); the leak check did not run"
+elif grep -qiE 'Resource temporarily unavailable|pthread_create.*(failed|EAGAIN)|fork.*(failed|EAGAIN)|ReserveShadowMemoryRange failed|out of memory|ERROR: Failed to mmap' "$log"; then
+  cause="a thread, process or memory map was refused for want of resources (EAGAIN or ENOMEM: limits of threads or memory reached while the machine was busy)"
+fi
+if [[ -n $cause ]]; then
+  load=$(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null)
+  available=$(awk '/^MemAvailable:/ {printf "%d MiB", $2 / 1024}' /proc/meminfo 2>/dev/null)
+  threads=$(ulimit -u 2>/dev/null)
+  echo "test_cause: FAILED UNDER LOAD: $cause. Load average $load, memory available $available, thread limit $threads; run the test alone to check it." >&2
+fi
+exit "$status"

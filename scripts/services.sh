@@ -1,0 +1,252 @@
+# Services that tests talk to, started once for a whole test run: sourced by
+# scripts/test.sh (and by anyone who runs ctest by hand:
+#   source scripts/services.sh; qev_services_start postgres; ...; qev_services_stop).
+# Installs nothing (scripts/packages.txt does). Each service runs on loopback or
+# on a unix socket in a folder of its own under one temporary folder, is
+# waited for with a readiness check bounded by QEV_SERVICE_TIMEOUT seconds (60
+# unless set), and exports to the tests what they need to reach it:
+#   postgres  a throw-away PostgreSQL 15 cluster (initdb, pg_ctl), no TCP:
+#             QEV_PG_HOST (the socket's folder), QEV_PG_PORT (names the socket),
+#             QEV_PG_USER, QEV_PG_PASSWORD (scram-sha-256), QEV_PG_DATABASE
+#   jack      JACK's dummy driver (no sound card, no real-time scheduling):
+#             JACK_DEFAULT_SERVER (a server name of its own)
+#   activemq  the message broker, OpenWire on loopback, nothing persistent:
+#             QEV_BROKER_URI (tcp://127.0.0.1:<port>)
+#   xvfb      an X server on a free display: DISPLAY
+# A test marks the services it needs with the CTest label "service:<name>"
+# (qev_add_test SERVICES); scripts/test.sh starts those and no others. A test
+# whose variables are missing must fail (never skip): the run it is in did not
+# start its service. qev_services_start returns non-zero and says why when a
+# service does not come up in time; qev_services_stop stops everything
+# started, in reverse order, and removes the folder (test.sh calls it from its
+# EXIT trap, so it runs also when a test or the build fails).
+
+QEV_SERVICES_STARTED=()
+QEV_SERVICES_DIR=
+
+_qev_service_timeout() { echo "${QEV_SERVICE_TIMEOUT:-60}"; }
+
+# _qev_service_folder <name>: makes the service's folder and sets `folder` to it
+# (in the caller's shell, so that the stop functions find the folders again).
+_qev_service_folder() {
+  if [[ -z $QEV_SERVICES_DIR ]]; then
+    QEV_SERVICES_DIR=$(mktemp -d "${TMPDIR:-/tmp}/qev_services.XXXXXX") || return 1
+    chmod 755 "$QEV_SERVICES_DIR"
+  fi
+  folder=$QEV_SERVICES_DIR/$1
+  mkdir -p "$folder"
+}
+
+_qev_free_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# _qev_wait_until <seconds> <pid or empty> <command...>: runs the command every
+# tenth of a second until it succeeds; fails when the time is up or the
+# process <pid> ended.
+_qev_wait_until() {
+  local seconds=$1 pid=$2
+  shift 2
+  local limit=$((SECONDS + seconds))
+  until "$@" >/dev/null 2>&1; do
+    if ((SECONDS >= limit)); then return 1; fi
+    if [[ -n $pid ]] && ! kill -0 "$pid" 2>/dev/null; then return 1; fi
+    sleep 0.1
+  done
+}
+
+# The account a server that refuses root runs as, and the prefix of its commands.
+_qev_as_account() {
+  if [[ $(id -u) == 0 ]]; then
+    chown -R "$1:" "$2" && echo "runuser -u $1 --"
+  fi
+}
+
+_qev_service_failed() {
+  local name=$1 log=$2
+  echo "services: $name did not start (it ended, or was not ready within $(_qev_service_timeout) s)" >&2
+  [[ -f $log ]] && tail -n 30 "$log" | sed "s/^/services: $name: /" >&2
+  return 1
+}
+
+# --- PostgreSQL ------------------------------------------------------------
+qev_postgres_start() {
+  local bin=${QEV_PG_BIN:-/usr/lib/postgresql/15/bin} folder as port password
+  [[ -x $bin/initdb && -x $bin/pg_ctl ]] || { echo "services: no PostgreSQL in $bin" >&2; return 1; }
+  _qev_service_folder postgres || return 1
+  port=$(_qev_free_port) || return 1
+  password=$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')
+  echo "$password" >"$folder/pw"
+  chmod 600 "$folder/pw"
+  as=$(_qev_as_account postgres "$folder") || { echo "services: cannot give $folder to postgres" >&2; return 1; }
+  if ! $as "$bin/initdb" -D "$folder/data" -U postgres --auth=scram-sha-256 --pwfile="$folder/pw" \
+       --no-locale -E UTF8 >"$folder/initdb.log" 2>&1; then
+    rm -f "$folder/pw"
+    echo "services: initdb failed" >&2
+    sed 's/^/services: postgres: /' "$folder/initdb.log" >&2
+    return 1
+  fi
+  rm -f "$folder/pw"
+  # Unix socket in the cluster's folder only; pg_ctl -w waits for it, bounded.
+  if ! $as "$bin/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t "$(_qev_service_timeout)" \
+       -o "-k $folder -p $port -c listen_addresses=" start >"$folder/pg_ctl.log" 2>&1; then
+    _qev_service_failed postgres "$folder/server.log"
+    qev_postgres_stop
+    return 1
+  fi
+  QEV_SERVICES_STARTED+=(postgres)
+  export QEV_PG_HOST=$folder QEV_PG_PORT=$port QEV_PG_USER=postgres QEV_PG_PASSWORD=$password QEV_PG_DATABASE=postgres
+  if ! PGPASSWORD=$password _qev_wait_until "$(_qev_service_timeout)" "" \
+       "$bin/psql" -h "$folder" -p "$port" -U postgres -d postgres -Atc 'select 1'; then
+    _qev_service_failed postgres "$folder/server.log"
+    return 1
+  fi
+  echo "services: postgres on $folder/.s.PGSQL.$port"
+}
+
+qev_postgres_stop() {
+  local bin=${QEV_PG_BIN:-/usr/lib/postgresql/15/bin} folder=$QEV_SERVICES_DIR/postgres as=
+  [[ -n $QEV_SERVICES_DIR && -d $folder/data ]] || return 0
+  [[ $(id -u) == 0 ]] && as="runuser -u postgres --"
+  $as "$bin/pg_ctl" -D "$folder/data" -m fast -w -t 30 stop >/dev/null 2>&1 \
+    || $as "$bin/pg_ctl" -D "$folder/data" -m immediate -w -t 10 stop >/dev/null 2>&1 || true
+  unset QEV_PG_HOST QEV_PG_PORT QEV_PG_USER QEV_PG_PASSWORD QEV_PG_DATABASE
+}
+
+# --- JACK (dummy driver) -----------------------------------------------------
+QEV_JACK_PID=
+qev_jack_start() {
+  local folder name
+  command -v jackd >/dev/null && command -v jack_wait >/dev/null \
+    || { echo "services: no jackd or jack_wait (package jackd2)" >&2; return 1; }
+  _qev_service_folder jack || return 1
+  name=qev_$$_$RANDOM
+  JACK_NO_AUDIO_RESERVATION=1 jackd --no-realtime -n "$name" -d dummy -r 48000 -p 256 \
+    >"$folder/jackd.log" 2>&1 </dev/null &
+  QEV_JACK_PID=$!
+  QEV_SERVICES_STARTED+=(jack)
+  if ! _qev_wait_until "$(_qev_service_timeout)" "$QEV_JACK_PID" jack_lsp -s "$name"; then
+    _qev_service_failed jack "$folder/jackd.log"
+    return 1
+  fi
+  export JACK_DEFAULT_SERVER=$name
+  echo "services: jack (dummy driver) as server $name"
+}
+
+qev_jack_stop() {
+  _qev_stop_pid "$QEV_JACK_PID"
+  QEV_JACK_PID=
+  unset JACK_DEFAULT_SERVER
+}
+
+# --- message broker ----------------------------------------------------------
+QEV_ACTIVEMQ_PID=
+qev_activemq_start() {
+  local folder port
+  command -v java >/dev/null && [[ -f /usr/share/activemq/bin/activemq.jar ]] \
+    || { echo "services: no message broker (package activemq)" >&2; return 1; }
+  _qev_service_folder activemq || return 1
+  port=$(_qev_free_port) || return 1
+  mkdir -p "$folder/conf" "$folder/data" "$folder/tmp"
+  cp /etc/activemq/instances-available/main/log4j2.properties "$folder/conf/" 2>/dev/null || true
+  cat >"$folder/conf/activemq.xml" <<EOF
+<beans xmlns="http://www.springframework.org/schema/beans"
+       xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"
+       xsi:schemaLocation="http://www.springframework.org/schema/beans http://www.springframework.org/schema/beans/spring-beans-2.0.xsd
+       http://activemq.apache.org/schema/core http://activemq.apache.org/schema/core/activemq-core.xsd">
+  <broker xmlns="http://activemq.apache.org/schema/core" brokerName="qev_test" useJmx="false"
+          persistent="false" dataDirectory="$folder/data">
+    <transportConnectors>
+      <transportConnector name="openwire" uri="tcp://127.0.0.1:$port"/>
+    </transportConnectors>
+  </broker>
+</beans>
+EOF
+  # The broker in the foreground (the launcher script would fork it away).
+  java -Xms64M -Xmx256M -Djava.awt.headless=true -Djava.io.tmpdir="$folder/tmp" \
+    -Dactivemq.home=/usr/share/activemq -Dactivemq.base="$folder" -Dactivemq.conf="$folder/conf" \
+    -Dactivemq.data="$folder/data" -Dactivemq.classpath="$folder/conf" \
+    -jar /usr/share/activemq/bin/activemq.jar start "xbean:file:$folder/conf/activemq.xml" \
+    >"$folder/broker.log" 2>&1 </dev/null &
+  QEV_ACTIVEMQ_PID=$!
+  QEV_SERVICES_STARTED+=(activemq)
+  if ! _qev_wait_until "$(_qev_service_timeout)" "$QEV_ACTIVEMQ_PID" bash -c "exec 3<>/dev/tcp/127.0.0.1/$port"; then
+    _qev_service_failed activemq "$folder/broker.log"
+    return 1
+  fi
+  export QEV_BROKER_URI=tcp://127.0.0.1:$port
+  echo "services: activemq on $QEV_BROKER_URI"
+}
+
+qev_activemq_stop() {
+  _qev_stop_pid "$QEV_ACTIVEMQ_PID"
+  QEV_ACTIVEMQ_PID=
+  unset QEV_BROKER_URI
+}
+
+# --- X server ----------------------------------------------------------------
+QEV_XVFB_PID=
+qev_xvfb_start() {
+  local folder display=
+  command -v Xvfb >/dev/null || { echo "services: no Xvfb (package xvfb)" >&2; return 1; }
+  _qev_service_folder xvfb || return 1
+  # -displayfd: the server picks a free display and writes it once it accepts clients.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$folder/display" >"$folder/xvfb.log" 2>&1 </dev/null &
+  QEV_XVFB_PID=$!
+  QEV_SERVICES_STARTED+=(xvfb)
+  if ! _qev_wait_until "$(_qev_service_timeout)" "$QEV_XVFB_PID" grep -q '[0-9]' "$folder/display"; then
+    _qev_service_failed xvfb "$folder/xvfb.log"
+    return 1
+  fi
+  display=$(tr -dc '0-9' <"$folder/display")
+  export DISPLAY=:$display
+  echo "services: xvfb on $DISPLAY"
+}
+
+qev_xvfb_stop() {
+  _qev_stop_pid "$QEV_XVFB_PID"
+  QEV_XVFB_PID=
+}
+
+# Ends a server process: TERM, then KILL after ten seconds.
+_qev_stop_pid() {
+  local pid=$1 i
+  [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null || return 0
+  kill -TERM "$pid" 2>/dev/null
+  for ((i = 0; i < 100; i++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+
+# qev_services_start <name>...: starts each service once; fails at the first
+# that does not come up.
+qev_services_start() {
+  local name
+  for name in "$@"; do
+    [[ " ${QEV_SERVICES_STARTED[*]} " == *" $name "* ]] && continue
+    declare -F "qev_${name}_start" >/dev/null || { echo "services: unknown service $name" >&2; return 1; }
+    "qev_${name}_start" || return 1
+  done
+}
+
+# qev_services_stop: stops what was started, the last first, and removes the folder.
+qev_services_stop() {
+  local i
+  for ((i = ${#QEV_SERVICES_STARTED[@]} - 1; i >= 0; i--)); do
+    "qev_${QEV_SERVICES_STARTED[$i]}_stop" || true
+  done
+  QEV_SERVICES_STARTED=()
+  if [[ -n $QEV_SERVICES_DIR ]]; then
+    rm -rf "$QEV_SERVICES_DIR"
+    QEV_SERVICES_DIR=
+  fi
+}
+
+# qev_services_of_tests <build folder>: the services that the tests of a build
+# need (their labels "service:<name>"), one per line.
+qev_services_of_tests() {
+  ctest --test-dir "$1" --print-labels 2>/dev/null | sed -n 's/^ *service:\([a-z0-9_]*\) *$/\1/p' | sort -u
+}
