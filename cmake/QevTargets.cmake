@@ -49,7 +49,7 @@ endfunction()
 # filter names, the others running beside the rest of the suite. COST is the
 # seconds a case takes, so that the slow ones start first when CTest has no
 # times of its own yet (a fresh build folder). SERVICES are the services of
-# scripts/services.sh that the cases talk to (label "service:<name>"):
+# scripts/services.sh that the cases talk to (label "service:<name>,..."):
 # scripts/test.sh starts them once for the run and exports how to reach them;
 # a case that finds them missing fails. Each case runs through
 # cmake/test_cause.sh, which names a failure that comes from the machine's
@@ -64,9 +64,9 @@ function(qev_add_test name)
     list(APPEND properties COST ${ARG_COST})
   endif()
   if(ARG_SERVICES)
-    list(TRANSFORM ARG_SERVICES PREPEND "service:" OUTPUT_VARIABLE labels)
-    list(JOIN labels "\\;" labels)
-    list(APPEND properties LABELS "${labels}")
+    # One label for them all: the case discovery splits a list of labels.
+    list(JOIN ARG_SERVICES "," services)
+    list(APPEND properties LABELS "service:${services}")
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)

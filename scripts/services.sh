@@ -13,7 +13,7 @@
 #   activemq  the message broker, OpenWire on loopback, nothing persistent:
 #             QEV_BROKER_URI (tcp://127.0.0.1:<port>)
 #   xvfb      an X server on a free display: DISPLAY
-# A test marks the services it needs with the CTest label "service:<name>"
+# A test marks the services it needs with the CTest label "service:<name>,..."
 # (qev_add_test SERVICES); scripts/test.sh starts those and no others. A test
 # whose variables are missing must fail (never skip): the run it is in did not
 # start its service. qev_services_start returns non-zero and says why when a
@@ -248,5 +248,5 @@ qev_services_stop() {
 # qev_services_of_tests <build folder>: the services that the tests of a build
 # need (their labels "service:<name>"), one per line.
 qev_services_of_tests() {
-  ctest --test-dir "$1" --print-labels 2>/dev/null | sed -n 's/^ *service:\([a-z0-9_]*\) *$/\1/p' | sort -u
+  ctest --test-dir "$1" --print-labels 2>/dev/null | sed -n 's/^ *service:\([a-z0-9_,]*\) *$/\1/p' | tr ',' '\n' | sort -u
 }
