@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
-#include <vector>
 
 namespace tqc::testing {
 
@@ -53,21 +53,29 @@ inline std::string ReadAll(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The files of a kernel's log folder one after the other, oldest day first
-// (their names are the days, YYYYMMDD.txt), so that what a run adds is at the
-// end even when the run starts on one day and ends on the next.
-inline std::string ReadLogFolder(const std::filesystem::path& folder)
+// What each file of a kernel's log folder holds, by path.
+inline std::map<std::string, std::string> ReadLogFiles(const std::filesystem::path& folder)
 {
-    std::vector<std::filesystem::path> files;
+    std::map<std::string, std::string> texts;
     std::error_code ignored;
     if (std::filesystem::is_directory(folder, ignored))
         for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
-            files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    std::string text;
-    for (const auto& file : files)
-        text += ReadAll(file.string());
-    return text;
+            texts[entry.path().string()] = ReadAll(entry.path().string());
+    return texts;
+}
+
+// What the log folder's files received since `before` was read: each file's
+// text after what it held then. Other processes may write to the folder at the
+// same time, and a run that passes midnight writes to a second day's file.
+inline std::string LoggedSince(const std::filesystem::path& folder, const std::map<std::string, std::string>& before)
+{
+    std::string log;
+    for (const auto& [path, text] : ReadLogFiles(folder)) {
+        const auto earlier = before.find(path);
+        const std::size_t from = earlier == before.end() ? 0 : std::min(earlier->second.size(), text.size());
+        log += text.substr(from);
+    }
+    return log;
 }
 
 }  // namespace tqc::testing

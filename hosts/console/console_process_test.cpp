@@ -1,8 +1,10 @@
 // QevConsole as a process, on the kernel library and the patch storage of the build.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <csignal>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -147,15 +149,15 @@ TEST(ConsoleProcess, TheDemoPatchRuns)
         GTEST_SKIP() << kNoPatchStorage;
     const std::string demo = std::string(QEV_EXAMPLES) + "/demo.qevx";
     const fs::path logFolder = fs::path(QEV_CONSOLE).parent_path() / "log";
-    const auto logText = [&] { return tqc::testing::ReadLogFolder(logFolder.string()); };
-    const std::size_t logged = logText().size();
+    // Other tests' consoles write to the same log folder while this one runs.
+    const auto before = tqc::testing::ReadLogFiles(logFolder.string());
     ConsoleProcess run({demo, "--nowindow", "--num-repetitions", "2", "--max-execution-time", "0.2"});
     EXPECT_EQ(run.Wait(), 0) << run.Err();
     EXPECT_THAT(run.Out(), testing::ContainsRegex("Patch " + demo + " loaded; assigned identifier [0-9]+\n"));
     EXPECT_THAT(run.Out(), HasSubstr("Repetition 2 of 2\n"));
     // Every block runs: the subpatch is not excluded, and its inner patch
     // starts on its own nested engine.
-    const std::string log = logText().substr(logged);
+    const std::string log = tqc::testing::LoggedSince(logFolder.string(), before);
     EXPECT_THAT(log, HasSubstr("Starting patch \"" + demo + "\""));
     EXPECT_THAT(log, HasSubstr("Starting patch \"\""));
     EXPECT_THAT(log, Not(HasSubstr("offset (kernel, subpatch)")));

@@ -101,8 +101,7 @@ TEST(StoredMidiBlocks, AReaderOfAFifoDoesNotHoldTheConsole)
     });
     // The kernel's log beside the console receives the block's message.
     const std::filesystem::path logFolder = std::filesystem::path(QEV_CONSOLE).parent_path() / "log";
-    const auto logText = [&] { return tqc::testing::ReadLogFolder(logFolder); };
-    const std::size_t logged = logText().size();
+    const auto before = tqc::testing::ReadLogFiles(logFolder);
     tqc::testing::TestProcess run({QEV_CONSOLE, stored, "--nowindow", "--num-repetitions", "1", "--max-execution-time",
                                    "0.2"},
                                   folder / "run.out", folder / "run.err");
@@ -112,7 +111,7 @@ TEST(StoredMidiBlocks, AReaderOfAFifoDoesNotHoldTheConsole)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(run.HasEnded()) << "the console still waits on the FIFO";
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
-    EXPECT_THAT(logText().substr(logged), ::testing::HasSubstr("fifo.mid: Not a regular file"));
+    EXPECT_THAT(tqc::testing::LoggedSince(logFolder, before), ::testing::HasSubstr("fifo.mid: Not a regular file"));
 }
 
 }  // namespace
