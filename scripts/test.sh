@@ -26,7 +26,17 @@ phase() {
   phases+=("$(printf '%-28s %5d s' "$name" $((SECONDS - start)))")
   return $status
 }
-ccache_counts() { ccache --print-stats 2>/dev/null | awk '$1 ~ /^(direct_cache_hit|preprocessed_cache_hit)$/ {h += $2} $1 == "cache_miss" {m = $2} END {print h + 0, m + 0}'; }
+# ccache's hits in one build, from the log of that build's compiles alone
+# (CCACHE_STATSLOG: other builds on the machine do not count).
+ccache_line() {
+  local log=$1 mode=$2 hits misses
+  [[ -f $log ]] || return 0
+  hits=$(grep -cE '^(direct|preprocessed)_cache_hit$' "$log" || true)
+  misses=$(grep -c '^cache_miss$' "$log" || true)
+  if ((hits + misses > 0)); then
+    phases+=("$(printf '  ccache %-19s %5d of %d compiles hit (%d%%)' "$mode:" "$hits" $((hits + misses)) $((hits * 100 / (hits + misses))))")
+  fi
+}
 report() {
   local status=$?
   qev_services_stop
@@ -94,10 +104,15 @@ run_tests() {
 }
 
 for mode in "${modes[@]}"; do
-  before=$(ccache_counts)
   if [[ $mode == fuzz ]]; then
     echo "== fuzz targets (${fuzz_seconds} s each, all at once)"
-    FUZZ_SEED=${FUZZ_SEED:-1} FUZZ_BUILD_JOBS=$jobs phase "fuzz: build and run" "$root/scripts/fuzz.sh" "$fuzz_seconds"
+    mkdir -p "$root/build-fuzz"
+    export CCACHE_STATSLOG=$root/build-fuzz/ccache-stats.log
+    rm -f "$CCACHE_STATSLOG"
+    status=0
+    FUZZ_SEED=${FUZZ_SEED:-1} FUZZ_BUILD_JOBS=$jobs phase "fuzz: build and run" "$root/scripts/fuzz.sh" "$fuzz_seconds" || status=$?
+    ccache_line "$CCACHE_STATSLOG" fuzz
+    ((status == 0)) || exit $status
   else
     if [[ $mode == normal ]]; then
       dir=$root/build
@@ -110,14 +125,12 @@ for mode in "${modes[@]}"; do
     fi
     echo "== $mode build ($dir)"
     phase "$mode: configure" cmake -S "$root" -B "$dir" -G Ninja "${opts[@]}" >/dev/null
+    export CCACHE_STATSLOG=$dir/ccache-stats.log
+    rm -f "$CCACHE_STATSLOG"
     phase "$mode: build" cmake --build "$dir" -j "$jobs"
+    ccache_line "$CCACHE_STATSLOG" "$mode"
+    unset CCACHE_STATSLOG
     echo "== $mode tests (ctest -j $test_jobs)"
     phase "$mode: tests (-j $test_jobs)" run_tests "$dir" "$test_jobs"
-  fi
-  read -r hits misses <<<"$(ccache_counts)"
-  read -r hits0 misses0 <<<"$before"
-  calls=$((hits - hits0 + misses - misses0))
-  if ((calls > 0)); then
-    phases+=("$(printf '  ccache %-19s %5d of %d compiles hit (%d%%)' "$mode:" $((hits - hits0)) $calls $(((hits - hits0) * 100 / calls)))")
   fi
 done
