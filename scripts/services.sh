@@ -69,6 +69,16 @@ _qev_service_failed() {
   return 1
 }
 
+# _qev_service_up <name> <pid> <log> <check...>: records a server started in the
+# background as running, and waits until the check succeeds (bounded; fails
+# at once when the server ends), showing the end of its log when it does not.
+_qev_service_up() {
+  local name=$1 pid=$2 log=$3
+  shift 3
+  QEV_SERVICES_STARTED+=("$name")
+  _qev_wait_until "$(_qev_service_timeout)" "$pid" "$@" || _qev_service_failed "$name" "$log"
+}
+
 # --- PostgreSQL ------------------------------------------------------------
 qev_postgres_start() {
   local bin=${QEV_PG_BIN:-/usr/lib/postgresql/15/bin} folder as port password
@@ -124,11 +134,7 @@ qev_jack_start() {
   JACK_NO_AUDIO_RESERVATION=1 jackd --no-realtime -n "$name" -d dummy -r 48000 -p 256 \
     >"$folder/jackd.log" 2>&1 </dev/null &
   QEV_JACK_PID=$!
-  QEV_SERVICES_STARTED+=(jack)
-  if ! _qev_wait_until "$(_qev_service_timeout)" "$QEV_JACK_PID" jack_lsp -s "$name"; then
-    _qev_service_failed jack "$folder/jackd.log"
-    return 1
-  fi
+  _qev_service_up jack "$QEV_JACK_PID" "$folder/jackd.log" jack_lsp -s "$name" || return 1
   export JACK_DEFAULT_SERVER=$name
   echo "services: jack (dummy driver) as server $name"
 }
@@ -169,11 +175,7 @@ EOF
     -jar /usr/share/activemq/bin/activemq.jar start "xbean:file:$folder/conf/activemq.xml" \
     >"$folder/broker.log" 2>&1 </dev/null &
   QEV_ACTIVEMQ_PID=$!
-  QEV_SERVICES_STARTED+=(activemq)
-  if ! _qev_wait_until "$(_qev_service_timeout)" "$QEV_ACTIVEMQ_PID" bash -c "exec 3<>/dev/tcp/127.0.0.1/$port"; then
-    _qev_service_failed activemq "$folder/broker.log"
-    return 1
-  fi
+  _qev_service_up activemq "$QEV_ACTIVEMQ_PID" "$folder/broker.log" bash -c "exec 3<>/dev/tcp/127.0.0.1/$port" || return 1
   export QEV_BROKER_URI=tcp://127.0.0.1:$port
   echo "services: activemq on $QEV_BROKER_URI"
 }
@@ -193,11 +195,7 @@ qev_xvfb_start() {
   # -displayfd: the server picks a free display and writes it once it accepts clients.
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$folder/display" >"$folder/xvfb.log" 2>&1 </dev/null &
   QEV_XVFB_PID=$!
-  QEV_SERVICES_STARTED+=(xvfb)
-  if ! _qev_wait_until "$(_qev_service_timeout)" "$QEV_XVFB_PID" grep -q '[0-9]' "$folder/display"; then
-    _qev_service_failed xvfb "$folder/xvfb.log"
-    return 1
-  fi
+  _qev_service_up xvfb "$QEV_XVFB_PID" "$folder/xvfb.log" grep -q '[0-9]' "$folder/display" || return 1
   display=$(tr -dc '0-9' <"$folder/display")
   export DISPLAY=:$display
   echo "services: xvfb on $DISPLAY"
