@@ -1,3 +1,220 @@
+// Feeds arbitrary bytes to the readers of the PCM buffers: the binary and text
+// forms of both init infos and of both buffers' values, then the conversions
+// and channel copies of a buffer with fuzzed formats, channel counts and frame
+// ranges. The first byte picks what is read, the second the form. Checks
+// beside memory safety: readers never raise, a failed read changes nothing,
+// what was read stores the same block again (padding as zero), and what was
+// read reads back from its own text.
 #include <cstddef>
 #include <cstdint>
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) { return 0; }
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "catalogs/pcm_audio_buffer/testing/pcm_fixture.h"
+#include "kernel/objects/serialize_impl.h"
+#include "qev/IException.h"
+
+namespace {
+
+using namespace Qev;
+
+testing::PCMServices& Services()
+{
+    static auto* services = new testing::PCMServices();
+    return *services;
+}
+
+class Input {
+public:
+    Input(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+    std::uint8_t Byte()
+    {
+        if (!m_size)
+            return 0;
+        --m_size;
+        return *m_data++;
+    }
+    std::int32_t Int()
+    {
+        std::uint32_t value = 0;
+        for (int i = 0; i < 4; ++i)
+            value |= static_cast<std::uint32_t>(Byte()) << (8 * i);
+        return static_cast<std::int32_t>(value);
+    }
+    std::string Rest() const { return std::string(reinterpret_cast<const char*>(m_data), m_size); }
+
+private:
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+};
+
+[[noreturn]] void Fail(const char* what)
+{
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
+
+std::string Bytes(ISerialize& object)
+{
+    SERIALIZATION_BUFFER* block = object.Serialize();
+    std::string bytes = block ? std::string(reinterpret_cast<const char*>(SerializationBufferData(block)), block->size)
+                              : std::string("<null>");
+    object.FreeSerializeBuffer(block);
+    return bytes;
+}
+
+std::string Text(ISerialize& object)
+{
+    char* text = object.SerializeAsText();
+    std::string copy = text ? text : "<null>";
+    object.FreeSerializeText(text);
+    return copy;
+}
+
+bool Read(ISerialize& object, const std::string& rest, bool text)
+{
+    try {
+        if (text)
+            return object.UnserializeFromText(rest.c_str());
+        SERIALIZATION_BUFFER* block = AllocSerializationBuffer(static_cast<std::uint32_t>(rest.size()));
+        if (!block)
+            return false;
+        if (!rest.empty())
+            std::memcpy(SerializationBufferData(block), rest.data(), rest.size());
+        const bool read = object.Unserialize(block);
+        FreeSerializationBuffer(&block);
+        return read;
+    } catch (const IException&) {
+        Fail("a reader raised");
+    }
+}
+
+// Reads into `object`; checks the rules above against a second object made
+// alike (`fresh`).
+void CheckRead(ISerialize& object, ISerialize& fresh, const std::string& rest, bool text, bool padded)
+{
+    const std::string before = Bytes(object);
+    if (!Read(object, rest, text)) {
+        if (Bytes(object) != before)
+            Fail("a failed read changed the object");
+        return;
+    }
+    const std::string after = Bytes(object);
+    if (!text && !rest.empty()) {
+        std::string expected = rest;
+        if (padded && expected.size() >= 16) {
+            expected[6] = expected[7] = '\0';
+            expected[12] = expected[12] ? '\x01' : '\0';
+            expected[13] = expected[14] = expected[15] = '\0';
+        }
+        if (after != expected)
+            Fail("a read block does not store again");
+    }
+    if (!Read(fresh, Text(object), true) || Bytes(fresh) != after)
+        Fail("a read value does not read back from its text");
+}
+
+const std::int32_t kSupported[] = {PCM_FORMAT_8U, PCM_FORMAT_16S, PCM_FORMAT_24S,
+                                   PCM_FORMAT_24PS, PCM_FORMAT_32S, PCM_FORMAT_32F};
+
+using RangeTo = void (IPCMConversion::*)(void*, std::int32_t, std::int32_t, std::int32_t);
+using RangeFrom = void (IPCMConversion::*)(const void*, std::int32_t, std::int32_t, std::int32_t);
+#define QEV_RANGE_PAIR(F)                                                                   \
+    {static_cast<RangeTo>(&IPCMConversion::ConvertTo##F), static_cast<RangeFrom>(&IPCMConversion::ConvertFrom##F)}
+const struct {
+    RangeTo to;
+    RangeFrom from;
+} kRanges[] = {QEV_RANGE_PAIR(8u),  QEV_RANGE_PAIR(8s),   QEV_RANGE_PAIR(16u),  QEV_RANGE_PAIR(16s),
+               QEV_RANGE_PAIR(24u), QEV_RANGE_PAIR(24s),  QEV_RANGE_PAIR(24pu), QEV_RANGE_PAIR(24ps),
+               QEV_RANGE_PAIR(32u), QEV_RANGE_PAIR(32s),  QEV_RANGE_PAIR(32f)};
+#undef QEV_RANGE_PAIR
+
+// Conversions and channel copies with fuzzed arguments; the caller's memory
+// is sized for what the arguments ask, as a caller must.
+void Convert(Input& input)
+{
+    const std::int32_t own = kSupported[input.Byte() % 6];
+    const std::uint16_t channels = static_cast<std::uint16_t>(1 + input.Byte() % 6);
+    const std::int32_t samples = 1 + input.Byte() % 48;
+    counted<CPCMAudioBufferImpl> buffer = Services().Buffer(own, channels, samples);
+    const std::string rest = input.Rest();
+    std::memcpy(buffer->GetBuffer(), rest.data(), std::min<std::size_t>(rest.size(), buffer->GetSize()));
+    for (int step = 0; step < 8; ++step) {
+        const std::int32_t format = input.Byte() % 12;  // 11 is no code
+        const std::int32_t other = static_cast<std::int8_t>(input.Byte()) % 9;
+        const std::int32_t start = static_cast<std::int8_t>(input.Byte());
+        const std::int32_t end = static_cast<std::int8_t>(input.Byte());
+        const std::int32_t frames = std::max(0, std::min(end, samples) - std::max(start, 0));
+        const std::size_t bytes = static_cast<std::size_t>(frames + samples) * static_cast<std::size_t>(
+                                      std::max(other, 1)) * 4 + 4;
+        std::vector<std::uint8_t> memory(bytes, static_cast<std::uint8_t>(step));
+        try {
+            switch (input.Byte() % 6) {
+            case 0:
+                if (format < 11)
+                    (buffer.get()->*kRanges[format].to)(memory.data(), start, end, other);
+                break;
+            case 1:
+                if (format < 11)
+                    (buffer.get()->*kRanges[format].from)(memory.data(), start, end, other);
+                break;
+            case 2: buffer->ConvertFromPCMBuffer(memory.data(), format, other); break;
+            case 3: buffer->GetChannel(other, memory.data(), start, end); break;
+            case 4: buffer->SetChannel(other, (step & 1) ? memory.data() : nullptr, start, end); break;
+            default: {
+                counted<CPCMAudioBufferImpl> target =
+                    Services().Buffer(kSupported[format % 6], static_cast<std::uint16_t>(1 + (other & 7)), samples);
+                target->ConvertFrom(buffer.get());
+                buffer->CopyToBuffer(memory.data(), static_cast<std::uint32_t>(memory.size()));
+                break;
+            }
+            }
+        } catch (const IException&) {
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    Input input(data, size);
+    const std::uint8_t what = input.Byte();
+    const bool text = (input.Byte() & 1) != 0;
+    switch (what % 5) {
+    case 0: {
+        auto info = Services().NewInfo(PCM_FORMAT_16S, 2, 16);
+        auto fresh = Services().NewInfo(PCM_FORMAT_16S, 2, 16);
+        CheckRead(*info, *fresh, input.Rest(), text, true);
+        break;
+    }
+    case 1: {
+        auto info = Services().NewDynamicInfo(PCM_FORMAT_16S, 2);
+        auto fresh = Services().NewDynamicInfo(PCM_FORMAT_16S, 2);
+        CheckRead(*info, *fresh, input.Rest(), text, true);
+        break;
+    }
+    case 2: {
+        const std::int32_t format = kSupported[input.Byte() % 6];
+        const auto channels = static_cast<std::uint16_t>(1 + input.Byte() % 4);
+        const std::int32_t samples = 1 + input.Byte() % 32;
+        auto buffer = Services().Buffer(format, channels, samples);
+        auto fresh = Services().Buffer(format, channels, samples);
+        CheckRead(*buffer, *fresh, input.Rest(), text, false);
+        break;
+    }
+    case 3: {
+        const std::int32_t format = kSupported[input.Byte() % 6];
+        const auto channels = static_cast<std::uint16_t>(1 + input.Byte() % 4);
+        auto buffer = Services().DynamicBuffer(format, channels);
+        auto fresh = Services().DynamicBuffer(format, channels);
+        CheckRead(*buffer, *fresh, input.Rest(), text, false);
+        break;
+    }
+    default: Convert(input); break;
+    }
+    return 0;
+}
