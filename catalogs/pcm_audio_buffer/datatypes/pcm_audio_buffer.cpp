@@ -275,6 +275,15 @@ void CPCMBufferImplBase<I, N>::SwapWith(CPCMBufferImplBase& other) noexcept
     std::swap(m_bytes, other.m_bytes);
 }
 
+template <class I, class N>
+SERIALIZATION_BUFFER* CPCMBufferImplBase<I, N>::Serialize()
+{
+    SERIALIZATION_BUFFER* buffer = AllocSerializationBuffer(m_memory.Size());
+    if (buffer && m_memory.Size())
+        std::memcpy(SerializationBufferData(buffer), m_memory.Data(), m_memory.Size());
+    return buffer;
+}
+
 template class CPCMBufferImplBase<IPCMAudioBuffer, CPCMAudioBufferInitInfoImpl>;
 template class CPCMBufferImplBase<IPCMAudioDynamicBuffer, CPCMAudioDynamicBufferInitInfoImpl>;
 
@@ -310,14 +319,6 @@ void CPCMAudioBufferImpl::CopyFrom(ISerialize* other)
     CPCMAudioBufferImpl& that = CompatibleBuffer<CPCMAudioBufferImpl>(CheckCastResult(dynamic_cast<IDatatype*>(other)));
     if (&that != this)
         CopyFromBuffer(that.m_memory.Data(), that.m_memory.Size());
-}
-
-SERIALIZATION_BUFFER* CPCMAudioBufferImpl::Serialize()
-{
-    SERIALIZATION_BUFFER* buffer = AllocSerializationBuffer(m_memory.Size());
-    if (buffer && m_memory.Size())
-        std::memcpy(SerializationBufferData(buffer), m_memory.Data(), m_memory.Size());
-    return buffer;
 }
 
 bool CPCMAudioBufferImpl::Unserialize(const SERIALIZATION_BUFFER* buffer)
@@ -506,14 +507,6 @@ void CPCMAudioDynamicBufferImpl::CopyFrom(ISerialize* other)
     m_leadOut = that.m_leadOut;
     SetNumberOfSamples(that.m_frames);
     CopyFromBuffer(that.m_memory.Data(), that.m_memory.Size());
-}
-
-SERIALIZATION_BUFFER* CPCMAudioDynamicBufferImpl::Serialize()
-{
-    SERIALIZATION_BUFFER* buffer = AllocSerializationBuffer(m_memory.Size());
-    if (buffer && m_memory.Size())
-        std::memcpy(SerializationBufferData(buffer), m_memory.Data(), m_memory.Size());
-    return buffer;
 }
 
 bool CPCMAudioDynamicBufferImpl::Unserialize(const SERIALIZATION_BUFFER* buffer)

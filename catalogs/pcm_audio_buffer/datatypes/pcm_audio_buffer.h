@@ -221,6 +221,9 @@ public:
     void CopyToBuffer(void* destination, std::uint32_t length) override;
     std::uint32_t GetSize() const override { return m_memory.Size(); }
 
+    // The raw sample bytes.
+    SERIALIZATION_BUFFER* Serialize() override;
+
     // ---- IScalarArithOpInt, IScalarArithOpDouble
     void AddInt(std::int32_t) override { Unimplemented(); }
     void SubtractInt(std::int32_t) override { Unimplemented(); }
@@ -278,7 +281,6 @@ public:
     void Done() override { ReleaseSamples(); }
     void Swap(IDatatype* other) override;
     void CopyFrom(ISerialize* other) override;
-    SERIALIZATION_BUFFER* Serialize() override;
     bool Unserialize(const SERIALIZATION_BUFFER* buffer) override;
 
     void MixRamped(const IPCMAudioBuffer* source, const IDoubleMatrix* targetGains, IDoubleMatrix* currentGains,
@@ -320,7 +322,6 @@ public:
     void Done() override;
     void Swap(IDatatype* other) override;
     void CopyFrom(ISerialize* other) override;
-    SERIALIZATION_BUFFER* Serialize() override;
     bool Unserialize(const SERIALIZATION_BUFFER* buffer) override;
 
     void SetNumberOfSamples(std::int32_t samples) override;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogs/base_datatypes/fuzz/fuzz_input.h"
 #include "catalogs/pcm_audio_buffer/testing/pcm_fixture.h"
 #include "kernel/objects/serialize_impl.h"
 #include "qev/IException.h"
@@ -20,41 +21,15 @@
 namespace {
 
 using namespace Qev;
+using fuzz::Block;
+using fuzz::Fail;
+using fuzz::Input;
+using fuzz::Text;
 
 testing::PCMServices& Services()
 {
     static auto* services = new testing::PCMServices();
     return *services;
-}
-
-class Input {
-public:
-    Input(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-    std::uint8_t Byte()
-    {
-        if (!m_size)
-            return 0;
-        --m_size;
-        return *m_data++;
-    }
-    std::int32_t Int()
-    {
-        std::uint32_t value = 0;
-        for (int i = 0; i < 4; ++i)
-            value |= static_cast<std::uint32_t>(Byte()) << (8 * i);
-        return static_cast<std::int32_t>(value);
-    }
-    std::string Rest() const { return std::string(reinterpret_cast<const char*>(m_data), m_size); }
-
-private:
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-};
-
-[[noreturn]] void Fail(const char* what)
-{
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
 }
 
 std::string Bytes(ISerialize& object)
@@ -66,24 +41,12 @@ std::string Bytes(ISerialize& object)
     return bytes;
 }
 
-std::string Text(ISerialize& object)
-{
-    char* text = object.SerializeAsText();
-    std::string copy = text ? text : "<null>";
-    object.FreeSerializeText(text);
-    return copy;
-}
-
 bool Read(ISerialize& object, const std::string& rest, bool text)
 {
     try {
         if (text)
             return object.UnserializeFromText(rest.c_str());
-        SERIALIZATION_BUFFER* block = AllocSerializationBuffer(static_cast<std::uint32_t>(rest.size()));
-        if (!block)
-            return false;
-        if (!rest.empty())
-            std::memcpy(SerializationBufferData(block), rest.data(), rest.size());
+        SERIALIZATION_BUFFER* block = Block(rest);
         const bool read = object.Unserialize(block);
         FreeSerializationBuffer(&block);
         return read;
