@@ -192,8 +192,10 @@ void CPCMBufferImplBase<I, N>::ExportFrames(std::int32_t format, void* destinati
     const LLPF& codec = Codec();
     if (end > start && (start < 0 || end > m_frames))
         throw CLogicExceptionImpl(kBadRange);
-    const std::uint8_t* from = m_memory.Data() ? m_memory.Data() + start * FrameBytes() : nullptr;
-    codec.Export(format, from, m_channels, end - start, destination, channels);
+    // An empty range converts nothing (and may lie anywhere).
+    const std::int32_t frames = end > start ? end - start : 0;
+    const std::uint8_t* from = m_memory.Data() ? m_memory.Data() + (frames ? start * FrameBytes() : 0) : nullptr;
+    codec.Export(format, from, m_channels, frames, destination, channels);
 }
 
 template <class I, class N>
@@ -203,8 +205,9 @@ void CPCMBufferImplBase<I, N>::ImportFrames(std::int32_t format, const void* sou
     const LLPF& codec = Codec();
     if (end > start && (start < 0 || end > m_frames))
         throw CLogicExceptionImpl(kBadRange);
-    std::uint8_t* to = m_memory.Data() ? m_memory.Data() + start * FrameBytes() : nullptr;
-    codec.Import(format, source, channels, end - start, to, m_channels);
+    const std::int32_t frames = end > start ? end - start : 0;
+    std::uint8_t* to = m_memory.Data() ? m_memory.Data() + (frames ? start * FrameBytes() : 0) : nullptr;
+    codec.Import(format, source, channels, frames, to, m_channels);
 }
 
 template <class I, class N>

@@ -247,6 +247,10 @@ TEST_F(PCMAudioBufferTest, RangeImportsWriteFromTheStartFrameForEveryFormat)
         EXPECT_NEAR(out[1], -0.5, step);
         EXPECT_EQ(ThrownText([&] { buffer->ConvertFrom32f(source.data(), 5, 7, 1); }),
                   "Invalid frame range of a PCM buffer.\n");
+        // An empty range converts nothing, wherever it lies.
+        EXPECT_EQ(ThrownText([&] { buffer->ConvertTo32f(out.data(), -100, -300, 1); }), "");
+        EXPECT_EQ(ThrownText([&] { buffer->ConvertFrom32f(source.data(), 90, 90, 1); }), "");
+        EXPECT_EQ(BytesOf(*buffer), after);
     }
 }
 
