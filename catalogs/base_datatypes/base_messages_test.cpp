@@ -4,7 +4,7 @@
 #include <string>
 
 #include "catalogs/base_datatypes/base_messages.h"
-#include "catalogs/base_datatypes/ipp_exception.h"
+#include "sdk/ipp_exception.h"
 #include "catalogs/base_datatypes/testing/image_fixture.h"
 #include "kernel/objects/sdk_utilities.h"
 

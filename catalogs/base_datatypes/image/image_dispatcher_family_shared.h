@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "catalogs/base_datatypes/image/image_dispatcher.h"
-#include "catalogs/base_datatypes/ipp_exception.h"
+#include "sdk/ipp_exception.h"
 #include "common/primitives/copy.h"
 
 namespace Qev {

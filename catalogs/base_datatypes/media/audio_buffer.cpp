@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "catalogs/base_datatypes/base_messages.h"
-#include "catalogs/base_datatypes/ipp_exception.h"
+#include "sdk/ipp_exception.h"
 #include "common/primitives/arith.h"
 #include "common/primitives/copy.h"
 #include "common/primitives/signal.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 
-#include "catalogs/pcm_audio_buffer/ipp_exception.h"
+#include "sdk/ipp_exception.h"
 #include "common/primitives/arith.h"
 #include "common/primitives/signal.h"
 #include "kernel/objects/exception_impl.h"
