@@ -1,5 +1,9 @@
 #include "common/files/xml_tree.h"
 
+#include <deque>
+#include <string_view>
+#include <unordered_map>
+
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/XMLAttr.hpp>
 #include <xercesc/framework/XMLDocumentHandler.hpp>
@@ -25,13 +29,37 @@ constexpr XMLCh kMemoryId[] = {u'x', u'm', u'l', 0};
 // Upper bound of the entities a parsed document may expand.
 constexpr XMLSize_t kEntityExpansionLimit = 10000;
 
-std::string ToUtf8(const XMLCh* text)
+std::string ToUtf8(const XMLCh* text, std::size_t length)
 {
-    const std::size_t length = x::XMLString::stringLen(text);
+    // Names, ids and numbers are mostly ASCII: one byte a unit, copied as it is.
+    std::size_t ascii = 0;
+    while (ascii < length && text[ascii] < 0x80)
+        ++ascii;
+    if (ascii == length) {
+        std::string out(length, '\0');
+        for (std::size_t i = 0; i < length; ++i)
+            out[i] = static_cast<char>(text[i]);
+        return out;
+    }
     std::string out(3 * length, '\0');  // a UTF-16 unit takes up to three bytes
     out.resize(Utf16ToUtf8(text, length, out.data()));
     return out;
 }
+
+std::string ToUtf8(const XMLCh* text) { return ToUtf8(text, x::XMLString::stringLen(text)); }
+
+using XmlView = std::basic_string_view<XMLCh>;
+
+// FNV-1a over the UTF-16 units of a name.
+struct XmlViewHash {
+    std::size_t operator()(XmlView name) const noexcept
+    {
+        std::size_t hash = 14695981039346656037ull;
+        for (XMLCh c : name)
+            hash = (hash ^ static_cast<std::size_t>(c)) * 1099511628211ull;
+        return hash;
+    }
+};
 
 }  // namespace
 
@@ -135,20 +163,30 @@ public:
     void XMLDecl(const XMLCh* const, const XMLCh* const, const XMLCh* const, const XMLCh* const) override {}
 
 private:
+    // A document repeats a few names many times: each is transcoded once,
+    // then found by its UTF-16 text.
     const std::string* Name(const XMLCh* name)
     {
-        return &*m_names.insert(ToUtf8(name)).first;
+        const XmlView text(name, x::XMLString::stringLen(name));
+        if (const auto known = m_byText.find(text); known != m_byText.end())
+            return known->second;
+        const std::string* kept = &*m_names.insert(ToUtf8(text.data(), text.size())).first;
+        const XmlString& key = m_texts.emplace_back(text);
+        m_byText.emplace(XmlView(key), kept);
+        return kept;
     }
     // Hands the gathered characters to the innermost open element.
     void EndText()
     {
         if (m_inText && !m_open.empty() && !m_text.empty())
-            m_open.back()->m_text = ToUtf8(m_text.c_str());
+            m_open.back()->m_text = ToUtf8(m_text.data(), m_text.size());
         m_text.clear();
         m_inText = false;
     }
 
     std::unordered_set<std::string>& m_names;
+    std::deque<XmlString> m_texts;  // the keys' storage, which stays in place
+    std::unordered_map<XmlView, const std::string*, XmlViewHash> m_byText;
     std::unique_ptr<XmlElement> m_root;
     std::vector<XmlElement*> m_open;
     XmlString m_text;
