@@ -1,7 +1,10 @@
 #include "catalogs/patch_storage_qevx/patch_reader.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
+#include <stdexcept>
 #include <vector>
 
 #include "catalogs/patch_storage_qevx/relative_paths.h"
@@ -107,6 +110,28 @@ const std::string& PatchReader::Attribute(const XmlElement* element, const char*
 {
     static const std::string kNone;
     return element ? element->Attribute(name) : kNone;
+}
+
+std::string& PatchReader::Attributes::operator[](const char* name)
+{
+    const auto before = [](const Entry& entry, const char* key) { return std::strcmp(entry.first, key) < 0; };
+    const auto place = std::lower_bound(m_entries.begin(), m_entries.end(), name, before);
+    if (place != m_entries.end() && std::strcmp(place->first, name) == 0)
+        return place->second;
+    if (m_entries.empty()) {
+        // A block's identity, run-time and window attributes fit.
+        m_entries.reserve(16);
+        return m_entries.emplace_back(name, std::string()).second;
+    }
+    return m_entries.emplace(place, name, std::string())->second;
+}
+
+const std::string& PatchReader::Attributes::at(const char* name) const
+{
+    for (const Entry& entry : m_entries)
+        if (std::strcmp(entry.first, name) == 0)
+            return entry.second;
+    throw std::out_of_range(name);
 }
 
 PatchReader::Attributes PatchReader::AttributeMap(const XmlElement* element,

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "catalogs/patch_storage_qevx/patch_serializer.h"
 #include "kernel/patch/counted.h"
@@ -24,7 +25,22 @@ public:
     void Read(IPatch* patch, XmlElement* root);
 
 private:
-    using Attributes = std::map<std::string, std::string>;
+    // The attributes an element is read by, in name order as a map would keep
+    // them: a dozen at most, so a sorted list, filled without an allocation a
+    // name. The names are the reader's own constant texts, never copied.
+    class Attributes {
+    public:
+        using Entry = std::pair<const char*, std::string>;
+        // The value of the name, made empty when it is new.
+        std::string& operator[](const char* name);
+        // The value of a name that is there; std::out_of_range otherwise.
+        const std::string& at(const char* name) const;
+        std::vector<Entry>::const_iterator begin() const { return m_entries.begin(); }
+        std::vector<Entry>::const_iterator end() const { return m_entries.end(); }
+
+    private:
+        std::vector<Entry> m_entries;
+    };
     // What the block reader hands to the pin readers.
     struct BlockContext {
         IPatch* patch;

@@ -103,7 +103,9 @@ std::string DescribeAttributes(const Map& attributes)
     for (const auto& [name, value] : attributes) {
         if (!text.empty())
             text += "; ";
-        text += name + "=" + value;
+        text += name;
+        text += '=';
+        text += value;
     }
     return text;
 }
