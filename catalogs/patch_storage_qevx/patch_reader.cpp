@@ -112,26 +112,38 @@ const std::string& PatchReader::Attribute(const XmlElement* element, const char*
     return element ? element->Attribute(name) : kNone;
 }
 
+namespace {
+
+// The reader's names are mostly the same constant texts: the address decides
+// before the characters are compared.
+bool SameName(const char* a, const char* b) { return a == b || (a[0] == b[0] && std::strcmp(a, b) == 0); }
+
+}  // namespace
+
 std::string& PatchReader::Attributes::operator[](const char* name)
 {
-    const auto before = [](const Entry& entry, const char* key) { return std::strcmp(entry.first, key) < 0; };
-    const auto place = std::lower_bound(m_entries.begin(), m_entries.end(), name, before);
-    if (place != m_entries.end() && std::strcmp(place->first, name) == 0)
-        return place->second;
-    if (m_entries.empty()) {
-        // A block's identity, run-time and window attributes fit.
-        m_entries.reserve(16);
-        return m_entries.emplace_back(name, std::string()).second;
-    }
-    return m_entries.emplace(place, name, std::string())->second;
+    for (Entry& entry : m_entries)
+        if (SameName(entry.first, name))
+            return entry.second;
+    if (m_entries.empty())
+        m_entries.reserve(16);  // a block's identity, run-time and window attributes fit
+    return m_entries.emplace_back(name, std::string()).second;
 }
 
 const std::string& PatchReader::Attributes::at(const char* name) const
 {
     for (const Entry& entry : m_entries)
-        if (std::strcmp(entry.first, name) == 0)
+        if (SameName(entry.first, name))
             return entry.second;
     throw std::out_of_range(name);
+}
+
+std::vector<PatchReader::Attributes::Entry> PatchReader::Attributes::Sorted() const
+{
+    std::vector<Entry> sorted = m_entries;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Entry& a, const Entry& b) { return std::strcmp(a.first, b.first) < 0; });
+    return sorted;
 }
 
 PatchReader::Attributes PatchReader::AttributeMap(const XmlElement* element,
@@ -264,7 +276,7 @@ counted<IBlock> PatchReader::CreateBlock(IPatch* patch, const Attributes& attrib
             throw;
         // The reason stays with the user: a class that is not installed, or a
         // module whose code cannot be loaded.
-        Warn(patch, Format(StorageMessage(MSG_BLOCK_PLACEHELD), DescribeAttributes(attributes),
+        Warn(patch, Format(StorageMessage(MSG_BLOCK_PLACEHELD), DescribeAttributes(attributes.Sorted()),
                            std::string(e.GetDescription() ? e.GetDescription() : "")));
     }
     counted<IBlock> placeholder(m_services->CreateBlock(kKernelCatalog, kPlaceholderClass));
@@ -319,7 +331,7 @@ void PatchReader::InitializeBlock(IPatch* patch, IBlock* block, XmlElement* elem
         operations.InitInstance(signature.get(), layout.get(), privateData.c_str());
     } catch (const IException& e) {
         if (m_version >= 3)
-            Warn(patch, Format(StorageMessage(MSG_BLOCK_INIT_FAILED), DescribeAttributes(attributes),
+            Warn(patch, Format(StorageMessage(MSG_BLOCK_INIT_FAILED), DescribeAttributes(attributes.Sorted()),
                                std::string(e.GetDescription() ? e.GetDescription() : "")));
         throw;
     }

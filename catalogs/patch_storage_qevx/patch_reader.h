@@ -25,9 +25,9 @@ public:
     void Read(IPatch* patch, XmlElement* root);
 
 private:
-    // The attributes an element is read by, in name order as a map would keep
-    // them: a dozen at most, so a sorted list, filled without an allocation a
-    // name. The names are the reader's own constant texts, never copied.
+    // The attributes an element is read by: a dozen at most, so a short list,
+    // filled without an allocation a name. The names are the reader's own
+    // constant texts, never copied.
     class Attributes {
     public:
         using Entry = std::pair<const char*, std::string>;
@@ -35,8 +35,8 @@ private:
         std::string& operator[](const char* name);
         // The value of a name that is there; std::out_of_range otherwise.
         const std::string& at(const char* name) const;
-        std::vector<Entry>::const_iterator begin() const { return m_entries.begin(); }
-        std::vector<Entry>::const_iterator end() const { return m_entries.end(); }
+        // The entries in name order, as the messages list them.
+        std::vector<Entry> Sorted() const;
 
     private:
         std::vector<Entry> m_entries;
