@@ -2,6 +2,7 @@
 
 #include "common/primitives/detail/cv_bridge.h"
 #include "common/primitives/detail/pixel.h"
+#include "common/primitives/detail/simd3.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -37,6 +38,67 @@ struct Yuv {
 // interleaved, two plain loops the compiler turns into vector code.
 // (Bytes and these weights keep every value within -300..600.)
 inline u8 yuv_channel(f32 v) { return sat_rint_bounded<u8>(v); }
+
+#ifdef QEV_SIMD3
+// AVX2 rows: blocks of packed pixels split into planes with byte shuffles,
+// computed in float in the same order as the plain loops (mul then add, no
+// fused steps), rounded by the processor's mode (ties to even) and packed
+// back with saturation. Each returns the pixels it did; the plain loop does
+// the rest.
+
+// Bytes through a 3 x 4 matrix, 32 pixels a step. The top clamp keeps NaN
+// (min(hi, v) is v when v is NaN), the conversion turns NaN and what lies
+// beyond the int range into INT_MIN, and the packs saturate to 0..255:
+// sat_rint_unsigned's rules.
+QEV_AVX2_KERNEL std::size_t twist_u8_avx2(const u8* s, u8* d, std::size_t npix, const f32* k) {
+  __m256 m[12];
+  for (int j = 0; j < 12; ++j) m[j] = _mm256_set1_ps(k[j]);
+  const __m256 hi = _mm256_set1_ps(255.f);
+  std::size_t i = 0;
+  for (; i + 32 <= npix; i += 32) {
+    __m256i p[3], o[3];
+    detail::split3<1>(s + 3 * i, p);
+    __m256 a[4], b[4], c[4];
+    for (int g = 0; g < 4; ++g) {
+      a[g] = detail::bytes_to_f32(p[0], g);
+      b[g] = detail::bytes_to_f32(p[1], g);
+      c[g] = detail::bytes_to_f32(p[2], g);
+    }
+    for (int r = 0; r < 3; ++r) {
+      __m256i q[4];
+      for (int g = 0; g < 4; ++g) {
+        const __m256 v = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m[4 * r], a[g]), _mm256_mul_ps(m[4 * r + 1], b[g])),
+                                                     _mm256_mul_ps(m[4 * r + 2], c[g])),
+                                       m[4 * r + 3]);
+        q[g] = detail::rint_s32(_mm256_min_ps(hi, v));
+      }
+      o[r] = detail::s32_to_u8(q[0], q[1], q[2], q[3]);
+    }
+    detail::pack3<1>(o[0], o[1], o[2], d + 3 * i);
+  }
+  return i;
+}
+
+// 16-bit RGB to grey, 16 pixels a step: the weighted sum lies within
+// 0..65536, the pack saturates it to 0..65535 (sat_rint_bounded's rules).
+QEV_AVX2_KERNEL std::size_t gray_u16_avx2(const u16* s, u16* d, std::size_t npix) {
+  const __m256 kr = _mm256_set1_ps(Yuv::kr), kg = _mm256_set1_ps(Yuv::kg), kb = _mm256_set1_ps(Yuv::kb);
+  std::size_t i = 0;
+  for (; i + 16 <= npix; i += 16) {
+    __m256i p[3];
+    detail::split3<2>(s + 3 * i, p);
+    __m256i q[2];
+    for (int g = 0; g < 2; ++g) {
+      const __m256 v = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(kr, detail::words_to_f32(p[0], g)),
+                                                   _mm256_mul_ps(kg, detail::words_to_f32(p[1], g))),
+                                     _mm256_mul_ps(kb, detail::words_to_f32(p[2], g)));
+      q[g] = detail::rint_s32(v);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), detail::words_to_u16(q[0], q[1]));
+  }
+  return i;
+}
+#endif
 
 // n pairs of planar luma (2n) and chroma (n) into planes of R, G and B.
 __attribute__((always_inline)) inline void yuv_pairs_to_planes(const u8* __restrict y, const u8* __restrict u,
@@ -85,10 +147,68 @@ PRIM_HOT void row_yuv_pair_blocks(const u8* __restrict y, const u8* __restrict u
   }
 }
 
+#ifdef QEV_SIMD3
+// YUV pairs to packed 3-byte pixels, 16 pairs a step; the packed 4:2:2 form
+// (YS 2, CS 4: Y0 U Y1 V from y) is split with byte shuffles. Returns the
+// pairs it did.
+template <bool Bgr, int YS, int CS>
+QEV_AVX2_KERNEL int yuv_pairs_avx2(const u8* y, const u8* u, const u8* v, u8* d, int pairs) {
+  static_assert((YS == 1 && CS == 1) || (YS == 2 && CS == 4), "planar or packed 4:2:2");
+  const __m256 k128 = _mm256_set1_ps(128.f), rv = _mm256_set1_ps(Yuv::rv), gu = _mm256_set1_ps(Yuv::gu),
+               gv = _mm256_set1_ps(Yuv::gv), bu = _mm256_set1_ps(Yuv::bu);
+  const __m256i split = _mm256_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 5, 9, 13, 3, 7, 11, 15, 0, 2, 4, 6, 8, 10, 12,
+                                         14, 1, 5, 9, 13, 3, 7, 11, 15);
+  const __m256i chroma = _mm256_setr_epi8(0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15, 0, 1, 2, 3, 8, 9, 10,
+                                          11, 4, 5, 6, 7, 12, 13, 14, 15);
+  int p = 0;
+  for (; p + 16 <= pairs; p += 16) {
+    __m256i ly;
+    __m128i lu, lv;
+    if constexpr (YS == 1) {
+      ly = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + 2 * p));
+      lu = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + p));
+      lv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + p));
+    } else {
+      const u8* q = y + 4 * p;
+      const __m256i t0 = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)), split);
+      const __m256i t1 = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 32)), split);
+      ly = _mm256_permute4x64_epi64(_mm256_unpacklo_epi64(t0, t1), 0xD8);
+      __m256i uv = _mm256_permute4x64_epi64(_mm256_unpackhi_epi64(t0, t1), 0xD8);
+      uv = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(uv, chroma), 0xD8);
+      lu = _mm256_castsi256_si128(uv);
+      lv = _mm256_extracti128_si256(uv, 1);
+    }
+    // One chroma sample per pixel: each pair's value twice.
+    const __m256i du = _mm256_set_m128i(_mm_unpackhi_epi8(lu, lu), _mm_unpacklo_epi8(lu, lu));
+    const __m256i dv = _mm256_set_m128i(_mm_unpackhi_epi8(lv, lv), _mm_unpacklo_epi8(lv, lv));
+    __m256i r[4], g[4], b[4];
+    for (int k = 0; k < 4; ++k) {
+      const __m256 l = detail::bytes_to_f32(ly, k);
+      const __m256 cu = _mm256_sub_ps(detail::bytes_to_f32(du, k), k128);
+      const __m256 cv = _mm256_sub_ps(detail::bytes_to_f32(dv, k), k128);
+      r[k] = detail::rint_s32(_mm256_add_ps(l, _mm256_mul_ps(rv, cv)));
+      g[k] = detail::rint_s32(_mm256_add_ps(_mm256_add_ps(l, _mm256_mul_ps(gu, cu)), _mm256_mul_ps(gv, cv)));
+      b[k] = detail::rint_s32(_mm256_add_ps(l, _mm256_mul_ps(bu, cu)));
+    }
+    const __m256i pr = detail::s32_to_u8(r[0], r[1], r[2], r[3]);
+    const __m256i pg = detail::s32_to_u8(g[0], g[1], g[2], g[3]);
+    const __m256i pb = detail::s32_to_u8(b[0], b[1], b[2], b[3]);
+    detail::pack3<1>(Bgr ? pb : pr, pg, Bgr ? pr : pb, d + 6 * p);
+  }
+  return p;
+}
+#endif
+
 template <int DS, bool Bgr, int YS, int CS>
 inline void row_yuv_pairs(const u8* y, const u8* u, const u8* v, u8* d, int width, bool no_last_v) {
   const int pairs = width / 2;
-  row_yuv_pair_blocks<DS, Bgr, YS, CS>(y, u, v, d, pairs);
+  int done = 0;
+#ifdef QEV_SIMD3
+  if constexpr (DS == 3)
+    if (detail::avx2()) done = yuv_pairs_avx2<Bgr, YS, CS>(y, u, v, d, pairs);
+#endif
+  row_yuv_pair_blocks<DS, Bgr, YS, CS>(y + 2 * done * YS, u + done * CS, v + done * CS, d + 2 * done * DS,
+                                       pairs - done);
   if (width % 2 == 0) return;
   const int x = width - 1;
   const f32 cu = f32(u[pairs * CS]) - 128.f, cv = no_last_v ? 0.f : f32(v[pairs * CS]) - 128.f;
@@ -123,12 +243,17 @@ Status rgb_to_gray(CView<T> src, View<T> dst, Size roi) {
       cv::cvtColor(detail::as_mat(src, roi, S), out, S == 3 ? cv::COLOR_RGB2GRAY : cv::COLOR_RGBA2GRAY);
     });
   } else {
-    return map_pixels<S, 1>(src, dst, roi, [](const T* s, T* d) {
+    const auto pixel = [](const T* s, T* d) {
       const f32 v = Yuv::kr * f32(s[0]) + Yuv::kg * f32(s[1]) + Yuv::kb * f32(s[2]);
       // 16u samples and these positive weights keep v within 0..65536.
       if constexpr (std::is_same_v<T, u16>) *d = sat_rint_bounded<u16>(v);
       else *d = round_to<T>(v);
-    });
+    };
+#ifdef QEV_SIMD3
+    if constexpr (std::is_same_v<T, u16> && S == 3)
+      if (detail::avx2()) return detail::map_pixel_blocks<S, 1>(src, dst, roi, gray_u16_avx2, pixel);
+#endif
+    return map_pixels<S, 1>(src, dst, roi, pixel);
   }
 }
 
@@ -149,7 +274,7 @@ Status color_twist(CView<T> src, View<T> dst, Size roi, const f32 m[3][4]) {
   f32 k[12];
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 4; ++c) k[r * 4 + c] = m[r][c];
-  return map_pixels<S, S>(src, dst, roi, [k](const T* s, T* d) {
+  const auto pixel = [k](const T* s, T* d) {
     const f32 a = f32(s[0]), b = f32(s[1]), c = f32(s[2]);
     const T r0 = round_to<T>(k[0] * a + k[1] * b + k[2] * c + k[3]);
     const T r1 = round_to<T>(k[4] * a + k[5] * b + k[6] * c + k[7]);
@@ -157,7 +282,14 @@ Status color_twist(CView<T> src, View<T> dst, Size roi, const f32 m[3][4]) {
     d[0] = r0;
     d[1] = r1;
     d[2] = r2;
-  });
+  };
+#ifdef QEV_SIMD3
+  if constexpr (std::is_same_v<T, u8> && L == Ch::C3)
+    if (detail::avx2())
+      return detail::map_pixel_blocks<S, S>(
+          src, dst, roi, [&k](const u8* s, u8* d, std::size_t n) { return twist_u8_avx2(s, d, n, k); }, pixel);
+#endif
+  return map_pixels<S, S>(src, dst, roi, pixel);
 }
 
 template <Ch L>

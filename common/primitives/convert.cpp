@@ -1,6 +1,7 @@
 #include "common/primitives/convert.h"
 
 #include "common/primitives/detail/map.h"
+#include "common/primitives/detail/simd3.h"
 
 namespace prim {
 namespace {
@@ -12,6 +13,24 @@ constexpr double hi_of() { return double(std::numeric_limits<T>::max()); }
 
 template <int C>
 constexpr Ch layout_of() { return C == 1 ? Ch::C1 : C == 3 ? Ch::C3 : Ch::C4; }
+
+#ifdef QEV_SIMD3
+// sat_rint_unsigned<u16>(s * factor), 32 samples a step: min(hi, v) keeps
+// NaN, the conversion turns NaN and what lies below the int range into
+// INT_MIN and the pack saturates to 0..65535. Returns the samples done.
+QEV_AVX2_KERNEL std::size_t mul_to_u16_avx2(const f32* s, u16* d, std::size_t n, f32 factor) {
+  const __m256 f = _mm256_set1_ps(factor), hi = _mm256_set1_ps(65535.f);
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    __m256i k[4];
+    for (int j = 0; j < 4; ++j)
+      k[j] = detail::rint_s32(_mm256_min_ps(hi, _mm256_mul_ps(_mm256_loadu_ps(s + i + 8 * j), f)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), detail::s32_to_u16(k[0], k[1]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 16), detail::s32_to_u16(k[2], k[3]));
+  }
+  return i;
+}
+#endif
 
 }  // namespace
 
@@ -66,8 +85,24 @@ Status convert_div(CView<Ts> src, View<f32> dst, Size roi, f32 divisor) {
 
 template <class Td, int C>
 Status convert_mul(CView<f32> src, View<Td> dst, Size roi, f32 factor) {
-  if constexpr (std::is_unsigned_v<Td>)
-    return detail::map1<layout_of<C>()>(src, dst, roi, [factor](f32 v) { return sat_rint_unsigned<Td>(v * factor); });
+  if constexpr (std::is_unsigned_v<Td>) {
+    const auto op = [factor](f32 v) { return sat_rint_unsigned<Td>(v * factor); };
+#ifdef QEV_SIMD3
+    if (detail::avx2()) {
+      if (Status st = check_views(roi, C * sizeof(f32), src); !ok(st)) return st;
+      if (Status st = check_views(roi, C * sizeof(Td), dst); !ok(st)) return st;
+      const std::size_t n = std::size_t(roi.width) * C;
+      detail::for_spans(roi, detail::dense(n, src, dst), [&](int y, int rows) {
+        const f32* s = src.row(y);
+        Td* d = dst.row(y);
+        const std::size_t m = n * rows, done = mul_to_u16_avx2(s, d, m, factor);
+        detail::row_map1(s + done, d + done, m - done, op);
+      });
+      return Status::Ok;
+    }
+#endif
+    return detail::map1<layout_of<C>()>(src, dst, roi, op);
+  }
   else
     return detail::map1<layout_of<C>()>(src, dst, roi, [factor](f32 v) { return sat<Td>(rint_even(v * factor)); });
 }

@@ -1,9 +1,11 @@
 #include "catalogs/base/krlibs/demosaicing.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
 #include "common/primitives/core.h"
+#include "common/primitives/detail/simd3.h"
 #include "libs/lab_geometry/kr_exceptions.h"
 
 namespace KRLibs {
@@ -109,6 +111,75 @@ PRIM_HOT void Interleave(const std::uint8_t* __restrict b, const std::uint8_t* _
     }
 }
 
+
+#ifdef QEV_SIMD3
+// The candidates of a row inside the mosaic, in the order of Candidate.
+enum Candidate : int { kOwn, kRowPair, kColumnPair, kDiagonals, kCross, kCandidates };
+
+#define KR_AVX2 __attribute__((target("avx2"), always_inline)) inline
+// (a + b) >> 1 of bytes.
+KR_AVX2 __m256i FloorMean(__m256i a, __m256i b, __m256i one)
+{
+    return _mm256_sub_epi8(_mm256_avg_epu8(a, b), _mm256_and_si256(_mm256_xor_si256(a, b), one));
+}
+// QuadMean on 32 bytes. The mean of all four, (a + b + c + e) >> 2, is that
+// of the two halves (a + b) >> 1 and (c + e) >> 1, rounded up when both sums
+// were odd and down otherwise.
+KR_AVX2 __m256i QuadMeanAvx2(__m256i a, __m256i b, __m256i c, __m256i e, __m256i one)
+{
+    const __m256i dOne = _mm256_or_si256(_mm256_subs_epu8(a, b), _mm256_subs_epu8(b, a));
+    const __m256i dTwo = _mm256_or_si256(_mm256_subs_epu8(c, e), _mm256_subs_epu8(e, c));
+    const __m256i pairOne = FloorMean(a, b, one), pairTwo = FloorMean(c, e, one);
+    const __m256i bothOdd = _mm256_and_si256(_mm256_and_si256(_mm256_xor_si256(a, b), _mm256_xor_si256(c, e)), one);
+    const __m256i all = _mm256_add_epi8(FloorMean(pairOne, pairTwo, one),
+                                        _mm256_and_si256(bothOdd, _mm256_xor_si256(pairOne, pairTwo)));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i less = _mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_subs_epu8(dTwo, dOne), zero),
+                                          _mm256_set1_epi8(-1));
+    const __m256i same = _mm256_cmpeq_epi8(dOne, dTwo);
+    return _mm256_blendv_epi8(_mm256_blendv_epi8(pairTwo, pairOne, less), all, same);
+}
+
+KR_AVX2 __m256i Load(const std::uint8_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// Pixels [1, w - 1) of a row inside the mosaic (w >= 34), 32 a step, the
+// last step moved back onto the end; from[parity][channel] names the
+// candidate each channel takes at even and odd x.
+__attribute__((target("avx2"), noinline)) void InsideRowAvx2(const std::uint8_t* up, const std::uint8_t* row,
+                                                             const std::uint8_t* down, int w,
+                                                             const int from[2][3], std::uint8_t* out)
+{
+    const __m256i one = _mm256_set1_epi8(1);
+    // Bytes at even offsets of a step: the even x when the step starts at an even x.
+    const __m256i evenLanes = _mm256_set1_epi16(0x00FF);
+    for (int x = 1;; x += 32) {
+        if (x + 32 > w - 1)
+            x = w - 33;
+        const __m256i rowLeft = Load(row + x - 1), rowRight = Load(row + x + 1);
+        const __m256i upHere = Load(up + x), downHere = Load(down + x);
+        const __m256i upLeft = Load(up + x - 1), upRight = Load(up + x + 1);
+        const __m256i downLeft = Load(down + x - 1), downRight = Load(down + x + 1);
+        __m256i candidate[kCandidates];
+        candidate[kOwn] = Load(row + x);
+        candidate[kRowPair] = FloorMean(rowLeft, rowRight, one);
+        candidate[kColumnPair] = FloorMean(upHere, downHere, one);
+        candidate[kDiagonals] = QuadMeanAvx2(upLeft, downRight, downLeft, upRight, one);
+        candidate[kCross] = QuadMeanAvx2(upHere, downHere, rowLeft, rowRight, one);
+        const __m256i even = (x & 1) == 0 ? evenLanes : _mm256_xor_si256(evenLanes, _mm256_set1_epi8(-1));
+        __m256i plane[3];
+        for (int c = 0; c < 3; ++c)
+            plane[c] = _mm256_blendv_epi8(candidate[from[1][c]], candidate[from[0][c]], even);
+        prim::detail::pack3<1>(plane[0], plane[1], plane[2], out + 3 * x);
+        if (x == w - 33)
+            return;
+    }
+}
+#undef KR_AVX2
+#endif
+
 }  // namespace
 
 void KRDemosaicingBase::ProcessTables()
@@ -123,7 +194,8 @@ void KRDemosaicingBase::ProcessTables()
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* row = m_source + static_cast<std::ptrdiff_t>(y) * sStep;
         const bool inside = y >= 1 && y <= h - 2;
-        Candidates(inside ? row - sStep : row, row, inside ? row + sStep : row, w, inside, t);
+        const std::uint8_t* up = inside ? row - sStep : row;
+        const std::uint8_t* down = inside ? row + sStep : row;
         // The channel of each parity's own sample, and where the other two come from.
         const std::uint8_t* from[2][3];
         for (int parity = 0; parity < 2; ++parity) {
@@ -148,10 +220,32 @@ void KRDemosaicingBase::ProcessTables()
             for (int c = 0; c < 3; ++c)
                 from[parity][c] = missing[c];
         }
-        for (int c = 0; c < 3; ++c)
-            Select(from[0][c], from[1][c], t.planes[c].data(), w);
         std::uint8_t* out = m_destination + static_cast<std::ptrdiff_t>(y) * o;
-        Interleave(t.planes[kBlue].data(), t.planes[kGreen].data(), t.planes[kRed].data(), out, w);
+#ifdef QEV_SIMD3
+        if (inside && w >= 34 && prim::detail::avx2()) {
+            // The whole row but its two end pixels in one pass; those take
+            // their values as below (the pairs and quads there stay 0).
+            int candidate[2][3];
+            const std::uint8_t* const sources[kCandidates] = {row, t.rowPair.data(), t.columnPair.data(),
+                                                              t.diagonals.data(), t.cross.data()};
+            for (int parity = 0; parity < 2; ++parity)
+                for (int c = 0; c < 3; ++c)
+                    candidate[parity][c] =
+                        static_cast<int>(std::find(sources, sources + kCandidates, from[parity][c]) - sources);
+            InsideRowAvx2(up, row, down, w, candidate, out);
+            for (const int x : {0, w - 1}) {
+                t.columnPair[x] = static_cast<std::uint8_t>((up[x] + down[x]) >> 1);
+                for (int c = 0; c < 3; ++c)
+                    out[3 * x + c] = from[x & 1][c][x];
+            }
+        } else
+#endif
+        {
+            Candidates(up, row, down, w, inside, t);
+            for (int c = 0; c < 3; ++c)
+                Select(from[0][c], from[1][c], t.planes[c].data(), w);
+            Interleave(t.planes[kBlue].data(), t.planes[kGreen].data(), t.planes[kRed].data(), out, w);
+        }
         if (o > 3 * w)
             std::memset(out + 3 * w, 0, static_cast<std::size_t>(o - 3 * w));
     }

@@ -34,4 +34,25 @@ Status map_pixels(CView<Ts> s, View<Td> d, Size roi, Op op) {
   return Status::Ok;
 }
 
+// The same, with block(s, d, npix) taking the first pixels of each row (it
+// returns how many it did; it reads a block whole before writing it, so the
+// source may be the destination) and op the rest.
+template <int SS, int DS, class Ts, class Td, class Block, class Op>
+Status map_pixel_blocks(CView<Ts> s, View<Td> d, Size roi, Block block, Op op) {
+  if (Status st = check_views(roi, SS * sizeof(Ts), s); !ok(st)) return st;
+  if (Status st = check_views(roi, DS * sizeof(Td), d); !ok(st)) return st;
+  for_rows(
+      roi.height, 32,
+      [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+          const Ts* a = s.row(y);
+          Td* b = d.row(y);
+          const std::size_t done = block(a, b, std::size_t(roi.width));
+          row_pixels_alias<SS, DS>(a + done * SS, b + done * DS, std::size_t(roi.width) - done, op);
+        }
+      },
+      roi.width);
+  return Status::Ok;
+}
+
 }  // namespace prim::detail
