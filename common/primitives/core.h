@@ -13,6 +13,9 @@
 #include <functional>
 #include <limits>
 #include <type_traits>
+#if defined(__clang__) && defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
 
 namespace prim {
 
@@ -193,6 +196,17 @@ constexpr D sat(S v) noexcept {
 // Nearest integer, ties to even (the processor's default rounding mode).
 inline double rint_even(double v) noexcept { return __builtin_rint(v); }
 inline float rint_even(float v) noexcept { return __builtin_rintf(v); }
+// Nearest int, ties to even, as the processor's conversion gives it: NaN and
+// what lies outside the int range give INT_MIN. Clang has no builtin for it.
+inline std::int32_t irint_s32(float v) noexcept {
+#if defined(__clang__) && defined(__x86_64__)
+  return _mm_cvtss_si32(_mm_set_ss(v));
+#elif defined(__clang__)
+  return static_cast<std::int32_t>(__builtin_lrintf(v));
+#else
+  return __builtin_irintf(v);
+#endif
+}
 // Float to an unsigned integer type as sat<D>(rint_even(v)) gives it (NaN
 // and everything at or below 0 give 0, everything at or above the type's
 // maximum gives the maximum), written so that a loop of it becomes vector
@@ -203,7 +217,7 @@ inline D sat_rint_unsigned(float v) noexcept {
   static_assert(std::is_unsigned_v<D> && sizeof(D) <= 2, "8 or 16 bits");
   constexpr float hi = static_cast<float>(std::numeric_limits<D>::max());
   const float c = v >= hi ? hi : v;
-  const std::int32_t k = __builtin_irintf(c);
+  const std::int32_t k = irint_s32(c);
   return static_cast<D>(k > 0 ? k : 0);
 }
 // The same for a v known to be finite and well inside the int range (a
@@ -212,7 +226,7 @@ template <class D>
 inline D sat_rint_bounded(float v) noexcept {
   static_assert(std::is_unsigned_v<D> && sizeof(D) <= 2, "8 or 16 bits");
   constexpr std::int32_t hi = std::numeric_limits<D>::max();
-  const std::int32_t k = __builtin_irintf(v);
+  const std::int32_t k = irint_s32(v);
   return static_cast<D>(k < 0 ? 0 : (k > hi ? hi : k));
 }
 // Nearest integer, ties away from zero.
