@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "common/base/exceptions.h"
 #include "hosts/controls/model/numeric.h"
@@ -642,8 +643,10 @@ void CTQDrawObject::ExecuteCommand(int id, CTQPointReal /*point*/, int /*hitCode
 
 void CTQDrawObject::BeginUpdate(bool modified)
 {
-    if (m_updateCount++ == 0)
+    if (m_updateCount++ == 0) {
+        m_updateRect = m_rect;
         Invalidate(false);
+    }
     if (modified)
         m_modified = true;
 }
@@ -656,6 +659,8 @@ void CTQDrawObject::EndUpdate()
             m_modified = false;
             m_view->SetLayoutDirty();
         }
+        if (!RectIsEmpty(m_updateRect) && std::memcmp(&m_updateRect, &m_rect, sizeof m_rect) != 0)
+            m_view->InvalidateDocRect(m_updateRect, true);
         Invalidate(true);
     }
 }

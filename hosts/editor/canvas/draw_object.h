@@ -271,6 +271,11 @@ class CTQDrawObject : public CTQPropertyHandler {
     CTQPropertySet m_properties;
     int m_updateCount = 0;
     bool m_modified = false;
+    // The bounds invalidated as the outermost update began: invalidated again
+    // as it ends, since a paint in between (a synchronous repaint elsewhere in
+    // the window paints the canvas's pending areas too) draws the parts not yet
+    // laid out again (pins, picture) at the old place.
+    CTQRectReal m_updateRect{};
     struct Commands;
     std::unique_ptr<Commands> m_commands;
 };

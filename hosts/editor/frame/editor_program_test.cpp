@@ -2416,3 +2416,81 @@ TEST_F(EditorProgramTest, ASaveAsOfANameGivesItsQevxFileAndPositionsOutsideTheCa
 
 }  // namespace
 }  // namespace qev::editor
+
+namespace qev::editor {
+namespace {
+
+using namespace testing;
+
+// The pixels of a canvas rectangle as the screen shows them.
+QImage ScreenPixels(QWidget& canvas, const QRect& area)
+{
+    const QPoint origin = canvas.mapToGlobal(area.topLeft());
+    return canvas.screen()->grabWindow(0, origin.x(), origin.y(), area.width(), area.height()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(EditorProgramTest, ADisplayDraggedWithTheMouseLeavesNothingOfItselfAtItsOldPlace)
+{
+    const std::string path = s_folder->folder / "moved_display.qevx";
+    Program program(s_folder->folder.Path(), s_folder->kernel, {});
+    ASSERT_TRUE(program.started);
+    {
+        Qev::IKernelServices* services = program.app.GetKernel()->GetServices();
+        Qev::counted_ref<Qev::IPatch> patch(program.app.GetKernel()->GetKernel()->CreatePatch());
+        Qev::counted_ref<Qev::IBlock> block(services->CreateBlock("base", "Display"));
+        dynamic_cast<Qev::IBlockOperations&>(*block.get()).InitInstance(nullptr, nullptr, nullptr);
+        patch->AddBlock(block.get(), "display");
+        auto* state = dynamic_cast<Qev::IPropertyContainer*>(block.get());
+        state->AddPropertySet("gui-mdi");
+        state->SetPropertyValueFromText("gui-mdi", "Appearance.Pos", "50;40");
+        patch->SavePatch(path.c_str(), "", "");
+    }
+    CMainFrame& frame = *program.frame;
+    ASSERT_TRUE(program.app.GetDocuments()->OpenDocumentFile(path) != nullptr);
+    CChildFrame* child = frame.GetActiveChild();
+    ASSERT_NE(child, nullptr);
+    CPatchView& view = ViewOf(*child);
+    auto* display = dynamic_cast<CBlockView*>(view.FindObjectView(view.GetPatch()->GetBlock("display")));
+    ASSERT_NE(display, nullptr);
+    QWidget* canvas = child->GetViewWidget()->viewport();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(canvas->window()));
+    QTest::qWait(200);
+
+    // The old place: the block with its pins and picture, a margin around.
+    const CTQRectReal before = display->GetRect();
+    const QPoint topLeft = ClientPoint(view, CTQPointReal{before.left, before.top});
+    const QPoint bottomRight = ClientPoint(view, CTQPointReal{before.right, before.bottom});
+    const QRect oldPlace = QRect(topLeft, bottomRight).adjusted(-3, -3, 3, 3);
+    ASSERT_TRUE(canvas->rect().contains(oldPlace));
+
+    // Pressed on its body, dragged away from its old place in steps and let go.
+    const QPoint start = ClientCentre(view, display->GetBodyRect());
+    const QPoint offset(oldPlace.width() + 60, oldPlace.height() + 40);
+    tqc::testing::MoveTo(canvas, start);
+    tqc::testing::PressAt(canvas, start);
+    for (int step = 1; step <= 8; ++step) {
+        tqc::testing::MoveTo(canvas, start + offset * step / 8);
+        QApplication::processEvents();
+    }
+    tqc::testing::ReleaseAt(canvas, start + offset);
+    QTest::qWait(200);
+    ASSERT_GT(display->GetRect().left, before.right);
+    ASSERT_TRUE(canvas->rect().contains(ClientPoint(view, CTQPointReal{display->GetRect().right, display->GetRect().bottom})));
+
+    const QImage shown = ScreenPixels(*canvas, oldPlace);
+    Shot(frame, "moved_display");
+    // The canvas redrawn whole: the old place as the background is.
+    view.InvalidateAll();
+    canvas->repaint();
+    QTest::qWait(200);
+    const QImage background = ScreenPixels(*canvas, oldPlace);
+    int stale = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            stale += shown.pixel(x, y) != background.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(stale, 0) << "pixels left at the old place of " << oldPlace.width() << " x " << oldPlace.height();
+    EXPECT_TRUE(frame.close());
+}
+
+}  // namespace
+}  // namespace qev::editor
