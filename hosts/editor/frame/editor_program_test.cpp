@@ -46,6 +46,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -73,6 +74,7 @@
 #include "hosts/editor/options/options_dlg.h"
 #include "hosts/editor/views/block_view.h"
 #include "hosts/editor/views/generator_control_widgets.h"
+#include "hosts/editor/views/generator_views.h"
 #include "hosts/editor/views/gui_object_view.h"
 #include "hosts/editor/views/link_view.h"
 #include "hosts/editor/views/patch_view.h"
@@ -84,6 +86,7 @@
 #include "hosts/loader/kernel_loader.h"
 #include "qev/IBlockOperations.h"
 #include "qev/ICatalog.h"
+#include "qev/IKernelCatalogs.h"
 #include "qev/IScalarDatatypes.h"
 
 namespace qev::editor {
@@ -1137,28 +1140,37 @@ TEST_F(EditorProgramTest, CopyAndPasteOfTheEditMenuGoThroughTheSystemClipboard)
     EXPECT_TRUE(frame.close());
 }
 
+// A patch of one block, labelled "display", at a position of the editor's, written by the kernel.
+void WriteOneBlockPatch(ProgramRun& program, const std::string& path, const char* catalog, const char* blockClass,
+                        const char* pos, const std::function<void(Qev::IPatch&, Qev::IBlock&)>& more = {})
+{
+    Qev::IKernelServices* services = program.app.GetKernel()->GetServices();
+    Qev::counted_ref<Qev::IPatch> patch(program.app.GetKernel()->GetKernel()->CreatePatch());
+    Qev::counted_ref<Qev::IBlock> block(services->CreateBlock(catalog, blockClass));
+    dynamic_cast<Qev::IBlockOperations&>(*block.get()).InitInstance(nullptr, nullptr, nullptr);
+    patch->AddBlock(block.get(), "display");
+    auto* state = dynamic_cast<Qev::IPropertyContainer*>(block.get());
+    state->AddPropertySet("gui-mdi");
+    state->SetPropertyValueFromText("gui-mdi", "Appearance.Pos", pos);
+    if (more)
+        more(*patch.get(), *block.get());
+    patch->SavePatch(path.c_str(), "", "");
+}
+
 TEST_F(EditorProgramTest, ADockedDisplayOpensOnTheCanvasWhileThePatchRuns)
 {
     const std::string path = s_folder->folder / "docked.qevx";
     Program program(s_folder->folder.Path(), s_folder->kernel, {});
     ASSERT_TRUE(program.started);
     ASSERT_TRUE(program.backend);
-    {
-        // A patch of one display, docked, written by the kernel.
-        Qev::IKernelServices* services = program.app.GetKernel()->GetServices();
-        Qev::counted_ref<Qev::IPatch> patch(program.app.GetKernel()->GetKernel()->CreatePatch());
-        Qev::counted_ref<Qev::IBlock> block(services->CreateBlock("window_fixture", "solid_display"));
-        dynamic_cast<Qev::IBlockOperations&>(*block.get()).InitInstance(nullptr, nullptr, nullptr);
-        patch->AddBlock(block.get(), "display");
-        auto* state = dynamic_cast<Qev::IPropertyContainer*>(block.get());
-        state->AddPropertySet("gui-mdi");
-        state->SetPropertyValueFromText("gui-mdi", "Appearance.Pos", "40;30");
+    // A patch of one display, docked, written by the kernel.
+    WriteOneBlockPatch(program, path, "window_fixture", "solid_display", "40;30", [&](Qev::IPatch& patch, Qev::IBlock& block) {
+        auto* state = dynamic_cast<Qev::IPropertyContainer*>(&block);
         state->SetPropertyValueFromText("gui-mdi", "Appearance.Size", "160;120");
-        Qev::counted_ref<Qev::IDatatype> docked(services->CreateDatatype("kernel", "bool"));
+        Qev::counted_ref<Qev::IDatatype> docked(program.app.GetKernel()->GetServices()->CreateDatatype("kernel", "bool"));
         dynamic_cast<Qev::IBool&>(*docked.get()).SetValue(true);
-        patch->SetBlockParameterValue(block.get(), "kernel::window_docked", docked.get());
-        patch->SavePatch(path.c_str(), "", "");
-    }
+        patch.SetBlockParameterValue(&block, "kernel::window_docked", docked.get());
+    });
     CMainFrame& frame = *program.frame;
     ASSERT_TRUE(program.app.GetDocuments()->OpenDocumentFile(path) != nullptr);
     CChildFrame* child = frame.GetActiveChild();
@@ -2434,17 +2446,7 @@ TEST_F(EditorProgramTest, ADisplayDraggedWithTheMouseLeavesNothingOfItselfAtItsO
     const std::string path = s_folder->folder / "moved_display.qevx";
     Program program(s_folder->folder.Path(), s_folder->kernel, {});
     ASSERT_TRUE(program.started);
-    {
-        Qev::IKernelServices* services = program.app.GetKernel()->GetServices();
-        Qev::counted_ref<Qev::IPatch> patch(program.app.GetKernel()->GetKernel()->CreatePatch());
-        Qev::counted_ref<Qev::IBlock> block(services->CreateBlock("base", "Display"));
-        dynamic_cast<Qev::IBlockOperations&>(*block.get()).InitInstance(nullptr, nullptr, nullptr);
-        patch->AddBlock(block.get(), "display");
-        auto* state = dynamic_cast<Qev::IPropertyContainer*>(block.get());
-        state->AddPropertySet("gui-mdi");
-        state->SetPropertyValueFromText("gui-mdi", "Appearance.Pos", "50;40");
-        patch->SavePatch(path.c_str(), "", "");
-    }
+    WriteOneBlockPatch(program, path, "base", "Display", "50;40");
     CMainFrame& frame = *program.frame;
     ASSERT_TRUE(program.app.GetDocuments()->OpenDocumentFile(path) != nullptr);
     CChildFrame* child = frame.GetActiveChild();
@@ -2490,6 +2492,74 @@ TEST_F(EditorProgramTest, ADisplayDraggedWithTheMouseLeavesNothingOfItselfAtItsO
             stale += shown.pixel(x, y) != background.pixel(x, y) ? 1 : 0;
     EXPECT_EQ(stale, 0) << "pixels left at the old place of " << oldPlace.width() << " x " << oldPlace.height();
     EXPECT_TRUE(frame.close());
+}
+
+
+TEST_F(EditorProgramTest, EveryKernelBlockClassHasItsPictureAndTheBlockViewDrawsIt)
+{
+    const std::string path = s_folder->folder / "kernel_blocks.qevx";
+    Program program(s_folder->folder.Path(), s_folder->kernel, {});
+    ASSERT_TRUE(program.started);
+    Qev::IKernelServices* services = program.app.GetKernel()->GetServices();
+    auto* catalogs = dynamic_cast<Qev::IKernelCatalogs*>(services)->GetCatalogs();
+    Qev::ICatalog* kernelCatalog = nullptr;
+    for (std::int32_t c = 0; c < catalogs->GetSize(); ++c)
+        if (std::string(catalogs->GetAt(c)->GetID()) == "kernel")
+            kernelCatalog = catalogs->GetAt(c);
+    ASSERT_NE(kernelCatalog, nullptr);
+    auto* classes = kernelCatalog->GetBlockClasses();
+    ASSERT_GE(classes->GetSize(), 40);
+    // One block of each class, in rows of eight.
+    std::vector<std::string> labels;
+    {
+        Qev::counted_ref<Qev::IPatch> patch(program.app.GetKernel()->GetKernel()->CreatePatch());
+        for (std::int32_t k = 0; k < classes->GetSize(); ++k) {
+            const std::string id = classes->GetAt(k)->GetID();
+            EXPECT_NE(classes->GetAt(k)->GetBitmap(), nullptr) << id;
+            Qev::counted_ref<Qev::IBlock> block(services->CreateBlock("kernel", id.c_str()));
+            ASSERT_TRUE(block) << id;
+            dynamic_cast<Qev::IBlockOperations&>(*block.get()).InitInstance(nullptr, nullptr, nullptr);
+            const std::string label = "b" + std::to_string(k);
+            patch->AddBlock(block.get(), label.c_str());
+            auto* state = dynamic_cast<Qev::IPropertyContainer*>(block.get());
+            state->AddPropertySet("gui-mdi");
+            const std::string pos = std::to_string(20 + 150 * (k % 8)) + ";" + std::to_string(20 + 110 * (k / 8));
+            state->SetPropertyValueFromText("gui-mdi", "Appearance.Pos", pos.c_str());
+            labels.push_back(label);
+        }
+        patch->SavePatch(path.c_str(), "", "");
+    }
+    ASSERT_TRUE(program.app.GetDocuments()->OpenDocumentFile(path) != nullptr);
+    CChildFrame* child = program.frame->GetActiveChild();
+    ASSERT_NE(child, nullptr);
+    CPatchView& view = ViewOf(*child);
+    view.SetZoom(0.5, true);
+    QWidget* canvas = child->GetViewWidget()->viewport();
+    QTest::qWait(200);
+    const QImage painted = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    Shot(*program.frame, "kernel_blocks");
+    std::size_t drawn = 0;
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+        auto* block = dynamic_cast<CBlockView*>(view.FindObjectView(view.GetPatch()->GetBlock(labels[k].c_str())));
+        ASSERT_NE(block, nullptr) << labels[k];
+        const std::string id = classes->GetAt(static_cast<std::int32_t>(k))->GetID();
+        ASSERT_NE(block->GetBitmap(), nullptr) << id;
+        // Generators show their control on the canvas in place of the picture.
+        if (block->IsOwnerDrawn() || block->HasDisplay() || dynamic_cast<CGeneratorView*>(block) != nullptr)
+            continue;
+        ++drawn;
+        // The picture's light box where the view put the bitmap.
+        const CTQRectReal area = block->GetBitmapArea();
+        const QRect shown(ClientPoint(view, CTQPointReal{area.left, area.top}), ClientPoint(view, CTQPointReal{area.right, area.bottom}));
+        ASSERT_TRUE(painted.rect().contains(shown)) << id;
+        int box = 0;
+        for (int y = shown.top(); y < shown.bottom(); ++y)
+            for (int x = shown.left(); x < shown.right(); ++x)
+                box += painted.pixel(x, y) != qRgb(255, 255, 255) ? 1 : 0;
+        EXPECT_GT(box, shown.width() * shown.height() / 3) << id;
+    }
+    EXPECT_GE(drawn, 30u);
+    EXPECT_TRUE(program.frame->close());
 }
 
 }  // namespace
