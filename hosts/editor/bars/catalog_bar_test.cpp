@@ -44,7 +44,8 @@ class CatalogBarTest : public EditorKernelTest {
     static void SetUpTestSuite()
     {
         EditorKernelTest::SetUpTestSuite();
-        for (const char* module : {QEV_BASE_DATATYPES_MODULE, QEV_BASE_MODULE, QEV_BASE_MATH_MODULE})
+        // The window fixture's blocks have no picture of their own, as every class of the others has.
+        for (const char* module : {QEV_BASE_DATATYPES_MODULE, QEV_BASE_MODULE, QEV_BASE_MATH_MODULE, QEV_FIXTURE_MODULE})
             s_folder->Register(module);
     }
     void SetUp() override { ASSERT_TRUE(kernel.Start(s_folder->kernel, settings)) << view.text; }
