@@ -1,0 +1,99 @@
+#pragma once
+// The device classes of the system catalog and their enumerators. A device
+// keeps the physical id the kernel gives it; the device of each class gets
+// its own operations with its device layer. An enumerator is a snapshot of
+// the devices of its class, taken when it is made, by the rules of
+// device_backends.h.
+#include <cstdint>
+#include <string>
+
+#include "catalogs/system/devices/device_backends.h"
+#include "kernel/objects/object_impl.h"
+#include "qev/IDevice.h"
+#include "sdk/catalog_device.h"
+
+namespace Qev::system {
+
+// A device of the catalog: the device base with the open and close hooks that
+// the devices counting their users fill.
+class CSystemDeviceImpl : public CDeviceImpl<> {
+public:
+    using CDeviceImpl::CDeviceImpl;
+    virtual void OpenDevice() {}
+    virtual void CloseDevice() {}
+};
+
+class CAudioSoundInDeviceImpl final : public CSystemDeviceImpl {
+public:
+    using CSystemDeviceImpl::CSystemDeviceImpl;
+};
+class CAudioSoundOutDeviceImpl final : public CSystemDeviceImpl {
+public:
+    using CSystemDeviceImpl::CSystemDeviceImpl;
+};
+class CMixerDeviceImpl final : public CSystemDeviceImpl {
+public:
+    using CSystemDeviceImpl::CSystemDeviceImpl;
+};
+class CMidiInDeviceImpl final : public CSystemDeviceImpl {
+public:
+    using CSystemDeviceImpl::CSystemDeviceImpl;
+};
+class CMidiOutDeviceImpl final : public CSystemDeviceImpl {
+public:
+    using CSystemDeviceImpl::CSystemDeviceImpl;
+};
+class CSerialDeviceImpl final : public CSystemDeviceImpl {
+public:
+    using CSystemDeviceImpl::CSystemDeviceImpl;
+};
+
+// An enumerator over a fixed list; an index outside it throws the collection
+// exception with the list's range.
+class CDeviceEnumeratorImplBase : public CObjectImpl<IDeviceEnumerator, IDeviceClass> {
+public:
+    CDeviceEnumeratorImplBase(const OBJECT_CREATIONCTX* context, DeviceList list)
+        : CObjectImpl(context), m_list(std::move(list))
+    {
+    }
+    std::int32_t GetDeviceCount() override { return static_cast<std::int32_t>(m_list.ids.size()); }
+    const char* GetDeviceID(std::int32_t index) override { return At(m_list.ids, index); }
+    const char* GetDeviceName(std::int32_t index) override { return At(m_list.names, index); }
+
+private:
+    const char* At(const std::vector<std::string>& items, std::int32_t index) const;
+
+    DeviceList m_list;
+};
+
+template <const char* const& ClassID>
+class CIndexedDeviceEnumeratorImpl final : public CDeviceEnumeratorImplBase {
+public:
+    explicit CIndexedDeviceEnumeratorImpl(const OBJECT_CREATIONCTX* context)
+        : CDeviceEnumeratorImplBase(context, ListIndexedDevices(IndexedBackend(ClassID).get()))
+    {
+    }
+};
+
+using CAudioSoundInDeviceEnumeratorImpl = CIndexedDeviceEnumeratorImpl<device_classes::kWaveInput>;
+using CAudioSoundOutDeviceEnumeratorImpl = CIndexedDeviceEnumeratorImpl<device_classes::kWaveOutput>;
+using CMidiInDeviceEnumeratorImpl = CIndexedDeviceEnumeratorImpl<device_classes::kMidiIn>;
+using CMidiOutDeviceEnumeratorImpl = CIndexedDeviceEnumeratorImpl<device_classes::kMidiOut>;
+
+class CMixerDeviceEnumeratorImpl final : public CDeviceEnumeratorImplBase {
+public:
+    explicit CMixerDeviceEnumeratorImpl(const OBJECT_CREATIONCTX* context)
+        : CDeviceEnumeratorImplBase(context, ListMixers(MixerBackend().get()))
+    {
+    }
+};
+
+class CSerialDeviceEnumeratorImpl final : public CDeviceEnumeratorImplBase {
+public:
+    explicit CSerialDeviceEnumeratorImpl(const OBJECT_CREATIONCTX* context)
+        : CDeviceEnumeratorImplBase(context, ListSerialPorts())
+    {
+    }
+};
+
+}  // namespace Qev::system

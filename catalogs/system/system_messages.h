@@ -1,0 +1,31 @@
+#pragma once
+// The string table of the system catalog (languages 1033 and 1040): the
+// failure texts of its devices and enumerators, and the module's version
+// record.
+#include <cstdint>
+
+namespace Qev::system {
+
+enum StringID : int {
+    IDS_NULL_CREATION_CONTEXT = 334,
+    IDS_NULL_KERNEL_SERVICES = 350,
+    // Index and error code (hexadecimal).
+    IDS_MIXER_CAPABILITIES_FAILED = 3021,
+};
+
+// The lookup the module registers as its string table.
+const char* LookUpSystemMessage(unsigned id, std::uint16_t language);
+
+// The module's version record, kept as data.
+struct VersionRecord {
+    const char* fileVersion;
+    const char* productVersion;
+    const char* fileDescription;
+    const char* productDescription;
+    const char* internalName;
+    const char* originalFileName;
+};
+inline constexpr VersionRecord kVersion = {"5.5.0.0", "5.5.0.0", "Qevra System Catalog", "Qevra System Catalog",
+                                           "Norvak", "QevSystem"};
+
+}  // namespace Qev::system

@@ -1,0 +1,263 @@
+// The module QevSystem as the kernel meets it: its exports, its signature in
+// each language against the class table, and its devices handed by the
+// kernel's services, shared or not as its enumerators say.
+#include <dlfcn.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "qev/CatalogModuleExports.h"
+#include "qev/IClassInfo.h"
+#include "qev/IDevice.h"
+#include "qev/IDllSignature.h"
+#include "qev/IException.h"
+#include "qev/IKernelServices.h"
+#include "sdk/testing/catalog_kernel.h"
+
+namespace {
+
+using namespace Qev;
+using namespace Qev::testing;
+
+// Every class of the module. Each row is turned on when its class is built:
+// when the last row is on, the English signature holds exactly 44 classes.
+enum class Kind { kBlock, kDevice, kEnumerator };
+struct ClassRow {
+    const char* id;
+    Kind kind;
+    bool built;
+};
+
+const std::vector<ClassRow>& ClassTable()
+{
+    static const std::vector<ClassRow> rows = [] {
+        std::vector<ClassRow> table;
+        for (const char* id : {"function_evaluator", "multimedia_timer", "GetMouse", "wave_input", "wave_output",
+                               "mixer_output", "midi_input", "midi_output", "serial_input", "serial_output",
+                               "ActiveMQReceiver", "ActiveMQSender", "video-server", "get-from-video-server",
+                               "SemaineQevraCommunication", "net_receiver", "net_sender", "wake_on_lan",
+                               "client_upd", "server_udp", "client_tcp", "send_to_psyclone",
+                               "audio_file_reader_mmstream", "video-file-reader_ver_2", "title_machine",
+                               "font_generator", "string_display", "audio_display_gdi", "table_display_gdi",
+                               "display_gdi", "mouse_display_gdi", "scalar_graph_display_gdi"})
+            table.push_back({id, Kind::kBlock, false});
+        for (const char* id : {"wave_input_device", "wave_output_device", "mixer_device", "midiin_device",
+                               "midiout_device", "serial_device"}) {
+            table.push_back({id, Kind::kDevice, true});
+            table.push_back({id, Kind::kEnumerator, true});
+        }
+        return table;
+    }();
+    return rows;
+}
+
+template <class F>
+F Export(void* module, const char* name)
+{
+    return reinterpret_cast<F>(::dlsym(module, name));
+}
+
+IDllSignature* SignatureOf(void* module, std::int32_t language)
+{
+    return Export<QevUserDll_GetDllSignature_t>(module, "QevUserDll_GetDllSignature")(language);
+}
+
+template <class C>
+std::set<std::string> IDs(C* collection)
+{
+    std::set<std::string> ids;
+    for (std::int32_t i = 0; i < collection->GetCount(); ++i)
+        ids.insert(collection->GetAt(i)->GetID());
+    return ids;
+}
+
+std::set<std::string> Built(Kind kind)
+{
+    std::set<std::string> ids;
+    for (const ClassRow& row : ClassTable())
+        if (row.kind == kind && row.built)
+            ids.insert(row.id);
+    return ids;
+}
+
+TEST(SystemModule, TheClassTableHoldsTheModulesFortyFourClasses)
+{
+    EXPECT_EQ(ClassTable().size(), 44u);
+}
+
+TEST(SystemModule, ItsExportsNameTheModuleAndItsTwoLanguagesEnglishFirst)
+{
+    InOwnProcess(QEV_SYSTEM_MODULE, [](void* module) {
+        EXPECT_STREQ(Export<QevUserDll_GetDllIdentifier_t>(module, "QevUserDll_GetDllIdentifier")(),
+                     "System_A29D68D1-957B-4a10-9897-D46709CBE80D");
+        ASSERT_NE(SignatureOf(module, 1033), nullptr);
+        EXPECT_EQ(Export<QevUserDll_GetDllLanguageIDCount_t>(module, "QevUserDll_GetDllLanguageIDCount")(), 2);
+        EXPECT_EQ(Export<QevUserDll_GetDllLanguageID_t>(module, "QevUserDll_GetDllLanguageID")(0), 1033);
+        EXPECT_EQ(Export<QevUserDll_GetDllLanguageID_t>(module, "QevUserDll_GetDllLanguageID")(1), 1040);
+    });
+}
+
+// The language asked for first, and the catalog record the module gives.
+struct LanguageCase {
+    std::int32_t language;
+    std::int32_t answered;
+    const char* name;
+    const char* description;
+};
+
+class SystemModuleLanguage : public ::testing::TestWithParam<LanguageCase> {};
+
+TEST_P(SystemModuleLanguage, GivesTheCatalogRecordOfTheLanguageOrEnglish)
+{
+    const LanguageCase c = GetParam();
+    InOwnProcess(QEV_SYSTEM_MODULE, [c](void* module) {
+        IDllSignature* signature = SignatureOf(module, c.language);
+        ASSERT_NE(signature, nullptr);
+        EXPECT_EQ(signature->GetLanguageID(), c.answered);
+        EXPECT_STREQ(signature->GetCatalogID(), "system");
+        EXPECT_STREQ(signature->GetText1(), c.name);
+        EXPECT_STREQ(signature->GetText2(), c.description);
+        EXPECT_EQ(signature->GetValue(), 101);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SystemModuleLanguage,
+                         ::testing::Values(LanguageCase{1033, 1033, "System", "System Catalog"},
+                                           LanguageCase{1040, 1040, "Sistema", "Catalogo di sistema"},
+                                           LanguageCase{1036, 1033, "System", "System Catalog"}));
+
+TEST(SystemModule, TheEnglishSignatureListsTheBuiltRowsOfTheClassTableAndItsRecords)
+{
+    InOwnProcess(QEV_SYSTEM_MODULE, [](void* module) {
+        IDllSignature* signature = SignatureOf(module, 1033);
+        ASSERT_NE(signature, nullptr);
+        EXPECT_EQ(IDs(signature->GetBlockClassInfos()), Built(Kind::kBlock));
+        EXPECT_EQ(IDs(signature->GetDeviceClassInfos()), Built(Kind::kDevice));
+        EXPECT_EQ(IDs(signature->GetDeviceEnumeratorInfos()), Built(Kind::kEnumerator));
+        EXPECT_EQ(signature->GetDatatypeClassInfos()->GetCount(), 0);
+        EXPECT_EQ(signature->GetDatatypeConverterClassInfos()->GetCount(), 0);
+        EXPECT_EQ(signature->GetClockClassInfos()->GetCount(), 0);
+        EXPECT_EQ(signature->GetPatchStorageClassInfos()->GetCount(), 0);
+        EXPECT_EQ(IDs(signature->GetCompanyInfos()), (std::set<std::string>{"sorvel", "tenquil", "morvane"}));
+        EXPECT_EQ(IDs(signature->GetLicenceInfos()), std::set<std::string>{"system_license"});
+        EXPECT_EQ(signature->GetAuthorInfos()->GetCount(), 11);
+        EXPECT_STREQ(signature->GetCompanyInfos()->GetByID("sorvel")->GetName(), "SorvelLab");
+        // The shared flags: every class but the wave output is shared.
+        auto* enumerators = signature->GetDeviceEnumeratorInfos();
+        for (std::int32_t i = 0; i < enumerators->GetCount(); ++i)
+            EXPECT_EQ(enumerators->GetAt(i)->GetFlag(),
+                      std::string(enumerators->GetAt(i)->GetID()) != "wave_output_device")
+                << enumerators->GetAt(i)->GetID();
+        // The wave devices name the licence that another module registers.
+        auto* waveOutput = signature->GetDeviceClassInfos()->GetByID("wave_output_device");
+        ASSERT_NE(waveOutput, nullptr);
+        EXPECT_STREQ(waveOutput->GetLicence(), "dedo_rerover");
+        EXPECT_STREQ(waveOutput->GetName(), "WaveOutputDevice");
+    });
+}
+
+TEST(SystemModule, TheItalianSignatureHoldsTheItalianRecordsAndTheFourDevicesWithItalianTexts)
+{
+    InOwnProcess(QEV_SYSTEM_MODULE, [](void* module) {
+        ASSERT_NE(SignatureOf(module, 1033), nullptr);
+        IDllSignature* signature = SignatureOf(module, 1040);
+        ASSERT_NE(signature, nullptr);
+        EXPECT_EQ(signature->GetLanguageID(), 1040);
+        EXPECT_EQ(IDs(signature->GetCompanyInfos()), (std::set<std::string>{"sorvel", "tenquil", "morvane"}));
+        EXPECT_EQ(IDs(signature->GetLicenceInfos()), std::set<std::string>{"system_license"});
+        EXPECT_EQ(signature->GetAuthorInfos()->GetCount(), 4);
+        EXPECT_EQ(signature->GetBlockClassInfos()->GetCount(), 0);
+        struct Italian {
+            const char* id;
+            const char* name;
+        };
+        auto* devices = signature->GetDeviceClassInfos();
+        for (const Italian& device : {Italian{"mixer_device", "Dispositivo di mixaggio"},
+                                      Italian{"midiin_device", "Dispositivo Midi"},
+                                      Italian{"midiout_device", "Dispositivo Midi"},
+                                      Italian{"serial_device", "Dispositivo seriale"}}) {
+            auto* info = devices->GetByID(device.id);
+            ASSERT_NE(info, nullptr) << device.id;
+            EXPECT_STREQ(info->GetName(), device.name);
+        }
+        // The wave devices have English texts alone: in Italian they keep them.
+        for (const char* id : {"wave_input_device", "wave_output_device"}) {
+            if (auto* info = devices->GetByID(id)) {
+                EXPECT_STRNE(info->GetName(), "") << id;
+            }
+        }
+    });
+}
+
+// ---- Devices handed by the kernel ------------------------------------------------------
+
+std::string Description(const IException& e) { return e.GetDescription(); }
+
+IDevice* Device(const char* classID, const char* virtualID)
+{
+    return Services().CreateDevice("system", classID, virtualID);
+}
+
+TEST(SystemDevices, ASharedClassHandsOneObjectPerPhysicalDeviceAndAnUnsharedOneANewObjectEachTime)
+{
+    IDevice* firstInput = Device("wave_input_device", "");
+    IDevice* secondInput = Device("wave_input_device", "");
+    ASSERT_NE(firstInput, nullptr);
+    EXPECT_EQ(firstInput, secondInput);
+    EXPECT_EQ(Device("serial_device", ""), Device("serial_device", ""));
+
+    Held<IDevice> firstOutput(Device("wave_output_device", ""));
+    Held<IDevice> secondOutput(Device("wave_output_device", ""));
+    ASSERT_NE(firstOutput.get(), nullptr);
+    ASSERT_NE(secondOutput.get(), nullptr);
+    EXPECT_NE(firstOutput.get(), secondOutput.get());
+}
+
+TEST(SystemDevices, EnumeratorsMadeByTheKernelListTheScriptedDevicesByTheNamingRules)
+{
+    struct Case {
+        const char* classID;
+        std::vector<std::string> ids;
+        std::vector<std::string> names;
+    };
+    for (const Case& c : {Case{"wave_input_device", {"0", "2"}, {"Mic A", "Mic C"}},
+                          Case{"mixer_device", {"X", "X [1]", "X [2]"}, {"X [2]", "X [3]", "X [1]"}},
+                          Case{"midiin_device", {}, {}}}) {
+        SCOPED_TRACE(c.classID);
+        Held<IDeviceEnumerator> enumerator(Services().CreateDeviceEnumerator("system", c.classID));
+        ASSERT_NE(enumerator.get(), nullptr);
+        std::vector<std::string> ids, names;
+        for (std::int32_t i = 0; i < enumerator->GetDeviceCount(); ++i) {
+            ids.push_back(enumerator->GetDeviceID(i));
+            names.push_back(enumerator->GetDeviceName(i));
+        }
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(names, c.names);
+        try {
+            enumerator->GetDeviceID(enumerator->GetDeviceCount());
+            ADD_FAILURE() << "no exception";
+        } catch (const IException& e) {
+            const std::int32_t count = enumerator->GetDeviceCount();
+            EXPECT_EQ(Description(e), "Error while accessing a collection.\nValid range index is [0-" +
+                                          std::to_string(count - 1) + "]\nRequired index is " +
+                                          std::to_string(count) + ".\n");
+        }
+    }
+}
+
+}  // namespace
+
+// The devices the machine shows this test: two wave inputs (the second fails
+// its query), one wave output, three mixers of one product, no MIDI input.
+int main(int argc, char** argv)
+{
+    ::setenv("QEV_SYSTEM_SCRIPTED_DEVICES",
+             "wave_input_device=Mic A||Mic C;wave_output_device=Speakers;mixer_device=X:2|X:3|X:1", 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,203 @@
+// The registration of the module QevSystem, catalog "system": its catalog
+// record in English and Italian, its companies, licence and authors, its
+// string table, and its classes, one row each below in the order in which
+// the module registers them. The wave devices are declared in English alone;
+// the mixer, MIDI and serial devices in English and Italian.
+#include <cstdint>
+#include <memory>
+#include <new>
+
+#include "catalogs/system/devices/system_devices.h"
+#include "catalogs/system/system_messages.h"
+#include "kernel/objects/class_info_impl.h"
+#include "kernel/objects/dll_signature_impl.h"
+#include "kernel/objects/exception_impl.h"
+#include "kernel/objects/registrants.h"
+#include "kernel/objects/sdk_utilities.h"
+#include "sdk/catalog_module.h"
+#include "sdk/module_resources.h"
+
+namespace {
+
+using namespace Qev;
+using namespace Qev::system;
+
+constexpr std::int32_t kEnglish = 1033;
+constexpr std::int32_t kItalian = 1040;
+constexpr const char* kSorvel = "sorvel";
+constexpr const char* kTenquil = "tenquil";
+constexpr const char* kMorvane = "morvane";
+constexpr const char* kSystemLicence = "system_license";
+// Named by some classes, registered by another module.
+constexpr const char* kRovererLicence = "dedo_rerover";
+
+// The module's bitmaps: the catalog's (its classes add theirs).
+constexpr ModuleIcon kIcons[] = {{101, 16, 16, 4, icon_colours::kTeal}};
+
+// After the SDK's own start-up (priority 101). Nothing else to start on this
+// system: no signal-processing dispatcher needs choosing.
+__attribute__((constructor(102))) void StartModule()
+{
+    RegisterModuleStringTable(&LookUpSystemMessage);
+    RegisterModuleIcons(kIcons);
+}
+
+// The creator of the devices and enumerators declared with Italian texts: the
+// creation context is checked before the object is made.
+template <class T>
+IObject* CreateChecked(const OBJECT_CREATIONCTX* context)
+{
+#ifdef QEV_CATALOG_REGISTRATION_PART
+    static_cast<void>(context);
+    sdk_detail::RefuseUnboundFactory();
+#else
+    if (!context)
+        throw CLogicExceptionImpl("%s", LoadResourceString(IDS_NULL_CREATION_CONTEXT).c_str());
+    if (!context->kernelServices)
+        throw CLogicExceptionImpl("%s", LoadResourceString(IDS_NULL_KERNEL_SERVICES).c_str());
+    T* object = nullptr;
+    try {
+        object = new T(context);
+    } catch (const std::bad_alloc&) {
+        throw CMemoryExceptionImpl();
+    }
+    return object;
+#endif
+}
+
+// ---- Catalog, companies, licence, authors ------------------------------------------
+
+CDllSignatureImpl g_catalogEnglish("system", "System", "System Catalog", 101, kEnglish);
+CDllSignatureImpl g_catalogItalian("system", "Sistema", "Catalogo di sistema", 101, kItalian);
+
+CCompanyClassInfoImpl g_sorvelEnglish(kSorvel, "SorvelLab", "SorvelLab, makers of Qevra", 0, kEnglish);
+CCompanyClassInfoImpl g_sorvelItalian(kSorvel, "SorvelLab - Laboratorio Sorvel", "SorvelLab, autori di Qevra", 0,
+                                      kItalian);
+CCompanyClassInfoImpl g_tenquilEnglish(kTenquil, "Tenquil", "Tenquil, partner of SorvelLab for devices", 0, kEnglish);
+CCompanyClassInfoImpl g_tenquilItalian(kTenquil, "Tenquil", "Tenquil, partner di SorvelLab per i dispositivi", 0,
+                                       kItalian);
+CCompanyClassInfoImpl g_morvaneEnglish(kMorvane, "Morvane", "Morvane, partner of SorvelLab for networking", 0,
+                                       kEnglish);
+CCompanyClassInfoImpl g_morvaneItalian(kMorvane, "Morvane", "Morvane, partner di SorvelLab per le reti", 0, kItalian);
+
+CLicenceClassInfoImpl g_licenceEnglish(kSystemLicence, "System catalog licence",
+                                       "The classes of the system catalog may be used and redistributed under the "
+                                       "terms of the licence that comes with Qevra.",
+                                       0, kEnglish);
+CLicenceClassInfoImpl g_licenceItalian(kSystemLicence, "Licenza del catalogo di sistema",
+                                       "Le classi del catalogo di sistema possono essere usate e ridistribuite "
+                                       "secondo i termini della licenza fornita con Qevra.",
+                                       0, kItalian);
+
+struct AuthorRow {
+    const char* id;
+    const char* name;
+    const char* description;
+    const char* italianName = nullptr;
+    const char* italianDescription = nullptr;
+};
+
+// Eleven authors, four of them with Italian texts.
+constexpr AuthorRow kAuthors[] = {
+    {"system_audio_author", "Sorvel audio team", "Author of the wave devices and blocks", "Gruppo audio Sorvel",
+     "Autore dei dispositivi e dei blocchi audio"},
+    {"system_audio_second_author", "Sorvel audio co-author", "Co-author of the wave devices"},
+    {"system_mixer_author", "Tenquil mixer team", "Author of the mixer device and block", "Gruppo mixer Tenquil",
+     "Autore del dispositivo e del blocco mixer"},
+    {"system_midi_author", "Sorvel MIDI team", "Author of the MIDI devices and blocks", "Gruppo MIDI Sorvel",
+     "Autore dei dispositivi e dei blocchi MIDI"},
+    {"system_serial_author", "Tenquil serial team", "Author of the serial device and blocks", "Gruppo seriale Tenquil",
+     "Autore del dispositivo e dei blocchi seriali"},
+    {"system_devices_author", "Sorvel devices team", "Co-author of the device base and enumerators"},
+    {"system_timer_author", "Sorvel timing team", "Author of the multimedia timer"},
+    {"system_formula_author", "Sorvel formula team", "Author of the function evaluator"},
+    {"system_network_author", "Sorvel network team", "Author of the network blocks"},
+    {"system_messaging_author", "Sorvel messaging team", "Author of the message-broker blocks"},
+    {"system_video_server_author", "Morvane video team", "Author of the HTTP video server and client"},
+};
+
+struct AuthorRecords {
+    AuthorRecords()
+    {
+        for (const AuthorRow& row : kAuthors) {
+            english.push_back(std::make_unique<CAuthorClassInfoImpl>(row.id, row.name, row.description, 0, kEnglish));
+            if (row.italianName)
+                italian.push_back(std::make_unique<CAuthorClassInfoImpl>(row.id, row.italianName,
+                                                                         row.italianDescription, 0, kItalian));
+        }
+    }
+    std::vector<std::unique_ptr<CAuthorClassInfoImpl>> english;
+    std::vector<std::unique_ptr<CAuthorClassInfoImpl>> italian;
+};
+AuthorRecords g_authors;
+
+// ---- Device classes and their enumerators ------------------------------------------
+
+device_class_registrant g_waveInput = device_class_registrant(device_classes::kWaveInput)
+    .add_language(kEnglish).name("WaveInputDevice")
+        .description("Audio input device based on the Micrososft Windows multimedia subsystem (waveInXxxx functions)")
+        .registrant()
+    .authors().add("system_audio_author").add("system_audio_second_author").this_class_ref()
+    .licences().add(kRovererLicence).this_class_ref()
+    .companies().add(kSorvel).this_class_ref()
+    .factory(&CreateClassInstance<CAudioSoundInDeviceImpl>);
+device_enumerator_class_registrant g_waveInputs = device_enumerator_class_registrant(device_classes::kWaveInput)
+    .flag(true)
+    .factory(&CreateClassInstance<CAudioSoundInDeviceEnumeratorImpl>);
+
+device_class_registrant g_waveOutput = device_class_registrant(device_classes::kWaveOutput)
+    .add_language(kEnglish).name("WaveOutputDevice")
+        .description("Audio output device based on the Micrososft Windows multimedia subsystem (waveOutXxxx functions)")
+        .registrant()
+    .authors().add("system_audio_author").add("system_audio_second_author").this_class_ref()
+    .licences().add(kRovererLicence).this_class_ref()
+    .companies().add(kSorvel).this_class_ref()
+    .factory(&CreateClassInstance<CAudioSoundOutDeviceImpl>);
+device_enumerator_class_registrant g_waveOutputs = device_enumerator_class_registrant(device_classes::kWaveOutput)
+    .flag(false)
+    .factory(&CreateClassInstance<CAudioSoundOutDeviceEnumeratorImpl>);
+
+// A device class with English and Italian texts, three authors, and a shared
+// enumerator.
+device_class_registrant Bilingual(const char* id, const char* english, const char* description, const char* italian,
+                                  const char* italianDescription, const char* company, const char* firstAuthor,
+                                  IObject* (*factory)(const OBJECT_CREATIONCTX*))
+{
+    return device_class_registrant(id)
+        .add_language(kEnglish).name(english).description(description).registrant()
+        .add_language(kItalian).name(italian).description(italianDescription).registrant()
+        .authors().add(firstAuthor).add("system_devices_author").add("system_audio_author").this_class_ref()
+        .licences().add(kSystemLicence).this_class_ref()
+        .companies().add(company).this_class_ref()
+        .factory(factory);
+}
+
+device_class_registrant g_mixer = Bilingual(device_classes::kMixer, "Mixer device",
+    "Mixer device provides the interface towar Windows audio mixers", "Dispositivo di mixaggio",
+    "Fornisce l'interfaccia verso il mixer di Windows", kTenquil, "system_mixer_author",
+    &CreateChecked<CMixerDeviceImpl>);
+device_enumerator_class_registrant g_mixers = device_enumerator_class_registrant(device_classes::kMixer)
+    .flag(true).factory(&CreateChecked<CMixerDeviceEnumeratorImpl>);
+
+device_class_registrant g_midiIn = Bilingual(device_classes::kMidiIn, "Midi In device",
+    "Midi In device provides the interface towar MIDI input ports", "Dispositivo Midi",
+    "Fornisce l'interfaccia verso le porte MIDI di ingresso", kSorvel, "system_midi_author",
+    &CreateChecked<CMidiInDeviceImpl>);
+device_enumerator_class_registrant g_midiIns = device_enumerator_class_registrant(device_classes::kMidiIn)
+    .flag(true).factory(&CreateChecked<CMidiInDeviceEnumeratorImpl>);
+
+device_class_registrant g_midiOut = Bilingual(device_classes::kMidiOut, "Midi Out device",
+    "Midi Out device provides the interface towar MIDI output ports", "Dispositivo Midi",
+    "Fornisce l'interfaccia verso le porte MIDI di uscita", kSorvel, "system_midi_author",
+    &CreateChecked<CMidiOutDeviceImpl>);
+device_enumerator_class_registrant g_midiOuts = device_enumerator_class_registrant(device_classes::kMidiOut)
+    .flag(true).factory(&CreateChecked<CMidiOutDeviceEnumeratorImpl>);
+
+device_class_registrant g_serial = Bilingual(device_classes::kSerial, "Serial device",
+    "Serial device provides the interface towar serial (COM) ports", "Dispositivo seriale",
+    "Fornisce l'interfaccia verso le porte seriali (COM)", kTenquil, "system_serial_author",
+    &CreateChecked<CSerialDeviceImpl>);
+device_enumerator_class_registrant g_serials = device_enumerator_class_registrant(device_classes::kSerial)
+    .flag(true).factory(&CreateChecked<CSerialDeviceEnumeratorImpl>);
+
+}  // namespace
