@@ -161,7 +161,7 @@ TEST(SystemModule, TheEnglishSignatureListsTheBuiltRowsOfTheClassTableAndItsReco
     });
 }
 
-TEST(SystemModule, TheItalianSignatureHoldsTheItalianRecordsAndTheFourDevicesWithItalianTexts)
+TEST(SystemModule, TheItalianSignatureHoldsTheItalianRecordsAndTheFourDevicesInItalian)
 {
     InOwnProcess(QEV_SYSTEM_MODULE, [](void* module) {
         ASSERT_NE(SignatureOf(module, 1033), nullptr);
@@ -185,10 +185,49 @@ TEST(SystemModule, TheItalianSignatureHoldsTheItalianRecordsAndTheFourDevicesWit
             ASSERT_NE(info, nullptr) << device.id;
             EXPECT_STREQ(info->GetName(), device.name);
         }
-        // The wave devices have English texts alone: in Italian they keep them.
-        for (const char* id : {"wave_input_device", "wave_output_device"}) {
-            if (auto* info = devices->GetByID(id)) {
-                EXPECT_STRNE(info->GetName(), "") << id;
+        // Registered classes are listed in every language the module
+        // declares: the wave devices, with English texts alone, keep them.
+        EXPECT_EQ(IDs(devices), Built(Kind::kDevice));
+        EXPECT_EQ(IDs(signature->GetDeviceEnumeratorInfos()), Built(Kind::kEnumerator));
+        EXPECT_STREQ(devices->GetByID("wave_input_device")->GetName(), "WaveInputDevice");
+        EXPECT_STREQ(devices->GetByID("wave_output_device")->GetName(), "WaveOutputDevice");
+    });
+}
+
+// The devices and enumerators with Italian texts check the creation context
+// before they are made; the implementation part is reached as the
+// registration part reaches it.
+TEST(SystemModule, ItsCheckedCreatorsRefuseAContextWithoutKernelServicesOrNone)
+{
+    InOwnProcess(QEV_SYSTEM_MODULE, [](void*) {
+        std::string file = QEV_SYSTEM_MODULE;
+        file.replace(file.size() - 3, 3, "_impl.so");
+        void* part = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(part, nullptr) << ::dlerror();
+        using Create = void* (*)(std::int32_t, const char*, const OBJECT_CREATIONCTX*);
+        auto create = Export<Create>(part, "QevImplementation_CreateObject");
+        ASSERT_NE(create, nullptr);
+        constexpr std::int32_t kDevice = 5;
+        constexpr std::int32_t kEnumerator = 6;
+        OBJECT_CREATIONCTX withoutServices;
+        withoutServices.instanceID = 1;
+        struct Case {
+            std::int32_t kind;
+            const char* classID;
+            const OBJECT_CREATIONCTX* context;
+            const char* text;
+        };
+        for (const Case& c : {Case{kDevice, "mixer_device", nullptr, "Null pointer to creation context.\n"},
+                              Case{kEnumerator, "serial_device", nullptr, "Null pointer to creation context.\n"},
+                              Case{kDevice, "midiout_device", &withoutServices, "Null pointer to kernel services.\n"},
+                              Case{kEnumerator, "midiin_device", &withoutServices,
+                                   "Null pointer to kernel services.\n"}}) {
+            SCOPED_TRACE(c.classID);
+            try {
+                create(c.kind, c.classID, c.context);
+                ADD_FAILURE() << "made";
+            } catch (const IException& e) {
+                EXPECT_STREQ(e.GetDescription(), c.text);
             }
         }
     });
