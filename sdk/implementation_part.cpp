@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -23,7 +24,9 @@ constexpr const char* kCreateExport = "QevImplementation_CreateObject";
 constexpr const char* kCountExport = "QevImplementation_GetObjectCount";
 
 // The loaded part. Never destroyed: objects of the part may be released by the
-// kernel at exit after this module's statics are gone.
+// kernel at exit after this module's statics are gone. It lives in the
+// module's own storage, so a registration part that is unloaded leaves no
+// block behind it.
 struct LoadedPart {
     std::mutex lock;
     std::atomic<CreateFunction> create{nullptr};
@@ -32,7 +35,8 @@ struct LoadedPart {
 
 LoadedPart& Part()
 {
-    static LoadedPart* part = new LoadedPart();
+    alignas(LoadedPart) static unsigned char storage[sizeof(LoadedPart)];
+    static LoadedPart* part = new (storage) LoadedPart();
     return *part;
 }
 
