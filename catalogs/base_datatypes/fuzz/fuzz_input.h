@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the module's fuzz targets: little-endian fields read from the
-// front of the input, the text of an object, a block of bytes, and a failed
-// check that stops the run.
+// front of the input, the text and the bytes of an object, a block of bytes,
+// and a failed check that stops the run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -43,6 +43,16 @@ inline std::string Text(ISerialize& object)
     std::string copy = text ? text : "<null>";
     object.FreeSerializeText(text);
     return copy;
+}
+
+// The binary form of an object as bytes ("<null>" when it gives no block).
+inline std::string Bytes(ISerialize& object)
+{
+    SERIALIZATION_BUFFER* block = object.Serialize();
+    std::string bytes = block ? std::string(reinterpret_cast<const char*>(SerializationBufferData(block)), block->size)
+                              : std::string("<null>");
+    object.FreeSerializeBuffer(block);
+    return bytes;
 }
 
 inline SERIALIZATION_BUFFER* Block(const std::string& bytes)

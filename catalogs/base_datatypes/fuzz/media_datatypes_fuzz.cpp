@@ -26,6 +26,7 @@ namespace {
 
 using namespace Qev;
 using fuzz::Block;
+using fuzz::Bytes;
 using fuzz::Fail;
 using fuzz::Input;
 using fuzz::Text;
@@ -34,15 +35,6 @@ testing::MediaServices& Services()
 {
     static auto* services = new testing::MediaServices();
     return *services;
-}
-
-std::string Bytes(ISerialize& object)
-{
-    SERIALIZATION_BUFFER* block = object.Serialize();
-    std::string bytes = block ? std::string(reinterpret_cast<const char*>(SerializationBufferData(block)), block->size)
-                              : std::string("<null>");
-    object.FreeSerializeBuffer(block);
-    return bytes;
 }
 
 // Reads the rest of the input into the object by one form; true when read.

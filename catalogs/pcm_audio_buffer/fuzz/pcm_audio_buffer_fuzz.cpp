@@ -22,6 +22,7 @@ namespace {
 
 using namespace Qev;
 using fuzz::Block;
+using fuzz::Bytes;
 using fuzz::Fail;
 using fuzz::Input;
 using fuzz::Text;
@@ -30,15 +31,6 @@ testing::PCMServices& Services()
 {
     static auto* services = new testing::PCMServices();
     return *services;
-}
-
-std::string Bytes(ISerialize& object)
-{
-    SERIALIZATION_BUFFER* block = object.Serialize();
-    std::string bytes = block ? std::string(reinterpret_cast<const char*>(SerializationBufferData(block)), block->size)
-                              : std::string("<null>");
-    object.FreeSerializeBuffer(block);
-    return bytes;
 }
 
 bool Read(ISerialize& object, const std::string& rest, bool text)
