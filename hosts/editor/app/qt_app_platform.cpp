@@ -8,7 +8,9 @@
 #include <QScreen>
 #include <QStringList>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include <dlfcn.h>
@@ -16,6 +18,7 @@
 #include "common/threads/platform/win32_api.h"
 #include "common/text/escaped_list.h"
 #include "hosts/controls/model/compound_properties.h"
+#include "hosts/editor/core/static_tables.h"
 #include "hosts/editor/widgets/gui_lock_widgets.h"
 
 namespace qev::editor {
@@ -137,12 +140,18 @@ CQtAppPlatform::CQtAppPlatform(IMessagePresenter* presenter) : m_presenter(prese
 {
     // The property controls' questions and tests on this platform: a matrix
     // growing to 4096 elements or more asks with Yes and No, and a font record
-    // makes a font when its face is one the font database has (or none is named).
+    // makes a font when its face is one the font database has, one of the
+    // faces the editor itself writes (its views' "Tahoma" and "MS Sans Serif",
+    // drawn with the system's substitutes where it lacks them: a patch the
+    // editor saved always opens without a warning), or none is named.
     CTQProperty_MatrixInt::SetSizeQuestion([this](const char* text, const char* title) {
         return m_presenter->ShowMessageBox(text, title, MB_YESNO | MB_ICONWARNING) == IDYES;
     });
-    CTQProperty_Font::SetFontTest(
-        [](const LOGFONTA& font) { return font.lfFaceName[0] == '\0' || QFontDatabase::hasFamily(font.lfFaceName); });
+    CTQProperty_Font::SetFontTest([](const LOGFONTA& font) {
+        const std::string face(font.lfFaceName, strnlen(font.lfFaceName, sizeof font.lfFaceName));
+        return face.empty() || std::find(qev::editor::kFontNames.begin(), qev::editor::kFontNames.end(), face) != qev::editor::kFontNames.end() ||
+               QFontDatabase::hasFamily(QString::fromStdString(face));
+    });
 }
 
 CQtAppPlatform::~CQtAppPlatform()

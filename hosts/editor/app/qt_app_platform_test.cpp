@@ -197,7 +197,8 @@ TEST_F(QtAppPlatformTest, TheFileWatchersReportReachesTheDocumentThroughTheDrain
 
 // The platform gives the property controls their question and test: a matrix
 // growing to 4096 elements or more asks with Yes and No under "Warning" (No
-// keeps the old size), a font of a face the font database has not is refused;
+// keeps the old size), a font of a face the font database has not is refused
+// unless the editor writes that face itself;
 // once the platform is gone there is no question (No) and every face goes.
 TEST(QtAppPlatformControls, AMatrixOf4096ElementsAsksAndAFaceTheSystemLacksIsRefused)
 {
@@ -218,6 +219,12 @@ TEST(QtAppPlatformControls, AMatrixOf4096ElementsAsksAndAFaceTheSystemLacksIsRef
                   "Warning|The matrix will hold 4096 elements or more, which can make editing slow.\nDo you want to go on?");
         EXPECT_EQ(boxes.types[0], MB_YESNO | MB_ICONWARNING);
         EXPECT_THROW(font.SetValue(CTQValue(&missing), nullptr), CTQLogicException);
+        // The faces the editor's own views write are taken whether the system has them or not.
+        for (const char* face : {"Tahoma", "MS Sans Serif"}) {
+            LOGFONTA own{};
+            std::snprintf(own.lfFaceName, sizeof own.lfFaceName, "%s", face);
+            EXPECT_NO_THROW(font.SetValue(CTQValue(&own), nullptr)) << face;
+        }
         const QString family = QFontDatabase::families().value(0);
         if (!family.isEmpty()) {
             LOGFONTA known{};
