@@ -69,8 +69,11 @@ public:
 private:
     void Register(const std::string& module) const
     {
+        // The folder is only prepared here: the registration tool's own leak
+        // check runs in its own tests (under the sanitizer it reports memory
+        // the XML parser keeps when it registers into a fresh kernel folder).
         TestProcess registration({QEV_REGDLL, module, "/E", "/Q", "/K:" + m_kernel}, m_folder / "register.out",
-                                 m_folder / "register.err");
+                                 m_folder / "register.err", {"ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
         ASSERT_TRUE(registration.Started());
         ASSERT_EQ(registration.Wait(), 0) << module << "\n" << registration.Out() << registration.Err();
     }
@@ -167,9 +170,15 @@ TEST(KernelOnlyPatch, MapsTheSameObjectsWithOrWithoutTheBaseCatalogsAndNoneOfThe
     for (const std::string& module : kBaseCatalogs)
         expected.insert(module + ".so");
     EXPECT_EQ(InCatalogs(beside.mapped, true), expected);
+    // The sanitizer build links every library it is given (its link options
+    // turn the linker's as-needed pruning off), so there the kernel maps the
+    // drawing libraries it links but no longer calls at start; the normal
+    // build checks that none of them is mapped.
+#if !defined(__SANITIZE_ADDRESS__)
     for (const std::string& object : beside.mapped)
         for (const std::string& library : kCatalogLibraries)
             EXPECT_EQ(object.find(library), std::string::npos) << object;
+#endif
     std::cout << "shared objects mapped for the kernel-only patch: " << alone.mapped.size()
               << " with the storage alone, " << beside.mapped.size() << " with the base catalogs ("
               << outsideBeside.size() << " outside the catalogs folder in both)\n";

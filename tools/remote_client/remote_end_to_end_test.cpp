@@ -1020,6 +1020,16 @@ private:
     std::vector<Child> m_children;
 };
 
+// Under the address sanitizer freed memory waits in its quarantine, so the
+// console's resident memory says nothing of what it holds: the memory bounds
+// hold in the normal build only (the threads and the serving are checked in
+// both).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryFiguresHold = false;
+#else
+constexpr bool kMemoryFiguresHold = true;
+#endif
+
 TEST(RemoteEndToEnd, TwentyThousandSilentConnectionsLeaveTheConsoleServingWithBoundedThreadsAndMemory)
 {
     ServerConsole console({"--console-log"});
@@ -1058,7 +1068,9 @@ TEST(RemoteEndToEnd, TwentyThousandSilentConnectionsLeaveTheConsoleServingWithBo
     const long threadsAfter = ProcessStatus(console.Pid(), "Threads");
     const long memoryAfter = ProcessStatus(console.Pid(), "VmRSS");
     EXPECT_LE(mostThreads, threads + 2) << "threads: " << threads << " at the start, at most " << mostThreads;
-    EXPECT_LE(memoryAfter, memory + 8 * 1024) << "kB: " << memory << " at the start, " << memoryAfter << " after";
+    if (kMemoryFiguresHold) {
+        EXPECT_LE(memoryAfter, memory + 8 * 1024) << "kB: " << memory << " at the start, " << memoryAfter << " after";
+    }
     std::cout << "20000 silent connections: console threads " << threads << " at the start, at most " << mostThreads
               << ", " << threadsAfter << " after; resident memory " << memory << " kB at the start, " << memoryAfter
               << " kB after" << std::endl;
@@ -1124,7 +1136,9 @@ TEST(RemoteEndToEnd, AClientThatNeverReadsLeavesTheConsolesMemoryBoundedWhileOth
     EXPECT_GT(served, 100);
     EXPECT_TRUE(console.Running());
     // The unread bound (8 MiB) and the socket buffers, not what was sent.
-    EXPECT_LT(most - memory, 64 * 1024) << "kB: " << memory << " at the start, at most " << most;
+    if (kMemoryFiguresHold) {
+        EXPECT_LT(most - memory, 64 * 1024) << "kB: " << memory << " at the start, at most " << most;
+    }
     std::cout << "A client that never reads, 20 s: " << sent / 1000 << " kB of requests taken; console resident memory "
               << memory << " kB at the start, at most " << most << " kB" << std::endl;
     RecordProperty("most_kB_over_start", std::to_string(most - memory));

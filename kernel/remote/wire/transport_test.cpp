@@ -222,13 +222,14 @@ TEST(RemoteTransportTest, ConnectionsBeyondTheCapsAreRefusedWithALogLine)
         lines.push_back(line);
     };
     Server server(config, handler);
+    // A connection from that source address, with the context its socket lives on.
     const auto from = [&](const char* source) {
-        asio::io_context io;
-        asio::ip::tcp::socket socket(io);
+        auto io = std::make_unique<asio::io_context>();
+        asio::ip::tcp::socket socket(*io);
         socket.open(asio::ip::tcp::v4());
         socket.bind({asio::ip::make_address(source), 0});
         socket.connect({asio::ip::make_address("127.0.0.1"), server.Port()});
-        return std::make_pair(std::make_unique<asio::io_context>(), std::move(socket));
+        return std::make_pair(std::move(io), std::move(socket));
     };
     std::vector<std::pair<std::unique_ptr<asio::io_context>, asio::ip::tcp::socket>> silent;
     for (int i = 0; i < 3; ++i)
@@ -317,11 +318,18 @@ TEST(RemoteTransportTest, AClientThatDoesNotReadIsNoLongerReadFromWhileOthersAre
     EXPECT_EQ(KernelServicesClient(other).GetPatchName(1).size(), 200000u);
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(handler.calls, held + 1);
-    // Once it reads, it is served again.
-    greedy.non_blocking(false);
+    // Once it reads, it is served again: it reads what comes, for at most ten
+    // seconds, until the server has answered more of its requests.
     std::vector<char> sink(1 << 20);
-    for (int i = 0; i < 40 && handler.calls <= held + 2; ++i)
-        greedy.read_some(asio::buffer(sink));
+    const auto readUntil = std::chrono::steady_clock::now() + 10s;
+    while (handler.calls <= held + 2 && std::chrono::steady_clock::now() < readUntil) {
+        boost::system::error_code error;
+        greedy.read_some(asio::buffer(sink), error);
+        if (error == asio::error::would_block)
+            std::this_thread::sleep_for(5ms);
+        else
+            ASSERT_FALSE(error) << error.message();
+    }
     EXPECT_GT(handler.calls, held + 2);
 }
 
