@@ -9,6 +9,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/text/string_table.h"
+#include "kernel/objects/module.h"
+#include "qev/IDatatypeDomains.h"
 #include "qev/IProperty.h"
 #include "sdk/testing/catalog_block_fixture.h"
 
@@ -105,6 +108,59 @@ TEST_F(CatalogModuleTest, TheExplicitArgumentFormsDeclareAnOutputAndSetComboItem
     } catch (const ICastException& e) {
         EXPECT_STREQ(e.GetDescription(), "Invalid type cast.\n");
     }
+}
+
+// The texts of the explicit-argument forms, as a module's table holds them.
+const char* LookUpExplicitFormText(unsigned id, std::uint16_t)
+{
+    switch (id) {
+    case 9101: return "Gain";
+    case 9102: return "The gain applied to the input";
+    case 9103: return "Signal";
+    case 9104: return "The signal to scale";
+    default: return nullptr;
+    }
+}
+
+class ExplicitParameterAndInputBlock : public CCatalogBlockImplBase {
+public:
+    explicit ExplicitParameterAndInputBlock(const OBJECT_CREATIONCTX* context) : CCatalogBlockImplBase(context) {}
+    using CCatalogBlockImplBase::RegisterInput;
+    using CCatalogBlockImplBase::RegisterParameter;
+};
+
+TEST_F(CatalogModuleTest, TheExplicitParameterAndInputFormsLoadTheirTextsFromTheModulesTable)
+{
+    tqc::RegisterStringTable(GetModuleInstance(), &LookUpExplicitFormText);
+    struct Unregister {
+        ~Unregister() { tqc::UnregisterStringTable(GetModuleInstance()); }
+    } unregister;
+    const counted<ExplicitParameterAndInputBlock> block = MakeBlock<ExplicitParameterAndInputBlock>();
+
+    IParameterPinSignature* gain = block->RegisterParameter("gain", 9101, 9102, "kernel", "int", "kernel", "int-domain");
+    ASSERT_NE(gain, nullptr);
+    EXPECT_STREQ(gain->GetName(), "Gain");
+    EXPECT_STREQ(gain->GetDescription(), "The gain applied to the input");
+    EXPECT_NE(dynamic_cast<IInt*>(gain->GetDatatype()), nullptr);
+    EXPECT_NE(dynamic_cast<IIntDomain*>(gain->GetDomain()), nullptr);
+    IParameterPinSignature* plain = block->RegisterParameter("plain", 9199, 9198, "kernel", "double");
+    EXPECT_STREQ(plain->GetName(), "");  // ids the table lacks: empty texts
+    EXPECT_EQ(plain->GetDomain(), nullptr);
+    // Declared again, the parameter takes the new texts.
+    block->RegisterParameter("plain", 9103, 9104, "kernel", "double");
+    EXPECT_STREQ(plain->GetName(), "Signal");
+
+    IInputPinSignature* signal = block->RegisterInput("signal", 9103, 9104, "kernel", "double", false, true, 2);
+    ASSERT_NE(signal, nullptr);
+    EXPECT_STREQ(signal->GetName(), "Signal");
+    EXPECT_STREQ(signal->GetDescription(), "The signal to scale");
+    EXPECT_FALSE(signal->IsRequiredForInitialization());
+    EXPECT_FALSE(signal->IsRequiredForExecution());
+    EXPECT_TRUE(signal->IsReadWrite());
+    IInputPinSignature* required = block->RegisterInput("required", 9101, 9102, "kernel", "int");
+    EXPECT_TRUE(required->IsRequiredForInitialization());
+    EXPECT_TRUE(required->IsRequiredForExecution());
+    EXPECT_FALSE(required->IsReadWrite());
 }
 
 TEST_F(CatalogModuleTest, RemovingAParameterDropsItsValidators)

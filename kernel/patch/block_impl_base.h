@@ -369,9 +369,35 @@ public:
     }
     IInputPinSignature* RegisterInput(const pin_info& info);
     IOutputPinSignature* RegisterOutput(const pin_info& info);
-    // An output from explicit arguments, its name and description the texts of
-    // string ids of the module's own string table (empty when it has none); an
-    // output of that id already declared is declared anew.
+    // The explicit-argument forms: the name and description are the texts of
+    // string ids of the module's own string table (empty when it has none).
+    // A parameter from its datatype and domain (no domain when both domain
+    // ids are empty); the init info and group index go to the signature as
+    // given.
+    IParameterPinSignature* RegisterParameter(const std::string& id, int nameID, int descriptionID,
+                                              const std::string& typeCatalogID, const std::string& typeClassID,
+                                              const std::string& domainCatalogID = {},
+                                              const std::string& domainClassID = {},
+                                              IDatatypeInitInfo* initInfo = nullptr, std::int32_t groupIndex = 0)
+    {
+        const std::string description = LoadResourceString(descriptionID);
+        const std::string name = LoadResourceString(nameID);
+        return Signature().AddParameterEx(id.c_str(), name.c_str(), description.c_str(), typeCatalogID.c_str(),
+                                          typeClassID.c_str(), domainCatalogID.c_str(), domainClassID.c_str(),
+                                          initInfo, groupIndex);
+    }
+    // An input, required (for initialization and execution alike) or not.
+    IInputPinSignature* RegisterInput(const std::string& id, int nameID, int descriptionID,
+                                      const std::string& typeCatalogID, const std::string& typeClassID,
+                                      bool required = true, bool readWrite = false, std::int32_t groupIndex = 0)
+    {
+        const std::string description = LoadResourceString(descriptionID);
+        const std::string name = LoadResourceString(nameID);
+        return Signature().AddInputEx(id.c_str(), name.c_str(), description.c_str(), typeCatalogID.c_str(),
+                                      typeClassID.c_str(), required, readWrite, groupIndex);
+    }
+    // An output from explicit arguments, the texts as above; an output of that
+    // id already declared is declared anew.
     IOutputPinSignature* RegisterOutput(const std::string& id, int nameID, int descriptionID,
                                         const std::string& typeCatalogID, const std::string& typeClassID,
                                         const std::string& inPlaceID = {}, const std::string& inheritedID = {},
