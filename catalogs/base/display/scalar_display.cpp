@@ -261,20 +261,30 @@ void CDisplay::DrawOwnerDrawnArea(BlockCanvas* canvas, const BlockRect& area, co
     right.horizontal = tqc::draw::HAlign::Far;
     const tqc::draw::Rgba8 colour = canvas->textColor();
     const bool running = IsRunning();
+    const int decimals = m_decimals ? m_decimals->GetValue() : kDefaultDecimals;
+    std::vector<std::string> values;
+    values.reserve(m_rows.size());
+    for (const Row& row : m_rows)
+        values.push_back(running ? DisplayedValue(row.value, decimals) : kIdleValue);
     double labelWidth = 0;
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         const std::string& label = m_rows[i].label;
         const tqc::draw::TextExtent extent = canvas->measureText(label, m_fontSpec);
         labelWidth = std::max(labelWidth, extent.width);
         // While running an empty label is not drawn.
-        if (!running || (extent.width > 0 && extent.height > 0))
-            canvas->drawTextInBox(label, m_fontSpec, colour, box(i, x0), left);
+        if (running && (extent.width <= 0 || extent.height <= 0))
+            continue;
+        // In an area too narrow for both (a docked window, say) the value
+        // stays whole and the label is cut where the value begins.
+        const tqc::draw::RectD row = box(i, x0);
+        const double valueLeft = x0 + width - canvas->measureText(values[i], m_fontSpec).width;
+        canvas->save();
+        canvas->clipRect({row.x, row.y, std::max(0.0, valueLeft - row.x), row.height});
+        canvas->drawTextInBox(label, m_fontSpec, colour, row, left);
+        canvas->restore();
     }
-    const int decimals = m_decimals ? m_decimals->GetValue() : kDefaultDecimals;
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        const std::string value = running ? DisplayedValue(m_rows[i].value, decimals) : kIdleValue;
-        canvas->drawTextInBox(value, m_fontSpec, colour, box(i, x0 + labelWidth), right);
-    }
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        canvas->drawTextInBox(values[i], m_fontSpec, colour, box(i, x0 + labelWidth), right);
     canvas->restore();
 }
 

@@ -134,6 +134,52 @@ private:
     IBlock* m_block;
 };
 
+// A docked display narrower than a label and its value: the value is drawn
+// whole and nothing of the label falls on it.
+TEST(ScalarDisplay, InAnAreaTooNarrowForBothTheValueStaysWholeAndTheLabelIsCut)
+{
+    Running run({"double"});
+    ASSERT_TRUE(run.block.SetInt("DisplayNDD", 10));
+    ASSERT_TRUE(run.Start());
+    dynamic_cast<IDouble&>(*run.inputs[0]).SetValue(12.5);
+    ASSERT_TRUE(run.block.Execute());
+    constexpr double kNarrow = 90;
+    Picture painted(1);
+    {
+        draw::CTQImageCanvas canvas(painted.View());
+        run.block.Operations().DrawOwnerDrawnArea(&canvas, {0, 0, 99, 15}, {0, 0, kNarrow, double(kRowHeight)}, 0);
+        canvas.detach();
+    }
+    // The value alone, right-aligned in the narrow area.
+    Picture value(1);
+    draw::CTQImageCanvas canvas(value.View());
+    const draw::FontSpec font = draw::fontFromLogFont(draw::LogFont{});
+    const std::string text = "12.5000000000";
+    const double valueWidth = canvas.measureText(text, font).width;
+    const double labelWidth = canvas.measureText("Input 0", font).width;
+    ASSERT_GT(labelWidth + valueWidth, kNarrow) << "the case needs an area narrower than both";
+    ASSERT_LT(valueWidth, kNarrow);
+    draw::TextFormat right;
+    right.vertical = draw::VAlign::Center;
+    right.singleLine = true;
+    right.horizontal = draw::HAlign::Far;
+    canvas.drawTextInBox(text, font, {0, 0, 0, 255}, {labelWidth, 0, kNarrow - labelWidth, double(kRowHeight)}, right);
+    canvas.detach();
+    const int valueLeft = int(kNarrow - valueWidth);
+    int differing = 0, labelInk = 0;
+    for (int y = 0; y < kRowHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const std::size_t at = std::size_t((y * kWidth + x) * 4);
+            const bool same = std::memcmp(&painted.pixels[at], &value.pixels[at], 3) == 0;
+            if (x >= valueLeft)
+                differing += same ? 0 : 1;
+            else if (!same)
+                ++labelInk;
+        }
+    EXPECT_EQ(differing, 0) << "label ink where the value is";
+    EXPECT_GT(labelInk, 0) << "the label's start is drawn";
+}
+
 TEST(ScalarDisplay, EachActivationRepaints)
 {
     Running run({"double"});
