@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "common/files/test_process.h"
+#include "qev/CatalogModuleExports.h"
 #include "qev/IError.h"
 #include "qev/IException.h"
 #include "qev/IInitInfos.h"
@@ -133,6 +134,11 @@ void InOwnProcess(const char* modulePath, const std::function<void(void* module)
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child process ended with " << status;
+}
+
+IDllSignature* ModuleSignature(void* module, std::int32_t language)
+{
+    return ModuleExport<QevUserDll_GetDllSignature_t>(module, "QevUserDll_GetDllSignature")(language);
 }
 
 Held<IDatatypeInitInfo> MatrixInitInfo(const char* classID, std::int32_t rows, std::int32_t columns)
@@ -275,10 +281,11 @@ void ExpectRunsInConsole(const std::string& console, const std::string& patch, c
 
 // ---- DrivenBlock ---------------------------------------------------------------
 
-DrivenBlock::DrivenBlock(const char* classID) : m_block(Services().CreateBlock("base", classID))
+DrivenBlock::DrivenBlock(const char* classID, const char* catalogID)
+    : m_block(Services().CreateBlock(catalogID, classID))
 {
     if (!m_block)
-        throw std::runtime_error(std::string("no block base::") + classID);
+        throw std::runtime_error(std::string("no block ") + catalogID + "::" + classID);
     Operations().InitInstance(nullptr, nullptr, nullptr);
     Dispatcher().RegisterMessageCallback(m_block.get(), this);
     Dispatcher().RegisterBlockSignatureChangedCallback(m_block.get(), this);

@@ -8,6 +8,8 @@
 // The test program is compiled with QEV_KERNEL_LIBRARY (the kernel library's
 // path) and QEV_TEST_CATALOG_MODULES (the paths of the modules to register,
 // separated by "|").
+#include <dlfcn.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -17,6 +19,7 @@
 #include "kernel/blocks/testing/manual_clock.h"
 #include "kernel/core/counted_ref.h"
 #include "qev/IBlockOperations.h"
+#include "qev/IDllSignature.h"
 #include "qev/IEngine.h"
 #include "qev/IKernel.h"
 #include "qev/IKernelEventDispatcher.h"
@@ -42,6 +45,16 @@ IBlockSignatureOperations& Pins(IBlock* block);
 // test fails when a check fails there or the module does not load.
 void InOwnProcess(const char* modulePath, const std::function<void(void* module)>& checks);
 
+// An entry point that the module loaded by InOwnProcess exports, as a
+// function of type F (null when it has none).
+template <class F>
+F ModuleExport(void* module, const char* name)
+{
+    return reinterpret_cast<F>(::dlsym(module, name));
+}
+// The module's signature for the language, through its exports.
+IDllSignature* ModuleSignature(void* module, std::int32_t language);
+
 // A new init info of a kernel matrix class of that size.
 Held<IDatatypeInitInfo> MatrixInitInfo(const char* classID, std::int32_t rows, std::int32_t columns);
 
@@ -49,14 +62,15 @@ Held<IDatatypeInitInfo> MatrixInitInfo(const char* classID, std::int32_t rows, s
 // time returned).
 TIME Renew(IDatatype* input);
 
-// One block of catalog "base" made by class id, its inputs fed with datatypes
-// the test sets, its outputs given objects as the engine gives them, and its
-// messages, signature changes and picture changes recorded.
+// One block made by class id (of catalog "base" unless another is named), its
+// inputs fed with datatypes the test sets, its outputs given objects as the
+// engine gives them, and its messages, signature changes and picture changes
+// recorded.
 class DrivenBlock final : public IKernelEventDispatcher::IMessageCallback,
                           public IKernelEventDispatcher::IBlockSignatureChangedCallback,
                           public IKernelEventDispatcher::IBitmapChangedCallback {
 public:
-    explicit DrivenBlock(const char* classID);
+    explicit DrivenBlock(const char* classID, const char* catalogID = "base");
     ~DrivenBlock();
     DrivenBlock(const DrivenBlock&) = delete;
     DrivenBlock& operator=(const DrivenBlock&) = delete;
