@@ -94,6 +94,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_MATH_DEMO, "math_demo.qevx"},
     {QEV_MAKE_MATH_SIGNAL_DEMO, "math_signal_demo.qevx"},
     {QEV_MAKE_POINTS_DISTANCE_DEMO, "points_distance_demo.qevx"},
+    {QEV_MAKE_RECURRENCE_PLOT_DEMO, "recurrence_plot_demo.qevx"},
     {QEV_MAKE_MIDI_DEMO, "midi_demo.qevx"},
     {QEV_MAKE_IMAGE_BLOCKS_DEMO, "image_blocks_demo.qevx"},
     {QEV_MAKE_IMAGE_HISTOGRAM_DEMO, "image_histogram_demo.qevx"},
@@ -179,6 +180,22 @@ std::vector<double> RowSumsOfTheGridBesideItsInverse()
     return sums;
 }
 
+// The recurrence rule on one cycle of the sine of 16 samples: item (i, j) is
+// 1 where the two samples differ by less than 0.5 (no two of them differ by
+// less than 0.04 from it).
+std::vector<double> RecurrenceOfTheSineCycle()
+{
+    constexpr int kSamples = 16;
+    std::vector<double> matrix;
+    for (int i = 0; i < kSamples; ++i)
+        for (int j = 0; j < kSamples; ++j)
+            matrix.push_back(std::abs(std::sin(2 * std::numbers::pi * i / kSamples) -
+                                      std::sin(2 * std::numbers::pi * j / kSamples)) < 0.5
+                                 ? 1.0
+                                 : 0.0);
+    return matrix;
+}
+
 const FileExample kFileExamples[] = {
     {"math_demo.qevx", "math_demo.txt", 3, 1, RowSumsOfTheGridBesideItsInverse(), 1e-12},
     {"math_signal_demo.qevx", "math_signal_demo.txt", 10, 1, FilteredSineCycle(), 1e-9},
@@ -194,6 +211,7 @@ const FileExample kFileExamples[] = {
       std::sqrt(0.5), std::sqrt(18.0), 1,  //
       std::sqrt(0.5), std::sqrt(13.0), 0},
      1e-12},
+    {"recurrence_plot_demo.qevx", "recurrence_plot_demo.txt", 16, 16, RecurrenceOfTheSineCycle(), 0.0},
 };
 
 class FileGallery : public ::testing::TestWithParam<FileExample> {};
