@@ -28,7 +28,7 @@ struct ClassRow {
     const char* id;
     const char* name;
     const char* description;
-    const char* notes;
+    const char* notes;  // none: null
     std::int32_t bitmap;
     const char* author;
 };
@@ -36,6 +36,8 @@ struct ClassRow {
 const std::vector<ClassRow>& ClassTable()
 {
     static const std::vector<ClassRow> rows = {
+        {"CrossRecurrencePlot", "CrossRecurrenceMatrix", "Compute the cross-recurrence plot on the input time series.",
+         nullptr, 103, "ilse_varrow"},
         {"RecurrencePlot", "RecurrenceMatrix", "Compute the recurrence plot on the input time series.",
          "N. Marwan, M. C. Romano, M. Thiel, J. Kurths, \"Recurrence plots for the analysis of complex systems\", "
          "Physics Reports 438 (2007), pp. 237-329.",
@@ -78,7 +80,7 @@ TEST_P(SynchronisationLanguage, GivesTheEnglishSignatureWithEveryClassOfTheTable
             ASSERT_NE(info, nullptr);
             EXPECT_EQ(Text(info->GetName()), row.name);
             EXPECT_EQ(Text(info->GetDescription()), row.description);
-            EXPECT_EQ(Text(info->GetNotes()), row.notes);
+            EXPECT_EQ(Text(info->GetNotes()), Text(row.notes));
             EXPECT_EQ(Text(info->GetLibrary()), "ExpressivityAnalysis.Rhythm");
             EXPECT_EQ(info->GetBitmap(), row.bitmap);
             EXPECT_EQ(Text(info->GetCompany()), "sorvel");

@@ -10,6 +10,7 @@
 // choosing on this system.
 #include <cstdint>
 
+#include "catalogs/synchronisation/cross_recurrence_plot_block.h"
 #include "catalogs/synchronisation/recurrence_plot_block.h"
 #include "catalogs/synchronisation/synchronisation_messages.h"
 #include "kernel/objects/dll_signature_impl.h"
@@ -78,6 +79,10 @@ author_registrant g_author = author_registrant(kAuthor)
     .add_language(kEnglish).name("Ilse Varrow").description("ilse.varrow@sorvel-lab.example").registrant();
 
 block_class_registrant g_classes[] = {
+    Row<CCrossRecurrencePlotImpl>(
+        "CrossRecurrencePlot",
+        {"CrossRecurrenceMatrix", "Compute the cross-recurrence plot on the input time series.", nullptr, 103},
+        kAuthor),
     Row<CRecurrencePlotImpl>("RecurrencePlot",
                              {"RecurrenceMatrix", "Compute the recurrence plot on the input time series.",
                               kRecurrencePlotNotes, 102},

@@ -4,18 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "catalogs/synchronisation/KRLibs/geometric_point.h"
+#include "catalogs/synchronisation/KRLibs/recurrence_test_support.h"
 
 namespace {
 
 using KRLibs::CKRGeometricPoint_T;
 using Point = CKRGeometricPoint_T<double>;
+using KRLibs::testing::ThrownText;
 
 Point Make(std::vector<double> values) { return Point(static_cast<std::int32_t>(values.size()), values.data()); }
 
@@ -25,18 +25,6 @@ std::vector<double> Components(const Point& p)
     for (std::int32_t k = 0; k < p.GetNumComponents(); ++k)
         values.push_back(p.GetComponent(k));
     return values;
-}
-
-// The text of the lab exception that f throws (empty when it throws none).
-std::string ThrownText(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const KRLibs::IKRException& e) {
-        const std::unique_ptr<char, decltype(&std::free)> text(e.GetDescription(), &std::free);
-        return text.get();
-    }
-    return {};
 }
 
 struct ArithmeticCase {

@@ -90,7 +90,7 @@ void CKRRecurrencePlot::SetNumChannels(std::int32_t c)
 void CKRRecurrencePlot::SetEpsilon(double epsilon)
 {
     if (epsilon < 0)
-        throw CKRLogicException("CKRRecurrencePlot::SetEpsilon -- Epsilon should not be a negative number.\n");
+        throw CKRLogicException("%s", kNegativeEpsilon);
     m_epsilon = epsilon;
 }
 
@@ -99,8 +99,7 @@ void CKRRecurrencePlot::SetMultipleEpsilon(const double* values)
     if (!values || m_size == 0)
         throw CKRLogicException("CKRRecurrencePlot::SetMultipleEpsilon -- No thresholds to set.\n");
     if (FirstNegative(values, m_size) >= 0)
-        throw CKRLogicException(
-            "CKRRecurrencePlot::SetMultipleEpsilon -- Epsilon should not be a negative number.\n");
+        throw CKRLogicException("%s", kNegativeMultipleEpsilon);
     std::copy_n(values, m_size, m_thresholds.get());
 }
 

@@ -74,6 +74,10 @@ class CKRRecurrencePlot final : public IKRRecurrencePlotAttributes,
                                 public IKRUnaryFunctor_T<const double*, const double*> {
 public:
     static constexpr double kInitialOrder = 2.0;
+    static constexpr const char* kNegativeEpsilon =
+        "CKRRecurrencePlot::SetEpsilon -- Epsilon should not be a negative number.\n";
+    static constexpr const char* kNegativeMultipleEpsilon =
+        "CKRRecurrencePlot::SetMultipleEpsilon -- Epsilon should not be a negative number.\n";
 
     CKRRecurrencePlot() = default;
     CKRRecurrencePlot(const CKRRecurrencePlot&) = delete;

@@ -3,46 +3,17 @@
 // them (reference/, written by make_reference_matrices.py).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <functional>
 #include <limits>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "catalogs/synchronisation/KRLibs/recurrence_plot.h"
+#include "catalogs/synchronisation/KRLibs/recurrence_test_support.h"
 
 namespace {
 
 using KRLibs::CKRRecurrencePlot;
-
-std::string ThrownText(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const KRLibs::IKRException& e) {
-        const std::unique_ptr<char, decltype(&std::free)> text(e.GetDescription(), &std::free);
-        return text.get();
-    }
-    return {};
-}
-
-// The matrix as one line of "0"/"1" per row.
-std::vector<std::string> Rows(const double* matrix, std::int32_t rows, std::int32_t columns)
-{
-    std::vector<std::string> lines;
-    for (std::int32_t i = 0; i < rows; ++i) {
-        std::string line;
-        for (std::int32_t j = 0; j < columns; ++j) {
-            const double v = matrix[i * columns + j];
-            line += v == 1.0 ? '1' : v == 0.0 ? '0' : '?';
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
+using namespace KRLibs::testing;
 
 // An engine for `channels` channels of samples (channel after channel).
 std::vector<std::string> Plot(const std::vector<double>& samples, std::int32_t channels, double epsilon, double order)
@@ -168,58 +139,12 @@ TEST(RecurrencePlot, TheUnitStepAndThePNormFunctors)
 
 // ---- Against scipy ---------------------------------------------------------------
 
-std::string ReferencePath(const std::string& name) { return std::string(QEV_SYNCHRONISATION_REFERENCES) + "/" + name; }
-
-// The series of the reference file, channel after channel, and its shape.
-struct Series {
-    std::vector<double> samples;
-    std::int32_t count = 0;
-    std::int32_t channels = 0;
-};
-
-Series ReadSeries(const std::string& name)
-{
-    std::ifstream in(ReferencePath(name));
-    std::vector<std::vector<double>> points;
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream values(line);
-        points.emplace_back();
-        for (double v = 0; values >> v;)
-            points.back().push_back(v);
-    }
-    Series series;
-    series.count = static_cast<std::int32_t>(points.size());
-    series.channels = points.empty() ? 0 : static_cast<std::int32_t>(points[0].size());
-    for (std::int32_t c = 0; c < series.channels; ++c)
-        for (const auto& point : points)
-            series.samples.push_back(point[static_cast<std::size_t>(c)]);
-    return series;
-}
-
-std::vector<std::string> ReadRows(const std::string& name)
-{
-    std::ifstream in(ReferencePath(name));
-    std::vector<std::string> rows;
-    for (std::string line; std::getline(in, line);)
-        rows.push_back(line);
-    return rows;
-}
-
-struct ReferenceCase {
-    const char* file;
-    double order;
-};
-
-// The threshold the script used.
-constexpr double kReferenceEpsilon = 0.4;
-
 TEST(RecurrencePlot, RandomSeriesGiveTheMatricesOfScipysCdist)
 {
     const Series series = ReadSeries("first_series.txt");
     ASSERT_EQ(series.count, 40);
     ASSERT_EQ(series.channels, 3);
-    for (const ReferenceCase& c : {ReferenceCase{"recurrence_p1.txt", 1}, ReferenceCase{"recurrence_p2.txt", 2},
-                                   ReferenceCase{"recurrence_p3.txt", 3}, ReferenceCase{"recurrence_max.txt", 0}}) {
+    for (const ReferenceCase& c : kReferenceOrders) {
         const std::vector<std::string> expected = ReadRows(c.file);
         ASSERT_EQ(expected.size(), 40u) << c.file;
         EXPECT_EQ(Plot(series.samples, series.channels, kReferenceEpsilon, c.order), expected) << c.file;
