@@ -36,6 +36,14 @@ struct ClassRow {
 const std::vector<ClassRow>& ClassTable()
 {
     static const std::vector<ClassRow> rows = {
+        {"CorrelationsMatrix", "CPRMatrix",
+         "Compute the matrix of the CPR indexes between the input probabilities of recurrence.", nullptr, 104,
+         "DALVAuthor"},
+        {"generalised_auto_correlation", "GeneralisedAutoCorrelation",
+         "Compute the Generalised Auto-Correlation function from a static timeseries.",
+         "M. C. Romano, M. Thiel, J. Kurths, I. Z. Kiss, J. L. Hudson, \"Detection of synchronization for non-phase-"
+         "coherent and non-stationary data\", Europhysics Letters 71 (2005), pp. 466-472.",
+         101, "ilse_varrow"},
         {"CrossRecurrencePlot", "CrossRecurrenceMatrix", "Compute the cross-recurrence plot on the input time series.",
          nullptr, 103, "ilse_varrow"},
         {"RecurrencePlot", "RecurrenceMatrix", "Compute the recurrence plot on the input time series.",

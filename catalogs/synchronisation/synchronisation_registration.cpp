@@ -10,7 +10,9 @@
 // choosing on this system.
 #include <cstdint>
 
+#include "catalogs/synchronisation/correlations_matrix.h"
 #include "catalogs/synchronisation/cross_recurrence_plot_block.h"
+#include "catalogs/synchronisation/generalised_auto_correlation.h"
 #include "catalogs/synchronisation/recurrence_plot_block.h"
 #include "catalogs/synchronisation/synchronisation_messages.h"
 #include "kernel/objects/dll_signature_impl.h"
@@ -28,6 +30,8 @@ constexpr const char* kAuthor = "ilse_varrow";
 constexpr const char* kCompany = "sorvel";
 constexpr const char* kLicence = "dedo_rerover";
 constexpr const char* kRhythm = "ExpressivityAnalysis.Rhythm";
+// Named by the CPR matrix; no module registers an author under it.
+constexpr const char* kUnregisteredAuthor = "DALVAuthor";
 
 // The blocks' icons: 101 the generalised autocorrelation's, 102 the
 // recurrence plot's, 103 the cross-recurrence plot's, 104 the CPR matrix's.
@@ -68,6 +72,10 @@ constexpr const char* kRecurrencePlotNotes =
     "N. Marwan, M. C. Romano, M. Thiel, J. Kurths, \"Recurrence plots for the analysis of complex systems\", "
     "Physics Reports 438 (2007), pp. 237-329.";
 
+constexpr const char* kAutoCorrelationNotes =
+    "M. C. Romano, M. Thiel, J. Kurths, I. Z. Kiss, J. L. Hudson, \"Detection of synchronization for non-phase-"
+    "coherent and non-stationary data\", Europhysics Letters 71 (2005), pp. 466-472.";
+
 // The catalog in English. The kernel reads a catalog only with its name and
 // description: those that the gesture-processing module gives catalog
 // "QevGP", so that the catalog reads the same whichever of the two modules
@@ -79,9 +87,19 @@ author_registrant g_author = author_registrant(kAuthor)
     .add_language(kEnglish).name("Ilse Varrow").description("ilse.varrow@sorvel-lab.example").registrant();
 
 block_class_registrant g_classes[] = {
+    Row<CCorrelationsMatrixImpl>(
+        "CorrelationsMatrix",
+        {"CPRMatrix", "Compute the matrix of the CPR indexes between the input probabilities of recurrence.", nullptr,
+         104},
+        kUnregisteredAuthor),
     Row<CCrossRecurrencePlotImpl>(
         "CrossRecurrencePlot",
         {"CrossRecurrenceMatrix", "Compute the cross-recurrence plot on the input time series.", nullptr, 103},
+        kAuthor),
+    Row<CGeneralisedAutoCorrelation>(
+        "generalised_auto_correlation",
+        {"GeneralisedAutoCorrelation", "Compute the Generalised Auto-Correlation function from a static timeseries.",
+         kAutoCorrelationNotes, 101},
         kAuthor),
     Row<CRecurrencePlotImpl>("RecurrencePlot",
                              {"RecurrenceMatrix", "Compute the recurrence plot on the input time series.",

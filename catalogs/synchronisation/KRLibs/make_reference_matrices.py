@@ -5,6 +5,10 @@
 # scipy.spatial.distance.cdist gives for them (one row per line, "0"/"1" per
 # entry): metric minkowski with p 1, 2 and 3, and chebyshev (the engines'
 # order 0). An entry is 1 where the distance is below the threshold.
+# Beside them, RR(epsilon, tau) for tau 1 to 10 of three curves (the first
+# series, its channel 0 alone, the second series; a pair counts when its
+# Euclidean distance is at most epsilon), one curve per line, and the matrix
+# of their CPR indexes (numpy.corrcoef, clipped at 0).
 #
 # Run once with python3-scipy 1.10.1; the files are kept in the tree.
 import os
@@ -34,6 +38,11 @@ def distances(a, b, order):
     return cdist(a, b, metric) if p is None else cdist(a, b, metric, p=p)
 
 
+def recurrence_rates(series, taus):
+    near = cdist(series, series) <= EPSILON
+    return [float(np.mean(np.diagonal(near, offset=tau))) for tau in taus]
+
+
 def main():
     os.makedirs(HERE, exist_ok=True)
     rng = np.random.default_rng(20261228)
@@ -44,6 +53,11 @@ def main():
     for order in ORDERS:
         write_matrix(f"recurrence_{order}.txt", distances(first, first, order) < EPSILON)
         write_matrix(f"cross_recurrence_{order}.txt", distances(first, second, order) < EPSILON)
+    taus = range(1, 11)
+    curves = np.array([recurrence_rates(first, taus), recurrence_rates(first[:, :1], taus),
+                       recurrence_rates(second, taus)])
+    write_series("recurrence_rates.txt", curves)
+    write_series("cpr_matrix.txt", np.clip(np.corrcoef(curves), 0, None))
 
 
 if __name__ == "__main__":
