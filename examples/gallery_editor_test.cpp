@@ -87,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, GalleryInEditor,
                          ::testing::Values("demo.qevx", "base_demo.qevx", "math_demo.qevx", "math_signal_demo.qevx",
                                            "points_distance_demo.qevx", "midi_demo.qevx", "image_blocks_demo.qevx",
                                            "image_histogram_demo.qevx", "audio_demo.qevx", "display_demo.qevx",
-                                           "image_demo.qevx", "strings_demo.qevx", "recurrence_plot_demo.qevx"),
+                                           "image_demo.qevx", "strings_demo.qevx", "recurrence_plot_demo.qevx",
+                                           "cpr_demo.qevx"),
                          [](const auto& info) {
                              std::string name = info.param;
                              name = name.substr(0, name.find('.'));

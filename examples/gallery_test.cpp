@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -95,6 +96,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_MATH_SIGNAL_DEMO, "math_signal_demo.qevx"},
     {QEV_MAKE_POINTS_DISTANCE_DEMO, "points_distance_demo.qevx"},
     {QEV_MAKE_RECURRENCE_PLOT_DEMO, "recurrence_plot_demo.qevx"},
+    {QEV_MAKE_CPR_DEMO, "cpr_demo.qevx"},
     {QEV_MAKE_MIDI_DEMO, "midi_demo.qevx"},
     {QEV_MAKE_IMAGE_BLOCKS_DEMO, "image_blocks_demo.qevx"},
     {QEV_MAKE_IMAGE_HISTOGRAM_DEMO, "image_histogram_demo.qevx"},
@@ -196,6 +198,39 @@ std::vector<double> RecurrenceOfTheSineCycle()
     return matrix;
 }
 
+// The CPR matrix of the RR(0.5, tau) curves, tau 1 to 10, of two sines of 16
+// samples a cycle a quarter cycle apart, over 64 samples: a pair of samples
+// tau apart counts when they differ by at most 0.5 (none differs by less
+// than 0.04 from it); the curves' Pearson correlation, clipped at 0.
+std::vector<double> CprOfTheSineAndTheCosine()
+{
+    constexpr int kSamples = 64;
+    std::vector<double> curves[2];
+    for (int k = 0; k < 2; ++k) {
+        const double phase = k * 0.25;
+        const auto sample = [&](int n) { return std::sin(2 * std::numbers::pi * (n / 16.0 + phase)); };
+        for (int tau = 1; tau <= 10; ++tau) {
+            int near = 0;
+            for (int n = 0; n + tau < kSamples; ++n)
+                near += std::abs(sample(n) - sample(n + tau)) <= 0.5;
+            curves[k].push_back(static_cast<double>(near) / (kSamples - tau));
+        }
+    }
+    double mean[2] = {0, 0};
+    for (int k = 0; k < 2; ++k)
+        for (double v : curves[k])
+            mean[k] += v / 10;
+    double covariance = 0, variance[2] = {0, 0};
+    for (int i = 0; i < 10; ++i) {
+        const double a = curves[0][i] - mean[0], b = curves[1][i] - mean[1];
+        covariance += a * b;
+        variance[0] += a * a;
+        variance[1] += b * b;
+    }
+    const double cpr = std::max(0.0, covariance / std::sqrt(variance[0] * variance[1]));
+    return {1, cpr, cpr, 1};
+}
+
 const FileExample kFileExamples[] = {
     {"math_demo.qevx", "math_demo.txt", 3, 1, RowSumsOfTheGridBesideItsInverse(), 1e-12},
     {"math_signal_demo.qevx", "math_signal_demo.txt", 10, 1, FilteredSineCycle(), 1e-9},
@@ -212,6 +247,7 @@ const FileExample kFileExamples[] = {
       std::sqrt(0.5), std::sqrt(13.0), 0},
      1e-12},
     {"recurrence_plot_demo.qevx", "recurrence_plot_demo.txt", 16, 16, RecurrenceOfTheSineCycle(), 0.0},
+    {"cpr_demo.qevx", "cpr_demo.txt", 2, 2, CprOfTheSineAndTheCosine(), 1e-12},
 };
 
 class FileGallery : public ::testing::TestWithParam<FileExample> {};

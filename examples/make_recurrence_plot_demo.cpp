@@ -14,18 +14,14 @@
 // QevGestureProcessingSynchronization registered.
 // Usage: qev_make_recurrence_plot_demo <kernel library> <output file>
 #include "examples/patch_builder.h"
+#include "examples/sine_buffers.h"
 
 namespace {
 
 using namespace Qev;
 
 constexpr TIME kTickPeriod = 1000000;  // 100 ms in 100-ns ticks
-constexpr std::int32_t kCustomRate = 3;
-constexpr std::int32_t kRate = 1600;
-constexpr std::int32_t kCustomSamples = 8;
-constexpr std::int32_t kSamples = 16;
-constexpr std::int32_t kSine = 1;
-constexpr double kFrequency = 100.0;
+constexpr examples::SineBuffers kSine = {1600, 16, 100.0};
 constexpr double kEpsilon = 0.5;
 
 counted_ref<IPatch> BuildRecurrencePlotDemo(examples::PatchBuilder& b)
@@ -35,14 +31,7 @@ counted_ref<IPatch> BuildRecurrencePlotDemo(examples::PatchBuilder& b)
     IBlock* tick = b.Add(p, "bang_generator", "tick");
     b.SetBool(p, tick, "periodic", true);
     b.SetTime(p, tick, "period", kTickPeriod);
-    IBlock* tone = b.Add(p, "base", "GeneratorBufferAudio", "tone");
-    b.SetInt(p, tone, "typefrequence", kCustomRate);
-    b.SetInt(p, tone, "frequence", kRate);
-    b.SetInt(p, tone, "typesample", kCustomSamples);
-    b.SetInt(p, tone, "samples", kSamples);
-    b.SetInt(p, tone, "type_form", kSine);
-    b.SetDouble(p, tone, "frequence_form", kFrequency);
-    b.SetDouble(p, tone, "amplitude_form", 1.0);
+    IBlock* tone = examples::AddSineBuffers(b, p, "tone", kSine);
     IBlock* plot = b.Add(p, "QevGP", "RecurrencePlot", "plot");
     b.SetDouble(p, plot, "Order", 2.0);
     b.SetDouble(p, plot, "Epsilon", kEpsilon);
