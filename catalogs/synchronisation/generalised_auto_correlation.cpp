@@ -74,6 +74,10 @@ void CGeneralisedAutoCorrelation::RebuildModePins(std::int32_t type)
         if (signature.GetParameters()->Contains(id))
             RemoveParameter(id);
     };
+    // The pins of the mode already there (the type set again) stay as they are.
+    if ((type == kFunctionOfTau && signature.GetOutputs()->Contains(kFunction)) ||
+        (type == kScalar && signature.GetOutputs()->Contains(kScalarOutput)))
+        return;
     if (type == kFunctionOfTau) {
         removeOutput(kScalarOutput);
         removeParameter(kTau);

@@ -93,6 +93,9 @@ TEST(GeneralisedAutoCorrelationBlock, TheOutputTypeChoosesThePinsAndResetsTheLag
 {
     AutoCorrelation block;
     ASSERT_TRUE(block.block.SetInt("parameter_tau_min", 4));
+    // The type it has already keeps the pins and their values.
+    ASSERT_TRUE(block.block.SetInt("parameter_output_type", 1));
+    EXPECT_EQ(block.block.GetInt("parameter_tau_min"), 4);
     const int changes = block.block.signatureChanges;
     ASSERT_TRUE(block.block.SetInt("parameter_output_type", 0));
     EXPECT_EQ(block.block.signatureChanges, changes + 1);
