@@ -19,6 +19,9 @@
 // CCatalogBlock adds the helpers most catalog blocks use: activation settings
 // and the creation of datatypes and init infos; outputs are stamped with the
 // block base's Stamp (the time of the engine's pass).
+#include <cstdarg>
+#include <cstdio>
+#include <string>
 #include <exception>
 #include <initializer_list>
 
@@ -36,6 +39,22 @@ using CCatalogBlockImplBase = CBlockImplBase<IBlockOperations>;
 class CCatalogBlock : public CCatalogBlockImplBase {
 public:
     explicit CCatalogBlock(const OBJECT_CREATIONCTX* context) : CCatalogBlockImplBase(context) {}
+
+    // A printf-style block message at level 1 (Message).
+    void NotifyInfo(const char* format, ...) QEV_PRINTF_FORMAT(2, 3)
+    {
+        std::va_list args;
+        va_start(args, format);
+        std::va_list measured;
+        va_copy(measured, args);
+        const int length = std::vsnprintf(nullptr, 0, format, measured);
+        va_end(measured);
+        std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+        if (length > 0)
+            std::vsnprintf(text.data(), text.size() + 1, format, args);
+        va_end(args);
+        NotifyMessage(MESSAGE_LEVEL_MESSAGE, text.c_str());
+    }
 
 protected:
     // Event-based activation by the inputs named (and on-request activation

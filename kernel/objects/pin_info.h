@@ -152,6 +152,8 @@ public:
     pin_info& audio_buffer_type() { return base_type("audio_buffer"); }
     pin_info& audio_clock_type() { return base_type("audio_clock"); }
     pin_info& audio_fftbuffer_type() { return base_type("audio_fftbuffer"); }
+    pin_info& pcm_audio_buffer_type() { return base_type("pcm_audio_buffer"); }
+    pin_info& pcm_audio_dynamic_buffer_type() { return base_type("pcm_audio_dynamic_buffer"); }
     pin_info& midi_type() { return base_type("midi"); }
     pin_info& temporal_data_type() { return base_type("temporal_data"); }
     pin_info& dynamic_temporal_data_type() { return base_type("dynamic_temporal_data"); }

@@ -1,0 +1,94 @@
+// The registration of the module QevBaseAudio, catalog "base", in English
+// alone: its author, its bitmaps, and the rows of base_audio_classes.cpp whose
+// blocks are built, in the rows' order. A block joins the catalog by one line
+// in kBuiltBlocks. The catalog's name and description, the companies and the
+// licence are those that the base datatypes module registers.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "catalogs/base_audio/base_audio_classes.h"
+#include "catalogs/base_audio/output/port_audio_output.h"
+#include "kernel/objects/class_info_impl.h"
+#include "kernel/objects/dll_signature_impl.h"
+#include "kernel/objects/registrants.h"
+#include "sdk/base_catalog_records.h"
+#include "sdk/catalog_module.h"
+#include "sdk/module_resources.h"
+
+namespace {
+
+using namespace Qev;
+using namespace Qev::base_audio;
+
+using Factory = IObject* (*)(const OBJECT_CREATIONCTX*);
+
+struct BuiltBlock {
+    std::string_view id;
+    Factory factory;
+};
+
+// The blocks that are built, by class id.
+constexpr BuiltBlock kBuiltBlocks[] = {
+    {"PortAudioOutput", &CreateClassInstance<CPortAudioOutput>},
+};
+
+Factory FactoryOf(std::string_view id)
+{
+    for (const BuiltBlock& block : kBuiltBlocks)
+        if (block.id == id)
+            return block.factory;
+    return nullptr;
+}
+
+// The module's bitmaps, one icon per id of the rows.
+std::vector<ModuleIcon> Icons()
+{
+    std::vector<ModuleIcon> icons;
+    for (const std::uint32_t id : BlockBitmapIDs())
+        icons.push_back({id, 32, 32, 24, icon_colours::kOrange});
+    return icons;
+}
+
+// After the SDK's own start-up (priority 101). Nothing else to start: no
+// signal-processing dispatcher needs choosing.
+__attribute__((constructor(102))) void StartModule()
+{
+    static const std::vector<ModuleIcon> icons = Icons();
+    RegisterModuleIcons(icons);
+}
+
+CAuthorClassInfoImpl g_author(kAuthor, "Sorvel audio team", "Author of the base audio blocks", 0, kLanguage);
+
+std::vector<block_class_registrant> Registrants()
+{
+    // Made in place, never moved: a registrant joins the module's list where
+    // it is made, in the rows' order.
+    std::vector<block_class_registrant> registrants;
+    registrants.reserve(BlockClassRows().size());
+    for (const BlockClassRow& row : BlockClassRows()) {
+        const Factory factory = FactoryOf(row.id);
+        if (!factory)
+            continue;
+        block_class_registrant& registrant = registrants.emplace_back(row.id);
+        auto& language = registrant.add_language(kLanguage);
+        language.name(row.name).description(row.description).library(row.category).bitmap(row.bitmap);
+        if (row.details)
+            language.details(row.details);
+        if (row.notes)
+            language.notes(row.notes);
+        registrant.authors().add(kAuthor);
+        registrant.licences().add(base_catalog::kLicence);
+        registrant.companies().add(row.company);
+        registrant.factory(factory);
+    }
+    return registrants;
+}
+
+std::vector<block_class_registrant> g_classes = Registrants();
+
+// The catalog: its id only, so that its name and description stay those that
+// the other modules of catalog "base" give.
+CDllSignatureImpl g_catalog(base_catalog::kCatalogID, kLanguage);
+
+}  // namespace

@@ -1,0 +1,208 @@
+#include "catalogs/base_audio/output/port_audio_output.h"
+
+#include <portaudio.h>
+
+#include <exception>
+
+#include "qev/IAudioBuffer.h"
+#include "qev/IPCMAudioBuffer.h"
+#include "qev/ITimeSeries.h"
+
+namespace Qev {
+
+namespace {
+
+constexpr const char* kInputType = "input_type";
+constexpr const char* kInput = "input_audio";
+
+int StreamCallback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
+                   PaStreamCallbackFlags, void* block)
+{
+    static_cast<CPortAudioOutput*>(block)->Play(static_cast<float*>(output), frames);
+    return paContinue;
+}
+
+void StreamFinished(void*) {}
+
+}  // namespace
+
+CPortAudioOutput::CPortAudioOutput(const OBJECT_CREATIONCTX* context) : CCatalogBlock(context)
+{
+    ActivateOn({kInput});
+}
+
+CPortAudioOutput::~CPortAudioOutput()
+{
+    CloseStream();
+    if (m_initialized)
+        Pa_Terminate();
+}
+
+void CPortAudioOutput::InitSignature()
+{
+    pin_info type(kInputType);
+    type.name("Audio buffer type")
+        .description("Specifies whether to use PCM or native audio buffers as input.")
+        .design_time(true)
+        .run_time(false);
+    type.combo({"Native", "PCM"}, true, true);
+    m_inputType = RegisterIntParameter(type, kDefaultInputType);
+    DeclareInput();
+}
+
+void CPortAudioOutput::CheckSignature()
+{
+    m_inputType = GetParameterDatatype<IInt>(kInputType);
+    GetInputSignature(kInput);
+}
+
+void CPortAudioOutput::DeclareInput()
+{
+    pin_info input(kInput);
+    input.name(kInput).description("Audio input");
+    if (m_inputType->GetValue() == kNative)
+        input.audio_buffer_type();
+    else
+        input.pcm_audio_buffer_type();
+    RemoveInput(kInput);
+    RegisterInput(input);
+    SetActivatingInput(kInput, true);
+}
+
+void CPortAudioOutput::OnChangedParameter(const std::string& id)
+{
+    if (GetSchedulingInfo()->GetRunState() != 0 || id != kInputType)
+        return;
+    DeclareInput();
+    FireSignatureChanged();
+}
+
+bool CPortAudioOutput::OnInit()
+{
+    IDatatype* input = GetInputDatatype<IDatatype>(kInput);
+    if (m_inputType->GetValue() == kNative) {
+        const auto& series = *interface_cast<ITimeSeries>(GetInputDatatype<IAudioBuffer>(kInput));
+        m_rate = series.GetSamplingRate();
+        m_channels = series.GetNumChannels();
+        m_frames = series.GetNumSamples();
+    } else {
+        const auto& info =
+            *interface_cast<IPCMAudioBufferInitInfo>(GetInputDatatype<IPCMAudioBuffer>(kInput)->GetInitInfo());
+        m_rate = static_cast<double>(info.GetSampleRate());
+        m_channels = info.GetChannels();
+        m_frames = info.GetNumberOfSamples();
+    }
+    m_input = input;
+
+    if (const PaError error = Pa_Initialize(); error != paNoError) {
+        NotifyError("Error initializing PortAudio:\n\tError number: %d\n\tError message: %s\n", error, Pa_GetErrorText(error));
+        return false;
+    }
+    m_initialized = true;
+    const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
+    if (device == paNoDevice) {
+        NotifyError("Error initializing PortAudio: no device available\n");
+        return false;
+    }
+    PaStreamParameters output{};
+    output.device = device;
+    output.channelCount = m_channels;
+    output.sampleFormat = paFloat32;
+    output.suggestedLatency = Pa_GetDeviceInfo(device)->defaultLowOutputLatency;
+    output.hostApiSpecificStreamInfo = nullptr;
+    PaStream* stream = nullptr;
+    if (const PaError error = Pa_OpenStream(&stream, nullptr, &output, m_rate, static_cast<unsigned long>(m_frames),
+                                            paClipOff, &StreamCallback, this);
+        error != paNoError) {
+        NotifyError("Error opening PortAudio stream:\n\tError number: %d\n\tError message: %s\n", error, Pa_GetErrorText(error));
+        return false;
+    }
+    m_stream = stream;
+    if (const PaError error = Pa_SetStreamFinishedCallback(stream, &StreamFinished); error != paNoError) {
+        CloseStream();
+        NotifyError("Error setting callback on PortAudio stream:\n\tError number: %d\n\tError message: %s\n", error, Pa_GetErrorText(error));
+        return false;
+    }
+    return true;
+}
+
+bool CPortAudioOutput::OnStart()
+{
+    // The buffers exist before the stream runs: the callback never meets them
+    // half made.
+    m_buffers.Allocate(m_frames, m_channels);
+    if (const PaError error = Pa_StartStream(m_stream); error != paNoError) {
+        m_buffers.Release();
+        NotifyError("Error starting PortAudio stream:\n\tError number: %d\n\tError message: %s\n", error, Pa_GetErrorText(error));
+        return false;
+    }
+    return true;
+}
+
+bool CPortAudioOutput::OnExecute()
+{
+    try {
+        std::int32_t channels = 0;
+        std::int32_t frames = 0;
+        auto* native = m_inputType->GetValue() == kNative ? dynamic_cast<IAudioBuffer*>(m_input) : nullptr;
+        auto* pcm = native ? nullptr : dynamic_cast<IPCMAudioBuffer*>(m_input);
+        if (native) {
+            const auto& series = *interface_cast<ITimeSeries>(native);
+            channels = series.GetNumChannels();
+            frames = series.GetNumSamples();
+        } else if (pcm) {
+            const auto& info = *interface_cast<IPCMAudioBufferInitInfo>(pcm->GetInitInfo());
+            channels = info.GetChannels();
+            frames = info.GetNumberOfSamples();
+        } else {
+            return true;
+        }
+        if (channels != m_channels || frames != m_frames) {
+            NotifyWarning("Input buffer skipped: %d channels of %d samples, the stream plays %d channels of %d "
+                          "samples\n",
+                          channels, frames, m_channels, m_frames);
+            return true;
+        }
+        base_audio::PlaybackBuffers::Buffer* buffer = m_buffers.TakeFree();
+        if (!buffer) {
+            NotifyWarning("Lost buffer\n");
+            return true;
+        }
+        if (native)
+            native->GetInterleavedFloat(buffer->samples);
+        else
+            pcm->ConvertTo32f(buffer->samples, m_channels);
+        m_buffers.PushReady(buffer);
+    } catch (const IException&) {
+    } catch (const std::exception&) {
+    }
+    return true;
+}
+
+void CPortAudioOutput::OnStop()
+{
+    if (m_stream) {
+        if (const PaError error = Pa_StopStream(m_stream); error != paNoError)
+            NotifyError("Error stopping PortAudio stream:\n\tError number: %d\n\tError message: %s\n", error, Pa_GetErrorText(error));
+    }
+    m_buffers.Release();
+}
+
+void CPortAudioOutput::OnDone()
+{
+    m_input = nullptr;
+    CloseStream();
+    if (m_initialized) {
+        m_initialized = false;
+        Pa_Terminate();
+    }
+}
+
+void CPortAudioOutput::CloseStream()
+{
+    if (m_stream)
+        Pa_CloseStream(m_stream);
+    m_stream = nullptr;
+}
+
+}  // namespace Qev

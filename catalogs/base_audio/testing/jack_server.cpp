@@ -1,0 +1,162 @@
+#include "catalogs/base_audio/testing/jack_server.h"
+
+#include <fcntl.h>
+#include <jack/jack.h>
+#include <portaudio.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace Qev::testing {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool WaitForExit(pid_t pid, double seconds)
+{
+    const auto limit = Clock::now() + std::chrono::duration<double>(seconds);
+    do {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (Clock::now() < limit);
+    return false;
+}
+
+}  // namespace
+
+bool PortAudioHasOutputDevice(double seconds)
+{
+    const auto limit = Clock::now() + std::chrono::duration<double>(seconds);
+    do {
+        if (Pa_Initialize() == paNoError) {
+            const bool found = Pa_GetDefaultOutputDevice() != paNoDevice;
+            Pa_Terminate();
+            if (found)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (Clock::now() < limit);
+    return false;
+}
+
+bool JackServer::Start(int rate, int period)
+{
+    Stop();
+    m_name = "qev_test_" + std::to_string(getpid());
+    const std::string rateText = std::to_string(rate);
+    const std::string periodText = std::to_string(period);
+    m_pid = fork();
+    if (m_pid == 0) {
+        // The server's output stays out of the test's.
+        const int null = open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        execlp("jackd", "jackd", "--no-realtime", "-n", m_name.c_str(), "-d", "dummy", "-r", rateText.c_str(), "-p",
+               periodText.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (m_pid < 0)
+        return false;
+    setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
+    setenv("JACK_NO_START_SERVER", "1", 1);
+    if (!PortAudioHasOutputDevice(20.0)) {
+        Stop();
+        return false;
+    }
+    return true;
+}
+
+void JackServer::Stop()
+{
+    if (m_pid <= 0)
+        return;
+    kill(m_pid, SIGTERM);
+    if (!WaitForExit(m_pid, 5.0)) {
+        kill(m_pid, SIGKILL);
+        WaitForExit(m_pid, 5.0);
+    }
+    m_pid = -1;
+}
+
+JackRecorder::JackRecorder(int channels, std::size_t capacity)
+    : m_channels(static_cast<std::size_t>(channels), std::vector<float>(capacity))
+{
+    m_client = jack_client_open("qev_recorder", JackNoStartServer, nullptr);
+    if (!m_client)
+        return;
+    for (int c = 0; c < channels; ++c) {
+        const std::string name = "in_" + std::to_string(c);
+        m_ports.push_back(jack_port_register(m_client, name.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0));
+    }
+    jack_set_process_callback(m_client, &JackRecorder::Process, this);
+    if (jack_activate(m_client) != 0) {
+        jack_client_close(m_client);
+        m_client = nullptr;
+    }
+}
+
+JackRecorder::~JackRecorder()
+{
+    if (m_client) {
+        jack_deactivate(m_client);
+        jack_client_close(m_client);
+    }
+}
+
+bool JackRecorder::ConnectFrom(const std::string& client)
+{
+    if (!m_client)
+        return false;
+    const char** outputs = jack_get_ports(m_client, ("^" + client).c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
+    if (!outputs)
+        return false;
+    std::size_t count = 0;
+    bool connected = true;
+    for (; outputs[count] && count < m_ports.size(); ++count)
+        connected = jack_connect(m_client, outputs[count], jack_port_name(m_ports[count])) == 0 && connected;
+    jack_free(outputs);
+    m_recording.store(connected && count == m_ports.size(), std::memory_order_release);
+    return connected && count == m_ports.size();
+}
+
+int JackRecorder::Process(unsigned frames, void* data)
+{
+    auto& recorder = *static_cast<JackRecorder*>(data);
+    recorder.m_cycles.fetch_add(1, std::memory_order_acq_rel);
+    if (!recorder.m_recording.load(std::memory_order_acquire))
+        return 0;
+    const std::size_t start = recorder.m_frames.load(std::memory_order_relaxed);
+    const std::size_t capacity = recorder.m_channels.empty() ? 0 : recorder.m_channels[0].size();
+    const std::size_t count = std::min<std::size_t>(frames, capacity - std::min(capacity, start));
+    for (std::size_t c = 0; c < recorder.m_ports.size(); ++c) {
+        const auto* samples = static_cast<const float*>(jack_port_get_buffer(recorder.m_ports[c], frames));
+        std::copy(samples, samples + count, recorder.m_channels[c].begin() + static_cast<std::ptrdiff_t>(start));
+    }
+    recorder.m_frames.store(start + count, std::memory_order_release);
+    return 0;
+}
+
+std::vector<float> JackRecorder::Interleaved(std::size_t frames) const
+{
+    frames = std::min(frames, Frames());
+    std::vector<float> samples(frames * m_channels.size());
+    for (std::size_t f = 0; f < frames; ++f)
+        for (std::size_t c = 0; c < m_channels.size(); ++c)
+            samples[f * m_channels.size() + c] = m_channels[c][f];
+    return samples;
+}
+
+}  // namespace Qev::testing

@@ -1,0 +1,72 @@
+#pragma once
+// A JACK server of a test's own on the dummy driver (no sound card, no
+// real-time scheduling), and a JACK client that records what another
+// client's outputs play: what the sound tests and the benchmark of the audio
+// output compare with what they fed.
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+typedef struct _jack_client jack_client_t;
+typedef struct _jack_port jack_port_t;
+
+namespace Qev::testing {
+
+class JackServer {
+public:
+    // Starts `jackd --no-realtime -n <name> -d dummy -r <rate> -p <period>`,
+    // points JACK_DEFAULT_SERVER at it (JACK_NO_START_SERVER=1: no client
+    // starts a server of its own), and waits until PortAudio lists its device
+    // (at most 20 s). false when the server did not come up.
+    bool Start(int rate, int period);
+    // Ends the server by its process id (TERM, then KILL after five seconds).
+    void Stop();
+    ~JackServer() { Stop(); }
+
+    const std::string& Name() const { return m_name; }
+    pid_t Pid() const { return m_pid; }
+
+private:
+    std::string m_name;
+    pid_t m_pid = -1;
+};
+
+// Waits up to `seconds` until PortAudio (initialised afresh for each look)
+// has a default output device; whether it has.
+bool PortAudioHasOutputDevice(double seconds);
+
+// A client of the server named by JACK_DEFAULT_SERVER with one input per
+// channel, recording up to `capacity` frames from the moment it is connected.
+class JackRecorder {
+public:
+    JackRecorder(int channels, std::size_t capacity);
+    ~JackRecorder();
+    JackRecorder(const JackRecorder&) = delete;
+    JackRecorder& operator=(const JackRecorder&) = delete;
+
+    bool IsOpen() const { return m_client != nullptr; }
+    // Connects the outputs of the first client whose name starts with
+    // `client` (its output i to input i); false when there is none.
+    bool ConnectFrom(const std::string& client);
+    // Frames recorded so far (the process callback's count).
+    std::size_t Frames() const { return m_frames.load(std::memory_order_acquire); }
+    // The first `frames` recorded frames, interleaved.
+    std::vector<float> Interleaved(std::size_t frames) const;
+    // The number of server cycles seen since the recorder was made.
+    std::size_t Cycles() const { return m_cycles.load(std::memory_order_acquire); }
+
+private:
+    static int Process(unsigned frames, void* recorder);
+
+    jack_client_t* m_client = nullptr;
+    std::vector<jack_port_t*> m_ports;
+    std::vector<std::vector<float>> m_channels;
+    std::atomic<bool> m_recording{false};
+    std::atomic<std::size_t> m_frames{0};
+    std::atomic<std::size_t> m_cycles{0};
+};
+
+}  // namespace Qev::testing
