@@ -132,6 +132,19 @@ bool JackRecorder::ConnectFrom(const std::string& client)
     return connected && count == m_ports.size();
 }
 
+std::size_t JackRecorder::OutputsOf(const std::string& client) const
+{
+    if (!m_client)
+        return 0;
+    const char** outputs = jack_get_ports(m_client, ("^" + client).c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
+    std::size_t count = 0;
+    while (outputs && outputs[count])
+        ++count;
+    if (outputs)
+        jack_free(outputs);
+    return count;
+}
+
 int JackRecorder::Process(unsigned frames, void* data)
 {
     auto& recorder = *static_cast<JackRecorder*>(data);

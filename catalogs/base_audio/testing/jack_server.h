@@ -51,6 +51,8 @@ public:
     // Connects the outputs of the first client whose name starts with
     // `client` (its output i to input i); false when there is none.
     bool ConnectFrom(const std::string& client);
+    // The number of outputs of the first client whose name starts with `client`.
+    std::size_t OutputsOf(const std::string& client) const;
     // Frames recorded so far (the process callback's count).
     std::size_t Frames() const { return m_frames.load(std::memory_order_acquire); }
     // The first `frames` recorded frames, interleaved.
