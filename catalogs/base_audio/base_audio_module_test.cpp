@@ -1,8 +1,6 @@
 // The module QevBaseAudio as the kernel meets it: its exports and its one
 // language, its signature against the class table, its bitmaps, the hook
 // wrappers of its blocks, and the helpers its blocks share.
-#include <dlfcn.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -39,17 +37,6 @@ using namespace Qev;
 using namespace Qev::testing;
 using Qev::base_audio::BlockClassRow;
 
-template <class F>
-F Export(void* module, const char* name)
-{
-    return reinterpret_cast<F>(::dlsym(module, name));
-}
-
-IDllSignature* SignatureOf(void* module, std::int32_t language)
-{
-    return Export<QevUserDll_GetDllSignature_t>(module, "QevUserDll_GetDllSignature")(language);
-}
-
 std::string Text(const char* text) { return text ? text : ""; }
 
 // The classes whose blocks are built, as the module registers them.
@@ -58,10 +45,10 @@ const std::set<std::string> kBuilt = {"PortAudioOutput"};
 TEST(BaseAudioModule, ItsExportsNameTheModuleAndOneLanguageEnglish)
 {
     InOwnProcess(QEV_BASE_AUDIO_MODULE, [](void* module) {
-        EXPECT_STREQ(Export<QevUserDll_GetDllIdentifier_t>(module, "QevUserDll_GetDllIdentifier")(),
+        EXPECT_STREQ(ModuleExport<QevUserDll_GetDllIdentifier_t>(module, "QevUserDll_GetDllIdentifier")(),
                      "Base_Audio_565153E1-DA8A-4a27-B978-D59869220DDD");
-        EXPECT_EQ(Export<QevUserDll_GetDllLanguageIDCount_t>(module, "QevUserDll_GetDllLanguageIDCount")(), 1);
-        EXPECT_EQ(Export<QevUserDll_GetDllLanguageID_t>(module, "QevUserDll_GetDllLanguageID")(0), 1033);
+        EXPECT_EQ(ModuleExport<QevUserDll_GetDllLanguageIDCount_t>(module, "QevUserDll_GetDllLanguageIDCount")(), 1);
+        EXPECT_EQ(ModuleExport<QevUserDll_GetDllLanguageID_t>(module, "QevUserDll_GetDllLanguageID")(0), 1033);
         EXPECT_EQ(::dlsym(module, "QevUserDll_GetCatalogFactory"), nullptr);
     });
 }
@@ -69,11 +56,11 @@ TEST(BaseAudioModule, ItsExportsNameTheModuleAndOneLanguageEnglish)
 TEST(BaseAudioModule, AskedInItalianItGivesTheEnglishSignature)
 {
     InOwnProcess(QEV_BASE_AUDIO_MODULE, [](void* module) {
-        IDllSignature* italian = SignatureOf(module, 1040);
+        IDllSignature* italian = ModuleSignature(module, 1040);
         ASSERT_NE(italian, nullptr);
         EXPECT_EQ(italian->GetLanguageID(), 1033);
         EXPECT_STREQ(italian->GetCatalogID(), "base");
-        EXPECT_EQ(italian, SignatureOf(module, 1033));
+        EXPECT_EQ(italian, ModuleSignature(module, 1033));
         ASSERT_EQ(italian->GetBlockClassInfos()->GetCount(), static_cast<std::int32_t>(kBuilt.size()));
         EXPECT_STREQ(italian->GetBlockClassInfos()->GetAt(0)->GetName(), "PortAudioOutput");
     });
@@ -84,7 +71,7 @@ TEST(BaseAudioModule, AskedInItalianItGivesTheEnglishSignature)
 TEST(BaseAudioModule, ItRegistersTheBuiltRowsOfItsTableInTheTablesOrder)
 {
     InOwnProcess(QEV_BASE_AUDIO_MODULE, [](void* module) {
-        IDllSignature* signature = SignatureOf(module, 1033);
+        IDllSignature* signature = ModuleSignature(module, 1033);
         ASSERT_NE(signature, nullptr);
         auto* blocks = signature->GetBlockClassInfos();
         ASSERT_EQ(blocks->GetCount(), static_cast<std::int32_t>(kBuilt.size()));
@@ -123,7 +110,7 @@ TEST(BaseAudioModule, ItRegistersTheBuiltRowsOfItsTableInTheTablesOrder)
 TEST(BaseAudioModule, DISABLED_ItRegistersExactlyTwentyClasses)
 {
     InOwnProcess(QEV_BASE_AUDIO_MODULE, [](void* module) {
-        IDllSignature* signature = SignatureOf(module, 1033);
+        IDllSignature* signature = ModuleSignature(module, 1033);
         ASSERT_NE(signature, nullptr);
         EXPECT_EQ(signature->GetBlockClassInfos()->GetCount(), 20);
     });
@@ -135,7 +122,7 @@ TEST(BaseAudioModule, ItsBitmapsAreResourcesOfTheModuleByTheTablesIds)
 {
     InOwnProcess(QEV_BASE_AUDIO_MODULE, [](void* module) {
         using FindResource = bool (*)(const char*, const char*, const void**, std::uint32_t*);
-        auto find = Export<FindResource>(module, "QevModule_FindResource");
+        auto find = ModuleExport<FindResource>(module, "QevModule_FindResource");
         ASSERT_NE(find, nullptr);
         EXPECT_EQ(base_audio::BlockBitmapIDs().size(), 19u);
         for (const std::uint32_t id : {8227u, 103u, 104u, 8197u, 8232u}) {

@@ -113,6 +113,12 @@ const tqc::testing::TestFolder& KernelFolder()
     return *g_environment->folder;
 }
 
+IDllSignature* ModuleSignature(void* module, std::int32_t language)
+{
+    auto signature = ModuleExport<QevUserDll_GetDllSignature_t>(module, "QevUserDll_GetDllSignature");
+    return signature ? signature(language) : nullptr;
+}
+
 void InOwnProcess(const char* modulePath, const std::function<void(void* module)>& checks)
 {
     const pid_t child = ::fork();
@@ -134,11 +140,6 @@ void InOwnProcess(const char* modulePath, const std::function<void(void* module)
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child process ended with " << status;
-}
-
-IDllSignature* ModuleSignature(void* module, std::int32_t language)
-{
-    return ModuleExport<QevUserDll_GetDllSignature_t>(module, "QevUserDll_GetDllSignature")(language);
 }
 
 Held<IDatatypeInitInfo> MatrixInitInfo(const char* classID, std::int32_t rows, std::int32_t columns)

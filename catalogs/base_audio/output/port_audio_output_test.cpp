@@ -35,25 +35,15 @@ constexpr int kFrames = 1024;
 constexpr const char* kInput = "input_audio";
 constexpr const char* kPortAudioClient = "PortAudio";
 
-// Waits up to ten seconds for the condition; its last answer.
-bool WaitFor(const std::function<bool()>& condition)
-{
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > limit)
-            return condition();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-// The recorded cycles that are not silent, in order.
-std::vector<std::vector<float>> PlayedBuffers(const JackRecorder& recorder, int channels)
+// The recorded cycles that are not silent, in order, from frame `from` (a
+// cycle's first frame) on.
+std::vector<std::vector<float>> PlayedBuffers(const JackRecorder& recorder, int channels, std::size_t from = 0)
 {
     const std::size_t cycle = static_cast<std::size_t>(kFrames) * static_cast<std::size_t>(channels);
     const std::vector<float> samples = recorder.Interleaved(recorder.Frames());
     std::vector<std::vector<float>> played;
-    for (std::size_t start = 0; start + cycle <= samples.size(); start += cycle) {
+    for (std::size_t start = from * static_cast<std::size_t>(channels); start + cycle <= samples.size();
+         start += cycle) {
         const auto first = samples.begin() + static_cast<std::ptrdiff_t>(start);
         const auto last = first + static_cast<std::ptrdiff_t>(cycle);
         if (std::any_of(first, last, [](float x) { return x != 0.0f; }))
@@ -62,7 +52,10 @@ std::vector<std::vector<float>> PlayedBuffers(const JackRecorder& recorder, int 
     return played;
 }
 
-std::size_t PlayedCount(const JackRecorder& recorder, int channels) { return PlayedBuffers(recorder, channels).size(); }
+std::size_t PlayedCount(const JackRecorder& recorder, int channels, std::size_t from = 0)
+{
+    return PlayedBuffers(recorder, channels, from).size();
+}
 
 // The block's input: an audio buffer of that format made by the kernel.
 IDatatype* FeedAudio(DrivenBlock& block, double rate, std::int32_t channels, std::int32_t frames)
@@ -114,25 +107,42 @@ std::string PaText(const char* what, PaError error)
            "\n\tError message: " + Pa_GetErrorText(error) + "\n";
 }
 
-TEST(PortAudioOutput, AStereoSinePlaysSampleForSampleAsFed)
+// A block started with stereo buffers of 1024 frames at the server's rate,
+// its stream recorded.
+class PortAudioOutputStereo : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        input = FeedAudio(block, kRate, 2, kFrames);
+        ASSERT_TRUE(block.Start()) << ::testing::PrintToString(block.messages);
+        ASSERT_TRUE(recorder.ConnectFrom(kPortAudioClient));
+    }
+    // Waits until the server has run that many more cycles.
+    bool WaitCycles(std::size_t count)
+    {
+        const std::size_t cycles = recorder.Cycles();
+        return RunningPatch::WaitFor([&] { return recorder.Cycles() >= cycles + count; });
+    }
+
+    DrivenBlock block{"PortAudioOutput"};
+    IDatatype* input = nullptr;
+    JackRecorder recorder{2, static_cast<std::size_t>(kRate) * 10};
+};
+
+TEST_F(PortAudioOutputStereo, AStereoSinePlaysSampleForSampleAsFed)
 {
-    DrivenBlock block("PortAudioOutput");
-    IDatatype* input = FeedAudio(block, kRate, 2, kFrames);
-    ASSERT_TRUE(block.Start()) << ::testing::PrintToString(block.messages);
-    JackRecorder recorder(2, static_cast<std::size_t>(kRate) * 10);
-    ASSERT_TRUE(recorder.ConnectFrom(kPortAudioClient));
     EXPECT_EQ(recorder.OutputsOf(kPortAudioClient), 2u);
     // Fed as a device paces its source: at most two buffers wait.
     constexpr int kBuffers = 40;
     std::vector<std::vector<float>> fed;
     for (int b = 0; b < kBuffers; ++b) {
         if (b >= 2) {
-            ASSERT_TRUE(WaitFor([&] { return PlayedCount(recorder, 2) >= static_cast<std::size_t>(b - 1); })) << b;
+            ASSERT_TRUE(RunningPatch::WaitFor([&] { return PlayedCount(recorder, 2) >= static_cast<std::size_t>(b - 1); })) << b;
         }
         fed.push_back(WriteSine(input, b));
         ASSERT_TRUE(block.Execute());
     }
-    EXPECT_TRUE(WaitFor([&] { return PlayedCount(recorder, 2) >= kBuffers; }));
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return PlayedCount(recorder, 2) >= kBuffers; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     block.Finish();
     EXPECT_EQ(PlayedBuffers(recorder, 2), fed);
@@ -159,7 +169,7 @@ TEST(PortAudioOutput, AMonoPCMBufferOpensAOneChannelFloatStreamAtTheServersRate)
     std::vector<std::vector<float>> fed;
     for (int b = 0; b < 6; ++b) {
         if (b >= 2) {
-            ASSERT_TRUE(WaitFor([&] { return PlayedCount(recorder, 1) >= static_cast<std::size_t>(b - 1); })) << b;
+            ASSERT_TRUE(RunningPatch::WaitFor([&] { return PlayedCount(recorder, 1) >= static_cast<std::size_t>(b - 1); })) << b;
         }
         auto* samples = static_cast<std::int16_t*>(buffer->GetBuffer());
         for (int i = 0; i < kFrames; ++i)
@@ -169,25 +179,19 @@ TEST(PortAudioOutput, AMonoPCMBufferOpensAOneChannelFloatStreamAtTheServersRate)
         fed.push_back(expected);
         ASSERT_TRUE(block.Execute());
     }
-    EXPECT_TRUE(WaitFor([&] { return PlayedCount(recorder, 1) >= 6; }));
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return PlayedCount(recorder, 1) >= 6; }));
     block.Finish();
     EXPECT_EQ(PlayedBuffers(recorder, 1), fed);
 }
 
-TEST(PortAudioOutput, TenBuffersGivenAtOnceLoseThoseBeyondTheTwoWaiting)
+TEST_F(PortAudioOutputStereo, TenBuffersGivenAtOnceLoseThoseBeyondTheTwoWaiting)
 {
-    DrivenBlock block("PortAudioOutput");
-    IDatatype* input = FeedAudio(block, kRate, 2, kFrames);
-    ASSERT_TRUE(block.Start());
-    JackRecorder recorder(2, static_cast<std::size_t>(kRate) * 10);
-    ASSERT_TRUE(recorder.ConnectFrom(kPortAudioClient));
     std::vector<std::vector<float>> fed;
     for (int b = 0; b < 10; ++b) {
         fed.push_back(WriteConstant(input, (b + 1) / 16.0));
         block.Execute();
     }
-    const std::size_t cycles = recorder.Cycles();
-    EXPECT_TRUE(WaitFor([&] { return recorder.Cycles() >= cycles + 8; }));
+    EXPECT_TRUE(WaitCycles(8));
     block.Finish();
     EXPECT_EQ(Count(block.messages, "2: Lost buffer\n"), 1);  // the repeat filter posts a text once in a row
     // The first two buffers played, and at most one more if the device took
@@ -199,41 +203,32 @@ TEST(PortAudioOutput, TenBuffersGivenAtOnceLoseThoseBeyondTheTwoWaiting)
         EXPECT_EQ(played[b], fed[b]) << b;
 }
 
-TEST(PortAudioOutput, StopAndStartGiveTwoFreshBuffersAndSilence)
+TEST_F(PortAudioOutputStereo, StopAndStartGiveTwoFreshBuffersAndSilence)
 {
-    DrivenBlock block("PortAudioOutput");
-    IDatatype* input = FeedAudio(block, kRate, 2, kFrames);
-    ASSERT_TRUE(block.Start());
     // Two buffers waiting when the stream stops: they are not played later.
     WriteConstant(input, 0.25);
     block.Execute();
     block.Execute();
     block.Operations().Stop();
-    JackRecorder recorder(2, static_cast<std::size_t>(kRate) * 10);
     ASSERT_TRUE(block.Operations().Start());
+    // PortAudio takes the stream's connections away when it stops it.
     ASSERT_TRUE(recorder.ConnectFrom(kPortAudioClient));
-    const std::size_t cycles = recorder.Cycles();
-    ASSERT_TRUE(WaitFor([&] { return recorder.Cycles() >= cycles + 8; }));
-    EXPECT_GT(recorder.Frames(), 0u);
-    EXPECT_EQ(PlayedCount(recorder, 2), 0u);
+    const std::size_t restarted = recorder.Frames();
+    ASSERT_TRUE(WaitCycles(8));
+    EXPECT_EQ(PlayedCount(recorder, 2, restarted), 0u);
     // Two free buffers again.
     const std::vector<float> first = WriteConstant(input, 0.5);
     block.Execute();
     const std::vector<float> second = WriteConstant(input, 0.75);
     block.Execute();
-    EXPECT_TRUE(WaitFor([&] { return PlayedCount(recorder, 2) >= 2; }));
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return PlayedCount(recorder, 2, restarted) >= 2; }));
     block.Finish();
     EXPECT_EQ(Count(block.messages, "2: Lost buffer\n"), 0);
-    EXPECT_EQ(PlayedBuffers(recorder, 2), (std::vector<std::vector<float>>{first, second}));
+    EXPECT_EQ(PlayedBuffers(recorder, 2, restarted), (std::vector<std::vector<float>>{first, second}));
 }
 
-TEST(PortAudioOutput, AnInputOfAnotherFormatThanInitsIsSkippedWithAWarning)
+TEST_F(PortAudioOutputStereo, AnInputOfAnotherFormatThanInitsIsSkippedWithAWarning)
 {
-    DrivenBlock block("PortAudioOutput");
-    IDatatype* input = FeedAudio(block, kRate, 2, kFrames);
-    ASSERT_TRUE(block.Start());
-    JackRecorder recorder(2, static_cast<std::size_t>(kRate) * 10);
-    ASSERT_TRUE(recorder.ConnectFrom(kPortAudioClient));
     struct Case {
         std::int32_t channels;
         std::int32_t frames;
@@ -251,8 +246,7 @@ TEST(PortAudioOutput, AnInputOfAnotherFormatThanInitsIsSkippedWithAWarning)
                                              std::to_string(c.frames) +
                                              " samples, the stream plays 2 channels of 1024 samples\n");
     }
-    const std::size_t cycles = recorder.Cycles();
-    EXPECT_TRUE(WaitFor([&] { return recorder.Cycles() >= cycles + 4; }));
+    EXPECT_TRUE(WaitCycles(4));
     block.Finish();
     EXPECT_EQ(PlayedCount(recorder, 2), 0u);
 }
