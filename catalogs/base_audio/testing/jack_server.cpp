@@ -156,6 +156,8 @@ int JackRecorder::Process(unsigned frames, void* data)
     const std::size_t count = std::min<std::size_t>(frames, capacity - std::min(capacity, start));
     for (std::size_t c = 0; c < recorder.m_ports.size(); ++c) {
         const auto* samples = static_cast<const float*>(jack_port_get_buffer(recorder.m_ports[c], frames));
+        if (c == 0 && std::any_of(samples, samples + frames, [](float x) { return x != 0.0f; }))
+            recorder.m_sounding.fetch_add(1, std::memory_order_acq_rel);
         std::copy(samples, samples + count, recorder.m_channels[c].begin() + static_cast<std::ptrdiff_t>(start));
     }
     recorder.m_frames.store(start + count, std::memory_order_release);

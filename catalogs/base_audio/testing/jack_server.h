@@ -39,7 +39,8 @@ private:
 bool PortAudioHasOutputDevice(double seconds);
 
 // A client of the server named by JACK_DEFAULT_SERVER with one input per
-// channel, recording up to `capacity` frames from the moment it is connected.
+// channel, recording up to `capacity` frames (0: none, the cycles are only
+// counted) from the moment it is connected.
 class JackRecorder {
 public:
     JackRecorder(int channels, std::size_t capacity);
@@ -57,8 +58,10 @@ public:
     std::size_t Frames() const { return m_frames.load(std::memory_order_acquire); }
     // The first `frames` recorded frames, interleaved.
     std::vector<float> Interleaved(std::size_t frames) const;
-    // The number of server cycles seen since the recorder was made.
+    // The number of server cycles seen since the recorder was made, and of
+    // those, once connected, in which the first input was not silent.
     std::size_t Cycles() const { return m_cycles.load(std::memory_order_acquire); }
+    std::size_t SoundingCycles() const { return m_sounding.load(std::memory_order_acquire); }
 
 private:
     static int Process(unsigned frames, void* recorder);
@@ -69,6 +72,7 @@ private:
     std::atomic<bool> m_recording{false};
     std::atomic<std::size_t> m_frames{0};
     std::atomic<std::size_t> m_cycles{0};
+    std::atomic<std::size_t> m_sounding{0};
 };
 
 }  // namespace Qev::testing
