@@ -209,6 +209,36 @@ TEST(BaseAudioHooks, AThrowingHookPostsTheCriticalErrorAndLogsItOnlyAboveLogLeve
     }
 }
 
+// ---- One class id in two modules of catalog "base" ---------------------------------
+
+// ("base", "audio_threshold") is a row of this module and a class of QevBase.
+// A catalog's class is found by id in the order the modules registered (QevBase
+// stands before QevBaseAudio in the test's kernel folder): a patch with the id
+// gets QevBase's class, before and after this module's row is built, and runs.
+TEST(BaseAudioCatalog, AClassIdOfBothModulesGivesQevBasesClassAndItsPatchRuns)
+{
+    ASSERT_NE(base_audio::FindBlockClassRow("audio_threshold"), nullptr);
+    Held<IBlock> made(Services().CreateBlock("base", "audio_threshold"));
+    ASSERT_NE(made.get(), nullptr);
+    EXPECT_STREQ(made->GetClass()->GetName(), "Multi-ChannelThreshold");
+
+    RunningPatch patch;
+    IBlock* tick = patch.Add("kernel", "bang_generator", "tick");
+    ASSERT_TRUE(SetParameter(tick, "periodic", "bool", [](IDatatype* d) { dynamic_cast<IBool&>(*d).SetValue(true); }));
+    ASSERT_TRUE(SetParameter(tick, "period", "time", [](IDatatype* d) { dynamic_cast<ITime&>(*d).SetValue(100000); }));
+    IBlock* tone = patch.Add("base", "GeneratorBufferAudio", "tone");
+    IBlock* threshold = patch.Add("base", "audio_threshold", "threshold");
+    EXPECT_STREQ(threshold->GetClass()->GetName(), "Multi-ChannelThreshold");
+    patch.Link(tick, "bang", tone, "Input_Clock");
+    patch.Link(tone, "output_buffer", threshold, "input_audio_stream");
+    ASSERT_TRUE(patch.Start());
+    IDatatype* index = Pins(threshold).GetOutputs()->GetItem("output_samplendx")->GetDatatype();
+    ASSERT_NE(index, nullptr);
+    const TIME before = index->GetCreationTime();
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return index->GetCreationTime() != before; }));
+    patch.Stop();
+}
+
 // ---- The helpers of the module's blocks -------------------------------------------
 
 counted<IDatatype> AudioBuffer(double rate, std::int32_t channels, std::int32_t samples)
