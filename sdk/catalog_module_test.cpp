@@ -65,6 +65,9 @@ protected:
         pin_info mode("mode");
         mode.combo({"first", "second"}, true, true);
         RegisterParameter(mode);
+        pin_info empty("empty");
+        empty.combo(0, true, false);
+        RegisterParameter(empty);
         RegisterParameter(pin_info("plain").type_catalog_id("kernel").type_class_id("int"));
     }
 };
@@ -102,6 +105,15 @@ TEST_F(CatalogModuleTest, TheExplicitArgumentFormsDeclareAnOutputAndSetComboItem
     block->SetComboItem("mode", 1, 9003);  // a string id without a table: the empty text
     EXPECT_STREQ(combo.GetItem(1), "");
     EXPECT_EQ(combo.GetItemCount(), 6);
+    // Index 3 of a combo without items: four items, the last holding the text.
+    IComboDatatypeLayout& empty =
+        dynamic_cast<IComboDatatypeLayout&>(*dynamic_cast<IBlockLayoutOperations&>(*block->GetLayout()).GetParameterLayout("empty"));
+    ASSERT_EQ(empty.GetItemCount(), 0);
+    block->SetComboItem("empty", 3, std::string("last"));
+    ASSERT_EQ(empty.GetItemCount(), 4);
+    EXPECT_STREQ(empty.GetItem(0), "");
+    EXPECT_STREQ(empty.GetItem(2), "");
+    EXPECT_STREQ(empty.GetItem(3), "last");
     try {
         block->SetComboItem("plain", 0, std::string("x"));
         ADD_FAILURE() << "a parameter without a combo layout";

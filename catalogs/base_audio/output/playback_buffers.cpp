@@ -29,6 +29,9 @@ PlaybackBuffers::Buffer* PlaybackBuffers::Ring::Pop()
 void PlaybackBuffers::Allocate(std::int32_t frames, std::int32_t channels)
 {
     Release();
+    // The format stays known without buffers: Play then writes silence.
+    m_frames = std::max(frames, 0);
+    m_channels = std::max(channels, 0);
     if (frames <= 0 || channels <= 0)
         return;
     const std::size_t samples = static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels);
@@ -40,8 +43,6 @@ void PlaybackBuffers::Allocate(std::int32_t frames, std::int32_t channels)
         }
         buffer.bytes = samples * sizeof(float);
     }
-    m_frames = frames;
-    m_channels = channels;
     const std::lock_guard lock(m_freeLock);
     for (Buffer& buffer : m_buffers)
         m_free.Push(&buffer);
@@ -63,7 +64,6 @@ void PlaybackBuffers::Release()
     }
     m_playing = nullptr;
     m_playedFrames = 0;
-    m_frames = m_channels = 0;
 }
 
 PlaybackBuffers::Buffer* PlaybackBuffers::TakeFree()

@@ -33,7 +33,8 @@ public:
     // format in the free queue (none when a count is not above 0). The audio
     // thread must not play meanwhile.
     void Allocate(std::int32_t frames, std::int32_t channels);
-    // Frees every buffer and empties both queues; the same condition.
+    // Frees every buffer and empties both queues, keeping the format; the
+    // same condition.
     void Release();
 
     // Execution thread: the buffer at the head of the free queue, taken out of

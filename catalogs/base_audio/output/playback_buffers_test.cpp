@@ -101,6 +101,14 @@ TEST(PlaybackBuffers, NothingReadyPlaysSilenceAndAllocateStartsAfresh)
     EXPECT_FALSE(Feed(buffers, 1));
     buffers.Release();
     EXPECT_EQ(buffers.TakeFree(), nullptr);
+    // Without buffers the frames asked for are silence all the same.
+    out.assign(6, -1.0f);
+    EXPECT_EQ(buffers.Play(out.data(), 3), 0u);
+    EXPECT_EQ(out, std::vector<float>(6, 0.0f));
+    buffers.Allocate(0, 2);
+    out.assign(6, -1.0f);
+    EXPECT_EQ(buffers.Play(out.data(), 3), 0u);
+    EXPECT_EQ(out, std::vector<float>(6, 0.0f));
 }
 
 // Two threads as in a running output: every frame fed arrives once, in order.

@@ -79,6 +79,8 @@ void CPortAudioOutput::OnChangedParameter(const std::string& id)
 
 bool CPortAudioOutput::OnInit()
 {
+    // What an Init before left without its Done.
+    OnDone();
     IDatatype* input = GetInputDatatype<IDatatype>(kInput);
     if (m_inputType->GetValue() == kNative) {
         const auto& series = *interface_cast<ITimeSeries>(GetInputDatatype<IAudioBuffer>(kInput));
@@ -191,6 +193,7 @@ void CPortAudioOutput::OnStop()
 void CPortAudioOutput::OnDone()
 {
     m_input = nullptr;
+    m_buffers.Release();
     CloseStream();
     if (m_initialized) {
         m_initialized = false;
