@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "catalogs/base_audio/output/port_audio_output.h"
@@ -53,6 +54,18 @@ void WriteSine(IStaticTimeSeries& series, std::int64_t index)
                                         kRate) +
                          0.25;
     }
+}
+
+// A stereo buffer of 1024 frames at 48000 Hz.
+counted<CAudioBufferImpl> NewInput(MediaServices& media)
+{
+    counted<CAudioBufferInitInfoImpl> info = media.NewInitInfo<CAudioBufferInitInfoImpl>("audio_buffer");
+    info->SetChannels(kChannels);
+    info->SetSamplesPerChannel(kFrames);
+    info->SetSamplingRate(kRate);
+    counted<CAudioBufferImpl> input = media.New<CAudioBufferImpl>("audio_buffer");
+    input->Init(info.get());
+    return input;
 }
 
 // Gives one buffer per period from now on; `give` answers whether the output
@@ -92,12 +105,7 @@ void BM_PortAudioOutputBlock(benchmark::State& state)
     block->InitInstance(nullptr, nullptr, nullptr);
 
     MediaServices media;
-    counted<CAudioBufferInitInfoImpl> info = media.NewInitInfo<CAudioBufferInitInfoImpl>("audio_buffer");
-    info->SetChannels(kChannels);
-    info->SetSamplesPerChannel(kFrames);
-    info->SetSamplingRate(kRate);
-    counted<CAudioBufferImpl> input = media.New<CAudioBufferImpl>("audio_buffer");
-    input->Init(info.get());
+    counted<CAudioBufferImpl> input = NewInput(media);
     dynamic_cast<IBlockSignatureOperations&>(*block->GetSignature())
         .GetInputs()
         ->GetItem("input_audio")
@@ -160,12 +168,7 @@ struct BarePlayer {
 void BM_BarePortAudio(benchmark::State& state)
 {
     MediaServices media;
-    counted<CAudioBufferInitInfoImpl> info = media.NewInitInfo<CAudioBufferInitInfoImpl>("audio_buffer");
-    info->SetChannels(kChannels);
-    info->SetSamplesPerChannel(kFrames);
-    info->SetSamplingRate(kRate);
-    counted<CAudioBufferImpl> input = media.New<CAudioBufferImpl>("audio_buffer");
-    input->Init(info.get());
+    counted<CAudioBufferImpl> input = NewInput(media);
     auto& series = static_cast<IStaticTimeSeries&>(*input);
 
     BarePlayer player;
@@ -213,24 +216,25 @@ void BM_BarePortAudio(benchmark::State& state)
     Pa_Terminate();
 }
 
-// 200 buffers each (about 4.3 s of sound), CPU of the whole process.
-BENCHMARK(BM_BarePortAudio)->Iterations(200)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PortAudioOutputBlock)
-    ->Iterations(200)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BarePortAudio)->Iterations(200)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PortAudioOutputBlock)
-    ->Iterations(200)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
+// 200 buffers each (about 4.3 s of sound), CPU of the whole process; the two
+// cases take turns twice, so that both meet the machine's load alike.
+void RegisterCases()
+{
+    for (int round = 0; round < 2; ++round)
+        for (const auto& [name, function] : {std::pair{"BM_BarePortAudio", &BM_BarePortAudio},
+                                             std::pair{"BM_PortAudioOutputBlock", &BM_PortAudioOutputBlock}})
+            benchmark::RegisterBenchmark(name, function)
+                ->Iterations(200)
+                ->MeasureProcessCPUTime()
+                ->UseRealTime()
+                ->Unit(benchmark::kMicrosecond);
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    RegisterCases();
     benchmark::Initialize(&argc, argv);
     Qev::testing::JackServer server;
     if (!server.Start(kRate, kFrames)) {
