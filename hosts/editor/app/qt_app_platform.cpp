@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -24,6 +26,18 @@
 namespace qev::editor {
 
 namespace {
+
+// Whether the font database has the face, or the font configuration maps it
+// to a family of its own choosing rather than to the fallback every unknown
+// face gets.
+bool HasFaceOrItsSubstitute(const QString& face)
+{
+    if (QFontDatabase::hasFamily(face))
+        return true;
+    const QString resolved = QFontInfo(QFont(face)).family();
+    const QString fallback = QFontInfo(QFont(QStringLiteral("qev-no-such-face"))).family();
+    return !resolved.isEmpty() && resolved != fallback;
+}
 
 std::vector<CHeldTimer*>& HeldTimers()
 {
@@ -143,14 +157,16 @@ CQtAppPlatform::CQtAppPlatform(IMessagePresenter* presenter) : m_presenter(prese
     // makes a font when its face is one the font database has, one of the
     // faces the editor itself writes (its views' "Tahoma" and "MS Sans Serif",
     // drawn with the system's substitutes where it lacks them: a patch the
-    // editor saved always opens without a warning), or none is named.
+    // editor saved always opens without a warning), a face the system's font
+    // configuration gives a substitute of its own (Liberation Serif for
+    // "Times New Roman", say), or none is named.
     CTQProperty_MatrixInt::SetSizeQuestion([this](const char* text, const char* title) {
         return m_presenter->ShowMessageBox(text, title, MB_YESNO | MB_ICONWARNING) == IDYES;
     });
     CTQProperty_Font::SetFontTest([](const LOGFONTA& font) {
         const std::string face(font.lfFaceName, strnlen(font.lfFaceName, sizeof font.lfFaceName));
         return face.empty() || std::find(qev::editor::kFontNames.begin(), qev::editor::kFontNames.end(), face) != qev::editor::kFontNames.end() ||
-               QFontDatabase::hasFamily(QString::fromStdString(face));
+               HasFaceOrItsSubstitute(QString::fromStdString(face));
     });
 }
 

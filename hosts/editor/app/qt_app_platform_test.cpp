@@ -198,7 +198,8 @@ TEST_F(QtAppPlatformTest, TheFileWatchersReportReachesTheDocumentThroughTheDrain
 // The platform gives the property controls their question and test: a matrix
 // growing to 4096 elements or more asks with Yes and No under "Warning" (No
 // keeps the old size), a font of a face the font database has not is refused
-// unless the editor writes that face itself;
+// unless the editor writes that face itself or the font configuration has a
+// substitute of its own for it;
 // once the platform is gone there is no question (No) and every face goes.
 TEST(QtAppPlatformControls, AMatrixOf4096ElementsAsksAndAFaceTheSystemLacksIsRefused)
 {
@@ -224,6 +225,13 @@ TEST(QtAppPlatformControls, AMatrixOf4096ElementsAsksAndAFaceTheSystemLacksIsRef
             LOGFONTA own{};
             std::snprintf(own.lfFaceName, sizeof own.lfFaceName, "%s", face);
             EXPECT_NO_THROW(font.SetValue(CTQValue(&own), nullptr)) << face;
+        }
+        // Faces the system lacks but its font configuration substitutes with a
+        // family of its own (the example patches' "Times New Roman") are taken.
+        for (const char* face : {"Times New Roman", "Arial", "Courier New"}) {
+            LOGFONTA substituted{};
+            std::snprintf(substituted.lfFaceName, sizeof substituted.lfFaceName, "%s", face);
+            EXPECT_NO_THROW(font.SetValue(CTQValue(&substituted), nullptr)) << face;
         }
         const QString family = QFontDatabase::families().value(0);
         if (!family.isEmpty()) {
