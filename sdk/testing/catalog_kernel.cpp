@@ -306,7 +306,25 @@ IBlockOperations& DrivenBlock::Operations() const { return dynamic_cast<IBlockOp
 
 void DrivenBlock::OnMessage(const IObject*, IKernelEventDispatcher::EMessageLevel level, const char* text)
 {
+    const std::lock_guard<std::mutex> lock(m_messagesLock);
     messages.push_back(std::to_string(static_cast<int>(level)) + ": " + (text ? text : ""));
+}
+
+bool DrivenBlock::WaitForMessage(const std::string& part)
+{
+    return RunningPatch::WaitFor([&] {
+        const std::lock_guard<std::mutex> lock(m_messagesLock);
+        for (const std::string& message : messages)
+            if (message.find(part) != std::string::npos)
+                return true;
+        return false;
+    });
+}
+
+std::vector<std::string> DrivenBlock::Messages()
+{
+    const std::lock_guard<std::mutex> lock(m_messagesLock);
+    return messages;
 }
 
 IDatatype* DrivenBlock::Feed(const char* inputID, const char* classID, const char* catalogID)

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,10 @@ public:
     bool Renewed(const char* id);
 
     std::vector<std::string> messages;  // "<level>: <text>"
+    // For messages that a thread of the block posts: waits up to 20 s for one
+    // that holds the text; a copy of them all.
+    bool WaitForMessage(const std::string& part);
+    std::vector<std::string> Messages();
     int signatureChanges = 0;
     int bitmapChanges = 0;
 
@@ -127,6 +132,7 @@ private:
     ManualEngineServices m_engine{m_clock};
     bool m_started = false;
     std::vector<std::pair<std::string, TIME>> m_seen;
+    std::mutex m_messagesLock;
 };
 
 // A patch run by the kernel's engine: blocks added by (catalog id, class id).

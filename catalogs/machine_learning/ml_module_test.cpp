@@ -1,0 +1,187 @@
+// The module QevMachineLearning as the kernel meets it: its exports, its
+// signature in each language, the registration of every class byte for byte,
+// its catalog, company, author and licence records, and catalog "QevML" in
+// the kernel with a block made of each class.
+#include <dlfcn.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "qev/CatalogModuleExports.h"
+#include "qev/IClassInfo.h"
+#include "qev/IDllSignature.h"
+#include "qev/IKernelCatalogs.h"
+#include "sdk/testing/catalog_kernel.h"
+
+namespace {
+
+using namespace Qev;
+using namespace Qev::testing;
+
+struct Texts {
+    std::string name;
+    std::string description;
+};
+
+// The block classes in registration order; a class enters this table with
+// its block.
+struct ClassRow {
+    std::string id;
+    Texts english;
+    std::string category;
+    std::int32_t bitmap;
+    std::string author;
+    std::string company;
+    std::string licence;
+    Texts italian;  // empty: English texts only
+};
+
+const std::vector<ClassRow>& ExpectedClasses()
+{
+    static const std::vector<ClassRow> rows = {
+        {"SVMTrain",
+         {"SVM Train", "This block provides support for training a Support Vector Machine (SVM)"},
+         "MachineLearning.SupportVectorMachines",
+         103,
+         "sorvel_ml_author",
+         "Sorvel",
+         "FreeLicense",
+         {"SVM Train", "Questo blocco permette di addestrare una Support Vector Machines (SVM)"}},
+    };
+    return rows;
+}
+
+std::string Text(const char* text) { return text ? text : ""; }
+
+void ExpectRegistrations(IDllSignature& signature, bool italian)
+{
+    auto* blocks = signature.GetBlockClassInfos();
+    const std::vector<ClassRow>& expected = ExpectedClasses();
+    ASSERT_EQ(blocks->GetCount(), static_cast<std::int32_t>(expected.size()));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const ClassRow& row = expected[i];
+        SCOPED_TRACE(row.id);
+        ILibraryObjectClassInfo* info = blocks->GetAt(static_cast<std::int32_t>(i));
+        const Texts& texts = italian && !row.italian.name.empty() ? row.italian : row.english;
+        EXPECT_EQ(Text(info->GetID()), row.id);
+        EXPECT_EQ(Text(info->GetName()), texts.name);
+        EXPECT_EQ(Text(info->GetDescription()), texts.description);
+        EXPECT_EQ(Text(info->GetLibrary()), row.category);
+        EXPECT_EQ(info->GetBitmap(), row.bitmap);
+        EXPECT_EQ(Text(info->GetDetails()), "");
+        EXPECT_EQ(Text(info->GetNotes()), "");
+        EXPECT_EQ(Text(info->GetCompany()), row.company);
+        EXPECT_EQ(Text(info->GetLicence()), row.licence);
+        const STRING_ARRAY* authors = info->GetAuthors();
+        ASSERT_NE(authors, nullptr);
+        ASSERT_EQ(authors->count, 1);
+        EXPECT_EQ(Text(authors->items[0]), row.author);
+    }
+}
+
+// The catalog, company, author and licence records in one language.
+struct Records {
+    std::string catalogName, catalogDescription;
+    std::string companyName, authorName, licenceName;
+};
+
+void ExpectRecords(IDllSignature& signature, std::int32_t language, const Records& records)
+{
+    EXPECT_EQ(signature.GetLanguageID(), language);
+    EXPECT_EQ(Text(signature.GetCatalogID()), "QevML");
+    EXPECT_EQ(Text(signature.GetText1()), records.catalogName);
+    EXPECT_EQ(Text(signature.GetText2()), records.catalogDescription);
+    EXPECT_EQ(signature.GetValue(), 101);
+    ASSERT_EQ(signature.GetCompanyInfos()->GetCount(), 1);
+    EXPECT_EQ(Text(signature.GetCompanyInfos()->GetAt(0)->GetID()), "Sorvel");
+    EXPECT_EQ(Text(signature.GetCompanyInfos()->GetAt(0)->GetName()), records.companyName);
+    EXPECT_NE(Text(signature.GetCompanyInfos()->GetAt(0)->GetDescription()).find('\n'), std::string::npos);
+    ASSERT_EQ(signature.GetAuthorInfos()->GetCount(), 1);
+    EXPECT_EQ(Text(signature.GetAuthorInfos()->GetAt(0)->GetID()), "sorvel_ml_author");
+    EXPECT_EQ(Text(signature.GetAuthorInfos()->GetAt(0)->GetName()), records.authorName);
+    ASSERT_EQ(signature.GetLicenceInfos()->GetCount(), 1);
+    EXPECT_EQ(Text(signature.GetLicenceInfos()->GetAt(0)->GetID()), "FreeLicense");
+    EXPECT_EQ(Text(signature.GetLicenceInfos()->GetAt(0)->GetName()), records.licenceName);
+    // Blocks only.
+    EXPECT_EQ(signature.GetDatatypeClassInfos()->GetCount(), 0);
+    EXPECT_EQ(signature.GetDatatypeConverterClassInfos()->GetCount(), 0);
+    EXPECT_EQ(signature.GetDeviceClassInfos()->GetCount(), 0);
+    EXPECT_EQ(signature.GetClockClassInfos()->GetCount(), 0);
+    EXPECT_EQ(signature.GetPatchStorageClassInfos()->GetCount(), 0);
+}
+
+const Records kEnglishRecords = {"Machine Learning", "This catalog includes blocks for machine learning",
+                                 "Sorvel Lab", "Sorvel machine learning team", "Free licence"};
+const Records kItalianRecords = {"Machine Learning", "Questo catalogo include blocchi per l'apprendimento automatico",
+                                 "Sorvel Lab", "Gruppo apprendimento automatico Sorvel", "Licenza libera"};
+
+TEST(MachineLearningModule, ItsExportsIdentifyIt)
+{
+    InOwnProcess(QEV_ML_MODULE, [](void* module) {
+        EXPECT_STREQ(ModuleExport<QevUserDll_GetDllIdentifier_t>(module, "QevUserDll_GetDllIdentifier")(),
+                     "QevML_BA166C4F-5330-40ad-BB27-7F449450E9AE");
+        EXPECT_STREQ(ModuleExport<QevUserDll_GetSDKVersion_t>(module, "QevUserDll_GetSDKVersion")(), "5.2.0");
+        EXPECT_FALSE(ModuleExport<QevUserDll_IsDebugBuild_t>(module, "QevUserDll_IsDebugBuild")());
+        EXPECT_EQ(ModuleExport<QevUserDll_GetDllLanguageIDCount_t>(module, "QevUserDll_GetDllLanguageIDCount")(), 2);
+        EXPECT_EQ(ModuleExport<QevUserDll_GetDllLanguageID_t>(module, "QevUserDll_GetDllLanguageID")(0), 1033);
+        EXPECT_EQ(ModuleExport<QevUserDll_GetDllLanguageID_t>(module, "QevUserDll_GetDllLanguageID")(1), 1040);
+        EXPECT_EQ(ModuleExport<QevUserDll_GetDllLanguageID_t>(module, "QevUserDll_GetDllLanguageID")(2), 0);
+        EXPECT_EQ(ModuleExport<void (*)()>(module, "QevUserDll_GetCatalogFactory"), nullptr);
+        // The registration part alone: LIBSVM is not mapped until a block is made.
+        EXPECT_EQ(::dlopen("libsvm.so.3", RTLD_NOW | RTLD_NOLOAD), nullptr);
+    });
+}
+
+TEST(MachineLearningModule, AskedInItalianFirstItGivesTheItalianRecordsAndRows)
+{
+    InOwnProcess(QEV_ML_MODULE, [](void* module) {
+        IDllSignature* signature = ModuleSignature(module, 1040);
+        ASSERT_NE(signature, nullptr);
+        ExpectRecords(*signature, 1040, kItalianRecords);
+        ExpectRegistrations(*signature, true);
+    });
+}
+
+TEST(MachineLearningModule, AskedInEnglishOrAnotherLanguageFirstItGivesEnglishAndItalianLater)
+{
+    for (const std::int32_t first : {1033, 1031}) {
+        SCOPED_TRACE(first);
+        InOwnProcess(QEV_ML_MODULE, [first](void* module) {
+            IDllSignature* signature = ModuleSignature(module, first);
+            ASSERT_NE(signature, nullptr);
+            ExpectRecords(*signature, 1033, kEnglishRecords);
+            ExpectRegistrations(*signature, false);
+            IDllSignature* italian = ModuleSignature(module, 1040);
+            ASSERT_NE(italian, nullptr);
+            ExpectRecords(*italian, 1040, kItalianRecords);
+            ExpectRegistrations(*italian, true);
+        });
+    }
+}
+
+TEST(MachineLearningModule, TheKernelCatalogHasEveryClassAndMakesABlockOfEach)
+{
+    auto* catalogs = dynamic_cast<IKernelCatalogs*>(&Services());
+    ASSERT_NE(catalogs, nullptr);
+    ICatalog* catalog = catalogs->GetCatalogs()->GetByID("QevML");
+    ASSERT_NE(catalog, nullptr);
+    EXPECT_STREQ(catalog->GetName(), "Machine Learning");
+    EXPECT_STREQ(catalog->GetDescription(), "This catalog includes blocks for machine learning");
+    for (const ClassRow& row : ExpectedClasses()) {
+        IBlockClass* blockClass = catalog->GetBlockClasses()->GetByID(row.id.c_str());
+        ASSERT_NE(blockClass, nullptr) << row.id;
+        EXPECT_EQ(Text(blockClass->GetName()), row.english.name);
+        EXPECT_NE(blockClass->GetBitmap(), nullptr) << row.id;
+        ASSERT_NE(blockClass->GetCompany(), nullptr) << row.id;
+        EXPECT_STREQ(blockClass->GetCompany()->GetID(), "Sorvel");
+        ASSERT_NE(blockClass->GetLicence(), nullptr) << row.id;
+        EXPECT_STREQ(blockClass->GetLicence()->GetID(), "FreeLicense");
+        Held<IBlock> block(Services().CreateBlock("QevML", row.id.c_str()));
+        EXPECT_NE(block.get(), nullptr) << row.id;
+    }
+}
+
+}  // namespace

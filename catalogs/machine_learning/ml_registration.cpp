@@ -1,0 +1,122 @@
+// The registration of the module QevMachineLearning, catalog "QevML": its
+// catalog record, company, author and licence in English and Italian, its
+// string table and bitmaps, and its block classes, one row each below in the
+// order in which the module registers them.
+#include <cstdint>
+
+#include "catalogs/machine_learning/ml_messages.h"
+#include "catalogs/machine_learning/svm/svm_train.h"
+#include "kernel/objects/class_info_impl.h"
+#include "kernel/objects/dll_signature_impl.h"
+#include "kernel/objects/registrants.h"
+#include "sdk/catalog_module.h"
+#include "sdk/module_resources.h"
+
+namespace {
+
+using namespace Qev;
+
+constexpr std::int32_t kEnglish = 1033;
+constexpr std::int32_t kItalian = 1040;
+constexpr const char* kCatalogID = "QevML";
+constexpr const char* kCompany = "Sorvel";
+constexpr const char* kLicence = "FreeLicense";
+constexpr const char* kAuthor = "sorvel_ml_author";
+
+constexpr const char* kSupportVectorMachines = "MachineLearning.SupportVectorMachines";
+
+// The catalog's bitmap and those of its classes.
+constexpr ModuleIcon kIcons[] = {
+    {101, 16, 16, 4, icon_colours::kViolet},
+    {103, 32, 32, 24, icon_colours::kViolet},
+};
+
+// After the SDK's own start-up (priority 101).
+__attribute__((constructor(102))) void StartModule()
+{
+    RegisterModuleStringTable(&ml::LookUpMachineLearningMessage);
+    RegisterModuleIcons(kIcons);
+}
+
+// ---- Catalog, company, author, licence ---------------------------------------------
+
+CDllSignatureImpl g_catalogEnglish(kCatalogID, "Machine Learning", "This catalog includes blocks for machine learning",
+                                   101, kEnglish);
+CDllSignatureImpl g_catalogItalian(kCatalogID, "Machine Learning",
+                                   "Questo catalogo include blocchi per l'apprendimento automatico", 101, kItalian);
+
+CCompanyClassInfoImpl g_companyEnglish(kCompany, "Sorvel Lab",
+                                       "Sorvel Lab\nLaboratory of machine learning and multimodal signals\n"
+                                       "Makers of Qevra",
+                                       0, kEnglish);
+CCompanyClassInfoImpl g_companyItalian(kCompany, "Sorvel Lab",
+                                       "Sorvel Lab\nLaboratorio di apprendimento automatico e segnali multimodali\n"
+                                       "Autori di Qevra",
+                                       0, kItalian);
+
+CAuthorClassInfoImpl g_authorEnglish(kAuthor, "Sorvel machine learning team",
+                                     "Author of the machine learning blocks", 0, kEnglish);
+CAuthorClassInfoImpl g_authorItalian(kAuthor, "Gruppo apprendimento automatico Sorvel",
+                                     "Autore dei blocchi di apprendimento automatico", 0, kItalian);
+
+CLicenceClassInfoImpl g_licenceEnglish(kLicence, "Free licence",
+                                       "The classes of this catalog may be used and redistributed freely.", 0,
+                                       kEnglish);
+CLicenceClassInfoImpl g_licenceItalian(kLicence, "Licenza libera",
+                                       "Le classi di questo catalogo possono essere usate e ridistribuite "
+                                       "liberamente.",
+                                       0, kItalian);
+
+// ---- Block classes ---------------------------------------------------------------------
+
+struct Texts {
+    const char* name;
+    const char* description;
+};
+
+// Whose author a block names: this module's, or one that another module
+// registers.
+struct ClassRow {
+    const char* id;
+    Texts english;
+    const char* category;
+    std::uint32_t bitmap;
+    const char* author;
+    const char* company;
+    const char* licence;
+    Texts italian{};  // none when the block has English texts only
+};
+
+template <class Block>
+block_class_registrant Row(const ClassRow& row)
+{
+    block_class_registrant registrant(row.id);
+    registrant.add_language(kEnglish)
+        .name(row.english.name)
+        .description(row.english.description)
+        .library(row.category)
+        .bitmap(row.bitmap);
+    if (row.italian.name)
+        registrant.add_language(kItalian)
+            .name(row.italian.name)
+            .description(row.italian.description)
+            .library(row.category)
+            .bitmap(row.bitmap);
+    registrant.authors().add(row.author);
+    registrant.companies().add(row.company);
+    registrant.licences().add(row.licence);
+    return std::move(registrant.factory(&CreateClassInstance<Block>));
+}
+
+block_class_registrant g_classes[] = {
+    Row<CSVMTrain>({"SVMTrain",
+                    {"SVM Train", "This block provides support for training a Support Vector Machine (SVM)"},
+                    kSupportVectorMachines,
+                    103,
+                    kAuthor,
+                    kCompany,
+                    kLicence,
+                    {"SVM Train", "Questo blocco permette di addestrare una Support Vector Machines (SVM)"}}),
+};
+
+}  // namespace

@@ -1,0 +1,104 @@
+#pragma once
+// The module's use of LIBSVM, in one place for its SVM blocks: training rows
+// as LIBSVM node arrays, the scaling of features, the routing of LIBSVM's
+// progress text, and the model file calls that LIBSVM runs under the C locale.
+//
+// LIBSVM has one print hook for the whole process and switches the locale of
+// the whole process while it reads or writes a model file. The hook is set
+// once and writes to the log that the calling thread has opened (each training
+// runs on a thread of its own, so trainings of several blocks at once keep
+// their texts apart); the model file calls of every block of the process take
+// one lock.
+#include <libsvm/svm.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Qev::ml {
+
+// A node array: (index, value) entries ended by index -1.
+using NodeArray = std::unique_ptr<svm_node[]>;
+
+// Labelled rows, as LIBSVM trains on them.
+struct TrainingRows {
+    std::vector<NodeArray> rows;
+    std::vector<double> labels;
+
+    std::size_t size() const { return rows.size(); }
+    void clear()
+    {
+        rows.clear();
+        labels.clear();
+    }
+    void reserve(std::size_t count)
+    {
+        rows.reserve(count);
+        labels.reserve(count);
+    }
+    // Takes every row of `other` (left empty) after its own.
+    void append(TrainingRows& other);
+};
+
+// The per-feature minimum and maximum of the rows seen, feature j at j - 1.
+struct FeatureRanges {
+    std::vector<double> minimum;
+    std::vector<double> maximum;
+    bool first = true;  // the next row starts the ranges afresh
+
+    void resize(std::size_t features)
+    {
+        minimum.assign(features, 0.0);
+        maximum.assign(features, 0.0);
+        first = true;
+    }
+    // Takes value x of feature j (1-based), zeros included.
+    void take(int feature, double x);
+};
+
+// The node array of one row of `columns` values (column 0 the label, left
+// out): non-zero features only, `largestIndex` raised to the largest index
+// written, `ranges` (when given) updated with every feature; null when the
+// memory cannot be had.
+NodeArray MakeNodes(const double* row, int columns, int& largestIndex, FeatureRanges* ranges);
+
+// The value x of feature i (1-based) brought into [lower, upper] by the
+// ranges; a feature whose minimum equals its maximum goes to lower.
+double ScaleValue(const FeatureRanges& ranges, int feature, double x, double lower, double upper);
+
+// A copy of the node array with every value scaled; null when the memory
+// cannot be had.
+NodeArray ScaledNodes(const svm_node* nodes, const FeatureRanges& ranges, double lower, double upper);
+
+// The gamma of a training: the parameter, or when it is 0 one over the
+// largest feature index seen (1 when none was seen).
+double EffectiveGamma(double gamma, int largestIndex);
+
+// LIBSVM's text for parameters it refuses on that problem; empty when it
+// accepts them.
+std::string CheckParameters(const svm_problem& problem, const svm_parameter& parameters);
+
+struct ModelDeleter {
+    void operator()(svm_model* model) const { svm_free_and_destroy_model(&model); }
+};
+using Model = std::unique_ptr<svm_model, ModelDeleter>;
+
+// svm_save_model and svm_load_model under the process's model-file lock.
+bool SaveModel(const std::string& path, const svm_model& model);
+Model LoadModel(const std::string& path);
+
+// While alive, LIBSVM's text printed on this thread goes to `log` (null: it
+// is dropped); afterwards it is dropped again.
+class ProgressToLog {
+public:
+    explicit ProgressToLog(std::FILE* log);
+    ~ProgressToLog();
+    ProgressToLog(const ProgressToLog&) = delete;
+    ProgressToLog& operator=(const ProgressToLog&) = delete;
+
+private:
+    std::FILE* m_previous;
+};
+
+}  // namespace Qev::ml
