@@ -104,6 +104,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_DISPLAY_DEMO, "display_demo.qevx"},
     {QEV_MAKE_IMAGE_DEMO, "image_demo.qevx"},
     {QEV_MAKE_STRINGS_DEMO, "strings_demo.qevx"},
+    {QEV_MAKE_SVM_DEMO, "svm_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -266,6 +267,59 @@ TEST_P(FileGallery, RunInQevConsoleItWritesItsReferenceBesideThePatch)
     ASSERT_EQ(matrix.items.size(), example.reference.size()) << text;
     for (std::size_t k = 0; k < matrix.items.size(); ++k)
         EXPECT_NEAR(matrix.items[k], example.reference[k], example.tolerance) << text << " item " << k;
+}
+
+// The training points of svm_demo.qevx as its SVM Train block trains on them:
+// each feature brought into [-1, 1] by its range over the twenty points.
+std::string ScaledSvmDemoPoints()
+{
+    constexpr int kPoints = 20;
+    double items[kPoints][3];
+    for (int r = 0; r < kPoints; ++r) {
+        const bool first = r < kPoints / 2;
+        const double angle = 0.6 * (r % (kPoints / 2));
+        items[r][0] = first ? 1 : 2;
+        items[r][1] = (first ? -2 : 2) + 0.5 * std::cos(angle);
+        items[r][2] = (first ? -1 : 1) + 0.5 * std::sin(angle);
+    }
+    std::string text;
+    for (const auto& row : items) {
+        text += row[0] == 1 ? "1" : "2";
+        for (int j = 1; j < 3; ++j) {
+            double minimum = items[0][j], maximum = items[0][j];
+            for (const auto& other : items) {
+                minimum = std::min(minimum, other[j]);
+                maximum = std::max(maximum, other[j]);
+            }
+            char item[48];
+            std::snprintf(item, sizeof item, " %d:%.17g", j, -1 + 2 * (row[j] - minimum) / (maximum - minimum));
+            text += item;
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+// The model that the example's trainings write beside the patch classifies
+// its twenty points in LIBSVM's own svm-predict; the log holds each
+// training's start and LIBSVM's account of it.
+TEST(SvmGallery, RunInQevConsoleItsModelClassifiesItsTrainingPointsInSvmPredict)
+{
+    const TestFolder folder;
+    const std::string patch = folder / "svm_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/svm_demo.qevx", patch);
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder), ::testing::IsEmpty());
+    const std::string model = folder / "svm_demo_model.txt";
+    ASSERT_TRUE(std::filesystem::exists(model));
+    EXPECT_THAT(ReadAll(model), ::testing::HasSubstr("svm_type c_svc\nkernel_type rbf\ngamma 0.5\n"));
+    std::ofstream(folder / "points.txt") << ScaledSvmDemoPoints();
+    tqc::testing::TestProcess predict({QEV_SVM_PREDICT, folder / "points.txt", model, folder / "predicted.txt"},
+                                      folder / "predict.out", folder / "predict.err");
+    ASSERT_EQ(predict.Wait(), 0) << ReadAll(folder / "predict.err");
+    EXPECT_THAT(ReadAll(folder / "predict.out"), ::testing::HasSubstr("Accuracy = 100% (20/20) (classification)"));
+    const std::string log = ReadAll(folder / "svm_demo_log.txt");
+    EXPECT_THAT(log, ::testing::StartsWith("Training started on "));
+    EXPECT_THAT(log, ::testing::HasSubstr("Total nSV = "));
 }
 
 // The log check sees a block's failure: the same patch writing into a folder

@@ -51,6 +51,15 @@ public:
             throw std::runtime_error(std::string("Cannot link ") + output + " to " + input);
     }
 
+    // An output to a parameter: each new value is set as the parameter's value.
+    void LinkToParameter(IPatch& patch, IBlock* from, const char* output, IBlock* to, const char* parameter)
+    {
+        IPin* source = Signature(from).GetOutputs()->GetItem(output)->GetPin();
+        IPin* target = Signature(to).GetParameters()->GetItem(parameter)->GetPin();
+        if (!patch.Link(source, target))
+            throw std::runtime_error(std::string("Cannot link ") + output + " to parameter " + parameter);
+    }
+
     // An output to the block's sync-in pin: each new value activates the block.
     void LinkToSyncIn(IPatch& patch, IBlock* from, const char* output, IBlock* to)
     {

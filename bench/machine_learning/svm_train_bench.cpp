@@ -1,0 +1,199 @@
+// One C-SVC training with the RBF kernel on 2,000 rows of 20 features (two
+// overlapping classes), one model file written per iteration:
+//   svm_train/block   SVM Train made by the kernel library: the rows taken from
+//                     its input, scaled into [-1, 1], trained on its worker and
+//                     saved, the next activation waiting for the training's end
+//   svm_train/libsvm  svm_train and svm_save_model called directly on the same
+//                     scaled problem with the same parameters
+// Before timing, both write a model of the same text, or the case is skipped
+// with an error.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "catalogs/machine_learning/svm/svm_library.h"
+#include "common/files/test_folder.h"
+#include "qev/IMatrix.h"
+#include "qev/IScalarDatatypes.h"
+#include "sdk/testing/catalog_kernel.h"
+#include "sdk/testing/run_state.h"
+
+namespace {
+
+using namespace Qev;
+
+constexpr int kRows = 2000;
+constexpr int kFeatures = 20;
+
+// Label and features of each row, as the block's input holds them.
+const std::vector<double>& Data()
+{
+    static const std::vector<double> data = [] {
+        std::vector<double> values;
+        std::mt19937 random(7);
+        std::normal_distribution<double> noise(0.0, 1.0);
+        for (int r = 0; r < kRows; ++r) {
+            const double label = r % 2 ? 1 : 2;
+            values.push_back(label);
+            for (int j = 0; j < kFeatures; ++j)
+                values.push_back(noise(random) + (label == 1 ? 0.35 : -0.35) * (j % 3 == 0 ? 1 : 0));
+        }
+        return values;
+    }();
+    return data;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+svm_parameter Parameters()
+{
+    svm_parameter p{};
+    p.svm_type = C_SVC;
+    p.kernel_type = RBF;
+    p.degree = 3;
+    p.gamma = 1.0 / kFeatures;
+    p.cache_size = 40;
+    p.eps = 0.001;
+    p.C = 1;
+    p.nu = 0.5;
+    p.p = 0.1;
+    p.shrinking = 1;
+    return p;
+}
+
+// The problem as the block scales it.
+struct ScaledProblem {
+    ScaledProblem()
+    {
+        ml::FeatureRanges ranges;
+        ranges.resize(kFeatures);
+        int largest = 0;
+        std::vector<ml::NodeArray> raw;
+        for (int r = 0; r < kRows; ++r) {
+            const double* row = Data().data() + r * (kFeatures + 1);
+            raw.push_back(ml::MakeNodes(row, kFeatures + 1, largest, &ranges));
+            labels.push_back(row[0]);
+        }
+        for (const ml::NodeArray& nodes : raw) {
+            rows.push_back(ml::ScaledNodes(nodes.get(), ranges, -1, 1));
+            x.push_back(rows.back().get());
+        }
+        problem = {kRows, labels.data(), x.data()};
+    }
+    std::vector<double> labels;
+    std::vector<ml::NodeArray> rows;
+    std::vector<svm_node*> x;
+    svm_problem problem{};
+};
+
+bool TrainDirectly(const ScaledProblem& scaled, const std::string& path)
+{
+    const svm_parameter parameters = Parameters();
+    ml::Model model(svm_train(&scaled.problem, &parameters));
+    return model && svm_save_model(path.c_str(), model.get()) == 0;
+}
+
+class BlockTrainer {
+public:
+    BlockTrainer()
+    {
+        block.SetString("ModelFileName", Model());
+        block.SetBool("EnableLog", false);
+        block.SetBool("EnableMaxSize", false);
+        block.SetInt("TrainingMode", 1);  // One shot: each training on the rows fed since
+        m_input = block.FeedMatrix("InputMatrix", "double-matrix", kRows, kFeatures + 1);
+        dynamic_cast<IMatrix<double>&>(*m_input).SetData(Data().data());
+        started = block.Start();
+        testing::SetRunning(block, true);
+    }
+    std::string Model() const { return folder.Path() + "/model.txt"; }
+    // Rows in, a training asked for, its end awaited: true when it saved a model.
+    bool Train()
+    {
+        std::filesystem::remove(Model());
+        testing::Renew(m_input);
+        block.Execute();
+        block.FireTrigger("TrainModel");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!std::filesystem::exists(Model())) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        // Waits for the training's end and gives TrainedFlag 1 (the input has
+        // no new value: its rows are not taken again).
+        block.Execute();
+        return dynamic_cast<IInt*>(block.Output("TrainedFlag"))->GetValue() == 1;
+    }
+
+    tqc::testing::TestFolder folder;
+    testing::DrivenBlock block{"SVMTrain", "QevML"};
+    bool started = false;
+
+private:
+    IDatatype* m_input = nullptr;
+};
+
+// The model that LIBSVM writes directly, for the checks.
+const std::string& DirectModelText()
+{
+    static const std::string text = [] {
+        const ml::ProgressToLog quiet(nullptr);
+        tqc::testing::TestFolder folder;
+        const std::string path = folder.Path() + "/direct.txt";
+        return TrainDirectly(ScaledProblem(), path) ? ReadFile(path) : std::string();
+    }();
+    return text;
+}
+
+void BlockTraining(benchmark::State& state)
+{
+    BlockTrainer trainer;
+    if (!trainer.started || !trainer.Train() || ReadFile(trainer.Model()) != DirectModelText()) {
+        state.SkipWithError("the block's model is not LIBSVM's own");
+        return;
+    }
+    for (auto _ : state) {
+        if (!trainer.Train()) {
+            state.SkipWithError("no model saved");
+            return;
+        }
+    }
+}
+BENCHMARK(BlockTraining)->Name("svm_train/block")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void DirectTraining(benchmark::State& state)
+{
+    const ml::ProgressToLog quiet(nullptr);
+    const ScaledProblem scaled;
+    tqc::testing::TestFolder folder;
+    const std::string path = folder.Path() + "/model.txt";
+    if (!TrainDirectly(scaled, path) || ReadFile(path) != DirectModelText()) {
+        state.SkipWithError("no model saved");
+        return;
+    }
+    for (auto _ : state) {
+        if (!TrainDirectly(scaled, path)) {
+            state.SkipWithError("no model saved");
+            return;
+        }
+    }
+}
+BENCHMARK(DirectTraining)->Name("svm_train/libsvm")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
