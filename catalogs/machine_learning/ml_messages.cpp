@@ -65,6 +65,28 @@ const tqc::StringTableEntry kMessages[] = {
     {IDS_SVMTRAIN_RANGES, kEnglish, "Ranges"},
     {IDS_SVMTRAIN_RANGES_DESCRIPTION, kEnglish, "Ranges of the training set attributes"},
     {IDS_SVMTRAIN_UPPER_BOUND_DESCRIPTION, kEnglish, "Upper bound of the rescaled training set"},
+    {IDS_SVM_INPUT, kEnglish, "Input Matrix"},
+    {IDS_SVM_INPUT_DESCRIPTION, kEnglish, "Input data to be analysed by the SVM"},
+    {IDS_SVM_OUTPUT, kEnglish, "Output Vector"},
+    {IDS_SVM_OUTPUT_DESCRIPTION, kEnglish, "Output from the SVM model"},
+    {IDS_SVM_MODEL_FILE, kEnglish, "Model File Name"},
+    {IDS_SVM_MODEL_FILE_DESCRIPTION, kEnglish, "Name of the file including the SVM model"},
+    {IDS_SVM_REFRESH_MODEL, kEnglish, "Refresh model"},
+    {IDS_SVM_REFRESH_MODEL_DESCRIPTION, kEnglish, "Refresh the SVM model"},
+    {IDS_SVM_PROBABILITIES, kEnglish, "Show probabilities"},
+    {IDS_SVM_PROBABILITIES_DESCRIPTION, kEnglish,
+     "If set, an additional output is generated, providing probabilties values for classes. Note that the model "
+     "should be suitably trained in order to provide probabilities values."},
+    {IDS_SVM_PROBABILITY_OUTPUT, kEnglish, "Output probabilities"},
+    {IDS_SVM_PROBABILITY_OUTPUT_DESCRIPTION, kEnglish,
+     "A vector containing the computed probabilities for each class."},
+    {IDS_LIBSVMSAVE_SAVE_MODE, kEnglish, "Save Mode"},
+    {IDS_LIBSVMSAVE_SAVE_MODE_DESCRIPTION, kEnglish,
+     "Specify whether new data should overwrite the older ones or if the new data are appended after the older ones"},
+    {IDS_LIBSVMSAVE_FILE, kEnglish, "File Name"},
+    {IDS_LIBSVMSAVE_FILE_DESCRIPTION, kEnglish, "Name of the output file that will be formatted in LibSVM style"},
+    {IDS_LIBSVMSAVE_INPUT, kEnglish, "Input Matrix"},
+    {IDS_LIBSVMSAVE_INPUT_DESCRIPTION, kEnglish, "The input matrix to be saved in LibSVM format"},
 };
 
 }  // namespace

@@ -42,6 +42,22 @@ struct ClassRow {
 const std::vector<ClassRow>& ExpectedClasses()
 {
     static const std::vector<ClassRow> rows = {
+        {"LibSVMSave",
+         {"LibSVM Save", "This block allows saving a matrix in the format required by the libsvm tools"},
+         "MachineLearning.SupportVectorMachines",
+         166,
+         "sorvel_ml_author",
+         "Sorvel",
+         "FreeLicense",
+         {"LibSVM Save", "Questo blocco permette di salvare una matrice nel formato richiesto dai tool di libsvm"}},
+        {"SVM",
+         {"SVM Predict", "This block provides support for performing prediction using Support Vector Machines (SVMs)"},
+         "MachineLearning.SupportVectorMachines",
+         164,
+         "sorvel_ml_author",
+         "Sorvel",
+         "FreeLicense",
+         {"SVM Predict", "Questo blocco opera classificazioni e predizioni usando una Support Vector Machine (SVM)"}},
         {"SVMTrain",
          {"SVM Train", "This block provides support for training a Support Vector Machine (SVM)"},
          "MachineLearning.SupportVectorMachines",

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "catalogs/machine_learning/ml_messages.h"
+#include "catalogs/machine_learning/svm/libsvm_save.h"
+#include "catalogs/machine_learning/svm/svm_predict.h"
 #include "catalogs/machine_learning/svm/svm_train.h"
 #include "kernel/objects/class_info_impl.h"
 #include "kernel/objects/dll_signature_impl.h"
@@ -29,6 +31,8 @@ constexpr const char* kSupportVectorMachines = "MachineLearning.SupportVectorMac
 constexpr ModuleIcon kIcons[] = {
     {101, 16, 16, 4, icon_colours::kViolet},
     {103, 32, 32, 24, icon_colours::kViolet},
+    {164, 32, 32, 24, icon_colours::kViolet},
+    {166, 32, 32, 24, icon_colours::kViolet},
 };
 
 // After the SDK's own start-up (priority 101).
@@ -109,6 +113,24 @@ block_class_registrant Row(const ClassRow& row)
 }
 
 block_class_registrant g_classes[] = {
+    Row<CLibSVMSave>({"LibSVMSave",
+                      {"LibSVM Save", "This block allows saving a matrix in the format required by the libsvm tools"},
+                      kSupportVectorMachines,
+                      166,
+                      kAuthor,
+                      kCompany,
+                      kLicence,
+                      {"LibSVM Save",
+                       "Questo blocco permette di salvare una matrice nel formato richiesto dai tool di libsvm"}}),
+    Row<CSVMPredict>(
+        {"SVM",
+         {"SVM Predict", "This block provides support for performing prediction using Support Vector Machines (SVMs)"},
+         kSupportVectorMachines,
+         164,
+         kAuthor,
+         kCompany,
+         kLicence,
+         {"SVM Predict", "Questo blocco opera classificazioni e predizioni usando una Support Vector Machine (SVM)"}}),
     Row<CSVMTrain>({"SVMTrain",
                     {"SVM Train", "This block provides support for training a Support Vector Machine (SVM)"},
                     kSupportVectorMachines,

@@ -1,5 +1,6 @@
 #include "catalogs/machine_learning/svm/svm_library.h"
 
+#include <charconv>
 #include <iterator>
 #include <mutex>
 #include <new>
@@ -73,6 +74,42 @@ NodeArray MakeNodes(const double* row, int columns, int& largestIndex, FeatureRa
     if (ranges)
         ranges->first = false;
     return nodes;
+}
+
+void FillFeatureNodes(const double* row, int columns, svm_node* nodes)
+{
+    int used = 0;
+    for (int j = 0; j < columns; ++j)
+        if (row[j] != 0.0)
+            nodes[used++] = {j + 1, row[j]};
+    nodes[used] = {-1, 0.0};
+}
+
+namespace {
+
+// "%g" of the C locale: six significant digits, trailing zeros dropped.
+void AppendNumber(double value, std::string& text)
+{
+    char buffer[32];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    text.append(buffer, written.ptr);
+}
+
+}  // namespace
+
+void AppendDataFileLine(const double* row, int columns, std::string& text)
+{
+    AppendNumber(row[0], text);
+    text += ' ';
+    for (int j = 1; j < columns; ++j) {
+        if (row[j] == 0.0)
+            continue;
+        text += std::to_string(j);
+        text += ':';
+        AppendNumber(row[j], text);
+        text += ' ';
+    }
+    text += '\n';
 }
 
 double ScaleValue(const FeatureRanges& ranges, int feature, double x, double lower, double upper)

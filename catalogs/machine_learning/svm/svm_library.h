@@ -63,6 +63,16 @@ struct FeatureRanges {
 // memory cannot be had.
 NodeArray MakeNodes(const double* row, int columns, int& largestIndex, FeatureRanges* ranges);
 
+// The nodes of a feature vector without a label column (column j is the
+// feature of index j + 1) into `nodes`, which holds columns + 1 entries:
+// non-zero values only, then the terminator.
+void FillFeatureNodes(const double* row, int columns, svm_node* nodes);
+
+// One line of a LIBSVM data file: column 0 as the label, then "index:value "
+// for each non-zero column 1 to columns - 1, then the line end; numbers as
+// "%g" writes them in the C locale, whatever the process's locale.
+void AppendDataFileLine(const double* row, int columns, std::string& text);
+
 // The value x of feature i (1-based) brought into [lower, upper] by the
 // ranges; a feature whose minimum equals its maximum goes to lower.
 double ScaleValue(const FeatureRanges& ranges, int feature, double x, double lower, double upper);
@@ -83,6 +93,9 @@ struct ModelDeleter {
     void operator()(svm_model* model) const { svm_free_and_destroy_model(&model); }
 };
 using Model = std::unique_ptr<svm_model, ModelDeleter>;
+// A model that predictions share: one that is replaced lives on until the
+// last prediction with it has ended.
+using SharedModel = std::shared_ptr<const svm_model>;
 
 // svm_save_model and svm_load_model under the process's model-file lock.
 bool SaveModel(const std::string& path, const svm_model& model);

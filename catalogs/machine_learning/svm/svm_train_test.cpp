@@ -4,8 +4,6 @@
 // it writes (read by LIBSVM's own svm-predict) and its training log.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +16,7 @@
 
 #include "qev/IMatrix.h"
 #include "qev/IScalarDatatypes.h"
+#include "catalogs/machine_learning/testing/ml_test_files.h"
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/testing/run_state.h"
 
@@ -25,22 +24,15 @@ namespace {
 
 using namespace Qev;
 using namespace Qev::testing;
+using namespace Qev::ml::testing;
 using Rows = std::vector<std::vector<double>>;
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
 // The value of a key line of a model file ("gamma 0.25" -> "0.25").
 std::string ModelValue(const std::string& path, const std::string& key)
 {
-    std::istringstream lines(ReadFile(path));
+    std::istringstream lines(ReadText(path));
     for (std::string line; std::getline(lines, line);)
         if (line.rfind(key + " ", 0) == 0)
             return line.substr(key.size() + 1);
@@ -53,23 +45,6 @@ int CountOf(const std::string& text, const std::string& part)
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++count;
     return count;
-}
-
-// A command's standard output; a test failure when it does not end with 0.
-std::string RunTool(const std::string& command)
-{
-    std::string output;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) {
-        ADD_FAILURE() << "cannot run " << command;
-        return output;
-    }
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command << "\n" << output;
-    return output;
 }
 
 // One SVM Train block with its model and log files in a folder of its own
@@ -127,7 +102,7 @@ public:
     {
         return RunningPatch::WaitFor([&] { return Exists(Model(n)); });
     }
-    int LoggedTrainings() const { return CountOf(ReadFile(Log()), "Training started on "); }
+    int LoggedTrainings() const { return CountOf(ReadText(Log()), "Training started on "); }
     bool WaitForTrainings(int count) const
     {
         return RunningPatch::WaitFor([&] { return LoggedTrainings() >= count; });
@@ -281,7 +256,7 @@ TEST(SvmTrain, ZeroFeaturesAreLeftOutOfTheTrainingRowsButCountInTheRanges)
     EXPECT_EQ(trainer.Ranges(), (Rows{{0, 3}, {-5, 5}}));
     EXPECT_TRUE(trainer.block.Renewed("Ranges"));
     // Scaled into [-1, 1], a 0 of feature 1 would be -1: it is left out instead.
-    const std::string model = ReadFile(trainer.Model(1));
+    const std::string model = ReadText(trainer.Model(1));
     const std::string vectors = model.substr(model.find("SV\n") + 3);
     EXPECT_EQ(vectors.find("1:-1 "), std::string::npos) << vectors;
     EXPECT_NE(vectors.find("1:1 "), std::string::npos) << vectors;
@@ -294,7 +269,7 @@ TEST(SvmTrain, AConstantFeatureIsScaledToTheLowerBound)
     ASSERT_TRUE(trainer.Feed({{1, 7, -1}, {2, 7, 1}}));
     ASSERT_TRUE(trainer.TrainInto(1));
     ASSERT_TRUE(trainer.WaitForModel(1));
-    const std::string model = ReadFile(trainer.Model(1));
+    const std::string model = ReadText(trainer.Model(1));
     EXPECT_EQ(model.find("nan"), std::string::npos) << model;
     EXPECT_EQ(model.find("inf"), std::string::npos) << model;
     EXPECT_NE(model.find("1:-1 2:"), std::string::npos) << model;
@@ -465,7 +440,8 @@ TEST(SvmTrain, ItsModelGivesInSvmPredictTheAccuracyThatSvmTrainGivesOnTheSameSca
     const std::string data = trainer.folder.Path() + "/scaled.txt";
     std::ofstream(data) << ScaledDataFile(rows);
     const std::string reference = trainer.folder.Path() + "/reference.txt";
-    RunTool(std::string(QEV_SVM_TRAIN) + " -q -s 0 -t 2 -g 0.5 -c 2 -e 0.001 -m 40 -h 1 -b 0 " + data + " " + reference);
+    RunTool(std::string(QEV_SVM_TRAIN) + " -q -s 0 -t 2 -g 0.5 -c 2 -e 0.001 -m 40 -h 1 -b 0 " + data + " " +
+            reference);
     const auto predict = [&](const std::string& model, const std::string& output) {
         const std::string text = RunTool(std::string(QEV_SVM_PREDICT) + " " + data + " " + model + " " + output);
         std::smatch accuracy;
@@ -476,12 +452,12 @@ TEST(SvmTrain, ItsModelGivesInSvmPredictTheAccuracyThatSvmTrainGivesOnTheSameSca
     const std::string theirs = predict(reference, trainer.folder.Path() + "/theirs.out");
     EXPECT_EQ(ours, theirs);
     EXPECT_NE(ours.find("/200)"), std::string::npos) << ours;
-    EXPECT_EQ(ReadFile(trainer.folder.Path() + "/ours.out"), ReadFile(trainer.folder.Path() + "/theirs.out"));
+    EXPECT_EQ(ReadText(trainer.folder.Path() + "/ours.out"), ReadText(trainer.folder.Path() + "/theirs.out"));
     // Neither trivially right nor wrong.
     EXPECT_EQ(ours.find("Accuracy = 100%"), std::string::npos) << ours;
 
     // The log: the start line, then LIBSVM's own lines.
-    const std::string log = ReadFile(trainer.Log());
+    const std::string log = ReadText(trainer.Log());
     EXPECT_TRUE(std::regex_search(
         log, std::regex(R"(^Training started on \d{4}-\d{1,2}-\d{1,2}, \d{1,2}:\d{1,2}:\d{1,2}\. \n)")))
         << log;
@@ -502,7 +478,7 @@ TEST(SvmTrain, WithoutScalingTheRangesOutputGoesAndTheRawValuesAreTrainedOn)
     ASSERT_TRUE(trainer.WaitForModel(1));
     ASSERT_TRUE(trainer.block.Execute());
     EXPECT_EQ(trainer.Trained(), 1);
-    EXPECT_NE(ReadFile(trainer.Model(1)).find("1:30 "), std::string::npos);
+    EXPECT_NE(ReadText(trainer.Model(1)).find("1:30 "), std::string::npos);
     EXPECT_FALSE(Exists(trainer.Log()));
 }
 
