@@ -1,3 +1,6 @@
+// The SVM blocks of the machine-learning catalog beside LIBSVM called
+// directly on the same work, one thread each.
+//
 // One C-SVC training with the RBF kernel on 2,000 rows of 20 features (two
 // overlapping classes), one model file written per iteration:
 //   svm_train/block   SVM Train made by the kernel library: the rows taken from
@@ -7,6 +10,15 @@
 //                     scaled problem with the same parameters
 // Before timing, both write a model of the same text, or the case is skipped
 // with an error.
+//
+// The prediction of 10,000 rows of 20 features with an RBF model of about 500
+// support vectors, per iteration:
+//   svm_predict/block   SVM Predict made by the kernel library: a new input,
+//                       one activation, the 10,000 labels on its output
+//   svm_predict/libsvm  svm_predict called directly on each row (what
+//                       svm-predict does)
+// Both give the same labels before timing, or the case is skipped with an
+// error.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -193,6 +205,100 @@ void DirectTraining(benchmark::State& state)
     }
 }
 BENCHMARK(DirectTraining)->Name("svm_train/libsvm")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+constexpr int kPredictedRows = 10000;
+
+// The rows to predict: features of the training kind, without labels.
+const std::vector<double>& Features()
+{
+    static const std::vector<double> features = [] {
+        std::vector<double> values;
+        std::mt19937 random(13);
+        std::normal_distribution<double> noise(0.0, 1.0);
+        for (int r = 0; r < kPredictedRows * kFeatures; ++r)
+            values.push_back(noise(random));
+        return values;
+    }();
+    return features;
+}
+
+// A model of some 500 support vectors, trained on the first 1,000 rows of
+// the training problem (its classes overlap).
+struct PredictionModel {
+    PredictionModel() : path(folder.Path() + "/model.txt")
+    {
+        const ml::ProgressToLog quiet(nullptr);
+        const ScaledProblem scaled;
+        svm_problem part = scaled.problem;
+        part.l = 1000;
+        const svm_parameter parameters = Parameters();
+        ml::Model trained(svm_train(&part, &parameters));
+        saved = trained && svm_save_model(path.c_str(), trained.get()) == 0;
+        model = ml::LoadModel(path);
+    }
+    tqc::testing::TestFolder folder;
+    std::string path;
+    bool saved = false;
+    ml::SharedModel model;
+};
+
+const PredictionModel& TheModel()
+{
+    static const PredictionModel model;
+    return model;
+}
+
+std::vector<double> PredictDirectly(const svm_model& model)
+{
+    std::vector<double> labels(kPredictedRows);
+    std::vector<svm_node> nodes(kFeatures + 1);
+    for (int r = 0; r < kPredictedRows; ++r) {
+        ml::FillFeatureNodes(Features().data() + r * kFeatures, kFeatures, nodes.data());
+        labels[static_cast<std::size_t>(r)] = svm_predict(&model, nodes.data());
+    }
+    return labels;
+}
+
+void BlockPrediction(benchmark::State& state)
+{
+    const PredictionModel& model = TheModel();
+    testing::DrivenBlock block("SVM", "QevML");
+    block.SetString("ModelFileName", model.path);
+    IDatatype* input = block.FeedMatrix("InputMatrix", "double-matrix", kPredictedRows, kFeatures);
+    dynamic_cast<IMatrix<double>&>(*input).SetData(Features().data());
+    if (!model.saved || !model.model || !block.Start()) {
+        state.SkipWithError("no model");
+        return;
+    }
+    testing::Renew(input);
+    block.Execute();
+    auto& output = dynamic_cast<IMatrix<double>&>(*block.Output("OutputVector"));
+    const std::vector<double> labels(output.GetData(), output.GetData() + kPredictedRows);
+    if (labels != PredictDirectly(*model.model)) {
+        state.SkipWithError("the block's labels are not LIBSVM's own");
+        return;
+    }
+    state.counters["support_vectors"] = model.model->l;
+    for (auto _ : state) {
+        testing::Renew(input);
+        block.Execute();
+        benchmark::DoNotOptimize(output.GetData());
+    }
+}
+BENCHMARK(BlockPrediction)->Name("svm_predict/block")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void DirectPrediction(benchmark::State& state)
+{
+    const PredictionModel& model = TheModel();
+    if (!model.saved || !model.model) {
+        state.SkipWithError("no model");
+        return;
+    }
+    state.counters["support_vectors"] = model.model->l;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PredictDirectly(*model.model));
+}
+BENCHMARK(DirectPrediction)->Name("svm_predict/libsvm")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
