@@ -105,6 +105,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_IMAGE_DEMO, "image_demo.qevx"},
     {QEV_MAKE_STRINGS_DEMO, "strings_demo.qevx"},
     {QEV_MAKE_SVM_DEMO, "svm_demo.qevx"},
+    {QEV_MAKE_SVM_PREDICT_DEMO, "svm_predict_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -320,6 +321,37 @@ TEST(SvmGallery, RunInQevConsoleItsModelClassifiesItsTrainingPointsInSvmPredict)
     const std::string log = ReadAll(folder / "svm_demo_log.txt");
     EXPECT_THAT(log, ::testing::StartsWith("Training started on "));
     EXPECT_THAT(log, ::testing::HasSubstr("Total nSV = "));
+}
+
+// The prediction example with the model it ships: the model is the one its
+// writer has svm-train make; run in QevConsole, its data file holds the
+// eight labelled points in LIBSVM's format and its labels file the class of
+// each point.
+TEST(SvmGallery, RunInQevConsoleItWritesItsPointsAsLibsvmDataAndTheirPredictedClasses)
+{
+    const TestFolder written;
+    WrittenLikeExample(QEV_MAKE_SVM_PREDICT_DEMO, std::string(QEV_EXAMPLES) + "/svm_predict_demo.qevx", written);
+    const std::string shipped = std::string(QEV_EXAMPLES) + "/svm_predict_demo.model";
+    EXPECT_EQ(ReadAll(written / "svm_predict_demo.model"), ReadAll(shipped));
+
+    const TestFolder folder;
+    const std::string patch = folder / "svm_predict_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/svm_predict_demo.qevx", patch);
+    std::filesystem::copy_file(shipped, folder / "svm_predict_demo.model");
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder), ::testing::IsEmpty());
+    EXPECT_EQ(ReadAll(folder / "svm_predict_demo_data.txt"),
+              "1 1:-2 2:-1 \n2 1:2 2:1 \n1 1:-1.5 2:-0.5 \n2 1:2.5 2:1.5 \n1 1:-2.5 \n2 1:1.5 2:0.5 \n"
+              "1 1:-1 2:-1 \n2 1:1 2:1 \n");
+    const MatrixText labels = ParsedMatrix(ReadAll(folder / "svm_predict_demo_labels.txt"));
+    ASSERT_EQ(labels.rows, 8);
+    ASSERT_EQ(labels.columns, 1);
+    EXPECT_EQ(labels.items, (std::vector<double>{1, 2, 1, 2, 1, 2, 1, 2}));
+    // LIBSVM's own svm-predict says the same of the data file.
+    tqc::testing::TestProcess predict({QEV_SVM_PREDICT, folder / "svm_predict_demo_data.txt",
+                                       folder / "svm_predict_demo.model", folder / "predicted.txt"},
+                                      folder / "predict.out", folder / "predict.err");
+    ASSERT_EQ(predict.Wait(), 0) << ReadAll(folder / "predict.err");
+    EXPECT_EQ(ReadAll(folder / "predicted.txt"), "1\n2\n1\n2\n1\n2\n1\n2\n");
 }
 
 // The log check sees a block's failure: the same patch writing into a folder
