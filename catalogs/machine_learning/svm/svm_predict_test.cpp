@@ -5,6 +5,8 @@
 // older form with an integer degree.
 #include <gtest/gtest.h>
 
+#include <libsvm/svm.h>
+
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -218,6 +220,23 @@ TEST(SvmPredict, RowsOfZerosPredictFromTheTerminatorAloneAndEachRowHasItsProbabi
     EXPECT_EQ(text, ReadText(folder.Path() + "/three.out"));
     EXPECT_EQ(predictor.Values()[1], 1);
     EXPECT_EQ(predictor.Values()[2], 4);
+    // Beyond the six digits svm-predict prints: LIBSVM's own probabilities.
+    svm_model* model = svm_load_model(reference.model.c_str());
+    ASSERT_NE(model, nullptr);
+    for (std::int32_t r = 0; r < 3; ++r) {
+        const std::vector<double>& row = rows[static_cast<std::size_t>(r)];
+        std::vector<svm_node> nodes;
+        for (std::size_t j = 1; j < row.size(); ++j)
+            if (row[j] != 0)
+                nodes.push_back({static_cast<int>(j), row[j]});
+        nodes.push_back({-1, 0});
+        double expected[4] = {};
+        EXPECT_EQ(svm_predict_probability(model, nodes.data(), expected),
+                  predictor.Values()[static_cast<std::size_t>(r)]);
+        for (std::int32_t k = 0; k < 4; ++k)
+            EXPECT_NEAR(probabilities.GetValue(r, k), expected[k], 1e-12) << r << " " << k;
+    }
+    svm_free_and_destroy_model(&model);
 }
 
 TEST(SvmPredict, ProbabilitiesOfAOneClassOrAPlainModelAreRefusedOnceAndItPredictsWithoutThem)
