@@ -239,6 +239,22 @@ TEST(SvmPredict, RowsOfZerosPredictFromTheTerminatorAloneAndEachRowHasItsProbabi
     svm_free_and_destroy_model(&model);
 }
 
+TEST(SvmPredict, ANotANumberIsPassedOnAsAnyNonZeroValue)
+{
+    tqc::testing::TestFolder folder;
+    const Reference reference = Trained(folder, "linear", Corners(), "-s 0 -t 0", false);
+    const double nan = std::nan("");
+    Predictor predictor({{0, nan, 1}, {0, 0, nan}}, reference.model, false);
+    ASSERT_TRUE(predictor.Start());
+    ASSERT_TRUE(predictor.Execute());
+    svm_model* model = svm_load_model(reference.model.c_str());
+    ASSERT_NE(model, nullptr);
+    const svm_node first[] = {{1, nan}, {2, 1}, {-1, 0}};
+    const svm_node second[] = {{2, nan}, {-1, 0}};
+    EXPECT_EQ(predictor.Values(), (std::vector<double>{svm_predict(model, first), svm_predict(model, second)}));
+    svm_free_and_destroy_model(&model);
+}
+
 TEST(SvmPredict, ProbabilitiesOfAOneClassOrAPlainModelAreRefusedOnceAndItPredictsWithoutThem)
 {
     struct Case {
