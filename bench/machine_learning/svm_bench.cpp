@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "catalogs/machine_learning/svm/svm_library.h"
+#include "catalogs/machine_learning/testing/svm_parameters.h"
 #include "common/files/test_folder.h"
 #include "qev/IMatrix.h"
 #include "qev/IScalarDatatypes.h"
@@ -70,21 +71,7 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-svm_parameter Parameters()
-{
-    svm_parameter p{};
-    p.svm_type = C_SVC;
-    p.kernel_type = RBF;
-    p.degree = 3;
-    p.gamma = 1.0 / kFeatures;
-    p.cache_size = 40;
-    p.eps = 0.001;
-    p.C = 1;
-    p.nu = 0.5;
-    p.p = 0.1;
-    p.shrinking = 1;
-    return p;
-}
+svm_parameter Parameters() { return ml::testing::DefaultParameters(1.0 / kFeatures); }
 
 // The problem as the block scales it.
 struct ScaledProblem {

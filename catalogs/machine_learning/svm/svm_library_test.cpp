@@ -1,6 +1,7 @@
 // The module's LIBSVM layer alone: rows into node arrays, the feature ranges,
 // the scaling, the gamma rule and the parameters that LIBSVM refuses.
 #include "catalogs/machine_learning/svm/svm_library.h"
+#include "catalogs/machine_learning/testing/svm_parameters.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 namespace {
 
 using namespace Qev::ml;
+using Qev::ml::testing::DefaultParameters;
 
 std::vector<std::pair<int, double>> Entries(const svm_node* nodes)
 {
@@ -92,20 +94,7 @@ TEST(SvmParameters, LibsvmGivesItsTextForWhatItRefuses)
     svm_node* x[] = {one, two};
     double y[] = {1, 2};
     const svm_problem problem{2, y, x};
-    const auto base = [] {
-        svm_parameter p{};
-        p.svm_type = C_SVC;
-        p.kernel_type = RBF;
-        p.degree = 3;
-        p.gamma = 1;
-        p.cache_size = 40;
-        p.eps = 0.001;
-        p.C = 1;
-        p.nu = 0.5;
-        p.p = 0.1;
-        p.shrinking = 1;
-        return p;
-    };
+    const auto base = [] { return DefaultParameters(1.0); };
     EXPECT_EQ(CheckParameters(problem, base()), "");
     struct Case {
         const char* what;
