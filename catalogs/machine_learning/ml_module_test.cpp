@@ -3,10 +3,13 @@
 // its catalog, company, author and licence records, and catalog "QevML" in
 // the kernel with a block made of each class.
 #include <dlfcn.h>
+#include <link.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,6 +74,23 @@ const std::vector<ClassRow>& ExpectedClasses()
 }
 
 std::string Text(const char* text) { return text ? text : ""; }
+
+// The libraries that a loaded shared object names as needed.
+std::multiset<std::string> NeededBy(void* object)
+{
+    std::multiset<std::string> names;
+    link_map* map = nullptr;
+    if (::dlinfo(object, RTLD_DI_LINKMAP, &map) != 0 || !map)
+        return names;
+    const char* strings = nullptr;
+    for (const ElfW(Dyn)* entry = map->l_ld; entry->d_tag != DT_NULL; ++entry)
+        if (entry->d_tag == DT_STRTAB)
+            strings = reinterpret_cast<const char*>(entry->d_un.d_ptr);
+    for (const ElfW(Dyn)* entry = map->l_ld; strings && entry->d_tag != DT_NULL; ++entry)
+        if (entry->d_tag == DT_NEEDED)
+            names.insert(strings + entry->d_un.d_val);
+    return names;
+}
 
 void ExpectRegistrations(IDllSignature& signature, bool italian)
 {
@@ -146,8 +166,14 @@ TEST(MachineLearningModule, ItsExportsIdentifyIt)
         EXPECT_EQ(ModuleExport<QevUserDll_GetDllLanguageID_t>(module, "QevUserDll_GetDllLanguageID")(1), 1040);
         EXPECT_EQ(ModuleExport<QevUserDll_GetDllLanguageID_t>(module, "QevUserDll_GetDllLanguageID")(2), 0);
         EXPECT_EQ(ModuleExport<void (*)()>(module, "QevUserDll_GetCatalogFactory"), nullptr);
-        // The registration part alone: LIBSVM is not mapped until a block is made.
-        EXPECT_EQ(::dlopen("libsvm.so.3", RTLD_NOW | RTLD_NOLOAD), nullptr);
+        // The registration part needs no LIBSVM; the implementation part
+        // beside it, loaded when a block is made, does.
+        EXPECT_EQ(NeededBy(module).count("libsvm.so.3"), 0u);
+        const std::string implementation =
+            std::filesystem::path(QEV_ML_MODULE).replace_filename("QevMachineLearning_impl.so").string();
+        void* part = ::dlopen(implementation.c_str(), RTLD_LAZY | RTLD_LOCAL);
+        ASSERT_NE(part, nullptr) << ::dlerror();
+        EXPECT_EQ(NeededBy(part).count("libsvm.so.3"), 1u);
     });
 }
 
