@@ -102,34 +102,18 @@ TEST(SystemModule, ItsExportsNameTheModuleAndItsTwoLanguagesEnglishFirst)
     });
 }
 
-// The language asked for first, and the catalog record the module gives.
-struct LanguageCase {
-    std::int32_t language;
-    std::int32_t answered;
-    const char* name;
-    const char* description;
-};
-
-class SystemModuleLanguage : public ::testing::TestWithParam<LanguageCase> {};
+class SystemModuleLanguage : public ::testing::TestWithParam<CatalogRecordCase> {};
 
 TEST_P(SystemModuleLanguage, GivesTheCatalogRecordOfTheLanguageOrEnglish)
 {
-    const LanguageCase c = GetParam();
-    InOwnProcess(QEV_SYSTEM_MODULE, [c](void* module) {
-        IDllSignature* signature = SignatureOf(module, c.language);
-        ASSERT_NE(signature, nullptr);
-        EXPECT_EQ(signature->GetLanguageID(), c.answered);
-        EXPECT_STREQ(signature->GetCatalogID(), "system");
-        EXPECT_STREQ(signature->GetText1(), c.name);
-        EXPECT_STREQ(signature->GetText2(), c.description);
-        EXPECT_EQ(signature->GetValue(), 101);
-    });
+    const CatalogRecordCase c = GetParam();
+    InOwnProcess(QEV_SYSTEM_MODULE, [c](void* module) { ExpectCatalogRecord(module, "system", 101, c); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SystemModuleLanguage,
-                         ::testing::Values(LanguageCase{1033, 1033, "System", "System Catalog"},
-                                           LanguageCase{1040, 1040, "Sistema", "Catalogo di sistema"},
-                                           LanguageCase{1036, 1033, "System", "System Catalog"}));
+                         ::testing::Values(CatalogRecordCase{1033, 1033, "System", "System Catalog"},
+                                           CatalogRecordCase{1040, 1040, "Sistema", "Catalogo di sistema"},
+                                           CatalogRecordCase{1036, 1033, "System", "System Catalog"}));
 
 TEST(SystemModule, TheEnglishSignatureListsTheBuiltRowsOfTheClassTableAndItsRecords)
 {

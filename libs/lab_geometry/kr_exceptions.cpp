@@ -55,14 +55,24 @@ void CKRException::SetText(std::string text) noexcept {
 
 char* CKRException::GetDescription() const { return CopyText(m_text ? m_text->c_str() : kNoDescription); }
 
-CKRLogicException::CKRLogicException(const char* format, ...) noexcept {
+void CKRException::SetFormattedText(const char* format, va_list args) noexcept {
   if (format == nullptr) return;
   std::string text;
+  if (FormatText(format, args, text)) SetText(std::move(text));
+}
+
+CKRLogicException::CKRLogicException(const char* format, ...) noexcept {
   va_list args;
   va_start(args, format);
-  const bool formatted = FormatText(format, args, text);
+  SetFormattedText(format, args);
   va_end(args);
-  if (formatted) SetText(std::move(text));
+}
+
+CKRObjectNotReadyException::CKRObjectNotReadyException(const char* format, ...) noexcept {
+  va_list args;
+  va_start(args, format);
+  SetFormattedText(format, args);
+  va_end(args);
 }
 
 }  // namespace KRLibs

@@ -5,6 +5,7 @@
 // The message text is owned once and shared by every copy of an exception. The
 // classes are exported so that their type information is one across the modules
 // that compile the library in.
+#include <cstdarg>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,9 @@ class QEV_EXPORT CKRException : public IKRException {
  protected:
   // Replaces the text; keeps the old one when no memory is left.
   void SetText(std::string text) noexcept;
+  // The text as printf formats the arguments (C locale); a null format keeps
+  // the text as it is.
+  void SetFormattedText(const char* format, va_list args) noexcept;
 
  private:
   std::shared_ptr<const std::string> m_text;  // null: no description
@@ -40,6 +44,13 @@ class QEV_EXPORT CKRLogicException : public CKRException {
   // The message is the format and the arguments as printf formats them (C
   // locale); a null format gives "No description provided.".
   explicit CKRLogicException(const char* format, ...) noexcept __attribute__((format(printf, 2, 3)));
+};
+
+// An object asked for a result before it holds what the result needs (a
+// trajectory with too few points, say). Formatted as the logic exception.
+class QEV_EXPORT CKRObjectNotReadyException : public CKRException {
+ public:
+  explicit CKRObjectNotReadyException(const char* format, ...) noexcept __attribute__((format(printf, 2, 3)));
 };
 
 }  // namespace KRLibs

@@ -18,6 +18,16 @@ TEST(KRExceptions, MessagesAreFormattedInTheCLocale) {
   EXPECT_EQ(Description(e), "CKRThing::Run -- 3 items, 1.50 s\n");
 }
 
+TEST(KRExceptions, NotReadyMessagesAreFormattedAsLogicOnes) {
+  test::CommaLocale locale;
+  try {
+    throw CKRObjectNotReadyException("needs at least %d points, %.1f s\n", 3, 0.5);
+  } catch (const CKRException& e) {
+    EXPECT_EQ(Description(e), "needs at least 3 points, 0.5 s\n");
+  }
+  EXPECT_EQ(Description(CKRObjectNotReadyException(nullptr)), "No description provided.");
+}
+
 TEST(KRExceptions, DefaultTexts) {
   EXPECT_EQ(Description(CKRException()), "No description provided.");
   EXPECT_EQ(Description(CKRLogicException(nullptr)), "No description provided.");

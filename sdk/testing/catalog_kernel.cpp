@@ -142,6 +142,17 @@ void InOwnProcess(const char* modulePath, const std::function<void(void* module)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child process ended with " << status;
 }
 
+void ExpectCatalogRecord(void* module, const char* catalogID, std::int32_t bitmap, const CatalogRecordCase& record)
+{
+    IDllSignature* signature = ModuleSignature(module, record.language);
+    ASSERT_NE(signature, nullptr) << record.language;
+    EXPECT_EQ(signature->GetLanguageID(), record.answered);
+    EXPECT_STREQ(signature->GetCatalogID(), catalogID);
+    EXPECT_STREQ(signature->GetText1(), record.name);
+    EXPECT_STREQ(signature->GetText2(), record.description);
+    EXPECT_EQ(signature->GetValue(), bitmap);
+}
+
 Held<IDatatypeInitInfo> MatrixInitInfo(const char* classID, std::int32_t rows, std::int32_t columns)
 {
     Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo("kernel", classID));

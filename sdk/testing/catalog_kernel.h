@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,22 @@ F ModuleExport(void* module, const char* name)
 }
 // The module's signature for the language, through its exports.
 IDllSignature* ModuleSignature(void* module, std::int32_t language);
+
+// The language asked for, the one the module answers with, and the name and
+// description of its catalog record in that language.
+struct CatalogRecordCase {
+    std::int32_t language;
+    std::int32_t answered;
+    const char* name;
+    const char* description;
+};
+inline void PrintTo(const CatalogRecordCase& record, std::ostream* out)
+{
+    *out << record.language << " answered in " << record.answered;
+}
+// A test failure unless the module's signature for the case's language is
+// the catalog's record of the case, with the catalog's bitmap.
+void ExpectCatalogRecord(void* module, const char* catalogID, std::int32_t bitmap, const CatalogRecordCase& record);
 
 // A new init info of a kernel matrix class of that size.
 Held<IDatatypeInitInfo> MatrixInitInfo(const char* classID, std::int32_t rows, std::int32_t columns);

@@ -1,0 +1,25 @@
+#pragma once
+// The common base of the gesture module's blocks: the catalog block base and
+// nothing more (no pin, no parameter, no hook of its own), so that a block
+// derived from it behaves in every hook as any catalog block. It brings the
+// dynamic temporal data ("base", "dynamic_temporal_data") that the module's
+// blocks read and write:
+//
+//   RegisterInput(pin_info("input").dynamic_temporal_data_type());
+//   IDynamicTemporalData* series = GetInputDatatype<IDynamicTemporalData>("input");
+//
+// (a datatype of another class on the input throws the cast exception
+// "Invalid type cast.\n"; interface_cast<IDynamicTemporalData> does the same
+// for any datatype pointer, null included).
+#include "qev/ITemporalData.h"
+#include "sdk/catalog_block.h"
+
+namespace Qev {
+
+class CGestureProcessingBlock : public CCatalogBlock {
+public:
+    explicit CGestureProcessingBlock(const OBJECT_CREATIONCTX* context) : CCatalogBlock(context) {}
+    ~CGestureProcessingBlock() override = default;
+};
+
+}  // namespace Qev
