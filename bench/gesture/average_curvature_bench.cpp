@@ -18,6 +18,7 @@
 #include <numbers>
 #include <vector>
 
+#include "bench/gesture/vtk_threads.h"
 #include "catalogs/gesture/library/geometric_trajectory_3d.h"
 
 namespace {
@@ -73,11 +74,14 @@ void TrajectoryAverageCurvature(benchmark::State& state)
 }
 BENCHMARK(TrajectoryAverageCurvature)->Unit(benchmark::kMillisecond);
 
+// The filter as it runs, on VTK's threads (argument 0), or on one thread as
+// the trajectory does (argument 1).
 void VtkPCACurvatureEstimation(benchmark::State& state)
 {
     const vtkSmartPointer<vtkPolyData> cloud = CloudOf(Helix());
     const int neighbours = NeighboursWithinRadius(cloud);
     state.counters["neighbours"] = neighbours;
+    UseVtkThreads(state.range(0) == 1 ? 1 : 0);
     for (auto _ : state) {
         const auto filter = vtkSmartPointer<vtkPCACurvatureEstimation>::New();
         filter->SetInputData(cloud);
@@ -89,8 +93,9 @@ void VtkPCACurvatureEstimation(benchmark::State& state)
             sum += curvature->GetComponent(i, 0);
         benchmark::DoNotOptimize(sum / static_cast<double>(curvature->GetNumberOfTuples()));
     }
+    UseVtkThreads(0);
 }
-BENCHMARK(VtkPCACurvatureEstimation)->Unit(benchmark::kMillisecond);
+BENCHMARK(VtkPCACurvatureEstimation)->ArgName("one_thread")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

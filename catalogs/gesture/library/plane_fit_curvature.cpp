@@ -1,5 +1,6 @@
 #include "catalogs/gesture/library/plane_fit_curvature.h"
 
+#include <vtkDoubleArray.h>
 #include <vtkIdList.h>
 #include <vtkKdTreePointLocator.h>
 #include <vtkMath.h>
@@ -9,30 +10,33 @@
 #include <vtkSmartPointer.h>
 
 #include <cmath>
+#include <vector>
 
 #include "catalogs/gesture/library/vtk_messages.h"
 
 namespace KRLibs {
 namespace {
 
-// The mean distance from their fitted plane of the neighbours named by `ids`.
-double LocalValue(vtkPoints* points, vtkIdList* ids)
+// The mean distance from their fitted plane of the neighbours named by `ids`,
+// among the coordinates (x, y, z per point).
+double LocalValue(const double* coordinates, vtkIdList* ids, std::vector<double>& neighbours)
 {
     const vtkIdType m = ids->GetNumberOfIds();
+    neighbours.resize(static_cast<std::size_t>(3 * m));
     double centroid[3] = {0.0, 0.0, 0.0};
     for (vtkIdType i = 0; i < m; ++i) {
-        double q[3];
-        points->GetPoint(ids->GetId(i), q);
-        for (int c = 0; c < 3; ++c)
+        const double* q = coordinates + 3 * ids->GetId(i);
+        for (int c = 0; c < 3; ++c) {
+            neighbours[static_cast<std::size_t>(3 * i + c)] = q[c];
             centroid[c] += q[c];
+        }
     }
     for (double& c : centroid)
         c /= static_cast<double>(m);
 
     double covariance[3][3] = {};
     for (vtkIdType i = 0; i < m; ++i) {
-        double q[3];
-        points->GetPoint(ids->GetId(i), q);
+        const double* q = &neighbours[static_cast<std::size_t>(3 * i)];
         const double d[3] = {q[0] - centroid[0], q[1] - centroid[1], q[2] - centroid[2]};
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c)
@@ -53,11 +57,8 @@ double LocalValue(vtkPoints* points, vtkIdList* ids)
     double normal[3] = {vectors[0][2], vectors[1][2], vectors[2][2]};
 
     double sum = 0.0;
-    for (vtkIdType i = 0; i < m; ++i) {
-        double q[3];
-        points->GetPoint(ids->GetId(i), q);
-        sum += vtkPlane::DistanceToPlane(q, normal, centroid);
-    }
+    for (vtkIdType i = 0; i < m; ++i)
+        sum += vtkPlane::DistanceToPlane(&neighbours[static_cast<std::size_t>(3 * i)], normal, centroid);
     return sum / static_cast<double>(m);
 }
 
@@ -102,12 +103,13 @@ double CKRPlaneFitCurvature::Average(double radius, double nanFraction, double i
         const auto locator = vtkSmartPointer<vtkKdTreePointLocator>::New();
         locator->SetDataSet(polyData);
         locator->BuildLocator();
-        const auto neighbours = vtkSmartPointer<vtkIdList>::New();
+        const auto ids = vtkSmartPointer<vtkIdList>::New();
+        // The point set holds doubles (SetDataTypeToDouble), x, y, z a point.
+        const double* coordinates = vtkDoubleArray::SafeDownCast(points->GetData())->GetPointer(0);
+        std::vector<double> neighbours;
         for (vtkIdType i = 0; i < count; ++i) {
-            double x[3];
-            points->GetPoint(i, x);
-            locator->FindPointsWithinRadius(radius, x, neighbours);
-            const double value = LocalValue(points, neighbours);
+            locator->FindPointsWithinRadius(radius, coordinates + 3 * i, ids);
+            const double value = LocalValue(coordinates, ids, neighbours);
             if (std::isnan(value))
                 ++nanCount;
             else
