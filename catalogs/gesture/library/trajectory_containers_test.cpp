@@ -232,6 +232,10 @@ INSTANTIATE_TEST_SUITE_P(
                        "not ready: In order to compute velocity the trajectory must contain at least 2 points.\n"},
         KinematicsCase{"velocity", 25, 0, {}, 0, 0,
                        "not ready: In order to compute velocity the trajectory must contain at least 2 points.\n"},
+        // An infinite rate passes the rate's check; its interval is 0.
+        KinematicsCase{"velocity", HUGE_VAL, 0, {{0, 0}, {1, 0}}, 0, 0,
+                       "logic: CKRDifferenceQuotient_T::CKRDifferenceQuotient_T -- The secant length must be a "
+                       "positive number.\n"},
         KinematicsCase{"acceleration", 4, 0, {{0, 0}, {1, 0}, {3, 0}}, 16, 16},
         KinematicsCase{"acceleration", 10, 1, {{0, 0}, {1, 0}, {3, 0}}, 99, 99.99999999999999},
         KinematicsCase{"acceleration", 10, 0, {{1, 0}, {3, 0}}, 0, 0,
