@@ -112,7 +112,7 @@ const std::vector<Row>& ExpectedRows()
 }
 
 // The classes whose blocks the module holds so far, in registration order.
-const std::vector<std::string> kRegistered = {};
+const std::vector<std::string> kRegistered = {"bg_brightness_cromaticity_distortion"};
 
 std::string Text(const char* text) { return text ? text : ""; }
 

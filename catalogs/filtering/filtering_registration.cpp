@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "catalogs/filtering/bc_distortion/bc_distortion_block.h"
 #include "catalogs/filtering/filtering_classes.h"
 #include "catalogs/filtering/filtering_messages.h"
 #include "kernel/objects/dll_signature_impl.h"
@@ -50,7 +51,7 @@ void Fill(Record& record, const ClassTexts& texts)
 
 // The registrant of the row of a class id, with the block's factory.
 template <class Block>
-[[maybe_unused]] block_class_registrant Registered(const char* id)
+block_class_registrant Registered(const char* id)
 {
     const FilteringClass* row = FindFilteringClass(id);
     if (!row)
@@ -78,6 +79,10 @@ author_registrant g_secondAuthor = author_registrant(kSecondAuthor)
 author_registrant g_thirdAuthor = author_registrant(kThirdAuthor)
     .add_language(kEnglish).name("Tenquil vision team").description("Co-author of the image blocks").registrant()
     .add_language(kItalian).name("Gruppo visione Tenquil").description("Coautore dei blocchi di immagini").registrant();
+
+// The block classes, in the order of their rows.
+block_class_registrant g_brightnessChromaticityDistortion =
+    Registered<CBGBrightnessChromaticityDistorsion>("bg_brightness_cromaticity_distortion");
 
 // The catalog: its id only, so that its name and description stay those that
 // the other modules of catalog "base" give.

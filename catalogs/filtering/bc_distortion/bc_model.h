@@ -129,6 +129,9 @@ public:
     bool IsCollecting() const noexcept { return collecting; }
     bool IsTrained() const noexcept { return trained; }
     std::size_t TrainingSetSize() const noexcept { return trainingSet.size(); }
+    // The image size of the open training phase, or of the trained model.
+    int Width() const noexcept { return workingWidth; }
+    int Height() const noexcept { return workingHeight; }
     // Valid while trained.
     const Statistics& GetStatistics() const noexcept { return statistics; }
     const Thresholds& SuggestedThresholds() const noexcept { return suggested; }
@@ -139,6 +142,12 @@ public:
     // Opens a training phase for images of this size (nothing while one is
     // open): the stored images go, the model is no longer trained.
     void StartTraining(int width, int height);
+    // Closes the open phase without training: its images go.
+    void AbandonTraining() noexcept
+    {
+        collecting = false;
+        trainingSet.clear();
+    }
     // Stores a copy of the frame as the newest training image; when the set
     // holds capacity images or more, the oldest goes. A frame of another size
     // than the phase's is refused (logic exception), nothing changes.

@@ -1,0 +1,205 @@
+// The brightness/chromaticity background subtraction block made by the
+// kernel and driven through its hooks: the inputs it refuses, its working
+// modes and status, its commands, and a stored block of an older version.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "catalogs/filtering/testing/synthetic_scene.h"
+#include "common/files/test_folder.h"
+#include "qev/IImage.h"
+#include "qev/IImageInitInfo.h"
+#include "qev/IPatch.h"
+#include "qev/IScalarDatatypes.h"
+#include "sdk/testing/catalog_kernel.h"
+
+namespace {
+
+using namespace Qev;
+using namespace Qev::testing;
+using Qev::filtering::testing::SceneFrame;
+using Qev::filtering::testing::SyntheticScene;
+using tqc::testing::TestFolder;
+
+constexpr const char* kClass = "bg_brightness_cromaticity_distortion";
+
+Held<IDatatypeInitInfo> ImageInitInfo(std::int32_t colorModel, std::int32_t width, std::int32_t height)
+{
+    Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo("base", "image"));
+    auto& image = dynamic_cast<IImageInitInfo&>(*info.get());
+    image.SetColorModel(colorModel);
+    image.SetPixelModel(PIXEL_MODEL_8U);
+    image.SetWidth(width);
+    image.SetHeight(height);
+    image.SetClear(true);
+    return info;
+}
+
+// The block with an image of the model and size on its input.
+struct Subtraction {
+    DrivenBlock block{kClass};
+    IImage* input = nullptr;
+
+    Subtraction(std::int32_t colorModel, int width, int height)
+    {
+        input = dynamic_cast<IImage*>(block.Feed("video_stream", "image", "base"));
+        input->Init(ImageInitInfo(colorModel, width, height).get());
+    }
+    // The frame's pixels on the input, as a new value.
+    void Put(const SceneFrame& frame)
+    {
+        const int rowBytes = input->GetWidth() * 3;
+        for (int y = 0; y < input->GetHeight(); ++y)
+            std::memcpy(static_cast<std::uint8_t*>(input->GetRoiData()) + y * input->GetStep(),
+                        frame.pixels.data() + static_cast<std::size_t>(y) * rowBytes, static_cast<std::size_t>(rowBytes));
+        Renew(input);
+    }
+    std::int32_t TrainingSetSize() { return dynamic_cast<IInt&>(*block.Output("training_set_size")).GetValue(); }
+    bool Has(const std::string& message) const
+    {
+        return std::find(block.messages.begin(), block.messages.end(), message) != block.messages.end();
+    }
+    bool HasPrefix(const std::string& prefix) const
+    {
+        return std::any_of(block.messages.begin(), block.messages.end(),
+                           [&](const std::string& m) { return m.rfind(prefix, 0) == 0; });
+    }
+};
+
+TEST(BrightnessChromaticityBlock, RefusesGreyAndAlphaImagesAtInit)
+{
+    const struct {
+        std::int32_t colorModel;
+        const char* message;
+    } cases[] = {
+        {COLOR_MODEL_BW, "0: BC distrosion backgound subtraction blocks only works on RGB or RGBA images."},
+        {COLOR_MODEL_RGBA, "0: Alpha channel is not supported\n"},
+        {COLOR_MODEL_BGRA, "0: Alpha channel is not supported\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.colorModel);
+        Subtraction s(c.colorModel, 16, 8);
+        EXPECT_FALSE(s.block.Start());
+        EXPECT_TRUE(s.Has(c.message)) << ::testing::PrintToString(s.block.messages);
+    }
+}
+
+TEST(BrightnessChromaticityBlock, InAutoModeItCollectsTheTrainingSetThenTrainsOnceAndRuns)
+{
+    const SyntheticScene scene(32, 24);
+    for (const std::int32_t colorModel : {COLOR_MODEL_RGB, COLOR_MODEL_BGR}) {
+        SCOPED_TRACE(colorModel);
+        Subtraction s(colorModel, 32, 24);
+        ASSERT_TRUE(s.block.SetInt("training_set_size", 6));
+        EXPECT_EQ(s.block.GetInt("working_mode"), 2);
+        EXPECT_EQ(s.block.GetInt("status"), 0);
+        ASSERT_TRUE(s.block.Start());
+        EXPECT_EQ(s.block.GetInt("status"), 1);  // Init opened a training phase
+        for (int i = 1; i <= 6; ++i) {
+            s.Put(scene.Empty(static_cast<unsigned>(i)));
+            ASSERT_TRUE(s.block.Execute());
+            EXPECT_TRUE(s.block.Renewed("training_set_size"));
+            EXPECT_EQ(s.TrainingSetSize(), i);
+            EXPECT_EQ(s.block.GetInt("status"), 1);
+        }
+        EXPECT_FALSE(s.HasPrefix("1: Suggested parameters are:\n    tauCD = "));
+        s.Put(scene.Busy(7));
+        ASSERT_TRUE(s.block.Execute());
+        EXPECT_EQ(s.block.GetInt("status"), 2);
+        EXPECT_TRUE(s.HasPrefix("1: Suggested parameters are:\n    tauCD = "));
+        EXPECT_FALSE(s.block.Renewed("training_set_size"));
+        // No output is linked: no mask is written.
+        EXPECT_FALSE(s.block.Renewed("foreground"));
+        s.Put(scene.Busy(8));
+        ASSERT_TRUE(s.block.Execute());
+        EXPECT_EQ(s.block.GetInt("status"), 2);
+        s.block.Finish();
+        // Done discards the statistics by default.
+        EXPECT_EQ(s.block.GetInt("status"), 0);
+    }
+}
+
+TEST(BrightnessChromaticityBlock, RunningBeforeAnyTrainingReportsAnEmptyTrainingSet)
+{
+    const SyntheticScene scene(16, 12);
+    Subtraction s(COLOR_MODEL_RGB, 16, 12);
+    ASSERT_TRUE(s.block.SetInt("working_mode", 1));
+    ASSERT_TRUE(s.block.Start());
+    s.Put(scene.Empty(0));
+    EXPECT_FALSE(s.block.Execute());
+    EXPECT_TRUE(s.Has("0: Training set is empty\n"));
+}
+
+TEST(BrightnessChromaticityBlock, ItsCommandsWaitForATrainedModelAndApplyTheSuggestedThresholds)
+{
+    const SyntheticScene scene(24, 16);
+    Subtraction s(COLOR_MODEL_RGB, 24, 16);
+    ASSERT_TRUE(s.block.SetInt("training_set_size", 5));
+    ASSERT_TRUE(s.block.SetBool("discard_training_data_on_done", false));
+    s.block.FireTrigger("apply_suggested_settings");
+    EXPECT_TRUE(s.Has("2: Not trained yet; retry after training has been completed\n"));
+    s.block.FireTrigger("discard_training_data");
+    EXPECT_TRUE(s.Has("2: Model not trained yet, training data cannot be discarded\n"));
+
+    ASSERT_TRUE(s.block.Start());
+    for (unsigned i = 0; i < 6; ++i) {
+        s.Put(scene.Empty(i));
+        ASSERT_TRUE(s.block.Execute());
+    }
+    ASSERT_EQ(s.block.GetInt("status"), 2);
+    s.block.FireTrigger("apply_suggested_settings");
+    // The four values that the suggestion message gave.
+    const auto posted = std::find_if(s.block.messages.begin(), s.block.messages.end(), [](const std::string& m) {
+        return m.rfind("1: Suggested parameters are:", 0) == 0;
+    });
+    ASSERT_NE(posted, s.block.messages.end());
+    const auto value = [&](const char* id) {
+        return dynamic_cast<IDouble&>(*Pins(s.block.Block()).GetParameters()->GetItem(id)->GetDatatype()).GetValue();
+    };
+    char expected[512];
+    std::snprintf(expected, sizeof expected,
+                  "1: Suggested parameters are:\n    tauCD = %f\n    tauAlpha1 = %f\n    tauAlpha2 = %f\n    "
+                  "tauAlphaLow = %f\n",
+                  value("tau_cd"), value("tau_alpha_1"), value("tau_alpha_2"), value("tau_alpha_low"));
+    EXPECT_EQ(*posted, expected);
+    EXPECT_NE(value("tau_cd"), -3.0);
+
+    // Discarding in Running mode turns the block to Training.
+    ASSERT_TRUE(s.block.SetInt("working_mode", 1));
+    s.block.FireTrigger("discard_training_data");
+    EXPECT_EQ(s.block.GetInt("status"), 0);
+    EXPECT_EQ(s.block.GetInt("working_mode"), 0);
+    s.block.Finish();
+}
+
+TEST(BrightnessChromaticityBlock, ABlockStoredWithoutTheTauCDCorrectionGetsItSwitchedOffAndKeepsTheRest)
+{
+    const TestFolder folder;
+    RunningPatch patch;
+    IBlock* block = patch.Add("base", kClass, "subtraction");
+    ASSERT_NE(block, nullptr);
+    ASSERT_TRUE(SetInt(block, "training_set_size", 42));
+    const auto correction = [](IBlock* b) {
+        return dynamic_cast<IBool&>(*Pins(b).GetParameters()->GetItem("use_tau_cd_correction")->GetDatatype())
+            .GetValue();
+    };
+    Held<IPatch> kept = SavedAndLoaded(patch.Patch(), folder / "kept.qevx");
+    IBlock* same = Labelled(*kept.get(), "subtraction");
+    ASSERT_NE(same, nullptr);
+    EXPECT_TRUE(correction(same));
+    EXPECT_EQ(ParameterInt(same, "training_set_size"), 42);
+
+    Held<IPatch> old = SavedAndLoaded(patch.Patch(), folder / "old.qevx", [](const std::string& text) {
+        return WithoutParameter(text, "use_tau_cd_correction");
+    });
+    IBlock* copy = Labelled(*old.get(), "subtraction");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(correction(copy));
+    EXPECT_EQ(ParameterInt(copy, "training_set_size"), 42);
+    EXPECT_EQ(ParameterInt(copy, "working_mode"), 2);
+}
+
+}  // namespace
