@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "catalogs/filtering/bc_distortion/bc_model.h"
 #include "catalogs/filtering/testing/synthetic_scene.h"
+#include "kernel/blocks/testing/manual_clock.h"
 #include "common/files/test_folder.h"
 #include "qev/IImage.h"
 #include "qev/IImageInitInfo.h"
@@ -200,6 +202,85 @@ TEST(BrightnessChromaticityBlock, ABlockStoredWithoutTheTauCDCorrectionGetsItSwi
     EXPECT_FALSE(correction(copy));
     EXPECT_EQ(ParameterInt(copy, "training_set_size"), 42);
     EXPECT_EQ(ParameterInt(copy, "working_mode"), 2);
+}
+
+// In a patch, only the linked outputs receive their masks: the foreground
+// and the highlighted background are linked, the shaded background is not.
+TEST(BrightnessChromaticityBlock, InAPatchItWritesTheMasksOfItsLinkedOutputsOnly)
+{
+    const int w = 40, h = 30;
+    const SyntheticScene scene(w, h);
+    RunningPatch patch;
+    IBlock* block = patch.Add("base", kClass, "subtraction");
+    IBlock* first = patch.Add("base", kClass, "first_reader");
+    IBlock* second = patch.Add("base", kClass, "second_reader");
+    patch.Link(block, "foreground", first, "video_stream");
+    patch.Link(block, "highlighted_background", second, "video_stream");
+    ASSERT_TRUE(SetInt(block, "training_set_size", 10));
+    ASSERT_TRUE(SetParameter(block, "use_tau_cd_correction", "bool",
+                             [](IDatatype* d) { dynamic_cast<IBool&>(*d).SetValue(false); }));
+
+    // The block driven by hand, as the engine drives it.
+    auto& pins = Pins(block);
+    std::vector<Held<IDatatype>> held;
+    const auto make = [&](const char* catalog, const char* classID) {
+        held.emplace_back(Services().CreateDatatype(catalog, classID));
+        return held.back().get();
+    };
+    auto* input = dynamic_cast<IImage*>(make("base", "image"));
+    input->Init(ImageInitInfo(COLOR_MODEL_RGB, w, h).get());
+    pins.GetInputs()->GetItem("video_stream")->SetDatatype(input);
+    for (const char* output : {"foreground", "shaded_background", "highlighted_background"})
+        pins.GetOutputs()->GetItem(output)->SetDatatype(make("base", "image"));
+    pins.GetOutputs()->GetItem("training_set_size")->SetDatatype(make("kernel", "int"));
+    ManualClock clock;
+    ManualEngineServices engine(clock);
+    auto& operations = dynamic_cast<IBlockOperations&>(*block);
+    ASSERT_TRUE(operations.Init(&clock, &engine, 0, 0));
+    const auto put = [&](const SceneFrame& frame) {
+        for (int y = 0; y < h; ++y)
+            std::memcpy(static_cast<std::uint8_t*>(input->GetRoiData()) + y * input->GetStep(),
+                        frame.pixels.data() + static_cast<std::size_t>(y) * w * 3, static_cast<std::size_t>(w) * 3);
+        ++clock.now;
+        Renew(input);
+    };
+
+    // The same frames into a model of its own give the masks to expect.
+    filtering::BrightnessChromaticityModel model;
+    model.StartTraining(w, h);
+    for (unsigned i = 0; i < 10; ++i) {
+        const SceneFrame frame = scene.Empty(i);
+        put(frame);
+        ASSERT_TRUE(operations.Execute());
+        model.AddTrainingImage({frame.pixels.data(), w * 3}, {w, h}, 10);
+    }
+    model.ComputeStatistics({});
+    std::vector<std::uint8_t> foreground(static_cast<std::size_t>(w) * h), highlighted(foreground.size());
+    const SceneFrame busy = scene.Busy(12);
+    model.SubtractBackground({busy.pixels.data(), w * 3}, {w, h}, {{foreground.data(), w}, {}, {highlighted.data(), w}},
+                             {model.SuggestedThresholds(), false, 1.0});
+    put(busy);
+    ASSERT_TRUE(operations.Execute());
+
+    const auto image = [&](const char* id) { return dynamic_cast<IImage*>(pins.GetOutputs()->GetItem(id)->GetDatatype()); };
+    const auto bytes = [&](IImage* mask) {
+        std::vector<std::uint8_t> out;
+        for (int y = 0; y < mask->GetHeight(); ++y) {
+            const auto* row = static_cast<const std::uint8_t*>(mask->GetRoiData()) + y * mask->GetStep();
+            out.insert(out.end(), row, row + mask->GetWidth());
+        }
+        return out;
+    };
+    EXPECT_EQ(image("foreground")->GetColorModel(), COLOR_MODEL_BW);
+    EXPECT_EQ(bytes(image("foreground")), foreground);
+    EXPECT_EQ(bytes(image("highlighted_background")), highlighted);
+    EXPECT_EQ(image("foreground")->GetCreationTime(), clock.now);
+    EXPECT_GT(std::count(foreground.begin(), foreground.end(), 255), 0);
+    // Unlinked: left as Init made it.
+    const std::vector<std::uint8_t> shaded = bytes(image("shaded_background"));
+    EXPECT_EQ(std::count(shaded.begin(), shaded.end(), 0), static_cast<long>(shaded.size()));
+    EXPECT_NE(image("shaded_background")->GetCreationTime(), clock.now);
+    operations.Done();
 }
 
 }  // namespace
