@@ -1,5 +1,6 @@
 #include "catalogs/filtering/bc_distortion/bc_distortion_block.h"
 
+#include "catalogs/filtering/bc_distortion/statistics_folder.h"
 #include "catalogs/filtering/filtering_messages.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/sdk_utilities.h"
@@ -288,6 +289,10 @@ void CBGBrightnessChromaticityDistorsion::OnChangedParameter(const std::string& 
             NotifyParameterValueChanged(kTauAlpha2, m_tauAlpha2);
             NotifyParameterValueChanged(kTauAlphaLow, m_tauAlphaLow);
             NotifyParameterValueChanged(kTauCD, m_tauCD);
+        } else if (id == kLoadTrainingData) {
+            LoadTrainingData();
+        } else if (id == kSaveTrainingData) {
+            SaveTrainingData();
         } else if (id == kDiscardTrainingData) {
             if (!m_model.IsTrained()) {
                 NotifyWarning("Model not trained yet, training data cannot be discarded\n");
@@ -303,6 +308,46 @@ void CBGBrightnessChromaticityDistorsion::OnChangedParameter(const std::string& 
     }
 }
 
+void CBGBrightnessChromaticityDistorsion::SaveTrainingData()
+{
+    if (!m_model.IsTrained()) {
+        NotifyWarning("Model not trained yet, cannot be saved to disk\n");
+        return;
+    }
+    try {
+        filtering::SaveTrainingData(m_model, m_colorModel, m_folderName->GetValue());
+    } catch (const std::exception& e) {
+        NotifyError("%s", e.what());
+    }
+}
+
+void CBGBrightnessChromaticityDistorsion::LoadTrainingData()
+{
+    const std::string folder = m_folderName->GetValue();
+    try {
+        const filtering::TrainingData archive = filtering::LoadArchive(folder);
+        if (m_input && (archive.record.width != m_input->GetWidth() || archive.record.height != m_input->GetHeight())) {
+            NotifyWarning("The training data is of images of %d x %d pixels, the input image of %d x %d: the "
+                          "current model is kept\n",
+                          archive.record.width, archive.record.height, m_input->GetWidth(), m_input->GetHeight());
+            return;
+        }
+        filtering::TrainingData data = filtering::LoadTrainingData(folder);
+        const filtering::CStatisticsSerializationInfo& r = data.record;
+        m_model.InstallStatistics(std::move(data.statistics), {r.tauCD, r.tauAlpha1, r.tauAlpha2, r.tauAlphaLow});
+        m_colorModel = data.colorModel;
+    } catch (const IException& e) {
+        NotifyError("%s", e.GetDescription());
+        return;
+    } catch (const std::exception& e) {
+        NotifyError("%s", e.what());
+        return;
+    }
+    UpdateStatus();
+    if (m_workingMode->GetValue() == kTraining)
+        SetMode(kRunning);
+}
+
 bool CBGBrightnessChromaticityDistorsion::OnInit()
 {
     try {
@@ -312,6 +357,7 @@ bool CBGBrightnessChromaticityDistorsion::OnInit()
             throw CCastExceptionImpl();
         m_trainingSetSizeOutput = GetOutputDatatype<IInt>(kTrainingSetSize);
         const std::int32_t colorModel = m_input->GetColorModel();
+        m_colorModel = colorModel;
         if (IsColorModelWithAlpha(colorModel))
             throw CLogicExceptionImpl("Alpha channel is not supported\n");
         const int width = m_input->GetWidth();

@@ -25,6 +25,7 @@
 
 #include "catalogs/filtering/bc_distortion/bc_model.h"
 #include "qev/IImage.h"
+#include "qev/IImageInitInfo.h"
 #include "qev/IPins.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
@@ -72,11 +73,17 @@ private:
     void SubtractBackground();
     filtering::TuningSettings Tuning() const;
     void SetMode(std::int32_t mode);
+    // The statistics folder of "folder_name": written from a trained model,
+    // and read back (all five images or nothing, the model kept on failure).
+    void SaveTrainingData();
+    void LoadTrainingData();
     // The image of an output pin with at least one link, or null.
     IImage* LinkedOutput(const char* id) const;
 
     filtering::BrightnessChromaticityModel m_model;
     bool m_useTauCDCorrectionDefault = true;
+    // The colour model of the images the model describes (RGB or BGR).
+    std::int32_t m_colorModel = COLOR_MODEL_RGB;
 
     IInt* m_workingMode = nullptr;
     IInt* m_status = nullptr;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,79 @@ TEST(BrightnessChromaticityBlock, ABlockStoredWithoutTheTauCDCorrectionGetsItSwi
     EXPECT_FALSE(correction(copy));
     EXPECT_EQ(ParameterInt(copy, "training_set_size"), 42);
     EXPECT_EQ(ParameterInt(copy, "working_mode"), 2);
+}
+
+// A block of its own trained on n frames of the scene (Auto mode), with the
+// folder it saves to and loads from.
+void TrainInAuto(Subtraction& s, const SyntheticScene& scene, int n, const std::string& folder)
+{
+    ASSERT_TRUE(s.block.SetInt("training_set_size", n));
+    ASSERT_TRUE(s.block.SetString("folder_name", folder));
+    ASSERT_TRUE(s.block.SetBool("discard_training_data_on_done", false));
+    ASSERT_TRUE(s.block.Start());
+    for (int i = 0; i <= n; ++i) {
+        s.Put(scene.Empty(static_cast<unsigned>(i)));
+        ASSERT_TRUE(s.block.Execute());
+    }
+    ASSERT_EQ(s.block.GetInt("status"), 2);
+}
+
+TEST(BrightnessChromaticityBlock, AFolderOfAnotherImageSizeIsRefusedWithAWarningAndTheModelKept)
+{
+    const TestFolder folder;
+    {
+        const SyntheticScene large(640, 480);
+        Subtraction s(COLOR_MODEL_RGB, 640, 480);
+        TrainInAuto(s, large, 3, folder.Path());
+        s.block.FireTrigger("save_training_data");
+        EXPECT_TRUE(std::filesystem::exists(folder / "statistics.xml"));
+    }
+    const SyntheticScene small(320, 240);
+    Subtraction s(COLOR_MODEL_RGB, 320, 240);
+    TrainInAuto(s, small, 3, folder.Path());
+    s.block.FireTrigger("load_training_data");
+    EXPECT_TRUE(s.Has("2: The training data is of images of 640 x 480 pixels, the input image of 320 x 240: the "
+                      "current model is kept\n"))
+        << ::testing::PrintToString(s.block.messages);
+    EXPECT_EQ(s.block.GetInt("status"), 2);
+    s.Put(small.Busy(9));
+    EXPECT_TRUE(s.block.Execute());
+}
+
+TEST(BrightnessChromaticityBlock, SavedDiscardedAndLoadedItRunsOnTheStatisticsOfTheFolder)
+{
+    const TestFolder folder;
+    const SyntheticScene scene(24, 18);
+    Subtraction s(COLOR_MODEL_BGR, 24, 18);
+    ASSERT_TRUE(s.block.SetString("folder_name", folder.Path()));
+    s.block.FireTrigger("save_training_data");
+    EXPECT_TRUE(s.Has("2: Model not trained yet, cannot be saved to disk\n"));
+    s.block.FireTrigger("load_training_data");
+    EXPECT_TRUE(s.Has("3: Cannot open input file " + folder.Path() + "/statistics.xml\n"));
+
+    TrainInAuto(s, scene, 5, folder.Path());
+    s.block.FireTrigger("save_training_data");
+    ASSERT_TRUE(s.block.SetInt("working_mode", 0));
+    s.block.FireTrigger("discard_training_data");
+    EXPECT_EQ(s.block.GetInt("status"), 0);
+    // A spoiled copy of the folder changes nothing.
+    const TestFolder spoiled;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        std::filesystem::copy_file(entry.path(), spoiled / entry.path().filename().string());
+    std::filesystem::remove(spoiled / "variance.qevimg");
+    ASSERT_TRUE(s.block.SetString("folder_name", spoiled.Path()));
+    s.block.FireTrigger("load_training_data");
+    EXPECT_TRUE(s.Has("3: The image file " + spoiled.Path() + "/variance.qevimg cannot be opened\n"));
+    EXPECT_EQ(s.block.GetInt("status"), 0);
+    EXPECT_EQ(s.block.GetInt("working_mode"), 0);
+
+    ASSERT_TRUE(s.block.SetString("folder_name", folder.Path()));
+    s.block.FireTrigger("load_training_data");
+    EXPECT_EQ(s.block.GetInt("status"), 2);
+    EXPECT_EQ(s.block.GetInt("working_mode"), 1);  // Training becomes Running
+    s.Put(scene.Busy(9));
+    EXPECT_TRUE(s.block.Execute());
+    EXPECT_EQ(s.block.GetInt("status"), 2);
 }
 
 // In a patch, only the linked outputs receive their masks: the foreground
