@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -120,17 +121,10 @@ bool SaveImageFile(const FloatImage& image, std::int32_t colorModel, const std::
     return true;
 }
 
-FloatImage LoadImageFile(const std::string& path, std::int32_t* colorModel)
+FloatImage ReadImageFile(std::FILE* file, std::uint64_t length, const std::string& path, std::int32_t* colorModel)
 {
-    File file(std::fopen(path.c_str(), "rb"));
-    if (!file)
-        Refuse(path, "cannot be opened");
-    std::error_code error;
-    const auto length = std::filesystem::file_size(path, error);
-    if (error)
-        Refuse(path, "cannot be opened");
     const auto read = [&](void* to, std::size_t size) {
-        if (std::fread(to, 1, size, file.get()) != size)
+        if (std::fread(to, 1, size, file) != size)
             Refuse(path, "is cut short");
     };
     std::uint8_t word[4];
@@ -153,6 +147,8 @@ FloatImage LoadImageFile(const std::string& path, std::int32_t* colorModel)
     if (pixelModel != kPixelModelFloat)
         Refuse(path, "does not hold float samples");
     const std::int64_t rowBytes = static_cast<std::int64_t>(width) * channels * 4;
+    if (rowBytes > std::numeric_limits<std::int32_t>::max() - 64)
+        Refuse(path, "has rows too long to hold");
     if (step < rowBytes || step % 4 != 0)
         Refuse(path, "has rows of " + std::to_string(step) + " bytes for " + std::to_string(width) + " pixels");
     read(word, 4);
@@ -173,6 +169,18 @@ FloatImage LoadImageFile(const std::string& path, std::int32_t* colorModel)
     read(word, 4);  // the attribute word
     *colorModel = model;
     return image;
+}
+
+FloatImage LoadImageFile(const std::string& path, std::int32_t* colorModel)
+{
+    File file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        Refuse(path, "cannot be opened");
+    std::error_code error;
+    const auto length = std::filesystem::file_size(path, error);
+    if (error)
+        Refuse(path, "cannot be opened");
+    return ReadImageFile(file.get(), length, path, colorModel);
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name)

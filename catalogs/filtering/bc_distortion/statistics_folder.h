@@ -14,6 +14,7 @@
 // positive, the pixel model is float, the step holds a row, N2 is
 // step x height + 4 and within the file, and every read is complete.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "catalogs/filtering/bc_distortion/bc_model.h"
@@ -58,6 +59,8 @@ bool SaveImageFile(const FloatImage& image, std::int32_t colorModel, const std::
 // returned beside. Throws std::runtime_error with the reason when the file is
 // missing or its contents are not such an image.
 FloatImage LoadImageFile(const std::string& path, std::int32_t* colorModel);
+// The same from an open stream of `length` bytes; `path` names it in messages.
+FloatImage ReadImageFile(std::FILE* file, std::uint64_t length, const std::string& path, std::int32_t* colorModel);
 
 // The folder joined with a file name (the name alone for an empty folder).
 std::string JoinPath(const std::string& folder, const std::string& name);
