@@ -402,10 +402,15 @@ bool CBGBrightnessChromaticityDistorsion::OnExecute()
     try {
         const std::int32_t mode = m_workingMode->GetValue();
         const bool filling = m_model.TrainingSetSize() < static_cast<std::size_t>(m_trainingSetSize->GetValue());
-        if (mode == kTraining || (mode == kAuto && !m_model.IsTrained() && filling))
+        if (mode == kTraining || (mode == kAuto && !m_model.IsTrained() && filling)) {
             CollectTrainingImage();
-        else
-            SubtractBackground();
+            return true;
+        }
+        // A full set that could not be trained on (a scene without noise)
+        // slides by one image before the next attempt.
+        if (mode == kAuto && !m_model.IsTrained() && m_trainingFailed)
+            CollectTrainingImage();
+        SubtractBackground();
         return true;
     } catch (const IException& e) {
         NotifyDebug("%s", e.GetDescription());
@@ -437,7 +442,9 @@ IImage* CBGBrightnessChromaticityDistorsion::LinkedOutput(const char* id) const
 void CBGBrightnessChromaticityDistorsion::SubtractBackground()
 {
     if (m_model.IsCollecting()) {
+        m_trainingFailed = true;
         m_model.ComputeStatistics(Tuning());
+        m_trainingFailed = false;
         UpdateStatus();
     }
     if (!m_model.IsTrained())

@@ -84,6 +84,8 @@ private:
     bool m_useTauCDCorrectionDefault = true;
     // The colour model of the images the model describes (RGB or BGR).
     std::int32_t m_colorModel = COLOR_MODEL_RGB;
+    // The last attempt to train on the training set failed.
+    bool m_trainingFailed = false;
 
     IInt* m_workingMode = nullptr;
     IInt* m_status = nullptr;

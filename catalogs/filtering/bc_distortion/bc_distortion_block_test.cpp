@@ -125,6 +125,35 @@ TEST(BrightnessChromaticityBlock, InAutoModeItCollectsTheTrainingSetThenTrainsOn
     }
 }
 
+TEST(BrightnessChromaticityBlock, InAutoModeAStaticSceneFailsTrainingAndTheSetSlidesUntilItTrains)
+{
+    const SyntheticScene scene(16, 12);
+    Subtraction s(COLOR_MODEL_RGB, 16, 12);
+    ASSERT_TRUE(s.block.SetInt("training_set_size", 4));
+    ASSERT_TRUE(s.block.Start());
+    const SceneFrame still = scene.Empty(0);
+    for (int i = 0; i < 4; ++i) {
+        s.Put(still);
+        ASSERT_TRUE(s.block.Execute());
+    }
+    // The full set of equal images has no spread: the base reports the failure.
+    s.Put(still);
+    EXPECT_FALSE(s.block.Execute());
+    EXPECT_TRUE(s.Has("4: Block base::bg_brightness_cromaticity_distortion: unhandled exception of type "
+                      "std::exception in method Execute; exception message is Division by zero\n"))
+        << ::testing::PrintToString(s.block.messages);
+    EXPECT_EQ(s.block.GetInt("status"), 1);
+    EXPECT_EQ(s.TrainingSetSize(), 4);
+    // Each new image replaces the oldest before the next attempt.
+    int executions = 0;
+    while (s.block.GetInt("status") != 2 && executions < 6) {
+        s.Put(scene.Empty(static_cast<unsigned>(++executions)));
+        s.block.Execute();
+    }
+    EXPECT_EQ(s.block.GetInt("status"), 2);
+    EXPECT_EQ(executions, 1);
+}
+
 TEST(BrightnessChromaticityBlock, RunningBeforeAnyTrainingReportsAnEmptyTrainingSet)
 {
     const SyntheticScene scene(16, 12);
