@@ -315,7 +315,7 @@ void CBGBrightnessChromaticityDistorsion::SaveTrainingData()
         return;
     }
     try {
-        filtering::SaveTrainingData(m_model, m_colorModel, m_folderName->GetValue());
+        filtering::SaveTrainingData(m_model, m_colorModel, filtering::StatisticsFolderOf(m_folderName->GetValue()));
     } catch (const std::exception& e) {
         NotifyError("%s", e.what());
     }
@@ -323,7 +323,7 @@ void CBGBrightnessChromaticityDistorsion::SaveTrainingData()
 
 void CBGBrightnessChromaticityDistorsion::LoadTrainingData()
 {
-    const std::string folder = m_folderName->GetValue();
+    const std::string folder = filtering::StatisticsFolderOf(m_folderName->GetValue());
     try {
         const filtering::TrainingData archive = filtering::LoadArchive(folder);
         if (m_input && (archive.record.width != m_input->GetWidth() || archive.record.height != m_input->GetHeight())) {

@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 BOOST_CLASS_TRACKING(Qev::filtering::CStatisticsSerializationInfo, boost::serialization::track_never)
 
@@ -181,6 +182,20 @@ FloatImage LoadImageFile(const std::string& path, std::int32_t* colorModel)
     if (error)
         Refuse(path, "cannot be opened");
     return ReadImageFile(file.get(), length, path, colorModel);
+}
+
+std::string StatisticsFolderOf(const std::string& stored)
+{
+    std::string folder = stored;
+    for (char& c : folder)
+        if (c == '\\')
+            c = '/';
+    constexpr std::string_view kOldDefault = "C:/";
+    if (folder.size() >= kOldDefault.size() &&
+        folder.compare(folder.size() - kOldDefault.size(), kOldDefault.size(), kOldDefault) == 0 &&
+        (folder.size() == kOldDefault.size() || folder[folder.size() - kOldDefault.size() - 1] == '/'))
+        folder.erase(folder.size() - kOldDefault.size());
+    return folder;
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name)

@@ -62,6 +62,12 @@ FloatImage LoadImageFile(const std::string& path, std::int32_t* colorModel);
 // The same from an open stream of `length` bytes; `path` names it in messages.
 FloatImage ReadImageFile(std::FILE* file, std::uint64_t length, const std::string& path, std::int32_t* colorModel);
 
+// The folder that a "folder_name" value names: backslashes of a stored
+// Windows path read as separators, and the old default, the root of drive C
+// (C, colon, backslash, alone or after the patch's folder where the patch storage put it),
+// read as the patch's folder (empty alone).
+std::string StatisticsFolderOf(const std::string& stored);
+
 // The folder joined with a file name (the name alone for an empty folder).
 std::string JoinPath(const std::string& folder, const std::string& name);
 

@@ -266,6 +266,27 @@ TEST(StatisticsFolder, FoldersThatCannotBeTrustedAreRefused)
     EXPECT_EQ(Failure([&] { LoadTrainingData(folder.Path()); }), "");
 }
 
+TEST(StatisticsFolder, StoredWindowsFoldersAndTheOldDefaultNameTheirFolders)
+{
+    const struct {
+        const char* stored;
+        const char* folder;
+    } cases[] = {
+        {"", ""},
+        {"C:\\", ""},
+        {"/home/user/patches/C:\\", "/home/user/patches/"},
+        {"stats\\office", "stats/office"},
+        {"/data/stats", "/data/stats"},
+        {"D:\\stats", "D:/stats"},
+        {"/data/ABC:\\", "/data/ABC:/"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StatisticsFolderOf(c.stored), c.folder) << c.stored;
+    EXPECT_EQ(JoinPath("", "statistics.xml"), "statistics.xml");
+    EXPECT_EQ(JoinPath("/data/", "statistics.xml"), "/data/statistics.xml");
+    EXPECT_EQ(JoinPath("/data", "statistics.xml"), "/data/statistics.xml");
+}
+
 TEST(StatisticsFolder, AnArchiveThatCannotBeWrittenIsReported)
 {
     const TestFolder folder;
