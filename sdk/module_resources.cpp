@@ -12,8 +12,9 @@ namespace Qev {
 namespace {
 
 // The fixed colours of every icon (blue, green, red); the icon's own colour
-// follows them in the palette of a 4-bit icon.
-enum Colour : std::uint8_t { kBlack = 0, kGrey = 1, kWhite = 2, kOwnColour = 3, kPaletteSize = 16 };
+// follows them in the palette of a 4-bit or 8-bit icon, whose other entries
+// are black.
+enum Colour : std::uint8_t { kBlack = 0, kGrey = 1, kWhite = 2, kOwnColour = 3 };
 constexpr std::array<std::uint8_t, 3> kFixedColours[] = {{0x00, 0x00, 0x00}, {0x60, 0x60, 0x60}, {0xFF, 0xFF, 0xFF}};
 
 void Put32(std::vector<std::uint8_t>& bytes, std::uint32_t value)
@@ -84,7 +85,8 @@ void RegisterModuleIcons(std::span<const ModuleIcon> icons) { static const IconR
 
 std::vector<std::uint8_t> MakeIconBitmap(const ModuleIcon& icon)
 {
-    const bool paletted = icon.bitsPerPixel == 4;
+    const bool paletted = icon.bitsPerPixel == 4 || icon.bitsPerPixel == 8;
+    const std::uint32_t paletteSize = paletted ? 1u << icon.bitsPerPixel : 0u;
     const std::uint32_t rowBytes = ((static_cast<std::uint32_t>(icon.width) * icon.bitsPerPixel + 31) / 32) * 4;
     const std::uint32_t imageBytes = rowBytes * static_cast<std::uint32_t>(icon.height);
     std::vector<std::uint8_t> bytes;
@@ -97,13 +99,13 @@ std::vector<std::uint8_t> MakeIconBitmap(const ModuleIcon& icon)
     Put32(bytes, imageBytes);
     Put32(bytes, 0);
     Put32(bytes, 0);
-    Put32(bytes, paletted ? kPaletteSize : 0);
+    Put32(bytes, paletteSize);
     Put32(bytes, 0);
     const auto colourOf = [&icon](Colour colour) {
         return colour == kOwnColour ? icon.colour : kFixedColours[colour];
     };
     if (paletted)
-        for (std::uint8_t entry = 0; entry < kPaletteSize; ++entry) {
+        for (std::uint32_t entry = 0; entry < paletteSize; ++entry) {
             const std::array<std::uint8_t, 3> bgr =
                 entry <= kOwnColour ? colourOf(static_cast<Colour>(entry)) : kFixedColours[kBlack];
             bytes.insert(bytes.end(), bgr.begin(), bgr.end());
@@ -113,7 +115,9 @@ std::vector<std::uint8_t> MakeIconBitmap(const ModuleIcon& icon)
         std::vector<std::uint8_t> line(rowBytes, 0);
         for (int x = 0; x < icon.width; ++x) {
             const Colour colour = PixelColour(icon, x, row);
-            if (paletted) {
+            if (icon.bitsPerPixel == 8) {
+                line[static_cast<std::size_t>(x)] = colour;
+            } else if (paletted) {
                 line[static_cast<std::size_t>(x / 2)] |= static_cast<std::uint8_t>(x % 2 ? colour : colour << 4);
             } else {
                 const std::array<std::uint8_t, 3> bgr = colourOf(colour);

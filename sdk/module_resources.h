@@ -25,7 +25,8 @@
 namespace Qev {
 
 // One icon: its bitmap resource id, its size, its depth (4 bits with a
-// 16-colour palette, or 24 bits) and its colour (blue, green, red). The
+// 16-colour palette, 8 bits with a 256-colour palette, or 24 bits) and its
+// colour (blue, green, red). The
 // picture is a grey frame around the colour, crossed by white lines.
 struct ModuleIcon {
     std::uint32_t resourceID;
@@ -53,7 +54,7 @@ void RegisterModuleIcons(std::span<const ModuleIcon> icons);
 
 // The icon as a bitmap resource: a 40-byte info header (no compression,
 // bottom-up rows, one plane, the image size filled in), the palette of a 4-bit
-// icon, then the rows, each padded to a multiple of 4 bytes.
+// or 8-bit icon, then the rows, each padded to a multiple of 4 bytes.
 std::vector<std::uint8_t> MakeIconBitmap(const ModuleIcon& icon);
 
 }  // namespace Qev

@@ -142,6 +142,18 @@ author_registrant g_mathSecondAuthor = author_registrant(ids::kMathSecondAuthor)
 author_registrant g_blocksAuthor = author_registrant(ids::kBlocksAuthor)
     .add_language(1033).name("Sorvel blocks team").description("Author of the base blocks").registrant()
     .add_language(1040).name("Gruppo blocchi Sorvel").description("Autore dei blocchi di base").registrant();
+author_registrant g_imagingAuthor = author_registrant(ids::kImagingAuthor)
+    .add_language(1033).name("Aldo R.").description("Author of the imaging blocks").registrant()
+    .add_language(1040).name("Aldo R.").description("Autore dei blocchi di elaborazione delle immagini").registrant();
+author_registrant g_imagingSecondAuthor = author_registrant(ids::kImagingSecondAuthor)
+    .add_language(1033).name("Bice V.").description("Co-author of the imaging blocks").registrant()
+    .add_language(1040).name("Bice V.").description("Coautrice dei blocchi di elaborazione delle immagini").registrant();
+author_registrant g_imagingThirdAuthor = author_registrant(ids::kImagingThirdAuthor)
+    .add_language(1033).name("Cesare M.").description("Co-author of the imaging blocks").registrant()
+    .add_language(1040).name("Cesare M.").description("Coautore dei blocchi di elaborazione delle immagini").registrant();
+author_registrant g_imagingFourthAuthor = author_registrant(ids::kImagingFourthAuthor)
+    .add_language(1033).name("Dora S.").description("Co-author of the imaging blocks").registrant()
+    .add_language(1040).name("Dora S.").description("Coautrice dei blocchi di elaborazione delle immagini").registrant();
 company_registrant g_company = company_registrant(ids::kCompany)
     .add_language(1033).name("Sorvel").description("Sorvel").registrant();
 company_registrant g_secondCompany = company_registrant(ids::kSecondCompany)

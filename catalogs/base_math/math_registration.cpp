@@ -56,6 +56,7 @@
 #include "kernel/objects/dll_signature_impl.h"
 #include "kernel/objects/registrants.h"
 #include "sdk/base_catalog_records.h"
+#include "sdk/block_class_texts.h"
 #include "sdk/catalog_module.h"
 #include "sdk/module_resources.h"
 
@@ -86,24 +87,7 @@ __attribute__((constructor(102))) void StartModule()
 }
 
 // The texts of a class in one language.
-struct Texts {
-    const char* name;
-    const char* description;
-    const char* library;
-    std::uint32_t bitmap;
-    const char* details = nullptr;
-    const char* notes = nullptr;
-};
-
-template <class Record>
-void Fill(Record& record, const Texts& texts)
-{
-    record.name(texts.name).description(texts.description).library(texts.library).bitmap(texts.bitmap);
-    if (texts.details)
-        record.details(texts.details);
-    if (texts.notes)
-        record.notes(texts.notes);
-}
+using Texts = BlockClassTexts;
 
 enum class Authors { One, Two };
 
@@ -114,9 +98,9 @@ block_class_registrant Row(const char* id, const Texts& english, Authors authors
                            const Texts* italian = nullptr)
 {
     block_class_registrant registrant(id);
-    Fill(registrant.add_language(kEnglish), english);
+    FillBlockClassTexts(registrant.add_language(kEnglish), english);
     if (italian)
-        Fill(registrant.add_language(kItalian), *italian);
+        FillBlockClassTexts(registrant.add_language(kItalian), *italian);
     registrant.authors().add(ids::kMathAuthor);
     if (authors == Authors::Two)
         registrant.authors().add(ids::kMathSecondAuthor);

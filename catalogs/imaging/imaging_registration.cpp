@@ -1,0 +1,84 @@
+// The registration of the module QevBaseImaging: the block classes of catalog
+// "base" that it contributes, in the order of their records
+// (imaging_classes.cpp), each registered once its block is part of the module
+// and bound in the table below; its string table and its bitmaps. The
+// catalog's name and description, the authors, the companies and the licence
+// are those that the base datatypes module registers: this module only names
+// them.
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "catalogs/imaging/imaging_classes.h"
+#include "catalogs/imaging/imaging_icons.h"
+#include "catalogs/imaging/imaging_messages.h"
+#include "kernel/objects/dll_signature_impl.h"
+#include "kernel/objects/registrants.h"
+#include "sdk/base_catalog_records.h"
+#include "sdk/catalog_module.h"
+#include "sdk/module_resources.h"
+
+namespace {
+
+using namespace Qev;
+using namespace Qev::imaging;
+
+// After the SDK's own start-up (priority 101).
+__attribute__((constructor(102))) void StartModule()
+{
+    RegisterModuleStringTable(&LookUpImagingMessage);
+    RegisterModuleIcons(Icons());
+}
+
+// A block of the module: its class id (that of its record) and its factory.
+struct Block {
+    const char* id;
+    IObject* (*factory)(const OBJECT_CREATIONCTX*);
+};
+
+// The blocks of the module, one line each (in any order: they register in
+// the order of their records), as {"class id", &CreateClassInstance<Class>}.
+const std::vector<Block>& Blocks()
+{
+    static const std::vector<Block> blocks = {};
+    return blocks;
+}
+
+IObject* (*FactoryOf(std::string_view id))(const OBJECT_CREATIONCTX*)
+{
+    for (const Block& block : Blocks())
+        if (id == block.id)
+            return block.factory;
+    return nullptr;
+}
+
+// The registrants of the blocks, made in the order of the records and ended
+// in the reverse order.
+class BlockRegistrants {
+public:
+    BlockRegistrants()
+    {
+        for (const ClassRecord& record : ClassRecords())
+            if (auto factory = FactoryOf(record.id))
+                m_registrants.push_back(std::make_unique<block_class_registrant>(MakeClassRegistrant(record, factory)));
+    }
+    ~BlockRegistrants()
+    {
+        while (!m_registrants.empty())
+            m_registrants.pop_back();
+    }
+    BlockRegistrants(const BlockRegistrants&) = delete;
+    BlockRegistrants& operator=(const BlockRegistrants&) = delete;
+
+private:
+    std::vector<std::unique_ptr<block_class_registrant>> m_registrants;
+};
+
+const BlockRegistrants g_blocks;
+
+// The catalog: its id only, so that its name and description stay those that
+// the base datatypes module gives; English alone, which answers every
+// language.
+CDllSignatureImpl g_catalog(base_catalog::kCatalogID, kEnglish);
+
+}  // namespace
