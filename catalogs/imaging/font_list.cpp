@@ -10,21 +10,20 @@ namespace Qev {
 namespace {
 
 // The folder of the file that the font configuration matches for "Arial", or
-// an empty path when it matches no file.
+// an empty path when it matches no file. The configuration is the process's
+// current one (made on its first use and kept, as the drawing library's).
 std::filesystem::path MatchedFontFolder()
 {
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (!config)
+    if (!FcInit())
         return {};
-    const std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)> configHolder(config, &FcConfigDestroy);
     const std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(
         FcNameParse(reinterpret_cast<const FcChar8*>("Arial")), &FcPatternDestroy);
     if (!pattern)
         return {};
-    FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
+    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
     FcDefaultSubstitute(pattern.get());
     FcResult result = FcResultNoMatch;
-    const std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> match(FcFontMatch(config, pattern.get(), &result),
+    const std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> match(FcFontMatch(nullptr, pattern.get(), &result),
                                                                          &FcPatternDestroy);
     FcChar8* file = nullptr;
     if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file)
