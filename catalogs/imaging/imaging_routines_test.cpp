@@ -4,6 +4,7 @@
 #include "catalogs/imaging/imaging_routines.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cmath>
 #include <cstdio>
@@ -12,7 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "catalogs/imaging/font_list.h"
+#include "common/files/test_folder.h"
 #include "common/primitives/core.h"
+#include "qev/IDatatypeLayouts.h"
+#include "sdk/testing/catalog_block_fixture.h"
 
 namespace {
 
@@ -78,21 +83,60 @@ TEST(ImagingRoutines, TheGeometryTypeParameterIsChosenAtDesignTime)
     EXPECT_EQ(Failure([] { GetGeometryTypeName(-1); }), "Unknown geometry -1");
 }
 
-TEST(ImagingRoutines, RegionAndSizePins)
+TEST(ImagingRoutines, TheSizePinUnderBothNamesIsNotRunTime)
 {
-    const pin_info roi = MakeRoi2DIntPinInfo("roi", "Region", "The region");
-    EXPECT_STREQ(roi.get_type_catalog_id(), "base");
-    EXPECT_STREQ(roi.get_type_class_id(), "roi2d_int");
-    EXPECT_STREQ(roi.get_name(), "Region");
-    EXPECT_STREQ(roi.get_description(), "The region");
-    EXPECT_TRUE(roi.is_run_time());
     const pin_info size = MakeSize2DIntPinInfo("size", "Size", "The size");
-    EXPECT_STREQ(size.get_id(), "size");
-    EXPECT_STREQ(size.get_type_catalog_id(), "base");
-    EXPECT_STREQ(size.get_type_class_id(), "size2d_int");
-    EXPECT_STREQ(size.get_name(), "Size");
-    EXPECT_STREQ(size.get_description(), "The size");
-    EXPECT_FALSE(size.is_run_time());
+    const pin_info same = MakeSize2DIntParameterInfo("size", "Size", "The size");
+    for (const pin_info* info : {&size, &same}) {
+        EXPECT_STREQ(info->get_id(), "size");
+        EXPECT_STREQ(info->get_type_catalog_id(), "base");
+        EXPECT_STREQ(info->get_type_class_id(), "size2d_int");
+        EXPECT_STREQ(info->get_name(), "Size");
+        EXPECT_STREQ(info->get_description(), "The size");
+        EXPECT_FALSE(info->is_run_time());
+    }
+}
+
+// A block with the module's combo parameters: the axis, the geometry type and
+// the font selector over a folder of two fonts.
+class ComboParametersBlock : public CCatalogBlockImplBase {
+public:
+    explicit ComboParametersBlock(const OBJECT_CREATIONCTX* context) : CCatalogBlockImplBase(context) {}
+
+protected:
+    void InitSignature() override
+    {
+        RegisterParameter(MakeAxisParameterInfo("axis"));
+        RegisterParameter(MakeGeometryTypeParameterInfo());
+        RegisterParameter(MakeFontSelectorParameterInfo("font_selector"));
+    }
+};
+
+using ImagingParametersTest = Qev::testing::CatalogBlockTest;
+
+TEST_F(ImagingParametersTest, ABlockTakesTheItemsOfItsComboParametersOnly)
+{
+    const tqc::testing::TestFolder fonts;
+    fonts.Write("one.ttf");
+    fonts.Write("two.ttf");
+    ::setenv(kFontsFolderVariable, fonts.Path().c_str(), 1);
+    counted<ComboParametersBlock> block = MakeBlock<ComboParametersBlock>();
+    ::unsetenv(kFontsFolderVariable);
+    const struct {
+        const char* id;
+        std::int32_t items;
+    } parameters[] = {{"axis", 3}, {"geometry-type", 2}, {"font_selector", 2}};
+    for (const auto& p : parameters) {
+        SCOPED_TRACE(p.id);
+        EXPECT_EQ(block->GetComboLayout(p.id)->GetItemCount(), p.items);
+        IParameterPinSignature* parameter = block->GetParameterSignature(p.id);
+        EXPECT_TRUE(block->SetParameterValue(parameter, NewInt(p.items - 1).get()));
+        EXPECT_FALSE(block->SetParameterValue(parameter, NewInt(p.items).get()));
+        EXPECT_FALSE(block->SetParameterValue(parameter, NewInt(-1).get()));
+        EXPECT_EQ(block->GetParameterDatatype<IInt>(p.id)->GetValue(), p.items - 1);
+    }
+    EXPECT_STREQ(block->GetComboLayout("axis")->GetItem(2), "Both axis");
+    EXPECT_STREQ(block->GetComboLayout("geometry-type")->GetItem(1), "Integer geometry");
 }
 
 TEST(ImagingRoutines, BitsAndBytesOfPixels)
