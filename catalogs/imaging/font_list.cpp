@@ -10,21 +10,23 @@ namespace Qev {
 namespace {
 
 // The folder of the file that the font configuration matches for "Arial", or
-// an empty path when it matches no file. The configuration is the process's
-// current one (made on its first use and kept, as the drawing library's).
+// an empty path when it matches no file. The configuration is loaded for the
+// question and destroyed after it: the process's current one, once made,
+// keeps allocations of its parsing that nothing frees or reaches.
 std::filesystem::path MatchedFontFolder()
 {
-    if (!FcInit())
+    const std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)> config(FcInitLoadConfigAndFonts(), &FcConfigDestroy);
+    if (!config)
         return {};
     const std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(
         FcNameParse(reinterpret_cast<const FcChar8*>("Arial")), &FcPatternDestroy);
     if (!pattern)
         return {};
-    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    FcConfigSubstitute(config.get(), pattern.get(), FcMatchPattern);
     FcDefaultSubstitute(pattern.get());
     FcResult result = FcResultNoMatch;
-    const std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> match(FcFontMatch(nullptr, pattern.get(), &result),
-                                                                         &FcPatternDestroy);
+    const std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> match(
+        FcFontMatch(config.get(), pattern.get(), &result), &FcPatternDestroy);
     FcChar8* file = nullptr;
     if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file)
         return {};
