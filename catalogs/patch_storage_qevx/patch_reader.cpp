@@ -114,27 +114,42 @@ const std::string& PatchReader::Attribute(const XmlElement* element, const char*
 
 namespace {
 
-// The reader's names are mostly the same constant texts: the address decides
-// before the characters are compared.
-bool SameName(const char* a, const char* b) { return a == b || (a[0] == b[0] && std::strcmp(a, b) == 0); }
+// The reader's names are mostly the same constant texts: the entry of the
+// same address is looked for first, then the entry of the same characters.
+template <class Entries>
+auto FindName(Entries& entries, const char* name) -> decltype(&entries.front())
+{
+    for (auto& entry : entries)
+        if (entry.first == name)
+            return &entry;
+    for (auto& entry : entries)
+        if (entry.first[0] == name[0] && std::strcmp(entry.first, name) == 0)
+            return &entry;
+    return nullptr;
+}
 
 }  // namespace
 
 std::string& PatchReader::Attributes::operator[](const char* name)
 {
-    for (Entry& entry : m_entries)
-        if (SameName(entry.first, name))
-            return entry.second;
+    if (Entry* entry = FindName(m_entries, name))
+        return entry->second;
     if (m_entries.empty())
-        m_entries.reserve(16);  // a block's identity, run-time and window attributes fit
+        m_entries.reserve(32);  // a block's identity, run-time and window attributes fit
     return m_entries.emplace_back(name, std::string()).second;
+}
+
+void PatchReader::Attributes::Add(const char* name, const std::string& value)
+{
+    if (m_entries.empty())
+        m_entries.reserve(32);
+    m_entries.emplace_back(name, value);
 }
 
 const std::string& PatchReader::Attributes::at(const char* name) const
 {
-    for (const Entry& entry : m_entries)
-        if (SameName(entry.first, name))
-            return entry.second;
+    if (const Entry* entry = FindName(m_entries, name))
+        return entry->second;
     throw std::out_of_range(name);
 }
 
@@ -150,8 +165,8 @@ PatchReader::Attributes PatchReader::AttributeMap(const XmlElement* element,
                                                   std::initializer_list<const char*> names)
 {
     Attributes attributes;
-    for (const char* name : names)
-        attributes[name] = Attribute(element, name);
+    for (const char* name : names)  // each name once
+        attributes.Add(name, Attribute(element, name));
     return attributes;
 }
 
@@ -244,10 +259,11 @@ counted<IBlock> PatchReader::ReadBlock(IPatch* patch, XmlElement* element, bool 
     // Versions 1 to 4 know only the identity attributes.
     Attributes attributes = AttributeMap(element, {"id", "catalog", "class-id", "label"});
     if (m_version >= 5) {
+        // Names of their own, apart from the identity attributes.
         for (const StandardAttribute& attribute : RunTimeAttributes())
-            attributes[attribute.name] = Attribute(element, attribute.name);
+            attributes.Add(attribute.name, Attribute(element, attribute.name));
         for (const StandardAttribute& attribute : WindowAttributes())
-            attributes[attribute.name] = Attribute(element, attribute.name);
+            attributes.Add(attribute.name, Attribute(element, attribute.name));
     }
 
     counted<IBlock> block = CreateBlock(patch, attributes);

@@ -33,6 +33,8 @@ private:
         using Entry = std::pair<const char*, std::string>;
         // The value of the name, made empty when it is new.
         std::string& operator[](const char* name);
+        // A name that is not there yet, with its value.
+        void Add(const char* name, const std::string& value);
         // The value of a name that is there; std::out_of_range otherwise.
         const std::string& at(const char* name) const;
         // The entries in name order, as the messages list them.

@@ -1,5 +1,7 @@
 #include "common/files/xml_tree.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <deque>
 #include <string_view>
 #include <unordered_map>
@@ -15,6 +17,10 @@
 
 #include "common/files/xml_settings.h"
 #include "common/text/wide_text.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tqc {
 
@@ -193,6 +199,415 @@ private:
     bool m_inText = false;
 };
 
+
+// Reads a plain document (see XmlTree::FromPlainText) into the tree that
+// XmlTreeBuilder makes of the library's events for the same text: the same
+// names, attribute values (a literal tab or line feed in a value becomes a
+// space, as the library normalises it), texts and siblings. Anything outside
+// the plain form, and anything not well formed, makes it decline (null), so
+// that the library reads the document and reports what it finds.
+class XmlPlainReader {
+public:
+    XmlPlainReader(const char* text, std::size_t length, std::unordered_set<std::string>& names)
+        : m_p(text), m_end(text + length), m_names(names)
+    {
+    }
+
+    std::unique_ptr<XmlElement> Read()
+    {
+        if (!m_p || !Declaration() || !Misc() || !At('<'))
+            return nullptr;
+        std::unique_ptr<XmlElement> root = Elements();
+        if (!root || !Misc() || m_p != m_end)
+            return nullptr;
+        return root;
+    }
+
+private:
+    // More attributes on one element are left to the library, whose check of
+    // repeated names does not grow with their square.
+    static constexpr std::size_t kMaxAttributes = 64;
+
+    static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+    static bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':'; }
+    static bool IsNameChar(char c)
+    {
+        return IsNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
+    }
+    static bool IsXmlChar(std::uint32_t c)
+    {
+        return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+               (c >= 0x10000 && c <= 0x10FFFF);
+    }
+    static void AppendUtf8(std::string& out, std::uint32_t c)
+    {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+
+    bool At(char c) const { return m_p < m_end && *m_p == c; }
+    bool Take(char c)
+    {
+        if (!At(c))
+            return false;
+        ++m_p;
+        return true;
+    }
+    bool Take(std::string_view text)
+    {
+        if (static_cast<std::size_t>(m_end - m_p) < text.size() || std::string_view(m_p, text.size()) != text)
+            return false;
+        m_p += text.size();
+        return true;
+    }
+    // Skips white space; true when there was some.
+    bool SkipSpace()
+    {
+        const char* start = m_p;
+        while (m_p < m_end && IsSpace(*m_p))
+            ++m_p;
+        return m_p != start;
+    }
+    // An ASCII name; empty when there is none.
+    std::string_view ScanName()
+    {
+        const char* start = m_p;
+        if (m_p < m_end && IsNameStart(*m_p))
+            for (++m_p; m_p < m_end && IsNameChar(*m_p); ++m_p) {
+            }
+        return std::string_view(start, static_cast<std::size_t>(m_p - start));
+    }
+    const std::string* Intern(std::string_view name)
+    {
+        if (const auto known = m_known.find(name); known != m_known.end())
+            return known->second;
+        const std::string* kept = &*m_names.insert(std::string(name)).first;
+        m_known.emplace(std::string_view(*kept), kept);
+        return kept;
+    }
+    // One well-formed UTF-8 sequence of a character that XML allows, at a byte
+    // of 0x80 or more; false otherwise.
+    bool SkipUtf8()
+    {
+        const auto lead = static_cast<unsigned char>(*m_p);
+        int more = 0;
+        std::uint32_t c = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+            c = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            c = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            c = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (m_end - m_p <= more)
+            return false;
+        for (int i = 1; i <= more; ++i) {
+            const auto next = static_cast<unsigned char>(m_p[i]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            c = (c << 6) | (next & 0x3F);
+        }
+        if ((more == 2 && c < 0x800) || (more == 3 && c < 0x10000) || !IsXmlChar(c))
+            return false;
+        m_p += more + 1;
+        return true;
+    }
+    // A character of text, a comment or a value that needs no translation,
+    // skipped; false at one that is not allowed.
+    bool SkipChar()
+    {
+        const auto c = static_cast<unsigned char>(*m_p);
+        if (c >= 0x80)
+            return SkipUtf8();
+        if (c < 0x20 && c != '\t' && c != '\n')
+            return false;
+        ++m_p;
+        return true;
+    }
+    // A character or predefined entity reference at '&', appended to the
+    // output when there is one.
+    bool Reference(std::string* out)
+    {
+        ++m_p;
+        if (Take('#')) {
+            const bool hex = Take('x');
+            std::uint32_t c = 0;
+            int digits = 0;
+            for (; m_p < m_end && *m_p != ';'; ++m_p, ++digits) {
+                const char d = *m_p;
+                std::uint32_t value = 0;
+                if (d >= '0' && d <= '9')
+                    value = static_cast<std::uint32_t>(d - '0');
+                else if (hex && d >= 'a' && d <= 'f')
+                    value = static_cast<std::uint32_t>(d - 'a' + 10);
+                else if (hex && d >= 'A' && d <= 'F')
+                    value = static_cast<std::uint32_t>(d - 'A' + 10);
+                else
+                    return false;
+                c = c * (hex ? 16 : 10) + value;
+                if (c > 0x10FFFF)
+                    return false;
+            }
+            if (digits == 0 || !Take(';') || !IsXmlChar(c))
+                return false;
+            if (out)
+                AppendUtf8(*out, c);
+            return true;
+        }
+        static constexpr std::pair<std::string_view, char> kEntities[] = {
+            {"lt;", '<'}, {"gt;", '>'}, {"amp;", '&'}, {"apos;", '\''}, {"quot;", '"'}};
+        for (const auto& [name, c] : kEntities)
+            if (Take(name)) {
+                if (out)
+                    *out += c;
+                return true;
+            }
+        return false;
+    }
+    // The XML declaration, when there is one: version 1.0, UTF-8.
+    bool Declaration()
+    {
+        if (!(m_end - m_p > 5 && std::string_view(m_p, 5) == "<?xml" && IsSpace(m_p[5])))
+            return true;  // none; a processing instruction "<?xml-..." is declined later
+        m_p += 5;
+        bool space = SkipSpace();
+        if (!PseudoAttribute(space, "version", {"1.0"}))
+            return false;
+        space = SkipSpace();
+        if (space && At('e')) {
+            if (!PseudoAttribute(space, "encoding", {"UTF-8", "utf-8"}))
+                return false;
+            space = SkipSpace();
+        }
+        if (space && At('s')) {
+            if (!PseudoAttribute(space, "standalone", {"yes", "no"}))
+                return false;
+            SkipSpace();
+        }
+        return Take("?>");
+    }
+    bool PseudoAttribute(bool space, std::string_view name, std::initializer_list<std::string_view> values)
+    {
+        if (!space || !Take(name))
+            return false;
+        SkipSpace();
+        if (!Take('='))
+            return false;
+        SkipSpace();
+        if (!At('"') && !At('\''))
+            return false;
+        const char quote = *m_p++;
+        const char* start = m_p;
+        while (m_p < m_end && *m_p != quote)
+            ++m_p;
+        const std::string_view value(start, static_cast<std::size_t>(m_p - start));
+        if (!Take(quote))
+            return false;
+        for (std::string_view allowed : values)
+            if (value == allowed)
+                return true;
+        return false;
+    }
+    // White space and comments before or after the document element.
+    bool Misc()
+    {
+        for (;;) {
+            SkipSpace();
+            if (!(m_end - m_p >= 4 && std::string_view(m_p, 4) == "<!--"))
+                return true;
+            ++m_p;
+            if (!Comment())
+                return false;
+        }
+    }
+    // A comment after its '<'.
+    bool Comment()
+    {
+        if (!Take("!--"))
+            return false;
+        while (m_p < m_end) {
+            if (*m_p == '-' && m_end - m_p >= 2 && m_p[1] == '-') {
+                m_p += 2;
+                return Take('>');
+            }
+            if (!SkipChar())
+                return false;
+        }
+        return false;
+    }
+    // An attribute value after its opening quote.
+    bool AttributeValue(std::string& out, char quote)
+    {
+        const char* run = m_p;
+        while (m_p < m_end) {
+            const char c = *m_p;
+            if (c == quote) {
+                out.append(run, m_p);
+                ++m_p;
+                return true;
+            }
+            if (c == '<')
+                return false;
+            if (c == '&' || c == '\t' || c == '\n') {
+                out.append(run, m_p);
+                if (c != '&') {
+                    out += ' ';
+                    ++m_p;
+                } else if (!Reference(&out)) {
+                    return false;
+                }
+                run = m_p;
+                continue;
+            }
+            if (!SkipChar())
+                return false;
+        }
+        return false;
+    }
+    // Character data up to the next markup, gathered into the output when
+    // there is one.
+    bool Content(std::string* out)
+    {
+        const char* run = m_p;
+        while (m_p < m_end) {
+            const char c = *m_p;
+            if (c == '<') {
+                if (out)
+                    out->append(run, m_p);
+                return true;
+            }
+            if (c == '&') {
+                if (out)
+                    out->append(run, m_p);
+                if (!Reference(out))
+                    return false;
+                run = m_p;
+                continue;
+            }
+            if (c == ']' && m_end - m_p >= 3 && m_p[1] == ']' && m_p[2] == '>')
+                return false;
+            if (!SkipChar())
+                return false;
+        }
+        return false;  // the document ends inside an element
+    }
+    // A start tag after its '<'; `empty` tells "<name/>".
+    std::unique_ptr<XmlElement> StartTag(bool& empty)
+    {
+        const std::string_view name = ScanName();
+        if (name.empty())
+            return nullptr;
+        auto element = std::make_unique<XmlElement>(Intern(name));
+        for (;;) {
+            const bool space = SkipSpace();
+            if (Take('>')) {
+                empty = false;
+                return element;
+            }
+            if (Take('/')) {
+                empty = true;
+                return Take('>') ? std::move(element) : nullptr;
+            }
+            const std::string_view attribute = ScanName();
+            if (!space || attribute.empty() || element->m_attributes.size() == kMaxAttributes)
+                return nullptr;
+            SkipSpace();
+            if (!Take('='))
+                return nullptr;
+            SkipSpace();
+            if (!At('"') && !At('\''))
+                return nullptr;
+            const char quote = *m_p++;
+            const std::string* attributeName = Intern(attribute);
+            for (const auto& [known, value] : element->m_attributes)
+                if (known == attributeName)
+                    return nullptr;
+            std::string value;
+            if (!AttributeValue(value, quote))
+                return nullptr;
+            element->m_attributes.emplace_back(attributeName, std::move(value));
+        }
+    }
+    // The document element and everything in it, at its '<'.
+    std::unique_ptr<XmlElement> Elements()
+    {
+        std::unique_ptr<XmlElement> root;
+        std::vector<XmlElement*> open;
+        // The text that starts the innermost open element, until its first
+        // child element or comment.
+        std::string text;
+        bool inText = false;
+        auto endText = [&] {
+            if (inText && !text.empty())
+                open.back()->m_text = std::move(text);
+            text.clear();
+            inText = false;
+        };
+        do {
+            ++m_p;  // the '<'
+            if (At('/')) {
+                ++m_p;
+                const std::string_view name = ScanName();
+                SkipSpace();
+                if (open.empty() || !Take('>') || name != open.back()->Name())
+                    return nullptr;
+                endText();
+                open.back()->m_children.shrink_to_fit();
+                open.pop_back();
+            } else if (At('!')) {
+                if (open.empty() || !Comment())
+                    return nullptr;
+                endText();
+            } else {
+                bool empty = false;
+                std::unique_ptr<XmlElement> element = StartTag(empty);
+                if (!element || (open.empty() && root))
+                    return nullptr;
+                XmlElement* made = element.get();
+                if (open.empty()) {
+                    root = std::move(element);
+                } else {
+                    endText();
+                    XmlElement& parent = *open.back();
+                    if (!parent.m_children.empty())
+                        parent.m_children.back()->m_next = made;
+                    parent.m_children.push_back(std::move(element));
+                }
+                if (!empty) {
+                    open.push_back(made);
+                    inText = true;
+                }
+            }
+            if (!open.empty() && !Content(inText ? &text : nullptr))
+                return nullptr;
+        } while (!open.empty());
+        return root;
+    }
+
+    const char* m_p;
+    const char* m_end;
+    std::unordered_set<std::string>& m_names;
+    std::unordered_map<std::string_view, const std::string*> m_known;
+};
+
 namespace {
 
 // Parses the source into the tree of the document; the same safe set-up as
@@ -221,6 +636,36 @@ std::unique_ptr<XmlElement> ParseTree(const Source& source, const std::string& w
     return root;
 }
 
+
+// The bytes of a regular file of at most kMaxPlainFile bytes; false otherwise
+// (the library then reads the file and reports what it finds).
+constexpr std::size_t kMaxPlainFile = std::size_t{256} << 20;
+bool ReadPlainFile(const std::string& path, std::string& bytes)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    bool read = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                static_cast<std::uint64_t>(info.st_size) <= kMaxPlainFile;
+    if (read) {
+        bytes.resize(static_cast<std::size_t>(info.st_size));
+        std::size_t done = 0;
+        while (read && done < bytes.size()) {
+            const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            read = got > 0;
+            if (read)
+                done += static_cast<std::size_t>(got);
+        }
+        // A file that grew meanwhile is left to the library as well.
+        char more = 0;
+        read = read && ::read(fd, &more, 1) == 0;
+    }
+    ::close(fd);
+    return read;
+}
 }  // namespace
 
 XmlTree::XmlTree() : m_names(std::make_unique<std::unordered_set<std::string>>()) {}
@@ -231,6 +676,10 @@ XmlTree::~XmlTree() = default;
 
 XmlTree XmlTree::FromFile(const std::string& path)
 {
+    std::string bytes;
+    if (ReadPlainFile(path, bytes))
+        if (std::optional<XmlTree> plain = FromPlainText(bytes.data(), bytes.size()))
+            return std::move(*plain);
     XmlTree document;
     document.m_root = ParseTree(path.c_str(), path, *document.m_names);
     return document;
@@ -238,12 +687,27 @@ XmlTree XmlTree::FromFile(const std::string& path)
 
 XmlTree XmlTree::FromText(const char* text, std::size_t length, const std::string& what)
 {
+    if (std::optional<XmlTree> plain = FromPlainText(text, length))
+        return std::move(*plain);
+    return FromTextByLibrary(text, length, what);
+}
+
+std::optional<XmlTree> XmlTree::FromPlainText(const char* text, std::size_t length)
+{
+    XmlTree document;
+    document.m_root = XmlPlainReader(text, length, *document.m_names).Read();
+    if (!document.m_root)
+        return std::nullopt;
+    return document;
+}
+
+XmlTree XmlTree::FromTextByLibrary(const char* text, std::size_t length, const std::string& what)
+{
     XmlTree document;
     const x::MemBufInputSource source(reinterpret_cast<const XMLByte*>(text), length, kMemoryId, false);
     document.m_root = ParseTree(source, what, *document.m_names);
     return document;
 }
-
 
 namespace {
 

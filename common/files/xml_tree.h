@@ -5,6 +5,7 @@
 // catalog caches need, without a DOM.
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -37,6 +38,9 @@ public:
     const std::string& Attribute(std::string_view name) const;
     // The attribute's value, null when the element has none of that name.
     const std::string* FindAttribute(std::string_view name) const;
+    // Every attribute in document order: its name and its value.
+    using AttributeList = std::vector<std::pair<const std::string*, std::string>>;
+    const AttributeList& AllAttributes() const { return m_attributes; }
     const std::string& Text() const { return m_text; }
     XmlElement* FirstChild() const { return m_children.empty() ? nullptr : m_children.front().get(); }
     XmlElement* NextSibling() const { return m_next; }
@@ -47,8 +51,9 @@ public:
 
 private:
     friend class XmlTreeBuilder;
+    friend class XmlPlainReader;
     const std::string* m_name;
-    std::vector<std::pair<const std::string*, std::string>> m_attributes;
+    AttributeList m_attributes;
     std::string m_text;
     std::vector<std::unique_ptr<XmlElement>> m_children;
     XmlElement* m_next = nullptr;
@@ -62,6 +67,17 @@ public:
     static XmlTree FromFile(const std::string& path);
     // The text in memory; `what` names it in the error.
     static XmlTree FromText(const char* text, std::size_t length, const std::string& what = "the document text");
+
+    // The two ways the above take. A plain document (UTF-8, no DTD, no CDATA
+    // section, no processing instruction but the XML declaration, no carriage
+    // return, ASCII names) is read by a reader of its own, which is several
+    // times faster than the XML library; anything else, and any fault, is left
+    // to the library, which gives the tree or the error. Both give the same
+    // tree of the same text.
+    // The tree of a plain, well-formed document; nothing otherwise.
+    static std::optional<XmlTree> FromPlainText(const char* text, std::size_t length);
+    // The tree the XML library builds.
+    static XmlTree FromTextByLibrary(const char* text, std::size_t length, const std::string& what);
 
     XmlTree(XmlTree&&) noexcept;
     XmlTree& operator=(XmlTree&&) noexcept;

@@ -86,4 +86,30 @@ TEST_F(ModuleBitmapsTest, MissingOrBrokenBitmapsGiveNull)
     Qev::DeleteBitmap(nullptr);
 }
 
+// A bitmap is decoded once, and decoded again when other bytes stand under
+// its number: a resource table replaced at the same address.
+TEST_F(ModuleBitmapsTest, ABitmapWhoseBytesChangedIsDecodedAgain)
+{
+    std::vector<std::uint8_t> bytes = kIcon;
+    const tqc::ResourceData resources[] = {{"#105", "BITMAP", bytes.data(), static_cast<std::uint32_t>(bytes.size())}};
+    const tqc::ModuleResourceTable table{resources, std::size(resources), nullptr, 0};
+    tqc::UnregisterModuleResources(TestModule());
+    tqc::RegisterModuleResources(TestModule(), &table);
+    for (int i = 0; i < 2; ++i) {
+        const Qev::HBITMAP bitmap = Qev::LoadModuleBitmap(TestModule(), 105);
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(bitmap->picture, Picture(4, 3, kTeal));
+        Qev::DeleteBitmap(bitmap);
+    }
+    const std::vector<std::uint8_t> red = Picture(4, 3, {200, 0, 0, 255}).toDib();
+    ASSERT_EQ(red.size(), bytes.size());
+    bytes = red;  // the same address, other bytes
+    const Qev::HBITMAP bitmap = Qev::LoadModuleBitmap(TestModule(), 105);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->picture, Picture(4, 3, {200, 0, 0, 255}));
+    Qev::DeleteBitmap(bitmap);
+    tqc::UnregisterModuleResources(TestModule());
+    tqc::RegisterModuleResources(TestModule(), &kTable);
+}
+
 }  // namespace

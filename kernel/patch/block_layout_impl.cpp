@@ -1,11 +1,64 @@
 #include "kernel/patch/block_layout_impl.h"
 
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
 #include "kernel/objects/module_bitmaps.h"
 #include "kernel/patch/patch_model_support.h"
 
 namespace Qev {
 
 namespace {
+
+bool SamePicture(const tqc::draw::CTQBitmap& a, const tqc::draw::CTQBitmap& b)
+{
+    if (a.width() != b.width() || a.height() != b.height())
+        return false;
+    const tqc::draw::ImageView left = a.view();
+    const tqc::draw::ImageView right = b.view();
+    for (int y = 0; y < left.height; ++y)
+        if (std::memcmp(left.row(y), right.row(y), static_cast<std::size_t>(left.width) * 4) != 0)
+            return false;
+    return true;
+}
+
+// The blocks of a class show the same picture: the layouts that show one
+// picture share one copy of it (a patch of thousands of blocks would otherwise
+// hold as many). The pictures shown last are compared with a new one; a
+// picture that no layout shows any more is gone with its last layout.
+class SharedPictures {
+public:
+    std::shared_ptr<HBITMAP__> Share(const HBITMAP__& bitmap)
+    {
+        std::lock_guard guard(m_lock);
+        std::erase_if(m_recent, [](const std::weak_ptr<HBITMAP__>& entry) { return entry.expired(); });
+        for (auto entry = m_recent.begin(); entry != m_recent.end(); ++entry) {
+            std::shared_ptr<HBITMAP__> shown = entry->lock();
+            if (shown && SamePicture(shown->picture, bitmap.picture)) {
+                std::rotate(m_recent.begin(), entry, entry + 1);
+                return shown;
+            }
+        }
+        auto made = std::make_shared<HBITMAP__>(HBITMAP__{bitmap.picture});
+        if (m_recent.size() == kRecent)
+            m_recent.pop_back();
+        m_recent.insert(m_recent.begin(), made);
+        return made;
+    }
+
+private:
+    static constexpr std::size_t kRecent = 8;
+    std::mutex m_lock;
+    std::vector<std::weak_ptr<HBITMAP__>> m_recent;
+};
+
+SharedPictures& Pictures()
+{
+    static SharedPictures pictures;
+    return pictures;
+}
 
 IBlockOperations* CheckedBlock(IBlock* block)
 {
@@ -21,7 +74,7 @@ CBlockLayoutImpl::CBlockLayoutImpl(IBlock* block)
 {
 }
 
-CBlockLayoutImpl::~CBlockLayoutImpl() { ReplaceBitmap(nullptr); }
+CBlockLayoutImpl::~CBlockLayoutImpl() = default;
 
 void CBlockLayoutImpl::RemoveParameterLayout(const char* parameterID) { m_layouts.erase(TextOrEmpty(parameterID)); }
 
@@ -70,16 +123,19 @@ void CBlockLayoutImpl::RemoveAllParameterLayouts()
 
 void CBlockLayoutImpl::ReplaceBitmap(HBITMAP bitmap)
 {
-    DeleteBitmap(m_bitmap);
-    m_bitmap = bitmap;
+    m_bitmap.reset();
+    if (bitmap)
+        m_bitmap = Pictures().Share(*bitmap);
 }
 
-void CBlockLayoutImpl::SetBitmap(HBITMAP bitmap) { ReplaceBitmap(bitmap ? new HBITMAP__{bitmap->picture} : nullptr); }
+void CBlockLayoutImpl::SetBitmap(HBITMAP bitmap) { ReplaceBitmap(bitmap); }
 
 void CBlockLayoutImpl::LoadBitmapResource(std::uint32_t resourceID)
 {
     ReplaceBitmap(nullptr);
-    ReplaceBitmap(LoadModuleBitmap(nullptr, resourceID));
+    HBITMAP loaded = LoadModuleBitmap(nullptr, resourceID);
+    ReplaceBitmap(loaded);
+    DeleteBitmap(loaded);
 }
 
 IBlockDisplayLayout* CBlockLayoutImpl::GetBlockDisplayLayout()

@@ -3,6 +3,7 @@
 // block's bitmap, and the display layout that forwards drawing to the block.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -74,7 +75,7 @@ public:
     IBlock* GetBlock() override { return m_block; }
     const IBlock* GetBlock() const override { return m_block; }
     void SetBitmap(HBITMAP bitmap) override;
-    HBITMAP GetBitmap() const override { return m_bitmap; }
+    HBITMAP GetBitmap() const override { return m_bitmap.get(); }
     bool HasDisplayWindow() override { return m_block->HasDisplayWindow(); }
     IBlockDisplayLayout* GetBlockDisplayLayout() override;
     const IBlockDisplayLayout* GetBlockDisplayLayout() const override;
@@ -98,12 +99,14 @@ public:
     std::set<std::string> GetLayoutParameterIDs() const;
 
 private:
+    // Shows the picture of the bitmap, which the caller still owns (null: none).
     void ReplaceBitmap(HBITMAP bitmap);
 
     IBlockOperations* m_block;
     std::map<std::string, counted<IDatatypeLayout>> m_layouts;
     std::set<std::string> m_flagged;
-    HBITMAP m_bitmap = nullptr;
+    // Shared with the layouts that show the same picture; never changed in place.
+    std::shared_ptr<HBITMAP__> m_bitmap;
     // Made when a display block is first asked for it.
     detail::made_on_first_use<CBlockDisplayLayoutImpl> m_displayLayout;
     IEventSource* m_eventSourceParent = nullptr;

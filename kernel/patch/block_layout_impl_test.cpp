@@ -73,6 +73,33 @@ TEST_F(BlockLayoutTest, KeepsItsOwnBitmap)
     EXPECT_EQ(ThrownText([&] { CBlockLayoutImpl orphan(nullptr); }), "Null pointer to block.\n");
 }
 
+// Layouts that show the same picture hold one copy of it; a layout shows the
+// picture as it was handed over, whatever becomes of the caller's bitmap.
+TEST_F(BlockLayoutTest, LayoutsShowingTheSamePictureShareOneCopy)
+{
+    auto first = MakeBlock(false);
+    auto second = MakeBlock(false);
+    auto third = MakeBlock(false);
+    HBITMAP__ teal{tqc::draw::CTQBitmap(4, 3, {0, 128, 128, 255})};
+    LayoutOf(*first).SetBitmap(&teal);
+    teal.picture.setPixel(0, 0, {255, 0, 0, 255});
+    LayoutOf(*second).SetBitmap(&teal);
+    HBITMAP__ same{tqc::draw::CTQBitmap(4, 3, {0, 128, 128, 255})};
+    LayoutOf(*third).SetBitmap(&same);
+
+    ASSERT_NE(LayoutOf(*first).GetBitmap(), nullptr);
+    EXPECT_EQ(LayoutOf(*first).GetBitmap()->picture.pixel(0, 0).r, 0);
+    EXPECT_EQ(LayoutOf(*second).GetBitmap()->picture.pixel(0, 0).r, 255);
+    EXPECT_EQ(LayoutOf(*third).GetBitmap(), LayoutOf(*first).GetBitmap());
+    EXPECT_NE(LayoutOf(*second).GetBitmap(), LayoutOf(*first).GetBitmap());
+
+    // The shared copy stays while a layout shows it.
+    first = {};
+    EXPECT_EQ(LayoutOf(*third).GetBitmap()->picture, same.picture);
+    LayoutOf(*third).SetBitmap(nullptr);
+    EXPECT_EQ(LayoutOf(*third).GetBitmap(), nullptr);
+}
+
 TEST_F(BlockLayoutTest, WindowOperationsReachTheBlock)
 {
     auto block = MakeBlock(false);

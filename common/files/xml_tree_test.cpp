@@ -1,0 +1,183 @@
+#include "common/files/xml_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/files/xml_settings.h"
+
+namespace {
+
+using tqc::XmlElement;
+using tqc::XmlTree;
+
+// The whole tree as text: names, attributes in order, texts and children,
+// each value quoted so that spaces and empty texts show.
+void Describe(const XmlElement* element, std::string& out, int depth)
+{
+    for (; element; element = element->NextSibling()) {
+        out += std::string(2 * static_cast<std::size_t>(depth), ' ') + element->Name();
+        for (const auto& [name, value] : element->AllAttributes())
+            out += " " + *name + "=[" + value + "]";
+        out += " text=[" + element->Text() + "]\n";
+        Describe(element->FirstChild(), out, depth + 1);
+    }
+}
+
+std::string Describe(const XmlTree& tree)
+{
+    std::string out;
+    Describe(tree.Root(), out, 0);
+    return out;
+}
+
+// What the library makes of the text: its tree, or "error".
+std::string ByLibrary(const std::string& text)
+{
+    try {
+        return Describe(XmlTree::FromTextByLibrary(text.data(), text.size(), "the test text"));
+    } catch (const tqc::XmlSyntaxError&) {
+        return "error";
+    }
+}
+
+class XmlTreeTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { tqc::XmlInitialize(); }
+    static void TearDownTestSuite() { tqc::XmlTerminate(); }
+};
+
+// Documents of the plain form: the plain reader reads each, and its tree is
+// the library's to the last space.
+TEST_F(XmlTreeTest, ThePlainReaderGivesTheLibrarysTreeOfEveryPlainDocument)
+{
+    const std::vector<std::string> documents = {
+        "<a/>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n<a id=\"1\"/>\n",
+        "<?xml version='1.0'?><a/>",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><a/>",
+        "<?xml version=\"1.0\" standalone='yes'?><a/>",
+        "\n  <!-- before -->\n<a>\n  <b x=\"1\" y='2'>text</b>\n  <c/>\n  tail\n</a>\n<!-- after -->\n",
+        "<a>lead<!-- c -->after the comment<b/>after b</a>",
+        "<a>  <b>  </b></a>",
+        "<a x=\"&lt;&gt;&amp;&apos;&quot;\" y='&#65;&#x42;&#x1F600;&#9;&#10;'>&lt;b&gt; &#233; &amp;amp;</a>",
+        "<a x=\"tab\there\nline\" y=\"two  spaces\"/>",
+        "<a label=\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\">\xc3\xa9t\xc3\xa9 \xe2\x82\xac</a>",
+        "<a x = \"1\"\n   y\t=\t'2' ></a >",
+        "<a:b.c-d_e x:y=\"1\"><a:b.c-d_e/></a:b.c-d_e>",
+        "<a>]]</a>",
+        "<a x=\"]]>\" y=\"'\" b='\"'/>",
+        "<a><!----><b/></a>",
+        "<a>\x7f</a>",
+    };
+    for (const std::string& text : documents) {
+        const std::optional<XmlTree> plain = XmlTree::FromPlainText(text.data(), text.size());
+        ASSERT_TRUE(plain.has_value()) << text;
+        EXPECT_EQ(Describe(*plain), ByLibrary(text)) << text;
+        EXPECT_EQ(Describe(XmlTree::FromText(text.data(), text.size())), ByLibrary(text)) << text;
+    }
+}
+
+// Everything else is left to the library, which reads it or reports it.
+TEST_F(XmlTreeTest, TheLibraryReadsOrRefusesWhatIsNotPlain)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"only space", "  \n"},
+        {"a doctype", "<!DOCTYPE a><a/>"},
+        {"an internal entity", "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>"},
+        {"an external entity", "<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><a>&e;</a>"},
+        {"an undeclared entity", "<a>&e;</a>"},
+        {"a CDATA section", "<a><![CDATA[x<y]]></a>"},
+        {"a processing instruction", "<a><?go now?></a>"},
+        {"a stylesheet instruction", "<?xml-stylesheet href=\"s\"?><a/>"},
+        {"a carriage return", "<a>\r\n</a>"},
+        {"a carriage return in a value", "<a x=\"1\r\"/>"},
+        {"a byte order mark", "\xef\xbb\xbf<a/>"},
+        {"another encoding", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xe9</a>"},
+        {"version 1.1", "<?xml version=\"1.1\"?><a/>"},
+        {"space before the declaration", " <?xml version=\"1.0\"?><a/>"},
+        {"a declaration without version", "<?xml encoding=\"UTF-8\"?><a/>"},
+        {"a non-ASCII name", "<caf\xc3\xa9/>"},
+        {"mismatched tags", "<a><b></a></b>"},
+        {"an unclosed element", "<a><b/>"},
+        {"a repeated attribute", "<a x=\"1\" x=\"2\"/>"},
+        {"no space between attributes", "<a x=\"1\"y=\"2\"/>"},
+        {"an unquoted value", "<a x=1/>"},
+        {"a '<' in a value", "<a x=\"<\"/>"},
+        {"an unclosed value", "<a x=\"1/>"},
+        {"']]>' in text", "<a>]]></a>"},
+        {"an overlong sequence", "<a>\xc0\xaf</a>"},
+        {"a surrogate", "<a>\xed\xa0\x80</a>"},
+        {"a cut sequence", "<a>\xc3</a>"},
+        {"U+FFFE", "<a>\xef\xbf\xbe</a>"},
+        {"a control character", "<a>\x01</a>"},
+        {"a NUL", std::string("<a>\0</a>", 8)},
+        {"a reference to NUL", "<a>&#0;</a>"},
+        {"a reference to a surrogate", "<a>&#xD800;</a>"},
+        {"a reference beyond Unicode", "<a>&#x110000;</a>"},
+        {"an upper-case X reference", "<a>&#X41;</a>"},
+        {"an empty reference", "<a>&#;</a>"},
+        {"a bare ampersand", "<a>a & b</a>"},
+        {"two roots", "<a/><b/>"},
+        {"text after the root", "<a/>x"},
+        {"text before the root", "x<a/>"},
+        {"'--' in a comment", "<a><!-- a -- b --></a>"},
+        {"a comment ending in '-'", "<a><!-- a ---></a>"},
+        {"an end tag first", "</a>"},
+        {"space before the name", "< a/>"},
+        {"space after the slash", "<a/ >"},
+        {"many attributes",
+         [] {
+             std::string text = "<a";
+             for (int i = 0; i < 100; ++i)
+                 text += " x" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+             return text + "/>";
+         }()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(XmlTree::FromPlainText(c.text.data(), c.text.size()).has_value()) << c.name;
+        std::string read;
+        try {
+            read = Describe(XmlTree::FromText(c.text.data(), c.text.size(), "the test text"));
+        } catch (const tqc::XmlSyntaxError&) {
+            read = "error";
+        }
+        EXPECT_EQ(read, ByLibrary(c.text)) << c.name;
+    }
+}
+
+// The patches and the documents the system itself writes are plain, and read
+// from their files the same way as from their text.
+TEST_F(XmlTreeTest, ThePatchFilesAreReadByThePlainReaderAsTheLibraryReadsThem)
+{
+    int files = 0;
+    for (const char* folder : {QEV_EXAMPLES, QEVX_TEST_DATA_DIR}) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().extension() != ".qevx")
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::stringstream bytes;
+            bytes << in.rdbuf();
+            const std::string text = bytes.str();
+            const std::optional<XmlTree> plain = XmlTree::FromPlainText(text.data(), text.size());
+            ASSERT_TRUE(plain.has_value()) << entry.path();
+            const std::string expected = ByLibrary(text);
+            EXPECT_EQ(Describe(*plain), expected) << entry.path();
+            EXPECT_EQ(Describe(XmlTree::FromFile(entry.path().string())), expected) << entry.path();
+            ++files;
+        }
+    }
+    EXPECT_GE(files, 10);
+    EXPECT_THROW(XmlTree::FromFile("/nonexistent/patch.qevx"), tqc::XmlSyntaxError);
+}
+
+}  // namespace
