@@ -290,13 +290,46 @@ private:
             }
         return std::string_view(start, static_cast<std::size_t>(m_p - start));
     }
+    // FNV-1a over the bytes of a name.
+    static std::size_t NameHash(std::string_view name)
+    {
+        std::size_t hash = 14695981039346656037ull;
+        for (char c : name)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        return hash;
+    }
+    // The kept name of the text: a document repeats a few names many times,
+    // found here in a small open table.
     const std::string* Intern(std::string_view name)
     {
-        if (const auto known = m_known.find(name); known != m_known.end())
-            return known->second;
+        const std::size_t hash = NameHash(name);
+        if (m_known.empty())
+            m_known.resize(256);
+        for (std::size_t slot = hash & (m_known.size() - 1);; slot = (slot + 1) & (m_known.size() - 1)) {
+            const std::string* known = m_known[slot];
+            if (!known)
+                break;
+            if (*known == name)
+                return known;
+        }
         const std::string* kept = &*m_names.insert(std::string(name)).first;
-        m_known.emplace(std::string_view(*kept), kept);
+        if (2 * ++m_knownCount > m_known.size()) {
+            // Kept at most half full: every name placed again in a table twice the size.
+            std::vector<const std::string*> old(m_known.size() * 2, nullptr);
+            old.swap(m_known);
+            for (const std::string* entry : old)
+                if (entry)
+                    Place(entry);
+        }
+        Place(kept);
         return kept;
+    }
+    void Place(const std::string* name)
+    {
+        std::size_t slot = NameHash(*name) & (m_known.size() - 1);
+        while (m_known[slot])
+            slot = (slot + 1) & (m_known.size() - 1);
+        m_known[slot] = name;
     }
     // One well-formed UTF-8 sequence of a character that XML allows, at a byte
     // of 0x80 or more; false otherwise.
@@ -516,18 +549,22 @@ private:
         if (name.empty())
             return nullptr;
         auto element = std::make_unique<XmlElement>(Intern(name));
+        // The attributes are gathered first, so that the element's list is
+        // allocated once at its size.
+        m_attributes.clear();
         for (;;) {
             const bool space = SkipSpace();
-            if (Take('>')) {
-                empty = false;
+            if (At('>') || At('/')) {
+                empty = *m_p++ == '/';
+                if (empty && !Take('>'))
+                    return nullptr;
+                element->m_attributes.reserve(m_attributes.size());
+                for (auto& attribute : m_attributes)
+                    element->m_attributes.emplace_back(attribute.first, std::move(attribute.second));
                 return element;
             }
-            if (Take('/')) {
-                empty = true;
-                return Take('>') ? std::move(element) : nullptr;
-            }
             const std::string_view attribute = ScanName();
-            if (!space || attribute.empty() || element->m_attributes.size() == kMaxAttributes)
+            if (!space || attribute.empty() || m_attributes.size() == kMaxAttributes)
                 return nullptr;
             SkipSpace();
             if (!Take('='))
@@ -537,13 +574,13 @@ private:
                 return nullptr;
             const char quote = *m_p++;
             const std::string* attributeName = Intern(attribute);
-            for (const auto& [known, value] : element->m_attributes)
+            for (const auto& [known, value] : m_attributes)
                 if (known == attributeName)
                     return nullptr;
             std::string value;
             if (!AttributeValue(value, quote))
                 return nullptr;
-            element->m_attributes.emplace_back(attributeName, std::move(value));
+            m_attributes.emplace_back(attributeName, std::move(value));
         }
     }
     // The document element and everything in it, at its '<'.
@@ -605,7 +642,9 @@ private:
     const char* m_p;
     const char* m_end;
     std::unordered_set<std::string>& m_names;
-    std::unordered_map<std::string_view, const std::string*> m_known;
+    std::vector<const std::string*> m_known;  // a power of two of slots
+    std::size_t m_knownCount = 0;
+    std::vector<std::pair<const std::string*, std::string>> m_attributes;  // of the start tag being read
 };
 
 namespace {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/objects/module_bitmaps.h"
+#include "kernel/objects/remembered_cast.h"
 #include "kernel/patch/patch_model_support.h"
 
 namespace Qev {
@@ -64,7 +65,7 @@ IBlockOperations* CheckedBlock(IBlock* block)
 {
     if (!block)
         throw CLogicExceptionImpl("Null pointer to block.\n");
-    return CheckCastResult(dynamic_cast<IBlockOperations*>(block));
+    return CheckCastResult(remembered_cast<IBlockOperations>(block));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "kernel/objects/remembered_cast.h"
+
 namespace Qev {
 
 namespace {
@@ -46,7 +48,7 @@ bool CBlockSyncInPinImpl::CanBeLinkedFrom(IPin* source)
 
 bool CBlockSyncOutPinImpl::CanLinkTo(IPin* target)
 {
-    return dynamic_cast<CBlockSyncInPinImpl*>(target) && !HasLinkTo(std::as_const(*this).GetOutgoingLinks(), target);
+    return remembered_cast<CBlockSyncInPinImpl>(target) && !HasLinkTo(std::as_const(*this).GetOutgoingLinks(), target);
 }
 
 }  // namespace Qev

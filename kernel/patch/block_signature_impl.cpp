@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/objects/remembered_cast.h"
 #include "kernel/patch/block_pins.h"
 #include "kernel/patch/patch_messages.h"
 #include "kernel/patch/patch_model_support.h"
@@ -84,7 +85,7 @@ IBlockOperations* OperationsOf(IBlock* block)
 {
     if (!block)
         throw CLogicExceptionImpl("Null pointer to block.\n");
-    return CheckCastResult(dynamic_cast<IBlockOperations*>(block));
+    return CheckCastResult(remembered_cast<IBlockOperations>(block));
 }
 
 }  // namespace
@@ -104,7 +105,7 @@ CBlockSignatureImpl::CBlockSignatureImpl(IBlock* block)
     bool active = true;
     std::int32_t syncInMode = 1;
     std::int32_t runLevel = 1;
-    if (auto* scheduling = dynamic_cast<CBlockSchedulingInfoImpl*>(m_block->GetSchedulingInfo())) {
+    if (auto* scheduling = remembered_cast<CBlockSchedulingInfoImpl>(m_block->GetSchedulingInfo())) {
         active = scheduling->IsActive();
         syncInMode = scheduling->GetSyncInMode();
         runLevel = scheduling->GetRunLevel();
@@ -228,8 +229,8 @@ std::int32_t CBlockSignatureImpl::StandardValue(StandardParameter parameter) con
         return value;
     IDatatype* datatype = MadeMember(parameter)->GetDatatype();
     if (parameter == StandardParameter::ActiveStatus)
-        return CheckCastResult(dynamic_cast<IBool*>(datatype))->GetValue() ? 1 : 0;
-    return CheckCastResult(dynamic_cast<IInt*>(datatype))->GetValue();
+        return CheckCastResult(remembered_cast<IBool>(datatype))->GetValue() ? 1 : 0;
+    return CheckCastResult(remembered_cast<IInt>(datatype))->GetValue();
 }
 
 void CBlockSignatureImpl::SetStandardValue(StandardParameter parameter, std::int32_t value)
@@ -243,9 +244,9 @@ void CBlockSignatureImpl::SetStandardValue(StandardParameter parameter, std::int
     }
     IDatatype* datatype = made->GetDatatype();
     if (parameter == StandardParameter::ActiveStatus)
-        CheckCastResult(dynamic_cast<IBool*>(datatype))->SetValue(value != 0);
+        CheckCastResult(remembered_cast<IBool>(datatype))->SetValue(value != 0);
     else
-        CheckCastResult(dynamic_cast<IInt*>(datatype))->SetValue(value);
+        CheckCastResult(remembered_cast<IInt>(datatype))->SetValue(value);
 }
 
 void CBlockSignatureImpl::CreateDisplayParameters()
@@ -308,7 +309,7 @@ bool CBlockSignatureImpl::Keeps(IParameterPinSignature* existing, IObjectClass* 
         !SameInitInfo(datatype ? datatype->GetInitInfo() : nullptr, initInfo))
         return false;
     if (!SameClass(services, existing->GetDatatypeClass(), datatypeClass)) {
-        auto* parameter = CheckCastResult(dynamic_cast<CParameterPinSignatureImpl*>(existing));
+        auto* parameter = CheckCastResult(remembered_cast<CParameterPinSignatureImpl>(existing));
         parameter->SetDatatypeClass(datatypeClass);
         parameter->CreateParameterDatatype(initInfo);
     }
@@ -355,7 +356,7 @@ void CBlockSignatureImpl::ApplyTexts(IBlockPinSignature* signature, PinTextTable
 {
     const char* id = signature->GetID();
     if (m_classTexts) {
-        auto* texts = CheckCastResult(dynamic_cast<IBlockClass*>(m_block->GetClass()));
+        auto* texts = CheckCastResult(remembered_cast<IBlockClass>(m_block->GetClass()));
         switch (table) {
         case PinTextTable::Input:
             texts->SetInputName(id, name);
@@ -374,14 +375,14 @@ void CBlockSignatureImpl::ApplyTexts(IBlockPinSignature* signature, PinTextTable
         }
         return;
     }
-    if (auto* input = dynamic_cast<CInputPinSignatureImpl*>(signature)) {
+    if (auto* input = remembered_cast<CInputPinSignatureImpl>(signature)) {
         input->SetName(name);
         input->SetDescription(description);
-    } else if (auto* output = dynamic_cast<COutputPinSignatureImpl*>(signature)) {
+    } else if (auto* output = remembered_cast<COutputPinSignatureImpl>(signature)) {
         output->SetName(name);
         output->SetDescription(description);
     } else {
-        auto* parameter = CheckCastResult(dynamic_cast<CParameterPinSignatureImpl*>(signature));
+        auto* parameter = CheckCastResult(remembered_cast<CParameterPinSignatureImpl>(signature));
         parameter->SetName(name);
         parameter->SetDescription(description);
     }
@@ -406,7 +407,7 @@ IInputPinSignature* CBlockSignatureImpl::AddInput(const char* id, const char* ty
     IObjectClass* datatypeClass = ResolveClass(typeCatalogID, typeClassID, true);
     const std::int32_t index = m_inputs->Find(id);
     if (index >= 0) {
-        auto* existing = CheckCastResult(dynamic_cast<CInputPinSignatureImpl*>(m_inputs->GetAt(index)));
+        auto* existing = CheckCastResult(remembered_cast<CInputPinSignatureImpl>(m_inputs->GetAt(index)));
         if (!SameClass(GetKernelServices(), existing->GetDatatypeClass(), datatypeClass)) {
             existing->SetDatatypeClass(datatypeClass);
             PinsChanged();
@@ -456,7 +457,7 @@ IOutputPinSignature* CBlockSignatureImpl::AddOutput(const char* id, const char* 
     IObjectClass* datatypeClass = ResolveClass(typeCatalogID, typeClassID, true);
     const std::int32_t index = m_outputs->Find(id);
     if (index >= 0) {
-        auto* existing = CheckCastResult(dynamic_cast<COutputPinSignatureImpl*>(m_outputs->GetAt(index)));
+        auto* existing = CheckCastResult(remembered_cast<COutputPinSignatureImpl>(m_outputs->GetAt(index)));
         if (!SameClass(GetKernelServices(), existing->GetDatatypeClass(), datatypeClass)) {
             existing->SetDatatypeClass(datatypeClass);
             PinsChanged();
@@ -486,7 +487,7 @@ IOutputPinSignature* CBlockSignatureImpl::AddOutputEx(const char* id, const char
 
 void CBlockSignatureImpl::SetOutputDatatype(const char* outputID, const char* catalogID, const char* classID)
 {
-    auto* output = CheckCastResult(dynamic_cast<COutputPinSignatureImpl*>(m_outputs->GetItem(outputID)));
+    auto* output = CheckCastResult(remembered_cast<COutputPinSignatureImpl>(m_outputs->GetItem(outputID)));
     output->SetDatatype(nullptr);
     const IObjectClass* datatypeClass = ResolveClass(catalogID, classID, false);
     if (datatypeClass && !IsGenericClass(GetKernelServices(), datatypeClass))
@@ -538,7 +539,7 @@ IInputPinSignature* CBlockSignatureImpl::RemoveInput(const char* id)
 {
     IInputPinSignature* removed = RemovePin(*m_inputs, id, true);
     if (removed) {
-        auto* scheduling = dynamic_cast<CBlockSchedulingInfoImpl*>(m_block->GetSchedulingInfo());
+        auto* scheduling = remembered_cast<CBlockSchedulingInfoImpl>(m_block->GetSchedulingInfo());
         if (scheduling && scheduling->IsEventBasedActivation())
             scheduling->EventInfo().SetInputActivation(id, false);
     }
@@ -576,11 +577,11 @@ void CBlockSignatureImpl::SetPatch(IPatchLinkage* patch)
     if (m_block->IsOwnerDrawn())
         CreateDisplayParameters();
     const auto setPatch = [patch](IBlockPin* pin) {
-        if (auto* parameter = dynamic_cast<CBlockParameterPinImpl*>(pin))
+        if (auto* parameter = remembered_cast<CBlockParameterPinImpl>(pin))
             parameter->SetPatch(patch);
-        else if (auto* input = dynamic_cast<CBlockInputPinImpl*>(pin))
+        else if (auto* input = remembered_cast<CBlockInputPinImpl>(pin))
             input->SetPatch(patch);
-        else if (auto* output = dynamic_cast<CBlockOutputPinImpl*>(pin))
+        else if (auto* output = remembered_cast<CBlockOutputPinImpl>(pin))
             output->SetPatch(patch);
     };
     const auto setAll = [&](auto& collection) {
@@ -602,7 +603,7 @@ void CBlockSignatureImpl::SetPatch(IPatchLinkage* patch)
 
 void CBlockSignatureImpl::ApplySchedulingParameters()
 {
-    auto* scheduling = CheckCastResult(dynamic_cast<CBlockSchedulingInfoImpl*>(m_block->GetSchedulingInfo()));
+    auto* scheduling = CheckCastResult(remembered_cast<CBlockSchedulingInfoImpl>(m_block->GetSchedulingInfo()));
     scheduling->SetActive(StandardValue(StandardParameter::ActiveStatus) != 0);
     scheduling->SetSyncInMode(StandardValue(StandardParameter::SyncInMode));
     scheduling->SetRunLevel(StandardValue(StandardParameter::RunLevel));

@@ -7,6 +7,7 @@
 #include <span>
 #include <stdexcept>
 
+#include "kernel/objects/remembered_cast.h"
 #include "kernel/patch/block_pins.h"
 #include "kernel/patch/block_signature_impl.h"
 #include "qev/IBlockLayoutOperations.h"
@@ -45,21 +46,21 @@ std::uint64_t NewResolutionEpoch()
 // Marks the signatures on the walk of one resolution: meeting one again is a loop.
 constexpr std::uint64_t kOnTheWalk = ~std::uint64_t{0};
 
-IBlockOperations* OperationsOf(IBlock* block) { return CheckCastResult(dynamic_cast<IBlockOperations*>(block)); }
+IBlockOperations* OperationsOf(IBlock* block) { return CheckCastResult(remembered_cast<IBlockOperations>(block)); }
 
 CBlockSignatureImpl* SignatureOf(IBlock* block)
 {
-    return CheckCastResult(dynamic_cast<CBlockSignatureImpl*>(OperationsOf(block)->GetSignature()));
+    return CheckCastResult(remembered_cast<CBlockSignatureImpl>(OperationsOf(block)->GetSignature()));
 }
 
 CBlockSchedulingInfoImpl* SchedulingOf(IBlock* block)
 {
-    return dynamic_cast<CBlockSchedulingInfoImpl*>(OperationsOf(block)->GetSchedulingInfo());
+    return remembered_cast<CBlockSchedulingInfoImpl>(OperationsOf(block)->GetSchedulingInfo());
 }
 
-bool IsPatchPin(const IPin* pin) { return dynamic_cast<const CPatchPinImpl*>(pin) != nullptr; }
+bool IsPatchPin(const IPin* pin) { return remembered_cast<const CPatchPinImpl>(pin) != nullptr; }
 
-bool IsSyncIn(const IPin* pin) { return dynamic_cast<const CBlockSyncInPinImpl*>(pin) != nullptr; }
+bool IsSyncIn(const IPin* pin) { return remembered_cast<const CBlockSyncInPinImpl>(pin) != nullptr; }
 
 // Every pin of a block: inputs, outputs, parameters, the standard parameters
 // and sync pins made so far (the others have no links).
@@ -167,7 +168,7 @@ void CPatchImpl::Clear()
     m_blockToLabel.clear();
     // Blocks that outlive the patch no longer point to it.
     for (std::int32_t i = 0; i < m_blocks->GetCount(); ++i)
-        if (auto* signature = dynamic_cast<CBlockSignatureImpl*>(OperationsOf(m_blocks->GetAt(i))->GetSignature()))
+        if (auto* signature = remembered_cast<CBlockSignatureImpl>(OperationsOf(m_blocks->GetAt(i))->GetSignature()))
             signature->SetPatch(nullptr);
     m_blocks->Clear();
     m_members.clear();
@@ -188,7 +189,7 @@ void CPatchImpl::EndUpdate()
         EndUpdateNotification();
 }
 
-IPatchModelEvents* CPatchImpl::Events() const { return dynamic_cast<IPatchModelEvents*>(m_dispatcher); }
+IPatchModelEvents* CPatchImpl::Events() const { return remembered_cast<IPatchModelEvents>(m_dispatcher); }
 
 void CPatchImpl::EndUpdateNotification()
 {
@@ -200,7 +201,7 @@ void CPatchImpl::EndUpdateNotification()
     for (IBlock* outputPinBlock : m_subpatchOutputPinBlocks)
         outputs->Add(outputPinBlock);
     for (IBlock* inputPinBlock : m_subpatchInputPinBlocks)
-        dynamic_cast<ISubpatchInputPinBlock*>(inputPinBlock)->SetOutputPinBlocks(outputs.get());
+        remembered_cast<ISubpatchInputPinBlock>(inputPinBlock)->SetOutputPinBlocks(outputs.get());
     m_pinBlocksChanged = false;
 }
 
@@ -210,7 +211,7 @@ void CPatchImpl::Upstream(IPin* pin, PinSet& visited, PinSet& result)
 {
     if (!pin || !visited.insert(pin).second)
         return;
-    auto* patchPin = dynamic_cast<CPatchPinImpl*>(pin);
+    auto* patchPin = remembered_cast<CPatchPinImpl>(pin);
     if (!patchPin)
         result.insert(pin);
     ILinkCollection* links = HasIncomingLinks(*pin) ? pin->GetIncomingLinks() : nullptr;
@@ -231,7 +232,7 @@ void CPatchImpl::Downstream(IPin* pin, bool leaveOutSyncIn, PinSet& visited, Pin
 {
     if (!pin || !visited.insert(pin).second)
         return;
-    auto* patchPin = dynamic_cast<CPatchPinImpl*>(pin);
+    auto* patchPin = remembered_cast<CPatchPinImpl>(pin);
     if (!patchPin)
         result.insert(pin);
     ILinkCollection* links = HasOutgoingLinks(*pin) ? pin->GetOutgoingLinks() : nullptr;
@@ -287,7 +288,7 @@ IPin* CPatchImpl::GetFeedingPin(IPin* pin)
 {
     IPin* feeding = nullptr;
     for (IPin* candidate : GetConnectedPins(pin, true)) {
-        if (!dynamic_cast<IBlockPin*>(candidate))
+        if (!remembered_cast<IBlockPin>(candidate))
             continue;
         if (feeding)
             throw CLogicExceptionImpl();
@@ -315,8 +316,8 @@ bool CPatchImpl::CanLink(IPin* source, IPin* target)
         return false;
     // One source per input, also across patch pins.
     for (IPin* fed : targets) {
-        auto* input = dynamic_cast<IBlockPin*>(fed);
-        if (!input || !dynamic_cast<IInputPinSignature*>(input->GetPinSignature()))
+        auto* input = remembered_cast<IBlockPin>(fed);
+        if (!input || !remembered_cast<IInputPinSignature>(input->GetPinSignature()))
             continue;
         PinSet feeding = sources;
         const PinSet existing = GetConnectedPins(fed, true);
@@ -386,7 +387,7 @@ IObjectClass* CPatchImpl::ResolvePinDatatype(IBlockPinSignature* signature)
     };
     IObjectClass* result = nullptr;
     while (signature) {
-        if (auto* output = dynamic_cast<COutputPinSignatureImpl*>(signature)) {
+        if (auto* output = remembered_cast<COutputPinSignatureImpl>(signature)) {
             if (known(output->Resolved(), result))
                 return answer(result);
             if (output->HasInPlaceId())
@@ -397,18 +398,18 @@ IObjectClass* CPatchImpl::ResolvePinDatatype(IBlockPinSignature* signature)
                 return answer(output->GetDatatypeClass());
             continue;
         }
-        auto* input = dynamic_cast<CInputPinSignatureImpl*>(signature);
+        auto* input = remembered_cast<CInputPinSignatureImpl>(signature);
         if (!input)
             return answer(signature->GetDatatypeClass());
         if (known(input->Resolved(), result))
             return answer(result);
         IObjectClass* datatypeClass = input->GetDatatypeClass();
-        const auto* declared = dynamic_cast<const IDatatypeClass*>(datatypeClass);
+        const auto* declared = remembered_cast<const IDatatypeClass>(datatypeClass);
         const bool hasInterfaces =
             declared && declared->GetInterfaces() && declared->GetInterfaces()->GetCount() > 0;
         if (!IsGenericClass(GetKernelServices(), datatypeClass) || hasInterfaces)
             return answer(datatypeClass);
-        auto* feeding = dynamic_cast<IBlockPin*>(FirstFeedingPin(input->GetPin()));
+        auto* feeding = remembered_cast<IBlockPin>(FirstFeedingPin(input->GetPin()));
         signature = feeding ? feeding->GetPinSignature() : nullptr;
     }
     return answer(nullptr);
@@ -432,19 +433,19 @@ void CPatchImpl::ForgetResolvedFrom(IPin* start)
         pending.push_back(start);
     }
     while (!pending.empty()) {
-        auto* pin = dynamic_cast<IBlockPin*>(pending.back());
+        auto* pin = remembered_cast<IBlockPin>(pending.back());
         pending.pop_back();
-        auto* input = pin ? dynamic_cast<CInputPinSignatureImpl*>(pin->GetPinSignature()) : nullptr;
+        auto* input = pin ? remembered_cast<CInputPinSignatureImpl>(pin->GetPinSignature()) : nullptr;
         if (!input || !Forget(input->Resolved()))
             continue;
-        auto* operations = dynamic_cast<IBlockOperations*>(input->GetOwnerBlock());
+        auto* operations = remembered_cast<IBlockOperations>(input->GetOwnerBlock());
         auto* signature =
-            operations ? dynamic_cast<IBlockSignatureOperations*>(operations->GetSignature()) : nullptr;
+            operations ? remembered_cast<IBlockSignatureOperations>(operations->GetSignature()) : nullptr;
         if (!signature)
             continue;
         IPinSignatureCollection<IOutputPinSignature>* outputs = signature->GetOutputs();
         for (std::int32_t i = 0; i < outputs->GetCount(); ++i) {
-            auto* output = dynamic_cast<COutputPinSignatureImpl*>(outputs->GetAt(i));
+            auto* output = remembered_cast<COutputPinSignatureImpl>(outputs->GetAt(i));
             const bool follows = output && (std::strcmp(output->GetInPlaceId(), input->GetID()) == 0 ||
                                             std::strcmp(output->GetInheritedId(), input->GetID()) == 0);
             if (follows && Forget(output->Resolved()))
@@ -460,7 +461,7 @@ void CPatchImpl::ValidatePin(IPin* pin) const
 {
     if (!pin)
         throw MessageException(patch_messages::kNullPinPointer);
-    if (auto* blockPin = dynamic_cast<IBlockPin*>(pin); blockPin && !blockPin->GetBlock())
+    if (auto* blockPin = remembered_cast<IBlockPin>(pin); blockPin && !blockPin->GetBlock())
         throw MessageException(patch_messages::kNullPointerToBlock);
 }
 
@@ -494,15 +495,15 @@ void CPatchImpl::InheritTexts(ISubpatchPinBlock& pinBlock, IBlockPin& other, con
 
 void CPatchImpl::ApplySubpatchPinNames(IPin* source, IPin* target)
 {
-    auto* sourcePin = dynamic_cast<IBlockPin*>(source);
-    auto* targetPin = dynamic_cast<IBlockPin*>(target);
+    auto* sourcePin = remembered_cast<IBlockPin>(source);
+    auto* targetPin = remembered_cast<IBlockPin>(target);
     if (sourcePin && targetPin) {
-        if (auto* pinBlock = dynamic_cast<ISubpatchPinBlock*>(sourcePin->GetBlock())) {
+        if (auto* pinBlock = remembered_cast<ISubpatchPinBlock>(sourcePin->GetBlock())) {
             IBlockPinSignature* signature = CheckCastResult(targetPin->GetPinSignature());
-            auto* input = dynamic_cast<IInputPinSignature*>(signature);
-            auto* parameter = dynamic_cast<IParameterPinSignature*>(signature);
+            auto* input = remembered_cast<IInputPinSignature>(signature);
+            auto* parameter = remembered_cast<IParameterPinSignature>(signature);
             InheritTexts(*pinBlock, *targetPin, input ? "::input::" : parameter ? "::parameter::" : "::");
-            if (auto* inputBlock = dynamic_cast<ISubpatchInputPinBlock*>(pinBlock); inputBlock && input) {
+            if (auto* inputBlock = remembered_cast<ISubpatchInputPinBlock>(pinBlock); inputBlock && input) {
                 if (!inputBlock->GetPinDatatypeClass()) {
                     inputBlock->SetPinDatatypeClass(input->GetDatatypeClass());
                     inputBlock->SetRequiredInterfaces(input->GetRequiredInterfaces());
@@ -523,20 +524,20 @@ void CPatchImpl::ApplySubpatchPinNames(IPin* source, IPin* target)
                     inputBlock->TakeActivatesSubpatch(activates);
                 }
             }
-            if (auto* parameterBlock = dynamic_cast<ISubpatchParameterPinBlock*>(pinBlock);
+            if (auto* parameterBlock = remembered_cast<ISubpatchParameterPinBlock>(pinBlock);
                 parameterBlock && parameter && !parameterBlock->GetPinDatatypeClass()) {
                 IBlock* owner = targetPin->GetBlock();
-                auto* layout = owner ? dynamic_cast<IBlockLayoutOperations*>(OperationsOf(owner)->GetLayout()) : nullptr;
+                auto* layout = owner ? remembered_cast<IBlockLayoutOperations>(OperationsOf(owner)->GetLayout()) : nullptr;
                 parameterBlock->Configure(parameter, layout && layout->GetParameterFlag(parameter->GetID()));
             }
         }
     }
     if (sourcePin && targetPin) {
-        if (auto* pinBlock = dynamic_cast<ISubpatchPinBlock*>(targetPin->GetBlock())) {
+        if (auto* pinBlock = remembered_cast<ISubpatchPinBlock>(targetPin->GetBlock())) {
             IBlockPinSignature* signature = CheckCastResult(sourcePin->GetPinSignature());
             InheritTexts(*pinBlock, *sourcePin,
-                         dynamic_cast<IOutputPinSignature*>(signature) ? "::output::" : "::");
-            if (dynamic_cast<ISubpatchOutputPinBlock*>(pinBlock) && !pinBlock->GetPinDatatypeClass())
+                         remembered_cast<IOutputPinSignature>(signature) ? "::output::" : "::");
+            if (remembered_cast<ISubpatchOutputPinBlock>(pinBlock) && !pinBlock->GetPinDatatypeClass())
                 pinBlock->SetPinDatatypeClass(signature->GetDatatypeClass());
         }
     }
@@ -632,9 +633,9 @@ void CPatchImpl::AddBlock(IBlock* block, const char* label)
         scheduling->SetRunState(0);
     SetBlockLabel(block, MakeUniqueLabel(block, label).c_str());
     ProfilingInfos(block, true);
-    const bool input = dynamic_cast<ISubpatchInputPinBlock*>(block) != nullptr;
-    const bool output = dynamic_cast<ISubpatchOutputPinBlock*>(block) != nullptr;
-    const bool parameter = dynamic_cast<ISubpatchParameterPinBlock*>(block) != nullptr;
+    const bool input = remembered_cast<ISubpatchInputPinBlock>(block) != nullptr;
+    const bool output = remembered_cast<ISubpatchOutputPinBlock>(block) != nullptr;
+    const bool parameter = remembered_cast<ISubpatchParameterPinBlock>(block) != nullptr;
     if (input)
         m_subpatchInputPinBlocks.insert(block);
     if (output)
@@ -722,7 +723,7 @@ void CPatchImpl::SetBlockLabel(IBlock* block, const char* label)
     m_blockToLabel[block] = &labelled->first;
     if (m_subpatchOutputPinBlocks.count(block))
         for (IBlock* inputPinBlock : m_subpatchInputPinBlocks)
-            dynamic_cast<ISubpatchInputPinBlock*>(inputPinBlock)->OnOutputPinBlockRelabelled(block);
+            remembered_cast<ISubpatchInputPinBlock>(inputPinBlock)->OnOutputPinBlockRelabelled(block);
 }
 
 IBlock* CPatchImpl::GetBlock(const char* label)
@@ -809,11 +810,11 @@ bool CPatchImpl::ApplyStandardParameter(IBlock* block, IParameterPinSignature* p
         scheduling->SetActive(active);
         fire(parameter, originator);
         IParameterPinSignature* status = signature->GetActiveStatusParameter();
-        CheckCastResult(dynamic_cast<IBool*>(status->GetDatatype()))->SetValue(active);
+        CheckCastResult(remembered_cast<IBool>(status->GetDatatype()))->SetValue(active);
         if (events)
             events->FireParameterValueChanged(block, status, status->GetDatatype());
     } else if (std::strcmp(id, "kernel::active_status") == 0) {
-        const bool active = CheckCastResult(dynamic_cast<IBool*>(value))->GetValue();
+        const bool active = CheckCastResult(remembered_cast<IBool>(value))->GetValue();
         if (active != scheduling->IsActive()) {
             parameter->GetDatatype()->CopyFrom(value);
             scheduling->SetActive(active);
@@ -821,9 +822,9 @@ bool CPatchImpl::ApplyStandardParameter(IBlock* block, IParameterPinSignature* p
         }
     } else if (std::strcmp(id, "kernel::run_level") == 0) {
         parameter->GetDatatype()->CopyFrom(value);
-        scheduling->SetRunLevel(CheckCastResult(dynamic_cast<IInt*>(value))->GetValue());
+        scheduling->SetRunLevel(CheckCastResult(remembered_cast<IInt>(value))->GetValue());
     } else if (std::strcmp(id, "kernel::sync_in_mode") == 0) {
-        const std::int32_t mode = CheckCastResult(dynamic_cast<IInt*>(value))->GetValue();
+        const std::int32_t mode = CheckCastResult(remembered_cast<IInt>(value))->GetValue();
         if (mode != scheduling->GetSyncInMode()) {
             parameter->GetDatatype()->CopyFrom(value);
             scheduling->SetSyncInMode(mode);

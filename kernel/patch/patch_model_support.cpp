@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "kernel/objects/remembered_cast.h"
 #include "kernel/objects/sdk_utilities.h"
 #include "kernel/patch/counted.h"
 #include "kernel/patch/patch_messages.h"
@@ -12,7 +13,7 @@ IPatchModelServices& PatchModelServices(IKernelServices* services)
 {
     if (!services)
         throw CLogicExceptionImpl("Null pointer to kernel services.\n");
-    return *CheckCastResult(dynamic_cast<IPatchModelServices*>(services));
+    return *CheckCastResult(remembered_cast<IPatchModelServices>(services));
 }
 
 std::string MessageText(int stringID) { return LoadResourceString(stringID); }

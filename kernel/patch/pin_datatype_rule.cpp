@@ -1,5 +1,6 @@
 // Whether an output may feed a pin: the datatype rule with converters and
 // required interfaces.
+#include "kernel/objects/remembered_cast.h"
 #include "kernel/patch/block_pins.h"
 #include "kernel/patch/patch_model_support.h"
 #include "qev/ISubpatchPinBlocks.h"
@@ -10,7 +11,7 @@ namespace {
 
 const IObjectClassReferenceCollection* InterfacesOf(const IObjectClass* objectClass)
 {
-    const auto* datatypeClass = dynamic_cast<const IDatatypeClass*>(objectClass);
+    const auto* datatypeClass = remembered_cast<const IDatatypeClass>(objectClass);
     return datatypeClass ? datatypeClass->GetInterfaces() : nullptr;
 }
 
@@ -40,7 +41,7 @@ bool ReachesRequiredInterfaces(IKernelServices* services, IBlock* sourceBlock, c
     if (ImplementsAll(source, required))
         return true;
     if (IsGenericClass(services, source))
-        return dynamic_cast<ISubpatchPinBlock*>(sourceBlock) || !DeclaresInterfaces(source);
+        return remembered_cast<ISubpatchPinBlock>(sourceBlock) || !DeclaresInterfaces(source);
     IPatchModelServices& model = PatchModelServices(services);
     const std::int32_t count = model.GetDatatypeClassCount();
     for (std::int32_t i = 0; i < count; ++i) {
@@ -61,7 +62,7 @@ bool CBlockOutputPinImpl::CanLinkTo(IPin* target)
     IKernelServices* services = GetKernelServices();
 
     const IObjectClass* source = signature->GetDatatypeClass();
-    const auto* output = dynamic_cast<const IOutputPinSignature*>(signature);
+    const auto* output = remembered_cast<const IOutputPinSignature>(signature);
     if (output && (output->HasInPlaceId() || output->HasInheritedId())) {
         // The datatype follows an input: unknown until something feeds it.
         source = GetPatch() ? GetPatch()->ResolvePinDatatype(signature) : nullptr;
@@ -71,18 +72,18 @@ bool CBlockOutputPinImpl::CanLinkTo(IPin* target)
     if (!source)
         return false;
 
-    auto* targetPin = dynamic_cast<IBlockPin*>(target);
+    auto* targetPin = remembered_cast<IBlockPin>(target);
     if (!targetPin)
         return true;  // a patch pin: checked against the pins behind it
     IBlockPinSignature* targetSignature = targetPin->GetPinSignature();
     if (!targetSignature)
         return false;
-    const auto* input = dynamic_cast<const IInputPinSignature*>(targetSignature);
-    const auto* parameter = dynamic_cast<const IParameterPinSignature*>(targetSignature);
+    const auto* input = remembered_cast<const IInputPinSignature>(targetSignature);
+    const auto* parameter = remembered_cast<const IParameterPinSignature>(targetSignature);
     if (!input && !parameter)
-        return dynamic_cast<const ISyncInPinSignature*>(targetSignature) != nullptr;
+        return remembered_cast<const ISyncInPinSignature>(targetSignature) != nullptr;
 
-    if (dynamic_cast<ISubpatchParameterPinBlock*>(GetBlock())) {
+    if (remembered_cast<ISubpatchParameterPinBlock>(GetBlock())) {
         if (!parameter)
             return false;
     } else if (parameter && !parameter->IsRunTime()) {

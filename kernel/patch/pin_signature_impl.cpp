@@ -1,5 +1,6 @@
 #include "kernel/patch/pin_signature_impl.h"
 
+#include "kernel/objects/remembered_cast.h"
 #include "kernel/patch/activation_infos.h"
 #include "kernel/patch/patch_messages.h"
 #include "kernel/patch/patch_model_support.h"
@@ -26,11 +27,11 @@ bool KernelRemoveDuplicates(IKernelServices* services)
 
 const char* BlockClassPinText(IBlock* block, PinTextTable table, bool name, const char* pinID)
 {
-    auto* operations = dynamic_cast<IBlockOperations*>(block);
-    auto* signature = operations ? dynamic_cast<IBlockSignatureOperations*>(operations->GetSignature()) : nullptr;
+    auto* operations = remembered_cast<IBlockOperations>(block);
+    auto* signature = operations ? remembered_cast<IBlockSignatureOperations>(operations->GetSignature()) : nullptr;
     if (!signature || !signature->GetClassTexts())
         return nullptr;
-    const auto* texts = dynamic_cast<const IBlockClass*>(block->GetClass());
+    const auto* texts = remembered_cast<const IBlockClass>(block->GetClass());
     if (!texts)
         return nullptr;
     switch (table) {
@@ -63,8 +64,8 @@ void CInputPinSignatureImpl::UpdateCopyPolicy()
 {
     // No copy when the block runs only when this input brings new data.
     bool copyNeeded = true;
-    auto* block = dynamic_cast<IBlockOperations*>(GetOwnerBlock());
-    auto* scheduling = block ? dynamic_cast<CBlockSchedulingInfoImpl*>(block->GetSchedulingInfo()) : nullptr;
+    auto* block = remembered_cast<IBlockOperations>(GetOwnerBlock());
+    auto* scheduling = block ? remembered_cast<CBlockSchedulingInfoImpl>(block->GetSchedulingInfo()) : nullptr;
     if (scheduling && scheduling->IsEventBasedActivation() && !scheduling->IsOnRequestActivation() &&
         !scheduling->IsTimeBasedActivation()) {
         const CEventBasedActivationInfoImpl& events = scheduling->EventInfo();
