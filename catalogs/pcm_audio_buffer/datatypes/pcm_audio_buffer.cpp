@@ -154,12 +154,6 @@ CPCMBufferImplBase<I, N>::CPCMBufferImplBase(const OBJECT_CREATIONCTX* context, 
 }
 
 template <class I, class N>
-void CPCMBufferImplBase<I, N>::Unimplemented()
-{
-    throw CLogicExceptionImpl("%s", kUnimplemented);
-}
-
-template <class I, class N>
 const LLPF& CPCMBufferImplBase<I, N>::Codec() const
 {
     if (!m_codec)
@@ -410,56 +404,50 @@ void CPCMAudioBufferImpl::CheckMixSource(const IPCMAudioBuffer* source, const ID
         throw CLogicExceptionImpl(kMixSource);
 }
 
+namespace {
+const double* GainsOf(const IDoubleMatrix* gains)
+{
+    return dynamic_cast<const IMatrix<double>&>(*gains).GetData();
+}
+}  // namespace
+
 void CPCMAudioBufferImpl::MixRamped(const IPCMAudioBuffer* source, const IDoubleMatrix* targetGains,
-                                    IDoubleMatrix* currentGains, double, double)
+                                    IDoubleMatrix* currentGains, double maxIncrease, double maxDecrease)
 {
     if (!currentGains)
         throw CLogicExceptionImpl(kMixSource);
     CheckMixSource(source, targetGains, currentGains);
-    Unimplemented();
+    const auto& that = dynamic_cast<const CPCMAudioBufferImpl&>(*source);
+    PCMAudioBuffer::MixRamped(Format(), that.m_memory.Data(), that.m_channels, m_memory.Data(), m_channels, m_frames,
+                              GainsOf(targetGains), dynamic_cast<IMatrix<double>&>(*currentGains).GetData(),
+                              maxIncrease, maxDecrease);
 }
 
 void CPCMAudioBufferImpl::Mix(const IPCMAudioBuffer* source, const IDoubleMatrix* gains)
 {
     CheckMixSource(source, gains, nullptr);
-    Unimplemented();
+    const auto& that = dynamic_cast<const CPCMAudioBufferImpl&>(*source);
+    PCMAudioBuffer::Mix(Format(), that.m_memory.Data(), that.m_channels, m_memory.Data(), m_channels, m_frames,
+                        GainsOf(gains));
 }
 
-void CPCMAudioBufferImpl::Add(IDatatype* other)
+bool CPCMAudioBufferImpl::BufferOp(PCMAudioBuffer::BufferOp op, IDatatype* other)
 {
     CheckOperand(other);
-    Unimplemented();
+    const auto& that = dynamic_cast<const CPCMAudioBufferImpl&>(*other);
+    return ApplyBufferOp(Format(), op, that.m_memory.Data(), m_memory.Data(), SampleCount());
 }
-void CPCMAudioBufferImpl::Subtract(IDatatype* other)
-{
-    CheckOperand(other);
-    Unimplemented();
-}
+
+void CPCMAudioBufferImpl::Add(IDatatype* other) { BufferOp(PCMAudioBuffer::BufferOp::Add, other); }
+void CPCMAudioBufferImpl::Subtract(IDatatype* other) { BufferOp(PCMAudioBuffer::BufferOp::Subtract, other); }
 void CPCMAudioBufferImpl::SubtractAbsolute(IDatatype* other)
 {
-    CheckOperand(other);
-    Unimplemented();
+    BufferOp(PCMAudioBuffer::BufferOp::SubtractAbsolute, other);
 }
-void CPCMAudioBufferImpl::Multiply(IDatatype* other)
-{
-    CheckOperand(other);
-    Unimplemented();
-}
-void CPCMAudioBufferImpl::Divide(IDatatype* other)
-{
-    CheckOperand(other);
-    Unimplemented();
-}
-bool CPCMAudioBufferImpl::Max(IDatatype* other)
-{
-    CheckOperand(other);
-    Unimplemented();
-}
-bool CPCMAudioBufferImpl::Min(IDatatype* other)
-{
-    CheckOperand(other);
-    Unimplemented();
-}
+void CPCMAudioBufferImpl::Multiply(IDatatype* other) { BufferOp(PCMAudioBuffer::BufferOp::Multiply, other); }
+void CPCMAudioBufferImpl::Divide(IDatatype* other) { BufferOp(PCMAudioBuffer::BufferOp::Divide, other); }
+bool CPCMAudioBufferImpl::Max(IDatatype* other) { return BufferOp(PCMAudioBuffer::BufferOp::Max, other); }
+bool CPCMAudioBufferImpl::Min(IDatatype* other) { return BufferOp(PCMAudioBuffer::BufferOp::Min, other); }
 
 // ---- pcm_audio_dynamic_buffer ------------------------------------------------------------------
 

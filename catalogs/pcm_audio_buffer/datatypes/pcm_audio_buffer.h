@@ -19,10 +19,12 @@
 // between buffers of one format and channel count keep the samples as they
 // are. Operands of the arithmetic and sources of the mixes are checked
 // against this buffer (format, channels, number of samples) before any sample
-// is touched; the operations themselves answer "Unimplemented" here.
+// is touched; the operations work on the stored samples (pcm_arithmetic.h).
+// The dynamic buffer has the scalar operations but not IArithOp.
 #include <cstdint>
 #include <memory>
 
+#include "catalogs/pcm_audio_buffer/datatypes/pcm_arithmetic.h"
 #include "catalogs/pcm_audio_buffer/datatypes/pcm_codec.h"
 #include "kernel/datatypes/datatype_impl.h"
 #include "kernel/objects/init_info_impl.h"
@@ -224,28 +226,36 @@ public:
     // The raw sample bytes.
     SERIALIZATION_BUFFER* Serialize() override;
 
-    // ---- IScalarArithOpInt, IScalarArithOpDouble
-    void AddInt(std::int32_t) override { Unimplemented(); }
-    void SubtractInt(std::int32_t) override { Unimplemented(); }
-    void SubtractInverseInt(std::int32_t) override { Unimplemented(); }
-    void MultiplyInt(std::int32_t) override { Unimplemented(); }
-    void DivideInt(std::int32_t) override { Unimplemented(); }
-    void DivideInverseInt(std::int32_t) override { Unimplemented(); }
-    void MaxInt(std::int32_t) override { Unimplemented(); }
-    void MinInt(std::int32_t) override { Unimplemented(); }
-    void SetInt(std::int32_t) override { Unimplemented(); }
-    void AddDouble(double) override { Unimplemented(); }
-    void SubtractDouble(double) override { Unimplemented(); }
-    void SubtractInverseDouble(double) override { Unimplemented(); }
-    void MultiplyDouble(double) override { Unimplemented(); }
-    void DivideDouble(double) override { Unimplemented(); }
-    void DivideInverseDouble(double) override { Unimplemented(); }
-    void MaxDouble(double) override { Unimplemented(); }
-    void MinDouble(double) override { Unimplemented(); }
-    void SetDouble(double) override { Unimplemented(); }
+    // ---- IScalarArithOpInt, IScalarArithOpDouble (on the stored samples)
+    void AddInt(std::int32_t value) override { ScalarInt(PCMAudioBuffer::ScalarOp::Add, value); }
+    void SubtractInt(std::int32_t value) override { ScalarInt(PCMAudioBuffer::ScalarOp::Subtract, value); }
+    void SubtractInverseInt(std::int32_t value) override { ScalarInt(PCMAudioBuffer::ScalarOp::SubtractInverse, value); }
+    void MultiplyInt(std::int32_t value) override { ScalarInt(PCMAudioBuffer::ScalarOp::Multiply, value); }
+    void DivideInt(std::int32_t value) override { ScalarInt(PCMAudioBuffer::ScalarOp::Divide, value); }
+    void DivideInverseInt(std::int32_t value) override { ScalarInt(PCMAudioBuffer::ScalarOp::DivideInverse, value); }
+    void MaxInt(std::int32_t value) override { ScalarInt(PCMAudioBuffer::ScalarOp::Max, value); }
+    void MinInt(std::int32_t value) override { ScalarInt(PCMAudioBuffer::ScalarOp::Min, value); }
+    void SetInt(std::int32_t value) override { ScalarInt(PCMAudioBuffer::ScalarOp::Set, value); }
+    void AddDouble(double value) override { ScalarDouble(PCMAudioBuffer::ScalarOp::Add, value); }
+    void SubtractDouble(double value) override { ScalarDouble(PCMAudioBuffer::ScalarOp::Subtract, value); }
+    void SubtractInverseDouble(double value) override { ScalarDouble(PCMAudioBuffer::ScalarOp::SubtractInverse, value); }
+    void MultiplyDouble(double value) override { ScalarDouble(PCMAudioBuffer::ScalarOp::Multiply, value); }
+    void DivideDouble(double value) override { ScalarDouble(PCMAudioBuffer::ScalarOp::Divide, value); }
+    void DivideInverseDouble(double value) override { ScalarDouble(PCMAudioBuffer::ScalarOp::DivideInverse, value); }
+    void MaxDouble(double value) override { ScalarDouble(PCMAudioBuffer::ScalarOp::Max, value); }
+    void MinDouble(double value) override { ScalarDouble(PCMAudioBuffer::ScalarOp::Min, value); }
+    void SetDouble(double value) override { ScalarDouble(PCMAudioBuffer::ScalarOp::Set, value); }
 
 protected:
-    [[noreturn]] static void Unimplemented();
+    void ScalarInt(PCMAudioBuffer::ScalarOp op, std::int32_t value)
+    {
+        PCMAudioBuffer::ApplyIntOp(Codec().GetFormat(), op, value, m_memory.Data(), SampleCount());
+    }
+    void ScalarDouble(PCMAudioBuffer::ScalarOp op, double value)
+    {
+        PCMAudioBuffer::ApplyDoubleOp(Codec().GetFormat(), op, value, m_memory.Data(), SampleCount());
+    }
+    std::int64_t SampleCount() const { return std::int64_t{m_frames} * m_channels; }
     const PCMAudioBuffer::LLPF& Codec() const;
     // Init's common steps: Done, the init info copied, the codec made.
     void InitCodec(IDatatypeInitInfo* initInfo);
@@ -304,6 +314,7 @@ public:
     bool Min(IDatatype* other) override;
 
 private:
+    bool BufferOp(PCMAudioBuffer::BufferOp op, IDatatype* other);
     // The operand of IArithOp: a "pcm_audio_buffer" of this format, channels
     // and number of samples.
     void CheckOperand(IDatatype* other);

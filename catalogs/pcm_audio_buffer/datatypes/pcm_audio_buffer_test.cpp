@@ -398,8 +398,10 @@ TEST_F(PCMAudioBufferTest, ArithmeticOperandsAndMixSourcesOfAnotherShapeAreRefus
     }
     EXPECT_EQ(ThrownText([&] { buffer->Add(m_services.DynamicBuffer(PCM_FORMAT_16S, 2).get()); }),
               "Datatypes are not compatible as they have different ClassIDs.\n");
-    EXPECT_EQ(ThrownText([&] { buffer->Add(m_services.Buffer(PCM_FORMAT_16S, 2, 4).get()); }), "Unimplemented");
-    EXPECT_EQ(ThrownText([&] { buffer->AddDouble(0.5); }), "Unimplemented");
+    EXPECT_EQ(BytesOf(*buffer), before);
+    // An operand of the same shape is taken.
+    counted<CPCMAudioBufferImpl> same = m_services.Buffer(PCM_FORMAT_16S, 2, 4);
+    EXPECT_FALSE(buffer->Max(same.get()));
     EXPECT_EQ(BytesOf(*buffer), before);
 }
 

@@ -1,9 +1,13 @@
 #include "catalogs/pcm_audio_buffer/testing/pcm_fixture.h"
 
+#include "kernel/datatypes/registered_fakes.h"
+#include "qev/IInitInfos.h"
+
 namespace Qev::testing {
 
 PCMServices::PCMServices()
 {
+    RegisterKernelDatatypes(m_services);
     m_services.Register<CPCMAudioBufferImpl>("base", "pcm_audio_buffer");
     m_services.RegisterInitInfo<CPCMAudioBufferInitInfoImpl>("base", "pcm_audio_buffer");
     m_services.Register<CPCMAudioDynamicBufferImpl>("base", "pcm_audio_dynamic_buffer");
@@ -59,6 +63,17 @@ counted<CPCMAudioDynamicBufferImpl> PCMServices::DynamicBuffer(std::int32_t form
     counted<CPCMAudioDynamicBufferImpl> buffer = NewDynamicBuffer();
     buffer->Init(NewDynamicInfo(format, channels, rate).get());
     return buffer;
+}
+
+counted<IDoubleMatrix> PCMServices::Gains(std::int32_t rows, std::int32_t columns, const std::vector<double>& values)
+{
+    counted<IDoubleMatrix> matrix(dynamic_cast<IDoubleMatrix*>(m_services.CreateDatatype("kernel", "double-matrix")));
+    auto* shape = dynamic_cast<IMatrixInitInfo*>(matrix->GetInitInfo());
+    shape->rows = rows;
+    shape->columns = columns;
+    matrix->Init(shape);
+    dynamic_cast<IMatrix<double>&>(*matrix).SetData(values.data());
+    return matrix;
 }
 
 }  // namespace Qev::testing
