@@ -26,7 +26,8 @@ class GalleryInEditor : public PatchViewKernelTest, public ::testing::WithParamI
     {
         PatchViewKernelTest::SetUpTestSuite();
         for (const char* module : {QEV_BASE_DATATYPES_MODULE, QEV_BASE_MODULE, QEV_BASE_MATH_MODULE,
-                                   QEV_BASE_STRINGS_MODULE, QEV_SYNCHRONISATION_MODULE})
+                                   QEV_BASE_STRINGS_MODULE, QEV_SYNCHRONISATION_MODULE,
+                                   QEV_PCM_MODULE})
             s_folder->Register(module);
     }
 
@@ -86,7 +87,7 @@ TEST_P(GalleryInEditor, ItOpensLaidOutWithoutAWarning)
 INSTANTIATE_TEST_SUITE_P(Examples, GalleryInEditor,
                          ::testing::Values("demo.qevx", "base_demo.qevx", "math_demo.qevx", "math_signal_demo.qevx",
                                            "points_distance_demo.qevx", "midi_demo.qevx", "image_blocks_demo.qevx",
-                                           "image_histogram_demo.qevx", "audio_demo.qevx", "display_demo.qevx",
+                                           "image_histogram_demo.qevx", "audio_demo.qevx", "pcm_demo.qevx", "display_demo.qevx",
                                            "image_demo.qevx", "strings_demo.qevx", "recurrence_plot_demo.qevx",
                                            "cpr_demo.qevx"),
                          [](const auto& info) {

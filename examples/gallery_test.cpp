@@ -5,6 +5,7 @@
 // in its kernel log.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <algorithm>
 #include <chrono>
@@ -101,6 +102,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_IMAGE_BLOCKS_DEMO, "image_blocks_demo.qevx"},
     {QEV_MAKE_IMAGE_HISTOGRAM_DEMO, "image_histogram_demo.qevx"},
     {QEV_MAKE_AUDIO_DEMO, "audio_demo.qevx"},
+    {QEV_MAKE_PCM_DEMO, "pcm_demo.qevx"},
     {QEV_MAKE_DISPLAY_DEMO, "display_demo.qevx"},
     {QEV_MAKE_IMAGE_DEMO, "image_demo.qevx"},
     {QEV_MAKE_STRINGS_DEMO, "strings_demo.qevx"},
@@ -352,6 +354,47 @@ TEST(SvmGallery, RunInQevConsoleItWritesItsPointsAsLibsvmDataAndTheirPredictedCl
                                       folder / "predict.out", folder / "predict.err");
     ASSERT_EQ(predict.Wait(), 0) << ReadAll(folder / "predict.err");
     EXPECT_EQ(ReadAll(folder / "predicted.txt"), "1\n2\n1\n2\n1\n2\n1\n2\n");
+}
+
+// The tone through 16-bit and float PCM and back: the wave file holds the
+// generator's 440 Hz sine, 0.5 full scale, within one 16-bit step of the PCM
+// buffers and one of the wave writer's own rounding.
+TEST(PCMGallery, RunInQevConsoleTheToneThroughPCMKeepsItsFrequencyAndAmplitude)
+{
+    const TestFolder folder;
+    const std::string patch = folder / "pcm_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/pcm_demo.qevx", patch);
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder), ::testing::IsEmpty());
+
+    SF_INFO info{};
+    SNDFILE* file = sf_open((folder / "pcm_demo.wav").c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    EXPECT_EQ(info.channels, 1);
+    EXPECT_EQ(info.samplerate, 48000);
+    // Whole 100 ms buffers.
+    EXPECT_EQ(info.frames % 4800, 0);
+    ASSERT_GE(info.frames, 4800);
+    std::vector<short> samples(static_cast<std::size_t>(info.frames));
+    ASSERT_EQ(sf_readf_short(file, samples.data(), info.frames), info.frames);
+    sf_close(file);
+
+    constexpr double kStep = 1.0;  // one 16-bit step
+    double peak = 0.0;
+    for (std::size_t n = 0; n < samples.size(); ++n) {
+        const double generated = 0.5 * std::sin(2.0 * std::numbers::pi * 440.0 * static_cast<double>(n) / 48000.0);
+        ASSERT_NEAR(samples[n], generated * 32768.0, 2 * kStep) << n;
+        peak = std::max(peak, std::abs(static_cast<double>(samples[n])));
+    }
+    EXPECT_NEAR(peak, 0.5 * 32768.0, kStep);
+    // The frequency from the upward zero crossings, interpolated.
+    std::vector<double> crossings;
+    for (std::size_t n = 1; n < samples.size(); ++n)
+        if (samples[n - 1] < 0 && samples[n] >= 0)
+            crossings.push_back(static_cast<double>(n - 1) + samples[n - 1] / double(samples[n - 1] - samples[n]));
+    ASSERT_GE(crossings.size(), 2u);
+    const double frequency = 48000.0 * static_cast<double>(crossings.size() - 1) / (crossings.back() - crossings.front());
+    EXPECT_NEAR(frequency, 440.0, 0.01);
 }
 
 // The log check sees a block's failure: the same patch writing into a folder

@@ -15,10 +15,6 @@ namespace {
 
 using namespace Qev;
 
-constexpr TIME kTickPeriod = 1000000;  // 100 ms in 100-ns ticks
-constexpr std::int32_t kRate48000 = 1;
-constexpr std::int32_t kLength100ms = 4;
-constexpr std::int32_t kSine = 1;
 constexpr double kFrequency = 440.0;
 constexpr double kAmplitude = 0.5;
 constexpr std::int32_t kPcm16 = 1;
@@ -28,16 +24,7 @@ counted_ref<IPatch> BuildAudioDemo(examples::PatchBuilder& b)
 {
     counted_ref<IPatch> patch(b.Kernel().CreatePatch());
     IPatch& p = *patch.get();
-    IBlock* tick = b.Add(p, "bang_generator", "tick");
-    b.SetBool(p, tick, "periodic", true);
-    b.SetTime(p, tick, "period", kTickPeriod);
-    IBlock* tone = b.Add(p, "base", "GeneratorBufferAudio", "tone");
-    b.SetInt(p, tone, "typefrequence", kRate48000);
-    b.SetInt(p, tone, "typesample", kLength100ms);
-    b.SetInt(p, tone, "type_form", kSine);
-    b.SetDouble(p, tone, "frequence_form", kFrequency);
-    b.SetDouble(p, tone, "amplitude_form", kAmplitude);
-    b.Link(p, tick, "bang", tone, "Input_Clock");
+    IBlock* tone = b.AddTone(p, kFrequency, kAmplitude);
     IBlock* recorder = b.Add(p, "base", "audiosave", "recorder");
     b.SetString(p, recorder, "file", kFile);
     b.SetInt(p, recorder, "format", kPcm16);

@@ -134,6 +134,28 @@ public:
         return picture;
     }
 
+    // A periodic bang every 100 ms ("tick") into an AudioGenerator of
+    // catalog "base" ("tone"): a sine of that frequency and amplitude in
+    // buffers of 100 ms at 48000 samples per second. The generator returned.
+    IBlock* AddTone(IPatch& patch, double frequency, double amplitude)
+    {
+        constexpr TIME kTickPeriod = 1000000;  // 100 ms in 100-ns ticks
+        constexpr std::int32_t kRate48000 = 1;
+        constexpr std::int32_t kLength100ms = 4;
+        constexpr std::int32_t kSine = 1;
+        IBlock* tick = Add(patch, "bang_generator", "tick");
+        SetBool(patch, tick, "periodic", true);
+        SetTime(patch, tick, "period", kTickPeriod);
+        IBlock* tone = Add(patch, "base", "GeneratorBufferAudio", "tone");
+        SetInt(patch, tone, "typefrequence", kRate48000);
+        SetInt(patch, tone, "typesample", kLength100ms);
+        SetInt(patch, tone, "type_form", kSine);
+        SetDouble(patch, tone, "frequence_form", frequency);
+        SetDouble(patch, tone, "amplitude_form", amplitude);
+        Link(patch, tick, "bang", tone, "Input_Clock");
+        return tone;
+    }
+
 private:
     static IBlockOperations& Operations(IBlock* block) { return dynamic_cast<IBlockOperations&>(*block); }
     static IBlockSignatureOperations& Signature(IBlock* block)

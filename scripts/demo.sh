@@ -20,7 +20,7 @@ export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEV_WERROR=ON >/dev/null
 cmake --build "$dir" -j "$(nproc)" --target QevConsole QevKernel4 QevWindowQt qev_remote_client \
   QevPatchStorageQevx_registration QevBaseDatatypes_registration QevBase_registration QevBaseMath_registration \
-  QevBaseStrings_registration
+  QevBaseStrings_registration QevPCMAudioBuffer_registration
 console=$dir/bin/QevConsole
 
 if (($#)) && [[ $1 == -- ]]; then
@@ -101,7 +101,7 @@ echo "Example gallery, outputs in $out:"
 served demo.qevx 1 offset out
 served base_demo.qevx 0.5 latch Output count Output steps output dice RandomOutput
 for patch in math_demo.qevx math_signal_demo.qevx points_distance_demo.qevx midi_demo.qevx image_histogram_demo.qevx \
-    audio_demo.qevx; do
+    audio_demo.qevx pcm_demo.qevx; do
   run "$patch" 1
 done
 served image_blocks_demo.qevx 0.5 describe out_sing_info
