@@ -587,7 +587,7 @@ void IntOp24ps(ScalarOp op, std::int32_t a, void* samples, Index n)
     case ScalarOp::Divide: return lane.DivideRule(a == 1, a == 0, a / 8388607.0);
     case ScalarOp::DivideInverse:
         lane.RefuseAny(0);
-        lane.Map([&](Real t) { return Real((std::int64_t{a} << 23) / static_cast<std::int64_t>(t)); });
+        lane.Map([&](Real t) { return Real(std::int64_t{a} * 8388608 / static_cast<std::int64_t>(t)); });
         return;
     case ScalarOp::Max:
         if (a >= 8388607)
