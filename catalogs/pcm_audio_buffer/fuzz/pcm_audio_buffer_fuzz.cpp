@@ -4,7 +4,8 @@
 // ranges. The first byte picks what is read, the second the form. Checks
 // beside memory safety: readers never raise, a failed read changes nothing,
 // what was read stores the same block again (padding as zero), and what was
-// read reads back from its own text.
+// read reads back from its own text. Last, the arithmetic and the mixes of a
+// buffer with fuzzed samples and arguments.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -132,6 +133,56 @@ void Convert(Input& input)
     }
 }
 
+// A buffer of fuzzed samples through fuzzed arithmetic: scalar operations with
+// fuzzed values (NaN and infinities among the doubles), operations with a
+// second buffer of fuzzed samples, and mixes through fuzzed gains. Refusals
+// raise; nothing may touch memory outside the buffers.
+void Arithmetic(Input& input)
+{
+    const std::int32_t format = kSupported[input.Byte() % 6];
+    const auto channels = static_cast<std::uint16_t>(1 + input.Byte() % 3);
+    const std::int32_t samples = 1 + input.Byte() % 16;
+    auto buffer = Services().Buffer(format, channels, samples);
+    auto operand = Services().Buffer(format, channels, samples);
+    for (auto* target : {buffer.get(), operand.get()}) {
+        auto* p = static_cast<std::uint8_t*>(target->GetBuffer());
+        for (std::uint32_t i = 0; i < target->GetSize(); ++i)
+            p[i] = input.Byte();
+    }
+    for (int step = 0; step < 8; ++step) {
+        const std::uint8_t op = input.Byte();
+        const std::int32_t value = input.Int();
+        double x;
+        const std::uint64_t bits = static_cast<std::uint32_t>(input.Int()) | std::uint64_t{static_cast<std::uint32_t>(input.Int())} << 32;
+        std::memcpy(&x, &bits, sizeof x);
+        try {
+            switch (op % 4) {
+            case 0: PCMAudioBuffer::ApplyIntOp(format, static_cast<PCMAudioBuffer::ScalarOp>(op / 4 % 9), value,
+                                               buffer->GetBuffer(), std::int64_t{samples} * channels);
+                break;
+            case 1: PCMAudioBuffer::ApplyDoubleOp(format, static_cast<PCMAudioBuffer::ScalarOp>(op / 4 % 9), x,
+                                                  buffer->GetBuffer(), std::int64_t{samples} * channels);
+                break;
+            case 2: PCMAudioBuffer::ApplyBufferOp(format, static_cast<PCMAudioBuffer::BufferOp>(op / 4 % 7),
+                                                  operand->GetBuffer(), buffer->GetBuffer(),
+                                                  std::int64_t{samples} * channels);
+                break;
+            default: {
+                const std::vector<double> gains(static_cast<std::size_t>(channels) * channels, x);
+                auto target = Services().Gains(channels, channels, gains);
+                auto current = Services().Gains(channels, channels, std::vector<double>(gains.size(), value));
+                if (op & 4)
+                    buffer->Mix(operand.get(), target.get());
+                else
+                    buffer->MixRamped(operand.get(), target.get(), current.get(), x, value / 7.0);
+                break;
+            }
+            }
+        } catch (const IException&) {
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -139,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Input input(data, size);
     const std::uint8_t what = input.Byte();
     const bool text = (input.Byte() & 1) != 0;
-    switch (what % 5) {
+    switch (what % 6) {
     case 0: {
         auto info = Services().NewInfo(PCM_FORMAT_16S, 2, 16);
         auto fresh = Services().NewInfo(PCM_FORMAT_16S, 2, 16);
@@ -169,6 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckRead(*buffer, *fresh, input.Rest(), text, false);
         break;
     }
+    case 5: Arithmetic(input); break;
     default: Convert(input); break;
     }
     return 0;
