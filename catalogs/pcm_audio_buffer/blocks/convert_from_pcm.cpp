@@ -33,7 +33,7 @@ bool ConvertFromPCM::OnExecute()
     if (format < PCM_FORMAT_8U || format > PCM_FORMAT_32F)
         return true;
     m_output->ImportFromPCM(format, m_input->GetBuffer(), m_inputInfo->GetChannels());
-    Stamp(m_output, m_input);
+    TakeTimes(m_output, m_input);
     return true;
 }
 

@@ -65,7 +65,7 @@ bool ConvertPCM::OnExecute()
     if (format < PCM_FORMAT_8U || format > PCM_FORMAT_32F)
         return true;
     ConvertTo(*m_input, format, m_output->GetBuffer(), m_outputInfo->GetChannels());
-    Stamp(m_output, m_input);
+    TakeTimes(m_output, m_input);
     return true;
 }
 

@@ -44,7 +44,7 @@ bool ConvertToPCM::OnExecute()
     if (format < PCM_FORMAT_8U || format > PCM_FORMAT_32F)
         return true;
     m_input->ExportToPCM(format, m_output->GetBuffer(), m_outputInfo->GetChannels());
-    Stamp(m_output, m_input);
+    TakeTimes(m_output, m_input);
     return true;
 }
 

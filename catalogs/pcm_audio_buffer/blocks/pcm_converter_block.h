@@ -28,7 +28,7 @@ protected:
             throw CLogicExceptionImpl();
         return format;
     }
-    void Stamp(IDatatype* output, const IDatatype* input) { CopyTimeAttributes(output, input, GetClock()->GetTime()); }
+    void TakeTimes(IDatatype* output, const IDatatype* input) { CopyTimeAttributes(output, input, GetClock()->GetTime()); }
 };
 
 }  // namespace Qev::PCMAudioBuffer
