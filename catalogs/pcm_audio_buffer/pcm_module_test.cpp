@@ -228,10 +228,11 @@ TEST(PCMConverters, AFormatWithoutACodecFailsInitWithTheBuffersText)
     ASSERT_TRUE(block.SetInt("pcm_type", 1));
     FeedPCM(block, "input_pcm_buffer", PCM_FORMAT_16S, 2, 64, 44100);
     EXPECT_FALSE(block.Start());
-    bool reported = false;
-    for (const std::string& message : block.messages)
-        reported |= message.find(kNotSupported) != std::string::npos;
-    EXPECT_TRUE(reported) << ::testing::PrintToString(block.messages);
+    // The block base reports what left Init, the buffer's text in full.
+    EXPECT_EQ(block.messages, std::vector<std::string>{
+                                  "4: Block base::convert_pcm: unhandled exception of type Qev::IException in method "
+                                  "Init; exception message is " +
+                                  std::string(kNotSupported) + "\n"});
 }
 
 TEST(PCMConverters, SixteenBitsToFloatKeepsTheShapeRateAndTimesWithANewCreationTime)
