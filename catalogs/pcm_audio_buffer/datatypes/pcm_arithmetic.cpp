@@ -694,10 +694,16 @@ void CheckCall(std::int32_t format, const void* samples, Index count)
 // ---- Mixes ------------------------------------------------------------------------------
 
 // Mix stores: clamp, then truncation toward zero (8u centred), a float for 32f.
+// An integer format stores a NaN sum (a NaN gain) as silence, as its writer
+// stores a NaN sample.
+inline double Silent(double s) { return s == s ? s : 0.0; }
 struct M8u {
     using T = std::uint8_t;
     static double Load(const T* p, Index i) { return p[i] - 128.0; }
-    static void Store(T* p, Index i, double s) { p[i] = static_cast<T>(std::max(0.0, std::min(s + 128.0, 255.0))); }
+    static void Store(T* p, Index i, double s)
+    {
+        p[i] = static_cast<T>(std::max(0.0, std::min(Silent(s) + 128.0, 255.0)));
+    }
 };
 template <class V, long long kLo, long long kHi>
 struct MInt {
@@ -705,7 +711,7 @@ struct MInt {
     static double Load(const T* p, Index i) { return p[i]; }
     static void Store(T* p, Index i, double s)
     {
-        p[i] = static_cast<T>(std::max(static_cast<double>(kLo), std::min(s, static_cast<double>(kHi))));
+        p[i] = static_cast<T>(std::max(static_cast<double>(kLo), std::min(Silent(s), static_cast<double>(kHi))));
     }
 };
 using M16s = MInt<std::int16_t, -32768, 32767>;
@@ -714,7 +720,8 @@ struct M32f {
     using T = float;
     static constexpr double kMax = 3.4028234663852886e38;
     static double Load(const T* p, Index i) { return p[i]; }
-    static void Store(T* p, Index i, double s) { p[i] = static_cast<float>(std::max(-kMax, std::min(s, kMax))); }
+    // A NaN stays NaN, as the float writer keeps it.
+    static void Store(T* p, Index i, double s) { p[i] = static_cast<float>(s < -kMax ? -kMax : (s > kMax ? kMax : s)); }
 };
 struct M24ps {
     using T = std::uint8_t;

@@ -35,7 +35,8 @@ void ApplyDoubleOp(std::int32_t format, ScalarOp op, double value, void* samples
 // destination frame f, channel k = sum over source channels j of
 // stored(source[f][j]) x gains[j x columns + k] in doubles, clamped to the
 // format's range and truncated toward zero (8u centred around 128; 32f
-// clamped to the float range and rounded to the nearest float).
+// clamped to the float range and rounded to the nearest float). An integer
+// format stores a NaN sum as silence.
 void Mix(std::int32_t format, const void* source, std::int32_t rows, void* destination, std::int32_t columns,
          std::int64_t frames, const double* gains);
 // The same where each current gain first moves toward its target by at most

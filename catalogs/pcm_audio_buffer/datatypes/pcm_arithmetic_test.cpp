@@ -408,6 +408,9 @@ TEST_F(PCMArithmeticTest, MixesThroughAGainMatrix)
          {1000, 250, -1000, -250}},
         {PCM_FORMAT_16S, "2 x 2 swaps the channels", 2, 2, {1, 2, 3, 4}, {0, 1, 1, 0}, {2, 1, 4, 3}},
         {PCM_FORMAT_16S, "3 x 1 sums three channels", 3, 1, {1, 2, 3}, {1, 1, 1}, {6}},
+        {PCM_FORMAT_16S, "a NaN gain gives silence", 1, 1, {1000}, {std::nan("")}, {0}},
+        {PCM_FORMAT_8U, "a NaN gain gives silence", 1, 1, {200}, {std::nan("")}, {128}},
+        {PCM_FORMAT_32S, "a NaN gain gives silence", 1, 1, {1000}, {std::nan("")}, {0}},
     };
     for (const MixRow& row : rows) {
         counted<CPCMAudioBufferImpl> source = Holding(row.format, row.source, row.rows);
