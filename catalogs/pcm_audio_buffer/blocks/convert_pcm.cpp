@@ -29,13 +29,13 @@ void ConvertTo(IPCMConversion& source, std::int32_t format, void* destination, s
 
 }  // namespace
 
-ConvertPCM::ConvertPCM(const OBJECT_CREATIONCTX* context) : CPCMConverterBlock(context, kInput) {}
+ConvertPCM::ConvertPCM(const OBJECT_CREATIONCTX* context) : CPCMOutputConverter(context, kInput) {}
 
 void ConvertPCM::InitSignature()
 {
     RegisterInput(pin_info(kInput).name("PCM Buffer").pcm_audio_buffer_type());
     RegisterSampleFormat();
-    RegisterOutput(pin_info(kOutput).name("PCM Buffer").pcm_audio_buffer_type());
+    RegisterPCMOutput();
 }
 
 void ConvertPCM::CheckSignature()
@@ -50,12 +50,9 @@ bool ConvertPCM::OnInit()
     m_input = GetInputDatatype<IPCMAudioBuffer>(kInput);
     auto* inputInfo = CheckCastResult(dynamic_cast<IPCMAudioBufferInitInfo*>(m_input->GetInitInfo()));
     const IObjectClass* inputClass = m_input->GetClass();
-    m_outputInfo = NewInitInfo<IPCMAudioBufferInitInfo>(inputClass->GetCatalog()->GetID(), inputClass->GetID());
-    m_outputInfo->CopyFrom(inputInfo);
-    m_format = GetParameterDatatype<IInt>(kPCMSampleFormatParameterID);
-    m_outputInfo->SetSampleFormat(m_format->GetValue());
-    m_output = GetOutputDatatype<IPCMAudioBuffer>(kOutput);
-    m_output->Init(m_outputInfo.get());
+    auto info = NewInitInfo<IPCMAudioBufferInitInfo>(inputClass->GetCatalog()->GetID(), inputClass->GetID());
+    info->CopyFrom(inputInfo);
+    InitOutput(std::move(info));
     return true;
 }
 
@@ -72,9 +69,7 @@ bool ConvertPCM::OnExecute()
 void ConvertPCM::OnDone()
 {
     m_input = nullptr;
-    m_format = nullptr;
-    m_output = nullptr;
-    m_outputInfo.reset();
+    ReleaseOutput();
 }
 
 }  // namespace Qev

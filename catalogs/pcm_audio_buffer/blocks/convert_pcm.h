@@ -9,17 +9,15 @@
 //            default 3, "16 bits signed")
 // Output:    output_pcm_buffer (PCM audio buffer)
 #include "catalogs/pcm_audio_buffer/blocks/pcm_converter_block.h"
-#include "kernel/patch/counted.h"
 #include "qev/IPCMAudioBuffer.h"
 
 namespace Qev {
 
-class ConvertPCM final : public PCMAudioBuffer::CPCMConverterBlock {
+class ConvertPCM final : public PCMAudioBuffer::CPCMOutputConverter {
 public:
     explicit ConvertPCM(const OBJECT_CREATIONCTX* context);
 
     static constexpr const char* kInput = "input_pcm_buffer";
-    static constexpr const char* kOutput = "output_pcm_buffer";
 
 protected:
     void InitSignature() override;
@@ -30,9 +28,6 @@ protected:
 
 private:
     IPCMAudioBuffer* m_input = nullptr;
-    IInt* m_format = nullptr;
-    IPCMAudioBuffer* m_output = nullptr;
-    counted<IPCMAudioBufferInitInfo> m_outputInfo;
 };
 
 }  // namespace Qev

@@ -7,13 +7,13 @@
 
 namespace Qev {
 
-ConvertToPCM::ConvertToPCM(const OBJECT_CREATIONCTX* context) : CPCMConverterBlock(context, kInput) {}
+ConvertToPCM::ConvertToPCM(const OBJECT_CREATIONCTX* context) : CPCMOutputConverter(context, kInput) {}
 
 void ConvertToPCM::InitSignature()
 {
     RegisterSampleFormat();
     RegisterInput(pin_info(kInput).name("Audio Buffer").audio_buffer_type());
-    RegisterOutput(pin_info(kOutput).name("PCM Buffer").pcm_audio_buffer_type());
+    RegisterPCMOutput();
 }
 
 void ConvertToPCM::CheckSignature() { m_format = CheckedSampleFormat(); }
@@ -27,14 +27,11 @@ bool ConvertToPCM::OnInit()
     if (!(rate >= 0 && rate <= std::numeric_limits<std::int32_t>::max()))
         throw CLogicExceptionImpl("The sampling rate %g of the audio buffer does not fit a PCM buffer.\n",
                                   inputInfo->GetSamplingRate());
-    m_outputInfo = NewInitInfo<IPCMAudioBufferInitInfo>("base", "pcm_audio_buffer");
-    m_outputInfo->SetSampleRate(static_cast<std::int32_t>(rate));
-    m_outputInfo->SetNumberOfSamples(inputInfo->GetSamplesPerChannel());
-    m_outputInfo->SetChannels(static_cast<std::uint16_t>(inputInfo->GetChannels()));
-    m_format = GetParameterDatatype<IInt>(kPCMSampleFormatParameterID);
-    m_outputInfo->SetSampleFormat(m_format->GetValue());
-    m_output = GetOutputDatatype<IPCMAudioBuffer>(kOutput);
-    m_output->Init(m_outputInfo.get());
+    auto info = NewInitInfo<IPCMAudioBufferInitInfo>("base", "pcm_audio_buffer");
+    info->SetSampleRate(static_cast<std::int32_t>(rate));
+    info->SetNumberOfSamples(inputInfo->GetSamplesPerChannel());
+    info->SetChannels(static_cast<std::uint16_t>(inputInfo->GetChannels()));
+    InitOutput(std::move(info));
     return true;
 }
 
@@ -51,9 +48,7 @@ bool ConvertToPCM::OnExecute()
 void ConvertToPCM::OnDone()
 {
     m_input = nullptr;
-    m_format = nullptr;
-    m_output = nullptr;
-    m_outputInfo.reset();
+    ReleaseOutput();
 }
 
 }  // namespace Qev

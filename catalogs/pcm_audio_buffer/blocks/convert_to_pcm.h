@@ -8,18 +8,16 @@
 // Input:     input_sound_buffer (audio buffer; activates the block)
 // Output:    output_pcm_buffer (PCM audio buffer)
 #include "catalogs/pcm_audio_buffer/blocks/pcm_converter_block.h"
-#include "kernel/patch/counted.h"
 #include "qev/IAudioBuffer.h"
 #include "qev/IPCMAudioBuffer.h"
 
 namespace Qev {
 
-class ConvertToPCM final : public PCMAudioBuffer::CPCMConverterBlock {
+class ConvertToPCM final : public PCMAudioBuffer::CPCMOutputConverter {
 public:
     explicit ConvertToPCM(const OBJECT_CREATIONCTX* context);
 
     static constexpr const char* kInput = "input_sound_buffer";
-    static constexpr const char* kOutput = "output_pcm_buffer";
 
 protected:
     void InitSignature() override;
@@ -30,9 +28,6 @@ protected:
 
 private:
     IAudioBuffer* m_input = nullptr;
-    IInt* m_format = nullptr;
-    IPCMAudioBuffer* m_output = nullptr;
-    counted<IPCMAudioBufferInitInfo> m_outputInfo;
 };
 
 }  // namespace Qev
