@@ -20,7 +20,8 @@ export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEV_WERROR=ON >/dev/null
 cmake --build "$dir" -j "$(nproc)" --target QevConsole QevKernel4 QevWindowQt qev_remote_client \
   QevPatchStorageQevx_registration QevBaseDatatypes_registration QevBase_registration QevBaseMath_registration \
-  QevBaseStrings_registration QevPCMAudioBuffer_registration
+  QevBaseStrings_registration QevPCMAudioBuffer_registration QevGestureProcessingSynchronization_registration \
+  QevMachineLearning_registration
 console=$dir/bin/QevConsole
 
 if (($#)) && [[ $1 == -- ]]; then
@@ -38,6 +39,8 @@ failed=0
 run() {
   local patch=$1 seconds=$2 before after file
   cp "$root/examples/$patch" "$out/"
+  # A model file that the example ships goes beside it.
+  [[ -f $root/examples/${patch%.qevx}.model ]] && cp "$root/examples/${patch%.qevx}.model" "$out/"
   before=$(ls "$out")
   if ! "$console" "$out/$patch" --nowindow --disable-esc --num-repetitions 1 --max-execution-time "$seconds" \
       --console-log >"$out/${patch%.qevx}.log" 2>&1; then
@@ -101,7 +104,7 @@ echo "Example gallery, outputs in $out:"
 served demo.qevx 1 offset out
 served base_demo.qevx 0.5 latch Output count Output steps output dice RandomOutput
 for patch in math_demo.qevx math_signal_demo.qevx points_distance_demo.qevx midi_demo.qevx image_histogram_demo.qevx \
-    audio_demo.qevx pcm_demo.qevx; do
+    audio_demo.qevx pcm_demo.qevx recurrence_plot_demo.qevx cpr_demo.qevx svm_demo.qevx svm_predict_demo.qevx; do
   run "$patch" 1
 done
 served image_blocks_demo.qevx 0.5 describe out_sing_info

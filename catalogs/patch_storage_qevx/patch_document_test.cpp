@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "catalogs/patch_storage_qevx/serializer_support.h"
+#include "catalogs/patch_storage_qevx/xml_io.h"
+#include "common/files/testing/xml_tree_describe.h"
 #include "catalogs/patch_storage_qevx/testing/storage_fixture.h"
 #include "kernel/objects/collection_impl.h"
 #include "kernel/patch/block_signature_impl.h"
@@ -739,6 +741,14 @@ TEST_F(PatchDocumentTest, SubpatchesNestAsDeepAsTheBoundAndADeeperDocumentIsRefu
     services.inner.events.messages.clear();
     EXPECT_EQ(storage->SavePatchToText(deepest.get(), nullptr), nullptr);
     EXPECT_EQ(Messages(0), std::vector<std::string>{refused});
+}
+
+// The stored patches of every version are plain documents: the element
+// reader reads them without the XML library, to the library's own tree.
+TEST(StoredPatchFiles, AreReadByThePlainReaderAsTheLibraryReadsThem)
+{
+    const XmlPlatform platform;
+    EXPECT_GE(tqc::testing::ExpectPatchFilesReadPlainAsTheLibraryReadsThem(QEVX_TEST_DATA_DIR), 9);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/files/testing/xml_tree_describe.h"
 #include "common/files/xml_settings.h"
 
 namespace {
@@ -15,35 +16,12 @@ namespace {
 using tqc::XmlElement;
 using tqc::XmlTree;
 
-// The whole tree as text: names, attributes in order, texts and children,
-// each value quoted so that spaces and empty texts show.
-void Describe(const XmlElement* element, std::string& out, int depth)
-{
-    for (; element; element = element->NextSibling()) {
-        out += std::string(2 * static_cast<std::size_t>(depth), ' ') + element->Name();
-        for (const auto& [name, value] : element->AllAttributes())
-            out += " " + *name + "=[" + value + "]";
-        out += " text=[" + element->Text() + "]\n";
-        Describe(element->FirstChild(), out, depth + 1);
-    }
-}
+using tqc::testing::DescribeXml;
+using tqc::testing::DescribeByXmlLibrary;
 
-std::string Describe(const XmlTree& tree)
-{
-    std::string out;
-    Describe(tree.Root(), out, 0);
-    return out;
-}
-
-// What the library makes of the text: its tree, or "error".
-std::string ByLibrary(const std::string& text)
-{
-    try {
-        return Describe(XmlTree::FromTextByLibrary(text.data(), text.size(), "the test text"));
-    } catch (const tqc::XmlSyntaxError&) {
-        return "error";
-    }
-}
+// Short names for the tests below.
+std::string Describe(const XmlTree& tree) { return DescribeXml(tree); }
+std::string ByLibrary(const std::string& text) { return DescribeByXmlLibrary(text); }
 
 class XmlTreeTest : public ::testing::Test {
 protected:
@@ -155,28 +133,11 @@ TEST_F(XmlTreeTest, TheLibraryReadsOrRefusesWhatIsNotPlain)
     }
 }
 
-// The patches and the documents the system itself writes are plain, and read
-// from their files the same way as from their text.
-TEST_F(XmlTreeTest, ThePatchFilesAreReadByThePlainReaderAsTheLibraryReadsThem)
+// The example patches are plain, and read from their files the same way as
+// from their text (the storage module's tests check its stored patches).
+TEST_F(XmlTreeTest, TheExamplePatchFilesAreReadByThePlainReaderAsTheLibraryReadsThem)
 {
-    int files = 0;
-    for (const char* folder : {QEV_EXAMPLES, QEVX_TEST_DATA_DIR}) {
-        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-            if (entry.path().extension() != ".qevx")
-                continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::stringstream bytes;
-            bytes << in.rdbuf();
-            const std::string text = bytes.str();
-            const std::optional<XmlTree> plain = XmlTree::FromPlainText(text.data(), text.size());
-            ASSERT_TRUE(plain.has_value()) << entry.path();
-            const std::string expected = ByLibrary(text);
-            EXPECT_EQ(Describe(*plain), expected) << entry.path();
-            EXPECT_EQ(Describe(XmlTree::FromFile(entry.path().string())), expected) << entry.path();
-            ++files;
-        }
-    }
-    EXPECT_GE(files, 10);
+    EXPECT_GE(tqc::testing::ExpectPatchFilesReadPlainAsTheLibraryReadsThem(QEV_EXAMPLES), 10);
     EXPECT_THROW(XmlTree::FromFile("/nonexistent/patch.qevx"), tqc::XmlSyntaxError);
 }
 
