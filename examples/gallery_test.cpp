@@ -108,6 +108,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_STRINGS_DEMO, "strings_demo.qevx"},
     {QEV_MAKE_SVM_DEMO, "svm_demo.qevx"},
     {QEV_MAKE_SVM_PREDICT_DEMO, "svm_predict_demo.qevx"},
+    {QEV_MAKE_BACKGROUND_SUBTRACTION_DEMO, "background_subtraction_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -235,6 +236,18 @@ std::vector<double> CprOfTheSineAndTheCosine()
     return {1, cpr, cpr, 1};
 }
 
+// The foreground mask of the square where it stops, a 4 x 4 square at rows 4
+// to 7 and columns 10 to 13 of the 12 x 16 frame: 255 there, the learned
+// background and its grain 0.
+std::vector<double> MaskOfTheSquareWhereItStops()
+{
+    std::vector<double> mask;
+    for (int r = 0; r < 12; ++r)
+        for (int c = 0; c < 16; ++c)
+            mask.push_back(r >= 4 && r < 8 && c >= 10 && c < 14 ? 255.0 : 0.0);
+    return mask;
+}
+
 const FileExample kFileExamples[] = {
     {"math_demo.qevx", "math_demo.txt", 3, 1, RowSumsOfTheGridBesideItsInverse(), 1e-12},
     {"math_signal_demo.qevx", "math_signal_demo.txt", 10, 1, FilteredSineCycle(), 1e-9},
@@ -252,6 +265,8 @@ const FileExample kFileExamples[] = {
      1e-12},
     {"recurrence_plot_demo.qevx", "recurrence_plot_demo.txt", 16, 16, RecurrenceOfTheSineCycle(), 0.0},
     {"cpr_demo.qevx", "cpr_demo.txt", 2, 2, CprOfTheSineAndTheCosine(), 1e-12},
+    {"background_subtraction_demo.qevx", "background_subtraction_demo.txt", 12, 16, MaskOfTheSquareWhereItStops(),
+     0.0},
 };
 
 class FileGallery : public ::testing::TestWithParam<FileExample> {};

@@ -1,0 +1,132 @@
+// Builds the background subtraction example patch through the kernel library
+// and saves it in the XML patch format: frames of a coloured background with
+// a bright square that moves once the background is learned, into the
+// brightness/chromaticity distortion block in Auto mode, its foreground mask
+// written to a text file beside the patch.
+//
+//   tick (bang every 10 ms) -> steps (Counter 0 ... 6, bounded)
+//        -> layer.active_input; tick -> sync-in of every generator below
+//   scene (16 x 12 double matrix) -> background (MatrixDisplay: RGB, the
+//        matrix on the value channel of a blue hue)
+//   grain_a, grain_b (the faint grain of two frames), square_1 ... square_3
+//        (grain_a with a 4 x 4 square of 1 at columns 2, 6 and 10)
+//        -> layer (input_selector of 7: grain_a, grain_b, grain_a, grain_b,
+//        square_1, square_2, square_3) -> overlay (MatrixDisplay: RGB grey)
+//   background + overlay (arith_op: Sum) -> subtraction
+//        (bg_brightness_cromaticity_distortion: Auto, 3 training images)
+//   subtraction.foreground -> mask (ImageToMatrix)
+//        -> file ("background_subtraction_demo.txt")
+//
+// The first frames hold the background and its grain alone: the block trains
+// on three of them, then sees the white square step across the scene and
+// stop at columns 10 to 13, rows 4 to 7, the foreground it reports (255 there,
+// 0 elsewhere in the 12 x 16 matrix of the file).
+// The kernel folder must have QevBaseDatatypes, QevBase, QevBaseMath and
+// QevFiltering registered.
+// Usage: qev_make_background_subtraction_demo <kernel library> <output file>
+#include "examples/patch_builder.h"
+
+namespace {
+
+using namespace Qev;
+
+constexpr std::int32_t kWidth = 16;
+constexpr std::int32_t kHeight = 12;
+constexpr std::int32_t kSquare = 4;
+constexpr std::int32_t kSquareRow = 4;
+constexpr std::int32_t kSquareColumns[] = {2, 6, 10};
+constexpr TIME kTickPeriod = 100000;  // 10 ms in 100-ns ticks
+constexpr std::int32_t kRGB = 1;
+constexpr std::int32_t kMapOnV = 2;
+constexpr std::int32_t kSum = 0;
+constexpr std::int32_t kBounded = 1;
+constexpr std::int32_t kAuto = 2;
+constexpr std::int32_t kTrainingImages = 3;
+
+// A grain of 0, 1 or 2 grey levels that differs between the two frames.
+double Grain(std::int32_t r, std::int32_t c, std::int32_t frame)
+{
+    return ((r * 7 + c * 3 + frame * 2) % 3) / 255.0;
+}
+
+counted_ref<IPatch> BuildBackgroundSubtractionDemo(examples::PatchBuilder& b)
+{
+    counted_ref<IPatch> patch(b.Kernel().CreatePatch());
+    IPatch& p = *patch.get();
+    IBlock* tick = b.Add(p, "bang_generator", "tick");
+    b.SetBool(p, tick, "periodic", true);
+    b.SetTime(p, tick, "period", kTickPeriod);
+
+    IBlock* steps = b.Add(p, "base", "Counter", "steps");
+    b.SetInt(p, steps, "Begin", 0);
+    b.SetInt(p, steps, "End", 6);
+    b.SetInt(p, steps, "TypeCounter", kBounded);
+    b.Link(p, tick, "bang", steps, "Input");
+
+    IBlock* scene = b.Add(p, "doublematrix_generator", "scene");
+    b.SetDoubleMatrix(p, scene, "value", kHeight, kWidth,
+                      [](std::int32_t r, std::int32_t c) { return 0.35 + 0.02 * ((r + 2 * c) % 7); });
+    b.LinkToSyncIn(p, tick, "bang", scene);
+    IBlock* background = b.Add(p, "base", "MatrixDisplay", "background");
+    b.SetInt(p, background, "color_model", kRGB);
+    b.SetInt(p, background, "Mode", kMapOnV);
+    b.SetDouble(p, background, "H", 0.6);
+    b.SetDouble(p, background, "S", 0.7);
+    b.SetInt(p, background, "Width", kWidth);
+    b.SetInt(p, background, "Height", kHeight);
+    b.Link(p, scene, "output", background, "InputMatrix");
+
+    IBlock* layer = b.Add(p, "input_selector", "layer");
+    b.SetInt(p, layer, "num_inputs", 7);
+    b.LinkToParameter(p, steps, "Output", layer, "active_input");
+    const auto addLayer = [&](const char* label, const std::function<double(std::int32_t, std::int32_t)>& item,
+                              std::initializer_list<const char*> inputs) {
+        IBlock* generator = b.Add(p, "doublematrix_generator", label);
+        b.SetDoubleMatrix(p, generator, "value", kHeight, kWidth, item);
+        b.LinkToSyncIn(p, tick, "bang", generator);
+        for (const char* input : inputs)
+            b.Link(p, generator, "output", layer, input);
+    };
+    addLayer("grain_a", [](std::int32_t r, std::int32_t c) { return Grain(r, c, 0); }, {"input_1", "input_3"});
+    addLayer("grain_b", [](std::int32_t r, std::int32_t c) { return Grain(r, c, 1); }, {"input_2", "input_4"});
+    const char* squareLabels[] = {"square_1", "square_2", "square_3"};
+    const char* squareInputs[] = {"input_5", "input_6", "input_7"};
+    for (int k = 0; k < 3; ++k) {
+        const std::int32_t left = kSquareColumns[k];
+        addLayer(
+            squareLabels[k],
+            [left](std::int32_t r, std::int32_t c) {
+                const bool inside = r >= kSquareRow && r < kSquareRow + kSquare && c >= left && c < left + kSquare;
+                return inside ? 1.0 : Grain(r, c, 0);
+            },
+            {squareInputs[k]});
+    }
+    IBlock* overlay = b.Add(p, "base", "MatrixDisplay", "overlay");
+    b.SetInt(p, overlay, "color_model", kRGB);
+    b.SetInt(p, overlay, "Mode", kMapOnV);
+    b.SetDouble(p, overlay, "S", 0.0);
+    b.SetInt(p, overlay, "Width", kWidth);
+    b.SetInt(p, overlay, "Height", kHeight);
+    b.Link(p, layer, "output", overlay, "InputMatrix");
+
+    IBlock* frame = b.Add(p, "arith_op", "frame");
+    b.SetInt(p, frame, "op_type", kSum);
+    b.Link(p, background, "OutputImage", frame, "input_1");
+    b.Link(p, overlay, "OutputImage", frame, "input_2");
+
+    IBlock* subtraction = b.Add(p, "base", "bg_brightness_cromaticity_distortion", "subtraction");
+    b.SetInt(p, subtraction, "working_mode", kAuto);
+    b.SetInt(p, subtraction, "training_set_size", kTrainingImages);
+    b.Link(p, frame, "output", subtraction, "video_stream");
+
+    IBlock* mask = b.Add(p, "base", "image_to_matrix", "mask");
+    IBlock* file = b.Add(p, "base", "intmatrix_to_file", "file");
+    b.SetString(p, file, "filename", "background_subtraction_demo.txt");
+    b.Link(p, subtraction, "foreground", mask, "input_image");
+    b.Link(p, mask, "output_matrix", file, "value");
+    return patch;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return Qev::examples::WritePatch(argc, argv, &BuildBackgroundSubtractionDemo); }
