@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalogs/filtering/testing/synthetic_scene.h"
@@ -185,6 +187,109 @@ TEST(StatisticsFolder, ASavedModelReadBackClassifiesAsTheTrainedOne)
     SaveTrainingData(loaded, 2, folder.Path());
     EXPECT_EQ(Bytes(folder / "mean.qevimg"), mean);
     EXPECT_EQ(Bytes(folder / "statistics.xml"), archive);
+}
+
+// A 3 x 2 model of known statistics: channel c of pixel (x, y) has the mean
+// 100 + 10 y + 3 x + c and the deviation 2 + y + x / 4 + c / 8, the
+// normalisers 0.5 + x / 8 + y / 4 and 0.75 + x / 16 + y / 2, the thresholds
+// -2.5, -0.75, 1.25 and -20; every value is exact in single precision. The
+// archive writes the thresholds in scientific form with 17 digits, as the
+// XML archive of Boost 1.74 writes a double.
+constexpr int kGoldenWidth = 3;
+constexpr int kGoldenHeight = 2;
+
+float GoldenMean(int x, int y, int c) { return 100.0f + 10.0f * y + 3.0f * x + c; }
+float GoldenDeviation(int x, int y, int c) { return 2.0f + y + x / 4.0f + c / 8.0f; }
+float GoldenVariance(int x, int y, int c) { return GoldenDeviation(x, y, c) * GoldenDeviation(x, y, c); }
+float GoldenBrightness(int x, int y, int) { return 0.5f + x / 8.0f + y / 4.0f; }
+float GoldenChromaticity(int x, int y, int) { return 0.75f + x / 16.0f + y / 2.0f; }
+
+FloatImage GoldenImage(int channels, float (*value)(int, int, int))
+{
+    FloatImage image(kGoldenWidth, kGoldenHeight, channels);
+    for (int y = 0; y < kGoldenHeight; ++y)
+        for (int x = 0; x < kGoldenWidth; ++x)
+            for (int c = 0; c < channels; ++c)
+                image.Row(y)[x * channels + c] = value(x, y, c);
+    return image;
+}
+
+// The file the reader expects of such an image, built from the samples: the
+// record, the rows padded with zeros to the step, the attribute word 0.
+std::string GoldenImageFile(int channels, std::int32_t colorModel, int step, float (*value)(int, int, int))
+{
+    std::string bytes = Word(28);
+    for (int v : {colorModel, kGoldenWidth, kGoldenHeight, 3, step, 0, 0})
+        bytes += Word(static_cast<std::uint32_t>(v));
+    bytes += Word(static_cast<std::uint32_t>(step * kGoldenHeight + 4));
+    for (int y = 0; y < kGoldenHeight; ++y) {
+        std::string row(static_cast<std::size_t>(step), '\0');
+        for (int x = 0; x < kGoldenWidth; ++x)
+            for (int c = 0; c < channels; ++c) {
+                const float sample = value(x, y, c);
+                std::uint32_t bits = 0;
+                std::memcpy(&bits, &sample, 4);
+                row.replace(static_cast<std::size_t>(4 * (x * channels + c)), 4, Word(bits));
+            }
+        bytes += row;
+    }
+    return bytes + Word(0);
+}
+
+// The saved folder holds nothing of the clock: the same model saved twice, a
+// second apart, gives these six files byte for byte.
+TEST(StatisticsFolder, TheSavedFolderHoldsTheGoldenFiles)
+{
+    BrightnessChromaticityModel model;
+    model.InstallStatistics({GoldenImage(3, GoldenMean), GoldenImage(3, GoldenDeviation),
+                             GoldenImage(3, GoldenVariance), GoldenImage(1, GoldenBrightness),
+                             GoldenImage(1, GoldenChromaticity)},
+                            {-2.5, -0.75, 1.25, -20.0});
+    const std::string archive =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
+        "<!DOCTYPE boost_serialization>\n"
+        "<boost_serialization signature=\"serialization::archive\" version=\"18\">\n"
+        "<statistics class_id=\"0\" tracking_level=\"0\" version=\"0\">\n"
+        "\t<width>3</width>\n"
+        "\t<height>2</height>\n"
+        "\t<tauCD>-2.50000000000000000e+00</tauCD>\n"
+        "\t<tauAlpha1>-7.50000000000000000e-01</tauAlpha1>\n"
+        "\t<tauAlpha2>1.25000000000000000e+00</tauAlpha2>\n"
+        "\t<tauAlphaLow>-2.00000000000000000e+01</tauAlphaLow>\n"
+        "\t<meanFilename>mean.qevimg</meanFilename>\n"
+        "\t<standardDeviationFilename>standard_deviation.qevimg</standardDeviationFilename>\n"
+        "\t<varianceFilename>variance.qevimg</varianceFilename>\n"
+        "\t<brightnessRMSFilename>brightness_rms.qevimg</brightnessRMSFilename>\n"
+        "\t<chromaticityRMSFilename>chromaticity_rms.qevimg</chromaticityRMSFilename>\n"
+        "</statistics>\n"
+        "</boost_serialization>\n\n";
+    const int colourStep = model.GetStatistics().mean.Step();
+    const int greyStep = model.GetStatistics().brightnessRMS.Step();
+    ASSERT_GE(colourStep, kGoldenWidth * 3 * 4);
+    ASSERT_GE(greyStep, kGoldenWidth * 4);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } golden[] = {
+        {"statistics.xml", archive},
+        {"mean.qevimg", GoldenImageFile(3, 2, colourStep, GoldenMean)},
+        {"standard_deviation.qevimg", GoldenImageFile(3, 2, colourStep, GoldenDeviation)},
+        {"variance.qevimg", GoldenImageFile(3, 2, colourStep, GoldenVariance)},
+        {"brightness_rms.qevimg", GoldenImageFile(1, 0, greyStep, GoldenBrightness)},
+        {"chromaticity_rms.qevimg", GoldenImageFile(1, 0, greyStep, GoldenChromaticity)},
+    };
+    for (int run = 0; run < 2; ++run) {
+        if (run == 1)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        const TestFolder folder;
+        SaveTrainingData(model, 2, folder.Path());
+        std::size_t files = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+            ++files;
+        EXPECT_EQ(files, std::size(golden));
+        for (const auto& file : golden)
+            EXPECT_EQ(Bytes(folder / file.name), file.bytes) << file.name;
+    }
 }
 
 TEST(StatisticsFolder, AnArchiveInTheOlderHeaderFormLoads)
