@@ -371,6 +371,46 @@ TEST(SvmGallery, RunInQevConsoleItWritesItsPointsAsLibsvmDataAndTheirPredictedCl
     EXPECT_EQ(ReadAll(folder / "predicted.txt"), "1\n2\n1\n2\n1\n2\n1\n2\n");
 }
 
+// The background subtraction example saves the background it learned once the
+// square reaches its last place: the archive of the 16 x 12 frames and the
+// five float images of that size beside the patch.
+TEST(FilteringGallery, RunInQevConsoleItSavesTheLearnedBackgroundBesideThePatch)
+{
+    const TestFolder folder;
+    const std::string patch = folder / "background_subtraction_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/background_subtraction_demo.qevx", patch);
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder), ::testing::IsEmpty());
+    EXPECT_THAT(ReadAll(folder / "statistics.xml"),
+                ::testing::HasSubstr("<statistics class_id=\"0\" tracking_level=\"0\" version=\"0\">\n"
+                                     "\t<width>16</width>\n\t<height>12</height>\n"));
+    const struct {
+        const char* name;
+        std::uint32_t channels;
+    } images[] = {{"mean.qevimg", 3}, {"standard_deviation.qevimg", 3}, {"variance.qevimg", 3},
+                  {"brightness_rms.qevimg", 1}, {"chromaticity_rms.qevimg", 1}};
+    for (const auto& image : images) {
+        SCOPED_TRACE(image.name);
+        const std::string bytes = ReadAll(folder / image.name);
+        ASSERT_GE(bytes.size(), 36u);
+        const auto word = [&](std::size_t at) {
+            std::uint32_t v = 0;
+            for (int k = 3; k >= 0; --k)
+                v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(k)]);
+            return v;
+        };
+        // The record's length, width, height and float pixel model; the step
+        // holds a row of float samples; the pixel block and the attribute word
+        // end the file.
+        EXPECT_EQ(word(0), 28u);
+        EXPECT_EQ(word(8), 16u);
+        EXPECT_EQ(word(12), 12u);
+        EXPECT_EQ(word(16), 3u);
+        EXPECT_GE(word(20), 16u * 4 * image.channels);
+        EXPECT_EQ(word(32), word(20) * 12 + 4);
+        EXPECT_EQ(bytes.size(), 36u + word(32));
+    }
+}
+
 // The tone through 16-bit and float PCM and back: the wave file holds the
 // generator's 440 Hz sine, 0.5 full scale, within one 16-bit step of the PCM
 // buffers and one of the wave writer's own rounding.

@@ -13,9 +13,12 @@
 //        -> layer (input_selector of 7: grain_a, grain_b, grain_a, grain_b,
 //        square_1, square_2, square_3) -> overlay (MatrixDisplay: RGB grey)
 //   background + overlay (arith_op: Sum) -> subtraction
-//        (bg_brightness_cromaticity_distortion: Auto, 3 training images)
+//        (bg_brightness_cromaticity_distortion: Auto, 3 training images,
+//        folder ".": the patch's own)
 //   subtraction.foreground -> mask (ImageToMatrix)
 //        -> file ("background_subtraction_demo.txt")
+//   steps -> last (ThresholdCrossing, 5.5, upward)
+//        -> subtraction.save_training_data (the statistics folder beside the patch)
 //
 // The first frames hold the background and its grain alone: the block trains
 // on three of them, then sees the white square step across the scene and
@@ -42,6 +45,8 @@ constexpr std::int32_t kSum = 0;
 constexpr std::int32_t kBounded = 1;
 constexpr std::int32_t kAuto = 2;
 constexpr std::int32_t kTrainingImages = 3;
+constexpr std::int32_t kLastStep = 6;
+constexpr std::int32_t kUpward = 1;
 
 // A grain of 0, 1 or 2 grey levels that differs between the two frames.
 double Grain(std::int32_t r, std::int32_t c, std::int32_t frame)
@@ -59,7 +64,7 @@ counted_ref<IPatch> BuildBackgroundSubtractionDemo(examples::PatchBuilder& b)
 
     IBlock* steps = b.Add(p, "base", "Counter", "steps");
     b.SetInt(p, steps, "Begin", 0);
-    b.SetInt(p, steps, "End", 6);
+    b.SetInt(p, steps, "End", kLastStep);
     b.SetInt(p, steps, "TypeCounter", kBounded);
     b.Link(p, tick, "bang", steps, "Input");
 
@@ -117,7 +122,16 @@ counted_ref<IPatch> BuildBackgroundSubtractionDemo(examples::PatchBuilder& b)
     IBlock* subtraction = b.Add(p, "base", "bg_brightness_cromaticity_distortion", "subtraction");
     b.SetInt(p, subtraction, "working_mode", kAuto);
     b.SetInt(p, subtraction, "training_set_size", kTrainingImages);
+    // A relative folder name reads as relative to the patch.
+    b.SetString(p, subtraction, "folder_name", ".");
     b.Link(p, frame, "output", subtraction, "video_stream");
+    // Once the square reaches its last place, long after the training: the
+    // statistics folder saved beside the patch.
+    IBlock* last = b.Add(p, "base", "ThresholdCrossing", "last");
+    b.SetInt(p, last, "Mode", kUpward);
+    b.SetDouble(p, last, "Threshold", kLastStep - 0.5);
+    b.Link(p, steps, "Output", last, "Input");
+    b.LinkToParameter(p, last, "Output", subtraction, "save_training_data");
 
     IBlock* mask = b.Add(p, "base", "image_to_matrix", "mask");
     IBlock* file = b.Add(p, "base", "intmatrix_to_file", "file");
