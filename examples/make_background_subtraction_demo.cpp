@@ -82,7 +82,7 @@ counted_ref<IPatch> BuildBackgroundSubtractionDemo(examples::PatchBuilder& b)
     b.Link(p, scene, "output", background, "InputMatrix");
 
     IBlock* layer = b.Add(p, "input_selector", "layer");
-    b.SetInt(p, layer, "num_inputs", 7);
+    b.SetInt(p, layer, "num_inputs", kLastStep + 1);
     b.LinkToParameter(p, steps, "Output", layer, "active_input");
     const auto addLayer = [&](const char* label, const std::function<double(std::int32_t, std::int32_t)>& item,
                               std::initializer_list<const char*> inputs) {
