@@ -21,7 +21,7 @@ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEV_WERR
 cmake --build "$dir" -j "$(nproc)" --target QevConsole QevKernel4 QevWindowQt qev_remote_client \
   QevPatchStorageQevx_registration QevBaseDatatypes_registration QevBase_registration QevBaseMath_registration \
   QevBaseStrings_registration QevPCMAudioBuffer_registration QevGestureProcessingSynchronization_registration \
-  QevMachineLearning_registration
+  QevMachineLearning_registration QevFiltering_registration
 console=$dir/bin/QevConsole
 
 if (($#)) && [[ $1 == -- ]]; then
