@@ -5,12 +5,14 @@
 #include <cstdint>
 
 #include "catalogs/machine_learning/ml_messages.h"
+#include "catalogs/machine_learning/som/kohonen_map.h"
 #include "catalogs/machine_learning/svm/libsvm_save.h"
 #include "catalogs/machine_learning/svm/svm_predict.h"
 #include "catalogs/machine_learning/svm/svm_train.h"
 #include "kernel/objects/class_info_impl.h"
 #include "kernel/objects/dll_signature_impl.h"
 #include "kernel/objects/registrants.h"
+#include "sdk/base_catalog_records.h"
 #include "sdk/catalog_module.h"
 #include "sdk/module_resources.h"
 
@@ -25,6 +27,7 @@ constexpr const char* kCompany = "Sorvel";
 constexpr const char* kLicence = "FreeLicense";
 constexpr const char* kAuthor = "sorvel_ml_author";
 
+constexpr const char* kKohonenMaps = "MachineLearning.KohonenMaps";
 constexpr const char* kSupportVectorMachines = "MachineLearning.SupportVectorMachines";
 
 // The catalog's bitmap and those of its classes.
@@ -33,6 +36,7 @@ constexpr ModuleIcon kIcons[] = {
     {103, 32, 32, 24, icon_colours::kViolet},
     {164, 32, 32, 24, icon_colours::kViolet},
     {166, 32, 32, 24, icon_colours::kViolet},
+    {261, 32, 32, 24, icon_colours::kViolet},
 };
 
 // After the SDK's own start-up (priority 101).
@@ -113,6 +117,14 @@ block_class_registrant Row(const ClassRow& row)
 }
 
 block_class_registrant g_classes[] = {
+    Row<CKohonenMap>({"kohonenmap",
+                      {"KohonenMap", "This block trains a Kohonen Map (SOM, Self Organizing Map) and, given an input "
+                                     "vector provides both the map and the input classification as output."},
+                      kKohonenMaps,
+                      261,
+                      base_catalog::kMathAuthor,
+                      base_catalog::kCompany,
+                      base_catalog::kLicence}),
     Row<CLibSVMSave>({"LibSVMSave",
                       {"LibSVM Save", "This block allows saving a matrix in the format required by the libsvm tools"},
                       kSupportVectorMachines,
