@@ -573,6 +573,12 @@ bool CKohonenMap::OnExecute()
         if (newInput) {
             const IMatrix<double>& input = MatrixView<double>(m_input);
             const std::int32_t length = Length();
+            const std::int32_t columns = length + (m_classInformation ? 1 : 0);
+            if (input.GetRows() != 1 || input.GetCols() != columns) {
+                NotifyError("KohonenMap: the input pattern is %d x %d instead of 1 x %d: it is not used.\n",
+                            input.GetRows(), input.GetCols(), columns);
+                return true;
+            }
             const double* row = input.GetRowData(0);
             const std::span<const double> x(row, static_cast<std::size_t>(length));
             const std::int32_t label = m_classInformation ? static_cast<std::int32_t>(row[length]) : -1;

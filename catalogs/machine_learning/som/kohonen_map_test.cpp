@@ -77,6 +77,12 @@ public:
         return block.Execute();
     }
 
+    // The input matrix made another size, as an upstream block can make it.
+    void ResizeInput(std::int32_t rows, std::int32_t columns)
+    {
+        m_input->Init(MatrixInitInfo("double-matrix", rows, columns).get());
+        Renew(m_input);
+    }
     DrivenBlock block{"kohonenmap", "QevML"};
 
 private:
@@ -233,6 +239,23 @@ TEST(KohonenMap, LabelsOutsideTheClassesAreNotCountedAndReportedOnce)
             total += classes.GetValue(r, c);
     EXPECT_EQ(total, 1.0);  // only the pattern of class K
     EXPECT_EQ(CountMessages(map.block, "outside 1 to 5"), 1);
+}
+
+// A pattern that changed its size since Init is refused: no node is matched
+// (the best-node output gets no new value) until one of its size comes again.
+TEST(KohonenMap, APatternThatChangedItsSizeSinceInitIsNotUsed)
+{
+    Map map(2, 2, 4, 4);
+    ASSERT_TRUE(map.Start());
+    ASSERT_TRUE(map.Feed({0.1, 0.2, 0.3, 0.4}));
+    EXPECT_TRUE(map.block.Renewed("KohonenMapOutputPoint"));
+    map.ResizeInput(1, 2);
+    EXPECT_TRUE(map.block.Execute());
+    EXPECT_EQ(CountMessages(map.block, "the input pattern is 1 x 2 instead of 1 x 4: it is not used."), 1);
+    EXPECT_FALSE(map.block.Renewed("KohonenMapOutputPoint"));
+    map.ResizeInput(1, 4);
+    ASSERT_TRUE(map.Feed({0.9, 0.9, 0.9, 0.9}));
+    EXPECT_TRUE(map.block.Renewed("KohonenMapOutputPoint"));
 }
 
 struct ShapeCase {
