@@ -43,18 +43,7 @@ struct RecurrenceBlock {
     // channels of the samples given channel after channel.
     void FeedSeries(const char* inputID, const std::vector<double>& samples, std::int32_t channels)
     {
-        const auto n = static_cast<std::int32_t>(samples.size()) / channels;
-        IDatatype* series = Feed(inputID, "temporal_data", "base");
-        Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo("base", "temporal_data"));
-        auto& shape = dynamic_cast<ITimeSeriesInitInfo&>(*info.get());
-        shape.SetSamplingRate(100);
-        shape.SetNumSamples(n);
-        shape.SetNumChannels(channels);
-        shape.SetRange(-100, 100);
-        series->Init(info.get());
-        auto& view = dynamic_cast<ITimeSeries&>(*series);
-        for (std::int32_t c = 0; c < channels; ++c)
-            std::copy_n(samples.begin() + c * n, n, view.GetChannelData(c));
+        block.FeedTemporalData(inputID, samples, channels);
     }
     // The thresholds parameter set to a rows x columns matrix of `value`s.
     bool SetThresholds(std::int32_t rows, std::int32_t columns, const std::function<double(std::int32_t)>& value)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -28,6 +29,7 @@
 #include "qev/IPatchModelServices.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
+#include "qev/ITimeSeries.h"
 
 namespace Qev::testing {
 
@@ -369,6 +371,24 @@ IDatatype* DrivenBlock::FeedMatrix(const char* inputID, const char* classID, std
     IDatatype* matrix = Feed(inputID, classID);
     matrix->Init(MatrixInitInfo(classID, rows, columns).get());
     return matrix;
+}
+
+IDatatype* DrivenBlock::FeedTemporalData(const char* inputID, const std::vector<double>& samples,
+                                         std::int32_t channels, double rate)
+{
+    const auto n = static_cast<std::int32_t>(samples.size()) / channels;
+    IDatatype* series = Feed(inputID, "temporal_data", "base");
+    Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo("base", "temporal_data"));
+    auto& shape = dynamic_cast<ITimeSeriesInitInfo&>(*info.get());
+    shape.SetSamplingRate(rate);
+    shape.SetNumSamples(n);
+    shape.SetNumChannels(channels);
+    shape.SetRange(-100, 100);
+    series->Init(info.get());
+    auto& view = dynamic_cast<ITimeSeries&>(*series);
+    for (std::int32_t c = 0; c < channels; ++c)
+        std::copy_n(samples.begin() + c * n, n, view.GetChannelData(c));
+    return series;
 }
 
 bool DrivenBlock::SetValue(const char* id, const char* classID, IDatatypeInitInfo* initInfo,
