@@ -15,7 +15,9 @@ SampleEntropyCounter::SampleEntropyCounter(int samples, int m)
       m_matches(static_cast<std::size_t>(m) + 1, 0.0),
       m_extendable(static_cast<std::size_t>(m) + 1, 0.0),
       m_entropies(static_cast<std::size_t>(m) + 1, 0.0),
-      m_noMatch(static_cast<std::size_t>(m) + 1, 0)
+      m_noMatch(static_cast<std::size_t>(m) + 1, 0),
+      m_runs(static_cast<std::size_t>(m) + 2, 0),
+      m_lastRuns(static_cast<std::size_t>(m) + 2, 0)
 {
 }
 
@@ -23,27 +25,37 @@ int SampleEntropyCounter::Compute(const double* x, double r)
 {
     const int n = m_samples;
     const int mm = m_m + 1;
-    std::fill(m_matches.begin(), m_matches.end(), 0.0);
-    std::fill(m_extendable.begin(), m_extendable.end(), 0.0);
+    // The pairs by the length of their run of matches (capped at mm, 0 for
+    // no match), apart for the pairs whose later sample is the last one.
+    std::fill(m_runs.begin(), m_runs.end(), 0);
+    std::fill(m_lastRuns.begin(), m_lastRuns.end(), 0);
     std::fill(m_previousRun.begin(), m_previousRun.end(), 0);
     std::fill(m_run.begin(), m_run.end(), 0);
+    std::int64_t* runs = m_runs.data();
     for (int i = 0; i < n - 1; ++i) {
-        for (int j = i + 1; j < n; ++j) {
-            if (x[j] - x[i] < r && x[i] - x[j] < r) {
-                const int run = m_previousRun[static_cast<std::size_t>(j - 1)] + 1;
-                m_run[static_cast<std::size_t>(j)] = run;
-                const int lengths = std::min(mm, run);
-                for (int l = 0; l < lengths; ++l) {
-                    m_matches[static_cast<std::size_t>(l)] += 1.0;
-                    if (j < n - 1)
-                        m_extendable[static_cast<std::size_t>(l)] += 1.0;
-                }
-            } else {
-                m_run[static_cast<std::size_t>(j)] = 0;
-            }
-        }
-        // The run of (i + 1, j) extends the run of (i, j - 1).
+        const double xi = x[i];
+        int* run = m_run.data();
+        const int* previous = m_previousRun.data();
+        const auto length = [&](int j) {
+            const bool match = x[j] - xi < r && xi - x[j] < r;
+            // The run of (i, j) extends the run of (i - 1, j - 1).
+            const int value = match ? previous[j - 1] + 1 : 0;
+            run[j] = value;
+            return std::min(value, mm);
+        };
+        for (int j = i + 1; j < n - 1; ++j)
+            ++runs[length(j)];
+        ++m_lastRuns[static_cast<std::size_t>(length(n - 1))];
         m_previousRun.swap(m_run);
+    }
+    // A pair whose run is L matches in every length below L + 1.
+    std::int64_t extendable = 0;
+    std::int64_t last = 0;
+    for (int l = mm - 1; l >= 0; --l) {
+        extendable += m_runs[static_cast<std::size_t>(l) + 1];
+        last += m_lastRuns[static_cast<std::size_t>(l) + 1];
+        m_matches[static_cast<std::size_t>(l)] = static_cast<double>(extendable + last);
+        m_extendable[static_cast<std::size_t>(l)] = static_cast<double>(extendable);
     }
     const double pairs = static_cast<double>(n) * static_cast<double>(n - 1) / 2.0;
     m_entropies[0] = -std::log(m_matches[0] / pairs);

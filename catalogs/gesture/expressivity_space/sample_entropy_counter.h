@@ -13,6 +13,7 @@
 // The work arrays are allocated once, by the constructor; Compute allocates
 // nothing.
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace Qev::gesture {
@@ -43,6 +44,8 @@ private:
     std::vector<double> m_extendable;
     std::vector<double> m_entropies;
     std::vector<int> m_noMatch;
+    std::vector<std::int64_t> m_runs;
+    std::vector<std::int64_t> m_lastRuns;
     int m_noMatchCount = 0;
 };
 
