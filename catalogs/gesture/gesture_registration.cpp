@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "catalogs/gesture/body_movement/coarse_graining.h"
+#include "catalogs/gesture/expressivity_space/periodicity_index.h"
 #include "catalogs/gesture/expressivity_space/sample_entropy.h"
 #include "kernel/objects/registrants.h"
 #include "sdk/catalog_module.h"
@@ -25,13 +26,16 @@ constexpr std::int32_t kItalian = 1040;
 constexpr std::int32_t kCatalogBitmap = 101;
 constexpr std::uint32_t kCoarseGrainingBitmap = 381;
 constexpr std::uint32_t kSampleEntropyBitmap = 367;
+constexpr std::uint32_t kPeriodicityBitmap = 365;
 constexpr const char* kCompany = "sorvel";
 constexpr const char* kEntropy = "ExpressivityAnalysis.Entropy";
+constexpr const char* kRhythm = "ExpressivityAnalysis.Rhythm";
 
 // The module's bitmaps: the catalog's, 48 by 48, and its blocks', 16 by 16.
 constexpr ModuleIcon kIcons[] = {{kCatalogBitmap, 48, 48, 24, icon_colours::kViolet},
                                  {kCoarseGrainingBitmap, 16, 16, 24, icon_colours::kViolet},
-                                 {kSampleEntropyBitmap, 16, 16, 24, icon_colours::kViolet}};
+                                 {kSampleEntropyBitmap, 16, 16, 24, icon_colours::kViolet},
+                                 {kPeriodicityBitmap, 16, 16, 24, icon_colours::kViolet}};
 
 // After the SDK's own start-up (priority 101), which takes the module's
 // identifier. No signal-processing dispatcher needs choosing on this system.
@@ -73,11 +77,17 @@ constexpr const char* kSampleEntropyNotes =
     "J. S. Richman, J. R. Moorman, \"Physiological time-series analysis using approximate entropy and sample "
     "entropy\", American Journal of Physiology - Heart and Circulatory Physiology 278 (2000), pp. H2039-H2049.";
 
+constexpr const char* kPeriodicityNotes =
+    "W. A. Sethares, T. W. Staley, \"Periodicity transforms\", IEEE Transactions on Signal Processing 47 (1999), "
+    "pp. 2953-2964.";
+
 block_class_registrant g_classes[] = {
     Row<CoarseGraining>("coarsegraining", {"CoarseGraining", "Perform a coarse graining on a Time Series.", nullptr,
                                            kEntropy, kCoarseGrainingBitmap}),
     Row<SampleEntropy>("sampleentropy", {"SampleEntropy", "Compute the Sample Entropy of the input time series.",
                                          kSampleEntropyNotes, kEntropy, kSampleEntropyBitmap}),
+    Row<PeriodicityIndex>("PeriodicityIndex", {"Periodicity", "Compute the Periodicity Index of the input timeseries.",
+                                               kPeriodicityNotes, kRhythm, kPeriodicityBitmap}),
 };
 
 }  // namespace
