@@ -11,6 +11,7 @@
 
 #include "catalogs/gesture/body_movement/coarse_graining.h"
 #include "catalogs/gesture/expressivity_space/periodicity_index.h"
+#include "catalogs/gesture/expressivity_space/rarity_index.h"
 #include "catalogs/gesture/expressivity_space/sample_entropy.h"
 #include "kernel/objects/registrants.h"
 #include "sdk/catalog_module.h"
@@ -27,6 +28,7 @@ constexpr std::int32_t kCatalogBitmap = 101;
 constexpr std::uint32_t kCoarseGrainingBitmap = 381;
 constexpr std::uint32_t kSampleEntropyBitmap = 367;
 constexpr std::uint32_t kPeriodicityBitmap = 365;
+constexpr std::uint32_t kRarityBitmap = 366;
 constexpr const char* kCompany = "sorvel";
 constexpr const char* kEntropy = "ExpressivityAnalysis.Entropy";
 constexpr const char* kRhythm = "ExpressivityAnalysis.Rhythm";
@@ -35,7 +37,8 @@ constexpr const char* kRhythm = "ExpressivityAnalysis.Rhythm";
 constexpr ModuleIcon kIcons[] = {{kCatalogBitmap, 48, 48, 24, icon_colours::kViolet},
                                  {kCoarseGrainingBitmap, 16, 16, 24, icon_colours::kViolet},
                                  {kSampleEntropyBitmap, 16, 16, 24, icon_colours::kViolet},
-                                 {kPeriodicityBitmap, 16, 16, 24, icon_colours::kViolet}};
+                                 {kPeriodicityBitmap, 16, 16, 24, icon_colours::kViolet},
+                                 {kRarityBitmap, 16, 16, 24, icon_colours::kViolet}};
 
 // After the SDK's own start-up (priority 101), which takes the module's
 // identifier. No signal-processing dispatcher needs choosing on this system.
@@ -88,6 +91,8 @@ block_class_registrant g_classes[] = {
                                          kSampleEntropyNotes, kEntropy, kSampleEntropyBitmap}),
     Row<PeriodicityIndex>("PeriodicityIndex", {"Periodicity", "Compute the Periodicity Index of the input timeseries.",
                                                kPeriodicityNotes, kRhythm, kPeriodicityBitmap}),
+    Row<CRarityIndex>("rarityindex",
+                      {"Rarity", "Compute the rarity index of input data.", nullptr, kEntropy, kRarityBitmap}),
 };
 
 }  // namespace
