@@ -98,6 +98,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_POINTS_DISTANCE_DEMO, "points_distance_demo.qevx"},
     {QEV_MAKE_RECURRENCE_PLOT_DEMO, "recurrence_plot_demo.qevx"},
     {QEV_MAKE_CPR_DEMO, "cpr_demo.qevx"},
+    {QEV_MAKE_ENTROPY_DEMO, "entropy_demo.qevx"},
     {QEV_MAKE_MIDI_DEMO, "midi_demo.qevx"},
     {QEV_MAKE_IMAGE_BLOCKS_DEMO, "image_blocks_demo.qevx"},
     {QEV_MAKE_IMAGE_HISTOGRAM_DEMO, "image_histogram_demo.qevx"},
@@ -248,6 +249,37 @@ std::vector<double> MaskOfTheSquareWhereItStops()
     return mask;
 }
 
+// The sample entropy at template length 1, r = 0.2, of the means of the
+// sample pairs of a sine of 16 samples a cycle over 64 samples, normalised
+// (zero mean, unit population deviation): among the templates starting at
+// 0 .. N - 2, the pairs matching at one sample and those matching at two.
+std::vector<double> EntropyOfTheCoarseGrainedSine()
+{
+    constexpr int kSamples = 32;
+    std::vector<double> x;
+    for (int n = 0; n < kSamples; ++n)
+        x.push_back((std::sin(2 * std::numbers::pi * (2 * n) / 16.0) +
+                     std::sin(2 * std::numbers::pi * (2 * n + 1) / 16.0)) / 2);
+    double mean = 0;
+    for (double v : x)
+        mean += v / kSamples;
+    double squares = 0;
+    for (double& v : x) {
+        v -= mean;
+        squares += v * v;
+    }
+    for (double& v : x)
+        v /= std::sqrt(squares / kSamples);
+    double single = 0, both = 0;
+    for (int i = 0; i < kSamples - 1; ++i)
+        for (int j = i + 1; j < kSamples - 1; ++j)
+            if (std::abs(x[i] - x[j]) < 0.2) {
+                single += 1;
+                both += std::abs(x[i + 1] - x[j + 1]) < 0.2;
+            }
+    return {-std::log(both / single)};
+}
+
 const FileExample kFileExamples[] = {
     {"math_demo.qevx", "math_demo.txt", 3, 1, RowSumsOfTheGridBesideItsInverse(), 1e-12},
     {"math_signal_demo.qevx", "math_signal_demo.txt", 10, 1, FilteredSineCycle(), 1e-9},
@@ -267,6 +299,7 @@ const FileExample kFileExamples[] = {
     {"cpr_demo.qevx", "cpr_demo.txt", 2, 2, CprOfTheSineAndTheCosine(), 1e-12},
     {"background_subtraction_demo.qevx", "background_subtraction_demo.txt", 12, 16, MaskOfTheSquareWhereItStops(),
      0.0},
+    {"entropy_demo.qevx", "entropy_demo.txt", 1, 1, EntropyOfTheCoarseGrainedSine(), 1e-12},
 };
 
 class FileGallery : public ::testing::TestWithParam<FileExample> {};
