@@ -43,8 +43,10 @@ int SampleEntropyCounter::Compute(const double* x, double r)
             run[j] = value;
             return std::min(value, mm);
         };
+        // Most pairs do not match: only the matches touch the counts.
         for (int j = i + 1; j < n - 1; ++j)
-            ++runs[length(j)];
+            if (const int l = length(j); l > 0)
+                ++runs[l];
         ++m_lastRuns[static_cast<std::size_t>(length(n - 1))];
         m_previousRun.swap(m_run);
     }
