@@ -27,7 +27,8 @@ class GalleryInEditor : public PatchViewKernelTest, public ::testing::WithParamI
         PatchViewKernelTest::SetUpTestSuite();
         for (const char* module : {QEV_BASE_DATATYPES_MODULE, QEV_BASE_MODULE, QEV_BASE_MATH_MODULE,
                                    QEV_BASE_STRINGS_MODULE, QEV_SYNCHRONISATION_MODULE,
-                                   QEV_PCM_MODULE, QEV_FILTERING_MODULE})
+                                   QEV_PCM_MODULE, QEV_FILTERING_MODULE, QEV_GESTURE_MODULE,
+                                   QEV_MACHINE_LEARNING_MODULE})
             s_folder->Register(module);
     }
 
@@ -89,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, GalleryInEditor,
                                            "points_distance_demo.qevx", "midi_demo.qevx", "image_blocks_demo.qevx",
                                            "image_histogram_demo.qevx", "audio_demo.qevx", "pcm_demo.qevx", "display_demo.qevx",
                                            "image_demo.qevx", "strings_demo.qevx", "recurrence_plot_demo.qevx",
-                                           "cpr_demo.qevx", "background_subtraction_demo.qevx"),
+                                           "cpr_demo.qevx", "background_subtraction_demo.qevx",
+                                           "entropy_demo.qevx", "svm_demo.qevx", "svm_predict_demo.qevx"),
                          [](const auto& info) {
                              std::string name = info.param;
                              name = name.substr(0, name.find('.'));
