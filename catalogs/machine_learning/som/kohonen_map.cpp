@@ -607,7 +607,10 @@ bool CKohonenMap::OnExecute()
                     Stamp(m_classOutput);
                 }
             }
-            counted<ILabelledSet::iterator_type> erased(m_mapOutput->Erase(m_mapOutput->Begin(), m_mapOutput->End()));
+            // The collection hands its iterators over with a reference each.
+            const counted<ILabelledSet::iterator_type> first(m_mapOutput->Begin());
+            const counted<ILabelledSet::iterator_type> last(m_mapOutput->End());
+            counted<ILabelledSet::iterator_type> erased(m_mapOutput->Erase(first.get(), last.get()));
             for (std::int32_t i = 0; i < length; ++i) {
                 StoreMap(m_componentMatrix.get(), i, i);
                 counted<ILabelledSet::iterator_type> added(
