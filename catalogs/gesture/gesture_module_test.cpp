@@ -76,6 +76,8 @@ TEST(GestureModule, LoadsWithoutVtkWhichItsImplementationPartBrings)
     InOwnProcess(QEV_GESTURE_MODULE, [](void* module) {
         ASSERT_NE(ModuleSignature(module, 1033), nullptr);
         EXPECT_EQ(MappedFiles().find("libvtk"), std::string::npos);
+        // Nor the primitives' OpenCV, which the blocks' code brings.
+        EXPECT_EQ(MappedFiles().find("libopencv"), std::string::npos);
     });
     const std::string implementation = ImplementationPartFileName(QEV_GESTURE_MODULE);
     EXPECT_TRUE(std::filesystem::exists(implementation)) << implementation;
