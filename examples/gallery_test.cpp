@@ -110,6 +110,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_SVM_DEMO, "svm_demo.qevx"},
     {QEV_MAKE_SVM_PREDICT_DEMO, "svm_predict_demo.qevx"},
     {QEV_MAKE_BACKGROUND_SUBTRACTION_DEMO, "background_subtraction_demo.qevx"},
+    {QEV_MAKE_KOHONEN_DEMO, "kohonen_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -442,6 +443,57 @@ TEST(FilteringGallery, RunInQevConsoleItSavesTheLearnedBackgroundBesideThePatch)
         EXPECT_EQ(word(32), word(20) * 12 + 4);
         EXPECT_EQ(bytes.size(), 36u + word(32));
     }
+}
+
+// The Kohonen map example: the 4 x 4 map it writes once trained on its thirty
+// points about three centres (weight i of node (r, c) at row i * 4 + r,
+// column c) leaves each point within about the points' own spread of its
+// best-matching node, where an untrained map of weights in [0, 1) leaves
+// them about 0.1 or more away, and gives each centre a node of its own.
+TEST(MachineLearningGallery, RunInQevConsoleItsTrainedMapFitsItsPointsAndKeepsTheCentresApart)
+{
+    const TestFolder folder;
+    const std::string patch = folder / "kohonen_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/kohonen_demo.qevx", patch);
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder), ::testing::IsEmpty());
+    const std::string text = ReadAll(folder / "kohonen_demo.txt");
+    const MatrixText map = ParsedMatrix(text);
+    constexpr int kSide = 4;
+    ASSERT_EQ(map.rows, 2 * kSide) << text;
+    ASSERT_EQ(map.columns, kSide) << text;
+    const auto weight = [&](int i, int node) { return map.items[(i * kSide + node / kSide) * kSide + node % kSide]; };
+    const auto bestNode = [&](double x, double y, double* distance) {
+        int best = 0;
+        double nearest = INFINITY;
+        for (int node = 0; node < kSide * kSide; ++node) {
+            const double d = std::hypot(weight(0, node) - x, weight(1, node) - y);
+            if (d < nearest) {
+                nearest = d;
+                best = node;
+            }
+        }
+        if (distance)
+            *distance = nearest;
+        return best;
+    };
+
+    constexpr double kCentre[3][2] = {{0.15, 0.15}, {0.85, 0.15}, {0.5, 0.85}};
+    constexpr double kSpread = 0.05;
+    double error = 0;
+    for (int r = 0; r < 30; ++r) {
+        const double angle = 0.7 * (r / 3);
+        double distance = 0;
+        bestNode(kCentre[r % 3][0] + kSpread * std::cos(angle), kCentre[r % 3][1] + kSpread * std::sin(angle),
+                 &distance);
+        error += distance / 30;
+    }
+    EXPECT_LT(error, 0.06) << text;
+    const int first = bestNode(kCentre[0][0], kCentre[0][1], nullptr);
+    const int second = bestNode(kCentre[1][0], kCentre[1][1], nullptr);
+    const int third = bestNode(kCentre[2][0], kCentre[2][1], nullptr);
+    EXPECT_NE(first, second) << text;
+    EXPECT_NE(first, third) << text;
+    EXPECT_NE(second, third) << text;
 }
 
 // The tone through 16-bit and float PCM and back: the wave file holds the
