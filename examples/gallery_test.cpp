@@ -301,6 +301,10 @@ const FileExample kFileExamples[] = {
     {"background_subtraction_demo.qevx", "background_subtraction_demo.txt", 12, 16, MaskOfTheSquareWhereItStops(),
      0.0},
     {"entropy_demo.qevx", "entropy_demo.txt", 1, 1, EntropyOfTheCoarseGrainedSine(), 1e-12},
+    // Levels 0.1, 0.2 and 0.9 in bins of widths 0.3, 0.3 and 0.4 rated against
+    // each other: the two that share the first bin ln 2.25, the one alone in
+    // the last ln 9.
+    {"entropy_demo.qevx", "entropy_demo_rarity.txt", 1, 3, {std::log(2.25), std::log(2.25), std::log(9.0)}, 1e-12},
 };
 
 class FileGallery : public ::testing::TestWithParam<FileExample> {};
@@ -636,6 +640,6 @@ INSTANTIATE_TEST_SUITE_P(Examples, ServedGallery, ::testing::ValuesIn(kServedExa
                          [](const auto& info) { return TestNameOf(info.param.patch); });
 
 INSTANTIATE_TEST_SUITE_P(Examples, FileGallery, ::testing::ValuesIn(kFileExamples),
-                         [](const auto& info) { return TestNameOf(info.param.patch); });
+                         [](const auto& info) { return TestNameOf(info.param.output); });
 
 }  // namespace

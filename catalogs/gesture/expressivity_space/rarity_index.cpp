@@ -121,9 +121,12 @@ void CRarityIndex::CheckSignature()
     if (m_count < 1 || m_count > kLargestCount)
         throw CLogicExceptionImpl();
     BuildIds();
+    // A stored signature brings its pins but not which of them activate.
     for (std::int32_t k = 0; k < m_count; ++k) {
-        GetInputSignature(m_inputIds[static_cast<std::size_t>(k)].c_str());
+        const char* input = m_inputIds[static_cast<std::size_t>(k)].c_str();
+        GetInputSignature(input);
         GetOutputSignature(m_outputIds[static_cast<std::size_t>(k)].c_str());
+        SetActivatingInput(input, true);
     }
     m_type = GetParameterDatatype<IInt>(kType);
     m_memory = GetParameterDatatype<IInt>(kMemory);

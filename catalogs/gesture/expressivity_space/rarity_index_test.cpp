@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/files/test_folder.h"
+#include "qev/IBlockSchedulingInfo.h"
 #include "qev/IMatrix.h"
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
@@ -75,6 +77,22 @@ TEST(RarityIndexBlock, TheNumberOfInputsRebuildsThePins)
     ASSERT_TRUE(block.SetInt("raritynumberinputid", 1));
     EXPECT_EQ(pins.GetInputs()->GetCount(), 1);
     EXPECT_FALSE(pins.GetOutputs()->Contains("rarityoutput_ii"));
+}
+
+// A patch file keeps the pins of a rarity index of three inputs but not which
+// of them activate the block: loaded again, each does, so the block runs.
+TEST(RarityIndexBlock, LoadedFromAPatchFileEachOfItsInputsActivatesIt)
+{
+    const tqc::testing::TestFolder folder;
+    RunningPatch patch;
+    ASSERT_TRUE(SetInt(patch.Add("QevGP", "rarityindex", "rarity"), "raritynumberinputid", 3));
+    const Held<IPatch> loaded = SavedAndLoaded(patch.Patch(), folder / "rarity.qevx");
+    IBlock* rarity = Labelled(*loaded.get(), "rarity");
+    ASSERT_NE(rarity, nullptr);
+    IEventBasedActivationInfo* activation =
+        dynamic_cast<IBlockOperations&>(*rarity).GetSchedulingInfo()->GetEventBasedActivationInfo();
+    for (const char* id : {"rarityinput_i", "rarityinput_ii", "rarityinput_iii"})
+        EXPECT_TRUE(activation->IsInputActivation(id)) << id;
 }
 
 struct MemoryCase {
