@@ -1,5 +1,6 @@
 // The canvas model beside QGraphicsScene holding the same items: 1000 blocks
-// with two pins each and 1500 links with two bends, painted off screen, hit
+// with two pins each and 1500 links with two bends (the scene's pens as wide
+// in pixels at any zoom as the canvas's lines), painted off screen, hit
 // at random points, all selected and deselected, and all blocks moved and the
 // move undone (the canvas's history beside QUndoStack over the scene).
 #include <benchmark/benchmark.h>
@@ -88,6 +89,18 @@ struct CanvasFixture {
     CTQDrawView view;
 };
 
+// A link's path: from its source's output pin to its target's input pin,
+// bending halfway, as the canvas's links in the fixture.
+QPainterPath LinkPath(CTQPointReal from, CTQPointReal to)
+{
+    const double mx = (from.x + to.x) / 2;
+    QPainterPath path(QPointF(from.x, from.y));
+    path.lineTo(mx, from.y);
+    path.lineTo(mx, to.y);
+    path.lineTo(to.x, to.y);
+    return path;
+}
+
 struct SceneFixture {
     SceneFixture()
     {
@@ -95,23 +108,29 @@ struct SceneFixture {
             const CTQPointReal p = BlockOrigin(i);
             auto* body = scene.addRect(p.x, p.y, 60, 60, Qt::NoPen, QColor(210, 210, 220));
             body->setFlag(QGraphicsItem::ItemIsSelectable);
+            blockItems.push_back(body);
             for (double px : {p.x, p.x + 52}) {
                 QPainterPath pin;
                 pin.addRoundedRect(px, p.y + 10, 8, 40, 3, 3);
-                scene.addPath(pin, QPen(Qt::black), Qt::black)->setFlag(QGraphicsItem::ItemIsSelectable);
+                QPen outline(Qt::black, 1);
+                outline.setCosmetic(true);
+                auto* item = scene.addPath(pin, outline, Qt::black);
+                item->setFlag(QGraphicsItem::ItemIsSelectable);
+                blockItems.push_back(item);
             }
         }
         for (int i = 0; i < kLinks; ++i) {
             const LinkEnds e = Ends(i);
-            const double mx = (e.from.x + e.to.x) / 2;
-            QPainterPath path(QPointF(e.from.x, e.from.y));
-            path.lineTo(mx, e.from.y);
-            path.lineTo(mx, e.to.y);
-            path.lineTo(e.to.x, e.to.y);
-            scene.addPath(path, QPen(Qt::black, 2))->setFlag(QGraphicsItem::ItemIsSelectable);
+            // Two pixels wide at any zoom, as the canvas draws its links.
+            QPen pen(Qt::black, 2);
+            pen.setCosmetic(true);
+            links.push_back(scene.addPath(LinkPath(e.from, e.to), pen));
+            links.back()->setFlag(QGraphicsItem::ItemIsSelectable);
         }
     }
     QGraphicsScene scene;
+    QList<QGraphicsItem*> blockItems;  // each block's body and two pins
+    std::vector<QGraphicsPathItem*> links;
 };
 
 QImage& Target()
@@ -221,36 +240,40 @@ void BM_CanvasMoveAndUndoAll(benchmark::State& state)
 }
 BENCHMARK(BM_CanvasMoveAndUndoAll)->Unit(benchmark::kMillisecond);
 
-// Moves the items of every block by a delta and back, as an undoable command.
+// Moves the items of every block by a delta and back, as an undoable
+// command, and lays the links out again between the moved pins, as the
+// canvas does.
 class MoveItems : public QUndoCommand {
  public:
-    MoveItems(const QList<QGraphicsItem*>& items, QPointF delta) : m_items(items), m_delta(delta) {}
-    void redo() override
-    {
-        for (QGraphicsItem* item : m_items)
-            item->moveBy(m_delta.x(), m_delta.y());
-    }
-    void undo() override
-    {
-        for (QGraphicsItem* item : m_items)
-            item->moveBy(-m_delta.x(), -m_delta.y());
-    }
+    MoveItems(SceneFixture& fixture, QPointF delta) : m_fixture(fixture), m_delta(delta) {}
+    void redo() override { MoveBy(m_delta); }
+    void undo() override { MoveBy(-m_delta); }
 
  private:
-    QList<QGraphicsItem*> m_items;
+    void MoveBy(QPointF delta)
+    {
+        for (QGraphicsItem* item : m_fixture.blockItems)
+            item->moveBy(delta.x(), delta.y());
+        m_offset += delta;
+        for (int i = 0; i < kLinks; ++i) {
+            const LinkEnds e = Ends(i);
+            m_fixture.links[static_cast<std::size_t>(i)]->setPath(
+                LinkPath({e.from.x + m_offset.x(), e.from.y + m_offset.y()},
+                         {e.to.x + m_offset.x(), e.to.y + m_offset.y()}));
+        }
+    }
+
+    SceneFixture& m_fixture;
     QPointF m_delta;
+    QPointF m_offset;
 };
 
 void BM_GraphicsSceneMoveAndUndoAll(benchmark::State& state)
 {
     SceneFixture fixture;
-    QList<QGraphicsItem*> blocks;
-    for (QGraphicsItem* item : fixture.scene.items())
-        if (item->type() == QGraphicsRectItem::Type || item->boundingRect().width() < 12)
-            blocks.push_back(item);
     QUndoStack stack;
     for (auto _ : state) {
-        stack.push(new MoveItems(blocks, {12, 12}));
+        stack.push(new MoveItems(fixture, {12, 12}));
         stack.undo();
     }
 }

@@ -63,6 +63,11 @@ class IDrawSurface {
  public:
     virtual ~IDrawSurface() = default;
     virtual void SetPixel(int x, int y, COLORREF color) = 0;
+    // Many pixels of one colour (the grid's dots).
+    virtual void SetPixels(const std::vector<CTQPoint>& points, COLORREF color)
+    {
+        for (const CTQPoint& p : points) SetPixel(p.x, p.y, color);
+    }
     // Filled and outlined in one colour, corners of the given width and height.
     virtual void RoundRect(const CTQRect& rect, int cornerWidth, int cornerHeight, COLORREF color) = 0;
     virtual void FillRect(const CTQRect& rect, COLORREF color) = 0;

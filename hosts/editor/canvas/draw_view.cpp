@@ -693,9 +693,18 @@ void CTQDrawView::DrawGrid(IDrawSurface& surface, const CTQRect& rect)
     const COLORREF color = GridDotColor();
     CTQPointReal first{static_cast<double>(rect.left), static_cast<double>(rect.top)};
     SnapCanvasPoints(&first, 1, true);
-    for (double y = first.y; y < rect.bottom; y += m_zoomedGridStep.y)
-        for (double x = first.x; x < rect.right; x += m_zoomedGridStep.x)
-            surface.SetPixel(static_cast<int>(x), static_cast<int>(y), color);
+    // The dots' columns are the same on every row: worked out once, each row
+    // then handed to the surface in one call.
+    std::vector<CTQPoint> row;
+    for (double x = first.x; x < rect.right; x += m_zoomedGridStep.x)
+        row.push_back({static_cast<int>(x), 0});
+    if (row.empty())
+        return;
+    for (double y = first.y; y < rect.bottom; y += m_zoomedGridStep.y) {
+        for (CTQPoint& p : row)
+            p.y = static_cast<int>(y);
+        surface.SetPixels(row, color);
+    }
 }
 
 void CTQDrawView::OnDraw(IDrawSurface& surface, const CTQRect& clip, bool printing)

@@ -39,6 +39,18 @@ void CTQPainterSurface::SetPixel(int x, int y, COLORREF color)
     m_painter.drawPoint(x, y);
 }
 
+void CTQPainterSurface::SetPixels(const std::vector<CTQPoint>& points, COLORREF color)
+{
+    if (!m_dotPen || color != m_dotColor) {
+        m_painter.setPen(ToQColor(color));
+        m_dotPen = true;
+        m_dotColor = color;
+    }
+    m_dots.resize(points.size());
+    std::transform(points.begin(), points.end(), m_dots.begin(), [](CTQPoint p) { return QPoint(p.x, p.y); });
+    m_painter.drawPoints(m_dots.data(), static_cast<int>(m_dots.size()));
+}
+
 void CTQPainterSurface::RoundRect(const CTQRect& rect, int cornerWidth, int cornerHeight, COLORREF color)
 {
     const QColor c = ToQColor(color);

@@ -13,6 +13,7 @@ class CTQPainterSurface : public IDrawSurface {
  public:
     CTQPainterSurface(QPainter& painter, const QRect& clip) : m_painter(painter), m_clip(clip) {}
     void SetPixel(int x, int y, COLORREF color) override;
+    void SetPixels(const std::vector<CTQPoint>& points, COLORREF color) override;
     void RoundRect(const CTQRect& rect, int cornerWidth, int cornerHeight, COLORREF color) override;
     void FillRect(const CTQRect& rect, COLORREF color) override;
     void Polyline(const std::vector<CTQPoint>& points, int penWidth, COLORREF color) override;
@@ -28,6 +29,7 @@ class CTQPainterSurface : public IDrawSurface {
     QPainter& m_painter;
     QRect m_clip;
     bool m_dotPen = false;
+    std::vector<QPoint> m_dots;
     COLORREF m_dotColor = 0;
 };
 
