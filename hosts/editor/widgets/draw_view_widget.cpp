@@ -28,7 +28,7 @@ QRect ToQRect(const CTQRect& r) { return QRect(QPoint(r.left, r.top), QPoint(r.r
 
 }  // namespace
 
-void CTQPainterSurface::SetPixel(int x, int y, COLORREF color)
+void CTQPainterSurface::UseDotPen(COLORREF color)
 {
     // Grid dots come by the thousand in one colour: the pen is set only when it changes.
     if (!m_dotPen || color != m_dotColor) {
@@ -36,16 +36,17 @@ void CTQPainterSurface::SetPixel(int x, int y, COLORREF color)
         m_dotPen = true;
         m_dotColor = color;
     }
+}
+
+void CTQPainterSurface::SetPixel(int x, int y, COLORREF color)
+{
+    UseDotPen(color);
     m_painter.drawPoint(x, y);
 }
 
 void CTQPainterSurface::SetPixels(const std::vector<CTQPoint>& points, COLORREF color)
 {
-    if (!m_dotPen || color != m_dotColor) {
-        m_painter.setPen(ToQColor(color));
-        m_dotPen = true;
-        m_dotColor = color;
-    }
+    UseDotPen(color);
     m_dots.resize(points.size());
     std::transform(points.begin(), points.end(), m_dots.begin(), [](CTQPoint p) { return QPoint(p.x, p.y); });
     m_painter.drawPoints(m_dots.data(), static_cast<int>(m_dots.size()));

@@ -26,6 +26,8 @@ class CTQPainterSurface : public IDrawSurface {
     void Line(CTQPointReal from, CTQPointReal to, double width, COLORREF color) override;
 
  private:
+    void UseDotPen(COLORREF color);
+
     QPainter& m_painter;
     QRect m_clip;
     bool m_dotPen = false;
