@@ -59,7 +59,7 @@ TEST_P(GestureModuleLanguage, GivesTheCatalogRecordOfTheLanguageOrEnglishAndItsB
         IDllSignature* signature = ModuleSignature(module, c.language);
         ASSERT_NE(signature, nullptr);
         EXPECT_EQ(signature->GetBlockClassInfos()->GetCount(), 4);
-        EXPECT_EQ(signature->GetDatatypeClassInfos()->GetCount(), 0);
+        EXPECT_EQ(signature->GetDatatypeClassInfos()->GetCount(), 4);
         EXPECT_EQ(signature->GetDatatypeConverterClassInfos()->GetCount(), 0);
     });
 }

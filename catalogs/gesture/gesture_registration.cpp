@@ -1,19 +1,25 @@
 // The registration of the module QevGestureProcessing, catalog "QevGP": its
-// catalog record in English and Italian with the catalog's bitmap, and its
-// blocks, one row each below. The module's datatypes, converters and further
-// blocks join here as they are built.
+// catalog record in English and Italian with the catalog's bitmap, its
+// blocks and its datatypes, one row each below. The module's converters and
+// further blocks and datatypes join here as they are built.
 //
 // The module's code over VTK is in its implementation part
 // (QevGestureProcessing_impl.so), loaded with the first object made: the
 // kernel's start does not load VTK.
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "catalogs/gesture/body_movement/coarse_graining.h"
+#include "catalogs/gesture/datatypes/trajectory_datatype_factories.h"
+#include "catalogs/gesture/datatypes/trajectory_datatype_interfaces.h"
 #include "catalogs/gesture/expressivity_space/periodicity_index.h"
 #include "catalogs/gesture/expressivity_space/rarity_index.h"
 #include "catalogs/gesture/expressivity_space/sample_entropy.h"
 #include "kernel/objects/registrants.h"
+#include "qev/IGeometric2D.h"
+#include "qev/IGeometric3D.h"
+#include "qev/IShapes3D.h"
 #include "sdk/catalog_module.h"
 #include "sdk/module_resources.h"
 
@@ -93,6 +99,98 @@ block_class_registrant g_classes[] = {
                                                kPeriodicityNotes, kRhythm, kPeriodicityBitmap}),
     Row<CRarityIndex>("rarityindex",
                       {"Rarity", "Compute the rarity index of input data.", nullptr, kEntropy, kRarityBitmap}),
+};
+
+// ---- Datatypes --------------------------------------------------------------------------
+
+constexpr const char* kBase = "base";
+// What every datatype of the module names (the module registers both
+// records with its other metadata).
+constexpr const char* kDatatypeCompany = "Sorvel";
+constexpr const char* kDatatypeLicence = "DirozezUvudududovOdurire";
+
+using interface_pair = datatype_class_registrant::interface_pair;
+
+struct DatatypeTexts {
+    const char* name;
+    const char* italianName;
+    const char* description;
+    const char* italianDescription;
+};
+
+// A datatype in English and Italian with its interfaces, in their order.
+datatype_class_registrant DatatypeRow(const char* id, const DatatypeTexts& texts,
+                                      const std::vector<interface_pair>& interfaces,
+                                      datatype_class_registrant::factory_function factory,
+                                      datatype_class_registrant::init_info_factory_function initInfoFactory)
+{
+    datatype_class_registrant registrant(id);
+    registrant.add_language(kEnglish).name(texts.name).description(texts.description);
+    registrant.add_language(kItalian).name(texts.italianName).description(texts.italianDescription);
+    for (const interface_pair& pair : interfaces)
+        registrant.add_interface(pair);
+    registrant.companies().add(kDatatypeCompany);
+    registrant.licences().add(kDatatypeLicence);
+    registrant.factory(std::move(factory));
+    return std::move(registrant.init_info_factory(std::move(initInfoFactory)));
+}
+
+constexpr const char* kTrajectories2D =
+    "This datatype stores 2D trajectories and provides information about them (e.g., kinematical features, "
+    "expressive features).";
+constexpr const char* kTrajectories2DItalian =
+    "Questo datatype memorizza traiettorie 2D e fornisce informazioni sulle stesse (ad esempio, misure cinematiche, "
+    "carattistiche espressive).";
+constexpr const char* kTrajectories3D =
+    "This datatype stores 3D trajectories and provides information about them (e.g., kinematical features, "
+    "expressive features).";
+constexpr const char* kTrajectories3DItalian =
+    "Questo datatype memorizza traiettorie 3D e fornisce informazioni sulle stesse (ad esempio, misure cinematiche, "
+    "carattistiche espressive).";
+
+namespace gp = trajectory_interface_ids;
+namespace g3 = geometric_3d_interface_ids;
+
+const std::vector<interface_pair> kTrajectory2DInterfaces = {
+    {kBase, geometric_interface_ids::kTransformations2D}, {gp::kCatalog, gp::kTrajectoryBase},
+    {gp::kCatalog, gp::kTrajectory2DBase},                {gp::kCatalog, gp::kGeometricTrajectory2DBase},
+    {gp::kCatalog, gp::kTrajectoryAttributes},            {gp::kCatalog, gp::kTrajectoryFeatures}};
+
+// The 3D interfaces with the coordinate type's three in their places.
+std::vector<interface_pair> Trajectory3DInterfaces(const char* geometric, const char* translate, const char* rescale)
+{
+    return {{kBase, shapes_3d_interface_ids::kTransformations3D}, {gp::kCatalog, gp::kTrajectoryBase},
+            {gp::kCatalog, gp::kTrajectory3DBase},                {gp::kCatalog, gp::kGeometricTrajectory3DBase},
+            {gp::kCatalog, gp::kTrajectoryAttributes},            {gp::kCatalog, gp::kTrajectoryFeatures},
+            {kBase, geometric},                                   {kBase, g3::kConversion2D},
+            {kBase, g3::kRotate},                                 {kBase, g3::kRemapAxis},
+            {kBase, g3::kScale},                                  {kBase, translate},
+            {kBase, rescale}};
+}
+
+datatype_class_registrant g_datatypes[] = {
+    DatatypeRow("IntGeometricTrajectory2D",
+                {"Integer 2D Geometric Trajectory", "Traiettoria 2D geometrica intera", kTrajectories2D,
+                 kTrajectories2DItalian},
+                kTrajectory2DInterfaces, &ImplementedBy<&CreateIntGeometricTrajectory2D>,
+                &ImplementedBy<&CreateIntGeometricTrajectory2DInitInfo>),
+    DatatypeRow("DoubleGeometricTrajectory2D",
+                {"Double 2D Geometric Trajectory", "Traiettoria 2D geometrica reale", kTrajectories2D,
+                 kTrajectories2DItalian},
+                kTrajectory2DInterfaces, &ImplementedBy<&CreateDoubleGeometricTrajectory2D>,
+                &ImplementedBy<&CreateDoubleGeometricTrajectory2DInitInfo>),
+    DatatypeRow("IntGeometricTrajectory3D",
+                {"Integer 3D Geometric Trajectory", "Traiettoria 3D geometrica intera", kTrajectories3D,
+                 kTrajectories3DItalian},
+                Trajectory3DInterfaces(g3::kGeometric3DInt, g3::kTranslateInt, g3::kRescaleInRangeInt),
+                &ImplementedBy<&CreateIntGeometricTrajectory3D>,
+                &ImplementedBy<&CreateIntGeometricTrajectory3DInitInfo>),
+    DatatypeRow("DoubleGeometricTrajectory3D",
+                {"Double 3D Geometric Trajectory", "Traiettoria 3D geometrica reale", kTrajectories3D,
+                 kTrajectories3DItalian},
+                Trajectory3DInterfaces(g3::kGeometric3DDouble, g3::kTranslateDouble, g3::kRescaleInRangeDouble),
+                &ImplementedBy<&CreateDoubleGeometricTrajectory3D>,
+                &ImplementedBy<&CreateDoubleGeometricTrajectory3DInitInfo>),
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "common/graphics/axis_maps.h"
 #include "common/graphics/truncation.h"
 #include "qev/IGeometric2D.h"
 #include "qev/IPoint2DDouble.h"
@@ -37,12 +38,7 @@ const ShapeLayout kEllipse = {"ellipse", "%6.2f", 2, {P, E, E}, false, kAll3, {3
 
 void RotationMatrix(const double angles[3], double m[9])
 {
-    const double cx = std::cos(angles[0]), sx = std::sin(angles[0]);
-    const double cy = std::cos(angles[1]), sy = std::sin(angles[1]);
-    const double cz = std::cos(angles[2]), sz = std::sin(angles[2]);
-    m[0] = cz * cy, m[1] = cz * sy * sx - sz * cx, m[2] = cz * sy * cx + sz * sx;
-    m[3] = sz * cy, m[4] = sz * sy * sx + cz * cx, m[5] = sz * sy * cx - cz * sx;
-    m[6] = -sy, m[7] = cy * sx, m[8] = cy * cx;
+    detail::RotationMatrixFromAngles(angles, m);
 }
 
 namespace {
@@ -95,26 +91,6 @@ T Combine(ArithOp op, T a, T b)
         }
     }
     return a;
-}
-
-// The linear map of v from (f0, f1) onto (t0, t1), clamped outside the source
-// range; a source range of no width gives t0.
-double MapIntoRange(double v, double f0, double f1, double t0, double t1)
-{
-    if (f0 <= f1) {
-        if (v < f0)
-            return t0;
-        if (v > f1)
-            return t1;
-    } else {
-        if (v < f1)
-            return t1;
-        if (v > f0)
-            return t0;
-    }
-    if (f0 == f1)
-        return t0;
-    return t0 + (t1 - t0) / (f1 - f0) * (v - f0);
 }
 
 // (First, second) axes of a plane: 0 YZ, 1 XZ, 2 XY.
@@ -171,7 +147,7 @@ void Value3D<T>::Rescale(const std::int32_t ranges[12])
         for (int axis = 0; axis < 3; ++axis) {
             const std::int32_t* r = ranges + 4 * axis;
             const double v = detail::TruncateToInt32(static_cast<double>(values[3 * t + axis]));
-            const std::int32_t mapped = detail::TruncateToInt32(MapIntoRange(v, r[0], r[1], r[2], r[3]));
+            const std::int32_t mapped = detail::TruncateToInt32(detail::MapIntoRange(v, r[0], r[1], r[2], r[3]));
             values[3 * t + axis] = static_cast<T>(mapped);
         }
     }
@@ -186,7 +162,7 @@ void Value3D<T>::Rescale(const double ranges[12])
         for (int axis = 0; axis < 3; ++axis) {
             const double* r = ranges + 4 * axis;
             T& v = values[3 * t + axis];
-            v = FromReal<T>(MapIntoRange(static_cast<double>(v), r[0], r[1], r[2], r[3]));
+            v = FromReal<T>(detail::MapIntoRange(static_cast<double>(v), r[0], r[1], r[2], r[3]));
         }
     }
 }

@@ -65,6 +65,10 @@ private:
 template <class T, class P, class V>
 class CKRTrajectoryBase_T : public IKRTrajectoryBase_T<T, P, V> {
 public:
+    using Coordinate = T;
+    using Point = P;
+    using Vector = V;
+
     CKRTrajectoryBase_T(const char* label, double sampleRate) : m_label(label ? label : "")
     {
         if (!(sampleRate > 0.0))
