@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <numbers>
 #include <string>
@@ -16,11 +17,14 @@
 #include <vector>
 
 #include "catalogs/gesture/datatypes/trajectory_datatype_interfaces.h"
+#include "common/files/test_folder.h"
 #include "kernel/objects/datatype_helpers.h"
 #include "kernel/objects/serialize_impl.h"
 #include "qev/ICatalog.h"
-#include "qev/IKernelCatalogs.h"
+#include "qev/IClassInfo.h"
+#include "qev/IDllSignature.h"
 #include "qev/IException.h"
+#include "qev/IKernelCatalogs.h"
 #include "qev/IKernelServices.h"
 #include "qev/IObjectClassReference.h"
 #include "sdk/testing/catalog_kernel.h"
@@ -614,14 +618,47 @@ TEST(TrajectoryKernel, TheModuleRegistersTheFourClassesWithTheirInterfacesInOrde
     struct Row {
         const char* id;
         const char* english;
+        const char* italian;
         Pairs interfaces;
     };
     const std::vector<Row> rows = {
-        {"IntGeometricTrajectory2D", "Integer 2D Geometric Trajectory", flat},
-        {"DoubleGeometricTrajectory2D", "Double 2D Geometric Trajectory", flat},
-        {"IntGeometricTrajectory3D", "Integer 3D Geometric Trajectory", space("int")},
-        {"DoubleGeometricTrajectory3D", "Double 3D Geometric Trajectory", space("double")},
+        {"IntGeometricTrajectory2D", "Integer 2D Geometric Trajectory", "Traiettoria 2D geometrica intera", flat},
+        {"DoubleGeometricTrajectory2D", "Double 2D Geometric Trajectory", "Traiettoria 2D geometrica reale", flat},
+        {"IntGeometricTrajectory3D", "Integer 3D Geometric Trajectory", "Traiettoria 3D geometrica intera",
+         space("int")},
+        {"DoubleGeometricTrajectory3D", "Double 3D Geometric Trajectory", "Traiettoria 3D geometrica reale",
+         space("double")},
     };
+    const auto interfacesOf = [](const IObjectClassReferenceCollection* references) {
+        Pairs interfaces;
+        for (std::int32_t i = 0; i < references->GetCount(); ++i)
+            interfaces.emplace_back(references->GetAt(i)->GetCatalogID(), references->GetAt(i)->GetClassID());
+        return interfaces;
+    };
+
+    // Each language from a fresh copy of the module (the one the kernel
+    // loaded has given its texts away), in a process of its own.
+    const tqc::testing::TestFolder folder;
+    const std::string copy = folder.Path() + "/QevGestureProcessing.so";
+    std::filesystem::copy_file(QEV_GESTURE_MODULE, copy);
+    for (std::int32_t language : {1033, 1040}) {
+        InOwnProcess(copy.c_str(), [&](void* module) {
+            IDllSignature* signature = ModuleSignature(module, language);
+            ASSERT_NE(signature, nullptr);
+            EXPECT_EQ(signature->GetDatatypeClassInfos()->GetCount(), 4);
+            for (const Row& row : rows) {
+                IDatatypeClassInfo* info = signature->GetDatatypeClassInfos()->GetByID(row.id);
+                ASSERT_NE(info, nullptr) << row.id;
+                EXPECT_STREQ(info->GetName(), language == 1033 ? row.english : row.italian);
+                EXPECT_TRUE(info->HasInitInfo());
+                EXPECT_STREQ(info->GetCompany(), "Sorvel");
+                EXPECT_STREQ(info->GetLicence(), "DirozezUvudududovOdurire");
+                EXPECT_EQ(interfacesOf(info->GetInterfaces()), row.interfaces) << row.id;
+            }
+        });
+    }
+
+    // The kernel's catalog.
     auto* catalogs = dynamic_cast<IKernelCatalogs*>(&Services());
     ASSERT_NE(catalogs, nullptr);
     ICatalog* gesture = catalogs->GetCatalogs()->GetByID(kCatalog);
@@ -632,11 +669,7 @@ TEST(TrajectoryKernel, TheModuleRegistersTheFourClassesWithTheirInterfacesInOrde
         ASSERT_NE(datatype, nullptr) << row.id;
         EXPECT_STREQ(datatype->GetName(), row.english);
         EXPECT_TRUE(Services().DatatypeHasInitInfo(kCatalog, row.id));
-        Pairs interfaces;
-        for (std::int32_t i = 0; i < datatype->GetInterfaces()->GetCount(); ++i)
-            interfaces.emplace_back(datatype->GetInterfaces()->GetAt(i)->GetCatalogID(),
-                                    datatype->GetInterfaces()->GetAt(i)->GetClassID());
-        EXPECT_EQ(interfaces, row.interfaces) << row.id;
+        EXPECT_EQ(interfacesOf(datatype->GetInterfaces()), row.interfaces) << row.id;
     }
 }
 
