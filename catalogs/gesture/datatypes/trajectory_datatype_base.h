@@ -22,8 +22,9 @@
 //   number, a point of another kind, an empty item or a dangling escape at
 //   the end answer false and leave the trajectory as it was. A null or empty
 //   block, or an empty text, empties the trajectory.
-// - CopyFrom checks the source's class first (a source of another class is
-//   the cast exception, and this trajectory keeps its points), then takes its
+// - CopyFrom checks the source's class and reads the source first (a source
+//   of another class is the cast exception, an uninitialised one "not
+//   initialised"; this trajectory then keeps its points), then takes its
 //   label, size flag, maximum, sample rate and derivative, and its points in
 //   their order; copying a trajectory onto itself changes nothing.
 // - IsEqual compares the binary forms: the points in order as printed,
@@ -155,16 +156,24 @@ public:
         if (&that == static_cast<I*>(this))
             return;
         C& container = Container();
+        // Everything read from the source first: an uninitialised source
+        // fails before this trajectory changes.
+        const std::string label = that.GetLabel();
+        const bool fixed = that.IsSizeFixed();
+        const int maximum = that.GetMaxNumPoints();
+        const double rate = that.GetSampleRate();
+        const int derivative = that.GetNumericDerivative();
+        const int count = that.GetNumberOfPoints();
+        counted<PI> point = trajectory_detail::NewPointDatatype<PI>(this->GetKernelServices(), PointClassID());
         container.Clear();
         CallLab([&] {
-            container.SetLabel(that.GetLabel());
-            container.SetSizeFixed(that.IsSizeFixed());
-            container.SetMaxNumPoints(that.GetMaxNumPoints());
-            container.SetSampleRate(that.GetSampleRate());
-            container.SetNumericDerivative(that.GetNumericDerivative());
+            container.SetLabel(label.c_str());
+            container.SetSizeFixed(fixed);
+            container.SetMaxNumPoints(maximum);
+            container.SetSampleRate(rate);
+            container.SetNumericDerivative(derivative);
         });
-        counted<PI> point = trajectory_detail::NewPointDatatype<PI>(this->GetKernelServices(), PointClassID());
-        for (int i = that.GetNumberOfPoints() - 1; i >= 0; --i) {
+        for (int i = count - 1; i >= 0; --i) {
             that.GetPoint(i, point.get());
             AddPoint(point.get());
         }

@@ -542,7 +542,7 @@ TEST(TrajectoryCopy, TakesAttributesPointsOrderAndTheSharedMatrix)
     EXPECT_EQ(TextOf(*copy.get()), TextOf(*source.get())) << "a copy onto itself";
 }
 
-TEST(TrajectoryCopy, FromAnotherClassRaisesTheCastExceptionAndKeepsThePoints)
+TEST(TrajectoryCopy, FromAnotherClassOrAnUninitialisedSourceFailsAndKeepsThePoints)
 {
     auto whole = Trajectory<IIntGeometricTrajectory2D>("IntGeometricTrajectory2D");
     Add2D<std::int32_t>(*whole.get(), {{1, 1}, {2, 2}});
@@ -555,6 +555,9 @@ TEST(TrajectoryCopy, FromAnotherClassRaisesTheCastExceptionAndKeepsThePoints)
         EXPECT_EQ(Failure([&] { whole->CopyFrom(source); }), "Invalid type cast.\n");
         EXPECT_EQ(TextOf(*whole.get()), before);
     }
+    Held<IDatatype> uninitialised(Services().CreateDatatype(kCatalog, "IntGeometricTrajectory2D"));
+    EXPECT_EQ(Failure([&] { whole->CopyFrom(uninitialised.get()); }), "The trajectory is not initialised.\n");
+    EXPECT_EQ(TextOf(*whole.get()), before);
 }
 
 TEST(TrajectoryCopy, SwapExchangesTheValues)
