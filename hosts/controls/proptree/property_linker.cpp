@@ -116,8 +116,9 @@ void CTQPropertyLinker::LinkPropertySetCollection(const std::list<CTQPropertySet
         m_referenceSet = m_linkedSets.front();
         for (CTQProperty* p : m_referenceSet->GetProperties()) {
             bool shown = true, withSelector = false, selectorEnabled = false;
+            int hint = -1;
             for (CTQPropertySet* s : m_linkedSets) {
-                const CTQProperty* q = s->Find(p->GetName());
+                const CTQProperty* q = FindHinted(s->GetProperties(), p->GetName(), hint);
                 if (!q || !SameShape(*p, *q)) {
                     shown = false;
                     break;
@@ -266,30 +267,50 @@ CTQProperty* CTQPropertyLinker::GetParamFromPath(const CTQPropertySet* set, cons
 {
     if (path.empty())
         return nullptr;
-    auto it = path.begin();
-    CTQProperty* current = set->GetProperty(it->GetString());
-    for (++it; it != path.end() && current; ++it) {
-        CTQProperty* next = nullptr;
-        for (CTQProperty* child : current->GetChildren().GetProperties())
-            if (std::strcmp(child->GetName(), *it) == 0) {
-                next = child;
-                break;
-            }
-        current = next;
+    if (!FindHinted(set->GetProperties(), path.front(), HintAt(0)))
+        throw CTQLogicException();
+    return FindAtPath(set, path);
+}
+
+// The same walk without the exception of a missing top-level name. The sets
+// linked together are mostly of one kind, their properties in one order: each
+// level looks first where the last walk found its name.
+CTQProperty* CTQPropertyLinker::FindAtPath(const CTQPropertySet* set, const std::list<CTQString>& path) const noexcept
+{
+    if (path.empty())
+        return nullptr;
+    std::size_t level = 0;
+    CTQProperty* current = nullptr;
+    for (const CTQString& name : path) {
+        const std::vector<CTQProperty*>& candidates =
+            current ? current->GetChildren().GetProperties() : set->GetProperties();
+        current = FindHinted(candidates, name, HintAt(level++));
+        if (!current)
+            return nullptr;
     }
     return current;
 }
 
-// The same walk without the exception of a missing top-level name.
-CTQProperty* CTQPropertyLinker::FindAtPath(const CTQPropertySet* set, const std::list<CTQString>& path) const noexcept
+int& CTQPropertyLinker::HintAt(std::size_t level) const
 {
-    if (path.empty() || !set->Find(path.front()))
-        return nullptr;
-    try {
-        return GetParamFromPath(set, path);
-    } catch (...) {
-        return nullptr;
-    }
+    if (m_pathHints.size() <= level)
+        m_pathHints.resize(level + 1, -1);
+    return m_pathHints[level];
+}
+
+CTQProperty* CTQPropertyLinker::FindHinted(const std::vector<CTQProperty*>& properties, const char* name,
+                                           int& hint) noexcept
+{
+    const char* wanted = name == nullptr ? "" : name;
+    if (hint >= 0 && static_cast<std::size_t>(hint) < properties.size() &&
+        std::strcmp(properties[static_cast<std::size_t>(hint)]->GetName(), wanted) == 0)
+        return properties[static_cast<std::size_t>(hint)];
+    for (std::size_t i = 0; i < properties.size(); ++i)
+        if (std::strcmp(properties[i]->GetName(), wanted) == 0) {
+            hint = static_cast<int>(i);
+            return properties[i];
+        }
+    return nullptr;
 }
 
 // ---- Aggregates ------------------------------------------------------------------------------

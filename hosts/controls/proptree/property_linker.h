@@ -124,6 +124,9 @@ class QEV_EXPORT CTQPropertyLinker : public CTQPropertyHandler {
     // property has no row.
     CTQPropTreeItem* RowForNotified(const CTQProperty* property) const;
     CTQProperty* FindAtPath(const CTQPropertySet* set, const std::list<CTQString>& path) const noexcept;
+    // Where the last lookup at a depth of a path found its name.
+    int& HintAt(std::size_t level) const;
+    static CTQProperty* FindHinted(const std::vector<CTQProperty*>& properties, const char* name, int& hint) noexcept;
     void Redraw(CTQPropTreeItem* row, bool redraw);
     CTQProperty* PropertyOf(const CTQPropTreeItem* row) const;
     CTQValue AggregateAfterChange(const CTQProperty* reference, const CTQProperty* changed) const;
@@ -153,6 +156,7 @@ class QEV_EXPORT CTQPropertyLinker : public CTQPropertyHandler {
     mutable std::map<const CTQProperty*, CTQValue> m_agreed;
     // The same for the enabled (true) and selected (false) flags.
     mutable std::map<std::pair<const CTQProperty*, bool>, bool> m_agreedFlags;
+    mutable std::vector<int> m_pathHints;
 };
 
 }  // namespace tqc
