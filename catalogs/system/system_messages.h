@@ -1,7 +1,7 @@
 #pragma once
 // The string table of the system catalog (languages 1033 and 1040): the
-// failure texts of its devices and enumerators, and the module's version
-// record.
+// failure texts of its devices and enumerators, the texts of its blocks' pins,
+// and the module's version record.
 #include <cstdint>
 
 namespace Qev::system {
@@ -11,6 +11,16 @@ enum StringID : int {
     IDS_NULL_KERNEL_SERVICES = 350,
     // Index and error code (hexadecimal).
     IDS_MIXER_CAPABILITIES_FAILED = 3021,
+    // The function evaluator's pins; the input texts are formats of K and K - 1.
+    IDS_EXPRESSION = 8043,
+    IDS_EXPRESSION_DESCRIPTION = 8044,
+    IDS_NUM_INPUTS = 8045,
+    IDS_NUM_INPUTS_DESCRIPTION = 8046,
+    IDS_EVALUATOR_OUTPUT = 8047,
+    IDS_EVALUATOR_OUTPUT_DESCRIPTION = 8048,
+    IDS_INPUT_COUNT_MISMATCH = 8049,
+    IDS_OPERAND_INPUT_DESCRIPTION = 8050,
+    IDS_OPERAND_INPUT = 8051,
 };
 
 // The lookup the module registers as its string table.

@@ -3,6 +3,7 @@
 // kernel's services, shared or not as its enumerators say.
 #include <dlfcn.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -45,7 +46,7 @@ const std::vector<ClassRow>& ClassTable()
                                "audio_file_reader_mmstream", "video-file-reader_ver_2", "title_machine",
                                "font_generator", "string_display", "audio_display_gdi", "table_display_gdi",
                                "display_gdi", "mouse_display_gdi", "scalar_graph_display_gdi"})
-            table.push_back({id, Kind::kBlock, false});
+            table.push_back({id, Kind::kBlock, std::string(id) == "function_evaluator"});
         for (const char* id : {"wave_input_device", "wave_output_device", "mixer_device", "midiin_device",
                                "midiout_device", "serial_device"}) {
             table.push_back({id, Kind::kDevice, true});
@@ -142,6 +143,14 @@ TEST(SystemModule, TheEnglishSignatureListsTheBuiltRowsOfTheClassTableAndItsReco
         ASSERT_NE(waveOutput, nullptr);
         EXPECT_STREQ(waveOutput->GetLicence(), "dedo_rerover");
         EXPECT_STREQ(waveOutput->GetName(), "WaveOutputDevice");
+        auto* evaluator = signature->GetBlockClassInfos()->GetByID("function_evaluator");
+        ASSERT_NE(evaluator, nullptr);
+        EXPECT_STREQ(evaluator->GetName(), "FunctionEvaluator");
+        EXPECT_STREQ(evaluator->GetLibrary(), "Math.Scalar.Operations");
+        EXPECT_EQ(evaluator->GetBitmap(), 8052);
+        EXPECT_STREQ(evaluator->GetLicence(), "system_license");
+        EXPECT_STREQ(evaluator->GetCompany(), "sorvel");
+        EXPECT_THAT(evaluator->GetDescription(), ::testing::HasSubstr("Avoid white spaces."));
     });
 }
 
@@ -155,7 +164,7 @@ TEST(SystemModule, TheItalianSignatureHoldsTheItalianRecordsAndTheFourDevicesInI
         EXPECT_EQ(IDs(signature->GetCompanyInfos()), (std::set<std::string>{"sorvel", "tenquil", "morvane"}));
         EXPECT_EQ(IDs(signature->GetLicenceInfos()), std::set<std::string>{"system_license"});
         EXPECT_EQ(signature->GetAuthorInfos()->GetCount(), 4);
-        EXPECT_EQ(signature->GetBlockClassInfos()->GetCount(), 0);
+        EXPECT_EQ(IDs(signature->GetBlockClassInfos()), Built(Kind::kBlock));
         struct Italian {
             const char* id;
             const char* name;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "catalogs/system/blocks/function_evaluator.h"
 #include "catalogs/system/devices/system_devices.h"
 #include "catalogs/system/system_messages.h"
 #include "kernel/objects/class_info_impl.h"
@@ -31,8 +32,8 @@ constexpr const char* kSystemLicence = "system_license";
 // Named by some classes, registered by another module.
 constexpr const char* kRovererLicence = "dedo_rerover";
 
-// The module's bitmaps: the catalog's (its classes add theirs).
-constexpr ModuleIcon kIcons[] = {{101, 16, 16, 4, icon_colours::kTeal}};
+// The module's bitmaps: the catalog's and its blocks'.
+constexpr ModuleIcon kIcons[] = {{101, 16, 16, 4, icon_colours::kTeal}, {8052, 48, 32, 24, icon_colours::kBlue}};
 
 // After the SDK's own start-up (priority 101). Nothing else to start on this
 // system: no signal-processing dispatcher needs choosing.
@@ -199,5 +200,25 @@ device_class_registrant g_serial = Bilingual(device_classes::kSerial, "Serial de
     &CreateChecked<CSerialDeviceImpl>);
 device_enumerator_class_registrant g_serials = device_enumerator_class_registrant(device_classes::kSerial)
     .flag(true).factory(&CreateChecked<CSerialDeviceEnumeratorImpl>);
+
+// ---- Blocks ------------------------------------------------------------------------
+
+constexpr const char* kFunctionEvaluatorDescription =
+    "Evaluate an arbitrary user-specified function on every input data.\n--- REMARKS ---\nAllowed functions: abs, "
+    "arg, acos, asin, atan, ceil, cos, cosh, exp, floor,log, log10, sin, sinh, sqrt, tan, tanh, atan2, mod, pow\n"
+    "Allowed constants: integer number, floating point numbers (decimal separator is .), or pi (3.1415...)\n"
+    "Allowed operators: +, -, *, /, ^ (means pow)\nAllowed variables: x1, x2, x3, ..., xN (the number depends on "
+    "the number of inputs of the block)\nExamples: sqrt(x1)/(x1^2)\nAvoid white spaces. The above example works, "
+    "but sqrt( x1 )/(x1^2) does not work--- ERROR AND WARNING MESSAGE ---\n- DURING INITIALIZATION PHASE --The "
+    "number of inputs of the signature does not match the value specified by the parameter of the block.\n-Syntax "
+    "error: if evaluation tree is full\n";
+
+block_class_registrant g_functionEvaluator = block_class_registrant("function_evaluator")
+    .add_language(kEnglish).name("FunctionEvaluator").description(kFunctionEvaluatorDescription)
+        .library("Math.Scalar.Operations").bitmap(8052).registrant()
+    .authors().add("system_formula_author").this_class_ref()
+    .licences().add(kSystemLicence).this_class_ref()
+    .companies().add(kSorvel).this_class_ref()
+    .factory(&CreateClassInstance<CFunctionEvaluator>);
 
 }  // namespace

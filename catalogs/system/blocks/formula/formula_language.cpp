@@ -1,0 +1,413 @@
+#include "catalogs/system/blocks/formula/formula_language.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <utility>
+
+namespace Qev::system::formula {
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kE = 2.718281828459045;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return c >= 'a' && c <= 'z'; }
+
+Node Leaf(Rule rule, std::string_view text) { return Node{rule, std::string(text), {}}; }
+
+// The depth of a tree built so far is kept beside each node while parsing.
+struct Parsed {
+    Node node;
+    std::size_t depth = 1;
+};
+
+// One parse over a text. Each rule answers the node it built and moves the
+// position past what it matched, or answers nothing (the factor puts the
+// position back before its next alternative).
+class Parser {
+public:
+    explicit Parser(std::string_view text) : m_text(text) {}
+
+    std::optional<Parsed> Expression(std::size_t nesting)
+    {
+        return Chain(nesting, Rule::kExpression, "+-", &Parser::Term);
+    }
+    std::size_t Position() const { return m_position; }
+
+private:
+    using Operand = std::optional<Parsed> (Parser::*)(std::size_t);
+
+    // operand { op operand }, left-associative: a sequence "op operand" that
+    // does not match as a whole ends the repetition before its operator.
+    std::optional<Parsed> Chain(std::size_t nesting, Rule rule, std::string_view operators, Operand operand)
+    {
+        std::optional<Parsed> left = (this->*operand)(nesting);
+        if (!left)
+            return std::nullopt;
+        while (m_position < m_text.size() && operators.find(m_text[m_position]) != std::string_view::npos) {
+            const std::size_t before = m_position;
+            const char op = m_text[m_position++];
+            std::optional<Parsed> right = (this->*operand)(nesting);
+            const std::size_t depth = right ? 1 + std::max(left->depth, right->depth) : 0;
+            if (!right || depth > kMaxDepth) {
+                m_position = before;
+                break;
+            }
+            Node node{rule, std::string(1, op), {}};
+            node.children.reserve(2);
+            node.children.push_back(std::move(left->node));
+            node.children.push_back(std::move(right->node));
+            left = Parsed{std::move(node), depth};
+        }
+        return left;
+    }
+
+    std::optional<Parsed> Term(std::size_t nesting) { return Chain(nesting, Rule::kTerm, "*/^", &Parser::Factor); }
+
+    std::optional<Parsed> Factor(std::size_t nesting)
+    {
+        if (nesting >= kMaxDepth)
+            return std::nullopt;
+        const std::size_t start = m_position;
+        for (auto alternative : {&Parser::Number, &Parser::Variable, &Parser::Call, &Parser::Constant,
+                                 &Parser::Parenthesised, &Parser::UnaryMinus}) {
+            if (std::optional<Parsed> node = (this->*alternative)(nesting + 1))
+                return node;
+            m_position = start;
+        }
+        return std::nullopt;
+    }
+
+    bool Literal(char c)
+    {
+        if (m_position < m_text.size() && m_text[m_position] == c) {
+            ++m_position;
+            return true;
+        }
+        return false;
+    }
+
+    std::size_t Digits(std::size_t from) const
+    {
+        while (from < m_text.size() && IsDigit(m_text[from]))
+            ++from;
+        return from;
+    }
+
+    std::optional<Parsed> Number(std::size_t)
+    {
+        const std::size_t start = m_position;
+        std::size_t at = start;
+        if (at < m_text.size() && m_text[at] == '-')
+            ++at;
+        std::size_t end = Digits(at);
+        if (end == at)
+            return std::nullopt;
+        if (end < m_text.size() && m_text[end] == '.') {
+            const std::size_t fraction = Digits(end + 1);
+            if (fraction > end + 1)
+                end = fraction;
+        }
+        return Take(Rule::kNumber, start, end);
+    }
+
+    std::optional<Parsed> Variable(std::size_t)
+    {
+        const std::size_t start = m_position;
+        if (start >= m_text.size() || m_text[start] != 'x')
+            return std::nullopt;
+        const std::size_t end = Digits(start + 1);
+        if (end == start + 1)
+            return std::nullopt;
+        return Take(Rule::kVariable, start, end);
+    }
+
+    std::optional<Parsed> Constant(std::size_t)
+    {
+        for (std::string_view name : {"pi", "e"})
+            if (m_text.substr(m_position, name.size()) == name)
+                return Take(Rule::kConstant, m_position, m_position + name.size());
+        return std::nullopt;
+    }
+
+    // name: letters then digits; the length of the name at the position (0: none).
+    std::size_t NameLength() const
+    {
+        std::size_t end = m_position;
+        while (end < m_text.size() && IsLetter(m_text[end]))
+            ++end;
+        if (end == m_position)
+            return 0;
+        return Digits(end) - m_position;
+    }
+
+    // The one-argument and the two-argument call share "name ( expression":
+    // it is parsed once, and what follows decides which of the two matches
+    // (parsing it again for the second would take time exponential in the
+    // nesting of calls).
+    std::optional<Parsed> Call(std::size_t nesting)
+    {
+        const std::size_t length = NameLength();
+        if (length == 0)
+            return std::nullopt;
+        const std::string_view name = m_text.substr(m_position, length);
+        m_position += length;
+        if (!Literal('('))
+            return std::nullopt;
+        std::optional<Parsed> first = Expression(nesting);
+        if (!first)
+            return std::nullopt;
+        Node node{Rule::kOneArgumentCall, std::string(name), {}};
+        std::size_t depth = first->depth + 1;
+        node.children.push_back(Leaf(Rule::kOneArgumentCall, name));
+        node.children.push_back(std::move(first->node));
+        if (!Literal(')')) {
+            if (!Literal(','))
+                return std::nullopt;
+            std::optional<Parsed> second = Expression(nesting);
+            if (!second || !Literal(')'))
+                return std::nullopt;
+            depth = std::max(depth, second->depth + 1);
+            node.rule = node.children[0].rule = Rule::kTwoArgumentCall;
+            node.children.push_back(std::move(second->node));
+        }
+        if (depth > kMaxDepth)
+            return std::nullopt;
+        return Parsed{std::move(node), depth};
+    }
+
+    std::optional<Parsed> Parenthesised(std::size_t nesting)
+    {
+        if (!Literal('('))
+            return std::nullopt;
+        std::optional<Parsed> inner = Expression(nesting);
+        if (!inner || !Literal(')'))
+            return std::nullopt;
+        return inner;
+    }
+
+    std::optional<Parsed> UnaryMinus(std::size_t nesting)
+    {
+        if (!Literal('-'))
+            return std::nullopt;
+        std::optional<Parsed> factor = Factor(nesting);
+        if (!factor || factor->depth + 1 > kMaxDepth)
+            return std::nullopt;
+        Node node{Rule::kFactor, "-", {}};
+        node.children.push_back(std::move(factor->node));
+        return Parsed{std::move(node), factor->depth + 1};
+    }
+
+    Parsed Take(Rule rule, std::size_t start, std::size_t end)
+    {
+        m_position = end;
+        return Parsed{Leaf(rule, m_text.substr(start, end - start)), 1};
+    }
+
+    std::string_view m_text;
+    std::size_t m_position = 0;
+};
+
+// The function tables, by name.
+struct OneArgument {
+    std::string_view name;
+    double (*function)(double);
+};
+struct TwoArguments {
+    std::string_view name;
+    double (*function)(double, double);
+};
+
+const OneArgument kOneArgument[] = {
+    {"abs", [](double a) { return std::fabs(a); }},   {"acos", [](double a) { return std::acos(a); }},
+    {"asin", [](double a) { return std::asin(a); }},  {"atan", [](double a) { return std::atan(a); }},
+    {"ceil", [](double a) { return std::ceil(a); }},  {"cos", [](double a) { return std::cos(a); }},
+    {"cosh", [](double a) { return std::cosh(a); }},  {"exp", [](double a) { return std::exp(a); }},
+    {"floor", [](double a) { return std::floor(a); }}, {"log", [](double a) { return std::log(a); }},
+    {"log10", [](double a) { return std::log10(a); }}, {"sin", [](double a) { return std::sin(a); }},
+    {"sinh", [](double a) { return std::sinh(a); }},  {"sqrt", [](double a) { return std::sqrt(a); }},
+    {"tan", [](double a) { return std::tan(a); }},    {"tanh", [](double a) { return std::tanh(a); }},
+};
+const TwoArguments kTwoArguments[] = {
+    // The angle of the point (b, a): a is the y argument.
+    {"atan2", [](double a, double b) { return std::atan2(a, b); }},
+    {"mod", [](double a, double b) { return std::fmod(a, b); }},
+    {"pow", [](double a, double b) { return std::pow(a, b); }},
+};
+
+template <class Row, std::size_t N>
+const Row* Find(const Row (&rows)[N], std::string_view name)
+{
+    for (const Row& row : rows)
+        if (row.name == name)
+            return &row;
+    return nullptr;
+}
+
+}  // namespace
+
+bool IsBinaryOperator(const Node& node)
+{
+    return (node.rule == Rule::kExpression || node.rule == Rule::kTerm) && node.children.size() == 2;
+}
+
+bool IsUnaryMinus(const Node& node) { return node.rule == Rule::kFactor && node.children.size() == 1; }
+
+ParseResult Parse(std::string_view text)
+{
+    Parser parser(text);
+    ParseResult result;
+    std::optional<Parsed> tree = parser.Expression(0);
+    result.stop = parser.Position();
+    if (!tree)
+        return result;
+    result.hit = true;
+    result.length = parser.Position();
+    result.full = result.length == text.size();
+    result.tree = std::make_unique<Node>(std::move(tree->node));
+    return result;
+}
+
+double NumberValue(std::string_view text)
+{
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+std::int32_t VariableIndex(std::string_view text)
+{
+    std::int64_t k = 0;
+    for (char c : text.substr(1)) {
+        k = k * 10 + (c - '0');
+        if (k > std::numeric_limits<std::int32_t>::max())
+            return std::numeric_limits<std::int32_t>::max();
+    }
+    return static_cast<std::int32_t>(k);
+}
+
+Program::Program(const Node& tree) { Compile(tree, 1); }
+
+void Program::Compile(const Node& node, std::size_t depth)
+{
+    m_stackSize = std::max(m_stackSize, depth);
+    switch (node.rule) {
+    case Rule::kNumber:
+        m_steps.push_back({Op::kPush, 0, NumberValue(node.text)});
+        return;
+    case Rule::kVariable:
+        m_steps.push_back({Op::kVariable, VariableIndex(node.text)});
+        return;
+    case Rule::kConstant:
+        m_steps.push_back({Op::kPush, 0, node.text == "pi" ? kPi : kE});
+        return;
+    case Rule::kOneArgumentCall: {
+        Compile(node.children[1], depth);
+        const OneArgument* row = Find(kOneArgument, node.text);
+        m_steps.push_back(row ? Step{Op::kCall1, 0, 0, row->function} : Step{Op::kZero1});
+        return;
+    }
+    case Rule::kTwoArgumentCall: {
+        Compile(node.children[1], depth);
+        Compile(node.children[2], depth + 1);
+        const TwoArguments* row = Find(kTwoArguments, node.text);
+        m_steps.push_back(row ? Step{Op::kCall2, 0, 0, nullptr, row->function} : Step{Op::kZero2});
+        return;
+    }
+    case Rule::kFactor:
+        Compile(node.children[0], depth);
+        m_steps.push_back({Op::kNegate});
+        return;
+    case Rule::kExpression:
+    case Rule::kTerm: {
+        Compile(node.children[0], depth);
+        Compile(node.children[1], depth + 1);
+        Op op = Op::kAdd;
+        switch (node.text[0]) {
+        case '-':
+            op = Op::kSubtract;
+            break;
+        case '*':
+            op = Op::kMultiply;
+            break;
+        case '/':
+            op = Op::kDivide;
+            break;
+        case '^':
+            op = Op::kPower;
+            break;
+        default:
+            break;
+        }
+        m_steps.push_back({op});
+        return;
+    }
+    }
+}
+
+double Program::Evaluate(Variables& variables) const
+{
+    constexpr std::size_t kLocal = 32;
+    double local[kLocal];
+    std::vector<double> large;
+    double* stack = local;
+    if (m_stackSize > kLocal) {
+        large.resize(m_stackSize);
+        stack = large.data();
+    }
+    double* top = stack - 1;  // the last value pushed
+    for (const Step& step : m_steps) {
+        switch (step.op) {
+        case Op::kPush:
+            *++top = step.value;
+            break;
+        case Op::kVariable:
+            *++top = variables.Value(step.variable);
+            break;
+        case Op::kNegate:
+            *top = -*top;
+            break;
+        case Op::kAdd:
+            --top;
+            *top += top[1];
+            break;
+        case Op::kSubtract:
+            --top;
+            *top -= top[1];
+            break;
+        case Op::kMultiply:
+            --top;
+            *top *= top[1];
+            break;
+        case Op::kDivide:
+            --top;
+            *top /= top[1];
+            break;
+        case Op::kPower:
+            --top;
+            *top = std::pow(*top, top[1]);
+            break;
+        case Op::kCall1:
+            *top = step.one(*top);
+            break;
+        case Op::kCall2:
+            --top;
+            *top = step.two(*top, top[1]);
+            break;
+        case Op::kZero1:
+            *top = 0;
+            break;
+        case Op::kZero2:
+            --top;
+            *top = 0;
+            break;
+        }
+    }
+    return m_steps.empty() ? 0.0 : *top;
+}
+
+}  // namespace Qev::system::formula

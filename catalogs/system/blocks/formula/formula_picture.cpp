@@ -1,0 +1,305 @@
+#include "catalogs/system/blocks/formula/formula_picture.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "common/drawing/image_canvas.h"
+#include "common/drawing/text.h"
+
+namespace Qev::system::formula {
+
+namespace {
+
+using tqc::draw::CTQBitmap;
+using tqc::draw::CTQImageCanvas;
+using tqc::draw::FontSpec;
+using tqc::draw::Pen;
+using tqc::draw::PointD;
+using tqc::draw::RectD;
+using tqc::draw::RectI;
+using tqc::draw::Rgba8;
+
+constexpr const char* kFamily = "Times New Roman";
+constexpr const char* kSymbolFamily = "Symbol";
+constexpr double kMainSize = 12;
+constexpr double kSmallSize = 8;
+constexpr Rgba8 kWhite{255, 255, 255, 255};
+constexpr Rgba8 kBlack{0, 0, 0, 255};
+constexpr Rgba8 kRed{255, 0, 0, 255};
+// The prefix "f(x" and the index after it overlap by this much.
+constexpr double kPrefixOverlap = 3;
+// A variable's digits start this much before the end of its "x"; its picture
+// is this many times as high as the "x".
+constexpr double kIndexOverlap = 3;
+constexpr double kVariableHeight = 1.3;
+// The radical: the argument's place, and the points of its three strokes.
+constexpr int kRadicalLeft = 10;
+constexpr int kRadicalTop = 2;
+constexpr double kRadicalBar = 1;
+constexpr double kRadicalFoot = 5;
+constexpr double kRadicalTick = 1;
+// The fraction: space beside the wider part, the bar below the numerator and
+// the denominator below the bar.
+constexpr int kFractionMargin = 4;
+constexpr int kFractionBar = 2;
+constexpr int kFractionGap = 5;
+
+FontSpec Font(double size, bool italic, const char* family = kFamily)
+{
+    FontSpec font;
+    font.family = family;
+    font.pixelSize = size;
+    font.italic = italic;
+    return font;
+}
+const FontSpec kMain = Font(kMainSize, false);
+const FontSpec kMainItalic = Font(kMainSize, true);
+const FontSpec kSmall = Font(kSmallSize, false);
+const FontSpec kSmallItalic = Font(kSmallSize, true);
+const FontSpec kSymbol = Font(kMainSize, false, kSymbolFamily);
+
+// A piece of a picture: a text in a font or a picture of its own.
+struct Piece {
+    std::string text;
+    FontSpec font;
+    const CTQBitmap* picture = nullptr;
+    double width = 0;
+    double height = 0;
+};
+
+Piece Text(std::string text, const FontSpec& font)
+{
+    const tqc::draw::TextExtent extent = tqc::draw::measureText(text, font);
+    return Piece{std::move(text), font, nullptr, extent.width, extent.height};
+}
+
+Piece Picture(const CTQBitmap& picture)
+{
+    return Piece{{}, {}, &picture, static_cast<double>(picture.width()), static_cast<double>(picture.height())};
+}
+
+// A white picture of the size, truncated to whole pixels.
+CTQBitmap Blank(double width, double height)
+{
+    return CTQBitmap(static_cast<int>(width), static_cast<int>(height), kWhite);
+}
+
+// Draws a piece at (x, y): a picture at whole pixels.
+void Put(CTQImageCanvas& canvas, const Piece& piece, double x, double y, Rgba8 colour = kBlack)
+{
+    if (!piece.picture) {
+        canvas.drawText(piece.text, piece.font, colour, PointD{x, y});
+        return;
+    }
+    if (piece.picture->empty())
+        return;
+    const int width = piece.picture->width();
+    const int height = piece.picture->height();
+    canvas.blit(piece.picture->view(), RectI{0, 0, width, height},
+                RectD{static_cast<double>(static_cast<int>(x)), static_cast<double>(static_cast<int>(y)),
+                      static_cast<double>(width), static_cast<double>(height)});
+}
+
+// The pieces side by side, each centred vertically (pictures halved to whole
+// pixels); as high as the highest piece.
+CTQBitmap Row(const std::vector<Piece>& pieces)
+{
+    double width = 0;
+    double height = 0;
+    for (const Piece& piece : pieces) {
+        width += piece.width;
+        height = std::max(height, piece.height);
+    }
+    CTQBitmap result = Blank(width, height);
+    CTQImageCanvas canvas;
+    if (!canvas.attach(result.view()))
+        return result;
+    const int whole = result.height();
+    double x = 0;
+    for (const Piece& piece : pieces) {
+        const double y = piece.picture ? static_cast<double>((whole - piece.picture->height()) / 2)
+                                       : (whole - piece.height) / 2;
+        Put(canvas, piece, x, y);
+        x += piece.width;
+    }
+    canvas.detach();
+    return result;
+}
+
+// Lines one pixel wide, aliased, stepped from the pixel of their start to the
+// one before their end.
+void Lines(CTQImageCanvas& canvas, std::initializer_list<std::pair<PointD, PointD>> lines)
+{
+    canvas.save();
+    canvas.setPixelGrid(tqc::draw::PixelGrid::Cells);
+    canvas.setAntialias(false);
+    const Pen pen{kBlack, 1.0};
+    for (const auto& [from, to] : lines)
+        canvas.line(from, to, pen);
+    canvas.restore();
+}
+
+CTQBitmap Variable(const Node& node)
+{
+    const Piece x = Text("x", kMainItalic);
+    const Piece index = Text(node.text.substr(1), kSmallItalic);
+    CTQBitmap result = Blank(x.width + index.width - kIndexOverlap, kVariableHeight * x.height);
+    CTQImageCanvas canvas;
+    if (canvas.attach(result.view())) {
+        Put(canvas, x, 0, 0);
+        Put(canvas, index, x.width - kIndexOverlap, result.height() - index.height);
+        canvas.detach();
+    }
+    return result;
+}
+
+CTQBitmap SquareRoot(const CTQBitmap& argument)
+{
+    CTQBitmap result(argument.width() + kRadicalLeft, argument.height() + kRadicalTop, kWhite);
+    CTQImageCanvas canvas;
+    if (canvas.attach(result.view())) {
+        Put(canvas, Picture(argument), kRadicalLeft, kRadicalTop);
+        const double w = result.width();
+        const double h = result.height();
+        Lines(canvas, {{{kRadicalLeft, kRadicalBar}, {w, kRadicalBar}},
+                       {{kRadicalLeft, kRadicalBar}, {kRadicalFoot, h}},
+                       {{kRadicalTick, kRadicalFoot}, {kRadicalFoot, h}}});
+        canvas.detach();
+    }
+    return result;
+}
+
+CTQBitmap Fraction(const CTQBitmap& numerator, const CTQBitmap& denominator)
+{
+    const int width = std::max(numerator.width(), denominator.width()) + kFractionMargin;
+    const int bar = numerator.height() + kFractionBar;
+    CTQBitmap result(width, numerator.height() + denominator.height() + kFractionGap, kWhite);
+    CTQImageCanvas canvas;
+    if (canvas.attach(result.view())) {
+        Put(canvas, Picture(numerator), (width - numerator.width()) / 2, 0);
+        Lines(canvas, {{{0, static_cast<double>(bar)}, {static_cast<double>(width), static_cast<double>(bar)}}});
+        Put(canvas, Picture(denominator), (width - denominator.width()) / 2, numerator.height() + kFractionGap);
+        canvas.detach();
+    }
+    return result;
+}
+
+CTQBitmap Power(const Node& base, const Node& exponent)
+{
+    CTQBitmap drawn = DrawNode(base);
+    if (IsBinaryOperator(base))
+        drawn = Row({Text("(", kMain), Picture(drawn), Text(")", kMain)});
+    const Piece raised = Text(exponent.text, kSmall);
+    CTQBitmap result = Blank(drawn.width() + raised.width, std::max<double>(drawn.height(), raised.height));
+    CTQImageCanvas canvas;
+    if (canvas.attach(result.view())) {
+        Put(canvas, Picture(drawn), 0, 0);
+        Put(canvas, raised, drawn.width(), 0);
+        canvas.detach();
+    }
+    return result;
+}
+
+CTQBitmap Call(const Node& node)
+{
+    if (node.rule == Rule::kOneArgumentCall && node.text == "sqrt")
+        return SquareRoot(DrawNode(node.children[1]));
+    std::vector<CTQBitmap> arguments;
+    for (std::size_t i = 1; i < node.children.size(); ++i)
+        arguments.push_back(DrawNode(node.children[i]));
+    std::vector<Piece> pieces{Text(node.text + "(", kMain)};
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (i > 0)
+            pieces.push_back(Text(",", kMain));
+        pieces.push_back(Picture(arguments[i]));
+    }
+    pieces.push_back(Text(")", kMain));
+    return Row(pieces);
+}
+
+CTQBitmap Leaf(const Piece& text)
+{
+    CTQBitmap result = Blank(text.width, text.height);
+    CTQImageCanvas canvas;
+    if (canvas.attach(result.view())) {
+        Put(canvas, text, 0, 0);
+        canvas.detach();
+    }
+    return result;
+}
+
+}  // namespace
+
+CTQBitmap DrawNode(const Node& node)
+{
+    switch (node.rule) {
+    case Rule::kNumber:
+        return Leaf(Text(node.text, kMain));
+    case Rule::kVariable:
+        return Variable(node);
+    case Rule::kConstant:
+        return node.text == "pi" ? Leaf(Text("p", kSymbol)) : Leaf(Text(node.text, kMainItalic));
+    case Rule::kOneArgumentCall:
+    case Rule::kTwoArgumentCall:
+        if (node.children.size() < 2)
+            return {};
+        return Call(node);
+    case Rule::kFactor:
+        if (!IsUnaryMinus(node))
+            return {};
+        {
+            const CTQBitmap factor = DrawNode(node.children[0]);
+            return Row({Text("-", kMain), Picture(factor)});
+        }
+    case Rule::kExpression:
+    case Rule::kTerm:
+        break;
+    }
+    if (!IsBinaryOperator(node))
+        return {};
+    const Node& left = node.children[0];
+    const Node& right = node.children[1];
+    if (node.text == "/")
+        return Fraction(DrawNode(left), DrawNode(right));
+    if (node.text == "^")
+        return Power(left, right);
+    const CTQBitmap l = DrawNode(left);
+    const CTQBitmap r = DrawNode(right);
+    return Row({Picture(l), Text(node.text, kMain), Picture(r)});
+}
+
+CTQBitmap DrawFormula(std::string_view expression)
+{
+    const ParseResult parsed = Parse(expression);
+    if (!parsed.full) {
+        const Piece error = Text(kSyntaxErrorText, kMain);
+        CTQBitmap result = Blank(error.width, error.height);
+        CTQImageCanvas canvas;
+        if (canvas.attach(result.view())) {
+            Put(canvas, error, 0, 0, kRed);
+            canvas.detach();
+        }
+        return result;
+    }
+    const CTQBitmap formula = DrawNode(*parsed.tree);
+    const Piece f = Text("f(x", kMainItalic);
+    const Piece i = Text("i", kSmallItalic);
+    const Piece equals = Text(")=", kMainItalic);
+    const double indexAt = f.width - kPrefixOverlap;
+    const double equalsAt = indexAt + i.width;
+    const double formulaAt = equalsAt + equals.width;
+    CTQBitmap result = Blank(formulaAt + formula.width(), std::max<double>(formula.height(), f.height));
+    CTQImageCanvas canvas;
+    if (canvas.attach(result.view())) {
+        const double height = result.height();
+        Put(canvas, f, 0, (height - f.height) / 2);
+        Put(canvas, i, indexAt, height / 2);
+        Put(canvas, equals, equalsAt, (height - equals.height) / 2);
+        Put(canvas, Picture(formula), formulaAt, (result.height() - formula.height()) / 2);
+        canvas.detach();
+    }
+    return result;
+}
+
+}  // namespace Qev::system::formula
