@@ -111,6 +111,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_SVM_PREDICT_DEMO, "svm_predict_demo.qevx"},
     {QEV_MAKE_BACKGROUND_SUBTRACTION_DEMO, "background_subtraction_demo.qevx"},
     {QEV_MAKE_KOHONEN_DEMO, "kohonen_demo.qevx"},
+    {QEV_MAKE_FORMULA_DEMO, "formula_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -305,6 +306,8 @@ const FileExample kFileExamples[] = {
     // each other: the two that share the first bin ln 2.25, the one alone in
     // the last ln 9.
     {"entropy_demo.qevx", "entropy_demo_rarity.txt", 1, 3, {std::log(2.25), std::log(2.25), std::log(9.0)}, 1e-12},
+    // sqrt(4)/(4^2) once the count reaches 4, and 2*pi from patch start.
+    {"formula_demo.qevx", "formula_demo.txt", 1, 2, {0.125, 6.283185307179586}, 1e-15},
 };
 
 class FileGallery : public ::testing::TestWithParam<FileExample> {};

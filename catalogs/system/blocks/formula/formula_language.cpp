@@ -359,55 +359,55 @@ double Program::Evaluate(Variables& variables) const
         large.resize(m_stackSize);
         stack = large.data();
     }
-    double* top = stack - 1;  // the last value pushed
+    std::size_t n = 0;  // values on the stack
     for (const Step& step : m_steps) {
         switch (step.op) {
         case Op::kPush:
-            *++top = step.value;
+            stack[n++] = step.value;
             break;
         case Op::kVariable:
-            *++top = variables.Value(step.variable);
+            stack[n++] = variables.Value(step.variable);
             break;
         case Op::kNegate:
-            *top = -*top;
+            stack[n - 1] = -stack[n - 1];
             break;
         case Op::kAdd:
-            --top;
-            *top += top[1];
+            --n;
+            stack[n - 1] += stack[n];
             break;
         case Op::kSubtract:
-            --top;
-            *top -= top[1];
+            --n;
+            stack[n - 1] -= stack[n];
             break;
         case Op::kMultiply:
-            --top;
-            *top *= top[1];
+            --n;
+            stack[n - 1] *= stack[n];
             break;
         case Op::kDivide:
-            --top;
-            *top /= top[1];
+            --n;
+            stack[n - 1] /= stack[n];
             break;
         case Op::kPower:
-            --top;
-            *top = std::pow(*top, top[1]);
+            --n;
+            stack[n - 1] = std::pow(stack[n - 1], stack[n]);
             break;
         case Op::kCall1:
-            *top = step.one(*top);
+            stack[n - 1] = step.one(stack[n - 1]);
             break;
         case Op::kCall2:
-            --top;
-            *top = step.two(*top, top[1]);
+            --n;
+            stack[n - 1] = step.two(stack[n - 1], stack[n]);
             break;
         case Op::kZero1:
-            *top = 0;
+            stack[n - 1] = 0;
             break;
         case Op::kZero2:
-            --top;
-            *top = 0;
+            --n;
+            stack[n - 1] = 0;
             break;
         }
     }
-    return m_steps.empty() ? 0.0 : *top;
+    return n == 0 ? 0.0 : stack[0];
 }
 
 }  // namespace Qev::system::formula
