@@ -231,4 +231,32 @@ TEST(FunctionEvaluatorPatch, ASavedEvaluatorKeepsItsInputsAndItsPicture)
     EXPECT_EQ(layout->GetBitmap()->picture, system::formula::DrawFormula("x1+x2/x3"));
 }
 
+// A stored signature whose inputs do not match its num_inputs is refused by
+// CheckSignature: the block declares its signature afresh and takes the
+// stored values, its inputs following the stored count.
+TEST(FunctionEvaluatorPatch, AStoredSignatureWhoseInputsDoNotMatchNumInputsIsDeclaredAfresh)
+{
+    const tqc::testing::TestFolder folder;
+    RunningPatch patch;
+    IBlock* evaluator = patch.Add(kSystem, kClass, "sum");
+    ASSERT_TRUE(SetInt(evaluator, "num_inputs", 2));
+    ASSERT_TRUE(SetString(evaluator, "expression", "x1+x2"));
+    bool edited = false;
+    const Held<IPatch> loaded = SavedAndLoaded(patch.Patch(), folder / "mismatch.qevx", [&](std::string text) {
+        const std::string::size_type parameter = text.find("id=\"num_inputs\"");
+        const std::string::size_type value = text.find("<Value>2</Value>", parameter);
+        if (parameter != std::string::npos && value != std::string::npos) {
+            text.replace(value, 16, "<Value>4</Value>");
+            edited = true;
+        }
+        return text;
+    });
+    ASSERT_TRUE(edited);
+    IBlock* copy = Labelled(*loaded.get(), "sum");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(ParameterInt(copy, "num_inputs"), 4);
+    EXPECT_THAT(InputIDs(copy), ElementsAre("input_1", "input_2", "input_3", "input_4"));
+    EXPECT_EQ(ParameterText(copy, "expression"), "x1+x2");
+}
+
 }  // namespace
