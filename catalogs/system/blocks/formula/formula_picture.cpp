@@ -79,10 +79,14 @@ Piece Picture(const CTQBitmap& picture)
     return Piece{{}, {}, &picture, static_cast<double>(picture.width()), static_cast<double>(picture.height())};
 }
 
+// The largest side a canvas draws on; a picture is never made larger.
+constexpr double kLargestSide = 32767;
+
 // A white picture of the size, truncated to whole pixels.
 CTQBitmap Blank(double width, double height)
 {
-    return CTQBitmap(static_cast<int>(width), static_cast<int>(height), kWhite);
+    return CTQBitmap(static_cast<int>(std::min(width, kLargestSide)), static_cast<int>(std::min(height, kLargestSide)),
+                     kWhite);
 }
 
 // Draws a piece at (x, y): a picture at whole pixels.
@@ -156,7 +160,7 @@ CTQBitmap Variable(const Node& node)
 
 CTQBitmap SquareRoot(const CTQBitmap& argument)
 {
-    CTQBitmap result(argument.width() + kRadicalLeft, argument.height() + kRadicalTop, kWhite);
+    CTQBitmap result = Blank(argument.width() + kRadicalLeft, argument.height() + kRadicalTop);
     CTQImageCanvas canvas;
     if (canvas.attach(result.view())) {
         Put(canvas, Picture(argument), kRadicalLeft, kRadicalTop);
@@ -174,7 +178,7 @@ CTQBitmap Fraction(const CTQBitmap& numerator, const CTQBitmap& denominator)
 {
     const int width = std::max(numerator.width(), denominator.width()) + kFractionMargin;
     const int bar = numerator.height() + kFractionBar;
-    CTQBitmap result(width, numerator.height() + denominator.height() + kFractionGap, kWhite);
+    CTQBitmap result = Blank(width, numerator.height() + denominator.height() + kFractionGap);
     CTQImageCanvas canvas;
     if (canvas.attach(result.view())) {
         Put(canvas, Picture(numerator), (width - numerator.width()) / 2, 0);

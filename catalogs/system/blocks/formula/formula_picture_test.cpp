@@ -206,4 +206,11 @@ TEST(FormulaPicture, TheBlockPictureStartsWithThePrefixAndIsAsHighAsTheFormula)
         EXPECT_GT(Formula(c.text, c.name).width(), formula.width() / 2) << c.text;
 }
 
+TEST(FormulaPicture, APictureIsNeverWiderThanACanvasDraws)
+{
+    const CTQBitmap picture = DrawFormula(std::string(40000, '7'));
+    EXPECT_EQ(picture.width(), 32767);
+    EXPECT_GT(picture.height(), 0);
+}
+
 }  // namespace
