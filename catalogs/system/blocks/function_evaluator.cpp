@@ -114,7 +114,8 @@ void CFunctionEvaluator::DoneSignature()
 
 bool CFunctionEvaluator::OnChangingParameter(const std::string&, IDatatype*)
 {
-    m_inputCount = m_count->GetValue();
+    if (m_count)
+        m_inputCount = m_count->GetValue();
     return true;
 }
 
@@ -124,7 +125,7 @@ void CFunctionEvaluator::OnChangedParameter(const std::string& id)
         DrawPicture();
         return;
     }
-    if (id != kNumInputs)
+    if (id != kNumInputs || !m_count)
         return;
     try {
         UpdateInputCount();
