@@ -63,6 +63,11 @@ function(qev_add_test name)
   if(ARG_COST)
     list(APPEND properties COST ${ARG_COST})
   endif()
+  if(QEV_SANITIZE)
+    # The leaks of system libraries that the leak checker lets pass, for the
+    # case and the programs it starts.
+    list(APPEND properties ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
+  endif()
   if(ARG_SERVICES)
     # One label for them all: the case discovery splits a list of labels.
     list(JOIN ARG_SERVICES "," services)

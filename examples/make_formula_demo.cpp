@@ -62,11 +62,3 @@ counted_ref<IPatch> BuildFormulaDemo(examples::PatchBuilder& b)
 }  // namespace
 
 int main(int argc, char** argv) { return Qev::examples::WritePatch(argc, argv, &BuildFormulaDemo); }
-
-// The evaluators typeset their formulas with Fontconfig's fonts, which keeps a
-// few bytes of its parsed configuration unreachable for the life of the
-// process; the leak checker of sanitizer builds is told to let that pass.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}

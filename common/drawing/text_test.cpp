@@ -340,9 +340,3 @@ TEST(DrawingText, AliasedFontsPaintOnlyTextAndBackgroundColours) {
 
 }  // namespace
 }  // namespace tqc::draw
-
-// Fontconfig keeps a few bytes of its parsed configuration unreachable for the life
-// of the process; the leak checker of sanitizer builds is told to let that pass.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
-}

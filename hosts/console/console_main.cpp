@@ -16,11 +16,3 @@ int main(int argc, char** argv)
     Qev::CreateModuleMutexes();
     return Qev::console::ConsoleMain(std::vector<std::string>(argv, argv + argc), std::cout, std::cerr);
 }
-
-// Patches lay texts out with Fontconfig (block pictures, displays), which keeps
-// a few bytes of its parsed configuration unreachable for the life of the
-// process; the leak checker of sanitizer builds is told to let that pass.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}

@@ -311,12 +311,3 @@ TEST(AudioDrawing, NoChannelsFailsInitAndShapesMayChange)
 }
 
 }  // namespace
-
-// The texts of the strip charts and the scalar display are laid out with
-// Fontconfig, which keeps a few bytes of its parsed configuration unreachable
-// for the life of the process; the leak checker of sanitizer builds is told
-// to let that pass (for the whole test program).
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}

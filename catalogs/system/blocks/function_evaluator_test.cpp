@@ -260,12 +260,3 @@ TEST(FunctionEvaluatorPatch, AStoredSignatureWhoseInputsDoNotMatchNumInputsIsDec
 }
 
 }  // namespace
-
-// The evaluators' pictures are laid out with Fontconfig, which keeps a few
-// bytes of its parsed configuration unreachable for the life of the process;
-// the leak checker of sanitizer builds is told to let that pass (for the whole
-// test program).
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
