@@ -10,13 +10,16 @@
 #             QEV_PG_USER, QEV_PG_PASSWORD (scram-sha-256), QEV_PG_DATABASE
 #   jack      JACK's dummy driver (no sound card, no real-time scheduling):
 #             JACK_DEFAULT_SERVER (a server name of its own)
-#   activemq  the message broker, OpenWire on loopback, nothing persistent:
-#             QEV_BROKER_URI (tcp://127.0.0.1:<port>)
+#   activemq  the message broker on loopback (scripts/broker.sh runs it alone):
+#             QEV_BROKER_URI (its STOMP connector, tcp://127.0.0.1:<port>),
+#             QEV_BROKER_OPENWIRE_URI (its OpenWire connector)
 #   xvfb      an X server on a free display: DISPLAY
 # A test marks the services it needs with the CTest label "service:<name>,..."
 # (qev_add_test SERVICES); scripts/test.sh starts those and no others. A test
-# whose variables are missing must fail (never skip): the run it is in did not
-# start its service. qev_services_start returns non-zero and says why when a
+# whose variables are missing must fail: the run it is in did not start its
+# service. The broker's tests alone skip with a message when QEV_BROKER_URI
+# is missing in a plain ctest; test.sh sets QEV_SERVICES_REQUIRED=1, where
+# they fail too. qev_services_start returns non-zero and says why when a
 # service does not come up in time; qev_services_stop stops everything
 # started, in reverse order, and removes the folder (test.sh calls it from its
 # EXIT trap, so it runs also when a test or the build fails).
@@ -146,44 +149,47 @@ qev_jack_stop() {
 }
 
 # --- message broker ----------------------------------------------------------
+# Debian's broker package run by its JVM directly (the package's wrapper and
+# init script do not start it as root here), with base, configuration and
+# data in the service's folder: the configuration is the package's instance
+# "main" with its OpenWire connector and an added STOMP connector on free
+# loopback ports (several runs may share the machine). Ready once the STOMP
+# port accepts a connection.
 QEV_ACTIVEMQ_PID=
+QEV_ACTIVEMQ_MAIN=${QEV_ACTIVEMQ_MAIN:-/etc/activemq/instances-available/main}
 qev_activemq_start() {
-  local folder port
-  command -v java >/dev/null && [[ -f /usr/share/activemq/bin/activemq.jar ]] \
-    || { echo "services: no message broker (package activemq)" >&2; return 1; }
+  local folder openwire stomp
+  command -v java >/dev/null && [[ -f /usr/share/activemq/bin/activemq.jar && -f $QEV_ACTIVEMQ_MAIN/activemq.xml ]] \
+    || { echo "services: no message broker (packages activemq, default-jre-headless)" >&2; return 1; }
   _qev_service_folder activemq || return 1
-  port=$(_qev_free_port) || return 1
+  openwire=$(_qev_free_port) && stomp=$(_qev_free_port) || return 1
+  while [[ $stomp == "$openwire" ]]; do stomp=$(_qev_free_port) || return 1; done
   mkdir -p "$folder/conf" "$folder/data" "$folder/tmp"
-  cp /etc/activemq/instances-available/main/log4j2.properties "$folder/conf/" 2>/dev/null || true
-  cat >"$folder/conf/activemq.xml" <<EOF
-<beans xmlns="http://www.springframework.org/schema/beans"
-       xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"
-       xsi:schemaLocation="http://www.springframework.org/schema/beans http://www.springframework.org/schema/beans/spring-beans-2.0.xsd
-       http://activemq.apache.org/schema/core http://activemq.apache.org/schema/core/activemq-core.xsd">
-  <broker xmlns="http://activemq.apache.org/schema/core" brokerName="qev_test" useJmx="false"
-          persistent="false" dataDirectory="$folder/data">
-    <transportConnectors>
-      <transportConnector name="openwire" uri="tcp://127.0.0.1:$port"/>
-    </transportConnectors>
-  </broker>
-</beans>
-EOF
+  cp "$QEV_ACTIVEMQ_MAIN"/* "$folder/conf/"
+  sed -i -e "s#<transportConnector name=\"openwire\" uri=\"[^\"]*\"/>#<transportConnector name=\"openwire\" uri=\"tcp://127.0.0.1:$openwire\"/>\\
+            <transportConnector name=\"stomp\" uri=\"stomp://127.0.0.1:$stomp\"/>#" "$folder/conf/activemq.xml"
+  grep -q "stomp://127.0.0.1:$stomp" "$folder/conf/activemq.xml" \
+    || { echo "services: $QEV_ACTIVEMQ_MAIN/activemq.xml has no OpenWire connector to extend" >&2; return 1; }
   # The broker in the foreground (the launcher script would fork it away).
   java -Xms64M -Xmx256M -Djava.awt.headless=true -Djava.io.tmpdir="$folder/tmp" \
+    --add-opens=java.base/java.lang=ALL-UNNAMED \
     -Dactivemq.home=/usr/share/activemq -Dactivemq.base="$folder" -Dactivemq.conf="$folder/conf" \
     -Dactivemq.data="$folder/data" -Dactivemq.classpath="$folder/conf" \
     -jar /usr/share/activemq/bin/activemq.jar start "xbean:file:$folder/conf/activemq.xml" \
     >"$folder/broker.log" 2>&1 </dev/null &
   QEV_ACTIVEMQ_PID=$!
-  _qev_service_up activemq "$QEV_ACTIVEMQ_PID" "$folder/broker.log" bash -c "exec 3<>/dev/tcp/127.0.0.1/$port" || return 1
-  export QEV_BROKER_URI=tcp://127.0.0.1:$port
-  echo "services: activemq on $QEV_BROKER_URI"
+  echo "$QEV_ACTIVEMQ_PID" >"$folder/broker.pid"
+  # Ready within 30 s (it takes a few here), unless QEV_SERVICE_TIMEOUT says otherwise.
+  QEV_SERVICE_TIMEOUT=${QEV_SERVICE_TIMEOUT:-30} \
+    _qev_service_up activemq "$QEV_ACTIVEMQ_PID" "$folder/broker.log" bash -c "exec 3<>/dev/tcp/127.0.0.1/$stomp" || return 1
+  export QEV_BROKER_URI=tcp://127.0.0.1:$stomp QEV_BROKER_OPENWIRE_URI=tcp://127.0.0.1:$openwire
+  echo "services: activemq with STOMP on $QEV_BROKER_URI, OpenWire on $QEV_BROKER_OPENWIRE_URI"
 }
 
 qev_activemq_stop() {
   _qev_stop_pid "$QEV_ACTIVEMQ_PID"
   QEV_ACTIVEMQ_PID=
-  unset QEV_BROKER_URI
+  unset QEV_BROKER_URI QEV_BROKER_OPENWIRE_URI
 }
 
 # --- X server ----------------------------------------------------------------

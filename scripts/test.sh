@@ -99,7 +99,9 @@ run_tests() {
   # stale in a process whose modules made thread-locals (a garbage range at the
   # exit's check, and the checker itself crashes); threads' static TLS and
   # stacks are still scanned.
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  # QEV_SERVICES_REQUIRED: here a test that finds its service missing fails
+  # (by hand, without the service, some skip with a message).
+  QEV_SERVICES_REQUIRED=1 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure --timeout 300 "${ctest_args[@]}"
 }
 
