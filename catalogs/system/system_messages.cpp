@@ -9,6 +9,10 @@ namespace {
 constexpr std::uint16_t kEnglish = 1033;
 constexpr std::uint16_t kItalian = 1040;
 
+constexpr const char* kSerialDeviceDescription =
+    "Specifies the name of the serial device to use. If none is given, the default will be used. Use the Qevra "
+    "control panel to map the given device name to a physical COM port";
+
 const tqc::StringTableEntry kMessages[] = {
     {IDS_NULL_CREATION_CONTEXT, kEnglish, "Null pointer to creation context.\n"},
     {IDS_NULL_CREATION_CONTEXT, kItalian, "Puntatore nullo al contesto di creazione.\n"},
@@ -38,6 +42,44 @@ const tqc::StringTableEntry kMessages[] = {
     {IDS_OPERAND_INPUT_DESCRIPTION, kItalian, "Questo ingresso rappresenta l'operando %d-esimo dell'operazione."},
     {IDS_OPERAND_INPUT, kEnglish, "Input %d"},
     {IDS_OPERAND_INPUT, kItalian, "Ingresso %d"},
+    {IDS_SERIAL_OPEN_FAILED, kEnglish, "Error while opening serial port %s using mode \"%s\".\n"},
+    {IDS_SERIAL_OPEN_FAILED, kItalian, "Errore durante l'apertura della porta seriale %s usando la modalita' \"%s\".\n"},
+    {IDS_SERIAL_READ_FAILED, kEnglish, "Serial port %s stopped receiving: %s.\n"},
+    {IDS_SERIAL_READ_FAILED, kItalian, "La porta seriale %s ha smesso di ricevere: %s.\n"},
+    {IDS_SERIAL_INPUT_DEVICE_NAME, kEnglish, "Serial device name"},
+    {IDS_SERIAL_INPUT_DEVICE_NAME, kItalian, "Nome dispositivo seriale"},
+    {IDS_SERIAL_INPUT_DEVICE_DESCRIPTION, kEnglish, kSerialDeviceDescription},
+    {IDS_SERIAL_INPUT_DEVICE_DESCRIPTION, kItalian,
+     "Specifica il nome del dispositivo seriale. Usare il Pannello di Controllo di Qevra per associare il nome ad "
+     "una specifica porta COM"},
+    {IDS_SERIAL_INPUT_MODE_NAME, kEnglish, "Device mode"},
+    {IDS_SERIAL_INPUT_MODE_NAME, kItalian, "Modo di funzionameto"},
+    {IDS_SERIAL_INPUT_MODE_DESCRIPTION, kEnglish, "Specifies the desired working mode, e.g., 9600, N, 8, 1"},
+    {IDS_SERIAL_INPUT_MODE_DESCRIPTION, kItalian,
+     "Specifica il modo di funzionamento desiderato, ad esempio: 9600, N, 8, 1"},
+    {IDS_SERIAL_INPUT_OUTPUT_NAME, kEnglish, "Output"},
+    {IDS_SERIAL_INPUT_OUTPUT_NAME, kItalian, "Uscita"},
+    {IDS_SERIAL_INPUT_OUTPUT_DESCRIPTION, kEnglish,
+     "The output of the block is the byte received through the serial port."},
+    {IDS_SERIAL_INPUT_OUTPUT_DESCRIPTION, kItalian,
+     "L'uscita del blocco e' il carattere ricevuto tramite la porta seriale."},
+    {IDS_SERIAL_OUTPUT_INPUT_NAME, kEnglish, "Input"},
+    {IDS_SERIAL_OUTPUT_INPUT_NAME, kItalian, "Ingresso"},
+    {IDS_SERIAL_OUTPUT_INPUT_DESCRIPTION, kEnglish,
+     "The input of the block is the byte to be sent through the serial port."},
+    {IDS_SERIAL_OUTPUT_INPUT_DESCRIPTION, kItalian,
+     "L'ingresso del blocco e' il byte da inviare in uscita attraverso la porta seriale"},
+    {IDS_SERIAL_OUTPUT_DEVICE_NAME, kEnglish, "Serial device name"},
+    {IDS_SERIAL_OUTPUT_DEVICE_NAME, kItalian, "Nome del dispositivo seriale"},
+    {IDS_SERIAL_OUTPUT_DEVICE_DESCRIPTION, kEnglish, kSerialDeviceDescription},
+    {IDS_SERIAL_OUTPUT_DEVICE_DESCRIPTION, kItalian,
+     "Definisce il nome del dispositivo seriale da utilizzare. Se non specificato, viene usata la porta seriale "
+     "predefinita. Usare il Pannello di Controllo di Qevra per specificare la porta predefinita o per associare un "
+     "nome ad una data porta fisica"},
+    {IDS_SERIAL_OUTPUT_MODE_NAME, kEnglish, "Device mode"},
+    {IDS_SERIAL_OUTPUT_MODE_NAME, kItalian, "modo del dispositivo"},
+    {IDS_SERIAL_OUTPUT_MODE_DESCRIPTION, kEnglish, "Specifies the desired working mode, e.g., 9600, N, 8, 1"},
+    {IDS_SERIAL_OUTPUT_MODE_DESCRIPTION, kItalian, "Specifica il modo in cui usare il dispositivo, es.: 9600, N, 8, 1"},
 };
 
 }  // namespace

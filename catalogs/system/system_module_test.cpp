@@ -46,7 +46,8 @@ const std::vector<ClassRow>& ClassTable()
                                "audio_file_reader_mmstream", "video-file-reader_ver_2", "title_machine",
                                "font_generator", "string_display", "audio_display_gdi", "table_display_gdi",
                                "display_gdi", "mouse_display_gdi", "scalar_graph_display_gdi"})
-            table.push_back({id, Kind::kBlock, std::string(id) == "function_evaluator"});
+            table.push_back({id, Kind::kBlock, std::string(id) == "function_evaluator" ||
+                                                   std::string(id) == "serial_input" || std::string(id) == "serial_output"});
         for (const char* id : {"wave_input_device", "wave_output_device", "mixer_device", "midiin_device",
                                "midiout_device", "serial_device"}) {
             table.push_back({id, Kind::kDevice, true});

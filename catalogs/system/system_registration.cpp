@@ -8,6 +8,9 @@
 #include <new>
 
 #include "catalogs/system/blocks/function_evaluator.h"
+#include "catalogs/system/blocks/serial_input.h"
+#include "catalogs/system/blocks/serial_output.h"
+#include "catalogs/system/devices/serial_device.h"
 #include "catalogs/system/devices/system_devices.h"
 #include "catalogs/system/system_messages.h"
 #include "kernel/objects/class_info_impl.h"
@@ -15,6 +18,7 @@
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/registrants.h"
 #include "kernel/objects/sdk_utilities.h"
+#include "sdk/block_class_texts.h"
 #include "sdk/catalog_module.h"
 #include "sdk/module_resources.h"
 
@@ -32,8 +36,10 @@ constexpr const char* kSystemLicence = "system_license";
 // Named by some classes, registered by another module.
 constexpr const char* kRovererLicence = "dedo_rerover";
 
-// The module's bitmaps: the catalog's and its blocks'.
-constexpr ModuleIcon kIcons[] = {{101, 16, 16, 4, icon_colours::kTeal}, {8052, 48, 32, 24, icon_colours::kBlue}};
+// The module's bitmaps: the catalog's, then its classes'.
+constexpr ModuleIcon kIcons[] = {{101, 16, 16, 4, icon_colours::kTeal},
+                                 {175, 32, 32, 24, icon_colours::kTeal},
+                                 {8052, 48, 32, 24, icon_colours::kBlue}};
 
 // After the SDK's own start-up (priority 101). Nothing else to start on this
 // system: no signal-processing dispatcher needs choosing.
@@ -220,5 +226,22 @@ block_class_registrant g_functionEvaluator = block_class_registrant("function_ev
     .licences().add(kSystemLicence).this_class_ref()
     .companies().add(kSorvel).this_class_ref()
     .factory(&CreateClassInstance<CFunctionEvaluator>);
+
+// A block class of the devices, in English alone, by the serial team.
+template <class Block>
+block_class_registrant SerialBlock(const char* id, const BlockClassTexts& texts)
+{
+    block_class_registrant registrant(id);
+    FillBlockClassTexts(registrant.add_language(kEnglish), texts);
+    registrant.authors().add("system_serial_author").add("system_devices_author").add("system_audio_author");
+    registrant.licences().add(kSystemLicence);
+    registrant.companies().add(kTenquil);
+    return std::move(registrant.factory(&CreateClassInstance<Block>));
+}
+
+block_class_registrant g_serialInput = SerialBlock<CSerialInputImpl>(
+    "serial_input", {"SerialInput", "Gets bytes from the serial (COM) port", "Peripherals.Serial.Input", 175});
+block_class_registrant g_serialOutput = SerialBlock<CSerialOutputImpl>(
+    "serial_output", {"SerialOutput", "Writes bytes to the serial (COM) port", "Peripherals.Serial.Output", 175});
 
 }  // namespace

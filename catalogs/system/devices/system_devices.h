@@ -43,10 +43,6 @@ class CMidiOutDeviceImpl final : public CSystemDeviceImpl {
 public:
     using CSystemDeviceImpl::CSystemDeviceImpl;
 };
-class CSerialDeviceImpl final : public CSystemDeviceImpl {
-public:
-    using CSystemDeviceImpl::CSystemDeviceImpl;
-};
 
 // An enumerator over a fixed list; an index outside it throws the collection
 // exception with the list's range.
