@@ -1,6 +1,10 @@
 // The serial device and the serial blocks in the kernel library, on
 // pseudo-terminal pairs that the module's settings place as COM ports.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 #include <termios.h>
 
 #include <gtest/gtest.h>
@@ -8,6 +12,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,6 +26,8 @@
 #include "catalogs/system/devices/serial_ports.h"
 #include "catalogs/system/devices/testing/pty_pair.h"
 #include "common/files/settings_locations.h"
+#include "common/files/test_folder.h"
+#include "common/files/test_process.h"
 #include "common/files/xml_settings.h"
 #include "qev/IDevice.h"
 #include "qev/IDeviceMapper.h"
@@ -321,6 +329,100 @@ TEST_F(SerialDevice, TheFarEndGoingAwayMidRunIsOneErrorMessageAndThePortOpensAga
     EXPECT_EQ(m_two.Receive(1), "m");
     patch.Stop();
     EXPECT_EQ(messages.Texts().size(), 1u);
+}
+
+
+// ---- Two processes ------------------------------------------------------------------------
+
+// The far end of a line that socat relays to another pseudo-terminal, raw.
+int OpenRaw(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+        termios settings{};
+        ::tcgetattr(fd, &settings);
+        ::cfmakeraw(&settings);
+        ::tcsetattr(fd, TCSANOW, &settings);
+    }
+    return fd;
+}
+
+std::string ReadUpTo(int fd, std::size_t count, int quietMs)
+{
+    std::string received;
+    char buffer[4096];
+    while (received.size() < count) {
+        pollfd item{fd, POLLIN, 0};
+        if (::poll(&item, 1, quietMs) <= 0)
+            break;
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        received.append(buffer, static_cast<std::size_t>(got));
+    }
+    return received;
+}
+
+// Waits for the text in the file.
+bool WaitForText(const std::string& path, const std::string& part)
+{
+    return RunningPatch::WaitFor([&] {
+        std::ifstream file(path);
+        if (!file)
+            return false;
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        return text.find(part) != std::string::npos;
+    });
+}
+
+TEST(SerialConsole, APatchInTheConsoleEchoes64KiBSentFromAnotherProcessIntactAndInOrder)
+{
+    tqc::testing::TestFolder folder;
+    const std::string near = folder / "near", far = folder / "far";
+    tqc::testing::TestProcess relay(
+        {"/usr/bin/socat", "pty,raw,echo=0,link=" + near, "pty,raw,echo=0,link=" + far}, folder / "socat.out",
+        folder / "socat.err");
+    ASSERT_TRUE(relay.Started());
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return std::filesystem::exists(near) && std::filesystem::exists(far); }))
+        << "socat made no lines";
+    // The console's default port is COM1: the module's settings place it on one end.
+    PlacePorts({{1, near}});
+
+    // The echo patch: every byte received on the default port sent back on it.
+    const std::string patchFile = folder / "serial_echo.qevx";
+    {
+        RunningPatch patch;
+        IBlock* input = patch.Add("system", "serial_input", "in");
+        IBlock* output = patch.Add("system", "serial_output", "out");
+        patch.Link(input, "output", output, "input");
+        SavedAndLoaded(patch.Patch(), patchFile);
+    }
+    tqc::testing::TestProcess console({QEV_CONSOLE, patchFile, "--nowindow", "--max-execution-time", "inf"},
+                                      folder / "run.out", folder / "run.err");
+    ASSERT_TRUE(console.Started());
+    ASSERT_TRUE(WaitForText(folder / "run.out", "initialized\n")) << folder / "run.err";
+
+    const int line = OpenRaw(far);
+    ASSERT_GE(line, 0);
+    std::string bytes(64 * 1024, '\0');
+    std::mt19937 random(1339);
+    for (char& byte : bytes)
+        byte = static_cast<char>(random() & 0xFF);
+    std::thread sender([&] {
+        for (std::size_t done = 0; done < bytes.size();) {
+            const ssize_t written = ::write(line, bytes.data() + done, std::min<std::size_t>(4096, bytes.size() - done));
+            if (written <= 0)
+                return;
+            done += static_cast<std::size_t>(written);
+        }
+    });
+    const std::string echoed = ReadUpTo(line, bytes.size(), 10000);
+    sender.join();
+    ::close(line);
+    console.Signal(SIGINT);
+    EXPECT_EQ(console.Wait(), 0);
+    ASSERT_EQ(echoed.size(), bytes.size());
+    EXPECT_TRUE(echoed == bytes);
 }
 
 }  // namespace
