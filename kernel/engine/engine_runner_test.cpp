@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "common/threads/platform/win32_api.h"
+#include "common/threads/testing/thread_count.h"
 #include "kernel/engine/multimedia_clock.h"
 #include "kernel/engine/testing/test_executable.h"
 #include "kernel/objects/test_fixtures/fake_kernel_services.h"
@@ -42,16 +41,7 @@ private:
     std::atomic<bool>* m_destroyed;
 };
 
-int ThreadCount()
-{
-    int count = 0;
-    if (DIR* tasks = ::opendir("/proc/self/task")) {
-        while (const dirent* entry = ::readdir(tasks))
-            count += entry->d_name[0] != '.';
-        ::closedir(tasks);
-    }
-    return count;
-}
+using tqc::testing::ProcessThreadCount;
 
 // Busy-waits on the clock: time advances by itself, nothing sleeps.
 void WaitForClock(IClock* clock, TIME time)
@@ -392,13 +382,13 @@ TEST_F(EngineRunnerTest, DestructionEndsTheWorkerAndMonitorThreads)
     // monitor) away.
     auto second = std::make_unique<CEngineRunner>([](IBlock*) {}, [](IBlock*, const std::string&) {});
     second->RunPhase<void>([] {});
-    const int with = ThreadCount();
+    const int with = ProcessThreadCount();
     second.reset();
     // A joined thread leaves the process's task list as it is reaped.
     const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (ThreadCount() > with - 2 && std::chrono::steady_clock::now() < patience)
+    while (ProcessThreadCount() > with - 2 && std::chrono::steady_clock::now() < patience)
         std::this_thread::yield();
-    EXPECT_LE(ThreadCount(), with - 2);
+    EXPECT_LE(ProcessThreadCount(), with - 2);
 }
 
 // The waiting host thread keeps dispatching: a block whose Init needs a window

@@ -216,14 +216,25 @@ TEST_F(SerialDevice, ARefusedModeIsMessage1339WithTheModeInQuotes)
 
 // ---- Blocks -------------------------------------------------------------------------------
 
-IBlock* AddSerial(RunningPatch& patch, const char* classID, const char* label, int port, const char* mode = nullptr)
+// A serial block on COMn (n 0: the default port, its device left empty).
+IBlock* AddSerial(RunningPatch& patch, const char* classID, const char* label, int port, const char* mode)
 {
     IBlock* block = patch.Add("system", classID, label);
-    EXPECT_TRUE(SetString(block, "device", PortName(port)));
+    if (port != 0) {
+        EXPECT_TRUE(SetString(block, "device", PortName(port)));
+    }
     if (mode) {
         EXPECT_TRUE(SetString(block, "device_mode", mode));
     }
     return block;
+}
+
+// A serial input on one port into a serial output on another (or the same).
+void AddRelay(RunningPatch& patch, int from, int to, const char* mode = nullptr)
+{
+    IBlock* input = AddSerial(patch, "serial_input", "in", from, mode);
+    IBlock* output = AddSerial(patch, "serial_output", "out", to, mode);
+    patch.Link(input, "output", output, "input");
 }
 
 TEST_F(SerialDevice, BytesArrivingAtOnceGiveOneExecutionEachInArrivalOrder)
@@ -231,9 +242,7 @@ TEST_F(SerialDevice, BytesArrivingAtOnceGiveOneExecutionEachInArrivalOrder)
     // Input on COM1 into an output on COM2: each execution of the input is
     // one execution of the output, which sends its one byte.
     RunningPatch patch;
-    IBlock* input = AddSerial(patch, "serial_input", "in", 1);
-    IBlock* output = AddSerial(patch, "serial_output", "out", 2);
-    patch.Link(input, "output", output, "input");
+    AddRelay(patch, 1, 2);
     ASSERT_TRUE(patch.Start());
     const std::string bytes("\x7f\0\xff", 3);
     ASSERT_TRUE(m_one.Send(bytes));
@@ -244,9 +253,7 @@ TEST_F(SerialDevice, BytesArrivingAtOnceGiveOneExecutionEachInArrivalOrder)
 TEST_F(SerialDevice, AnInputAndAnOutputShareOnePortAndEcho64KiBIntactAndInOrder)
 {
     RunningPatch patch;
-    IBlock* input = AddSerial(patch, "serial_input", "in", 1, "115200,N,8,1");
-    IBlock* output = AddSerial(patch, "serial_output", "out", 1, "115200,N,8,1");
-    patch.Link(input, "output", output, "input");
+    AddRelay(patch, 1, 1, "115200,N,8,1");
     ASSERT_TRUE(patch.Start());
     EXPECT_EQ(SpeedOf(m_one), B115200);
     std::string bytes(64 * 1024, '\0');
@@ -304,9 +311,7 @@ TEST_F(SerialDevice, TheFarEndGoingAwayMidRunIsOneErrorMessageAndThePortOpensAga
     DeviceMessages messages(Services().CreateDevice("system", kSerial, PortName(4).c_str()));
     {
         RunningPatch patch;
-        IBlock* input = AddSerial(patch, "serial_input", "in", 4);
-        IBlock* output = AddSerial(patch, "serial_output", "out", 2);
-        patch.Link(input, "output", output, "input");
+        AddRelay(patch, 4, 2);
         ASSERT_TRUE(patch.Start());
         ASSERT_TRUE(line->Send("k"));
         EXPECT_EQ(m_two.Receive(1), "k");
@@ -321,16 +326,13 @@ TEST_F(SerialDevice, TheFarEndGoingAwayMidRunIsOneErrorMessageAndThePortOpensAga
     line = std::make_unique<PtyPair>();
     PlacePorts({{2, m_two.Path()}, {4, line->Path()}});
     RunningPatch patch;
-    IBlock* input = AddSerial(patch, "serial_input", "in", 4);
-    IBlock* output = AddSerial(patch, "serial_output", "out", 2);
-    patch.Link(input, "output", output, "input");
+    AddRelay(patch, 4, 2);
     ASSERT_TRUE(patch.Start());
     ASSERT_TRUE(line->Send("m"));
     EXPECT_EQ(m_two.Receive(1), "m");
     patch.Stop();
     EXPECT_EQ(messages.Texts().size(), 1u);
 }
-
 
 // ---- Two processes ------------------------------------------------------------------------
 
@@ -345,22 +347,6 @@ int OpenRaw(const std::string& path)
         ::tcsetattr(fd, TCSANOW, &settings);
     }
     return fd;
-}
-
-std::string ReadUpTo(int fd, std::size_t count, int quietMs)
-{
-    std::string received;
-    char buffer[4096];
-    while (received.size() < count) {
-        pollfd item{fd, POLLIN, 0};
-        if (::poll(&item, 1, quietMs) <= 0)
-            break;
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got <= 0)
-            break;
-        received.append(buffer, static_cast<std::size_t>(got));
-    }
-    return received;
 }
 
 // Waits for the text in the file.
@@ -392,9 +378,7 @@ TEST(SerialConsole, APatchInTheConsoleEchoes64KiBSentFromAnotherProcessIntactAnd
     const std::string patchFile = folder / "serial_echo.qevx";
     {
         RunningPatch patch;
-        IBlock* input = patch.Add("system", "serial_input", "in");
-        IBlock* output = patch.Add("system", "serial_output", "out");
-        patch.Link(input, "output", output, "input");
+        AddRelay(patch, 0, 0);
         SavedAndLoaded(patch.Patch(), patchFile);
     }
     tqc::testing::TestProcess console({QEV_CONSOLE, patchFile, "--nowindow", "--max-execution-time", "inf"},
@@ -416,7 +400,7 @@ TEST(SerialConsole, APatchInTheConsoleEchoes64KiBSentFromAnotherProcessIntactAnd
             done += static_cast<std::size_t>(written);
         }
     });
-    const std::string echoed = ReadUpTo(line, bytes.size(), 10000);
+    const std::string echoed = system::testing::ReceiveFrom(line, bytes.size(), 10000, 120000);
     sender.join();
     ::close(line);
     console.Signal(SIGINT);

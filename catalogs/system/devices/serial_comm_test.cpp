@@ -1,6 +1,5 @@
 // The serial layer on pseudo-terminal pairs: the test places "COM7" on the
 // slave and plays the far end of the line on the master.
-#include <dirent.h>
 #include <termios.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +15,7 @@
 #include "catalogs/system/devices/serial_comm.h"
 #include "catalogs/system/devices/serial_ports.h"
 #include "catalogs/system/devices/testing/pty_pair.h"
+#include "common/threads/testing/thread_count.h"
 
 namespace {
 
@@ -25,16 +25,7 @@ using Qev::system::testing::PtyPair;
 constexpr int kPort = 7;
 constexpr const char* kPortName = "COM7";
 
-int ThreadCount()
-{
-    int count = 0;
-    if (DIR* tasks = ::opendir("/proc/self/task")) {
-        while (const dirent* entry = ::readdir(tasks))
-            count += entry->d_name[0] != '.';
-        ::closedir(tasks);
-    }
-    return count;
-}
+using tqc::testing::ProcessThreadCount;
 
 // What a port's threads have handed over.
 struct Recorded {
@@ -94,7 +85,7 @@ private:
 bool ThreadsBecome(int count)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (ThreadCount() != count) {
+    while (ProcessThreadCount() != count) {
         if (std::chrono::steady_clock::now() > end)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -108,7 +99,7 @@ protected:
     {
         ASSERT_TRUE(m_line.IsOpen());
         SetSerialPortPath(kPort, m_line.Path());
-        m_threadsBefore = ThreadCount();
+        m_threadsBefore = ProcessThreadCount();
     }
     void TearDown() override { SetSerialPortPath(kPort, ""); }
 
@@ -130,7 +121,7 @@ TEST_F(SerialComm, OpensFailOnPortsThatCannotBeOpenedOrConfiguredAndLeaveNoThrea
         EXPECT_FALSE(port.Open(c.port, c.mode, 0, 0));
         EXPECT_FALSE(port.IsOpen());
         EXPECT_FALSE(port.Write("x", 1));
-        EXPECT_EQ(ThreadCount(), m_threadsBefore);
+        EXPECT_EQ(ProcessThreadCount(), m_threadsBefore);
     }
     SetSerialPortPath(8, "");
 }
@@ -139,7 +130,7 @@ TEST_F(SerialComm, AnOpenPortRunsTwoThreadsWithTheModesLineAndCloseEndsThem)
 {
     RecordingPort port;
     ASSERT_TRUE(port.Open(kPortName, "19200,E,7,2", 0, 0));
-    EXPECT_EQ(ThreadCount(), m_threadsBefore + 2);
+    EXPECT_EQ(ProcessThreadCount(), m_threadsBefore + 2);
     termios settings{};
     ASSERT_EQ(::tcgetattr(m_line.Slave(), &settings), 0);
     EXPECT_EQ(cfgetospeed(&settings), B19200);
@@ -149,7 +140,7 @@ TEST_F(SerialComm, AnOpenPortRunsTwoThreadsWithTheModesLineAndCloseEndsThem)
     EXPECT_EQ(settings.c_cflag & CSTOPB, static_cast<tcflag_t>(CSTOPB));
     EXPECT_EQ(settings.c_lflag & (ICANON | ECHO), 0u) << "a raw line";
     port.Close();
-    EXPECT_EQ(ThreadCount(), m_threadsBefore);
+    EXPECT_EQ(ProcessThreadCount(), m_threadsBefore);
 }
 
 TEST_F(SerialComm, BytesFromTheFarEndReachOnByteReceivedInOrder)
@@ -193,7 +184,7 @@ TEST_F(SerialComm, CloseDiscardsTheBlocksNotYetSentAndTheNextOpeningSendsOnlyIts
     ASSERT_TRUE(port.Write("zz", 2));
     ASSERT_TRUE(port.Write("zz", 2));
     port.Close();
-    EXPECT_EQ(ThreadCount(), m_threadsBefore);
+    EXPECT_EQ(ProcessThreadCount(), m_threadsBefore);
     EXPECT_FALSE(port.Write("zz", 2)) << "a closed port queues nothing";
     const std::string drained = m_line.Receive(filler.size(), 200);
     EXPECT_LT(drained.size(), filler.size());
@@ -217,11 +208,11 @@ TEST_F(SerialComm, CloseTwiceOrOnAPortNeverOpenedDoesNothing)
     port.Close();
     port.Close();
     EXPECT_FALSE(port.IsOpen());
-    EXPECT_EQ(ThreadCount(), m_threadsBefore);
+    EXPECT_EQ(ProcessThreadCount(), m_threadsBefore);
     // Open closes what was open first.
     ASSERT_TRUE(port.Open(kPortName, "9600,N,8,1", 0, 0));
     ASSERT_TRUE(port.Open(kPortName, "4800,N,8,1", 0, 0));
-    EXPECT_EQ(ThreadCount(), m_threadsBefore + 2);
+    EXPECT_EQ(ProcessThreadCount(), m_threadsBefore + 2);
 }
 
 TEST_F(SerialComm, TheLineHangingUpEndsTheReadThreadOnceWithTheError)
@@ -237,7 +228,7 @@ TEST_F(SerialComm, TheLineHangingUpEndsTheReadThreadOnceWithTheError)
     EXPECT_EQ(port.Now().received, "ab");
     port.Close();
     EXPECT_EQ(port.Now().failures.size(), 1u);
-    EXPECT_EQ(ThreadCount(), m_threadsBefore);
+    EXPECT_EQ(ProcessThreadCount(), m_threadsBefore);
 }
 
 }  // namespace

@@ -63,27 +63,36 @@ public:
     }
     // What the far end receives until `count` bytes have come or nothing more
     // comes for `quietMs` (at most `limitMs` in all).
-    std::string Receive(std::size_t count, int quietMs = 2000, int limitMs = 20000) const
-    {
-        std::string received;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-        char buffer[4096];
-        while (received.size() < count && std::chrono::steady_clock::now() < end) {
-            pollfd item{m_master, POLLIN, 0};
-            if (::poll(&item, 1, quietMs) <= 0)
-                break;
-            const ssize_t got = ::read(m_master, buffer, sizeof buffer);
-            if (got <= 0)
-                break;
-            received.append(buffer, static_cast<std::size_t>(got));
-        }
-        return received;
-    }
+    std::string Receive(std::size_t count, int quietMs = 2000, int limitMs = 20000) const;
 
 private:
     int m_master = -1;
     int m_slave = -1;
     std::string m_path;
 };
+
+// What the descriptor gives until `count` bytes have come or nothing more
+// comes for `quietMs` (at most `limitMs` in all).
+inline std::string ReceiveFrom(int fd, std::size_t count, int quietMs = 2000, int limitMs = 20000)
+{
+    std::string received;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    char buffer[4096];
+    while (received.size() < count && std::chrono::steady_clock::now() < end) {
+        pollfd item{fd, POLLIN, 0};
+        if (::poll(&item, 1, quietMs) <= 0)
+            break;
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        received.append(buffer, static_cast<std::size_t>(got));
+    }
+    return received;
+}
+
+inline std::string PtyPair::Receive(std::size_t count, int quietMs, int limitMs) const
+{
+    return ReceiveFrom(m_master, count, quietMs, limitMs);
+}
 
 }  // namespace Qev::system::testing
