@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "kernel/objects/exception_impl.h"
+#include "sdk/color_models.h"
 
 namespace Qev {
 
@@ -45,6 +46,26 @@ pin_info MakeLetterboxModeParameterInfo(const std::string& id)
     combo_layout& combo = info.combo(kLetterboxModeCount, true, true);
     for (int mode = 0; mode < kLetterboxModeCount; ++mode)
         combo.item(mode, kLetterboxModes[mode]);
+    return info;
+}
+
+pin_info MakeColorModelParameterInfo(const std::string& id, const std::string& name, const std::string& description)
+{
+    pin_info info(id);
+    info.name(name).description(description).run_time(false);
+    combo_layout& combo = info.combo(kColorModelCount, true, true);
+    for (int model = 0; model < kColorModelCount; ++model)
+        combo.item(model, kColorModels[model]);
+    return info;
+}
+
+pin_info MakePixelModelParameterInfo(const std::string& id, const std::string& name, const std::string& description)
+{
+    pin_info info(id);
+    info.name(name).description(description).run_time(false);
+    combo_layout& combo = info.combo(kPixelModelCount, true, true);
+    for (int model = 0; model < kPixelModelCount; ++model)
+        combo.item(model, PixelModelName(model));
     return info;
 }
 

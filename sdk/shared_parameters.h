@@ -20,6 +20,16 @@ inline constexpr int kLetterboxModeCount = 16;
 // of the sixteen modes.
 pin_info MakeLetterboxModeParameterInfo(const std::string& id);
 
+// The colour model and pixel model of the images a block makes, as
+// parameters with the texts given: kernel ints, not run-time, shown as combos
+// whose values are the image codes: the 17 colour model names in code order
+// (0 "BW" ... 16 "AHSV"), and 0 "8_unsigned", 1 "16_unsigned", 2 "16_signed",
+// 3 "32_Float".
+inline constexpr int kColorModelCount = 17;
+inline constexpr int kPixelModelCount = 4;
+pin_info MakeColorModelParameterInfo(const std::string& id, const std::string& name, const std::string& description);
+pin_info MakePixelModelParameterInfo(const std::string& id, const std::string& name, const std::string& description);
+
 // A pin of a region of interest in image pixels, ("base", "roi2d_int"), with
 // the texts given (run-time, as pins are by default).
 pin_info MakeRoi2DIntPinInfo(const std::string& id, const std::string& name, const std::string& description);

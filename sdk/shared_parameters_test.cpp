@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "qev/IDatatypeLayouts.h"
 #include "sdk/testing/catalog_block_fixture.h"
@@ -99,6 +100,42 @@ TEST(SharedParameters, RegionPinsRunAndSizeParametersDoNot)
     EXPECT_STREQ(size.get_type_class_id(), "size2d_int");
     EXPECT_STREQ(size.get_description(), "Output size");
     EXPECT_FALSE(size.is_run_time());
+}
+
+// The image format parameters: design-time ints whose combo values are the
+// image codes, in the order of the codes.
+TEST(SharedParameters, ColourAndPixelModelParametersListTheCodesInOrder)
+{
+    struct Case {
+        pin_info info;
+        std::vector<std::string> items;
+    };
+    const Case cases[] = {
+        {MakeColorModelParameterInfo("color_model", "Color model", "Colours of the image"),
+         {"BW", "RGB", "BGR", "YUV", "YUYV", "UYVY", "I420", "YV12", "HSV", "BGRA", "RGBA", "YUVA", "HSVA", "ABGR",
+          "ARGB", "AYUV", "AHSV"}},
+        {MakePixelModelParameterInfo("pixel_model", "Pixel model", "Samples of the image"),
+         {"8_unsigned", "16_unsigned", "16_signed", "32_Float"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.info.get_id());
+        EXPECT_STREQ(c.info.get_type_catalog_id(), "kernel");
+        EXPECT_STREQ(c.info.get_type_class_id(), "int");
+        EXPECT_FALSE(c.info.is_run_time());
+        EXPECT_TRUE(c.info.is_design_time());
+        const combo_layout* combo = c.info.get_combo_layout();
+        ASSERT_NE(combo, nullptr);
+        ASSERT_EQ(combo->get_item_count(), static_cast<int>(c.items.size()));
+        for (int i = 0; i < combo->get_item_count(); ++i)
+            EXPECT_EQ(combo->get_item(i), c.items[static_cast<std::size_t>(i)]) << i;
+        const int_domain* domain = c.info.get_int_domain();
+        ASSERT_NE(domain, nullptr);
+        EXPECT_EQ(domain->get_lower_bound(), 0);
+        EXPECT_EQ(domain->get_upper_bound(), static_cast<int>(c.items.size()));
+        EXPECT_FALSE(domain->is_upper_bound_inclusive());
+    }
+    EXPECT_STREQ(MakeColorModelParameterInfo("c", "Name", "Text").get_name(), "Name");
+    EXPECT_STREQ(MakePixelModelParameterInfo("p", "Name", "Text").get_description(), "Text");
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "qev/IClassInfo.h"
 #include "qev/IDllSignature.h"
 #include "qev/IKernelCatalogs.h"
+#include "sdk/implementation_part.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace {
@@ -25,7 +29,7 @@ using namespace Qev::testing;
 // block the module has, added with the block.
 const std::vector<std::string>& RegisteredClasses()
 {
-    static const std::vector<std::string> ids = {};
+    static const std::vector<std::string> ids = {"image_converter"};
     return ids;
 }
 
@@ -82,6 +86,26 @@ TEST(ImagingModule, ItsSixExportsIdentifyIt)
         // No catalog factory: the kernel reaches the classes through the signature.
         EXPECT_EQ(::dlsym(module, "QevUserDll_GetCatalogFactory"), nullptr);
     });
+}
+
+std::string MappedFiles()
+{
+    std::ifstream maps("/proc/self/maps");
+    std::stringstream text;
+    text << maps.rdbuf();
+    return text.str();
+}
+
+// The registration part names its blocks without their code: the primitives'
+// OpenCV comes with the implementation part, loaded by the first block made.
+TEST(ImagingModule, LoadsWithoutOpenCvWhichItsImplementationPartBrings)
+{
+    InOwnProcess(QEV_BASE_IMAGING_MODULE, [](void* module) {
+        ASSERT_NE(SignatureOf(module, 1033), nullptr);
+        EXPECT_EQ(MappedFiles().find("libopencv"), std::string::npos);
+    });
+    const std::string implementation = ImplementationPartFileName(QEV_BASE_IMAGING_MODULE);
+    EXPECT_TRUE(std::filesystem::exists(implementation)) << implementation;
 }
 
 TEST(ImagingModule, AskedInItalianFirstItAnswersWithItsEnglishSignature)

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogs/imaging/image_converter.h"
 #include "catalogs/imaging/imaging_classes.h"
 #include "catalogs/imaging/imaging_icons.h"
 #include "catalogs/imaging/imaging_messages.h"
@@ -40,7 +41,9 @@ struct Block {
 // the order of their records), as {"class id", &CreateClassInstance<Class>}.
 const std::vector<Block>& Blocks()
 {
-    static const std::vector<Block> blocks = {};
+    static const std::vector<Block> blocks = {
+        {"image_converter", &CreateClassInstance<CImageConvert>},
+    };
     return blocks;
 }
 

@@ -138,6 +138,12 @@ public:
         set_type("base", "image");
         return *this;
     }
+    // The kernel's colour of three doubles, ("kernel", "rgbcolor").
+    pin_info& rgbcolor_type()
+    {
+        set_type("kernel", "rgbcolor");
+        return *this;
+    }
     // The blob, region, size, point and polygon classes of catalog "base".
     pin_info& blob2d_type() { return base_type("blob2d"); }
     pin_info& roi2d_int_type() { return base_type("roi2d_int"); }
@@ -277,6 +283,8 @@ public:
     required_interfaces& image_conversion() { return add("base", "image_conversion"); }
     required_interfaces& image_roi() { return add("base", "image_roi"); }
     required_interfaces& pixelwise_comparison_op() { return add("base", "pixelwise_comparison_op"); }
+    // Multiplication by a double and the other scalar operations of the kernel.
+    required_interfaces& scalar_arith_op_double() { return add("kernel", "scalar_arith_op_double"); }
     // The time-series interface of the audio buffer and temporal data.
     required_interfaces& static_time_series_type() { return add("kernel", "static_time_series"); }
 };

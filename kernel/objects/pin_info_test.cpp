@@ -83,6 +83,7 @@ TEST(PinInfo, CreatorsSetTheirTypes)
         {"selector", [](pin_info& i) { i.datatype_selector_combo(true); }, "string_pair"},
         {"double", [](pin_info& i) { i.double_domain(true); }, "double"},
         {"interfaces", [](pin_info& i) { i.required_interfaces(true); }, "generic_datatype"},
+        {"colour", [](pin_info& i) { i.rgbcolor_type(); }, "rgbcolor"},
     };
     for (const Case& c : cases) {
         pin_info info("p");
@@ -98,14 +99,17 @@ TEST(PinInfo, ImageStepsNameTheBaseCatalog)
 {
     pin_info info("image");
     info.image_type().required_interfaces(false).add("kernel", "arith_op").image_conversion().image_roi()
-        .pixelwise_comparison_op();
+        .pixelwise_comparison_op().scalar_arith_op_double();
     EXPECT_STREQ(info.get_type_catalog_id(), "base");
     EXPECT_STREQ(info.get_type_class_id(), "image");
     const Qev::required_interfaces* interfaces = info.get_required_interfaces();
-    ASSERT_EQ(interfaces->get_item_count(), 4);
-    const std::pair<std::string, std::string> expected[] = {
-        {"kernel", "arith_op"}, {"base", "image_conversion"}, {"base", "image_roi"}, {"base", "pixelwise_comparison_op"}};
-    for (int i = 0; i < 4; ++i)
+    ASSERT_EQ(interfaces->get_item_count(), 5);
+    const std::pair<std::string, std::string> expected[] = {{"kernel", "arith_op"},
+                                                            {"base", "image_conversion"},
+                                                            {"base", "image_roi"},
+                                                            {"base", "pixelwise_comparison_op"},
+                                                            {"kernel", "scalar_arith_op_double"}};
+    for (int i = 0; i < 5; ++i)
         EXPECT_EQ(interfaces->get_item(i), expected[i]) << i;
 }
 
