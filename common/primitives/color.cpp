@@ -510,7 +510,9 @@ Status rgb_to_422(CView<u8> src, View<u8> dst, Size roi, RgbOrder order, Packed4
   return Status::Ok;
 }
 
-Status yuv422_to_rgb(CView<u8> src, View<u8> dst, Size roi) {
+namespace {
+template <bool Bgr>
+Status yuv422_to(CView<u8> src, View<u8> dst, Size roi) {
   if (Status st = check_views(roi, 2, src); !ok(st)) return st;
   if (Status st = check_views(roi, 3, dst); !ok(st)) return st;
   for_rows(
@@ -518,12 +520,16 @@ Status yuv422_to_rgb(CView<u8> src, View<u8> dst, Size roi) {
       [&](int y0, int y1) {
         for (int r = y0; r < y1; ++r) {
           const u8* s = src.row(r);
-          row_yuv_pairs<3, false, 2, 4>(s, s + 1, s + 3, dst.row(r), roi.width, true);
+          row_yuv_pairs<3, Bgr, 2, 4>(s, s + 1, s + 3, dst.row(r), roi.width, true);
         }
       },
       roi.width);
   return Status::Ok;
 }
+}  // namespace
+
+Status yuv422_to_rgb(CView<u8> src, View<u8> dst, Size roi) { return yuv422_to<false>(src, dst, roi); }
+Status yuv422_to_bgr(CView<u8> src, View<u8> dst, Size roi) { return yuv422_to<true>(src, dst, roi); }
 
 namespace {
 template <int DS, bool Bgr>

@@ -57,8 +57,9 @@ Status yuyv_to_planes(CView<u8> src, View<u8> y, View<u8> u, View<u8> v, Size ro
 // An odd last pixel is paired with itself.
 template <Ch L>
 Status rgb_to_422(CView<u8> src, View<u8> dst, Size roi, RgbOrder order, Packed422 packing);
-// Packed YUV 4:2:2 (YUYV order) to RGB (C3).
+// Packed YUV 4:2:2 (YUYV order) to RGB (C3), and to BGR (C3) in the same pass.
 Status yuv422_to_rgb(CView<u8> src, View<u8> dst, Size roi);
+Status yuv422_to_bgr(CView<u8> src, View<u8> dst, Size roi);
 // Planar YUV 4:2:0 to BGR (C3) or RGB with the destination alpha left (AC4).
 // planes: Y, U, V; steps likewise.
 Status yuv420_to_bgr(const u8* const planes[3], const int steps[3], View<u8> dst, Size roi);

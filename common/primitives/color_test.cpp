@@ -240,6 +240,22 @@ TEST(PrimColor, Packed422) {
   EXPECT_EQ(out[5], 200);
 }
 
+// YUYV to BGR in one pass is YUYV to RGB with the outer channels exchanged,
+// over widths of the vector blocks, their tail and an odd last pixel.
+TEST(PrimColor, Yuv422ToBgrIsTheRgbConversionReversed) {
+  for (const int width : {2, 33, 64, 71}) {
+    Buf<u8> yuyv(2 * width, 4, 1);
+    yuyv.random(31, 0, 255);
+    Buf<u8> rgb(width, 4, 3), bgr(width, 4, 3);
+    ASSERT_EQ(yuv422_to_rgb(yuyv.cview(), rgb.view(), {width, 4}), Status::Ok);
+    ASSERT_EQ(yuv422_to_bgr(yuyv.cview(), bgr.view(), {width, 4}), Status::Ok);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < width; ++x)
+        for (int c = 0; c < 3; ++c) ASSERT_EQ(bgr.at(x, y, c), rgb.at(x, y, 2 - c)) << width << " " << x;
+    EXPECT_TRUE(bgr.guards_intact());
+  }
+}
+
 TEST(PrimColor, I420PlanesToBgrAndRgbKeepsAlpha) {
   const int w = 4, h = 2;
   u8 buf[w * h + 2 * (w / 2) * (h / 2)];

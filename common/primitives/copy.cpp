@@ -120,6 +120,16 @@ PRIM_HOT void row_reverse_channels(const T* __restrict s, T* __restrict d, std::
   }
 }
 
+// The same in place: each pixel is read before it is written.
+template <int S, class T>
+PRIM_HOT void row_reverse_channels_in_place(T* __restrict d, std::size_t npix) {
+  for (std::size_t x = 0; x < npix; ++x) {
+    const T a = d[S * x], c = d[S * x + 2];
+    d[S * x] = c;
+    d[S * x + 2] = a;
+  }
+}
+
 template <class T, Ch L>
 Status swap_channels(CView<T> src, View<T> dst, Size roi, const int order[3]) {
   static_assert(L == Ch::C3 || L == Ch::AC4, "channel swaps work on three colour channels");
@@ -156,9 +166,14 @@ Status swap_channels(View<T> srcdst, Size roi, const int order[3]) {
   if (Status st = check_views(roi, S * sizeof(T), srcdst); !ok(st)) return st;
   if (!valid_order(order)) return Status::ChannelErr;
   const int o0 = order[0], o1 = order[1], o2 = order[2];
+  const bool reversed = o0 == 2 && o1 == 1 && o2 == 0;
   for_rows(roi.height, 64, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
       T* d = srcdst.row(y);
+      if (reversed) {
+        row_reverse_channels_in_place<S>(d, std::size_t(roi.width));
+        continue;
+      }
       for (int x = 0; x < roi.width; ++x) {
         const T v[3] = {d[S * x], d[S * x + 1], d[S * x + 2]};
         d[S * x] = v[o0];

@@ -138,6 +138,30 @@ TEST(PrimCopy, SwapChannelsRoundTripsAndKeepsAlpha) {
   EXPECT_EQ((swap_channels<u8, C3>(a.view(), {1, 1}, bad)), Status::ChannelErr);
 }
 
+// The reversed order in place gives what it gives into another buffer, over
+// rows long enough for vector code and with a tail; alpha stays.
+TEST(PrimCopy, ReversedChannelsInPlaceMatchTheCopy) {
+  const int order[3] = {2, 1, 0};
+  for (const int width : {1, 37, 70}) {
+    Buf<u8> c3(width, 3, 3), c3_out(width, 3, 3);
+    c3.random(21, 0, 255);
+    ASSERT_EQ((swap_channels<u8, C3>(c3.cview(), c3_out.view(), {width, 3}, order)), Status::Ok);
+    ASSERT_EQ((swap_channels<u8, C3>(c3.view(), {width, 3}, order)), Status::Ok);
+    Buf<u8> c4(width, 3, 4), c4_out(width, 3, 4);
+    c4.random(22, 0, 255);
+    c4_out = c4;
+    ASSERT_EQ((swap_channels<u8, AC4>(c4.cview(), c4_out.view(), {width, 3}, order)), Status::Ok);
+    ASSERT_EQ((swap_channels<u8, AC4>(c4.view(), {width, 3}, order)), Status::Ok);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < width; ++x) {
+        for (int c = 0; c < 3; ++c) ASSERT_EQ(c3.at(x, y, c), c3_out.at(x, y, c)) << width << " " << x;
+        for (int c = 0; c < 4; ++c) ASSERT_EQ(c4.at(x, y, c), c4_out.at(x, y, c)) << width << " " << x;
+      }
+    EXPECT_TRUE(c3.guards_intact());
+    EXPECT_TRUE(c4.guards_intact());
+  }
+}
+
 TEST(PrimSet, LayoutsAndChannelOfInterest) {
   Buf<s16> img(6, 3, 4);
   img.random(11, -100, 100);

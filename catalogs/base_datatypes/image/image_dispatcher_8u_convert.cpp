@@ -226,9 +226,8 @@ void CImageImpl::COpDispatcher8u<Channels>::ConvertToThreeChannels(CImageImpl& s
             Check(prim::rgb_to_yuv<prim::C3>(rgbPixels.View(), all, size));
             return;
         }
-        Check(prim::yuv422_to_rgb(packed, all, size));
-        if (bgr)
-            swapInPlace(all, size);
+        // BGR in one pass, not RGB with its outer channels exchanged after.
+        Check(bgr ? prim::yuv422_to_bgr(packed, all, size) : prim::yuv422_to_rgb(packed, all, size));
         return;
     }
     case COLOR_MODEL_I420: {
