@@ -49,24 +49,32 @@ pin_info MakeLetterboxModeParameterInfo(const std::string& id)
     return info;
 }
 
-pin_info MakeColorModelParameterInfo(const std::string& id, const std::string& name, const std::string& description)
+namespace {
+
+// A design-time int parameter shown as a combo of the names of its values.
+template <class Name>
+pin_info DesignTimeCodeParameter(const std::string& id, const std::string& name, const std::string& description,
+                                 int count, Name nameOf)
 {
     pin_info info(id);
     info.name(name).description(description).run_time(false);
-    combo_layout& combo = info.combo(kColorModelCount, true, true);
-    for (int model = 0; model < kColorModelCount; ++model)
-        combo.item(model, kColorModels[model]);
+    combo_layout& combo = info.combo(count, true, true);
+    for (int code = 0; code < count; ++code)
+        combo.item(code, nameOf(code));
     return info;
+}
+
+}  // namespace
+
+pin_info MakeColorModelParameterInfo(const std::string& id, const std::string& name, const std::string& description)
+{
+    return DesignTimeCodeParameter(id, name, description, kColorModelCount,
+                                   [](int code) { return std::string(kColorModels[code]); });
 }
 
 pin_info MakePixelModelParameterInfo(const std::string& id, const std::string& name, const std::string& description)
 {
-    pin_info info(id);
-    info.name(name).description(description).run_time(false);
-    combo_layout& combo = info.combo(kPixelModelCount, true, true);
-    for (int model = 0; model < kPixelModelCount; ++model)
-        combo.item(model, PixelModelName(model));
-    return info;
+    return DesignTimeCodeParameter(id, name, description, kPixelModelCount, [](int code) { return PixelModelName(code); });
 }
 
 pin_info MakeRoi2DIntPinInfo(const std::string& id, const std::string& name, const std::string& description)

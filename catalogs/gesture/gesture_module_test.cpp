@@ -6,8 +6,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "qev/CatalogModuleExports.h"
@@ -24,14 +22,6 @@ using namespace Qev;
 using namespace Qev::testing;
 
 constexpr const char* kEnglishDescription = "This catalog includes blocks for gesture analysis and processing";
-
-std::string MappedFiles()
-{
-    std::ifstream maps("/proc/self/maps");
-    std::stringstream text;
-    text << maps.rdbuf();
-    return text.str();
-}
 
 TEST(GestureModule, ItsExportsNameTheModuleAndItsTwoLanguagesEnglishFirst)
 {

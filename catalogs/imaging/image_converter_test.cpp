@@ -221,6 +221,7 @@ TEST(ImageConverter, WorkedExamples)
         input->SetPresentationTime(1234);
         input->SetMediaTime(99);
         input->SetDuration(40);
+        input->SetMediaDuration(41);
         ASSERT_TRUE(converter.block.Start());
         if (c.previousOutputRoi.width > 0)
             dynamic_cast<IImageRoi&>(*converter.Output()).SetRoi(c.previousOutputRoi);
@@ -242,6 +243,8 @@ TEST(ImageConverter, WorkedExamples)
         EXPECT_EQ(output->GetCreationTime(), created);
         EXPECT_EQ(output->GetPresentationTime(), 1234);
         EXPECT_EQ(output->GetDuration(), 40);
+        EXPECT_EQ(output->GetMediaTime(), 99);
+        EXPECT_EQ(output->GetMediaDuration(), 41);
         if (c.colorModel == 0 && c.size.width == 0 && c.size.height == 0 && c.inputRoi.width == 0) {
             EXPECT_EQ(DifferingBytes(output, input), 0);
         }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "catalogs/imaging/imaging_classes.h"
 #include "catalogs/imaging/imaging_messages.h"
@@ -75,7 +76,7 @@ TEST_F(ImagingBlockTest, ComboItemCountOfAComboAndWhatElseThrows)
     EXPECT_EQ(LogicFailure([&] { block->GetParameterComboItemCount("count"); }), "cast: Invalid type cast.\n");
 }
 
-TEST(ImagingBlockMessages, AFormattedStringTableTextKeepsItsFirst511Characters)
+TEST_F(ImagingBlockTest, AFormattedStringTableTextKeepsItsFirst511Characters)
 {
     RegisterModuleStringTable(&imaging::LookUpImagingMessage);
     // The colour model description of the converter is 581 characters long.
@@ -86,6 +87,11 @@ TEST(ImagingBlockMessages, AFormattedStringTableTextKeepsItsFirst511Characters)
     EXPECT_EQ(formatted, whole.substr(0, 511));
     EXPECT_EQ(FormatResourceString(146), "Input image");
     EXPECT_EQ(FormatResourceString(99999), "");
+    // The message-id form of an Error.
+    counted<HelperBlock> block = MakeBlock<HelperBlock>();
+    block->NotifyError(151);
+    block->NotifyError(146);
+    EXPECT_EQ(Posted(MESSAGE_LEVEL_ERROR), (std::vector<std::string>{whole.substr(0, 511), "Input image"}));
     EXPECT_STREQ(RectParameterDescription(),
                  "In the case that the selected drawing operation is a Filled Rectangle or a frame rectangle, this "
                  "paramater specifies the position and size of the rectangle.\nIf set to null, then the rectangle "
@@ -97,6 +103,13 @@ TEST(ImagingBlockInitInfos, ANullInitInfoGivesNoneWithoutTheKernelServices)
     EXPECT_FALSE(CloneDatatypeInitInfo(nullptr, nullptr));
     EXPECT_FALSE(CreateDatatypeInitInfoOfClass(nullptr, nullptr));
     EXPECT_FALSE(CloneDatatypeInitInfo<IBaseImageInitInfo>(nullptr, nullptr));
+}
+
+// Kernel services that make no image init info: the cast exception, not an
+// empty init info to fill.
+TEST_F(ImagingBlockTest, AnImageInitInfoTheKernelCannotMakeIsACastFailure)
+{
+    EXPECT_EQ(LogicFailure([&] { CreateImageInitInfo(&services); }), "cast: Invalid type cast.\n");
 }
 
 }  // namespace

@@ -8,8 +8,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -86,14 +84,6 @@ TEST(ImagingModule, ItsSixExportsIdentifyIt)
         // No catalog factory: the kernel reaches the classes through the signature.
         EXPECT_EQ(::dlsym(module, "QevUserDll_GetCatalogFactory"), nullptr);
     });
-}
-
-std::string MappedFiles()
-{
-    std::ifstream maps("/proc/self/maps");
-    std::stringstream text;
-    text << maps.rdbuf();
-    return text.str();
 }
 
 // The registration part names its blocks without their code: the primitives'

@@ -115,6 +115,14 @@ const tqc::testing::TestFolder& KernelFolder()
     return *g_environment->folder;
 }
 
+std::string MappedFiles()
+{
+    std::ifstream maps("/proc/self/maps");
+    std::stringstream text;
+    text << maps.rdbuf();
+    return text.str();
+}
+
 IDllSignature* ModuleSignature(void* module, std::int32_t language)
 {
     auto signature = ModuleExport<QevUserDll_GetDllSignature_t>(module, "QevUserDll_GetDllSignature");

@@ -54,6 +54,10 @@ F ModuleExport(void* module, const char* name)
 {
     return reinterpret_cast<F>(::dlsym(module, name));
 }
+// The files mapped into this process (/proc/self/maps), to tell which
+// libraries a module brought.
+std::string MappedFiles();
+
 // The module's signature for the language, through its exports.
 IDllSignature* ModuleSignature(void* module, std::int32_t language);
 
