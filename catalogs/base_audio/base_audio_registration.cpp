@@ -8,7 +8,13 @@
 #include <vector>
 
 #include "catalogs/base_audio/base_audio_classes.h"
+#include "catalogs/base_audio/base_audio_messages.h"
 #include "catalogs/base_audio/output/port_audio_output.h"
+#include "catalogs/base_audio/processing/audio_mixer.h"
+#include "catalogs/base_audio/processing/buffer_size_multiplier.h"
+#include "catalogs/base_audio/processing/compose_channel.h"
+#include "catalogs/base_audio/processing/extract_channel.h"
+#include "catalogs/base_audio/processing/rebuffer_audio.h"
 #include "kernel/objects/class_info_impl.h"
 #include "kernel/objects/dll_signature_impl.h"
 #include "kernel/objects/registrants.h"
@@ -30,7 +36,12 @@ struct BuiltBlock {
 
 // The blocks that are built, by class id.
 constexpr BuiltBlock kBuiltBlocks[] = {
+    {"mixing_channel", &CreateClassInstance<CAudioMixingChannels>},
+    {"buffer_size_multiplier", &CreateClassInstance<CBufferSizeMultiplier>},
+    {"compose_channel", &CreateClassInstance<CComposeChannel>},
+    {"extract_channel", &CreateClassInstance<CExtractChannel>},
     {"PortAudioOutput", &CreateClassInstance<CPortAudioOutput>},
+    {"rebufferaudio", &CreateClassInstance<CRebufferAudio>},
 };
 
 Factory FactoryOf(std::string_view id)
@@ -50,10 +61,11 @@ std::vector<ModuleIcon> Icons()
     return icons;
 }
 
-// After the SDK's own start-up (priority 101). Nothing else to start: no
-// signal-processing dispatcher needs choosing.
+// After the SDK's own start-up (priority 101): the string table and the
+// icons. Nothing else to start: no signal-processing dispatcher needs choosing.
 __attribute__((constructor(102))) void StartModule()
 {
+    RegisterModuleStringTable(&LookUpBaseAudioMessage);
     static const std::vector<ModuleIcon> icons = Icons();
     RegisterModuleIcons(icons);
 }

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/files/test_folder.h"
@@ -130,6 +131,13 @@ public:
     // One activation at a later clock time; Execute's answer.
     bool Execute();
     void Finish();
+
+    // Called whenever the block signals, inside Execute, that an output has
+    // a new value (the engine services' ExecuteAfterPin).
+    void OnOutputSignalled(std::function<void()> heard)
+    {
+        m_engine.afterPin = [heard = std::move(heard)](IBlockPin*) { heard(); };
+    }
 
     IDatatype* Output(const char* id) const;
     std::string OutputString(const char* id = "output_string") const;

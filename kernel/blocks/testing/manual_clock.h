@@ -1,6 +1,8 @@
 #pragma once
 // A clock whose time a test sets, and engine services on it: blocks driven
 // through their life hooks without an engine read their times from these.
+#include <functional>
+
 #include "qev/IClock.h"
 #include "qev/IEngineServices.h"
 
@@ -39,7 +41,8 @@ public:
     void SetReservedTime2(TIME) override {}
 };
 
-// Engine services whose step time is the manual clock's time.
+// Engine services whose step time is the manual clock's time; a block's
+// signal that its output has a new value mid-Execute goes to `afterPin`.
 class ManualEngineServices final : public IEngineServices {
 public:
     explicit ManualEngineServices(ManualClock& clock) : m_clock(clock) {}
@@ -52,7 +55,15 @@ public:
     TIME GetOutputTime(IPinSignature*) override { return m_clock.now; }
     TIME GetCurrentTime(const void*) override { return m_clock.now; }
     TIME GetBlockTimeOffset(const void*) override { return 0; }
-    bool ExecuteAfterPin(IBlockPin*) override { return true; }
+    // The blocks after the pin would run now: the test's function hears of it.
+    bool ExecuteAfterPin(IBlockPin* pin) override
+    {
+        if (afterPin)
+            afterPin(pin);
+        return true;
+    }
+
+    std::function<void(IBlockPin*)> afterPin;
 
 private:
     ManualClock& m_clock;

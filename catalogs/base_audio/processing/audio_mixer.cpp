@@ -1,0 +1,145 @@
+#include "catalogs/base_audio/processing/audio_mixer.h"
+
+#include "catalogs/base_audio/base_audio_messages.h"
+#include "kernel/objects/datatype_helpers.h"
+#include "qev/IInitInfos.h"
+#include "qev/IMatrix.h"
+
+namespace Qev {
+
+namespace {
+constexpr const char* kMatrix = "matrix-mixing";
+constexpr const char* kMode = "mode";
+constexpr const char* kUpStep = "up_step";
+constexpr const char* kDownStep = "down_step";
+constexpr const char* kOutput = "output_sample";
+constexpr const char* kInput = "input_audio_stream";
+
+using namespace base_audio;
+
+IMatrix<double>& Cells(IDatatype* matrix)
+{
+    return *interface_cast<IMatrix<double>>(matrix);
+}
+}  // namespace
+
+CAudioMixingChannels::CAudioMixingChannels(const OBJECT_CREATIONCTX* context) : CCatalogBlock(context)
+{
+    ActivateOn({kInput});
+}
+
+void CAudioMixingChannels::InitSignature()
+{
+    counted<IMatrixInitInfo> size = NewInitInfo<IMatrixInitInfo>("kernel", "double-matrix");
+    size->rows = kDefaultRows;
+    size->columns = kDefaultColumns;
+    RegisterParameter(pin_info(kMatrix)
+                          .name(IDS_MIXING_MATRIX)
+                          .description(IDS_MIXING_MATRIX_DESCRIPTION)
+                          .double_matrix_type()
+                          .init_info(size.get())
+                          .run_time(true)
+                          .run_time_init_info(false));
+    m_matrix = GetParameterDatatype<IDoubleMatrix>(kMatrix);
+    m_matrix->Init(size.get());
+    Cells(m_matrix).SetValue(0, 0, 1.0);
+    Cells(m_matrix).SetValue(1, 1, 1.0);
+    pin_info mode(kMode);
+    mode.name("Mode")
+        .description("Specifies whether the mixing is done using the smoothing factors (UpStep,  downStep) or using a "
+                     "constant matrix")
+        .design_time(true)
+        .run_time(true);
+    mode.combo({"Constant", "Smoothed"}, true, true);
+    m_mode = RegisterIntParameter(mode, kDefaultMode);
+    pin_info up(kUpStep);
+    up.name("UpStep").description("In the case of smoothed mode, specifies the maximum increasing step per sample");
+    up.double_domain(true).lower_bound(0.0, true);
+    m_upStep = RegisterDoubleParameter(up, kDefaultStep);
+    pin_info down(kDownStep);
+    down.name("DownStep").description("In the case of smoothed mode, specifies the maximum decreasing step per sample");
+    down.double_domain(true).lower_bound(0.0, true);
+    m_downStep = RegisterDoubleParameter(down, kDefaultStep);
+    RegisterOutput(pin_info(kOutput).name(IDS_MIXING_OUTPUT).description(IDS_MIXING_OUTPUT_DESCRIPTION).audio_buffer_type());
+    RegisterInput(
+        pin_info(kInput).name(IDS_MIXING_INPUT).description(IDS_MIXING_INPUT).audio_buffer_type().required(true));
+}
+
+void CAudioMixingChannels::CheckSignature()
+{
+    GetOutputSignature(kOutput);
+    GetInputSignature(kInput);
+    m_matrix = GetParameterDatatype<IDoubleMatrix>(kMatrix);
+    m_mode = GetParameterDatatype<IInt>(kMode);
+    m_upStep = GetParameterDatatype<IDouble>(kUpStep);
+    m_downStep = GetParameterDatatype<IDouble>(kDownStep);
+}
+
+void CAudioMixingChannels::DoneSignature()
+{
+    m_matrix = nullptr;
+    m_mode = nullptr;
+    m_upStep = nullptr;
+    m_downStep = nullptr;
+}
+
+bool CAudioMixingChannels::OnInit()
+{
+    OnDone();
+    return PostingErrors(
+        *this,
+        [&] {
+            m_input = GetInputDatatype<IAudioBuffer>(kInput);
+            m_output = GetOutputDatatype<IAudioBuffer>(kOutput);
+            const auto& input = *interface_cast<IAudioBufferInitInfo>(m_input->GetInitInfo());
+            counted<IAudioBufferInitInfo> info = NewInitInfo<IAudioBufferInitInfo>("base", "audio_buffer");
+            info->SetChannels(Cells(m_matrix).GetCols());
+            info->SetSamplesPerChannel(input.GetSamplesPerChannel());
+            info->SetSamplingRate(input.GetSamplingRate());
+            if (info->GetChannels() == 0)
+                throw CLogicExceptionImpl("%s", LoadResourceString(IDS_MIXING_NO_COLUMN).c_str());
+            m_output->Done();
+            m_output->Init(info.get());
+            m_gains.reset(CloneDatatype(GetKernelServices(), m_matrix));
+            m_smoothing = m_mode->GetValue() == kSmoothed;
+            return true;
+        },
+        false);
+}
+
+bool CAudioMixingChannels::OnExecute()
+{
+    return PostingErrors(
+        *this,
+        [&] {
+            const IMatrix<double>& target = Cells(m_matrix);
+            IMatrix<double>& gains = Cells(m_gains.get());
+            // The matrix's size is fixed while running: the gains keep it.
+            const std::int32_t rows = gains.GetRows();
+            const std::int32_t columns = gains.GetCols();
+            if (target.GetRows() != rows || target.GetCols() != columns)
+                return true;
+            if (m_mode->GetValue() != kConstant) {
+                m_smoothing = true;
+                m_output->MixSmoothed(m_input, target.GetData(), gains.GetData(), rows, columns,
+                                      m_upStep->GetValue(), m_downStep->GetValue());
+            } else {
+                if (m_smoothing) {
+                    CopyDatatype(m_gains.get(), m_matrix);
+                    m_smoothing = false;
+                }
+                m_output->Mix(m_input, target.GetData(), rows, columns);
+            }
+            CopyTimeAttributes(m_output, m_input, Now());
+            return true;
+        },
+        true);
+}
+
+void CAudioMixingChannels::OnDone()
+{
+    m_input = nullptr;
+    m_output = nullptr;
+}
+
+}  // namespace Qev
