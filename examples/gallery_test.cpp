@@ -112,6 +112,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_BACKGROUND_SUBTRACTION_DEMO, "background_subtraction_demo.qevx"},
     {QEV_MAKE_KOHONEN_DEMO, "kohonen_demo.qevx"},
     {QEV_MAKE_FORMULA_DEMO, "formula_demo.qevx"},
+    {QEV_MAKE_BASE_AUDIO_DEMO, "base_audio_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -542,6 +543,103 @@ TEST(PCMGallery, RunInQevConsoleTheToneThroughPCMKeepsItsFrequencyAndAmplitude)
     ASSERT_GE(crossings.size(), 2u);
     const double frequency = 48000.0 * static_cast<double>(crossings.size() - 1) / (crossings.back() - crossings.front());
     EXPECT_NEAR(frequency, 440.0, 0.01);
+}
+
+// What sox says of a file: its standard output and error.
+std::string SoxSays(const std::vector<std::string>& arguments, const TestFolder& folder)
+{
+    std::vector<std::string> command = {QEV_SOX};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    tqc::testing::TestProcess sox(command, folder / "sox.out", folder / "sox.err");
+    EXPECT_TRUE(sox.Started());
+    EXPECT_EQ(sox.Wait(), 0) << sox.Err();
+    return sox.Out() + sox.Err();
+}
+
+// The number after "<label>:" in sox's text, or NaN.
+double SoxValue(const std::string& text, const std::string& label)
+{
+    std::smatch found;
+    if (!std::regex_search(text, found, std::regex(label + R"(\s*:\s*([-0-9.e+]+))")))
+        return std::nan("");
+    return std::stod(found[1].str());
+}
+
+// The magnitude of the spectrum of the samples, Hann-windowed, at the
+// frequency (Goertzel).
+double MagnitudeAt(const std::vector<short>& samples, double frequency, double rate)
+{
+    const double w = 2.0 * std::numbers::pi * frequency / rate;
+    const double last = static_cast<double>(samples.size() - 1);
+    double s1 = 0.0;
+    double s2 = 0.0;
+    for (std::size_t n = 0; n < samples.size(); ++n) {
+        const double hann = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(n) / last);
+        const double s0 = samples[n] * hann + 2.0 * std::cos(w) * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return std::sqrt(s1 * s1 + s2 * s2 - 2.0 * std::cos(w) * s1 * s2);
+}
+
+// The stereo tone (440 Hz left, 660 Hz right, 1764-sample buffers) cut into
+// 1024-sample buffers and mixed to their average: a mono 44100 Hz wave file
+// of whole 1024-sample buffers, every sample the generators' average (no
+// buffer lost where one input completes two outputs), its peak and its two
+// tones where the generators put them.
+TEST(BaseAudioGallery, RunInQevConsoleTheRebufferedMixKeepsBothTonesSampleBySample)
+{
+    const TestFolder folder;
+    const std::string patch = folder / "base_audio_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/base_audio_demo.qevx", patch);
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder), ::testing::IsEmpty());
+    const std::string wave = folder / "base_audio_demo.wav";
+
+    const std::string info = SoxSays({"--i", wave}, folder);
+    EXPECT_EQ(SoxValue(info, "Channels"), 1.0) << info;
+    EXPECT_EQ(SoxValue(info, "Sample Rate"), 44100.0) << info;
+    std::smatch length;
+    ASSERT_TRUE(std::regex_search(info, length, std::regex(R"(= (\d+) samples)"))) << info;
+    const long frames = std::stol(length[1].str());
+    EXPECT_EQ(frames % 1024, 0);
+    ASSERT_GE(frames, 1024);
+
+    auto generated = [](std::size_t n) {
+        const double t = static_cast<double>(n) / 44100.0;
+        return 0.5 * (0.5 * std::sin(2.0 * std::numbers::pi * 440.0 * t) +
+                      0.5 * std::sin(2.0 * std::numbers::pi * 660.0 * t));
+    };
+    SF_INFO format{};
+    SNDFILE* file = sf_open(wave.c_str(), SFM_READ, &format);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    ASSERT_EQ(format.frames, frames);
+    std::vector<short> samples(static_cast<std::size_t>(frames));
+    ASSERT_EQ(sf_readf_short(file, samples.data(), frames), frames);
+    sf_close(file);
+    double peak = 0.0;
+    for (std::size_t n = 0; n < samples.size(); ++n) {
+        // The wave writer's 16-bit rounding: one step.
+        ASSERT_NEAR(samples[n], generated(n) * 32767.0, 1.0) << n;
+        peak = std::max(peak, std::abs(generated(n)));
+    }
+
+    const std::string stat = SoxSays({wave, "-n", "stat"}, folder);
+    EXPECT_NEAR(SoxValue(stat, "Maximum amplitude"), peak, 2.0 / 32768.0) << stat;
+    EXPECT_NEAR(SoxValue(stat, "Minimum amplitude"), -peak, 2.0 / 32768.0) << stat;
+
+    // The two strongest of the frequencies 200 to 1000 Hz, every 10 Hz, and
+    // both ten times stronger than any frequency 50 Hz or more from both.
+    std::vector<std::pair<double, double>> spectrum;
+    for (double f = 200.0; f <= 1000.0; f += 10.0)
+        spectrum.emplace_back(MagnitudeAt(samples, f, 44100.0), f);
+    std::sort(spectrum.rbegin(), spectrum.rend());
+    EXPECT_EQ(std::min(spectrum[0].second, spectrum[1].second), 440.0);
+    EXPECT_EQ(std::max(spectrum[0].second, spectrum[1].second), 660.0);
+    for (const auto& [magnitude, f] : spectrum) {
+        if (std::abs(f - 440.0) >= 50.0 && std::abs(f - 660.0) >= 50.0) {
+            EXPECT_GT(spectrum[1].first, 10.0 * magnitude) << f;
+        }
+    }
 }
 
 // The log check sees a block's failure: the same patch writing into a folder

@@ -444,10 +444,21 @@ void CBlockRunState::SignalSyncOut()
         target->SetChanged(true);
 }
 
-bool CBlockRunState::PropagateOutput(OutputRecord& record, TIME now)
+void CBlockRunState::PropagateOutputNow(const IBlockPin* pin, TIME now)
+{
+    if (m_illFormed || !pin)
+        return;
+    for (OutputRecord& record : m_outputs)
+        if (static_cast<const IBlockPin*>(record.pin) == pin) {
+            PropagateOutput(record, now, true);
+            return;
+        }
+}
+
+bool CBlockRunState::PropagateOutput(OutputRecord& record, TIME now, bool changedAnyway)
 {
     IDatatype* datatype = record.datatype;
-    bool changed = datatype->GetCreationTime() != record.lastCreationTime;
+    bool changed = changedAnyway || datatype->GetCreationTime() != record.lastCreationTime;
     record.pin->SetEngineFlag(changed);
     if (record.inPlacePin) {
         changed = changed || record.inPlacePin->IsChanged();

@@ -100,6 +100,12 @@ public:
     // copied into the parameters it feeds, and flags the inputs and sync-in
     // pins it feeds.
     void PropagateOutputs(TIME now);
+    // The same for the output of that pin, which the block says has a new
+    // value while its Execute runs (IEngineServices::ExecuteAfterPin), so that
+    // the blocks after it see the value now; the propagation after Execute
+    // then leaves it alone unless it changes again. Nothing for a pin that is
+    // no output of the block.
+    void PropagateOutputNow(const IBlockPin* pin, TIME now);
     // After every successful execution of the block: the sync-in pins linked
     // from its sync-out are flagged, whether or not an output changed.
     void SignalSyncOut();
@@ -189,7 +195,7 @@ private:
     void Feed(ParameterFeed& feed, IDatatype* source);
     // The chain and its intermediate objects; throws when there is none.
     Conversion BuildConversion(IDatatype& source, const std::string& catalogID, const char* classID);
-    bool PropagateOutput(OutputRecord& record, TIME now);
+    bool PropagateOutput(OutputRecord& record, TIME now, bool changedAnyway = false);
     static void RunConversion(Conversion& conversion, IDatatype* source);
 
     IBlockOperations& m_block;

@@ -280,6 +280,10 @@ std::uint32_t CPatchEngine::AddPeriodicAlarm(TIME period, TIME start, IAlarmTarg
 
 bool CPatchEngine::ExecuteAfterPin(IBlockPin* pin)
 {
+    // The output's new value reaches the blocks it feeds before they are
+    // offered the pass.
+    if (CBlockRunState* state = RunStateOf(pin->GetBlock()))
+        state->PropagateOutputNow(pin, m_runner.GetCurrentTime());
     return m_runner.RunPassAfter(pin->GetBlock(), PASS_ALARM);
 }
 
