@@ -5,11 +5,16 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "common/threads/platform/win32_api.h"
 #include "kernel/engine/multimedia_clock.h"
 #include "kernel/engine/testing/patch_fixture.h"
 #include "kernel/patch/scheduling_info_impl.h"
+#include "qev/IEngineServices.h"
+#include "qev/IPinSignatures.h"
+#include "qev/IScalarDatatypes.h"
 
 namespace Qev::testing {
 namespace {
@@ -44,6 +49,56 @@ private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     int m_executions = 0;
+};
+
+// A block run on request that writes 1, then 2, into its output in one
+// Execute, with one creation time, and signals each value through the engine
+// services.
+class SignallingBlock final : public CBlockImplBase<IBlockOperations> {
+public:
+    explicit SignallingBlock(const OBJECT_CREATIONCTX* context) : CBlockImplBase(context) {}
+    CBlockSchedulingInfoImpl& Info() { return dynamic_cast<CBlockSchedulingInfoImpl&>(*GetSchedulingInfo()); }
+
+protected:
+    void InitSignature() override { Signature().AddOutput("out", "kernel", "int", nullptr, nullptr, 0); }
+    bool OnExecute() override
+    {
+        IOutputPinSignature* output = GetOutputSignature("out");
+        for (const std::int32_t value : {1, 2}) {
+            dynamic_cast<IInt&>(*output->GetDatatype()).SetValue(value);
+            output->GetDatatype()->SetCreationTime(1000);
+            GetEngineServices()->ExecuteAfterPin(output->GetPin());
+        }
+        return true;
+    }
+};
+
+// A block run by its input "in" that keeps the value it finds there.
+class RecordingBlock final : public CBlockImplBase<IBlockOperations> {
+public:
+    explicit RecordingBlock(const OBJECT_CREATIONCTX* context) : CBlockImplBase(context)
+    {
+        GetSchedulingInfo()->SetEventBasedActivation(true);
+        GetSchedulingInfo()->GetEventBasedActivationInfo()->SetInputActivation("in", true);
+    }
+    std::vector<std::int32_t> Seen()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_seen;
+    }
+
+protected:
+    void InitSignature() override { Signature().AddInput("in", "kernel", "int", true, false, 0); }
+    bool OnExecute() override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_seen.push_back(dynamic_cast<IInt&>(*GetInputSignature("in")->GetDatatype()).GetValue());
+        return true;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::int32_t> m_seen;
 };
 
 class PatchEngineTest : public ::testing::Test, protected PatchFixture {
@@ -87,6 +142,33 @@ TEST_F(PatchEngineTest, BlocksRunOnRequestClockDrivenAndFromEvents)
     engine.Stop();
     engine.Deinitialize();
     CloseHandle(event);
+    EXPECT_TRUE(reports.empty());
+}
+
+// Each value that a block signals mid-Execute reaches the linked block at
+// once, though both carry one creation time; the propagation after Execute
+// does not deliver the last one again.
+TEST_F(PatchEngineTest, AnOutputSignalledDuringExecuteReachesTheLinkedBlocksAtOnce)
+{
+    FakeBlockClass signalling{"signalling"};
+    FakeBlockClass recording{"recording"};
+    const OBJECT_CREATIONCTX sourceContext = Context(&signalling);
+    SignallingBlock* source = AddBlock<SignallingBlock>("source", &sourceContext);
+    const OBJECT_CREATIONCTX sinkContext = Context(&recording);
+    RecordingBlock* sink = AddBlock<RecordingBlock>("sink", &sinkContext);
+    ASSERT_TRUE(patch->Link(source->GetOutputSignature("out")->GetPin(), sink->GetInputSignature("in")->GetPin()));
+    source->Info().SetOnRequestActivation(true);
+
+    ASSERT_TRUE(engine.Initialize(*patch, NewClock(), true, 0, 1, 0));
+    ASSERT_TRUE(engine.Check());
+    ASSERT_TRUE(engine.Start());
+    source->Info().GetOnRequestActivationInfo()->GetActivationRequest()->RequestActivation();
+    for (int i = 0; i < 2000 && sink->Seen().size() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    engine.Stop();
+    engine.Deinitialize();
+    EXPECT_EQ(sink->Seen(), (std::vector<std::int32_t>{1, 2}));
     EXPECT_TRUE(reports.empty());
 }
 
