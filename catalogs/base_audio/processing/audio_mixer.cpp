@@ -101,6 +101,8 @@ bool CAudioMixingChannels::OnInit()
             m_output->Done();
             m_output->Init(info.get());
             m_gains.reset(CloneDatatype(GetKernelServices(), m_matrix));
+            m_target = &Cells(m_matrix);
+            m_gainCells = &Cells(m_gains.get());
             m_smoothing = m_mode->GetValue() == kSmoothed;
             return true;
         },
@@ -112,8 +114,8 @@ bool CAudioMixingChannels::OnExecute()
     return PostingErrors(
         *this,
         [&] {
-            const IMatrix<double>& target = Cells(m_matrix);
-            IMatrix<double>& gains = Cells(m_gains.get());
+            const IMatrix<double>& target = *m_target;
+            IMatrix<double>& gains = *m_gainCells;
             // The matrix's size is fixed while running: the gains keep it.
             const std::int32_t rows = gains.GetRows();
             const std::int32_t columns = gains.GetCols();
@@ -140,6 +142,8 @@ void CAudioMixingChannels::OnDone()
 {
     m_input = nullptr;
     m_output = nullptr;
+    m_target = nullptr;
+    m_gainCells = nullptr;
 }
 
 }  // namespace Qev

@@ -47,6 +47,8 @@ private:
     IAudioBuffer* m_input = nullptr;
     IAudioBuffer* m_output = nullptr;
     counted<IDatatype> m_gains;  // the gains applied, carried from buffer to buffer
+    const IMatrix<double>* m_target = nullptr;  // views taken at Init
+    IMatrix<double>* m_gainCells = nullptr;
     bool m_smoothing = false;
 };
 

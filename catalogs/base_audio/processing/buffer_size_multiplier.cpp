@@ -52,16 +52,18 @@ bool CBufferSizeMultiplier::OnInit()
     m_output->Done();
     m_output->Init(info.get());
     m_accumulator.reset(NewDatatypeOfClass(GetKernelServices(), m_output->GetClass(), m_output->GetInitInfo()));
+    m_inputSeries = interface_cast<ITimeSeries>(m_input);
+    m_accumulatorSeries = interface_cast<ITimeSeries>(m_accumulator.get());
     m_write = 0;
     return true;
 }
 
 bool CBufferSizeMultiplier::OnExecute()
 {
-    const auto& input = *interface_cast<ITimeSeries>(m_input);
+    const ITimeSeries& input = *m_inputSeries;
     if (!base_audio::KeepsFormat(*this, input, m_format))
         return true;
-    auto& accumulator = *interface_cast<ITimeSeries>(m_accumulator.get());
+    ITimeSeries& accumulator = *m_accumulatorSeries;
     for (std::int32_t c = 0; c < m_format.channels; ++c)
         CheckIppStatus(prim::vcopy<prim::f64>(input.GetChannelData(c), accumulator.GetChannelData(c) + m_write,
                                               m_format.samples));

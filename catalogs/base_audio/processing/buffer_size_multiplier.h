@@ -32,6 +32,8 @@ private:
     IDatatype* m_input = nullptr;
     IDatatype* m_output = nullptr;
     counted<IDatatype> m_accumulator;  // the output's class and format
+    const ITimeSeries* m_inputSeries = nullptr;  // views taken at Init
+    ITimeSeries* m_accumulatorSeries = nullptr;
     base_audio::SeriesFormat m_format;  // the input's
     std::int32_t m_outputSamples = 0;
     std::int32_t m_write = 0;  // samples gathered in the accumulator

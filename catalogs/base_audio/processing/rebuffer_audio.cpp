@@ -141,7 +141,9 @@ bool CRebufferAudio::OnInit()
             m_input = GetInputDatatype<IAudioBuffer>(kInput);
             m_output = GetOutputDatatype<IAudioBuffer>(kOutput);
             m_outputPin = GetOutputSignature(kOutput)->GetPin();
-            const auto& input = *interface_cast<ITimeSeries>(m_input);
+            m_inputSeries = interface_cast<ITimeSeries>(m_input);
+            m_outputSeries = interface_cast<ITimeSeries>(m_output);
+            const ITimeSeries& input = *m_inputSeries;
             counted<IAudioBufferInitInfo> info = NewInitInfo<IAudioBufferInitInfo>("base", "audio_buffer");
             const double rate = input.GetSamplingRate();
             const double samples = RequestedDuration(rate) * rate / kTicksPerSecond;
@@ -165,7 +167,7 @@ bool CRebufferAudio::OnInit()
                 m_window.assign(static_cast<std::size_t>(input.GetNumChannels()),
                                 std::vector<double>(static_cast<std::size_t>(outputSamples), 0.0));
             m_format = {input.GetNumChannels(), input.GetNumSamples()};
-            m_outputSamples = interface_cast<ITimeSeries>(m_output)->GetNumSamples();
+            m_outputSamples = m_outputSeries->GetNumSamples();
             m_presentation = TIME_UNKNOWN;
             m_initialised = true;
             return true;
@@ -175,11 +177,11 @@ bool CRebufferAudio::OnInit()
 
 bool CRebufferAudio::OnExecute()
 {
-    auto& input = *interface_cast<ITimeSeries>(m_input);
-    auto& output = *interface_cast<ITimeSeries>(m_output);
+    ITimeSeries& input = *m_inputSeries;
+    ITimeSeries& output = *m_outputSeries;
     if (!base_audio::KeepsFormat(*this, input, m_format))
         return true;
-    if (m_sliding->GetValue() && !m_window.empty())
+    if (!m_window.empty())
         ExecuteSliding(input, output);
     else
         ExecuteNormal(input, output);
@@ -280,6 +282,8 @@ void CRebufferAudio::OnDone()
     m_initialised = false;
     m_input = nullptr;
     m_output = nullptr;
+    m_inputSeries = nullptr;
+    m_outputSeries = nullptr;
     m_outputPin = nullptr;
     m_window.clear();
     m_window.shrink_to_fit();

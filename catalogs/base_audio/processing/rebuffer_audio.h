@@ -67,6 +67,8 @@ private:
 
     IDatatype* m_input = nullptr;
     IDatatype* m_output = nullptr;
+    ITimeSeries* m_inputSeries = nullptr;  // the views of the two, taken at Init
+    ITimeSeries* m_outputSeries = nullptr;
     IBlockPin* m_outputPin = nullptr;  // null while the block is in no patch
     bool m_initialised = false;
     base_audio::SeriesFormat m_format;  // the input's

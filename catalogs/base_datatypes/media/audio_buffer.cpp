@@ -375,24 +375,40 @@ void CAudioBufferImpl::MixSmoothed(IAudioBuffer* input, const double* target, do
         CheckNotNull(current);
     }
     const std::int32_t samples = std::min(in.samples, m_channels.Samples());
+    // The coefficients of the column being mixed, held apart from the samples
+    // (so that they stay in registers) and stored back after the column.
+    std::vector<double> column(static_cast<std::size_t>(used));
+    std::vector<double> targets(static_cast<std::size_t>(used));
+    const double* const* sources = in.channels.data();
     for (std::int32_t j = 0; j < m_channels.Count(); ++j) {
         double* out = m_channels.Data(j);
-        std::fill(out, out + m_channels.Samples(), 0.0);
-        if (j >= mixed)
-            continue;
-        for (std::int32_t n = 0; n < samples; ++n) {
-            double sum = 0.0;
+        std::int32_t done = 0;
+        if (j < mixed) {
             for (std::int32_t i = 0; i < used; ++i) {
-                double& c = current[std::int64_t{i} * columns + j];
-                const double t = target[std::int64_t{i} * columns + j];
-                if (c < t)
-                    c = std::min(c + upStep, t);
-                else if (c > t)
-                    c = std::max(c - downStep, t);
-                sum += c * in.channels[static_cast<std::size_t>(i)][n];
+                column[static_cast<std::size_t>(i)] = current[std::int64_t{i} * columns + j];
+                targets[static_cast<std::size_t>(i)] = target[std::int64_t{i} * columns + j];
             }
-            out[n] = sum;
+            double* gains = column.data();
+            const double* goals = targets.data();
+            for (std::int32_t n = 0; n < samples; ++n) {
+                double sum = 0.0;
+                for (std::int32_t i = 0; i < used; ++i) {
+                    double c = gains[i];
+                    const double t = goals[i];
+                    if (c < t)
+                        c = std::min(c + upStep, t);
+                    else if (c > t)
+                        c = std::max(c - downStep, t);
+                    gains[i] = c;
+                    sum += c * sources[i][n];
+                }
+                out[n] = sum;
+            }
+            for (std::int32_t i = 0; i < used; ++i)
+                current[std::int64_t{i} * columns + j] = column[static_cast<std::size_t>(i)];
+            done = samples;
         }
+        std::fill(out + done, out + m_channels.Samples(), 0.0);
     }
 }
 

@@ -1,0 +1,236 @@
+// The base audio catalog's processing blocks, made by the kernel library and
+// driven through their hooks, beside plain C++ loops doing the same copies and
+// sums, per input buffer, in the same run:
+//   rebuffer/block     RebufferAudio, stereo 48 kHz buffers of 512 samples cut
+//                      into output buffers of 1764 samples
+//   rebuffer/loop      the same: each input's samples copied into the output
+//                      buffer at the write position, a full buffer started
+//                      again at 0
+//   smoothed_mix/block AudioMixer, Smoothed mode with a 2 x 2 matrix, on stereo
+//                      48 kHz buffers of 1024 samples; the target changes every
+//                      buffer, so the gains ramp all along
+//   smoothed_mix/loop  the same ramp and weighted sums in a plain loop
+// Before timing, each block's output is checked against its loop's; a
+// mismatch skips the case with an error. The timed loops call the block's
+// Execute as the engine does, on one clock time.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "catalogs/base/audio/audio_test_buffers.h"
+#include "qev/IMatrix.h"
+#include "qev/IScalarDatatypes.h"
+
+namespace {
+
+using namespace Qev;
+using namespace Qev::testing;
+
+constexpr double kRate = 48000.0;
+constexpr int kChannels = 2;
+constexpr int kInputSamples = 512;
+constexpr int kOutputSamples = 1764;
+constexpr int kMixSamples = 1024;
+
+Channels Signal(int samples, int index)
+{
+    Channels channels(kChannels, std::vector<double>(static_cast<std::size_t>(samples)));
+    for (int c = 0; c < kChannels; ++c)
+        for (int n = 0; n < samples; ++n)
+            channels[static_cast<std::size_t>(c)][static_cast<std::size_t>(n)] =
+                0.001 * static_cast<double>((index * samples + n) % 997) - 0.5 * c;
+    return channels;
+}
+
+// ---- Rebuffering ------------------------------------------------------------------------
+
+// The plain loop: the output buffer being filled and its write position.
+struct LoopRebuffer {
+    Channels output = Channels(kChannels, std::vector<double>(kOutputSamples, 0.0));
+    int write = 0;
+    int completed = 0;
+
+    void Feed(const Channels& input)
+    {
+        int read = 0;
+        while (read < kInputSamples) {
+            const int count = std::min(kInputSamples - read, kOutputSamples - write);
+            for (int c = 0; c < kChannels; ++c)
+                std::copy_n(input[c].data() + read, count, output[c].data() + write);
+            read += count;
+            write += count;
+            if (write == kOutputSamples) {
+                ++completed;
+                benchmark::DoNotOptimize(output[0].data());
+                write = 0;
+            }
+        }
+    }
+};
+
+struct BlockRebuffer {
+    BlockRebuffer()
+    {
+        block.SetInt("bufferinf type", 1);
+        block.SetInt("number_of_samples", kOutputSamples);
+        input = block.Feed("input_audio_stream", "audio_buffer", "base");
+        Fill(input, kRate, Signal(kInputSamples, 0));
+        started = block.Start();
+    }
+    ~BlockRebuffer() { block.Finish(); }
+
+    DrivenBlock block{"rebufferaudio"};
+    IDatatype* input = nullptr;
+    bool started = false;
+};
+
+void BM_RebufferBlock(benchmark::State& state)
+{
+    BlockRebuffer rebuffer;
+    if (!rebuffer.started) {
+        state.SkipWithError("the block does not start");
+        return;
+    }
+    // Check: 7 inputs complete 2 buffers, which hold the loop's.
+    LoopRebuffer loop;
+    Channels completed;
+    rebuffer.block.Renewed("output_audio_stream");
+    for (int k = 0; k < 7; ++k) {
+        const Channels input = Signal(kInputSamples, k);
+        Fill(rebuffer.input, kRate, input);
+        rebuffer.block.Execute();
+        const int before = loop.completed;
+        loop.Feed(input);
+        if (loop.completed != before && Read(rebuffer.block.Output("output_audio_stream")) != loop.output) {
+            state.SkipWithError("the block's output differs from the loop's");
+            return;
+        }
+    }
+    auto& series = dynamic_cast<IStaticTimeSeries&>(*rebuffer.input);
+    const Channels input = Signal(kInputSamples, 1);
+    for (int c = 0; c < kChannels; ++c)
+        std::copy(input[c].begin(), input[c].end(), series.GetChannelData(c));
+    IBlockOperations& block = rebuffer.block.Operations();
+    for (auto _ : state)
+        block.Execute();
+    state.SetItemsProcessed(state.iterations() * kInputSamples * kChannels);
+}
+
+void BM_RebufferLoop(benchmark::State& state)
+{
+    LoopRebuffer loop;
+    const Channels input = Signal(kInputSamples, 1);
+    for (auto _ : state) {
+        loop.Feed(input);
+        benchmark::DoNotOptimize(loop.write);
+    }
+    state.SetItemsProcessed(state.iterations() * kInputSamples * kChannels);
+}
+
+// ---- Smoothed mixing -------------------------------------------------------------------------
+
+constexpr std::array<std::array<double, 4>, 2> kTargets = {{{0.25, 0.75, 0.5, 1.0}, {1.0, 0.0, 0.125, 0.5}}};
+constexpr double kStep = 0.0005;
+
+// The plain loop: per output channel and sample, each gain of the column
+// moved toward the target by at most the step, then the weighted sum.
+struct LoopMix {
+    std::array<double, 4> gains = {1.0, 0.0, 0.0, 1.0};
+    Channels output = Channels(kChannels, std::vector<double>(kMixSamples, 0.0));
+
+    void Mix(const Channels& input, const std::array<double, 4>& target)
+    {
+        for (int j = 0; j < kChannels; ++j) {
+            double* out = output[j].data();
+            for (int n = 0; n < kMixSamples; ++n) {
+                double sum = 0.0;
+                for (int i = 0; i < kChannels; ++i) {
+                    double& g = gains[static_cast<std::size_t>(i * kChannels + j)];
+                    const double t = target[static_cast<std::size_t>(i * kChannels + j)];
+                    g = g < t ? std::min(g + kStep, t) : std::max(g - kStep, t);
+                    sum += g * input[i][static_cast<std::size_t>(n)];
+                }
+                out[n] = sum;
+            }
+        }
+    }
+};
+
+struct BlockMix {
+    BlockMix()
+    {
+        block.SetInt("mode", 1);
+        block.SetDouble("up_step", kStep);
+        block.SetDouble("down_step", kStep);
+        input = block.Feed("input_audio_stream", "audio_buffer", "base");
+        Fill(input, kRate, Signal(kMixSamples, 0));
+        started = block.Start();
+        matrix = &dynamic_cast<IMatrix<double>&>(
+            *Pins(block.Block()).GetParameters()->GetItem("matrix-mixing")->GetDatatype());
+    }
+    ~BlockMix() { block.Finish(); }
+    // The target of buffer k, as a user's change at run time sets it.
+    void Target(int k)
+    {
+        const auto& target = kTargets[static_cast<std::size_t>(k % 2)];
+        block.SetValue("matrix-mixing", "double-matrix", MatrixInitInfo("double-matrix", 2, 2).get(),
+                       [&](IDatatype* d) { dynamic_cast<IMatrix<double>&>(*d).SetData(target.data()); });
+    }
+
+    DrivenBlock block{"mixing_channel"};
+    IDatatype* input = nullptr;
+    IMatrix<double>* matrix = nullptr;
+    bool started = false;
+};
+
+void BM_SmoothedMixBlock(benchmark::State& state)
+{
+    BlockMix mix;
+    if (!mix.started) {
+        state.SkipWithError("the block does not start");
+        return;
+    }
+    LoopMix loop;
+    const Channels input = Signal(kMixSamples, 1);
+    Fill(mix.input, kRate, input);
+    for (int k = 0; k < 3; ++k) {
+        mix.Target(k);
+        mix.block.Execute();
+        loop.Mix(input, kTargets[static_cast<std::size_t>(k % 2)]);
+        if (Read(mix.block.Output("output_sample")) != loop.output) {
+            state.SkipWithError("the block's output differs from the loop's");
+            return;
+        }
+    }
+    // The target changes every buffer, in place, as the parameter's object.
+    IBlockOperations& block = mix.block.Operations();
+    int k = 3;
+    for (auto _ : state) {
+        mix.matrix->SetData(kTargets[static_cast<std::size_t>(k++ % 2)].data());
+        block.Execute();
+    }
+    state.SetItemsProcessed(state.iterations() * kMixSamples * kChannels);
+}
+
+void BM_SmoothedMixLoop(benchmark::State& state)
+{
+    LoopMix loop;
+    const Channels input = Signal(kMixSamples, 1);
+    int k = 3;
+    for (auto _ : state) {
+        loop.Mix(input, kTargets[static_cast<std::size_t>(k++ % 2)]);
+        benchmark::DoNotOptimize(loop.output[0].data());
+    }
+    state.SetItemsProcessed(state.iterations() * kMixSamples * kChannels);
+}
+
+}  // namespace
+
+BENCHMARK(BM_RebufferBlock)->Name("rebuffer/block");
+BENCHMARK(BM_RebufferLoop)->Name("rebuffer/loop");
+BENCHMARK(BM_SmoothedMixBlock)->Name("smoothed_mix/block");
+BENCHMARK(BM_SmoothedMixLoop)->Name("smoothed_mix/loop");
+BENCHMARK_MAIN();
