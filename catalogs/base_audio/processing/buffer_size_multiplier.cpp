@@ -1,5 +1,7 @@
 #include "catalogs/base_audio/processing/buffer_size_multiplier.h"
 
+#include <limits>
+
 #include "common/primitives/copy.h"
 #include "kernel/objects/datatype_helpers.h"
 #include "sdk/ipp_exception.h"
@@ -47,7 +49,11 @@ bool CBufferSizeMultiplier::OnInit()
     counted<IAudioBufferInitInfo> info = NewInitInfo<IAudioBufferInitInfo>("base", "audio_buffer");
     info->CopyFrom(m_input->GetInitInfo());
     m_format = {info->GetChannels(), info->GetSamplesPerChannel()};
-    m_outputSamples = m_times->GetValue() * m_format.samples;
+    const std::int64_t samples = std::int64_t{m_times->GetValue()} * m_format.samples;
+    if (samples > std::numeric_limits<std::int32_t>::max())
+        throw CLogicExceptionImpl("The output buffer would have %lld samples, more than an audio buffer holds\n",
+                                  static_cast<long long>(samples));
+    m_outputSamples = static_cast<std::int32_t>(samples);
     info->SetSamplesPerChannel(m_outputSamples);
     m_output->Done();
     m_output->Init(info.get());

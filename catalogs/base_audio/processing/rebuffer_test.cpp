@@ -91,6 +91,17 @@ TEST_P(BufferSizeMultiplierTimes, TheOutputChangesEveryTimesInputsAndHoldsThemIn
 INSTANTIATE_TEST_SUITE_P(Multiplicities, BufferSizeMultiplierTimes,
                          ::testing::Values(MultiplierCase{1, 3}, MultiplierCase{3, 7}));
 
+// A multiple whose output would not fit an audio buffer fails Init.
+TEST(BufferSizeMultiplier, AnOutputTooLongForABufferFailsInit)
+{
+    DrivenBlock block("buffer_size_multiplier");
+    ASSERT_TRUE(block.SetInt("param_times", 1 << 30));
+    Fill(block.Feed(kInput, "audio_buffer", "base"), 8000.0, {Ramp(0, 4)});
+    EXPECT_FALSE(block.Start());
+    EXPECT_TRUE(HasMessagePart(block, "more than an audio buffer holds"));
+    block.Finish();
+}
+
 // ---- RebufferAudio: lengths ------------------------------------------------------------
 
 IDatatype& Parameter(DrivenBlock& block, const char* id)
