@@ -49,7 +49,7 @@ TEST_P(GestureModuleLanguage, GivesTheCatalogRecordOfTheLanguageOrEnglishAndItsB
         IDllSignature* signature = ModuleSignature(module, c.language);
         ASSERT_NE(signature, nullptr);
         EXPECT_EQ(signature->GetBlockClassInfos()->GetCount(), 4);
-        EXPECT_EQ(signature->GetDatatypeClassInfos()->GetCount(), 4);
+        EXPECT_EQ(signature->GetDatatypeClassInfos()->GetCount(), 8);
         EXPECT_EQ(signature->GetDatatypeConverterClassInfos()->GetCount(), 0);
     });
 }
@@ -66,7 +66,7 @@ TEST(GestureModule, LoadsWithoutVtkWhichItsImplementationPartBrings)
     InOwnProcess(QEV_GESTURE_MODULE, [](void* module) {
         ASSERT_NE(ModuleSignature(module, 1033), nullptr);
         EXPECT_EQ(MappedFiles().find("libvtk"), std::string::npos);
-        // Nor the primitives' OpenCV, which the blocks' code brings.
+        // Nor OpenCV, which the blocks' primitives and the contours' hull bring.
         EXPECT_EQ(MappedFiles().find("libopencv"), std::string::npos);
     });
     const std::string implementation = ImplementationPartFileName(QEV_GESTURE_MODULE);

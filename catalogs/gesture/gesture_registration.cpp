@@ -3,14 +3,16 @@
 // blocks and its datatypes, one row each below. The module's converters and
 // further blocks and datatypes join here as they are built.
 //
-// The module's code over VTK is in its implementation part
+// The module's code over VTK and OpenCV is in its implementation part
 // (QevGestureProcessing_impl.so), loaded with the first object made: the
-// kernel's start does not load VTK.
+// kernel's start loads neither.
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "catalogs/gesture/body_movement/coarse_graining.h"
+#include "catalogs/gesture/datatypes/contour_datatype_factories.h"
+#include "catalogs/gesture/datatypes/contour_datatype_interfaces.h"
 #include "catalogs/gesture/datatypes/trajectory_datatype_factories.h"
 #include "catalogs/gesture/datatypes/trajectory_datatype_interfaces.h"
 #include "catalogs/gesture/expressivity_space/periodicity_index.h"
@@ -148,7 +150,22 @@ constexpr const char* kTrajectories3DItalian =
     "Questo datatype memorizza traiettorie 3D e fornisce informazioni sulle stesse (ad esempio, misure cinematiche, "
     "carattistiche espressive).";
 
+constexpr const char* kContours = "This datatype stores 2D contours and provides information about them.";
+constexpr const char* kGeometricContoursItalian =
+    "Questo datatype memorizza contorni 2D e fornisce informazioni sugli stessi.";
+constexpr const char* kGraphicContoursItalian = "Questo datatype memorizza contorni 2D e fornisce informazioni su di essi.";
+
 namespace gp = trajectory_interface_ids;
+namespace gc = contour_interface_ids;
+
+const std::vector<interface_pair> kGeometricContourInterfaces = {
+    {kBase, geometric_interface_ids::kTransformations2D}, {gc::kCatalog, gc::kContourBase},
+    {gc::kCatalog, gc::kContour2DBase},                   {gc::kCatalog, gc::kGeometricContour2DBase},
+    {gc::kCatalog, gc::kContourAttributes}};
+const std::vector<interface_pair> kGraphicContourInterfaces = {
+    {kBase, geometric_interface_ids::kTransformations2D}, {kBase, geometric_interface_ids::kDrawing},
+    {gc::kCatalog, gc::kContourBase},                     {gc::kCatalog, gc::kContour2DBase},
+    {gc::kCatalog, gc::kGraphicContour2DBase},            {gc::kCatalog, gc::kContourAttributes}};
 namespace g3 = geometric_3d_interface_ids;
 
 const std::vector<interface_pair> kTrajectory2DInterfaces = {
@@ -169,6 +186,14 @@ std::vector<interface_pair> Trajectory3DInterfaces(const char* geometric, const 
 }
 
 datatype_class_registrant g_datatypes[] = {
+    DatatypeRow("IntGeometricContour",
+                {"Integer 2D Geometric Contour", "Contorno 2D geometrico intero", kContours, kGeometricContoursItalian},
+                kGeometricContourInterfaces, &ImplementedBy<&CreateIntGeometricContour>,
+                &ImplementedBy<&CreateIntGeometricContourInitInfo>),
+    DatatypeRow("DoubleGeometricContour",
+                {"Double 2D Geometric Contour", "Contorno 2D geometrico reale", kContours, kGeometricContoursItalian},
+                kGeometricContourInterfaces, &ImplementedBy<&CreateDoubleGeometricContour>,
+                &ImplementedBy<&CreateDoubleGeometricContourInitInfo>),
     DatatypeRow("IntGeometricTrajectory2D",
                 {"Integer 2D Geometric Trajectory", "Traiettoria 2D geometrica intera", kTrajectories2D,
                  kTrajectories2DItalian},
@@ -191,6 +216,14 @@ datatype_class_registrant g_datatypes[] = {
                 Trajectory3DInterfaces(g3::kGeometric3DDouble, g3::kTranslateDouble, g3::kRescaleInRangeDouble),
                 &ImplementedBy<&CreateDoubleGeometricTrajectory3D>,
                 &ImplementedBy<&CreateDoubleGeometricTrajectory3DInitInfo>),
+    DatatypeRow("IntGraphicContour",
+                {"Integer 2D Graphic Contour", "Contorno 2D grafico intero", kContours, kGraphicContoursItalian},
+                kGraphicContourInterfaces, &ImplementedBy<&CreateIntGraphicContour>,
+                &ImplementedBy<&CreateIntGraphicContourInitInfo>),
+    DatatypeRow("DoubleGraphicContour",
+                {"Double 2D Graphic Contour", "Contorno 2D grafico reale", kContours, kGraphicContoursItalian},
+                kGraphicContourInterfaces, &ImplementedBy<&CreateDoubleGraphicContour>,
+                &ImplementedBy<&CreateDoubleGraphicContourInitInfo>),
 };
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+#include "catalogs/gesture/datatypes/point_list_forms.h"
 #include "catalogs/gesture/datatypes/trajectory_datatype_interfaces.h"
 #include "catalogs/gesture/datatypes/trajectory_init_info.h"
 #include "catalogs/gesture/library/point_arithmetic.h"
@@ -46,25 +47,10 @@
 namespace Qev {
 
 namespace trajectory_detail {
-// The point texts joined into a trajectory's text form.
-std::string JoinPointTexts(const std::vector<std::string>& items);
-// The point texts of a trajectory's text form; false for a dangling escape
-// at the end or an empty item.
-bool SplitPointTexts(const char* text, std::vector<std::string>& items);
-// A lab-library text (freed here) as a string; std::bad_alloc for none.
-std::string TakeLabText(char* text);
+using point_list_forms::JoinPointTexts;
+using point_list_forms::NewPointDatatype;
+using point_list_forms::TakeLabText;
 [[noreturn]] void ThrowNotInitialised();
-// A new point datatype of catalog "base" as a PI, initialised without init
-// info; the cast exception when the class gives none.
-template <class PI>
-counted<PI> NewPointDatatype(IKernelServices* services, const char* classID)
-{
-    counted<PI> point = CreateDatatypeAs<PI>(services, "base", classID);
-    if (!point)
-        throw CCastExceptionImpl();
-    point->Init(nullptr);
-    return point;
-}
 }  // namespace trajectory_detail
 
 // I: the datatype interface; InitI: its init-info interface; C: the
@@ -128,27 +114,7 @@ public:
     }
     bool UnserializeFromText(const char* text) override
     {
-        C& container = Container();
-        try {
-            std::vector<std::string> items;
-            if (!trajectory_detail::SplitPointTexts(text, items))
-                return false;
-            // Sized once: a point copied by construction would lose its matrix.
-            std::vector<Point> points(items.size());
-            for (std::size_t i = 0; i < items.size(); ++i)
-                if (!points[i].ReadText(items[i].c_str()))
-                    return false;
-            container.Clear();
-            for (auto point = points.rbegin(); point != points.rend(); ++point)
-                container.AddPoint(*point);
-            return true;
-        } catch (const std::exception&) {
-            return false;
-        } catch (const IException&) {
-            return false;
-        } catch (const KRLibs::IKRException&) {
-            return false;
-        }
+        return point_list_forms::ReadPointList(Container(), text);
     }
     void CopyFrom(ISerialize* source) override
     {

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "catalogs/gesture/datatypes/datatype_test_support.h"
 #include "catalogs/gesture/datatypes/trajectory_datatype_interfaces.h"
 #include "common/files/test_folder.h"
 #include "kernel/objects/datatype_helpers.h"
@@ -33,38 +34,10 @@ namespace {
 
 using namespace Qev;
 using namespace Qev::testing;
+using namespace Qev::gesture_testing;
 
 constexpr const char* kCatalog = "QevGP";
 constexpr double kPi = std::numbers::pi;
-
-// The text of the kernel exception that f throws ("" for none).
-std::string Failure(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const IException& e) {
-        return e.GetDescription();
-    }
-    return "";
-}
-
-std::string TextOf(ISerialize& object)
-{
-    char* text = object.SerializeAsText();
-    std::string copy = text ? text : "";
-    object.FreeSerializeText(text);
-    return copy;
-}
-
-std::vector<std::uint8_t> BytesOf(ISerialize& object)
-{
-    SERIALIZATION_BUFFER* buffer = object.Serialize();
-    std::vector<std::uint8_t> bytes;
-    if (buffer)
-        bytes.assign(SerializationBufferData(buffer), SerializationBufferData(buffer) + buffer->size);
-    object.FreeSerializeBuffer(buffer);
-    return bytes;
-}
 
 // An init-info block of the rate and the raw label bytes (which carry their
 // zero byte when the caller puts one).
@@ -602,7 +575,7 @@ TEST(TrajectoryKernel, AValueSerializedAndReadIntoAnotherOfTheClassEqualsTheOrig
     }
 }
 
-TEST(TrajectoryKernel, TheModuleRegistersTheFourClassesWithTheirInterfacesInOrder)
+TEST(TrajectoryKernel, TheModuleRegistersItsDatatypeClassesWithTheirInterfacesInOrder)
 {
     using Pairs = std::vector<std::pair<std::string, std::string>>;
     const Pairs flat = {{"base", "trasformation_2d"},           {"QevGP", "TrajectoryBase"},
@@ -624,7 +597,17 @@ TEST(TrajectoryKernel, TheModuleRegistersTheFourClassesWithTheirInterfacesInOrde
         const char* italian;
         Pairs interfaces;
     };
+    const Pairs geometricContour = {{"base", "trasformation_2d"}, {"QevGP", "ContourBase"},
+                                    {"QevGP", "Contour2DBase"},    {"QevGP", "GeometricContour2DBase"},
+                                    {"QevGP", "ContourAttributes"}};
+    const Pairs graphicContour = {{"base", "trasformation_2d"}, {"base", "drawing"},
+                                  {"QevGP", "ContourBase"},     {"QevGP", "Contour2DBase"},
+                                  {"QevGP", "GraphicContour2DBase"}, {"QevGP", "ContourAttributes"}};
     const std::vector<Row> rows = {
+        {"IntGeometricContour", "Integer 2D Geometric Contour", "Contorno 2D geometrico intero", geometricContour},
+        {"DoubleGeometricContour", "Double 2D Geometric Contour", "Contorno 2D geometrico reale", geometricContour},
+        {"IntGraphicContour", "Integer 2D Graphic Contour", "Contorno 2D grafico intero", graphicContour},
+        {"DoubleGraphicContour", "Double 2D Graphic Contour", "Contorno 2D grafico reale", graphicContour},
         {"IntGeometricTrajectory2D", "Integer 2D Geometric Trajectory", "Traiettoria 2D geometrica intera", flat},
         {"DoubleGeometricTrajectory2D", "Double 2D Geometric Trajectory", "Traiettoria 2D geometrica reale", flat},
         {"IntGeometricTrajectory3D", "Integer 3D Geometric Trajectory", "Traiettoria 3D geometrica intera",
@@ -648,7 +631,7 @@ TEST(TrajectoryKernel, TheModuleRegistersTheFourClassesWithTheirInterfacesInOrde
         InOwnProcess(copy.c_str(), [&](void* module) {
             IDllSignature* signature = ModuleSignature(module, language);
             ASSERT_NE(signature, nullptr);
-            EXPECT_EQ(signature->GetDatatypeClassInfos()->GetCount(), 4);
+            EXPECT_EQ(signature->GetDatatypeClassInfos()->GetCount(), 8);
             for (const Row& row : rows) {
                 IDatatypeClassInfo* info = signature->GetDatatypeClassInfos()->GetByID(row.id);
                 ASSERT_NE(info, nullptr) << row.id;
@@ -666,7 +649,7 @@ TEST(TrajectoryKernel, TheModuleRegistersTheFourClassesWithTheirInterfacesInOrde
     ASSERT_NE(catalogs, nullptr);
     ICatalog* gesture = catalogs->GetCatalogs()->GetByID(kCatalog);
     ASSERT_NE(gesture, nullptr);
-    EXPECT_EQ(gesture->GetDatatypeClasses()->GetCount(), 4);
+    EXPECT_EQ(gesture->GetDatatypeClasses()->GetCount(), 8);
     for (const Row& row : rows) {
         IDatatypeClass* datatype = gesture->GetDatatypeClasses()->GetByID(row.id);
         ASSERT_NE(datatype, nullptr) << row.id;

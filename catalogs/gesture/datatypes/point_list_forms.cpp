@@ -1,0 +1,50 @@
+#include "catalogs/gesture/datatypes/point_list_forms.h"
+
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "kernel/objects/sdk_utilities.h"
+
+namespace Qev::point_list_forms {
+
+namespace {
+constexpr char kSeparator = ';';
+constexpr char kEscape = '\\';
+
+// An odd run of escapes closing the text escapes nothing.
+bool EndsWithDanglingEscape(const std::string& text)
+{
+    std::size_t run = 0;
+    for (auto c = text.rbegin(); c != text.rend() && *c == kEscape; ++c)
+        ++run;
+    return run % 2 == 1;
+}
+}  // namespace
+
+std::string JoinPointTexts(const std::vector<std::string>& items)
+{
+    return JoinEscapedStrings(items, kSeparator, kEscape);
+}
+
+bool SplitPointTexts(const char* text, std::vector<std::string>& items)
+{
+    const std::string whole = text ? text : "";
+    if (EndsWithDanglingEscape(whole))
+        return false;
+    items = SplitEscapedString(whole, kSeparator, kEscape);
+    for (const std::string& item : items)
+        if (item.empty())
+            return false;
+    return true;
+}
+
+std::string TakeLabText(char* text)
+{
+    const std::unique_ptr<char, decltype(&std::free)> owned(text, &std::free);
+    if (!owned)
+        throw std::bad_alloc();
+    return owned.get();
+}
+
+}  // namespace Qev::point_list_forms
