@@ -1,8 +1,5 @@
 #include "catalogs/gesture/library/contour_hull.h"
 
-#include <cmath>
-#include <limits>
-
 #include <opencv2/imgproc.hpp>
 
 namespace KRLibs::contour_detail {
@@ -11,11 +8,12 @@ namespace {
 // The fixed-point depth of OpenCV's defects: 1/256 of a thousandth.
 constexpr double kDepthScale = 256.0 * 1000.0;
 
+// v x 1000 in single precision, truncated toward zero, when an int holds it
+// (the floats in [-2^31, 2^31); not a number fails both tests).
 bool FitsThousandths(float value, int& out)
 {
-    const double scaled = std::trunc(static_cast<double>(value * 1000.0f));
-    if (!(scaled >= static_cast<double>(std::numeric_limits<int>::min()) &&
-          scaled <= static_cast<double>(std::numeric_limits<int>::max())))
+    const float scaled = value * 1000.0f;
+    if (!(scaled >= -2147483648.0f && scaled < 2147483648.0f))
         return false;
     out = static_cast<int>(scaled);
     return true;
@@ -31,13 +29,17 @@ cv::Mat AsMat(const std::vector<CKRThousandths>& points)
 void ToThousandths(const std::deque<CKRContourElement>& elements, std::vector<CKRThousandths>& out,
                    const char* operation)
 {
-    std::vector<CKRThousandths> points(elements.size());
-    for (std::size_t i = 0; i < elements.size(); ++i)
-        if (!FitsThousandths(elements[i].x, points[i].x) || !FitsThousandths(elements[i].y, points[i].y))
+    out.resize(elements.size());
+    auto point = out.begin();
+    std::size_t index = 0;
+    for (const CKRContourElement& element : elements) {
+        if (!FitsThousandths(element.x, point->x) || !FitsThousandths(element.y, point->y))
             throw CKRLogicException("%s -- The coordinates of point %zu lie beyond +-2147483: the convex hull "
                                     "works on thousandths as 32-bit integers, which cannot hold them.\n",
-                                    operation, i);
-    out = std::move(points);
+                                    operation, index);
+        ++point;
+        ++index;
+    }
 }
 
 void HullIndices(const std::vector<CKRThousandths>& points, std::vector<int>& hull)

@@ -22,7 +22,7 @@ struct CKRDefect {
 
 // The points in thousandths, in index order. A coordinate whose thousandths
 // a 32-bit integer cannot hold (beyond +-2147483, or not a number) throws
-// CKRLogicException naming the operation and changes nothing.
+// CKRLogicException naming the operation (out is then of no use).
 void ToThousandths(const std::deque<CKRContourElement>& elements, std::vector<CKRThousandths>& out,
                    const char* operation);
 // The indices of the hull's vertices, clockwise, in OpenCV's order.

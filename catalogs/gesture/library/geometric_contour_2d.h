@@ -13,8 +13,9 @@
 //   thousandths (a real point (0.0004, 0) gives the vertex (0, 0)); empty
 //   for an empty contour.
 // - ConvexityDefects: the deepest point of every defect at least as deep
-//   as asked (in the contour's units), with the identity matrix. The hull it
-//   works against is kept until the points change, and replaced then.
+//   as asked (in the contour's units), with the identity matrix.
+// - The hull both compute is kept until the points change, and replaced
+//   (not added to) when it is computed again.
 // - Both refuse coordinates beyond +-2147483 with a logic exception.
 #include <list>
 #include <vector>
@@ -42,13 +43,8 @@ public:
     {
         if (this->Elements().empty())
             throw CKRLogicException("CKRGeometricContour2D_T::ConvexityDefects -- The contour is empty.\n");
-        if (!m_hullValid) {
-            contour_detail::ToThousandths(this->Elements(), m_thousandths,
-                                          "CKRGeometricContour2D_T::ConvexityDefects");
-            contour_detail::HullIndices(m_thousandths, m_hull);
-            m_hullValid = true;
-        }
-        contour_detail::Defects(m_thousandths, m_hull, m_defects);
+        const std::vector<int>& hull = Hull("CKRGeometricContour2D_T::ConvexityDefects");
+        contour_detail::Defects(m_thousandths, hull, m_defects);
         std::list<P> result;
         for (const contour_detail::CKRDefect& defect : m_defects) {
             if (!(defect.depth >= minimumDepth))
@@ -65,12 +61,8 @@ public:
         CKRGeometricPolygon2D<Coordinate> hull;
         if (this->Elements().empty())
             return hull;
-        std::vector<contour_detail::CKRThousandths> points;
-        contour_detail::ToThousandths(this->Elements(), points, "CKRGeometricContour2D_T::GetConvexHull");
-        std::vector<int> indices;
-        contour_detail::HullIndices(points, indices);
-        for (const int index : indices) {
-            const contour_detail::CKRThousandths& p = points[static_cast<std::size_t>(index)];
+        for (const int index : Hull("CKRGeometricContour2D_T::GetConvexHull")) {
+            const contour_detail::CKRThousandths& p = m_thousandths[static_cast<std::size_t>(index)];
             hull.AddVertex(CKRGeometricPoint2D<Coordinate>(Vertex(p.x), Vertex(p.y)));
         }
         return hull;
@@ -137,6 +129,17 @@ private:
         else
             return value;
     }
+    // The hull's indices into the points in thousandths, computed when the
+    // points have changed since the last time.
+    const std::vector<int>& Hull(const char* operation) const
+    {
+        if (!m_hullValid) {
+            contour_detail::ToThousandths(this->Elements(), m_thousandths, operation);
+            contour_detail::HullIndices(m_thousandths, m_hull);
+            m_hullValid = true;
+        }
+        return m_hull;
+    }
     template <class F>
     void OnScratch(F&& operation)
     {
@@ -147,9 +150,10 @@ private:
     }
 
     TransformationMatrix2D m_matrix;
-    bool m_hullValid = false;
-    std::vector<contour_detail::CKRThousandths> m_thousandths;
-    std::vector<int> m_hull;
+    // The hull kept for both features, with the points it was computed on.
+    mutable bool m_hullValid = false;
+    mutable std::vector<contour_detail::CKRThousandths> m_thousandths;
+    mutable std::vector<int> m_hull;
     std::vector<contour_detail::CKRDefect> m_defects;
 };
 
