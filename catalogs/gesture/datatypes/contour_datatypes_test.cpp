@@ -192,6 +192,8 @@ TYPED_TEST(ContourDatatype, GivesItsConvexHullIntoPolygonsAndRefusesCoordinatesT
 
 // ---- Geometric contours: forms, copies, transformations ---------------------------------
 
+void ExpectEscapedPointItemsRoundTrip();
+
 template <class K>
 class GeometricContour : public ::testing::Test {};
 using GeometricKinds = ::testing::Types<IntGeometric, DoubleGeometric>;
@@ -214,7 +216,16 @@ TYPED_TEST(GeometricContour, AnEmptyContourHasTheEmptyTextNoBlockAndEmptyFormsEm
     EXPECT_EQ(contour->GetNumberOfPoints(), 0);
 }
 
-TEST(GeometricContourForms, WriteEscapedPointItemsLatestFirstAndReadThemBackInOrder)
+TEST(GeometricContourForms, WriteEscapedPointItemsLatestFirstAndReadThemBackInOrderInEveryLocale)
+{
+    for (const char* locale : {"C", "it_IT.UTF-8"}) {
+        const ProcessLocale scope(locale);
+        ASSERT_TRUE(scope.Set()) << locale;
+        ExpectEscapedPointItemsRoundTrip();
+    }
+}
+
+void ExpectEscapedPointItemsRoundTrip()
 {
     auto contour = Contour<IDoubleGeometricContour2D>("DoubleGeometricContour");
     Add<DoubleGeometric>(*contour.get(), {{1, 2}, {3.5, 4}});
@@ -324,6 +335,8 @@ TYPED_TEST(GraphicContour, WritesItsTenGraphicValuesAfterThePoints)
     using K = TypeParam;
     auto contour = Contour<typename K::Contour>(K::kClass);
     EXPECT_EQ(TextOf(*contour.get()), kDefaultGraphicValues);
+    const ProcessLocale scope("it_IT.UTF-8");
+    ASSERT_TRUE(scope.Set());
     contour->SetThickness(2.5);
     contour->SetFilled(true);
     contour->SetFillGreen(0.1);

@@ -1,6 +1,8 @@
 #pragma once
 // What the tests of the gesture datatypes read of a datatype: the text of a
-// kernel exception, and the text and binary forms.
+// kernel exception, the text and binary forms, and a process locale for a
+// scope.
+#include <clocale>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -40,5 +42,20 @@ inline std::vector<std::uint8_t> BytesOf(ISerialize& object)
     object.FreeSerializeBuffer(buffer);
     return bytes;
 }
+
+// The process locale for the scope.
+class ProcessLocale {
+public:
+    explicit ProcessLocale(const char* name) : m_previous(std::setlocale(LC_ALL, nullptr))
+    {
+        m_set = std::setlocale(LC_ALL, name) != nullptr;
+    }
+    ~ProcessLocale() { std::setlocale(LC_ALL, m_previous.c_str()); }
+    bool Set() const { return m_set; }
+
+private:
+    std::string m_previous;
+    bool m_set = false;
+};
 
 }  // namespace Qev::gesture_testing

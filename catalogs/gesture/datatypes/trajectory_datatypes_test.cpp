@@ -332,21 +332,6 @@ TEST(Trajectory2D, SharesOneTransformationMatrixAmongItsPoints)
 
 // ---- Text and binary forms -----------------------------------------------------------
 
-// The process locale for the scope.
-class ProcessLocale {
-public:
-    explicit ProcessLocale(const char* name) : m_previous(std::setlocale(LC_ALL, nullptr))
-    {
-        m_set = std::setlocale(LC_ALL, name) != nullptr;
-    }
-    ~ProcessLocale() { std::setlocale(LC_ALL, m_previous.c_str()); }
-    bool Set() const { return m_set; }
-
-private:
-    std::string m_previous;
-    bool m_set = false;
-};
-
 std::string Escaped(const std::string& text)
 {
     std::string escaped;
