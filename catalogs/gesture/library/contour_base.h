@@ -4,13 +4,14 @@
 // oldest at the back. Every coordinate is kept as a 32-bit float, whatever
 // the point type: an integer coordinate is exact up to magnitude 16777216
 // and rounded beyond; a real one is rounded to the nearest float. Points
-// made from the store truncate toward zero (integer points) or widen the
-// float (real points). Only the coordinates of a point added are kept.
+// made from the store truncate toward zero (integer points, held at the
+// int bounds beyond them) or widen the float (real points). Only the coordinates of a point added are kept.
 //
 // Failures are CKRLogicException with the operation in the text; a failing
 // call leaves the container as it was.
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -85,13 +86,23 @@ public:
         return MakePoint(m_elements[index]);
     }
 
-    // A stored coordinate as the point type has it.
+    // A stored coordinate as the point type has it: integers truncated
+    // toward zero, and held at the type's bounds beyond them (a float of the
+    // largest int is 2^31); not a number is 0.
     static Coordinate FromStored(float value)
     {
-        if constexpr (std::is_integral_v<Coordinate>)
-            return static_cast<Coordinate>(std::trunc(value));
-        else
+        if constexpr (std::is_integral_v<Coordinate>) {
+            using Limits = std::numeric_limits<Coordinate>;
+            if (std::isnan(value))
+                return 0;
+            if (value >= -static_cast<float>(Limits::min()))
+                return Limits::max();
+            if (value <= static_cast<float>(Limits::min()))
+                return Limits::min();
             return static_cast<Coordinate>(value);
+        } else {
+            return static_cast<Coordinate>(value);
+        }
     }
 
 protected:

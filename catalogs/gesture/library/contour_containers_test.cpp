@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <list>
 #include <numbers>
 #include <string>
@@ -134,6 +135,10 @@ TEST(ContourStorage, KeepsCoordinatesAsThirtyTwoBitFloats)
     IntContour ints;
     Add(ints, {{16777217, -16777217}, {16777216, 3}});
     EXPECT_EQ(PointsOf(ints), (std::vector<XY>{{16777216, 3}, {16777216, -16777216}}));
+    // The largest int is stored as 2^31, which comes back held at the bound.
+    ints.Clear();
+    Add(ints, {{std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}});
+    EXPECT_EQ(PointsOf(ints), (std::vector<XY>{{std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}}));
     DoubleContour reals;
     Add(reals, {{0.1, -2.5}});
     const auto p = reals.GetLatestPoint();
