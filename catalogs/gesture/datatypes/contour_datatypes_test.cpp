@@ -190,6 +190,22 @@ TYPED_TEST(ContourDatatype, GivesItsConvexHullIntoPolygonsAndRefusesCoordinatesT
     EXPECT_EQ(polygon->GetVertexCount(), 4);
 }
 
+TYPED_TEST(ContourDatatype, SwapExchangesLabelsAndPoints)
+{
+    using K = TypeParam;
+    auto a = Contour<typename K::Contour>(K::kClass);
+    auto b = Contour<typename K::Contour>(K::kClass);
+    a->SetLabel("a");
+    b->SetLabel("b");
+    Add<K>(*a.get(), {{1, 2}});
+    Add<K>(*b.get(), {{4, 5}, {7, 8}});
+    a->Swap(b.get());
+    EXPECT_STREQ(a->GetLabel(), "b");
+    EXPECT_EQ(PointsOf<K>(*a.get()), (std::vector<XY>{{7, 8}, {4, 5}}));
+    EXPECT_STREQ(b->GetLabel(), "a");
+    EXPECT_EQ(PointsOf<K>(*b.get()), (std::vector<XY>{{1, 2}}));
+}
+
 // ---- Geometric contours: forms, copies, transformations ---------------------------------
 
 void ExpectEscapedPointItemsRoundTrip();
