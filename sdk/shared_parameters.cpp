@@ -91,6 +91,13 @@ pin_info MakeSize2DIntParameterInfo(const std::string& id, const std::string& na
     return info;
 }
 
+pin_info MakeBoolParameterInfo(const std::string& id, const std::string& name, const std::string& description)
+{
+    pin_info info(id);
+    info.name(name).description(description).bool_type().run_time(false);
+    return info;
+}
+
 std::string ColorModelName(std::int32_t code)
 {
     if (code < 0 || code >= static_cast<std::int32_t>(std::size(kColorModels)))

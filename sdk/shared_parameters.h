@@ -37,6 +37,9 @@ pin_info MakeRoi2DIntPinInfo(const std::string& id, const std::string& name, con
 // given; not run-time.
 pin_info MakeSize2DIntParameterInfo(const std::string& id, const std::string& name, const std::string& description);
 
+// A bool parameter, not run-time.
+pin_info MakeBoolParameterInfo(const std::string& id, const std::string& name, const std::string& description);
+
 // The name of a colour model (0 "BW" ... 16 "AHSV"); any other code throws a
 // logic exception "Unknown color model %d".
 std::string ColorModelName(std::int32_t code);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "sdk/color_models.h"
+
 #include "qev/IDatatypeLayouts.h"
 #include "sdk/testing/catalog_block_fixture.h"
 
@@ -102,32 +104,35 @@ TEST(SharedParameters, RegionPinsRunAndSizeParametersDoNot)
     EXPECT_FALSE(size.is_run_time());
 }
 
-// The image format parameters: design-time ints whose combo values are the
-// image codes, in the order of the codes.
-TEST(SharedParameters, ColourAndPixelModelParametersListTheCodesInOrder)
+TEST(SharedParameters, ModelChoicesAndBoolsAreDesignTimeParametersOfTheirCombos)
 {
     struct Case {
         pin_info info;
+        const char* typeClass;
         std::vector<std::string> items;
-    };
-    const Case cases[] = {
-        {MakeColorModelParameterInfo("color_model", "Color model", "Colours of the image"),
+    } cases[] = {
+        {MakeColorModelParameterInfo("cm", "Color model", "Model of the output"), "int",
          {"BW", "RGB", "BGR", "YUV", "YUYV", "UYVY", "I420", "YV12", "HSV", "BGRA", "RGBA", "YUVA", "HSVA", "ABGR",
           "ARGB", "AYUV", "AHSV"}},
-        {MakePixelModelParameterInfo("pixel_model", "Pixel model", "Samples of the image"),
+        {MakePixelModelParameterInfo("pm", "Pixel model", "Depth of the output"), "int",
          {"8_unsigned", "16_unsigned", "16_signed", "32_Float"}},
+        {MakeBoolParameterInfo("flag", "Flag", "On or off"), "bool", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.info.get_id());
         EXPECT_STREQ(c.info.get_type_catalog_id(), "kernel");
-        EXPECT_STREQ(c.info.get_type_class_id(), "int");
+        EXPECT_STREQ(c.info.get_type_class_id(), c.typeClass);
         EXPECT_FALSE(c.info.is_run_time());
         EXPECT_TRUE(c.info.is_design_time());
         const combo_layout* combo = c.info.get_combo_layout();
+        if (c.items.empty()) {
+            EXPECT_EQ(combo, nullptr);
+            continue;
+        }
         ASSERT_NE(combo, nullptr);
         ASSERT_EQ(combo->get_item_count(), static_cast<int>(c.items.size()));
         for (int i = 0; i < combo->get_item_count(); ++i)
-            EXPECT_EQ(combo->get_item(i), c.items[static_cast<std::size_t>(i)]) << i;
+            EXPECT_EQ(combo->get_item(i), c.items[static_cast<std::size_t>(i)]);
         const int_domain* domain = c.info.get_int_domain();
         ASSERT_NE(domain, nullptr);
         EXPECT_EQ(domain->get_lower_bound(), 0);
@@ -136,6 +141,27 @@ TEST(SharedParameters, ColourAndPixelModelParametersListTheCodesInOrder)
     }
     EXPECT_STREQ(MakeColorModelParameterInfo("c", "Name", "Text").get_name(), "Name");
     EXPECT_STREQ(MakePixelModelParameterInfo("p", "Name", "Text").get_description(), "Text");
+    EXPECT_EQ(PixelModelName(4), "");
+}
+
+TEST(SharedParameters, TypeStepsOfTheRectanglesColoursAndFonts)
+{
+    struct Case {
+        pin_info& (pin_info::*step)();
+        const char* catalog;
+        const char* type;
+    } cases[] = {{&pin_info::rectangle_2d_int_type, "base", "rectangle_2d_int"},
+                 {&pin_info::rectangle_2d_double_type, "base", "rectangle_2d_double"},
+                 {&pin_info::rgbcolor_type, "kernel", "rgbcolor"},
+                 {&pin_info::font_type, "kernel", "font"},
+                 {&pin_info::audio_buffer_type, "base", "audio_buffer"},
+                 {&pin_info::roi2d_int_type, "base", "roi2d_int"}};
+    for (const Case& c : cases) {
+        pin_info info("p");
+        (info.*c.step)();
+        EXPECT_STREQ(info.get_type_catalog_id(), c.catalog);
+        EXPECT_STREQ(info.get_type_class_id(), c.type);
+    }
 }
 
 }  // namespace

@@ -163,6 +163,11 @@ public:
     pin_info& midi_type() { return base_type("midi"); }
     pin_info& temporal_data_type() { return base_type("temporal_data"); }
     pin_info& dynamic_temporal_data_type() { return base_type("dynamic_temporal_data"); }
+    pin_info& rectangle_2d_int_type() { return base_type("rectangle_2d_int"); }
+    pin_info& rectangle_2d_double_type() { return base_type("rectangle_2d_double"); }
+    // The colour and font values of catalog "kernel".
+    pin_info& rgbcolor_type() { return kernel_type("rgbcolor"); }
+    pin_info& font_type() { return kernel_type("font"); }
 
     const char* get_id() const { return m_id.c_str(); }
     const char* get_name() const { return m_name.c_str(); }
