@@ -81,6 +81,18 @@ protected:
         GetSchedulingInfo()->GetOnRequestActivationInfo()->GetActivationRequest()->RequestActivation();
     }
 
+    // The parameter's signature, or null when the block has none of that id
+    // (a stored signature of an older version, say); never throws.
+    IParameterPinSignature* FindParameterSignature(const char* id) const
+    {
+        try {
+            auto* parameters = Signature().GetParameters();
+            return parameters->Contains(id) ? parameters->GetItem(id) : nullptr;
+        } catch (const IException&) {
+        } catch (const std::exception&) {
+        }
+        return nullptr;
+    }
     // The parameter's datatype as a T, or null when the block has no such
     // parameter or its datatype is not a T (a stored signature of an older
     // version, say).

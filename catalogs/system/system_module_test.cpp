@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,7 +49,8 @@ const std::vector<ClassRow>& ClassTable()
                                "font_generator", "string_display", "audio_display_gdi", "table_display_gdi",
                                "display_gdi", "mouse_display_gdi", "scalar_graph_display_gdi"})
             table.push_back({id, Kind::kBlock, std::string(id) == "function_evaluator" ||
-                                                   std::string(id) == "serial_input" || std::string(id) == "serial_output"});
+                                                   std::string(id) == "serial_input" || std::string(id) == "serial_output" ||
+                                                   std::string(id) == "display_gdi"});
         for (const char* id : {"wave_input_device", "wave_output_device", "mixer_device", "midiin_device",
                                "midiout_device", "serial_device"}) {
             table.push_back({id, Kind::kDevice, true});
@@ -155,6 +158,29 @@ TEST(SystemModule, TheEnglishSignatureListsTheBuiltRowsOfTheClassTableAndItsReco
     });
 }
 
+TEST(SystemModule, TheImageDisplaysRecordAndAStartWithoutTheLibrariesOfItsDrawing)
+{
+    InOwnProcess(QEV_SYSTEM_MODULE, [](void* module) {
+        IDllSignature* signature = SignatureOf(module, 1033);
+        ASSERT_NE(signature, nullptr);
+        auto* display = signature->GetBlockClassInfos()->GetByID("display_gdi");
+        ASSERT_NE(display, nullptr);
+        EXPECT_STREQ(display->GetName(), "DisplayGDI-Interact");
+        EXPECT_EQ(std::string(display->GetDescription()).rfind("Show the input image using the Windows GDI library.", 0),
+                  0u);
+        EXPECT_STREQ(display->GetLibrary(), "ImageAndVideo.Output");
+        EXPECT_EQ(display->GetBitmap(), 8075);
+        EXPECT_STREQ(display->GetLicence(), "system_license");
+        EXPECT_STREQ(display->GetCompany(), "sorvel");
+        // The frames' scaling (and the OpenCV under it) comes with the
+        // implementation part.
+        std::ifstream maps("/proc/self/maps");
+        std::stringstream mapped;
+        mapped << maps.rdbuf();
+        EXPECT_EQ(mapped.str().find("libopencv"), std::string::npos);
+    });
+}
+
 TEST(SystemModule, TheItalianSignatureHoldsTheItalianRecordsAndTheFourDevicesInItalian)
 {
     InOwnProcess(QEV_SYSTEM_MODULE, [](void* module) {
@@ -165,6 +191,7 @@ TEST(SystemModule, TheItalianSignatureHoldsTheItalianRecordsAndTheFourDevicesInI
         EXPECT_EQ(IDs(signature->GetCompanyInfos()), (std::set<std::string>{"sorvel", "tenquil", "morvane"}));
         EXPECT_EQ(IDs(signature->GetLicenceInfos()), std::set<std::string>{"system_license"});
         EXPECT_EQ(signature->GetAuthorInfos()->GetCount(), 4);
+        // Blocks registered in English alone are listed with their English texts.
         EXPECT_EQ(IDs(signature->GetBlockClassInfos()), Built(Kind::kBlock));
         struct Italian {
             const char* id;

@@ -12,6 +12,7 @@
 #include "catalogs/system/blocks/serial_output.h"
 #include "catalogs/system/devices/serial_device.h"
 #include "catalogs/system/devices/system_devices.h"
+#include "catalogs/system/display/gdi_image_display.h"
 #include "catalogs/system/system_messages.h"
 #include "kernel/objects/class_info_impl.h"
 #include "kernel/objects/dll_signature_impl.h"
@@ -36,10 +37,13 @@ constexpr const char* kSystemLicence = "system_license";
 // Named by some classes, registered by another module.
 constexpr const char* kRovererLicence = "dedo_rerover";
 
+constexpr std::uint32_t kImageDisplayBitmap = 8075;
+
 // The module's bitmaps: the catalog's, then its classes'.
 constexpr ModuleIcon kIcons[] = {{101, 16, 16, 4, icon_colours::kTeal},
                                  {175, 32, 32, 24, icon_colours::kTeal},
-                                 {8052, 48, 32, 24, icon_colours::kBlue}};
+                                 {8052, 48, 32, 24, icon_colours::kBlue},
+                                 {kImageDisplayBitmap, 16, 16, 24, icon_colours::kTeal}};
 
 // After the SDK's own start-up (priority 101). Nothing else to start on this
 // system: no signal-processing dispatcher needs choosing.
@@ -243,5 +247,37 @@ block_class_registrant g_serialInput = SerialBlock<CSerialInputImpl>(
     "serial_input", {"SerialInput", "Gets bytes from the serial (COM) port", "Peripherals.Serial.Input", 175});
 block_class_registrant g_serialOutput = SerialBlock<CSerialOutputImpl>(
     "serial_output", {"SerialOutput", "Writes bytes to the serial (COM) port", "Peripherals.Serial.Output", 175});
+
+constexpr const char* kImageDisplayDescription =
+    "Show the input image using the Windows GDI library.\r\n"
+    "The image can be visualised in two modes. 'ignore the presentation time' (the default): each image is painted "
+    "as soon as it arrives. 'respect the presentation time': images whose presentation time is past are dropped, "
+    "images close to the current time are painted, and later ones wait in an ordered queue until their time comes; "
+    "the maximum size of the queue is set at design time, and the queue can be purged at run time.\r\n"
+    "The mouse axes can be mirrored horizontally and vertically, and the quality of the scaling (nearest neighbour, "
+    "linear, cubic, Lanczos) chosen.\r\n"
+    "With 'Output queue status' the block outputs the number of images taken from the queue since the last output "
+    "and the number of images queued.\r\n"
+    "Mouse handling outputs the pointer position, the click position or the selection rectangle, in pixels or "
+    "normalised, as coordinates, a point or a rectangle.\r\n"
+    "Remarks: I420, YV12 and HSV images are not supported. Images in other colour spaces than BW and BGR are "
+    "converted to BGR, and pixels deeper than 8 bits to 8 bits per channel, at a CPU cost: feed BW or BGR images "
+    "of 8 bits per channel where you can.\r\n"
+    "Messages: 'Load of parameter values failed': the stored parameters could not be read. 'The <MODEL> color "
+    "space is not supported': add an image converter block before this block. 'Found outdated version of GDI "
+    "display block, ignored parameter list: <LIST>': the parameters named come from an old version of the block "
+    "and are ignored.";
+
+block_class_registrant g_imageDisplay = [] {
+    block_class_registrant registrant("display_gdi");
+    registrant.add_language(kEnglish)
+        .name("DisplayGDI-Interact")
+        .description(kImageDisplayDescription)
+        .library("ImageAndVideo.Output")
+        .bitmap(kImageDisplayBitmap);
+    registrant.licences().add(kSystemLicence);
+    registrant.companies().add(kSorvel);
+    return std::move(registrant.factory(&CreateClassInstance<CGDIImageDisplay>));
+}();
 
 }  // namespace
