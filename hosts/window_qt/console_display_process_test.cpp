@@ -26,6 +26,8 @@
 #include "qev/IBlockOperations.h"
 #include "qev/IException.h"
 #include "qev/IKernel.h"
+#include "qev/IInitInfos.h"
+#include "qev/IMatrix.h"
 #include "qev/IPatch.h"
 #include "qev/IPins.h"
 #include "qev/IScalarDatatypes.h"
@@ -452,6 +454,75 @@ TEST_F(ConsoleDisplays, TheScalarDisplayExampleShowsTheCountAndTheThrows)
                console.HasEnded();
     }) && !console.HasEnded()) << console.Output();
     EXPECT_TRUE(screen.Keep("scalar_display_example.png", {0, 0, kWidth, kHeight}));
+    console.Signal(SIGINT);
+    EXPECT_EQ(console.Wait(), 0) << console.Output();
+}
+
+// DisplayGDI-Interact in QevConsole under Xvfb: a generated frame (a matrix
+// of four black and white quarters made a grey picture) is shown in the
+// block's window, the window's pixels those of the frame.
+TEST_F(ConsoleDisplays, TheImageDisplayShowsAGeneratedFrame)
+{
+    constexpr int kWidth = 160, kHeight = 120;
+    for (const char* module : {QEV_BASE_DATATYPES_MODULE, QEV_BASE_MODULE, QEV_SYSTEM_MODULE})
+        ASSERT_EQ(m_kernelFolder->Register(module), "") << module;
+    // White where the row and the column lie in different halves.
+    const auto white = [](int row, int column) { return (row < kHeight / 2) != (column < kWidth / 2); };
+    ASSERT_NO_FATAL_FAILURE(Patch([&](Qev::IKernel& kernel, Qev::IPatch& patch) {
+        Qev::IBlockOperations& ramp = AddBlock(kernel, patch, "kernel", "doublematrix_generator", "quarters");
+        Qev::IKernelServices& services = *kernel.GetKernelServices();
+        Qev::counted_ref<Qev::IDatatypeInitInfo> info(services.CreateDatatypeInitInfo("kernel", "double-matrix"));
+        auto& shape = dynamic_cast<Qev::IMatrixInitInfo&>(*info.get());
+        shape.rows = kHeight;
+        shape.columns = kWidth;
+        Qev::counted_ref<Qev::IDatatype> matrix(services.CreateDatatype("kernel", "double-matrix"));
+        matrix->Init(info.get());
+        for (int r = 0; r < kHeight; ++r)
+            for (int c = 0; c < kWidth; ++c)
+                dynamic_cast<Qev::IMatrix<double>&>(*matrix.get()).SetValue(r, c, white(r, c) ? 1.0 : 0.0);
+        if (!patch.SetBlockParameterValue(&ramp, "value", matrix.get())) throw std::runtime_error("value refused");
+        Qev::IBlockOperations& picture = AddBlock(kernel, patch, "base", "MatrixDisplay", "picture");
+        const auto setInt = [&](const char* id, std::int32_t value) {
+            dynamic_cast<Qev::IInt*>(ParameterOf(picture, id))->SetValue(value);
+        };
+        setInt("color_model", 0);  // BW
+        setInt("Mode", 2);         // the items on the value channel
+        dynamic_cast<Qev::IDouble*>(ParameterOf(picture, "S"))->SetValue(0.0);
+        setInt("Width", kWidth);
+        setInt("Height", kHeight);
+        Qev::IBlockOperations& show = AddBlock(kernel, patch, "system", "display_gdi", "show");
+        auto pin = [](Qev::IBlockOperations& block, bool output, const char* id) {
+            auto& signature = dynamic_cast<Qev::IBlockSignatureOperations&>(*block.GetSignature());
+            return output ? signature.GetOutputs()->GetItem(id)->GetPin() : signature.GetInputs()->GetItem(id)->GetPin();
+        };
+        if (!patch.Link(pin(ramp, true, "output"), pin(picture, false, "InputMatrix")) ||
+            !patch.Link(pin(picture, true, "OutputImage"), pin(show, false, "input_image")))
+            throw std::runtime_error("the frame does not link");
+    }));
+    Process console = Console();
+    ASSERT_TRUE(console.Started());
+    const XScreen& screen = *m_screen;
+    // The window at the top left, at the frame's size.
+    std::optional<WindowOnScreen> display;
+    ASSERT_TRUE(WaitFor([&] {
+        display = screen.Find("DisplayGDI-Interact");
+        if (!display) return console.HasEnded();
+        if (display->x != 0 || display->y != 0) screen.Move(display->id, 0, 0);
+        if (display->width != kWidth || display->height != kHeight) screen.Resize(display->id, kWidth, kHeight);
+        return (display->x == 0 && display->y == 0 && display->width == kWidth && display->height == kHeight) ||
+               console.HasEnded();
+    }) && !console.HasEnded()) << console.Output();
+    // Each quarter in its colour to its edges.
+    const tqc::draw::Rgba8 black{0, 0, 0, 255}, whiteColour{255, 255, 255, 255};
+    const int halfWidth = kWidth / 2, halfHeight = kHeight / 2;
+    const auto shown = [&] {
+        return screen.Shows({0, 0, halfWidth, halfHeight}, black) &&
+               screen.Shows({halfWidth, 0, halfWidth, halfHeight}, whiteColour) &&
+               screen.Shows({0, halfHeight, halfWidth, halfHeight}, whiteColour) &&
+               screen.Shows({halfWidth, halfHeight, halfWidth, halfHeight}, black);
+    };
+    EXPECT_TRUE(WaitFor([&] { return shown() || console.HasEnded(); }) && !console.HasEnded()) << console.Output();
+    EXPECT_TRUE(screen.Keep("image_display_frame.png"));
     console.Signal(SIGINT);
     EXPECT_EQ(console.Wait(), 0) << console.Output();
 }

@@ -332,7 +332,11 @@ bool CBaseDisplayBlock::OnInit()
     m_mouseEventPending = false;
     m_width = m_inputImage->GetWidth();
     m_height = m_inputImage->GetHeight();
+    const bool resized = m_documentSize.cx != m_width || m_documentSize.cy != m_height;
     m_documentSize = {m_width, m_height};
+    // The display window takes the image's size.
+    if (auto* events = dynamic_cast<IKernelEventDispatcher*>(GetEventDispatcher()); events && resized)
+        events->FireDocumentSizeChanged(this);
     m_extracted = 0;
     const std::lock_guard frame(m_frameLock);
     m_queue.reset(new (std::nothrow) CSortedQueue_PT);
