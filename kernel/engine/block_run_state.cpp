@@ -2,6 +2,8 @@
 // change flags.
 #include "kernel/engine/block_run_state.h"
 
+#include <algorithm>
+
 #include "kernel/engine/engine_messages.h"
 #include "kernel/objects/datatype_helpers.h"
 #include "kernel/objects/exception_impl.h"
@@ -70,6 +72,7 @@ CBlockRunState::CBlockRunState(IBlockOperations& block, CBlockSchedulingInfoImpl
                                IConverterChainFactory* converters, ReportFunction report, IRunStateTable* table)
     : m_block(block),
       m_signature(*CheckCastResult(dynamic_cast<IBlockSignatureOperations*>(block.GetSignature()))),
+      m_exactSignature(ExactBlockSignature(&m_signature)),
       m_info(info),
       m_converters(converters),
       m_report(std::move(report)),
@@ -527,6 +530,52 @@ void CBlockRunState::FindProfilingEntries()
                                       : nullptr);
             entry.statistics = entry.info ? entry.info->GetStatistics() : nullptr;
         }
+    }
+}
+
+namespace {
+
+// The lines of an object of the type, up to four.
+template <class T>
+void PrefetchObject(const T* object) noexcept
+{
+    constexpr std::size_t kLine = 64;
+    constexpr std::size_t kLines = std::min<std::size_t>((sizeof(T) + kLine - 1) / kLine, 4);
+    const char* at = reinterpret_cast<const char*>(object);
+    for (std::size_t line = 0; line < kLines; ++line)
+        __builtin_prefetch(at + line * kLine);
+}
+
+}  // namespace
+
+void CBlockRunState::Prefetch(int stage) const noexcept
+{
+    if (m_illFormed)
+        return;
+    switch (stage) {
+    case 0:
+        for (const OutputRecord& record : m_outputs)
+            PrefetchObject(&record);
+        for (CBlockInputPinImpl* pin : m_consumedPins)
+            __builtin_prefetch(pin);
+        break;
+    case 1:
+        if (m_exactSignature)
+            m_exactSignature->PrefetchHeldValue(StandardParameter::LogLevel);
+        for (const auto& user : m_profiling[profiling::kExecute])
+            __builtin_prefetch(user.statistics);
+        for (const OutputRecord& record : m_outputs) {
+            __builtin_prefetch(record.datatype);
+            __builtin_prefetch(record.pin);
+            __builtin_prefetch(record.signature);
+            __builtin_prefetch(record.linkedInputs.data());
+        }
+        break;
+    default:
+        for (const OutputRecord& record : m_outputs)
+            for (CBlockInputPinImpl* pin : record.linkedInputs)
+                __builtin_prefetch(pin);
+        break;
     }
 }
 

@@ -39,6 +39,7 @@ protected:
 };
 
 class CBlockRunState;
+class CBlockSignatureImpl;
 
 // What the run states of the blocks of one run share: the buffer owner table,
 // which names the block that may write each datatype object (the one that
@@ -123,6 +124,12 @@ public:
 
     bool IsIllFormed() const { return m_illFormed; }
 
+    // What an activation reads, into the cache, one stage at a time (see
+    // CExecutableObject::Prefetch): stage 0 the output records and the pins
+    // whose flags it clears, stage 1 the outputs' objects and the lists of
+    // their links, stage 2 the linked pins.
+    void Prefetch(int stage) const noexcept;
+
     // A link of an output that converts: the block that owns the target input
     // (null for a link into a parameter) and the converters in chain order.
     struct ConverterUse {
@@ -200,6 +207,8 @@ private:
 
     IBlockOperations& m_block;
     IBlockSignatureOperations& m_signature;
+    // The same when it is the kernel's own signature, else null.
+    const CBlockSignatureImpl* m_exactSignature;
     CBlockSchedulingInfoImpl& m_info;
     IConverterChainFactory* m_converters;
     ReportFunction m_report;

@@ -443,7 +443,20 @@ bool CEngineRunner::ExecuteFrom(ExecutableList::const_iterator first, TIME now, 
     bool result = true;
     std::size_t count = 0;
     const auto end = m_executables.cend();
+    // How many objects ahead of the executed one the object itself and each
+    // stage of what it reads are fetched.
+    constexpr std::ptrdiff_t kObjectAhead = 10;
+    constexpr std::ptrdiff_t kStageAhead[CExecutableObject::kPrefetchStages] = {7, 4, 2};
     for (; first != end; ++first) {
+        const std::ptrdiff_t left = end - first;
+        if (left > kObjectAhead) {
+            const char* object = reinterpret_cast<const char*>(first[kObjectAhead].get());
+            for (int line = 0; line < 8; ++line)
+                __builtin_prefetch(object + line * 64);
+        }
+        for (int stage = 0; stage < CExecutableObject::kPrefetchStages; ++stage)
+            if (left > kStageAhead[stage])
+                first[kStageAhead[stage]]->Prefetch(stage);
         bool executed = false;
         result = (*first)->Execute(now, kind, &executed) && result;
         count += executed ? 1 : 0;

@@ -155,6 +155,27 @@ bool CExecutableBlock::Execute(TIME time, std::int32_t kind, bool* executed)
     return result;
 }
 
+void CExecutableBlock::Prefetch(int stage) const noexcept
+{
+    switch (stage) {
+    case 0:
+        __builtin_prefetch(m_info);
+        __builtin_prefetch(reinterpret_cast<const char*>(m_info) + 64);
+        __builtin_prefetch(reinterpret_cast<const char*>(m_info) + 128);
+        for (int line = 0; line < 4; ++line)
+            __builtin_prefetch(reinterpret_cast<const char*>(m_block.get()) + line * 64);
+        break;
+    case 1:
+        __builtin_prefetch(m_info->EventInfoAddress());
+        __builtin_prefetch(reinterpret_cast<const char*>(m_info->EventInfoAddress()) + 64);
+        break;
+    default:
+        m_info->PrefetchActivation();
+        break;
+    }
+    m_state.Prefetch(stage);
+}
+
 void CExecutableBlock::Stop()
 {
     Guarded("Stop", profiling::kStop, [&] {

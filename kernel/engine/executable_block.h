@@ -39,6 +39,7 @@ public:
     bool Check() override;
     bool Start() override;
     bool Execute(TIME time, std::int32_t kind, bool* executed) override;
+    void Prefetch(int stage) const noexcept override;
     void Stop() override;
     void Done() override;
     void Detach() override;

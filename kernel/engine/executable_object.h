@@ -23,6 +23,15 @@ public:
     // Offers the pass to the block; *executed tells whether it ran. The result
     // is false when the block ran and failed.
     virtual bool Execute(TIME time, std::int32_t kind, bool* executed) = 0;
+    // A pass calls this a few objects ahead of the one it executes, with a
+    // stage that grows as the object comes nearer: each stage asks the
+    // processor to fetch what the next Execute reads one pointer further,
+    // from what the stage before brought in (stage 0: what this object's own
+    // fields point at). A long patch's blocks lie far apart in memory; an
+    // activation that waits for each of them in turn spends most of its time
+    // waiting.
+    static constexpr int kPrefetchStages = 3;
+    virtual void Prefetch(int stage) const noexcept { static_cast<void>(stage); }
     virtual void Stop() = 0;
     virtual void Done() = 0;
     virtual void Detach() = 0;

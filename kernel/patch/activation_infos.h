@@ -128,6 +128,12 @@ public:
     void Reset() { ResolveInputs(); }
     std::size_t ActivatingPinCount() const { return m_pins.size(); }
     std::size_t KernelEventCount() const;
+    // The activating input pins that IsTriggered reads, into the cache.
+    void PrefetchPins() const noexcept
+    {
+        for (const CBlockInputPinImpl* pin : m_pins)
+            __builtin_prefetch(pin);
+    }
 
 private:
     CEventIDCollectionImpl& EventIDs() const

@@ -172,6 +172,13 @@ public:
         value = m_values[index].load(std::memory_order_relaxed);
         return !m_members[index].made();
     }
+    // What HeldStandardValue reads for the parameter, into the cache.
+    void PrefetchHeldValue(StandardParameter parameter) const noexcept
+    {
+        const auto index = static_cast<std::size_t>(parameter);
+        __builtin_prefetch(&m_values[index]);
+        __builtin_prefetch(&m_members[index]);
+    }
 
     // The standard and display parameters in creation order, as the kernel
     // walks them (Clear empties the list; the getters keep their parameters).

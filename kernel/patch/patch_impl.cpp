@@ -22,17 +22,19 @@ namespace Qev {
 
 namespace {
 
-// The process-wide registry of open patches.
+// The process-wide registry of open patches. It outlives every static
+// object: a host that keeps its kernel in one ends it at exit, releasing
+// patches after the statics made later than it are gone.
 std::recursive_mutex& RegistryLock()
 {
-    static std::recursive_mutex lock;
-    return lock;
+    static auto* lock = new std::recursive_mutex;
+    return *lock;
 }
 
 std::set<CPatchImpl*>& Registry()
 {
-    static std::set<CPatchImpl*> patches;
-    return patches;
+    static auto* patches = new std::set<CPatchImpl*>;
+    return *patches;
 }
 
 // Resolution epochs are unique across patches: a signature that moves to
