@@ -442,6 +442,7 @@ bool CEngineRunner::ExecuteFrom(ExecutableList::const_iterator first, TIME now, 
     } scope{m_passKind, m_passKind.exchange(kind, std::memory_order_relaxed)};
     bool result = true;
     std::size_t count = 0;
+    std::int64_t lastCount = CExecutableObject::kNoCount;
     const auto end = m_executables.cend();
     // How many objects ahead of the executed one the object itself and each
     // stage of what it reads are fetched.
@@ -458,7 +459,7 @@ bool CEngineRunner::ExecuteFrom(ExecutableList::const_iterator first, TIME now, 
             if (left > kStageAhead[stage])
                 first[kStageAhead[stage]]->Prefetch(stage);
         bool executed = false;
-        result = (*first)->Execute(now, kind, &executed) && result;
+        result = (*first)->Execute(now, kind, &executed, lastCount) && result;
         count += executed ? 1 : 0;
     }
     *executedCount = count;

@@ -378,6 +378,20 @@ TEST_F(EngineRunsTest, TheProfilerTimesEveryHookOfEveryBlock)
         EXPECT_EQ(SampleCount(*profiler, failing, infoClass, "object::execute"), 0) << "failed samples are discarded";
     }
     EXPECT_GT(failing->executions, 0);
+    // An activation's whole bracket holds its hook: the bracket that starts
+    // where the activation before it in the pass ended does too.
+    const auto statistics = [&](IBlock* block, const char* infoClass) {
+        return profiler->FindProfilingInfo(block, profiler->GetProfilingInfoClass(infoClass), "object::execute")
+            ->GetStatistics();
+    };
+    for (IBlock* block : {generator, static_cast<IBlock*>(probe)}) {
+        IProfilingStatistics* all = statistics(block, "profiler::all");
+        IProfilingStatistics* user = statistics(block, "profiler::user");
+        EXPECT_EQ(all->GetCount(), user->GetCount());
+        EXPECT_GE(all->GetMin(), user->GetMin());
+        EXPECT_GE(all->GetMax(), user->GetMax());
+        EXPECT_GE(all->GetMean(), user->GetMean());
+    }
 
     const std::string path = ::testing::TempDir() + "engine_runs_profile_" + std::to_string(::getpid()) + ".txt";
     WriteBlockProfilingReport(profiler.get(), {{probe, "probe"}}, path);

@@ -127,8 +127,12 @@ bool CExecutableBlock::Start()
                    [&] { return UserHook(profiling::kStart, [&] { return m_block->Start(); }); });
 }
 
-bool CExecutableBlock::Execute(TIME time, std::int32_t kind, bool* executed)
+bool CExecutableBlock::Execute(TIME time, std::int32_t kind, bool* executed, std::int64_t& lastCount)
 {
+    // The bracket of an activation that follows another one starts where that
+    // one's ended: the two share a reading of the counter.
+    const std::int64_t previous = lastCount;
+    lastCount = kNoCount;
     // The activation test may ask the block (its predicate).
     *executed = false;
     if (!Reported("Execute", [&] {
@@ -141,7 +145,7 @@ bool CExecutableBlock::Execute(TIME time, std::int32_t kind, bool* executed)
     // Timed with the fast counter rather than a profiling scope: an activation
     // takes no reference and asks nothing of its thread.
     IProfilingStatistics* all = m_state.ProfilingEntry(profiling::kExecute, false);
-    const std::int64_t start = all ? tqc::fast_counter() : 0;
+    const std::int64_t start = !all ? 0 : previous != kNoCount ? previous : tqc::fast_counter();
     const bool result = Reported("Execute", [&] {
         m_applyDeferred(m_block.get());
         if (!m_state.ExecuteBlock(time, kind))
@@ -151,7 +155,7 @@ bool CExecutableBlock::Execute(TIME time, std::int32_t kind, bool* executed)
         return true;
     });
     if (result && all)
-        AddSampleSince(all, start);
+        lastCount = AddSampleSince(all, start);
     return result;
 }
 

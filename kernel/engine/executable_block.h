@@ -38,7 +38,7 @@ public:
     bool Init(std::int32_t runLevel, std::int32_t clockMode) override;
     bool Check() override;
     bool Start() override;
-    bool Execute(TIME time, std::int32_t kind, bool* executed) override;
+    bool Execute(TIME time, std::int32_t kind, bool* executed, std::int64_t& lastCount) override;
     void Prefetch(int stage) const noexcept override;
     void Stop() override;
     void Done() override;

@@ -20,9 +20,15 @@ public:
     virtual bool Init(std::int32_t runLevel, std::int32_t clockMode) = 0;
     virtual bool Check() = 0;
     virtual bool Start() = 0;
+    // A fast counter reading that none is (see Execute).
+    static constexpr std::int64_t kNoCount = INT64_MIN;
     // Offers the pass to the block; *executed tells whether it ran. The result
-    // is false when the block ran and failed.
-    virtual bool Execute(TIME time, std::int32_t kind, bool* executed) = 0;
+    // is false when the block ran and failed. lastCount is the fast counter's
+    // reading at the end of the activation before this one in the pass, or
+    // kNoCount: a timed activation starts its bracket there instead of reading
+    // the counter again, and leaves its own end reading in it; anything else
+    // leaves kNoCount.
+    virtual bool Execute(TIME time, std::int32_t kind, bool* executed, std::int64_t& lastCount) = 0;
     // A pass calls this a few objects ahead of the one it executes, with a
     // stage that grows as the object comes nearer: each stage asks the
     // processor to fetch what the next Execute reads one pointer further,

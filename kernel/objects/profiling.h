@@ -37,13 +37,16 @@ private:
 // the caller reads tqc::fast_counter before the timed step and, only when the
 // step succeeded, adds the time since as one sample (100-ns ticks, truncated
 // toward zero). No reference is taken: the caller holds the statistics' info
-// for the run. A failure to add the sample is swallowed.
-inline void AddSampleSince(IProfilingStatistics* statistics, std::int64_t startCount) noexcept
+// for the run. A failure to add the sample is swallowed. Returns the end
+// reading, which may start the next timed step.
+inline std::int64_t AddSampleSince(IProfilingStatistics* statistics, std::int64_t startCount) noexcept
 {
+    const std::int64_t end = tqc::fast_counter();
     try {
-        statistics->AddSample(tqc::fast_counter_ns(tqc::fast_counter() - startCount) / 100);
+        statistics->AddSample(tqc::fast_counter_ns(end - startCount) / 100);
     } catch (...) {
     }
+    return end;
 }
 
 // Every profiling info of the profiler (GetAllProfilingInfos: the global ones,

@@ -82,8 +82,9 @@ public:
     }
     bool Check() override { return Phase("Check"); }
     bool Start() override { return Phase("Start"); }
-    bool Execute(TIME time, std::int32_t kind, bool* executed) override
+    bool Execute(TIME time, std::int32_t kind, bool* executed, std::int64_t& lastCount) override
     {
+        lastCount = kNoCount;
         *executed = (m_kinds & Kind(kind)) && (kind != 2 || m_requested.exchange(false, std::memory_order_acq_rel));
         if (!*executed)
             return true;
