@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -497,6 +498,24 @@ TEST_F(PatchTest, OpenPatchesAreFoundByInstanceId)
                   "CPatchImpl::get_open_patch( INST_ID instance_id = " + std::to_string(id) + " ) - not found");
     }
     EXPECT_EQ(ThrownText([&] { CPatchImpl(&services, nullptr); }), "Null pointer to kernel.\n");
+}
+
+// A host that keeps a patch in a static made before the first patch releases
+// it at exit, after the statics made later are gone: the registry of open
+// patches is still there. The child process runs this test alone, so that
+// its holder is made before any patch.
+TEST(PatchRegistry, APatchHeldByAStaticMadeBeforeItIsReleasedAtExit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static FakePatchServices services;
+            static counted<CPatchImpl> held;
+            static int kernel = 0;
+            held.reset(new CPatchImpl(&services, reinterpret_cast<IKernel*>(&kernel)));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(PatchTest, CustomObjects)
