@@ -138,12 +138,6 @@ public:
         set_type("base", "image");
         return *this;
     }
-    // The kernel's colour of three doubles, ("kernel", "rgbcolor").
-    pin_info& rgbcolor_type()
-    {
-        set_type("kernel", "rgbcolor");
-        return *this;
-    }
     // The blob, region, size, point and polygon classes of catalog "base".
     pin_info& blob2d_type() { return base_type("blob2d"); }
     pin_info& roi2d_int_type() { return base_type("roi2d_int"); }
@@ -165,7 +159,7 @@ public:
     pin_info& dynamic_temporal_data_type() { return base_type("dynamic_temporal_data"); }
     pin_info& rectangle_2d_int_type() { return base_type("rectangle_2d_int"); }
     pin_info& rectangle_2d_double_type() { return base_type("rectangle_2d_double"); }
-    // The colour and font values of catalog "kernel".
+    // The colour (three doubles) and font values of catalog "kernel".
     pin_info& rgbcolor_type() { return kernel_type("rgbcolor"); }
     pin_info& font_type() { return kernel_type("font"); }
 
