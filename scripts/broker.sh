@@ -9,6 +9,10 @@
 #                                      eval "$(scripts/broker.sh start)"
 #   scripts/broker.sh stop [folder]    stops the broker of that folder by its
 #                                      pid and removes the folder
+#   scripts/broker.sh down folder      stops the broker of that folder and keeps
+#                                      the folder (its ports and data)
+#   scripts/broker.sh up folder        starts the broker of a folder that `down`
+#                                      left again, on the same ports
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=scripts/services.sh
@@ -37,8 +41,17 @@ case $command in
     fi
     rm -rf "$base"
     ;;
+  down)
+    if [[ -f $base/activemq/broker.pid ]]; then
+      _qev_stop_pid "$(cat "$base/activemq/broker.pid")"
+    fi
+    ;;
+  up)
+    folder=$base/activemq
+    qev_activemq_relaunch "$folder" >&2 || { _qev_stop_pid "${QEV_ACTIVEMQ_PID:-}"; exit 1; }
+    ;;
   *)
-    echo "usage: scripts/broker.sh start|stop [folder]" >&2
+    echo "usage: scripts/broker.sh start|stop [folder], scripts/broker.sh down|up folder" >&2
     exit 2
     ;;
 esac

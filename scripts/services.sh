@@ -170,6 +170,14 @@ qev_activemq_start() {
             <transportConnector name=\"stomp\" uri=\"stomp://127.0.0.1:$stomp\"/>#" "$folder/conf/activemq.xml"
   grep -q "stomp://127.0.0.1:$stomp" "$folder/conf/activemq.xml" \
     || { echo "services: $QEV_ACTIVEMQ_MAIN/activemq.xml has no OpenWire connector to extend" >&2; return 1; }
+  _qev_activemq_launch "$folder" "$stomp" "$openwire" || return 1
+  echo "services: activemq with STOMP on $QEV_BROKER_URI, OpenWire on $QEV_BROKER_OPENWIRE_URI"
+}
+
+# _qev_activemq_launch <folder> <stomp port> <openwire port>: runs the broker
+# of the folder's configuration and waits until it accepts STOMP connections.
+_qev_activemq_launch() {
+  local folder=$1 stomp=$2 openwire=$3
   # The broker in the foreground (the launcher script would fork it away).
   java -Xms64M -Xmx256M -Djava.awt.headless=true -Djava.io.tmpdir="$folder/tmp" \
     --add-opens=java.base/java.lang=ALL-UNNAMED \
@@ -183,7 +191,16 @@ qev_activemq_start() {
   QEV_SERVICE_TIMEOUT=${QEV_SERVICE_TIMEOUT:-30} \
     _qev_service_up activemq "$QEV_ACTIVEMQ_PID" "$folder/broker.log" bash -c "exec 3<>/dev/tcp/127.0.0.1/$stomp" || return 1
   export QEV_BROKER_URI=tcp://127.0.0.1:$stomp QEV_BROKER_OPENWIRE_URI=tcp://127.0.0.1:$openwire
-  echo "services: activemq with STOMP on $QEV_BROKER_URI, OpenWire on $QEV_BROKER_OPENWIRE_URI"
+}
+
+# qev_activemq_relaunch <folder>: the broker of a folder that qev_activemq_start
+# made, whose process was stopped, runs again on the same ports.
+qev_activemq_relaunch() {
+  local folder=$1 stomp openwire
+  stomp=$(sed -n 's#.*stomp://127.0.0.1:\([0-9]*\).*#\1#p' "$folder/conf/activemq.xml")
+  openwire=$(sed -n 's#.*"tcp://127.0.0.1:\([0-9]*\)".*#\1#p' "$folder/conf/activemq.xml")
+  [[ -n $stomp && -n $openwire ]] || { echo "services: no broker configuration in $folder" >&2; return 1; }
+  _qev_activemq_launch "$folder" "$stomp" "$openwire"
 }
 
 qev_activemq_stop() {

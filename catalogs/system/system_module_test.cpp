@@ -50,7 +50,9 @@ const std::vector<ClassRow>& ClassTable()
                                "display_gdi", "mouse_display_gdi", "scalar_graph_display_gdi"})
             table.push_back({id, Kind::kBlock, std::string(id) == "function_evaluator" ||
                                                    std::string(id) == "serial_input" || std::string(id) == "serial_output" ||
-                                                   std::string(id) == "display_gdi"});
+                                                   std::string(id) == "display_gdi" ||
+                                                   std::string(id) == "ActiveMQReceiver" ||
+                                                   std::string(id) == "ActiveMQSender"});
         for (const char* id : {"wave_input_device", "wave_output_device", "mixer_device", "midiin_device",
                                "midiout_device", "serial_device"}) {
             table.push_back({id, Kind::kDevice, true});

@@ -11,6 +11,8 @@
 #include "catalogs/system/blocks/serial_input.h"
 #include "catalogs/system/blocks/serial_output.h"
 #include "catalogs/system/devices/serial_device.h"
+#include "catalogs/system/network/activemq_receiver.h"
+#include "catalogs/system/network/activemq_sender.h"
 #include "catalogs/system/devices/system_devices.h"
 #include "catalogs/system/display/gdi_image_display.h"
 #include "catalogs/system/system_messages.h"
@@ -43,7 +45,8 @@ constexpr std::uint32_t kImageDisplayBitmap = 8075;
 constexpr ModuleIcon kIcons[] = {{101, 16, 16, 4, icon_colours::kTeal},
                                  {175, 32, 32, 24, icon_colours::kTeal},
                                  {8052, 48, 32, 24, icon_colours::kBlue},
-                                 {kImageDisplayBitmap, 16, 16, 24, icon_colours::kTeal}};
+                                 {kImageDisplayBitmap, 16, 16, 24, icon_colours::kTeal},
+                                 {8073, 48, 32, 24, icon_colours::kTeal}};
 
 // After the SDK's own start-up (priority 101). Nothing else to start on this
 // system: no signal-processing dispatcher needs choosing.
@@ -279,5 +282,27 @@ block_class_registrant g_imageDisplay = [] {
     registrant.companies().add(kSorvel);
     return std::move(registrant.factory(&CreateClassInstance<CGDIImageDisplay>));
 }();
+
+constexpr const char* kReceiverDescription =
+    "Receive an ActiveMQ message.\n\nThe block can receive both map messages and text messages\nwhen the block "
+    "receives a new message it checks the message type (->getCMSType() method) and checks if the type corresponds "
+    "to 'Map' or 'Text' if a sender other than the Qevra ActiveMq sender block is used please make sure to set the "
+    "message type to the correct one otherwise this block will ouptut an error message.\n\n";
+
+// A message-broker block, in English alone, by the messaging and network teams.
+template <class Block>
+block_class_registrant BrokerBlock(const char* id, const char* description)
+{
+    block_class_registrant registrant(id);
+    registrant.add_language(kEnglish).name(id).description(description).library("Peripherals.Network.ActiveMQ")
+        .bitmap(8073);
+    registrant.authors().add("system_messaging_author").add("system_network_author");
+    registrant.licences().add(kRovererLicence);
+    registrant.companies().add(kSorvel);
+    return std::move(registrant.factory(&CreateClassInstance<Block>));
+}
+
+block_class_registrant g_brokerReceiver = BrokerBlock<CActiveMQReceiver>("ActiveMQReceiver", kReceiverDescription);
+block_class_registrant g_brokerSender = BrokerBlock<CActiveMQSender>("ActiveMQSender", "Send an ActiveMQ map message.");
 
 }  // namespace

@@ -1,7 +1,12 @@
 #include "catalogs/system/network/broker/broker_block.h"
 
 #include "catalogs/system/network/broker/broker_library.h"
+#include "kernel/objects/kernel_time_texts.h"
 #include "qev/IBlockLayoutOperations.h"
+
+#include <stdexcept>
+#include <type_traits>
+#include <variant>
 
 namespace Qev::system::broker {
 
@@ -285,6 +290,62 @@ void CBrokerBlock::OnChangedParameter(const std::string& id)
     } catch (const std::logic_error& e) {
         NotifyError("%s", e.what());
     }
+}
+
+namespace {
+
+IDatatype* PinDatatype(IDatatype* datatype)
+{
+    if (datatype == nullptr) throw std::logic_error("The feature's pin has no value.");
+    return datatype;
+}
+
+}  // namespace
+
+void CBrokerBlock::SetPinValue(const FeatureRecord& feature, const PinValue& value)
+{
+    IDatatype* datatype = PinDatatype(m_kind.outputs ? GetOutputSignature(feature.pinID.c_str())->GetDatatype()
+                                                     : GetInputSignature(feature.pinID.c_str())->GetDatatype());
+    const bool set = std::visit(
+        [&](const auto& v) -> bool {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, bool>) {
+                auto* pin = dynamic_cast<IBool*>(datatype);
+                return pin != nullptr && (pin->SetValue(v), true);
+            } else if constexpr (std::is_same_v<V, unsigned char>) {
+                auto* pin = dynamic_cast<IByte*>(datatype);
+                return pin != nullptr && (pin->SetValue(v), true);
+            } else if constexpr (std::is_same_v<V, std::int32_t>) {
+                auto* pin = dynamic_cast<IInt*>(datatype);
+                return pin != nullptr && (pin->SetValue(v), true);
+            } else if constexpr (std::is_same_v<V, double>) {
+                auto* pin = dynamic_cast<IDouble*>(datatype);
+                return pin != nullptr && (pin->SetValue(v), true);
+            } else {
+                auto* pin = dynamic_cast<IString*>(datatype);
+                return pin != nullptr && (pin->SetValue(v.c_str()), true);
+            }
+        },
+        value);
+    if (!set) throw std::logic_error("The feature's pin is not of the feature's type.");
+}
+
+PinValue CBrokerBlock::PinValueOf(const FeatureRecord& feature) const
+{
+    IDatatype* datatype = PinDatatype(m_kind.outputs ? GetOutputSignature(feature.pinID.c_str())->GetDatatype()
+                                                     : GetInputSignature(feature.pinID.c_str())->GetDatatype());
+    if (auto* pin = dynamic_cast<IBool*>(datatype)) return PinValue(pin->GetValue());
+    if (auto* pin = dynamic_cast<IByte*>(datatype)) return PinValue(static_cast<unsigned char>(pin->GetValue()));
+    if (auto* pin = dynamic_cast<IInt*>(datatype)) return PinValue(static_cast<std::int32_t>(pin->GetValue()));
+    if (auto* pin = dynamic_cast<IDouble*>(datatype)) return PinValue(pin->GetValue());
+    if (auto* pin = dynamic_cast<IString*>(datatype)) return PinValue(std::string(pin->GetValue()));
+    throw std::logic_error("The feature's pin is not of the feature's type.");
+}
+
+std::string CBrokerBlock::ClockTime()
+{
+    IClock* clock = GetClock();
+    return FormatTime(clock != nullptr ? clock->GetTime() : 0, "%4_H:%2M:%2S.%3m");
 }
 
 void CBrokerBlock::AcquireLibrary()

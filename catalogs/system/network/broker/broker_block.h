@@ -92,6 +92,17 @@ protected:
     void AcquireLibrary();
     void ReleaseLibrary();
 
+    // Every feature pin removed and declared again, in feature order, with
+    // the current item types (after the pins that the block declares first).
+    void RebuildPins();
+    // The engine clock's time as the blocks' messages show it ("%4_H:%2M:%2S.%3m").
+    std::string ClockTime();
+    // The value of a feature's pin: the receiver's output takes it, the
+    // sender's input gives it. std::logic_error when the pin's datatype is
+    // not the feature's.
+    void SetPinValue(const FeatureRecord& feature, const PinValue& value);
+    PinValue PinValueOf(const FeatureRecord& feature) const;
+
     BrokerConnection m_connection;
 
 private:
@@ -99,7 +110,6 @@ private:
     void RemoveFeature(std::size_t index);
     void RegisterPin(const FeatureRecord& feature);
     void UnregisterPin(const FeatureRecord& feature);
-    void RebuildPins();
     void DeclareDestination(bool queue);
     void SetFeatureParametersEnabled(bool enabled);
     void SetEnabled(const std::string& id, bool enabled);

@@ -17,9 +17,12 @@
 #include "catalogs/system/network/broker/broker_connection.h"
 #include "catalogs/system/network/broker/broker_items.h"
 #include "catalogs/system/network/broker/broker_library.h"
+#include "catalogs/system/network/broker/testing/broker_inbox.h"
 
 namespace Qev::system::broker {
 namespace {
+
+using testing::Inbox;
 
 using namespace std::chrono_literals;
 
@@ -52,30 +55,6 @@ protected:
 
     std::string uri_;
     bool acquired_ = false;
-};
-
-// The messages a listener got, waited for with a bound.
-class Inbox {
-public:
-    MessageListener Listener()
-    {
-        return [this](const BrokerMessage& message) {
-            std::lock_guard lock(mutex_);
-            messages_.push_back(message);
-            arrived_.notify_all();
-        };
-    }
-    std::vector<BrokerMessage> WaitFor(std::size_t count)
-    {
-        std::unique_lock lock(mutex_);
-        arrived_.wait_for(lock, 20s, [&] { return messages_.size() >= count; });
-        return messages_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable arrived_;
-    std::vector<BrokerMessage> messages_;
 };
 
 // The peer as a process whose lines the test reads.
