@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -337,6 +338,110 @@ TEST_F(BrokerBlocks, TheSenderInTextModeSendsTheFirstInputsText)
         EXPECT_EQ(message.type, "Text");
         EXPECT_EQ(message.text, "plain words");
     }
+    sender.Finish();
+}
+
+// A broker of the test's own (scripts/broker.sh in a folder of its own), that
+// the test stops and starts again on the same ports.
+class OwnBroker {
+public:
+    OwnBroker() : folder_("/tmp/qev_own_broker_" + std::to_string(::getpid()))
+    {
+        const std::string output = Run("start");
+        const auto at = output.find("QEV_BROKER_URI=");
+        if (at != std::string::npos) uri_ = output.substr(at + 15, output.find(' ', at) - at - 15);
+    }
+    ~OwnBroker() { Run("stop"); }
+    const std::string& Uri() const { return uri_; }
+    void Down() { Run("down"); }
+    void Up() { Run("up"); }
+
+private:
+    std::string Run(const char* command)
+    {
+        const std::string line = std::string(QEV_BROKER_SCRIPT) + " " + command + " " + folder_ + " 2>/dev/null";
+        std::string output;
+        if (FILE* pipe = ::popen(line.c_str(), "r")) {
+            char buffer[512];
+            while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+            ::pclose(pipe);
+        }
+        return output;
+    }
+    std::string folder_;
+    std::string uri_;
+};
+
+// Waits with a bound (30 s) for the condition; its last answer.
+bool Within30s(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return condition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+TEST_F(BrokerBlocks, AfterABrokerRestartTheSenderNumbersFromOneAndTheReceiverHearsItAgain)
+{
+    OwnBroker own;
+    ASSERT_FALSE(own.Uri().empty()) << "the broker script did not start a broker";
+    const std::string topic = Unique("restart");
+    DrivenBlock receiver("ActiveMQReceiver", "system");
+    Place(receiver, "ActiveMQReceiver", own.Uri(), topic);
+    ASSERT_TRUE(receiver.SetBool("ActiveMQReceiverSetID", true));
+    ASSERT_TRUE(receiver.SetString("ActiveMQReceiverFeatureId1", "x"));
+    DrivenBlock sender("ActiveMQSender", "system");
+    Place(sender, "ActiveMQSender", own.Uri(), topic);
+    ASSERT_TRUE(sender.SetString("ActiveMQSenderFeatureId1", "x"));
+    auto* x = dynamic_cast<IDouble*>(sender.Feed("ActiveMQSenderInput1", "double"));
+    ASSERT_TRUE(receiver.Start()) << ::testing::PrintToString(receiver.Messages());
+    ASSERT_TRUE(sender.Start()) << ::testing::PrintToString(sender.Messages());
+    x->SetValue(1.0);
+    ASSERT_TRUE(sender.Execute());
+    ASSERT_TRUE(ExecuteUntil(receiver, [&] { return DoubleOf(receiver, "ActiveMQReciverOutput1") == 1.0; }));
+
+    own.Down();
+    // The receiver learns of it from its connection, not from a message.
+    ASSERT_TRUE(Within30s([&] { return Count(receiver.Messages(), "connection to the broker broke") == 1; }))
+        << ::testing::PrintToString(receiver.Messages());
+    // While the broker is away every activation fails (its message shown once in
+    // a row by the block's repeat filter) and sends nothing.
+    x->SetValue(2.0);
+    ASSERT_TRUE(Within30s([&] {
+        sender.Execute();
+        return Count(sender.Messages(), "ActiveMq Sender: Error trying to connect to ActiveMq server") >= 1;
+    })) << ::testing::PrintToString(sender.Messages());
+    ASSERT_TRUE(receiver.Execute());  // the 10 s retry, with the broker still away
+    EXPECT_GE(Count(receiver.Messages(), "ActiveMq Receiver failed to connect"), 1);
+
+    own.Up();
+    std::unique_ptr<Peer> peer;
+    ASSERT_TRUE(Within30s([&] {
+        try {
+            peer = std::make_unique<Peer>(own.Uri());
+        } catch (const broker::BrokerError&) {
+        }
+        return peer != nullptr;
+    }));
+    Inbox inbox;
+    auto consumer = peer->Listen(topic, inbox);
+    x->SetValue(3.0);
+    ASSERT_TRUE(sender.Execute());
+    const auto got = inbox.WaitFor(1);
+    ASSERT_FALSE(got.empty()) << ::testing::PrintToString(sender.Messages());
+    EXPECT_EQ(got[0].map.GetString("id"), "Qevra_message_1");
+    EXPECT_EQ(got[0].map.GetDouble("x"), 3.0);
+    // The receiver, connected again by its retry, gets the sender's next messages.
+    x->SetValue(4.0);
+    ASSERT_TRUE(Within30s([&] {
+        sender.Execute();
+        receiver.Execute();
+        return DoubleOf(receiver, "ActiveMQReciverOutput1") == 4.0;
+    })) << ::testing::PrintToString(receiver.Messages());
+    EXPECT_EQ(TextOf(receiver, "ActiveMQReciverOutputID").rfind("Qevra_message_", 0), 0u);
+    receiver.Finish();
     sender.Finish();
 }
 
