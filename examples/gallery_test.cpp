@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -113,6 +114,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_KOHONEN_DEMO, "kohonen_demo.qevx"},
     {QEV_MAKE_FORMULA_DEMO, "formula_demo.qevx"},
     {QEV_MAKE_BASE_AUDIO_DEMO, "base_audio_demo.qevx"},
+    {QEV_MAKE_BROKER_DEMO, "broker_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -640,6 +642,33 @@ TEST(BaseAudioGallery, RunInQevConsoleTheRebufferedMixKeepsBothTonesSampleBySamp
             EXPECT_GT(spectrum[1].first, 10.0 * magnitude) << f;
         }
     }
+// The broker example on the broker of the run (QEV_BROKER_URI): a copy with
+// that broker's STOMP port in both blocks writes the count's last value, 4,
+// that went through the broker.
+TEST(BrokerGallery, RunInQevConsoleTheCountGoesThroughTheBrokerIntoItsFile)
+{
+    const char* uri = std::getenv("QEV_BROKER_URI");
+    if (uri == nullptr || *uri == '\0') {
+        if (std::getenv("QEV_SERVICES_REQUIRED") != nullptr) FAIL() << "QEV_BROKER_URI is not set: the broker did not start";
+        GTEST_SKIP() << "no broker: QEV_BROKER_URI is not set (eval \"$(scripts/broker.sh start)\", or scripts/test.sh)";
+    }
+    const std::string port = std::string(uri).substr(std::string(uri).rfind(':') + 1);
+    const TestFolder folder;
+    const std::string patch = folder / "broker_demo.qevx";
+    std::string text = ReadAll(std::string(QEV_EXAMPLES) + "/broker_demo.qevx");
+    const std::string stored = "<Value>61613</Value>";
+    int replaced = 0;
+    for (auto at = text.find(stored); at != std::string::npos; at = text.find(stored), ++replaced)
+        text.replace(at, stored.size(), "<Value>" + port + "</Value>");
+    ASSERT_EQ(replaced, 2);
+    std::ofstream(patch, std::ios::binary) << text;
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder), ::testing::IsEmpty());
+    const std::string written = ReadAll(folder / "broker_demo.txt");
+    const MatrixText matrix = ParsedMatrix(written);
+    ASSERT_EQ(matrix.rows, 1) << written;
+    ASSERT_EQ(matrix.columns, 1) << written;
+    ASSERT_EQ(matrix.items.size(), 1u) << written;
+    EXPECT_EQ(matrix.items[0], 4.0) << written;
 }
 
 // The log check sees a block's failure: the same patch writing into a folder

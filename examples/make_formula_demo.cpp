@@ -20,8 +20,6 @@ namespace {
 using namespace Qev;
 
 constexpr TIME kTickPeriod = 100000;  // 10 ms in 100-ns ticks
-constexpr std::int32_t kReal = 1;
-constexpr std::int32_t kBounded = 1;
 constexpr double kFirst = 1.0;
 constexpr double kLast = 4.0;
 constexpr std::int32_t kByRow = 0;
@@ -30,15 +28,7 @@ counted_ref<IPatch> BuildFormulaDemo(examples::PatchBuilder& b)
 {
     counted_ref<IPatch> patch(b.Kernel().CreatePatch());
     IPatch& p = *patch.get();
-    IBlock* tick = b.Add(p, "bang_generator", "tick");
-    b.SetBool(p, tick, "periodic", true);
-    b.SetTime(p, tick, "period", kTickPeriod);
-    IBlock* count = b.Add(p, "base", "Counter", "count");
-    b.SetInt(p, count, "Type", kReal);
-    b.SetInt(p, count, "TypeCounter", kBounded);
-    b.SetDouble(p, count, "Begin", kFirst);
-    b.SetDouble(p, count, "Step", 1.0);
-    b.SetDouble(p, count, "End", kLast);
+    IBlock* count = b.AddTickedCount(p, kTickPeriod, kFirst, kLast);
     IBlock* root = b.Add(p, "system", "function_evaluator", "root");
     b.SetString(p, root, "expression", "sqrt(x1)/(x1^2)");
     IBlock* turn = b.Add(p, "system", "function_evaluator", "turn");
@@ -51,7 +41,6 @@ counted_ref<IPatch> BuildFormulaDemo(examples::PatchBuilder& b)
     IBlock* file = b.Add(p, "base", "doublematrix_to_file", "file");
     b.SetString(p, file, "filename", "formula_demo.txt");
 
-    b.Link(p, tick, "bang", count, "Input");
     b.Link(p, count, "Output", root, "input_1");
     b.Link(p, root, "output", row, "input_00");
     b.Link(p, turn, "output", row, "input_01");

@@ -116,6 +116,26 @@ public:
         Set(patch, block, id, datatype.get());
     }
 
+    // A periodic bang generator "tick" (period in 100-ns ticks) into a real,
+    // bounded Counter "count" of catalog "base" from first to last by 1; the
+    // counter's "Output" is returned.
+    IBlock* AddTickedCount(IPatch& patch, TIME period, double first, double last)
+    {
+        constexpr std::int32_t kReal = 1;
+        constexpr std::int32_t kBounded = 1;
+        IBlock* tick = Add(patch, "bang_generator", "tick");
+        SetBool(patch, tick, "periodic", true);
+        SetTime(patch, tick, "period", period);
+        IBlock* count = Add(patch, "base", "Counter", "count");
+        SetInt(patch, count, "Type", kReal);
+        SetInt(patch, count, "TypeCounter", kBounded);
+        SetDouble(patch, count, "Begin", first);
+        SetDouble(patch, count, "Step", 1.0);
+        SetDouble(patch, count, "End", last);
+        Link(patch, tick, "bang", count, "Input");
+        return count;
+    }
+
     // A MapMatrixToImage block of catalog "base" linked from the matrix
     // output: a grey picture of that size, the matrix items (0 to 1) on its
     // value channel.
