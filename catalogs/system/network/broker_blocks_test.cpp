@@ -262,6 +262,31 @@ TEST_F(BrokerBlocks, AReceiverWithoutBrokerAtInitStartsAndConnectsAtALaterActiva
     receiver.Finish();
 }
 
+// In a running patch the port changed reconnects at once: no 10 s wait.
+TEST_F(BrokerBlocks, APortChangedWhileThePatchRunsReconnectsAtOnce)
+{
+    const std::string topic = Unique("receiver running");
+    RunningPatch patch;
+    IBlock* receiver = patch.Add("system", "ActiveMQReceiver", "recv");
+    ASSERT_TRUE(Qev::testing::SetString(receiver, "ActiveMQReceiverTopic", topic));
+    ASSERT_TRUE(Qev::testing::SetInt(receiver, "ActiveMQReceiverPort", 1));
+    ASSERT_TRUE(patch.Start());
+    const auto changed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Qev::testing::SetInt(receiver, "ActiveMQReceiverPort", PortOf(uri_)));
+    Peer peer(uri_);
+    auto value = [&] {
+        auto* output = Pins(receiver).GetOutputs()->GetItem("ActiveMQReciverOutput1")->GetDatatype();
+        return output != nullptr ? dynamic_cast<IDouble*>(output)->GetValue() : 0.0;
+    };
+    ASSERT_TRUE(RunningPatch::WaitFor([&] {
+        peer.Send(topic, MapMessage("Map", {{"FEATURE_1", 6.5}}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return value() == 6.5;
+    }));
+    EXPECT_LT(std::chrono::steady_clock::now() - changed, std::chrono::seconds(5));
+    patch.Stop();
+}
+
 // Sender cases: the features, the inputs' values and the items expected besides.
 TEST_F(BrokerBlocks, TheSenderNumbersItsMapMessagesAndWritesTheFeaturesAfterTheReservedItems)
 {
