@@ -642,6 +642,8 @@ TEST(BaseAudioGallery, RunInQevConsoleTheRebufferedMixKeepsBothTonesSampleBySamp
             EXPECT_GT(spectrum[1].first, 10.0 * magnitude) << f;
         }
     }
+}
+
 // The broker example on the broker of the run (QEV_BROKER_URI): a copy with
 // that broker's STOMP port in both blocks writes the count's last value, 4,
 // that went through the broker.
