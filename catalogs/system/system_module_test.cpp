@@ -40,6 +40,9 @@ const std::vector<ClassRow>& ClassTable()
 {
     static const std::vector<ClassRow> rows = [] {
         std::vector<ClassRow> table;
+        // The block classes whose rows are turned on.
+        const std::set<std::string> kBuilt = {"function_evaluator", "multimedia_timer", "serial_input", "serial_output",
+                                              "display_gdi", "ActiveMQReceiver", "ActiveMQSender"};
         for (const char* id : {"function_evaluator", "multimedia_timer", "GetMouse", "wave_input", "wave_output",
                                "mixer_output", "midi_input", "midi_output", "serial_input", "serial_output",
                                "ActiveMQReceiver", "ActiveMQSender", "video-server", "get-from-video-server",
@@ -48,11 +51,7 @@ const std::vector<ClassRow>& ClassTable()
                                "audio_file_reader_mmstream", "video-file-reader_ver_2", "title_machine",
                                "font_generator", "string_display", "audio_display_gdi", "table_display_gdi",
                                "display_gdi", "mouse_display_gdi", "scalar_graph_display_gdi"})
-            table.push_back({id, Kind::kBlock, std::string(id) == "function_evaluator" ||
-                                                   std::string(id) == "serial_input" || std::string(id) == "serial_output" ||
-                                                   std::string(id) == "display_gdi" ||
-                                                   std::string(id) == "ActiveMQReceiver" ||
-                                                   std::string(id) == "ActiveMQSender"});
+            table.push_back({id, Kind::kBlock, kBuilt.count(id) > 0});
         for (const char* id : {"wave_input_device", "wave_output_device", "mixer_device", "midiin_device",
                                "midiout_device", "serial_device"}) {
             table.push_back({id, Kind::kDevice, true});

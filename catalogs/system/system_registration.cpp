@@ -8,6 +8,7 @@
 #include <new>
 
 #include "catalogs/system/blocks/function_evaluator.h"
+#include "catalogs/system/blocks/multimedia_timer.h"
 #include "catalogs/system/blocks/serial_input.h"
 #include "catalogs/system/blocks/serial_output.h"
 #include "catalogs/system/devices/serial_device.h"
@@ -46,7 +47,8 @@ constexpr ModuleIcon kIcons[] = {{101, 16, 16, 4, icon_colours::kTeal},
                                  {175, 32, 32, 24, icon_colours::kTeal},
                                  {8052, 48, 32, 24, icon_colours::kBlue},
                                  {kImageDisplayBitmap, 16, 16, 24, icon_colours::kTeal},
-                                 {8073, 48, 32, 24, icon_colours::kTeal}};
+                                 {8073, 48, 32, 24, icon_colours::kTeal},
+                                 {8066, 48, 32, 24, icon_colours::kBlue}};
 
 // After the SDK's own start-up (priority 101). Nothing else to start on this
 // system: no signal-processing dispatcher needs choosing.
@@ -233,6 +235,15 @@ block_class_registrant g_functionEvaluator = block_class_registrant("function_ev
     .licences().add(kSystemLicence).this_class_ref()
     .companies().add(kSorvel).this_class_ref()
     .factory(&CreateClassInstance<CFunctionEvaluator>);
+
+block_class_registrant g_multimediaTimer = block_class_registrant("multimedia_timer")
+    .add_language(kEnglish).name("MultimediaTimer")
+        .description("Provides the functionalities offered by the Windows Multimedia Timer.")
+        .library("FlowAndControlStructures").bitmap(8066).registrant()
+    .authors().add("system_timer_author").this_class_ref()
+    .licences().add(kRovererLicence).this_class_ref()
+    .companies().add(kSorvel).this_class_ref()
+    .factory(&CreateClassInstance<CMultimediaTimer>);
 
 // A block class of the devices, in English alone, by the serial team.
 template <class Block>
