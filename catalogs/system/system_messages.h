@@ -21,6 +21,19 @@ enum StringID : int {
     IDS_INPUT_COUNT_MISMATCH = 8049,
     IDS_OPERAND_INPUT_DESCRIPTION = 8050,
     IDS_OPERAND_INPUT = 8051,
+    // The pins of the mouse position block (English only).
+    IDS_MOUSE_X_DESCRIPTION = 2064,
+    IDS_MOUSE_X = 2065,
+    IDS_MOUSE_Y_DESCRIPTION = 2066,
+    IDS_MOUSE_Y = 2067,
+    IDS_MOUSE_SYNC_DESCRIPTION = 2068,
+    IDS_MOUSE_SYNC = 2069,
+    IDS_MOUSE_TYPE_DESCRIPTION = 2070,
+    IDS_MOUSE_TYPE = 2071,
+    IDS_MOUSE_COORDINATES = 2072,
+    IDS_MOUSE_POINT = 2073,
+    IDS_MOUSE_POINT_NAME = 2074,
+    IDS_MOUSE_POINT_DESCRIPTION = 2075,
     // Port id and mode text.
     IDS_SERIAL_OPEN_FAILED = 1339,
     // Port id and the system's reason.

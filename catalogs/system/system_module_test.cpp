@@ -41,8 +41,9 @@ const std::vector<ClassRow>& ClassTable()
     static const std::vector<ClassRow> rows = [] {
         std::vector<ClassRow> table;
         // The block classes whose rows are turned on.
-        const std::set<std::string> kBuilt = {"function_evaluator", "multimedia_timer", "serial_input", "serial_output",
-                                              "display_gdi", "ActiveMQReceiver", "ActiveMQSender"};
+        const std::set<std::string> kBuilt = {"function_evaluator", "multimedia_timer", "GetMouse", "serial_input",
+                                              "serial_output", "display_gdi", "ActiveMQReceiver",
+                                              "ActiveMQSender"};
         for (const char* id : {"function_evaluator", "multimedia_timer", "GetMouse", "wave_input", "wave_output",
                                "mixer_output", "midi_input", "midi_output", "serial_input", "serial_output",
                                "ActiveMQReceiver", "ActiveMQSender", "video-server", "get-from-video-server",

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "catalogs/system/blocks/function_evaluator.h"
+#include "catalogs/system/blocks/get_mouse.h"
 #include "catalogs/system/blocks/multimedia_timer.h"
 #include "catalogs/system/blocks/serial_input.h"
 #include "catalogs/system/blocks/serial_output.h"
@@ -48,6 +49,7 @@ constexpr ModuleIcon kIcons[] = {{101, 16, 16, 4, icon_colours::kTeal},
                                  {8052, 48, 32, 24, icon_colours::kBlue},
                                  {kImageDisplayBitmap, 16, 16, 24, icon_colours::kTeal},
                                  {8073, 48, 32, 24, icon_colours::kTeal},
+                                 {8062, 48, 32, 24, icon_colours::kTeal},
                                  {8066, 48, 32, 24, icon_colours::kBlue}};
 
 // After the SDK's own start-up (priority 101). Nothing else to start on this
@@ -244,6 +246,14 @@ block_class_registrant g_multimediaTimer = block_class_registrant("multimedia_ti
     .licences().add(kRovererLicence).this_class_ref()
     .companies().add(kSorvel).this_class_ref()
     .factory(&CreateClassInstance<CMultimediaTimer>);
+
+block_class_registrant g_getMouse = block_class_registrant("GetMouse")
+    .add_language(kEnglish).name("GetMouse").description("This block capture the position of mouse pointer")
+        .library("Peripherals.Mouse.Input").bitmap(8062).registrant()
+    .authors().add("system_devices_author").this_class_ref()
+    .licences().add(kSystemLicence).this_class_ref()
+    .companies().add(kSorvel).this_class_ref()
+    .factory(&CreateClassInstance<GetMouse>);
 
 // A block class of the devices, in English alone, by the serial team.
 template <class Block>

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "catalogs/base/base_block.h"
-#include "catalogs/base/devices/x_pointer.h"
+#include "libs/x_pointer/x_pointer.h"
 
 namespace Qev {
 
@@ -36,7 +36,7 @@ private:
     IInt* m_button = nullptr;
     IInt* m_x = nullptr;
     IInt* m_y = nullptr;
-    std::unique_ptr<base::XPointer> m_pointer;
+    std::unique_ptr<XPointer> m_pointer;
 };
 
 }  // namespace Qev

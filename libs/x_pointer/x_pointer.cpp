@@ -1,15 +1,15 @@
-#include "catalogs/base/devices/x_pointer.h"
+#include "libs/x_pointer/x_pointer.h"
 
 #include <cstdlib>
 
-#if QEV_BASE_HAVE_XTEST
+#if QEV_HAVE_XTEST
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #endif
 
-namespace Qev::base {
+namespace Qev {
 
-#if QEV_BASE_HAVE_XTEST
+#if QEV_HAVE_XTEST
 
 namespace {
 
@@ -42,7 +42,7 @@ struct XPointer::Connection {
     Display* display;
 };
 
-std::unique_ptr<XPointer> XPointer::Open(std::string& why)
+std::unique_ptr<XPointer> XPointer::Open(std::string& why, Use use)
 {
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name) {
@@ -56,11 +56,23 @@ std::unique_ptr<XPointer> XPointer::Open(std::string& why)
     }
     auto connection = std::make_unique<Connection>(display);
     int event = 0, error = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(display, &event, &error, &major, &minor)) {
+    if (use == kMoveAndClick && !XTestQueryExtension(display, &event, &error, &major, &minor)) {
         why = std::string("the X11 display ") + name + " has no XTest extension";
         return nullptr;
     }
     return std::unique_ptr<XPointer>(new XPointer(std::move(connection)));
+}
+
+std::optional<XPointer::Position> XPointer::Where()
+{
+    Display* display = m_connection->display;
+    Window root = None, child = None;
+    int rootX = 0, rootY = 0, localX = 0, localY = 0;
+    unsigned int buttons = 0;
+    if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &localX, &localY,
+                       &buttons))
+        return std::nullopt;
+    return Position{rootX, rootY};
 }
 
 void XPointer::MoveTo(int x, int y)
@@ -123,12 +135,13 @@ void XPointer::Click(const Target& target, int screenX, int screenY, Button butt
 
 struct XPointer::Connection {};
 
-std::unique_ptr<XPointer> XPointer::Open(std::string& why)
+std::unique_ptr<XPointer> XPointer::Open(std::string& why, Use)
 {
     why = "this build has no X11";
     return nullptr;
 }
 
+std::optional<XPointer::Position> XPointer::Where() { return std::nullopt; }
 void XPointer::MoveTo(int, int) {}
 std::optional<XPointer::Target> XPointer::WindowAt(int, int) { return std::nullopt; }
 void XPointer::Click(const Target&, int, int, Button) {}
@@ -138,4 +151,4 @@ void XPointer::Click(const Target&, int, int, Button) {}
 XPointer::XPointer(std::unique_ptr<Connection> connection) : m_connection(std::move(connection)) {}
 XPointer::~XPointer() = default;
 
-}  // namespace Qev::base
+}  // namespace Qev

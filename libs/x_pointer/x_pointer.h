@@ -1,22 +1,34 @@
 #pragma once
-// The mouse of the X display that DISPLAY names, as the set mouse position
-// block uses it: the pointer moved as the user would move it (XTest), the
-// window under a screen point, and a click sent to that window alone (not an
-// input event of the whole display). Nothing of Xlib leaks into this header.
+// The mouse of the X display that DISPLAY names, as the mouse blocks use it:
+// where the pointer is on the screen's root window, the pointer moved as the
+// user would move it (XTest), the window under a screen point, and a click
+// sent to that window alone (not an input event of the whole display).
+// Nothing of Xlib leaks into this header.
 #include <memory>
 #include <optional>
 #include <string>
 
-namespace Qev::base {
+namespace Qev {
 
 class XPointer {
 public:
+    // What the caller does with the pointer: reading its position needs the
+    // display alone, moving it and clicking need XTest as well.
+    enum Use { kQuery, kMoveAndClick };
     // Null, with the reason in `why`, when there is no X display to open, the
-    // display lacks XTest, or the module was built without X11.
-    static std::unique_ptr<XPointer> Open(std::string& why);
+    // display lacks XTest for the use, or the module was built without X11.
+    static std::unique_ptr<XPointer> Open(std::string& why, Use use = kMoveAndClick);
     ~XPointer();
     XPointer(const XPointer&) = delete;
     XPointer& operator=(const XPointer&) = delete;
+
+    // Where the pointer is, in pixels of the default screen's root window
+    // (never negative); none when the pointer is on another screen.
+    struct Position {
+        int x = 0;
+        int y = 0;
+    };
+    std::optional<Position> Where();
 
     // Moves the pointer to the point of the screen.
     void MoveTo(int x, int y);
@@ -42,4 +54,4 @@ private:
     std::unique_ptr<Connection> m_connection;
 };
 
-}  // namespace Qev::base
+}  // namespace Qev
