@@ -115,6 +115,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_FORMULA_DEMO, "formula_demo.qevx"},
     {QEV_MAKE_BASE_AUDIO_DEMO, "base_audio_demo.qevx"},
     {QEV_MAKE_BROKER_DEMO, "broker_demo.qevx"},
+    {QEV_MAKE_SYSTEM_TIMER_DEMO, "system_timer_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -311,6 +312,9 @@ const FileExample kFileExamples[] = {
     {"entropy_demo.qevx", "entropy_demo_rarity.txt", 1, 3, {std::log(2.25), std::log(2.25), std::log(9.0)}, 1e-12},
     // sqrt(4)/(4^2) once the count reaches 4, and 2*pi from patch start.
     {"formula_demo.qevx", "formula_demo.txt", 1, 2, {0.125, 6.283185307179586}, 1e-15},
+    // One count per 10 ms tick over a run of 0.2 s: 20, within wide bounds
+    // (5 to 21) for a shared machine.
+    {"system_timer_demo.qevx", "system_timer_demo.txt", 1, 1, {13}, 8},
 };
 
 class FileGallery : public ::testing::TestWithParam<FileExample> {};
