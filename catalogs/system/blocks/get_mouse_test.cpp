@@ -1,5 +1,5 @@
 // The mouse position block made by the kernel from the module QevSystem, on
-// the X server of the test run (DISPLAY): the pointer moved through XTest with
+// an X server (DISPLAY): the pointer moved through XTest with
 // the shared X pointer library, read back as coordinates or a point, in
 // pixels or scaled by the resolution; its pins following Type and Domain, an
 // old patch without Domain, and no display at all.
@@ -40,9 +40,17 @@ protected:
     {
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display)
-            GTEST_SKIP() << "no X server (the xvfb service sets DISPLAY)";
+            GTEST_SKIP() << "no X server (qev_system_mouse_xvfb_test runs the cases on one)";
         ASSERT_NE(Pointer(), nullptr);
         pointer = Pointer();
+        before = pointer->Where();
+    }
+    // The display is the whole test run's: the pointer goes back where it
+    // was, so that no window of another test finds it over itself.
+    void TearDown() override
+    {
+        if (pointer && before)
+            pointer->MoveTo(before->x, before->y);
     }
     // One connection for the whole run: the server does not reset between
     // the cases for want of clients.
@@ -65,6 +73,7 @@ protected:
         EXPECT_TRUE(block.Execute());
     }
     XPointer* pointer = nullptr;
+    std::optional<XPointer::Position> before;
 };
 
 struct ReadingCase {
