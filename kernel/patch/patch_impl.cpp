@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <span>
 #include <stdexcept>
 
@@ -25,17 +26,19 @@ namespace {
 // The process-wide registry of open patches. It outlives every static
 // object: a host that keeps its kernel in one ends it at exit, releasing
 // patches after the statics made later than it are gone.
-std::recursive_mutex& RegistryLock()
+// Made in static storage and never destroyed (nor allocated, so nothing is
+// left on the heap once the library is unloaded).
+template <class T>
+T& NeverDestroyed()
 {
-    static auto* lock = new std::recursive_mutex;
-    return *lock;
+    alignas(T) static unsigned char storage[sizeof(T)];
+    static T* object = new (storage) T;
+    return *object;
 }
 
-std::set<CPatchImpl*>& Registry()
-{
-    static auto* patches = new std::set<CPatchImpl*>;
-    return *patches;
-}
+std::recursive_mutex& RegistryLock() { return NeverDestroyed<std::recursive_mutex>(); }
+
+std::set<CPatchImpl*>& Registry() { return NeverDestroyed<std::set<CPatchImpl*>>(); }
 
 // Resolution epochs are unique across patches: a signature that moves to
 // another patch never finds its old answers valid there.
