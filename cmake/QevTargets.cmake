@@ -66,7 +66,7 @@ function(qev_add_test name)
   if(QEV_SANITIZE)
     # The leaks of system libraries that the leak checker lets pass, for the
     # case and the programs it starts.
-    list(APPEND properties ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
+    list(APPEND properties ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
   endif()
   if(ARG_SERVICES)
     # One label for them all: the case discovery splits a list of labels.
