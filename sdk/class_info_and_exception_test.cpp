@@ -1,4 +1,4 @@
-// The class-info and exception pieces a catalog module's registrants use: a
+// The class infos and exceptions that a catalog module's registrants use: a
 // class info frees its texts and authors when destroyed (the sanitizer build
 // finds a leak otherwise), and a memory exception thrown by value keeps its
 // text.
@@ -15,7 +15,7 @@
 namespace Qev {
 namespace {
 
-TEST(ModulePieces, ClassInfosKeepCopiesOfTheirTextsAndFreeThem)
+TEST(RegistrantObjects, ClassInfosKeepCopiesOfTheirTextsAndFreeThem)
 {
     STRING_ARRAY* authors = NewStringArray(2, "");
     SetStringArrayItem(authors, 0, "first author");
@@ -31,7 +31,7 @@ TEST(ModulePieces, ClassInfosKeepCopiesOfTheirTextsAndFreeThem)
     info.reset();
 }
 
-TEST(ModulePieces, AMemoryExceptionThrownByValueKeepsItsText)
+TEST(RegistrantObjects, AMemoryExceptionThrownByValueKeepsItsText)
 {
     try {
         const CMemoryExceptionImpl original("Out of image memory.\n");
