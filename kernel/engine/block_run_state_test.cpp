@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/engine/multimedia_clock.h"
@@ -343,7 +344,10 @@ TEST_F(BlockRunStateTest, ValueListenersOfInputsSeeWhatTheirLinksDeliver)
     Tick();
     source->write = false;  // an unchanged output delivers nothing
     Tick();
+    // The linked inputs are reached in no particular order.
     ASSERT_EQ(heard.size(), 2u);
+    if (heard[0].input != same->GetInputSignature("in"))
+        std::swap(heard[0], heard[1]);
     EXPECT_EQ(heard[0].input, same->GetInputSignature("in"));
     EXPECT_EQ(heard[0].value, source->GetOutputSignature("out")->GetDatatype());
     EXPECT_EQ(heard[1].input, converted->GetInputSignature("in"));

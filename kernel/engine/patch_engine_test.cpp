@@ -73,6 +73,30 @@ protected:
     }
 };
 
+// A block run on request that counts its executions into its output, stamped
+// with the count, and asks for one more execution the first time it runs: a
+// source with bytes still queued.
+class CountingBlock final : public CBlockImplBase<IBlockOperations> {
+public:
+    explicit CountingBlock(const OBJECT_CREATIONCTX* context) : CBlockImplBase(context) {}
+    CBlockSchedulingInfoImpl& Info() { return dynamic_cast<CBlockSchedulingInfoImpl&>(*GetSchedulingInfo()); }
+
+protected:
+    void InitSignature() override { Signature().AddOutput("out", "kernel", "int", nullptr, nullptr, 0); }
+    bool OnExecute() override
+    {
+        IDatatype* output = GetOutputSignature("out")->GetDatatype();
+        dynamic_cast<IInt&>(*output).SetValue(++m_count);
+        output->SetCreationTime(m_count);
+        if (m_count == 1)
+            GetSchedulingInfo()->GetOnRequestActivationInfo()->GetActivationRequest()->RequestActivation();
+        return true;
+    }
+
+private:
+    std::int32_t m_count = 0;
+};
+
 // A block run by its input "in" that keeps the value it finds there.
 class RecordingBlock final : public CBlockImplBase<IBlockOperations> {
 public:
@@ -163,6 +187,34 @@ TEST_F(PatchEngineTest, AnOutputSignalledDuringExecuteReachesTheLinkedBlocksAtOn
     ASSERT_TRUE(engine.Check());
     ASSERT_TRUE(engine.Start());
     source->Info().GetOnRequestActivationInfo()->GetActivationRequest()->RequestActivation();
+    for (int i = 0; i < 2000 && sink->Seen().size() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    engine.Stop();
+    engine.Deinitialize();
+    EXPECT_EQ(sink->Seen(), (std::vector<std::int32_t>{1, 2}));
+    EXPECT_TRUE(reports.empty());
+}
+
+// A request made before the start (a device that received while the patch
+// was starting) is served after the patch-start pass, where the blocks it
+// feeds can run: served in that pass, its first value would be overwritten
+// before they saw it.
+TEST_F(PatchEngineTest, ARequestMadeBeforeTheStartLosesNoValueToThePatchStartPass)
+{
+    FakeBlockClass counting{"counting"};
+    FakeBlockClass recording{"recording"};
+    const OBJECT_CREATIONCTX sourceContext = Context(&counting);
+    CountingBlock* source = AddBlock<CountingBlock>("source", &sourceContext);
+    const OBJECT_CREATIONCTX sinkContext = Context(&recording);
+    RecordingBlock* sink = AddBlock<RecordingBlock>("sink", &sinkContext);
+    ASSERT_TRUE(patch->Link(source->GetOutputSignature("out")->GetPin(), sink->GetInputSignature("in")->GetPin()));
+    source->Info().SetOnRequestActivation(true);
+
+    ASSERT_TRUE(engine.Initialize(*patch, NewClock(), true, 0, 1, 0));
+    ASSERT_TRUE(engine.Check());
+    source->Info().GetOnRequestActivationInfo()->GetActivationRequest()->RequestActivation();
+    ASSERT_TRUE(engine.Start());
     for (int i = 0; i < 2000 && sink->Seen().size() < 2; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

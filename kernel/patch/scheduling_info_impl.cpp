@@ -5,6 +5,7 @@
 
 #include "kernel/patch/block_pins.h"
 #include "kernel/patch/block_signature_impl.h"
+#include "kernel/patch/pass_kinds.h"
 #include "kernel/patch/patch_messages.h"
 #include "kernel/patch/patch_model_support.h"
 #include "qev/IScalarDatatypes.h"
@@ -277,7 +278,10 @@ bool CBlockSchedulingInfoImpl::IsActivated(TIME now, std::int32_t kind) const
         return true;
     if (m_timeBased && TimeInfo().IsDue(now))
         return true;
-    if (m_onRequest && RequestInfo().IsRequestDue(now))
+    // A request is served by the passes where the blocks it feeds can run on
+    // their inputs: one pending at the patch start waits for the request pass
+    // that follows it, or its first output would be overwritten unseen.
+    if (m_onRequest && kind >= PASS_REQUEST && RequestInfo().IsRequestDue(now))
         return true;
     if (m_onPredicate) {
         IBlockActivationPredicate* predicate = PredicateInfo().GetPredicate();

@@ -361,9 +361,9 @@ bool WaitForText(const std::string& path, const std::string& part)
     });
 }
 
-// Now and then (about one run in five, alone or beside the suite) one byte of
-// the 65536 does not come back; disabled until that loss is found.
-TEST(SerialConsole, DISABLED_APatchInTheConsoleEchoes64KiBSentFromAnotherProcessIntactAndInOrder)
+// The first bytes come while the console is still starting the patch: they
+// must reach the output block like the rest.
+TEST(SerialConsole, APatchInTheConsoleEchoes64KiBSentFromAnotherProcessIntactAndInOrder)
 {
     tqc::testing::TestFolder folder;
     const std::string near = folder / "near", far = folder / "far";
