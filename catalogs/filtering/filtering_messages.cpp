@@ -22,6 +22,20 @@ const tqc::StringTableEntry kMessages[] = {
      "period)."},
     {IDS_BC_FOREGROUND, kEnglish, "Output foreground image"},
     {IDS_BC_FOREGROUND_DESCRIPTION, kEnglish, "Output containing the foreground image only."},
+    {IDS_DURATION, kEnglish, "Duration"},
+    {IDS_ALGORITHMS, kEnglish, "Algorithms"},
+    {IDS_SQR_DISTANCE_FULL, kEnglish, "Sqr Distance Full Norm"},
+    {IDS_SQR_DISTANCE_VALID, kEnglish, "Sqr Distance Valid Norm"},
+    {IDS_SQR_DISTANCE_SAME, kEnglish, "Sqr Distance Same Norm"},
+    {IDS_CROSS_CORR_FULL, kEnglish, "Cross Corr Full Norm"},
+    {IDS_CROSS_CORR_VALID, kEnglish, "Cross Corr Vald Norm"},
+    {IDS_CROSS_CORR_SAME, kEnglish, "Cross Corr Same Norm"},
+    {IDS_CROSS_CORR_FULL_LEVEL, kEnglish, "Cross Corr Full Norm Level"},
+    {IDS_CROSS_CORR_VALID_LEVEL, kEnglish, "Cross Corr Vald Norm Level"},
+    {IDS_CROSS_CORR_SAME_LEVEL, kEnglish, "Cross Corr Same Norm Level"},
+    {IDS_INPUT_STREAM, kEnglish, "Input stream"},
+    {IDS_TEMPLATE, kEnglish, "Template"},
+    {IDS_OUTPUT_STREAM, kEnglish, "Output stream"},
 };
 
 }  // namespace

@@ -112,7 +112,8 @@ const std::vector<Row>& ExpectedRows()
 }
 
 // The classes whose blocks the module holds so far, in registration order.
-const std::vector<std::string> kRegistered = {"bg_brightness_cromaticity_distortion"};
+const std::vector<std::string> kRegistered = {"bg_brightness_cromaticity_distortion", "camera_correction", "mhi",
+                                              "proximity", "remap"};
 
 std::string Text(const char* text) { return text ? text : ""; }
 

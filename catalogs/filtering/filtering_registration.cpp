@@ -13,6 +13,10 @@
 
 #include "catalogs/filtering/bc_distortion/bc_distortion_block.h"
 #include "catalogs/filtering/filtering_classes.h"
+#include "catalogs/filtering/image_blocks/camera_correction_block.h"
+#include "catalogs/filtering/image_blocks/motion_history_block.h"
+#include "catalogs/filtering/image_blocks/proximity_block.h"
+#include "catalogs/filtering/image_blocks/remap_block.h"
 #include "catalogs/filtering/filtering_messages.h"
 #include "kernel/objects/dll_signature_impl.h"
 #include "kernel/objects/registrants.h"
@@ -83,6 +87,10 @@ author_registrant g_thirdAuthor = author_registrant(kThirdAuthor)
 // The block classes, in the order of their rows.
 block_class_registrant g_brightnessChromaticityDistortion =
     Registered<CBGBrightnessChromaticityDistorsion>("bg_brightness_cromaticity_distortion");
+block_class_registrant g_cameraCorrection = Registered<CCameraCorrection>("camera_correction");
+block_class_registrant g_motionHistory = Registered<CMHI>("mhi");
+block_class_registrant g_proximity = Registered<CProximity>("proximity");
+block_class_registrant g_remap = Registered<CRemap>("remap");
 
 // The catalog: its id only, so that its name and description stay those that
 // the other modules of catalog "base" give.
