@@ -246,6 +246,45 @@ Status remap(CView<T> src, Size src_size, Rect src_roi, CView<f32> xmap, CView<f
   const Rect s = clip(src_roi, src_size);
   if (s.width <= 0 || s.height <= 0) return Status::SizeErr;
   const Sampler<T, C> sample{src.at(s.x, s.y, C), s.size(), interp};
+  if (interp == Interp::Linear) {
+    // The sampler's bilinear rule with the same arithmetic, its four taps read
+    // directly where they all lie inside the region (the sampler clamps the
+    // others).
+    for_rows(dst_size.height, 16, [&](int y0, int y1) {
+      for (int y = y0; y < y1; ++y) {
+        const f32* mx = xmap.row(y);
+        const f32* my = ymap.row(y);
+        T* d = dst.row(y);
+        for (int x = 0; x < dst_size.width; ++x) {
+          const f64 fx = f64(mx[x]) - s.x, fy = f64(my[x]) - s.y;
+          constexpr f64 eps = 1e-6;
+          if (!(fx >= -eps && fy >= -eps && fx <= s.width - 1 + eps && fy <= s.height - 1 + eps)) continue;
+          const int ix = int(fx), iy = int(fy);
+          const int x0 = ix - (fx < ix), y0 = iy - (fy < iy);
+          if (!(x0 >= 0 && y0 >= 0 && x0 + 1 < s.width && y0 + 1 < s.height)) {
+            sample(fx, fy, d + x * C);
+            continue;
+          }
+          const f32 tx = f32(fx - x0), ty = f32(fy - y0);
+          const f32 w0 = (1 - tx) * (1 - ty), w1 = tx * (1 - ty), w2 = (1 - tx) * ty, w3 = tx * ty;
+          const T* p0 = sample.src.row(y0) + x0 * C;
+          const T* p2 = sample.src.row(y0 + 1) + x0 * C;
+          for (int c = 0; c < C; ++c) {
+            f32 acc = 0;
+            acc += w0 * f32(p0[c]);
+            acc += w1 * f32(p0[C + c]);
+            acc += w2 * f32(p2[c]);
+            acc += w3 * f32(p2[C + c]);
+            if constexpr (std::is_unsigned_v<T> && sizeof(T) <= 2)
+              d[x * C + c] = sat_rint_unsigned<T>(acc);
+            else
+              d[x * C + c] = sat_round<T>(acc);
+          }
+        }
+      }
+    });
+    return Status::Ok;
+  }
   for_rows(dst_size.height, 16, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
       const f32* mx = xmap.row(y);

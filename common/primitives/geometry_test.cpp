@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace prim {
 namespace {
@@ -89,6 +91,51 @@ TEST(PrimGeometry, RemapAbsoluteCoordinatesWithinSourceRegion) {
   EXPECT_EQ(dst.at(0, 1), before.at(0, 1));  // outside the source region: left as it was
   EXPECT_EQ(dst.at(1, 1), src.at(4, 2));
   EXPECT_EQ(dst.at(2, 1), src.at(2, 3));
+}
+
+// Bilinear remap of three channels inside a source region, at coordinates
+// that reach every edge of it and beyond: the clamped four-tap rule of the
+// sampler, rounded to the nearest, and pixels mapped outside left alone.
+TEST(PrimGeometry, RemapLinearIsTheClampedBilinearRuleUpToEveryEdgeOfTheRegion) {
+  constexpr int W = 9, H = 7, C = 3, DW = 40, DH = 3;
+  Buf<u8> src(W, H, C), dst(DW, DH, C);
+  src.random(91, 0, 255);
+  dst.random(92, 0, 255);
+  const Buf<u8> before = dst;
+  const Rect roi{1, 2, 6, 4};
+  std::vector<f32> mx(DW * DH), my(DW * DH);
+  for (int i = 0; i < DW * DH; ++i) {
+    // From just outside the region to just past its far edge, and its edges exactly.
+    mx[i] = f32(roi.x - 0.5 + (roi.width + 0.5) * ((i * 37) % 101) / 100.0);
+    my[i] = f32(roi.y - 0.5 + (roi.height + 0.5) * ((i * 53) % 103) / 102.0);
+    if (i % 11 == 0) mx[i] = f32(roi.x + roi.width - 1);
+    if (i % 13 == 0) my[i] = f32(roi.y + roi.height - 1);
+  }
+  ASSERT_EQ((remap<u8, C>(src.cview(), {W, H}, roi, {mx.data(), DW * 4}, {my.data(), DW * 4}, dst.view(), {DW, DH},
+                          Interp::Linear)),
+            Status::Ok);
+  for (int i = 0; i < DW * DH; ++i) {
+    const int dx = i % DW, dy = i / DW;
+    const f64 x = f64(mx[i]) - roi.x, y = f64(my[i]) - roi.y;
+    const bool inside = x >= -1e-6 && y >= -1e-6 && x <= roi.width - 1 + 1e-6 && y <= roi.height - 1 + 1e-6;
+    for (int c = 0; c < C; ++c) {
+      if (!inside) {
+        EXPECT_EQ(dst.at(dx, dy, c), before.at(dx, dy, c)) << i;
+        continue;
+      }
+      const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+      const f32 tx = f32(x - x0), ty = f32(y - y0);
+      const auto tap = [&](int px, int py) {
+        return f32(src.at(roi.x + std::clamp(px, 0, roi.width - 1), roi.y + std::clamp(py, 0, roi.height - 1), c));
+      };
+      f32 acc = 0;
+      acc += (1 - tx) * (1 - ty) * tap(x0, y0);
+      acc += tx * (1 - ty) * tap(x0 + 1, y0);
+      acc += (1 - tx) * ty * tap(x0, y0 + 1);
+      acc += tx * ty * tap(x0 + 1, y0 + 1);
+      EXPECT_EQ(dst.at(dx, dy, c), u8(std::clamp(std::nearbyint(acc), 0.f, 255.f))) << i << " channel " << c;
+    }
+  }
 }
 
 TEST(PrimGeometry, UndistortMap) {
