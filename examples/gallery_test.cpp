@@ -111,6 +111,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_SVM_DEMO, "svm_demo.qevx"},
     {QEV_MAKE_SVM_PREDICT_DEMO, "svm_predict_demo.qevx"},
     {QEV_MAKE_BACKGROUND_SUBTRACTION_DEMO, "background_subtraction_demo.qevx"},
+    {QEV_MAKE_MOTION_HISTORY_DEMO, "motion_history_demo.qevx"},
     {QEV_MAKE_KOHONEN_DEMO, "kohonen_demo.qevx"},
     {QEV_MAKE_FORMULA_DEMO, "formula_demo.qevx"},
     {QEV_MAKE_BASE_AUDIO_DEMO, "base_audio_demo.qevx"},
@@ -305,6 +306,11 @@ const FileExample kFileExamples[] = {
     {"cpr_demo.qevx", "cpr_demo.txt", 2, 2, CprOfTheSineAndTheCosine(), 1e-12},
     {"background_subtraction_demo.qevx", "background_subtraction_demo.txt", 12, 16, MaskOfTheSquareWhereItStops(),
      0.0},
+    // A 2 x 2 square stepping round a ring of twelve columns, its history
+    // of four frames: four columns of two pixels moved recently beside the
+    // square's four pixels, a quantity of motion of 2 at every frame once
+    // the history is full, gathered four at a time.
+    {"motion_history_demo.qevx", "motion_history_demo.txt", 4, 1, {2, 2, 2, 2}, 1e-12},
     {"entropy_demo.qevx", "entropy_demo.txt", 1, 1, EntropyOfTheCoarseGrainedSine(), 1e-12},
     // Levels 0.1, 0.2 and 0.9 in bins of widths 0.3, 0.3 and 0.4 rated against
     // each other: the two that share the first bin ln 2.25, the one alone in
