@@ -196,6 +196,31 @@ TEST(MotionHistoryBlock, TheQuantityOfMotionIsTheShareOfRecentMotionOutsideTheSi
     h.block.Finish();
 }
 
+// The default parameters: the window of four, less the current silhouette,
+// median filtered 5 x 5. An 8 x 8 square that steps right one pixel a frame
+// leaves a strip three pixels wide behind it after four frames; the median
+// keeps the strip's middle rows, where the mask sees fifteen strip pixels of
+// twenty-five, and drops its two top and two bottom rows.
+TEST(MotionHistoryBlock, WithTheDefaultsTheTrailOfTheWindowIsMedianFiltered)
+{
+    History h;
+    IImage& input = h.Feed(kInput, {COLOR_MODEL_BW, PIXEL_MODEL_8U, 16, 16});
+    ASSERT_TRUE(h.block.Start());
+    for (int f = 0; f < 4; ++f) {
+        for (int r = 0; r < 16; ++r)
+            for (int c = 0; c < 16; ++c)
+                SetSample(input, r, c, r >= 4 && r < 12 && c >= 4 + f && c < 12 + f ? 255 : 0);
+        Qev::testing::Renew(&input);
+        ASSERT_TRUE(h.block.Execute());
+    }
+    const IImage& output = h.OutputImage("output_mhi");
+    for (int r = 0; r < 16; ++r)
+        for (int c = 0; c < 16; ++c)
+            EXPECT_EQ(Sample(output, r, c), r >= 6 && r < 10 && c >= 4 && c < 7 ? 255 : 0) << r << ", " << c;
+    EXPECT_DOUBLE_EQ(h.Motion(), 12.0 / 64.0);
+    h.block.Finish();
+}
+
 TEST(MotionHistoryBlock, WithNeitherOutputLinkedItLeavesBothOutputsAlone)
 {
     DrivenBlock block("mhi");
