@@ -137,7 +137,7 @@ void CCameraCorrection::OnChangedParameter(const std::string& id)
         return;
     }
     for (const char* calibration : kCalibration)
-        if (id == calibration && IsRunning() && m_input) {
+        if (id == calibration && IsRunning() && m_input && m_xMap && m_yMap) {
             try {
                 CreateMaps();
             } catch (const IException&) {
