@@ -58,15 +58,7 @@ counted_ref<IPatch> BuildBackgroundSubtractionDemo(examples::PatchBuilder& b)
 {
     counted_ref<IPatch> patch(b.Kernel().CreatePatch());
     IPatch& p = *patch.get();
-    IBlock* tick = b.Add(p, "bang_generator", "tick");
-    b.SetBool(p, tick, "periodic", true);
-    b.SetTime(p, tick, "period", kTickPeriod);
-
-    IBlock* steps = b.Add(p, "base", "Counter", "steps");
-    b.SetInt(p, steps, "Begin", 0);
-    b.SetInt(p, steps, "End", kLastStep);
-    b.SetInt(p, steps, "TypeCounter", kBounded);
-    b.Link(p, tick, "bang", steps, "Input");
+    const auto [tick, steps] = b.AddTickedSteps(p, kTickPeriod, kLastStep, kBounded);
 
     IBlock* scene = b.Add(p, "doublematrix_generator", "scene");
     b.SetDoubleMatrix(p, scene, "value", kHeight, kWidth,

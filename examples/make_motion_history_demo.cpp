@@ -44,15 +44,7 @@ counted_ref<IPatch> BuildMotionHistoryDemo(examples::PatchBuilder& b)
 {
     counted_ref<IPatch> patch(b.Kernel().CreatePatch());
     IPatch& p = *patch.get();
-    IBlock* tick = b.Add(p, "bang_generator", "tick");
-    b.SetBool(p, tick, "periodic", true);
-    b.SetTime(p, tick, "period", kTickPeriod);
-
-    IBlock* steps = b.Add(p, "base", "Counter", "steps");
-    b.SetInt(p, steps, "Begin", 0);
-    b.SetInt(p, steps, "End", kWidth - 1);
-    b.SetInt(p, steps, "TypeCounter", kCircular);
-    b.Link(p, tick, "bang", steps, "Input");
+    const auto [tick, steps] = b.AddTickedSteps(p, kTickPeriod, kWidth - 1, kCircular);
 
     IBlock* ring = b.Add(p, "input_selector", "ring");
     b.SetInt(p, ring, "num_inputs", kWidth);

@@ -116,6 +116,26 @@ public:
         Set(patch, block, id, datatype.get());
     }
 
+    // A periodic bang generator "tick" (period in 100-ns ticks) into an
+    // integer Counter "steps" of catalog "base" from 0 to last by 1, of the
+    // counter type given (its "TypeCounter": 1 bounded, 2 circular).
+    struct TickedSteps {
+        IBlock* tick;
+        IBlock* steps;
+    };
+    TickedSteps AddTickedSteps(IPatch& patch, TIME period, std::int32_t last, std::int32_t typeCounter)
+    {
+        IBlock* tick = Add(patch, "bang_generator", "tick");
+        SetBool(patch, tick, "periodic", true);
+        SetTime(patch, tick, "period", period);
+        IBlock* steps = Add(patch, "base", "Counter", "steps");
+        SetInt(patch, steps, "Begin", 0);
+        SetInt(patch, steps, "End", last);
+        SetInt(patch, steps, "TypeCounter", typeCounter);
+        Link(patch, tick, "bang", steps, "Input");
+        return {tick, steps};
+    }
+
     // A periodic bang generator "tick" (period in 100-ns ticks) into a real,
     // bounded Counter "count" of catalog "base" from first to last by 1; the
     // counter's "Output" is returned.
