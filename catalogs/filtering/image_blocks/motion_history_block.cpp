@@ -1,5 +1,7 @@
 #include "catalogs/filtering/image_blocks/motion_history_block.h"
 
+#include <utility>
+
 #include "catalogs/filtering/filtering_messages.h"
 #include "catalogs/filtering/image_blocks/image_pixels.h"
 #include "common/primitives/vision.h"
@@ -24,6 +26,11 @@ constexpr const char* kOutputMHI = "output_mhi";
 constexpr const char* kOutputMotion = "output_motion";
 
 constexpr TIME kTicksPerMillisecond = 10000;
+// The conversions between the history and the images: linear, the automatic
+// pixel conversion, letterbox mode 0.
+constexpr EInterpolation kConversionInterpolation = INTERPOLATION_LINEAR;
+constexpr EAlgorithm kConversionAlgorithm = ALGORITHM_AUTOMATIC;
+constexpr ELetterboxMode kConversionLetterbox = 0;
 constexpr SIZE_2D_INT kMedianMask{5, 5};
 constexpr POINT_2D_INT kMedianAnchor{2, 2};
 
@@ -236,14 +243,14 @@ double CMHI::UpdateHistory()
         return 1.0;
     double factor = 1.0;
     const bool keep = m_keepColorModel->GetValue();
-    m_output->Convert(m_history.get(), INTERPOLATION_LINEAR, ALGORITHM_AUTOMATIC, ELetterboxMode(0));
+    m_output->Convert(m_history.get(), kConversionInterpolation, kConversionAlgorithm, kConversionLetterbox);
     if (!keep) {
         m_output->DivideDouble(timestamp);
         factor = timestamp;
     }
     if (m_diffMode->GetValue()) {
         if (!keep) {
-            m_conversion->Convert(m_input, INTERPOLATION_LINEAR, ALGORITHM_AUTOMATIC, ELetterboxMode(0));
+            m_conversion->Convert(m_input, kConversionInterpolation, kConversionAlgorithm, kConversionLetterbox);
             m_output->Subtract(m_conversion.get());
         } else {
             m_output->Subtract(m_input);
