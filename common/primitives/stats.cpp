@@ -462,6 +462,28 @@ Status vmin_indx(const T* x, int len, T* out, int* index) {
   return Status::Ok;
 }
 template <class T>
+Status vmin_max_indx(const T* x, int len, T* min, int* min_index, T* max, int* max_index) {
+  if (Status st = vcheck(x, len); !ok(st)) return st;
+  T low = x[0], high = x[0];
+  int lowAt = 0, highAt = 0;
+  for (int i = 1; i < len; ++i) {
+    const T v = x[i];
+    if (v < low) {
+      low = v;
+      lowAt = i;
+    }
+    if (high < v) {
+      high = v;
+      highAt = i;
+    }
+  }
+  if (min) *min = low;
+  if (min_index) *min_index = lowAt;
+  if (max) *max = high;
+  if (max_index) *max_index = highAt;
+  return Status::Ok;
+}
+template <class T>
 Status vmax(const T* x, int len, T* out) { return vmax_indx(x, len, out, nullptr); }
 template <class T>
 Status vmin(const T* x, int len, T* out) { return vmin_indx(x, len, out, nullptr); }
@@ -522,6 +544,7 @@ PRIM_HIST_L(Ch::AC4)
   template Status vmin<T>(const T*, int, T*);                   \
   template Status vmax_indx<T>(const T*, int, T*, int*);        \
   template Status vmin_indx<T>(const T*, int, T*, int*);        \
+  template Status vmin_max_indx<T>(const T*, int, T*, int*, T*, int*); \
   template Status vdot<T>(const T*, const T*, int, f64*);       \
   template Status vnorm_l2<T>(const T*, int, f64*);             \
   template Status vsort_index_ascend<T>(T*, int*, int);

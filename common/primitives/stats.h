@@ -73,6 +73,9 @@ template <class T> Status vmax(const T* x, int len, T* out);
 template <class T> Status vmin(const T* x, int len, T* out);
 template <class T> Status vmax_indx(const T* x, int len, T* out, int* index);
 template <class T> Status vmin_indx(const T* x, int len, T* out, int* index);
+// Both in one pass: the same values and first indexes as vmin_indx and
+// vmax_indx.
+template <class T> Status vmin_max_indx(const T* x, int len, T* min, int* min_index, T* max, int* max_index);
 template <class T> Status vdot(const T* a, const T* b, int len, f64* out);
 template <class T> Status vnorm_l2(const T* x, int len, f64* out);
 // Sorts x ascending in place and writes the original index of each element.

@@ -181,6 +181,15 @@ TEST(PrimStats, Vectors) {
   EXPECT_EQ(k, 1);
   ASSERT_EQ(vmin_indx(y, 5, &v, &k), Status::Ok);
   EXPECT_EQ(k, 2);
+  // One pass, the same first indexes of equal extremes.
+  double lo = 0, hi = 0;
+  int lo_at = -1, hi_at = -1;
+  ASSERT_EQ(vmin_max_indx(y, 5, &lo, &lo_at, &hi, &hi_at), Status::Ok);
+  EXPECT_EQ(lo, 1);
+  EXPECT_EQ(lo_at, 2);
+  EXPECT_EQ(hi, 9);
+  EXPECT_EQ(hi_at, 1);
+  EXPECT_EQ(vmin_max_indx(y, 0, &lo, &lo_at, &hi, &hi_at), Status::SizeErr);
   double z[5] = {3, 9, 1, 9, 1};
   int idx[5];
   ASSERT_EQ(vsort_index_ascend(z, idx, 5), Status::Ok);
