@@ -26,6 +26,7 @@
 #include "common/files/test_process.h"
 #include "kernel/remote/wire/testing/free_port.h"
 #include "sdk/testing/catalog_kernel.h"
+#include "sdk/testing/sox.h"
 
 namespace {
 
@@ -557,26 +558,6 @@ TEST(PCMGallery, RunInQevConsoleTheToneThroughPCMKeepsItsFrequencyAndAmplitude)
     EXPECT_NEAR(frequency, 440.0, 0.01);
 }
 
-// What sox says of a file: its standard output and error.
-std::string SoxSays(const std::vector<std::string>& arguments, const TestFolder& folder)
-{
-    std::vector<std::string> command = {QEV_SOX};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    tqc::testing::TestProcess sox(command, folder / "sox.out", folder / "sox.err");
-    EXPECT_TRUE(sox.Started());
-    EXPECT_EQ(sox.Wait(), 0) << sox.Err();
-    return sox.Out() + sox.Err();
-}
-
-// The number after "<label>:" in sox's text, or NaN.
-double SoxValue(const std::string& text, const std::string& label)
-{
-    std::smatch found;
-    if (!std::regex_search(text, found, std::regex(label + R"(\s*:\s*([-0-9.e+]+))")))
-        return std::nan("");
-    return std::stod(found[1].str());
-}
-
 // The magnitude of the spectrum of the samples, Hann-windowed, at the
 // frequency (Goertzel).
 double MagnitudeAt(const std::vector<short>& samples, double frequency, double rate)
@@ -607,7 +588,7 @@ TEST(BaseAudioGallery, RunInQevConsoleTheRebufferedMixKeepsBothTonesSampleBySamp
     EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder), ::testing::IsEmpty());
     const std::string wave = folder / "base_audio_demo.wav";
 
-    const std::string info = SoxSays({"--i", wave}, folder);
+    const std::string info = SoxSays(QEV_SOX, {"--i", wave}, folder);
     EXPECT_EQ(SoxValue(info, "Channels"), 1.0) << info;
     EXPECT_EQ(SoxValue(info, "Sample Rate"), 44100.0) << info;
     std::smatch length;
@@ -635,7 +616,7 @@ TEST(BaseAudioGallery, RunInQevConsoleTheRebufferedMixKeepsBothTonesSampleBySamp
         peak = std::max(peak, std::abs(generated(n)));
     }
 
-    const std::string stat = SoxSays({wave, "-n", "stat"}, folder);
+    const std::string stat = SoxSays(QEV_SOX, {wave, "-n", "stat"}, folder);
     EXPECT_NEAR(SoxValue(stat, "Maximum amplitude"), peak, 2.0 / 32768.0) << stat;
     EXPECT_NEAR(SoxValue(stat, "Minimum amplitude"), -peak, 2.0 / 32768.0) << stat;
 
