@@ -4,6 +4,7 @@
 #include <array>
 
 #include "sdk/base_catalog_records.h"
+#include "sdk/module_resources.h"
 
 namespace Qev::base_audio {
 
@@ -88,6 +89,19 @@ constexpr auto kBitmaps = [] {
     return std::pair{all, count};
 }();
 
+constexpr std::array<std::uint32_t, 4> kStateBitmaps = {8216, 8217, 8218, 8220};
+
+// The pictures 8216 to 8221, in order.
+constexpr std::uint32_t kFirstStatePicture = 8216;
+constexpr std::array<std::array<std::uint8_t, 3>, 6> kStateColours = {{
+    {0x40, 0x40, 0xC0},  // 8216 Div
+    {0xC0, 0x40, 0x40},  // 8217 Mul
+    {0x40, 0xC0, 0xC0},  // 8218 either subtraction
+    {0x40, 0xC0, 0x40},  // 8219 Sum
+    {0x80, 0x80, 0x80},  // 8220 the switch silencing
+    {0xC0, 0x80, 0x40},  // 8221 the switch passing
+}};
+
 }  // namespace
 
 std::span<const BlockClassRow> BlockClassRows()
@@ -104,6 +118,18 @@ const BlockClassRow* FindBlockClassRow(std::string_view id)
 std::span<const std::uint32_t> BlockBitmapIDs()
 {
     return {kBitmaps.first.data(), kBitmaps.second};
+}
+
+std::span<const std::uint32_t> StateBitmapIDs()
+{
+    return kStateBitmaps;
+}
+
+std::array<std::uint8_t, 3> IconColour(std::uint32_t id)
+{
+    if (id >= kFirstStatePicture && id < kFirstStatePicture + kStateColours.size())
+        return kStateColours[id - kFirstStatePicture];
+    return icon_colours::kOrange;
 }
 
 }  // namespace Qev::base_audio

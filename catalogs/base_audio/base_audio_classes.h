@@ -4,6 +4,7 @@
 // registered once its block is built: base_audio_registration.cpp names the
 // factory of each built block, and the rows without one stay out of the
 // catalog.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -35,5 +36,15 @@ const BlockClassRow* FindBlockClassRow(std::string_view id);
 
 // The bitmap resource ids of the rows, each once, in the rows' order.
 std::span<const std::uint32_t> BlockBitmapIDs();
+
+// The pictures that blocks show for their state beside their rows' bitmaps:
+// the arithmetic block's division, multiplication and subtraction (8216 to
+// 8218) and the switch's silencing (8220).
+std::span<const std::uint32_t> StateBitmapIDs();
+
+// The colour (blue, green, red) of the module's icon of that id: each of the
+// pictures 8216 to 8221 that the arithmetic and switch blocks change between
+// has one of its own, the others share the module's orange.
+std::array<std::uint8_t, 3> IconColour(std::uint32_t id);
 
 }  // namespace Qev::base_audio

@@ -40,8 +40,10 @@ using Qev::base_audio::BlockClassRow;
 std::string Text(const char* text) { return text ? text : ""; }
 
 // The classes whose blocks are built, as the module registers them.
-const std::set<std::string> kBuilt = {"mixing_channel", "buffer_size_multiplier", "compose_channel",
-                                      "extract_channel", "PortAudioOutput", "rebufferaudio"};
+const std::set<std::string> kBuilt = {"audio_feature",   "mixing_channel",         "AudioSummer",
+                                      "audioswitch",     "audio_threshold",        "buffer_size_multiplier",
+                                      "compose_channel", "extract_channel",        "PortAudioOutput",
+                                      "rebufferaudio"};
 
 TEST(BaseAudioModule, ItsExportsNameTheModuleAndOneLanguageEnglish)
 {
@@ -63,7 +65,7 @@ TEST(BaseAudioModule, AskedInItalianItGivesTheEnglishSignature)
         EXPECT_STREQ(italian->GetCatalogID(), "base");
         EXPECT_EQ(italian, ModuleSignature(module, 1033));
         ASSERT_EQ(italian->GetBlockClassInfos()->GetCount(), static_cast<std::int32_t>(kBuilt.size()));
-        EXPECT_STREQ(italian->GetBlockClassInfos()->GetAt(0)->GetName(), "AudioMixer");
+        EXPECT_STREQ(italian->GetBlockClassInfos()->GetAt(0)->GetName(), "AudioFeatures");
     });
 }
 
@@ -99,7 +101,7 @@ TEST(BaseAudioModule, ItRegistersTheBuiltRowsOfItsTableInTheTablesOrder)
             ASSERT_EQ(authors->count, 1);
             EXPECT_STREQ(authors->items[0], "sorvel_audio_author");
         }
-        EXPECT_STREQ(blocks->GetAt(0)->GetID(), "mixing_channel");
+        EXPECT_STREQ(blocks->GetAt(0)->GetID(), "audio_feature");
         EXPECT_EQ(signature->GetAuthorInfos()->GetCount(), 1);
         EXPECT_EQ(signature->GetDatatypeClassInfos()->GetCount(), 0);
         EXPECT_EQ(signature->GetCompanyInfos()->GetCount(), 0);

@@ -10,7 +10,11 @@
 #include "catalogs/base_audio/base_audio_classes.h"
 #include "catalogs/base_audio/base_audio_messages.h"
 #include "catalogs/base_audio/output/port_audio_output.h"
+#include "catalogs/base_audio/processing/audio_features.h"
 #include "catalogs/base_audio/processing/audio_mixer.h"
+#include "catalogs/base_audio/processing/audio_sum.h"
+#include "catalogs/base_audio/processing/audio_switch.h"
+#include "catalogs/base_audio/processing/audio_threshold.h"
 #include "catalogs/base_audio/processing/buffer_size_multiplier.h"
 #include "catalogs/base_audio/processing/compose_channel.h"
 #include "catalogs/base_audio/processing/extract_channel.h"
@@ -36,7 +40,11 @@ struct BuiltBlock {
 
 // The blocks that are built, by class id.
 constexpr BuiltBlock kBuiltBlocks[] = {
+    {"audio_feature", &CreateClassInstance<CAudioFeatures>},
     {"mixing_channel", &CreateClassInstance<CAudioMixingChannels>},
+    {"AudioSummer", &CreateClassInstance<CAudioSum>},
+    {"audioswitch", &CreateClassInstance<CAudioSwitch>},
+    {"audio_threshold", &CreateClassInstance<CAudioThreshold>},
     {"buffer_size_multiplier", &CreateClassInstance<CBufferSizeMultiplier>},
     {"compose_channel", &CreateClassInstance<CComposeChannel>},
     {"extract_channel", &CreateClassInstance<CExtractChannel>},
@@ -52,12 +60,14 @@ Factory FactoryOf(std::string_view id)
     return nullptr;
 }
 
-// The module's bitmaps, one icon per id of the rows.
+// The module's bitmaps: one icon per id of the rows, and the pictures that
+// blocks change to.
 std::vector<ModuleIcon> Icons()
 {
     std::vector<ModuleIcon> icons;
-    for (const std::uint32_t id : BlockBitmapIDs())
-        icons.push_back({id, 32, 32, 24, icon_colours::kOrange});
+    for (const auto ids : {BlockBitmapIDs(), StateBitmapIDs()})
+        for (const std::uint32_t id : ids)
+            icons.push_back({id, 32, 32, 24, IconColour(id)});
     return icons;
 }
 

@@ -2,6 +2,7 @@
 // What the processing blocks of the module share: the guard of the hooks that
 // post a kernel exception as an Error message, and the stamps of a written
 // output.
+#include <cstdint>
 #include <exception>
 #include <utility>
 
@@ -25,6 +26,31 @@ bool PostingErrors(CCatalogBlock& block, F&& hook, bool onException)
         block.NotifyError("%s", e.GetDescription());
         return onException;
     }
+}
+
+// Runs the declarations of an InitSignature. A kernel exception is posted as
+// a Debug message and the declarations run once more on an emptied signature;
+// a second failure is posted too and left there, never re-run again.
+template <class F>
+void DeclareRetryingOnce(CCatalogBlock& block, F&& declare)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            declare();
+            return;
+        } catch (const IException& e) {
+            block.NotifyDebug("%s", e.GetDescription());
+            block.Signature().Clear();
+        }
+    }
+}
+
+// Shows the bitmap resource of the module as the block's picture and tells
+// the views that it changed.
+inline void ShowBitmap(CCatalogBlock& block, std::uint32_t resourceID)
+{
+    block.SetBlockBitmap(resourceID);
+    block.NotifyBitmapChanged();
 }
 
 // The output takes the input's presentation and media times, duration and

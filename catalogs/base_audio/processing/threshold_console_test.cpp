@@ -1,0 +1,148 @@
+// The threshold detector in a patch that QevConsole runs: QevBase's audio
+// generator makes a 441 Hz sine (100 samples a cycle) in buffers of 441
+// samples, the detector cuts an excerpt of 882 samples of it at every upward
+// crossing of 0.4, and QevBase's wave file writer records the excerpts. sox
+// tells the file's format and gives its samples back: mono, whole excerpts,
+// each the sine from its crossing sample on.
+//
+// The console runs on the test kernel's folder. QevBase registers a class of
+// the same id, ("base", "audio_threshold"), its multi-channel threshold, and
+// which of the two a lookup by id finds depends on the catalog's class
+// collection (its cursor on one of the two equal ids). In this folder, QevBase
+// registered before this module, the console's patch gets this module's
+// class; the multi-channel one would cut stereo excerpts out of the stereo
+// stream, so the mono file tells which class ran. The test program's own
+// kernel may make either class while writing the patch: their stored
+// parameters share their ids, and the console's kernel takes them over.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/files/test_folder.h"
+#include "qev/IDateDatatypes.h"
+#include "qev/IScalarDatatypes.h"
+#include "sdk/testing/catalog_kernel.h"
+#include "sdk/testing/sox.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace Qev;
+using namespace Qev::testing;
+using tqc::testing::ReadAll;
+using tqc::testing::TestFolder;
+
+constexpr int kSamples = 441;
+constexpr int kExcerpt = 882;
+constexpr double kThreshold = 0.4;
+constexpr double kAmplitude = 0.5;
+// The sine's sample n: 0.5 sin(2 pi n / 100).
+double Sine(long n) { return kAmplitude * std::sin(2.0 * std::numbers::pi * static_cast<double>(n % 100) / 100.0); }
+// The first sample of a cycle at or above the threshold: 0.5 sin(0.3 pi) =
+// 0.4045; the one before, 0.385, is below.
+constexpr long kCrossingPhase = 15;
+
+bool SetDouble(IBlock* block, const char* id, double value)
+{
+    return SetParameter(block, id, "double", [&](IDatatype* d) { dynamic_cast<IDouble&>(*d).SetValue(value); });
+}
+
+// The patch, saved where the test runs it: a stereo stream (441 Hz left, 882
+// Hz right) whose left channel the detector watches.
+void WritePatch(const std::string& path)
+{
+    RunningPatch patch;
+    IBlock* tick = patch.Add("kernel", "bang_generator", "tick");
+    ASSERT_TRUE(SetParameter(tick, "periodic", "bool", [](IDatatype* d) { dynamic_cast<IBool&>(*d).SetValue(true); }));
+    ASSERT_TRUE(SetParameter(tick, "period", "time", [](IDatatype* d) { dynamic_cast<ITime&>(*d).SetValue(100000); }));
+    IBlock* tones[2] = {};
+    for (int c = 0; c < 2; ++c) {
+        IBlock* tone = tones[c] = patch.Add("base", "GeneratorBufferAudio", c == 0 ? "left" : "right");
+        ASSERT_TRUE(SetInt(tone, "typefrequence", 0));  // 44100 Hz
+        ASSERT_TRUE(SetInt(tone, "typesample", 8));     // a number of samples
+        ASSERT_TRUE(SetInt(tone, "samples", kSamples));
+        ASSERT_TRUE(SetInt(tone, "type_form", 1));  // sine
+        ASSERT_TRUE(SetDouble(tone, "frequence_form", c == 0 ? 441.0 : 882.0));
+        ASSERT_TRUE(SetDouble(tone, "amplitude_form", kAmplitude));
+        patch.Link(tick, "bang", tone, "Input_Clock");
+    }
+    IBlock* stereo = patch.Add("base", "compose_channel", "stereo");
+    patch.Link(tones[0], "output_buffer", stereo, "input_audio_stream_00");
+    patch.Link(tones[1], "output_buffer", stereo, "input_audio_stream_01");
+    IBlock* detector = patch.Add("base", "audio_threshold", "detector");
+    ASSERT_TRUE(SetDouble(detector, "threshold", kThreshold));
+    ASSERT_TRUE(SetInt(detector, "direction", 1));  // up
+    ASSERT_TRUE(SetInt(detector, "signmode", 1));   // signed
+    ASSERT_TRUE(SetInt(detector, "sample_length", kExcerpt));
+    IBlock* recorder = patch.Add("base", "audiosave", "recorder");
+    ASSERT_TRUE(SetString(recorder, "file", "excerpts.wav"));
+    ASSERT_TRUE(SetInt(recorder, "format", 1));  // PCM16
+    patch.Link(stereo, "output_audio_stream", detector, "input_audio_stream");
+    patch.Link(detector, "output_sample", recorder, "input_audio_stream");
+    patch.Patch().SavePatch(path.c_str(), "base", "qevx");
+}
+
+// The test kernel's folder with the kernel library (and the libraries that
+// stand beside it) linked in, for the console to take as its kernel folder.
+std::string KernelOfTheTestFolder()
+{
+    TestKernel();
+    const fs::path library(QEV_KERNEL_LIBRARY);
+    const fs::path folder(KernelFolder().Path());
+    for (const char* name : {"qev_platform.so", "QevKeyboardHook.so"})
+        if (fs::exists(library.parent_path() / name) && !fs::exists(folder / name))
+            fs::create_symlink(library.parent_path() / name, folder / name);
+    const fs::path kernel = folder / library.filename();
+    if (!fs::exists(kernel))
+        fs::create_symlink(library, kernel);
+    return kernel.string();
+}
+
+TEST(ThresholdConsole, RunInQevConsoleEveryExcerptStartsAtItsCrossingSample)
+{
+    const TestFolder folder;
+    const std::string patch = folder / "threshold.qevx";
+    WritePatch(patch);
+    ExpectRunsInConsole(QEV_CONSOLE, patch, folder, {"--kernel=" + KernelOfTheTestFolder()});
+    const std::string wave = folder / "excerpts.wav";
+    ASSERT_TRUE(fs::exists(wave)) << ReadAll(folder / "run.out");
+
+    // Mono: the detector's excerpt of the left channel.
+    const std::string info = SoxSays(QEV_SOX, {"--i", wave}, folder);
+    EXPECT_EQ(SoxValue(info, "Channels"), 1.0) << info;
+    EXPECT_EQ(SoxValue(info, "Sample Rate"), 44100.0) << info;
+
+    // The samples as sox reads them, one "time value" line each.
+    const std::string text = folder / "excerpts.dat";
+    SoxSays(QEV_SOX, {wave, "-t", "dat", text}, folder);
+    std::istringstream lines(ReadAll(text));
+    std::vector<double> samples;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == ';')
+            continue;
+        std::istringstream fields(line);
+        double time = 0.0;
+        double value = 0.0;
+        if (fields >> time >> value)
+            samples.push_back(value);
+    }
+    ASSERT_GE(samples.size(), static_cast<std::size_t>(kExcerpt));
+    EXPECT_EQ(samples.size() % kExcerpt, 0u) << samples.size();
+    // Each excerpt is the sine from a crossing on: its first sample the first
+    // at or above the threshold in its cycle, then every sample in turn.
+    const double step = 2.0 / 32768.0;
+    for (std::size_t n = 0; n < samples.size(); ++n) {
+        const long phase = kCrossingPhase + static_cast<long>(n % kExcerpt);
+        ASSERT_NEAR(samples[n], Sine(phase), step) << n;
+    }
+    EXPECT_GE(Sine(kCrossingPhase), kThreshold);
+    EXPECT_LT(Sine(kCrossingPhase - 1), kThreshold);
+}
+
+}  // namespace
