@@ -10,6 +10,16 @@
 //                      48 kHz buffers of 1024 samples; the target changes every
 //                      buffer, so the gains ramp all along
 //   smoothed_mix/loop  the same ramp and weighted sums in a plain loop
+//   features_rms/block AudioFeatures, Volume of channel 0 of stereo 48 kHz
+//                      buffers of 1024 samples
+//   features_rms/loop  the root mean square in a plain loop
+//   features_peak/block AudioFeatures, absolute peak and its index, same buffers
+//   features_peak/loop the largest and smallest sample and their first
+//                      indexes in one plain loop
+//   threshold_scan/block ThresholdCrossingDetector scanning the same buffers
+//                      for an upward crossing that never comes (every sample
+//                      compared)
+//   threshold_scan/loop the same comparisons in a plain loop
 // Before timing, each block's output is checked against its loop's; a
 // mismatch skips the case with an error. The timed loops call the block's
 // Execute as the engine does, on one clock time.
@@ -17,6 +27,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -227,10 +238,162 @@ void BM_SmoothedMixLoop(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kMixSamples * kChannels);
 }
 
+// ---- Features and the threshold scan ----------------------------------------------------------
+
+constexpr int kFeatureSamples = 1024;
+constexpr int kVolume = 0;
+constexpr int kAbsolutePeak = 4;
+
+double LoopRms(const std::vector<double>& x)
+{
+    double sum = 0.0;
+    for (const double v : x)
+        sum += v * v;
+    return std::sqrt(sum) / std::sqrt(static_cast<double>(x.size()));
+}
+
+// The absolute peak, a tie to the positive one, and its index.
+std::pair<double, int> LoopPeak(const std::vector<double>& x)
+{
+    int high = 0;
+    int low = 0;
+    for (int i = 1; i < static_cast<int>(x.size()); ++i) {
+        if (x[static_cast<std::size_t>(i)] > x[static_cast<std::size_t>(high)])
+            high = i;
+        if (x[static_cast<std::size_t>(i)] < x[static_cast<std::size_t>(low)])
+            low = i;
+    }
+    const double h = x[static_cast<std::size_t>(high)];
+    const double l = x[static_cast<std::size_t>(low)];
+    return std::fabs(l) > std::fabs(h) ? std::pair{std::fabs(l), low} : std::pair{std::fabs(h), high};
+}
+
+struct BlockFeature {
+    explicit BlockFeature(int feature)
+    {
+        block.SetInt("feature", feature);
+        input = block.Feed("input_audio_stream", "audio_buffer", "base");
+        Fill(input, kRate, Signal(kFeatureSamples, 1));
+        started = block.Start();
+    }
+    ~BlockFeature() { block.Finish(); }
+    double Value() const { return dynamic_cast<IDouble&>(*block.Output("output_value")).GetValue(); }
+    int Index() const { return dynamic_cast<IInt&>(*block.Output("output_samplendx")).GetValue(); }
+
+    DrivenBlock block{"audio_feature"};
+    IDatatype* input = nullptr;
+    bool started = false;
+};
+
+// The block on the buffer, first checked against the loop's answer.
+template <class Check>
+void RunFeatureBlock(benchmark::State& state, int which, Check matchesLoop)
+{
+    BlockFeature feature(which);
+    if (!feature.started || !feature.block.Execute() || !matchesLoop(feature)) {
+        state.SkipWithError("the block does not start or differs from the loop");
+        return;
+    }
+    IBlockOperations& block = feature.block.Operations();
+    for (auto _ : state)
+        block.Execute();
+    state.SetItemsProcessed(state.iterations() * kFeatureSamples);
+}
+
+// The loop on the same buffer.
+template <class Loop>
+void RunFeatureLoop(benchmark::State& state, Loop loop)
+{
+    const std::vector<double> x = Signal(kFeatureSamples, 1)[0];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(x.data());
+        benchmark::DoNotOptimize(loop(x));
+    }
+    state.SetItemsProcessed(state.iterations() * kFeatureSamples);
+}
+
+void BM_FeatureRmsBlock(benchmark::State& state)
+{
+    RunFeatureBlock(state, kVolume, [](const BlockFeature& feature) {
+        return std::fabs(feature.Value() - LoopRms(Signal(kFeatureSamples, 1)[0])) <= 1e-12;
+    });
+}
+
+void BM_FeatureRmsLoop(benchmark::State& state) { RunFeatureLoop(state, &LoopRms); }
+
+void BM_FeaturePeakBlock(benchmark::State& state)
+{
+    RunFeatureBlock(state, kAbsolutePeak, [](const BlockFeature& feature) {
+        const auto [value, index] = LoopPeak(Signal(kFeatureSamples, 1)[0]);
+        return feature.Value() == value && feature.Index() == index;
+    });
+}
+
+void BM_FeaturePeakLoop(benchmark::State& state) { RunFeatureLoop(state, &LoopPeak); }
+
+// Samples below the threshold: 0.3 sin, nothing reaches 0.5.
+Channels Quiet()
+{
+    Channels channels(kChannels, std::vector<double>(kFeatureSamples));
+    for (int c = 0; c < kChannels; ++c)
+        for (int n = 0; n < kFeatureSamples; ++n)
+            channels[static_cast<std::size_t>(c)][static_cast<std::size_t>(n)] =
+                0.3 * std::sin(0.01 * static_cast<double>(n) + c);
+    return channels;
+}
+
+// Upward crossings of 0.5 on the signed signal, as the block looks for them.
+int LoopScan(const std::vector<double>& x, double& previous)
+{
+    int i = 0;
+    for (; i < static_cast<int>(x.size()); ++i) {
+        const double v = x[static_cast<std::size_t>(i)];
+        if (previous < 0.5 && v >= 0.5)
+            break;
+        previous = v;
+    }
+    return i;
+}
+
+void BM_ThresholdScanBlock(benchmark::State& state)
+{
+    DrivenBlock threshold("audio_threshold");
+    threshold.SetInt("direction", 1);
+    threshold.SetInt("signmode", 1);
+    IDatatype* input = threshold.Feed("input_audio_stream", "audio_buffer", "base");
+    Fill(input, kRate, Quiet());
+    if (!threshold.Start() || !threshold.Execute() || !threshold.Execute() || threshold.Renewed("output_samplendx")) {
+        state.SkipWithError("the block does not start or finds a crossing");
+        return;
+    }
+    IBlockOperations& block = threshold.Operations();
+    for (auto _ : state)
+        block.Execute();
+    state.SetItemsProcessed(state.iterations() * kFeatureSamples);
+    threshold.Finish();
+}
+
+void BM_ThresholdScanLoop(benchmark::State& state)
+{
+    const std::vector<double> x = Quiet()[0];
+    double previous = 0.0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(x.data());
+        benchmark::DoNotOptimize(LoopScan(x, previous));
+    }
+    state.SetItemsProcessed(state.iterations() * kFeatureSamples);
+}
+
 }  // namespace
 
 BENCHMARK(BM_RebufferBlock)->Name("rebuffer/block");
 BENCHMARK(BM_RebufferLoop)->Name("rebuffer/loop");
 BENCHMARK(BM_SmoothedMixBlock)->Name("smoothed_mix/block");
 BENCHMARK(BM_SmoothedMixLoop)->Name("smoothed_mix/loop");
+BENCHMARK(BM_FeatureRmsBlock)->Name("features_rms/block");
+BENCHMARK(BM_FeatureRmsLoop)->Name("features_rms/loop");
+BENCHMARK(BM_FeaturePeakBlock)->Name("features_peak/block");
+BENCHMARK(BM_FeaturePeakLoop)->Name("features_peak/loop");
+BENCHMARK(BM_ThresholdScanBlock)->Name("threshold_scan/block");
+BENCHMARK(BM_ThresholdScanLoop)->Name("threshold_scan/loop");
 BENCHMARK_MAIN();
