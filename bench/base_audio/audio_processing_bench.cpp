@@ -20,6 +20,10 @@
 //                      for an upward crossing that never comes (every sample
 //                      compared)
 //   threshold_scan/loop the same comparisons in a plain loop
+//   magnitude_phase/block MagnitudePhaseFft, linear magnitude and phase of a
+//                      1024-point stereo spectrum in the packed layout, both
+//                      outputs linked
+//   magnitude_phase/loop the same bins unpacked, hypot and atan2 in a plain loop
 // Before timing, each block's output is checked against its loop's; a
 // mismatch skips the case with an error. The timed loops call the block's
 // Execute as the engine does, on one clock time.
@@ -32,6 +36,7 @@
 #include <vector>
 
 #include "catalogs/base/audio/audio_test_buffers.h"
+#include "qev/IFftBuffer.h"
 #include "qev/IMatrix.h"
 #include "qev/IScalarDatatypes.h"
 
@@ -384,6 +389,100 @@ void BM_ThresholdScanLoop(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kFeatureSamples);
 }
 
+// ---- Magnitude and phase of a spectrum ---------------------------------------------------------
+
+constexpr int kFftOrder = 10;
+constexpr int kFftSize = 1 << kFftOrder;
+
+// A packed spectrum per channel: R0, R1, I1, ..., R(N/2).
+Channels Packed()
+{
+    Channels channels(kChannels, std::vector<double>(kFftSize));
+    for (int c = 0; c < kChannels; ++c)
+        for (int i = 0; i < kFftSize; ++i)
+            channels[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] =
+                std::cos(0.37 * i + c) * (1.0 + 0.01 * (i % 17));
+    return channels;
+}
+
+// Column k of the magnitude and phase rows, per channel.
+struct LoopSpectrum {
+    Channels module = Channels(kChannels, std::vector<double>(kFftSize / 2));
+    Channels phase = Channels(kChannels, std::vector<double>(kFftSize / 2));
+
+    void Compute(const Channels& packed)
+    {
+        for (int c = 0; c < kChannels; ++c) {
+            const double* p = packed[static_cast<std::size_t>(c)].data();
+            double* m = module[static_cast<std::size_t>(c)].data();
+            double* a = phase[static_cast<std::size_t>(c)].data();
+            m[0] = std::hypot(p[0], 0.0);
+            a[0] = std::atan2(0.0, p[0]);
+            for (int k = 1; k < kFftSize / 2; ++k) {
+                m[k] = std::hypot(p[2 * k - 1], p[2 * k]);
+                a[k] = std::atan2(p[2 * k], p[2 * k - 1]);
+            }
+        }
+    }
+};
+
+Channels Rows(IDatatype* matrix)
+{
+    auto& cells = dynamic_cast<IMatrix<double>&>(*matrix);
+    Channels rows;
+    for (std::int32_t r = 0; r < cells.GetRows(); ++r)
+        rows.emplace_back(cells.GetData() + r * cells.GetCols(), cells.GetData() + (r + 1) * cells.GetCols());
+    return rows;
+}
+
+void BM_MagnitudePhaseBlock(benchmark::State& state)
+{
+    DrivenBlock spectra("magnitude_phase_fft");
+    spectra.SetInt("magnitude_scale", 0);
+    IDatatype* input = spectra.Feed("input_fft", "audio_fftbuffer", "base");
+    auto info = CreateDatatypeInitInfoAs<IFftBufferInitInfo>(&Services(), "base", "audio_fftbuffer");
+    info->SetSamplingRate(kRate);
+    info->SetOrder(kFftOrder);
+    info->SetFftSize(kFftSize);
+    info->SetHopSize(kFftSize);
+    info->SetNumChannels(kChannels);
+    input->Done();
+    input->Init(info.get());
+    const Channels packed = Packed();
+    for (int c = 0; c < kChannels; ++c)
+        std::copy(packed[static_cast<std::size_t>(c)].begin(), packed[static_cast<std::size_t>(c)].end(),
+                  dynamic_cast<IFftBuffer&>(*input).GetChannelData(c));
+    // Both outputs read by matrix file writers of a patch that does not run.
+    RunningPatch patch;
+    patch.Patch().AddBlock(spectra.Block(), "spectra");
+    for (const char* output : {"output_module", "output_phase"})
+        patch.Link(spectra.Block(), output, patch.Add("base", "doublematrix_to_file", output), "value");
+    LoopSpectrum loop;
+    loop.Compute(packed);
+    if (!spectra.Start() || !spectra.Execute() || Rows(spectra.Output("output_module")) != loop.module ||
+        Rows(spectra.Output("output_phase")) != loop.phase) {
+        state.SkipWithError("the block does not start or differs from the loop");
+        return;
+    }
+    IBlockOperations& block = spectra.Operations();
+    for (auto _ : state)
+        block.Execute();
+    state.SetItemsProcessed(state.iterations() * kFftSize / 2 * kChannels);
+    spectra.Finish();
+}
+
+void BM_MagnitudePhaseLoop(benchmark::State& state)
+{
+    const Channels packed = Packed();
+    LoopSpectrum loop;
+    for (auto _ : state) {
+        loop.Compute(packed);
+        benchmark::DoNotOptimize(loop.module[0].data());
+        benchmark::DoNotOptimize(loop.phase[0].data());
+    }
+    state.SetItemsProcessed(state.iterations() * kFftSize / 2 * kChannels);
+}
+
 }  // namespace
 
 BENCHMARK(BM_RebufferBlock)->Name("rebuffer/block");
@@ -396,4 +495,6 @@ BENCHMARK(BM_FeaturePeakBlock)->Name("features_peak/block");
 BENCHMARK(BM_FeaturePeakLoop)->Name("features_peak/loop");
 BENCHMARK(BM_ThresholdScanBlock)->Name("threshold_scan/block");
 BENCHMARK(BM_ThresholdScanLoop)->Name("threshold_scan/loop");
+BENCHMARK(BM_MagnitudePhaseBlock)->Name("magnitude_phase/block");
+BENCHMARK(BM_MagnitudePhaseLoop)->Name("magnitude_phase/loop");
 BENCHMARK_MAIN();

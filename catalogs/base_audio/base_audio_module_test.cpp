@@ -41,7 +41,8 @@ std::string Text(const char* text) { return text ? text : ""; }
 
 // The classes whose blocks are built, as the module registers them.
 const std::set<std::string> kBuilt = {"audio_feature",   "mixing_channel",         "AudioSummer",
-                                      "audioswitch",     "audio_threshold",        "buffer_size_multiplier",
+                                      "audioswitch",     "audio_threshold",        "magnitude_phase_fft",
+                                      "buffer_size_multiplier",
                                       "compose_channel", "extract_channel",        "PortAudioOutput",
                                       "rebufferaudio"};
 

@@ -19,6 +19,7 @@
 #include "catalogs/base_audio/processing/compose_channel.h"
 #include "catalogs/base_audio/processing/extract_channel.h"
 #include "catalogs/base_audio/processing/rebuffer_audio.h"
+#include "catalogs/base_audio/spectral/magnitude_phase_fft.h"
 #include "kernel/objects/class_info_impl.h"
 #include "kernel/objects/dll_signature_impl.h"
 #include "kernel/objects/registrants.h"
@@ -45,6 +46,7 @@ constexpr BuiltBlock kBuiltBlocks[] = {
     {"AudioSummer", &CreateClassInstance<CAudioSum>},
     {"audioswitch", &CreateClassInstance<CAudioSwitch>},
     {"audio_threshold", &CreateClassInstance<CAudioThreshold>},
+    {"magnitude_phase_fft", &CreateClassInstance<CModPhaseFft>},
     {"buffer_size_multiplier", &CreateClassInstance<CBufferSizeMultiplier>},
     {"compose_channel", &CreateClassInstance<CComposeChannel>},
     {"extract_channel", &CreateClassInstance<CExtractChannel>},
