@@ -36,7 +36,7 @@
 #include <vector>
 
 #include "catalogs/base/audio/audio_test_buffers.h"
-#include "qev/IFftBuffer.h"
+#include "catalogs/base_audio/testing/fft_buffers.h"
 #include "qev/IMatrix.h"
 #include "qev/IScalarDatatypes.h"
 
@@ -439,19 +439,8 @@ void BM_MagnitudePhaseBlock(benchmark::State& state)
 {
     DrivenBlock spectra("magnitude_phase_fft");
     spectra.SetInt("magnitude_scale", 0);
-    IDatatype* input = spectra.Feed("input_fft", "audio_fftbuffer", "base");
-    auto info = CreateDatatypeInitInfoAs<IFftBufferInitInfo>(&Services(), "base", "audio_fftbuffer");
-    info->SetSamplingRate(kRate);
-    info->SetOrder(kFftOrder);
-    info->SetFftSize(kFftSize);
-    info->SetHopSize(kFftSize);
-    info->SetNumChannels(kChannels);
-    input->Done();
-    input->Init(info.get());
     const Channels packed = Packed();
-    for (int c = 0; c < kChannels; ++c)
-        std::copy(packed[static_cast<std::size_t>(c)].begin(), packed[static_cast<std::size_t>(c)].end(),
-                  dynamic_cast<IFftBuffer&>(*input).GetChannelData(c));
+    FeedFft(spectra, "input_fft", kFftOrder, kRate, packed);
     // Both outputs read by matrix file writers of a patch that does not run.
     RunningPatch patch;
     patch.Patch().AddBlock(spectra.Block(), "spectra");

@@ -44,7 +44,7 @@ const std::set<std::string> kBuilt = {"audio_feature",   "mixing_channel",      
                                       "audioswitch",     "audio_threshold",        "magnitude_phase_fft",
                                       "buffer_size_multiplier",
                                       "compose_channel", "extract_channel",        "PortAudioOutput",
-                                      "rebufferaudio"};
+                                      "rebufferaudio",   "spectrum_analyzer"};
 
 TEST(BaseAudioModule, ItsExportsNameTheModuleAndOneLanguageEnglish)
 {

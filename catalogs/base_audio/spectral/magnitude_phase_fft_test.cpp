@@ -14,9 +14,8 @@
 #include <vector>
 
 #include "catalogs/base_audio/testing/combo_items.h"
-#include "qev/IFftBuffer.h"
+#include "catalogs/base_audio/testing/fft_buffers.h"
 #include "qev/IMatrix.h"
-#include "sdk/typed_access.h"
 
 namespace {
 
@@ -79,21 +78,12 @@ public:
     {
         EXPECT_TRUE(block.SetInt("output_type", type));
         EXPECT_TRUE(block.SetInt("magnitude_scale", scale));
-        IDatatype* input = block.Feed(kInput, "audio_fftbuffer", "base");
-        auto info = CreateDatatypeInitInfoAs<IFftBufferInitInfo>(&Services(), "base", "audio_fftbuffer");
-        info->SetSamplingRate(44100.0);
-        info->SetOrder(kOrder);
-        info->SetFftSize(kN);
-        info->SetHopSize(kN);
-        info->SetNumChannels(static_cast<std::int32_t>(channels.size()));
-        input->Done();
-        input->Init(info.get());
-        auto& fft = dynamic_cast<IFftBuffer&>(*input);
-        for (std::size_t c = 0; c < channels.size(); ++c) {
-            bins.push_back(Spectrum(channels[c]));
-            const std::vector<double> pack = Packed(bins.back());
-            std::copy(pack.begin(), pack.end(), fft.GetChannelData(static_cast<std::int32_t>(c)));
+        std::vector<std::vector<double>> packed;
+        for (const std::vector<double>& channel : channels) {
+            bins.push_back(Spectrum(channel));
+            packed.push_back(Packed(bins.back()));
         }
+        FeedFft(block, kInput, kOrder, 44100.0, packed);
         m_patch.Patch().AddBlock(block.Block(), "spectra");
         for (const auto& [output, linked] : {std::pair{kModule, linkModule}, std::pair{kPhase, linkPhase}})
             if (linked)
