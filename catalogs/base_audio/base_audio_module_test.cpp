@@ -44,7 +44,8 @@ const std::set<std::string> kBuilt = {"audio_feature",   "mixing_channel",      
                                       "audioswitch",     "audio_threshold",        "magnitude_phase_fft",
                                       "buffer_size_multiplier",
                                       "compose_channel", "extract_channel",        "PortAudioOutput",
-                                      "rebufferaudio",   "spectrum_analyzer"};
+                                      "rebufferaudio",   "spectral_envelope_extractor",
+                                      "spectrum_analyzer"};
 
 TEST(BaseAudioModule, ItsExportsNameTheModuleAndOneLanguageEnglish)
 {

@@ -20,6 +20,7 @@
 #include "catalogs/base_audio/processing/extract_channel.h"
 #include "catalogs/base_audio/processing/rebuffer_audio.h"
 #include "catalogs/base_audio/spectral/magnitude_phase_fft.h"
+#include "catalogs/base_audio/spectral/spectral_envelope_extractor.h"
 #include "catalogs/base_audio/spectral/spectrum_analyzer.h"
 #include "kernel/objects/class_info_impl.h"
 #include "kernel/objects/dll_signature_impl.h"
@@ -48,6 +49,7 @@ constexpr BuiltBlock kBuiltBlocks[] = {
     {"audioswitch", &CreateClassInstance<CAudioSwitch>},
     {"audio_threshold", &CreateClassInstance<CAudioThreshold>},
     {"magnitude_phase_fft", &CreateClassInstance<CModPhaseFft>},
+    {"spectral_envelope_extractor", &CreateClassInstance<CSpectralEnvelopExtractor>},
     {"spectrum_analyzer", &CreateClassInstance<CSpectrumAnalyzer>},
     {"buffer_size_multiplier", &CreateClassInstance<CBufferSizeMultiplier>},
     {"compose_channel", &CreateClassInstance<CComposeChannel>},

@@ -3,7 +3,6 @@
 // the matrices, the peak of a sine, linear, power and decibel values against
 // FFTW's, silence in decibels, the phase, and the outputs computed only when
 // linked.
-#include <fftw3.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +14,7 @@
 
 #include "catalogs/base_audio/testing/combo_items.h"
 #include "catalogs/base_audio/testing/fft_buffers.h"
+#include "catalogs/base_audio/testing/fftw_spectra.h"
 #include "qev/IMatrix.h"
 
 namespace {
@@ -28,37 +28,7 @@ constexpr const char* kPhase = "output_phase";
 constexpr int kOrder = 10;
 constexpr int kN = 1 << kOrder;
 
-using Complex = std::vector<std::pair<double, double>>;  // bins 0 .. N/2
-
-// FFTW's spectrum of the real signal: bins 0 to N/2.
-Complex Spectrum(const std::vector<double>& signal)
-{
-    const int n = static_cast<int>(signal.size());
-    std::vector<double> in(signal);
-    auto* out = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * static_cast<std::size_t>(n / 2 + 1)));
-    fftw_plan plan = fftw_plan_dft_r2c_1d(n, in.data(), out, FFTW_ESTIMATE);
-    fftw_execute(plan);
-    Complex bins;
-    for (int k = 0; k <= n / 2; ++k)
-        bins.emplace_back(out[k][0], out[k][1]);
-    fftw_destroy_plan(plan);
-    fftw_free(out);
-    return bins;
-}
-
-// The packed layout: R0, R1, I1, ..., R(N/2 - 1), I(N/2 - 1), R(N/2).
-std::vector<double> Packed(const Complex& bins)
-{
-    const int n = 2 * (static_cast<int>(bins.size()) - 1);
-    std::vector<double> pack(static_cast<std::size_t>(n));
-    pack[0] = bins[0].first;
-    for (int k = 1; k < n / 2; ++k) {
-        pack[static_cast<std::size_t>(2 * k - 1)] = bins[static_cast<std::size_t>(k)].first;
-        pack[static_cast<std::size_t>(2 * k)] = bins[static_cast<std::size_t>(k)].second;
-    }
-    pack[static_cast<std::size_t>(n - 1)] = bins[static_cast<std::size_t>(n / 2)].first;
-    return pack;
-}
+using Complex = Bins;
 
 std::vector<double> Sine(double bin, double amplitude = 1.0, double phase = 0.0)
 {
@@ -80,7 +50,7 @@ public:
         EXPECT_TRUE(block.SetInt("magnitude_scale", scale));
         std::vector<std::vector<double>> packed;
         for (const std::vector<double>& channel : channels) {
-            bins.push_back(Spectrum(channel));
+            bins.push_back(FftwSpectrum(channel));
             packed.push_back(Packed(bins.back()));
         }
         FeedFft(block, kInput, kOrder, 44100.0, packed);
