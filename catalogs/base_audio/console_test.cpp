@@ -1,4 +1,5 @@
-// The threshold detector in a patch that QevConsole runs: QevBase's audio
+// The base audio blocks in patches that QevConsole runs. The threshold
+// detector: QevBase's audio
 // generator makes a 441 Hz sine (100 samples a cycle) in buffers of 441
 // samples, the detector cuts an excerpt of 882 samples of it at every upward
 // crossing of 0.4, and QevBase's wave file writer records the excerpts. sox
@@ -16,6 +17,7 @@
 // parameters share their ids, and the console's kernel takes them over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -104,7 +106,7 @@ std::string KernelOfTheTestFolder()
     return kernel.string();
 }
 
-TEST(ThresholdConsole, RunInQevConsoleEveryExcerptStartsAtItsCrossingSample)
+TEST(BaseAudioConsole, TheThresholdDetectorsExcerptsStartAtTheirCrossingSamples)
 {
     const TestFolder folder;
     const std::string patch = folder / "threshold.qevx";
@@ -143,6 +145,59 @@ TEST(ThresholdConsole, RunInQevConsoleEveryExcerptStartsAtItsCrossingSample)
     }
     EXPECT_GE(Sine(kCrossingPhase), kThreshold);
     EXPECT_LT(Sine(kCrossingPhase - 1), kThreshold);
+}
+
+}  // namespace
+
+namespace {
+
+// MagnitudePhaseFft: a sine at bin 20 of 1024 points (861.33 Hz at 44100 Hz)
+// from QevBase's audio generator, its spectrum from the tests' FFT block, the
+// linear magnitude written by QevBaseMath's matrix file writer. The file's one
+// row of 512 columns peaks in column 20.
+TEST(BaseAudioConsole, TheMagnitudeOfASinePeaksInItsBin)
+{
+    const TestFolder folder;
+    const std::string patch = folder / "spectrum.qevx";
+    {
+        RunningPatch running;
+        IBlock* tick = running.Add("kernel", "bang_generator", "tick");
+        ASSERT_TRUE(SetParameter(tick, "periodic", "bool", [](IDatatype* d) { dynamic_cast<IBool&>(*d).SetValue(true); }));
+        ASSERT_TRUE(SetParameter(tick, "period", "time", [](IDatatype* d) { dynamic_cast<ITime&>(*d).SetValue(100000); }));
+        IBlock* tone = running.Add("base", "GeneratorBufferAudio", "tone");
+        ASSERT_TRUE(SetInt(tone, "typefrequence", 0));
+        ASSERT_TRUE(SetInt(tone, "typesample", 8));
+        ASSERT_TRUE(SetInt(tone, "samples", 1024));
+        ASSERT_TRUE(SetInt(tone, "type_form", 1));
+        ASSERT_TRUE(SetDouble(tone, "frequence_form", 20.0 * 44100.0 / 1024.0));
+        ASSERT_TRUE(SetDouble(tone, "amplitude_form", 0.5));
+        IBlock* fft = running.Add("base", "test_fft_of_buffer", "fft");
+        IBlock* spectra = running.Add("base", "magnitude_phase_fft", "spectra");
+        ASSERT_TRUE(SetInt(spectra, "magnitude_scale", 0));
+        IBlock* file = running.Add("base", "doublematrix_to_file", "file");
+        ASSERT_TRUE(SetString(file, "filename", "spectrum.txt"));
+        running.Link(tick, "bang", tone, "Input_Clock");
+        running.Link(tone, "output_buffer", fft, "input");
+        running.Link(fft, "output", spectra, "input_fft");
+        running.Link(spectra, "output_module", file, "value");
+        running.Patch().SavePatch(patch.c_str(), "base", "qevx");
+    }
+    ExpectRunsInConsole(QEV_CONSOLE, patch, folder, {"--kernel=" + KernelOfTheTestFolder()});
+    std::istringstream text(ReadAll(folder / "spectrum.txt"));
+    int rows = 0;
+    int columns = 0;
+    char times = 0;
+    ASSERT_TRUE(text >> rows >> times >> columns) << ReadAll(folder / "run.out");
+    EXPECT_EQ(rows, 1);
+    ASSERT_EQ(columns, 512);
+    std::vector<double> magnitudes;
+    for (double m = 0; text >> m;)
+        magnitudes.push_back(m);
+    ASSERT_EQ(magnitudes.size(), 512u);
+    const auto peak = std::max_element(magnitudes.begin(), magnitudes.end()) - magnitudes.begin();
+    EXPECT_EQ(peak, 20);
+    // A whole number of cycles: all of the sine in its bin, N A / 2.
+    EXPECT_NEAR(magnitudes[20], 1024 * 0.5 / 2, 1e-6);
 }
 
 }  // namespace
