@@ -192,31 +192,57 @@ bool CAudioThreshold::OnInit()
         false);
 }
 
+namespace {
+// The first i whose sample crosses against the one before it (the previous
+// value for i = 0), or n; `previous` follows the scan up to the sample before
+// the crossing. One loop per sign mode and direction, nothing decided per
+// sample but the crossing itself.
+template <bool Absolute, bool Up, bool Down>
+std::int32_t FirstCrossing(const double* x, std::int32_t n, double threshold, double& previous)
+{
+    double before = previous;
+    std::int32_t i = 0;
+    for (; i < n; ++i) {
+        const double v = Absolute ? std::fabs(x[i]) : x[i];
+        if ((Up && before < threshold && v >= threshold) || (Down && before > threshold && v <= threshold))
+            break;
+        before = v;
+    }
+    previous = before;
+    return i;
+}
+
+template <bool Absolute>
+std::int32_t FirstCrossingIn(std::int32_t direction, const double* x, std::int32_t n, double threshold,
+                             double& previous)
+{
+    switch (direction) {
+    case CAudioThreshold::kBoth:
+        return FirstCrossing<Absolute, true, true>(x, n, threshold, previous);
+    case CAudioThreshold::kUp:
+        return FirstCrossing<Absolute, true, false>(x, n, threshold, previous);
+    case CAudioThreshold::kDown:
+        return FirstCrossing<Absolute, false, true>(x, n, threshold, previous);
+    default:
+        return FirstCrossing<Absolute, false, false>(x, n, threshold, previous);
+    }
+}
+}  // namespace
+
 std::int32_t CAudioThreshold::Scan(const double* x, std::int32_t n)
 {
-    const double threshold = m_threshold->GetValue();
     const bool absolute = m_signMode->GetValue() != kSigned;
-    const std::int32_t direction = m_direction->GetValue();
-    const bool up = direction == kBoth || direction == kUp;
-    const bool down = direction == kBoth || direction == kDown;
-    double previous = m_previous;
-    std::int32_t i = 0;
-    if (m_count > 0 && (up || down)) {
-        for (; i < n; ++i) {
-            const double v = absolute ? std::fabs(x[i]) : x[i];
-            if ((up && previous < threshold && v >= threshold) || (down && previous > threshold && v <= threshold))
-                break;
-            previous = v;
-        }
-    } else {
-        // Nothing to compare with yet (or no direction): the buffer only
-        // leaves its last sample as the previous one.
-        i = n;
+    if (m_count == 0) {
+        // Nothing to compare with yet: the buffer only leaves its last sample
+        // as the previous one.
         if (n > 0)
-            previous = absolute ? std::fabs(x[n - 1]) : x[n - 1];
+            m_previous = absolute ? std::fabs(x[n - 1]) : x[n - 1];
+        return n;
     }
-    m_previous = previous;
-    return i;
+    const double threshold = m_threshold->GetValue();
+    const std::int32_t direction = m_direction->GetValue();
+    return absolute ? FirstCrossingIn<true>(direction, x, n, threshold, m_previous)
+                    : FirstCrossingIn<false>(direction, x, n, threshold, m_previous);
 }
 
 bool CAudioThreshold::OnExecute()
