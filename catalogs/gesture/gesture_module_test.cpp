@@ -49,7 +49,7 @@ TEST_P(GestureModuleLanguage, GivesTheCatalogRecordOfTheLanguageOrEnglishAndItsB
         IDllSignature* signature = ModuleSignature(module, c.language);
         ASSERT_NE(signature, nullptr);
         EXPECT_EQ(signature->GetBlockClassInfos()->GetCount(), 4);
-        EXPECT_EQ(signature->GetDatatypeClassInfos()->GetCount(), 8);
+        EXPECT_EQ(signature->GetDatatypeClassInfos()->GetCount(), 10);
         EXPECT_EQ(signature->GetDatatypeConverterClassInfos()->GetCount(), 0);
     });
 }

@@ -166,6 +166,11 @@ const std::vector<interface_pair> kGraphicContourInterfaces = {
     {kBase, geometric_interface_ids::kTransformations2D}, {kBase, geometric_interface_ids::kDrawing},
     {gc::kCatalog, gc::kContourBase},                     {gc::kCatalog, gc::kContour2DBase},
     {gc::kCatalog, gc::kGraphicContour2DBase},            {gc::kCatalog, gc::kContourAttributes}};
+const std::vector<interface_pair> kGraphicTrajectory2DInterfaces = {
+    {kBase, geometric_interface_ids::kTransformations2D}, {kBase, geometric_interface_ids::kDrawing},
+    {gp::kCatalog, gp::kTrajectoryBase},                  {gp::kCatalog, gp::kTrajectory2DBase},
+    {gp::kCatalog, gp::kGraphicTrajectory2DBase},         {gp::kCatalog, gp::kTrajectoryAttributes},
+    {gp::kCatalog, gp::kTrajectoryFeatures}};
 namespace g3 = geometric_3d_interface_ids;
 
 const std::vector<interface_pair> kTrajectory2DInterfaces = {
@@ -224,6 +229,16 @@ datatype_class_registrant g_datatypes[] = {
                 {"Double 2D Graphic Contour", "Contorno 2D grafico reale", kContours, kGraphicContoursItalian},
                 kGraphicContourInterfaces, &ImplementedBy<&CreateDoubleGraphicContour>,
                 &ImplementedBy<&CreateDoubleGraphicContourInitInfo>),
+    DatatypeRow("IntGraphicTrajectory2D",
+                {"Integer 2D Graphic Trajectory", "Traiettoria 2D grafica intera", kTrajectories2D,
+                 kTrajectories2DItalian},
+                kGraphicTrajectory2DInterfaces, &ImplementedBy<&CreateIntGraphicTrajectory2D>,
+                &ImplementedBy<&CreateIntGraphicTrajectory2DInitInfo>),
+    DatatypeRow("DoubleGraphicTrajectory2D",
+                {"Double 2D Graphic Trajectory", "Traiettoria 2D grafica reale", kTrajectories2D,
+                 kTrajectories2DItalian},
+                kGraphicTrajectory2DInterfaces, &ImplementedBy<&CreateDoubleGraphicTrajectory2D>,
+                &ImplementedBy<&CreateDoubleGraphicTrajectory2DInitInfo>),
 };
 
 }  // namespace

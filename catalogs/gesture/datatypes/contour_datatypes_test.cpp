@@ -3,6 +3,7 @@
 // written and read in their stored forms, copied, and drawn.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,7 @@
 
 #include "catalogs/gesture/datatypes/contour_datatype_interfaces.h"
 #include "catalogs/gesture/datatypes/datatype_test_support.h"
+#include "kernel/objects/serialize_impl.h"
 #include "qev/IKernelServices.h"
 #include "sdk/testing/catalog_kernel.h"
 
@@ -27,28 +29,15 @@ constexpr const char* kCatalog = "QevGP";
 using XY = std::pair<double, double>;
 
 template <class I>
-Held<I> Made(const char* catalog, const char* classID)
-{
-    Held<I> made(dynamic_cast<I*>(Services().CreateDatatype(catalog, classID)));
-    EXPECT_TRUE(made) << classID;
-    return made;
-}
-
-template <class I>
 Held<I> Contour(const char* classID)
 {
-    Held<I> contour = Made<I>(kCatalog, classID);
-    Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo(kCatalog, classID));
-    contour->Init(info.get());
-    return contour;
+    return Initialised<I>(kCatalog, classID);
 }
 
 template <class I>
 Held<I> BasePoint(const char* classID)
 {
-    Held<I> point = Made<I>("base", classID);
-    point->Init(nullptr);
-    return point;
+    return BaseDatatype<I>(classID);
 }
 
 // The contour kinds with their point and polygon classes.
@@ -385,6 +374,110 @@ TYPED_TEST(GraphicContour, CopiesLabelPointsStrokeAndFillAndInitAfterDoneResetsT
     source->Init(nullptr);
     EXPECT_EQ(TextOf(*source.get()), kDefaultGraphicValues);
     EXPECT_FALSE(copy->IsEqual(source.get()));
+}
+
+// The ten graphic values: stroke colour, width, filled, fill colour.
+using GraphicValues = std::array<double, 10>;
+constexpr GraphicValues kDefaults = {0, 0, 0, 1, 1, 0, 0, 0, 0, 1};
+
+template <class I>
+GraphicValues GraphicValuesOf(I& contour)
+{
+    const IStrokeProperties& s = contour;
+    const IGraphicShape2D& f = contour;
+    return {s.GetRed(),  s.GetGreen(),   s.GetBlue(),     s.GetAlpha(),     s.GetThickness(),
+            f.IsFilled() ? 1.0 : 0.0, f.GetFillRed(), f.GetFillGreen(), f.GetFillBlue(), f.GetFillAlpha()};
+}
+template <class I>
+void SetGraphicValues(I& contour, const GraphicValues& v)
+{
+    IStrokeProperties& s = contour;
+    IGraphicShape2D& f = contour;
+    s.SetRed(v[0]);
+    s.SetGreen(v[1]);
+    s.SetBlue(v[2]);
+    s.SetAlpha(v[3]);
+    s.SetThickness(v[4]);
+    f.SetFilled(v[5] != 0);
+    f.SetFillRed(v[6]);
+    f.SetFillGreen(v[7]);
+    f.SetFillBlue(v[8]);
+    f.SetFillAlpha(v[9]);
+}
+
+TYPED_TEST(GraphicContour, RoundTripsThroughTextAndBinaryWithOrderStrokeAndFillInEveryLocale)
+{
+    using K = TypeParam;
+    for (const char* locale : {"C", "it_IT.UTF-8"}) {
+        const ProcessLocale scope(locale);
+        ASSERT_TRUE(scope.Set()) << locale;
+        auto source = Contour<typename K::Contour>(K::kClass);
+        Add<K>(*source.get(), {{1, 2}, {7, 3}, {4, 9}});
+        SetGraphicValues(*source.get(), {0.5, 0.25, 1, 0.75, 2.5, 1, 0.125, 0.5, 0.375, 0.625});
+        const std::string text = TextOf(*source.get());
+        EXPECT_EQ(text.substr(text.rfind(';') + 1),
+                  "0.500000 0.250000 1.000000 0.750000 2.500000 1.000000 0.125000 0.500000 0.375000 0.625000");
+
+        auto fromText = Contour<typename K::Contour>(K::kClass);
+        Add<K>(*fromText.get(), {{9, 9}});
+        ASSERT_TRUE(fromText->UnserializeFromText(text.c_str())) << locale;
+        auto fromBlock = Contour<typename K::Contour>(K::kClass);
+        SERIALIZATION_BUFFER* block = source->Serialize();
+        ASSERT_NE(block, nullptr);
+        EXPECT_TRUE(fromBlock->Unserialize(block)) << locale;
+        source->FreeSerializeBuffer(block);
+        for (typename K::Contour* read : {fromText.get(), fromBlock.get()}) {
+            EXPECT_EQ(PointsOf<K>(*read), PointsOf<K>(*source.get())) << locale;
+            EXPECT_EQ(GraphicValuesOf(*read), GraphicValuesOf(*source.get())) << locale;
+            EXPECT_EQ(TextOf(*read), text) << locale;
+            EXPECT_TRUE(read->IsEqual(source.get())) << locale;
+        }
+    }
+}
+
+TYPED_TEST(GraphicContour, ReadsItsTenValuesOrTheDefaultsAndKeepsEverythingWhenAPointIsUnreadable)
+{
+    using K = TypeParam;
+    const std::string point =
+        "Graphic Point 2D\n(  3.00\\;  4.00)\n  1.00,  0.00\n  0.00,  1.00\n  0.00,  0.00\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        GraphicValues values;
+        std::vector<XY> points;
+    };
+    const Case cases[] = {
+        {"ten numbers, the sixth 2", "1 0 0 1 3 2 0 1 0 0.5", {1, 0, 0, 1, 3, 1, 0, 1, 0, 0.5}, {}},
+        {"the defaults", kDefaultGraphicValues, kDefaults, {}},
+        {"three numbers", point + ";0.5 0.5 0.5", kDefaults, {{3, 4}}},
+        {"five numbers", point + ";0.5 0.5 0.5 1 2", kDefaults, {{3, 4}}},
+    };
+    const GraphicValues held = {1, 1, 1, 0.5, 7, 1, 0.5, 0.5, 0.5, 0.5};
+    for (const Case& c : cases) {
+        auto contour = Contour<typename K::Contour>(K::kClass);
+        Add<K>(*contour.get(), {{5, 5}, {6, 6}});
+        SetGraphicValues(*contour.get(), held);
+        ASSERT_TRUE(contour->UnserializeFromText(c.text.c_str())) << c.what;
+        EXPECT_EQ(GraphicValuesOf(*contour.get()), c.values) << c.what;
+        EXPECT_EQ(PointsOf<K>(*contour.get()), c.points) << c.what;
+    }
+
+    auto contour = Contour<typename K::Contour>(K::kClass);
+    Add<K>(*contour.get(), {{5, 5}, {6, 6}});
+    SetGraphicValues(*contour.get(), held);
+    const std::string before = TextOf(*contour.get());
+    const std::string bad = point + ";" +
+                            "Graphic Point 2D\n(  x.00\\;  4.00)\n  1.00,  0.00\n  0.00,  1.00\n  0.00,  0.00\n;" +
+                            kDefaultGraphicValues;
+    EXPECT_FALSE(contour->UnserializeFromText(bad.c_str()));
+    EXPECT_EQ(TextOf(*contour.get()), before);
+
+    // A block of no bytes empties the contour and keeps its stroke and fill.
+    SERIALIZATION_BUFFER* empty = AllocSerializationBuffer(0);
+    EXPECT_TRUE(contour->Unserialize(empty));
+    FreeSerializationBuffer(&empty);
+    EXPECT_EQ(contour->GetNumberOfPoints(), 0);
+    EXPECT_EQ(GraphicValuesOf(*contour.get()), held);
 }
 
 TYPED_TEST(GraphicContour, TakesAndGivesOnlyTheCoordinatesOfGraphicPoints)

@@ -21,16 +21,14 @@
 
 namespace Qev {
 
-template <class I, class InitI, class T, class PI, class VI>
-class CGeometricTrajectory2DImpl_T
-    : public CTrajectoryBaseImpl_T<I, InitI, KRLibs::CKRGeometricTrajectory2D_T<T>, PI, VI> {
-    using Base = CTrajectoryBaseImpl_T<I, InitI, KRLibs::CKRGeometricTrajectory2D_T<T>, PI, VI>;
+// The 2D trajectory datatypes' common layer over a 2D container C: the
+// transformations, and the matrix that copies take.
+template <class I, class InitI, class C, class PI, class VI>
+class CTrajectory2DImpl_T : public CTrajectoryBaseImpl_T<I, InitI, C, PI, VI> {
+    using Base = CTrajectoryBaseImpl_T<I, InitI, C, PI, VI>;
 
 public:
-    static constexpr const char* kClassID =
-        std::is_same_v<T, std::int32_t> ? "IntGeometricTrajectory2D" : "DoubleGeometricTrajectory2D";
-
-    explicit CGeometricTrajectory2DImpl_T(const OBJECT_CREATIONCTX* context) : Base(context, kClassID) {}
+    using Base::Base;
 
     void Destroy() override { Base::Destroy(); }
 
@@ -48,15 +46,31 @@ public:
     }
 
 protected:
-    const char* PointClassID() const override
-    {
-        return std::is_same_v<T, std::int32_t> ? "point_2d_int" : "point_2d_double";
-    }
     void CopyAlso(I& source) override
     {
         double matrix[6];
         source.GetTransformationMatrix(matrix);
         this->Container().SetTransformationMatrix(matrix);
+    }
+};
+
+template <class I, class InitI, class T, class PI, class VI>
+class CGeometricTrajectory2DImpl_T
+    : public CTrajectory2DImpl_T<I, InitI, KRLibs::CKRGeometricTrajectory2D_T<T>, PI, VI> {
+    using Base = CTrajectory2DImpl_T<I, InitI, KRLibs::CKRGeometricTrajectory2D_T<T>, PI, VI>;
+
+public:
+    static constexpr const char* kClassID =
+        std::is_same_v<T, std::int32_t> ? "IntGeometricTrajectory2D" : "DoubleGeometricTrajectory2D";
+
+    explicit CGeometricTrajectory2DImpl_T(const OBJECT_CREATIONCTX* context) : Base(context, kClassID) {}
+
+    void Destroy() override { Base::Destroy(); }
+
+protected:
+    const char* PointClassID() const override
+    {
+        return std::is_same_v<T, std::int32_t> ? "point_2d_int" : "point_2d_double";
     }
 };
 

@@ -1,27 +1,31 @@
 #include "catalogs/gesture/datatypes/graphic_contour_2d_datatype.h"
 
 #include "catalogs/gesture/datatypes/contour_datatype_factories.h"
-#include "kernel/datatypes/number_texts.h"
 #include "sdk/catalog_module.h"
 
 namespace Qev {
 
 namespace contour_detail {
 
-std::string GraphicValuesText(const KRLibs::CKRGraphicShape2D& shape)
+GraphicValues GraphicValuesOf(const KRLibs::CKRGraphicShape2D& shape)
 {
     const KRLibs::IKRStrokeProperties& stroke = shape.Stroke();
     const KRLibs::IKRFillingProperties& fill = shape.Fill();
-    const double values[] = {stroke.GetRed(),  stroke.GetGreen(), stroke.GetBlue(), stroke.GetAlpha(),
-                             stroke.GetWidth(), fill.IsFilled() ? 1.0 : 0.0, fill.GetRed(), fill.GetGreen(),
-                             fill.GetBlue(),    fill.GetAlpha()};
-    std::string text;
-    for (const double value : values) {
-        if (!text.empty())
-            text += ' ';
-        text += datatypes::FormatFixed(static_cast<double>(static_cast<float>(value)), 6);
-    }
-    return text;
+    return {stroke.GetRed(),   stroke.GetGreen(), stroke.GetBlue(), stroke.GetAlpha(), stroke.GetWidth(),
+            fill.IsFilled() ? 1.0 : 0.0, fill.GetRed(), fill.GetGreen(), fill.GetBlue(), fill.GetAlpha()};
+}
+
+void SetGraphicValues(KRLibs::CKRGraphicShape2D& shape, const GraphicValues& values)
+{
+    KRLibs::IKRStrokeProperties& stroke = shape.Stroke();
+    KRLibs::IKRFillingProperties& fill = shape.Fill();
+    stroke.SetRed(values[0]);
+    stroke.SetGreen(values[1]);
+    stroke.SetBlue(values[2]);
+    stroke.SetAlpha(values[3]);
+    stroke.SetWidth(values[4]);
+    fill.SetFilled(values[5] != 0.0);
+    fill.SetColor(values[6], values[7], values[8], values[9]);
 }
 
 }  // namespace contour_detail

@@ -2,7 +2,7 @@
 // "IntGraphicContour" and "DoubleGraphicContour": the contour datatype base
 // (contour_datatype_base.h) over the graphic contour container, with its
 // stroke and fill behind IStrokeProperties and IGraphicShape2D and its
-// drawing behind IDrawing.
+// drawing behind IDrawing (the stroke and drawing in graphic_faces.h).
 //
 // - Every Init starts from the defaults: stroke 0, 0, 0, 1 and width 1, not
 //   filled, fill 0, 0, 0, 1. The container's matrix stays the identity: no
@@ -15,27 +15,40 @@
 // - Text form: the graphic points' texts, then one item of the ten graphic
 //   values "%f" (C locale) apart, each through a 32-bit float: stroke colour
 //   1 to 4, width, filled (1 or 0), fill colour 1 to 4. An empty contour
-//   gives that item alone.
+//   gives that item alone. Reading takes the last item as those ten values
+//   (filled when the sixth is not 0); an item that does not hold ten numbers
+//   gives the defaults. The points and the values are taken together, only
+//   when every other item is a graphic point text; otherwise the contour
+//   stays as it was. A null or empty block empties the contour and keeps its
+//   stroke and fill.
 // - CopyFrom takes the label and points, then the stroke and the fill.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "catalogs/gesture/datatypes/contour_datatype_base.h"
+#include "catalogs/gesture/datatypes/graphic_faces.h"
 #include "catalogs/gesture/library/graphic_contour_2d.h"
 
 namespace Qev {
 
 namespace contour_detail {
-// The ten graphic values of the text form.
-std::string GraphicValuesText(const KRLibs::CKRGraphicShape2D& shape);
+// The ten graphic values of the text form, and those a record that does not
+// hold ten numbers gives.
+using GraphicValues = std::array<double, 10>;
+inline constexpr GraphicValues kDefaultGraphicValues = {0, 0, 0, 1, 1, 0, 0, 0, 0, 1};
+GraphicValues GraphicValuesOf(const KRLibs::CKRGraphicShape2D& shape);
+void SetGraphicValues(KRLibs::CKRGraphicShape2D& shape, const GraphicValues& values);
 }  // namespace contour_detail
 
 template <class I, class InitI, class T, class PI>
 class CGraphicContour2DImpl_T
-    : public CContourBaseImpl_T<I, InitI, KRLibs::CKRGraphicContour2D_T<KRLibs::CKRGraphicPoint2D<T>>, PI> {
-    using Base = CContourBaseImpl_T<I, InitI, KRLibs::CKRGraphicContour2D_T<KRLibs::CKRGraphicPoint2D<T>>, PI>;
+    : public CGraphicFacesImpl_T<
+          CContourBaseImpl_T<I, InitI, KRLibs::CKRGraphicContour2D_T<KRLibs::CKRGraphicPoint2D<T>>, PI>> {
+    using Base = CGraphicFacesImpl_T<
+        CContourBaseImpl_T<I, InitI, KRLibs::CKRGraphicContour2D_T<KRLibs::CKRGraphicPoint2D<T>>, PI>>;
 
 public:
     static constexpr const char* kClassID =
@@ -46,17 +59,14 @@ public:
     void Destroy() override { Base::Destroy(); }
     const char* GetContourClassID() const override { return kClassID; }
 
-    // ---- IStrokeProperties -------------------------------------------------------------
-    double GetRed() const override { return Stroke().GetRed(); }
-    double GetGreen() const override { return Stroke().GetGreen(); }
-    double GetBlue() const override { return Stroke().GetBlue(); }
-    double GetAlpha() const override { return Stroke().GetAlpha(); }
-    void SetRed(double value) override { Stroke().SetRed(value); }
-    void SetGreen(double value) override { Stroke().SetGreen(value); }
-    void SetBlue(double value) override { Stroke().SetBlue(value); }
-    void SetAlpha(double value) override { Stroke().SetAlpha(value); }
-    double GetThickness() const override { return Stroke().GetWidth(); }
-    void SetThickness(double value) override { Stroke().SetWidth(value); }
+    // ---- ISerialize --------------------------------------------------------------------
+    bool UnserializeFromText(const char* text) override
+    {
+        auto& container = this->Container();
+        return point_list_forms::ReadGraphicPointList(
+            container, text, contour_detail::kDefaultGraphicValues,
+            [&](const contour_detail::GraphicValues& values) { contour_detail::SetGraphicValues(container, values); });
+    }
 
     // ---- IGraphicShape2D ---------------------------------------------------------------
     bool IsFilled() const override { return Fill().IsFilled(); }
@@ -70,14 +80,6 @@ public:
     void SetFillBlue(double value) override { Fill().SetBlue(value); }
     void SetFillAlpha(double value) override { Fill().SetAlpha(value); }
 
-    // ---- IDrawing ----------------------------------------------------------------------
-    void Draw(void* buffer, std::int32_t width, std::int32_t height, std::int32_t step, std::int32_t format,
-              std::int32_t quality) override
-    {
-        this->Container().Draw(buffer, width, height, step, static_cast<unsigned>(format),
-                               static_cast<unsigned>(quality));
-    }
-
 protected:
     const char* PointClassID() const override
     {
@@ -87,22 +89,17 @@ protected:
     {
         const IStrokeProperties& s = source;
         const IGraphicShape2D& f = source;
-        const double stroke[] = {s.GetRed(), s.GetGreen(), s.GetBlue(), s.GetAlpha(), s.GetThickness()};
-        const bool filled = f.IsFilled();
-        const double fill[] = {f.GetFillRed(), f.GetFillGreen(), f.GetFillBlue(), f.GetFillAlpha()};
-        Stroke().SetColor(stroke[0], stroke[1], stroke[2], stroke[3]);
-        Stroke().SetWidth(stroke[4]);
-        Fill().SetFilled(filled);
-        Fill().SetColor(fill[0], fill[1], fill[2], fill[3]);
+        contour_detail::SetGraphicValues(this->Container(),
+                                         {s.GetRed(), s.GetGreen(), s.GetBlue(), s.GetAlpha(), s.GetThickness(),
+                                          f.IsFilled() ? 1.0 : 0.0, f.GetFillRed(), f.GetFillGreen(),
+                                          f.GetFillBlue(), f.GetFillAlpha()});
     }
     void TextTrailer(std::vector<std::string>& items) const override
     {
-        items.push_back(contour_detail::GraphicValuesText(this->Container()));
+        items.push_back(point_list_forms::GraphicRecordText(contour_detail::GraphicValuesOf(this->Container())));
     }
 
 private:
-    KRLibs::CKRGraphicObject2D& Stroke() { return this->Container(); }
-    const KRLibs::CKRGraphicObject2D& Stroke() const { return this->Container(); }
     KRLibs::CKRFillingProperties& Fill() { return this->Container(); }
     const KRLibs::CKRFillingProperties& Fill() const { return this->Container(); }
 };

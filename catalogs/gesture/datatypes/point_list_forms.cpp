@@ -4,7 +4,9 @@
 #include <memory>
 #include <new>
 
+#include "kernel/datatypes/number_texts.h"
 #include "kernel/objects/sdk_utilities.h"
+#include "libs/lab_geometry/detail/text_form.h"
 
 namespace Qev::point_list_forms {
 
@@ -45,6 +47,29 @@ std::string TakeLabText(char* text)
     if (!owned)
         throw std::bad_alloc();
     return owned.get();
+}
+
+std::string GraphicRecordText(std::span<const double> values)
+{
+    std::string text;
+    for (const double value : values) {
+        if (!text.empty())
+            text += ' ';
+        text += datatypes::FormatFixed(static_cast<double>(static_cast<float>(value)), 6);
+    }
+    return text;
+}
+
+bool ReadGraphicRecord(const std::string& record, std::span<double> values)
+{
+    KRLibs::detail::CTextScanner scanner(record.c_str());
+    std::vector<float> read(values.size());
+    for (float& value : read)
+        if (!scanner.Scan(" %f", std::span<float>(&value, 1)))
+            return false;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<double>(read[i]);
+    return true;
 }
 
 }  // namespace Qev::point_list_forms

@@ -13,8 +13,9 @@
 // - The faces forward to the container. Points pass by their coordinates
 //   only; a lab-library exception leaves as a logic exception with its text.
 // - Text form: the lab library's texts of the points, the latest first,
-//   joined with ";" (escape "\") by the base catalog's escaped-string
-//   helpers; "" for an empty trajectory. Label, rate, limits and parameters
+//   then what a class adds (TextTrailer), joined with ";" (escape "\") by
+//   the base catalog's escaped-string helpers; "" for an empty geometric
+//   trajectory. Label, rate, limits and parameters
 //   are in no form. Binary form: the text's characters without the zero
 //   byte; an empty trajectory gives no block.
 // - Reading a text builds the new points apart, in the written order, and
@@ -99,9 +100,10 @@ public:
     {
         const C& container = Container();
         std::vector<std::string> items;
-        items.reserve(static_cast<std::size_t>(container.GetNumberOfPoints()));
+        items.reserve(static_cast<std::size_t>(container.GetNumberOfPoints()) + 1);
         for (int i = 0; i < container.GetNumberOfPoints(); ++i)
             items.push_back(trajectory_detail::TakeLabText(container.GetPoint(i).WriteText()));
+        TextTrailer(items);
         return datatypes::DuplicateText(trajectory_detail::JoinPointTexts(items));
     }
     bool Unserialize(const SERIALIZATION_BUFFER* buffer) override
@@ -258,6 +260,8 @@ protected:
     virtual const char* PointClassID() const = 0;
     // What a class copies besides the points, after them.
     virtual void CopyAlso(I& source) = 0;
+    // What a class writes after the points' texts.
+    virtual void TextTrailer(std::vector<std::string>&) const {}
 
 private:
     static constexpr unsigned kDimension = KRLibs::kPointDimension<Coordinate, typename C::Point>;
@@ -267,8 +271,12 @@ private:
     {
         if constexpr (kDimension == 3)
             return Point(point.GetX(), point.GetY(), point.GetZ());
-        else
-            return Point(point.GetComponent(0), point.GetComponent(1));
+        else {
+            Point made;
+            for (unsigned i = 0; i < kDimension; ++i)
+                made.SetComponent(i, point.GetComponent(static_cast<std::int32_t>(i)));
+            return made;
+        }
     }
     static void ToDatatype(const Point& point, PI& out)
     {

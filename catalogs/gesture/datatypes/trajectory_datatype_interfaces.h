@@ -3,8 +3,9 @@
 // blocks reach a trajectory's points: its class id, its attributes (label,
 // size limit, sample rate), its path features, its point operations and its
 // kinematic features, over the point and vector datatypes of catalog "base".
-// The 2D trajectories add ITransformations2D, the 3D ones the 3D geometry
-// faces of IGeometric3D_T. Every face begins with Destroy, which is the
+// The 2D trajectories add ITransformations2D, the graphic ones also the
+// stroke and the drawing, the 3D ones the 3D geometry faces of
+// IGeometric3D_T. Every face begins with Destroy, which is the
 // object's. Operations keep this order: modules call them by position.
 //
 // Failures of a trajectory's own checks (an empty trajectory, too few points
@@ -34,6 +35,7 @@ constexpr const char* kTrajectoryAttributes = "TrajectoryAttributes";
 constexpr const char* kTrajectoryFeatures = "TrajectoryFeatures";
 constexpr const char* kTrajectory2DBase = "Trajectory2DBase";
 constexpr const char* kGeometricTrajectory2DBase = "GeometricTrajectory2DBase";
+constexpr const char* kGraphicTrajectory2DBase = "GraphicTrajectory2DBase";
 constexpr const char* kTrajectory3DBase = "Trajectory3DBase";
 constexpr const char* kGeometricTrajectory3DBase = "GeometricTrajectory3DBase";
 }  // namespace trajectory_interface_ids
@@ -155,6 +157,15 @@ protected:
 };
 
 template <class T>
+class IGraphicTrajectory2DInitInfo_T : public IDatatypeInitInfo, public ITrajectoryInitInfo {
+public:
+    void Destroy() override = 0;
+
+protected:
+    ~IGraphicTrajectory2DInitInfo_T() = default;
+};
+
+template <class T>
 class IGeometricTrajectory3DInitInfo_T : public IDatatypeInitInfo, public ITrajectoryInitInfo {
 public:
     void Destroy() override = 0;
@@ -170,6 +181,14 @@ protected:
 class QEV_EXPORT IDoubleGeometricTrajectory2DInitInfo : public IGeometricTrajectory2DInitInfo_T<double> {
 protected:
     ~IDoubleGeometricTrajectory2DInitInfo() = default;
+};
+class QEV_EXPORT IIntGraphicTrajectory2DInitInfo : public IGraphicTrajectory2DInitInfo_T<std::int32_t> {
+protected:
+    ~IIntGraphicTrajectory2DInitInfo() = default;
+};
+class QEV_EXPORT IDoubleGraphicTrajectory2DInitInfo : public IGraphicTrajectory2DInitInfo_T<double> {
+protected:
+    ~IDoubleGraphicTrajectory2DInitInfo() = default;
 };
 class QEV_EXPORT IIntGeometricTrajectory3DInitInfo : public IGeometricTrajectory3DInitInfo_T<std::int32_t> {
 protected:
@@ -214,6 +233,38 @@ protected:
 class QEV_EXPORT IDoubleGeometricTrajectory2D : public IGeometricTrajectory2D_T<IPoint2DDouble, IVector2DDouble> {
 protected:
     ~IDoubleGeometricTrajectory2D() = default;
+};
+
+// The graphic 2D trajectories: the 2D faces, then the stroke (colour and
+// width, plain numbers never checked; 0, 0, 0, alpha 1, width 1 after Init)
+// and the drawing: the polyline through the points, the latest first, with
+// the stroke; nothing with fewer than two points or width 0.
+class QEV_EXPORT IGraphicTrajectory2DBase : public ITrajectory2DBase {
+protected:
+    ~IGraphicTrajectory2DBase() = default;
+};
+
+template <class PI, class VI>
+class IGraphicTrajectory2D_T : public IDatatype,
+                               public ITrajectory_T<PI, VI>,
+                               public IGraphicTrajectory2DBase,
+                               public IStrokeProperties,
+                               public IDrawing {
+public:
+    void Destroy() override = 0;
+
+protected:
+    ~IGraphicTrajectory2D_T() = default;
+};
+
+class QEV_EXPORT IIntGraphicTrajectory2D : public IGraphicTrajectory2D_T<IGraphicPoint2DInt, IVector2DInt> {
+protected:
+    ~IIntGraphicTrajectory2D() = default;
+};
+class QEV_EXPORT IDoubleGraphicTrajectory2D
+    : public IGraphicTrajectory2D_T<IGraphicPoint2DDouble, IVector2DDouble> {
+protected:
+    ~IDoubleGraphicTrajectory2D() = default;
 };
 
 // ---- 3D ---------------------------------------------------------------------------------

@@ -74,10 +74,7 @@ Held<I> Trajectory(const char* classID, double rate = 25.0, const std::string& l
 template <class PI>
 Held<PI> Point(const char* classID)
 {
-    Held<PI> point(dynamic_cast<PI*>(Services().CreateDatatype("base", classID)));
-    EXPECT_TRUE(point) << classID;
-    point->Init(nullptr);
-    return point;
+    return BaseDatatype<PI>(classID);
 }
 
 // 2D and 3D points and vectors of either coordinate type.
@@ -203,6 +200,7 @@ TEST_P(TrajectoryInitInfo, ReadsItsFormsAndRefusesShortOrUnterminatedBlocksKeepi
 
 INSTANTIATE_TEST_SUITE_P(Classes, TrajectoryInitInfo,
                          ::testing::Values("IntGeometricTrajectory2D", "DoubleGeometricTrajectory2D",
+                                           "IntGraphicTrajectory2D", "DoubleGraphicTrajectory2D",
                                            "IntGeometricTrajectory3D", "DoubleGeometricTrajectory3D"));
 
 // ---- Init, forwarding and exceptions ----------------------------------------------------
@@ -331,17 +329,6 @@ TEST(Trajectory2D, SharesOneTransformationMatrixAmongItsPoints)
 }
 
 // ---- Text and binary forms -----------------------------------------------------------
-
-std::string Escaped(const std::string& text)
-{
-    std::string escaped;
-    for (char c : text) {
-        if (c == ';' || c == '\\')
-            escaped += '\\';
-        escaped += c;
-    }
-    return escaped;
-}
 
 constexpr const char* kPoint34 = "Geometric Point 2D\n(  3.50;  4.00)\n  1.00,  0.00\n  0.00,  1.00\n  0.00,  0.00\n";
 constexpr const char* kPoint12 = "Geometric Point 2D\n(  1.25;  2.00)\n  1.00,  0.00\n  0.00,  1.00\n  0.00,  0.00\n";
@@ -582,6 +569,10 @@ TEST(TrajectoryKernel, TheModuleRegistersItsDatatypeClassesWithTheirInterfacesIn
         const char* italian;
         Pairs interfaces;
     };
+    const Pairs graphic = {{"base", "trasformation_2d"},      {"base", "drawing"},
+                           {"QevGP", "TrajectoryBase"},       {"QevGP", "Trajectory2DBase"},
+                           {"QevGP", "GraphicTrajectory2DBase"}, {"QevGP", "TrajectoryAttributes"},
+                           {"QevGP", "TrajectoryFeatures"}};
     const Pairs geometricContour = {{"base", "trasformation_2d"}, {"QevGP", "ContourBase"},
                                     {"QevGP", "Contour2DBase"},    {"QevGP", "GeometricContour2DBase"},
                                     {"QevGP", "ContourAttributes"}};
@@ -599,6 +590,8 @@ TEST(TrajectoryKernel, TheModuleRegistersItsDatatypeClassesWithTheirInterfacesIn
          space("int")},
         {"DoubleGeometricTrajectory3D", "Double 3D Geometric Trajectory", "Traiettoria 3D geometrica reale",
          space("double")},
+        {"IntGraphicTrajectory2D", "Integer 2D Graphic Trajectory", "Traiettoria 2D grafica intera", graphic},
+        {"DoubleGraphicTrajectory2D", "Double 2D Graphic Trajectory", "Traiettoria 2D grafica reale", graphic},
     };
     const auto interfacesOf = [](const IObjectClassReferenceCollection* references) {
         Pairs interfaces;
@@ -616,7 +609,7 @@ TEST(TrajectoryKernel, TheModuleRegistersItsDatatypeClassesWithTheirInterfacesIn
         InOwnProcess(copy.c_str(), [&](void* module) {
             IDllSignature* signature = ModuleSignature(module, language);
             ASSERT_NE(signature, nullptr);
-            EXPECT_EQ(signature->GetDatatypeClassInfos()->GetCount(), 8);
+            EXPECT_EQ(signature->GetDatatypeClassInfos()->GetCount(), 10);
             for (const Row& row : rows) {
                 IDatatypeClassInfo* info = signature->GetDatatypeClassInfos()->GetByID(row.id);
                 ASSERT_NE(info, nullptr) << row.id;
@@ -634,7 +627,7 @@ TEST(TrajectoryKernel, TheModuleRegistersItsDatatypeClassesWithTheirInterfacesIn
     ASSERT_NE(catalogs, nullptr);
     ICatalog* gesture = catalogs->GetCatalogs()->GetByID(kCatalog);
     ASSERT_NE(gesture, nullptr);
-    EXPECT_EQ(gesture->GetDatatypeClasses()->GetCount(), 8);
+    EXPECT_EQ(gesture->GetDatatypeClasses()->GetCount(), 10);
     for (const Row& row : rows) {
         IDatatypeClass* datatype = gesture->GetDatatypeClasses()->GetByID(row.id);
         ASSERT_NE(datatype, nullptr) << row.id;

@@ -12,20 +12,14 @@
 //   same points. The matrix is not applied. Fewer than two points draw
 //   nothing.
 #include "catalogs/gesture/library/geometric_contour_2d.h"
+#include "catalogs/gesture/library/polyline_outline.h"
 #include "libs/lab_geometry/graphic_point_2d.h"
 #include "libs/lab_geometry/graphic_polygon_2d.h"
-#include "libs/lab_geometry/graphic_polyline_2d.h"
 
 namespace KRLibs {
 
 namespace contour_detail {
-// The drawing steps of a polyline and a polygon, reached from the contour.
-template <class T>
-class CKRContourOutline : public CKRGraphicPolyline2D<T> {
-public:
-    using CKRGraphicPolyline2D<T>::DrawOutlineCanvas;
-    using CKRGraphicPolyline2D<T>::RasterizeOutline;
-};
+// The drawing steps of a polygon, reached from the contour.
 template <class T>
 class CKRContourInterior : public CKRGraphicPolygon2D<T> {
 public:
@@ -60,13 +54,13 @@ protected:
 
     void DrawOutlineCanvas(tqc::draw::CTQCanvas& canvas, tqc::draw::Rgba8 color, int W, int H) const override
     {
-        contour_detail::CKRContourOutline<Coordinate> outline;
+        CKRPolylineOutline<Coordinate> outline;
         if (Outline(outline))
             outline.DrawOutlineCanvas(canvas, color, W, H);
     }
     void RasterizeOutline(CKRRasterizer& rasterizer, int W, int H) const override
     {
-        contour_detail::CKRContourOutline<Coordinate> outline;
+        CKRPolylineOutline<Coordinate> outline;
         if (Outline(outline))
             outline.RasterizeOutline(rasterizer, W, H);
     }
@@ -94,7 +88,7 @@ private:
             shape.AddVertex(CKRGeometricPoint2D<Coordinate>(Base::FromStored(e.x), Base::FromStored(e.y)));
         return true;
     }
-    bool Outline(contour_detail::CKRContourOutline<Coordinate>& outline) const
+    bool Outline(CKRPolylineOutline<Coordinate>& outline) const
     {
         if (!AddVertices(outline))
             return false;
