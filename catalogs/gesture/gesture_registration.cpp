@@ -18,6 +18,10 @@
 #include "catalogs/gesture/expressivity_space/periodicity_index.h"
 #include "catalogs/gesture/expressivity_space/rarity_index.h"
 #include "catalogs/gesture/expressivity_space/sample_entropy.h"
+#include "catalogs/gesture/gesture_messages.h"
+#include "catalogs/gesture/trajectory/add_point.h"
+#include "catalogs/gesture/trajectory/get_point.h"
+#include "catalogs/gesture/trajectory/remove_point.h"
 #include "kernel/objects/registrants.h"
 #include "qev/IGeometric2D.h"
 #include "qev/IGeometric3D.h"
@@ -37,21 +41,34 @@ constexpr std::uint32_t kCoarseGrainingBitmap = 381;
 constexpr std::uint32_t kSampleEntropyBitmap = 367;
 constexpr std::uint32_t kPeriodicityBitmap = 365;
 constexpr std::uint32_t kRarityBitmap = 366;
+constexpr std::uint32_t kAddPointBitmap = 206;
+constexpr std::uint32_t kGetPointBitmap = 207;
+constexpr std::uint32_t kRemovePointBitmap = 210;
+// The company and licence that the module's own blocks, datatypes and
+// converters name; the blocks it shares with other modules name those of
+// the other modules ("sorvel", "dedo_rerover").
+constexpr const char* kModuleCompany = "Sorvel";
+constexpr const char* kModuleLicence = "DirozezUvudududovOdurire";
 constexpr const char* kCompany = "sorvel";
 constexpr const char* kEntropy = "ExpressivityAnalysis.Entropy";
 constexpr const char* kRhythm = "ExpressivityAnalysis.Rhythm";
+constexpr const char* kTrajectoryOperations = "Geometric.Operations";
 
 // The module's bitmaps: the catalog's, 48 by 48, and its blocks', 16 by 16.
 constexpr ModuleIcon kIcons[] = {{kCatalogBitmap, 48, 48, 24, icon_colours::kViolet},
                                  {kCoarseGrainingBitmap, 16, 16, 24, icon_colours::kViolet},
                                  {kSampleEntropyBitmap, 16, 16, 24, icon_colours::kViolet},
                                  {kPeriodicityBitmap, 16, 16, 24, icon_colours::kViolet},
-                                 {kRarityBitmap, 16, 16, 24, icon_colours::kViolet}};
+                                 {kRarityBitmap, 16, 16, 24, icon_colours::kViolet},
+                                 {kAddPointBitmap, 96, 48, 24, icon_colours::kViolet},
+                                 {kGetPointBitmap, 96, 48, 24, icon_colours::kViolet},
+                                 {kRemovePointBitmap, 96, 48, 24, icon_colours::kViolet}};
 
 // After the SDK's own start-up (priority 101), which takes the module's
 // identifier. No signal-processing dispatcher needs choosing on this system.
 __attribute__((constructor(102))) void StartModule()
 {
+    RegisterModuleStringTable(&gesture::LookUpGestureMessage);
     RegisterModuleIcons(kIcons);
 }
 
@@ -71,17 +88,27 @@ struct Texts {
     std::uint32_t bitmap;
 };
 
-// A block in English.
+// A block in English, of the company (and licence) given.
 template <class Block>
-block_class_registrant Row(const char* id, const Texts& texts)
+block_class_registrant Row(const char* id, const Texts& texts, const char* company = kCompany,
+                           const char* licence = nullptr)
 {
     block_class_registrant registrant(id);
     auto& english = registrant.add_language(kEnglish);
     english.name(texts.name).description(texts.description).library(texts.category).bitmap(texts.bitmap);
     if (texts.notes)
         english.notes(texts.notes);
-    registrant.companies().add(kCompany);
+    registrant.companies().add(company);
+    if (licence)
+        registrant.licences().add(licence);
     return std::move(registrant.factory(&CreateClassInstance<Block>));
+}
+
+// A block of the module's own company and licence.
+template <class Block>
+block_class_registrant OwnRow(const char* id, const Texts& texts)
+{
+    return Row<Block>(id, texts, kModuleCompany, kModuleLicence);
 }
 
 constexpr const char* kSampleEntropyNotes =
@@ -101,6 +128,17 @@ block_class_registrant g_classes[] = {
                                                kPeriodicityNotes, kRhythm, kPeriodicityBitmap}),
     Row<CRarityIndex>("rarityindex",
                       {"Rarity", "Compute the rarity index of input data.", nullptr, kEntropy, kRarityBitmap}),
+    OwnRow<CAddPointImpl>("AddPoint", {"TrajectoryAddPoint", "Append the input point to the input trajectory.",
+                                       nullptr, kTrajectoryOperations, kAddPointBitmap}),
+    OwnRow<CGetPointImpl>("GetPoint",
+                          {"TrajectoryGetPoint",
+                           "Retrieve the required point from the input trajectory. Note that the point is not "
+                           "removed from the trajectory.",
+                           nullptr, kTrajectoryOperations, kGetPointBitmap}),
+    OwnRow<CRemovePointImpl>("RemovePoint",
+                             {"TrajectoryRemovePoint",
+                              "Retrieve the oldest point from the input trajectory and removes it.", nullptr,
+                              kTrajectoryOperations, kRemovePointBitmap}),
 };
 
 // ---- Datatypes --------------------------------------------------------------------------
@@ -108,8 +146,8 @@ block_class_registrant g_classes[] = {
 constexpr const char* kBase = "base";
 // What every datatype of the module names (the module registers both
 // records with its other metadata).
-constexpr const char* kDatatypeCompany = "Sorvel";
-constexpr const char* kDatatypeLicence = "DirozezUvudududovOdurire";
+constexpr const char* kDatatypeCompany = kModuleCompany;
+constexpr const char* kDatatypeLicence = kModuleLicence;
 
 using interface_pair = datatype_class_registrant::interface_pair;
 

@@ -169,6 +169,24 @@ private:
     std::mutex m_messagesLock;
 };
 
+// The parameter-enabled events of a block while this lives, in order: the
+// parameter's id and "+" (enabled) or "-" (disabled).
+class EnabledEvents final : public IKernelEventDispatcher::IParameterEnabledCallback {
+public:
+    explicit EnabledEvents(IBlock* block) : m_block(block) { Dispatcher().RegisterParameterEnabledCallback(block, this); }
+    ~EnabledEvents() { Dispatcher().UnregisterParameterEnabledCallback(m_block, this); }
+    EnabledEvents(const EnabledEvents&) = delete;
+    EnabledEvents& operator=(const EnabledEvents&) = delete;
+    void OnParameterEnabled(const IObject*, const char* id, bool enabled) override
+    {
+        events.push_back(std::string(id) + (enabled ? "+" : "-"));
+    }
+    std::vector<std::string> events;
+
+private:
+    IBlock* m_block;
+};
+
 // A patch run by the kernel's engine: blocks added by (catalog id, class id).
 class RunningPatch {
 public:

@@ -196,21 +196,6 @@ TEST(MatrixToImage, TheRangeStaysOrdered)
     EXPECT_TRUE(block.SetDouble("Max", 0.75));
 }
 
-// The ParameterEnabled events of a block, in order.
-class EnabledEvents final : public IKernelEventDispatcher::IParameterEnabledCallback {
-public:
-    explicit EnabledEvents(IBlock* block) : m_block(block) { Dispatcher().RegisterParameterEnabledCallback(block, this); }
-    ~EnabledEvents() { Dispatcher().UnregisterParameterEnabledCallback(m_block, this); }
-    void OnParameterEnabled(const IObject*, const char* id, bool enabled) override
-    {
-        events.push_back(std::string(id) + (enabled ? "+" : "-"));
-    }
-    std::vector<std::string> events;
-
-private:
-    IBlock* m_block;
-};
-
 TEST(MatrixToImage, TheMappedChannelsConstantIsDisabled)
 {
     DrivenBlock block("MatrixDisplay");
