@@ -22,6 +22,7 @@
 #include "catalogs/gesture/trajectory/add_point.h"
 #include "catalogs/gesture/trajectory/get_point.h"
 #include "catalogs/gesture/trajectory/remove_point.h"
+#include "catalogs/gesture/trajectory/trajectory_from_points.h"
 #include "kernel/objects/registrants.h"
 #include "qev/IGeometric2D.h"
 #include "qev/IGeometric3D.h"
@@ -44,6 +45,7 @@ constexpr std::uint32_t kRarityBitmap = 366;
 constexpr std::uint32_t kAddPointBitmap = 206;
 constexpr std::uint32_t kGetPointBitmap = 207;
 constexpr std::uint32_t kRemovePointBitmap = 210;
+constexpr std::uint32_t kTrajectoryFromPointsBitmap = 205;
 // The company and licence that the module's own blocks, datatypes and
 // converters name; the blocks it shares with other modules name those of
 // the other modules ("sorvel", "dedo_rerover").
@@ -53,6 +55,7 @@ constexpr const char* kCompany = "sorvel";
 constexpr const char* kEntropy = "ExpressivityAnalysis.Entropy";
 constexpr const char* kRhythm = "ExpressivityAnalysis.Rhythm";
 constexpr const char* kTrajectoryOperations = "Geometric.Operations";
+constexpr const char* kTrajectoryConverters = "Geometric.Converters";
 
 // The module's bitmaps: the catalog's, 48 by 48, and its blocks', 16 by 16.
 constexpr ModuleIcon kIcons[] = {{kCatalogBitmap, 48, 48, 24, icon_colours::kViolet},
@@ -62,7 +65,8 @@ constexpr ModuleIcon kIcons[] = {{kCatalogBitmap, 48, 48, 24, icon_colours::kVio
                                  {kRarityBitmap, 16, 16, 24, icon_colours::kViolet},
                                  {kAddPointBitmap, 96, 48, 24, icon_colours::kViolet},
                                  {kGetPointBitmap, 96, 48, 24, icon_colours::kViolet},
-                                 {kRemovePointBitmap, 96, 48, 24, icon_colours::kViolet}};
+                                 {kRemovePointBitmap, 96, 48, 24, icon_colours::kViolet},
+                                 {kTrajectoryFromPointsBitmap, 96, 48, 24, icon_colours::kViolet}};
 
 // After the SDK's own start-up (priority 101), which takes the module's
 // identifier. No signal-processing dispatcher needs choosing on this system.
@@ -139,6 +143,11 @@ block_class_registrant g_classes[] = {
                              {"TrajectoryRemovePoint",
                               "Retrieve the oldest point from the input trajectory and removes it.", nullptr,
                               kTrajectoryOperations, kRemovePointBitmap}),
+    OwnRow<CTrajectoryGeneratorFromPointsImpl>(
+        "TrajectoryFromPoints",
+        {"PointstoTrajectory",
+         "Generate a trajectory conisting of the temporal sequence of the points provided as input.", nullptr,
+         kTrajectoryConverters, kTrajectoryFromPointsBitmap}),
 };
 
 // ---- Datatypes --------------------------------------------------------------------------

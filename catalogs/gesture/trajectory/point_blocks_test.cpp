@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "catalogs/gesture/trajectory/trajectory_kinds.h"
+#include "catalogs/gesture/trajectory/trajectory_test_support.h"
 #include "common/files/test_folder.h"
 #include "qev/IBlockOperations.h"
 #include "qev/ICatalog.h"
@@ -27,6 +28,7 @@ namespace {
 
 using namespace Qev;
 using namespace Qev::testing;
+using namespace Qev::trajectory_testing;
 namespace kinds = Qev::trajectory_kinds;
 
 constexpr const char* kCatalog = "QevGP";
@@ -48,22 +50,6 @@ typename K::Point& FeedPoint(DrivenBlock& block, const char* input = "InputPoint
     IDatatype* fed = block.Feed(input, K::kPointClass, "base");
     fed->Init(nullptr);
     return dynamic_cast<typename K::Point&>(*fed);
-}
-
-// The point at (v, 2v) or (v, 2v, 3v).
-template <class P>
-void Place(P& point, int v)
-{
-    if constexpr (requires { point.SetPointFromDoubles(1.0, 2.0); })
-        point.SetPointFromDoubles(v, 2 * v);
-    else
-        point.SetPoint(v, 2 * v, 3 * v);
-}
-
-template <class P>
-std::array<double, 2> XY(const P& point)
-{
-    return {static_cast<double>(point.GetX()), static_cast<double>(point.GetY())};
 }
 
 // A trajectory holding the points (v, 2v...) for the values, oldest first.
@@ -89,9 +75,7 @@ typename K::Point& OutputPoint(DrivenBlock& block)
 
 template <class K>
 class PointBlocks : public ::testing::Test {};
-using Kinds = ::testing::Types<kinds::IntGeometric2D, kinds::DoubleGeometric2D, kinds::IntGraphic2D,
-                               kinds::DoubleGraphic2D, kinds::IntGeometric3D, kinds::DoubleGeometric3D>;
-TYPED_TEST_SUITE(PointBlocks, Kinds);
+TYPED_TEST_SUITE(PointBlocks, AllKinds);
 
 TYPED_TEST(PointBlocks, AddPointAppendsInPlaceAndAFullFixedTrajectoryDropsItsOldest)
 {
@@ -249,22 +233,30 @@ TEST(PointBlocks, InitFailsWithTheFamilysTextForWhatIsNoTrajectoryOrAPointOfAnot
     }
 }
 
-TEST(PointBlocks, TheModuleRegistersThemInEnglishWithTheirLibraryBitmapCompanyAndLicence)
+TEST(TrajectoryBlocks, TheModuleRegistersThemInEnglishWithTheirLibraryBitmapCompanyAndLicence)
 {
     struct Row {
         const char* id;
         const char* name;
         const char* description;
+        const char* library;
         std::int32_t bitmap;
+        const char* input;
+        const char* inputName;
     };
+    constexpr const char* kOperations = "Geometric.Operations";
     const Row rows[] = {
-        {"AddPoint", "TrajectoryAddPoint", "Append the input point to the input trajectory.", 206},
+        {"AddPoint", "TrajectoryAddPoint", "Append the input point to the input trajectory.", kOperations, 206,
+         "InputTrajectory", "Input trajectory"},
         {"GetPoint", "TrajectoryGetPoint",
          "Retrieve the required point from the input trajectory. Note that the point is not removed from the "
          "trajectory.",
-         207},
+         kOperations, 207, "InputTrajectory", "Input trajectory"},
         {"RemovePoint", "TrajectoryRemovePoint", "Retrieve the oldest point from the input trajectory and removes it.",
-         210},
+         kOperations, 210, "InputTrajectory", "Input trajectory"},
+        {"TrajectoryFromPoints", "PointstoTrajectory",
+         "Generate a trajectory conisting of the temporal sequence of the points provided as input.",
+         "Geometric.Converters", 205, "InputPoint", "Input 2D point."},
     };
     // From a fresh copy of the module (the one the kernel loaded has handed
     // its texts to the kernel), in a process of its own.
@@ -279,7 +271,7 @@ TEST(PointBlocks, TheModuleRegistersThemInEnglishWithTheirLibraryBitmapCompanyAn
             ASSERT_NE(info, nullptr) << row.id;
             EXPECT_STREQ(info->GetName(), row.name);
             EXPECT_STREQ(info->GetDescription(), row.description);
-            EXPECT_STREQ(info->GetLibrary(), "Geometric.Operations");
+            EXPECT_STREQ(info->GetLibrary(), row.library);
             EXPECT_EQ(static_cast<std::int32_t>(info->GetBitmap()), row.bitmap);
             EXPECT_STREQ(info->GetCompany(), "Sorvel");
             EXPECT_STREQ(info->GetLicence(), "DirozezUvudududovOdurire");
@@ -295,7 +287,7 @@ TEST(PointBlocks, TheModuleRegistersThemInEnglishWithTheirLibraryBitmapCompanyAn
         EXPECT_NE(blockClass->GetBitmap(), nullptr) << row.id;
         // The pins' texts come from the module's string table.
         DrivenBlock block(row.id, kCatalog);
-        EXPECT_STREQ(Pins(block.Block()).GetInputs()->GetItem("InputTrajectory")->GetName(), "Input trajectory");
+        EXPECT_STREQ(Pins(block.Block()).GetInputs()->GetItem(row.input)->GetName(), row.inputName);
     }
     DrivenBlock get("GetPoint", kCatalog);
     EXPECT_STREQ(Pins(get.Block()).GetParameters()->GetItem("GetPointMode")->GetName(), "Point to extract");

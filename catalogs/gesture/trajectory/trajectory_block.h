@@ -3,7 +3,8 @@
 // that binds, at Init, a typed worker for the kind of trajectory it meets
 // (trajectory_kinds.h) and forwards its executions to it.
 //
-// - Activation: event-based, by the input "InputTrajectory" alone.
+// - Activation: event-based, by the input "InputTrajectory" alone (or the
+//   one input a block names).
 // - Init: the block's OnInit builds the family's worker (BindWorker); a kernel
 //   exception on the way (an input without a datatype, a class that is not a
 //   trajectory, a point of another kind) is posted as an Error and Init
@@ -26,6 +27,7 @@
 #include "qev/IClock.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/patch/counted.h"
+#include "sdk/typed_access.h"
 #include "qev/IException.h"
 
 namespace Qev {
@@ -56,9 +58,11 @@ class CTrajectoryBlock : public CGestureProcessingBlock {
 public:
     static constexpr const char* kInputTrajectory = "InputTrajectory";
 
-    explicit CTrajectoryBlock(const OBJECT_CREATIONCTX* context) : CGestureProcessingBlock(context)
+    // Activated by new values of `activatingInput` only.
+    explicit CTrajectoryBlock(const OBJECT_CREATIONCTX* context, const char* activatingInput = kInputTrajectory)
+        : CGestureProcessingBlock(context)
     {
-        ActivateOn({kInputTrajectory});
+        ActivateOn({activatingInput});
     }
     ~CTrajectoryBlock() override { DisposeWorker(); }
 
@@ -87,6 +91,14 @@ public:
     void PostError(const char* text) { NotifyError("%s", text); }
     // The time of the clock the block was initialised with.
     TIME ClockTime() const { return GetClock()->GetTime(); }
+    // A new init info of the class, as a T; a logic exception when none.
+    template <class T>
+    counted<T> InitInfoOf(const char* catalogID, const char* classID)
+    {
+        return NewInitInfo<T>(catalogID, classID);
+    }
+    // A new datatype of the source's class with its init info and value.
+    counted<IDatatype> CloneOf(IDatatype* source) { return CloneDatatypeCounted(GetKernelServices(), source); }
 
 protected:
     // Replaces the worker by the one `make` gives and answers its Init; a
@@ -106,6 +118,12 @@ protected:
         }
     }
     CTrajectoryWorker* Worker() const { return m_worker.get(); }
+    // The worker becomes `worker`, the one there was done and gone first.
+    void ReplaceWorker(std::unique_ptr<CTrajectoryWorker> worker)
+    {
+        DisposeWorker();
+        m_worker = std::move(worker);
+    }
 
     bool OnExecute() override
     {

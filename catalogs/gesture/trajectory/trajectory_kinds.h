@@ -61,6 +61,12 @@ inline constexpr std::size_t kKindCount = std::tuple_size_v<Kinds>;
 
 static_assert(kClassIDs.size() == kKindCount);
 
+// The kinds as the blocks' kind combos offer them, in kind order.
+inline constexpr std::array<const char*, kKindCount> kComboItems = {
+    "Geometric Integer 2D", "Geometric Real 2D",    "Graphic Integer 2D",
+    "Graphic Real 2D",      "Geometric Integer 3D", "Geometric Real 3D",
+};
+
 // The kind index of a trajectory class id (compared letter for letter), or
 // none.
 inline std::optional<std::size_t> KindOf(std::string_view trajectoryClassID)
