@@ -79,6 +79,15 @@ void CAddPointImpl::InitSignature()
                          "generic_datatype");
 }
 
+// A stored signature is taken when it has the pins, the output in place of
+// the trajectory; otherwise the block declares its own.
+void CAddPointImpl::CheckSignature()
+{
+    GetInputSignature(kInputTrajectory);
+    GetInputSignature(kInputPoint);
+    GetInPlaceOutputSignature(kOutputTrajectory, kInputTrajectory);
+}
+
 bool CAddPointImpl::OnInit()
 {
     return BindWorker([&] {

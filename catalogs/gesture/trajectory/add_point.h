@@ -23,6 +23,7 @@ public:
 
 protected:
     void InitSignature() override;
+    void CheckSignature() override;
     bool OnInit() override;
 };
 

@@ -74,7 +74,12 @@ void CGetPointImpl::InitSignature()
     TakeParameters();
 }
 
-void CGetPointImpl::CheckSignature() { TakeParameters(); }
+void CGetPointImpl::CheckSignature()
+{
+    GetInputSignature(kInputTrajectory);
+    GetOutputSignature(kOutputPoint);
+    TakeParameters();
+}
 
 void CGetPointImpl::DoneSignature()
 {

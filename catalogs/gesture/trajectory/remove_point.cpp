@@ -53,6 +53,15 @@ void CRemovePointImpl::InitSignature()
                          "generic_datatype");
 }
 
+// A stored signature is taken when it has the pins, the output in place of
+// the trajectory; otherwise the block declares its own.
+void CRemovePointImpl::CheckSignature()
+{
+    GetInputSignature(kInputTrajectory);
+    GetInPlaceOutputSignature(kOutputTrajectory, kInputTrajectory);
+    GetOutputSignature(kOutputPoint);
+}
+
 bool CRemovePointImpl::OnInit()
 {
     return BindWorker([&] {

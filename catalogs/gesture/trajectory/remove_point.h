@@ -24,6 +24,7 @@ public:
 
 protected:
     void InitSignature() override;
+    void CheckSignature() override;
     bool OnInit() override;
 };
 

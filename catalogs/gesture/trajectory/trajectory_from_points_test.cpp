@@ -11,8 +11,10 @@
 
 #include "catalogs/gesture/trajectory/trajectory_kinds.h"
 #include "catalogs/gesture/trajectory/trajectory_test_support.h"
+#include "common/files/test_folder.h"
 #include "qev/IBlockOperations.h"
 #include "qev/IBlockSchedulingInfo.h"
+#include "qev/IScalarDatatypes.h"
 #include "qev/IUserInterfaceDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
@@ -239,6 +241,45 @@ TEST(TrajectoryFromPoints, OnlyANewPointActivatesIt)
     const IBlockSchedulingInfo* scheduling = block.Operations().GetSchedulingInfo();
     EXPECT_TRUE(scheduling->IsEventBasedActivation());
     EXPECT_TRUE(scheduling->GetEventBasedActivationInfo()->IsInputActivation("InputPoint"));
+}
+
+// Stored in a patch and loaded again: the kind with its retyped pins, the
+// window's settings and GetPoint's mode, and the in-place outputs of AddPoint
+// and RemovePoint declared afresh when the stored text lost their in-place id.
+TEST(StoredTrajectoryBlocks, LoadWithTheirKindSettingsAndInPlaceOutputs)
+{
+    const tqc::testing::TestFolder folder;
+    RunningPatch patch;
+    IBlock* window = patch.Add(kCatalog, "TrajectoryFromPoints", "window");
+    ASSERT_TRUE(SetInt(window, "TrajectoryType", 5));
+    ASSERT_TRUE(SetParameter(window, "IsSizeFixed", "bool", [](IDatatype* d) {
+        dynamic_cast<IBool&>(*d).SetValue(true);
+    }));
+    ASSERT_TRUE(SetInt(window, "MaxSize", 10));
+    ASSERT_TRUE(SetInt(window, "Step", 5));
+    IBlock* get = patch.Add(kCatalog, "GetPoint", "get");
+    ASSERT_TRUE(SetInt(get, "GetPointMode", 2));
+    ASSERT_TRUE(SetInt(get, "Index", 3));
+
+    Held<IPatch> kept = SavedAndLoaded(patch.Patch(), folder / "kept.qevx");
+    IBlock* windowBack = Labelled(*kept.get(), "window");
+    ASSERT_NE(windowBack, nullptr);
+    auto& pins = Pins(windowBack);
+    EXPECT_STREQ(pins.GetInputs()->GetItem("InputPoint")->GetDatatypeClass()->GetID(),
+                 "base_geometric_point_3d_double");
+    EXPECT_STREQ(pins.GetOutputs()->GetItem("OutputTrajectory")->GetDatatypeClass()->GetID(),
+                 "DoubleGeometricTrajectory3D");
+    EXPECT_EQ(ParameterInt(windowBack, "MaxSize"), 10);
+    EXPECT_EQ(ParameterInt(windowBack, "Step"), 5);
+    // The loaded block still refuses a maximum below its step.
+    EXPECT_FALSE(SetInt(windowBack, "MaxSize", 4));
+    IBlock* getBack = Labelled(*kept.get(), "get");
+    ASSERT_NE(getBack, nullptr);
+    EXPECT_EQ(ParameterInt(getBack, "GetPointMode"), 2);
+    EXPECT_EQ(ParameterInt(getBack, "Index"), 3);
+
+    ExpectInPlaceIdRestored(kCatalog, "AddPoint", "OutputTrajectory", "InputTrajectory", folder);
+    ExpectInPlaceIdRestored(kCatalog, "RemovePoint", "OutputTrajectory", "InputTrajectory", folder);
 }
 
 }  // namespace
