@@ -9,7 +9,9 @@
 //   exception on the way (an input without a datatype, a class that is not a
 //   trajectory, a point of another kind) is posted as an Error and Init
 //   fails, the block then without a worker. The worker's own Init answers
-//   for the block (its failures are posted at Debug level).
+//   for the block (its failures are posted at Debug level). A block whose
+//   worker follows a kind parameter makes it with its signature instead
+//   (ReplaceWorker) and keeps it from one run to the next.
 // - Execute: nothing without a worker; otherwise the worker's Execute, a
 //   kernel exception escaping it posted at Debug level, the outputs as they
 //   were, and the execution still a success.
@@ -24,11 +26,11 @@
 
 #include "catalogs/gesture/gesture_block.h"
 #include "catalogs/gesture/trajectory/trajectory_kinds.h"
-#include "qev/IClock.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/patch/counted.h"
-#include "sdk/typed_access.h"
+#include "qev/IClock.h"
 #include "qev/IException.h"
+#include "sdk/typed_access.h"
 
 namespace Qev {
 
@@ -76,11 +78,6 @@ public:
     T* Output(const char* id) const
     {
         return GetOutputDatatype<T>(id);
-    }
-    template <class T>
-    T* Parameter(const char* id) const
-    {
-        return GetParameterDatatype<T>(id);
     }
     // The output's datatype becomes a new one of the class (no event).
     void RetypeOutput(const char* id, const char* catalogID, const char* classID)
