@@ -9,6 +9,12 @@
 #include "catalogs/machine_learning/svm/libsvm_save.h"
 #include "catalogs/machine_learning/svm/svm_predict.h"
 #include "catalogs/machine_learning/svm/svm_train.h"
+#include "catalogs/machine_learning/tools/decision_by_voting.h"
+#include "catalogs/machine_learning/tools/hist_generator.h"
+#include "catalogs/machine_learning/tools/probabilistic_classifier.h"
+#include "catalogs/machine_learning/tools/stabilizer.h"
+#include "catalogs/machine_learning/tools/sub_sampler.h"
+#include "catalogs/machine_learning/tools/vector_rescaler.h"
 #include "kernel/objects/class_info_impl.h"
 #include "kernel/objects/dll_signature_impl.h"
 #include "kernel/objects/registrants.h"
@@ -29,14 +35,21 @@ constexpr const char* kAuthor = "sorvel_ml_author";
 
 constexpr const char* kKohonenMaps = "MachineLearning.KohonenMaps";
 constexpr const char* kSupportVectorMachines = "MachineLearning.SupportVectorMachines";
+constexpr const char* kTools = "MachineLearning.Tools";
 
 // The catalog's bitmap and those of its classes.
 constexpr ModuleIcon kIcons[] = {
     {101, 16, 16, 4, icon_colours::kViolet},
     {103, 32, 32, 24, icon_colours::kViolet},
     {164, 32, 32, 24, icon_colours::kViolet},
+    {165, 32, 32, 24, icon_colours::kViolet},
     {166, 32, 32, 24, icon_colours::kViolet},
+    {167, 32, 32, 24, icon_colours::kViolet},
     {261, 32, 32, 24, icon_colours::kViolet},
+    {262, 32, 32, 24, icon_colours::kViolet},
+    {263, 32, 32, 24, icon_colours::kViolet},
+    {264, 32, 32, 24, icon_colours::kViolet},
+    {265, 32, 32, 24, icon_colours::kViolet},
 };
 
 // After the SDK's own start-up (priority 101).
@@ -117,6 +130,21 @@ block_class_registrant Row(const ClassRow& row)
 }
 
 block_class_registrant g_classes[] = {
+    Row<CDecisionByVoting>({"DecisionByVoting",
+                            {"DecisionByVoting", "This block, given a sequence of values, will decide by majority vote "
+                                                 "which values occur most often and how sure that answer is"},
+                            kTools,
+                            264,
+                            base_catalog::kMathAuthor,
+                            kCompany,
+                            kLicence}),
+    Row<CHistGenerator>({"HistGenerator",
+                         {"HistGenerator", "This block, given a sequence of values, will create an histogram"},
+                         kTools,
+                         263,
+                         base_catalog::kMathAuthor,
+                         kCompany,
+                         kLicence}),
     Row<CKohonenMap>({"kohonenmap",
                       {"KohonenMap", "This block trains a Kohonen Map (SOM, Self Organizing Map) and, given an input "
                                      "vector provides both the map and the input classification as output."},
@@ -125,6 +153,15 @@ block_class_registrant g_classes[] = {
                       base_catalog::kMathAuthor,
                       base_catalog::kCompany,
                       base_catalog::kLicence}),
+    Row<CProbabilisticClassifier>({"probabilisticclassifier",
+                                   {"ProbabilisticClassifier",
+                                    "Computes the probability of an event referring to a predefined distribution of "
+                                    "probability (guassian, sigmoid)."},
+                                   kTools,
+                                   265,
+                                   base_catalog::kMathAuthor,
+                                   base_catalog::kCompany,
+                                   base_catalog::kLicence}),
     Row<CLibSVMSave>({"LibSVMSave",
                       {"LibSVM Save", "This block allows saving a matrix in the format required by the libsvm tools"},
                       kSupportVectorMachines,
@@ -134,6 +171,22 @@ block_class_registrant g_classes[] = {
                       kLicence,
                       {"LibSVM Save",
                        "Questo blocco permette di salvare una matrice nel formato richiesto dai tool di libsvm"}}),
+    Row<CStabilizer>({"Stabilizer",
+                      {"Stabilizer", "This block stabilizes the output of a machine learning classifier."},
+                      kTools,
+                      167,
+                      kAuthor,
+                      kCompany,
+                      kLicence,
+                      {"Stabilizer", "Questo blocco stabilizza l'output di un classificatore."}}),
+    Row<CSubSampler>({"SubSampler",
+                      {"SubSampler", "This block, given a sequence of values, will subsample it in N samples "
+                                     "equispatially divided"},
+                      kTools,
+                      262,
+                      base_catalog::kMathAuthor,
+                      kCompany,
+                      kLicence}),
     Row<CSVMPredict>(
         {"SVM",
          {"SVM Predict", "This block provides support for performing prediction using Support Vector Machines (SVMs)"},
@@ -151,6 +204,15 @@ block_class_registrant g_classes[] = {
                     kCompany,
                     kLicence,
                     {"SVM Train", "Questo blocco permette di addestrare una Support Vector Machines (SVM)"}}),
+    Row<CVectorRescaler>(
+        {"VectorRescaler",
+         {"Vector Rescaler", "This block rescales the input vector according to the given ranges."},
+         "Math.Matrix.Operations",
+         165,
+         kAuthor,
+         kCompany,
+         kLicence,
+         {"Vector Rescaler", "Questo blocco riscala il vettore in input sulla base dei range forniti."}}),
 };
 
 }  // namespace

@@ -177,6 +177,15 @@ IBlockSignatureOperations& Pins(IBlock* block)
     return dynamic_cast<IBlockSignatureOperations&>(*dynamic_cast<IBlockOperations&>(*block).GetSignature());
 }
 
+std::vector<std::string> OutputIDs(IBlock* block)
+{
+    std::vector<std::string> ids;
+    auto* outputs = Pins(block).GetOutputs();
+    for (std::int32_t i = 0; i < outputs->GetCount(); ++i)
+        ids.emplace_back(outputs->GetAt(i)->GetID());
+    return ids;
+}
+
 std::string StringOf(IBlock* block, const char* outputID)
 {
     auto* text = dynamic_cast<IString*>(Pins(block).GetOutputs()->GetItem(outputID)->GetDatatype());

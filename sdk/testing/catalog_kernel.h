@@ -207,6 +207,8 @@ private:
 };
 
 std::string StringOf(IBlock* block, const char* outputID);
+// The ids of the block's outputs in their order.
+std::vector<std::string> OutputIDs(IBlock* block);
 
 // The patch saved in the XML patch format at the path, its text edited by the
 // function (when given), and loaded again into a new patch.

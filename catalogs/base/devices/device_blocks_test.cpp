@@ -35,15 +35,6 @@ T& As(IDatatype* datatype)
     return dynamic_cast<T&>(*datatype);
 }
 
-std::vector<std::string> OutputIDs(IBlock* block)
-{
-    std::vector<std::string> ids;
-    auto* outputs = Pins(block).GetOutputs();
-    for (std::int32_t i = 0; i < outputs->GetCount(); ++i)
-        ids.emplace_back(outputs->GetAt(i)->GetID());
-    return ids;
-}
-
 // ---- ZStarIn ----------------------------------------------------------------------
 
 // The block started, its bytes fed one per activation.

@@ -5,6 +5,7 @@
 // the event that tells the editors. (The block base's messages may be posted
 // from any thread, a block's worker threads included.)
 #include <cstdint>
+#include <vector>
 
 #include "qev/IInitInfos.h"
 #include "qev/IKernelEventDispatcher.h"
@@ -37,6 +38,28 @@ protected:
         info->rows = rows;
         info->columns = columns;
         matrix->Init(info.get());
+    }
+
+    // Re-initialises the matrix to rows x columns of its kernel class, keeping
+    // the items that both sizes share (the others 0).
+    void ResizeMatrixKeeping(IDatatype* datatype, const char* classID, std::int32_t rows, std::int32_t columns)
+    {
+        IMatrix<double>& matrix = MatrixView<double>(datatype);
+        const std::int32_t oldRows = matrix.GetRows();
+        const std::int32_t oldColumns = matrix.GetCols();
+        if (oldRows == rows && oldColumns == columns)
+            return;
+        std::vector<double> old(static_cast<std::size_t>(oldRows) * static_cast<std::size_t>(oldColumns));
+        const auto at = [oldColumns](std::int32_t r, std::int32_t c) {
+            return static_cast<std::size_t>(r) * static_cast<std::size_t>(oldColumns) + static_cast<std::size_t>(c);
+        };
+        for (std::int32_t r = 0; r < oldRows; ++r)
+            for (std::int32_t c = 0; c < oldColumns; ++c)
+                old[at(r, c)] = matrix.GetValue(r, c);
+        InitMatrix(datatype, classID, rows, columns);
+        for (std::int32_t r = 0; r < rows; ++r)
+            for (std::int32_t c = 0; c < columns; ++c)
+                matrix.SetValue(r, c, r < oldRows && c < oldColumns ? old[at(r, c)] : 0.0);
     }
 
     // Sets the parameter's enabled flag and fires ParameterEnabled.

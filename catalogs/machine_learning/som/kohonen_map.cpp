@@ -297,41 +297,10 @@ void CKohonenMap::PrepareOutputs()
         InitMatrix(m_nodeClassMatrix.get(), kDoubleMatrix, Rows(), Cols());
 }
 
-namespace {
-
-// Re-initialises the matrix to rows x columns, keeping the overlap.
-void ResizeKeeping(CMachineLearningBlock& block, IDatatype* datatype, std::int32_t rows, std::int32_t columns,
-                   void (*init)(CMachineLearningBlock&, IDatatype*, std::int32_t, std::int32_t))
-{
-    IMatrix<double>& matrix = MatrixView<double>(datatype);
-    const std::int32_t oldRows = matrix.GetRows();
-    const std::int32_t oldColumns = matrix.GetCols();
-    if (oldRows == rows && oldColumns == columns)
-        return;
-    std::vector<double> old(static_cast<std::size_t>(oldRows) * static_cast<std::size_t>(oldColumns));
-    for (std::int32_t r = 0; r < oldRows; ++r)
-        for (std::int32_t c = 0; c < oldColumns; ++c)
-            old[static_cast<std::size_t>(r) * static_cast<std::size_t>(oldColumns) + static_cast<std::size_t>(c)] =
-                matrix.GetValue(r, c);
-    init(block, datatype, rows, columns);
-    for (std::int32_t r = 0; r < rows; ++r)
-        for (std::int32_t c = 0; c < columns; ++c)
-            matrix.SetValue(r, c,
-                            r < oldRows && c < oldColumns
-                                ? old[static_cast<std::size_t>(r) * static_cast<std::size_t>(oldColumns) +
-                                      static_cast<std::size_t>(c)]
-                                : 0.0);
-}
-
-}  // namespace
-
 void CKohonenMap::ResizeParameterMatrices()
 {
-    auto init = [](CMachineLearningBlock& block, IDatatype* datatype, std::int32_t rows, std::int32_t columns) {
-        static_cast<CKohonenMap&>(block).InitMatrix(datatype, kDoubleMatrix, rows, columns);
-    };
-    ResizeKeeping(*this, m_mapParameter, Rows() * Length(), Cols(), init);
-    ResizeKeeping(*this, m_classParameter, Rows() * Classes(), Cols(), init);
+    ResizeMatrixKeeping(m_mapParameter, kDoubleMatrix, Rows() * Length(), Cols());
+    ResizeMatrixKeeping(m_classParameter, kDoubleMatrix, Rows() * Classes(), Cols());
 }
 
 void CKohonenMap::ResetMap()

@@ -1,0 +1,108 @@
+#pragma once
+// What the blocks that gather a sequence of scalars and turn it into a result
+// on command share (decision by voting, histogram generator, subsampler): the
+// input "inputValue", the "Reset" trigger that empties the sequence, the
+// "Generate" trigger that marks a generation as pending and asks the engine
+// for an activation of the block (so a result comes even when no new value
+// arrives), and the sequence itself.
+//
+// Parameter changes arrive on the thread of whoever makes them while the
+// engine may be executing the block: the sequence is only touched under its
+// lock, and the pending flag is atomic.
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <string>
+
+#include "catalogs/machine_learning/common/ml_block.h"
+#include "qev/IScalarDatatypes.h"
+
+namespace Qev::ml {
+
+inline constexpr const char* kSequenceInput = "inputValue";
+inline constexpr const char* kResetID = "Reset";
+inline constexpr const char* kGenerateID = "Generate";
+inline constexpr const char* kResetOnGenerationID = "ResetOnGeneration";
+
+class CSequenceBlock : public CMachineLearningBlock {
+public:
+    explicit CSequenceBlock(const OBJECT_CREATIONCTX* context) : CMachineLearningBlock(context)
+    {
+        ActivateOn({kSequenceInput}, true);
+    }
+
+protected:
+    // "Reset": changeable while running only.
+    void RegisterResetTrigger()
+    {
+        RegisterParameter(pin_info(kResetID)
+                              .name("Reset")
+                              .description("Resets the block's buffers")
+                              .trigger_type()
+                              .design_time(false)
+                              .run_time(true));
+    }
+    // "Generate", changeable at design time too when asked.
+    void RegisterGenerateTrigger(bool designTime)
+    {
+        RegisterParameter(
+            pin_info(kGenerateID).name("Generate").description("Generate the sequence").trigger_type().design_time(
+                designTime));
+    }
+    IBool* RegisterResetOnGeneration(const char* description)
+    {
+        return RegisterBoolParameter(pin_info(kResetOnGenerationID)
+                                         .name("Reset On Generation")
+                                         .description(description)
+                                         .design_time(true)
+                                         .run_time(true),
+                                     true);
+    }
+    void RegisterSequenceInput()
+    {
+        RegisterKernelInput(pin_info(kSequenceInput).name("inputValue").description("the input sequence"), "double");
+        SetActivatingInput(kSequenceInput, true);
+    }
+
+    void OnChangedParameter(const std::string& id) override
+    {
+        if (id == kResetID) {
+            Clear();
+        } else if (id == kGenerateID) {
+            m_pending = true;
+            RequestActivation();
+        }
+    }
+
+    // From Init on: no generation pending, no input value seen.
+    void StartSequence()
+    {
+        m_pending = false;
+        m_lastInputTime = 0;
+    }
+    // Whether the input holds a value not taken yet: one whose creation time
+    // is later than (or, with `laterOnly` false, differs from) the last one
+    // taken, which it then becomes.
+    bool IsNewInput(const IDatatype* input, bool laterOnly)
+    {
+        const TIME t = input->GetCreationTime();
+        if (laterOnly ? t <= m_lastInputTime : t == m_lastInputTime)
+            return false;
+        m_lastInputTime = t;
+        return true;
+    }
+    void Clear()
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_sequence.clear();
+    }
+
+    std::atomic<bool> m_pending{false};
+    std::mutex m_lock;
+    std::deque<double> m_sequence;
+
+private:
+    TIME m_lastInputTime = 0;
+};
+
+}  // namespace Qev::ml
