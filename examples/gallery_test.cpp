@@ -118,6 +118,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_BASE_AUDIO_DEMO, "base_audio_demo.qevx"},
     {QEV_MAKE_BROKER_DEMO, "broker_demo.qevx"},
     {QEV_MAKE_SYSTEM_TIMER_DEMO, "system_timer_demo.qevx"},
+    {QEV_MAKE_CLASSIFIER_TOOLS_DEMO, "classifier_tools_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -288,6 +289,31 @@ std::vector<double> EntropyOfTheCoarseGrainedSine()
     return {-std::log(both / single)};
 }
 
+// The 48 samples of the classifier tools example: three cycles of
+// sin(2 pi n / 16).
+double SineSample(int n) { return std::sin(2 * std::numbers::pi * n / 16); }
+
+// Their histogram of 5 bins 0.4 wide over [-1, 1] (no sample near an edge;
+// -1 and 1 in the end bins), normalised to unit area.
+std::vector<double> HistogramOfThreeSineCycles()
+{
+    std::vector<double> bins(5, 0.0);
+    for (int n = 0; n < 48; ++n)
+        bins[static_cast<std::size_t>(std::clamp(static_cast<int>(std::floor((SineSample(n) + 1) / 0.4)), 0, 4))] +=
+            1.0 / (48 * 0.4);
+    return bins;
+}
+
+// The largest and smallest of the six means of eight samples, which are the
+// means of the sine's half cycles, alternately positive and negative.
+std::vector<double> HalfCycleMeansOfTheSine()
+{
+    double half = 0;
+    for (int n = 0; n < 8; ++n)
+        half += SineSample(n) / 8;
+    return {half, -half};
+}
+
 const FileExample kFileExamples[] = {
     {"math_demo.qevx", "math_demo.txt", 3, 1, RowSumsOfTheGridBesideItsInverse(), 1e-12},
     {"math_signal_demo.qevx", "math_signal_demo.txt", 10, 1, FilteredSineCycle(), 1e-9},
@@ -322,6 +348,12 @@ const FileExample kFileExamples[] = {
     // One count per 10 ms tick over a run of 0.2 s: 20, within wide bounds
     // (5 to 21) for a shared machine.
     {"system_timer_demo.qevx", "system_timer_demo.txt", 1, 1, {13}, 8},
+    // The generator's table takes pi to ten digits: the means agree within
+    // 1e-9.
+    {"classifier_tools_demo.qevx", "classifier_tools_demo_histogram.txt", 1, 5, HistogramOfThreeSineCycles(), 1e-12},
+    {"classifier_tools_demo.qevx", "classifier_tools_demo_subsampled.txt", 1, 2, HalfCycleMeansOfTheSine(), 1e-9},
+    // 0, 5, 10 and 20 of [0, 10] onto [-1, 1], 20 beyond it on the same line.
+    {"classifier_tools_demo.qevx", "classifier_tools_demo_rescaled.txt", 1, 4, {-1, 0, 1, 3}, 1e-15},
 };
 
 class FileGallery : public ::testing::TestWithParam<FileExample> {};
