@@ -42,6 +42,11 @@ struct ClassRow {
     Texts italian;  // empty: English texts only
 };
 
+const char* const kStandardizeDescription =
+    "This block standardizes the input feature vector.It computes mean and standard deviation of each attribute in "
+    "the provided training setand processes each item of the input feature vector by subtracting the corresponding "
+    "computed meanand by dividing by the corresponding computed standard deviation.";
+
 const std::vector<ClassRow>& ExpectedClasses()
 {
     static const std::vector<ClassRow> rows = {
@@ -96,6 +101,10 @@ const std::vector<ClassRow>& ExpectedClasses()
          "Sorvel",
          "FreeLicense",
          {"Stabilizer", "Questo blocco stabilizza l'output di un classificatore."}},
+        {"Standardize2", {"Standardize", kStandardizeDescription}, "MachineLearning.Tools", 260, "sorvel_ml_author",
+         "sorvel", "dedo_rerover", {}},
+        {"Standardize", {"Standardize", kStandardizeDescription}, "MachineLearning.Tools", 260, "sorvel_ml_author",
+         "sorvel", "dedo_rerover", {}},
         {"SubSampler",
          {"SubSampler", "This block, given a sequence of values, will subsample it in N samples equispatially divided"},
          "MachineLearning.Tools",

@@ -13,6 +13,8 @@
 #include "catalogs/machine_learning/tools/hist_generator.h"
 #include "catalogs/machine_learning/tools/probabilistic_classifier.h"
 #include "catalogs/machine_learning/tools/stabilizer.h"
+#include "catalogs/machine_learning/tools/standardize_file.h"
+#include "catalogs/machine_learning/tools/standardize_input.h"
 #include "catalogs/machine_learning/tools/sub_sampler.h"
 #include "catalogs/machine_learning/tools/vector_rescaler.h"
 #include "kernel/objects/class_info_impl.h"
@@ -36,6 +38,10 @@ constexpr const char* kAuthor = "sorvel_ml_author";
 constexpr const char* kKohonenMaps = "MachineLearning.KohonenMaps";
 constexpr const char* kSupportVectorMachines = "MachineLearning.SupportVectorMachines";
 constexpr const char* kTools = "MachineLearning.Tools";
+constexpr const char* kStandardizeDescription =
+    "This block standardizes the input feature vector.It computes mean and standard deviation of each attribute in "
+    "the provided training setand processes each item of the input feature vector by subtracting the corresponding "
+    "computed meanand by dividing by the corresponding computed standard deviation.";
 
 // The catalog's bitmap and those of its classes.
 constexpr ModuleIcon kIcons[] = {
@@ -45,6 +51,7 @@ constexpr ModuleIcon kIcons[] = {
     {165, 32, 32, 24, icon_colours::kViolet},
     {166, 32, 32, 24, icon_colours::kViolet},
     {167, 32, 32, 24, icon_colours::kViolet},
+    {260, 32, 32, 24, icon_colours::kViolet},
     {261, 32, 32, 24, icon_colours::kViolet},
     {262, 32, 32, 24, icon_colours::kViolet},
     {263, 32, 32, 24, icon_colours::kViolet},
@@ -179,6 +186,10 @@ block_class_registrant g_classes[] = {
                       kCompany,
                       kLicence,
                       {"Stabilizer", "Questo blocco stabilizza l'output di un classificatore."}}),
+    Row<CStandardize2Impl>({"Standardize2", {"Standardize", kStandardizeDescription}, kTools, 260, kAuthor,
+                            base_catalog::kCompany, base_catalog::kLicence}),
+    Row<CStandardizeImpl>({"Standardize", {"Standardize", kStandardizeDescription}, kTools, 260, kAuthor,
+                           base_catalog::kCompany, base_catalog::kLicence}),
     Row<CSubSampler>({"SubSampler",
                       {"SubSampler", "This block, given a sequence of values, will subsample it in N samples "
                                      "equispatially divided"},

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogs/machine_learning/testing/ml_test_matrices.h"
 #include "catalogs/machine_learning/tools/hist_generator_numpy_table.h"
 #include "qev/IMatrix.h"
 #include "qev/IScalarDatatypes.h"
@@ -26,16 +27,7 @@ using Rows = std::vector<Row>;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// The items of a matrix row by row.
-Row Items(IDatatype* datatype)
-{
-    auto& matrix = dynamic_cast<IMatrix<double>&>(*datatype);
-    Row items;
-    for (std::int32_t r = 0; r < matrix.GetRows(); ++r)
-        for (std::int32_t c = 0; c < matrix.GetCols(); ++c)
-            items.push_back(matrix.GetValue(r, c));
-    return items;
-}
+using ml::testing::Items;
 
 void Fill(IDatatype* datatype, const Rows& rows)
 {
