@@ -119,6 +119,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_BROKER_DEMO, "broker_demo.qevx"},
     {QEV_MAKE_SYSTEM_TIMER_DEMO, "system_timer_demo.qevx"},
     {QEV_MAKE_CLASSIFIER_TOOLS_DEMO, "classifier_tools_demo.qevx"},
+    {QEV_MAKE_STANDARDIZE_DEMO, "standardize_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -456,6 +457,42 @@ TEST(SvmGallery, RunInQevConsoleItWritesItsPointsAsLibsvmDataAndTheirPredictedCl
                                       folder / "predict.out", folder / "predict.err");
     ASSERT_EQ(predict.Wait(), 0) << ReadAll(folder / "predict.err");
     EXPECT_EQ(ReadAll(folder / "predicted.txt"), "1\n2\n1\n2\n1\n2\n1\n2\n");
+}
+
+// The standardiser example with the training set it ships (the one its
+// writer writes): each attribute of [4 12 -1] in sample deviations from the
+// mean of its column of the five instances and the vector together.
+TEST(MachineLearningGallery, RunInQevConsoleItStandardisesTheVectorAgainstTheTrainingSetItShips)
+{
+    const TestFolder written;
+    WrittenLikeExample(QEV_MAKE_STANDARDIZE_DEMO, std::string(QEV_EXAMPLES) + "/standardize_demo.qevx", written);
+    const std::string shipped = std::string(QEV_EXAMPLES) + "/standardize_demo_training.txt";
+    EXPECT_EQ(ReadAll(written / "standardize_demo_training.txt"), ReadAll(shipped));
+
+    const TestFolder folder;
+    const std::string patch = folder / "standardize_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/standardize_demo.qevx", patch);
+    std::filesystem::copy_file(shipped, folder / "standardize_demo_training.txt");
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder), ::testing::IsEmpty());
+    const std::string text = ReadAll(folder / "standardize_demo.txt");
+    const MatrixText result = ParsedMatrix(text);
+    ASSERT_EQ(result.rows, 1) << text;
+    ASSERT_EQ(result.columns, 3) << text;
+    const std::vector<std::vector<double>> columns = {{1, 2, 3, 4, 5}, {10, 14, 9, 13, 11.5}, {-2, 0.5, 0, 0, 0}};
+    const double x[] = {4, 12, -1};
+    for (std::size_t j = 0; j < columns.size(); ++j) {
+        std::vector<double> values = columns[j];
+        values.push_back(x[j]);
+        double mean = 0;
+        for (const double v : values)
+            mean += v / static_cast<double>(values.size());
+        double squares = 0;
+        for (const double v : values)
+            squares += (v - mean) * (v - mean);
+        EXPECT_NEAR(result.items[j], (x[j] - mean) / std::sqrt(squares / static_cast<double>(values.size() - 1)),
+                    1e-12)
+            << text << " attribute " << j;
+    }
 }
 
 // The background subtraction example saves the background it learned once the
