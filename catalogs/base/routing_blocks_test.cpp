@@ -32,15 +32,6 @@ constexpr std::nullopt_t none = std::nullopt;
 std::int32_t IntOf(IDatatype* datatype) { return dynamic_cast<IInt&>(*datatype).GetValue(); }
 double DoubleOf(IDatatype* datatype) { return dynamic_cast<IDouble&>(*datatype).GetValue(); }
 
-std::vector<std::string> OutputIDs(IBlock* block)
-{
-    std::vector<std::string> ids;
-    auto* outputs = Pins(block).GetOutputs();
-    for (std::int32_t i = 0; i < outputs->GetCount(); ++i)
-        ids.push_back(outputs->GetAt(i)->GetID());
-    return ids;
-}
-
 // ---- Demultiplexer -------------------------------------------------------------------
 
 constexpr std::int32_t kMaxDemuxOutputs = 1024;

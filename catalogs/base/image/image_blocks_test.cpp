@@ -726,15 +726,6 @@ TEST(ImageSplit, TheWorkedExamples)
 
 // ---- ImageGetDescription ----------------------------------------------------------
 
-std::vector<std::string> OutputIDs(DrivenBlock& block)
-{
-    std::vector<std::string> ids;
-    auto* outputs = Pins(block.Block()).GetOutputs();
-    for (std::int32_t i = 0; i < outputs->GetCount(); ++i)
-        ids.push_back(outputs->GetAt(i)->GetID());
-    return ids;
-}
-
 TEST(ImageGetDescription, TheWorkedExamples)
 {
     struct Case {
@@ -758,7 +749,7 @@ TEST(ImageGetDescription, TheWorkedExamples)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DrivenBlock block("image_getdescription");
-        EXPECT_THAT(OutputIDs(block), ElementsAre("out_sing_info"));
+        EXPECT_THAT(OutputIDs(block.Block()), ElementsAre("out_sing_info"));
         IDatatype* input = block.Feed("input_image", "image", "base");
         PutImage(input, c.colorModel, 6, 4, 1, nullptr, 0, c.pixelModel);
         ASSERT_TRUE(block.SetInt("single_information", c.index));
@@ -779,13 +770,13 @@ TEST(ImageGetDescription, ItsOutputsFollowItsModeAndSwitches)
 {
     DrivenBlock block("image_getdescription");
     ASSERT_TRUE(block.SetInt("description_output_mode", 1));
-    EXPECT_THAT(OutputIDs(block), ElementsAre("out_mult_sizx", "out_mult_sizy"));
+    EXPECT_THAT(OutputIDs(block.Block()), ElementsAre("out_mult_sizx", "out_mult_sizy"));
     EXPECT_EQ(block.signatureChanges, 1);
     ASSERT_TRUE(block.SetBool("par_mult_step", true));
     ASSERT_TRUE(block.SetBool("par_mult_achn", true));
-    EXPECT_THAT(OutputIDs(block), ElementsAre("out_mult_sizx", "out_mult_sizy", "out_mult_step", "out_mult_Achn"));
+    EXPECT_THAT(OutputIDs(block.Block()), ElementsAre("out_mult_sizx", "out_mult_sizy", "out_mult_step", "out_mult_Achn"));
     ASSERT_TRUE(block.SetBool("par_mult_sizx", false));
-    EXPECT_THAT(OutputIDs(block), ElementsAre("out_mult_sizy", "out_mult_step", "out_mult_Achn"));
+    EXPECT_THAT(OutputIDs(block.Block()), ElementsAre("out_mult_sizy", "out_mult_step", "out_mult_Achn"));
     EXPECT_EQ(block.signatureChanges, 4);
 
     IDatatype* input = block.Feed("input_image", "image", "base");
@@ -801,7 +792,7 @@ TEST(ImageGetDescription, ItsOutputsFollowItsModeAndSwitches)
 
     // Back to one field: the index starts at 0 (the width).
     ASSERT_TRUE(block.SetInt("description_output_mode", 0));
-    EXPECT_THAT(OutputIDs(block), ElementsAre("out_sing_info"));
+    EXPECT_THAT(OutputIDs(block.Block()), ElementsAre("out_sing_info"));
     ASSERT_TRUE(block.Start());
     EXPECT_EQ(dynamic_cast<IInt&>(*block.Output("out_sing_info")).GetValue(), 60);
     // The field chosen while running changes no pin.

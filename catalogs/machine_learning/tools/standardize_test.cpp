@@ -5,6 +5,7 @@
 // scikit-learn's StandardScaler on random sets.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -123,7 +124,9 @@ TEST(Standardize, EachAttributeIsStandardisedAgainstTheTrainingSetAndTheVectorTo
     const Case cases[] = {
         // m = (2, 3), v = (2, 2); m' = (8/3, 3), v' = (7/3, 1).
         {"1 2\n3 4\n", {4, 3}, {(4 - 8.0 / 3) / std::sqrt(7.0 / 3), 0}},
-        // Comments, a size line and CR LF line ends read alike.
+        // Comments and a size line; the same with CR LF line ends.
+        {"// the training set\n# of two rows\n\n; and two columns\n2x2\n1 2\n3\t4\n", {4, 3},
+         {(4 - 8.0 / 3) / std::sqrt(7.0 / 3), 0}},
         {"// the training set\r\n# of two rows\r\n\r\n; and two columns\r\n2x2\r\n1 2\r\n3\t4\r\n", {4, 3},
          {(4 - 8.0 / 3) / std::sqrt(7.0 / 3), 0}},
         // A UTF-8 signature is skipped.
@@ -148,6 +151,19 @@ TEST(Standardize, EachAttributeIsStandardisedAgainstTheTrainingSetAndTheVectorTo
         EXPECT_TRUE(standardizer.block.messages.empty());
     }
     EXPECT_NEAR((4 - 8.0 / 3) / std::sqrt(7.0 / 3), 0.8729, 5e-5);
+}
+
+TEST(Standardize, TheTrainingFileIsReadInTheCLocaleWhateverTheProcessLocale)
+{
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "it_IT.UTF-8"))
+        GTEST_SKIP() << "no it_IT.UTF-8 locale";
+    FileStandardizer standardizer("0.5 2\n2.5 4\n");
+    const bool started = standardizer.Start({3.5, 3});
+    const Row got = started ? standardizer.Standardized({3.5, 3}) : Row{};
+    std::setlocale(LC_ALL, previous.c_str());
+    ASSERT_TRUE(started);
+    ExpectNear(got, {(3.5 - 13.0 / 6) / std::sqrt(7.0 / 3), 0}, 1e-15);
 }
 
 TEST(Standardize, TheStatisticsAreOfTheTrainingSetAloneAndNotUpdatedWithTheVectors)
