@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogs/imaging/blobs/extract_blobs.h"
+#include "catalogs/imaging/blobs/extract_blobs_ipp.h"
+#include "catalogs/imaging/blobs/extract_single_blob.h"
 #include "catalogs/imaging/image_converter.h"
 #include "catalogs/imaging/imaging_classes.h"
 #include "catalogs/imaging/imaging_icons.h"
@@ -42,6 +45,9 @@ struct Block {
 const std::vector<Block>& Blocks()
 {
     static const std::vector<Block> blocks = {
+        {"extract_blobs", &CreateClassInstance<CExtractBlobsImpl>},
+        {"extract_blobs_ipp", &CreateClassInstance<CExtractBlobsIPPImpl>},
+        {"extract_single_blob", &CreateClassInstance<CExtractSingleBlob>},
         {"image_converter", &CreateClassInstance<CImageConvert>},
     };
     return blocks;
