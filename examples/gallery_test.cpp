@@ -120,6 +120,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_SYSTEM_TIMER_DEMO, "system_timer_demo.qevx"},
     {QEV_MAKE_CLASSIFIER_TOOLS_DEMO, "classifier_tools_demo.qevx"},
     {QEV_MAKE_STANDARDIZE_DEMO, "standardize_demo.qevx"},
+    {QEV_MAKE_BLOBS_DEMO, "blobs_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -404,6 +405,91 @@ std::string ScaledSvmDemoPoints()
         text += "\n";
     }
     return text;
+}
+
+// The blobs of a 0/1 mask file (a size line, then rows of numbers; comments
+// start with "//"), 8-connected, by a plain flood fill: their pixel counts
+// ordered by their top row, the lowest blob first, as the blobs example's
+// blob image numbers them (its blobs lie one below the other).
+std::vector<int> BlobCountsFromTheBottom(const std::string& maskText, int& background)
+{
+    std::istringstream in(maskText);
+    std::string line;
+    std::vector<std::vector<int>> mask;
+    bool sized = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("//", 0) == 0 || line.empty())
+            continue;
+        if (!sized) {
+            sized = true;
+            continue;
+        }
+        std::istringstream row(line);
+        mask.emplace_back();
+        for (int v; row >> v;)
+            mask.back().push_back(v);
+    }
+    const int rows = static_cast<int>(mask.size()), columns = rows ? static_cast<int>(mask[0].size()) : 0;
+    std::vector<std::pair<int, int>> blobs;  // (top, count)
+    std::vector<std::vector<int>> seen(rows, std::vector<int>(columns, 0));
+    background = 0;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x) {
+            background += mask[y][x] == 0;
+            if (!mask[y][x] || seen[y][x])
+                continue;
+            int count = 0;
+            std::vector<std::pair<int, int>> stack{{x, y}};
+            seen[y][x] = 1;
+            while (!stack.empty()) {
+                const auto [px, py] = stack.back();
+                stack.pop_back();
+                ++count;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = px + dx, ny = py + dy;
+                        if (nx >= 0 && ny >= 0 && nx < columns && ny < rows && mask[ny][nx] && !seen[ny][nx]) {
+                            seen[ny][nx] = 1;
+                            stack.push_back({nx, ny});
+                        }
+                    }
+            }
+            blobs.push_back({y, count});
+        }
+    std::sort(blobs.begin(), blobs.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<int> counts;
+    for (const auto& blob : blobs)
+        counts.push_back(blob.second);
+    return counts;
+}
+
+// The blobs example writes its mask beside the patch; run in QevConsole, bin k
+// of the histogram of its blob image holds the pixel count of blob k of the
+// list, bin 0 the background.
+TEST(BlobsGallery, RunInQevConsoleBinKOfTheBlobImageHoldsBlobKsPixelCount)
+{
+    const TestFolder written;
+    WrittenLikeExample(QEV_MAKE_BLOBS_DEMO, std::string(QEV_EXAMPLES) + "/blobs_demo.qevx", written);
+    const std::string shipped = std::string(QEV_EXAMPLES) + "/blobs_demo.mask";
+    EXPECT_EQ(ReadAll(written / "blobs_demo.mask"), ReadAll(shipped));
+
+    const TestFolder folder;
+    const std::string patch = folder / "blobs_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/blobs_demo.qevx", patch);
+    std::filesystem::copy_file(shipped, folder / "blobs_demo.mask");
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder), ::testing::IsEmpty());
+    const std::string text = ReadAll(folder / "blobs_demo.txt");
+    const MatrixText histogram = ParsedMatrix(text);
+    ASSERT_EQ(histogram.rows, 1) << text;
+    ASSERT_EQ(histogram.columns, 256) << text;
+    int background = 0;
+    const std::vector<int> counts = BlobCountsFromTheBottom(ReadAll(shipped), background);
+    ASSERT_EQ(counts, (std::vector<int>{1, 7, 5, 6}));
+    std::vector<double> expected(256, 0.0);
+    expected[0] = background;
+    for (std::size_t k = 0; k < counts.size(); ++k)
+        expected[k + 1] = counts[k];
+    EXPECT_EQ(histogram.items, expected) << text;
 }
 
 // The model that the example's trainings write beside the patch classifies
