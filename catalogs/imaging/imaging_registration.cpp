@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogs/imaging/blobs/extract_blob_from_list.h"
 #include "catalogs/imaging/blobs/extract_blobs.h"
 #include "catalogs/imaging/blobs/extract_blobs_ipp.h"
 #include "catalogs/imaging/blobs/extract_single_blob.h"
@@ -45,6 +46,7 @@ struct Block {
 const std::vector<Block>& Blocks()
 {
     static const std::vector<Block> blocks = {
+        {"extract blob from list", &CreateClassInstance<CExtractBlobFromList>},
         {"extract_blobs", &CreateClassInstance<CExtractBlobsImpl>},
         {"extract_blobs_ipp", &CreateClassInstance<CExtractBlobsIPPImpl>},
         {"extract_single_blob", &CreateClassInstance<CExtractSingleBlob>},

@@ -1,0 +1,187 @@
+// The blob selection blocks made by the kernel from the module, fed with
+// lists of blobs made by the base datatypes module: their worked examples.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "qev/IBlob2D.h"
+#include "qev/IList.h"
+#include "qev/IPoint2D.h"
+#include "qev/IPoint2DDouble.h"
+#include "qev/IScalarDatatypes.h"
+#include "sdk/testing/catalog_kernel.h"
+
+namespace {
+
+using namespace Qev;
+using namespace Qev::testing;
+
+constexpr std::int32_t kImageWidth = 40;
+constexpr std::int32_t kImageHeight = 30;
+
+Held<IDatatypeInitInfo> BlobInfo()
+{
+    Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo("base", "blob2d"));
+    auto& blob = dynamic_cast<IBlob2DInitInfo&>(*info.get());
+    blob.SetImageWidth(kImageWidth);
+    blob.SetImageHeight(kImageHeight);
+    return info;
+}
+
+// A blob at (x, y) of the mask's size, `pixels` of its bytes 255 in row order.
+struct BlobSpec {
+    std::int32_t x, y, width, height, pixels;
+};
+
+Held<IDatatype> MakeBlob(const BlobSpec& spec)
+{
+    Held<IDatatype> datatype(Services().CreateDatatype("base", "blob2d"));
+    datatype->Init(BlobInfo().get());
+    auto& blob = dynamic_cast<IBlob2D&>(*datatype.get());
+    blob.SetPosition(spec.x, spec.y);
+    blob.SetSize(spec.width, spec.height);
+    for (std::int32_t i = 0; i < spec.pixels; ++i)
+        blob.GetData()[std::ptrdiff_t(i / spec.width) * blob.GetStep() + i % spec.width] = 255;
+    blob.MarkChanged();
+    blob.CountPixels();
+    return datatype;
+}
+
+// The list on the block's input, of blobs (element class "base"/"blob2d",
+// or another element class when named).
+void FeedList(DrivenBlock& block, const std::vector<BlobSpec>& blobs, const char* elementClass = "blob2d")
+{
+    IDatatype* input = block.Feed("input_list", "list");
+    Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo("kernel", "list"));
+    auto& list = dynamic_cast<IListInitInfo&>(*info.get());
+    const bool blob = std::string(elementClass) == "blob2d";
+    list.SetCatalogID(blob ? "base" : "kernel");
+    list.SetClassID(elementClass);
+    if (blob)
+        list.SetInitInfo(BlobInfo().get());
+    input->Init(info.get());
+    for (const BlobSpec& spec : blobs)
+        dynamic_cast<IList&>(*input).PushBack(MakeBlob(spec).get());
+}
+
+std::vector<std::int32_t> RectOf(IDatatype* datatype)
+{
+    std::int32_t rect[4];
+    dynamic_cast<IBlob2D&>(*datatype).GetBoundingRect(rect);
+    return {rect[0], rect[1], rect[2], rect[3]};
+}
+
+struct SelectionCase {
+    const char* name;
+    std::int32_t type;
+    std::int32_t minmax;
+    std::vector<BlobSpec> blobs;
+    int chosen;  // index of the blob selected, -1 none (the output keeps its value)
+};
+
+TEST(ExtractBlobFromList, SelectsTheFirstBlobThatBeatsTheStartValue)
+{
+    const BlobSpec small{0, 0, 2, 2, 4}, large{10, 10, 5, 4, 20}, largeToo{20, 0, 4, 5, 20}, full{0, 0, 40, 30, 1200},
+        sparse{5, 5, 10, 10, 10}, empty{30, 20, 3, 3, 0};
+    const std::vector<SelectionCase> cases = {
+        {"largest area, the earlier of a tie", 0, 0, {small, large, largeToo}, 1},
+        {"smallest area", 0, 1, {large, small}, 1},
+        {"an area of the whole image is never the smallest", 0, 1, {full}, -1},
+        {"a feature of 0 is never the largest", 0, 0, {empty}, -1},
+        {"tallest", 1, 0, {large, largeToo, small}, 1},
+        {"narrowest", 2, 1, {large, largeToo, small}, 2},
+        {"least contracted", 3, 1, {large, sparse, small}, 1},
+        {"most contracted, the earlier of a tie", 3, 0, {large, small, sparse}, 0},
+    };
+    for (const SelectionCase& c : cases) {
+        DrivenBlock block("extract blob from list");
+        ASSERT_TRUE(block.SetInt("type", c.type)) << c.name;
+        ASSERT_TRUE(block.SetInt("minmax", c.minmax)) << c.name;
+        FeedList(block, c.blobs);
+        ASSERT_TRUE(block.Start()) << c.name;
+        block.Renewed("output_blob");
+        ASSERT_TRUE(block.Execute()) << c.name;
+        // A search that takes nothing still stamps the output.
+        EXPECT_TRUE(block.Renewed("output_blob")) << c.name;
+        const BlobSpec expected = c.chosen < 0 ? BlobSpec{0, 0, 0, 0, 0} : c.blobs[std::size_t(c.chosen)];
+        EXPECT_EQ(RectOf(block.Output("output_blob")),
+                  (std::vector<std::int32_t>{expected.x, expected.y, expected.width, expected.height}))
+            << c.name;
+        block.Finish();
+    }
+}
+
+TEST(ExtractBlobFromList, AnEmptyListLeavesTheOutputAndItsTime)
+{
+    DrivenBlock block("extract blob from list");
+    FeedList(block, {});
+    ASSERT_TRUE(block.Start());
+    block.Renewed("output_blob");
+    ASSERT_TRUE(block.Execute());
+    EXPECT_FALSE(block.Renewed("output_blob"));
+    block.Finish();
+}
+
+TEST(ExtractBlobFromList, DistancesFromAnIntPointAreTruncatedToWholePixels)
+{
+    DrivenBlock block("extract blob from list");
+    ASSERT_TRUE(block.SetInt("type", 4));
+    ASSERT_TRUE(block.SetInt("minmax", 1));
+    ASSERT_TRUE(block.SetValue("point", "point_2d_int", nullptr,
+                               [](IDatatype* d) { dynamic_cast<IPoint2DInt&>(*d).SetPoint(0, 0); }, "base"));
+    // Distances sqrt(13) = 3.6 and sqrt(10) = 3.2 from the origin, both 3 in
+    // whole pixels: the earlier one, the farther, wins.
+    FeedList(block, {{2, 3, 1, 1, 1}, {3, 1, 1, 1, 1}, {10, 10, 1, 1, 1}});
+    ASSERT_TRUE(block.Start());
+    ASSERT_TRUE(block.Execute());
+    EXPECT_EQ(RectOf(block.Output("output_blob")), (std::vector<std::int32_t>{2, 3, 1, 1}));
+    block.Finish();
+}
+
+TEST(ExtractBlobFromList, DistancesFromADoublePointAreInFractionsOfTheImage)
+{
+    DrivenBlock block("extract blob from list");
+    ASSERT_TRUE(block.SetInt("type", 4));
+    ASSERT_TRUE(block.SetInt("domain_point", 1));
+    ASSERT_TRUE(block.SetValue("point", "point_2d_double", nullptr,
+                               [](IDatatype* d) { dynamic_cast<IPoint2DDouble&>(*d).SetPoint(1.0, 1.0); }, "base"));
+    ASSERT_TRUE(block.SetInt("minmax", 1));
+    FeedList(block, {{0, 0, 2, 2, 4}, {36, 26, 4, 4, 16}, {20, 15, 2, 2, 4}});
+    ASSERT_TRUE(block.Start());
+    ASSERT_TRUE(block.Execute());
+    EXPECT_EQ(RectOf(block.Output("output_blob")), (std::vector<std::int32_t>{36, 26, 4, 4}));
+    block.Finish();
+}
+
+TEST(ExtractBlobFromList, TheDistanceTypeBringsItsPointParameters)
+{
+    DrivenBlock block("extract blob from list");
+    auto* parameters = Pins(block.Block()).GetParameters();
+    EXPECT_EQ(parameters->GetCount(), 2);
+    ASSERT_TRUE(block.SetInt("type", 4));
+    ASSERT_EQ(parameters->GetCount(), 4);
+    EXPECT_STREQ(parameters->GetAt(2)->GetID(), "domain_point");
+    EXPECT_STREQ(parameters->GetAt(3)->GetID(), "point");
+    EXPECT_NE(dynamic_cast<IPoint2DInt*>(parameters->GetItem("point")->GetDatatype()), nullptr);
+    ASSERT_TRUE(block.SetInt("domain_point", 1));
+    auto* point = dynamic_cast<IPoint2DDouble*>(parameters->GetItem("point")->GetDatatype());
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->GetX(), 0.0);
+    EXPECT_EQ(point->GetY(), 0.0);
+    ASSERT_TRUE(block.SetInt("type", 1));
+    EXPECT_EQ(parameters->GetCount(), 2);
+    EXPECT_FALSE(parameters->Contains("point"));
+    EXPECT_FALSE(parameters->Contains("domain_point"));
+    EXPECT_GE(block.signatureChanges, 3);
+}
+
+TEST(ExtractBlobFromList, RefusesAListOfAnotherElementClass)
+{
+    DrivenBlock block("extract blob from list");
+    FeedList(block, {}, "string");
+    EXPECT_FALSE(block.Start());
+}
+
+}  // namespace
