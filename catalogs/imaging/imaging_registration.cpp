@@ -13,6 +13,7 @@
 #include "catalogs/imaging/blobs/extract_blobs.h"
 #include "catalogs/imaging/blobs/extract_blobs_ipp.h"
 #include "catalogs/imaging/blobs/extract_single_blob.h"
+#include "catalogs/imaging/blobs/extract_sub_blob.h"
 #include "catalogs/imaging/image_converter.h"
 #include "catalogs/imaging/imaging_classes.h"
 #include "catalogs/imaging/imaging_icons.h"
@@ -50,6 +51,7 @@ const std::vector<Block>& Blocks()
         {"extract_blobs", &CreateClassInstance<CExtractBlobsImpl>},
         {"extract_blobs_ipp", &CreateClassInstance<CExtractBlobsIPPImpl>},
         {"extract_single_blob", &CreateClassInstance<CExtractSingleBlob>},
+        {"extractsubblob", &CreateClassInstance<CExtractSubBlob>},
         {"image_converter", &CreateClassInstance<CImageConvert>},
     };
     return blocks;

@@ -2,6 +2,7 @@
 // lists of blobs made by the base datatypes module: their worked examples.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "qev/IList.h"
 #include "qev/IPoint2D.h"
 #include "qev/IPoint2DDouble.h"
+#include "qev/IRoi2D.h"
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
@@ -182,6 +184,84 @@ TEST(ExtractBlobFromList, RefusesAListOfAnotherElementClass)
     DrivenBlock block("extract blob from list");
     FeedList(block, {}, "string");
     EXPECT_FALSE(block.Start());
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Sub-blob ---------------------------------------------------------------------
+
+struct SubBlobCase {
+    const char* name;
+    std::int32_t roiType;
+    std::int32_t relative;
+    std::array<double, 4> roi;
+    bool present;
+    std::vector<std::int32_t> rect;  // of the output when present
+    std::int32_t pixels;
+};
+
+// The input blob: at (5, 5), 10 x 10, its left half 255 (columns 0 .. 4).
+TEST(ExtractSubBlob, CutsThePartOfTheBlobInsideTheRegionClippedToItsRectangle)
+{
+    const std::vector<SubBlobCase> cases = {
+        {"int region of the image clipped", 0, 0, {0, 0, 10, 10}, true, {5, 5, 5, 5}, 25},
+        {"the same region of the blob: the whole blob", 0, 1, {0, 0, 10, 10}, true, {5, 5, 10, 10}, 50},
+        {"touching the right edge only", 0, 0, {15, 5, 4, 4}, false, {}, 0},
+        {"zero width", 0, 0, {6, 6, 0, 3}, false, {}, 0},
+        {"over the all-zero half", 0, 1, {5, 0, 5, 10}, false, {}, 0},
+        {"double region of the blob: its bottom-right quarter", 1, 1, {0.5, 0.5, 0.5, 0.5}, false, {}, 0},
+        {"double region of the blob: its bottom-left quarter", 1, 1, {0.0, 0.5, 0.5, 0.5}, true, {5, 10, 5, 5}, 25},
+        {"double region of the whole image", 1, 0, {0.0, 0.0, 1.0, 1.0}, true, {5, 5, 10, 10}, 50},
+    };
+    for (const SubBlobCase& c : cases) {
+        DrivenBlock block("extractsubblob");
+        ASSERT_TRUE(block.SetInt("ROItype", c.roiType)) << c.name;
+        ASSERT_TRUE(block.SetInt("ROIrelative", c.relative)) << c.name;
+        IDatatype* input = block.Feed("extractsubblob_blobinput", "blob2d", "base");
+        input->Init(BlobInfo().get());
+        auto& blob = dynamic_cast<IBlob2D&>(*input);
+        blob.SetPosition(5, 5);
+        blob.SetSize(10, 10);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 5; ++x)
+                blob.GetData()[y * blob.GetStep() + x] = 255;
+        blob.MarkChanged();
+        IDatatype* roi = block.Feed("extractsubblob_roiinput", c.roiType ? "roi2d_double" : "roi2d_int", "base");
+        if (c.roiType)
+            dynamic_cast<IRoi2DDouble&>(*roi).SetValue(c.roi[0], c.roi[1], c.roi[2], c.roi[3]);
+        else
+            dynamic_cast<IRoi2DInt&>(*roi).SetValue(std::int32_t(c.roi[0]), std::int32_t(c.roi[1]),
+                                                    std::int32_t(c.roi[2]), std::int32_t(c.roi[3]));
+        ASSERT_TRUE(block.Start()) << c.name;
+        block.Renewed("extractsubblob_bloboutputgeneric");
+        ASSERT_TRUE(block.Execute()) << c.name;
+        EXPECT_EQ(dynamic_cast<IBool&>(*block.Output("extractsubblob_blobpresentoutput")).GetValue(), c.present)
+            << c.name;
+        EXPECT_TRUE(block.Renewed("extractsubblob_blobpresentoutput")) << c.name;
+        EXPECT_EQ(block.Renewed("extractsubblob_bloboutputgeneric"), c.present) << c.name;
+        if (c.present) {
+            IDatatype* output = block.Output("extractsubblob_bloboutputgeneric");
+            EXPECT_EQ(RectOf(output), c.rect) << c.name;
+            EXPECT_EQ(dynamic_cast<IBlob2D&>(*output).GetPixelCount(), c.pixels) << c.name;
+        }
+        block.Finish();
+    }
+}
+
+TEST(ExtractSubBlob, TheRegionInputFollowsTheRegionType)
+{
+    DrivenBlock block("extractsubblob");
+    auto* inputs = Pins(block.Block()).GetInputs();
+    auto typeOf = [&] { return std::string(inputs->GetItem("extractsubblob_roiinput")->GetDatatypeClass()->GetID()); };
+    EXPECT_EQ(typeOf(), "roi2d_int");
+    ASSERT_TRUE(block.SetInt("ROItype", 1));
+    EXPECT_EQ(typeOf(), "roi2d_double");
+    EXPECT_EQ(block.signatureChanges, 1);
+    ASSERT_TRUE(block.SetInt("ROItype", 0));
+    EXPECT_EQ(typeOf(), "roi2d_int");
+    EXPECT_EQ(inputs->GetCount(), 2);
 }
 
 }  // namespace
