@@ -14,6 +14,7 @@
 #include "catalogs/imaging/blobs/extract_blobs_ipp.h"
 #include "catalogs/imaging/blobs/extract_single_blob.h"
 #include "catalogs/imaging/blobs/extract_sub_blob.h"
+#include "catalogs/imaging/blobs/resize_blob.h"
 #include "catalogs/imaging/image_converter.h"
 #include "catalogs/imaging/imaging_classes.h"
 #include "catalogs/imaging/imaging_icons.h"
@@ -52,6 +53,7 @@ const std::vector<Block>& Blocks()
         {"extract_blobs_ipp", &CreateClassInstance<CExtractBlobsIPPImpl>},
         {"extract_single_blob", &CreateClassInstance<CExtractSingleBlob>},
         {"extractsubblob", &CreateClassInstance<CExtractSubBlob>},
+        {"resize_blob", &CreateClassInstance<CResizeBlob>},
         {"image_converter", &CreateClassInstance<CImageConvert>},
     };
     return blocks;

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "common/files/test_folder.h"
 #include "qev/IBlob2D.h"
 #include "qev/IList.h"
 #include "qev/IPoint2D.h"
@@ -262,6 +265,146 @@ TEST(ExtractSubBlob, TheRegionInputFollowsTheRegionType)
     ASSERT_TRUE(block.SetInt("ROItype", 0));
     EXPECT_EQ(typeOf(), "roi2d_int");
     EXPECT_EQ(inputs->GetCount(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Resize blob ------------------------------------------------------------------
+
+struct ResizeCase {
+    const char* name;
+    bool keep;
+    std::int32_t target;
+    double sx, sy;  // the scale factor (sx alone when keeping the aspect ratio)
+    std::int32_t placement;
+    double customX, customY;
+    BlobSpec input;
+    std::vector<std::int32_t> rect;  // of the output
+    std::vector<double> factors;     // the factor outputs
+};
+
+const char* FactorOutput(bool keep, int axis)
+{
+    return keep ? "output_scale_factor" : axis == 0 ? "output_horizontal_scale_factor" : "output_vertical_scale_factor";
+}
+
+TEST(ResizeBlob, ScalesTheMaskAndKeepsTheChosenPointOfItsRectangle)
+{
+    const BlobSpec b10x7{10, 10, 10, 7, 70};
+    const std::vector<ResizeCase> cases = {
+        {"half, geometric centre", true, 0, 0.5, 0, 0, 0.5, 0.5, b10x7, {12, 12, 5, 3}, {0.5}},
+        {"custom centre is the geometric centre", true, 0, 0.5, 0, 10, 0.5, 0.5, b10x7, {12, 12, 5, 3}, {0.5}},
+        {"image width", true, 1, 1.0, 0, 2, 0.5, 0.5, b10x7, {10, 10, 40, 28}, {4.0}},
+        {"image height", true, 2, 0.5, 0, 2, 0.5, 0.5, b10x7, {10, 10, 21, 15}, {2.1}},
+        {"at least one pixel", true, 0, 0.01, 0, 2, 0.5, 0.5, b10x7, {10, 10, 1, 1}, {0.1}},
+        {"bottom-right, growing", true, 0, 2.0, 0, 9, 0.5, 0.5, b10x7, {0, 3, 20, 14}, {2.0}},
+        {"custom outside the rectangle", true, 0, 0.5, 0, 10, 1.5, 0.0, b10x7, {17, 10, 5, 3}, {0.5}},
+        {"three pixels by half report a third", true, 0, 0.5, 0, 2, 0.5, 0.5, {0, 0, 3, 3, 9}, {0, 0, 1, 1},
+         {1.0 / 3}},
+        {"per axis", false, 0, 0.5, 2.0, 7, 0.5, 0.5, b10x7, {10, 3, 5, 14}, {0.5, 2.0}},
+        {"per axis of the image", false, 1, 0.5, 0.5, 2, 0.5, 0.5, b10x7, {10, 10, 20, 15}, {2.0, 15.0 / 7}},
+    };
+    for (const ResizeCase& c : cases) {
+        DrivenBlock block("resize_blob");
+        ASSERT_TRUE(block.SetBool("param_keep_aspect_ratio", c.keep)) << c.name;
+        ASSERT_TRUE(block.SetInt("param_resize_target", c.target)) << c.name;
+        if (c.keep) {
+            ASSERT_TRUE(block.SetDouble("param_scale_factor", c.sx)) << c.name;
+        } else {
+            ASSERT_TRUE(block.SetDouble("param_horizontal_scale_factor", c.sx)) << c.name;
+            ASSERT_TRUE(block.SetDouble("param_vertical_scale_factor", c.sy)) << c.name;
+        }
+        ASSERT_TRUE(block.SetInt("param_blob_placement", c.placement)) << c.name;
+        ASSERT_TRUE(block.SetDouble("param_custom_blob_placement_x", c.customX)) << c.name;
+        ASSERT_TRUE(block.SetDouble("param_custom_blob_placement_y", c.customY)) << c.name;
+        IDatatype* input = block.Feed("input_blob", "blob2d", "base");
+        input->CopyFrom(MakeBlob(c.input).get());
+        ASSERT_TRUE(block.Start()) << c.name;
+        ASSERT_TRUE(block.Execute()) << c.name;
+        EXPECT_EQ(RectOf(block.Output("output_blob")), c.rect) << c.name;
+        for (std::size_t axis = 0; axis < c.factors.size(); ++axis)
+            EXPECT_DOUBLE_EQ(dynamic_cast<IDouble&>(*block.Output(FactorOutput(c.keep, int(axis)))).GetValue(),
+                             c.factors[axis])
+                << c.name;
+        block.Finish();
+    }
+}
+
+TEST(ResizeBlob, SamplesTheNearestPixelCentre)
+{
+    std::mt19937 random(5);
+    for (auto [w0, h0, w1, h1] : std::vector<std::array<int, 4>>{{10, 7, 5, 3}, {7, 5, 16, 11}, {13, 9, 13, 4}}) {
+        DrivenBlock block("resize_blob");
+        ASSERT_TRUE(block.SetBool("param_keep_aspect_ratio", false));
+        ASSERT_TRUE(block.SetDouble("param_horizontal_scale_factor", (w1 + 0.5) / w0));
+        ASSERT_TRUE(block.SetDouble("param_vertical_scale_factor", (h1 + 0.5) / h0));
+        IDatatype* input = block.Feed("input_blob", "blob2d", "base");
+        input->Init(BlobInfo().get());
+        auto& blob = dynamic_cast<IBlob2D&>(*input);
+        blob.SetSize(w0, h0);
+        for (int y = 0; y < h0; ++y)
+            for (int x = 0; x < w0; ++x)
+                blob.GetData()[y * blob.GetStep() + x] = (random() % 2) ? 255 : 0;
+        blob.MarkChanged();
+        ASSERT_TRUE(block.Start());
+        ASSERT_TRUE(block.Execute());
+        auto& out = dynamic_cast<IBlob2D&>(*block.Output("output_blob"));
+        ASSERT_EQ(out.GetWidth(), w1);
+        ASSERT_EQ(out.GetHeight(), h1);
+        for (int y = 0; y < h1; ++y)
+            for (int x = 0; x < w1; ++x) {
+                // Pixel centres onto pixel centres, src = (dst + 0.5) / f - 0.5,
+                // the nearest source pixel, a tie going to the lower one.
+                const int sx = int(std::ceil((x + 0.5) * w0 / w1 - 1.0));
+                const int sy = int(std::ceil((y + 0.5) * h0 / h1 - 1.0));
+                ASSERT_EQ(out.GetData()[y * out.GetStep() + x], blob.GetData()[sy * blob.GetStep() + sx])
+                    << w0 << "x" << h0 << " -> " << w1 << "x" << h1 << " at " << x << "," << y;
+            }
+        block.Finish();
+    }
+}
+
+TEST(ResizeBlob, AnEmptyBlobLeavesTheOutputsAsTheyAre)
+{
+    DrivenBlock block("resize_blob");
+    IDatatype* input = block.Feed("input_blob", "blob2d", "base");
+    input->Init(BlobInfo().get());
+    ASSERT_TRUE(block.Start());
+    block.Renewed("output_blob");
+    block.Renewed("output_scale_factor");
+    ASSERT_TRUE(block.Execute());
+    EXPECT_FALSE(block.Renewed("output_blob"));
+    EXPECT_FALSE(block.Renewed("output_scale_factor"));
+    block.Finish();
+}
+
+TEST(ResizeBlob, ThePerAxisFormIsStoredAndLoadedAgain)
+{
+    DrivenBlock block("resize_blob");
+    auto* parameters = Pins(block.Block()).GetParameters();
+    auto* outputs = Pins(block.Block()).GetOutputs();
+    EXPECT_TRUE(parameters->Contains("param_scale_factor"));
+    EXPECT_TRUE(outputs->Contains("output_scale_factor"));
+    ASSERT_TRUE(block.SetBool("param_keep_aspect_ratio", false));
+    EXPECT_EQ(block.signatureChanges, 1);
+    EXPECT_FALSE(parameters->Contains("param_scale_factor"));
+    EXPECT_FALSE(outputs->Contains("output_scale_factor"));
+    EXPECT_TRUE(outputs->Contains("output_horizontal_scale_factor"));
+    ASSERT_TRUE(block.SetDouble("param_vertical_scale_factor", 3.0));
+
+    RunningPatch patch;
+    patch.Patch().AddBlock(block.Block(), "resize");
+    const tqc::testing::TestFolder folder;
+    Held<IPatch> loaded = SavedAndLoaded(patch.Patch(), folder / "resize.qevx");
+    IBlock* again = Labelled(*loaded.get(), "resize");
+    ASSERT_NE(again, nullptr);
+    auto* stored = Pins(again).GetParameters();
+    EXPECT_FALSE(dynamic_cast<IBool&>(*stored->GetItem("param_keep_aspect_ratio")->GetDatatype()).GetValue());
+    EXPECT_EQ(dynamic_cast<IDouble&>(*stored->GetItem("param_vertical_scale_factor")->GetDatatype()).GetValue(), 3.0);
+    EXPECT_FALSE(stored->Contains("param_scale_factor"));
+    EXPECT_TRUE(Pins(again).GetOutputs()->Contains("output_vertical_scale_factor"));
 }
 
 }  // namespace
