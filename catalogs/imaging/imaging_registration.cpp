@@ -12,6 +12,7 @@
 #include "catalogs/imaging/blobs/extract_blob_from_list.h"
 #include "catalogs/imaging/blobs/extract_blobs.h"
 #include "catalogs/imaging/blobs/extract_blobs_ipp.h"
+#include "catalogs/imaging/blobs/extract_color_blobs.h"
 #include "catalogs/imaging/blobs/extract_single_blob.h"
 #include "catalogs/imaging/blobs/extract_sub_blob.h"
 #include "catalogs/imaging/blobs/resize_blob.h"
@@ -51,6 +52,7 @@ const std::vector<Block>& Blocks()
         {"extract blob from list", &CreateClassInstance<CExtractBlobFromList>},
         {"extract_blobs", &CreateClassInstance<CExtractBlobsImpl>},
         {"extract_blobs_ipp", &CreateClassInstance<CExtractBlobsIPPImpl>},
+        {"extract_color_blobs", &CreateClassInstance<CExtractColorBlobs>},
         {"extract_single_blob", &CreateClassInstance<CExtractSingleBlob>},
         {"extractsubblob", &CreateClassInstance<CExtractSubBlob>},
         {"resize_blob", &CreateClassInstance<CResizeBlob>},

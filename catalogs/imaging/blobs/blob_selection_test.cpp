@@ -2,6 +2,7 @@
 // lists of blobs made by the base datatypes module: their worked examples.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +12,11 @@
 
 #include "common/files/test_folder.h"
 #include "qev/IBlob2D.h"
+#include "qev/IImage.h"
+#include "qev/IImageInitInfo.h"
+#include "qev/ILabelledSet.h"
+#include "qev/IStringDatatypes.h"
+#include "qev/IUserInterfaceDatatypes.h"
 #include "qev/IList.h"
 #include "qev/IPoint2D.h"
 #include "qev/IPoint2DDouble.h"
@@ -405,6 +411,163 @@ TEST(ResizeBlob, ThePerAxisFormIsStoredAndLoadedAgain)
     EXPECT_EQ(dynamic_cast<IDouble&>(*stored->GetItem("param_vertical_scale_factor")->GetDatatype()).GetValue(), 3.0);
     EXPECT_FALSE(stored->Contains("param_scale_factor"));
     EXPECT_TRUE(Pins(again).GetOutputs()->Contains("output_vertical_scale_factor"));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Colour blobs ------------------------------------------------------------------
+
+struct Patch {
+    std::int32_t x, y, width, height;
+    std::array<std::uint8_t, 3> samples;  // of the colour model fed
+};
+
+// An 8-bit image of the colour model, black but for the patches.
+void FeedColours(DrivenBlock& block, std::int32_t colorModel, const std::vector<Patch>& patches)
+{
+    IDatatype* input = block.Feed("input", "image", "base");
+    Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo("base", "image"));
+    auto& image = dynamic_cast<IImageInitInfo&>(*info.get());
+    image.SetColorModel(colorModel);
+    image.SetPixelModel(PIXEL_MODEL_8U);
+    image.SetWidth(kImageWidth);
+    image.SetHeight(kImageHeight);
+    input->Init(info.get());
+    auto& pixels = dynamic_cast<IImage&>(*input);
+    auto* bytes = static_cast<std::uint8_t*>(dynamic_cast<IMemoryBuffer&>(*input).GetBuffer());
+    for (std::int32_t y = 0; y < kImageHeight; ++y)
+        std::fill(bytes + std::ptrdiff_t(y) * pixels.GetStep(), bytes + std::ptrdiff_t(y) * pixels.GetStep() + kImageWidth * 3,
+                  0);
+    for (const Patch& p : patches)
+        for (std::int32_t y = p.y; y < p.y + p.height; ++y)
+            for (std::int32_t x = p.x; x < p.x + p.width; ++x)
+                std::copy(p.samples.begin(), p.samples.end(), bytes + std::ptrdiff_t(y) * pixels.GetStep() + x * 3);
+}
+
+bool SetColor(DrivenBlock& block, int n, double r, double g, double b)
+{
+    return block.SetValue(("rgb_color_" + std::to_string(n)).c_str(), "rgbcolor", nullptr, [&](IDatatype* d) {
+        const RGB_COLOR_VALUE value{r, g, b};
+        dynamic_cast<IRGBColor&>(*d).SetValue(&value);
+    });
+}
+
+// The blobs of the labelled set: "label x y w h" each.
+std::vector<std::string> LabelledBlobs(IDatatype* output)
+{
+    auto& set = dynamic_cast<ILabelledSet&>(*output);
+    std::vector<std::string> blobs;
+    const Held<ILabelledSet::iterator_type> at(set.Begin());
+    const Held<ILabelledSet::iterator_type> end(set.End());
+    for (; !at->IsEqual(end.get()); at->Next()) {
+        const std::vector<std::int32_t> r = RectOf(at->Get());
+        blobs.push_back(std::string(at->GetLabel()) + " " + std::to_string(r[0]) + " " + std::to_string(r[1]) + " " +
+                        std::to_string(r[2]) + " " + std::to_string(r[3]));
+    }
+    return blobs;
+}
+
+TEST(ExtractColorBlobs, TheDefaultsFindPureRedUnderTheFirstLabel)
+{
+    DrivenBlock block("extract_color_blobs");
+    FeedColours(block, COLOR_MODEL_RGB, {{3, 4, 5, 6, {255, 0, 0}}, {20, 10, 4, 4, {0, 255, 0}}});
+    ASSERT_TRUE(block.Start());
+    ASSERT_TRUE(block.Execute());
+    EXPECT_EQ(LabelledBlobs(block.Output("output")), (std::vector<std::string>{"blob_1 3 4 5 6"}));
+    block.Finish();
+}
+
+TEST(ExtractColorBlobs, HueRangesDoNotWrapAndAThresholdOf0IsExact)
+{
+    struct Case {
+        const char* name;
+        double hueThreshold;
+        std::vector<std::string> blobs;
+    };
+    // HSV input: hue 250 at (2, 2), hue 255 at (30, 20), hue 5 at (10, 25), hue
+    // 251 at (15, 2); all of saturation 255. The target: hue byte 250 (353 degrees).
+    const std::vector<Case> cases = {
+        {"[225, 255] takes 250, 251 and 255, not 5", 0.1, {"blob_1 2 2 29 19"}},
+        {"0.0 takes 250 alone", 0.0, {"blob_1 2 2 2 2"}},
+    };
+    for (const Case& c : cases) {
+        DrivenBlock block("extract_color_blobs");
+        ASSERT_TRUE(SetColor(block, 1, 1.0, 0.0, 7.0 / 60));
+        ASSERT_TRUE(block.SetDouble("hue_threshold_1", c.hueThreshold));
+        FeedColours(block, COLOR_MODEL_HSV,
+                    {{2, 2, 2, 2, {250, 255, 255}}, {30, 20, 1, 1, {255, 255, 255}}, {10, 25, 3, 3, {5, 255, 255}},
+                     {15, 2, 1, 1, {251, 255, 200}}});
+        ASSERT_TRUE(block.Start()) << c.name;
+        ASSERT_TRUE(block.Execute()) << c.name;
+        EXPECT_EQ(LabelledBlobs(block.Output("output")), c.blobs) << c.name;
+        block.Finish();
+    }
+}
+
+TEST(ExtractColorBlobs, ListsTheColoursPresentAndAnRgbAndAnHsvFrameGiveTheSameBlobs)
+{
+    std::vector<std::vector<std::int32_t>> found[2];
+    for (int form = 0; form < 2; ++form) {
+        DrivenBlock block("extract_color_blobs");
+        ASSERT_TRUE(block.SetInt("output_type", 1));
+        ASSERT_TRUE(block.SetInt("num_blobs", 3));
+        ASSERT_TRUE(SetColor(block, 1, 0.0, 0.0, 1.0));
+        ASSERT_TRUE(SetColor(block, 2, 0.0, 1.0, 0.0));
+        ASSERT_TRUE(SetColor(block, 3, 1.0, 1.0, 0.0));
+        // Pure green (hue 85) and pure red, in RGB or as HSV bytes.
+        if (form == 0)
+            FeedColours(block, COLOR_MODEL_RGB, {{5, 6, 7, 3, {0, 255, 0}}, {20, 20, 2, 2, {255, 0, 0}}});
+        else
+            FeedColours(block, COLOR_MODEL_HSV, {{5, 6, 7, 3, {85, 255, 255}}, {20, 20, 2, 2, {0, 255, 255}}});
+        ASSERT_TRUE(block.Start());
+        ASSERT_TRUE(block.Execute());
+        auto& list = dynamic_cast<IList&>(*block.Output("output"));
+        const Held<IList::iterator> at(list.Begin());
+        const Held<IList::iterator> end(list.End());
+        for (; !at->IsEqual(end.get()); at->Next())
+            found[form].push_back(RectOf(at->Get()));
+        block.Finish();
+    }
+    EXPECT_EQ(found[0], (std::vector<std::vector<std::int32_t>>{{5, 6, 7, 3}}));
+    EXPECT_EQ(found[1], found[0]);
+}
+
+TEST(ExtractColorBlobs, TheBlobCountAndTheSearchTypeReshapeTheParameters)
+{
+    DrivenBlock block("extract_color_blobs");
+    auto* parameters = Pins(block.Block()).GetParameters();
+    auto ids = [&] {
+        std::vector<std::string> list;
+        for (std::int32_t i = 3; i < parameters->GetCount(); ++i)
+            list.push_back(parameters->GetAt(i)->GetID());
+        return list;
+    };
+    EXPECT_EQ(ids(), (std::vector<std::string>{"rgb_color_1", "label_1", "hue_threshold_1", "saturation_threshold_1"}));
+    int changes = block.signatureChanges;
+    ASSERT_TRUE(block.SetInt("num_blobs", 3));
+    EXPECT_EQ(block.signatureChanges, changes + 1);
+    EXPECT_EQ(ids(), (std::vector<std::string>{"rgb_color_1", "label_1", "rgb_color_2", "label_2", "rgb_color_3",
+                                               "label_3", "hue_threshold_1", "saturation_threshold_1",
+                                               "hue_threshold_2", "saturation_threshold_2", "hue_threshold_3",
+                                               "saturation_threshold_3"}));
+    ASSERT_TRUE(block.SetString("label_2", "green"));
+    ASSERT_TRUE(block.SetDouble("hue_threshold_1", 0.3));
+    changes = block.signatureChanges;
+    ASSERT_TRUE(block.SetInt("num_blobs", 2));
+    EXPECT_EQ(block.signatureChanges, changes + 1);
+    EXPECT_FALSE(parameters->Contains("rgb_color_3"));
+    EXPECT_FALSE(parameters->Contains("hue_threshold_3"));
+    EXPECT_EQ(dynamic_cast<IString&>(*parameters->GetItem("label_2")->GetDatatype()).GetValue(), std::string("blob_2"));
+    EXPECT_EQ(dynamic_cast<IDouble&>(*parameters->GetItem("hue_threshold_1")->GetDatatype()).GetValue(), 0.1);
+    changes = block.signatureChanges;
+    ASSERT_TRUE(block.SetInt("search_type", 2));
+    EXPECT_EQ(block.signatureChanges, changes + 1);
+    EXPECT_EQ(ids(), (std::vector<std::string>{"rgb_color_1", "label_1", "rgb_color_2", "label_2",
+                                               "saturation_threshold_1", "saturation_threshold_2"}));
+    ASSERT_TRUE(block.SetInt("num_blobs", -4));
+    EXPECT_EQ(parameters->GetCount(), 3);
 }
 
 }  // namespace

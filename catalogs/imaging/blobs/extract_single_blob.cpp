@@ -83,40 +83,15 @@ bool CExtractSingleBlob::OnExecute()
         const std::int32_t step = m_input->GetStep();
         const std::int32_t width = roi.width, height = roi.height;
         const std::uint8_t t = ThresholdByte(m_threshold->GetValue());
-        auto row = [&](std::int32_t y) { return pixels + std::ptrdiff_t(y) * step; };
-
-        // From the top: the first bright row, and the leftmost bright column,
-        // each row scanned only left of the leftmost found so far.
-        std::int32_t top = -1, left = width;
-        for (std::int32_t y = 0; y < height && left > 0; ++y) {
-            const std::uint8_t* r = row(y);
-            for (std::int32_t x = 0; x < left; ++x)
-                if (r[x] > t) {
-                    if (top < 0)
-                        top = y;
-                    left = x;
-                    break;
-                }
-        }
-        if (top < 0)
+        BrightBox box;
+        if (!FindBrightBox(pixels, step, width, height, t, &box))
             return true;
-        // From the bottom: the last bright row and the rightmost bright column.
-        std::int32_t bottom = -1, right = -1;
-        for (std::int32_t y = height - 1; y >= 0 && right < width - 1; --y) {
-            const std::uint8_t* r = row(y);
-            for (std::int32_t x = width - 1; x > right; --x)
-                if (r[x] > t) {
-                    if (bottom < 0)
-                        bottom = y;
-                    right = x;
-                    break;
-                }
-        }
+        const auto [left, top, right, bottom] = box;
         const std::int32_t w = right - left + 1, h = bottom - top + 1;
         m_output->SetSize(w, h);
         m_output->SetPosition(roi.x + left, roi.y + top);
         // 255 above t, 0 elsewhere.
-        const prim::Status status = prim::compare_c<prim::u8>({row(top) + left, step}, t,
+        const prim::Status status = prim::compare_c<prim::u8>({pixels + std::ptrdiff_t(top) * step + left, step}, t,
                                                               {m_output->GetData(), m_output->GetStep()}, {w, h},
                                                               prim::Cmp::Greater);
         m_output->CountPixels();
