@@ -11,6 +11,14 @@
 // Before timing, the block's blob count and boxes are compared with OpenCV's;
 // a case that differs is skipped with an error. The marker-labelling block
 // labels at most 254 groups, so it runs on the frames with fewer.
+//
+// colour_blobs/<size>/<threads>/<block|opencv>: Extract Colour Blobs with three
+// targets (red, green, blue) on an RGB frame of three coloured rectangles,
+// beside cvtColor (RGB to HSV, full hue range) + inRange + boundingRect of
+// findNonZero per target; boxes checked equal first.
+// resize_blob/<size>/<threads>/<block|opencv>: Resize Blob by 0.5 of a blob
+// over the whole frame (a disc), beside resize with INTER_NEAREST_EXACT;
+// masks checked equal first.
 #include <benchmark/benchmark.h>
 
 #include <opencv2/core.hpp>
@@ -24,6 +32,8 @@
 #include <vector>
 
 #include "qev/IBlob2D.h"
+#include "qev/IScalarDatatypes.h"
+#include "qev/IUserInterfaceDatatypes.h"
 #include "qev/IImage.h"
 #include "qev/IImageInitInfo.h"
 #include "qev/IList.h"
@@ -194,6 +204,182 @@ const bool kBlobsRegistered = [] {
                     ->Unit(benchmark::kMicrosecond)
                     ->UseRealTime();
             }
+    return true;
+}();
+
+// ---- Colour blobs and blob resize ---------------------------------------------------
+
+struct Target {
+    double r, g, b;
+    cv::Scalar rgb;
+};
+const Target kTargets[] = {{1, 0, 0, {255, 0, 0}}, {0, 1, 0, {0, 255, 0}}, {0, 0, 1, {0, 0, 255}}};
+
+cv::Mat ColourFrame(BlobSize size)
+{
+    cv::Mat frame = cv::Mat::zeros(size.height, size.width, CV_8UC3);
+    for (int i = 0; i < 3; ++i)
+        frame(cv::Rect(size.width / 8 + i * size.width / 4, size.height / 4, size.width / 6, size.height / 2))
+            .setTo(kTargets[i].rgb);
+    return frame;
+}
+
+// The targets' boxes by OpenCV: hue within 25 and saturation within 25 of
+// the target's (the block's defaults, 0.1 of 255).
+std::vector<cv::Rect> OpenCvColourBoxes(const cv::Mat& frame, cv::Mat& hsv, cv::Mat& mask, std::vector<cv::Point>& on)
+{
+    cv::cvtColor(frame, hsv, cv::COLOR_RGB2HSV_FULL);
+    std::vector<cv::Rect> boxes;
+    for (const Target& t : kTargets) {
+        cv::Mat one(1, 1, CV_8UC3, t.rgb), oneHsv;
+        cv::cvtColor(one, oneHsv, cv::COLOR_RGB2HSV_FULL);
+        const cv::Vec3b c = oneHsv.at<cv::Vec3b>(0, 0);
+        cv::inRange(hsv, cv::Scalar(std::max(0, c[0] - 25), std::max(0, c[1] - 25), 0),
+                    cv::Scalar(std::min(255, c[0] + 25), std::min(255, c[1] + 25), 255), mask);
+        cv::findNonZero(mask, on);
+        if (!on.empty())
+            boxes.push_back(cv::boundingRect(on));
+    }
+    return boxes;
+}
+
+void ColourBlockBench(benchmark::State& state, BlobSize size, bool all)
+{
+    SetBlobThreads(all);
+    const cv::Mat frame = ColourFrame(size);
+    cv::Mat hsv, mask;
+    std::vector<cv::Point> on;
+    const std::vector<cv::Rect> expected = OpenCvColourBoxes(frame, hsv, mask, on);
+    DrivenBlock block("extract_color_blobs");
+    block.SetInt("output_type", 1);
+    block.SetInt("num_blobs", 3);
+    for (int i = 0; i < 3; ++i)
+        block.SetValue(("rgb_color_" + std::to_string(i + 1)).c_str(), "rgbcolor", nullptr, [&](IDatatype* d) {
+            const RGB_COLOR_VALUE value{kTargets[i].r, kTargets[i].g, kTargets[i].b};
+            dynamic_cast<IRGBColor&>(*d).SetValue(&value);
+        });
+    IDatatype* image = block.Feed("input", "image", "base");
+    Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo("base", "image"));
+    auto& imageInfo = dynamic_cast<IImageInitInfo&>(*info.get());
+    imageInfo.SetColorModel(COLOR_MODEL_RGB);
+    imageInfo.SetPixelModel(PIXEL_MODEL_8U);
+    imageInfo.SetWidth(size.width);
+    imageInfo.SetHeight(size.height);
+    image->Init(info.get());
+    auto* bytes = static_cast<std::uint8_t*>(dynamic_cast<IMemoryBuffer&>(*image).GetBuffer());
+    const int step = dynamic_cast<IImage&>(*image).GetStep();
+    for (int y = 0; y < frame.rows; ++y)
+        std::copy(frame.ptr<std::uint8_t>(y), frame.ptr<std::uint8_t>(y) + frame.cols * 3, bytes + std::ptrdiff_t(y) * step);
+    if (!block.Start() || !block.Execute()) {
+        state.SkipWithError("the block did not run");
+        return;
+    }
+    std::vector<cv::Rect> found;
+    auto& list = dynamic_cast<IList&>(*block.Output("output"));
+    Held<IList::iterator> at(list.Begin());
+    Held<IList::iterator> end(list.End());
+    for (; !at->IsEqual(end.get()); at->Next()) {
+        std::int32_t rect[4];
+        dynamic_cast<IBlob2D&>(*at->Get()).GetBoundingRect(rect);
+        found.emplace_back(rect[0], rect[1], rect[2], rect[3]);
+    }
+    if (found != expected) {
+        state.SkipWithError("the block's blobs differ from OpenCV's");
+        return;
+    }
+    for (auto _ : state)
+        block.Execute();
+    block.Finish();
+    state.SetItemsProcessed(state.iterations() * size.width * size.height);
+}
+
+void ColourOpenCvBench(benchmark::State& state, BlobSize size, bool all)
+{
+    SetBlobThreads(all);
+    const cv::Mat frame = ColourFrame(size);
+    cv::Mat hsv, mask;
+    std::vector<cv::Point> on;
+    for (auto _ : state) {
+        std::vector<cv::Rect> boxes = OpenCvColourBoxes(frame, hsv, mask, on);
+        benchmark::DoNotOptimize(boxes.data());
+    }
+    state.SetItemsProcessed(state.iterations() * size.width * size.height);
+}
+
+cv::Mat DiscMask(BlobSize size)
+{
+    cv::Mat mask = cv::Mat::zeros(size.height, size.width, CV_8UC1);
+    cv::circle(mask, {size.width / 2, size.height / 2}, size.height / 2 - 1, cv::Scalar(255), cv::FILLED);
+    return mask;
+}
+
+void ResizeBlockBench(benchmark::State& state, BlobSize size, bool all)
+{
+    SetBlobThreads(all);
+    const cv::Mat mask = DiscMask(size);
+    cv::Mat expected;
+    cv::resize(mask, expected, cv::Size(size.width / 2, size.height / 2), 0, 0, cv::INTER_NEAREST_EXACT);
+    DrivenBlock block("resize_blob");
+    block.SetDouble("param_scale_factor", 0.5);
+    block.SetInt("param_blob_placement", 2);
+    IDatatype* input = block.Feed("input_blob", "blob2d", "base");
+    Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo("base", "blob2d"));
+    dynamic_cast<IBlob2DInitInfo&>(*info.get()).SetImageWidth(size.width);
+    dynamic_cast<IBlob2DInitInfo&>(*info.get()).SetImageHeight(size.height);
+    input->Init(info.get());
+    auto& blob = dynamic_cast<IBlob2D&>(*input);
+    blob.SetSize(size.width, size.height);
+    for (int y = 0; y < size.height; ++y)
+        blob.SetRow(0, y, size.width, mask.ptr<std::uint8_t>(y));
+    if (!block.Start() || !block.Execute()) {
+        state.SkipWithError("the block did not run");
+        return;
+    }
+    auto& out = dynamic_cast<IBlob2D&>(*block.Output("output_blob"));
+    bool same = out.GetWidth() == expected.cols && out.GetHeight() == expected.rows;
+    for (int y = 0; same && y < expected.rows; ++y)
+        same = std::equal(expected.ptr<std::uint8_t>(y), expected.ptr<std::uint8_t>(y) + expected.cols,
+                          out.GetData() + std::ptrdiff_t(y) * out.GetStep());
+    if (!same) {
+        state.SkipWithError("the block's mask differs from OpenCV's");
+        return;
+    }
+    for (auto _ : state)
+        block.Execute();
+    block.Finish();
+    state.SetItemsProcessed(state.iterations() * size.width * size.height);
+}
+
+void ResizeOpenCvBench(benchmark::State& state, BlobSize size, bool all)
+{
+    SetBlobThreads(all);
+    const cv::Mat mask = DiscMask(size);
+    cv::Mat out;
+    for (auto _ : state) {
+        cv::resize(mask, out, cv::Size(size.width / 2, size.height / 2), 0, 0, cv::INTER_NEAREST_EXACT);
+        benchmark::DoNotOptimize(out.data);
+    }
+    state.SetItemsProcessed(state.iterations() * size.width * size.height);
+}
+
+const bool kShapingRegistered = [] {
+    for (const bool all : {false, true})
+        for (const BlobSize& size : kBlobSizes) {
+            const std::string suffix =
+                "/" + std::to_string(size.width) + "x" + std::to_string(size.height) + "/" + (all ? "all" : "1");
+            benchmark::RegisterBenchmark(("colour_blobs" + suffix + "/block").c_str(), ColourBlockBench, size, all)
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime();
+            benchmark::RegisterBenchmark(("colour_blobs" + suffix + "/opencv").c_str(), ColourOpenCvBench, size, all)
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime();
+            benchmark::RegisterBenchmark(("resize_blob" + suffix + "/block").c_str(), ResizeBlockBench, size, all)
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime();
+            benchmark::RegisterBenchmark(("resize_blob" + suffix + "/opencv").c_str(), ResizeOpenCvBench, size, all)
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime();
+        }
     return true;
 }();
 
