@@ -330,6 +330,13 @@ TEST(ResizeBlob, ScalesTheMaskAndKeepsTheChosenPointOfItsRectangle)
         ASSERT_TRUE(block.Start()) << c.name;
         ASSERT_TRUE(block.Execute()) << c.name;
         EXPECT_EQ(RectOf(block.Output("output_blob")), c.rect) << c.name;
+        // A full mask stays full: its centroid is the middle of the new rectangle.
+        std::int32_t cx = 0, cy = 0;
+        dynamic_cast<IBlob2D&>(*block.Output("output_blob")).GetCentroid(&cx, &cy);
+        if (c.input.pixels == c.input.width * c.input.height) {
+            EXPECT_EQ(cx, std::int32_t(c.rect[0] + (c.rect[2] - 1) / 2.0)) << c.name;
+            EXPECT_EQ(cy, std::int32_t(c.rect[1] + (c.rect[3] - 1) / 2.0)) << c.name;
+        }
         for (std::size_t axis = 0; axis < c.factors.size(); ++axis)
             EXPECT_DOUBLE_EQ(dynamic_cast<IDouble&>(*block.Output(FactorOutput(c.keep, int(axis)))).GetValue(),
                              c.factors[axis])

@@ -275,9 +275,9 @@ bool CResizeBlob::OnExecute()
     stroke->SetBlue(m_stroke[2]);
     stroke->SetAlpha(m_stroke[3]);
     stroke->SetThickness(m_stroke[4]);
+    // The pixel count and the moments are left out of date: the blob computes
+    // them when they are first asked for, as it would here.
     m_output->MarkChanged();
-    m_output->CountPixels();
-    m_output->ComputeMoments();
     m_output->SetCreationTime(now);
     if (keep) {
         m_factorOutput->SetValue(double(size.width) / w0);
