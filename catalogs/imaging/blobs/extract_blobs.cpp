@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 #include "catalogs/imaging/blobs/blob_outputs.h"
@@ -67,6 +68,13 @@ int PlaneCount(std::int32_t type)
 bool HasUseFlag(std::int32_t type)
 {
     return type == CExtractBlobsImpl::kMultiMono || type == CExtractBlobsImpl::kMultiRange;
+}
+
+// A float image's bound: the value itself, held within the float range.
+float FloatBound(double value)
+{
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    return static_cast<float>(value > kLargest ? kLargest : value < -kLargest ? -kLargest : value);
 }
 
 // ---- Threshold routines ---------------------------------------------------------
@@ -462,8 +470,8 @@ void CExtractBlobsImpl::ConvertBounds(int p)
     m_context.u16.hi[p] = static_cast<std::uint16_t>(IntegerBound(hi, PIXEL_MODEL_16U));
     m_context.s16.lo[p] = static_cast<std::int16_t>(IntegerBound(lo, PIXEL_MODEL_16S));
     m_context.s16.hi[p] = static_cast<std::int16_t>(IntegerBound(hi, PIXEL_MODEL_16S));
-    m_context.f32.lo[p] = static_cast<float>(lo);
-    m_context.f32.hi[p] = static_cast<float>(hi);
+    m_context.f32.lo[p] = FloatBound(lo);
+    m_context.f32.hi[p] = FloatBound(hi);
     m_context.invert[p] = m_invert[p];
     m_context.use[p] = m_use[p];
 }
