@@ -12,6 +12,7 @@
 #include "catalogs/imaging/blobs/extract_color_blobs.h"
 #include "catalogs/imaging/blobs/extract_single_blob.h"
 #include "catalogs/imaging/blobs/resize_blob.h"
+#include "catalogs/imaging/blobs/testing/blob_references.h"
 
 namespace {
 
@@ -93,6 +94,57 @@ TEST(BlobRoutines, TheBrightBoxCoversTheEdgesOfTheArea)
     ASSERT_TRUE(FindBrightBox(&area[0][0], 6, 6, 4, 100, &box));
     EXPECT_EQ((std::array<std::int32_t, 4>{box.left, box.top, box.right, box.bottom}),
               (std::array<std::int32_t, 4>{0, 1, 3, 2}));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Qev::blob_references;
+
+// The extractor's blobs (box and summed run counts) on a 0/255 copy of the mask.
+std::vector<Box> Extracted(CExtractBlobsImpl::Extractor& extractor, const Mask& mask, std::int32_t distance)
+{
+    std::vector<std::uint8_t> bytes(mask.bits.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = mask.bits[i] ? 255 : 0;
+    CExtractBlobsImpl::ThresholdContext context;
+    context.distance = distance;
+    context.mask = bytes.data();
+    context.width = mask.width;
+    context.height = mask.height;
+    context.maskStep = mask.width;
+    extractor.Prepare(mask.height);
+    std::vector<Box> boxes;
+    const auto& blobs = extractor.Blobs();
+    const auto& runs = extractor.Runs();
+    for (std::int32_t b = extractor.Extract(context); b != -1; b = blobs[std::size_t(b)].next) {
+        const auto& blob = blobs[std::size_t(b)];
+        if (blob.runs == 0)
+            continue;
+        std::int32_t pixels = 0;
+        for (std::int32_t r = blob.first; r != -1; r = runs[std::size_t(r)].nextInBlob)
+            pixels += runs[std::size_t(r)].count;
+        boxes.push_back({blob.left, blob.top, blob.right - blob.left + 1, blob.bottom - blob.top + 1, pixels});
+    }
+    extractor.Reset();
+    std::sort(boxes.begin(), boxes.end());
+    return boxes;
+}
+
+// One extractor for every frame, as in a run: its records are reused.
+TEST(BlobRuns, JoinedRunsMatchAFloodFillAndEveryPairOfRuns)
+{
+    CExtractBlobsImpl::Extractor extractor;
+    unsigned seed = 1;
+    for (auto [w, h] : std::vector<std::pair<int, int>>{{1, 1}, {31, 1}, {1, 29}, {64, 48}, {9, 7}, {120, 3}})
+        for (double density : {0.0, 0.15, 0.4, 0.55, 0.8, 1.0})
+            for (int repeat = 0; repeat < 4; ++repeat, ++seed) {
+                const Mask mask = RandomMask(w, h, density, seed);
+                ASSERT_EQ(Extracted(extractor, mask, 1), FloodFill(mask, true)) << w << "x" << h << " seed " << seed;
+                for (int d : {2, 3, 5})
+                    ASSERT_EQ(Extracted(extractor, mask, d), JoinedRuns(mask, d)) << "distance " << d << " seed " << seed;
+            }
 }
 
 }  // namespace
