@@ -183,6 +183,18 @@ TEST(SystemModule, TheImageDisplaysRecordAndAStartWithoutTheLibrariesOfItsDrawin
     });
 }
 
+// The media files' demuxers, decoders and scaler come with the
+// implementation part too.
+TEST(SystemModule, StartsWithoutTheMediaLibraries)
+{
+    InOwnProcess(QEV_SYSTEM_MODULE, [](void* module) {
+        ASSERT_NE(SignatureOf(module, 1033), nullptr);
+        const std::string mapped = MappedFiles();
+        for (const char* library : {"libavformat", "libavcodec", "libswscale", "libavutil"})
+            EXPECT_EQ(mapped.find(library), std::string::npos) << library;
+    });
+}
+
 TEST(SystemModule, TheItalianSignatureHoldsTheItalianRecordsAndTheFourDevicesInItalian)
 {
     InOwnProcess(QEV_SYSTEM_MODULE, [](void* module) {

@@ -1,0 +1,219 @@
+#include "catalogs/system/media/frame_layout.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "catalogs/system/media/media_errors.h"
+#include "qev/IImageInitInfo.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
+}
+
+namespace Qev::media {
+
+namespace {
+
+// As the command-line tools scale.
+constexpr int kScalingFlags = SWS_BICUBIC;
+
+AVPixelFormat TargetOf(MediaSubtype subtype)
+{
+    switch (subtype) {
+    case MediaSubtype::RGB24: return AV_PIX_FMT_BGR24;
+    case MediaSubtype::RGB32:
+    case MediaSubtype::ARGB32: return AV_PIX_FMT_BGRA;
+    case MediaSubtype::YUY2:
+    case MediaSubtype::YUYV: return AV_PIX_FMT_YUYV422;
+    case MediaSubtype::UYVY: return AV_PIX_FMT_UYVY422;
+    case MediaSubtype::YV12:
+    case MediaSubtype::IYUV: return AV_PIX_FMT_YUV420P;
+    case MediaSubtype::AYUV: return AV_PIX_FMT_YUVA444P;
+    }
+    return AV_PIX_FMT_NONE;
+}
+
+bool IsPlanar(MediaSubtype subtype) { return subtype == MediaSubtype::YV12 || subtype == MediaSubtype::IYUV; }
+
+bool Is422(MediaSubtype subtype)
+{
+    return subtype == MediaSubtype::YUY2 || subtype == MediaSubtype::YUYV || subtype == MediaSubtype::UYVY;
+}
+
+std::int32_t Even(std::int32_t value) { return value & ~1; }
+
+}  // namespace
+
+const char* MediaSubtypeName(MediaSubtype subtype)
+{
+    switch (subtype) {
+    case MediaSubtype::RGB24: return "RGB24";
+    case MediaSubtype::RGB32: return "RGB32";
+    case MediaSubtype::ARGB32: return "ARGB32";
+    case MediaSubtype::YUY2: return "YUY2";
+    case MediaSubtype::YUYV: return "YUYV";
+    case MediaSubtype::UYVY: return "UYVY";
+    case MediaSubtype::YV12: return "YV12";
+    case MediaSubtype::IYUV: return "IYUV";
+    case MediaSubtype::AYUV: return "AYUV";
+    }
+    return "";
+}
+
+FrameLayout LayoutOf(MediaSubtype subtype, bool grey)
+{
+    switch (subtype) {
+    case MediaSubtype::RGB24: return {COLOR_MODEL_BGR, 3};
+    case MediaSubtype::RGB32:
+    case MediaSubtype::ARGB32: return {COLOR_MODEL_BGRA, 4};
+    case MediaSubtype::YUY2:
+    case MediaSubtype::YUYV: return {COLOR_MODEL_YUYV, 2};
+    case MediaSubtype::UYVY: return {COLOR_MODEL_UYVY, 2};
+    case MediaSubtype::YV12: return {grey ? COLOR_MODEL_BW : COLOR_MODEL_YV12, 1};
+    case MediaSubtype::IYUV: return {COLOR_MODEL_I420, 1};
+    case MediaSubtype::AYUV: return {COLOR_MODEL_YUVA, 4};
+    }
+    return {COLOR_MODEL_NONE, 0};
+}
+
+CFrameConverter::CFrameConverter(MediaSubtype subtype, bool grey)
+    : m_subtype(subtype), m_grey(grey), m_layout(LayoutOf(subtype, grey)), m_target(TargetOf(subtype))
+{
+}
+
+CFrameConverter::~CFrameConverter() { sws_freeContext(m_context); }
+
+void CFrameConverter::CheckSource(int pixelFormat) const
+{
+    const auto source = static_cast<AVPixelFormat>(pixelFormat);
+    if (source != AV_PIX_FMT_NONE && !sws_isSupportedInput(source))
+        ThrowIfFailed(AVERROR(ENOSYS));
+    if (!sws_isSupportedOutput(static_cast<AVPixelFormat>(m_target)))
+        ThrowIfFailed(AVERROR(ENOSYS));
+}
+
+bool CFrameConverter::WritesRows() const { return !IsPlanar(m_subtype) && m_subtype != MediaSubtype::AYUV; }
+
+void CFrameConverter::Allocate(std::int32_t width, std::int32_t height)
+{
+    const auto target = static_cast<AVPixelFormat>(m_target);
+    std::fill(std::begin(m_planes), std::end(m_planes), nullptr);
+    std::fill(std::begin(m_steps), std::end(m_steps), 0);
+    if (m_subtype == MediaSubtype::AYUV) {
+        m_scratch.resize(static_cast<std::size_t>(ThrowIfFailed(av_image_get_buffer_size(target, width, height, 1))));
+        m_frame.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    } else {
+        m_frame.resize(static_cast<std::size_t>(ThrowIfFailed(av_image_get_buffer_size(target, width, height, 1))));
+    }
+    ThrowIfFailed(av_image_fill_arrays(m_planes, m_steps, m_subtype == MediaSubtype::AYUV ? m_scratch.data() : m_frame.data(),
+                                       target, width, height, 1));
+    // YV12 keeps V before U: the scaler's second plane is written last.
+    if (m_subtype == MediaSubtype::YV12)
+        std::swap(m_planes[1], m_planes[2]);
+    m_width = width;
+    m_height = height;
+}
+
+SwsContext* CFrameConverter::ContextFor(const AVFrame* frame)
+{
+    if (frame->width != m_width || frame->height != m_height || m_frame.empty())
+        Allocate(frame->width, frame->height);
+    m_context = sws_getCachedContext(m_context, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                     frame->width, frame->height, static_cast<AVPixelFormat>(m_target), kScalingFlags,
+                                     nullptr, nullptr, nullptr);
+    if (!m_context)
+        ThrowIfFailed(AVERROR(EINVAL));
+    // The frame's own colour matrix and range, when it tells them.
+    if (frame->colorspace != AVCOL_SPC_UNSPECIFIED || frame->color_range == AVCOL_RANGE_JPEG) {
+        int* inverse = nullptr;
+        int* table = nullptr;
+        int sourceRange = 0, range = 0, brightness = 0, contrast = 0, saturation = 0;
+        if (sws_getColorspaceDetails(m_context, &inverse, &sourceRange, &table, &range, &brightness, &contrast,
+                                     &saturation) >= 0)
+            sws_setColorspaceDetails(m_context, sws_getCoefficients(frame->colorspace),
+                                     frame->color_range == AVCOL_RANGE_JPEG, table, range, brightness, contrast,
+                                     saturation);
+    }
+    return m_context;
+}
+
+LayoutRect CFrameConverter::Convert(const AVFrame* frame, const ROI_2D_INT& rect)
+{
+    SwsContext* context = ContextFor(frame);
+    ThrowIfFailed(sws_scale(context, frame->data, frame->linesize, 0, frame->height, m_planes, m_steps));
+    if (m_subtype == MediaSubtype::AYUV) {
+        const std::size_t pixels = static_cast<std::size_t>(m_width);
+        for (std::int32_t row = 0; row < m_height; ++row) {
+            std::uint8_t* packed = m_frame.data() + static_cast<std::size_t>(row) * pixels * 4;
+            const std::uint8_t* planes[4];
+            for (int p = 0; p < 4; ++p)
+                planes[p] = m_planes[p] + static_cast<std::ptrdiff_t>(row) * m_steps[p];
+            for (std::size_t x = 0; x < pixels; ++x)
+                for (int p = 0; p < 4; ++p)
+                    packed[4 * x + static_cast<std::size_t>(p)] = planes[p][x];
+        }
+    }
+    return Cut(rect);
+}
+
+LayoutRect CFrameConverter::Blank(std::int32_t width, std::int32_t height, const ROI_2D_INT& rect)
+{
+    Allocate(width, height);
+    std::fill(m_frame.begin(), m_frame.end(), std::uint8_t{0});
+    return Cut(rect);
+}
+
+void CFrameConverter::ConvertInto(const AVFrame* frame, std::uint8_t* rows, std::int32_t step)
+{
+    SwsContext* context = ContextFor(frame);
+    std::uint8_t* planes[4] = {rows, nullptr, nullptr, nullptr};
+    int steps[4] = {step, 0, 0, 0};
+    ThrowIfFailed(sws_scale(context, frame->data, frame->linesize, 0, frame->height, planes, steps));
+}
+
+LayoutRect CFrameConverter::Cut(const ROI_2D_INT& rect)
+{
+    ROI_2D_INT r = rect;
+    if (Is422(m_subtype) || IsPlanar(m_subtype)) {
+        r.x = Even(r.x);
+        r.width = Even(r.width);
+    }
+    if (IsPlanar(m_subtype) && !m_grey) {
+        r.y = Even(r.y);
+        r.height = Even(r.height);
+    }
+    if (r.width <= 0 || r.height <= 0)
+        return {};
+    const auto at = [](const std::uint8_t* plane, int step, std::int32_t x, std::int32_t y) {
+        return plane + static_cast<std::ptrdiff_t>(y) * step + x;
+    };
+    if (m_subtype == MediaSubtype::AYUV) {
+        const int step = m_width * 4;
+        return {at(m_frame.data(), step, r.x * 4, r.y), r.width, r.height, step};
+    }
+    if (!IsPlanar(m_subtype))
+        return {at(m_planes[0], m_steps[0], r.x * m_layout.bytesPerPixel, r.y), r.width, r.height, m_steps[0]};
+    if (m_grey)
+        return {at(m_planes[0], m_steps[0], r.x, r.y), r.width, r.height, m_steps[0]};
+    // Compact planes in the layout's order, from the frame's planes in theirs.
+    const std::size_t lumaSize = static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height);
+    m_cut.resize(lumaSize + lumaSize / 2);
+    std::uint8_t* out = m_cut.data();
+    const auto copy = [&](const std::uint8_t* plane, int step, std::int32_t x, std::int32_t y, std::int32_t width,
+                          std::int32_t height) {
+        for (std::int32_t row = 0; row < height; ++row, out += width)
+            std::memcpy(out, at(plane, step, x, y + row), static_cast<std::size_t>(width));
+    };
+    copy(m_planes[0], m_steps[0], r.x, r.y, r.width, r.height);
+    const bool uFirst = m_subtype == MediaSubtype::IYUV;
+    const int first = uFirst ? 1 : 2;
+    const int second = uFirst ? 2 : 1;
+    copy(m_planes[first], m_steps[first], r.x / 2, r.y / 2, r.width / 2, r.height / 2);
+    copy(m_planes[second], m_steps[second], r.x / 2, r.y / 2, r.width / 2, r.height / 2);
+    return {m_cut.data(), r.width, r.height, 3 * r.width};
+}
+
+}  // namespace Qev::media

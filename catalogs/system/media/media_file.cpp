@@ -1,0 +1,147 @@
+#include "catalogs/system/media/media_file.h"
+
+#include <mutex>
+#include <stdexcept>
+
+#include "catalogs/system/media/media_errors.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/log.h>
+#include <libavutil/mathematics.h>
+}
+
+namespace Qev::media {
+
+namespace {
+
+// The libraries' failures reach the callers as exceptions with their texts;
+// their own messages would only clutter the host's error output.
+void QuietLibraryMessages()
+{
+    static std::once_flag quieted;
+    std::call_once(quieted, [] { av_log_set_level(AV_LOG_QUIET); });
+}
+
+constexpr AVRational kTickBase{1, static_cast<int>(kTicksPerSecond)};
+
+TIME FrameDurationOf(AVRational rate)
+{
+    if (rate.num <= 0 || rate.den <= 0)
+        return 0;
+    return kTicksPerSecond * rate.den / rate.num;
+}
+
+}  // namespace
+
+CMediaFile::~CMediaFile() { Close(); }
+
+void CMediaFile::Open(const std::string& fileName)
+{
+    if (fileName.empty())
+        throw std::invalid_argument("No media file name given");
+    Close();
+    QuietLibraryMessages();
+    AVFormatContext* context = nullptr;
+    ThrowIfFailed(avformat_open_input(&context, fileName.c_str(), nullptr, nullptr));
+    m_context = context;
+    try {
+        ThrowIfFailed(avformat_find_stream_info(m_context, nullptr));
+    } catch (...) {
+        Close();
+        throw;
+    }
+    for (unsigned i = 0; i < m_context->nb_streams; ++i) {
+        AVStream* stream = m_context->streams[i];
+        // A cover picture is a still, not a stream of frames.
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            m_videoStreams.push_back(static_cast<int>(i));
+        else
+            stream->discard = AVDISCARD_ALL;
+    }
+    m_startOffset = m_context->start_time == AV_NOPTS_VALUE ? 0 : m_context->start_time * 10;
+}
+
+void CMediaFile::Close()
+{
+    if (m_context)
+        avformat_close_input(&m_context);
+    m_videoStreams.clear();
+    m_startOffset = 0;
+}
+
+AVStream* CMediaFile::Stream(int index) const { return m_context->streams[index]; }
+
+TIME CMediaFile::GetDuration() const
+{
+    if (!m_context || m_context->duration == AV_NOPTS_VALUE || m_context->duration < 0)
+        return 0;
+    return m_context->duration * 10;
+}
+
+TIME CMediaFile::GetFrameDuration(int index) const
+{
+    const AVStream* stream = Stream(index);
+    const TIME average = FrameDurationOf(stream->avg_frame_rate);
+    return average ? average : FrameDurationOf(stream->r_frame_rate);
+}
+
+void CMediaFile::GetFrameSize(int index, std::int32_t* width, std::int32_t* height) const
+{
+    const AVCodecParameters* parameters = Stream(index)->codecpar;
+    *width = parameters->width;
+    *height = parameters->height;
+}
+
+std::int32_t CMediaFile::GetInterlaceMode(int index) const
+{
+    switch (Stream(index)->codecpar->field_order) {
+    case AV_FIELD_TT:
+    case AV_FIELD_BT: return 1;
+    case AV_FIELD_BB:
+    case AV_FIELD_TB: return 2;
+    default: return 0;
+    }
+}
+
+TIME CMediaFile::MediaTimeOf(int index, std::int64_t timestamp) const
+{
+    return av_rescale_q(timestamp, Stream(index)->time_base, kTickBase) - m_startOffset;
+}
+
+void CMediaFile::SeekTo(TIME position)
+{
+    const std::int64_t target = (position + m_startOffset) / 10;
+    ThrowIfFailed(av_seek_frame(m_context, -1, target, AVSEEK_FLAG_BACKWARD));
+}
+
+int CMediaFile::ReadPacket(AVPacket* packet) { return av_read_frame(m_context, packet); }
+
+CVideoDecoder::CVideoDecoder(const AVStream* stream)
+{
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec)
+        ThrowIfFailed(AVERROR_DECODER_NOT_FOUND);
+    m_context = avcodec_alloc_context3(codec);
+    if (!m_context)
+        ThrowIfFailed(AVERROR(ENOMEM));
+    try {
+        ThrowIfFailed(avcodec_parameters_to_context(m_context, stream->codecpar));
+        m_context->pkt_timebase = stream->time_base;
+        ThrowIfFailed(avcodec_open2(m_context, codec, nullptr));
+    } catch (...) {
+        avcodec_free_context(&m_context);
+        throw;
+    }
+}
+
+CVideoDecoder::~CVideoDecoder() { avcodec_free_context(&m_context); }
+
+int CVideoDecoder::Send(const AVPacket* packet) { return avcodec_send_packet(m_context, packet); }
+
+int CVideoDecoder::Receive(AVFrame* frame) { return avcodec_receive_frame(m_context, frame); }
+
+void CVideoDecoder::Flush() { avcodec_flush_buffers(m_context); }
+
+}  // namespace Qev::media

@@ -1,0 +1,114 @@
+#include "catalogs/system/media/media_test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <regex>
+
+#include "common/files/test_folder.h"
+
+namespace Qev::testing {
+
+namespace {
+
+// The grey clip: frame n of level 4n.
+constexpr const char* kGreyClip = "color=c=black:s=64x48:r=25:d=2,format=gray,geq=lum='4*N'";
+
+void Run(const std::string& command)
+{
+    const int status = std::system((command + " > /dev/null 2>&1").c_str());
+    ASSERT_EQ(status, 0) << command;
+}
+
+std::string Ffmpeg(const std::string& arguments)
+{
+    return "ffmpeg -hide_banner -nostdin -loglevel error -y " + arguments;
+}
+
+const tqc::testing::TestFolder& Folder()
+{
+    static const tqc::testing::TestFolder folder;
+    return folder;
+}
+
+// Makes the file (and what it is made from) when it is not there yet.
+void Make(const std::string& name)
+{
+    const auto& folder = Folder();
+    const std::string path = folder / name;
+    if (std::filesystem::exists(path))
+        return;
+    const std::string grey = "-f lavfi -i \"" + std::string(kGreyClip) + "\"";
+    if (name == "grey_ffv1.mkv") {
+        Run(Ffmpeg(grey + " -c:v ffv1 " + path));
+    } else if (name == "grey_mpeg4.avi") {
+        Run(Ffmpeg(grey + " -c:v mpeg4 -q:v 2 " + path));
+    } else if (name == "pattern.avi") {
+        Run(Ffmpeg("-f lavfi -i testsrc=size=640x480:rate=25:duration=4 -pix_fmt yuv420p -c:v mpeg4 -q:v 3 " + path));
+    } else if (name == "audio.wav") {
+        Run(Ffmpeg("-f lavfi -i sine=frequency=440:duration=1 -c:a pcm_s16le " + path));
+    } else if (name == "two_streams.mkv") {
+        Make("grey_ffv1.mkv");
+        Run(Ffmpeg("-i " + (folder / "grey_ffv1.mkv") +
+                   " -f lavfi -i \"color=c=black:s=32x24:r=25:d=2,format=gray,geq=lum='200-2*N'\""
+                   " -map 0:v -map 1:v -c:v ffv1 " + path));
+    } else if (name == "long_audio.mkv") {
+        Make("grey_ffv1.mkv");
+        Run(Ffmpeg("-i " + (folder / "grey_ffv1.mkv") +
+                   " -f lavfi -i sine=frequency=440:duration=3 -map 0:v -map 1:a -c:v copy -c:a pcm_s16le " + path));
+    } else if (name == "interlaced_tt.mkv" || name == "interlaced_bb.mkv") {
+        const bool top = name == "interlaced_tt.mkv";
+        Run(Ffmpeg(std::string("-f lavfi -i color=c=gray:s=64x48:r=25:d=0.4 -c:v mpeg2video -flags +ilme+ildct -top ") +
+                   (top ? "1 -field_order tt " : "0 -field_order bb ") + path));
+    } else if (name == "truncated.avi") {
+        Make("grey_mpeg4.avi");
+        const std::string mpeg4 = tqc::testing::ReadAll(folder / "grey_mpeg4.avi");
+        ASSERT_GT(mpeg4.size(), 1000u);
+        folder.Write(name, mpeg4.substr(0, 1000));
+    } else if (name == "random.bin") {
+        std::mt19937 generator(20261228);
+        std::string noise(4096, '\0');
+        for (char& byte : noise)
+            byte = static_cast<char>(generator() & 0xFF);
+        folder.Write(name, noise);
+    }
+}
+
+}  // namespace
+
+std::string MediaFile(const std::string& name)
+{
+    static std::mutex lock;
+    {
+        std::lock_guard guard(lock);
+        Make(name);
+    }
+    const std::string path = Folder() / name;
+    EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    return path;
+}
+
+std::vector<std::uint8_t> DecodedByCommand(const std::string& file, const std::string& filter,
+                                           const std::string& pixelFormat)
+{
+    const std::string out = Folder() / "decoded.raw";
+    Run(Ffmpeg("-i " + file + (filter.empty() ? "" : " -vf " + filter) + " -pix_fmt " + pixelFormat +
+               " -f rawvideo " + out));
+    const std::string bytes = tqc::testing::ReadAll(out);
+    std::filesystem::remove(out);
+    return {bytes.begin(), bytes.end()};
+}
+
+void ExpectFailureText(const char* text, const char* expected)
+{
+    if (expected)
+        EXPECT_STREQ(text, expected);
+    else
+        EXPECT_TRUE(std::regex_match(text, std::regex(R"(.+ \(0x[0-9A-F]{8}\))"))) << text;
+}
+
+}  // namespace Qev::testing

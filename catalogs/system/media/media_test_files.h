@@ -1,0 +1,37 @@
+#pragma once
+// The media files of the media tests, made by the ffmpeg command when a test
+// first asks for them, in a folder of the test program's own:
+//
+//   grey_ffv1.mkv     64 x 48, 25 fps, 2 s; frame n is grey, level 4n
+//                     (FFV1, lossless, in Matroska)
+//   grey_mpeg4.avi    the same frames as MPEG-4 in AVI
+//   pattern.avi       the 640 x 480 test pattern, 25 fps, 4 s, MPEG-4 in AVI
+//   audio.wav         a 1 s sine, no video
+//   two_streams.mkv   grey_ffv1.mkv's frames as stream 0 and, as stream 1,
+//                     32 x 24 frames of level 200 - 2n (FFV1)
+//   long_audio.mkv    grey_ffv1.mkv's frames with 3 s of sound
+//   interlaced_tt.mkv, interlaced_bb.mkv
+//                     0.4 s of interlaced MPEG-2, top or bottom field first
+//   truncated.avi     the first 1000 bytes of grey_mpeg4.avi
+//   random.bin        4096 bytes of a fixed pseudo-random sequence
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Qev::testing {
+
+// The folder's path of a file above (made on first use; a test failure
+// when the ffmpeg command fails).
+std::string MediaFile(const std::string& name);
+
+// The frames of a file as the ffmpeg command decodes them, through a video
+// filter (empty: none), in a raw pixel format (e.g. "bgr24"), one after
+// the other.
+std::vector<std::uint8_t> DecodedByCommand(const std::string& file, const std::string& filter,
+                                           const std::string& pixelFormat);
+
+// A test failure unless the text is the expected one or, with none
+// expected, a failure text of the libraries: "<description> (0x<code>)".
+void ExpectFailureText(const char* text, const char* expected);
+
+}  // namespace Qev::testing

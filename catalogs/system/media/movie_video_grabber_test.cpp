@@ -1,0 +1,395 @@
+// The movie frame grabber on media files made by the test: frames delivered
+// one per request with their media times, seeks, the end of stream, regions
+// of interest compared with the ffmpeg command's crop, the layouts asked of
+// the decoder, several video streams, files that cannot be opened, and a
+// close while a frame is awaited. Images come from the kernel's image
+// datatype.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "catalogs/system/media/media_test_files.h"
+#include "catalogs/system/media/movie_video_grabber.h"
+#include "qev/IImage.h"
+#include "sdk/testing/catalog_kernel.h"
+#include "sdk/typed_access.h"
+
+namespace Qev {
+namespace {
+
+using media::MediaSubtype;
+using testing::DecodedByCommand;
+using testing::ExpectFailureText;
+using testing::MediaFile;
+using testing::Services;
+
+constexpr TIME kFrame = 400000;
+constexpr int kFrames = 50;
+
+counted<IImageInitInfo> Format(std::int32_t colorModel, std::int32_t width, std::int32_t height)
+{
+    auto info = CreateDatatypeInitInfoAs<IImageInitInfo>(&Services(), "base", "image");
+    info->SetColorModel(colorModel);
+    info->SetPixelModel(PIXEL_MODEL_8U);
+    info->SetWidth(width);
+    info->SetHeight(height);
+    info->SetClear(true);
+    return info;
+}
+
+counted<IImage> NewImage(std::int32_t colorModel, std::int32_t width, std::int32_t height)
+{
+    counted<IImage> image = CreateDatatypeAs<IImage>(&Services(), "base", "image");
+    image->Init(Format(colorModel, width, height).get());
+    return image;
+}
+
+struct Opened {
+    std::unique_ptr<CDShowMovieVideoGrabber> grabber;
+    counted<IImage> image;
+};
+
+Opened Open(const std::string& file, std::int32_t colorModel, std::int32_t width, std::int32_t height,
+            MediaSubtype subtype = MediaSubtype::RGB24, bool grey = false, TIME start = 0, TIME stop = 0)
+{
+    Opened opened{std::make_unique<CDShowMovieVideoGrabber>(&Services(), MediaFile(file), nullptr, start, stop),
+                  NewImage(colorModel, width, height)};
+    opened.grabber->SetMediaSubtype(subtype, grey);
+    opened.grabber->SetOutputFormat(Format(colorModel, width, height).get());
+    opened.grabber->Open();
+    opened.grabber->WaitOpened();
+    return opened;
+}
+
+// Every sample of the image's region within the tolerance of the level.
+::testing::AssertionResult IsGrey(IImage& image, int level, int tolerance = 0)
+{
+    ROI_2D_INT roi;
+    image.GetRequestedRoi(&roi);
+    const auto* pixels = static_cast<const std::uint8_t*>(image.GetBuffer());
+    const int channels = image.GetChannelCount();
+    for (int y = roi.y; y < roi.y + roi.height; ++y)
+        for (int x = roi.x * channels; x < (roi.x + roi.width) * channels; ++x) {
+            const int value = pixels[y * image.GetStep() + x];
+            if (std::abs(value - level) > tolerance)
+                return ::testing::AssertionFailure() << "sample " << value << " at (" << x << ", " << y
+                                                     << ") instead of " << level;
+        }
+    return ::testing::AssertionSuccess();
+}
+
+// The next frame: asked for, then taken.
+bool Next(CDShowMovieVideoGrabber& grabber, IImage& image, std::int32_t stream = 0)
+{
+    grabber.RequestFrames({0, 0, image.GetWidth(), image.GetHeight()});
+    grabber.WaitRequest();
+    return grabber.TakeFrame(stream, &image);
+}
+
+bool EndsWithin(CDShowMovieVideoGrabber& grabber, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!grabber.IsEndOfStream())
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+    return true;
+}
+
+struct ClipCase {
+    const char* file;
+    int tolerance;
+};
+
+void PrintTo(const ClipCase& c, std::ostream* out) { *out << c.file; }
+
+class GrabbedClip : public ::testing::TestWithParam<ClipCase> {};
+
+TEST_P(GrabbedClip, GivesOneFramePerRequestWithItsMediaTimeAndLevelThenTheEnd)
+{
+    auto [grabber, image] = Open(GetParam().file, COLOR_MODEL_BGR, 64, 48);
+    EXPECT_EQ(grabber->GetStreamCount(), 1);
+    EXPECT_EQ(grabber->GetFrameDuration(), kFrame);
+    EXPECT_DOUBLE_EQ(grabber->GetFrameRate(), 25.0);
+    EXPECT_EQ(grabber->GetDuration(), kFrames * kFrame);
+    EXPECT_EQ(grabber->GetStopTime(), kFrames * kFrame);
+    for (int n = 0; n < kFrames; ++n) {
+        SCOPED_TRACE(n);
+        // The decoder has not given its last frame yet.
+        if (n + 1 < kFrames) {
+            EXPECT_FALSE(grabber->IsEndOfStream());
+        }
+        EXPECT_EQ(grabber->GetFrameMediaTime(0), kFrame * n);
+        ASSERT_TRUE(grabber->TakeFrame(0, image.get()));
+        EXPECT_EQ(image->GetMediaTime(), kFrame * n);
+        EXPECT_TRUE(IsGrey(*image, 4 * n, GetParam().tolerance));
+        grabber->RequestFrames({0, 0, 64, 48});
+        grabber->WaitRequest();
+    }
+    EXPECT_TRUE(EndsWithin(*grabber, std::chrono::seconds(5)));
+    EXPECT_FALSE(grabber->TakeFrame(0, image.get()));
+    grabber->Stop();
+    grabber->Close();
+}
+
+// FFV1 is lossless; MPEG-4 comes within a few levels.
+INSTANTIATE_TEST_SUITE_P(Files, GrabbedClip,
+                         ::testing::Values(ClipCase{"grey_ffv1.mkv", 0}, ClipCase{"grey_mpeg4.avi", 3}));
+
+struct SeekCase {
+    const char* file;
+    int frame;
+    int tolerance;
+};
+
+void PrintTo(const SeekCase& c, std::ostream* out) { *out << c.file << " to frame " << c.frame; }
+
+class GrabberSeek : public ::testing::TestWithParam<SeekCase> {};
+
+// The MPEG-4 clip has a key frame every 12 frames: frames 13 and 30 are
+// reached by decoding from the key frame before them.
+TEST_P(GrabberSeek, ToATimeGivesTheFrameAtThatTimeAndThoseAfterIt)
+{
+    const SeekCase& c = GetParam();
+    auto [grabber, image] = Open(c.file, COLOR_MODEL_BGR, 64, 48);
+    for (const bool synchronous : {true, false}) {
+        SCOPED_TRACE(synchronous ? "Seek" : "SeekAsync");
+        if (synchronous)
+            grabber->Seek(kFrame * c.frame);
+        else
+            grabber->SeekAsync(kFrame * c.frame);
+        ASSERT_TRUE(grabber->TakeFrame(0, image.get()));
+        EXPECT_EQ(image->GetMediaTime(), kFrame * c.frame);
+        EXPECT_TRUE(IsGrey(*image, 4 * c.frame, c.tolerance));
+        for (int n = c.frame + 1; n < std::min(c.frame + 3, kFrames); ++n) {
+            ASSERT_TRUE(Next(*grabber, *image));
+            EXPECT_EQ(image->GetMediaTime(), kFrame * n);
+            EXPECT_TRUE(IsGrey(*image, 4 * n, c.tolerance));
+        }
+        if (c.frame + 3 < kFrames) {
+            EXPECT_FALSE(grabber->IsEndOfStream());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Times, GrabberSeek,
+                         ::testing::Values(SeekCase{"grey_ffv1.mkv", 0, 0}, SeekCase{"grey_ffv1.mkv", 10, 0},
+                                           SeekCase{"grey_ffv1.mkv", 37, 0}, SeekCase{"grey_ffv1.mkv", 49, 0},
+                                           SeekCase{"grey_mpeg4.avi", 13, 3}, SeekCase{"grey_mpeg4.avi", 30, 3},
+                                           SeekCase{"grey_mpeg4.avi", 48, 3}));
+
+TEST(GrabberSeekToTheEnd, DeliversNoFrameAndThenTheEndOfStream)
+{
+    auto [grabber, image] = Open("grey_ffv1.mkv", COLOR_MODEL_BGR, 64, 48);
+    for (const TIME time : {kFrames * kFrame, kFrames * kFrame + 1, 3 * kFrames * kFrame}) {
+        SCOPED_TRACE(time);
+        grabber->Seek(time);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(grabber->TakeFrame(0, image.get()));
+        // No frame within two frame durations.
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(80));
+        EXPECT_TRUE(EndsWithin(*grabber, std::chrono::seconds(5)));
+        EXPECT_FALSE(grabber->WaitFrame(0, kFrame));
+    }
+    // And back from the end.
+    grabber->Seek(0);
+    EXPECT_FALSE(grabber->IsEndOfStream());
+    ASSERT_TRUE(grabber->TakeFrame(0, image.get()));
+    EXPECT_EQ(image->GetMediaTime(), 0);
+}
+
+TEST(GrabberStopTime, EndsTheStreamAtIt)
+{
+    auto [grabber, image] = Open("grey_ffv1.mkv", COLOR_MODEL_BGR, 64, 48, MediaSubtype::RGB24, false, 10 * kFrame,
+                                 13 * kFrame);
+    ASSERT_TRUE(grabber->TakeFrame(0, image.get()));
+    EXPECT_EQ(image->GetMediaTime(), 10 * kFrame);
+    EXPECT_TRUE(IsGrey(*image, 40));
+    ASSERT_TRUE(Next(*grabber, *image));
+    ASSERT_TRUE(Next(*grabber, *image));
+    EXPECT_EQ(image->GetMediaTime(), 12 * kFrame);
+    EXPECT_FALSE(grabber->IsEndOfStream());
+    // The next frame ready is at the stop time.
+    grabber->RequestFrames({0, 0, 64, 48});
+    grabber->WaitRequest();
+    EXPECT_TRUE(grabber->IsEndOfStream());
+    // Never beyond the file.
+    grabber->SetStopTime(1000 * kFrame);
+    EXPECT_EQ(grabber->GetStopTime(), kFrames * kFrame);
+}
+
+// The pattern's frames as the command decodes them, whole or cropped: the
+// grabber's images (whole, then with a region) hold the same pixels.
+TEST(GrabberRegion, CutsThePixelsTheCommandsCropGives)
+{
+    constexpr int kWidth = 640, kHeight = 480;
+    const ROI_2D_INT region{100, 60, 200, 120};
+    const std::string file = MediaFile("pattern.avi");
+    const std::vector<std::uint8_t> whole = DecodedByCommand(file, "", "bgr24");
+    const std::vector<std::uint8_t> cropped = DecodedByCommand(file, "crop=200:120:100:60", "bgr24");
+    const std::size_t wholeFrame = std::size_t(kWidth) * kHeight * 3;
+    const std::size_t croppedFrame = std::size_t(region.width) * region.height * 3;
+    ASSERT_EQ(whole.size(), 100 * wholeFrame);
+    ASSERT_EQ(cropped.size(), 100 * croppedFrame);
+
+    auto [grabber, image] = Open("pattern.avi", COLOR_MODEL_BGR, kWidth, kHeight);
+    const auto rowsEqual = [&](const std::uint8_t* expected, const ROI_2D_INT& roi) {
+        const auto* pixels = static_cast<const std::uint8_t*>(image->GetBuffer());
+        int differing = 0;
+        for (int y = 0; y < roi.height; ++y)
+            for (int x = 0; x < roi.width * 3; ++x)
+                differing += pixels[(roi.y + y) * image->GetStep() + roi.x * 3 + x] != expected[y * roi.width * 3 + x];
+        return differing;
+    };
+    ASSERT_TRUE(grabber->TakeFrame(0, image.get()));
+    EXPECT_EQ(rowsEqual(whole.data(), {0, 0, kWidth, kHeight}), 0);
+    for (int n = 1; n < 4; ++n) {
+        SCOPED_TRACE(n);
+        grabber->RequestFrames(region);
+        grabber->WaitRequest();
+        ASSERT_TRUE(grabber->TakeFrame(0, image.get()));
+        EXPECT_EQ(image->GetMediaTime(), kFrame * n);
+        ROI_2D_INT roi;
+        image->GetRequestedRoi(&roi);
+        EXPECT_EQ(roi, region);
+        EXPECT_EQ(rowsEqual(cropped.data() + n * croppedFrame, region), 0);
+    }
+}
+
+struct LayoutCase {
+    MediaSubtype subtype;
+    bool grey;
+    std::int32_t colorModel;
+    // The command's pixel format of the same bytes, and the bytes of a
+    // frame in it.
+    const char* pixelFormat;
+    std::size_t frameBytes;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* out) { *out << media::MediaSubtypeName(c.subtype) << (c.grey ? " grey" : ""); }
+
+class GrabberLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+// Frame 7 of the grey clip in each layout is the command's frame 7 in the
+// same pixel format (YV12 with the grey flag: the luma plane, as the
+// command's "gray" format of the clip's "yuv420p" frames would not be).
+TEST_P(GrabberLayout, HoldsTheFrameAsTheCommandConvertsIt)
+{
+    const LayoutCase& c = GetParam();
+    constexpr int kN = 7;
+    const std::string file = MediaFile("grey_ffv1.mkv");
+    auto [grabber, image] = Open("grey_ffv1.mkv", c.colorModel, 64, 48, c.subtype, c.grey, kN * kFrame);
+    ASSERT_TRUE(grabber->TakeFrame(0, image.get()));
+    EXPECT_EQ(image->GetMediaTime(), kN * kFrame);
+    const std::vector<std::uint8_t> expected = DecodedByCommand(file, "", c.pixelFormat);
+    ASSERT_EQ(expected.size(), kFrames * c.frameBytes);
+    const std::uint8_t* frame = expected.data() + kN * c.frameBytes;
+    const auto* pixels = static_cast<const std::uint8_t*>(image->GetBuffer());
+    int differing = 0;
+    if (c.subtype == MediaSubtype::AYUV) {
+        // The command's planes Y, U, V, A; the image's samples in that order per pixel.
+        for (int i = 0; i < 64 * 48; ++i)
+            for (int p = 0; p < 4; ++p)
+                differing += pixels[(i / 64) * image->GetStep() + (i % 64) * 4 + p] != frame[p * 64 * 48 + i];
+    } else if (c.subtype == MediaSubtype::YV12 && c.grey) {
+        for (int i = 0; i < 64 * 48; ++i)
+            differing += pixels[(i / 64) * image->GetStep() + i % 64] != frame[i];
+    } else {
+        // Rows of the image's layout one after the other.
+        const std::size_t rowBytes = c.frameBytes / std::size_t(c.colorModel == COLOR_MODEL_I420 ? 24 : 48);
+        for (std::size_t i = 0; i < c.frameBytes; ++i)
+            differing += pixels[(i / rowBytes) * std::size_t(image->GetStep()) + i % rowBytes] != frame[i];
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+constexpr std::size_t kPixels = 64 * 48;
+INSTANTIATE_TEST_SUITE_P(
+    Subtypes, GrabberLayout,
+    ::testing::Values(LayoutCase{MediaSubtype::RGB24, false, COLOR_MODEL_BGR, "bgr24", 3 * kPixels},
+                      LayoutCase{MediaSubtype::RGB32, false, COLOR_MODEL_BGRA, "bgra", 4 * kPixels},
+                      LayoutCase{MediaSubtype::ARGB32, false, COLOR_MODEL_BGRA, "bgra", 4 * kPixels},
+                      LayoutCase{MediaSubtype::YUY2, false, COLOR_MODEL_YUYV, "yuyv422", 2 * kPixels},
+                      LayoutCase{MediaSubtype::YUYV, false, COLOR_MODEL_YUYV, "yuyv422", 2 * kPixels},
+                      LayoutCase{MediaSubtype::UYVY, false, COLOR_MODEL_UYVY, "uyvy422", 2 * kPixels},
+                      LayoutCase{MediaSubtype::YV12, true, COLOR_MODEL_BW, "yuv420p", 3 * kPixels / 2},
+                      LayoutCase{MediaSubtype::IYUV, false, COLOR_MODEL_I420, "yuv420p", 3 * kPixels / 2},
+                      LayoutCase{MediaSubtype::AYUV, false, COLOR_MODEL_YUVA, "yuva444p", 4 * kPixels}));
+
+TEST(GrabberLayoutRefused, ALayoutTheOutputCannotTakeFailsTheOpen)
+{
+    CDShowMovieVideoGrabber grabber(&Services(), MediaFile("grey_ffv1.mkv"), nullptr, 0, 0);
+    grabber.SetMediaSubtype(MediaSubtype::YV12, false);
+    grabber.SetOutputFormat(Format(COLOR_MODEL_BGR, 64, 48).get());
+    grabber.Open();
+    EXPECT_THROW(grabber.WaitOpened(), std::exception);
+    grabber.Close();
+}
+
+// Stream 1 is 32 x 24 of level 200 - 2n, scaled into the output's 64 x 48.
+TEST(GrabberStreams, GivesTheSecondVideoStreamsFramesOnStreamOne)
+{
+    auto [grabber, image] = Open("two_streams.mkv", COLOR_MODEL_BGR, 64, 48);
+    ASSERT_EQ(grabber->GetStreamCount(), 2);
+    counted<IImage> second = NewImage(COLOR_MODEL_BGR, 64, 48);
+    for (int n = 0; n < 6; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_TRUE(grabber->TakeFrame(0, image.get()));
+        ASSERT_TRUE(grabber->TakeFrame(1, second.get()));
+        EXPECT_EQ(image->GetMediaTime(), kFrame * n);
+        EXPECT_EQ(second->GetMediaTime(), kFrame * n);
+        EXPECT_TRUE(IsGrey(*image, 4 * n));
+        EXPECT_TRUE(IsGrey(*second, 200 - 2 * n));
+        grabber->RequestFrames({0, 0, 64, 48});
+        grabber->WaitRequest();
+    }
+    EXPECT_FALSE(grabber->WaitFrame(2, kFrame));
+}
+
+TEST(GrabberOpen, FailsWithTheLibrariesTextOrWithoutVideo)
+{
+    struct Case {
+        const char* file;
+        const char* text;
+    };
+    for (const Case& c : {Case{"truncated.avi", "Invalid data found when processing input (0xBEBBB1B7)"},
+                          Case{"random.bin", nullptr},
+                          Case{"audio.wav", "Video stream not found"}}) {
+        SCOPED_TRACE(c.file);
+        CDShowMovieVideoGrabber grabber(&Services(), MediaFile(c.file), nullptr, 0, 0);
+        grabber.SetOutputFormat(Format(COLOR_MODEL_BGR, 64, 48).get());
+        grabber.Open();
+        try {
+            grabber.WaitOpened();
+            ADD_FAILURE() << "opened";
+        } catch (const std::exception& e) {
+            ExpectFailureText(e.what(), c.text);
+        }
+        EXPECT_TRUE(grabber.IsEndOfStream());
+        EXPECT_FALSE(grabber.WaitFrame(0, kFrame));
+        grabber.Close();
+    }
+}
+
+TEST(GrabberClose, WhileAFrameIsAwaitedReturnsAndWakesTheWaiter)
+{
+    auto [grabber, image] = Open("grey_ffv1.mkv", COLOR_MODEL_BGR, 64, 48);
+    grabber->Seek(kFrames * kFrame);
+    // Two frame durations of 10 s each.
+    auto waiting = std::async(std::launch::async, [&, g = grabber.get()] { return g->WaitFrame(0, 100'000'000); });
+    ASSERT_EQ(waiting.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    const auto start = std::chrono::steady_clock::now();
+    grabber->Close();
+    ASSERT_EQ(waiting.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_FALSE(waiting.get());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(grabber->IsEndOfStream());
+    grabber->Close();
+}
+
+}  // namespace
+}  // namespace Qev
