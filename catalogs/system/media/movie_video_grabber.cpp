@@ -546,7 +546,12 @@ void CDShowMovieVideoGrabber::SeekAsync(TIME time)
     m_worker->async_execute(Job([this, time] { SeekJob(time, 0); }));
 }
 
-void CDShowMovieVideoGrabber::SetStopTime(TIME time) { m_stop = std::min(time, GetDuration()); }
+void CDShowMovieVideoGrabber::SetStopTime(TIME time)
+{
+    // Before the file is open its duration is not known yet.
+    const TIME duration = GetDuration();
+    m_stop = duration > 0 ? std::min(time, duration) : time;
+}
 
 TIME CDShowMovieVideoGrabber::GetDuration() { return m_fileInfo.GetDuration(); }
 

@@ -106,7 +106,8 @@ public:
     bool IsEndOfStream();
     void Seek(TIME time);
     void SeekAsync(TIME time);
-    // The stop time becomes min(time, duration).
+    // The stop time becomes min(time, duration) (the time itself before the
+    // file is open).
     void SetStopTime(TIME time);
     TIME GetStopTime() const { return m_stop.load(); }
 

@@ -202,6 +202,24 @@ TEST(GrabberSeekToTheEnd, DeliversNoFrameAndThenTheEndOfStream)
     EXPECT_EQ(image->GetMediaTime(), 0);
 }
 
+// Nothing asked for: the wait runs out after two frame durations and asks
+// for the next frame, which then comes. A copy leaves the frame ready.
+TEST(GrabberWaitFrame, WithoutARequestRunsOutAndAsksForTheNextFrame)
+{
+    auto [grabber, image] = Open("grey_ffv1.mkv", COLOR_MODEL_BGR, 64, 48);
+    ASSERT_TRUE(grabber->TakeFrame(0, image.get()));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(grabber->WaitFrame(0, kFrame));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(80));
+    counted<IImage> copy = NewImage(COLOR_MODEL_BGR, 64, 48);
+    ASSERT_TRUE(grabber->CopyFrame(0, copy.get()));
+    EXPECT_EQ(copy->GetMediaTime(), kFrame);
+    EXPECT_TRUE(IsGrey(*copy, 4));
+    ASSERT_TRUE(grabber->TakeFrame(0, image.get()));
+    EXPECT_EQ(image->GetMediaTime(), kFrame);
+    EXPECT_TRUE(IsGrey(*image, 4));
+}
+
 TEST(GrabberStopTime, EndsTheStreamAtIt)
 {
     auto [grabber, image] = Open("grey_ffv1.mkv", COLOR_MODEL_BGR, 64, 48, MediaSubtype::RGB24, false, 10 * kFrame,
