@@ -93,10 +93,11 @@ std::string MediaFile(const std::string& name)
 }
 
 std::vector<std::uint8_t> DecodedByCommand(const std::string& file, const std::string& filter,
-                                           const std::string& pixelFormat)
+                                           const std::string& pixelFormat, int frames)
 {
     const std::string out = Folder() / "decoded.raw";
-    Run(Ffmpeg("-i " + file + (filter.empty() ? "" : " -vf " + filter) + " -pix_fmt " + pixelFormat +
+    Run(Ffmpeg("-i " + file + (filter.empty() ? "" : " -vf " + filter) +
+               (frames > 0 ? " -frames:v " + std::to_string(frames) : std::string()) + " -pix_fmt " + pixelFormat +
                " -f rawvideo " + out));
     const std::string bytes = tqc::testing::ReadAll(out);
     std::filesystem::remove(out);

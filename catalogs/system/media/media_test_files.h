@@ -24,11 +24,11 @@ namespace Qev::testing {
 // when the ffmpeg command fails).
 std::string MediaFile(const std::string& name);
 
-// The frames of a file as the ffmpeg command decodes them, through a video
-// filter (empty: none), in a raw pixel format (e.g. "bgr24"), one after
-// the other.
+// The first frames of a file (0: all) as the ffmpeg command decodes them,
+// through a video filter (empty: none), in a raw pixel format (e.g.
+// "bgr24"), one after the other.
 std::vector<std::uint8_t> DecodedByCommand(const std::string& file, const std::string& filter,
-                                           const std::string& pixelFormat);
+                                           const std::string& pixelFormat, int frames = 0);
 
 // A test failure unless the text is the expected one or, with none
 // expected, a failure text of the libraries: "<description> (0x<code>)".

@@ -47,9 +47,9 @@ ROI_2D_INT Clipped(const ROI_2D_INT& roi, std::int32_t width, std::int32_t heigh
 {
     const std::int32_t x = std::clamp(roi.x, 0, width);
     const std::int32_t y = std::clamp(roi.y, 0, height);
-    const std::int32_t right = std::clamp(roi.x + std::max(roi.width, 0), x, width);
-    const std::int32_t bottom = std::clamp(roi.y + std::max(roi.height, 0), y, height);
-    return {x, y, right - x, bottom - y};
+    const auto right = std::clamp<std::int64_t>(std::int64_t{roi.x} + std::max(roi.width, 0), x, width);
+    const auto bottom = std::clamp<std::int64_t>(std::int64_t{roi.y} + std::max(roi.height, 0), y, height);
+    return {x, y, static_cast<std::int32_t>(right - x), static_cast<std::int32_t>(bottom - y)};
 }
 
 counted<IImageInitInfo> CopyOf(IKernelServices* services, const IImageInitInfo& format)

@@ -247,12 +247,12 @@ TEST(GrabberRegion, CutsThePixelsTheCommandsCropGives)
     constexpr int kWidth = 640, kHeight = 480;
     const ROI_2D_INT region{100, 60, 200, 120};
     const std::string file = MediaFile("pattern.avi");
-    const std::vector<std::uint8_t> whole = DecodedByCommand(file, "", "bgr24");
-    const std::vector<std::uint8_t> cropped = DecodedByCommand(file, "crop=200:120:100:60", "bgr24");
+    const std::vector<std::uint8_t> whole = DecodedByCommand(file, "", "bgr24", 5);
+    const std::vector<std::uint8_t> cropped = DecodedByCommand(file, "crop=200:120:100:60", "bgr24", 5);
     const std::size_t wholeFrame = std::size_t(kWidth) * kHeight * 3;
     const std::size_t croppedFrame = std::size_t(region.width) * region.height * 3;
-    ASSERT_EQ(whole.size(), 100 * wholeFrame);
-    ASSERT_EQ(cropped.size(), 100 * croppedFrame);
+    ASSERT_EQ(whole.size(), 5 * wholeFrame);
+    ASSERT_EQ(cropped.size(), 5 * croppedFrame);
 
     auto [grabber, image] = Open("pattern.avi", COLOR_MODEL_BGR, kWidth, kHeight);
     const auto rowsEqual = [&](const std::uint8_t* expected, const ROI_2D_INT& roi) {
@@ -276,6 +276,17 @@ TEST(GrabberRegion, CutsThePixelsTheCommandsCropGives)
         EXPECT_EQ(roi, region);
         EXPECT_EQ(rowsEqual(cropped.data() + n * croppedFrame, region), 0);
     }
+    // A region reaching out of the frame is cut at its edges, and the image
+    // keeps the region cut.
+    const std::vector<std::uint8_t> corner = DecodedByCommand(file, "crop=40:80:600:400", "bgr24", 5);
+    const ROI_2D_INT inside{600, 400, 40, 80};
+    grabber->RequestFrames({600, 400, 200, 200});
+    grabber->WaitRequest();
+    ASSERT_TRUE(grabber->TakeFrame(0, image.get()));
+    ROI_2D_INT roi;
+    image->GetRequestedRoi(&roi);
+    EXPECT_EQ(roi, inside);
+    EXPECT_EQ(rowsEqual(corner.data() + 4 * std::size_t(inside.width) * inside.height * 3, inside), 0);
 }
 
 struct LayoutCase {
@@ -303,8 +314,8 @@ TEST_P(GrabberLayout, HoldsTheFrameAsTheCommandConvertsIt)
     auto [grabber, image] = Open("grey_ffv1.mkv", c.colorModel, 64, 48, c.subtype, c.grey, kN * kFrame);
     ASSERT_TRUE(grabber->TakeFrame(0, image.get()));
     EXPECT_EQ(image->GetMediaTime(), kN * kFrame);
-    const std::vector<std::uint8_t> expected = DecodedByCommand(file, "", c.pixelFormat);
-    ASSERT_EQ(expected.size(), kFrames * c.frameBytes);
+    const std::vector<std::uint8_t> expected = DecodedByCommand(file, "", c.pixelFormat, kN + 1);
+    ASSERT_EQ(expected.size(), (kN + 1) * c.frameBytes);
     const std::uint8_t* frame = expected.data() + kN * c.frameBytes;
     const auto* pixels = static_cast<const std::uint8_t*>(image->GetBuffer());
     int differing = 0;
