@@ -100,6 +100,17 @@ bool EndsWithin(CDShowMovieVideoGrabber& grabber, std::chrono::milliseconds limi
     return true;
 }
 
+// Whether a frame of the stream is ready within the limit (each wait that
+// runs out asks for one again).
+bool FrameWithin(CDShowMovieVideoGrabber& grabber, std::int32_t stream, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!grabber.WaitFrame(stream, kFrame))
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+    return true;
+}
+
 struct ClipCase {
     const char* file;
     int tolerance;
@@ -158,10 +169,12 @@ TEST_P(GrabberSeek, ToATimeGivesTheFrameAtThatTimeAndThoseAfterIt)
     auto [grabber, image] = Open(c.file, COLOR_MODEL_BGR, 64, 48);
     for (const bool synchronous : {true, false}) {
         SCOPED_TRACE(synchronous ? "Seek" : "SeekAsync");
-        if (synchronous)
+        if (synchronous) {
             grabber->Seek(kFrame * c.frame);
-        else
+        } else {
             grabber->SeekAsync(kFrame * c.frame);
+            ASSERT_TRUE(FrameWithin(*grabber, 0, std::chrono::seconds(5)));
+        }
         ASSERT_TRUE(grabber->TakeFrame(0, image.get()));
         EXPECT_EQ(image->GetMediaTime(), kFrame * c.frame);
         EXPECT_TRUE(IsGrey(*image, 4 * c.frame, c.tolerance));
@@ -211,6 +224,7 @@ TEST(GrabberWaitFrame, WithoutARequestRunsOutAndAsksForTheNextFrame)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(grabber->WaitFrame(0, kFrame));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(80));
+    ASSERT_TRUE(FrameWithin(*grabber, 0, std::chrono::seconds(5)));
     counted<IImage> copy = NewImage(COLOR_MODEL_BGR, 64, 48);
     ASSERT_TRUE(grabber->CopyFrame(0, copy.get()));
     EXPECT_EQ(copy->GetMediaTime(), kFrame);
