@@ -195,9 +195,13 @@ INSTANTIATE_TEST_SUITE_P(Times, GrabberSeek,
                                            SeekCase{"grey_mpeg4.avi", 13, 3}, SeekCase{"grey_mpeg4.avi", 30, 3},
                                            SeekCase{"grey_mpeg4.avi", 48, 3}));
 
-TEST(GrabberSeekToTheEnd, DeliversNoFrameAndThenTheEndOfStream)
+class GrabberSeekToTheEnd : public ::testing::TestWithParam<const char*> {};
+
+// In the MPEG-4 clip the seek lands on the key frame 48, before the last
+// frame: the catch-up ends with the file.
+TEST_P(GrabberSeekToTheEnd, DeliversNoFrameAndThenTheEndOfStream)
 {
-    auto [grabber, image] = Open("grey_ffv1.mkv", COLOR_MODEL_BGR, 64, 48);
+    auto [grabber, image] = Open(GetParam(), COLOR_MODEL_BGR, 64, 48);
     for (const TIME time : {kFrames * kFrame, kFrames * kFrame + 1, 3 * kFrames * kFrame}) {
         SCOPED_TRACE(time);
         grabber->Seek(time);
@@ -214,6 +218,8 @@ TEST(GrabberSeekToTheEnd, DeliversNoFrameAndThenTheEndOfStream)
     ASSERT_TRUE(grabber->TakeFrame(0, image.get()));
     EXPECT_EQ(image->GetMediaTime(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, GrabberSeekToTheEnd, ::testing::Values("grey_ffv1.mkv", "grey_mpeg4.avi"));
 
 // Nothing asked for: the wait runs out after two frame durations and asks
 // for the next frame, which then comes. A copy leaves the frame ready.
