@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <random>
-#include <regex>
 
 #include "common/files/test_folder.h"
 
@@ -78,6 +78,16 @@ void Make(const std::string& name)
     }
 }
 
+// "<description> (0x<eight upper-case hexadecimal digits>)".
+bool IsLibraryFailureText(const std::string& text)
+{
+    const std::size_t open = text.rfind(" (0x");
+    if (open == std::string::npos || open == 0 || text.size() != open + 4 + 8 + 1 || text.back() != ')')
+        return false;
+    return std::all_of(text.begin() + open + 4, text.end() - 1,
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
+}
+
 }  // namespace
 
 std::string MediaFile(const std::string& name)
@@ -109,7 +119,7 @@ void ExpectFailureText(const char* text, const char* expected)
     if (expected)
         EXPECT_STREQ(text, expected);
     else
-        EXPECT_TRUE(std::regex_match(text, std::regex(R"(.+ \(0x[0-9A-F]{8}\))"))) << text;
+        EXPECT_TRUE(IsLibraryFailureText(text)) << text;
 }
 
 }  // namespace Qev::testing
