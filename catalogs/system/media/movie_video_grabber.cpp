@@ -138,9 +138,14 @@ public:
     }
 
     // A trial import of a blank frame: the output format must take the layout.
-    void CheckConversion(int pixelFormat)
+    // Planar 4:2:0 frames go only into images of their own model: the image
+    // datatype does not convert them into others reliably.
+    void CheckConversion(int pixelFormat, std::int32_t outputModel)
     {
         m_converter.CheckSource(pixelFormat);
+        const std::int32_t layout = m_converter.Layout().colorModel;
+        if ((layout == COLOR_MODEL_YV12 || layout == COLOR_MODEL_I420) && layout != outputModel)
+            throw std::runtime_error("Planar frames cannot be converted into the output's colour model");
         if (m_frameWidth <= 0 || m_frameHeight <= 0)
             return;
         std::lock_guard lock(m_lock);
@@ -594,7 +599,7 @@ void CDShowMovieVideoGrabber::Build()
         auto callback = std::make_shared<CDShowSampleGrabberCB>(m_services, *m_outputFormat, width, height,
                                                                 m_profiling.get(), m_fileInfo.GetInterlaceMode(),
                                                                 m_subtype, m_grey);
-        callback->CheckConversion(decoding->decoder.Context()->pix_fmt);
+        callback->CheckConversion(decoding->decoder.Context()->pix_fmt, m_outputFormat->GetColorModel());
         m_decoding.push_back(std::move(decoding));
         streams.push_back(std::move(callback));
     }

@@ -375,7 +375,12 @@ TEST(GrabberLayoutRefused, ALayoutTheOutputCannotTakeFailsTheOpen)
     grabber.SetMediaSubtype(MediaSubtype::YV12, false);
     grabber.SetOutputFormat(Format(COLOR_MODEL_BGR, 64, 48).get());
     grabber.Open();
-    EXPECT_THROW(grabber.WaitOpened(), std::exception);
+    try {
+        grabber.WaitOpened();
+        ADD_FAILURE() << "opened";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Planar frames cannot be converted into the output's colour model");
+    }
     grabber.Close();
 }
 
