@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <stdexcept>
 
@@ -138,14 +139,18 @@ public:
     }
 
     // A trial import of a blank frame: the output format must take the layout.
-    // Planar 4:2:0 frames go only into images of their own model: the image
-    // datatype does not convert them into others reliably.
+    // Planar 4:2:0 frames are copied whole, into images of their own model
+    // and size alone: the image datatype's conversions of such buffers read
+    // past them.
     void CheckConversion(int pixelFormat, std::int32_t outputModel)
     {
         m_converter.CheckSource(pixelFormat);
-        const std::int32_t layout = m_converter.Layout().colorModel;
-        if ((layout == COLOR_MODEL_YV12 || layout == COLOR_MODEL_I420) && layout != outputModel)
-            throw std::runtime_error("Planar frames cannot be converted into the output's colour model");
+        if (IsPlanar()) {
+            if (m_converter.Layout().colorModel != outputModel || m_frameWidth != m_outputWidth ||
+                m_frameHeight != m_outputHeight)
+                throw std::runtime_error("Planar frames cannot be converted into the output's colour model or size");
+            return;
+        }
         if (m_frameWidth <= 0 || m_frameHeight <= 0)
             return;
         std::lock_guard lock(m_lock);
@@ -199,7 +204,9 @@ public:
         m_roi = Clipped(m_roi, m_outputWidth, m_outputHeight);
         image->SetRoi(m_roi);
         const bool whole = m_roi == ROI_2D_INT{0, 0, m_outputWidth, m_outputHeight};
-        if (whole && frame->width == m_outputWidth && frame->height == m_outputHeight && m_converter.WritesRows() &&
+        if (IsPlanar()) {
+            CopyPlanes(*image, m_converter.Convert(frame, {0, 0, frame->width, frame->height}));
+        } else if (whole && frame->width == m_outputWidth && frame->height == m_outputHeight && m_converter.WritesRows() &&
             m_converter.Layout().colorModel == image->GetColorModel() && image->GetPixelModel() == PIXEL_MODEL_8U) {
             m_converter.ConvertInto(frame, static_cast<std::uint8_t*>(image->GetBuffer()), image->GetStep());
         } else {
@@ -327,6 +334,26 @@ public:
     }
 
 private:
+    bool IsPlanar() const
+    {
+        const std::int32_t layout = m_converter.Layout().colorModel;
+        return layout == COLOR_MODEL_YV12 || layout == COLOR_MODEL_I420;
+    }
+
+    // The compact planes, rows of the image's 4:2:0 step, from the image's
+    // buffer start, as far as both reach.
+    static void CopyPlanes(IImage& image, const LayoutRect& planes)
+    {
+        if (!planes.data)
+            return;
+        auto* rows = static_cast<std::uint8_t*>(image.GetBuffer());
+        const std::int32_t width = std::min(planes.step, 3 * image.GetWidth());
+        const std::int32_t height = std::min(planes.height, image.GetHeight()) / 2;
+        for (std::int32_t row = 0; row < height; ++row)
+            std::memcpy(rows + static_cast<std::ptrdiff_t>(row) * image.GetStep(),
+                        planes.data + static_cast<std::ptrdiff_t>(row) * planes.step, static_cast<std::size_t>(width));
+    }
+
     void Import(IImage& image, const LayoutRect& rect)
     {
         if (!rect.data)

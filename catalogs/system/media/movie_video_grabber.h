@@ -24,7 +24,9 @@
 // interest, the region scaled by frame size / output size, is imported into
 // the image's region of interest (resized when the sizes differ), the image
 // gets the frame's media time and the stream's interlace mode and joins the
-// stream's ready queue.
+// stream's ready queue. Planar 4:2:0 layouts (YV12, IYUV) are copied whole
+// into images of their own colour model and size alone (any other output
+// fails the open).
 //
 // Seek to T: the position P is T, or one frame duration before the end
 // (min(duration, stop time)) when T is at or after it; every stream drops

@@ -379,7 +379,7 @@ TEST(GrabberLayoutRefused, ALayoutTheOutputCannotTakeFailsTheOpen)
         grabber.WaitOpened();
         ADD_FAILURE() << "opened";
     } catch (const std::exception& e) {
-        EXPECT_STREQ(e.what(), "Planar frames cannot be converted into the output's colour model");
+        EXPECT_STREQ(e.what(), "Planar frames cannot be converted into the output's colour model or size");
     }
     grabber.Close();
 }
