@@ -12,6 +12,7 @@
 #include "kernel/objects/module_shutdown.h"
 #include "kernel/patch/block_layout_impl.h"
 #include "kernel/patch/block_signature_impl.h"
+#include "kernel/patch/profiling_statistics.h"
 #include "kernel/patch/scheduling_info_impl.h"
 #include "qev/IClock.h"
 #include "qev/IDevice.h"
@@ -69,8 +70,8 @@ void SetConverterEnds(IDatatypeConverter& converter, const std::string& sourceCa
 }  // namespace
 
 // The patch model's view of the kernel profiler: infos by (object, info class
-// id, name).
-class CKernelServicesImpl::CProfilerAdapter final : public IPatchModelProfiler {
+// id, name), and their statistics for the engine.
+class CKernelServicesImpl::CProfilerAdapter final : public IPatchModelProfiler, public IProfilingStatisticsSource {
 public:
     explicit CProfilerAdapter(IProfiler& profiler) : m_profiler(profiler) {}
 
@@ -102,6 +103,16 @@ public:
                 if (IObjectClass* infoClass = m_profiler.GetProfilingInfoClass(className))
                     declared.emplace_back(infoClass, infoName);
         kernelProfiler->DeclareObjectProfilingInfos(object, std::move(declared));
+    }
+    IProfilingStatistics* GetProfilingStatistics(IObject* object, const char* className, const char* infoName) override
+    {
+        IObjectClass* infoClass = m_profiler.GetProfilingInfoClass(className);
+        if (!infoClass)
+            return nullptr;
+        if (auto* kernelProfiler = dynamic_cast<CProfilerImpl*>(&m_profiler))
+            return kernelProfiler->GetProfilingStatistics(object, infoClass, infoName);
+        IProfilingInfo* info = m_profiler.GetProfilingInfo(object, infoClass, infoName);
+        return info ? info->GetStatistics() : nullptr;
     }
 
 private:

@@ -32,7 +32,7 @@ bool SameName(const char* a, const char* b) { return std::strcmp(a ? a : "", b ?
 
 // ---- Statistics --------------------------------------------------------------
 
-void CProfilingStatisticsImpl::Reset()
+void ProfilingStatisticsValues::Reset()
 {
     std::lock_guard guard(m_lock);
     m_count = 0;
@@ -42,13 +42,13 @@ void CProfilingStatisticsImpl::Reset()
     m_max = TIME_UNKNOWN;
 }
 
-std::int64_t CProfilingStatisticsImpl::GetMean() const
+std::int64_t ProfilingStatisticsValues::GetMean() const
 {
     std::lock_guard guard(m_lock);
     return m_count == 0 ? 0 : m_sum / m_count;
 }
 
-double CProfilingStatisticsImpl::GetStdDev() const
+double ProfilingStatisticsValues::GetStdDev() const
 {
     std::lock_guard guard(m_lock);
     if (m_count == 0)
@@ -58,25 +58,25 @@ double CProfilingStatisticsImpl::GetStdDev() const
     return variance > 0 ? std::sqrt(static_cast<double>(variance)) : 0.0;
 }
 
-std::int64_t CProfilingStatisticsImpl::GetMin() const
+std::int64_t ProfilingStatisticsValues::GetMin() const
 {
     std::lock_guard guard(m_lock);
     return m_min;
 }
 
-std::int64_t CProfilingStatisticsImpl::GetMax() const
+std::int64_t ProfilingStatisticsValues::GetMax() const
 {
     std::lock_guard guard(m_lock);
     return m_max;
 }
 
-std::int64_t CProfilingStatisticsImpl::GetCount() const
+std::int64_t ProfilingStatisticsValues::GetCount() const
 {
     std::lock_guard guard(m_lock);
     return m_count;
 }
 
-void CProfilingStatisticsImpl::AddSample(std::int64_t sample)
+void ProfilingStatisticsValues::AddSample(std::int64_t sample)
 {
     if (sample < 0)
         return;
@@ -90,6 +90,28 @@ void CProfilingStatisticsImpl::AddSample(std::int64_t sample)
         m_max = sample;
 }
 
+// ---- Declared statistics -----------------------------------------------------
+
+CDeclaredStatisticsTable::CDeclaredStatisticsTable(std::size_t size) : m_slots(new Slot[size]), m_size(size)
+{
+    for (std::size_t i = 0; i < m_size; ++i)
+        m_slots[i].m_table = this;
+}
+
+std::int32_t CDeclaredStatisticsTable::Release()
+{
+    const std::int32_t count = m_count.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (count == 0)
+        delete this;
+    return count;
+}
+
+void CDeclaredStatisticsTable::ResetAll()
+{
+    for (std::size_t i = 0; i < m_size; ++i)
+        m_slots[i].Reset();
+}
+
 // ---- Classes and infos -------------------------------------------------------
 
 CProfilingInfoClassImpl::CProfilingInfoClassImpl(const char* id, const char* name, const char* description)
@@ -98,12 +120,14 @@ CProfilingInfoClassImpl::CProfilingInfoClassImpl(const char* id, const char* nam
 }
 
 CProfilingInfoImpl::CProfilingInfoImpl(const OBJECT_CREATIONCTX* context, const char* name, IProfiler* profiler,
-                                       IObject* source)
+                                       IObject* source, IProfilingStatistics* statistics)
     : CObjectImpl<IProfilingInfo>(context),
       m_name(name),
       m_profiler(profiler),
       m_source(source)
 {
+    if (statistics)
+        m_statistics.get([statistics] { return statistics; });
 }
 
 IProfilingStatistics* CProfilingInfoImpl::Statistics() const
@@ -151,9 +175,12 @@ void CProfilerImpl::ResetStatistics()
         };
         for (const auto& info : m_global)
             reset(info.get());
-        for (const auto& [key, entry] : m_perObject)
+        for (const auto& [key, entry] : m_perObject) {
             for (const auto& info : entry.infos)
                 reset(info.get());
+            if (entry.statistics)
+                entry.statistics.get()->ResetAll();
+        }
     });
 }
 
@@ -196,11 +223,12 @@ IProfilingInfo* CProfilerImpl::Search(const RefSet<IProfilingInfo>& infos, const
     return nullptr;
 }
 
-IProfilingInfo* CProfilerImpl::NewInfo(const IObjectClass* infoClass, const char* name, IObject* source)
+IProfilingInfo* CProfilerImpl::NewInfo(const IObjectClass* infoClass, const char* name, IObject* source,
+                                       IProfilingStatistics* statistics)
 {
     OBJECT_CREATIONCTX context;
     MakeCreationContext(&context, GetKernelServices(), const_cast<IObjectClass*>(infoClass));
-    return new CProfilingInfoImpl(&context, name, this, source);
+    return new CProfilingInfoImpl(&context, name, this, source, statistics);
 }
 
 IProfilingInfo* CProfilerImpl::GetProfilingInfo(const IObjectClass* infoClass, const char* name)
@@ -215,13 +243,17 @@ IProfilingInfo* CProfilerImpl::GetProfilingInfo(const IObjectClass* infoClass, c
 void CProfilerImpl::MakeDeclaredInfos(const IObject* source, SourceEntry& entry) const
 {
     const DeclaredTable* declared = std::exchange(entry.declared, nullptr);
+    // The infos made now hold the statistics kept for them so far.
+    const counted_ref<CDeclaredStatisticsTable> statistics = std::move(entry.statistics);
     if (!declared)
         return;
     auto* self = const_cast<CProfilerImpl*>(this);
-    for (const auto& [infoClass, name] : *declared)
+    for (std::size_t i = 0; i < declared->size(); ++i) {
+        const auto& [infoClass, name] = (*declared)[i];
         if (!Search(entry.infos, infoClass, name.c_str()))
-            entry.infos.insert(counted_ref<IProfilingInfo>(
-                self->NewInfo(infoClass, name.c_str(), const_cast<IObject*>(source))));
+            entry.infos.insert(counted_ref<IProfilingInfo>(self->NewInfo(
+                infoClass, name.c_str(), const_cast<IObject*>(source), statistics ? statistics.get()->At(i) : nullptr)));
+    }
 }
 
 void CProfilerImpl::MakeDeclaredInfos(const IObject* source) const
@@ -264,6 +296,34 @@ void CProfilerImpl::DeclareObjectProfilingInfos(IObject* source, DeclaredInfos i
             MakeDeclaredInfos(source, entry);
         entry.declared = table->get();
     });
+}
+
+IProfilingStatistics* CProfilerImpl::GetProfilingStatistics(IObject* source, const IObjectClass* infoClass,
+                                                            const char* name)
+{
+    IProfilingStatistics* kept = AsLogicException([&]() -> IProfilingStatistics* {
+        std::lock_guard guard(m_lock);
+        const auto found = m_perObject.find(source);
+        if (found == m_perObject.end())
+            return nullptr;
+        SourceEntry& entry = found->second;
+        if (IProfilingInfo* info = Search(entry.infos, infoClass, name))
+            return info->GetStatistics();
+        if (!entry.declared)
+            return nullptr;
+        const DeclaredTable& declared = *entry.declared;
+        for (std::size_t i = 0; i < declared.size(); ++i)
+            if (declared[i].first == infoClass && SameName(declared[i].second.c_str(), name)) {
+                if (!entry.statistics)
+                    entry.statistics = counted_ref<CDeclaredStatisticsTable>(new CDeclaredStatisticsTable(declared.size()));
+                return entry.statistics.get()->At(i);
+            }
+        return nullptr;
+    });
+    if (kept)
+        return kept;
+    IProfilingInfo* info = GetProfilingInfo(source, infoClass, name);
+    return info ? info->GetStatistics() : nullptr;
 }
 
 IProfilingInfo* CProfilerImpl::GetProfilingInfo(IObject* source, const IObjectClass* infoClass, const char* name)

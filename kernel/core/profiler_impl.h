@@ -22,30 +22,92 @@ namespace Qev {
 inline constexpr const char* PROFILER_CLASS_ALL = "profiler::all";
 inline constexpr const char* PROFILER_CLASS_USER = "profiler::user";
 
-class CProfilingStatisticsImpl final
-    : public tqc::default_destroy<tqc::default_delete<tqc::reference_counted_class_impl<IProfilingStatistics>>> {
+// What a statistics object counts, and what its operations compute from it,
+// under its own lock.
+class ProfilingStatisticsValues {
 public:
-    void Reset() override;
-    std::int64_t GetMean() const override;
-    double GetStdDev() const override;
-    std::int64_t GetMin() const override;
-    std::int64_t GetMax() const override;
-    std::int64_t GetCount() const override;
-    void AddSample(std::int64_t sample) override;
+    void Reset();
+    std::int64_t GetMean() const;
+    double GetStdDev() const;
+    std::int64_t GetMin() const;
+    std::int64_t GetMax() const;
+    std::int64_t GetCount() const;
+    void AddSample(std::int64_t sample);
 
 private:
     // The sum of squares is kept in 128 bits: a long run of samples does not
-    // wrap it and turn the standard deviation into nonsense.
-    __extension__ using square_sum = __int128;
+    // wrap it and turn the standard deviation into nonsense. Aligned as the
+    // other counts, so that no padding comes before it.
+    __extension__ typedef __int128 square_sum __attribute__((aligned(8)));
 
     // The engine adds a sample on every activation of a block, almost always
     // from one thread: a one-byte lock that costs one exchange.
     mutable detail::compact_spin_mutex m_lock;
     std::int64_t m_count = 0;
     std::int64_t m_sum = 0;
-    square_sum m_squareSum = 0;
     std::int64_t m_min = TIME_INFINITE;
     std::int64_t m_max = TIME_UNKNOWN;
+    square_sum m_squareSum = 0;
+};
+
+// The operations of a statistics object over its values; Counting gives the
+// reference counting.
+template <class Counting>
+class CProfilingStatisticsOver : public Counting {
+public:
+    void Reset() override { m_values.Reset(); }
+    std::int64_t GetMean() const override { return m_values.GetMean(); }
+    double GetStdDev() const override { return m_values.GetStdDev(); }
+    std::int64_t GetMin() const override { return m_values.GetMin(); }
+    std::int64_t GetMax() const override { return m_values.GetMax(); }
+    std::int64_t GetCount() const override { return m_values.GetCount(); }
+    void AddSample(std::int64_t sample) override { m_values.AddSample(sample); }
+
+private:
+    ProfilingStatisticsValues m_values;
+};
+
+// Statistics of their own, counted alone.
+class CProfilingStatisticsImpl final
+    : public CProfilingStatisticsOver<
+          tqc::default_destroy<tqc::default_delete<tqc::reference_counted_class_impl<IProfilingStatistics>>>> {};
+
+// The statistics of the infos declared for one source, made together in one
+// array when the first of them is asked for: a running block's twelve
+// phases are timed without twelve infos and twelve statistics objects. Each
+// slot is a statistics object whose references count for the whole table.
+class CDeclaredStatisticsTable final {
+public:
+    explicit CDeclaredStatisticsTable(std::size_t size);
+    CDeclaredStatisticsTable(const CDeclaredStatisticsTable&) = delete;
+    CDeclaredStatisticsTable& operator=(const CDeclaredStatisticsTable&) = delete;
+
+    std::int32_t AddRef() { return m_count.fetch_add(1, std::memory_order_relaxed) + 1; }
+    std::int32_t Release();
+
+    IProfilingStatistics* At(std::size_t index) { return &m_slots[index]; }
+    void ResetAll();
+
+private:
+    class Slot;
+    // Counts for its table; Destroy leaves it to the table.
+    class SlotCounting : public IProfilingStatistics {
+    public:
+        void Destroy() override {}
+        std::int32_t AddRef() override { return m_table->AddRef(); }
+        std::int32_t Release() override { return m_table->Release(); }
+
+    private:
+        friend class CDeclaredStatisticsTable;
+        CDeclaredStatisticsTable* m_table = nullptr;
+    };
+    class Slot final : public CProfilingStatisticsOver<SlotCounting> {};
+
+    ~CDeclaredStatisticsTable() = default;
+
+    std::atomic<std::int32_t> m_count{0};
+    std::unique_ptr<Slot[]> m_slots;
+    std::size_t m_size;
 };
 
 // A class of profiling infos: an object class of no catalog.
@@ -73,8 +135,10 @@ private:
 // read or measured.
 class CProfilingInfoImpl final : public CObjectImpl<IProfilingInfo> {
 public:
-    // The context's class is the info's profiling info class.
-    CProfilingInfoImpl(const OBJECT_CREATIONCTX* context, const char* name, IProfiler* profiler, IObject* source);
+    // The context's class is the info's profiling info class. Given
+    // statistics (a declared info's) are the info's from the start.
+    CProfilingInfoImpl(const OBJECT_CREATIONCTX* context, const char* name, IProfiler* profiler, IObject* source,
+                       IProfilingStatistics* statistics = nullptr);
 
     const char* GetName() const override { return m_name.c_str(); }
     void Enable(bool enable) override { m_enabled = enable; }
@@ -138,6 +202,12 @@ public:
     // now on, as it does for a source's made infos.
     using DeclaredInfos = std::vector<std::pair<IObjectClass*, std::string>>;
     void DeclareObjectProfilingInfos(IObject* source, DeclaredInfos infos);
+    // The statistics of the source's info of that class and name: those of a
+    // declared info that is not made yet are kept apart and become the info's
+    // when it is made; otherwise the info is got (or made) and its statistics
+    // are given. Lent: they live while the source's info does, and a holder
+    // of a reference keeps them past it.
+    IProfilingStatistics* GetProfilingStatistics(IObject* source, const IObjectClass* infoClass, const char* name);
 
 private:
     // Counted references ordered by address, in one array: a block's source
@@ -185,11 +255,14 @@ private:
         counted_ref<IObject> source;
         RefSet<IProfilingInfo> infos;
         const DeclaredTable* declared = nullptr;  // infos still to make
+        // The statistics of the declared infos, in their order, once one is asked for.
+        counted_ref<CDeclaredStatisticsTable> statistics;
     };
 
     static IProfilingInfo* Search(const RefSet<IProfilingInfo>& infos, const IObjectClass* infoClass,
                                   const char* name);
-    IProfilingInfo* NewInfo(const IObjectClass* infoClass, const char* name, IObject* source);
+    IProfilingInfo* NewInfo(const IObjectClass* infoClass, const char* name, IObject* source,
+                            IProfilingStatistics* statistics = nullptr);
     // Makes the declared infos of the source (of every source) that it does
     // not have yet. Called with the lock held.
     void MakeDeclaredInfos(const IObject* source) const;

@@ -304,6 +304,57 @@ TEST_F(ProfilerTest, DeclaredInfosAnswerEveryQueryAsIfMadeAtOnce)
     }
 }
 
+// The statistics of declared infos are handed out before the infos exist:
+// samples added to them are the made infos' own, a reset reaches them either
+// way, and they outlive the infos for a holder of a reference.
+TEST_F(ProfilerTest, DeclaredStatisticsBecomeTheInfosOwn)
+{
+    testing::FakeSource block;
+    block.AddRef();
+    CProfilerImpl::DeclaredInfos declared{{all, "object::init"}, {user, "object::init"}, {all, "object::execute"}};
+    profiler->DeclareObjectProfilingInfos(&block, declared);
+    IProfilingStatistics* execute = profiler->GetProfilingStatistics(&block, all, "object::execute");
+    IProfilingStatistics* init = profiler->GetProfilingStatistics(&block, user, "object::init");
+    ASSERT_NE(execute, nullptr);
+    ASSERT_NE(init, nullptr);
+    EXPECT_NE(execute, init);
+    EXPECT_EQ(profiler->GetProfilingStatistics(&block, all, "object::execute"), execute);
+    execute->AddRef();
+    for (std::int64_t sample : {10, 20, 30})
+        execute->AddSample(sample);
+    init->AddSample(5);
+    profiler->ResetStatistics();  // before the infos are made
+    EXPECT_EQ(init->GetCount(), 0);
+    EXPECT_EQ(execute->GetCount(), 0);
+    execute->AddSample(40);
+
+    // Asking about the block's infos makes them, over the same statistics.
+    IProfilingInfo* info = profiler->FindProfilingInfo(&block, all, "object::execute");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->GetStatistics(), execute);
+    EXPECT_EQ(info->GetStatistics()->GetMean(), 40);
+    EXPECT_EQ(profiler->GetProfilingStatistics(&block, all, "object::execute"), execute);
+    profiler->ResetStatistics();  // after
+    EXPECT_EQ(execute->GetCount(), 0);
+
+    // Not declared: the info is made and its statistics given.
+    IProfilingStatistics* other = profiler->GetProfilingStatistics(&block, user, "custom");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(profiler->FindProfilingInfo(&block, user, "custom")->GetStatistics(), other);
+
+    IProfilingInfoCollection* infos = profiler->GetObjectProfilingInfos(&block);
+    std::vector<IProfilingInfo*> made;
+    for (std::int32_t i = 0; i < infos->GetCount(); ++i)
+        made.push_back(infos->GetAt(i));
+    infos->Destroy();
+    EXPECT_EQ(made.size(), 4u);
+    for (IProfilingInfo* each : made)
+        profiler->RemoveProfilingInfo(each);
+    execute->AddSample(3);  // still held
+    EXPECT_EQ(execute->GetMax(), 3);
+    execute->Release();
+}
+
 // Statistics are made on first request, once, whoever asks first; a reset
 // before that leaves them empty.
 TEST_F(ProfilerTest, StatisticsAreMadeOnceWhenFirstAskedFor)

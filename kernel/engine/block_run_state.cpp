@@ -11,6 +11,7 @@
 #include "kernel/patch/block_signature_impl.h"
 #include "kernel/patch/patch_impl.h"
 #include "kernel/patch/patch_model_support.h"
+#include "kernel/patch/profiling_statistics.h"
 
 namespace Qev {
 
@@ -522,13 +523,21 @@ std::vector<std::vector<CBlockRunState::ConverterUse>> CBlockRunState::Converter
 void CBlockRunState::FindProfilingEntries()
 {
     IPatchModelProfiler* profiler = PatchModelServices(m_block.GetKernelServices()).GetProfiler();
+    // Only the statistics are timed into: a profiler that keeps them without
+    // their infos is not made to make the infos.
+    auto* source = dynamic_cast<IProfilingStatisticsSource*>(profiler);
     for (std::int32_t phase = 0; phase < profiling::kBlockPhaseCount; ++phase) {
         for (int user = 0; user < 2; ++user) {
-            ProfilingRecord& entry = m_profiling[phase][user];
-            entry.info.reset(profiler ? profiler->CreateProfilingInfo(&m_block, profiling::kClasses[user],
-                                                                      profiling::kPhaseNames[phase])
-                                      : nullptr);
-            entry.statistics = entry.info ? entry.info->GetStatistics() : nullptr;
+            const char* className = profiling::kClasses[user];
+            const char* infoName = profiling::kPhaseNames[phase];
+            IProfilingStatistics* statistics = nullptr;
+            if (source) {
+                statistics = source->GetProfilingStatistics(&m_block, className, infoName);
+            } else if (profiler) {
+                IProfilingInfo* info = profiler->CreateProfilingInfo(&m_block, className, infoName);
+                statistics = info ? info->GetStatistics() : nullptr;
+            }
+            m_profiling[phase][user].reset(statistics);
         }
     }
 }
@@ -563,7 +572,7 @@ void CBlockRunState::Prefetch(int stage) const noexcept
         if (m_exactSignature)
             m_exactSignature->PrefetchHeldValue(StandardParameter::LogLevel);
         for (const auto& user : m_profiling[profiling::kExecute])
-            __builtin_prefetch(user.statistics);
+            __builtin_prefetch(user.get());
         for (const OutputRecord& record : m_outputs) {
             __builtin_prefetch(record.datatype);
             __builtin_prefetch(record.pin);

@@ -117,7 +117,7 @@ public:
     void FindProfilingEntries();
     IProfilingStatistics* ProfilingEntry(profiling::Phase phase, bool user) const
     {
-        return m_profiling[phase][user ? 1 : 0].statistics;
+        return m_profiling[phase][user ? 1 : 0].get();
     }
     // After Done: no pin signature of the block keeps a datatype object.
     void ResetPins();
@@ -223,11 +223,8 @@ private:
     CBlockSyncInPinImpl* m_syncIn = nullptr;
     std::vector<GenericOutput> m_genericOutputs;
     bool m_illFormed = false;
-    struct ProfilingRecord {
-        counted<IProfilingInfo> info;
-        IProfilingStatistics* statistics = nullptr;  // the info's
-    };
-    std::array<std::array<ProfilingRecord, 2>, profiling::kBlockPhaseCount> m_profiling{};
+    // The statistics of the block's infos, held for the run.
+    std::array<std::array<counted<IProfilingStatistics>, 2>, profiling::kBlockPhaseCount> m_profiling{};
 };
 
 }  // namespace Qev
