@@ -156,7 +156,7 @@ IDatatype* CBlockRunState::CloneOutput(COutputPinSignatureImpl* output)
         CDatatypeMirror clone(
             NewDatatypeOfClass(m_block.GetKernelServices(), source->GetClass(), source->GetInitInfo()));
         clone.Update(source);
-        record.clones.push_back(clone);
+        record.Rare().clones.push_back(clone);
         return clone.Get();
     }
     return nullptr;
@@ -252,13 +252,13 @@ void CBlockRunState::InitOutputLinks(OutputRecord& record)
     IKernelServices* services = m_block.GetKernelServices();
     for (IPin* pin : patch->GetLinkedPins(record.pin, false)) {
         if (auto* syncIn = dynamic_cast<CBlockSyncInPinImpl*>(pin)) {
-            record.linkedSyncIns.push_back(syncIn);
+            record.Rare().linkedSyncIns.push_back(syncIn);
             continue;
         }
         if (auto* parameterPin = dynamic_cast<CBlockParameterPinImpl*>(pin)) {
             auto* parameter =
                 CheckCastResult(dynamic_cast<CParameterPinSignatureImpl*>(parameterPin->GetPinSignature()));
-            record.feeds.push_back(MakeParameterFeed(*datatype, *parameter));
+            record.Rare().feeds.push_back(MakeParameterFeed(*datatype, *parameter));
             continue;
         }
         auto* inputPin = dynamic_cast<CBlockInputPinImpl*>(pin);
@@ -279,7 +279,7 @@ void CBlockRunState::InitOutputLinks(OutputRecord& record)
         conversion.target = inputPin->GetBlock();
         input->SetDatatype(conversion.intermediates.back().get());
         record.linkedInputValues.push_back(input->GetDatatype());
-        record.conversions.push_back(std::move(conversion));
+        record.Rare().conversions.push_back(std::move(conversion));
     }
 }
 
@@ -396,10 +396,11 @@ void CBlockRunState::AfterCheck()
 void CBlockRunState::AfterPatchCheck()
 {
     for (OutputRecord& record : m_outputs) {
-        record.bufferingInputs.clear();
+        if (record.rare)
+            record.rare->bufferingInputs.clear();
         for (CInputPinSignatureImpl* input : record.linkedInputSignatures)
             if (input->IsCopyNeeded())
-                record.bufferingInputs.push_back(input);
+                record.Rare().bufferingInputs.push_back(input);
     }
 }
 
@@ -472,22 +473,28 @@ bool CBlockRunState::PropagateOutput(OutputRecord& record, TIME now, bool change
         return false;
     for (CBlockInputPinImpl* pin : record.linkedInputs)
         pin->SetChanged(true);
-    for (CBlockSyncInPinImpl* pin : record.linkedSyncIns)
-        pin->SetChanged(true);
+    RareLinks* rare = record.rare.get();
+    if (rare)
+        for (CBlockSyncInPinImpl* pin : rare->linkedSyncIns)
+            pin->SetChanged(true);
     if (IsUnknown(datatype->GetPresentationTime()))
         datatype->SetPresentationTime(now);
     record.signature->NotifyValueListeners(now);
-    for (CDatatypeMirror& clone : record.clones)
-        clone.Update(datatype);
-    for (Conversion& conversion : record.conversions)
-        RunConversion(conversion, datatype);
+    if (rare) {
+        for (CDatatypeMirror& clone : rare->clones)
+            clone.Update(datatype);
+        for (Conversion& conversion : rare->conversions)
+            RunConversion(conversion, datatype);
+    }
     for (std::size_t i = 0; i < record.linkedInputSignatures.size(); ++i)
         if (record.linkedInputSignatures[i]->HasValueListener())
             record.linkedInputSignatures[i]->NotifyValueListener(record.linkedInputValues[i]);
-    for (ParameterFeed& feed : record.feeds)
-        Feed(feed, datatype);
-    for (CInputPinSignatureImpl* input : record.bufferingInputs)
-        input->SnapshotInput();
+    if (rare) {
+        for (ParameterFeed& feed : rare->feeds)
+            Feed(feed, datatype);
+        for (CInputPinSignatureImpl* input : rare->bufferingInputs)
+            input->SnapshotInput();
+    }
     record.lastCreationTime = datatype->GetCreationTime();
     return true;
 }
@@ -508,12 +515,14 @@ std::vector<std::vector<CBlockRunState::ConverterUse>> CBlockRunState::Converter
     std::vector<std::vector<ConverterUse>> uses;
     for (const OutputRecord& record : m_outputs) {
         std::vector<ConverterUse>& output = uses.emplace_back();
+        if (!record.rare)
+            continue;
         if (parameters) {
-            for (const ParameterFeed& feed : record.feeds)
+            for (const ParameterFeed& feed : record.rare->feeds)
                 if (!feed.conversion.converters.empty())
                     output.push_back({nullptr, &feed.conversion.converters});
         } else {
-            for (const Conversion& conversion : record.conversions)
+            for (const Conversion& conversion : record.rare->conversions)
                 output.push_back({conversion.target, &conversion.converters});
         }
     }

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,17 @@ private:
         counted<IDatatype> value;
         Conversion conversion;  // empty without conversion
     };
+    // What few outputs have: links into sync-in pins and parameters,
+    // conversions, private copies and buffering inputs. Made with the first
+    // of them, so that a plain output's record stays small.
+    struct RareLinks {
+        std::vector<CBlockSyncInPinImpl*> linkedSyncIns;
+        std::vector<CInputPinSignatureImpl*> bufferingInputs;  // of the linked inputs, from the patch's Check
+        std::vector<Conversion> conversions;
+        std::vector<ParameterFeed> feeds;
+        // Private objects of inputs that must not share the output's own one.
+        std::vector<CDatatypeMirror> clones;
+    };
     struct OutputRecord {
         COutputPinSignatureImpl* signature = nullptr;
         IDatatype* datatype = nullptr;  // the signature's, fixed from Init on
@@ -163,16 +175,18 @@ private:
         CBlockInputPinImpl* inPlacePin = nullptr;
         TIME lastCreationTime = 0;
         std::vector<CBlockInputPinImpl*> linkedInputs;
-        std::vector<CBlockSyncInPinImpl*> linkedSyncIns;
         std::vector<CInputPinSignatureImpl*> linkedInputSignatures;
         // What each linked input receives: the output's object, or the last
         // object of its link's conversion.
         std::vector<IDatatype*> linkedInputValues;
-        std::vector<CInputPinSignatureImpl*> bufferingInputs;  // of the above, from the patch's Check
-        std::vector<Conversion> conversions;
-        std::vector<ParameterFeed> feeds;
-        // Private objects of inputs that must not share the output's own one.
-        std::vector<CDatatypeMirror> clones;
+        std::unique_ptr<RareLinks> rare;  // null while the output has none
+
+        RareLinks& Rare()
+        {
+            if (!rare)
+                rare = std::make_unique<RareLinks>();
+            return *rare;
+        }
     };
 
     struct GenericOutput {
