@@ -16,6 +16,7 @@
 #include "catalogs/imaging/blobs/extract_single_blob.h"
 #include "catalogs/imaging/blobs/extract_sub_blob.h"
 #include "catalogs/imaging/blobs/resize_blob.h"
+#include "catalogs/imaging/files/read_image.h"
 #include "catalogs/imaging/image_converter.h"
 #include "catalogs/imaging/imaging_classes.h"
 #include "catalogs/imaging/imaging_icons.h"
@@ -57,6 +58,7 @@ const std::vector<Block>& Blocks()
         {"extractsubblob", &CreateClassInstance<CExtractSubBlob>},
         {"resize_blob", &CreateClassInstance<CResizeBlob>},
         {"image_converter", &CreateClassInstance<CImageConvert>},
+        {"read_image", &CreateClassInstance<CReadImage>},
     };
     return blocks;
 }
