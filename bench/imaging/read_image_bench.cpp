@@ -1,0 +1,179 @@
+// The read image block of the imaging module, made by the kernel library and
+// driven through its Execute with the cache off (each activation decodes the
+// file, what a patch pays per new path), beside OpenCV's imread of the same
+// file into a BGR frame, on one thread, for PNG and JPEG files of 640 x 480
+// and 1920 x 1080 pixels.
+// Names: read_image/<png|jpeg>/<size>/<block|opencv>.
+//
+// The files are written by OpenCV (PNG at its default compression, JPEG at
+// its default quality) from a smooth picture with grain. Before timing, the
+// block's output is compared with imread's frame: equal for PNG; for JPEG the
+// mean difference of the samples must stay within 3 and is reported with the
+// largest one (the image datatype decodes JPEG with the file library's
+// default, fast settings, imread with the accurate ones: the grain's sharp
+// edges differ most).
+#include <benchmark/benchmark.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "common/files/test_folder.h"
+#include "qev/IImage.h"
+#include "qev/IMemoryBuffer.h"
+#include "qev/ISize2D.h"
+#include "sdk/testing/catalog_kernel.h"
+
+namespace {
+
+using namespace Qev;
+using namespace Qev::testing;
+
+struct FrameSize {
+    int width;
+    int height;
+};
+constexpr FrameSize kSizes[] = {{640, 480}, {1920, 1080}};
+
+struct FileKind {
+    const char* name;
+    const char* extension;
+    double tolerance;  // of the mean difference from imread's frame
+};
+constexpr FileKind kKinds[] = {{"png", ".png", 0}, {"jpeg", ".jpg", 3}};
+
+const tqc::testing::TestFolder& Folder()
+{
+    static const tqc::testing::TestFolder folder;
+    return folder;
+}
+
+// The file of that kind and size, written once.
+std::string PictureFile(const FileKind& kind, FrameSize size)
+{
+    const std::string path =
+        Folder() / ("picture_" + std::to_string(size.width) + "x" + std::to_string(size.height) + kind.extension);
+    if (std::filesystem::exists(path))
+        return path;
+    cv::Mat picture(size.height, size.width, CV_8UC3);
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> grain(-12, 12);
+    for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width; ++x) {
+            cv::Vec3b& p = picture.at<cv::Vec3b>(y, x);
+            for (int c = 0; c < 3; ++c)
+                p[c] = static_cast<std::uint8_t>(
+                    std::clamp((x * (c + 1) / 4 + y * (3 - c) / 5) % 200 + 28 + grain(random), 0, 255));
+        }
+    cv::imwrite(path, picture);
+    return path;
+}
+
+// The block on the kernel, its output of the file's size, the path on its input.
+class ReaderRun {
+public:
+    ReaderRun(const std::string& path, FrameSize size)
+    {
+        Held<IDatatype> value(Services().CreateDatatype("base", "size2d_int"));
+        dynamic_cast<ISize2DInt&>(*value.get()).SetValue(size.width, size.height);
+        block.Operations().SetParameterValue(Pins(block.Block()).GetParameters()->GetItem("size"), value.get());
+        block.SetBool("cache_image", false);
+        block.FeedString("path", path);
+        m_path = Pins(block.Block()).GetInputs()->GetItem("path")->GetDatatype();
+        started = block.Start();
+    }
+    // One activation with the path as a new value: one decode.
+    void Read()
+    {
+        Renew(m_path);
+        block.Execute();
+    }
+    cv::Mat Output() const
+    {
+        auto& image = dynamic_cast<IImage&>(*block.Output("output"));
+        return cv::Mat(image.GetHeight(), image.GetWidth(), CV_8UC3, dynamic_cast<IMemoryBuffer&>(image).GetBuffer(),
+                       static_cast<std::size_t>(image.GetStep()));
+    }
+
+    DrivenBlock block{"read_image"};
+    bool started = false;
+
+private:
+    IDatatype* m_path = nullptr;
+};
+
+// The largest and the mean difference of two frames' samples (-1 when
+// their sizes differ).
+struct Difference {
+    int largest = -1;
+    double mean = 0;
+};
+Difference Compare(const cv::Mat& a, const cv::Mat& b)
+{
+    if (a.size() != b.size() || a.type() != b.type())
+        return {};
+    cv::Mat difference;
+    cv::absdiff(a, b, difference);
+    double largest = 0;
+    cv::minMaxLoc(difference.reshape(1), nullptr, &largest);
+    const cv::Scalar mean = cv::mean(difference);
+    return {static_cast<int>(largest), (mean[0] + mean[1] + mean[2]) / 3};
+}
+
+void BlockBench(benchmark::State& state, FileKind kind, FrameSize size)
+{
+    cv::setNumThreads(1);
+    const std::string path = PictureFile(kind, size);
+    ReaderRun run(path, size);
+    if (!run.started) {
+        state.SkipWithError("the block did not start");
+        return;
+    }
+    run.Read();
+    const Difference difference = Compare(run.Output(), cv::imread(path, cv::IMREAD_COLOR));
+    if (difference.largest < 0 || difference.mean > kind.tolerance || !run.block.messages.empty()) {
+        state.SkipWithError(("the block's frame is " + std::to_string(difference.mean) + " from imread's").c_str());
+        return;
+    }
+    for (auto _ : state)
+        run.Read();
+    state.counters["max_difference"] = difference.largest;
+    state.counters["mean_difference"] = difference.mean;
+    state.SetItemsProcessed(state.iterations() * size.width * size.height);
+}
+
+void OpenCvBench(benchmark::State& state, FileKind kind, FrameSize size)
+{
+    cv::setNumThreads(1);
+    const std::string path = PictureFile(kind, size);
+    for (auto _ : state) {
+        cv::Mat frame = cv::imread(path, cv::IMREAD_COLOR);
+        benchmark::DoNotOptimize(frame.data);
+    }
+    state.SetItemsProcessed(state.iterations() * size.width * size.height);
+}
+
+const bool kRegistered = [] {
+    for (const FileKind& kind : kKinds)
+        for (const FrameSize& size : kSizes) {
+            const std::string name = std::string("read_image/") + kind.name + "/" + std::to_string(size.width) + "x" +
+                                     std::to_string(size.height);
+            benchmark::RegisterBenchmark((name + "/block").c_str(), BlockBench, kind, size)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+            benchmark::RegisterBenchmark((name + "/opencv").c_str(), OpenCvBench, kind, size)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
+    return true;
+}();
+
+}  // namespace
+
+BENCHMARK_MAIN();
