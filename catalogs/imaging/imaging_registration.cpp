@@ -17,6 +17,7 @@
 #include "catalogs/imaging/blobs/extract_sub_blob.h"
 #include "catalogs/imaging/blobs/resize_blob.h"
 #include "catalogs/imaging/files/read_image.h"
+#include "catalogs/imaging/files/write_image.h"
 #include "catalogs/imaging/image_converter.h"
 #include "catalogs/imaging/imaging_classes.h"
 #include "catalogs/imaging/imaging_icons.h"
@@ -59,6 +60,7 @@ const std::vector<Block>& Blocks()
         {"resize_blob", &CreateClassInstance<CResizeBlob>},
         {"image_converter", &CreateClassInstance<CImageConvert>},
         {"read_image", &CreateClassInstance<CReadImage>},
+        {"write_image", &CreateClassInstance<CWriteImage>},
     };
     return blocks;
 }
