@@ -18,6 +18,7 @@
 #include "catalogs/imaging/blobs/resize_blob.h"
 #include "catalogs/imaging/files/read_image.h"
 #include "catalogs/imaging/files/write_image.h"
+#include "catalogs/imaging/generators/image_generator.h"
 #include "catalogs/imaging/image_converter.h"
 #include "catalogs/imaging/imaging_classes.h"
 #include "catalogs/imaging/imaging_icons.h"
@@ -61,6 +62,7 @@ const std::vector<Block>& Blocks()
         {"image_converter", &CreateClassInstance<CImageConvert>},
         {"read_image", &CreateClassInstance<CReadImage>},
         {"write_image", &CreateClassInstance<CWriteImage>},
+        {"image_generator", &CreateClassInstance<CImageGenerator>},
     };
     return blocks;
 }

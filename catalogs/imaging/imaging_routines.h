@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kernel/objects/pin_info.h"
+#include "qev/BaseValueTypes.h"
 #include "sdk/ipp_exception.h"
 #include "sdk/shared_parameters.h"
 
@@ -15,11 +16,10 @@ namespace Qev {
 
 // ---- Axis ------------------------------------------------------------------------
 
-enum EAxis : std::int32_t {
-    eaHorizontal = 0,
-    eaVertical = 1,
-    eaBoth = 2,
-};
+// The axes are the image datatype's (EAxis), under the module's names.
+inline constexpr EAxis eaHorizontal = AXIS_HORIZONTAL;
+inline constexpr EAxis eaVertical = AXIS_VERTICAL;
+inline constexpr EAxis eaBoth = AXIS_BOTH;
 inline constexpr int kAxisCount = 3;
 
 // "Horizontal axis", "Vertical axis", "Both axis"; any other value throws a

@@ -7,6 +7,7 @@
 
 #include "catalogs/imaging/files/image_file_types.h"
 #include "catalogs/imaging/image_format_texts.h"
+#include "catalogs/imaging/imaging_routines.h"
 #include "kernel/objects/datatype_helpers.h"
 #include "qev/ICatalog.h"
 #include "qev/IDatatypeLayouts.h"
@@ -46,15 +47,12 @@ const datatype_interface_set& ImageInterfaces()
     return interfaces;
 }
 
-// The pixels of a normalised rectangle in an image of that size: x and width
-// times the width, y and height times the height, each truncated toward zero.
+// The pixels of a normalised rectangle in an image of that size.
 ROI_2D_INT Denormalized(const IRoi2DDouble& roi, std::int32_t width, std::int32_t height)
 {
     const double* value = roi.GetValue();
-    const auto times = [](double fraction, std::int32_t size) {
-        return static_cast<std::int32_t>(fraction * size);
-    };
-    return {times(value[0], width), times(value[1], height), times(value[2], width), times(value[3], height)};
+    const PixelRect rect = DenormalizeRoi({value[0], value[1], value[2], value[3]}, width, height);
+    return {rect.x, rect.y, rect.width, rect.height};
 }
 
 // The region of an image: the whole image for a null rectangle.
