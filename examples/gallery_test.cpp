@@ -4,6 +4,7 @@
 // client, what the example's line in examples/README.md says, with no error
 // in its kernel log.
 #include <gmock/gmock.h>
+#include <FreeImage.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -121,6 +122,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_CLASSIFIER_TOOLS_DEMO, "classifier_tools_demo.qevx"},
     {QEV_MAKE_STANDARDIZE_DEMO, "standardize_demo.qevx"},
     {QEV_MAKE_BLOBS_DEMO, "blobs_demo.qevx"},
+    {QEV_MAKE_IMAGING_DEMO, "imaging_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -817,6 +819,44 @@ TEST(BrokerGallery, RunInQevConsoleTheCountGoesThroughTheBrokerIntoItsFile)
     ASSERT_EQ(matrix.columns, 1) << written;
     ASSERT_EQ(matrix.items.size(), 1u) << written;
     EXPECT_EQ(matrix.items[0], 4.0) << written;
+}
+
+// The imaging example's PNG, decoded by the image file library, is the bar
+// rule of the generator doubled by nearest neighbour: 200 x 40, bars of 24
+// columns (white, yellow, cyan, green, magenta, red, blue, black from the
+// left), and the 8 columns right of them, which the generator leaves as its
+// cleared image has them, black.
+TEST(ImagingGallery, RunInQevConsoleTheDoubledColourBarsAreWrittenAsPng)
+{
+    const TestFolder folder;
+    const std::string patch = folder / "imaging_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/imaging_demo.qevx", patch);
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder), ::testing::IsEmpty());
+    const std::string png = folder / "imaging_demo.png";
+    ASSERT_EQ(FreeImage_GetFileType(png.c_str(), 0), FIF_PNG);
+    FIBITMAP* loaded = FreeImage_Load(FIF_PNG, png.c_str(), 0);
+    ASSERT_NE(loaded, nullptr);
+    FIBITMAP* bitmap = FreeImage_ConvertTo24Bits(loaded);
+    FreeImage_Unload(loaded);
+    ASSERT_NE(bitmap, nullptr);
+    const int width = static_cast<int>(FreeImage_GetWidth(bitmap));
+    const int height = static_cast<int>(FreeImage_GetHeight(bitmap));
+    EXPECT_EQ(width, 200);
+    EXPECT_EQ(height, 40);
+    // Red, green, blue of each bar.
+    const int bars[8][3] = {{1, 1, 1}, {1, 1, 0}, {0, 1, 1}, {0, 1, 0}, {1, 0, 1}, {1, 0, 0}, {0, 0, 1}, {0, 0, 0}};
+    int differing = 0;
+    for (int y = 0; y < height; ++y) {
+        // The library keeps the rows bottom-up, each pixel blue, green, red.
+        const BYTE* row = FreeImage_GetScanLine(bitmap, height - 1 - y);
+        for (int x = 0; x < width; ++x) {
+            const int source = x / 2;  // nearest neighbour of the 100 columns
+            const int* bar = source < 96 ? bars[source / 12] : bars[7];
+            differing += row[3 * x] != 255 * bar[2] || row[3 * x + 1] != 255 * bar[1] || row[3 * x + 2] != 255 * bar[0];
+        }
+    }
+    FreeImage_Unload(bitmap);
+    EXPECT_EQ(differing, 0);
 }
 
 // The log check sees a block's failure: the same patch writing into a folder
