@@ -212,6 +212,17 @@ TEST(ImageGeneratorRunning, ContinuousSwitchedWhileRunning)
     EXPECT_EQ(frameTime(), stopped);
 }
 
+// Older patches name the block in the system catalog; the kernel makes this one.
+TEST(ImageGenerator, TheSystemCatalogsOldIdMakesThisBlock)
+{
+    Held<IBlock> block(Services().CreateBlock("system", "image_generator"));
+    ASSERT_NE(block.get(), nullptr);
+    EXPECT_STREQ(block->GetClass()->GetID(), "image_generator");
+    dynamic_cast<IBlockOperations&>(*block.get()).InitInstance(nullptr, nullptr, nullptr);
+    EXPECT_TRUE(Pins(block.get()).GetOutputs()->Contains("output_video_stream"));
+    dynamic_cast<IBlockOperations&>(*block.get()).DoneInstance();
+}
+
 TEST(StoredImageGenerator, HasAlphaTurnsTheColourModelIntoItsAlphaForm)
 {
     struct Case {
