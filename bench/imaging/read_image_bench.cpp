@@ -21,10 +21,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 
-#include "common/files/test_folder.h"
+#include "bench/imaging/image_file_bench.h"
 #include "qev/IImage.h"
 #include "qev/IMemoryBuffer.h"
 #include "qev/ISize2D.h"
@@ -34,43 +33,19 @@ namespace {
 
 using namespace Qev;
 using namespace Qev::testing;
+using namespace Qev::bench;
 
-struct FrameSize {
-    int width;
-    int height;
-};
-constexpr FrameSize kSizes[] = {{640, 480}, {1920, 1080}};
-
-struct FileKind {
-    const char* name;
-    const char* extension;
-    double tolerance;  // of the mean difference from imread's frame
-};
 constexpr FileKind kKinds[] = {{"png", ".png", 0}, {"jpeg", ".jpg", 3}};
-
-const tqc::testing::TestFolder& Folder()
-{
-    static const tqc::testing::TestFolder folder;
-    return folder;
-}
 
 // The file of that kind and size, written once.
 std::string PictureFile(const FileKind& kind, FrameSize size)
 {
     const std::string path =
-        Folder() / ("picture_" + std::to_string(size.width) + "x" + std::to_string(size.height) + kind.extension);
+        BenchFolder() / ("picture_" + std::to_string(size.width) + "x" + std::to_string(size.height) + kind.extension);
     if (std::filesystem::exists(path))
         return path;
     cv::Mat picture(size.height, size.width, CV_8UC3);
-    std::mt19937 random(5);
-    std::uniform_int_distribution<int> grain(-12, 12);
-    for (int y = 0; y < size.height; ++y)
-        for (int x = 0; x < size.width; ++x) {
-            cv::Vec3b& p = picture.at<cv::Vec3b>(y, x);
-            for (int c = 0; c < 3; ++c)
-                p[c] = static_cast<std::uint8_t>(
-                    std::clamp((x * (c + 1) / 4 + y * (3 - c) / 5) % 200 + 28 + grain(random), 0, 255));
-        }
+    DrawGrainedPicture(picture.data, static_cast<std::ptrdiff_t>(picture.step), size);
     cv::imwrite(path, picture);
     return path;
 }
@@ -159,20 +134,7 @@ void OpenCvBench(benchmark::State& state, FileKind kind, FrameSize size)
     state.SetItemsProcessed(state.iterations() * size.width * size.height);
 }
 
-const bool kRegistered = [] {
-    for (const FileKind& kind : kKinds)
-        for (const FrameSize& size : kSizes) {
-            const std::string name = std::string("read_image/") + kind.name + "/" + std::to_string(size.width) + "x" +
-                                     std::to_string(size.height);
-            benchmark::RegisterBenchmark((name + "/block").c_str(), BlockBench, kind, size)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
-            benchmark::RegisterBenchmark((name + "/opencv").c_str(), OpenCvBench, kind, size)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
-        }
-    return true;
-}();
+const bool kRegistered = RegisterFileBenches("read_image", kKinds, BlockBench, OpenCvBench);
 
 }  // namespace
 

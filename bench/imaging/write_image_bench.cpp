@@ -16,11 +16,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "common/files/test_folder.h"
+#include "bench/imaging/image_file_bench.h"
 #include "qev/IImage.h"
 #include "qev/IMemoryBuffer.h"
 #include "sdk/testing/catalog_kernel.h"
@@ -29,28 +28,12 @@ namespace {
 
 using namespace Qev;
 using namespace Qev::testing;
+using namespace Qev::bench;
 
 constexpr int kPngCompression = 6;
 constexpr int kJpegQuality = 75;
 
-struct FrameSize {
-    int width;
-    int height;
-};
-constexpr FrameSize kSizes[] = {{640, 480}, {1920, 1080}};
-
-struct FileKind {
-    const char* name;
-    const char* extension;
-    double tolerance;  // of the mean difference of the file read back from the frame
-};
 constexpr FileKind kKinds[] = {{"png", ".png", 0}, {"jpeg", ".jpg", 8}};
-
-const tqc::testing::TestFolder& Folder()
-{
-    static const tqc::testing::TestFolder folder;
-    return folder;
-}
 
 // The block on the kernel with a frame of the size on its input: a smooth
 // picture with grain.
@@ -69,13 +52,7 @@ public:
         m_input->Init(info.get());
         auto& image = dynamic_cast<IImage&>(*m_input);
         auto* bytes = static_cast<std::uint8_t*>(dynamic_cast<IMemoryBuffer&>(*m_input).GetBuffer());
-        std::mt19937 random(5);
-        std::uniform_int_distribution<int> grain(-12, 12);
-        for (int y = 0; y < size.height; ++y)
-            for (int x = 0; x < size.width; ++x)
-                for (int c = 0; c < 3; ++c)
-                    bytes[static_cast<std::ptrdiff_t>(y) * image.GetStep() + x * 3 + c] = static_cast<std::uint8_t>(
-                        std::clamp((x * (c + 1) / 4 + y * (3 - c) / 5) % 200 + 28 + grain(random), 0, 255));
+        DrawGrainedPicture(bytes, image.GetStep(), size);
         frame = cv::Mat(size.height, size.width, CV_8UC3, bytes, static_cast<std::size_t>(image.GetStep()));
         started = block.Start();
     }
@@ -114,7 +91,7 @@ double MeanDifference(const std::string& path, const cv::Mat& frame)
 
 std::string PathOf(const FileKind& kind, FrameSize size, const char* who)
 {
-    return Folder() / (std::string(who) + "_" + std::to_string(size.width) + "x" + std::to_string(size.height) +
+    return BenchFolder() / (std::string(who) + "_" + std::to_string(size.width) + "x" + std::to_string(size.height) +
                        kind.extension);
 }
 
@@ -158,20 +135,7 @@ void OpenCvBench(benchmark::State& state, FileKind kind, FrameSize size)
     state.SetItemsProcessed(state.iterations() * size.width * size.height);
 }
 
-const bool kRegistered = [] {
-    for (const FileKind& kind : kKinds)
-        for (const FrameSize& size : kSizes) {
-            const std::string name = std::string("write_image/") + kind.name + "/" + std::to_string(size.width) +
-                                     "x" + std::to_string(size.height);
-            benchmark::RegisterBenchmark((name + "/block").c_str(), BlockBench, kind, size)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
-            benchmark::RegisterBenchmark((name + "/opencv").c_str(), OpenCvBench, kind, size)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
-        }
-    return true;
-}();
+const bool kRegistered = RegisterFileBenches("write_image", kKinds, BlockBench, OpenCvBench);
 
 }  // namespace
 
