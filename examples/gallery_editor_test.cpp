@@ -28,7 +28,8 @@ class GalleryInEditor : public PatchViewKernelTest, public ::testing::WithParamI
         for (const char* module : {QEV_BASE_DATATYPES_MODULE, QEV_BASE_MODULE, QEV_BASE_MATH_MODULE,
                                    QEV_BASE_STRINGS_MODULE, QEV_SYNCHRONISATION_MODULE,
                                    QEV_PCM_MODULE, QEV_FILTERING_MODULE, QEV_GESTURE_MODULE,
-                                   QEV_MACHINE_LEARNING_MODULE, QEV_SYSTEM_MODULE, QEV_BASE_AUDIO_MODULE})
+                                   QEV_MACHINE_LEARNING_MODULE, QEV_SYSTEM_MODULE, QEV_BASE_AUDIO_MODULE,
+                                   QEV_BASE_IMAGING_MODULE})
             s_folder->Register(module);
     }
 
@@ -95,6 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, GalleryInEditor,
                                            "kohonen_demo.qevx", "formula_demo.qevx", "base_audio_demo.qevx",
                                            "system_timer_demo.qevx", "classifier_tools_demo.qevx",
                                            "standardize_demo.qevx"),
+                                           "system_timer_demo.qevx", "imaging_demo.qevx"),
                          [](const auto& info) {
                              std::string name = info.param;
                              name = name.substr(0, name.find('.'));
