@@ -27,7 +27,10 @@ using namespace Qev::testing;
 // block the module has, added with the block.
 const std::vector<std::string>& RegisteredClasses()
 {
-    static const std::vector<std::string> ids = {"extractsubblob", "extract blob from list", "extract_blobs", "extract_blobs_ipp", "extract_color_blobs", "extract_single_blob", "resize_blob", "image_converter", "image_generator", "read_image", "write_image"};
+    static const std::vector<std::string> ids = {
+        "extractsubblob",      "extract blob from list", "extract_blobs",   "extract_blobs_ipp",
+        "extract_color_blobs", "extract_single_blob",    "resize_blob",     "image_converter",
+        "image_generator",     "read_image",             "write_image"};
     return ids;
 }
 
