@@ -1,0 +1,123 @@
+// The blob blocks in a patch run by the kernel's engine: a picture made from
+// a matrix runs through Extract Blobs, and the selection and shaping blocks
+// work on the blobs it finds; Extract Colour Blobs reads the same picture.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "qev/IBlob2D.h"
+#include "qev/IList.h"
+#include "qev/IMatrix.h"
+#include "qev/IScalarDatatypes.h"
+#include "sdk/testing/catalog_kernel.h"
+
+namespace {
+
+using namespace Qev;
+using namespace Qev::testing;
+
+using Rect = std::vector<std::int32_t>;  // x, y, width, height
+
+constexpr std::int32_t kWidth = 40;
+constexpr std::int32_t kHeight = 30;
+constexpr std::int32_t kMapOnV = 2;  // MatrixDisplay's Mode
+
+// The value on the block's output once the block has stamped it, else null.
+IDatatype* Stamped(IBlock* block, const char* outputID)
+{
+    IDatatype* datatype = Pins(block).GetOutputs()->GetItem(outputID)->GetDatatype();
+    return datatype && datatype->GetCreationTime() != 0 ? datatype : nullptr;
+}
+
+Rect RectOf(IDatatype* blob)
+{
+    std::int32_t rect[4];
+    dynamic_cast<IBlob2D&>(*blob).GetBoundingRect(rect);
+    return {rect[0], rect[1], rect[2], rect[3]};
+}
+
+// The rectangles of a list's blobs in list order, or of the one blob.
+std::vector<Rect> RectsOf(IDatatype* value)
+{
+    auto* list = dynamic_cast<IList*>(value);
+    if (!list)
+        return {RectOf(value)};
+    std::vector<Rect> rects;
+    const Held<IList::iterator> at(list->Begin());
+    const Held<IList::iterator> end(list->End());
+    for (; !at->IsEqual(end.get()); at->Next())
+        rects.push_back(RectOf(at->Get()));
+    return rects;
+}
+
+bool SetDouble(IBlock* block, const char* id, double value)
+{
+    return SetParameter(block, id, "double", [&](IDatatype* d) { dynamic_cast<IDouble&>(*d).SetValue(value); });
+}
+
+// A picture of kWidth x kHeight RGB pixels, pure red (hue 0 at full value)
+// over the rectangles and black elsewhere, made from a matrix of 1s and 0s.
+IBlock* AddPicture(RunningPatch& patch, const std::vector<Rect>& rects)
+{
+    IBlock* matrix = patch.Add("kernel", "doublematrix_generator", "matrix");
+    EXPECT_TRUE(SetParameter(matrix, "value", "double-matrix", [&](IDatatype* d) {
+        d->Init(MatrixInitInfo("double-matrix", kHeight, kWidth).get());
+        auto& values = dynamic_cast<IMatrix<double>&>(*d);
+        for (std::int32_t r = 0; r < kHeight; ++r)
+            for (std::int32_t c = 0; c < kWidth; ++c)
+                values.SetValue(r, c, 0.0);
+        for (const Rect& rect : rects)
+            for (std::int32_t y = rect[1]; y < rect[1] + rect[3]; ++y)
+                for (std::int32_t x = rect[0]; x < rect[0] + rect[2]; ++x)
+                    values.SetValue(y, x, 1.0);
+    }));
+    IBlock* picture = patch.Add("base", "MatrixDisplay", "picture");
+    EXPECT_TRUE(SetInt(picture, "Width", kWidth));
+    EXPECT_TRUE(SetInt(picture, "Height", kHeight));
+    EXPECT_TRUE(SetInt(picture, "Mode", kMapOnV));
+    patch.Link(matrix, "output", picture, "InputMatrix");
+    return picture;
+}
+
+// A 10 x 7 and a 3 x 3 rectangle: Extract Blobs finds both, the largest is
+// taken from its list and halved about its centre (5 x 3, moved by (2, 2));
+// the one blob of Extract Colour Blobs' red target covers both rectangles and
+// holds the pixels of both.
+TEST(BlobsPatch, EachBlockRunsOnWhatExtractBlobsFinds)
+{
+    const Rect large{4, 5, 10, 7}, small{30, 20, 3, 3};
+    RunningPatch patch;
+    IBlock* picture = AddPicture(patch, {large, small});
+    IBlock* blobs = patch.Add("base", "extract_blobs", "blobs");
+    IBlock* colours = patch.Add("base", "extract_color_blobs", "colours");
+    IBlock* largest = patch.Add("base", "extract blob from list", "largest");
+    IBlock* resize = patch.Add("base", "resize_blob", "resize");
+    ASSERT_TRUE(SetInt(colours, "output_type", 1));
+    ASSERT_TRUE(SetDouble(resize, "param_scale_factor", 0.5));
+    patch.Link(picture, "OutputImage", blobs, "input_video_stream");
+    patch.Link(picture, "OutputImage", colours, "input");
+    patch.Link(blobs, "output_blob_list", largest, "input_list");
+    patch.Link(largest, "output_blob", resize, "input_blob");
+    ASSERT_TRUE(patch.Start());
+
+    const struct {
+        IBlock* block;
+        const char* output;
+        std::vector<Rect> rects;  // of the list's blobs, or of the blob
+    } cases[] = {
+        {blobs, "output_blob_list", {small, large}},
+        {colours, "output", {{4, 5, 29, 18}}},
+        {largest, "output_blob", {large}},
+        {resize, "output_blob", {{6, 7, 5, 3}}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(RunningPatch::WaitFor([&] { return Stamped(c.block, c.output) != nullptr; })) << c.output;
+        EXPECT_EQ(RectsOf(Stamped(c.block, c.output)), c.rects) << c.output;
+    }
+    EXPECT_EQ(dynamic_cast<IDouble&>(*Stamped(resize, "output_scale_factor")).GetValue(), 0.5);
+    Held<IList::iterator> red(dynamic_cast<IList&>(*Stamped(colours, "output")).Begin());
+    EXPECT_EQ(dynamic_cast<IBlob2D&>(*red->Get()).GetPixelCount(), 10 * 7 + 3 * 3);
+}
+
+}  // namespace
