@@ -1,6 +1,8 @@
 // The blob blocks in a patch run by the kernel's engine: a picture made from
 // a matrix runs through Extract Blobs, and the selection and shaping blocks
-// work on the blobs it finds; Extract Colour Blobs reads the same picture.
+// work on the blobs it finds (the sub-blob's region from a fixture module's
+// source block, testing/region_source_module.cpp); Extract Colour Blobs reads
+// the same picture.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include "qev/IBlob2D.h"
 #include "qev/IList.h"
 #include "qev/IMatrix.h"
+#include "qev/IRoi2D.h"
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
@@ -81,9 +84,10 @@ IBlock* AddPicture(RunningPatch& patch, const std::vector<Rect>& rects)
 }
 
 // A 10 x 7 and a 3 x 3 rectangle: Extract Blobs finds both, the largest is
-// taken from its list and halved about its centre (5 x 3, moved by (2, 2));
-// the one blob of Extract Colour Blobs' red target covers both rectangles and
-// holds the pixels of both.
+// taken from its list, halved about its centre (5 x 3, moved by (2, 2)) and
+// cut by the fixture's region of the image (0, 0, 8, 30) down to its left four
+// columns; the one blob of Extract Colour Blobs' red target covers both
+// rectangles and holds the pixels of both.
 TEST(BlobsPatch, EachBlockRunsOnWhatExtractBlobsFinds)
 {
     const Rect large{4, 5, 10, 7}, small{30, 20, 3, 3};
@@ -93,12 +97,16 @@ TEST(BlobsPatch, EachBlockRunsOnWhatExtractBlobsFinds)
     IBlock* colours = patch.Add("base", "extract_color_blobs", "colours");
     IBlock* largest = patch.Add("base", "extract blob from list", "largest");
     IBlock* resize = patch.Add("base", "resize_blob", "resize");
+    IBlock* region = patch.Add("imaging_fixture", "region_source", "region");
+    IBlock* part = patch.Add("base", "extractsubblob", "part");
     ASSERT_TRUE(SetInt(colours, "output_type", 1));
     ASSERT_TRUE(SetDouble(resize, "param_scale_factor", 0.5));
     patch.Link(picture, "OutputImage", blobs, "input_video_stream");
     patch.Link(picture, "OutputImage", colours, "input");
     patch.Link(blobs, "output_blob_list", largest, "input_list");
     patch.Link(largest, "output_blob", resize, "input_blob");
+    patch.Link(largest, "output_blob", part, "extractsubblob_blobinput");
+    patch.Link(region, "output", part, "extractsubblob_roiinput");
     ASSERT_TRUE(patch.Start());
 
     const struct {
@@ -110,11 +118,14 @@ TEST(BlobsPatch, EachBlockRunsOnWhatExtractBlobsFinds)
         {colours, "output", {{4, 5, 29, 18}}},
         {largest, "output_blob", {large}},
         {resize, "output_blob", {{6, 7, 5, 3}}},
+        {part, "extractsubblob_bloboutputgeneric", {{4, 5, 4, 7}}},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(RunningPatch::WaitFor([&] { return Stamped(c.block, c.output) != nullptr; })) << c.output;
         EXPECT_EQ(RectsOf(Stamped(c.block, c.output)), c.rects) << c.output;
     }
+    EXPECT_EQ(dynamic_cast<IBlob2D&>(*Stamped(part, "extractsubblob_bloboutputgeneric")).GetPixelCount(), 4 * 7);
+    EXPECT_TRUE(dynamic_cast<IBool&>(*Stamped(part, "extractsubblob_blobpresentoutput")).GetValue());
     EXPECT_EQ(dynamic_cast<IDouble&>(*Stamped(resize, "output_scale_factor")).GetValue(), 0.5);
     Held<IList::iterator> red(dynamic_cast<IList&>(*Stamped(colours, "output")).Begin());
     EXPECT_EQ(dynamic_cast<IBlob2D&>(*red->Get()).GetPixelCount(), 10 * 7 + 3 * 3);
