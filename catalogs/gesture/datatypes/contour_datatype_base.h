@@ -95,11 +95,7 @@ public:
 
     char* SerializeAsText() override
     {
-        const C& container = Container();
-        std::vector<std::string> items;
-        items.reserve(static_cast<std::size_t>(container.GetNumberOfPoints()) + 1);
-        for (int i = 0; i < container.GetNumberOfPoints(); ++i)
-            items.push_back(point_list_forms::TakeLabText(container.GetPoint(static_cast<unsigned>(i)).WriteText()));
+        std::vector<std::string> items = point_list_forms::PointTexts(Container());
         TextTrailer(items);
         return datatypes::DuplicateText(point_list_forms::JoinPointTexts(items));
     }

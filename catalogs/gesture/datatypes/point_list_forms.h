@@ -26,6 +26,18 @@ std::string JoinPointTexts(const std::vector<std::string>& items);
 bool SplitPointTexts(const char* text, std::vector<std::string>& items);
 // A lab-library text (freed here) as a string; std::bad_alloc for none.
 std::string TakeLabText(char* text);
+// The lab texts of a container's points in its order, with room for the
+// record that a graphic kind appends.
+template <class C>
+std::vector<std::string> PointTexts(const C& container)
+{
+    const int count = container.GetNumberOfPoints();
+    std::vector<std::string> items;
+    items.reserve(static_cast<std::size_t>(count) + 1);
+    for (int i = 0; i < count; ++i)
+        items.push_back(TakeLabText(container.GetPoint(i).WriteText()));
+    return items;
+}
 // A new point datatype of catalog "base" as a PI, initialised without init
 // info; the cast exception when the class gives none.
 template <class PI>

@@ -50,7 +50,6 @@ namespace Qev {
 namespace trajectory_detail {
 using point_list_forms::JoinPointTexts;
 using point_list_forms::NewPointDatatype;
-using point_list_forms::TakeLabText;
 [[noreturn]] void ThrowNotInitialised();
 }  // namespace trajectory_detail
 
@@ -98,11 +97,7 @@ public:
 
     char* SerializeAsText() override
     {
-        const C& container = Container();
-        std::vector<std::string> items;
-        items.reserve(static_cast<std::size_t>(container.GetNumberOfPoints()) + 1);
-        for (int i = 0; i < container.GetNumberOfPoints(); ++i)
-            items.push_back(trajectory_detail::TakeLabText(container.GetPoint(i).WriteText()));
+        std::vector<std::string> items = point_list_forms::PointTexts(Container());
         TextTrailer(items);
         return datatypes::DuplicateText(trajectory_detail::JoinPointTexts(items));
     }

@@ -26,7 +26,7 @@ constexpr const char* kThresholdDescription =
     "not computed.\n-Single Range: If the pixel value is between two values of threshold then it's processed. It's "
     "possible choose if the  right value is contained in the range or if it must be extrenal.\n-Multi Mono: It's the "
     "same thing of Single Mono, but it's possible specify the threshold for each channel colour.\n-Multi Range: The "
-    "same thing of Singke Range but with the specification of the range for each channel colour.\nIf Multi mode is "
+    "same thing of Singke Range but with a range given for each channel colour.\nIf Multi mode is "
     "selected then it's possible choose wich channel thresholding: for exxample it's possible thresholding only R and "
     "G channlesor only B and R.";
 constexpr const char* kInvertDescription =
