@@ -40,6 +40,15 @@ void CheckReadableFile(const char* fileName)
         throw CLogicExceptionImpl("Cannot load image %s: not a regular file\n", fileName);
 }
 
+// A FIFO is not written: with nobody reading it, a frame larger than the
+// pipe's buffer would block the writing thread for good.
+void CheckWritablePath(const char* fileName)
+{
+    struct stat status;
+    if (::stat(fileName, &status) == 0 && S_ISFIFO(status.st_mode))
+        throw CLogicExceptionImpl("Cannot save image %s: the path is a FIFO\n", fileName);
+}
+
 // A memory stream over a block's bytes; FreeImage only reads them.
 class MemoryStream {
 public:
@@ -376,6 +385,7 @@ void CImageImpl::SaveFile(std::int32_t format, double, const char* fileName)
     if (!FreeImage_FIFSupportsWriting(fif))
         throw CLogicExceptionImpl("Cannot save image: this FormatType is not supported for writing\n");
     CheckInitialised();
+    CheckWritablePath(fileName);
     Wrapped(
         [&] {
             const FreeImageBitmap bitmap = BuildBitmap(*this, fif);

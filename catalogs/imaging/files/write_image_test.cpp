@@ -4,6 +4,7 @@
 // the image datatype reports; the alpha warning; and the older stored
 // quality it carries over.
 #include <FreeImage.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -249,6 +250,23 @@ TEST(WriteImage, AFolderThatTakesNoFileIsReportedAndTheNextWriteWorks)
         EXPECT_EQ(LargestDifference(Read(folder / "good.bmp")), 0);
     }
     std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+}
+
+// A FIFO for the path is refused before anything is written (nobody reads
+// it: a large frame would block the engine), and the next write works.
+TEST(WriteImage, AFifoForThePathIsReportedAndNothingBlocks)
+{
+    const TestFolder folder;
+    const std::string fifo = folder / "frame.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Writer writer;
+    ASSERT_TRUE(writer.block.Start());
+    EXPECT_TRUE(writer.Write(fifo, 36));
+    EXPECT_EQ(writer.block.messages,
+              std::vector<std::string>{"3: Cannot save image " + fifo + ": the path is a FIFO\n"});
+    writer.block.messages.clear();
+    ASSERT_TRUE(writer.Write(folder / "good.bmp", 36));
+    EXPECT_TRUE(writer.block.messages.empty()) << ::testing::PrintToString(writer.block.messages);
 }
 
 // The alpha warning comes once at Init, for models with alpha last only.
