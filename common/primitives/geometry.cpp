@@ -1,6 +1,7 @@
 #include "common/primitives/geometry.h"
 
 #include "common/primitives/detail/cv_bridge.h"
+#include "common/primitives/detail/simd3.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -236,6 +237,72 @@ Status rotate_center(CView<T> src, Size src_size, Rect src_roi, View<T> dst, Rec
   return Status::Ok;
 }
 
+#ifdef QEV_SIMD3
+// Byte k of each 32-bit word, as floats.
+QEV_AVX2 __m256 word_byte_f32(__m256i g, int k) {
+  return _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(g, 8 * k), _mm256_set1_epi32(0xFF)));
+}
+
+// Eight destination pixels of 8-bit samples by the bilinear rule below, with
+// the same float arithmetic in the same order (no fused multiply-add), when
+// all their taps lie inside the region; false leaves them to the caller.
+// `base` is the region's origin; the taps are gathered as 32-bit words: the
+// left pixel's at its first byte, the right pixel's ending at its last byte,
+// so no word reaches past the two pixels.
+template <int C>
+QEV_AVX2_KERNEL bool remap_linear8_u8(const u8* base, int step, Rect s, const f32* mx, const f32* my, u8* d) {
+  static_assert(C == 3 || C == 4);
+  const __m256 fx = _mm256_loadu_ps(mx), fy = _mm256_loadu_ps(my);
+  const __m256 ok = _mm256_and_ps(
+      _mm256_and_ps(_mm256_cmp_ps(fx, _mm256_set1_ps(f32(s.x)), _CMP_GE_OQ),
+                    _mm256_cmp_ps(fx, _mm256_set1_ps(f32(s.x + s.width - 1)), _CMP_LT_OQ)),
+      _mm256_and_ps(_mm256_cmp_ps(fy, _mm256_set1_ps(f32(s.y)), _CMP_GE_OQ),
+                    _mm256_cmp_ps(fy, _mm256_set1_ps(f32(s.y + s.height - 1)), _CMP_LT_OQ)));
+  if (_mm256_movemask_ps(ok) != 0xFF) return false;
+  const __m256 x0 = _mm256_floor_ps(fx), y0 = _mm256_floor_ps(fy);
+  const __m256 tx = _mm256_sub_ps(fx, x0), ty = _mm256_sub_ps(fy, y0);  // exact
+  const __m256 one = _mm256_set1_ps(1.f);
+  const __m256 ux = _mm256_sub_ps(one, tx), uy = _mm256_sub_ps(one, ty);
+  const __m256 w0 = _mm256_mul_ps(ux, uy), w1 = _mm256_mul_ps(tx, uy), w2 = _mm256_mul_ps(ux, ty),
+               w3 = _mm256_mul_ps(tx, ty);
+  const __m256i ix = _mm256_sub_epi32(_mm256_cvttps_epi32(x0), _mm256_set1_epi32(s.x));
+  const __m256i iy = _mm256_sub_epi32(_mm256_cvttps_epi32(y0), _mm256_set1_epi32(s.y));
+  const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(iy, _mm256_set1_epi32(step)),
+                                      _mm256_mullo_epi32(ix, _mm256_set1_epi32(C)));
+  constexpr int kRight = C == 3 ? 2 : 4;  // the right pixel's word
+  const auto* b = reinterpret_cast<const int*>(base);
+  const __m256i g00 = _mm256_i32gather_epi32(b, at, 1);
+  const __m256i g01 = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base + kRight), at, 1);
+  const __m256i g10 = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base + step), at, 1);
+  const __m256i g11 = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base + step + kRight), at, 1);
+  const __m256i byte = _mm256_set1_epi32(0xFF);
+  __m256i pixels = _mm256_setzero_si256();
+  for (int c = 0; c < C; ++c) {
+    const int r = c + (C == 3);
+    __m256 acc = _mm256_mul_ps(w0, word_byte_f32(g00, c));
+    acc = _mm256_add_ps(acc, _mm256_mul_ps(w1, word_byte_f32(g01, r)));
+    acc = _mm256_add_ps(acc, _mm256_mul_ps(w2, word_byte_f32(g10, c)));
+    acc = _mm256_add_ps(acc, _mm256_mul_ps(w3, word_byte_f32(g11, r)));
+    // A convex sum of bytes: its nearest integer lies in 0..255 (min for
+    // weights that round to a sum just above one).
+    const __m256i k = _mm256_min_epi32(_mm256_max_epi32(_mm256_cvtps_epi32(acc), _mm256_setzero_si256()), byte);
+    pixels = _mm256_or_si256(pixels, _mm256_slli_epi32(k, 8 * c));
+  }
+  if constexpr (C == 4) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), pixels);
+  } else {
+    const __m256i packed = _mm256_shuffle_epi8(
+        pixels, _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10,
+                                 12, 13, 14, -1, -1, -1, -1));
+    alignas(32) u8 out[32];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out), packed);
+    std::memcpy(d, out, 12);
+    std::memcpy(d + 12, out + 16, 12);
+  }
+  return true;
+}
+#endif
+
 template <class T, int C>
 Status remap(CView<T> src, Size src_size, Rect src_roi, CView<f32> xmap, CView<f32> ymap, View<T> dst, Size dst_size,
              Interp interp) {
@@ -247,6 +314,10 @@ Status remap(CView<T> src, Size src_size, Rect src_roi, CView<f32> xmap, CView<f
   if (s.width <= 0 || s.height <= 0) return Status::SizeErr;
   const Sampler<T, C> sample{src.at(s.x, s.y, C), s.size(), interp};
   if (interp == Interp::Linear) {
+#ifdef QEV_SIMD3
+    // The gathers address the region with 32-bit byte offsets.
+    const bool gather = detail::avx2() && std::int64_t(s.height) * sample.src.step < INT32_MAX - 64;
+#endif
     // The sampler's bilinear rule with the same arithmetic, its four taps read
     // directly where they all lie inside the region (the sampler clamps the
     // others).
@@ -255,15 +326,15 @@ Status remap(CView<T> src, Size src_size, Rect src_roi, CView<f32> xmap, CView<f
         const f32* mx = xmap.row(y);
         const f32* my = ymap.row(y);
         T* d = dst.row(y);
-        for (int x = 0; x < dst_size.width; ++x) {
+        const auto pixel = [&](int x) {
           const f64 fx = f64(mx[x]) - s.x, fy = f64(my[x]) - s.y;
           constexpr f64 eps = 1e-6;
-          if (!(fx >= -eps && fy >= -eps && fx <= s.width - 1 + eps && fy <= s.height - 1 + eps)) continue;
+          if (!(fx >= -eps && fy >= -eps && fx <= s.width - 1 + eps && fy <= s.height - 1 + eps)) return;
           const int ix = int(fx), iy = int(fy);
           const int x0 = ix - (fx < ix), y0 = iy - (fy < iy);
           if (!(x0 >= 0 && y0 >= 0 && x0 + 1 < s.width && y0 + 1 < s.height)) {
             sample(fx, fy, d + x * C);
-            continue;
+            return;
           }
           const f32 tx = f32(fx - x0), ty = f32(fy - y0);
           const f32 w0 = (1 - tx) * (1 - ty), w1 = tx * (1 - ty), w2 = (1 - tx) * ty, w3 = tx * ty;
@@ -280,7 +351,19 @@ Status remap(CView<T> src, Size src_size, Rect src_roi, CView<f32> xmap, CView<f
             else
               d[x * C + c] = sat_round<T>(acc);
           }
+        };
+        int x = 0;
+#ifdef QEV_SIMD3
+        if constexpr (std::is_same_v<T, u8> && (C == 3 || C == 4)) {
+          if (gather) {
+            for (; x + 8 <= dst_size.width; x += 8) {
+              if (remap_linear8_u8<C>(sample.src.ptr, int(sample.src.step), s, mx + x, my + x, d + x * C)) continue;
+              for (int k = x; k < x + 8; ++k) pixel(k);
+            }
+          }
         }
+#endif
+        for (; x < dst_size.width; ++x) pixel(x);
       }
     });
     return Status::Ok;

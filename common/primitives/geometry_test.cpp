@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace prim {
@@ -93,11 +94,14 @@ TEST(PrimGeometry, RemapAbsoluteCoordinatesWithinSourceRegion) {
   EXPECT_EQ(dst.at(2, 1), src.at(2, 3));
 }
 
-// Bilinear remap of three channels inside a source region, at coordinates
-// that reach every edge of it and beyond: the clamped four-tap rule of the
-// sampler, rounded to the nearest, and pixels mapped outside left alone.
-TEST(PrimGeometry, RemapLinearIsTheClampedBilinearRuleUpToEveryEdgeOfTheRegion) {
-  constexpr int W = 9, H = 7, C = 3, DW = 40, DH = 3;
+// Bilinear remap inside a source region, at coordinates that reach every
+// edge of it and beyond (first rows) or lie well inside it (last rows, where
+// whole runs of pixels can be taken at once), with a NaN here and there: the
+// clamped four-tap rule of the sampler, rounded to the nearest, and pixels
+// mapped outside left alone.
+template <int C>
+void CheckRemapLinearAgainstTheClampedBilinearRule() {
+  constexpr int W = 9, H = 7, DW = 43, DH = 6;
   Buf<u8> src(W, H, C), dst(DW, DH, C);
   src.random(91, 0, 255);
   dst.random(92, 0, 255);
@@ -105,11 +109,18 @@ TEST(PrimGeometry, RemapLinearIsTheClampedBilinearRuleUpToEveryEdgeOfTheRegion) 
   const Rect roi{1, 2, 6, 4};
   std::vector<f32> mx(DW * DH), my(DW * DH);
   for (int i = 0; i < DW * DH; ++i) {
-    // From just outside the region to just past its far edge, and its edges exactly.
-    mx[i] = f32(roi.x - 0.5 + (roi.width + 0.5) * ((i * 37) % 101) / 100.0);
-    my[i] = f32(roi.y - 0.5 + (roi.height + 0.5) * ((i * 53) % 103) / 102.0);
-    if (i % 11 == 0) mx[i] = f32(roi.x + roi.width - 1);
-    if (i % 13 == 0) my[i] = f32(roi.y + roi.height - 1);
+    if (i < DW * DH / 2) {
+      // From just outside the region to just past its far edge, and its edges exactly.
+      mx[i] = f32(roi.x - 0.5 + (roi.width + 0.5) * ((i * 37) % 101) / 100.0);
+      my[i] = f32(roi.y - 0.5 + (roi.height + 0.5) * ((i * 53) % 103) / 102.0);
+      if (i % 11 == 0) mx[i] = f32(roi.x + roi.width - 1);
+      if (i % 13 == 0) my[i] = f32(roi.y + roi.height - 1);
+    } else {
+      mx[i] = f32(roi.x + (roi.width - 1.001) * ((i * 37) % 101) / 100.0);
+      my[i] = f32(roi.y + (roi.height - 1.001) * ((i * 53) % 103) / 102.0);
+      if (i % 17 == 0) mx[i] = f32(roi.x + (i % 5));
+    }
+    if (i % 29 == 0) (i % 2 ? mx : my)[i] = std::numeric_limits<f32>::quiet_NaN();
   }
   ASSERT_EQ((remap<u8, C>(src.cview(), {W, H}, roi, {mx.data(), DW * 4}, {my.data(), DW * 4}, dst.view(), {DW, DH},
                           Interp::Linear)),
@@ -136,6 +147,12 @@ TEST(PrimGeometry, RemapLinearIsTheClampedBilinearRuleUpToEveryEdgeOfTheRegion) 
       EXPECT_EQ(dst.at(dx, dy, c), u8(std::clamp(std::nearbyint(acc), 0.f, 255.f))) << i << " channel " << c;
     }
   }
+}
+
+TEST(PrimGeometry, RemapLinearIsTheClampedBilinearRuleUpToEveryEdgeOfTheRegion) {
+  CheckRemapLinearAgainstTheClampedBilinearRule<1>();
+  CheckRemapLinearAgainstTheClampedBilinearRule<3>();
+  CheckRemapLinearAgainstTheClampedBilinearRule<4>();
 }
 
 TEST(PrimGeometry, UndistortMap) {
