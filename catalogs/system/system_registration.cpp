@@ -17,6 +17,7 @@
 #include "catalogs/system/network/activemq_sender.h"
 #include "catalogs/system/devices/system_devices.h"
 #include "catalogs/system/display/gdi_image_display.h"
+#include "catalogs/system/media/video_file_reader.h"
 #include "catalogs/system/system_messages.h"
 #include "kernel/objects/class_info_impl.h"
 #include "kernel/objects/dll_signature_impl.h"
@@ -42,6 +43,7 @@ constexpr const char* kSystemLicence = "system_license";
 constexpr const char* kRovererLicence = "dedo_rerover";
 
 constexpr std::uint32_t kImageDisplayBitmap = 8075;
+constexpr std::uint32_t kVideoFileReaderBitmap = 209;
 
 // The module's bitmaps: the catalog's, then its classes'.
 constexpr ModuleIcon kIcons[] = {{101, 16, 16, 4, icon_colours::kTeal},
@@ -50,7 +52,8 @@ constexpr ModuleIcon kIcons[] = {{101, 16, 16, 4, icon_colours::kTeal},
                                  {kImageDisplayBitmap, 16, 16, 24, icon_colours::kTeal},
                                  {8073, 48, 32, 24, icon_colours::kTeal},
                                  {8062, 48, 32, 24, icon_colours::kTeal},
-                                 {8066, 48, 32, 24, icon_colours::kBlue}};
+                                 {8066, 48, 32, 24, icon_colours::kBlue},
+                                 {kVideoFileReaderBitmap, 16, 16, 24, icon_colours::kTeal}};
 
 // After the SDK's own start-up (priority 101). Nothing else to start on this
 // system: no signal-processing dispatcher needs choosing.
@@ -302,6 +305,19 @@ block_class_registrant g_imageDisplay = [] {
     registrant.licences().add(kSystemLicence);
     registrant.companies().add(kSorvel);
     return std::move(registrant.factory(&CreateClassInstance<CGDIImageDisplay>));
+}();
+
+block_class_registrant g_videoFileReader = [] {
+    block_class_registrant registrant("video-file-reader_ver_2");
+    registrant.add_language(kEnglish)
+        .name("VideoFileReader")
+        .description("Reads a video stream from file.")
+        .library("ImageAndVideo.Input")
+        .bitmap(kVideoFileReaderBitmap);
+    registrant.authors().add("system_video_server_author").add("system_devices_author").add("system_audio_author");
+    registrant.licences().add(kSystemLicence);
+    registrant.companies().add(kTenquil);
+    return std::move(registrant.factory(&CreateClassInstance<CVideoFileReaderImpl2>));
 }();
 
 constexpr const char* kReceiverDescription =

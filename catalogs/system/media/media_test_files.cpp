@@ -49,6 +49,10 @@ void Make(const std::string& name)
         Run(Ffmpeg(grey + " -c:v mpeg4 -q:v 2 " + path));
     } else if (name == "pattern.avi") {
         Run(Ffmpeg("-f lavfi -i testsrc=size=640x480:rate=25:duration=4 -pix_fmt yuv420p -c:v mpeg4 -q:v 3 " + path));
+    } else if (name == "bright_ffv1.mkv") {
+        Run(Ffmpeg("-f lavfi -i \"color=c=black:s=64x48:r=25:d=2,format=gray,geq=lum=200\" -c:v ffv1 " + path));
+    } else if (name == "slow_ffv1.mkv") {
+        Run(Ffmpeg("-f lavfi -i \"color=c=black:s=80x60:r=10:d=1,format=gray,geq=lum=100\" -c:v ffv1 " + path));
     } else if (name == "audio.wav") {
         Run(Ffmpeg("-f lavfi -i sine=frequency=440:duration=1 -c:a pcm_s16le " + path));
     } else if (name == "two_streams.mkv") {

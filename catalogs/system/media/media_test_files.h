@@ -6,6 +6,8 @@
 //                     (FFV1, lossless, in Matroska)
 //   grey_mpeg4.avi    the same frames as MPEG-4 in AVI
 //   pattern.avi       the 640 x 480 test pattern, 25 fps, 4 s, MPEG-4 in AVI
+//   bright_ffv1.mkv   64 x 48, 25 fps, 2 s; every frame grey, level 200 (FFV1)
+//   slow_ffv1.mkv     80 x 60, 10 fps, 1 s; every frame grey, level 100 (FFV1)
 //   audio.wav         a 1 s sine, no video
 //   two_streams.mkv   grey_ffv1.mkv's frames as stream 0 and, as stream 1,
 //                     32 x 24 frames of level 200 - 2n (FFV1)

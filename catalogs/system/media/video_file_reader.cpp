@@ -1,0 +1,855 @@
+#include "catalogs/system/media/video_file_reader.h"
+
+#include <FreeImage.h>
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "catalogs/system/media/av_synchronizer.h"
+#include "catalogs/system/media/decoder_candidates.h"
+#include "catalogs/system/media/media_file_info.h"
+#include "kernel/objects/profiling.h"
+#include "kernel/patch/patch_model_support.h"
+#include "qev/IException.h"
+#include "qev/IProfiler.h"
+#include "sdk/shared_parameters.h"
+
+namespace Qev {
+
+namespace {
+
+constexpr const char* kWorkerName = "VideoFileReader";
+constexpr const char* kProfilingClass = "profiler::user";
+constexpr const char* kStillExtensions = ".bmp, .jpg, .gif, .png, .tiff, .jpeg";
+constexpr const char* kOpenFailed = "Open file failed!";
+
+constexpr const char* kMovieFilter =
+    "Multimedia files (*.mpg,*.mpeg,*.avi,*.wmv,*.bmp,*.gif,*.jpeg,*.png,*.tiff)|*.mpg;*.mpeg;*.avi;*.wmv;*.bmp;*.gif;"
+    "*.jpg;*.png;*.tiff|All files (*.*)|*.*||";
+constexpr const char* kRoiDescription =
+    "The ROI (Region of Interest) of an image specifies a rectangular are of the image which contains valid data. "
+    "The image outside this are is ignored, thus, operations on the image will only be applied in the area of "
+    "interest. In many cases, this may reduce the amount of calculations performed. If set to NULL, then the ROI is "
+    "ignored, i.e., the whole image is always used.";
+constexpr const char* kPlaybackRateDescription =
+    "Specifies the playback rate. Use 1.0 for normal speed, higher values (e.g., 2.0) for fast-forward, lower values "
+    "for slow motion. Negative values mean going backward. Note that audio is always muted for playback rate "
+    "different from 1.0.";
+constexpr const char* kStatusDescription =
+    "Specifies the status of the player. If no file is currently executing, this parameter is ignored, however it "
+    "specifies whether the block is stopped, is paused, or is playing. When the block is stopped the output is a "
+    "black frame; when the block is paused the output is a fixed frame (the last played one); when the block is "
+    "playing the output changes at each step. If this parameter is changed at design time or when no file is "
+    "playing, its value is used as an initial status.";
+constexpr const char* kColorModelDescription =
+    "Color model of the output video: the way the colour of each pixel is stored in the images.";
+constexpr const char* kPixelModelDescription =
+    "Pixel model of the output video: the number of bits and the kind of number of each channel.";
+
+// The ids of the pins bound by InitSignature and CheckSignature.
+constexpr const char* kParameterIDs[] = {
+    "filename", "color_model", "pixel_model", "size", "roi", "fps", "goto_time", "goto", "endto", "interpolation",
+    "algorithm", "frames_before_seek", "media_startime", "media_duration", "playback_rate", "letterbox_mode",
+    "status", "eof", "play", "pause", "stop", "frameup", "framedown", "keep_last_frame_if_mediatime_is_unknown",
+    "genearte_frame_on_stop_and_pause", "master_id", "sync_type"};
+constexpr const char* kOutputIDs[] = {"video_stream", "cued_file", "outputtime"};
+
+pin_info TimeParameter(const char* id, const char* name, const char* description)
+{
+    pin_info info(id);
+    info.name(name).description(description).type_catalog_id("kernel").type_class_id("time");
+    return info;
+}
+
+pin_info TriggerParameter(const char* id, const char* name, const char* description)
+{
+    pin_info info(id);
+    info.name(name).description(description).trigger_type().design_time(false);
+    return info;
+}
+
+pin_info ComboParameter(const char* id, const char* name, const char* description,
+                        const std::vector<std::string>& items)
+{
+    pin_info info(id);
+    info.name(name).description(description);
+    info.combo(items, true, true);
+    return info;
+}
+
+std::string FailureText(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const IException& e) {
+        if (e.GetDescription() && *e.GetDescription())
+            return e.GetDescription();
+    } catch (const std::exception& e) {
+        if (*e.what())
+            return e.what();
+    } catch (...) {
+    }
+    return "Unknown Error loading file";
+}
+
+bool IsRegularFile(const std::string& fileName)
+{
+    std::error_code error;
+    return !fileName.empty() && std::filesystem::is_regular_file(fileName, error);
+}
+
+bool Exists(const std::string& fileName)
+{
+    std::error_code error;
+    return !fileName.empty() && std::filesystem::exists(fileName, error);
+}
+
+}  // namespace
+
+// A still image: the file's bitmap, and its pixels as the output takes them
+// (24-bit BGR or 32-bit BGRA, top row first), made when first asked for.
+struct CVideoFileReaderImpl2::Still {
+    ~Still()
+    {
+        if (pixels)
+            FreeImage_Unload(pixels);
+        if (bitmap)
+            FreeImage_Unload(bitmap);
+    }
+    FIBITMAP* Pixels(bool alpha)
+    {
+        if (pixels && alpha == pixelsHaveAlpha)
+            return pixels;
+        if (pixels)
+            FreeImage_Unload(pixels);
+        pixels = alpha ? FreeImage_ConvertTo32Bits(bitmap) : FreeImage_ConvertTo24Bits(bitmap);
+        pixelsHaveAlpha = alpha;
+        if (pixels && !FreeImage_FlipVertical(pixels)) {
+            FreeImage_Unload(pixels);
+            pixels = nullptr;
+        }
+        return pixels;
+    }
+
+    FIBITMAP* bitmap = nullptr;
+    FIBITMAP* pixels = nullptr;
+    bool pixelsHaveAlpha = false;
+};
+
+CVideoFileReaderImpl2::CVideoFileReaderImpl2(const OBJECT_CREATIONCTX* context) : CCatalogBlock(context)
+{
+    IBlockSchedulingInfo* scheduling = GetSchedulingInfo();
+    scheduling->SetTimeBasedActivation(true);
+    scheduling->SetOnRequestActivation(true);
+    scheduling->SetEventBasedActivation(true);
+    m_timeActivation = scheduling->GetTimeBasedActivationInfo();
+    m_activation = scheduling->GetOnRequestActivationInfo()->GetActivationRequest();
+    SetFileReady(false);
+}
+
+CVideoFileReaderImpl2::~CVideoFileReaderImpl2()
+{
+    m_closing = true;
+    if (m_worker)
+        m_worker->abort_and_wait();
+    m_worker.reset();
+    if (m_grabber)
+        m_grabber->Close();
+    m_grabber.reset();
+    m_still.reset();
+    if (m_imagesStarted)
+        FreeImage_DeInitialise();
+}
+
+bool CVideoFileReaderImpl2::IsFileReady()
+{
+    std::lock_guard lock(m_readyLock);
+    return m_fileReady;
+}
+
+// ---- Signature ------------------------------------------------------------------------
+
+void CVideoFileReaderImpl2::InitSignature()
+{
+    pin_info fileName("filename");
+    fileName.name("File name").description("Specifies the name of file to read.");
+    fileName.filename(true).filter(kMovieFilter).save_mode(false);
+    RegisterStringParameter(fileName, "");
+    RegisterIntParameter(MakeColorModelParameterInfo("color_model", "Color model", kColorModelDescription),
+                         kDefaultColorModel);
+    RegisterIntParameter(
+        MakePixelModelParameterInfo("pixel_model", "Pixel model", kPixelModelDescription).run_time(true),
+        PIXEL_MODEL_8U);
+    RegisterParameter(MakeSize2DIntParameterInfo("size", "Video size", "Output video size, in pixel"));
+    GetParameterDatatype<ISize2DInt>("size")->SetValue(0, 0);
+    RegisterParameter(MakeRoi2DIntPinInfo("roi", "ROI", kRoiDescription));
+    GetParameterDatatype<IRoi2DInt>("roi")->SetNull(true);
+
+    pin_info fps("fps");
+    fps.name("Frames per second")
+        .description("Frames per second of the output streams. Usually 25 (PAL) or 30 (NTSC).")
+        .design_time(false)
+        .run_time(false);
+    fps.double_domain(true).lower_bound(0.0, true);
+    RegisterDoubleParameter(fps, 0.0);
+
+    RegisterParameter(TimeParameter("goto_time", "Time to goto/end", "Specifies the time to be reached/finished"));
+    GetParameterDatatype<ITime>("goto_time")->SetValue(0);
+    RegisterParameter(TriggerParameter("goto", "Goto", "Forces the file to reach the specified position"));
+    RegisterParameter(TriggerParameter("endto", "Change Duration", "Change Duration"));
+
+    RegisterIntParameter(
+        ComboParameter("interpolation", "Interpolation",
+                       "Specifies the interpolation used when the image is resized",
+                       {"Nearest neighbour", "Linear", "Cubic"}),
+        kDefaultInterpolation);
+    RegisterIntParameter(ComboParameter("algorithm", "Algorithm",
+                                        "Typpe of algorithm used when performing operations on images",
+                                        {"Algorithm is chosen by Qevra", "Fast", "Accurate"}),
+                         0);
+    pin_info framesBeforeSeek("frames_before_seek");
+    framesBeforeSeek.name("Frames before seek")
+        .description("Specifies the number of frames to skip before performing a seek. In many cases, decompressing "
+                     "and skipping frames gives a better performance than seeking to the desired position.")
+        .run_time(false);
+    framesBeforeSeek.int_domain(true).lower_bound(0, true);
+    RegisterIntParameter(framesBeforeSeek, kDefaultFramesBeforeSeek);
+
+    RegisterParameter(TimeParameter("media_startime", "Start time", "Specifies the start position of the file"));
+    GetParameterDatatype<ITime>("media_startime")->SetValue(0);
+    RegisterParameter(TimeParameter("media_duration", "Duration",
+                                    "Specifies the length of the portion of the file to be read. Use zero to "
+                                    "specify the whole file."));
+    GetParameterDatatype<ITime>("media_duration")->SetValue(0);
+
+    pin_info playbackRate("playback_rate");
+    playbackRate.name("Playback rate").description(kPlaybackRateDescription);
+    playbackRate.double_domain(true).lower_bound(0.0, false);
+    RegisterDoubleParameter(playbackRate, kDefaultPlaybackRate);
+
+    RegisterParameter(MakeLetterboxModeParameterInfo("letterbox_mode"));
+    GetParameterDatatype<IInt>("letterbox_mode")->SetValue(m_letterboxDefault);
+
+    RegisterIntParameter(ComboParameter("status", "Player status", kStatusDescription,
+                                        {"Stopped", "Paused", "Playing"})
+                             .run_time(false),
+                         kDefaultStatus);
+    RegisterIntParameter(ComboParameter("eof", "End of file",
+                                        "Specifies the behaviour when end of file is reached. It can stop (black "
+                                        "frames), pause (last frame) or loop (rewind and play).",
+                                        {"Stop", "Pause", "Loop"}),
+                         kDefaultEof);
+    RegisterParameter(TriggerParameter("play", "Play", "Start (or resume) playing the selected file"));
+    RegisterParameter(TriggerParameter("pause", "Pause", "Pause at the currently reached frame"));
+    RegisterParameter(TriggerParameter("stop", "Stop", "Stop playing, produces a black frame as output"));
+    RegisterParameter(TriggerParameter("frameup", "Frame up", "Go to the next frame."));
+    RegisterParameter(TriggerParameter("framedown", "Frame down", "Go to the previous frame."));
+    RegisterBoolParameter(pin_info("keep_last_frame_if_mediatime_is_unknown")
+                              .name("Keep last if mediatime unknown")
+                              .description("If the block is in slave mode and receive from master an UNKNOWN time "
+                                           "the last frame is kept otherwise a back frame is generated"),
+                          false);
+    RegisterBoolParameter(pin_info("genearte_frame_on_stop_and_pause")
+                              .name("Generate frame on stop and pause")
+                              .description("After a request of stop or pause state, the blocks generate a frame. "
+                                           "Black for stop and last used frame for pause"),
+                          true);
+    RegisterStringParameter(MasterIdParameterInfo("master_id"), "");
+    RegisterIntParameter(SyncTypeParameterInfo("sync_type"), SYNC_STANDALONE);
+
+    RegisterOutput(pin_info("video_stream").name("Output video buffer.").description("Output video buffer.").image_type());
+    RegisterOutput(pin_info("cued_file")
+                       .name("File cued")
+                       .description("Generate a bang when the file is cued successfully")
+                       .trigger_type());
+    RegisterKernelOutput(pin_info("outputtime").name("Current frame time").description("Contains the time of the actual frame"),
+                         "time");
+    BindPins();
+    CreateProfilingInfos();
+}
+
+void CVideoFileReaderImpl2::CheckSignature()
+{
+    const bool keepAspectRatio = FindParameterSignature("keep_aspect_ratio") != nullptr;
+    if (IBool* stored = FindParameterDatatype<IBool>("keep_aspect_ratio"))
+        m_letterboxDefault = stored->GetValue() ? 1 : 0;
+    m_colorModel = GetParameterDatatype<IInt>("color_model");
+    const bool hasAlpha = FindParameterSignature("has_alpha") != nullptr;
+    if (IBool* stored = FindParameterDatatype<IBool>("has_alpha"); stored && stored->GetValue())
+        m_colorModel->SetValue(GetColorModelWithAlpha(m_colorModel->GetValue()));
+    if (FindParameterSignature("null_roi") || hasAlpha || keepAspectRatio)
+        throw CLogicExceptionImpl("Signature mismatch");
+    for (const char* id : kParameterIDs)
+        GetParameterSignature(id);
+    for (const char* id : kOutputIDs)
+        GetOutputSignature(id);
+    if (GetParameterSignature("fps")->IsRunTime())
+        throw CLogicExceptionImpl();
+    BindPins();
+    CreateProfilingInfos();
+}
+
+void CVideoFileReaderImpl2::BindPins()
+{
+    m_fileName = GetParameterDatatype<IString>("filename");
+    m_colorModel = GetParameterDatatype<IInt>("color_model");
+    m_pixelModel = GetParameterDatatype<IInt>("pixel_model");
+    m_size = GetParameterDatatype<ISize2DInt>("size");
+    m_roi = GetParameterDatatype<IRoi2DInt>("roi");
+    m_fps = GetParameterDatatype<IDouble>("fps");
+    m_interpolation = GetParameterDatatype<IInt>("interpolation");
+    m_algorithm = GetParameterDatatype<IInt>("algorithm");
+    m_mediaStartTime = GetParameterDatatype<ITime>("media_startime");
+    m_mediaDuration = GetParameterDatatype<ITime>("media_duration");
+    m_playbackRate = GetParameterDatatype<IDouble>("playback_rate");
+    m_letterboxMode = GetParameterDatatype<IInt>("letterbox_mode");
+    m_status = GetParameterDatatype<IInt>("status");
+    m_masterIDParameter = GetParameterDatatype<IString>("master_id");
+    m_syncTypeParameter = GetParameterDatatype<IInt>("sync_type");
+}
+
+void CVideoFileReaderImpl2::CreateProfilingInfos()
+{
+    IPatchModelProfiler* profiler = PatchModelServices(GetKernelServices()).GetProfiler();
+    if (!profiler)
+        return;
+    m_prepareProfiling.reset(profiler->CreateProfilingInfo(this, kProfilingClass, "PrepareNextFrame"));
+    m_testProfiling.reset(profiler->CreateProfilingInfo(this, kProfilingClass, "TEST"));
+}
+
+void CVideoFileReaderImpl2::DoneSignature()
+{
+    m_fileName = nullptr;
+    m_colorModel = m_pixelModel = m_interpolation = m_algorithm = m_letterboxMode = m_status = nullptr;
+    m_syncTypeParameter = nullptr;
+    m_size = nullptr;
+    m_roi = nullptr;
+    m_fps = m_playbackRate = nullptr;
+    m_mediaStartTime = m_mediaDuration = nullptr;
+    m_masterIDParameter = nullptr;
+    m_cuedFile = nullptr;
+    m_outputTime = nullptr;
+    m_prepareProfiling.reset();
+    m_testProfiling.reset();
+}
+
+// ---- Parameters -----------------------------------------------------------------------
+
+void CVideoFileReaderImpl2::OnChangedParameter(const std::string& id)
+{
+    if (!m_initialised)
+        return;
+    try {
+        if (id == "filename") {
+            const std::string fileName = m_fileName->GetValue();
+            if (IsImageFile(fileName)) {
+                LoadImageFile(fileName);
+                return;
+            }
+            {
+                std::lock_guard lock(m_frameLock);
+                m_still.reset();
+            }
+            m_worker->abort_pending();
+            m_openJob = m_worker->async_execute(boost::function<void()>([this, fileName] { OpenFile(fileName); }));
+        } else if (id == "playback_rate") {
+            ApplyPlayerStatus();
+        }
+    } catch (const IException& e) {
+        NotifyError("%s", e.GetDescription());
+    } catch (const std::exception& e) {
+        NotifyError("%s", e.what());
+    }
+}
+
+// ---- Life -----------------------------------------------------------------------------
+
+bool CVideoFileReaderImpl2::OnInit()
+{
+    try {
+        m_closing = false;
+        m_worker = std::make_unique<tqc::worker_thread>(kWorkerName);
+        m_initialised = true;
+        SetFileReady(false);
+        m_movieDuration = 0;
+        m_grabber.reset();
+        m_cuedPending = false;
+        m_cuedFile = GetOutputDatatype<ITrigger>("cued_file");
+        m_outputTime = GetOutputDatatype<ITime>("outputtime");
+
+        // Counted by the library: every start has its stop in Done.
+        if (!m_imagesStarted) {
+            FreeImage_Initialise(FALSE);
+            m_imagesStarted = true;
+        }
+
+        std::string fileName = m_fileName->GetValue();
+        std::int32_t fileWidth = kDefaultWidth;
+        std::int32_t fileHeight = kDefaultHeight;
+        double fileRate = kDefaultFrameRate;
+        bool movie = false;
+        if (Exists(fileName)) {
+            if (IsImageFile(fileName)) {
+                LoadImageFile(fileName);
+                if (m_still) {
+                    fileWidth = static_cast<std::int32_t>(FreeImage_GetWidth(m_still->bitmap));
+                    fileHeight = static_cast<std::int32_t>(FreeImage_GetHeight(m_still->bitmap));
+                }
+                fileRate = 0.0;
+            } else {
+                try {
+                    std::int32_t width = 0;
+                    std::int32_t height = 0;
+                    double rate = 0.0;
+                    QueryMediaFileInfo(fileName, &width, &height, &rate);
+                    if (width > 0 && height > 0) {
+                        fileWidth = width;
+                        fileHeight = height;
+                    }
+                    if (rate > 0.0)
+                        fileRate = rate;
+                    movie = true;
+                } catch (...) {
+                    NotifyWarning("Error opening file: %s\n", FailureText(std::current_exception()).c_str());
+                    fileName.clear();
+                }
+            }
+        }
+
+        const std::int32_t width = m_size->GetWidth() == 0 ? fileWidth : m_size->GetWidth();
+        const std::int32_t height = m_size->GetHeight() == 0 ? fileHeight : m_size->GetHeight();
+        if (width != m_size->GetWidth() || height != m_size->GetHeight()) {
+            m_size->SetValue(width, height);
+            NotifyParameterValueChanged("size", m_size);
+        }
+        if (m_fps->GetValue() == 0.0) {
+            if (movie)
+                m_fps->SetValue(fileRate);
+            NotifyParameterValueChanged("fps", m_fps);
+        }
+
+        m_videoStream.reset(GetOutputDatatype<IImage>("video_stream"));
+        m_outputFormat = NewInitInfo<IImageInitInfo>("base", "image");
+        const std::int32_t colorModel = m_colorModel->GetValue();
+        m_outputFormat->SetColorModel(colorModel);
+        m_outputFormat->SetPixelModel(m_pixelModel->GetValue());
+        m_outputFormat->SetWidth(width);
+        m_outputFormat->SetHeight(height);
+        if (colorModel == COLOR_MODEL_I420 || colorModel == COLOR_MODEL_YV12) {
+            NotifyError("This color model is not supported yet\n");
+            return false;
+        }
+        m_videoStream->Done();
+        m_videoStream->Init(m_outputFormat.get());
+
+        // The role is taken once the synchroniser has the block, so that Done
+        // unregisters only what Init registered.
+        m_masterID = m_masterIDParameter->GetValue();
+        const std::int32_t syncType = m_syncTypeParameter->GetValue();
+        if (syncType == SYNC_MASTER || syncType == SYNC_SLAVE) {
+            if (m_masterID.empty())
+                throw CLogicExceptionImpl("Invalid Master ID");
+            if (syncType == SYNC_MASTER) {
+                ModuleSynchronizer().RegisterMaster(m_masterID);
+            } else {
+                m_blockID = BlockID();
+                ModuleSynchronizer().RegisterSlave(m_masterID, m_blockID, m_activation);
+            }
+            m_syncType = syncType;
+        }
+
+        if (IsImageFile(fileName))
+            LoadImageFile(fileName);
+        else
+            OpenFile(fileName);
+        if (m_still || m_grabber)
+            m_cuedPending = true;
+
+        m_firstExecution = true;
+        m_stopPauseFrameDone = false;
+        m_lastShownFrame = 0;
+        m_produceNext = true;
+        return true;
+    } catch (const IException& e) {
+        NotifyError("%s", e.GetDescription());
+    } catch (const std::exception& e) {
+        NotifyError("%s", e.what());
+    }
+    return false;
+}
+
+bool CVideoFileReaderImpl2::OnExecute()
+{
+    std::lock_guard lock(m_frameLock);
+    try {
+        const TIME now = PassTime();
+        const TIME clockTime = Now();
+        if (m_cuedPending.exchange(false))
+            m_cuedFile->SetCreationTime(now);
+        if (m_firstExecution) {
+            m_firstExecution = false;
+            m_nextPresentationTime = now;
+            m_lastExecution = now;
+        }
+        const bool refresh = m_refresh;
+        const TIME presentationTime = m_nextPresentationTime;
+        const bool ok = ProduceFrame(true);
+        if (ok && m_grabber) {
+            profiling_scope scope(m_testProfiling.get(), 1);
+            m_refresh = false;
+            m_grabber->RequestFrames(FrameRequest());
+        }
+        if (ok) {
+            m_videoStream->SetCreationTime(clockTime);
+            m_videoStream->SetMediaDuration(m_movieDuration);
+            m_videoStream->SetDuration(m_framePeriod);
+            if (m_grabber) {
+                // The grabber decodes ahead: its front frame may already be
+                // the next one, so the time is the frame's own.
+                m_outputTime->SetValue(m_videoStream->GetMediaTime());
+                m_outputTime->SetCreationTime(clockTime);
+            }
+            if (m_syncType == SYNC_MASTER)
+                ModuleSynchronizer().SetMasterTimes(m_masterID, m_videoStream->GetMediaTime(), m_framePeriod,
+                                                    presentationTime);
+        }
+        if (refresh)
+            m_nextPresentationTime = now;
+        else if (ok)
+            m_nextPresentationTime += m_framePeriod;
+        m_lastExecution = now;
+    } catch (const IException& e) {
+        NotifyError("%s", e.GetDescription());
+    } catch (const std::exception& e) {
+        NotifyError("%s", e.what());
+    } catch (...) {
+        NotifyError("CVideoFileReaderImpl2 -- unknown exception\n");
+    }
+    return true;
+}
+
+void CVideoFileReaderImpl2::OnStop()
+{
+    if (m_grabber)
+        m_grabber->Stop();
+    if (m_worker)
+        m_worker->abort_pending();
+}
+
+void CVideoFileReaderImpl2::OnDone()
+{
+    m_initialised = false;
+    m_closing = true;
+    if (m_worker) {
+        m_worker->abort_and_wait();
+        m_worker.reset();
+    }
+    m_openJob.reset();
+    try {
+        if (m_syncType == SYNC_MASTER && !m_masterID.empty())
+            ModuleSynchronizer().UnregisterMaster(m_masterID);
+        else if (m_syncType == SYNC_SLAVE && !m_masterID.empty())
+            ModuleSynchronizer().UnregisterSlave(m_masterID, m_blockID);
+    } catch (const IException& e) {
+        NotifyError("%s", e.GetDescription());
+    }
+    m_syncType = SYNC_STANDALONE;
+    {
+        std::lock_guard lock(m_frameLock);
+        if (m_grabber)
+            m_grabber->Close();
+        m_grabber.reset();
+        m_still.reset();
+    }
+    if (m_imagesStarted) {
+        FreeImage_DeInitialise();
+        m_imagesStarted = false;
+    }
+    m_videoStream.reset();
+    m_outputFormat.reset();
+}
+
+// ---- Files ------------------------------------------------------------------------------
+
+bool CVideoFileReaderImpl2::IsImageFile(const std::string& fileName)
+{
+    if (fileName.empty())
+        return false;
+    std::string extension = std::filesystem::path(fileName).extension().string();
+    if (extension.empty())
+        return false;
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return std::string_view(kStillExtensions).find(extension) != std::string_view::npos;
+}
+
+void CVideoFileReaderImpl2::QueryMediaFileInfo(const std::string& fileName, std::int32_t* width,
+                                               std::int32_t* height, double* rate)
+{
+    if (!IsRegularFile(fileName))
+        throw std::runtime_error("Not a regular file");
+    // Examined on a thread of its own, so that the libraries' state of the
+    // file never stays with the engine's thread.
+    tqc::worker_thread examiner(kWorkerName);
+    examiner.execute(boost::function<void()>([&] {
+        CQevMMediaFileInfoOld info;
+        info.SetFileName(fileName);
+        info.Open();
+        info.GetVideoSize(width, height);
+        *rate = info.GetFrameRate();
+    }));
+    examiner.stop_and_wait();
+}
+
+void CVideoFileReaderImpl2::LoadImageFile(const std::string& fileName)
+{
+    SetFileReady(false);
+    std::unique_ptr<Still> still;
+    if (IsRegularFile(fileName)) {
+        FREE_IMAGE_FORMAT format = FreeImage_GetFileType(fileName.c_str(), 0);
+        if (format == FIF_UNKNOWN)
+            format = FreeImage_GetFIFFromFilename(fileName.c_str());
+        if (format != FIF_UNKNOWN && FreeImage_FIFSupportsReading(format)) {
+            if (FIBITMAP* bitmap = FreeImage_Load(format, fileName.c_str(), 0)) {
+                still = std::make_unique<Still>();
+                still->bitmap = bitmap;
+            }
+        }
+    }
+    {
+        std::lock_guard lock(m_frameLock);
+        m_still = std::move(still);
+        if (m_grabber)
+            DisposeOf(std::move(m_grabber));
+        m_movieDuration = 0;
+    }
+    SetFrameRate(0.0);
+    SetFileReady(true);
+    m_cuedPending = m_still != nullptr;
+}
+
+void CVideoFileReaderImpl2::OpenFile(const std::string& fileName)
+{
+    try {
+        SetFileReady(false);
+        if (!Exists(fileName)) {
+            {
+                std::lock_guard lock(m_frameLock);
+                if (m_grabber)
+                    DisposeOf(std::move(m_grabber));
+                m_movieDuration = 0;
+            }
+            SetFrameRate(0.0);
+            SetFileReady(true);
+            return;
+        }
+        std::unique_ptr<CDShowMovieVideoGrabber> grabber = OpenMovieGrabber(fileName);
+        if (m_syncType == SYNC_MASTER &&
+            !ModuleSynchronizer().WaitForSlaves(m_masterID, kSlaveWaitLimit, kSlavePoll,
+                                                [this] { return m_closing.load(); })) {
+            if (!m_closing)
+                NotifyWarning("Master %s: its slaves were not ready within %d s; the file \"%s\" is not opened and "
+                              "the current one stays\n",
+                              m_masterID.c_str(), static_cast<int>(kSlaveWaitLimit.count() / 1000),
+                              fileName.c_str());
+            grabber->Close();
+            return;
+        }
+        InstallGrabber(std::move(grabber));
+        SetFileReady(true);
+        m_cuedPending = true;
+    } catch (...) {
+        // A file that cannot be opened leaves the current one in place.
+    }
+}
+
+void CVideoFileReaderImpl2::InstallGrabber(std::unique_ptr<CDShowMovieVideoGrabber> grabber)
+{
+    const TIME duration = grabber->GetDuration();
+    const double rate = grabber->GetFrameRate();
+    {
+        std::lock_guard lock(m_frameLock);
+        std::unique_ptr<CDShowMovieVideoGrabber> old = std::move(m_grabber);
+        m_grabber = std::move(grabber);
+        m_still.reset();
+        m_movieDuration = duration;
+        m_refresh = false;
+        if (old)
+            DisposeOf(std::move(old));
+    }
+    SetFrameRate(rate);
+}
+
+void CVideoFileReaderImpl2::DisposeOf(std::unique_ptr<CDShowMovieVideoGrabber> grabber)
+{
+    std::shared_ptr<CDShowMovieVideoGrabber> disposed(std::move(grabber));
+    auto dispose = [disposed] {
+        disposed->Stop();
+        disposed->Close();
+    };
+    if (m_worker && !m_closing)
+        m_worker->async_execute(boost::function<void()>(dispose));
+    else
+        dispose();
+}
+
+std::unique_ptr<CDShowMovieVideoGrabber> CVideoFileReaderImpl2::OpenMovieGrabber(const std::string& fileName)
+{
+    if (fileName.empty())
+        return nullptr;
+    if (IsRegularFile(fileName)) {
+        const std::int32_t colorModel = m_colorModel->GetValue();
+        const TIME start = m_mediaStartTime->GetValue();
+        const TIME length = m_mediaDuration->GetValue();
+        for (media::MediaSubtype subtype : media::DecoderCandidates(colorModel)) {
+            auto grabber = std::make_unique<CDShowMovieVideoGrabber>(
+                GetKernelServices(), fileName, m_prepareProfiling.get(), start, length == 0 ? 0 : start + length);
+            try {
+                grabber->SetMediaSubtype(subtype, colorModel == COLOR_MODEL_BW);
+                grabber->SetOutputFormat(m_outputFormat.get());
+                grabber->Open();
+                grabber->WaitOpened();
+            } catch (const std::exception&) {
+                grabber->Close();
+                continue;
+            }
+            grabber->RequestFrames(FrameRequest());
+            m_lastShownFrame = start;
+            m_produceNext = true;
+            return grabber;
+        }
+    }
+    throw CLogicExceptionImpl("%s", kOpenFailed);
+}
+
+// ---- Frames -----------------------------------------------------------------------------
+
+bool CVideoFileReaderImpl2::ProduceFrame(bool wait)
+{
+    if (m_still) {
+        const bool alpha = IsColorModelAlphaLast(m_videoStream->GetColorModel());
+        FIBITMAP* pixels = m_still->Pixels(alpha);
+        if (!pixels)
+            return false;
+        const auto width = static_cast<std::int32_t>(FreeImage_GetWidth(pixels)) & ~1;
+        const auto height = static_cast<std::int32_t>(FreeImage_GetHeight(pixels));
+        if (m_roi->IsNull())
+            m_videoStream->ResetRoi();
+        else
+            m_videoStream->SetRoi(m_roi->GetRoi());
+        m_videoStream->ConvertFromBuffer(FreeImage_GetBits(pixels), width, height,
+                                         static_cast<std::int32_t>(FreeImage_GetPitch(pixels)),
+                                         alpha ? COLOR_MODEL_BGRA : COLOR_MODEL_BGR, PIXEL_MODEL_8U,
+                                         GetInterpolationMode(), GetAlgorithmMode(), m_letterboxMode->GetValue());
+        return true;
+    }
+    if (m_grabber) {
+        m_grabber->WaitRequest();
+        if (!wait || m_grabber->IsEndOfStream())
+            return m_grabber->CopyFrame(0, m_videoStream.get());
+        return m_grabber->TakeFrame(0, m_videoStream.get());
+    }
+    FillBlack();
+    return true;
+}
+
+void CVideoFileReaderImpl2::FillBlack()
+{
+    m_videoStream->Fill(std::uint8_t{0});
+    m_videoStream->SetMediaTime(0);
+}
+
+ROI_2D_INT CVideoFileReaderImpl2::FrameRequest() const
+{
+    if (!m_roi->IsNull())
+        return m_roi->GetRoi();
+    return {0, 0, m_size->GetWidth(), m_size->GetHeight()};
+}
+
+// ---- Player state -----------------------------------------------------------------------
+
+TIME CVideoFileReaderImpl2::FramePeriod() const
+{
+    return static_cast<TIME>(10'000'000.0 / (m_playbackRate->GetValue() * m_fps->GetValue()));
+}
+
+void CVideoFileReaderImpl2::ApplyPlayerStatus()
+{
+    const double fps = m_fps->GetValue();
+    if (m_syncType == SYNC_SLAVE) {
+        m_timeActivation->SetPeriodic(false);
+        if (fps != 0.0)
+            m_framePeriod = FramePeriod();
+        return;
+    }
+    const std::int32_t status = m_status->GetValue();
+    if (status == STATUS_STOPPED || (status == STATUS_PLAYING && fps == 0.0)) {
+        m_timeActivation->SetPeriodic(false);
+        RequestActivation();
+        m_refresh = true;
+    } else if (status == STATUS_PAUSED) {
+        if (m_framePeriod > 0)
+            m_timeActivation->SetPeriodic(true);
+        if (m_firstExecution)
+            RequestActivation();
+        m_refresh = true;
+    } else if (status == STATUS_PLAYING) {
+        m_framePeriod = FramePeriod();
+        m_timeActivation->SetPeriod(m_framePeriod);
+        m_timeActivation->SetPeriodic(true);
+    }
+}
+
+void CVideoFileReaderImpl2::SetFrameRate(double rate)
+{
+    m_fps->SetValue(rate);
+    NotifyParameterValueChanged("fps", m_fps);
+    ApplyPlayerStatus();
+}
+
+void CVideoFileReaderImpl2::SetFileReady(bool ready)
+{
+    std::lock_guard lock(m_readyLock);
+    m_fileReady = ready;
+    if (m_syncType == SYNC_SLAVE)
+        ModuleSynchronizer().SetSlaveFlag(m_blockID, ready);
+}
+
+EInterpolation CVideoFileReaderImpl2::GetInterpolationMode() const
+{
+    if (!m_interpolation)
+        throw CLogicExceptionImpl();
+    switch (m_interpolation->GetValue()) {
+    case 0:
+        return INTERPOLATION_NEAREST;
+    case 2:
+        return INTERPOLATION_CUBIC;
+    default:
+        return INTERPOLATION_LINEAR;
+    }
+}
+
+EAlgorithm CVideoFileReaderImpl2::GetAlgorithmMode() const
+{
+    if (!m_algorithm)
+        throw CLogicExceptionImpl();
+    switch (m_algorithm->GetValue()) {
+    case 0:
+        return ALGORITHM_AUTOMATIC;
+    case 1:
+        return ALGORITHM_FAST;
+    default:
+        return ALGORITHM_ACCURATE;
+    }
+}
+
+std::string CVideoFileReaderImpl2::BlockID()
+{
+    return GetBlockName();
+}
+
+}  // namespace Qev

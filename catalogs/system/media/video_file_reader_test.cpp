@@ -1,0 +1,562 @@
+// The video file reader made by the kernel from the module: what Init takes
+// from movies made by the ffmpeg command and from still images written
+// through FreeImage, files that name nothing or cannot be read, refused
+// colour models and synchronisation settings, stored signatures of older
+// versions, and new files given while the block runs (a master's included,
+// whose slave never gets ready).
+#include <gtest/gtest.h>
+
+#include <FreeImage.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "catalogs/system/media/decoder_candidates.h"
+#include "catalogs/system/media/media_test_files.h"
+#include "catalogs/system/media/video_file_reader.h"
+#include "common/files/test_folder.h"
+#include "qev/IImage.h"
+#include "qev/IKernelEventDispatcher.h"
+#include "qev/IRoi2D.h"
+#include "qev/ISize2D.h"
+#include "sdk/testing/catalog_kernel.h"
+
+namespace Qev {
+namespace {
+
+using testing::DrivenBlock;
+using testing::MediaFile;
+using tqc::testing::TestFolder;
+
+constexpr const char* kReader = "video-file-reader_ver_2";
+
+// The parameter-value events of a block while this lives: the ids in order.
+class ValueEvents final : public IKernelEventDispatcher::IParameterValueChangedCallback {
+public:
+    explicit ValueEvents(IBlock* block) : m_block(block)
+    {
+        testing::Dispatcher().RegisterParameterValueChangedCallback(block, this);
+    }
+    ~ValueEvents() { testing::Dispatcher().UnregisterParameterValueChangedCallback(m_block, this); }
+    ValueEvents(const ValueEvents&) = delete;
+    ValueEvents& operator=(const ValueEvents&) = delete;
+    void OnParameterValueChanged(const IObject*, const IParameterPinSignature* parameter, const IDatatype*) override
+    {
+        std::lock_guard lock(m_lock);
+        ids.push_back(parameter->GetID());
+    }
+    int Count(const std::string& id)
+    {
+        std::lock_guard lock(m_lock);
+        return static_cast<int>(std::count(ids.begin(), ids.end(), id));
+    }
+    std::vector<std::string> ids;
+
+private:
+    IBlock* m_block;
+    std::mutex m_lock;
+};
+
+IImage& Frame(DrivenBlock& reader) { return dynamic_cast<IImage&>(*reader.Output("video_stream")); }
+
+double Fps(DrivenBlock& reader)
+{
+    return dynamic_cast<IDouble&>(*testing::Pins(reader.Block()).GetParameters()->GetItem("fps")->GetDatatype())
+        .GetValue();
+}
+
+SIZE_2D_INT Size(DrivenBlock& reader)
+{
+    auto& size =
+        dynamic_cast<ISize2DInt&>(*testing::Pins(reader.Block()).GetParameters()->GetItem("size")->GetDatatype());
+    return {size.GetWidth(), size.GetHeight()};
+}
+
+bool SetSize(DrivenBlock& reader, std::int32_t width, std::int32_t height)
+{
+    return reader.SetValue(
+        "size", "size2d_int", nullptr, [&](IDatatype* d) { dynamic_cast<ISize2DInt&>(*d).SetValue(width, height); },
+        "base");
+}
+
+// The sample of the channel at (x, y), rows top first.
+int Sample(IImage& image, int x, int y, int channel)
+{
+    const auto* pixels = static_cast<const std::uint8_t*>(image.GetBuffer());
+    return pixels[y * image.GetStep() + x * image.GetChannelCount() + channel];
+}
+
+// The mean of the image's first channel.
+double Level(IImage& image)
+{
+    double sum = 0.0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            sum += Sample(image, x, y, 0);
+    return sum / (image.GetWidth() * image.GetHeight());
+}
+
+bool IsBlack(IImage& image)
+{
+    const auto* pixels = static_cast<const std::uint8_t*>(image.GetBuffer());
+    return std::all_of(pixels, pixels + image.GetImageSize(), [](std::uint8_t b) { return b == 0; });
+}
+
+bool Logged(DrivenBlock& reader, const std::string& part)
+{
+    for (const std::string& message : reader.Messages())
+        if (message.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Four quadrants of an image written through FreeImage: top left red, top
+// right green, bottom left blue, bottom right white (FreeImage's rows are
+// bottom first).
+struct Rgb {
+    int red, green, blue;
+};
+constexpr Rgb kQuadrants[2][2] = {{{255, 0, 0}, {0, 255, 0}}, {{0, 0, 255}, {255, 255, 255}}};
+
+std::string WriteStill(const TestFolder& folder, const std::string& name, FREE_IMAGE_FORMAT format, int width,
+                       int height)
+{
+    FIBITMAP* bitmap = FreeImage_Allocate(width, height, 24);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const Rgb& c = kQuadrants[y < height / 2 ? 0 : 1][x < width / 2 ? 0 : 1];
+            RGBQUAD quad{static_cast<BYTE>(c.blue), static_cast<BYTE>(c.green), static_cast<BYTE>(c.red), 0};
+            FreeImage_SetPixelColor(bitmap, x, height - 1 - y, &quad);
+        }
+    const std::string path = folder / name;
+    EXPECT_TRUE(FreeImage_Save(format, bitmap, path.c_str(), format == FIF_JPEG ? JPEG_QUALITYSUPERB : 0));
+    FreeImage_Unload(bitmap);
+    return path;
+}
+
+// ---- Files at Init ----------------------------------------------------------------------
+
+TEST(VideoFileReader, ASizeOfZeroTakesTheMoviesSizeAndRateAndTellsOfBoth)
+{
+    DrivenBlock reader(kReader, "system");
+    ValueEvents events(reader.Block());
+    ASSERT_TRUE(reader.SetString("filename", MediaFile("slow_ffv1.mkv")));
+    ASSERT_TRUE(reader.Start());
+    EXPECT_EQ(Size(reader).width, 80);
+    EXPECT_EQ(Size(reader).height, 60);
+    EXPECT_DOUBLE_EQ(Fps(reader), 10.0);
+    EXPECT_GE(events.Count("size"), 1);
+    EXPECT_GE(events.Count("fps"), 1);
+    ASSERT_TRUE(reader.Execute());
+    EXPECT_TRUE(reader.Renewed("cued_file"));
+    EXPECT_TRUE(reader.Renewed("video_stream"));
+    IImage& frame = Frame(reader);
+    EXPECT_EQ(frame.GetWidth(), 80);
+    EXPECT_EQ(frame.GetHeight(), 60);
+    EXPECT_EQ(frame.GetColorModel(), COLOR_MODEL_BGR);
+    EXPECT_NEAR(Level(frame), 100.0, 2.0);
+    EXPECT_EQ(frame.GetDuration(), 1'000'000);
+    // The cue fires once per file.
+    ASSERT_TRUE(reader.Execute());
+    EXPECT_FALSE(reader.Renewed("cued_file"));
+    EXPECT_TRUE(reader.messages.empty()) << reader.messages.front();
+}
+
+TEST(VideoFileReader, AGivenSizeStaysAndTheFramesAreScaledToIt)
+{
+    DrivenBlock reader(kReader, "system");
+    ASSERT_TRUE(reader.SetString("filename", MediaFile("grey_ffv1.mkv")));
+    ASSERT_TRUE(SetSize(reader, 32, 20));
+    ASSERT_TRUE(reader.Start());
+    EXPECT_EQ(Size(reader).width, 32);
+    EXPECT_EQ(Size(reader).height, 20);
+    EXPECT_DOUBLE_EQ(Fps(reader), 25.0);
+    // Frame n is grey of level 4n, whatever its size.
+    for (int n = 0; n < 5; ++n) {
+        ASSERT_TRUE(reader.Execute());
+        IImage& frame = Frame(reader);
+        ASSERT_EQ(frame.GetWidth(), 32);
+        ASSERT_EQ(frame.GetHeight(), 20);
+        EXPECT_NEAR(Level(frame), 4.0 * n, 1.0) << n;
+        EXPECT_EQ(frame.GetMediaTime(), n * 400'000) << n;
+        EXPECT_EQ(dynamic_cast<ITime&>(*reader.Output("outputtime")).GetValue(), n * 400'000) << n;
+    }
+}
+
+TEST(VideoFileReader, StillImagesAreTheirExtensionsSubstringsAndPlayAtNoRate)
+{
+    const TestFolder folder;
+    struct Case {
+        const char* name;
+        FREE_IMAGE_FORMAT format;
+        int tolerance;
+    };
+    const Case cases[] = {{"still.png", FIF_PNG, 0}, {"still.tif", FIF_TIFF, 0}, {"STILL.JPG", FIF_JPEG, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(CVideoFileReaderImpl2::IsImageFile(c.name));
+        DrivenBlock reader(kReader, "system");
+        ValueEvents events(reader.Block());
+        ASSERT_TRUE(reader.SetString("filename", WriteStill(folder, c.name, c.format, 16, 8)));
+        ASSERT_TRUE(reader.Start());
+        EXPECT_EQ(Size(reader).width, 16);
+        EXPECT_EQ(Size(reader).height, 8);
+        EXPECT_EQ(Fps(reader), 0.0);
+        EXPECT_GE(events.Count("fps"), 1);
+        ASSERT_TRUE(reader.Execute());
+        EXPECT_TRUE(reader.Renewed("cued_file"));
+        IImage& frame = Frame(reader);
+        for (int qy = 0; qy < 2; ++qy)
+            for (int qx = 0; qx < 2; ++qx) {
+                const Rgb& expected = kQuadrants[qy][qx];
+                const int x = qx * 8 + 4;
+                const int y = qy * 4 + 2;
+                EXPECT_NEAR(Sample(frame, x, y, 0), expected.blue, c.tolerance) << x << ", " << y;
+                EXPECT_NEAR(Sample(frame, x, y, 1), expected.green, c.tolerance) << x << ", " << y;
+                EXPECT_NEAR(Sample(frame, x, y, 2), expected.red, c.tolerance) << x << ", " << y;
+            }
+        EXPECT_TRUE(reader.messages.empty()) << reader.messages.front();
+    }
+    for (const char* name : {"a.bmp", "a.gif", "a.jpeg", "a.tiff", "a.jpe", "a.PNG"})
+        EXPECT_TRUE(CVideoFileReaderImpl2::IsImageFile(name)) << name;
+    for (const char* name : {"", "a.avi", "a.mkv", "png", "a.pn g", "folder.png/movie"})
+        EXPECT_FALSE(CVideoFileReaderImpl2::IsImageFile(name)) << name;
+}
+
+TEST(VideoFileReader, AStillWithAlphaLastIsReadAs32BitsAndAnOddWidthLosesItsLastColumn)
+{
+    const TestFolder folder;
+    DrivenBlock reader(kReader, "system");
+    ASSERT_TRUE(reader.SetString("filename", WriteStill(folder, "odd.png", FIF_PNG, 9, 4)));
+    ASSERT_TRUE(reader.SetInt("color_model", COLOR_MODEL_BGRA));
+    ASSERT_TRUE(SetSize(reader, 8, 4));
+    ASSERT_TRUE(reader.SetInt("interpolation", 0));
+    ASSERT_TRUE(reader.Start());
+    ASSERT_TRUE(reader.Execute());
+    IImage& frame = Frame(reader);
+    ASSERT_EQ(frame.GetChannelCount(), 4);
+    // Eight columns of the file's nine: four of each colour.
+    for (int x = 0; x < 8; ++x) {
+        const Rgb& expected = kQuadrants[0][x < 4 ? 0 : 1];
+        EXPECT_EQ(Sample(frame, x, 0, 0), expected.blue) << x;
+        EXPECT_EQ(Sample(frame, x, 0, 2), expected.red) << x;
+    }
+}
+
+TEST(VideoFileReader, FilesThatCannotBeReadGiveBlackFramesAtNoRate)
+{
+    const TestFolder folder;
+    folder.Write("empty.avi", "");
+    std::filesystem::create_directory(folder / "folder.avi");
+    const std::string fifo = folder / "fifo.avi";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_TRUE(std::filesystem::exists(fifo));
+    struct Case {
+        const char* name;
+        std::string path;
+        bool warned;
+    };
+    const Case cases[] = {{"missing", folder / "missing.avi", false},
+                          {"empty", folder / "empty.avi", true},
+                          {"folder", folder / "folder.avi", true},
+                          {"fifo", fifo, true},
+                          {"random bytes", MediaFile("random.bin"), true},
+                          {"missing still", folder / "missing.png", false},
+                          {"still of random bytes", [&] {
+                               const std::string path = folder / "random.png";
+                               std::filesystem::copy_file(MediaFile("random.bin"), path);
+                               return path;
+                           }(), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrivenBlock reader(kReader, "system");
+        ASSERT_TRUE(reader.SetString("filename", c.path));
+        // Bounded: a pipe with no writer is never opened.
+        auto started = std::async(std::launch::async, [&] { return reader.Start(); });
+        ASSERT_EQ(started.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        ASSERT_TRUE(started.get());
+        EXPECT_EQ(Logged(reader, "Error opening file: "), c.warned);
+        EXPECT_EQ(Fps(reader), 0.0);
+        EXPECT_EQ(Size(reader).width, 720);
+        EXPECT_EQ(Size(reader).height, 576);
+        ASSERT_TRUE(reader.Execute());
+        EXPECT_FALSE(reader.Renewed("cued_file"));
+        EXPECT_TRUE(reader.Renewed("video_stream"));
+        EXPECT_TRUE(IsBlack(Frame(reader)));
+        EXPECT_EQ(Frame(reader).GetMediaTime(), 0);
+    }
+}
+
+TEST(VideoFileReader, ATruncatedMovieNeitherHangsNorFails)
+{
+    DrivenBlock reader(kReader, "system");
+    ASSERT_TRUE(reader.SetString("filename", MediaFile("truncated.avi")));
+    auto run = std::async(std::launch::async, [&] {
+        bool ok = reader.Start();
+        for (int i = 0; i < 3 && ok; ++i)
+            ok = reader.Execute();
+        return ok;
+    });
+    ASSERT_EQ(run.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_TRUE(run.get());
+}
+
+// ---- Refused settings -------------------------------------------------------------------
+
+TEST(VideoFileReader, PlanarOutputsAndBadSynchronisationFailInit)
+{
+    struct Case {
+        const char* name;
+        std::function<void(DrivenBlock&)> set;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"I420", [](DrivenBlock& r) { r.SetInt("color_model", COLOR_MODEL_I420); },
+         "3: This color model is not supported yet\n"},
+        {"YV12", [](DrivenBlock& r) { r.SetInt("color_model", COLOR_MODEL_YV12); },
+         "3: This color model is not supported yet\n"},
+        {"master without id", [](DrivenBlock& r) { r.SetInt("sync_type", 1); }, "3: Invalid Master ID"},
+        {"slave without id", [](DrivenBlock& r) { r.SetInt("sync_type", 2); }, "3: Invalid Master ID"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrivenBlock reader(kReader, "system");
+        ASSERT_TRUE(reader.SetString("filename", MediaFile("grey_ffv1.mkv")));
+        c.set(reader);
+        EXPECT_FALSE(reader.Start());
+        EXPECT_NE(std::find(reader.messages.begin(), reader.messages.end(), c.message), reader.messages.end())
+            << (reader.messages.empty() ? "" : reader.messages.back());
+    }
+}
+
+TEST(VideoFileReader, TwoMastersOfOneIdFailAndTheIdIsFreeAgainAfterDone)
+{
+    DrivenBlock first(kReader, "system");
+    DrivenBlock second(kReader, "system");
+    for (DrivenBlock* reader : {&first, &second}) {
+        ASSERT_TRUE(reader->SetInt("sync_type", 1));
+        ASSERT_TRUE(reader->SetString("master_id", "twin"));
+    }
+    ASSERT_TRUE(first.Start());
+    EXPECT_FALSE(second.Start());
+    EXPECT_NE(std::find(second.messages.begin(), second.messages.end(), "3: Master already exists"),
+              second.messages.end());
+    second.Finish();
+    first.Finish();
+    DrivenBlock third(kReader, "system");
+    ASSERT_TRUE(third.SetInt("sync_type", 1));
+    ASSERT_TRUE(third.SetString("master_id", "twin"));
+    EXPECT_TRUE(third.Start());
+}
+
+TEST(VideoFileReader, TheDecoderLayoutsAreTriedInTheColourModelsOrder)
+{
+    using enum media::MediaSubtype;
+    using media::DecoderCandidates;
+    EXPECT_EQ(DecoderCandidates(COLOR_MODEL_BW),
+              (std::vector<media::MediaSubtype>{RGB24, RGB32, ARGB32, YV12, YUY2, YUYV, UYVY}));
+    EXPECT_EQ(DecoderCandidates(COLOR_MODEL_YUV),
+              (std::vector<media::MediaSubtype>{RGB24, RGB32, ARGB32, AYUV, YUY2, YUYV, UYVY, YV12}));
+    EXPECT_EQ(DecoderCandidates(COLOR_MODEL_UYVY),
+              (std::vector<media::MediaSubtype>{UYVY, YUY2, YUYV, RGB24, RGB32, ARGB32}));
+    EXPECT_EQ(DecoderCandidates(COLOR_MODEL_YUVA),
+              (std::vector<media::MediaSubtype>{ARGB32, RGB24, YUY2, YUYV, UYVY, YV12}));
+    EXPECT_EQ(DecoderCandidates(COLOR_MODEL_BGRA), DecoderCandidates(COLOR_MODEL_RGBA));
+    EXPECT_EQ(DecoderCandidates(COLOR_MODEL_RGB), DecoderCandidates(COLOR_MODEL_BGR));
+    for (std::int32_t model : {8, 12, 16, -1})
+        EXPECT_TRUE(DecoderCandidates(model).empty()) << model;
+    // Each model's output comes from its first layout that opens the movie.
+    for (std::int32_t model : {COLOR_MODEL_BW, COLOR_MODEL_YUV, COLOR_MODEL_YUYV, COLOR_MODEL_UYVY,
+                               COLOR_MODEL_BGRA, COLOR_MODEL_YUVA}) {
+        SCOPED_TRACE(model);
+        DrivenBlock reader(kReader, "system");
+        ASSERT_TRUE(reader.SetString("filename", MediaFile("bright_ffv1.mkv")));
+        ASSERT_TRUE(reader.SetInt("color_model", model));
+        ASSERT_TRUE(reader.Start());
+        ASSERT_TRUE(reader.Execute());
+        EXPECT_TRUE(reader.Renewed("cued_file"));
+        EXPECT_EQ(Frame(reader).GetColorModel(), model);
+        EXPECT_EQ(Frame(reader).GetWidth(), 64);
+    }
+}
+
+// ---- Stored signatures ------------------------------------------------------------------
+
+TEST(StoredVideoFileReader, OlderSignaturesAreRebuiltWithTheirSettingsCarried)
+{
+    using testing::Pins;
+    struct Case {
+        const char* name;
+        std::function<void(IBlock*)> change;
+        std::int32_t colorModel;
+        std::int32_t letterbox;
+    };
+    auto addBool = [](IBlock* block, const char* id, bool value) {
+        IParameterPinSignature* parameter =
+            Pins(block).AddParameterEx(id, id, "", "kernel", "bool", "", "", nullptr, 0);
+        dynamic_cast<IBool&>(*parameter->GetDatatype()).SetValue(value);
+    };
+    const Case cases[] = {
+        {"as saved", [](IBlock*) {}, COLOR_MODEL_BGR, 1},
+        {"null_roi", [&](IBlock* b) { addBool(b, "null_roi", true); }, COLOR_MODEL_BGR, 1},
+        {"has_alpha",
+         [&](IBlock* b) {
+             ASSERT_TRUE(testing::SetInt(b, "letterbox_mode", 3));
+             addBool(b, "has_alpha", true);
+         },
+         COLOR_MODEL_BGRA, 3},
+        {"has_alpha false", [&](IBlock* b) { addBool(b, "has_alpha", false); }, COLOR_MODEL_BGR, 1},
+        // Signatures with the aspect-ratio flag had no letterbox mode.
+        {"keep_aspect_ratio false",
+         [&](IBlock* b) {
+             addBool(b, "keep_aspect_ratio", false);
+             ASSERT_NE(Pins(b).RemoveParameter("letterbox_mode"), nullptr);
+         },
+         COLOR_MODEL_BGR, 0},
+        {"keep_aspect_ratio true",
+         [&](IBlock* b) {
+             ASSERT_TRUE(testing::SetInt(b, "letterbox_mode", 5));
+             addBool(b, "keep_aspect_ratio", true);
+             ASSERT_NE(Pins(b).RemoveParameter("letterbox_mode"), nullptr);
+         },
+         COLOR_MODEL_BGR, 1},
+        {"fps at run time",
+         [](IBlock* b) { Pins(b).GetParameters()->GetItem("fps")->SetRunTime(true); }, COLOR_MODEL_BGR, 1},
+    };
+    const TestFolder folder;
+    int file = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::RunningPatch patch;
+        IBlock* reader = patch.Add("system", kReader, "reader");
+        ASSERT_NE(reader, nullptr);
+        c.change(reader);
+        testing::Held<IPatch> loaded =
+            testing::SavedAndLoaded(patch.Patch(), folder / ("reader" + std::to_string(++file) + ".qevx"));
+        IBlock* block = testing::Labelled(*loaded.get(), "reader");
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(testing::ParameterInt(block, "color_model"), c.colorModel);
+        for (const char* old : {"null_roi", "has_alpha", "keep_aspect_ratio"})
+            EXPECT_FALSE(Pins(block).GetParameters()->Contains(old)) << old;
+        EXPECT_FALSE(Pins(block).GetParameters()->GetItem("fps")->IsRunTime());
+        // Without a stored letterbox mode, the one the aspect-ratio flag gave.
+        EXPECT_EQ(testing::ParameterInt(block, "letterbox_mode"), c.letterbox);
+    }
+}
+
+// ---- New files while running ------------------------------------------------------------
+
+// Executions until the frame's level is near the level (or 20 s have gone);
+// the levels of the frames before it.
+std::vector<double> ExecuteUntilLevel(DrivenBlock& reader, double level, bool* cuedWithIt)
+{
+    std::vector<double> before;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        EXPECT_TRUE(reader.Execute());
+        const bool cued = reader.Renewed("cued_file");
+        const double shown = Level(Frame(reader));
+        if (std::abs(shown - level) < 2.0) {
+            *cuedWithIt = cued;
+            return before;
+        }
+        EXPECT_FALSE(cued);
+        before.push_back(shown);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ADD_FAILURE() << "the level " << level << " never came";
+    return before;
+}
+
+TEST(VideoFileReader, ANewFileTakesTheOldOnesPlaceBetweenTwoExecutions)
+{
+    DrivenBlock reader(kReader, "system");
+    ASSERT_TRUE(reader.SetString("filename", MediaFile("grey_ffv1.mkv")));
+    ASSERT_TRUE(reader.Start());
+    ASSERT_TRUE(reader.Execute());
+    EXPECT_TRUE(reader.Renewed("cued_file"));
+    ASSERT_TRUE(reader.SetString("filename", MediaFile("bright_ffv1.mkv")));
+    bool cued = false;
+    // The old movie goes on, frame after frame, until the new one is in.
+    const std::vector<double> before = ExecuteUntilLevel(reader, 200.0, &cued);
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_NEAR(before[i], 4.0 * double(i + 1), 1.0) << i;
+    EXPECT_TRUE(cued);
+    ASSERT_TRUE(reader.Execute());
+    EXPECT_NEAR(Level(Frame(reader)), 200.0, 2.0);
+    EXPECT_FALSE(reader.Renewed("cued_file"));
+    EXPECT_TRUE(reader.messages.empty()) << reader.messages.front();
+}
+
+TEST(VideoFileReader, AFileThatNoLayoutOpensLeavesTheCurrentMovieSilently)
+{
+    const TestFolder folder;
+    folder.Write("empty.mkv", "");
+    for (const std::string& path : {MediaFile("random.bin"), folder / "empty.mkv", folder.Path()}) {
+        SCOPED_TRACE(path);
+        DrivenBlock reader(kReader, "system");
+        ValueEvents events(reader.Block());
+        ASSERT_TRUE(reader.SetString("filename", MediaFile("grey_ffv1.mkv")));
+        ASSERT_TRUE(reader.Start());
+        ASSERT_TRUE(reader.Execute());
+        EXPECT_TRUE(reader.Renewed("cued_file"));
+        const int fpsEvents = events.Count("fps");
+        ASSERT_TRUE(reader.SetString("filename", path));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        for (int n = 1; n < 5; ++n) {
+            ASSERT_TRUE(reader.Execute());
+            EXPECT_NEAR(Level(Frame(reader)), 4.0 * n, 1.0) << n;
+            EXPECT_FALSE(reader.Renewed("cued_file"));
+        }
+        EXPECT_DOUBLE_EQ(Fps(reader), 25.0);
+        EXPECT_EQ(events.Count("fps"), fpsEvents);
+        EXPECT_TRUE(reader.messages.empty()) << reader.messages.front();
+    }
+}
+
+TEST(VideoFileReader, AMasterWhoseSlaveNeverGetsReadyKeepsItsMovieAndSaysSo)
+{
+    DrivenBlock master(kReader, "system");
+    ASSERT_TRUE(master.SetString("filename", MediaFile("grey_ffv1.mkv")));
+    ASSERT_TRUE(master.SetInt("sync_type", 1));
+    ASSERT_TRUE(master.SetString("master_id", "waiting master"));
+    ASSERT_TRUE(master.Start());
+    ASSERT_TRUE(master.Execute());
+    EXPECT_TRUE(master.Renewed("cued_file"));
+    // A slave given a file that no layout opens never reports ready again.
+    DrivenBlock slave(kReader, "system");
+    ASSERT_TRUE(slave.SetString("filename", MediaFile("grey_ffv1.mkv")));
+    ASSERT_TRUE(slave.SetInt("sync_type", 2));
+    ASSERT_TRUE(slave.SetString("master_id", "waiting master"));
+    ASSERT_TRUE(slave.Start());
+    ASSERT_TRUE(slave.SetString("filename", MediaFile("random.bin")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(master.SetString("filename", MediaFile("bright_ffv1.mkv")));
+    // Meanwhile the old movie plays on.
+    for (int n = 1; n < 4; ++n) {
+        ASSERT_TRUE(master.Execute());
+        EXPECT_NEAR(Level(Frame(master)), 4.0 * n, 1.0) << n;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ASSERT_TRUE(master.WaitForMessage("waiting master"));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, CVideoFileReaderImpl2::kSlaveWaitLimit);
+    EXPECT_LT(waited, CVideoFileReaderImpl2::kSlaveWaitLimit + std::chrono::seconds(5));
+    for (int n = 4; n < 7; ++n) {
+        ASSERT_TRUE(master.Execute());
+        EXPECT_NEAR(Level(Frame(master)), 4.0 * n, 1.0) << n;
+        EXPECT_FALSE(master.Renewed("cued_file"));
+    }
+}
+
+}  // namespace
+}  // namespace Qev
