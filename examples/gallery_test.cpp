@@ -123,6 +123,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_STANDARDIZE_DEMO, "standardize_demo.qevx"},
     {QEV_MAKE_BLOBS_DEMO, "blobs_demo.qevx"},
     {QEV_MAKE_IMAGING_DEMO, "imaging_demo.qevx"},
+    {QEV_MAKE_VIDEO_READER_DEMO, "video_reader_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -819,6 +820,44 @@ TEST(BrokerGallery, RunInQevConsoleTheCountGoesThroughTheBrokerIntoItsFile)
     ASSERT_EQ(matrix.columns, 1) << written;
     ASSERT_EQ(matrix.items.size(), 1u) << written;
     EXPECT_EQ(matrix.items[0], 4.0) << written;
+}
+
+// The video reader example writes its movie beside the patch (the same
+// bytes each time); run in QevConsole, the PNG it writes is the last frame
+// shown, halved: 32 x 24 pixels of one grey, 40 + 4n for a frame n of the
+// movie.
+TEST(VideoReaderGallery, RunInQevConsoleAFrameOfTheMovieIsWrittenHalvedAsPng)
+{
+    const TestFolder written;
+    WrittenLikeExample(QEV_MAKE_VIDEO_READER_DEMO, std::string(QEV_EXAMPLES) + "/video_reader_demo.qevx", written);
+    const std::string shipped = std::string(QEV_EXAMPLES) + "/video_reader_demo.mkv";
+    EXPECT_EQ(ReadAll(written / "video_reader_demo.mkv"), ReadAll(shipped));
+
+    const TestFolder folder;
+    const std::string patch = folder / "video_reader_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/video_reader_demo.qevx", patch);
+    std::filesystem::copy_file(shipped, folder / "video_reader_demo.mkv");
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder), ::testing::IsEmpty());
+    const std::string png = folder / "video_reader_demo.png";
+    ASSERT_EQ(FreeImage_GetFileType(png.c_str(), 0), FIF_PNG);
+    FIBITMAP* loaded = FreeImage_Load(FIF_PNG, png.c_str(), 0);
+    ASSERT_NE(loaded, nullptr);
+    FIBITMAP* bitmap = FreeImage_ConvertTo24Bits(loaded);
+    FreeImage_Unload(loaded);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(FreeImage_GetWidth(bitmap), 32u);
+    EXPECT_EQ(FreeImage_GetHeight(bitmap), 24u);
+    const BYTE grey = FreeImage_GetScanLine(bitmap, 0)[0];
+    EXPECT_GE(grey, 40);
+    EXPECT_EQ((grey - 40) % 4, 0) << int(grey);
+    int differing = 0;
+    for (unsigned y = 0; y < FreeImage_GetHeight(bitmap); ++y) {
+        const BYTE* row = FreeImage_GetScanLine(bitmap, y);
+        for (unsigned i = 0; i < 3 * FreeImage_GetWidth(bitmap); ++i)
+            differing += row[i] != grey;
+    }
+    FreeImage_Unload(bitmap);
+    EXPECT_EQ(differing, 0);
 }
 
 // The imaging example's PNG, decoded by the image file library, is the bar

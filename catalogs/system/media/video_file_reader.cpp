@@ -626,10 +626,10 @@ void CVideoFileReaderImpl2::LoadImageFile(const std::string& fileName)
         if (m_grabber)
             DisposeOf(std::move(m_grabber));
         m_movieDuration = 0;
+        m_cuedPending = m_still != nullptr;
     }
     SetFrameRate(0.0);
     SetFileReady(true);
-    m_cuedPending = m_still != nullptr;
 }
 
 void CVideoFileReaderImpl2::OpenFile(const std::string& fileName)
@@ -661,7 +661,6 @@ void CVideoFileReaderImpl2::OpenFile(const std::string& fileName)
         }
         InstallGrabber(std::move(grabber));
         SetFileReady(true);
-        m_cuedPending = true;
     } catch (...) {
         // A file that cannot be opened leaves the current one in place.
     }
@@ -678,6 +677,10 @@ void CVideoFileReaderImpl2::InstallGrabber(std::unique_ptr<CDShowMovieVideoGrabb
         m_still.reset();
         m_movieDuration = duration;
         m_refresh = false;
+        m_lastShownFrame = m_mediaStartTime->GetValue();
+        m_produceNext = true;
+        // The first execution with the new movie tells of it.
+        m_cuedPending = true;
         if (old)
             DisposeOf(std::move(old));
     }
@@ -718,8 +721,6 @@ std::unique_ptr<CDShowMovieVideoGrabber> CVideoFileReaderImpl2::OpenMovieGrabber
                 continue;
             }
             grabber->RequestFrames(FrameRequest());
-            m_lastShownFrame = start;
-            m_produceNext = true;
             return grabber;
         }
     }
@@ -774,11 +775,17 @@ ROI_2D_INT CVideoFileReaderImpl2::FrameRequest() const
 
 TIME CVideoFileReaderImpl2::FramePeriod() const
 {
-    return static_cast<TIME>(10'000'000.0 / (m_playbackRate->GetValue() * m_fps->GetValue()));
+    // A rate that gives no period of at least one tick (none, or beyond any
+    // clock) keeps the one in use.
+    const double period = 10'000'000.0 / (m_playbackRate->GetValue() * m_fps->GetValue());
+    if (!(period >= 1.0 && period < 1e15))
+        return m_framePeriod;
+    return static_cast<TIME>(period);
 }
 
 void CVideoFileReaderImpl2::ApplyPlayerStatus()
 {
+    std::lock_guard lock(m_frameLock);
     const double fps = m_fps->GetValue();
     if (m_syncType == SYNC_SLAVE) {
         m_timeActivation->SetPeriodic(false);
