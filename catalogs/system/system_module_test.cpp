@@ -160,6 +160,22 @@ TEST(SystemModule, TheEnglishSignatureListsTheBuiltRowsOfTheClassTableAndItsReco
     });
 }
 
+TEST(SystemModule, TheVideoFileReadersRecord)
+{
+    InOwnProcess(QEV_SYSTEM_MODULE, [](void* module) {
+        IDllSignature* signature = SignatureOf(module, 1033);
+        ASSERT_NE(signature, nullptr);
+        auto* reader = signature->GetBlockClassInfos()->GetByID("video-file-reader_ver_2");
+        ASSERT_NE(reader, nullptr);
+        EXPECT_STREQ(reader->GetName(), "VideoFileReader");
+        EXPECT_STREQ(reader->GetDescription(), "Reads a video stream from file.");
+        EXPECT_STREQ(reader->GetLibrary(), "ImageAndVideo.Input");
+        EXPECT_EQ(reader->GetBitmap(), 209);
+        EXPECT_STREQ(reader->GetLicence(), "system_license");
+        EXPECT_STREQ(reader->GetCompany(), "tenquil");
+    });
+}
+
 TEST(SystemModule, TheImageDisplaysRecordAndAStartWithoutTheLibrariesOfItsDrawing)
 {
     InOwnProcess(QEV_SYSTEM_MODULE, [](void* module) {
@@ -183,14 +199,14 @@ TEST(SystemModule, TheImageDisplaysRecordAndAStartWithoutTheLibrariesOfItsDrawin
     });
 }
 
-// The media files' demuxers, decoders and scaler come with the
-// implementation part too.
+// The media files' demuxers, decoders and scaler, and the still images'
+// library, come with the implementation part too.
 TEST(SystemModule, StartsWithoutTheMediaLibraries)
 {
     InOwnProcess(QEV_SYSTEM_MODULE, [](void* module) {
         ASSERT_NE(SignatureOf(module, 1033), nullptr);
         const std::string mapped = MappedFiles();
-        for (const char* library : {"libavformat", "libavcodec", "libswscale", "libavutil"})
+        for (const char* library : {"libavformat", "libavcodec", "libswscale", "libavutil", "libfreeimage"})
             EXPECT_EQ(mapped.find(library), std::string::npos) << library;
     });
 }

@@ -25,6 +25,7 @@
 #include "common/files/test_folder.h"
 #include "qev/IImage.h"
 #include "qev/IKernelEventDispatcher.h"
+#include "qev/IProfiler.h"
 #include "qev/IRoi2D.h"
 #include "qev/ISize2D.h"
 #include "sdk/testing/catalog_kernel.h"
@@ -142,6 +143,19 @@ std::string WriteStill(const TestFolder& folder, const std::string& name, FREE_I
     return path;
 }
 
+// The profiling infos the block times its frames with, in the kernel's
+// profiler.
+TEST(VideoFileReader, ItsProfilingInfosAreTheKernelProfilersUserInfos)
+{
+    DrivenBlock reader(kReader, "system");
+    IProfiler* profiler = testing::Services().GetKernelProfiler();
+    ASSERT_NE(profiler, nullptr);
+    const IObjectClass* user = profiler->GetProfilingInfoClass("profiler::user");
+    ASSERT_NE(user, nullptr);
+    for (const char* name : {"PrepareNextFrame", "TEST"})
+        EXPECT_NE(profiler->FindProfilingInfo(reader.Block(), user, name), nullptr) << name;
+}
+
 // ---- Files at Init ----------------------------------------------------------------------
 
 TEST(VideoFileReader, ASizeOfZeroTakesTheMoviesSizeAndRateAndTellsOfBoth)
@@ -150,6 +164,9 @@ TEST(VideoFileReader, ASizeOfZeroTakesTheMoviesSizeAndRateAndTellsOfBoth)
     ValueEvents events(reader.Block());
     ASSERT_TRUE(reader.SetString("filename", MediaFile("slow_ffv1.mkv")));
     ASSERT_TRUE(reader.Start());
+    auto* status = dynamic_cast<IMMReaderStatusCheck*>(reader.Block());
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->IsFileReady());
     EXPECT_EQ(Size(reader).width, 80);
     EXPECT_EQ(Size(reader).height, 60);
     EXPECT_DOUBLE_EQ(Fps(reader), 10.0);
@@ -518,6 +535,10 @@ TEST(VideoFileReader, AFileThatNoLayoutOpensLeavesTheCurrentMovieSilently)
         }
         EXPECT_DOUBLE_EQ(Fps(reader), 25.0);
         EXPECT_EQ(events.Count("fps"), fpsEvents);
+        // The opening that failed left the file not ready.
+        auto* status = dynamic_cast<IMMReaderStatusCheck*>(reader.Block());
+        ASSERT_NE(status, nullptr);
+        EXPECT_FALSE(status->IsFileReady());
         EXPECT_TRUE(reader.messages.empty()) << reader.messages.front();
     }
 }
