@@ -181,9 +181,8 @@ void CVideoFileReaderImpl2::InitSignature()
     RegisterStringParameter(fileName, "");
     RegisterIntParameter(MakeColorModelParameterInfo("color_model", "Color model", kColorModelDescription),
                          kDefaultColorModel);
-    RegisterIntParameter(
-        MakePixelModelParameterInfo("pixel_model", "Pixel model", kPixelModelDescription).run_time(true),
-        PIXEL_MODEL_8U);
+    RegisterIntParameter(MakePixelModelParameterInfo("pixel_model", "Pixel model", kPixelModelDescription),
+                         PIXEL_MODEL_8U);
     RegisterParameter(MakeSize2DIntParameterInfo("size", "Video size", "Output video size, in pixel"));
     GetParameterDatatype<ISize2DInt>("size")->SetValue(0, 0);
     RegisterParameter(MakeRoi2DIntPinInfo("roi", "ROI", kRoiDescription));
@@ -534,6 +533,7 @@ bool CVideoFileReaderImpl2::OnExecute()
 
 void CVideoFileReaderImpl2::OnStop()
 {
+    std::lock_guard lock(m_frameLock);
     if (m_grabber)
         m_grabber->Stop();
     if (m_worker)

@@ -4,8 +4,9 @@
 // the playback rate; several readers play in step through the module's
 // synchroniser (av_synchronizer.h), one master and its slaves.
 //
-// Parameters: filename (movies and stills; empty), color_model (BGR; not run
-//   time), pixel_model (8 bits), size ((0, 0): the file's; not run time),
+// Parameters: filename (movies and stills; empty), color_model and
+//   pixel_model (BGR, 8 bits; not run time), size ((0, 0): the file's; not
+//   run time),
 //   roi (null), fps (0.0: the file's; written by the block), goto_time,
 //   goto, endto, interpolation (linear), algorithm (automatic),
 //   frames_before_seek (20; not run time), media_startime (0),
