@@ -813,7 +813,10 @@ void CVideoFileReaderImpl2::ApplyPlayerStatus()
 
 void CVideoFileReaderImpl2::SetFrameRate(double rate)
 {
-    m_fps->SetValue(rate);
+    {
+        std::lock_guard lock(m_frameLock);
+        m_fps->SetValue(rate);
+    }
     NotifyParameterValueChanged("fps", m_fps);
     ApplyPlayerStatus();
 }
