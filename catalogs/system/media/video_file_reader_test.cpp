@@ -517,7 +517,10 @@ TEST(VideoFileReader, AFileThatNoLayoutOpensLeavesTheCurrentMovieSilently)
 {
     const TestFolder folder;
     folder.Write("empty.mkv", "");
-    for (const std::string& path : {MediaFile("random.bin"), folder / "empty.mkv", folder.Path()}) {
+    const std::string fifo = folder / "fifo.mkv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path :
+         {MediaFile("random.bin"), MediaFile("audio.wav"), folder / "empty.mkv", folder.Path(), fifo}) {
         SCOPED_TRACE(path);
         DrivenBlock reader(kReader, "system");
         ValueEvents events(reader.Block());
