@@ -112,8 +112,14 @@ const std::vector<Row>& ExpectedRows()
 }
 
 // The classes whose blocks the module holds so far, in registration order.
-const std::vector<std::string> kRegistered = {"bg_brightness_cromaticity_distortion", "camera_correction", "mhi",
-                                              "proximity", "remap"};
+const std::vector<std::string> kRegistered = {"bg_brightness_cromaticity_distortion",
+                                              "bouncing_ball",
+                                              "camera_correction",
+                                              "kinematic_model",
+                                              "linear_kalman_filter",
+                                              "mhi",
+                                              "proximity",
+                                              "remap"};
 
 std::string Text(const char* text) { return text ? text : ""; }
 

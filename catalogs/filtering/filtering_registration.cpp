@@ -18,6 +18,9 @@
 #include "catalogs/filtering/image_blocks/proximity_block.h"
 #include "catalogs/filtering/image_blocks/remap_block.h"
 #include "catalogs/filtering/filtering_messages.h"
+#include "catalogs/filtering/signal/bouncing_ball.h"
+#include "catalogs/filtering/signal/kinematic_model.h"
+#include "catalogs/filtering/signal/linear_kalman_filter.h"
 #include "kernel/objects/dll_signature_impl.h"
 #include "kernel/objects/registrants.h"
 #include "sdk/base_catalog_records.h"
@@ -87,7 +90,10 @@ author_registrant g_thirdAuthor = author_registrant(kThirdAuthor)
 // The block classes, in the order of their rows.
 block_class_registrant g_brightnessChromaticityDistortion =
     Registered<CBGBrightnessChromaticityDistorsion>("bg_brightness_cromaticity_distortion");
+block_class_registrant g_bouncingBall = Registered<CBouncingBall>("bouncing_ball");
 block_class_registrant g_cameraCorrection = Registered<CCameraCorrection>("camera_correction");
+block_class_registrant g_kinematicModel = Registered<CKinematicModel>("kinematic_model");
+block_class_registrant g_linearKalmanFilter = Registered<CLinearKalmanFilterImpl>("linear_kalman_filter");
 block_class_registrant g_motionHistory = Registered<CMHI>("mhi");
 block_class_registrant g_proximity = Registered<CProximity>("proximity");
 block_class_registrant g_remap = Registered<CRemap>("remap");
