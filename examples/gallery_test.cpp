@@ -4,6 +4,7 @@
 // client, what the example's line in examples/README.md says, with no error
 // in its kernel log.
 #include <gmock/gmock.h>
+#include <Eigen/Dense>
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -124,6 +125,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_BLOBS_DEMO, "blobs_demo.qevx"},
     {QEV_MAKE_IMAGING_DEMO, "imaging_demo.qevx"},
     {QEV_MAKE_VIDEO_READER_DEMO, "video_reader_demo.qevx"},
+    {QEV_MAKE_KALMAN_DEMO, "kalman_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -319,6 +321,35 @@ std::vector<double> HalfCycleMeansOfTheSine()
     return {half, -half};
 }
 
+// The last row of the Kalman example, its count 40: the count, the noisy
+// sine (the generator's table takes pi to ten digits), the constant-velocity
+// filter's position and velocity after the 40 measures, worked out with
+// Eigen from the textbook predict and update, and the ball, which follows
+// the measure: the measure and its difference to the one before over 40 ms.
+std::vector<double> LastRowOfTheKalmanExample()
+{
+    constexpr int kSteps = 40;
+    const auto measure = [](int k) {
+        return 2.0 + std::sin(2 * 3.1415926535 * (k - 1) / 40.0) + (k % 2 ? 0.1 : -0.1);
+    };
+    Eigen::Matrix2d A;
+    A << 1, 0.04, 0, 1;
+    const Eigen::RowVector2d H(1, 0);
+    const Eigen::Matrix2d Q = Eigen::Vector2d(1e-4, 1e-2).asDiagonal();
+    const double R = 0.01;
+    Eigen::Vector2d x(2, 0);
+    Eigen::Matrix2d P = Eigen::Matrix2d::Identity();
+    for (int k = 1; k <= kSteps; ++k) {
+        const Eigen::Vector2d xp = A * x;
+        const Eigen::Matrix2d Pp = A * P * A.transpose() + Q;
+        const double S = H * Pp * H.transpose() + R;
+        const Eigen::Vector2d K = Pp * H.transpose() / S;
+        x = xp + K * (measure(k) - H * xp);
+        P = (Eigen::Matrix2d::Identity() - K * H) * Pp;
+    }
+    return {kSteps, measure(kSteps), x(0), x(1), measure(kSteps), (measure(kSteps) - measure(kSteps - 1)) / 0.04};
+}
+
 const FileExample kFileExamples[] = {
     {"math_demo.qevx", "math_demo.txt", 3, 1, RowSumsOfTheGridBesideItsInverse(), 1e-12},
     {"math_signal_demo.qevx", "math_signal_demo.txt", 10, 1, FilteredSineCycle(), 1e-9},
@@ -359,6 +390,7 @@ const FileExample kFileExamples[] = {
     {"classifier_tools_demo.qevx", "classifier_tools_demo_subsampled.txt", 1, 2, HalfCycleMeansOfTheSine(), 1e-9},
     // 0, 5, 10 and 20 of [0, 10] onto [-1, 1], 20 beyond it on the same line.
     {"classifier_tools_demo.qevx", "classifier_tools_demo_rescaled.txt", 1, 4, {-1, 0, 1, 3}, 1e-15},
+    {"kalman_demo.qevx", "kalman_demo.txt", 1, 6, LastRowOfTheKalmanExample(), 1e-9},
 };
 
 class FileGallery : public ::testing::TestWithParam<FileExample> {};

@@ -21,9 +21,6 @@ constexpr const char* kFramesNoGrab = "frames_no_grab";
 constexpr const char* kFloor = "floor_level";
 constexpr const char* kRoof = "roof_level";
 constexpr const char* kEnergyLoss = "energy_loss";
-constexpr const char* kResetTrigger = "reset";
-constexpr const char* kComputeDeltaT = "compute_delta_t";
-constexpr const char* kDeltaT = "delta_t";
 
 constexpr double kTicksPerSecond = 10'000'000.0;
 
@@ -32,7 +29,10 @@ bool Between(double v, double a, double b) { return std::min(a, b) <= v && v <= 
 
 }  // namespace
 
-CBouncingBall::CBouncingBall(const OBJECT_CREATIONCTX* context) : CCatalogBlock(context) { ActivateOn({kInput}); }
+CBouncingBall::CBouncingBall(const OBJECT_CREATIONCTX* context) : CPhysicalModelBlock(context)
+{
+    ActivateOn({kInput});
+}
 
 CBouncingBall::~CBouncingBall() = default;
 
@@ -97,20 +97,7 @@ void CBouncingBall::InitSignature()
                                                .lower_bound(0.0, true)
                                                .upper_bound(1.0, true),
                                            kDefaultEnergyLoss);
-    RegisterParameter(pin_info(kResetTrigger)
-                          .name("Reset")
-                          .description("Reset the system to its initial conditions, which are specified by the "
-                                       "above parameters")
-                          .trigger_type());
-    m_computeDeltaT = RegisterBoolParameter(
-        pin_info(kComputeDeltaT)
-            .name("Compute Delta T")
-            .description("If true, the delta T is inherited from the input datatype (presentation time)"),
-        kDefaultComputeDeltaT);
-    m_deltaT = RegisterKernelParameter<ITime>(
-        pin_info(kDeltaT).name("Delta T").description(
-            "The delta T (time delay of each step), in the case that it is not automatically computed"),
-        "time", kDefaultDeltaT);
+    RegisterStepParameters();
 }
 
 void CBouncingBall::TakeParameters()
@@ -123,8 +110,7 @@ void CBouncingBall::TakeParameters()
     m_floor = GetParameterDatatype<IDouble>(kFloor);
     m_roof = GetParameterDatatype<IDouble>(kRoof);
     m_energyLoss = GetParameterDatatype<IDouble>(kEnergyLoss);
-    m_computeDeltaT = GetParameterDatatype<IBool>(kComputeDeltaT);
-    m_deltaT = GetParameterDatatype<ITime>(kDeltaT);
+    TakeStepParameters();
 }
 
 void CBouncingBall::CheckSignature()
@@ -139,15 +125,9 @@ void CBouncingBall::CheckSignature()
 void CBouncingBall::DoneSignature()
 {
     m_acceleration = m_detachVelocity = m_floor = m_roof = m_energyLoss = nullptr;
-    m_canDetach = m_canGrab = m_computeDeltaT = nullptr;
+    m_canDetach = m_canGrab = nullptr;
     m_framesNoGrab = nullptr;
-    m_deltaT = nullptr;
-}
-
-void CBouncingBall::OnChangedParameter(const std::string& id)
-{
-    if (id == kResetTrigger)
-        m_resetPending = true;
+    ForgetStepParameters();
 }
 
 bool CBouncingBall::OnInit()
@@ -164,12 +144,6 @@ bool CBouncingBall::OnInit()
         NotifyDebug("%s", e.GetDescription());
         return false;
     }
-}
-
-bool CBouncingBall::OnStart()
-{
-    m_stepTime.Start(PassTime());
-    return true;
 }
 
 void CBouncingBall::Reset(double x, TIME now)
@@ -201,14 +175,12 @@ bool CBouncingBall::OnExecute()
             const double heightMax = roof - floor;
             const double g = m_acceleration->GetValue();
             const double p0 = m_p;
-            const double dt =
-                static_cast<double>(m_stepTime.Begin(m_computeDeltaT->GetValue(), m_deltaT->GetValue(), *m_input)) /
-                kTicksPerSecond;
+            const double dt = static_cast<double>(BeginStep(*m_input)) / kTicksPerSecond;
             if (dt < 0) {
                 NotifyError("Invalid deltaT: %f\n", dt);
                 return false;
             }
-            m_stepTime.End(*m_input);
+            EndStep(*m_input);
             if (m_tracking) {
                 m_p = std::min(roof, std::max(floor, x));
                 m_v = (m_p - p0) / dt;

@@ -20,13 +20,11 @@
 // finite is reported and its step skipped.
 #include <cstdint>
 
-#include "catalogs/filtering/signal/step_time.h"
-#include "qev/IScalarDatatypes.h"
-#include "sdk/catalog_block.h"
+#include "catalogs/filtering/signal/physical_model_block.h"
 
 namespace Qev {
 
-class CBouncingBall final : public CCatalogBlock {
+class CBouncingBall final : public filtering::CPhysicalModelBlock {
 public:
     explicit CBouncingBall(const OBJECT_CREATIONCTX* context);
     ~CBouncingBall() override;
@@ -39,16 +37,13 @@ public:
     static constexpr double kDefaultFloor = 0.0;
     static constexpr double kDefaultRoof = 5.0;
     static constexpr double kDefaultEnergyLoss = 0.0;
-    static constexpr bool kDefaultComputeDeltaT = false;
-    static constexpr TIME kDefaultDeltaT = 400000;  // 40 ms
 
 protected:
     void InitSignature() override;
     void CheckSignature() override;
     void DoneSignature() override;
-    void OnChangedParameter(const std::string& id) override;
+    void OnReset() override { m_resetPending = true; }
     bool OnInit() override;
-    bool OnStart() override;
     bool OnExecute() override;
     void OnDone() override;
 
@@ -65,8 +60,6 @@ private:
     IDouble* m_floor = nullptr;
     IDouble* m_roof = nullptr;
     IDouble* m_energyLoss = nullptr;
-    IBool* m_computeDeltaT = nullptr;
-    ITime* m_deltaT = nullptr;
     IDouble* m_input = nullptr;
     IDouble* m_position = nullptr;
     IDouble* m_velocity = nullptr;
@@ -80,7 +73,6 @@ private:
     double m_previousInput = 0.0;
     bool m_resetPending = true;
     bool m_badInputReported = false;
-    filtering::StepTime m_stepTime;
 };
 
 }  // namespace Qev

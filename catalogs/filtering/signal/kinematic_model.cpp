@@ -14,15 +14,12 @@ constexpr const char* kVelocity = "output_velocity";
 constexpr const char* kReset = "output_reset";
 constexpr const char* kInitialPosition = "initial_position";
 constexpr const char* kInitialVelocity = "initial_velocity";
-constexpr const char* kResetTrigger = "reset";
-constexpr const char* kComputeDeltaT = "compute_delta_t";
-constexpr const char* kDeltaT = "delta_t";
 
 constexpr double kTicksPerMillisecond = 10'000.0;
 
 }  // namespace
 
-CKinematicModel::CKinematicModel(const OBJECT_CREATIONCTX* context) : CCatalogBlock(context)
+CKinematicModel::CKinematicModel(const OBJECT_CREATIONCTX* context) : CPhysicalModelBlock(context)
 {
     ActivateOn({kInput});
 }
@@ -51,28 +48,14 @@ void CKinematicModel::InitSignature()
             .name("Initial Velocity")
             .description("Specifies the initial velocity of the point subject to the kinematic rules"),
         kDefaultInitialVelocity);
-    RegisterParameter(pin_info(kResetTrigger)
-                          .name("Reset")
-                          .description("Reset the system to its initial conditions, which are specified by the "
-                                       "above parameters")
-                          .trigger_type());
-    m_computeDeltaT = RegisterBoolParameter(
-        pin_info(kComputeDeltaT)
-            .name("Compute Delta T")
-            .description("If true, the delta T is inherited from the input datatype (presentation time)"),
-        kDefaultComputeDeltaT);
-    m_deltaT = RegisterKernelParameter<ITime>(
-        pin_info(kDeltaT).name("Delta T").description(
-            "The delta T (time delay of each step), in the case that it is not automatically computed"),
-        "time", kDefaultDeltaT);
+    RegisterStepParameters();
 }
 
 void CKinematicModel::TakeParameters()
 {
     m_initialPosition = GetParameterDatatype<IDouble>(kInitialPosition);
     m_initialVelocity = GetParameterDatatype<IDouble>(kInitialVelocity);
-    m_computeDeltaT = GetParameterDatatype<IBool>(kComputeDeltaT);
-    m_deltaT = GetParameterDatatype<ITime>(kDeltaT);
+    TakeStepParameters();
 }
 
 void CKinematicModel::CheckSignature()
@@ -87,8 +70,7 @@ void CKinematicModel::CheckSignature()
 void CKinematicModel::DoneSignature()
 {
     m_initialPosition = m_initialVelocity = nullptr;
-    m_computeDeltaT = nullptr;
-    m_deltaT = nullptr;
+    ForgetStepParameters();
 }
 
 void CKinematicModel::ResetState()
@@ -98,9 +80,9 @@ void CKinematicModel::ResetState()
     m_a = m_previousA = 0.0;
 }
 
-void CKinematicModel::OnChangedParameter(const std::string& id)
+void CKinematicModel::OnReset()
 {
-    if (id == kResetTrigger && m_initialPosition && m_initialVelocity)
+    if (m_initialPosition && m_initialVelocity)
         ResetState();
 }
 
@@ -119,12 +101,6 @@ bool CKinematicModel::OnInit()
     }
 }
 
-bool CKinematicModel::OnStart()
-{
-    m_stepTime.Start(PassTime());
-    return true;
-}
-
 bool CKinematicModel::OnExecute()
 {
     try {
@@ -133,10 +109,8 @@ bool CKinematicModel::OnExecute()
         m_position->SetCreationTime(now);
         m_velocity->SetValue(m_v);
         m_velocity->SetCreationTime(now);
-        const double dt =
-            static_cast<double>(m_stepTime.Begin(m_computeDeltaT->GetValue(), m_deltaT->GetValue(), *m_input)) /
-            kTicksPerMillisecond;
-        m_stepTime.End(*m_input);
+        const double dt = static_cast<double>(BeginStep(*m_input)) / kTicksPerMillisecond;
+        EndStep(*m_input);
         const double applied = m_a;
         m_v = applied * dt + m_v;
         m_p = m_v * dt + m_p;

@@ -20,29 +20,24 @@
 // The model resets when the position, velocity or acceleration is not finite,
 // or when an acceleration other than 0 over a delta T other than 0 leaves the
 // velocity or the position as it was (the increment was lost in rounding).
-#include "catalogs/filtering/signal/step_time.h"
-#include "qev/IScalarDatatypes.h"
-#include "sdk/catalog_block.h"
+#include "catalogs/filtering/signal/physical_model_block.h"
 
 namespace Qev {
 
-class CKinematicModel final : public CCatalogBlock {
+class CKinematicModel final : public filtering::CPhysicalModelBlock {
 public:
     explicit CKinematicModel(const OBJECT_CREATIONCTX* context);
     ~CKinematicModel() override;
 
     static constexpr double kDefaultInitialPosition = 0.0;
     static constexpr double kDefaultInitialVelocity = 0.0;
-    static constexpr bool kDefaultComputeDeltaT = false;
-    static constexpr TIME kDefaultDeltaT = 400000;  // 40 ms
 
 protected:
     void InitSignature() override;
     void CheckSignature() override;
     void DoneSignature() override;
-    void OnChangedParameter(const std::string& id) override;
+    void OnReset() override;
     bool OnInit() override;
-    bool OnStart() override;
     bool OnExecute() override;
     void OnDone() override;
 
@@ -52,8 +47,6 @@ private:
 
     IDouble* m_initialPosition = nullptr;
     IDouble* m_initialVelocity = nullptr;
-    IBool* m_computeDeltaT = nullptr;
-    ITime* m_deltaT = nullptr;
     IDouble* m_input = nullptr;
     IDouble* m_position = nullptr;
     IDouble* m_velocity = nullptr;
@@ -65,7 +58,6 @@ private:
     double m_previousP = 0.0;
     double m_previousV = 0.0;
     double m_previousA = 0.0;
-    filtering::StepTime m_stepTime;
 };
 
 }  // namespace Qev
