@@ -177,15 +177,24 @@ void CLinearKalmanFilterImpl::Resize()
                 throw CLogicExceptionImpl("The block's parameters are not bound.\n");
             const Shape size = ShapeOf(static_cast<Matrix>(i));
             const IMatrix<double>& old = Cells(parameter);
+            if (old.GetRows() == size.rows && old.GetCols() == size.cols)
+                continue;
             const std::int32_t oldRows = old.GetRows();
             const std::int32_t oldCols = old.GetCols();
-            if (oldRows == size.rows && oldCols == size.cols)
-                continue;
             const std::vector<double> kept(old.GetData(), old.GetData() + std::int64_t{oldRows} * oldCols);
-            shape->rows = size.rows;
-            shape->columns = size.cols;
             parameter->Done();
-            parameter->Init(shape.get());
+            try {
+                shape->rows = size.rows;
+                shape->columns = size.cols;
+                parameter->Init(shape.get());
+            } catch (const IException&) {
+                // A size that cannot be made leaves the parameter as it was.
+                shape->rows = oldRows;
+                shape->columns = oldCols;
+                parameter->Init(shape.get());
+                Cells(parameter).SetData(kept.data());
+                throw;
+            }
             IMatrix<double>& resized = Cells(parameter);
             for (std::int32_t c = 0; c < std::min(oldCols, size.cols); ++c)
                 for (std::int32_t r = 0; r < std::min(oldRows, size.rows); ++r)

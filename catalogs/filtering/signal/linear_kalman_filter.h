@@ -18,6 +18,8 @@
 //             estimated_measure_vector (m x 1) and residual_vector (m x 1),
 //             before it
 //
+// A dimension whose matrices cannot be made leaves them as they were; Init
+// then fails, naming the first matrix that does not fit its dimensions.
 // Init starts the filter from x0 and P0. A step that cannot be made (a
 // singular innovation covariance, reported as "<MatrixInversion Exception>";
 // an input that is not finite or no longer of its size; a result that is not

@@ -166,6 +166,47 @@ TEST(LinearKalmanFilterBlock, DimensionsBelowOneAndMatricesOfAnotherSizeAreRefus
     EXPECT_EQ(SizeOf(f.Parameter("initial_state_vector")), (Size{3, 1}));
 }
 
+// A dimension whose matrices cannot be made leaves them as they were; the
+// block then refuses to start, naming the first matrix that does not fit.
+TEST(LinearKalmanFilterBlock, ADimensionTooLargeForItsMatricesFailsInitWithTheMatrixNamed)
+{
+    Filter f;
+    ASSERT_TRUE(f.block.SetInt("state_dimension", 1'000'000));
+    EXPECT_EQ(SizeOf(f.Parameter("system_matrix")), (Size{3, 3}));
+    f.Measure();
+    f.block.messages.clear();
+    EXPECT_FALSE(f.block.Start());
+    ASSERT_FALSE(f.block.messages.empty()) << Joined(f.block.messages);
+    EXPECT_EQ(f.block.messages.front(),
+              "3: The parameter system_matrix is a 3 x 3 matrix, its dimensions ask for 1000000 x 1000000.\n");
+    f.block.Finish();
+}
+
+// A stored block comes back with its dimensions and matrices, and its
+// matrices still follow its dimensions.
+TEST(LinearKalmanFilterBlock, AStoredBlockKeepsItsMatricesAndResizesThemAfterLoading)
+{
+    const tqc::testing::TestFolder folder;
+    RunningPatch patch;
+    IBlock* kalman = patch.Add("base", "linear_kalman_filter", "kalman");
+    ASSERT_TRUE(SetInt(kalman, "state_dimension", 2));
+    ASSERT_TRUE(SetParameter(kalman, "system_matrix", "double-matrix", [](IDatatype* d) {
+        d->Init(MatrixInitInfo("double-matrix", 2, 2).get());
+        const double values[] = {1, 0.5, 0, 1};
+        Cells(d).SetData(values);
+    }));
+    Held<IPatch> loaded = SavedAndLoaded(patch.Patch(), folder / "kalman.qevx");
+    IBlock* copy = Labelled(*loaded.get(), "kalman");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(ParameterInt(copy, "state_dimension"), 2);
+    auto parameter = [&](const char* id) { return Pins(copy).GetParameters()->GetItem(id)->GetDatatype(); };
+    EXPECT_EQ(Values(parameter("system_matrix")), (std::vector<double>{1, 0.5, 0, 1}));
+    EXPECT_EQ(SizeOf(parameter("measure_matrix")), (Size{2, 2}));
+    ASSERT_TRUE(SetInt(copy, "state_dimension", 3));
+    EXPECT_EQ(Values(parameter("system_matrix")), (std::vector<double>{1, 0.5, 0, 0, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(SizeOf(parameter("initial_state_vector")), (Size{3, 1}));
+}
+
 TEST(LinearKalmanFilterBlock, CheckRefusesInputsThatAreNoColumnsOfTheirDimension)
 {
     const struct {
