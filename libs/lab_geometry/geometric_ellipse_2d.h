@@ -8,6 +8,9 @@
 //
 // Text form: "Geometric Ellipse 2D\nC( cx; cy)-RX( rx)-RY( ry)\n" and the matrix
 // lines; reading it leaves the RX and RY points alone.
+#include <cmath>
+#include <type_traits>
+
 #include "libs/lab_geometry/fixed_shape_2d.h"
 
 namespace KRLibs {
@@ -16,6 +19,17 @@ template <typename T>
 class CKRGeometricEllipse2D : public CKRFixedShape2D<T, 3> {
  public:
   CKRGeometricEllipse2D() = default;
+  // Centre `center`, RX a and RY b; with c = sqrt(a^2 + b^2) the RX point at
+  // (cx + c, cy) and the RY point at (cx - c, cy).
+  CKRGeometricEllipse2D(const CKRGeometricPoint2D<T>& center, double a, double b)
+    requires(std::is_same_v<T, double>)
+      : m_rx(a), m_ry(b) {
+    const double c = std::sqrt(a * a + b * b);
+    const T x = center.GetComponent(0), y = center.GetComponent(1);
+    this->SetVertex(0, x, y);
+    this->SetVertex(1, x + c, y);
+    this->SetVertex(2, x - c, y);
+  }
   ~CKRGeometricEllipse2D() override = default;
 
   void GetCentre(T& x, T& y) const { this->GetVertex(0, x, y); }

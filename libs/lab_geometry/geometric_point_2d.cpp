@@ -58,6 +58,36 @@ CKRGeometricPoint2D<T>& CKRGeometricPoint2D<T>::operator/=(const CKRGeometricPoi
 }
 
 template <typename T>
+CKRGeometricPoint2D<T> CKRGeometricPoint2D<T>::operator*(double s) const {
+  const T t = detail::ScalarArgument<T>(s);
+  return {detail::Times(m_x, t), detail::Times(m_y, t)};
+}
+
+template <typename T>
+CKRGeometricPoint2D<T> CKRGeometricPoint2D<T>::operator+(const CKRGeometricPoint2D& p) const {
+  return {detail::Plus(m_x, p.m_x), detail::Plus(m_y, p.m_y)};
+}
+
+template <typename T>
+CKRGeometricPoint2D<T> CKRGeometricPoint2D<T>::operator-(const CKRGeometricPoint2D& p) const {
+  return {detail::Minus(m_x, p.m_x), detail::Minus(m_y, p.m_y)};
+}
+
+template <typename T>
+CKRGeometricPoint2D<T>& CKRGeometricPoint2D<T>::operator/(double s) {
+  if (s == 0) throw CKRLogicException("CKRGeometricPoint2D<T>::operator / -- Division by zero.\n");
+  m_x = detail::FromReal<T>(m_x / s);
+  m_y = detail::FromReal<T>(m_y / s);
+  return *this;
+}
+
+template <typename T>
+double CKRGeometricPoint2D<T>::GetDistance(const CKRGeometricPoint2D& p) const {
+  const double dx = static_cast<double>(detail::Minus(m_x, p.m_x)), dy = static_cast<double>(detail::Minus(m_y, p.m_y));
+  return std::sqrt(dy * dy + dx * dx);
+}
+
+template <typename T>
 T CKRGeometricPoint2D<T>::GetComponent(unsigned index) const {
   if (index > 1) throw CKRLogicException("CKRGeometricPoint2D::GetComponent -- Component index is out of range.\n");
   return index == 0 ? m_x : m_y;
@@ -161,6 +191,14 @@ void CKRGeometricVector2D<T>::GetUnitVector(T& ux, T& uy) const {
   if (!(GetNorm() > 0)) return;
   ux = GetUnitX();
   uy = GetUnitY();
+}
+
+template <typename T>
+CKRGeometricVector2D<T> CKRGeometricVector2D<T>::GetUnitVector() const {
+  const double n = std::sqrt(detail::SquareSum(m_end.m_x, m_end.m_y));
+  CKRGeometricVector2D unit;
+  unit.SetComponents(detail::FromReal<T>(m_end.m_x / n), detail::FromReal<T>(m_end.m_y / n));
+  return unit;
 }
 
 template <typename T>

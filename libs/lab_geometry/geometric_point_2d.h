@@ -48,6 +48,18 @@ class CKRGeometricPoint2D : public CKRGeometricObject2D<T> {
   CKRGeometricPoint2D& operator/=(T s);
   CKRGeometricPoint2D& operator/=(const CKRGeometricPoint2D& p);
 
+  // New points: the coordinates times s (int instance: s truncated toward
+  // zero first), and the sum and the difference of two points.
+  CKRGeometricPoint2D operator*(double s) const;
+  CKRGeometricPoint2D operator+(const CKRGeometricPoint2D& p) const;
+  CKRGeometricPoint2D operator-(const CKRGeometricPoint2D& p) const;
+  // Divides this point by s and returns it (int instance: each quotient
+  // taken in double and truncated toward zero); s = 0 throws
+  // CKRLogicException and changes nothing.
+  CKRGeometricPoint2D& operator/(double s);
+  // sqrt(dy^2 + dx^2), the differences taken in T and squared in double.
+  double GetDistance(const CKRGeometricPoint2D& p) const;
+
   // Index 0 is x, 1 is y; any other index throws CKRLogicException.
   T GetComponent(unsigned index) const;
   void SetComponent(unsigned index, T value);
@@ -92,6 +104,10 @@ template <typename T>
 class CKRGeometricVector2D : public CKRGeometricObject2D<T> {
  public:
   CKRGeometricVector2D() : CKRGeometricObject2D<T>(1) {}
+  // The vector with the point's coordinates as components.
+  explicit CKRGeometricVector2D(const CKRGeometricPoint2D<T>& p) : CKRGeometricObject2D<T>(1) {
+    SetComponents(p.m_x, p.m_y);
+  }
   ~CKRGeometricVector2D() override = default;
 
   // The length n = sqrt(x^2 + y^2), in double.
@@ -101,6 +117,10 @@ class CKRGeometricVector2D : public CKRGeometricObject2D<T> {
   T GetUnitY() const;
   // Both unit components; nothing is written for the zero vector.
   void GetUnitVector(T& ux, T& uy) const;
+  // A new vector: each component divided by sqrt(x^2 + y^2) (int instance:
+  // the squares taken in integers, each quotient truncated toward zero). The
+  // zero vector gives NaN components (int instance: 0).
+  CKRGeometricVector2D GetUnitVector() const;
   // atan2 of the unit components as GetUnitY and GetUnitX give them.
   double GetAngle() const;
   // The end point's coordinates.

@@ -139,6 +139,47 @@ bool CKRGeometricPoint3D<T>::ReadText(const char* text) {
 // --- vector ----------------------------------------------------------------
 
 template <typename T>
+CKRGeometricPoint3D<T> CKRGeometricPoint3D<T>::operator*(double s) const {
+  const T t = detail::ScalarArgument<T>(s);
+  return {detail::Times(m_x, t), detail::Times(m_y, t), detail::Times(m_z, t)};
+}
+
+template <typename T>
+CKRGeometricPoint3D<T> CKRGeometricPoint3D<T>::operator+(const CKRGeometricPoint3D& p) const {
+  return {detail::Plus(m_x, p.m_x), detail::Plus(m_y, p.m_y), detail::Plus(m_z, p.m_z)};
+}
+
+template <typename T>
+CKRGeometricPoint3D<T> CKRGeometricPoint3D<T>::operator-(const CKRGeometricPoint3D& p) const {
+  return {detail::Minus(m_x, p.m_x), detail::Minus(m_y, p.m_y), detail::Minus(m_z, p.m_z)};
+}
+
+template <typename T>
+CKRGeometricPoint3D<T>& CKRGeometricPoint3D<T>::operator/(double s) {
+  if (s == 0) throw CKRLogicException("CKRGeometricPoint3D<T>::operator / -- Division by zero.\n");
+  m_x = detail::FromReal<T>(m_x / s);
+  m_y = detail::FromReal<T>(m_y / s);
+  m_z = detail::FromReal<T>(m_z / s);
+  return *this;
+}
+
+template <typename T>
+double CKRGeometricPoint3D<T>::GetDistance(const CKRGeometricPoint3D& p) const {
+  const double dx = static_cast<double>(detail::Minus(m_x, p.m_x)), dy = static_cast<double>(detail::Minus(m_y, p.m_y)),
+               dz = static_cast<double>(detail::Minus(m_z, p.m_z));
+  return std::sqrt(dy * dy + dx * dx + dz * dz);
+}
+
+template <typename T>
+CKRGeometricVector3D<T> CKRGeometricVector3D<T>::GetUnitVector() const {
+  const double n = std::sqrt(detail::SquareSum(m_end.m_x, m_end.m_y, m_end.m_z));
+  CKRGeometricVector3D unit;
+  unit.SetComponents(detail::FromReal<T>(m_end.m_x / n), detail::FromReal<T>(m_end.m_y / n),
+                     detail::FromReal<T>(m_end.m_z / n));
+  return unit;
+}
+
+template <typename T>
 double CKRGeometricVector3D<T>::GetNorm() const {
   // Int components are squared in double: their squares may leave the int range.
   const double x = m_end.m_x, y = m_end.m_y, z = m_end.m_z;

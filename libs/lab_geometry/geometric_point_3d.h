@@ -46,6 +46,14 @@ class CKRGeometricPoint3D : public CKRGeometricObject3D<T> {
   CKRGeometricPoint3D& operator/=(T s);
   CKRGeometricPoint3D& operator/=(const CKRGeometricPoint3D& p);
 
+  // As the 2D point's: new points from *, + and -, / divides this point and
+  // returns it (s = 0 throws CKRLogicException), the Euclidean distance.
+  CKRGeometricPoint3D operator*(double s) const;
+  CKRGeometricPoint3D operator+(const CKRGeometricPoint3D& p) const;
+  CKRGeometricPoint3D operator-(const CKRGeometricPoint3D& p) const;
+  CKRGeometricPoint3D& operator/(double s);
+  double GetDistance(const CKRGeometricPoint3D& p) const;
+
   // Index 0 is x, 1 is y, 2 is z; any other index throws CKRLogicException.
   T GetComponent(unsigned index) const;
   void SetComponent(unsigned index, T value);
@@ -84,6 +92,10 @@ template <typename T>
 class CKRGeometricVector3D : public CKRGeometricObject3D<T> {
  public:
   CKRGeometricVector3D() : CKRGeometricObject3D<T>(1) {}
+  // The vector with the point's coordinates as components.
+  explicit CKRGeometricVector3D(const CKRGeometricPoint3D<T>& p) : CKRGeometricObject3D<T>(1) {
+    SetComponents(p.m_x, p.m_y, p.m_z);
+  }
   ~CKRGeometricVector3D() override = default;
 
   // The length n = sqrt(x^2 + y^2 + z^2), in double.
@@ -92,6 +104,9 @@ class CKRGeometricVector3D : public CKRGeometricObject3D<T> {
   T GetUnitX() const { return Unit(m_end.m_x); }
   T GetUnitY() const { return Unit(m_end.m_y); }
   T GetUnitZ() const { return Unit(m_end.m_z); }
+  // A new vector, as the 2D vector's: NaN components for the zero vector
+  // (int instance: 0).
+  CKRGeometricVector3D GetUnitVector() const;
   void GetComponents(T& x, T& y, T& z) const;
   void SetComponents(T x, T y, T z);
   // Index 0 is x, 1 is y, 2 is z; any other index throws CKRLogicException.

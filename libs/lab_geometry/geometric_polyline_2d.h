@@ -22,6 +22,10 @@ template <typename T>
 class CKRGeometricPolyline2D : public CKRGeometricObject2D<T> {
  public:
   CKRGeometricPolyline2D() : CKRGeometricObject2D<T>(0) {}
+  // The points' coordinates as the vertices, in order, and their number as the
+  // vertex count.
+  explicit CKRGeometricPolyline2D(const std::vector<CKRGeometricPoint2D<T>>& points)
+      : CKRGeometricObject2D<T>(static_cast<int>(points.size())), m_vertices(points.begin(), points.end()) {}
   ~CKRGeometricPolyline2D() override = default;
 
   // Appends the point's coordinates (the new vertex has the identity matrix).
@@ -69,6 +73,8 @@ template <typename T>
 class CKRGeometricPolygon2D : public CKRGeometricPolyline2D<T> {
  public:
   CKRGeometricPolygon2D() = default;
+  explicit CKRGeometricPolygon2D(const std::vector<CKRGeometricPoint2D<T>>& points)
+      : CKRGeometricPolyline2D<T>(points) {}
   ~CKRGeometricPolygon2D() override = default;
 
   char* WriteText() const override { return this->WriteTextForm("Geometric Polygon 2D"); }

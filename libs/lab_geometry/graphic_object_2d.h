@@ -216,6 +216,11 @@ class CKRGraphicForm2D : public GraphicBase, public GeometricBase {
  protected:
   CKRGraphicForm2D() = default;
   CKRGraphicForm2D(const CKRGraphicForm2D&) = default;
+  // Copies of the graphic properties (default ones in the second form) and of
+  // the geometry.
+  CKRGraphicForm2D(const GraphicBase& graphic, const GeometricBase& geometry)
+      : GraphicBase(graphic), GeometricBase(geometry) {}
+  explicit CKRGraphicForm2D(const GeometricBase& geometry) : GeometricBase(geometry) {}
   CKRGraphicForm2D& operator=(const CKRGraphicForm2D&) = default;
 };
 

@@ -19,6 +19,9 @@ class CKRGraphicPoint2D
     : public CKRGraphicForm2D<CKRGraphicPoint2D<T>, CKRGraphicObject2D, CKRGeometricPoint2D<T>> {
  public:
   CKRGraphicPoint2D() = default;
+  // The point's coordinates with the default drawing properties.
+  explicit CKRGraphicPoint2D(const CKRGeometricPoint2D<T>& p) : CKRGraphicPoint2D::CKRGraphicForm2D(p) {}
+  CKRGraphicPoint2D(T x, T y) : CKRGraphicPoint2D::CKRGraphicForm2D(CKRGeometricPoint2D<T>(x, y)) {}
   ~CKRGraphicPoint2D() override = default;
 
   char* WriteText() const override { return this->WriteTextForm("Graphic Point 2D"); }

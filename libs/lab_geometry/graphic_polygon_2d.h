@@ -21,6 +21,9 @@ class CKRGraphicPolygon2D
     : public CKRGraphicForm2D<CKRGraphicPolygon2D<T>, CKRGraphicShape2D, CKRGeometricPolygon2D<T>> {
  public:
   CKRGraphicPolygon2D() = default;
+  // The stroke and fill properties of `shape` and a copy of the polygon.
+  CKRGraphicPolygon2D(const CKRGraphicShape2D& shape, const CKRGeometricPolygon2D<T>& polygon)
+      : CKRGraphicPolygon2D::CKRGraphicForm2D(shape, polygon) {}
   ~CKRGraphicPolygon2D() override = default;
 
   char* WriteText() const override { return this->WriteTextForm("Graphic Polygon 2D"); }

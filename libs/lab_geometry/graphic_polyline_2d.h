@@ -20,6 +20,9 @@ class CKRGraphicPolyline2D
     : public CKRGraphicForm2D<CKRGraphicPolyline2D<T>, CKRGraphicObject2D, CKRGeometricPolyline2D<T>> {
  public:
   CKRGraphicPolyline2D() = default;
+  // The drawing properties of `drawing` and a copy of the polyline.
+  CKRGraphicPolyline2D(const CKRGraphicObject2D& drawing, const CKRGeometricPolyline2D<T>& polyline)
+      : CKRGraphicPolyline2D::CKRGraphicForm2D(drawing, polyline) {}
   ~CKRGraphicPolyline2D() override = default;
 
   char* WriteText() const override { return this->WriteTextForm("Graphic Polyline 2D"); }

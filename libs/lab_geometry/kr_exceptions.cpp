@@ -12,6 +12,8 @@ namespace KRLibs {
 namespace {
 
 constexpr const char* kNoDescription = "No description provided.";
+// Formatted messages keep this many characters at most.
+constexpr std::size_t kMaxFormattedLength = 511;
 
 char* CopyText(const char* text) {
   const std::size_t size = std::strlen(text) + 1;
@@ -20,23 +22,17 @@ char* CopyText(const char* text) {
   return copy;
 }
 
-// The whole formatted text, however long; false when no memory is left.
+// The formatted text, cut to kMaxFormattedLength characters; false when no
+// memory is left.
 bool FormatText(const char* format, va_list args, std::string& text) noexcept {
   const tqc::detail::CLocaleScope locale;
-  va_list measure;
-  va_copy(measure, args);
-  const int length = std::vsnprintf(nullptr, 0, format, measure);
-  va_end(measure);
+  char buffer[kMaxFormattedLength + 1];
+  const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
   try {
-    if (length < 0) {
-      text = format;
-      return true;
-    }
-    text.assign(static_cast<std::size_t>(length), '\0');
+    text = length < 0 ? std::string(format).substr(0, kMaxFormattedLength) : std::string(buffer);
   } catch (const std::bad_alloc&) {
     return false;
   }
-  std::vsnprintf(text.data(), text.size() + 1, format, args);
   return true;
 }
 
@@ -62,6 +58,13 @@ void CKRException::SetFormattedText(const char* format, va_list args) noexcept {
 }
 
 CKRLogicException::CKRLogicException(const char* format, ...) noexcept {
+  va_list args;
+  va_start(args, format);
+  SetFormattedText(format, args);
+  va_end(args);
+}
+
+CKRMemoryException::CKRMemoryException(const char* format, ...) noexcept {
   va_list args;
   va_start(args, format);
   SetFormattedText(format, args);

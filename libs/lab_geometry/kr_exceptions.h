@@ -31,8 +31,8 @@ class QEV_EXPORT CKRException : public IKRException {
  protected:
   // Replaces the text; keeps the old one when no memory is left.
   void SetText(std::string text) noexcept;
-  // The text as printf formats the arguments (C locale); a null format keeps
-  // the text as it is.
+  // The text as printf formats the arguments (C locale), cut to its first 511
+  // characters; a null format keeps the text as it is.
   void SetFormattedText(const char* format, va_list args) noexcept;
 
  private:
@@ -41,9 +41,19 @@ class QEV_EXPORT CKRException : public IKRException {
 
 class QEV_EXPORT CKRLogicException : public CKRException {
  public:
+  // "No description provided.".
+  CKRLogicException() noexcept = default;
   // The message is the format and the arguments as printf formats them (C
-  // locale); a null format gives "No description provided.".
+  // locale), at most 511 characters; a null format gives "No description
+  // provided.".
   explicit CKRLogicException(const char* format, ...) noexcept __attribute__((format(printf, 2, 3)));
+};
+
+// Memory for a result could not be had. Formatted as the logic exception.
+class QEV_EXPORT CKRMemoryException : public CKRException {
+ public:
+  CKRMemoryException() noexcept = default;
+  explicit CKRMemoryException(const char* format, ...) noexcept __attribute__((format(printf, 2, 3)));
 };
 
 // An object asked for a result before it holds what the result needs (a

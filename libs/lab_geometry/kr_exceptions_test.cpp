@@ -31,12 +31,24 @@ TEST(KRExceptions, NotReadyMessagesAreFormattedAsLogicOnes) {
 TEST(KRExceptions, DefaultTexts) {
   EXPECT_EQ(Description(CKRException()), "No description provided.");
   EXPECT_EQ(Description(CKRLogicException(nullptr)), "No description provided.");
+  EXPECT_EQ(Description(CKRLogicException()), "No description provided.");
+  EXPECT_EQ(Description(CKRMemoryException()), "No description provided.");
+  try {
+    throw CKRMemoryException("CKRThing::Grow -- %d bytes.\n", 64);
+  } catch (const IKRException& e) {
+    EXPECT_EQ(Description(e), "CKRThing::Grow -- 64 bytes.\n");
+  }
   EXPECT_EQ(Description(CKRException("plain")), "plain");
 }
 
-TEST(KRExceptions, LongMessagesAreKeptWhole) {
-  const std::string long_text(3000, 'x');
-  EXPECT_EQ(Description(CKRLogicException("%s!", long_text.c_str())), long_text + "!");
+// Every printf-style kind keeps the first 511 characters of a longer message.
+TEST(KRExceptions, LongMessagesAreCutTo511Characters) {
+  const std::string long_text(600, 'x');
+  EXPECT_EQ(Description(CKRLogicException("%s!", long_text.c_str())), long_text.substr(0, 511));
+  EXPECT_EQ(Description(CKRMemoryException("%s", long_text.c_str())), long_text.substr(0, 511));
+  EXPECT_EQ(Description(CKRObjectNotReadyException("%s", long_text.c_str())), long_text.substr(0, 511));
+  const std::string fits(510, 'y');
+  EXPECT_EQ(Description(CKRLogicException("%s!", fits.c_str())), fits + "!");
 }
 
 // Every copy carries the text, also after the first one is gone; each description

@@ -58,6 +58,17 @@ T Times(T a, T b) {
     return a * b;
 }
 
+// x^2 + y^2 (+ z^2), the int instance's squares summed exactly in integers.
+template <typename T, typename... More>
+double SquareSum(T a, More... more) {
+  if constexpr (kIsInt<T>) {
+    const auto square = [](int v) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(v) * v); };
+    return static_cast<double>((square(a) + ... + square(more)));
+  } else {
+    return ((a * a) + ... + (more * more));
+  }
+}
+
 // a / b; for the int instance b must not be 0.
 template <typename T>
 T Over(T a, T b) {
