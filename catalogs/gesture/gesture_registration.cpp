@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "catalogs/gesture/body_movement/coarse_graining.h"
+#include "catalogs/gesture/body_movement/peaks_analysis.h"
 #include "catalogs/gesture/datatypes/contour_datatype_factories.h"
 #include "catalogs/gesture/datatypes/contour_datatype_interfaces.h"
 #include "catalogs/gesture/datatypes/trajectory_datatype_factories.h"
@@ -42,6 +43,7 @@ constexpr std::uint32_t kCoarseGrainingBitmap = 381;
 constexpr std::uint32_t kSampleEntropyBitmap = 367;
 constexpr std::uint32_t kPeriodicityBitmap = 365;
 constexpr std::uint32_t kRarityBitmap = 366;
+constexpr std::uint32_t kPeaksAnalysisBitmap = 334;
 constexpr std::uint32_t kAddPointBitmap = 206;
 constexpr std::uint32_t kGetPointBitmap = 207;
 constexpr std::uint32_t kRemovePointBitmap = 210;
@@ -54,6 +56,7 @@ constexpr const char* kModuleLicence = "DirozezUvudududovOdurire";
 constexpr const char* kCompany = "sorvel";
 constexpr const char* kEntropy = "ExpressivityAnalysis.Entropy";
 constexpr const char* kRhythm = "ExpressivityAnalysis.Rhythm";
+constexpr const char* kImpulsivity = "ExpressivityAnalysis.Impulsivity;TimeSeries.Analysis";
 constexpr const char* kTrajectoryOperations = "Geometric.Operations";
 constexpr const char* kTrajectoryConverters = "Geometric.Converters";
 
@@ -63,6 +66,7 @@ constexpr ModuleIcon kIcons[] = {{kCatalogBitmap, 48, 48, 24, icon_colours::kVio
                                  {kSampleEntropyBitmap, 16, 16, 24, icon_colours::kViolet},
                                  {kPeriodicityBitmap, 16, 16, 24, icon_colours::kViolet},
                                  {kRarityBitmap, 16, 16, 24, icon_colours::kViolet},
+                                 {kPeaksAnalysisBitmap, 16, 16, 24, icon_colours::kViolet},
                                  {kAddPointBitmap, 96, 48, 24, icon_colours::kViolet},
                                  {kGetPointBitmap, 96, 48, 24, icon_colours::kViolet},
                                  {kRemovePointBitmap, 96, 48, 24, icon_colours::kViolet},
@@ -132,6 +136,11 @@ block_class_registrant g_classes[] = {
                                                kPeriodicityNotes, kRhythm, kPeriodicityBitmap}),
     Row<CRarityIndex>("rarityindex",
                       {"Rarity", "Compute the rarity index of input data.", nullptr, kEntropy, kRarityBitmap}),
+    OwnRow<CPeaksAnalysisImpl>("PeaksAnalysis",
+                               {"PeaksAnalysis",
+                                "Compute the number of peaks of a gesture and the number of peaks preceding the main "
+                                "one.",
+                                nullptr, kImpulsivity, kPeaksAnalysisBitmap}),
     OwnRow<CAddPointImpl>("AddPoint", {"TrajectoryAddPoint", "Append the input point to the input trajectory.",
                                        nullptr, kTrajectoryOperations, kAddPointBitmap}),
     OwnRow<CGetPointImpl>("GetPoint",

@@ -391,11 +391,11 @@ IDatatype* DrivenBlock::FeedMatrix(const char* inputID, const char* classID, std
 }
 
 IDatatype* DrivenBlock::FeedTemporalData(const char* inputID, const std::vector<double>& samples,
-                                         std::int32_t channels, double rate)
+                                         std::int32_t channels, double rate, const char* classID)
 {
     const auto n = static_cast<std::int32_t>(samples.size()) / channels;
-    IDatatype* series = Feed(inputID, "temporal_data", "base");
-    Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo("base", "temporal_data"));
+    IDatatype* series = Feed(inputID, classID, "base");
+    Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo("base", classID));
     auto& shape = dynamic_cast<ITimeSeriesInitInfo&>(*info.get());
     shape.SetSamplingRate(rate);
     shape.SetNumSamples(n);

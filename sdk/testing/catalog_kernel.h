@@ -107,11 +107,12 @@ public:
     void FeedString(const char* inputID, const std::string& text);
     // A new kernel matrix ("int-matrix" or "double-matrix") of that size on the input.
     IDatatype* FeedMatrix(const char* inputID, const char* classID, std::int32_t rows, std::int32_t columns);
-    // A new temporal data of the base datatypes module on the input:
-    // `channels` channels of the samples given channel after channel, at the
-    // sampling rate, with the value range -100 .. 100.
+    // A new temporal data of the base datatypes module (or a time series of
+    // another of its classes) on the input: `channels` channels of the
+    // samples given channel after channel, at the sampling rate, with the
+    // value range -100 .. 100.
     IDatatype* FeedTemporalData(const char* inputID, const std::vector<double>& samples, std::int32_t channels,
-                                double rate = 100.0);
+                                double rate = 100.0, const char* classID = "temporal_data");
     // Parameters, set as a user sets them; the block's answer.
     bool SetString(const char* id, const std::string& text);
     bool SetInt(const char* id, std::int32_t value);
