@@ -1,7 +1,9 @@
 #pragma once
 // The common base of the gesture module's blocks: the catalog block base and
 // nothing more (no pin, no parameter, no hook of its own), so that a block
-// derived from it behaves in every hook as any catalog block. It brings the
+// derived from it behaves in every hook as any catalog block. It enables and
+// disables parameters for its blocks (with the parameter-enabled event) and
+// brings the
 // dynamic temporal data ("base", "dynamic_temporal_data") that the module's
 // blocks read and write:
 //
@@ -11,6 +13,7 @@
 // (a datatype of another class on the input throws the cast exception
 // "Invalid type cast.\n"; interface_cast<IDynamicTemporalData> does the same
 // for any datatype pointer, null included).
+#include "qev/IKernelEventDispatcher.h"
 #include "qev/ITemporalData.h"
 #include "sdk/catalog_block.h"
 
@@ -20,6 +23,15 @@ class CGestureProcessingBlock : public CCatalogBlock {
 public:
     explicit CGestureProcessingBlock(const OBJECT_CREATIONCTX* context) : CCatalogBlock(context) {}
     ~CGestureProcessingBlock() override = default;
+
+protected:
+    // Sets the parameter's enabled flag and tells the editors.
+    void EnableParameter(const char* id, bool enabled)
+    {
+        GetParameterSignature(id)->SetEnabled(enabled);
+        if (auto* events = dynamic_cast<IKernelEventDispatcher*>(GetEventDispatcher()))
+            events->FireParameterEnabled(this, id, enabled);
+    }
 };
 
 }  // namespace Qev

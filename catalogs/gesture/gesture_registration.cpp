@@ -23,6 +23,7 @@
 #include "catalogs/gesture/trajectory/add_point.h"
 #include "catalogs/gesture/trajectory/get_point.h"
 #include "catalogs/gesture/trajectory/remove_point.h"
+#include "catalogs/gesture/trajectory/trajectory_features_1d.h"
 #include "catalogs/gesture/trajectory/trajectory_from_points.h"
 #include "kernel/objects/registrants.h"
 #include "qev/IGeometric2D.h"
@@ -48,6 +49,7 @@ constexpr std::uint32_t kAddPointBitmap = 206;
 constexpr std::uint32_t kGetPointBitmap = 207;
 constexpr std::uint32_t kRemovePointBitmap = 210;
 constexpr std::uint32_t kTrajectoryFromPointsBitmap = 205;
+constexpr std::uint32_t kKinematics1DBitmap = 374;
 // The company and licence that the module's own blocks, datatypes and
 // converters name; the blocks it shares with other modules name those of
 // the other modules ("sorvel", "dedo_rerover").
@@ -59,6 +61,7 @@ constexpr const char* kRhythm = "ExpressivityAnalysis.Rhythm";
 constexpr const char* kImpulsivity = "ExpressivityAnalysis.Impulsivity;TimeSeries.Analysis";
 constexpr const char* kTrajectoryOperations = "Geometric.Operations";
 constexpr const char* kTrajectoryConverters = "Geometric.Converters";
+constexpr const char* kOperations = "Operations";
 
 // The module's bitmaps: the catalog's, 48 by 48, and its blocks', 16 by 16.
 constexpr ModuleIcon kIcons[] = {{kCatalogBitmap, 48, 48, 24, icon_colours::kViolet},
@@ -70,7 +73,8 @@ constexpr ModuleIcon kIcons[] = {{kCatalogBitmap, 48, 48, 24, icon_colours::kVio
                                  {kAddPointBitmap, 96, 48, 24, icon_colours::kViolet},
                                  {kGetPointBitmap, 96, 48, 24, icon_colours::kViolet},
                                  {kRemovePointBitmap, 96, 48, 24, icon_colours::kViolet},
-                                 {kTrajectoryFromPointsBitmap, 96, 48, 24, icon_colours::kViolet}};
+                                 {kTrajectoryFromPointsBitmap, 96, 48, 24, icon_colours::kViolet},
+                                 {kKinematics1DBitmap, 96, 48, 24, icon_colours::kViolet}};
 
 // After the SDK's own start-up (priority 101), which takes the module's
 // identifier. No signal-processing dispatcher needs choosing on this system.
@@ -157,6 +161,9 @@ block_class_registrant g_classes[] = {
         {"PointstoTrajectory",
          "Generate a trajectory conisting of the temporal sequence of the points provided as input.", nullptr,
          kTrajectoryConverters, kTrajectoryFromPointsBitmap}),
+    OwnRow<CTrajectoryFeatures>("1DemptyTrajectoryFeatures",
+                                {"Kinematics1D", "Calculate features of a one dimensional timeseries.", nullptr,
+                                 kOperations, kKinematics1DBitmap}),
 };
 
 // ---- Datatypes --------------------------------------------------------------------------

@@ -257,6 +257,8 @@ TEST(TrajectoryBlocks, TheModuleRegistersThemInEnglishWithTheirLibraryBitmapComp
         {"TrajectoryFromPoints", "PointstoTrajectory",
          "Generate a trajectory conisting of the temporal sequence of the points provided as input.",
          "Geometric.Converters", 205, "InputPoint", "Input 2D point."},
+        {"1DemptyTrajectoryFeatures", "Kinematics1D", "Calculate features of a one dimensional timeseries.",
+         "Operations", 374, "InputPoint", "InputValue"},
     };
     // From a fresh copy of the module (the one the kernel loaded has handed
     // its texts to the kernel), in a process of its own.

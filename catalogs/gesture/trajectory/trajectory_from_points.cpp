@@ -258,13 +258,6 @@ bool CTrajectoryGeneratorFromPointsImpl::OnChangingParameter(const std::string& 
     return !refused;
 }
 
-void CTrajectoryGeneratorFromPointsImpl::EnableParameter(const char* id, bool enabled)
-{
-    GetParameterSignature(id)->SetEnabled(enabled);
-    if (auto* events = dynamic_cast<IKernelEventDispatcher*>(GetEventDispatcher()))
-        events->FireParameterEnabled(this, id, enabled);
-}
-
 void CTrajectoryGeneratorFromPointsImpl::OnChangedParameter(const std::string& id)
 {
     try {

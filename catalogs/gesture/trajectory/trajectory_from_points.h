@@ -81,7 +81,6 @@ protected:
 
 private:
     void TakeParameters();
-    void EnableParameter(const char* id, bool enabled);
 
     counted<IInt> m_type;
     counted<IString> m_label;
