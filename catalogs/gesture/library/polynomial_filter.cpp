@@ -98,6 +98,59 @@ bool Invert(Square& g)
     return true;
 }
 
+// The S outputs of a window of N weights: x[k] = scale times the sum of
+// window[k + r] * weights[r] over r < N, the sum taken in four partial sums
+// (the terms r = 0, 4, 8 ... in the first, and so on): short chains of
+// additions, so that a stream fed one sample at a time is not held up by one
+// long one. The common windows get their own fully unrolled instance.
+template <int N>
+void ConvolveFixed(const double* window, const double* weights, int, double* x, int s, double scale)
+{
+    for (int k = 0; k < s; ++k) {
+        const double* w = window + k;
+        double sums[4] = {0.0, 0.0, 0.0, 0.0};
+#pragma GCC unroll 64
+        for (int r = 0; r < N; ++r)
+            sums[r % 4] += w[r] * weights[r];
+        x[k] = ((sums[0] + sums[1]) + (sums[2] + sums[3])) * scale;
+    }
+}
+
+void ConvolveAny(const double* window, const double* weights, int n, double* x, int s, double scale)
+{
+    for (int k = 0; k < s; ++k) {
+        const double* w = window + k;
+        double a = 0.0, b = 0.0, c = 0.0, d = 0.0;
+        int r = 0;
+        for (; r + 4 <= n; r += 4) {
+            a += w[r] * weights[r];
+            b += w[r + 1] * weights[r + 1];
+            c += w[r + 2] * weights[r + 2];
+            d += w[r + 3] * weights[r + 3];
+        }
+        for (; r < n; ++r)
+            a += w[r] * weights[r];
+        x[k] = ((a + b) + (c + d)) * scale;
+    }
+}
+
+template <int... N>
+constexpr auto FixedConvolutions(std::integer_sequence<int, N...>)
+{
+    return std::array<CPolynomialFilter::Convolution, sizeof...(N)>{&ConvolveFixed<2 * N + 5>...};
+}
+
+// Windows of 5, 7, ... 31 samples.
+constexpr auto kFixedConvolutions = FixedConvolutions(std::make_integer_sequence<int, 14>());
+
+CPolynomialFilter::Convolution ConvolutionFor(int n)
+{
+    const int index = (n - 5) / 2;
+    return n % 2 == 1 && index >= 0 && index < static_cast<int>(kFixedConvolutions.size())
+               ? kFixedConvolutions[static_cast<std::size_t>(index)]
+               : &ConvolveAny;
+}
+
 }  // namespace
 
 bool CPolynomialFilter::BuildCoefficients(int windowLength, std::vector<double>& matrix)
@@ -171,6 +224,9 @@ bool CPolynomialFilter::Setup(IStaticTimeSeries* series, int windowLength, int d
     m_derivative = derivative;
     m_scale = kScales[derivative];
     m_sliding = sliding;
+    m_first = sliding ? m_length - half + delay - samples : m_length - half - samples;
+    m_base = sliding ? blocks * samples : blocks * samples - delay;
+    m_convolve = ConvolutionFor(windowLength);
     // A sliding history keeps spare room after its L values (see Slide).
     const std::size_t room =
         sliding ? std::max<std::size_t>(static_cast<std::size_t>(m_length), kMinimumSlideRoom) : 0;
@@ -209,23 +265,21 @@ void CPolynomialFilter::Apply()
     if (!IsReady())
         return;
     const int s = m_samples;
-    const int first = m_sliding ? m_length - m_half + m_delay - s : m_length - m_half - s;
-    const int base = m_sliding ? m_blocks * s : m_blocks * s - m_delay;
-    const double* column = m_column.data();
-    const int n = m_window;
+    const int first = m_first;
+    const int length = m_length;
     for (int c = 0; c < m_channels; ++c) {
         double* x = m_series->GetChannelData(c);
         ChannelHistory& history = m_histories[static_cast<std::size_t>(c)];
         double* h = history.values.data() + history.start;
-        std::copy(x, x + s, h + first);
-        std::fill(h + first + s, h + m_length, x[s - 1]);
-        for (int k = 0; k < s; ++k) {
-            const double* window = h + base + k;
-            double value = 0.0;
-            for (int r = 0; r < n; ++r)
-                value += window[r] * column[r];
-            x[k] = value * m_scale;
-        }
+        // A stream fed one sample at a time pushes one value and, with the
+        // delay H, repeats none.
+        if (s == 1)
+            h[first] = x[0];
+        else
+            std::memcpy(h + first, x, static_cast<std::size_t>(s) * sizeof(double));
+        if (first + s < length)
+            std::fill(h + first + s, h + length, x[s - 1]);
+        m_convolve(h + m_base, m_column.data(), m_window, x, s, m_scale);
         if (m_sliding)
             Slide(history);
         else

@@ -68,6 +68,10 @@ public:
     // N that is not odd and at least 5 or a zero pivot.
     static bool BuildCoefficients(int windowLength, std::vector<double>& matrix);
 
+    // x[k] = scale * (sum over r < n of window[k + r] * weights[r]), k < s.
+    using Convolution = void (*)(const double* window, const double* weights, int n, double* x, int s,
+                                 double scale);
+
 private:
     // One channel's history: the L values the filter sees start at `start`
     // of `values`; a sliding step moves `start` on and the values are moved
@@ -93,6 +97,9 @@ private:
     int m_derivative = 0;
     double m_scale = 1.0;
     bool m_sliding = true;
+    int m_first = 0;  // where the first new sample goes
+    int m_base = 0;   // where the window of output 0 starts
+    Convolution m_convolve = nullptr;
 };
 
 }  // namespace Qev
