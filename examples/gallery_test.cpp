@@ -126,6 +126,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_IMAGING_DEMO, "imaging_demo.qevx"},
     {QEV_MAKE_VIDEO_READER_DEMO, "video_reader_demo.qevx"},
     {QEV_MAKE_KALMAN_DEMO, "kalman_demo.qevx"},
+    {QEV_MAKE_GESTURE_KINEMATICS_DEMO, "gesture_kinematics_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -381,6 +382,10 @@ const FileExample kFileExamples[] = {
     {"entropy_demo.qevx", "entropy_demo_rarity.txt", 1, 3, {std::log(2.25), std::log(2.25), std::log(9.0)}, 1e-12},
     // sqrt(4)/(4^2) once the count reaches 4, and 2*pi from patch start.
     {"formula_demo.qevx", "formula_demo.txt", 1, 2, {0.125, 6.283185307179586}, 1e-15},
+    // The cube t^3 sampled at t = 1 .. 30 through the polynomial filters
+    // (order 15 over the latest 20 values): the velocity 3 t^2 and the jerk 6
+    // of the sample 8 before the newest, t = 22.
+    {"gesture_kinematics_demo.qevx", "gesture_kinematics_demo.txt", 1, 2, {3.0 * 22 * 22, 6.0}, 1e-6},
     // One count per 10 ms tick over a run of 0.2 s: 20, within wide bounds
     // (5 to 21) for a shared machine.
     {"system_timer_demo.qevx", "system_timer_demo.txt", 1, 1, {13}, 8},
