@@ -250,6 +250,22 @@ TEST(Kinematics1D, AnEvenFilterOrderIsStoredOddWithASignatureChange)
     EXPECT_FALSE(block.SetInt("Filter_Order", 4)) << "5 or more";
 }
 
+TEST(Kinematics1D, AnEvenFilterOrderStoredInAPatchFailsInitWithTheFilterMessage)
+{
+    // As a patch file may hold it: the value set without the block's
+    // correction.
+    DrivenBlock block(kClass, kCatalog);
+    dynamic_cast<IInt&>(*Pins(block.Block()).GetParameters()->GetItem("Filter_Order")->GetDatatype()).SetValue(16);
+    block.Feed("InputPoint", "double");
+    EXPECT_FALSE(block.Start());
+    ASSERT_FALSE(block.messages.empty());
+    EXPECT_EQ(block.messages[0],
+              "3: Trajectory Features: error initializing the internal filter for zero dervative component.\n");
+    // Executions after the failed Init write nothing.
+    EXPECT_TRUE(block.Execute());
+    EXPECT_FALSE(block.Renewed("Output_Feature"));
+}
+
 TEST(Kinematics1D, TheCurvatureIndexEnablesTheThresholdAndUserDefinedTimeTheFrequency)
 {
     DrivenBlock block(kClass, kCatalog);
