@@ -62,6 +62,20 @@ std::vector<double> Outputs(PointFeatures& f, int count, const std::function<dou
     return out;
 }
 
+// The block in series mode with the int parameters given, a one-channel
+// series of the ramp 0 .. 19 on its input.
+IDatatype* FeedRamp(DrivenBlock& block, std::initializer_list<std::pair<const char*, std::int32_t>> ints)
+{
+    EXPECT_TRUE(block.SetInt("InputMode", 1));
+    for (const auto& [id, value] : ints) {
+        EXPECT_TRUE(block.SetInt(id, value)) << id;
+    }
+    std::vector<double> ramp(20);
+    for (int i = 0; i < 20; ++i)
+        ramp[static_cast<std::size_t>(i)] = i;
+    return block.FeedTemporalData("InputTrajectory", ramp, 1);
+}
+
 TEST(Kinematics1D, TheTwentiethValueFillsTheBufferAndTheFeatureIsEightSamplesBehind)
 {
     PointFeatures f({{"Output_Type", 0}});
@@ -156,12 +170,7 @@ TEST(Kinematics1D, AutomaticTimeMeasuresTheStepAndHoldsTheOutputForEqualCreation
     // One-channel series of a ramp (slope 1 per sample), 20 samples, moved
     // on by one sample at each activation, 10 ms apart.
     DrivenBlock block(kClass, kCatalog);
-    ASSERT_TRUE(block.SetInt("InputMode", 1));
-    ASSERT_TRUE(block.SetInt("Time mode", 2));
-    std::vector<double> ramp(20);
-    for (int i = 0; i < 20; ++i)
-        ramp[static_cast<std::size_t>(i)] = i;
-    IDatatype* fed = block.FeedTemporalData("InputTrajectory", ramp, 1);
+    IDatatype* fed = FeedRamp(block, {{"Time mode", 2}});
     auto& series = dynamic_cast<ITimeSeries&>(*fed);
     ASSERT_TRUE(block.Start()) << ::testing::PrintToString(block.messages);
     const auto output = [&] { return dynamic_cast<IDouble&>(*block.Output("Output_Feature")).GetValue(); };
@@ -197,12 +206,7 @@ TEST(Kinematics1D, AutomaticTimeMeasuresTheStepAndHoldsTheOutputForEqualCreation
 TEST(Kinematics1D, ASeriesThatChangesItsLengthAfterInitGetsInternalSeriesOfTheNewLength)
 {
     DrivenBlock block(kClass, kCatalog);
-    ASSERT_TRUE(block.SetInt("InputMode", 1));
-    ASSERT_TRUE(block.SetInt("Output_Type", 0));
-    std::vector<double> ramp(20);
-    for (int i = 0; i < 20; ++i)
-        ramp[static_cast<std::size_t>(i)] = i;
-    IDatatype* fed = block.FeedTemporalData("InputTrajectory", ramp, 1);
+    IDatatype* fed = FeedRamp(block, {{"Output_Type", 0}});
     ASSERT_TRUE(block.Start());
     Renew(fed);
     ASSERT_TRUE(block.Execute());
