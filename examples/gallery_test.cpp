@@ -127,6 +127,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_VIDEO_READER_DEMO, "video_reader_demo.qevx"},
     {QEV_MAKE_KALMAN_DEMO, "kalman_demo.qevx"},
     {QEV_MAKE_GESTURE_KINEMATICS_DEMO, "gesture_kinematics_demo.qevx"},
+    {QEV_MAKE_AIFF_DEMO, "aiff_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -530,6 +531,55 @@ TEST(BlobsGallery, RunInQevConsoleBinKOfTheBlobImageHoldsBlobKsPixelCount)
     for (std::size_t k = 0; k < counts.size(); ++k)
         expected[k + 1] = counts[k];
     EXPECT_EQ(histogram.items, expected) << text;
+}
+
+// The AIFF example writes its sound file beside the patch; run in QevConsole,
+// the wave file holds whole buffers of 1000 frames, each one of the four
+// buffers of the sound file (read by libsndfile) in turn, the file round from
+// its start after the last.
+TEST(AiffGallery, RunInQevConsoleTheWaveFileHoldsTheSoundFilesBuffersInTurn)
+{
+    const TestFolder written;
+    WrittenLikeExample(QEV_MAKE_AIFF_DEMO, std::string(QEV_EXAMPLES) + "/aiff_demo.qevx", written);
+    const std::string shipped = std::string(QEV_EXAMPLES) + "/aiff_demo.aiff";
+    EXPECT_EQ(ReadAll(written / "aiff_demo.aiff"), ReadAll(shipped));
+
+    SF_INFO format{};
+    SNDFILE* sound = sf_open(shipped.c_str(), SFM_READ, &format);
+    ASSERT_NE(sound, nullptr) << sf_strerror(nullptr);
+    EXPECT_EQ(format.samplerate, 8000);
+    ASSERT_EQ(format.channels, 1);
+    ASSERT_EQ(format.frames, 4000);
+    std::vector<short> source(4000);
+    ASSERT_EQ(sf_readf_short(sound, source.data(), 4000), 4000);
+    sf_close(sound);
+
+    const TestFolder folder;
+    const std::string patch = folder / "aiff_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/aiff_demo.qevx", patch);
+    std::filesystem::copy_file(shipped, folder / "aiff_demo.aiff");
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder), ::testing::IsEmpty());
+    const std::string wave = folder / "aiff_demo.wav";
+    SF_INFO recorded{};
+    SNDFILE* file = sf_open(wave.c_str(), SFM_READ, &recorded);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    EXPECT_EQ(recorded.samplerate, 8000);
+    ASSERT_EQ(recorded.channels, 1);
+    ASSERT_GE(recorded.frames, 2000);
+    ASSERT_EQ(recorded.frames % 1000, 0);
+    std::vector<short> samples(static_cast<std::size_t>(recorded.frames));
+    ASSERT_EQ(sf_readf_short(file, samples.data(), recorded.frames), recorded.frames);
+    sf_close(file);
+    // The buffer the first one is, then the next ones in turn.
+    const auto buffer = [&](std::size_t k) { return std::vector<short>(samples.begin() + 1000 * k, samples.begin() + 1000 * (k + 1)); };
+    const auto sourceBuffer = [&](std::size_t i) { return std::vector<short>(source.begin() + 1000 * i, source.begin() + 1000 * (i + 1)); };
+    std::size_t first = 4;
+    for (std::size_t i = 0; i < 4 && first == 4; ++i)
+        if (buffer(0) == sourceBuffer(i))
+            first = i;
+    ASSERT_LT(first, 4u) << "the first buffer is none of the file's";
+    for (std::size_t k = 0; k < samples.size() / 1000; ++k)
+        ASSERT_EQ(buffer(k), sourceBuffer((first + k) % 4)) << "buffer " << k;
 }
 
 // The model that the example's trainings write beside the patch classifies

@@ -40,11 +40,12 @@ failed=0
 run() {
   local patch=$1 seconds=$2 before after file
   cp "$root/examples/$patch" "$out/"
-  # A model, training, mask or movie file that the example ships goes beside it.
+  # A model, training, mask, movie or sound file that the example ships goes beside it.
   [[ -f $root/examples/${patch%.qevx}.model ]] && cp "$root/examples/${patch%.qevx}.model" "$out/"
   [[ -f $root/examples/${patch%.qevx}_training.txt ]] && cp "$root/examples/${patch%.qevx}_training.txt" "$out/"
   [[ -f $root/examples/${patch%.qevx}.mask ]] && cp "$root/examples/${patch%.qevx}.mask" "$out/"
   [[ -f $root/examples/${patch%.qevx}.mkv ]] && cp "$root/examples/${patch%.qevx}.mkv" "$out/"
+  [[ -f $root/examples/${patch%.qevx}.aiff ]] && cp "$root/examples/${patch%.qevx}.aiff" "$out/"
   before=$(ls "$out")
   if ! "$console" "$out/$patch" --nowindow --disable-esc --num-repetitions 1 --max-execution-time "$seconds" \
       --console-log >"$out/${patch%.qevx}.log" 2>&1; then
@@ -111,7 +112,7 @@ for patch in math_demo.qevx math_signal_demo.qevx points_distance_demo.qevx midi
     audio_demo.qevx pcm_demo.qevx recurrence_plot_demo.qevx cpr_demo.qevx svm_demo.qevx svm_predict_demo.qevx \
     background_subtraction_demo.qevx motion_history_demo.qevx entropy_demo.qevx kohonen_demo.qevx formula_demo.qevx \
     base_audio_demo.qevx system_timer_demo.qevx classifier_tools_demo.qevx standardize_demo.qevx \
-    blobs_demo.qevx imaging_demo.qevx video_reader_demo.qevx kalman_demo.qevx gesture_kinematics_demo.qevx; do
+    blobs_demo.qevx imaging_demo.qevx video_reader_demo.qevx kalman_demo.qevx gesture_kinematics_demo.qevx aiff_demo.qevx; do
   run "$patch" 1
 done
 served image_blocks_demo.qevx 0.5 describe out_sing_info

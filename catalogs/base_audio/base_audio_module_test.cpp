@@ -40,7 +40,8 @@ using Qev::base_audio::BlockClassRow;
 std::string Text(const char* text) { return text ? text : ""; }
 
 // The classes whose blocks are built, as the module registers them.
-const std::set<std::string> kBuilt = {"audio_feature",   "mixing_channel",         "AudioSummer",
+const std::set<std::string> kBuilt = {"aiffinfo",        "aiffreader",             "loadmarkers",
+                                      "audio_feature",   "mixing_channel",         "AudioSummer",
                                       "audioswitch",     "audio_threshold",        "magnitude_phase_fft",
                                       "buffer_size_multiplier",
                                       "compose_channel", "extract_channel",        "PortAudioOutput",
@@ -67,7 +68,7 @@ TEST(BaseAudioModule, AskedInItalianItGivesTheEnglishSignature)
         EXPECT_STREQ(italian->GetCatalogID(), "base");
         EXPECT_EQ(italian, ModuleSignature(module, 1033));
         ASSERT_EQ(italian->GetBlockClassInfos()->GetCount(), static_cast<std::int32_t>(kBuilt.size()));
-        EXPECT_STREQ(italian->GetBlockClassInfos()->GetAt(0)->GetName(), "AudioFeatures");
+        EXPECT_STREQ(italian->GetBlockClassInfos()->GetAt(0)->GetName(), "AIFF info");
     });
 }
 
@@ -103,7 +104,7 @@ TEST(BaseAudioModule, ItRegistersTheBuiltRowsOfItsTableInTheTablesOrder)
             ASSERT_EQ(authors->count, 1);
             EXPECT_STREQ(authors->items[0], "sorvel_audio_author");
         }
-        EXPECT_STREQ(blocks->GetAt(0)->GetID(), "audio_feature");
+        EXPECT_STREQ(blocks->GetAt(0)->GetID(), "aiffinfo");
         EXPECT_EQ(signature->GetAuthorInfos()->GetCount(), 1);
         EXPECT_EQ(signature->GetDatatypeClassInfos()->GetCount(), 0);
         EXPECT_EQ(signature->GetCompanyInfos()->GetCount(), 0);

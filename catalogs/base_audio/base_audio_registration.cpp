@@ -9,6 +9,9 @@
 
 #include "catalogs/base_audio/base_audio_classes.h"
 #include "catalogs/base_audio/base_audio_messages.h"
+#include "catalogs/base_audio/files/aiff_info.h"
+#include "catalogs/base_audio/files/aiff_reader.h"
+#include "catalogs/base_audio/files/load_markers.h"
 #include "catalogs/base_audio/output/port_audio_output.h"
 #include "catalogs/base_audio/processing/audio_features.h"
 #include "catalogs/base_audio/processing/audio_mixer.h"
@@ -43,6 +46,9 @@ struct BuiltBlock {
 
 // The blocks that are built, by class id.
 constexpr BuiltBlock kBuiltBlocks[] = {
+    {"aiffinfo", &CreateClassInstance<CAiffInfo>},
+    {"aiffreader", &CreateClassInstance<CAiffReader>},
+    {"loadmarkers", &CreateClassInstance<CLoadMarkers>},
     {"audio_feature", &CreateClassInstance<CAudioFeatures>},
     {"mixing_channel", &CreateClassInstance<CAudioMixingChannels>},
     {"AudioSummer", &CreateClassInstance<CAudioSum>},

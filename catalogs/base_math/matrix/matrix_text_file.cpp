@@ -10,6 +10,7 @@
 
 #include "common/files/file_descriptor.h"
 #include "common/files/files.h"
+#include "common/files/text_signatures.h"
 #include "kernel/objects/exception_impl.h"
 
 namespace Qev::math {
@@ -18,40 +19,18 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// The Unicode signatures that refuse a file, longest first where one begins
-// another (FF FE 00 00 before FF FE).
-struct Signature {
-    std::string_view bytes;
-    const char* refusal;
-};
-constexpr Signature kRefused[] = {
-    {"\xFF\xFE\x00\x00"sv, "UTF-32 (LE) encoded files are not supported"},
-    {"\xFE\xFF"sv, "UTF-16 (BE) encoded files are not supported"},
-    {"\xFF\xFE"sv, "UTF-16 (LE) encoded files are not supported"},
-    {"\x00\x00\xFE\xFF"sv, "UTF-32 (BE) encoded files are not supported"},
-    {"\x2B\x2F\x76\x38"sv, "UTF-7 encoded files are not supported"},
-    {"\x2B\x2F\x76\x39"sv, "UTF-7 encoded files are not supported"},
-    {"\x2B\x2F\x76\x2B"sv, "UTF-7 encoded files are not supported"},
-    {"\x2B\x2F\x76\x2F"sv, "UTF-7 encoded files are not supported"},
-    {"\xF7\x64\x4C"sv, "UTF-1 encoded files are not supported"},
-    {"\xDD\x73\x66\x73"sv, "UTF-EBDIC encoded files are not supported"},
-    {"\x0E\xFE\xFF"sv, "SCSU encoded files are not supported"},
-    {"\xFB\xEE\x28"sv, "BOCU-1 encoded files are not supported"},
-};
-constexpr std::string_view kUtf8Signature = "\xEF\xBB\xBF"sv;
-
 // Where reading starts: after a UTF-8 signature, else at the first byte. A
 // file shorter than four bytes has no signature.
 std::size_t SkipSignature(std::string_view bytes)
 {
     if (bytes.size() < 4)
         return 0;
-    if (bytes.starts_with(kUtf8Signature))
-        return kUtf8Signature.size();
-    for (const Signature& signature : kRefused)
-        if (bytes.starts_with(signature.bytes))
-            throw CLogicExceptionImpl("%s", signature.refusal);
-    return 0;
+    const tqc::text_signatures::Signature* signature = tqc::text_signatures::FindSignature(bytes);
+    if (!signature)
+        return 0;
+    if (signature->refusal)
+        throw CLogicExceptionImpl("%s", signature->refusal);
+    return signature->bytes.size();
 }
 
 bool IsComment(std::string_view line)
