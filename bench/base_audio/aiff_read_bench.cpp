@@ -53,7 +53,8 @@ struct Reader {
         block.SetInt("buffer_size", kFrames);
         block.SetString("filename", SoundFile());
         interval = dynamic_cast<IInt*>(block.Feed("interval", "int"));
-        started = block.Start() && block.messages.empty();
+        // The comment that sox leaves in the file is the one message.
+        started = block.Start() && block.messages == std::vector<std::string>{"1: Comment000000= Processed by SoX"};
     }
     const std::int16_t* Read(std::int64_t i)
     {

@@ -88,19 +88,50 @@ std::size_t StorageBytes(std::int32_t format)
     return static_cast<std::size_t>(GetBitsPerSample(format) / 8);
 }
 
+// Reverses the bytes of every element of N bytes in place.
+template <std::size_t N>
+void ReverseElements(std::uint8_t* bytes, std::size_t count)
+{
+    for (std::size_t at = 0; at + N <= count; at += N) {
+        if constexpr (N == 2) {
+            std::uint16_t v;
+            std::memcpy(&v, bytes + at, 2);
+            v = __builtin_bswap16(v);
+            std::memcpy(bytes + at, &v, 2);
+        } else if constexpr (N == 4) {
+            std::uint32_t v;
+            std::memcpy(&v, bytes + at, 4);
+            v = __builtin_bswap32(v);
+            std::memcpy(bytes + at, &v, 4);
+        } else {
+            std::swap(bytes[at], bytes[at + N - 1]);
+        }
+    }
+}
+
 // The big-endian samples of the file in the machine's byte order, in the
 // format's storage: every element reversed in place; the offset binary of
 // the unsigned formats from the file's two's complement.
 void ToMachineOrder(std::uint8_t* bytes, std::size_t count, std::int32_t format)
 {
     const std::size_t size = StorageBytes(format);
-    if (size == 0)
-        return;
-    for (std::size_t at = 0; at + size <= count; at += size) {
-        std::reverse(bytes + at, bytes + at + size);
-        if (IsUnsignedFormat(format))
-            bytes[at + size - 1] ^= 0x80;
+    switch (size) {
+    case 2:
+        ReverseElements<2>(bytes, count);
+        break;
+    case 3:
+        ReverseElements<3>(bytes, count);
+        break;
+    case 4:
+        ReverseElements<4>(bytes, count);
+        break;
+    default:
+        break;
     }
+    if (size == 0 || !IsUnsignedFormat(format))
+        return;
+    for (std::size_t at = size - 1; at < count; at += size)
+        bytes[at] ^= 0x80;
 }
 
 }  // namespace
