@@ -526,10 +526,9 @@ void CAiffReader::CloseFile()
 
 bool CAiffReader::Load()
 {
-    if (!m_reload)
+    if (!m_reload.exchange(false))
         return true;
     m_index.clear();
-    m_reload = false;
     m_loaded = false;
     m_counter = 0;
     const std::string path = m_filename->GetValue();

@@ -29,6 +29,7 @@
 //
 // A stored signature of the earlier form, with num_bits_per_sample, is
 // rebuilt with the sample format of those bits and user-specified buffers.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -146,7 +147,8 @@ private:
     std::int64_t m_fileFrameBytes = 0;
     std::uint64_t m_firstSample = 0;
     int m_file = -1;
-    bool m_reload = true;
+    // Set by a new file name, which may come from another thread.
+    std::atomic<bool> m_reload{true};
     bool m_loaded = false;
 };
 

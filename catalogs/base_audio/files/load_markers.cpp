@@ -56,7 +56,7 @@ void CLoadMarkers::OnChangedParameter(const std::string& id)
 {
     if (!IsRunning() || id != kFilename)
         return;
-    m_markings.clear();
+    // The next activation clears the markings and reads the file.
     m_reload = true;
     RequestActivation();
 }
@@ -80,12 +80,17 @@ void CLoadMarkers::ReadMarkings(const std::string& path)
 bool CLoadMarkers::OnExecute()
 {
     const TIME now = Now();
-    if (m_reload) {
+    if (m_reload.exchange(false)) {
         const std::string path = m_filename->GetValue();
         m_markings.clear();
-        if (!path.empty())
-            ReadMarkings(path);
-        m_reload = false;
+        try {
+            if (!path.empty())
+                ReadMarkings(path);
+        } catch (...) {
+            // Tried again by the next activation.
+            m_reload = true;
+            throw;
+        }
     }
     m_list->Clear();
     counted<ITime> start = NewDatatype<ITime>("kernel", "time");

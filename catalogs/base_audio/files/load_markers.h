@@ -10,6 +10,7 @@
 // Parameter: filename (the label file)
 // Outputs:   output_markers (kernel list of kernel time), formatted_markers
 //            (kernel string)
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,9 @@ private:
     IList* m_list = nullptr;
     IString* m_text = nullptr;
     std::vector<base_audio::Marking> m_markings;
-    bool m_reload = false;
+    // Set by a new file name, which may come from another thread; the
+    // markings are only touched by the hooks of the patch's run.
+    std::atomic<bool> m_reload{false};
 };
 
 }  // namespace Qev
