@@ -167,6 +167,8 @@ struct RateCase {
     std::uint32_t rate;
 };
 
+void PrintTo(const RateCase& c, std::ostream* out) { *out << c.rate; }
+
 class SampleRate : public ::testing::TestWithParam<RateCase> {};
 
 TEST_P(SampleRate, ConvertsTheExtendedNumber)

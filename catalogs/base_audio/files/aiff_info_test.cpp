@@ -59,6 +59,8 @@ struct MarkersCase {
     std::vector<std::int64_t> values;
 };
 
+void PrintTo(const MarkersCase& c, std::ostream* out) { *out << "type " << c.type << " at " << c.rate; }
+
 class AiffInfoMarkers : public ::testing::TestWithParam<MarkersCase> {};
 
 TEST_P(AiffInfoMarkers, AreEachPositionOnceInAscendingOrder)

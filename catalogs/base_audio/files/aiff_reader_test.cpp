@@ -104,6 +104,8 @@ struct SoxCase {
     const char* encoding;  // of sox's raw little-endian copy
 };
 
+void PrintTo(const SoxCase& c, std::ostream* out) { *out << c.bits << " bits"; }
+
 class AiffReaderSoxFiles : public ::testing::TestWithParam<SoxCase> {};
 
 TEST_P(AiffReaderSoxFiles, ReadBackSampleForSample)
@@ -208,6 +210,8 @@ struct BoundsCase {
     std::int32_t interval;
     std::int32_t read;  // -1: silence
 };
+
+void PrintTo(const BoundsCase& c, std::ostream* out) { *out << "policy " << c.policy << " interval " << c.interval; }
 
 class AiffReaderBounds : public ::testing::TestWithParam<BoundsCase> {};
 
@@ -378,6 +382,8 @@ struct FadeCase {
     std::int32_t format;
     std::int32_t value;  // half of full scale
 };
+
+void PrintTo(const FadeCase& c, std::ostream* out) { *out << c.bits << " bits"; }
 
 class AiffReaderInternalFade : public ::testing::TestWithParam<FadeCase> {};
 
