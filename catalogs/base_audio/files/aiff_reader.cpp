@@ -233,6 +233,19 @@ void CAiffReader::InitSignature()
     ApplyIntervalInputRule();
 }
 
+void CAiffReader::RegisterIntervalMode()
+{
+    pin_info interval(kIntervalMode);
+    interval.name("Interval generation mode").description(kIntervalModeDescription).run_time(false);
+    interval.combo({"Use audio clock input", "Use interval input"}, true, true);
+    m_intervalMode = RegisterIntParameter(interval, m_defaultIntervalMode);
+}
+
+void CAiffReader::DeclareIntervalInput()
+{
+    DeclareInputOnce(pin_info(kInterval).name("Interval").description(kIntervalDescription).int_type());
+}
+
 void CAiffReader::DeclareModePins()
 {
     RemoveParameter(kMarkerSource);
@@ -255,10 +268,7 @@ void CAiffReader::DeclareModePins()
         size.int_domain(true).lower_bound(1, true);
         m_bufferSize = RegisterIntParameter(size, kDefaultBufferSize);
         RemoveParameter(kIntervalMode);
-        pin_info interval(kIntervalMode);
-        interval.name("Interval generation mode").description(kIntervalModeDescription).run_time(false);
-        interval.combo({"Use audio clock input", "Use interval input"}, true, true);
-        m_intervalMode = RegisterIntParameter(interval, m_defaultIntervalMode);
+        RegisterIntervalMode();
         GetParameterSignature(kIntervalMode)->SetEnabled(true);
         ApplyAudioClockRule();
     } else {
@@ -277,12 +287,8 @@ void CAiffReader::DeclareModePins()
                            .description("Output buffer containing a buffer of variable size")
                            .pcm_audio_dynamic_buffer_type());
         RemoveInputPin(kAudioClock);
-        if (!m_intervalMode) {
-            pin_info interval(kIntervalMode);
-            interval.name("Interval generation mode").description(kIntervalModeDescription).run_time(false);
-            interval.combo({"Use audio clock input", "Use interval input"}, true, true);
-            m_intervalMode = RegisterIntParameter(interval, m_defaultIntervalMode);
-        }
+        if (!m_intervalMode)
+            RegisterIntervalMode();
         GetParameterSignature(kIntervalMode)->SetEnabled(false);
     }
     ApplyMarkersInputRule();
@@ -305,7 +311,7 @@ void CAiffReader::ApplyAudioClockRule()
     GetParameterSignature(kBufferSize)->SetEnabled(user);
     RemoveInputPin(kAudioClock);
     if (user) {
-        DeclareInputOnce(pin_info(kInterval).name("Interval").description(kIntervalDescription).int_type());
+        DeclareIntervalInput();
         return;
     }
     RegisterInput(pin_info(kAudioClock)
@@ -321,7 +327,7 @@ void CAiffReader::ApplyIntervalInputRule()
     if (!m_intervalMode)
         return;
     if (!IsStatic() || m_intervalMode->GetValue() == 1)
-        DeclareInputOnce(pin_info(kInterval).name("Interval").description(kIntervalDescription).int_type());
+        DeclareIntervalInput();
     else
         RemoveInputPin(kInterval);
 }

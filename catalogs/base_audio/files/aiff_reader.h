@@ -72,6 +72,8 @@ private:
     bool IsStatic() const;
     bool UserSpecifiedSize() const;
     void DeclareModePins();
+    void RegisterIntervalMode();
+    void DeclareIntervalInput();
     void ApplyMarkersInputRule();
     void ApplyAudioClockRule();
     void ApplyIntervalInputRule();
