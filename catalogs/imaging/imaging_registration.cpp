@@ -16,6 +16,9 @@
 #include "catalogs/imaging/blobs/extract_single_blob.h"
 #include "catalogs/imaging/blobs/extract_sub_blob.h"
 #include "catalogs/imaging/blobs/resize_blob.h"
+#include "catalogs/imaging/body/blob_sub_regions.h"
+#include "catalogs/imaging/body/centroids_calc.h"
+#include "catalogs/imaging/body/centroids_to_lines.h"
 #include "catalogs/imaging/files/read_image.h"
 #include "catalogs/imaging/files/write_image.h"
 #include "catalogs/imaging/generators/image_generator.h"
@@ -63,6 +66,9 @@ const std::vector<Block>& Blocks()
         {"read_image", &CreateClassInstance<CReadImage>},
         {"write_image", &CreateClassInstance<CWriteImage>},
         {"image_generator", &CreateClassInstance<CImageGenerator>},
+        {"BlobSubRegionsId", &CreateClassInstance<CBlobSubRegions>},
+        {"centroids_calc", &CreateClassInstance<CCentroidsCalc>},
+        {"centroids_to_lines", &CreateClassInstance<CCentroidsToLines>},
     };
     return blocks;
 }
