@@ -404,4 +404,253 @@ TEST(CentroidsCalc, AStoredSilhouetteComboOfOtherThanFiveItemsIsRefused)
     }
 }
 
+// ---- Centroids To Lines -------------------------------------------------------------
+
+using Lines = std::map<std::string, std::vector<double>>;  // x1, y1, x2, y2
+
+// Distinct points for the labels, in the input set of the block.
+std::map<std::string, std::pair<double, double>> FeedPoints(DrivenBlock& block, const std::vector<const char*>& labels)
+{
+    IDatatype* input = block.Feed("input_blob", "geometric_labelled_set_2d_double", "base");
+    std::map<std::string, std::pair<double, double>> points;
+    double k = 1;
+    for (const char* label : labels) {
+        Held<IDatatype> point(Services().CreateDatatype("base", "point_2d_double"));
+        const std::pair<double, double> at{0.01 * k, 0.5 - 0.02 * k};
+        dynamic_cast<IPoint2DDouble&>(*point.get()).SetPoint(at.first, at.second);
+        Held<ILabelledSet::iterator_type>(dynamic_cast<ILabelledSet&>(*input).AddItem(label, point.get()));
+        points[label] = at;
+        ++k;
+    }
+    return points;
+}
+
+Lines LinesOf(IDatatype* output)
+{
+    Lines lines;
+    auto& set = dynamic_cast<ILabelledSet&>(*output);
+    const Held<ILabelledSet::iterator_type> at(set.Begin());
+    const Held<ILabelledSet::iterator_type> end(set.End());
+    for (; !at->IsEqual(end.get()); at->Next()) {
+        auto& line = dynamic_cast<IGraphicLine2DDouble&>(*at->Get());
+        lines[at->GetLabel()] = {line.GetX1(), line.GetY1(), line.GetX2(), line.GetY2()};
+    }
+    return lines;
+}
+
+const std::vector<const char*> kAllLabels = {"cog",           "head",           "left_shoulder", "left_elbow",
+                                             "left_forearm",  "left_hand",      "right_shoulder", "right_elbow",
+                                             "right_forearm", "right_hand",     "left_knee",      "left_foot",
+                                             "right_knee",    "right_foot"};
+
+TEST(CentroidsToLines, CentralJoinsEveryPointToTheCentreAndHierarchicalDrawsTheSkeleton)
+{
+    const std::vector<std::pair<const char*, std::vector<const char*>>> kBones = {
+        {"cog_head", {"cog", "head"}},
+        {"cog_left_knee", {"cog", "left_knee"}},
+        {"cog_right_knee", {"cog", "right_knee"}},
+        {"left_knee_left_foot", {"left_knee", "left_foot"}},
+        {"right_knee_right_foot", {"right_knee", "right_foot"}},
+        {"right_shoulder_left_shoulder", {"right_shoulder", "left_shoulder"}},
+        {"left_elbow_left_shoulder", {"left_elbow", "left_shoulder"}},
+        {"right_elbow_right_shoulder", {"right_elbow", "right_shoulder"}},
+        {"left_elbow_left_forearm", {"left_elbow", "left_forearm"}},
+        {"right_elbow_right_forearm", {"right_elbow", "right_forearm"}},
+        {"left_hand_left_forearm", {"left_hand", "left_forearm"}},
+        {"right_hand_right_forearm", {"right_hand", "right_forearm"}},
+    };
+    const struct {
+        const char* name;
+        std::int32_t drawType;
+        std::vector<const char*> labels;
+        // Central: the labels of lines to the centre; Hierarchical: the bones.
+        std::vector<const char*> lines;
+    } cases[] = {
+        {"empty, central", 0, {}, {}},
+        {"empty, hierarchical", 1, {}, {}},
+        {"the centre alone", 0, {"cog"}, {}},
+        {"a label of no body part", 0, {"cog", "nose"}, {"nose"}},
+        {"no centre", 0, {"head", "left_hand"}, {}},
+        {"the whole body, central", 0, kAllLabels, std::vector<const char*>(kAllLabels.begin() + 1, kAllLabels.end())},
+        {"the whole body, hierarchical", 1, kAllLabels,
+         {"cog_head", "cog_left_knee", "cog_right_knee", "left_knee_left_foot", "right_knee_right_foot",
+          "right_shoulder_left_shoulder", "left_elbow_left_shoulder", "right_elbow_right_shoulder",
+          "left_elbow_left_forearm", "right_elbow_right_forearm", "left_hand_left_forearm",
+          "right_hand_right_forearm"}},
+        {"the left arm without its shoulder", 1, {"left_elbow", "left_forearm", "left_hand"},
+         {"left_elbow_left_forearm", "left_hand_left_forearm"}},
+        {"no centre, hierarchical", 1, {"head", "left_knee", "left_foot"}, {"left_knee_left_foot"}},
+    };
+    for (const auto& c : cases) {
+        DrivenBlock block("centroids_to_lines");
+        ASSERT_TRUE(block.SetInt("draw_type", c.drawType)) << c.name;
+        const auto points = FeedPoints(block, c.labels);
+        ASSERT_TRUE(block.Start()) << c.name;
+        block.Renewed("output_list");
+        ASSERT_TRUE(block.Execute()) << c.name;
+        EXPECT_TRUE(block.Renewed("output_list")) << c.name;
+        Lines expected;
+        for (const char* label : c.lines) {
+            std::pair<double, double> from, to;
+            if (c.drawType == 0) {
+                from = points.at(label);
+                to = points.at("cog");
+            } else {
+                for (const auto& [bone, ends] : kBones)
+                    if (std::string(bone) == label) {
+                        from = points.at(ends[0]);
+                        to = points.at(ends[1]);
+                    }
+            }
+            expected[label] = {from.first, from.second, to.first, to.second};
+        }
+        EXPECT_EQ(LinesOf(block.Output("output_list")), expected) << c.name;
+        block.Finish();
+    }
+}
+
+TEST(CentroidsToLines, TheDrawingModeMayChangeWhileRunning)
+{
+    DrivenBlock block("centroids_to_lines");
+    FeedPoints(block, {"cog", "head"});
+    ASSERT_TRUE(block.Start());
+    ASSERT_TRUE(block.Execute());
+    EXPECT_EQ(LinesOf(block.Output("output_list")).count("head"), 1u);
+    ASSERT_TRUE(block.SetInt("draw_type", 1));
+    ASSERT_TRUE(block.Execute());
+    const Lines lines = LinesOf(block.Output("output_list"));
+    EXPECT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines.count("cog_head"), 1u);
+    block.Finish();
+}
+
+// ---- Blob Sub-regions ---------------------------------------------------------------
+
+using Rect = std::vector<std::int32_t>;  // x, y, width, height in the image
+
+struct SubRegionsRun {
+    DrivenBlock block{"BlobSubRegionsId"};
+    IBlob2D* blob = nullptr;
+
+    SubRegionsRun(std::int32_t x, std::int32_t y, const Figure& figure, double armPercentage = 0.8)
+    {
+        EXPECT_TRUE(block.SetDouble("arm_percentage", armPercentage));
+        blob = &FeedBlob(block);
+        Draw(*blob, x, y, kFigureWidth, kFigureHeight, figure);
+    }
+    ~SubRegionsRun() { block.Finish(); }
+    // The list's blobs in order; each must hold the silhouette's pixels of its
+    // rectangle.
+    std::vector<Rect> Regions()
+    {
+        EXPECT_TRUE(block.Execute());
+        std::int32_t origin[4];
+        blob->GetBoundingRect(origin);
+        std::vector<Rect> rects;
+        auto& list = dynamic_cast<IList&>(*block.Output("bloblistoutput"));
+        const Held<IList::iterator> at(list.Begin());
+        const Held<IList::iterator> end(list.End());
+        for (; !at->IsEqual(end.get()); at->Next()) {
+            auto& region = dynamic_cast<IBlob2D&>(*at->Get());
+            std::int32_t rect[4];
+            region.GetBoundingRect(rect);
+            rects.push_back({rect[0], rect[1], rect[2], rect[3]});
+            std::int32_t pixels = 0;
+            for (std::int32_t y = 0; y < rect[3]; ++y)
+                for (std::int32_t x = 0; x < rect[2]; ++x) {
+                    const std::uint8_t silhouette = blob->GetData()[std::ptrdiff_t(rect[1] - origin[1] + y) * blob->GetStep() +
+                                                                    (rect[0] - origin[0] + x)];
+                    EXPECT_EQ(region.GetData()[std::ptrdiff_t(y) * region.GetStep() + x], silhouette);
+                    pixels += silhouette == 255;
+                }
+            EXPECT_EQ(region.GetPixelCount(), pixels);
+            std::int32_t width = 0, height = 0;
+            region.GetImageSize(&width, &height);
+            EXPECT_EQ(width, kImageWidth);
+            EXPECT_EQ(height, kImageHeight);
+        }
+        return rects;
+    }
+};
+
+TEST(BlobSubRegions, TheStickFigureGivesItsSixRegionsInOrder)
+{
+    // Right leg, left leg, trunk, right arm, left arm, head; the right side is
+    // that of smaller x. The left leg stops before the last foreground column
+    // of the legs (40), the trunk ends where the legs begin (row 56 of the
+    // mask).
+    SubRegionsRun run(5, 5, StickFigure());
+    ASSERT_TRUE(run.block.Start());
+    EXPECT_EQ(run.Regions(), (std::vector<Rect>{{25, 61, 10, 44},
+                                                {35, 61, 10, 44},
+                                                {27, 16, 16, 45},
+                                                {5, 20, 22, 6},
+                                                {43, 20, 23, 6},
+                                                {27, 5, 16, 11}}));
+    EXPECT_TRUE(run.block.Renewed("bloblistoutput"));
+}
+
+TEST(BlobSubRegions, TheBandAndTheArmsFollowTheSilhouette)
+{
+    Figure armsDown = StickFigure();
+    armsDown[2] = {14, 12, 4, 40};
+    armsDown[3] = {43, 12, 4, 40};
+    const struct {
+        const char* name;
+        std::int32_t x, y;
+        Figure figure;
+        double armPercentage;
+        std::vector<Rect> regions;
+    } cases[] = {
+        {"a narrow band of two columns", 5, 5, StickFigure(), 0.5,
+         {{25, 61, 10, 44}, {35, 61, 10, 44}, {34, 14, 2, 47}, {5, 20, 29, 46}, {36, 20, 30, 46}, {34, 5, 2, 9}}},
+        // right <= left: no trunk, no head, and the arm strips overlap.
+        {"an inverted band", 5, 5, StickFigure(), 0.4,
+         {{25, 61, 10, 44}, {35, 61, 10, 44}, {5, 20, 32, 46}, {33, 20, 33, 46}}},
+        {"the arms held down", 5, 5, armsDown, 0.8,
+         {{25, 61, 10, 44}, {35, 61, 10, 44}, {26, 16, 18, 45}, {26, 5, 18, 11}}},
+        // The image's first column and row belong to the image.
+        {"at the image's corner", 0, 0, StickFigure(), 0.8,
+         {{20, 56, 10, 44}, {30, 56, 10, 44}, {22, 11, 16, 45}, {0, 15, 22, 6}, {38, 15, 23, 6}, {22, 0, 16, 11}}},
+        // The sums never reach their target: the band is the whole mask.
+        {"an arm percentage above 1", 5, 5, StickFigure(), 1.5,
+         {{25, 61, 10, 44}, {35, 61, 10, 44}, {5, 28, 61, 33}, {5, 5, 61, 23}}},
+    };
+    for (const auto& c : cases) {
+        SubRegionsRun run(c.x, c.y, c.figure, c.armPercentage);
+        ASSERT_TRUE(run.block.Start()) << c.name;
+        EXPECT_EQ(run.Regions(), c.regions) << c.name;
+    }
+}
+
+TEST(BlobSubRegions, EachSwitchLeavesItsRegionOut)
+{
+    const std::vector<Rect> all = {{25, 61, 10, 44}, {35, 61, 10, 44}, {27, 16, 16, 45},
+                                   {5, 20, 22, 6},   {43, 20, 23, 6},   {27, 5, 16, 11}};
+    const char* const switches[] = {"extractrightlegparameter", "extractleftlegparameter", "extracttrunkparameter",
+                                    "extractrightarmparameter", "extractleftarmparameter", "extractheadparameter"};
+    for (std::size_t off = 0; off < 6; ++off) {
+        SubRegionsRun run(5, 5, StickFigure());
+        ASSERT_TRUE(run.block.SetBool(switches[off], false));
+        ASSERT_TRUE(run.block.Start());
+        std::vector<Rect> expected = all;
+        expected.erase(expected.begin() + std::ptrdiff_t(off));
+        EXPECT_EQ(run.Regions(), expected) << switches[off];
+    }
+}
+
+TEST(BlobSubRegions, AMaskWithoutAFullPixelGivesAnEmptyList)
+{
+    Figure grey = StickFigure();
+    for (Fill& fill : grey)
+        fill.value = 128;
+    for (const Figure& figure : {grey, Figure{}}) {
+        SubRegionsRun run(5, 5, figure);
+        ASSERT_TRUE(run.block.Start());
+        run.block.Renewed("bloblistoutput");
+        EXPECT_TRUE(run.Regions().empty());
+        EXPECT_TRUE(run.block.Renewed("bloblistoutput"));
+    }
+}
+
 }  // namespace
