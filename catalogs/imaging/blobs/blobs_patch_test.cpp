@@ -2,17 +2,20 @@
 // a matrix runs through Extract Blobs, and the selection and shaping blocks
 // work on the blobs it finds (the sub-blob's region from a fixture module's
 // source block, testing/region_source_module.cpp); Extract Colour Blobs reads
-// the same picture.
+// the same picture. A grey picture of a stick figure runs through Extract
+// Single Blob into the body blocks.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "qev/IBlob2D.h"
+#include "qev/ILabelledSet.h"
 #include "qev/IList.h"
 #include "qev/IMatrix.h"
 #include "qev/IRoi2D.h"
 #include "qev/IScalarDatatypes.h"
+#include "qev/IShapes2D.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace {
@@ -25,6 +28,7 @@ using Rect = std::vector<std::int32_t>;  // x, y, width, height
 constexpr std::int32_t kWidth = 40;
 constexpr std::int32_t kHeight = 30;
 constexpr std::int32_t kMapOnV = 2;  // MatrixDisplay's Mode
+constexpr std::int32_t kBwItem = 0;  // MatrixDisplay's color_model
 
 // The value on the block's output once the block has stamped it, else null.
 IDatatype* Stamped(IBlock* block, const char* outputID)
@@ -59,16 +63,18 @@ bool SetDouble(IBlock* block, const char* id, double value)
     return SetParameter(block, id, "double", [&](IDatatype* d) { dynamic_cast<IDouble&>(*d).SetValue(value); });
 }
 
-// A picture of kWidth x kHeight RGB pixels, pure red (hue 0 at full value)
-// over the rectangles and black elsewhere, made from a matrix of 1s and 0s.
-IBlock* AddPicture(RunningPatch& patch, const std::vector<Rect>& rects)
+// A picture of width x height RGB pixels, pure red (hue 0 at full value)
+// over the rectangles and black elsewhere, made from a matrix of 1s and 0s;
+// BW 8-bit with grey, white over the rectangles.
+IBlock* AddPicture(RunningPatch& patch, const std::vector<Rect>& rects, bool grey = false, std::int32_t width = kWidth,
+                   std::int32_t height = kHeight)
 {
     IBlock* matrix = patch.Add("kernel", "doublematrix_generator", "matrix");
     EXPECT_TRUE(SetParameter(matrix, "value", "double-matrix", [&](IDatatype* d) {
-        d->Init(MatrixInitInfo("double-matrix", kHeight, kWidth).get());
+        d->Init(MatrixInitInfo("double-matrix", height, width).get());
         auto& values = dynamic_cast<IMatrix<double>&>(*d);
-        for (std::int32_t r = 0; r < kHeight; ++r)
-            for (std::int32_t c = 0; c < kWidth; ++c)
+        for (std::int32_t r = 0; r < height; ++r)
+            for (std::int32_t c = 0; c < width; ++c)
                 values.SetValue(r, c, 0.0);
         for (const Rect& rect : rects)
             for (std::int32_t y = rect[1]; y < rect[1] + rect[3]; ++y)
@@ -76,9 +82,13 @@ IBlock* AddPicture(RunningPatch& patch, const std::vector<Rect>& rects)
                     values.SetValue(y, x, 1.0);
     }));
     IBlock* picture = patch.Add("base", "MatrixDisplay", "picture");
-    EXPECT_TRUE(SetInt(picture, "Width", kWidth));
-    EXPECT_TRUE(SetInt(picture, "Height", kHeight));
+    EXPECT_TRUE(SetInt(picture, "Width", width));
+    EXPECT_TRUE(SetInt(picture, "Height", height));
     EXPECT_TRUE(SetInt(picture, "Mode", kMapOnV));
+    if (grey) {
+        EXPECT_TRUE(SetInt(picture, "color_model", kBwItem));
+        EXPECT_TRUE(SetDouble(picture, "S", 0.0));
+    }
     patch.Link(matrix, "output", picture, "InputMatrix");
     return picture;
 }
@@ -129,6 +139,46 @@ TEST(BlobsPatch, EachBlockRunsOnWhatExtractBlobsFinds)
     EXPECT_EQ(dynamic_cast<IDouble&>(*Stamped(resize, "output_scale_factor")).GetValue(), 0.5);
     Held<IList::iterator> red(dynamic_cast<IList&>(*Stamped(colours, "output")).Begin());
     EXPECT_EQ(dynamic_cast<IBlob2D&>(*red->Get()).GetPixelCount(), 10 * 7 + 3 * 3);
+}
+
+// A stick figure (head, trunk, arms held out, legs) on a grey picture:
+// Extract Single Blob makes it a blob, Centroids Calc finds its points,
+// Centroids To Lines joins them into a skeleton and Blob Sub-regions cuts the
+// blob into its six parts.
+TEST(BlobsPatch, TheBodyBlocksRunOnASingleBlob)
+{
+    constexpr std::int32_t kPictureWidth = 71, kPictureHeight = 110;
+    const std::vector<Rect> figure = {{30, 5, 11, 12}, {25, 17, 21, 48}, {5, 20, 20, 6},
+                                      {46, 20, 20, 6}, {25, 65, 8, 40},  {38, 65, 8, 40}};
+    RunningPatch patch;
+    IBlock* picture = AddPicture(patch, figure, true, kPictureWidth, kPictureHeight);
+    IBlock* single = patch.Add("base", "extract_single_blob", "silhouette");
+    IBlock* body = patch.Add("base", "centroids_calc", "body");
+    IBlock* lines = patch.Add("base", "centroids_to_lines", "lines");
+    IBlock* regions = patch.Add("base", "BlobSubRegionsId", "regions");
+    ASSERT_TRUE(SetInt(lines, "draw_type", 1));
+    patch.Link(picture, "OutputImage", single, "input");
+    patch.Link(single, "output", body, "input_blob");
+    patch.Link(single, "output", regions, "input_blob");
+    patch.Link(body, "output_list", lines, "input_blob");
+    ASSERT_TRUE(patch.Start());
+
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return Stamped(lines, "output_list") != nullptr; }));
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return Stamped(regions, "bloblistoutput") != nullptr; }));
+    EXPECT_EQ(RectOf(Stamped(single, "output")), (Rect{5, 5, 61, 100}));
+    auto& skeleton = dynamic_cast<ILabelledSet&>(*Stamped(lines, "output_list"));
+    EXPECT_EQ(skeleton.GetCount(), 12);
+    // From the centre of gravity (30, 45) to the head (29, 11) of the figure's
+    // mask, in the picture's fractions.
+    auto& spine = dynamic_cast<IGraphicLine2DDouble&>(*skeleton.GetItem("cog_head"));
+    EXPECT_EQ(spine.GetX1(), 35.0 / kPictureWidth);
+    EXPECT_EQ(spine.GetY1(), 50.0 / kPictureHeight);
+    EXPECT_EQ(spine.GetX2(), 34.0 / kPictureWidth);
+    EXPECT_EQ(spine.GetY2(), 16.0 / kPictureHeight);
+    // Right leg, left leg, trunk, right arm, left arm, head.
+    EXPECT_EQ(RectsOf(Stamped(regions, "bloblistoutput")),
+              (std::vector<Rect>{{25, 61, 10, 44}, {35, 61, 10, 44}, {27, 16, 16, 45}, {5, 20, 22, 6}, {43, 20, 23, 6},
+                                 {27, 5, 16, 11}}));
 }
 
 }  // namespace
