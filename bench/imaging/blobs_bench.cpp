@@ -31,6 +31,7 @@
 #include <tuple>
 #include <vector>
 
+#include "bench/imaging/blob_input.h"
 #include "qev/IBlob2D.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/IUserInterfaceDatatypes.h"
@@ -322,15 +323,7 @@ void ResizeBlockBench(benchmark::State& state, BlobSize size, bool all)
     DrivenBlock block("resize_blob");
     block.SetDouble("param_scale_factor", 0.5);
     block.SetInt("param_blob_placement", 2);
-    IDatatype* input = block.Feed("input_blob", "blob2d", "base");
-    Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo("base", "blob2d"));
-    dynamic_cast<IBlob2DInitInfo&>(*info.get()).SetImageWidth(size.width);
-    dynamic_cast<IBlob2DInitInfo&>(*info.get()).SetImageHeight(size.height);
-    input->Init(info.get());
-    auto& blob = dynamic_cast<IBlob2D&>(*input);
-    blob.SetSize(size.width, size.height);
-    for (int y = 0; y < size.height; ++y)
-        blob.SetRow(0, y, size.width, mask.ptr<std::uint8_t>(y));
+    Qev::bench::FeedMaskBlob(block, "input_blob", mask);
     if (!block.Start() || !block.Execute()) {
         state.SkipWithError("the block did not run");
         return;

@@ -315,12 +315,55 @@ Status histogram_range(CView<T> src, Size roi, s32* const hist[], const HistLeve
 }
 
 // --- moments -------------------------------------------------------------------
+namespace {
+// M(0, 0), M(1, 0) and M(0, 1) of an 8-bit region, each row summed in
+// integers over runs of columns short enough that the sum of x v cannot
+// leave 32 bits (4095 x 4096 / 2 x 255 < 2^32).
+constexpr int kFirstOrderRun = 4096;
+void first_order_u8(CView<u8> src, Size roi, f64 raw[4][4]) {
+  using u64 = std::uint64_t;
+  u64 m00 = 0, m10 = 0, m01 = 0;
+  for (int y = 0; y < roi.height; ++y) {
+    const u8* __restrict r = src.row(y);
+    u64 row0 = 0, row1 = 0;
+    for (int x0 = 0; x0 < roi.width; x0 += kFirstOrderRun) {
+      const int n = std::min(kFirstOrderRun, roi.width - x0);
+      u32 s0 = 0, s1 = 0;
+      for (int x = 0; x < n; ++x) {
+        const u32 v = r[x0 + x];
+        s0 += v;
+        s1 += u32(x) * v;
+      }
+      row0 += s0;
+      row1 += s1 + u64(x0) * s0;
+    }
+    m00 += row0;
+    m10 += row1;
+    m01 += u64(y) * row0;
+  }
+  raw[0][0] = f64(m00);
+  raw[1][0] = f64(m10);
+  raw[0][1] = f64(m01);
+}
+}  // namespace
+
 template <class T, Ch L>
-Status Moments::compute(CView<T> src, Size roi) {
+Status Moments::compute(CView<T> src, Size roi, int order) {
+  if (order < 0 || order > 3) return Status::MomentOrderErr;
   if (Status st = check<T, L>(src, roi); !ok(st)) return st;
   constexpr int S = stride_of(L), W = work_of(L);
   raw_ = {};
   channels_ = W;
+  order_ = order;
+  if constexpr (std::is_same_v<T, u8> && L == Ch::C1) {
+    if (order <= 1) {
+      f64 raw[4][4] = {};
+      first_order_u8(src, roi, raw);
+      for (int m = 0; m <= 1; ++m)
+        for (int n = 0; m + n <= 1; ++n) raw_[0][m][n] = raw[m][n];
+      return Status::Ok;
+    }
+  }
   for (int y = 0; y < roi.height; ++y) {
     const T* r = src.row(y);
     f64 row[4][4] = {};  // [channel][m] sums of x^m v
@@ -348,8 +391,8 @@ constexpr f64 binom(int n, int k) {
   for (int i = 1; i <= k; ++i) r = r * (n - k + i) / i;
   return r;
 }
-Status check_order(int m, int n, int channel, int channels) {
-  if (m < 0 || n < 0 || m + n > 3) return Status::MomentOrderErr;
+Status check_order(int m, int n, int channel, int channels, int order) {
+  if (m < 0 || n < 0 || m + n > order) return Status::MomentOrderErr;
   if (channel < 0 || channel >= channels) return Status::ChannelErr;
   return Status::Ok;
 }
@@ -365,7 +408,7 @@ f64 shifted(const std::array<std::array<f64, 4>, 4>& raw, int m, int n, f64 cx, 
 
 Status Moments::spatial(int m, int n, int channel, Point offset, f64* value) const {
   if (!value) return Status::NullPtrErr;
-  if (Status st = check_order(m, n, channel, channels_); !ok(st)) return st;
+  if (Status st = check_order(m, n, channel, channels_, order_); !ok(st)) return st;
   *value = shifted(raw_[channel], m, n, -f64(offset.x), -f64(offset.y));
   return Status::Ok;
 }
@@ -377,7 +420,7 @@ Status Moments::normalized_spatial(int m, int n, int channel, Point offset, f64*
 }
 Status Moments::central(int m, int n, int channel, f64* value) const {
   if (!value) return Status::NullPtrErr;
-  if (Status st = check_order(m, n, channel, channels_); !ok(st)) return st;
+  if (Status st = check_order(m, n, channel, channels_, order_); !ok(st)) return st;
   const auto& r = raw_[channel];
   if (r[0][0] == 0) {
     *value = 0;
@@ -521,7 +564,7 @@ Status vsort_index_ascend(T* x, int* index, int len) {
   template Status max_indx<T, L>(CView<T>, Size, T*, Point*);               \
   template Status sum<T, L>(CView<T>, Size, f64*, Hint);                    \
   template Status mean<T, L>(CView<T>, Size, f64*, Hint);                   \
-  template Status Moments::compute<T, L>(CView<T>, Size);
+  template Status Moments::compute<T, L>(CView<T>, Size, int);
 #define PRIM_STATS_T(T)                                                                     \
   PRIM_FOR_LAYOUTS(PRIM_STATS_L, T)                                                         \
   template Status min_max_indx<T>(CView<T>, int, int, Size, f64*, f64*, Point*, Point*);    \

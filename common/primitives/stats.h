@@ -46,8 +46,11 @@ Status even_levels(int* levels, int n_levels, int lower, int upper);
 // Moments up to order 3 of up to four channels, pixel values as weights.
 class Moments {
  public:
-  // Raw spatial moments of the region with its first pixel at (0, 0).
-  template <class T, Ch L> Status compute(CView<T> src, Size roi);
+  // Raw spatial moments of the region with its first pixel at (0, 0), up to
+  // the order asked for (0 .. 3; moments above it are then refused with
+  // MomentOrderErr). Centroids need order 1, which 8-bit single-channel
+  // regions sum in integers.
+  template <class T, Ch L> Status compute(CView<T> src, Size roi, int order = 3);
   // Spatial moment M(m, n) = sum x^m y^n v with x, y measured from -offset
   // (offset = the region's place in its image gives image coordinates).
   Status spatial(int m, int n, int channel, Point offset, f64* value) const;
@@ -62,6 +65,7 @@ class Moments {
  private:
   std::array<std::array<std::array<f64, 4>, 4>, 4> raw_{};  // [channel][m][n]
   int channels_ = 0;
+  int order_ = 3;
 };
 
 // Vectors.

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace prim {
@@ -163,6 +164,44 @@ TEST(PrimStats, MomentsMatchDefinitionAndOpenCv) {
   ASSERT_EQ(mo.hu(0, hu), Status::Ok);
   cv::HuMoments(cm, cvhu);
   for (int i = 0; i < 7; ++i) EXPECT_NEAR(hu[i], cvhu[i], 1e-9 + 1e-6 * std::fabs(cvhu[i])) << i;
+}
+
+TEST(PrimStats, FirstOrderMomentsAreTheFullOnesUpToOrderOne) {
+  // Rows wider than one integer run (4096 columns) among them; the region
+  // placed in its image by an offset.
+  const struct {
+    Size image, roi;
+    Point at;
+  } cases[] = {{{13, 9}, {8, 6}, {3, 2}}, {{9000, 3}, {8990, 2}, {7, 1}}, {{1, 1}, {1, 1}, {0, 0}}};
+  for (const auto& c : cases) {
+    Buf<u8> img(c.image.width, c.image.height, 1);
+    img.random(17, 0, 255);
+    Moments full, first;
+    ASSERT_EQ((full.compute<u8, C1>(img.cview(c.at.x, c.at.y), c.roi)), Status::Ok);
+    ASSERT_EQ((first.compute<u8, C1>(img.cview(c.at.x, c.at.y), c.roi, 1)), Status::Ok);
+    for (const auto& [m, n] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{0, 1}}) {
+      f64 a = 0, b = 0;
+      ASSERT_EQ(full.spatial(m, n, 0, c.at, &a), Status::Ok);
+      ASSERT_EQ(first.spatial(m, n, 0, c.at, &b), Status::Ok);
+      EXPECT_EQ(a, b) << c.roi.width << " " << m << n;
+    }
+    f64 v;
+    EXPECT_EQ(first.spatial(1, 1, 0, c.at, &v), Status::MomentOrderErr);
+    EXPECT_EQ(first.central(2, 0, 0, &v), Status::MomentOrderErr);
+    EXPECT_EQ(first.central(1, 0, 0, &v), Status::Ok);
+    EXPECT_EQ(v, 0.0);
+  }
+  f64 v;
+  Moments none;
+  Buf<u8> img(4, 4, 1);
+  EXPECT_EQ((none.compute<u8, C1>(img.cview(0, 0), {4, 4}, 4)), Status::MomentOrderErr);
+  EXPECT_EQ((none.compute<u8, C1>(img.cview(0, 0), {4, 4}, -1)), Status::MomentOrderErr);
+  // Other pixel types keep their sums in doubles, limited the same way.
+  Buf<f32> real(5, 3, 1);
+  real.random(3, 0, 1);
+  EXPECT_EQ((none.compute<f32, C1>(real.cview(0, 0), {5, 3}, 0)), Status::Ok);
+  EXPECT_EQ(none.spatial(0, 0, 0, {0, 0}, &v), Status::Ok);
+  EXPECT_EQ(none.spatial(1, 0, 0, {0, 0}, &v), Status::MomentOrderErr);
 }
 
 TEST(PrimStats, Vectors) {

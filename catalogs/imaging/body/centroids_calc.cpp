@@ -268,7 +268,7 @@ bool CCentroidsCalc::ComputeCentroid(const Rect& rect, Point* centroid)
     if (!prim::ok(prim::count_in_range<prim::u8>(region, size, 1, 255, &count)) || count == 0)
         return false;
     double m01 = 0, m10 = 0, m00 = 0;
-    if (!prim::ok(m_moments->compute<prim::u8, prim::C1>(region, size)) ||
+    if (!prim::ok(m_moments->compute<prim::u8, prim::C1>(region, size, 1)) ||
         !prim::ok(m_moments->spatial(0, 1, 0, {0, 0}, &m01)) || !prim::ok(m_moments->spatial(1, 0, 0, {0, 0}, &m10)) ||
         !prim::ok(m_moments->spatial(0, 0, 0, {0, 0}, &m00)) || m00 == 0.0)
         return false;
