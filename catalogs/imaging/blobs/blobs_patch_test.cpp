@@ -179,6 +179,13 @@ TEST(BlobsPatch, TheBodyBlocksRunOnASingleBlob)
     EXPECT_EQ(RectsOf(Stamped(regions, "bloblistoutput")),
               (std::vector<Rect>{{25, 61, 10, 44}, {35, 61, 10, 44}, {27, 16, 16, 45}, {5, 20, 22, 6}, {43, 20, 23, 6},
                                  {27, 5, 16, 11}}));
+    // While the patch runs, the silhouette type and the output type are
+    // refused, and the signature stays as it is.
+    EXPECT_FALSE(SetInt(body, "silhouette", 2));
+    EXPECT_FALSE(SetInt(body, "output_type", 1));
+    EXPECT_TRUE(Pins(body).GetParameters()->Contains("head"));
+    EXPECT_STREQ(Pins(body).GetOutputs()->GetItem("output_list")->GetDatatypeClass()->GetID(),
+                 "geometric_labelled_set_2d_double");
 }
 
 }  // namespace
