@@ -317,25 +317,29 @@ Status histogram_range(CView<T> src, Size roi, s32* const hist[], const HistLeve
 // --- moments -------------------------------------------------------------------
 namespace {
 // M(0, 0), M(1, 0) and M(0, 1) of an 8-bit region, each row summed in
-// integers over runs of columns short enough that the sum of x v cannot
-// leave 32 bits (4095 x 4096 / 2 x 255 < 2^32).
+// integers over runs of columns short enough that the sum of x v stays a
+// positive 32-bit integer (255 x 4095 x 4096 / 2 < 2^31); x and v as 16-bit
+// factors, which the compiler multiplies and adds pairwise.
 constexpr int kFirstOrderRun = 4096;
 void first_order_u8(CView<u8> src, Size roi, f64 raw[4][4]) {
   using u64 = std::uint64_t;
+  s16 columns[kFirstOrderRun];
+  for (int x = 0; x < kFirstOrderRun; ++x) columns[x] = s16(x);
   u64 m00 = 0, m10 = 0, m01 = 0;
   for (int y = 0; y < roi.height; ++y) {
     const u8* __restrict r = src.row(y);
     u64 row0 = 0, row1 = 0;
     for (int x0 = 0; x0 < roi.width; x0 += kFirstOrderRun) {
       const int n = std::min(kFirstOrderRun, roi.width - x0);
-      u32 s0 = 0, s1 = 0;
+      const u8* __restrict run = r + x0;
+      s32 s0 = 0, s1 = 0;
       for (int x = 0; x < n; ++x) {
-        const u32 v = r[x0 + x];
+        const s16 v = run[x];
         s0 += v;
-        s1 += u32(x) * v;
+        s1 += s32(columns[x]) * s32(v);
       }
-      row0 += s0;
-      row1 += s1 + u64(x0) * s0;
+      row0 += u64(s0);
+      row1 += u64(s1) + u64(x0) * u64(s0);
     }
     m00 += row0;
     m10 += row1;
