@@ -81,31 +81,30 @@ IBlob2D& FeedBlob(DrivenBlock& block)
 using Points = std::map<std::string, std::pair<std::int32_t, std::int32_t>>;
 using RealPoints = std::map<std::string, std::pair<double, double>>;
 
-Points IntPoints(IDatatype* output)
+// Calls the function with each item of the labelled set and its label, in
+// the set's order.
+template <class F>
+void ForEachItem(IDatatype* set, F visit)
 {
-    Points points;
-    auto& set = dynamic_cast<ILabelledSet&>(*output);
-    const Held<ILabelledSet::iterator_type> at(set.Begin());
-    const Held<ILabelledSet::iterator_type> end(set.End());
-    for (; !at->IsEqual(end.get()); at->Next()) {
-        auto& point = dynamic_cast<IPoint2DInt&>(*at->Get());
-        points[at->GetLabel()] = {point.GetX(), point.GetY()};
-    }
-    return points;
+    auto& items = dynamic_cast<ILabelledSet&>(*set);
+    const Held<ILabelledSet::iterator_type> at(items.Begin());
+    const Held<ILabelledSet::iterator_type> end(items.End());
+    for (; !at->IsEqual(end.get()); at->Next())
+        visit(at->GetLabel(), *at->Get());
 }
 
-RealPoints DoublePoints(IDatatype* output)
+template <class Point, class Map>
+Map PointsOf(IDatatype* output)
 {
-    RealPoints points;
-    auto& set = dynamic_cast<ILabelledSet&>(*output);
-    const Held<ILabelledSet::iterator_type> at(set.Begin());
-    const Held<ILabelledSet::iterator_type> end(set.End());
-    for (; !at->IsEqual(end.get()); at->Next()) {
-        auto& point = dynamic_cast<IPoint2DDouble&>(*at->Get());
-        points[at->GetLabel()] = {point.GetX(), point.GetY()};
-    }
+    Map points;
+    ForEachItem(output, [&](const char* label, IDatatype& item) {
+        auto& point = dynamic_cast<Point&>(item);
+        points[label] = {point.GetX(), point.GetY()};
+    });
     return points;
 }
+Points IntPoints(IDatatype* output) { return PointsOf<IPoint2DInt, Points>(output); }
+RealPoints DoublePoints(IDatatype* output) { return PointsOf<IPoint2DDouble, RealPoints>(output); }
 
 Points Moved(const Points& points, std::int32_t dx, std::int32_t dy)
 {
@@ -428,13 +427,10 @@ std::map<std::string, std::pair<double, double>> FeedPoints(DrivenBlock& block, 
 Lines LinesOf(IDatatype* output)
 {
     Lines lines;
-    auto& set = dynamic_cast<ILabelledSet&>(*output);
-    const Held<ILabelledSet::iterator_type> at(set.Begin());
-    const Held<ILabelledSet::iterator_type> end(set.End());
-    for (; !at->IsEqual(end.get()); at->Next()) {
-        auto& line = dynamic_cast<IGraphicLine2DDouble&>(*at->Get());
-        lines[at->GetLabel()] = {line.GetX1(), line.GetY1(), line.GetX2(), line.GetY2()};
-    }
+    ForEachItem(output, [&](const char* label, IDatatype& item) {
+        auto& line = dynamic_cast<IGraphicLine2DDouble&>(item);
+        lines[label] = {line.GetX1(), line.GetY1(), line.GetX2(), line.GetY2()};
+    });
     return lines;
 }
 
