@@ -29,11 +29,25 @@ const std::vector<std::string>& RegisteredClasses()
 {
     static const std::vector<std::string> ids = {
         "BlobSubRegionsId",
-        "extractsubblob",      "extract blob from list", "extract_blobs",   "extract_blobs_ipp",
-        "extract_color_blobs", "extract_single_blob",    "resize_blob",     "image_converter",
-        "image_generator",     "read_image",             "write_image",
+        "extractsubblob",
+        "ColorToRGB",
+        "GetPixel",
+        "extract blob from list",
+        "extract_blobs",
+        "extract_blobs_ipp",
+        "extract_color_blobs",
+        "extract_single_blob",
+        "resize_blob",
+        "image_converter",
+        "image_generator",
+        "read_image",
+        "write_image",
         "centroids_calc",
-        "centroids_to_lines"};
+        "centroids_to_lines",
+        "image_compose_channels",
+        "image_extract_channel",
+        "ImageAddAlpha",
+    };
     return ids;
 }
 

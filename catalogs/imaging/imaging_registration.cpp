@@ -19,6 +19,11 @@
 #include "catalogs/imaging/body/blob_sub_regions.h"
 #include "catalogs/imaging/body/centroids_calc.h"
 #include "catalogs/imaging/body/centroids_to_lines.h"
+#include "catalogs/imaging/channels/color_to_rgb.h"
+#include "catalogs/imaging/channels/compose_channels.h"
+#include "catalogs/imaging/channels/extract_channel.h"
+#include "catalogs/imaging/channels/get_pixel.h"
+#include "catalogs/imaging/channels/set_alpha_channel.h"
 #include "catalogs/imaging/files/read_image.h"
 #include "catalogs/imaging/files/write_image.h"
 #include "catalogs/imaging/generators/image_generator.h"
@@ -69,6 +74,11 @@ const std::vector<Block>& Blocks()
         {"BlobSubRegionsId", &CreateClassInstance<CBlobSubRegions>},
         {"centroids_calc", &CreateClassInstance<CCentroidsCalc>},
         {"centroids_to_lines", &CreateClassInstance<CCentroidsToLines>},
+        {"ColorToRGB", &CreateClassInstance<ColorToRGB>},
+        {"GetPixel", &CreateClassInstance<CGetPixel>},
+        {"image_compose_channels", &CreateClassInstance<CImageComposeChannelsImpl>},
+        {"image_extract_channel", &CreateClassInstance<CImageExtractChannelImpl>},
+        {"ImageAddAlpha", &CreateClassInstance<CImageSetAlphaChannel>},
     };
     return blocks;
 }
