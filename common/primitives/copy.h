@@ -27,6 +27,11 @@ template <class T> Status copy_c1c4(CView<T> s, View<T> d, Size r) { return copy
 template <class T> Status copy_c3ac4(CView<T> s, View<T> d, Size r) { return copy_channels(s, 3, d, 4, 3, r); }
 template <class T> Status copy_ac4c3(CView<T> s, View<T> d, Size r) { return copy_channels(s, 4, d, 3, 3, r); }
 
+// One-channel planes into pixels of `channels` (3 or 4) interleaved
+// channels: channel c of every pixel from planes[c], in one pass.
+template <class T>
+Status merge(const CView<T>* planes, int channels, View<T> dst, Size roi);
+
 // dst channel c = src channel order[c], c < 3 (a permutation of 0, 1, 2). AC4
 // leaves the destination alpha. The in-place form works on C3 or AC4 pixels.
 template <class T, Ch L>

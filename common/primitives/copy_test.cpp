@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace prim {
 namespace {
@@ -112,6 +113,115 @@ TEST(PrimCopy, ChannelMovesLeaveOtherChannels) {
     }
   EXPECT_TRUE(c4.guards_intact());
   EXPECT_TRUE(back.guards_intact());
+}
+
+// One channel into three- or four-channel pixels, for every channel, sample
+// type and a run of widths (the shuffled blocks and the plain tail): the
+// channel equals the source, every other sample and every guard is kept.
+template <class T>
+void ExpectChannelInserted(int channels) {
+  for (int width : {1, 2, 5, 15, 16, 17, 31, 33, 64, 67}) {
+    for (int c = 0; c < channels; ++c) {
+      Buf<T> src(width, 3, 1), dst(width, 3, channels, 0);
+      src.random(unsigned(width * 7 + c), 0, 100);
+      dst.random(unsigned(width * 5 + c), 0, 100);
+      const Buf<T> before = dst;
+      ASSERT_EQ(copy_channels<T>(src.cview(), 1, {&dst.at(0, 0, c), dst.step()}, channels, 1, {width, 3}), Status::Ok);
+      for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < width; ++x)
+          for (int k = 0; k < channels; ++k)
+            ASSERT_EQ(dst.at(x, y, k), k == c ? src.at(x, y) : before.at(x, y, k))
+                << width << " " << c << " " << x << "," << y << "," << k;
+      ASSERT_TRUE(dst.guards_intact()) << width << " " << c;
+    }
+  }
+}
+
+TEST(PrimCopy, OneChannelInsertedIntoEveryTypeAndWidth) {
+  for (int channels : {3, 4}) {
+    SCOPED_TRACE(channels);
+    ExpectChannelInserted<u8>(channels);
+    ExpectChannelInserted<u16>(channels);
+    ExpectChannelInserted<s16>(channels);
+    ExpectChannelInserted<s32>(channels);
+    ExpectChannelInserted<f32>(channels);
+  }
+}
+
+// Three channels into the first three of four-channel pixels, and one
+// channel of three- or four-channel pixels set to a value, on a run of widths
+// and every sample type: the rest and the guards kept.
+template <class T>
+void ExpectSpreadAndFilled() {
+  for (int width : {1, 2, 3, 4, 5, 6, 7, 15, 16, 17, 33, 67}) {
+    Buf<T> src(width, 3, 3, 0), dst(width, 3, 4, 0);
+    src.random(unsigned(width), 0, 100);
+    dst.random(unsigned(width + 50), 0, 100);
+    const Buf<T> before = dst;
+    ASSERT_EQ(copy_c3ac4<T>(src.cview(), dst.view(), {width, 3}), Status::Ok);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < width; ++x)
+        for (int k = 0; k < 4; ++k)
+          ASSERT_EQ(dst.at(x, y, k), k < 3 ? src.at(x, y, k) : before.at(x, y, k)) << width << " " << x << "," << y;
+    ASSERT_TRUE(dst.guards_intact()) << width;
+    for (int channels : {3, 4})
+      for (int c = 0; c < channels; ++c) {
+        Buf<T> image(width, 3, channels, 0);
+        image.random(unsigned(width * 3 + c), 0, 100);
+        const Buf<T> kept = image;
+        ASSERT_EQ(set_channel<T>(T(42), {&image.at(0, 0, c), image.step()}, channels, {width, 3}), Status::Ok);
+        for (int y = 0; y < 3; ++y)
+          for (int x = 0; x < width; ++x)
+            for (int k = 0; k < channels; ++k)
+              ASSERT_EQ(image.at(x, y, k), k == c ? T(42) : kept.at(x, y, k)) << width << " " << channels << " " << c;
+        ASSERT_TRUE(image.guards_intact()) << width << " " << channels << " " << c;
+      }
+  }
+}
+
+TEST(PrimCopy, ThreeChannelsSpreadAndOneChannelFilledOnEveryTypeAndWidth) {
+  ExpectSpreadAndFilled<u8>();
+  ExpectSpreadAndFilled<u16>();
+  ExpectSpreadAndFilled<s16>();
+  ExpectSpreadAndFilled<s32>();
+  ExpectSpreadAndFilled<f32>();
+}
+
+// Planes merged into three- or four-channel pixels on every sample type and
+// a run of widths (the blocks and the plain tail), against the plain rule.
+template <class T>
+void ExpectMerged(int channels) {
+  for (int width : {1, 3, 7, 8, 15, 16, 17, 31, 32, 33, 64, 67}) {
+    std::vector<Buf<T>> planes;
+    for (int c = 0; c < channels; ++c) {
+      planes.emplace_back(width, 3, 1);
+      planes.back().random(unsigned(width * 11 + c), 0, 100);
+    }
+    Buf<T> dst(width, 3, channels, 0);
+    CView<T> views[4];
+    for (int c = 0; c < channels; ++c) views[c] = planes[std::size_t(c)].cview();
+    ASSERT_EQ(merge<T>(views, channels, dst.view(), {width, 3}), Status::Ok);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < width; ++x)
+        for (int c = 0; c < channels; ++c)
+          ASSERT_EQ(dst.at(x, y, c), planes[std::size_t(c)].at(x, y)) << width << " " << x << "," << y << "," << c;
+    ASSERT_TRUE(dst.guards_intact()) << width;
+  }
+}
+
+TEST(PrimCopy, PlanesMergedOnEveryTypeAndWidth) {
+  for (int channels : {3, 4}) {
+    SCOPED_TRACE(channels);
+    ExpectMerged<u8>(channels);
+    ExpectMerged<u16>(channels);
+    ExpectMerged<s16>(channels);
+    ExpectMerged<s32>(channels);
+    ExpectMerged<f32>(channels);
+  }
+  Buf<u8> plane(4, 2, 1), dst(4, 2, 2);
+  CView<u8> two[2] = {plane.cview(), plane.cview()};
+  EXPECT_EQ(merge<u8>(two, 2, dst.view(), {4, 2}), Status::ChannelErr);
+  EXPECT_EQ(merge<u8>(nullptr, 3, dst.view(), {4, 2}), Status::NullPtrErr);
 }
 
 TEST(PrimCopy, SwapChannelsRoundTripsAndKeepsAlpha) {

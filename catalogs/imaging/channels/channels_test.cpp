@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ struct ExtractCase {
     std::int32_t index;
     int channel;  // the one OpenCV extracts
 };
+void PrintTo(const ExtractCase& c, std::ostream* out) { *out << c.name; }
+
 
 class ExtractChannel : public ::testing::TestWithParam<ExtractCase> {};
 
@@ -116,6 +119,8 @@ struct ComposeCase {
     std::int32_t colorModel;
     std::int32_t pixelModel;
 };
+void PrintTo(const ComposeCase& c, std::ostream* out) { *out << c.name; }
+
 
 class ComposeChannels : public ::testing::TestWithParam<ComposeCase> {};
 

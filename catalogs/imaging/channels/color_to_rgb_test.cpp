@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct Conversion {
     std::int32_t outputForm;
     std::vector<double> out;
 };
+void PrintTo(const Conversion& c, std::ostream* out) { *out << c.name; }
+
 
 // The block's output values, whatever their form.
 std::vector<double> Outputs(DrivenBlock& block, std::int32_t form)

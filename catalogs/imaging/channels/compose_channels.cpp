@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "common/primitives/copy.h"
+
 namespace Qev {
 
 namespace {
@@ -107,11 +109,51 @@ bool CImageComposeChannelsImpl::OnInit()
     return true;
 }
 
+namespace {
+
+template <class T>
+bool MergeAs(IImage* const* inputs, int count, IImage& output)
+{
+    prim::CView<T> planes[4];
+    for (int k = 0; k < count; ++k)
+        planes[k] = {static_cast<const T*>(inputs[k]->GetBuffer()), inputs[k]->GetStep()};
+    const prim::View<T> to{static_cast<T*>(output.GetBuffer()), output.GetStep()};
+    return prim::ok(prim::merge<T>(planes, count, to, {output.GetWidth(), output.GetHeight()}));
+}
+
+}  // namespace
+
+bool CImageComposeChannelsImpl::MergedInOnePass()
+{
+    const int count = m_alpha ? 4 : 3;
+    const std::int32_t pixelModel = m_output->GetPixelModel();
+    for (int k = 0; k < count; ++k) {
+        const IImage& input = *m_inputs[k];
+        if (input.GetColorModel() != COLOR_MODEL_BW || input.GetPixelModel() != pixelModel ||
+            input.GetWidth() != m_output->GetWidth() || input.GetHeight() != m_output->GetHeight() ||
+            !input.GetBuffer())
+            return false;
+    }
+    if (!m_output->GetBuffer())
+        return false;
+    switch (pixelModel) {
+    case PIXEL_MODEL_8U: return MergeAs<prim::u8>(m_inputs, count, *m_output);
+    case PIXEL_MODEL_16U: return MergeAs<prim::u16>(m_inputs, count, *m_output);
+    case PIXEL_MODEL_16S: return MergeAs<prim::s16>(m_inputs, count, *m_output);
+    case PIXEL_MODEL_32F: return MergeAs<prim::f32>(m_inputs, count, *m_output);
+    default: return false;
+    }
+}
+
 bool CImageComposeChannelsImpl::OnExecute()
 {
     try {
-        for (int k = 0; k < (m_alpha ? 4 : 3); ++k)
-            m_output->SetChannel(m_inputs[k], k);
+        // Inputs that are planes of the output's own layout go in in one pass;
+        // any other is written channel by channel, and the image refuses what
+        // does not fit it.
+        if (!MergedInOnePass())
+            for (int k = 0; k < (m_alpha ? 4 : 3); ++k)
+                m_output->SetChannel(m_inputs[k], k);
         m_output->SetCreationTime(Now());
     } catch (const IException& e) {
         NotifyDebug("%s", e.GetDescription());

@@ -44,6 +44,11 @@ protected:
     void OnDone() override;
 
 private:
+    // The channels written in one pass when every input is a BW image of
+    // the output's size and pixel model (what SetChannel on each of them
+    // gives); false, and nothing written, otherwise.
+    bool MergedInOnePass();
+
     IInt* m_colorModel = nullptr;
     IImage* m_inputs[4] = {};
     IImage* m_output = nullptr;

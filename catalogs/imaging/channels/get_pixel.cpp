@@ -352,6 +352,7 @@ bool CGetPixel::OnInit()
         m_samplesPerPixel = SamplesPerPixel(m_colorModel);
         m_sampleBytes = std::max(m_input->GetBitsPerChannel(), 0) / 8;
         m_step = m_input->GetStep();
+        m_bufferBytes = static_cast<std::ptrdiff_t>(m_input->GetImageSize());
         m_normaliser = NormaliserOf(m_pixelModel);
         m_outputForm = m_outputModeParameter->GetValue();
         m_positionForm = m_positionModeParameter->GetValue();
@@ -388,8 +389,12 @@ bool CGetPixel::OnInit()
     return true;
 }
 
-double CGetPixel::SampleAt(const std::uint8_t* address) const
+double CGetPixel::SampleAt(const std::uint8_t* buffer, std::ptrdiff_t offset) const
 {
+    // Nothing past the buffer's end, whatever the layout names.
+    if (offset < 0 || offset + m_sampleBytes > m_bufferBytes)
+        return 0.0;
+    const std::uint8_t* address = buffer + offset;
     switch (m_pixelModel) {
     case PIXEL_MODEL_8U: return *address / m_normaliser;
     case PIXEL_MODEL_16U: {
@@ -422,12 +427,12 @@ void CGetPixel::ReadPixel(std::int32_t x, std::int32_t y, double samples[4]) con
     case COLOR_MODEL_YUYV:
     case COLOR_MODEL_UYVY: {
         // Y0 U Y1 V or U Y0 V Y1: the pixel's own luma, the pair's chroma.
-        const std::uint8_t* group = buffer + row + static_cast<std::ptrdiff_t>(x / 2) * 4 * sample;
+        const std::ptrdiff_t group = row + static_cast<std::ptrdiff_t>(x / 2) * 4 * sample;
         const bool yuyv = m_colorModel == COLOR_MODEL_YUYV;
         const std::ptrdiff_t luma = (yuyv ? 0 : 1) + (x % 2) * 2;
-        samples[0] = SampleAt(group + luma * sample);
-        samples[1] = SampleAt(group + (yuyv ? 1 : 0) * sample);
-        samples[2] = SampleAt(group + (yuyv ? 3 : 2) * sample);
+        samples[0] = SampleAt(buffer, group + luma * sample);
+        samples[1] = SampleAt(buffer, group + (yuyv ? 1 : 0) * sample);
+        samples[2] = SampleAt(buffer, group + (yuyv ? 3 : 2) * sample);
         return;
     }
     case COLOR_MODEL_I420:
@@ -438,18 +443,18 @@ void CGetPixel::ReadPixel(std::int32_t x, std::int32_t y, double samples[4]) con
         const std::ptrdiff_t chroma = static_cast<std::ptrdiff_t>(y / 2) * (m_width / 2) + x / 2;
         const std::ptrdiff_t u = plane + chroma, v = plane + plane / 4 + chroma;
         const bool i420 = m_colorModel == COLOR_MODEL_I420;
-        samples[0] = SampleAt(buffer + (static_cast<std::ptrdiff_t>(y) * m_width + x) * sample);
-        samples[1] = SampleAt(buffer + (i420 ? u : v) * sample);
-        samples[2] = SampleAt(buffer + (i420 ? v : u) * sample);
+        samples[0] = SampleAt(buffer, (static_cast<std::ptrdiff_t>(y) * m_width + x) * sample);
+        samples[1] = SampleAt(buffer, (i420 ? u : v) * sample);
+        samples[2] = SampleAt(buffer, (i420 ? v : u) * sample);
         return;
     }
     default: break;
     }
-    const std::uint8_t* pixel = buffer + row + static_cast<std::ptrdiff_t>(x) * m_samplesPerPixel * sample;
+    const std::ptrdiff_t pixel = row + static_cast<std::ptrdiff_t>(x) * m_samplesPerPixel * sample;
     for (std::int32_t c = 0; c < std::min(m_samplesPerPixel, 3); ++c)
-        samples[c] = SampleAt(pixel + c * sample);
+        samples[c] = SampleAt(buffer, pixel + c * sample);
     if (IsColorModelAlphaLast(m_colorModel))
-        samples[3] = SampleAt(pixel + 3 * sample);
+        samples[3] = SampleAt(buffer, pixel + 3 * sample);
 }
 
 bool CGetPixel::OnExecute()
@@ -503,6 +508,7 @@ void CGetPixel::OnDone()
         m_intChannels[k] = nullptr;
     }
     m_samplesPerPixel = m_sampleBytes = m_step = 0;
+    m_bufferBytes = 0;
     m_colorModel = COLOR_MODEL_NONE;
     m_pixelModel = PIXEL_MODEL_NONE;
     m_normaliser = 0.0;

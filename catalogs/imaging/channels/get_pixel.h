@@ -16,6 +16,7 @@
 //             default; design time), paramPositionX and paramPositionY (forms
 //             0 and 1) or paramPosition (forms 2 and 3)
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "catalogs/imaging/imaging_block.h"
@@ -63,7 +64,7 @@ private:
     void SetPixel(std::int32_t x, std::int32_t y);
     // Samples c1, c2, c3 and alpha of the pixel, normalised.
     void ReadPixel(std::int32_t x, std::int32_t y, double samples[4]) const;
-    double SampleAt(const std::uint8_t* address) const;
+    double SampleAt(const std::uint8_t* buffer, std::ptrdiff_t offset) const;
 
     IInt* m_outputModeParameter = nullptr;
     IInt* m_positionModeParameter = nullptr;
@@ -93,6 +94,7 @@ private:
     std::int32_t m_samplesPerPixel = 0;
     std::int32_t m_sampleBytes = 0;
     std::int32_t m_step = 0;
+    std::ptrdiff_t m_bufferBytes = 0;
     double m_normaliser = 0.0;
 };
 

@@ -7,6 +7,8 @@
 #include <opencv2/core.hpp>
 
 #include <cstdint>
+#include <ostream>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,7 +35,7 @@ struct PixelRun {
         EXPECT_TRUE(block.SetInt("paramPositionMode", positionForm));
         input = block.Feed("InputImage", "image", "base");
         input->Init(ImageInfo(colorModel, pixelModel, width, height).get());
-        MatOf(input).setTo(0);
+        std::memset(dynamic_cast<IMemoryBuffer&>(*input).GetBuffer(), 0, Image(input).GetImageSize());
     }
     bool SetPoint(double x, double y)
     {
@@ -203,6 +205,8 @@ struct ModelCase {
     std::vector<std::int32_t> integers;
     std::vector<double> doubles;
 };
+void PrintTo(const ModelCase& c, std::ostream* out) { *out << c.name; }
+
 
 class GetPixelModels : public ::testing::TestWithParam<ModelCase> {};
 
