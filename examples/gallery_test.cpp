@@ -128,6 +128,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_KALMAN_DEMO, "kalman_demo.qevx"},
     {QEV_MAKE_GESTURE_KINEMATICS_DEMO, "gesture_kinematics_demo.qevx"},
     {QEV_MAKE_AIFF_DEMO, "aiff_demo.qevx"},
+    {QEV_MAKE_CHANNELS_DEMO, "channels_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -979,6 +980,42 @@ TEST(ImagingGallery, RunInQevConsoleTheDoubledColourBarsAreWrittenAsPng)
             const int source = x / 2;  // nearest neighbour of the 100 columns
             const int* bar = source < 96 ? bars[source / 12] : bars[7];
             differing += row[3 * x] != 255 * bar[2] || row[3 * x + 1] != 255 * bar[1] || row[3 * x + 2] != 255 * bar[0];
+        }
+    }
+    FreeImage_Unload(bitmap);
+    EXPECT_EQ(differing, 0);
+}
+
+// The channels example's PNG, decoded by the image file library, is the
+// generator's colour bars (64 x 16, bars of 8 columns: white, yellow, cyan,
+// green, magenta, red, blue, black from the left) with red and blue
+// exchanged: the BGR image's blue channel became the RGB image's red.
+TEST(ImagingGallery, RunInQevConsoleTheBarsComposedBackAsRgbHaveRedAndBlueExchanged)
+{
+    const TestFolder folder;
+    const std::string patch = folder / "channels_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/channels_demo.qevx", patch);
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder), ::testing::IsEmpty());
+    const std::string png = folder / "channels_demo.png";
+    ASSERT_EQ(FreeImage_GetFileType(png.c_str(), 0), FIF_PNG);
+    FIBITMAP* loaded = FreeImage_Load(FIF_PNG, png.c_str(), 0);
+    ASSERT_NE(loaded, nullptr);
+    FIBITMAP* bitmap = FreeImage_ConvertTo24Bits(loaded);
+    FreeImage_Unload(loaded);
+    ASSERT_NE(bitmap, nullptr);
+    const int width = static_cast<int>(FreeImage_GetWidth(bitmap));
+    const int height = static_cast<int>(FreeImage_GetHeight(bitmap));
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 16);
+    // Red, green, blue of each bar as the generator paints it.
+    const int bars[8][3] = {{1, 1, 1}, {1, 1, 0}, {0, 1, 1}, {0, 1, 0}, {1, 0, 1}, {1, 0, 0}, {0, 0, 1}, {0, 0, 0}};
+    int differing = 0;
+    for (int y = 0; y < height; ++y) {
+        // The library keeps the rows bottom-up, each pixel blue, green, red.
+        const BYTE* row = FreeImage_GetScanLine(bitmap, height - 1 - y);
+        for (int x = 0; x < width; ++x) {
+            const int* bar = bars[x / 8];
+            differing += row[3 * x] != 255 * bar[0] || row[3 * x + 1] != 255 * bar[1] || row[3 * x + 2] != 255 * bar[2];
         }
     }
     FreeImage_Unload(bitmap);
