@@ -10,12 +10,14 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numbers>
 #include <regex>
 #include <sstream>
@@ -948,78 +950,72 @@ TEST(VideoReaderGallery, RunInQevConsoleAFrameOfTheMovieIsWrittenHalvedAsPng)
     EXPECT_EQ(differing, 0);
 }
 
-// The imaging example's PNG, decoded by the image file library, is the bar
-// rule of the generator doubled by nearest neighbour: 200 x 40, bars of 24
-// columns (white, yellow, cyan, green, magenta, red, blue, black from the
-// left), and the 8 columns right of them, which the generator leaves as its
-// cleared image has them, black.
-TEST(ImagingGallery, RunInQevConsoleTheDoubledColourBarsAreWrittenAsPng)
+// Red, green, blue of the generator's colour bars from the left: white,
+// yellow, cyan, green, magenta, red, blue, black.
+constexpr int kColourBars[8][3] = {{1, 1, 1}, {1, 1, 0}, {0, 1, 1}, {0, 1, 0}, {1, 0, 1}, {1, 0, 0}, {0, 0, 1}, {0, 0, 0}};
+
+// The example run in QevConsole, its PNG decoded by the image file library:
+// the number of pixels whose blue, green and red are not 255 times the
+// expected fractions of their column (a test failure when the file is no
+// PNG of the size).
+int PixelsUnlikeTheColumns(const char* example, const char* file, int width, int height,
+                           const std::function<std::array<int, 3>(int x)>& blueGreenRed)
 {
     const TestFolder folder;
-    const std::string patch = folder / "imaging_demo.qevx";
-    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/imaging_demo.qevx", patch);
+    const std::string patch = folder / example;
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/" + example, patch);
     EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder), ::testing::IsEmpty());
-    const std::string png = folder / "imaging_demo.png";
-    ASSERT_EQ(FreeImage_GetFileType(png.c_str(), 0), FIF_PNG);
+    const std::string png = folder / file;
+    EXPECT_EQ(FreeImage_GetFileType(png.c_str(), 0), FIF_PNG);
     FIBITMAP* loaded = FreeImage_Load(FIF_PNG, png.c_str(), 0);
-    ASSERT_NE(loaded, nullptr);
+    if (!loaded) {
+        ADD_FAILURE() << "no PNG: " << png;
+        return -1;
+    }
     FIBITMAP* bitmap = FreeImage_ConvertTo24Bits(loaded);
     FreeImage_Unload(loaded);
-    ASSERT_NE(bitmap, nullptr);
-    const int width = static_cast<int>(FreeImage_GetWidth(bitmap));
-    const int height = static_cast<int>(FreeImage_GetHeight(bitmap));
-    EXPECT_EQ(width, 200);
-    EXPECT_EQ(height, 40);
-    // Red, green, blue of each bar.
-    const int bars[8][3] = {{1, 1, 1}, {1, 1, 0}, {0, 1, 1}, {0, 1, 0}, {1, 0, 1}, {1, 0, 0}, {0, 0, 1}, {0, 0, 0}};
+    EXPECT_EQ(static_cast<int>(FreeImage_GetWidth(bitmap)), width);
+    EXPECT_EQ(static_cast<int>(FreeImage_GetHeight(bitmap)), height);
     int differing = 0;
-    for (int y = 0; y < height; ++y) {
-        // The library keeps the rows bottom-up, each pixel blue, green, red.
-        const BYTE* row = FreeImage_GetScanLine(bitmap, height - 1 - y);
-        for (int x = 0; x < width; ++x) {
-            const int source = x / 2;  // nearest neighbour of the 100 columns
-            const int* bar = source < 96 ? bars[source / 12] : bars[7];
-            differing += row[3 * x] != 255 * bar[2] || row[3 * x + 1] != 255 * bar[1] || row[3 * x + 2] != 255 * bar[0];
+    if (static_cast<int>(FreeImage_GetWidth(bitmap)) == width && static_cast<int>(FreeImage_GetHeight(bitmap)) == height)
+        for (int y = 0; y < height; ++y) {
+            // The library keeps the rows bottom-up, each pixel blue, green, red.
+            const BYTE* row = FreeImage_GetScanLine(bitmap, height - 1 - y);
+            for (int x = 0; x < width; ++x) {
+                const std::array<int, 3> expected = blueGreenRed(x);
+                differing += row[3 * x] != 255 * expected[0] || row[3 * x + 1] != 255 * expected[1] ||
+                             row[3 * x + 2] != 255 * expected[2];
+            }
         }
-    }
     FreeImage_Unload(bitmap);
-    EXPECT_EQ(differing, 0);
+    return differing;
 }
 
-// The channels example's PNG, decoded by the image file library, is the
-// generator's colour bars (64 x 16, bars of 8 columns: white, yellow, cyan,
-// green, magenta, red, blue, black from the left) with red and blue
-// exchanged: the BGR image's blue channel became the RGB image's red.
+// The imaging example's PNG is the bar rule of the generator doubled by
+// nearest neighbour: 200 x 40, bars of 24 columns, and the 8 columns right of
+// them, which the generator leaves as its cleared image has them, black.
+TEST(ImagingGallery, RunInQevConsoleTheDoubledColourBarsAreWrittenAsPng)
+{
+    EXPECT_EQ(PixelsUnlikeTheColumns("imaging_demo.qevx", "imaging_demo.png", 200, 40,
+                                     [](int x) {
+                                         const int source = x / 2;  // nearest neighbour of the 100 columns
+                                         const int* bar = source < 96 ? kColourBars[source / 12] : kColourBars[7];
+                                         return std::array<int, 3>{bar[2], bar[1], bar[0]};
+                                     }),
+              0);
+}
+
+// The channels example's PNG is the generator's colour bars (64 x 16, bars of
+// 8 columns) with red and blue exchanged: the BGR image's blue channel became
+// the RGB image's red.
 TEST(ImagingGallery, RunInQevConsoleTheBarsComposedBackAsRgbHaveRedAndBlueExchanged)
 {
-    const TestFolder folder;
-    const std::string patch = folder / "channels_demo.qevx";
-    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/channels_demo.qevx", patch);
-    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder), ::testing::IsEmpty());
-    const std::string png = folder / "channels_demo.png";
-    ASSERT_EQ(FreeImage_GetFileType(png.c_str(), 0), FIF_PNG);
-    FIBITMAP* loaded = FreeImage_Load(FIF_PNG, png.c_str(), 0);
-    ASSERT_NE(loaded, nullptr);
-    FIBITMAP* bitmap = FreeImage_ConvertTo24Bits(loaded);
-    FreeImage_Unload(loaded);
-    ASSERT_NE(bitmap, nullptr);
-    const int width = static_cast<int>(FreeImage_GetWidth(bitmap));
-    const int height = static_cast<int>(FreeImage_GetHeight(bitmap));
-    EXPECT_EQ(width, 64);
-    EXPECT_EQ(height, 16);
-    // Red, green, blue of each bar as the generator paints it.
-    const int bars[8][3] = {{1, 1, 1}, {1, 1, 0}, {0, 1, 1}, {0, 1, 0}, {1, 0, 1}, {1, 0, 0}, {0, 0, 1}, {0, 0, 0}};
-    int differing = 0;
-    for (int y = 0; y < height; ++y) {
-        // The library keeps the rows bottom-up, each pixel blue, green, red.
-        const BYTE* row = FreeImage_GetScanLine(bitmap, height - 1 - y);
-        for (int x = 0; x < width; ++x) {
-            const int* bar = bars[x / 8];
-            differing += row[3 * x] != 255 * bar[0] || row[3 * x + 1] != 255 * bar[1] || row[3 * x + 2] != 255 * bar[2];
-        }
-    }
-    FreeImage_Unload(bitmap);
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(PixelsUnlikeTheColumns("channels_demo.qevx", "channels_demo.png", 64, 16,
+                                     [](int x) {
+                                         const int* bar = kColourBars[x / 8];
+                                         return std::array<int, 3>{bar[0], bar[1], bar[2]};
+                                     }),
+              0);
 }
 
 // The log check sees a block's failure: the same patch writing into a folder

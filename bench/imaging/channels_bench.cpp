@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/imaging/frame_benches.h"
 #include "catalogs/imaging/channels/testing/channel_images.h"
 
 namespace {
@@ -40,11 +41,7 @@ constexpr OpInfo kOps[] = {
     {Op::Alpha, "alpha", "ImageAddAlpha"},
 };
 
-struct FrameSize {
-    int width;
-    int height;
-};
-constexpr FrameSize kSizes[] = {{640, 480}, {1920, 1080}};
+using bench::FrameSize;
 
 // The block on the kernel with its frames.
 class ChannelRun {
@@ -115,11 +112,10 @@ private:
     const char* m_outputID = "";
 };
 
-void SetThreads(bool all) { cv::setNumThreads(all ? cv::getNumberOfCPUs() : 1); }
 
 void BlockBench(benchmark::State& state, OpInfo info, FrameSize size, bool allThreads)
 {
-    SetThreads(allThreads);
+    bench::SetOpenCvThreads(allThreads);
     ChannelRun run(info, size);
     if (!run.started) {
         state.SkipWithError("the block did not start");
@@ -140,7 +136,7 @@ void BlockBench(benchmark::State& state, OpInfo info, FrameSize size, bool allTh
 
 void OpenCvBench(benchmark::State& state, OpInfo info, FrameSize size, bool allThreads)
 {
-    SetThreads(allThreads);
+    bench::SetOpenCvThreads(allThreads);
     ChannelRun run(info, size);
     const std::vector<cv::Mat> in = run.InputMats();
     cv::Mat out;
@@ -152,20 +148,6 @@ void OpenCvBench(benchmark::State& state, OpInfo info, FrameSize size, bool allT
     state.SetItemsProcessed(state.iterations() * size.width * size.height);
 }
 
-const bool kRegistered = [] {
-    for (const bool all : {false, true})
-        for (const OpInfo& info : kOps)
-            for (const FrameSize& size : kSizes) {
-                const std::string name = std::string("channels/") + info.name + "/" + std::to_string(size.width) +
-                                         "x" + std::to_string(size.height) + "/" + (all ? "all" : "1");
-                benchmark::RegisterBenchmark((name + "/block").c_str(), BlockBench, info, size, all)
-                    ->Unit(benchmark::kMicrosecond)
-                    ->UseRealTime();
-                benchmark::RegisterBenchmark((name + "/opencv").c_str(), OpenCvBench, info, size, all)
-                    ->Unit(benchmark::kMicrosecond)
-                    ->UseRealTime();
-            }
-    return true;
-}();
+const bool kRegistered = bench::RegisterFrameBenches<OpInfo>("channels", kOps, BlockBench, OpenCvBench);
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "qev/IImage.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/ISize2D.h"
+#include "bench/imaging/frame_benches.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace {
@@ -60,11 +61,7 @@ constexpr OpInfo kOps[] = {
     {Op::DoubleCubic, "resize_x2_cubic", COLOR_MODEL_BGR, 0, 2.0, 2},
 };
 
-struct FrameSize {
-    int width;
-    int height;
-};
-constexpr FrameSize kSizes[] = {{640, 480}, {1920, 1080}};
+using bench::FrameSize;
 
 // The converter on the kernel, its output read by a second converter in a
 // patch that does not run; the frame on its input.
@@ -212,11 +209,10 @@ int LargestDifference(const OpInfo& info, IImage& output, const cv::Mat& expecte
     return largest;
 }
 
-void SetThreads(bool all) { cv::setNumThreads(all ? cv::getNumberOfCPUs() : 1); }
 
 void BlockBench(benchmark::State& state, OpInfo info, FrameSize size, bool allThreads)
 {
-    SetThreads(allThreads);
+    bench::SetOpenCvThreads(allThreads);
     ConverterRun run(info, size);
     if (!run.started) {
         state.SkipWithError("the converter did not start");
@@ -238,7 +234,7 @@ void BlockBench(benchmark::State& state, OpInfo info, FrameSize size, bool allTh
 
 void OpenCvBench(benchmark::State& state, OpInfo info, FrameSize size, bool allThreads)
 {
-    SetThreads(allThreads);
+    bench::SetOpenCvThreads(allThreads);
     ConverterRun run(info, size);
     const cv::Mat in = InputMat(info, run, size).clone();
     cv::Mat out;
@@ -250,21 +246,7 @@ void OpenCvBench(benchmark::State& state, OpInfo info, FrameSize size, bool allT
     state.SetItemsProcessed(state.iterations() * size.width * size.height);
 }
 
-const bool kRegistered = [] {
-    for (const bool all : {false, true})
-        for (const OpInfo& info : kOps)
-            for (const FrameSize& size : kSizes) {
-                const std::string name = std::string("converter/") + info.name + "/" + std::to_string(size.width) +
-                                         "x" + std::to_string(size.height) + "/" + (all ? "all" : "1");
-                benchmark::RegisterBenchmark((name + "/block").c_str(), BlockBench, info, size, all)
-                    ->Unit(benchmark::kMicrosecond)
-                    ->UseRealTime();
-                benchmark::RegisterBenchmark((name + "/opencv").c_str(), OpenCvBench, info, size, all)
-                    ->Unit(benchmark::kMicrosecond)
-                    ->UseRealTime();
-            }
-    return true;
-}();
+const bool kRegistered = bench::RegisterFrameBenches<OpInfo>("converter", kOps, BlockBench, OpenCvBench);
 
 }  // namespace
 
