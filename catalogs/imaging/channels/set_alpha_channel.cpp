@@ -130,6 +130,8 @@ bool CImageSetAlphaChannel::OnInit()
 
 bool CImageSetAlphaChannel::OnCheck()
 {
+    if (!m_alpha)
+        return false;
     const auto* alphaInfo = dynamic_cast<IBaseImageInitInfo*>(m_alpha->GetInitInfo());
     if (!alphaInfo || alphaInfo->GetWidth() != m_width || alphaInfo->GetHeight() != m_height) {
         NotifyWarning("%s", kSizeWarning);
