@@ -15,6 +15,8 @@
 #include "catalogs/system/devices/serial_device.h"
 #include "catalogs/system/network/activemq_receiver.h"
 #include "catalogs/system/network/activemq_sender.h"
+#include "catalogs/system/network/patch_link/net_receiver.h"
+#include "catalogs/system/network/patch_link/net_sender.h"
 #include "catalogs/system/devices/system_devices.h"
 #include "catalogs/system/display/gdi_image_display.h"
 #include "catalogs/system/media/video_file_reader.h"
@@ -53,7 +55,9 @@ constexpr ModuleIcon kIcons[] = {{101, 16, 16, 4, icon_colours::kTeal},
                                  {8073, 48, 32, 24, icon_colours::kTeal},
                                  {8062, 48, 32, 24, icon_colours::kTeal},
                                  {8066, 48, 32, 24, icon_colours::kBlue},
-                                 {kVideoFileReaderBitmap, 16, 16, 24, icon_colours::kTeal}};
+                                 {kVideoFileReaderBitmap, 16, 16, 24, icon_colours::kTeal},
+                                 {8058, 48, 32, 24, icon_colours::kBlue},
+                                 {8059, 48, 32, 24, icon_colours::kBlue}};
 
 // After the SDK's own start-up (priority 101). Nothing else to start on this
 // system: no signal-processing dispatcher needs choosing.
@@ -341,5 +345,23 @@ block_class_registrant BrokerBlock(const char* id, const char* description)
 
 block_class_registrant g_brokerReceiver = BrokerBlock<CActiveMQReceiver>("ActiveMQReceiver", kReceiverDescription);
 block_class_registrant g_brokerSender = BrokerBlock<CActiveMQSender>("ActiveMQSender", "Send an ActiveMQ map message.");
+
+// A patch-to-patch network block, in English alone, by the network team.
+template <class Block>
+block_class_registrant NetBlock(const char* id, const BlockClassTexts& texts)
+{
+    block_class_registrant registrant(id);
+    FillBlockClassTexts(registrant.add_language(kEnglish), texts);
+    registrant.authors().add("system_network_author").add("system_devices_author");
+    registrant.licences().add(kSystemLicence);
+    registrant.companies().add(kSorvel);
+    return std::move(registrant.factory(&CreateClassInstance<Block>));
+}
+
+block_class_registrant g_netReceiver = NetBlock<CNetReceiverImpl>(
+    "net_receiver",
+    {"NetReceiver", "Receive data from the network.", "Discontinued.Peripherals.Network.Other", 8059});
+block_class_registrant g_netSender = NetBlock<CNetSenderImpl>(
+    "net_sender", {"NetSender", "Send data to the network.", "Discontinued.Peripherals.Network.Other", 8058});
 
 }  // namespace

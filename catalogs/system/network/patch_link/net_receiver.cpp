@@ -1,0 +1,237 @@
+#include "catalogs/system/network/patch_link/net_receiver.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "catalogs/system/system_messages.h"
+#include "kernel/patch/patch_model_support.h"
+
+namespace Qev {
+
+namespace {
+
+using namespace system;
+
+constexpr const char* kOutput = "output_data";
+constexpr const char* kHost = "Host";
+constexpr const char* kDefaultHost = "0.0.0.0";
+
+constexpr CNetLinkBlock::ParameterTexts kTexts = {IDS_NET_RECEIVER_PORT,   IDS_NET_RECEIVER_PORT_DESCRIPTION,
+                                                  IDS_NET_RECEIVER_FILTER, IDS_NET_RECEIVER_FILTER_DESCRIPTION,
+                                                  IDS_NET_RECEIVER_WINDOW, IDS_NET_RECEIVER_WINDOW_DESCRIPTION};
+
+}  // namespace
+
+CNetReceiverImpl::CNetReceiverImpl(const OBJECT_CREATIONCTX* context)
+    : CNetLinkBlock(context, "CNetReceiverImpl", "ClientSocketWindow", kTexts)
+{
+    GetSchedulingInfo()->SetOnRequestActivation(true);
+}
+
+CNetReceiverImpl::~CNetReceiverImpl() { CloseSocket(); }
+
+void CNetReceiverImpl::InitSignature()
+{
+    RegisterOutput(kOutput, IDS_NET_RECEIVER_OUTPUT, IDS_NET_RECEIVER_OUTPUT_DESCRIPTION, "kernel", "generic_datatype");
+    RegisterParameter(kHost, IDS_NET_RECEIVER_HOST, IDS_NET_RECEIVER_HOST_DESCRIPTION, "kernel", "string");
+    GetParameterDatatype<IString>(kHost)->SetValue(kDefaultHost);
+    RegisterLinkParameters();
+}
+
+void CNetReceiverImpl::CheckSignature()
+{
+    m_host = GetParameterDatatype<IString>(kHost);
+    BindLinkParameters();
+    GetOutputSignature(kOutput);
+}
+
+bool CNetReceiverImpl::OnInit()
+{
+    try {
+        m_abort = ::eventfd(0, EFD_CLOEXEC);
+        if (m_abort < 0)
+            return false;
+        m_notifier = sockets::SharedSocketNotifier();
+        OpenSocketLog();
+    } catch (const std::exception& e) {
+        NotifyDebug("%s\n", e.what());
+        return false;
+    }
+    if (!ConnectSocket())
+        return false;
+    try {
+        if (!Handshake())
+            return false;
+        RetypeOutput();
+        // Read notifications from here on.
+        const int socket = m_socket;
+        m_notifier->Watch(socket, sockets::SOCKET_EVENT_READ,
+                          [this](int ready, sockets::SocketEvent, int) { OnSocketEvent(ready); });
+        Log("WSAAsyncSelect (OK)\r\n");
+    } catch (const IException& e) {
+        NotifyDebug("%s", e.GetDescription());
+        return false;
+    } catch (const std::exception& e) {
+        NotifyDebug("%s\n", e.what());
+        Log("WSAAsyncSelect (Error)\r\n");
+        return false;
+    }
+    return true;
+}
+
+bool CNetReceiverImpl::ConnectSocket()
+{
+    const char* host = m_host ? m_host->GetValue() : nullptr;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host && *host ? host : kDefaultHost, nullptr, &hints, &found) != 0 || !found)
+        return false;
+    sockaddr_in address{};
+    std::memcpy(&address, found->ai_addr, sizeof address);
+    ::freeaddrinfo(found);
+    address.sin_port = htons(static_cast<std::uint16_t>(Port()));
+
+    m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_socket < 0) {
+        NotifyDebug("Socket Error - Code : %d (%s)\n", errno, std::strerror(errno));
+        Log("Create Client Socket (Error)\r\n");
+        return false;
+    }
+    Log("Create Client Socket (OK)\r\n");
+    if (::connect(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        NotifyDebug("Socket Error - Code : %d (%s)\n", errno, std::strerror(errno));
+        CloseSocket();
+        Log("Connect Client Socket (Error)\r\n");
+        return false;
+    }
+    Log("Connect Client Socket (OK)\r\n");
+    return true;
+}
+
+bool CNetReceiverImpl::Handshake()
+{
+    Log("SendData to Server Socket for filter (OK)\r\n");
+    const patch_link::SerializedBlock filter = patch_link::TextBlock(FilterText());
+    if (!filter || !SendData(m_socket, filter.get()))
+        return false;
+    const patch_link::SerializedBlock ndif = ReceiveData(m_socket, patch_link::kMessageSizeCap, -1, m_abort);
+    if (!ndif)
+        return false;
+    Log("ReceiveData from Server Socket for ndif (OK)\r\n");
+    std::string reason;
+    if (!m_info.FromMessage(ndif.get(), &reason)) {
+        NotifyError("CNetReceiverImpl::Init: datatype announcement refused: %s\n", reason.c_str());
+        Log("ReceiveData from Server Socket for ndif (Error)\r\n");
+        return false;
+    }
+    return true;
+}
+
+void CNetReceiverImpl::RetypeOutput()
+{
+    const std::string catalogID = m_info.CatalogId();
+    const std::string classID = m_info.ClassId();
+    Signature().SetOutputDatatype(kOutput, catalogID.c_str(), classID.c_str());
+    IDatatype* output = GetOutputDatatype<IDatatype>(kOutput);
+    const IObjectClass* made = output->GetClass();
+    if (!made || classID != made->GetID() || catalogID != CatalogIDOf(GetKernelServices(), made))
+        throw CLogicExceptionImpl("CNetReceiverImpl::Init: the datatype (%s, %s) the sender announces is unknown\n",
+                                  catalogID.c_str(), classID.c_str());
+    if (const patch_link::SerializedBlock initInfo = m_info.GetInitInfo()) {
+        const counted<IDatatypeInitInfo> fresh = NewInitInfo<IDatatypeInitInfo>(catalogID.c_str(), classID.c_str());
+        if (!fresh->Unserialize(initInfo.get()))
+            throw CLogicExceptionImpl("CNetReceiverImpl::Init: the init info the sender announces cannot be read\n");
+        output = GetOutputDatatype<IDatatype>(kOutput);
+        output->Done();
+        output->Init(fresh.get());
+    }
+    // A value as large as the announced datatype serializes to is taken
+    // even when that is above the default cap.
+    m_cap = patch_link::kMessageSizeCap;
+    if (SERIALIZATION_BUFFER* sample = output->Serialize()) {
+        m_cap = std::max<std::uint64_t>(m_cap, std::uint64_t{sample->size});
+        output->FreeSerializeBuffer(sample);
+    }
+}
+
+void CNetReceiverImpl::OnSocketEvent(int socket)
+{
+    patch_link::SerializedBlock block = ReceiveData(socket, m_cap, -1, m_abort);
+    if (!block) {
+        // The stream cannot go on: the connection is closed, and the value
+        // still pending stays for Execute.
+        m_notifier->Forget(socket);
+        ::shutdown(socket, SHUT_RDWR);
+        Log("Close Client Socket (OK)\r\n");
+        return;
+    }
+    {
+        std::lock_guard guard(m_lock);
+        m_pending = std::move(block);
+        m_dataReady = true;
+    }
+    NotifyDebug("ReceiveData\n");
+    RequestActivation();
+}
+
+bool CNetReceiverImpl::OnExecute()
+{
+    std::lock_guard guard(m_lock);
+    if (!m_dataReady)
+        return true;
+    m_dataReady = false;
+    const patch_link::SerializedBlock pending = std::move(m_pending);
+    if (!pending)
+        return true;
+    try {
+        IDatatype* output = GetOutputDatatype<IDatatype>(kOutput);
+        if (!output->Unserialize(pending.get()))
+            NotifyDebug("CNetReceiverImpl::Execute: the value received cannot be read\n");
+        output->SetCreationTime(GetClock()->GetTime());
+    } catch (const IException& e) {
+        NotifyDebug("%s", e.GetDescription());
+    }
+    return true;
+}
+
+void CNetReceiverImpl::CloseSocket()
+{
+    if (m_abort >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(m_abort, &one, sizeof one);
+    }
+    if (m_socket >= 0) {
+        if (m_notifier)
+            m_notifier->Forget(m_socket);
+        ::close(m_socket);
+        m_socket = -1;
+    }
+    if (m_abort >= 0) {
+        ::close(m_abort);
+        m_abort = -1;
+    }
+}
+
+void CNetReceiverImpl::OnDone()
+{
+    const bool connected = m_socket >= 0;
+    CloseSocket();
+    if (connected)
+        Log("Destroy Client Socket (OK)\r\n");
+    m_notifier.reset();
+    CloseSocketLog();
+    m_info.Free();
+    std::lock_guard guard(m_lock);
+    m_pending.reset();
+    m_dataReady = false;
+}
+
+}  // namespace Qev

@@ -1,0 +1,90 @@
+#include "catalogs/system/network/sockets/socket_io.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+
+namespace Qev::system::sockets {
+
+IoResult SendAll(int socket, const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    while (size > 0) {
+        const ssize_t sent = ::send(socket, bytes, size, MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EINTR)
+                continue;
+            return {IoStatus::Failed, errno};
+        }
+        bytes += sent;
+        size -= static_cast<std::size_t>(sent);
+    }
+    return {};
+}
+
+IoResult ReceiveExact(int socket, void* data, std::size_t size, int timeoutMilliseconds, int abortDescriptor)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+    auto* bytes = static_cast<std::uint8_t*>(data);
+    while (size > 0) {
+        const ssize_t received = ::recv(socket, bytes, size, MSG_DONTWAIT);
+        if (received > 0) {
+            bytes += received;
+            size -= static_cast<std::size_t>(received);
+            continue;
+        }
+        if (received == 0)
+            return {IoStatus::Closed, 0};
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return {IoStatus::Failed, errno};
+        int wait = -1;
+        if (timeoutMilliseconds >= 0) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0)
+                return {IoStatus::TimedOut, 0};
+            wait = static_cast<int>(left);
+        }
+        pollfd polled[2] = {{socket, POLLIN, 0}, {abortDescriptor, POLLIN, 0}};
+        const int ready = ::poll(polled, abortDescriptor >= 0 ? 2 : 1, wait);
+        if (ready < 0 && errno != EINTR)
+            return {IoStatus::Failed, errno};
+        if (abortDescriptor >= 0 && polled[1].revents != 0)
+            return {IoStatus::Aborted, 0};
+    }
+    return {};
+}
+
+std::string DescribeFailure(const IoResult& result)
+{
+    switch (result.status) {
+    case IoStatus::Done:
+        return "no failure";
+    case IoStatus::Closed:
+        return "connection closed by the peer";
+    case IoStatus::TimedOut:
+        return "time-out";
+    case IoStatus::Aborted:
+        return "stopped";
+    case IoStatus::Failed:
+        break;
+    }
+    return std::to_string(result.error) + " (" + std::strerror(result.error) + ")";
+}
+
+bool SetNonBlocking(int socket, bool nonBlocking)
+{
+    const int flags = ::fcntl(socket, F_GETFL);
+    if (flags < 0)
+        return false;
+    return ::fcntl(socket, F_SETFL, nonBlocking ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK)) == 0;
+}
+
+}  // namespace Qev::system::sockets

@@ -1,0 +1,76 @@
+#include "catalogs/system/network/sockets/socket_log.h"
+
+
+
+namespace Qev::system::sockets {
+
+namespace {
+
+// The kernel's message levels.
+constexpr int kDebugLevel = 0;
+constexpr int kErrorLevel = 3;
+
+}  // namespace
+
+void CSocketLog::Open(bool shown, KernelLog kernelLog)
+{
+    std::lock_guard guard(m_lock);
+    m_open = true;
+    m_shown = shown;
+    m_kernelLog = std::move(kernelLog);
+    m_lines.clear();
+}
+
+void CSocketLog::Close()
+{
+    std::lock_guard guard(m_lock);
+    m_open = false;
+    m_shown = false;
+    m_kernelLog = nullptr;
+}
+
+void CSocketLog::Append(const std::string& line)
+{
+    KernelLog kernelLog;
+    {
+        std::lock_guard guard(m_lock);
+        m_lines.push_back(line);
+        while (m_lines.size() > kKeptLines) m_lines.pop_front();
+        kernelLog = m_kernelLog;
+    }
+    if (!kernelLog)
+        return;
+    std::string bare = line;
+    while (!bare.empty() && (bare.back() == '\n' || bare.back() == '\r')) bare.pop_back();
+    const bool error = bare.find("(Error)") != std::string::npos;
+    kernelLog(error ? kErrorLevel : kDebugLevel, m_title + ": " + bare);
+}
+
+void CSocketLog::SetShown(bool shown)
+{
+    std::lock_guard guard(m_lock);
+    if (m_open)
+        m_shown = shown;
+}
+
+bool CSocketLog::IsOpen() const
+{
+    std::lock_guard guard(m_lock);
+    return m_open;
+}
+
+bool CSocketLog::IsShown() const
+{
+    std::lock_guard guard(m_lock);
+    return m_open && m_shown;
+}
+
+std::string CSocketLog::Text() const
+{
+    std::lock_guard guard(m_lock);
+    std::string text;
+    for (const std::string& line : m_lines) text += line;
+    return text;
+}
+
+}  // namespace Qev::system::sockets
