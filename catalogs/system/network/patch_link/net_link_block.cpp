@@ -22,6 +22,7 @@ void CNetLinkBlock::RegisterLinkParameters()
     RegisterStringParameter(pin_info(kFilter).name(m_texts.filterName).description(m_texts.filterDescription), "");
     RegisterBoolParameter(pin_info(kShowWindow).name(m_texts.windowName).description(m_texts.windowDescription),
                           false);
+    BindLinkParameters();
 }
 
 void CNetLinkBlock::BindLinkParameters()

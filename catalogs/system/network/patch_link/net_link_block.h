@@ -39,6 +39,8 @@ public:
     const sockets::CSocketLog& SocketLog() const { return m_log; }
 
 protected:
+    // Declares the three parameters and binds them (BindLinkParameters binds
+    // those of a signature loaded again).
     void RegisterLinkParameters();
     void BindLinkParameters();
     void OnChangedParameter(const std::string& id) override;

@@ -40,7 +40,8 @@ void CNetReceiverImpl::InitSignature()
 {
     RegisterOutput(kOutput, IDS_NET_RECEIVER_OUTPUT, IDS_NET_RECEIVER_OUTPUT_DESCRIPTION, "kernel", "generic_datatype");
     RegisterParameter(kHost, IDS_NET_RECEIVER_HOST, IDS_NET_RECEIVER_HOST_DESCRIPTION, "kernel", "string");
-    GetParameterDatatype<IString>(kHost)->SetValue(kDefaultHost);
+    m_host = GetParameterDatatype<IString>(kHost);
+    m_host->SetValue(kDefaultHost);
     RegisterLinkParameters();
 }
 
@@ -139,11 +140,17 @@ void CNetReceiverImpl::RetypeOutput()
 {
     const std::string catalogID = m_info.CatalogId();
     const std::string classID = m_info.ClassId();
-    Signature().SetOutputDatatype(kOutput, catalogID.c_str(), classID.c_str());
-    IDatatype* output = GetOutputDatatype<IDatatype>(kOutput);
-    const IObjectClass* made = output->GetClass();
+    IDatatype* output = nullptr;
+    try {
+        Signature().SetOutputDatatype(kOutput, catalogID.c_str(), classID.c_str());
+        output = GetOutputDatatype<IDatatype>(kOutput);
+    } catch (const IException&) {
+        output = nullptr;
+    }
+    const IObjectClass* made = output ? output->GetClass() : nullptr;
     if (!made || classID != made->GetID() || catalogID != CatalogIDOf(GetKernelServices(), made))
-        throw CLogicExceptionImpl("CNetReceiverImpl::Init: the datatype (%s, %s) the sender announces is unknown\n",
+        throw CLogicExceptionImpl("CNetReceiverImpl::Init: the datatype (%s, %s) that the sender announces is not "
+                                  "known here\n",
                                   catalogID.c_str(), classID.c_str());
     if (const patch_link::SerializedBlock initInfo = m_info.GetInitInfo()) {
         const counted<IDatatypeInitInfo> fresh = NewInitInfo<IDatatypeInitInfo>(catalogID.c_str(), classID.c_str());
