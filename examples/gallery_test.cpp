@@ -121,6 +121,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_FORMULA_DEMO, "formula_demo.qevx"},
     {QEV_MAKE_BASE_AUDIO_DEMO, "base_audio_demo.qevx"},
     {QEV_MAKE_BROKER_DEMO, "broker_demo.qevx"},
+    {QEV_MAKE_NET_DEMO, "net_demo.qevx"},
     {QEV_MAKE_SYSTEM_TIMER_DEMO, "system_timer_demo.qevx"},
     {QEV_MAKE_CLASSIFIER_TOOLS_DEMO, "classifier_tools_demo.qevx"},
     {QEV_MAKE_STANDARDIZE_DEMO, "standardize_demo.qevx"},
@@ -883,9 +884,31 @@ TEST(BaseAudioGallery, RunInQevConsoleTheRebufferedMixKeepsBothTonesSampleBySamp
     }
 }
 
-// The broker example on the broker of the run (QEV_BROKER_URI): a copy with
-// that broker's STOMP port in both blocks writes the count's last value, 4,
-// that went through the broker.
+// A copy of the example with the port in place of the stored one in its two
+// blocks, run in QevConsole: the count's last value, 4, is written to the
+// file beside it.
+void ExpectTheCountOfACopyOnPort(const std::string& example, const std::string& storedPort, const std::string& port)
+{
+    const TestFolder folder;
+    const std::string patch = folder / (example + ".qevx");
+    std::string text = ReadAll(std::string(QEV_EXAMPLES) + "/" + example + ".qevx");
+    const std::string stored = "<Value>" + storedPort + "</Value>";
+    int replaced = 0;
+    for (auto at = text.find(stored); at != std::string::npos; at = text.find(stored), ++replaced)
+        text.replace(at, stored.size(), "<Value>" + port + "</Value>");
+    ASSERT_EQ(replaced, 2);
+    std::ofstream(patch, std::ios::binary) << text;
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder), ::testing::IsEmpty());
+    const std::string written = ReadAll(folder / (example + ".txt"));
+    const MatrixText matrix = ParsedMatrix(written);
+    ASSERT_EQ(matrix.rows, 1) << written;
+    ASSERT_EQ(matrix.columns, 1) << written;
+    ASSERT_EQ(matrix.items.size(), 1u) << written;
+    EXPECT_EQ(matrix.items[0], 4.0) << written;
+}
+
+// The broker example on the broker of the run (QEV_BROKER_URI), that
+// broker's STOMP port in a copy: the count went through the broker.
 TEST(BrokerGallery, RunInQevConsoleTheCountGoesThroughTheBrokerIntoItsFile)
 {
     const char* uri = std::getenv("QEV_BROKER_URI");
@@ -893,23 +916,14 @@ TEST(BrokerGallery, RunInQevConsoleTheCountGoesThroughTheBrokerIntoItsFile)
         if (std::getenv("QEV_SERVICES_REQUIRED") != nullptr) FAIL() << "QEV_BROKER_URI is not set: the broker did not start";
         GTEST_SKIP() << "no broker: QEV_BROKER_URI is not set (eval \"$(scripts/broker.sh start)\", or scripts/test.sh)";
     }
-    const std::string port = std::string(uri).substr(std::string(uri).rfind(':') + 1);
-    const TestFolder folder;
-    const std::string patch = folder / "broker_demo.qevx";
-    std::string text = ReadAll(std::string(QEV_EXAMPLES) + "/broker_demo.qevx");
-    const std::string stored = "<Value>61613</Value>";
-    int replaced = 0;
-    for (auto at = text.find(stored); at != std::string::npos; at = text.find(stored), ++replaced)
-        text.replace(at, stored.size(), "<Value>" + port + "</Value>");
-    ASSERT_EQ(replaced, 2);
-    std::ofstream(patch, std::ios::binary) << text;
-    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder), ::testing::IsEmpty());
-    const std::string written = ReadAll(folder / "broker_demo.txt");
-    const MatrixText matrix = ParsedMatrix(written);
-    ASSERT_EQ(matrix.rows, 1) << written;
-    ASSERT_EQ(matrix.columns, 1) << written;
-    ASSERT_EQ(matrix.items.size(), 1u) << written;
-    EXPECT_EQ(matrix.items[0], 4.0) << written;
+    ExpectTheCountOfACopyOnPort("broker_demo", "61613", std::string(uri).substr(std::string(uri).rfind(':') + 1));
+}
+
+// The patch-to-patch network example on a free loopback port: the count went
+// from the sender to the receiver over TCP.
+TEST(NetGallery, RunInQevConsoleTheCountGoesFromSenderToReceiverIntoItsFile)
+{
+    ExpectTheCountOfACopyOnPort("net_demo", "41133", std::to_string(Qev::remote::testing::FreeTcpPort()));
 }
 
 // The video reader example writes its movie beside the patch (the same

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "kernel/remote/wire/testing/free_port.h"
 #include "qev/IImage.h"
 #include "qev/IImageInitInfo.h"
 #include "qev/IScalarDatatypes.h"
@@ -37,19 +38,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr const char* kSystem = "system";
 
-// A port of the loopback interface that nobody listens on now.
-int FreePort()
-{
-    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    return ntohs(address.sin_port);
-}
+int FreePort() { return remote::testing::FreeTcpPort(); }
 
 void PutWord(Bytes& bytes, std::uint32_t value)
 {

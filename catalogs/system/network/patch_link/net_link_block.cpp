@@ -70,7 +70,7 @@ void CNetLinkBlock::PostFailure(const sockets::IoResult& result, const char* dir
 }
 
 patch_link::SerializedBlock CNetLinkBlock::ReceiveData(int socket, std::uint64_t cap, int timeoutMilliseconds,
-                                                       int abortDescriptor)
+                                                       int abortDescriptor, bool* orderly)
 {
     patch_link::ReadFailure failure;
     patch_link::SerializedBlock block = patch_link::ReadMessage(
@@ -80,6 +80,10 @@ patch_link::SerializedBlock CNetLinkBlock::ReceiveData(int socket, std::uint64_t
         cap, failure);
     if (block)
         return block;
+    if (orderly && failure.AtBoundary()) {
+        *orderly = true;
+        return {};
+    }
     if (failure.refusedLength != 0)
         NotifyError("%s::ReceiveData: message of %llu bytes refused (the largest taken is %llu bytes)\n", m_blockName,
                     static_cast<unsigned long long>(failure.refusedLength), static_cast<unsigned long long>(cap));

@@ -53,8 +53,11 @@ protected:
     // One message read whole: a socket error posts "Socket Error - Code :"
     // with the errno and its text, a refused length or another failure the
     // block's own error text; every failure appends "ReceiveData (Error)".
+    // When `orderly` is given, a peer that ended the stream between two
+    // messages (or a stop) is no failure: nothing is posted or logged and
+    // `orderly` turns true.
     patch_link::SerializedBlock ReceiveData(int socket, std::uint64_t cap, int timeoutMilliseconds = -1,
-                                            int abortDescriptor = -1);
+                                            int abortDescriptor = -1, bool* orderly = nullptr);
     // The n + 4 bytes of the block; failures as above, "SendData (Error)".
     bool SendData(int socket, const SERIALIZATION_BUFFER* block);
 

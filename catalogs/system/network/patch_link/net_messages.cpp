@@ -35,8 +35,10 @@ SerializedBlock ReadMessage(const ByteSource& read, std::uint64_t cap, ReadFailu
     failure = {};
     std::uint32_t word = 0;
     failure.io = read(&word, sizeof word);
-    if (!failure.io)
+    if (!failure.io) {
+        failure.inLengthWord = true;
         return {};
+    }
     const std::uint64_t length = word;
     if (length > cap) {
         failure.refusedLength = length;

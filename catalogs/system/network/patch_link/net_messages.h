@@ -32,6 +32,14 @@ SerializedBlock TextBlock(const std::string& text);
 struct ReadFailure {
     sockets::IoResult io;
     std::uint64_t refusedLength = 0;  // non-zero: the length was above the cap
+    // The peer ended the stream between two messages (or stopping ended the
+    // wait for the next one): no message was torn.
+    bool AtBoundary() const
+    {
+        return inLengthWord && io.done == 0 &&
+               (io.status == sockets::IoStatus::Closed || io.status == sockets::IoStatus::Aborted);
+    }
+    bool inLengthWord = false;  // the length word itself failed
     std::string Describe() const;
 };
 

@@ -54,6 +54,18 @@ void CNetReceiverImpl::CheckSignature()
 
 bool CNetReceiverImpl::OnInit()
 {
+    // What a failed Init made is released at once.
+    if (Connect())
+        return true;
+    CloseSocket();
+    m_notifier.reset();
+    CloseSocketLog();
+    m_info.Free();
+    return false;
+}
+
+bool CNetReceiverImpl::Connect()
+{
     try {
         m_abort = ::eventfd(0, EFD_CLOEXEC);
         if (m_abort < 0)
@@ -171,7 +183,8 @@ void CNetReceiverImpl::RetypeOutput()
 
 void CNetReceiverImpl::OnSocketEvent(int socket)
 {
-    patch_link::SerializedBlock block = ReceiveData(socket, m_cap, -1, m_abort);
+    bool orderly = false;
+    patch_link::SerializedBlock block = ReceiveData(socket, m_cap, -1, m_abort, &orderly);
     if (!block) {
         // The stream cannot go on: the connection is closed, and the value
         // still pending stays for Execute.

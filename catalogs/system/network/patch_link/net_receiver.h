@@ -36,6 +36,7 @@ protected:
     void OnDone() override;
 
 private:
+    bool Connect();
     bool ConnectSocket();
     void CloseSocket();
     bool Handshake();

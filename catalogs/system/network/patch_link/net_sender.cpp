@@ -73,6 +73,24 @@ void CNetSenderImpl::OnChangedParameter(const std::string& id)
 
 bool CNetSenderImpl::OnInit()
 {
+    // What a failed Init made is released at once.
+    if (Listen())
+        return true;
+    StopAccepting();
+    CloseAllClients();
+    DestroyServerSocket();
+    if (m_stop >= 0) {
+        ::close(m_stop);
+        m_stop = -1;
+    }
+    m_notifier.reset();
+    CloseSocketLog();
+    m_info.Free();
+    return false;
+}
+
+bool CNetSenderImpl::Listen()
+{
     try {
         if (!Describe())
             return false;

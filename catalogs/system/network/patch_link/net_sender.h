@@ -48,6 +48,7 @@ protected:
     void OnDone() override;
 
 private:
+    bool Listen();
     bool Describe();
     bool CreateServerSocket();
     void StopAccepting();

@@ -32,32 +32,34 @@ IoResult ReceiveExact(int socket, void* data, std::size_t size, int timeoutMilli
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
     auto* bytes = static_cast<std::uint8_t*>(data);
+    std::size_t done = 0;
     while (size > 0) {
         const ssize_t received = ::recv(socket, bytes, size, MSG_DONTWAIT);
         if (received > 0) {
             bytes += received;
             size -= static_cast<std::size_t>(received);
+            done += static_cast<std::size_t>(received);
             continue;
         }
         if (received == 0)
-            return {IoStatus::Closed, 0};
+            return {IoStatus::Closed, 0, done};
         if (errno == EINTR)
             continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK)
-            return {IoStatus::Failed, errno};
+            return {IoStatus::Failed, errno, done};
         int wait = -1;
         if (timeoutMilliseconds >= 0) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0)
-                return {IoStatus::TimedOut, 0};
+                return {IoStatus::TimedOut, 0, done};
             wait = static_cast<int>(left);
         }
         pollfd polled[2] = {{socket, POLLIN, 0}, {abortDescriptor, POLLIN, 0}};
         const int ready = ::poll(polled, abortDescriptor >= 0 ? 2 : 1, wait);
         if (ready < 0 && errno != EINTR)
-            return {IoStatus::Failed, errno};
+            return {IoStatus::Failed, errno, done};
         if (abortDescriptor >= 0 && polled[1].revents != 0)
-            return {IoStatus::Aborted, 0};
+            return {IoStatus::Aborted, 0, done};
     }
     return {};
 }

@@ -18,6 +18,7 @@ enum class IoStatus {
 struct IoResult {
     IoStatus status = IoStatus::Done;
     int error = 0;
+    std::size_t done = 0;  // the bytes sent or received before a failure
     explicit operator bool() const { return status == IoStatus::Done; }
 };
 
