@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/files/test_process.h"
 #include "kernel/remote/wire/testing/free_port.h"
 #include "qev/IImage.h"
 #include "qev/IImageInitInfo.h"
@@ -752,6 +754,139 @@ TEST(NetLinkPatches, AGeneratorsValuesReachTheOtherPatch)
     }));
     receiving.Stop();
     sending.Stop();
+}
+
+}  // namespace
+}  // namespace Qev::system
+
+// ---- Between two QevConsole processes ------------------------------------------------------
+
+namespace Qev::system {
+namespace {
+
+// What one connection to a sender gets: the announcement and the first value.
+struct Heard {
+    Bytes announcement;
+    Bytes value;
+};
+
+// A connection that handshakes and reads one value; empty when the sender is
+// not there (yet).
+Heard Listen(int port)
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(socket);
+        return {};
+    }
+    RawPeer peer(socket);
+    Heard heard;
+    heard.announcement = peer.Handshake();
+    const Bytes length = peer.Read(4);
+    if (length.size() == 4) {
+        std::uint32_t n = 0;
+        std::memcpy(&n, length.data(), 4);
+        heard.value = Concat(length, peer.Read(n));
+    }
+    return heard;
+}
+
+Heard ListenUntilHeard(int port)
+{
+    Heard heard;
+    RunningPatch::WaitFor([&] {
+        heard = Listen(port);
+        if (heard.value.size() < 4)
+            std::this_thread::sleep_for(50ms);
+        return heard.value.size() >= 4;
+    });
+    return heard;
+}
+
+// An int, a string and a grey picture (the base catalogs' image) from
+// generators that emit on every tick, sent by one console's NetSenders;
+// another console's NetReceivers take them and hand each to a NetSender of
+// their own. What a client gets from the second console is what it gets
+// from the first, byte for byte: the same announcement (class and init info)
+// and the same serialized value.
+TEST(NetLinkConsoles, AnIntAStringAndAnImageReachTheOtherConsoleUnchanged)
+{
+    const tqc::testing::TestFolder folder;
+    const int sent[3] = {FreePort(), FreePort(), FreePort()};
+    const int relayed[3] = {FreePort(), FreePort(), FreePort()};
+    {
+        RunningPatch patch;
+        IBlock* number = patch.Add("kernel", "int_generator", "number");
+        ASSERT_TRUE(Qev::testing::SetInt(number, "value", 4711));
+        IBlock* text = patch.Add("kernel", "string_generator", "text");
+        ASSERT_TRUE(Qev::testing::SetString(text, "value", "from one patch to another"));
+        IBlock* matrix = patch.Add("kernel", "doublematrix_generator", "matrix");
+        IBlock* picture = patch.Add("base", "MatrixDisplay", "picture");
+        patch.Link(matrix, "output", picture, "InputMatrix");
+        IBlock* sources[3] = {number, text, picture};
+        const char* outputs[3] = {"output", "output", "OutputImage"};
+        for (IBlock* generator : {number, text, matrix})
+            ASSERT_TRUE(Qev::testing::SetParameter(generator, "continuous_output", "bool",
+                                                   [](IDatatype* d) { dynamic_cast<IBool&>(*d).SetValue(true); }));
+        for (int i = 0; i < 3; ++i) {
+            IBlock* send = patch.Add(kSystem, "net_sender", ("send" + std::to_string(i)).c_str());
+            patch.Link(sources[i], outputs[i], send, "input_data");
+            ASSERT_TRUE(Qev::testing::SetInt(send, "TCP Port", sent[i]));
+        }
+        Qev::testing::SavedAndLoaded(patch.Patch(), folder / "sending.qevx");
+    }
+    {
+        RunningPatch patch;
+        for (int i = 0; i < 3; ++i) {
+            IBlock* receive = patch.Add(kSystem, "net_receiver", ("receive" + std::to_string(i)).c_str());
+            ASSERT_TRUE(Qev::testing::SetString(receive, "Host", "127.0.0.1"));
+            ASSERT_TRUE(Qev::testing::SetInt(receive, "TCP Port", sent[i]));
+            IBlock* send = patch.Add(kSystem, "net_sender", ("relay" + std::to_string(i)).c_str());
+            ASSERT_TRUE(Qev::testing::SetInt(send, "TCP Port", relayed[i]));
+            patch.Link(receive, "output_data", send, "input_data");
+        }
+        Qev::testing::SavedAndLoaded(patch.Patch(), folder / "receiving.qevx");
+    }
+    auto console = [&](const char* patch) {
+        return std::make_unique<tqc::testing::TestProcess>(
+            std::vector<std::string>{QEV_CONSOLE, folder / patch, "--nowindow", "--disable-esc", "--disable-space",
+                                     "--num-repetitions", "1", "--max-execution-time", "30", "--console-log"},
+            folder / (std::string(patch) + ".out"), folder / (std::string(patch) + ".err"));
+    };
+    const auto sending = console("sending.qevx");
+    ASSERT_TRUE(sending->Started());
+    Heard direct[3];
+    for (int i = 0; i < 3; ++i) direct[i] = ListenUntilHeard(sent[i]);
+    const auto receiving = console("receiving.qevx");
+    ASSERT_TRUE(receiving->Started());
+
+    // The int 4711 and the string as their serialized forms.
+    EXPECT_EQ(direct[0].value, IntValue(4711));
+    Bytes text;
+    PutText(text, "from one patch to another");
+    EXPECT_EQ(direct[1].value, Framed(text));
+    // The picture: ("base", "image") with its init info.
+    ASSERT_GT(direct[2].announcement.size(), 24u + 4 + 5 + 4);
+    EXPECT_EQ(std::string(direct[2].announcement.begin() + 24, direct[2].announcement.begin() + 33), "baseimage");
+    std::uint32_t initInfoLength = 0;
+    std::memcpy(&initInfoLength, direct[2].announcement.data() + 20, 4);
+    EXPECT_GT(initInfoLength, 4u);
+    for (int i = 0; i < 3; ++i) {
+        const Heard far = ListenUntilHeard(relayed[i]);
+        EXPECT_EQ(far.announcement, direct[i].announcement) << i;
+        EXPECT_EQ(far.value, direct[i].value) << i;
+        EXPECT_GT(far.value.size(), 4u) << i;
+    }
+    receiving->Signal(SIGTERM);
+    sending->Signal(SIGTERM);
+    receiving->Wait();
+    sending->Wait();
+    EXPECT_EQ(receiving->Err(), "");
+    EXPECT_EQ(sending->Err(), "");
 }
 
 }  // namespace
