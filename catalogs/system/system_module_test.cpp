@@ -43,7 +43,8 @@ const std::vector<ClassRow>& ClassTable()
         // The block classes whose rows are turned on.
         const std::set<std::string> kBuilt = {"function_evaluator", "multimedia_timer", "GetMouse", "serial_input",
                                               "serial_output", "display_gdi", "ActiveMQReceiver",
-                                              "ActiveMQSender", "video-file-reader_ver_2"};
+                                              "ActiveMQSender", "video-file-reader_ver_2", "net_receiver",
+                                              "net_sender"};
         for (const char* id : {"function_evaluator", "multimedia_timer", "GetMouse", "wave_input", "wave_output",
                                "mixer_output", "midi_input", "midi_output", "serial_input", "serial_output",
                                "ActiveMQReceiver", "ActiveMQSender", "video-server", "get-from-video-server",
