@@ -271,17 +271,25 @@ struct Receiver {
     DrivenBlock block{"net_receiver", kSystem};
 };
 
-// Sends values until the receiver gets one (the sender adds a client to its
-// list just after it has sent the announcement); the value it got.
-std::int32_t SendUntilReceived(Sender& sender, Receiver& receiver, std::int32_t first)
+// Executes the sender on its input as it stands until the receiver has a new
+// value (the sender adds a client to its list just after it has sent the
+// announcement).
+bool ExecuteUntilReceived(Sender& sender, Receiver& receiver)
 {
-    for (std::int32_t value = first; value < first + 200; ++value) {
-        sender.Send(value);
+    for (int i = 0; i < 200; ++i) {
+        sender.block.Execute();
         if (receiver.Received(50ms))
-            return receiver.Int();
+            return true;
     }
-    ADD_FAILURE() << "nothing received";
-    return -1;
+    return false;
+}
+
+// The same with an int value; the value the receiver got.
+std::int32_t SendUntilReceived(Sender& sender, Receiver& receiver, std::int32_t value)
+{
+    dynamic_cast<IInt&>(*sender.input).SetValue(value);
+    EXPECT_TRUE(ExecuteUntilReceived(sender, receiver));
+    return receiver.Int();
 }
 
 // ---- The announcement ------------------------------------------------------------------
@@ -382,13 +390,8 @@ TEST(NetLink, AStringArrivesAtTheFarEnd)
     ASSERT_TRUE(receiver.Start());
     EXPECT_EQ(receiver.ClassOfOutput(), "string");
     const std::string text = "patch to patch \xC3\xA8 \n end";
-    bool received = false;
-    for (int i = 0; i < 200 && !received; ++i) {
-        dynamic_cast<IString&>(*sender.input).SetValue(text.c_str());
-        sender.block.Execute();
-        received = receiver.Received(50ms);
-    }
-    ASSERT_TRUE(received);
+    dynamic_cast<IString&>(*sender.input).SetValue(text.c_str());
+    ASSERT_TRUE(ExecuteUntilReceived(sender, receiver));
     EXPECT_EQ(dynamic_cast<IString&>(*receiver.block.Output("output_data")).GetValue(), text);
     receiver.block.Finish();
     sender.block.Finish();
@@ -420,12 +423,7 @@ TEST(NetLink, AnImageArrivesWithItsInitInfoAndItsPixels)
     EXPECT_EQ(far.GetWidth(), 37);
     EXPECT_EQ(far.GetHeight(), 11);
 
-    bool received = false;
-    for (int i = 0; i < 200 && !received; ++i) {
-        sender.block.Execute();
-        received = receiver.Received(50ms);
-    }
-    ASSERT_TRUE(received);
+    ASSERT_TRUE(ExecuteUntilReceived(sender, receiver));
     auto& got = dynamic_cast<IImage&>(*receiver.block.Output("output_data"));
     ASSERT_EQ(got.GetWidth(), 37);
     ASSERT_EQ(got.GetHeight(), 11);
@@ -589,7 +587,7 @@ TEST_P(HostileClients, AreClosedAndTheNextClientIsServed)
     }
     Receiver next(sender.port);
     ASSERT_TRUE(next.Start());
-    EXPECT_EQ(SendUntilReceived(sender, next, 1) > 0, true);
+    EXPECT_EQ(SendUntilReceived(sender, next, 1), 1);
     next.block.Finish();
     sender.block.Finish();
 }
