@@ -45,6 +45,8 @@ void Make(const std::string& name)
     const std::string grey = "-f lavfi -i \"" + std::string(kGreyClip) + "\"";
     if (name == "grey_ffv1.mkv") {
         Run(Ffmpeg(grey + " -c:v ffv1 " + path));
+    } else if (name == "grey_long_ffv1.mkv") {
+        Run(Ffmpeg("-f lavfi -i \"color=c=black:s=64x48:r=25:d=2.56,format=gray,geq=lum='4*N'\" -c:v ffv1 " + path));
     } else if (name == "grey_mpeg4.avi") {
         Run(Ffmpeg(grey + " -c:v mpeg4 -q:v 2 " + path));
     } else if (name == "pattern.avi") {

@@ -4,6 +4,8 @@
 //
 //   grey_ffv1.mkv     64 x 48, 25 fps, 2 s; frame n is grey, level 4n
 //                     (FFV1, lossless, in Matroska)
+//   grey_long_ffv1.mkv
+//                     the same, 2.56 s: frames 0 to 63, the last of level 252
 //   grey_mpeg4.avi    the same frames as MPEG-4 in AVI
 //   pattern.avi       the 640 x 480 test pattern, 25 fps, 4 s, MPEG-4 in AVI
 //   bright_ffv1.mkv   64 x 48, 25 fps, 2 s; every frame grey, level 200 (FFV1)

@@ -307,6 +307,11 @@ void CVideoFileReaderImpl2::BindPins()
     m_playbackRate = GetParameterDatatype<IDouble>("playback_rate");
     m_letterboxMode = GetParameterDatatype<IInt>("letterbox_mode");
     m_status = GetParameterDatatype<IInt>("status");
+    m_eof = GetParameterDatatype<IInt>("eof");
+    m_gotoTime = GetParameterDatatype<ITime>("goto_time");
+    m_framesBeforeSeek = GetParameterDatatype<IInt>("frames_before_seek");
+    m_keepLastFrame = GetParameterDatatype<IBool>("keep_last_frame_if_mediatime_is_unknown");
+    m_stopPauseFrame = GetParameterDatatype<IBool>("genearte_frame_on_stop_and_pause");
     m_masterIDParameter = GetParameterDatatype<IString>("master_id");
     m_syncTypeParameter = GetParameterDatatype<IInt>("sync_type");
 }
@@ -324,6 +329,9 @@ void CVideoFileReaderImpl2::DoneSignature()
 {
     m_fileName = nullptr;
     m_colorModel = m_pixelModel = m_interpolation = m_algorithm = m_letterboxMode = m_status = nullptr;
+    m_eof = m_framesBeforeSeek = nullptr;
+    m_gotoTime = nullptr;
+    m_keepLastFrame = m_stopPauseFrame = nullptr;
     m_syncTypeParameter = nullptr;
     m_size = nullptr;
     m_roi = nullptr;
@@ -355,14 +363,77 @@ void CVideoFileReaderImpl2::OnChangedParameter(const std::string& id)
             }
             m_worker->abort_pending();
             m_openJob = m_worker->async_execute(boost::function<void()>([this, fileName] { OpenFile(fileName); }));
-        } else if (id == "playback_rate") {
-            ApplyPlayerStatus();
+        } else {
+            RunCommand(id);
         }
     } catch (const IException& e) {
         NotifyError("%s", e.GetDescription());
     } catch (const std::exception& e) {
         NotifyError("%s", e.what());
     }
+}
+
+// The player's commands (trigger parameters and the rate).
+void CVideoFileReaderImpl2::RunCommand(const std::string& id)
+{
+    std::lock_guard lock(m_frameLock);
+    const std::int32_t status = m_status->GetValue();
+    const bool pausable = status == STATUS_PLAYING || status == STATUS_STOPPED;
+    if (id == "play") {
+        if (status != STATUS_PLAYING)
+            SetStatus(STATUS_PLAYING);
+    } else if (id == "pause") {
+        if (pausable)
+            SetStatus(STATUS_PAUSED);
+    } else if (id == "frameup" || id == "framedown") {
+        if (pausable)
+            SetStatus(STATUS_PAUSED);
+        if (!m_grabber)
+            return;
+        const TIME current = m_grabber->GetFrameMediaTime(0);
+        const TIME frame = m_grabber->GetFrameDuration();
+        if (id == "frameup") {
+            m_grabber->Seek(current + frame);
+        } else {
+            m_grabber->Seek(current - frame);
+            // A seek that lands on the same frame goes back one more.
+            if (m_grabber->GetFrameMediaTime(0) == current)
+                m_grabber->Seek(current - 2 * frame);
+        }
+    } else if (id == "stop") {
+        if (status != STATUS_STOPPED) {
+            SetStatus(STATUS_STOPPED);
+            if (m_grabber)
+                m_grabber->SeekAsync(m_mediaStartTime->GetValue());
+        }
+    } else if (id == "playback_rate") {
+        ApplyPlayerStatus();
+    } else if (id == "goto") {
+        if (!m_grabber)
+            return;
+        m_grabber->Seek(m_gotoTime->GetValue());
+        if (status == STATUS_PAUSED) {
+            m_grabber->RequestFrames(FrameRequest());
+            RequestActivation();
+        }
+    } else if (id == "endto") {
+        if (!m_grabber)
+            return;
+        const TIME end = m_gotoTime->GetValue();
+        if (end < 0) {
+            NotifyWarning("The end time %lld is before the start of the file; the end stays at %lld\n",
+                          static_cast<long long>(end), static_cast<long long>(m_grabber->GetStopTime()));
+            return;
+        }
+        m_grabber->SetStopTime(end);
+    }
+}
+
+void CVideoFileReaderImpl2::SetStatus(std::int32_t status)
+{
+    m_status->SetValue(status);
+    NotifyParameterValueChanged("status", m_status);
+    ApplyPlayerStatus();
 }
 
 // ---- Life -----------------------------------------------------------------------------
@@ -485,42 +556,7 @@ bool CVideoFileReaderImpl2::OnExecute()
 {
     std::lock_guard lock(m_frameLock);
     try {
-        const TIME now = PassTime();
-        const TIME clockTime = Now();
-        if (m_cuedPending.exchange(false))
-            m_cuedFile->SetCreationTime(now);
-        if (m_firstExecution) {
-            m_firstExecution = false;
-            m_nextPresentationTime = now;
-            m_lastExecution = now;
-        }
-        const bool refresh = m_refresh;
-        const TIME presentationTime = m_nextPresentationTime;
-        const bool ok = ProduceFrame(true);
-        if (ok && m_grabber) {
-            profiling_scope scope(m_testProfiling.get(), 1);
-            m_refresh = false;
-            m_grabber->RequestFrames(FrameRequest());
-        }
-        if (ok) {
-            m_videoStream->SetCreationTime(clockTime);
-            m_videoStream->SetMediaDuration(m_movieDuration);
-            m_videoStream->SetDuration(m_framePeriod);
-            if (m_grabber) {
-                // The grabber decodes ahead: its front frame may already be
-                // the next one, so the time is the frame's own.
-                m_outputTime->SetValue(m_videoStream->GetMediaTime());
-                m_outputTime->SetCreationTime(clockTime);
-            }
-            if (m_syncType == SYNC_MASTER)
-                ModuleSynchronizer().SetMasterTimes(m_masterID, m_videoStream->GetMediaTime(), m_framePeriod,
-                                                    presentationTime);
-        }
-        if (refresh)
-            m_nextPresentationTime = now;
-        else if (ok)
-            m_nextPresentationTime += m_framePeriod;
-        m_lastExecution = now;
+        Play(PassTime(), Now());
     } catch (const IException& e) {
         NotifyError("%s", e.GetDescription());
     } catch (const std::exception& e) {
@@ -528,6 +564,191 @@ bool CVideoFileReaderImpl2::OnExecute()
     } catch (...) {
         NotifyError("CVideoFileReaderImpl2 -- unknown exception\n");
     }
+    return true;
+}
+
+// One execution, under the frame lock: what the player's state gives, the
+// end of the file, the next frames asked for, the frame emitted, and the
+// next presentation time.
+void CVideoFileReaderImpl2::Play(TIME now, TIME clockTime)
+{
+    if (m_cuedPending.exchange(false))
+        m_cuedFile->SetCreationTime(now);
+    if (m_firstExecution) {
+        m_firstExecution = false;
+        m_nextPresentationTime = now;
+        m_lastExecution = now;
+    }
+    const bool refresh = m_refresh;
+    const bool slave = m_syncType == SYNC_SLAVE;
+    TIME presentationTime = m_nextPresentationTime;
+    if (slave)
+        presentationTime = ModuleSynchronizer().GetPresentationTime(m_masterID);
+    else if (m_grabber)
+        m_grabber->WaitRequest();
+
+    const std::int32_t status = m_status->GetValue();
+    bool ok = true;
+    bool endOfFileCheck = true;
+    if (status == STATUS_STOPPED) {
+        if (!m_stopPauseFrame->GetValue() || m_stopPauseFrameDone)
+            return;
+        FillBlack();
+        m_stopPauseFrameDone = true;
+        endOfFileCheck = false;
+    } else if (status == STATUS_PAUSED) {
+        if (!m_stopPauseFrame->GetValue())
+            return;
+        m_stopPauseFrameDone = false;
+        if (m_produceNext)
+            ok = ProduceFrame(false);
+        endOfFileCheck = false;
+    } else {
+        // A slave's black frame for an unknown master time is one until the
+        // master's time is known again.
+        if (!slave)
+            m_stopPauseFrameDone = false;
+        if (m_produceNext)
+            ok = ProduceFrame(true);
+        m_produceNext = true;
+        if (slave && m_grabber && !AlignWithMaster(&ok))
+            return;
+    }
+
+    if (endOfFileCheck) {
+        if (!slave && m_grabber && m_grabber->IsEndOfStream()) {
+            switch (m_eof->GetValue()) {
+            case EOF_STOP:
+                m_grabber->Seek(m_mediaStartTime->GetValue());
+                SetStatus(STATUS_STOPPED);
+                break;
+            case EOF_PAUSE:
+                SetStatus(STATUS_PAUSED);
+                break;
+            default:
+                m_grabber->SeekAsync(m_mediaStartTime->GetValue());
+                break;
+            }
+        } else if (ok) {
+            profiling_scope scope(m_testProfiling.get(), 1);
+            if (m_grabber) {
+                m_refresh = false;
+                m_grabber->RequestFrames(FrameRequest());
+            }
+        }
+    }
+
+    if (ok)
+        EmitFrame(clockTime, presentationTime);
+    else if (m_status->GetValue() == STATUS_PAUSED)
+        RequestActivation();
+
+    if (refresh)
+        m_nextPresentationTime = now;
+    else if (ok)
+        m_nextPresentationTime += m_framePeriod;
+    m_lastExecution = now;
+}
+
+void CVideoFileReaderImpl2::EmitFrame(TIME clockTime, TIME presentationTime)
+{
+    m_videoStream->SetCreationTime(clockTime);
+    m_videoStream->SetMediaDuration(m_movieDuration);
+    m_videoStream->SetDuration(m_framePeriod);
+    if (m_grabber) {
+        // The grabber decodes ahead: its front frame may already be the next
+        // one, so the time is the frame's own.
+        m_outputTime->SetValue(m_videoStream->GetMediaTime());
+        m_outputTime->SetCreationTime(clockTime);
+    }
+    if (m_syncType == SYNC_MASTER)
+        ModuleSynchronizer().SetMasterTimes(m_masterID, m_videoStream->GetMediaTime(), m_framePeriod,
+                                            presentationTime);
+}
+
+namespace {
+
+// Slave times are compared at millisecond resolution.
+constexpr TIME kTicksPerMillisecond = 10'000;
+TIME ToMillisecond(TIME time) { return time / kTicksPerMillisecond * kTicksPerMillisecond; }
+TIME Magnitude(TIME time) { return time < 0 ? -time : time; }
+
+}  // namespace
+
+bool CVideoFileReaderImpl2::AlignWithMaster(bool* ok)
+{
+    CAudioVideoSyncronizer& synchronizer = ModuleSynchronizer();
+    const TIME masterTime = synchronizer.GetMediaTime(m_masterID);
+    const TIME masterDuration = synchronizer.GetDuration(m_masterID);
+    const TIME period = m_framePeriod;
+    const auto hold = [&](TIME shown) {
+        m_nextPresentationTime = synchronizer.GetPresentationTime(m_masterID);
+        m_lastShownFrame = shown;
+        return false;
+    };
+    if (!*ok)
+        return hold(masterTime);
+    if (masterTime == CAudioVideoSyncronizer::kUnknownTime) {
+        m_produceNext = false;
+        if (m_keepLastFrame->GetValue() || m_stopPauseFrameDone)
+            return false;
+        FillBlack();
+        m_stopPauseFrameDone = true;
+        return true;
+    }
+    m_stopPauseFrameDone = false;
+    const TIME target = std::max<TIME>(ToMillisecond(masterTime), 0);
+    TIME current = ToMillisecond(m_videoStream->GetMediaTime());
+    if (m_lastShownFrame < target) {
+        if (m_grabber->IsEndOfStream() && current + period / 2 < target + masterDuration)
+            return hold(target);
+        if (current + period / 2 > target + masterDuration) {
+            m_produceNext = false;
+            return hold(target);
+        }
+    }
+    const bool inStep =
+        current + period >= target && current + period / 2 <= target + masterDuration && m_lastShownFrame <= target;
+    if (!inStep) {
+        TIME d = target - current;
+        std::int64_t steps = std::int64_t{m_framesBeforeSeek->GetValue()} + kExtraCatchUpFrames;
+        if (d >= period && d <= static_cast<TIME>(m_framesBeforeSeek->GetValue()) * period) {
+            // Close behind: decoding the frames between is cheaper than a seek.
+            while (d > 0 && Magnitude(d) > period && StepTowards(target, &d, &steps)) {
+            }
+        } else if (Magnitude(d) > period) {
+            m_grabber->Seek(target);
+            m_grabber->WaitRequest();
+            if (ProduceFrame(true)) {
+                // Frames a seek lands before the target are pulled up to it,
+                // to within half a frame period.
+                d = target - m_videoStream->GetMediaTime();
+                const auto closeEnough = [&] {
+                    return Magnitude(target / kTicksPerMillisecond -
+                                     m_videoStream->GetMediaTime() / kTicksPerMillisecond) <= period / 20'000;
+                };
+                while (d > 0 && !closeEnough() && StepTowards(target, &d, &steps)) {
+                }
+            }
+        }
+        // A catch-up that gives up emits the frame it has; the next execution
+        // tries again.
+        *ok = true;
+    }
+    m_lastShownFrame = target;
+    return true;
+}
+
+bool CVideoFileReaderImpl2::StepTowards(TIME target, TIME* d, std::int64_t* steps)
+{
+    if (*steps <= 0 || m_grabber->IsEndOfStream())
+        return false;
+    --*steps;
+    m_grabber->RequestFrames(FrameRequest());
+    m_grabber->WaitRequest();
+    if (!ProduceFrame(true))
+        return false;
+    *d = target - ToMillisecond(m_videoStream->GetMediaTime());
     return true;
 }
 

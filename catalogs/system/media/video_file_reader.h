@@ -34,6 +34,23 @@
 // opens leaves the current movie in place. A master installs a new movie
 // once all its slaves are ready, waiting at most kSlaveWaitLimit.
 //
+// Playback, by "status": playing emits a frame per activation, at the file's
+// rate times the playback rate (a still at no rate: one per status change);
+// stopped emits one black frame of media time 0 (with
+// genearte_frame_on_stop_and_pause; else nothing); paused re-emits the frame
+// it stopped at. play, pause, stop, frameup and framedown change it (a step
+// pauses and seeks a frame from the one decoded; one that lands on the same
+// frame goes back once more); goto seeks to goto_time, endto ends the movie
+// there (a time before 0 is refused with a warning). At the end of the file
+// "eof" stops (rewound to media_startime), pauses or loops. A slave is
+// activated by its master's frames and follows the master's media time at
+// millisecond resolution: in step it keeps its frame, close behind (up to
+// frames_before_seek frames) it decodes forward, farther off it seeks; each
+// catch-up gives up after frames_before_seek + kExtraCatchUpFrames frames or
+// when no frame comes, and emits the frame it has. While the master's time is
+// unknown a slave keeps its frame or, without
+// keep_last_frame_if_mediatime_is_unknown, emits one black frame.
+//
 // Stored signatures with "keep_aspect_ratio" (its value becomes the letterbox
 // default), "has_alpha" (true turns the colour model into its alpha form) or
 // "null_roi" are refused with "Signature mismatch", and those whose "fps" is
@@ -79,6 +96,10 @@ public:
     static constexpr std::chrono::milliseconds kSlavePoll{40};
 
     enum EStatus : std::int32_t { STATUS_STOPPED = 0, STATUS_PAUSED = 1, STATUS_PLAYING = 2 };
+    enum EEndOfFile : std::int32_t { EOF_STOP = 0, EOF_PAUSE = 1, EOF_LOOP = 2 };
+    // Frames a slave steps or pulls after a seek, beyond frames_before_seek,
+    // before it gives up for this execution.
+    static constexpr std::int32_t kExtraCatchUpFrames = 2;
 
     explicit CVideoFileReaderImpl2(const OBJECT_CREATIONCTX* context);
     ~CVideoFileReaderImpl2() override;
@@ -111,6 +132,14 @@ private:
     bool ProduceFrame(bool wait);
     void FillBlack();
     void ApplyPlayerStatus();
+    void SetStatus(std::int32_t status);
+    void Play(TIME now, TIME clockTime);
+    // The slave's alignment with its master's times: false when the
+    // execution ends; `ok` tells whether a frame is there to emit.
+    bool AlignWithMaster(bool* ok);
+    bool StepTowards(TIME target, TIME* d, std::int64_t* steps);
+    void EmitFrame(TIME clockTime, TIME presentationTime);
+    void RunCommand(const std::string& id);
     void SetFileReady(bool ready);
     void SetFrameRate(double rate);
     void QueryMediaFileInfo(const std::string& fileName, std::int32_t* width, std::int32_t* height, double* rate);
@@ -134,6 +163,11 @@ private:
     IDouble* m_playbackRate = nullptr;
     IInt* m_letterboxMode = nullptr;
     IInt* m_status = nullptr;
+    IInt* m_eof = nullptr;
+    ITime* m_gotoTime = nullptr;
+    IInt* m_framesBeforeSeek = nullptr;
+    IBool* m_keepLastFrame = nullptr;
+    IBool* m_stopPauseFrame = nullptr;
     IString* m_masterIDParameter = nullptr;
     IInt* m_syncTypeParameter = nullptr;
 

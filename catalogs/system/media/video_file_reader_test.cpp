@@ -21,6 +21,7 @@
 
 #include "catalogs/system/media/decoder_candidates.h"
 #include "catalogs/system/media/media_test_files.h"
+#include "catalogs/system/media/parameter_events.h"
 #include "catalogs/system/media/video_file_reader.h"
 #include "common/files/test_folder.h"
 #include "qev/IImage.h"
@@ -39,32 +40,7 @@ using tqc::testing::TestFolder;
 
 constexpr const char* kReader = "video-file-reader_ver_2";
 
-// The parameter-value events of a block while this lives: the ids in order.
-class ValueEvents final : public IKernelEventDispatcher::IParameterValueChangedCallback {
-public:
-    explicit ValueEvents(IBlock* block) : m_block(block)
-    {
-        testing::Dispatcher().RegisterParameterValueChangedCallback(block, this);
-    }
-    ~ValueEvents() { testing::Dispatcher().UnregisterParameterValueChangedCallback(m_block, this); }
-    ValueEvents(const ValueEvents&) = delete;
-    ValueEvents& operator=(const ValueEvents&) = delete;
-    void OnParameterValueChanged(const IObject*, const IParameterPinSignature* parameter, const IDatatype*) override
-    {
-        std::lock_guard lock(m_lock);
-        ids.push_back(parameter->GetID());
-    }
-    int Count(const std::string& id)
-    {
-        std::lock_guard lock(m_lock);
-        return static_cast<int>(std::count(ids.begin(), ids.end(), id));
-    }
-    std::vector<std::string> ids;
-
-private:
-    IBlock* m_block;
-    std::mutex m_lock;
-};
+using ValueEvents = testing::ParameterEvents;
 
 IImage& Frame(DrivenBlock& reader) { return dynamic_cast<IImage&>(*reader.Output("video_stream")); }
 

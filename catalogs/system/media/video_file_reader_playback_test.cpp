@@ -1,0 +1,521 @@
+// The video file reader's playback, on movies made by the ffmpeg command
+// whose frame n is grey of level 4n (so a frame names its own index): the
+// player states and commands on the test clock, the end of the file, going
+// to and ending at a time, a slave following its master (driven, and in a
+// patch run by the engine), and bad input.
+#include <gtest/gtest.h>
+
+#include <FreeImage.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "catalogs/system/media/media_test_files.h"
+#include "catalogs/system/media/parameter_events.h"
+#include "common/files/test_folder.h"
+#include "qev/IBlockSchedulingInfo.h"
+#include "qev/IImage.h"
+#include "qev/IKernelEventDispatcher.h"
+#include "qev/IScalarDatatypes.h"
+#include "sdk/testing/catalog_kernel.h"
+#include "sdk/testing/run_state.h"
+
+namespace Qev {
+namespace {
+
+using testing::DrivenBlock;
+using testing::MediaFile;
+using tqc::testing::TestFolder;
+
+constexpr const char* kReader = "video-file-reader_ver_2";
+constexpr TIME kFrame = 400'000;
+constexpr int kLastFrame = 63;  // of grey_long_ffv1.mkv
+constexpr int kNothing = -1;
+// The stop frame is black, as frame 0 is: the cases tell them apart by
+// where they come.
+constexpr int kBlack = 0;
+
+// Init, Check and Start, then running as the engine marks it: the player's
+// commands are taken while running only.
+bool Started(DrivenBlock& reader)
+{
+    if (!reader.Start())
+        return false;
+    testing::SetRunning(reader, true);
+    return true;
+}
+
+IImage& Frame(DrivenBlock& reader) { return dynamic_cast<IImage&>(*reader.Output("video_stream")); }
+
+// The index of the frame at the output: its grey level / 4.
+int FrameIndex(IImage& image)
+{
+    const auto* pixels = static_cast<const std::uint8_t*>(image.GetBuffer());
+    double sum = 0.0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            sum += pixels[y * image.GetStep() + x * image.GetChannelCount()];
+    const double level = sum / (image.GetWidth() * image.GetHeight());
+    return static_cast<int>(std::lround(level / 4.0));
+}
+
+// One execution: the index of the frame emitted, or kNothing.
+int Executed(DrivenBlock& reader)
+{
+    EXPECT_TRUE(reader.Execute());
+    if (!reader.Renewed("video_stream"))
+        return kNothing;
+    return FrameIndex(Frame(reader));
+}
+
+bool Periodic(DrivenBlock& reader)
+{
+    return reader.Operations().GetSchedulingInfo()->GetTimeBasedActivationInfo()->IsPeriodic();
+}
+
+bool SetTime(DrivenBlock& reader, const char* id, TIME value)
+{
+    return reader.SetValue(id, "time", nullptr, [&](IDatatype* d) { dynamic_cast<ITime&>(*d).SetValue(value); });
+}
+
+bool GoTo(DrivenBlock& reader, TIME time) { return SetTime(reader, "goto_time", time) && reader.FireTrigger("goto"); }
+
+std::string GreyStill(const TestFolder& folder, int level)
+{
+    FIBITMAP* bitmap = FreeImage_Allocate(16, 8, 24);
+    RGBQUAD grey{static_cast<BYTE>(level), static_cast<BYTE>(level), static_cast<BYTE>(level), 0};
+    FreeImage_FillBackground(bitmap, &grey);
+    const std::string path = folder / "grey.png";
+    EXPECT_TRUE(FreeImage_Save(FIF_PNG, bitmap, path.c_str(), 0));
+    FreeImage_Unload(bitmap);
+    return path;
+}
+
+// ---- Player states and commands on the test clock ---------------------------------------
+
+// A step of a case: an execution and the frame it emits (an index, kBlack or
+// kNothing), a trigger fired, a check of "status" or of the periodic
+// activation, or a pause of the test (for seeks made without waiting).
+struct Step {
+    enum Kind { Exec, Fire, Status, Periodic, Sleep } kind;
+    int value = 0;
+    const char* trigger = "";
+};
+Step Exec(int frame) { return {Step::Exec, frame}; }
+Step Fire(const char* trigger) { return {Step::Fire, 0, trigger}; }
+Step StatusIs(int status) { return {Step::Status, status}; }
+Step PeriodicIs(bool on) { return {Step::Periodic, on ? 1 : 0}; }
+Step Sleep() { return {Step::Sleep, 300}; }
+
+struct StateCase {
+    const char* name;
+    bool still;
+    bool stopPauseFrame;
+    std::vector<Step> steps;
+};
+
+void PrintTo(const StateCase& c, std::ostream* out) { *out << c.name; }
+
+class PlayerStates : public ::testing::TestWithParam<StateCase> {};
+
+TEST_P(PlayerStates, EmitWhatTheirStatusGives)
+{
+    const StateCase& c = GetParam();
+    const TestFolder folder;
+    DrivenBlock reader(kReader, "system");
+    ASSERT_TRUE(reader.SetString("filename", c.still ? GreyStill(folder, 100) : MediaFile("grey_long_ffv1.mkv")));
+    ASSERT_TRUE(reader.SetBool("genearte_frame_on_stop_and_pause", c.stopPauseFrame));
+    ASSERT_TRUE(Started(reader));
+    int index = 0;
+    for (const Step& step : c.steps) {
+        SCOPED_TRACE("step " + std::to_string(index++));
+        switch (step.kind) {
+        case Step::Exec:
+            EXPECT_EQ(Executed(reader), step.value);
+            break;
+        case Step::Fire:
+            ASSERT_TRUE(reader.FireTrigger(step.trigger)) << step.trigger;
+            break;
+        case Step::Status:
+            EXPECT_EQ(reader.GetInt("status"), step.value);
+            break;
+        case Step::Periodic:
+            EXPECT_EQ(Periodic(reader), step.value == 1);
+            break;
+        case Step::Sleep:
+            std::this_thread::sleep_for(std::chrono::milliseconds(step.value));
+            break;
+        }
+    }
+    EXPECT_TRUE(reader.messages.empty()) << reader.messages.front();
+}
+
+// The still is grey 100: frame "25".
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlayerStates,
+    ::testing::Values(
+        // At no rate the clock never activates a playing still: each change
+        // of status asks for one activation.
+        StateCase{"still at no rate", true, true,
+                  {PeriodicIs(false), Exec(25), Fire("stop"), StatusIs(0), PeriodicIs(false), Exec(kBlack),
+                   Exec(kNothing), Fire("play"), StatusIs(2), PeriodicIs(false), Exec(25), Exec(25)}},
+        StateCase{"stop: one black frame, then nothing", false, true,
+                  {PeriodicIs(true), Exec(0), Exec(1), Fire("stop"), StatusIs(0), PeriodicIs(false), Exec(kBlack),
+                   Exec(kNothing), Exec(kNothing), Sleep(), Fire("play"), StatusIs(2), PeriodicIs(true), Exec(0),
+                   Exec(1)}},
+        StateCase{"stop without the stop frame: nothing", false, false,
+                  {Exec(0), Fire("stop"), Exec(kNothing), Exec(kNothing), Fire("stop"), Exec(kNothing)}},
+        // The grabber has decoded the frame after the one shown: the pause
+        // shows it, again and again.
+        StateCase{"pause re-emits the frame it stopped at", false, true,
+                  {Exec(0), Exec(1), Fire("pause"), StatusIs(1), PeriodicIs(true), Exec(2), Exec(2), Exec(2),
+                   Fire("play"), StatusIs(2), Exec(2), Exec(3)}},
+        StateCase{"pause without the pause frame: nothing", false, false,
+                  {Exec(0), Fire("pause"), StatusIs(1), Exec(kNothing), Exec(kNothing), Fire("play"), Exec(1)}},
+        StateCase{"pause while stopped pauses at the start", false, true,
+                  {Exec(0), Exec(1), Fire("stop"), Exec(kBlack), Sleep(), Fire("pause"), StatusIs(1), Exec(0),
+                   Exec(0)}},
+        StateCase{"frames up and down while paused", false, true,
+                  {Exec(0), Exec(1), Exec(2), Exec(3), Fire("pause"), Exec(4), Fire("framedown"), Exec(3),
+                   Fire("framedown"), Exec(2), Fire("frameup"), Exec(3), Fire("frameup"), Exec(4), StatusIs(1)}},
+        // Stepping while playing pauses.
+        StateCase{"a frame step while playing pauses", false, true,
+                  {Exec(0), Exec(1), Fire("frameup"), StatusIs(1), Exec(3), Exec(3)}},
+        // Before the first frame both seeks land on it.
+        StateCase{"frame down at the first frame stays there", false, true,
+                  {Fire("pause"), Exec(0), Fire("framedown"), Exec(0), Fire("framedown"), Exec(0)}},
+        StateCase{"stepping a still pauses it and changes nothing else", true, true,
+                  {Exec(25), Fire("frameup"), StatusIs(1), PeriodicIs(true), Exec(25), Fire("framedown"), Exec(25),
+                   Fire("play"), StatusIs(2), Exec(25)}}),
+    [](const ::testing::TestParamInfo<StateCase>& info) {
+        std::string name;
+        for (const char* p = info.param.name; *p; ++p)
+            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
+
+// ---- End of file, going to and ending at a time -----------------------------------------
+
+// Executions until the status is the one given (at most `limit`): the
+// frames emitted on the way, in order.
+std::vector<int> PlayedUntilStatus(DrivenBlock& reader, std::int32_t status, int limit)
+{
+    std::vector<int> frames;
+    for (int i = 0; i < limit && reader.GetInt("status") != status; ++i)
+        if (const int frame = Executed(reader); frame != kNothing)
+            frames.push_back(frame);
+    EXPECT_EQ(reader.GetInt("status"), status);
+    return frames;
+}
+
+std::vector<int> Range(int from, int to)
+{
+    std::vector<int> frames;
+    for (int n = from; n <= to; ++n)
+        frames.push_back(n);
+    return frames;
+}
+
+TEST(VideoFileReaderEnd, WithLoopTheMovieStartsAgainAtTheStartTimeWithoutAStatusChange)
+{
+    DrivenBlock reader(kReader, "system");
+    testing::ParameterEvents events(reader.Block());
+    ASSERT_TRUE(reader.SetString("filename", MediaFile("grey_long_ffv1.mkv")));
+    ASSERT_TRUE(SetTime(reader, "media_startime", 10 * kFrame));
+    ASSERT_TRUE(Started(reader));
+    EXPECT_EQ(Executed(reader), 10);
+    ASSERT_TRUE(GoTo(reader, 60 * kFrame));
+    // The rewind is not waited for: an execution right after the end may
+    // find no frame yet, and emits nothing.
+    std::vector<int> frames;
+    for (int i = 0; i < 10 && (frames.empty() || frames.back() >= 60); ++i) {
+        if (const int frame = Executed(reader); frame != kNothing)
+            frames.push_back(frame);
+        if (!frames.empty() && frames.back() == kLastFrame)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(frames, (std::vector<int>{60, 61, 62, 63, 10}));
+    EXPECT_EQ(Executed(reader), 11);
+    EXPECT_EQ(reader.GetInt("status"), 2);
+    EXPECT_TRUE(events.IntValues("status").empty());
+}
+
+// With Stop the status becomes stopped (notified) and the movie is rewound;
+// with Pause the last frame stays.
+TEST(VideoFileReaderEnd, WithStopOrPauseTheStatusChangesAndIsNotified)
+{
+    struct Case {
+        const char* name;
+        std::int32_t eof;
+        int from;
+        std::vector<int> after;     // the executions after the end
+        std::vector<int> afterPlay; // after "play"
+    };
+    const Case cases[] = {{"stop", 0, 61, {kBlack, kNothing, kNothing}, {0, 1}},
+                          {"pause", 1, 62, {kLastFrame, kLastFrame, kLastFrame}, {kLastFrame}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrivenBlock reader(kReader, "system");
+        testing::ParameterEvents events(reader.Block());
+        ASSERT_TRUE(reader.SetString("filename", MediaFile("grey_long_ffv1.mkv")));
+        ASSERT_TRUE(reader.SetInt("eof", c.eof));
+        ASSERT_TRUE(Started(reader));
+        EXPECT_EQ(Executed(reader), 0);
+        ASSERT_TRUE(GoTo(reader, c.from * kFrame));
+        EXPECT_EQ(PlayedUntilStatus(reader, c.eof, 10), Range(c.from, kLastFrame));
+        EXPECT_EQ(events.IntValues("status"), (std::vector<std::int32_t>{c.eof}));
+        EXPECT_EQ(Periodic(reader), c.eof == 1);
+        // Paused at the end, the last frame stays; it is emitted again while
+        // the movie still holds it.
+        const auto expect = [&](int frame) {
+            const int emitted = Executed(reader);
+            if (c.eof == 1 && emitted == kNothing)
+                EXPECT_EQ(FrameIndex(Frame(reader)), frame);
+            else
+                EXPECT_EQ(emitted, frame);
+        };
+        for (const int frame : c.after)
+            expect(frame);
+        ASSERT_TRUE(reader.FireTrigger("play"));
+        for (const int frame : c.afterPlay)
+            expect(frame);
+    }
+}
+
+TEST(VideoFileReaderGoTo, TwoSecondsGivesFrameFiftyNextPlayingOrPaused)
+{
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused" : "playing");
+        DrivenBlock reader(kReader, "system");
+        ASSERT_TRUE(reader.SetString("filename", MediaFile("grey_long_ffv1.mkv")));
+        ASSERT_TRUE(Started(reader));
+        EXPECT_EQ(Executed(reader), 0);
+        EXPECT_EQ(Executed(reader), 1);
+        if (paused) {
+            ASSERT_TRUE(reader.FireTrigger("pause"));
+        }
+        ASSERT_TRUE(GoTo(reader, 20'000'000));
+        EXPECT_EQ(Executed(reader), 50);
+        EXPECT_EQ(dynamic_cast<ITime&>(*reader.Output("outputtime")).GetValue(), 50 * kFrame);
+        EXPECT_EQ(Executed(reader), paused ? 50 : 51);
+    }
+}
+
+TEST(VideoFileReaderGoTo, AnEndAtOneSecondEndsTheMovieAfterFrameTwentyFour)
+{
+    DrivenBlock reader(kReader, "system");
+    ASSERT_TRUE(reader.SetString("filename", MediaFile("grey_long_ffv1.mkv")));
+    ASSERT_TRUE(reader.SetInt("eof", 1));
+    ASSERT_TRUE(Started(reader));
+    ASSERT_TRUE(SetTime(reader, "goto_time", 10'000'000));
+    ASSERT_TRUE(reader.FireTrigger("endto"));
+    const std::vector<int> frames = PlayedUntilStatus(reader, 1, 40);
+    ASSERT_GE(frames.size(), 25u);
+    EXPECT_EQ(std::vector<int>(frames.begin(), frames.begin() + 25), Range(0, 24));
+    // The end is told by the frame at the end time, the first past the range.
+    EXPECT_LE(frames.size(), 26u);
+    // Back at the start the movie ends there again.
+    ASSERT_TRUE(GoTo(reader, 0));
+    ASSERT_TRUE(reader.FireTrigger("play"));
+    EXPECT_EQ(PlayedUntilStatus(reader, 1, 40).size(), frames.size());
+}
+
+// ---- Bad input -------------------------------------------------------------------------
+
+TEST(VideoFileReaderBadInput, TimesPastTheEndOrBeforeTheStartAndBadRatesKeepTheMoviePlaying)
+{
+    DrivenBlock reader(kReader, "system");
+    ASSERT_TRUE(reader.SetString("filename", MediaFile("grey_long_ffv1.mkv")));
+    ASSERT_TRUE(reader.SetInt("eof", 1));
+    ASSERT_TRUE(Started(reader));
+    EXPECT_EQ(Executed(reader), 0);
+    // Past the end: no frame there, the end of the file (paused), and the
+    // frame shown stays.
+    ASSERT_TRUE(GoTo(reader, 3'600 * 10'000'000LL));
+    EXPECT_EQ(PlayedUntilStatus(reader, 1, 5), std::vector<int>{});
+    EXPECT_EQ(Executed(reader), kNothing);
+    EXPECT_EQ(FrameIndex(Frame(reader)), 0);
+    // Before the start: the first frame.
+    ASSERT_TRUE(GoTo(reader, -5 * kFrame));
+    ASSERT_TRUE(reader.FireTrigger("play"));
+    EXPECT_EQ(Executed(reader), 0);
+    // An end before the start is refused and said so; the end stays.
+    ASSERT_TRUE(SetTime(reader, "goto_time", -kFrame));
+    ASSERT_TRUE(reader.FireTrigger("endto"));
+    EXPECT_TRUE(reader.WaitForMessage("before the start of the file"));
+    EXPECT_EQ(Executed(reader), 1);
+    // Rates that give no frame period leave the one in use.
+    for (const double rate : {std::nan(""), std::numeric_limits<double>::infinity(), 0.0, -1.0}) {
+        SCOPED_TRACE(rate);
+        reader.SetDouble("playback_rate", rate);
+        EXPECT_TRUE(Periodic(reader));
+        EXPECT_EQ(reader.Operations().GetSchedulingInfo()->GetTimeBasedActivationInfo()->GetPeriod(), kFrame);
+        const int frame = Executed(reader);
+        EXPECT_GT(frame, 1);
+        EXPECT_EQ(Frame(reader).GetDuration(), kFrame);
+    }
+}
+
+TEST(VideoFileReaderBadInput, AFileReplacedWhilePausedIsShownPausedFromItsStart)
+{
+    DrivenBlock reader(kReader, "system");
+    ASSERT_TRUE(reader.SetString("filename", MediaFile("grey_long_ffv1.mkv")));
+    ASSERT_TRUE(Started(reader));
+    EXPECT_EQ(Executed(reader), 0);
+    ASSERT_TRUE(reader.FireTrigger("pause"));
+    EXPECT_EQ(Executed(reader), 1);
+    ASSERT_TRUE(reader.SetString("filename", MediaFile("bright_ffv1.mkv")));
+    // The old movie's frame until the new one is in: then frame 0 of the new
+    // movie, level 200 ("50"), paused.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int frame = 1;
+    while (frame == 1 && std::chrono::steady_clock::now() < deadline) {
+        frame = Executed(reader);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(frame, 50);
+    EXPECT_EQ(Frame(reader).GetMediaTime(), 0);
+    EXPECT_EQ(reader.GetInt("status"), 1);
+    EXPECT_EQ(Executed(reader), 50);
+    EXPECT_EQ(Frame(reader).GetMediaTime(), 0);
+    EXPECT_TRUE(reader.messages.empty()) << reader.messages.front();
+}
+
+// ---- A slave and its master on the test clock --------------------------------------------
+
+struct Pair {
+    explicit Pair(const std::string& id, bool keepLastFrame = false)
+    {
+        for (DrivenBlock* reader : {&master, &slave}) {
+            EXPECT_TRUE(reader->SetString("filename", MediaFile("grey_long_ffv1.mkv")));
+            EXPECT_TRUE(reader->SetString("master_id", id));
+        }
+        EXPECT_TRUE(master.SetInt("sync_type", 1));
+        EXPECT_TRUE(slave.SetInt("sync_type", 2));
+        EXPECT_TRUE(slave.SetBool("keep_last_frame_if_mediatime_is_unknown", keepLastFrame));
+        EXPECT_TRUE(Started(master));
+        EXPECT_TRUE(Started(slave));
+    }
+    // The reader's frames (one at least) until it shows the frame.
+    static void ExecuteTo(DrivenBlock& reader, int frame)
+    {
+        int i = 0;
+        do {
+            ASSERT_TRUE(reader.Execute());
+        } while (++i < 80 && FrameIndex(Frame(reader)) != frame);
+        ASSERT_EQ(FrameIndex(Frame(reader)), frame);
+    }
+    void MasterTo(int frame) { ExecuteTo(master, frame); }
+    DrivenBlock master{kReader, "system"};
+    DrivenBlock slave{kReader, "system"};
+};
+
+TEST(VideoFileReaderSlave, AnUnknownMasterTimeKeepsTheLastFrameOrGivesOneBlackFrame)
+{
+    {
+        Pair pair("unknown keep", true);
+        EXPECT_FALSE(Periodic(pair.slave));
+        EXPECT_EQ(Executed(pair.slave), kNothing);
+        EXPECT_EQ(Executed(pair.slave), kNothing);
+    }
+    {
+        Pair pair("unknown black", false);
+        EXPECT_EQ(Executed(pair.slave), kBlack);
+        EXPECT_EQ(Executed(pair.slave), kNothing);
+        EXPECT_EQ(Executed(pair.slave), kNothing);
+        // The master's frames: the slave follows.
+        pair.MasterTo(1);
+        EXPECT_NE(Executed(pair.slave), kNothing);
+        pair.MasterTo(2);
+        EXPECT_NEAR(Executed(pair.slave), 2, 1);
+    }
+}
+
+// A slave lagging by more than a frame but at most frames_before_seek frames
+// steps to the master; lagging more, or ahead by more than a frame, it seeks.
+// Either way it shows the master's frame within one.
+TEST(VideoFileReaderSlave, CatchesUpWithItsMasterBehindOrAhead)
+{
+    struct Case {
+        const char* name;
+        int slaveAt;
+        int masterAt;
+    };
+    const Case cases[] = {{"in step", 0, 1},       {"two behind", 3, 5},    {"steps", 0, 15},
+                          {"at the step bound", 0, 20}, {"seeks forward", 1, 45}, {"seeks back", 40, 5}};
+    int pairs = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pair pair("catching up " + std::to_string(++pairs));
+        pair.MasterTo(c.slaveAt);
+        Pair::ExecuteTo(pair.slave, c.slaveAt);
+        if (c.masterAt < c.slaveAt) {
+            ASSERT_TRUE(GoTo(pair.master, c.masterAt * kFrame));
+        }
+        pair.MasterTo(c.masterAt);
+        const int shown = Executed(pair.slave);
+        EXPECT_NEAR(shown, c.masterAt, 1);
+        // And in step after it.
+        ASSERT_TRUE(pair.master.Execute());
+        EXPECT_NEAR(Executed(pair.slave), c.masterAt + 1, 1);
+        EXPECT_TRUE(pair.slave.messages.empty()) << pair.slave.messages.front();
+    }
+}
+
+// A slave whose movie has stopped decoding (as Stop leaves it) gives up its
+// catch-up within a bound of frames instead of waiting for ever.
+TEST(VideoFileReaderSlave, ACatchUpThatGetsNoFramesReturns)
+{
+    Pair pair("no frames");
+    pair.MasterTo(0);
+    EXPECT_EQ(Executed(pair.slave), 0);
+    pair.MasterTo(12);
+    pair.slave.Operations().Stop();
+    auto executed = std::async(std::launch::async, [&] { return pair.slave.Execute(); });
+    ASSERT_EQ(executed.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(executed.get());
+}
+
+// ---- A master and its slave in a running patch -------------------------------------------
+
+TEST(VideoFileReaderPatch, AfterAGotoOnTheMasterTheSlaveShowsItsFrameAndThePatchStops)
+{
+    testing::RunningPatch patch;
+    IBlock* master = patch.Add("system", kReader, "master");
+    IBlock* slave = patch.Add("system", kReader, "slave");
+    for (IBlock* reader : {master, slave}) {
+        ASSERT_TRUE(testing::SetString(reader, "filename", MediaFile("grey_long_ffv1.mkv")));
+        ASSERT_TRUE(testing::SetString(reader, "master_id", "patch master"));
+        ASSERT_TRUE(testing::SetInt(reader, "eof", 1));
+    }
+    ASSERT_TRUE(testing::SetInt(master, "sync_type", 1));
+    ASSERT_TRUE(testing::SetInt(slave, "sync_type", 2));
+    ASSERT_TRUE(patch.Start());
+    const auto time = [](IBlock* reader) {
+        return dynamic_cast<ITime&>(*testing::Pins(reader).GetOutputs()->GetItem("outputtime")->GetDatatype())
+            .GetValue();
+    };
+    ASSERT_TRUE(testing::RunningPatch::WaitFor([&] { return time(master) >= 5 * kFrame; }));
+    ASSERT_TRUE(testing::SetParameter(master, "goto_time", "time",
+                                      [](IDatatype* d) { dynamic_cast<ITime&>(*d).SetValue(40 * kFrame); }));
+    ASSERT_TRUE(testing::SetParameter(master, "goto", "trigger", [](IDatatype* d) { d->SetCreationTime(1); }));
+    ASSERT_TRUE(testing::RunningPatch::WaitFor([&] { return time(master) >= 40 * kFrame; }));
+    EXPECT_LT(time(master), 50 * kFrame);
+    EXPECT_TRUE(testing::RunningPatch::WaitFor([&] {
+        const TIME m = time(master);
+        const TIME s = time(slave);
+        return m >= 40 * kFrame && s >= m - kFrame && s <= m + kFrame;
+    })) << time(master) << " " << time(slave);
+    auto stopped = std::async(std::launch::async, [&] { patch.Stop(); });
+    EXPECT_EQ(stopped.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+}
+
+}  // namespace
+}  // namespace Qev
