@@ -926,42 +926,53 @@ TEST(NetGallery, RunInQevConsoleTheCountGoesFromSenderToReceiverIntoItsFile)
     ExpectTheCountOfACopyOnPort("net_demo", "41133", std::to_string(Qev::remote::testing::FreeTcpPort()));
 }
 
-// The video reader example writes its movie beside the patch (the same
-// bytes each time); run in QevConsole, the PNG it writes is the last frame
-// shown, halved: 32 x 24 pixels of one grey, 40 + 4n for a frame n of the
-// movie.
-TEST(VideoReaderGallery, RunInQevConsoleAFrameOfTheMovieIsWrittenHalvedAsPng)
+// The video reader example writes its movie beside the patch; run in
+// QevConsole for longer than the movie, the matrix file it rewrites at every
+// frame is read while it runs: each content is one frame, 6 x 8 samples of
+// one level 4n, the frames come in their order, and once the movie has ended
+// paused on it the last one (49, level 196) stays.
+TEST(VideoReaderGallery, RunInQevConsoleTheMoviesFramesAreWrittenOneAfterTheOther)
 {
-    const TestFolder written;
-    WrittenLikeExample(QEV_MAKE_VIDEO_READER_DEMO, std::string(QEV_EXAMPLES) + "/video_reader_demo.qevx", written);
-    const std::string shipped = std::string(QEV_EXAMPLES) + "/video_reader_demo.mkv";
-    EXPECT_EQ(ReadAll(written / "video_reader_demo.mkv"), ReadAll(shipped));
-
     const TestFolder folder;
-    const std::string patch = folder / "video_reader_demo.qevx";
-    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/video_reader_demo.qevx", patch);
-    std::filesystem::copy_file(shipped, folder / "video_reader_demo.mkv");
-    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder), ::testing::IsEmpty());
-    const std::string png = folder / "video_reader_demo.png";
-    ASSERT_EQ(FreeImage_GetFileType(png.c_str(), 0), FIF_PNG);
-    FIBITMAP* loaded = FreeImage_Load(FIF_PNG, png.c_str(), 0);
-    ASSERT_NE(loaded, nullptr);
-    FIBITMAP* bitmap = FreeImage_ConvertTo24Bits(loaded);
-    FreeImage_Unload(loaded);
-    ASSERT_NE(bitmap, nullptr);
-    EXPECT_EQ(FreeImage_GetWidth(bitmap), 32u);
-    EXPECT_EQ(FreeImage_GetHeight(bitmap), 24u);
-    const BYTE grey = FreeImage_GetScanLine(bitmap, 0)[0];
-    EXPECT_GE(grey, 40);
-    EXPECT_EQ((grey - 40) % 4, 0) << int(grey);
-    int differing = 0;
-    for (unsigned y = 0; y < FreeImage_GetHeight(bitmap); ++y) {
-        const BYTE* row = FreeImage_GetScanLine(bitmap, y);
-        for (unsigned i = 0; i < 3 * FreeImage_GetWidth(bitmap); ++i)
-            differing += row[i] != grey;
+    const std::string patch =
+        WrittenLikeExample(QEV_MAKE_VIDEO_READER_DEMO, std::string(QEV_EXAMPLES) + "/video_reader_demo.qevx", folder);
+    ASSERT_TRUE(std::filesystem::exists(folder / "video_reader_demo.mkv"));
+    const std::string text = folder / "video_reader_demo.txt";
+    tqc::testing::TestProcess run({QEV_CONSOLE, patch, "--nowindow", "--num-repetitions", "1", "--max-execution-time", "3",
+                     "--console-log"},
+                    folder / "run.out", folder / "run.err");
+    ASSERT_TRUE(run.Started());
+    std::vector<int> frames;
+    std::vector<std::string> odd;
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+         std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(std::chrono::milliseconds(2))) {
+        // A file being rewritten may be read short: only whole matrices count.
+        const MatrixText matrix = ParsedMatrix(ReadAll(text));
+        if (matrix.rows != 6 || matrix.columns != 8 || matrix.items.size() != 48u)
+            continue;
+        const double level = matrix.items[0];
+        const bool uniform = std::all_of(matrix.items.begin(), matrix.items.end(),
+                                         [&](double item) { return item == level; });
+        const int frame = static_cast<int>(level) / 4;
+        if (!uniform || level != 4.0 * frame || frame < 0 || frame > 49) {
+            odd.push_back(ReadAll(text));
+            continue;
+        }
+        if (frames.empty() || frames.back() != frame)
+            frames.push_back(frame);
     }
-    FreeImage_Unload(bitmap);
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(run.Wait(), 0) << run.Err();
+    EXPECT_EQ(run.Err(), "");
+    EXPECT_THAT(LogErrorsIn(ReadAll(folder / "run.out")), ::testing::IsEmpty());
+    EXPECT_THAT(odd, ::testing::IsEmpty());
+    ASSERT_FALSE(frames.empty());
+    EXPECT_TRUE(std::is_sorted(frames.begin(), frames.end())) << ::testing::PrintToString(frames);
+    EXPECT_TRUE(std::adjacent_find(frames.begin(), frames.end()) == frames.end());
+    // Read every 2 ms, frames of 40 ms: most of them are seen.
+    EXPECT_GE(frames.size(), 25u) << ::testing::PrintToString(frames);
+    EXPECT_EQ(frames.back(), 49);
+    EXPECT_EQ(ParsedMatrix(ReadAll(text)).items, std::vector<double>(48, 196.0));
 }
 
 // Red, green, blue of the generator's colour bars from the left: white,

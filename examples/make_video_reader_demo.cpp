@@ -1,18 +1,21 @@
 // Builds the video reader example patch through the kernel library and saves
 // it in the XML patch format, with the movie it reads beside it
 // (video_reader_demo.mkv, made by the ffmpeg command: 64 x 48 grey frames,
-// frame n of level 40 + 4n, 25 frames a second for 2 s, lossless): each frame,
-// halved by the reader to its 32 x 24 output, written by the write image
-// block as a PNG file beside the patch.
+// frame n of level 4n, 25 frames a second for 2 s, lossless): the movie
+// played frame after frame and paused at its end, each frame, shrunk by the
+// reader to 8 x 6 grey samples, turned into an integer matrix and written as
+// a matrix text file beside the patch.
 //
-//   movie (VideoFileReader: video_reader_demo.mkv, 32 x 24, BGR, nearest
-//          neighbour; 25 frames a second, the movie's rate)
-//     -> png (WriteImage: "video_reader_demo.png", format from the extension)
+//   movie (VideoFileReader: video_reader_demo.mkv, 8 x 6, BW, nearest
+//          neighbour, pause at the end of the file; 25 frames a second, the
+//          movie's rate)
+//     -> samples (ImageToMatrix)
+//     -> levels (WriteMatrixToFile - int: "video_reader_demo.txt")
 //
-// The PNG holds the last frame shown: 32 x 24 pixels of one grey, 40 + 4n
-// for a frame n.
-// The kernel folder must have QevBaseDatatypes, QevBaseImaging and QevSystem
-// registered.
+// The text file holds the frame shown last: "6x8" and 48 samples of one
+// level, 4n for a frame n; once the movie has ended, 196 (frame 49).
+// The kernel folder must have QevBaseDatatypes, QevBase, QevBaseMath and
+// QevSystem registered.
 // Usage: qev_make_video_reader_demo <kernel library> <output file>
 #include <cstdio>
 #include <cstdlib>
@@ -27,9 +30,9 @@ namespace {
 
 using namespace Qev;
 
-constexpr std::int32_t kBgr = 2;
+constexpr std::int32_t kBw = 0;
 constexpr std::int32_t kNearest = 0;
-constexpr std::int32_t kAutomatic = 36;
+constexpr std::int32_t kPauseAtTheEnd = 1;
 constexpr const char* kMovie = "video_reader_demo.mkv";
 
 // The same bytes at every run: no muxer or encoder stamps.
@@ -37,7 +40,7 @@ bool WriteMovie(const std::filesystem::path& folder)
 {
     const std::string command = std::string(QEV_FFMPEG_COMMAND) +
                                 " -hide_banner -nostdin -loglevel error -y -f lavfi -i "
-                                "\"color=c=black:s=64x48:r=25:d=2,format=gray,geq=lum='40+4*N'\" -c:v ffv1 "
+                                "\"color=c=black:s=64x48:r=25:d=2,format=gray,geq=lum='4*N'\" -c:v ffv1 "
                                 "-fflags +bitexact -flags:v +bitexact -map_metadata -1 " +
                                 (folder / kMovie).string();
     return std::system(command.c_str()) == 0;
@@ -50,16 +53,18 @@ counted_ref<IPatch> BuildVideoReaderDemo(examples::PatchBuilder& b)
     IBlock* movie = b.Add(p, "system", "video-file-reader_ver_2", "movie");
     b.SetString(p, movie, "filename", kMovie);
     counted_ref<IDatatype> size(b.Services().CreateDatatype("base", "size2d_int"));
-    dynamic_cast<ISize2DInt&>(*size.get()).SetValue(32, 24);
+    dynamic_cast<ISize2DInt&>(*size.get()).SetValue(8, 6);
     if (!p.SetBlockParameterValue(movie, "size", size.get()))
         throw std::runtime_error("Parameter refused: size");
-    b.SetInt(p, movie, "color_model", kBgr);
+    b.SetInt(p, movie, "color_model", kBw);
     b.SetInt(p, movie, "interpolation", kNearest);
-    IBlock* png = b.Add(p, "base", "write_image", "png");
-    b.SetString(p, png, "path", "video_reader_demo.png");
-    b.SetInt(p, png, "image_file_type", kAutomatic);
+    b.SetInt(p, movie, "eof", kPauseAtTheEnd);
+    IBlock* samples = b.Add(p, "base", "image_to_matrix", "samples");
+    IBlock* levels = b.Add(p, "base", "intmatrix_to_file", "levels");
+    b.SetString(p, levels, "filename", "video_reader_demo.txt");
 
-    b.Link(p, movie, "video_stream", png, "input");
+    b.Link(p, movie, "video_stream", samples, "input_image");
+    b.Link(p, samples, "output_matrix", levels, "value");
     return patch;
 }
 

@@ -22,7 +22,7 @@ cmake --build "$dir" -j "$(nproc)" --target QevConsole QevKernel4 QevWindowQt qe
   QevPatchStorageQevx_registration QevBaseDatatypes_registration QevBase_registration QevBaseMath_registration \
   QevBaseStrings_registration QevPCMAudioBuffer_registration QevGestureProcessingSynchronization_registration \
   QevMachineLearning_registration QevFiltering_registration QevGestureProcessing_registration \
-  QevSystem_registration QevBaseAudio_registration
+  QevSystem_registration QevBaseAudio_registration qev_make_video_reader_demo
 console=$dir/bin/QevConsole
 
 if (($#)) && [[ $1 == -- ]]; then
@@ -40,11 +40,10 @@ failed=0
 run() {
   local patch=$1 seconds=$2 before after file
   cp "$root/examples/$patch" "$out/"
-  # A model, training, mask, movie or sound file that the example ships goes beside it.
+  # A model, training, mask or sound file that the example ships goes beside it.
   [[ -f $root/examples/${patch%.qevx}.model ]] && cp "$root/examples/${patch%.qevx}.model" "$out/"
   [[ -f $root/examples/${patch%.qevx}_training.txt ]] && cp "$root/examples/${patch%.qevx}_training.txt" "$out/"
   [[ -f $root/examples/${patch%.qevx}.mask ]] && cp "$root/examples/${patch%.qevx}.mask" "$out/"
-  [[ -f $root/examples/${patch%.qevx}.mkv ]] && cp "$root/examples/${patch%.qevx}.mkv" "$out/"
   [[ -f $root/examples/${patch%.qevx}.aiff ]] && cp "$root/examples/${patch%.qevx}.aiff" "$out/"
   before=$(ls "$out")
   if ! "$console" "$out/$patch" --nowindow --disable-esc --num-repetitions 1 --max-execution-time "$seconds" \
@@ -106,6 +105,10 @@ served() {
 }
 
 echo "Example gallery, outputs in $out:"
+# The video reader example's movie, made by the ffmpeg command beside the
+# patch by the program that writes the example.
+"$dir/bin/qev_make_video_reader_demo" "$dir/bin/QevKernel4.so" "$out/video_reader_demo.qevx" ||
+  { echo "video_reader_demo.qevx: FAILED to make its movie"; failed=1; }
 served demo.qevx 1 offset out
 served base_demo.qevx 0.5 latch Output count Output steps output dice RandomOutput
 for patch in math_demo.qevx math_signal_demo.qevx points_distance_demo.qevx midi_demo.qevx image_histogram_demo.qevx \
