@@ -606,7 +606,7 @@ void CVideoFileReaderImpl2::Play(TIME now, TIME clockTime)
     } else {
         // A slave's black frame for an unknown master time is one until the
         // master's time is known again.
-        if (!slave)
+        if (!slave || !m_grabber)
             m_stopPauseFrameDone = false;
         if (m_produceNext)
             ok = ProduceFrame(true);

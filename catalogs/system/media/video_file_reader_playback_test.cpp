@@ -438,6 +438,30 @@ TEST(VideoFileReaderSlave, AnUnknownMasterTimeKeepsTheLastFrameOrGivesOneBlackFr
     }
 }
 
+// Without a movie a slave has no master's time to follow: each stop gives
+// its black frame.
+TEST(VideoFileReaderSlave, AStillInASlaveStopsWithABlackFrameEachTime)
+{
+    const TestFolder folder;
+    DrivenBlock master(kReader, "system");
+    DrivenBlock slave(kReader, "system");
+    ASSERT_TRUE(master.SetString("master_id", "still master"));
+    ASSERT_TRUE(master.SetInt("sync_type", 1));
+    ASSERT_TRUE(slave.SetString("master_id", "still master"));
+    ASSERT_TRUE(slave.SetInt("sync_type", 2));
+    ASSERT_TRUE(slave.SetString("filename", GreyStill(folder, 100)));
+    ASSERT_TRUE(Started(master));
+    ASSERT_TRUE(Started(slave));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(Executed(slave), 25);
+        ASSERT_TRUE(slave.FireTrigger("stop"));
+        EXPECT_EQ(Executed(slave), kBlack);
+        EXPECT_EQ(Executed(slave), kNothing);
+        ASSERT_TRUE(slave.FireTrigger("play"));
+    }
+}
+
 // A slave lagging by more than a frame but at most frames_before_seek frames
 // steps to the master; lagging more, or ahead by more than a frame, it seeks.
 // Either way it shows the master's frame within one.
