@@ -22,7 +22,7 @@ cmake --build "$dir" -j "$(nproc)" --target QevConsole QevKernel4 QevWindowQt qe
   QevPatchStorageQevx_registration QevBaseDatatypes_registration QevBase_registration QevBaseMath_registration \
   QevBaseStrings_registration QevPCMAudioBuffer_registration QevGestureProcessingSynchronization_registration \
   QevMachineLearning_registration QevFiltering_registration QevGestureProcessing_registration \
-  QevSystem_registration QevBaseAudio_registration qev_make_video_reader_demo
+  QevSystem_registration QevBaseAudio_registration QevBaseImaging_registration qev_make_video_reader_demo
 console=$dir/bin/QevConsole
 
 if (($#)) && [[ $1 == -- ]]; then
