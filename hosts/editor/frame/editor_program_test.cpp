@@ -2027,9 +2027,16 @@ bool ChooseMenuItem(CMainFrame& frame, const char* title, unsigned id)
         return false;
     QMenuBar* bar = frame.menuBar();
     const QPoint onTitle = bar->actionGeometry(menu->menuAction()).center();
-    tqc::testing::MoveTo(bar, onTitle);
-    tqc::testing::ClickAt(bar, onTitle);
-    if (!QTest::qWaitFor([&] { return QApplication::activePopupWidget() == menu; }))
+    // A popup still closing takes the click that should open the menu: wait
+    // for it to go, and click the title a second time if the menu does not open.
+    static_cast<void>(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+    bool opened = false;
+    for (int attempt = 0; attempt < 2 && !opened; ++attempt) {
+        tqc::testing::MoveTo(bar, onTitle);
+        tqc::testing::ClickAt(bar, onTitle);
+        opened = QTest::qWaitFor([&] { return QApplication::activePopupWidget() == menu; });
+    }
+    if (!opened)
         return false;
     frame.UpdateCommandStates();
     const QPoint at = menu->actionGeometry(item).center();
