@@ -1,6 +1,7 @@
 #pragma once
 // What the control blocks of the base blocks module share: the catalog block
-// base with the module's reporting rule and a watch on an input's new values.
+// base with the module's reporting rule, and the watch on an input's new
+// values (sdk/input_watch.h).
 //
 // Reporting: an exception of the kernel family in a hook is posted as a Debug
 // message with its description (as plain text, never as a format); Init then
@@ -15,45 +16,11 @@
 #include "qev/IPinSignatures.h"
 #include "qev/types.h"
 #include "sdk/catalog_block.h"
+#include "sdk/input_watch.h"
 
 namespace Qev::base {
 
-// An input and the creation time its datatype had when last read: the input
-// has a new value for this activation when that time moved or a datatype
-// arrived. An input that is not linked has no datatype and no new value.
-class InputWatch {
-public:
-    void Bind(IInputPinSignature* input)
-    {
-        m_input = input;
-        m_datatype = input ? input->GetDatatype() : nullptr;
-        m_seen = m_datatype ? m_datatype->GetCreationTime() : TIME{};
-    }
-    // The input's datatype as a T, or null.
-    template <class T>
-    T* Get() const
-    {
-        return m_input ? dynamic_cast<T*>(m_input->GetDatatype()) : nullptr;
-    }
-    // Whether the value is new since the last call (and takes it as seen).
-    bool Fresh()
-    {
-        IDatatype* datatype = m_input ? m_input->GetDatatype() : nullptr;
-        if (!datatype)
-            return false;
-        const TIME created = datatype->GetCreationTime();
-        const bool fresh = datatype != m_datatype || created != m_seen;
-        m_datatype = datatype;
-        m_seen = created;
-        return fresh;
-    }
-    void Release() { Bind(nullptr); }
-
-private:
-    IInputPinSignature* m_input = nullptr;
-    IDatatype* m_datatype = nullptr;
-    TIME m_seen{};
-};
+using Qev::InputWatch;
 
 class CBaseBlock : public CCatalogBlock {
 public:

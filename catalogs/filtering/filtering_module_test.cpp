@@ -111,8 +111,9 @@ const std::vector<Row>& ExpectedRows()
     return rows;
 }
 
-// The classes whose blocks the module holds so far, in registration order.
-const std::vector<std::string> kRegistered = {"bg_brightness_cromaticity_distortion",
+// The classes of the module's blocks, in registration order.
+const std::vector<std::string> kRegistered = {"background_subtraction_korvale",
+                                              "bg_brightness_cromaticity_distortion",
                                               "bouncing_ball",
                                               "camera_correction",
                                               "kinematic_model",

@@ -17,6 +17,7 @@
 #include "catalogs/filtering/image_blocks/motion_history_block.h"
 #include "catalogs/filtering/image_blocks/proximity_block.h"
 #include "catalogs/filtering/image_blocks/remap_block.h"
+#include "catalogs/filtering/kde_background/kde_background_block.h"
 #include "catalogs/filtering/filtering_messages.h"
 #include "catalogs/filtering/signal/bouncing_ball.h"
 #include "catalogs/filtering/signal/kinematic_model.h"
@@ -88,6 +89,8 @@ author_registrant g_thirdAuthor = author_registrant(kThirdAuthor)
     .add_language(kItalian).name("Gruppo visione Tenquil").description("Coautore dei blocchi di immagini").registrant();
 
 // The block classes, in the order of their rows.
+block_class_registrant g_nonParametricBackgroundSubtraction =
+    Registered<CBackgroundSubtraction_Korvale>("background_subtraction_korvale");
 block_class_registrant g_brightnessChromaticityDistortion =
     Registered<CBGBrightnessChromaticityDistorsion>("bg_brightness_cromaticity_distortion");
 block_class_registrant g_bouncingBall = Registered<CBouncingBall>("bouncing_ball");
