@@ -239,7 +239,14 @@ void KernelDensityModel::Classify(const KdeSettings& settings, std::int64_t thre
         b255 = Scaled255(settings.beta);
     }
     const auto distance = [](int a, int b) { return a > b ? a - b : b - a; };
+    // The tables of a pixel are a kilobyte apart from the next pixel's: their
+    // first lines (the small differences of background pixels) are fetched
+    // ahead of the pixel, the rest of the loop waits on nothing else.
+    constexpr std::size_t kAhead = 24;
     for (std::size_t p = 0; p < m_pixels; ++p) {
+        if (p + kAhead < m_pixels)
+            for (int j = 0; j < planes; ++j)
+                __builtin_prefetch(tables[j] + (p + kAhead) * kTableLength);
         std::int64_t sum = 0;
         const std::size_t row = p * kTableLength;
         for (int k = 0; k < modelSize && sum < threshold; ++k) {
