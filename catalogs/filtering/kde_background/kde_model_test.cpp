@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <new>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -374,6 +375,21 @@ TEST(MaskedAdaptation, ANewMaskAloneOnlyCommitsThePendingCandidate)
     const Image allMask{all, 2};
     model.Subtract(nullptr, &allMask, std::nullopt, settings, out, 2);
     EXPECT_EQ(model.SampleValue(0, 0, 1, 0), 10);
+}
+
+// Tables of 2 KB per pixel and plane that the memory cannot hold: the
+// allocation fails before anything is kept, and the model can be configured
+// again. (The address sanitizer ends the process on such a request instead.)
+TEST(Configuration, TablesTooLargeForTheMemoryFailAndKeepNothing)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer refuses the request by ending the process";
+#endif
+    KernelDensityModel model;
+    EXPECT_THROW(model.Configure(200000, 200000, 3, true, false), std::bad_alloc);
+    EXPECT_EQ(model.Width(), 0);
+    Estimate(model, {Grey({5}), Grey({5}), Grey({5})});
+    EXPECT_EQ(SubtractOne(model, Grey({5}), Settings(1, 1000)), 0);
 }
 
 // The synthetic sequence: widths from frames of the empty scene, a model
