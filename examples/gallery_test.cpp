@@ -116,6 +116,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_SVM_DEMO, "svm_demo.qevx"},
     {QEV_MAKE_SVM_PREDICT_DEMO, "svm_predict_demo.qevx"},
     {QEV_MAKE_BACKGROUND_SUBTRACTION_DEMO, "background_subtraction_demo.qevx"},
+    {QEV_MAKE_KDE_BACKGROUND_DEMO, "kde_background_demo.qevx"},
     {QEV_MAKE_MOTION_HISTORY_DEMO, "motion_history_demo.qevx"},
     {QEV_MAKE_KOHONEN_DEMO, "kohonen_demo.qevx"},
     {QEV_MAKE_FORMULA_DEMO, "formula_demo.qevx"},
@@ -375,6 +376,7 @@ const FileExample kFileExamples[] = {
     {"cpr_demo.qevx", "cpr_demo.txt", 2, 2, CprOfTheSineAndTheCosine(), 1e-12},
     {"background_subtraction_demo.qevx", "background_subtraction_demo.txt", 12, 16, MaskOfTheSquareWhereItStops(),
      0.0},
+    {"kde_background_demo.qevx", "kde_background_demo.txt", 12, 16, MaskOfTheSquareWhereItStops(), 0.0},
     // A 2 x 2 square stepping round a ring of twelve columns, its history
     // of four frames: four columns of two pixels moved recently beside the
     // square's four pixels, a quantity of motion of 2 at every frame once

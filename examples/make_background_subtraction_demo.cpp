@@ -27,32 +27,21 @@
 // The kernel folder must have QevBaseDatatypes, QevBase, QevBaseMath and
 // QevFiltering registered.
 // Usage: qev_make_background_subtraction_demo <kernel library> <output file>
+#include "examples/grain_scene.h"
 #include "examples/patch_builder.h"
 
 namespace {
 
 using namespace Qev;
+using namespace Qev::examples::grain_scene;
 
-constexpr std::int32_t kWidth = 16;
-constexpr std::int32_t kHeight = 12;
-constexpr std::int32_t kSquare = 4;
-constexpr std::int32_t kSquareRow = 4;
 constexpr std::int32_t kSquareColumns[] = {2, 6, 10};
 constexpr TIME kTickPeriod = 100000;  // 10 ms in 100-ns ticks
-constexpr std::int32_t kRGB = 1;
-constexpr std::int32_t kMapOnV = 2;
-constexpr std::int32_t kSum = 0;
 constexpr std::int32_t kBounded = 1;
 constexpr std::int32_t kAuto = 2;
 constexpr std::int32_t kTrainingImages = 3;
 constexpr std::int32_t kLastStep = 6;
 constexpr std::int32_t kUpward = 1;
-
-// A grain of 0, 1 or 2 grey levels that differs between the two frames.
-double Grain(std::int32_t r, std::int32_t c, std::int32_t frame)
-{
-    return ((r * 7 + c * 3 + frame * 2) % 3) / 255.0;
-}
 
 counted_ref<IPatch> BuildBackgroundSubtractionDemo(examples::PatchBuilder& b)
 {
@@ -60,18 +49,7 @@ counted_ref<IPatch> BuildBackgroundSubtractionDemo(examples::PatchBuilder& b)
     IPatch& p = *patch.get();
     const auto [tick, steps] = b.AddTickedSteps(p, kTickPeriod, kLastStep, kBounded);
 
-    IBlock* scene = b.Add(p, "doublematrix_generator", "scene");
-    b.SetDoubleMatrix(p, scene, "value", kHeight, kWidth,
-                      [](std::int32_t r, std::int32_t c) { return 0.35 + 0.02 * ((r + 2 * c) % 7); });
-    b.LinkToSyncIn(p, tick, "bang", scene);
-    IBlock* background = b.Add(p, "base", "MatrixDisplay", "background");
-    b.SetInt(p, background, "color_model", kRGB);
-    b.SetInt(p, background, "Mode", kMapOnV);
-    b.SetDouble(p, background, "H", 0.6);
-    b.SetDouble(p, background, "S", 0.7);
-    b.SetInt(p, background, "Width", kWidth);
-    b.SetInt(p, background, "Height", kHeight);
-    b.Link(p, scene, "output", background, "InputMatrix");
+    IBlock* background = AddBackground(b, p, tick);
 
     IBlock* layer = b.Add(p, "input_selector", "layer");
     b.SetInt(p, layer, "num_inputs", kLastStep + 1);
@@ -92,24 +70,10 @@ counted_ref<IPatch> BuildBackgroundSubtractionDemo(examples::PatchBuilder& b)
         const std::int32_t left = kSquareColumns[k];
         addLayer(
             squareLabels[k],
-            [left](std::int32_t r, std::int32_t c) {
-                const bool inside = r >= kSquareRow && r < kSquareRow + kSquare && c >= left && c < left + kSquare;
-                return inside ? 1.0 : Grain(r, c, 0);
-            },
+            [left](std::int32_t r, std::int32_t c) { return SquareOnGrain(r, c, left); },
             {squareInputs[k]});
     }
-    IBlock* overlay = b.Add(p, "base", "MatrixDisplay", "overlay");
-    b.SetInt(p, overlay, "color_model", kRGB);
-    b.SetInt(p, overlay, "Mode", kMapOnV);
-    b.SetDouble(p, overlay, "S", 0.0);
-    b.SetInt(p, overlay, "Width", kWidth);
-    b.SetInt(p, overlay, "Height", kHeight);
-    b.Link(p, layer, "output", overlay, "InputMatrix");
-
-    IBlock* frame = b.Add(p, "arith_op", "frame");
-    b.SetInt(p, frame, "op_type", kSum);
-    b.Link(p, background, "OutputImage", frame, "input_1");
-    b.Link(p, overlay, "OutputImage", frame, "input_2");
+    IBlock* frame = AddFrame(b, p, background, layer);
 
     IBlock* subtraction = b.Add(p, "base", "bg_brightness_cromaticity_distortion", "subtraction");
     b.SetInt(p, subtraction, "working_mode", kAuto);

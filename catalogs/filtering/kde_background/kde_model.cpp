@@ -96,9 +96,12 @@ void KernelDensityModel::SplitPlanes(Image input)
                 const int b0 = in[3 * x], b1 = in[3 * x + 1], b2 = in[3 * x + 2];
                 const int sum = b0 + b1 + b2;
                 const float divisor = static_cast<float>(std::max(sum, 1));
-                p0[x] = static_cast<std::uint8_t>(static_cast<float>(sum) * (1.0f / 3.0f) + 1e-4f);
-                p1[x] = static_cast<std::uint8_t>(std::min(static_cast<float>(256 * b0) / divisor, 255.0f));
-                p2[x] = static_cast<std::uint8_t>(std::min(static_cast<float>(256 * b1) / divisor, 255.0f));
+                const int intensity = static_cast<int>(static_cast<float>(sum) * (1.0f / 3.0f) + 1e-4f);
+                const int first = static_cast<int>(static_cast<float>(256 * b0) / divisor);
+                const int second = static_cast<int>(static_cast<float>(256 * b1) / divisor);
+                p0[x] = static_cast<std::uint8_t>(intensity);
+                p1[x] = static_cast<std::uint8_t>(std::min(first, 255));
+                p2[x] = static_cast<std::uint8_t>(std::min(second, 255));
             }
         }
         for (std::size_t c = 3; c < m_model.size(); ++c)
@@ -371,10 +374,11 @@ bool KernelDensityModel::Subtract(const Image* input, const Image* mask, std::op
         CommitCandidate(n, mask != nullptr, mask, settings.whiteForeground);
         m_modelSize = static_cast<int>(m_model[0].samples.size());
     }
+    const int width = m_width;
     for (int y = 0; y < m_height; ++y) {
         const std::uint8_t* __restrict verdict = m_background.data() + Index(0, y);
         std::uint8_t* __restrict out = output + y * outputStep;
-        for (int x = 0; x < m_width; ++x)
+        for (int x = 0; x < width; ++x)
             out[x] = verdict[x] ? background : foreground;
     }
     return true;
