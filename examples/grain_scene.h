@@ -9,6 +9,9 @@
 //   layer -> overlay (MatrixDisplay: RGB grey); background + overlay
 //        (arith_op: Sum) -> frame
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "examples/patch_builder.h"
 
@@ -50,6 +53,19 @@ inline IBlock* AddBackground(PatchBuilder& b, IPatch& p, IBlock* tick)
     b.SetInt(p, background, "Height", kHeight);
     b.Link(p, scene, "output", background, "InputMatrix");
     return background;
+}
+
+// A generator of the layer (its sync-in on tick) with the item function
+// given, on the layer's inputs named.
+inline void AddLayerFrame(PatchBuilder& b, IPatch& p, IBlock* tick, IBlock* layer, const char* label,
+                          const std::function<double(std::int32_t, std::int32_t)>& item,
+                          const std::vector<std::string>& inputs)
+{
+    IBlock* generator = b.Add(p, "doublematrix_generator", label);
+    b.SetDoubleMatrix(p, generator, "value", kHeight, kWidth, item);
+    b.LinkToSyncIn(p, tick, "bang", generator);
+    for (const std::string& input : inputs)
+        b.Link(p, generator, "output", layer, input.c_str());
 }
 
 // The layer's display "overlay" and the frame "frame", the sum of the background and the overlay.

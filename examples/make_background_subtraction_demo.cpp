@@ -54,22 +54,16 @@ counted_ref<IPatch> BuildBackgroundSubtractionDemo(examples::PatchBuilder& b)
     IBlock* layer = b.Add(p, "input_selector", "layer");
     b.SetInt(p, layer, "num_inputs", kLastStep + 1);
     b.LinkToParameter(p, steps, "Output", layer, "active_input");
-    const auto addLayer = [&](const char* label, const std::function<double(std::int32_t, std::int32_t)>& item,
-                              std::initializer_list<const char*> inputs) {
-        IBlock* generator = b.Add(p, "doublematrix_generator", label);
-        b.SetDoubleMatrix(p, generator, "value", kHeight, kWidth, item);
-        b.LinkToSyncIn(p, tick, "bang", generator);
-        for (const char* input : inputs)
-            b.Link(p, generator, "output", layer, input);
-    };
-    addLayer("grain_a", [](std::int32_t r, std::int32_t c) { return Grain(r, c, 0); }, {"input_1", "input_3"});
-    addLayer("grain_b", [](std::int32_t r, std::int32_t c) { return Grain(r, c, 1); }, {"input_2", "input_4"});
+    AddLayerFrame(b, p, tick, layer, "grain_a", [](std::int32_t r, std::int32_t c) { return Grain(r, c, 0); },
+                  {"input_1", "input_3"});
+    AddLayerFrame(b, p, tick, layer, "grain_b", [](std::int32_t r, std::int32_t c) { return Grain(r, c, 1); },
+                  {"input_2", "input_4"});
     const char* squareLabels[] = {"square_1", "square_2", "square_3"};
     const char* squareInputs[] = {"input_5", "input_6", "input_7"};
     for (int k = 0; k < 3; ++k) {
         const std::int32_t left = kSquareColumns[k];
-        addLayer(
-            squareLabels[k],
+        AddLayerFrame(
+            b, p, tick, layer, squareLabels[k],
             [left](std::int32_t r, std::int32_t c) { return SquareOnGrain(r, c, left); },
             {squareInputs[k]});
     }

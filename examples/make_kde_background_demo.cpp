@@ -55,24 +55,18 @@ counted_ref<IPatch> BuildKdeBackgroundDemo(examples::PatchBuilder& b)
     IBlock* layer = b.Add(p, "input_selector", "layer");
     b.SetInt(p, layer, "num_inputs", kLastStep + 1);
     b.LinkToParameter(p, steps, "Output", layer, "active_input");
-    const auto addLayer = [&](const char* label, const std::function<double(std::int32_t, std::int32_t)>& item,
-                              const std::vector<std::string>& inputs) {
-        IBlock* generator = b.Add(p, "doublematrix_generator", label);
-        b.SetDoubleMatrix(p, generator, "value", kHeight, kWidth, item);
-        b.LinkToSyncIn(p, tick, "bang", generator);
-        for (const std::string& input : inputs)
-            b.Link(p, generator, "output", layer, input.c_str());
-    };
     std::vector<std::string> grainA, grainB;
     for (std::int32_t k = 1; k <= kEmptyFrames; ++k)
         (k % 2 ? grainA : grainB).push_back("input_" + std::to_string(k));
-    addLayer("grain_a", [](std::int32_t r, std::int32_t c) { return Grain(r, c, 0); }, grainA);
-    addLayer("grain_b", [](std::int32_t r, std::int32_t c) { return Grain(r, c, 1); }, grainB);
+    AddLayerFrame(b, p, tick, layer, "grain_a", [](std::int32_t r, std::int32_t c) { return Grain(r, c, 0); },
+                  grainA);
+    AddLayerFrame(b, p, tick, layer, "grain_b", [](std::int32_t r, std::int32_t c) { return Grain(r, c, 1); },
+                  grainB);
     const char* squareLabels[] = {"square_1", "square_2", "square_3"};
     for (int k = 0; k < 3; ++k) {
         const std::int32_t left = kSquareColumns[k];
-        addLayer(
-            squareLabels[k],
+        AddLayerFrame(
+            b, p, tick, layer, squareLabels[k],
             [left](std::int32_t r, std::int32_t c) { return SquareOnGrain(r, c, left); },
             {"input_" + std::to_string(kEmptyFrames + 1 + k)});
     }

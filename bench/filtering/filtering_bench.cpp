@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/filtering/opencv_subtractor.h"
 #include "catalogs/filtering/bc_distortion/bc_model.h"
 #include "catalogs/filtering/testing/synthetic_scene.h"
 
@@ -23,6 +24,7 @@ namespace {
 
 using namespace Qev::filtering;
 using Qev::filtering::testing::ForegroundScore;
+using Qev::filtering::testing::MeasureOpenCVSubtractor;
 using Qev::filtering::testing::SceneFrame;
 using Qev::filtering::testing::SyntheticScene;
 
@@ -46,11 +48,6 @@ const Sequence& TheSequence()
 {
     static const Sequence sequence;
     return sequence;
-}
-
-cv::Mat MatOf(const SceneFrame& frame, int width, int height)
-{
-    return cv::Mat(height, width, CV_8UC3, const_cast<std::uint8_t*>(frame.pixels.data()));
 }
 
 void BM_BrightnessChromaticity(benchmark::State& state)
@@ -87,35 +84,9 @@ void BM_BrightnessChromaticity(benchmark::State& state)
 
 void BM_OpenCV_MOG2(benchmark::State& state)
 {
-    const int threads = static_cast<int>(state.range(0));
-    cv::setNumThreads(threads == 0 ? -1 : threads);
     const Sequence& s = TheSequence();
-    const int w = s.scene.Width(), h = s.scene.Height();
     cv::Ptr<cv::BackgroundSubtractorMOG2> mog = cv::createBackgroundSubtractorMOG2(kTrainingFrames, 16, true);
-    cv::Mat mask;
-    for (const SceneFrame& frame : s.training)
-        mog->apply(MatOf(frame, w, h), mask);
-    // The model keeps learning as it classifies (its normal use); the score is
-    // taken over the measured frames in their first pass.
-    ForegroundScore score;
-    std::vector<std::uint8_t> foreground(static_cast<std::size_t>(w) * h);
-    for (const SceneFrame& frame : s.busy) {
-        mog->apply(MatOf(frame, w, h), mask);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                foreground[static_cast<std::size_t>(y) * w + x] = mask.at<std::uint8_t>(y, x) == 255 ? 255 : 0;
-        score.Add(foreground.data(), w, frame, w, h);
-    }
-    std::size_t i = 0;
-    for (auto _ : state) {
-        const SceneFrame& frame = s.busy[i++ % s.busy.size()];
-        mog->apply(MatOf(frame, w, h), mask);
-        benchmark::DoNotOptimize(mask.data);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations());
-    state.counters["f_measure"] = score.FMeasure();
-    cv::setNumThreads(-1);
+    MeasureOpenCVSubtractor(state, *mog, s.training, s.busy, s.scene.Width(), s.scene.Height());
 }
 
 BENCHMARK(BM_BrightnessChromaticity)->Unit(benchmark::kMicrosecond);

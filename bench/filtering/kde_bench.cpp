@@ -10,19 +10,19 @@
 //
 // Both run on one thread; OpenCV's model once more on all of them (its default).
 #include <benchmark/benchmark.h>
-#include <opencv2/core.hpp>
-#include <opencv2/video/background_segm.hpp>
 
 #include <cstdint>
 #include <vector>
 
 #include "catalogs/filtering/kde_background/kde_model.h"
+#include "bench/filtering/opencv_subtractor.h"
 #include "catalogs/filtering/testing/synthetic_scene.h"
 
 namespace {
 
 using namespace Qev::filtering;
 using Qev::filtering::testing::ForegroundScore;
+using Qev::filtering::testing::MeasureOpenCVSubtractor;
 using Qev::filtering::testing::SceneFrame;
 using Qev::filtering::testing::SyntheticScene;
 
@@ -94,36 +94,10 @@ void BM_KernelDensity(benchmark::State& state)
 
 void BM_OpenCV_KNN(benchmark::State& state)
 {
-    const int threads = static_cast<int>(state.range(0));
-    cv::setNumThreads(threads == 0 ? -1 : threads);
     const Sequence& s = TheSequence();
-    const int w = s.scene.Width(), h = s.scene.Height();
-    // Shadow detection on, shadows (127) counted as background.
+    // Shadow detection on; its shadows count as background.
     cv::Ptr<cv::BackgroundSubtractorKNN> knn = cv::createBackgroundSubtractorKNN(500, 400.0, true);
-    cv::Mat mask;
-    const auto mat = [&](const SceneFrame& frame) {
-        return cv::Mat(h, w, CV_8UC3, const_cast<std::uint8_t*>(frame.pixels.data()));
-    };
-    for (const SceneFrame& frame : s.empty)
-        knn->apply(mat(frame), mask);
-    ForegroundScore score;
-    std::vector<std::uint8_t> foreground(static_cast<std::size_t>(w) * h);
-    for (const SceneFrame& frame : s.busy) {
-        knn->apply(mat(frame), mask);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                foreground[static_cast<std::size_t>(y) * w + x] = mask.at<std::uint8_t>(y, x) == 255 ? 255 : 0;
-        score.Add(foreground.data(), w, frame, w, h);
-    }
-    std::size_t i = 0;
-    for (auto _ : state) {
-        knn->apply(mat(s.busy[i++ % s.busy.size()]), mask);
-        benchmark::DoNotOptimize(mask.data);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations());
-    state.counters["f_measure"] = score.FMeasure();
-    cv::setNumThreads(-1);
+    MeasureOpenCVSubtractor(state, *knn, s.empty, s.busy, s.scene.Width(), s.scene.Height());
 }
 
 BENCHMARK(BM_KernelDensity)->Unit(benchmark::kMicrosecond);

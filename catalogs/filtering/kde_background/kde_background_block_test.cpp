@@ -43,12 +43,13 @@ struct Subtraction {
     // Every sample of the input set to the values of its channels, as a new value.
     void Fill(std::initializer_list<int> channels)
     {
+        const std::vector<int> values(channels);
         auto* row = static_cast<std::uint8_t*>(input->GetRoiData());
         const int n = input->GetChannelCount();
         for (int y = 0; y < input->GetHeight(); ++y, row += input->GetStep())
             for (int x = 0; x < input->GetWidth(); ++x)
                 for (int c = 0; c < n; ++c)
-                    row[x * n + c] = static_cast<std::uint8_t>(*(channels.begin() + std::min<int>(c, int(channels.size()) - 1)));
+                    row[x * n + c] = static_cast<std::uint8_t>(values[std::min<std::size_t>(c, values.size() - 1)]);
         Renew(input);
     }
     void Put(const SceneFrame& frame)
@@ -122,12 +123,13 @@ TEST(NonParametricBlock, RefusesInputsItCannotModelAtInit)
 
 TEST(NonParametricBlock, RefusesAMaskOfAnotherFormatAtCheck)
 {
+    constexpr const char* kShape = "2: Mask must have same dimensions as the input image, and it must be BW\n";
     const struct {
         Format mask;
         const char* message;
     } cases[] = {
-        {{COLOR_MODEL_BW, PIXEL_MODEL_8U, 8, 5}, "2: Mask must have same dimensions as the input image, and it must be BW\n"},
-        {{COLOR_MODEL_RGB, PIXEL_MODEL_8U, 8, 4}, "2: Mask must have same dimensions as the input image, and it must be BW\n"},
+        {{COLOR_MODEL_BW, PIXEL_MODEL_8U, 8, 5}, kShape},
+        {{COLOR_MODEL_RGB, PIXEL_MODEL_8U, 8, 4}, kShape},
         {{COLOR_MODEL_BW, PIXEL_MODEL_16U, 8, 4}, "2: Mask must have the same pixel model as the input\n"},
         {{COLOR_MODEL_BW, PIXEL_MODEL_8U, 8, 4}, nullptr},
     };
@@ -191,7 +193,8 @@ TEST(NonParametricBlock, SkipsFramesOfAnotherFormatAndGoesOn)
         s.input->Init(ImageInitInfo(other).get());
         Renew(s.input);
         EXPECT_FALSE(s.block.Execute());
-        EXPECT_TRUE(s.HasPart("changed its size or format while running")) << ::testing::PrintToString(s.block.messages);
+        EXPECT_TRUE(s.HasPart("changed its size or format while running"))
+            << ::testing::PrintToString(s.block.messages);
         EXPECT_FALSE(s.block.Renewed(kOutput));
     }
     s.input->Done();
