@@ -268,4 +268,39 @@ TEST(NonParametricBlock, AMaskAloneWritesNoOutput)
     EXPECT_FALSE(s.block.Renewed(kOutput));
 }
 
+// One sample, a period of two frames: the frame of the period with the
+// highest hint becomes the sample at the period's end.
+TEST(NonParametricBlock, TheProbabilityHintChoosesTheSample)
+{
+    Subtraction s({COLOR_MODEL_BW, PIXEL_MODEL_8U, 4, 2});
+    s.block.SetBool("remove_shadows", false);
+    s.block.SetInt("background_model_samples", 1);
+    s.block.SetInt("background_model_window", 2);
+    auto& hint = dynamic_cast<IDouble&>(*s.block.Feed("input_background_probability", "double"));
+    ASSERT_TRUE(s.StartSubtracting({0}));  // widths at the floor: exact matches only
+    const struct {
+        int value;
+        double hint;
+        int foreground;  // -1: not looked at
+    } frames[] = {
+        {10, 0.5, -1},  // the first sample
+        {20, 0.9, -1},  // the end of a period: 20 replaces it
+        {30, 1.0, -1},
+        {40, 0.2, 8},   // the end of a period: 30, the better hint, is the sample
+        {30, 0.0, 0},
+        {40, 0.0, 8},   // 40 no better than 30 (0.0 each): 30 stays
+        {30, 0.0, 0},
+    };
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.value);
+        hint.SetValue(f.hint);
+        Renew(&hint);
+        s.Fill({f.value});
+        ASSERT_TRUE(s.block.Execute());
+        if (f.foreground >= 0) {
+            EXPECT_EQ(s.Foreground(), f.foreground);
+        }
+    }
+}
+
 }  // namespace
