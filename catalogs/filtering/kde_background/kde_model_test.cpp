@@ -290,6 +290,25 @@ TEST(SampleSchedule, ClearingEmptiesTheModel)
     EXPECT_EQ(model.ModelSize(), 1);
 }
 
+TEST(SampleSchedule, ANewEstimationDiscardsWidthsAndSamples)
+{
+    KernelDensityModel model;
+    Estimate(model, {Grey({0})});
+    SubtractOne(model, Grey({7}), Settings(2, 1000));
+    ASSERT_EQ(model.ModelSize(), 1);
+    model.StartEstimation();
+    EXPECT_FALSE(model.WidthsReady());
+    EXPECT_EQ(model.ModelSize(), 0);
+    std::uint8_t out = 77;
+    const Frame frame = Grey({7});
+    const Image view = frame.View();
+    EXPECT_FALSE(model.Subtract(&view, nullptr, std::nullopt, Settings(2, 1000), &out, 1));
+    EXPECT_EQ(out, 77);
+    model.AccumulateFrame(view);
+    model.FinishEstimation();
+    EXPECT_EQ(SubtractOne(model, Grey({200}), Settings(2, 1000)), 0);  // empty again: all background
+}
+
 struct MaskCase {
     const char* name;
     bool whiteForeground;
