@@ -111,11 +111,13 @@ echo "Example gallery, outputs in $out:"
   { echo "video_reader_demo.qevx: FAILED to make its movie"; failed=1; }
 served demo.qevx 1 offset out
 served base_demo.qevx 0.5 latch Output count Output steps output dice RandomOutput
-for patch in math_demo.qevx math_signal_demo.qevx points_distance_demo.qevx midi_demo.qevx image_histogram_demo.qevx \
-    audio_demo.qevx pcm_demo.qevx recurrence_plot_demo.qevx cpr_demo.qevx svm_demo.qevx svm_predict_demo.qevx \
-    background_subtraction_demo.qevx motion_history_demo.qevx entropy_demo.qevx kohonen_demo.qevx formula_demo.qevx \
-    base_audio_demo.qevx system_timer_demo.qevx classifier_tools_demo.qevx standardize_demo.qevx \
-    blobs_demo.qevx imaging_demo.qevx video_reader_demo.qevx kalman_demo.qevx gesture_kinematics_demo.qevx aiff_demo.qevx channels_demo.qevx net_demo.qevx kde_background_demo.qevx; do
+for patch in math_demo.qevx math_signal_demo.qevx points_distance_demo.qevx midi_demo.qevx \
+    image_histogram_demo.qevx audio_demo.qevx pcm_demo.qevx recurrence_plot_demo.qevx cpr_demo.qevx \
+    svm_demo.qevx svm_predict_demo.qevx background_subtraction_demo.qevx motion_history_demo.qevx \
+    entropy_demo.qevx kohonen_demo.qevx formula_demo.qevx base_audio_demo.qevx system_timer_demo.qevx \
+    classifier_tools_demo.qevx standardize_demo.qevx blobs_demo.qevx imaging_demo.qevx video_reader_demo.qevx \
+    kalman_demo.qevx gesture_kinematics_demo.qevx aiff_demo.qevx channels_demo.qevx net_demo.qevx \
+    kde_background_demo.qevx; do
   run "$patch" 1
 done
 served image_blocks_demo.qevx 0.5 describe out_sing_info
