@@ -80,10 +80,24 @@ fi
 # The sanitizer build's tests run at most one per QEV_ASAN_TEST_MIB of
 # available memory (1024 unless set) as well as one per core: under the
 # sanitizers a test takes several times its normal memory, and a machine short
-# of it refuses threads and breaks the leak checker.
+# of it refuses threads and breaks the leak checker. Available is the least of
+# the machine's and, in a container, what its memory control group has left.
+available_mib() {
+  local mib limit usage
+  mib=$(awk '/^MemAvailable:/ {print int($2 / 1024)}' /proc/meminfo)
+  for pair in /sys/fs/cgroup/memory.max:/sys/fs/cgroup/memory.current \
+              /sys/fs/cgroup/memory/memory.limit_in_bytes:/sys/fs/cgroup/memory/memory.usage_in_bytes; do
+    limit=$(cat "${pair%%:*}" 2>/dev/null) || continue
+    usage=$(cat "${pair##*:}" 2>/dev/null) || continue
+    [[ $limit =~ ^[0-9]+$ && $usage =~ ^[0-9]+$ ]] || continue  # "max": no limit
+    ((limit / 1048576 < mib + usage / 1048576)) && mib=$(((limit - usage) / 1048576))
+    break
+  done
+  echo $((mib > 0 ? mib : 0))
+}
 asan_jobs() {
   local available per=${QEV_ASAN_TEST_MIB:-1024} by_memory
-  available=$(awk '/^MemAvailable:/ {print int($2 / 1024)}' /proc/meminfo)
+  available=$(available_mib)
   by_memory=$((available / per))
   ((by_memory >= 1)) || by_memory=1
   echo $((by_memory < jobs ? by_memory : jobs))
