@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "catalogs/system/media/media_errors.h"
+#include "common/media/media_errors.h"
 #include "qev/IImageInitInfo.h"
 
 extern "C" {

@@ -1,28 +1,18 @@
 #include "catalogs/system/media/media_file.h"
 
-#include <mutex>
 #include <stdexcept>
 
-#include "catalogs/system/media/media_errors.h"
+#include "common/media/media_errors.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/log.h>
 #include <libavutil/mathematics.h>
 }
 
 namespace Qev::media {
 
 namespace {
-
-// The libraries' failures reach the callers as exceptions with their texts;
-// their own messages would only clutter the host's error output.
-void QuietLibraryMessages()
-{
-    static std::once_flag quieted;
-    std::call_once(quieted, [] { av_log_set_level(AV_LOG_QUIET); });
-}
 
 constexpr AVRational kTickBase{1, static_cast<int>(kTicksPerSecond)};
 
@@ -42,7 +32,7 @@ void CMediaFile::Open(const std::string& fileName)
     if (fileName.empty())
         throw std::invalid_argument("No media file name given");
     Close();
-    QuietLibraryMessages();
+    QuietMediaLibraries();
     AVFormatContext* context = nullptr;
     ThrowIfFailed(avformat_open_input(&context, fileName.c_str(), nullptr, nullptr));
     m_context = context;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "catalogs/system/media/media_errors.h"
+#include "common/media/media_errors.h"
 #include "common/threads/worker_thread.h"
 
 extern "C" {

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <random>
 
+#include "common/files/test_bytes.h"
 #include "common/files/test_folder.h"
 
 namespace Qev::testing {
@@ -76,11 +76,7 @@ void Make(const std::string& name)
         ASSERT_GT(mpeg4.size(), 1000u);
         folder.Write(name, mpeg4.substr(0, 1000));
     } else if (name == "random.bin") {
-        std::mt19937 generator(20261228);
-        std::string noise(4096, '\0');
-        for (char& byte : noise)
-            byte = static_cast<char>(generator() & 0xFF);
-        folder.Write(name, noise);
+        folder.Write(name, tqc::testing::PseudoRandomBytes(4096));
     }
 }
 

@@ -7,7 +7,7 @@
 #include <deque>
 #include <stdexcept>
 
-#include "catalogs/system/media/media_errors.h"
+#include "common/media/media_errors.h"
 #include "common/threads/worker_thread.h"
 #include "kernel/objects/datatype_helpers.h"
 #include "kernel/objects/profiling.h"

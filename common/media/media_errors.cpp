@@ -1,10 +1,12 @@
-#include "catalogs/system/media/media_errors.h"
+#include "common/media/media_errors.h"
 
 #include <cstdio>
+#include <mutex>
 #include <stdexcept>
 
 extern "C" {
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 }
 
 namespace Qev::media {
@@ -23,6 +25,12 @@ int ThrowIfFailed(int result)
     if (result < 0)
         throw std::runtime_error(MediaErrorText(result));
     return result;
+}
+
+void QuietMediaLibraries()
+{
+    static std::once_flag quieted;
+    std::call_once(quieted, [] { av_log_set_level(AV_LOG_QUIET); });
 }
 
 }  // namespace Qev::media
