@@ -41,8 +41,9 @@ std::string Text(const char* text) { return text ? text : ""; }
 
 // The classes whose blocks are built, as the module registers them.
 const std::set<std::string> kBuilt = {"aiffinfo",        "aiffreader",             "loadmarkers",
-                                      "audio_feature",   "mixing_channel",         "AudioSummer",
-                                      "audioswitch",     "audio_threshold",        "magnitude_phase_fft",
+                                      "MP3_FileReader",  "audio_feature",          "mixing_channel",
+                                      "AudioSummer",     "audioswitch",            "audio_threshold",
+                                      "magnitude_phase_fft",
                                       "buffer_size_multiplier",
                                       "compose_channel", "extract_channel",        "PortAudioOutput",
                                       "rebufferaudio",   "spectral_envelope_extractor",
@@ -109,6 +110,18 @@ TEST(BaseAudioModule, ItRegistersTheBuiltRowsOfItsTableInTheTablesOrder)
         EXPECT_EQ(signature->GetDatatypeClassInfos()->GetCount(), 0);
         EXPECT_EQ(signature->GetCompanyInfos()->GetCount(), 0);
         EXPECT_EQ(signature->GetLicenceInfos()->GetCount(), 0);
+    });
+}
+
+// PortAudio and the MP3 files' demuxer, decoder and sample conversion come
+// with the implementation part.
+TEST(BaseAudioModule, StartsWithoutPortAudioNorTheMediaLibraries)
+{
+    InOwnProcess(QEV_BASE_AUDIO_MODULE, [](void* module) {
+        ASSERT_NE(ModuleSignature(module, 1033), nullptr);
+        const std::string mapped = MappedFiles();
+        for (const char* library : {"libportaudio", "libavformat", "libavcodec", "libswresample", "libavutil"})
+            EXPECT_EQ(mapped.find(library), std::string::npos) << library;
     });
 }
 

@@ -12,6 +12,7 @@
 #include "catalogs/base_audio/files/aiff_info.h"
 #include "catalogs/base_audio/files/aiff_reader.h"
 #include "catalogs/base_audio/files/load_markers.h"
+#include "catalogs/base_audio/files/mp3_file_reader.h"
 #include "catalogs/base_audio/output/port_audio_output.h"
 #include "catalogs/base_audio/processing/audio_features.h"
 #include "catalogs/base_audio/processing/audio_mixer.h"
@@ -49,6 +50,7 @@ constexpr BuiltBlock kBuiltBlocks[] = {
     {"aiffinfo", &CreateClassInstance<CAiffInfo>},
     {"aiffreader", &CreateClassInstance<CAiffReader>},
     {"loadmarkers", &CreateClassInstance<CLoadMarkers>},
+    {"MP3_FileReader", &CreateClassInstance<CMP3_FileReader>},
     {"audio_feature", &CreateClassInstance<CAudioFeatures>},
     {"mixing_channel", &CreateClassInstance<CAudioMixingChannels>},
     {"AudioSummer", &CreateClassInstance<CAudioSum>},

@@ -1,4 +1,5 @@
-// The base audio blocks in patches that QevConsole runs. The threshold
+// The base audio blocks in patches that QevConsole runs (and MP3_FileReader
+// playing a tone into a wave file, further down). The threshold
 // detector: QevBase's audio
 // generator makes a 441 Hz sine (100 samples a cycle) in buffers of 441
 // samples, the detector cuts an excerpt of 882 samples of it at every upward
@@ -26,7 +27,9 @@
 #include <string>
 #include <vector>
 
+#include "catalogs/base_audio/testing/mp3_files.h"
 #include "common/files/test_folder.h"
+#include "common/files/test_process.h"
 #include "qev/IDateDatatypes.h"
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
@@ -198,6 +201,55 @@ TEST(BaseAudioConsole, TheMagnitudeOfASinePeaksInItsBin)
     EXPECT_EQ(peak, 20);
     // A whole number of cycles: all of the sine in its bin, N A / 2.
     EXPECT_NEAR(magnitudes[20], 1024 * 0.5 / 2, 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+// MP3_FileReader: the 2 s tone (440 Hz left, 660 Hz right) played on the
+// console's real clock through QevBase's wave file writer, once, with Stop at
+// the end of the file. sox measures the file: stereo at 44100 Hz, 2 s long
+// (the last buffer's padding at most 40 ms more), each channel's frequency
+// its tone's.
+TEST(BaseAudioConsole, TheMp3ReadersToneIsWrittenAtItsLengthAndFrequencies)
+{
+    const TestFolder folder;
+    const std::string patch = folder / "mp3.qevx";
+    const std::string wave = folder / "tone.wav";
+    {
+        RunningPatch running;
+        IBlock* reader = running.Add("base", "MP3_FileReader", "reader");
+        ASSERT_TRUE(SetString(reader, "FileName", mp3::File("tone.mp3")));
+        ASSERT_TRUE(SetInt(reader, "eof", 0));
+        IBlock* recorder = running.Add("base", "audiosave", "recorder");
+        ASSERT_TRUE(SetString(recorder, "file", wave));
+        ASSERT_TRUE(SetInt(recorder, "format", 1));  // PCM16
+        running.Link(reader, "AudioStream", recorder, "input_audio_stream");
+        running.Patch().SavePatch(patch.c_str(), "base", "qevx");
+    }
+    tqc::testing::TestProcess run({QEV_CONSOLE, patch, "--nowindow", "--num-repetitions", "1", "--max-execution-time",
+                                   "3", "--kernel=" + KernelOfTheTestFolder()},
+                                  folder / "run.out", folder / "run.err");
+    ASSERT_TRUE(run.Started());
+    EXPECT_EQ(run.Wait(), 0) << run.Err();
+    EXPECT_EQ(run.Err(), "");
+    ASSERT_TRUE(fs::exists(wave)) << ReadAll(folder / "run.out");
+
+    const std::string info = SoxSays(QEV_SOX, {"--i", wave}, folder);
+    EXPECT_EQ(SoxValue(info, "Channels"), 2.0) << info;
+    EXPECT_EQ(SoxValue(info, "Sample Rate"), 44100.0) << info;
+    struct Channel {
+        const char* remix;
+        double frequency;
+    };
+    for (const Channel& c : {Channel{"1", 440.0}, Channel{"2", 660.0}}) {
+        const std::string stat = SoxSays(QEV_SOX, {wave, "-n", "remix", c.remix, "stat"}, folder);
+        const double length = SoxValue(stat, R"(Length \(seconds\))");
+        EXPECT_GE(length, 2.0 - 0.03) << stat;
+        EXPECT_LE(length, 2.0 + 0.08) << stat;
+        EXPECT_NEAR(SoxValue(stat, "Rough\\s+frequency"), c.frequency, c.frequency * 0.02) << stat;
+    }
 }
 
 }  // namespace
