@@ -8,15 +8,17 @@
 //   mp3_read/libavcodec the demuxer, decoder and sample conversion called in
 //                      one loop on the thread that fills the buffers
 // Before timing, the two are checked to give the same samples; a mismatch
-// skips the case with an error.
+// skips the case with an error. On a busy machine the two drift apart from
+// one repetition to the next: compare them with
+// --benchmark_repetitions=6 --benchmark_enable_random_interleaving=true.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalogs/base_audio/files/mp3_playback.h"
@@ -70,38 +72,42 @@ struct Buffers {
     std::uint64_t sum = 0;
 };
 
-// The whole file through the playback's decoding thread.
+// The whole file through the playback's decoding thread. The thread that
+// fills the buffers takes what is queued whenever it looks, as the block's
+// periodic activations do, and looks again a millisecond later when it finds
+// nothing.
 Buffers ThroughPlayback(const std::string& path)
 {
     std::mutex lock;
-    std::condition_variable arrived;
     std::deque<std::vector<std::int16_t>> queue;
     CMp3Playback playback(
         [&](std::vector<std::int16_t>&& samples) {
-            {
-                const std::lock_guard<std::mutex> held(lock);
-                queue.push_back(std::move(samples));
-            }
-            arrived.notify_one();
+            const std::lock_guard<std::mutex> held(lock);
+            queue.push_back(std::move(samples));
         },
         std::make_unique<FreeClock>());
     Buffers buffers;
     if (!playback.Open(path).empty())
         return buffers;
     playback.Start();
+    std::deque<std::vector<std::int16_t>> taken;
     for (;;) {
-        std::unique_lock<std::mutex> held(lock);
-        arrived.wait_for(held, std::chrono::milliseconds(5), [&] { return !queue.empty(); });
-        if (queue.empty()) {
+        bool playing = true;
+        {
+            const std::lock_guard<std::mutex> held(lock);
+            taken.swap(queue);
             // The thread queues its last frame before it stops playing.
-            if (!playback.IsPlaying())
+            playing = playback.IsPlaying();
+        }
+        if (taken.empty()) {
+            if (!playing)
                 break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }
-        std::vector<std::int16_t> samples = std::move(queue.front());
-        queue.pop_front();
-        held.unlock();
-        buffers.Take(samples.data(), samples.size());
+        for (const std::vector<std::int16_t>& samples : taken)
+            buffers.Take(samples.data(), samples.size());
+        taken.clear();
     }
     return buffers;
 }
