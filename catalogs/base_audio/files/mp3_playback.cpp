@@ -1,8 +1,9 @@
 #include "catalogs/base_audio/files/mp3_playback.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
-#include "catalogs/base_audio/files/file_streams.h"
 #include "common/media/media_errors.h"
 
 extern "C" {
@@ -191,7 +192,7 @@ std::string CMp3Playback::Open(const std::string& path)
         return media::MediaErrorText(AVERROR(errno));
     if (S_ISDIR(info.st_mode))
         return media::MediaErrorText(AVERROR(EISDIR));
-    if (!IsRegularFile(path))
+    if (!S_ISREG(info.st_mode))
         return "Not a regular file";
     auto decoder = std::make_unique<Decoder>();
     if (const int result = decoder->Open(path); result < 0)
@@ -207,8 +208,13 @@ std::string CMp3Playback::Open(const std::string& path)
 
 void CMp3Playback::Start()
 {
-    if (!m_decoder || m_thread.joinable())
+    if (!m_decoder)
         return;
+    if (m_thread.joinable()) {
+        if (m_playing)
+            return;
+        m_thread.join();
+    }
     m_stopping = false;
     m_framesSinceStart = 0;
     m_clock->Start();

@@ -72,8 +72,9 @@ public:
     std::int32_t Channels() const { return m_channels; }
     std::int32_t Rate() const { return m_rate; }
 
-    // Starts the decoding thread from where playback stands, the render
-    // clock from 0; nothing without an open file or while playing.
+    // Starts the decoding thread from where playback stands (at the end of
+    // the file it ends at once), the render clock from 0; nothing without an
+    // open file or while playing.
     void Start();
     // Ends the thread, keeping the position (the frame it held is kept too).
     void Stop();
