@@ -314,6 +314,117 @@ Status histogram_range(CView<T> src, Size roi, s32* const hist[], const HistLeve
   return Status::Ok;
 }
 
+// --- non-zero pixels ---------------------------------------------------------------
+namespace {
+// Whether pixel x of the row has a non-zero sample among the first `tested`.
+template <class T>
+bool is_set(const T* r, int x, int channels, int tested) {
+  for (int c = 0; c < tested; ++c)
+    if (r[x * channels + c] != T(0)) return true;
+  return false;
+}
+// The first set pixel of [from, to) of the row scanned upwards, or `to`.
+template <class T>
+int first_set(const T* r, int from, int to, int channels, int tested) {
+  if (channels == 1 && tested == 1) {
+    for (int x = from; x < to; ++x)
+      if (r[x] != T(0)) return x;
+    return to;
+  }
+  for (int x = from; x < to; ++x)
+    if (is_set(r, x, channels, tested)) return x;
+  return to;
+}
+// The last set pixel of [from, to) scanned downwards, or from - 1.
+template <class T>
+int last_set(const T* r, int from, int to, int channels, int tested) {
+  for (int x = to - 1; x >= from; --x)
+    if (is_set(r, x, channels, tested)) return x;
+  return from - 1;
+}
+// Whether any sample of the row is set: all samples or-ed together, which
+// the compiler runs over whole vectors, for single-channel rows.
+template <class T>
+bool row_has_set(const T* r, int width, int channels, int tested) {
+  if constexpr (std::is_integral_v<T>) {
+    if (channels == 1 && tested == 1) {
+      T any = 0;
+      for (int x = 0; x < width; ++x) any |= r[x];
+      return any != T(0);
+    }
+  }
+  return first_set(r, 0, width, channels, tested) < width;
+}
+}  // namespace
+
+template <class T>
+Status nonzero_bounds(CView<T> src, int channels, int tested, Size roi, Rect* bounds) {
+  if (!bounds) return Status::NullPtrErr;
+  if (channels < 1 || channels > 4 || tested < 1 || tested > channels) return Status::ChannelErr;
+  if (Status st = check_views(roi, std::size_t(channels) * sizeof(T), src); !ok(st)) return st;
+  *bounds = {};
+  int top = 0;
+  while (top < roi.height && !row_has_set(src.row(top), roi.width, channels, tested)) ++top;
+  if (top == roi.height) return Status::Ok;
+  int bottom = roi.height - 1;
+  while (bottom > top && !row_has_set(src.row(bottom), roi.width, channels, tested)) --bottom;
+  // Each row only needs looking at outside the columns already known.
+  int left = roi.width, right = -1;
+  for (int y = top; y <= bottom; ++y) {
+    const T* r = src.row(y);
+    left = first_set(r, 0, left, channels, tested);
+    right = std::max(right, last_set(r, right + 1, roi.width, channels, tested));
+  }
+  *bounds = {left, top, right - left + 1, bottom - top + 1};
+  return Status::Ok;
+}
+
+template <class T>
+Status first_nonzero(CView<T> src, Size roi, Scan order, Point* at, bool* found) {
+  if (!at || !found) return Status::NullPtrErr;
+  if (Status st = check_views(roi, sizeof(T), src); !ok(st)) return st;
+  *found = false;
+  const int W = roi.width, H = roi.height;
+  switch (order) {
+    case Scan::Top:
+      for (int y = 0; y < H; ++y)
+        if (const int x = first_set(src.row(y), 0, W, 1, 1); x < W) {
+          *at = {x, y};
+          *found = true;
+          return Status::Ok;
+        }
+      return Status::Ok;
+    case Scan::Bottom:
+      for (int y = H - 1; y >= 0; --y)
+        if (const int x = last_set(src.row(y), 0, W, 1, 1); x >= 0) {
+          *at = {x, y};
+          *found = true;
+          return Status::Ok;
+        }
+      return Status::Ok;
+    case Scan::Left:
+    case Scan::Right: {
+      // The extreme column over all rows, the top-most row on a tie: the
+      // pixel a column-by-column scan meets first, found reading rows.
+      int best = order == Scan::Left ? W : -1, row = 0;
+      for (int y = 0; y < H; ++y) {
+        const T* r = src.row(y);
+        if (order == Scan::Left) {
+          if (const int x = first_set(r, 0, best, 1, 1); x < best) best = x, row = y;
+        } else if (const int x = last_set(r, best + 1, W, 1, 1); x > best) {
+          best = x, row = y;
+        }
+      }
+      if (best >= 0 && best < W) {
+        *at = {best, row};
+        *found = true;
+      }
+      return Status::Ok;
+    }
+  }
+  return Status::BadArgErr;
+}
+
 // --- moments -------------------------------------------------------------------
 namespace {
 // M(0, 0), M(1, 0) and M(0, 1) of an 8-bit region, each row summed in
@@ -573,7 +684,9 @@ Status vsort_index_ascend(T* x, int* index, int len) {
   PRIM_FOR_LAYOUTS(PRIM_STATS_L, T)                                                         \
   template Status min_max_indx<T>(CView<T>, int, int, Size, f64*, f64*, Point*, Point*);    \
   template Status mean_stddev<T>(CView<T>, int, int, Size, f64*, f64*);                     \
-  template Status count_in_range<T>(CView<T>, Size, T, T, int*);
+  template Status count_in_range<T>(CView<T>, Size, T, T, int*);                            \
+  template Status nonzero_bounds<T>(CView<T>, int, int, Size, Rect*);                       \
+  template Status first_nonzero<T>(CView<T>, Size, Scan, Point*, bool*);
 PRIM_FOR_IMAGE_TYPES(PRIM_STATS_T)
 #define PRIM_HIST_L(L)                                                                               \
   template Status histogram_even<L>(CView<u8>, Size, s32* const[], const int[], const int[], const int[]); \

@@ -28,6 +28,19 @@ Status mean_stddev(CView<T> src, int channels, int coi, Size roi, f64* mean, f64
 // Number of samples with lo <= v <= hi (single channel).
 template <class T> Status count_in_range(CView<T> src, Size roi, T lo, T hi, int* count);
 
+// The smallest rectangle holding every pixel of the region one of whose first
+// `tested` samples (of `channels` interleaved ones) is not zero, in region
+// coordinates; (0, 0, 0, 0) when no pixel is.
+template <class T> Status nonzero_bounds(CView<T> src, int channels, int tested, Size roi, Rect* bounds);
+// The first non-zero sample of a single-channel region met by a scan in that
+// order: Top goes row by row from the top, each row from the left; Right
+// column by column from the right, each column from the top; Bottom row by
+// row from the bottom, each row from the right; Left column by column from
+// the left, each column from the top. *found false (and *at untouched) when
+// every sample is zero.
+enum class Scan { Top = 0, Right = 1, Bottom = 2, Left = 3 };
+template <class T> Status first_nonzero(CView<T> src, Size roi, Scan order, Point* at, bool* found);
+
 // Histograms, one per processed channel. Even: n_levels[c] levels spaced evenly
 // over [lower[c], upper[c]] (integer levels), n_levels - 1 bins. Range: bins
 // [levels[c][k], levels[c][k+1]). Samples outside are not counted.

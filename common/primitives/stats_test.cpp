@@ -238,5 +238,71 @@ TEST(PrimStats, Vectors) {
   EXPECT_EQ(vstddev(x, 0, &sd), Status::SizeErr);
 }
 
+// Sparse random pixels (with a 1 in 20 chance of being set) in regions of
+// random places and sizes: the bounds are those of OpenCV's findNonZero and
+// boundingRect over the same region, for one channel; for three and four
+// channels those of the pixels with any of the tested channels set.
+TEST(PrimStats, NonZeroBoundsAreThoseOfTheSetPixels) {
+  std::mt19937 random(11);
+  for (int trial = 0; trial < 60; ++trial) {
+    const int channels = trial % 3 == 0 ? 1 : trial % 3 == 1 ? 3 : 4;
+    const int tested = channels == 4 ? 3 : channels;
+    Buf<u8> img(37, 29, channels);
+    std::bernoulli_distribution set(trial < 10 ? 0.0005 : 0.05);
+    for (int y = 0; y < 29; ++y)
+      for (int x = 0; x < 37; ++x)
+        for (int c = 0; c < channels; ++c) img.at(x, y, c) = set(random) ? u8(1 + random() % 255) : 0;
+    const int x0 = int(random() % 10), y0 = int(random() % 10);
+    const Size roi{int(1 + random() % (37 - x0)), int(1 + random() % (29 - y0))};
+    cv::Mat any = cv::Mat::zeros(roi.height, roi.width, CV_8UC1);
+    for (int y = 0; y < roi.height; ++y)
+      for (int x = 0; x < roi.width; ++x)
+        for (int c = 0; c < tested; ++c)
+          if (img.at(x0 + x, y0 + y, c)) any.at<u8>(y, x) = 1;
+    std::vector<cv::Point> points;
+    cv::findNonZero(any, points);
+    const cv::Rect expected = points.empty() ? cv::Rect() : cv::boundingRect(points);
+    Rect bounds{-1, -1, -1, -1};
+    ASSERT_EQ(nonzero_bounds<u8>(img.cview(x0, y0), channels, tested, roi, &bounds), Status::Ok);
+    EXPECT_EQ(bounds, (Rect{expected.x, expected.y, expected.width, expected.height})) << trial;
+  }
+  Buf<f32> flt(8, 6, 1);
+  flt.random(3, 0, 0);
+  flt.at(2, 4) = 0.5f;
+  flt.at(6, 1) = -1.0f;
+  Rect bounds;
+  ASSERT_EQ(nonzero_bounds<f32>(flt.cview(), 1, 1, {8, 6}, &bounds), Status::Ok);
+  EXPECT_EQ(bounds, (Rect{2, 1, 5, 4}));
+  EXPECT_EQ(nonzero_bounds<u8>(Buf<u8>(4, 4, 3).cview(), 3, 4, {4, 4}, &bounds), Status::ChannelErr);
+}
+
+// The pixel each scan meets first, on a mask with ties in every direction.
+TEST(PrimStats, FirstNonZeroFollowsItsScanOrder) {
+  Buf<u8> mask(8, 6, 1);
+  mask.random(1, 0, 0);
+  const Point set[] = {{3, 1}, {5, 1}, {7, 2}, {7, 4}, {2, 5}, {6, 5}, {1, 3}, {1, 4}};
+  for (const Point p : set) mask.at(p.x, p.y) = 9;
+  const struct {
+    Scan order;
+    Point at;
+  } cases[] = {{Scan::Top, {3, 1}}, {Scan::Right, {7, 2}}, {Scan::Bottom, {6, 5}}, {Scan::Left, {1, 3}}};
+  for (const auto& c : cases) {
+    Point at{-1, -1};
+    bool found = false;
+    ASSERT_EQ(first_nonzero<u8>(mask.cview(), {8, 6}, c.order, &at, &found), Status::Ok);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(at, c.at) << int(c.order);
+  }
+  Buf<u8> empty(5, 5, 1);
+  empty.random(1, 0, 0);
+  for (const Scan order : {Scan::Top, Scan::Right, Scan::Bottom, Scan::Left}) {
+    Point at{42, 43};
+    bool found = true;
+    ASSERT_EQ(first_nonzero<u8>(empty.cview(), {5, 5}, order, &at, &found), Status::Ok);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(at, (Point{42, 43}));
+  }
+}
+
 }  // namespace
 }  // namespace prim
