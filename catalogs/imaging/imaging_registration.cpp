@@ -31,6 +31,12 @@
 #include "catalogs/imaging/imaging_classes.h"
 #include "catalogs/imaging/imaging_icons.h"
 #include "catalogs/imaging/imaging_messages.h"
+#include "catalogs/imaging/measures/image_barycentre.h"
+#include "catalogs/imaging/measures/image_bounding_rect.h"
+#include "catalogs/imaging/measures/image_extremes.h"
+#include "catalogs/imaging/measures/image_get_roi.h"
+#include "catalogs/imaging/measures/image_moments.h"
+#include "catalogs/imaging/measures/image_statistics.h"
 #include "kernel/objects/dll_signature_impl.h"
 #include "kernel/objects/registrants.h"
 #include "sdk/base_catalog_records.h"
@@ -79,6 +85,12 @@ const std::vector<Block>& Blocks()
         {"image_compose_channels", &CreateClassInstance<CImageComposeChannelsImpl>},
         {"image_extract_channel", &CreateClassInstance<CImageExtractChannelImpl>},
         {"ImageAddAlpha", &CreateClassInstance<CImageSetAlphaChannel>},
+        {"image_baricenter", &CreateClassInstance<CImageBaricenter>},
+        {"image_boundingrect", &CreateClassInstance<CImageBoundingRect>},
+        {"image_extremes", &CreateClassInstance<CImageExtremes>},
+        {"image_get_roi", &CreateClassInstance<CImageGetROI>},
+        {"image_moments", &CreateClassInstance<CImageMoments>},
+        {"image_statistics", &CreateClassInstance<CImageStatisticsImpl>},
     };
     return blocks;
 }
