@@ -133,6 +133,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_GESTURE_KINEMATICS_DEMO, "gesture_kinematics_demo.qevx"},
     {QEV_MAKE_AIFF_DEMO, "aiff_demo.qevx"},
     {QEV_MAKE_CHANNELS_DEMO, "channels_demo.qevx"},
+    {QEV_MAKE_MEASURE_DEMO, "measure_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -403,6 +404,11 @@ const FileExample kFileExamples[] = {
     // 0, 5, 10 and 20 of [0, 10] onto [-1, 1], 20 beyond it on the same line.
     {"classifier_tools_demo.qevx", "classifier_tools_demo_rescaled.txt", 1, 4, {-1, 0, 1, 3}, 1e-15},
     {"kalman_demo.qevx", "kalman_demo.txt", 1, 6, LastRowOfTheKalmanExample(), 1e-9},
+    // The ramp 4 x over 64 columns and 16 rows, as fractions of 255: its
+    // minimum, maximum, mean, deviation and sum, and the barycentre's area
+    // (the mean over the full scale).
+    {"measure_demo.qevx", "measure_demo.txt", 1, 6,
+     {0, 252 / 255.0, 126 / 255.0, 4 * std::sqrt(4095 / 12.0) / 255, 16 * 4 * 2016 / 255.0, 126 / 255.0}, 1e-9},
 };
 
 class FileGallery : public ::testing::TestWithParam<FileExample> {};
