@@ -96,6 +96,8 @@ StatisticsFigures OpenCvStatistics(const cv::Mat& frame)
     f.sum = cv::sum(frame)[0];
     return f;
 }
+// The image datatype gives 8-bit samples as fractions of 255.
+constexpr double kByte = 255.0;
 
 void StatisticsBlock(benchmark::State& state, FrameSize size)
 {
@@ -108,9 +110,9 @@ void StatisticsBlock(benchmark::State& state, FrameSize size)
     const StatisticsFigures f = OpenCvStatistics(frame);
     auto& lowAt = dynamic_cast<IPoint2DInt&>(*block.Output("output_minidx"));
     auto& highAt = dynamic_cast<IPoint2DInt&>(*block.Output("output_maxidx"));
-    if (!Near(Double(block, "output_min"), f.low) || !Near(Double(block, "output_max"), f.high) ||
-        !Near(Double(block, "output_mean"), f.mean) || !Near(Double(block, "output_stddev"), f.deviation) ||
-        !Near(Double(block, "output_sum"), f.sum) || lowAt.GetX() != f.lowAt.x || lowAt.GetY() != f.lowAt.y ||
+    if (!Near(Double(block, "output_min"), f.low / kByte) || !Near(Double(block, "output_max"), f.high / kByte) ||
+        !Near(Double(block, "output_mean"), f.mean / kByte) ||
+        !Near(Double(block, "output_stddev"), f.deviation / kByte) || !Near(Double(block, "output_sum"), f.sum / kByte) || lowAt.GetX() != f.lowAt.x || lowAt.GetY() != f.lowAt.y ||
         highAt.GetX() != f.highAt.x || highAt.GetY() != f.highAt.y) {
         state.SkipWithError("the block's statistics differ from OpenCV's");
         return;

@@ -460,6 +460,47 @@ void first_order_u8(CView<u8> src, Size roi, f64 raw[4][4]) {
   raw[1][0] = f64(m10);
   raw[0][1] = f64(m01);
 }
+
+// All moments up to order 3 of an 8-bit region. Each row is summed over runs
+// of 32 columns in 32-bit integers, x measured from the run's first column so
+// that x, x^2, x^3 (< 2^15) and the samples multiply as 16-bit factors; the
+// run's sums move to the row's origin by the binomial expansion, exactly in
+// 64-bit integers (x^3 v summed over 4096 columns stays below 2^63).
+constexpr int kThirdOrderRun = 32;
+// Regions up to this width keep the row sums below 2^63.
+constexpr int kThirdOrderWidth = 4096;
+void third_order_u8(CView<u8> src, Size roi, f64 raw[4][4]) {
+  s16 powers[3][kThirdOrderRun];
+  for (int x = 0; x < kThirdOrderRun; ++x) {
+    powers[0][x] = s16(x);
+    powers[1][x] = s16(x * x);
+    powers[2][x] = s16(x * x * x);
+  }
+  for (int y = 0; y < roi.height; ++y) {
+    const u8* __restrict r = src.row(y);
+    s64 row[4] = {};
+    for (int x0 = 0; x0 < roi.width; x0 += kThirdOrderRun) {
+      const int n = std::min(kThirdOrderRun, roi.width - x0);
+      const u8* __restrict run = r + x0;
+      s32 s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+      for (int x = 0; x < n; ++x) {
+        const s16 v = run[x];
+        s0 += v;
+        s1 += s32(powers[0][x]) * s32(v);
+        s2 += s32(powers[1][x]) * s32(v);
+        s3 += s32(powers[2][x]) * s32(v);
+      }
+      const s64 a = x0, a2 = a * a, a3 = a2 * a;
+      row[0] += s0;
+      row[1] += s1 + a * s0;
+      row[2] += s2 + 2 * a * s1 + a2 * s0;
+      row[3] += s3 + 3 * a * s2 + 3 * a2 * s1 + a3 * s0;
+    }
+    const f64 fy = y, ypow[4] = {1, fy, fy * fy, fy * fy * fy};
+    for (int m = 0; m < 4; ++m)
+      for (int n = 0; m + n < 4; ++n) raw[m][n] += f64(row[m]) * ypow[n];
+  }
+}
 }  // namespace
 
 template <class T, Ch L>
@@ -471,11 +512,15 @@ Status Moments::compute(CView<T> src, Size roi, int order) {
   channels_ = W;
   order_ = order;
   if constexpr (std::is_same_v<T, u8> && L == Ch::C1) {
-    if (order <= 1) {
+    if (order <= 1 || roi.width <= kThirdOrderWidth) {
       f64 raw[4][4] = {};
-      first_order_u8(src, roi, raw);
-      for (int m = 0; m <= 1; ++m)
-        for (int n = 0; m + n <= 1; ++n) raw_[0][m][n] = raw[m][n];
+      const int top = order <= 1 ? 1 : 3;
+      if (order <= 1)
+        first_order_u8(src, roi, raw);
+      else
+        third_order_u8(src, roi, raw);
+      for (int m = 0; m <= top; ++m)
+        for (int n = 0; m + n <= top; ++n) raw_[0][m][n] = raw[m][n];
       return Status::Ok;
     }
   }

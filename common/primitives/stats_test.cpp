@@ -166,6 +166,32 @@ TEST(PrimStats, MomentsMatchDefinitionAndOpenCv) {
   for (int i = 0; i < 7; ++i) EXPECT_NEAR(hu[i], cvhu[i], 1e-9 + 1e-6 * std::fabs(cvhu[i])) << i;
 }
 
+// 8-bit regions summed in integer runs of 32 columns: every moment up to
+// order 3 against the definition, for widths on either side of a run and of
+// the widest region summed that way (4096 columns), on samples up to 255.
+TEST(PrimStats, ThirdOrderMomentsOfBytesFollowTheDefinitionAcrossRuns) {
+  const struct {
+    int width, height, low;
+  } cases[] = {{1, 1, 0}, {31, 3, 0}, {32, 2, 0}, {33, 4, 0}, {100, 5, 0}, {4096, 3, 250}, {4100, 2, 0}};
+  for (const auto& c : cases) {
+    Buf<u8> img(c.width + 5, c.height + 2, 1);
+    img.random(unsigned(c.width), c.low, 255);
+    const Point at{5, 2};
+    Moments mo;
+    ASSERT_EQ((mo.compute<u8, C1>(img.cview(at.x, at.y), {c.width, c.height})), Status::Ok);
+    for (int m = 0; m <= 3; ++m)
+      for (int n = 0; m + n <= 3; ++n) {
+        long double ref = 0;
+        for (int y = 0; y < c.height; ++y)
+          for (int x = 0; x < c.width; ++x)
+            ref += std::pow((long double)x, m) * std::pow((long double)y, n) * img.at(x + at.x, y + at.y);
+        f64 v = 0;
+        ASSERT_EQ(mo.spatial(m, n, 0, {0, 0}, &v), Status::Ok);
+        EXPECT_NEAR(v, double(ref), 1e-13 * std::fabs(double(ref))) << c.width << " " << m << n;
+      }
+  }
+}
+
 TEST(PrimStats, FirstOrderMomentsAreTheFullOnesUpToOrderOne) {
   // Rows wider than one integer run (4096 columns) among them; the region
   // placed in its image by an offset.
