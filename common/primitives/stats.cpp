@@ -25,13 +25,15 @@ void each_sample(CView<T> src, Size roi, F&& f) {
 }
 
 // Row sums of each channel, accumulated exactly for integers.
-template <class T, Ch L>
-void channel_sums(CView<T> src, Size roi, f64 out[], f64 sq[] = nullptr) {
+// Bytes of rows up to this width sum (and square) in 32-bit integers.
+constexpr int kNarrowSumWidth = 32768;
+template <class T, Ch L, class A>
+void channel_sums_in(CView<T> src, Size roi, f64 out[], f64 sq[]) {
   constexpr int S = stride_of(L), W = work_of(L);
   f64 total[4] = {}, total_sq[4] = {};
   for (int y = 0; y < roi.height; ++y) {
     const T* __restrict r = src.row(y);
-    Acc<T> s[4] = {}, q[4] = {};
+    A s[4] = {}, q[4] = {};
     for (int x = 0; x < roi.width; ++x)
       for (int c = 0; c < W; ++c) {
         const Acc<T> v = r[x * S + c];
@@ -47,6 +49,13 @@ void channel_sums(CView<T> src, Size roi, f64 out[], f64 sq[] = nullptr) {
     out[c] = total[c];
     if (sq) sq[c] = total_sq[c];
   }
+}
+template <class T, Ch L>
+void channel_sums(CView<T> src, Size roi, f64 out[], f64 sq[] = nullptr) {
+  if (std::is_same_v<T, u8> && roi.width <= kNarrowSumWidth)
+    channel_sums_in<T, L, s32>(src, roi, out, sq);
+  else
+    channel_sums_in<T, L, Acc<T>>(src, roi, out, sq);
 }
 
 template <class T, Ch L>
@@ -90,31 +99,49 @@ Status min_max(CView<T> src, Size roi, T mn[], T mx[]) {
 }
 
 namespace {
-template <class T, Ch L, class Better>
-Status extreme_indx(CView<T> src, Size roi, T out[], Point pos[], Better better) {
+// Each row's extreme found first (a pass the compiler runs over whole
+// vectors); a row whose extreme beats the one so far is searched for the
+// extreme's first column. Positions stay the first hit in row order.
+template <class T, Ch L, bool Largest>
+Status extreme_indx(CView<T> src, Size roi, T out[], Point pos[]) {
   if (!out || !pos) return Status::NullPtrErr;
   if (Status st = check<T, L>(src, roi); !ok(st)) return st;
-  for (int c = 0; c < work_of(L); ++c) {
-    out[c] = src.ptr[c];
+  constexpr int S = stride_of(L), W = work_of(L);
+  const auto better = [](T a, T b) { return Largest ? a > b : a < b; };
+  T best[4];
+  for (int c = 0; c < W; ++c) {
+    best[c] = src.ptr[c];
     pos[c] = {0, 0};
   }
-  each_sample<T, L>(src, roi, [&](int y, int x, int c, T v) {
-    if (better(v, out[c])) {
-      out[c] = v;
+  for (int y = 0; y < roi.height; ++y) {
+    const T* __restrict r = src.row(y);
+    T row[4];
+    for (int c = 0; c < W; ++c) row[c] = best[c];
+    for (int x = 0; x < roi.width; ++x)
+      for (int c = 0; c < W; ++c) {
+        const T v = r[x * S + c];
+        row[c] = better(v, row[c]) ? v : row[c];
+      }
+    for (int c = 0; c < W; ++c) {
+      if (!better(row[c], best[c])) continue;
+      best[c] = row[c];
+      int x = 0;
+      while (r[x * S + c] != row[c]) ++x;
       pos[c] = {x, y};
     }
-  });
+  }
+  for (int c = 0; c < W; ++c) out[c] = best[c];
   return Status::Ok;
 }
 }  // namespace
 
 template <class T, Ch L>
 Status min_indx(CView<T> src, Size roi, T out[], Point pos[]) {
-  return extreme_indx<T, L>(src, roi, out, pos, [](T a, T b) { return a < b; });
+  return extreme_indx<T, L, false>(src, roi, out, pos);
 }
 template <class T, Ch L>
 Status max_indx(CView<T> src, Size roi, T out[], Point pos[]) {
-  return extreme_indx<T, L>(src, roi, out, pos, [](T a, T b) { return a > b; });
+  return extreme_indx<T, L, true>(src, roi, out, pos);
 }
 
 namespace {

@@ -41,6 +41,41 @@ TEST(PrimStats, ExtremesFirstHitInRowOrder) {
   EXPECT_EQ(b[0], 250);
 }
 
+// Few distinct values, so that every extreme stands in many places: the
+// value and first position in row order of a plain scan, per channel.
+template <class T, Ch L>
+void ExpectExtremesOfAPlainScan(unsigned seed) {
+  constexpr int S = stride_of(L), W = work_of(L);
+  Buf<T> img(45, 17, S);
+  img.random(seed, 0, 3);
+  const Size roi{40, 15};
+  T mn[4], mx[4];
+  Point pmn[4], pmx[4];
+  ASSERT_EQ((min_indx<T, L>(img.cview(2, 1), roi, mn, pmn)), Status::Ok);
+  ASSERT_EQ((max_indx<T, L>(img.cview(2, 1), roi, mx, pmx)), Status::Ok);
+  for (int c = 0; c < W; ++c) {
+    T lo = img.at(2, 1, c), hi = lo;
+    Point at_lo, at_hi;
+    for (int y = 0; y < roi.height; ++y)
+      for (int x = 0; x < roi.width; ++x) {
+        const T v = img.at(2 + x, 1 + y, c);
+        if (v < lo) lo = v, at_lo = {x, y};
+        if (v > hi) hi = v, at_hi = {x, y};
+      }
+    EXPECT_EQ(mn[c], lo);
+    EXPECT_EQ(pmn[c], at_lo) << c;
+    EXPECT_EQ(mx[c], hi);
+    EXPECT_EQ(pmx[c], at_hi) << c;
+  }
+}
+TEST(PrimStats, ExtremePositionsAreThoseOfAPlainScan) {
+  ExpectExtremesOfAPlainScan<u8, C1>(1);
+  ExpectExtremesOfAPlainScan<u8, C3>(2);
+  ExpectExtremesOfAPlainScan<u8, AC4>(3);
+  ExpectExtremesOfAPlainScan<f32, C1>(4);
+  ExpectExtremesOfAPlainScan<u16, C4>(5);
+}
+
 TEST(PrimStats, SumMeanStdDevArePopulationFigures) {
   Buf<u8> full(5, 3, 1);
   for (int y = 0; y < 3; ++y)
