@@ -136,6 +136,51 @@ Status extreme_indx(CView<T> src, Size roi, T out[], Point pos[]) {
 }  // namespace
 
 template <class T, Ch L>
+Status min_max_indx_all(CView<T> src, Size roi, T mn[], T mx[], Point min_pos[], Point max_pos[]) {
+  if (!mn || !mx || !min_pos || !max_pos) return Status::NullPtrErr;
+  if (Status st = check<T, L>(src, roi); !ok(st)) return st;
+  constexpr int S = stride_of(L), W = work_of(L);
+  T lo[4], hi[4];
+  for (int c = 0; c < W; ++c) {
+    lo[c] = hi[c] = src.ptr[c];
+    min_pos[c] = max_pos[c] = {0, 0};
+  }
+  for (int y = 0; y < roi.height; ++y) {
+    const T* __restrict r = src.row(y);
+    T row_lo[4], row_hi[4];
+    for (int c = 0; c < W; ++c) {
+      row_lo[c] = lo[c];
+      row_hi[c] = hi[c];
+    }
+    for (int x = 0; x < roi.width; ++x)
+      for (int c = 0; c < W; ++c) {
+        const T v = r[x * S + c];
+        row_lo[c] = v < row_lo[c] ? v : row_lo[c];
+        row_hi[c] = v > row_hi[c] ? v : row_hi[c];
+      }
+    for (int c = 0; c < W; ++c) {
+      if (row_lo[c] < lo[c]) {
+        lo[c] = row_lo[c];
+        int x = 0;
+        while (r[x * S + c] != lo[c]) ++x;
+        min_pos[c] = {x, y};
+      }
+      if (row_hi[c] > hi[c]) {
+        hi[c] = row_hi[c];
+        int x = 0;
+        while (r[x * S + c] != hi[c]) ++x;
+        max_pos[c] = {x, y};
+      }
+    }
+  }
+  for (int c = 0; c < W; ++c) {
+    mn[c] = lo[c];
+    mx[c] = hi[c];
+  }
+  return Status::Ok;
+}
+
+template <class T, Ch L>
 Status min_indx(CView<T> src, Size roi, T out[], Point pos[]) {
   return extreme_indx<T, L, false>(src, roi, out, pos);
 }
@@ -749,6 +794,7 @@ Status vsort_index_ascend(T* x, int* index, int len) {
   template Status min_max<T, L>(CView<T>, Size, T*, T*);                    \
   template Status min_indx<T, L>(CView<T>, Size, T*, Point*);               \
   template Status max_indx<T, L>(CView<T>, Size, T*, Point*);               \
+  template Status min_max_indx_all<T, L>(CView<T>, Size, T*, T*, Point*, Point*); \
   template Status sum<T, L>(CView<T>, Size, f64*, Hint);                    \
   template Status mean<T, L>(CView<T>, Size, f64*, Hint);                   \
   template Status Moments::compute<T, L>(CView<T>, Size, int);

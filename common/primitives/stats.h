@@ -16,6 +16,9 @@ template <class T, Ch L> Status max(CView<T> src, Size roi, T out[]);
 template <class T, Ch L> Status min_max(CView<T> src, Size roi, T mn[], T mx[]);
 template <class T, Ch L> Status min_indx(CView<T> src, Size roi, T out[], Point pos[]);
 template <class T, Ch L> Status max_indx(CView<T> src, Size roi, T out[], Point pos[]);
+// Both extremes and their positions in one pass: what min_indx and max_indx give.
+template <class T, Ch L>
+Status min_max_indx_all(CView<T> src, Size roi, T mn[], T mx[], Point min_pos[], Point max_pos[]);
 // Extremes of one channel: coi 0 for a C1 image, 1..3 for a channel of C3 pixels.
 template <class T>
 Status min_max_indx(CView<T> src, int channels, int coi, Size roi, f64* mn, f64* mx, Point* min_pos, Point* max_pos);

@@ -42,7 +42,8 @@ TEST(PrimStats, ExtremesFirstHitInRowOrder) {
 }
 
 // Few distinct values, so that every extreme stands in many places: the
-// value and first position in row order of a plain scan, per channel.
+// value and first position in row order of a plain scan, per channel, found
+// apart and in one pass.
 template <class T, Ch L>
 void ExpectExtremesOfAPlainScan(unsigned seed) {
   constexpr int S = stride_of(L), W = work_of(L);
@@ -53,6 +54,15 @@ void ExpectExtremesOfAPlainScan(unsigned seed) {
   Point pmn[4], pmx[4];
   ASSERT_EQ((min_indx<T, L>(img.cview(2, 1), roi, mn, pmn)), Status::Ok);
   ASSERT_EQ((max_indx<T, L>(img.cview(2, 1), roi, mx, pmx)), Status::Ok);
+  T both_mn[4], both_mx[4];
+  Point both_pmn[4], both_pmx[4];
+  ASSERT_EQ((min_max_indx_all<T, L>(img.cview(2, 1), roi, both_mn, both_mx, both_pmn, both_pmx)), Status::Ok);
+  for (int c = 0; c < W; ++c) {
+    EXPECT_EQ(both_mn[c], mn[c]);
+    EXPECT_EQ(both_mx[c], mx[c]);
+    EXPECT_EQ(both_pmn[c], pmn[c]);
+    EXPECT_EQ(both_pmx[c], pmx[c]);
+  }
   for (int c = 0; c < W; ++c) {
     T lo = img.at(2, 1, c), hi = lo;
     Point at_lo, at_hi;

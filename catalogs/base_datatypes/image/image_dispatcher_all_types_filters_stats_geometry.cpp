@@ -303,6 +303,16 @@ void CImageImpl::COpDispatcherOf<T, Channels>::PositionsAndValues(double* minimu
                 position[c] = {positions[c].x, positions[c].y};
         }
     };
+    if ((minimum || minimumPosition) && (maximum || maximumPosition)) {
+        T highs[4] = {};
+        prim::Point highAt[4] = {};
+        Check(prim::min_max_indx_all<T, kAll>(roi, this->RoiSize(), values, highs, positions, highAt));
+        hand(minimum, minimumPosition);
+        std::copy(highs, highs + 4, values);
+        std::copy(highAt, highAt + 4, positions);
+        hand(maximum, maximumPosition);
+        return;
+    }
     if (minimum || minimumPosition) {
         Check(prim::min_indx<T, kAll>(roi, this->RoiSize(), values, positions));
         hand(minimum, minimumPosition);

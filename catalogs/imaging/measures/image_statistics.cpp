@@ -115,7 +115,14 @@ bool CImageStatisticsImpl::OnExecute()
         const std::size_t c = std::size_t(std::max(0, std::min(m_index->GetValue(), highest)));
         double* first = m_first.data();
         double* second = m_second.data();
-        if (On(kMin) && On(kMax)) {
+        // Values and positions of both extremes come from one call when all
+        // four are wanted.
+        const bool extremesWithPositions = On(kMin) && On(kMax) && On(kMinIdx) && On(kMaxIdx);
+        if (extremesWithPositions) {
+            m_input->GetMinMaxIndex(first, second, m_minima.data(), m_maxima.data());
+            Write(kMinValue, m_first[c]);
+            Write(kMaxValue, m_second[c]);
+        } else if (On(kMin) && On(kMax)) {
             m_input->GetMinMax(first, second);
             Write(kMinValue, m_first[c]);
             Write(kMaxValue, m_second[c]);
@@ -141,7 +148,10 @@ bool CImageStatisticsImpl::OnExecute()
             m_input->GetSum(first);
             Write(kSumValue, m_first[c]);
         }
-        if (On(kMinIdx) && On(kMaxIdx)) {
+        if (extremesWithPositions) {
+            Write(m_minPosition, m_minima[c]);
+            Write(m_maxPosition, m_maxima[c]);
+        } else if (On(kMinIdx) && On(kMaxIdx)) {
             m_input->GetMinMaxIndex(nullptr, nullptr, m_minima.data(), m_maxima.data());
             Write(m_minPosition, m_minima[c]);
             Write(m_maxPosition, m_maxima[c]);
