@@ -19,10 +19,17 @@
 #include "catalogs/gesture/expressivity_space/periodicity_index.h"
 #include "catalogs/gesture/expressivity_space/rarity_index.h"
 #include "catalogs/gesture/expressivity_space/sample_entropy.h"
+#include "catalogs/gesture/gesture_icons.h"
 #include "catalogs/gesture/gesture_messages.h"
 #include "catalogs/gesture/trajectory/add_point.h"
+#include "catalogs/gesture/trajectory/empty_trajectory_generator.h"
+#include "catalogs/gesture/trajectory/get_average_curvature.h"
+#include "catalogs/gesture/trajectory/get_kinematical_features.h"
 #include "catalogs/gesture/trajectory/get_point.h"
+#include "catalogs/gesture/trajectory/get_trajectory_features.h"
+#include "catalogs/gesture/trajectory/get_trajectory_properties.h"
 #include "catalogs/gesture/trajectory/remove_point.h"
+#include "catalogs/gesture/trajectory/set_trajectory_properties.h"
 #include "catalogs/gesture/trajectory/trajectory_features_1d.h"
 #include "catalogs/gesture/trajectory/trajectory_from_points.h"
 #include "kernel/objects/registrants.h"
@@ -50,6 +57,10 @@ constexpr std::uint32_t kGetPointBitmap = 207;
 constexpr std::uint32_t kRemovePointBitmap = 210;
 constexpr std::uint32_t kTrajectoryFromPointsBitmap = 205;
 constexpr std::uint32_t kKinematics1DBitmap = 374;
+constexpr std::uint32_t kEmptyTrajectoryBitmap = 197;
+constexpr std::uint32_t kCurvatureBitmap = 358;
+constexpr std::uint32_t kGetPropertiesBitmap = 196;
+constexpr std::uint32_t kSetPropertiesBitmap = 212;
 // The company and licence that the module's own blocks, datatypes and
 // converters name; the blocks it shares with other modules name those of
 // the other modules ("sorvel", "dedo_rerover").
@@ -62,6 +73,10 @@ constexpr const char* kImpulsivity = "ExpressivityAnalysis.Impulsivity;TimeSerie
 constexpr const char* kTrajectoryOperations = "Geometric.Operations";
 constexpr const char* kTrajectoryConverters = "Geometric.Converters";
 constexpr const char* kOperations = "Operations";
+constexpr const char* kTrajectoryGenerators = "Geometric.Generators";
+constexpr const char* kFluidity = "ExpressivityAnalysis.Fluidity";
+constexpr const char* kKinematics = "ExpressivityAnalysis.Kinematics";
+constexpr const char* kDirectness = "ExpressivityAnalysis.Directness";
 
 // The module's bitmaps: the catalog's, 48 by 48, and its blocks', 16 by 16.
 constexpr ModuleIcon kIcons[] = {{kCatalogBitmap, 48, 48, 24, icon_colours::kViolet},
@@ -74,7 +89,18 @@ constexpr ModuleIcon kIcons[] = {{kCatalogBitmap, 48, 48, 24, icon_colours::kVio
                                  {kGetPointBitmap, 96, 48, 24, icon_colours::kViolet},
                                  {kRemovePointBitmap, 96, 48, 24, icon_colours::kViolet},
                                  {kTrajectoryFromPointsBitmap, 96, 48, 24, icon_colours::kViolet},
-                                 {kKinematics1DBitmap, 96, 48, 24, icon_colours::kViolet}};
+                                 {kKinematics1DBitmap, 96, 48, 24, icon_colours::kViolet},
+                                 {kEmptyTrajectoryBitmap, 96, 48, 24, icon_colours::kViolet},
+                                 {kCurvatureBitmap, 96, 48, 24, icon_colours::kViolet},
+                                 {kGetPropertiesBitmap, 96, 48, 24, icon_colours::kViolet},
+                                 {kSetPropertiesBitmap, 96, 48, 24, icon_colours::kViolet},
+                                 {gesture::kVelocityBitmap, 96, 48, 24, gesture::IconColour(gesture::kVelocityBitmap)},
+                                 {gesture::kAccelerationBitmap, 96, 48, 24,
+                                  gesture::IconColour(gesture::kAccelerationBitmap)},
+                                 {gesture::kDirectionBitmap, 96, 48, 24, gesture::IconColour(gesture::kDirectionBitmap)},
+                                 {gesture::kDirectnessBitmap, 96, 48, 24,
+                                  gesture::IconColour(gesture::kDirectnessBitmap)},
+                                 {gesture::kLengthBitmap, 96, 48, 24, gesture::IconColour(gesture::kLengthBitmap)}};
 
 // After the SDK's own start-up (priority 101), which takes the module's
 // identifier. No signal-processing dispatcher needs choosing on this system.
@@ -164,6 +190,30 @@ block_class_registrant g_classes[] = {
     OwnRow<CTrajectoryFeatures>("1DemptyTrajectoryFeatures",
                                 {"Kinematics1D", "Calculate features of a one dimensional timeseries.", nullptr,
                                  kOperations, kKinematics1DBitmap}),
+    OwnRow<CEmptyTrajectoryGeneratorImpl>("EmptyTrajectoryGenerator",
+                                          {"TrajectoryGenerator", "Generate an empty trajectory.", nullptr,
+                                           kTrajectoryGenerators, kEmptyTrajectoryBitmap}),
+    OwnRow<CGetAverageCurvatureImpl>("GetAverageCurvatue",
+                                     {"Curvature3D", "Compute the the average curvature of the input trajectory.",
+                                      nullptr, kFluidity, kCurvatureBitmap}),
+    OwnRow<CGetKinematicalFeaturesImpl>(
+        "GetKinematicalFeatures",
+        {"TrajectoryKinematics", "Compute kinematical features (e.g., velocity, acceleration) on the input trajectory.",
+         nullptr, kKinematics, gesture::kVelocityBitmap}),
+    OwnRow<CGetTrajectoryFeaturesImpl>(
+        "GetTrajectoryFeatures",
+        {"TrajectoryBasicFeatures",
+         "Retrive and return features (e.g., length, directness index) of the input trajectory.", nullptr,
+         kDirectness, gesture::kLengthBitmap}),
+    OwnRow<CGetTrajectoryPropertiesImpl>(
+        "GetTrajectoryProperties",
+        {"TrajectoryGetProperties",
+         "Retrive and return the properties (e.g., label, sampling rate, number of points) of the input trajectory.",
+         nullptr, kTrajectoryOperations, kGetPropertiesBitmap}),
+    OwnRow<CSetTrajectoryPropertiesImpl>(
+        "SetTrajectoryProperties",
+        {"TrajectorySetProperties", "Modifie the properties (label, sampling rate, etc.) of the input trajectory.",
+         nullptr, kTrajectoryOperations, kSetPropertiesBitmap}),
 };
 
 // ---- Datatypes --------------------------------------------------------------------------

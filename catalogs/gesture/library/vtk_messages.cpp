@@ -1,6 +1,7 @@
 #include "catalogs/gesture/library/vtk_messages.h"
 
 #include <vtkLogger.h>
+#include <vtkObject.h>
 #include <vtkObjectFactory.h>
 #include <vtkOutputWindow.h>
 #include <vtkSmartPointer.h>
@@ -78,5 +79,7 @@ void RouteVtkMessagesToModuleLog()
         vtkLogger::SetStderrVerbosity(vtkLogger::VERBOSITY_OFF);
     });
 }
+
+void SetVtkWarningDisplay(bool on) { vtkObject::SetGlobalWarningDisplay(on ? 1 : 0); }
 
 }  // namespace KRLibs

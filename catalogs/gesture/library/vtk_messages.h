@@ -23,4 +23,8 @@ void LogToModule(ModuleLogLevel level, const std::string& text);
 // do nothing).
 void RouteVtkMessagesToModuleLog();
 
+// VTK's process-wide switch of its warnings (on at first): off, VTK's
+// objects of the whole process leave their warnings unsaid.
+void SetVtkWarningDisplay(bool on);
+
 }  // namespace KRLibs

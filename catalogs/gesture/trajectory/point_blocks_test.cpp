@@ -33,38 +33,12 @@ namespace kinds = Qev::trajectory_kinds;
 
 constexpr const char* kCatalog = "QevGP";
 
-// A trajectory of the kind, initialised with its class's default init info,
-// on the block's "InputTrajectory".
-template <class K>
-typename K::Trajectory& FeedTrajectory(DrivenBlock& block)
-{
-    IDatatype* fed = block.Feed("InputTrajectory", K::kTrajectoryClass, kCatalog);
-    const Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo(kCatalog, K::kTrajectoryClass));
-    fed->Init(info.get());
-    return dynamic_cast<typename K::Trajectory&>(*fed);
-}
-
 template <class K>
 typename K::Point& FeedPoint(DrivenBlock& block, const char* input = "InputPoint")
 {
     IDatatype* fed = block.Feed(input, K::kPointClass, "base");
     fed->Init(nullptr);
     return dynamic_cast<typename K::Point&>(*fed);
-}
-
-// A trajectory holding the points (v, 2v...) for the values, oldest first.
-template <class K>
-typename K::Trajectory& FeedTrajectoryOf(DrivenBlock& block, const std::vector<int>& values)
-{
-    auto& trajectory = FeedTrajectory<K>(block);
-    const Held<IDatatype> made(Services().CreateDatatype("base", K::kPointClass));
-    made->Init(nullptr);
-    auto& point = dynamic_cast<typename K::Point&>(*made.get());
-    for (int v : values) {
-        Place(point, v);
-        trajectory.AddPoint(&point);
-    }
-    return trajectory;
 }
 
 template <class K>
@@ -259,6 +233,23 @@ TEST(TrajectoryBlocks, TheModuleRegistersThemInEnglishWithTheirLibraryBitmapComp
          "Geometric.Converters", 205, "InputPoint", "Input 2D point."},
         {"1DemptyTrajectoryFeatures", "Kinematics1D", "Calculate features of a one dimensional timeseries.",
          "Operations", 374, "InputPoint", "InputValue"},
+        // A source: the name of its output.
+        {"EmptyTrajectoryGenerator", "TrajectoryGenerator", "Generate an empty trajectory.", "Geometric.Generators",
+         197, nullptr, "Output trajectory"},
+        {"GetAverageCurvatue", "Curvature3D", "Compute the the average curvature of the input trajectory.",
+         "ExpressivityAnalysis.Fluidity", 358, "InputTrajectory", "Input trajectory"},
+        {"GetKinematicalFeatures", "TrajectoryKinematics",
+         "Compute kinematical features (e.g., velocity, acceleration) on the input trajectory.",
+         "ExpressivityAnalysis.Kinematics", 203, "InputTrajectory", "Input trajectory"},
+        {"GetTrajectoryFeatures", "TrajectoryBasicFeatures",
+         "Retrive and return features (e.g., length, directness index) of the input trajectory.",
+         "ExpressivityAnalysis.Directness", 209, "InputTrajectory", "Input_Trajectory"},
+        {"GetTrajectoryProperties", "TrajectoryGetProperties",
+         "Retrive and return the properties (e.g., label, sampling rate, number of points) of the input trajectory.",
+         kOperations, 196, "InputTrajectory", "Input trajectory"},
+        {"SetTrajectoryProperties", "TrajectorySetProperties",
+         "Modifie the properties (label, sampling rate, etc.) of the input trajectory.", kOperations, 212,
+         "InputTrajectory", "Input trajectory"},
     };
     // From a fresh copy of the module (the one the kernel loaded has handed
     // its texts to the kernel), in a process of its own.
@@ -289,7 +280,10 @@ TEST(TrajectoryBlocks, TheModuleRegistersThemInEnglishWithTheirLibraryBitmapComp
         EXPECT_NE(blockClass->GetBitmap(), nullptr) << row.id;
         // The pins' texts come from the module's string table.
         DrivenBlock block(row.id, kCatalog);
-        EXPECT_STREQ(Pins(block.Block()).GetInputs()->GetItem(row.input)->GetName(), row.inputName);
+        if (row.input)
+            EXPECT_STREQ(Pins(block.Block()).GetInputs()->GetItem(row.input)->GetName(), row.inputName);
+        else
+            EXPECT_STREQ(Pins(block.Block()).GetOutputs()->GetAt(0)->GetName(), row.inputName);
     }
     DrivenBlock get("GetPoint", kCatalog);
     EXPECT_STREQ(Pins(get.Block()).GetParameters()->GetItem("GetPointMode")->GetName(), "Point to extract");

@@ -60,11 +60,13 @@ class CTrajectoryBlock : public CGestureProcessingBlock {
 public:
     static constexpr const char* kInputTrajectory = "InputTrajectory";
 
-    // Activated by new values of `activatingInput` only.
+    // Activated by new values of `activatingInput` only (null: a block that
+    // sets its activation itself).
     explicit CTrajectoryBlock(const OBJECT_CREATIONCTX* context, const char* activatingInput = kInputTrajectory)
         : CGestureProcessingBlock(context)
     {
-        ActivateOn({activatingInput});
+        if (activatingInput)
+            ActivateOn({activatingInput});
     }
     ~CTrajectoryBlock() override { DisposeWorker(); }
 

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "catalogs/gesture/datatypes/trajectory_init_info.h"
 #include "catalogs/gesture/gesture_messages.h"
 #include "kernel/objects/pin_info.h"
 #include "qev/IKernelEventDispatcher.h"
@@ -16,13 +15,6 @@ using FromPoints = CTrajectoryGeneratorFromPointsImpl;
 
 constexpr const char* kStepAboveSize = "The size of the trajectory buffer should be bigger than the selected step.\n";
 
-bool IsGraphicKind(std::int32_t kind)
-{
-    return kind >= 0 && static_cast<std::size_t>(kind) < trajectory_kinds::kKindCount &&
-           std::string(trajectory_kinds::kClassIDs[static_cast<std::size_t>(kind)].trajectory).find("Graphic") !=
-               std::string::npos;
-}
-
 template <class K>
 class CTrajectoryGeneratorFromPointsBaseImpl_T : public CTrajectoryGeneratorFromPointsBaseImpl {
 public:
@@ -34,21 +26,7 @@ public:
             FromPoints& block = Owner();
             m_point.reset(block.Input<typename K::Point>(FromPoints::kInputPoint));
             m_output.reset(block.Output<typename K::Trajectory>(FromPoints::kOutputTrajectory));
-            counted<typename K::InitInfo> info =
-                block.InitInfoOf<typename K::InitInfo>(trajectory_interface_ids::kCatalog, K::kTrajectoryClass);
-            auto* fields = dynamic_cast<CTrajectoryInitInfoImpl_T<typename K::InitInfo>*>(info.get());
-            if (!fields)
-                throw CCastExceptionImpl();
-            fields->SampleRate = block.SamplingRate();
-            fields->Label = block.Label();
-            m_output->Init(info.get());
-            m_output->Clear();
-            m_output->SetNumericDerivative(0);
-            if (block.IsSizeFixed()) {
-                m_output->SetMaxNumPoints(block.MaxSize());
-                m_output->SetSizeFixed(true);
-            }
-            SetStroke(*m_output, true, true);
+            trajectory_source::Configure<K>(block, *m_output);
             m_working.reset(dynamic_cast<typename K::Trajectory*>(block.CloneOf(m_output.get()).get()));
             if (!m_working)
                 throw CCastExceptionImpl();
@@ -94,51 +72,11 @@ public:
     {
         if (!m_working)
             return;
-        FromPoints& block = Owner();
-        const std::string changed = id;
-        if (changed == FromPoints::kLabel) {
-            m_working->SetLabel(block.Label().c_str());
-        } else if (changed == FromPoints::kSamplingRate) {
-            m_working->SetSampleRate(block.SamplingRate());
-        } else if (changed == FromPoints::kIsSizeFixed) {
-            // The window's size goes with the flag.
-            if (block.IsSizeFixed())
-                m_working->SetMaxNumPoints(block.MaxSize());
-            m_working->SetSizeFixed(block.IsSizeFixed());
-        } else if (changed == FromPoints::kMaxSize) {
-            m_working->SetMaxNumPoints(block.MaxSize());
-        } else if (changed == FromPoints::kReset) {
-            m_working->Clear();
-        } else if (changed == FromPoints::kColor) {
-            SetStroke(*m_working, true, false);
-        } else if (changed == FromPoints::kThickness) {
-            SetStroke(*m_working, false, true);
-        }
+        trajectory_source::ApplyChange<K>(Owner(), *m_working, id);
     }
 
 private:
     FromPoints& Owner() const { return static_cast<FromPoints&>(this->Block()); }
-
-    // The colour and the thickness of a graphic kind's trajectory; nothing
-    // for the others.
-    void SetStroke(typename K::Trajectory& trajectory, bool color, bool thickness) const
-    {
-        if constexpr (K::kGraphic) {
-            IStrokeProperties& stroke = trajectory;
-            if (color) {
-                const RGB_COLOR_VALUE& c = Owner().Color();
-                stroke.SetRed(c.red);
-                stroke.SetGreen(c.green);
-                stroke.SetBlue(c.blue);
-            }
-            if (thickness)
-                stroke.SetThickness(Owner().Thickness());
-        } else {
-            static_cast<void>(trajectory);
-            static_cast<void>(color);
-            static_cast<void>(thickness);
-        }
-    }
 
     counted<typename K::Point> m_point;
     counted<typename K::Trajectory> m_output;
@@ -180,73 +118,34 @@ void CTrajectoryGeneratorFromPointsImpl::DeclarePins(std::size_t kind)
 
 void CTrajectoryGeneratorFromPointsImpl::InitSignature()
 {
-    pin_info type(kTrajectoryType);
-    type.name(IDS_TRAJECTORY_TYPE).description(IDS_TRAJECTORY_TYPE_DESCRIPTION).run_time(false);
-    type.combo(std::vector<std::string>(trajectory_kinds::kComboItems.begin(), trajectory_kinds::kComboItems.end()),
-               true, true);
-    pin_info label(kLabel);
-    label.name(IDS_TRAJECTORY_LABEL).description(IDS_TRAJECTORY_LABEL_DESCRIPTION);
-    pin_info rate(kSamplingRate);
-    rate.name(IDS_SAMPLING_RATE).description(IDS_SAMPLING_RATE_DESCRIPTION);
-    rate.double_domain(true).lower_bound(0.0, false);
-    pin_info fixed(kIsSizeFixed);
-    fixed.name(IDS_IS_SIZE_FIXED).description(IDS_IS_SIZE_FIXED_DESCRIPTION);
-    pin_info maxSize(kMaxSize);
-    maxSize.name(IDS_MAX_SIZE).description(IDS_MAX_SIZE_DESCRIPTION).enabled(false);
-    maxSize.int_domain(true).lower_bound(kMinimumMaxSize, true);
+    RegisterKindParameters({IDS_TRAJECTORY_LABEL, IDS_TRAJECTORY_LABEL_DESCRIPTION, IDS_SAMPLING_RATE,
+                            IDS_SAMPLING_RATE_DESCRIPTION, IDS_IS_SIZE_FIXED, IDS_IS_SIZE_FIXED_DESCRIPTION,
+                            IDS_MAX_SIZE, IDS_MAX_SIZE_DESCRIPTION});
     pin_info step(kStep);
     step.name(IDS_STEP).description(IDS_STEP_DESCRIPTION).enabled(false);
     step.int_domain(true).lower_bound(1, true);
-    pin_info reset(kReset);
-    reset.name(IDS_RESET).description(IDS_RESET_DESCRIPTION).type_catalog_id("kernel").type_class_id("trigger");
-    pin_info color(kColor);
-    color.name(IDS_COLOR).description(IDS_COLOR_DESCRIPTION).enabled(false);
-    color.type_catalog_id("kernel").type_class_id("rgbcolor");
-    pin_info thickness(kThickness);
-    thickness.name(IDS_THICKNESS).description(IDS_THICKNESS_DESCRIPTION).enabled(false);
-    thickness.double_domain(true).lower_bound(1.0, true);
-
-    RegisterIntParameter(type, 0);
-    RegisterStringParameter(label, kDefaultLabel);
-    RegisterDoubleParameter(rate, kDefaultSamplingRate);
-    RegisterBoolParameter(fixed, false);
-    RegisterIntParameter(maxSize, kDefaultMaxSize);
     RegisterIntParameter(step, kDefaultStep);
-    RegisterParameter(reset);
-    RegisterParameter(color);
-    RegisterDoubleParameter(thickness, kDefaultThickness);
+    RegisterStrokeParameters(IDS_RESET, IDS_RESET_DESCRIPTION);
     TakeParameters();
-    ReplaceWorker(CTrajectoryGeneratorFromPointsBaseImpl::CreateInstance(*this, m_type->GetValue()));
+    ReplaceWorker(CTrajectoryGeneratorFromPointsBaseImpl::CreateInstance(*this, Kind()));
 }
 
 void CTrajectoryGeneratorFromPointsImpl::CheckSignature()
 {
     TakeParameters();
-    ReplaceWorker(CTrajectoryGeneratorFromPointsBaseImpl::CreateInstance(*this, m_type->GetValue()));
+    ReplaceWorker(CTrajectoryGeneratorFromPointsBaseImpl::CreateInstance(*this, Kind()));
 }
 
 void CTrajectoryGeneratorFromPointsImpl::DoneSignature()
 {
-    m_type.reset();
-    m_label.reset();
-    m_samplingRate.reset();
-    m_isSizeFixed.reset();
-    m_maxSize.reset();
+    ReleaseSourceParameters();
     m_step.reset();
-    m_color.reset();
-    m_thickness.reset();
 }
 
 void CTrajectoryGeneratorFromPointsImpl::TakeParameters()
 {
-    m_type.reset(GetParameterDatatype<IInt>(kTrajectoryType));
-    m_label.reset(GetParameterDatatype<IString>(kLabel));
-    m_samplingRate.reset(GetParameterDatatype<IDouble>(kSamplingRate));
-    m_isSizeFixed.reset(GetParameterDatatype<IBool>(kIsSizeFixed));
-    m_maxSize.reset(GetParameterDatatype<IInt>(kMaxSize));
+    TakeSourceParameters();
     m_step.reset(GetParameterDatatype<IInt>(kStep));
-    m_color.reset(GetParameterDatatype<IRGBColor>(kColor));
-    m_thickness.reset(GetParameterDatatype<IDouble>(kThickness));
 }
 
 bool CTrajectoryGeneratorFromPointsImpl::OnChangingParameter(const std::string& id, IDatatype* value)
@@ -262,10 +161,8 @@ void CTrajectoryGeneratorFromPointsImpl::OnChangedParameter(const std::string& i
 {
     try {
         if (id == kTrajectoryType) {
-            ReplaceWorker(CTrajectoryGeneratorFromPointsBaseImpl::CreateInstance(*this, m_type->GetValue()));
-            const bool graphic = IsGraphicKind(m_type->GetValue());
-            EnableParameter(kColor, graphic);
-            EnableParameter(kThickness, graphic);
+            ReplaceWorker(CTrajectoryGeneratorFromPointsBaseImpl::CreateInstance(*this, Kind()));
+            EnableStrokeParameters();
         } else if (id == kIsSizeFixed) {
             EnableParameter(kMaxSize, IsSizeFixed());
             EnableParameter(kStep, IsSizeFixed());
@@ -275,24 +172,6 @@ void CTrajectoryGeneratorFromPointsImpl::OnChangedParameter(const std::string& i
     } catch (const CLogicExceptionImpl& e) {
         PostError(e.GetDescription());
     }
-}
-
-bool CTrajectoryGeneratorFromPointsImpl::OnInit()
-{
-    if (!Worker())
-        return false;
-    try {
-        return Worker()->Init();
-    } catch (const IException& e) {
-        PostDebug(e);
-        return false;
-    }
-}
-
-void CTrajectoryGeneratorFromPointsImpl::OnDone()
-{
-    if (Worker())
-        Worker()->Done();
 }
 
 }  // namespace Qev

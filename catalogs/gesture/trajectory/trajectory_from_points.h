@@ -22,50 +22,24 @@
 // activation that wrote it. Switching IsSizeFixed on while running takes
 // MaxSize as the window's size together with the flag.
 #include <memory>
-#include <string>
 
-#include "catalogs/gesture/trajectory/trajectory_block.h"
-#include "kernel/patch/counted.h"
-#include "qev/IScalarDatatypes.h"
-#include "qev/IStringDatatypes.h"
-#include "qev/IUserInterfaceDatatypes.h"
+#include "catalogs/gesture/trajectory/trajectory_source.h"
 
 namespace Qev {
 
-class CTrajectoryGeneratorFromPointsImpl : public CTrajectoryBlock {
+class CTrajectoryGeneratorFromPointsImpl : public CTrajectorySourceBlock {
 public:
     static constexpr const char* kInputPoint = "InputPoint";
     static constexpr const char* kOutputTrajectory = "OutputTrajectory";
-    static constexpr const char* kTrajectoryType = "TrajectoryType";
-    static constexpr const char* kLabel = "Label";
-    static constexpr const char* kSamplingRate = "SamplingRate";
-    static constexpr const char* kIsSizeFixed = "IsSizeFixed";
-    static constexpr const char* kMaxSize = "MaxSize";
     static constexpr const char* kStep = "Step";
-    static constexpr const char* kReset = "Reset";
-    static constexpr const char* kColor = "Color";
-    static constexpr const char* kThickness = "Thickness";
-
-    static constexpr const char* kDefaultLabel = "No label";
-    static constexpr double kDefaultSamplingRate = 25.0;
-    static constexpr std::int32_t kDefaultMaxSize = 100;
-    static constexpr std::int32_t kMinimumMaxSize = 2;
     static constexpr std::int32_t kDefaultStep = 1;
-    static constexpr double kDefaultThickness = 1.0;
 
     explicit CTrajectoryGeneratorFromPointsImpl(const OBJECT_CREATIONCTX* context)
-        : CTrajectoryBlock(context, kInputPoint)
+        : CTrajectorySourceBlock(context, kInputPoint)
     {
     }
 
-    // The parameters as the worker reads them.
-    std::string Label() const { return m_label->GetValue(); }
-    double SamplingRate() const { return m_samplingRate->GetValue(); }
-    bool IsSizeFixed() const { return m_isSizeFixed->GetValue(); }
-    std::int32_t MaxSize() const { return m_maxSize->GetValue(); }
     std::int32_t Step() const { return m_step->GetValue(); }
-    const RGB_COLOR_VALUE& Color() const { return *m_color->GetValue(); }
-    double Thickness() const { return m_thickness->GetValue(); }
 
     // Retypes the pins for the kind and fires one signature-changed event.
     void DeclarePins(std::size_t kind);
@@ -76,20 +50,11 @@ protected:
     void DoneSignature() override;
     bool OnChangingParameter(const std::string& id, IDatatype* value) override;
     void OnChangedParameter(const std::string& id) override;
-    bool OnInit() override;
-    void OnDone() override;
 
 private:
     void TakeParameters();
 
-    counted<IInt> m_type;
-    counted<IString> m_label;
-    counted<IDouble> m_samplingRate;
-    counted<IBool> m_isSizeFixed;
-    counted<IInt> m_maxSize;
     counted<IInt> m_step;
-    counted<IRGBColor> m_color;
-    counted<IDouble> m_thickness;
 };
 
 class CTrajectoryGeneratorFromPointsBaseImpl : public CTrajectoryWorker {
