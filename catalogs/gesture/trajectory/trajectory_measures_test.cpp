@@ -123,17 +123,29 @@ TEST(TrajectoryFeatures, ThePictureFollowsTheFeatureStoppedOrRunning)
     EXPECT_FALSE(block.SetInt("FeatureToExtract", 2)) << "the combo's domain";
 }
 
-TEST(TrajectoryFeatures, WhatIsNoTrajectoryFailsInitWithTheBlocksText)
+TEST(TrajectoryMeasures, WhatIsNoTrajectoryFailsInitWithTheBlocksText)
 {
-    DrivenBlock block("GetTrajectoryFeatures", kCatalog);
-    block.Feed("InputTrajectory", "point_2d_int", "base")->Init(nullptr);
-    EXPECT_FALSE(block.Start());
-    ASSERT_FALSE(block.messages.empty());
-    EXPECT_EQ(block.messages.front(),
-              "3: CGetTrajectoryFeaturesImpl::Init -- The provided input datatype is not a trajectory.\n");
-    const std::size_t posted = block.messages.size();
-    EXPECT_TRUE(block.Execute());
-    EXPECT_EQ(block.messages.size(), posted);
+    struct Case {
+        const char* block;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"GetTrajectoryFeatures",
+         "3: CGetTrajectoryFeaturesImpl::Init -- The provided input datatype is not a trajectory.\n"},
+        {"GetKinematicalFeatures",
+         "3: GetKinematicalFeaturesBaseImpl::CreateInstance -- The provided input datatype is not a trajectory.\n"},
+        {"GetAverageCurvatue", "0: Invalid type cast.\n"},
+    };
+    for (const Case& c : cases) {
+        DrivenBlock block(c.block, kCatalog);
+        block.Feed("InputTrajectory", "point_2d_int", "base")->Init(nullptr);
+        EXPECT_FALSE(block.Start()) << c.block;
+        ASSERT_FALSE(block.messages.empty()) << c.block;
+        EXPECT_EQ(block.messages.front(), c.message);
+        const std::size_t posted = block.messages.size();
+        EXPECT_TRUE(block.Execute()) << "nothing to measure: " << c.block;
+        EXPECT_EQ(block.messages.size(), posted) << c.block;
+    }
 }
 
 // ---- GetAverageCurvatue -------------------------------------------------------------------
@@ -391,18 +403,6 @@ TEST(KinematicalFeatures, AccelerationAndDirectionDisableTheDerivativeAndEachFea
         EXPECT_EQ(ShownPicture(block), step.picture);
         EXPECT_EQ(block.bitmapChanges, ++changes);
     }
-}
-
-TEST(KinematicalFeatures, WhatIsNoTrajectoryFailsInitWithTheFamilysText)
-{
-    DrivenBlock block("GetKinematicalFeatures", kCatalog);
-    block.Feed("InputTrajectory", "point_2d_int", "base")->Init(nullptr);
-    EXPECT_FALSE(block.Start());
-    ASSERT_FALSE(block.messages.empty());
-    EXPECT_EQ(block.messages.front(),
-              "3: GetKinematicalFeaturesBaseImpl::CreateInstance -- The provided input datatype is not a "
-              "trajectory.\n");
-    EXPECT_TRUE(block.Execute());
 }
 
 TEST(TrajectoryMeasures, OnlyANewTrajectoryActivatesThem)
