@@ -78,7 +78,11 @@ constexpr const char* kFluidity = "ExpressivityAnalysis.Fluidity";
 constexpr const char* kKinematics = "ExpressivityAnalysis.Kinematics";
 constexpr const char* kDirectness = "ExpressivityAnalysis.Directness";
 
-// The module's bitmaps: the catalog's, 48 by 48, and its blocks', 16 by 16.
+// A picture that a block shows for one of its settings, in its own colour.
+constexpr ModuleIcon StateIcon(std::uint32_t id) { return {id, 96, 48, 24, gesture::IconColour(id)}; }
+
+// The module's bitmaps: the catalog's, 48 by 48, and its blocks' (16 by 16,
+// or 96 by 48 for the trajectory blocks).
 constexpr ModuleIcon kIcons[] = {{kCatalogBitmap, 48, 48, 24, icon_colours::kViolet},
                                  {kCoarseGrainingBitmap, 16, 16, 24, icon_colours::kViolet},
                                  {kSampleEntropyBitmap, 16, 16, 24, icon_colours::kViolet},
@@ -94,13 +98,11 @@ constexpr ModuleIcon kIcons[] = {{kCatalogBitmap, 48, 48, 24, icon_colours::kVio
                                  {kCurvatureBitmap, 96, 48, 24, icon_colours::kViolet},
                                  {kGetPropertiesBitmap, 96, 48, 24, icon_colours::kViolet},
                                  {kSetPropertiesBitmap, 96, 48, 24, icon_colours::kViolet},
-                                 {gesture::kVelocityBitmap, 96, 48, 24, gesture::IconColour(gesture::kVelocityBitmap)},
-                                 {gesture::kAccelerationBitmap, 96, 48, 24,
-                                  gesture::IconColour(gesture::kAccelerationBitmap)},
-                                 {gesture::kDirectionBitmap, 96, 48, 24, gesture::IconColour(gesture::kDirectionBitmap)},
-                                 {gesture::kDirectnessBitmap, 96, 48, 24,
-                                  gesture::IconColour(gesture::kDirectnessBitmap)},
-                                 {gesture::kLengthBitmap, 96, 48, 24, gesture::IconColour(gesture::kLengthBitmap)}};
+                                 StateIcon(gesture::kVelocityBitmap),
+                                 StateIcon(gesture::kAccelerationBitmap),
+                                 StateIcon(gesture::kDirectionBitmap),
+                                 StateIcon(gesture::kDirectnessBitmap),
+                                 StateIcon(gesture::kLengthBitmap)};
 
 // After the SDK's own start-up (priority 101), which takes the module's
 // identifier. No signal-processing dispatcher needs choosing on this system.

@@ -69,12 +69,13 @@ constexpr WorkerTable<CEmptyTrajectoryGeneratorBaseImpl> kWorkers =
 
 }  // namespace
 
-std::unique_ptr<CEmptyTrajectoryGeneratorBaseImpl>
-CEmptyTrajectoryGeneratorBaseImpl::CreateInstance(CEmptyTrajectoryGeneratorImpl& block, std::int32_t kind)
+std::unique_ptr<CEmptyTrajectoryGeneratorBaseImpl> CEmptyTrajectoryGeneratorBaseImpl::CreateInstance(
+    CEmptyTrajectoryGeneratorImpl& block, std::int32_t kind)
 {
     if (kind < 0 || static_cast<std::size_t>(kind) >= trajectory_kinds::kKindCount)
-        throw CLogicExceptionImpl("CEmptyTrajectoryGeneratorBaseImpl::CreateInstance -- The provided input datatype "
-                                  "is not a trajectory.\n");
+        throw CLogicExceptionImpl(
+            "CEmptyTrajectoryGeneratorBaseImpl::CreateInstance -- The provided input datatype "
+            "is not a trajectory.\n");
     block.DeclareOutput(static_cast<std::size_t>(kind));
     return kWorkers[static_cast<std::size_t>(kind)](block);
 }

@@ -57,7 +57,8 @@ void CGetAverageCurvatureImpl::InitSignature()
     pin_info input(kInputTrajectory);
     input.name("Input trajectory").description("The input trajectory on which average curvature is computed.");
     input.type_catalog_id("kernel").type_class_id("generic_datatype");
-    input.required_interfaces(true).add(trajectory_interface_ids::kCatalog, trajectory_interface_ids::kTrajectoryFeatures);
+    input.required_interfaces(true).add(trajectory_interface_ids::kCatalog,
+                                        trajectory_interface_ids::kTrajectoryFeatures);
     RegisterInput(input);
     RegisterKernelOutput(pin_info(kOutputCurvature).name("Curvature").description("The computed curvature."), "double");
     pin_info radius(kRadius);
@@ -73,8 +74,9 @@ void CGetAverageCurvatureImpl::InitSignature()
     invalid.name("NaN value").description("The value the block returns in case of invalid curvature.");
     pin_info warnings(kShowVtkWarnings);
     warnings.name("Show the Vtk Debug Window")
-        .description("If set to yes, the warnings that Vtk generates are written to the kernel's log (on this "
-                     "system Vtk has no debug window of its own).")
+        .description(
+            "If set to yes, the warnings that Vtk generates are written to the kernel's log (on this "
+            "system Vtk has no debug window of its own).")
         .run_time(false);
     RegisterDoubleParameter(radius, kDefaultRadius);
     RegisterDoubleParameter(fraction, kDefaultNaNFraction);

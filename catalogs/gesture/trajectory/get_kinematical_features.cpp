@@ -38,8 +38,9 @@ public:
         try {
             m_trajectory.reset(block.Input<typename K::Trajectory>(CTrajectoryBlock::kInputTrajectory));
             if (!m_trajectory) {
-                block.PostError("CGetKinematicalFeaturesBaseImpl::Init -- Kinematical features are not defined for "
-                                "the provided input datatype.\n");
+                block.PostError(
+                    "CGetKinematicalFeaturesBaseImpl::Init -- Kinematical features are not defined for "
+                    "the provided input datatype.\n");
                 return false;
             }
             block.RetypeOutput(Kinematics::kOutputFeature, "base", kVectorClasses[K::kIndex]);
@@ -59,8 +60,7 @@ public:
         try {
             switch (block.Feature()) {
             case Kinematics::kVelocity:
-                m_trajectory->SetNumericDerivative(
-                    block.NumericDerivative() == Kinematics::kCentralDifference ? 1 : 0);
+                m_trajectory->SetNumericDerivative(block.NumericDerivative() == Kinematics::kCentralDifference ? 1 : 0);
                 m_trajectory->Velocity(m_vector.get());
                 break;
             case Kinematics::kAcceleration:
@@ -103,8 +103,8 @@ constexpr WorkerTable<CGetKinematicalFeaturesBaseImpl> kWorkers =
 
 }  // namespace
 
-std::unique_ptr<CGetKinematicalFeaturesBaseImpl>
-CGetKinematicalFeaturesBaseImpl::CreateInstance(CTrajectoryBlock& block, const char* trajectoryClassID)
+std::unique_ptr<CGetKinematicalFeaturesBaseImpl> CGetKinematicalFeaturesBaseImpl::CreateInstance(
+    CTrajectoryBlock& block, const char* trajectoryClassID)
 {
     return CreateKindWorker(kWorkers, block, trajectoryClassID,
                             "GetKinematicalFeaturesBaseImpl::CreateInstance -- The provided input datatype is not a "
@@ -117,8 +117,9 @@ void CGetKinematicalFeaturesImpl::InitSignature()
                             .name(IDS_KINEMATICS_INPUT_TRAJECTORY)
                             .description(IDS_KINEMATICS_INPUT_TRAJECTORY_DESCRIPTION),
                         "generic_datatype");
-    RegisterKernelOutput(pin_info(kOutputFeature).name(IDS_KINEMATICS_OUTPUT).description(IDS_KINEMATICS_OUTPUT_DESCRIPTION),
-                         "generic_datatype");
+    RegisterKernelOutput(
+        pin_info(kOutputFeature).name(IDS_KINEMATICS_OUTPUT).description(IDS_KINEMATICS_OUTPUT_DESCRIPTION),
+        "generic_datatype");
     pin_info feature(kFeatureToExtract);
     feature.name(IDS_KINEMATICS_FEATURE).description(IDS_KINEMATICS_FEATURE_DESCRIPTION);
     feature.combo(std::vector<std::string>{"Velocity", "Acceleration", "Direction"}, true, true);
@@ -179,8 +180,8 @@ void CGetKinematicalFeaturesImpl::OnChangedParameter(const std::string& id)
 bool CGetKinematicalFeaturesImpl::OnInit()
 {
     return BindWorker([&] {
-        return CGetKinematicalFeaturesBaseImpl::CreateInstance(*this,
-                                                               ClassIDOf(GetInputDatatype<IDatatype>(kInputTrajectory)));
+        return CGetKinematicalFeaturesBaseImpl::CreateInstance(
+            *this, ClassIDOf(GetInputDatatype<IDatatype>(kInputTrajectory)));
     });
 }
 

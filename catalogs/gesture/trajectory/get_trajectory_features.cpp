@@ -17,8 +17,8 @@ void CGetTrajectoryFeaturesImpl::InitSignature()
                             .name(IDS_FEATURES_INPUT_TRAJECTORY)
                             .description(IDS_FEATURES_INPUT_TRAJECTORY_DESCRIPTION),
                         "generic_datatype");
-    RegisterKernelOutput(pin_info(kOutputFeature).name(IDS_FEATURES_OUTPUT).description(IDS_FEATURES_OUTPUT_DESCRIPTION),
-                         "double");
+    RegisterKernelOutput(
+        pin_info(kOutputFeature).name(IDS_FEATURES_OUTPUT).description(IDS_FEATURES_OUTPUT_DESCRIPTION), "double");
     pin_info feature(kFeatureToExtract);
     feature.name(IDS_FEATURE_TO_EXTRACT).description(IDS_FEATURE_TO_EXTRACT_DESCRIPTION);
     feature.combo(std::vector<std::string>{"Length", "Directness index"}, true, true);

@@ -28,24 +28,33 @@ struct FlagRow {
     bool value;
 };
 const FlagRow kFlags[] = {
-    {Properties::kOutputType, "Output type", "Set this parameter to true to return the type of the input trajectory.",
-     {{Properties::kType, IDS_PROPERTY_TYPE, IDS_PROPERTY_TYPE_DESCRIPTION, "string"}, {}}, false},
-    {Properties::kOutputLabel, "Output label",
+    {Properties::kOutputType,
+     "Output type",
+     "Set this parameter to true to return the type of the input trajectory.",
+     {{Properties::kType, IDS_PROPERTY_TYPE, IDS_PROPERTY_TYPE_DESCRIPTION, "string"}, {}},
+     false},
+    {Properties::kOutputLabel,
+     "Output label",
      "Set this parameter to true to return the label of the input trajectory.",
-     {{Properties::kLabel, IDS_PROPERTY_LABEL, IDS_PROPERTY_LABEL_DESCRIPTION, "string"}, {}}, false},
-    {Properties::kOutputSamplingRate, "Output sampling rate",
+     {{Properties::kLabel, IDS_PROPERTY_LABEL, IDS_PROPERTY_LABEL_DESCRIPTION, "string"}, {}},
+     false},
+    {Properties::kOutputSamplingRate,
+     "Output sampling rate",
      "Set this parameter to true to return the sampling rate of the input trajectory.",
      {{Properties::kSamplingRate, IDS_PROPERTY_SAMPLING_RATE, IDS_PROPERTY_SAMPLING_RATE_DESCRIPTION, "double"}, {}},
      false},
-    {Properties::kOutputIsSizeFixed, "Output size policy",
+    {Properties::kOutputIsSizeFixed,
+     "Output size policy",
      "Set this parameter to true to return whether the number of points of the input trajectory is fixed and, when "
      "it is, its maximum number of points.",
      {{Properties::kIsSizeFixed, IDS_PROPERTY_IS_SIZE_FIXED, IDS_PROPERTY_IS_SIZE_FIXED_DESCRIPTION, "bool"},
       {Properties::kMaxSize, IDS_PROPERTY_MAX_SIZE, IDS_PROPERTY_MAX_SIZE_DESCRIPTION, "int"}},
      false},
-    {Properties::kOutputSize, "Output number of points",
+    {Properties::kOutputSize,
+     "Output number of points",
      "Set this parameter to true to return the current number of points of the input trajectory.",
-     {{Properties::kSize, IDS_PROPERTY_SIZE, IDS_PROPERTY_SIZE_DESCRIPTION, "int"}, {}}, true},
+     {{Properties::kSize, IDS_PROPERTY_SIZE, IDS_PROPERTY_SIZE_DESCRIPTION, "int"}, {}},
+     true},
 };
 
 constexpr const char* kNoOutput = "The block must have at least one output.\n";
@@ -115,8 +124,7 @@ void CGetTrajectoryPropertiesImpl::DeclareOutputs(Flag flag)
         if (!output.id)
             continue;
         if (IsOn(flag))
-            RegisterKernelOutput(pin_info(output.id).name(output.name).description(output.description),
-                                 output.classID);
+            RegisterKernelOutput(pin_info(output.id).name(output.name).description(output.description), output.classID);
         else
             Signature().RemoveOutput(output.id);
     }
@@ -157,7 +165,8 @@ bool CGetTrajectoryPropertiesImpl::OnExecute()
         return true;
     try {
         if (m_type) {
-            const auto kind = trajectory_kinds::KindOf(interface_cast<ITrajectoryBase>(m_input.get())->GetTrajectoryClassID());
+            const auto kind =
+                trajectory_kinds::KindOf(interface_cast<ITrajectoryBase>(m_input.get())->GetTrajectoryClassID());
             if (kind)
                 m_type->SetValue(trajectory_kinds::kComboItems[*kind]);
             StampWithClock(m_type.get());

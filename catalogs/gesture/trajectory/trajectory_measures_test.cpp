@@ -37,10 +37,7 @@ namespace kinds = Qev::trajectory_kinds;
 constexpr const char* kCatalog = "QevGP";
 using Points = std::vector<std::array<double, 3>>;
 
-double OutputDouble(DrivenBlock& block, const char* id)
-{
-    return dynamic_cast<IDouble&>(*block.Output(id)).GetValue();
-}
+double OutputDouble(DrivenBlock& block, const char* id) { return dynamic_cast<IDouble&>(*block.Output(id)).GetValue(); }
 
 // The module picture the block's layout shows, by its colour (0: none).
 std::uint32_t ShownPicture(DrivenBlock& block)
@@ -61,7 +58,8 @@ std::uint32_t ShownPicture(DrivenBlock& block)
 // ---- GetTrajectoryFeatures ----------------------------------------------------------------
 
 template <class K>
-class MeasuredKinds : public ::testing::Test {};
+class MeasuredKinds : public ::testing::Test {
+};
 TYPED_TEST_SUITE(MeasuredKinds, AllKinds);
 
 TYPED_TEST(MeasuredKinds, TrajectoryFeaturesGiveTheLengthAndTheDirectnessIndexOrKeepTheOutput)
@@ -82,7 +80,11 @@ TYPED_TEST(MeasuredKinds, TrajectoryFeaturesGiveTheLengthAndTheDirectnessIndexOr
          NAN,
          "0: CKRTrajectoryBase_T::DirectnessIndex -- The length of the trajectory is zero. Directness Index cannot be "
          "computed.\n"},
-        {"one point", {{2, 5, 0}}, 0.0, NAN, "0: CKRTrajectoryBase_T::DirectnessIndex -- The trajectory has just one point.\n"},
+        {"one point",
+         {{2, 5, 0}},
+         0.0,
+         NAN,
+         "0: CKRTrajectoryBase_T::DirectnessIndex -- The trajectory has just one point.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -164,9 +166,10 @@ Points Sphere(double radius, int count)
 }
 
 template <class K>
-class PlaneKinds : public ::testing::Test {};
-using Kinds2D = ::testing::Types<kinds::IntGeometric2D, kinds::DoubleGeometric2D, kinds::IntGraphic2D,
-                                 kinds::DoubleGraphic2D>;
+class PlaneKinds : public ::testing::Test {
+};
+using Kinds2D =
+    ::testing::Types<kinds::IntGeometric2D, kinds::DoubleGeometric2D, kinds::IntGraphic2D, kinds::DoubleGraphic2D>;
 TYPED_TEST_SUITE(PlaneKinds, Kinds2D);
 
 TYPED_TEST(PlaneKinds, AverageCurvatureOfA2DTrajectoryIsNeverWrittenAndSaysSo)
@@ -302,8 +305,8 @@ TEST(AverageCurvature, VtksWarningsReachTheKernelsLogWithTheSwitchOnOnly)
 // ---- GetKinematicalFeatures ---------------------------------------------------------------
 
 // The vector class that each kind's features fill, in kind order.
-constexpr const char* kVectorClasses[] = {"vector_2d_int", "vector_2d_double", "vector_2d_int",
-                                          "vector_2d_double", "vector_3d_int", "vector_3d_double"};
+constexpr const char* kVectorClasses[] = {"vector_2d_int",    "vector_2d_double", "vector_2d_int",
+                                          "vector_2d_double", "vector_3d_int",    "vector_3d_double"};
 
 std::array<double, 2> OutputXY(DrivenBlock& block)
 {
@@ -330,12 +333,18 @@ TYPED_TEST(MeasuredKinds, KinematicalFeaturesFillAVectorOfTheKindWithEachFeature
     };
     const Case cases[] = {
         {0, 0, {{8, 0, 0}, {10, 0, 0}}, {50, 0}, ""},
-        {0, 1, {{8, 0, 0}, {10, 0, 0}}, {0, 0},
+        {0,
+         1,
+         {{8, 0, 0}, {10, 0, 0}},
+         {0, 0},
          "0: In order to compute velocity the trajectory must contain at least 3 points.\n"},
         {0, 0, {{4, 0, 0}, {8, 0, 0}, {10, 0, 0}}, {50, 0}, ""},
         {0, 1, {{4, 0, 0}, {8, 0, 0}, {10, 0, 0}}, {75, 0}, ""},
         {1, 0, {{4, 0, 0}, {8, 0, 0}, {10, 0, 0}}, {-1250, 0}, ""},
-        {1, 0, {{8, 0, 0}, {10, 0, 0}}, {0, 0},
+        {1,
+         0,
+         {{8, 0, 0}, {10, 0, 0}},
+         {0, 0},
          "0: In order to compute acceleration the trajectory must contain at least 3 points.\n"},
         {2, 0, {{4, 1, 0}, {8, 0, 0}, {10, 1, 0}}, {1, 0}, ""},
     };
@@ -379,9 +388,7 @@ TEST(KinematicalFeatures, TheNumericDerivativeFollowsTheBlockIntoTheTrajectory)
 TEST(KinematicalFeatures, AccelerationAndDirectionDisableTheDerivativeAndEachFeatureShowsItsPicture)
 {
     DrivenBlock block("GetKinematicalFeatures", kCatalog);
-    const auto enabled = [&] {
-        return Pins(block.Block()).GetParameters()->GetItem("NumericDerivative")->IsEnabled();
-    };
+    const auto enabled = [&] { return Pins(block.Block()).GetParameters()->GetItem("NumericDerivative")->IsEnabled(); };
     EXPECT_TRUE(enabled());
     const EnabledEvents events(block.Block());
     struct Step {

@@ -114,7 +114,8 @@ TEST(EmptyTrajectoryGenerator, ThePeriodIsTheSamplingRatesInTicksOf100Nanosecond
 }
 
 template <class K>
-class GeneratedKinds : public ::testing::Test {};
+class GeneratedKinds : public ::testing::Test {
+};
 TYPED_TEST_SUITE(GeneratedKinds, AllKinds);
 
 TYPED_TEST(GeneratedKinds, EveryExecutionEmptiesTheSameTrajectoryAndStampsIt)
@@ -204,10 +205,10 @@ TEST(EmptyTrajectoryGenerator, InAPatchItsEmptiedTrajectoryReachesTheBlocksLinke
     ASSERT_TRUE(SetInt(generator, "TrajectoryType", 3));
     ASSERT_TRUE(SetParameter(generator, "SamplingRate", "double",
                              [](IDatatype* d) { dynamic_cast<IDouble&>(*d).SetValue(100.0); }));
-    ASSERT_TRUE(SetParameter(properties, "OutputType", "bool",
-                             [](IDatatype* d) { dynamic_cast<IBool&>(*d).SetValue(true); }));
-    ASSERT_TRUE(SetParameter(properties, "OutputLabel", "bool",
-                             [](IDatatype* d) { dynamic_cast<IBool&>(*d).SetValue(true); }));
+    ASSERT_TRUE(
+        SetParameter(properties, "OutputType", "bool", [](IDatatype* d) { dynamic_cast<IBool&>(*d).SetValue(true); }));
+    ASSERT_TRUE(
+        SetParameter(properties, "OutputLabel", "bool", [](IDatatype* d) { dynamic_cast<IBool&>(*d).SetValue(true); }));
     patch.Link(generator, "OutputTrajectory", properties, "InputTrajectory");
     ASSERT_TRUE(patch.Start());
     EXPECT_TRUE(RunningPatch::WaitFor([&] { return StringOf(properties, "Label") == "hand"; }));
@@ -387,8 +388,8 @@ TEST(SetTrajectoryProperties, TheLabelAndTheSizeSettingsFollowTheirSwitches)
     ASSERT_TRUE(block.SetBool("ModifySize", true));
     ASSERT_TRUE(block.SetBool("IsSizeFixed", true));
     ASSERT_TRUE(block.SetBool("ModifySize", false));
-    EXPECT_EQ(events.events, (std::vector<std::string>{"IsSizeFixed-", "MaxSize-", "Label+", "IsSizeFixed+",
-                                                       "MaxSize-", "MaxSize+", "IsSizeFixed-", "MaxSize-"}));
+    EXPECT_EQ(events.events, (std::vector<std::string>{"IsSizeFixed-", "MaxSize-", "Label+", "IsSizeFixed+", "MaxSize-",
+                                                       "MaxSize+", "IsSizeFixed-", "MaxSize-"}));
     EXPECT_FALSE(block.SetInt("MaxSize", 1)) << "the maximum's domain";
 }
 

@@ -100,8 +100,7 @@ protected:
         using namespace gesture;
         pin_info type(kTrajectoryType);
         type.name(IDS_TRAJECTORY_TYPE).description(IDS_TRAJECTORY_TYPE_DESCRIPTION).run_time(false);
-        type.combo(std::vector<std::string>(trajectory_kinds::kComboItems.begin(),
-                                            trajectory_kinds::kComboItems.end()),
+        type.combo(std::vector<std::string>(trajectory_kinds::kComboItems.begin(), trajectory_kinds::kComboItems.end()),
                    true, true);
         pin_info label(kLabel);
         label.name(texts.label).description(texts.labelDescription);
