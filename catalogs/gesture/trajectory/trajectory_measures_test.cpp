@@ -18,6 +18,7 @@
 #include "catalogs/gesture/gesture_icons.h"
 #include "catalogs/gesture/trajectory/trajectory_kinds.h"
 #include "catalogs/gesture/trajectory/trajectory_test_support.h"
+#include "common/files/test_folder.h"
 #include "kernel/objects/module_bitmaps.h"
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/IBlockOperations.h"
@@ -40,9 +41,9 @@ using Points = std::vector<std::array<double, 3>>;
 double OutputDouble(DrivenBlock& block, const char* id) { return dynamic_cast<IDouble&>(*block.Output(id)).GetValue(); }
 
 // The module picture the block's layout shows, by its colour (0: none).
-std::uint32_t ShownPicture(DrivenBlock& block)
+std::uint32_t ShownPicture(IBlock* block)
 {
-    auto* layout = dynamic_cast<IBlockLayoutOperations*>(block.Operations().GetLayout());
+    auto* layout = dynamic_cast<IBlockLayoutOperations*>(dynamic_cast<IBlockOperations&>(*block).GetLayout());
     if (!layout || !layout->GetBitmap())
         return 0;
     const auto own = layout->GetBitmap()->picture.pixel(1, 1);
@@ -113,14 +114,14 @@ TEST(TrajectoryFeatures, ThePictureFollowsTheFeatureStoppedOrRunning)
     DrivenBlock block("GetTrajectoryFeatures", kCatalog);
     const int changes = block.bitmapChanges;
     ASSERT_TRUE(block.SetInt("FeatureToExtract", 1));
-    EXPECT_EQ(ShownPicture(block), gesture::kDirectnessBitmap);
+    EXPECT_EQ(ShownPicture(block.Block()), gesture::kDirectnessBitmap);
     ASSERT_TRUE(block.SetInt("FeatureToExtract", 0));
-    EXPECT_EQ(ShownPicture(block), gesture::kLengthBitmap);
+    EXPECT_EQ(ShownPicture(block.Block()), gesture::kLengthBitmap);
     EXPECT_EQ(block.bitmapChanges, changes + 2);
     FeedTrajectory<kinds::DoubleGeometric2D>(block);
     ASSERT_TRUE(block.Start());
     ASSERT_TRUE(block.SetInt("FeatureToExtract", 1));
-    EXPECT_EQ(ShownPicture(block), gesture::kDirectnessBitmap);
+    EXPECT_EQ(ShownPicture(block.Block()), gesture::kDirectnessBitmap);
     EXPECT_EQ(block.bitmapChanges, changes + 3);
     EXPECT_FALSE(block.SetInt("FeatureToExtract", 2)) << "the combo's domain";
 }
@@ -407,7 +408,7 @@ TEST(KinematicalFeatures, AccelerationAndDirectionDisableTheDerivativeAndEachFea
         expected.push_back(std::string("NumericDerivative") + (step.enabled ? "+" : "-"));
         EXPECT_EQ(events.events, expected) << step.feature;
         EXPECT_EQ(enabled(), step.enabled);
-        EXPECT_EQ(ShownPicture(block), step.picture);
+        EXPECT_EQ(ShownPicture(block.Block()), step.picture);
         EXPECT_EQ(block.bitmapChanges, ++changes);
     }
 }
@@ -420,6 +421,29 @@ TEST(TrajectoryMeasures, OnlyANewTrajectoryActivatesThem)
         EXPECT_TRUE(scheduling->IsEventBasedActivation()) << classID;
         EXPECT_TRUE(scheduling->GetEventBasedActivationInfo()->IsInputActivation("InputTrajectory")) << classID;
     }
+}
+
+TEST(TrajectoryMeasures, LoadedBlocksShowThePictureOfTheirFeature)
+{
+    const tqc::testing::TestFolder folder;
+    RunningPatch patch;
+    IBlock* features = patch.Add(kCatalog, "GetTrajectoryFeatures", "features");
+    ASSERT_TRUE(SetInt(features, "FeatureToExtract", 1));
+    IBlock* kinematics = patch.Add(kCatalog, "GetKinematicalFeatures", "kinematics");
+    ASSERT_TRUE(SetInt(kinematics, "FeatureToExtract", 2));
+    IBlock* curvature = patch.Add(kCatalog, "GetAverageCurvatue", "curvature");
+    ASSERT_TRUE(
+        SetParameter(curvature, "Radius", "double", [](IDatatype* d) { dynamic_cast<IDouble&>(*d).SetValue(7.5); }));
+
+    Held<IPatch> kept = SavedAndLoaded(patch.Patch(), folder / "kept.qevx");
+    EXPECT_EQ(ShownPicture(Labelled(*kept.get(), "features")), gesture::kDirectnessBitmap);
+    IBlock* kinematicsBack = Labelled(*kept.get(), "kinematics");
+    EXPECT_EQ(ShownPicture(kinematicsBack), gesture::kDirectionBitmap);
+    EXPECT_FALSE(Pins(kinematicsBack).GetParameters()->GetItem("NumericDerivative")->IsEnabled());
+    IBlock* curvatureBack = Labelled(*kept.get(), "curvature");
+    ASSERT_NE(curvatureBack, nullptr);
+    EXPECT_EQ(dynamic_cast<IDouble&>(*Pins(curvatureBack).GetParameters()->GetItem("Radius")->GetDatatype()).GetValue(),
+              7.5);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "catalogs/gesture/trajectory/trajectory_kinds.h"
 #include "catalogs/gesture/trajectory/trajectory_test_support.h"
+#include "common/files/test_folder.h"
 #include "qev/IBlockOperations.h"
 #include "qev/IBlockSchedulingInfo.h"
 #include "qev/IScalarDatatypes.h"
@@ -401,6 +402,27 @@ TEST(SetTrajectoryProperties, OnlyANewTrajectoryActivatesIt)
         EXPECT_TRUE(scheduling->IsEventBasedActivation()) << classID;
         EXPECT_TRUE(scheduling->GetEventBasedActivationInfo()->IsInputActivation("InputTrajectory")) << classID;
     }
+}
+
+TEST(StoredPropertyBlocks, LoadWithTheirKindAndTheirOptionalOutputs)
+{
+    const tqc::testing::TestFolder folder;
+    RunningPatch patch;
+    IBlock* generator = patch.Add(kCatalog, kGenerator, "generator");
+    ASSERT_TRUE(SetInt(generator, "TrajectoryType", 3));
+    IBlock* properties = patch.Add(kCatalog, "GetTrajectoryProperties", "properties");
+    ASSERT_TRUE(SetParameter(properties, "OutputIsSizeFixed", "bool",
+                             [](IDatatype* d) { dynamic_cast<IBool&>(*d).SetValue(true); }));
+
+    Held<IPatch> kept = SavedAndLoaded(patch.Patch(), folder / "kept.qevx");
+    IBlock* generatorBack = Labelled(*kept.get(), "generator");
+    ASSERT_NE(generatorBack, nullptr);
+    EXPECT_STREQ(Pins(generatorBack).GetOutputs()->GetItem("OutputTrajectory")->GetDatatypeClass()->GetID(),
+                 "DoubleGraphicTrajectory2D");
+    EXPECT_TRUE(Pins(generatorBack).GetParameters()->GetItem("Color")->IsEnabled());
+    IBlock* propertiesBack = Labelled(*kept.get(), "properties");
+    ASSERT_NE(propertiesBack, nullptr);
+    EXPECT_EQ(OutputIDs(propertiesBack), (std::vector<std::string>{"Size", "IsSizeFixed", "MaxSize"}));
 }
 
 }  // namespace
