@@ -41,7 +41,8 @@ const std::vector<ClassRow>& ClassTable()
     static const std::vector<ClassRow> rows = [] {
         std::vector<ClassRow> table;
         // The block classes whose rows are turned on.
-        const std::set<std::string> kBuilt = {"function_evaluator", "multimedia_timer", "GetMouse", "serial_input",
+        const std::set<std::string> kBuilt = {"function_evaluator", "multimedia_timer", "GetMouse", "wave_input",
+                                              "serial_input",
                                               "serial_output", "display_gdi", "ActiveMQReceiver",
                                               "ActiveMQSender", "video-file-reader_ver_2", "net_receiver",
                                               "net_sender"};

@@ -265,23 +265,6 @@ block_class_registrant g_getMouse = block_class_registrant("GetMouse")
     .companies().add(kSorvel).this_class_ref()
     .factory(&CreateClassInstance<GetMouse>);
 
-// A block class of the devices, in English alone, by the serial team.
-template <class Block>
-block_class_registrant SerialBlock(const char* id, const BlockClassTexts& texts)
-{
-    block_class_registrant registrant(id);
-    FillBlockClassTexts(registrant.add_language(kEnglish), texts);
-    registrant.authors().add("system_serial_author").add("system_devices_author").add("system_audio_author");
-    registrant.licences().add(kSystemLicence);
-    registrant.companies().add(kTenquil);
-    return std::move(registrant.factory(&CreateClassInstance<Block>));
-}
-
-block_class_registrant g_serialInput = SerialBlock<CSerialInputImpl>(
-    "serial_input", {"SerialInput", "Gets bytes from the serial (COM) port", "Peripherals.Serial.Input", 175});
-block_class_registrant g_serialOutput = SerialBlock<CSerialOutputImpl>(
-    "serial_output", {"SerialOutput", "Writes bytes to the serial (COM) port", "Peripherals.Serial.Output", 175});
-
 block_class_registrant g_waveInputBlock = [] {
     block_class_registrant registrant("wave_input");
     registrant.add_language(kEnglish)
@@ -299,6 +282,23 @@ block_class_registrant g_waveInputBlock = [] {
     registrant.companies().add(kSorvel);
     return std::move(registrant.factory(&CreateClassInstance<CAudioSoundInputImpl>));
 }();
+
+// A block class of the devices, in English alone, by the serial team.
+template <class Block>
+block_class_registrant SerialBlock(const char* id, const BlockClassTexts& texts)
+{
+    block_class_registrant registrant(id);
+    FillBlockClassTexts(registrant.add_language(kEnglish), texts);
+    registrant.authors().add("system_serial_author").add("system_devices_author").add("system_audio_author");
+    registrant.licences().add(kSystemLicence);
+    registrant.companies().add(kTenquil);
+    return std::move(registrant.factory(&CreateClassInstance<Block>));
+}
+
+block_class_registrant g_serialInput = SerialBlock<CSerialInputImpl>(
+    "serial_input", {"SerialInput", "Gets bytes from the serial (COM) port", "Peripherals.Serial.Input", 175});
+block_class_registrant g_serialOutput = SerialBlock<CSerialOutputImpl>(
+    "serial_output", {"SerialOutput", "Writes bytes to the serial (COM) port", "Peripherals.Serial.Output", 175});
 
 constexpr const char* kImageDisplayDescription =
     "Show the input image using the Windows GDI library.\r\n"

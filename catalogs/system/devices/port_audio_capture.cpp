@@ -35,6 +35,8 @@ public:
     PortAudioSession(const PortAudioSession&) = delete;
     PortAudioSession& operator=(const PortAudioSession&) = delete;
     PaError Error() const { return m_error; }
+    // Leaves PortAudio initialised.
+    void Abandon() { m_error = paNotInitialized; }
 
 private:
     PaError m_error;
@@ -86,8 +88,13 @@ public:
         }
         m_wake.notify_all();
         m_watch.join();
-        // A stream whose host went away is already stopped: abort and close
-        // only release it.
+        if (m_stoppedByItself) {
+            // PortAudio's JACK layer waits forever for the process callback of
+            // a server that went away, in the abort, the closing and the
+            // termination alike: the stream is left to the dead host.
+            m_session.Abandon();
+            return;
+        }
         Pa_AbortStream(m_stream);
         Pa_CloseStream(m_stream);
     }
@@ -109,6 +116,7 @@ private:
             const PaError active = Pa_IsStreamActive(m_stream);
             if (active == 1)
                 continue;
+            m_stoppedByItself = true;
             guard.unlock();
             m_sink->OnCaptureStopped(active < 0 ? CaptureErrorText(active) : "the stream ended");
             return;
@@ -122,6 +130,7 @@ private:
     std::mutex m_watchLock;
     std::condition_variable m_wake;
     bool m_closing = false;
+    bool m_stoppedByItself = false;  // seen by the watch; read after it has ended
     std::thread m_watch;
 };
 
