@@ -203,12 +203,13 @@ TEST(SystemModule, TheImageDisplaysRecordAndAStartWithoutTheLibrariesOfItsDrawin
 
 // The media files' demuxers, decoders and scaler, and the still images'
 // library, come with the implementation part too.
-TEST(SystemModule, StartsWithoutTheMediaLibraries)
+TEST(SystemModule, StartsWithoutTheMediaAndSoundLibraries)
 {
     InOwnProcess(QEV_SYSTEM_MODULE, [](void* module) {
         ASSERT_NE(SignatureOf(module, 1033), nullptr);
         const std::string mapped = MappedFiles();
-        for (const char* library : {"libavformat", "libavcodec", "libswscale", "libavutil", "libfreeimage"})
+        for (const char* library :
+             {"libavformat", "libavcodec", "libswscale", "libavutil", "libfreeimage", "libportaudio", "libjack"})
             EXPECT_EQ(mapped.find(library), std::string::npos) << library;
     });
 }

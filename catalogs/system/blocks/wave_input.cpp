@@ -68,20 +68,25 @@ void CAudioSoundInputImpl::InitSignature()
         .run_time(false);
     format.combo(formats, true, true);
     m_format = RegisterIntParameter(format, kDefaultFormat);
-    pin_info deviceBuffers(kDeviceBuffers);
-    deviceBuffers.name("Number of device buffers")
-        .description("The number of buffers affects the internal storage of the device. Increasing this number "
-                     "makes acquisition more robust with respect to data loss, however it may increase device "
-                     "latency (which may raise up to number of buffers - 1)");
-    deviceBuffers.int_domain(true).lower_bound(2, true);
-    m_deviceBuffers = RegisterIntParameter(deviceBuffers, kDefaultDeviceBuffers);
-    pin_info blockBuffers(kBlockBuffers);
-    blockBuffers.name("Number of block buffers")
-        .description("The number of buffers affects the storage of the block. Increasing this number makes "
-                     "acquisition more robust with respect to data loss, however it may increase block latency "
-                     "(which may raise up to number of buffers - 1)");
-    blockBuffers.int_domain(true).lower_bound(2, true);
-    m_blockBuffers = RegisterIntParameter(blockBuffers, kDefaultBlockBuffers);
+    // A count of buffers, at least 2, changeable while running.
+    const auto registerBuffers = [this](const char* id, const char* name, const char* description, std::int32_t value) {
+        pin_info buffers(id);
+        buffers.name(name).description(description);
+        buffers.int_domain(true).lower_bound(2, true);
+        return RegisterIntParameter(buffers, value);
+    };
+    m_deviceBuffers = registerBuffers(
+        kDeviceBuffers, "Number of device buffers",
+        "The number of buffers affects the internal storage of the device. Increasing this number makes acquisition "
+        "more robust with respect to data loss, however it may increase device latency (which may raise up to number "
+        "of buffers - 1)",
+        kDefaultDeviceBuffers);
+    m_blockBuffers = registerBuffers(
+        kBlockBuffers, "Number of block buffers",
+        "The number of buffers affects the storage of the block. Increasing this number makes acquisition more "
+        "robust with respect to data loss, however it may increase block latency (which may raise up to number of "
+        "buffers - 1)",
+        kDefaultBlockBuffers);
     pin_info lostMode(kLostMode);
     lostMode.name("Lost buffers mode")
         .description("Specifies how to handle the case where buffers are lost. Minimizing delay more buffers are "

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
+#include <cstdlib>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "catalogs/base_audio/testing/jack_server.h"
+#include "catalogs/system/devices/testing/device_messages.h"
 #include "common/files/test_folder.h"
 #include "common/files/test_process.h"
 #include "qev/IDeviceMapper.h"
@@ -29,6 +30,7 @@ namespace {
 
 using namespace Qev;
 using namespace Qev::testing;
+using Qev::system::testing::DeviceMessages;
 
 constexpr const char* kWaveInput = "wave_input_device";
 constexpr int kRate = 48000;
@@ -42,28 +44,6 @@ std::int32_t IntOutput(IBlock* block, const char* id)
 {
     return dynamic_cast<IInt*>(Pins(block).GetOutputs()->GetItem(id)->GetDatatype())->GetValue();
 }
-
-// The device's messages.
-class DeviceMessages final : public IKernelEventDispatcher::IMessageCallback {
-public:
-    explicit DeviceMessages(IDevice* device) : m_device(device) { Dispatcher().RegisterMessageCallback(device, this); }
-    ~DeviceMessages() { Dispatcher().UnregisterMessageCallback(m_device, this); }
-    void OnMessage(const IObject*, IKernelEventDispatcher::EMessageLevel level, const char* text) override
-    {
-        std::lock_guard guard(m_lock);
-        m_texts.push_back(std::to_string(static_cast<int>(level)) + ": " + text);
-    }
-    std::vector<std::string> Texts()
-    {
-        std::lock_guard guard(m_lock);
-        return m_texts;
-    }
-
-private:
-    IDevice* m_device;
-    std::mutex m_lock;
-    std::vector<std::string> m_texts;
-};
 
 class WaveInputOnJack : public ::testing::Test {
 protected:
@@ -152,25 +132,14 @@ TEST_F(WaveInputOnJack, ThePatchHearsTheServersRateWithoutLossAndStopsCleanlyWhe
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5)) << "the patch stops without hanging";
 }
 
-// The last number of the file the patch wrote (the matrix text file: its
-// size line, then the row).
+// The last number of the file the patch writes (the matrix text file: its
+// size line, then the row); -1 while there is none.
 double LastNumber(const std::string& path)
 {
     std::ifstream file(path);
     std::vector<std::string> words{std::istream_iterator<std::string>(file), std::istream_iterator<std::string>()};
-    return words.empty() ? -1.0 : std::stod(words.back());
-}
-
-// The count of buffers the console's patch wrote in a run of that length.
-double CountInConsole(const std::string& patchFile, const tqc::testing::TestFolder& folder, const char* seconds)
-{
-    std::filesystem::remove(folder / "wave_count.txt");
-    tqc::testing::TestProcess console({QEV_CONSOLE, patchFile, "--nowindow", "--max-execution-time", seconds},
-                                      folder / "run.out", folder / "run.err");
-    EXPECT_TRUE(console.Started());
-    EXPECT_EQ(console.Wait(), 0) << console.Err();
-    EXPECT_EQ(console.Out().find("Failed to initialize the device"), std::string::npos) << console.Out();
-    return LastNumber(folder / "wave_count.txt");
+    // A file being written again may be read empty or cut short.
+    return words.size() < 2 ? -1.0 : std::strtod(words.back().c_str(), nullptr);
 }
 
 TEST_F(WaveInputOnJack, APatchInTheConsoleCountsTwoSecondsOfBuffersAtTheServersRate)
@@ -195,14 +164,27 @@ TEST_F(WaveInputOnJack, APatchInTheConsoleCountsTwoSecondsOfBuffersAtTheServersR
         patch.Link(row, "output", file, "value");
         SavedAndLoaded(patch.Patch(), patchFile);
     }
-    // The console's start-up (PortAudio looking at the machine's devices)
-    // falls inside its run time: two runs, 2 s apart, count 2 s of capture
-    // between them. At 48000 Hz in buffers of 1920 frames: 50, within 10 %.
-    const double shorter = CountInConsole(patchFile, folder, "2");
-    const double longer = CountInConsole(patchFile, folder, "4");
-    EXPECT_GT(shorter, 0.0);
-    EXPECT_GE(longer - shorter, 45.0) << shorter << " then " << longer;
-    EXPECT_LE(longer - shorter, 55.0) << shorter << " then " << longer;
+    // The count the patch has written, read while the console runs, beside
+    // the server's cycles counted by a client of the test's own over the
+    // same stretch: at 1024 frames a cycle and 1920 frames a buffer, 2 s of
+    // capture (about 94 cycles) are 50 buffers, within 10 %.
+    JackRecorder cycles(1, 0);
+    ASSERT_TRUE(cycles.IsOpen());
+    tqc::testing::TestProcess console({QEV_CONSOLE, patchFile, "--nowindow", "--max-execution-time", "6"},
+                                      folder / "run.out", folder / "run.err");
+    ASSERT_TRUE(console.Started());
+    const std::string counts = folder / "wave_count.txt";
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return LastNumber(counts) >= 5.0; })) << "no count written\n" << console.Out();
+    const double firstCount = LastNumber(counts);
+    const std::size_t firstCycle = cycles.Cycles();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const double lastCount = LastNumber(counts);
+    const std::size_t lastCycle = cycles.Cycles();
+    const double expected = static_cast<double>(lastCycle - firstCycle) * kPeriod / kSamples;
+    EXPECT_GT(lastCycle - firstCycle, 80u) << "the server's cycles over 2 s";
+    EXPECT_NEAR(lastCount - firstCount, expected, 0.1 * expected) << firstCount << " then " << lastCount;
+    EXPECT_EQ(console.Wait(), 0) << console.Err();
+    EXPECT_EQ(console.Out().find("Failed to initialize the device"), std::string::npos) << console.Out();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogs/system/devices/testing/device_messages.h"
 #include "catalogs/system/devices/scripted_capture.h"
 #include "catalogs/system/devices/wave_input_device.h"
 #include "qev/IDeviceMapper.h"
@@ -28,6 +29,7 @@ namespace {
 
 using namespace Qev;
 using namespace Qev::testing;
+using Qev::system::testing::DeviceMessages;
 using system::IScriptedCapture;
 using system::IWaveInputDevice;
 using system::IWaveInputDeviceCallback;
@@ -110,21 +112,6 @@ std::string AddFailure(IWaveInputDevice* device, User& user, std::int32_t rate =
         return e.GetDescription();
     }
 }
-
-// The device's messages.
-class DeviceMessages final : public IKernelEventDispatcher::IMessageCallback {
-public:
-    explicit DeviceMessages(IDevice* device) : m_device(device) { Dispatcher().RegisterMessageCallback(device, this); }
-    ~DeviceMessages() { Dispatcher().UnregisterMessageCallback(m_device, this); }
-    void OnMessage(const IObject*, IKernelEventDispatcher::EMessageLevel level, const char* text) override
-    {
-        texts.push_back(std::to_string(static_cast<int>(level)) + ": " + text);
-    }
-    std::vector<std::string> texts;
-
-private:
-    IDevice* m_device;
-};
 
 class WaveInput : public ::testing::Test {
 protected:
@@ -233,7 +220,7 @@ TEST_F(WaveInput, AStreamThatStopsPostsOneErrorAndIsAFailureForLaterUsersUntilCl
     ASSERT_TRUE(Capture().Stop(3, "the server went away"));
     ASSERT_TRUE(Capture().Stop(3, "the server went away"));
     const std::string text = "The audio input device 3 stopped capturing: the server went away.\n";
-    EXPECT_EQ(messages.texts, (std::vector<std::string>{"3: " + text}));
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"3: " + text}));
     ASSERT_TRUE(Deliver(3, Filled(1)));
     EXPECT_TRUE(first.heard.empty()) << "nothing after the stop";
     EXPECT_EQ(AddFailure(device, second), text);
