@@ -73,7 +73,7 @@ enum StringID : int {
     // The wave input block's audio output.
     IDS_WAVE_INPUT_OUTPUT_DESCRIPTION = 5157,
     IDS_WAVE_INPUT_OUTPUT_NAME = 5158,
-    // The device's physical id.
+    // A capture stream that stopped by itself, with the device's physical id.
     IDS_WAVE_INPUT_STOPPED = 5159,
 };
 
