@@ -27,7 +27,7 @@ TIME FrameDurationOf(AVRational rate)
 
 CMediaFile::~CMediaFile() { Close(); }
 
-void CMediaFile::Open(const std::string& fileName)
+void CMediaFile::Open(const std::string& fileName, EStreams streams)
 {
     if (fileName.empty())
         throw std::invalid_argument("No media file name given");
@@ -42,12 +42,21 @@ void CMediaFile::Open(const std::string& fileName)
         Close();
         throw;
     }
+    if (streams == EStreams::PrimaryAudio) {
+        const int best = av_find_best_stream(m_context, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        if (best < 0) {
+            Close();
+            ThrowIfFailed(best);
+        }
+        m_audioStream = best;
+    }
     for (unsigned i = 0; i < m_context->nb_streams; ++i) {
         AVStream* stream = m_context->streams[i];
         // A cover picture is a still, not a stream of frames.
-        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+        if (streams == EStreams::Video && stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+            !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
             m_videoStreams.push_back(static_cast<int>(i));
-        else
+        else if (static_cast<int>(i) != m_audioStream)
             stream->discard = AVDISCARD_ALL;
     }
     m_startOffset = m_context->start_time == AV_NOPTS_VALUE ? 0 : m_context->start_time * 10;
@@ -58,6 +67,7 @@ void CMediaFile::Close()
     if (m_context)
         avformat_close_input(&m_context);
     m_videoStreams.clear();
+    m_audioStream = -1;
     m_startOffset = 0;
 }
 
@@ -108,7 +118,7 @@ void CMediaFile::SeekTo(TIME position)
 
 int CMediaFile::ReadPacket(AVPacket* packet) { return av_read_frame(m_context, packet); }
 
-CVideoDecoder::CVideoDecoder(const AVStream* stream)
+CStreamDecoder::CStreamDecoder(const AVStream* stream)
 {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec)
@@ -126,12 +136,12 @@ CVideoDecoder::CVideoDecoder(const AVStream* stream)
     }
 }
 
-CVideoDecoder::~CVideoDecoder() { avcodec_free_context(&m_context); }
+CStreamDecoder::~CStreamDecoder() { avcodec_free_context(&m_context); }
 
-int CVideoDecoder::Send(const AVPacket* packet) { return avcodec_send_packet(m_context, packet); }
+int CStreamDecoder::Send(const AVPacket* packet) { return avcodec_send_packet(m_context, packet); }
 
-int CVideoDecoder::Receive(AVFrame* frame) { return avcodec_receive_frame(m_context, frame); }
+int CStreamDecoder::Receive(AVFrame* frame) { return avcodec_receive_frame(m_context, frame); }
 
-void CVideoDecoder::Flush() { avcodec_flush_buffers(m_context); }
+void CStreamDecoder::Flush() { avcodec_flush_buffers(m_context); }
 
 }  // namespace Qev::media

@@ -1,7 +1,7 @@
 #pragma once
-// A media file opened for reading its video streams: the demuxer, with what
-// the file tells of each video stream, and a decoder per stream. Times are
-// 100-ns ticks counted from the start of the file.
+// A media file opened for reading its video streams, or its primary audio
+// stream: the demuxer, with what the file tells of each stream, and a decoder
+// per stream. Times are 100-ns ticks counted from the start of the file.
 //
 // Frame duration of a video stream: 10^7 / its average frame rate, else
 // 10^7 / its base frame rate, truncated; 0 when neither is known.
@@ -30,15 +30,21 @@ public:
     CMediaFile(const CMediaFile&) = delete;
     CMediaFile& operator=(const CMediaFile&) = delete;
 
+    enum class EStreams { Video, PrimaryAudio };
+
     // Opens the file and reads its stream information; the libraries'
     // failure text (media_errors.h) when it cannot. An empty name throws
-    // before anything is opened. Streams other than video are not read.
-    void Open(const std::string& fileName);
+    // before anything is opened. Only the video streams are read or, for
+    // PrimaryAudio, the demuxer's best audio stream (AudioStream(); opening
+    // a file without one fails).
+    void Open(const std::string& fileName, EStreams streams = EStreams::Video);
     void Close();
     bool IsOpen() const { return m_context != nullptr; }
 
     // The indices of the video streams, in file order.
     const std::vector<int>& VideoStreams() const { return m_videoStreams; }
+    // The primary audio stream's index; -1 when not opened for it.
+    int AudioStream() const { return m_audioStream; }
     AVStream* Stream(int index) const;
 
     // The duration the container reports; 0 when it reports none.
@@ -57,16 +63,17 @@ public:
 private:
     AVFormatContext* m_context = nullptr;
     std::vector<int> m_videoStreams;
+    int m_audioStream = -1;
     TIME m_startOffset = 0;
 };
 
-// The decoder of one video stream.
-class CVideoDecoder {
+// The decoder of one stream, video or audio.
+class CStreamDecoder {
 public:
-    explicit CVideoDecoder(const AVStream* stream);
-    ~CVideoDecoder();
-    CVideoDecoder(const CVideoDecoder&) = delete;
-    CVideoDecoder& operator=(const CVideoDecoder&) = delete;
+    explicit CStreamDecoder(const AVStream* stream);
+    ~CStreamDecoder();
+    CStreamDecoder(const CStreamDecoder&) = delete;
+    CStreamDecoder& operator=(const CStreamDecoder&) = delete;
 
     AVCodecContext* Context() const { return m_context; }
     // avcodec_send_packet's and avcodec_receive_frame's results; a null

@@ -13,7 +13,7 @@ extern "C" {
 
 namespace Qev {
 
-using media::CVideoDecoder;
+using media::CStreamDecoder;
 using media::ThrowIfFailed;
 
 CQevMMediaFileInfoOld::CQevMMediaFileInfoOld() = default;
@@ -78,7 +78,7 @@ void CQevMMediaFileInfo::MeasureDuration()
         return;
     }
     const int video = m_file.VideoStreams().front();
-    CVideoDecoder decoder(m_file.Stream(video));
+    CStreamDecoder decoder(m_file.Stream(video));
     const TIME backOff = std::min(reported / 16, kMaximumBackOff);
     if (reported > 0)
         m_file.SeekTo(reported - backOff);

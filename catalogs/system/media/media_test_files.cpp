@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -75,6 +76,15 @@ void Make(const std::string& name)
         const std::string mpeg4 = tqc::testing::ReadAll(folder / "grey_mpeg4.avi");
         ASSERT_GT(mpeg4.size(), 1000u);
         folder.Write(name, mpeg4.substr(0, 1000));
+    } else if (name.rfind("tone_", 0) == 0) {
+        const bool mp3 = name.ends_with(".mp3");
+        const std::string rate = name.find("44k") != std::string::npos ? "44100" : "48000";
+        const std::string length = name == "tone_short.wav" ? "0.5" : "2";
+        Run(Ffmpeg("-f lavfi -i sine=frequency=1000:sample_rate=" + rate + ":duration=" + length +
+                   (name.find("stereo") != std::string::npos ? " -ac 2" : "") +
+                   (mp3 ? " -c:a libmp3lame -b:a 128k " : " -c:a pcm_s16le ") + path));
+    } else if (name == "sox_3s_stereo.wav") {
+        Run("sox -n -r 44100 -c 2 -b 16 " + path + " synth 3 sine 660");
     } else if (name == "random.bin") {
         folder.Write(name, tqc::testing::PseudoRandomBytes(4096));
     }
@@ -114,6 +124,17 @@ std::vector<std::uint8_t> DecodedByCommand(const std::string& file, const std::s
     const std::string bytes = tqc::testing::ReadAll(out);
     std::filesystem::remove(out);
     return {bytes.begin(), bytes.end()};
+}
+
+std::vector<std::int16_t> AudioByCommand(const std::string& file)
+{
+    const std::string out = Folder() / "decoded.pcm";
+    Run(Ffmpeg("-i " + file + " -f s16le -c:a pcm_s16le " + out));
+    const std::string bytes = tqc::testing::ReadAll(out);
+    std::filesystem::remove(out);
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
 }
 
 void ExpectFailureText(const char* text, const char* expected)

@@ -18,6 +18,12 @@
 //                     0.4 s of interlaced MPEG-2, top or bottom field first
 //   truncated.avi     the first 1000 bytes of grey_mpeg4.avi
 //   random.bin        4096 bytes of a fixed pseudo-random sequence
+//   tone_48k_stereo.wav, tone_44k_stereo.wav
+//                     2 s of a 1000 Hz sine at 48000 or 44100 Hz, stereo
+//   tone_48k.mp3, tone_44k.mp3
+//                     the same tones, mono, as MP3 (128 kbit/s)
+//   tone_short.wav    0.5 s of the 1000 Hz sine at 48000 Hz, mono
+//   sox_3s_stereo.wav 3 s of a 660 Hz sine at 44100 Hz, stereo, made by sox
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,6 +39,10 @@ std::string MediaFile(const std::string& name);
 // "bgr24"), one after the other.
 std::vector<std::uint8_t> DecodedByCommand(const std::string& file, const std::string& filter,
                                            const std::string& pixelFormat, int frames = 0);
+
+// The audio of a file as the ffmpeg command decodes it: interleaved signed
+// 16-bit samples at the file's own rate and channels.
+std::vector<std::int16_t> AudioByCommand(const std::string& file);
 
 // A test failure unless the text is the expected one or, with none
 // expected, a failure text of the libraries: "<description> (0x<code>)".

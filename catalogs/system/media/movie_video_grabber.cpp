@@ -412,7 +412,7 @@ struct CDShowMovieVideoGrabber::StreamDecoding {
     }
 
     const int index;
-    media::CVideoDecoder decoder;
+    media::CStreamDecoder decoder;
     // The next frame, decoded and waiting to be asked for.
     AVFrame* held;
     bool hasHeld = false;
