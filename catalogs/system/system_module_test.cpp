@@ -45,7 +45,7 @@ const std::vector<ClassRow>& ClassTable()
                                               "serial_input",
                                               "serial_output", "display_gdi", "ActiveMQReceiver",
                                               "ActiveMQSender", "video-file-reader_ver_2", "net_receiver",
-                                              "net_sender"};
+                                              "net_sender", "audio_file_reader_mmstream"};
         for (const char* id : {"function_evaluator", "multimedia_timer", "GetMouse", "wave_input", "wave_output",
                                "mixer_output", "midi_input", "midi_output", "serial_input", "serial_output",
                                "ActiveMQReceiver", "ActiveMQSender", "video-server", "get-from-video-server",

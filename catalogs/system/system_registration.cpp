@@ -18,6 +18,7 @@
 #include "catalogs/system/network/activemq_sender.h"
 #include "catalogs/system/devices/system_devices.h"
 #include "catalogs/system/display/gdi_image_display.h"
+#include "catalogs/system/media/audio_file_reader.h"
 #include "catalogs/system/media/video_file_reader.h"
 #include "catalogs/system/network/patch_link/net_receiver.h"
 #include "catalogs/system/network/patch_link/net_sender.h"
@@ -48,6 +49,7 @@ constexpr const char* kRovererLicence = "dedo_rerover";
 constexpr std::uint32_t kImageDisplayBitmap = 8075;
 constexpr std::uint32_t kVideoFileReaderBitmap = 209;
 constexpr std::uint32_t kWaveInputBitmap = 207;
+constexpr std::uint32_t kAudioFileReaderBitmap = 146;
 
 // The module's bitmaps: the catalog's, then its classes'.
 constexpr ModuleIcon kIcons[] = {{101, 16, 16, 4, icon_colours::kTeal},
@@ -58,6 +60,7 @@ constexpr ModuleIcon kIcons[] = {{101, 16, 16, 4, icon_colours::kTeal},
                                  {8062, 48, 32, 24, icon_colours::kTeal},
                                  {8066, 48, 32, 24, icon_colours::kBlue},
                                  {kVideoFileReaderBitmap, 16, 16, 24, icon_colours::kTeal},
+                                 {kAudioFileReaderBitmap, 16, 16, 24, icon_colours::kTeal},
                                  {8058, 48, 32, 24, icon_colours::kBlue},
                                  {8059, 48, 32, 24, icon_colours::kBlue},
                                  {kWaveInputBitmap, 16, 16, 24, icon_colours::kBlue}};
@@ -330,6 +333,29 @@ block_class_registrant g_imageDisplay = [] {
     registrant.licences().add(kSystemLicence);
     registrant.companies().add(kSorvel);
     return std::move(registrant.factory(&CreateClassInstance<CGDIImageDisplay>));
+}();
+
+constexpr const char* kAudioFileReaderDescription =
+    "Reads an audio stream from file.\r\n--- REMARKS ---\r\nThe block reads the files that the system's media "
+    "libraries read, and only the main audio stream of each. Since the file can change at run time, the block "
+    "converts the file's audio to the buffer format given by its parameters (sampling rate, channels, samples per "
+    "buffer).\r\n--- ERROR AND WARNING MESSSAGE ---\r\n'Failed to create the multimedia file reader allocation "
+    "thread. JoinInit failed.' and 'Failed to create the multimedia file reader allocation thread. Thread "
+    "initialization failed.': a thread of the block could not be started. 'Invalid Master ID': a master or a slave "
+    "needs a master id. 'CAudioFileReaderImplMMStream::CMMediaCreationThread::WaitFileReaderCreated -- FAIL': the "
+    "block could not wait for its file to be opened.";
+
+block_class_registrant g_audioFileReader = [] {
+    block_class_registrant registrant("audio_file_reader_mmstream");
+    registrant.add_language(kEnglish)
+        .name("AudioFileReader")
+        .description(kAudioFileReaderDescription)
+        .library("Audio.Input")
+        .bitmap(kAudioFileReaderBitmap);
+    registrant.authors().add("system_video_server_author").add("system_devices_author").add("system_audio_author");
+    registrant.licences().add(kSystemLicence);
+    registrant.companies().add(kTenquil);
+    return std::move(registrant.factory(&CreateClassInstance<CAudioFileReaderImplMMStream>));
 }();
 
 block_class_registrant g_videoFileReader = [] {

@@ -132,6 +132,8 @@ public:
     // One activation at a later clock time; Execute's answer.
     bool Execute();
     void Finish();
+    // The engine's clock: each Execute moves it on by one tick first.
+    ManualClock& Clock() { return m_clock; }
 
     // Called whenever the block signals, inside Execute, that an output has
     // a new value (the engine services' ExecuteAfterPin).

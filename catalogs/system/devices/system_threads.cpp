@@ -5,6 +5,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <exception>
@@ -65,6 +66,48 @@ void CManualResetEvent::Reset()
 bool CManualResetEvent::IsSet() const { return PollReadable(m_fd, 0); }
 
 bool CManualResetEvent::Wait(std::int32_t timeoutMs) const { return PollReadable(m_fd, timeoutMs); }
+
+bool CAutoResetEvent::Take()
+{
+    std::uint64_t value = 0;
+    ssize_t got;
+    while ((got = ::read(m_event.FileDescriptor(), &value, sizeof value)) < 0 && errno == EINTR) {
+    }
+    return got == sizeof value;
+}
+
+bool CAutoResetEvent::Wait(std::int32_t timeoutMs)
+{
+    while (m_event.Wait(timeoutMs))
+        if (Take())
+            return true;
+    return false;
+}
+
+int CAutoResetEvent::WaitOr(const CManualResetEvent& abort, std::int32_t timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    while (true) {
+        if (abort.IsSet())
+            return 0;
+        pollfd fds[2] = {{abort.FileDescriptor(), POLLIN, 0}, {m_event.FileDescriptor(), POLLIN, 0}};
+        int wait = -1;
+        if (timeoutMs >= 0) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            wait = static_cast<int>(std::max<std::int64_t>(left.count(), 0));
+        }
+        const int ready = ::poll(fds, 2, wait);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return -1;
+        if (fds[0].revents & POLLIN)
+            return 0;
+        if ((fds[1].revents & POLLIN) && Take())
+            return 1;
+    }
+}
 
 std::string ThreadNameFor(const std::string& name)
 {

@@ -37,6 +37,24 @@ private:
     int m_fd;
 };
 
+// An auto-reset event: a set wakes one wait, which resets it; sets that come
+// before the wait count as one.
+class CAutoResetEvent {
+public:
+    void Set() { m_event.Set(); }
+    void Reset() { m_event.Reset(); }
+    // Waits up to timeoutMs (-1: no limit); true when the event was set.
+    bool Wait(std::int32_t timeoutMs);
+    // Waits for this event or the abort event: 1 this event (reset), 0 the
+    // abort event (left set), -1 when the time ran out.
+    int WaitOr(const CManualResetEvent& abort, std::int32_t timeoutMs);
+
+private:
+    bool Take();
+
+    CManualResetEvent m_event;
+};
+
 // The name the thread gets: at most 15 bytes, never a character cut in two.
 std::string ThreadNameFor(const std::string& name);
 // Names the calling thread.

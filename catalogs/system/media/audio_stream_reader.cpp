@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "catalogs/system/media/media_errors.h"
+#include "common/media/media_errors.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

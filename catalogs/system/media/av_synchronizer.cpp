@@ -166,4 +166,28 @@ pin_info SyncTypeParameterInfo(const std::string& id)
     return info;
 }
 
+std::int32_t RegisterSyncRole(std::int32_t syncType, const std::string& masterID, const std::string& blockID,
+                              IBlockActivationRequest* activation)
+{
+    if (syncType != SYNC_MASTER && syncType != SYNC_SLAVE)
+        return SYNC_STANDALONE;
+    if (masterID.empty())
+        throw CLogicExceptionImpl("Invalid Master ID");
+    if (syncType == SYNC_MASTER)
+        ModuleSynchronizer().RegisterMaster(masterID);
+    else
+        ModuleSynchronizer().RegisterSlave(masterID, blockID, activation);
+    return syncType;
+}
+
+void UnregisterSyncRole(std::int32_t syncType, const std::string& masterID, const std::string& blockID)
+{
+    if (masterID.empty())
+        return;
+    if (syncType == SYNC_MASTER)
+        ModuleSynchronizer().UnregisterMaster(masterID);
+    else if (syncType == SYNC_SLAVE)
+        ModuleSynchronizer().UnregisterSlave(masterID, blockID);
+}
+
 }  // namespace Qev

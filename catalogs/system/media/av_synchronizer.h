@@ -82,4 +82,12 @@ pin_info SyncTypeParameterInfo(const std::string& id);
 
 enum ESyncType : std::int32_t { SYNC_STANDALONE = 0, SYNC_MASTER = 1, SYNC_SLAVE = 2 };
 
+// A reader block takes its role with the module's synchroniser: a master or
+// a slave needs an id ("Invalid Master ID"); a slave is activated through the
+// request. The role taken: SYNC_STANDALONE for any other type.
+std::int32_t RegisterSyncRole(std::int32_t syncType, const std::string& masterID, const std::string& blockID,
+                              IBlockActivationRequest* activation);
+// Gives the role back.
+void UnregisterSyncRole(std::int32_t syncType, const std::string& masterID, const std::string& blockID);
+
 }  // namespace Qev

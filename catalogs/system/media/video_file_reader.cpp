@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "catalogs/system/media/av_synchronizer.h"
+#include "catalogs/system/media/player_parameters.h"
 #include "catalogs/system/media/decoder_candidates.h"
 #include "catalogs/system/media/media_file_info.h"
 #include "kernel/objects/profiling.h"
@@ -19,6 +20,12 @@
 #include "sdk/shared_parameters.h"
 
 namespace Qev {
+
+using media::ComboParameter;
+using media::kPlaybackRateDescription;
+using media::kStatusDescription;
+using media::TimeParameter;
+using media::TriggerParameter;
 
 namespace {
 
@@ -35,16 +42,6 @@ constexpr const char* kRoiDescription =
     "The image outside this are is ignored, thus, operations on the image will only be applied in the area of "
     "interest. In many cases, this may reduce the amount of calculations performed. If set to NULL, then the ROI is "
     "ignored, i.e., the whole image is always used.";
-constexpr const char* kPlaybackRateDescription =
-    "Specifies the playback rate. Use 1.0 for normal speed, higher values (e.g., 2.0) for fast-forward, lower values "
-    "for slow motion. Negative values mean going backward. Note that audio is always muted for playback rate "
-    "different from 1.0.";
-constexpr const char* kStatusDescription =
-    "Specifies the status of the player. If no file is currently executing, this parameter is ignored, however it "
-    "specifies whether the block is stopped, is paused, or is playing. When the block is stopped the output is a "
-    "black frame; when the block is paused the output is a fixed frame (the last played one); when the block is "
-    "playing the output changes at each step. If this parameter is changed at design time or when no file is "
-    "playing, its value is used as an initial status.";
 constexpr const char* kColorModelDescription =
     "Color model of the output video: the way the colour of each pixel is stored in the images.";
 constexpr const char* kPixelModelDescription =
@@ -58,28 +55,6 @@ constexpr const char* kParameterIDs[] = {
     "genearte_frame_on_stop_and_pause", "master_id", "sync_type"};
 constexpr const char* kOutputIDs[] = {"video_stream", "cued_file", "outputtime"};
 
-pin_info TimeParameter(const char* id, const char* name, const char* description)
-{
-    pin_info info(id);
-    info.name(name).description(description).type_catalog_id("kernel").type_class_id("time");
-    return info;
-}
-
-pin_info TriggerParameter(const char* id, const char* name, const char* description)
-{
-    pin_info info(id);
-    info.name(name).description(description).trigger_type().design_time(false);
-    return info;
-}
-
-pin_info ComboParameter(const char* id, const char* name, const char* description,
-                        const std::vector<std::string>& items)
-{
-    pin_info info(id);
-    info.name(name).description(description);
-    info.combo(items, true, true);
-    return info;
-}
 
 std::string FailureText(const std::exception_ptr& failure)
 {
@@ -210,19 +185,11 @@ void CVideoFileReaderImpl2::InitSignature()
                                         "Typpe of algorithm used when performing operations on images",
                                         {"Algorithm is chosen by Qevra", "Fast", "Accurate"}),
                          0);
-    pin_info framesBeforeSeek("frames_before_seek");
-    framesBeforeSeek.name("Frames before seek")
-        .description("Specifies the number of frames to skip before performing a seek. In many cases, decompressing "
-                     "and skipping frames gives a better performance than seeking to the desired position.")
-        .run_time(false);
-    framesBeforeSeek.int_domain(true).lower_bound(0, true);
-    RegisterIntParameter(framesBeforeSeek, kDefaultFramesBeforeSeek);
+    RegisterIntParameter(media::FramesBeforeSeekParameter(), kDefaultFramesBeforeSeek);
 
-    RegisterParameter(TimeParameter("media_startime", "Start time", "Specifies the start position of the file"));
+    RegisterParameter(media::MediaStartTimeParameter());
     GetParameterDatatype<ITime>("media_startime")->SetValue(0);
-    RegisterParameter(TimeParameter("media_duration", "Duration",
-                                    "Specifies the length of the portion of the file to be read. Use zero to "
-                                    "specify the whole file."));
+    RegisterParameter(media::MediaDurationParameter());
     GetParameterDatatype<ITime>("media_duration")->SetValue(0);
 
     pin_info playbackRate("playback_rate");
@@ -519,18 +486,8 @@ bool CVideoFileReaderImpl2::OnInit()
         // The role is taken once the synchroniser has the block, so that Done
         // unregisters only what Init registered.
         m_masterID = m_masterIDParameter->GetValue();
-        const std::int32_t syncType = m_syncTypeParameter->GetValue();
-        if (syncType == SYNC_MASTER || syncType == SYNC_SLAVE) {
-            if (m_masterID.empty())
-                throw CLogicExceptionImpl("Invalid Master ID");
-            if (syncType == SYNC_MASTER) {
-                ModuleSynchronizer().RegisterMaster(m_masterID);
-            } else {
-                m_blockID = BlockID();
-                ModuleSynchronizer().RegisterSlave(m_masterID, m_blockID, m_activation);
-            }
-            m_syncType = syncType;
-        }
+        m_blockID = BlockID();
+        m_syncType = RegisterSyncRole(m_syncTypeParameter->GetValue(), m_masterID, m_blockID, m_activation);
 
         if (IsImageFile(fileName))
             LoadImageFile(fileName);
@@ -771,10 +728,7 @@ void CVideoFileReaderImpl2::OnDone()
     }
     m_openJob.reset();
     try {
-        if (m_syncType == SYNC_MASTER && !m_masterID.empty())
-            ModuleSynchronizer().UnregisterMaster(m_masterID);
-        else if (m_syncType == SYNC_SLAVE && !m_masterID.empty())
-            ModuleSynchronizer().UnregisterSlave(m_masterID, m_blockID);
+        UnregisterSyncRole(m_syncType, m_masterID, m_blockID);
     } catch (const IException& e) {
         NotifyError("%s", e.GetDescription());
     }

@@ -1,0 +1,905 @@
+#include "catalogs/system/media/audio_file_reader.h"
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <new>
+#include <stdexcept>
+
+#include "catalogs/system/media/audio_stream_reader.h"
+#include "catalogs/system/media/av_synchronizer.h"
+#include "catalogs/system/media/player_parameters.h"
+#include "qev/IException.h"
+#include "qev/ITimeSeries.h"
+
+namespace Qev {
+
+using media::ComboParameter;
+using media::kPlaybackRateDescription;
+using media::kStatusDescription;
+using media::TimeParameter;
+using media::TriggerParameter;
+
+namespace {
+
+constexpr const char* kThreadName = "AudioFileReaderImpl";
+constexpr TIME kTicksPerSecond = 10'000'000;
+constexpr const char* kAudioFilter = "Audio files (*.wav,*.mp3, *.wma)|*.wav;*.mp3;*.wma|All files (*.*)|*.*||";
+constexpr const char* kSamplingRateDescription =
+    "Sampling rate of the output buffer. It can be different from the sampling rate of the file, even because the "
+    "file can change at runtime. Moreover, files with a dynamic sampling rate are supported.";
+constexpr const char* kJoinInitFailed = "Failed to create the multimedia file reader allocation thread. JoinInit failed.\n";
+constexpr const char* kThreadInitFailed =
+    "Failed to create the multimedia file reader allocation thread. Thread initialization failed.\n";
+constexpr const char* kWaitFailed = "CAudioFileReaderImplMMStream::CMMediaCreationThread::WaitFileReaderCreated -- FAIL";
+constexpr const char* kOutOfMemory = "Out of memory.\n";
+
+constexpr const char* kSizeParameters[] = {"number_of_samples", "buffer_time", "frame_per_second"};
+
+
+void LowestPriority()
+{
+    sched_param parameter{};
+    parameter.sched_priority = 0;
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &parameter);
+}
+
+// Starts a thread and waits for its start.
+void StartAndJoin(system::CWin32Thread& thread)
+{
+    try {
+        thread.Start();
+        if (!thread.JoinInit(-1))
+            throw CLogicExceptionImpl(kJoinInitFailed);
+        if (thread.InitFailed())
+            throw CLogicExceptionImpl(kThreadInitFailed);
+    } catch (const IException&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw CLogicExceptionImpl(e.what());
+    }
+}
+
+// Every sample of the buffer 0.0.
+void FillSilence(IAudioBuffer* buffer)
+{
+    auto* series = dynamic_cast<ITimeSeries*>(buffer);
+    if (!series)
+        return;
+    for (std::int32_t c = 0; c < series->GetNumChannels(); ++c) {
+        double* samples = series->GetChannelData(c);
+        std::fill(samples, samples + series->GetNumSamples(), 0.0);
+    }
+}
+
+}  // namespace
+
+// ---- The file and its decoding thread -----------------------------------------------------
+
+struct CAudioFileReaderImplMMStream::SMMediaFileInfo final : public system::CWin32AbortableThread {
+    explicit SMMediaFileInfo(CAudioFileReaderImplMMStream* block) : owner(block) {}
+    ~SMMediaFileInfo() override
+    {
+        Abort(-1);
+    }
+
+    void RequestSeek(TIME time)
+    {
+        std::lock_guard lock(seekLock);
+        seekTarget = time;
+        seekPending = true;
+    }
+    // The prepared buffer, once: a held one is taken without waiting.
+    void WaitDataReady()
+    {
+        if (!ready)
+            dataReady.Wait(-1);
+        ready = true;
+    }
+    void RequestData()
+    {
+        ready = false;
+        dataRequested.Set();
+    }
+    void RecreateOutputBuffer()
+    {
+        output = owner->NewDatatype<IAudioBuffer>("base", "audio_buffer");
+        output->Init(owner->m_outputInfo.get());
+    }
+
+    CAudioFileReaderImplMMStream* owner;
+    std::string fileName;
+    std::unique_ptr<CQevMMStreamAudioFileReader> reader;
+    counted<IAudioBuffer> fileBuffer;
+    counted<IAudioBufferInitInfo> fileInfo;
+    counted<IAudioBuffer> output;
+    // Written by the decoding thread between a request and its ready
+    // signal, and by the block after the signal.
+    TIME current = 0;
+    TIME start = 0;
+    TIME length = 0;
+    TIME lastRead = 0;
+    std::recursive_mutex seekLock;
+    TIME seekTarget = 0;
+    bool seekPending = false;
+    system::CAutoResetEvent dataRequested;
+    system::CAutoResetEvent dataReady;
+    // The block's: a ready buffer not taken yet (a slave holding it).
+    bool ready = false;
+
+protected:
+    std::uint32_t Run() override
+    {
+        system::SetThreadName(fileName.substr(fileName.find_last_of('/') + 1));
+        LowestPriority();
+        while (dataRequested.WaitOr(AbortEvent(), -1) == 1) {
+            try {
+                Prepare();
+            } catch (const IException& e) {
+                Failed(e.GetDescription());
+            } catch (const std::exception& e) {
+                Failed(e.what());
+            }
+            dataReady.Set();
+        }
+        return 0;
+    }
+
+private:
+    void Prepare()
+    {
+        const TIME period = owner->m_period;
+        TIME target = 0;
+        bool seek = false;
+        {
+            std::lock_guard lock(seekLock);
+            seek = seekPending;
+            target = seekTarget;
+            seekPending = false;
+        }
+        bool silent = false;
+        if (seek) {
+            reader->Seek(std::max<TIME>(target - period, 0));
+            reader->Read(period);
+            current = reader->GetLastStartTime();
+            while (current + period <= target) {
+                reader->Read(period);
+                const TIME next = reader->GetLastStartTime();
+                if (next == current) {
+                    current += period;
+                    break;
+                }
+                current = next;
+            }
+            lastRead = current;
+        } else {
+            const TIME previous = current;
+            reader->Read(period);
+            current = reader->GetLastStartTime();
+            silent = current == lastRead;
+            lastRead = current;
+            if (current <= previous)
+                current = previous + period;
+        }
+        if (silent) {
+            FillSilence(output.get());
+        } else {
+            const auto frames = static_cast<std::int32_t>(reader->GetBufferFrames());
+            if (auto* series = dynamic_cast<ITimeSeries*>(fileBuffer.get()); series->GetNumSamples() != frames) {
+                fileInfo->SetSamplesPerChannel(std::max(frames, 1));
+                fileBuffer->Done();
+                fileBuffer->Init(fileInfo.get());
+            }
+            if (frames > 0)
+                fileBuffer->SetFromInterleavedInt16(reader->GetBufferData(), 0, frames, reader->GetChannelCount());
+            output->ResampleFrom(fileBuffer.get());
+        }
+        output->SetMediaDuration(length);
+    }
+
+    // A buffer that could not be decoded plays as silence, not as audio
+    // played already.
+    void Failed(const char* text)
+    {
+        owner->NotifyError("%s", text);
+        try {
+            FillSilence(output.get());
+        } catch (...) {
+        }
+    }
+};
+
+// ---- The file-opening thread -----------------------------------------------------------------
+
+class CAudioFileReaderImplMMStream::CMMediaCreationThread final : public system::CWin32AbortableThread {
+public:
+    explicit CMMediaCreationThread(CAudioFileReaderImplMMStream* block) : m_owner(block) {}
+    ~CMMediaCreationThread() override { Abort(-1); }
+
+    void RequestFile(const std::string& fileName, TIME start, TIME duration, bool flag)
+    {
+        std::lock_guard lock(m_lock);
+        if (m_pending)
+            m_superseded = true;
+        m_created.Reset();
+        m_fileName = fileName;
+        m_start = start;
+        m_duration = duration;
+        m_flag = flag;
+        m_pending = true;
+        m_request.Set();
+    }
+
+    void WaitFileReaderCreated()
+    {
+        std::string name;
+        {
+            std::lock_guard lock(m_lock);
+            name = m_fileName;
+        }
+        if (!name.empty() && !m_created.Wait(-1))
+            throw CLogicExceptionImpl(kWaitFailed);
+    }
+
+protected:
+    std::uint32_t Run() override
+    {
+        system::SetThreadName(kThreadName);
+        LowestPriority();
+        while (m_request.WaitOr(AbortEvent(), -1) == 1)
+            Serve();
+        return 0;
+    }
+
+private:
+    void Serve()
+    {
+        std::string fileName;
+        TIME start = 0;
+        TIME duration = 0;
+        {
+            std::lock_guard lock(m_lock);
+            if (!m_pending)
+                return;
+            fileName = m_fileName;
+            start = m_start;
+            duration = m_duration;
+        }
+        try {
+            std::unique_ptr<SMMediaFileInfo> file = m_owner->CreateFileInfo(fileName, start, duration);
+            {
+                std::lock_guard lock(m_lock);
+                if (m_superseded) {
+                    // The newer request is served next; its wake-up may have
+                    // come before this one was taken, so it is given again.
+                    m_superseded = false;
+                    m_request.Set();
+                    DestroyFileInfo(std::move(file));
+                    return;
+                }
+            }
+            if (!m_owner->m_initialising && m_owner->m_syncType == SYNC_MASTER) {
+                const bool caughtUp = ModuleSynchronizer().WaitForSlaves(
+                    m_owner->m_masterID, kSlaveWaitLimit, kSlavePoll, [this] { return AbortEvent().IsSet(); });
+                if (!caughtUp) {
+                    std::lock_guard lock(m_lock);
+                    m_superseded = false;
+                    DestroyFileInfo(std::move(file));
+                    return;
+                }
+            }
+            {
+                std::lock_guard lock(m_lock);
+                m_pending = false;
+                m_superseded = false;
+            }
+            m_owner->SwapFileInfo(file);
+            m_owner->SetFileReady(true);
+            m_owner->m_cuedPending = true;
+            m_owner->m_mediaCounter = start;
+            m_created.Set();
+            DestroyFileInfo(std::move(file));
+        } catch (const IException& e) {
+            m_owner->NotifyError("%s", e.GetDescription());
+            {
+                std::lock_guard lock(m_lock);
+                m_pending = false;
+            }
+            if (m_owner->m_cuedIfFailed && m_owner->m_cuedIfFailed->GetValue())
+                m_owner->m_cuedPending = true;
+            m_created.Set();
+        }
+    }
+
+    CAudioFileReaderImplMMStream* m_owner;
+    std::recursive_mutex m_lock;
+    std::string m_fileName;
+    TIME m_start = 0;
+    TIME m_duration = 0;
+    bool m_flag = false;
+    bool m_pending = false;
+    bool m_superseded = false;
+    system::CAutoResetEvent m_request;
+    system::CAutoResetEvent m_created;
+};
+
+// ---- The block ---------------------------------------------------------------------------------
+
+CAudioFileReaderImplMMStream::CAudioFileReaderImplMMStream(const OBJECT_CREATIONCTX* context) : CCatalogBlock(context)
+{
+    IBlockSchedulingInfo* scheduling = GetSchedulingInfo();
+    scheduling->SetTimeBasedActivation(true);
+    scheduling->SetOnRequestActivation(true);
+    m_timeActivation = scheduling->GetTimeBasedActivationInfo();
+    m_timeActivation->SetPeriodic(true);
+    m_activation = scheduling->GetOnRequestActivationInfo()->GetActivationRequest();
+    SetFileReady(false);
+}
+
+CAudioFileReaderImplMMStream::~CAudioFileReaderImplMMStream()
+{
+    m_creator.reset();
+    DestroyFileInfo(std::move(m_file));
+}
+
+bool CAudioFileReaderImplMMStream::IsFileReady()
+{
+    std::lock_guard lock(m_readyLock);
+    return m_fileReady;
+}
+
+CAudioFileReaderImplMMStream::BufferShape CAudioFileReaderImplMMStream::ShapeFor(std::int32_t buffering, double rate,
+                                                                               std::int32_t samples, TIME bufferTime,
+                                                                               double framesPerSecond,
+                                                                               TIME previousPeriod)
+{
+    switch (buffering) {
+    case BUFFER_SAMPLES: {
+        const auto whole = static_cast<std::int64_t>(std::trunc(rate));
+        return {samples, whole > 0 ? static_cast<TIME>(samples) * kTicksPerSecond / whole : previousPeriod};
+    }
+    case BUFFER_TIME:
+        return {bufferTime > 0 ? static_cast<std::int32_t>(std::trunc(
+                                     rate / (static_cast<double>(kTicksPerSecond) / static_cast<double>(bufferTime))))
+                               : 0,
+                bufferTime};
+    case BUFFER_FPS: {
+        const auto whole = static_cast<std::int64_t>(std::trunc(framesPerSecond));
+        return {framesPerSecond > 0.0 ? static_cast<std::int32_t>(std::trunc(rate / framesPerSecond)) : 0,
+                whole > 0 ? kTicksPerSecond / whole : previousPeriod};
+    }
+    default:
+        return {samples, previousPeriod};
+    }
+}
+
+CAudioFileReaderImplMMStream::BufferShape CAudioFileReaderImplMMStream::Shape(double rate)
+{
+    const std::int32_t buffering = m_buffering->GetValue();
+    std::int32_t samples = kDefaultSamples;
+    TIME bufferTime = kDefaultBufferTime;
+    double framesPerSecond = kDefaultFramesPerSecond;
+    if (IInt* p = FindParameterDatatype<IInt>("number_of_samples"))
+        samples = p->GetValue();
+    if (ITime* p = FindParameterDatatype<ITime>("buffer_time"))
+        bufferTime = p->GetValue();
+    if (IDouble* p = FindParameterDatatype<IDouble>("frame_per_second"))
+        framesPerSecond = p->GetValue();
+    return ShapeFor(buffering, rate, samples, bufferTime, framesPerSecond, m_period);
+}
+
+// ---- Signature ------------------------------------------------------------------------------
+
+void CAudioFileReaderImplMMStream::InitSignature()
+{
+    pin_info fileName("filename");
+    fileName.name("Audio file reader").description("Specifies the name of file to read.");
+    fileName.filename(true).filter(kAudioFilter).save_mode(false);
+    RegisterStringParameter(fileName, "");
+    pin_info rate("sampling_rate");
+    rate.name("Sampling rate").description(kSamplingRateDescription).run_time(false);
+    rate.double_domain(true).lower_bound(1.0, true);
+    RegisterDoubleParameter(rate, kDefaultSamplingRate);
+    RegisterParameter(TimeParameter("goto_time", "Time to goto", "Specifies the time to be reached"));
+    GetParameterDatatype<ITime>("goto_time")->SetValue(0);
+    RegisterParameter(TriggerParameter("goto", "Goto", "Forces the file to reach the specified position"));
+    RegisterIntParameter(media::FramesBeforeSeekParameter(), kDefaultFramesBeforeSeek);
+    pin_info channels("num_channels");
+    channels.name("Number of channels")
+        .description("Specifiies the number of channels of the output buffer. Can be mono (1 channel) or stereo (2 "
+                     "channels).")
+        .run_time(false);
+    channels.int_domain(true).lower_bound(1, true);
+    RegisterIntParameter(channels, kDefaultChannels);
+    RegisterParameter(media::MediaStartTimeParameter());
+    GetParameterDatatype<ITime>("media_startime")->SetValue(0);
+    RegisterParameter(media::MediaDurationParameter());
+    GetParameterDatatype<ITime>("media_duration")->SetValue(0);
+    RegisterDoubleParameter(pin_info("playback_rate").name("Playback rate").description(kPlaybackRateDescription),
+                            kDefaultPlaybackRate);
+    RegisterIntParameter(ComboParameter("status", "Player status", kStatusDescription, {"Stopped", "Paused", "Playing"}),
+                         kDefaultStatus);
+    RegisterIntParameter(ComboParameter("eof", "End of file", "Specifies the behaviour when end of file is reached.",
+                                        {"Stop", "Pause", "Loop"}),
+                         kDefaultEof);
+    RegisterParameter(TriggerParameter("play", "Play", "Start (or resume) playing the selected file"));
+    RegisterParameter(TriggerParameter("pause", "Pause", "Pause at the currently reached frame"));
+    RegisterParameter(TriggerParameter("stop", "Stop", "Stop playing, silence is produced as output"));
+    RegisterStringParameter(MasterIdParameterInfo("master_id"), "");
+    RegisterIntParameter(SyncTypeParameterInfo("sync_type"), SYNC_STANDALONE);
+    RegisterBoolParameter(pin_info("auto_generate_mediatime")
+                              .name("Auto generate mediatime")
+                              .description("If the file set has not an audio stream and the block is set as Master, "
+                                           "It generate a silent sound buffer with valid mediatime"),
+                          false);
+    RegisterBoolParameter(pin_info("generate_cued_if_failed")
+                              .name("Generate cued bang after failure")
+                              .description("Generate cued bang after a failure of a change filename"),
+                          true);
+    RegisterIntParameter(ComboParameter("type_of_buffering", "Buffering type",
+                                        "It specifies how the block calculates the buffer lenght. It's possible set "
+                                        "the dimension according to number of samples value, buffer time duration or "
+                                        "in frame per second.",
+                                        {"numsamples", "buffertime", "fps"})
+                             .run_time(false),
+                         BUFFER_SAMPLES);
+    DeclareSizeParameter(BUFFER_SAMPLES);
+    RegisterOutput(pin_info("audio_stream")
+                       .name("Output buffer.")
+                       .description("Output buffer. It's and audio buffer datatype.")
+                       .type_catalog_id("base")
+                       .type_class_id("audio_buffer"));
+    RegisterOutput(pin_info("file_cued")
+                       .name("File cued")
+                       .description("Generate a bang when the file is cued successfully")
+                       .trigger_type());
+    RegisterKernelOutput(pin_info("file_end").name("EndFile").description("Generate true when the file is played"),
+                         "bool");
+    BindPins();
+}
+
+void CAudioFileReaderImplMMStream::DeclareSizeParameter(std::int32_t buffering)
+{
+    switch (buffering) {
+    case BUFFER_TIME:
+        RegisterParameter(TimeParameter("buffer_time", "buffertime",
+                                        "It specifies the temporal duration of the buffer. Usually 40 ms.")
+                              .run_time(false));
+        GetParameterDatatype<ITime>("buffer_time")->SetValue(kDefaultBufferTime);
+        break;
+    case BUFFER_FPS:
+        RegisterDoubleParameter(pin_info("frame_per_second")
+                                    .name("Frames per second")
+                                    .description("Frames per second of the output streams. Usually 25 (PAL) or 30 "
+                                                 "(NTSC).")
+                                    .run_time(false),
+                                kDefaultFramesPerSecond);
+        break;
+    default: {
+        pin_info samples("number_of_samples");
+        samples.name("number of samples")
+            .description("It specifies the number of samples for each buffer. Usually 1764.")
+            .run_time(false);
+        samples.int_domain(true).lower_bound(1, true);
+        RegisterIntParameter(samples, kDefaultSamples);
+        break;
+    }
+    }
+}
+
+void CAudioFileReaderImplMMStream::CheckSignature()
+{
+    BindPins();
+    for (const char* id : {"play", "pause", "stop", "goto"})
+        GetParameterDatatype<ITrigger>(id);
+    const std::int32_t buffering = m_buffering->GetValue();
+    if (buffering == BUFFER_TIME)
+        GetParameterDatatype<ITime>("buffer_time");
+    else if (buffering == BUFFER_FPS)
+        GetParameterDatatype<IDouble>("frame_per_second");
+    else
+        GetParameterDatatype<IInt>("number_of_samples");
+    GetOutputSignature("audio_stream");
+    GetOutputSignature("file_cued");
+    GetOutputSignature("file_end");
+}
+
+void CAudioFileReaderImplMMStream::BindPins()
+{
+    m_fileName = GetParameterDatatype<IString>("filename");
+    m_samplingRate = GetParameterDatatype<IDouble>("sampling_rate");
+    m_gotoTime = GetParameterDatatype<ITime>("goto_time");
+    m_framesBeforeSeek = GetParameterDatatype<IInt>("frames_before_seek");
+    m_channels = GetParameterDatatype<IInt>("num_channels");
+    m_mediaStartTime = GetParameterDatatype<ITime>("media_startime");
+    m_mediaDuration = GetParameterDatatype<ITime>("media_duration");
+    m_playbackRate = GetParameterDatatype<IDouble>("playback_rate");
+    m_status = GetParameterDatatype<IInt>("status");
+    m_eof = GetParameterDatatype<IInt>("eof");
+    m_masterIDParameter = GetParameterDatatype<IString>("master_id");
+    m_syncTypeParameter = GetParameterDatatype<IInt>("sync_type");
+    m_autoMediaTime = GetParameterDatatype<IBool>("auto_generate_mediatime");
+    m_cuedIfFailed = GetParameterDatatype<IBool>("generate_cued_if_failed");
+    m_buffering = GetParameterDatatype<IInt>("type_of_buffering");
+}
+
+void CAudioFileReaderImplMMStream::DoneSignature()
+{
+    m_fileName = m_masterIDParameter = nullptr;
+    m_samplingRate = m_playbackRate = nullptr;
+    m_gotoTime = m_mediaStartTime = m_mediaDuration = nullptr;
+    m_framesBeforeSeek = m_channels = m_status = m_eof = m_syncTypeParameter = m_buffering = nullptr;
+    m_autoMediaTime = m_cuedIfFailed = nullptr;
+    m_fileCued = nullptr;
+    m_fileEnd = nullptr;
+}
+
+// ---- Parameters --------------------------------------------------------------------------------
+
+void CAudioFileReaderImplMMStream::OnChangedParameter(const std::string& id)
+{
+    try {
+        if (!m_initialised) {
+            if (id != "type_of_buffering")
+                return;
+            for (const char* size : kSizeParameters)
+                if (FindParameterSignature(size))
+                    RemoveParameter(size);
+            DeclareSizeParameter(m_buffering->GetValue());
+            FireSignatureChanged();
+            return;
+        }
+        if (id == "filename") {
+            SetFileReady(false);
+            RequestFile();
+        } else if (id == "play") {
+            if (m_status->GetValue() != STATUS_PLAYING)
+                SetStatus(STATUS_PLAYING);
+        } else if (id == "pause") {
+            if (m_status->GetValue() != STATUS_PAUSED)
+                SetStatus(STATUS_PAUSED);
+        } else if (id == "stop") {
+            if (m_status->GetValue() != STATUS_STOPPED) {
+                SetStatus(STATUS_STOPPED);
+                std::lock_guard lock(m_fileLock);
+                if (m_file) {
+                    m_file->WaitDataReady();
+                    m_file->RequestSeek(m_file->start);
+                    m_file->RequestData();
+                }
+                m_mediaCounter = 0;
+            }
+        } else if (id == "goto") {
+            std::lock_guard lock(m_fileLock);
+            if (m_file)
+                m_file->RequestSeek(m_gotoTime->GetValue());
+        }
+    } catch (const IException& e) {
+        NotifyError("%s", e.GetDescription());
+    } catch (const std::exception& e) {
+        NotifyError("%s", e.what());
+    }
+}
+
+void CAudioFileReaderImplMMStream::SetStatus(std::int32_t status)
+{
+    m_status->SetValue(status);
+    NotifyParameterValueChanged("status", m_status);
+}
+
+void CAudioFileReaderImplMMStream::RequestFile()
+{
+    m_creator->RequestFile(m_fileName->GetValue(), m_mediaStartTime->GetValue(), m_mediaDuration->GetValue(), false);
+}
+
+void CAudioFileReaderImplMMStream::SetFileReady(bool ready)
+{
+    std::lock_guard lock(m_readyLock);
+    m_fileReady = ready;
+    if (m_syncType == SYNC_SLAVE)
+        ModuleSynchronizer().SetSlaveFlag(m_blockID, ready);
+}
+
+// ---- Files -----------------------------------------------------------------------------------
+
+std::unique_ptr<CAudioFileReaderImplMMStream::SMMediaFileInfo>
+CAudioFileReaderImplMMStream::CreateFileInfo(const std::string& fileName, TIME start, TIME duration)
+{
+    if (fileName.empty())
+        return nullptr;
+    std::unique_ptr<SMMediaFileInfo> file;
+    try {
+        file = std::make_unique<SMMediaFileInfo>(this);
+        file->fileName = fileName;
+        file->reader = std::make_unique<CQevMMStreamAudioFileReader>();
+        file->reader->SetFileName(fileName.c_str());
+        file->reader->SetFramesBeforeSeek(m_framesBeforeSeek->GetValue());
+        file->current = file->start = start;
+        file->reader->Open();
+        const TIME period = m_period;
+        file->length = duration != 0 ? duration : file->reader->GetEndTime() - start + period;
+        file->RequestSeek(start);
+        StartAndJoin(*file);
+        file->fileInfo = NewInitInfo<IAudioBufferInitInfo>("base", "audio_buffer");
+        file->fileInfo->SetChannels(file->reader->GetChannelCount());
+        file->fileInfo->SetSamplingRate(file->reader->GetSampleRate());
+        // The file's buffer holds a block as the reader reads it for a period.
+        file->fileInfo->SetSamplesPerChannel(std::max<std::int32_t>(
+            static_cast<std::int32_t>(static_cast<double>(period) * file->reader->GetSampleRate() /
+                                      static_cast<double>(kTicksPerSecond)),
+            1));
+        file->fileBuffer = NewDatatype<IAudioBuffer>("base", "audio_buffer");
+        file->fileBuffer->Init(file->fileInfo.get());
+        if (m_output && m_outputInfo) {
+            file->RecreateOutputBuffer();
+            file->RequestData();
+        }
+        return file;
+    } catch (const std::bad_alloc&) {
+        DestroyFileInfo(std::move(file));
+        throw CLogicExceptionImpl(("Failed to create a multimedia file reader object for file " + fileName +
+                                   ". The following exception occurred: " + kOutOfMemory + ".\n")
+                                      .c_str());
+    } catch (const IException&) {
+        DestroyFileInfo(std::move(file));
+        throw;
+    } catch (const std::exception&) {
+        // A file the libraries cannot open: no file, no message.
+        DestroyFileInfo(std::move(file));
+        return nullptr;
+    }
+}
+
+void CAudioFileReaderImplMMStream::SwapFileInfo(std::unique_ptr<SMMediaFileInfo>& file)
+{
+    std::lock_guard lock(m_fileLock);
+    std::swap(m_file, file);
+}
+
+void CAudioFileReaderImplMMStream::DestroyFileInfo(std::unique_ptr<SMMediaFileInfo> file)
+{
+    if (!file)
+        return;
+    file->Abort(-1);
+    file->reader.reset();
+    file.reset();
+}
+
+// ---- Life -------------------------------------------------------------------------------------
+
+void CAudioFileReaderImplMMStream::ConfigureActivation()
+{
+    std::lock_guard lock(m_fileLock);
+    m_period = Shape(m_samplingRate->GetValue()).period;
+    if (m_syncType == SYNC_SLAVE) {
+        m_timeActivation->SetPeriodic(false);
+    } else {
+        m_timeActivation->SetPeriod(m_period);
+        m_timeActivation->SetPeriodic(true);
+    }
+}
+
+bool CAudioFileReaderImplMMStream::OnInit()
+{
+    try {
+        m_initialising = true;
+        m_syncType = SYNC_STANDALONE;
+        SetFileReady(false);
+        m_cuedPending = false;
+        m_period = Shape(m_samplingRate->GetValue()).period;
+        m_creator = std::make_unique<CMMediaCreationThread>(this);
+        StartAndJoin(*m_creator);
+        m_initialised = true;
+
+        // The synchroniser knows the block before its file is opened, so that a
+        // slave's readiness reaches it.
+        m_masterID = m_masterIDParameter->GetValue();
+        m_blockID = GetBlockName();
+        m_syncType = RegisterSyncRole(m_syncTypeParameter->GetValue(), m_masterID, m_blockID, m_activation);
+
+        m_output.reset(GetOutputDatatype<IAudioBuffer>("audio_stream"));
+        m_outputInfo = NewInitInfo<IAudioBufferInitInfo>("base", "audio_buffer");
+        m_outputInfo->SetSamplingRate(m_samplingRate->GetValue());
+        m_outputInfo->SetSamplesPerChannel(Shape(m_samplingRate->GetValue()).samples);
+        m_outputInfo->SetChannels(m_channels->GetValue());
+        m_output->Done();
+        m_output->Init(m_outputInfo.get());
+
+        if (!std::string(m_fileName->GetValue()).empty()) {
+            RequestFile();
+            m_creator->WaitFileReaderCreated();
+            // The file made its output-format buffer from audio_stream and
+            // has its first buffer asked for.
+            std::lock_guard lock(m_fileLock);
+            if (m_file) {
+                SetFileReady(true);
+                m_cuedPending = true;
+            }
+        }
+        m_mediaCounter = m_mediaStartTime->GetValue();
+        m_firstExecution = true;
+        ConfigureActivation();
+        m_fileCued = GetOutputDatatype<ITrigger>("file_cued");
+        m_fileEnd = GetOutputDatatype<IBool>("file_end");
+        return true;
+    } catch (const IException& e) {
+        NotifyError("%s", e.GetDescription());
+    } catch (const std::exception& e) {
+        NotifyError("%s", e.what());
+    }
+    return false;
+}
+
+bool CAudioFileReaderImplMMStream::OnStart()
+{
+    try {
+        bool none = false;
+        {
+            std::lock_guard lock(m_fileLock);
+            none = !m_file;
+        }
+        if (none) {
+            RequestFile();
+            if (!std::string(m_fileName->GetValue()).empty())
+                m_creator->WaitFileReaderCreated();
+            m_mediaCounter = m_mediaStartTime->GetValue();
+            SetFileReady(true);
+        }
+    } catch (const IException& e) {
+        NotifyError("%s", e.GetDescription());
+    }
+    m_expected = PassTime();
+    return true;
+}
+
+void CAudioFileReaderImplMMStream::OnDone()
+{
+    m_initialised = false;
+    try {
+        UnregisterSyncRole(m_syncType, m_masterID, m_blockID);
+    } catch (const IException& e) {
+        NotifyError("%s", e.GetDescription());
+    }
+    m_syncType = SYNC_STANDALONE;
+    m_creator.reset();
+    {
+        std::lock_guard lock(m_fileLock);
+        DestroyFileInfo(std::move(m_file));
+    }
+    if (m_output)
+        m_output->Done();
+    m_output.reset();
+    m_outputInfo.reset();
+}
+
+// ---- Playing -----------------------------------------------------------------------------------
+
+bool CAudioFileReaderImplMMStream::OnExecute()
+{
+    try {
+        Play(PassTime());
+    } catch (const IException& e) {
+        NotifyError("%s", e.GetDescription());
+    } catch (...) {
+    }
+    return true;
+}
+
+void CAudioFileReaderImplMMStream::Silence() { FillSilence(m_output.get()); }
+
+void CAudioFileReaderImplMMStream::Play(TIME now)
+{
+    const TIME period = m_period;
+    if (m_cuedPending.exchange(false))
+        m_fileCued->SetCreationTime(now);
+    if (m_firstExecution) {
+        m_expected = now;
+        m_firstExecution = false;
+        m_initialising = false;
+    } else {
+        // Compared on the low 32 bits, as the engine's clocks wrap.
+        const auto early = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_expected) -
+                                                     static_cast<std::uint32_t>(now));
+        if (early > period / 2)
+            return;
+    }
+    TIME presentation = m_expected;
+    TIME mediaTime = 0;
+    {
+        std::lock_guard lock(m_fileLock);
+        const std::int32_t status = m_status->GetValue();
+        if (!m_file || m_playbackRate->GetValue() != 1.0) {
+            Silence();
+            const bool automatic = !m_file && m_autoMediaTime->GetValue();
+            if (automatic && status == STATUS_STOPPED) {
+                mediaTime = kUnknownTime;
+            } else if (automatic && status == STATUS_PLAYING) {
+                mediaTime = m_mediaCounter;
+                m_mediaCounter += period;
+            }
+        } else if (status == STATUS_STOPPED) {
+            Silence();
+            mediaTime = kUnknownTime;
+        } else if (status == STATUS_PAUSED) {
+            Silence();
+        } else if (status == STATUS_PLAYING) {
+            m_fileEnd->SetValue(false);
+            SMMediaFileInfo& file = *m_file;
+            if (m_syncType == SYNC_SLAVE) {
+                if (!AlignWithMaster(file, &presentation))
+                    return;
+            } else {
+                file.WaitDataReady();
+            }
+            m_output->Swap(file.output.get());
+            mediaTime = file.current;
+            if (m_syncType != SYNC_SLAVE) {
+                const auto advance =
+                    static_cast<TIME>(std::trunc(static_cast<double>(period) * m_playbackRate->GetValue()));
+                if (file.current + advance - file.start > file.length) {
+                    m_fileEnd->SetValue(true);
+                    switch (m_eof->GetValue()) {
+                    case EOF_STOP:
+                        // Rewound, so that playing again starts from the start.
+                        file.current = file.start;
+                        file.RequestSeek(file.start);
+                        m_status->SetValue(STATUS_STOPPED);
+                        break;
+                    case EOF_PAUSE:
+                        m_status->SetValue(STATUS_PAUSED);
+                        break;
+                    default:
+                        file.current = file.start;
+                        file.RequestSeek(file.start);
+                        break;
+                    }
+                    NotifyParameterValueChanged("status", m_status);
+                }
+            }
+            file.RequestData();
+        }
+    }
+    m_output->SetCreationTime(now);
+    m_output->SetMediaTime(mediaTime);
+    m_output->SetDuration(period);
+    m_output->SetPresentationTime(presentation);
+    m_fileEnd->SetCreationTime(now);
+    if (m_syncType == SYNC_MASTER)
+        ModuleSynchronizer().SetMasterTimes(m_masterID, mediaTime, period, presentation);
+    m_expected += period;
+}
+
+bool CAudioFileReaderImplMMStream::AlignWithMaster(SMMediaFileInfo& file, TIME* presentation)
+{
+    CAudioVideoSyncronizer& synchronizer = ModuleSynchronizer();
+    const TIME mt = synchronizer.GetMediaTime(m_masterID);
+    const TIME pt = synchronizer.GetPresentationTime(m_masterID);
+    *presentation = pt;
+    if (mt == kUnknownTime)
+        return false;
+    const TIME d = synchronizer.GetDuration(m_masterID);
+    const TIME period = m_period;
+    if (file.current - file.start <= file.length || mt + d <= file.current) {
+        file.WaitDataReady();
+        const TIME cur = file.current;
+        const TIME masterEnd = mt + d;
+        if (cur < masterEnd && masterEnd < cur + period) {
+            // Held: the ready buffer is taken by a later execution.
+            m_expected = pt;
+            return false;
+        }
+        if (cur + period < mt || cur > masterEnd) {
+            file.RequestSeek(mt);
+            file.RequestData();
+            file.WaitDataReady();
+        }
+        return true;
+    }
+    m_expected = pt;
+    return false;
+}
+
+}  // namespace Qev

@@ -1,0 +1,390 @@
+// AudioFileReader made by the kernel from the module, on sine tones made by
+// the test: buffer sizes and periods, the samples it plays at the file's
+// rate and at another, the player's states on the test clock, the end of the
+// file, file changes while playing, bad files, and a master with its slave.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "catalogs/system/media/audio_file_reader.h"
+#include "catalogs/system/media/media_test_files.h"
+#include "catalogs/system/media/parameter_events.h"
+#include "common/files/test_folder.h"
+#include "qev/IAudioBuffer.h"
+#include "qev/IScalarDatatypes.h"
+#include "qev/ITimeSeries.h"
+#include "sdk/testing/catalog_kernel.h"
+#include "sdk/testing/run_state.h"
+
+namespace Qev {
+namespace {
+
+using testing::AudioByCommand;
+using testing::DrivenBlock;
+using testing::MediaFile;
+
+constexpr const char* kReader = "audio_file_reader_mmstream";
+constexpr TIME kPeriod = 400'000;
+constexpr TIME kUnknown = CAudioFileReaderImplMMStream::kUnknownTime;
+
+TEST(AudioFileReaderShape, GivesSamplesAndPeriodByTheBufferingType)
+{
+    struct Case {
+        std::int32_t buffering;
+        double rate;
+        std::int32_t samples;
+        TIME bufferTime;
+        double fps;
+        std::int32_t expectedSamples;
+        TIME expectedPeriod;
+    };
+    for (const Case& c : {Case{0, 44100.0, 1764, 0, 0.0, 1764, 400'000}, Case{0, 48000.0, 1920, 0, 0.0, 1920, 400'000},
+                          Case{0, 44100.5, 441, 0, 0.0, 441, 100'000}, Case{1, 44100.0, 0, 400'000, 0.0, 1764, 400'000},
+                          Case{1, 48000.0, 0, 200'000, 0.0, 960, 200'000},
+                          Case{2, 44100.0, 0, 0, 29.97, 1471, 10'000'000 / 29}, Case{2, 48000.0, 0, 0, 25.0, 1920, 400'000},
+                          Case{7, 44100.0, 1764, 0, 0.0, 1764, 123}}) {
+        SCOPED_TRACE(c.buffering);
+        const auto shape = CAudioFileReaderImplMMStream::ShapeFor(c.buffering, c.rate, c.samples, c.bufferTime, c.fps, 123);
+        EXPECT_EQ(shape.samples, c.expectedSamples);
+        EXPECT_EQ(shape.period, c.expectedPeriod);
+    }
+}
+
+IAudioBuffer& Buffer(DrivenBlock& reader) { return dynamic_cast<IAudioBuffer&>(*reader.Output("audio_stream")); }
+
+std::vector<double> Channel(DrivenBlock& reader, std::int32_t channel)
+{
+    auto& series = dynamic_cast<ITimeSeries&>(Buffer(reader));
+    std::vector<double> samples(static_cast<std::size_t>(series.GetNumSamples()));
+    Buffer(reader).GetChannelData(channel, samples.data());
+    return samples;
+}
+
+bool Silent(DrivenBlock& reader)
+{
+    for (std::int32_t c = 0; c < dynamic_cast<ITimeSeries&>(Buffer(reader)).GetNumChannels(); ++c)
+        for (double s : Channel(reader, c))
+            if (s != 0.0)
+                return false;
+    return true;
+}
+
+// A reader of the file at the rate, one period of `samples` per buffer.
+void Configure(DrivenBlock& reader, const std::string& file, double rate, std::int32_t samples)
+{
+    ASSERT_TRUE(reader.SetString("filename", file));
+    ASSERT_TRUE(reader.SetDouble("sampling_rate", rate));
+    ASSERT_TRUE(reader.SetInt("number_of_samples", samples));
+}
+
+bool Started(DrivenBlock& reader)
+{
+    if (!reader.Start())
+        return false;
+    testing::SetRunning(reader, true);
+    return true;
+}
+
+// An execution one period after the last (the first at the clock's time):
+// whether audio_stream was emitted.
+bool Step(DrivenBlock& reader, TIME advance = kPeriod)
+{
+    reader.Clock().now += advance - 1;
+    EXPECT_TRUE(reader.Execute());
+    return reader.Renewed("audio_stream");
+}
+
+bool SetTime(DrivenBlock& reader, const char* id, TIME value)
+{
+    return reader.SetValue(id, "time", nullptr, [&](IDatatype* d) { dynamic_cast<ITime&>(*d).SetValue(value); });
+}
+
+double FrequencyOf(const std::vector<double>& samples, double rate)
+{
+    int crossings = 0;
+    std::size_t first = 0, last = 0;
+    for (std::size_t i = 1; i < samples.size(); ++i)
+        if (samples[i - 1] < 0.0 && samples[i] >= 0.0) {
+            if (crossings++ == 0)
+                first = i;
+            last = i;
+        }
+    return crossings < 2 ? 0.0 : (crossings - 1) * rate / static_cast<double>(last - first);
+}
+
+TEST(AudioFileReader, PlaysAStereoFileAtItsOwnRateSampleForSample)
+{
+    const std::string file = MediaFile("tone_48k_stereo.wav");
+    const std::vector<std::int16_t> all = AudioByCommand(file);
+    DrivenBlock reader(kReader, "system");
+    Configure(reader, file, 48000.0, 1920);
+    ASSERT_TRUE(Started(reader));
+    for (int k = 0; k < 10; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(Step(reader));
+        EXPECT_EQ(Buffer(reader).GetMediaTime(), k * kPeriod);
+        EXPECT_EQ(Buffer(reader).GetDuration(), kPeriod);
+        for (std::int32_t c = 0; c < 2; ++c) {
+            const std::vector<double> samples = Channel(reader, c);
+            ASSERT_EQ(samples.size(), 1920u);
+            for (std::size_t i = 0; i < samples.size(); ++i)
+                ASSERT_EQ(samples[i], all[(static_cast<std::size_t>(k) * 1920 + i) * 2 + static_cast<std::size_t>(c)] / 32768.0)
+                    << "sample " << i << " of channel " << c;
+        }
+    }
+    reader.Finish();
+}
+
+TEST(AudioFileReader, KeepsTheTonesFrequencyAtAnotherRateAndFromMp3)
+{
+    for (const char* name : {"tone_48k_stereo.wav", "tone_44k.mp3", "tone_48k.mp3"}) {
+        SCOPED_TRACE(name);
+        DrivenBlock reader(kReader, "system");
+        Configure(reader, MediaFile(name), 44100.0, 1764);
+        ASSERT_TRUE(Started(reader));
+        std::vector<double> played;
+        for (int k = 0; k < 25; ++k) {
+            ASSERT_TRUE(Step(reader));
+            const std::vector<double> samples = Channel(reader, 0);
+            played.insert(played.end(), samples.begin(), samples.end());
+        }
+        EXPECT_NEAR(FrequencyOf(played, 44100.0), 1000.0, 10.0);
+        reader.Finish();
+    }
+}
+
+TEST(AudioFileReader, PlayerStatesGiveSilenceAndTheirMediaTimes)
+{
+    const std::string file = MediaFile("tone_48k_stereo.wav");
+    DrivenBlock reader(kReader, "system");
+    Configure(reader, file, 48000.0, 1920);
+    ASSERT_TRUE(Started(reader));
+    testing::ParameterEvents events(reader.Block());
+    ASSERT_TRUE(Step(reader));
+    ASSERT_TRUE(Step(reader));
+    EXPECT_EQ(Buffer(reader).GetMediaTime(), kPeriod);
+
+    // A playback rate other than 1: silence, the file stays.
+    ASSERT_TRUE(reader.SetDouble("playback_rate", 0.5));
+    ASSERT_TRUE(Step(reader));
+    EXPECT_TRUE(Silent(reader));
+    EXPECT_EQ(Buffer(reader).GetMediaTime(), 0);
+    ASSERT_TRUE(reader.SetDouble("playback_rate", 1.0));
+    ASSERT_TRUE(Step(reader));
+    EXPECT_EQ(Buffer(reader).GetMediaTime(), 2 * kPeriod);
+    EXPECT_FALSE(Silent(reader));
+
+    // Paused: silence of media time 0; stopped: of an unknown one.
+    ASSERT_TRUE(reader.FireTrigger("pause"));
+    ASSERT_TRUE(Step(reader));
+    EXPECT_TRUE(Silent(reader));
+    EXPECT_EQ(Buffer(reader).GetMediaTime(), 0);
+    ASSERT_TRUE(reader.FireTrigger("stop"));
+    ASSERT_TRUE(Step(reader));
+    EXPECT_TRUE(Silent(reader));
+    EXPECT_EQ(Buffer(reader).GetMediaTime(), kUnknown);
+    EXPECT_EQ(events.IntValues("status"), (std::vector<std::int32_t>{1, 0}));
+
+    // Playing again starts from the start.
+    ASSERT_TRUE(reader.FireTrigger("play"));
+    ASSERT_TRUE(Step(reader));
+    EXPECT_EQ(Buffer(reader).GetMediaTime(), 0);
+    const std::vector<std::int16_t> all = AudioByCommand(file);
+    EXPECT_EQ(Channel(reader, 0)[5], all[10] / 32768.0);
+
+    // An execution more than half a period early emits nothing.
+    EXPECT_FALSE(Step(reader, kPeriod / 2 - 10));
+    EXPECT_TRUE(Step(reader, kPeriod / 2 + 10));
+    EXPECT_EQ(Buffer(reader).GetMediaTime(), kPeriod);
+    reader.Finish();
+}
+
+TEST(AudioFileReader, TheEndOfTheFileLoopsWithItsNotificationOrStops)
+{
+    for (std::int32_t eof : {CAudioFileReaderImplMMStream::EOF_LOOP, CAudioFileReaderImplMMStream::EOF_STOP}) {
+        SCOPED_TRACE(eof);
+        DrivenBlock reader(kReader, "system");
+        // 0.5 s: 12.5 periods, and one more for the last part.
+        Configure(reader, MediaFile("tone_short.wav"), 48000.0, 1920);
+        ASSERT_TRUE(reader.SetInt("eof", eof));
+        ASSERT_TRUE(Started(reader));
+        testing::ParameterEvents events(reader.Block());
+        std::vector<TIME> times;
+        std::vector<bool> ends;
+        for (int k = 0; k < 17; ++k) {
+            ASSERT_TRUE(Step(reader));
+            times.push_back(Buffer(reader).GetMediaTime());
+            ends.push_back(dynamic_cast<IBool&>(*reader.Output("file_end")).GetValue());
+        }
+        // 12 whole periods, the part left from 4.8 s, then the extra period
+        // of the whole file's length (0.5 s + one period) ends it.
+        EXPECT_EQ(times[12], 12 * kPeriod);
+        EXPECT_EQ(times[13], 5'000'000);
+        EXPECT_EQ(times[14], 5'400'000);
+        EXPECT_FALSE(ends[13]);
+        EXPECT_TRUE(ends[14]);
+        if (eof == CAudioFileReaderImplMMStream::EOF_LOOP) {
+            EXPECT_EQ(times[15], 0);
+            EXPECT_EQ(times[16], kPeriod);
+            EXPECT_FALSE(ends[16]);
+            EXPECT_EQ(events.IntValues("status"), (std::vector<std::int32_t>{2}));
+        } else {
+            EXPECT_EQ(times[15], kUnknown);
+            EXPECT_EQ(events.IntValues("status"), (std::vector<std::int32_t>{0}));
+        }
+        reader.Finish();
+    }
+}
+
+TEST(AudioFileReader, WithoutAFileAMediaTimeIsMadeWhenAsked)
+{
+    DrivenBlock reader(kReader, "system");
+    ASSERT_TRUE(reader.SetDouble("sampling_rate", 48000.0));
+    ASSERT_TRUE(reader.SetInt("number_of_samples", 1920));
+    ASSERT_TRUE(reader.SetBool("auto_generate_mediatime", true));
+    ASSERT_TRUE(SetTime(reader, "media_startime", 3 * kPeriod));
+    ASSERT_TRUE(Started(reader));
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(Step(reader));
+        EXPECT_TRUE(Silent(reader));
+        EXPECT_EQ(Buffer(reader).GetMediaTime(), (3 + k) * kPeriod);
+    }
+    reader.Finish();
+}
+
+TEST(AudioFileReader, BadFilesGiveSilenceAndTheCuedBang)
+{
+    const tqc::testing::TestFolder folder;
+    folder.Write("empty.wav", "");
+    for (const std::string& name : {MediaFile("random.bin"), MediaFile("grey_ffv1.mkv"), folder / "empty.wav",
+                                    folder / "missing.wav", folder.Path()}) {
+        SCOPED_TRACE(name);
+        DrivenBlock reader(kReader, "system");
+        Configure(reader, name, 48000.0, 1920);
+        ASSERT_TRUE(Started(reader));
+        ASSERT_TRUE(Step(reader));
+        EXPECT_TRUE(Silent(reader));
+        EXPECT_EQ(Buffer(reader).GetMediaTime(), 0);
+        reader.Finish();
+    }
+    // Named while running: the failed opening is cued.
+    DrivenBlock reader(kReader, "system");
+    Configure(reader, MediaFile("tone_48k_stereo.wav"), 48000.0, 1920);
+    ASSERT_TRUE(Started(reader));
+    ASSERT_TRUE(Step(reader));
+    reader.Renewed("file_cued");
+    ASSERT_TRUE(reader.SetString("filename", MediaFile("random.bin")));
+    bool cued = false;
+    for (int k = 0; k < 100 && !cued; ++k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Step(reader);
+        cued = reader.Renewed("file_cued");
+    }
+    EXPECT_TRUE(cued);
+    reader.Finish();
+}
+
+TEST(AudioFileReader, AFileNamedWhilePlayingTakesOverBetweenTwoExecutionsAndTheLastOfTwoWins)
+{
+    DrivenBlock reader(kReader, "system");
+    Configure(reader, MediaFile("tone_48k_stereo.wav"), 44100.0, 1764);
+    ASSERT_TRUE(Started(reader));
+    ASSERT_TRUE(Step(reader));
+    ASSERT_TRUE(Step(reader));
+    MediaFile("sox_3s_stereo.wav");
+    ASSERT_TRUE(reader.SetString("filename", MediaFile("tone_44k.mp3")));
+    ASSERT_TRUE(reader.SetString("filename", MediaFile("sox_3s_stereo.wav")));
+    // The first file plays on, without a gap, until the second takes over
+    // (its 2 s end at period 50).
+    std::vector<double> played;
+    bool switched = false;
+    TIME last = Buffer(reader).GetMediaTime();
+    for (int k = 0; k < 45 && !switched; ++k) {
+        ASSERT_TRUE(Step(reader));
+        EXPECT_FALSE(Silent(reader)) << "a gap at " << k;
+        switched = Buffer(reader).GetMediaTime() < last;
+        last = Buffer(reader).GetMediaTime();
+        if (!switched)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(switched);
+    EXPECT_EQ(last, 0);
+    for (int k = 0; k < 10; ++k) {
+        ASSERT_TRUE(Step(reader));
+        const std::vector<double> samples = Channel(reader, 0);
+        played.insert(played.end(), samples.begin(), samples.end());
+    }
+    EXPECT_NEAR(FrequencyOf(played, 44100.0), 660.0, 6.6);
+    reader.Finish();
+}
+
+TEST(AudioFileReader, GoingPastTheEndPlaysSilenceAndEnds)
+{
+    DrivenBlock reader(kReader, "system");
+    Configure(reader, MediaFile("tone_48k_stereo.wav"), 48000.0, 1920);
+    ASSERT_TRUE(reader.SetInt("eof", CAudioFileReaderImplMMStream::EOF_PAUSE));
+    ASSERT_TRUE(Started(reader));
+    ASSERT_TRUE(Step(reader));
+    ASSERT_TRUE(SetTime(reader, "goto_time", 60 * 10'000'000LL));
+    ASSERT_TRUE(reader.FireTrigger("goto"));
+    bool ended = false;
+    for (int k = 0; k < 5 && !ended; ++k) {
+        ASSERT_TRUE(Step(reader));
+        EXPECT_TRUE(k == 0 || Silent(reader));
+        ended = dynamic_cast<IBool&>(*reader.Output("file_end")).GetValue();
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(reader.GetInt("status"), CAudioFileReaderImplMMStream::STATUS_PAUSED);
+    reader.Finish();
+}
+
+TEST(AudioFileReader, ChangingTheBufferingTypeDeclaresItsSizeParameter)
+{
+    DrivenBlock reader(kReader, "system");
+    ASSERT_TRUE(reader.SetInt("type_of_buffering", CAudioFileReaderImplMMStream::BUFFER_FPS));
+    EXPECT_EQ(reader.signatureChanges, 1);
+    ASSERT_TRUE(reader.SetDouble("frame_per_second", 29.97));
+    // The other size parameters are gone.
+    EXPECT_ANY_THROW(reader.SetInt("number_of_samples", 10));
+    EXPECT_ANY_THROW(SetTime(reader, "buffer_time", 10));
+    ASSERT_TRUE(Started(reader));
+    ASSERT_TRUE(Step(reader, 10'000'000 / 29));
+    EXPECT_EQ(Buffer(reader).GetDuration(), 10'000'000 / 29);
+    EXPECT_EQ(dynamic_cast<ITimeSeries&>(Buffer(reader)).GetNumSamples(), 1471);
+    reader.Finish();
+}
+
+TEST(AudioFileReader, ASlaveFollowsItsMastersMediaTime)
+{
+    const std::string file = MediaFile("tone_48k_stereo.wav");
+    DrivenBlock master(kReader, "system");
+    Configure(master, file, 48000.0, 1920);
+    ASSERT_TRUE(master.SetString("master_id", "audio-pair"));
+    ASSERT_TRUE(master.SetInt("sync_type", 1));
+    DrivenBlock slave(kReader, "system");
+    Configure(slave, file, 48000.0, 1920);
+    ASSERT_TRUE(slave.SetString("master_id", "audio-pair"));
+    ASSERT_TRUE(slave.SetInt("sync_type", 2));
+    ASSERT_TRUE(Started(master));
+    ASSERT_TRUE(Started(slave));
+    // The master has no media time yet: the slave emits nothing.
+    EXPECT_FALSE(Step(slave));
+    for (int k = 0; k < 5; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(Step(master));
+        ASSERT_TRUE(Step(slave));
+        EXPECT_EQ(Buffer(slave).GetMediaTime(), Buffer(master).GetMediaTime());
+        EXPECT_EQ(Buffer(slave).GetPresentationTime(), Buffer(master).GetPresentationTime());
+        EXPECT_EQ(Channel(slave, 0), Channel(master, 0));
+    }
+    slave.Finish();
+    master.Finish();
+}
+
+}  // namespace
+}  // namespace Qev
