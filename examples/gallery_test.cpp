@@ -134,6 +134,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_AIFF_DEMO, "aiff_demo.qevx"},
     {QEV_MAKE_CHANNELS_DEMO, "channels_demo.qevx"},
     {QEV_MAKE_MEASURE_DEMO, "measure_demo.qevx"},
+    {QEV_MAKE_MEDIA_READER_DEMO, "media_reader_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -925,6 +926,52 @@ TEST(BrokerGallery, RunInQevConsoleTheCountGoesThroughTheBrokerIntoItsFile)
         GTEST_SKIP() << "no broker: QEV_BROKER_URI is not set (eval \"$(scripts/broker.sh start)\", or scripts/test.sh)";
     }
     ExpectTheCountOfACopyOnPort("broker_demo", "61613", std::string(uri).substr(std::string(uri).rfind(':') + 1));
+}
+
+// The media reader example plays what the audio example recorded: the
+// audio example runs first in the same folder, then the reader's recording
+// is the source's 440 Hz sine, sample for sample within the wave writer's
+// 16-bit step, in whole 4800-sample buffers, with silence after the end.
+TEST(MediaReaderGallery, RunInQevConsoleTheAudioExamplesRecordingIsPlayedBack)
+{
+    const TestFolder folder;
+    for (const char* example : {"audio_demo.qevx", "media_reader_demo.qevx"})
+        std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/" + example, folder / example);
+    EXPECT_THAT(LogErrorsOfConsoleRun(folder / "audio_demo.qevx", folder), ::testing::IsEmpty());
+    const std::string source = folder / "audio_demo.wav";
+    ASSERT_TRUE(std::filesystem::exists(source));
+    EXPECT_THAT(LogErrorsOfConsoleRun(folder / "media_reader_demo.qevx", folder), ::testing::IsEmpty());
+    const std::string wave = folder / "media_reader_demo.wav";
+
+    auto read = [](const std::string& path, SF_INFO* format) {
+        SNDFILE* file = sf_open(path.c_str(), SFM_READ, format);
+        EXPECT_NE(file, nullptr) << path << ": " << sf_strerror(nullptr);
+        std::vector<short> samples(file ? static_cast<std::size_t>(format->frames * format->channels) : 0);
+        if (file) {
+            EXPECT_EQ(sf_readf_short(file, samples.data(), format->frames), format->frames);
+            sf_close(file);
+        }
+        return samples;
+    };
+    SF_INFO sourceFormat{};
+    const std::vector<short> original = read(source, &sourceFormat);
+    SF_INFO format{};
+    const std::vector<short> played = read(wave, &format);
+    EXPECT_EQ(format.channels, 1);
+    EXPECT_EQ(format.samplerate, 48000);
+    ASSERT_GE(played.size(), 4800u);
+    EXPECT_EQ(played.size() % 4800, 0u);
+    ASSERT_GE(original.size(), 4800u);
+    const std::size_t shared = std::min(original.size(), played.size());
+    for (std::size_t n = 0; n < shared; ++n)
+        ASSERT_NEAR(played[n], original[n], 1.0) << n;
+    for (std::size_t n = shared; n < played.size(); ++n)
+        ASSERT_EQ(played[n], 0) << n;
+
+    const std::string stat = SoxSays(QEV_SOX, {wave, "-n", "trim", "0", "0.1", "stat"}, folder);
+    EXPECT_NEAR(SoxValue(stat, "Rough   frequency"), 440.0, 10.0) << stat;
+    EXPECT_NEAR(SoxValue(stat, "Maximum amplitude"), 0.5, 0.01) << stat;
+    EXPECT_NEAR(SoxValue(stat, R"(Length \(seconds\))"), 0.1, 0.001) << stat;
 }
 
 // The patch-to-patch network example on a free loopback port: the count went

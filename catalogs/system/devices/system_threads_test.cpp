@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "catalogs/system/devices/system_threads.h"
 
@@ -165,6 +167,33 @@ TEST(SystemThreads, TheManualResetEventStaysSetUntilReset)
     EXPECT_TRUE(event.IsSet());
     event.Reset();
     EXPECT_FALSE(event.IsSet());
+}
+
+// Sets before a wait count as one; the wait that takes it resets it. With
+// the abort event set, that one wins and stays set.
+TEST(SystemThreads, TheAutoResetEventWakesOneWaitAndTheAbortWins)
+{
+    CAutoResetEvent event;
+    CManualResetEvent abort;
+    EXPECT_FALSE(event.Wait(0));
+    event.Set();
+    event.Set();
+    EXPECT_TRUE(event.Wait(kForever));
+    EXPECT_FALSE(event.Wait(20));
+    EXPECT_EQ(event.WaitOr(abort, 20), -1);
+    std::thread setter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        event.Set();
+    });
+    EXPECT_EQ(event.WaitOr(abort, kForever), 1);
+    setter.join();
+    event.Set();
+    abort.Set();
+    EXPECT_EQ(event.WaitOr(abort, kForever), 0);
+    EXPECT_TRUE(abort.IsSet());
+    EXPECT_EQ(event.WaitOr(abort, 0), 0);
+    abort.Reset();
+    EXPECT_EQ(event.WaitOr(abort, 0), 1);
 }
 
 }  // namespace
