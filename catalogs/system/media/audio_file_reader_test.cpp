@@ -386,5 +386,33 @@ TEST(AudioFileReader, ASlaveFollowsItsMastersMediaTime)
     master.Finish();
 }
 
+// The master's buffers are half the slave's: while the master's end lies
+// inside the slave's prepared buffer the slave holds it, and it plays that
+// same buffer once the master has reached its end.
+TEST(AudioFileReader, ASlaveHoldsABufferThatWouldRunPastItsMastersEnd)
+{
+    const std::string file = MediaFile("tone_48k_stereo.wav");
+    const std::vector<std::int16_t> all = AudioByCommand(file);
+    DrivenBlock master(kReader, "system");
+    Configure(master, file, 48000.0, 960);
+    ASSERT_TRUE(master.SetString("master_id", "audio-hold"));
+    ASSERT_TRUE(master.SetInt("sync_type", 1));
+    DrivenBlock slave(kReader, "system");
+    Configure(slave, file, 48000.0, 1920);
+    ASSERT_TRUE(slave.SetString("master_id", "audio-hold"));
+    ASSERT_TRUE(slave.SetInt("sync_type", 2));
+    ASSERT_TRUE(Started(master));
+    ASSERT_TRUE(Started(slave));
+    ASSERT_TRUE(Step(master, kPeriod / 2));
+    EXPECT_FALSE(Step(slave));
+    ASSERT_TRUE(Step(master, kPeriod / 2));
+    EXPECT_EQ(Buffer(master).GetMediaTime(), kPeriod / 2);
+    ASSERT_TRUE(Step(slave));
+    EXPECT_EQ(Buffer(slave).GetMediaTime(), 0);
+    EXPECT_EQ(Channel(slave, 1)[100], all[201] / 32768.0);
+    slave.Finish();
+    master.Finish();
+}
+
 }  // namespace
 }  // namespace Qev
