@@ -1,9 +1,11 @@
 #include "catalogs/system/media/audio_file_reader.h"
 
-#include <pthread.h>
-#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <exception>
 #include <new>
@@ -40,11 +42,15 @@ constexpr const char* kOutOfMemory = "Out of memory.\n";
 constexpr const char* kSizeParameters[] = {"number_of_samples", "buffer_time", "frame_per_second"};
 
 
+// The calling thread two steps nicer than the process: below the engine's
+// threads, not starved by the rest of the machine.
 void LowestPriority()
 {
-    sched_param parameter{};
-    parameter.sched_priority = 0;
-    pthread_setschedparam(pthread_self(), SCHED_IDLE, &parameter);
+    const auto thread = static_cast<id_t>(::syscall(SYS_gettid));
+    errno = 0;
+    const int current = ::getpriority(PRIO_PROCESS, thread);
+    if (errno == 0)
+        ::setpriority(PRIO_PROCESS, thread, std::min(current + 2, 19));
 }
 
 // Starts a thread and waits for its start.
