@@ -216,9 +216,11 @@ TEST(AudioFileReader, TheEndOfTheFileLoopsWithItsNotificationOrStops)
         testing::ParameterEvents events(reader.Block());
         std::vector<TIME> times;
         std::vector<bool> ends;
+        std::vector<bool> silent;
         for (int k = 0; k < 17; ++k) {
             ASSERT_TRUE(Step(reader));
             times.push_back(Buffer(reader).GetMediaTime());
+            silent.push_back(Silent(reader));
             ends.push_back(dynamic_cast<IBool&>(*reader.Output("file_end")).GetValue());
         }
         // 12 whole periods, the part left from 4.8 s, then the extra period
@@ -228,6 +230,10 @@ TEST(AudioFileReader, TheEndOfTheFileLoopsWithItsNotificationOrStops)
         EXPECT_EQ(times[14], 5'400'000);
         EXPECT_FALSE(ends[13]);
         EXPECT_TRUE(ends[14]);
+        // Past the data the reader stands still: silence, a period on.
+        EXPECT_FALSE(silent[12]);
+        EXPECT_TRUE(silent[13]);
+        EXPECT_TRUE(silent[14]);
         if (eof == CAudioFileReaderImplMMStream::EOF_LOOP) {
             EXPECT_EQ(times[15], 0);
             EXPECT_EQ(times[16], kPeriod);
