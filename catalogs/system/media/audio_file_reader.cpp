@@ -748,9 +748,12 @@ bool CAudioFileReaderImplMMStream::OnStart()
             none = !m_file;
         }
         if (none) {
-            RequestFile();
-            if (!std::string(m_fileName->GetValue()).empty())
+            // An empty name opens nothing; asked for, the opening thread
+            // would only set the media time counter back at some later time.
+            if (!std::string(m_fileName->GetValue()).empty()) {
+                RequestFile();
                 m_creator->WaitFileReaderCreated();
+            }
             m_mediaCounter = m_mediaStartTime->GetValue();
             SetFileReady(true);
         }
