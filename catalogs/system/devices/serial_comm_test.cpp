@@ -140,7 +140,7 @@ TEST_F(SerialComm, AnOpenPortRunsTwoThreadsWithTheModesLineAndCloseEndsThem)
     EXPECT_EQ(settings.c_cflag & CSTOPB, static_cast<tcflag_t>(CSTOPB));
     EXPECT_EQ(settings.c_lflag & (ICANON | ECHO), 0u) << "a raw line";
     port.Close();
-    EXPECT_EQ(ProcessThreadCount(), m_threadsBefore);
+    EXPECT_TRUE(ThreadsBecome(m_threadsBefore)) << "a joined thread can stay listed a moment";
 }
 
 TEST_F(SerialComm, BytesFromTheFarEndReachOnByteReceivedInOrder)
@@ -184,7 +184,7 @@ TEST_F(SerialComm, CloseDiscardsTheBlocksNotYetSentAndTheNextOpeningSendsOnlyIts
     ASSERT_TRUE(port.Write("zz", 2));
     ASSERT_TRUE(port.Write("zz", 2));
     port.Close();
-    EXPECT_EQ(ProcessThreadCount(), m_threadsBefore);
+    EXPECT_TRUE(ThreadsBecome(m_threadsBefore)) << "a joined thread can stay listed a moment";
     EXPECT_FALSE(port.Write("zz", 2)) << "a closed port queues nothing";
     const std::string drained = m_line.Receive(filler.size(), 200);
     EXPECT_LT(drained.size(), filler.size());
@@ -208,7 +208,7 @@ TEST_F(SerialComm, CloseTwiceOrOnAPortNeverOpenedDoesNothing)
     port.Close();
     port.Close();
     EXPECT_FALSE(port.IsOpen());
-    EXPECT_EQ(ProcessThreadCount(), m_threadsBefore);
+    EXPECT_TRUE(ThreadsBecome(m_threadsBefore)) << "a joined thread can stay listed a moment";
     // Open closes what was open first.
     ASSERT_TRUE(port.Open(kPortName, "9600,N,8,1", 0, 0));
     ASSERT_TRUE(port.Open(kPortName, "4800,N,8,1", 0, 0));
