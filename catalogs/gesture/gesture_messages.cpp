@@ -57,6 +57,11 @@ const tqc::StringTableEntry kMessages[] = {
     {IDS_THICKNESS_DESCRIPTION, kEnglish,
      "The thickness of the generated trajectory. The value of this parameter is taken into account only if the "
      "generated trajectory is a graphic trajectory."},
+    {IDS_ELLIPSE_INPUT_BLOB, kEnglish, "Input_Blob"},
+    {IDS_ELLIPSE_INPUT_BLOB_DESCRIPTION, kEnglish,
+     "The input image containing the blob to be approximated by an ellipse. It must be a black & white image."},
+    {IDS_ELLIPSE_OUTPUT, kEnglish, "Output_Ellipse"},
+    {IDS_ELLIPSE_OUTPUT_DESCRIPTION, kEnglish, "The ellipse approximating the input block."},
     {IDS_REMOVE_OUTPUT_TRAJECTORY_DESCRIPTION, kEnglish, "The input trajectory without its oldest point."},
     {IDS_SET_INPUT_TRAJECTORY, kEnglish, "Input trajectory"},
     {IDS_SET_INPUT_TRAJECTORY_DESCRIPTION, kEnglish, "The input trajectory whose properties have to be changed."},

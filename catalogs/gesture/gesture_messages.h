@@ -1,6 +1,7 @@
 #pragma once
 // The string table of the gesture module (English, 1033): the names and
-// descriptions of the trajectory blocks' pins and parameters, by resource id.
+// descriptions of the trajectory and shape blocks' pins and parameters, by
+// resource id.
 #include <cstdint>
 
 namespace Qev::gesture {
@@ -94,6 +95,10 @@ enum StringID : int {
     IDS_MODIFY_SIZE_DESCRIPTION = 261,
     IDS_THICKNESS = 262,
     IDS_THICKNESS_DESCRIPTION = 263,
+    IDS_ELLIPSE_INPUT_BLOB = 264,
+    IDS_ELLIPSE_INPUT_BLOB_DESCRIPTION = 265,
+    IDS_ELLIPSE_OUTPUT = 266,
+    IDS_ELLIPSE_OUTPUT_DESCRIPTION = 267,
     IDS_REMOVE_OUTPUT_TRAJECTORY_DESCRIPTION = 300,
     IDS_STEP = 361,
     IDS_STEP_DESCRIPTION = 362,

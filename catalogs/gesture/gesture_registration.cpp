@@ -10,16 +10,20 @@
 #include <utility>
 #include <vector>
 
+#include "catalogs/gesture/body_movement/blob_ellipse.h"
 #include "catalogs/gesture/body_movement/coarse_graining.h"
+#include "catalogs/gesture/body_movement/ellipsoid_sphericity.h"
 #include "catalogs/gesture/body_movement/peaks_analysis.h"
 #include "catalogs/gesture/datatypes/contour_datatype_factories.h"
 #include "catalogs/gesture/datatypes/contour_datatype_interfaces.h"
 #include "catalogs/gesture/datatypes/trajectory_datatype_factories.h"
 #include "catalogs/gesture/datatypes/trajectory_datatype_interfaces.h"
+#include "catalogs/gesture/expressivity_space/blob_symmetry_index.h"
 #include "catalogs/gesture/expressivity_space/periodicity_index.h"
 #include "catalogs/gesture/expressivity_space/rarity_index.h"
 #include "catalogs/gesture/expressivity_space/sample_entropy.h"
 #include "catalogs/gesture/gesture_icons.h"
+#include "catalogs/gesture/expressivity_space/triangle_symmetry_index.h"
 #include "catalogs/gesture/gesture_messages.h"
 #include "catalogs/gesture/trajectory/add_point.h"
 #include "catalogs/gesture/trajectory/empty_trajectory_generator.h"
@@ -61,6 +65,10 @@ constexpr std::uint32_t kEmptyTrajectoryBitmap = 197;
 constexpr std::uint32_t kCurvatureBitmap = 358;
 constexpr std::uint32_t kGetPropertiesBitmap = 196;
 constexpr std::uint32_t kSetPropertiesBitmap = 212;
+constexpr std::uint32_t kBlobEllipseBitmap = 271;
+constexpr std::uint32_t kSphericityBitmap = 359;
+constexpr std::uint32_t kBlobSymmetryBitmap = 369;
+constexpr std::uint32_t kTriangleSymmetryBitmap = 370;
 // The company and licence that the module's own blocks, datatypes and
 // converters name; the blocks it shares with other modules name those of
 // the other modules ("sorvel", "dedo_rerover").
@@ -77,6 +85,7 @@ constexpr const char* kTrajectoryGenerators = "Geometric.Generators";
 constexpr const char* kFluidity = "ExpressivityAnalysis.Fluidity";
 constexpr const char* kKinematics = "ExpressivityAnalysis.Kinematics";
 constexpr const char* kDirectness = "ExpressivityAnalysis.Directness";
+constexpr const char* kSymmetry = "ExpressivityAnalysis.Symmetry";
 
 // A picture that a block shows for one of its settings, in its own colour.
 constexpr ModuleIcon StateIcon(std::uint32_t id) { return {id, 96, 48, 24, gesture::IconColour(id)}; }
@@ -102,7 +111,11 @@ constexpr ModuleIcon kIcons[] = {{kCatalogBitmap, 48, 48, 24, icon_colours::kVio
                                  StateIcon(gesture::kAccelerationBitmap),
                                  StateIcon(gesture::kDirectionBitmap),
                                  StateIcon(gesture::kDirectnessBitmap),
-                                 StateIcon(gesture::kLengthBitmap)};
+                                 StateIcon(gesture::kLengthBitmap),
+                                 {kBlobEllipseBitmap, 16, 16, 24, icon_colours::kViolet},
+                                 {kSphericityBitmap, 16, 16, 24, icon_colours::kViolet},
+                                 {kBlobSymmetryBitmap, 16, 16, 24, icon_colours::kViolet},
+                                 {kTriangleSymmetryBitmap, 16, 16, 24, icon_colours::kViolet}};
 
 // After the SDK's own start-up (priority 101), which takes the module's
 // identifier. No signal-processing dispatcher needs choosing on this system.
@@ -149,6 +162,16 @@ template <class Block>
 block_class_registrant OwnRow(const char* id, const Texts& texts)
 {
     return Row<Block>(id, texts, kModuleCompany, kModuleLicence);
+}
+
+// The same with its name, description and category in Italian too.
+template <class Block>
+block_class_registrant OwnRow(const char* id, const Texts& texts, const Texts& italian)
+{
+    block_class_registrant registrant = OwnRow<Block>(id, texts);
+    registrant.add_language(kItalian).name(italian.name).description(italian.description)
+        .library(italian.category).bitmap(italian.bitmap);
+    return registrant;
 }
 
 constexpr const char* kSampleEntropyNotes =
@@ -216,6 +239,31 @@ block_class_registrant g_classes[] = {
         "SetTrajectoryProperties",
         {"TrajectorySetProperties", "Modifie the properties (label, sampling rate, etc.) of the input trajectory.",
          nullptr, kTrajectoryOperations, kSetPropertiesBitmap}),
+    OwnRow<CBlobEllipseImpl>(
+        "BlobEllipse",
+        {"BlobEllipse",
+         "Generate an elliptical approximation of a blob. From such ellipse it is possible to obtain an estimate of "
+         "parameters such as blob orientation and contraction/expansion. ",
+         nullptr, "ImageAndVideo.Tracking.Blob", kBlobEllipseBitmap},
+        {"Approssimazione ellittica di un blob",
+         "Questo blocco genera un'approssimazione ellittica di un blob. Da tale approssimazione ellittica \u00e8 "
+         "possible estrarre informazioni quali, ad esempio, l'orientazione e la contrazione/espansione del blob.",
+         nullptr, "Analisi del gesto.Analisi del movimento.Caratteristiche del movimento", kBlobEllipseBitmap}),
+    OwnRow<CEllipsoidSphericityImpl>(
+        "EllipsoidSphericity",
+        {"EllipsoidSphericity3D",
+         "Compute an approximation of the sphericity of the input ellipsoid. It uses Thomsen's formula for computing "
+         "an approximation of the surface area of the input ellipsoid.",
+         nullptr, "ExpressivityAnalysis.ContractionExpansion", kSphericityBitmap}),
+    Row<CSymmetryIndex>("symmetryindex", {"SymmetryBlob2D", "Compute the symmetry index of a given blob.", nullptr,
+                                          kSymmetry, kBlobSymmetryBitmap}),
+    Row<CTriangleSymmetryIndex>(
+        "trianglesymmetryindex",
+        {"SymmetryTriangle3D",
+         "Compute the symmetry index of a given triangle. You have to provide the triangle vertices as input (upper "
+         "vertex, left vertex, right vertex). The output varies between 0 (perfect symmetry) and 1 (total "
+         "asymmetry).",
+         nullptr, kSymmetry, kTriangleSymmetryBitmap}),
 };
 
 // ---- Datatypes --------------------------------------------------------------------------
