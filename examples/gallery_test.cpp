@@ -135,6 +135,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_CHANNELS_DEMO, "channels_demo.qevx"},
     {QEV_MAKE_MEASURE_DEMO, "measure_demo.qevx"},
     {QEV_MAKE_MEDIA_READER_DEMO, "media_reader_demo.qevx"},
+    {QEV_MAKE_BLOB_SHAPE_DEMO, "blob_shape_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -544,6 +545,31 @@ TEST(BlobsGallery, RunInQevConsoleBinKOfTheBlobImageHoldsBlobKsPixelCount)
     for (std::size_t k = 0; k < counts.size(); ++k)
         expected[k + 1] = counts[k];
     EXPECT_EQ(histogram.items, expected) << text;
+}
+
+// The blob shape example writes its mask beside the patch; run in QevConsole,
+// the file holds the symmetry index of the one blob of its bright pixels.
+TEST(BlobShapeGallery, RunInQevConsoleTheFileHoldsTheBlobsSymmetryIndex)
+{
+    const TestFolder written;
+    WrittenLikeExample(QEV_MAKE_BLOB_SHAPE_DEMO, std::string(QEV_EXAMPLES) + "/blob_shape_demo.qevx", written);
+    const std::string shipped = std::string(QEV_EXAMPLES) + "/blob_shape_demo.mask";
+    EXPECT_EQ(ReadAll(written / "blob_shape_demo.mask"), ReadAll(shipped));
+
+    const TestFolder folder;
+    const std::string patch = folder / "blob_shape_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/blob_shape_demo.qevx", patch);
+    std::filesystem::copy_file(shipped, folder / "blob_shape_demo.mask");
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder), ::testing::IsEmpty());
+    const std::string text = ReadAll(folder / "blob_shape_demo.txt");
+    const MatrixText index = ParsedMatrix(text);
+    ASSERT_EQ(index.rows, 1) << text;
+    ASSERT_EQ(index.columns, 1) << text;
+    // The mask is 10 x 7 at (1, 1) of its frame, its mirror line the mask's
+    // own column 4 (mean column 111 / 24): per row the pairs (3, 5), (2, 6),
+    // (1, 7) and (0, 8), 15 of the 7 x 5 places equal.
+    ASSERT_EQ(index.items.size(), 1u) << text;
+    EXPECT_NEAR(index.items[0], 15.0 / 35.0, 1e-6) << text;
 }
 
 // The AIFF example writes its sound file beside the patch; run in QevConsole,
