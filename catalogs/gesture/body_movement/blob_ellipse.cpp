@@ -12,6 +12,9 @@ constexpr const char* kInput = "InputImage";
 constexpr const char* kEllipse = "OutputEllipse";
 constexpr const char* kCentre = "OutputCenter";
 
+constexpr const char* kNoImageSize =
+    "CBlobEllipseImpl::Execute -- The input blob has no image size: the ellipse cannot be normalised.\n";
+
 }  // namespace
 
 CBlobEllipseImpl::CBlobEllipseImpl(const OBJECT_CREATIONCTX* context) : CGestureProcessingBlock(context)
@@ -53,6 +56,10 @@ bool CBlobEllipseImpl::OnExecute()
         const double orientation = m_blob->GetOrientation();
         std::int32_t width = 0, height = 0;
         m_blob->GetImageSize(&width, &height);
+        if (width <= 0 || height <= 0) {
+            NotifyDebug("%s", kNoImageSize);
+            return true;
+        }
 
         m_ellipse->SetEllipse(cx, cy, major / width, minor / height);
         if (auto* transformation = dynamic_cast<ITransformations2D*>(m_ellipse))

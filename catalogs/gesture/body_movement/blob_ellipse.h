@@ -12,7 +12,8 @@
 //          same centre, stroked red with width 5); both outputs carry one
 //          name and description
 //
-// A blob without pixels gives a zero ellipse at (0, 0).
+// A blob without pixels gives a zero ellipse at (0, 0); a blob without an
+// image size leaves both outputs as they were, with a Debug message.
 #include "qev/IBlob2D.h"
 #include "qev/IPoint2DDouble.h"
 #include "qev/IShapes2D.h"

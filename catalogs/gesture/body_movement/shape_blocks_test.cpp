@@ -165,6 +165,21 @@ TEST(ShapeBlocks, PinsKeepTheirStoredIdsAndTheEllipseOutputsShareOneName)
     EXPECT_STREQ(sphericityPins.GetOutputs()->GetItem("Sphericity")->GetName(), "Sphericity");
 }
 
+TEST(BlobEllipseBlock, ABlobWithoutAnImageSizeLeavesTheOutputsAsTheyWere)
+{
+    DrivenBlock block("BlobEllipse", kCatalog);
+    block.Feed("InputImage", "blob2d", "base");
+    ASSERT_TRUE(block.Start()) << ::testing::PrintToString(block.messages);
+    block.Renewed("OutputEllipse");
+    block.Renewed("OutputCenter");
+    ASSERT_TRUE(block.Execute());
+    EXPECT_FALSE(block.Renewed("OutputEllipse"));
+    EXPECT_FALSE(block.Renewed("OutputCenter"));
+    EXPECT_EQ(block.messages, (std::vector<std::string>{
+                                  "0: CBlobEllipseImpl::Execute -- The input blob has no image size: the ellipse "
+                                  "cannot be normalised.\n"}));
+}
+
 TEST(BlobEllipseBlock, AnotherDatatypeOnTheInputIsToldAtDebugLevel)
 {
     DrivenBlock block("BlobEllipse", kCatalog);
