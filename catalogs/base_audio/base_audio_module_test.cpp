@@ -47,7 +47,8 @@ const std::set<std::string> kBuilt = {"aiffinfo",        "aiffreader",          
                                       "buffer_size_multiplier",
                                       "compose_channel", "extract_channel",        "PortAudioOutput",
                                       "rebufferaudio",   "spectral_envelope_extractor",
-                                      "spectrum_analyzer"};
+                                      "spectrum_analyzer",
+                                      "compose_pcm_channels"};
 
 TEST(BaseAudioModule, ItsExportsNameTheModuleAndOneLanguageEnglish)
 {

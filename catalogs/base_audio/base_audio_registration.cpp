@@ -14,6 +14,7 @@
 #include "catalogs/base_audio/files/load_markers.h"
 #include "catalogs/base_audio/files/mp3_file_reader.h"
 #include "catalogs/base_audio/output/port_audio_output.h"
+#include "catalogs/base_audio/pcm/compose_pcm_channels.h"
 #include "catalogs/base_audio/processing/audio_features.h"
 #include "catalogs/base_audio/processing/audio_mixer.h"
 #include "catalogs/base_audio/processing/audio_sum.h"
@@ -61,6 +62,7 @@ constexpr BuiltBlock kBuiltBlocks[] = {
     {"spectrum_analyzer", &CreateClassInstance<CSpectrumAnalyzer>},
     {"buffer_size_multiplier", &CreateClassInstance<CBufferSizeMultiplier>},
     {"compose_channel", &CreateClassInstance<CComposeChannel>},
+    {"compose_pcm_channels", &CreateClassInstance<CComposePCMChannels>},
     {"extract_channel", &CreateClassInstance<CExtractChannel>},
     {"PortAudioOutput", &CreateClassInstance<CPortAudioOutput>},
     {"rebufferaudio", &CreateClassInstance<CRebufferAudio>},
