@@ -48,7 +48,7 @@ const std::set<std::string> kBuilt = {"aiffinfo",        "aiffreader",          
                                       "compose_channel", "extract_channel",        "PortAudioOutput",
                                       "rebufferaudio",   "spectral_envelope_extractor",
                                       "spectrum_analyzer",
-                                      "compose_pcm_channels"};
+                                      "compose_pcm_channels", "pcm_mixer"};
 
 TEST(BaseAudioModule, ItsExportsNameTheModuleAndOneLanguageEnglish)
 {

@@ -9,34 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "qev/IPCMAudioBuffer.h"
-#include "sdk/testing/catalog_kernel.h"
-#include "sdk/typed_access.h"
+#include "catalogs/base_audio/pcm/pcm_test_buffers.h"
 
 namespace {
 
 using namespace Qev;
 using namespace Qev::testing;
 
-using Bytes = std::vector<std::uint8_t>;
-
-// A PCM buffer of the shape on the input, its memory the bytes given (or the
-// pattern of the input index when none).
-IPCMAudioBuffer* FeedPCM(DrivenBlock& block, const char* input, std::int32_t rate, std::int32_t channels,
-                         std::int32_t frames, std::int32_t format, const Bytes& bytes)
-{
-    IDatatype* datatype = block.Feed(input, "pcm_audio_buffer", "base");
-    auto info = CreateDatatypeInitInfoAs<IPCMAudioBufferInitInfo>(&Services(), "base", "pcm_audio_buffer");
-    info->SetSampleRate(rate);
-    info->SetChannels(static_cast<std::uint16_t>(channels));
-    info->SetNumberOfSamples(frames);
-    info->SetSampleFormat(format);
-    datatype->Done();
-    datatype->Init(info.get());
-    auto* buffer = dynamic_cast<IPCMAudioBuffer*>(datatype);
-    std::memcpy(buffer->GetBuffer(), bytes.data(), bytes.size());
-    return buffer;
-}
+using namespace Qev::testing::pcm;
 
 Bytes Counting(std::size_t count, std::uint8_t first)
 {
@@ -182,11 +162,7 @@ TEST(ComposePCMChannels, AnInputThatChangedShapeIsSkippedWithAWarning)
     FeedPCM(block, "input_0", 44100, 1, 4, PCM_FORMAT_16S, Counting(8, 1));
     IPCMAudioBuffer* second = FeedPCM(block, "input_1", 44100, 1, 4, PCM_FORMAT_16S, Counting(8, 101));
     ASSERT_TRUE(block.Start());
-    auto info = CreateDatatypeInitInfoAs<IPCMAudioBufferInitInfo>(&Services(), "base", "pcm_audio_buffer");
-    info->SetSampleRate(44100);
-    info->SetChannels(1);
-    info->SetNumberOfSamples(2);
-    info->SetSampleFormat(PCM_FORMAT_8U);
+    auto info = PCMInfo(44100, 1, 2, PCM_FORMAT_8U);
     static_cast<IDatatype*>(second)->Done();
     static_cast<IDatatype*>(second)->Init(info.get());
     ASSERT_TRUE(block.Execute());

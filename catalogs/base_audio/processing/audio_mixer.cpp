@@ -9,57 +9,22 @@ namespace Qev {
 
 namespace {
 constexpr const char* kMatrix = "matrix-mixing";
-constexpr const char* kMode = "mode";
-constexpr const char* kUpStep = "up_step";
-constexpr const char* kDownStep = "down_step";
 constexpr const char* kOutput = "output_sample";
 constexpr const char* kInput = "input_audio_stream";
 
 using namespace base_audio;
-
-IMatrix<double>& Cells(IDatatype* matrix)
-{
-    return *interface_cast<IMatrix<double>>(matrix);
-}
 }  // namespace
 
-CAudioMixingChannels::CAudioMixingChannels(const OBJECT_CREATIONCTX* context) : CCatalogBlock(context)
+CAudioMixingChannels::CAudioMixingChannels(const OBJECT_CREATIONCTX* context) : CMixingModesBlock(context)
 {
     ActivateOn({kInput});
 }
 
 void CAudioMixingChannels::InitSignature()
 {
-    counted<IMatrixInitInfo> size = NewInitInfo<IMatrixInitInfo>("kernel", "double-matrix");
-    size->rows = kDefaultRows;
-    size->columns = kDefaultColumns;
-    RegisterParameter(pin_info(kMatrix)
-                          .name(IDS_MIXING_MATRIX)
-                          .description(IDS_MIXING_MATRIX_DESCRIPTION)
-                          .double_matrix_type()
-                          .init_info(size.get())
-                          .run_time(true)
-                          .run_time_init_info(false));
-    m_matrix = GetParameterDatatype<IDoubleMatrix>(kMatrix);
-    m_matrix->Init(size.get());
-    Cells(m_matrix).SetValue(0, 0, 1.0);
-    Cells(m_matrix).SetValue(1, 1, 1.0);
-    pin_info mode(kMode);
-    mode.name("Mode")
-        .description("Specifies whether the mixing is done using the smoothing factors (UpStep,  downStep) or using a "
-                     "constant matrix")
-        .design_time(true)
-        .run_time(true);
-    mode.combo({"Constant", "Smoothed"}, true, true);
-    m_mode = RegisterIntParameter(mode, kDefaultMode);
-    pin_info up(kUpStep);
-    up.name("UpStep").description("In the case of smoothed mode, specifies the maximum increasing step per sample");
-    up.double_domain(true).lower_bound(0.0, true);
-    m_upStep = RegisterDoubleParameter(up, kDefaultStep);
-    pin_info down(kDownStep);
-    down.name("DownStep").description("In the case of smoothed mode, specifies the maximum decreasing step per sample");
-    down.double_domain(true).lower_bound(0.0, true);
-    m_downStep = RegisterDoubleParameter(down, kDefaultStep);
+    m_matrix = RegisterMixingMatrix(
+        kMatrix, pin_info(kMatrix).name(IDS_MIXING_MATRIX).description(IDS_MIXING_MATRIX_DESCRIPTION));
+    RegisterMixingModes();
     RegisterOutput(pin_info(kOutput).name(IDS_MIXING_OUTPUT).description(IDS_MIXING_OUTPUT_DESCRIPTION).audio_buffer_type());
     RegisterInput(
         pin_info(kInput).name(IDS_MIXING_INPUT).description(IDS_MIXING_INPUT).audio_buffer_type().required(true));
@@ -70,17 +35,13 @@ void CAudioMixingChannels::CheckSignature()
     GetOutputSignature(kOutput);
     GetInputSignature(kInput);
     m_matrix = GetParameterDatatype<IDoubleMatrix>(kMatrix);
-    m_mode = GetParameterDatatype<IInt>(kMode);
-    m_upStep = GetParameterDatatype<IDouble>(kUpStep);
-    m_downStep = GetParameterDatatype<IDouble>(kDownStep);
+    TakeMixingModes();
 }
 
 void CAudioMixingChannels::DoneSignature()
 {
     m_matrix = nullptr;
-    m_mode = nullptr;
-    m_upStep = nullptr;
-    m_downStep = nullptr;
+    ForgetMixingModes();
 }
 
 bool CAudioMixingChannels::OnInit()
@@ -103,7 +64,7 @@ bool CAudioMixingChannels::OnInit()
             m_gains.reset(CloneDatatype(GetKernelServices(), m_matrix));
             m_target = &Cells(m_matrix);
             m_gainCells = &Cells(m_gains.get());
-            m_smoothing = m_mode->GetValue() == kSmoothed;
+            m_smoothing = Smoothed();
             return true;
         },
         false);
@@ -121,10 +82,10 @@ bool CAudioMixingChannels::OnExecute()
             const std::int32_t columns = gains.GetCols();
             if (target.GetRows() != rows || target.GetCols() != columns)
                 return true;
-            if (m_mode->GetValue() != kConstant) {
+            if (Smoothed()) {
                 m_smoothing = true;
                 m_output->MixSmoothed(m_input, target.GetData(), gains.GetData(), rows, columns,
-                                      m_upStep->GetValue(), m_downStep->GetValue());
+                                      UpStep(), DownStep());
             } else {
                 if (m_smoothing) {
                     CopyDatatype(m_gains.get(), m_matrix);

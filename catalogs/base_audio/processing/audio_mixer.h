@@ -15,20 +15,14 @@
 #include <cstdint>
 
 #include "catalogs/base_audio/processing/audio_block.h"
+#include "catalogs/base_audio/processing/mixing_modes.h"
 #include "qev/IAudioBuffer.h"
 #include "qev/IMatrix.h"
 
 namespace Qev {
 
-class CAudioMixingChannels final : public CCatalogBlock {
+class CAudioMixingChannels final : public base_audio::CMixingModesBlock {
 public:
-    enum Mode : std::int32_t { kConstant = 0, kSmoothed = 1 };
-
-    static constexpr std::int32_t kDefaultRows = 2;
-    static constexpr std::int32_t kDefaultColumns = 2;
-    static constexpr std::int32_t kDefaultMode = kConstant;
-    static constexpr double kDefaultStep = 0.01;
-
     explicit CAudioMixingChannels(const OBJECT_CREATIONCTX* context);
 
 protected:
@@ -41,9 +35,6 @@ protected:
 
 private:
     IDoubleMatrix* m_matrix = nullptr;
-    IInt* m_mode = nullptr;
-    IDouble* m_upStep = nullptr;
-    IDouble* m_downStep = nullptr;
     IAudioBuffer* m_input = nullptr;
     IAudioBuffer* m_output = nullptr;
     counted<IDatatype> m_gains;  // the gains applied, carried from buffer to buffer

@@ -10,6 +10,7 @@
 
 #include "catalogs/base/audio/audio_test_buffers.h"
 #include "catalogs/base_audio/base_audio_messages.h"
+#include "catalogs/base_audio/testing/matrix_parameters.h"
 #include "qev/IMatrix.h"
 #include "qev/IScalarDatatypes.h"
 
@@ -21,19 +22,9 @@ using namespace Qev::testing;
 constexpr const char* kInput = "input_audio_stream";
 constexpr const char* kOutput = "output_sample";
 
-using Matrix = std::vector<std::vector<double>>;
-
 bool SetMatrix(DrivenBlock& block, const Matrix& rows)
 {
-    const auto columns = rows.empty() ? 0 : static_cast<std::int32_t>(rows[0].size());
-    return block.SetValue("matrix-mixing", "double-matrix",
-                          MatrixInitInfo("double-matrix", static_cast<std::int32_t>(rows.size()), columns).get(),
-                          [&](IDatatype* d) {
-                              auto& cells = dynamic_cast<IMatrix<double>&>(*d);
-                              for (std::size_t r = 0; r < rows.size(); ++r)
-                                  for (std::int32_t c = 0; c < columns; ++c)
-                                      cells.SetValue(static_cast<std::int32_t>(r), c, rows[r][c]);
-                          });
+    return Qev::testing::SetMatrix(block, "matrix-mixing", rows);
 }
 
 bool HasMessage(const DrivenBlock& block, const std::string& message)
