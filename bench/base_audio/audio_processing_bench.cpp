@@ -24,6 +24,14 @@
 //                      1024-point stereo spectrum in the packed layout, both
 //                      outputs linked
 //   magnitude_phase/loop the same bins unpacked, hypot and atan2 in a plain loop
+//   pcm_smoothed_mix/block PCMAudioMixer, Smoothed mode with a 2 x 2 matrix, on
+//                      16-bit stereo PCM buffers of 1024 frames; the target
+//                      changes every buffer, so the gains ramp all along
+//   pcm_smoothed_mix/loop the same ramp and weighted sums on the 16-bit
+//                      samples, limited to their range, in a plain loop
+//   compose_pcm/block  ComposePCMchannels, two mono 16-bit PCM buffers of 1024
+//                      frames into one stereo buffer
+//   compose_pcm/loop   the same interleave in a plain loop
 // Before timing, each block's output is checked against its loop's; a
 // mismatch skips the case with an error. The timed loops call the block's
 // Execute as the engine does, on one clock time.
@@ -38,7 +46,9 @@
 #include "catalogs/base/audio/audio_test_buffers.h"
 #include "catalogs/base_audio/testing/fft_buffers.h"
 #include "qev/IMatrix.h"
+#include "qev/IPCMAudioBuffer.h"
 #include "qev/IScalarDatatypes.h"
+#include "sdk/typed_access.h"
 
 namespace {
 
@@ -472,6 +482,157 @@ void BM_MagnitudePhaseLoop(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kFftSize / 2 * kChannels);
 }
 
+// ---- PCM blocks ------------------------------------------------------------------------------
+
+constexpr int kPCMFrames = 1024;
+
+using Samples16 = std::vector<std::int16_t>;
+
+Samples16 Signal16(int count, int index)
+{
+    Samples16 samples(static_cast<std::size_t>(count));
+    for (int n = 0; n < count; ++n)
+        samples[static_cast<std::size_t>(n)] = static_cast<std::int16_t>(((index * count + n) * 97) % 60000 - 30000);
+    return samples;
+}
+
+IPCMAudioBuffer* FeedPCM16(DrivenBlock& block, const char* input, int channels, const Samples16& samples)
+{
+    IDatatype* datatype = block.Feed(input, "pcm_audio_buffer", "base");
+    auto info = CreateDatatypeInitInfoAs<IPCMAudioBufferInitInfo>(&Services(), "base", "pcm_audio_buffer");
+    info->SetSampleRate(static_cast<std::int32_t>(kRate));
+    info->SetChannels(static_cast<std::uint16_t>(channels));
+    info->SetNumberOfSamples(kPCMFrames);
+    info->SetSampleFormat(PCM_FORMAT_16S);
+    datatype->Done();
+    datatype->Init(info.get());
+    auto* buffer = dynamic_cast<IPCMAudioBuffer*>(datatype);
+    std::copy(samples.begin(), samples.end(), static_cast<std::int16_t*>(buffer->GetBuffer()));
+    return buffer;
+}
+
+const std::int16_t* Output16(const DrivenBlock& block)
+{
+    return static_cast<const std::int16_t*>(dynamic_cast<IPCMAudioBuffer&>(*block.Output("output")).GetBuffer());
+}
+
+// The plain loop: per frame, each gain moved toward its target by at most the
+// step, then per output channel the weighted sum, limited and rounded.
+struct LoopPCMMix {
+    std::array<double, 4> gains = {0.0, 0.0, 0.0, 0.0};
+    Samples16 output = Samples16(kPCMFrames * kChannels);
+
+    void Mix(const Samples16& input, const std::array<double, 4>& target)
+    {
+        for (int f = 0; f < kPCMFrames; ++f) {
+            for (std::size_t i = 0; i < gains.size(); ++i) {
+                double& g = gains[i];
+                g = g < target[i] ? std::min(g + kStep, target[i]) : std::max(g - kStep, target[i]);
+            }
+            const double left = input[static_cast<std::size_t>(2 * f)];
+            const double right = input[static_cast<std::size_t>(2 * f + 1)];
+            for (int j = 0; j < kChannels; ++j) {
+                const double sum = gains[static_cast<std::size_t>(j)] * left + gains[static_cast<std::size_t>(2 + j)] * right;
+                output[static_cast<std::size_t>(2 * f + j)] =
+                    static_cast<std::int16_t>(std::lrint(std::clamp(sum, -32768.0, 32767.0)));
+            }
+        }
+    }
+};
+
+void BM_PCMSmoothedMixBlock(benchmark::State& state)
+{
+    DrivenBlock block("pcm_mixer");
+    block.SetInt("mode", 1);
+    block.SetDouble("up_step", kStep);
+    block.SetDouble("down_step", kStep);
+    const Samples16 input = Signal16(kPCMFrames * kChannels, 1);
+    FeedPCM16(block, "input", kChannels, input);
+    if (!block.Start()) {
+        state.SkipWithError("the block does not start");
+        return;
+    }
+    auto& matrix = dynamic_cast<IMatrix<double>&>(
+        *Pins(block.Block()).GetParameters()->GetItem("pan_pot_matrix")->GetDatatype());
+    LoopPCMMix loop;
+    for (int k = 0; k < 3; ++k) {
+        matrix.SetData(kTargets[static_cast<std::size_t>(k % 2)].data());
+        block.Execute();
+        loop.Mix(input, kTargets[static_cast<std::size_t>(k % 2)]);
+        const std::int16_t* out = Output16(block);
+        for (std::size_t n = 0; n < loop.output.size(); ++n)
+            if (std::abs(out[n] - loop.output[n]) > 1) {
+                state.SkipWithError("the block's output differs from the loop's");
+                return;
+            }
+    }
+    IBlockOperations& operations = block.Operations();
+    int k = 3;
+    for (auto _ : state) {
+        matrix.SetData(kTargets[static_cast<std::size_t>(k++ % 2)].data());
+        operations.Execute();
+    }
+    state.SetItemsProcessed(state.iterations() * kPCMFrames * kChannels);
+    block.Finish();
+}
+
+void BM_PCMSmoothedMixLoop(benchmark::State& state)
+{
+    LoopPCMMix loop;
+    const Samples16 input = Signal16(kPCMFrames * kChannels, 1);
+    int k = 3;
+    for (auto _ : state) {
+        loop.Mix(input, kTargets[static_cast<std::size_t>(k++ % 2)]);
+        benchmark::DoNotOptimize(loop.output.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kPCMFrames * kChannels);
+}
+
+void InterleaveLoop(const Samples16& left, const Samples16& right, Samples16& output)
+{
+    for (std::size_t f = 0; f < left.size(); ++f) {
+        output[2 * f] = left[f];
+        output[2 * f + 1] = right[f];
+    }
+}
+
+void BM_ComposePCMBlock(benchmark::State& state)
+{
+    DrivenBlock block("compose_pcm_channels");
+    const Samples16 left = Signal16(kPCMFrames, 1);
+    const Samples16 right = Signal16(kPCMFrames, 2);
+    FeedPCM16(block, "input_0", 1, left);
+    FeedPCM16(block, "input_1", 1, right);
+    if (!block.Start() || !block.Execute()) {
+        state.SkipWithError("the block does not start");
+        return;
+    }
+    Samples16 expected(kPCMFrames * 2);
+    InterleaveLoop(left, right, expected);
+    if (!std::equal(expected.begin(), expected.end(), Output16(block))) {
+        state.SkipWithError("the block's output differs from the loop's");
+        return;
+    }
+    IBlockOperations& operations = block.Operations();
+    for (auto _ : state)
+        operations.Execute();
+    state.SetItemsProcessed(state.iterations() * kPCMFrames * 2);
+    block.Finish();
+}
+
+void BM_ComposePCMLoop(benchmark::State& state)
+{
+    const Samples16 left = Signal16(kPCMFrames, 1);
+    const Samples16 right = Signal16(kPCMFrames, 2);
+    Samples16 output(kPCMFrames * 2);
+    for (auto _ : state) {
+        InterleaveLoop(left, right, output);
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kPCMFrames * 2);
+}
+
 }  // namespace
 
 BENCHMARK(BM_RebufferBlock)->Name("rebuffer/block");
@@ -486,4 +647,8 @@ BENCHMARK(BM_ThresholdScanBlock)->Name("threshold_scan/block");
 BENCHMARK(BM_ThresholdScanLoop)->Name("threshold_scan/loop");
 BENCHMARK(BM_MagnitudePhaseBlock)->Name("magnitude_phase/block");
 BENCHMARK(BM_MagnitudePhaseLoop)->Name("magnitude_phase/loop");
+BENCHMARK(BM_PCMSmoothedMixBlock)->Name("pcm_smoothed_mix/block");
+BENCHMARK(BM_PCMSmoothedMixLoop)->Name("pcm_smoothed_mix/loop");
+BENCHMARK(BM_ComposePCMBlock)->Name("compose_pcm/block");
+BENCHMARK(BM_ComposePCMLoop)->Name("compose_pcm/loop");
 BENCHMARK_MAIN();

@@ -591,6 +591,16 @@ Status interleave(const T* const* src, int channels, int len, T* dst) {
   if (len <= 0 || channels <= 0) return Status::SizeErr;
   for (int c = 0; c < channels; ++c)
     if (!src[c]) return Status::NullPtrErr;
+  if (channels == 2) {
+    // Stereo, the common case, in a loop the compiler vectorises.
+    const T* a = src[0];
+    const T* b = src[1];
+    for (std::size_t i = 0; i < std::size_t(len); ++i) {
+      dst[2 * i] = a[i];
+      dst[2 * i + 1] = b[i];
+    }
+    return Status::Ok;
+  }
   for (int i = 0; i < len; ++i)
     for (int c = 0; c < channels; ++c) dst[std::size_t(i) * channels + c] = src[c][i];
   return Status::Ok;
