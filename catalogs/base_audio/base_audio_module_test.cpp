@@ -48,7 +48,8 @@ const std::set<std::string> kBuilt = {"aiffinfo",        "aiffreader",          
                                       "compose_channel", "extract_channel",        "PortAudioOutput",
                                       "rebufferaudio",   "spectral_envelope_extractor",
                                       "spectrum_analyzer",
-                                      "compose_pcm_channels", "pcm_mixer"};
+                                      "compose_pcm_channels", "pcm_mixer",
+                                      "pcm_dynamic_to_static_audio_buffer"};
 
 TEST(BaseAudioModule, ItsExportsNameTheModuleAndOneLanguageEnglish)
 {

@@ -15,6 +15,7 @@
 #include "catalogs/base_audio/files/mp3_file_reader.h"
 #include "catalogs/base_audio/output/port_audio_output.h"
 #include "catalogs/base_audio/pcm/compose_pcm_channels.h"
+#include "catalogs/base_audio/pcm/pcm_dynamic_to_static.h"
 #include "catalogs/base_audio/pcm/pcm_mixer.h"
 #include "catalogs/base_audio/processing/audio_features.h"
 #include "catalogs/base_audio/processing/audio_mixer.h"
@@ -65,6 +66,7 @@ constexpr BuiltBlock kBuiltBlocks[] = {
     {"compose_channel", &CreateClassInstance<CComposeChannel>},
     {"compose_pcm_channels", &CreateClassInstance<CComposePCMChannels>},
     {"pcm_mixer", &CreateClassInstance<CPCMAudioMixer>},
+    {"pcm_dynamic_to_static_audio_buffer", &CreateClassInstance<CPCMDynamicToStaticBuffer>},
     {"extract_channel", &CreateClassInstance<CExtractChannel>},
     {"PortAudioOutput", &CreateClassInstance<CPortAudioOutput>},
     {"rebufferaudio", &CreateClassInstance<CRebufferAudio>},

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "catalogs/base_audio/files/file_streams.h"
+#include "catalogs/base_audio/processing/clock_frames.h"
 #include "qev/IAudioClock.h"
 #include "qev/IScalarDatatypes.h"
 
@@ -67,10 +68,6 @@ constexpr const char* kFadeDurationDescription =
 constexpr const char* kClockDescription =
     "This input is used to automatically establish the buffer size to be used.\n In some cases it can also be used as "
     "a clock signal to activate the block";
-constexpr const char* kNonIntegerSize =
-    "A non-integer buffer size cannot be used, thus the exact buffer size %f has been aproximated with %d. This might "
-    "cause undesiderable glitches on the rendered sound. Probably the input audio clock source is set to a sampling "
-    "rate which is not compatible with the audio file.\n";
 constexpr const char* kLoadError = "Error occurred when loading the file : %s\n";
 
 // The text chunks posted at load, in this order.
@@ -427,23 +424,11 @@ bool CAiffReader::InitStatic()
     info->SetSampleFormat(m_format);
     std::int32_t frames = m_bufferSize->GetValue();
     if (clocked) {
-        auto* clock = GetInputDatatype<IAudioClock>(kAudioClock);
-        auto* clockInfo = dynamic_cast<IAudioClockInitInfo*>(dynamic_cast<IDatatype*>(clock)->GetInitInfo());
-        if (!clockInfo)
-            throw CCastExceptionImpl();
-        const double clockRate = clockInfo->GetSamplingRate();
-        if (!(clockRate > 0.0)) {
-            NotifyError("Invalid AudioClock sampling rate\n");
+        const std::optional<std::int32_t> clockFrames =
+            base_audio::ClockFrames(*this, GetInputDatatype<IAudioClock>(kAudioClock), rate);
+        if (!clockFrames)
             return false;
-        }
-        if (clockRate == rate) {
-            frames = clockInfo->GetNumSamples();
-        } else {
-            const double exact = clockInfo->GetNumSamples() / clockRate * rate;
-            frames = static_cast<std::int32_t>(std::clamp(exact, 0.0, double{std::numeric_limits<std::int32_t>::max()}));
-            if (frames != exact)
-                NotifyWarning(kNonIntegerSize, exact, frames);
-        }
+        frames = *clockFrames;
     }
     info->SetNumberOfSamples(frames);
     IDatatype* output = m_static;
