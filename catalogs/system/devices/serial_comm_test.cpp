@@ -228,7 +228,7 @@ TEST_F(SerialComm, TheLineHangingUpEndsTheReadThreadOnceWithTheError)
     EXPECT_EQ(port.Now().received, "ab");
     port.Close();
     EXPECT_EQ(port.Now().failures.size(), 1u);
-    EXPECT_EQ(ProcessThreadCount(), m_threadsBefore);
+    EXPECT_TRUE(ThreadsBecome(m_threadsBefore)) << "a joined thread can stay listed a moment";
 }
 
 }  // namespace
