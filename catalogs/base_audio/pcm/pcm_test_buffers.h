@@ -32,7 +32,8 @@ inline IPCMAudioBuffer* FeedPCM(DrivenBlock& block, const char* input, std::int3
     datatype->Done();
     datatype->Init(PCMInfo(rate, channels, frames, format).get());
     auto* buffer = dynamic_cast<IPCMAudioBuffer*>(datatype);
-    std::memcpy(buffer->GetBuffer(), bytes.data(), bytes.size());
+    if (!bytes.empty())
+        std::memcpy(buffer->GetBuffer(), bytes.data(), bytes.size());
     return buffer;
 }
 
