@@ -46,6 +46,19 @@ PRIM_HOT void row_channels_fixed(const T* __restrict s, T* __restrict d, std::si
 // at the channel, not at the pixel: the block reaches up to DS - 1 elements
 // past the block's last pixel, into the next pixel of the row, so the last
 // pixel of the row is always left to the plain loop.
+// The bytes of v at the places idx names (each index taken modulo 16), one
+// byte shuffle; clang (the fuzz builds) has no shuffle by a variable index.
+using bytes16_t = u8 __attribute__((vector_size(16)));
+inline bytes16_t shuffle_bytes(bytes16_t v, bytes16_t idx) {
+#if defined(__clang__)
+  bytes16_t out;
+  for (int j = 0; j < 16; ++j) out[j] = v[idx[j] & 15];
+  return out;
+#else
+  return __builtin_shuffle(v, idx);
+#endif
+}
+
 template <class T, int DS>
 struct InsertMasks {
   static constexpr int kElement = int(sizeof(T));
@@ -85,7 +98,7 @@ PRIM_HOT void row_insert_channel(const T* __restrict s, T* __restrict d, std::si
       for (int k = 0; k < DS; ++k) {
         bytes16 dst;
         std::memcpy(&dst, out + 16 * k, 16);
-        const bytes16 moved = __builtin_shuffle(src, index[k]);
+        const bytes16 moved = shuffle_bytes(src, index[k]);
         dst = (moved & select[k]) | (dst & ~select[k]);
         std::memcpy(out + 16 * k, &dst, 16);
       }
@@ -167,7 +180,7 @@ PRIM_HOT void row_spread_c3_c4(const T* __restrict s, T* __restrict d, std::size
       bytes16 src, dst;
       std::memcpy(&src, sb + blockSource * b, 16);
       std::memcpy(&dst, db + 16 * b, 16);
-      const bytes16 moved = __builtin_shuffle(src, index);
+      const bytes16 moved = shuffle_bytes(src, index);
       dst = (moved & select) | (dst & ~select);
       std::memcpy(db + 16 * b, &dst, 16);
     }
@@ -324,8 +337,8 @@ PRIM_HOT void row_merge(const T* const* planes, T* __restrict d, std::size_t npi
     for (int q = 0; q < DS; ++q) std::memcpy(&src[q], reinterpret_cast<const u8*>(planes[q]) + 16 * b, 16);
     u8* out = db + 16 * DS * b;
     for (int k = 0; k < DS; ++k) {
-      bytes16 dst = __builtin_shuffle(src[0], index[0][k]) & select[0][k];
-      for (int q = 1; q < DS; ++q) dst |= __builtin_shuffle(src[q], index[q][k]) & select[q][k];
+      bytes16 dst = shuffle_bytes(src[0], index[0][k]) & select[0][k];
+      for (int q = 1; q < DS; ++q) dst |= shuffle_bytes(src[q], index[q][k]) & select[q][k];
       std::memcpy(out + 16 * k, &dst, 16);
     }
   }
