@@ -719,6 +719,11 @@ void CTQXmlSettings::Load(const char* fileName)
         if (errors.GetCount() > 0 || parser->getErrorCount() > 0)
             ThrowDomError(kWrongDocumentError);
         xml::DOMDocument* document = parser->getDocument();
+        // Settings are written as XML 1.0; a 1.1 document can hold characters
+        // (control characters by reference) that a saved 1.0 file cannot.
+        if (const XMLCh* version = document->getXmlVersion();
+            version && !xml::XMLString::equals(version, u"1.0"))
+            ThrowDomError(kWrongDocumentError);
         if (!NestsAtMost(document, kMaxDocumentDepth))
             ThrowStoreError("The settings file is nested too deeply");
         xml::DOMElement* root = tqc::XmlFindElement(document, m_storeName);

@@ -129,6 +129,19 @@ TEST_F(XmlSettingsTest, AMalformedFileGivesDomErrorFour)
     }
 }
 
+// An XML 1.1 file can hold control characters by reference that the XML 1.0
+// the store writes cannot: it is refused as a wrong document, so that what
+// loads always saves and loads again.
+TEST_F(XmlSettingsTest, AnXml11FileIsRefusedAsAWrongDocument)
+{
+    const std::string path = m_folder.Write(
+        "eleven.xml", "<?xml version=\"1.1\" encoding=\"UTF-8\"?><Tenquil_Settings><Value Name=\"c\" "
+                      "Type=\"String\">&#4;</Value></Tenquil_Settings>");
+    CTQXmlSettings settings;
+    ExpectXmlError([&] { settings.Load(path.c_str()); },
+                   "A node was used in a different document than the one that created it (that doesn't support it).");
+}
+
 TEST_F(XmlSettingsTest, DiscardReplacesAnExistingFile)
 {
     const std::string path = m_folder.Write("settings.xml", SettingsFile("<Value Name=\"v\" Type=\"Integer\">1</Value>"));
