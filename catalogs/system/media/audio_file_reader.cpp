@@ -653,7 +653,9 @@ CAudioFileReaderImplMMStream::CreateFileInfo(const std::string& fileName, TIME s
         DestroyFileInfo(std::move(file));
         throw;
     } catch (const std::exception&) {
-        // A file the libraries cannot open: no file, no message.
+        // A file the libraries cannot open: no file (the block plays
+        // silence), and the user is told why, as the video reader does.
+        NotifyWarning("Error opening file: %s\n", media::OpeningFailureText(std::current_exception()).c_str());
         DestroyFileInfo(std::move(file));
         return nullptr;
     }

@@ -276,6 +276,8 @@ TEST(AudioFileReader, BadFilesGiveSilenceAndTheCuedBang)
         ASSERT_TRUE(Step(reader));
         EXPECT_TRUE(Silent(reader));
         EXPECT_EQ(Buffer(reader).GetMediaTime(), 0);
+        // The user is told, with the libraries' reason.
+        EXPECT_TRUE(reader.WaitForMessage("Error opening file: ")) << ::testing::PrintToString(reader.Messages());
         reader.Finish();
     }
     // Named while running: the failed opening is cued.

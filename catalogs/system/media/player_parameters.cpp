@@ -1,5 +1,7 @@
 #include "catalogs/system/media/player_parameters.h"
 
+#include "qev/IException.h"
+
 namespace Qev::media {
 
 const char* const kPlaybackRateDescription =
@@ -57,6 +59,21 @@ pin_info MediaDurationParameter()
     return TimeParameter("media_duration", "Duration",
                          "Specifies the length of the portion of the file to be read. Use zero to specify the whole "
                          "file.");
+}
+
+std::string OpeningFailureText(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const IException& e) {
+        if (e.GetDescription() && *e.GetDescription())
+            return e.GetDescription();
+    } catch (const std::exception& e) {
+        if (*e.what())
+            return e.what();
+    } catch (...) {
+    }
+    return "Unknown Error loading file";
 }
 
 }  // namespace Qev::media

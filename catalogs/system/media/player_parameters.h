@@ -2,6 +2,7 @@
 // The parameters the media file readers share: the pin descriptions of a
 // time, a trigger and a combo parameter, the player's texts, and the
 // parameters of the part of a file to play.
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@ pin_info ComboParameter(const char* id, const char* name, const char* descriptio
 
 extern const char* const kPlaybackRateDescription;
 extern const char* const kStatusDescription;
+
+// The text of a failure to open a file, for the readers' "Error opening
+// file: %s" warning: the exception's own text, or "Unknown Error loading
+// file" when it has none.
+std::string OpeningFailureText(const std::exception_ptr& failure);
 
 // "frames_before_seek" (>= 0, not run time), "media_startime" and
 // "media_duration" (time parameters).

@@ -56,21 +56,6 @@ constexpr const char* kParameterIDs[] = {
 constexpr const char* kOutputIDs[] = {"video_stream", "cued_file", "outputtime"};
 
 
-std::string FailureText(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const IException& e) {
-        if (e.GetDescription() && *e.GetDescription())
-            return e.GetDescription();
-    } catch (const std::exception& e) {
-        if (*e.what())
-            return e.what();
-    } catch (...) {
-    }
-    return "Unknown Error loading file";
-}
-
 bool IsRegularFile(const std::string& fileName)
 {
     std::error_code error;
@@ -451,7 +436,8 @@ bool CVideoFileReaderImpl2::OnInit()
                         fileRate = rate;
                     movie = true;
                 } catch (...) {
-                    NotifyWarning("Error opening file: %s\n", FailureText(std::current_exception()).c_str());
+                    NotifyWarning("Error opening file: %s\n",
+                                  media::OpeningFailureText(std::current_exception()).c_str());
                     fileName.clear();
                 }
             }
