@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "kernel/objects/exception_impl.h"
@@ -754,25 +755,43 @@ void MixRange(const typename M::T* s, std::int32_t rows, typename M::T* d, std::
     }
 }
 
+// The matrix shapes of the usual small matrices fixed at compile time, the
+// others taken at run time (0).
+template <template <int, int> class Kernel, class... Args>
+void ByShape(std::int32_t rows, std::int32_t columns, Args&&... args)
+{
+    switch (rows <= 2 && columns <= 2 ? rows * 8 + columns : 0) {
+    case 9: return Kernel<1, 1>::Run(std::forward<Args>(args)...);
+    case 10: return Kernel<1, 2>::Run(std::forward<Args>(args)...);
+    case 17: return Kernel<2, 1>::Run(std::forward<Args>(args)...);
+    case 18: return Kernel<2, 2>::Run(std::forward<Args>(args)...);
+    default: return Kernel<0, 0>::Run(std::forward<Args>(args)...);
+    }
+}
+
+template <class M>
+struct FixedMix {
+    template <int R, int C>
+    struct Kernel {
+        static void Run(const void* source, std::int32_t rows, void* destination, std::int32_t columns, Index first,
+                        Index end, const double* g)
+        {
+            MixRange<M, R, C>(static_cast<const typename M::T*>(source), rows,
+                              static_cast<typename M::T*>(destination), columns, first, end, g);
+        }
+    };
+};
+
 template <class M>
 void MixFrames(const void* source, std::int32_t rows, void* destination, std::int32_t columns, Index first,
                Index end, const double* g)
 {
-    const auto* s = static_cast<const typename M::T*>(source);
-    auto* d = static_cast<typename M::T*>(destination);
-    const int shape = rows * 8 + columns;
-    switch (rows <= 2 && columns <= 2 ? shape : 0) {
-    case 9: return MixRange<M, 1, 1>(s, rows, d, columns, first, end, g);
-    case 10: return MixRange<M, 1, 2>(s, rows, d, columns, first, end, g);
-    case 17: return MixRange<M, 2, 1>(s, rows, d, columns, first, end, g);
-    case 18: return MixRange<M, 2, 2>(s, rows, d, columns, first, end, g);
-    default: return MixRange<M, 0, 0>(s, rows, d, columns, first, end, g);
-    }
+    ByShape<FixedMix<M>::template Kernel>(rows, columns, source, rows, destination, columns, first, end, g);
 }
 
 // Moves each current gain one frame toward its target; whether any still
 // moves (a cell stops where neither is below the other).
-bool RampOnce(const double* target, double* current, Index cells, double up, double down)
+inline bool RampOnce(const double* target, double* current, Index cells, double up, double down)
 {
     bool moving = false;
     for (Index i = 0; i < cells; ++i) {
@@ -787,20 +806,42 @@ bool RampOnce(const double* target, double* current, Index cells, double up, dou
     return moving;
 }
 
+// While any gain moves, each frame first moves the gains one step and then
+// is mixed through them; once every gain has stopped the rest is a plain mix.
+template <class M>
+struct RampedMix {
+    template <int R, int C>
+    struct Kernel {
+        static void Run(const void* source, std::int32_t rows, void* destination, std::int32_t columns, Index frames,
+                        const double* target, double* current, double up, double down)
+        {
+            const auto* s = static_cast<const typename M::T*>(source);
+            auto* d = static_cast<typename M::T*>(destination);
+            const Index r = R ? R : rows;
+            const Index c = C ? C : columns;
+            Index f = 0;
+            bool moving = true;
+            for (; f < frames && moving; ++f) {
+                moving = RampOnce(target, current, r * c, up, down);
+                for (Index k = 0; k < c; ++k) {
+                    double sum = 0.0;
+                    for (Index j = 0; j < r; ++j)
+                        sum += M::Load(s, f * r + j) * current[j * c + k];
+                    M::Store(d, f * c + k, sum);
+                }
+            }
+            if (f < frames)
+                MixRange<M, R, C>(s, rows, d, columns, f, frames, current);
+        }
+    };
+};
+
 template <class M>
 void MixRampedFrames(const void* source, std::int32_t rows, void* destination, std::int32_t columns, Index frames,
                      const double* target, double* current, double up, double down)
 {
-    const Index cells = Index{rows} * columns;
-    Index f = 0;
-    bool moving = true;
-    for (; f < frames && moving; ++f) {
-        moving = RampOnce(target, current, cells, up, down);
-        MixFrames<M>(source, rows, destination, columns, f, f + 1, current);
-    }
-    // Every gain has stopped: the rest is a plain mix.
-    if (f < frames)
-        MixFrames<M>(source, rows, destination, columns, f, frames, current);
+    ByShape<RampedMix<M>::template Kernel>(rows, columns, source, rows, destination, columns, frames, target, current,
+                                           up, down);
 }
 
 }  // namespace
