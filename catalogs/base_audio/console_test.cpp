@@ -93,28 +93,12 @@ void WritePatch(const std::string& path)
     patch.Patch().SavePatch(path.c_str(), "base", "qevx");
 }
 
-// The test kernel's folder with the kernel library (and the libraries that
-// stand beside it) linked in, for the console to take as its kernel folder.
-std::string KernelOfTheTestFolder()
-{
-    TestKernel();
-    const fs::path library(QEV_KERNEL_LIBRARY);
-    const fs::path folder(KernelFolder().Path());
-    for (const char* name : {"qev_platform.so", "QevKeyboardHook.so"})
-        if (fs::exists(library.parent_path() / name) && !fs::exists(folder / name))
-            fs::create_symlink(library.parent_path() / name, folder / name);
-    const fs::path kernel = folder / library.filename();
-    if (!fs::exists(kernel))
-        fs::create_symlink(library, kernel);
-    return kernel.string();
-}
-
 TEST(BaseAudioConsole, TheThresholdDetectorsExcerptsStartAtTheirCrossingSamples)
 {
     const TestFolder folder;
     const std::string patch = folder / "threshold.qevx";
     WritePatch(patch);
-    ExpectRunsInConsole(QEV_CONSOLE, patch, folder, {"--kernel=" + KernelOfTheTestFolder()});
+    ExpectRunsInConsole(QEV_CONSOLE, patch, folder, {"--kernel=" + ConsoleKernelLibrary()});
     const std::string wave = folder / "excerpts.wav";
     ASSERT_TRUE(fs::exists(wave)) << ReadAll(folder / "run.out");
 
@@ -123,20 +107,7 @@ TEST(BaseAudioConsole, TheThresholdDetectorsExcerptsStartAtTheirCrossingSamples)
     EXPECT_EQ(SoxValue(info, "Channels"), 1.0) << info;
     EXPECT_EQ(SoxValue(info, "Sample Rate"), 44100.0) << info;
 
-    // The samples as sox reads them, one "time value" line each.
-    const std::string text = folder / "excerpts.dat";
-    SoxSays(QEV_SOX, {wave, "-t", "dat", text}, folder);
-    std::istringstream lines(ReadAll(text));
-    std::vector<double> samples;
-    for (std::string line; std::getline(lines, line);) {
-        if (line.empty() || line[0] == ';')
-            continue;
-        std::istringstream fields(line);
-        double time = 0.0;
-        double value = 0.0;
-        if (fields >> time >> value)
-            samples.push_back(value);
-    }
+    const std::vector<double> samples = SoxSamples(QEV_SOX, wave, 1, folder)[0];
     ASSERT_GE(samples.size(), static_cast<std::size_t>(kExcerpt));
     EXPECT_EQ(samples.size() % kExcerpt, 0u) << samples.size();
     // Each excerpt is the sine from a crossing on: its first sample the first
@@ -185,7 +156,7 @@ TEST(BaseAudioConsole, TheMagnitudeOfASinePeaksInItsBin)
         running.Link(spectra, "output_module", file, "value");
         running.Patch().SavePatch(patch.c_str(), "base", "qevx");
     }
-    ExpectRunsInConsole(QEV_CONSOLE, patch, folder, {"--kernel=" + KernelOfTheTestFolder()});
+    ExpectRunsInConsole(QEV_CONSOLE, patch, folder, {"--kernel=" + ConsoleKernelLibrary()});
     std::istringstream text(ReadAll(folder / "spectrum.txt"));
     int rows = 0;
     int columns = 0;
@@ -229,7 +200,7 @@ TEST(BaseAudioConsole, TheMp3ReadersToneIsWrittenAtItsLengthAndFrequencies)
         running.Patch().SavePatch(patch.c_str(), "base", "qevx");
     }
     tqc::testing::TestProcess run({QEV_CONSOLE, patch, "--nowindow", "--num-repetitions", "1", "--max-execution-time",
-                                   "3", "--kernel=" + KernelOfTheTestFolder()},
+                                   "3", "--kernel=" + ConsoleKernelLibrary()},
                                   folder / "run.out", folder / "run.err");
     ASSERT_TRUE(run.Started());
     EXPECT_EQ(run.Wait(), 0) << run.Err();

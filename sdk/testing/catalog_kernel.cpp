@@ -293,6 +293,20 @@ std::string WrittenLikeExample(const std::string& writer, const std::string& exa
     return written;
 }
 
+std::string ConsoleKernelLibrary()
+{
+    TestKernel();
+    const std::filesystem::path library(QEV_KERNEL_LIBRARY);
+    const std::filesystem::path folder(KernelFolder().Path());
+    for (const char* name : {"qev_platform.so", "QevKeyboardHook.so"})
+        if (std::filesystem::exists(library.parent_path() / name) && !std::filesystem::exists(folder / name))
+            std::filesystem::create_symlink(library.parent_path() / name, folder / name);
+    const std::filesystem::path kernel = folder / library.filename();
+    if (!std::filesystem::exists(kernel))
+        std::filesystem::create_symlink(library, kernel);
+    return kernel.string();
+}
+
 void ExpectRunsInConsole(const std::string& console, const std::string& patch, const tqc::testing::TestFolder& folder,
                          const std::vector<std::string>& options)
 {

@@ -247,6 +247,10 @@ std::string WithoutInstanceIds(const std::string& document);
 // for the instance ids). The path written.
 std::string WrittenLikeExample(const std::string& writer, const std::string& example,
                                const tqc::testing::TestFolder& folder);
+// The test kernel's folder with the kernel library (and the libraries that
+// stand beside it) linked in: the library for a console's "--kernel=", so
+// that it runs on the test kernel's folder and its registered modules.
+std::string ConsoleKernelLibrary();
 // The patch run twice by the console host (no window, 0.2 s each); a test
 // failure when the console does not end with 0, does not initialise it twice,
 // or writes to its standard error. Its standard output stays in the folder's

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,30 @@ inline double SoxValue(const std::string& text, const std::string& label)
     if (!std::regex_search(text, found, std::regex(label + R"(\s*:\s*([-0-9.e+]+))")))
         return std::nan("");
     return std::stod(found[1].str());
+}
+
+// The samples of a sound file as sox reads them (its "dat" text: a time and
+// a value per channel on each line, full scale 1), one list per channel.
+inline std::vector<std::vector<double>> SoxSamples(const std::string& sox, const std::string& file, int channels,
+                                                   const tqc::testing::TestFolder& folder)
+{
+    const std::string text = folder / "samples.dat";
+    SoxSays(sox, {file, "-t", "dat", text}, folder);
+    std::istringstream lines(tqc::testing::ReadAll(text));
+    std::vector<std::vector<double>> samples(static_cast<std::size_t>(channels));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == ';')
+            continue;
+        std::istringstream fields(line);
+        double time = 0.0;
+        fields >> time;
+        for (auto& channel : samples) {
+            double value = 0.0;
+            if (fields >> value)
+                channel.push_back(value);
+        }
+    }
+    return samples;
 }
 
 }  // namespace Qev::testing

@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "common/media/sound_libraries.h"
 #include "qev/IAudioBuffer.h"
 #include "qev/IPCMAudioBuffer.h"
 #include "qev/ITimeSeries.h"
@@ -96,7 +97,7 @@ bool CPortAudioOutput::OnInit()
     }
     m_input = input;
 
-    if (const PaError error = Pa_Initialize(); error != paNoError) {
+    if (const PaError error = media::StartPortAudio(); error != paNoError) {
         NotifyError("Error initializing PortAudio:\n\tError number: %d\n\tError message: %s\n", error, Pa_GetErrorText(error));
         return false;
     }

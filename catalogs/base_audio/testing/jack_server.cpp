@@ -13,6 +13,8 @@
 #include <cstring>
 #include <thread>
 
+#include "common/media/sound_libraries.h"
+
 namespace Qev::testing {
 
 namespace {
@@ -37,7 +39,7 @@ bool PortAudioHasOutputDevice(double seconds)
 {
     const auto limit = Clock::now() + std::chrono::duration<double>(seconds);
     do {
-        if (Pa_Initialize() == paNoError) {
+        if (media::StartPortAudio() == paNoError) {
             const bool found = Pa_GetDefaultOutputDevice() != paNoDevice;
             Pa_Terminate();
             if (found)

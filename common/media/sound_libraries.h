@@ -1,0 +1,18 @@
+#pragma once
+// PortAudio started for the audio blocks. Its host layers, ALSA and JACK,
+// write a line to the process's error output for every device or server
+// they probe and do not find, on every start; the failures that matter
+// reach the blocks as PortAudio's results and texts. Their own messages are
+// silenced first (once per process), then PortAudio is initialised.
+#include <portaudio.h>
+
+namespace Qev::media {
+
+// Pa_Initialize's result; each successful call is balanced by Pa_Terminate.
+PaError StartPortAudio();
+
+// ALSA's and JACK's messages silenced (once per process; later calls do
+// nothing); what StartPortAudio does before it initialises PortAudio.
+void QuietSoundLibraries();
+
+}  // namespace Qev::media
