@@ -39,6 +39,14 @@ function(qev_register_catalog_module target)
   add_custom_target(${target}_registration ALL DEPENDS ${stamp})
 endfunction()
 
+# A program that lists sdk/testing/catalog_kernel_modules.cpp among its
+# sources gets the catalog test kernel, compiled once, in its libraries.
+macro(_qev_catalog_test_kernel sources libs)
+  if("${PROJECT_SOURCE_DIR}/sdk/testing/catalog_kernel_modules.cpp" IN_LIST ${sources})
+    list(APPEND ${libs} qev_catalog_test_kernel)
+  endif()
+endmacro()
+
 # qev_add_test(<name> SOURCES ... [LIBS ...] [TIMEOUT <seconds>] [SERIAL]
 #              [SERIAL_CASES <gtest filter>] [COST <seconds>] [SERVICES <name>...])
 #
@@ -73,6 +81,7 @@ function(qev_add_test name)
     list(JOIN ARG_SERVICES "," services)
     list(APPEND properties LABELS "service:${services}")
   endif()
+  _qev_catalog_test_kernel(ARG_SOURCES ARG_LIBS)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${QEV_TEST_CAUSE})
@@ -148,6 +157,7 @@ endfunction()
 function(qev_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   find_package(benchmark REQUIRED)
+  _qev_catalog_test_kernel(ARG_SOURCES ARG_LIBS)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
 endfunction()

@@ -59,19 +59,15 @@ public:
         kernel = create(folder->Path().c_str(), false);
         kernel->AddRef();
         kernel->Initialize(nullptr, KERNEL_INIT_KEEP_DEVICE_MAP | KERNEL_INIT_NO_REMOTE_SERVER);
-        std::stringstream modules(QEV_TEST_CATALOG_MODULES);
+        std::stringstream modules(TestCatalogModules());
         for (std::string module; std::getline(modules, module, '|');) {
             IError* error = kernel->RegisterModule(module.c_str());
             ASSERT_EQ(error, nullptr) << module << ": " << (error ? error->GetDescription() : "");
         }
         kernel->Deinitialize();
-        // A test program compiled with QEV_TEST_DEVICE_MAP has its modules'
-        // devices mapped, as a host has; the others keep the device map empty.
-#ifdef QEV_TEST_DEVICE_MAP
-        constexpr std::int32_t kDeviceMap = 0;
-#else
-        constexpr std::int32_t kDeviceMap = KERNEL_INIT_KEEP_DEVICE_MAP;
-#endif
+        // A test program that maps its modules' devices does so as a host
+        // does; the others keep the device map empty.
+        const std::int32_t kDeviceMap = TestMapsDevices() ? 0 : KERNEL_INIT_KEEP_DEVICE_MAP;
         kernel->Initialize(nullptr, KERNEL_INIT_CATALOG_LIST | kDeviceMap | KERNEL_INIT_NO_REMOTE_SERVER);
     }
     void TearDown() override

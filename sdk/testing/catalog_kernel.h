@@ -5,9 +5,12 @@
 // through their life hooks on a clock the test sets, or run in patches by the
 // kernel's engine.
 //
-// The test program is compiled with QEV_KERNEL_LIBRARY (the kernel library's
-// path) and QEV_TEST_CATALOG_MODULES (the paths of the modules to register,
-// separated by "|").
+// All of it is compiled once, in the library qev_catalog_test_kernel; a test
+// program compiles only sdk/testing/catalog_kernel_modules.cpp, with
+// QEV_TEST_CATALOG_MODULES (the paths of the modules to register, separated
+// by "|") and, to have its modules' devices mapped as a host has them,
+// QEV_TEST_DEVICE_MAP. qev_add_test and qev_add_bench link the library to a
+// program that lists that source.
 #include <dlfcn.h>
 
 #include <cstdint>
@@ -33,6 +36,12 @@ namespace Qev::testing {
 
 template <class T>
 using Held = counted_ref<T>;
+
+// What the test program's own compilation gives (catalog_kernel_modules.cpp):
+// the modules its kernel registers, "|" between paths, and whether the kernel
+// maps their devices.
+const char* TestCatalogModules();
+bool TestMapsDevices();
 
 // The kernel of the test program (made on first use, ended at exit).
 IKernel& TestKernel();
