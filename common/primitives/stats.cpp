@@ -351,6 +351,49 @@ Status histogram_even(CView<u8> src, Size roi, s32* const hist[], const int n_le
   return histogram_range<u8, L>(src, roi, hist, lp, n_levels);
 }
 
+namespace {
+// The bin [lv[k], lv[k + 1]) of a float sample, -1 outside [lv[0], lv[n - 1]).
+// Levels in order are split into cells of equal width, each of which knows
+// the bin of its lower end: a sample's cell gives a first guess that a step
+// or two corrects (exact whatever the cell arithmetic rounds to). Levels out
+// of order are searched.
+template <class T>
+class BinFinder {
+ public:
+  BinFinder() = default;
+  BinFinder(const T* lv, int n) : m_lv(lv), m_n(n) {
+    if (!std::is_sorted(lv, lv + n) || !(lv[n - 1] > lv[0]) || !std::isfinite(double(lv[n - 1]) - double(lv[0])))
+      return;
+    const int cells = std::clamp(4 * (n - 1), 64, 4096);
+    m_low = double(lv[0]);
+    m_scale = cells / (double(lv[n - 1]) - m_low);
+    m_first.resize(std::size_t(cells));
+    for (int i = 0; i < cells; ++i) {
+      const double start = m_low + i / m_scale;
+      m_first[std::size_t(i)] = std::clamp(int(std::upper_bound(lv, lv + n, start) - lv) - 1, 0, n - 2);
+    }
+  }
+  int bin(T v) const {
+    const T* lv = m_lv;
+    const int n = m_n;
+    if (!(v >= lv[0]) || !(v < lv[n - 1])) return -1;
+    if (m_first.empty()) return int(std::upper_bound(lv, lv + n, v) - lv) - 1;
+    const int cells = int(m_first.size());
+    const int i = std::min(int((double(v) - m_low) * m_scale), cells - 1);
+    int k = m_first[std::size_t(i)];
+    while (v >= lv[k + 1]) ++k;
+    while (v < lv[k]) --k;
+    return k;
+  }
+
+ private:
+  const T* m_lv = nullptr;
+  int m_n = 0;
+  double m_low = 0, m_scale = 0;
+  std::vector<int> m_first;
+};
+}  // namespace
+
 template <class T, Ch L>
 Status histogram_range(CView<T> src, Size roi, s32* const hist[], const HistLevel<T>* const levels[],
                        const int n_levels[]) {
@@ -375,12 +418,11 @@ Status histogram_range(CView<T> src, Size roi, s32* const hist[], const HistLeve
       }
     }
   } else {
+    std::array<BinFinder<T>, 4> finders;
+    for (int c = 0; c < W; ++c) finders[std::size_t(c)] = BinFinder<T>(levels[c], n_levels[c]);
     each_sample<T, L>(src, roi, [&](int, int, int c, T v) {
-      const T* lv = levels[c];
-      const int n = n_levels[c];
-      if (!(v >= lv[0]) || !(v < lv[n - 1])) return;
-      const int k = int(std::upper_bound(lv, lv + n, v) - lv) - 1;
-      ++hist[c][k];
+      const int k = finders[std::size_t(c)].bin(v);
+      if (k >= 0) ++hist[c][k];
     });
   }
   return Status::Ok;

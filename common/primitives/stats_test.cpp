@@ -176,6 +176,39 @@ TEST(PrimStats, Histograms) {
   EXPECT_EQ(fh[1], 2);
 }
 
+// Float bins of every kind of levels: even (many bins), growing widths, with
+// empty bins of equal levels, samples on the levels themselves, and levels
+// out of order (searched); each count is the search's over the same levels.
+TEST(PrimStats, FloatRangeHistogramsFindEachSamplesBin) {
+  std::vector<std::vector<f32>> cases;
+  std::vector<f32> even, growing, repeated;
+  for (int k = 0; k <= 256; ++k) even.push_back(f32(k) / 256.f);
+  for (int k = 0; k <= 16; ++k) growing.push_back(0.05f + 0.9f * f32(k * k) / 256.f);
+  for (int k = 0; k <= 10; ++k) repeated.push_back(f32(k / 3) * 0.25f);
+  cases = {even, growing, repeated, {0.9f, 0.1f, 0.5f, 0.95f}};
+  Buf<f32> img(23, 11, 3);
+  img.random(77, -0.1, 1.1);
+  for (int c = 0; c < 3; ++c) img.at(c, 0, c) = even[std::size_t(100 + c)];  // on a level
+  for (const std::vector<f32>& levels : cases) {
+    const int n = int(levels.size());
+    std::vector<std::vector<s32>> h(3, std::vector<s32>(std::size_t(n - 1), -1));
+    s32* hp[3] = {h[0].data(), h[1].data(), h[2].data()};
+    const f32* lp[3] = {levels.data(), levels.data(), levels.data()};
+    const int nl[3] = {n, n, n};
+    ASSERT_EQ((histogram_range<f32, C3>(img.cview(), {23, 11}, hp, lp, nl)), Status::Ok);
+    for (int c = 0; c < 3; ++c) {
+      std::vector<s32> ref(std::size_t(n - 1), 0);
+      for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 23; ++x) {
+          const f32 v = img.at(x, y, c);
+          if (!(v >= levels[0]) || !(v < levels[std::size_t(n - 1)])) continue;
+          ++ref[std::size_t(std::upper_bound(levels.begin(), levels.end(), v) - levels.begin() - 1)];
+        }
+      EXPECT_EQ(h[std::size_t(c)], ref) << n << " levels, channel " << c;
+    }
+  }
+}
+
 TEST(PrimStats, MomentsMatchDefinitionAndOpenCv) {
   Buf<u8> img(13, 9, 1);
   img.random(54, 0, 255);
