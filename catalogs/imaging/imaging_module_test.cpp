@@ -48,6 +48,8 @@ const std::vector<std::string>& RegisteredClasses()
         "image_boundingrect",
         "image_extremes",
         "image_get_roi",
+        "image_histogram",
+        "image_probability_distribution",
         "image_moments",
         "image_statistics",
         "image_compose_channels",

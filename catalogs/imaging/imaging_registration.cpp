@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogs/imaging/analysis/image_histogram.h"
+#include "catalogs/imaging/analysis/image_probability_distribution.h"
 #include "catalogs/imaging/blobs/extract_blob_from_list.h"
 #include "catalogs/imaging/blobs/extract_blobs.h"
 #include "catalogs/imaging/blobs/extract_blobs_ipp.h"
@@ -91,6 +93,8 @@ const std::vector<Block>& Blocks()
         {"image_get_roi", &CreateClassInstance<CImageGetROI>},
         {"image_moments", &CreateClassInstance<CImageMoments>},
         {"image_statistics", &CreateClassInstance<CImageStatisticsImpl>},
+        {"image_histogram", &CreateClassInstance<CImageHistogram>},
+        {"image_probability_distribution", &CreateClassInstance<CImageHistogramDistribution>},
     };
     return blocks;
 }
