@@ -136,6 +136,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_MEASURE_DEMO, "measure_demo.qevx"},
     {QEV_MAKE_MEDIA_READER_DEMO, "media_reader_demo.qevx"},
     {QEV_MAKE_BLOB_SHAPE_DEMO, "blob_shape_demo.qevx"},
+    {QEV_MAKE_HISTOGRAM_BLOCKS_DEMO, "histogram_blocks_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -411,6 +412,9 @@ const FileExample kFileExamples[] = {
     // (the mean over the full scale).
     {"measure_demo.qevx", "measure_demo.txt", 1, 6,
      {0, 252 / 255.0, 126 / 255.0, 4 * std::sqrt(4095 / 12.0) / 255, 16 * 4 * 2016 / 255.0, 126 / 255.0}, 1e-9},
+    // The ramp x over 256 columns and 4 rows in 16 bins of 16 levels: 16
+    // columns of 4 pixels in each.
+    {"histogram_blocks_demo.qevx", "histogram_blocks_demo.txt", 1, 16, std::vector<double>(16, 64.0), 0.0},
 };
 
 class FileGallery : public ::testing::TestWithParam<FileExample> {};
