@@ -1,5 +1,6 @@
 #include "common/primitives/color.h"
 
+#include "common/primitives/detail/bins.h"
 #include "common/primitives/detail/cv_bridge.h"
 #include "common/primitives/detail/pixel.h"
 #include "common/primitives/detail/simd3.h"
@@ -7,6 +8,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <array>
 
 namespace prim {
 namespace {
@@ -417,15 +419,6 @@ Status bgr565_to_bgr(CView<u16> src, View<u8> dst, Size roi) {
   });
 }
 
-namespace {
-// Index of the interval [lv[k], lv[k+1]) holding x, or -1.
-inline int level_of(f32 x, const f32* lv, int n) {
-  if (!(x >= lv[0]) || !(x < lv[n - 1])) return -1;
-  const f32* it = std::upper_bound(lv, lv + n, x);
-  return int(it - lv) - 1;
-}
-}  // namespace
-
 template <Ch L>
 Status lut(CView<f32> src, View<f32> dst, Size roi, const f32* const values[], const f32* const levels[],
            const int n_levels[]) {
@@ -437,9 +430,15 @@ Status lut(CView<f32> src, View<f32> dst, Size roi, const f32* const values[], c
     for (int k = 1; k < n_levels[c]; ++k)
       if (!(levels[c][k] > levels[c][k - 1])) return Status::BadArgErr;
   }
-  return map_pixels<S, S>(src, dst, roi, [&](const f32* s, f32* d) {
+  std::array<detail::BinFinder<f32>, 4> finders;
+  std::array<detail::Bins<f32>, 4> bins;
+  for (int c = 0; c < W; ++c) {
+    finders[std::size_t(c)] = detail::BinFinder<f32>(levels[c], n_levels[c]);
+    bins[std::size_t(c)] = finders[std::size_t(c)].bins();
+  }
+  return map_pixels<S, S>(src, dst, roi, [bins, values](const f32* s, f32* d) {
     for (int c = 0; c < W; ++c) {
-      const int k = level_of(s[c], levels[c], n_levels[c]);
+      const int k = bins[std::size_t(c)].bin(s[c]);
       d[c] = k < 0 ? s[c] : values[c][k];
     }
   });

@@ -1,5 +1,6 @@
 #include "common/primitives/stats.h"
 
+#include "common/primitives/detail/bins.h"
 #include "common/primitives/detail/cv_bridge.h"
 #include "common/primitives/detail/instantiate.h"
 
@@ -352,46 +353,46 @@ Status histogram_even(CView<u8> src, Size roi, s32* const hist[], const int n_le
 }
 
 namespace {
-// The bin [lv[k], lv[k + 1]) of a float sample, -1 outside [lv[0], lv[n - 1]).
-// Levels in order are split into cells of equal width, each of which knows
-// the bin of its lower end: a sample's cell gives a first guess that a step
-// or two corrects (exact whatever the cell arithmetic rounds to). Levels out
-// of order are searched.
-template <class T>
-class BinFinder {
- public:
-  BinFinder() = default;
-  BinFinder(const T* lv, int n) : m_lv(lv), m_n(n) {
-    if (!std::is_sorted(lv, lv + n) || !(lv[n - 1] > lv[0]) || !std::isfinite(double(lv[n - 1]) - double(lv[0])))
-      return;
-    const int cells = std::clamp(4 * (n - 1), 64, 4096);
-    m_low = double(lv[0]);
-    m_scale = cells / (double(lv[n - 1]) - m_low);
-    m_first.resize(std::size_t(cells));
-    for (int i = 0; i < cells; ++i) {
-      const double start = m_low + i / m_scale;
-      m_first[std::size_t(i)] = std::clamp(int(std::upper_bound(lv, lv + n, start) - lv) - 1, 0, n - 2);
-    }
+// Adds each sample of the region to the count of its bin. The look-ups and
+// the count rows are copied into locals first: the counts' stores could
+// otherwise alias what the look-ups read.
+// Channels whose levels guess alike run a loop of that guess.
+template <class T, Ch L, class Bin>
+void count_bins_with(CView<T> src, Size roi, const detail::Bins<T>* bins, s32* const hist[], Bin bin) {
+  constexpr int S = stride_of(L), W = work_of(L);
+  detail::Bins<T> local[W];
+  s32* counts[W];
+  for (int c = 0; c < W; ++c) {
+    local[c] = bins[c];
+    counts[c] = hist[c];
   }
-  int bin(T v) const {
-    const T* lv = m_lv;
-    const int n = m_n;
-    if (!(v >= lv[0]) || !(v < lv[n - 1])) return -1;
-    if (m_first.empty()) return int(std::upper_bound(lv, lv + n, v) - lv) - 1;
-    const int cells = int(m_first.size());
-    const int i = std::min(int((double(v) - m_low) * m_scale), cells - 1);
-    int k = m_first[std::size_t(i)];
-    while (v >= lv[k + 1]) ++k;
-    while (v < lv[k]) --k;
-    return k;
+  for (int y = 0; y < roi.height; ++y) {
+    const T* r = src.row(y);
+    for (int x = 0; x < roi.width; ++x)
+      for (int c = 0; c < W; ++c) {
+        const int k = bin(local[c], r[x * S + c]);
+        if (k >= 0) ++counts[c][k];
+      }
   }
-
- private:
-  const T* m_lv = nullptr;
-  int m_n = 0;
-  double m_low = 0, m_scale = 0;
-  std::vector<int> m_first;
-};
+}
+template <class T, Ch L>
+void count_bins(CView<T> src, Size roi, const detail::BinFinder<T>* finders, s32* const hist[]) {
+  using Guess = typename detail::Bins<T>::Guess;
+  constexpr int W = work_of(L);
+  detail::Bins<T> bins[W];
+  bool alike = true;
+  for (int c = 0; c < W; ++c) {
+    bins[c] = finders[c].bins();
+    alike = alike && bins[c].guess == bins[0].guess;
+  }
+  const Guess guess = alike ? bins[0].guess : Guess::Search;
+  if (alike && guess == Guess::Even)
+    count_bins_with<T, L>(src, roi, bins, hist, [](const detail::Bins<T>& b, T v) { return b.template bin_as<Guess::Even>(v); });
+  else if (alike && guess == Guess::Cells)
+    count_bins_with<T, L>(src, roi, bins, hist, [](const detail::Bins<T>& b, T v) { return b.template bin_as<Guess::Cells>(v); });
+  else
+    count_bins_with<T, L>(src, roi, bins, hist, [](const detail::Bins<T>& b, T v) { return b.bin(v); });
+}
 }  // namespace
 
 template <class T, Ch L>
@@ -418,12 +419,9 @@ Status histogram_range(CView<T> src, Size roi, s32* const hist[], const HistLeve
       }
     }
   } else {
-    std::array<BinFinder<T>, 4> finders;
-    for (int c = 0; c < W; ++c) finders[std::size_t(c)] = BinFinder<T>(levels[c], n_levels[c]);
-    each_sample<T, L>(src, roi, [&](int, int, int c, T v) {
-      const int k = finders[std::size_t(c)].bin(v);
-      if (k >= 0) ++hist[c][k];
-    });
+    std::array<detail::BinFinder<T>, 4> finders;
+    for (int c = 0; c < W; ++c) finders[std::size_t(c)] = detail::BinFinder<T>(levels[c], n_levels[c]);
+    count_bins<T, L>(src, roi, finders.data(), hist);
   }
   return Status::Ok;
 }

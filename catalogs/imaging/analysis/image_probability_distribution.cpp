@@ -41,6 +41,24 @@ bool AdmittedColorModel(std::int32_t model)
            model == COLOR_MODEL_YUV || model == COLOR_MODEL_HSV;
 }
 
+// One row of bytes through the table of each channel. The tables come as
+// arguments: a byte written could otherwise be the memory they are read from.
+void MapRow(const std::uint8_t* __restrict s, std::uint8_t* __restrict d, std::size_t width,
+            const std::uint8_t* __restrict t0)
+{
+    for (std::size_t x = 0; x < width; ++x)
+        d[x] = t0[s[x]];
+}
+void MapRow(const std::uint8_t* __restrict s, std::uint8_t* __restrict d, std::size_t width,
+            const std::uint8_t* __restrict t0, const std::uint8_t* __restrict t1, const std::uint8_t* __restrict t2)
+{
+    for (std::size_t x = 0; x < 3 * width; x += 3) {
+        d[x] = t0[s[x]];
+        d[x + 1] = t1[s[x + 1]];
+        d[x + 2] = t2[s[x + 2]];
+    }
+}
+
 // Pixels of a region of this many rows or more are mapped in bands when the
 // primitives run on several threads.
 constexpr int kBandRows = 16;
@@ -238,29 +256,23 @@ void CImageHistogramDistribution::BuildTables()
 void CImageHistogramDistribution::MapBytes(const void* source, std::int32_t sourceStep, void* destination,
                                            std::int32_t destinationStep, const ROI_2D_INT& roi) const
 {
-    const int channels = m_channels;
-    const int mapped = m_rows;
-    const auto* tables = m_tables.data();
     const auto* from = static_cast<const std::uint8_t*>(source);
     auto* to = static_cast<std::uint8_t*>(destination);
     const std::size_t width = std::size_t(roi.width);
+    const bool single = m_channels == 1;
+    const std::uint8_t* t0 = m_tables[0].data();
+    const std::uint8_t* t1 = single ? t0 : m_tables[1].data();
+    const std::uint8_t* t2 = single ? t0 : m_tables[2].data();
     prim::for_rows(
         roi.height, kBandRows,
-        [&](int first, int last) {
+        [=](int first, int last) {
             for (int y = first; y < last; ++y) {
-                const std::uint8_t* __restrict s = from + std::ptrdiff_t(y) * sourceStep;
-                std::uint8_t* __restrict d = to + std::ptrdiff_t(y) * destinationStep;
-                if (channels == 1) {
-                    const std::uint8_t* table = tables[0].data();
-                    for (std::size_t x = 0; x < width; ++x)
-                        d[x] = table[s[x]];
-                    continue;
-                }
-                for (std::size_t x = 0; x < width; ++x)
-                    for (int c = 0; c < mapped; ++c) {
-                        const std::size_t i = x * std::size_t(channels) + std::size_t(c);
-                        d[i] = tables[c][s[i]];
-                    }
+                const std::uint8_t* s = from + std::ptrdiff_t(y) * sourceStep;
+                std::uint8_t* d = to + std::ptrdiff_t(y) * destinationStep;
+                if (single)
+                    MapRow(s, d, width, t0);
+                else
+                    MapRow(s, d, width, t0, t1, t2);
             }
         },
         std::int64_t(roi.width));
