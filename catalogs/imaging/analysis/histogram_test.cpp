@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,8 @@ TEST(ImageHistogram, NumBinsMakesEvenLevelsOfTheNewShape)
     EXPECT_EQ(levels().size(), 11u);
     EXPECT_DOUBLE_EQ(levels()[1], 115.6);
     EXPECT_FALSE(block.SetInt("num_bins", 1));
+    EXPECT_FALSE(block.SetInt("num_bins", std::numeric_limits<std::int32_t>::max()));
+    EXPECT_EQ(levels().size(), 11u);
 }
 
 TEST(ImageHistogram, AlphaChannelsGiveARowWhenNotIgnoredOrNotLast)

@@ -158,6 +158,11 @@ void CImageHistogram::ComputeEvenLevels(bool resize)
     NotifyParameterValueChanged(kLevelsID, m_levels);
 }
 
+bool CImageHistogram::OnChangingParameter(const std::string& id, IDatatype* value)
+{
+    return id != kNumBinsID || interface_cast<IInt>(value)->GetValue() <= kMostBins;
+}
+
 void CImageHistogram::OnChangedParameter(const std::string& id)
 {
     if (id == kNumBinsID)

@@ -9,7 +9,8 @@
 // Outputs:    output_hist (double matrix, channels x num_bins),
 //             output_hist_levels (double matrix of the levels' shape,
 //             1 x (num_bins + 1); nothing is written into it)
-// Parameters: num_bins (256, at least 2), lower_level (0), upper_level (256),
+// Parameters: num_bins (256, at least 2; more bins than a double matrix
+//             of levels holds are refused), lower_level (0), upper_level (256),
 //             ingore_alpha (true: a colour model with its alpha channel last
 //             gives three rows): design time; levels (1 x (num_bins + 1), the
 //             even levels from lower_level to upper_level, rewritten by a new
@@ -25,6 +26,7 @@
 // output keeps its value and time. With accumulate and normalized, a total of
 // no pixels since the last clear posts the Warning "TotalPixel equal to 0.".
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "catalogs/imaging/imaging_block.h"
@@ -39,6 +41,8 @@ class CImageHistogram final : public CImagingBlock {
 public:
     static constexpr std::int32_t kDefaultBins = 256;
     static constexpr std::int32_t kFewestBins = 2;
+    // The most bins whose levels a double matrix holds.
+    static constexpr std::int32_t kMostBins = std::numeric_limits<std::int32_t>::max() / sizeof(double) - 1;
     static constexpr double kDefaultLowerLevel = 0.0;
     static constexpr double kDefaultUpperLevel = 256.0;
     static constexpr bool kDefaultIgnoreAlpha = true;
@@ -51,6 +55,7 @@ protected:
     void InitSignature() override;
     void CheckSignature() override;
     void DoneSignature() override;
+    bool OnChangingParameter(const std::string& id, IDatatype* value) override;
     void OnChangedParameter(const std::string& id) override;
     bool OnInit() override;
     bool OnExecute() override;
