@@ -1,7 +1,8 @@
 // The histogram blocks made by the kernel from the module: their worked
 // examples as tables of cases, the reactions while a run's buffers exist, the
-// frames and matrices they refuse, and their counts and back-projections
-// beside OpenCV's on random frames with regions of interest.
+// frames and matrices they refuse, their counts and back-projections beside
+// OpenCV's on random frames with regions of interest, and the two chained in
+// a patch run by the engine.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -19,6 +20,8 @@
 #include "qev/IImage.h"
 #include "qev/IImageInitInfo.h"
 #include "qev/IMatrix.h"
+#include "qev/IScalarDatatypes.h"
+#include "qev/ISize2D.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace {
@@ -598,6 +601,40 @@ TEST(HistogramDistribution, BackProjectionIsOpenCvsOnRandomFrames)
         }
         d.block.Finish();
     }
+}
+
+// ---- Both blocks in a patch ------------------------------------------------------------------
+
+// A colour tracker's chain run by the engine: the generator's frame counted
+// by Image Histogram and projected back onto itself by Histogram Probability
+// Distribution. The ramp 0, 32, ..., 224 along x fills an eighth of the frame
+// with each value: every pixel becomes trunc(255 / 8) = 31.
+TEST(HistogramBlocksInAPatch, AFramesOwnHistogramProjectsBackOntoIt)
+{
+    RunningPatch patch;
+    IBlock* ramp = patch.Add("base", "image_generator", "ramp");
+    ASSERT_TRUE(SetParameter(ramp, "size", "size2d_int", [](IDatatype* size) {
+        dynamic_cast<ISize2DInt&>(*size).SetValue(8, 3);
+    }));
+    ASSERT_TRUE(SetInt(ramp, "color_model", COLOR_MODEL_BW));
+    ASSERT_TRUE(SetInt(ramp, "source_type", 5));  // ramp
+    ASSERT_TRUE(SetInt(ramp, "axis", 0));         // along x
+    ASSERT_TRUE(SetParameter(ramp, "ramp_slope", "double", [](IDatatype* slope) {
+        dynamic_cast<IDouble&>(*slope).SetValue(32.0);
+    }));
+    IBlock* histogram = patch.Add("base", "image_histogram", "histogram");
+    IBlock* tracker = patch.Add("base", "image_probability_distribution", "tracker");
+    ASSERT_TRUE(SetInt(tracker, "histogram_type", 1));
+    patch.Link(ramp, "output_video_stream", histogram, "input");
+    patch.Link(histogram, "output_hist", tracker, "input_hist");
+    patch.Link(ramp, "output_video_stream", tracker, "input_image");
+    ASSERT_TRUE(patch.Start());
+    IDatatype* output = Pins(tracker).GetOutputs()->GetItem("output_image")->GetDatatype();
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return output->GetCreationTime() != 0; }));
+    const cv::Mat projected = MatOf(output).clone();
+    patch.Stop();
+    ASSERT_EQ(projected.size(), cv::Size(8, 3));
+    EXPECT_EQ(cv::countNonZero(projected != 31), 0) << projected;
 }
 
 }  // namespace
