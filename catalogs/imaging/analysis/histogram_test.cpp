@@ -193,6 +193,8 @@ TEST(ImageHistogram, NumBinsMakesEvenLevelsOfTheNewShape)
     ASSERT_TRUE(block.SetDouble("lower_level", 100));
     EXPECT_EQ(levels().size(), 11u);
     EXPECT_DOUBLE_EQ(levels()[1], 115.6);
+    // Levels of another shape than num_bins gives are refused.
+    EXPECT_FALSE(SetMatrix(block, "levels", {0, 1, 2}));
     EXPECT_FALSE(block.SetInt("num_bins", 1));
     EXPECT_FALSE(block.SetInt("num_bins", std::numeric_limits<std::int32_t>::max()));
     EXPECT_EQ(levels().size(), 11u);

@@ -25,6 +25,7 @@ constexpr const char* kAccumulateID = "accumulate";
 constexpr const char* kClearID = "clear";
 
 constexpr int kInvalidPixelModel = 1621;
+constexpr int kTooFewBins = 8012;
 constexpr int kLevelsShape = 8013;
 constexpr int kNoPixels = 8024;
 
@@ -199,6 +200,10 @@ bool CImageHistogram::OnInit()
 {
     try {
         m_bins = m_numBins->GetValue();
+        if (m_bins < kFewestBins) {
+            NotifyError(kTooFewBins);
+            return false;
+        }
         m_input = GetInputDatatype<IImage>(kInputID);
         m_inputRoi = interface_cast<IImageRoi>(m_input);
         m_colorModel = m_input->GetColorModel();

@@ -25,6 +25,8 @@
 // whose colour or pixel model is not the one seen at Init: a Warning, and the
 // output keeps its value and time. With accumulate and normalized, a total of
 // no pixels since the last clear posts the Warning "TotalPixel equal to 0.".
+// Init fails on 16-bit images, on levels not of the shape 1 x (num_bins + 1)
+// and on fewer than two bins (a stored value), each with an Error.
 #include <cstdint>
 #include <limits>
 #include <vector>
