@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -222,6 +223,38 @@ TEST(PrimArith, VectorForms) {
   ASSERT_EQ(vlshift_c<s32>(sh, 4, sd, 2), Status::Ok);
   EXPECT_EQ(sd[0], 16);
   EXPECT_EQ(sd[1], -16);
+}
+
+// Every pair of bytes, in rows with a gap after them: the set bits of the
+// xor, and the gap untouched.
+TEST(PrimLogic, XorCountIsThePopulationCountOfTheDifferenceOfEveryBytePair) {
+  constexpr int kStep = 260;
+  std::vector<u8> a(256 * kStep), b(256 * kStep), d(256 * kStep, 0xEE), x(256 * kStep, 0xEE);
+  for (int r = 0; r < 256; ++r)
+    for (int c = 0; c < 256; ++c) {
+      a[std::size_t(r * kStep + c)] = u8(r);
+      b[std::size_t(r * kStep + c)] = u8(c);
+    }
+  ASSERT_EQ((bit_xor_count<u8, C1>({a.data(), kStep}, {b.data(), kStep}, {d.data(), kStep}, {256, 256})), Status::Ok);
+  ASSERT_EQ((bit_xor<u8, C1>({a.data(), kStep}, {b.data(), kStep}, {x.data(), kStep}, {256, 256})), Status::Ok);
+  int wrong = 0;
+  for (int r = 0; r < 256; ++r) {
+    for (int c = 0; c < 256; ++c) {
+      wrong += d[std::size_t(r * kStep + c)] != std::popcount(unsigned(r ^ c));
+      wrong += x[std::size_t(r * kStep + c)] != u8(r ^ c);
+    }
+    for (int c = 256; c < kStep; ++c) wrong += d[std::size_t(r * kStep + c)] != 0xEE;
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(d[0x0F * kStep + 0x00], 4);
+  EXPECT_EQ(d[0x00 * kStep + 0xFF], 8);
+  // Wider samples count all their bits.
+  const u16 wa[3] = {0xFFFF, 0x0F0F, 0}, wb[3] = {0, 0x0F0F, 0x8001};
+  u16 wd[3];
+  ASSERT_EQ((bit_xor_count<u16, C3>({wa, 6}, {wb, 6}, {wd, 6}, {1, 1})), Status::Ok);
+  EXPECT_EQ(wd[0], 16);
+  EXPECT_EQ(wd[1], 0);
+  EXPECT_EQ(wd[2], 2);
 }
 
 TEST(PrimLogic, AllChannelsAndNotAc4) {

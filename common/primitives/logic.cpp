@@ -3,6 +3,8 @@
 #include "common/primitives/detail/instantiate.h"
 #include "common/primitives/detail/map.h"
 
+#include <type_traits>
+
 namespace prim {
 
 template <class T, Ch L>
@@ -20,6 +22,34 @@ Status bit_xor(CView<T> src, View<T> d, Size roi) {
 template <class T, Ch L>
 Status bit_and(CView<T> a, CView<T> b, View<T> d, Size roi) {
   return detail::map2<L>(a, b, d, roi, [](T x, T y) { return T(x & y); });
+}
+template <class T, Ch L>
+Status bit_xor(CView<T> a, CView<T> b, View<T> d, Size roi) {
+  return detail::map2<L>(a, b, d, roi, [](T x, T y) { return T(x ^ y); });
+}
+namespace {
+// The set bits of each byte of x, in the byte: pairs, nibbles, then bytes
+// summed in place, so that the loop runs on whole vectors of bytes.
+template <class T>
+T byte_bit_counts(T x) {
+  using U = std::make_unsigned_t<T>;
+  constexpr U m1 = U(~U(0)) / 3, m2 = U(~U(0)) / 5, m4 = U(~U(0)) / 17;
+  U v = U(x);
+  v = U(v - ((v >> 1) & m1));
+  v = U((v & m2) + ((v >> 2) & m2));
+  return T((v + (v >> 4)) & m4);
+}
+template <class T>
+T bit_count_of(T x) {
+  using U = std::make_unsigned_t<T>;
+  U v = U(byte_bit_counts(x));
+  for (std::size_t shift = 8; shift < 8 * sizeof(T); shift *= 2) v = U(v + (v >> shift));
+  return T(v & U(0xFF));
+}
+}  // namespace
+template <class T, Ch L>
+Status bit_xor_count(CView<T> a, CView<T> b, View<T> d, Size roi) {
+  return detail::map2<L>(a, b, d, roi, [](T x, T y) { return bit_count_of(T(x ^ y)); });
 }
 template <class T, Ch L>
 Status bit_not(View<T> d, Size roi) {
@@ -47,6 +77,8 @@ Status vnot(T* d, int len) {
   template Status bit_or<T, L>(CView<T>, View<T>, Size);            \
   template Status bit_xor<T, L>(CView<T>, View<T>, Size);           \
   template Status bit_and<T, L>(CView<T>, CView<T>, View<T>, Size); \
+  template Status bit_xor<T, L>(CView<T>, CView<T>, View<T>, Size); \
+  template Status bit_xor_count<T, L>(CView<T>, CView<T>, View<T>, Size); \
   template Status bit_not<T, L>(View<T>, Size);                     \
   template Status bit_and_c<T, L>(CView<T>, const T*, View<T>, Size); \
   template Status lshift_c<T, L>(const u32*, View<T>, Size);        \
