@@ -39,6 +39,12 @@
 #include "catalogs/imaging/measures/image_get_roi.h"
 #include "catalogs/imaging/measures/image_moments.h"
 #include "catalogs/imaging/measures/image_statistics.h"
+#include "catalogs/imaging/misc/change_interlace_mode.h"
+#include "catalogs/imaging/misc/gray_to_rainbow.h"
+#include "catalogs/imaging/misc/hamming_distance.h"
+#include "catalogs/imaging/misc/local_binary_patterns.h"
+#include "catalogs/imaging/misc/matrix_to_image.h"
+#include "catalogs/imaging/misc/pixelwise_comparison.h"
 #include "kernel/objects/dll_signature_impl.h"
 #include "kernel/objects/registrants.h"
 #include "sdk/base_catalog_records.h"
@@ -95,6 +101,13 @@ const std::vector<Block>& Blocks()
         {"image_statistics", &CreateClassInstance<CImageStatisticsImpl>},
         {"image_histogram", &CreateClassInstance<CImageHistogram>},
         {"image_probability_distribution", &CreateClassInstance<CImageHistogramDistribution>},
+        {"pixelwise_comparison", &CreateClassInstance<CPixelwiseComparisonImpl>},
+        {"local_binary_patterns", &CreateClassInstance<CLocalBinaryPatterns>},
+        {"hamming_distance", &CreateClassInstance<CHammingDistance>},
+        {"int_matrix_to_image", &CreateClassInstance<CIntMatrixToImage>},
+        {"double_matrix_to_image", &CreateClassInstance<CDoubleMatrixToImage>},
+        {"GrayToRainbow", &CreateClassInstance<CGrayToRainbow>},
+        {"image_change_interlace_mode", &CreateClassInstance<CImageChangeInterlaceModeImpl>},
     };
     return blocks;
 }
