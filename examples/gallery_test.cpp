@@ -27,6 +27,7 @@
 
 #include "catalogs/base_math/scalar/fir_design.h"
 #include "catalogs/base_math/scalar/fir_filter.h"
+#include "catalogs/imaging/misc/rainbow_table.h"
 #include "common/files/test_process.h"
 #include "kernel/remote/wire/testing/free_port.h"
 #include "sdk/testing/catalog_kernel.h"
@@ -137,6 +138,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_MEDIA_READER_DEMO, "media_reader_demo.qevx"},
     {QEV_MAKE_BLOB_SHAPE_DEMO, "blob_shape_demo.qevx"},
     {QEV_MAKE_HISTOGRAM_BLOCKS_DEMO, "histogram_blocks_demo.qevx"},
+    {QEV_MAKE_RAINBOW_DEMO, "rainbow_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -1065,11 +1067,10 @@ TEST(VideoReaderGallery, RunInQevConsoleTheMoviesFramesAreWrittenOneAfterTheOthe
 constexpr int kColourBars[8][3] = {{1, 1, 1}, {1, 1, 0}, {0, 1, 1}, {0, 1, 0}, {1, 0, 1}, {1, 0, 0}, {0, 0, 1}, {0, 0, 0}};
 
 // The example run in QevConsole, its PNG decoded by the image file library:
-// the number of pixels whose blue, green and red are not 255 times the
-// expected fractions of their column (a test failure when the file is no
-// PNG of the size).
-int PixelsUnlikeTheColumns(const char* example, const char* file, int width, int height,
-                           const std::function<std::array<int, 3>(int x)>& blueGreenRed)
+// the number of pixels whose blue, green and red bytes are not the expected
+// ones of their place (a test failure when the file is no PNG of the size).
+int PixelsUnlike(const char* example, const char* file, int width, int height,
+                 const std::function<std::array<int, 3>(int x, int y)>& blueGreenRed)
 {
     const TestFolder folder;
     const std::string patch = folder / example;
@@ -1092,13 +1093,22 @@ int PixelsUnlikeTheColumns(const char* example, const char* file, int width, int
             // The library keeps the rows bottom-up, each pixel blue, green, red.
             const BYTE* row = FreeImage_GetScanLine(bitmap, height - 1 - y);
             for (int x = 0; x < width; ++x) {
-                const std::array<int, 3> expected = blueGreenRed(x);
-                differing += row[3 * x] != 255 * expected[0] || row[3 * x + 1] != 255 * expected[1] ||
-                             row[3 * x + 2] != 255 * expected[2];
+                const std::array<int, 3> expected = blueGreenRed(x, y);
+                differing += row[3 * x] != expected[0] || row[3 * x + 1] != expected[1] || row[3 * x + 2] != expected[2];
             }
         }
     FreeImage_Unload(bitmap);
     return differing;
+}
+
+// The same for colours that depend on the column alone, as fractions (0 or 1).
+int PixelsUnlikeTheColumns(const char* example, const char* file, int width, int height,
+                           const std::function<std::array<int, 3>(int x)>& blueGreenRed)
+{
+    return PixelsUnlike(example, file, width, height, [&](int x, int) {
+        const std::array<int, 3> fractions = blueGreenRed(x);
+        return std::array<int, 3>{255 * fractions[0], 255 * fractions[1], 255 * fractions[2]};
+    });
 }
 
 // The imaging example's PNG is the bar rule of the generator doubled by
@@ -1125,6 +1135,18 @@ TEST(ImagingGallery, RunInQevConsoleTheBarsComposedBackAsRgbHaveRedAndBlueExchan
                                          const int* bar = kColourBars[x / 8];
                                          return std::array<int, 3>{bar[0], bar[1], bar[2]};
                                      }),
+              0);
+}
+
+// The rainbow example's PNG holds the colour table one level a pixel: pixel
+// (x, y) of the 16 x 16 image has the colour of level 16 y + x.
+TEST(ImagingGallery, RunInQevConsoleTheGreyLevelsAreColouredByTheRainbowTable)
+{
+    EXPECT_EQ(PixelsUnlike("rainbow_demo.qevx", "rainbow_demo.png", 16, 16,
+                           [](int x, int y) {
+                               const Qev::rainbow::Colour c = Qev::rainbow::kTable[static_cast<std::size_t>(16 * y + x)];
+                               return std::array<int, 3>{c.blue, c.green, c.red};
+                           }),
               0);
 }
 
