@@ -314,6 +314,30 @@ TEST(PrimThreshold, CompareCodes) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(d[i], expected[code][i]) << code << " " << i;
     ASSERT_EQ(compare_c<u8>({a, 5}, u8(3), {d, 5}, {5, 1}, Cmp(code)), Status::Ok);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(d[i], expected[code][i]) << code << " " << i;
+    // In place, and its complement.
+    for (const bool invert : {false, true}) {
+      u8 m[5] = {1, 2, 3, 4, 5};
+      ASSERT_EQ(compare({b, 5}, {m, 5}, {5, 1}, Cmp(code), invert), Status::Ok);
+      for (int i = 0; i < 5; ++i) EXPECT_EQ(m[i], invert ? 255 - expected[code][i] : expected[code][i]) << code << " " << i;
+    }
+  }
+}
+
+// In place over rows with a gap after them: the gap keeps its bytes.
+TEST(PrimThreshold, CompareInPlaceLeavesTheRowGaps) {
+  constexpr int kStep = 40;
+  std::vector<u8> m(kStep * 9, 7), b(kStep * 9, 7);
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 33; ++x) {
+      m[std::size_t(y * kStep + x)] = u8(x * 7 + y);
+      b[std::size_t(y * kStep + x)] = u8(100);
+    }
+  std::vector<u8> reference(m.size());
+  ASSERT_EQ(compare<u8>({m.data(), kStep}, {b.data(), kStep}, {reference.data(), kStep}, {33, 9}, Cmp::Greater), Status::Ok);
+  ASSERT_EQ(compare({b.data(), kStep}, {m.data(), kStep}, {33, 9}, Cmp::Greater), Status::Ok);
+  for (int y = 0; y < 9; ++y) {
+    for (int x = 0; x < 33; ++x) EXPECT_EQ(m[std::size_t(y * kStep + x)], reference[std::size_t(y * kStep + x)]);
+    for (int x = 33; x < kStep; ++x) EXPECT_EQ(m[std::size_t(y * kStep + x)], 7);
   }
 }
 

@@ -88,6 +88,29 @@ Status compare_c(CView<T> a, T k, View<u8> dst, Size roi, Cmp cmp) {
   return by_cmp<T>(cmp, [&](auto op) { return detail::mapk<C1>(a, dst, roi, &k, op); });
 }
 
+namespace {
+// The mask byte straight from the comparison (all ones or zero), with the
+// complement fixed at compile time, so that the loop is one vector compare.
+template <bool Invert>
+Status compare_ip(CView<u8> b, View<u8> d, Size roi, Cmp cmp) {
+  const auto run = [&](auto holds) {
+    return detail::map2_ip<C1>(b, d, roi, [=](u8 x, u8 y) { return u8(-u8(holds(x, y) != Invert)); });
+  };
+  switch (cmp) {
+    case Cmp::Less: return run([](u8 x, u8 y) { return x < y; });
+    case Cmp::LessEq: return run([](u8 x, u8 y) { return x <= y; });
+    case Cmp::Eq: return run([](u8 x, u8 y) { return x == y; });
+    case Cmp::GreaterEq: return run([](u8 x, u8 y) { return x >= y; });
+    case Cmp::Greater: return run([](u8 x, u8 y) { return x > y; });
+  }
+  return Status::BadArgErr;
+}
+}  // namespace
+
+Status compare(CView<u8> b, View<u8> d, Size roi, Cmp cmp, bool invert) {
+  return invert ? compare_ip<true>(b, d, roi, cmp) : compare_ip<false>(b, d, roi, cmp);
+}
+
 template <class T>
 Status vthreshold_lt(T* d, int len, T level) { return threshold_lt<T, C1>(&level, vec(d, len), {len, 1}); }
 template <class T>

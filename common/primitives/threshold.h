@@ -23,6 +23,9 @@ template <class T> Status threshold_lt_val_gt_val(CView<T> src, View<T> dst, Siz
 // 255 where `a cmp b` holds, 0 elsewhere (single channel).
 template <class T> Status compare(CView<T> a, CView<T> b, View<u8> dst, Size roi, Cmp cmp);
 template <class T> Status compare_c(CView<T> a, T k, View<u8> dst, Size roi, Cmp cmp);
+// In place on bytes: srcdst = 255 where `srcdst cmp b` holds (where it fails
+// when `invert`), 0 elsewhere; one pass, no mask of its own.
+Status compare(CView<u8> b, View<u8> srcdst, Size roi, Cmp cmp, bool invert = false);
 
 // Vectors, in place.
 template <class T> Status vthreshold_lt(T* srcdst, int len, T level);

@@ -63,6 +63,13 @@ void CImageImpl::COpDispatcherOf<T, Channels>::CompareRoi(CImageImpl& source, pr
 {
     const prim::View<T> roi = this->template RoiView<T>();
     const prim::Size samples{this->RoiSize().width * Channels, this->RoiSize().height};
+    // Bytes whose every channel takes the mask: compared where they are.
+    if constexpr (std::is_same_v<T, std::uint8_t> && kColour == kAll) {
+        if (&source != &this->Owner()) {
+            CheckIppStatus(prim::compare(SourceAtRoi(source), roi, samples, code, invert));
+            return;
+        }
+    }
     const std::size_t count = static_cast<std::size_t>(samples.width) * static_cast<std::size_t>(samples.height);
     std::vector<std::uint8_t> mask(count);
     CheckIppStatus(prim::compare<T>(roi, SourceAtRoi(source), {mask.data(), samples.width}, samples, code));
