@@ -216,3 +216,18 @@ TEST(MatrixToImage, AMatrixThatChangesItsSizeWhileRunningGetsAnImageOfItsSize)
 }
 
 }  // namespace
+
+namespace {
+
+// An empty matrix is refused by the image it would make: Init fails with
+// the image's message, and nothing runs.
+TEST(MatrixToImageEdges, AnEmptyMatrixFailsInit)
+{
+    MatrixRun<double> run(0, 0);
+    ASSERT_TRUE(run.block.SetInt("pixel_model", Qev::PIXEL_MODEL_8U));
+    EXPECT_FALSE(run.block.Start());
+    ASSERT_FALSE(run.block.messages.empty());
+    EXPECT_EQ(run.block.messages.front().substr(0, 3), "0: ") << ::testing::PrintToString(run.block.messages);
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <opencv2/core.hpp>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -161,10 +162,22 @@ struct Patterns {
     IDatatype* input = nullptr;
 };
 
+// Every neighbour the centre itself: the code is 255 exactly where centre +
+// offset wraps past 255 (the offset truncated, taken modulo 256; one that is
+// no number adds nothing).
 TEST(LocalBinaryPatterns, EightCentreOffsetsWrapTheThresholdFrom253On)
 {
-    Patterns lbp(Offsets(8, {0, 0}), 3.0);
-    EXPECT_EQ(lbp.Run({{0, 100, 252, 253, 254, 255}}), (Rows{{0, 0, 0, 255, 255, 255}}));
+    struct Case {
+        double offset;
+        Rows codes;
+    };
+    for (const Case& c : {Case{3.0, {{0, 0, 0, 255, 255, 255}}}, Case{3.9, {{0, 0, 0, 255, 255, 255}}},
+                          Case{259.0, {{0, 0, 0, 255, 255, 255}}}, Case{-1.0, {{0, 255, 255, 255, 255, 255}}},
+                          Case{std::nan(""), {{0, 0, 0, 0, 0, 0}}}}) {
+        SCOPED_TRACE(c.offset);
+        Patterns lbp(Offsets(8, {0, 0}), c.offset);
+        EXPECT_EQ(lbp.Run({{0, 100, 252, 253, 254, 255}}), c.codes);
+    }
 }
 
 // A bright centre gets 0; a dark one all eight bits; one neighbour equal to
