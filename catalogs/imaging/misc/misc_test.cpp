@@ -162,9 +162,9 @@ struct Patterns {
     IDatatype* input = nullptr;
 };
 
-// Every neighbour the centre itself: the code is 255 exactly where centre +
-// offset wraps past 255 (the offset truncated, taken modulo 256; one that is
-// no number adds nothing).
+// Every neighbour the centre itself: the code is 255 exactly where the
+// threshold, centre + offset in 8 bits, falls below the centre (the offset
+// truncated and taken modulo 256; one that is no number adds nothing).
 TEST(LocalBinaryPatterns, EightCentreOffsetsWrapTheThresholdFrom253On)
 {
     struct Case {
