@@ -75,9 +75,10 @@ std::vector<std::string> LogErrorsIn(const std::string& out)
 
 // The patch run twice by QevConsole with the kernel log on its standard
 // output, and the log's errors.
-std::vector<std::string> LogErrorsOfConsoleRun(const std::string& patch, const TestFolder& folder)
+std::vector<std::string> LogErrorsOfConsoleRun(const std::string& patch, const TestFolder& folder,
+                                               double seconds = 0.2)
 {
-    ExpectRunsInConsole(QEV_CONSOLE, patch, folder, {"--console-log"});
+    ExpectRunsInConsole(QEV_CONSOLE, patch, folder, {"--console-log"}, seconds);
     return LogErrorsIn(ReadAll(folder / "run.out"));
 }
 
@@ -163,6 +164,10 @@ struct FileExample {
     int columns;
     std::vector<double> reference;
     double tolerance;
+    // How long each of the console's two runs lasts: longer for the examples
+    // that count a fast clock to a bound, so that a loaded machine still
+    // reaches it.
+    double seconds = 0.2;
 };
 
 void PrintTo(const FileExample& example, std::ostream* out) { *out << example.patch; }
@@ -398,17 +403,17 @@ const FileExample kFileExamples[] = {
     // The cube t^3 sampled at t = 1 .. 30 through the polynomial filters
     // (order 15 over the latest 20 values): the velocity 3 t^2 and the jerk 6
     // of the sample 8 before the newest, t = 22.
-    {"gesture_kinematics_demo.qevx", "gesture_kinematics_demo.txt", 1, 2, {3.0 * 22 * 22, 6.0}, 1e-6},
+    {"gesture_kinematics_demo.qevx", "gesture_kinematics_demo.txt", 1, 2, {3.0 * 22 * 22, 6.0}, 1e-6, 1.0},
     // One count per 10 ms tick over a run of 0.2 s: 20, within wide bounds
-    // (5 to 21) for a shared machine.
-    {"system_timer_demo.qevx", "system_timer_demo.txt", 1, 1, {13}, 8},
+    // (5 to 35) for a shared machine, whose late stop lets more ticks in.
+    {"system_timer_demo.qevx", "system_timer_demo.txt", 1, 1, {20}, 15},
     // The generator's table takes pi to ten digits: the means agree within
     // 1e-9.
     {"classifier_tools_demo.qevx", "classifier_tools_demo_histogram.txt", 1, 5, HistogramOfThreeSineCycles(), 1e-12},
     {"classifier_tools_demo.qevx", "classifier_tools_demo_subsampled.txt", 1, 2, HalfCycleMeansOfTheSine(), 1e-9},
     // 0, 5, 10 and 20 of [0, 10] onto [-1, 1], 20 beyond it on the same line.
     {"classifier_tools_demo.qevx", "classifier_tools_demo_rescaled.txt", 1, 4, {-1, 0, 1, 3}, 1e-15},
-    {"kalman_demo.qevx", "kalman_demo.txt", 1, 6, LastRowOfTheKalmanExample(), 1e-9},
+    {"kalman_demo.qevx", "kalman_demo.txt", 1, 6, LastRowOfTheKalmanExample(), 1e-9, 1.0},
     // The ramp 4 x over 64 columns and 16 rows, as fractions of 255: its
     // minimum, maximum, mean, deviation and sum, and the barycentre's area
     // (the mean over the full scale).
@@ -427,7 +432,7 @@ TEST_P(FileGallery, RunInQevConsoleItWritesItsReferenceBesideThePatch)
     const TestFolder folder;
     const std::string patch = folder / example.patch;
     std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/" + example.patch, patch);
-    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder), ::testing::IsEmpty());
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, example.seconds), ::testing::IsEmpty());
     const std::string text = ReadAll(folder / example.output);
     const MatrixText matrix = ParsedMatrix(text);
     ASSERT_EQ(matrix.rows, example.rows) << text;

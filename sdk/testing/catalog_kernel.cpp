@@ -304,9 +304,10 @@ std::string ConsoleKernelLibrary()
 }
 
 void ExpectRunsInConsole(const std::string& console, const std::string& patch, const tqc::testing::TestFolder& folder,
-                         const std::vector<std::string>& options)
+                         const std::vector<std::string>& options, double seconds)
 {
-    std::vector<std::string> command = {console, patch, "--nowindow", "--num-repetitions", "2", "--max-execution-time", "0.2"};
+    std::vector<std::string> command = {console, patch, "--nowindow", "--num-repetitions", "2", "--max-execution-time",
+                                        std::to_string(seconds)};
     command.insert(command.end(), options.begin(), options.end());
     tqc::testing::TestProcess run(command, folder / "run.out", folder / "run.err");
     ASSERT_TRUE(run.Started()) << console;

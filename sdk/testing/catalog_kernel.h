@@ -260,11 +260,11 @@ std::string WrittenLikeExample(const std::string& writer, const std::string& exa
 // stand beside it) linked in: the library for a console's "--kernel=", so
 // that it runs on the test kernel's folder and its registered modules.
 std::string ConsoleKernelLibrary();
-// The patch run twice by the console host (no window, 0.2 s each); a test
-// failure when the console does not end with 0, does not initialise it twice,
-// or writes to its standard error. Its standard output stays in the folder's
-// "run.out"; options go to the console after the defaults.
+// The patch run twice by the console host (no window, `seconds` each); a
+// test failure when the console does not end with 0, does not initialise it
+// twice, or writes to its standard error. Its standard output stays in the
+// folder's "run.out"; options go to the console after the defaults.
 void ExpectRunsInConsole(const std::string& console, const std::string& patch, const tqc::testing::TestFolder& folder,
-                         const std::vector<std::string>& options = {});
+                         const std::vector<std::string>& options = {}, double seconds = 0.2);
 
 }  // namespace Qev::testing
