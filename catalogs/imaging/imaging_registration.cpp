@@ -26,6 +26,9 @@
 #include "catalogs/imaging/channels/extract_channel.h"
 #include "catalogs/imaging/channels/get_pixel.h"
 #include "catalogs/imaging/channels/set_alpha_channel.h"
+#include "catalogs/imaging/drawing/draw_blob.h"
+#include "catalogs/imaging/drawing/draw_filled_shapes.h"
+#include "catalogs/imaging/drawing/draw_text.h"
 #include "catalogs/imaging/files/read_image.h"
 #include "catalogs/imaging/files/write_image.h"
 #include "catalogs/imaging/generators/image_generator.h"
@@ -108,6 +111,9 @@ const std::vector<Block>& Blocks()
         {"double_matrix_to_image", &CreateClassInstance<CDoubleMatrixToImage>},
         {"GrayToRainbow", &CreateClassInstance<CGrayToRainbow>},
         {"image_change_interlace_mode", &CreateClassInstance<CImageChangeInterlaceModeImpl>},
+        {"draw_filled_shapes", &CreateClassInstance<CDrawFilledShapes>},
+        {"draw_text", &CreateClassInstance<CDrawText>},
+        {"DrawBlob", &CreateClassInstance<CDrawBlob>},
     };
     return blocks;
 }

@@ -417,6 +417,23 @@ protected:
     ~IDrawText() = default;
 };
 
+// The settings a font bitmap of IDrawText::CreateFontBitmap was made with,
+// read back from the font bitmap's init info.
+class QEV_EXPORT IFontBitmapInitInfo : public IDatatypeInitInfo {
+public:
+    virtual const char* GetFontName() const = 0;
+    // The address of the size (width, height).
+    virtual const double* GetSize() const = 0;
+    virtual bool GetItalic() const = 0;
+    virtual bool GetBold() const = 0;
+    virtual bool GetUnderlined() const = 0;
+    virtual bool HasOutline() const = 0;
+    virtual double GetOutlineThickness() const = 0;
+
+protected:
+    ~IFontBitmapInitInfo() = default;
+};
+
 // A copy of the image into a display's texture (device and texture are the
 // display's own opaque handles).
 class QEV_EXPORT IImageCopyToDXTexture {
