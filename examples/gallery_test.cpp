@@ -140,6 +140,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_BLOB_SHAPE_DEMO, "blob_shape_demo.qevx"},
     {QEV_MAKE_HISTOGRAM_BLOCKS_DEMO, "histogram_blocks_demo.qevx"},
     {QEV_MAKE_RAINBOW_DEMO, "rainbow_demo.qevx"},
+    {QEV_MAKE_DRAWING_DEMO, "drawing_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -1151,6 +1152,23 @@ TEST(ImagingGallery, RunInQevConsoleTheGreyLevelsAreColouredByTheRainbowTable)
                            [](int x, int y) {
                                const Qev::rainbow::Colour c = Qev::rainbow::kTable[static_cast<std::size_t>(16 * y + x)];
                                return std::array<int, 3>{c.blue, c.green, c.red};
+                           }),
+              0);
+}
+
+// The drawing example's PNG is the blob of the two rectangles painted in
+// orange on dark blue: the filled rectangle (8, 8, 20, 16) and the frame of 3
+// pixels around the outside of (36, 12, 16, 20).
+TEST(ImagingGallery, RunInQevConsoleTheRectanglesTakenAsABlobArePaintedOnTheirBackground)
+{
+    const auto inside = [](int x, int y, int left, int top, int width, int height) {
+        return x >= left && x < left + width && y >= top && y < top + height;
+    };
+    EXPECT_EQ(PixelsUnlike("drawing_demo.qevx", "drawing_demo.png", 64, 48,
+                           [&](int x, int y) {
+                               const bool blob = inside(x, y, 8, 8, 20, 16) ||
+                                                 (inside(x, y, 33, 9, 22, 26) && !inside(x, y, 36, 12, 16, 20));
+                               return blob ? std::array<int, 3>{0, 200, 255} : std::array<int, 3>{80, 40, 20};
                            }),
               0);
 }
