@@ -6,6 +6,7 @@
 #include <cstring>
 #include <numbers>
 #include <utility>
+#include <vector>
 
 #include "catalogs/base_datatypes/geometry_2d/blob2d_runs.h"
 #include "common/graphics/truncation.h"
@@ -491,17 +492,37 @@ void CBlob2DImpl::Draw(void* buffer, std::int32_t width, std::int32_t height, st
         return m_mask[static_cast<std::size_t>(row) * maskWidth + static_cast<std::size_t>(column)] != 0;
     };
     auto* pixels = static_cast<std::uint8_t*>(buffer);
+    // The mask column of each buffer column, found once for all the rows.
+    std::vector<std::int64_t> columns(static_cast<std::size_t>(std::max<std::int64_t>(0, right - left)));
+    for (std::int64_t x = left; x < right; ++x)
+        columns[static_cast<std::size_t>(x - left)] =
+            static_cast<std::int64_t>(std::floor((x + 0.5) / scaleX)) - m_properties.x;
+    // An opaque fill without a contour sets the same bytes on every pixel.
+    std::uint8_t opaque[4] = {};
+    const bool copyFill = !stroke && fillAlpha >= 1.0;
+    if (copyFill)
+        Paint(opaque, layout, m_properties.fill, 1.0);
     for (std::int64_t y = top; y < bottom; ++y) {
         const auto row = static_cast<std::int64_t>(std::floor((y + 0.5) / scaleY)) - m_properties.y;
         std::uint8_t* line = pixels + y * step;
         for (std::int64_t x = left; x < right; ++x) {
-            const auto column = static_cast<std::int64_t>(std::floor((x + 0.5) / scaleX)) - m_properties.x;
+            const std::int64_t column = columns[static_cast<std::size_t>(x - left)];
             if (!maskAt(column, row))
                 continue;
             std::uint8_t* pixel = line + x * layout.bytes;
-            const bool edge = !maskAt(column - 1, row) || !maskAt(column + 1, row) || !maskAt(column, row - 1) ||
-                              !maskAt(column, row + 1);
-            if (stroke && edge)
+            if (copyFill) {
+                if (layout.bytes == 1) {
+                    pixel[0] = opaque[0];
+                } else {
+                    pixel[layout.red] = opaque[layout.red];
+                    pixel[layout.green] = opaque[layout.green];
+                    pixel[layout.blue] = opaque[layout.blue];
+                }
+                continue;
+            }
+            const bool edge = stroke && (!maskAt(column - 1, row) || !maskAt(column + 1, row) ||
+                                         !maskAt(column, row - 1) || !maskAt(column, row + 1));
+            if (edge)
                 Paint(pixel, layout, m_properties.stroke, strokeAlpha);
             else
                 Paint(pixel, layout, m_properties.fill, fillAlpha);
