@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <complex>
 #include <cstring>
-#include <vector>
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -531,12 +530,18 @@ Status set(const T* value, View<T> dst, Size roi) {
   T v[4] = {value[0], value[0], value[0], value[0]};
   if constexpr (W > 1) for (int c = 0; c < W; ++c) v[c] = value[c];
   if constexpr (W == S) {
-    // Every sample written: one row of the pixels, copied into each row (a
-    // narrow region, a frame's side say, costs its rows and no more).
+    // Every sample written: the first row made by doubling its first pixel,
+    // then copied into the others (a narrow region, a frame's side say,
+    // costs its rows and no more).
     const std::size_t samples = std::size_t(roi.width) * S;
-    std::vector<T> pattern(samples);
-    for (std::size_t i = 0; i < samples; ++i) pattern[i] = v[i % S];
-    for (int y = 0; y < roi.height; ++y) std::memcpy(dst.row(y), pattern.data(), samples * sizeof(T));
+    T* first = dst.row(0);
+    for (int c = 0; c < S; ++c) first[c] = v[c];
+    for (std::size_t done = S; done < samples;) {
+      const std::size_t n = std::min(done, samples - done);
+      std::memcpy(first + done, first, n * sizeof(T));
+      done += n;
+    }
+    for (int y = 1; y < roi.height; ++y) std::memcpy(dst.row(y), first, samples * sizeof(T));
     return Status::Ok;
   }
   return detail::mapk_ip<L>(dst, roi, v, [](T, T k) { return k; });
