@@ -151,11 +151,12 @@ TEST(DrawText, ANewBlockOffersTheFontsInListingOrderAndSelectsTheFirst)
 
 TEST(DrawText, WithoutFontsTheFontStaysEmptyAndNoFontBitmapIsMade)
 {
-    for (const bool missing : {false, true}) {
-        SCOPED_TRACE(missing);
+    // A folder without TrueType files, a missing folder, and a file in place of the folder.
+    for (const char* folder : {"", "missing", "sans.otf"}) {
+        SCOPED_TRACE(folder);
         const Fonts fonts({"sans.otf"});
-        if (missing)
-            ::setenv(kFontsVariable, (fonts.Folder() / "missing").c_str(), 1);
+        if (*folder)
+            ::setenv(kFontsVariable, (fonts.Folder() / folder).c_str(), 1);
         const Calls calls;
         DrivenBlock block("draw_text");
         EXPECT_TRUE(ItemsOf(block.Block(), "font_selector").empty());
