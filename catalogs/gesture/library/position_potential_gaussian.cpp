@@ -1,0 +1,110 @@
+#include "catalogs/gesture/library/position_potential_gaussian.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "libs/lab_geometry/kr_exceptions.h"
+
+namespace KRLibs {
+namespace {
+
+// The normalisation's constant, as the potentials have always used it.
+constexpr double kTwoPi = 6.283185307;
+
+constexpr const char* kBadDeviation =
+    " -- Provided a negative standard deviation. The standard deviation must be a positive number.\n";
+constexpr const char* kBadRho = " -- Provided an out of range value for rho. Rho must be in (-1, 1).\n";
+constexpr const char* kBadAmplitude =
+    " -- Provided a negative custom amplitude. The custom amplitude must be a positive number.\n";
+
+bool RhoInRange(double rho) { return rho > -1.0 && rho < 1.0; }
+
+}  // namespace
+
+CKR2DPositionDependingPotentialGaussian::CKR2DPositionDependingPotentialGaussian(
+    int rows, int columns, double standardDeviationX, double standardDeviationY, double rho,
+    bool useCustomAmplitude, double customAmplitude, const double* initialPotential)
+    : CKR2DPositionDependingPotential(rows, columns, initialPotential),
+      m_standardDeviationX(standardDeviationX),
+      m_standardDeviationY(standardDeviationY),
+      m_rho(rho),
+      m_useCustomAmplitude(useCustomAmplitude),
+      m_amplitude(customAmplitude)
+{
+    constexpr const char* kWhere =
+        "CKR2DPositionDependingPotentialGaussian::CKR2DPositionDependingPotentialGaussian";
+    if (!(standardDeviationX > 0) || !(standardDeviationY > 0))
+        throw CKRLogicException("%s%s", kWhere, kBadDeviation);
+    if (!RhoInRange(rho))
+        throw CKRLogicException("%s%s", kWhere, kBadRho);
+    if (!(customAmplitude >= 0))
+        throw CKRLogicException("%s%s", kWhere, kBadAmplitude);
+    if (!useCustomAmplitude)
+        m_amplitude = Amplitude();
+}
+
+double CKR2DPositionDependingPotentialGaussian::Amplitude() const
+{
+    if (m_useCustomAmplitude)
+        return m_amplitude;
+    return 1.0 / (std::sqrt(1.0 - m_rho * m_rho) * ((m_standardDeviationX * kTwoPi) * m_standardDeviationY));
+}
+
+void CKR2DPositionDependingPotentialGaussian::Apply(int a, int b, bool add)
+{
+    const double amplitude = Amplitude();
+    const double c = -1.0 / ((1.0 - m_rho * m_rho) * 2.0);
+    for (int i = 0; i < m_rows; ++i) {
+        const double u = (i - static_cast<double>(a)) / m_standardDeviationX;
+        double* row = m_potential.data() + static_cast<std::size_t>(i) * m_columns;
+        for (int j = 0; j < m_columns; ++j) {
+            const double v = (j - static_cast<double>(b)) / m_standardDeviationY;
+            const double value = amplitude * std::exp((u * u - 2.0 * m_rho * u * v + v * v) * c);
+            row[j] = add ? row[j] + value : value;
+        }
+    }
+}
+
+void CKR2DPositionDependingPotentialGaussian::Compute2DPotential(const int* cells, int count)
+{
+    CKR2DPositionDependingPotential::Compute2DPotential(cells, count);
+    std::fill(m_potential.begin(), m_potential.end(), 0.0);
+    for (int p = 0; p < count; ++p)
+        Apply(cells[2 * p], cells[2 * p + 1], true);
+}
+
+void CKR2DPositionDependingPotentialGaussian::Compute2DPotential(int i, int j)
+{
+    CKR2DPositionDependingPotential::Compute2DPotential(i, j);
+    Apply(i, j, false);
+}
+
+void CKR2DPositionDependingPotentialGaussian::SetStandardDeviationX(double value)
+{
+    if (!(value > 0))
+        throw CKRLogicException("CKR2DPositionDependingPotentialGaussian::SetStandardDeviationX%s", kBadDeviation);
+    m_standardDeviationX = value;
+}
+
+void CKR2DPositionDependingPotentialGaussian::SetStandardDeviationY(double value)
+{
+    if (!(value > 0))
+        throw CKRLogicException("CKR2DPositionDependingPotentialGaussian::SetStandardDeviationY%s", kBadDeviation);
+    m_standardDeviationY = value;
+}
+
+void CKR2DPositionDependingPotentialGaussian::SetRho(double value)
+{
+    if (!RhoInRange(value))
+        throw CKRLogicException("CKR2DPositionDependingPotentialGaussian::SetRho%s", kBadRho);
+    m_rho = value;
+}
+
+void CKR2DPositionDependingPotentialGaussian::SetCustomAmplitude(double value)
+{
+    if (!(value >= 0))
+        throw CKRLogicException("CKR2DPositionDependingPotentialGaussian::SetCustomAmplitude%s", kBadAmplitude);
+    m_amplitude = value;
+}
+
+}  // namespace KRLibs
