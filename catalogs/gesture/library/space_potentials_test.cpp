@@ -13,6 +13,9 @@
 #include "catalogs/gesture/library/position_potential_logarithmic.h"
 #include "catalogs/gesture/library/position_potential_occ_rates.h"
 #include "catalogs/gesture/library/position_potential_polynomial.h"
+#include "catalogs/gesture/library/region_potential_exp.h"
+#include "catalogs/gesture/library/region_potential_incr_decr.h"
+#include "catalogs/gesture/library/region_potential_occ_rates.h"
 #include "libs/lab_geometry/test_support.h"
 
 namespace KRLibs {
@@ -321,6 +324,223 @@ TEST(PositionPotentials, InitialValuesAndReset)
     EXPECT_EQ(Values(p, 6), initial);
 }
 
+std::vector<double> RegionValues(const IKR2DRegionDependingPotential& potential)
+{
+    std::vector<double> values(static_cast<std::size_t>(potential.GetNumOfRegions()), -99.0);
+    double* out = values.data();
+    potential.GetRegionValues(&out);
+    return values;
+}
+
+// 2 x 3 cells in regions 0 0 1 / 2 2 1.
+const std::vector<int> kMask{0, 0, 1, 2, 2, 1};
+
+TEST(RegionPotentials, WithoutAMaskOnlyRegionZeroIsPresent)
+{
+    const std::vector<double> initial{5, 6, 7};
+    CKR2DRegionDependingPotentialIncrDecr incrDecr(2, 2, 3, 1.0, 0.5, nullptr, initial.data());
+    CKR2DRegionDependingPotentialOccRates occRates(2, 2, 3, false, nullptr, initial.data());
+    CKR2DRegionDependingPotentialExp exp(2, 2, 3, 1.0, 1.0, nullptr, initial.data());
+    const std::vector<int> regions{1, 2};
+    const std::vector<int> cells{1, 1, 0, 1};
+    for (IKR2DRegionDependingPotential* p :
+         std::initializer_list<IKR2DRegionDependingPotential*>{&incrDecr, &occRates, &exp}) {
+        EXPECT_EQ(p->Compute2DPotential(1, 0, nullptr), 0);
+        p->Compute2DPotential(2, nullptr);
+        p->Compute2DPotential(regions.data(), 2, nullptr);
+        p->Compute2DPotential(cells.data(), 2, nullptr, nullptr, nullptr);
+        EXPECT_EQ(RegionValues(*p)[1], 6.0);
+        EXPECT_EQ(RegionValues(*p)[2], 7.0);
+        EXPECT_TRUE(dynamic_cast<CKR2DRegionDependingPotential*>(p)->IsRegionAbsent(1));
+        EXPECT_FALSE(dynamic_cast<CKR2DRegionDependingPotential*>(p)->IsRegionAbsent(0));
+    }
+    EXPECT_EQ(RegionValues(incrDecr)[0], 5.0 + 1 - 0.5 - 0.5 + 1);
+    EXPECT_EQ(RegionValues(occRates)[0], 5.0 / 5.0 * 0.0 + 0.5) << "hit in 2 of 4 updates";
+}
+
+TEST(RegionPotentials, IncrDecr)
+{
+    const std::vector<int> mask{0, 0, 1, 1};
+    CKR2DRegionDependingPotentialIncrDecr p(2, 2, 2, 1.0, 0.25, mask.data(), nullptr);
+    const std::vector<int> twice{0, 0};
+    p.Compute2DPotential(twice.data(), 2, nullptr);
+    EXPECT_EQ(RegionValues(p), (std::vector<double>{1, -0.25}));
+
+    // Cells of one region count once; the outputs name each cell's region.
+    CKR2DRegionDependingPotentialIncrDecr q(2, 3, 3, 2.0, 1.0, kMask.data(), nullptr);
+    const std::vector<int> cells{0, 0, 0, 1, 1, 2};
+    std::vector<int> regionOfCell(3, -7), hitFlags(3, -7);
+    int* regionOut = regionOfCell.data();
+    int* hitOut = hitFlags.data();
+    q.Compute2DPotential(cells.data(), 3, &regionOut, &hitOut, nullptr);
+    EXPECT_EQ(RegionValues(q), (std::vector<double>{2, 2, -1}));
+    EXPECT_EQ(regionOfCell, (std::vector<int>{0, 0, 1}));
+    EXPECT_EQ(hitFlags, (std::vector<int>{1, 1, 0}));
+    EXPECT_EQ(q.Compute2DPotential(1, 0, nullptr), 2);
+    EXPECT_EQ(RegionValues(q), (std::vector<double>{1, 1, 1}));
+
+    // A refused entry changes nothing.
+    const std::vector<int> badRegions{0, 3};
+    EXPECT_NE(ThrownMessage([&] { q.Compute2DPotential(badRegions.data(), 2, nullptr); }), "<none>");
+    const std::vector<int> badCells{0, 0, 2, 0};
+    EXPECT_NE(ThrownMessage([&] { q.Compute2DPotential(badCells.data(), 2, nullptr, nullptr, nullptr); }), "<none>");
+    EXPECT_EQ(RegionValues(q), (std::vector<double>{1, 1, 1}));
+
+    // The values of the cells follow their regions.
+    std::vector<double> cellValues(6, -99.0);
+    q.SetIncrementFactor(0.5);
+    q.Compute2DPotential(1, nullptr);
+    double* out = cellValues.data();
+    q.GetPotential(&out);
+    EXPECT_EQ(cellValues, (std::vector<double>{0, 0, 1.5, 0, 0, 1.5}));
+    EXPECT_EQ(q.GetValue(1, 2), 1.5);
+}
+
+TEST(RegionPotentials, OccupationRates)
+{
+    CKR2DRegionDependingPotentialOccRates p(2, 3, 3, false, kMask.data(), nullptr);
+    const std::vector<int> twice{0, 0};
+    p.Compute2DPotential(twice.data(), 2, nullptr);
+    EXPECT_EQ(RegionValues(p), (std::vector<double>{1, 0, 0}));
+    EXPECT_EQ(p.GetUpdateCount(), 2);
+
+    // Running shares over the three forms, each entry one update.
+    const std::vector<int> cells{0, 2, 1, 0, 1, 1};
+    std::vector<int> regionOfCell(3, -7);
+    int* regionOut = regionOfCell.data();
+    p.Compute2DPotential(cells.data(), 3, &regionOut, nullptr, nullptr);
+    EXPECT_EQ(regionOfCell, (std::vector<int>{1, 2, 2}));
+    p.Compute2DPotential(1, nullptr);
+    ExpectNear(RegionValues(p), {2.0 / 6, 2.0 / 6, 2.0 / 6});
+    p.SetInPercentage(true);
+    ExpectNear(RegionValues(p), {100.0 / 3, 100.0 / 3, 100.0 / 3}, 1e-9);
+    p.Compute2DPotential(0, 0, nullptr);
+    ExpectNear(RegionValues(p), {300.0 / 7, 200.0 / 7, 200.0 / 7}, 1e-9);
+
+    // Reset changes the values only: the count goes on.
+    p.Reset(nullptr);
+    EXPECT_EQ(RegionValues(p), (std::vector<double>{0, 0, 0}));
+    p.Compute2DPotential(2, nullptr);
+    EXPECT_EQ(p.GetUpdateCount(), 8);
+    ExpectNear(RegionValues(p), {0, 0, 100.0 / 8}, 1e-9);
+
+    // A list stops at a refused entry, keeping the updates before it.
+    CKR2DRegionDependingPotentialOccRates q(2, 3, 3, false, kMask.data(), nullptr);
+    const std::vector<int> regions{1, 5, 0};
+    EXPECT_NE(ThrownMessage([&] { q.Compute2DPotential(regions.data(), 3, nullptr); }), "<none>");
+    EXPECT_EQ(RegionValues(q), (std::vector<double>{0, 1, 0}));
+    EXPECT_EQ(q.GetUpdateCount(), 1);
+}
+
+TEST(RegionPotentials, ExponentialRiseAndDecay)
+{
+    CKR2DRegionDependingPotentialExp p(2, 3, 3, 1.0, 1.0, kMask.data(), nullptr);
+    const double e = std::exp(1.0);
+    std::vector<double> hit0, free1;
+    for (int k = 0; k < 3; ++k) {
+        p.Compute2DPotential(0, nullptr);
+        hit0.push_back(p.GetRegionValue(0));
+    }
+    ExpectNear(hit0, {0, 1 - 1 / e, 1 - 1 / (e * e)});
+    for (int k = 0; k < 3; ++k) {
+        p.Compute2DPotential(1, nullptr);
+        free1.push_back(p.GetRegionValue(0));
+    }
+    const double top = 1 - 1 / (e * e);
+    ExpectNear(free1, {top, top / e, top / (e * e)});
+    EXPECT_NEAR(free1[1], 0.318, 5e-4);
+    // Hit again: it rises from its last free value.
+    p.Compute2DPotential(0, nullptr);
+    p.Compute2DPotential(0, nullptr);
+    EXPECT_NEAR(p.GetRegionValue(0), (1 - 1 / e) * (1 - top / (e * e)) + top / (e * e), 1e-12);
+
+    // The region list makes one update from every identifier naming a region.
+    CKR2DRegionDependingPotentialExp list(2, 3, 3, 2.0, 0.0, kMask.data(), nullptr);
+    EXPECT_EQ(list.GetTimeConstant(), 1.0);
+    list.SetTimeConstant(0.0);
+    EXPECT_EQ(list.GetTimeConstant(), 1.0);
+    const std::vector<int> regions{2, 9, 2, -1};
+    list.Compute2DPotential(regions.data(), 4, nullptr);
+    list.Compute2DPotential(regions.data(), 4, nullptr);
+    ExpectNear(RegionValues(list), {0, 0, 2 * (1 - 1 / e)});
+    // The cell list: one update with the regions of all cells.
+    const std::vector<int> cells{0, 2, 1, 2, 1, 0};
+    std::vector<int> hitFlags(3, -7);
+    int* hitOut = hitFlags.data();
+    list.Compute2DPotential(cells.data(), 3, nullptr, &hitOut, nullptr);
+    EXPECT_EQ(hitFlags, (std::vector<int>{0, 1, 1}));
+    ExpectNear(RegionValues(list), {0, 0, 2 * (1 - 1 / (e * e))});
+    list.Compute2DPotential(cells.data(), 3, nullptr, nullptr, nullptr);
+    ExpectNear(RegionValues(list), {0, 2 * (1 - 1 / e), 2 * (1 - 1 / (e * e * e))});
+}
+
+TEST(RegionPotentials, NumberOfRegions)
+{
+    const std::vector<double> initial{1, 2, 3};
+    CKR2DRegionDependingPotentialIncrDecr p(2, 3, 3, 1.0, 1.0, kMask.data(), initial.data());
+    p.SetNumOfRegions(5);
+    EXPECT_EQ(RegionValues(p), (std::vector<double>{1, 2, 3, 0, 0}));
+    EXPECT_TRUE(p.IsRegionAbsent(3));
+    EXPECT_TRUE(p.IsRegionAbsent(4));
+    const std::vector<int> wider{0, 4, 1, 2, 2, 1};
+    p.SetMask(wider.data());
+    EXPECT_FALSE(p.IsRegionAbsent(4));
+    p.Compute2DPotential(4, nullptr);
+    EXPECT_EQ(RegionValues(p), (std::vector<double>{0, 1, 2, 0, 1})) << "region 3 is absent and keeps its value";
+
+    // Shrinking keeps the first values; a mask still using a dropped region refuses it.
+    const std::vector<int> twoRegions{0, 0, 1, 1, 1, 0};
+    p.SetMask(twoRegions.data());
+    p.SetNumOfRegions(2);
+    EXPECT_EQ(RegionValues(p), (std::vector<double>{0, 1}));
+    EXPECT_NE(ThrownMessage([&] { p.SetNumOfRegions(0); }), "<none>");
+
+    // The exponential kind keeps the states of the regions kept.
+    CKR2DRegionDependingPotentialExp exp(2, 3, 3, 1.0, 1.0, kMask.data(), nullptr);
+    exp.Compute2DPotential(0, nullptr);
+    exp.Compute2DPotential(0, nullptr);
+    exp.SetNumOfRegions(4);
+    exp.Compute2DPotential(0, nullptr);
+    EXPECT_NEAR(exp.GetRegionValue(0), 1 - std::exp(-2.0), 1e-12);
+    EXPECT_EQ(RegionValues(exp).size(), 4u);
+}
+
+TEST(RegionPotentials, MasksNameRegions)
+{
+    // A mask value that names no region is refused and nothing changes.
+    const std::vector<int> seven{0, 0, 7, 1, 1, 2};
+    EXPECT_EQ(ThrownMessage([&] { CKR2DRegionDependingPotentialOccRates(2, 3, 3, false, seven.data(), nullptr); }),
+              "CKR2DRegionDependingPotential::CKR2DRegionDependingPotential -- A mask value is not the identifier of a "
+              "region.\n");
+    CKR2DRegionDependingPotentialIncrDecr p(2, 3, 3, 1.0, 1.0, kMask.data(), nullptr);
+    auto mask = [&] {
+        std::vector<int> m(6, -7);
+        int* out = m.data();
+        p.GetMask(&out);
+        return m;
+    };
+    EXPECT_EQ(ThrownMessage([&] { p.SetMask(seven.data()); }),
+              "CKR2DRegionDependingPotential::SetMask -- A mask value is not the identifier of a region.\n");
+    const std::vector<int> negative{0, -1, 0, 0, 0, 0};
+    EXPECT_NE(ThrownMessage([&] { p.SetMask(negative.data()); }), "<none>");
+    EXPECT_EQ(ThrownMessage([&] { p.SetNumOfRegions(2); }),
+              "CKR2DRegionDependingPotential::SetNumOfRegions -- A mask value is not the identifier of a region.\n");
+    EXPECT_EQ(p.GetNumOfRegions(), 3);
+    EXPECT_EQ(mask(), kMask);
+    // Through a computation's mask too, before the update.
+    EXPECT_NE(ThrownMessage([&] { p.Compute2DPotential(0, seven.data()); }), "<none>");
+    EXPECT_EQ(RegionValues(p), (std::vector<double>{0, 0, 0}));
+
+    // A cell outside the grid is refused before the call's mask is applied.
+    const std::vector<int> other{2, 2, 2, 2, 2, 2};
+    EXPECT_NE(ThrownMessage([&] { p.Compute2DPotential(2, 0, other.data()); }), "<none>");
+    EXPECT_EQ(mask(), kMask);
+    // The mask of a call applies before its update.
+    EXPECT_EQ(p.Compute2DPotential(0, 0, other.data()), 2);
+    EXPECT_EQ(mask(), other);
+    EXPECT_EQ(RegionValues(p), (std::vector<double>{0, 0, 1})) << "regions 0 and 1 are now absent";
+}
+
 // Every refusal with its text; the action must throw CKRLogicException.
 struct Refusal {
     const char* what;
@@ -336,6 +556,13 @@ std::vector<Refusal> Refusals()
     static CKR2DPositionDependingPotentialIncrDecr incrDecr(3, 4, 1, 1, nullptr);
     static CKR2DPositionDependingPotentialPolynomial polynomial(3, 4, 1, 1, nullptr);
     static double* nullArray = nullptr;
+    static int* nullInts = nullptr;
+    static CKR2DRegionDependingPotentialExp regionExp(2, 3, 3, 1, 1, kMask.data(), nullptr);
+    static CKR2DRegionDependingPotentialIncrDecr regionIncrDecr(2, 3, 3, 1, 1, kMask.data(), nullptr);
+    static CKR2DRegionDependingPotentialOccRates regionOccRates(2, 3, 3, false, kMask.data(), nullptr);
+    static const int badRegions[] = {0, 3};
+    static const int badCells[] = {0, 0, 0, 3};
+    static const int badMask[] = {0, 1, 2, 3, 0, 0};
     return {
         {"position size, no rows", [] { CKR2DPositionDependingPotentialIncrDecr(0, 3, 1, 1, nullptr); },
          "CKR2DPositionDependingPotential::CKR2DPositionDependingPotential -- Incorrect size of the potential "
@@ -411,6 +638,61 @@ std::vector<Refusal> Refusals()
          "CKR2DPositionDependingPotentialOccRates::SetWindowSize -- Window size should be a positive number.\n"},
         {"occupation set window", [] { occRates.SetWindowSize(-3); },
          "CKR2DPositionDependingPotentialOccRates::SetWindowSize -- Window size should be a positive number.\n"},
+        {"region size", [] { CKR2DRegionDependingPotentialExp(3, 0, 2, 1, 1, nullptr, nullptr); },
+         "CKR2DRegionDependingPotential::CKR2DRegionDependingPotential -- Incorrect size of the potential matrix.\n"},
+        {"region count at construction", [] { CKR2DRegionDependingPotentialIncrDecr(3, 3, 0, 1, 1, nullptr, nullptr); },
+         "CKR2DRegionDependingPotential::CKR2DRegionDependingPotential -- The number of regions is set to 0 or to a "
+         "negative value.\n"},
+        {"region set count", [] { regionIncrDecr.SetNumOfRegions(0); },
+         "CKR2DRegionDependingPotential::SetNumOfRegions -- The number of regions is set to 0 or to a negative "
+         "value.\n"},
+        {"region mask, null out", [] { regionExp.GetMask(nullptr); },
+         "CKR2DRegionDependingPotential::GetMask -- Passed a null pointer as parameter.\n"},
+        {"region mask, null array", [] { regionExp.GetMask(&nullInts); },
+         "CKR2DRegionDependingPotential::GetMask -- Passed a null pointer as parameter.\n"},
+        {"region set mask", [] { regionOccRates.SetMask(nullptr); },
+         "CKR2DRegionDependingPotential::SetMask -- Passed a null pointer as parameter.\n"},
+        {"region value", [] { regionOccRates.GetValue(2, 3); },
+         "CKR2DRegionDependingPotential::GetValue -- An input index is out of range.\n"},
+        {"region potential", [] { regionOccRates.GetPotential(&nullArray); },
+         "CKR2DRegionDependingPotential::GetPotential -- Passed a null pointer as parameter.\n"},
+        {"region one value", [] { regionOccRates.GetRegionValue(3); },
+         "CKR2DRegionDependingPotential::GetRegionValue -- The provided hit region identifier is out of range.\n"},
+        {"region values", [] { regionIncrDecr.GetRegionValues(nullptr); },
+         "CKR2DRegionDependingPotential::GetRegionValues -- Passed a null pointer as parameter.\n"},
+        {"region list, null", [] { regionExp.Compute2DPotential(nullptr, 1, nullptr); },
+         "CKR2DRegionDependingPotential::Compute2DPotential -- Passed a null pointer as parameter.\n"},
+        {"cell list, null", [] { regionOccRates.Compute2DPotential(nullptr, 1, nullptr, nullptr, nullptr); },
+         "CKR2DRegionDependingPotential::Compute2DPotential -- Passed a null pointer as parameter.\n"},
+        {"region form, identifier", [] { regionIncrDecr.Compute2DPotential(-1, nullptr); },
+         "CKR2DRegionDependingPotential::Compute2DPotential -- The provided hit region identifier is out of range.\n"},
+        {"region form, identifier, exponential", [] { regionExp.Compute2DPotential(3, nullptr); },
+         "CKR2DRegionDependingPotential::Compute2DPotential -- The provided hit region identifier is out of range.\n"},
+        {"region form, identifier, occupation", [] { regionOccRates.Compute2DPotential(3, nullptr); },
+         "CKR2DRegionDependingPotential::Compute2DPotential -- The provided hit region identifier is out of range.\n"},
+        {"cell form", [] { regionExp.Compute2DPotential(0, 3, nullptr); },
+         "CKR2DRegionDependingPotential::Compute2DPotential -- An index is out of range.\n"},
+        {"cell form, increment", [] { regionIncrDecr.Compute2DPotential(-1, 0, nullptr); },
+         "CKR2DRegionDependingPotential::Compute2DPotential -- An index is out of range.\n"},
+        {"cell form, occupation", [] { regionOccRates.Compute2DPotential(2, 0, nullptr); },
+         "CKR2DRegionDependingPotential::Compute2DPotential -- An index is out of range.\n"},
+        {"region list, increment", [] { regionIncrDecr.Compute2DPotential(badRegions, 2, nullptr); },
+         "CKR2DRegionDependingPotential::Compute2DPotentialIncrDecr -- Region identifier is out of range.\n"},
+        {"cell list, increment", [] { regionIncrDecr.Compute2DPotential(badCells, 2, nullptr, nullptr, nullptr); },
+         "CKR2DRegionDependingPotentialIncrDecr::Compute2DPotential -- An input index is out of range.\n"},
+        {"cell list, exponential", [] { regionExp.Compute2DPotential(badCells, 2, nullptr, nullptr, nullptr); },
+         "CKR2DRegionDependingPotentialExp::Compute2DPotential -- An input index is out of range.\n"},
+        {"cell list, occupation", [] { regionOccRates.Compute2DPotential(badCells, 2, nullptr, nullptr, nullptr); },
+         "CKR2DRegionDependingPotential::Compute2DPotential -- An index is out of range.\n"},
+        {"mask at construction", [] { CKR2DRegionDependingPotentialExp(2, 3, 2, 1, 1, kMask.data(), nullptr); },
+         "CKR2DRegionDependingPotential::CKR2DRegionDependingPotential -- A mask value is not the identifier of a "
+         "region.\n"},
+        {"mask set", [] { regionExp.SetMask(badMask); },
+         "CKR2DRegionDependingPotential::SetMask -- A mask value is not the identifier of a region.\n"},
+        {"mask through a computation", [] { regionExp.Compute2DPotential(0, badMask); },
+         "CKR2DRegionDependingPotential::SetMask -- A mask value is not the identifier of a region.\n"},
+        {"mask left with fewer regions", [] { regionExp.SetNumOfRegions(2); },
+         "CKR2DRegionDependingPotential::SetNumOfRegions -- A mask value is not the identifier of a region.\n"},
     };
 }
 
