@@ -56,6 +56,15 @@ void CKR2DPositionDependingPotential::CheckListedCells(const int* cells, int cou
             throw CKRLogicException("CKR2DPositionDependingPotential::Compute2DPotential%s", kOutOfRange);
 }
 
+void CKR2DPositionDependingPotential::ApplyField(int, int, bool) {}
+
+void CKR2DPositionDependingPotential::SumFields(const int* cells, int count)
+{
+    std::fill(m_potential.begin(), m_potential.end(), 0.0);
+    for (int p = 0; p < count; ++p)
+        ApplyField(cells[2 * p], cells[2 * p + 1], true);
+}
+
 double CKR2DPositionDependingPotential::GetValue(int i, int j) const
 {
     if (!Inside(i, j))

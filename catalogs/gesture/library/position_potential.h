@@ -40,6 +40,11 @@ protected:
     bool Inside(int i, int j) const { return i >= 0 && i < m_rows && j >= 0 && j < m_columns; }
     // Refuses a listed cell outside the grid, before anything changes.
     void CheckListedCells(const int* cells, int count) const;
+    // Writes, or adds, the field of an occupied cell (a, b) over every cell:
+    // the kinds that rebuild the potential at each computation define it.
+    virtual void ApplyField(int a, int b, bool add);
+    // Zeros, then the fields of the listed cells added up.
+    void SumFields(const int* cells, int count);
 
     int m_rows;
     int m_columns;

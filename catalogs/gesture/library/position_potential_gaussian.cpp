@@ -50,7 +50,7 @@ double CKR2DPositionDependingPotentialGaussian::Amplitude() const
     return 1.0 / (std::sqrt(1.0 - m_rho * m_rho) * ((m_standardDeviationX * kTwoPi) * m_standardDeviationY));
 }
 
-void CKR2DPositionDependingPotentialGaussian::Apply(int a, int b, bool add)
+void CKR2DPositionDependingPotentialGaussian::ApplyField(int a, int b, bool add)
 {
     const double amplitude = Amplitude();
     const double c = -1.0 / ((1.0 - m_rho * m_rho) * 2.0);
@@ -68,15 +68,13 @@ void CKR2DPositionDependingPotentialGaussian::Apply(int a, int b, bool add)
 void CKR2DPositionDependingPotentialGaussian::Compute2DPotential(const int* cells, int count)
 {
     CKR2DPositionDependingPotential::Compute2DPotential(cells, count);
-    std::fill(m_potential.begin(), m_potential.end(), 0.0);
-    for (int p = 0; p < count; ++p)
-        Apply(cells[2 * p], cells[2 * p + 1], true);
+    SumFields(cells, count);
 }
 
 void CKR2DPositionDependingPotentialGaussian::Compute2DPotential(int i, int j)
 {
     CKR2DPositionDependingPotential::Compute2DPotential(i, j);
-    Apply(i, j, false);
+    ApplyField(i, j, false);
 }
 
 void CKR2DPositionDependingPotentialGaussian::SetStandardDeviationX(double value)

@@ -33,8 +33,7 @@ public:
 
 private:
     double Amplitude() const;
-    // Adds (or writes) the Gaussian centred on (a, b) to every cell.
-    void Apply(int a, int b, bool add);
+    void ApplyField(int a, int b, bool add) override;
 
     double m_standardDeviationX;
     double m_standardDeviationY;

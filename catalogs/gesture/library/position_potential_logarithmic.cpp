@@ -37,7 +37,7 @@ CKR2DPositionDependingPotentialLogarithmic::CKR2DPositionDependingPotentialLogar
         throw CKRLogicException("%s%s", kWhere, kBadDistance);
 }
 
-void CKR2DPositionDependingPotentialLogarithmic::Apply(int a, int b, bool add)
+void CKR2DPositionDependingPotentialLogarithmic::ApplyField(int a, int b, bool add)
 {
     double distance = m_maxDistance;
     if (!m_useCustomMaxDistance) {
@@ -61,15 +61,13 @@ void CKR2DPositionDependingPotentialLogarithmic::Apply(int a, int b, bool add)
 void CKR2DPositionDependingPotentialLogarithmic::Compute2DPotential(const int* cells, int count)
 {
     CKR2DPositionDependingPotential::Compute2DPotential(cells, count);
-    std::fill(m_potential.begin(), m_potential.end(), 0.0);
-    for (int p = 0; p < count; ++p)
-        Apply(cells[2 * p], cells[2 * p + 1], true);
+    SumFields(cells, count);
 }
 
 void CKR2DPositionDependingPotentialLogarithmic::Compute2DPotential(int i, int j)
 {
     CKR2DPositionDependingPotential::Compute2DPotential(i, j);
-    Apply(i, j, false);
+    ApplyField(i, j, false);
 }
 
 void CKR2DPositionDependingPotentialLogarithmic::SetAmplitude(double value)

@@ -30,7 +30,7 @@ public:
     void SetCustomMaxDistance(double value);
 
 private:
-    void Apply(int a, int b, bool add);
+    void ApplyField(int a, int b, bool add) override;
 
     double m_amplitude;
     double m_a;

@@ -12,7 +12,7 @@ CKR2DPositionDependingPotentialPolynomial::CKR2DPositionDependingPotentialPolyno
 {
 }
 
-void CKR2DPositionDependingPotentialPolynomial::Apply(int a, int b, bool add)
+void CKR2DPositionDependingPotentialPolynomial::ApplyField(int a, int b, bool add)
 {
     const std::size_t own = static_cast<std::size_t>(a) * m_columns + b;
     for (std::size_t p = 0; p < m_potential.size(); ++p) {
@@ -30,15 +30,13 @@ void CKR2DPositionDependingPotentialPolynomial::Compute2DPotential(const int* ce
 {
     CKR2DPositionDependingPotential::Compute2DPotential(cells, count);
     CheckListedCells(cells, count);
-    std::fill(m_potential.begin(), m_potential.end(), 0.0);
-    for (int p = 0; p < count; ++p)
-        Apply(cells[2 * p], cells[2 * p + 1], true);
+    SumFields(cells, count);
 }
 
 void CKR2DPositionDependingPotentialPolynomial::Compute2DPotential(int i, int j)
 {
     CKR2DPositionDependingPotential::Compute2DPotential(i, j);
-    Apply(i, j, false);
+    ApplyField(i, j, false);
 }
 
 }  // namespace KRLibs

@@ -24,7 +24,7 @@ public:
     void SetK(double value) { m_k = value; }
 
 private:
-    void Apply(int a, int b, bool add);
+    void ApplyField(int a, int b, bool add) override;
 
     double m_n;
     double m_k;

@@ -145,6 +145,13 @@ std::vector<char> CKR2DRegionDependingPotential::NoneHit() const
     return Array<char>(nullptr, m_numOfRegions);
 }
 
+std::vector<char> CKR2DRegionDependingPotential::Hit(int regionId) const
+{
+    std::vector<char> hit = NoneHit();
+    hit[static_cast<std::size_t>(regionId)] = 1;
+    return hit;
+}
+
 void CKR2DRegionDependingPotential::Record(int k, int region, int** regionOfCell, int** hitFlags)
 {
     if (regionOfCell != nullptr && *regionOfCell != nullptr)

@@ -83,6 +83,8 @@ protected:
     static void Record(int k, int region, int** regionOfCell, int** hitFlags);
     // No region hit, one entry a region.
     std::vector<char> NoneHit() const;
+    // Only `regionId` hit.
+    std::vector<char> Hit(int regionId) const;
 
     int m_rows;
     int m_columns;

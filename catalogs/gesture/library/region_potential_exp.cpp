@@ -84,9 +84,7 @@ void CKR2DRegionDependingPotentialExp::Compute2DPotential(const int* regionIds, 
 void CKR2DRegionDependingPotentialExp::Compute2DPotential(int regionId, const int* mask)
 {
     CKR2DRegionDependingPotential::Compute2DPotential(regionId, mask);
-    std::vector<char> hit = NoneHit();
-    hit[static_cast<std::size_t>(regionId)] = 1;
-    Update(hit);
+    Update(Hit(regionId));
 }
 
 void CKR2DRegionDependingPotentialExp::Compute2DPotential(const int* cells, int count, int** regionOfCell,
@@ -100,9 +98,7 @@ int CKR2DRegionDependingPotentialExp::Compute2DPotential(int i, int j, const int
 {
     CKR2DRegionDependingPotential::Compute2DPotential(i, j, mask);
     const int r = RegionOf(i, j, "CKR2DRegionDependingPotentialExp");
-    std::vector<char> hit = NoneHit();
-    hit[static_cast<std::size_t>(r)] = 1;
-    Update(hit);
+    Update(Hit(r));
     return r;
 }
 

@@ -43,9 +43,7 @@ void CKR2DRegionDependingPotentialIncrDecr::Compute2DPotential(const int* region
 void CKR2DRegionDependingPotentialIncrDecr::Compute2DPotential(int regionId, const int* mask)
 {
     CKR2DRegionDependingPotential::Compute2DPotential(regionId, mask);
-    std::vector<char> hit = NoneHit();
-    hit[static_cast<std::size_t>(regionId)] = 1;
-    Update(hit);
+    Update(Hit(regionId));
 }
 
 void CKR2DRegionDependingPotentialIncrDecr::Compute2DPotential(const int* cells, int count, int** regionOfCell,
@@ -59,9 +57,7 @@ int CKR2DRegionDependingPotentialIncrDecr::Compute2DPotential(int i, int j, cons
 {
     CKR2DRegionDependingPotential::Compute2DPotential(i, j, mask);
     const int r = RegionOf(i, j, "CKR2DRegionDependingPotential");
-    std::vector<char> hit = NoneHit();
-    hit[static_cast<std::size_t>(r)] = 1;
-    Update(hit);
+    Update(Hit(r));
     return r;
 }
 
