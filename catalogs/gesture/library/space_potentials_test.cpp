@@ -2,6 +2,7 @@
 // of a grid, and per-region potentials over a mask.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -188,6 +189,23 @@ TEST(PositionPotentials, Logarithmic)
     EXPECT_EQ(p.GetValue(3, 5), 0.0);
     const double D = std::hypot(2.0, 4.0);
     EXPECT_DOUBLE_EQ(p.GetValue(0, 3), 3.0 / std::log(0.8 * D + 1) * std::log((1 / 0.8 + D - std::hypot(1, 2)) * 0.8));
+
+    // Every occupied cell, against the field computed from its farthest corner.
+    for (int a = 0; a < 4; ++a)
+        for (int b = 0; b < 6; ++b) {
+            p.Compute2DPotential(a, b);
+            double far = 0;
+            for (int ci : {0, 3})
+                for (int cj : {0, 5})
+                    far = std::max(far, std::hypot(ci - a, cj - b));
+            for (int i = 0; i < 4; ++i)
+                for (int j = 0; j < 6; ++j) {
+                    const double d = std::hypot(i - a, j - b);
+                    const double expected =
+                        3.0 * std::log(std::max(1.0, 1.0 + 0.8 * (far - d))) / std::log(0.8 * far + 1.0);
+                    EXPECT_NEAR(p.GetValue(i, j), expected, 1e-12) << a << ", " << b << " at " << i << ", " << j;
+                }
+        }
 
     // A custom distance smaller than the grid: zero at that distance and beyond.
     p.SetUseCustomMaxDistance(true);
