@@ -1,5 +1,7 @@
 #include "catalogs/gesture/trajectory/kinematic_filters.h"
 
+#include <cmath>
+
 #include "common/primitives/copy.h"
 #include "kernel/objects/exception_impl.h"
 #include "sdk/typed_access.h"
@@ -11,6 +13,14 @@ bool FeatureNeedsOrder(std::int32_t feature, int order)
     if (feature == kCurvatureIndex || feature == kSmoothnessIndex)
         return order == 1 || order == 2;
     return feature == order;
+}
+
+double AxisCurvatureIndex(double v, double a, double threshold)
+{
+    if (!(std::fabs(v) > threshold))
+        return 0.0;
+    const double root = std::sqrt(1.0 + std::fabs(v));
+    return std::fabs(a) / (root * root * root);
 }
 
 double TimeStep(std::int32_t mode, std::int32_t nominalFrequency, TIME now, TIME previous)

@@ -34,6 +34,10 @@ enum KinematicFeature : std::int32_t {
 // to 3 their own order, the curvature and smoothness indices orders 1 and 2.
 bool FeatureNeedsOrder(std::int32_t feature, int order);
 
+// The curvature index of one axis: |a| / (1 + |v|)^(3/2) when |v| is above
+// the threshold, else 0 (the first power of |v| inside the root).
+double AxisCurvatureIndex(double v, double a, double threshold);
+
 // Time modes: ignore (a step of 1), user defined (1 / nominal frequency),
 // automatic (the time between two creation times, in seconds).
 enum TimeMode : std::int32_t { kIgnoreTime = 0, kUserDefinedTime = 1, kAutomaticTime = 2 };

@@ -25,42 +25,20 @@
 //                       curvature index
 //
 // A point stream fills a buffer of Filter_Lenght values; until it is full the
-// filters run on zero series. A series whose sample count changes after Init
-// gets internal series of the new count (the filters start again from zero).
-// In "Automatic" mode two activations with the same creation time (or an
-// earlier one) give no step: the output keeps its value and one Debug message
-// says why.
-#include <cstdint>
+// filters run on zero series. Series of a changing length and equal creation
+// times: see the family's base (kinematic_features_block.h).
 #include <string>
-#include <vector>
 
-#include "catalogs/gesture/gesture_block.h"
-#include "catalogs/gesture/trajectory/kinematic_filters.h"
-#include "qev/IScalarDatatypes.h"
-#include "qev/ITimeSeries.h"
+#include "catalogs/gesture/trajectory/kinematic_features_block.h"
 
 namespace Qev {
 
-class CTrajectoryFeatures : public CGestureProcessingBlock {
+class CTrajectoryFeatures : public CKinematicFeaturesBlock {
 public:
     static constexpr const char* kInputPoint = "InputPoint";
     static constexpr const char* kInputTrajectory = "InputTrajectory";
-    static constexpr const char* kOutputFeature = "Output_Feature";
     static constexpr const char* kInputMode = "InputMode";
-    static constexpr const char* kOutputDimension = "Output_Dimension";
-    static constexpr const char* kOutputType = "Output_Type";
     static constexpr const char* kTimeMode = "Time mode";
-    static constexpr const char* kNominalFrequency = "Nominal_Frequency";
-    static constexpr const char* kFilterOrder = "Filter_Order";
-    static constexpr const char* kFilterLength = "Filter_Lenght";
-    static constexpr const char* kMovementThreshold = "Movement_Threshold";
-
-    static constexpr std::int32_t kDefaultOutputType = gesture::kVelocity;
-    static constexpr std::int32_t kDefaultNominalFrequency = 30;
-    static constexpr std::int32_t kDefaultFilterOrder = 15;
-    static constexpr std::int32_t kDefaultFilterLength = 20;
-    static constexpr std::int32_t kMinimumFilterSize = 5;
-    static constexpr double kDefaultMovementThreshold = 0.005;
 
     static constexpr const char* kNotOneChannel = "1D Features: the input time series must contain one channel.\n";
     static constexpr const char* kNoTimeStep =
@@ -74,40 +52,17 @@ protected:
     void CheckSignature() override;
     void DoneSignature() override;
     void OnChangedParameter(const std::string& id) override;
-    bool OnInit() override;
-    bool OnExecute() override;
-    void OnDone() override;
+    void RegisterPointInput(bool again) override;
+    void BindPoint() override;
+    void BindOutput() override;
+    TIME ReadPoint(double* axes) override;
+    void Write(const Kinematics& k) override;
 
 private:
-    void TakeParameters();
     void ConfigurePins();
-    // The samples of this activation into the internal series; false when
-    // the input cannot give them.
-    bool Gather(TIME& created);
-    void WriteFeature(double s, double v, double a, double j);
 
-    IInt* m_inputMode = nullptr;
-    IInt* m_outputDimension = nullptr;
-    IInt* m_outputType = nullptr;
-    IInt* m_timeMode = nullptr;
-    IInt* m_nominalFrequency = nullptr;
-    IInt* m_filterOrder = nullptr;
-    IInt* m_filterLength = nullptr;
-    IDouble* m_movementThreshold = nullptr;
-
-    // Bound at Init.
     IDouble* m_point = nullptr;
-    IDatatype* m_seriesDatatype = nullptr;
-    IStaticTimeSeries* m_series = nullptr;
     IDouble* m_output = nullptr;
-    gesture::KinematicFilters m_filters;
-    std::vector<double> m_buffer;  // point mode: the latest values, oldest first
-    std::int32_t m_points = 0;
-    std::int32_t m_feature = kDefaultOutputType;
-    bool m_seriesMode = false;
-    bool m_absolute = false;
-    TIME m_previousTime = 0;
-    bool m_toldNoTimeStep = false;
 };
 
 }  // namespace Qev
