@@ -35,6 +35,8 @@
 #include "catalogs/gesture/trajectory/remove_point.h"
 #include "catalogs/gesture/trajectory/set_trajectory_properties.h"
 #include "catalogs/gesture/trajectory/trajectory_features_1d.h"
+#include "catalogs/gesture/trajectory/trajectory_features_2d.h"
+#include "catalogs/gesture/trajectory/trajectory_features_3d.h"
 #include "catalogs/gesture/trajectory/trajectory_from_points.h"
 #include "kernel/objects/registrants.h"
 #include "qev/IGeometric2D.h"
@@ -61,6 +63,8 @@ constexpr std::uint32_t kGetPointBitmap = 207;
 constexpr std::uint32_t kRemovePointBitmap = 210;
 constexpr std::uint32_t kTrajectoryFromPointsBitmap = 205;
 constexpr std::uint32_t kKinematics1DBitmap = 374;
+constexpr std::uint32_t kKinematics2DBitmap = 378;
+constexpr std::uint32_t kKinematics3DBitmap = 379;
 constexpr std::uint32_t kEmptyTrajectoryBitmap = 197;
 constexpr std::uint32_t kCurvatureBitmap = 358;
 constexpr std::uint32_t kGetPropertiesBitmap = 196;
@@ -84,6 +88,7 @@ constexpr const char* kOperations = "Operations";
 constexpr const char* kTrajectoryGenerators = "Geometric.Generators";
 constexpr const char* kFluidity = "ExpressivityAnalysis.Fluidity";
 constexpr const char* kKinematics = "ExpressivityAnalysis.Kinematics";
+constexpr const char* kFluidityKinematics = "ExpressivityAnalysis.Fluidity;ExpressivityAnalysis.Kinematics";
 constexpr const char* kDirectness = "ExpressivityAnalysis.Directness";
 constexpr const char* kSymmetry = "ExpressivityAnalysis.Symmetry";
 
@@ -103,6 +108,8 @@ constexpr ModuleIcon kIcons[] = {{kCatalogBitmap, 48, 48, 24, icon_colours::kVio
                                  {kRemovePointBitmap, 96, 48, 24, icon_colours::kViolet},
                                  {kTrajectoryFromPointsBitmap, 96, 48, 24, icon_colours::kViolet},
                                  {kKinematics1DBitmap, 96, 48, 24, icon_colours::kViolet},
+                                 {kKinematics2DBitmap, 96, 48, 24, icon_colours::kViolet},
+                                 {kKinematics3DBitmap, 96, 48, 24, icon_colours::kViolet},
                                  {kEmptyTrajectoryBitmap, 96, 48, 24, icon_colours::kViolet},
                                  {kCurvatureBitmap, 96, 48, 24, icon_colours::kViolet},
                                  {kGetPropertiesBitmap, 96, 48, 24, icon_colours::kViolet},
@@ -212,6 +219,12 @@ block_class_registrant g_classes[] = {
         {"PointstoTrajectory",
          "Generate a trajectory conisting of the temporal sequence of the points provided as input.", nullptr,
          kTrajectoryConverters, kTrajectoryFromPointsBitmap}),
+    OwnRow<CTrajectoryFeatures_2D>("TrajectoryFeatures-2D",
+                                   {"Kinematics2D", "Calculate different features of a 2D timeseries.", nullptr,
+                                    kKinematics, kKinematics2DBitmap}),
+    OwnRow<CTrajectoryFeatures_3D>("TrajectoryFeatures-3D",
+                                   {"Kinematics3D", "Calculate different features of a 3D timeseries.", nullptr,
+                                    kFluidityKinematics, kKinematics3DBitmap}),
     OwnRow<CTrajectoryFeatures>("1DemptyTrajectoryFeatures",
                                 {"Kinematics1D", "Calculate features of a one dimensional timeseries.", nullptr,
                                  kOperations, kKinematics1DBitmap}),
