@@ -1,6 +1,7 @@
 #include "catalogs/gesture/trajectory/kinematic_features_block.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "kernel/objects/exception_impl.h"
@@ -108,7 +109,7 @@ void CKinematicFeaturesBlock::ConfigureInput(const pin_info& inputModeAgain)
     }
 }
 
-bool CKinematicFeaturesBlock::OnChangedTimingParameter(const std::string& id)
+bool CKinematicFeaturesBlock::OnChangedSharedParameter(const std::string& id)
 {
     if (id == kFilterOrder) {
         const std::int32_t order = m_filterOrder->GetValue();
@@ -120,6 +121,11 @@ bool CKinematicFeaturesBlock::OnChangedTimingParameter(const std::string& id)
     }
     if (id == m_shape.timeMode) {
         EnableParameter(kNominalFrequency, m_timeMode->GetValue() == kUserDefinedTime);
+        return true;
+    }
+    if (id == m_shape.inputMode || id == kOutputDimension) {
+        ConfigurePins();
+        FireSignatureChanged();
         return true;
     }
     return false;
@@ -249,6 +255,40 @@ bool CKinematicFeaturesBlock::OnExecute()
     } catch (const std::exception&) {
     }
     return true;
+}
+
+bool CKinematicFeaturesBlock::AxisValues(const Kinematics& k, std::array<double, kMaxAxes>& values) const
+{
+    switch (m_feature) {
+    case kSmoothedValue:
+        values = k.s;
+        return true;
+    case kVelocity:
+        values = k.v;
+        return true;
+    case kAcceleration:
+        values = k.a;
+        return true;
+    case kJerk:
+        values = k.j;
+        return true;
+    case kCurvatureIndex: {
+        const double threshold = m_movementThreshold->GetValue();
+        for (std::size_t i = 0; i < kMaxAxes; ++i)
+            values[i] = AxisCurvatureIndex(k.v[i], k.a[i], threshold);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+double CKinematicFeaturesBlock::Length(const std::array<double, kMaxAxes>& values) const
+{
+    double sum = 0.0;
+    for (std::int32_t axis = 0; axis < m_shape.axes; ++axis)
+        sum += values[static_cast<std::size_t>(axis)] * values[static_cast<std::size_t>(axis)];
+    return std::sqrt(sum);
 }
 
 void CKinematicFeaturesBlock::OnDone()

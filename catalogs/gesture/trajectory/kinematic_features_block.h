@@ -85,9 +85,13 @@ protected:
     // The input of the current input mode: the series input for 1, the point
     // input (and "InputMode" declared again with these texts) for 0.
     void ConfigureInput(const pin_info& inputModeAgain);
-    // "Filter_Order" made odd, "Time mode" enabling "Nominal_Frequency";
-    // false for the other ids.
-    bool OnChangedTimingParameter(const std::string& id);
+    // "Filter_Order" made odd, "Time mode" enabling "Nominal_Frequency", the
+    // input mode and "Output_Dimension" configuring the pins (with a
+    // signature change); false for the other ids.
+    bool OnChangedSharedParameter(const std::string& id);
+    // Declares the pins and combo items of the current input mode and
+    // dimension.
+    virtual void ConfigurePins() = 0;
     // Whether the block is not running and the threshold is then enabled.
     void EnableThreshold(bool enabled);
 
@@ -112,6 +116,11 @@ protected:
 
     // The next point refills the whole buffer (when the block fills at start).
     void RestartBuffer() { m_points = 0; }
+    // The per-axis values of the feature: features 0 to 3 as they are, the
+    // curvature index as the 1D index of each axis; false for the others.
+    bool AxisValues(const Kinematics& k, std::array<double, kMaxAxes>& values) const;
+    // The length of the values over the block's axes.
+    double Length(const std::array<double, kMaxAxes>& values) const;
     // Stamps the output with the clock's time.
     void Stamp(IDatatype* output) { output->SetCreationTime(Now()); }
 

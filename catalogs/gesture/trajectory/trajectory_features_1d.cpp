@@ -96,15 +96,8 @@ void CTrajectoryFeatures::ConfigurePins()
 
 void CTrajectoryFeatures::OnChangedParameter(const std::string& id)
 {
-    if (OnChangedTimingParameter(id))
-        return;
-    if (id == kInputMode || id == kOutputDimension) {
-        ConfigurePins();
-        FireSignatureChanged();
-    } else if (id == kOutputType) {
-        if (!IsRunning())
-            EnableThreshold(m_outputType->GetValue() == kCurvatureIndex);
-    }
+    if (!OnChangedSharedParameter(id) && id == kOutputType && !IsRunning())
+        EnableThreshold(m_outputType->GetValue() == kCurvatureIndex);
 }
 
 void CTrajectoryFeatures::BindPoint() { m_point = GetInputDatatype<IDouble>(kInputPoint); }
@@ -119,28 +112,11 @@ TIME CTrajectoryFeatures::ReadPoint(double* axes)
 
 void CTrajectoryFeatures::Write(const Kinematics& k)
 {
-    double value = 0.0;
-    switch (m_feature) {
-    case kSmoothedValue:
-        value = k.s[0];
-        break;
-    case kVelocity:
-        value = k.v[0];
-        break;
-    case kAcceleration:
-        value = k.a[0];
-        break;
-    case kJerk:
-        value = k.j[0];
-        break;
-    case kCurvatureIndex:
-        m_output->SetValue(AxisCurvatureIndex(k.v[0], k.a[0], m_movementThreshold->GetValue()));
-        Stamp(m_output);
+    std::array<double, kMaxAxes> values{};
+    if (!AxisValues(k, values))
         return;
-    default:
-        return;
-    }
-    m_output->SetValue(m_dimension == 1 ? std::fabs(value) : value);
+    // The curvature index is positive in both dimensions.
+    m_output->SetValue(m_dimension == 1 && m_feature != kCurvatureIndex ? std::fabs(values[0]) : values[0]);
     Stamp(m_output);
 }
 

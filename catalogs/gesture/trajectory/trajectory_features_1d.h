@@ -52,6 +52,7 @@ protected:
     void CheckSignature() override;
     void DoneSignature() override;
     void OnChangedParameter(const std::string& id) override;
+    void ConfigurePins() override;
     void RegisterPointInput(bool again) override;
     void BindPoint() override;
     void BindOutput() override;
@@ -59,7 +60,6 @@ protected:
     void Write(const Kinematics& k) override;
 
 private:
-    void ConfigurePins();
 
     IDouble* m_point = nullptr;
     IDouble* m_output = nullptr;

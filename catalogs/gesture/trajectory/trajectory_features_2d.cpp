@@ -121,15 +121,8 @@ void CTrajectoryFeatures_2D::ConfigurePins()
 
 void CTrajectoryFeatures_2D::OnChangedParameter(const std::string& id)
 {
-    if (OnChangedTimingParameter(id))
-        return;
-    if (id == kInputMode || id == kOutputDimension) {
-        ConfigurePins();
-        FireSignatureChanged();
-    } else if (id == kOutputType) {
-        if (!IsRunning())
-            EnableThreshold(m_outputType->GetValue() == kCurvatureIndex);
-    }
+    if (!OnChangedSharedParameter(id) && id == kOutputType && !IsRunning())
+        EnableThreshold(m_outputType->GetValue() == kCurvatureIndex);
 }
 
 void CTrajectoryFeatures_2D::BindPoint() { m_point = GetInputDatatype<IPoint2DDouble>(kInputPoint); }
@@ -153,35 +146,15 @@ TIME CTrajectoryFeatures_2D::ReadPoint(double* axes)
 
 void CTrajectoryFeatures_2D::Write(const Kinematics& k)
 {
-    const std::array<double, kMaxAxes>* values = nullptr;
-    switch (m_feature) {
-    case kSmoothedValue:
-        values = &k.s;
-        break;
-    case kVelocity:
-        values = &k.v;
-        break;
-    case kAcceleration:
-        values = &k.a;
-        break;
-    case kJerk:
-        values = &k.j;
-        break;
-    case kCurvatureIndex:
-        break;
-    default:
+    std::array<double, kMaxAxes> values{};
+    if (!AxisValues(k, values))
         return;
-    }
-    const double threshold = m_movementThreshold->GetValue();
     if (m_magnitude) {
-        m_magnitude->SetValue(values ? std::hypot((*values)[0], (*values)[1]) : CurvatureIndex2D(k, threshold));
+        m_magnitude->SetValue(m_feature == kCurvatureIndex ? CurvatureIndex2D(k, m_movementThreshold->GetValue())
+                                                           : Length(values));
         Stamp(m_magnitude);
     } else if (m_components) {
-        if (values)
-            m_components->SetPoint((*values)[0], (*values)[1]);
-        else
-            m_components->SetPoint(AxisCurvatureIndex(k.v[0], k.a[0], threshold),
-                                   AxisCurvatureIndex(k.v[1], k.a[1], threshold));
+        m_components->SetPoint(values[0], values[1]);
         Stamp(m_components);
     }
 }

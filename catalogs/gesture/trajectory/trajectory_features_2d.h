@@ -47,6 +47,7 @@ protected:
     void CheckSignature() override;
     void DoneSignature() override;
     void OnChangedParameter(const std::string& id) override;
+    void ConfigurePins() override;
     void RegisterPointInput(bool again) override;
     void BindPoint() override;
     void BindOutput() override;
@@ -54,7 +55,6 @@ protected:
     void Write(const Kinematics& k) override;
 
 private:
-    void ConfigurePins();
 
     IPoint2DDouble* m_point = nullptr;
     IDouble* m_magnitude = nullptr;

@@ -56,7 +56,7 @@ pin_info OutputInfo(const char* description)
     return pin_info(CKinematicFeaturesBlock::kOutputFeature).name("Output Feature").description(description);
 }
 
-double Length(const std::array<double, CKinematicFeaturesBlock::kMaxAxes>& x)
+double VectorLength(const std::array<double, CKinematicFeaturesBlock::kMaxAxes>& x)
 {
     return std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
 }
@@ -64,12 +64,12 @@ double Length(const std::array<double, CKinematicFeaturesBlock::kMaxAxes>& x)
 // |v x a| / |v|^3 when |v| is above the threshold, else 0.
 double CurvatureIndex3D(const CKinematicFeaturesBlock::Kinematics& k, double threshold)
 {
-    const double speed = Length(k.v);
+    const double speed = VectorLength(k.v);
     if (!(speed > threshold))
         return 0.0;
     const std::array<double, 3> cross{k.a[2] * k.v[1] - k.a[1] * k.v[2], k.a[0] * k.v[2] - k.a[2] * k.v[0],
                                       k.a[1] * k.v[0] - k.a[0] * k.v[1]};
-    return Length(cross) / (speed * speed * speed);
+    return VectorLength(cross) / (speed * speed * speed);
 }
 
 }  // namespace
@@ -158,13 +158,10 @@ void CTrajectoryFeatures_3D::ConfigurePins()
 
 void CTrajectoryFeatures_3D::OnChangedParameter(const std::string& id)
 {
-    if (OnChangedTimingParameter(id))
+    if (OnChangedSharedParameter(id))
         return;
     if (id == kReset) {
         RestartBuffer();
-    } else if (id == kInputMode || id == kOutputDimension) {
-        ConfigurePins();
-        FireSignatureChanged();
     } else if (id == kOutputType) {
         const std::int32_t feature = m_outputType->GetValue();
         const bool running = IsRunning();
@@ -237,7 +234,7 @@ double CTrajectoryFeatures_3D::SmoothnessIndex(const Kinematics& k, double curva
         return 1.0;
     std::move(m_curvatures.begin() + 1, m_curvatures.end(), m_curvatures.begin());
     std::move(m_speeds.begin() + 1, m_speeds.end(), m_speeds.begin());
-    const double speed = Length(k.v);
+    const double speed = VectorLength(k.v);
     if (!(speed > m_movementThreshold->GetValue())) {
         m_curvatures.back() = 0.0;
         m_speeds.back() = speed * k.dt;
@@ -261,41 +258,20 @@ double CTrajectoryFeatures_3D::SmoothnessIndex(const Kinematics& k, double curva
 void CTrajectoryFeatures_3D::Write(const Kinematics& k)
 {
     const double threshold = m_movementThreshold->GetValue();
-    const std::array<double, kMaxAxes>* values = nullptr;
-    switch (m_feature) {
-    case kSmoothedValue:
-        values = &k.s;
-        break;
-    case kVelocity:
-        values = &k.v;
-        break;
-    case kAcceleration:
-        values = &k.a;
-        break;
-    case kJerk:
-        values = &k.j;
-        break;
-    case kCurvatureIndex:
-        break;
-    case kSmoothnessIndex:
+    std::array<double, kMaxAxes> values{};
+    if (m_feature == kSmoothnessIndex) {
+        // A magnitude only: nothing is written in components.
         if (m_magnitude) {
             m_magnitude->SetValue(SmoothnessIndex(k, CurvatureIndex3D(k, threshold)));
             Stamp(m_magnitude);
         }
+    } else if (!AxisValues(k, values)) {
         return;
-    default:
-        return;
-    }
-    if (m_magnitude) {
-        m_magnitude->SetValue(values ? Length(*values) : CurvatureIndex3D(k, threshold));
+    } else if (m_magnitude) {
+        m_magnitude->SetValue(m_feature == kCurvatureIndex ? CurvatureIndex3D(k, threshold) : Length(values));
         Stamp(m_magnitude);
     } else if (m_components) {
-        if (values)
-            m_components->SetPoint((*values)[0], (*values)[1], (*values)[2]);
-        else
-            m_components->SetPoint(AxisCurvatureIndex(k.v[0], k.a[0], threshold),
-                                   AxisCurvatureIndex(k.v[1], k.a[1], threshold),
-                                   AxisCurvatureIndex(k.v[2], k.a[2], threshold));
+        m_components->SetPoint(values[0], values[1], values[2]);
         Stamp(m_components);
     }
 }

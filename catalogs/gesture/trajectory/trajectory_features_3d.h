@@ -68,6 +68,7 @@ protected:
     void CheckSignature() override;
     void DoneSignature() override;
     void OnChangedParameter(const std::string& id) override;
+    void ConfigurePins() override;
     void RegisterPointInput(bool again) override;
     void BindPoint() override;
     void BindOutput() override;
@@ -78,7 +79,6 @@ protected:
     bool FillsBufferAtStart() const override { return true; }
 
 private:
-    void ConfigurePins();
     void TakeOwnParameters();
     double SmoothnessIndex(const Kinematics& k, double curvature);
 
