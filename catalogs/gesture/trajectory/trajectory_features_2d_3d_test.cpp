@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/files/test_folder.h"
 #include "qev/IBlockOperations.h"
 #include "qev/IGeometric3D.h"
 #include "qev/IPoint2DDouble.h"
@@ -357,6 +358,40 @@ TEST(Kinematics2D3D, TheirIdsAndDefaultsAreThoseThatPatchesStore)
         ASSERT_TRUE(block.SetInt("Filter_Order", 16));
         EXPECT_EQ(block.GetInt("Filter_Order"), 17);
     }
+}
+
+// Stored in a patch and loaded again: the settings under their stored ids,
+// the pins they chose, and the combos the loaded blocks check.
+TEST(StoredKinematics2D3D, LoadWithTheirSettingsAndPins)
+{
+    const tqc::testing::TestFolder folder;
+    RunningPatch patch;
+    IBlock* planar = patch.Add(kCatalog, "TrajectoryFeatures-2D", "planar");
+    ASSERT_TRUE(SetInt(planar, "InputMode", 1));
+    ASSERT_TRUE(SetInt(planar, "Output_Dimension", 0));
+    ASSERT_TRUE(SetInt(planar, "Time mode", 2));
+    IBlock* spatial = patch.Add(kCatalog, "TrajectoryFeatures-3D", "spatial");
+    ASSERT_TRUE(SetInt(spatial, "Output_Dimension", 0));
+    ASSERT_TRUE(SetInt(spatial, "Output_Type", 5));
+    ASSERT_TRUE(SetInt(spatial, "Time_mode", 1));
+    ASSERT_TRUE(SetInt(spatial, "Standard_Deviation_Lenght", 7));
+
+    Held<IPatch> kept = SavedAndLoaded(patch.Patch(), folder / "kinematics.qevx");
+    IBlock* planarBack = Labelled(*kept.get(), "planar");
+    IBlock* spatialBack = Labelled(*kept.get(), "spatial");
+    ASSERT_NE(planarBack, nullptr);
+    ASSERT_NE(spatialBack, nullptr);
+    auto& planarPins = Pins(planarBack);
+    EXPECT_TRUE(planarPins.GetInputs()->Contains("InputTrajectory"));
+    EXPECT_FALSE(planarPins.GetInputs()->Contains("InputPoint"));
+    EXPECT_STREQ(planarPins.GetOutputs()->GetItem("Output_Feature")->GetDatatypeClass()->GetID(), "point_2d_double");
+    EXPECT_EQ(ParameterInt(planarBack, "Time mode"), 2);
+    auto& spatialPins = Pins(spatialBack);
+    EXPECT_STREQ(spatialPins.GetOutputs()->GetItem("Output_Feature")->GetDatatypeClass()->GetID(), "double");
+    EXPECT_EQ(ParameterInt(spatialBack, "Output_Dimension"), 1);
+    EXPECT_EQ(ParameterInt(spatialBack, "Output_Type"), 5);
+    EXPECT_EQ(ParameterInt(spatialBack, "Time_mode"), 1);
+    EXPECT_EQ(ParameterInt(spatialBack, "Standard_Deviation_Lenght"), 7);
 }
 
 }  // namespace
