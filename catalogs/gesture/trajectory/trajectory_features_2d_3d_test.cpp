@@ -297,6 +297,31 @@ TEST(Kinematics3D, TheSmoothnessIndexIsOneWhenSlowAndZeroOnAStraightLine)
     }
 }
 
+TEST(Kinematics3D, ANewDeviationLengthWhileRunningStartsTheHistoriesAgain)
+{
+    // On a steady circle every curvature of a full history is the same, so
+    // the index is the mean speed; a history started again holds zeros for a
+    // while and gives more.
+    const double rate = 30.0, radius = 10.0, w = 2.0 * std::numbers::pi / 120.0 * rate;
+    const Path circle = Circle(radius, w, kTiltedE1, kTiltedE2);
+    Features f(3, {{"Output_Type", 5}, {"Time mode", 1}, {"Standard_Deviation_Lenght", 5}});
+    ASSERT_TRUE(f.block.Start());
+    int n = 0;
+    const auto follow = [&](int count) {
+        for (int i = 0; i < count; ++i, ++n)
+            f.Push(circle(n / rate));
+    };
+    follow(40);
+    const double speed = radius * w;
+    EXPECT_NEAR(f.Magnitude(), speed, 1e-3 * speed);
+    SetRunning(f.block, true);
+    ASSERT_TRUE(f.block.SetInt("Standard_Deviation_Lenght", 8));
+    follow(3);
+    EXPECT_GT(f.Magnitude(), 1.3 * speed) << "five zeros of eight in the history";
+    follow(8);
+    EXPECT_NEAR(f.Magnitude(), speed, 1e-3 * speed);
+}
+
 TEST(Kinematics3D, TheSmoothnessIndexForcesTheTangentialDimensionAndGivesItBack)
 {
     DrivenBlock block("TrajectoryFeatures-3D", kCatalog);
