@@ -80,8 +80,9 @@ void CTrajectoryFeatures::DoneSignature() { ReleaseParameters(); }
 
 void CTrajectoryFeatures::RegisterPointInput(bool again)
 {
-    RegisterKernelInput(pin_info(kInputPoint).name("InputValue").description(again ? "A double value" : "a double value"),
-                        "double");
+    // Declared again by the input mode, its description starts with a capital.
+    const char* description = again ? "A double value" : "a double value";
+    RegisterKernelInput(pin_info(kInputPoint).name("InputValue").description(description), "double");
 }
 
 void CTrajectoryFeatures::ConfigurePins()
