@@ -6,14 +6,15 @@
 #include <cstdint>
 #include <string>
 
+#include "common/graphics/rects.h"
 #include "kernel/objects/pin_info.h"
 
 namespace Qev {
 
-// The letterbox modes: 0 stretches over the whole target; the others keep the
-// aspect ratio and place the image horizontally, then vertically ("None" on
-// an axis stretches on that axis).
-inline constexpr int kLetterboxModeCount = 16;
+// The letterbox modes (kLetterboxModeCount of common/graphics/rects.h): 0
+// stretches over the whole target; the others keep the aspect ratio and place
+// the image horizontally, then vertically ("None" on an axis stretches on that
+// axis).
 
 // The description of a letterbox-mode parameter with the given id, ready for
 // RegisterParameter: an int from 0 inclusive to 16 exclusive shown as a combo
