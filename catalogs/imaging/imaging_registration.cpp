@@ -32,6 +32,12 @@
 #include "catalogs/imaging/files/read_image.h"
 #include "catalogs/imaging/files/write_image.h"
 #include "catalogs/imaging/generators/image_generator.h"
+#include "catalogs/imaging/geometry/image_mirror.h"
+#include "catalogs/imaging/geometry/image_rotate.h"
+#include "catalogs/imaging/geometry/image_set_roi.h"
+#include "catalogs/imaging/geometry/image_transpose.h"
+#include "catalogs/imaging/geometry/move_image_roi.h"
+#include "catalogs/imaging/geometry/resize_image.h"
 #include "catalogs/imaging/image_converter.h"
 #include "catalogs/imaging/imaging_classes.h"
 #include "catalogs/imaging/imaging_icons.h"
@@ -114,6 +120,12 @@ const std::vector<Block>& Blocks()
         {"draw_filled_shapes", &CreateClassInstance<CDrawFilledShapes>},
         {"draw_text", &CreateClassInstance<CDrawText>},
         {"DrawBlob", &CreateClassInstance<CDrawBlob>},
+        {"resize_image", &CreateClassInstance<CResizeImage>},
+        {"image_mirror", &CreateClassInstance<CImageMirror>},
+        {"image_rotate", &CreateClassInstance<CImageRotate>},
+        {"image_set_roi", &CreateClassInstance<CImageSetROI>},
+        {"image_transpose", &CreateClassInstance<CImageTranspose>},
+        {"move_image_roi", &CreateClassInstance<CMoveBoundingRect>},
     };
     return blocks;
 }
