@@ -141,6 +141,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_HISTOGRAM_BLOCKS_DEMO, "histogram_blocks_demo.qevx"},
     {QEV_MAKE_RAINBOW_DEMO, "rainbow_demo.qevx"},
     {QEV_MAKE_DRAWING_DEMO, "drawing_demo.qevx"},
+    {QEV_MAKE_GEOMETRY_DEMO, "geometry_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -1169,6 +1170,23 @@ TEST(ImagingGallery, RunInQevConsoleTheRectanglesTakenAsABlobArePaintedOnTheirBa
                                const bool blob = inside(x, y, 8, 8, 20, 16) ||
                                                  (inside(x, y, 33, 9, 22, 26) && !inside(x, y, 36, 12, 16, 20));
                                return blob ? std::array<int, 3>{0, 200, 255} : std::array<int, 3>{80, 40, 20};
+                           }),
+              0);
+}
+
+// The geometry example's PNG: the colour bars (64 x 16, bars of 8 columns)
+// mirrored left to right and transposed are eight stripes of 8 rows, bar
+// 7 - y / 8 at row y; the middle 8 columns of the top two (black, blue) moved
+// with their centre to (8, 40), at (4, 32, 8, 16), on the background colour
+// (0.2, 0.4, 0.2) of 255.
+TEST(ImagingGallery, RunInQevConsoleTheMirroredTransposedBarsHaveTheirRegionMoved)
+{
+    EXPECT_EQ(PixelsUnlike("geometry_demo.qevx", "geometry_demo.png", 16, 64,
+                           [](int x, int y) {
+                               if (x < 4 || x >= 12 || y < 32 || y >= 48)
+                                   return std::array<int, 3>{51, 102, 51};
+                               const int* bar = kColourBars[7 - (y - 32) / 8];
+                               return std::array<int, 3>{255 * bar[2], 255 * bar[1], 255 * bar[0]};
                            }),
               0);
 }
