@@ -707,6 +707,34 @@ TEST(MoveImageRoi, ChangingThePositionTypeDeclaresItsParametersAtZero)
     }
 }
 
+// Positions at the ends of the integer range and fractions far outside the
+// image move the rectangle out of it without overflow: nothing is copied and
+// the output's region is empty.
+TEST(MoveImageRoi, PositionsFarOutsideCopyNothing)
+{
+    const struct {
+        std::int32_t type;
+        double x, y;
+        std::int32_t mode;
+    } cases[] = {{2, 2147483647.0, 2147483647.0, 1},  {2, -2147483647.0, -2147483647.0, 4},
+                 {0, -2147483647.0, 10, 0},           {1, 1e300, 0.5, 0},
+                 {3, -1e300, -1e300, 3},              {1, std::nan(""), 2.0, 1}};
+    for (const auto& c : cases) {
+        DrivenBlock block("move_image_roi");
+        IImage& input = FeedImage(block, "InputImage", {COLOR_MODEL_BGR, PIXEL_MODEL_8U, 64, 48});
+        SetRoi(&input, {10, 10, 20, 20});
+        SetPosition(block, c.type, c.x, c.y);
+        ASSERT_TRUE(block.SetInt("Mode", c.mode));
+        ASSERT_TRUE(block.Start());
+        IImage& output = Image(block.Output("OutputImage"));
+        MatOf(output).setTo(7);
+        ASSERT_TRUE(block.Execute());
+        const ROI_2D_INT out = RoiOf(&output);
+        EXPECT_TRUE(out.width < 1 || out.height < 1) << c.x << "," << c.y;
+        EXPECT_EQ(cv::countNonZero(MatOf(output).reshape(1) != 7), 0) << c.x << "," << c.y;
+    }
+}
+
 TEST(MoveImageRoi, AnInputThatWasNeverInitialisedFailsInitWithAMessage)
 {
     DrivenBlock block("move_image_roi");
@@ -826,6 +854,27 @@ TEST(ResizeImage, WhileThePatchRunsTheModeStays)
     EXPECT_TRUE(Pins(resize).GetParameters()->Contains("param_scale_factor"));
     EXPECT_FALSE(Pins(resize).GetParameters()->Contains("param_horizontal_scale_factor"));
     patch.Stop();
+}
+
+// Factors from the tiniest to the largest double keep every rectangle within
+// the image: the output is the whole image, zero where nothing is shown.
+TEST(ResizeImage, ExtremeFactorsStayWithinTheImage)
+{
+    for (const double factor : {1e-12, 1e-6, 1e6, 1e9, 1e300}) {
+        DrivenBlock block("resize_image");
+        ASSERT_TRUE(block.SetDouble("param_scale_factor", factor)) << factor;
+        ASSERT_TRUE(SetPointDouble(block, "param_center", 0.999, 0.001));
+        IImage& input = FeedImage(block, "input_image", {COLOR_MODEL_BGR, PIXEL_MODEL_8U, 64, 48});
+        MatOf(input).setTo(cv::Scalar(10, 20, 30));
+        ASSERT_TRUE(block.Start());
+        ASSERT_TRUE(block.Execute());
+        IImage& output = Image(block.Output("output_image"));
+        EXPECT_EQ(Values(RoiOf(&output)), (std::vector<int>{0, 0, 64, 48})) << factor;
+        cv::Mat samples = MatOf(output).reshape(1);
+        EXPECT_EQ(cv::countNonZero((samples != 0) & (samples != 10) & (samples != 20) & (samples != 30)), 0)
+            << factor;
+        EXPECT_TRUE(block.messages.empty()) << factor;
+    }
 }
 
 TEST(ResizeImage, AnInputWithoutAFormatFailsInit)
