@@ -1,5 +1,6 @@
 #include "common/primitives/copy.h"
 
+#include "common/primitives/detail/cv_bridge.h"
 #include "common/primitives/detail/instantiate.h"
 #include "common/primitives/detail/map.h"
 
@@ -573,19 +574,9 @@ Status transpose(CView<T> src, View<T> dst, Size roi) {
   if (Status st = check_size(roi); !ok(st)) return st;
   if (Status st = check_views(roi, C * sizeof(T), src); !ok(st)) return st;
   if (Status st = check_views(Size{roi.height, roi.width}, C * sizeof(T), dst); !ok(st)) return st;
-  constexpr int B = 32;  // square tiles keep both sides in cache
-  for_rows((roi.height + B - 1) / B, 2, [&](int t0, int t1) {
-    for (int ty = t0 * B; ty < std::min(roi.height, t1 * B); ty += B)
-      for (int tx = 0; tx < roi.width; tx += B) {
-        const int ye = std::min(roi.height, ty + B), xe = std::min(roi.width, tx + B);
-        for (int x = tx; x < xe; ++x) {
-          T* d = dst.row(x);
-          for (int y = ty; y < ye; ++y)
-            for (int c = 0; c < C; ++c) d[y * C + c] = src.row(y)[x * C + c];
-        }
-      }
-  });
-  return Status::Ok;
+  // OpenCV's transposition (exact, whole pixels of any of these sizes).
+  return detail::cv_call(detail::as_mat(dst, Size{roi.height, roi.width}, C),
+                         [&](cv::Mat& m) { cv::transpose(detail::as_mat(src, roi, C), m); });
 }
 
 template <class T>

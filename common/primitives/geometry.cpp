@@ -108,47 +108,46 @@ Status resize_yuv422(CView<u8> src, Size src_size, View<u8> dst, Size dst_size, 
 
 namespace {
 template <class T, int C>
-void reverse_row(const T* s, T* d, int w) {
-  for (int x = 0; x < w; ++x)
-    for (int c = 0; c < C; ++c) d[x * C + c] = s[(w - 1 - x) * C + c];
-}
-template <class T, int C>
 void reverse_row_in_place(T* r, int w) {
   for (int a = 0, b = w - 1; a < b; ++a, --b)
     for (int c = 0; c < C; ++c) std::swap(r[a * C + c], r[b * C + c]);
 }
+
+// OpenCV's flip code of an axis: 0 about the horizontal axis, 1 about the
+// vertical one, -1 both.
+int flip_code(Axis axis) { return axis == Axis::Horizontal ? 0 : axis == Axis::Vertical ? 1 : -1; }
 }  // namespace
 
+// Both through OpenCV's flip, exact; in place it reads both pixels (rows) of
+// each pair before it writes them. Two-channel (packed 4:2:2) rows swap their
+// elements one by one.
 template <class T, int C>
 Status mirror(CView<T> src, View<T> dst, Size roi, Axis axis) {
   if (Status st = check_views(roi, C * sizeof(T), src, dst); !ok(st)) return st;
   if (axis != Axis::Horizontal && axis != Axis::Vertical && axis != Axis::Both) return Status::BadArgErr;
-  const std::size_t bytes = std::size_t(roi.width) * C * sizeof(T);
-  for (int y = 0; y < roi.height; ++y) {
-    const T* s = src.row(axis == Axis::Vertical ? y : roi.height - 1 - y);
-    T* d = dst.row(y);
-    if (axis == Axis::Horizontal) std::memcpy(d, s, bytes);
-    else reverse_row<T, C>(s, d, roi.width);
-  }
-  return Status::Ok;
+  return cv_call(as_mat(dst, roi, C), [&](cv::Mat& m) { cv::flip(as_mat(src, roi, C), m, flip_code(axis)); });
 }
 
 template <class T, int C>
 Status mirror(View<T> img, Size roi, Axis axis) {
   if (Status st = check_views(roi, C * sizeof(T), img); !ok(st)) return st;
   if (axis != Axis::Horizontal && axis != Axis::Vertical && axis != Axis::Both) return Status::BadArgErr;
-  const std::size_t bytes = std::size_t(roi.width) * C * sizeof(T);
-  if (axis != Axis::Vertical) {
-    std::vector<unsigned char> tmp(bytes);
-    for (int a = 0, b = roi.height - 1; a < b; ++a, --b) {
-      std::memcpy(tmp.data(), img.row(a), bytes);
-      std::memcpy(img.row(a), img.row(b), bytes);
-      std::memcpy(img.row(b), tmp.data(), bytes);
+  if constexpr (C != 2) {
+    return cv_call(as_mat(img, roi, C), [&](cv::Mat& m) { cv::flip(m, m, flip_code(axis)); });
+  } else {
+    const std::size_t bytes = std::size_t(roi.width) * C * sizeof(T);
+    if (axis != Axis::Vertical) {
+      std::vector<unsigned char> tmp(bytes);
+      for (int a = 0, b = roi.height - 1; a < b; ++a, --b) {
+        std::memcpy(tmp.data(), img.row(a), bytes);
+        std::memcpy(img.row(a), img.row(b), bytes);
+        std::memcpy(img.row(b), tmp.data(), bytes);
+      }
     }
+    if (axis != Axis::Horizontal)
+      for (int y = 0; y < roi.height; ++y) reverse_row_in_place<T, C>(img.row(y), roi.width);
+    return Status::Ok;
   }
-  if (axis != Axis::Horizontal)
-    for (int y = 0; y < roi.height; ++y) reverse_row_in_place<T, C>(img.row(y), roi.width);
-  return Status::Ok;
 }
 
 namespace {
