@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -221,6 +222,27 @@ Status rotate_center(CView<T> src, Size src_size, Rect src_roi, View<T> dst, Rec
   // dst = R (src - c) + c on screen (y down, positive angle counter-clockwise);
   // each destination pixel is traced back with the inverse rotation.
   const f64 rad = angle * M_PI / 180.0, co = std::cos(rad), si = std::sin(rad);
+  if (interp == Interp::Linear) {
+    // The remap's bilinear rows (vectorised for 8-bit colour) over each
+    // destination row's traced-back source coordinates.
+    std::atomic<int> failed{int(Status::Ok)};
+    for_rows(dst_roi.height, 16, [&](int y0, int y1) {
+      std::vector<f32> mx(std::size_t(dst_roi.width)), my(std::size_t(dst_roi.width));
+      const int step = dst_roi.width * int(sizeof(f32));
+      for (int y = y0; y < y1; ++y) {
+        const f64 dy = dst_roi.y + y - cy;
+        for (int x = 0; x < dst_roi.width; ++x) {
+          const f64 dx = dst_roi.x + x - cx;
+          mx[std::size_t(x)] = f32(co * dx - si * dy + cx);
+          my[std::size_t(x)] = f32(si * dx + co * dy + cy);
+        }
+        const Status st = remap<T, C>(src, src_size, s, {mx.data(), step}, {my.data(), step},
+                                      dst.at(dst_roi.x, dst_roi.y + y, C), {dst_roi.width, 1}, interp);
+        if (!ok(st)) failed = int(st);
+      }
+    });
+    return Status(failed.load());
+  }
   const Sampler<T, C> sample{src.at(s.x, s.y, C), s.size(), interp};
   for_rows(dst_roi.height, 16, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
