@@ -9,8 +9,8 @@
 //   transpose: Image Transpose, beside transpose.
 // Names: geometry/<operation>_<bgr|bw>/<size>/<threads>/<block|opencv>;
 // threads "1" runs OpenCV on one thread (cv::setNumThreads(1)), "all" on all
-// of them. The module's primitives run on one thread in both (the kernel's
-// modules keep the primitives' default).
+// of them. The module's primitives keep their own default of one thread; where
+// they call OpenCV (resize, flip, transpose) its setting holds for both sides.
 //
 // Before timing, the block's output is compared with OpenCV's: a case whose
 // outputs differ by more than the operation allows is skipped with an error
