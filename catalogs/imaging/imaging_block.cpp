@@ -5,6 +5,7 @@
 
 #include "kernel/objects/sdk_utilities.h"
 #include "qev/ICatalog.h"
+#include "qev/IKernelEventDispatcher.h"
 #include "qev/IPins.h"
 
 namespace Qev {
@@ -81,6 +82,13 @@ IParameterPin* CImagingBlock::GetParameterPin(const char* id) const
 std::int32_t CImagingBlock::GetParameterComboItemCount(const char* id) const
 {
     return GetComboLayout(id)->GetItemCount();
+}
+
+void CImagingBlock::EnableParameter(const char* id, bool enabled)
+{
+    GetParameterSignature(id)->SetEnabled(enabled);
+    if (auto* events = dynamic_cast<IKernelEventDispatcher*>(GetEventDispatcher()))
+        events->FireParameterEnabled(this, id, enabled);
 }
 
 }  // namespace Qev

@@ -85,6 +85,8 @@ protected:
     // layout is no combo. Stored signatures whose combo has an older number
     // of items are told apart by it.
     std::int32_t GetParameterComboItemCount(const char* id) const;
+    // Sets the parameter's enabled flag and tells the editors.
+    void EnableParameter(const char* id, bool enabled);
 };
 
 }  // namespace Qev

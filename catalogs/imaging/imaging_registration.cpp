@@ -26,6 +26,10 @@
 #include "catalogs/imaging/channels/extract_channel.h"
 #include "catalogs/imaging/channels/get_pixel.h"
 #include "catalogs/imaging/channels/set_alpha_channel.h"
+#include "catalogs/imaging/composition/image_concatenate.h"
+#include "catalogs/imaging/composition/image_merge.h"
+#include "catalogs/imaging/composition/image_pip.h"
+#include "catalogs/imaging/composition/picture_in_picture.h"
 #include "catalogs/imaging/drawing/draw_blob.h"
 #include "catalogs/imaging/drawing/draw_filled_shapes.h"
 #include "catalogs/imaging/drawing/draw_text.h"
@@ -126,6 +130,10 @@ const std::vector<Block>& Blocks()
         {"image_set_roi", &CreateClassInstance<CImageSetROI>},
         {"image_transpose", &CreateClassInstance<CImageTranspose>},
         {"move_image_roi", &CreateClassInstance<CMoveBoundingRect>},
+        {"image_pip", &CreateClassInstance<CImagePIP>},
+        {"picture_in_picture", &CreateClassInstance<CPictureInPicture>},
+        {"image_merge", &CreateClassInstance<CImageMerge>},
+        {"ImageConcatenate", &CreateClassInstance<CImageConcatenate>},
     };
     return blocks;
 }
