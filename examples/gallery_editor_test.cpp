@@ -100,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, GalleryInEditor,
                                            "channels_demo.qevx", "net_demo.qevx", "kde_background_demo.qevx",
                                            "measure_demo.qevx", "media_reader_demo.qevx", "blob_shape_demo.qevx",
                                            "histogram_blocks_demo.qevx", "rainbow_demo.qevx",
-                                           "drawing_demo.qevx", "geometry_demo.qevx"),
+                                           "drawing_demo.qevx", "geometry_demo.qevx",
+                                           "composition_demo.qevx"),
                          [](const auto& info) {
                              std::string name = info.param;
                              name = name.substr(0, name.find('.'));

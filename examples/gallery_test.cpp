@@ -142,6 +142,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_RAINBOW_DEMO, "rainbow_demo.qevx"},
     {QEV_MAKE_DRAWING_DEMO, "drawing_demo.qevx"},
     {QEV_MAKE_GEOMETRY_DEMO, "geometry_demo.qevx"},
+    {QEV_MAKE_COMPOSITION_DEMO, "composition_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -1188,6 +1189,21 @@ TEST(ImagingGallery, RunInQevConsoleTheMirroredTransposedBarsHaveTheirRegionMove
                                const int* bar = kColourBars[7 - (y - 32) / 8];
                                return std::array<int, 3>{255 * bar[2], 255 * bar[1], 255 * bar[0]};
                            }),
+              0);
+}
+
+// The composition example's PNG is 96 x 32: the generator's colour bars
+// (64 wide, bars of 8 columns, BGR) with the red picture resized into
+// columns 16 to 31, and the red picture itself right of them.
+TEST(ImagingGallery, RunInQevConsoleTheBarsWithARedBandAndTheRedPictureAreWrittenAsPng)
+{
+    EXPECT_EQ(PixelsUnlikeTheColumns("composition_demo.qevx", "composition_demo.png", 96, 32,
+                                     [](int x) {
+                                         if ((x >= 16 && x < 32) || x >= 64)
+                                             return std::array<int, 3>{0, 0, 1};
+                                         const int* bar = kColourBars[x / 8];
+                                         return std::array<int, 3>{bar[2], bar[1], bar[0]};
+                                     }),
               0);
 }
 

@@ -118,7 +118,8 @@ for patch in math_demo.qevx math_signal_demo.qevx points_distance_demo.qevx midi
     classifier_tools_demo.qevx standardize_demo.qevx blobs_demo.qevx imaging_demo.qevx video_reader_demo.qevx \
     kalman_demo.qevx gesture_kinematics_demo.qevx aiff_demo.qevx channels_demo.qevx net_demo.qevx \
     kde_background_demo.qevx measure_demo.qevx media_reader_demo.qevx blob_shape_demo.qevx \
-    histogram_blocks_demo.qevx rainbow_demo.qevx drawing_demo.qevx geometry_demo.qevx; do
+    histogram_blocks_demo.qevx rainbow_demo.qevx drawing_demo.qevx geometry_demo.qevx \
+    composition_demo.qevx; do
   run "$patch" 1
 done
 served image_blocks_demo.qevx 0.5 describe out_sing_info
