@@ -390,9 +390,9 @@ TEST(PipComposition, APictureOfAnotherModelIsConvertedToTheBgraCanvas)
             }
         EXPECT_LE(largest, 1.0);
         EXPECT_EQ(SampleOf(out, 30, 40, 3), 0.0);
-        EXPECT_TRUE(events.events.empty());
         EXPECT_TRUE(block.messages.empty()) << block.messages.front();
         block.Finish();
+        EXPECT_TRUE(events.events.empty());
     }
 }
 

@@ -499,7 +499,8 @@ bool CImagePIP::OnExecute()
 
 void CImagePIP::OnDone()
 {
-    if (FindParameterSignature(kCompositionID))
+    if (const IParameterPinSignature* composition = FindParameterSignature(kCompositionID);
+        composition && !composition->IsEnabled())
         EnableParameter(kCompositionID, true);
     ReleaseRun();
     m_pictureDatatype = m_maskDatatype = nullptr;
