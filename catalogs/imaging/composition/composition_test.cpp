@@ -396,6 +396,51 @@ TEST(PipComposition, APictureOfAnotherModelIsConvertedToTheBgraCanvas)
     }
 }
 
+// On opaque BGRA images the mask (or the mixing weight) weighs the
+// picture's alpha and its complement the canvas's: PLUS then shows
+// A (1 - k) + B k inside the rectangle, opaque, and leaves the canvas
+// outside it as it was, its alpha included.
+TEST(PipComposition, TheMaskAndTheMixingWeighBothAlphas)
+{
+    for (const std::int32_t mode : {1, 2, 3}) {
+        SCOPED_TRACE(mode);
+        DrivenBlock block("image_pip");
+        ASSERT_TRUE(block.SetInt("coordinates_type", 0));
+        ASSERT_TRUE(block.SetInt("parameter_mode", mode));
+        const ROI_2D_INT rect{3, 2, 20, 10};
+        ASSERT_TRUE(SetIntRect(block, "int_position", rect));
+        const double mixing = mode == 2 ? 1.0 : 0.25;
+        if (mode != 2) {
+            ASSERT_TRUE(block.SetDouble("mixing", mixing));
+        }
+        IDatatype* canvas = block.Feed(kCanvas, "image", "base");
+        InitWith(canvas, COLOR_MODEL_BGRA, PIXEL_MODEL_8U, 32, 16,
+                 [](int y, int x, int c) { return c == 3 ? 255.0 : 4.0 * (x + y); });
+        IDatatype* picture = block.Feed(kPicture, "image", "base");
+        InitWith(picture, COLOR_MODEL_BGRA, PIXEL_MODEL_8U, 20, 10,
+                 [](int, int x, int c) { return c == 3 ? 255.0 : 200.0 + x; });
+        if (mode != 1) {
+            InitWith(block.Feed(kMask, "image", "base"), COLOR_MODEL_BW, PIXEL_MODEL_8U, 20, 10,
+                     [](int, int x, int) { return x % 2 ? 0.0 : 255.0; });
+        }
+        const cv::Mat a = MatOf(canvas).clone();
+        const cv::Mat b = MatOf(picture).clone();
+        ASSERT_TRUE(block.Start());
+        ASSERT_TRUE(block.Execute());
+        cv::Mat wanted = a.clone();
+        for (int y = 0; y < rect.height; ++y)
+            for (int x = 0; x < rect.width; ++x) {
+                const double k = (mode == 1 || x % 2 == 0 ? 1.0 : 0.0) * mixing;
+                for (int c = 0; c < 3; ++c)
+                    wanted.ptr<std::uint8_t>(y + rect.y)[(x + rect.x) * 4 + c] = cv::saturate_cast<std::uint8_t>(
+                        SampleOf(a, y + rect.y, x + rect.x, c) * (1.0 - k) + SampleOf(b, y, x, c) * k);
+            }
+        EXPECT_LE(LargestDifference(MatOf(canvas), wanted), 2.0);
+        EXPECT_TRUE(block.messages.empty()) << block.messages.front();
+        block.Finish();
+    }
+}
+
 // A BGR canvas disables "composition" for the run; Done enables it again.
 TEST(PipComposition, IsDisabledForARunOnACanvasWithoutAlpha)
 {

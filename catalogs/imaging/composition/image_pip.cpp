@@ -446,9 +446,13 @@ void CImagePIP::Place(const ROI_2D_INT& sourceRect, const ROI_2D_INT& rect)
             m_alphaPlane->MultiplyDouble(mixing);
         m_work->SetChannel(m_alphaPlane.get(), 3);
     }
-    m_canvas->SetRoi(rect);
     if (m_alphaPlane) {
+        // A channel is put back over the whole image: the plane takes all of
+        // A's alpha and changes only the rectangle's.
+        m_canvas->ResetRoi();
+        m_alphaPlane->ResetRoi();
         m_alphaPlane->GetChannel(m_canvas, 3);
+        m_alphaPlane->SetRoi(rect);
         if (mask) {
             mask->Not();
             m_alphaPlane->Multiply(mask);
@@ -457,6 +461,7 @@ void CImagePIP::Place(const ROI_2D_INT& sourceRect, const ROI_2D_INT& rect)
         }
         m_canvas->SetChannel(m_alphaPlane.get(), 3);
     }
+    m_canvas->SetRoi(rect);
     m_canvas->AlphaComposite(m_work.get(), m_composition->GetValue());
 }
 
