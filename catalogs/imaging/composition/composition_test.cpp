@@ -804,6 +804,29 @@ TEST(MergeSignature, PositionsAreKeptAcrossTheCoordinatesType)
     EXPECT_STREQ(Pins(b).GetParameters()->GetItem("input1_over_input2")->GetName(), "Input 1 on Input 2");
 }
 
+// Saved and loaded with the roles swapped and integer coordinates: the same
+// pins and values; a stored input marked read-write is refused and the block
+// declares its signature afresh.
+TEST(MergeSignature, AStoredBlockKeepsItsRolesAndPosition)
+{
+    const TestFolder folder;
+    RunningPatch patch;
+    IBlock* merge = patch.Add("base", "image_merge", "merge");
+    ASSERT_TRUE(SetParameter(merge, "input1_over_input2", "bool", [](IDatatype* d) { dynamic_cast<IBool&>(*d).SetValue(true); }));
+    ASSERT_TRUE(SetInt(merge, "coordinates_type", 0));
+    Held<IPatch> loaded = SavedAndLoaded(patch.Patch(), folder / "merge.qevx");
+    IBlock* block = Labelled(*loaded.get(), "merge");
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(ParameterInt(block, "coordinates_type"), 0);
+    EXPECT_TRUE(HasParameter(block, "int_position"));
+    EXPECT_STREQ(Pins(block).GetOutputs()->GetItem(kOutput)->GetInPlaceId(), kPicture);
+    Pins(merge).GetInputs()->GetItem(kCanvas)->SetReadWrite(true);
+    Held<IPatch> refused = SavedAndLoaded(patch.Patch(), folder / "merge_read_write.qevx");
+    IBlock* fresh = Labelled(*refused.get(), "merge");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_FALSE(Pins(fresh).GetInputs()->GetItem(kCanvas)->IsReadWrite());
+}
+
 // ---- Image concatenate --------------------------------------------------------------------------
 
 std::string StreamID(int n) { return "video_stream_" + std::to_string(n); }
