@@ -131,6 +131,12 @@ const tqc::StringTableEntry kMessages[] = {
     {IDS_NET_RECEIVER_WINDOW_DESCRIPTION, kItalian, "Show Socket Window"},
     {IDS_NET_SENDER_WINDOW_DESCRIPTION, kEnglish, "Show Socket Window"},
     {IDS_NET_SENDER_WINDOW_DESCRIPTION, kItalian, "Show Socket Window"},
+    {IDS_WAVE_INPUT_OUTPUT_DESCRIPTION, kEnglish, "Audio stream captured from the specified device\n"},
+    {IDS_WAVE_INPUT_OUTPUT_DESCRIPTION, kItalian, "Flusso audio acquisito dal dispositivo specificato\n"},
+    {IDS_WAVE_INPUT_OUTPUT_NAME, kEnglish, "Audio stream"},
+    {IDS_WAVE_INPUT_OUTPUT_NAME, kItalian, "Flusso audio"},
+    {IDS_WAVE_INPUT_STOPPED, kEnglish, "The audio input device %s stopped capturing: %s.\n"},
+    {IDS_WAVE_INPUT_STOPPED, kItalian, "Il dispositivo audio di ingresso %s ha smesso di acquisire: %s.\n"},
 };
 
 }  // namespace

@@ -70,6 +70,11 @@ enum StringID : int {
     IDS_NET_RECEIVER_WINDOW = 8054,
     IDS_NET_RECEIVER_WINDOW_DESCRIPTION = 8055,
     IDS_NET_SENDER_WINDOW_DESCRIPTION = 8056,
+    // The wave input block's audio output.
+    IDS_WAVE_INPUT_OUTPUT_DESCRIPTION = 5157,
+    IDS_WAVE_INPUT_OUTPUT_NAME = 5158,
+    // A capture stream that stopped by itself, with the device's physical id.
+    IDS_WAVE_INPUT_STOPPED = 5159,
 };
 
 // The lookup the module registers as its string table.

@@ -41,7 +41,8 @@ const std::vector<ClassRow>& ClassTable()
     static const std::vector<ClassRow> rows = [] {
         std::vector<ClassRow> table;
         // The block classes whose rows are turned on.
-        const std::set<std::string> kBuilt = {"function_evaluator", "multimedia_timer", "GetMouse", "serial_input",
+        const std::set<std::string> kBuilt = {"function_evaluator", "multimedia_timer", "GetMouse", "wave_input",
+                                              "serial_input",
                                               "serial_output", "display_gdi", "ActiveMQReceiver",
                                               "ActiveMQSender", "video-file-reader_ver_2", "net_receiver",
                                               "net_sender", "audio_file_reader_mmstream"};
@@ -202,12 +203,13 @@ TEST(SystemModule, TheImageDisplaysRecordAndAStartWithoutTheLibrariesOfItsDrawin
 
 // The media files' demuxers, decoders and scaler, and the still images'
 // library, come with the implementation part too.
-TEST(SystemModule, StartsWithoutTheMediaLibraries)
+TEST(SystemModule, StartsWithoutTheMediaAndSoundLibraries)
 {
     InOwnProcess(QEV_SYSTEM_MODULE, [](void* module) {
         ASSERT_NE(SignatureOf(module, 1033), nullptr);
         const std::string mapped = MappedFiles();
-        for (const char* library : {"libavformat", "libavcodec", "libswscale", "libavutil", "libfreeimage"})
+        for (const char* library :
+             {"libavformat", "libavcodec", "libswscale", "libavutil", "libfreeimage", "libportaudio", "libjack"})
             EXPECT_EQ(mapped.find(library), std::string::npos) << library;
     });
 }

@@ -12,6 +12,7 @@
 #include "catalogs/system/blocks/multimedia_timer.h"
 #include "catalogs/system/blocks/serial_input.h"
 #include "catalogs/system/blocks/serial_output.h"
+#include "catalogs/system/blocks/wave_input.h"
 #include "catalogs/system/devices/serial_device.h"
 #include "catalogs/system/network/activemq_receiver.h"
 #include "catalogs/system/network/activemq_sender.h"
@@ -47,6 +48,7 @@ constexpr const char* kRovererLicence = "dedo_rerover";
 
 constexpr std::uint32_t kImageDisplayBitmap = 8075;
 constexpr std::uint32_t kVideoFileReaderBitmap = 209;
+constexpr std::uint32_t kWaveInputBitmap = 207;
 constexpr std::uint32_t kAudioFileReaderBitmap = 146;
 
 // The module's bitmaps: the catalog's, then its classes'.
@@ -60,7 +62,8 @@ constexpr ModuleIcon kIcons[] = {{101, 16, 16, 4, icon_colours::kTeal},
                                  {kVideoFileReaderBitmap, 16, 16, 24, icon_colours::kTeal},
                                  {kAudioFileReaderBitmap, 16, 16, 24, icon_colours::kTeal},
                                  {8058, 48, 32, 24, icon_colours::kBlue},
-                                 {8059, 48, 32, 24, icon_colours::kBlue}};
+                                 {8059, 48, 32, 24, icon_colours::kBlue},
+                                 {kWaveInputBitmap, 16, 16, 24, icon_colours::kBlue}};
 
 // After the SDK's own start-up (priority 101). Nothing else to start on this
 // system: no signal-processing dispatcher needs choosing.
@@ -264,6 +267,24 @@ block_class_registrant g_getMouse = block_class_registrant("GetMouse")
     .licences().add(kSystemLicence).this_class_ref()
     .companies().add(kSorvel).this_class_ref()
     .factory(&CreateClassInstance<GetMouse>);
+
+block_class_registrant g_waveInputBlock = [] {
+    block_class_registrant registrant("wave_input");
+    registrant.add_language(kEnglish)
+        .name("WaveInput")
+        .description("Gets audio data from an input audio device using Microsoft Windows Multimedia API (also known "
+                     "as Wave APIs).")
+        .details("The block provides two different settings for the number of buffers to be used. The first "
+                 "setting is for the number of buffers used by the device, the device is for the number of buffers "
+                 "used by the block")
+        .notes("Developed within the SorvelLab audio research programme, with public research funding.")
+        .library("Audio.Input")
+        .bitmap(kWaveInputBitmap);
+    registrant.authors().add("system_audio_author").add("system_audio_second_author");
+    registrant.licences().add(kSystemLicence);
+    registrant.companies().add(kSorvel);
+    return std::move(registrant.factory(&CreateClassInstance<CAudioSoundInputImpl>));
+}();
 
 // A block class of the devices, in English alone, by the serial team.
 template <class Block>

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "catalogs/system/devices/testing/device_messages.h"
 #include "catalogs/system/devices/serial_device.h"
 #include "catalogs/system/devices/serial_ports.h"
 #include "catalogs/system/devices/testing/pty_pair.h"
@@ -40,6 +41,7 @@ namespace {
 
 using namespace Qev;
 using namespace Qev::testing;
+using Qev::system::testing::DeviceMessages;
 using Qev::system::testing::PtyPair;
 
 constexpr const char* kSerial = "serial_device";
@@ -82,31 +84,6 @@ public:
 private:
     std::mutex m_lock;
     std::string m_bytes;
-};
-
-// The device's messages.
-class DeviceMessages final : public IKernelEventDispatcher::IMessageCallback {
-public:
-    explicit DeviceMessages(IDevice* device) : m_device(device)
-    {
-        Dispatcher().RegisterMessageCallback(m_device, this);
-    }
-    ~DeviceMessages() { Dispatcher().UnregisterMessageCallback(m_device, this); }
-    void OnMessage(const IObject*, IKernelEventDispatcher::EMessageLevel level, const char* text) override
-    {
-        std::lock_guard guard(m_lock);
-        m_texts.push_back(std::to_string(static_cast<int>(level)) + ": " + text);
-    }
-    std::vector<std::string> Texts()
-    {
-        std::lock_guard guard(m_lock);
-        return m_texts;
-    }
-
-private:
-    IDevice* m_device;
-    std::mutex m_lock;
-    std::vector<std::string> m_texts;
 };
 
 system::ISerialDevice* DeviceOf(int number)

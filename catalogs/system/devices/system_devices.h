@@ -8,6 +8,7 @@
 #include <string>
 
 #include "catalogs/system/devices/device_backends.h"
+#include "catalogs/system/devices/wave_input_device.h"
 #include "kernel/objects/object_impl.h"
 #include "qev/IDevice.h"
 #include "sdk/catalog_device.h"
@@ -23,10 +24,6 @@ public:
     virtual void CloseDevice() {}
 };
 
-class CAudioSoundInDeviceImpl final : public CSystemDeviceImpl {
-public:
-    using CSystemDeviceImpl::CSystemDeviceImpl;
-};
 class CAudioSoundOutDeviceImpl final : public CSystemDeviceImpl {
 public:
     using CSystemDeviceImpl::CSystemDeviceImpl;
@@ -71,7 +68,15 @@ public:
     }
 };
 
-using CAudioSoundInDeviceEnumeratorImpl = CIndexedDeviceEnumeratorImpl<device_classes::kWaveInput>;
+// The wave inputs: the scripted list when there is one, else the capture
+// layer's input-capable devices.
+class CAudioSoundInDeviceEnumeratorImpl final : public CDeviceEnumeratorImplBase {
+public:
+    explicit CAudioSoundInDeviceEnumeratorImpl(const OBJECT_CREATIONCTX* context)
+        : CDeviceEnumeratorImplBase(context, ListIndexedDevices(WaveInputList().get()))
+    {
+    }
+};
 using CAudioSoundOutDeviceEnumeratorImpl = CIndexedDeviceEnumeratorImpl<device_classes::kWaveOutput>;
 using CMidiInDeviceEnumeratorImpl = CIndexedDeviceEnumeratorImpl<device_classes::kMidiIn>;
 using CMidiOutDeviceEnumeratorImpl = CIndexedDeviceEnumeratorImpl<device_classes::kMidiOut>;

@@ -1,0 +1,190 @@
+// The wave input device and block capturing through PortAudio from a JACK
+// server of the test's own (the dummy driver at 48000 Hz, 1024 frames a
+// cycle), which paces real callbacks without a sound card: the device list,
+// the openings the layer refuses, a patch counting 2 s of buffers in the
+// console host, and the server going away while a patch captures. The cases
+// skip with a message where jackd cannot start.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "catalogs/base_audio/testing/jack_server.h"
+#include "catalogs/system/devices/testing/device_messages.h"
+#include "common/files/test_folder.h"
+#include "common/files/test_process.h"
+#include "qev/IDeviceMapper.h"
+#include "qev/IKernelServices.h"
+#include "qev/IScalarDatatypes.h"
+#include "sdk/testing/catalog_kernel.h"
+
+namespace {
+
+using namespace Qev;
+using namespace Qev::testing;
+using Qev::system::testing::DeviceMessages;
+
+constexpr const char* kWaveInput = "wave_input_device";
+constexpr int kRate = 48000;
+constexpr int kPeriod = 1024;
+constexpr int kSamples = 1920;
+// PortAudio's first device is JACK's "system" when ALSA has no card.
+constexpr const char* kJackInput = "jack input";
+constexpr const char* kMissingInput = "missing input";
+
+std::int32_t IntOutput(IBlock* block, const char* id)
+{
+    return dynamic_cast<IInt*>(Pins(block).GetOutputs()->GetItem(id)->GetDatatype())->GetValue();
+}
+
+class WaveInputOnJack : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!m_server.Start(kRate, kPeriod))
+            GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server: no capture to test";
+        IDeviceMapper* mapper = TestKernel().GetDeviceMapper();
+        ASSERT_NE(mapper, nullptr);
+        mapper->MapVirtualDevice("system", kWaveInput, "0", kJackInput);
+        mapper->MapVirtualDevice("system", kWaveInput, "7", kMissingInput);
+    }
+
+    JackServer m_server;
+};
+
+TEST_F(WaveInputOnJack, TheEnumeratorListsPortAudiosInputDevicesByIndex)
+{
+    Held<IDeviceEnumerator> enumerator(Services().CreateDeviceEnumerator("system", kWaveInput));
+    ASSERT_GE(enumerator->GetDeviceCount(), 1);
+    EXPECT_STREQ(enumerator->GetDeviceID(0), "0");
+    EXPECT_STREQ(enumerator->GetDeviceName(0), "system");
+}
+
+// A block that the layer cannot open: the device it names, its rate, and its message.
+struct RefusalCase {
+    const char* device;
+    std::int32_t rate;
+    const char* message;
+};
+
+class WaveInputRefusal : public WaveInputOnJack, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(WaveInputRefusal, AnOpeningTheLayerRefusesIsReportedAndTheBlockStaysSilent)
+{
+    const RefusalCase& c = GetParam();
+    DrivenBlock block("wave_input", "system");
+    ASSERT_TRUE(block.SetString("device", c.device));
+    ASSERT_TRUE(block.SetInt("samplingrate", c.rate));
+    ASSERT_TRUE(block.Start()) << "Init goes on after a failed attachment";
+    EXPECT_EQ(block.Messages(), std::vector<std::string>{c.message});
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(block.Execute());
+    EXPECT_FALSE(block.Renewed("output"));
+    block.Finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Openings, WaveInputRefusal,
+    ::testing::Values(RefusalCase{kMissingInput, kRate, "3: Failed to initialize the device: Invalid device\n"},
+                      RefusalCase{kJackInput, 44100, "3: Failed to initialize the device: Invalid sample rate\n"}));
+
+TEST_F(WaveInputOnJack, ThePatchHearsTheServersRateWithoutLossAndStopsCleanlyWhenTheServerGoesAway)
+{
+    RunningPatch patch;
+    IBlock* input = patch.Add("system", "wave_input", "input");
+    ASSERT_TRUE(SetString(input, "device", kJackInput));
+    ASSERT_TRUE(SetParameter(input, "enable_lost_buffers_count", "bool",
+                             [](IDatatype* d) { dynamic_cast<IBool*>(d)->SetValue(true); }));
+    IBlock* counter = patch.Add("base", "Counter", "count");
+    ASSERT_TRUE(SetInt(counter, "ActivateOnPatchStart", 0));
+    ASSERT_TRUE(SetInt(counter, "Begin", 1));
+    patch.Link(input, "output", counter, "Input");
+
+    ASSERT_TRUE(patch.Start());
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return IntOutput(counter, "Output") >= 1; })) << "no buffer captured";
+    const std::int32_t first = IntOutput(counter, "Output");
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // 2 s at 48000 Hz in buffers of 1920 frames: 50.
+    const std::int32_t counted = IntOutput(counter, "Output") - first;
+    EXPECT_GE(counted, 45);
+    EXPECT_LE(counted, 55);
+    EXPECT_EQ(IntOutput(input, "lost_buffers_count"), 0);
+
+    IDevice* device = Services().CreateDevice("system", kWaveInput, kJackInput);
+    DeviceMessages messages(device);
+    m_server.Stop();
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return !messages.Texts().empty(); })) << "no message from the device";
+    const std::int32_t stopped = IntOutput(counter, "Output");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(IntOutput(counter, "Output"), stopped) << "nothing more after the stop";
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"3: The audio input device 0 stopped capturing: the stream ended.\n"});
+    const auto before = std::chrono::steady_clock::now();
+    patch.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5)) << "the patch stops without hanging";
+}
+
+// The last number of the file the patch writes (the matrix text file: its
+// size line, then the row); -1 while there is none.
+double LastNumber(const std::string& path)
+{
+    std::ifstream file(path);
+    std::vector<std::string> words{std::istream_iterator<std::string>(file), std::istream_iterator<std::string>()};
+    // A file being written again may be read empty or cut short.
+    return words.size() < 2 ? -1.0 : std::strtod(words.back().c_str(), nullptr);
+}
+
+TEST_F(WaveInputOnJack, APatchInTheConsoleCountsTwoSecondsOfBuffersAtTheServersRate)
+{
+    tqc::testing::TestFolder folder;
+    const std::string patchFile = folder / "wave_count.qevx";
+    {
+        // The console's default input is the first device: JACK's.
+        RunningPatch patch;
+        IBlock* input = patch.Add("system", "wave_input", "input");
+        ASSERT_TRUE(SetInt(input, "samples", kSamples));
+        IBlock* count = patch.Add("base", "Counter", "count");
+        ASSERT_TRUE(SetInt(count, "Type", 1));
+        ASSERT_TRUE(SetInt(count, "ActivateOnPatchStart", 0));
+        for (const char* id : {"Begin", "Step"})
+            ASSERT_TRUE(SetParameter(count, id, "double", [](IDatatype* d) { dynamic_cast<IDouble*>(d)->SetValue(1.0); }));
+        IBlock* row = patch.Add("base", "Matrix Composer", "row");
+        IBlock* file = patch.Add("base", "doublematrix_to_file", "file");
+        ASSERT_TRUE(SetString(file, "filename", "wave_count.txt"));
+        patch.Link(input, "output", count, "Input");
+        patch.Link(count, "Output", row, "input_00");
+        patch.Link(row, "output", file, "value");
+        SavedAndLoaded(patch.Patch(), patchFile);
+    }
+    // The count the patch has written, read while the console runs, beside
+    // the server's cycles counted by a client of the test's own over the
+    // same stretch: at 1024 frames a cycle and 1920 frames a buffer, 2 s of
+    // capture (about 94 cycles) are 50 buffers, within 10 %.
+    JackRecorder cycles(1, 0);
+    ASSERT_TRUE(cycles.IsOpen());
+    tqc::testing::TestProcess console({QEV_CONSOLE, patchFile, "--nowindow", "--max-execution-time", "6"},
+                                      folder / "run.out", folder / "run.err");
+    ASSERT_TRUE(console.Started());
+    const std::string counts = folder / "wave_count.txt";
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return LastNumber(counts) >= 5.0; })) << "no count written\n" << console.Out();
+    const double firstCount = LastNumber(counts);
+    const std::size_t firstCycle = cycles.Cycles();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const double lastCount = LastNumber(counts);
+    const std::size_t lastCycle = cycles.Cycles();
+    const double expected = static_cast<double>(lastCycle - firstCycle) * kPeriod / kSamples;
+    EXPECT_GT(lastCycle - firstCycle, 80u) << "the server's cycles over 2 s";
+    EXPECT_NEAR(lastCount - firstCount, expected, 0.1 * expected) << firstCount << " then " << lastCount;
+    EXPECT_EQ(console.Wait(), 0) << console.Err();
+    EXPECT_EQ(console.Out().find("Failed to initialize the device"), std::string::npos) << console.Out();
+}
+
+}  // namespace
