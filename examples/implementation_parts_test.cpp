@@ -3,9 +3,10 @@
 // and registered there, and the dynamic loader's own account of every shared
 // object it maps (LD_DEBUG=files). A kernel-only patch maps the same objects
 // beside the registration parts whether the base catalogs are registered or
-// not, and none of their third-party libraries; a module whose implementation
-// part is missing or broken refuses its own blocks with the loader's reason,
-// and the other examples still run.
+// not, and none of their third-party libraries, nor the system catalog's code
+// with its sound libraries; a module whose implementation part is missing or
+// broken refuses its own blocks with the loader's reason, and the other
+// examples still run.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -182,6 +183,41 @@ TEST(KernelOnlyPatch, MapsTheSameObjectsWithOrWithoutTheBaseCatalogsAndNoneOfThe
     std::cout << "shared objects mapped for the kernel-only patch: " << alone.mapped.size()
               << " with the storage alone, " << beside.mapped.size() << " with the base catalogs ("
               << outsideBeside.size() << " outside the catalogs folder in both)\n";
+}
+
+// The libraries under the system catalog's sound devices, and what they write
+// to a process's error output when they start on a machine without a sound
+// card or a JACK server.
+const std::vector<std::string> kSoundLibraries = {"libportaudio", "libasound", "libjack"};
+const std::vector<std::string> kSoundChatter = {"ALSA lib", "jack server", "Cannot connect to server"};
+
+// The devices of a catalog are enumerated when a patch first asks for one of
+// their class: a patch that uses none starts without the system catalog's
+// code, so without the sound libraries its wave devices run on; a patch of
+// the catalog that uses no sound device maps them with the catalog's code and
+// starts none of them.
+TEST(KernelOnlyPatch, StartsWithoutTheSystemCatalogsCodeOrItsSoundLibraries)
+{
+    TestFolder folder;
+    std::vector<std::string> modules = kBaseCatalogs;
+    modules.push_back("QevSystem");
+    modules.push_back(kStorage);
+    const KernelFolder kernel(folder, "kernel", modules);
+
+    const ConsoleRun plain = RunConsole(folder, kernel, CopiedExample(folder, "demo.qevx"), "plain");
+    ASSERT_EQ(plain.code, 0) << plain.output;
+    ASSERT_FALSE(plain.mapped.empty()) << "the loader wrote no account of what it mapped";
+    EXPECT_EQ(InCatalogs(plain.mapped, true).count("QevSystem.so"), 1u);
+    EXPECT_EQ(InCatalogs(plain.mapped, true).count("QevSystem_impl.so"), 0u);
+    for (const std::string& object : plain.mapped)
+        for (const std::string& library : kSoundLibraries)
+            EXPECT_EQ(object.find(library), std::string::npos) << object;
+
+    const ConsoleRun timer = RunConsole(folder, kernel, CopiedExample(folder, "system_timer_demo.qevx"), "timer");
+    ASSERT_EQ(timer.code, 0) << timer.output;
+    EXPECT_EQ(InCatalogs(timer.mapped, true).count("QevSystem_impl.so"), 1u);
+    for (const std::string& chatter : kSoundChatter)
+        EXPECT_THAT(plain.output + timer.output, ::testing::Not(::testing::HasSubstr(chatter)));
 }
 
 // A patch of the strings catalog, whose implementation part is missing or is

@@ -698,9 +698,16 @@ void CKernelServicesImpl::ResetDeviceMap(const std::string& kernelFolder)
         if (!catalog)
             return;
         ForEach(catalog->GetDeviceClasses(), [&](IDeviceClass* deviceClass) {
-            if (deviceClass)
-                mapper->RegisterDeviceClass(catalog->GetID(), deviceClass->GetID(), [catalog, deviceClass] {
-                    return std::make_unique<CatalogDeviceEnumeration>(catalog->CreateDeviceEnumerator(deviceClass));
+            if (!deviceClass)
+                return;
+            // Enumerated on the class's first lookup, by its ids: the catalog
+            // is found again then, so a catalog gone meanwhile fails the lookup
+            // as a disabled one does.
+            mapper->RegisterDeviceClass(
+                catalog->GetID(), deviceClass->GetID(),
+                [this, catalogID = TextOf(catalog->GetID()), classID = TextOf(deviceClass->GetID())] {
+                    return std::make_unique<CatalogDeviceEnumeration>(
+                        CreateDeviceEnumerator(catalogID.c_str(), classID.c_str()));
                 });
         });
     });

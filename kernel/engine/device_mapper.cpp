@@ -7,6 +7,7 @@
 #include <fstream>
 #include <list>
 #include <stdexcept>
+#include <vector>
 
 #include <boost/archive/xml_iarchive.hpp>
 #include <boost/archive/xml_oarchive.hpp>
@@ -68,18 +69,26 @@ void CDeviceMapperImpl::device_map::serialize(Archive& archive, unsigned int)
 
 void CDeviceMapperImpl::AddPhysicalDevice(const char* catalogID, const char* classID, const char* deviceID)
 {
+    std::lock_guard guard(m_lock);
     _physicalDevices.insert({Text(catalogID), Text(classID), Text(deviceID)});
 }
 
 void CDeviceMapperImpl::SetDefaultPhysicalDevice(const char* catalogID, const char* classID, const char* deviceID)
 {
-    m_map._defaultPhysicalDevices[{Text(catalogID), Text(classID)}] = Text(deviceID);
+    std::lock_guard guard(m_lock);
+    const ClassKey key{Text(catalogID), Text(classID)};
+    m_map._defaultPhysicalDevices[key] = Text(deviceID);
+    // The enumeration comes later but was asked for first: this default stands.
+    if (const auto pending = m_pending.find(key); pending != m_pending.end())
+        pending->second.setsDefault = false;
 }
 
 const char* CDeviceMapperImpl::GetDefaultPhysicalDevice(const char* catalogID, const char* classID)
 {
+    std::lock_guard guard(m_lock);
     const std::string catalog = Text(catalogID);
     const std::string deviceClass = Text(classID);
+    Enumerate({catalog, deviceClass});
     const auto found = m_map._defaultPhysicalDevices.find({catalog, deviceClass});
     if (found != m_map._defaultPhysicalDevices.end())
         return found->second.c_str();
@@ -92,18 +101,21 @@ const char* CDeviceMapperImpl::GetDefaultPhysicalDevice(const char* catalogID, c
 
 void CDeviceMapperImpl::RemoveVirtualDevice(const char* catalogID, const char* classID, const char* virtualDeviceID)
 {
+    std::lock_guard guard(m_lock);
     m_map._virtualDeviceMap.erase({Text(catalogID), Text(classID), Text(virtualDeviceID)});
 }
 
 void CDeviceMapperImpl::MapVirtualDevice(const char* catalogID, const char* classID, const char* physicalDeviceID,
                                          const char* virtualDeviceID)
 {
+    std::lock_guard guard(m_lock);
     m_map._virtualDeviceMap[{Text(catalogID), Text(classID), Text(virtualDeviceID)}] = Text(physicalDeviceID);
 }
 
 const char* CDeviceMapperImpl::GetPhysicalDevice(const char* catalogID, const char* classID,
                                                  const char* virtualDeviceID)
 {
+    std::lock_guard guard(m_lock);
     const auto found = m_map._virtualDeviceMap.find({Text(catalogID), Text(classID), Text(virtualDeviceID)});
     if (found != m_map._virtualDeviceMap.end())
         return found->second.c_str();
@@ -112,6 +124,14 @@ const char* CDeviceMapperImpl::GetPhysicalDevice(const char* catalogID, const ch
 
 void CDeviceMapperImpl::Save(const char* path)
 {
+    std::lock_guard guard(m_lock);
+    // The defaults the file would hold had every class been enumerated at once.
+    std::vector<ClassKey> defaulting;
+    for (const auto& [key, pending] : m_pending)
+        if (pending.setsDefault)
+            defaulting.push_back(key);
+    for (const ClassKey& key : defaulting)
+        Enumerate(key);
     const std::string target = Text(path);
     const std::string temporary = target + ".tmp" + std::to_string(::getpid());
     {
@@ -142,6 +162,7 @@ void CDeviceMapperImpl::Save(const char* path)
 
 void CDeviceMapperImpl::Load(const char* path)
 {
+    std::lock_guard guard(m_lock);
     std::ifstream file(Text(path));
     if (!file)
         return;
@@ -153,6 +174,9 @@ void CDeviceMapperImpl::Load(const char* path)
             archive >> boost::serialization::make_nvp("deviceMap", read);
         }
         m_map = std::move(read);
+        // The defaults the classes not yet enumerated would have set are replaced too.
+        for (auto& [key, pending] : m_pending)
+            pending.setsDefault = false;
         return;
     } catch (const std::exception& e) {
         archiveError = e.what();
@@ -200,6 +224,7 @@ void CDeviceMapperImpl::LoadLegacy(const char* path, const std::string& archiveE
 
 ICollection<IVirtualDeviceInfo>* CDeviceMapperImpl::GetVirtualDevices()
 {
+    std::lock_guard guard(m_lock);
     auto* devices = new VirtualDeviceCollection();
     try {
         for (const auto& [key, physical] : m_map._virtualDeviceMap)
@@ -211,19 +236,30 @@ ICollection<IVirtualDeviceInfo>* CDeviceMapperImpl::GetVirtualDevices()
     return devices;
 }
 
-void CDeviceMapperImpl::RegisterDeviceClass(const char* catalogID, const char* classID,
-                                            const EnumeratorFactory& create)
+void CDeviceMapperImpl::RegisterDeviceClass(const char* catalogID, const char* classID, EnumeratorFactory create)
 {
+    std::lock_guard guard(m_lock);
+    m_pending[{Text(catalogID), Text(classID)}] = PendingClass{std::move(create), true};
+}
+
+void CDeviceMapperImpl::Enumerate(const ClassKey& key)
+{
+    const auto found = m_pending.find(key);
+    if (found == m_pending.end())
+        return;
+    // Once only, whatever the enumerator does.
+    const PendingClass pending = std::move(found->second);
+    m_pending.erase(found);
     try {
-        const std::unique_ptr<CDeviceEnumeration> enumerator = create();
+        const std::unique_ptr<CDeviceEnumeration> enumerator = pending.create ? pending.create() : nullptr;
         if (!enumerator)
             return;
         const std::int32_t count = enumerator->GetDeviceCount();
         for (std::int32_t i = 0; i < count; ++i) {
-            const std::string device = enumerator->GetDeviceID(i);
-            AddPhysicalDevice(catalogID, classID, device.c_str());
-            if (i == 0)
-                SetDefaultPhysicalDevice(catalogID, classID, device.c_str());
+            std::string device = enumerator->GetDeviceID(i);
+            if (i == 0 && pending.setsDefault)
+                m_map._defaultPhysicalDevices[key] = device;
+            _physicalDevices.insert({key.first, key.second, std::move(device)});
         }
     } catch (const IException&) {
         // A disabled catalog or a failed enumerator: the class stays as far as it got.
@@ -232,6 +268,8 @@ void CDeviceMapperImpl::RegisterDeviceClass(const char* catalogID, const char* c
 
 void CDeviceMapperImpl::Clear()
 {
+    std::lock_guard guard(m_lock);
+    m_pending.clear();
     _physicalDevices.clear();
     m_map._virtualDeviceMap.clear();
     m_map._defaultPhysicalDevices.clear();

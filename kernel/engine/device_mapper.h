@@ -8,9 +8,20 @@
 // the version of the library in use. Reading the legacy layout needs the XML
 // library initialised in the process (tqc::XmlInitialize). A save goes to a temporary file beside the
 // target that then replaces it, so that a failed save leaves the old file.
+//
+// The devices of a class are enumerated when the class is first looked up, not
+// when it is registered: an enumerator may start a device layer (a sound
+// library, a driver) that a process which never uses the class should not pay
+// for. The outcome is the one of an enumeration at registration: the class's
+// first device becomes its default unless a default was set for the class,
+// or a loaded file replaced the defaults, after the registration. Looking up
+// the default of a class, or a virtual device that is not mapped, enumerates
+// the class; a save enumerates the classes whose default would come from
+// their enumerator; a clear forgets the classes not yet enumerated.
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -63,15 +74,27 @@ public:
     void Load(const char* path) override;
     ICollection<IVirtualDeviceInfo>* GetVirtualDevices() override;
 
-    // Registers the devices of one device class: every device the enumerator
-    // reports, the first as the class default. A failure of the enumerator
-    // leaves the class as far as it got.
-    void RegisterDeviceClass(const char* catalogID, const char* classID, const EnumeratorFactory& create);
+    // Registers one device class, enumerated on its first lookup: every device
+    // the enumerator reports, the first as the class default. A failure of the
+    // enumerator leaves the class as far as it got.
+    void RegisterDeviceClass(const char* catalogID, const char* classID, EnumeratorFactory create);
     void Clear();
 
 private:
-    void LoadLegacy(const char* path, const std::string& archiveError);
+    using ClassKey = std::pair<std::string, std::string>;
+    struct PendingClass {
+        EnumeratorFactory create;
+        bool setsDefault = true;  // its first device is to become the class default
+    };
 
+    void LoadLegacy(const char* path, const std::string& archiveError);
+    // Enumerates the class when it is still pending.
+    void Enumerate(const ClassKey& key);
+
+    // Guards everything below: a lookup may enumerate, and devices are made
+    // on the engines' threads.
+    std::recursive_mutex m_lock;
+    std::map<ClassKey, PendingClass> m_pending;
     std::set<device_id> _physicalDevices;
     device_map m_map;
 };

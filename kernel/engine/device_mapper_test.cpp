@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,6 +108,75 @@ TEST_F(DeviceMapperTest, VirtualDevicesMapToPhysicalOnesOrToTheClassDefault)
     }
     EXPECT_EQ(Description([&] { m_mapper->GetPhysicalDevice("video", "camera", "V"); }),
               "Device (video, camera) not found");
+}
+
+// A class is enumerated at its first lookup, once, and ends as an enumeration
+// at registration would have left it whatever came in between.
+TEST_F(DeviceMapperTest, AClassIsEnumeratedAtItsFirstLookupAsIfAtItsRegistration)
+{
+    struct Case {
+        const char* between;
+        std::function<void(CDeviceMapperImpl&, const std::string& path)> act;
+        int enumeratedBefore;  // enumerations once the action is done, before any lookup
+        const char* defaultDevice;
+    } cases[] = {
+        {"nothing", [](CDeviceMapperImpl&, const std::string&) {}, 0, "B"},
+        {"a default set", [](CDeviceMapperImpl& m, const std::string&) { m.SetDefaultPhysicalDevice("audio", "card", "C"); },
+         0, "C"},
+        {"a file without defaults loaded",
+         [](CDeviceMapperImpl& m, const std::string& path) {
+             CDeviceMapperImpl* empty = new CDeviceMapperImpl();
+             empty->AddRef();
+             empty->Save(path.c_str());
+             empty->Release();
+             m.Load(path.c_str());
+         },
+         0, "A"},
+        {"a legacy file loaded",
+         [](CDeviceMapperImpl& m, const std::string& path) {
+             std::remove(path.c_str());
+             CTQXmlSettings legacy("Qevra_Device_Map", path.c_str());
+             legacy.WriteString("hw:2", "audio\\card", "main out");
+             legacy.Close();
+             m.Load(path.c_str());
+         },
+         0, "B"},
+        {"a virtual device mapped and looked up",
+         [](CDeviceMapperImpl& m, const std::string&) {
+             m.MapVirtualDevice("audio", "card", "hw:7", "V");
+             EXPECT_STREQ(m.GetPhysicalDevice("audio", "card", "V"), "hw:7");
+         },
+         0, "B"},
+        {"a save, which writes the enumerated default",
+         [](CDeviceMapperImpl& m, const std::string& path) {
+             m.Save(path.c_str());
+             m.SetDefaultPhysicalDevice("audio", "card", "C");
+             m.Load(path.c_str());
+         },
+         1, "B"},
+        {"a clear", [](CDeviceMapperImpl& m, const std::string&) { m.Clear(); }, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        CDeviceMapperImpl* mapper = new CDeviceMapperImpl();
+        mapper->AddRef();
+        int enumerations = 0;
+        mapper->RegisterDeviceClass("audio", "card", [&enumerations] {
+            ++enumerations;
+            return std::make_unique<ListedDevices>(std::vector<std::string>{"B", "A"});
+        });
+        EXPECT_EQ(enumerations, 0) << c.between;
+        c.act(*mapper, m_path);
+        EXPECT_EQ(enumerations, c.enumeratedBefore) << c.between;
+        if (c.defaultDevice) {
+            EXPECT_STREQ(mapper->GetDefaultPhysicalDevice("audio", "card"), c.defaultDevice) << c.between;
+            EXPECT_STREQ(mapper->GetPhysicalDevice("audio", "card", "not mapped"), c.defaultDevice) << c.between;
+        } else {
+            EXPECT_EQ(Description([&] { mapper->GetDefaultPhysicalDevice("audio", "card"); }),
+                      "Device (audio, card) not found");
+        }
+        EXPECT_EQ(enumerations, c.defaultDevice ? 1 : 0) << c.between;
+        mapper->Release();
+    }
 }
 
 TEST_F(DeviceMapperTest, EnumeratorFailuresLeaveTheClassAsFarAsItGot)
