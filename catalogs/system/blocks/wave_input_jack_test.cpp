@@ -3,8 +3,11 @@
 // cycle), which paces real callbacks without a sound card: the device list,
 // the openings the layer refuses, a patch counting 2 s of buffers in the
 // console host, and the server going away while a patch captures. The cases
-// skip with a message where jackd cannot start.
+// skip with a message where jackd cannot start. Without any server (and no
+// sound card) the console's patch finds no input, quietly.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -185,6 +188,43 @@ TEST_F(WaveInputOnJack, APatchInTheConsoleCountsTwoSecondsOfBuffersAtTheServersR
     EXPECT_NEAR(lastCount - firstCount, expected, 0.1 * expected) << firstCount << " then " << lastCount;
     EXPECT_EQ(console.Wait(), 0) << console.Err();
     EXPECT_EQ(console.Out().find("Failed to initialize the device"), std::string::npos) << console.Out();
+    EXPECT_EQ(console.Err().find("ALSA lib"), std::string::npos) << console.Err();
+}
+
+// A patch of one wave input block, saved in the folder.
+std::string SavedWaveInputPatch(const tqc::testing::TestFolder& folder)
+{
+    const std::string patchFile = folder / "wave_input.qevx";
+    RunningPatch patch;
+    patch.Add("system", "wave_input", "input");
+    SavedAndLoaded(patch.Patch(), patchFile);
+    return patchFile;
+}
+
+// Without a sound card and without a JACK server PortAudio has no input
+// device: the console's patch fails the block's Init with the device map's
+// text, and neither ALSA nor the JACK client, both started on purpose by the
+// device lookup, write to the console's output.
+TEST(WaveInputWithoutSound, TheConsolesPatchFailsItsInitWithoutTheSoundLibrariesChatter)
+{
+    std::ifstream cards("/proc/asound/cards");
+    const std::string listed{std::istreambuf_iterator<char>(cards), std::istreambuf_iterator<char>()};
+    if (!listed.empty() && listed.find("no soundcards") == std::string::npos)
+        GTEST_SKIP() << "this machine has a sound card: its inputs would be found";
+    tqc::testing::TestFolder folder;
+    const std::string patchFile = SavedWaveInputPatch(folder);
+    tqc::testing::TestProcess console(
+        {QEV_CONSOLE, patchFile, "--nowindow", "--num-repetitions", "1", "--max-execution-time", "0.5", "--console-log"},
+        folder / "run.out", folder / "run.err",
+        {"JACK_DEFAULT_SERVER=qev_no_server_" + std::to_string(::getpid()), "JACK_NO_START_SERVER=1"});
+    ASSERT_TRUE(console.Started());
+    console.Wait();
+    const std::string output = console.Out() + console.Err();
+    EXPECT_NE(output.find("Failed to initialize the device: Device (system, wave_input_device) not found"),
+              std::string::npos)
+        << output;
+    for (const char* chatter : {"ALSA lib", "jack server", "Cannot connect to server"})
+        EXPECT_EQ(output.find(chatter), std::string::npos) << chatter << "\n" << output;
 }
 
 }  // namespace

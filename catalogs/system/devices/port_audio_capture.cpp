@@ -3,7 +3,7 @@
 // a stream opened later sees the devices of that moment. PortAudio reports a
 // stream that its host stopped (a JACK server that went away) only as an
 // inactive stream: a watch thread looks at it every few milliseconds and
-// tells the sink once.
+// tells the sink once. The sound libraries under PortAudio are kept quiet.
 #include <portaudio.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "catalogs/system/devices/pcm_capture.h"
+#include "common/media/sound_libraries.h"
 
 namespace Qev::system {
 
@@ -26,7 +27,7 @@ constexpr auto kWatchPeriod = std::chrono::milliseconds(20);
 // PortAudio initialised for the lifetime of the object.
 class PortAudioSession {
 public:
-    PortAudioSession() : m_error(Pa_Initialize()) {}
+    PortAudioSession() : m_error(Initialize()) {}
     ~PortAudioSession()
     {
         if (m_error == paNoError)
@@ -39,6 +40,12 @@ public:
     void Abandon() { m_error = paNotInitialized; }
 
 private:
+    static PaError Initialize()
+    {
+        media::QuietSoundLibraries();
+        return Pa_Initialize();
+    }
+
     PaError m_error;
 };
 
