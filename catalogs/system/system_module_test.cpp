@@ -319,6 +319,7 @@ TEST(SystemDevices, EnumeratorsMadeByTheKernelListTheScriptedDevicesByTheNamingR
         std::vector<std::string> names;
     };
     for (const Case& c : {Case{"wave_input_device", {"0", "2"}, {"Mic A", "Mic C"}},
+                          Case{"wave_output_device", {"0"}, {"Speakers"}},
                           Case{"mixer_device", {"X", "X [1]", "X [2]"}, {"X [2]", "X [3]", "X [1]"}},
                           Case{"midiin_device", {}, {}}}) {
         SCOPED_TRACE(c.classID);

@@ -63,12 +63,15 @@ protected:
     JackServer m_server;
 };
 
-TEST_F(WaveInputOnJack, TheEnumeratorListsPortAudiosInputDevicesByIndex)
+// JACK's "system" device both captures and plays.
+TEST_F(WaveInputOnJack, TheEnumeratorsListPortAudiosInputAndOutputDevicesByIndex)
 {
-    Held<IDeviceEnumerator> enumerator(Services().CreateDeviceEnumerator("system", kWaveInput));
-    ASSERT_GE(enumerator->GetDeviceCount(), 1);
-    EXPECT_STREQ(enumerator->GetDeviceID(0), "0");
-    EXPECT_STREQ(enumerator->GetDeviceName(0), "system");
+    for (const char* classID : {kWaveInput, "wave_output_device"}) {
+        Held<IDeviceEnumerator> enumerator(Services().CreateDeviceEnumerator("system", classID));
+        ASSERT_GE(enumerator->GetDeviceCount(), 1) << classID;
+        EXPECT_STREQ(enumerator->GetDeviceID(0), "0") << classID;
+        EXPECT_STREQ(enumerator->GetDeviceName(0), "system") << classID;
+    }
 }
 
 // A block that the layer cannot open: the device it names, its rate, and its message.

@@ -42,4 +42,11 @@ std::shared_ptr<IIndexedDeviceBackend> WaveInputList()
     return MakePortAudioInputList();
 }
 
+std::shared_ptr<IIndexedDeviceBackend> WaveOutputList()
+{
+    if (std::shared_ptr<IIndexedDeviceBackend> scripted = IndexedBackend(device_classes::kWaveOutput))
+        return scripted;
+    return MakePortAudioOutputList();
+}
+
 }  // namespace Qev::system

@@ -79,10 +79,14 @@ public:
 std::shared_ptr<ICaptureBackend> CaptureBackend();
 void SetCaptureBackend(std::shared_ptr<ICaptureBackend> backend);
 std::shared_ptr<IIndexedDeviceBackend> WaveInputList();
+// The wave outputs the enumerator shows, by the same rules: PortAudio's
+// output-capable devices unless scripted.
+std::shared_ptr<IIndexedDeviceBackend> WaveOutputList();
 
-// PortAudio's layer and device list.
+// PortAudio's layer and device lists.
 std::shared_ptr<ICaptureBackend> MakePortAudioCapture();
 std::shared_ptr<IIndexedDeviceBackend> MakePortAudioInputList();
+std::shared_ptr<IIndexedDeviceBackend> MakePortAudioOutputList();
 
 // The text of a PortAudio error code: PortAudio's own, the host's text for a
 // host error, else the fallback texts of the wave layer ("No device driver is

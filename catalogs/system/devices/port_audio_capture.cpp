@@ -149,10 +149,11 @@ public:
     }
 };
 
-// PortAudio's devices as they are when asked; output-only devices fail their
-// query and are left out of the list.
-class PortAudioInputList final : public IIndexedDeviceBackend {
+// PortAudio's devices as they are when asked; the devices without channels
+// of the list's direction fail their query and are left out of the list.
+class PortAudioDeviceList final : public IIndexedDeviceBackend {
 public:
+    explicit PortAudioDeviceList(bool inputs) : m_inputs(inputs) {}
     std::int32_t GetDeviceCount() override
     {
         Look();
@@ -174,13 +175,14 @@ private:
             return;
         for (PaDeviceIndex i = 0; i < Pa_GetDeviceCount(); ++i) {
             const PaDeviceInfo* device = Pa_GetDeviceInfo(i);
-            if (device && device->maxInputChannels > 0)
+            if (device && (m_inputs ? device->maxInputChannels : device->maxOutputChannels) > 0)
                 m_names.emplace_back(device->name ? device->name : "");
             else
                 m_names.emplace_back(std::nullopt);
         }
     }
 
+    bool m_inputs;
     std::vector<std::optional<std::string>> m_names;
 };
 
@@ -211,6 +213,11 @@ std::string CaptureErrorText(int code)
 
 std::shared_ptr<ICaptureBackend> MakePortAudioCapture() { return std::make_shared<PortAudioCapture>(); }
 
-std::shared_ptr<IIndexedDeviceBackend> MakePortAudioInputList() { return std::make_shared<PortAudioInputList>(); }
+std::shared_ptr<IIndexedDeviceBackend> MakePortAudioInputList() { return std::make_shared<PortAudioDeviceList>(true); }
+
+std::shared_ptr<IIndexedDeviceBackend> MakePortAudioOutputList()
+{
+    return std::make_shared<PortAudioDeviceList>(false);
+}
 
 }  // namespace Qev::system

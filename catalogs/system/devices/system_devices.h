@@ -68,16 +68,18 @@ public:
     }
 };
 
-// The wave inputs: the scripted list when there is one, else the capture
-// layer's input-capable devices.
-class CAudioSoundInDeviceEnumeratorImpl final : public CDeviceEnumeratorImplBase {
+// The wave inputs and outputs: the scripted list when there is one, else
+// PortAudio's input-capable or output-capable devices.
+template <std::shared_ptr<IIndexedDeviceBackend> (*List)()>
+class CWaveDeviceEnumeratorImpl final : public CDeviceEnumeratorImplBase {
 public:
-    explicit CAudioSoundInDeviceEnumeratorImpl(const OBJECT_CREATIONCTX* context)
-        : CDeviceEnumeratorImplBase(context, ListIndexedDevices(WaveInputList().get()))
+    explicit CWaveDeviceEnumeratorImpl(const OBJECT_CREATIONCTX* context)
+        : CDeviceEnumeratorImplBase(context, ListIndexedDevices(List().get()))
     {
     }
 };
-using CAudioSoundOutDeviceEnumeratorImpl = CIndexedDeviceEnumeratorImpl<device_classes::kWaveOutput>;
+using CAudioSoundInDeviceEnumeratorImpl = CWaveDeviceEnumeratorImpl<&WaveInputList>;
+using CAudioSoundOutDeviceEnumeratorImpl = CWaveDeviceEnumeratorImpl<&WaveOutputList>;
 using CMidiInDeviceEnumeratorImpl = CIndexedDeviceEnumeratorImpl<device_classes::kMidiIn>;
 using CMidiOutDeviceEnumeratorImpl = CIndexedDeviceEnumeratorImpl<device_classes::kMidiOut>;
 
