@@ -137,6 +137,8 @@ const tqc::StringTableEntry kMessages[] = {
     {IDS_WAVE_INPUT_OUTPUT_NAME, kItalian, "Flusso audio"},
     {IDS_WAVE_INPUT_STOPPED, kEnglish, "The audio input device %s stopped capturing: %s.\n"},
     {IDS_WAVE_INPUT_STOPPED, kItalian, "Il dispositivo audio di ingresso %s ha smesso di acquisire: %s.\n"},
+    {IDS_WAVE_OUTPUT_STOPPED, kEnglish, "The audio output device %s stopped playing: %s.\n"},
+    {IDS_WAVE_OUTPUT_STOPPED, kItalian, "Il dispositivo audio di uscita %s ha smesso di riprodurre: %s.\n"},
 };
 
 }  // namespace

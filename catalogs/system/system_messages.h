@@ -75,6 +75,8 @@ enum StringID : int {
     IDS_WAVE_INPUT_OUTPUT_NAME = 5158,
     // A capture stream that stopped by itself, with the device's physical id.
     IDS_WAVE_INPUT_STOPPED = 5159,
+    // A playback stream that stopped by itself, with the device's physical id.
+    IDS_WAVE_OUTPUT_STOPPED = 5160,
 };
 
 // The lookup the module registers as its string table.

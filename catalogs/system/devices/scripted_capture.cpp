@@ -1,44 +1,32 @@
 #include "catalogs/system/devices/scripted_capture.h"
 
-#include <map>
 #include <mutex>
-#include <stdexcept>
 #include <string>
+
+#include "catalogs/system/devices/scripted_devices.h"
 
 namespace Qev::system {
 
 namespace {
 
-class CScriptedCapture final : public ICaptureBackend, public IScriptedCapture {
+struct CapturedDevice {
+    ICaptureSink* sink = nullptr;
+    CaptureFormat format;
+    int openings = 0;
+    std::string refusal;
+};
+
+class CScriptedCapture final : public ICaptureBackend,
+                               public CScriptedDevices<IScriptedCapture, CapturedDevice> {
 public:
     std::unique_ptr<ICaptureStream> Open(std::int32_t index, const CaptureFormat& format, ICaptureSink* sink) override
     {
         std::lock_guard guard(m_lock);
-        Device& device = m_devices[index];
-        ++device.openings;
-        if (!device.refusal.empty())
-            throw std::runtime_error(device.refusal);
-        if (device.sink)
-            throw std::runtime_error("The device is already open");
+        ++m_devices[index].openings;
+        CapturedDevice& device = Opening(index);
         device.sink = sink;
         device.format = format;
         return std::make_unique<Stream>(*this, index);
-    }
-
-    void Refuse(std::int32_t index, const char* text) override
-    {
-        std::lock_guard guard(m_lock);
-        m_devices[index].refusal = text ? text : "";
-    }
-    bool IsOpen(std::int32_t index) override
-    {
-        std::lock_guard guard(m_lock);
-        return m_devices[index].sink != nullptr;
-    }
-    CaptureFormat Format(std::int32_t index) override
-    {
-        std::lock_guard guard(m_lock);
-        return m_devices[index].format;
     }
     int Openings(std::int32_t index) override
     {
@@ -68,13 +56,6 @@ public:
     }
 
 private:
-    struct Device {
-        ICaptureSink* sink = nullptr;
-        CaptureFormat format;
-        int openings = 0;
-        std::string refusal;
-    };
-
     class Stream final : public ICaptureStream {
     public:
         Stream(CScriptedCapture& layer, std::int32_t index) : m_layer(layer), m_index(index) {}
@@ -97,8 +78,6 @@ private:
     }
 
     std::mutex m_deliveryLock;
-    std::mutex m_lock;
-    std::map<std::int32_t, Device> m_devices;
 };
 
 }  // namespace

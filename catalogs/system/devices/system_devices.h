@@ -9,6 +9,7 @@
 
 #include "catalogs/system/devices/device_backends.h"
 #include "catalogs/system/devices/wave_input_device.h"
+#include "catalogs/system/devices/wave_output_device.h"
 #include "kernel/objects/object_impl.h"
 #include "qev/IDevice.h"
 #include "sdk/catalog_device.h"
@@ -24,10 +25,6 @@ public:
     virtual void CloseDevice() {}
 };
 
-class CAudioSoundOutDeviceImpl final : public CSystemDeviceImpl {
-public:
-    using CSystemDeviceImpl::CSystemDeviceImpl;
-};
 class CMixerDeviceImpl final : public CSystemDeviceImpl {
 public:
     using CSystemDeviceImpl::CSystemDeviceImpl;

@@ -1,27 +1,13 @@
 #include "catalogs/system/devices/wave_input_device.h"
 
-#include <cstdlib>
 #include <exception>
 #include <stdexcept>
 
+#include "catalogs/system/devices/wave_devices.h"
 #include "catalogs/system/system_messages.h"
 #include "kernel/objects/exception_impl.h"
-#include "kernel/objects/sdk_utilities.h"
-#include "kernel/patch/patch_model_support.h"
 
 namespace Qev::system {
-
-namespace {
-
-// The layer's index of a decimal device id; -1 for anything else.
-std::int32_t IndexOf(const std::string& id)
-{
-    if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos || id.size() > 9)
-        return -1;
-    return static_cast<std::int32_t>(std::strtol(id.c_str(), nullptr, 10));
-}
-
-}  // namespace
 
 CAudioSoundInDeviceImpl::~CAudioSoundInDeviceImpl()
 {
@@ -56,7 +42,7 @@ bool CAudioSoundInDeviceImpl::AddCallback(std::int32_t rate, std::int32_t sample
         m_format = requested;
         std::string failure;
         try {
-            m_stream = CaptureBackend()->Open(IndexOf(GetDeviceID()), requested, this);
+            m_stream = CaptureBackend()->Open(WaveDeviceIndex(GetDeviceID()), requested, this);
         } catch (const std::exception& e) {
             failure = *e.what() ? e.what() : "Unexpected error";
         }
@@ -107,26 +93,14 @@ void CAudioSoundInDeviceImpl::DispatchBuffer(const void* data, std::size_t)
 
 void CAudioSoundInDeviceImpl::OnCaptureStopped(const std::string& reason)
 {
-    std::string text;
-    try {
-        text = CLogicExceptionImpl(LoadResourceString(IDS_WAVE_INPUT_STOPPED).c_str(), GetDeviceID().c_str(),
-                                   reason.c_str())
-                   .GetDescription();
-    } catch (...) {
-        text = reason.empty() ? "Unexpected error" : reason;
-    }
+    const std::string text = StoppedText(IDS_WAVE_INPUT_STOPPED, GetDeviceID(), reason);
     {
         std::lock_guard dispatch(m_dispatchLock);
         if (!m_failure.empty())
             return;
         m_failure = text;
     }
-    try {
-        if (IEventDispatcher* dispatcher = PatchModelServices(GetKernelServices()).GetEventDispatcher())
-            dispatcher->FireMessage(this, MESSAGE_LEVEL_ERROR, text.c_str());
-    } catch (...) {
-        // A message that cannot be posted is dropped; the device stays stopped.
-    }
+    PostError(this, text);
 }
 
 }  // namespace Qev::system
