@@ -16,12 +16,6 @@ namespace {
 
 constexpr auto kWatchPeriod = std::chrono::milliseconds(20);
 
-PaError Initialize()
-{
-    media::QuietSoundLibraries();
-    return Pa_Initialize();
-}
-
 [[noreturn]] void Fail(PaError error) { throw std::runtime_error(CaptureErrorText(error)); }
 
 // PortAudio's devices as they are when asked; the devices without channels
@@ -66,7 +60,7 @@ CPortAudioStream::CPortAudioStream(Direction direction, std::int32_t index, cons
                                    PaStreamCallback* callback, void* data, StoppedCallback stopped)
     : m_stopped(std::move(stopped))
 {
-    if (const PaError error = Initialize(); error != paNoError)
+    if (const PaError error = media::StartPortAudio(); error != paNoError)
         Fail(error);
     try {
         // Zero frames would be PortAudio's variable buffer size.
@@ -140,7 +134,7 @@ void CPortAudioStream::Watch()
 
 bool WithPortAudio(const std::function<void()>& look)
 {
-    if (Initialize() != paNoError)
+    if (media::StartPortAudio() != paNoError)
         return false;
     try {
         look();
