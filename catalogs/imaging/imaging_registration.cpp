@@ -35,6 +35,10 @@
 #include "catalogs/imaging/drawing/draw_text.h"
 #include "catalogs/imaging/files/read_image.h"
 #include "catalogs/imaging/files/write_image.h"
+#include "catalogs/imaging/filters/canny_edge_detector.h"
+#include "catalogs/imaging/filters/image_fixed_filter.h"
+#include "catalogs/imaging/filters/image_median_filter.h"
+#include "catalogs/imaging/filters/image_morphological_op.h"
 #include "catalogs/imaging/generators/image_generator.h"
 #include "catalogs/imaging/geometry/image_mirror.h"
 #include "catalogs/imaging/geometry/image_rotate.h"
@@ -134,6 +138,10 @@ const std::vector<Block>& Blocks()
         {"picture_in_picture", &CreateClassInstance<CPictureInPicture>},
         {"image_merge", &CreateClassInstance<CImageMerge>},
         {"ImageConcatenate", &CreateClassInstance<CImageConcatenate>},
+        {"image_fixed_filter", &CreateClassInstance<CImageFixedFilter>},
+        {"image_median_filter", &CreateClassInstance<CImageMedianFilter>},
+        {"image-morphological-op", &CreateClassInstance<CImageMorphologicalOp>},
+        {"canny_edge_detector", &CreateClassInstance<CCannyEdgeDetector>},
     };
     return blocks;
 }
