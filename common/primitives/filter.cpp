@@ -378,6 +378,15 @@ Status filter_fixed(Fixed kind, Mask mask, CView<T> src, View<T> dst, Size roi) 
     return with_divisor<T>(div, div * max_sample<T>(),
                           [&](auto fin) { return sep_auto<L>(src, dst, roi, k, r, k, r, div / 2, fin); });
   }
+  // The 3x3 derivatives are outer products of a difference and a sum.
+  if (r == 1 && (kind == Fixed::SobelHoriz || kind == Fixed::SobelVert || kind == Fixed::PrewittHoriz ||
+                 kind == Fixed::PrewittVert)) {
+    const std::vector<s32> rise{-1, 0, 1}, fall{1, 0, -1};
+    const std::vector<s32> sum = kind == Fixed::SobelHoriz || kind == Fixed::SobelVert ? std::vector<s32>{1, 2, 1}
+                                                                                        : std::vector<s32>{1, 1, 1};
+    const bool vertical = kind == Fixed::SobelVert || kind == Fixed::PrewittVert;  // -d/dx
+    return sep_auto<L>(src, dst, roi, vertical ? fall : sum, 1, vertical ? sum : rise, 1, 0, FinNone<T>{});
+  }
   Kernel kern;
   if (Status st = fixed_kernel(kind, mask, &kern); !ok(st)) return st;
   using A = std::conditional_t<std::is_floating_point_v<T>, f32, s32>;
@@ -427,6 +436,14 @@ Status filter(CView<T> src, View<T> dst, Size roi, const s32* kernel, Size ksize
     divisor = -divisor;
   }
   const s64 bound = abs_sum * max_sample<T>();
+  // 8-bit data whose sums, and their rounding, stay within 16 bits: twice
+  // the samples a vector holds.
+  if (sizeof(T) == 1 && bound + divisor <= s64(std::numeric_limits<s16>::max()))
+    return with_divisor<T>(divisor, bound, [&](auto fin) {
+      std::vector<Tap<s16>> narrow;
+      for (const auto& t : taps) narrow.push_back({t.dx, t.dy, s16(t.k)});
+      return taps_filter<L, s16>(src, dst, roi, narrow, fin);
+    });
   if (bound >= (s64(1) << 31)) {
     std::vector<Tap<s64>> wide;
     for (const auto& t : taps) wide.push_back({t.dx, t.dy, s64(t.k)});
@@ -577,21 +594,33 @@ Status sobel_horiz_border(CView<u8> src, View<s16> dst, Size roi) { return sobel
 // --- morphology -----------------------------------------------------------------------------
 namespace {
 template <class T, bool Max>
+PRIM_HOT void row_cross(const T* __restrict up, const T* __restrict mid, const T* __restrict down, T* __restrict d,
+                        std::size_t n) {
+  // mid starts one pixel left of the row.
+  for (std::size_t x = 0; x < n; ++x) {
+    T v = mid[x + 1];
+    const T c[4] = {up[x], down[x], mid[x], mid[x + 2]};
+    for (T u : c) v = Max ? (u > v ? u : v) : (u < v ? u : v);
+    d[x] = v;
+  }
+}
+
+template <class T, bool Max>
 Status cross3x3(View<T> img, Size roi) {
   if (Status st = check_views(roi, sizeof(T), img); !ok(st)) return st;
-  const int w = roi.width + 2;
-  // The source with its frame, copied first: the result is written in place.
-  std::vector<T> copy(std::size_t(w) * std::size_t(roi.height + 2));
-  for (int y = -1; y <= roi.height; ++y)
-    std::memcpy(copy.data() + std::size_t(y + 1) * std::size_t(w), img.row(y) - 1, std::size_t(w) * sizeof(T));
-  auto pick = [](T a, T b) { return Max ? (a > b ? a : b) : (a < b ? a : b); };
+  const std::size_t w = std::size_t(roi.width) + 2;
+  // The rows above and at the one being written, as they were, with their
+  // left and right neighbours: the result is written in place, and the row
+  // below is still untouched when it is read.
+  std::vector<T> rows(2 * w);
+  T* above = rows.data();
+  T* at = rows.data() + w;
+  std::memcpy(above, img.row(-1) - 1, w * sizeof(T));
+  std::memcpy(at, img.row(0) - 1, w * sizeof(T));
   for (int y = 0; y < roi.height; ++y) {
-    const T* up = copy.data() + std::size_t(y) * std::size_t(w) + 1;
-    const T* mid = up + w;
-    const T* down = mid + w;
-    T* d = img.row(y);
-    for (int x = 0; x < roi.width; ++x)
-      d[x] = pick(pick(pick(up[x], down[x]), pick(mid[x - 1], mid[x + 1])), mid[x]);
+    row_cross<T, Max>(above + 1, at, img.row(y + 1), img.row(y), std::size_t(roi.width));
+    std::swap(above, at);
+    if (y + 1 < roi.height) std::memcpy(at, img.row(y + 1) - 1, w * sizeof(T));
   }
   return Status::Ok;
 }

@@ -275,6 +275,57 @@ TEST(PrimFilter, SobelBorderMatchesOpenCvReplicate) {
   EXPECT_TRUE(dx.guards_intact());
 }
 
+// Rows wider than any vector, on both sample types, against the cross's
+// minimum and maximum of the untouched source.
+template <class T>
+void check_cross(int w, int h, double lo, double hi) {
+  Buf<T> img(w + 2, h + 2, 1);
+  img.random(71, lo, hi);
+  const Buf<T> src = img;
+  Buf<T> img2 = img;
+  ASSERT_EQ(erode3x3<T>(img.view(1, 1), {w, h}), Status::Ok);
+  ASSERT_EQ(dilate3x3<T>(img2.view(1, 1), {w, h}), Status::Ok);
+  for (int y = 0; y < h + 2; ++y)
+    for (int x = 0; x < w + 2; ++x) {
+      if (x < 1 || x > w || y < 1 || y > h) {
+        ASSERT_EQ(img.at(x, y), src.at(x, y));
+        ASSERT_EQ(img2.at(x, y), src.at(x, y));
+        continue;
+      }
+      const T v[5] = {src.at(x, y), src.at(x - 1, y), src.at(x + 1, y), src.at(x, y - 1), src.at(x, y + 1)};
+      ASSERT_EQ(img.at(x, y), *std::min_element(v, v + 5)) << x << "," << y;
+      ASSERT_EQ(img2.at(x, y), *std::max_element(v, v + 5)) << x << "," << y;
+    }
+  EXPECT_TRUE(img.guards_intact());
+  EXPECT_TRUE(img2.guards_intact());
+}
+
+TEST(PrimFilter, CrossErodeDilateOnWideRows) {
+  check_cross<u8>(131, 7, 0, 255);
+  check_cross<u8>(1, 1, 0, 255);
+  check_cross<f32>(77, 5, -1, 1);
+}
+
+// 8-bit data with a kernel whose sums just fit 16 bits, and one past them:
+// the same results as the exact reference, saturated.
+TEST(PrimFilter, UserKernelAtTheSixteenBitBound) {
+  struct Case {
+    std::vector<s32> k;
+    int divisor;
+  };
+  for (const Case& c : {Case{{64, 64}, 1}, Case{{-64, 63}, 1}, Case{{60, 60, 4}, 5}, Case{{65, 64}, 1}, Case{{90, 90, 3}, 3}}) {
+    const Size ks{int(c.k.size()), 1};
+    Buf<u8> src = framed<u8>(67, 3, 1, 2, 72, 0, 255), dst(67, 3, 1), want(67, 3, 1);
+    for (int x = 0; x < src.width(); ++x) src.at(x, 2) = 255;  // the largest sums
+    want = dst;
+    std::vector<long double> flipped(c.k.rbegin(), c.k.rend());
+    const Point anchor{int(c.k.size()) / 2, 0};
+    ref_correlate<u8, C1>(src, 2, want, {67, 3}, flipped, ks, {ks.width - 1 - anchor.x, 0}, c.divisor);
+    ASSERT_EQ((filter<u8, C1>(src.cview(2, 2), dst.view(), {67, 3}, c.k.data(), ks, anchor, c.divisor)), Status::Ok);
+    expect_same<u8, C1>(dst, want, dst, {67, 3}, "16-bit bound");
+  }
+}
+
 TEST(PrimFilter, CrossErodeDilateInPlace) {
   Buf<u8> img(9, 6, 1);
   img.random(70, 0, 255);
