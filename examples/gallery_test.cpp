@@ -143,6 +143,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_DRAWING_DEMO, "drawing_demo.qevx"},
     {QEV_MAKE_GEOMETRY_DEMO, "geometry_demo.qevx"},
     {QEV_MAKE_COMPOSITION_DEMO, "composition_demo.qevx"},
+    {QEV_MAKE_FILTERS_DEMO, "filters_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -1205,6 +1206,81 @@ TEST(ImagingGallery, RunInQevConsoleTheBarsWithARedBandAndTheRedPictureAreWritte
                                          return std::array<int, 3>{bar[2], bar[1], bar[0]};
                                      }),
               0);
+}
+
+// A grey PNG decoded by the image file library, row by row from the top
+// (empty when the file is no PNG).
+std::vector<int> GreyLevelsOf(const std::string& png, int& width, int& height)
+{
+    FIBITMAP* loaded = FreeImage_Load(FIF_PNG, png.c_str(), 0);
+    if (!loaded)
+        return {};
+    FIBITMAP* grey = FreeImage_ConvertToGreyscale(loaded);
+    FreeImage_Unload(loaded);
+    width = static_cast<int>(FreeImage_GetWidth(grey));
+    height = static_cast<int>(FreeImage_GetHeight(grey));
+    std::vector<int> levels(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const BYTE* row = FreeImage_GetScanLine(grey, height - 1 - y);
+        for (int x = 0; x < width; ++x)
+            levels[static_cast<std::size_t>(y) * width + x] = row[x];
+    }
+    FreeImage_Unload(grey);
+    return levels;
+}
+
+// The filters example's second PNG is its first through the three filters,
+// recomputed here with plain loops inside the rectangle that the chain
+// filters: the Gauss 3 x 3 weights [1 2 1] x [1 2 1] / 16 rounded half to
+// even with a cleared border of one pixel; the median of each 3 x 3 mask,
+// which the image's median keeps two pixels off the right and bottom edges
+// (the rest as the cleared output has it, black); the minimum of each pixel's
+// 3 x 3 cross but on the outer ring.
+TEST(ImagingGallery, RunInQevConsoleTheFilteredPatternIsTheChainOfTheThreeFilters)
+{
+    const TestFolder folder;
+    const std::string patch = folder / "filters_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/filters_demo.qevx", patch);
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder), ::testing::IsEmpty());
+    int w = 0, h = 0, fw = 0, fh = 0;
+    const std::vector<int> in = GreyLevelsOf(folder / "filters_demo_in.png", w, h);
+    const std::vector<int> out = GreyLevelsOf(folder / "filters_demo.png", fw, fh);
+    ASSERT_EQ(w, 96);
+    ASSERT_EQ(h, 64);
+    ASSERT_EQ(fw, w);
+    ASSERT_EQ(fh, h);
+    const auto at = [&](const std::vector<int>& image, int x, int y) { return image[static_cast<std::size_t>(y) * w + x]; };
+    // The pattern is no flat picture.
+    EXPECT_GT(*std::max_element(in.begin(), in.end()) - *std::min_element(in.begin(), in.end()), 200);
+    std::vector<int> gauss(in.size(), 0), median(in.size(), 0), eroded;
+    for (int y = 1; y < h - 1; ++y)
+        for (int x = 1; x < w - 1; ++x) {
+            int sum = 0;
+            for (int j = -1; j <= 1; ++j)
+                for (int i = -1; i <= 1; ++i)
+                    sum += (2 - std::abs(i)) * (2 - std::abs(j)) * at(in, x + i, y + j);
+            gauss[static_cast<std::size_t>(y) * w + x] = static_cast<int>(std::nearbyint(sum / 16.0));
+        }
+    for (int y = 1; y < h - 2; ++y)
+        for (int x = 1; x < w - 2; ++x) {
+            std::vector<int> mask;
+            for (int j = -1; j <= 1; ++j)
+                for (int i = -1; i <= 1; ++i)
+                    mask.push_back(at(gauss, x + i, y + j));
+            std::nth_element(mask.begin(), mask.begin() + 4, mask.end());
+            median[static_cast<std::size_t>(y) * w + x] = mask[4];
+        }
+    eroded = median;
+    for (int y = 1; y < h - 1; ++y)
+        for (int x = 1; x < w - 1; ++x)
+            eroded[static_cast<std::size_t>(y) * w + x] =
+                std::min({at(median, x, y), at(median, x - 1, y), at(median, x + 1, y), at(median, x, y - 1),
+                          at(median, x, y + 1)});
+    int differing = 0;
+    for (int y = 1; y < h - 1; ++y)
+        for (int x = 1; x < w - 1; ++x)
+            differing += at(out, x, y) != at(eroded, x, y);
+    EXPECT_EQ(differing, 0);
 }
 
 // The log check sees a block's failure: the same patch writing into a folder
