@@ -786,3 +786,57 @@ TEST(CannyExamples, EdgesStayInTheRegionAndALargerFrameIsTakenWhole)
 }
 
 }  // namespace
+
+namespace {
+
+// Frames smaller than the filters' masks, and a region of no pixels: every
+// block runs without reading or writing outside its images.
+TEST(FilterSizes, TinyFramesAndEmptyRegionsPassThroughEveryBlock)
+{
+    struct Block {
+        const char* classID;
+        const char* input;
+        std::function<void(DrivenBlock&)> set;
+    };
+    const Block blocks[] = {
+        {"image_fixed_filter", kInput, [](DrivenBlock& b) { b.SetInt("filter", 9); }},
+        {"image_fixed_filter", kInput, [](DrivenBlock& b) { b.SetInt("filter", 2); }},
+        {"image_median_filter", kInput, [](DrivenBlock& b) { SetMask(b, 5, 5); }},
+        {"image-morphological-op", kInput, [](DrivenBlock& b) { b.SetInt("op-type", 6); }},
+        {"canny_edge_detector", "input_image", [](DrivenBlock& b) {
+             b.SetInt("Low", 10);
+             b.SetInt("High", 20);
+         }},
+    };
+    struct Frame {
+        int width, height;
+        ROI_2D_INT roi;
+    };
+    for (const Block& block : blocks)
+        for (const Frame& frame : {Frame{1, 1, {0, 0, 1, 1}}, Frame{2, 3, {0, 0, 2, 3}}, Frame{4, 1, {0, 0, 4, 1}},
+                                   Frame{9, 7, {3, 2, 0, 0}}}) {
+            DrivenBlock b(block.classID);
+            IDatatype* input = b.Feed(block.input, "image", "base");
+            InitRandom(input, COLOR_MODEL_BW, PIXEL_MODEL_8U, frame.width, frame.height, 51);
+            block.set(b);
+            ASSERT_TRUE(b.Start()) << block.classID;
+            Image(input).SetRoi(frame.roi);
+            EXPECT_TRUE(b.Execute()) << block.classID << " " << frame.width << " x " << frame.height;
+        }
+}
+
+// A negative threshold is refused by the Canny stage: the activation fails
+// with the primitives' error text.
+TEST(CannyExamples, ANegativeLowThresholdFailsTheActivation)
+{
+    DrivenBlock block("canny_edge_detector");
+    FeedSquare(block, 64, 48);
+    ASSERT_TRUE(block.SetInt("Low", -5));
+    ASSERT_TRUE(block.SetInt("High", 100));
+    ASSERT_TRUE(block.Start());
+    EXPECT_FALSE(block.Execute());
+    ASSERT_FALSE(block.messages.empty());
+    EXPECT_NE(block.messages.back().find("Ipp library returned an error."), std::string::npos) << block.messages.back();
+}
+
+}  // namespace
