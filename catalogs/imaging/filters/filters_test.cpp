@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -837,6 +838,32 @@ TEST(CannyExamples, ANegativeLowThresholdFailsTheActivation)
     EXPECT_FALSE(block.Execute());
     ASSERT_FALSE(block.messages.empty());
     EXPECT_NE(block.messages.back().find("Ipp library returned an error."), std::string::npos) << block.messages.back();
+}
+
+}  // namespace
+
+namespace {
+
+// A user kernel of NaN, infinite and huge coefficients on 8-bit and float
+// frames: the activation runs (integer images take the coefficients cut to
+// 32-bit integers) and the border stays cleared.
+TEST(GenericFilterRefusals, NanInfiniteAndHugeCoefficientsAreTakenWithoutFault)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const cv::Mat kernel = (cv::Mat_<double>(3, 3) << nan, inf, -inf, 1e12, -1e12, 3, 2147483647.0, -2147483648.0, 1);
+    for (std::int32_t pixelModel : {PIXEL_MODEL_8U, PIXEL_MODEL_16S, PIXEL_MODEL_32F}) {
+        DrivenBlock block("image_fixed_filter");
+        IDatatype* input = block.Feed(kInput, "image", "base");
+        InitRandom(input, COLOR_MODEL_BW, pixelModel, 40, 30, 61);
+        ASSERT_TRUE(block.SetInt("filter", 15));
+        ASSERT_TRUE(SetKernel(block, kernel));
+        ASSERT_TRUE(block.SetInt("divisor", 7));
+        ASSERT_TRUE(block.Start());
+        EXPECT_TRUE(block.Execute()) << pixelModel;
+        cv::Mat border = MatOf(block.Output(kOutput)).clone();
+        border(cv::Rect(1, 1, 38, 28)).setTo(0);
+        EXPECT_EQ(cv::countNonZero(border), 0) << pixelModel;
+    }
 }
 
 }  // namespace
