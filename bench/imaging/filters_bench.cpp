@@ -196,9 +196,7 @@ void BlockBench(benchmark::State& state, OpInfo info, FrameSize size, bool allTh
         state.SkipWithError("the block's output differs from OpenCV's");
         return;
     }
-    for (auto _ : state)
-        run.Run();
-    state.SetItemsProcessed(state.iterations() * size.width * size.height);
+    bench::TimeFrames(state, size, [&] { run.Run(); });
 }
 
 void OpenCvBench(benchmark::State& state, OpInfo info, FrameSize size, bool allThreads)
@@ -208,11 +206,10 @@ void OpenCvBench(benchmark::State& state, OpInfo info, FrameSize size, bool allT
     const cv::Mat in = MatOf(run.input).clone();
     cv::Mat out;
     info.opencv(in, out);
-    for (auto _ : state) {
+    bench::TimeFrames(state, size, [&] {
         info.opencv(in, out);
         benchmark::DoNotOptimize(out.data);
-    }
-    state.SetItemsProcessed(state.iterations() * size.width * size.height);
+    });
 }
 
 const bool kRegistered = bench::RegisterFrameBenches<OpInfo>("filters", kOps, BlockBench, OpenCvBench);

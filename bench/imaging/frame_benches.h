@@ -38,4 +38,13 @@ bool RegisterFrameBenches(const char* family, std::span<const Op> ops, FrameBenc
     return true;
 }
 
+// The timed loop of one frame operation, counted in the frame's pixels.
+template <class F>
+void TimeFrames(benchmark::State& state, FrameSize size, F&& run)
+{
+    for (auto _ : state)
+        run();
+    state.SetItemsProcessed(state.iterations() * size.width * size.height);
+}
+
 }  // namespace Qev::bench
