@@ -22,6 +22,7 @@
 #include "catalogs/gesture/expressivity_space/periodicity_index.h"
 #include "catalogs/gesture/expressivity_space/rarity_index.h"
 #include "catalogs/gesture/expressivity_space/sample_entropy.h"
+#include "catalogs/gesture/expressivity_space/smoothness_index.h"
 #include "catalogs/gesture/gesture_icons.h"
 #include "catalogs/gesture/expressivity_space/triangle_symmetry_index.h"
 #include "catalogs/gesture/gesture_messages.h"
@@ -73,6 +74,7 @@ constexpr std::uint32_t kBlobEllipseBitmap = 271;
 constexpr std::uint32_t kSphericityBitmap = 359;
 constexpr std::uint32_t kBlobSymmetryBitmap = 369;
 constexpr std::uint32_t kTriangleSymmetryBitmap = 370;
+constexpr std::uint32_t kSmoothnessBitmap = 368;
 // The company and licence that the module's own blocks, datatypes and
 // converters name; the blocks it shares with other modules name those of
 // the other modules ("sorvel", "dedo_rerover").
@@ -122,7 +124,8 @@ constexpr ModuleIcon kIcons[] = {{kCatalogBitmap, 48, 48, 24, icon_colours::kVio
                                  {kBlobEllipseBitmap, 16, 16, 24, icon_colours::kViolet},
                                  {kSphericityBitmap, 16, 16, 24, icon_colours::kViolet},
                                  {kBlobSymmetryBitmap, 16, 16, 24, icon_colours::kViolet},
-                                 {kTriangleSymmetryBitmap, 16, 16, 24, icon_colours::kViolet}};
+                                 {kTriangleSymmetryBitmap, 16, 16, 24, icon_colours::kViolet},
+                                 {kSmoothnessBitmap, 16, 16, 24, icon_colours::kViolet}};
 
 // After the SDK's own start-up (priority 101), which takes the module's
 // identifier. No signal-processing dispatcher needs choosing on this system.
@@ -188,6 +191,10 @@ constexpr const char* kSampleEntropyNotes =
 constexpr const char* kPeriodicityNotes =
     "W. A. Sethares, T. W. Staley, \"Periodicity transforms\", IEEE Transactions on Signal Processing 47 (1999), "
     "pp. 2953-2964.";
+
+constexpr const char* kSmoothnessNotes =
+    "N. Hogan, D. Sternad, \"Sensitivity of smoothness measures to movement duration, amplitude, and arrests\", "
+    "Journal of Motor Behavior 41 (2009), pp. 529-534.";
 
 block_class_registrant g_classes[] = {
     Row<CoarseGraining>("coarsegraining", {"CoarseGraining", "Perform a coarse graining on a Time Series.", nullptr,
@@ -277,6 +284,8 @@ block_class_registrant g_classes[] = {
          "vertex, left vertex, right vertex). The output varies between 0 (perfect symmetry) and 1 (total "
          "asymmetry).",
          nullptr, kSymmetry, kTriangleSymmetryBitmap}),
+    Row<CSmoothnessIndex>("smoothnessindex", {"Smoothness", "Compute the smoothness index of an input TimeSeries.",
+                                              kSmoothnessNotes, kFluidity, kSmoothnessBitmap}),
 };
 
 // ---- Datatypes --------------------------------------------------------------------------

@@ -1,49 +1,14 @@
 #include "catalogs/gesture/trajectory/get_average_curvature.h"
 
-#include <mutex>
 #include <string>
 
 #include "catalogs/gesture/library/vtk_messages.h"
-#include "kernel/objects/module_shutdown.h"
+#include "catalogs/gesture/module_log_lease.h"
 #include "kernel/objects/pin_info.h"
 
 namespace Qev {
 
-namespace {
-
-// The module's log (where VTK's texts go) writes to the kernel's log while a
-// curvature block lives: the blocks go before their kernel does.
-class KernelLogLease {
-public:
-    static void Take(IKernelServices* services)
-    {
-        const std::lock_guard lock(Mutex());
-        if (Count()++ == 0)
-            KRLibs::SetModuleLogSink([services](KRLibs::ModuleLogLevel level, const std::string& text) {
-                detail::LogText(static_cast<std::int32_t>(level), services, text);
-            });
-    }
-    static void Give()
-    {
-        const std::lock_guard lock(Mutex());
-        if (--Count() == 0)
-            KRLibs::SetModuleLogSink({});
-    }
-
-private:
-    static std::mutex& Mutex()
-    {
-        static std::mutex mutex;
-        return mutex;
-    }
-    static int& Count()
-    {
-        static int count = 0;
-        return count;
-    }
-};
-
-}  // namespace
+using gesture::KernelLogLease;
 
 CGetAverageCurvatureImpl::CGetAverageCurvatureImpl(const OBJECT_CREATIONCTX* context) : CTrajectoryBlock(context)
 {

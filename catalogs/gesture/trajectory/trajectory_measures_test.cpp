@@ -8,14 +8,12 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <numbers>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "catalogs/gesture/gesture_icons.h"
+#include "catalogs/gesture/testing/kernel_log.h"
 #include "catalogs/gesture/trajectory/trajectory_kinds.h"
 #include "catalogs/gesture/trajectory/trajectory_test_support.h"
 #include "common/files/test_folder.h"
@@ -255,30 +253,6 @@ TEST(AverageCurvature, TheSettingsReachTheTrajectoryAtInitAndWhileRunningOnly)
     EXPECT_EQ(trajectory.Get3DCurvatureSearchRadius(), 20.0);
 }
 
-// The kernel's log as its files hold it now.
-std::string KernelLog()
-{
-    std::string text;
-    const std::filesystem::path folder = std::filesystem::path(KernelFolder().Path()) / "log";
-    if (!std::filesystem::exists(folder))
-        return text;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        std::ifstream file(entry.path());
-        std::stringstream read;
-        read << file.rdbuf();
-        text += read.str();
-    }
-    return text;
-}
-
-std::size_t Count(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 TEST(AverageCurvature, VtksWarningsReachTheKernelsLogWithTheSwitchOnOnly)
 {
     using K = kinds::DoubleGeometric3D;
@@ -294,13 +268,13 @@ TEST(AverageCurvature, VtksWarningsReachTheKernelsLogWithTheSwitchOnOnly)
         EXPECT_EQ(OutputDouble(block, "OutputCurvature"), 0.0);
         block.Finish();
     };
-    const std::size_t before = Count(KernelLog(), "Jacobi");
+    const std::size_t before = Occurrences(KernelLog(), "Jacobi");
     run(false);
-    EXPECT_EQ(Count(KernelLog(), "Jacobi"), before) << KernelLog();
+    EXPECT_EQ(Occurrences(KernelLog(), "Jacobi"), before) << KernelLog();
     run(true);
-    EXPECT_EQ(Count(KernelLog(), "Jacobi"), before + apart.size()) << KernelLog();
+    EXPECT_EQ(Occurrences(KernelLog(), "Jacobi"), before + apart.size()) << KernelLog();
     run(false);
-    EXPECT_EQ(Count(KernelLog(), "Jacobi"), before + apart.size());
+    EXPECT_EQ(Occurrences(KernelLog(), "Jacobi"), before + apart.size());
 }
 
 // ---- GetKinematicalFeatures ---------------------------------------------------------------
