@@ -101,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, GalleryInEditor,
                                            "measure_demo.qevx", "media_reader_demo.qevx", "blob_shape_demo.qevx",
                                            "histogram_blocks_demo.qevx", "rainbow_demo.qevx",
                                            "drawing_demo.qevx", "geometry_demo.qevx",
-                                           "composition_demo.qevx", "filters_demo.qevx"),
+                                           "composition_demo.qevx", "filters_demo.qevx",
+                                           "smoothness_demo.qevx"),
                          [](const auto& info) {
                              std::string name = info.param;
                              name = name.substr(0, name.find('.'));

@@ -144,6 +144,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_GEOMETRY_DEMO, "geometry_demo.qevx"},
     {QEV_MAKE_COMPOSITION_DEMO, "composition_demo.qevx"},
     {QEV_MAKE_FILTERS_DEMO, "filters_demo.qevx"},
+    {QEV_MAKE_SMOOTHNESS_DEMO, "smoothness_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -372,6 +373,27 @@ std::vector<double> LastRowOfTheKalmanExample()
     return {kSteps, measure(kSteps), x(0), x(1), measure(kSteps), (measure(kSteps) - measure(kSteps - 1)) / 0.04};
 }
 
+// The row of the smoothness example: the index at its upper limit 100 over
+// buffers that all hold the same sine cycle of 64 samples, and the curvature
+// and velocity of the cubic fitted by least squares (Eigen) over the samples
+// 48 .. 62 of the cycle, at sample 55.
+std::vector<double> SmoothnessOfTheSineCycle()
+{
+    constexpr int kHalf = 7;
+    constexpr int kCentre = 55;
+    Eigen::MatrixXd powers(2 * kHalf + 1, 4);
+    Eigen::VectorXd y(2 * kHalf + 1);
+    for (int t = -kHalf; t <= kHalf; ++t) {
+        for (int j = 0; j < 4; ++j)
+            powers(t + kHalf, j) = std::pow(t, j);
+        y(t + kHalf) = std::sin(2 * std::numbers::pi * (kCentre + t) / 64.0);
+    }
+    const Eigen::VectorXd cubic = powers.colPivHouseholderQr().solve(y);
+    const double v = cubic(1);
+    const double a = 2 * cubic(2);
+    return {100.0, std::fabs(a) / std::pow(1 + v * v, 1.5), v};
+}
+
 const FileExample kFileExamples[] = {
     {"math_demo.qevx", "math_demo.txt", 3, 1, RowSumsOfTheGridBesideItsInverse(), 1e-12},
     {"math_signal_demo.qevx", "math_signal_demo.txt", 10, 1, FilteredSineCycle(), 1e-9},
@@ -426,6 +448,8 @@ const FileExample kFileExamples[] = {
     // The ramp x over 256 columns and 4 rows in 16 bins of 16 levels: 16
     // columns of 4 pixels in each.
     {"histogram_blocks_demo.qevx", "histogram_blocks_demo.txt", 1, 16, std::vector<double>(16, 64.0), 0.0},
+    // The generator's table takes pi to ten digits: within 1e-8.
+    {"smoothness_demo.qevx", "smoothness_demo.txt", 1, 3, SmoothnessOfTheSineCycle(), 1e-8},
 };
 
 class FileGallery : public ::testing::TestWithParam<FileExample> {};
