@@ -395,6 +395,24 @@ INSTANTIATE_TEST_SUITE_P(
         PlaneFrameCase{"MostlyInvalid", {0, kNaN, kNaN, kNaN, kNaN, 0.5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 999.0}),
     [](const ::testing::TestParamInfo<PlaneFrameCase>& info) { return std::string(info.param.name); });
 
+// Points farther apart than the radius: VTK's warning of each lone
+// neighbourhood's plane reaches the kernel's log with the switch on only.
+TEST(SmoothnessIndexBlock, VtksWarningsReachTheKernelsLogWithTheSwitchOnOnly)
+{
+    const std::vector<double> apart = {0, 10, 20, 30, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (const bool on : {true, false}) {
+        DrivenBlock block(kClass, kCatalog);
+        block.FeedTemporalData(kInput, apart, 3);
+        ASSERT_TRUE(block.SetInt("filterorder", 5));
+        ASSERT_TRUE(block.SetDouble("3dcurvatureradius", 1.0));
+        ASSERT_TRUE(block.SetBool("3dshowvtkwindow", on));
+        ASSERT_TRUE(block.Start()) << ::testing::PrintToString(block.messages);
+        const std::size_t before = Occurrences(KernelLog(), "Jacobi");
+        ASSERT_TRUE(block.Execute());
+        EXPECT_EQ(Occurrences(KernelLog(), "Jacobi"), before + (on ? 4 : 0)) << "switch " << on;
+    }
+}
+
 // A stored block loads back with its own signature, its settings kept; so
 // does the older stored form whose input requires a static time series.
 class StoredSmoothnessIndex : public ::testing::TestWithParam<bool> {};
