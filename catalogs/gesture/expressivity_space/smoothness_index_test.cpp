@@ -391,6 +391,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Each point alone within the radius: its plane leaves it at distance 0.
         PlaneFrameCase{"PointsApart", {0, 10, 20, 30, 40, 50, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0.0},
+        // A frame of one point: its own neighbourhood, its value 0 and not a
+        // number that would make the frame invalid.
+        PlaneFrameCase{"OnePoint", {1, 2, 3}, 0.0},
         // Most points without a position: too many neighbourhoods give no plane.
         PlaneFrameCase{"MostlyInvalid", {0, kNaN, kNaN, kNaN, kNaN, 0.5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 999.0}),
     [](const ::testing::TestParamInfo<PlaneFrameCase>& info) { return std::string(info.param.name); });
