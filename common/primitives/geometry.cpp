@@ -223,7 +223,7 @@ Status rotate_center(CView<T> src, Size src_size, Rect src_roi, View<T> dst, Rec
   // each destination pixel is traced back with the inverse rotation.
   const f64 rad = angle * M_PI / 180.0, co = std::cos(rad), si = std::sin(rad);
   if (interp == Interp::Linear) {
-    // The remap's bilinear rows (vectorised for 8-bit colour) over each
+    // The remap's bilinear rows (vectorised for 8-bit gray and colour) over each
     // destination row's traced-back source coordinates.
     std::atomic<int> failed{int(Status::Ok)};
     for_rows(dst_roi.height, 16, [&](int y0, int y1) {
@@ -269,10 +269,13 @@ QEV_AVX2 __m256 word_byte_f32(__m256i g, int k) {
 // all their taps lie inside the region; false leaves them to the caller.
 // `base` is the region's origin; the taps are gathered as 32-bit words: the
 // left pixel's at its first byte, the right pixel's ending at its last byte,
-// so no word reaches past the two pixels.
+// so no word reaches past the two pixels. A gray pixel pair shares one word
+// per row, starting at the left pixel, or ending at the right one where the
+// pair lies within two pixels of the region's right edge (the region is at
+// least five pixels wide), so no word leaves the region's row.
 template <int C>
 QEV_AVX2_KERNEL bool remap_linear8_u8(const u8* base, int step, Rect s, const f32* mx, const f32* my, u8* d) {
-  static_assert(C == 3 || C == 4);
+  static_assert(C == 1 || C == 3 || C == 4);
   const __m256 fx = _mm256_loadu_ps(mx), fy = _mm256_loadu_ps(my);
   const __m256 ok = _mm256_and_ps(
       _mm256_and_ps(_mm256_cmp_ps(fx, _mm256_set1_ps(f32(s.x)), _CMP_GE_OQ),
@@ -290,13 +293,33 @@ QEV_AVX2_KERNEL bool remap_linear8_u8(const u8* base, int step, Rect s, const f3
   const __m256i iy = _mm256_sub_epi32(_mm256_cvttps_epi32(y0), _mm256_set1_epi32(s.y));
   const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(iy, _mm256_set1_epi32(step)),
                                       _mm256_mullo_epi32(ix, _mm256_set1_epi32(C)));
+  const __m256i byte = _mm256_set1_epi32(0xFF);
+  if constexpr (C == 1) {
+    // Lanes whose pair is among the row's last four pixels read the word
+    // ending at the right pixel: two bytes earlier, the pair in bytes 2 and 3.
+    const __m256i back = _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_add_epi32(ix, _mm256_set1_epi32(4)),
+                                                             _mm256_set1_epi32(s.width)),
+                                          _mm256_set1_epi32(2));
+    const __m256i off = _mm256_sub_epi32(at, back), shift = _mm256_slli_epi32(back, 3);
+    const auto* b = reinterpret_cast<const int*>(base);
+    const __m256i g0 = _mm256_srlv_epi32(_mm256_i32gather_epi32(b, off, 1), shift);
+    const __m256i g1 =
+        _mm256_srlv_epi32(_mm256_i32gather_epi32(reinterpret_cast<const int*>(base + step), off, 1), shift);
+    __m256 acc = _mm256_mul_ps(w0, word_byte_f32(g0, 0));
+    acc = _mm256_add_ps(acc, _mm256_mul_ps(w1, word_byte_f32(g0, 1)));
+    acc = _mm256_add_ps(acc, _mm256_mul_ps(w2, word_byte_f32(g1, 0)));
+    acc = _mm256_add_ps(acc, _mm256_mul_ps(w3, word_byte_f32(g1, 1)));
+    const __m256i k = _mm256_min_epi32(_mm256_max_epi32(_mm256_cvtps_epi32(acc), _mm256_setzero_si256()), byte);
+    const __m128i w16 = _mm_packus_epi32(_mm256_castsi256_si128(k), _mm256_extracti128_si256(k, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(w16, w16));
+    return true;
+  }
   constexpr int kRight = C == 3 ? 2 : 4;  // the right pixel's word
   const auto* b = reinterpret_cast<const int*>(base);
   const __m256i g00 = _mm256_i32gather_epi32(b, at, 1);
   const __m256i g01 = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base + kRight), at, 1);
   const __m256i g10 = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base + step), at, 1);
   const __m256i g11 = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base + step + kRight), at, 1);
-  const __m256i byte = _mm256_set1_epi32(0xFF);
   __m256i pixels = _mm256_setzero_si256();
   for (int c = 0; c < C; ++c) {
     const int r = c + (C == 3);
@@ -337,7 +360,8 @@ Status remap(CView<T> src, Size src_size, Rect src_roi, CView<f32> xmap, CView<f
   if (interp == Interp::Linear) {
 #ifdef QEV_SIMD3
     // The gathers address the region with 32-bit byte offsets.
-    const bool gather = detail::avx2() && std::int64_t(s.height) * sample.src.step < INT32_MAX - 64;
+    const bool gather = detail::avx2() && std::int64_t(s.height) * sample.src.step < INT32_MAX - 64 &&
+                        (C > 1 || s.width >= 5);
 #endif
     // The sampler's bilinear rule with the same arithmetic, its four taps read
     // directly where they all lie inside the region (the sampler clamps the
@@ -375,7 +399,7 @@ Status remap(CView<T> src, Size src_size, Rect src_roi, CView<f32> xmap, CView<f
         };
         int x = 0;
 #ifdef QEV_SIMD3
-        if constexpr (std::is_same_v<T, u8> && (C == 3 || C == 4)) {
+        if constexpr (std::is_same_v<T, u8> && (C == 1 || C == 3 || C == 4)) {
           if (gather) {
             for (; x + 8 <= dst_size.width; x += 8) {
               if (remap_linear8_u8<C>(sample.src.ptr, int(sample.src.step), s, mx + x, my + x, d + x * C)) continue;
