@@ -210,6 +210,26 @@ Status warp_interp(Interp i) {
 }
 }  // namespace
 
+#ifdef QEV_SIMD3
+// Source coordinates of destination columns x0 + i, i < n, traced back along a
+// row whose offset from the centre is dy, four at a time with the scalar
+// expression's double arithmetic in its order; returns how many were done.
+QEV_AVX2_KERNEL int trace_row(int x0, int n, f64 co, f64 si, f64 cx, f64 cy, f64 dy, f32* mx, f32* my) {
+  const __m256d vco = _mm256_set1_pd(co), vsi = _mm256_set1_pd(si), vcx = _mm256_set1_pd(cx),
+                vcy = _mm256_set1_pd(cy), sdy = _mm256_set1_pd(si * dy), cdy = _mm256_set1_pd(co * dy);
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128i col = _mm_add_epi32(_mm_set1_epi32(x0 + i), _mm_setr_epi32(0, 1, 2, 3));
+    const __m256d dx = _mm256_sub_pd(_mm256_cvtepi32_pd(col), vcx);
+    const __m256d sx = _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(vco, dx), sdy), vcx);
+    const __m256d sy = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(vsi, dx), cdy), vcy);
+    _mm_storeu_ps(mx + i, _mm256_cvtpd_ps(sx));
+    _mm_storeu_ps(my + i, _mm256_cvtpd_ps(sy));
+  }
+  return i;
+}
+#endif
+
 template <class T, int C>
 Status rotate_center(CView<T> src, Size src_size, Rect src_roi, View<T> dst, Rect dst_roi, f64 angle, f64 cx, f64 cy,
                      Interp interp) {
@@ -231,7 +251,11 @@ Status rotate_center(CView<T> src, Size src_size, Rect src_roi, View<T> dst, Rec
       const int step = dst_roi.width * int(sizeof(f32));
       for (int y = y0; y < y1; ++y) {
         const f64 dy = dst_roi.y + y - cy;
-        for (int x = 0; x < dst_roi.width; ++x) {
+        int x = 0;
+#ifdef QEV_SIMD3
+        if (detail::avx2()) x = trace_row(dst_roi.x, dst_roi.width, co, si, cx, cy, dy, mx.data(), my.data());
+#endif
+        for (; x < dst_roi.width; ++x) {
           const f64 dx = dst_roi.x + x - cx;
           mx[std::size_t(x)] = f32(co * dx - si * dy + cx);
           my[std::size_t(x)] = f32(si * dx + co * dy + cy);
