@@ -200,6 +200,12 @@ Status mul_c_scale(const T* k, View<T> srcdst, Size roi) {
 }
 
 template <class T, Ch L>
+Status mix_scale(CView<T> src, T ks, T kd, View<T> srcdst, Size roi) {
+  return map2_ip<L>(src, srcdst, roi, [ks, kd, product = scaled_product<T>(), sum = add_op<T>(detail::ScaleNone{})](
+                                          T d, T s) { return sum(product(d, kd), product(s, ks)); });
+}
+
+template <class T, Ch L>
 Status abs(View<T> d, Size roi) {
   if constexpr (is_float<T>) return map1_ip<L>(d, roi, [](T v) { return std::fabs(v); });
   else return map1_ip<L>(d, roi, [](T v) { return sat<T>(v < 0 ? -Wide<T>(v) : Wide<T>(v)); });
@@ -362,6 +368,8 @@ PRIM_FOR_LAYOUTS(PRIM_SCALE_L, u8)
 PRIM_FOR_LAYOUTS(PRIM_SCALE_L, u16)
 PRIM_FOR_LAYOUTS(PRIM_SCALE_L, s16)
 PRIM_FOR_LAYOUTS(PRIM_SCALE_L, f32)
+#define PRIM_MIX_L(T, L) template Status mix_scale<T, L>(CView<T>, T, T, View<T>, Size);
+PRIM_FOR_LAYOUTS(PRIM_MIX_L, u8)
 template Status exp<f32, C1>(View<f32>, Size);
 template Status exp<f32, C3>(View<f32>, Size);
 template Status exp<f32, C4>(View<f32>, Size);

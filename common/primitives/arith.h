@@ -36,6 +36,9 @@ template <class T, Ch L> Status mul_c(CView<T> src, const T* k, View<T> dst, Siz
 // 8u a*b/255, 16u a*b/65535, 16s a*b/32767 (saturated).
 template <class T, Ch L> Status mul_scale(CView<T> src, View<T> srcdst, Size roi);
 template <class T, Ch L> Status mul_c_scale(const T* k, View<T> srcdst, Size roi);
+// srcdst = srcdst * kd / F + src * ks / F, each product rounded as mul_c_scale
+// rounds it and the sum saturated: a weighted mix in one pass (8u).
+template <class T, Ch L> Status mix_scale(CView<T> src, T ks, T kd, View<T> srcdst, Size roi);
 
 // In-place unary operations.
 template <class T, Ch L> Status abs(View<T> srcdst, Size roi);

@@ -149,6 +149,42 @@ TEST(PrimArith, FullScaleProducts) {
   EXPECT_EQ(me, 32768);
 }
 
+// The one-pass mix is the two scaled products and the saturated sum, sample
+// for sample, on whole pixels (C3) and on colour with its alpha left (AC4),
+// rows padded past the region.
+TEST(PrimArith, MixScaleIsTheProductsSummed) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> sample(0, 255);
+  constexpr int kWidth = 37, kHeight = 5, kStep = 4 * kWidth + 9;
+  const int weights[][2] = {{127, 127}, {0, 255}, {255, 0}, {255, 255}, {64, 190}, {1, 3}};
+  for (const auto& w : weights) {
+    const u8 ks = u8(w[0]), kd = u8(w[1]);
+    std::vector<u8> src(kStep * kHeight), dst(kStep * kHeight);
+    for (auto* v : {&src, &dst})
+      for (u8& x : *v) x = u8(sample(random));
+    for (const bool alpha : {false, true}) {
+      std::vector<u8> got = dst, want = dst, part = src;
+      const Size roi{kWidth, kHeight};
+      const u8 kks[4] = {ks, ks, ks, ks}, kkd[4] = {kd, kd, kd, kd};
+      if (alpha) {
+        ASSERT_EQ((mix_scale<u8, AC4>({src.data(), kStep}, ks, kd, {got.data(), kStep}, roi)), Status::Ok);
+        ASSERT_EQ((mul_c_scale<u8, AC4>(kks, {part.data(), kStep}, roi)), Status::Ok);
+        ASSERT_EQ((mul_c_scale<u8, AC4>(kkd, {want.data(), kStep}, roi)), Status::Ok);
+        ASSERT_EQ((add<u8, AC4>({part.data(), kStep}, {want.data(), kStep}, roi)), Status::Ok);
+      } else {
+        ASSERT_EQ((mix_scale<u8, C3>({src.data(), kStep}, ks, kd, {got.data(), kStep}, roi)), Status::Ok);
+        ASSERT_EQ((mul_c_scale<u8, C3>(kks, {part.data(), kStep}, roi)), Status::Ok);
+        ASSERT_EQ((mul_c_scale<u8, C3>(kkd, {want.data(), kStep}, roi)), Status::Ok);
+        ASSERT_EQ((add<u8, C3>({part.data(), kStep}, {want.data(), kStep}, roi)), Status::Ok);
+      }
+      EXPECT_EQ(got, want) << int(ks) << " " << int(kd) << (alpha ? " AC4" : " C3");
+    }
+  }
+  u8 me = 200, other = 100;
+  ASSERT_EQ((mix_scale<u8, C1>({&other, 1}, u8(255), u8(255), {&me, 1}, {1, 1})), Status::Ok);
+  EXPECT_EQ(me, 255);
+}
+
 TEST(PrimArith, MultiplyByConstantScale5) {
   // k / 32 with scale factor 5: k = 35 multiplies by 35/32, k = 64 by 2.
   const u8 k35 = 35, k64 = 64;

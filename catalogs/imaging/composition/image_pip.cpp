@@ -2,6 +2,7 @@
 
 #include "catalogs/imaging/composition/placement.h"
 #include "catalogs/imaging/imaging_routines.h"
+#include "common/primitives/arith.h"
 #include "qev/ICatalog.h"
 #include "qev/IPoint2D.h"
 #include "qev/ISize2D.h"
@@ -94,6 +95,29 @@ bool IsDesignAndRunTime(const IParameterPinSignature* parameter)
 IBaseImageInitInfo* ImageInitInfoOf(IDatatype* datatype)
 {
     return CheckCastResult(dynamic_cast<IBaseImageInitInfo*>(datatype->GetInitInfo()));
+}
+
+// canvas (1 - k) + picture k over the two images' regions, of one size, in
+// one pass: the products rounded and the sum saturated as the image's own
+// constant multiplications and addition give them, k and 1 - k taken to the
+// full scale and truncated. False (nothing done) where the images are not
+// 8-bit grey or three-channel colour or k lies outside 0..1.
+bool MixInOnePass(IImage& canvas, IImage& picture, double mixing, const ROI_2D_INT& rect)
+{
+    const std::int32_t channels = canvas.GetChannelCount();
+    if (canvas.GetPixelModel() != PIXEL_MODEL_8U || picture.GetPixelModel() != PIXEL_MODEL_8U ||
+        picture.GetChannelCount() != channels || (channels != 1 && channels != 3) || !(mixing >= 0.0) ||
+        !(mixing <= 1.0))
+        return false;
+    constexpr double kFullScale = 255.0;
+    const auto ks = static_cast<std::uint8_t>(mixing * kFullScale);
+    const auto kd = static_cast<std::uint8_t>((1.0 - mixing) * kFullScale);
+    const prim::CView<std::uint8_t> source{static_cast<const std::uint8_t*>(picture.GetRoiData()), picture.GetStep()};
+    const prim::View<std::uint8_t> target{static_cast<std::uint8_t*>(canvas.GetRoiData()), canvas.GetStep()};
+    const prim::Size size{rect.width, rect.height};
+    CheckIppStatus(channels == 1 ? prim::mix_scale<std::uint8_t, prim::C1>(source, ks, kd, target, size)
+                                 : prim::mix_scale<std::uint8_t, prim::C3>(source, ks, kd, target, size));
+    return true;
 }
 
 }  // namespace
@@ -418,6 +442,11 @@ void CImagePIP::Place(const ROI_2D_INT& sourceRect, const ROI_2D_INT& rect)
     if (!m_alphaLast) {
         // Inside the rectangle A (1 - k) + B' k, k being mask x mixing, the
         // mask, the mixing or 1.
+        if (!mask && m_mixingOn) {
+            m_canvas->SetRoi(rect);
+            if (MixInOnePass(*m_canvas, *m_work, mixing, rect))
+                return;
+        }
         if (mask)
             m_work->Multiply(mask);
         else if (m_mixingOn)
