@@ -120,6 +120,15 @@ bool MixInOnePass(IImage& canvas, IImage& picture, double mixing, const ROI_2D_I
     return true;
 }
 
+// Whether a resampling into the image writes every pixel of the target
+// rectangle: grey and three-channel images other than packed YUV.
+bool ResizesEveryPixel(const IImage& image)
+{
+    const std::int32_t model = image.GetColorModel();
+    return model == COLOR_MODEL_BW ||
+           (image.GetChannelCount() == 3 && model != COLOR_MODEL_YUYV && model != COLOR_MODEL_UYVY);
+}
+
 }  // namespace
 
 CImagePIP::CImagePIP(const OBJECT_CREATIONCTX* context) : CImagingBlock(context)
@@ -421,6 +430,13 @@ void CImagePIP::Place(const ROI_2D_INT& sourceRect, const ROI_2D_INT& rect)
         source = m_converted.get();
     }
     const auto interpolation = static_cast<EInterpolation>(m_interpolation->GetValue());
+    if (!m_alphaLast && !m_mixingOn && !m_maskingOn && source != m_canvas && ResizesEveryPixel(*m_canvas)) {
+        // A plain insertion: resampled straight into the canvas's rectangle,
+        // which takes the field parity a copy would have given it.
+        m_canvas->ResizeRegionFrom(source, sourceRect, rect, interpolation);
+        m_canvas->SetFieldParity(m_work->GetFieldParity());
+        return;
+    }
     m_work->ResizeRegionFrom(source, sourceRect, rect, interpolation);
     m_work->SetRoi(rect);
 
