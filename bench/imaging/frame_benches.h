@@ -38,6 +38,24 @@ bool RegisterFrameBenches(const char* family, std::span<const Op> ops, FrameBenc
     return true;
 }
 
+// A block's case ("<name>/block/threads:1") beside OpenCV's, which runs on
+// one thread and on all ("<name>/opencv/threads:1" and ".../threads:0"; the
+// OpenCV function takes its thread count from state.range(0)).
+template <class... Args, class... Values>
+void RegisterBlockBesideOpenCv(const std::string& name, void (*block)(benchmark::State&, Args...),
+                               void (*opencv)(benchmark::State&, Args...), Values&&... args)
+{
+    benchmark::RegisterBenchmark((name + "/block/threads:1").c_str(), block, args...)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark((name + "/opencv").c_str(), opencv, args...)
+        ->ArgName("threads")
+        ->Arg(1)
+        ->Arg(0)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+}
+
 // The timed loop of one frame operation, counted in the frame's pixels.
 template <class F>
 void TimeFrames(benchmark::State& state, FrameSize size, F&& run)

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/imaging/frame_benches.h"
 #include "qev/IImage.h"
 #include "qev/IImageInitInfo.h"
 #include "qev/IMatrix.h"
@@ -237,15 +238,7 @@ const bool kRegistered = [] {
                 const HistogramCase c{real, kind.even};
                 const std::string name = std::string("histogram/") + kind.what + "/" + std::to_string(size.width) +
                                          "x" + std::to_string(size.height) + (real ? "/bgr32f" : "/bgr8u");
-                benchmark::RegisterBenchmark((name + "/block/threads:1").c_str(), kind.block, size, c)
-                    ->Unit(benchmark::kMicrosecond)
-                    ->UseRealTime();
-                benchmark::RegisterBenchmark((name + "/opencv").c_str(), kind.opencv, size, c)
-                    ->ArgName("threads")
-                    ->Arg(1)
-                    ->Arg(0)
-                    ->Unit(benchmark::kMicrosecond)
-                    ->UseRealTime();
+                bench::RegisterBlockBesideOpenCv(name, kind.block, kind.opencv, size, c);
             }
     return true;
 }();

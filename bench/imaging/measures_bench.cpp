@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench/imaging/blob_input.h"
+#include "bench/imaging/frame_benches.h"
 #include "qev/IImage.h"
 #include "qev/IImageInitInfo.h"
 #include "qev/IMatrix.h"
@@ -267,15 +268,7 @@ const bool kRegistered = [] {
         for (const FrameSize& size : kFrameSizes) {
             const std::string name = std::string("measures/") + measure.what + "/" + std::to_string(size.width) +
                                      "x" + std::to_string(size.height);
-            benchmark::RegisterBenchmark((name + "/block/threads:1").c_str(), measure.block, size)
-                ->Unit(benchmark::kMicrosecond)
-                ->UseRealTime();
-            benchmark::RegisterBenchmark((name + "/opencv").c_str(), measure.opencv, size)
-                ->ArgName("threads")
-                ->Arg(1)
-                ->Arg(0)
-                ->Unit(benchmark::kMicrosecond)
-                ->UseRealTime();
+            bench::RegisterBlockBesideOpenCv(name, measure.block, measure.opencv, size);
         }
     return true;
 }();
