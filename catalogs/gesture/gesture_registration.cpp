@@ -12,6 +12,7 @@
 
 #include "catalogs/gesture/body_movement/blob_ellipse.h"
 #include "catalogs/gesture/body_movement/coarse_graining.h"
+#include "catalogs/gesture/body_movement/contraction_index.h"
 #include "catalogs/gesture/body_movement/ellipsoid_sphericity.h"
 #include "catalogs/gesture/body_movement/peaks_analysis.h"
 #include "catalogs/gesture/datatypes/contour_datatype_factories.h"
@@ -75,6 +76,7 @@ constexpr std::uint32_t kSphericityBitmap = 359;
 constexpr std::uint32_t kBlobSymmetryBitmap = 369;
 constexpr std::uint32_t kTriangleSymmetryBitmap = 370;
 constexpr std::uint32_t kSmoothnessBitmap = 368;
+constexpr std::uint32_t kContractionIndexBitmap = 321;
 // The company and licence that the module's own blocks, datatypes and
 // converters name; the blocks it shares with other modules name those of
 // the other modules ("sorvel", "dedo_rerover").
@@ -125,7 +127,8 @@ constexpr ModuleIcon kIcons[] = {{kCatalogBitmap, 48, 48, 24, icon_colours::kVio
                                  {kSphericityBitmap, 16, 16, 24, icon_colours::kViolet},
                                  {kBlobSymmetryBitmap, 16, 16, 24, icon_colours::kViolet},
                                  {kTriangleSymmetryBitmap, 16, 16, 24, icon_colours::kViolet},
-                                 {kSmoothnessBitmap, 16, 16, 24, icon_colours::kViolet}};
+                                 {kSmoothnessBitmap, 16, 16, 24, icon_colours::kViolet},
+                                 {kContractionIndexBitmap, 16, 16, 24, icon_colours::kViolet}};
 
 // After the SDK's own start-up (priority 101), which takes the module's
 // identifier. No signal-processing dispatcher needs choosing on this system.
@@ -286,6 +289,12 @@ block_class_registrant g_classes[] = {
          nullptr, kSymmetry, kTriangleSymmetryBitmap}),
     Row<CSmoothnessIndex>("smoothnessindex", {"Smoothness", "Compute the smoothness index of an input TimeSeries.",
                                               kSmoothnessNotes, kFluidity, kSmoothnessBitmap}),
+    OwnRow<CContractionIndexImpl>(
+        "ContractionIndex",
+        {"Contraction2D", "Compute the Contraction Index (CI) of a blob.", nullptr,
+         "ExpressivityAnalysis.ContractionExpansion", kContractionIndexBitmap},
+        {"Indice di Contrazione", "Questo blocco calcola l'Indice di Contrazione (CI) di un blob.", nullptr,
+         "Analisi del gesto.Analisi del movimento.Caratteristiche del movimento", kContractionIndexBitmap}),
 };
 
 // ---- Datatypes --------------------------------------------------------------------------

@@ -11,6 +11,19 @@
 
 namespace Qev::testing {
 
+// The blob drawn again: the rows' mask at (x, y) in its frame.
+inline void DrawBlobMask(IBlob2D& blob, const std::vector<std::string>& rows, std::int32_t x, std::int32_t y)
+{
+    blob.SetPosition(x, y);
+    const auto height = static_cast<std::int32_t>(rows.size());
+    const auto width = height > 0 ? static_cast<std::int32_t>(rows.front().size()) : 0;
+    blob.SetSize(width, height);
+    for (std::int32_t j = 0; j < height; ++j)
+        for (std::int32_t i = 0; i < width; ++i)
+            blob.GetData()[std::ptrdiff_t(j) * blob.GetStep() + i] = rows[j][i] == '#' ? 255 : 0;
+    blob.MarkChanged();
+}
+
 // A new blob on the block's input: the rows' mask at (x, y) in a frame of
 // that size (no rows: an empty mask).
 inline IBlob2D& FeedBlobMask(DrivenBlock& block, const char* inputID, const std::vector<std::string>& rows,
@@ -23,14 +36,7 @@ inline IBlob2D& FeedBlobMask(DrivenBlock& block, const char* inputID, const std:
     frame.SetImageHeight(frameHeight);
     input->Init(info.get());
     auto& blob = dynamic_cast<IBlob2D&>(*input);
-    blob.SetPosition(x, y);
-    const auto height = static_cast<std::int32_t>(rows.size());
-    const auto width = height > 0 ? static_cast<std::int32_t>(rows.front().size()) : 0;
-    blob.SetSize(width, height);
-    for (std::int32_t j = 0; j < height; ++j)
-        for (std::int32_t i = 0; i < width; ++i)
-            blob.GetData()[std::ptrdiff_t(j) * blob.GetStep() + i] = rows[j][i] == '#' ? 255 : 0;
-    blob.MarkChanged();
+    DrawBlobMask(blob, rows, x, y);
     return blob;
 }
 
