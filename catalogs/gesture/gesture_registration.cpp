@@ -15,6 +15,7 @@
 #include "catalogs/gesture/body_movement/contraction_index.h"
 #include "catalogs/gesture/body_movement/ellipsoid_sphericity.h"
 #include "catalogs/gesture/body_movement/peaks_analysis.h"
+#include "catalogs/gesture/body_movement/quantity_of_motion.h"
 #include "catalogs/gesture/datatypes/contour_datatype_factories.h"
 #include "catalogs/gesture/datatypes/contour_datatype_interfaces.h"
 #include "catalogs/gesture/datatypes/trajectory_datatype_factories.h"
@@ -77,6 +78,7 @@ constexpr std::uint32_t kBlobSymmetryBitmap = 369;
 constexpr std::uint32_t kTriangleSymmetryBitmap = 370;
 constexpr std::uint32_t kSmoothnessBitmap = 368;
 constexpr std::uint32_t kContractionIndexBitmap = 321;
+constexpr std::uint32_t kQuantityOfMotionBitmap = 331;
 // The company and licence that the module's own blocks, datatypes and
 // converters name; the blocks it shares with other modules name those of
 // the other modules ("sorvel", "dedo_rerover").
@@ -128,7 +130,9 @@ constexpr ModuleIcon kIcons[] = {{kCatalogBitmap, 48, 48, 24, icon_colours::kVio
                                  {kBlobSymmetryBitmap, 16, 16, 24, icon_colours::kViolet},
                                  {kTriangleSymmetryBitmap, 16, 16, 24, icon_colours::kViolet},
                                  {kSmoothnessBitmap, 16, 16, 24, icon_colours::kViolet},
-                                 {kContractionIndexBitmap, 16, 16, 24, icon_colours::kViolet}};
+                                 {kContractionIndexBitmap, 16, 16, 24, icon_colours::kViolet},
+                                 {kContractionIndexBitmap, 16, 16, 24, icon_colours::kViolet},
+                                 {kQuantityOfMotionBitmap, 16, 16, 24, icon_colours::kViolet}};
 
 // After the SDK's own start-up (priority 101), which takes the module's
 // identifier. No signal-processing dispatcher needs choosing on this system.
@@ -295,6 +299,16 @@ block_class_registrant g_classes[] = {
          "ExpressivityAnalysis.ContractionExpansion", kContractionIndexBitmap},
         {"Indice di Contrazione", "Questo blocco calcola l'Indice di Contrazione (CI) di un blob.", nullptr,
          "Analisi del gesto.Analisi del movimento.Caratteristiche del movimento", kContractionIndexBitmap}),
+    OwnRow<CQuantityOfMotion>(
+        "quantity_of_motion",
+        {"InternalMotion",
+         "Calculate internal Quantity of Motion (QoM, or Motion Index MI). The measuring reguards internal "
+         "modifications of the silhouette. The algortihm needs both image and blob input.ERROR AND WARNING "
+         "MESSAGE.\n- During initialization phase:\n- Matrix and image must be the same dimension: if the dimension "
+         "of the matrix of weight and the dimension of the image are different.\n- Block Internal QOM : The mask or "
+         "the anchor size are invalid: if the dimensions of median filter are not odd.\n- During execution "
+         "phase:\n- Ipp library info: ippiv81.lib 5.2 5.2.108.410- Ipp Error description : Invalid mask size.",
+         nullptr, "ExpressivityAnalysis.Activity", kQuantityOfMotionBitmap}),
 };
 
 // ---- Datatypes --------------------------------------------------------------------------

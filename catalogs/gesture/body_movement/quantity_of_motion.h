@@ -1,0 +1,117 @@
+#pragma once
+// InternalMotion ("quantity_of_motion"): how much a silhouette moves inside
+// itself. The block keeps the last W frames (W = "window_lenght"), takes the
+// difference between the newest and the oldest inside the current blob,
+// thresholds it, averages it with the recent motion images (the oldest
+// weighs 1/2, the next 1/4, ...), median-filters it if asked, and counts the
+// nonzero pixels of the result inside the blob.
+//
+// Inputs:  input_blob (base blob2d; activates), input_image (base image, 8-bit
+//          one channel; its frames are taken over), matrix (kernel
+//          double-matrix of the image's size; only with the matrix weights)
+// Outputs: output_qom (kernel double, or int with Type "Int"), output_image
+//          (base image: the motion image inside the blob)
+// Parameters: output_qom (Weight: Euclidean, inverse Euclidean, from matrix,
+//   inverse from matrix, none), window_lenght (2), threshold (10.0; a pixel
+//   equal to it keeps its value), reset, median (on) with median_x and
+//   median_y (3 x 3), output_qom_type (Int, Double), norm_qom (area of the
+//   image, of the blob's rectangle or of the blob; only with Double)
+//
+// No output is written until W frames have arrived. The Euclidean weights
+// are the distances from the blob's centroid in the image (the rectangle's
+// origin plus the blob's own centroid), over the rectangle's half sizes; the
+// matrix weights are read at the pixel's image position. A window length of
+// 0 is refused at Init; a frame of another size than at Init, or a blob
+// outside the frame, posts an error and writes nothing. A blob one pixel
+// wide or high with Euclidean weights gives no output, with one Debug
+// message a run.
+#include <cstdint>
+#include <deque>
+
+#include "qev/IBlob2D.h"
+#include "qev/IImage.h"
+#include "qev/IMatrix.h"
+#include "qev/IScalarDatatypes.h"
+#include "catalogs/gesture/gesture_block.h"
+#include "kernel/patch/counted.h"
+#include "kernel/patch/patch_model_support.h"
+
+namespace Qev {
+
+// A new datatype of the class of the given one, initialised with a copy of
+// its init info: the same format and size, undefined content.
+inline counted<IDatatype> NewDatatypeLike(IKernelServices* services, IDatatype* datatype)
+{
+    return counted<IDatatype>(NewDatatypeOfClass(services, datatype->GetClass(), datatype->GetInitInfo()));
+}
+
+class CQuantityOfMotion : public CGestureProcessingBlock {
+public:
+    explicit CQuantityOfMotion(const OBJECT_CREATIONCTX* context);
+
+    enum EWeight : std::int32_t { kEuclidean = 0, kInverseEuclidean, kFromMatrix, kFromMatrixInverse, kNoWeight };
+    enum EType : std::int32_t { kInt = 0, kDouble };
+    enum ENormalisation : std::int32_t { kAreaOfImage = 0, kAreaOfRectangle, kAreaOfBlob };
+
+    static constexpr std::int32_t kDefaultWeight = kNoWeight;
+    static constexpr std::int32_t kDefaultWindow = 2;
+    static constexpr double kDefaultThreshold = 10.0;
+    static constexpr bool kDefaultMedian = true;
+    static constexpr std::int32_t kDefaultMedianSize = 3;
+    static constexpr std::int32_t kDefaultType = kDouble;
+    static constexpr std::int32_t kDefaultNormalisation = kAreaOfBlob;
+
+    virtual bool IsMedianMaskValid() const;
+
+protected:
+    void InitSignature() override;
+    void CheckSignature() override;
+    void OnChangedParameter(const std::string& id) override;
+    bool OnInit() override;
+    bool OnExecute() override;
+    void OnDone() override;
+
+private:
+    void DeclareMatrixInput();
+    void DeclareMedianSize();
+    void DeclareNormalisation();
+    void ClearQueues();
+    bool UsesMatrix() const;
+    // The frame (or motion image) taken over into the queue, the oldest
+    // image recycled once the queue is full.
+    void Enqueue(std::deque<counted<IDatatype>>& queue, std::int32_t& count, IDatatype* taken);
+    // The weighted count of the output image's nonzero pixels inside the
+    // blob; false when the weights cannot be measured for this blob.
+    bool WeightedCount(IImage* motion, double* sum);
+
+    IBlob2D* m_blob = nullptr;
+    IImage* m_image = nullptr;
+    IImage* m_outputImage = nullptr;
+    IInt* m_outputInt = nullptr;
+    IDouble* m_outputDouble = nullptr;
+    IMatrix<double>* m_matrix = nullptr;
+    IInt* m_weight = nullptr;
+    IInt* m_windowParameter = nullptr;
+    IDouble* m_threshold = nullptr;
+    IBool* m_median = nullptr;
+    IInt* m_medianX = nullptr;
+    IInt* m_medianY = nullptr;
+    IInt* m_type = nullptr;
+    IInt* m_normalisation = nullptr;
+
+    std::deque<counted<IDatatype>> m_images;
+    std::deque<counted<IDatatype>> m_motions;
+    std::int32_t m_window = kDefaultWindow;
+    std::int32_t m_imageCount = 0;
+    std::int32_t m_motionCount = 0;
+    std::int32_t m_width = 0;
+    std::int32_t m_height = 0;
+    std::int32_t m_maskWidth = kDefaultMedianSize;
+    std::int32_t m_maskHeight = kDefaultMedianSize;
+    std::int32_t m_anchorX = kDefaultMedianSize / 2;
+    std::int32_t m_anchorY = kDefaultMedianSize / 2;
+    bool m_matrixPresent = false;
+    bool m_thinBlobTold = false;
+};
+
+}  // namespace Qev
