@@ -6,7 +6,6 @@
 #include "common/primitives/copy.h"
 #include "common/primitives/logic.h"
 #include "common/primitives/threshold.h"
-#include "kernel/objects/datatype_helpers.h"
 #include "kernel/objects/exception_impl.h"
 #include "qev/IImageInitInfo.h"
 #include "sdk/typed_access.h"
@@ -50,21 +49,6 @@ constexpr const char* kThinBlob =
     "Block Internal QOM : The blob is one pixel wide or high: the Euclidean weights cannot be measured.\n";
 
 constexpr std::int32_t kBlackAndWhite = 0;
-constexpr double kPositionGuard = 1e-9;
-
-IImage& Image(IDatatype* datatype) { return *interface_cast<IImage>(datatype); }
-
-prim::View<prim::u8> Pixels(IDatatype* datatype)
-{
-    IImage& image = Image(datatype);
-    return {static_cast<prim::u8*>(image.GetBuffer()), image.GetStep()};
-}
-
-void CheckPixels(prim::Status status)
-{
-    if (status != prim::Status::Ok)
-        throw CLogicExceptionImpl("%s", prim::status_text(status));
-}
 
 }  // namespace
 
@@ -80,8 +64,7 @@ bool CQuantityOfMotion::IsMedianMaskValid() const
 
 bool CQuantityOfMotion::UsesMatrix() const
 {
-    const std::int32_t weight = m_weight ? m_weight->GetValue() : kDefaultWeight;
-    return weight == kFromMatrix || weight == kFromMatrixInverse;
+    return silhouette::UsesMatrix(m_weight ? m_weight->GetValue() : kDefaultWeight);
 }
 
 void CQuantityOfMotion::DeclareMatrixInput()
@@ -200,10 +183,8 @@ void CQuantityOfMotion::CheckSignature()
 
 void CQuantityOfMotion::ClearQueues()
 {
-    m_imageCount = 0;
-    m_motionCount = 0;
-    m_images.clear();
-    m_motions.clear();
+    m_images.Clear();
+    m_motions.Clear();
 }
 
 void CQuantityOfMotion::OnChangedParameter(const std::string& id)
@@ -317,78 +298,9 @@ bool CQuantityOfMotion::OnInit()
     return true;
 }
 
-void CQuantityOfMotion::Enqueue(std::deque<counted<IDatatype>>& queue, std::int32_t& count, IDatatype* taken)
-{
-    counted<IDatatype> slot;
-    if (count < m_window || queue.empty()) {
-        ++count;
-        // A new slot starts black, so that the motion images still missing
-        // while the queue fills weigh as no motion.
-        slot = NewDatatypeLike(GetKernelServices(), m_image);
-        CheckPixels(prim::set<prim::u8>(0, Pixels(slot.get()), {m_width, m_height}));
-    } else {
-        slot = queue.back();
-        queue.pop_back();
-    }
-    SwapDatatype(slot.get(), taken);
-    queue.push_front(slot);
-    while (static_cast<std::int32_t>(queue.size()) > m_window)
-        queue.pop_back();
-}
-
-bool CQuantityOfMotion::WeightedCount(IImage* motion, double* sum)
-{
-    std::int32_t rect[4] = {};
-    m_blob->GetBoundingRect(rect);
-    const std::int32_t x = rect[0], y = rect[1], w = rect[2], h = rect[3];
-    const std::int32_t weight = m_weight->GetValue();
-    double cx = 0.0, cy = 0.0;
-    if (weight == kEuclidean || weight == kInverseEuclidean) {
-        if (w / 2 == 0 || h / 2 == 0)
-            return false;
-        double nx = 0.0, ny = 0.0;
-        m_blob->GetCentroidNormalized(&nx, &ny);
-        std::int32_t frameWidth = 0, frameHeight = 0;
-        m_blob->GetImageSize(&frameWidth, &frameHeight);
-        // Back in frame pixels; the guard keeps a whole position whole.
-        cx = std::trunc(nx * frameWidth + kPositionGuard);
-        cy = std::trunc(ny * frameHeight + kPositionGuard);
-    }
-    const prim::View<prim::u8> pixels = Pixels(motion);
-    *sum = 0.0;
-    for (std::int32_t j = 0; j < h; ++j) {
-        const prim::u8* row = pixels.row(y + j) + x;
-        for (std::int32_t i = 0; i < w; ++i) {
-            if (row[i] == 0)
-                continue;
-            switch (weight) {
-            case kEuclidean:
-            case kInverseEuclidean: {
-                double dx = (x + i - cx) / (w / 2);
-                double dy = (y + j - cy) / (h / 2);
-                if (dx == 0.0 && dy == 0.0)
-                    dx = dy = 1.0;
-                const double distance = std::sqrt(dx * dx + dy * dy);
-                *sum += weight == kEuclidean ? distance : 1.0 / distance;
-                break;
-            }
-            case kFromMatrix:
-                *sum += m_matrix->GetData()[std::ptrdiff_t(y + j) * m_matrix->GetCols() + x + i];
-                break;
-            case kFromMatrixInverse:
-                *sum += 1.0 / m_matrix->GetData()[std::ptrdiff_t(y + j) * m_matrix->GetCols() + x + i];
-                break;
-            default:
-                *sum += 1.0;
-                break;
-            }
-        }
-    }
-    return true;
-}
-
 bool CQuantityOfMotion::OnExecute()
 {
+    using namespace silhouette;
     try {
         if (m_window < 1) {
             NotifyError("%s", kNoWindow);
@@ -407,53 +319,58 @@ bool CQuantityOfMotion::OnExecute()
             return true;
         }
         const prim::Size roi{m_width, m_height};
+        IKernelServices* services = GetKernelServices();
 
-        Enqueue(m_images, m_imageCount, m_image);
-        if (m_imageCount < m_windowParameter->GetValue())
+        m_images.Push(services, m_image, roi, m_window, m_image);
+        if (m_images.Count() < m_windowParameter->GetValue())
             return true;
-        IDatatype* newest = m_images.front().get();
-        IDatatype* oldest = m_images.back().get();
-
-        const counted<IDatatype> difference = NewDatatypeLike(GetKernelServices(), m_image);
-        CheckPixels(prim::abs_diff<prim::u8, prim::Ch::C1>(Pixels(newest), Pixels(oldest), Pixels(difference.get()), roi));
-
-        const counted<IDatatype> silhouette = NewDatatypeLike(GetKernelServices(), m_image);
-        const prim::View<prim::u8> mask = Pixels(silhouette.get());
-        CheckPixels(prim::set<prim::u8>(0, mask, roi));
-        if (rect[2] > 0 && rect[3] > 0)
-            CheckPixels(prim::copy<prim::u8, prim::Ch::C1>({m_blob->GetData(), m_blob->GetStep()}, mask.at(rect[0], rect[1]),
-                                                     {rect[2], rect[3]}));
-        CheckPixels(prim::bit_and<prim::u8, prim::Ch::C1>(mask, Pixels(difference.get()), roi));
-
-        const auto t = static_cast<prim::u8>(static_cast<std::int64_t>(m_threshold->GetValue()) & 0xFF);
-        const prim::u8 low = 0, high = 255;
-        CheckPixels(prim::threshold_lt_val_gt_val<prim::u8, prim::Ch::C1>(&t, &low, &t, &high, Pixels(difference.get()),
-                                                                     roi));
-
-        Enqueue(m_motions, m_motionCount, difference.get());
-        for (const counted<IDatatype>& motion : m_motions)
-            CheckPixels(prim::add<prim::u8, prim::Ch::C1>(Pixels(motion.get()), Pixels(difference.get()), roi, 1));
-
-        if (m_median->GetValue()) {
-            const counted<IDatatype> filtered = NewDatatypeLike(GetKernelServices(), m_image);
-            CheckPixels(prim::set<prim::u8>(0, Pixels(filtered.get()), roi));
-            const SIZE_2D_INT size{m_maskWidth, m_maskHeight};
-            const POINT_2D_INT anchor{m_anchorX, m_anchorY};
-            Image(filtered.get()).FilterMedian(difference.get(), &size, &anchor);
-            CheckPixels(prim::bit_and<prim::u8, prim::Ch::C1>(Pixels(filtered.get()), mask, Pixels(m_outputImage), roi));
-        } else {
-            CheckPixels(prim::bit_and<prim::u8, prim::Ch::C1>(Pixels(difference.get()), mask, Pixels(m_outputImage), roi));
-        }
-        Stamp(m_outputImage);
-
-        double sum = 0.0;
-        if (!WeightedCount(m_outputImage, &sum)) {
+        Weighting weighting;
+        if (!WeightBlob(*m_blob, m_weight->GetValue(), m_matrix, &weighting)) {
             if (!m_thinBlobTold) {
                 m_thinBlobTold = true;
                 NotifyDebug("%s", kThinBlob);
             }
             return true;
         }
+
+        const counted<IDatatype> difference = NewDatatypeLike(services, m_image);
+        prim::View<prim::u8> motion = Pixels(difference.get());
+        CheckPixels(prim::abs_diff<prim::u8, prim::Ch::C1>(Pixels(m_images.Newest()), Pixels(m_images.Oldest()),
+                                                          motion, roi));
+
+        const counted<IDatatype> silhouette = NewDatatypeLike(services, m_image);
+        const prim::View<prim::u8> mask = Pixels(silhouette.get());
+        CheckPixels(prim::set<prim::u8>(0, mask, roi));
+        if (rect[2] > 0 && rect[3] > 0)
+            CheckPixels(prim::copy<prim::u8, prim::Ch::C1>({m_blob->GetData(), m_blob->GetStep()},
+                                                          mask.at(rect[0], rect[1]), {rect[2], rect[3]}));
+        CheckPixels(prim::bit_and<prim::u8, prim::Ch::C1>(mask, motion, roi));
+
+        const prim::u8 t = ThresholdLevel(m_threshold->GetValue());
+        const prim::u8 low = 0, high = 255;
+        CheckPixels(prim::threshold_lt_val_gt_val<prim::u8, prim::Ch::C1>(&t, &low, &t, &high, motion, roi));
+
+        // The motion image joins the queue (its pixels with it); the averaging
+        // starts from what it was swapped with.
+        m_motions.Push(services, m_image, roi, m_window, difference.get());
+        motion = Pixels(difference.get());
+        for (const counted<IDatatype>& earlier : m_motions.Images())
+            CheckPixels(prim::add<prim::u8, prim::Ch::C1>(Pixels(earlier.get()), motion, roi, 1));
+
+        const prim::View<prim::u8> output = Pixels(m_outputImage);
+        if (m_median->GetValue()) {
+            const counted<IDatatype> filtered = NewDatatypeLike(services, m_image);
+            CheckPixels(prim::set<prim::u8>(0, Pixels(filtered.get()), roi));
+            const SIZE_2D_INT size{m_maskWidth, m_maskHeight};
+            const POINT_2D_INT anchor{m_anchorX, m_anchorY};
+            interface_cast<IImage>(filtered.get())->FilterMedian(difference.get(), &size, &anchor);
+            CheckPixels(prim::bit_and<prim::u8, prim::Ch::C1>(Pixels(filtered.get()), mask, output, roi));
+        } else {
+            CheckPixels(prim::bit_and<prim::u8, prim::Ch::C1>(motion, mask, output, roi));
+        }
+        Stamp(m_outputImage);
+
+        const double sum = WeightedSum(output, rect, weighting);
         if (m_outputInt) {
             m_outputInt->SetValue(static_cast<std::int32_t>(std::trunc(sum)));
             Stamp(m_outputInt);

@@ -26,40 +26,29 @@
 // wide or high with Euclidean weights gives no output, with one Debug
 // message a run.
 #include <cstdint>
-#include <deque>
 
 #include "qev/IBlob2D.h"
 #include "qev/IImage.h"
 #include "qev/IMatrix.h"
 #include "qev/IScalarDatatypes.h"
+#include "catalogs/gesture/body_movement/silhouette_motion.h"
 #include "catalogs/gesture/gesture_block.h"
-#include "kernel/patch/counted.h"
-#include "kernel/patch/patch_model_support.h"
 
 namespace Qev {
-
-// A new datatype of the class of the given one, initialised with a copy of
-// its init info: the same format and size, undefined content.
-inline counted<IDatatype> NewDatatypeLike(IKernelServices* services, IDatatype* datatype)
-{
-    return counted<IDatatype>(NewDatatypeOfClass(services, datatype->GetClass(), datatype->GetInitInfo()));
-}
 
 class CQuantityOfMotion : public CGestureProcessingBlock {
 public:
     explicit CQuantityOfMotion(const OBJECT_CREATIONCTX* context);
 
-    enum EWeight : std::int32_t { kEuclidean = 0, kInverseEuclidean, kFromMatrix, kFromMatrixInverse, kNoWeight };
     enum EType : std::int32_t { kInt = 0, kDouble };
-    enum ENormalisation : std::int32_t { kAreaOfImage = 0, kAreaOfRectangle, kAreaOfBlob };
 
-    static constexpr std::int32_t kDefaultWeight = kNoWeight;
+    static constexpr std::int32_t kDefaultWeight = silhouette::kNoWeight;
     static constexpr std::int32_t kDefaultWindow = 2;
     static constexpr double kDefaultThreshold = 10.0;
     static constexpr bool kDefaultMedian = true;
     static constexpr std::int32_t kDefaultMedianSize = 3;
     static constexpr std::int32_t kDefaultType = kDouble;
-    static constexpr std::int32_t kDefaultNormalisation = kAreaOfBlob;
+    static constexpr std::int32_t kDefaultNormalisation = silhouette::kAreaOfBlob;
 
     virtual bool IsMedianMaskValid() const;
 
@@ -77,13 +66,6 @@ private:
     void DeclareNormalisation();
     void ClearQueues();
     bool UsesMatrix() const;
-    // The frame (or motion image) taken over into the queue, the oldest
-    // image recycled once the queue is full.
-    void Enqueue(std::deque<counted<IDatatype>>& queue, std::int32_t& count, IDatatype* taken);
-    // The weighted count of the output image's nonzero pixels inside the
-    // blob; false when the weights cannot be measured for this blob.
-    bool WeightedCount(IImage* motion, double* sum);
-
     IBlob2D* m_blob = nullptr;
     IImage* m_image = nullptr;
     IImage* m_outputImage = nullptr;
@@ -99,11 +81,9 @@ private:
     IInt* m_type = nullptr;
     IInt* m_normalisation = nullptr;
 
-    std::deque<counted<IDatatype>> m_images;
-    std::deque<counted<IDatatype>> m_motions;
+    silhouette::ImageQueue m_images;
+    silhouette::ImageQueue m_motions;
     std::int32_t m_window = kDefaultWindow;
-    std::int32_t m_imageCount = 0;
-    std::int32_t m_motionCount = 0;
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;
     std::int32_t m_maskWidth = kDefaultMedianSize;
