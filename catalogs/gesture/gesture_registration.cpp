@@ -15,6 +15,7 @@
 #include "catalogs/gesture/body_movement/contraction_index.h"
 #include "catalogs/gesture/body_movement/ellipsoid_sphericity.h"
 #include "catalogs/gesture/body_movement/peaks_analysis.h"
+#include "catalogs/gesture/body_movement/pixel_weight_quantity_of_motion.h"
 #include "catalogs/gesture/body_movement/quantity_of_motion.h"
 #include "catalogs/gesture/datatypes/contour_datatype_factories.h"
 #include "catalogs/gesture/datatypes/contour_datatype_interfaces.h"
@@ -79,6 +80,7 @@ constexpr std::uint32_t kTriangleSymmetryBitmap = 370;
 constexpr std::uint32_t kSmoothnessBitmap = 368;
 constexpr std::uint32_t kContractionIndexBitmap = 321;
 constexpr std::uint32_t kQuantityOfMotionBitmap = 331;
+constexpr std::uint32_t kPixelWeightMotionBitmap = 332;
 // The company and licence that the module's own blocks, datatypes and
 // converters name; the blocks it shares with other modules name those of
 // the other modules ("sorvel", "dedo_rerover").
@@ -132,7 +134,8 @@ constexpr ModuleIcon kIcons[] = {{kCatalogBitmap, 48, 48, 24, icon_colours::kVio
                                  {kSmoothnessBitmap, 16, 16, 24, icon_colours::kViolet},
                                  {kContractionIndexBitmap, 16, 16, 24, icon_colours::kViolet},
                                  {kContractionIndexBitmap, 16, 16, 24, icon_colours::kViolet},
-                                 {kQuantityOfMotionBitmap, 16, 16, 24, icon_colours::kViolet}};
+                                 {kQuantityOfMotionBitmap, 16, 16, 24, icon_colours::kViolet},
+                                 {kPixelWeightMotionBitmap, 16, 16, 24, icon_colours::kViolet}};
 
 // After the SDK's own start-up (priority 101), which takes the module's
 // identifier. No signal-processing dispatcher needs choosing on this system.
@@ -309,6 +312,16 @@ block_class_registrant g_classes[] = {
          "the anchor size are invalid: if the dimensions of median filter are not odd.\n- During execution "
          "phase:\n- Ipp library info: ippiv81.lib 5.2 5.2.108.410- Ipp Error description : Invalid mask size.",
          nullptr, "ExpressivityAnalysis.Activity", kQuantityOfMotionBitmap}),
+    OwnRow<CPixelWeightQOM>(
+        "pixel_weight_quantity_of_motion",
+        {"WeightedMotion",
+         "Calculate Quantity of Motion (QoM, or Motion Index MI). The block can weight pixels according to parameter "
+         "weight.\n--- ERROR AND WARNING ---\n- During Initilalization phase.\n- Matrix and image must be the same "
+         "dimension: if the dimension of the matrix of weight jand the dimension of the image are different.\n- "
+         "Block Internal QOM : The mask or the anchor size are invalid: if the dimensions of median filter are not "
+         "odd.\n- During execution phase:\n- Ipp library info: ippiv81.lib 5.2 5.2.108.410- Ipp Error description "
+         ": Invalid mask size.",
+         nullptr, "ExpressivityAnalysis.Activity", kPixelWeightMotionBitmap}),
 };
 
 // ---- Datatypes --------------------------------------------------------------------------
