@@ -13,27 +13,10 @@ namespace Qev {
 
 namespace {
 
-constexpr const char* kInputBlob = "input_blob";
-constexpr const char* kMatrix = "matrix";
 constexpr const char* kOutputQom = "output_qom";
-constexpr const char* kOutputImage = "output_image";
 constexpr const char* kWeight = "output_qom_type";
-constexpr const char* kWindow = "window_lenght";
-constexpr const char* kThreshold = "threshold";
-constexpr const char* kReset = "reset";
 constexpr const char* kNormalisation = "normalization;";
-constexpr const char* kMedian = "median";
-constexpr const char* kMedianX = "median_x";
-constexpr const char* kMedianY = "median_y";
 
-constexpr const char* kMedianXText = "The width of median filter mask used in the method.";
-constexpr const char* kMedianYText = "The height of median filter mask used in the method.";
-constexpr const char* kMedianXAgainText = "The width of median filter mask used in the method";
-constexpr const char* kMedianYAgainText = "The height of median filter mask used in the method";
-
-constexpr const char* kMatrixSize = "Matrix and image must be the same dimension.\n";
-constexpr const char* kInvalidMask = "Block Internal QOM : The mask or the anchor size are invalid.";
-constexpr const char* kNoWindow = "Block Internal QOM : The window length must be at least 1.\n";
 constexpr const char* kBlobOutside = "Block Internal QOM : The blob lies outside its image.\n";
 constexpr const char* kThinBlob =
     "Block Internal QOM : The blob is one pixel wide or high: the Euclidean weights cannot be measured.\n";
@@ -41,168 +24,48 @@ constexpr const char* kNoArea = "Block Internal QOM : The normalising area is em
 
 }  // namespace
 
-CPixelWeightQOM::CPixelWeightQOM(const OBJECT_CREATIONCTX* context) : CGestureProcessingBlock(context)
+CPixelWeightQOM::CPixelWeightQOM(const OBJECT_CREATIONCTX* context)
+    : CSilhouetteMotionBlock(context, {kWeight,
+                                       {"Euclidean", "Inverse Euclidean", "From Matrix", "Inverse From Matrix", "None"},
+                                       "Reset the method and clear the queue of images. When reset button is pressed "
+                                       "the algorithmneeds to read 'Window lenght' images.",
+                                       "Active median filter. ",
+                                       "The width of median filter mask used in the method.",
+                                       "The height of median filter mask used in the method.",
+                                       "The width of median filter mask used in the method",
+                                       "The height of median filter mask used in the method",
+                                       "This is the matrix of weights."})
 {
-    ActivateOn({kInputBlob});
-}
-
-bool CPixelWeightQOM::IsMedianMaskValid() const
-{
-    return m_maskWidth > 0 && m_maskHeight > 0 && m_maskWidth % 2 == 1 && m_maskHeight % 2 == 1;
-}
-
-bool CPixelWeightQOM::UsesMatrix() const
-{
-    return silhouette::UsesMatrix(m_weight ? m_weight->GetValue() : kDefaultWeight);
-}
-
-void CPixelWeightQOM::DeclareMedianSize(const char* widthText, const char* heightText)
-{
-    pin_info x(kMedianX);
-    x.name("MedianX").description(widthText);
-    x.int_domain(true).lower_bound(0, true);
-    m_medianX = RegisterIntParameter(x, kDefaultMedianSize);
-    pin_info y(kMedianY);
-    y.name("MedianY").description(heightText);
-    y.int_domain(true).lower_bound(0, true);
-    m_medianY = RegisterIntParameter(y, kDefaultMedianSize);
 }
 
 void CPixelWeightQOM::InitSignature()
 {
-    RegisterInput(pin_info(kInputBlob)
-                      .name("Input Blob")
-                      .description("This is the blob extracted from the input image. Actually the block works only "
-                                   "with a single blob.")
-                      .blob2d_type()
-                      .required(true)
-                      .read_write(true));
+    DeclareBlobInput();
     RegisterOutput(pin_info(kOutputQom).name("Quantity of Motion").description("Value of Quantity of Motion")
                        .double_type());
-    RegisterOutput(pin_info(kOutputImage)
-                       .name("Output Image")
-                       .description("The image represents differents beetween the first and the last image of a "
-                                    "dynamic queue. The length of the queue is  expressed by the parameter 'Window "
-                                    "length'")
-                       .image_type());
-
-    pin_info weight(kWeight);
-    weight.name("Weight")
-        .description("The parameter represent the type of weight.\nEuclidean: the weight of pixels is the distance "
-                     "from the baricenter.\nInverse Euclidean: the weight of pixels is the inverse of the distance "
-                     "from the baricenter.\nFrom Matrix: weights of pixels are stored in the matrix .\nInverse From "
-                     "Matrix: weight of pixels are the inverse of the matix.\nNone: There is no weight for each "
-                     "pixel.")
-        .run_time(false);
-    weight.combo({"Euclidean", "Inverse Euclidean", "From Matrix", "Inverse From Matrix", "None"}, true, true);
-    m_weight = RegisterIntParameter(weight, kDefaultWeight);
-
-    pin_info window(kWindow);
-    window.name("WindowLength")
-        .description("The size of a dynamic queue. The queue stores images and the algorithm process the first and "
-                     "the last image in the buffer.");
-    window.int_domain(true).lower_bound(0, true);
-    m_windowParameter = RegisterIntParameter(window, kDefaultWindow);
-
-    pin_info threshold(kThreshold);
-    threshold.name("Threshold").description("The threshold used in the binarization of image.");
-    threshold.double_domain(true).lower_bound(0.0, true);
-    m_threshold = RegisterDoubleParameter(threshold, kDefaultThreshold);
-
-    RegisterParameter(pin_info(kReset)
-                          .name("Reset")
-                          .description("Reset the method and clear the queue of images. When reset button is pressed "
-                                       "the algorithmneeds to read 'Window lenght' images.")
-                          .trigger_type());
-    pin_info normalisation(kNormalisation);
-    normalisation.name("Normalization Type")
-        .description("It specifies if the numeric output is normalized by the area of entire image, by the area of "
-                     "the bounding rectangle or by the area of the blob.");
-    normalisation.combo({"AreaofImage", "AreaofBoundingRectangle", "AreaofBlob"}, true, true);
-    m_normalisation = RegisterIntParameter(normalisation, kDefaultNormalisation);
-    m_median = RegisterBoolParameter(pin_info(kMedian).name("MedianOnOff").description("Active median filter. "),
-                                     kDefaultMedian);
-    DeclareMedianSize(kMedianXText, kMedianYText);
-    m_matrixPresent = false;
+    DeclareImageOutput();
+    DeclareWeightWindowThresholdReset();
+    DeclareNormalisation(kNormalisation);
+    m_normalisation = GetParameterDatatype<IInt>(kNormalisation);
+    DeclareMedian();
 }
 
 void CPixelWeightQOM::CheckSignature()
 {
-    GetInputSignature(kInputBlob);
-    m_weight = GetParameterDatatype<IInt>(kWeight);
-    m_matrixPresent = UsesMatrix();
-    if (m_matrixPresent)
-        GetInputSignature(kMatrix);
-    m_windowParameter = GetParameterDatatype<IInt>(kWindow);
-    m_window = m_windowParameter->GetValue();
-    m_threshold = GetParameterDatatype<IDouble>(kThreshold);
-    m_median = GetParameterDatatype<IBool>(kMedian);
+    TakeMotionParameters();
     m_normalisation = GetParameterDatatype<IInt>(kNormalisation);
-    if (m_median->GetValue()) {
-        m_medianX = GetParameterDatatype<IInt>(kMedianX);
-        m_medianY = GetParameterDatatype<IInt>(kMedianY);
-    }
     GetOutputSignature(kOutputQom);
-    GetOutputSignature(kOutputImage);
 }
 
-void CPixelWeightQOM::OnChangedParameter(const std::string& id)
-{
-    if (id == kWindow) {
-        m_queue.Clear();
-        m_window = m_windowParameter->GetValue();
-    } else if (id == kReset) {
-        m_queue.Clear();
-    } else if (id == kMedianX || id == kMedianY) {
-        m_maskWidth = m_medianX->GetValue();
-        m_maskHeight = m_medianY->GetValue();
-        m_anchorX = m_maskWidth / 2;
-        m_anchorY = m_maskHeight / 2;
-    } else if (id == kMedian) {
-        if (m_median->GetValue()) {
-            DeclareMedianSize(kMedianXAgainText, kMedianYAgainText);
-            m_maskWidth = m_maskHeight = kDefaultMedianSize;
-            if (!IsMedianMaskValid())
-                throw CLogicExceptionImpl("%s", kInvalidMask);
-            m_anchorX = m_maskWidth / 2;
-            m_anchorY = m_maskHeight / 2;
-        } else {
-            RemoveParameter(kMedianX);
-            RemoveParameter(kMedianY);
-            m_medianX = m_medianY = nullptr;
-        }
-        FireSignatureChanged();
-    } else if (id == kWeight) {
-        if (UsesMatrix()) {
-            m_matrixPresent = true;
-            RegisterInput(pin_info(kMatrix).name("input_matrix").description("This is the matrix of weights.")
-                              .double_matrix_type().required(true));
-        } else if (m_matrixPresent) {
-            m_matrixPresent = false;
-            RemoveInput(kMatrix);
-        }
-        FireSignatureChanged();
-    }
-}
+void CPixelWeightQOM::OnChangedParameter(const std::string& id) { OnMotionParameterChanged(id); }
 
 bool CPixelWeightQOM::OnInit()
 {
-    m_blob = GetInputDatatype<IBlob2D>(kInputBlob);
+    m_blob = GetInputDatatype<IBlob2D>("input_blob");
     m_blob->GetImageSize(&m_width, &m_height);
-    m_matrix = nullptr;
-    if (UsesMatrix()) {
-        m_matrix = interface_cast<IMatrix<double>>(GetInputDatatype<IDoubleMatrix>(kMatrix));
-        if (m_matrix->GetCols() != m_width || m_matrix->GetRows() != m_height) {
-            NotifyError("%s", kMatrixSize);
-            return false;
-        }
-    }
-    m_window = m_windowParameter->GetValue();
-    if (m_window < 1) {
-        NotifyError("%s", kNoWindow);
+    if (!TakeMatrix(m_width, m_height) || !TakeWindow())
         return false;
-    }
-    m_queue.Clear();
+    ClearQueues();
 
     IKernelServices* services = GetKernelServices();
     const counted<IImageInitInfo> format = CreateDatatypeInitInfoAs<IImageInitInfo>(services, "base", "image");
@@ -214,41 +77,14 @@ bool CPixelWeightQOM::OnInit()
     m_silhouette->Init(format.get());
     m_output = GetOutputDatatype<IDouble>(kOutputQom);
     m_output->Init(nullptr);
-    m_outputImage = GetOutputDatatype<IImage>(kOutputImage);
-    // The image of an earlier run gives way to one of this run's format.
-    m_outputImage->Done();
-    m_outputImage->Init(format.get());
-
-    if (m_median->GetValue()) {
-        m_maskWidth = m_medianX->GetValue();
-        m_maskHeight = m_medianY->GetValue();
-        if (!IsMedianMaskValid()) {
-            NotifyError("%s", kInvalidMask);
-            return false;
-        }
-        m_anchorX = m_maskWidth / 2;
-        m_anchorY = m_maskHeight / 2;
-    }
-    m_told = false;
-    return true;
-}
-
-void CPixelWeightQOM::TellOnce(const char* text)
-{
-    if (m_told)
-        return;
-    m_told = true;
-    NotifyDebug("%s", text);
+    InitOutputImage(format.get());
+    return TakeMedianMask();
 }
 
 bool CPixelWeightQOM::OnExecute()
 {
     using namespace silhouette;
     try {
-        if (m_window < 1) {
-            NotifyError("%s", kNoWindow);
-            return true;
-        }
         std::int32_t rect[4] = {};
         m_blob->GetBoundingRect(rect);
         if (rect[0] < 0 || rect[1] < 0 || rect[2] < 0 || rect[3] < 0 || rect[0] + rect[2] > m_width ||
@@ -305,10 +141,7 @@ bool CPixelWeightQOM::OnExecute()
         const prim::View<prim::u8> output = Pixels(m_outputImage);
         if (m_median->GetValue()) {
             CheckPixels(prim::threshold_lt_val_gt_val<prim::u8, prim::Ch::C1>(&t, &low, &t, &high, motion, roi));
-            CheckPixels(prim::set<prim::u8>(0, output, roi));
-            const SIZE_2D_INT size{m_maskWidth, m_maskHeight};
-            const POINT_2D_INT anchor{m_anchorX, m_anchorY};
-            m_outputImage->FilterMedian(difference.get(), &size, &anchor);
+            FilterMedian(m_outputImage, difference.get(), roi);
         } else {
             CheckPixels(prim::threshold_lt_val_gt_val<prim::u8>(motion, output, roi, t, low, t, high));
         }

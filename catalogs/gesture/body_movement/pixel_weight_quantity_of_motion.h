@@ -22,27 +22,13 @@
 // distance weights, gives no output, with one Debug message a run.
 #include <cstdint>
 
-#include "qev/IBlob2D.h"
-#include "qev/IImage.h"
-#include "qev/IMatrix.h"
-#include "qev/IScalarDatatypes.h"
-#include "catalogs/gesture/body_movement/silhouette_motion.h"
-#include "catalogs/gesture/gesture_block.h"
+#include "catalogs/gesture/body_movement/silhouette_motion_block.h"
 
 namespace Qev {
 
-class CPixelWeightQOM : public CGestureProcessingBlock {
+class CPixelWeightQOM : public CSilhouetteMotionBlock {
 public:
     explicit CPixelWeightQOM(const OBJECT_CREATIONCTX* context);
-
-    static constexpr std::int32_t kDefaultWeight = silhouette::kNoWeight;
-    static constexpr std::int32_t kDefaultWindow = 2;
-    static constexpr double kDefaultThreshold = 10.0;
-    static constexpr std::int32_t kDefaultNormalisation = silhouette::kAreaOfBlob;
-    static constexpr bool kDefaultMedian = true;
-    static constexpr std::int32_t kDefaultMedianSize = 3;
-
-    virtual bool IsMedianMaskValid() const;
 
 protected:
     void InitSignature() override;
@@ -51,37 +37,18 @@ protected:
     bool OnInit() override;
     bool OnExecute() override;
     void OnDone() override;
+    void ClearQueues() override { m_queue.Clear(); }
 
 private:
-    void DeclareMedianSize(const char* widthText, const char* heightText);
-    bool UsesMatrix() const;
-    void TellOnce(const char* text);
-
-    IBlob2D* m_blob = nullptr;
     counted<IDatatype> m_silhouette;
-    IImage* m_outputImage = nullptr;
     IDouble* m_output = nullptr;
-    IMatrix<double>* m_matrix = nullptr;
-    IInt* m_weight = nullptr;
-    IInt* m_windowParameter = nullptr;
-    IDouble* m_threshold = nullptr;
     IInt* m_normalisation = nullptr;
-    IBool* m_median = nullptr;
-    IInt* m_medianX = nullptr;
-    IInt* m_medianY = nullptr;
 
     silhouette::ImageQueue m_queue;
-    std::int32_t m_window = kDefaultWindow;
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;
     std::int32_t m_current[4] = {};
     std::int32_t m_previous[4] = {};
-    std::int32_t m_maskWidth = kDefaultMedianSize;
-    std::int32_t m_maskHeight = kDefaultMedianSize;
-    std::int32_t m_anchorX = kDefaultMedianSize / 2;
-    std::int32_t m_anchorY = kDefaultMedianSize / 2;
-    bool m_matrixPresent = false;
-    bool m_told = false;
 };
 
 }  // namespace Qev

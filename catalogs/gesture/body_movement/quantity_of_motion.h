@@ -27,30 +27,16 @@
 // message a run.
 #include <cstdint>
 
-#include "qev/IBlob2D.h"
-#include "qev/IImage.h"
-#include "qev/IMatrix.h"
-#include "qev/IScalarDatatypes.h"
-#include "catalogs/gesture/body_movement/silhouette_motion.h"
-#include "catalogs/gesture/gesture_block.h"
+#include "catalogs/gesture/body_movement/silhouette_motion_block.h"
 
 namespace Qev {
 
-class CQuantityOfMotion : public CGestureProcessingBlock {
+class CQuantityOfMotion : public CSilhouetteMotionBlock {
 public:
     explicit CQuantityOfMotion(const OBJECT_CREATIONCTX* context);
 
     enum EType : std::int32_t { kInt = 0, kDouble };
-
-    static constexpr std::int32_t kDefaultWeight = silhouette::kNoWeight;
-    static constexpr std::int32_t kDefaultWindow = 2;
-    static constexpr double kDefaultThreshold = 10.0;
-    static constexpr bool kDefaultMedian = true;
-    static constexpr std::int32_t kDefaultMedianSize = 3;
     static constexpr std::int32_t kDefaultType = kDouble;
-    static constexpr std::int32_t kDefaultNormalisation = silhouette::kAreaOfBlob;
-
-    virtual bool IsMedianMaskValid() const;
 
 protected:
     void InitSignature() override;
@@ -59,39 +45,19 @@ protected:
     bool OnInit() override;
     bool OnExecute() override;
     void OnDone() override;
+    void ClearQueues() override;
 
 private:
-    void DeclareMatrixInput();
-    void DeclareMedianSize();
-    void DeclareNormalisation();
-    void ClearQueues();
-    bool UsesMatrix() const;
-    IBlob2D* m_blob = nullptr;
     IImage* m_image = nullptr;
-    IImage* m_outputImage = nullptr;
     IInt* m_outputInt = nullptr;
     IDouble* m_outputDouble = nullptr;
-    IMatrix<double>* m_matrix = nullptr;
-    IInt* m_weight = nullptr;
-    IInt* m_windowParameter = nullptr;
-    IDouble* m_threshold = nullptr;
-    IBool* m_median = nullptr;
-    IInt* m_medianX = nullptr;
-    IInt* m_medianY = nullptr;
     IInt* m_type = nullptr;
     IInt* m_normalisation = nullptr;
 
     silhouette::ImageQueue m_images;
     silhouette::ImageQueue m_motions;
-    std::int32_t m_window = kDefaultWindow;
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;
-    std::int32_t m_maskWidth = kDefaultMedianSize;
-    std::int32_t m_maskHeight = kDefaultMedianSize;
-    std::int32_t m_anchorX = kDefaultMedianSize / 2;
-    std::int32_t m_anchorY = kDefaultMedianSize / 2;
-    bool m_matrixPresent = false;
-    bool m_thinBlobTold = false;
 };
 
 }  // namespace Qev
