@@ -409,5 +409,41 @@ TEST(PrimEngines, DenseImagesMatchPerPixelReference) {
   set_num_threads(1);
 }
 
+// The 8-bit one-channel steps of the silhouette motion measures: halving
+// sums and differences with a scale factor of 1 rounds ties to even and
+// saturates at 0; the two-sided threshold keeps a pixel equal to its level.
+TEST(Silhouette8u, HalvingRoundsTiesToEvenAndTheThresholdKeepsItsLevel)
+{
+  struct Row {
+    u8 a, b, halfSum, halfDifference;
+  };
+  const Row rows[] = {
+      {255, 0, 128, 128},  // 127.5 -> 128
+      {1, 0, 0, 0},        // 0.5 -> 0
+      {3, 0, 2, 2},        // 1.5 -> 2
+      {5, 0, 2, 2},        // 2.5 -> 2
+      {0, 255, 128, 0},    // a negative difference saturates at 0
+      {200, 100, 150, 50},
+  };
+  const int n = static_cast<int>(std::size(rows));
+  std::vector<u8> a(n), b(n), sum(n), difference(n);
+  for (int i = 0; i < n; ++i) {
+    a[i] = rows[i].a;
+    b[i] = rows[i].b;
+  }
+  const Size roi{n, 1};
+  ASSERT_EQ((add<u8, Ch::C1>({a.data(), n}, {b.data(), n}, {sum.data(), n}, roi, 1)), Status::Ok);
+  ASSERT_EQ((sub<u8, Ch::C1>({a.data(), n}, {b.data(), n}, {difference.data(), n}, roi, 1)), Status::Ok);
+  for (int i = 0; i < n; ++i) {
+    EXPECT_EQ(sum[i], rows[i].halfSum) << i;
+    EXPECT_EQ(difference[i], rows[i].halfDifference) << i;
+  }
+
+  std::vector<u8> levels = {0, 9, 10, 11, 255};
+  const u8 t = 10, low = 0, high = 255;
+  ASSERT_EQ((threshold_lt_val_gt_val<u8, Ch::C1>(&t, &low, &t, &high, {levels.data(), 5}, {5, 1})), Status::Ok);
+  EXPECT_EQ(levels, (std::vector<u8>{0, 0, 10, 255, 255}));
+}
+
 }  // namespace
 }  // namespace prim
