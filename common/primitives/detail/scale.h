@@ -26,6 +26,15 @@ struct ScaleDown {
     return W(q + W((r > half) | ((r == half) & (q & 1))));
   }
 };
+// sf == 1, the halving of sums and differences, with the shift known to the
+// compiler so that the loops vectorise; the same results as ScaleDown{1}.
+struct ScaleHalf {
+  template <class W>
+  W operator()(W v) const noexcept {
+    const W q = W(v >> 1);
+    return W(q + W((v & 1) & (q & 1)));
+  }
+};
 // sf < 0 (or very large): exact 64-bit scaling
 struct ScaleAny {
   int sf;
@@ -37,6 +46,7 @@ struct ScaleAny {
 template <class F>
 decltype(auto) with_scale(int sf, F&& f) {
   if (sf == 0) return f(ScaleNone{});
+  if (sf == 1) return f(ScaleHalf{});
   if (sf > 0 && sf < 15) return f(ScaleDown{sf});
   return f(ScaleAny{sf});
 }
