@@ -424,10 +424,52 @@ Status copy_channels(CView<T> src, int src_stride, View<T> dst, int dst_stride, 
   return Status::Ok;
 }
 
+#if defined(__x86_64__)
+// Three-channel pixels of 4-byte samples reversed, 8 pixels (three vectors)
+// a step: destination sample i is source sample 3 (i / 3) + 2 - i % 3, so
+// each destination vector is one permutation of the source vector at its
+// place, with the one or two samples that cross from the neighbouring
+// vectors blended in. Returns the pixels done.
+__attribute__((target("avx2"))) std::size_t reverse_c3_4byte_avx2(const void* src, void* dst, std::size_t npix) {
+  const __m256i own0 = _mm256_setr_epi32(2, 1, 0, 5, 4, 3, 0, 7), own1 = _mm256_setr_epi32(6, 3, 2, 1, 6, 5, 4, 1),
+                own2 = _mm256_setr_epi32(0, 7, 4, 3, 2, 7, 6, 5);
+  const auto* s = static_cast<const float*>(src);
+  auto* d = static_cast<float*>(dst);
+  const std::size_t blocks = npix / 8;
+  for (std::size_t b = 0; b < blocks; ++b) {
+    const __m256 v0 = _mm256_loadu_ps(s + 24 * b), v1 = _mm256_loadu_ps(s + 24 * b + 8),
+                 v2 = _mm256_loadu_ps(s + 24 * b + 16);
+    // own0 .. own2 also place the crossing samples of the neighbours: v1[0]
+    // at 6 of the first, v0[6] at 0 and v2[1] at 7 of the second, v1[7] at
+    // 1 of the third.
+    const __m256 o0 = _mm256_blend_ps(_mm256_permutevar8x32_ps(v0, own0), _mm256_permutevar8x32_ps(v1, own0), 0x40);
+    const __m256 o1 = _mm256_blend_ps(
+        _mm256_blend_ps(_mm256_permutevar8x32_ps(v1, own1), _mm256_permutevar8x32_ps(v0, own1), 0x01),
+        _mm256_permutevar8x32_ps(v2, own1), 0x80);
+    const __m256 o2 = _mm256_blend_ps(_mm256_permutevar8x32_ps(v2, own2), _mm256_permutevar8x32_ps(v1, own2), 0x02);
+    _mm256_storeu_ps(d + 24 * b, o0);
+    _mm256_storeu_ps(d + 24 * b + 8, o1);
+    _mm256_storeu_ps(d + 24 * b + 16, o2);
+  }
+  return blocks * 8;
+}
+#endif
+
 // The order (2, 1, 0) (RGB to BGR and back) with constant places: the
-// compiler turns it into vector shuffles.
+// compiler turns it into vector shuffles (4-byte samples of three channels
+// take the permutations above).
 template <int S, class T>
 PRIM_HOT void row_reverse_channels(const T* __restrict s, T* __restrict d, std::size_t npix) {
+#if defined(__x86_64__)
+  if constexpr (S == 3 && sizeof(T) == 4) {
+    if (has_avx2()) {
+      const std::size_t done = reverse_c3_4byte_avx2(s, d, npix);
+      s += 3 * done;
+      d += 3 * done;
+      npix -= done;
+    }
+  }
+#endif
   for (std::size_t x = 0; x < npix; ++x) {
     const T a = s[S * x], b = s[S * x + 1], c = s[S * x + 2];
     d[S * x] = c;

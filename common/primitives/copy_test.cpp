@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 namespace prim {
@@ -269,6 +271,33 @@ TEST(PrimCopy, ReversedChannelsInPlaceMatchTheCopy) {
       }
     EXPECT_TRUE(c3.guards_intact());
     EXPECT_TRUE(c4.guards_intact());
+  }
+}
+
+// Reversed three-channel pixels of 4-byte samples into another buffer: whole
+// blocks of eight pixels and tails, every sample where it belongs (NaN and
+// infinities moved as bits).
+template <class T>
+void check_reversed_4byte(int width) {
+  const int order[3] = {2, 1, 0};
+  Buf<T> in(width, 3, 3), out(width, 3, 3);
+  in.random(23, -1000, 1000);
+  if constexpr (std::is_floating_point_v<T>) {
+    in.at(0, 0, 1) = std::numeric_limits<T>::quiet_NaN();
+    in.at(width - 1, 2, 2) = -std::numeric_limits<T>::infinity();
+  }
+  ASSERT_EQ((swap_channels<T, C3>(in.cview(), out.view(), {width, 3}, order)), Status::Ok);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < width; ++x)
+      for (int c = 0; c < 3; ++c)
+        ASSERT_EQ(std::memcmp(&out.at(x, y, c), &in.at(x, y, 2 - c), sizeof(T)), 0) << width << " " << x << " " << c;
+  EXPECT_TRUE(out.guards_intact());
+}
+
+TEST(PrimCopy, ReversedFourByteChannelsInBlocksAndTails) {
+  for (const int width : {1, 7, 8, 9, 37, 64}) {
+    check_reversed_4byte<f32>(width);
+    check_reversed_4byte<s32>(width);
   }
 }
 
