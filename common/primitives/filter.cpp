@@ -2,6 +2,7 @@
 
 #include "common/primitives/detail/instantiate.h"
 #include "common/primitives/detail/median_net.h"
+#include "common/primitives/detail/simd3.h"
 
 #include <algorithm>
 #include <cstring>
@@ -44,6 +45,14 @@ struct FinRecip {
   f32 r;
   template <class A>
   Td operator()(A v) const { return sat<Td>(rint_even(f32(v) * r)); }
+};
+// The same for sums known to lie within 0..2^20 (weights of one sign over
+// unsigned samples): only the clamps in int, as sat_rint_bounded takes them.
+template <class Td>
+struct FinRecipBounded {
+  f32 r;
+  template <class A>
+  Td operator()(A v) const { return sat_rint_bounded<Td>(f32(v) * r); }
 };
 // Any divisor, exact.
 template <class Td>
@@ -265,6 +274,100 @@ Status sep_filter(CView<Ts> src, View<Td> dst, Size roi, const std::vector<s32>&
   return Status::Ok;
 }
 
+// The 5x5 Gauss weights are symmetric about both middle lines, so the rows
+// two and one away from the centre row are added in pairs first, each column
+// is then weighted once for every distance from the centre column (0, 1, 2:
+// the middle, inner and outer column of the kernel), and an output sample
+// adds the middle column sum, the two inner and the two outer ones. The sum
+// is the same integer as tap by tap. 8-bit sources keep the column sums in
+// 16 bits (at most 191 x 255 + ... = 65025), others in 32.
+template <class T, class V>
+PRIM_HOT void row_gauss5_columns(const T* const* __restrict rows, V* __restrict mid, V* __restrict inner,
+                                 V* __restrict outer, std::size_t n) {
+  const T *r0 = rows[0], *r1 = rows[1], *r2 = rows[2], *r3 = rows[3], *r4 = rows[4];
+  for (std::size_t i = 0; i < n; ++i) {
+    const V a = V(V(r0[i]) + V(r4[i])), b = V(V(r1[i]) + V(r3[i])), c = V(r2[i]);
+    outer[i] = V(V(2) * a + V(7) * b + V(12) * c);
+    inner[i] = V(V(7) * a + V(31) * b + V(52) * c);
+    mid[i] = V(V(12) * a + V(52) * b + V(127) * c);
+  }
+}
+// The column sums start at column x - 2; S samples a pixel.
+template <int S, class V, class Td, class Fin>
+PRIM_HOT void row_gauss5_rows(const V* __restrict mid, const V* __restrict inner, const V* __restrict outer,
+                              Td* __restrict d, std::size_t n, Fin fin) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const s32 v = s32(mid[i + 2 * S]) + s32(inner[i + S]) + s32(inner[i + 3 * S]) + s32(outer[i]) +
+                  s32(outer[i + 4 * S]);
+    d[i] = fin(v);
+  }
+}
+
+#ifdef QEV_SIMD3
+// The same for 8-bit results, 16 samples a step: the inner pair adds in 16
+// bits (at most 2 x 32640), the rest in 32; the processor's conversion
+// rounds ties to even and the packs clamp to 0..255, as sat_rint_bounded.
+// Returns the samples done.
+template <int S>
+QEV_AVX2_KERNEL std::size_t gauss5_rows_u8_avx2(const u16* mid, const u16* inner, const u16* outer, u8* d,
+                                                std::size_t n, f32 r) {
+  const __m256 k = _mm256_set1_ps(r);
+  const __m256i zero = _mm256_setzero_si256();
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mid + i + 2 * S));
+    const __m256i in = _mm256_add_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(inner + i + S)),
+                                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(inner + i + 3 * S)));
+    const __m256i out = _mm256_add_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(outer + i)),
+                                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(outer + i + 4 * S)));
+    const __m256i lo = _mm256_add_epi32(
+        _mm256_add_epi32(_mm256_unpacklo_epi16(m, zero), _mm256_unpacklo_epi16(in, zero)), _mm256_unpacklo_epi16(out, zero));
+    const __m256i hi = _mm256_add_epi32(
+        _mm256_add_epi32(_mm256_unpackhi_epi16(m, zero), _mm256_unpackhi_epi16(in, zero)), _mm256_unpackhi_epi16(out, zero));
+    const __m256i qlo = _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(lo), k));
+    const __m256i qhi = _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(hi), k));
+    const __m256i words = _mm256_packus_epi32(qlo, qhi);  // in order within each 128-bit lane
+    const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm256_castsi256_si128(bytes));
+  }
+  return i;
+}
+#endif
+
+template <Ch L, class T, class Fin>
+Status gauss5_filter(CView<T> src, View<T> dst, Size roi, Fin fin) {
+  if constexpr (std::is_same_v<Fin, FinRecip<u8>>) return gauss5_filter<L>(src, dst, roi, FinRecipBounded<u8>{fin.r});
+  constexpr int S = stride_of(L);
+  if (Status st = check_views(roi, S * sizeof(T), src); !ok(st)) return st;
+  if (Status st = check_views(roi, S * sizeof(T), dst); !ok(st)) return st;
+  using V = std::conditional_t<sizeof(T) == 1, u16, s32>;
+  const std::size_t n = std::size_t(roi.width) * S;
+  // Rows are taken in chunks whose column sums stay in the first-level cache.
+  constexpr std::size_t kChunk = 1024;
+  constexpr std::size_t halo = 4 * S;
+  for_rows(roi.height, 16, [&](int y0, int y1) {
+    const std::size_t w = std::min(n, kChunk) + halo;
+    std::vector<V> sums(3 * w);
+    V *mid = sums.data(), *inner = mid + w, *outer = inner + w;
+    const T* rows[5];
+    for (int y = y0; y < y1; ++y) {
+      for (std::size_t x0 = 0; x0 < n; x0 += kChunk) {
+        const std::size_t m = std::min(kChunk, n - x0);
+        for (int j = 0; j < 5; ++j) rows[j] = src.row(y - 2 + j) - 2 * S + x0;
+        row_gauss5_columns(rows, mid, inner, outer, m + halo);
+        T* d = dst.row(y) + x0;
+        std::size_t done = 0;
+#ifdef QEV_SIMD3
+        if constexpr (std::is_same_v<Fin, FinRecipBounded<u8>>)
+          if (detail::avx2()) done = gauss5_rows_u8_avx2<S>(mid, inner, outer, d, m, fin.r);
+#endif
+        row_gauss5_rows<S>(mid + done, inner + done, outer + done, d + done, m - done, fin);
+      }
+    }
+  }, roi.width);
+  return Status::Ok;
+}
+
 template <class A>
 constexpr bool fits(s64 lo, s64 hi) {
   return lo >= s64(std::numeric_limits<A>::lowest()) && hi <= s64(std::numeric_limits<A>::max());
@@ -389,6 +492,11 @@ Status filter_fixed(Fixed kind, Mask mask, CView<T> src, View<T> dst, Size roi) 
   }
   Kernel kern;
   if (Status st = fixed_kernel(kind, mask, &kern); !ok(st)) return st;
+  if constexpr (std::is_integral_v<T> && L != Ch::AC4) {
+    if (kind == Fixed::Gauss)
+      return with_divisor<T>(kern.divisor, s64(kern.divisor) * max_sample<T>(),
+                             [&](auto fin) { return gauss5_filter<L>(src, dst, roi, fin); });
+  }
   using A = std::conditional_t<std::is_floating_point_v<T>, f32, s32>;
   std::vector<Tap<A>> taps;
   const int h = kern.size / 2;

@@ -111,6 +111,33 @@ void check_fixed(double lo, double hi) {
   }
 }
 
+// The 5x5 Gauss filter on rows long enough for several chunks of column
+// sums, the vector blocks and a tail, on one thread and on four (the tallest
+// case is large enough to be split into bands).
+template <class T, Ch L>
+void check_gauss5_wide(Size roi, double lo, double hi) {
+  const std::vector<long double> k{2, 7, 12, 7, 2, 7, 31, 52, 31, 7, 12, 52, 127, 52, 12, 7, 31, 52, 31, 7, 2, 7, 12, 7, 2};
+  Buf<T> src = framed<T>(roi.width, roi.height, stride_of(L), 2, 81, lo, hi);
+  Buf<T> want(roi.width, roi.height, stride_of(L));
+  ref_correlate<T, L>(src, 2, want, roi, k, {5, 5}, {2, 2}, 571);
+  for (int threads : {1, 4}) {
+    set_num_threads(threads);
+    Buf<T> dst(roi.width, roi.height, stride_of(L));
+    const Buf<T> before = dst;
+    ASSERT_EQ((filter_fixed<T, L>(Fixed::Gauss, Mask::M5x5, src.cview(2, 2), dst.view(), roi)), Status::Ok);
+    expect_same<T, L>(dst, want, before, roi, "gauss 5x5");
+  }
+  set_num_threads(1);
+}
+
+TEST(PrimFilter, Gauss5x5WideRowsMatchReference) {
+  check_gauss5_wide<u8, C1>({2061, 200}, 0, 255);
+  check_gauss5_wide<u8, C3>({1000, 24}, 0, 255);
+  check_gauss5_wide<u8, C4>({517, 24}, 0, 255);
+  check_gauss5_wide<u16, C3>({700, 24}, 0, 65535);
+  check_gauss5_wide<u8, C3>({345, 24}, 250, 255);  // the largest sums
+}
+
 // The fixed filters that OpenCV also has, against OpenCV on the same pixels:
 // a reference that shares nothing with this library's kernel table.
 TEST(PrimFilter, FixedFiltersMatchOpenCv) {
