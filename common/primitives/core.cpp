@@ -79,7 +79,11 @@ int band_count(int height, int min_rows, std::int64_t row_pixels) noexcept {
   if (threads <= 1 || height <= 1) return 1;
   if (min_rows < 1) min_rows = 1;
   std::int64_t bands = std::min<std::int64_t>(threads, height / min_rows);
-  if (row_pixels > 0) bands = std::min<std::int64_t>(bands, row_pixels * height / kMinBandPixels);
+  // The count of kMinBandPixels in the region, rounded to the nearest: a
+  // 1920 x 1080 frame (7.9 of them) takes eight bands, a 640 x 480 one (1.2)
+  // stays whole.
+  if (row_pixels > 0)
+    bands = std::min<std::int64_t>(bands, (row_pixels * height + kMinBandPixels / 2) / kMinBandPixels);
   return bands < 1 ? 1 : static_cast<int>(bands);
 }
 

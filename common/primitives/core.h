@@ -294,10 +294,11 @@ void set_num_threads(int n) noexcept;  // <= 0: all hardware threads
 int num_threads() noexcept;
 
 // Runs body(y0, y1) over [0, height) in bands of at least min_rows rows, on
-// the common worker pool when more than one thread is set. A region of fewer
-// than kMinBandPixels pixels a band (row_pixels: the pixels of a row, 0 when
-// the caller does not say) stays on the calling thread: below that, handing
-// a band over costs more than it saves.
+// the common worker pool when more than one thread is set. A band holds about
+// kMinBandPixels pixels or more (row_pixels: the pixels of a row, 0 when the
+// caller does not say), and a region of fewer than 1.5 times that stays on
+// the calling thread: below that, handing a band over costs more than it
+// saves.
 inline constexpr std::int64_t kMinBandPixels = std::int64_t(1) << 18;
 int band_count(int height, int min_rows, std::int64_t row_pixels = 0) noexcept;
 void for_rows(int height, int min_rows, const std::function<void(int, int)>& body, std::int64_t row_pixels = 0);
