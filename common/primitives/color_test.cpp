@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace prim {
 namespace {
@@ -47,6 +49,27 @@ struct RoundCase {
   f32 in;
   int even, away, zero;
 };
+
+// Every 16-bit sample over 65535 and over another divisor, as a row of all
+// of them, is the float quotient.
+template <class T>
+void check_every_sample_divided(f32 divisor) {
+  std::vector<T> all(65536);
+  for (int i = 0; i < 65536; ++i) all[std::size_t(i)] = T(i + std::numeric_limits<T>::lowest());
+  std::vector<f32> out(all.size());
+  ASSERT_EQ((convert_div<T, 1>({all.data(), int(all.size() * sizeof(T))}, {out.data(), int(out.size() * sizeof(f32))},
+                               {65536, 1}, divisor)),
+            Status::Ok);
+  volatile f32 d = divisor;  // the division done here, at run time
+  for (std::size_t i = 0; i < all.size(); ++i) ASSERT_EQ(out[i], f32(all[i]) / d) << all[i] << " / " << divisor;
+}
+
+TEST(PrimConvert, SixteenBitSamplesOverADivisorAreTheFloatQuotients) {
+  for (const f32 divisor : {65535.f, 255.f, -7.f}) {
+    check_every_sample_divided<u16>(divisor);
+    check_every_sample_divided<s16>(divisor);
+  }
+}
 
 TEST(PrimConvert, FloatToIntegerRoundingModesSaturate) {
   const RoundCase cases[] = {{0.5f, 0, 1, 0},   {1.5f, 2, 2, 1},     {2.5f, 2, 3, 2}, {-0.25f, 0, 0, 0},

@@ -80,6 +80,16 @@ Status convert(CView<Ts> src, View<Td> dst, Size roi, Round mode) {
 template <class Ts, int C>
 Status convert_div(CView<Ts> src, View<f32> dst, Size roi, f32 divisor) {
   if (!(divisor != 0.f)) return Status::DivByZeroErr;
+  // 16-bit samples over 65535 (the float pixel model's scale): with t = v /
+  // 65536 (exact), v / 65535 = t + t / 65535, and t + t x (float 1 / 65535)
+  // rounds to the float quotient for every one of the 65536 samples, in two
+  // multiplies and an add instead of a division.
+  if constexpr (sizeof(Ts) == 2)
+    if (divisor == 65535.f)
+      return detail::map1<layout_of<C>()>(src, dst, roi, [](Ts v) {
+        const f32 t = f32(v) * (1.f / 65536.f);
+        return t + t * (1.f / 65535.f);
+      });
   return detail::map1<layout_of<C>()>(src, dst, roi, [divisor](Ts v) { return f32(v) / divisor; });
 }
 
