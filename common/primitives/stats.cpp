@@ -3,6 +3,7 @@
 #include "common/primitives/detail/bins.h"
 #include "common/primitives/detail/cv_bridge.h"
 #include "common/primitives/detail/instantiate.h"
+#include "common/primitives/detail/simd3.h"
 
 #include <algorithm>
 #include <cmath>
@@ -238,6 +239,43 @@ Status mean(CView<T> src, Size roi, f64 out[], Hint hint) {
   return Status::Ok;
 }
 
+namespace {
+#ifdef QEV_SIMD3
+// The sum and the sum of squares of n bytes, exactly, 32 bytes a step: the
+// sums of absolute differences from zero add eight bytes into each 64-bit
+// lane; the squares are 16-bit products added in pairs into 32-bit lanes
+// (at most 4 x 255^2 a lane a step), moved into 64-bit totals every 4096
+// steps, long before a lane could overflow.
+QEV_AVX2_KERNEL void byte_sums_avx2(const u8* s, std::size_t n, std::uint64_t* sum, std::uint64_t* squares) {
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i sums = zero, total_squares = zero;
+  std::size_t i = 0;
+  while (i + 32 <= n) {
+    __m256i lanes = zero;
+    const std::size_t end = std::min(n - 31, i + 32 * 4096);
+    for (; i < end; i += 32) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+      sums = _mm256_add_epi64(sums, _mm256_sad_epu8(v, zero));
+      const __m256i lo = _mm256_unpacklo_epi8(v, zero), hi = _mm256_unpackhi_epi8(v, zero);
+      lanes = _mm256_add_epi32(lanes, _mm256_add_epi32(_mm256_madd_epi16(lo, lo), _mm256_madd_epi16(hi, hi)));
+    }
+    total_squares = _mm256_add_epi64(total_squares, _mm256_add_epi64(_mm256_unpacklo_epi32(lanes, zero),
+                                                                     _mm256_unpackhi_epi32(lanes, zero)));
+  }
+  alignas(32) std::uint64_t a[4], b[4];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(a), sums);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(b), total_squares);
+  std::uint64_t sum_total = a[0] + a[1] + a[2] + a[3], squares_total = b[0] + b[1] + b[2] + b[3];
+  for (; i < n; ++i) {
+    sum_total += s[i];
+    squares_total += std::uint64_t(s[i]) * s[i];
+  }
+  *sum += sum_total;
+  *squares += squares_total;
+}
+#endif
+}  // namespace
+
 template <class T>
 Status mean_stddev(CView<T> src, int channels, int coi, Size roi, f64* mean_out, f64* sd_out) {
   int off = 0;
@@ -249,7 +287,24 @@ Status mean_stddev(CView<T> src, int channels, int coi, Size roi, f64* mean_out,
     // (n * squares - sum * sum is the variance times n * n).
     std::int64_t sum = 0;
     std::uint64_t squares = 0;
-    if (sizeof(T) == 1 && channels == 1 && n < f64(1 << 24)) {
+    bool summed = false;
+#ifdef QEV_SIMD3
+    if constexpr (sizeof(T) == 1) {
+      if (channels == 1 && detail::avx2()) {
+        std::uint64_t byte_sum = 0;
+        const auto* bytes = reinterpret_cast<const u8*>(src.ptr);
+        if (src.step == roi.width) {
+          byte_sums_avx2(bytes, std::size_t(roi.width) * std::size_t(roi.height), &byte_sum, &squares);
+        } else {
+          for (int y = 0; y < roi.height; ++y)
+            byte_sums_avx2(bytes + std::ptrdiff_t(y) * src.step, std::size_t(roi.width), &byte_sum, &squares);
+        }
+        sum = std::int64_t(byte_sum);
+        summed = true;
+      }
+    }
+#endif
+    if (!summed && sizeof(T) == 1 && channels == 1 && n < f64(1 << 24)) {
       // OpenCV sums bytes and their squares exactly in integers and gives
       // sum / n and sqrt(squares / n - mean^2); for fewer than 2^24 samples
       // both sums come back exactly (the error of the two doubles times n
@@ -258,7 +313,7 @@ Status mean_stddev(CView<T> src, int channels, int coi, Size roi, f64* mean_out,
       cv::meanStdDev(detail::as_mat(src, roi, 1), m, sd);
       sum = std::llround(m[0] * n);
       squares = std::uint64_t(std::llround((sd[0] * sd[0] + m[0] * m[0]) * n));
-    } else {
+    } else if (!summed) {
       for (int y = 0; y < roi.height; ++y) {
         const T* r = src.row(y) + off;
         if (sizeof(T) == 1 && channels == 1 && roi.width < 65536) {
