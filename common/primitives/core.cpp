@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace prim {
 
@@ -58,14 +62,47 @@ int cpu_type() noexcept {
 namespace {
 std::atomic<int> g_threads{1};
 
-// The bands run on the common worker pool: the calling thread takes one band
-// and waits for the others. The pool is made at the first split and follows
-// the thread count set.
+// The bands run on the common worker pool (of the thread count set: the
+// calling thread and one worker fewer). The pool is made at the first split
+// and follows the thread count set.
 tqc::bunch_of_worker_threads& band_pool(unsigned threads) {
   static tqc::bunch_of_worker_threads pool(threads);
   if (pool.get_thread_count() != threads) pool.set_thread_count(threads);
   return pool;
 }
+
+// The pieces of one split, shared by the calling thread and the workers.
+// Everyone takes pieces from one count until none is left; the caller
+// returns once every piece taken has been done (the first failure of a
+// piece is thrown again there). A worker that starts late finds no piece and
+// leaves without touching the body, so the caller never waits for a worker
+// to wake up, only for the pieces under way.
+struct Split {
+  const std::function<void(int, int)>* body;
+  int height, pieces;
+  std::atomic<int> next{0}, done{0};
+  std::mutex lock;
+  std::exception_ptr failure;  // the first, under lock
+
+  void work() {
+    for (int p = next.fetch_add(1, std::memory_order_relaxed); p < pieces;
+         p = next.fetch_add(1, std::memory_order_relaxed)) {
+      std::exception_ptr failed;
+      try {
+        const int y0 = static_cast<int>(static_cast<std::int64_t>(height) * p / pieces);
+        const int y1 = static_cast<int>(static_cast<std::int64_t>(height) * (p + 1) / pieces);
+        (*body)(y0, y1);
+      } catch (...) {
+        failed = std::current_exception();
+      }
+      if (failed) {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (!failure) failure = failed;
+      }
+      done.fetch_add(1, std::memory_order_release);
+    }
+  }
+};
 }  // namespace
 
 void set_num_threads(int n) noexcept {
@@ -93,14 +130,27 @@ void for_rows(int height, int min_rows, const std::function<void(int, int)>& bod
     body(0, height);
     return;
   }
-  const auto band = [&body, height, bands](int b) {
-    const int y0 = static_cast<int>(static_cast<std::int64_t>(height) * b / bands);
-    const int y1 = static_cast<int>(static_cast<std::int64_t>(height) * (b + 1) / bands);
-    body(y0, y1);
-  };
+  // Pieces of about a quarter band: a thread the system holds up leaves its
+  // share to the others instead of holding up the call.
+  constexpr std::int64_t kPiecesPerBand = 4;
+  auto split = std::make_shared<Split>();
+  split->body = &body;
+  split->height = height;
+  split->pieces = static_cast<int>(
+      std::max<std::int64_t>(bands, std::min<std::int64_t>(bands * kPiecesPerBand, height / std::max(min_rows, 1))));
+  // One task a band: the pool hands all but the last to its free workers and
+  // runs the last on the caller (the tasks it has no free worker for are
+  // left: the caller's task takes their pieces).
   tqc::bunch_of_worker_threads::function_list functions;
-  for (int b = 0; b < bands; ++b) functions.push_back([&band, b] { band(b); });
-  band_pool(static_cast<unsigned>(num_threads())).execute_and_wait(functions);
+  for (int b = 0; b < bands; ++b) functions.push_back([split] { split->work(); });
+  std::vector<tqc::bunch_of_worker_threads::dispatched> records;
+  band_pool(static_cast<unsigned>(num_threads())).dispatch(functions, records);
+  // The last pieces are a fraction of a band away: the caller yields its
+  // processor until they are done rather than sleeping (a sleeper waits to
+  // be woken, which takes long on a loaded machine).
+  while (split->done.load(std::memory_order_acquire) < split->pieces) std::this_thread::yield();
+  const std::lock_guard<std::mutex> guard(split->lock);
+  if (split->failure) std::rethrow_exception(split->failure);
 }
 
 }  // namespace prim
