@@ -1,14 +1,17 @@
 // The per-frame work of two image blocks of the base blocks module on 640 x 480
-// frames (the Bayer block also on 1920 x 1080 frames, the size as the
-// benchmark's argument), beside OpenCV doing the same job on the same frames,
-// one thread:
+// frames (the Bayer block also on 1920 x 1080 frames, and on one thread and
+// eight: the width, height and thread count as the benchmark's arguments),
+// beside OpenCV doing the same job on the same frames (the Bayer block's bands
+// on the primitives' worker pool, OpenCV on its own), the histograms on one
+// thread:
 //   bayer_bggr/demosaicing  the Bayer block's table-driven bilinear demosaicing
 //   bayer_bggr/opencv       cv::cvtColor with the bilinear Bayer conversion
 //   histogram_bgr/block     the histogram block's counting (three channels,
 //                           256 unit bins) and conversion to double rows
 //   histogram_bgr/opencv    cv::calcHist per channel
-// Each case first checks its output (a flat mosaic gives a flat grey inside;
-// the histograms of both agree) and skips with an error otherwise.
+// Each case first checks its output (a flat mosaic gives a flat grey inside,
+// a noise mosaic the same on any thread count; the histograms of both agree)
+// and skips with an error otherwise.
 #include <benchmark/benchmark.h>
 
 #include <opencv2/core.hpp>
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "catalogs/base/krlibs/demosaicing.h"
+#include "common/primitives/core.h"
 #include "common/primitives/stats.h"
 
 namespace {
@@ -47,9 +51,17 @@ bool FlatInside(const cv::Mat& bgr, int value)
     return true;
 }
 
+// The thread count of a case, on both sides.
+void SetThreads(const benchmark::State& state)
+{
+    const int threads = static_cast<int>(state.range(2));
+    cv::setNumThreads(threads);
+    prim::set_num_threads(threads);
+}
+
 void BayerDemosaicing(benchmark::State& state)
 {
-    cv::setNumThreads(1);
+    SetThreads(state);
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
     cv::Mat mosaic(height, width, CV_8UC1, cv::Scalar(100));
     cv::Mat bgr(height, width, CV_8UC3);
@@ -62,8 +74,17 @@ void BayerDemosaicing(benchmark::State& state)
     demosaicing.Process();
     if (!FlatInside(bgr, 100))
         state.SkipWithError("a flat mosaic is not flat inside");
+    // A noise mosaic: the bands on several threads give what one thread gives.
     mosaic = RandomFrame(CV_8UC1, width, height);
+    cv::Mat single(height, width, CV_8UC3);
+    demosaicing.SetBuffers(mosaic.data, single.data);
+    prim::set_num_threads(1);
+    demosaicing.Process();
+    SetThreads(state);
     demosaicing.SetBuffers(mosaic.data, bgr.data);
+    demosaicing.Process();
+    if (cv::norm(single, bgr, cv::NORM_INF) != 0)
+        state.SkipWithError("the bands differ from one thread's result");
     for (auto _ : state) {
         demosaicing.Process();
         benchmark::DoNotOptimize(bgr.data);
@@ -71,13 +92,16 @@ void BayerDemosaicing(benchmark::State& state)
 }
 BENCHMARK(BayerDemosaicing)
     ->Name("bayer_bggr/demosaicing")
-    ->Args({640, 480})
-    ->Args({1920, 1080})
-    ->Unit(benchmark::kMicrosecond);
+    ->Args({640, 480, 1})
+    ->Args({640, 480, 8})
+    ->Args({1920, 1080, 1})
+    ->Args({1920, 1080, 8})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 void BayerOpenCV(benchmark::State& state)
 {
-    cv::setNumThreads(1);
+    SetThreads(state);
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
     cv::Mat mosaic(height, width, CV_8UC1, cv::Scalar(100));
     cv::Mat bgr;
@@ -90,7 +114,14 @@ void BayerOpenCV(benchmark::State& state)
         benchmark::DoNotOptimize(bgr.data);
     }
 }
-BENCHMARK(BayerOpenCV)->Name("bayer_bggr/opencv")->Args({640, 480})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BayerOpenCV)
+    ->Name("bayer_bggr/opencv")
+    ->Args({640, 480, 1})
+    ->Args({640, 480, 8})
+    ->Args({1920, 1080, 1})
+    ->Args({1920, 1080, 8})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // The block's histogram of a BGR frame: counts, then double rows.
 void BlockHistogram(const cv::Mat& frame, std::array<std::array<std::int32_t, 256>, 3>& counts,
@@ -118,6 +149,7 @@ void OpenCVHistogram(const cv::Mat& frame, std::array<cv::Mat, 3>& hist)
 
 void HistogramBlock(benchmark::State& state)
 {
+    prim::set_num_threads(1);
     const cv::Mat frame = RandomFrame(CV_8UC3);
     std::array<std::array<std::int32_t, 256>, 3> counts{};
     std::array<std::array<double, 256>, 3> rows{};

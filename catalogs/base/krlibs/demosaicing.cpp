@@ -190,65 +190,69 @@ void KRDemosaicingBase::ProcessTables()
     const int h = m_height;
     const int o = m_destinationStep;
     const int sStep = m_sourceStep;
-    RowPlanes t(w);
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* row = m_source + static_cast<std::ptrdiff_t>(y) * sStep;
-        const bool inside = y >= 1 && y <= h - 2;
-        const std::uint8_t* up = inside ? row - sStep : row;
-        const std::uint8_t* down = inside ? row + sStep : row;
-        // The channel of each parity's own sample, and where the other two come from.
-        const std::uint8_t* from[2][3];
-        for (int parity = 0; parity < 2; ++parity) {
-            const int own = parity == 0 ? m_direct[y].even : m_direct[y].odd;
-            const std::uint8_t* const* missing;
-            const std::uint8_t* forGreen[3];
-            const std::uint8_t* forColour[3];
-            const std::uint8_t* zero = t.zero.data();
-            if (own == kGreen) {
-                // R and B at a G site: the one of this row's colour from the row pair.
-                const int inRow = (m_direct[y].even == kGreen ? m_direct[y].odd : m_direct[y].even);
-                forGreen[inRow] = t.rowPair.data();
-                forGreen[inRow == kRed ? kBlue : kRed] = inside ? t.columnPair.data() : zero;
-                forGreen[kGreen] = row;
-                missing = forGreen;
-            } else {
-                forColour[own] = row;
-                forColour[own == kRed ? kBlue : kRed] = inside ? t.diagonals.data() : zero;
-                forColour[kGreen] = inside ? t.cross.data() : zero;
-                missing = forColour;
+    // Rows are independent: large frames run in bands of rows over the
+    // primitives' worker pool, each band with scratch of its own.
+    prim::for_rows(h, 32, [&](int firstRow, int endRow) {
+        RowPlanes t(w);
+        for (int y = firstRow; y < endRow; ++y) {
+            const std::uint8_t* row = m_source + static_cast<std::ptrdiff_t>(y) * sStep;
+            const bool inside = y >= 1 && y <= h - 2;
+            const std::uint8_t* up = inside ? row - sStep : row;
+            const std::uint8_t* down = inside ? row + sStep : row;
+            // The channel of each parity's own sample, and where the other two come from.
+            const std::uint8_t* from[2][3];
+            for (int parity = 0; parity < 2; ++parity) {
+                const int own = parity == 0 ? m_direct[y].even : m_direct[y].odd;
+                const std::uint8_t* const* missing;
+                const std::uint8_t* forGreen[3];
+                const std::uint8_t* forColour[3];
+                const std::uint8_t* zero = t.zero.data();
+                if (own == kGreen) {
+                    // R and B at a G site: the one of this row's colour from the row pair.
+                    const int inRow = (m_direct[y].even == kGreen ? m_direct[y].odd : m_direct[y].even);
+                    forGreen[inRow] = t.rowPair.data();
+                    forGreen[inRow == kRed ? kBlue : kRed] = inside ? t.columnPair.data() : zero;
+                    forGreen[kGreen] = row;
+                    missing = forGreen;
+                } else {
+                    forColour[own] = row;
+                    forColour[own == kRed ? kBlue : kRed] = inside ? t.diagonals.data() : zero;
+                    forColour[kGreen] = inside ? t.cross.data() : zero;
+                    missing = forColour;
+                }
+                for (int c = 0; c < 3; ++c)
+                    from[parity][c] = missing[c];
             }
-            for (int c = 0; c < 3; ++c)
-                from[parity][c] = missing[c];
-        }
-        std::uint8_t* out = m_destination + static_cast<std::ptrdiff_t>(y) * o;
+            std::uint8_t* out = m_destination + static_cast<std::ptrdiff_t>(y) * o;
 #ifdef QEV_SIMD3
-        if (inside && w >= 34 && prim::detail::avx2()) {
-            // The whole row but its two end pixels in one pass; those take
-            // their values as below (the pairs and quads there stay 0).
-            int candidate[2][3];
-            const std::uint8_t* const sources[kCandidates] = {row, t.rowPair.data(), t.columnPair.data(),
-                                                              t.diagonals.data(), t.cross.data()};
-            for (int parity = 0; parity < 2; ++parity)
-                for (int c = 0; c < 3; ++c)
-                    candidate[parity][c] =
-                        static_cast<int>(std::find(sources, sources + kCandidates, from[parity][c]) - sources);
-            InsideRowAvx2(up, row, down, w, candidate, out);
-            for (const int x : {0, w - 1}) {
-                t.columnPair[x] = static_cast<std::uint8_t>((up[x] + down[x]) >> 1);
-                for (int c = 0; c < 3; ++c)
-                    out[3 * x + c] = from[x & 1][c][x];
-            }
-        } else
+            if (inside && w >= 34 && prim::detail::avx2()) {
+                // The whole row but its two end pixels in one pass; those take
+                // their values as below (the pairs and quads there stay 0).
+                int candidate[2][3];
+                const std::uint8_t* const sources[kCandidates] = {row, t.rowPair.data(), t.columnPair.data(),
+                                                                  t.diagonals.data(), t.cross.data()};
+                for (int parity = 0; parity < 2; ++parity)
+                    for (int c = 0; c < 3; ++c)
+                        candidate[parity][c] =
+                            static_cast<int>(std::find(sources, sources + kCandidates, from[parity][c]) - sources);
+                InsideRowAvx2(up, row, down, w, candidate, out);
+                for (const int x : {0, w - 1}) {
+                    t.columnPair[x] = static_cast<std::uint8_t>((up[x] + down[x]) >> 1);
+                    for (int c = 0; c < 3; ++c)
+                        out[3 * x + c] = from[x & 1][c][x];
+                }
+            } else
 #endif
-        {
-            Candidates(up, row, down, w, inside, t);
-            for (int c = 0; c < 3; ++c)
-                Select(from[0][c], from[1][c], t.planes[c].data(), w);
-            Interleave(t.planes[kBlue].data(), t.planes[kGreen].data(), t.planes[kRed].data(), out, w);
+            {
+                Candidates(up, row, down, w, inside, t);
+                for (int c = 0; c < 3; ++c)
+                    Select(from[0][c], from[1][c], t.planes[c].data(), w);
+                Interleave(t.planes[kBlue].data(), t.planes[kGreen].data(), t.planes[kRed].data(), out, w);
+            }
+            if (o > 3 * w)
+                std::memset(out + 3 * w, 0, static_cast<std::size_t>(o - 3 * w));
         }
-        if (o > 3 * w)
-            std::memset(out + 3 * w, 0, static_cast<std::size_t>(o - 3 * w));
-    }
+    }, w);
 }
 
 }  // namespace KRLibs
