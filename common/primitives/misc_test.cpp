@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <chrono>
 #include <cmath>
 #include <mutex>
@@ -172,6 +173,28 @@ TEST(PrimThreads, BandsCoverEveryRowOnceAndSmallRegionsStayOnTheCaller) {
       EXPECT_EQ(*threads.begin(), std::this_thread::get_id());
     }
   }
+  set_num_threads(1);
+}
+
+// A piece that fails on a worker or on the caller: the call throws its
+// failure once every piece under way is done, and the next split runs whole.
+TEST(PrimThreads, AFailingPieceIsThrownByTheCall) {
+  set_num_threads(8);
+  for (const int failing : {0, 1000}) {
+    std::atomic<int> rows{0};
+    EXPECT_THROW(for_rows(
+                     1080, 16,
+                     [&](int y0, int y1) {
+                       rows += y1 - y0;
+                       if (y0 <= failing && failing < y1) throw std::runtime_error("a failing band");
+                     },
+                     1920),
+                 std::runtime_error);
+    EXPECT_EQ(rows.load(), 1080) << failing;
+  }
+  std::atomic<int> rows{0};
+  for_rows(1080, 16, [&](int y0, int y1) { rows += y1 - y0; }, 1920);
+  EXPECT_EQ(rows.load(), 1080);
   set_num_threads(1);
 }
 
