@@ -21,6 +21,7 @@
 #include <array>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "catalogs/base/krlibs/demosaicing.h"
@@ -59,6 +60,15 @@ void SetThreads(const benchmark::State& state)
     prim::set_num_threads(threads);
 }
 
+// Both frame sizes on one thread and on eight, in real time.
+void BayerCases(benchmark::internal::Benchmark* b)
+{
+    for (const auto& [width, height] : {std::pair{640, 480}, std::pair{1920, 1080}})
+        for (const int threads : {1, 8})
+            b->Args({width, height, threads});
+    b->Unit(benchmark::kMicrosecond)->UseRealTime();
+}
+
 void BayerDemosaicing(benchmark::State& state)
 {
     SetThreads(state);
@@ -92,12 +102,7 @@ void BayerDemosaicing(benchmark::State& state)
 }
 BENCHMARK(BayerDemosaicing)
     ->Name("bayer_bggr/demosaicing")
-    ->Args({640, 480, 1})
-    ->Args({640, 480, 8})
-    ->Args({1920, 1080, 1})
-    ->Args({1920, 1080, 8})
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
+    ->Apply(BayerCases);
 
 void BayerOpenCV(benchmark::State& state)
 {
@@ -116,12 +121,7 @@ void BayerOpenCV(benchmark::State& state)
 }
 BENCHMARK(BayerOpenCV)
     ->Name("bayer_bggr/opencv")
-    ->Args({640, 480, 1})
-    ->Args({640, 480, 8})
-    ->Args({1920, 1080, 1})
-    ->Args({1920, 1080, 8})
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
+    ->Apply(BayerCases);
 
 // The block's histogram of a BGR frame: counts, then double rows.
 void BlockHistogram(const cv::Mat& frame, std::array<std::array<std::int32_t, 256>, 3>& counts,
