@@ -39,6 +39,69 @@ Status check_image(CView<T> v, Size s, int cn) {
   return check_views(s, std::size_t(cn) * sizeof(T), v);
 }
 
+// An 8-bit region of even width and height to half its size, linear: every
+// output sample is the mean of the 2 x 2 samples it covers rounded half up,
+// (a + b + c + d + 2) >> 2: each sample weighted 1/4, as OpenCV computes it.
+// Rows of one and three channels take 32 output pixels a step under AVX2
+// (byte pairs added by multiply-adds with ones, three channels first split
+// into planes); the plain loop does the rest and the other layouts.
+template <int C>
+void row_half_plain(const u8* a, const u8* b, u8* d, std::size_t from, std::size_t npix) {
+  for (std::size_t x = from; x < npix; ++x)
+    for (std::size_t c = 0; c < C; ++c) {
+      const std::size_t i = 2 * x * C + c;
+      d[x * C + c] = u8((unsigned(a[i]) + a[i + C] + b[i] + b[i + C] + 2) >> 2);
+    }
+}
+
+#ifdef QEV_SIMD3
+// The rounded means of the 16 byte pairs of x with those of y, as words.
+QEV_AVX2 __m256i pair_means(__m256i x, __m256i y) {
+  const __m256i ones = _mm256_set1_epi8(1), two = _mm256_set1_epi16(2);
+  return _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(x, ones), _mm256_maddubs_epi16(y, ones)), two), 2);
+}
+// The means of 32 byte pairs of two rows, from the 64 bytes at a and at b,
+// in order.
+QEV_AVX2 __m256i half_pairs(__m256i a0, __m256i a1, __m256i b0, __m256i b1) {
+  return _mm256_permute4x64_epi64(_mm256_packus_epi16(pair_means(a0, b0), pair_means(a1, b1)), 0xD8);
+}
+QEV_AVX2 __m256i load32(const u8* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+
+template <int C>
+QEV_AVX2_KERNEL std::size_t row_half_avx2(const u8* a, const u8* b, u8* d, std::size_t npix) {
+  static_assert(C == 1 || C == 3, "one or three channels");
+  std::size_t x = 0;
+  for (; x + 32 <= npix; x += 32) {
+    const u8* p = a + 2 * x * C;
+    const u8* q = b + 2 * x * C;
+    if constexpr (C == 1) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x),
+                          half_pairs(load32(p), load32(p + 32), load32(q), load32(q + 32)));
+    } else {
+      __m256i pa0[3], pa1[3], pb0[3], pb1[3], out[3];
+      detail::split3<1>(p, pa0);
+      detail::split3<1>(p + 96, pa1);
+      detail::split3<1>(q, pb0);
+      detail::split3<1>(q + 96, pb1);
+      for (int c = 0; c < 3; ++c) out[c] = half_pairs(pa0[c], pa1[c], pb0[c], pb1[c]);
+      detail::pack3<1>(out[0], out[1], out[2], d + 3 * x);
+    }
+  }
+  return x;
+}
+#endif
+
+template <int C>
+void row_half_u8(const u8* a, const u8* b, u8* d, std::size_t npix) {
+  std::size_t done = 0;
+#ifdef QEV_SIMD3
+  if constexpr (C == 1 || C == 3)
+    if (detail::avx2()) done = row_half_avx2<C>(a, b, d, npix);
+#endif
+  row_half_plain<C>(a, b, d, done, npix);
+}
+
 }  // namespace
 
 template <class T, int C>
@@ -54,6 +117,19 @@ Status resize(CView<T> src, Size src_size, Rect src_roi, View<T> dst, Rect dst_r
   const cv::Mat in = as_mat(src.at(s.x, s.y, C), s.size(), C);
   View<T> d = dst.at(dst_roi.x, dst_roi.y, C);
   const Size common{std::min(out.width, dst_roi.width), std::min(out.height, dst_roi.height)};
+  if constexpr (std::is_same_v<T, u8> && (C == 1 || C == 3)) {
+    if (interp == Interp::Linear && fx == 0.5 && fy == 0.5 && s.width % 2 == 0 && s.height % 2 == 0 && common == out) {
+      const CView<T> from = src.at(s.x, s.y, C);
+      for_rows(
+          out.height, 16,
+          [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+              row_half_u8<C>(from.row(2 * y), from.row(2 * y + 1), d.row(y), std::size_t(out.width));
+          },
+          std::int64_t(out.width) * 4);
+      return Status::Ok;
+    }
+  }
   if (common == out) {
     return cv_call(as_mat(d, out, C), [&](cv::Mat& m) { cv::resize(in, m, m.size(), fx, fy, flag); });
   }

@@ -3,6 +3,7 @@
 #include "common/primitives/test_support.h"
 
 #include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +39,39 @@ TEST(PrimGeometry, ResizeMapsPixelCentres) {
       }
   EXPECT_EQ((resize<u8, 1>({row, 4}, {4, 1}, {0, 0, 4, 1}, {half, 2}, {0, 0, 2, 1}, 0.5, 1.0, Interp(3))),
             Status::InterpolationErr);
+}
+
+// Even regions to half their size, linear: OpenCV's result to the sample, for
+// one and three channels, rows of vector blocks and tails, a source region
+// away from the image's corner, and a frame large enough for bands.
+template <int C>
+void check_half(Size image, Rect region, int threads) {
+  Buf<u8> src(image.width, image.height, C);
+  src.random(91, 0, 255);
+  const Size out{region.width / 2, region.height / 2};
+  Buf<u8> dst(out.width, out.height, C);
+  set_num_threads(threads);
+  ASSERT_EQ((resize<u8, C>(src.cview(), image, region, dst.view(), {0, 0, out.width, out.height}, 0.5, 0.5,
+                           Interp::Linear)),
+            Status::Ok);
+  set_num_threads(1);
+  const cv::Mat whole(image.height, image.width, CV_8UC(C), &src.at(0, 0), std::size_t(src.step()));
+  cv::Mat want;
+  cv::resize(whole(cv::Rect(region.x, region.y, region.width, region.height)), want, {out.width, out.height}, 0, 0,
+             cv::INTER_LINEAR);
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x)
+      for (int c = 0; c < C; ++c)
+        ASSERT_EQ(dst.at(x, y, c), want.at<u8>(y, x * C + c)) << image.width << " " << x << "," << y << "," << c;
+  EXPECT_TRUE(dst.guards_intact());
+}
+
+TEST(PrimGeometry, HalfSizeLinearIsOpenCvsResult) {
+  for (const int width : {2, 62, 64, 74, 130}) {
+    check_half<1>({width + 3, 9}, {3, 1, width, 8}, 1);
+    check_half<3>({width + 3, 9}, {3, 1, width, 8}, 1);
+  }
+  check_half<3>({1920, 1080}, {0, 0, 1920, 1080}, 8);
 }
 
 TEST(PrimGeometry, MirrorAxesOutOfPlaceAndInPlace) {
