@@ -71,6 +71,41 @@ TEST(PrimConvert, SixteenBitSamplesOverADivisorAreTheFloatQuotients) {
   }
 }
 
+// Frames large enough for their output to be stored around the caches, the
+// destination starting off a 32-byte boundary and its rows padded: every
+// sample as the plain rule gives it, and nothing written outside.
+TEST(PrimConvert, LargeFramesGiveThePlainSamples) {
+  const Size roi{2047, 1030};
+  const int pad = 5;
+  std::vector<u16> words(std::size_t(roi.width) * roi.height);
+  for (std::size_t i = 0; i < words.size(); ++i) words[i] = u16(i * 40503u >> 3);
+  const int fstep = roi.width + pad;
+  std::vector<f32> floats(std::size_t(fstep) * roi.height + 1, -1.f);
+  ASSERT_EQ((convert_div<u16, 1>({words.data(), roi.width * 2}, {floats.data() + 1, fstep * 4}, roi, 65535.f)),
+            Status::Ok);
+  volatile f32 d = 65535.f;
+  for (int y = 0; y < roi.height; ++y) {
+    for (int x = 0; x < roi.width; ++x)
+      ASSERT_EQ(floats[std::size_t(y) * fstep + 1 + x], f32(words[std::size_t(y) * roi.width + x]) / d) << x << "," << y;
+    for (int x = roi.width; x < fstep; ++x) ASSERT_EQ(floats[std::size_t(y) * fstep + 1 + x], -1.f) << x << "," << y;
+  }
+  ASSERT_EQ(floats[0], -1.f);
+  // and back, x 65535 rounded and saturated (the samples outside 0..1 included)
+  const Size big{2051, 2050};
+  std::vector<f32> wide(std::size_t(big.width) * big.height);
+  for (std::size_t i = 0; i < wide.size(); ++i) wide[i] = f32(i % 1201) / 1000.f - 0.1f;
+  const int wstep = big.width + pad;
+  std::vector<u16> back(std::size_t(wstep) * big.height + 1, 7);
+  ASSERT_EQ((convert_mul<u16, 1>({wide.data(), big.width * 4}, {back.data() + 1, wstep * 2}, big, 65535.f)), Status::Ok);
+  for (int y = 0; y < big.height; ++y) {
+    for (int x = 0; x < big.width; ++x)
+      ASSERT_EQ(back[std::size_t(y) * wstep + 1 + x], sat<u16>(rint_even(wide[std::size_t(y) * big.width + x] * 65535.f)))
+          << x << "," << y;
+    for (int x = big.width; x < wstep; ++x) ASSERT_EQ(back[std::size_t(y) * wstep + 1 + x], 7) << x << "," << y;
+  }
+  ASSERT_EQ(back[0], 7);
+}
+
 TEST(PrimConvert, FloatToIntegerRoundingModesSaturate) {
   const RoundCase cases[] = {{0.5f, 0, 1, 0},   {1.5f, 2, 2, 1},     {2.5f, 2, 3, 2}, {-0.25f, 0, 0, 0},
                              {-2.5f, 0, 0, 0},  {70000.f, 65535, 65535, 65535}};
