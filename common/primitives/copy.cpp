@@ -517,9 +517,15 @@ Status swap_channels(CView<T> src, View<T> dst, Size roi, const int order[3]) {
   if (!valid_order(order)) return Status::ChannelErr;
   const int o0 = order[0], o1 = order[1], o2 = order[2];
   const bool reversed = o0 == 2 && o1 == 1 && o2 == 0;
+  // Dense rows of three-channel pixels reverse a band as one span.
+  const bool whole_bands = S == 3 && detail::dense(std::size_t(roi.width) * S, src, dst);
   for_rows(
       roi.height, 64,
       [&](int y0, int y1) {
+        if (reversed && whole_bands) {
+          row_reverse_channels<S>(src.row(y0), dst.row(y0), std::size_t(roi.width) * std::size_t(y1 - y0));
+          return;
+        }
         for (int y = y0; y < y1; ++y) {
           if (reversed) {
             row_reverse_channels<S>(src.row(y), dst.row(y), std::size_t(roi.width));
