@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "catalogs/gesture/library/streaming_min.h"
+#include "libs/lab_geometry/test_support.h"
 
 namespace {
 
@@ -39,7 +40,8 @@ TEST(StreamingMin, AnswersTheRunningMinimumAfterTheDelay)
                     minimum(c.values[k]);
                     ADD_FAILURE() << "value " << k << " answered before the delay";
                 } catch (const KRLibs::CKRObjectNotReadyException& e) {
-                    EXPECT_STREQ(e.GetDescription(), "The initial delay for computing the minimum is not elapsed yet.\n");
+                    EXPECT_EQ(KRLibs::test::Description(e),
+                              "The initial delay for computing the minimum is not elapsed yet.\n");
                 }
             } else {
                 EXPECT_EQ(minimum(c.values[k]), c.minima[k]) << "value " << k;
@@ -66,13 +68,13 @@ TEST(StreamingMin, RefusesADelayAboveTheTimeoutAndKeepsTheOldValues)
         minimum.SetInitialDelay(6);
         ADD_FAILURE() << "a delay above the timeout was taken";
     } catch (const KRLibs::CKRLogicException& e) {
-        EXPECT_STREQ(e.GetDescription(), "Initial delay cannot be higher than timeout. The old values will be kept.\n");
+        EXPECT_EQ(KRLibs::test::Description(e), "Initial delay cannot be higher than timeout. The old values will be kept.\n");
     }
     try {
         minimum.SetTimeout(0);
         ADD_FAILURE() << "a timeout below the delay was taken";
     } catch (const KRLibs::CKRLogicException& e) {
-        EXPECT_STREQ(e.GetDescription(), "Timeout cannot be lower than initial delay. The old values will be kept.\n");
+        EXPECT_EQ(KRLibs::test::Description(e), "Timeout cannot be lower than initial delay. The old values will be kept.\n");
     }
     EXPECT_EQ(minimum.GetInitialDelay(), 1);
     EXPECT_EQ(minimum.GetTimeout(), 5);
