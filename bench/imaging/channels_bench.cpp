@@ -129,9 +129,7 @@ void BlockBench(benchmark::State& state, OpInfo info, FrameSize size, bool allTh
         state.SkipWithError("the block's output differs from OpenCV's");
         return;
     }
-    for (auto _ : state)
-        run.Run();
-    state.SetItemsProcessed(state.iterations() * size.width * size.height);
+    bench::TimeFrames(state, size, [&] { run.Run(); });
 }
 
 void OpenCvBench(benchmark::State& state, OpInfo info, FrameSize size, bool allThreads)

@@ -194,9 +194,7 @@ void BlockBench(benchmark::State& state, OpInfo info, FrameSize size, bool allTh
             return;
         }
     }
-    for (auto _ : state)
-        run.Run();
-    state.SetItemsProcessed(state.iterations() * size.width * size.height);
+    bench::TimeFrames(state, size, [&] { run.Run(); });
 }
 
 void OpenCvBench(benchmark::State& state, OpInfo info, FrameSize size, bool allThreads)

@@ -18,8 +18,6 @@ constexpr const char* kWeight = "output_qom_type";
 constexpr const char* kNormalisation = "normalization;";
 
 constexpr const char* kBlobOutside = "Block Internal QOM : The blob lies outside its image.\n";
-constexpr const char* kThinBlob =
-    "Block Internal QOM : The blob is one pixel wide or high: the Euclidean weights cannot be measured.\n";
 constexpr const char* kNoArea = "Block Internal QOM : The normalising area is empty: no quantity of motion.\n";
 
 }  // namespace

@@ -33,8 +33,6 @@ constexpr const char* kEightBits = "The input image must have 8 bits per channel
 constexpr const char* kOneChannel = "The input image must have one color channel.\n";
 constexpr const char* kFrameSize = "Block Internal QOM : The input image has another size than at initialization.\n";
 constexpr const char* kBlobOutside = "Block Internal QOM : The blob lies outside the input image.\n";
-constexpr const char* kThinBlob =
-    "Block Internal QOM : The blob is one pixel wide or high: the Euclidean weights cannot be measured.\n";
 
 constexpr std::int32_t kBlackAndWhite = 0;
 

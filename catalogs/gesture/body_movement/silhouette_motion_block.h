@@ -75,6 +75,10 @@ protected:
     void FilterMedian(IDatatype* target, IDatatype* source, prim::Size size);
     // A Debug message at most once a run.
     void TellOnce(const char* text);
+    // What both blocks tell when the distance weights of a blob cannot be
+    // measured.
+    static constexpr const char* kThinBlob =
+        "Block Internal QOM : The blob is one pixel wide or high: the Euclidean weights cannot be measured.\n";
 
     IBlob2D* m_blob = nullptr;
     IImage* m_outputImage = nullptr;
