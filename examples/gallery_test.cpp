@@ -145,6 +145,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_COMPOSITION_DEMO, "composition_demo.qevx"},
     {QEV_MAKE_FILTERS_DEMO, "filters_demo.qevx"},
     {QEV_MAKE_SMOOTHNESS_DEMO, "smoothness_demo.qevx"},
+    {QEV_MAKE_SILHOUETTE_DEMO, "silhouette_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -450,6 +451,10 @@ const FileExample kFileExamples[] = {
     {"histogram_blocks_demo.qevx", "histogram_blocks_demo.txt", 1, 16, std::vector<double>(16, 64.0), 0.0},
     // The generator's table takes pi to ten digits: within 1e-8.
     {"smoothness_demo.qevx", "smoothness_demo.txt", 1, 3, SmoothnessOfTheSineCycle(), 1e-8},
+    // A 4 x 4 square stepping back and forth by one column: its leading
+    // column, four of its sixteen pixels, moved into it at every frame, and
+    // it fills its rectangle.
+    {"silhouette_demo.qevx", "silhouette_demo.txt", 1, 2, {0.25, 1.0}, 1e-12},
 };
 
 class FileGallery : public ::testing::TestWithParam<FileExample> {};
