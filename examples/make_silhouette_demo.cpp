@@ -23,8 +23,6 @@
 // The kernel folder must have QevBaseDatatypes, QevBase, QevBaseMath,
 // QevBaseImaging and QevGestureProcessing registered.
 // Usage: qev_make_silhouette_demo <kernel library> <output file>
-#include <string>
-
 #include "examples/patch_builder.h"
 
 namespace {
@@ -47,23 +45,14 @@ counted_ref<IPatch> BuildSilhouetteDemo(examples::PatchBuilder& b)
 {
     counted_ref<IPatch> patch(b.Kernel().CreatePatch());
     IPatch& p = *patch.get();
-    const auto [tick, steps] = b.AddTickedSteps(p, kTickPeriod, kPlaces - 1, kCircular);
-
-    IBlock* places = b.Add(p, "input_selector", "places");
-    b.SetInt(p, places, "num_inputs", kPlaces);
-    b.LinkToParameter(p, steps, "Output", places, "active_input");
-    for (std::int32_t place = 0; place < kPlaces; ++place) {
-        const std::string label = "at_" + std::to_string(place);
-        IBlock* generator = b.Add(p, "doublematrix_generator", label.c_str());
-        b.SetDoubleMatrix(p, generator, "value", kHeight, kWidth, [place](std::int32_t r, std::int32_t c) {
-            const bool row = r >= kSquareRow && r < kSquareRow + kSquare;
-            const bool column = c >= kSquareColumn + place && c < kSquareColumn + place + kSquare;
-            return row && column ? 1.0 : 0.0;
-        });
-        b.LinkToSyncIn(p, tick, "bang", generator);
-        const std::string input = "input_" + std::to_string(place + 1);
-        b.Link(p, generator, "output", places, input.c_str());
-    }
+    const auto ticked = b.AddTickedSteps(p, kTickPeriod, kPlaces - 1, kCircular);
+    IBlock* places = b.AddSteppedMatrices(p, "places", ticked, kPlaces, kHeight, kWidth,
+                                          [](std::int32_t place, std::int32_t r, std::int32_t c) {
+                                              const bool row = r >= kSquareRow && r < kSquareRow + kSquare;
+                                              const bool column = c >= kSquareColumn + place &&
+                                                                  c < kSquareColumn + place + kSquare;
+                                              return row && column ? 1.0 : 0.0;
+                                          });
     IBlock* silhouette = b.AddGreyPicture(p, "silhouette", places, "output", kWidth, kHeight);
     IBlock* blob = b.Add(p, "base", "extract_single_blob", "blob");
     b.Link(p, silhouette, "OutputImage", blob, "input");
