@@ -11,6 +11,26 @@ enum StringID : int {
     IDS_NULL_KERNEL_SERVICES = 350,
     // Index and error code (hexadecimal).
     IDS_MIXER_CAPABILITIES_FAILED = 3021,
+    // The mixer device: the device id; index, device id and error code;
+    // source index, line name and error code; the control's name.
+    IDS_MIXER_NOT_FOUND = 3022,
+    IDS_MIXER_OPEN_FAILED = 3025,
+    IDS_MIXER_SOURCE_FAILED = 3026,
+    IDS_MIXER_CONTROLS_FAILED = 3036,
+    IDS_MIXER_SET_FAILED = 3037,
+    // The mixer output block's parameters, and its update failures (the
+    // exception's text).
+    IDS_MIXER_OUTPUT_DEVICE = 3023,
+    IDS_MIXER_OUTPUT_DEVICE_DESCRIPTION = 3024,
+    IDS_MIXER_OUTPUT_SOURCE = 3027,
+    IDS_MIXER_OUTPUT_SOURCE_DESCRIPTION = 3028,
+    IDS_MIXER_OUTPUT_LINE = 3029,
+    IDS_MIXER_OUTPUT_LINE_DESCRIPTION = 3030,
+    IDS_MIXER_LINES_UPDATE_FAILED = 3031,
+    IDS_MIXER_SOURCES_UPDATE_FAILED = 3032,
+    IDS_MIXER_CONTROLS_UPDATE_FAILED = 3033,
+    IDS_MIXER_OUTPUT_USE_LINE = 3034,
+    IDS_MIXER_OUTPUT_USE_LINE_DESCRIPTION = 3035,
     // The function evaluator's pins; the input texts are formats of K and K - 1.
     IDS_EXPRESSION = 8043,
     IDS_EXPRESSION_DESCRIPTION = 8044,

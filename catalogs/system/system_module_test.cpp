@@ -42,7 +42,7 @@ const std::vector<ClassRow>& ClassTable()
         std::vector<ClassRow> table;
         // The block classes whose rows are turned on.
         const std::set<std::string> kBuilt = {"function_evaluator", "multimedia_timer", "GetMouse", "wave_input",
-                                              "serial_input",
+                                              "mixer_output", "serial_input",
                                               "serial_output", "display_gdi", "ActiveMQReceiver",
                                               "ActiveMQSender", "video-file-reader_ver_2", "net_receiver",
                                               "net_sender", "audio_file_reader_mmstream"};

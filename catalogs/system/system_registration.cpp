@@ -9,6 +9,7 @@
 
 #include "catalogs/system/blocks/function_evaluator.h"
 #include "catalogs/system/blocks/get_mouse.h"
+#include "catalogs/system/blocks/mixer_output.h"
 #include "catalogs/system/blocks/multimedia_timer.h"
 #include "catalogs/system/blocks/serial_input.h"
 #include "catalogs/system/blocks/serial_output.h"
@@ -50,6 +51,7 @@ constexpr std::uint32_t kImageDisplayBitmap = 8075;
 constexpr std::uint32_t kVideoFileReaderBitmap = 209;
 constexpr std::uint32_t kWaveInputBitmap = 207;
 constexpr std::uint32_t kAudioFileReaderBitmap = 146;
+constexpr std::uint32_t kMixerOutputBitmap = 169;
 
 // The module's bitmaps: the catalog's, then its classes'.
 constexpr ModuleIcon kIcons[] = {{101, 16, 16, 4, icon_colours::kTeal},
@@ -63,7 +65,8 @@ constexpr ModuleIcon kIcons[] = {{101, 16, 16, 4, icon_colours::kTeal},
                                  {kAudioFileReaderBitmap, 16, 16, 24, icon_colours::kTeal},
                                  {8058, 48, 32, 24, icon_colours::kBlue},
                                  {8059, 48, 32, 24, icon_colours::kBlue},
-                                 {kWaveInputBitmap, 16, 16, 24, icon_colours::kBlue}};
+                                 {kWaveInputBitmap, 16, 16, 24, icon_colours::kBlue},
+                                 {kMixerOutputBitmap, 16, 16, 24, icon_colours::kBlue}};
 
 // After the SDK's own start-up (priority 101). Nothing else to start on this
 // system: no signal-processing dispatcher needs choosing.
@@ -284,6 +287,19 @@ block_class_registrant g_waveInputBlock = [] {
     registrant.licences().add(kSystemLicence);
     registrant.companies().add(kSorvel);
     return std::move(registrant.factory(&CreateClassInstance<CAudioSoundInputImpl>));
+}();
+
+block_class_registrant g_mixerOutput = [] {
+    block_class_registrant registrant("mixer_output");
+    registrant.add_language(kEnglish)
+        .name("OSAudioMixerOutput")
+        .description("Sends the received values to the mixer to set its sliders")
+        .library("Audio.Output")
+        .bitmap(kMixerOutputBitmap);
+    registrant.authors().add("system_mixer_author").add("system_devices_author").add("system_audio_author");
+    registrant.licences().add(kSystemLicence);
+    registrant.companies().add(kTenquil);
+    return std::move(registrant.factory(&CreateClassInstance<CMixerOutputImpl>));
 }();
 
 // A block class of the devices, in English alone, by the serial team.

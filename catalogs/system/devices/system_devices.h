@@ -8,6 +8,7 @@
 #include <string>
 
 #include "catalogs/system/devices/device_backends.h"
+#include "catalogs/system/devices/mixer_device.h"
 #include "catalogs/system/devices/wave_input_device.h"
 #include "catalogs/system/devices/wave_output_device.h"
 #include "kernel/objects/object_impl.h"
@@ -25,10 +26,6 @@ public:
     virtual void CloseDevice() {}
 };
 
-class CMixerDeviceImpl final : public CSystemDeviceImpl {
-public:
-    using CSystemDeviceImpl::CSystemDeviceImpl;
-};
 class CMidiInDeviceImpl final : public CSystemDeviceImpl {
 public:
     using CSystemDeviceImpl::CSystemDeviceImpl;
