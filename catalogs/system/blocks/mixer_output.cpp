@@ -77,9 +77,9 @@ CMixerOutputImpl::CMixerOutputImpl(const OBJECT_CREATIONCTX* context) : CCatalog
 
 void CMixerOutputImpl::InitSignature()
 {
-    m_device = RegisterStringParameter(
-        pin_info(kDevice).name(IDS_MIXER_OUTPUT_DEVICE).description(IDS_MIXER_OUTPUT_DEVICE_DESCRIPTION).run_time(false),
-        "");
+    pin_info device(kDevice);
+    device.name(IDS_MIXER_OUTPUT_DEVICE).description(IDS_MIXER_OUTPUT_DEVICE_DESCRIPTION).run_time(false);
+    m_device = RegisterStringParameter(device, "");
     pin_info line(kLine);
     line.name(IDS_MIXER_OUTPUT_LINE).description(IDS_MIXER_OUTPUT_LINE_DESCRIPTION).run_time(false);
     line.combo(0, true, true);
@@ -88,9 +88,9 @@ void CMixerOutputImpl::InitSignature()
     source.name(IDS_MIXER_OUTPUT_SOURCE).description(IDS_MIXER_OUTPUT_SOURCE_DESCRIPTION).run_time(false);
     source.combo(0, true, true);
     m_source = RegisterIntParameter(source, 0);
-    m_useLine = RegisterBoolParameter(
-        pin_info(kUseLine).name(IDS_MIXER_OUTPUT_USE_LINE).description(IDS_MIXER_OUTPUT_USE_LINE_DESCRIPTION).run_time(false),
-        kDefaultUseLine);
+    pin_info useLine(kUseLine);
+    useLine.name(IDS_MIXER_OUTPUT_USE_LINE).description(IDS_MIXER_OUTPUT_USE_LINE_DESCRIPTION).run_time(false);
+    m_useLine = RegisterBoolParameter(useLine, kDefaultUseLine);
     UpdateLines(false);
 }
 

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iostream>
+#include <iterator>
 #include <string>
 #include <variant>
 #include <vector>
@@ -241,8 +243,8 @@ constexpr std::int32_t kRealCounter = 1;
 constexpr std::int32_t kUnbounded = 0;
 constexpr double kStep = 0.125;
 
-// The volume of the line set from a counter that a timer drives (0, 0.125,
-// 0.25, ...): every value the console's scripted mixer records is the
+// The volume of the line's source set from a counter that a timer drives (0,
+// 0.125, 0.25, ...): every value the console's scripted mixer records is the
 // counter's next, times 65520, clamped from 1.0 on; each run starts at 0.
 TEST(MixerConsole, APatchSetsAFaderFromACounterAndTheMixerRecordsItsValues)
 {
@@ -264,10 +266,10 @@ TEST(MixerConsole, APatchSetsAFaderFromACounterAndTheMixerRecordsItsValues)
         IBlock* counter = patch.Add("base", "Counter", "counter");
         ASSERT_TRUE(SetInt(counter, "Type", kRealCounter));
         ASSERT_TRUE(SetInt(counter, "TypeCounter", kUnbounded));
-        ASSERT_TRUE(SetParameter(counter, "Begin", "double", [](IDatatype* d) { dynamic_cast<IDouble&>(*d).SetValue(0.0); }));
-        ASSERT_TRUE(SetParameter(counter, "Step", "double", [](IDatatype* d) { dynamic_cast<IDouble&>(*d).SetValue(kStep); }));
+        for (const auto& [id, value] : {std::pair{"Begin", 0.0}, std::pair{"Step", kStep}})
+            ASSERT_TRUE(SetParameter(counter, id, "double",
+                                     [value = value](IDatatype* d) { dynamic_cast<IDouble&>(*d).SetValue(value); }));
         IBlock* mixer = patch.Add("system", "mixer_output", "mixer");
-        ASSERT_TRUE(SetParameter(mixer, "use_line", "bool", [](IDatatype* d) { dynamic_cast<IBool&>(*d).SetValue(true); }));
         patch.Link(timer, "output", counter, "Input");
         patch.Link(counter, "Output", mixer, "0");
         SavedAndLoaded(patch.Patch(), patchFile);
@@ -280,12 +282,14 @@ TEST(MixerConsole, APatchSetsAFaderFromACounterAndTheMixerRecordsItsValues)
     Strings values;
     for (std::string line; std::getline(written, line);)
         values.push_back(line);
-    ASSERT_GE(values.size(), 4u) << "the console's mixer recorded too few values";
+    std::ifstream out(folder / "run.out");
+    const std::string console((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+    ASSERT_GE(values.size(), 4u) << "the console's mixer recorded too few values; it wrote:\n" << console;
     std::uint32_t expected = 0;
     int runs = 0;
     for (const std::string& value : values) {
         SCOPED_TRACE(value);
-        ASSERT_EQ(value.rfind("Master/Volume=", 0), 0u);
+        ASSERT_EQ(value.rfind("Master/Wave/Volume=", 0), 0u);
         const auto sent = static_cast<std::uint32_t>(std::stoul(value.substr(value.find('=') + 1)));
         if (sent == 0 && expected != 0)
             expected = 0;
@@ -294,6 +298,7 @@ TEST(MixerConsole, APatchSetsAFaderFromACounterAndTheMixerRecordsItsValues)
         expected = std::min<std::uint32_t>(expected + 8190, 65520);
     }
     EXPECT_EQ(runs, 2);
+    std::cout << values.size() << " fader values recorded over the console's two runs\n";
 }
 
 }  // namespace

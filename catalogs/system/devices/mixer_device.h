@@ -88,7 +88,10 @@ class CMixerDeviceImpl;
 
 class CMixerDeviceControlImpl final : public IMixerDeviceControl {
 public:
-    CMixerDeviceControlImpl(CMixerDeviceImpl& device, MixerControlRecord record) : m_device(device), m_record(std::move(record)) {}
+    CMixerDeviceControlImpl(CMixerDeviceImpl& device, MixerControlRecord record)
+        : m_device(device), m_record(std::move(record))
+    {
+    }
     const char* GetName() const override { return m_record.name.c_str(); }
     const char* GetShortName() const override { return m_record.shortName.c_str(); }
     bool IsFader() const override { return m_record.kind == MixerControlKind::kFader; }

@@ -57,6 +57,7 @@ protected:
         MapMixer("ghost", "Ghost");
         MapMixer("after", "After");
         MapMixer("broken", "Broken");
+        MapMixer("no card", "");
     }
 };
 
@@ -205,6 +206,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailingCase{"UnknownID", &Mixers, "ghost",
                     "Mixer device Ghost has not been found. Please check that device mapping does not contain "
+                    "references to unexisting devices.\n"},
+        // What a machine without a sound card shows: no mixer, the class's default id empty.
+        FailingCase{"NoMixerAtAll", [] { return std::vector<ScriptedMixer>{}; }, "no card",
+                    "Mixer device  has not been found. Please check that device mapping does not contain "
                     "references to unexisting devices.\n"},
         FailingCase{"NotOpened",
                     [] {

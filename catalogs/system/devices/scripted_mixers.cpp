@@ -54,13 +54,14 @@ public:
     {
         const std::uint32_t destination = record.id >> 16;
         const std::uint32_t source = record.id & 0xFFFF;
-        const ScriptedMixerLine* line = source == kDestinationMark
-                                            ? (destination < m_mixer.lines.size() ? &m_mixer.lines[destination] : nullptr)
-                                            : SourceAt(destination, source);
+        const bool own = source == kDestinationMark;
+        const ScriptedMixerLine* line =
+            own ? (destination < m_mixer.lines.size() ? &m_mixer.lines[destination] : nullptr)
+                : SourceAt(destination, source);
         if (!line || line->controlsFail)
             return false;
         std::string path = destination < m_mixer.lines.size() ? m_mixer.lines[destination].name : std::string();
-        if (source != kDestinationMark)
+        if (!own)
             path += "/" + line->name;
         controls.clear();
         for (const ScriptedMixerControl& control : line->controls) {
@@ -161,13 +162,15 @@ std::unique_ptr<IMixerConnection> CScriptedMixerBackend::Open(std::int32_t index
 int CScriptedMixerBackend::Openings(std::int32_t index)
 {
     std::lock_guard guard(m_lock);
-    return index >= 0 && static_cast<std::size_t>(index) < m_openings.size() ? m_openings[static_cast<std::size_t>(index)] : 0;
+    const auto at = static_cast<std::size_t>(index);
+    return index >= 0 && at < m_openings.size() ? m_openings[at] : 0;
 }
 
 bool CScriptedMixerBackend::IsOpen(std::int32_t index)
 {
     std::lock_guard guard(m_lock);
-    return index >= 0 && static_cast<std::size_t>(index) < m_open.size() && m_open[static_cast<std::size_t>(index)];
+    const auto at = static_cast<std::size_t>(index);
+    return index >= 0 && at < m_open.size() && m_open[at];
 }
 
 std::vector<std::string> CScriptedMixerBackend::TakeWritten()
