@@ -62,15 +62,73 @@ pin_info OutputInfo(bool projected, const char* description)
         .type_class_id(projected ? kSet2DClass : kSet3DClass);
 }
 
-void Translate(ILabelledSet& set, double dx, double dy, double dz)
-{
-    CheckCastResult(dynamic_cast<I3DTranslate_T<double>*>(&set))->Translate(dx, dy, dz);
-}
+// Whether a set still holds the joints taken from it, item for item.
+class SameJoints final : public ILabelledCollectionConstVisitor<IDatatype> {
+public:
+    explicit SameJoints(const std::vector<gesture::WorkingJoint>& joints) : m_joints(joints) {}
+    bool Visit(const char* label, IDatatype* item) override
+    {
+        if (m_count >= m_joints.size() || m_joints[m_count].item != item || m_joints[m_count].label != label)
+            same = false;
+        ++m_count;
+        return same;
+    }
+    bool Complete() const { return same && m_count == m_joints.size(); }
 
-void Scale(ILabelledSet& set, double factor)
-{
-    CheckCastResult(dynamic_cast<I3DScale*>(&set))->Scale(factor, factor, factor);
-}
+private:
+    const std::vector<gesture::WorkingJoint>& m_joints;
+    std::size_t m_count = 0;
+    bool same = true;
+};
+
+// Copies the input's items onto the working joints while labels and classes
+// match, in label order.
+class CopyOntoJoints final : public ILabelledCollectionConstVisitor<IDatatype> {
+public:
+    explicit CopyOntoJoints(const std::vector<gesture::WorkingJoint>& joints) : m_joints(joints) {}
+    bool Visit(const char* label, IDatatype* item) override
+    {
+        if (!matches)
+            return false;
+        if (m_count >= m_joints.size() || item->GetClass() != m_joints[m_count].itemClass ||
+            std::strcmp(label, m_joints[m_count].label) != 0) {
+            matches = false;
+            return false;
+        }
+        m_joints[m_count++].item->CopyFrom(item);
+        return true;
+    }
+    bool Complete() const { return matches && m_count == m_joints.size(); }
+
+private:
+    const std::vector<gesture::WorkingJoint>& m_joints;
+    std::size_t m_count = 0;
+    bool matches = true;
+};
+
+// Takes every item of a set with its faces; `complete` turns false at an
+// item without them.
+class JointTaker final : public ILabelledCollectionConstVisitor<IDatatype> {
+public:
+    explicit JointTaker(std::vector<gesture::WorkingJoint>& joints) : m_joints(joints) {}
+    bool Visit(const char* label, IDatatype* item) override
+    {
+        gesture::WorkingJoint joint{label,
+                                    item,
+                                    item ? item->GetClass() : nullptr,
+                                    dynamic_cast<I3DTranslate_T<double>*>(item),
+                                    dynamic_cast<I3DScale*>(item),
+                                    dynamic_cast<I3DRotate*>(item)};
+        if (!joint.translate || !joint.scale || !joint.rotate)
+            complete = false;
+        m_joints.push_back(joint);
+        return true;
+    }
+    bool complete = true;
+
+private:
+    std::vector<gesture::WorkingJoint>& m_joints;
+};
 
 }  // namespace
 
@@ -204,6 +262,8 @@ bool C3DSkeletonManipulator::OnInit()
         m_zeroShouldersTold = false;
         m_zeroBoneTold = false;
         m_input = m_output3D = m_output2D = nullptr;
+        m_joints.clear();
+        m_jointsReady = false;
         const counted<ITemporalDataInitInfo> info = NewInitInfo<ITemporalDataInitInfo>("base", "temporal_data");
         info->SetSamplesPerChannel(kScaleSamples);
         info->SetChannels(1);
@@ -279,7 +339,72 @@ void C3DSkeletonManipulator::ScaleToShoulderWidth()
         m_filter.Apply();
         applied = samples[kScaleSamples - 1];
     }
-    Scale(w, applied);
+    ScaleAll(applied);
+}
+
+void C3DSkeletonManipulator::TakeWorkingJoints()
+{
+    m_joints.clear();
+    JointTaker taker(m_joints);
+    m_working->Accept(&taker);
+    m_jointsReady = taker.complete;
+}
+
+void C3DSkeletonManipulator::CopyInput()
+{
+    if (m_jointsReady) {
+        SameJoints same(m_joints);
+        m_working->Accept(&same);
+        if (same.Complete()) {
+            CopyOntoJoints copy(m_joints);
+            m_input->Accept(&copy);
+            if (copy.Complete())
+                return;
+        }
+    }
+    m_working->CopyFrom(m_input);
+    TakeWorkingJoints();
+}
+
+// Each operation goes to every item of the working set, through the set's
+// own face unless the joints' faces are at hand (the same result).
+void C3DSkeletonManipulator::TranslateAll(double dx, double dy, double dz)
+{
+    if (!m_jointsReady) {
+        CheckCastResult(dynamic_cast<I3DTranslate_T<double>*>(m_working))->Translate(dx, dy, dz);
+        return;
+    }
+    for (const gesture::WorkingJoint& joint : m_joints)
+        joint.translate->Translate(dx, dy, dz);
+}
+
+void C3DSkeletonManipulator::ScaleAll(double factor)
+{
+    if (!m_jointsReady) {
+        CheckCastResult(dynamic_cast<I3DScale*>(m_working))->Scale(factor, factor, factor);
+        return;
+    }
+    for (const gesture::WorkingJoint& joint : m_joints)
+        joint.scale->Scale(factor, factor, factor);
+}
+
+void C3DSkeletonManipulator::RotateAll(int axis, double angle)
+{
+    I3DRotate* set = m_jointsReady ? nullptr : CheckCastResult(dynamic_cast<I3DRotate*>(m_working));
+    const auto turn = [axis, angle](I3DRotate& face) {
+        if (axis == 0)
+            face.RotateX(angle);
+        else if (axis == 1)
+            face.RotateY(angle);
+        else
+            face.RotateZ(angle);
+    };
+    if (set) {
+        turn(*set);
+        return;
+    }
+    for (const gesture::WorkingJoint& joint : m_joints)
+        turn(*joint.rotate);
 }
 
 void C3DSkeletonManipulator::Normalize(std::int32_t preset)
@@ -297,18 +422,17 @@ void C3DSkeletonManipulator::NormalizeMicrosoftSdkSkeleton() { Normalize(gesture
 bool C3DSkeletonManipulator::OnExecute()
 {
     try {
-        ILabelledSet& w = *m_working;
-        w.CopyFrom(m_input);
+        CopyInput();
 
         double reference[3], angles[3];
         switch (m_translation->GetValue()) {
         case kTranslationTo:
             if (Reference(reference, angles))
-                Translate(w, m_translateTo->GetX() - reference[0], m_translateTo->GetY() - reference[1],
-                          m_translateTo->GetZ() - reference[2]);
+                TranslateAll(m_translateTo->GetX() - reference[0], m_translateTo->GetY() - reference[1],
+                             m_translateTo->GetZ() - reference[2]);
             break;
         case kTranslationBy:
-            Translate(w, m_translateTo->GetX(), m_translateTo->GetY(), m_translateTo->GetZ());
+            TranslateAll(m_translateTo->GetX(), m_translateTo->GetY(), m_translateTo->GetZ());
             break;
         default:
             break;
@@ -319,7 +443,7 @@ bool C3DSkeletonManipulator::OnExecute()
             ScaleToShoulderWidth();
             break;
         case kScaleBy:
-            Scale(w, m_normalizeTo->GetValue());
+            ScaleAll(m_normalizeTo->GetValue());
             break;
         case kAdvancedScaling:
             if (m_inputType->GetValue() == gesture::OpenNiLabels)
@@ -338,12 +462,11 @@ bool C3DSkeletonManipulator::OnExecute()
             if (rotation == kRotationTo)
                 for (int axis = 0; axis < 3; ++axis)
                     turn[axis] -= angles[axis];
-            auto& rotate = *CheckCastResult(dynamic_cast<I3DRotate*>(&w));
-            Translate(w, -reference[0], -reference[1], -reference[2]);
-            rotate.RotateY(turn[1]);
-            rotate.RotateX(turn[0]);
-            rotate.RotateZ(turn[2]);
-            Translate(w, reference[0], reference[1], reference[2]);
+            TranslateAll(-reference[0], -reference[1], -reference[2]);
+            RotateAll(1, turn[1]);
+            RotateAll(0, turn[0]);
+            RotateAll(2, turn[2]);
+            TranslateAll(reference[0], reference[1], reference[2]);
         }
 
         if (m_output2D) {
@@ -353,7 +476,7 @@ bool C3DSkeletonManipulator::OnExecute()
             if (plane < kPlaneXY || plane > kPlaneXZ)
                 return true;
             const counted<IDatatype> flat(
-                CheckCastResult(dynamic_cast<I3DConversion2D*>(&w))->ConvertTo2D(kDroppedAxis[plane]));
+                CheckCastResult(dynamic_cast<I3DConversion2D*>(m_working))->ConvertTo2D(kDroppedAxis[plane]));
             m_output2D->CopyFrom(flat.get());
             Stamp(m_output2D);
         } else {

@@ -27,7 +27,14 @@
 // Two shoulders at one place, or a bone of length 0 in the bone-wise scaling,
 // would divide by 0: that scaling step is skipped and one Debug message per
 // run says so.
+//
+// While the input keeps its labels and item classes from one execution to
+// the next, its points are copied onto the working set's own points and the
+// operations go to those points directly: an execution then allocates
+// nothing. Any other input (or a working set whose items a reader took over)
+// is copied whole.
 #include <cstdint>
+#include <vector>
 
 #include "catalogs/gesture/gesture_block.h"
 #include "catalogs/gesture/library/polynomial_filter.h"
@@ -38,6 +45,21 @@
 #include "qev/IStringDatatypes.h"
 
 namespace Qev {
+
+namespace gesture {
+
+// A joint of the manipulator's working set with the faces its operations
+// use, taken once while the set keeps the same items.
+struct WorkingJoint {
+    const char* label;  // owned by the working set
+    IDatatype* item;
+    const IObjectClass* itemClass;
+    I3DTranslate_T<double>* translate;
+    I3DScale* scale;
+    I3DRotate* rotate;
+};
+
+}  // namespace gesture
 
 class C3DSkeletonManipulator final : public CGestureProcessingBlock {
 public:
@@ -75,6 +97,14 @@ private:
     // The reference's position and its accumulated angles; false when the
     // reference label is missing from the working set.
     bool Reference(double position[3], double angles[3]);
+    // The input's joints into the working set: point by point while both
+    // hold the same labels with items of the same classes, else as a copy of
+    // the whole set (and the working joints taken again).
+    void CopyInput();
+    void TakeWorkingJoints();
+    void TranslateAll(double dx, double dy, double dz);
+    void ScaleAll(double factor);
+    void RotateAll(int axis, double angle);
 
     IInt* m_referenceBy = nullptr;
     IString* m_referenceLabel = nullptr;
@@ -96,6 +126,10 @@ private:
     // a set of the input's class that the block owns.
     ILabelledSet* m_working = nullptr;
     counted<IDatatype> m_privateWorking;
+    // The working set's joints in label order; valid while m_jointsReady
+    // (every item has the 3D faces and the set still holds those items).
+    std::vector<gesture::WorkingJoint> m_joints;
+    bool m_jointsReady = false;
 
     counted<IDatatype> m_scaleBuffer;
     IStaticTimeSeries* m_scaleSeries = nullptr;

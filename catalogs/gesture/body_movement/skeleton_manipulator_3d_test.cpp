@@ -13,6 +13,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <numbers>
@@ -21,7 +23,13 @@
 #include <vector>
 
 #include "catalogs/gesture/body_movement/skeleton_label_presets.h"
+#include "common/files/test_folder.h"
+#include "qev/IBlockSchedulingInfo.h"
+#include "qev/ICatalog.h"
+#include "qev/IClassInfo.h"
+#include "qev/IDllSignature.h"
 #include "qev/IGeometric3D.h"
+#include "qev/IKernelCatalogs.h"
 #include "qev/ILabelledSet.h"
 #include "qev/IPoint2D.h"
 #include "qev/IScalarDatatypes.h"
@@ -474,6 +482,34 @@ TEST(SkeletonManipulator3D, RotateToTakesAwayTheAnglesTheReferenceHas)
     }
 }
 
+TEST(SkeletonManipulator3D, TheKernelListsItWithItsNameDescriptionAndPicture)
+{
+    ICatalog* catalog = dynamic_cast<IKernelCatalogs&>(Services()).GetCatalogs()->GetByID(kCatalog);
+    ASSERT_NE(catalog, nullptr);
+    auto* blockClass = catalog->GetBlockClasses()->GetByID(kClass);
+    ASSERT_NE(blockClass, nullptr);
+    EXPECT_STREQ(blockClass->GetName(), "SkeletonManipulator-3D");
+    EXPECT_STREQ(blockClass->GetDescription(), "This block manipulates a 3D skeleton ");
+    EXPECT_NE(blockClass->GetBitmap(), nullptr);
+    DrivenBlock block(kClass, kCatalog);
+    EXPECT_TRUE(block.Operations().GetSchedulingInfo()->GetEventBasedActivationInfo()->IsInputActivation(kInput));
+    // The record as the module gives it, from a fresh copy in a process of
+    // its own.
+    const tqc::testing::TestFolder folder;
+    const std::string copy = folder.Path() + "/QevGestureProcessing.so";
+    std::filesystem::copy_file(QEV_GESTURE_MODULE, copy);
+    InOwnProcess(copy.c_str(), [](void* module) {
+        IDllSignature* signature = ModuleSignature(module, 1033);
+        ASSERT_NE(signature, nullptr);
+        ILibraryObjectClassInfo* info = signature->GetBlockClassInfos()->GetByID(kClass);
+        ASSERT_NE(info, nullptr);
+        EXPECT_STREQ(info->GetName(), "SkeletonManipulator-3D");
+        EXPECT_STREQ(info->GetLibrary(), "Geometric.Operations.3D");
+        EXPECT_EQ(static_cast<std::int32_t>(info->GetBitmap()), 377);
+        EXPECT_STREQ(info->GetCompany(), "Sorvel");
+    });
+}
+
 TEST(SkeletonManipulator3D, ParametersEnableTheirDependantsAndTheProjectionChangesTheOutput)
 {
     DrivenBlock block(kClass, kCatalog);
@@ -526,6 +562,69 @@ TEST(SkeletonManipulator3D, ParametersEnableTheirDependantsAndTheProjectionChang
     EXPECT_EQ(OutputClass(block), "base_geometric_labelled_set_3d_double");
     EXPECT_FALSE(parameters->GetItem("Projection_Plane")->IsEnabled());
     EXPECT_TRUE(enabled.events.empty()) << ::testing::PrintToString(enabled.events);
+}
+
+TEST(SkeletonManipulator3D, SkeletonsThatChangeTheirJointsOrAnOutputTakenOverStillComeOutRight)
+{
+    DrivenBlock block(kClass, kCatalog);
+    TranslateBy(1, 2, 3)(block);
+    const Joints two = {{"head", {0, 1, 0}}, {"torso", {0, 0, 0}}};
+    const Joints three = {{"head", {0, 1, 0}}, {"neck", {0, 0.5, 0}}, {"torso", {0, 0, 0}}};
+    const Joints other = {{"left_hand", {-1, 0, 0}}, {"right_hand", {1, 0, 0}}};
+    const auto moved = [](const Joints& joints) {
+        Joints out;
+        for (const auto& [label, p] : joints)
+            out[label] = {p[0] + 1, p[1] + 2, p[2] + 3};
+        return out;
+    };
+    ILabelledSet& set = FeedSkeleton(block, two);
+    ASSERT_TRUE(block.Start());
+    for (const Joints* frame : {&two, &two, &three, &three, &two, &other, &two}) {
+        Fill(set, *frame);
+        ASSERT_TRUE(block.Execute());
+        ExpectJoints(Output(block), moved(*frame));
+    }
+    // A reader that takes the output's points over (by swapping contents)
+    // leaves the block a set of other items: the next frame is whole again.
+    Held<IDatatype> taken(Services().CreateDatatype("base", "base_geometric_labelled_set_3d_double"));
+    block.Output(kOutput)->Swap(taken.get());
+    Fill(set, two);
+    ASSERT_TRUE(block.Execute());
+    ExpectJoints(Output(block), moved(two));
+    ExpectJoints([&] {
+        Joints out;
+        auto& kept = dynamic_cast<ILabelledSet&>(*taken.get());
+        for (const auto& [label, p] : moved(two))
+            out[label] = {dynamic_cast<IGeometricPoint3DDouble&>(*kept.GetItem(label.c_str())).GetX(),
+                          dynamic_cast<IGeometricPoint3DDouble&>(*kept.GetItem(label.c_str())).GetY(),
+                          dynamic_cast<IGeometricPoint3DDouble&>(*kept.GetItem(label.c_str())).GetZ()};
+        return out;
+    }(), moved(two));
+    EXPECT_TRUE(block.messages.empty()) << ::testing::PrintToString(block.messages);
+}
+
+TEST(SkeletonManipulator3D, StoredInAPatchItLoadsWithItsSettingsAndItsProjectedOutput)
+{
+    const tqc::testing::TestFolder folder;
+    RunningPatch patch;
+    IBlock* block = patch.Add(kCatalog, kClass, "manipulator");
+    ASSERT_TRUE(SetParameter(block, kProject, "bool", [](IDatatype* d) { dynamic_cast<IBool&>(*d).SetValue(true); }));
+    ASSERT_TRUE(SetInt(block, "Projection_Plane", 2));
+    ASSERT_TRUE(SetInt(block, "Skeleton_normalization", 3));
+    ASSERT_TRUE(SetInt(block, "InputType", 1));
+    ASSERT_TRUE(SetString(block, "Reference_Label", "shoulder_center"));
+
+    Held<IPatch> kept = SavedAndLoaded(patch.Patch(), folder / "manipulator.qevx");
+    IBlock* back = Labelled(*kept.get(), "manipulator");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(OutputIDs(back), (std::vector<std::string>{kOutput}));
+    EXPECT_STREQ(Pins(back).GetOutputs()->GetItem(kOutput)->GetDatatypeClass()->GetID(),
+                 "geometric_labelled_set_2d_double");
+    EXPECT_EQ(ParameterInt(back, "Projection_Plane"), 2);
+    EXPECT_EQ(ParameterInt(back, "Skeleton_normalization"), 3);
+    EXPECT_EQ(ParameterInt(back, "InputType"), 1);
+    EXPECT_EQ(ParameterText(back, "Reference_Label"), "shoulder_center");
+    EXPECT_TRUE(Pins(back).GetParameters()->GetItem("InputType")->IsEnabled());
 }
 
 }  // namespace
