@@ -146,6 +146,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_FILTERS_DEMO, "filters_demo.qevx"},
     {QEV_MAKE_SMOOTHNESS_DEMO, "smoothness_demo.qevx"},
     {QEV_MAKE_SILHOUETTE_DEMO, "silhouette_demo.qevx"},
+    {QEV_MAKE_UDP_DEMO, "udp_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -1358,6 +1359,9 @@ const ServedExample kServedExamples[] = {
     // The width of the 64 x 48 picture, told by the subpatch.
     {"image_demo.qevx", "0.5", {{"frame width", "64"}}},
     {"strings_demo.qevx", "0.5", {{"join output", "\"alpha;beta;gamma21\\.50\""}}},
+    // The counts that went through the UDP client and server, joined (the
+    // first may go out before the server listens).
+    {"udp_demo.qevx", "0.5", {{"join output_string", "\"(1;)?2;3;4\""}}},
 };
 
 class ServedGallery : public ::testing::TestWithParam<ServedExample> {};

@@ -127,6 +127,8 @@ served display_demo.qevx 0.5 count Output dice RandomOutput
 served image_demo.qevx 0.5 frame width
 # The strings example: its final text.
 served strings_demo.qevx 0.5 join output
+# The UDP example: the counts received, joined.
+served udp_demo.qevx 0.5 join output_string
 
 # The scalar displays' windows, where a display is there.
 if [[ -n ${DISPLAY:-} ]]; then
