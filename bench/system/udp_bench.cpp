@@ -1,10 +1,12 @@
 // Strings of 31 characters (32 bytes with their NUL) from a UdpClient to a
 // UdpServer on loopback, both made by the kernel library and driven through
-// their Execute: each iteration the client executes once and the server
-// executes until the string is on its output (it was read on the socket
-// notifier's thread). Beside it, the same datagrams from a plain socket to a
-// plain socket that waits for each and reads it (poll, then recv). Items per
-// second are strings. Names: udp/32B/<blocks|sockets>.
+// their Execute: each iteration the client executes for a burst of 64
+// strings, one datagram each, and the server executes until the burst's last
+// string is on its output (the datagrams were read on the socket notifier's
+// thread while the client sent). Beside it, the same 64 datagrams a burst
+// from a plain socket, read by a plain socket in the same thread (poll, then
+// recv each). Items per second are strings. Names:
+// udp/32B_burst64/<blocks|sockets>.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "qev/IStringDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
@@ -23,7 +26,20 @@ namespace {
 using namespace Qev;
 using namespace Qev::testing;
 
-const std::string kText(31, 'u');
+constexpr int kBurst = 64;
+constexpr std::size_t kLength = 31;
+
+// The burst's strings, each of its own.
+std::vector<std::string> Burst()
+{
+    std::vector<std::string> texts;
+    for (int k = 0; k < kBurst; ++k) {
+        std::string text = "string " + std::to_string(k) + " ";
+        text.resize(kLength, 'u');
+        texts.push_back(text);
+    }
+    return texts;
+}
 
 // A datagram socket bound to a loopback port of its own; its port.
 int BoundSocket(int& port)
@@ -41,6 +57,7 @@ int BoundSocket(int& port)
 
 void UdpBlocks(benchmark::State& state)
 {
+    const std::vector<std::string> texts = Burst();
     // A port nobody holds once this socket is closed.
     int port = 0;
     ::close(BoundSocket(port));
@@ -50,18 +67,19 @@ void UdpBlocks(benchmark::State& state)
         state.SkipWithError("the server did not start");
         return;
     }
-    server.Renewed("output_data");
     DrivenBlock client("client_upd", "system");
     client.SetInt("UDP Port", port);
-    client.FeedString("input_data", kText);
+    client.FeedString("input_data", texts[0]);
     if (!client.Start()) {
         state.SkipWithError("the client did not start");
         return;
     }
+    auto& input = dynamic_cast<IString&>(*Pins(client.Block()).GetInputs()->GetItem("input_data")->GetDatatype());
+    auto& output = dynamic_cast<IString&>(*server.Output("output_data"));
     auto through = [&] {
         for (long i = 0; i < (1L << 30); ++i) {
             server.Execute();
-            if (server.Renewed("output_data"))
+            if (texts.back() == output.GetValue())
                 return true;
             if (i % 64 == 63)
                 std::this_thread::yield();
@@ -69,22 +87,25 @@ void UdpBlocks(benchmark::State& state)
         return false;
     };
     for (auto _ : state) {
-        client.Execute();
+        for (const std::string& text : texts) {
+            input.SetValue(text.c_str());
+            client.Execute();
+        }
         if (!through()) {
             state.SkipWithError("a string was lost");
             break;
         }
+        output.SetValue("");
     }
-    if (server.OutputString("output_data") != kText)
-        state.SkipWithError("the string arrived changed");
-    state.SetItemsProcessed(state.iterations());
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kText.size() + 1));
+    state.SetItemsProcessed(state.iterations() * kBurst);
+    state.SetBytesProcessed(state.iterations() * kBurst * static_cast<std::int64_t>(kLength + 1));
     client.Finish();
     server.Finish();
 }
 
 void UdpSockets(benchmark::State& state)
 {
+    const std::vector<std::string> texts = Burst();
     int port = 0;
     const int receiver = BoundSocket(port);
     int unused = 0;
@@ -93,29 +114,30 @@ void UdpSockets(benchmark::State& state)
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<std::uint16_t>(port));
-    const std::string datagram(kText.c_str(), kText.size() + 1);
     char back[1025];
     for (auto _ : state) {
-        if (::sendto(sender, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&address),
-                     sizeof address) != static_cast<ssize_t>(datagram.size())) {
-            state.SkipWithError("the send failed");
-            break;
-        }
-        pollfd polled{receiver, POLLIN, 0};
-        if (::poll(&polled, 1, 5000) <= 0 ||
-            ::recv(receiver, back, sizeof back, 0) != static_cast<ssize_t>(datagram.size())) {
-            state.SkipWithError("a datagram was lost");
-            break;
+        for (const std::string& text : texts)
+            if (::sendto(sender, text.c_str(), text.size() + 1, 0, reinterpret_cast<sockaddr*>(&address),
+                         sizeof address) != static_cast<ssize_t>(text.size() + 1)) {
+                state.SkipWithError("the send failed");
+                break;
+            }
+        for (int k = 0; k < kBurst; ++k) {
+            pollfd polled{receiver, POLLIN, 0};
+            if (::poll(&polled, 1, 5000) <= 0 || ::recv(receiver, back, sizeof back, 0) != kLength + 1) {
+                state.SkipWithError("a datagram was lost");
+                break;
+            }
         }
     }
-    state.SetItemsProcessed(state.iterations());
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(datagram.size()));
+    state.SetItemsProcessed(state.iterations() * kBurst);
+    state.SetBytesProcessed(state.iterations() * kBurst * static_cast<std::int64_t>(kLength + 1));
     ::close(sender);
     ::close(receiver);
 }
 
-BENCHMARK(UdpBlocks)->Name("udp/32B/blocks")->UseRealTime();
-BENCHMARK(UdpSockets)->Name("udp/32B/sockets")->UseRealTime();
+BENCHMARK(UdpBlocks)->Name("udp/32B_burst64/blocks")->UseRealTime();
+BENCHMARK(UdpSockets)->Name("udp/32B_burst64/sockets")->UseRealTime();
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "catalogs/system/network/sockets/socket_io.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
@@ -86,6 +87,12 @@ std::string DescribeError(int error) { return std::to_string(error) + " (" + std
 
 bool ResolveIPv4(const char* host, int port, sockaddr_in& address)
 {
+    // A dotted address needs no resolver.
+    address = sockaddr_in{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (host && ::inet_pton(AF_INET, host, &address.sin_addr) == 1)
+        return true;
     addrinfo hints{};
     hints.ai_family = AF_INET;
     addrinfo* found = nullptr;
