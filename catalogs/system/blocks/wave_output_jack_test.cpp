@@ -24,6 +24,7 @@
 #include "catalogs/base_audio/testing/jack_server.h"
 #include "common/files/test_folder.h"
 #include "common/files/test_process.h"
+#include "qev/IAudioBuffer.h"
 #include "qev/IDateDatatypes.h"
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
@@ -146,9 +147,10 @@ protected:
         ASSERT_TRUE(playing.console->Started());
         ASSERT_TRUE(RunningPatch::WaitFor([&] { return playing.recorder.ConnectFrom(kPortAudioClient); }))
             << "no playback stream\n" << playing.console->Out();
-        if (GetParam() == Source::kCapture)
+        if (GetParam() == Source::kCapture) {
             ASSERT_TRUE(RunningPatch::WaitFor([&] { return playing.tone.ConnectTo(kPortAudioClient); }))
                 << "no capture stream\n" << playing.console->Out();
+        }
         ASSERT_TRUE(RunningPatch::WaitFor([&] { return playing.recorder.SoundingCycles() >= 5; }))
             << "nothing heard\n" << playing.console->Out();
     }
@@ -171,7 +173,11 @@ TEST_P(WaveOutputOnJack, APatchInTheConsolePlaysTwoSecondsWithoutALostBufferAndS
     EXPECT_GE(playing.recorder.SoundingCycles() - sounding, played - 2) << "silent cycles: a gap in the playback";
     std::vector<float> heard = playing.recorder.Interleaved(playing.recorder.Frames());
     heard.erase(heard.begin(), heard.begin() + static_cast<std::ptrdiff_t>(frames));
-    EXPECT_NEAR(Frequency(heard), kTone, 0.02 * kTone);
+    const double frequency = Frequency(heard);
+    EXPECT_NEAR(frequency, kTone, 0.02 * kTone);
+    RecordProperty("cycles", static_cast<int>(played));
+    RecordProperty("sounding", static_cast<int>(playing.recorder.SoundingCycles() - sounding));
+    RecordProperty("frequency", std::to_string(frequency));
     EXPECT_EQ(Ended(*playing.console), 0) << playing.console->Err();
     const std::string out = playing.console->Out();
     EXPECT_EQ(out.find(kLost), std::string::npos) << out;

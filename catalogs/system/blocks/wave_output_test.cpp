@@ -286,20 +286,29 @@ TEST(WaveOutputBlock, ChangesWhileRunningReopenForTheDeviceAndItsBuffersButNotTh
     EXPECT_FALSE(ScriptedPlayback().IsOpen(2));
 }
 
-TEST(WaveOutputBlock, AfterTheStreamStopsTheBlockRunsOnAndNothingMoreReachesTheLayer)
+// The stream stops with as many of the device's playback buffers as the
+// case says: they never come back, and the later inputs are dropped by the
+// device, which still gives the block its buffers.
+class WaveOutputBlockStopped : public ::testing::TestWithParam<int> {};
+
+TEST_P(WaveOutputBlockStopped, AfterTheStreamStopsTheBlockRunsOnAndNothingMoreReachesTheLayer)
 {
+    const auto held = static_cast<std::size_t>(GetParam());
     OutputBlock out(1, 0, 2);
     ASSERT_TRUE(out.block.Start());
-    out.Play16(1);
-    ASSERT_TRUE(RunningPatch::WaitFor([&] { return out.Written().size() == 1; }));
+    for (std::size_t k = 0; k < held; ++k)
+        out.Play16(static_cast<std::int32_t>(k));
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return out.Written().size() == held; }));
     ASSERT_TRUE(ScriptedPlayback().Stop(1, "the stream ended"));
     for (int k = 0; k < 6; ++k) {
         out.Play16(k);
         LetTheWorkerRun();
     }
-    EXPECT_EQ(out.Written().size(), 1u);
+    EXPECT_EQ(out.Written().size(), held);
     EXPECT_EQ(out.block.Messages(), std::vector<std::string>{}) << "dropped by the device, not lost by the block";
 }
+
+INSTANTIATE_TEST_SUITE_P(PlaybackBuffersHeld, WaveOutputBlockStopped, ::testing::Values(1, 2));
 
 TEST(WaveOutputBlock, DoneClosesAtOnceAndDiscardsWhatWasNotPlayed)
 {
