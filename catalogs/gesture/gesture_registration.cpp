@@ -20,6 +20,7 @@
 #include "catalogs/gesture/body_movement/skeleton_manipulator_3d.h"
 #include "catalogs/gesture/datatypes/contour_datatype_factories.h"
 #include "catalogs/gesture/datatypes/contour_datatype_interfaces.h"
+#include "catalogs/gesture/datatypes/trajectory_converter_factories.h"
 #include "catalogs/gesture/datatypes/trajectory_datatype_factories.h"
 #include "catalogs/gesture/datatypes/trajectory_datatype_interfaces.h"
 #include "catalogs/gesture/expressivity_space/blob_symmetry_index.h"
@@ -37,6 +38,7 @@
 #include "catalogs/gesture/trajectory/get_point.h"
 #include "catalogs/gesture/trajectory/get_trajectory_features.h"
 #include "catalogs/gesture/trajectory/get_trajectory_properties.h"
+#include "catalogs/gesture/trajectory/labelled_set_to_trajectory.h"
 #include "catalogs/gesture/trajectory/remove_point.h"
 #include "catalogs/gesture/trajectory/set_trajectory_properties.h"
 #include "catalogs/gesture/trajectory/trajectory_features_1d.h"
@@ -83,6 +85,7 @@ constexpr std::uint32_t kContractionIndexBitmap = 321;
 constexpr std::uint32_t kQuantityOfMotionBitmap = 331;
 constexpr std::uint32_t kPixelWeightMotionBitmap = 332;
 constexpr std::uint32_t kSkeletonManipulatorBitmap = 377;
+constexpr std::uint32_t kLabelledSetToTrajectoryBitmap = 380;
 // The company and licence that the module's own blocks, datatypes and
 // converters name; the blocks it shares with other modules name those of
 // the other modules ("sorvel", "dedo_rerover").
@@ -138,7 +141,8 @@ constexpr ModuleIcon kIcons[] = {{kCatalogBitmap, 48, 48, 24, icon_colours::kVio
                                  {kContractionIndexBitmap, 16, 16, 24, icon_colours::kViolet},
                                  {kQuantityOfMotionBitmap, 16, 16, 24, icon_colours::kViolet},
                                  {kPixelWeightMotionBitmap, 16, 16, 24, icon_colours::kViolet},
-                                 {kSkeletonManipulatorBitmap, 16, 16, 24, icon_colours::kViolet}};
+                                 {kSkeletonManipulatorBitmap, 16, 16, 24, icon_colours::kViolet},
+                                 {kLabelledSetToTrajectoryBitmap, 96, 48, 24, icon_colours::kViolet}};
 
 // After the SDK's own start-up (priority 101), which takes the module's
 // identifier. No signal-processing dispatcher needs choosing on this system.
@@ -239,6 +243,14 @@ block_class_registrant g_classes[] = {
         {"PointstoTrajectory",
          "Generate a trajectory conisting of the temporal sequence of the points provided as input.", nullptr,
          kTrajectoryConverters, kTrajectoryFromPointsBitmap}),
+    OwnRow<CGeomLabeledSetTrajectoryGeneratorFromPointsImpl>(
+        "GeometricTrajectoryFromPoints",
+        {"LabelledSetToTrajectory",
+         "Generate a trajectory conisting of the temporal sequence of the points provided as input.", nullptr,
+         kTrajectoryConverters, kLabelledSetToTrajectoryBitmap},
+        {"Geom Traiettoria per punti",
+         "Questo blocco genera una traiettoria costituita dalla sequenza temporale dei punti forniti come input.",
+         nullptr, "Analisi del gesto.Analisi delle traiettorie.Generatori", kTrajectoryFromPointsBitmap}),
     OwnRow<CTrajectoryFeatures_2D>("TrajectoryFeatures-2D",
                                    {"Kinematics2D", "Calculate different features of a 2D timeseries.", nullptr,
                                     kKinematics, kKinematics2DBitmap}),
@@ -466,6 +478,100 @@ datatype_class_registrant g_datatypes[] = {
                  kTrajectories2DItalian},
                 kGraphicTrajectory2DInterfaces, &ImplementedBy<&CreateDoubleGraphicTrajectory2D>,
                 &ImplementedBy<&CreateDoubleGraphicTrajectory2DInitInfo>),
+};
+
+}  // namespace
+
+namespace {
+
+// ---- Converters -------------------------------------------------------------------------
+
+struct ConverterTexts {
+    const char* name;
+    const char* description;
+    const char* italianName;
+    const char* italianDescription;
+};
+
+constexpr ConverterTexts kGeometricToGraphic = {
+    "Geometric To Graphic Trajectory Converter",
+    "This converter converts a geometric trajectory to a graphic trajectory, i.e., a trajectory that can be "
+    "displayed.By default, the output graphic trajectory will be black and will have a thickness of one pixel.",
+    "Convertitore di traiettorie da geometriche a grafiche",
+    "Questo convertitore opera la conversione automatica da una traiettoria geometrica ad una traiettoria grafica, "
+    "ovvero una traiettoria che pu\u00f2 essere disegnata. Per impostazione predefinita la traiettoria grafica in "
+    "uscita sar\u00e0 nera e avr\u00e0 lo spessore di un pixel."};
+constexpr ConverterTexts kGraphicToGeometric = {
+    "Graphic To Geometric Trajectory Converter",
+    "This converter converts a graphic trajectory to a geometric trajectory i.e., it removes graphic information "
+    "such as color and thickness.",
+    "Convertitore di traiettorie da grafiche a geometriche",
+    "Questo convertitore opera la conversione automatica da una traiettoria grafica ad una traiettoria geometrica, "
+    "ovvero rimuove informazioni grafiche quali colore e spessore."};
+constexpr ConverterTexts kToTemporalData = {
+    "Trajectory To Dynamic Temporal Data Converter",
+    "This converter converts a trajectory to a time series having as many channels as the number of componenets of "
+    "the trajectory points and as many samples as the number of points of the trajectory.",
+    "Convertitore di traiettorie in serie temporali dinamiche",
+    "Questo convertitore opera la conversione automatica da una traiettoria ad una serie temporale, avente tanti "
+    "canali quante sono le componenti dei punti della traiettoria e tanti campioni quanti sono i punti di cui la "
+    "traiettoria \u00e8 composta."};
+constexpr ConverterTexts kToLabelledSet = {
+    "Trajectory To Labelled Set Converter",
+    "This converter converts a trajectory to a labelled set having as many points as the number of points of the "
+    "trajectory. Labels are composed by the word 'Point' and a progrssive number.",
+    "Convertitore di traiettorie in insiemi con etichetta",
+    "Questo convertitore opera la conversione automatica da una traiettoria ad un insieme con etichetta avente tanti "
+    "punti quanti sono i punti di cui la traiettoria \u00e8 composta. Le etichette sono formate dalla parola 'Point' "
+    "seguita da un numero progressivo."};
+
+// A converter from a trajectory of the module, in English and Italian.
+datatype_converter_class_registrant ConverterRow(const char* id, const ConverterTexts& texts, const char* source,
+                                                 const char* destinationCatalog, const char* destination,
+                                                 IObject* (*factory)(const OBJECT_CREATIONCTX*))
+{
+    datatype_converter_class_registrant registrant(id);
+    registrant.add_language(kEnglish).name(texts.name).description(texts.description);
+    registrant.add_language(kItalian).name(texts.italianName).description(texts.italianDescription);
+    registrant.companies().add(kModuleCompany);
+    registrant.licences().add(kModuleLicence);
+    registrant.source(kCatalogID, source).destination(destinationCatalog, destination);
+    return std::move(registrant.factory(factory));
+}
+
+datatype_converter_class_registrant g_converters[] = {
+    ConverterRow("IntGeometricToGraphicTrajectory2DConverter", kGeometricToGraphic, "IntGeometricTrajectory2D",
+                 kCatalogID, "IntGraphicTrajectory2D",
+                 &ImplementedBy<&CreateIntGeometricToGraphicTrajectory2DConverter>),
+    ConverterRow("DoubleGeometricToGraphicTrajectory2DConverter", kGeometricToGraphic, "DoubleGeometricTrajectory2D",
+                 kCatalogID, "DoubleGraphicTrajectory2D",
+                 &ImplementedBy<&CreateDoubleGeometricToGraphicTrajectory2DConverter>),
+    ConverterRow("IntGraphicToGeometricTrajectory2DConverter", kGraphicToGeometric, "IntGraphicTrajectory2D",
+                 kCatalogID, "IntGeometricTrajectory2D",
+                 &ImplementedBy<&CreateIntGraphicToGeometricTrajectory2DConverter>),
+    ConverterRow("DoubleGraphicToGeometricTrajectory2DConverter", kGraphicToGeometric, "DoubleGraphicTrajectory2D",
+                 kCatalogID, "DoubleGeometricTrajectory2D",
+                 &ImplementedBy<&CreateDoubleGraphicToGeometricTrajectory2DConverter>),
+    ConverterRow("DoubleGeomTraj2DToDynTempDataConverter", kToTemporalData, "DoubleGeometricTrajectory2D", kBase,
+                 "dynamic_temporal_data", &ImplementedBy<&CreateDoubleGeomTraj2DToDynTempDataConverter>),
+    ConverterRow("DoubleGraphicTraj2DToDynTempDataConverter", kToTemporalData, "DoubleGraphicTrajectory2D", kBase,
+                 "dynamic_temporal_data", &ImplementedBy<&CreateDoubleGraphicTraj2DToDynTempDataConverter>),
+    ConverterRow("DoubleGeomTraj3DToDynTempDataConverter", kToTemporalData, "DoubleGeometricTrajectory3D", kBase,
+                 "dynamic_temporal_data", &ImplementedBy<&CreateDoubleGeomTraj3DToDynTempDataConverter>),
+    ConverterRow("IntGeomTraj2DToLabelledSetConverter", kToLabelledSet, "IntGeometricTrajectory2D", kBase,
+                 "geometric_labelled_set_2d_int", &ImplementedBy<&CreateIntGeomTraj2DToLabelledSetConverter>),
+    ConverterRow("DoubleGeomTraj2DToLabelledSetConverter", kToLabelledSet, "DoubleGeometricTrajectory2D", kBase,
+                 "geometric_labelled_set_2d_double", &ImplementedBy<&CreateDoubleGeomTraj2DToLabelledSetConverter>),
+    ConverterRow("IntGraphicTraj2DToLabelledSetConverter", kToLabelledSet, "IntGraphicTrajectory2D", kBase,
+                 "graphic_labeled_set_2d_int", &ImplementedBy<&CreateIntGraphicTraj2DToLabelledSetConverter>),
+    ConverterRow("DoubleGraphicTraj2DToLabelledSetConverter", kToLabelledSet, "DoubleGraphicTrajectory2D", kBase,
+                 "graphic_labeled_set_2d_double", &ImplementedBy<&CreateDoubleGraphicTraj2DToLabelledSetConverter>),
+    ConverterRow("IntGeometricTraj3DToLabelledSetConverter", kToLabelledSet, "IntGeometricTrajectory3D", kBase,
+                 "base_geometric_labelled_set_3d_int",
+                 &ImplementedBy<&CreateIntGeometricTraj3DToLabelledSetConverter>),
+    ConverterRow("DoubleGeometricTraj3DToLabelledSetConverter", kToLabelledSet, "DoubleGeometricTrajectory3D", kBase,
+                 "base_geometric_labelled_set_3d_double",
+                 &ImplementedBy<&CreateDoubleGeometricTraj3DToLabelledSetConverter>),
 };
 
 }  // namespace

@@ -133,20 +133,7 @@ void CEmptyTrajectoryGeneratorImpl::MakeWorker()
 
 void CEmptyTrajectoryGeneratorImpl::OnChangedParameter(const std::string& id)
 {
-    try {
-        if (id == kTrajectoryType) {
-            MakeWorker();
-            EnableStrokeParameters();
-        } else if (id == kIsSizeFixed) {
-            EnableParameter(kMaxSize, IsSizeFixed());
-        }
-        // The worker holds the trajectory between Init and Done: only then
-        // (while the block runs) do changes reach it.
-        if (Worker())
-            Worker()->OnChangedParameter(id.c_str());
-    } catch (const CLogicExceptionImpl& e) {
-        PostError(e.GetDescription());
-    }
+    ChangeSourceParameter(id, [this] { MakeWorker(); });
 }
 
 }  // namespace Qev

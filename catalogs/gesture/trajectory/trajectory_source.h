@@ -119,17 +119,18 @@ protected:
         RegisterBoolParameter(fixed, false);
         RegisterIntParameter(maxSize, kDefaultMaxSize);
     }
-    // Reset (with its texts), Color and Thickness, in this order.
-    void RegisterStrokeParameters(int reset, int resetDescription)
+    // Reset (with its texts), Color and Thickness, in this order; the stroke
+    // declared disabled unless `strokeEnabled`.
+    void RegisterStrokeParameters(int reset, int resetDescription, bool strokeEnabled = false)
     {
         using namespace gesture;
         pin_info trigger(kReset);
         trigger.name(reset).description(resetDescription).type_catalog_id("kernel").type_class_id("trigger");
         pin_info color(kColor);
-        color.name(IDS_COLOR).description(IDS_COLOR_DESCRIPTION).enabled(false);
+        color.name(IDS_COLOR).description(IDS_COLOR_DESCRIPTION).enabled(strokeEnabled);
         color.type_catalog_id("kernel").type_class_id("rgbcolor");
         pin_info thickness(kThickness);
-        thickness.name(IDS_THICKNESS).description(IDS_THICKNESS_DESCRIPTION).enabled(false);
+        thickness.name(IDS_THICKNESS).description(IDS_THICKNESS_DESCRIPTION).enabled(strokeEnabled);
         thickness.double_domain(true).lower_bound(1.0, true);
         RegisterParameter(trigger);
         RegisterParameter(color);
@@ -161,6 +162,27 @@ protected:
         const bool graphic = IsGraphicKind(Kind());
         EnableParameter(kColor, graphic);
         EnableParameter(kThickness, graphic);
+    }
+    // A changed parameter as these blocks take it: a new kind remakes the
+    // worker (`remake`) and enables the stroke for a graphic kind, the fixed
+    // size enables MaxSize; then the worker hears of the change (it holds its
+    // datatypes between Init and Done: only then, while the block runs, do
+    // changes reach them). A logic exception is posted as an Error.
+    template <class Remake>
+    void ChangeSourceParameter(const std::string& id, Remake&& remake)
+    {
+        try {
+            if (id == kTrajectoryType) {
+                remake();
+                EnableStrokeParameters();
+            } else if (id == kIsSizeFixed) {
+                EnableParameter(kMaxSize, IsSizeFixed());
+            }
+            if (Worker())
+                Worker()->OnChangedParameter(id.c_str());
+        } catch (const CLogicExceptionImpl& e) {
+            PostError(e.GetDescription());
+        }
     }
 
 private:

@@ -1,0 +1,25 @@
+#pragma once
+// The factories of the trajectory converters, which the module's
+// registration names; their code is in the implementation part
+// (trajectory_converters.h).
+#include "qev/IObject.h"
+
+#define QEV_GESTURE_CONVERTER_FACTORY(Class) IObject* Create##Class(const OBJECT_CREATIONCTX* context);
+
+namespace Qev {
+
+QEV_GESTURE_CONVERTER_FACTORY(IntGeometricToGraphicTrajectory2DConverter)
+QEV_GESTURE_CONVERTER_FACTORY(DoubleGeometricToGraphicTrajectory2DConverter)
+QEV_GESTURE_CONVERTER_FACTORY(IntGraphicToGeometricTrajectory2DConverter)
+QEV_GESTURE_CONVERTER_FACTORY(DoubleGraphicToGeometricTrajectory2DConverter)
+QEV_GESTURE_CONVERTER_FACTORY(DoubleGeomTraj2DToDynTempDataConverter)
+QEV_GESTURE_CONVERTER_FACTORY(DoubleGraphicTraj2DToDynTempDataConverter)
+QEV_GESTURE_CONVERTER_FACTORY(DoubleGeomTraj3DToDynTempDataConverter)
+QEV_GESTURE_CONVERTER_FACTORY(IntGeomTraj2DToLabelledSetConverter)
+QEV_GESTURE_CONVERTER_FACTORY(DoubleGeomTraj2DToLabelledSetConverter)
+QEV_GESTURE_CONVERTER_FACTORY(IntGraphicTraj2DToLabelledSetConverter)
+QEV_GESTURE_CONVERTER_FACTORY(DoubleGraphicTraj2DToLabelledSetConverter)
+QEV_GESTURE_CONVERTER_FACTORY(IntGeometricTraj3DToLabelledSetConverter)
+QEV_GESTURE_CONVERTER_FACTORY(DoubleGeometricTraj3DToLabelledSetConverter)
+
+}  // namespace Qev
