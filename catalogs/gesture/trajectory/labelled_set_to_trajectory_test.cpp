@@ -13,6 +13,7 @@
 
 #include "catalogs/gesture/trajectory/trajectory_kinds.h"
 #include "catalogs/gesture/trajectory/trajectory_test_support.h"
+#include "common/files/test_folder.h"
 #include "qev/IBlockSchedulingInfo.h"
 #include "qev/ILabelledSet.h"
 #include "qev/IUserInterfaceDatatypes.h"
@@ -61,7 +62,7 @@ struct FromSets {
         input->Clear();
         for (const auto& [label, v] : items) {
             if (v == 0) {
-                const Held<IDatatype> other(Services().CreateDatatype("base", "point_2d_double"));
+                const Held<IDatatype> other(Services().CreateDatatype("base", foreignClass));
                 other->Init(nullptr);
                 Held<ILabelledSet::iterator_type> at(input->AddItem(label.c_str(), other.get()));
                 continue;
@@ -100,6 +101,7 @@ struct FromSets {
 
     DrivenBlock block{kClass, kCatalog};
     ILabelledSet* input = nullptr;
+    const char* foreignClass = "point_2d_double";
 };
 
 template <class R>
@@ -195,9 +197,12 @@ TEST(LabelledSetToTrajectory, ResetEmptiesEveryTrajectoryKeepsTheLabelsAndIgnore
     EXPECT_EQ(f.Stamp(), reset + 1);
 }
 
-TEST(LabelledSetToTrajectory, AnItemOfAnotherClassGetsAnEmptyTrajectoryOnlyInAFreshStart)
+template <class K>
+void ExpectForeignItemsSkipped(std::int32_t index, const char* foreignClass)
 {
-    FromSets<kinds::IntGraphic2D> f(0);
+    SCOPED_TRACE(foreignClass);
+    FromSets<K> f(index);
+    f.foreignClass = foreignClass;
     ASSERT_TRUE(f.block.Start());
     // 0: an item that is no graphic integer point.
     ASSERT_TRUE(f.Activate({{"a", 1}, {kForeign, 0}}));
@@ -206,6 +211,15 @@ TEST(LabelledSetToTrajectory, AnItemOfAnotherClassGetsAnEmptyTrajectoryOnlyInAFr
     EXPECT_EQ(f.Read(), (Trajectories{{"a", {2, 1}}, {kForeign, {}}}));
     ASSERT_TRUE(f.Activate({{"a", 3}, {"b", 4}}));
     EXPECT_EQ(f.Read(), (Trajectories{{"a", {3, 2, 1}}, {"b", {4}}}));
+}
+
+TEST(LabelledSetToTrajectory, AnItemOfAnotherClassGetsAnEmptyTrajectoryOnlyInAFreshStart)
+{
+    ExpectForeignItemsSkipped<kinds::IntGraphic2D>(0, "point_2d_double");
+    ExpectForeignItemsSkipped<kinds::IntGraphic2D>(2, "point_2d_int");
+    // The 3D kinds take the 3D points of their own number type alone.
+    ExpectForeignItemsSkipped<kinds::DoubleGeometric3D>(5, "base_geometric_point_3d_int");
+    ExpectForeignItemsSkipped<kinds::IntGeometric3D>(4, "graphic_point_2d_int");
 }
 
 TEST(LabelledSetToTrajectory, AFixedSizeKeepsTheLatestPointsAndCanBeSwitchedOnWhileRunning)
@@ -281,6 +295,27 @@ TEST(LabelledSetToTrajectory, TheNumberTypeOfTheKindRetypesBothPinsWithOneEvent)
     const IBlockSchedulingInfo* scheduling = block.Operations().GetSchedulingInfo();
     EXPECT_TRUE(scheduling->IsEventBasedActivation());
     EXPECT_TRUE(scheduling->GetEventBasedActivationInfo()->IsInputActivation("InputPoint"));
+}
+
+// Stored in a patch and loaded again: the kind with its retyped pins and
+// the size settings.
+TEST(LabelledSetToTrajectory, LoadsWithItsKindAndSizeSettings)
+{
+    const tqc::testing::TestFolder folder;
+    RunningPatch patch;
+    IBlock* sets = patch.Add(kCatalog, kClass, "sets");
+    ASSERT_TRUE(SetInt(sets, "TrajectoryType", 5));
+    ASSERT_TRUE(SetInt(sets, "MaxSize", 10));
+    Held<IPatch> kept = SavedAndLoaded(patch.Patch(), folder / "kept.qevx");
+    IBlock* back = Labelled(*kept.get(), "sets");
+    ASSERT_NE(back, nullptr);
+    auto& pins = Pins(back);
+    EXPECT_STREQ(pins.GetInputs()->GetItem("InputPoint")->GetDatatypeClass()->GetID(),
+                 "graphic_labeled_set_2d_double");
+    EXPECT_STREQ(pins.GetOutputs()->GetItem("OutputTrajectory")->GetDatatypeClass()->GetID(),
+                 "graphic_labeled_set_2d_double");
+    EXPECT_EQ(ParameterInt(back, "TrajectoryType"), 5);
+    EXPECT_EQ(ParameterInt(back, "MaxSize"), 10);
 }
 
 }  // namespace
