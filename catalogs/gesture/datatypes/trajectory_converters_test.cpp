@@ -303,6 +303,10 @@ TEST(TrajectoryConverters, AShrunkTrajectoryLeavesOnlyItsCurrentPointsUnderItsLa
     EXPECT_EQ(ItemsOf(*set.get()),
               (Items{{"Hand_Point_0", {7, 7, 0}}, {"Hand_Point_1", {6, 6, 0}}, {"Other_Point_0", {9, 9, 0}}}));
     EXPECT_NE(dynamic_cast<IGraphicPoint2DInt*>(set->GetItem("Hand_Point_0")), nullptr);
+    // An emptied trajectory leaves none of its label's points.
+    auto emptied = TrajectoryOf<kinds::IntGraphic2D>({}, "Hand");
+    converter->Convert(emptied.get(), set.get());
+    EXPECT_EQ(ItemsOf(*set.get()), (Items{{"Other_Point_0", {9, 9, 0}}}));
 }
 
 TEST(TrajectoryConverters, ThreeDimensionalTrajectoriesBecomeSetsOf3DPoints)
