@@ -13,6 +13,10 @@ constexpr const char* kSerialDeviceDescription =
     "Specifies the name of the serial device to use. If none is given, the default will be used. Use the Qevra "
     "control panel to map the given device name to a physical COM port";
 
+constexpr const char* kMidiDeviceDescription =
+    "Specifies the name of the midi device to use. If none is given, the default will be used. Use the Qevra "
+    "control panel to map the given device name to a physical Midi port";
+
 const tqc::StringTableEntry kMessages[] = {
     {IDS_NULL_CREATION_CONTEXT, kEnglish, "Null pointer to creation context.\n"},
     {IDS_NULL_CREATION_CONTEXT, kItalian, "Puntatore nullo al contesto di creazione.\n"},
@@ -58,6 +62,24 @@ const tqc::StringTableEntry kMessages[] = {
     {IDS_SERIAL_OPEN_FAILED, kItalian, "Errore durante l'apertura della porta seriale %s usando la modalita' \"%s\".\n"},
     {IDS_SERIAL_READ_FAILED, kEnglish, "Serial port %s stopped receiving: %s.\n"},
     {IDS_SERIAL_READ_FAILED, kItalian, "La porta seriale %s ha smesso di ricevere: %s.\n"},
+    {IDS_MIDI_INPUT_OUTPUT_NAME, kEnglish, "Output"},
+    {IDS_MIDI_INPUT_OUTPUT_DESCRIPTION, kEnglish,
+     "The output of the block is the midi message received through the midi port."},
+    {IDS_MIDI_INPUT_DEVICE_NAME, kEnglish, "Midi device name"},
+    {IDS_MIDI_INPUT_DEVICE_DESCRIPTION, kEnglish, kMidiDeviceDescription},
+    {IDS_MIDI_INPUT_MODE_NAME, kEnglish, "Midi Buffer"},
+    {IDS_MIDI_INPUT_MODE_DESCRIPTION, kEnglish, "Specifies the desired working mode"},
+    {IDS_MIDI_OUTPUT_INPUT_NAME, kEnglish, "Input"},
+    {IDS_MIDI_OUTPUT_INPUT_DESCRIPTION, kEnglish,
+     "The inputof the block is the midi message sended through the midi port."},
+    {IDS_MIDI_OUTPUT_DEVICE_NAME, kEnglish, "Midi device name"},
+    {IDS_MIDI_OUTPUT_DEVICE_DESCRIPTION, kEnglish, kMidiDeviceDescription},
+    {IDS_MIDI_OUTPUT_MODE_NAME, kEnglish, "Midi Buffer"},
+    {IDS_MIDI_OUTPUT_MODE_DESCRIPTION, kEnglish, "Specifies the desired working mode"},
+    {IDS_MIDI_IN_OPEN_FAILED, kEnglish, "Error while opening Midi In port %s: %s.\n"},
+    {IDS_MIDI_IN_OPEN_FAILED, kItalian, "Errore durante l'apertura della porta Midi In %s: %s.\n"},
+    {IDS_MIDI_OUT_OPEN_FAILED, kEnglish, "Error while opening Midi Out port %s: %s.\n"},
+    {IDS_MIDI_OUT_OPEN_FAILED, kItalian, "Errore durante l'apertura della porta Midi Out %s: %s.\n"},
     {IDS_SERIAL_INPUT_DEVICE_NAME, kEnglish, "Serial device name"},
     {IDS_SERIAL_INPUT_DEVICE_NAME, kItalian, "Nome dispositivo seriale"},
     {IDS_SERIAL_INPUT_DEVICE_DESCRIPTION, kEnglish, kSerialDeviceDescription},

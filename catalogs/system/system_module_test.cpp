@@ -42,7 +42,7 @@ const std::vector<ClassRow>& ClassTable()
         std::vector<ClassRow> table;
         // The block classes whose rows are turned on.
         const std::set<std::string> kBuilt = {"function_evaluator", "multimedia_timer", "GetMouse", "wave_input",
-                                              "serial_input",
+                                              "midi_input", "midi_output", "serial_input",
                                               "serial_output", "display_gdi", "ActiveMQReceiver",
                                               "ActiveMQSender", "video-file-reader_ver_2", "net_receiver",
                                               "net_sender", "audio_file_reader_mmstream"};
@@ -351,7 +351,7 @@ TEST(SystemDevices, EnumeratorsMadeByTheKernelListTheScriptedDevicesByTheNamingR
 int main(int argc, char** argv)
 {
     ::setenv("QEV_SYSTEM_SCRIPTED_DEVICES",
-             "wave_input_device=Mic A||Mic C;wave_output_device=Speakers;mixer_device=X:2|X:3|X:1", 1);
+             "wave_input_device=Mic A||Mic C;wave_output_device=Speakers;mixer_device=X:2|X:3|X:1;midiin_device=", 1);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -4,11 +4,14 @@
 // the module registers them. The wave devices are declared in English alone;
 // the mixer, MIDI and serial devices in English and Italian.
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <new>
 
 #include "catalogs/system/blocks/function_evaluator.h"
 #include "catalogs/system/blocks/get_mouse.h"
+#include "catalogs/system/blocks/midi_input.h"
+#include "catalogs/system/blocks/midi_output.h"
 #include "catalogs/system/blocks/multimedia_timer.h"
 #include "catalogs/system/blocks/serial_input.h"
 #include "catalogs/system/blocks/serial_output.h"
@@ -50,6 +53,8 @@ constexpr std::uint32_t kImageDisplayBitmap = 8075;
 constexpr std::uint32_t kVideoFileReaderBitmap = 209;
 constexpr std::uint32_t kWaveInputBitmap = 207;
 constexpr std::uint32_t kAudioFileReaderBitmap = 146;
+constexpr std::uint32_t kMidiInputBitmap = 105;
+constexpr std::uint32_t kMidiOutputBitmap = 199;
 
 // The module's bitmaps: the catalog's, then its classes'.
 constexpr ModuleIcon kIcons[] = {{101, 16, 16, 4, icon_colours::kTeal},
@@ -63,7 +68,9 @@ constexpr ModuleIcon kIcons[] = {{101, 16, 16, 4, icon_colours::kTeal},
                                  {kAudioFileReaderBitmap, 16, 16, 24, icon_colours::kTeal},
                                  {8058, 48, 32, 24, icon_colours::kBlue},
                                  {8059, 48, 32, 24, icon_colours::kBlue},
-                                 {kWaveInputBitmap, 16, 16, 24, icon_colours::kBlue}};
+                                 {kWaveInputBitmap, 16, 16, 24, icon_colours::kBlue},
+                                 {kMidiInputBitmap, 48, 48, 24, icon_colours::kBlue},
+                                 {kMidiOutputBitmap, 48, 48, 24, icon_colours::kBlue}};
 
 // After the SDK's own start-up (priority 101). Nothing else to start on this
 // system: no signal-processing dispatcher needs choosing.
@@ -211,15 +218,15 @@ device_enumerator_class_registrant g_mixers = device_enumerator_class_registrant
     .flag(true).factory(&CreateChecked<CMixerDeviceEnumeratorImpl>);
 
 device_class_registrant g_midiIn = Bilingual(device_classes::kMidiIn, "Midi In device",
-    "Midi In device provides the interface towar MIDI input ports", "Dispositivo Midi",
-    "Fornisce l'interfaccia verso le porte MIDI di ingresso", kSorvel, "system_midi_author",
+    "Midi In device provides the interface towar Midi In ports", "Dispositivo Midi",
+    "Fornisce l'interfaccia verso le porte Midi In", kSorvel, "system_midi_author",
     &CreateChecked<CMidiInDeviceImpl>);
 device_enumerator_class_registrant g_midiIns = device_enumerator_class_registrant(device_classes::kMidiIn)
     .flag(true).factory(&CreateChecked<CMidiInDeviceEnumeratorImpl>);
 
 device_class_registrant g_midiOut = Bilingual(device_classes::kMidiOut, "Midi Out device",
-    "Midi Out device provides the interface towar MIDI output ports", "Dispositivo Midi",
-    "Fornisce l'interfaccia verso le porte MIDI di uscita", kSorvel, "system_midi_author",
+    "Midi Out device provides the Outterface towar Midi Out ports", "Dispositivo Midi",
+    "Fornisce l'Outterfaccia verso le porte Midi Out", kSorvel, "system_midi_author",
     &CreateChecked<CMidiOutDeviceImpl>);
 device_enumerator_class_registrant g_midiOuts = device_enumerator_class_registrant(device_classes::kMidiOut)
     .flag(true).factory(&CreateChecked<CMidiOutDeviceEnumeratorImpl>);
@@ -286,22 +293,39 @@ block_class_registrant g_waveInputBlock = [] {
     return std::move(registrant.factory(&CreateClassInstance<CAudioSoundInputImpl>));
 }();
 
-// A block class of the devices, in English alone, by the serial team.
+// A block class of the devices, in English alone, by its authors and company.
 template <class Block>
-block_class_registrant SerialBlock(const char* id, const BlockClassTexts& texts)
+block_class_registrant DeviceBlock(const char* id, const BlockClassTexts& texts, const char* company,
+                                   std::initializer_list<const char*> authors)
 {
     block_class_registrant registrant(id);
     FillBlockClassTexts(registrant.add_language(kEnglish), texts);
-    registrant.authors().add("system_serial_author").add("system_devices_author").add("system_audio_author");
+    for (const char* author : authors)
+        registrant.authors().add(author);
     registrant.licences().add(kSystemLicence);
-    registrant.companies().add(kTenquil);
+    registrant.companies().add(company);
     return std::move(registrant.factory(&CreateClassInstance<Block>));
+}
+
+// By the serial team.
+template <class Block>
+block_class_registrant SerialBlock(const char* id, const BlockClassTexts& texts)
+{
+    return DeviceBlock<Block>(id, texts, kTenquil,
+                              {"system_serial_author", "system_devices_author", "system_audio_author"});
 }
 
 block_class_registrant g_serialInput = SerialBlock<CSerialInputImpl>(
     "serial_input", {"SerialInput", "Gets bytes from the serial (COM) port", "Peripherals.Serial.Input", 175});
 block_class_registrant g_serialOutput = SerialBlock<CSerialOutputImpl>(
     "serial_output", {"SerialOutput", "Writes bytes to the serial (COM) port", "Peripherals.Serial.Output", 175});
+
+block_class_registrant g_midiInput = DeviceBlock<CMidiInputImpl>(
+    "midi_input", {"MidiInput", "Gets message from the Midi port", "Peripherals.Midi.Input", kMidiInputBitmap},
+    kSorvel, {"system_midi_author"});
+block_class_registrant g_midiOutput = DeviceBlock<CMidiOutputImpl>(
+    "midi_output", {"MidiOutput", "Send message to the Midi port", "Peripherals.Midi.Output", kMidiOutputBitmap},
+    kSorvel, {"system_midi_author"});
 
 constexpr const char* kImageDisplayDescription =
     "Show the input image using the Windows GDI library.\r\n"
