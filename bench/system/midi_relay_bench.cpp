@@ -63,8 +63,10 @@ double RunNotes(MidiLoop& loop)
             sentAt[static_cast<std::size_t>(sent)] = Clock::now();
             loop.Send({0x90, static_cast<std::uint8_t>(sent % 128), static_cast<std::uint8_t>(sent / 128 % 128)});
         }
-        if (!loop.WaitForReceived(static_cast<std::size_t>(sent), 20.0))
+        if (!loop.WaitForReceived(static_cast<std::size_t>(sent), 20.0)) {
+            std::fprintf(stderr, "%zu of %d messages came back\n", loop.ReceivedCount(), sent);
             return -1.0;
+        }
     }
     const std::vector<MidiLoop::Arrival> received = loop.Received();
     std::vector<double> latencies;

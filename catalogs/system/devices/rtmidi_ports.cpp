@@ -90,6 +90,50 @@ std::unique_ptr<Client> MakeClient(const std::string& clientName, std::string& e
     return nullptr;
 }
 
+// The names of the ports of each direction as last listed: the ids the
+// enumerators gave out. Ports that come and go in between (a client's own
+// ports among them) move the others in the layer's list; an id is opened as
+// the port listed under it while that port is there.
+template <class Client>
+class ListedNames {
+public:
+    static void Set(const std::vector<std::optional<std::string>>& names)
+    {
+        ListedNames& listed = The();
+        std::lock_guard guard(listed.m_lock);
+        listed.m_names = names;
+    }
+    // The client's current index of the port listed under the index, or the
+    // index itself.
+    static unsigned Current(Client& client, unsigned index)
+    {
+        std::optional<std::string> name;
+        {
+            ListedNames& listed = The();
+            std::lock_guard guard(listed.m_lock);
+            if (index < listed.m_names.size())
+                name = listed.m_names[index];
+        }
+        if (!name)
+            return index;
+        const unsigned count = client.getPortCount();
+        for (unsigned current = 0; current < count; ++current)
+            if (client.getPortName(current) == *name)
+                return current;
+        return index;
+    }
+
+private:
+    static ListedNames& The()
+    {
+        static ListedNames listed;
+        return listed;
+    }
+
+    std::mutex m_lock;
+    std::vector<std::optional<std::string>> m_names;
+};
+
 // The ports of one direction, named as RtMidi names them.
 template <class Client>
 class PortList final : public IIndexedDeviceBackend {
@@ -111,6 +155,7 @@ public:
             else
                 m_names.emplace_back(std::move(name));
         }
+        ListedNames<Client>::Set(m_names);
     }
     std::int32_t GetDeviceCount() override { return static_cast<std::int32_t>(m_names.size()); }
     std::optional<std::string> GetProductName(std::int32_t index) override
@@ -128,7 +173,7 @@ void OpenPort(Client& client, ErrorTrap& trap, std::int32_t index)
 {
     if (index < 0)
         throw std::runtime_error("Invalid port number");
-    client.openPort(static_cast<unsigned>(index));
+    client.openPort(ListedNames<Client>::Current(client, static_cast<unsigned>(index)));
     if (std::optional<std::string> error = trap.Take())
         throw std::runtime_error(*error);
     if (!client.isPortOpen())

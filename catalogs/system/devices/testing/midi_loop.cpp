@@ -5,8 +5,9 @@ namespace Qev::system::testing {
 namespace {
 
 constexpr int kJackRate = 48000;
-// A short cycle: JACK MIDI moves once a cycle (1.3 ms).
-constexpr int kJackPeriod = 64;
+// JACK MIDI moves once a cycle (5.3 ms); a cycle the dummy driver runs late
+// on a busy machine loses what it carried, so the cycle is not made shorter.
+constexpr int kJackPeriod = 256;
 
 }  // namespace
 
@@ -97,16 +98,22 @@ bool BareRelay::Open(std::string& error)
     m_out = m_in ? MakeMidiOutClient("bare relay out", error) : nullptr;
     if (!m_in || !m_out)
         return false;
-    const int from = PortIndex(*m_in, MidiLoop::kSource);
-    const int to = PortIndex(*m_out, MidiLoop::kSink);
-    if (from < 0 || to < 0) {
-        error = "the loop's ports are not listed";
-        return false;
-    }
     try {
         m_in->ignoreTypes(false, false, false);
         m_in->setCallback(&BareRelay::Relay, this);
+        // Each port is looked up just before it opens: an opened port of the
+        // relay's own moves the others in the lists.
+        const int to = PortIndex(*m_out, MidiLoop::kSink);
+        if (to < 0) {
+            error = "the loop's sink is not listed";
+            return false;
+        }
         m_out->openPort(static_cast<unsigned>(to));
+        const int from = PortIndex(*m_in, MidiLoop::kSource);
+        if (from < 0) {
+            error = "the loop's source is not listed";
+            return false;
+        }
         m_in->openPort(static_cast<unsigned>(from));
     } catch (const RtMidiError& e) {
         error = e.getMessage();
