@@ -321,7 +321,8 @@ TEST(SystemDevices, EnumeratorsMadeByTheKernelListTheScriptedDevicesByTheNamingR
     for (const Case& c : {Case{"wave_input_device", {"0", "2"}, {"Mic A", "Mic C"}},
                           Case{"wave_output_device", {"0"}, {"Speakers"}},
                           Case{"mixer_device", {"X", "X [1]", "X [2]"}, {"X [2]", "X [3]", "X [1]"}},
-                          Case{"midiin_device", {}, {}}}) {
+                          Case{"midiin_device", {}, {}},
+                          Case{"midiout_device", {"0", "2"}, {"Synth A", "Synth C"}}}) {
         SCOPED_TRACE(c.classID);
         Held<IDeviceEnumerator> enumerator(Services().CreateDeviceEnumerator("system", c.classID));
         ASSERT_NE(enumerator.get(), nullptr);
@@ -347,11 +348,14 @@ TEST(SystemDevices, EnumeratorsMadeByTheKernelListTheScriptedDevicesByTheNamingR
 }  // namespace
 
 // The devices the machine shows this test: two wave inputs (the second fails
-// its query), one wave output, three mixers of one product, no MIDI input.
+// its query), one wave output, three mixers of one product, no MIDI input,
+// two MIDI outputs around one that fails its query.
 int main(int argc, char** argv)
 {
     ::setenv("QEV_SYSTEM_SCRIPTED_DEVICES",
-             "wave_input_device=Mic A||Mic C;wave_output_device=Speakers;mixer_device=X:2|X:3|X:1;midiin_device=", 1);
+             "wave_input_device=Mic A||Mic C;wave_output_device=Speakers;mixer_device=X:2|X:3|X:1;midiin_device=;"
+             "midiout_device=Synth A||Synth C",
+             1);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

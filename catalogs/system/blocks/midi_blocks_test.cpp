@@ -126,28 +126,6 @@ using MidiDevices = Midi_;
 
 // ---- The devices -------------------------------------------------------------
 
-// The scripted inputs fail the query of port 1; there are no outputs.
-TEST_F(MidiDevices, TheEnumeratorsListThePortsByIndexWithoutTheFailingOneAndNoneWhereThereAreNone)
-{
-    struct Case {
-        const char* classID;
-        std::vector<std::string> ids;
-        std::vector<std::string> names;
-    };
-    for (const Case& c : {Case{kMidiIn, {"0", "2", "3"}, {"Keys", "Pads", "Drums"}}, Case{kMidiOut, {}, {}}}) {
-        SCOPED_TRACE(c.classID);
-        Held<IDeviceEnumerator> enumerator(Services().CreateDeviceEnumerator("system", c.classID));
-        ASSERT_NE(enumerator.get(), nullptr);
-        std::vector<std::string> ids, names;
-        for (std::int32_t i = 0; i < enumerator->GetDeviceCount(); ++i) {
-            ids.push_back(enumerator->GetDeviceID(i));
-            names.push_back(enumerator->GetDeviceName(i));
-        }
-        EXPECT_EQ(ids, c.ids);
-        EXPECT_EQ(names, c.names);
-    }
-}
-
 // A note on of middle C, packed, with the velocity.
 constexpr std::uint32_t Note(std::uint32_t velocity) { return 0x3C90 | velocity << 16; }
 
