@@ -6,8 +6,11 @@
 // message where neither a sequencer nor jackd is there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -48,29 +51,27 @@ class Listener final : public system::IMidiInDeviceCallback {
 public:
     void OnShortMessage(std::uint32_t message, std::uint32_t) override
     {
-        std::lock_guard guard(m_lock);
+        std::lock_guard guard(lock);
         shorts.push_back(message);
     }
     void OnLongMessage(const std::uint8_t* data, std::uint32_t count) override
     {
-        std::lock_guard guard(m_lock);
+        std::lock_guard guard(lock);
         bytes.insert(bytes.end(), data, data + count);
     }
     std::size_t Shorts()
     {
-        std::lock_guard guard(m_lock);
+        std::lock_guard guard(lock);
         return shorts.size();
     }
     std::size_t ByteCount()
     {
-        std::lock_guard guard(m_lock);
+        std::lock_guard guard(lock);
         return bytes.size();
     }
     std::vector<std::uint32_t> shorts;
     Bytes bytes;
-
-private:
-    std::mutex m_lock;
+    std::mutex lock;
 };
 
 class MidiPorts : public ::testing::Test {
@@ -138,6 +139,44 @@ TEST_F(MidiPorts, ThreeSystemExclusiveMessagesInARowAllArrive)
     EXPECT_TRUE(RunningPatch::WaitFor([&] { return listener.ByteCount() >= expected.size(); }));
     in->Close(&listener);
     EXPECT_EQ(listener.bytes, expected);
+}
+
+// The port closes and opens again while system-exclusive and short messages
+// keep coming: closing waits for the layer's thread, which waits for nothing
+// that the closing holds.
+TEST_F(MidiPorts, ClosingWhileMessagesKeepComingNeverHangsAndThePortWorksAfterwards)
+{
+    system::IMidiInDevice* in = In();
+    std::atomic<bool> done{false};
+    auto sending = std::async(std::launch::async, [&] {
+        const Bytes sysex = {0xF0, 0x7D, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0xF7};
+        while (!done) {
+            m_loop.Send(sysex);
+            m_loop.Send({0x90, 0x40, 0x40});
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    auto cycling = std::async(std::launch::async, [&] {
+        for (int i = 0; i < 40; ++i) {
+            Listener listener;
+            in->Open(&listener);
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            in->Close(&listener);
+        }
+    });
+    const bool finished = cycling.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    done = true;
+    ASSERT_TRUE(finished) << "opening and closing the port hung";
+    ASSERT_EQ(sending.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    Listener listener;
+    in->Open(&listener);
+    m_loop.Send({0x80, 0x40, 0x00});
+    const auto heardNoteOff = [&] {
+        std::lock_guard guard(listener.lock);
+        return std::find(listener.shorts.begin(), listener.shorts.end(), 0x4080u) != listener.shorts.end();
+    };
+    EXPECT_TRUE(RunningPatch::WaitFor(heardNoteOff)) << "the note off after the flood";
+    in->Close(&listener);
 }
 
 // Note i: a note on of key i mod 128 with velocity (i / 128) mod 128.

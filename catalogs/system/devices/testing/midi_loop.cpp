@@ -1,5 +1,10 @@
 #include "catalogs/system/devices/testing/midi_loop.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+
 namespace Qev::system::testing {
 
 namespace {
@@ -8,6 +13,18 @@ constexpr int kJackRate = 48000;
 // JACK MIDI moves once a cycle (5.3 ms); a cycle the dummy driver runs late
 // on a busy machine loses what it carried, so the cycle is not made shorter.
 constexpr int kJackPeriod = 256;
+
+// Whether a jackd program is on the PATH (a server without it would be
+// waited for in vain).
+bool HasJackd()
+{
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');)
+        if (!folder.empty() && ::access((folder + "/jackd").c_str(), X_OK) == 0)
+            return true;
+    return false;
+}
 
 }  // namespace
 
@@ -21,7 +38,7 @@ MidiLoop::~MidiLoop()
 bool MidiLoop::Start(std::string& why)
 {
     m_onJack = MachineMidiApi() == RtMidi::UNIX_JACK;
-    if (m_onJack && !m_jack.Start(kJackRate, kJackPeriod)) {
+    if (m_onJack && (!HasJackd() || !m_jack.Start(kJackRate, kJackPeriod))) {
         why = "no ALSA sequencer (/dev/snd/seq) and jackd (package jackd2) did not start a dummy server";
         return false;
     }
