@@ -209,7 +209,7 @@ TEST_F(MidiDevices, AnIdThatIsNotANumberOpensPortZero)
     EXPECT_EQ(user.stamps, std::vector<std::uint32_t>{9});
 }
 
-TEST_F(MidiDevices, MessagesReachTheUsersAsTheyCameShortOnesPackedAndSystemExclusiveOnesInPiecesOf1024Bytes)
+TEST_F(MidiDevices, MessagesReachTheUsersAsTheyCameShortOnesPackedAndSystemExclusiveOnesInChunksOf1024Bytes)
 {
     IMidiInDevice* device = InDevice(InName(3));
     Listener user;

@@ -11,7 +11,7 @@
 // while it holds its dispatch lock (a user takes its own lock inside and never
 // calls back into the device from there): a short message packed as status
 // in bits 0-7 and data in bits 8-15 and 16-23 with the milliseconds since the
-// port opened; a system-exclusive message as its bytes, in pieces of at most
+// port opened; a system-exclusive message as its bytes, in chunks of at most
 // 1024. The device neither parses nor filters what the port delivers.
 // Messages that arrive while the port is being closed are dropped.
 //
@@ -36,7 +36,7 @@ inline constexpr std::uint32_t kMidiError = 1;
 inline constexpr std::uint32_t kMidiInvalidHandle = 5;
 inline constexpr std::uint32_t kMidiNotReady = 67;
 inline constexpr const char* kMidiInvalidHandleText = "The specified device handle is invalid.";
-// The size of one piece of a system-exclusive message.
+// The size of one chunk of a system-exclusive message.
 inline constexpr std::size_t kMidiLongMessageBytes = 1024;
 
 class IMidiInDeviceCallback {
