@@ -145,6 +145,8 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_COMPOSITION_DEMO, "composition_demo.qevx"},
     {QEV_MAKE_FILTERS_DEMO, "filters_demo.qevx"},
     {QEV_MAKE_SMOOTHNESS_DEMO, "smoothness_demo.qevx"},
+    {QEV_MAKE_SILHOUETTE_DEMO, "silhouette_demo.qevx"},
+    {QEV_MAKE_UDP_DEMO, "udp_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -450,6 +452,10 @@ const FileExample kFileExamples[] = {
     {"histogram_blocks_demo.qevx", "histogram_blocks_demo.txt", 1, 16, std::vector<double>(16, 64.0), 0.0},
     // The generator's table takes pi to ten digits: within 1e-8.
     {"smoothness_demo.qevx", "smoothness_demo.txt", 1, 3, SmoothnessOfTheSineCycle(), 1e-8},
+    // A 4 x 4 square stepping back and forth by one column: its leading
+    // column, four of its sixteen pixels, moved into it at every frame, and
+    // it fills its rectangle.
+    {"silhouette_demo.qevx", "silhouette_demo.txt", 1, 2, {0.25, 1.0}, 1e-12},
 };
 
 class FileGallery : public ::testing::TestWithParam<FileExample> {};
@@ -1353,6 +1359,9 @@ const ServedExample kServedExamples[] = {
     // The width of the 64 x 48 picture, told by the subpatch.
     {"image_demo.qevx", "0.5", {{"frame width", "64"}}},
     {"strings_demo.qevx", "0.5", {{"join output", "\"alpha;beta;gamma21\\.50\""}}},
+    // The counts that went through the UDP client and server, joined (the
+    // first may go out before the server listens).
+    {"udp_demo.qevx", "0.5", {{"join output_string", "\"(1;)?2;3;4\""}}},
 };
 
 class ServedGallery : public ::testing::TestWithParam<ServedExample> {};

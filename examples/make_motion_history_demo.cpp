@@ -22,8 +22,6 @@
 // The kernel folder must have QevBaseDatatypes, QevBase, QevBaseMath and
 // QevFiltering registered.
 // Usage: qev_make_motion_history_demo <kernel library> <output file>
-#include <string>
-
 #include "examples/patch_builder.h"
 
 namespace {
@@ -44,23 +42,13 @@ counted_ref<IPatch> BuildMotionHistoryDemo(examples::PatchBuilder& b)
 {
     counted_ref<IPatch> patch(b.Kernel().CreatePatch());
     IPatch& p = *patch.get();
-    const auto [tick, steps] = b.AddTickedSteps(p, kTickPeriod, kWidth - 1, kCircular);
-
-    IBlock* ring = b.Add(p, "input_selector", "ring");
-    b.SetInt(p, ring, "num_inputs", kWidth);
-    b.LinkToParameter(p, steps, "Output", ring, "active_input");
-    for (std::int32_t place = 0; place < kWidth; ++place) {
-        const std::string label = "at_" + std::to_string(place);
-        IBlock* generator = b.Add(p, "doublematrix_generator", label.c_str());
-        b.SetDoubleMatrix(p, generator, "value", kHeight, kWidth, [place](std::int32_t r, std::int32_t c) {
-            const bool row = r >= kSquareRow && r < kSquareRow + kSquare;
-            const bool column = (c - place + kWidth) % kWidth < kSquare;
-            return row && column ? 1.0 : 0.0;
-        });
-        b.LinkToSyncIn(p, tick, "bang", generator);
-        const std::string input = "input_" + std::to_string(place + 1);
-        b.Link(p, generator, "output", ring, input.c_str());
-    }
+    const auto ticked = b.AddTickedSteps(p, kTickPeriod, kWidth - 1, kCircular);
+    IBlock* ring = b.AddSteppedMatrices(p, "ring", ticked, kWidth, kHeight, kWidth,
+                                        [](std::int32_t place, std::int32_t r, std::int32_t c) {
+                                            const bool row = r >= kSquareRow && r < kSquareRow + kSquare;
+                                            const bool column = (c - place + kWidth) % kWidth < kSquare;
+                                            return row && column ? 1.0 : 0.0;
+                                        });
     IBlock* silhouette = b.AddGreyPicture(p, "silhouette", ring, "output", kWidth, kHeight);
 
     IBlock* motion = b.Add(p, "base", "mhi", "motion");

@@ -136,6 +136,27 @@ public:
         return {tick, steps};
     }
 
+    // One picture of a sequence per step: an input_selector ("label") of
+    // count inputs, its active input set by steps' "Output", input k + 1 a
+    // double matrix generator "at_<k>" of rows x columns items item(k, r, c)
+    // that tick's bang makes output. The selector returned.
+    IBlock* AddSteppedMatrices(IPatch& patch, const char* label, const TickedSteps& ticked, std::int32_t count,
+                               std::int32_t rows, std::int32_t columns,
+                               const std::function<double(std::int32_t, std::int32_t, std::int32_t)>& item)
+    {
+        IBlock* selector = Add(patch, "input_selector", label);
+        SetInt(patch, selector, "num_inputs", count);
+        LinkToParameter(patch, ticked.steps, "Output", selector, "active_input");
+        for (std::int32_t k = 0; k < count; ++k) {
+            IBlock* generator = Add(patch, "doublematrix_generator", ("at_" + std::to_string(k)).c_str());
+            SetDoubleMatrix(patch, generator, "value", rows, columns,
+                            [&item, k](std::int32_t r, std::int32_t c) { return item(k, r, c); });
+            LinkToSyncIn(patch, ticked.tick, "bang", generator);
+            Link(patch, generator, "output", selector, ("input_" + std::to_string(k + 1)).c_str());
+        }
+        return selector;
+    }
+
     // A periodic bang generator "tick" (period in 100-ns ticks) into a real,
     // bounded Counter "count" of catalog "base" from first to last by 1; the
     // counter's "Output" is returned.

@@ -17,6 +17,7 @@
 #include "catalogs/gesture/body_movement/peaks_analysis.h"
 #include "catalogs/gesture/body_movement/pixel_weight_quantity_of_motion.h"
 #include "catalogs/gesture/body_movement/quantity_of_motion.h"
+#include "catalogs/gesture/body_movement/skeleton_manipulator_3d.h"
 #include "catalogs/gesture/datatypes/contour_datatype_factories.h"
 #include "catalogs/gesture/datatypes/contour_datatype_interfaces.h"
 #include "catalogs/gesture/datatypes/trajectory_datatype_factories.h"
@@ -81,6 +82,7 @@ constexpr std::uint32_t kSmoothnessBitmap = 368;
 constexpr std::uint32_t kContractionIndexBitmap = 321;
 constexpr std::uint32_t kQuantityOfMotionBitmap = 331;
 constexpr std::uint32_t kPixelWeightMotionBitmap = 332;
+constexpr std::uint32_t kSkeletonManipulatorBitmap = 377;
 // The company and licence that the module's own blocks, datatypes and
 // converters name; the blocks it shares with other modules name those of
 // the other modules ("sorvel", "dedo_rerover").
@@ -135,7 +137,8 @@ constexpr ModuleIcon kIcons[] = {{kCatalogBitmap, 48, 48, 24, icon_colours::kVio
                                  {kContractionIndexBitmap, 16, 16, 24, icon_colours::kViolet},
                                  {kContractionIndexBitmap, 16, 16, 24, icon_colours::kViolet},
                                  {kQuantityOfMotionBitmap, 16, 16, 24, icon_colours::kViolet},
-                                 {kPixelWeightMotionBitmap, 16, 16, 24, icon_colours::kViolet}};
+                                 {kPixelWeightMotionBitmap, 16, 16, 24, icon_colours::kViolet},
+                                 {kSkeletonManipulatorBitmap, 16, 16, 24, icon_colours::kViolet}};
 
 // After the SDK's own start-up (priority 101), which takes the module's
 // identifier. No signal-processing dispatcher needs choosing on this system.
@@ -322,6 +325,9 @@ block_class_registrant g_classes[] = {
          "odd.\n- During execution phase:\n- Ipp library info: ippiv81.lib 5.2 5.2.108.410- Ipp Error description "
          ": Invalid mask size.",
          nullptr, "ExpressivityAnalysis.Activity", kPixelWeightMotionBitmap}),
+    OwnRow<C3DSkeletonManipulator>("SkeletonManipulator3D",
+                                   {"SkeletonManipulator-3D", "This block manipulates a 3D skeleton ", nullptr,
+                                    "Geometric.Operations.3D", kSkeletonManipulatorBitmap}),
 };
 
 // ---- Datatypes --------------------------------------------------------------------------

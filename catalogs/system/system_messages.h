@@ -11,6 +11,26 @@ enum StringID : int {
     IDS_NULL_KERNEL_SERVICES = 350,
     // Index and error code (hexadecimal).
     IDS_MIXER_CAPABILITIES_FAILED = 3021,
+    // The mixer device: the device id; index, device id and error code;
+    // source index, line name and error code; the control's name.
+    IDS_MIXER_NOT_FOUND = 3022,
+    IDS_MIXER_OPEN_FAILED = 3025,
+    IDS_MIXER_SOURCE_FAILED = 3026,
+    IDS_MIXER_CONTROLS_FAILED = 3036,
+    IDS_MIXER_SET_FAILED = 3037,
+    // The mixer output block's parameters, and its update failures (the
+    // exception's text).
+    IDS_MIXER_OUTPUT_DEVICE = 3023,
+    IDS_MIXER_OUTPUT_DEVICE_DESCRIPTION = 3024,
+    IDS_MIXER_OUTPUT_SOURCE = 3027,
+    IDS_MIXER_OUTPUT_SOURCE_DESCRIPTION = 3028,
+    IDS_MIXER_OUTPUT_LINE = 3029,
+    IDS_MIXER_OUTPUT_LINE_DESCRIPTION = 3030,
+    IDS_MIXER_LINES_UPDATE_FAILED = 3031,
+    IDS_MIXER_SOURCES_UPDATE_FAILED = 3032,
+    IDS_MIXER_CONTROLS_UPDATE_FAILED = 3033,
+    IDS_MIXER_OUTPUT_USE_LINE = 3034,
+    IDS_MIXER_OUTPUT_USE_LINE_DESCRIPTION = 3035,
     // The function evaluator's pins; the input texts are formats of K and K - 1.
     IDS_EXPRESSION = 8043,
     IDS_EXPRESSION_DESCRIPTION = 8044,
@@ -86,6 +106,38 @@ enum StringID : int {
     IDS_NET_RECEIVER_WINDOW = 8054,
     IDS_NET_RECEIVER_WINDOW_DESCRIPTION = 8055,
     IDS_NET_SENDER_WINDOW_DESCRIPTION = 8056,
+    // The pins of the TCP client.
+    IDS_TCP_CLIENT_INPUT = 1662,
+    IDS_TCP_CLIENT_INPUT_DESCRIPTION = 1663,
+    IDS_TCP_CLIENT_HOST = 1664,
+    IDS_TCP_CLIENT_HOST_DESCRIPTION = 1665,
+    IDS_TCP_CLIENT_PORT = 1666,
+    IDS_TCP_CLIENT_PORT_DESCRIPTION = 1667,
+    IDS_TCP_CLIENT_CONNECT = 1564,
+    IDS_TCP_CLIENT_CONNECT_DESCRIPTION = 1610,
+    // The pins of the UDP client and server; the server's output is declared
+    // again, with its own texts, when its type changes.
+    IDS_UDP_CLIENT_HOST_DESCRIPTION = 1671,
+    IDS_UDP_CLIENT_HOST = 1672,
+    IDS_UDP_CLIENT_INPUT = 1674,
+    IDS_UDP_CLIENT_PORT_DESCRIPTION = 1675,
+    IDS_UDP_CLIENT_PORT = 1676,
+    IDS_UDP_CLIENT_INPUT_DESCRIPTION = 1677,
+    IDS_UDP_SERVER_PORT_DESCRIPTION = 1679,
+    IDS_UDP_SERVER_PORT = 1680,
+    IDS_UDP_SERVER_OUTPUT_DESCRIPTION = 1681,
+    IDS_UDP_SERVER_OUTPUT = 1682,
+    IDS_UDP_SERVER_RETYPED_OUTPUT_DESCRIPTION = 1687,
+    IDS_UDP_SERVER_RETYPED_OUTPUT = 1688,
+    // The Wake-on-LAN block: its parameters, and its messages (the address
+    // text; the character and its position from 1).
+    IDS_WAKE_NOW = 6109,
+    IDS_WAKE_NOW_DESCRIPTION = 6110,
+    IDS_MAC_ADDRESS = 6111,
+    IDS_MAC_ADDRESS_DESCRIPTION = 6112,
+    IDS_SOCKETS_START_FAILED = 6113,
+    IDS_MAC_INVALID_CHARACTER = 6117,
+    IDS_MAC_INVALID = 6118,
     // The wave input block's audio output.
     IDS_WAVE_INPUT_OUTPUT_DESCRIPTION = 5157,
     IDS_WAVE_INPUT_OUTPUT_NAME = 5158,

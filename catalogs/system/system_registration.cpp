@@ -12,6 +12,7 @@
 #include "catalogs/system/blocks/get_mouse.h"
 #include "catalogs/system/blocks/midi_input.h"
 #include "catalogs/system/blocks/midi_output.h"
+#include "catalogs/system/blocks/mixer_output.h"
 #include "catalogs/system/blocks/multimedia_timer.h"
 #include "catalogs/system/blocks/serial_input.h"
 #include "catalogs/system/blocks/serial_output.h"
@@ -25,6 +26,11 @@
 #include "catalogs/system/media/video_file_reader.h"
 #include "catalogs/system/network/patch_link/net_receiver.h"
 #include "catalogs/system/network/patch_link/net_sender.h"
+#include "catalogs/system/network/socket_blocks/client_tcp.h"
+#include "catalogs/system/network/socket_blocks/client_udp.h"
+#include "catalogs/system/network/socket_blocks/send_to_psyclone.h"
+#include "catalogs/system/network/socket_blocks/server_udp.h"
+#include "catalogs/system/network/socket_blocks/wake_on_lan.h"
 #include "catalogs/system/system_messages.h"
 #include "kernel/objects/class_info_impl.h"
 #include "kernel/objects/dll_signature_impl.h"
@@ -55,6 +61,7 @@ constexpr std::uint32_t kWaveInputBitmap = 207;
 constexpr std::uint32_t kAudioFileReaderBitmap = 146;
 constexpr std::uint32_t kMidiInputBitmap = 105;
 constexpr std::uint32_t kMidiOutputBitmap = 199;
+constexpr std::uint32_t kMixerOutputBitmap = 169;
 
 // The module's bitmaps: the catalog's, then its classes'.
 constexpr ModuleIcon kIcons[] = {{101, 16, 16, 4, icon_colours::kTeal},
@@ -70,7 +77,13 @@ constexpr ModuleIcon kIcons[] = {{101, 16, 16, 4, icon_colours::kTeal},
                                  {8059, 48, 32, 24, icon_colours::kBlue},
                                  {kWaveInputBitmap, 16, 16, 24, icon_colours::kBlue},
                                  {kMidiInputBitmap, 48, 48, 24, icon_colours::kBlue},
-                                 {kMidiOutputBitmap, 48, 48, 24, icon_colours::kBlue}};
+                                 {kMidiOutputBitmap, 48, 48, 24, icon_colours::kBlue},
+                                 {kMixerOutputBitmap, 16, 16, 24, icon_colours::kBlue},
+                                 {115, 16, 16, 24, icon_colours::kBlue},
+                                 {127, 16, 16, 24, icon_colours::kBlue},
+                                 {128, 16, 16, 24, icon_colours::kBlue},
+                                 {8057, 48, 32, 24, icon_colours::kBlue},
+                                 {8071, 48, 32, 24, icon_colours::kBlue}};
 
 // After the SDK's own start-up (priority 101). Nothing else to start on this
 // system: no signal-processing dispatcher needs choosing.
@@ -293,6 +306,19 @@ block_class_registrant g_waveInputBlock = [] {
     return std::move(registrant.factory(&CreateClassInstance<CAudioSoundInputImpl>));
 }();
 
+block_class_registrant g_mixerOutput = [] {
+    block_class_registrant registrant("mixer_output");
+    registrant.add_language(kEnglish)
+        .name("OSAudioMixerOutput")
+        .description("Sends the received values to the mixer to set its sliders")
+        .library("Audio.Output")
+        .bitmap(kMixerOutputBitmap);
+    registrant.authors().add("system_mixer_author").add("system_devices_author").add("system_audio_author");
+    registrant.licences().add(kSystemLicence);
+    registrant.companies().add(kTenquil);
+    return std::move(registrant.factory(&CreateClassInstance<CMixerOutputImpl>));
+}();
+
 // A block class of the devices, in English alone, by its authors and company.
 template <class Block>
 block_class_registrant DeviceBlock(const char* id, const BlockClassTexts& texts, const char* company,
@@ -434,5 +460,19 @@ block_class_registrant g_netReceiver = NetBlock<CNetReceiverImpl>(
     {"NetReceiver", "Receive data from the network.", "Discontinued.Peripherals.Network.Other", 8059});
 block_class_registrant g_netSender = NetBlock<CNetSenderImpl>(
     "net_sender", {"NetSender", "Send data to the network.", "Discontinued.Peripherals.Network.Other", 8058});
+block_class_registrant g_clientTcp = NetBlock<CClientTCPImpl>(
+    "client_tcp", {"TCPClient", "This block send the data received in input over a TCP connection",
+                   "Peripherals.Network.TCP", 115});
+block_class_registrant g_sendToPsyclone = NetBlock<CSendToPsycloneImpl>(
+    "send_to_psyclone",
+    {"SendToPsyclone", "This block send data to a Psyclone whiteboard.", "Peripherals.Network.TCP", 8071});
+// The UDP client's id is spelt so in the patches that name it.
+block_class_registrant g_clientUdp = NetBlock<CClientUDPImpl>(
+    "client_upd", {"UdpClient", "UDP client", "Discontinued.Peripherals.Network.UDP", 127});
+block_class_registrant g_serverUdp = NetBlock<CServerUDPImpl>(
+    "server_udp", {"UdpServer", "UDP server", "Discontinued.Peripherals.Network.UDP", 128});
+block_class_registrant g_wakeOnLan = NetBlock<CWakeOnLanImpl>(
+    "wake_on_lan",
+    {"WakeOnLAN", "Send a magic packet over the network to wakeup a PC.", "Peripherals.Network", 8057});
 
 }  // namespace

@@ -114,9 +114,16 @@ Status resize(CView<T> src, Size src_size, Rect src_roi, View<T> dst, Rect dst_r
   const Rect s = clip(src_roi, src_size);
   if (s.width <= 0 || s.height <= 0 || dst_roi.width <= 0 || dst_roi.height <= 0) return Status::SizeErr;
   const Size out{std::max(1, int(std::lround(s.width * fx))), std::max(1, int(std::lround(s.height * fy)))};
-  const cv::Mat in = as_mat(src.at(s.x, s.y, C), s.size(), C);
   View<T> d = dst.at(dst_roi.x, dst_roi.y, C);
   const Size common{std::min(out.width, dst_roi.width), std::min(out.height, dst_roi.height)};
+  if (fx == 1.0 && fy == 1.0 && common == out) {
+    // Every interpolation keeps the pixels at the same size: a copy.
+    const CView<T> from = src.at(s.x, s.y, C);
+    const std::size_t bytes = std::size_t(out.width) * C * sizeof(T);
+    for (int y = 0; y < out.height; ++y) std::memmove(d.row(y), from.row(y), bytes);
+    return Status::Ok;
+  }
+  const cv::Mat in = as_mat(src.at(s.x, s.y, C), s.size(), C);
   if constexpr (std::is_same_v<T, u8> && (C == 1 || C == 3)) {
     if (interp == Interp::Linear && fx == 0.5 && fy == 0.5 && s.width % 2 == 0 && s.height % 2 == 0 && common == out) {
       const CView<T> from = src.at(s.x, s.y, C);

@@ -74,6 +74,35 @@ TEST(PrimGeometry, HalfSizeLinearIsOpenCvsResult) {
   check_half<3>({1920, 1080}, {0, 0, 1920, 1080}, 8);
 }
 
+// At scale 1 every interpolation copies the source rectangle, as OpenCV's
+// resize does; the destination's other pixels stay as they were.
+template <class T, int C>
+void check_same_size(Interp interp) {
+  Buf<T> src(11, 7, C), dst(13, 9, C);
+  src.random(93, 0, 255);
+  dst.random(94, 0, 255);
+  const Buf<T> before = dst;
+  const Rect from{2, 1, 6, 5}, to{4, 3, 6, 5};
+  ASSERT_EQ((resize<T, C>(src.cview(), {11, 7}, from, dst.view(), to, 1.0, 1.0, interp)), Status::Ok);
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 13; ++x)
+      for (int c = 0; c < C; ++c) {
+        const bool in = x >= to.x && x < to.x + to.width && y >= to.y && y < to.y + to.height;
+        ASSERT_EQ(dst.at(x, y, c), in ? src.at(x - to.x + from.x, y - to.y + from.y, c) : before.at(x, y, c))
+            << int(interp) << " " << x << "," << y << "," << c;
+      }
+  EXPECT_TRUE(dst.guards_intact());
+}
+
+TEST(PrimGeometry, ScaleOneCopiesUnderEveryInterpolation) {
+  for (const Interp interp : {Interp::Nearest, Interp::Linear, Interp::Cubic, Interp::Super, Interp::Lanczos}) {
+    check_same_size<u8, 1>(interp);
+    check_same_size<u8, 3>(interp);
+    check_same_size<u16, 4>(interp);
+    check_same_size<f32, 3>(interp);
+  }
+}
+
 TEST(PrimGeometry, MirrorAxesOutOfPlaceAndInPlace) {
   for (Axis axis : {Axis::Horizontal, Axis::Vertical, Axis::Both}) {
     Buf<u16> src(7, 5, 3), dst(7, 5, 3);

@@ -324,9 +324,9 @@ void ExpectRunsInConsole(const std::string& console, const std::string& patch, c
 // ---- DrivenBlock ---------------------------------------------------------------
 
 DrivenBlock::DrivenBlock(const char* classID, const char* catalogID)
-    : m_block(Services().CreateBlock(catalogID, classID))
+    : m_block(Services().CreateBlock(catalogID, classID)), m_operations(dynamic_cast<IBlockOperations*>(m_block.get()))
 {
-    if (!m_block)
+    if (!m_operations)
         throw std::runtime_error(std::string("no block ") + catalogID + "::" + classID);
     Operations().InitInstance(nullptr, nullptr, nullptr);
     Dispatcher().RegisterMessageCallback(m_block.get(), this);
@@ -342,8 +342,6 @@ DrivenBlock::~DrivenBlock()
     Dispatcher().UnregisterBitmapChangedCallback(m_block.get(), this);
     Operations().DoneInstance();
 }
-
-IBlockOperations& DrivenBlock::Operations() const { return dynamic_cast<IBlockOperations&>(*m_block.get()); }
 
 void DrivenBlock::OnMessage(const IObject*, IKernelEventDispatcher::EMessageLevel level, const char* text)
 {

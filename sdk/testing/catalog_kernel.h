@@ -108,7 +108,7 @@ public:
     DrivenBlock& operator=(const DrivenBlock&) = delete;
 
     IBlock* Block() const { return m_block.get(); }
-    IBlockOperations& Operations() const;
+    IBlockOperations& Operations() const { return *m_operations; }
 
     // Inputs: a new datatype of the class (of catalog "kernel" unless another
     // is named) on the input (outputs in place share it).
@@ -173,6 +173,7 @@ private:
     void ShareInPlace(const char* inputID);
 
     Held<IBlock> m_block;
+    IBlockOperations* m_operations;  // the block's, cast once as the engine does
     std::vector<Held<IDatatype>> m_datatypes;
     ManualClock m_clock;
     ManualEngineServices m_engine{m_clock};

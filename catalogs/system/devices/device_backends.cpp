@@ -41,6 +41,8 @@ void ReadScript(Backends& backends)
     if (backends.scriptRead)
         return;
     backends.scriptRead = true;
+    if (const char* described = std::getenv("QEV_SYSTEM_SCRIPTED_MIXERS"); described && *described)
+        backends.mixers = ReadScriptedMixers(described);
     const char* script = std::getenv("QEV_SYSTEM_SCRIPTED_DEVICES");
     if (!script)
         return;
@@ -104,6 +106,8 @@ std::shared_ptr<IMixerBackend> MixerBackend()
     Backends& backends = TheBackends();
     std::lock_guard guard(backends.lock);
     ReadScript(backends);
+    if (!backends.mixers)
+        backends.mixers = MakeAlsaMixers();
     return backends.mixers;
 }
 
@@ -145,11 +149,11 @@ std::string UniqueMixerID(const std::string& productName, const std::vector<std:
     return id;
 }
 
-DeviceList ListMixers(IMixerBackend* backend)
+void VisitMixers(IMixerBackend* backend, const MixerVisitor& visit)
 {
-    DeviceList list;
     if (!backend)
-        return list;
+        return;
+    std::vector<std::string> ids;
     const std::int32_t count = backend->GetMixerCount();
     for (std::int32_t index = 0; index < count; ++index) {
         MixerCapabilities capabilities;
@@ -157,9 +161,20 @@ DeviceList ListMixers(IMixerBackend* backend)
         if (!backend->GetCapabilities(index, capabilities, error))
             throw CLogicExceptionImpl(LoadResourceString(IDS_MIXER_CAPABILITIES_FAILED).c_str(),
                                       static_cast<unsigned>(index), static_cast<unsigned>(error));
-        list.ids.push_back(UniqueMixerID(capabilities.productName, list.ids));
-        list.names.push_back(capabilities.productName + " [" + std::to_string(capabilities.destinations) + "]");
+        ids.push_back(UniqueMixerID(capabilities.productName, ids));
+        if (!visit(index, ids.back(), capabilities))
+            return;
     }
+}
+
+DeviceList ListMixers(IMixerBackend* backend)
+{
+    DeviceList list;
+    VisitMixers(backend, [&](std::int32_t, const std::string& id, const MixerCapabilities& capabilities) {
+        list.ids.push_back(id);
+        list.names.push_back(capabilities.productName + " [" + std::to_string(capabilities.destinations) + "]");
+        return true;
+    });
     return list;
 }
 
@@ -171,17 +186,6 @@ DeviceList ListSerialPorts()
         list.names.push_back(list.ids.back());
     }
     return list;
-}
-
-bool CScriptedMixerBackend::GetCapabilities(std::int32_t index, MixerCapabilities& capabilities, std::uint32_t& error)
-{
-    const Mixer& mixer = m_mixers.at(static_cast<std::size_t>(index));
-    if (!mixer.capabilities) {
-        error = mixer.error;
-        return false;
-    }
-    capabilities = *mixer.capabilities;
-    return true;
 }
 
 }  // namespace Qev::system

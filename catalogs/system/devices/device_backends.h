@@ -9,17 +9,22 @@
 //   enumeration order, named "<product> [<destinations>]";
 // - serial ports: the fixed list "COM1" .. "COM40", each named by its id.
 //
-// Until a device layer is installed a class lists no device. The tests
+// Until a device layer is installed a class lists no device (but the mixers). The tests
 // install scripted backends; a process may script them too through the
 // environment variable QEV_SYSTEM_SCRIPTED_DEVICES (read once, when a backend
 // is first asked for), "<class id>=<product>|<product>;<class id>=..." where a
 // mixer's product is "<name>:<destinations>" and an empty product stands for a
-// device whose query fails.
+// device whose query fails. QEV_SYSTEM_SCRIPTED_MIXERS names instead a file
+// that describes scripted mixers with their lines, sources and controls
+// (mixer_layer.h). Without a script the mixers are ALSA's.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "catalogs/system/devices/mixer_layer.h"
 
 namespace Qev::system {
 
@@ -47,20 +52,6 @@ public:
     virtual std::optional<std::string> GetProductName(std::int32_t index) = 0;
 };
 
-struct MixerCapabilities {
-    std::string productName;
-    std::uint32_t destinations = 0;
-};
-
-// The mixers of the machine.
-class IMixerBackend {
-public:
-    virtual ~IMixerBackend() = default;
-    virtual std::int32_t GetMixerCount() = 0;
-    // The capabilities of the mixer; false with the layer's error code when the query fails.
-    virtual bool GetCapabilities(std::int32_t index, MixerCapabilities& capabilities, std::uint32_t& error) = 0;
-};
-
 // The backend of an indexed class (one of the wave and MIDI ids above), and
 // the mixers' backend; setting one replaces the one before (null: no device).
 std::shared_ptr<IIndexedDeviceBackend> IndexedBackend(const std::string& classID);
@@ -68,6 +59,7 @@ void SetIndexedBackend(const std::string& classID, std::shared_ptr<IIndexedDevic
 // The class's scripted backend when there is one, else the machine's layer made afresh.
 std::shared_ptr<IIndexedDeviceBackend> ScriptedOr(const std::string& classID,
                                                   std::shared_ptr<IIndexedDeviceBackend> (*makeMachines)());
+// The mixers: the scripted ones when there are, else ALSA's (made on first use).
 std::shared_ptr<IMixerBackend> MixerBackend();
 void SetMixerBackend(std::shared_ptr<IMixerBackend> backend);
 
@@ -76,9 +68,15 @@ void SetMixerBackend(std::shared_ptr<IMixerBackend> backend);
 DeviceList ListIndexedDevices(IIndexedDeviceBackend* backend);
 DeviceList ListMixers(IMixerBackend* backend);
 DeviceList ListSerialPorts();
+// Hands the visitor each mixer in turn, with its unique id and its
+// capabilities, until it answers false; message 3021 as ListMixers.
+using MixerVisitor = std::function<bool(std::int32_t index, const std::string& id, const MixerCapabilities&)>;
+void VisitMixers(IMixerBackend* backend, const MixerVisitor& visit);
 // The mixer's id among those before it: its product name, or the first of
 // "<product> [1]", "<product> [2]" ... not taken.
 std::string UniqueMixerID(const std::string& productName, const std::vector<std::string>& taken);
+// ALSA's mixers (alsa_mixer.cpp).
+std::shared_ptr<IMixerBackend> MakeAlsaMixers();
 
 // Scripted backends: a fixed list of products (nothing: a failing query).
 class CScriptedIndexedBackend final : public IIndexedDeviceBackend {
@@ -89,21 +87,6 @@ public:
 
 private:
     std::vector<std::optional<std::string>> m_products;
-};
-
-class CScriptedMixerBackend final : public IMixerBackend {
-public:
-    // A mixer without capabilities fails its query with the error code.
-    struct Mixer {
-        std::optional<MixerCapabilities> capabilities;
-        std::uint32_t error = 0;
-    };
-    explicit CScriptedMixerBackend(std::vector<Mixer> mixers) : m_mixers(std::move(mixers)) {}
-    std::int32_t GetMixerCount() override { return static_cast<std::int32_t>(m_mixers.size()); }
-    bool GetCapabilities(std::int32_t index, MixerCapabilities& capabilities, std::uint32_t& error) override;
-
-private:
-    std::vector<Mixer> m_mixers;
 };
 
 }  // namespace Qev::system

@@ -9,6 +9,7 @@
 
 #include "catalogs/system/devices/device_backends.h"
 #include "catalogs/system/devices/midi_devices.h"
+#include "catalogs/system/devices/mixer_device.h"
 #include "catalogs/system/devices/wave_input_device.h"
 #include "catalogs/system/devices/wave_output_device.h"
 #include "kernel/objects/object_impl.h"
@@ -16,20 +17,6 @@
 #include "sdk/catalog_device.h"
 
 namespace Qev::system {
-
-// A device of the catalog: the device base with the open and close hooks that
-// the devices counting their users fill.
-class CSystemDeviceImpl : public CDeviceImpl<> {
-public:
-    using CDeviceImpl::CDeviceImpl;
-    virtual void OpenDevice() {}
-    virtual void CloseDevice() {}
-};
-
-class CMixerDeviceImpl final : public CSystemDeviceImpl {
-public:
-    using CSystemDeviceImpl::CSystemDeviceImpl;
-};
 
 // An enumerator over a fixed list; an index outside it throws the collection
 // exception with the list's range.

@@ -1,7 +1,6 @@
 #include "catalogs/system/network/patch_link/net_receiver.h"
 
 #include <arpa/inet.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -101,16 +100,9 @@ bool CNetReceiverImpl::Connect()
 bool CNetReceiverImpl::ConnectSocket()
 {
     const char* host = m_host ? m_host->GetValue() : nullptr;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (::getaddrinfo(host && *host ? host : kDefaultHost, nullptr, &hints, &found) != 0 || !found)
-        return false;
     sockaddr_in address{};
-    std::memcpy(&address, found->ai_addr, sizeof address);
-    ::freeaddrinfo(found);
-    address.sin_port = htons(static_cast<std::uint16_t>(Port()));
+    if (!sockets::ResolveIPv4(host && *host ? host : kDefaultHost, Port(), address))
+        return false;
 
     m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_socket < 0) {

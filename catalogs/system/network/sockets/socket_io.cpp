@@ -1,6 +1,8 @@
 #include "catalogs/system/network/sockets/socket_io.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -78,7 +80,28 @@ std::string DescribeFailure(const IoResult& result)
     case IoStatus::Failed:
         break;
     }
-    return std::to_string(result.error) + " (" + std::strerror(result.error) + ")";
+    return DescribeError(result.error);
+}
+
+std::string DescribeError(int error) { return std::to_string(error) + " (" + std::strerror(error) + ")"; }
+
+bool ResolveIPv4(const char* host, int port, sockaddr_in& address)
+{
+    // A dotted address needs no resolver.
+    address = sockaddr_in{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (host && ::inet_pton(AF_INET, host, &address.sin_addr) == 1)
+        return true;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* found = nullptr;
+    if (!host || ::getaddrinfo(host, nullptr, &hints, &found) != 0 || !found)
+        return false;
+    std::memcpy(&address, found->ai_addr, sizeof address);
+    ::freeaddrinfo(found);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    return true;
 }
 
 bool SetNonBlocking(int socket, bool nonBlocking)

@@ -2,6 +2,8 @@
 // Whole messages over stream sockets: sending every byte of a block, and
 // reading exactly a number of bytes, with an optional time limit and an
 // optional descriptor whose readiness abandons the wait (a block stopping).
+#include <netinet/in.h>
+
 #include <cstddef>
 #include <string>
 
@@ -33,6 +35,13 @@ IoResult ReceiveExact(int socket, void* data, std::size_t size, int timeoutMilli
 // "<errno> (<strerror>)" for the result of a failed call; "connection closed
 // by the peer" and "time-out" for the other failures.
 std::string DescribeFailure(const IoResult& result);
+
+// "<errno> (<strerror>)" for the errno of a failed call.
+std::string DescribeError(int error);
+
+// The first IPv4 address of the host (a name or a dotted address), with the
+// port; false when the name does not resolve.
+bool ResolveIPv4(const char* host, int port, sockaddr_in& address);
 
 // Sets or clears O_NONBLOCK; false on failure.
 bool SetNonBlocking(int socket, bool nonBlocking);

@@ -1,0 +1,500 @@
+#include "catalogs/gesture/body_movement/skeleton_manipulator_3d.h"
+
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "catalogs/gesture/body_movement/silhouette_motion.h"
+#include "catalogs/gesture/body_movement/skeleton_label_presets.h"
+#include "catalogs/gesture/body_movement/skeleton_proportions.h"
+#include "kernel/objects/exception_impl.h"
+#include "qev/ITemporalData.h"
+
+namespace Qev {
+
+namespace {
+
+constexpr const char* kReferenceBy = "Reference_By";
+constexpr const char* kReferenceLabel = "Reference_Label";
+constexpr const char* kReferencePoint = "Reference_Point";
+constexpr const char* kNormalization = "Skeleton_normalization";
+constexpr const char* kInputType = "InputType";
+constexpr const char* kNormalizeTo = "Normalize_To";
+constexpr const char* kTranslation = "Skeleton_translation";
+constexpr const char* kTranslateTo = "Translate_To";
+constexpr const char* kRotation = "Skeleton_Rotation";
+constexpr const char* kRotateTo = "Rotate_To";
+constexpr const char* kProject = "Project_On_2D_plane ";
+constexpr const char* kProjectionPlane = "Projection_Plane";
+constexpr const char* kInput = "Input_skeleton";
+constexpr const char* kOutput = "Output_Skeleton";
+
+constexpr const char* kPointCatalog = "base";
+constexpr const char* kPointClass = "base_geometric_point_3d_double";
+constexpr const char* kSet3DClass = "base_geometric_labelled_set_3d_double";
+constexpr const char* kSet2DClass = "geometric_labelled_set_2d_double";
+
+constexpr const char* kLeftShoulder = "left_shoulder";
+constexpr const char* kRightShoulder = "right_shoulder";
+
+constexpr const char* kFilterFailed = "Skeleton Manipulator: error initializing the internal filter.\n";
+constexpr const char* kZeroShoulders =
+    "Skeleton Manipulator: the two shoulders are at the same place: the skeleton is not scaled to the shoulder "
+    "width.\n";
+constexpr const char* kZeroBone =
+    "Skeleton Manipulator: a bone of length 0 has no direction: its joint keeps its position.\n";
+
+pin_info Combo(const char* id, const char* name, const char* description, const std::vector<std::string>& items)
+{
+    pin_info info(id);
+    info.name(name).description(description);
+    info.combo(items, true, true);
+    return info;
+}
+
+// The output as InitSignature declares it, and as the projection switch
+// declares it again (its description then in lower case).
+pin_info OutputInfo(bool projected, const char* description)
+{
+    return pin_info(kOutput).name("Output Skeleton").description(description).type_catalog_id("base")
+        .type_class_id(projected ? kSet2DClass : kSet3DClass);
+}
+
+// Whether a set still holds the joints taken from it, item for item.
+class SameJoints final : public ILabelledCollectionConstVisitor<IDatatype> {
+public:
+    explicit SameJoints(const std::vector<gesture::WorkingJoint>& joints) : m_joints(joints) {}
+    bool Visit(const char* label, IDatatype* item) override
+    {
+        if (m_count >= m_joints.size() || m_joints[m_count].item != item || m_joints[m_count].label != label)
+            same = false;
+        ++m_count;
+        return same;
+    }
+    bool Complete() const { return same && m_count == m_joints.size(); }
+
+private:
+    const std::vector<gesture::WorkingJoint>& m_joints;
+    std::size_t m_count = 0;
+    bool same = true;
+};
+
+// Copies the input's items onto the working joints while labels and classes
+// match, in label order.
+class CopyOntoJoints final : public ILabelledCollectionConstVisitor<IDatatype> {
+public:
+    explicit CopyOntoJoints(const std::vector<gesture::WorkingJoint>& joints) : m_joints(joints) {}
+    bool Visit(const char* label, IDatatype* item) override
+    {
+        if (!matches)
+            return false;
+        if (m_count >= m_joints.size() || item->GetClass() != m_joints[m_count].itemClass ||
+            std::strcmp(label, m_joints[m_count].label) != 0) {
+            matches = false;
+            return false;
+        }
+        m_joints[m_count++].item->CopyFrom(item);
+        return true;
+    }
+    bool Complete() const { return matches && m_count == m_joints.size(); }
+
+private:
+    const std::vector<gesture::WorkingJoint>& m_joints;
+    std::size_t m_count = 0;
+    bool matches = true;
+};
+
+// Takes every item of a set with its faces; `complete` turns false at an
+// item without them.
+class JointTaker final : public ILabelledCollectionConstVisitor<IDatatype> {
+public:
+    explicit JointTaker(std::vector<gesture::WorkingJoint>& joints) : m_joints(joints) {}
+    bool Visit(const char* label, IDatatype* item) override
+    {
+        gesture::WorkingJoint joint{label,
+                                    item,
+                                    item ? item->GetClass() : nullptr,
+                                    dynamic_cast<I3DTranslate_T<double>*>(item),
+                                    dynamic_cast<I3DScale*>(item),
+                                    dynamic_cast<I3DRotate*>(item)};
+        if (!joint.translate || !joint.scale || !joint.rotate)
+            complete = false;
+        m_joints.push_back(joint);
+        return true;
+    }
+    bool complete = true;
+
+private:
+    std::vector<gesture::WorkingJoint>& m_joints;
+};
+
+}  // namespace
+
+C3DSkeletonManipulator::C3DSkeletonManipulator(const OBJECT_CREATIONCTX* context) : CGestureProcessingBlock(context)
+{
+    ActivateOn({kInput});
+}
+
+void C3DSkeletonManipulator::InitSignature()
+{
+    const auto point = [this](const char* id, const char* name, const char* description) {
+        RegisterParameter(pin_info(id).name(name).description(description).type_catalog_id(kPointCatalog)
+                              .type_class_id(kPointClass).enabled(false));
+        IGeometricPoint3DDouble* value = GetParameterDatatype<IGeometricPoint3DDouble>(id);
+        value->SetPoint(0.0, 0.0, 0.0);
+        return value;
+    };
+    m_referenceBy = RegisterIntParameter(
+        Combo(kReferenceBy, "Reference By",
+              "Whether the reference of the operations is a joint of the skeleton, by label, or a point",
+              {"Reference By Label", "Reference By Point"}),
+        kByLabel);
+    m_referenceLabel = RegisterStringParameter(
+        pin_info(kReferenceLabel).name("Reference Label")
+            .description("The label of the point that will be taken as reference for the operations"),
+        kDefaultReferenceLabel);
+    m_referencePoint =
+        point(kReferencePoint, "Reference Point", "The point that will be taken as reference for the operations");
+    m_normalization = RegisterIntParameter(
+        Combo(kNormalization, "Skeleton Scale", "Whether the block has to scale the skeleton coordinates or not ",
+              {"No", "Scale To", "Scale By", "Advanced Scaling"}),
+        kNoScaling);
+    m_inputType = RegisterIntParameter(
+        Combo(kInputType, "Input Type", "input type, a preset of kinect points can be selected",
+              {"Use Kinect OpenNi labels", "Use Microsoft SDK labels", "Use custom defined labels"})
+            .enabled(false),
+        gesture::OpenNiLabels);
+    pin_info scale(kNormalizeTo);
+    scale.name("Scale Value").description("The value that will be used in the scale process").enabled(false);
+    scale.double_domain(true).lower_bound(0.0, true);
+    m_normalizeTo = RegisterDoubleParameter(scale, kDefaultScale);
+    m_translation = RegisterIntParameter(Combo(kTranslation, "Skeleton Translation",
+                                               "Whether the block has to translate the skeleton or not",
+                                               {"No", "Translate To", "Translate By"}),
+                                         kNoTranslation);
+    m_translateTo = point(kTranslateTo, "Translation Value", "The point to which the skeleton will be translated");
+    m_rotation = RegisterIntParameter(Combo(kRotation, "Skeleton Rotation",
+                                            "Whether the block has to rotate the skeleton or not",
+                                            {"No", "Rotate To", "Rotate By"}),
+                                      kNoRotation);
+    m_rotateTo = point(kRotateTo, "Rotation Value", "The orientation to which the skeleton will be rotated");
+    m_project = RegisterBoolParameter(pin_info(kProject).name("Project On 2D plane ")
+                                          .description("Wheter the skeleton has to be projected on a 2D plane or not")
+                                          .run_time(false),
+                                      false);
+    m_projectionPlane = RegisterIntParameter(
+        Combo(kProjectionPlane, "Projection Plane", "The plane on which the skeleton will be projected",
+              {"Project On XY Plane", "Project On YZ Plane", "Project On XZ Plane"})
+            .enabled(false),
+        kPlaneXY);
+    RegisterInput(pin_info(kInput).name("Input skeleton")
+                      .description("A geometric 3D labelled set containing a set of points")
+                      .type_catalog_id("base").type_class_id(kSet3DClass).required(true));
+    RegisterOutput(OutputInfo(false, "The mainpulated skeleton"));
+}
+
+void C3DSkeletonManipulator::CheckSignature()
+{
+    m_referenceBy = GetParameterDatatype<IInt>(kReferenceBy);
+    m_referenceLabel = GetParameterDatatype<IString>(kReferenceLabel);
+    m_referencePoint = GetParameterDatatype<IGeometricPoint3DDouble>(kReferencePoint);
+    m_normalization = GetParameterDatatype<IInt>(kNormalization);
+    m_inputType = GetParameterDatatype<IInt>(kInputType);
+    m_normalizeTo = GetParameterDatatype<IDouble>(kNormalizeTo);
+    m_translation = GetParameterDatatype<IInt>(kTranslation);
+    m_translateTo = GetParameterDatatype<IGeometricPoint3DDouble>(kTranslateTo);
+    m_rotation = GetParameterDatatype<IInt>(kRotation);
+    m_rotateTo = GetParameterDatatype<IGeometricPoint3DDouble>(kRotateTo);
+    m_project = GetParameterDatatype<IBool>(kProject);
+    m_projectionPlane = GetParameterDatatype<IInt>(kProjectionPlane);
+    GetInputSignature(kInput);
+    GetOutputSignature(kOutput);
+}
+
+void C3DSkeletonManipulator::DoneSignature()
+{
+    m_referenceBy = nullptr;
+    m_referenceLabel = nullptr;
+    m_referencePoint = nullptr;
+    m_normalization = nullptr;
+    m_inputType = nullptr;
+    m_normalizeTo = nullptr;
+    m_translation = nullptr;
+    m_translateTo = nullptr;
+    m_rotation = nullptr;
+    m_rotateTo = nullptr;
+    m_project = nullptr;
+    m_projectionPlane = nullptr;
+}
+
+void C3DSkeletonManipulator::OnChangedParameter(const std::string& id)
+{
+    try {
+        if (id == kReferenceBy) {
+            const bool byLabel = GetParameterDatatype<IInt>(kReferenceBy)->GetValue() == kByLabel;
+            EnableParameter(kReferenceLabel, byLabel);
+            EnableParameter(kReferencePoint, !byLabel);
+        } else if (id == kNormalization) {
+            const std::int32_t scaling = GetParameterDatatype<IInt>(kNormalization)->GetValue();
+            EnableParameter(kNormalizeTo, scaling != kNoScaling);
+            EnableParameter(kInputType, scaling == kAdvancedScaling);
+        } else if (id == kTranslation) {
+            EnableParameter(kTranslateTo, GetParameterDatatype<IInt>(kTranslation)->GetValue() != kNoTranslation);
+        } else if (id == kRotation) {
+            EnableParameter(kRotateTo, GetParameterDatatype<IInt>(kRotation)->GetValue() != kNoRotation);
+        } else if (id == kProject) {
+            const bool projected = GetParameterDatatype<IBool>(kProject)->GetValue();
+            RegisterOutput(OutputInfo(projected, "the mainpulated skeleton"));
+            GetParameterSignature(kProjectionPlane)->SetEnabled(projected);
+            FireSignatureChanged();
+        }
+    } catch (const IException& e) {
+        NotifyError("%s", e.GetDescription());
+    }
+}
+
+bool C3DSkeletonManipulator::OnInit()
+{
+    try {
+        m_fillCount = 0;
+        m_zeroShouldersTold = false;
+        m_zeroBoneTold = false;
+        m_input = m_output3D = m_output2D = nullptr;
+        m_joints.clear();
+        m_jointsReady = false;
+        const counted<ITemporalDataInitInfo> info = NewInitInfo<ITemporalDataInitInfo>("base", "temporal_data");
+        info->SetSamplesPerChannel(kScaleSamples);
+        info->SetChannels(1);
+        info->SetSamplingRate(1.0);
+        info->SetRange(-kScaleRange, kScaleRange);
+        const counted<IDatatype> buffer = NewDatatype<IDatatype>("base", "temporal_data");
+        buffer->Init(info.get());
+        m_scaleBuffer = buffer;
+        m_scaleSeries = CheckCastResult(dynamic_cast<IStaticTimeSeries*>(buffer.get()));
+        if (!m_filter.Setup(m_scaleSeries, kScaleWindow, kScaleDelay, false, 0)) {
+            NotifyError("%s", kFilterFailed);
+            return false;
+        }
+        m_input = GetInputDatatype<ILabelledSet>(kInput);
+        if (m_project->GetValue()) {
+            m_output2D = GetOutputDatatype<ILabelledSet>(kOutput);
+            // The projection needs a 3D set to work in before it flattens it.
+            counted<IDatatype> working = NewDatatypeLike(GetKernelServices(), m_input);
+            m_working = CheckCastResult(dynamic_cast<ILabelledSet*>(working.get()));
+            m_privateWorking = working;
+        } else {
+            m_output3D = GetOutputDatatype<ILabelledSet>(kOutput);
+            m_working = m_output3D;
+            m_privateWorking.reset();
+        }
+        return true;
+    } catch (const IException&) {
+    } catch (const std::exception&) {
+    }
+    return false;
+}
+
+bool C3DSkeletonManipulator::Reference(double position[3], double angles[3])
+{
+    if (m_referenceBy->GetValue() == kByPoint) {
+        m_referencePoint->GetPoint(position);
+        CheckCastResult(dynamic_cast<I3DRotate*>(m_referencePoint))->GetAngles(angles);
+        return true;
+    }
+    const char* label = m_referenceLabel->GetValue();
+    if (!m_working->Contains(label))
+        return false;
+    IDatatype* joint = m_working->GetItem(label);
+    CheckCastResult(dynamic_cast<IGeometricPoint3DDouble*>(joint))->GetPoint(position);
+    CheckCastResult(dynamic_cast<I3DRotate*>(joint))->GetAngles(angles);
+    return true;
+}
+
+void C3DSkeletonManipulator::ScaleToShoulderWidth()
+{
+    ILabelledSet& w = *m_working;
+    if (!w.Contains(kLeftShoulder) || !w.Contains(kRightShoulder))
+        return;
+    double left[3], right[3];
+    CheckCastResult(dynamic_cast<IGeometricPoint3DDouble*>(w.GetItem(kLeftShoulder)))->GetPoint(left);
+    CheckCastResult(dynamic_cast<IGeometricPoint3DDouble*>(w.GetItem(kRightShoulder)))->GetPoint(right);
+    const double distance = gesture::JointDistance(left, right);
+    if (!(distance > 0.0) || !std::isfinite(distance)) {
+        if (!m_zeroShouldersTold) {
+            m_zeroShouldersTold = true;
+            NotifyDebug("%s", kZeroShoulders);
+        }
+        return;
+    }
+    const double factor = m_normalizeTo->GetValue() / distance;
+    double* samples = m_scaleSeries->GetChannelData(0);
+    double applied = factor;
+    if (m_fillCount < kScaleSamples) {
+        samples[m_fillCount++] = factor;
+    } else {
+        std::memmove(samples, samples + 1, (kScaleSamples - 1) * sizeof(double));
+        samples[kScaleSamples - 1] = factor;
+        m_filter.Apply();
+        applied = samples[kScaleSamples - 1];
+    }
+    ScaleAll(applied);
+}
+
+void C3DSkeletonManipulator::TakeWorkingJoints()
+{
+    m_joints.clear();
+    JointTaker taker(m_joints);
+    m_working->Accept(&taker);
+    m_jointsReady = taker.complete;
+}
+
+void C3DSkeletonManipulator::CopyInput()
+{
+    if (m_jointsReady) {
+        SameJoints same(m_joints);
+        m_working->Accept(&same);
+        if (same.Complete()) {
+            CopyOntoJoints copy(m_joints);
+            m_input->Accept(&copy);
+            if (copy.Complete())
+                return;
+        }
+    }
+    m_working->CopyFrom(m_input);
+    TakeWorkingJoints();
+}
+
+// Each operation goes to every item of the working set, through the set's
+// own face unless the joints' faces are at hand (the same result).
+void C3DSkeletonManipulator::TranslateAll(double dx, double dy, double dz)
+{
+    if (!m_jointsReady) {
+        CheckCastResult(dynamic_cast<I3DTranslate_T<double>*>(m_working))->Translate(dx, dy, dz);
+        return;
+    }
+    for (const gesture::WorkingJoint& joint : m_joints)
+        joint.translate->Translate(dx, dy, dz);
+}
+
+void C3DSkeletonManipulator::ScaleAll(double factor)
+{
+    if (!m_jointsReady) {
+        CheckCastResult(dynamic_cast<I3DScale*>(m_working))->Scale(factor, factor, factor);
+        return;
+    }
+    for (const gesture::WorkingJoint& joint : m_joints)
+        joint.scale->Scale(factor, factor, factor);
+}
+
+void C3DSkeletonManipulator::RotateAll(int axis, double angle)
+{
+    I3DRotate* set = m_jointsReady ? nullptr : CheckCastResult(dynamic_cast<I3DRotate*>(m_working));
+    const auto turn = [axis, angle](I3DRotate& face) {
+        if (axis == 0)
+            face.RotateX(angle);
+        else if (axis == 1)
+            face.RotateY(angle);
+        else
+            face.RotateZ(angle);
+    };
+    if (set) {
+        turn(*set);
+        return;
+    }
+    for (const gesture::WorkingJoint& joint : m_joints)
+        turn(*joint.rotate);
+}
+
+void C3DSkeletonManipulator::Normalize(std::int32_t preset)
+{
+    if (gesture::NormaliseProportions(*m_working, preset, m_normalizeTo->GetValue()) > 0 && !m_zeroBoneTold) {
+        m_zeroBoneTold = true;
+        NotifyDebug("%s", kZeroBone);
+    }
+}
+
+void C3DSkeletonManipulator::NormalizeOpenNiSkeleton() { Normalize(gesture::OpenNiLabels); }
+
+void C3DSkeletonManipulator::NormalizeMicrosoftSdkSkeleton() { Normalize(gesture::MicrosoftSdkLabels); }
+
+bool C3DSkeletonManipulator::OnExecute()
+{
+    try {
+        CopyInput();
+
+        double reference[3], angles[3];
+        switch (m_translation->GetValue()) {
+        case kTranslationTo:
+            if (Reference(reference, angles))
+                TranslateAll(m_translateTo->GetX() - reference[0], m_translateTo->GetY() - reference[1],
+                             m_translateTo->GetZ() - reference[2]);
+            break;
+        case kTranslationBy:
+            TranslateAll(m_translateTo->GetX(), m_translateTo->GetY(), m_translateTo->GetZ());
+            break;
+        default:
+            break;
+        }
+
+        switch (m_normalization->GetValue()) {
+        case kScaleTo:
+            ScaleToShoulderWidth();
+            break;
+        case kScaleBy:
+            ScaleAll(m_normalizeTo->GetValue());
+            break;
+        case kAdvancedScaling:
+            if (m_inputType->GetValue() == gesture::OpenNiLabels)
+                NormalizeOpenNiSkeleton();
+            else if (m_inputType->GetValue() == gesture::MicrosoftSdkLabels)
+                NormalizeMicrosoftSdkSkeleton();
+            break;
+        default:
+            break;
+        }
+
+        const std::int32_t rotation = m_rotation->GetValue();
+        if ((rotation == kRotationTo || rotation == kRotationBy) && Reference(reference, angles)) {
+            double turn[3];
+            m_rotateTo->GetPoint(turn);
+            if (rotation == kRotationTo)
+                for (int axis = 0; axis < 3; ++axis)
+                    turn[axis] -= angles[axis];
+            TranslateAll(-reference[0], -reference[1], -reference[2]);
+            RotateAll(1, turn[1]);
+            RotateAll(0, turn[0]);
+            RotateAll(2, turn[2]);
+            TranslateAll(reference[0], reference[1], reference[2]);
+        }
+
+        if (m_output2D) {
+            // The plane's dropped axis: z for XY, x for YZ, y for XZ.
+            static constexpr std::int32_t kDroppedAxis[] = {2, 0, 1};
+            const std::int32_t plane = m_projectionPlane->GetValue();
+            if (plane < kPlaneXY || plane > kPlaneXZ)
+                return true;
+            const counted<IDatatype> flat(
+                CheckCastResult(dynamic_cast<I3DConversion2D*>(m_working))->ConvertTo2D(kDroppedAxis[plane]));
+            m_output2D->CopyFrom(flat.get());
+            Stamp(m_output2D);
+        } else {
+            Stamp(m_output3D);
+        }
+    } catch (const IException& e) {
+        NotifyDebug("%s", e.GetDescription());
+    } catch (const std::exception& e) {
+        NotifyDebug("%s", e.what());
+    }
+    return true;
+}
+
+void C3DSkeletonManipulator::OnDone()
+{
+    m_input = nullptr;
+    m_output3D = nullptr;
+    m_output2D = nullptr;
+}
+
+}  // namespace Qev

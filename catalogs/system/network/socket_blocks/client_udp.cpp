@@ -1,0 +1,135 @@
+#include "catalogs/system/network/socket_blocks/client_udp.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "catalogs/system/network/socket_blocks/udp_values.h"
+#include "catalogs/system/network/sockets/socket_io.h"
+#include "catalogs/system/system_messages.h"
+
+namespace Qev {
+
+namespace {
+
+using namespace system;
+
+constexpr const char* kInput = "input_data";
+constexpr const char* kHost = "Host";
+constexpr const char* kPort = "UDP Port";
+
+}  // namespace
+
+CClientUDPImpl::CClientUDPImpl(const OBJECT_CREATIONCTX* context) : CUdpBlock(context, kInput, false)
+{
+    ActivateOn({kInput});
+}
+
+CClientUDPImpl::~CClientUDPImpl() { CloseSocket(); }
+
+void CClientUDPImpl::DeclarePin(std::int32_t code, bool)
+{
+    RegisterKernelInput(pin_info(kInput).name(IDS_UDP_CLIENT_INPUT).description(IDS_UDP_CLIENT_INPUT_DESCRIPTION),
+                        udp::PinClassOf(code));
+}
+
+void CClientUDPImpl::InitSignature()
+{
+    m_host = RegisterStringParameter(
+        pin_info(kHost).name(IDS_UDP_CLIENT_HOST).description(IDS_UDP_CLIENT_HOST_DESCRIPTION), kDefaultHost);
+    m_port = RegisterIntParameter(
+        pin_info(kPort).name(IDS_UDP_CLIENT_PORT).description(IDS_UDP_CLIENT_PORT_DESCRIPTION), kDefaultPort);
+    RegisterType("Type of input");
+}
+
+void CClientUDPImpl::CheckSignature()
+{
+    m_host = GetParameterDatatype<IString>(kHost);
+    m_port = GetParameterDatatype<IInt>(kPort);
+    BindType();
+}
+
+bool CClientUDPImpl::OnInit()
+{
+    try {
+        m_input = BindPin();
+        return true;
+    } catch (const IException& e) {
+        NotifyDebug("%s", e.GetDescription());
+    }
+    return false;
+}
+
+bool CClientUDPImpl::OnExecute()
+{
+    try {
+        if (!m_input)
+            return true;
+        switch (Code()) {
+        case udp::kString: {
+            const char* text = dynamic_cast<IString&>(*m_input).GetValue();
+            SendData(udp::EncodeString(text ? text : ""));
+            break;
+        }
+        case udp::kInteger:
+            SendData(udp::EncodeInteger(dynamic_cast<IInt&>(*m_input).GetValue()));
+            break;
+        case udp::kDouble:
+            SendData(udp::EncodeDouble(dynamic_cast<IDouble&>(*m_input).GetValue()));
+            break;
+        case udp::kByte:
+            SendData({dynamic_cast<IByte&>(*m_input).GetValue()});
+            break;
+        default:
+            break;
+        }
+    } catch (const IException& e) {
+        NotifyDebug("%s", e.GetDescription());
+    }
+    return true;
+}
+
+bool CClientUDPImpl::SendData(const std::vector<std::uint8_t>& bytes)
+{
+    try {
+        if (m_socket < 0) {
+            m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            if (m_socket < 0)
+                return false;
+        }
+        const char* host = m_host ? m_host->GetValue() : nullptr;
+        sockaddr_in address{};
+        if (!sockets::ResolveIPv4(host ? host : "", m_port ? m_port->GetValue() : kDefaultPort, address))
+            return false;
+        for (;;) {
+            const ssize_t sent = ::sendto(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL,
+                                          reinterpret_cast<const sockaddr*>(&address), sizeof address);
+            if (sent >= 0)
+                return true;
+            if (errno != EINTR)
+                break;
+        }
+        NotifyDebug("Socket Error Send- Code : %s\n", sockets::DescribeError(errno).c_str());
+    } catch (const std::exception&) {
+        NotifyDebug("CClientUDPImpl::SendData: Error sending data\n");
+    }
+    return false;
+}
+
+void CClientUDPImpl::CloseSocket()
+{
+    if (m_socket >= 0) {
+        ::close(m_socket);
+        m_socket = -1;
+    }
+}
+
+void CClientUDPImpl::OnDone()
+{
+    CloseSocket();
+    m_input = nullptr;
+}
+
+}  // namespace Qev
