@@ -41,6 +41,35 @@ constexpr std::int32_t kSetSizes[] = {10, 100, 1000};
 enum Case { kHeld, kOnTopN, kAfresh };
 constexpr const char* kCaseNames[] = {"held", "on_top_n", "afresh"};
 
+// The n rectangles of a case: label, corner and size, from one seed.
+struct Rect {
+    std::string label;
+    double x, y, width, height;
+};
+std::vector<Rect> RandomRects(std::int32_t n)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> side(1.0, 100.0);
+    std::vector<Rect> rects;
+    for (std::int32_t i = 0; i < n; ++i) {
+        char label[16];
+        std::snprintf(label, sizeof label, "shape_%04d", i);
+        Rect r{label, 0, 0, 0, 0};
+        r.x = side(random), r.y = side(random), r.width = side(random), r.height = side(random);
+        rects.push_back(r);
+    }
+    return rects;
+}
+
+// The (area, label) pairs, in the rectangles' order.
+std::vector<std::pair<double, std::string>> AreasOf(const std::vector<Rect>& rects)
+{
+    std::vector<std::pair<double, std::string>> areas;
+    for (const Rect& r : rects)
+        areas.emplace_back(r.width * r.height, r.label);
+    return areas;
+}
+
 void Bench(benchmark::State& state, std::int32_t n, Case which)
 {
     DrivenBlock block("select_multiple_tracked_blobs");
@@ -54,18 +83,13 @@ void Bench(benchmark::State& state, std::int32_t n, Case which)
     dynamic_cast<ILabelledSetInitInfo&>(*info.get()).SetClassID("rectangle_2d_double");
     input->Init(info.get());
     auto& set = dynamic_cast<ILabelledSet&>(*input);
-    std::mt19937 random(7);
-    std::uniform_real_distribution<double> side(1.0, 100.0);
-    std::vector<std::pair<double, std::string>> areas;
-    for (std::int32_t i = 0; i < n; ++i) {
-        char label[16];
-        std::snprintf(label, sizeof label, "shape_%04d", i);
-        const double w = side(random), h = side(random);
+    const std::vector<Rect> rects = RandomRects(n);
+    for (const Rect& r : rects) {
         Held<IDatatype> shape(Services().CreateDatatype("base", "rectangle_2d_double"));
-        dynamic_cast<IRectangle2DDouble&>(*shape.get()).SetRectangle(side(random), side(random), w, h);
-        Held<ILabelledSet::iterator_type>(set.AddItem(label, shape.get()));
-        areas.emplace_back(w * h, label);
+        dynamic_cast<IRectangle2DDouble&>(*shape.get()).SetRectangle(r.x, r.y, r.width, r.height);
+        Held<ILabelledSet::iterator_type>(set.AddItem(r.label.c_str(), shape.get()));
     }
+    std::vector<std::pair<double, std::string>> areas = AreasOf(rects);
     std::sort(areas.rbegin(), areas.rend());
     std::set<std::string> expected;
     for (std::int32_t i = 0; i < kSlots && i < n; ++i)
@@ -92,17 +116,7 @@ void Bench(benchmark::State& state, std::int32_t n, Case which)
 
 void PlainLoop(benchmark::State& state, std::int32_t n)
 {
-    std::mt19937 random(7);
-    std::uniform_real_distribution<double> side(1.0, 100.0);
-    std::vector<std::pair<double, std::string>> areas;
-    for (std::int32_t i = 0; i < n; ++i) {
-        char label[16];
-        std::snprintf(label, sizeof label, "shape_%04d", i);
-        const double w = side(random), h = side(random);
-        static_cast<void>(side(random));
-        static_cast<void>(side(random));
-        areas.emplace_back(w * h, label);
-    }
+    const std::vector<std::pair<double, std::string>> areas = AreasOf(RandomRects(n));
     std::vector<std::pair<double, std::string>> work;
     for (auto _ : state) {
         work = areas;

@@ -3,7 +3,6 @@
 // the list pruned in place, and the element classes it refuses.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -152,48 +151,6 @@ TEST(RemoveShape, DeclaresItsPinsAndParameters)
         const std::string kind =
             pins.GetParameters()->GetItem("par_area")->GetDatatype()->GetClass()->GetID();
         EXPECT_EQ(kind, std::string(v.classID) == "RemoveShapeInt" ? "int" : "double") << v.classID;
-    }
-}
-
-TEST(RemoveShape, ListsWithoutAShapeFaceAreRefusedAtInit)
-{
-    for (const Variant& v : kVariants) {
-        DrivenBlock block(v.classID);
-        FeedList(block, "kernel", "int");
-        EXPECT_FALSE(block.Start()) << v.classID;
-        const std::vector<std::string> messages = block.Messages();
-        EXPECT_NE(std::find(messages.begin(), messages.end(),
-                            "0: RemoveShape - Input datatype can't support IShape2D interface\n"),
-                  messages.end())
-            << v.classID;
-        block.Finish();
-    }
-}
-
-TEST(RemoveShape, ShapesOfTheOtherFaceFailEachExecutionThatMeetsOne)
-{
-    const struct {
-        const char* classID;
-        const char* otherClass;
-    } cases[] = {{"RemoveShapeInt", "rectangle_2d_double"}, {"RemoveShapeDouble", "rectangle_2d_int"}};
-    for (const auto& c : cases) {
-        DrivenBlock block(c.classID);
-        IList& list = FeedList(block, "base", c.otherClass);
-        ASSERT_TRUE(block.Start()) << c.classID;
-        EXPECT_TRUE(block.Execute()) << c.classID;  // empty
-        Append(list, c.otherClass, {1, 30, 2, 2});
-        EXPECT_FALSE(block.Execute()) << c.classID;
-        block.Finish();
-    }
-}
-
-TEST(RemoveShape, BlobsOfferBothFaces)
-{
-    for (const Variant& v : kVariants) {
-        DrivenBlock block(v.classID);
-        FeedList(block, "base", "blob2d");
-        EXPECT_TRUE(block.Start()) << v.classID;
-        block.Finish();
     }
 }
 

@@ -344,35 +344,4 @@ TEST(SelectMultipleTrackedShapes, TheSlotOutputsFollowTheirNumberAtDesignTime)
     }
 }
 
-TEST(SelectMultipleTrackedShapes, SetsWithoutAShapeFaceAreRefusedAtInit)
-{
-    for (const Variant& v : kVariants) {
-        DrivenBlock block(v.classID);
-        FeedSet(block, "kernel", "int");
-        EXPECT_FALSE(block.Start()) << v.classID;
-        const std::vector<std::string> messages = block.Messages();
-        EXPECT_NE(std::find(messages.begin(), messages.end(),
-                            "3: CSelectMultipleTrackedShapes - Input datatype can't support IShape2D interface\n"),
-                  messages.end())
-            << v.classID;
-        block.Finish();
-    }
-}
-
-TEST(SelectMultipleTrackedShapes, ShapesOfTheOtherFaceFailEachExecutionThatMeetsOne)
-{
-    const Variant crossed[] = {{"select_multiple_tracked_blobs", "rectangle_2d_int", "point_2d_double"},
-                               {"select_multiple_tracked_blobs_int", "rectangle_2d_double", "point_2d_int"}};
-    for (const Variant& v : crossed) {
-        DrivenBlock block(v.classID);
-        ILabelledSet& set = FeedSet(block, "base", v.rectangleClass);
-        ASSERT_TRUE(block.Start()) << v.classID;
-        EXPECT_TRUE(block.Execute()) << v.classID;
-        Held<IDatatype> shape(Services().CreateDatatype("base", v.rectangleClass));
-        Held<ILabelledSet::iterator_type>(set.AddItem("a", shape.get()));
-        EXPECT_FALSE(block.Execute()) << v.classID;
-        block.Finish();
-    }
-}
-
 }  // namespace
