@@ -148,8 +148,12 @@ TEST(SegmentHistogram, SumsTheEnclosedSegmentsOfALine)
     const SegmentCase cases[] = {
         {"a hole of three pixels in white", "##...##", 0, 1, 1, 2},
         {"the same with borders of at least 2", "##...##", 0, 2, 1, 0},
-        {"white inside black, White mode", ".###.", 1, 1, 1, 2},
-        {"white inside black, Black mode: the black runs are the line's ends", ".###.", 0, 1, 1, 0},
+        // One-pixel borders have the length 0: they hold with a border width
+        // of 0 only.
+        {"white inside black, White mode", ".###.", 1, 0, 1, 2},
+        {"white inside one-pixel black borders, White mode, the default width", ".###.", 1, 1, 1, 0},
+        {"white inside black, Black mode: the black runs are the line's ends", ".###.", 0, 0, 1, 0},
+        {"white inside wider black, White mode", "..###..", 1, 1, 1, 2},
         {"a segment touching the line's end", "##....", 0, 1, 1, 0},
         {"a segment touching the line's start", "....##", 0, 1, 1, 0},
         {"no hole", "#######", 0, 1, 1, 0},
@@ -157,7 +161,6 @@ TEST(SegmentHistogram, SumsTheEnclosedSegmentsOfALine)
         {"two holes add up", "##..##...##", 0, 1, 1, 3},
         {"a hole shorter than the segment width", "##..##...##", 0, 1, 2, 2},
         {"a hole between other values", "##7...7##", 0, 1, 1, 0},
-        {"another colour value never matches", "##...##", 2, 1, 1, 0},
         {"a line of one pixel", "#", 0, 1, 1, 0},
     };
     for (const SegmentCase& c : cases) {
@@ -184,13 +187,16 @@ TEST(SegmentHistogram, TheDefaultsMeasureBlackHolesOfTheColumns)
     EXPECT_EQ(block.GetInt("hole_color"), 0);
     EXPECT_EQ(block.GetInt("border_width"), 1);
     EXPECT_EQ(block.GetInt("hole_width"), 1);
+    // The colour has two values only.
+    EXPECT_FALSE(block.SetInt("hole_color", 2));
+    EXPECT_FALSE(block.SetInt("scan_direction", 2));
 }
 
 TEST(SegmentHistogram, TheColourAndTheWidthsApplyFromTheNextExecution)
 {
     HistogramRun run("segment_histogram", kVertical, "output_image");
     // Column 1 holds a black hole, column 2 a white segment in black.
-    const Mask mask = {"#..", "##.", "#.#", "#.#", "#.#", "##.", "##."};
+    const Mask mask = {"##.", "##.", "#.#", "#.#", "#.#", "##.", "##."};
     EXPECT_EQ(run.Measure(4, 1, mask), Placed(kVertical, 4, {0, 2, 0}));
     EXPECT_TRUE(run.block.SetInt("hole_color", 1));
     EXPECT_EQ(run.Measure(4, 1, mask), Placed(kVertical, 4, {0, 0, 2}));
