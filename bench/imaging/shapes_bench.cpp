@@ -52,7 +52,7 @@ std::vector<Rect> RandomRects(std::int32_t n)
     std::uniform_real_distribution<double> side(1.0, 100.0);
     std::vector<Rect> rects;
     for (std::int32_t i = 0; i < n; ++i) {
-        char label[16];
+        char label[24];
         std::snprintf(label, sizeof label, "shape_%04d", i);
         Rect r{label, 0, 0, 0, 0};
         r.x = side(random), r.y = side(random), r.width = side(random), r.height = side(random);

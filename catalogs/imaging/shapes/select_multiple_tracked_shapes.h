@@ -23,6 +23,7 @@
 //             with extraction_type 3: point (point_2d of T, (0, 0));
 //             with autoreset_on 1: autoreset_on_frames (5)
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -58,7 +59,7 @@ protected:
 
 private:
     // Label -> slot, in byte-wise label order.
-    using Selection = std::map<std::string, std::int32_t>;
+    using Selection = std::map<std::string, std::int32_t, std::less<>>;
     // Criterion value -> label; equal values in insertion order.
     using Candidates = std::multimap<T, std::string>;
 
