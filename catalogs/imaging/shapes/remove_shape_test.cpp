@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "qev/IList.h"
-#include "qev/IShapes2D.h"
+#include "catalogs/imaging/shapes/testing/rectangles.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace {
@@ -42,12 +42,7 @@ IList& FeedList(DrivenBlock& block, const char* catalogID, const char* elementCl
 
 void Append(IList& list, const char* rectangleClass, const Rect& r)
 {
-    Held<IDatatype> shape(Services().CreateDatatype("base", rectangleClass));
-    if (std::string(rectangleClass) == "rectangle_2d_int")
-        dynamic_cast<IRectangle2DInt&>(*shape.get()).SetRectangle(r.x, r.y, r.width, r.height);
-    else
-        dynamic_cast<IRectangle2DDouble&>(*shape.get()).SetRectangle(r.x, r.y, r.width, r.height);
-    list.PushBack(shape.get());
+    list.PushBack(MakeRectangle(rectangleClass, r.x, r.y, r.width, r.height).get());
 }
 
 // The x of each rectangle left in the list (the cases give each its own).
@@ -55,17 +50,8 @@ std::vector<std::int32_t> Remaining(IList& list)
 {
     std::vector<std::int32_t> xs;
     const Held<IList::iterator> end(list.End());
-    for (Held<IList::iterator> at(list.Begin()); !at->IsEqual(end.get()); at->Next()) {
-        if (auto* integer = dynamic_cast<IRectangle2DInt*>(at->Get())) {
-            std::int32_t x, y, w, h;
-            integer->GetRectangle(&x, &y, &w, &h);
-            xs.push_back(x);
-        } else {
-            double x, y, w, h;
-            dynamic_cast<IRectangle2DDouble&>(*at->Get()).GetRectangle(&x, &y, &w, &h);
-            xs.push_back(static_cast<std::int32_t>(x));
-        }
-    }
+    for (Held<IList::iterator> at(list.Begin()); !at->IsEqual(end.get()); at->Next())
+        xs.push_back(BoxOf(at->Get()).x);
     return xs;
 }
 
@@ -127,11 +113,8 @@ TEST(RemoveShape, TheDoubleVariantComparesFractions)
     const struct {
         double x, y, w, h;
     } shapes[] = {{1, 20.25, 0.5, 0.5}, {2, 19.25, 0.5, 0.5}, {3, 20.0, 1, 1}};
-    for (const auto& s : shapes) {
-        Held<IDatatype> shape(Services().CreateDatatype("base", "rectangle_2d_double"));
-        dynamic_cast<IRectangle2DDouble&>(*shape.get()).SetRectangle(s.x, s.y, s.w, s.h);
-        list.PushBack(shape.get());
-    }
+    for (const auto& s : shapes)
+        list.PushBack(MakeRectangle("rectangle_2d_double", s.x, s.y, s.w, s.h).get());
     ASSERT_TRUE(block.Start());
     ASSERT_TRUE(block.Execute());
     EXPECT_EQ(Remaining(list), (std::vector<std::int32_t>{2, 3}));

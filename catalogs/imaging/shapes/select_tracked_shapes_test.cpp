@@ -16,8 +16,8 @@
 #include "qev/IPoint2D.h"
 #include "qev/IPoint2DDouble.h"
 #include "qev/IScalarDatatypes.h"
-#include "qev/IShapes2D.h"
 #include "qev/IStringDatatypes.h"
+#include "catalogs/imaging/shapes/testing/rectangles.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace {
@@ -45,16 +45,6 @@ struct Shape {
 Shape Sized(const char* label, std::int32_t area) { return {label, 0, 0, area, 1}; }
 using Frame = std::vector<Shape>;
 
-Held<IDatatype> MakeRectangle(const Variant& v, const Shape& s)
-{
-    Held<IDatatype> shape(Services().CreateDatatype("base", v.rectangleClass));
-    if (IsInt(v))
-        dynamic_cast<IRectangle2DInt&>(*shape.get()).SetRectangle(s.x, s.y, s.width, s.height);
-    else
-        dynamic_cast<IRectangle2DDouble&>(*shape.get()).SetRectangle(s.x, s.y, s.width, s.height);
-    return shape;
-}
-
 ILabelledSet& FeedSet(DrivenBlock& block, const char* catalogID, const char* elementClass)
 {
     IDatatype* input = block.Feed("input", "labeled_set");
@@ -70,21 +60,11 @@ void Fill(ILabelledSet& set, const Variant& v, const Frame& frame)
 {
     set.Clear();
     for (const Shape& s : frame)
-        Held<ILabelledSet::iterator_type>(set.AddItem(s.label, MakeRectangle(v, s).get()));
+        Held<ILabelledSet::iterator_type>(set.AddItem(s.label, MakeRectangle(v.rectangleClass, s.x, s.y, s.width, s.height).get()));
     Renew(&set);
 }
 
-std::int32_t WidthOf(IDatatype* shape)
-{
-    if (auto* integer = dynamic_cast<IRectangle2DInt*>(shape)) {
-        std::int32_t x, y, w, h;
-        integer->GetRectangle(&x, &y, &w, &h);
-        return w;
-    }
-    double x, y, w, h;
-    dynamic_cast<IRectangle2DDouble&>(*shape).GetRectangle(&x, &y, &w, &h);
-    return static_cast<std::int32_t>(w);
-}
+std::int32_t WidthOf(IDatatype* shape) { return BoxOf(shape).width; }
 
 std::vector<std::string> OutputIDsOf(DrivenBlock& block) { return OutputIDs(block.Block()); }
 bool HasParameter(DrivenBlock& block, const char* id) { return Pins(block.Block()).GetParameters()->Contains(id); }
