@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "qev/IList.h"
-#include "catalogs/imaging/shapes/testing/rectangles.h"
+#include "catalogs/imaging/shapes/testing/shape_inputs.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace {
@@ -31,13 +31,8 @@ struct Rect {
 
 IList& FeedList(DrivenBlock& block, const char* catalogID, const char* elementClass)
 {
-    IDatatype* input = block.Feed("input_shape_list", "list");
-    Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo("kernel", "list"));
-    auto& list = dynamic_cast<IListInitInfo&>(*info.get());
-    list.SetCatalogID(catalogID);
-    list.SetClassID(elementClass);
-    input->Init(info.get());
-    return dynamic_cast<IList&>(*input);
+    return dynamic_cast<IList&>(
+        *FeedCollection<IListInitInfo>(block, "input_shape_list", "list", catalogID, elementClass));
 }
 
 void Append(IList& list, const char* rectangleClass, const Rect& r)

@@ -17,7 +17,7 @@
 #include "qev/IPoint2DDouble.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
-#include "catalogs/imaging/shapes/testing/rectangles.h"
+#include "catalogs/imaging/shapes/testing/shape_inputs.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace {
@@ -47,13 +47,8 @@ using Frame = std::vector<Shape>;
 
 ILabelledSet& FeedSet(DrivenBlock& block, const char* catalogID, const char* elementClass)
 {
-    IDatatype* input = block.Feed("input", "labeled_set");
-    Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo("kernel", "labeled_set"));
-    auto& set = dynamic_cast<ILabelledSetInitInfo&>(*info.get());
-    set.SetCatalogID(catalogID);
-    set.SetClassID(elementClass);
-    input->Init(info.get());
-    return dynamic_cast<ILabelledSet&>(*input);
+    return dynamic_cast<ILabelledSet&>(
+        *FeedCollection<ILabelledSetInitInfo>(block, "input", "labeled_set", catalogID, elementClass));
 }
 
 void Fill(ILabelledSet& set, const Variant& v, const Frame& frame)

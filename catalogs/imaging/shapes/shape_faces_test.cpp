@@ -11,6 +11,7 @@
 #include "qev/IInitInfos.h"
 #include "qev/ILabelledSet.h"
 #include "qev/IList.h"
+#include "catalogs/imaging/shapes/testing/shape_inputs.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace {
@@ -43,17 +44,8 @@ bool IsList(const FacedBlock& b) { return std::string(b.collection) == "list"; }
 // The block's collection, of elements of the class.
 IDatatype* FeedCollection(DrivenBlock& block, const FacedBlock& b, const char* catalogID, const char* elementClass)
 {
-    IDatatype* input = block.Feed(b.input, b.collection);
-    Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo("kernel", b.collection));
-    if (IsList(b)) {
-        dynamic_cast<IListInitInfo&>(*info.get()).SetCatalogID(catalogID);
-        dynamic_cast<IListInitInfo&>(*info.get()).SetClassID(elementClass);
-    } else {
-        dynamic_cast<ILabelledSetInitInfo&>(*info.get()).SetCatalogID(catalogID);
-        dynamic_cast<ILabelledSetInitInfo&>(*info.get()).SetClassID(elementClass);
-    }
-    input->Init(info.get());
-    return input;
+    return IsList(b) ? FeedCollection<IListInitInfo>(block, b.input, b.collection, catalogID, elementClass)
+                     : FeedCollection<ILabelledSetInitInfo>(block, b.input, b.collection, catalogID, elementClass);
 }
 
 void AddElement(const FacedBlock& b, IDatatype* collection, IDatatype* element)

@@ -1,13 +1,30 @@
 #pragma once
-// The base module's int and double rectangles, which the shape tests feed to
-// the shape blocks: made from a corner and a size, and read back.
+// What the shape tests feed to the shape blocks: kernel lists and labelled
+// sets of an element class, and the base module's int and double rectangles,
+// made from a corner and a size and read back.
 #include <cstdint>
 #include <string>
 
+#include "qev/IInitInfos.h"
+#include "qev/IList.h"
 #include "qev/IShapes2D.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace Qev::testing {
+
+// A new kernel collection on the block's input, "list" (Info IListInitInfo)
+// or "labeled_set" (Info ILabelledSetInitInfo), of elements of the class.
+template <class Info>
+IDatatype* FeedCollection(DrivenBlock& block, const char* inputID, const char* collection, const char* catalogID,
+                          const char* elementClass)
+{
+    IDatatype* input = block.Feed(inputID, collection);
+    Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo("kernel", collection));
+    dynamic_cast<Info&>(*info.get()).SetCatalogID(catalogID);
+    dynamic_cast<Info&>(*info.get()).SetClassID(elementClass);
+    input->Init(info.get());
+    return input;
+}
 
 // A new ("base", rectangleClass) rectangle ("rectangle_2d_int" or
 // "rectangle_2d_double").
