@@ -9,6 +9,7 @@
 
 #include "qev/IList.h"
 #include "catalogs/imaging/shapes/testing/shape_inputs.h"
+#include "common/files/test_folder.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace {
@@ -130,6 +131,13 @@ TEST(RemoveShape, DeclaresItsPinsAndParameters)
             pins.GetParameters()->GetItem("par_area")->GetDatatype()->GetClass()->GetID();
         EXPECT_EQ(kind, std::string(v.classID) == "RemoveShapeInt" ? "int" : "double") << v.classID;
     }
+}
+
+TEST(RemoveShape, AStoredOutputOutOfPlaceIsDeclaredAfresh)
+{
+    const tqc::testing::TestFolder folder;
+    for (const Variant& v : kVariants)
+        ExpectInPlaceIdRestored("base", v.classID, "input_shape_list", "input_shape_list", folder);
 }
 
 }  // namespace

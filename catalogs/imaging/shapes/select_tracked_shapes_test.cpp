@@ -18,6 +18,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
 #include "catalogs/imaging/shapes/testing/shape_inputs.h"
+#include "common/files/test_folder.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace {
@@ -316,6 +317,28 @@ TEST(SelectMultipleTrackedShapes, TheSlotOutputsFollowTheirNumberAtDesignTime)
         EXPECT_EQ(OutputIDsOf(block), three) << v.classID;
         EXPECT_EQ(outputs->GetItem("label_1"), kept) << v.classID;
         EXPECT_FALSE(block.SetInt("num_blobs", 0)) << v.classID;
+    }
+}
+
+TEST(SelectMultipleTrackedShapes, APatchKeepsTheSlotsAndTheParametersOfTheModes)
+{
+    const tqc::testing::TestFolder folder;
+    for (const Variant& v : kVariants) {
+        RunningPatch patch;
+        IBlock* block = patch.Add("base", v.classID, "select");
+        ASSERT_TRUE(SetInt(block, "num_blobs", 2));
+        ASSERT_TRUE(SetInt(block, "extraction_type", 3));
+        ASSERT_TRUE(SetInt(block, "autoreset_on", 1));
+        ASSERT_TRUE(SetInt(block, "autoreset_on_frames", 7));
+        Held<IPatch> loaded = SavedAndLoaded(patch.Patch(), folder / (std::string(v.classID) + ".qevx"));
+        IBlock* restored = Labelled(*loaded.get(), "select");
+        ASSERT_NE(restored, nullptr) << v.classID;
+        EXPECT_EQ(OutputIDs(restored),
+                  (std::vector<std::string>{"blob_0", "label_0", "found_0", "blob_1", "label_1", "found_1"}))
+            << v.classID;
+        EXPECT_EQ(ParameterInt(restored, "autoreset_on_frames"), 7) << v.classID;
+        EXPECT_STREQ(Pins(restored).GetParameters()->GetItem("point")->GetDatatype()->GetClass()->GetID(),
+                     v.pointClass);
     }
 }
 
