@@ -38,7 +38,9 @@ const std::vector<std::string>& RegisteredClasses()
         "extract_blobs_ipp",
         "extract_color_blobs",
         "extract_single_blob",
+        "histogram_size_blob",
         "resize_blob",
+        "segment_histogram",
         "GrayToRainbow",
         "draw_filled_shapes",
         "draw_text",
@@ -79,6 +81,10 @@ const std::vector<std::string>& RegisteredClasses()
         "move_image_roi",
         "pixelwise_comparison",
         "ImageAddAlpha",
+        "RemoveShapeInt",
+        "RemoveShapeDouble",
+        "select_multiple_tracked_blobs",
+        "select_multiple_tracked_blobs_int",
     };
     return ids;
 }

@@ -42,8 +42,8 @@ const std::vector<ClassRow>& ClassTable()
         std::vector<ClassRow> table;
         // The block classes whose rows are turned on.
         const std::set<std::string> kBuilt = {"function_evaluator", "multimedia_timer", "GetMouse", "wave_input",
-                                              "mixer_output", "midi_input", "midi_output", "serial_input",
-                                              "serial_output", "display_gdi", "ActiveMQReceiver",
+                                              "wave_output", "mixer_output", "midi_input", "midi_output",
+                                              "serial_input", "serial_output", "display_gdi", "ActiveMQReceiver",
                                               "ActiveMQSender", "video-file-reader_ver_2", "net_receiver",
                                               "net_sender", "audio_file_reader_mmstream", "client_tcp",
                                               "send_to_psyclone", "client_upd", "server_udp", "wake_on_lan"};
@@ -160,6 +160,40 @@ TEST(SystemModule, TheEnglishSignatureListsTheBuiltRowsOfTheClassTableAndItsReco
         EXPECT_STREQ(evaluator->GetLicence(), "system_license");
         EXPECT_STREQ(evaluator->GetCompany(), "sorvel");
         EXPECT_THAT(evaluator->GetDescription(), ::testing::HasSubstr("Avoid white spaces."));
+    });
+}
+
+// The wave blocks, by the audio team.
+TEST(SystemModule, TheWaveBlocksRecords)
+{
+    struct Record {
+        const char* id;
+        const char* name;
+        const char* description;
+        const char* library;
+        std::int32_t bitmap;
+    };
+    InOwnProcess(QEV_SYSTEM_MODULE, [](void* module) {
+        IDllSignature* signature = SignatureOf(module, 1033);
+        ASSERT_NE(signature, nullptr);
+        for (const Record& c :
+             {Record{"wave_input", "WaveInput",
+                     "Gets audio data from an input audio device using Microsoft Windows Multimedia API (also known "
+                     "as Wave APIs).",
+                     "Audio.Input", 207},
+              Record{"wave_output", "WaveOutput",
+                     "Send audio data to an output audio device using Microsoft Windows Multimedia API (also known "
+                     "as Wave API).",
+                     "Audio.Output", 8072}}) {
+            auto* info = signature->GetBlockClassInfos()->GetByID(c.id);
+            ASSERT_NE(info, nullptr) << c.id;
+            EXPECT_STREQ(info->GetName(), c.name);
+            EXPECT_STREQ(info->GetDescription(), c.description);
+            EXPECT_STREQ(info->GetLibrary(), c.library);
+            EXPECT_EQ(info->GetBitmap(), c.bitmap);
+            EXPECT_STREQ(info->GetLicence(), "system_license");
+            EXPECT_STREQ(info->GetCompany(), "sorvel");
+        }
     });
 }
 

@@ -17,6 +17,7 @@
 #include "catalogs/system/blocks/serial_input.h"
 #include "catalogs/system/blocks/serial_output.h"
 #include "catalogs/system/blocks/wave_input.h"
+#include "catalogs/system/blocks/wave_output.h"
 #include "catalogs/system/devices/serial_device.h"
 #include "catalogs/system/network/activemq_receiver.h"
 #include "catalogs/system/network/activemq_sender.h"
@@ -58,6 +59,7 @@ constexpr const char* kRovererLicence = "dedo_rerover";
 constexpr std::uint32_t kImageDisplayBitmap = 8075;
 constexpr std::uint32_t kVideoFileReaderBitmap = 209;
 constexpr std::uint32_t kWaveInputBitmap = 207;
+constexpr std::uint32_t kWaveOutputBitmap = 8072;
 constexpr std::uint32_t kAudioFileReaderBitmap = 146;
 constexpr std::uint32_t kMidiInputBitmap = 105;
 constexpr std::uint32_t kMidiOutputBitmap = 199;
@@ -83,7 +85,8 @@ constexpr ModuleIcon kIcons[] = {{101, 16, 16, 4, icon_colours::kTeal},
                                  {127, 16, 16, 24, icon_colours::kBlue},
                                  {128, 16, 16, 24, icon_colours::kBlue},
                                  {8057, 48, 32, 24, icon_colours::kBlue},
-                                 {8071, 48, 32, 24, icon_colours::kBlue}};
+                                 {8071, 48, 32, 24, icon_colours::kBlue},
+                                 {kWaveOutputBitmap, 48, 32, 24, icon_colours::kBlue}};
 
 // After the SDK's own start-up (priority 101). Nothing else to start on this
 // system: no signal-processing dispatcher needs choosing.
@@ -288,23 +291,34 @@ block_class_registrant g_getMouse = block_class_registrant("GetMouse")
     .companies().add(kSorvel).this_class_ref()
     .factory(&CreateClassInstance<GetMouse>);
 
-block_class_registrant g_waveInputBlock = [] {
-    block_class_registrant registrant("wave_input");
-    registrant.add_language(kEnglish)
-        .name("WaveInput")
-        .description("Gets audio data from an input audio device using Microsoft Windows Multimedia API (also known "
-                     "as Wave APIs).")
-        .details("The block provides two different settings for the number of buffers to be used. The first "
-                 "setting is for the number of buffers used by the device, the device is for the number of buffers "
-                 "used by the block")
-        .notes("Developed within the SorvelLab audio research programme, with public research funding.")
-        .library("Audio.Input")
-        .bitmap(kWaveInputBitmap);
+// A wave block class, in English alone, by the audio team.
+constexpr const char* kAudioFundingNotes =
+    "Developed within the SorvelLab audio research programme, with public research funding.";
+
+template <class Block>
+block_class_registrant AudioBlock(const char* id, const BlockClassTexts& texts)
+{
+    block_class_registrant registrant(id);
+    FillBlockClassTexts(registrant.add_language(kEnglish), texts);
     registrant.authors().add("system_audio_author").add("system_audio_second_author");
     registrant.licences().add(kSystemLicence);
     registrant.companies().add(kSorvel);
-    return std::move(registrant.factory(&CreateClassInstance<CAudioSoundInputImpl>));
-}();
+    return std::move(registrant.factory(&CreateClassInstance<Block>));
+}
+
+block_class_registrant g_waveInputBlock = AudioBlock<CAudioSoundInputImpl>(
+    "wave_input",
+    {"WaveInput",
+     "Gets audio data from an input audio device using Microsoft Windows Multimedia API (also known as Wave APIs).",
+     "Audio.Input", kWaveInputBitmap,
+     "The block provides two different settings for the number of buffers to be used. The first setting is for the "
+     "number of buffers used by the device, the device is for the number of buffers used by the block",
+     kAudioFundingNotes});
+block_class_registrant g_waveOutputBlock = AudioBlock<CAudioSoundOutputImpl>(
+    "wave_output",
+    {"WaveOutput",
+     "Send audio data to an output audio device using Microsoft Windows Multimedia API (also known as Wave API).",
+     "Audio.Output", kWaveOutputBitmap, nullptr, kAudioFundingNotes});
 
 block_class_registrant g_mixerOutput = [] {
     block_class_registrant registrant("mixer_output");

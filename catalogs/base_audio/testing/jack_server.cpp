@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <numbers>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -174,6 +176,53 @@ std::vector<float> JackRecorder::Interleaved(std::size_t frames) const
         for (std::size_t c = 0; c < m_channels.size(); ++c)
             samples[f * m_channels.size() + c] = m_channels[c][f];
     return samples;
+}
+
+JackTone::JackTone(double frequency, float amplitude) : m_amplitude(amplitude)
+{
+    m_client = jack_client_open("qev_tone", JackNoStartServer, nullptr);
+    if (!m_client)
+        return;
+    m_step = 2.0 * std::numbers::pi * frequency / static_cast<double>(jack_get_sample_rate(m_client));
+    m_port = jack_port_register(m_client, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    jack_set_process_callback(m_client, &JackTone::Process, this);
+    if (!m_port || jack_activate(m_client) != 0) {
+        jack_client_close(m_client);
+        m_client = nullptr;
+    }
+}
+
+JackTone::~JackTone()
+{
+    if (m_client) {
+        jack_deactivate(m_client);
+        jack_client_close(m_client);
+    }
+}
+
+bool JackTone::ConnectTo(const std::string& client)
+{
+    if (!m_client)
+        return false;
+    const char** inputs = jack_get_ports(m_client, ("^" + client).c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput);
+    if (!inputs)
+        return false;
+    bool connected = inputs[0] != nullptr;
+    for (std::size_t i = 0; inputs[i]; ++i)
+        connected = jack_connect(m_client, jack_port_name(m_port), inputs[i]) == 0 && connected;
+    jack_free(inputs);
+    return connected;
+}
+
+int JackTone::Process(unsigned frames, void* data)
+{
+    auto& tone = *static_cast<JackTone*>(data);
+    auto* samples = static_cast<float*>(jack_port_get_buffer(tone.m_port, frames));
+    for (unsigned f = 0; f < frames; ++f) {
+        samples[f] = tone.m_amplitude * static_cast<float>(std::sin(tone.m_phase));
+        tone.m_phase = std::fmod(tone.m_phase + tone.m_step, 2.0 * std::numbers::pi);
+    }
+    return 0;
 }
 
 }  // namespace Qev::testing

@@ -75,4 +75,29 @@ private:
     std::atomic<std::size_t> m_sounding{0};
 };
 
+// A client of the server named by JACK_DEFAULT_SERVER with one output that
+// plays a sine of the frequency and amplitude, from its making to its end,
+// into the inputs it is connected to.
+class JackTone {
+public:
+    JackTone(double frequency, float amplitude);
+    ~JackTone();
+    JackTone(const JackTone&) = delete;
+    JackTone& operator=(const JackTone&) = delete;
+
+    bool IsOpen() const { return m_client != nullptr; }
+    // Connects the output to every input of the first client whose name
+    // starts with `client`; false when it has none.
+    bool ConnectTo(const std::string& client);
+
+private:
+    static int Process(unsigned frames, void* tone);
+
+    jack_client_t* m_client = nullptr;
+    jack_port_t* m_port = nullptr;
+    double m_step = 0.0;  // radians a frame
+    double m_phase = 0.0;
+    float m_amplitude;
+};
+
 }  // namespace Qev::testing

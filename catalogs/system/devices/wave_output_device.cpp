@@ -90,7 +90,7 @@ void CAudioSoundOutDeviceImpl::OpenRoutine()
     {
         std::lock_guard guard(m_freeLock);
         m_inDevice = 0;
-        m_stopReported = false;
+        m_stopped = false;
     }
     m_stream = PlaybackBackend()->Open(WaveDeviceIndex(GetDeviceID()), m_format, this);
     // Allocated and prepared once per opening, zeroed.
@@ -106,6 +106,18 @@ void CAudioSoundOutDeviceImpl::WriteRoutine()
     {
         std::lock_guard guard(m_pendingLock);
         taken.swap(m_pending);
+    }
+    bool stopped = false;
+    {
+        std::lock_guard guard(m_freeLock);
+        stopped = m_stopped;
+    }
+    if (stopped) {
+        // Nothing more is played: the playback buffers the stream kept never
+        // come back, and what waits would wait for ever.
+        std::lock_guard guard(m_returnedLock);
+        m_returned.insert(m_returned.end(), taken.begin(), taken.end());
+        return;
     }
     while (!taken.empty()) {
         std::size_t header = 0;
@@ -168,9 +180,9 @@ void CAudioSoundOutDeviceImpl::OnPlaybackStopped(const std::string& reason)
 {
     {
         std::lock_guard guard(m_freeLock);
-        if (m_stopReported)
+        if (m_stopped)
             return;
-        m_stopReported = true;
+        m_stopped = true;
     }
     PostError(this, StoppedText(IDS_WAVE_OUTPUT_STOPPED, GetDeviceID(), reason));
 }

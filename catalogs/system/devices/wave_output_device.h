@@ -13,9 +13,10 @@
 // next Write or Flush.
 //
 // A stream that stops by itself (the sound server gone) posts one Error
-// message naming the device and the layer's reason; from then on the layer
-// refuses the buffers, which are dropped (their user's buffers are still
-// given back) until the device is opened again.
+// message naming the device and the layer's reason; from then on the
+// buffers handed over are dropped without being copied or written (their
+// user's buffers are still given back, even while every playback buffer
+// stays with the stopped stream) until the device is opened again.
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -95,7 +96,7 @@ private:
     std::mutex m_freeLock;
     std::deque<std::size_t> m_free;  // playback buffers to fill, first in first out
     int m_inDevice = 0;              // written and not yet played; under m_freeLock
-    bool m_stopReported = false;     // under m_freeLock
+    bool m_stopped = false;          // the stream stopped by itself; under m_freeLock
 
     tqc::worker_thread m_worker;  // last: stopped before the rest goes
 };

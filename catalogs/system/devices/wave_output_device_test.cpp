@@ -3,8 +3,6 @@
 // the layer gets, the buffers that wait for a free playback buffer, a close
 // while playing, and a stream that stops by itself. The device's worker runs
 // on its own: the cases wait (boundedly) for what it does.
-#include <dlfcn.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,9 +14,9 @@
 
 #include "catalogs/system/devices/scripted_playback.h"
 #include "catalogs/system/devices/testing/device_messages.h"
+#include "catalogs/system/devices/testing/scripted_outputs.h"
 #include "catalogs/system/devices/wave_output_device.h"
 #include "qev/IAudioBuffer.h"
-#include "qev/IDeviceMapper.h"
 #include "qev/IException.h"
 #include "qev/IKernelServices.h"
 #include "sdk/testing/catalog_kernel.h"
@@ -28,43 +26,22 @@ namespace {
 using namespace Qev;
 using namespace Qev::testing;
 using Qev::system::testing::DeviceMessages;
+using Qev::system::testing::kWaveOutputDevice;
+using Qev::system::testing::OutputName;
 using system::IScriptedPlayback;
 using system::IWaveOutputDevice;
 using system::IWaveOutputDeviceCallback;
 
-constexpr const char* kWaveOutput = "wave_output_device";
 constexpr std::int32_t kRate = 48000;
 constexpr std::int32_t kFrames = 480;
 constexpr std::int32_t kChannels = 2;
 
-// The scripted outputs "0" .. "3", named "output 0" .. "output 3".
-std::string OutputName(int index) { return "output " + std::to_string(index); }
-
-Held<IWaveOutputDevice> DeviceOf(int index);
-
-IScriptedPlayback& Playback()
-{
-    static IScriptedPlayback* playback = [] {
-        for (int index = 0; index < 4; ++index)
-            TestKernel().GetDeviceMapper()->MapVirtualDevice("system", kWaveOutput, std::to_string(index).c_str(),
-                                                             OutputName(index).c_str());
-        // The first device made loads the implementation part.
-        Held<IDevice> first(Services().CreateDevice("system", kWaveOutput, OutputName(0).c_str()));
-        void* part = ::dlopen(QEV_SYSTEM_IMPLEMENTATION, RTLD_NOW | RTLD_NOLOAD);
-        EXPECT_NE(part, nullptr) << ::dlerror();
-        auto script = part ? reinterpret_cast<system::ScriptPlaybackFunction>(
-                                 ::dlsym(part, system::kScriptPlaybackExport))
-                           : nullptr;
-        EXPECT_NE(script, nullptr);
-        return script ? script() : nullptr;
-    }();
-    return *playback;
-}
+IScriptedPlayback& Playback() { return system::testing::ScriptedPlayback(); }
 
 Held<IWaveOutputDevice> DeviceOf(int index)
 {
     Playback();
-    IDevice* device = Services().CreateDevice("system", kWaveOutput, OutputName(index).c_str());
+    IDevice* device = Services().CreateDevice("system", kWaveOutputDevice, OutputName(index).c_str());
     auto* output = dynamic_cast<IWaveOutputDevice*>(device);
     EXPECT_NE(output, nullptr);
     return Held<IWaveOutputDevice>(output);
