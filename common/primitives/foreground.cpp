@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace prim {
 
@@ -90,12 +91,18 @@ struct ForegroundHistogram::Impl {
     for (int c = 0; c < cn; ++c) f = f * u32(p.value_quant) + u32(px[c] * p.value_quant / 256);
     return f;
   }
-  // Quantised signed change per channel; 0 .. change_quant - 1 with the middle for no change.
+  // Quantised signed change per channel: change_quant levels over -255 ..
+  // 255, and a level of its own (change_quant) for a channel that changed by
+  // less than half a level. Zero change lies on a level's edge when
+  // change_quant is even, so without that level a still, noisy channel
+  // would flicker between two levels and share one with real changes.
   u32 change_feature(const u8* px, const u8* old) const {
     u32 f = 0;
     for (int c = 0; c < cn; ++c) {
-      const int d = int(px[c]) - int(old[c]) + 255;  // 0 .. 510
-      f = f * u32(p.change_quant) + u32(d * p.change_quant / 511);
+      const int d = int(px[c]) - int(old[c]);
+      const u32 level = 2 * std::abs(d) * p.change_quant < 511 ? u32(p.change_quant)
+                                                                 : u32((d + 255) * p.change_quant / 511);
+      f = f * u32(p.change_quant + 1) + level;
     }
     return f;
   }

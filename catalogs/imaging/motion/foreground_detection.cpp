@@ -238,9 +238,11 @@ bool CForegroundDetection::OnInit()
     }
     counted<IImageInitInfo> info = NewInitInfo<IImageInitInfo>("base", "image");
     info->CopyFrom(m_input->GetInitInfo());
+    m_background->Done();
     m_background->Init(info.get());
     if (m_channels == 3)
         info->SetColorModel(COLOR_MODEL_BW);
+    m_mask->Done();
     m_mask->Init(info.get());
     m_inputStep = m_input->GetStep();
     m_maskStep = m_mask->GetStep();

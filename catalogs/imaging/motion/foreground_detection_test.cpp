@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "catalogs/imaging/channels/testing/channel_images.h"
+#include "qev/IScalarDatatypes.h"
 #include "sdk/testing/run_state.h"
 
 namespace {
@@ -37,6 +38,11 @@ std::vector<std::string> ParameterIds(IBlock* block)
     return ids;
 }
 
+double DoubleOf(IBlock* block, const char* id)
+{
+    return dynamic_cast<IDouble&>(*Pins(block).GetParameters()->GetItem(id)->GetDatatype()).GetValue();
+}
+
 const std::vector<std::string> kHistogramSet = {"method",    "value_quant", "change_quant", "value_use", "value_all",
                                                 "change_use", "change_all", "UpdBGProp",    "UpdBGRef",  "Frame",
                                                 "Detection",  "distortion", "shadow"};
@@ -55,7 +61,8 @@ TEST(ForegroundDetectionParameters, ChangingTheModelSwapsTheSetsAtTheirDefaults)
     EXPECT_EQ(ParameterIds(block.Block()), kGaussianSet);
     EXPECT_EQ(block.GetInt("Gauss"), 4);
     EXPECT_EQ(block.GetInt("Window"), 100);
-    EXPECT_EQ(ParameterText(block.Block(), "UpdBGProp"), ParameterText(block.Block(), "Prior"));  // both 0.5
+    EXPECT_EQ(DoubleOf(block.Block(), "Prior"), 0.5);
+    EXPECT_EQ(DoubleOf(block.Block(), "UpdBGProp"), 0.5);
     ASSERT_TRUE(block.SetInt("method", 0));
     EXPECT_EQ(ParameterIds(block.Block()), kHistogramSet);
     EXPECT_EQ(block.GetInt("value_quant"), 8);
@@ -151,13 +158,14 @@ TEST(ForegroundDetectionRefusal, AFrameOfAnotherSizeIsNotGivenToTheModel)
     ASSERT_TRUE(block.Start());
     ASSERT_TRUE(block.Execute());
     const cv::Mat background = MatOf(block.Output(kBackground)).clone();
+    input->Done();
     input->Init(ImageInfo(COLOR_MODEL_BW, PIXEL_MODEL_8U, 64, 48).get());
     MatOf(input).setTo(200);
     EXPECT_FALSE(block.Execute());
     EXPECT_TRUE(SameSamples(MatOf(block.Output(kBackground)), background));
     ASSERT_FALSE(block.messages.empty());
     EXPECT_EQ(block.messages.front(),
-              "2: The input image is 64 x 48 pixels with rows of 64 bytes instead of 16 x 8 with rows of 16 bytes as "
+              "2: The input image is 64 x 48 pixels with rows of 64 bytes instead of 16 x 8 with rows of 64 bytes as "
               "at the start: the frame is ignored\n");
 }
 

@@ -270,6 +270,7 @@ bool CPFinderImpl::OnInit()
         m_t.Create(services, m_input);
         IDatatypeInitInfo* info = CheckCastResult(m_input->GetInitInfo());
         m_output = TakeInputClass(kOutputID, m_input);
+        m_output->Done();
         m_output->Init(info);
         m_outputConversion = interface_cast<IImageConversion>(m_output);
         m_background = nullptr;
@@ -278,11 +279,13 @@ bool CPFinderImpl::OnInit()
         m_varianceConversion = nullptr;
         if (m_outputModel->GetValue()) {
             m_background = TakeInputClass(kBackgroundOutputID, m_input);
+            m_background->Done();
             m_background->Init(info);
             m_backgroundConversion = interface_cast<IImageConversion>(m_background);
         }
         if (m_outputVariance->GetValue()) {
             m_variance = TakeInputClass(kVarianceOutputID, m_input);
+            m_variance->Done();
             m_variance->Init(info);
             m_varianceConversion = interface_cast<IImageConversion>(m_variance);
         }

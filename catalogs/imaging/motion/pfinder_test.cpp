@@ -254,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExampleCase{"AStaticVarianceKeepsTheThresholdAtAQuarter",
                     StaticVariance(),
                     {kGrey, kGrey, kGrey, {0.76f, 0.74f, 0.5f, 0.24f, 0.26f, 0.5f, 0.5f, 0.5f, 0.5f}},
-                    {1, 0, 0, 0, 1, 0, 0, 0, 0},
+                    {1, 0, 0, 1, 0, 0, 0, 0, 0},
                     {},
                     Frame(9, 0.01f)}),
     [](const auto& info) { return std::string(info.param.name); });

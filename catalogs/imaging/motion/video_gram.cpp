@@ -204,6 +204,7 @@ bool CVideoGram::OnInit()
     else
         m_outputInfo->SetWidth(m_length->GetValue());
     m_outputInfo->SetStepSize(0);
+    m_output->Done();
     m_output->Init(m_outputInfo.get());
     m_work->Init(m_outputInfo.get());
     if (m_outputInfo->GetPixelModel() != PIXEL_MODEL_8U) {

@@ -233,6 +233,7 @@ TEST(VideoGramRefusal, AFrameOfAnotherSizeIsIgnoredWithAWarning)
     FillFrame(input, 10);
     ASSERT_TRUE(block.Execute());
     const cv::Mat before = MatOf(block.Output(kOutput)).clone();
+    input->Done();
     input->Init(ImageInfo(COLOR_MODEL_BW, PIXEL_MODEL_8U, 50, 20).get());
     MatOf(input).setTo(99);
     EXPECT_FALSE(block.Execute());
