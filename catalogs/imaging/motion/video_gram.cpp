@@ -69,12 +69,25 @@ public:
         Sum* sums = m_interleaved.data();
         std::size_t lines = 0;
         if constexpr (MODE == kHorizontal) {
-            // One sum per row and channel.
+            // One sum per row and channel: the row added a block of kBlock
+            // pixels at a time into as many sums per channel (one add per
+            // sample, side by side), which then make the channel's sum.
             lines = static_cast<std::size_t>(m_sourceHeight);
+            constexpr std::int32_t kBlock = 16;
+            constexpr std::int32_t kSamples = kBlock * CHANNELS;
+            const std::int32_t blocks = m_sourceWidth / kBlock;
             for (std::int32_t y = 0; y < m_sourceHeight; ++y) {
                 const Pixel* row = reinterpret_cast<const Pixel*>(reinterpret_cast<const char*>(src) + y * srcStep);
+                Sum partial[kSamples] = {};
+                for (std::int32_t b = 0; b < blocks; ++b) {
+                    const Pixel* block = row + b * kSamples;
+                    for (std::int32_t i = 0; i < kSamples; ++i)
+                        partial[i] += block[i];
+                }
                 Sum s[CHANNELS] = {};
-                for (std::int32_t x = 0; x < m_sourceWidth; ++x)
+                for (std::int32_t i = 0; i < kSamples; ++i)
+                    s[i % CHANNELS] += partial[i];
+                for (std::int32_t x = blocks * kBlock; x < m_sourceWidth; ++x)
                     for (int c = 0; c < CHANNELS; ++c)
                         s[c] += row[x * CHANNELS + c];
                 for (int c = 0; c < CHANNELS; ++c)
