@@ -19,8 +19,8 @@
 // histogram model, PFinder's image operations and the videogram run on one
 // thread in both.
 //
-// Each frame of the sequence is written into the input outside the timed
-// part (paused timing), on both sides.
+// Each frame of the sequence is written into the input while the timer is
+// paused, on both sides.
 #include <benchmark/benchmark.h>
 
 #include <opencv2/core.hpp>
@@ -104,7 +104,7 @@ const char* InputOf(Kind kind)
     }
 }
 
-// The paused part of a frame: the next frame of the sequence in the input.
+// Untimed for each frame: the next frame of the sequence into the input.
 template <class F>
 void TimeSequence(benchmark::State& state, FrameSize size, const Sequence& sequence, cv::Mat& input, F&& run)
 {
