@@ -1,5 +1,5 @@
 // Builds the hit regions example patch through the kernel library and saves
-// it in the XML patch format: a silhouette of two parts, made a black and
+// it in the XML patch format: a silhouette of two blobs, made a black and
 // white picture, over a mask of two halves; the hit regions and their
 // occupation values made texts that the remote test client reads.
 //
@@ -29,11 +29,11 @@ constexpr std::int32_t kHalf = kColumns / 2;
 constexpr std::int32_t kThreshold = 10;
 constexpr std::int32_t kEightBits = 0;
 
-// The left part: the top 4 x 4 corner but its last pixel (15 pixels).
-double LeftPart(std::int32_t r, std::int32_t c) { return r < 4 && c < kHalf && !(r == 3 && c == 3) ? 1.0 : 0.0; }
-// The right part: two full rows of the right half and 3 pixels of a third
+// The left blob: the top 4 x 4 corner but its last pixel (15 pixels).
+double LeftBlob(std::int32_t r, std::int32_t c) { return r < 4 && c < kHalf && !(r == 3 && c == 3) ? 1.0 : 0.0; }
+// The right blob: two full rows of the right half and 3 pixels of a third
 // (11 pixels).
-double RightPart(std::int32_t r, std::int32_t c)
+double RightBlob(std::int32_t r, std::int32_t c)
 {
     return c >= kHalf && (r < 2 || (r == 2 && c < kColumns - 1)) ? 1.0 : 0.0;
 }
@@ -43,9 +43,9 @@ counted_ref<IPatch> BuildHitRegionsDemo(examples::PatchBuilder& b)
     counted_ref<IPatch> patch(b.Kernel().CreatePatch());
     IPatch& p = *patch.get();
     IBlock* left = b.Add(p, "doublematrix_generator", "left");
-    b.SetDoubleMatrix(p, left, "value", kRows, kColumns, &LeftPart);
+    b.SetDoubleMatrix(p, left, "value", kRows, kColumns, &LeftBlob);
     IBlock* right = b.Add(p, "doublematrix_generator", "right");
-    b.SetDoubleMatrix(p, right, "value", kRows, kColumns, &RightPart);
+    b.SetDoubleMatrix(p, right, "value", kRows, kColumns, &RightBlob);
     IBlock* sum = b.Add(p, "arith_op", "sum");
     IBlock* picture = b.Add(p, "base", "double_matrix_to_image", "picture");
     b.SetInt(p, picture, "pixel_model", kEightBits);
