@@ -101,4 +101,11 @@ void CImagingBlock::SetOutputClass(const char* outputID, const std::string& cata
         Signature().SetOutputDatatype(outputID, catalogID.c_str(), classID.c_str());
 }
 
+IDatatype* CImagingBlock::TakeInputClass(const char* outputID, IDatatype* input)
+{
+    const IObjectClass* inputClass = input->GetClass();
+    SetOutputClass(outputID, CatalogIDOf(GetKernelServices(), inputClass), inputClass->GetID());
+    return GetOutputDatatype<IDatatype>(outputID);
+}
+
 }  // namespace Qev

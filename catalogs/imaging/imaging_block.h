@@ -91,6 +91,9 @@ protected:
     // object is of that class already: that object, which the output's
     // readers share, then stays.
     void SetOutputClass(const char* outputID, const std::string& catalogID, const std::string& classID);
+    // The output's datatype, of the class of the input's: the output keeps
+    // its object (which its readers share) when it is of that class already.
+    IDatatype* TakeInputClass(const char* outputID, IDatatype* input);
 };
 
 }  // namespace Qev

@@ -62,6 +62,9 @@
 #include "catalogs/imaging/misc/local_binary_patterns.h"
 #include "catalogs/imaging/misc/matrix_to_image.h"
 #include "catalogs/imaging/misc/pixelwise_comparison.h"
+#include "catalogs/imaging/motion/foreground_detection.h"
+#include "catalogs/imaging/motion/pfinder.h"
+#include "catalogs/imaging/motion/video_gram.h"
 #include "catalogs/imaging/shapes/histogram_size_blob.h"
 #include "catalogs/imaging/shapes/remove_shape.h"
 #include "catalogs/imaging/shapes/segment_histogram.h"
@@ -152,6 +155,9 @@ const std::vector<Block>& Blocks()
         {"RemoveShapeDouble", &CreateClassInstance<CRemoveShape2DImpl<double>>},
         {"select_multiple_tracked_blobs", &CreateClassInstance<CSelectMultipleTrackedShapes<double>>},
         {"select_multiple_tracked_blobs_int", &CreateClassInstance<CSelectMultipleTrackedShapes<std::int32_t>>},
+        {"video_gram", &CreateClassInstance<CVideoGram>},
+        {"pfinder", &CreateClassInstance<CPFinderImpl>},
+        {"Foreground_Detection", &CreateClassInstance<CForegroundDetection>},
     };
     return blocks;
 }

@@ -66,11 +66,7 @@ bool CImageRotate::OnInit()
 {
     try {
         m_input = GetInputDatatype<IDatatype>(kInputID);
-        // The output keeps its object (which its readers share) when it is of
-        // the input's class already.
-        const IObjectClass* inputClass = m_input->GetClass();
-        SetOutputClass(kOutputID, CatalogIDOf(GetKernelServices(), inputClass), inputClass->GetID());
-        m_output = GetOutputDatatype<IDatatype>(kOutputID);
+        m_output = TakeInputClass(kOutputID, m_input);
         IDatatypeInitInfo* info = m_input->GetInitInfo();
         if (info) {
             m_output->Done();
