@@ -68,6 +68,14 @@ public:
             throw std::runtime_error(std::string("Cannot link ") + output + " to the sync-in pin");
     }
 
+    // The sync-out pin of one block to the sync-in pin of another: the second
+    // is placed after the first in the run's order.
+    void LinkSync(IPatch& patch, IBlock* from, IBlock* to)
+    {
+        if (!patch.Link(Signature(from).GetSyncOutSignature()->GetPin(), Signature(to).GetSyncInSignature()->GetPin()))
+            throw std::runtime_error("Cannot link the sync-out pin to the sync-in pin");
+    }
+
     void SetString(IPatch& patch, IBlock* block, const char* id, const char* value)
     {
         counted_ref<IDatatype> datatype(m_services.CreateDatatype("kernel", "string"));
