@@ -43,10 +43,11 @@ const std::vector<ClassRow>& ClassTable()
         // The block classes whose rows are turned on.
         const std::set<std::string> kBuilt = {"function_evaluator", "multimedia_timer", "GetMouse", "wave_input",
                                               "wave_output", "mixer_output", "midi_input", "midi_output",
-                                              "serial_input", "serial_output", "display_gdi", "ActiveMQReceiver",
-                                              "ActiveMQSender", "video-file-reader_ver_2", "net_receiver",
-                                              "net_sender", "audio_file_reader_mmstream", "client_tcp",
-                                              "send_to_psyclone", "client_upd", "server_udp", "wake_on_lan"};
+                                              "serial_input", "serial_output", "display_gdi", "string_display",
+                                              "table_display_gdi", "ActiveMQReceiver", "ActiveMQSender",
+                                              "video-file-reader_ver_2", "net_receiver", "net_sender",
+                                              "audio_file_reader_mmstream", "client_tcp", "send_to_psyclone",
+                                              "client_upd", "server_udp", "wake_on_lan"};
         for (const char* id : {"function_evaluator", "multimedia_timer", "GetMouse", "wave_input", "wave_output",
                                "mixer_output", "midi_input", "midi_output", "serial_input", "serial_output",
                                "ActiveMQReceiver", "ActiveMQSender", "video-server", "get-from-video-server",

@@ -23,6 +23,8 @@
 #include "catalogs/system/network/activemq_sender.h"
 #include "catalogs/system/devices/system_devices.h"
 #include "catalogs/system/display/gdi_image_display.h"
+#include "catalogs/system/display/string_display.h"
+#include "catalogs/system/display/table_display_gdi.h"
 #include "catalogs/system/media/audio_file_reader.h"
 #include "catalogs/system/media/video_file_reader.h"
 #include "catalogs/system/network/patch_link/net_receiver.h"
@@ -57,6 +59,8 @@ constexpr const char* kSystemLicence = "system_license";
 constexpr const char* kRovererLicence = "dedo_rerover";
 
 constexpr std::uint32_t kImageDisplayBitmap = 8075;
+constexpr std::uint32_t kStringDisplayBitmap = 211;
+constexpr std::uint32_t kMatrixDisplayBitmap = 130;
 constexpr std::uint32_t kVideoFileReaderBitmap = 209;
 constexpr std::uint32_t kWaveInputBitmap = 207;
 constexpr std::uint32_t kWaveOutputBitmap = 8072;
@@ -70,6 +74,8 @@ constexpr ModuleIcon kIcons[] = {{101, 16, 16, 4, icon_colours::kTeal},
                                  {175, 32, 32, 24, icon_colours::kTeal},
                                  {8052, 48, 32, 24, icon_colours::kBlue},
                                  {kImageDisplayBitmap, 16, 16, 24, icon_colours::kTeal},
+                                 {kStringDisplayBitmap, 16, 16, 24, icon_colours::kTeal},
+                                 {kMatrixDisplayBitmap, 16, 16, 24, icon_colours::kTeal},
                                  {8073, 48, 32, 24, icon_colours::kTeal},
                                  {8062, 48, 32, 24, icon_colours::kTeal},
                                  {8066, 48, 32, 24, icon_colours::kBlue},
@@ -398,6 +404,35 @@ block_class_registrant g_imageDisplay = [] {
     registrant.companies().add(kSorvel);
     return std::move(registrant.factory(&CreateClassInstance<CGDIImageDisplay>));
 }();
+
+// An owner-drawn display of SorvelLab, in English alone.
+template <class Block>
+block_class_registrant DisplayBlock(const char* id, const BlockClassTexts& texts)
+{
+    block_class_registrant registrant(id);
+    FillBlockClassTexts(registrant.add_language(kEnglish), texts);
+    registrant.licences().add(kSystemLicence);
+    registrant.companies().add(kSorvel);
+    return std::move(registrant.factory(&CreateClassInstance<Block>));
+}
+
+block_class_registrant g_stringDisplay = DisplayBlock<CStringDisplayImpl>(
+    "string_display", {"StringDisplay",
+                       "Draws the input string inside the block area or in a separate window. The string is "
+                       "refreshed each time the input value changes.",
+                       "String.Output", kStringDisplayBitmap});
+
+block_class_registrant g_matrixDisplay = DisplayBlock<CTableDisplayGDI>(
+    "table_display_gdi",
+    {"MatrixDisplay",
+     "This block display the input matrix formatted as spreadsheet table.\r\nWhen the bitrate of input is high, "
+     "drawing the display generates a very high refesh rate. In this case some personal computers seem not "
+     "responsive because the miss the processing power required to both refresh the display and iteract with the "
+     "user. To avoid this situation, set the 'Refresh mode' parameter to 'Frequency limited' or to 'time "
+     "limited'.\r\n-- REMARKS --\r\nWhen the display is shrinked to a dimension too small the cells became "
+     "unreadable.In this case the suggested solution is to set the zoom mode to 'No fit' and then set a correct "
+     "value into the zoom parameter.Use the scrollbars to see all cells.",
+     "Math.Matrix.Output", kMatrixDisplayBitmap});
 
 constexpr const char* kAudioFileReaderDescription =
     "Reads an audio stream from file.\r\n--- REMARKS ---\r\nThe block reads the files that the system's media "
