@@ -147,6 +147,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_SMOOTHNESS_DEMO, "smoothness_demo.qevx"},
     {QEV_MAKE_SILHOUETTE_DEMO, "silhouette_demo.qevx"},
     {QEV_MAKE_UDP_DEMO, "udp_demo.qevx"},
+    {QEV_MAKE_HIT_REGIONS_DEMO, "hit_regions_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -1362,6 +1363,9 @@ const ServedExample kServedExamples[] = {
     // The counts that went through the UDP client and server, joined (the
     // first may go out before the server listens).
     {"udp_demo.qevx", "0.5", {{"join output_string", "\"(1;)?2;3;4\""}}},
+    // The two halves of the mask both hit, with the silhouette's 15 and 11
+    // pixels.
+    {"hit_regions_demo.qevx", "0.5", {{"hits output", "\"0;1\""}, {"occupations output_string", "\"0 15;1 11\""}}},
 };
 
 class ServedGallery : public ::testing::TestWithParam<ServedExample> {};

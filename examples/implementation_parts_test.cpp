@@ -185,10 +185,10 @@ TEST(KernelOnlyPatch, MapsTheSameObjectsWithOrWithoutTheBaseCatalogsAndNoneOfThe
               << outsideBeside.size() << " outside the catalogs folder in both)\n";
 }
 
-// The libraries under the system catalog's sound devices, and what they write
+// The libraries under the system catalog's sound and MIDI devices, and what they write
 // to a process's error output when they start on a machine without a sound
 // card or a JACK server.
-const std::vector<std::string> kSoundLibraries = {"libportaudio", "libasound", "libjack"};
+const std::vector<std::string> kSoundLibraries = {"libportaudio", "libasound", "libjack", "librtmidi"};
 const std::vector<std::string> kSoundChatter = {"ALSA lib", "jack server", "Cannot connect to server"};
 
 // The devices of a catalog are enumerated when a patch first asks for one of

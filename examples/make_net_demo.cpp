@@ -7,8 +7,11 @@
 //                      -> send (NetSender: TCP Port 41133)
 //   recv (NetReceiver: Host 127.0.0.1, TCP Port 41133) -> cell (Matrix
 //                      Composer: 1 x 1) -> file ("net_demo.txt")
+//   send's sync-out -> recv's sync-in
 //
-// The receiver connects when the patch starts, learns from the sender that
+// The receiver connects when the patch starts, once the sender listens (the
+// sync link places it after the sender; two blocks that no link orders are
+// taken in no particular order), learns from the sender that
 // the values are doubles and retypes its output; once the count has reached
 // 4 the file holds [4]. (The gallery test puts a free port in a copy.)
 // The kernel folder must have QevBaseDatatypes, QevBase, QevBaseMath and
@@ -44,6 +47,8 @@ counted_ref<IPatch> BuildNetDemo(examples::PatchBuilder& b)
     b.SetString(p, file, "filename", "net_demo.txt");
 
     b.Link(p, count, "Output", send, "input_data");
+    // The receiver connects at its Init: the sender must be listening by then.
+    b.LinkSync(p, send, recv);
     b.Link(p, recv, "output_data", cell, "input_00");
     b.Link(p, cell, "output", file, "value");
     return patch;

@@ -68,6 +68,14 @@ public:
             throw std::runtime_error(std::string("Cannot link ") + output + " to the sync-in pin");
     }
 
+    // The sync-out pin of one block to the sync-in pin of another: the second
+    // is placed after the first in the run's order.
+    void LinkSync(IPatch& patch, IBlock* from, IBlock* to)
+    {
+        if (!patch.Link(Signature(from).GetSyncOutSignature()->GetPin(), Signature(to).GetSyncInSignature()->GetPin()))
+            throw std::runtime_error("Cannot link the sync-out pin to the sync-in pin");
+    }
+
     void SetString(IPatch& patch, IBlock* block, const char* id, const char* value)
     {
         counted_ref<IDatatype> datatype(m_services.CreateDatatype("kernel", "string"));
@@ -99,21 +107,16 @@ public:
         Set(patch, block, id, datatype.get());
     }
 
-    // A rows x columns double matrix whose item (r, c) is item(r, c).
+    // A rows x columns double (or int) matrix whose item (r, c) is item(r, c).
     void SetDoubleMatrix(IPatch& patch, IBlock* block, const char* id, std::int32_t rows, std::int32_t columns,
                          const std::function<double(std::int32_t, std::int32_t)>& item)
     {
-        counted_ref<IDatatypeInitInfo> info(m_services.CreateDatatypeInitInfo("kernel", "double-matrix"));
-        auto& shape = dynamic_cast<IMatrixInitInfo&>(*info.get());
-        shape.rows = rows;
-        shape.columns = columns;
-        counted_ref<IDatatype> datatype(m_services.CreateDatatype("kernel", "double-matrix"));
-        datatype->Init(info.get());
-        auto& matrix = dynamic_cast<IMatrix<double>&>(*datatype.get());
-        for (std::int32_t r = 0; r < rows; ++r)
-            for (std::int32_t c = 0; c < columns; ++c)
-                matrix.SetValue(r, c, item(r, c));
-        Set(patch, block, id, datatype.get());
+        SetMatrix<double>(patch, block, id, "double-matrix", rows, columns, item);
+    }
+    void SetIntMatrix(IPatch& patch, IBlock* block, const char* id, std::int32_t rows, std::int32_t columns,
+                      const std::function<std::int32_t(std::int32_t, std::int32_t)>& item)
+    {
+        SetMatrix<std::int32_t>(patch, block, id, "int-matrix", rows, columns, item);
     }
 
     // A periodic bang generator "tick" (period in 100-ns ticks) into an
@@ -218,6 +221,23 @@ public:
     }
 
 private:
+    template <class T>
+    void SetMatrix(IPatch& patch, IBlock* block, const char* id, const char* classID, std::int32_t rows,
+                   std::int32_t columns, const std::function<T(std::int32_t, std::int32_t)>& item)
+    {
+        counted_ref<IDatatypeInitInfo> info(m_services.CreateDatatypeInitInfo("kernel", classID));
+        auto& shape = dynamic_cast<IMatrixInitInfo&>(*info.get());
+        shape.rows = rows;
+        shape.columns = columns;
+        counted_ref<IDatatype> datatype(m_services.CreateDatatype("kernel", classID));
+        datatype->Init(info.get());
+        auto& matrix = dynamic_cast<IMatrix<T>&>(*datatype.get());
+        for (std::int32_t r = 0; r < rows; ++r)
+            for (std::int32_t c = 0; c < columns; ++c)
+                matrix.SetValue(r, c, item(r, c));
+        Set(patch, block, id, datatype.get());
+    }
+
     static IBlockOperations& Operations(IBlock* block) { return dynamic_cast<IBlockOperations&>(*block); }
     static IBlockSignatureOperations& Signature(IBlock* block)
     {

@@ -129,6 +129,8 @@ served image_demo.qevx 0.5 frame width
 served strings_demo.qevx 0.5 join output
 # The UDP example: the counts received, joined.
 served udp_demo.qevx 0.5 join output_string
+# The hit regions example: the regions hit and their occupation values.
+served hit_regions_demo.qevx 0.5 hits output occupations output_string
 
 # The scalar displays' windows, where a display is there.
 if [[ -n ${DISPLAY:-} ]]; then

@@ -24,6 +24,8 @@
 #include "catalogs/gesture/datatypes/trajectory_datatype_factories.h"
 #include "catalogs/gesture/datatypes/trajectory_datatype_interfaces.h"
 #include "catalogs/gesture/expressivity_space/blob_symmetry_index.h"
+#include "catalogs/gesture/expressivity_space/hit_cell_detector.h"
+#include "catalogs/gesture/expressivity_space/hit_region_detector.h"
 #include "catalogs/gesture/expressivity_space/periodicity_index.h"
 #include "catalogs/gesture/expressivity_space/rarity_index.h"
 #include "catalogs/gesture/expressivity_space/sample_entropy.h"
@@ -86,6 +88,8 @@ constexpr std::uint32_t kQuantityOfMotionBitmap = 331;
 constexpr std::uint32_t kPixelWeightMotionBitmap = 332;
 constexpr std::uint32_t kSkeletonManipulatorBitmap = 377;
 constexpr std::uint32_t kLabelledSetToTrajectoryBitmap = 380;
+constexpr std::uint32_t kHitCellBitmap = 139;
+constexpr std::uint32_t kHitRegionBitmap = 169;
 // The company and licence that the module's own blocks, datatypes and
 // converters name; the blocks it shares with other modules name those of
 // the other modules ("sorvel", "dedo_rerover").
@@ -104,6 +108,7 @@ constexpr const char* kKinematics = "ExpressivityAnalysis.Kinematics";
 constexpr const char* kFluidityKinematics = "ExpressivityAnalysis.Fluidity;ExpressivityAnalysis.Kinematics";
 constexpr const char* kDirectness = "ExpressivityAnalysis.Directness";
 constexpr const char* kSymmetry = "ExpressivityAnalysis.Symmetry";
+constexpr const char* kGeneralSpace = "ExpressivityAnalysis.GeneralSpace";
 
 // A picture that a block shows for one of its settings, in its own colour.
 constexpr ModuleIcon StateIcon(std::uint32_t id) { return {id, 96, 48, 24, gesture::IconColour(id)}; }
@@ -142,7 +147,9 @@ constexpr ModuleIcon kIcons[] = {{kCatalogBitmap, 48, 48, 24, icon_colours::kVio
                                  {kQuantityOfMotionBitmap, 16, 16, 24, icon_colours::kViolet},
                                  {kPixelWeightMotionBitmap, 16, 16, 24, icon_colours::kViolet},
                                  {kSkeletonManipulatorBitmap, 16, 16, 24, icon_colours::kViolet},
-                                 {kLabelledSetToTrajectoryBitmap, 96, 48, 24, icon_colours::kViolet}};
+                                 {kLabelledSetToTrajectoryBitmap, 96, 48, 24, icon_colours::kViolet},
+                                 {kHitCellBitmap, 16, 16, 24, icon_colours::kViolet},
+                                 {kHitRegionBitmap, 16, 16, 24, icon_colours::kViolet}};
 
 // After the SDK's own start-up (priority 101), which takes the module's
 // identifier. No signal-processing dispatcher needs choosing on this system.
@@ -340,6 +347,19 @@ block_class_registrant g_classes[] = {
     OwnRow<C3DSkeletonManipulator>("SkeletonManipulator3D",
                                    {"SkeletonManipulator-3D", "This block manipulates a 3D skeleton ", nullptr,
                                     "Geometric.Operations.3D", kSkeletonManipulatorBitmap}),
+    OwnRow<CHitCellDetectorImpl>("HitCellDetector",
+                                 {"HitCellDetector",
+                                  "computes the cells occupied (hit) by the current input points given a model in "
+                                  "which a 2D space is divided in cells.",
+                                  nullptr, kGeneralSpace, kHitCellBitmap}),
+    OwnRow<CHitRegionDetectorImpl>(
+        "HitRegionDetector",
+        {"HitRegionDetector",
+         "Given a model in which a 2D space is divided in cells, this block computes which regions (groups of cells) "
+         "are occupied (hit) by the silhouette of a blob provided as input. Regions are defined through a mask "
+         "provided as parameter. Cells correspond to pixels in the image from which the blob silhouette is "
+         "extracted.",
+         nullptr, kGeneralSpace, kHitRegionBitmap}),
 };
 
 // ---- Datatypes --------------------------------------------------------------------------

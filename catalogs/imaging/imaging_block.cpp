@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "kernel/objects/sdk_utilities.h"
+#include "kernel/patch/patch_model_support.h"
 #include "qev/ICatalog.h"
 #include "qev/IKernelEventDispatcher.h"
 #include "qev/IPins.h"
@@ -89,6 +90,22 @@ void CImagingBlock::EnableParameter(const char* id, bool enabled)
     GetParameterSignature(id)->SetEnabled(enabled);
     if (auto* events = dynamic_cast<IKernelEventDispatcher*>(GetEventDispatcher()))
         events->FireParameterEnabled(this, id, enabled);
+}
+
+void CImagingBlock::SetOutputClass(const char* outputID, const std::string& catalogID, const std::string& classID)
+{
+    IDatatype* current = FindOutputDatatype<IDatatype>(outputID);
+    const IObjectClass* currentClass = current ? current->GetClass() : nullptr;
+    if (!currentClass || classID != currentClass->GetID() ||
+        catalogID != CatalogIDOf(GetKernelServices(), currentClass))
+        Signature().SetOutputDatatype(outputID, catalogID.c_str(), classID.c_str());
+}
+
+IDatatype* CImagingBlock::TakeInputClass(const char* outputID, IDatatype* input)
+{
+    const IObjectClass* inputClass = input->GetClass();
+    SetOutputClass(outputID, CatalogIDOf(GetKernelServices(), inputClass), inputClass->GetID());
+    return GetOutputDatatype<IDatatype>(outputID);
 }
 
 }  // namespace Qev

@@ -87,6 +87,13 @@ protected:
     std::int32_t GetParameterComboItemCount(const char* id) const;
     // Sets the parameter's enabled flag and tells the editors.
     void EnableParameter(const char* id, bool enabled);
+    // Gives the output the datatype class (catalog id, class id), unless its
+    // object is of that class already: that object, which the output's
+    // readers share, then stays.
+    void SetOutputClass(const char* outputID, const std::string& catalogID, const std::string& classID);
+    // The output's datatype, of the class of the input's: the output keeps
+    // its object (which its readers share) when it is of that class already.
+    IDatatype* TakeInputClass(const char* outputID, IDatatype* input);
 };
 
 }  // namespace Qev

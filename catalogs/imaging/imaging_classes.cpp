@@ -188,10 +188,12 @@ constexpr const char* kSetAlphaDescription =
     "support the presence of this channel.\r\nERRORS\r\n'The color space of the 'image' input doesn't support the "
     "alpha channel. Only RGB,BGR,YUV and HSV color space support the presence of alpha channel.' :\r\n'Input image "
     "and input alpha channel have different size' :\r\n'The alpha channel image must use BW color space' :\r\n";
-constexpr const char* kRemoveShapeDescription =
-    "This block removes shapes from the input list according to parameters area and height. A shape is removed when "
-    "its area is smaller than the area parameter and its centre lies below the height parameter; the other shapes "
-    "are passed on.";
+constexpr const char* kRemoveShapeIntDescription =
+    "This block removes shapes from the input list according to parameters area and height.\n Integer version of the "
+    "block. It works with int shapes.";
+constexpr const char* kRemoveShapeDoubleDescription =
+    "This block removes shapes from the input list according to parameters area and height.\n Double version of the "
+    "block. It works with double shapes.";
 constexpr const char* kSelectTrackedDescription =
     "Selects a subset of the tracked shapes basing on their area, size, or contraction index.";
 
@@ -343,8 +345,8 @@ const ClassRecord kRecords[kClassCount] = {
     {"pixelwise_comparison", {"PixelwiseComparison", kPixelwiseComparisonDescription, kProcessing, 244}, kSorvel,
      kOne},
     {"ImageAddAlpha", {"ImageSetAlpha", kSetAlphaDescription, kProcessing, 121}, kSorvel, kOne},
-    {"RemoveShapeInt", {"RemoveShape2D-int", kRemoveShapeDescription, kShape, 226}, kSorvel, kOne},
-    {"RemoveShapeDouble", {"RemoveShape2D-double", kRemoveShapeDescription, kShape, 238}, kSorvel, kOne},
+    {"RemoveShapeInt", {"RemoveShape2D-int", kRemoveShapeIntDescription, kShape, 226}, kSorvel, kOne},
+    {"RemoveShapeDouble", {"RemoveShape2D-double", kRemoveShapeDoubleDescription, kShape, 238}, kSorvel, kOne},
     {"select_multiple_tracked_blobs",
      {"SelectMultipleTrackedShape_Double", kSelectTrackedDescription, kShape, 239}, kSorvel, kTwo},
     {"select_multiple_tracked_blobs_int", {"SelectMultipleTrackedShape_Int", kSelectTrackedDescription, kShape, 116},

@@ -30,6 +30,7 @@ const std::vector<std::string>& RegisteredClasses()
     static const std::vector<std::string> ids = {
         "BlobSubRegionsId",
         "extractsubblob",
+        "video_gram",
         "ColorToRGB",
         "GetPixel",
         "DrawBlob",
@@ -38,7 +39,9 @@ const std::vector<std::string>& RegisteredClasses()
         "extract_blobs_ipp",
         "extract_color_blobs",
         "extract_single_blob",
+        "histogram_size_blob",
         "resize_blob",
+        "segment_histogram",
         "GrayToRainbow",
         "draw_filled_shapes",
         "draw_text",
@@ -46,11 +49,13 @@ const std::vector<std::string>& RegisteredClasses()
         "image_converter",
         "image_generator",
         "local_binary_patterns",
+        "pfinder",
         "read_image",
         "resize_image",
         "write_image",
         "centroids_calc",
         "centroids_to_lines",
+        "Foreground_Detection",
         "image_baricenter",
         "image_boundingrect",
         "image_extremes",
@@ -79,6 +84,10 @@ const std::vector<std::string>& RegisteredClasses()
         "move_image_roi",
         "pixelwise_comparison",
         "ImageAddAlpha",
+        "RemoveShapeInt",
+        "RemoveShapeDouble",
+        "select_multiple_tracked_blobs",
+        "select_multiple_tracked_blobs_int",
     };
     return ids;
 }

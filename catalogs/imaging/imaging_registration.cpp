@@ -62,6 +62,13 @@
 #include "catalogs/imaging/misc/local_binary_patterns.h"
 #include "catalogs/imaging/misc/matrix_to_image.h"
 #include "catalogs/imaging/misc/pixelwise_comparison.h"
+#include "catalogs/imaging/motion/foreground_detection.h"
+#include "catalogs/imaging/motion/pfinder.h"
+#include "catalogs/imaging/motion/video_gram.h"
+#include "catalogs/imaging/shapes/histogram_size_blob.h"
+#include "catalogs/imaging/shapes/remove_shape.h"
+#include "catalogs/imaging/shapes/segment_histogram.h"
+#include "catalogs/imaging/shapes/select_multiple_tracked_shapes.h"
 #include "kernel/objects/dll_signature_impl.h"
 #include "kernel/objects/registrants.h"
 #include "sdk/base_catalog_records.h"
@@ -142,6 +149,15 @@ const std::vector<Block>& Blocks()
         {"image_median_filter", &CreateClassInstance<CImageMedianFilter>},
         {"image-morphological-op", &CreateClassInstance<CImageMorphologicalOp>},
         {"canny_edge_detector", &CreateClassInstance<CCannyEdgeDetector>},
+        {"histogram_size_blob", &CreateClassInstance<CHistogramSizeBlob>},
+        {"segment_histogram", &CreateClassInstance<CFindHoles>},
+        {"RemoveShapeInt", &CreateClassInstance<CRemoveShape2DImpl<std::int32_t>>},
+        {"RemoveShapeDouble", &CreateClassInstance<CRemoveShape2DImpl<double>>},
+        {"select_multiple_tracked_blobs", &CreateClassInstance<CSelectMultipleTrackedShapes<double>>},
+        {"select_multiple_tracked_blobs_int", &CreateClassInstance<CSelectMultipleTrackedShapes<std::int32_t>>},
+        {"video_gram", &CreateClassInstance<CVideoGram>},
+        {"pfinder", &CreateClassInstance<CPFinderImpl>},
+        {"Foreground_Detection", &CreateClassInstance<CForegroundDetection>},
     };
     return blocks;
 }

@@ -42,8 +42,9 @@ const std::vector<ClassRow>& ClassTable()
         std::vector<ClassRow> table;
         // The block classes whose rows are turned on.
         const std::set<std::string> kBuilt = {"function_evaluator", "multimedia_timer", "GetMouse", "wave_input",
-                                              "wave_output", "mixer_output", "serial_input", "serial_output",
-                                              "display_gdi", "ActiveMQReceiver", "ActiveMQSender",
+                                              "wave_output", "mixer_output", "midi_input", "midi_output",
+                                              "serial_input", "serial_output", "display_gdi", "string_display",
+                                              "table_display_gdi", "ActiveMQReceiver", "ActiveMQSender",
                                               "video-file-reader_ver_2", "net_receiver", "net_sender",
                                               "audio_file_reader_mmstream", "client_tcp", "send_to_psyclone",
                                               "client_upd", "server_udp", "wake_on_lan"};
@@ -356,7 +357,8 @@ TEST(SystemDevices, EnumeratorsMadeByTheKernelListTheScriptedDevicesByTheNamingR
     for (const Case& c : {Case{"wave_input_device", {"0", "2"}, {"Mic A", "Mic C"}},
                           Case{"wave_output_device", {"0"}, {"Speakers"}},
                           Case{"mixer_device", {"X", "X [1]", "X [2]"}, {"X [2]", "X [3]", "X [1]"}},
-                          Case{"midiin_device", {}, {}}}) {
+                          Case{"midiin_device", {}, {}},
+                          Case{"midiout_device", {"0", "2"}, {"Synth A", "Synth C"}}}) {
         SCOPED_TRACE(c.classID);
         Held<IDeviceEnumerator> enumerator(Services().CreateDeviceEnumerator("system", c.classID));
         ASSERT_NE(enumerator.get(), nullptr);
@@ -382,11 +384,14 @@ TEST(SystemDevices, EnumeratorsMadeByTheKernelListTheScriptedDevicesByTheNamingR
 }  // namespace
 
 // The devices the machine shows this test: two wave inputs (the second fails
-// its query), one wave output, three mixers of one product, no MIDI input.
+// its query), one wave output, three mixers of one product, no MIDI input,
+// two MIDI outputs around one that fails its query.
 int main(int argc, char** argv)
 {
     ::setenv("QEV_SYSTEM_SCRIPTED_DEVICES",
-             "wave_input_device=Mic A||Mic C;wave_output_device=Speakers;mixer_device=X:2|X:3|X:1", 1);
+             "wave_input_device=Mic A||Mic C;wave_output_device=Speakers;mixer_device=X:2|X:3|X:1;midiin_device=;"
+             "midiout_device=Synth A||Synth C",
+             1);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

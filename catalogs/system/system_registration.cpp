@@ -4,11 +4,14 @@
 // the module registers them. The wave devices are declared in English alone;
 // the mixer, MIDI and serial devices in English and Italian.
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <new>
 
 #include "catalogs/system/blocks/function_evaluator.h"
 #include "catalogs/system/blocks/get_mouse.h"
+#include "catalogs/system/blocks/midi_input.h"
+#include "catalogs/system/blocks/midi_output.h"
 #include "catalogs/system/blocks/mixer_output.h"
 #include "catalogs/system/blocks/multimedia_timer.h"
 #include "catalogs/system/blocks/serial_input.h"
@@ -20,6 +23,8 @@
 #include "catalogs/system/network/activemq_sender.h"
 #include "catalogs/system/devices/system_devices.h"
 #include "catalogs/system/display/gdi_image_display.h"
+#include "catalogs/system/display/string_display.h"
+#include "catalogs/system/display/table_display_gdi.h"
 #include "catalogs/system/media/audio_file_reader.h"
 #include "catalogs/system/media/video_file_reader.h"
 #include "catalogs/system/network/patch_link/net_receiver.h"
@@ -54,10 +59,14 @@ constexpr const char* kSystemLicence = "system_license";
 constexpr const char* kRovererLicence = "dedo_rerover";
 
 constexpr std::uint32_t kImageDisplayBitmap = 8075;
+constexpr std::uint32_t kStringDisplayBitmap = 211;
+constexpr std::uint32_t kMatrixDisplayBitmap = 130;
 constexpr std::uint32_t kVideoFileReaderBitmap = 209;
 constexpr std::uint32_t kWaveInputBitmap = 207;
 constexpr std::uint32_t kWaveOutputBitmap = 8072;
 constexpr std::uint32_t kAudioFileReaderBitmap = 146;
+constexpr std::uint32_t kMidiInputBitmap = 105;
+constexpr std::uint32_t kMidiOutputBitmap = 199;
 constexpr std::uint32_t kMixerOutputBitmap = 169;
 
 // The module's bitmaps: the catalog's, then its classes'.
@@ -65,6 +74,8 @@ constexpr ModuleIcon kIcons[] = {{101, 16, 16, 4, icon_colours::kTeal},
                                  {175, 32, 32, 24, icon_colours::kTeal},
                                  {8052, 48, 32, 24, icon_colours::kBlue},
                                  {kImageDisplayBitmap, 16, 16, 24, icon_colours::kTeal},
+                                 {kStringDisplayBitmap, 16, 16, 24, icon_colours::kTeal},
+                                 {kMatrixDisplayBitmap, 16, 16, 24, icon_colours::kTeal},
                                  {8073, 48, 32, 24, icon_colours::kTeal},
                                  {8062, 48, 32, 24, icon_colours::kTeal},
                                  {8066, 48, 32, 24, icon_colours::kBlue},
@@ -73,6 +84,8 @@ constexpr ModuleIcon kIcons[] = {{101, 16, 16, 4, icon_colours::kTeal},
                                  {8058, 48, 32, 24, icon_colours::kBlue},
                                  {8059, 48, 32, 24, icon_colours::kBlue},
                                  {kWaveInputBitmap, 16, 16, 24, icon_colours::kBlue},
+                                 {kMidiInputBitmap, 48, 48, 24, icon_colours::kBlue},
+                                 {kMidiOutputBitmap, 48, 48, 24, icon_colours::kBlue},
                                  {kMixerOutputBitmap, 16, 16, 24, icon_colours::kBlue},
                                  {115, 16, 16, 24, icon_colours::kBlue},
                                  {127, 16, 16, 24, icon_colours::kBlue},
@@ -227,15 +240,15 @@ device_enumerator_class_registrant g_mixers = device_enumerator_class_registrant
     .flag(true).factory(&CreateChecked<CMixerDeviceEnumeratorImpl>);
 
 device_class_registrant g_midiIn = Bilingual(device_classes::kMidiIn, "Midi In device",
-    "Midi In device provides the interface towar MIDI input ports", "Dispositivo Midi",
-    "Fornisce l'interfaccia verso le porte MIDI di ingresso", kSorvel, "system_midi_author",
+    "Midi In device provides the interface towar Midi In ports", "Dispositivo Midi",
+    "Fornisce l'interfaccia verso le porte Midi In", kSorvel, "system_midi_author",
     &CreateChecked<CMidiInDeviceImpl>);
 device_enumerator_class_registrant g_midiIns = device_enumerator_class_registrant(device_classes::kMidiIn)
     .flag(true).factory(&CreateChecked<CMidiInDeviceEnumeratorImpl>);
 
 device_class_registrant g_midiOut = Bilingual(device_classes::kMidiOut, "Midi Out device",
-    "Midi Out device provides the interface towar MIDI output ports", "Dispositivo Midi",
-    "Fornisce l'interfaccia verso le porte MIDI di uscita", kSorvel, "system_midi_author",
+    "Midi Out device provides the Outterface towar Midi Out ports", "Dispositivo Midi",
+    "Fornisce l'Outterfaccia verso le porte Midi Out", kSorvel, "system_midi_author",
     &CreateChecked<CMidiOutDeviceImpl>);
 device_enumerator_class_registrant g_midiOuts = device_enumerator_class_registrant(device_classes::kMidiOut)
     .flag(true).factory(&CreateChecked<CMidiOutDeviceEnumeratorImpl>);
@@ -326,22 +339,39 @@ block_class_registrant g_mixerOutput = [] {
     return std::move(registrant.factory(&CreateClassInstance<CMixerOutputImpl>));
 }();
 
-// A block class of the devices, in English alone, by the serial team.
+// A block class of the devices, in English alone, by its authors and company.
 template <class Block>
-block_class_registrant SerialBlock(const char* id, const BlockClassTexts& texts)
+block_class_registrant DeviceBlock(const char* id, const BlockClassTexts& texts, const char* company,
+                                   std::initializer_list<const char*> authors)
 {
     block_class_registrant registrant(id);
     FillBlockClassTexts(registrant.add_language(kEnglish), texts);
-    registrant.authors().add("system_serial_author").add("system_devices_author").add("system_audio_author");
+    for (const char* author : authors)
+        registrant.authors().add(author);
     registrant.licences().add(kSystemLicence);
-    registrant.companies().add(kTenquil);
+    registrant.companies().add(company);
     return std::move(registrant.factory(&CreateClassInstance<Block>));
+}
+
+// By the serial team.
+template <class Block>
+block_class_registrant SerialBlock(const char* id, const BlockClassTexts& texts)
+{
+    return DeviceBlock<Block>(id, texts, kTenquil,
+                              {"system_serial_author", "system_devices_author", "system_audio_author"});
 }
 
 block_class_registrant g_serialInput = SerialBlock<CSerialInputImpl>(
     "serial_input", {"SerialInput", "Gets bytes from the serial (COM) port", "Peripherals.Serial.Input", 175});
 block_class_registrant g_serialOutput = SerialBlock<CSerialOutputImpl>(
     "serial_output", {"SerialOutput", "Writes bytes to the serial (COM) port", "Peripherals.Serial.Output", 175});
+
+block_class_registrant g_midiInput = DeviceBlock<CMidiInputImpl>(
+    "midi_input", {"MidiInput", "Gets message from the Midi port", "Peripherals.Midi.Input", kMidiInputBitmap},
+    kSorvel, {"system_midi_author"});
+block_class_registrant g_midiOutput = DeviceBlock<CMidiOutputImpl>(
+    "midi_output", {"MidiOutput", "Send message to the Midi port", "Peripherals.Midi.Output", kMidiOutputBitmap},
+    kSorvel, {"system_midi_author"});
 
 constexpr const char* kImageDisplayDescription =
     "Show the input image using the Windows GDI library.\r\n"
@@ -374,6 +404,35 @@ block_class_registrant g_imageDisplay = [] {
     registrant.companies().add(kSorvel);
     return std::move(registrant.factory(&CreateClassInstance<CGDIImageDisplay>));
 }();
+
+// An owner-drawn display of SorvelLab, in English alone.
+template <class Block>
+block_class_registrant DisplayBlock(const char* id, const BlockClassTexts& texts)
+{
+    block_class_registrant registrant(id);
+    FillBlockClassTexts(registrant.add_language(kEnglish), texts);
+    registrant.licences().add(kSystemLicence);
+    registrant.companies().add(kSorvel);
+    return std::move(registrant.factory(&CreateClassInstance<Block>));
+}
+
+block_class_registrant g_stringDisplay = DisplayBlock<CStringDisplayImpl>(
+    "string_display", {"StringDisplay",
+                       "Draws the input string inside the block area or in a separate window. The string is "
+                       "refreshed each time the input value changes.",
+                       "String.Output", kStringDisplayBitmap});
+
+block_class_registrant g_matrixDisplay = DisplayBlock<CTableDisplayGDI>(
+    "table_display_gdi",
+    {"MatrixDisplay",
+     "This block display the input matrix formatted as spreadsheet table.\r\nWhen the bitrate of input is high, "
+     "drawing the display generates a very high refesh rate. In this case some personal computers seem not "
+     "responsive because the miss the processing power required to both refresh the display and iteract with the "
+     "user. To avoid this situation, set the 'Refresh mode' parameter to 'Frequency limited' or to 'time "
+     "limited'.\r\n-- REMARKS --\r\nWhen the display is shrinked to a dimension too small the cells became "
+     "unreadable.In this case the suggested solution is to set the zoom mode to 'No fit' and then set a correct "
+     "value into the zoom parameter.Use the scrollbars to see all cells.",
+     "Math.Matrix.Output", kMatrixDisplayBitmap});
 
 constexpr const char* kAudioFileReaderDescription =
     "Reads an audio stream from file.\r\n--- REMARKS ---\r\nThe block reads the files that the system's media "

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace prim {
 
@@ -28,15 +29,24 @@ Status check_model(const void* out, Ch layout, CView<u8> first, Size roi) {
 namespace {
 // One entry of a pixel's feature table: a quantised feature and how often the
 // pixel showed it (exponential average). Tables are kept sorted by frequency.
+//
+// Every pixel learns every frame, so all frequencies decay by the same factor
+// (1 - rate) a frame: an entry keeps its frequency times the model's gain,
+// (1 - rate)^-frames, and a frame adds rate times the gain to the entry it
+// reinforces and leaves the others as they are (their order does not change
+// under a common factor). The gain is brought back to 1 over all entries
+// before it grows out of range.
 struct Entry {
   u32 feature = 0;
   f32 freq = 0;
 };
 
 // The pixel's table, `all` entries long; entries with frequency 0 are unused.
+// `half` is one half in the table's scale (half the gain).
 struct Table {
   Entry* e;
   int all, use;
+  f32 half;
 
   // True when `f` is one of the most frequent entries that together make up
   // more than half of the history (looking at the first `use` entries only).
@@ -46,30 +56,35 @@ struct Table {
     for (int i = 0; i < n && e[i].freq > 0; ++i) {
       if (e[i].feature == f) return true;
       share += e[i].freq;
-      if (share > 0.5f) return false;
+      if (share > half) return false;
     }
     return false;
   }
-  // Decays every entry, reinforces `f` (entering it in place of the least
-  // frequent entry when absent) and restores the order.
-  void learn(u32 f, f32 rate) {
+  // Reinforces `f` by `weight` (entering it in place of the least frequent
+  // entry when absent) and restores the order.
+  void learn(u32 f, f32 weight) {
     int hit = -1;
-    for (int i = 0; i < all; ++i) {
-      e[i].freq *= 1 - rate;
-      if (e[i].feature == f && e[i].freq > 0) hit = i;
-    }
+    for (int i = 0; i < all && e[i].freq > 0; ++i)
+      if (e[i].feature == f) {
+        hit = i;
+        break;
+      }
     if (hit < 0) {
       hit = all - 1;
       e[hit] = {f, 0};
     }
-    e[hit].freq += rate;
+    e[hit].freq += weight;
     for (; hit > 0 && e[hit - 1].freq < e[hit].freq; --hit) std::swap(e[hit - 1], e[hit]);
   }
-  void reset(u32 f) {
+  // `f` alone, with the whole weight.
+  void reset(u32 f, f32 weight) {
     std::fill(e, e + all, Entry{});
-    e[0] = {f, 1};
+    e[0] = {f, weight};
   }
 };
+
+// The gain past which the tables are brought back to a gain of 1.
+constexpr f32 kMaxGain = 1e30f;
 }  // namespace
 
 struct ForegroundHistogram::Impl {
@@ -80,22 +95,39 @@ struct ForegroundHistogram::Impl {
   std::vector<Entry> values, changes;  // all entries of pixel i at i * value_all / i * change_all
   std::vector<u8> prev;                // last frame
   std::vector<f32> ref;                // reference background
+  f32 gain = 1;                        // the tables' scale (see Entry)
 
   std::size_t pixels() const { return std::size_t(roi.width) * std::size_t(roi.height); }
-  Table value_table(std::size_t i) { return {&values[i * std::size_t(p.value_all)], p.value_all, p.value_use}; }
-  Table change_table(std::size_t i) { return {&changes[i * std::size_t(p.change_all)], p.change_all, p.change_use}; }
+  Table value_table(std::size_t i) {
+    return {&values[i * std::size_t(p.value_all)], p.value_all, p.value_use, 0.5f * gain};
+  }
+  Table change_table(std::size_t i) {
+    return {&changes[i * std::size_t(p.change_all)], p.change_all, p.change_use, 0.5f * gain};
+  }
+  // The frequencies in the scale of a gain of 1.
+  void normalise() {
+    for (Entry& e : values) e.freq /= gain;
+    for (Entry& e : changes) e.freq /= gain;
+    gain = 1;
+  }
 
   u32 value_feature(const u8* px) const {
     u32 f = 0;
     for (int c = 0; c < cn; ++c) f = f * u32(p.value_quant) + u32(px[c] * p.value_quant / 256);
     return f;
   }
-  // Quantised signed change per channel; 0 .. change_quant - 1 with the middle for no change.
+  // Quantised signed change per channel: change_quant levels over -255 ..
+  // 255, and a level of its own (change_quant) for a channel that changed by
+  // less than half a level. Zero change lies on a level's edge when
+  // change_quant is even, so without that level a still, noisy channel
+  // would flicker between two levels and share one with real changes.
   u32 change_feature(const u8* px, const u8* old) const {
     u32 f = 0;
     for (int c = 0; c < cn; ++c) {
-      const int d = int(px[c]) - int(old[c]) + 255;  // 0 .. 510
-      f = f * u32(p.change_quant) + u32(d * p.change_quant / 511);
+      const int d = int(px[c]) - int(old[c]);
+      const u32 level = 2 * std::abs(d) * p.change_quant < 511 ? u32(p.change_quant)
+                                                                 : u32((d + 255) * p.change_quant / 511);
+      f = f * u32(p.change_quant + 1) + level;
     }
     return f;
   }
@@ -156,8 +188,8 @@ Status ForegroundHistogram::create(Ch layout, CView<u8> first, Size roi, const H
       const u8* s = first.row(y);
       for (int x = 0; x < roi.width; ++x) {
         const std::size_t i = std::size_t(y) * std::size_t(roi.width) + std::size_t(x);
-        m->value_table(i).reset(m->value_feature(s + x * cn));
-        m->change_table(i).reset(still);
+        m->value_table(i).reset(m->value_feature(s + x * cn), 1);
+        m->change_table(i).reset(still, 1);
         for (int c = 0; c < cn; ++c) {
           m->prev[i * std::size_t(cn) + std::size_t(c)] = s[x * cn + c];
           m->ref[i * std::size_t(cn) + std::size_t(c)] = s[x * cn + c];
@@ -203,6 +235,13 @@ Status ForegroundHistogram::update(CView<u8> src, CView<u8> mask, View<u8> backg
   if (roi != m.roi) return Status::SizeErr;
   const int cn = m.cn;
   const f32 rate = m.p.upd_bg_change, ref_rate = m.p.upd_bg_ref;
+  // A rate of 1 keeps this frame's features alone.
+  const bool replace = rate >= 1;
+  if (!replace) {
+    if (m.gain > kMaxGain) m.normalise();
+    m.gain /= 1 - rate;
+  }
+  const f32 weight = replace ? m.gain : rate * m.gain;
   for (int y = 0; y < roi.height; ++y) {
     const u8* s = src.row(y);
     const u8* k = mask.row(y);
@@ -212,8 +251,14 @@ Status ForegroundHistogram::update(CView<u8> src, CView<u8> mask, View<u8> backg
       const u8* px = s + x * cn;
       u8* old = &m.prev[i * std::size_t(cn)];
       f32* r = &m.ref[i * std::size_t(cn)];
-      m.value_table(i).learn(m.value_feature(px), rate);
-      m.change_table(i).learn(m.change_feature(px, old), rate);
+      Table values = m.value_table(i), changes = m.change_table(i);
+      if (replace) {
+        values.reset(m.value_feature(px), weight);
+        changes.reset(m.change_feature(px, old), weight);
+      } else {
+        values.learn(m.value_feature(px), weight);
+        changes.learn(m.change_feature(px, old), weight);
+      }
       for (int c = 0; c < cn; ++c) {
         if (k[x] == 0) r[c] += ref_rate * (f32(px[c]) - r[c]);
         b[x * cn + c] = sat_round<u8>(r[c]);

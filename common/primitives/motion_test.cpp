@@ -58,6 +58,38 @@ TEST(PrimForeground, HistogramModelFindsMovingSquare) {
   }
 }
 
+// Long runs: the frequencies keep their scale over hundreds of frames at the
+// fastest rates, and a still, noisy background stays background while a
+// square that arrives is foreground and one that stays becomes background.
+TEST(PrimForeground, HistogramModelOverLongNoisyRuns) {
+  const u8 bg[1] = {100}, obj[1] = {220};
+  for (f32 rate : {0.5f, 0.9f}) {
+    Buf<u8> frame(16, 12, 1), mask(16, 12, 1), back(16, 12, 1);
+    scene(frame, 0, 0, 0, bg, obj);
+    HistogramModelParams p;
+    p.upd_bg_change = rate;
+    std::unique_ptr<ForegroundHistogram> model;
+    ASSERT_EQ(ForegroundHistogram::create(Ch::C1, frame.cview(), {16, 12}, p, &model), Status::Ok);
+    std::uint32_t noise = 7;
+    const auto step = [&](int side) {
+      scene(frame, 4, 4, side, bg, obj);
+      for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x) {
+          noise = noise * 1664525u + 1013904223u;
+          frame.at(x, y) = u8(frame.at(x, y) + int(noise >> 29) - 4);  // -4 .. 3
+        }
+      ASSERT_EQ(model->classify(frame.cview(), mask.view(), {16, 12}), Status::Ok);
+      ASSERT_EQ(model->update(frame.cview(), mask.cview(), back.view(), {16, 12}), Status::Ok);
+    };
+    for (int t = 0; t < 600; ++t) step(0);
+    EXPECT_EQ(count_fg(mask), 0) << rate;
+    step(4);
+    EXPECT_EQ(count_fg(mask), 16) << rate;
+    for (int t = 0; t < 20; ++t) step(4);
+    EXPECT_EQ(count_fg(mask), 0) << rate;
+  }
+}
+
 TEST(PrimForeground, HistogramShadowsAreBackgroundWhenAsked) {
   const u8 bg[3] = {100, 150, 200}, dark[3] = {70, 105, 140};  // 0.7 x the background
   for (int shadow : {0, 1}) {

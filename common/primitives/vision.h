@@ -63,13 +63,15 @@ Size match_result_size(Size img, Size tpl, MatchShape shape);
 
 // Histogram model: each pixel keeps a reference background colour, a table of
 // the colours it showed (each channel quantised to value_quant levels) and a
-// table of its frame-to-frame changes (quantised to change_quant levels),
+// table of its frame-to-frame changes (quantised to change_quant levels, and
+// one level more for a channel that stayed within half a level),
 // every entry with its frequency as an exponential average. A pixel within
 // one quantisation step of its reference is background; otherwise a still
-// pixel is classified by its colour table, a changing one by its change
-// table: background when the feature is among the most frequent entries that
-// together make up more than half of the pixel's history. The reference
-// follows the background pixels and is the background image.
+// pixel (no channel changed by half a change level or more) is classified by
+// its colour table, a changing one by its change table: background when the
+// feature is among the most frequent entries that together make up more than
+// half of the pixel's history. The reference follows the background pixels
+// and is the background image.
 struct HistogramModelParams {
   int value_quant = 8;    // quantisation levels of a colour channel (>= 2)
   int change_quant = 8;   // quantisation levels of a change (>= 2)

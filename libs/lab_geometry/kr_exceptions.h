@@ -6,6 +6,7 @@
 // classes are exported so that their type information is one across the modules
 // that compile the library in.
 #include <cstdarg>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -62,5 +63,14 @@ class QEV_EXPORT CKRObjectNotReadyException : public CKRException {
  public:
   explicit CKRObjectNotReadyException(const char* format, ...) noexcept __attribute__((format(printf, 2, 3)));
 };
+
+// The exception's message as a string ("<null>" when no memory was left for
+// it); the copy GetDescription made is released.
+inline std::string DescriptionOf(const IKRException& e) {
+  char* text = e.GetDescription();
+  std::string copy = text != nullptr ? text : "<null>";
+  std::free(text);
+  return copy;
+}
 
 }  // namespace KRLibs

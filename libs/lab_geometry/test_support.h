@@ -19,12 +19,7 @@ inline std::string Text(const ISerialize& object) {
   return copy;
 }
 
-inline std::string Description(const IKRException& e) {
-  char* text = e.GetDescription();
-  std::string copy = text != nullptr ? text : "<null>";
-  std::free(text);
-  return copy;
-}
+inline std::string Description(const IKRException& e) { return DescriptionOf(e); }
 
 // The message of the CKRLogicException that `action` throws ("<none>" when it
 // throws nothing).

@@ -8,6 +8,7 @@
 #include "qev/IKernelEventDispatcher.h"
 #include "qev/IObjectClass.h"
 #include "qev/IUserInterfaceDatatypes.h"
+#include "sdk/font_values.h"
 
 namespace Qev {
 
@@ -122,17 +123,7 @@ void CDisplay::TakeFont()
     const FONT_VALUE* value = m_font ? m_font->GetValue() : nullptr;
     if (!value)
         return;
-    tqc::draw::LogFont font;
-    font.height = value->height;
-    font.width = value->width;
-    font.escapement = value->escapement;
-    font.orientation = value->orientation;
-    font.weight = value->weight;
-    font.italic = value->italic;
-    font.underline = value->underline;
-    font.strikeOut = value->strikeout;
-    font.face = value->faceName;
-    m_fontSpec = tqc::draw::fontFromLogFont(font);
+    m_fontSpec = tqc::draw::fontFromLogFont(LogFontOf(*value));
 }
 
 void CDisplay::Repaint()

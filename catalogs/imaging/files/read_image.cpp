@@ -270,11 +270,7 @@ bool CReadImage::OnInit()
         const std::string classID = m_imageDatatype->GetSecond();
         // The output keeps its object (which its readers share) when it is of
         // that class already.
-        IDatatype* current = FindOutputDatatype<IDatatype>("output");
-        const IObjectClass* currentClass = current ? current->GetClass() : nullptr;
-        if (!currentClass || classID != currentClass->GetID() ||
-            catalogID != CatalogIDOf(GetKernelServices(), currentClass))
-            Signature().SetOutputDatatype("output", catalogID.c_str(), classID.c_str());
+        SetOutputClass("output", catalogID, classID);
         m_output.reset(GetOutputDatatype<IDatatype>("output"));
         m_outputConversion = interface_cast<IImageConversion>(m_output.get());
         m_outputRoi = interface_cast<IImageRoi>(m_output.get());

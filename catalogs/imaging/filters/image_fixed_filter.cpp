@@ -109,16 +109,7 @@ bool CImageFixedFilter::OnInit()
     try {
         m_input = GetInputDatatype<IDatatype>(kInputID);
         m_inputRoi = interface_cast<IImageRoi>(m_input);
-        // The output takes the input's class (it keeps its object when it is
-        // of that class already).
-        const IObjectClass* inputClass = m_input->GetClass();
-        IDatatype* current = FindOutputDatatype<IDatatype>(kOutputID);
-        const IObjectClass* currentClass = current ? current->GetClass() : nullptr;
-        const std::string catalogID = CatalogIDOf(GetKernelServices(), inputClass);
-        if (!currentClass || std::string(currentClass->GetID()) != inputClass->GetID() ||
-            CatalogIDOf(GetKernelServices(), currentClass) != catalogID)
-            Signature().SetOutputDatatype(kOutputID, catalogID.c_str(), inputClass->GetID());
-        m_output = GetOutputDatatype<IDatatype>(kOutputID);
+        m_output = TakeInputClass(kOutputID, m_input);
         auto* info = interface_cast<IBaseImageInitInfo>(m_input->GetInitInfo());
         m_output->Done();
         m_output->Init(info);

@@ -1,6 +1,5 @@
 #include "catalogs/imaging/geometry/image_rotate.h"
 
-#include <cstring>
 #include <string>
 
 #include "kernel/objects/datatype_helpers.h"
@@ -67,16 +66,7 @@ bool CImageRotate::OnInit()
 {
     try {
         m_input = GetInputDatatype<IDatatype>(kInputID);
-        // The output keeps its object (which its readers share) when it is of
-        // the input's class already.
-        const IObjectClass* inputClass = m_input->GetClass();
-        const std::string catalogID = CatalogIDOf(GetKernelServices(), inputClass);
-        IDatatype* current = FindOutputDatatype<IDatatype>(kOutputID);
-        const IObjectClass* currentClass = current ? current->GetClass() : nullptr;
-        if (!currentClass || std::strcmp(currentClass->GetID(), inputClass->GetID()) != 0 ||
-            CatalogIDOf(GetKernelServices(), currentClass) != catalogID)
-            Signature().SetOutputDatatype(kOutputID, catalogID.c_str(), inputClass->GetID());
-        m_output = GetOutputDatatype<IDatatype>(kOutputID);
+        m_output = TakeInputClass(kOutputID, m_input);
         IDatatypeInitInfo* info = m_input->GetInitInfo();
         if (info) {
             m_output->Done();

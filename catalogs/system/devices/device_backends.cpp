@@ -93,6 +93,14 @@ void SetIndexedBackend(const std::string& classID, std::shared_ptr<IIndexedDevic
     backends.indexed[classID] = std::move(backend);
 }
 
+std::shared_ptr<IIndexedDeviceBackend> ScriptedOr(const std::string& classID,
+                                                  std::shared_ptr<IIndexedDeviceBackend> (*makeMachines)())
+{
+    if (std::shared_ptr<IIndexedDeviceBackend> scripted = IndexedBackend(classID))
+        return scripted;
+    return makeMachines();
+}
+
 std::shared_ptr<IMixerBackend> MixerBackend()
 {
     Backends& backends = TheBackends();

@@ -56,6 +56,9 @@ public:
 // the mixers' backend; setting one replaces the one before (null: no device).
 std::shared_ptr<IIndexedDeviceBackend> IndexedBackend(const std::string& classID);
 void SetIndexedBackend(const std::string& classID, std::shared_ptr<IIndexedDeviceBackend> backend);
+// The class's scripted backend when there is one, else the machine's layer made afresh.
+std::shared_ptr<IIndexedDeviceBackend> ScriptedOr(const std::string& classID,
+                                                  std::shared_ptr<IIndexedDeviceBackend> (*makeMachines)());
 // The mixers: the scripted ones when there are, else ALSA's (made on first use).
 std::shared_ptr<IMixerBackend> MixerBackend();
 void SetMixerBackend(std::shared_ptr<IMixerBackend> backend);

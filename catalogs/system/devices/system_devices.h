@@ -8,6 +8,7 @@
 #include <string>
 
 #include "catalogs/system/devices/device_backends.h"
+#include "catalogs/system/devices/midi_devices.h"
 #include "catalogs/system/devices/mixer_device.h"
 #include "catalogs/system/devices/wave_input_device.h"
 #include "catalogs/system/devices/wave_output_device.h"
@@ -16,24 +17,6 @@
 #include "sdk/catalog_device.h"
 
 namespace Qev::system {
-
-// A device of the catalog: the device base with the open and close hooks that
-// the devices counting their users fill.
-class CSystemDeviceImpl : public CDeviceImpl<> {
-public:
-    using CDeviceImpl::CDeviceImpl;
-    virtual void OpenDevice() {}
-    virtual void CloseDevice() {}
-};
-
-class CMidiInDeviceImpl final : public CSystemDeviceImpl {
-public:
-    using CSystemDeviceImpl::CSystemDeviceImpl;
-};
-class CMidiOutDeviceImpl final : public CSystemDeviceImpl {
-public:
-    using CSystemDeviceImpl::CSystemDeviceImpl;
-};
 
 // An enumerator over a fixed list; an index outside it throws the collection
 // exception with the list's range.
@@ -53,29 +36,21 @@ private:
     DeviceList m_list;
 };
 
-template <const char* const& ClassID>
-class CIndexedDeviceEnumeratorImpl final : public CDeviceEnumeratorImplBase {
-public:
-    explicit CIndexedDeviceEnumeratorImpl(const OBJECT_CREATIONCTX* context)
-        : CDeviceEnumeratorImplBase(context, ListIndexedDevices(IndexedBackend(ClassID).get()))
-    {
-    }
-};
-
-// The wave inputs and outputs: the scripted list when there is one, else
-// PortAudio's input-capable or output-capable devices.
+// The wave inputs and outputs and the MIDI input and output ports: the
+// scripted list when there is one, else PortAudio's input-capable or
+// output-capable devices, or the MIDI layer's ports.
 template <std::shared_ptr<IIndexedDeviceBackend> (*List)()>
-class CWaveDeviceEnumeratorImpl final : public CDeviceEnumeratorImplBase {
+class CLayerDeviceEnumeratorImpl final : public CDeviceEnumeratorImplBase {
 public:
-    explicit CWaveDeviceEnumeratorImpl(const OBJECT_CREATIONCTX* context)
+    explicit CLayerDeviceEnumeratorImpl(const OBJECT_CREATIONCTX* context)
         : CDeviceEnumeratorImplBase(context, ListIndexedDevices(List().get()))
     {
     }
 };
-using CAudioSoundInDeviceEnumeratorImpl = CWaveDeviceEnumeratorImpl<&WaveInputList>;
-using CAudioSoundOutDeviceEnumeratorImpl = CWaveDeviceEnumeratorImpl<&WaveOutputList>;
-using CMidiInDeviceEnumeratorImpl = CIndexedDeviceEnumeratorImpl<device_classes::kMidiIn>;
-using CMidiOutDeviceEnumeratorImpl = CIndexedDeviceEnumeratorImpl<device_classes::kMidiOut>;
+using CAudioSoundInDeviceEnumeratorImpl = CLayerDeviceEnumeratorImpl<&WaveInputList>;
+using CAudioSoundOutDeviceEnumeratorImpl = CLayerDeviceEnumeratorImpl<&WaveOutputList>;
+using CMidiInDeviceEnumeratorImpl = CLayerDeviceEnumeratorImpl<&MidiInputList>;
+using CMidiOutDeviceEnumeratorImpl = CLayerDeviceEnumeratorImpl<&MidiOutputList>;
 
 class CMixerDeviceEnumeratorImpl final : public CDeviceEnumeratorImplBase {
 public:

@@ -1,0 +1,101 @@
+#pragma once
+// SelectMultipleTrackedShape ("select_multiple_tracked_blobs" for double
+// shapes, "select_multiple_tracked_blobs_int" for int shapes): up to N shapes
+// of a labelled set, whose labels a tracker keeps stable, each held on a fixed
+// output slot. A shape that has a slot keeps it for as long as its label is
+// in the set, whatever its criterion value becomes; a free slot (lowest index
+// first) takes the best shape without a slot by the criterion: area, height or
+// width of its bounding box, or squared distance of its centre from `point`,
+// smallest first (Ascending; of equal values the smaller label) or largest
+// first (Descending; of equal values the larger label). A reset (the trigger,
+// or with "OnTopN" the autoreset after `autoreset_on_frames` activations, in a
+// row or not, whose full selection was not the current top N) makes the next
+// activation choose afresh.
+//
+// Input:      input (labelled set of shapes)
+// Outputs:    for each slot i < N: blob_<i> (the element class, a copy of the
+//             shape), label_<i> (string), found_<i> (bool: the slot holds a
+//             shape of this frame); a free slot's blob and label keep their values
+// Parameters: reset (trigger), order (0 Ascending, 1 Descending),
+//             extraction_type (0 Area, 1 Height, 2 Width, 3 Distance from point;
+//             design time), num_blobs (N >= 1, 1; design time),
+//             autoreset_on (0 No autoreset, 1 OnTopN; design time);
+//             with extraction_type 3: point (point_2d of T, (0, 0));
+//             with autoreset_on 1: autoreset_on_frames (5)
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "catalogs/imaging/imaging_block.h"
+#include "qev/IGeometric2D.h"
+#include "qev/IInitInfos.h"
+#include "qev/ILabelledSet.h"
+#include "qev/IScalarDatatypes.h"
+#include "qev/IStringDatatypes.h"
+
+namespace Qev {
+
+template <class T>
+class CSelectMultipleTrackedShapes final : public CImagingBlock {
+public:
+    enum Criterion : std::int32_t { kArea = 0, kHeight = 1, kWidth = 2, kDistance = 3 };
+    enum Order : std::int32_t { kAscending = 0, kDescending = 1 };
+    enum Autoreset : std::int32_t { kNoAutoreset = 0, kOnTopN = 1 };
+    static constexpr std::int32_t kDefaultSlots = 1;
+    static constexpr std::int32_t kDefaultAutoresetFrames = 5;
+
+    explicit CSelectMultipleTrackedShapes(const OBJECT_CREATIONCTX* context);
+
+protected:
+    void InitSignature() override;
+    void CheckSignature() override;
+    void DoneSignature() override;
+    void OnChangedParameter(IParameterPinSignature* parameter) override;
+    bool OnInit() override;
+    bool OnExecute() override;
+    void OnDone() override;
+
+private:
+    // Label -> slot, in byte-wise label order.
+    using Selection = std::map<std::string, std::int32_t, std::less<>>;
+    // Criterion value -> label; equal values in insertion order.
+    using Candidates = std::multimap<T, std::string>;
+
+    void BindParameters();
+    void CreateShapeOutputs(std::int32_t slots);
+    void CheckShapeOutputs(std::int32_t slots);
+    void DeclarePoint();
+    void DeclareAutoresetFrames();
+    // The shape interface of an item of the set (the cast exception without).
+    static IShape2D_T<T>* ShapeOf(IDatatype* item);
+    // Whether the criterion gives a value, and the value.
+    bool CriterionValue(std::int32_t criterion, IShape2D_T<T>* shape, T* value);
+    T SquaredDistanceFromPoint(T x, T y);
+    void FillFreeSlots(Selection& frame, Candidates& candidates, std::int32_t slots, std::vector<bool>& used);
+    bool IsSelectionTopN(const Selection& frame, const std::vector<bool>& used, std::int32_t slots,
+                         std::int32_t criterion, bool descending);
+
+    IParameterPinSignature* m_reset = nullptr;
+    IInt* m_extraction = nullptr;
+    IInt* m_order = nullptr;
+    IInt* m_slotCount = nullptr;
+    IInt* m_autoreset = nullptr;
+    IInt* m_autoresetFrames = nullptr;
+
+    ILabelledSet* m_input = nullptr;
+    ILabelledSetInitInfo* m_inputInfo = nullptr;
+    std::vector<IDatatype*> m_blobs;
+    std::vector<IString*> m_labels;
+    std::vector<IBool*> m_found;
+
+    Selection m_selection;
+    bool m_resetPending = false;
+    std::int32_t m_mismatches = 0;
+};
+
+extern template class CSelectMultipleTrackedShapes<std::int32_t>;
+extern template class CSelectMultipleTrackedShapes<double>;
+
+}  // namespace Qev

@@ -1,0 +1,155 @@
+#include "catalogs/system/devices/testing/midi_loop.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+
+namespace Qev::system::testing {
+
+namespace {
+
+constexpr int kJackRate = 48000;
+// JACK MIDI moves once a cycle (5.3 ms); a cycle the dummy driver runs late
+// on a busy machine loses what it carried, so the cycle is not made shorter.
+constexpr int kJackPeriod = 256;
+
+// Whether a jackd program is on the PATH (a server without it would be
+// waited for in vain).
+bool HasJackd()
+{
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');)
+        if (!folder.empty() && ::access((folder + "/jackd").c_str(), X_OK) == 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+MidiLoop::~MidiLoop()
+{
+    m_sink.reset();
+    m_source.reset();
+    m_jack.Stop();
+}
+
+bool MidiLoop::Start(std::string& why)
+{
+    m_onJack = MachineMidiApi() == RtMidi::UNIX_JACK;
+    if (m_onJack && (!HasJackd() || !m_jack.Start(kJackRate, kJackPeriod))) {
+        why = "no ALSA sequencer (/dev/snd/seq) and jackd (package jackd2) did not start a dummy server";
+        return false;
+    }
+    std::string error;
+    m_source = MakeMidiOutClient(kSource, error);
+    if (m_source)
+        m_sink = MakeMidiInClient(kSink, error);
+    if (!m_source || !m_sink) {
+        why = "no MIDI client: " + error;
+        return false;
+    }
+    try {
+        m_sink->ignoreTypes(false, false, false);
+        m_sink->setCallback(&MidiLoop::Heard, this);
+        m_source->openVirtualPort("out");
+        m_sink->openVirtualPort("in");
+    } catch (const RtMidiError& e) {
+        why = "no virtual ports: " + e.getMessage();
+        return false;
+    }
+    return true;
+}
+
+void MidiLoop::Send(const std::vector<std::uint8_t>& message) { m_source->sendMessage(message.data(), message.size()); }
+
+void MidiLoop::Heard(double, std::vector<unsigned char>* message, void* data)
+{
+    auto& loop = *static_cast<MidiLoop*>(data);
+    const Clock::time_point now = Clock::now();
+    {
+        std::lock_guard guard(loop.m_lock);
+        loop.m_received.push_back({*message, now});
+    }
+    loop.m_arrived.notify_all();
+}
+
+std::vector<MidiLoop::Arrival> MidiLoop::Received()
+{
+    std::lock_guard guard(m_lock);
+    return m_received;
+}
+
+std::size_t MidiLoop::ReceivedCount()
+{
+    std::lock_guard guard(m_lock);
+    return m_received.size();
+}
+
+void MidiLoop::ClearReceived()
+{
+    std::lock_guard guard(m_lock);
+    m_received.clear();
+}
+
+bool MidiLoop::WaitForReceived(std::size_t count, double seconds)
+{
+    std::unique_lock guard(m_lock);
+    return m_arrived.wait_for(guard, std::chrono::duration<double>(seconds),
+                              [&] { return m_received.size() >= count; });
+}
+
+int PortIndex(RtMidi& client, const std::string& text)
+{
+    const unsigned count = client.getPortCount();
+    for (unsigned index = 0; index < count; ++index)
+        if (client.getPortName(index).find(text) != std::string::npos)
+            return static_cast<int>(index);
+    return -1;
+}
+
+bool BareRelay::Open(std::string& error)
+{
+    m_in = MakeMidiInClient("bare relay in", error);
+    m_out = m_in ? MakeMidiOutClient("bare relay out", error) : nullptr;
+    if (!m_in || !m_out)
+        return false;
+    try {
+        m_in->ignoreTypes(false, false, false);
+        m_in->setCallback(&BareRelay::Relay, this);
+        // Each port is looked up just before it opens: an opened port of the
+        // relay's own moves the others in the lists.
+        const int to = PortIndex(*m_out, MidiLoop::kSink);
+        if (to < 0) {
+            error = "the loop's sink is not listed";
+            return false;
+        }
+        m_out->openPort(static_cast<unsigned>(to));
+        const int from = PortIndex(*m_in, MidiLoop::kSource);
+        if (from < 0) {
+            error = "the loop's source is not listed";
+            return false;
+        }
+        m_in->openPort(static_cast<unsigned>(from));
+    } catch (const RtMidiError& e) {
+        error = e.getMessage();
+        return false;
+    }
+    return true;
+}
+
+BareRelay::~BareRelay()
+{
+    if (m_in)
+        m_in->closePort();
+    if (m_out)
+        m_out->closePort();
+}
+
+void BareRelay::Relay(double, std::vector<unsigned char>* message, void* data)
+{
+    static_cast<BareRelay*>(data)->m_out->sendMessage(message->data(), message->size());
+}
+
+}  // namespace Qev::system::testing

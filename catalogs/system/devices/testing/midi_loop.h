@@ -1,0 +1,79 @@
+#pragma once
+// The machine's MIDI system for the tests and the benchmark of the MIDI
+// devices and blocks: the ALSA sequencer where it is there, else a JACK
+// server of the loop's own (the dummy driver); and a client of the test's
+// own with two virtual ports, "qevra source" (an output whose messages the
+// system's MIDI inputs can read) and "qevra sink" (an input that records
+// what the system's MIDI outputs send, with the arrival times).
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "catalogs/base_audio/testing/jack_server.h"
+#include "catalogs/system/devices/rtmidi_api.h"
+
+namespace Qev::system::testing {
+
+using Clock = std::chrono::steady_clock;
+
+class MidiLoop {
+public:
+    static constexpr const char* kSource = "qevra source";
+    static constexpr const char* kSink = "qevra sink";
+
+    ~MidiLoop();
+    // The MIDI system and the two ports; false with the reason when there is
+    // neither a sequencer nor a JACK server to be had, or the ports fail.
+    bool Start(std::string& why);
+    bool OnJack() const { return m_onJack; }
+
+    // One message out of the source port.
+    void Send(const std::vector<std::uint8_t>& message);
+    // The messages the sink has received, and the times they came.
+    struct Arrival {
+        std::vector<std::uint8_t> bytes;
+        Clock::time_point at;
+    };
+    std::vector<Arrival> Received();
+    std::size_t ReceivedCount();
+    void ClearReceived();
+    // Waits up to `seconds` for the sink to have received `count` messages.
+    bool WaitForReceived(std::size_t count, double seconds);
+
+private:
+    static void Heard(double, std::vector<unsigned char>* message, void* loop);
+
+    Qev::testing::JackServer m_jack;
+    bool m_onJack = false;
+    std::unique_ptr<RtMidiOut> m_source;
+    std::unique_ptr<RtMidiIn> m_sink;
+    std::mutex m_lock;
+    std::condition_variable m_arrived;
+    std::vector<Arrival> m_received;
+};
+
+// The index of the first port whose name holds the text in the client's
+// list; -1 when none does.
+int PortIndex(RtMidi& client, const std::string& text);
+
+// A relay of bare RtMidi clients: every message the input port receives is
+// sent at once on the output port, from RtMidi's callback.
+class BareRelay {
+public:
+    // False with RtMidi's text when a port cannot be opened.
+    bool Open(std::string& error);
+    ~BareRelay();
+
+private:
+    static void Relay(double, std::vector<unsigned char>* message, void* relay);
+
+    std::unique_ptr<RtMidiIn> m_in;
+    std::unique_ptr<RtMidiOut> m_out;
+};
+
+}  // namespace Qev::system::testing
