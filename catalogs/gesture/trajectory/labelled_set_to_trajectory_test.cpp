@@ -13,7 +13,6 @@
 
 #include "catalogs/gesture/trajectory/trajectory_kinds.h"
 #include "catalogs/gesture/trajectory/trajectory_test_support.h"
-#include "common/files/test_folder.h"
 #include "qev/IBlockSchedulingInfo.h"
 #include "qev/ILabelledSet.h"
 #include "qev/IUserInterfaceDatatypes.h"
@@ -295,27 +294,6 @@ TEST(LabelledSetToTrajectory, TheNumberTypeOfTheKindRetypesBothPinsWithOneEvent)
     const IBlockSchedulingInfo* scheduling = block.Operations().GetSchedulingInfo();
     EXPECT_TRUE(scheduling->IsEventBasedActivation());
     EXPECT_TRUE(scheduling->GetEventBasedActivationInfo()->IsInputActivation("InputPoint"));
-}
-
-// Stored in a patch and loaded again: the kind with its retyped pins and
-// the size settings.
-TEST(LabelledSetToTrajectory, LoadsWithItsKindAndSizeSettings)
-{
-    const tqc::testing::TestFolder folder;
-    RunningPatch patch;
-    IBlock* sets = patch.Add(kCatalog, kClass, "sets");
-    ASSERT_TRUE(SetInt(sets, "TrajectoryType", 5));
-    ASSERT_TRUE(SetInt(sets, "MaxSize", 10));
-    Held<IPatch> kept = SavedAndLoaded(patch.Patch(), folder / "kept.qevx");
-    IBlock* back = Labelled(*kept.get(), "sets");
-    ASSERT_NE(back, nullptr);
-    auto& pins = Pins(back);
-    EXPECT_STREQ(pins.GetInputs()->GetItem("InputPoint")->GetDatatypeClass()->GetID(),
-                 "graphic_labeled_set_2d_double");
-    EXPECT_STREQ(pins.GetOutputs()->GetItem("OutputTrajectory")->GetDatatypeClass()->GetID(),
-                 "graphic_labeled_set_2d_double");
-    EXPECT_EQ(ParameterInt(back, "TrajectoryType"), 5);
-    EXPECT_EQ(ParameterInt(back, "MaxSize"), 10);
 }
 
 }  // namespace

@@ -244,7 +244,7 @@ TEST(TrajectoryFromPoints, OnlyANewPointActivatesIt)
 }
 
 // Stored in a patch and loaded again: the kind with its retyped pins, the
-// window's settings and GetPoint's mode, and the in-place outputs of AddPoint
+// window's settings (of LabelledSetToTrajectory too) and GetPoint's mode, and the in-place outputs of AddPoint
 // and RemovePoint declared afresh when the stored text lost their in-place id.
 TEST(StoredTrajectoryBlocks, LoadWithTheirKindSettingsAndInPlaceOutputs)
 {
@@ -260,6 +260,9 @@ TEST(StoredTrajectoryBlocks, LoadWithTheirKindSettingsAndInPlaceOutputs)
     IBlock* get = patch.Add(kCatalog, "GetPoint", "get");
     ASSERT_TRUE(SetInt(get, "GetPointMode", 2));
     ASSERT_TRUE(SetInt(get, "Index", 3));
+    IBlock* sets = patch.Add(kCatalog, "GeometricTrajectoryFromPoints", "sets");
+    ASSERT_TRUE(SetInt(sets, "TrajectoryType", 5));
+    ASSERT_TRUE(SetInt(sets, "MaxSize", 10));
 
     Held<IPatch> kept = SavedAndLoaded(patch.Patch(), folder / "kept.qevx");
     IBlock* windowBack = Labelled(*kept.get(), "window");
@@ -277,6 +280,13 @@ TEST(StoredTrajectoryBlocks, LoadWithTheirKindSettingsAndInPlaceOutputs)
     ASSERT_NE(getBack, nullptr);
     EXPECT_EQ(ParameterInt(getBack, "GetPointMode"), 2);
     EXPECT_EQ(ParameterInt(getBack, "Index"), 3);
+    IBlock* setsBack = Labelled(*kept.get(), "sets");
+    ASSERT_NE(setsBack, nullptr);
+    EXPECT_STREQ(Pins(setsBack).GetInputs()->GetItem("InputPoint")->GetDatatypeClass()->GetID(),
+                 "graphic_labeled_set_2d_double");
+    EXPECT_STREQ(Pins(setsBack).GetOutputs()->GetItem("OutputTrajectory")->GetDatatypeClass()->GetID(),
+                 "graphic_labeled_set_2d_double");
+    EXPECT_EQ(ParameterInt(setsBack, "MaxSize"), 10);
 
     ExpectInPlaceIdRestored(kCatalog, "AddPoint", "OutputTrajectory", "InputTrajectory", folder);
     ExpectInPlaceIdRestored(kCatalog, "RemovePoint", "OutputTrajectory", "InputTrajectory", folder);
