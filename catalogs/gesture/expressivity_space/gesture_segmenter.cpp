@@ -129,6 +129,11 @@ void CGestureSegmenter::DoneSignature()
     m_filterOrder = nullptr;
 }
 
+bool CGestureSegmenter::OnChangingParameter(const std::string& id, IDatatype* value)
+{
+    return m_list.AcceptsChange(id, value);
+}
+
 void CGestureSegmenter::OnChangedParameter(const std::string& id)
 {
     try {

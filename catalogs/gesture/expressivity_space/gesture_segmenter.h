@@ -20,6 +20,10 @@
 //   PointNumber, PointsList, PointDelete, PointName, PointAdd) and one weight
 //   parameter per listed joint.
 //
+// A patch whose stored list does not match its stored count gets the list
+// of its preset anew (an empty one for the custom preset); the count never
+// takes a stored value that differs from the number of joints listed.
+//
 // Two skeletons whose time stamps do not advance would give infinite
 // speeds: the later one is skipped with a Debug message. A failed energy
 // computation stops the execution; a negative energy (negative weights) is a
@@ -57,6 +61,7 @@ protected:
     void InitSignature() override;
     void CheckSignature() override;
     void DoneSignature() override;
+    bool OnChangingParameter(const std::string& id, IDatatype* value) override;
     void OnChangedParameter(const std::string& id) override;
     bool OnInit() override;
     bool OnStart() override;

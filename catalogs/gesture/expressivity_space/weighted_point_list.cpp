@@ -14,6 +14,7 @@ namespace Qev::gesture {
 
 namespace {
 
+constexpr const char* kStandardPrefix = "kernel::";
 constexpr const char* kFileFilter = "Text files (*.txt)|*.txt||";
 constexpr const char* kWeightName = "weight coeff. of ";
 constexpr const char* kWeightDescription = "This is the relative weight of the point labelled with ";
@@ -310,7 +311,10 @@ std::string CWeightedPointList::Refusal(const std::string& label, bool loading) 
     char text[512];
     if (HoldsControlCharacter(label))
         return loading ? kLoadControl : kControl;
-    if (!m_labels.count(label) && m_block.Signature().GetParameters()->Contains(label.c_str())) {
+    // The standard parameters ("kernel::log_level", ...) may be held by the
+    // signature as plain values before anyone asks for them.
+    const bool standard = label.rfind(kStandardPrefix, 0) == 0;
+    if (standard || (!m_labels.count(label) && m_block.Signature().GetParameters()->Contains(label.c_str()))) {
         std::snprintf(text, sizeof text, loading ? kLoadTakenId : kTakenId, label.c_str());
         return text;
     }
@@ -483,6 +487,14 @@ bool CWeightedPointList::OnChangedParameter(const std::string& id)
         return false;
     }
     return true;
+}
+
+bool CWeightedPointList::AcceptsChange(const std::string& id, IDatatype* value) const
+{
+    if (id != m_ids.count)
+        return true;
+    auto* count = dynamic_cast<IInt*>(value);
+    return count && count->GetValue() == static_cast<std::int32_t>(m_labels.size());
 }
 
 std::vector<std::pair<std::string, double>> CWeightedPointList::Weights() const

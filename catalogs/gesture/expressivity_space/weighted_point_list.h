@@ -23,7 +23,8 @@
 // A label that is the id of another parameter of the block ("PointsList",
 // "FileName", ...) or that holds a control character would take that
 // parameter's place or could not be stored: it is refused, typed or loaded,
-// with an error, and the list stays as it was.
+// with an error, and the list stays as it was. The count parameter takes no
+// value from outside that differs from the number of labels.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -92,6 +93,10 @@ public:
     LoadResult LoadPointList();
     // The reactions to the list parameters; true when the id was one of them.
     bool OnChangedParameter(const std::string& id);
+    // Whether a value set from outside the list (a user, or a stored patch
+    // whose values are restored) may go to the parameter: the count only
+    // ever tells the number of labels listed.
+    bool AcceptsChange(const std::string& id, IDatatype* value) const;
 
     // The labels in order with the current weight of each.
     std::vector<std::pair<std::string, double>> Weights() const;

@@ -27,9 +27,9 @@ using namespace Qev::testing;
 
 using Weights = std::vector<std::pair<std::string, double>>;
 
-std::vector<std::string> ComboItems(DrivenBlock& block, const char* id)
+std::vector<std::string> ComboItems(IBlock* block, const char* id)
 {
-    auto* layout = dynamic_cast<IBlockLayoutOperations*>(block.Operations().GetLayout());
+    auto* layout = dynamic_cast<IBlockLayoutOperations*>(dynamic_cast<IBlockOperations&>(*block).GetLayout());
     auto& combo = dynamic_cast<IComboDatatypeLayout&>(*layout->GetParameterLayout(id));
     std::vector<std::string> items;
     for (std::int32_t i = 0; i < combo.GetItemCount(); ++i)
@@ -37,16 +37,20 @@ std::vector<std::string> ComboItems(DrivenBlock& block, const char* id)
     return items;
 }
 
-double Weight(DrivenBlock& block, const std::string& label)
+std::vector<std::string> ComboItems(DrivenBlock& block, const char* id) { return ComboItems(block.Block(), id); }
+
+double Weight(IBlock* block, const std::string& label)
 {
-    auto* parameters = Pins(block.Block()).GetParameters();
+    auto* parameters = Pins(block).GetParameters();
     if (!parameters->Contains(label.c_str()))
         return -999.0;
     return dynamic_cast<IDouble&>(*parameters->GetItem(label.c_str())->GetDatatype()).GetValue();
 }
 
+double Weight(DrivenBlock& block, const std::string& label) { return Weight(block.Block(), label); }
+
 // The listed labels with the weights of their parameters.
-Weights ListedWeights(DrivenBlock& block)
+Weights ListedWeights(IBlock* block)
 {
     Weights weights;
     for (const std::string& label : ComboItems(block, "PointsList"))
@@ -54,6 +58,8 @@ Weights ListedWeights(DrivenBlock& block)
             weights.emplace_back(label, Weight(block, label));
     return weights;
 }
+
+Weights ListedWeights(DrivenBlock& block) { return ListedWeights(block.Block()); }
 
 void ExpectWeights(const Weights& actual, const Weights& expected)
 {
@@ -138,6 +144,7 @@ TEST(WeightedPointList, AddsDeletesAndRefusesNames)
         {"FileName", "Error: the label FileName is the id of a parameter of the block, please pick another one\n"},
         {"Firing_Threshold", "is the id of a parameter of the block"},
         {"PointsList", "is the id of a parameter of the block"},
+        {"kernel::log_level", "is the id of a parameter of the block"},
         {"tab\there", "Error: a label must not hold control characters\n"},
     };
     for (const auto& r : refused) {
@@ -285,6 +292,48 @@ TEST(WeightedPointList, FilesThatEmptyTheListOrLeaveItAsItWas)
     ASSERT_TRUE(block.FireTrigger("LoadFromFile"));
     EXPECT_TRUE(Posted(block, "Failed to open destination file \n"));
     ExpectWeights(ListedWeights(block), kOpenNi);
+}
+
+TEST(WeightedPointList, ASavedPatchRestoresItsListAndAListThatDoesNotMatchIsDeclaredAnew)
+{
+    const tqc::testing::TestFolder folder;
+    RunningPatch patch;
+    IBlock* custom = patch.Add("QevGP", "GestureSegmenter", "custom");
+    IBlock* empty = patch.Add("QevGP", "GestureSegmenter", "empty");
+    const auto fire = [](IBlock* block, const char* id) {
+        return SetParameter(block, id, "trigger", [](IDatatype*) {});
+    };
+    ASSERT_TRUE(SetString(custom, "PointName", "left_wrist"));
+    ASSERT_TRUE(fire(custom, "PointAdd"));
+    ASSERT_TRUE(SetParameter(custom, "left_wrist", "double",
+                             [](IDatatype* d) { dynamic_cast<IDouble&>(*d).SetValue(0.75); }));
+    ASSERT_TRUE(SetInt(empty, "Skeleton_Mode", 2));
+
+    const Held<IPatch> loaded = SavedAndLoaded(patch.Patch(), folder / "lists.qevx");
+    IBlock* restored = Labelled(*loaded.get(), "custom");
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(ParameterInt(restored, "PointNumber"), 16);
+    EXPECT_EQ(ParameterInt(restored, "Skeleton_Mode"), 2);
+    EXPECT_EQ(ListedWeights(restored).size(), 16u);
+    EXPECT_DOUBLE_EQ(Weight(restored, "left_wrist"), 0.75);
+    EXPECT_DOUBLE_EQ(Weight(restored, "torso"), 0.216);
+
+    // An empty list does not match the combo's single item: the signature is
+    // declared anew and the stored preset, the custom one, applied again.
+    IBlock* reset = Labelled(*loaded.get(), "empty");
+    ASSERT_NE(reset, nullptr);
+    EXPECT_EQ(ParameterInt(reset, "PointNumber"), 0);
+    EXPECT_EQ(ComboItems(reset, "PointsList"), std::vector<std::string>{"none"});
+
+    // A document that lost a weight parameter: the count follows the list
+    // the block declares instead of the stored 16.
+    const Held<IPatch> edited = SavedAndLoaded(patch.Patch(), folder / "edited.qevx", [](std::string document) {
+        return WithoutParameter(document, "left_wrist");
+    });
+    IBlock* broken = Labelled(*edited.get(), "custom");
+    ASSERT_NE(broken, nullptr);
+    EXPECT_EQ(ParameterInt(broken, "PointNumber"), static_cast<std::int32_t>(ListedWeights(broken).size()));
+    EXPECT_EQ(Weight(broken, "left_wrist"), -999.0);
 }
 
 }  // namespace
