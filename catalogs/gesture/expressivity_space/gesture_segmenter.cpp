@@ -154,7 +154,9 @@ void CGestureSegmenter::OnChangedParameter(const std::string& id)
 bool CGestureSegmenter::OnInit()
 {
     try {
-        m_input = GetInputDatatype<ILabelledSet>(kInput);
+        // Nothing may be linked to the input yet: it is taken again when a
+        // skeleton arrives.
+        m_input = dynamic_cast<ILabelledSet*>(GetInputSignature(kInput)->GetDatatype());
         m_startOutput = GetOutputDatatype<IDatatype>(kGestureStart);
         m_endOutput = GetOutputDatatype<IDatatype>(kGestureEnd);
         m_gesturingOutput = GetOutputDatatype<IBool>(kGesturing);
@@ -279,6 +281,8 @@ void CGestureSegmenter::KeepPreviousSkeleton(TIME time)
 bool CGestureSegmenter::OnExecute()
 {
     try {
+        if (!m_input)
+            m_input = GetInputDatatype<ILabelledSet>(kInput);
         const TIME time = m_input->GetCreationTime();
         const double dt = static_cast<double>(time - m_previousTime) / 1e7;
         if (m_havePrevious && !(dt > 0.0)) {

@@ -5,7 +5,8 @@
 // noise test gating the start and not the end, the filter order kept odd,
 // negative energies and skeletons that bring no time step, and the smoothing
 // checked against a table of an independent least-squares smoother
-// (gesture_segmenter_reference.py).
+// (gesture_segmenter_reference.py), and a patch that starts with nothing
+// linked to the input.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -355,6 +356,15 @@ TEST(GestureSegmenter, SmoothsTheEnergiesAsTheIndependentSmootherDoes)
             EXPECT_NEAR(*step.energy, r.smoothed, 1e-12 + 1e-9 * std::fabs(r.smoothed));
         }
     }
+}
+
+TEST(GestureSegmenter, StartsInAPatchWithNothingOnItsInput)
+{
+    RunningPatch patch;
+    IBlock* segmenter = patch.Add("QevGP", "GestureSegmenter", "segmenter");
+    ASSERT_NE(segmenter, nullptr);
+    EXPECT_TRUE(patch.Start());
+    patch.Stop();
 }
 
 }  // namespace
