@@ -26,6 +26,7 @@
 #include "catalogs/gesture/expressivity_space/blob_symmetry_index.h"
 #include "catalogs/gesture/expressivity_space/hit_cell_detector.h"
 #include "catalogs/gesture/expressivity_space/hit_region_detector.h"
+#include "catalogs/gesture/expressivity_space/gesture_segmenter.h"
 #include "catalogs/gesture/expressivity_space/periodicity_index.h"
 #include "catalogs/gesture/expressivity_space/rarity_index.h"
 #include "catalogs/gesture/expressivity_space/sample_entropy.h"
@@ -90,6 +91,7 @@ constexpr std::uint32_t kSkeletonManipulatorBitmap = 377;
 constexpr std::uint32_t kLabelledSetToTrajectoryBitmap = 380;
 constexpr std::uint32_t kHitCellBitmap = 139;
 constexpr std::uint32_t kHitRegionBitmap = 169;
+constexpr std::uint32_t kGestureSegmenterBitmap = 375;
 // The company and licence that the module's own blocks, datatypes and
 // converters name; the blocks it shares with other modules name those of
 // the other modules ("sorvel", "dedo_rerover").
@@ -149,7 +151,8 @@ constexpr ModuleIcon kIcons[] = {{kCatalogBitmap, 48, 48, 24, icon_colours::kVio
                                  {kSkeletonManipulatorBitmap, 16, 16, 24, icon_colours::kViolet},
                                  {kLabelledSetToTrajectoryBitmap, 96, 48, 24, icon_colours::kViolet},
                                  {kHitCellBitmap, 16, 16, 24, icon_colours::kViolet},
-                                 {kHitRegionBitmap, 16, 16, 24, icon_colours::kViolet}};
+                                 {kHitRegionBitmap, 16, 16, 24, icon_colours::kViolet},
+                                 {kGestureSegmenterBitmap, 16, 16, 24, icon_colours::kViolet}};
 
 // After the SDK's own start-up (priority 101), which takes the module's
 // identifier. No signal-processing dispatcher needs choosing on this system.
@@ -360,6 +363,9 @@ block_class_registrant g_classes[] = {
          "provided as parameter. Cells correspond to pixels in the image from which the blob silhouette is "
          "extracted.",
          nullptr, kGeneralSpace, kHitRegionBitmap}),
+    OwnRow<CGestureSegmenter>("GestureSegmenter",
+                              {"GestureSegmenter", "Segement a sequence of movements in different gestures.", nullptr,
+                               "ExpressivityAnalysis.StreamToDiscreteMovements", kGestureSegmenterBitmap}),
 };
 
 // ---- Datatypes --------------------------------------------------------------------------
