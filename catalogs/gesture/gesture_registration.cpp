@@ -28,6 +28,7 @@
 #include "catalogs/gesture/expressivity_space/hit_region_detector.h"
 #include "catalogs/gesture/expressivity_space/gesture_segmenter.h"
 #include "catalogs/gesture/expressivity_space/periodicity_index.h"
+#include "catalogs/gesture/expressivity_space/position_depending_potentials.h"
 #include "catalogs/gesture/expressivity_space/rarity_index.h"
 #include "catalogs/gesture/expressivity_space/sample_entropy.h"
 #include "catalogs/gesture/expressivity_space/smoothness_index.h"
@@ -92,6 +93,7 @@ constexpr std::uint32_t kLabelledSetToTrajectoryBitmap = 380;
 constexpr std::uint32_t kHitCellBitmap = 139;
 constexpr std::uint32_t kHitRegionBitmap = 169;
 constexpr std::uint32_t kGestureSegmenterBitmap = 375;
+constexpr std::uint32_t kPositionPotentialsBitmap = 128;
 // The company and licence that the module's own blocks, datatypes and
 // converters name; the blocks it shares with other modules name those of
 // the other modules ("sorvel", "dedo_rerover").
@@ -152,7 +154,8 @@ constexpr ModuleIcon kIcons[] = {{kCatalogBitmap, 48, 48, 24, icon_colours::kVio
                                  {kLabelledSetToTrajectoryBitmap, 96, 48, 24, icon_colours::kViolet},
                                  {kHitCellBitmap, 16, 16, 24, icon_colours::kViolet},
                                  {kHitRegionBitmap, 16, 16, 24, icon_colours::kViolet},
-                                 {kGestureSegmenterBitmap, 16, 16, 24, icon_colours::kViolet}};
+                                 {kGestureSegmenterBitmap, 16, 16, 24, icon_colours::kViolet},
+                                 {kPositionPotentialsBitmap, 16, 16, 24, icon_colours::kViolet}};
 
 // After the SDK's own start-up (priority 101), which takes the module's
 // identifier. No signal-processing dispatcher needs choosing on this system.
@@ -366,6 +369,18 @@ block_class_registrant g_classes[] = {
     OwnRow<CGestureSegmenter>("GestureSegmenter",
                               {"GestureSegmenter", "Segement a sequence of movements in different gestures.", nullptr,
                                "ExpressivityAnalysis.StreamToDiscreteMovements", kGestureSegmenterBitmap}),
+    OwnRow<CPositionDependingPotentialsBlock>(
+        "PositionDependingPotentials",
+        {"PositionDependingPotentials",
+         "Given a model in which a 2D space is divided in cells, this block computes a 2D potential function "
+         "depending on the indexes (h, k) of the cells received as input. The kind of potential function can be "
+         "provided as parameter. ",
+         nullptr, kGeneralSpace, kPositionPotentialsBitmap},
+        {"Potenziali dipendenti dalla posizione",
+         "Dato un spazio bidimensionale suddiviso in celle, questo blocco calcola una funzione potenziale "
+         "bidimensionale dipendente dagli indici (h, k) delle celle ricevute in input. Il tipo di funzione "
+         "potenziale può essere scelto come parametro.",
+         nullptr, "Analisi del gesto.Analisi dello spazio", kPositionPotentialsBitmap}),
 };
 
 // ---- Datatypes --------------------------------------------------------------------------

@@ -1,0 +1,230 @@
+#include "catalogs/gesture/expressivity_space/position_depending_potentials.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <string_view>
+#include <vector>
+
+#include "kernel/objects/exception_impl.h"
+#include "kernel/objects/object_impl.h"
+#include "kernel/objects/pin_info.h"
+#include "kernel/objects/sdk_utilities.h"
+#include "kernel/objects/serialize_impl.h"
+#include "qev/IBlockLayoutOperations.h"
+#include "qev/IDatatypeLayouts.h"
+#include "qev/IInitInfos.h"
+
+namespace Qev {
+
+// The block's private data: the texts of the values of every kind.
+class CPositionDependingPotentialsPrivateData final : public CObjectImpl<CSerializeImpl<ISerialize>> {
+public:
+    CPositionDependingPotentialsPrivateData(const OBJECT_CREATIONCTX* context,
+                                            CPositionDependingPotentialsBlock* block)
+        : CObjectImpl(context), m_block(block)
+    {
+    }
+    char* SerializeAsText() override { return strdup(m_block ? m_block->SavedTexts().c_str() : ""); }
+    bool UnserializeFromText(const char* text) override { return m_block && text && m_block->LoadTexts(text); }
+    // The block is going: a reference held elsewhere reads nothing of it.
+    void Detach() { m_block = nullptr; }
+
+private:
+    CPositionDependingPotentialsBlock* m_block;
+};
+
+namespace {
+
+constexpr char kSeparator = ';';
+constexpr char kEscape = '\\';
+
+constexpr const char* kNotCells =
+    "CPositionDependingPotentialsBlock::Init -- The input list should be a list of 1x2 or 2x1 integer matrixes.\n";
+
+}  // namespace
+
+CPositionDependingPotentialsBlock::CPositionDependingPotentialsBlock(const OBJECT_CREATIONCTX* context)
+    : CPotentialsBaseBlock(context),
+      m_table(PositionPotentialRows(), this),
+      m_privateData(new CPositionDependingPotentialsPrivateData(context, this))
+{
+    m_texts.fill(kNotAvailable);
+    ActivateOn({kInput}, true);
+}
+
+CPositionDependingPotentialsBlock::~CPositionDependingPotentialsBlock()
+{
+    m_kind.reset();
+    m_privateData->Detach();
+}
+
+ISerialize* CPositionDependingPotentialsBlock::GetPrivateData() { return m_privateData.get(); }
+const ISerialize* CPositionDependingPotentialsBlock::GetPrivateData() const { return m_privateData.get(); }
+
+std::string CPositionDependingPotentialsBlock::SavedTexts()
+{
+    if (m_kind)
+        m_texts[static_cast<std::size_t>(m_key)] = m_kind->GetParametersAsText();
+    return JoinEscapedStrings({m_texts.begin(), m_texts.end()}, kSeparator, kEscape);
+}
+
+bool CPositionDependingPotentialsBlock::LoadTexts(const std::string& text)
+{
+    try {
+        const std::vector<std::string> parts = SplitEscapedString(text, kSeparator, kEscape);
+        if (parts.size() != m_texts.size())
+            return false;
+        std::copy(parts.begin(), parts.end(), m_texts.begin());
+        return true;
+    } catch (const IException&) {
+    } catch (const std::exception&) {
+    }
+    return false;
+}
+
+void CPositionDependingPotentialsBlock::InitSignature()
+{
+    CPotentialsBaseBlock::InitSignature();
+    RegisterKernelInput(
+        pin_info(kInput)
+            .name("Input cells")
+            .description("A list of input cells used for computing the potential function. This list contains a "
+                         "collection of 1x2 or 2x1 vectors whose items are the (h, k) indexes of a cell in the space. "
+                         "Usually, this input comes from an Hit Cell Detector and these are the cells occupied by a "
+                         "collection of input points.")
+            .required(true),
+        "list");
+    RegisterKernelOutput(
+        pin_info(kOutput)
+            .name("Potential function")
+            .description("A matrix representing the computed potential function. The number of items in this "
+                         "matrix is equal to the number of cells the space is divided in. Therefore, the number of "
+                         "rows is equal to the number of cells along y and the number of columns is equal to the "
+                         "number of cells along x."),
+        "double-matrix");
+    auto* layout = dynamic_cast<IBlockLayoutOperations*>(GetLayout());
+    if (!layout)
+        throw CLogicExceptionImpl();
+    auto* combo = interface_cast<IComboDatatypeLayout>(layout->CreateParameterLayout(kPotentialType, "kernel", "combo"));
+    combo->SetItemCount(m_table.Count());
+    for (std::int32_t i = 0; i < m_table.Count(); ++i)
+        SetComboItem(kPotentialType, i, m_table.Name(i));
+    m_potentialType = GetParameterDatatype<IInt>(kPotentialType);
+    m_potentialType->SetValue(kDefaultKind);
+    m_kind = m_table.Create(kDefaultKind);
+    m_key = kDefaultKind;
+    if (m_kind)
+        m_kind->InitSignature();
+}
+
+void CPositionDependingPotentialsBlock::CheckSignature()
+{
+    CPotentialsBaseBlock::CheckSignature();
+    GetInputSignature(kInput);
+    GetOutputSignature(kOutput);
+    m_kind.reset();
+    const std::int32_t key = m_potentialType->GetValue();
+    m_kind = m_table.Create(key);
+    if (!m_kind)
+        return;
+    m_kind->CheckSignature();
+    m_key = key;
+    if (key >= 0 && key < kKindCount)
+        m_kind->SetParametersFromText(m_texts[static_cast<std::size_t>(key)]);
+}
+
+void CPositionDependingPotentialsBlock::DoneSignature()
+{
+    CPotentialsBaseBlock::DoneSignature();
+    if (m_kind)
+        m_kind->DoneSignature();
+}
+
+bool CPositionDependingPotentialsBlock::OnInit()
+{
+    try {
+        m_input = GetInputDatatype<IList>(kInput);
+        auto* items = interface_cast<IListInitInfo>(static_cast<IDatatype*>(m_input)->GetInitInfo());
+        const std::string_view catalogID = items->GetCatalogID() ? items->GetCatalogID() : "";
+        const std::string_view classID = items->GetClassID() ? items->GetClassID() : "";
+        const auto* shape = interface_cast<IMatrixInitInfo>(items->GetInitInfo());
+        if (catalogID != "kernel" || classID != "int-matrix" || shape->rows * shape->columns != 2) {
+            NotifyError("%s", kNotCells);
+            m_input = nullptr;
+            return false;
+        }
+        m_output = GetOutputDatatype<IDoubleMatrix>(kOutput);
+        const counted<IMatrixInitInfo> grid = GridShape();
+        m_output->Done();
+        m_output->Init(grid.get());
+        IMatrix<double>* initial = InitMatrixInUse();
+        if (initial) {
+            if (initial->GetRows() != grid->rows || initial->GetCols() != grid->columns) {
+                NotifyError("%s", kInitMatrixSize);
+                return false;
+            }
+            interface_cast<IMatrix<double>>(m_output)->SetData(initial->GetData());
+        }
+        if (!m_kind)
+            return false;
+        return m_kind->Init(initial ? initial->GetData() : nullptr);
+    } catch (const IException& e) {
+        NotifyDebug("%s", e.GetDescription());
+    }
+    return false;
+}
+
+bool CPositionDependingPotentialsBlock::OnExecute()
+{
+    if (!m_kind)
+        return true;
+    try {
+        m_kind->Execute();
+    } catch (const IException& e) {
+        NotifyWarning("%s", e.GetDescription());
+    }
+    return true;
+}
+
+void CPositionDependingPotentialsBlock::OnDone()
+{
+    m_input = nullptr;
+    if (m_kind)
+        m_kind->Done();
+}
+
+void CPositionDependingPotentialsBlock::ChangeKind(std::int32_t key)
+{
+    if (m_kind) {
+        m_texts[static_cast<std::size_t>(m_key)] = m_kind->GetParametersAsText();
+        if (IsRunning())
+            m_kind->Done();
+        m_kind->RemoveParameters();
+        m_kind->DoneSignature();
+        m_kind.reset();
+    }
+    m_kind = m_table.Create(key);
+    if (m_kind) {
+        m_kind->InitSignature();
+        if (key >= 0 && key < kKindCount)
+            m_kind->SetParametersFromText(m_texts[static_cast<std::size_t>(key)]);
+        m_key = key;
+    }
+    FireSignatureChanged();
+}
+
+void CPositionDependingPotentialsBlock::OnChangedParameter(const std::string& id)
+{
+    try {
+        CPotentialsBaseBlock::OnChangedParameter(id);
+        if (id == kPotentialType)
+            ChangeKind(m_potentialType->GetValue());
+        if (m_kind)
+            m_kind->OnChangedParameter(id);
+    } catch (const IException& e) {
+        NotifyDebug("%s", e.GetDescription());
+    }
+}
+
+}  // namespace Qev

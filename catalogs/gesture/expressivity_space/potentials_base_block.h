@@ -1,0 +1,77 @@
+#pragma once
+// The common base of the potentials blocks of general-space analysis: a grid
+// of CellsAlongY rows by CellsAlongX columns, the potential kind picked by
+// "PotentialType", an optional initialization matrix of the grid's size and
+// the reset trigger. It is not a block class of its own.
+//
+// Parameters: CellsAlongX, CellsAlongY (int, 10, >= 1, design time),
+//             PotentialType (int, the derived block gives its combo and its
+//             value), UseInitMatrix (bool, false, design time), Reset
+//             (trigger), InitializationMatrix (double-matrix CellsAlongY x
+//             CellsAlongX, zeros; present while UseInitMatrix is true, its
+//             size kept in step with the grid)
+//
+// A derived block calls the base's InitSignature, CheckSignature,
+// DoneSignature and OnChangedParameter first and reacts to "Reset" and to
+// "PotentialType" itself.
+#include <cstdint>
+
+#include "catalogs/gesture/gesture_block.h"
+#include "qev/IInitInfos.h"
+#include "qev/IMatrix.h"
+#include "qev/IScalarDatatypes.h"
+
+namespace Qev {
+
+class CPotentialsBaseBlock : public CGestureProcessingBlock {
+public:
+    explicit CPotentialsBaseBlock(const OBJECT_CREATIONCTX* context) : CGestureProcessingBlock(context) {}
+    ~CPotentialsBaseBlock() override = default;
+
+    static constexpr std::int32_t kDefaultCells = 10;
+    static constexpr bool kDefaultUseInitMatrix = false;
+
+    static constexpr const char* kCellsAlongX = "CellsAlongX";
+    static constexpr const char* kCellsAlongY = "CellsAlongY";
+    static constexpr const char* kPotentialType = "PotentialType";
+    static constexpr const char* kUseInitMatrix = "UseInitMatrix";
+    static constexpr const char* kReset = "Reset";
+    static constexpr const char* kInitializationMatrix = "InitializationMatrix";
+    static constexpr const char* kInitMatrixSize =
+        "CPotentialsBaseBlock::Init -- The initialization matrix and the matrix of the potential function should "
+        "have the same dimensions.\n";
+
+    std::int32_t CellsAlongX() const { return m_cellsAlongX->GetValue(); }
+    std::int32_t CellsAlongY() const { return m_cellsAlongY->GetValue(); }
+    // The initialization matrix when UseInitMatrix is true and it is bound,
+    // else null.
+    IMatrix<double>* InitMatrixInUse() const;
+
+    // The matrix resized to the new shape: the top-left values common to
+    // both sizes kept, the rest as the datatype initialises it; nothing
+    // changes when the shape is the same. Matrix is IDoubleMatrix or
+    // IIntMatrix; a matrix without a matrix init info throws the cast
+    // exception.
+    template <class Matrix>
+    void ResizeMatrix(Matrix* matrix, IMatrixInitInfo* newInfo);
+
+protected:
+    void InitSignature() override;
+    void CheckSignature() override;
+    void DoneSignature() override;
+    void OnChangedParameter(const std::string& id) override;
+
+    // A double-matrix init info of the grid's size.
+    counted<IMatrixInitInfo> GridShape(const char* classID = "double-matrix");
+
+    IInt* m_cellsAlongX = nullptr;
+    IInt* m_cellsAlongY = nullptr;
+    IInt* m_potentialType = nullptr;
+    IBool* m_useInitMatrix = nullptr;
+    IDatatype* m_initializationMatrix = nullptr;
+};
+
+extern template void CPotentialsBaseBlock::ResizeMatrix<IDoubleMatrix>(IDoubleMatrix*, IMatrixInitInfo*);
+extern template void CPotentialsBaseBlock::ResizeMatrix<IIntMatrix>(IIntMatrix*, IMatrixInitInfo*);
+
+}  // namespace Qev
