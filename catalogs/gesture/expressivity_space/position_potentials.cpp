@@ -454,7 +454,7 @@ bool CPositionDependingPotential::Execute()
         const counted<IList::iterator> end(input->End());
         for (const counted<IList::iterator> at(input->Begin()); !at->IsEqual(end.get()); at->Next()) {
             const auto* cell = interface_cast<IMatrix<std::int32_t>>(at->Get());
-            if (cell->GetDataSize() < 2)
+            if (cell->GetRows() * cell->GetCols() < 2)
                 throw CCastExceptionImpl();
             const std::int32_t* values = cell->GetData();
             cells.push_back(values[0]);
