@@ -1,38 +1,18 @@
 #include "catalogs/gesture/expressivity_space/position_depending_potentials.h"
 
 #include <algorithm>
-#include <cstring>
 #include <exception>
 #include <string_view>
 #include <vector>
 
 #include "kernel/objects/exception_impl.h"
-#include "kernel/objects/object_impl.h"
 #include "kernel/objects/pin_info.h"
 #include "kernel/objects/sdk_utilities.h"
-#include "kernel/objects/serialize_impl.h"
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/IDatatypeLayouts.h"
 #include "qev/IInitInfos.h"
 
 namespace Qev {
-
-// The block's private data: the texts of the values of every kind.
-class CPositionDependingPotentialsPrivateData final : public CObjectImpl<CSerializeImpl<ISerialize>> {
-public:
-    CPositionDependingPotentialsPrivateData(const OBJECT_CREATIONCTX* context,
-                                            CPositionDependingPotentialsBlock* block)
-        : CObjectImpl(context), m_block(block)
-    {
-    }
-    char* SerializeAsText() override { return strdup(m_block ? m_block->SavedTexts().c_str() : ""); }
-    bool UnserializeFromText(const char* text) override { return m_block && text && m_block->LoadTexts(text); }
-    // The block is going: a reference held elsewhere reads nothing of it.
-    void Detach() { m_block = nullptr; }
-
-private:
-    CPositionDependingPotentialsBlock* m_block;
-};
 
 namespace {
 

@@ -22,10 +22,13 @@
 #include "catalogs/gesture/expressivity_space/position_potentials.h"
 #include "catalogs/gesture/expressivity_space/potentials_base_block.h"
 #include "qev/IList.h"
+#include "sdk/block_text_private_data.h"
 
 namespace Qev {
 
-class CPositionDependingPotentialsPrivateData;
+class CPositionDependingPotentialsBlock;
+// The private data object, bound to its block.
+using CPositionDependingPotentialsPrivateData = CBlockTextPrivateData<CPositionDependingPotentialsBlock>;
 
 class CPositionDependingPotentialsBlock final : public CPotentialsBaseBlock {
 public:

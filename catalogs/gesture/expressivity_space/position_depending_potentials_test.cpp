@@ -473,6 +473,34 @@ TEST(PositionDependingPotentials, InPercentageChangedWhileRunningRescalesTheShar
     EXPECT_TRUE(block.messages.empty()) << ::testing::PrintToString(block.messages);
 }
 
+// "Reset" starts an accumulating kind again from the initialization matrix:
+// with the sample count back at 0 the first sample takes the whole share.
+TEST(PositionDependingPotentials, ResetStartsTheAccumulatingKindsAgain)
+{
+    for (const std::int32_t kind : {0, 2}) {
+        SCOPED_TRACE(kind);
+        DrivenBlock block(kClass, kCatalog);
+        Grid(block, 1, 3);
+        ASSERT_TRUE(block.SetInt("PotentialType", kind));
+        ASSERT_TRUE(block.SetBool("UseInitMatrix", true));
+        ASSERT_TRUE(SetMatrix(block, 1, 3, [](std::int32_t, std::int32_t c) { return 5.0 + c; }));
+        IList& input = FeedCells(block, {{0, 0}});
+        ASSERT_TRUE(block.Start());
+        EXPECT_THAT(Potential(block), ElementsAre(5.0, 6.0, 7.0));
+        ASSERT_TRUE(block.Execute());
+        Refill(input, {{0, 1}});
+        ASSERT_TRUE(block.Execute());
+        ASSERT_TRUE(block.FireTrigger("Reset"));
+        Refill(input, {{0, 2}});
+        ASSERT_TRUE(block.Execute());
+        if (kind == 0)
+            EXPECT_THAT(Potential(block), ElementsAre(4.0, 5.0, 8.0));
+        else
+            EXPECT_THAT(Potential(block), ElementsAre(0.0, 0.0, 1.0));
+        EXPECT_TRUE(block.messages.empty()) << ::testing::PrintToString(block.messages);
+    }
+}
+
 TEST(PositionDependingPotentials, ThePrivateDataOfANewAndOfAChangedBlockComeBackThroughTheKernel)
 {
     const tqc::testing::TestFolder folder;

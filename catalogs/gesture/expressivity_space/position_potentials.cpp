@@ -157,10 +157,30 @@ constexpr PotentialParameter kLogarithmicParameters[] = {
      .enabledBy = "UseCustDist"},
 };
 
-class CIncrDecrPosDepPotential final : public CPositionDependingPotential {
+// What makes one kind: its parameters, its lab potential from their values,
+// the parameters passed on to the lab potential by its setters, whether
+// "Reset" starts the potential again (the kinds that accumulate) and whether
+// an applied change asks for one more execution (the kinds recomputed from
+// the cells).
+template <class Lab>
+struct KindSpec {
+    struct Setter {
+        const char* id;
+        void (*apply)(Lab& lab, double value);
+    };
+    std::span<const PotentialParameter> parameters;
+    std::unique_ptr<Lab> (*make)(const CPositionDependingPotential& kind, int rows, int columns,
+                                 const double* initialValues);
+    std::span<const Setter> setters;
+    bool resets;
+    bool activates;
+};
+
+template <class Lab>
+class CPosDepPotentialKind final : public CPositionDependingPotential {
 public:
-    CIncrDecrPosDepPotential(CPositionDependingPotentialsBlock& owner, std::int32_t key)
-        : CPositionDependingPotential(owner, key, kIncrDecrParameters)
+    CPosDepPotentialKind(CPositionDependingPotentialsBlock& owner, std::int32_t key, const KindSpec<Lab>& spec)
+        : CPositionDependingPotential(owner, key, spec.parameters), m_spec(spec)
     {
     }
     void OnChangedParameter(const std::string& id) override
@@ -168,170 +188,118 @@ public:
         CPositionDependingPotential::OnChangedParameter(id);
         if (!m_lab)
             return;
-        auto* lab = Typed<KRLibs::CKR2DPositionDependingPotentialIncrDecr>();
-        if (id == "IncrementFactor")
-            lab->SetIncrementFactor(Value("IncrementFactor"));
-        else if (id == "DecrementFactor")
-            lab->SetDecrementFactor(Value("DecrementFactor"));
-        else if (id == CPotentialsBaseBlock::kReset)
+        if (m_spec.resets && id == CPotentialsBaseBlock::kReset) {
             ResetLab();
+            return;
+        }
+        for (const auto& setter : m_spec.setters)
+            if (id == setter.id) {
+                CallLab([&] { setter.apply(*Typed<Lab>(), Value(setter.id)); });
+                if (m_spec.activates)
+                    RequestActivation();
+                return;
+            }
     }
 
 protected:
     std::unique_ptr<KRLibs::IKR2DPositionDependingPotential> MakeLab(std::int32_t rows, std::int32_t columns,
                                                                         const double* initialValues) override
     {
-        return std::make_unique<KRLibs::CKR2DPositionDependingPotentialIncrDecr>(
-            rows, columns, Value("IncrementFactor"), Value("DecrementFactor"), initialValues);
+        return m_spec.make(*this, rows, columns, initialValues);
     }
+
+private:
+    const KindSpec<Lab>& m_spec;
 };
 
-class CPolynomialPosDepPotential final : public CPositionDependingPotential {
-public:
-    CPolynomialPosDepPotential(CPositionDependingPotentialsBlock& owner, std::int32_t key)
-        : CPositionDependingPotential(owner, key, kPolynomialParameters)
-    {
-    }
-    void OnChangedParameter(const std::string& id) override
-    {
-        CPositionDependingPotential::OnChangedParameter(id);
-        if (!m_lab)
-            return;
-        auto* lab = Typed<KRLibs::CKR2DPositionDependingPotentialPolynomial>();
-        if (id == "N")
-            lab->SetN(Value("N"));
-        else if (id == "K")
-            lab->SetK(Value("K"));
-    }
+using IncrDecr = KRLibs::CKR2DPositionDependingPotentialIncrDecr;
+using Polynomial = KRLibs::CKR2DPositionDependingPotentialPolynomial;
+using OccRates = KRLibs::CKR2DPositionDependingPotentialOccRates;
+using Gaussian = KRLibs::CKR2DPositionDependingPotentialGaussian;
+using Logarithmic = KRLibs::CKR2DPositionDependingPotentialLogarithmic;
 
-protected:
-    std::unique_ptr<KRLibs::IKR2DPositionDependingPotential> MakeLab(std::int32_t rows, std::int32_t columns,
-                                                                        const double* initialValues) override
-    {
-        return std::make_unique<KRLibs::CKR2DPositionDependingPotentialPolynomial>(rows, columns, Value("N"),
-                                                                                   Value("K"), initialValues);
-    }
+constexpr KindSpec<IncrDecr>::Setter kIncrDecrSetters[] = {
+    {"IncrementFactor", [](IncrDecr& lab, double v) { lab.SetIncrementFactor(v); }},
+    {"DecrementFactor", [](IncrDecr& lab, double v) { lab.SetDecrementFactor(v); }},
 };
+const KindSpec<IncrDecr> kIncrDecr = {
+    kIncrDecrParameters,
+    [](const CPositionDependingPotential& kind, int rows, int columns, const double* initialValues) {
+        return std::make_unique<IncrDecr>(rows, columns, kind.Value("IncrementFactor"), kind.Value("DecrementFactor"),
+                                          initialValues);
+    },
+    kIncrDecrSetters, true, false};
 
-class COccRatesPosDepPotential final : public CPositionDependingPotential {
-public:
-    COccRatesPosDepPotential(CPositionDependingPotentialsBlock& owner, std::int32_t key)
-        : CPositionDependingPotential(owner, key, kOccRatesParameters)
-    {
-    }
-    void OnChangedParameter(const std::string& id) override
-    {
-        CPositionDependingPotential::OnChangedParameter(id);
-        if (!m_lab)
-            return;
-        auto* lab = Typed<KRLibs::CKR2DPositionDependingPotentialOccRates>();
-        if (id == "InPercentage")
-            lab->SetInPercentage(Flag("InPercentage"));
-        else if (id == "OnWindow")
-            lab->SetOnWindow(Flag("OnWindow"));
-        else if (id == "WindowSize")
-            CallLab([&] { lab->SetWindowSize(static_cast<int>(Value("WindowSize"))); });
-        else if (id == CPotentialsBaseBlock::kReset)
-            ResetLab();
-    }
-
-protected:
-    std::unique_ptr<KRLibs::IKR2DPositionDependingPotential> MakeLab(std::int32_t rows, std::int32_t columns,
-                                                                        const double* initialValues) override
-    {
-        return std::make_unique<KRLibs::CKR2DPositionDependingPotentialOccRates>(
-            rows, columns, Flag("InPercentage"), Flag("OnWindow"), static_cast<int>(Value("WindowSize")),
-            initialValues);
-    }
+constexpr KindSpec<Polynomial>::Setter kPolynomialSetters[] = {
+    {"N", [](Polynomial& lab, double v) { lab.SetN(v); }},
+    {"K", [](Polynomial& lab, double v) { lab.SetK(v); }},
 };
+const KindSpec<Polynomial> kPolynomial = {
+    kPolynomialParameters,
+    [](const CPositionDependingPotential& kind, int rows, int columns, const double* initialValues) {
+        return std::make_unique<Polynomial>(rows, columns, kind.Value("N"), kind.Value("K"), initialValues);
+    },
+    kPolynomialSetters, false, false};
 
-class CGaussianPosDepPotential final : public CPositionDependingPotential {
-public:
-    CGaussianPosDepPotential(CPositionDependingPotentialsBlock& owner, std::int32_t key)
-        : CPositionDependingPotential(owner, key, kGaussianParameters)
-    {
-    }
-    void OnChangedParameter(const std::string& id) override
-    {
-        CPositionDependingPotential::OnChangedParameter(id);
-        if (!m_lab)
-            return;
-        auto* lab = Typed<KRLibs::CKR2DPositionDependingPotentialGaussian>();
-        if (id == "StdDevX")
-            CallLab([&] { lab->SetStandardDeviationX(Value("StdDevX")); });
-        else if (id == "StdDevY")
-            CallLab([&] { lab->SetStandardDeviationY(Value("StdDevY")); });
-        else if (id == "Rho")
-            CallLab([&] { lab->SetRho(Value("Rho")); });
-        else if (id == "CustAmpl")
-            CallLab([&] { lab->SetCustomAmplitude(Value("CustAmpl")); });
-        else if (id == "UseCustAmpl")
-            lab->SetUseCustomAmplitude(Flag("UseCustAmpl"));
-        else
-            return;
-        RequestActivation();
-    }
-
-protected:
-    std::unique_ptr<KRLibs::IKR2DPositionDependingPotential> MakeLab(std::int32_t rows, std::int32_t columns,
-                                                                        const double* initialValues) override
-    {
-        return std::make_unique<KRLibs::CKR2DPositionDependingPotentialGaussian>(
-            rows, columns, Value("StdDevX"), Value("StdDevY"), Value("Rho"), Flag("UseCustAmpl"), Value("CustAmpl"),
-            initialValues);
-    }
+constexpr KindSpec<OccRates>::Setter kOccRatesSetters[] = {
+    {"InPercentage", [](OccRates& lab, double v) { lab.SetInPercentage(v != 0.0); }},
+    {"OnWindow", [](OccRates& lab, double v) { lab.SetOnWindow(v != 0.0); }},
+    {"WindowSize", [](OccRates& lab, double v) { lab.SetWindowSize(static_cast<int>(v)); }},
 };
+const KindSpec<OccRates> kOccRates = {
+    kOccRatesParameters,
+    [](const CPositionDependingPotential& kind, int rows, int columns, const double* initialValues) {
+        return std::make_unique<OccRates>(rows, columns, kind.Flag("InPercentage"), kind.Flag("OnWindow"),
+                                          static_cast<int>(kind.Value("WindowSize")), initialValues);
+    },
+    kOccRatesSetters, true, false};
 
-class CLogarithmicPosDepPotential final : public CPositionDependingPotential {
-public:
-    CLogarithmicPosDepPotential(CPositionDependingPotentialsBlock& owner, std::int32_t key)
-        : CPositionDependingPotential(owner, key, kLogarithmicParameters)
-    {
-    }
-    void OnChangedParameter(const std::string& id) override
-    {
-        CPositionDependingPotential::OnChangedParameter(id);
-        if (!m_lab)
-            return;
-        auto* lab = Typed<KRLibs::CKR2DPositionDependingPotentialLogarithmic>();
-        if (id == "Amplitude")
-            CallLab([&] { lab->SetAmplitude(Value("Amplitude")); });
-        else if (id == "A")
-            CallLab([&] { lab->SetA(Value("A")); });
-        else if (id == "CustDist")
-            CallLab([&] { lab->SetCustomMaxDistance(Value("CustDist")); });
-        else if (id == "UseCustDist")
-            lab->SetUseCustomMaxDistance(Flag("UseCustDist"));
-        else
-            return;
-        RequestActivation();
-    }
-
-protected:
-    std::unique_ptr<KRLibs::IKR2DPositionDependingPotential> MakeLab(std::int32_t rows, std::int32_t columns,
-                                                                        const double* initialValues) override
-    {
-        return std::make_unique<KRLibs::CKR2DPositionDependingPotentialLogarithmic>(
-            rows, columns, Value("Amplitude"), Value("A"), Flag("UseCustDist"), Value("CustDist"), initialValues);
-    }
+constexpr KindSpec<Gaussian>::Setter kGaussianSetters[] = {
+    {"StdDevX", [](Gaussian& lab, double v) { lab.SetStandardDeviationX(v); }},
+    {"StdDevY", [](Gaussian& lab, double v) { lab.SetStandardDeviationY(v); }},
+    {"Rho", [](Gaussian& lab, double v) { lab.SetRho(v); }},
+    {"UseCustAmpl", [](Gaussian& lab, double v) { lab.SetUseCustomAmplitude(v != 0.0); }},
+    {"CustAmpl", [](Gaussian& lab, double v) { lab.SetCustomAmplitude(v); }},
 };
+const KindSpec<Gaussian> kGaussian = {
+    kGaussianParameters,
+    [](const CPositionDependingPotential& kind, int rows, int columns, const double* initialValues) {
+        return std::make_unique<Gaussian>(rows, columns, kind.Value("StdDevX"), kind.Value("StdDevY"),
+                                          kind.Value("Rho"), kind.Flag("UseCustAmpl"), kind.Value("CustAmpl"),
+                                          initialValues);
+    },
+    kGaussianSetters, false, true};
 
-template <class Kind>
+constexpr KindSpec<Logarithmic>::Setter kLogarithmicSetters[] = {
+    {"Amplitude", [](Logarithmic& lab, double v) { lab.SetAmplitude(v); }},
+    {"A", [](Logarithmic& lab, double v) { lab.SetA(v); }},
+    {"UseCustDist", [](Logarithmic& lab, double v) { lab.SetUseCustomMaxDistance(v != 0.0); }},
+    {"CustDist", [](Logarithmic& lab, double v) { lab.SetCustomMaxDistance(v); }},
+};
+const KindSpec<Logarithmic> kLogarithmic = {
+    kLogarithmicParameters,
+    [](const CPositionDependingPotential& kind, int rows, int columns, const double* initialValues) {
+        return std::make_unique<Logarithmic>(rows, columns, kind.Value("Amplitude"), kind.Value("A"),
+                                             kind.Flag("UseCustDist"), kind.Value("CustDist"), initialValues);
+    },
+    kLogarithmicSetters, false, true};
+
+template <class Lab, const KindSpec<Lab>& Spec>
 std::unique_ptr<CPositionDependingPotential> Make(CPositionDependingPotentialsBlock& owner, std::int32_t key)
 {
     try {
-        return std::make_unique<Kind>(owner, key);
+        return std::make_unique<CPosDepPotentialKind<Lab>>(owner, key, Spec);
     } catch (const std::bad_alloc&) {
         throw CMemoryExceptionImpl();
     }
 }
 
 const PositionPotentialTable::Row kRows[] = {
-    {0, "Linear increment/decrement", &Make<CIncrDecrPosDepPotential>},
-    {1, "Polynomial", &Make<CPolynomialPosDepPotential>},
-    {2, "Occupation rates", &Make<COccRatesPosDepPotential>},
-    {3, "Gaussian", &Make<CGaussianPosDepPotential>},
-    {4, "Logarithmic", &Make<CLogarithmicPosDepPotential>},
+    {0, "Linear increment/decrement", &Make<IncrDecr, kIncrDecr>},
+    {1, "Polynomial", &Make<Polynomial, kPolynomial>},
+    {2, "Occupation rates", &Make<OccRates, kOccRates>},
+    {3, "Gaussian", &Make<Gaussian, kGaussian>},
+    {4, "Logarithmic", &Make<Logarithmic, kLogarithmic>},
 };
 
 // One field of a kind's text, read without a locale: an int, or a real

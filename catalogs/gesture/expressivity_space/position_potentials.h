@@ -78,13 +78,14 @@ public:
     bool SetParametersFromText(const std::string& text);
 
     KRLibs::IKR2DPositionDependingPotential* LabPotential() const { return m_lab.get(); }
+    // The current value of one of the kind's parameters (bools as 0 or 1).
+    double Value(const char* id) const;
+    bool Flag(const char* id) const { return Value(id) != 0.0; }
 
 protected:
     virtual std::unique_ptr<KRLibs::IKR2DPositionDependingPotential> MakeLab(std::int32_t rows,
                                                                                 std::int32_t columns,
                                                                                 const double* initialValues) = 0;
-    double Value(const char* id) const;
-    bool Flag(const char* id) const { return Value(id) != 0.0; }
     template <class Lab>
     Lab* Typed() const
     {
