@@ -6,10 +6,14 @@
 //
 //   counted<CBlockTextPrivateData<CMyBlock>> m_privateData{
 //       new CBlockTextPrivateData<CMyBlock>(context, this)};
+#include <algorithm>
 #include <cstring>
+#include <exception>
 #include <string>
+#include <vector>
 
 #include "kernel/objects/object_impl.h"
+#include "kernel/objects/sdk_utilities.h"
 #include "kernel/objects/serialize_impl.h"
 #include "qev/ISerialize.h"
 
@@ -26,5 +30,29 @@ public:
 private:
     Block* m_block;
 };
+
+// The texts of a block that keeps one per choice, joined with the separator
+// (the escape character doubled and the separator escaped in each), and read
+// back: false, the texts kept, unless the stored text splits into exactly as
+// many texts as there are.
+template <class Texts>
+std::string JoinBlockTexts(const Texts& texts, char separator = ';', char escape = '\\')
+{
+    return JoinEscapedStrings({std::begin(texts), std::end(texts)}, separator, escape);
+}
+template <class Texts>
+bool SplitBlockTexts(const std::string& text, Texts& texts, char separator = ';', char escape = '\\')
+{
+    try {
+        const std::vector<std::string> parts = SplitEscapedString(text, separator, escape);
+        if (parts.size() != static_cast<std::size_t>(std::size(texts)))
+            return false;
+        std::copy(parts.begin(), parts.end(), std::begin(texts));
+        return true;
+    } catch (const IException&) {
+    } catch (const std::exception&) {
+    }
+    return false;
+}
 
 }  // namespace Qev

@@ -16,9 +16,6 @@ namespace Qev {
 
 namespace {
 
-constexpr char kSeparator = ';';
-constexpr char kEscape = '\\';
-
 constexpr const char* kNotCells =
     "CPositionDependingPotentialsBlock::Init -- The input list should be a list of 1x2 or 2x1 integer matrixes.\n";
 
@@ -46,22 +43,10 @@ std::string CPositionDependingPotentialsBlock::SavedTexts()
 {
     if (m_kind)
         m_texts[static_cast<std::size_t>(m_key)] = m_kind->GetParametersAsText();
-    return JoinEscapedStrings({m_texts.begin(), m_texts.end()}, kSeparator, kEscape);
+    return JoinBlockTexts(m_texts);
 }
 
-bool CPositionDependingPotentialsBlock::LoadTexts(const std::string& text)
-{
-    try {
-        const std::vector<std::string> parts = SplitEscapedString(text, kSeparator, kEscape);
-        if (parts.size() != m_texts.size())
-            return false;
-        std::copy(parts.begin(), parts.end(), m_texts.begin());
-        return true;
-    } catch (const IException&) {
-    } catch (const std::exception&) {
-    }
-    return false;
-}
+bool CPositionDependingPotentialsBlock::LoadTexts(const std::string& text) { return SplitBlockTexts(text, m_texts); }
 
 void CPositionDependingPotentialsBlock::InitSignature()
 {
