@@ -75,6 +75,16 @@ void BM_LabPotential(benchmark::State& state)
 struct Plain {
     std::vector<double> p = std::vector<double>(kRows * kColumns, 0.0);
     int samples = 0;
+    // The parameters as values the compiler cannot fold, as the lab's are.
+    double n = 2.0, k = 1.0, sx = 1.0, sy = 1.0, a = 1.0;
+    Plain()
+    {
+        benchmark::DoNotOptimize(n);
+        benchmark::DoNotOptimize(k);
+        benchmark::DoNotOptimize(sx);
+        benchmark::DoNotOptimize(sy);
+        benchmark::DoNotOptimize(a);
+    }
 
     void Update(int kind, const std::vector<int>& cells)
     {
@@ -97,22 +107,22 @@ struct Plain {
         }
         std::fill(p.begin(), p.end(), 0.0);
         for (int c = 0; c < kCellsPerUpdate; ++c) {
-            const int h = cells[2 * c], k = cells[2 * c + 1];
+            const int h = cells[2 * c], q0 = cells[2 * c + 1];
             double far = 0.0;
             if (kind == 4)
                 for (const auto& [r, q] : {std::pair{0, 0}, {0, kColumns - 1}, {kRows - 1, kColumns - 1}, {kRows - 1, 0}})
-                    far = std::max(far, std::hypot(r - h, q - k));
-            const double scale = kind == 4 ? 1.0 / std::log(far + 1.0) : 1.0 / kTwoPi;
+                    far = std::max(far, std::hypot(r - h, q - q0));
+            const double scale = kind == 4 ? 1.0 / std::log(a * far + 1.0) : 1.0 / (sx * kTwoPi * sy);
             for (int i = 0; i < kRows; ++i)
                 for (int j = 0; j < kColumns; ++j) {
                     double& v = p[i * kColumns + j];
-                    const double di = i - h, dj = j - k;
+                    const double di = i - h, dj = j - q0;
                     if (kind == 1)
-                        v += (di == 0 && dj == 0) ? 1.0 : 1.0 / std::pow(std::pow(std::abs(di), 2.0) + std::pow(std::abs(dj), 2.0), 0.5);
+                        v += (di == 0 && dj == 0) ? 1.0 : 1.0 / std::pow(std::pow(std::abs(di), n) + std::pow(std::abs(dj), n), k / n);
                     else if (kind == 3)
-                        v += scale * std::exp(-(di * di + dj * dj) / 2.0);
+                        v += scale * std::exp(-((di / sx) * (di / sx) + (dj / sy) * (dj / sy)) / 2.0);
                     else
-                        v += scale * std::log(std::max(1.0, 1.0 + (far - std::sqrt(di * di + dj * dj))));
+                        v += scale * std::log(std::max(1.0, 1.0 + a * (far - std::sqrt(di * di + dj * dj))));
                 }
         }
     }
