@@ -163,7 +163,7 @@ constexpr PotentialParameter kLogarithmicParameters[] = {
 // an applied change asks for one more execution (the kinds recomputed from
 // the cells).
 template <class Lab>
-struct KindSpec {
+struct KindTraits {
     struct Setter {
         const char* id;
         void (*apply)(Lab& lab, double value);
@@ -179,8 +179,8 @@ struct KindSpec {
 template <class Lab>
 class CPosDepPotentialKind final : public CPositionDependingPotential {
 public:
-    CPosDepPotentialKind(CPositionDependingPotentialsBlock& owner, std::int32_t key, const KindSpec<Lab>& spec)
-        : CPositionDependingPotential(owner, key, spec.parameters), m_spec(spec)
+    CPosDepPotentialKind(CPositionDependingPotentialsBlock& owner, std::int32_t key, const KindTraits<Lab>& traits)
+        : CPositionDependingPotential(owner, key, traits.parameters), m_traits(traits)
     {
     }
     void OnChangedParameter(const std::string& id) override
@@ -188,14 +188,14 @@ public:
         CPositionDependingPotential::OnChangedParameter(id);
         if (!m_lab)
             return;
-        if (m_spec.resets && id == CPotentialsBaseBlock::kReset) {
+        if (m_traits.resets && id == CPotentialsBaseBlock::kReset) {
             ResetLab();
             return;
         }
-        for (const auto& setter : m_spec.setters)
+        for (const auto& setter : m_traits.setters)
             if (id == setter.id) {
                 CallLab([&] { setter.apply(*Typed<Lab>(), Value(setter.id)); });
-                if (m_spec.activates)
+                if (m_traits.activates)
                     RequestActivation();
                 return;
             }
@@ -205,11 +205,11 @@ protected:
     std::unique_ptr<KRLibs::IKR2DPositionDependingPotential> MakeLab(std::int32_t rows, std::int32_t columns,
                                                                         const double* initialValues) override
     {
-        return m_spec.make(*this, rows, columns, initialValues);
+        return m_traits.make(*this, rows, columns, initialValues);
     }
 
 private:
-    const KindSpec<Lab>& m_spec;
+    const KindTraits<Lab>& m_traits;
 };
 
 using IncrDecr = KRLibs::CKR2DPositionDependingPotentialIncrDecr;
@@ -218,11 +218,11 @@ using OccRates = KRLibs::CKR2DPositionDependingPotentialOccRates;
 using Gaussian = KRLibs::CKR2DPositionDependingPotentialGaussian;
 using Logarithmic = KRLibs::CKR2DPositionDependingPotentialLogarithmic;
 
-constexpr KindSpec<IncrDecr>::Setter kIncrDecrSetters[] = {
+constexpr KindTraits<IncrDecr>::Setter kIncrDecrSetters[] = {
     {"IncrementFactor", [](IncrDecr& lab, double v) { lab.SetIncrementFactor(v); }},
     {"DecrementFactor", [](IncrDecr& lab, double v) { lab.SetDecrementFactor(v); }},
 };
-const KindSpec<IncrDecr> kIncrDecr = {
+const KindTraits<IncrDecr> kIncrDecr = {
     kIncrDecrParameters,
     [](const CPositionDependingPotential& kind, int rows, int columns, const double* initialValues) {
         return std::make_unique<IncrDecr>(rows, columns, kind.Value("IncrementFactor"), kind.Value("DecrementFactor"),
@@ -230,23 +230,23 @@ const KindSpec<IncrDecr> kIncrDecr = {
     },
     kIncrDecrSetters, true, false};
 
-constexpr KindSpec<Polynomial>::Setter kPolynomialSetters[] = {
+constexpr KindTraits<Polynomial>::Setter kPolynomialSetters[] = {
     {"N", [](Polynomial& lab, double v) { lab.SetN(v); }},
     {"K", [](Polynomial& lab, double v) { lab.SetK(v); }},
 };
-const KindSpec<Polynomial> kPolynomial = {
+const KindTraits<Polynomial> kPolynomial = {
     kPolynomialParameters,
     [](const CPositionDependingPotential& kind, int rows, int columns, const double* initialValues) {
         return std::make_unique<Polynomial>(rows, columns, kind.Value("N"), kind.Value("K"), initialValues);
     },
     kPolynomialSetters, false, false};
 
-constexpr KindSpec<OccRates>::Setter kOccRatesSetters[] = {
+constexpr KindTraits<OccRates>::Setter kOccRatesSetters[] = {
     {"InPercentage", [](OccRates& lab, double v) { lab.SetInPercentage(v != 0.0); }},
     {"OnWindow", [](OccRates& lab, double v) { lab.SetOnWindow(v != 0.0); }},
     {"WindowSize", [](OccRates& lab, double v) { lab.SetWindowSize(static_cast<int>(v)); }},
 };
-const KindSpec<OccRates> kOccRates = {
+const KindTraits<OccRates> kOccRates = {
     kOccRatesParameters,
     [](const CPositionDependingPotential& kind, int rows, int columns, const double* initialValues) {
         return std::make_unique<OccRates>(rows, columns, kind.Flag("InPercentage"), kind.Flag("OnWindow"),
@@ -254,14 +254,14 @@ const KindSpec<OccRates> kOccRates = {
     },
     kOccRatesSetters, true, false};
 
-constexpr KindSpec<Gaussian>::Setter kGaussianSetters[] = {
+constexpr KindTraits<Gaussian>::Setter kGaussianSetters[] = {
     {"StdDevX", [](Gaussian& lab, double v) { lab.SetStandardDeviationX(v); }},
     {"StdDevY", [](Gaussian& lab, double v) { lab.SetStandardDeviationY(v); }},
     {"Rho", [](Gaussian& lab, double v) { lab.SetRho(v); }},
     {"UseCustAmpl", [](Gaussian& lab, double v) { lab.SetUseCustomAmplitude(v != 0.0); }},
     {"CustAmpl", [](Gaussian& lab, double v) { lab.SetCustomAmplitude(v); }},
 };
-const KindSpec<Gaussian> kGaussian = {
+const KindTraits<Gaussian> kGaussian = {
     kGaussianParameters,
     [](const CPositionDependingPotential& kind, int rows, int columns, const double* initialValues) {
         return std::make_unique<Gaussian>(rows, columns, kind.Value("StdDevX"), kind.Value("StdDevY"),
@@ -270,13 +270,13 @@ const KindSpec<Gaussian> kGaussian = {
     },
     kGaussianSetters, false, true};
 
-constexpr KindSpec<Logarithmic>::Setter kLogarithmicSetters[] = {
+constexpr KindTraits<Logarithmic>::Setter kLogarithmicSetters[] = {
     {"Amplitude", [](Logarithmic& lab, double v) { lab.SetAmplitude(v); }},
     {"A", [](Logarithmic& lab, double v) { lab.SetA(v); }},
     {"UseCustDist", [](Logarithmic& lab, double v) { lab.SetUseCustomMaxDistance(v != 0.0); }},
     {"CustDist", [](Logarithmic& lab, double v) { lab.SetCustomMaxDistance(v); }},
 };
-const KindSpec<Logarithmic> kLogarithmic = {
+const KindTraits<Logarithmic> kLogarithmic = {
     kLogarithmicParameters,
     [](const CPositionDependingPotential& kind, int rows, int columns, const double* initialValues) {
         return std::make_unique<Logarithmic>(rows, columns, kind.Value("Amplitude"), kind.Value("A"),
@@ -284,11 +284,11 @@ const KindSpec<Logarithmic> kLogarithmic = {
     },
     kLogarithmicSetters, false, true};
 
-template <class Lab, const KindSpec<Lab>& Spec>
+template <class Lab, const KindTraits<Lab>& Traits>
 std::unique_ptr<CPositionDependingPotential> Make(CPositionDependingPotentialsBlock& owner, std::int32_t key)
 {
     try {
-        return std::make_unique<CPosDepPotentialKind<Lab>>(owner, key, Spec);
+        return std::make_unique<CPosDepPotentialKind<Lab>>(owner, key, Traits);
     } catch (const std::bad_alloc&) {
         throw CMemoryExceptionImpl();
     }
