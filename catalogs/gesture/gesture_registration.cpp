@@ -11,6 +11,11 @@
 #include <vector>
 
 #include "catalogs/gesture/body_movement/blob_ellipse.h"
+#include "catalogs/gesture/body_movement/body_parts_from_curvature.h"
+#include "catalogs/gesture/body_movement/convex_hull.h"
+#include "catalogs/gesture/body_movement/curvature_function.h"
+#include "catalogs/gesture/body_movement/extract_contours.h"
+#include "catalogs/gesture/body_movement/filter_contour.h"
 #include "catalogs/gesture/body_movement/coarse_graining.h"
 #include "catalogs/gesture/body_movement/contraction_index.h"
 #include "catalogs/gesture/body_movement/ellipsoid_sphericity.h"
@@ -92,6 +97,11 @@ constexpr std::uint32_t kLabelledSetToTrajectoryBitmap = 380;
 constexpr std::uint32_t kHitCellBitmap = 139;
 constexpr std::uint32_t kHitRegionBitmap = 169;
 constexpr std::uint32_t kGestureSegmenterBitmap = 375;
+constexpr std::uint32_t kExtractContoursBitmap = 274;
+constexpr std::uint32_t kConvexHullBitmap = 335;
+constexpr std::uint32_t kFilterContourBitmap = 371;
+constexpr std::uint32_t kCurvatureFunctionBitmap = 372;
+constexpr std::uint32_t kBodyPartsBitmap = 373;
 // The company and licence that the module's own blocks, datatypes and
 // converters name; the blocks it shares with other modules name those of
 // the other modules ("sorvel", "dedo_rerover").
@@ -152,7 +162,12 @@ constexpr ModuleIcon kIcons[] = {{kCatalogBitmap, 48, 48, 24, icon_colours::kVio
                                  {kLabelledSetToTrajectoryBitmap, 96, 48, 24, icon_colours::kViolet},
                                  {kHitCellBitmap, 16, 16, 24, icon_colours::kViolet},
                                  {kHitRegionBitmap, 16, 16, 24, icon_colours::kViolet},
-                                 {kGestureSegmenterBitmap, 16, 16, 24, icon_colours::kViolet}};
+                                 {kGestureSegmenterBitmap, 16, 16, 24, icon_colours::kViolet},
+                                 {kExtractContoursBitmap, 16, 16, 24, icon_colours::kViolet},
+                                 {kConvexHullBitmap, 16, 16, 24, icon_colours::kViolet},
+                                 {kFilterContourBitmap, 16, 16, 24, icon_colours::kViolet},
+                                 {kCurvatureFunctionBitmap, 16, 16, 24, icon_colours::kViolet},
+                                 {kBodyPartsBitmap, 16, 16, 24, icon_colours::kViolet}};
 
 // After the SDK's own start-up (priority 101), which takes the module's
 // identifier. No signal-processing dispatcher needs choosing on this system.
@@ -218,6 +233,13 @@ constexpr const char* kSampleEntropyNotes =
 constexpr const char* kPeriodicityNotes =
     "W. A. Sethares, T. W. Staley, \"Periodicity transforms\", IEEE Transactions on Signal Processing 47 (1999), "
     "pp. 2953-2964.";
+
+constexpr const char* kCurvatureNotes =
+    "For the details of the algorithm see the encyclopedia article on the curvature of plane curves.";
+
+constexpr const char* kBodyPartsNotes =
+    "The method cuts the curvature function of the silhouette's contour at its sign changes and takes the "
+    "extremum of each lobe as a salient point (head, hands, shoulders, armpits, neck).";
 
 constexpr const char* kSmoothnessNotes =
     "N. Hogan, D. Sternad, \"Sensitivity of smoothness measures to movement duration, amplitude, and arrests\", "
@@ -366,6 +388,29 @@ block_class_registrant g_classes[] = {
     OwnRow<CGestureSegmenter>("GestureSegmenter",
                               {"GestureSegmenter", "Segement a sequence of movements in different gestures.", nullptr,
                                "ExpressivityAnalysis.StreamToDiscreteMovements", kGestureSegmenterBitmap}),
+    OwnRow<CExtractContoursImpl>(
+        "ExtractContours",
+        {"Contours",
+         "Extract the contours of the blobs detected in the input image. Return the (x,y) coordinates of all the "
+         "points in the extracted contours.",
+         nullptr, "ImageAndVideo.Tracking.Blob", kExtractContoursBitmap},
+        {"Estrazione del contorno",
+         "Questo blocco estrae i contorni esterno dei blob individuati nell'immagine in input. Il blocco "
+         "restituisce le coordinate (x,y) di ogni punto nei contorno estratti.",
+         nullptr, "Analisi del gesto.Analisi del movimento.Contorni", kExtractContoursBitmap}),
+    OwnRow<CConvexHullImpl>("ConvexHull", {"ConvexHull", "Compute the convex hull of the input contour. ", nullptr,
+                                           "ImageAndVideo.Tracking.Blob", kConvexHullBitmap}),
+    OwnRow<CFilterContour>("filter_contour", {"FilterContour", "filters input contour using Gaussian filter.",
+                                              nullptr, "DataStructures.List", kFilterContourBitmap}),
+    OwnRow<CCurvature>("contourstolist",
+                       {"CurvatureFunction", "evaluates the curvature function (kappa function) of a given 2Dcontour.",
+                        kCurvatureNotes, "DataStructures.List", kCurvatureFunctionBitmap}),
+    OwnRow<CBodyPartsFromCurvature>(
+        "body_parts_from_curvature",
+        {"BodyPartsFromCurvature",
+         "This block implements a method for detecting human body parts from a 2D image silhouette using curvature "
+         "analysis. ",
+         kBodyPartsNotes, "DataStructures.List", kBodyPartsBitmap}),
 };
 
 // ---- Datatypes --------------------------------------------------------------------------
