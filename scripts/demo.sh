@@ -125,6 +125,8 @@ done
 served image_blocks_demo.qevx 0.5 describe out_sing_info
 served display_demo.qevx 0.5 count Output dice RandomOutput
 served image_demo.qevx 0.5 frame width
+# The contour example: the cross's armpits and its arms' and upright's ends.
+served contour_demo.qevx 0.5 minima output maxima output
 # The strings example: its final text.
 served strings_demo.qevx 0.5 join output
 # The UDP example: the counts received, joined.

@@ -418,14 +418,16 @@ TEST(ContourFilterBlock, SmoothsRoundTheClosedContourAndKeepsTheInput)
 
 TEST(ContourFilterBlock, IntegerContoursTruncateTowardZero)
 {
-    // Means of three: 11 / 3 ~ 3.67 and -3.67 at the first two points.
+    // A window of two, the weights 0.3 and 0.7 of the point before and the
+    // point itself: point 1 becomes 0.3 * 3 + 0.7 * 4 = 3.7 (and -3.7).
+    const double sigma = std::sqrt(1 / (2 * std::log(7.0 / 3)));
+    const std::vector<double> window = contour_measures::MakeGaussianWindow(sigma, 2);
+    ASSERT_EQ(window.size(), 2u);
+    EXPECT_NEAR(window[0], 0.3, 1e-12);
     const Points points = {{3, -3}, {4, -4}, {4, -4}, {4, -4}};
-    const auto f = FilterThroughTheBlock<IIntGraphicContour2D>(points, 3, 1e6);
-    ASSERT_EQ(f.output.size(), 4u);
-    EXPECT_EQ(f.output[0], XY(3, -3));
-    EXPECT_EQ(f.output[1], XY(3, -3));
-    const auto exact = contour_measures::FilterClosed({3.0, 4, 4, 4}, contour_measures::MakeGaussianWindow(1e6, 3));
-    EXPECT_NEAR(exact[0], 11.0 / 3, 1e-9);
+    EXPECT_NEAR(contour_measures::FilterClosed({3, 4, 4, 4}, window)[1], 3.7, 1e-12);
+    const auto f = FilterThroughTheBlock<IIntGraphicContour2D>(points, 2, sigma);
+    EXPECT_EQ(f.output, (Points{{3, -3}, {3, -3}, {4, -4}, {4, -4}}));
 }
 
 // ---- Body parts ---------------------------------------------------------------------------

@@ -96,6 +96,8 @@ public:
                 m_contour = m_owner.GetOutputDatatype<ContourI>(kOuterContour);
                 m_contour->Init(ContourInitInfo().get());
             }
+            m_point = point_list_forms::NewPointDatatype<PI>(m_owner.GetKernelServices(),
+                                                             contour_kinds::Traits<ContourI>::kPointClass);
         } catch (const IException& e) {
             m_owner.NotifyDebug("%s", e.GetDescription());
             return false;
@@ -135,10 +137,9 @@ public:
         m_blob->GetBoundingRect(rect);
         m_blob->GetNormalizedBoundingBox(normalised);
         const double sx = normalised[2] / rect[2], sy = normalised[3] / rect[3];
-        const counted<PI> point =
-            point_list_forms::NewPointDatatype<PI>(m_owner.GetKernelServices(), contour_kinds::Traits<ContourI>::kPointClass);
+        PI& point = *m_point;
         if (m_outer) {
-            Fill(*m_contour, found.rbegin()->second, rect, sx, sy, *point);
+            Fill(*m_contour, found.rbegin()->second, rect, sx, sy, point);
             m_owner.Stamp(m_contour);
         }
         if (m_all) {
@@ -146,7 +147,7 @@ public:
             for (auto at = found.rbegin(); at != found.rend(); ++at, ++i) {
                 const counted<ContourI> contour = m_owner.NewDatatype<ContourI>(contour_interface_ids::kCatalog, ClassID());
                 contour->Init(ContourInitInfo().get());
-                Fill(*contour, at->second, rect, sx, sy, *point);
+                Fill(*contour, at->second, rect, sx, sy, point);
                 char label[32];
                 std::snprintf(label, sizeof label, kLabelFormat, i);
                 counted<ILabelledSet::iterator_type>(m_set->AddItem(label, contour.get()));
@@ -162,6 +163,7 @@ public:
         m_blob = nullptr;
         m_set = nullptr;
         m_contour = nullptr;
+        m_point.reset();
         if (m_storage)
             cvReleaseMemStorage(&m_storage);
     }
@@ -229,6 +231,7 @@ private:
     IBlob2D* m_blob = nullptr;
     ILabelledSet* m_set = nullptr;
     ContourI* m_contour = nullptr;
+    counted<PI> m_point;  // every point passes through it
     CvMemStorage* m_storage = nullptr;
     std::vector<std::uint8_t> m_image;
     bool m_all = false;
