@@ -23,6 +23,7 @@
 #include "qev/IList.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/IShapes2D.h"
+#include "qev/IUserInterfaceDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace {
@@ -263,6 +264,53 @@ TEST(ContourExtractionBlock, TheLastOutputCannotBeSwitchedOff)
     EXPECT_TRUE(outputs.Contains("ExtractedContours"));
 }
 
+TEST(ContourExtractionBlock, ContoursOfNoMorePointsThanTheMinimumAreLeftOut)
+{
+    const Rows rows = {"......", ".####.", ".####.", "......"};  // 8 points with "None"
+    for (const auto& [minimum, count] : {std::pair{7, 1u}, std::pair{8, 0u}}) {
+        DrivenBlock block("ExtractContours", kCatalog);
+        ASSERT_TRUE(block.SetInt("ApproxMethod", 0));
+        ASSERT_TRUE(block.SetInt("MinNumOfPoints", minimum));
+        FeedBlobMask(block, "InputBlob", rows, 0, 0, 10, 10);
+        ASSERT_TRUE(block.Start());
+        ASSERT_TRUE(block.Execute());
+        EXPECT_EQ(block.Renewed("OuterContour"), count == 1) << minimum;
+        EXPECT_EQ(PointsOf<IIntGeometricContour2D>(block.Output("OuterContour")).size(), count == 1 ? 8u : 0u);
+    }
+}
+
+TEST(ContourExtractionBlock, GraphicContoursTakeTheStrokeAndFillOfTheParameters)
+{
+    DrivenBlock block("ExtractContours", kCatalog);
+    EnabledEvents enabled(block.Block());
+    ASSERT_TRUE(block.SetInt("ContourType", 2));
+    ASSERT_TRUE(block.SetBool("IsFilled", true));
+    ASSERT_TRUE(block.SetInt("ContourType", 0));
+    ASSERT_TRUE(block.SetInt("ContourType", 3));
+    EXPECT_EQ(enabled.events, (std::vector<std::string>{"Color+", "Thickness+", "FillColor+", "Color-", "Thickness-",
+                                                        "Color+", "Thickness+"}));
+    const auto colour = [](double r, double g, double b) {
+        return [=](IDatatype* value) {
+            const RGB_COLOR_VALUE rgb{r, g, b};
+            dynamic_cast<IRGBColor&>(*value).SetValue(&rgb);
+        };
+    };
+    ASSERT_TRUE(block.SetValue("Color", "rgbcolor", nullptr, colour(1.0, 0.5, 0.25)));
+    ASSERT_TRUE(block.SetValue("FillColor", "rgbcolor", nullptr, colour(0.0, 0.75, 1.0)));
+    ASSERT_TRUE(block.SetDouble("Thickness", 3.0));
+    FeedBlobMask(block, "InputBlob", {"....", ".##.", ".##.", "...."}, 2, 2, 10, 10);
+    ASSERT_TRUE(block.Start());
+    ASSERT_TRUE(block.Execute());
+    auto& contour = dynamic_cast<IDoubleGraphicContour2D&>(*block.Output("OuterContour"));
+    const IStrokeProperties& stroke = contour;
+    const IGraphicShape2D& shape = contour;
+    EXPECT_EQ((std::vector<double>{stroke.GetRed(), stroke.GetGreen(), stroke.GetBlue(), stroke.GetThickness()}),
+              (std::vector<double>{1.0, 0.5, 0.25, 3.0}));
+    EXPECT_TRUE(shape.IsFilled());
+    EXPECT_EQ((std::vector<double>{shape.GetFillRed(), shape.GetFillGreen(), shape.GetFillBlue()}),
+              (std::vector<double>{0.0, 0.75, 1.0}));
+}
+
 // ---- Curvature ----------------------------------------------------------------------------
 
 template <class Contour>
@@ -430,6 +478,21 @@ TEST(ContourFilterBlock, IntegerContoursTruncateTowardZero)
     EXPECT_EQ(f.output, (Points{{3, -3}, {3, -3}, {4, -4}, {4, -4}}));
 }
 
+TEST(ContourFilterBlock, AWindowChangedWhileRunningAppliesFromTheNextExecution)
+{
+    const Points square = {{0, 0}, {4, 0}, {8, 0}, {8, 4}, {8, 8}, {4, 8}, {0, 8}, {0, 4}};
+    DrivenBlock block("filter_contour", kCatalog);
+    ASSERT_TRUE(block.SetDouble("sigma_value", 1e6));
+    FeedContour<IDoubleGeometricContour2D>(block, "input_contours", square);
+    FeedBlobMask(block, "input_blob", {"#"}, 0, 0, 320, 240);
+    ASSERT_TRUE(block.Start());
+    ASSERT_TRUE(block.Execute());
+    EXPECT_NEAR(PointsOf<IDoubleGeometricContour2D>(block.Output("output_contours"))[0].first, 4.0 / 3, 1e-5);
+    ASSERT_TRUE(block.SetInt("window_lenght", 1));
+    ASSERT_TRUE(block.Execute());
+    EXPECT_EQ(PointsOf<IDoubleGeometricContour2D>(block.Output("output_contours")), square);
+}
+
 // ---- Body parts ---------------------------------------------------------------------------
 
 TEST(BodyPartsFromCurvatureBlock, SignChangesKeptAtTheMinimumDistance)
@@ -561,6 +624,11 @@ TEST(ConvexHullBlock, TheHullOfASquareContourIsItsFourCorners)
     block.Finish();
     EXPECT_TRUE(block.SetInt("input type", 2));
     EXPECT_TRUE(pins.GetOutputs()->Contains("IntGeometricPolygon2D"));
+    EXPECT_FALSE(pins.GetOutputs()->Contains("DoubleGeometricPolygon2D"));
+    EXPECT_TRUE(block.SetInt("input type", 0));
+    EXPECT_STREQ(pins.GetInputs()->GetItem("ConvexHullInContour")->GetName(), "Graphic Integer 2D");
+    EXPECT_STREQ(pins.GetOutputs()->GetItem("IntGraphicPolygon2D")->GetName(), "Computed Convex Hull.");
+    EXPECT_EQ(pins.GetOutputs()->GetCount(), 1);
 }
 
 }  // namespace
