@@ -23,6 +23,7 @@
 #include "catalogs/gesture/body_movement/pixel_weight_quantity_of_motion.h"
 #include "catalogs/gesture/body_movement/quantity_of_motion.h"
 #include "catalogs/gesture/body_movement/skeleton_manipulator_3d.h"
+#include "catalogs/gesture/body_movement/symmetry_index_3d.h"
 #include "catalogs/gesture/datatypes/contour_datatype_factories.h"
 #include "catalogs/gesture/datatypes/contour_datatype_interfaces.h"
 #include "catalogs/gesture/datatypes/trajectory_converter_factories.h"
@@ -33,6 +34,7 @@
 #include "catalogs/gesture/expressivity_space/hit_region_detector.h"
 #include "catalogs/gesture/expressivity_space/gesture_segmenter.h"
 #include "catalogs/gesture/expressivity_space/periodicity_index.h"
+#include "catalogs/gesture/expressivity_space/points_density_index.h"
 #include "catalogs/gesture/expressivity_space/rarity_index.h"
 #include "catalogs/gesture/expressivity_space/sample_entropy.h"
 #include "catalogs/gesture/expressivity_space/smoothness_index.h"
@@ -102,6 +104,8 @@ constexpr std::uint32_t kConvexHullBitmap = 335;
 constexpr std::uint32_t kFilterContourBitmap = 371;
 constexpr std::uint32_t kCurvatureFunctionBitmap = 372;
 constexpr std::uint32_t kBodyPartsBitmap = 373;
+constexpr std::uint32_t kSymmetry3DBitmap = 376;
+constexpr std::uint32_t kPointsDensityBitmap = 382;
 // The company and licence that the module's own blocks, datatypes and
 // converters name; the blocks it shares with other modules name those of
 // the other modules ("sorvel", "dedo_rerover").
@@ -167,7 +171,9 @@ constexpr ModuleIcon kIcons[] = {{kCatalogBitmap, 48, 48, 24, icon_colours::kVio
                                  {kConvexHullBitmap, 16, 16, 24, icon_colours::kViolet},
                                  {kFilterContourBitmap, 16, 16, 24, icon_colours::kViolet},
                                  {kCurvatureFunctionBitmap, 16, 16, 24, icon_colours::kViolet},
-                                 {kBodyPartsBitmap, 16, 16, 24, icon_colours::kViolet}};
+                                 {kBodyPartsBitmap, 16, 16, 24, icon_colours::kViolet},
+                                 {kSymmetry3DBitmap, 16, 16, 24, icon_colours::kViolet},
+                                 {kPointsDensityBitmap, 16, 16, 24, icon_colours::kViolet}};
 
 // After the SDK's own start-up (priority 101), which takes the module's
 // identifier. No signal-processing dispatcher needs choosing on this system.
@@ -411,6 +417,13 @@ block_class_registrant g_classes[] = {
          "This block implements a method for detecting human body parts from a 2D image silhouette using curvature "
          "analysis. ",
          kBodyPartsNotes, "DataStructures.List", kBodyPartsBitmap}),
+    OwnRow<C3DSymmetryIndex>("SymmetryIndex-3D", {"SymmetrySkeleton3D", "Calculate the symmetry of a 3D labelled set.",
+                                                  nullptr, kSymmetry, kSymmetry3DBitmap}),
+    Row<CPointsDensityIndex>("PointsDensity3D",
+                             {"PointsDensity3D",
+                              "Compute the Density Index of a given labelled set of geometric 3D points.", nullptr,
+                              "ExpressivityAnalysis.ContractionExpansion;Geometric.Operations.3D",
+                              kPointsDensityBitmap}),
 };
 
 // ---- Datatypes --------------------------------------------------------------------------
