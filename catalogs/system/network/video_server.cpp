@@ -163,7 +163,7 @@ bool CVideoServer::OnExecute()
         if (entry.encoded && time == entry.lastTime)
             continue;
         ROI_2D_INT roi{};
-        entry.input->GetRoi(&roi);
+        entry.input->GetRequestedRoi(&roi);
         entry.frame->SetRoi(roi);
         entry.frame->ConvertFrom(entry.input, INTERPOLATION_NEAREST, ALGORITHM_AUTOMATIC, 0);
         const double quality = m_quality->GetValue() / 100.0;
