@@ -149,6 +149,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_CONTOUR_DEMO, "contour_demo.qevx"},
     {QEV_MAKE_UDP_DEMO, "udp_demo.qevx"},
     {QEV_MAKE_HIT_REGIONS_DEMO, "hit_regions_demo.qevx"},
+    {QEV_MAKE_VIDEO_SERVER_DEMO, "video_server_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -458,6 +459,9 @@ const FileExample kFileExamples[] = {
     // column, four of its sixteen pixels, moved into it at every frame, and
     // it fills its rectangle.
     {"silhouette_demo.qevx", "silhouette_demo.txt", 1, 2, {0.25, 1.0}, 1e-12},
+    // The ramp 4 x over 64 columns served as JPEG on a loopback port and
+    // fetched back: its mean, 126 / 255, within the JPEG's error.
+    {"video_server_demo.qevx", "video_server_demo.txt", 1, 1, {126 / 255.0}, 0.01, 1.0},
 };
 
 class FileGallery : public ::testing::TestWithParam<FileExample> {};
