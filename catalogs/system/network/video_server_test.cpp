@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "catalogs/system/network/http/testing/raw_client.h"
 #include "kernel/objects/serialize_impl.h"
@@ -311,6 +312,40 @@ TEST(GetFromVideoServer, NoServerListeningIsAConnectionFailure)
     EXPECT_EQ(client.Errors(), "3: Connection failed!\n(Connection refused)");
     EXPECT_FALSE(client.block.Renewed("image_output"));
     client.block.Finish();
+}
+
+// A listener whose queue is full (it never accepts): the connection is not
+// made within the client's 5 s.
+TEST(GetFromVideoServer, AConnectionNotMadeInTimeIsItsOwnFailure)
+{
+    const std::uint16_t port = remote::testing::FreeTcpPort();
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        fillers.push_back(filler);
+    }
+    std::this_thread::sleep_for(100ms);
+    Client client(port);
+    ASSERT_TRUE(client.block.Start());
+    client.block.Renewed("image_output");
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(client.block.Execute());
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, 4500ms);
+    EXPECT_LT(took, 8s);
+    EXPECT_EQ(client.Errors(), "3: Connection failed!\n(Connection timed out)");
+    EXPECT_FALSE(client.block.Renewed("image_output"));
+    client.block.Finish();
+    for (const int filler : fillers) ::close(filler);
+    ::close(listener);
 }
 
 // A peer of the test's own: accepts one connection and then stays silent, or

@@ -3,9 +3,11 @@
 // protocol, the bounds on requests and connections, and its stop; curl as an
 // independent HTTP client.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -321,6 +323,43 @@ TEST_F(HttpServerTest, ConnectionsPastTheCapAreClosedAtOnce)
     EXPECT_EQ(idle[0].ReadToEnd(), Ok("text/html", "<p>index</p>"));
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(Get(running.port(), "/"), Ok("text/html", "<p>index</p>"));
+}
+
+// With no descriptor left for the accepted socket, the accept fails: the
+// failure is logged and, once descriptors are free again, the waiting client
+// is served. Run in a child process, whose descriptor limit it lowers.
+TEST(HttpServerAccept, AFailedAcceptIsLoggedAndAcceptingStartsAgain)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atomic<int> failures{0};
+            server s("127.0.0.1", Qev::remote::testing::FreeTcpPort(), "", 1, true, [&](const std::string& text) {
+                if (text.rfind("accept: ", 0) == 0)
+                    ++failures;
+            });
+            s.set_frame(0, kFrame.data(), kFrame.size());
+            std::thread serving([&] { s.run(); });
+            rlimit old{};
+            ::getrlimit(RLIMIT_NOFILE, &old);
+            const int lowest = ::dup(0);
+            ::close(lowest);
+            // Room for the client's socket alone.
+            rlimit tight = old;
+            tight.rlim_cur = static_cast<rlim_t>(lowest + 1);
+            ::setrlimit(RLIMIT_NOFILE, &tight);
+            RawClient client;
+            const bool connected = client.Connect(s.port());
+            const auto deadline = std::chrono::steady_clock::now() + 5s;
+            while (failures == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+            ::setrlimit(RLIMIT_NOFILE, &old);
+            const bool served = connected && client.Send("GET /0.jpg HTTP/1.0\r\n\r\n") &&
+                                client.ReadToEnd() == Ok("image/jpeg", kFrame);
+            s.stop();
+            serving.join();
+            std::_Exit(failures > 0 && served ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // curl, an HTTP client of its own, reads what the server writes.
