@@ -314,22 +314,42 @@ TEST(GetFromVideoServer, NoServerListeningIsAConnectionFailure)
     client.block.Finish();
 }
 
+sockaddr_in Loopback(std::uint16_t port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    return address;
+}
+
+// A socket listening on the loopback port with that backlog, or -1.
+int Listener(std::uint16_t port, int backlog)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int reuse = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    const sockaddr_in address = Loopback(port);
+    if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener, backlog) != 0) {
+        ::close(listener);
+        return -1;
+    }
+    return listener;
+}
+
 // A listener whose queue is full (it never accepts): the connection is not
 // made within the client's 5 s.
 TEST(GetFromVideoServer, AConnectionNotMadeInTimeIsItsOwnFailure)
 {
     const std::uint16_t port = remote::testing::FreeTcpPort();
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 0), 0);
+    const int listener = Listener(port, 0);
+    ASSERT_GE(listener, 0);
+    const sockaddr_in address = Loopback(port);
     std::vector<int> fillers;
     for (int i = 0; i < 4; ++i) {
         const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::connect(filler, reinterpret_cast<const sockaddr*>(&address), sizeof address);
         fillers.push_back(filler);
     }
     std::this_thread::sleep_for(100ms);
@@ -354,15 +374,8 @@ class Peer {
 public:
     explicit Peer(bool endless) : port(remote::testing::FreeTcpPort())
     {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int reuse = 1;
-        ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(port);
-        EXPECT_EQ(::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        EXPECT_EQ(::listen(m_listener, 4), 0);
+        m_listener = Listener(port, 4);
+        EXPECT_GE(m_listener, 0);
         m_thread = std::thread([this, endless] {
             pollfd polled{m_listener, POLLIN, 0};
             if (::poll(&polled, 1, 10000) <= 0)
