@@ -1,5 +1,5 @@
 // The video server's TCP server alone on loopback ports: the replies byte for
-// byte, the path rules and the document root, requests in pieces, the frame
+// byte, the path rules and the document root, requests in segments, the frame
 // protocol, the bounds on requests and connections, and its stop; curl as an
 // independent HTTP client.
 #include <gtest/gtest.h>
@@ -116,7 +116,7 @@ TEST_F(HttpServerTest, PathRules)
         {"/2.jpg", kBadRequest},  // past the inputs
         {"/-1.jpg", kBadRequest},
         {"/0.JPG", Ok("text/plain", "upper-case jpg")},
-        {"/0.jpg?n=1", kNotFound},  // the query is part of the extension
+        {"/0.jpg?n=1", kNotFound},  // the query belongs to the extension
         {"/video/../index.html", kBadRequest},
         {"/..", kBadRequest},
         {"index.html", kBadRequest},
@@ -159,15 +159,15 @@ TEST_F(HttpServerTest, FilesStayUnderTheRootAndAnEmptyRootServesNone)
     std::filesystem::remove_all(outside);
 }
 
-TEST_F(HttpServerTest, RequestsInPiecesVersionsAndHeaders)
+TEST_F(HttpServerTest, RequestsInSegmentsVersionsAndHeaders)
 {
     RunningServer running(Root(), true);
     const std::string index = Ok("text/html", "<p>index</p>");
     {
         RawClient client;
         ASSERT_TRUE(client.Connect(running.port()));
-        for (const char* piece : {"GE", "T /inde", "x.html HT", "TP/1.0\r", "\nHost: a\r\n", "\r", "\n"}) {
-            ASSERT_TRUE(client.Send(piece));
+        for (const char* segment : {"GE", "T /inde", "x.html HT", "TP/1.0\r", "\nHost: a\r\n", "\r", "\n"}) {
+            ASSERT_TRUE(client.Send(segment));
             std::this_thread::sleep_for(20ms);
         }
         EXPECT_EQ(client.ReadToEnd(), index);

@@ -9,7 +9,7 @@ namespace {
 bool is_char(int c) { return c >= 0 && c <= 127; }
 bool is_ctl(int c) { return (c >= 0 && c <= 31) || c == 127; }
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
-bool is_tspecial(int c)
+bool is_separator(int c)
 {
     switch (c) {
     case '(': case ')': case '<': case '>': case '@': case ',': case ';': case ':': case '\\': case '"':
@@ -19,7 +19,7 @@ bool is_tspecial(int c)
         return false;
     }
 }
-bool is_token(int c) { return is_char(c) && !is_ctl(c) && !is_tspecial(c); }
+bool is_token(int c) { return is_char(c) && !is_ctl(c) && !is_separator(c); }
 }  // namespace
 
 void request_parser::reset()

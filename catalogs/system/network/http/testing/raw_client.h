@@ -1,6 +1,6 @@
 #pragma once
 // A loopback TCP client of the tests' own, for the video server: connects,
-// sends the bytes it is given (in pieces when asked) and reads until the
+// sends the bytes it is given (in segments when asked) and reads until the
 // server closes the connection, every wait bounded in time.
 #include <arpa/inet.h>
 #include <fcntl.h>
