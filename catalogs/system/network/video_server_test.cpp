@@ -289,6 +289,30 @@ TEST(GetFromVideoServer, TheFrameOfAFrameProtocolServerBecomesTheOutput)
     server.block.Finish();
 }
 
+// In a patch the engine runs: a refresh while only edited asks for nothing;
+// one while running fetches the frame.
+TEST(GetFromVideoServer, ARefreshWhileRunningFetchesAndOneWhileEditedDoesNot)
+{
+    Server server(false);
+    ASSERT_TRUE(server.block.Start());
+    ASSERT_TRUE(server.block.Execute());
+    Qev::testing::RunningPatch patch;
+    IBlock* fetch = patch.Add(kSystem, "get-from-video-server", "fetch");
+    ASSERT_TRUE(Qev::testing::SetString(fetch, "ip-address", "127.0.0.1"));
+    ASSERT_TRUE(Qev::testing::SetInt(fetch, "tcp-port", server.port));
+    auto refresh = [&] { return Qev::testing::SetParameter(fetch, "refresh", "trigger", [](IDatatype*) {}); };
+    refresh();
+    ASSERT_TRUE(patch.Start());
+    IDatatype* output = Pins(fetch).GetOutputs()->GetItem("image_output")->GetDatatype();
+    const TIME before = output->GetCreationTime();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(output->GetCreationTime(), before);
+    refresh();
+    EXPECT_TRUE(Qev::testing::RunningPatch::WaitFor([&] { return output->GetCreationTime() != before; }));
+    patch.Stop();
+    server.block.Finish();
+}
+
 TEST(GetFromVideoServer, WithoutAFrameTheServersRefusalIsAnErrorAndTheOutputStays)
 {
     Server server(false);
