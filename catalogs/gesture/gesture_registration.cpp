@@ -19,6 +19,7 @@
 #include "catalogs/gesture/body_movement/coarse_graining.h"
 #include "catalogs/gesture/body_movement/contraction_index.h"
 #include "catalogs/gesture/body_movement/ellipsoid_sphericity.h"
+#include "catalogs/gesture/body_movement/motion_duration.h"
 #include "catalogs/gesture/body_movement/peaks_analysis.h"
 #include "catalogs/gesture/body_movement/pixel_weight_quantity_of_motion.h"
 #include "catalogs/gesture/body_movement/quantity_of_motion.h"
@@ -33,6 +34,8 @@
 #include "catalogs/gesture/expressivity_space/hit_cell_detector.h"
 #include "catalogs/gesture/expressivity_space/hit_region_detector.h"
 #include "catalogs/gesture/expressivity_space/gesture_segmenter.h"
+#include "catalogs/gesture/expressivity_space/impulsivity_index.h"
+#include "catalogs/gesture/expressivity_space/kinetic_energy_index.h"
 #include "catalogs/gesture/expressivity_space/periodicity_index.h"
 #include "catalogs/gesture/expressivity_space/points_density_index.h"
 #include "catalogs/gesture/expressivity_space/rarity_index.h"
@@ -106,6 +109,9 @@ constexpr std::uint32_t kCurvatureFunctionBitmap = 372;
 constexpr std::uint32_t kBodyPartsBitmap = 373;
 constexpr std::uint32_t kSymmetry3DBitmap = 376;
 constexpr std::uint32_t kPointsDensityBitmap = 382;
+constexpr std::uint32_t kKineticEnergyBitmap = 364;
+constexpr std::uint32_t kImpulsivityBitmap = 363;
+constexpr std::uint32_t kMotionDurationBitmap = 270;
 // The company and licence that the module's own blocks, datatypes and
 // converters name; the blocks it shares with other modules name those of
 // the other modules ("sorvel", "dedo_rerover").
@@ -173,7 +179,10 @@ constexpr ModuleIcon kIcons[] = {{kCatalogBitmap, 48, 48, 24, icon_colours::kVio
                                  {kCurvatureFunctionBitmap, 16, 16, 24, icon_colours::kViolet},
                                  {kBodyPartsBitmap, 16, 16, 24, icon_colours::kViolet},
                                  {kSymmetry3DBitmap, 16, 16, 24, icon_colours::kViolet},
-                                 {kPointsDensityBitmap, 16, 16, 24, icon_colours::kViolet}};
+                                 {kPointsDensityBitmap, 16, 16, 24, icon_colours::kViolet},
+                                 {kKineticEnergyBitmap, 16, 16, 24, icon_colours::kViolet},
+                                 {kImpulsivityBitmap, 16, 16, 24, icon_colours::kViolet},
+                                 {kMotionDurationBitmap, 16, 16, 24, icon_colours::kViolet}};
 
 // After the SDK's own start-up (priority 101), which takes the module's
 // identifier. No signal-processing dispatcher needs choosing on this system.
@@ -250,6 +259,11 @@ constexpr const char* kBodyPartsNotes =
 constexpr const char* kSmoothnessNotes =
     "N. Hogan, D. Sternad, \"Sensitivity of smoothness measures to movement duration, amplitude, and arrests\", "
     "Journal of Motor Behavior 41 (2009), pp. 529-534.";
+
+constexpr const char* kImpulsivityNotes =
+    "B. Mazzarino, M. Mancini, \"The need for impulsivity & smoothness: improving HCI by qualitatively measuring "
+    "new high-level human motion features\", Proceedings of the International Conference on Signal Processing and "
+    "Multimedia Applications (SIGMAP 2009).";
 
 block_class_registrant g_classes[] = {
     Row<CoarseGraining>("coarsegraining", {"CoarseGraining", "Perform a coarse graining on a Time Series.", nullptr,
@@ -424,6 +438,22 @@ block_class_registrant g_classes[] = {
                               "Compute the Density Index of a given labelled set of geometric 3D points.", nullptr,
                               "ExpressivityAnalysis.ContractionExpansion;Geometric.Operations.3D",
                               kPointsDensityBitmap}),
+    Row<CKineticEnergyIndex>("KineticEnergyIndex",
+                             {"KineticEnergy",
+                              "Compute Kinetic Energy Index of a given labelled set of geometric 3D points.", nullptr,
+                              "ExpressivityAnalysis.Activity", kKineticEnergyBitmap}),
+    Row<CImpulsivity>("Impulsivity", {"Impulsivity", "Detect impulses in the motion feature provided as input.",
+                                      kImpulsivityNotes, "ExpressivityAnalysis.Impulsivity", kImpulsivityBitmap}),
+    OwnRow<CMotionDurationImpl>(
+        "MotionDuration",
+        {"SteadyStateLength",
+         "computes the time duration of pause and motion phases starting from a segmentation signal provided as "
+         "input.",
+         nullptr, "Math.Scalar", kMotionDurationBitmap},
+        {"Durata del movimento",
+         "Questo blocco calcola la durata temporale delle fasi di pausa e di movimento a partire da un segnale di "
+         "segmentazione fornito in input.",
+         nullptr, "Analisi del gesto.Analisi del movimento.Caratteristiche del movimento", kMotionDurationBitmap}),
 };
 
 // ---- Datatypes --------------------------------------------------------------------------
