@@ -1,5 +1,6 @@
 #include "catalogs/gesture/expressivity_space/kinetic_energy_index.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -187,8 +188,7 @@ bool CKineticEnergyIndex::OnInit()
     try {
         m_input = GetInputDatatype<ILabelledSet>(kInput);
         m_output = GetOutputDatatype<IDouble>(kOutput);
-        m_previousPoints.clear();
-        m_previousLines.clear();
+        m_previous = {};
         m_previousTime = 0;
         m_havePrevious = false;
         m_previousReference = {};
@@ -221,54 +221,61 @@ CKineticEnergyIndex::Point CKineticEnergyIndex::Reference() const
     return PointOf(*CheckCastResult(dynamic_cast<IGeometricPoint3DDouble*>(m_input->GetItem(label))));
 }
 
+void CKineticEnergyIndex::Collect(Items& items)
+{
+    items.points.clear();
+    items.lines.clear();
+    ForEachItem(*m_input, [&items](const char* label, IDatatype* item) {
+        if (IsOfClass(item, kPointClass)) {
+            items.points.push_back({label, PointOf(*CheckCastResult(dynamic_cast<IGeometricPoint3DDouble*>(item))), {}});
+        } else if (IsOfClass(item, kLineClass)) {
+            const auto* line = CheckCastResult(dynamic_cast<IGeometricLine3DDouble*>(item));
+            items.lines.push_back({label,
+                                   {line->GetX1(), line->GetY1(), line->GetZ1()},
+                                   {line->GetX2(), line->GetY2(), line->GetZ2()}});
+        }
+    });
+    const auto byLabel = [](const Item& x, const Item& y) { return x.label < y.label; };
+    for (std::vector<Item>* kind : {&items.points, &items.lines})
+        if (!std::is_sorted(kind->begin(), kind->end(), byLabel))
+            std::sort(kind->begin(), kind->end(), byLabel);
+}
+
+const CKineticEnergyIndex::Item* CKineticEnergyIndex::FindItem(const std::vector<Item>& items,
+                                                             std::vector<Item>::const_iterator& at,
+                                                             const std::string& label)
+{
+    while (at != items.end() && at->label < label)
+        ++at;
+    return at != items.end() && at->label == label ? &*at : nullptr;
+}
+
 double CKineticEnergyIndex::Energy(double dt, const Point& reference) const
 {
     const bool bones = m_algorithm->GetValue() == kUseBones;
+    const std::vector<Item>& now = bones ? m_current.lines : m_current.points;
+    const std::vector<Item>& before = bones ? m_previous.lines : m_previous.points;
+    auto atNow = now.begin();
+    auto atBefore = before.begin();
     double energy = 0.0;
     for (const auto& [label, weight] : m_list.Labels()) {
-        if (!m_input->Contains(label.c_str()))
+        const Item* current = FindItem(now, atNow, label);
+        const Item* previous = FindItem(before, atBefore, label);
+        if (!current || !previous)
             continue;
-        IDatatype* item = m_input->GetItem(label.c_str());
         const double w = weight ? weight->GetValue() : 0.0;
         if (!bones) {
-            const auto before = m_previousPoints.find(label);
-            if (before == m_previousPoints.end() || !IsOfClass(item, kPointClass))
-                continue;
-            const Point now = PointOf(*CheckCastResult(dynamic_cast<IGeometricPoint3DDouble*>(item)));
-            energy += PointEnergy(w, now, before->second, reference, m_previousReference, dt);
+            energy += PointEnergy(w, current->first, previous->first, reference, m_previousReference, dt);
         } else {
-            const auto before = m_previousLines.find(label);
-            if (before == m_previousLines.end() || !IsOfClass(item, kLineClass))
-                continue;
-            const auto* line = CheckCastResult(dynamic_cast<IGeometricLine3DDouble*>(item));
-            const Point a{line->GetX1(), line->GetY1(), line->GetZ1()};
-            const Point b{line->GetX2(), line->GetY2(), line->GetZ2()};
             const double s1 =
-                std::sqrt(SquaredNorm(Velocity(a, before->second.first, reference, m_previousReference, dt)));
-            const double s2 =
-                std::sqrt(SquaredNorm(Velocity(b, before->second.second, reference, m_previousReference, dt)));
+                std::sqrt(SquaredNorm(Velocity(current->first, previous->first, reference, m_previousReference, dt)));
+            const double s2 = std::sqrt(
+                SquaredNorm(Velocity(current->second, previous->second, reference, m_previousReference, dt)));
             const double v = (s1 + s2) * 0.5;
             energy += w * 0.5 * v * v;
         }
     }
     return energy;
-}
-
-void CKineticEnergyIndex::KeepItems(TIME time)
-{
-    m_previousPoints.clear();
-    m_previousLines.clear();
-    m_previousTime = time;
-    m_havePrevious = true;
-    ForEachItem(*m_input, [this](const char* label, IDatatype* item) {
-        if (IsOfClass(item, kPointClass)) {
-            m_previousPoints[label] = PointOf(*CheckCastResult(dynamic_cast<IGeometricPoint3DDouble*>(item)));
-        } else if (IsOfClass(item, kLineClass)) {
-            const auto* line = CheckCastResult(dynamic_cast<IGeometricLine3DDouble*>(item));
-            m_previousLines[label] = Line{{line->GetX1(), line->GetY1(), line->GetZ1()},
-                                          {line->GetX2(), line->GetY2(), line->GetZ2()}};
-        }
-    });
 }
 
 bool CKineticEnergyIndex::OnExecute()
@@ -281,8 +288,11 @@ bool CKineticEnergyIndex::OnExecute()
             return true;
         }
         const Point reference = Reference();
+        Collect(m_current);
         const double energy = Energy(dt, reference);
-        KeepItems(time);
+        std::swap(m_current, m_previous);
+        m_previousTime = time;
+        m_havePrevious = true;
         m_previousReference = reference;
         m_output->SetValue(energy);
         Stamp(m_output);
@@ -297,8 +307,7 @@ bool CKineticEnergyIndex::OnExecute()
 
 void CKineticEnergyIndex::OnDone()
 {
-    m_previousPoints.clear();
-    m_previousLines.clear();
+    m_previous = {};
     m_input = nullptr;
     m_output = nullptr;
 }

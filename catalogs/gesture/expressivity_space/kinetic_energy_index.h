@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "catalogs/gesture/expressivity_space/weighted_point_list.h"
 #include "qev/ILabelledSet.h"
@@ -70,7 +71,6 @@ private:
     double TimeStep(TIME time) const;
     Point Reference() const;
     double Energy(double dt, const Point& reference) const;
-    void KeepItems(TIME time);
 
     gesture::CWeightedPointList m_list;
     IInt* m_algorithm = nullptr;
@@ -81,12 +81,26 @@ private:
     ILabelledSet* m_input = nullptr;
     IDouble* m_output = nullptr;
 
-    struct Line {
+    // The point and line items of a skeleton, each kind in ascending label
+    // order (the order of the list's labels), so that the energy walks the
+    // list and both skeletons once.
+    struct Item {
+        std::string label;
         Point first;
-        Point second;
+        Point second;  // lines only
     };
-    std::map<std::string, Point> m_previousPoints;
-    std::map<std::string, Line> m_previousLines;
+    struct Items {
+        std::vector<Item> points;
+        std::vector<Item> lines;
+    };
+    void Collect(Items& items);
+    // The item of the label in a kind sorted by label, looked for from `at`
+    // on (which moves past the smaller labels); null when there is none.
+    static const Item* FindItem(const std::vector<Item>& items, std::vector<Item>::const_iterator& at,
+                                const std::string& label);
+
+    Items m_current;
+    Items m_previous;
     TIME m_previousTime = 0;
     bool m_havePrevious = false;
     Point m_previousReference{};
