@@ -150,6 +150,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_UDP_DEMO, "udp_demo.qevx"},
     {QEV_MAKE_HIT_REGIONS_DEMO, "hit_regions_demo.qevx"},
     {QEV_MAKE_VIDEO_SERVER_DEMO, "video_server_demo.qevx"},
+    {QEV_MAKE_MOTION_DURATION_DEMO, "motion_duration_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -462,6 +463,9 @@ const FileExample kFileExamples[] = {
     // The ramp 4 x over 64 columns served as JPEG on a loopback port and
     // fetched back: its mean, 126 / 255, within the JPEG's error.
     {"video_server_demo.qevx", "video_server_demo.txt", 1, 1, {126 / 255.0}, 0.01, 1.0},
+    // A square wave of 10 samples a cycle cut into 0/1: motion and pause
+    // phases of half the period each, 5 frames.
+    {"motion_duration_demo.qevx", "motion_duration_demo.txt", 1, 2, {5.0, 5.0}, 0.0},
 };
 
 class FileGallery : public ::testing::TestWithParam<FileExample> {};

@@ -119,7 +119,8 @@ for patch in math_demo.qevx math_signal_demo.qevx points_distance_demo.qevx midi
     kalman_demo.qevx gesture_kinematics_demo.qevx aiff_demo.qevx channels_demo.qevx net_demo.qevx \
     kde_background_demo.qevx measure_demo.qevx media_reader_demo.qevx blob_shape_demo.qevx \
     histogram_blocks_demo.qevx rainbow_demo.qevx drawing_demo.qevx geometry_demo.qevx \
-    composition_demo.qevx filters_demo.qevx smoothness_demo.qevx silhouette_demo.qevx video_server_demo.qevx; do
+    composition_demo.qevx filters_demo.qevx smoothness_demo.qevx silhouette_demo.qevx video_server_demo.qevx \
+    motion_duration_demo.qevx; do
   run "$patch" 1
 done
 served image_blocks_demo.qevx 0.5 describe out_sing_info
