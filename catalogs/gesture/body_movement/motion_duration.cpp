@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "catalogs/gesture/gesture_messages.h"
+
 namespace Qev {
 
 namespace {
@@ -13,9 +15,9 @@ constexpr const char* kUnit = "MeasureUnit";
 constexpr const char* kRate = "SamplingRate";
 constexpr const char* kContinuous = "ContinuousOutput";
 
-pin_info Parameter(const char* id, const char* name, const char* description)
+pin_info Parameter(const char* id, int name)
 {
-    return std::move(pin_info(id).name(name).description(description).design_time(true).run_time(true));
+    return std::move(pin_info(id).name(name).description(name + 1).design_time(true).run_time(true));
 }
 
 }  // namespace
@@ -28,27 +30,19 @@ CMotionDurationImpl::CMotionDurationImpl(const OBJECT_CREATIONCTX* context) : CG
 
 void CMotionDurationImpl::InitSignature()
 {
-    RegisterInput(pin_info(kInput).name("Input segmentation signal")
-                      .description("The input segmentation signal. It should be 0 during pause phases and different "
-                                   "from 0 during motion phases.")
+    using namespace gesture;
+    RegisterInput(pin_info(kInput).name(IDS_SEGMENTATION_SIGNAL).description(IDS_SEGMENTATION_SIGNAL_DESCRIPTION)
                       .required(true).double_type());
-    RegisterOutput(pin_info(kMotion).name("Motion duration").description("The duration of the last motion phase.")
+    RegisterOutput(pin_info(kMotion).name(IDS_MOTION_DURATION).description(IDS_MOTION_DURATION_DESCRIPTION)
                        .double_type());
-    RegisterOutput(pin_info(kPause).name("Pause duration").description("The duration of the last pause phase.")
+    RegisterOutput(pin_info(kPause).name(IDS_PAUSE_DURATION).description(IDS_PAUSE_DURATION_DESCRIPTION)
                        .double_type());
-    pin_info unit = Parameter(kUnit, "Measure unit",
-                              "The measure unit for the output durations. It can be frames or milliseconds.");
+    pin_info unit = Parameter(kUnit, IDS_MEASURE_UNIT);
     unit.combo({"Frames", "Milliseconds"}, true, true);
     m_unit = RegisterIntParameter(unit, kDefaultMeasureUnit);
-    pin_info rate = Parameter(kRate, "Sampling rate",
-                              "The sampling rate of the input segmentation signal. This parameter is enabled only if "
-                              "the output measure unit is milliseconds.");
+    pin_info rate = Parameter(kRate, IDS_DURATION_SAMPLING_RATE);
     m_rate = RegisterDoubleParameter(rate.enabled(false), kDefaultSamplingRate);
-    m_continuous = RegisterBoolParameter(
-        Parameter(kContinuous, "Continuous output",
-                  "If this parameter is set to false the output is returned only at the end of a motion or pause "
-                  "phase. Otherwise, the last value is continuously returned."),
-        kDefaultContinuousOutput);
+    m_continuous = RegisterBoolParameter(Parameter(kContinuous, IDS_CONTINUOUS_OUTPUT), kDefaultContinuousOutput);
 }
 
 void CMotionDurationImpl::CheckSignature()

@@ -108,4 +108,19 @@ TEST(MotionDuration, TheSamplingRateIsEnabledOnlyForMilliseconds)
     EXPECT_FALSE(block.SetInt("MeasureUnit", 2)) << "the combo's domain";
 }
 
+TEST(MotionDuration, PinNamesComeFromTheModuleStringTable)
+{
+    DrivenBlock block("MotionDuration", "QevGP");
+    auto& pins = Pins(block.Block());
+    EXPECT_STREQ(pins.GetInputs()->GetItem("SegmentationSignal")->GetName(), "Input segmentation signal");
+    EXPECT_STREQ(pins.GetOutputs()->GetItem("MotionDuration")->GetDescription(),
+                 "The duration of the last motion phase.");
+    EXPECT_STREQ(pins.GetOutputs()->GetItem("PauseDuration")->GetName(), "Pause duration");
+    EXPECT_STREQ(pins.GetParameters()->GetItem("MeasureUnit")->GetName(), "Measure unit");
+    EXPECT_STREQ(pins.GetParameters()->GetItem("SamplingRate")->GetName(), "Sampling rate");
+    EXPECT_STREQ(pins.GetParameters()->GetItem("ContinuousOutput")->GetDescription(),
+                 "If this parameter is set to false the output is returned only at the end of a motion or pause "
+                 "phase. Otherwise, the last value is continuously returned.");
+}
+
 }  // namespace
