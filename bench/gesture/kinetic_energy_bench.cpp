@@ -3,8 +3,11 @@
 // weights), 10^5 frames a run: what a patch pays per frame, the labelled
 // set's per-label look-ups and the copy of the previous skeleton included.
 // Beside it a plain loop over two arrays of 20 joints computing the same sum
-// and keeping the frame as the previous one.
-// Names: kinetic_energy/20_joints/<block|plain_loop>.
+// and keeping the frame as the previous one, and, for what one execution
+// through the kernel costs whatever the block computes, the motion duration
+// block on a scalar.
+// Names: kinetic_energy/20_joints/<block|plain_loop>,
+// kinetic_energy/execution_floor/motion_duration.
 //
 // Before timing, the block's energy of a moved skeleton is compared with the
 // loop's; a relative difference of more than 1e-12 skips the case with an
@@ -135,8 +138,23 @@ void BM_PlainLoop(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
 
+void BM_ExecutionFloor(benchmark::State& state)
+{
+    DrivenBlock block("MotionDuration", "QevGP");
+    auto* input = block.Feed("SegmentationSignal", "double");
+    block.Start();
+    for (auto _ : state)
+        for (int frame = 0; frame < kFrames; ++frame) {
+            Renew(input);
+            block.Execute();
+            benchmark::DoNotOptimize(dynamic_cast<IDouble&>(*block.Output("MotionDuration")).GetValue());
+        }
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+
 BENCHMARK(BM_Block)->Name("kinetic_energy/20_joints/block")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainLoop)->Name("kinetic_energy/20_joints/plain_loop")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExecutionFloor)->Name("kinetic_energy/execution_floor/motion_duration")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
