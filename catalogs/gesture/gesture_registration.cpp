@@ -260,11 +260,6 @@ constexpr const char* kSmoothnessNotes =
     "N. Hogan, D. Sternad, \"Sensitivity of smoothness measures to movement duration, amplitude, and arrests\", "
     "Journal of Motor Behavior 41 (2009), pp. 529-534.";
 
-constexpr const char* kImpulsivityNotes =
-    "B. Mazzarino, M. Mancini, \"The need for impulsivity & smoothness: improving HCI by qualitatively measuring "
-    "new high-level human motion features\", Proceedings of the International Conference on Signal Processing and "
-    "Multimedia Applications (SIGMAP 2009).";
-
 block_class_registrant g_classes[] = {
     Row<CoarseGraining>("coarsegraining", {"CoarseGraining", "Perform a coarse graining on a Time Series.", nullptr,
                                            kEntropy, kCoarseGrainingBitmap}),
@@ -443,7 +438,7 @@ block_class_registrant g_classes[] = {
                               "Compute Kinetic Energy Index of a given labelled set of geometric 3D points.", nullptr,
                               "ExpressivityAnalysis.Activity", kKineticEnergyBitmap}),
     Row<CImpulsivity>("Impulsivity", {"Impulsivity", "Detect impulses in the motion feature provided as input.",
-                                      kImpulsivityNotes, "ExpressivityAnalysis.Impulsivity", kImpulsivityBitmap}),
+                                      nullptr, "ExpressivityAnalysis.Impulsivity", kImpulsivityBitmap}),
     OwnRow<CMotionDurationImpl>(
         "MotionDuration",
         {"SteadyStateLength",
