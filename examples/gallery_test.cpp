@@ -146,8 +146,11 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_FILTERS_DEMO, "filters_demo.qevx"},
     {QEV_MAKE_SMOOTHNESS_DEMO, "smoothness_demo.qevx"},
     {QEV_MAKE_SILHOUETTE_DEMO, "silhouette_demo.qevx"},
+    {QEV_MAKE_CONTOUR_DEMO, "contour_demo.qevx"},
     {QEV_MAKE_UDP_DEMO, "udp_demo.qevx"},
     {QEV_MAKE_HIT_REGIONS_DEMO, "hit_regions_demo.qevx"},
+    {QEV_MAKE_VIDEO_SERVER_DEMO, "video_server_demo.qevx"},
+    {QEV_MAKE_MOTION_DURATION_DEMO, "motion_duration_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -457,6 +460,12 @@ const FileExample kFileExamples[] = {
     // column, four of its sixteen pixels, moved into it at every frame, and
     // it fills its rectangle.
     {"silhouette_demo.qevx", "silhouette_demo.txt", 1, 2, {0.25, 1.0}, 1e-12},
+    // The ramp 4 x over 64 columns served as JPEG on a loopback port and
+    // fetched back: its mean, 126 / 255, within the JPEG's error.
+    {"video_server_demo.qevx", "video_server_demo.txt", 1, 1, {126 / 255.0}, 0.01, 1.0},
+    // A square wave of 10 samples a cycle cut into 0/1: motion and pause
+    // phases of half the period each, 5 frames.
+    {"motion_duration_demo.qevx", "motion_duration_demo.txt", 1, 2, {5.0, 5.0}, 0.0},
 };
 
 class FileGallery : public ::testing::TestWithParam<FileExample> {};
@@ -1339,6 +1348,20 @@ struct ServedExample {
 
 void PrintTo(const ServedExample& example, std::ostream* out) { *out << example.patch; }
 
+// The text of a labelled set of real 2D points, as a pattern: each item its
+// label, its class and its coordinates as printed with two decimals.
+std::string LabelledPointsPattern(const std::vector<std::array<const char*, 3>>& items)
+{
+    std::string pattern = "\"";
+    for (const auto& [label, x, y] : items) {
+        if (pattern.size() > 1)
+            pattern += ";";
+        pattern += std::string(label) + ";base;point_2d_double;Geometric Point 2D\n\\(  " + x + "\\\\;  " + y +
+                   "\\)\n[^;\"]*";
+    }
+    return std::regex_replace(pattern, std::regex("\\.(?=[0-9])"), "\\.") + "\"";
+}
+
 const ServedExample kServedExamples[] = {
     // 2.5 times 4, delayed 0.5 s, plus 1 in the subpatch.
     {"demo.qevx", "1", {{"offset out", "11"}}},
@@ -1366,6 +1389,20 @@ const ServedExample kServedExamples[] = {
     // The two halves of the mask both hit, with the silhouette's 15 and 11
     // pixels.
     {"hit_regions_demo.qevx", "0.5", {{"hits output", "\"0;1\""}, {"occupations output_string", "\"0 15;1 11\""}}},
+    // The cross that the contour finder sees (one pixel thinner at every end
+    // of its 24 x 16 frame), its points over the frame's size: the four
+    // armpits, each at one end of the diagonal step that cuts the corner,
+    // and the ends of its arms and upright.
+    {"contour_demo.qevx",
+     "0.5",
+     {{"minima output", LabelledPointsPattern({{"label_min0", "0.54", "0.25"},
+                                               {"label_min1", "0.42", "0.56"},
+                                               {"label_min2", "0.58", "0.50"},
+                                               {"label_min3", "0.38", "0.31"}})},
+      {"maxima output", LabelledPointsPattern({{"label_max4", "0.54", "0.12"},
+                                               {"label_max5", "0.08", "0.50"},
+                                               {"label_max6", "0.88", "0.31"},
+                                               {"label_max7", "0.54", "0.81"}})}}},
 };
 
 class ServedGallery : public ::testing::TestWithParam<ServedExample> {};
@@ -1402,13 +1439,21 @@ TEST_P(ServedGallery, ReadThroughTheTestClientItsOutputsHoldWhatItComputed)
     const std::string out = ReadAll(folder / "client.out");
     server.Signal(SIGTERM);
     EXPECT_EQ(server.Wait(), 0) << ReadAll(folder / "server.err");
-    // The value the "output" command printed last for each (after the watch).
+    // The value the "output" command printed last for each (after the watch),
+    // with the lines of a text that runs over several.
     for (std::size_t k = 0; k < outputs.size(); ++k) {
         std::string value;
         std::istringstream lines(out);
-        for (std::string line; std::getline(lines, line);)
-            if (line.starts_with(outputs[k] + " = ") && line.find(" at ") == std::string::npos)
+        bool inValue = false;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with(outputs[k] + " = ") && line.find(" at ") == std::string::npos) {
                 value = line.substr(outputs[k].size() + 3);
+                inValue = value.starts_with("\"") && (value.size() == 1 || !value.ends_with("\""));
+            } else if (inValue) {
+                value += "\n" + line;
+                inValue = !line.ends_with("\"");
+            }
+        }
         EXPECT_TRUE(std::regex_match(value, std::regex(example.reads[k].second)))
             << outputs[k] << " = " << value << "\n" << out << ReadAll(folder / "client.err");
     }

@@ -119,12 +119,15 @@ for patch in math_demo.qevx math_signal_demo.qevx points_distance_demo.qevx midi
     kalman_demo.qevx gesture_kinematics_demo.qevx aiff_demo.qevx channels_demo.qevx net_demo.qevx \
     kde_background_demo.qevx measure_demo.qevx media_reader_demo.qevx blob_shape_demo.qevx \
     histogram_blocks_demo.qevx rainbow_demo.qevx drawing_demo.qevx geometry_demo.qevx \
-    composition_demo.qevx filters_demo.qevx smoothness_demo.qevx silhouette_demo.qevx; do
+    composition_demo.qevx filters_demo.qevx smoothness_demo.qevx silhouette_demo.qevx video_server_demo.qevx \
+    motion_duration_demo.qevx; do
   run "$patch" 1
 done
 served image_blocks_demo.qevx 0.5 describe out_sing_info
 served display_demo.qevx 0.5 count Output dice RandomOutput
 served image_demo.qevx 0.5 frame width
+# The contour example: the cross's armpits and its arms' and upright's ends.
+served contour_demo.qevx 0.5 minima output maxima output
 # The strings example: its final text.
 served strings_demo.qevx 0.5 join output
 # The UDP example: the counts received, joined.

@@ -364,7 +364,7 @@ TEST_F(ModuleInKernel, TheImageIsMadeByClassIdAndWorksAcrossTheModules)
     EXPECT_NE(dynamic_cast<Qev::IScalarArithOpDouble*>(static_cast<Qev::IDatatype*>(image.get())), nullptr);
     EXPECT_NE(dynamic_cast<Qev::IImageExchangeFormat*>(static_cast<Qev::IDatatype*>(image.get())), nullptr);
     // FreeImage started with the module: an encoded copy decodes.
-    Qev::SERIALIZATION_BUFFER* jpeg = image->SaveMemory(Qev::IMAGE_FORMAT_PNG, 0.0);
+    Qev::SERIALIZATION_BUFFER* jpeg = image->SaveMemory(Qev::IMAGE_FORMAT_PNG, 0.8);
     ASSERT_NE(jpeg, nullptr);
     Held<Qev::IImage> decoded = NewImage();
     EXPECT_EQ(decoded->LoadMemory(jpeg), (Qev::SIZE_2D_INT{64, 48}));

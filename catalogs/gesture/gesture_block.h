@@ -13,6 +13,9 @@
 // (a datatype of another class on the input throws the cast exception
 // "Invalid type cast.\n"; interface_cast<IDynamicTemporalData> does the same
 // for any datatype pointer, null included).
+#include <string>
+#include <vector>
+
 #include "qev/IKernelEventDispatcher.h"
 #include "qev/ITemporalData.h"
 #include "sdk/catalog_block.h"
@@ -25,6 +28,17 @@ public:
     ~CGestureProcessingBlock() override = default;
 
 protected:
+    // A combo parameter's declaration: an int of the domain [0, items) whose
+    // layout shows the items.
+    static pin_info ComboInfo(const char* id, const char* name, const char* description,
+                              const std::vector<std::string>& items)
+    {
+        pin_info info(id);
+        info.name(name).description(description);
+        info.combo(items, true, true);
+        return info;
+    }
+
     // Sets the parameter's enabled flag and tells the editors.
     void EnableParameter(const char* id, bool enabled)
     {

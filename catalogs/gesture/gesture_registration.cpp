@@ -11,13 +11,20 @@
 #include <vector>
 
 #include "catalogs/gesture/body_movement/blob_ellipse.h"
+#include "catalogs/gesture/body_movement/body_parts_from_curvature.h"
+#include "catalogs/gesture/body_movement/convex_hull.h"
+#include "catalogs/gesture/body_movement/curvature_function.h"
+#include "catalogs/gesture/body_movement/extract_contours.h"
+#include "catalogs/gesture/body_movement/filter_contour.h"
 #include "catalogs/gesture/body_movement/coarse_graining.h"
 #include "catalogs/gesture/body_movement/contraction_index.h"
 #include "catalogs/gesture/body_movement/ellipsoid_sphericity.h"
+#include "catalogs/gesture/body_movement/motion_duration.h"
 #include "catalogs/gesture/body_movement/peaks_analysis.h"
 #include "catalogs/gesture/body_movement/pixel_weight_quantity_of_motion.h"
 #include "catalogs/gesture/body_movement/quantity_of_motion.h"
 #include "catalogs/gesture/body_movement/skeleton_manipulator_3d.h"
+#include "catalogs/gesture/body_movement/symmetry_index_3d.h"
 #include "catalogs/gesture/datatypes/contour_datatype_factories.h"
 #include "catalogs/gesture/datatypes/contour_datatype_interfaces.h"
 #include "catalogs/gesture/datatypes/trajectory_converter_factories.h"
@@ -27,7 +34,10 @@
 #include "catalogs/gesture/expressivity_space/hit_cell_detector.h"
 #include "catalogs/gesture/expressivity_space/hit_region_detector.h"
 #include "catalogs/gesture/expressivity_space/gesture_segmenter.h"
+#include "catalogs/gesture/expressivity_space/impulsivity_index.h"
+#include "catalogs/gesture/expressivity_space/kinetic_energy_index.h"
 #include "catalogs/gesture/expressivity_space/periodicity_index.h"
+#include "catalogs/gesture/expressivity_space/points_density_index.h"
 #include "catalogs/gesture/expressivity_space/position_depending_potentials.h"
 #include "catalogs/gesture/expressivity_space/rarity_index.h"
 #include "catalogs/gesture/expressivity_space/sample_entropy.h"
@@ -93,6 +103,16 @@ constexpr std::uint32_t kLabelledSetToTrajectoryBitmap = 380;
 constexpr std::uint32_t kHitCellBitmap = 139;
 constexpr std::uint32_t kHitRegionBitmap = 169;
 constexpr std::uint32_t kGestureSegmenterBitmap = 375;
+constexpr std::uint32_t kExtractContoursBitmap = 274;
+constexpr std::uint32_t kConvexHullBitmap = 335;
+constexpr std::uint32_t kFilterContourBitmap = 371;
+constexpr std::uint32_t kCurvatureFunctionBitmap = 372;
+constexpr std::uint32_t kBodyPartsBitmap = 373;
+constexpr std::uint32_t kSymmetry3DBitmap = 376;
+constexpr std::uint32_t kPointsDensityBitmap = 382;
+constexpr std::uint32_t kKineticEnergyBitmap = 364;
+constexpr std::uint32_t kImpulsivityBitmap = 363;
+constexpr std::uint32_t kMotionDurationBitmap = 270;
 constexpr std::uint32_t kPositionPotentialsBitmap = 128;
 // The company and licence that the module's own blocks, datatypes and
 // converters name; the blocks it shares with other modules name those of
@@ -155,6 +175,16 @@ constexpr ModuleIcon kIcons[] = {{kCatalogBitmap, 48, 48, 24, icon_colours::kVio
                                  {kHitCellBitmap, 16, 16, 24, icon_colours::kViolet},
                                  {kHitRegionBitmap, 16, 16, 24, icon_colours::kViolet},
                                  {kGestureSegmenterBitmap, 16, 16, 24, icon_colours::kViolet},
+                                 {kExtractContoursBitmap, 16, 16, 24, icon_colours::kViolet},
+                                 {kConvexHullBitmap, 16, 16, 24, icon_colours::kViolet},
+                                 {kFilterContourBitmap, 16, 16, 24, icon_colours::kViolet},
+                                 {kCurvatureFunctionBitmap, 16, 16, 24, icon_colours::kViolet},
+                                 {kBodyPartsBitmap, 16, 16, 24, icon_colours::kViolet},
+                                 {kSymmetry3DBitmap, 16, 16, 24, icon_colours::kViolet},
+                                 {kPointsDensityBitmap, 16, 16, 24, icon_colours::kViolet},
+                                 {kKineticEnergyBitmap, 16, 16, 24, icon_colours::kViolet},
+                                 {kImpulsivityBitmap, 16, 16, 24, icon_colours::kViolet},
+                                 {kMotionDurationBitmap, 16, 16, 24, icon_colours::kViolet},
                                  {kPositionPotentialsBitmap, 16, 16, 24, icon_colours::kViolet}};
 
 // After the SDK's own start-up (priority 101), which takes the module's
@@ -221,6 +251,13 @@ constexpr const char* kSampleEntropyNotes =
 constexpr const char* kPeriodicityNotes =
     "W. A. Sethares, T. W. Staley, \"Periodicity transforms\", IEEE Transactions on Signal Processing 47 (1999), "
     "pp. 2953-2964.";
+
+constexpr const char* kCurvatureNotes =
+    "For the details of the algorithm see the encyclopedia article on the curvature of plane curves.";
+
+constexpr const char* kBodyPartsNotes =
+    "The method cuts the curvature function of the silhouette's contour at its sign changes and takes the "
+    "extremum of each lobe as a salient point (head, hands, shoulders, armpits, neck).";
 
 constexpr const char* kSmoothnessNotes =
     "N. Hogan, D. Sternad, \"Sensitivity of smoothness measures to movement duration, amplitude, and arrests\", "
@@ -369,6 +406,52 @@ block_class_registrant g_classes[] = {
     OwnRow<CGestureSegmenter>("GestureSegmenter",
                               {"GestureSegmenter", "Segement a sequence of movements in different gestures.", nullptr,
                                "ExpressivityAnalysis.StreamToDiscreteMovements", kGestureSegmenterBitmap}),
+    OwnRow<CExtractContoursImpl>(
+        "ExtractContours",
+        {"Contours",
+         "Extract the contours of the blobs detected in the input image. Return the (x,y) coordinates of all the "
+         "points in the extracted contours.",
+         nullptr, "ImageAndVideo.Tracking.Blob", kExtractContoursBitmap},
+        {"Estrazione del contorno",
+         "Questo blocco estrae i contorni esterno dei blob individuati nell'immagine in input. Il blocco "
+         "restituisce le coordinate (x,y) di ogni punto nei contorno estratti.",
+         nullptr, "Analisi del gesto.Analisi del movimento.Contorni", kExtractContoursBitmap}),
+    OwnRow<CConvexHullImpl>("ConvexHull", {"ConvexHull", "Compute the convex hull of the input contour. ", nullptr,
+                                           "ImageAndVideo.Tracking.Blob", kConvexHullBitmap}),
+    OwnRow<CFilterContour>("filter_contour", {"FilterContour", "filters input contour using Gaussian filter.",
+                                              nullptr, "DataStructures.List", kFilterContourBitmap}),
+    OwnRow<CCurvature>("contourstolist",
+                       {"CurvatureFunction", "evaluates the curvature function (kappa function) of a given 2Dcontour.",
+                        kCurvatureNotes, "DataStructures.List", kCurvatureFunctionBitmap}),
+    OwnRow<CBodyPartsFromCurvature>(
+        "body_parts_from_curvature",
+        {"BodyPartsFromCurvature",
+         "This block implements a method for detecting human body parts from a 2D image silhouette using curvature "
+         "analysis. ",
+         kBodyPartsNotes, "DataStructures.List", kBodyPartsBitmap}),
+    OwnRow<C3DSymmetryIndex>("SymmetryIndex-3D", {"SymmetrySkeleton3D", "Calculate the symmetry of a 3D labelled set.",
+                                                  nullptr, kSymmetry, kSymmetry3DBitmap}),
+    Row<CPointsDensityIndex>("PointsDensity3D",
+                             {"PointsDensity3D",
+                              "Compute the Density Index of a given labelled set of geometric 3D points.", nullptr,
+                              "ExpressivityAnalysis.ContractionExpansion;Geometric.Operations.3D",
+                              kPointsDensityBitmap}),
+    Row<CKineticEnergyIndex>("KineticEnergyIndex",
+                             {"KineticEnergy",
+                              "Compute Kinetic Energy Index of a given labelled set of geometric 3D points.", nullptr,
+                              "ExpressivityAnalysis.Activity", kKineticEnergyBitmap}),
+    Row<CImpulsivity>("Impulsivity", {"Impulsivity", "Detect impulses in the motion feature provided as input.",
+                                      nullptr, "ExpressivityAnalysis.Impulsivity", kImpulsivityBitmap}),
+    OwnRow<CMotionDurationImpl>(
+        "MotionDuration",
+        {"SteadyStateLength",
+         "computes the time duration of pause and motion phases starting from a segmentation signal provided as "
+         "input.",
+         nullptr, "Math.Scalar", kMotionDurationBitmap},
+        {"Durata del movimento",
+         "Questo blocco calcola la durata temporale delle fasi di pausa e di movimento a partire da un segnale di "
+         "segmentazione fornito in input.",
+         nullptr, "Analisi del gesto.Analisi del movimento.Caratteristiche del movimento", kMotionDurationBitmap}),
     OwnRow<CPositionDependingPotentialsBlock>(
         "PositionDependingPotentials",
         {"PositionDependingPotentials",

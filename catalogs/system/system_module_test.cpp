@@ -47,7 +47,8 @@ const std::vector<ClassRow>& ClassTable()
                                               "table_display_gdi", "ActiveMQReceiver", "ActiveMQSender",
                                               "video-file-reader_ver_2", "net_receiver", "net_sender",
                                               "audio_file_reader_mmstream", "client_tcp", "send_to_psyclone",
-                                              "client_upd", "server_udp", "wake_on_lan"};
+                                              "client_upd", "server_udp", "wake_on_lan",
+                                              "video-server", "get-from-video-server"};
         for (const char* id : {"function_evaluator", "multimedia_timer", "GetMouse", "wave_input", "wave_output",
                                "mixer_output", "midi_input", "midi_output", "serial_input", "serial_output",
                                "ActiveMQReceiver", "ActiveMQSender", "video-server", "get-from-video-server",

@@ -21,6 +21,8 @@
 #include "catalogs/system/devices/serial_device.h"
 #include "catalogs/system/network/activemq_receiver.h"
 #include "catalogs/system/network/activemq_sender.h"
+#include "catalogs/system/network/get_from_video_server.h"
+#include "catalogs/system/network/video_server.h"
 #include "catalogs/system/devices/system_devices.h"
 #include "catalogs/system/display/gdi_image_display.h"
 #include "catalogs/system/display/string_display.h"
@@ -68,6 +70,7 @@ constexpr std::uint32_t kAudioFileReaderBitmap = 146;
 constexpr std::uint32_t kMidiInputBitmap = 105;
 constexpr std::uint32_t kMidiOutputBitmap = 199;
 constexpr std::uint32_t kMixerOutputBitmap = 169;
+constexpr std::uint32_t kVideoServerBitmap = 210;
 
 // The module's bitmaps: the catalog's, then its classes'.
 constexpr ModuleIcon kIcons[] = {{101, 16, 16, 4, icon_colours::kTeal},
@@ -92,7 +95,8 @@ constexpr ModuleIcon kIcons[] = {{101, 16, 16, 4, icon_colours::kTeal},
                                  {128, 16, 16, 24, icon_colours::kBlue},
                                  {8057, 48, 32, 24, icon_colours::kBlue},
                                  {8071, 48, 32, 24, icon_colours::kBlue},
-                                 {kWaveOutputBitmap, 48, 32, 24, icon_colours::kBlue}};
+                                 {kWaveOutputBitmap, 48, 32, 24, icon_colours::kBlue},
+                                 {kVideoServerBitmap, 16, 16, 24, icon_colours::kTeal}};
 
 // After the SDK's own start-up (priority 101). Nothing else to start on this
 // system: no signal-processing dispatcher needs choosing.
@@ -491,6 +495,24 @@ block_class_registrant BrokerBlock(const char* id, const char* description)
 
 block_class_registrant g_brokerReceiver = BrokerBlock<CActiveMQReceiver>("ActiveMQReceiver", kReceiverDescription);
 block_class_registrant g_brokerSender = BrokerBlock<CActiveMQSender>("ActiveMQSender", "Send an ActiveMQ map message.");
+
+// A block of the HTTP video server and its client, in English alone, by the
+// video, network and devices teams.
+template <class Block>
+block_class_registrant VideoServerBlock(const char* id, const char* name, const char* category)
+{
+    block_class_registrant registrant(id);
+    registrant.add_language(kEnglish).name(name).description("").library(category).bitmap(kVideoServerBitmap);
+    registrant.authors().add("system_video_server_author").add("system_network_author").add("system_devices_author");
+    registrant.licences().add(kSystemLicence);
+    registrant.companies().add(kMorvane);
+    return std::move(registrant.factory(&CreateClassInstance<Block>));
+}
+
+block_class_registrant g_videoServer =
+    VideoServerBlock<CVideoServer>("video-server", "HTTPVideoServer", "ImageAndVideo.Output");
+block_class_registrant g_getFromVideoServer =
+    VideoServerBlock<CGetFromVideoServer>("get-from-video-server", "GetFromHTTPVideoServer", "ImageAndVideo.Input");
 
 // A patch-to-patch network block, in English alone, by the network team.
 template <class Block>

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -398,7 +399,20 @@ void CImageImpl::SaveFile(std::int32_t format, double, const char* fileName)
         });
 }
 
-SERIALIZATION_BUFFER* CImageImpl::SaveMemory(std::int32_t format, double)
+namespace {
+
+// The encoder's quality, 1 (smallest) to 100 (best), from a fraction 0.0 to
+// 1.0; the encoder takes 0 for its own default, so fractions below 0.01 give 1.
+int JpegQualityFlags(double quality)
+{
+    if (!(quality > 0.0))
+        return 1;
+    return std::clamp(static_cast<int>(std::lround(std::min(quality, 1.0) * 100.0)), 1, 100);
+}
+
+}  // namespace
+
+SERIALIZATION_BUFFER* CImageImpl::SaveMemory(std::int32_t format, double quality)
 {
     CheckInitialised();
     SERIALIZATION_BUFFER* block = nullptr;
@@ -421,7 +435,7 @@ SERIALIZATION_BUFFER* CImageImpl::SaveMemory(std::int32_t format, double)
             ClearFreeImageMessage();
             BYTE* data = nullptr;
             DWORD size = 0;
-            if (!stream.Get() || !FreeImage_SaveToMemory(FIF_JPEG, bitmap.Get(), stream.Get(), 0) ||
+            if (!stream.Get() || !FreeImage_SaveToMemory(FIF_JPEG, bitmap.Get(), stream.Get(), JpegQualityFlags(quality)) ||
                 !FreeImage_AcquireMemory(stream.Get(), &data, &size))
                 FreeImageFailure();
             block = AllocSerializationBuffer(size);

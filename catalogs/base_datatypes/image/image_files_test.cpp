@@ -340,7 +340,7 @@ TEST_F(ImageFilesTest, MemoryStreamsAreJpeg)
 {
     counted<CImageImpl> picture = Picture(COLOR_MODEL_BGRA);
     for (const std::int32_t format : {IMAGE_FORMAT_PNG, IMAGE_FORMAT_JPEG, IMAGE_FORMAT_DETECT}) {
-        SERIALIZATION_BUFFER* block = picture->SaveMemory(format, 0.0);
+        SERIALIZATION_BUFFER* block = picture->SaveMemory(format, 0.9);
         ASSERT_NE(block, nullptr);
         EXPECT_EQ(std::memcmp(SerializationBufferData(block), "\xFF\xD8\xFF", 3), 0) << format;
         counted<CImageImpl> loaded = services.NewImage();
@@ -370,6 +370,27 @@ TEST_F(ImageFilesTest, MemoryStreamsAreJpeg)
                 ::testing::MatchesRegex("FreeImage v\\. [0-9.]+ error: null pointer to memory buffer\n"));
     EXPECT_THAT(Failure([&] { image->LoadMemory(garbage.block); }), StartsWith("FreeImage v. "));
     EXPECT_EQ(image->GetDispatcher(), nullptr);
+}
+
+TEST_F(ImageFilesTest, MemoryStreamsFollowTheQualityAsked)
+{
+    counted<CImageImpl> picture = Picture(COLOR_MODEL_BGR);
+    std::vector<std::size_t> sizes;
+    std::vector<double> mean;
+    for (const double quality : {0.0, 0.1, 0.5, 0.8, 1.0}) {
+        SERIALIZATION_BUFFER* block = picture->SaveMemory(IMAGE_FORMAT_JPEG, quality);
+        ASSERT_NE(block, nullptr);
+        sizes.push_back(block->size);
+        counted<CImageImpl> loaded = services.NewImage();
+        loaded->LoadMemory(block);
+        mean.push_back(Compare(*picture, *loaded, {0, 0, kWidth, kHeight}).mean);
+        picture->FreeMemory(block);
+    }
+    // Better quality, more bytes; the lowest far from the picture, the best
+    // close to it (its colours subsampled all the same).
+    for (std::size_t i = 1; i < sizes.size(); ++i) EXPECT_GT(sizes[i], sizes[i - 1]) << i;
+    EXPECT_GT(mean.front(), 2.0 * mean.back());
+    EXPECT_LT(mean.back(), 4.0);
 }
 
 TEST_F(ImageFilesTest, BadFilesGetClearErrors)

@@ -46,14 +46,6 @@ constexpr const char* kZeroShoulders =
 constexpr const char* kZeroBone =
     "Skeleton Manipulator: a bone of length 0 has no direction: its joint keeps its position.\n";
 
-pin_info Combo(const char* id, const char* name, const char* description, const std::vector<std::string>& items)
-{
-    pin_info info(id);
-    info.name(name).description(description);
-    info.combo(items, true, true);
-    return info;
-}
-
 // The output as InitSignature declares it, and as the projection switch
 // declares it again (its description then in lower case).
 pin_info OutputInfo(bool projected, const char* description)
@@ -147,7 +139,7 @@ void C3DSkeletonManipulator::InitSignature()
         return value;
     };
     m_referenceBy = RegisterIntParameter(
-        Combo(kReferenceBy, "Reference By",
+        ComboInfo(kReferenceBy, "Reference By",
               "Whether the reference of the operations is a joint of the skeleton, by label, or a point",
               {"Reference By Label", "Reference By Point"}),
         kByLabel);
@@ -158,11 +150,11 @@ void C3DSkeletonManipulator::InitSignature()
     m_referencePoint =
         point(kReferencePoint, "Reference Point", "The point that will be taken as reference for the operations");
     m_normalization = RegisterIntParameter(
-        Combo(kNormalization, "Skeleton Scale", "Whether the block has to scale the skeleton coordinates or not ",
+        ComboInfo(kNormalization, "Skeleton Scale", "Whether the block has to scale the skeleton coordinates or not ",
               {"No", "Scale To", "Scale By", "Advanced Scaling"}),
         kNoScaling);
     m_inputType = RegisterIntParameter(
-        Combo(kInputType, "Input Type", "input type, a preset of kinect points can be selected",
+        ComboInfo(kInputType, "Input Type", "input type, a preset of kinect points can be selected",
               {"Use Kinect OpenNi labels", "Use Microsoft SDK labels", "Use custom defined labels"})
             .enabled(false),
         gesture::OpenNiLabels);
@@ -170,12 +162,12 @@ void C3DSkeletonManipulator::InitSignature()
     scale.name("Scale Value").description("The value that will be used in the scale process").enabled(false);
     scale.double_domain(true).lower_bound(0.0, true);
     m_normalizeTo = RegisterDoubleParameter(scale, kDefaultScale);
-    m_translation = RegisterIntParameter(Combo(kTranslation, "Skeleton Translation",
+    m_translation = RegisterIntParameter(ComboInfo(kTranslation, "Skeleton Translation",
                                                "Whether the block has to translate the skeleton or not",
                                                {"No", "Translate To", "Translate By"}),
                                          kNoTranslation);
     m_translateTo = point(kTranslateTo, "Translation Value", "The point to which the skeleton will be translated");
-    m_rotation = RegisterIntParameter(Combo(kRotation, "Skeleton Rotation",
+    m_rotation = RegisterIntParameter(ComboInfo(kRotation, "Skeleton Rotation",
                                             "Whether the block has to rotate the skeleton or not",
                                             {"No", "Rotate To", "Rotate By"}),
                                       kNoRotation);
@@ -185,7 +177,7 @@ void C3DSkeletonManipulator::InitSignature()
                                           .run_time(false),
                                       false);
     m_projectionPlane = RegisterIntParameter(
-        Combo(kProjectionPlane, "Projection Plane", "The plane on which the skeleton will be projected",
+        ComboInfo(kProjectionPlane, "Projection Plane", "The plane on which the skeleton will be projected",
               {"Project On XY Plane", "Project On YZ Plane", "Project On XZ Plane"})
             .enabled(false),
         kPlaneXY);

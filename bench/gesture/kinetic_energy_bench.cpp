@@ -1,0 +1,161 @@
+// The kinetic energy index made by the kernel library and driven through its
+// Execute on a 20-joint skeleton (Microsoft SDK labels, their default
+// weights), 10^5 frames a run: what a patch pays per frame, the labelled
+// set's per-label look-ups and the copy of the previous skeleton included.
+// Beside it a plain loop over two arrays of 20 joints computing the same sum
+// and keeping the frame as the previous one, and, for what one execution
+// through the kernel costs whatever the block computes, the motion duration
+// block on a scalar.
+// Names: kinetic_energy/20_joints/<block|plain_loop>,
+// kinetic_energy/execution_floor/motion_duration.
+//
+// Before timing, the block's energy of a moved skeleton is compared with the
+// loop's; a relative difference of more than 1e-12 skips the case with an
+// error.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <random>
+
+#include "catalogs/gesture/body_movement/skeleton_label_presets.h"
+#include "qev/IGeometric3D.h"
+#include "qev/ILabelledSet.h"
+#include "qev/IScalarDatatypes.h"
+#include "sdk/testing/catalog_kernel.h"
+
+namespace {
+
+using namespace Qev;
+using namespace Qev::testing;
+
+constexpr int kJoints = 20;
+constexpr int kFrames = 100'000;
+constexpr const char* kPointClass = "base_geometric_point_3d_double";
+
+using Skeleton = std::array<std::array<double, 3>, kJoints>;
+
+Skeleton RandomSkeleton(unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
+    Skeleton joints;
+    for (auto& joint : joints)
+        for (double& c : joint)
+            c = coordinate(random);
+    return joints;
+}
+
+// The default weights as the block lists them, in the preset's order.
+std::array<double, kJoints> Weights(DrivenBlock& block)
+{
+    std::array<double, kJoints> weights;
+    for (int j = 0; j < kJoints; ++j)
+        weights[j] = dynamic_cast<IDouble&>(*Pins(block.Block()).GetParameters()
+                                                 ->GetItem(gesture::kMicrosoftSdkJoints[j].label)
+                                                 ->GetDatatype())
+                         .GetValue();
+    return weights;
+}
+
+// The plain formulation: sum of w * 0.5 * |now - before|^2, then the frame
+// becomes the previous one.
+double PlainEnergy(const std::array<double, kJoints>& weights, const Skeleton& now, Skeleton& before)
+{
+    double energy = 0.0;
+    for (int j = 0; j < kJoints; ++j) {
+        const double dx = now[j][0] - before[j][0];
+        const double dy = now[j][1] - before[j][1];
+        const double dz = now[j][2] - before[j][2];
+        energy += weights[j] * 0.5 * (dx * dx + dy * dy + dz * dz);
+    }
+    before = now;
+    return energy;
+}
+
+struct BlockRun {
+    DrivenBlock block{"KineticEnergyIndex", "QevGP"};
+    ILabelledSet* input = nullptr;
+    std::array<IGeometricPoint3DDouble*, kJoints> points{};
+
+    BlockRun()
+    {
+        block.SetInt("KineticEnergyIndexInputType", gesture::MicrosoftSdkLabels);
+        input = &dynamic_cast<ILabelledSet&>(*block.Feed("KineticEnergyIndexInput",
+                                                          "base_geometric_labelled_set_3d_double", "base"));
+        for (int j = 0; j < kJoints; ++j) {
+            Held<IDatatype> point(Services().CreateDatatype("base", kPointClass));
+            Held<ILabelledSet::iterator_type> at(input->AddItem(gesture::kMicrosoftSdkJoints[j].label, point.get()));
+            points[j] = &dynamic_cast<IGeometricPoint3DDouble&>(*input->GetItem(gesture::kMicrosoftSdkJoints[j].label));
+        }
+        block.Start();
+    }
+    void Set(const Skeleton& joints)
+    {
+        for (int j = 0; j < kJoints; ++j)
+            points[j]->SetPoint(joints[j][0], joints[j][1], joints[j][2]);
+    }
+    double Step()
+    {
+        Renew(input);
+        block.Execute();
+        return dynamic_cast<IDouble&>(*block.Output("KineticEnergyIndexOutput")).GetValue();
+    }
+};
+
+void BM_Block(benchmark::State& state)
+{
+    BlockRun run;
+    const Skeleton first = RandomSkeleton(1), second = RandomSkeleton(2);
+    Skeleton before = first;
+    const double expected = PlainEnergy(Weights(run.block), second, before);
+    run.Set(first);
+    run.Step();
+    run.Set(second);
+    const double energy = run.Step();
+    if (!(std::fabs(energy - expected) <= 1e-12 * expected) || !(expected > 0.0)) {
+        state.SkipWithError("the energies differ");
+        return;
+    }
+    for (auto _ : state)
+        for (int frame = 0; frame < kFrames; ++frame)
+            benchmark::DoNotOptimize(run.Step());
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+
+void BM_PlainLoop(benchmark::State& state)
+{
+    BlockRun weightsOnly;
+    const std::array<double, kJoints> weights = Weights(weightsOnly.block);
+    const Skeleton frame = RandomSkeleton(2);
+    Skeleton before = RandomSkeleton(1);
+    for (auto _ : state)
+        for (int f = 0; f < kFrames; ++f) {
+            benchmark::DoNotOptimize(frame.data());
+            benchmark::DoNotOptimize(PlainEnergy(weights, frame, before));
+            benchmark::ClobberMemory();
+        }
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+
+void BM_ExecutionFloor(benchmark::State& state)
+{
+    DrivenBlock block("MotionDuration", "QevGP");
+    auto* input = block.Feed("SegmentationSignal", "double");
+    block.Start();
+    for (auto _ : state)
+        for (int frame = 0; frame < kFrames; ++frame) {
+            Renew(input);
+            block.Execute();
+            benchmark::DoNotOptimize(dynamic_cast<IDouble&>(*block.Output("MotionDuration")).GetValue());
+        }
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+
+BENCHMARK(BM_Block)->Name("kinetic_energy/20_joints/block")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLoop)->Name("kinetic_energy/20_joints/plain_loop")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExecutionFloor)->Name("kinetic_energy/execution_floor/motion_duration")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,109 @@
+#pragma once
+// KineticEnergyIndex ("KineticEnergyIndex"): how much a body moves. For each
+// new skeleton it sums, over the weighted point list, w * 0.5 * v^2, v being
+// the speed of a listed joint (3D double point) or bone (3D double line, the
+// mean of its two end points' speeds) since the previous skeleton.
+//
+// Input:  KineticEnergyIndexInput (base base_geometric_labelled_set_3d_double;
+//         activates, required)
+// Output: KineticEnergyIndexOutput (kernel double), written every execution.
+// Parameters: KineticEnergyIndexAlgorithmType (0 "use points", 1 "use
+//   bones"), the weighted point list (KineticEnergyIndexInputType,
+//   KineticEnergyFileName, KineticEnergySaveToFile, KineticEnergyLoadFromFile,
+//   KineticEnergyIndexPointNumber, PointsList, PointDelete, PointName,
+//   PointAdd; design time), KineticEnergyReferencePoint (a joint whose
+//   position is taken off every other's; missing: absolute coordinates),
+//   KineticEnergyTimeMode (0 "Ignore": per frame, 1 "User defined": per
+//   KineticEnergyNominalFreq, enabled only then, 2 "Automatic": per second
+//   from the skeletons' time stamps) and one weight parameter per listed
+//   label (design and run time).
+//
+// Changing the algorithm with the OpenNI or Microsoft SDK preset lists that
+// preset's joints or bones anew with their default weights; the custom list
+// stays and is read as joints or bones.
+//
+// With "Automatic", a skeleton no later than the previous one would give
+// infinite speeds: it is skipped (nothing written, a Debug message) and the
+// previous one stays the reference for the next.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "catalogs/gesture/expressivity_space/weighted_point_list.h"
+#include "qev/ILabelledSet.h"
+#include "qev/IScalarDatatypes.h"
+#include "catalogs/gesture/gesture_block.h"
+
+namespace Qev {
+
+class CKineticEnergyIndex final : public CGestureProcessingBlock {
+public:
+    explicit CKineticEnergyIndex(const OBJECT_CREATIONCTX* context);
+
+    static constexpr std::int32_t kUsePoints = 0;
+    static constexpr std::int32_t kUseBones = 1;
+    static constexpr std::int32_t kIgnoreTime = 0;
+    static constexpr std::int32_t kUserDefinedTime = 1;
+    static constexpr std::int32_t kAutomaticTime = 2;
+    static constexpr std::int32_t kDefaultNominalFrequency = 30;
+    static constexpr std::int32_t kInitialPointCount = 24;
+
+    using Point = std::array<double, 3>;
+    // The energy of one item moving from `before` to `now` with the
+    // reference moving from `reference0` to `reference`, over the time step.
+    static double PointEnergy(double weight, const Point& now, const Point& before, const Point& reference,
+                              const Point& reference0, double dt);
+
+protected:
+    void InitSignature() override;
+    void CheckSignature() override;
+    void DoneSignature() override;
+    bool OnChangingParameter(const std::string& id, IDatatype* value) override;
+    void OnChangedParameter(const std::string& id) override;
+    bool OnInit() override;
+    bool OnExecute() override;
+    void OnDone() override;
+
+private:
+    gesture::PointListKind ListKind() const;
+    double TimeStep(TIME time) const;
+    Point Reference() const;
+    double Energy(double dt, const Point& reference) const;
+
+    gesture::CWeightedPointList m_list;
+    IInt* m_algorithm = nullptr;
+    IString* m_reference = nullptr;
+    IInt* m_timeMode = nullptr;
+    IInt* m_nominalFrequency = nullptr;
+
+    ILabelledSet* m_input = nullptr;
+    IDouble* m_output = nullptr;
+
+    // The point and line items of a skeleton, each kind in ascending label
+    // order (the order of the list's labels), so that the energy walks the
+    // list and both skeletons once.
+    struct Item {
+        std::string label;
+        Point first;
+        Point second;  // lines only
+    };
+    struct Items {
+        std::vector<Item> points;
+        std::vector<Item> lines;
+    };
+    void Collect(Items& items);
+    // The item of the label in a kind sorted by label, looked for from `at`
+    // on (which moves past the smaller labels); null when there is none.
+    static const Item* FindItem(const std::vector<Item>& items, std::vector<Item>::const_iterator& at,
+                                const std::string& label);
+
+    Items m_current;
+    Items m_previous;
+    TIME m_previousTime = 0;
+    bool m_havePrevious = false;
+    Point m_previousReference{};
+};
+
+}  // namespace Qev
