@@ -76,13 +76,14 @@ struct Plain {
     std::vector<double> p = std::vector<double>(kRows * kColumns, 0.0);
     int samples = 0;
     // The parameters as values the compiler cannot fold, as the lab's are.
-    double n = 2.0, k = 1.0, sx = 1.0, sy = 1.0, a = 1.0;
+    double n = 2.0, k = 1.0, sx = 1.0, sy = 1.0, rho = 0.0, a = 1.0;
     Plain()
     {
         benchmark::DoNotOptimize(n);
         benchmark::DoNotOptimize(k);
         benchmark::DoNotOptimize(sx);
         benchmark::DoNotOptimize(sy);
+        benchmark::DoNotOptimize(rho);
         benchmark::DoNotOptimize(a);
     }
 
@@ -112,7 +113,7 @@ struct Plain {
             if (kind == 4)
                 for (const auto& [r, q] : {std::pair{0, 0}, {0, kColumns - 1}, {kRows - 1, kColumns - 1}, {kRows - 1, 0}})
                     far = std::max(far, std::hypot(r - h, q - q0));
-            const double scale = kind == 4 ? 1.0 / std::log(a * far + 1.0) : 1.0 / (sx * kTwoPi * sy);
+            const double scale = kind == 4 ? 1.0 / std::log(a * far + 1.0) : 1.0 / (std::sqrt(1.0 - rho * rho) * (sx * kTwoPi * sy));
             for (int i = 0; i < kRows; ++i)
                 for (int j = 0; j < kColumns; ++j) {
                     double& v = p[i * kColumns + j];
@@ -120,7 +121,8 @@ struct Plain {
                     if (kind == 1)
                         v += (di == 0 && dj == 0) ? 1.0 : 1.0 / std::pow(std::pow(std::abs(di), n) + std::pow(std::abs(dj), n), k / n);
                     else if (kind == 3)
-                        v += scale * std::exp(-((di / sx) * (di / sx) + (dj / sy) * (dj / sy)) / 2.0);
+                        v += scale * std::exp(-((di / sx) * (di / sx) - 2.0 * rho * (di / sx) * (dj / sy) + (dj / sy) * (dj / sy)) /
+                                              (2.0 * (1.0 - rho * rho)));
                     else
                         v += scale * std::log(std::max(1.0, 1.0 + a * (far - std::sqrt(di * di + dj * dj))));
                 }
