@@ -82,7 +82,13 @@ bool CSemaineQevraCommunication::OnInit()
             m_holdsLibrary = true;
         }
         std::vector<std::unique_ptr<Component>> components;
-        components.push_back(std::make_unique<CSemaineQevraComponent>(m_uri));
+        auto component = std::make_unique<CSemaineQevraComponent>(m_uri);
+        // A message the component cannot answer is told as the block's
+        // warning (posted from the component's thread; Done joins it first).
+        component->SetErrorHandler([this](const std::string& text) {
+            NotifyWarning("%s: %s\n", kQevraComponentName, text.c_str());
+        });
+        components.push_back(std::move(component));
         auto runner = std::make_unique<ComponentRunner>(std::move(components));
         runner->Go();
         m_runner = std::move(runner);

@@ -7,38 +7,6 @@
 
 namespace Qev::system::broker {
 
-namespace {
-
-std::mutex& SinkMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-ComponentErrorSink& Sink()
-{
-    static ComponentErrorSink sink;
-    return sink;
-}
-
-void ReportError(const std::string& component, const std::string& text)
-{
-    std::lock_guard lock(SinkMutex());
-    if (Sink()) {
-        Sink()(component, text);
-    } else {
-        std::cerr << component << ": " << text << '\n';
-    }
-}
-
-}  // namespace
-
-void SetComponentErrorSink(ComponentErrorSink sink)
-{
-    std::lock_guard lock(SinkMutex());
-    Sink() = std::move(sink);
-}
-
 std::string ComponentMessage::PropertyOr(const char* name) const
 {
     const std::string* value = m_message.Property(name);
@@ -156,7 +124,11 @@ void Component::Run()
         try {
             HandleMessage(message, *receiver);
         } catch (const std::exception& error) {
-            ReportError(m_name, error.what());
+            if (m_onError) {
+                m_onError(error.what());
+            } else {
+                std::cerr << m_name << ": " << error.what() << '\n';
+            }
         }
         lock.lock();
     }

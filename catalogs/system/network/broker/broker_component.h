@@ -103,9 +103,8 @@ private:
     std::unique_ptr<IBrokerProducer> m_producer;
 };
 
-// Texts of failures in a component's handler go here (standard error unless set).
-using ComponentErrorSink = std::function<void(const std::string& component, const std::string& text)>;
-void SetComponentErrorSink(ComponentErrorSink sink);
+// Where the text of a failure in a component's handler goes.
+using ComponentErrorHandler = std::function<void(const std::string& text)>;
 
 class Component {
 public:
@@ -118,6 +117,8 @@ public:
     const std::string& Name() const { return m_name; }
     // The meta messenger's time: milliseconds since the component started.
     std::int64_t MetaTime() const;
+    // Before the runner starts it; the standard error stream unless set.
+    void SetErrorHandler(ComponentErrorHandler handler) { m_onError = std::move(handler); }
 
 protected:
     // Called on the component's thread for each message of its receivers.
@@ -144,6 +145,7 @@ private:
     bool m_exit = false;
     std::deque<std::pair<ComponentMessage, const Receiver*>> m_inbox;
     std::thread m_thread;
+    ComponentErrorHandler m_onError;
 };
 
 // Owns its components; the destructor asks each to exit, joins and deletes it.
