@@ -22,6 +22,7 @@
 #include "catalogs/system/network/broker/broker_component.h"
 #include "catalogs/system/network/broker/broker_library.h"
 #include "catalogs/system/network/broker/testing/broker_inbox.h"
+#include "catalogs/system/network/broker/testing/broker_services.h"
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
@@ -37,71 +38,12 @@ using Qev::testing::RunningPatch;
 constexpr const char* kFunction = "semaine.data.action.selected.function";
 constexpr const char* kBehaviour = "semaine.data.action.selected.behaviour";
 
-std::string Variable(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
-int PortOf(const std::string& uri) { return std::stoi(uri.substr(uri.rfind(':') + 1)); }
-
-std::string Unique(const std::string& name)
-{
-    static int serial = 0;
-    return name + " " + std::to_string(::getpid()) + " " + std::to_string(++serial);
-}
-
-int Count(const std::vector<std::string>& messages, const std::string& part)
-{
-    int count = 0;
-    for (const std::string& message : messages) count += message.find(part) != std::string::npos ? 1 : 0;
-    return count;
-}
-
-// Waits with a bound (30 s) for the condition; its last answer.
-bool Within30s(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return condition();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
-std::string RunCommand(const std::string& line)
-{
-    std::string output;
-    if (FILE* pipe = ::popen(line.c_str(), "r")) {
-        char buffer[1024];
-        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-        ::pclose(pipe);
-    }
-    return output;
-}
-
-// A broker of the test's own, that the test stops and starts again on the same ports.
-class OwnBroker {
-public:
-    OwnBroker() : folder_("/tmp/qev_component_broker_" + std::to_string(::getpid()))
-    {
-        const std::string output = Run("start");
-        const auto at = output.find("QEV_BROKER_URI=");
-        if (at != std::string::npos) uri_ = output.substr(at + 15, output.find(' ', at) - at - 15);
-    }
-    ~OwnBroker() { Run("stop"); }
-    const std::string& Uri() const { return uri_; }
-    void Down() { Run("down"); }
-    void Up() { Run("up"); }
-
-private:
-    std::string Run(const char* command)
-    {
-        return RunCommand(std::string(QEV_BROKER_SCRIPT) + " " + command + " " + folder_ + " 2>/dev/null");
-    }
-    std::string folder_;
-    std::string uri_;
-};
+using broker::testing::OutputOf;
+using broker::testing::OwnBroker;
+using broker::testing::PortOf;
+using broker::testing::Unique;
+using broker::testing::Within30s;
+using broker::testing::CountHolding;
 
 // The test program's own component: FML out on the function topic, the
 // answers heard on the behaviour topic.
@@ -143,30 +85,13 @@ private:
     std::unique_ptr<broker::IBrokerProducer> producer_;
 };
 
-class SemaineQevraCommunication : public ::testing::Test {
+class SemaineQevraCommunication : public broker::testing::RealBrokerTest {
 protected:
-    void SetUp() override
-    {
-        uri_ = Variable("QEV_BROKER_URI");
-        if (uri_.empty()) {
-            if (!Variable("QEV_SERVICES_REQUIRED").empty()) FAIL() << "QEV_BROKER_URI is not set: the broker did not start";
-            GTEST_SKIP() << "no broker: QEV_BROKER_URI is not set (eval \"$(scripts/broker.sh start)\", or scripts/test.sh)";
-        }
-        broker::AcquireBrokerLibrary();
-        acquired_ = true;
-    }
-    void TearDown() override
-    {
-        if (acquired_) broker::ReleaseBrokerLibrary();
-    }
     static void Place(DrivenBlock& block, const std::string& uri)
     {
         ASSERT_TRUE(block.SetString("SemaineQevraCommunicationIP", "127.0.0.1"));
         ASSERT_TRUE(block.SetInt("SemaineQevraCommunicationPort", PortOf(uri)));
     }
-
-    std::string uri_;
-    bool acquired_ = false;
 };
 
 using Fields = std::map<std::string, std::string>;
@@ -216,7 +141,7 @@ TEST_F(SemaineQevraCommunication, AnswersEachFmlMessageWithEmptyBmlCarryingItsPr
     const std::string file = "/tmp/qev_component_messages_" + std::to_string(::getpid()) + ".json";
     std::ofstream(file) << messages;
     const std::string output =
-        RunCommand("/usr/bin/python3 '" QEV_COMPONENT_PEER "' " + std::to_string(PortOf(uri_)) + " " + kFunction + " " +
+        OutputOf("/usr/bin/python3 '" QEV_COMPONENT_PEER "' " + std::to_string(PortOf(uri_)) + " " + kFunction + " " +
                    kBehaviour + " 5 " + file);
     std::remove(file.c_str());
     std::vector<Fields> answers;
@@ -259,9 +184,9 @@ TEST_F(SemaineQevraCommunication, AnswersEachFmlMessageWithEmptyBmlCarryingItsPr
     }
     // No event and a map message: their texts, as warnings.
     const std::vector<std::string> said = block.Messages();
-    EXPECT_EQ(Count(said, "2: SemaineQevraComponent: Message is not event-based, cannot provide event type"), 1)
+    EXPECT_EQ(CountHolding(said, "2: SemaineQevraComponent: Message is not event-based, cannot provide event type"), 1)
         << ::testing::PrintToString(said);
-    EXPECT_EQ(Count(said, "2: SemaineQevraComponent: Cannot get text for a message of type "), 1)
+    EXPECT_EQ(CountHolding(said, "2: SemaineQevraComponent: Cannot get text for a message of type "), 1)
         << ::testing::PrintToString(said);
     block.Finish();
 }
@@ -270,18 +195,18 @@ TEST_F(SemaineQevraCommunication, AnswersEachFmlMessageWithEmptyBmlCarryingItsPr
 TEST_F(SemaineQevraCommunication, OwnBrokerInitDoneAndAFailedInitLeaveTheBrokerBlocksWorking)
 {
     const std::string topic = Unique("beside the component");
+    // A broker block on the shared broker with one Integer feature "x".
+    auto place = [&](DrivenBlock& block, const std::string& prefix) {
+        EXPECT_TRUE(block.SetString((prefix + "IP").c_str(), "127.0.0.1"));
+        EXPECT_TRUE(block.SetInt((prefix + "Port").c_str(), PortOf(uri_)));
+        EXPECT_TRUE(block.SetString((prefix + "Topic").c_str(), topic));
+        EXPECT_TRUE(block.SetString((prefix + "FeatureId1").c_str(), "x"));
+        EXPECT_TRUE(block.SetInt((prefix + "FeatureType1").c_str(), 4));  // Integer
+    };
     DrivenBlock receiver("ActiveMQReceiver", "system");
-    ASSERT_TRUE(receiver.SetString("ActiveMQReceiverIP", "127.0.0.1"));
-    ASSERT_TRUE(receiver.SetInt("ActiveMQReceiverPort", PortOf(uri_)));
-    ASSERT_TRUE(receiver.SetString("ActiveMQReceiverTopic", topic));
-    ASSERT_TRUE(receiver.SetString("ActiveMQReceiverFeatureId1", "x"));
-    ASSERT_TRUE(receiver.SetInt("ActiveMQReceiverFeatureType1", 4));  // Integer
+    place(receiver, "ActiveMQReceiver");
     DrivenBlock sender("ActiveMQSender", "system");
-    ASSERT_TRUE(sender.SetString("ActiveMQSenderIP", "127.0.0.1"));
-    ASSERT_TRUE(sender.SetInt("ActiveMQSenderPort", PortOf(uri_)));
-    ASSERT_TRUE(sender.SetString("ActiveMQSenderTopic", topic));
-    ASSERT_TRUE(sender.SetString("ActiveMQSenderFeatureId1", "x"));
-    ASSERT_TRUE(sender.SetInt("ActiveMQSenderFeatureType1", 4));
+    place(sender, "ActiveMQSender");
     ASSERT_TRUE(receiver.Start()) << ::testing::PrintToString(receiver.Messages());
     ASSERT_TRUE(sender.Start()) << ::testing::PrintToString(sender.Messages());
     std::int32_t value = 0;
@@ -316,7 +241,7 @@ TEST_F(SemaineQevraCommunication, OwnBrokerInitDoneAndAFailedInitLeaveTheBrokerB
         // Its broker stopped: Init fails with the reason, Done after it.
         own.Down();
         EXPECT_FALSE(component.Start());
-        EXPECT_EQ(Count(component.Messages(), "3: Connecting to the broker: Connection refused."), 1)
+        EXPECT_EQ(CountHolding(component.Messages(), "3: Connecting to the broker: Connection refused."), 1)
             << ::testing::PrintToString(component.Messages());
         EXPECT_TRUE(carries());
         component.Finish();

@@ -12,9 +12,8 @@ without them.
 import json
 import queue
 import sys
-import threading
 
-import stomp
+from peer_connection import subscribe
 
 KEYS = ["datatype", "source", "event", "content-id", "content-creation-time", "component-content-type", "usertime"]
 
@@ -23,26 +22,7 @@ def main():
     port, send_topic, listen_topic, answers = int(sys.argv[1]), sys.argv[2], sys.argv[3], int(sys.argv[4])
     with open(sys.argv[5]) as file:
         messages = json.load(file)
-    arrived = queue.Queue()
-    subscribed = threading.Event()
-
-    class Listener(stomp.ConnectionListener):
-        def on_message(self, frame):
-            arrived.put(frame)
-
-        def on_receipt(self, frame):
-            if frame.headers.get("receipt-id") == "subscribed":
-                subscribed.set()
-
-    connection = stomp.Connection([("127.0.0.1", port)], heartbeats=(0, 0), auto_content_length=False)
-    connection.set_listener("", Listener())
-    connection.connect(wait=True)
-    connection.subscribe(destination="/topic/" + listen_topic, id="peer", ack="auto",
-                         headers={"receipt": "subscribed"})
-    if not subscribed.wait(30):
-        print("not subscribed", flush=True)
-        sys.exit(2)
-    print("ready", flush=True)
+    connection, arrived = subscribe(port, "/topic/" + listen_topic)
     for message in messages:
         connection.send(destination="/topic/" + send_topic, body=message.get("body", ""),
                         headers=message.get("headers", {}))
