@@ -92,6 +92,15 @@ protected:
         ASSERT_TRUE(block.SetString("SemaineQevraCommunicationIP", "127.0.0.1"));
         ASSERT_TRUE(block.SetInt("SemaineQevraCommunicationPort", PortOf(uri)));
     }
+    // The component on the broker at the URI, started, and answering a first FML message.
+    static void StartAnswering(DrivenBlock& component, const std::string& uri)
+    {
+        Place(component, uri);
+        ASSERT_TRUE(component.Start()) << ::testing::PrintToString(component.Messages());
+        Peer peer(uri);
+        peer.SendFml("first");
+        ASSERT_TRUE(peer.Answered("first", 1));
+    }
 };
 
 using Fields = std::map<std::string, std::string>;
@@ -227,13 +236,7 @@ TEST_F(SemaineQevraCommunication, OwnBrokerInitDoneAndAFailedInitLeaveTheBrokerB
     ASSERT_FALSE(own.Uri().empty()) << "the broker script did not start a broker";
     {
         DrivenBlock component("SemaineQevraCommunication", "system");
-        Place(component, own.Uri());
-        ASSERT_TRUE(component.Start()) << ::testing::PrintToString(component.Messages());
-        {
-            Peer peer(own.Uri());
-            peer.SendFml("first");
-            EXPECT_TRUE(peer.Answered("first", 1));
-        }
+        ASSERT_NO_FATAL_FAILURE(StartAnswering(component, own.Uri()));
         EXPECT_TRUE(carries());
         component.Finish();
         EXPECT_TRUE(carries()) << "the component's Done ended the broker blocks' library";
@@ -257,13 +260,7 @@ TEST_F(SemaineQevraCommunication, OwnBrokerRestartedUnderARunningComponentIsConn
     OwnBroker own;
     ASSERT_FALSE(own.Uri().empty()) << "the broker script did not start a broker";
     DrivenBlock component("SemaineQevraCommunication", "system");
-    Place(component, own.Uri());
-    ASSERT_TRUE(component.Start()) << ::testing::PrintToString(component.Messages());
-    {
-        Peer peer(own.Uri());
-        peer.SendFml("before");
-        ASSERT_TRUE(peer.Answered("before", 1));
-    }
+    ASSERT_NO_FATAL_FAILURE(StartAnswering(component, own.Uri()));
     own.Down();
     own.Up();
     // The component connects again by itself; until it subscribed again, an
