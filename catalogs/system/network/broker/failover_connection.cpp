@@ -45,6 +45,8 @@ struct Subscription {
     MessageListener listener;
     // The subscription on the current connection; null while none is up.
     std::unique_ptr<IBrokerConsumer> inner;
+    // Unsubscribed: a consumer made for it meanwhile is dropped.
+    bool removed = false;
 };
 
 class FailoverState : public std::enable_shared_from_this<FailoverState> {
@@ -106,6 +108,7 @@ public:
             std::lock_guard lock(mutex_);
             subscriptions_.erase(std::remove(subscriptions_.begin(), subscriptions_.end(), subscription),
                                  subscriptions_.end());
+            subscription->removed = true;
             inner = std::move(subscription->inner);
         }
     }
@@ -131,12 +134,16 @@ public:
     }
 
 private:
-    // A subscription made on a connection: kept unless one was made meanwhile.
+    // A subscription made on a connection: kept unless one was made
+    // meanwhile or it was unsubscribed. A consumer not kept ends outside the
+    // lock (its end waits for a delivery that may be sending).
     void Attach(Subscription& subscription, std::unique_ptr<IBrokerConsumer> consumer)
     {
-        std::lock_guard lock(mutex_);
-        if (!subscription.inner) subscription.inner = std::move(consumer);
-        // (else the consumer ends when it leaves this scope, after the lock)
+        {
+            std::lock_guard lock(mutex_);
+            if (!subscription.inner && !subscription.removed) subscription.inner = std::move(consumer);
+        }
+        consumer.reset();
     }
 
     // Each address once, in order; the last failure when none answers.
