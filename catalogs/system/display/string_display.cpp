@@ -187,7 +187,8 @@ bool CStringDisplayImpl::OnInit()
     try {
         m_input = GetInputDatatype<IString>(kInput);
         return true;
-    } catch (const ILogicException&) {
+    } catch (const IException&) {
+        // A missing input object fails its cast as much as a lookup does.
         NotifyError("%s", LoadResourceString(IDS_STRING_DISPLAY_INIT_FAILED).c_str());
     }
     return false;
