@@ -62,6 +62,9 @@ std::vector<std::string> DisplayLines(const std::string& text)
 
 CStringDisplayImpl::CStringDisplayImpl(const OBJECT_CREATIONCTX* context) : CCatalogBlock(context)
 {
+    // Without the flag no display window is made for the block, in the editor
+    // or at run time, and its text is never seen.
+    m_ownerDrawn = true;
     ActivateOn({kInput});
 }
 

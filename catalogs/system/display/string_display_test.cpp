@@ -16,6 +16,7 @@
 #include "catalogs/system/display/display_test_canvas.h"
 #include "catalogs/system/display/zoomed_font.h"
 #include "catalogs/system/system_messages.h"
+#include "qev/IBlockLayoutOperations.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace {
@@ -209,6 +210,17 @@ TEST(StringDisplayPatch, WhileRunningTheLayoutResizesTheDocumentAndTheLookRedraw
         EXPECT_EQ(document.cy, c.document.cy);
         patch.Stop();
     }
+}
+
+// The display window of a block is made only for an owner-drawn block with a
+// display layout.
+TEST(StringDisplay, IsOwnerDrawnSoThatItsDisplayWindowIsMade)
+{
+    DrivenBlock display("string_display", "system");
+    EXPECT_TRUE(display.Operations().IsOwnerDrawn());
+    auto* layout = dynamic_cast<IBlockLayoutOperations*>(display.Operations().GetLayout());
+    ASSERT_NE(layout, nullptr);
+    EXPECT_NE(layout->GetBlockDisplayLayout(), nullptr);
 }
 
 TEST(StringDisplay, InitFailsWithItsMessageWhenTheInputHoldsNoString)
