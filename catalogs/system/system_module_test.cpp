@@ -45,6 +45,7 @@ const std::vector<ClassRow>& ClassTable()
                                               "wave_output", "mixer_output", "midi_input", "midi_output",
                                               "serial_input", "serial_output", "display_gdi", "string_display",
                                               "table_display_gdi", "ActiveMQReceiver", "ActiveMQSender",
+                                              "SemaineQevraCommunication",
                                               "video-file-reader_ver_2", "net_receiver", "net_sender",
                                               "audio_file_reader_mmstream", "client_tcp", "send_to_psyclone",
                                               "client_upd", "server_udp", "wake_on_lan",
@@ -141,7 +142,7 @@ TEST(SystemModule, TheEnglishSignatureListsTheBuiltRowsOfTheClassTableAndItsReco
         EXPECT_EQ(signature->GetPatchStorageClassInfos()->GetCount(), 0);
         EXPECT_EQ(IDs(signature->GetCompanyInfos()), (std::set<std::string>{"sorvel", "tenquil", "morvane"}));
         EXPECT_EQ(IDs(signature->GetLicenceInfos()), std::set<std::string>{"system_license"});
-        EXPECT_EQ(signature->GetAuthorInfos()->GetCount(), 11);
+        EXPECT_EQ(signature->GetAuthorInfos()->GetCount(), 12);
         EXPECT_STREQ(signature->GetCompanyInfos()->GetByID("sorvel")->GetName(), "SorvelLab");
         // The shared flags: every class but the wave output is shared.
         auto* enumerators = signature->GetDeviceEnumeratorInfos();

@@ -22,6 +22,7 @@
 #include "catalogs/system/network/activemq_receiver.h"
 #include "catalogs/system/network/activemq_sender.h"
 #include "catalogs/system/network/get_from_video_server.h"
+#include "catalogs/system/network/semaine_qevra_communication.h"
 #include "catalogs/system/network/video_server.h"
 #include "catalogs/system/devices/system_devices.h"
 #include "catalogs/system/display/gdi_image_display.h"
@@ -80,6 +81,7 @@ constexpr ModuleIcon kIcons[] = {{101, 16, 16, 4, icon_colours::kTeal},
                                  {kStringDisplayBitmap, 16, 16, 24, icon_colours::kTeal},
                                  {kMatrixDisplayBitmap, 16, 16, 24, icon_colours::kTeal},
                                  {8073, 48, 32, 24, icon_colours::kTeal},
+                                 {8074, 48, 32, 24, icon_colours::kTeal},
                                  {8062, 48, 32, 24, icon_colours::kTeal},
                                  {8066, 48, 32, 24, icon_colours::kBlue},
                                  {kVideoFileReaderBitmap, 16, 16, 24, icon_colours::kTeal},
@@ -177,6 +179,7 @@ constexpr AuthorRow kAuthors[] = {
     {"system_formula_author", "Sorvel formula team", "Author of the function evaluator"},
     {"system_network_author", "Sorvel network team", "Author of the network blocks"},
     {"system_messaging_author", "Sorvel messaging team", "Author of the message-broker blocks"},
+    {"system_component_author", "Sorvel component engineer", "Author of the component-middleware block"},
     {"system_video_server_author", "Morvane video team", "Author of the HTTP video server and client"},
 };
 
@@ -513,6 +516,18 @@ block_class_registrant g_videoServer =
     VideoServerBlock<CVideoServer>("video-server", "HTTPVideoServer", "ImageAndVideo.Output");
 block_class_registrant g_getFromVideoServer =
     VideoServerBlock<CGetFromVideoServer>("get-from-video-server", "GetFromHTTPVideoServer", "ImageAndVideo.Input");
+block_class_registrant g_componentBlock = [] {
+    block_class_registrant registrant("SemaineQevraCommunication");
+    registrant.add_language(kEnglish)
+        .name("SemaineQevraCommunication")
+        .description("Creates and register a Semaine component.")
+        .library("Peripherals.Network")
+        .bitmap(8074);
+    registrant.authors().add("system_component_author");
+    registrant.licences().add(kRovererLicence);
+    registrant.companies().add(kSorvel);
+    return std::move(registrant.factory(&CreateClassInstance<CSemaineQevraCommunication>));
+}();
 
 // A patch-to-patch network block, in English alone, by the network team.
 template <class Block>

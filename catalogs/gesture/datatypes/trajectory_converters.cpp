@@ -73,6 +73,19 @@ std::vector<std::array<T, 3>> PointsOf(IKernelServices* services, typename K::Tr
 template <class K>
 using InitInfoFields = CTrajectoryInitInfoImpl_T<typename K::InitInfo>;
 
+// Whether the trajectory has been initialised: a query of one that has not
+// been throws.
+template <class T>
+bool IsInitialised(T& trajectory)
+{
+    try {
+        static_cast<void>(trajectory.GetNumberOfPoints());
+        return true;
+    } catch (const IException&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 std::string LabelledSetPointLabel(const std::string& trajectoryLabel, int index)
@@ -115,6 +128,12 @@ void CTrajectoryConverterImpl_T<S, D>::ConvertContent(IDatatype& source, IDataty
     auto& to = Cast<typename D::Trajectory>(destination);
     const auto points = PointsOf<S, T>(GetKernelServices(), from);
     counted<typename D::Point> point = NewPoint<typename D::Point>(GetKernelServices(), D::kPointClass);
+    // The kernel makes the datatypes between the converters of a link without
+    // initialising them: such a trajectory takes the source's rate and label.
+    if (!IsInitialised(to)) {
+        InitContent(*from.GetInitInfo(), *to.GetInitInfo());
+        to.Init(to.GetInitInfo());
+    }
     to.Clear();
     for (const auto& xyz : points) {
         point->SetPoint(xyz[0], xyz[1]);

@@ -1,7 +1,8 @@
 // The trajectory converters of the gesture module as the kernel makes them,
 // by their class ids and by the conversions it is asked for: geometric and
 // graphic trajectories both ways, trajectories to dynamic temporal data and
-// to labelled sets of points, and what a failed conversion leaves.
+// to labelled sets of points, what a failed conversion leaves, and the
+// conversions of a link in a running patch.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -367,6 +368,65 @@ TEST(TrajectoryConverters, TheKernelsChainForALinkDeliversTheSameValues)
     data->Init(info.get());
     converter->Convert(trajectory.get(), data.get());
     EXPECT_EQ(Channels(*data.get()), (std::vector<std::vector<double>>{{1, 3, 5}, {2, 4, 6}}));
+}
+
+// ---- In a running patch ------------------------------------------------------------------
+
+// The fixture's five points, (k / 2, 10 - k), through TrajectoryFromPoints of
+// the real geometric kind into LabelledSetToTrajectory's graphic set input:
+// the link's converters deliver what they give when called on the trajectory
+// one after the other.
+TEST(TrajectoryConverters, InARunningPatchTheLinkDeliversWhatItsConvertersGiveDirectly)
+{
+    RunningPatch patch;
+    IBlock* source = patch.Add("gesture_fixture", "point_source", "points");
+    IBlock* fromPoints = patch.Add(kCatalog, "TrajectoryFromPoints", "trajectory");
+    ASSERT_TRUE(SetInt(fromPoints, "TrajectoryType", static_cast<std::int32_t>(kinds::DoubleGeometric2D::kIndex)));
+    ASSERT_TRUE(SetString(fromPoints, "Label", "Hand"));
+    IBlock* toTrajectories = patch.Add(kCatalog, "GeometricTrajectoryFromPoints", "sets");
+    ASSERT_TRUE(SetInt(toTrajectories, "TrajectoryType", static_cast<std::int32_t>(kinds::DoubleGraphic2D::kIndex)));
+    patch.Link(source, "output", fromPoints, "InputPoint");
+    patch.Link(fromPoints, "OutputTrajectory", toTrajectories, "InputPoint");
+    ASSERT_TRUE(patch.Start());
+
+    auto* trajectory = dynamic_cast<IDoubleGeometricTrajectory2D*>(
+        Pins(fromPoints).GetOutputs()->GetItem("OutputTrajectory")->GetDatatype());
+    ASSERT_NE(trajectory, nullptr);
+    const auto delivered = [&]() -> ILabelledSet* {
+        return dynamic_cast<ILabelledSet*>(Pins(toTrajectories).GetInputs()->GetItem("InputPoint")->GetDatatype());
+    };
+    // Until the source's last point, (2.5, 5), has come through the link.
+    const auto throughTheLink = [&] {
+        const std::int32_t count = trajectory->GetNumberOfPoints();
+        return count > 0 && PointsOf<kinds::DoubleGeometric2D>(*trajectory).front() == std::array<double, 3>{2.5, 5, 0} &&
+               delivered() && delivered()->GetCount() == count;
+    };
+    ASSERT_TRUE(RunningPatch::WaitFor(throughTheLink))
+        << trajectory->GetNumberOfPoints() << " points, " << (delivered() ? delivered()->GetCount() : -1) << " items";
+    const std::vector<std::array<double, 3>> points = PointsOf<kinds::DoubleGeometric2D>(*trajectory);
+    ASSERT_GE(points.size(), 4u);
+    const Items inPatch = ItemsOf(*delivered());
+    const TIME stamped = delivered()->GetCreationTime();
+
+    // The same converters called on the block's trajectory: geometric to
+    // graphic, into a trajectory made as the kernel makes it (not
+    // initialised), then to the set.
+    Held<ICollection<IDatatypeConverter>> chain(Services().CreateConverterCollection(
+        kCatalog, "DoubleGeometricTrajectory2D", "base", "graphic_labeled_set_2d_double"));
+    ASSERT_TRUE(chain);
+    ASSERT_EQ(chain->GetCount(), 2);
+    EXPECT_STREQ(chain->GetAt(0)->GetClass()->GetID(), "DoubleGeometricToGraphicTrajectory2DConverter");
+    EXPECT_STREQ(chain->GetAt(1)->GetClass()->GetID(), "DoubleGraphicTraj2DToLabelledSetConverter");
+    Held<IDatatype> graphic(Services().CreateDatatype(kCatalog, "DoubleGraphicTrajectory2D"));
+    chain->GetAt(0)->Convert(trajectory, graphic.get());
+    auto set = BaseDatatype<ILabelledSet>("graphic_labeled_set_2d_double");
+    chain->GetAt(1)->Convert(graphic.get(), set.get());
+    patch.Stop();
+    EXPECT_NE(stamped, 0);
+    EXPECT_EQ(stamped, set->GetCreationTime());
+    EXPECT_EQ(inPatch, ItemsOf(*set.get()));
+    EXPECT_EQ(inPatch.at("Hand_Point_0"), (std::array<double, 3>{2.5, 5, 0}));
+    EXPECT_EQ(inPatch.at("Hand_Point_3"), (std::array<double, 3>{1, 8, 0}));
 }
 
 }  // namespace

@@ -62,6 +62,9 @@ std::vector<std::string> DisplayLines(const std::string& text)
 
 CStringDisplayImpl::CStringDisplayImpl(const OBJECT_CREATIONCTX* context) : CCatalogBlock(context)
 {
+    // Without the flag no display window is made for the block, in the editor
+    // or at run time, and its text is never seen.
+    m_ownerDrawn = true;
     ActivateOn({kInput});
 }
 
@@ -187,7 +190,8 @@ bool CStringDisplayImpl::OnInit()
     try {
         m_input = GetInputDatatype<IString>(kInput);
         return true;
-    } catch (const ILogicException&) {
+    } catch (const IException&) {
+        // A missing input object fails its cast as much as a lookup does.
         NotifyError("%s", LoadResourceString(IDS_STRING_DISPLAY_INIT_FAILED).c_str());
     }
     return false;

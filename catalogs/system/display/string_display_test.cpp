@@ -6,13 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "catalogs/system/display/display_test_canvas.h"
 #include "catalogs/system/display/zoomed_font.h"
 #include "catalogs/system/system_messages.h"
+#include "qev/IBlockLayoutOperations.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace {
@@ -36,8 +40,9 @@ public:
     }
     void OnOwnerDrawnAreaChanged(const IObject*) override { ++redraws; }
     void OnDocumentSizeChanged(const IObject*) override { ++resizes; }
-    int redraws = 0;
-    int resizes = 0;
+    // The engine's thread fires them while a patch runs.
+    std::atomic<int> redraws = 0;
+    std::atomic<int> resizes = 0;
 
 private:
     IBlock* m_block;
@@ -163,6 +168,79 @@ TEST(StringDisplay, TheSameTextTwiceRedrawsOnceAndTheColumnsResizeTheDocument)
     EXPECT_EQ(events.resizes, 0);
     EXPECT_EQ(display.Operations().GetDocumentSize().cx, 300);
     display.Finish();
+}
+
+TEST(StringDisplayPatch, WhileRunningTheLayoutResizesTheDocumentAndTheLookRedraws)
+{
+    struct Case {
+        const char* id;
+        std::int32_t value;
+        int resizes;
+        int redraws;
+        SIZE document;
+    } cases[] = {
+        {"number_of_columns", 30, 1, 0, {300, 20}},
+        {"number_of_lines", 3, 1, 0, {200, 60}},
+        {"aligment", 2, 0, 1, {200, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        RunningPatch patch;
+        IBlock* text = patch.Add("kernel", "string_generator", "text");
+        ASSERT_TRUE(SetString(text, "value", "running"));
+        IBlock* display = patch.Add("system", "string_display", "display");
+        patch.Link(text, "output", display, "string");
+        Events events(display);
+        ASSERT_TRUE(patch.Start());
+        auto& operations = dynamic_cast<IBlockOperations&>(*display);
+        ASSERT_TRUE(RunningPatch::WaitFor([&] {
+            RecordingCanvas canvas(200, 20);
+            canvas.Draw(display, {0, 0, 200, 20});
+            return canvas.Texts() == std::vector<std::string>{"running"};
+        }));
+        ASSERT_TRUE(RunningPatch::WaitFor([&] { return events.redraws == 1; }));
+        ASSERT_TRUE(SetInt(display, c.id, c.value));
+        EXPECT_TRUE(RunningPatch::WaitFor([&] { return events.resizes + events.redraws - 1 == c.resizes + c.redraws; }));
+        // Nothing else follows.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(events.resizes, c.resizes);
+        EXPECT_EQ(events.redraws, 1 + c.redraws);
+        const SIZE document = operations.GetDocumentSize();
+        EXPECT_EQ(document.cx, c.document.cx);
+        EXPECT_EQ(document.cy, c.document.cy);
+        patch.Stop();
+    }
+}
+
+// The display window of a block is made only for an owner-drawn block with a
+// display layout.
+TEST(StringDisplay, IsOwnerDrawnSoThatItsDisplayWindowIsMade)
+{
+    DrivenBlock display("string_display", "system");
+    EXPECT_TRUE(display.Operations().IsOwnerDrawn());
+    auto* layout = dynamic_cast<IBlockLayoutOperations*>(display.Operations().GetLayout());
+    ASSERT_NE(layout, nullptr);
+    EXPECT_NE(layout->GetBlockDisplayLayout(), nullptr);
+}
+
+TEST(StringDisplay, InitFailsWithItsMessageWhenTheInputHoldsNoString)
+{
+    struct Case {
+        const char* name;
+        const char* classID;  // of the input's datatype; none when null
+    } cases[] = {{"no datatype", nullptr}, {"an int", "int"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrivenBlock display("string_display", "system");
+        if (c.classID)
+            display.Feed("string", c.classID);
+        EXPECT_FALSE(display.Start());
+        const std::vector<std::string> messages = display.Messages();
+        // The block's error comes first; the kernel adds its own for Init.
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages[0], "3: String display initialization failed.\n");
+        display.Finish();
+    }
 }
 
 TEST(ZoomedFont, IsMadeAgainOnlyWhenTheValueOrTheZoomChanges)

@@ -154,4 +154,44 @@ TEST(MatrixDisplay, DoubleBufferingDrawsThroughABackBufferUntilTurnedOff)
     EXPECT_EQ(after.runs.size(), 12u);
 }
 
+// Under the engine, turning double buffering off lets go of the back buffer:
+// the next drawing goes straight to the canvas; turned on again, a new buffer
+// is blitted.
+TEST(MatrixDisplayPatch, DoubleBufferingTurnedOffWhileRunningDrawsStraightToTheCanvas)
+{
+    RunningPatch patch;
+    IBlock* matrix = patch.Add("kernel", "doublematrix_generator", "matrix");
+    IBlock* table = patch.Add("system", "table_display_gdi", "table");
+    patch.Link(matrix, "output", table, "input_table");
+    auto setBuffering = [&](bool on) {
+        return SetParameter(table, "double_buffering", "bool",
+                            [on](IDatatype* d) { dynamic_cast<IBool&>(*d).SetValue(on); });
+    };
+    ASSERT_TRUE(setBuffering(true));
+    ASSERT_TRUE(patch.Start());
+    auto& operations = dynamic_cast<IBlockOperations&>(*table);
+    ASSERT_TRUE(operations.InvalidateDrawingResources(0));
+    struct Drawn {
+        int blits;
+        std::size_t runs;
+    };
+    auto draw = [&] {
+        const SIZE document = operations.GetDocumentSize();
+        RecordingCanvas canvas(int(document.cx), int(document.cy));
+        canvas.Draw(table, {0, 0, double(document.cx), double(document.cy)});
+        return Drawn{canvas.blits, canvas.runs.size()};
+    };
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return draw().blits == 1; }));
+    EXPECT_EQ(draw().runs, 0u);
+    ASSERT_TRUE(setBuffering(false));
+    const Drawn direct = draw();
+    EXPECT_EQ(direct.blits, 0);
+    EXPECT_GT(direct.runs, 0u);
+    ASSERT_TRUE(setBuffering(true));
+    const Drawn again = draw();
+    EXPECT_EQ(again.blits, 1);
+    EXPECT_EQ(again.runs, 0u);
+    patch.Stop();
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include "catalogs/system/network/broker/broker_client.h"
 #include "catalogs/system/network/broker/broker_library.h"
 #include "catalogs/system/network/broker/testing/broker_inbox.h"
+#include "catalogs/system/network/broker/testing/broker_services.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
@@ -36,20 +37,10 @@ using Qev::testing::DrivenBlock;
 using Qev::testing::Pins;
 using Qev::testing::RunningPatch;
 
-std::string Variable(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
-int PortOf(const std::string& uri) { return std::stoi(uri.substr(uri.rfind(':') + 1)); }
-
-// A destination of this process and case alone (several runs may share the broker).
-std::string Unique(const std::string& name)
-{
-    static int serial = 0;
-    return name + " " + std::to_string(::getpid()) + " " + std::to_string(++serial);
-}
+using broker::testing::OwnBroker;
+using broker::testing::PortOf;
+using broker::testing::Unique;
+using broker::testing::Within30s;
 
 // The test program's own end of the broker: a connection, a producer and consumers.
 class Peer {
@@ -87,23 +78,8 @@ BrokerMessage TextMessage(const std::string& type, const std::string& text)
     return message;
 }
 
-class BrokerBlocks : public ::testing::Test {
+class BrokerBlocks : public broker::testing::RealBrokerTest {
 protected:
-    void SetUp() override
-    {
-        uri_ = Variable("QEV_BROKER_URI");
-        if (uri_.empty()) {
-            if (!Variable("QEV_SERVICES_REQUIRED").empty()) FAIL() << "QEV_BROKER_URI is not set: the broker did not start";
-            GTEST_SKIP() << "no broker: QEV_BROKER_URI is not set (eval \"$(scripts/broker.sh start)\", or scripts/test.sh)";
-        }
-        broker::AcquireBrokerLibrary();
-        acquired_ = true;
-    }
-    void TearDown() override
-    {
-        if (acquired_) broker::ReleaseBrokerLibrary();
-    }
-
     // A block of the class on the broker at the URI and the topic.
     static void Place(DrivenBlock& block, const char* prefix, const std::string& uri, const std::string& topic)
     {
@@ -134,13 +110,8 @@ protected:
     }
     static int Count(const std::vector<std::string>& messages, const std::string& part)
     {
-        int count = 0;
-        for (const std::string& message : messages) count += message.find(part) != std::string::npos ? 1 : 0;
-        return count;
+        return broker::testing::CountHolding(messages, part);
     }
-
-    std::string uri_;
-    bool acquired_ = false;
 };
 
 constexpr int kDouble = 7, kString = 8, kInteger = 4, kLong = 5;
@@ -364,48 +335,6 @@ TEST_F(BrokerBlocks, TheSenderInTextModeSendsTheFirstInputsText)
         EXPECT_EQ(message.text, "plain words");
     }
     sender.Finish();
-}
-
-// A broker of the test's own (scripts/broker.sh in a folder of its own), that
-// the test stops and starts again on the same ports.
-class OwnBroker {
-public:
-    OwnBroker() : folder_("/tmp/qev_own_broker_" + std::to_string(::getpid()))
-    {
-        const std::string output = Run("start");
-        const auto at = output.find("QEV_BROKER_URI=");
-        if (at != std::string::npos) uri_ = output.substr(at + 15, output.find(' ', at) - at - 15);
-    }
-    ~OwnBroker() { Run("stop"); }
-    const std::string& Uri() const { return uri_; }
-    void Down() { Run("down"); }
-    void Up() { Run("up"); }
-
-private:
-    std::string Run(const char* command)
-    {
-        const std::string line = std::string(QEV_BROKER_SCRIPT) + " " + command + " " + folder_ + " 2>/dev/null";
-        std::string output;
-        if (FILE* pipe = ::popen(line.c_str(), "r")) {
-            char buffer[512];
-            while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-            ::pclose(pipe);
-        }
-        return output;
-    }
-    std::string folder_;
-    std::string uri_;
-};
-
-// Waits with a bound (30 s) for the condition; its last answer.
-bool Within30s(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return condition();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
 }
 
 TEST_F(BrokerBlocks, AfterABrokerRestartTheSenderNumbersFromOneAndTheReceiverHearsItAgain)

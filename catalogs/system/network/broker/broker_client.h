@@ -62,7 +62,9 @@ public:
 // at most timeoutMs. Needs the broker library acquired (broker_library.h).
 // BrokerError with the reason otherwise, among them an empty host, a port
 // outside 1..65535, a refused or timed-out connection, and a port that
-// speaks OpenWire instead of STOMP.
+// speaks OpenWire instead of STOMP. An address "failover:(tcp://host:port)"
+// gives a connection that connects again by itself when it breaks
+// (failover_connection.h); its failure callback is never called.
 std::unique_ptr<IBrokerConnection> ConnectToBroker(const std::string& uri, FailureListener onFailure,
                                                    int timeoutMs = 10000);
 

@@ -18,43 +18,22 @@
 #include "catalogs/system/network/broker/broker_items.h"
 #include "catalogs/system/network/broker/broker_library.h"
 #include "catalogs/system/network/broker/testing/broker_inbox.h"
+#include "catalogs/system/network/broker/testing/broker_services.h"
 
 namespace Qev::system::broker {
 namespace {
 
 using testing::Inbox;
+using testing::Variable;
 
 using namespace std::chrono_literals;
 
-std::string Variable(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
 // Each case holds the broker library, like a block between Init and Done.
-class RealBroker : public ::testing::Test {
+class RealBroker : public testing::RealBrokerTest {
 protected:
-    void SetUp() override
-    {
-        uri_ = Variable("QEV_BROKER_URI");
-        if (uri_.empty()) {
-            if (!Variable("QEV_SERVICES_REQUIRED").empty()) FAIL() << "QEV_BROKER_URI is not set: the broker did not start";
-            GTEST_SKIP() << "no broker: QEV_BROKER_URI is not set (eval \"$(scripts/broker.sh start)\", or scripts/test.sh)";
-        }
-        AcquireBrokerLibrary();
-        acquired_ = true;
-    }
-    void TearDown() override
-    {
-        if (acquired_) ReleaseBrokerLibrary();
-    }
     int Port() const { return std::stoi(uri_.substr(uri_.rfind(':') + 1)); }
     // Names of this process alone (several runs may share the broker).
     static std::string Unique(const std::string& name) { return name + " " + std::to_string(::getpid()); }
-
-    std::string uri_;
-    bool acquired_ = false;
 };
 
 // The peer as a process whose lines the test reads.

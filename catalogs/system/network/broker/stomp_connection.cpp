@@ -17,6 +17,7 @@
 
 #include "catalogs/system/network/broker/broker_client.h"
 #include "catalogs/system/network/broker/broker_library.h"
+#include "catalogs/system/network/broker/failover_connection.h"
 
 namespace Qev::system::broker {
 
@@ -694,6 +695,7 @@ private:
 
 std::unique_ptr<IBrokerConnection> ConnectToBroker(const std::string& uri, FailureListener onFailure, int timeoutMs)
 {
+    if (uri.rfind(kFailoverScheme, 0) == 0) return ConnectFailover(uri, timeoutMs);
     const Address address = ParseUri(uri);
     std::shared_ptr<BrokerRuntime> runtime = CurrentBrokerRuntime();
     if (!runtime) throw BrokerError("The broker library is not initialised.");

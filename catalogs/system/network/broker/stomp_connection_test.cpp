@@ -14,9 +14,11 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "catalogs/system/network/broker/broker_client.h"
 #include "catalogs/system/network/broker/broker_library.h"
+#include "catalogs/system/network/broker/failover_connection.h"
 
 namespace Qev::system::broker {
 namespace {
@@ -200,6 +202,29 @@ TEST_F(ScriptedConnection, ABrokerThatNeverAnswersTimesOut)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_THROW(ConnectToBroker(broker.Uri(), {}, 300), BrokerError);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+}
+
+TEST(FailoverAddress, ListsItsBrokersAndRefusesABrokenForm)
+{
+    using List = std::vector<std::string>;
+    EXPECT_EQ(ParseFailoverUri("failover:(tcp://127.0.0.1:61616)"), List{"tcp://127.0.0.1:61616"});
+    EXPECT_EQ(ParseFailoverUri("failover:(tcp://a:1,tcp://b:2)"), (List{"tcp://a:1", "tcp://b:2"}));
+    EXPECT_EQ(ParseFailoverUri("failover:tcp://a:1"), List{"tcp://a:1"});
+    for (const char* broken : {"failover:()", "failover:(tcp://a:1", "tcp://a:1", "failover:"}) {
+        EXPECT_THROW(ParseFailoverUri(broken), BrokerError) << broken;
+    }
+}
+
+TEST(FailoverAddress, AFirstConnectThatNobodyAnswersFailsWithItsReason)
+{
+    AcquireBrokerLibrary();
+    try {
+        ConnectToBroker("failover:(tcp://127.0.0.1:1)", {});
+        ADD_FAILURE() << "connected to port 1";
+    } catch (const BrokerError& error) {
+        EXPECT_STREQ(error.what(), "Connecting to the broker: Connection refused.");
+    }
+    ReleaseBrokerLibrary();
 }
 
 }  // namespace
