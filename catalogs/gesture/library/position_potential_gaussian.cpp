@@ -52,14 +52,21 @@ double CKR2DPositionDependingPotentialGaussian::Amplitude() const
 
 void CKR2DPositionDependingPotentialGaussian::ApplyField(int a, int b, bool add)
 {
+    // The settings in locals: the stores into the field could alias the
+    // members, which the loop would then read again at every cell.
     const double amplitude = Amplitude();
     const double c = -1.0 / ((1.0 - m_rho * m_rho) * 2.0);
-    for (int i = 0; i < m_rows; ++i) {
-        const double u = (i - static_cast<double>(a)) / m_standardDeviationX;
-        double* row = m_potential.data() + static_cast<std::size_t>(i) * m_columns;
-        for (int j = 0; j < m_columns; ++j) {
-            const double v = (j - static_cast<double>(b)) / m_standardDeviationY;
-            const double value = amplitude * std::exp((u * u - 2.0 * m_rho * u * v + v * v) * c);
+    const double twoRho = 2.0 * m_rho;
+    const double deviationX = m_standardDeviationX, deviationY = m_standardDeviationY;
+    const int rows = m_rows, columns = m_columns;
+    double* field = m_potential.data();
+    for (int i = 0; i < rows; ++i) {
+        const double u = (i - static_cast<double>(a)) / deviationX;
+        const double uu = u * u, twoRhoU = twoRho * u;
+        double* row = field + static_cast<std::size_t>(i) * columns;
+        for (int j = 0; j < columns; ++j) {
+            const double v = (j - static_cast<double>(b)) / deviationY;
+            const double value = amplitude * std::exp((uu - twoRhoU * v + v * v) * c);
             row[j] = add ? row[j] + value : value;
         }
     }

@@ -14,15 +14,25 @@ CKR2DPositionDependingPotentialPolynomial::CKR2DPositionDependingPotentialPolyno
 
 void CKR2DPositionDependingPotentialPolynomial::ApplyField(int a, int b, bool add)
 {
-    const std::size_t own = static_cast<std::size_t>(a) * m_columns + b;
-    for (std::size_t p = 0; p < m_potential.size(); ++p) {
-        double value = 1.0;
-        if (p != own) {
-            const double di = std::abs(static_cast<double>(p / m_columns) - a);
-            const double dj = std::abs(static_cast<double>(p % m_columns) - b);
-            value = 1.0 / std::pow(std::pow(di, m_n) + std::pow(dj, m_n), m_k / m_n);
+    // The settings in locals, as in the Gaussian field; rows and columns
+    // walked instead of divided out of the index.
+    if (m_columns <= 0)
+        return;
+    const double n = m_n, exponent = m_k / m_n;
+    const std::size_t rows = m_potential.size() / m_columns, columns = m_columns;
+    double* field = m_potential.data();
+    for (std::size_t i = 0; i < rows; ++i) {
+        const double di = std::abs(static_cast<double>(i) - a);
+        const double powI = std::pow(di, n);
+        double* row = field + i * columns;
+        for (std::size_t j = 0; j < columns; ++j) {
+            double value = 1.0;
+            if (i != static_cast<std::size_t>(a) || j != static_cast<std::size_t>(b)) {
+                const double dj = std::abs(static_cast<double>(j) - b);
+                value = 1.0 / std::pow(powI + std::pow(dj, n), exponent);
+            }
+            row[j] = add ? row[j] + value : value;
         }
-        m_potential[p] = add ? m_potential[p] + value : value;
     }
 }
 
