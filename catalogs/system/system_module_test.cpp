@@ -49,7 +49,7 @@ const std::vector<ClassRow>& ClassTable()
                                               "video-file-reader_ver_2", "net_receiver", "net_sender",
                                               "audio_file_reader_mmstream", "client_tcp", "send_to_psyclone",
                                               "client_upd", "server_udp", "wake_on_lan",
-                                              "video-server", "get-from-video-server"};
+                                              "video-server", "get-from-video-server", "font_generator", "title_machine"};
         for (const char* id : {"function_evaluator", "multimedia_timer", "GetMouse", "wave_input", "wave_output",
                                "mixer_output", "midi_input", "midi_output", "serial_input", "serial_output",
                                "ActiveMQReceiver", "ActiveMQSender", "video-server", "get-from-video-server",
@@ -213,6 +213,36 @@ TEST(SystemModule, TheVideoFileReadersRecord)
         EXPECT_EQ(reader->GetBitmap(), 209);
         EXPECT_STREQ(reader->GetLicence(), "system_license");
         EXPECT_STREQ(reader->GetCompany(), "tenquil");
+    });
+}
+
+TEST(SystemModule, TheFontGeneratorsAndTitleMachinesRecords)
+{
+    struct Case {
+        const char* id;
+        const char* name;
+        const char* description;
+        std::uint32_t bitmap;
+        const char* company;
+    } cases[] = {
+        {"font_generator", "fontgenerator", "This block generates font datatype according to parameters value.", 8065,
+         "sorvel"},
+        {"title_machine", "TitleMachine", "Superimpose text to the input image. It works in-place.", 148, "tenquil"},
+    };
+    InOwnProcess(QEV_SYSTEM_MODULE, [&](void* module) {
+        IDllSignature* signature = SignatureOf(module, 1033);
+        ASSERT_NE(signature, nullptr);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.id);
+            auto* record = signature->GetBlockClassInfos()->GetByID(c.id);
+            ASSERT_NE(record, nullptr);
+            EXPECT_STREQ(record->GetName(), c.name);
+            EXPECT_STREQ(record->GetDescription(), c.description);
+            EXPECT_STREQ(record->GetLibrary(), "ImageAndVideo.Effects");
+            EXPECT_EQ(record->GetBitmap(), c.bitmap);
+            EXPECT_STREQ(record->GetLicence(), "system_license");
+            EXPECT_STREQ(record->GetCompany(), c.company);
+        }
     });
 }
 

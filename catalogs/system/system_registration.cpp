@@ -38,6 +38,8 @@
 #include "catalogs/system/network/socket_blocks/server_udp.h"
 #include "catalogs/system/network/socket_blocks/wake_on_lan.h"
 #include "catalogs/system/system_messages.h"
+#include "catalogs/system/text/font_generator.h"
+#include "catalogs/system/text/title_machine.h"
 #include "kernel/objects/class_info_impl.h"
 #include "kernel/objects/dll_signature_impl.h"
 #include "kernel/objects/exception_impl.h"
@@ -72,6 +74,8 @@ constexpr std::uint32_t kMidiInputBitmap = 105;
 constexpr std::uint32_t kMidiOutputBitmap = 199;
 constexpr std::uint32_t kMixerOutputBitmap = 169;
 constexpr std::uint32_t kVideoServerBitmap = 210;
+constexpr std::uint32_t kFontGeneratorBitmap = 8065;
+constexpr std::uint32_t kTitleMachineBitmap = 148;
 
 // The module's bitmaps: the catalog's, then its classes'.
 constexpr ModuleIcon kIcons[] = {{101, 16, 16, 4, icon_colours::kTeal},
@@ -98,7 +102,9 @@ constexpr ModuleIcon kIcons[] = {{101, 16, 16, 4, icon_colours::kTeal},
                                  {8057, 48, 32, 24, icon_colours::kBlue},
                                  {8071, 48, 32, 24, icon_colours::kBlue},
                                  {kWaveOutputBitmap, 48, 32, 24, icon_colours::kBlue},
-                                 {kVideoServerBitmap, 16, 16, 24, icon_colours::kTeal}};
+                                 {kVideoServerBitmap, 16, 16, 24, icon_colours::kTeal},
+                                 {kFontGeneratorBitmap, 48, 32, 24, icon_colours::kTeal},
+                                 {kTitleMachineBitmap, 16, 16, 24, icon_colours::kTeal}};
 
 // After the SDK's own start-up (priority 101). Nothing else to start on this
 // system: no signal-processing dispatcher needs choosing.
@@ -560,5 +566,29 @@ block_class_registrant g_serverUdp = NetBlock<CServerUDPImpl>(
 block_class_registrant g_wakeOnLan = NetBlock<CWakeOnLanImpl>(
     "wake_on_lan",
     {"WakeOnLAN", "Send a magic packet over the network to wakeup a PC.", "Peripherals.Network", 8057});
+
+block_class_registrant g_fontGenerator = [] {
+    block_class_registrant registrant("font_generator");
+    registrant.add_language(kEnglish)
+        .name("fontgenerator")
+        .description("This block generates font datatype according to parameters value.")
+        .library("ImageAndVideo.Effects")
+        .bitmap(kFontGeneratorBitmap);
+    registrant.licences().add(kSystemLicence);
+    registrant.companies().add(kSorvel);
+    return std::move(registrant.factory(&CreateClassInstance<CFontGenerator>));
+}();
+
+block_class_registrant g_titleMachine = [] {
+    block_class_registrant registrant("title_machine");
+    registrant.add_language(kEnglish)
+        .name("TitleMachine")
+        .description("Superimpose text to the input image. It works in-place.")
+        .library("ImageAndVideo.Effects")
+        .bitmap(kTitleMachineBitmap);
+    registrant.licences().add(kSystemLicence);
+    registrant.companies().add(kTenquil);
+    return std::move(registrant.factory(&CreateClassInstance<CTitleMachine>));
+}();
 
 }  // namespace
