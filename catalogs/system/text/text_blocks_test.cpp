@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@
 #include "qev/IPoint2D.h"
 #include "qev/ISize2D.h"
 #include "qev/IUserInterfaceDatatypes.h"
+#include "common/files/test_folder.h"
+#include "common/files/test_process.h"
+#include "qev/IPatch.h"
+#include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace {
@@ -442,6 +447,96 @@ TEST(TitleMachine, AMissingFaceWarnsOnceAndDrawsInArial)
                             }),
               1);
     EXPECT_EQ(Differing(drawn.bgr, Expected(COLOR_MODEL_BGR, PIXEL_MODEL_8U, t, "Arial")), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The matrix a matrix file holds: its rows of numbers after the "RxC" line.
+std::vector<std::vector<long>> MatrixFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::string shape;
+    std::vector<std::vector<long>> rows;
+    if (!(in >> shape))
+        return rows;
+    const auto x = shape.find('x');
+    if (x == std::string::npos)
+        return rows;
+    const int r = std::atoi(shape.substr(0, x).c_str()), c = std::atoi(shape.substr(x + 1).c_str());
+    for (int i = 0; i < r; ++i) {
+        std::vector<long> row(std::size_t(std::max(c, 0)));
+        for (long& v : row)
+            if (!(in >> v))
+                return {};
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// A grey movie read by VideoFileReader, titled by TitleMachine in a font of
+// FontGenerator's, written as an integer matrix: the pixels in the text's
+// box change, the others keep the movie's grey.
+TEST(TitleMachineConsole, APatchTitlesAMovieInsideTheTextsBoxAlone)
+{
+    constexpr int kMovieWidth = 64, kMovieHeight = 48;
+    const POINT_2D_INT position{32, 24};
+    const SIZE_2D_INT box{24, 14};
+    tqc::testing::TestFolder folder;
+    const std::string movie = folder / "grey.mkv";
+    const std::string command = std::string(QEV_FFMPEG_COMMAND) +
+                                " -hide_banner -nostdin -loglevel error -y -f lavfi -i "
+                                "\"color=c=0x808080:s=64x48:r=25:d=1\" -c:v ffv1 " + movie;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string patchFile = folder / "title.qevx";
+    {
+        RunningPatch patch;
+        IBlock* reader = patch.Add("system", "video-file-reader_ver_2", "movie");
+        ASSERT_TRUE(SetString(reader, "filename", movie));
+        ASSERT_TRUE(SetInt(reader, "eof", 1));
+        IBlock* fonts = patch.Add("system", "font_generator", "font");
+        ASSERT_TRUE(SetParameter(fonts, "height", "double", [](IDatatype* d) { dynamic_cast<IDouble*>(d)->SetValue(-8.0); }));
+        IBlock* title = patch.Add("system", "title_machine", "title");
+        ASSERT_TRUE(SetString(title, "title", "II"));
+        Held<IDatatype> where(Services().CreateDatatype("base", "point_2d_int"));
+        dynamic_cast<IPoint2DInt&>(*where.get()).SetPoint(position.x, position.y);
+        ASSERT_TRUE(patch.Patch().SetBlockParameterValue(title, "position", where.get()));
+        Held<IDatatype> size(Services().CreateDatatype("base", "size2d_int"));
+        dynamic_cast<ISize2DInt&>(*size.get()).SetValue(box.width, box.height);
+        ASSERT_TRUE(patch.Patch().SetBlockParameterValue(title, "size", size.get()));
+        IBlock* samples = patch.Add("base", "image_to_matrix", "samples");
+        IBlock* file = patch.Add("base", "intmatrix_to_file", "levels");
+        ASSERT_TRUE(SetString(file, "filename", "title.txt"));
+        ASSERT_NE(patch.Patch().Link(Pins(fonts).GetOutputs()->GetItem("output_font")->GetPin(),
+                                     Pins(title).GetParameters()->GetItem("font")->GetPin()),
+                  nullptr);
+        patch.Link(reader, "video_stream", title, "input_video_stream");
+        patch.Link(title, "output_video_stream", samples, "input_image");
+        patch.Link(samples, "output_matrix", file, "value");
+        SavedAndLoaded(patch.Patch(), patchFile);
+    }
+    tqc::testing::TestProcess console({QEV_CONSOLE, patchFile, "--nowindow", "--max-execution-time", "3"},
+                                      folder / "run.out", folder / "run.err");
+    ASSERT_TRUE(console.Started());
+    EXPECT_EQ(console.Wait(), 0) << console.Err();
+    const std::vector<std::vector<long>> levels = MatrixFile(folder / "title.txt");
+    ASSERT_EQ(levels.size(), std::size_t(kMovieHeight)) << console.Out();
+    const int channels = int(levels[0].size()) / kMovieWidth;
+    ASSERT_GE(channels, 1);
+    const long grey = levels[0][0];
+    int inside = 0, outside = 0;
+    for (int y = 0; y < kMovieHeight; ++y) {
+        for (int x = 0; x < kMovieWidth * channels; ++x) {
+            if (levels[std::size_t(y)][std::size_t(x)] == grey)
+                continue;
+            const int column = x / channels;
+            const bool inBox = std::abs(column - position.x) <= box.width / 2 && std::abs(y - position.y) <= box.height / 2;
+            (inBox ? inside : outside) += 1;
+        }
+    }
+    EXPECT_GT(inside, 10);
+    EXPECT_EQ(outside, 0);
 }
 
 }  // namespace

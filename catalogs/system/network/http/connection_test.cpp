@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -78,6 +79,7 @@ public:
         return false;
     }
     std::vector<std::weak_ptr<connection>> made;
+    connection_manager& Manager() { return m_manager; }
 
 private:
     void Accept()
@@ -176,17 +178,24 @@ TEST_F(ConnectionTest, AThousandConnectionsOpenedAndClosedLeaveNoConnectionBehin
             ASSERT_TRUE(client.Send("GET /ind"));
         }
     }
-    EXPECT_TRUE(connections.OpenBecomes(0));
-    // Every connection made but the one waiting for the next client is gone:
-    // no pending operation or manager keeps it.
-    const auto [made, alive] = connections.OnIo([&] {
-        std::size_t n = 0;
-        for (const auto& c : connections.made)
-            n += c.expired() ? 0 : 1;
-        return std::pair(connections.made.size(), n);
-    });
+    // Once every client is accepted and gone, every connection made but the
+    // one waiting for the next client is destroyed: no pending operation or
+    // manager keeps it.
+    std::size_t made = 0, alive = 0, open = 0;
+    for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;
+         std::this_thread::sleep_for(10ms)) {
+        std::tie(made, alive, open) = connections.OnIo([&] {
+            std::size_t n = 0;
+            for (const auto& c : connections.made)
+                n += c.expired() ? 0 : 1;
+            return std::tuple(connections.made.size(), n, connections.Manager().size());
+        });
+        if (made == std::size_t(kClients + 1) && alive == 1 && open == 0)
+            break;
+    }
     EXPECT_EQ(made, std::size_t(kClients + 1));
     EXPECT_EQ(alive, 1u);
+    EXPECT_EQ(open, 0u);
 }
 
 }  // namespace
