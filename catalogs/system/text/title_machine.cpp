@@ -215,13 +215,13 @@ bool CTitleMachine::Draw(IImage* target)
     const bool named = font.faceName[0] != '\0';
     const std::string face = named ? std::string(font.faceName) : std::string(kFallbackFace);
     ChooseFamily(face);
-    tqc::draw::FontSpec spec =
+    tqc::draw::FontSpec chosen =
         tqc::draw::fontFromPoints(m_family, named ? std::fabs(font.height) : kFallbackPoints);
     if (named) {
-        spec.weight = font.weight > kBoldWeight ? 700 : 400;
-        spec.italic = font.italic;
-        spec.underline = font.underline;
-        spec.strikeOut = font.strikeout;
+        chosen.weight = font.weight > kBoldWeight ? 700 : 400;
+        chosen.italic = font.italic;
+        chosen.underline = font.underline;
+        chosen.strikeOut = font.strikeout;
     }
     if (!m_familyFound) {
         m_canvas.detach();
@@ -237,7 +237,7 @@ bool CTitleMachine::Draw(IImage* target)
         transform = transform.then(tqc::draw::Matrix::scaling(-1, 1));
     transform = transform.then(tqc::draw::Matrix::rotation(orientation)).then(tqc::draw::Matrix::translation(x, y));
     m_canvas.setTransform(transform);
-    m_canvas.drawTextInBox(text, spec, brush, box, format);
+    m_canvas.drawTextInBox(text, chosen, brush, box, format);
     m_canvas.detach();
     return true;
 }
