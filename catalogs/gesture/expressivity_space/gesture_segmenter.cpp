@@ -6,6 +6,7 @@
 #include <exception>
 #include <numeric>
 
+#include "catalogs/gesture/labelled_items.h"
 #include "kernel/objects/exception_impl.h"
 #include "qev/IGeometric3D.h"
 #include "qev/ITemporalData.h"
@@ -47,20 +48,10 @@ constexpr gesture::PointListIds kListIds{kSkeletonMode,
 template <class F>
 void ForEachPoint(ILabelledSet& set, F visit)
 {
-    class Visitor final : public ILabelledCollectionConstVisitor<IDatatype> {
-    public:
-        explicit Visitor(F& f) : m_f(f) {}
-        bool Visit(const char* label, IDatatype* item) override
-        {
-            if (item && std::strcmp(item->GetClass()->GetID(), kPointClass) == 0)
-                m_f(label, CheckCastResult(dynamic_cast<IGeometricPoint3DDouble*>(item)));
-            return true;
-        }
-
-    private:
-        F& m_f;
-    } visitor(visit);
-    set.Accept(&visitor);
+    gesture::ForEachItem(set, [&](const char* label, IDatatype* item) {
+        if (item && std::strcmp(item->GetClass()->GetID(), kPointClass) == 0)
+            visit(label, CheckCastResult(dynamic_cast<IGeometricPoint3DDouble*>(item)));
+    });
 }
 
 }  // namespace

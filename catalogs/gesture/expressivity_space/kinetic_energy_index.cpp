@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "catalogs/gesture/body_movement/skeleton_label_presets.h"
+#include "catalogs/gesture/labelled_items.h"
 #include "kernel/objects/exception_impl.h"
 #include "qev/IGeometric3D.h"
 
@@ -43,25 +44,6 @@ bool IsOfClass(IDatatype* item, const char* classID)
 }
 
 CKineticEnergyIndex::Point PointOf(const IGeometricPoint3DDouble& p) { return {p.GetX(), p.GetY(), p.GetZ()}; }
-
-// Calls `visit` with the label and item of every item of the set.
-template <class F>
-void ForEachItem(ILabelledSet& set, F visit)
-{
-    class Visitor final : public ILabelledCollectionConstVisitor<IDatatype> {
-    public:
-        explicit Visitor(F& f) : m_f(f) {}
-        bool Visit(const char* label, IDatatype* item) override
-        {
-            m_f(label, item);
-            return true;
-        }
-
-    private:
-        F& m_f;
-    } visitor(visit);
-    set.Accept(&visitor);
-}
 
 // The displacement of an item relative to the reference, per time step.
 CKineticEnergyIndex::Point Velocity(const CKineticEnergyIndex::Point& now, const CKineticEnergyIndex::Point& before,
@@ -225,7 +207,7 @@ void CKineticEnergyIndex::Collect(Items& items)
 {
     items.points.clear();
     items.lines.clear();
-    ForEachItem(*m_input, [&items](const char* label, IDatatype* item) {
+    gesture::ForEachItem(*m_input, [&items](const char* label, IDatatype* item) {
         if (IsOfClass(item, kPointClass)) {
             items.points.push_back({label, PointOf(*CheckCastResult(dynamic_cast<IGeometricPoint3DDouble*>(item))), {}});
         } else if (IsOfClass(item, kLineClass)) {
