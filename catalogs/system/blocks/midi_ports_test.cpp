@@ -104,25 +104,34 @@ protected:
     MidiLoop m_loop;
 };
 
-TEST_F(MidiPorts, ANoteOnSentFromOnePortArrivesAtTheOther)
+// Twice over: ports closed and opened again work as they did the first time,
+// and a closed input hears nothing more.
+TEST_F(MidiPorts, ANoteOnSentFromOnePortArrivesAtTheOtherAlsoOnceBothWereClosedAndOpenedAgain)
 {
     system::IMidiInDevice* in = In();
     system::IMidiOutDevice* out = Out();
     ASSERT_NE(in, nullptr);
     ASSERT_NE(out, nullptr);
-    Listener listener;
-    in->Open(&listener);
-    out->OpenDevice();
-    m_loop.Send({0x90, 0x3C, 0x64});
-    EXPECT_TRUE(RunningPatch::WaitFor([&] { return listener.Shorts() >= 1; }));
-    std::string error;
-    EXPECT_EQ(out->SendShortMessage(0x00403E91, error), system::kMidiSent) << error;
-    EXPECT_TRUE(m_loop.WaitForReceived(1, 10.0));
-    in->Close(&listener);
-    out->CloseDevice();
-    EXPECT_EQ(listener.shorts, std::vector<std::uint32_t>{0x643C90});
-    ASSERT_EQ(m_loop.ReceivedCount(), 1u);
-    EXPECT_EQ(m_loop.Received()[0].bytes, (Bytes{0x91, 0x3E, 0x40}));
+    for (std::uint8_t round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        m_loop.ClearReceived();
+        Listener listener;
+        in->Open(&listener);
+        out->OpenDevice();
+        const std::uint8_t velocity = 0x64 + round;
+        m_loop.Send({0x90, 0x3C, velocity});
+        EXPECT_TRUE(RunningPatch::WaitFor([&] { return listener.Shorts() >= 1; }));
+        std::string error;
+        EXPECT_EQ(out->SendShortMessage(0x00403E91 + round, error), system::kMidiSent) << error;
+        EXPECT_TRUE(m_loop.WaitForReceived(1, 10.0));
+        in->Close(&listener);
+        out->CloseDevice();
+        m_loop.Send({0x80, 0x3C, 0x00});
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(listener.shorts, std::vector<std::uint32_t>{0x3C90u | std::uint32_t{velocity} << 16});
+        ASSERT_EQ(m_loop.ReceivedCount(), 1u);
+        EXPECT_EQ(m_loop.Received()[0].bytes, (Bytes{static_cast<std::uint8_t>(0x91 + round), 0x3E, 0x40}));
+    }
 }
 
 TEST_F(MidiPorts, ThreeSystemExclusiveMessagesInARowAllArrive)
@@ -157,10 +166,10 @@ TEST_F(MidiPorts, ClosingWhileMessagesKeepComingNeverHangsAndThePortWorksAfterwa
         }
     });
     auto cycling = std::async(std::launch::async, [&] {
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < 200; ++i) {
             Listener listener;
             in->Open(&listener);
-            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             in->Close(&listener);
         }
     });
