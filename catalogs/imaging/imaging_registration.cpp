@@ -5,8 +5,7 @@
 // catalog's name and description, the authors, the companies and the licence
 // are those that the base datatypes module registers: this module only names
 // them.
-#include <memory>
-#include <string_view>
+#include <span>
 #include <vector>
 
 #include "catalogs/imaging/analysis/image_histogram.h"
@@ -72,6 +71,7 @@
 #include "kernel/objects/dll_signature_impl.h"
 #include "kernel/objects/registrants.h"
 #include "sdk/base_catalog_records.h"
+#include "sdk/bound_block_registrants.h"
 #include "sdk/catalog_module.h"
 #include "sdk/module_resources.h"
 
@@ -87,17 +87,11 @@ __attribute__((constructor(102))) void StartModule()
     RegisterModuleIcons(Icons());
 }
 
-// A block of the module: its class id (that of its record) and its factory.
-struct Block {
-    const char* id;
-    IObject* (*factory)(const OBJECT_CREATIONCTX*);
-};
-
 // The blocks of the module, one line each (in any order: they register in
 // the order of their records), as {"class id", &CreateClassInstance<Class>}.
-const std::vector<Block>& Blocks()
+const std::vector<BoundBlock>& Blocks()
 {
-    static const std::vector<Block> blocks = {
+    static const std::vector<BoundBlock> blocks = {
         {"extract blob from list", &CreateClassInstance<CExtractBlobFromList>},
         {"extract_blobs", &CreateClassInstance<CExtractBlobsImpl>},
         {"extract_blobs_ipp", &CreateClassInstance<CExtractBlobsIPPImpl>},
@@ -162,37 +156,8 @@ const std::vector<Block>& Blocks()
     return blocks;
 }
 
-IObject* (*FactoryOf(std::string_view id))(const OBJECT_CREATIONCTX*)
-{
-    for (const Block& block : Blocks())
-        if (id == block.id)
-            return block.factory;
-    return nullptr;
-}
-
-// The registrants of the blocks, made in the order of the records and ended
-// in the reverse order.
-class BlockRegistrants {
-public:
-    BlockRegistrants()
-    {
-        for (const ClassRecord& record : ClassRecords())
-            if (auto factory = FactoryOf(record.id))
-                m_registrants.push_back(std::make_unique<block_class_registrant>(MakeClassRegistrant(record, factory)));
-    }
-    ~BlockRegistrants()
-    {
-        while (!m_registrants.empty())
-            m_registrants.pop_back();
-    }
-    BlockRegistrants(const BlockRegistrants&) = delete;
-    BlockRegistrants& operator=(const BlockRegistrants&) = delete;
-
-private:
-    std::vector<std::unique_ptr<block_class_registrant>> m_registrants;
-};
-
-const BlockRegistrants g_blocks;
+// The registrants of the blocks, made in the order of the records.
+const BoundBlockRegistrants g_blocks(std::span<const ClassRecord>(ClassRecords()), Blocks(), &MakeClassRegistrant);
 
 // The catalog: its id only, so that its name and description stay those that
 // the base datatypes module gives; English alone, which answers every

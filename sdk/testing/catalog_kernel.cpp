@@ -148,6 +148,38 @@ void InOwnProcess(const char* modulePath, const std::function<void(void* module)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child process ended with " << status;
 }
 
+BitmapFormat ModuleBitmapFormat(void* module, std::uint32_t id)
+{
+    const auto find = ModuleExport<QevModule_FindResource_t>(module, kModuleResourceExport);
+    EXPECT_NE(find, nullptr);
+    const void* data = nullptr;
+    std::uint32_t size = 0;
+    if (!find || !find(("#" + std::to_string(id)).c_str(), "BITMAP", &data, &size)) {
+        ADD_FAILURE() << "no bitmap " << id;
+        return {};
+    }
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    const auto read32 = [bytes](int at) {
+        return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | std::uint32_t{bytes[at + 3]} << 24;
+    };
+    if (size < 40 || read32(0) != 40) {
+        ADD_FAILURE() << "bitmap " << id << " has no info header";
+        return {};
+    }
+    BitmapFormat format;
+    format.width = static_cast<std::int32_t>(read32(4));
+    format.height = static_cast<std::int32_t>(read32(8));
+    format.bits = static_cast<std::uint16_t>(bytes[14] | bytes[15] << 8);
+    EXPECT_EQ(bytes[12] | bytes[13] << 8, 1) << "planes of bitmap " << id;
+    EXPECT_EQ(read32(16), 0u) << "compression of bitmap " << id;
+    format.paletteEntries = read32(32) ? read32(32) : (format.bits <= 8 ? 1u << format.bits : 0u);
+    const std::uint32_t rowBytes = (static_cast<std::uint32_t>(format.width) * format.bits + 31) / 32 * 4;
+    const std::uint32_t rows = static_cast<std::uint32_t>(format.height < 0 ? -format.height : format.height);
+    EXPECT_EQ(read32(20), rowBytes * rows) << "image size of bitmap " << id;
+    EXPECT_EQ(size, 40 + 4 * format.paletteEntries + read32(20)) << "resource size of bitmap " << id;
+    return format;
+}
+
 void ExpectCatalogRecord(void* module, const char* catalogID, std::int32_t bitmap, const CatalogRecordCase& record)
 {
     IDllSignature* signature = ModuleSignature(module, record.language);

@@ -71,6 +71,19 @@ std::string MappedFiles();
 // The module's signature for the language, through its exports.
 IDllSignature* ModuleSignature(void* module, std::int32_t language);
 
+// The size and depth of the module's bitmap resource of that id, as its info
+// header gives them; a test failure, and zeros, unless the module has it and
+// it is a device-independent bitmap without compression whose image size,
+// after the header and the palette, ends the resource (the size check of the
+// description cache).
+struct BitmapFormat {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::uint16_t bits = 0;
+    std::uint32_t paletteEntries = 0;
+};
+BitmapFormat ModuleBitmapFormat(void* module, std::uint32_t id);
+
 // The language asked for, the one the module answers with, and the name and
 // description of its catalog record in that language.
 struct CatalogRecordCase {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "catalogs/gesture/gesture_icons.h"
+#include "catalogs/gesture/registration/gesture_icons.h"
 #include "catalogs/gesture/gesture_messages.h"
 #include "kernel/objects/pin_info.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogs/gesture/gesture_icons.h"
+#include "catalogs/gesture/registration/gesture_icons.h"
 #include "catalogs/gesture/gesture_messages.h"
 #include "kernel/objects/pin_info.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogs/gesture/gesture_icons.h"
+#include "catalogs/gesture/registration/gesture_icons.h"
 #include "catalogs/gesture/testing/kernel_log.h"
 #include "catalogs/gesture/trajectory/trajectory_kinds.h"
 #include "catalogs/gesture/trajectory/trajectory_test_support.h"
