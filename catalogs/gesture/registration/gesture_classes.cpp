@@ -1,7 +1,5 @@
 #include "catalogs/gesture/registration/gesture_classes.h"
 
-#include <string_view>
-
 #include "catalogs/gesture/registration/gesture_icons.h"
 
 namespace Qev::gesture {
@@ -360,15 +358,7 @@ static_assert(std::size(kRecords) == kClassCount);
 
 }  // namespace
 
-std::span<const ClassRecord, kClassCount> ClassRecords() { return std::span<const ClassRecord, kClassCount>(kRecords); }
-
-const ClassRecord* FindClassRecord(std::string_view id)
-{
-    for (const ClassRecord& record : kRecords)
-        if (id == record.id)
-            return &record;
-    return nullptr;
-}
+std::span<const ClassRecord, kClassCount> ClassRecords() { return kRecords; }
 
 block_class_registrant MakeClassRegistrant(const ClassRecord& record, block_class_registrant::factory_function factory)
 {

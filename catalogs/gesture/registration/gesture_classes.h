@@ -10,7 +10,6 @@
 #include <array>
 #include <cstdint>
 #include <span>
-#include <string_view>
 
 #include "kernel/objects/registrants.h"
 #include "sdk/block_class_texts.h"
@@ -56,9 +55,6 @@ struct ClassRecord {
 
 // The 43 classes in declaration order.
 std::span<const ClassRecord, kClassCount> ClassRecords();
-
-// The record of a class id (compared letter for letter), or null.
-const ClassRecord* FindClassRecord(std::string_view id);
 
 // The registrant of a class: its English record, its Italian record when it
 // has one, its authors in their order, its company, its licence and the
