@@ -122,6 +122,8 @@ public:
     // A point of the client area.
     virtual void OnMouse(MouseAction action, PointI client, unsigned keyState) = 0;
     virtual void OnRightButtonDown(PointI client, PointI screen) = 0;
+    // The right button let go over the client area (key state after the release).
+    virtual void OnRightButtonUp(PointI client, unsigned keyState) { (void)client, (void)keyState; }
     // True when the key was handled.
     virtual bool OnKeyDown(int virtualKey) = 0;
     // The user asked to close the window; it stays open unless its owner destroys it.
@@ -145,6 +147,9 @@ public:
     virtual SizeI ClientSize() const = 0;
     // The frame this window has now.
     virtual WindowFrame Frame() const = 0;
+    // Hides or shows the window again; a hidden window keeps its place, size and back buffer.
+    virtual void SetVisible(bool visible) = 0;
+    virtual bool IsVisible() const = 0;
     virtual void SetIcon(const tqc::draw::ImageView& picture) = 0;
 
     // A hidden bar takes no room in the window.

@@ -95,6 +95,8 @@ protected:
     {
         if (event->button() == Qt::LeftButton)
             m_events.OnMouse(MouseAction::LeftUp, ToPoint(event->position()), KeyState(*event));
+        else if (event->button() == Qt::RightButton)
+            m_events.OnRightButtonUp(ToPoint(event->position()), KeyState(*event));
     }
     void mouseMoveEvent(QMouseEvent* event) override
     {
@@ -392,6 +394,10 @@ WindowFrame CQtNativeWindow::FrameOf(const QWidget* top)
 }
 
 WindowFrame CQtNativeWindow::Frame() const { return FrameOf(m_top.get()); }
+
+void CQtNativeWindow::SetVisible(bool visible) { m_top->setVisible(visible); }
+
+bool CQtNativeWindow::IsVisible() const { return m_top->isVisible(); }
 
 void CQtNativeWindow::SetIcon(const tqc::draw::ImageView& picture)
 {

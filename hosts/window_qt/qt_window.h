@@ -26,6 +26,8 @@ public:
     RectI WindowRect() const override;
     SizeI ClientSize() const override;
     WindowFrame Frame() const override;
+    void SetVisible(bool visible) override;
+    bool IsVisible() const override;
     void SetIcon(const tqc::draw::ImageView& picture) override;
 
     void SetScrollBar(ScrollAxis axis, bool shown, const ScrollBarInfo& info) override;
