@@ -294,7 +294,8 @@ tqc::draw::ImageView KRWindow::BufferView() const
     const tqc::draw::PixelFormat format = m_grey                   ? tqc::draw::PixelFormat::Gray8
                                           : m_extraBytePerPixel != 0 ? tqc::draw::PixelFormat::Bgrx32
                                                                      : tqc::draw::PixelFormat::Bgr24;
-    return {front, m_frameWidth, m_bufferHeight, m_stride, format};
+    // The frame's own width: padding at the end of longer rows is never shown.
+    return {front, std::min(m_bufferWidth, m_frameWidth), m_bufferHeight, m_stride, format};
 }
 
 void KRWindow::Blit(tqc::draw::CTQCanvas& canvas)
