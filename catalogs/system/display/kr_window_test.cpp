@@ -39,6 +39,13 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit 
     return true;
 }
 
+// With QEV_LAB_WINDOW_PAUSE set, the windows stay on screen a while for a
+// screenshot of the server.
+void PauseForAScreenshot()
+{
+    if (std::getenv("QEV_LAB_WINDOW_PAUSE")) std::this_thread::sleep_for(std::chrono::seconds(4));
+}
+
 // A frame of blue, green, red pixels that differ by position and by `seed`.
 std::vector<std::uint8_t> MakeFrame(int seed)
 {
@@ -193,6 +200,7 @@ TEST_F(KRWindowTest, TwoWindowsOpenAtOnce)
     two.SetFrame(b.data());
     EXPECT_TRUE(WaitFor([&] { return Shows(one, a, 1) && Shows(two, b, 1); }));
     EXPECT_EQ(ClientPosition(two), (tqc::windows::PointI{400, 300}));
+    PauseForAScreenshot();
     one.Close();
     two.Close();
 }
@@ -261,7 +269,7 @@ TEST_F(KRWindowTest, AWaveformWindowOfItsOwnDrawsEveryTickWithNewData)
                     if (shown[(std::size_t(y) * size.width + x) * 4 + c] != buffer.pixel(x, y)[c]) return false;
         return true;
     }));
-    if (std::getenv("QEV_LAB_WINDOW_PAUSE")) std::this_thread::sleep_for(std::chrono::seconds(4));
+    PauseForAScreenshot();
     window.Close();
 }
 
