@@ -57,21 +57,31 @@ void KRAudioWindow::SetChannelData(const double* samples, int channel)
 
 void KRAudioWindow::SetRange(double minimum, double maximum)
 {
+    std::lock_guard lock(m_lock);
     m_rangeMinimum = minimum;
     m_rangeMaximum = maximum;
 }
 
 void KRAudioWindow::SetShowLabels(bool show)
 {
+    std::lock_guard lock(m_lock);
     m_labelsRequested = show;
     m_labelsShown = show;
     m_layoutDirty = true;
     SetDirty();
 }
 
-void KRAudioWindow::SetTimeLabel(double milliseconds) { m_timeLabel = milliseconds; }
+void KRAudioWindow::SetTimeLabel(double milliseconds)
+{
+    std::lock_guard lock(m_lock);
+    m_timeLabel = milliseconds;
+}
 
-void KRAudioWindow::OnSize(int, int) { m_layoutDirty = true; }
+void KRAudioWindow::OnSize(int, int)
+{
+    std::lock_guard lock(m_lock);
+    m_layoutDirty = true;
+}
 
 void KRAudioWindow::PrepareBackground()
 {

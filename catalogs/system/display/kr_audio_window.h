@@ -8,7 +8,8 @@
 // Works in device bitmap mode; the background is prepared again after a size
 // or label change.
 //
-// Thread-safe: Configure, SetChannelData and Draw take the window's lock.
+// Thread-safe: the setters, the background preparation and Draw take the
+// window's lock.
 #include <mutex>
 #include <vector>
 

@@ -40,6 +40,7 @@ void KRDrawGraphXvsTimeWindow::SetNumberOfLines(int lines)
 
 void KRDrawGraphXvsTimeWindow::SetColor(int line, int red, int green, int blue)
 {
+    std::lock_guard lock(m_drawingLock);
     if (line < 0 || line >= int(m_lineColours.size())) return;
     m_lineColours[std::size_t(line)] = {std::uint8_t(red & 0xFF), std::uint8_t(green & 0xFF),
                                         std::uint8_t(blue & 0xFF), 255};
@@ -47,30 +48,35 @@ void KRDrawGraphXvsTimeWindow::SetColor(int line, int red, int green, int blue)
 
 void KRDrawGraphXvsTimeWindow::SetVisible(int line, bool visible)
 {
+    std::lock_guard lock(m_drawingLock);
     if (line < 0 || line >= int(m_lineVisible.size())) return;
     m_lineVisible[std::size_t(line)] = visible;
 }
 
 void KRDrawGraphXvsTimeWindow::SetRange(double minimum, double maximum)
 {
+    std::lock_guard lock(m_drawingLock);
     m_rangeMinimum = minimum;
     m_rangeMaximum = maximum;
 }
 
 void KRDrawGraphXvsTimeWindow::SetShowLabels(bool show)
 {
+    std::lock_guard lock(m_drawingLock);
     m_showLabels = show;
     m_layoutDirty = true;
 }
 
 void KRDrawGraphXvsTimeWindow::SetVerticalGridLines(int lines)
 {
+    std::lock_guard lock(m_drawingLock);
     m_verticalGridLines = lines;
     m_layoutDirty = true;
 }
 
 void KRDrawGraphXvsTimeWindow::SetHorizontalGridLines(int lines)
 {
+    std::lock_guard lock(m_drawingLock);
     m_horizontalGridLines = lines;
     m_layoutDirty = true;
 }

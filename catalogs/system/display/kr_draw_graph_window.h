@@ -7,9 +7,9 @@
 // latest 10240 points rebuilds the graph when the time window changes. Works
 // in device bitmap mode. Times are milliseconds.
 //
-// Thread-safe: PushValue takes only the queue lock; everything the drawing
-// reads changes under the drawing lock (which may be held while the queue
-// lock is taken, never the other way round).
+// Thread-safe: PushValue takes only the queue lock, so pushing never waits for
+// a drawing; everything the drawing reads changes under the drawing lock
+// (which may be held while the queue lock is taken, never the other way round).
 #include <array>
 #include <cstdint>
 #include <mutex>

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <thread>
 #include <cstdint>
 #include <vector>
 
@@ -233,6 +235,23 @@ TEST(KRDrawGraphXvsTimeWindow, ClearDataForgetsTheRun)
     // Without history a time window change replays nothing.
     g.graph.SetTimeWindow(500);
     EXPECT_EQ(g.graph.CurrentColumn(0), kWidth);
+}
+
+TEST(KRDrawGraphXvsTimeWindow, ValuesPushedWhileTheGraphDrawsAreAllFoldedIn)
+{
+    Graph g;
+    constexpr int kPoints = 5000;
+    std::atomic<bool> pushed{false};
+    std::thread engine([&] {
+        for (int i = 0; i < kPoints; ++i) g.graph.PushValue((i % 100) / 100.0, i / 5, 0);
+        pushed = true;
+    });
+    while (!pushed) g.graph.Draw();
+    engine.join();
+    g.graph.Draw();
+    g.graph.Draw();  // both queues emptied
+    EXPECT_EQ(g.graph.RingWriteIndex(), kPoints);
+    EXPECT_EQ(g.graph.LatestTime(), (kPoints - 1) / 5);
 }
 
 }  // namespace
