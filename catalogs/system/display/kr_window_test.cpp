@@ -67,6 +67,22 @@ public:
     std::atomic<int> draws{0};
 };
 
+// A video window that records the moves and sizes reported to it.
+class PlacedVideoWindow final : public KRVideoWindow {
+public:
+    void OnMove(int x, int y) override
+    {
+        movedX = x;
+        movedY = y;
+    }
+    void OnSize(int width, int height) override
+    {
+        sizedWidth = width;
+        sizedHeight = height;
+    }
+    std::atomic<int> movedX{-1}, movedY{-1}, sizedWidth{-1}, sizedHeight{-1};
+};
+
 class KRWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -141,7 +157,7 @@ protected:
 
 TEST_F(KRWindowTest, AVideoWindowShowsFramesHandedOverStretchesAndReturnsToOneToOne)
 {
-    KRVideoWindow window;
+    PlacedVideoWindow window;
     OpenVideo(window, 120, 90);
     ASSERT_NE(window.Window(), nullptr);
     // The client area has the requested position and size.
@@ -166,6 +182,8 @@ TEST_F(KRWindowTest, AVideoWindowShowsFramesHandedOverStretchesAndReturnsToOneTo
     EXPECT_EQ(window.Resize(2 * kFrameWidth, 2 * kFrameHeight), 1);
     EXPECT_TRUE(WaitFor([&] { return Shows(window, second, 2); }));
     EXPECT_EQ(window.BufferWidth(), kFrameWidth);
+    EXPECT_EQ(window.sizedWidth, 2 * kFrameWidth);
+    EXPECT_EQ(window.sizedHeight, 2 * kFrameHeight);
 
     // A right-button release sizes the window back to one pixel a frame pixel.
     backend->Invoke([&] { QTest::mouseRelease(ClientWidget(window), Qt::RightButton, {}, QPoint(20, 20)); });
@@ -176,6 +194,8 @@ TEST_F(KRWindowTest, AVideoWindowShowsFramesHandedOverStretchesAndReturnsToOneTo
     EXPECT_EQ(window.Move(200, 150), 1);
     EXPECT_TRUE(WaitFor([&] { return window.WindowX() == 200 && window.WindowY() == 150; }));
     EXPECT_EQ(ClientPosition(window), (tqc::windows::PointI{200, 150}));
+    EXPECT_EQ(window.movedX, 200);
+    EXPECT_EQ(window.movedY, 150);
 
     // The close box hides the window; Close ends it.
     backend->Invoke([&] { static_cast<QWidget*>(window.Window()->Handle())->close(); });
