@@ -44,7 +44,7 @@ const std::vector<ClassRow>& ClassTable()
         const std::set<std::string> kBuilt = {"function_evaluator", "multimedia_timer", "GetMouse", "wave_input",
                                               "wave_output", "mixer_output", "midi_input", "midi_output",
                                               "serial_input", "serial_output", "display_gdi", "string_display",
-                                              "table_display_gdi", "ActiveMQReceiver", "ActiveMQSender",
+                                              "table_display_gdi", "audio_display_gdi", "ActiveMQReceiver", "ActiveMQSender",
                                               "SemaineQevraCommunication",
                                               "video-file-reader_ver_2", "net_receiver", "net_sender",
                                               "audio_file_reader_mmstream", "client_tcp", "send_to_psyclone",

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "catalogs/system/blocks/function_evaluator.h"
 #include "catalogs/system/blocks/get_mouse.h"
@@ -25,6 +26,7 @@
 #include "catalogs/system/network/semaine_qevra_communication.h"
 #include "catalogs/system/network/video_server.h"
 #include "catalogs/system/devices/system_devices.h"
+#include "catalogs/system/display/audio_display_gdi.h"
 #include "catalogs/system/display/gdi_image_display.h"
 #include "catalogs/system/display/string_display.h"
 #include "catalogs/system/display/table_display_gdi.h"
@@ -66,6 +68,7 @@ constexpr const char* kRovererLicence = "dedo_rerover";
 constexpr std::uint32_t kImageDisplayBitmap = 8075;
 constexpr std::uint32_t kStringDisplayBitmap = 211;
 constexpr std::uint32_t kMatrixDisplayBitmap = 130;
+constexpr std::uint32_t kAudioDisplayBitmap = 8063;
 constexpr std::uint32_t kVideoFileReaderBitmap = 209;
 constexpr std::uint32_t kWaveInputBitmap = 207;
 constexpr std::uint32_t kWaveOutputBitmap = 8072;
@@ -84,6 +87,7 @@ constexpr ModuleIcon kIcons[] = {{101, 16, 16, 4, icon_colours::kTeal},
                                  {kImageDisplayBitmap, 16, 16, 24, icon_colours::kTeal},
                                  {kStringDisplayBitmap, 16, 16, 24, icon_colours::kTeal},
                                  {kMatrixDisplayBitmap, 16, 16, 24, icon_colours::kTeal},
+                                 {kAudioDisplayBitmap, 48, 32, 24, icon_colours::kTeal},
                                  {8073, 48, 32, 24, icon_colours::kTeal},
                                  {8074, 48, 32, 24, icon_colours::kTeal},
                                  {8062, 48, 32, 24, icon_colours::kTeal},
@@ -434,6 +438,25 @@ block_class_registrant g_stringDisplay = DisplayBlock<CStringDisplayImpl>(
                        "Draws the input string inside the block area or in a separate window. The string is "
                        "refreshed each time the input value changes.",
                        "String.Output", kStringDisplayBitmap});
+
+constexpr const char* kOutdatedParameterRemark =
+    "'Found outdated version of GDI display block, ignored parameter list: <LIST>': the patch was saved with an "
+    "older version of the block that showed its drawing in a window of its own; the window parameters named "
+    "(position, size, caption) are kept in the patch but ignored.";
+
+const std::string kAudioDisplayDescription =
+    std::string("This block visualizes the input audio signal using the Windows GDI library.\r\nWhen small "
+                 "buffers arrive at a high rate, drawing the display generates a very high refresh rate and some "
+                 "personal computers seem not responsive, because they miss the processing power required to both "
+                 "refresh the display and interact with the user. To avoid this situation, set the 'Refresh mode' "
+                 "parameter to 'Frequency limited' or to 'Time limited'.\r\n-- REMARKS --\r\nThe waveform is "
+                 "drawn with one pixel column per sample, up to 640 columns; when the display is shrunk below the "
+                 "buffer size (or below 640 pixels) the waveform is deformed.\r\n-- MESSAGES --\r\n") +
+    kOutdatedParameterRemark;
+
+block_class_registrant g_audioDisplay = DisplayBlock<CAudioDisplayGDI>(
+    "audio_display_gdi",
+    {"AudioDisplay", kAudioDisplayDescription.c_str(), "Audio.Output;TimeSeries.Output", kAudioDisplayBitmap});
 
 block_class_registrant g_matrixDisplay = DisplayBlock<CTableDisplayGDI>(
     "table_display_gdi",

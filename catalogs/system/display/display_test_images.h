@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "common/drawing/image_canvas.h"
@@ -65,6 +66,26 @@ inline std::vector<std::uint8_t> Painted(IBlock* display, const BlockRect& sourc
                                                                   {0, 0, double(width), double(height)}, 0);
     canvas.detach();
     return pixels;
+}
+
+// The messages of a new block of the class given the stored signature of a
+// block of the same class to which the parameters named were added (ints),
+// as a patch of an older version of the block holds them; `loaded` sees the
+// new block.
+inline std::vector<std::string> MessagesOnLoadingWith(const char* classID, const std::vector<const char*>& added,
+                                                      const std::function<void(DrivenBlock&)>& loaded = {})
+{
+    Held<IBlock> stored(Services().CreateBlock("system", classID));
+    auto& storedOperations = dynamic_cast<IBlockOperations&>(*stored.get());
+    storedOperations.InitInstance(nullptr, nullptr, nullptr);
+    auto& signature = dynamic_cast<IBlockSignatureOperations&>(*storedOperations.GetSignature());
+    for (const char* id : added)
+        signature.AddParameterEx(id, id, "", "kernel", "int", "", "", nullptr, 0);
+    DrivenBlock display(classID, "system");
+    display.Operations().InitInstance(storedOperations.GetSignature(), storedOperations.GetLayout(), nullptr);
+    if (loaded)
+        loaded(display);
+    return display.messages;
 }
 
 }  // namespace Qev::testing

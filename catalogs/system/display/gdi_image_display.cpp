@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 
+#include "catalogs/system/display/outdated_parameters.h"
 #include "common/primitives/geometry.h"
 #include "qev/IException.h"
 #include "sdk/shared_parameters.h"
@@ -14,22 +15,10 @@ namespace Qev {
 namespace {
 
 constexpr const char* kFiltering = "filtering";
-constexpr std::size_t kMaxIgnoredList = 1024;
 
 // The scaling of each item of `filtering`.
 constexpr prim::Interp kInterpolations[] = {prim::Interp::Nearest, prim::Interp::Linear, prim::Interp::Cubic,
                                             prim::Interp::Lanczos};
-
-// The parameters of the block's older, window-based version, in the order in
-// which the warning names them.
-struct OldParameter {
-    const char* id;
-    const char* name;
-};
-constexpr OldParameter kOldParameters[] = {
-    {"prm_posx", "X position"}, {"prm_posy", "Y position"}, {"prm_sizex", "width"},
-    {"prm_sizey", "height"},    {"caption", "caption"},
-};
 
 bool IsRefusedModel(std::int32_t model)
 {
@@ -77,20 +66,10 @@ void CGDIImageDisplay::CheckSignature()
     try {
         CBaseDisplayBlock::CheckSignature();
         m_filtering = GetParameterDatatype<IInt>(kFiltering);
-        std::string names;
-        int found = 0;
-        for (const OldParameter& old : kOldParameters) {
-            if (!FindParameterSignature(old.id))
-                continue;
-            if (found++ > 0)
-                names += ", ";
-            names += old.name;
-        }
-        if (found > 0) {
-            names.resize(std::min(names.size(), kMaxIgnoredList));
-            NotifyWarning("\r\n Found outdated version of GDI display block, ignored parameter%s list: %s.",
-                          found > 1 ? "s" : "", names.c_str());
-        }
+        const std::string warning =
+            OutdatedDisplayParametersWarning([this](const char* id) { return FindParameterSignature(id) != nullptr; });
+        if (!warning.empty())
+            NotifyWarning("%s", warning.c_str());
     } catch (...) {
         NotifyWarning("Load of parameter values failed.\r\n");
         throw;

@@ -212,17 +212,9 @@ TEST(ImageDisplay, AStoredSignatureWithTheOldWindowParametersIsLoadedWithAWarnin
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.warning);
-        Held<IBlock> stored(Services().CreateBlock("system", "display_gdi"));
-        auto& storedOperations = dynamic_cast<IBlockOperations&>(*stored.get());
-        storedOperations.InitInstance(nullptr, nullptr, nullptr);
-        auto& signature = dynamic_cast<IBlockSignatureOperations&>(*storedOperations.GetSignature());
-        for (const char* id : c.old)
-            ASSERT_NE(signature.AddParameterEx(id, id, "", "kernel", "int", "", "", nullptr, 0), nullptr);
-        DrivenBlock display("display_gdi", "system");
-        display.Operations().InitInstance(storedOperations.GetSignature(), storedOperations.GetLayout(), nullptr);
-        EXPECT_EQ(display.messages, c.warning.empty() ? std::vector<std::string>{}
-                                                      : std::vector<std::string>{c.warning});
-        EXPECT_EQ(display.GetInt("filtering"), 1);
+        const std::vector<std::string> messages = MessagesOnLoadingWith(
+            "display_gdi", c.old, [](DrivenBlock& display) { EXPECT_EQ(display.GetInt("filtering"), 1); });
+        EXPECT_EQ(messages, c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning});
     }
 }
 
