@@ -28,6 +28,7 @@
 #include "catalogs/system/devices/system_devices.h"
 #include "catalogs/system/display/audio_display_gdi.h"
 #include "catalogs/system/display/gdi_image_display.h"
+#include "catalogs/system/display/scalar_graph_display_gdi.h"
 #include "catalogs/system/display/string_display.h"
 #include "catalogs/system/display/table_display_gdi.h"
 #include "catalogs/system/media/audio_file_reader.h"
@@ -69,6 +70,7 @@ constexpr std::uint32_t kImageDisplayBitmap = 8075;
 constexpr std::uint32_t kStringDisplayBitmap = 211;
 constexpr std::uint32_t kMatrixDisplayBitmap = 130;
 constexpr std::uint32_t kAudioDisplayBitmap = 8063;
+constexpr std::uint32_t kScalarGraphBitmap = 130;
 constexpr std::uint32_t kVideoFileReaderBitmap = 209;
 constexpr std::uint32_t kWaveInputBitmap = 207;
 constexpr std::uint32_t kWaveOutputBitmap = 8072;
@@ -469,6 +471,19 @@ block_class_registrant g_matrixDisplay = DisplayBlock<CTableDisplayGDI>(
      "unreadable.In this case the suggested solution is to set the zoom mode to 'No fit' and then set a correct "
      "value into the zoom parameter.Use the scrollbars to see all cells.",
      "Math.Matrix.Output", kMatrixDisplayBitmap});
+
+const std::string kScalarGraphDescription =
+    std::string("This block display the graph of input scalar values using the Windows GDI library.\r\nThe graph "
+                 "is composed on a canvas of 320x240 pixel. When the input rate is high, drawing the display "
+                 "generates a very high refresh rate and some personal computers seem not responsive. To avoid "
+                 "this situation, set the 'Refresh mode' parameter to 'Frequency limited' or to 'time "
+                 "limited'.\r\n-- REMARKS --\r\nWhen the display is smaller than 320x240 pixels the lines of "
+                 "the graph are deformed.\r\n-- MESSAGES --\r\n") +
+    kOutdatedParameterRemark;
+
+block_class_registrant g_scalarGraph = DisplayBlock<CScalarGraphDisplayGDI>(
+    "scalar_graph_display_gdi",
+    {"ScalarGraph", kScalarGraphDescription.c_str(), "Math.Scalar.Output", kScalarGraphBitmap});
 
 constexpr const char* kAudioFileReaderDescription =
     "Reads an audio stream from file.\r\n--- REMARKS ---\r\nThe block reads the files that the system's media "

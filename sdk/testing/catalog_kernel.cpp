@@ -205,6 +205,15 @@ IBlockSignatureOperations& Pins(IBlock* block)
     return dynamic_cast<IBlockSignatureOperations&>(*dynamic_cast<IBlockOperations&>(*block).GetSignature());
 }
 
+std::vector<std::string> InputIDs(IBlock* block)
+{
+    std::vector<std::string> ids;
+    auto* inputs = Pins(block).GetInputs();
+    for (std::int32_t i = 0; i < inputs->GetCount(); ++i)
+        ids.emplace_back(inputs->GetAt(i)->GetID());
+    return ids;
+}
+
 std::vector<std::string> OutputIDs(IBlock* block)
 {
     std::vector<std::string> ids;

@@ -233,7 +233,8 @@ private:
 };
 
 std::string StringOf(IBlock* block, const char* outputID);
-// The ids of the block's outputs in their order.
+// The ids of the block's inputs, and of its outputs, in their order.
+std::vector<std::string> InputIDs(IBlock* block);
 std::vector<std::string> OutputIDs(IBlock* block);
 
 // The patch saved in the XML patch format at the path, its text edited by the

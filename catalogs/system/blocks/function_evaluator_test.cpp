@@ -23,15 +23,6 @@ using ::testing::ElementsAre;
 constexpr const char* kClass = "function_evaluator";
 constexpr const char* kSystem = "system";
 
-std::vector<std::string> InputIDs(IBlock* block)
-{
-    std::vector<std::string> ids;
-    auto* inputs = Pins(block).GetInputs();
-    for (std::int32_t i = 0; i < inputs->GetCount(); ++i)
-        ids.push_back(inputs->GetAt(i)->GetID());
-    return ids;
-}
-
 void Set(DrivenBlock& block, const char* input, double value)
 {
     IDatatype* datatype = Pins(block.Block()).GetInputs()->GetItem(input)->GetDatatype();

@@ -18,14 +18,6 @@ namespace {
 using namespace Qev;
 using namespace Qev::testing;
 
-using Bgr = std::array<std::uint8_t, 3>;
-
-Bgr At(const std::vector<std::uint8_t>& painted, int width, int x, int y)
-{
-    const std::uint8_t* p = painted.data() + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
-    return {p[0], p[1], p[2]};
-}
-
 bool Black(const Bgr& c) { return c[0] == 0 && c[1] == 0 && c[2] == 0; }
 bool Greenish(const Bgr& c) { return c[1] > 100 && c[0] < 60 && c[2] < 60; }
 bool Reddish(const Bgr& c) { return c[2] > 100 && c[0] < 60 && c[1] < 60; }
@@ -48,7 +40,7 @@ std::vector<int> Rows(const std::vector<std::uint8_t>& painted, int width, int h
 {
     std::vector<int> rows;
     for (int y = 0; y < height; ++y)
-        if (pick(At(painted, width, x, y)))
+        if (pick(PaintedAt(painted, width, x, y)))
             rows.push_back(y);
     return rows;
 }
@@ -139,14 +131,14 @@ TEST(AudioDisplay, SwitchingTheLabelsOffWhileRunningGivesTheWaveformTheFullWidth
     auto litLeftOfTheAxis = [&](const std::vector<std::uint8_t>& painted) {
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < 20; ++x)
-                if (!Black(At(painted, 640, x, y)))
+                if (!Black(PaintedAt(painted, 640, x, y)))
                     return true;
         return false;
     };
     const std::vector<std::uint8_t> labelled = w.Paint();
     EXPECT_TRUE(litLeftOfTheAxis(labelled));
     // The silence line starts at the axis.
-    EXPECT_FALSE(Greenish(At(labelled, 640, 5, height / 2)));
+    EXPECT_FALSE(Greenish(PaintedAt(labelled, 640, 5, height / 2)));
     ASSERT_TRUE(w.display.SetBool("Label", false));
     Renew(w.input);
     ASSERT_TRUE(w.display.Execute());
@@ -158,7 +150,7 @@ TEST(AudioDisplay, SwitchingTheLabelsOffWhileRunningGivesTheWaveformTheFullWidth
     EXPECT_NEAR(rows[0], height / 2, 3);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < 20; ++x) {
-            const Bgr c = At(plain, 640, x, y);
+            const Bgr c = PaintedAt(plain, 640, x, y);
             EXPECT_FALSE(Reddish(c)) << x << "," << y;
         }
 }

@@ -56,6 +56,14 @@ inline void PutFrame(IDatatype* input, std::int32_t colorModel, std::int32_t pix
     Renew(input);
 }
 
+// A pixel of a painting (blue, green, red).
+using Bgr = std::array<std::uint8_t, 3>;
+inline Bgr PaintedAt(const std::vector<std::uint8_t>& painted, int width, int x, int y)
+{
+    const std::uint8_t* p = painted.data() + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
+    return {p[0], p[1], p[2]};
+}
+
 // What the block paints of its document into a white canvas of the size
 // given: blue, green, red, unused per pixel.
 inline std::vector<std::uint8_t> Painted(IBlock* display, const BlockRect& source, int width, int height)

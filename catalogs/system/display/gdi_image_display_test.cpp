@@ -17,15 +17,6 @@ namespace {
 using namespace Qev;
 using namespace Qev::testing;
 
-using Bgr = std::array<std::uint8_t, 3>;
-
-// The painted pixel (blue, green, red).
-Bgr At(const std::vector<std::uint8_t>& painted, int width, int x, int y)
-{
-    const std::uint8_t* p = painted.data() + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
-    return {p[0], p[1], p[2]};
-}
-
 bool Near(const Bgr& a, const Bgr& b, int tolerance)
 {
     for (int i = 0; i < 3; ++i)
@@ -128,11 +119,11 @@ TEST(ImageDisplay, ColourModelsAreDrawnAsTheyAreConvertedOrRefused)
             for (int x = 0; x < 8; ++x) {
                 const std::uint8_t* e = expected + y * reference->GetStep() + x * (grey ? 1 : alpha ? 4 : 3);
                 const Bgr want = grey ? Bgr{e[0], e[0], e[0]} : Bgr{e[0], e[1], e[2]};
-                EXPECT_EQ(At(painted, 8, x, y), want) << x << "," << y;
+                EXPECT_EQ(PaintedAt(painted, 8, x, y), want) << x << "," << y;
             }
         const Bgr given = grey ? Bgr{expected[0], expected[0], expected[0]} : colour;
         if (c.tolerance >= 0) {
-            EXPECT_TRUE(Near(At(painted, 8, 3, 3), given, c.tolerance));
+            EXPECT_TRUE(Near(PaintedAt(painted, 8, 3, 3), given, c.tolerance));
         }
         if (grey) {
             EXPECT_NEAR(expected[0], 0.114 * 40 + 0.587 * 120 + 0.299 * 200, 2);
@@ -158,7 +149,7 @@ TEST(ImageDisplay, ATwoByTwoFrameShownAtFourByFourGivesTheSixteenPixelsOfTheNear
     const std::vector<std::uint8_t> painted = Painted(display.Block(), {0, 0, 2, 2}, 4, 4);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
-            EXPECT_EQ(At(painted, 4, x, y), colours[y / 2][x / 2]) << x << "," << y;
+            EXPECT_EQ(PaintedAt(painted, 4, x, y), colours[y / 2][x / 2]) << x << "," << y;
     display.Finish();
 }
 
@@ -181,7 +172,7 @@ TEST(ImageDisplay, AHalfSizeRegionOfInterestFillsTheBitmap)
         const std::vector<std::uint8_t> painted = Painted(display.Block(), {0, 0, 8, 6}, 8, 6);
         for (int y = 0; y < 6; ++y)
             for (int x = 0; x < 8; ++x) {
-                const Bgr shown = At(painted, 8, x, y);
+                const Bgr shown = PaintedAt(painted, 8, x, y);
                 if (filtering == 0) {
                     EXPECT_EQ(shown, colour(4 + x / 2, 3 + y / 2)) << x << "," << y;
                 } else {
