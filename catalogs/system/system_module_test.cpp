@@ -45,6 +45,7 @@ const std::vector<ClassRow>& ClassTable()
                                               "wave_output", "mixer_output", "midi_input", "midi_output",
                                               "serial_input", "serial_output", "display_gdi", "string_display",
                                               "table_display_gdi", "audio_display_gdi", "scalar_graph_display_gdi",
+                                              "mouse_display_gdi",
                                               "ActiveMQReceiver", "ActiveMQSender",
                                               "SemaineQevraCommunication",
                                               "video-file-reader_ver_2", "net_receiver", "net_sender",

@@ -28,6 +28,7 @@
 #include "catalogs/system/devices/system_devices.h"
 #include "catalogs/system/display/audio_display_gdi.h"
 #include "catalogs/system/display/gdi_image_display.h"
+#include "catalogs/system/display/mouse_display_gdi.h"
 #include "catalogs/system/display/scalar_graph_display_gdi.h"
 #include "catalogs/system/display/string_display.h"
 #include "catalogs/system/display/table_display_gdi.h"
@@ -71,6 +72,7 @@ constexpr std::uint32_t kStringDisplayBitmap = 211;
 constexpr std::uint32_t kMatrixDisplayBitmap = 130;
 constexpr std::uint32_t kAudioDisplayBitmap = 8063;
 constexpr std::uint32_t kScalarGraphBitmap = 130;
+constexpr std::uint32_t kMouseDisplayBitmap = 130;
 constexpr std::uint32_t kVideoFileReaderBitmap = 209;
 constexpr std::uint32_t kWaveInputBitmap = 207;
 constexpr std::uint32_t kWaveOutputBitmap = 8072;
@@ -471,6 +473,9 @@ block_class_registrant g_matrixDisplay = DisplayBlock<CTableDisplayGDI>(
      "unreadable.In this case the suggested solution is to set the zoom mode to 'No fit' and then set a correct "
      "value into the zoom parameter.Use the scrollbars to see all cells.",
      "Math.Matrix.Output", kMatrixDisplayBitmap});
+
+block_class_registrant g_mouseDisplay = DisplayBlock<CMouseDisplayGDI>(
+    "mouse_display_gdi", {"MouseClickDisplay", "Show the input image", "Peripherals.Mouse.Input", kMouseDisplayBitmap});
 
 const std::string kScalarGraphDescription =
     std::string("This block display the graph of input scalar values using the Windows GDI library.\r\nThe graph "
