@@ -104,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, GalleryInEditor,
                                            "composition_demo.qevx", "filters_demo.qevx",
                                            "smoothness_demo.qevx", "silhouette_demo.qevx", "udp_demo.qevx",
                                            "hit_regions_demo.qevx", "contour_demo.qevx",
-                                           "video_server_demo.qevx", "motion_duration_demo.qevx"),
+                                           "video_server_demo.qevx", "motion_duration_demo.qevx",
+                                           "window_displays_demo.qevx"),
                          [](const auto& info) {
                              std::string name = info.param;
                              name = name.substr(0, name.find('.'));

@@ -151,6 +151,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_HIT_REGIONS_DEMO, "hit_regions_demo.qevx"},
     {QEV_MAKE_VIDEO_SERVER_DEMO, "video_server_demo.qevx"},
     {QEV_MAKE_MOTION_DURATION_DEMO, "motion_duration_demo.qevx"},
+    {QEV_MAKE_WINDOW_DISPLAYS_DEMO, "window_displays_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -1383,6 +1384,11 @@ const ServedExample kServedExamples[] = {
     // The width of the 64 x 48 picture, told by the subpatch.
     {"image_demo.qevx", "0.5", {{"frame width", "64"}}},
     {"strings_demo.qevx", "0.5", {{"join output", "\"alpha;beta;gamma21\\.50\""}}},
+    // The two uniform numbers the scalar graph plots, each in [0, 1].
+    {"window_displays_demo.qevx",
+     "0.5",
+     {{"dice RandomOutput", "0|0\\.[0-9]+|[1-9](\\.[0-9]+)?e-[0-9]+"},
+      {"coin RandomOutput", "0|0\\.[0-9]+|[1-9](\\.[0-9]+)?e-[0-9]+"}}},
     // The counts that went through the UDP client and server, joined (the
     // first may go out before the server listens).
     {"udp_demo.qevx", "0.5", {{"join output_string", "\"(1;)?2;3;4\""}}},

@@ -7,7 +7,7 @@
 # of each text file are printed; the others are served by QevConsole and the
 # outputs that show what they computed are read through the remote test
 # client. The kernel log of each run goes to <patch>.log there. With a
-# display (or under xvfb-run) the scalar display and signal examples then
+# display (or under xvfb-run) the scalar display, signal and window display examples then
 # open their display windows for a few seconds each.
 #   scripts/demo.sh                 the gallery as above
 #   scripts/demo.sh -- <options>    examples/demo.qevx alone, with these QevConsole options
@@ -130,6 +130,8 @@ served image_demo.qevx 0.5 frame width
 served contour_demo.qevx 0.5 minima output maxima output
 # The strings example: its final text.
 served strings_demo.qevx 0.5 join output
+# The waveform and time graph example: the two numbers it plots.
+served window_displays_demo.qevx 0.5 dice RandomOutput coin RandomOutput
 # The UDP example: the counts received, joined.
 served udp_demo.qevx 0.5 join output_string
 # The hit regions example: the regions hit and their occupation values.
@@ -137,7 +139,7 @@ served hit_regions_demo.qevx 0.5 hits output occupations output_string
 
 # The scalar displays' windows, where a display is there.
 if [[ -n ${DISPLAY:-} ]]; then
-  for patch in display_demo.qevx math_signal_demo.qevx; do
+  for patch in display_demo.qevx math_signal_demo.qevx window_displays_demo.qevx; do
     echo "$patch: its scalar display window for 5 seconds"
     "$console" "$out/$patch" --disable-esc --num-repetitions 1 --max-execution-time 5 \
       >"$out/${patch%.qevx}_window.log" 2>&1 || { echo "$patch: FAILED"; failed=1; }
