@@ -1,5 +1,6 @@
 #include "common/windows/backend_module.h"
 
+#include <dlfcn.h>
 #include <link.h>
 
 #include <filesystem>
@@ -18,10 +19,12 @@ void CTQWindowBackendModule::Load(const std::string& module, const std::string& 
     Start(path.string(), "QevWindows_CreateBackend");
 }
 
-void CTQWindowBackendModule::LoadHostedFromProcess(const std::string& moduleName)
+namespace {
+
+// The path of the loaded object of that file name, whatever folder the host
+// took it from; empty when the process has not loaded it.
+std::string LoadedModulePath(const std::string& moduleName)
 {
-    Unload();
-    // The loaded object of that file name, whatever folder the host took it from.
     struct Search {
         const std::string& name;
         std::string path;
@@ -35,8 +38,30 @@ void CTQWindowBackendModule::LoadHostedFromProcess(const std::string& moduleName
             return 1;
         },
         &search);
-    if (search.path.empty()) throw std::runtime_error("The process has not loaded the window backend " + moduleName);
-    Start(search.path, "QevWindows_CreateHostedBackend");
+    return search.path;
+}
+
+}  // namespace
+
+IWindowBackend* ProcessWindowBackend(const std::string& moduleName)
+{
+    const std::string path = LoadedModulePath(moduleName);
+    if (path.empty()) return nullptr;
+    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!module) return nullptr;
+    auto find = reinterpret_cast<QevWindows_ProcessBackendFunction>(::dlsym(module, "QevWindows_ProcessBackend"));
+    IWindowBackend* backend = find ? find() : nullptr;
+    // The process keeps the module loaded: this only dropped the count taken here.
+    ::dlclose(module);
+    return backend;
+}
+
+void CTQWindowBackendModule::LoadHostedFromProcess(const std::string& moduleName)
+{
+    Unload();
+    const std::string path = LoadedModulePath(moduleName);
+    if (path.empty()) throw std::runtime_error("The process has not loaded the window backend " + moduleName);
+    Start(path, "QevWindows_CreateHostedBackend");
 }
 
 void CTQWindowBackendModule::Start(const std::string& path, const char* entryPoint)

@@ -12,6 +12,11 @@ namespace tqc::windows {
 // The file name of the backend module over Qt, found next to the loading module.
 inline constexpr const char* QT_BACKEND_MODULE = "QevWindowQt.so";
 
+// The backend that the process runs in the backend module it has loaded (by
+// its file name), for the code that opens windows of its own; null when the
+// process has not loaded that module or runs no backend of it.
+IWindowBackend* ProcessWindowBackend(const std::string& moduleName = QT_BACKEND_MODULE);
+
 class CTQWindowBackendModule {
 public:
     CTQWindowBackendModule() = default;

@@ -223,6 +223,11 @@ using QevWindows_DestroyBackendFunction = void (*)(tqc::windows::IWindowBackend*
 // made on the host's GUI thread: that thread is the user-interface thread, and
 // destroying the backend leaves the host's loop running.
 using QevWindows_CreateHostedBackendFunction = tqc::windows::IWindowBackend* (*)(std::string* error);
+// The backend the process runs ("QevWindows_ProcessBackend"): the first one
+// made of this module and not yet destroyed, whether a host made it or a
+// hosted one; null while there is none. Blocks that open windows of their
+// own open them there, on the host's user-interface thread.
+using QevWindows_ProcessBackendFunction = tqc::windows::IWindowBackend* (*)();
 // While held ("QevWindows_HoldThreadQueue"), the GUI thread's platform queue
 // waits: the host's lock holds kernel sink calls back until it unlocks.
 using QevWindows_HoldThreadQueueFunction = void (*)(bool held);

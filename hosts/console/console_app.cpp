@@ -60,9 +60,10 @@ void Run(IKernel& kernel, const ConsoleSettings& settings, std::ostream& out, co
         return;
     RunScope scope;
     // The display windows live on the window backend's own thread; without a
-    // display (or with --nowindow) the patches run without them.
+    // display (or with --nowindow) the patches run without them. The patches
+    // a server runs open the windows of their blocks' own there too.
     tqc::windows::CTQWindowBackendModule windows;
-    if (!settings.noWindows && !settings.patches.empty()) {
+    if (!settings.noWindows && (!settings.patches.empty() || settings.serverMode)) {
         try {
             windows.Load(tqc::windows::QT_BACKEND_MODULE, tqc::GetExecutablePath().string());
         } catch (const std::exception& e) {

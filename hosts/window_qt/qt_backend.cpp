@@ -116,10 +116,24 @@ bool OpenGLAvailable()
     return context.create();
 }
 
+// The process's backend: the first made and not yet destroyed.
+std::atomic<IWindowBackend*> g_processBackend{nullptr};
+
 // What both modes share: the windows, the screens, and the calls handed to a
 // context object of the GUI thread.
 class CQtBackendBase : public IWindowBackend {
 public:
+    CQtBackendBase()
+    {
+        IWindowBackend* none = nullptr;
+        g_processBackend.compare_exchange_strong(none, this);
+    }
+    ~CQtBackendBase() override
+    {
+        IWindowBackend* self = this;
+        g_processBackend.compare_exchange_strong(self, nullptr);
+    }
+
     std::unique_ptr<INativeWindow> CreateNativeWindow(const WindowSpec& spec, IWindowEvents& events) override
     {
         // Without OpenGL the window draws through the canvas and DrawOpenGL fails.
@@ -334,6 +348,11 @@ QEV_EXTERN_C tqc::windows::IWindowBackend* QevWindows_CreateHostedBackend(std::s
         return nullptr;
     }
     return new tqc::windows::qt::CHostedQtWindowBackend();
+}
+
+QEV_EXTERN_C tqc::windows::IWindowBackend* QevWindows_ProcessBackend()
+{
+    return tqc::windows::qt::g_processBackend.load();
 }
 
 QEV_EXTERN_C void QevWindows_HoldThreadQueue(bool held) { tqc::windows::qt::g_queueHeld = held; }

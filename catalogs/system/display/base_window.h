@@ -23,6 +23,7 @@
 
 #include "catalogs/system/display/outdated_parameters.h"
 #include "common/drawing/image_canvas.h"
+#include "common/windows/backend_module.h"
 #include "qev/IKernelEventDispatcher.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
@@ -202,9 +203,12 @@ protected:
         m_sizeY = GetParameterDatatype<IInt>(kWindowSizeY);
         m_caption = GetParameterDatatype<IString>(kWindowCaption);
     }
-    // Opens the window shown, where and as large as the parameters say.
+    // Opens the window shown, where and as large as the parameters say, on
+    // the window backend that the host runs (none without one: no window).
     bool OnInit() override
     {
+        if (!this->Backend())
+            this->SetBackend(tqc::windows::ProcessWindowBackend());
         m_x = m_posX->GetValue();
         m_y = m_posY->GetValue();
         m_width = m_sizeX->GetValue();
