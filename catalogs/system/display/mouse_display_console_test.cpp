@@ -35,6 +35,8 @@ constexpr int kClickX = 100;
 constexpr int kSelectX = 500;
 constexpr int kTop = 100;
 constexpr int kColourBars = 1;
+// The window's size in a patch that was loaded: its parameters' defaults.
+constexpr int kDefaultSize = 400;
 
 // The pointer and the left button moved as the user moves them.
 class FakeMouse {
@@ -60,12 +62,30 @@ public:
         ::XTestFakeButtonEvent(m_display, 1, down ? True : False, 0);
         Settle();
     }
-    // The window under the point, none but the root.
-    bool WindowAt(int x, int y)
+    // The top-level window under the point, none but the root.
+    ::Window WindowAt(int x, int y)
     {
         ::Window root = DefaultRootWindow(m_display), child = 0;
         int wx = 0, wy = 0;
-        return ::XTranslateCoordinates(m_display, root, root, x, y, &wx, &wy, &child) && child != 0;
+        return ::XTranslateCoordinates(m_display, root, root, x, y, &wx, &wy, &child) ? child : 0;
+    }
+    // Its width (no window manager: its client area's) and its title.
+    int WidthAt(int x, int y)
+    {
+        XWindowAttributes attributes{};
+        const ::Window window = WindowAt(x, y);
+        return window && ::XGetWindowAttributes(m_display, window, &attributes) ? attributes.width : 0;
+    }
+    std::string TitleAt(int x, int y)
+    {
+        const ::Window window = WindowAt(x, y);
+        char* name = nullptr;
+        std::string title;
+        if (window && ::XFetchName(m_display, window, &name) && name)
+            title = name;
+        if (name)
+            ::XFree(name);
+        return title;
     }
 
 private:
@@ -123,7 +143,10 @@ TEST(MouseClickDisplayInTheConsole, AClickAndADragInItsWindowsGiveThePointAndThe
     const std::vector<std::string> command = {QEV_REMOTE_CLIENT, "--port", port, "connect", patchName, "start",
                                               "watch", "clicks", "OutputX", "6",
                                               "output", "clicks", "OutputX", "output", "clicks", "OutputY",
-                                              "output", "rectangle", "output", "stop"};
+                                              "output", "rectangle", "output",
+                                              // While running: a new width and caption, then a pause to see them.
+                                              "set", "clicks", "prm_sizex", "300", "set", "clicks", "caption", "Clicks",
+                                              "watch", "clicks", "OutputX", "4", "stop"};
     std::unique_ptr<tqc::testing::TestProcess> client;
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     bool opened = false;
@@ -149,6 +172,15 @@ TEST(MouseClickDisplayInTheConsole, AClickAndADragInItsWindowsGiveThePointAndThe
     mouse.MoveTo(kSelectX + 35, kTop + 45);
     mouse.MoveTo(kSelectX + 60, kTop + 70);
     mouse.Button(false);
+    // The first window opened at its parameters' size and caption; a new
+    // width while running resizes its client area, a new caption retitles it.
+    EXPECT_EQ(mouse.WidthAt(kClickX + 5, kTop + 5), kDefaultSize);
+    EXPECT_EQ(mouse.TitleAt(kClickX + 5, kTop + 5), "Click Display");
+    const auto resized = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (mouse.WidthAt(kClickX + 5, kTop + 5) != 300 && std::chrono::steady_clock::now() < resized)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(mouse.WidthAt(kClickX + 5, kTop + 5), 300);
+    EXPECT_EQ(mouse.TitleAt(kClickX + 5, kTop + 5), "Clicks");
     if (const char* shot = std::getenv("QEV_MOUSE_DISPLAY_SHOT")) {
         const std::string grab = std::string("ffmpeg -loglevel error -y -f x11grab -video_size 1024x768 -i ") +
                                  std::getenv("DISPLAY") + " -frames:v 1 " + shot;
