@@ -13,6 +13,7 @@
 
 #include "catalogs/system/display/display_test_images.h"
 #include "qev/IBlockOperations.h"
+#include "qev/IKernelEventDispatcher.h"
 #include "qev/IUserInterfaceDatatypes.h"
 #include "sdk/testing/run_state.h"
 
@@ -34,6 +35,20 @@ std::vector<int> GreenRows(const std::vector<std::uint8_t>& painted, int width, 
             rows.push_back(y);
     return rows;
 }
+
+// The repaints a block asks for while this lives.
+class Repaints final : public IKernelEventDispatcher::IOwnerDrawnAreaChangedCallback {
+public:
+    explicit Repaints(IBlock* block) : m_block(block) { Dispatcher().RegisterOwnerDrawnAreaChangedCallback(block, this); }
+    ~Repaints() { Dispatcher().UnregisterOwnerDrawnAreaChangedCallback(m_block, this); }
+    Repaints(const Repaints&) = delete;
+    Repaints& operator=(const Repaints&) = delete;
+    void OnOwnerDrawnAreaChanged(const IObject*) override { ++count; }
+    int count = 0;
+
+private:
+    IBlock* m_block;
+};
 
 void Put(IDatatype* input, double value, TIME presentation)
 {
@@ -144,6 +159,7 @@ TEST(ScalarGraph, AnInputWithoutAKnownTimePushesNothingOfItsOwnNorOfTheInputsAft
         SCOPED_TRACE(c.name);
         Graph graph(2);
         ASSERT_TRUE(graph.display.SetBool("ShowData000", false));
+        const Repaints repaints(graph.display.Block());
         for (int step = 0; step < 50; ++step) {
             for (std::size_t i = 0; i < graph.fed.size(); ++i) {
                 IDatatype* input = graph.fed[i];
@@ -161,6 +177,8 @@ TEST(ScalarGraph, AnInputWithoutAKnownTimePushesNothingOfItsOwnNorOfTheInputsAft
             for (int y : GreenRows(painted, 320, 240, x))
                 atHalf = atHalf || std::abs(y - 60) <= 4;
         EXPECT_EQ(atHalf, c.drawn);
+        // A repaint asked for at each execution that pushed its values, none otherwise.
+        EXPECT_EQ(repaints.count, c.drawn ? 50 : 0);
     }
 }
 
