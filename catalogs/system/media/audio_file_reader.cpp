@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
@@ -13,6 +12,7 @@
 #include <mutex>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 #include "catalogs/system/media/audio_stream_reader.h"
 #include "catalogs/system/media/av_synchronizer.h"
@@ -88,14 +88,16 @@ void FillSilence(IAudioBuffer* buffer)
 
 // ---- The file and its decoding thread -----------------------------------------------------
 
-// The decoding thread keeps up to kBuffersAhead buffers decoded in a ring, in
-// the order they play. It sleeps when the ring is full and is woken when
-// kRefill of them have been taken; a block that finds the ring empty is woken
-// when kRefill are decoded again. Buffers change hands in batches, not one
-// wake-up per buffer, and a block playing in real time never waits.
+// The decoding thread keeps a ring of buffers decoded ahead, in the order they
+// play: as many as fit in kAheadBytes, from kMinAhead to kMaxAhead (32 of the
+// usual 40 ms stereo buffers, 1.28 s). It sleeps when the ring is full and is
+// woken when half of it has been taken; a block that finds the ring empty is
+// woken when half of it is decoded again. Buffers change hands in batches,
+// not one wake-up per buffer, and a block playing in real time never waits.
 struct CAudioFileReaderImplMMStream::SMMediaFileInfo final : public system::CWin32AbortableThread {
-    static constexpr std::size_t kBuffersAhead = 32;
-    static constexpr std::size_t kRefill = 16;
+    static constexpr std::size_t kAheadBytes = std::size_t{1} << 20;
+    static constexpr std::size_t kMinAhead = 4;
+    static constexpr std::size_t kMaxAhead = 32;
 
     explicit SMMediaFileInfo(CAudioFileReaderImplMMStream* block) : owner(block) {}
     ~SMMediaFileInfo() override { Stop(); }
@@ -146,7 +148,7 @@ struct CAudioFileReaderImplMMStream::SMMediaFileInfo final : public system::CWin
     {
         std::unique_lock lock(queueLock);
         if (ready && count > 0) {
-            head = (head + 1) % kBuffersAhead;
+            head = (head + 1) % slots.size();
             --count;
         }
         ready = false;
@@ -159,6 +161,11 @@ struct CAudioFileReaderImplMMStream::SMMediaFileInfo final : public system::CWin
 
     void RecreateOutputBuffer()
     {
+        const IAudioBufferInitInfo& format = *owner->m_outputInfo;
+        const std::size_t bytes = static_cast<std::size_t>(std::max(format.GetSamplesPerChannel(), 1)) *
+                                  static_cast<std::size_t>(std::max(format.GetChannels(), 1)) * sizeof(double);
+        slots.resize(std::clamp(kAheadBytes / bytes, kMinAhead, kMaxAhead));
+        refill = slots.size() / 2;
         for (Slot& slot : slots) {
             slot.output = owner->NewDatatype<IAudioBuffer>("base", "audio_buffer");
             slot.output->Init(owner->m_outputInfo.get());
@@ -182,11 +189,11 @@ private:
         TIME current = 0;
     };
 
-    // Wakes a sleeping decoder when kRefill places are free. The lock is
+    // Wakes a sleeping decoder when half the ring is free. The lock is
     // let go first, so that the woken thread does not wait for it.
     void WakeDecoder(std::unique_lock<std::mutex>& lock)
     {
-        const bool wake = decoderIdle && running && count + kRefill <= kBuffersAhead;
+        const bool wake = decoderIdle && running && count + refill <= slots.size();
         if (wake)
             decoderIdle = false;
         lock.unlock();
@@ -201,14 +208,14 @@ protected:
         LowestPriority();
         std::unique_lock lock(queueLock);
         while (true) {
-            while (!stopping && !(running && count < kBuffersAhead)) {
+            while (!stopping && !(running && count < slots.size())) {
                 decoderIdle = true;
                 room.wait(lock);
             }
             decoderIdle = false;
             if (stopping)
                 break;
-            Slot& slot = slots[(head + count) % kBuffersAhead];
+            Slot& slot = slots[(head + count) % slots.size()];
             const std::uint64_t made = generation;
             const bool seek = seekPending;
             const TIME target = seekTarget;
@@ -226,7 +233,7 @@ protected:
             if (made != generation)
                 continue;
             ++count;
-            if (blockWaiting && (count >= kRefill || count == kBuffersAhead)) {
+            if (blockWaiting && (count >= refill || count == slots.size())) {
                 blockWaiting = false;
                 lock.unlock();
                 filled.notify_one();
@@ -306,7 +313,8 @@ private:
         }
     }
 
-    std::array<Slot, kBuffersAhead> slots;
+    std::vector<Slot> slots;
+    std::size_t refill = 0;
     // The decoding thread's: the position of the buffer decoded last and the
     // position the reader gave last.
     TIME position = 0;
