@@ -412,6 +412,11 @@ private:
                 const bool caughtUp = ModuleSynchronizer().WaitForSlaves(
                     m_owner->m_masterID, kSlaveWaitLimit, kSlavePoll, [this] { return AbortEvent().IsSet(); });
                 if (!caughtUp) {
+                    // The user is told why the file does not play (not when
+                    // the block is closing).
+                    if (!AbortEvent().IsSet())
+                        m_owner->NotifyWarning(kSlavesNotReadyWarning, m_owner->m_masterID.c_str(),
+                                               static_cast<int>(kSlaveWaitLimit.count() / 1000), fileName.c_str());
                     std::lock_guard lock(m_lock);
                     m_superseded = false;
                     DestroyFileInfo(std::move(file));
