@@ -83,6 +83,13 @@ void Configure(DrivenBlock& reader, const std::string& file, double rate, std::i
     ASSERT_TRUE(reader.SetInt("number_of_samples", samples));
 }
 
+// The role (1 master, 2 slave) under the master id.
+void Synchronise(DrivenBlock& reader, const char* masterID, std::int32_t role)
+{
+    ASSERT_TRUE(reader.SetString("master_id", masterID));
+    ASSERT_TRUE(reader.SetInt("sync_type", role));
+}
+
 bool Started(DrivenBlock& reader)
 {
     if (!reader.Start())
@@ -373,12 +380,10 @@ TEST(AudioFileReader, ASlaveFollowsItsMastersMediaTime)
     const std::string file = MediaFile("tone_48k_stereo.wav");
     DrivenBlock master(kReader, "system");
     Configure(master, file, 48000.0, 1920);
-    ASSERT_TRUE(master.SetString("master_id", "audio-pair"));
-    ASSERT_TRUE(master.SetInt("sync_type", 1));
+    Synchronise(master, "audio-pair", 1);
     DrivenBlock slave(kReader, "system");
     Configure(slave, file, 48000.0, 1920);
-    ASSERT_TRUE(slave.SetString("master_id", "audio-pair"));
-    ASSERT_TRUE(slave.SetInt("sync_type", 2));
+    Synchronise(slave, "audio-pair", 2);
     ASSERT_TRUE(Started(master));
     ASSERT_TRUE(Started(slave));
     // The master has no media time yet: the slave emits nothing.
@@ -404,12 +409,10 @@ TEST(AudioFileReader, ASlaveHoldsABufferThatWouldRunPastItsMastersEnd)
     const std::vector<std::int16_t> all = AudioByCommand(file);
     DrivenBlock master(kReader, "system");
     Configure(master, file, 48000.0, 960);
-    ASSERT_TRUE(master.SetString("master_id", "audio-hold"));
-    ASSERT_TRUE(master.SetInt("sync_type", 1));
+    Synchronise(master, "audio-hold", 1);
     DrivenBlock slave(kReader, "system");
     Configure(slave, file, 48000.0, 1920);
-    ASSERT_TRUE(slave.SetString("master_id", "audio-hold"));
-    ASSERT_TRUE(slave.SetInt("sync_type", 2));
+    Synchronise(slave, "audio-hold", 2);
     ASSERT_TRUE(Started(master));
     ASSERT_TRUE(Started(slave));
     ASSERT_TRUE(Step(master, kPeriod / 2));
@@ -432,8 +435,7 @@ TEST(AudioFileReader, AMasterWaitsForASlaveThatIsNotReadyAtMostTheLimit)
     // ready again.
     DrivenBlock slave("video-file-reader_ver_2", "system");
     ASSERT_TRUE(slave.SetString("filename", MediaFile("grey_ffv1.mkv")));
-    ASSERT_TRUE(slave.SetInt("sync_type", 2));
-    ASSERT_TRUE(slave.SetString("master_id", "waiting audio master"));
+    Synchronise(slave, "waiting audio master", 2);
     ASSERT_TRUE(slave.Start());
     ASSERT_TRUE(slave.SetString("filename", MediaFile("random.bin")));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -442,8 +444,7 @@ TEST(AudioFileReader, AMasterWaitsForASlaveThatIsNotReadyAtMostTheLimit)
     const std::vector<std::int16_t> all = AudioByCommand(file);
     DrivenBlock master(kReader, "system");
     Configure(master, file, 48000.0, 1920);
-    ASSERT_TRUE(master.SetString("master_id", "waiting audio master"));
-    ASSERT_TRUE(master.SetInt("sync_type", 1));
+    Synchronise(master, "waiting audio master", 1);
     auto begin = std::chrono::steady_clock::now();
     ASSERT_TRUE(Started(master));
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2));
