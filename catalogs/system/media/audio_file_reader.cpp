@@ -159,6 +159,7 @@ struct CAudioFileReaderImplMMStream::SMMediaFileInfo final : public system::CWin
     // The buffer WaitDataReady took.
     IAudioBuffer* Taken() const { return taken; }
 
+    // The ring's buffers in the output's format; before the decoding starts.
     void RecreateOutputBuffer()
     {
         const IAudioBufferInitInfo& format = *owner->m_outputInfo;
