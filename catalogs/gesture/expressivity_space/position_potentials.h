@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogs/gesture/expressivity_space/potential_parameters.h"
 #include "catalogs/gesture/expressivity_space/strategy_table.h"
 #include "catalogs/gesture/library/position_potential.h"
 #include "qev/IDatatype.h"
@@ -28,26 +29,6 @@
 namespace Qev {
 
 class CPositionDependingPotentialsBlock;
-
-// One parameter of a kind.
-struct PotentialParameter {
-    enum class Type { Double, Bool, Int };
-    const char* id;
-    const char* name;
-    const char* description;
-    Type type;
-    double defaultValue;
-    // The domain of a double or int: bounds that exist, and whether they are
-    // inclusive.
-    bool hasLower = false;
-    double lower = 0.0;
-    bool lowerInclusive = true;
-    bool hasUpper = false;
-    double upper = 0.0;
-    bool upperInclusive = true;
-    // The bool parameter that enables this one (declared disabled), or null.
-    const char* enabledBy = nullptr;
-};
 
 class CPositionDependingPotential {
 public:
@@ -60,11 +41,11 @@ public:
     std::int32_t Key() const { return m_key; }
 
     // Declares the kind's parameters with their defaults, in order.
-    void InitSignature();
+    void InitSignature() { m_values.Declare(); }
     // Binds them from the block's loaded signature.
-    void CheckSignature();
-    void DoneSignature();
-    void RemoveParameters();
+    void CheckSignature() { m_values.Bind(); }
+    void DoneSignature() { m_values.Release(); }
+    void RemoveParameters() { m_values.Remove(); }
     // The lab potential of the grid from the current values, over the
     // initial values (rows x columns, row by row) or zeros; a lab refusal
     // throws as the logic exception of its text.
@@ -74,13 +55,17 @@ public:
     bool Execute();
     void Done();
     virtual void OnChangedParameter(const std::string& id);
-    std::string GetParametersAsText() const;
-    bool SetParametersFromText(const std::string& text);
+    std::string GetParametersAsText() const { return m_values.Text(); }
+    bool SetParametersFromText(const std::string& text)
+    {
+        m_values.SetFromText(text);
+        return true;
+    }
 
     KRLibs::IKR2DPositionDependingPotential* LabPotential() const { return m_lab.get(); }
     // The current value of one of the kind's parameters (bools as 0 or 1).
-    double Value(const char* id) const;
-    bool Flag(const char* id) const { return Value(id) != 0.0; }
+    double Value(const char* id) const { return m_values.Value(id); }
+    bool Flag(const char* id) const { return m_values.Flag(id); }
 
 protected:
     virtual std::unique_ptr<KRLibs::IKR2DPositionDependingPotential> MakeLab(std::int32_t rows,
@@ -98,8 +83,7 @@ protected:
 
     CPositionDependingPotentialsBlock* m_owner;
     std::int32_t m_key;
-    std::span<const PotentialParameter> m_parameters;
-    std::vector<IDatatype*> m_bound;
+    CPotentialParameters m_values;
     std::unique_ptr<KRLibs::IKR2DPositionDependingPotential> m_lab;
 };
 

@@ -143,6 +143,22 @@ void CPotentialsBaseBlock::OnChangedParameter(const std::string& id)
     }
 }
 
+std::vector<int> ListedCells(IList& list)
+{
+    std::vector<int> cells;
+    cells.reserve(2 * static_cast<std::size_t>(list.GetCount()));
+    const counted<IList::iterator> end(list.End());
+    for (const counted<IList::iterator> at(list.Begin()); !at->IsEqual(end.get()); at->Next()) {
+        const auto* cell = interface_cast<IMatrix<std::int32_t>>(at->Get());
+        if (cell->GetRows() * cell->GetCols() < 2)
+            throw CCastExceptionImpl();
+        const std::int32_t* values = cell->GetData();
+        cells.push_back(values[0]);
+        cells.push_back(values[1]);
+    }
+    return cells;
+}
+
 template <class Matrix>
 void CPotentialsBaseBlock::ResizeMatrix(Matrix* matrix, IMatrixInitInfo* newInfo)
 {

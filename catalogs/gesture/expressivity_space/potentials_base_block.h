@@ -15,9 +15,11 @@
 // DoneSignature and OnChangedParameter first and reacts to "Reset" and to
 // "PotentialType" itself.
 #include <cstdint>
+#include <vector>
 
 #include "catalogs/gesture/gesture_block.h"
 #include "qev/IInitInfos.h"
+#include "qev/IList.h"
 #include "qev/IMatrix.h"
 #include "qev/IScalarDatatypes.h"
 
@@ -56,6 +58,9 @@ public:
     void ResizeMatrix(Matrix* matrix, IMatrixInitInfo* newInfo);
 
 protected:
+    // The kinds' parameters are declared in the block's signature.
+    friend class CPotentialParameters;
+
     void InitSignature() override;
     void CheckSignature() override;
     void DoneSignature() override;
@@ -70,6 +75,10 @@ protected:
     IBool* m_useInitMatrix = nullptr;
     IDatatype* m_initializationMatrix = nullptr;
 };
+
+// The cells of a list of 1 x 2 or 2 x 1 int matrices, row then column of
+// each; the cast exception for an item that is not one.
+std::vector<int> ListedCells(IList& list);
 
 extern template void CPotentialsBaseBlock::ResizeMatrix<IDoubleMatrix>(IDoubleMatrix*, IMatrixInitInfo*);
 extern template void CPotentialsBaseBlock::ResizeMatrix<IIntMatrix>(IIntMatrix*, IMatrixInitInfo*);
