@@ -8,8 +8,6 @@
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/pin_info.h"
 #include "kernel/objects/sdk_utilities.h"
-#include "qev/IBlockLayoutOperations.h"
-#include "qev/IDatatypeLayouts.h"
 #include "qev/IInitInfos.h"
 
 namespace Qev {
@@ -58,15 +56,7 @@ void CPositionDependingPotentialsBlock::InitSignature()
                          "rows is equal to the number of cells along y and the number of columns is equal to the "
                          "number of cells along x."),
         "double-matrix");
-    auto* layout = dynamic_cast<IBlockLayoutOperations*>(GetLayout());
-    if (!layout)
-        throw CLogicExceptionImpl();
-    auto* combo = interface_cast<IComboDatatypeLayout>(layout->CreateParameterLayout(kPotentialType, "kernel", "combo"));
-    combo->SetItemCount(m_kinds.Kinds().Count());
-    for (std::int32_t i = 0; i < m_kinds.Kinds().Count(); ++i)
-        SetComboItem(kPotentialType, i, m_kinds.Kinds().Name(i));
-    m_potentialType = GetParameterDatatype<IInt>(kPotentialType);
-    m_potentialType->SetValue(kDefaultKind);
+    DeclarePotentialTypes(m_kinds.Kinds(), kDefaultKind);
     m_kinds.Declare(kDefaultKind);
 }
 
@@ -119,22 +109,14 @@ bool CPositionDependingPotentialsBlock::OnInit()
 
 bool CPositionDependingPotentialsBlock::OnExecute()
 {
-    CPositionDependingPotential* kind = m_kinds.Current();
-    if (!kind)
-        return true;
-    try {
-        kind->Execute();
-    } catch (const IException& e) {
-        NotifyWarning("%s", e.GetDescription());
-    }
+    m_kinds.Execute([this](const IException& e) { NotifyWarning("%s", e.GetDescription()); });
     return true;
 }
 
 void CPositionDependingPotentialsBlock::OnDone()
 {
     m_input = nullptr;
-    if (CPositionDependingPotential* kind = m_kinds.Current())
-        kind->Done();
+    m_kinds.Done();
 }
 
 void CPositionDependingPotentialsBlock::OnChangedParameter(const std::string& id)

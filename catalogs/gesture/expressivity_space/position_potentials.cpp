@@ -56,9 +56,7 @@ constexpr PotentialParameter kPolynomialParameters[] = {
 constexpr PotentialParameter kOccRatesParameters[] = {
     {.id = "InPercentage",
      .name = "In percentage",
-     .description = "If set to true, occupation rates are expressed in percentage, i.e., as numbers in the range "
-                    "[0, 100]; otherwise they are normalized, i.e., they are expressed as numbers in the range "
-                    "[0, 1]. The default value is false. ",
+     .description = kInPercentageDescription,
      .type = Type::Bool,
      .defaultValue = 0.0},
     {.id = "OnWindow",
@@ -161,10 +159,7 @@ constexpr PotentialParameter kLogarithmicParameters[] = {
 // the cells).
 template <class Lab>
 struct KindTraits {
-    struct Setter {
-        const char* id;
-        void (*apply)(Lab& lab, double value);
-    };
+    using Setter = LabSetter<Lab>;
     std::span<const PotentialParameter> parameters;
     std::unique_ptr<Lab> (*make)(const CPositionDependingPotential& kind, int rows, int columns,
                                  const double* initialValues);
@@ -189,13 +184,8 @@ public:
             ResetLab();
             return;
         }
-        for (const auto& setter : m_traits.setters)
-            if (id == setter.id) {
-                CallLab([&] { setter.apply(*Typed<Lab>(), Value(setter.id)); });
-                if (m_traits.activates)
-                    RequestActivation();
-                return;
-            }
+        if (ApplyLabSetter(m_traits.setters, id, *Typed<Lab>(), *this) && m_traits.activates)
+            RequestActivation();
     }
 
 protected:
@@ -284,11 +274,7 @@ const KindTraits<Logarithmic> kLogarithmic = {
 template <class Lab, const KindTraits<Lab>& Traits>
 std::unique_ptr<CPositionDependingPotential> Make(CPositionDependingPotentialsBlock& owner, std::int32_t key)
 {
-    try {
-        return std::make_unique<CPosDepPotentialKind<Lab>>(owner, key, Traits);
-    } catch (const std::bad_alloc&) {
-        throw CMemoryExceptionImpl();
-    }
+    return NewKind<CPosDepPotentialKind<Lab>, CPositionDependingPotential>(owner, key, Traits);
 }
 
 const PositionPotentialTable::Row kRows[] = {
@@ -305,7 +291,7 @@ std::span<const PositionPotentialTable::Row> PositionPotentialRows() { return kR
 
 CPositionDependingPotential::CPositionDependingPotential(CPositionDependingPotentialsBlock& owner, std::int32_t key,
                                                          std::span<const PotentialParameter> parameters)
-    : m_owner(&owner), m_key(key), m_values(owner, parameters)
+    : CPotentialKind(owner, key, parameters), m_owner(&owner)
 {
 }
 

@@ -30,22 +30,12 @@ namespace Qev {
 
 class CPositionDependingPotentialsBlock;
 
-class CPositionDependingPotential {
+class CPositionDependingPotential : public CPotentialKind {
 public:
     CPositionDependingPotential(CPositionDependingPotentialsBlock& owner, std::int32_t key,
                                 std::span<const PotentialParameter> parameters);
-    CPositionDependingPotential(const CPositionDependingPotential&) = delete;
-    CPositionDependingPotential& operator=(const CPositionDependingPotential&) = delete;
-    virtual ~CPositionDependingPotential();
+    ~CPositionDependingPotential() override;
 
-    std::int32_t Key() const { return m_key; }
-
-    // Declares the kind's parameters with their defaults, in order.
-    void InitSignature() { m_values.Declare(); }
-    // Binds them from the block's loaded signature.
-    void CheckSignature() { m_values.Bind(); }
-    void DoneSignature() { m_values.Release(); }
-    void RemoveParameters() { m_values.Remove(); }
     // The lab potential of the grid from the current values, over the
     // initial values (rows x columns, row by row) or zeros; a lab refusal
     // throws as the logic exception of its text.
@@ -55,17 +45,8 @@ public:
     bool Execute();
     void Done();
     virtual void OnChangedParameter(const std::string& id);
-    std::string GetParametersAsText() const { return m_values.Text(); }
-    bool SetParametersFromText(const std::string& text)
-    {
-        m_values.SetFromText(text);
-        return true;
-    }
 
     KRLibs::IKR2DPositionDependingPotential* LabPotential() const { return m_lab.get(); }
-    // The current value of one of the kind's parameters (bools as 0 or 1).
-    double Value(const char* id) const { return m_values.Value(id); }
-    bool Flag(const char* id) const { return m_values.Flag(id); }
 
 protected:
     virtual std::unique_ptr<KRLibs::IKR2DPositionDependingPotential> MakeLab(std::int32_t rows,
@@ -82,8 +63,6 @@ protected:
     void RequestActivation();
 
     CPositionDependingPotentialsBlock* m_owner;
-    std::int32_t m_key;
-    CPotentialParameters m_values;
     std::unique_ptr<KRLibs::IKR2DPositionDependingPotential> m_lab;
 };
 

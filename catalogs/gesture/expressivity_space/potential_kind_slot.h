@@ -8,7 +8,7 @@
 // used.
 //
 // Kind: InitSignature, CheckSignature, DoneSignature, RemoveParameters,
-// Done, GetParametersAsText and SetParametersFromText. The keys of the table
+// Execute, Done, GetParametersAsText and SetParametersFromText. The keys of the table
 // are 0 .. Count - 1.
 #include <array>
 #include <cstdint>
@@ -18,6 +18,7 @@
 
 #include "catalogs/gesture/expressivity_space/potential_parameters.h"
 #include "catalogs/gesture/expressivity_space/strategy_table.h"
+#include "qev/IException.h"
 #include "sdk/block_text_private_data.h"
 
 namespace Qev {
@@ -79,6 +80,24 @@ public:
             m_kind->SetParametersFromText(m_texts[static_cast<std::size_t>(key)]);
             m_key = key;
         }
+    }
+    // The current kind's execution; an exception of the object model goes
+    // to the handler.
+    template <class OnFailure>
+    void Execute(OnFailure&& failed)
+    {
+        if (!m_kind)
+            return;
+        try {
+            m_kind->Execute();
+        } catch (const IException& e) {
+            failed(e);
+        }
+    }
+    void Done()
+    {
+        if (m_kind)
+            m_kind->Done();
     }
     void Release()
     {

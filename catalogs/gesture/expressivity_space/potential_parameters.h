@@ -7,11 +7,16 @@
 // decimals, bools and ints as integers; "NotAvailable", or a text without all
 // the fields, gives the defaults.
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "kernel/objects/exception_impl.h"
 #include "qev/IDatatype.h"
+#include "sdk/lab_calls.h"
 
 namespace Qev {
 
@@ -19,6 +24,12 @@ class CPotentialsBaseBlock;
 
 // The text of a kind whose values were never saved.
 inline constexpr const char* kKindTextNotAvailable = "NotAvailable";
+
+// The description of the occupation-rate kinds' "InPercentage".
+inline constexpr const char* kInPercentageDescription =
+    "If set to true, occupation rates are expressed in percentage, i.e., as numbers in the range [0, 100]; "
+    "otherwise they are normalized, i.e., they are expressed as numbers in the range [0, 1]. The default value is "
+    "false. ";
 
 // One parameter of a kind.
 struct PotentialParameter {
@@ -64,5 +75,74 @@ private:
     std::span<const PotentialParameter> m_parameters;
     std::vector<IDatatype*> m_bound;
 };
+
+// What every potential kind has: its key in the kind table and its
+// parameters, with their text.
+class CPotentialKind {
+public:
+    CPotentialKind(CPotentialsBaseBlock& owner, std::int32_t key, std::span<const PotentialParameter> parameters)
+        : m_key(key), m_values(owner, parameters)
+    {
+    }
+    CPotentialKind(const CPotentialKind&) = delete;
+    CPotentialKind& operator=(const CPotentialKind&) = delete;
+    virtual ~CPotentialKind() = default;
+
+    std::int32_t Key() const { return m_key; }
+
+    // Declares the kind's parameters with their defaults, in order.
+    void InitSignature() { m_values.Declare(); }
+    // Binds them from the block's loaded signature.
+    void CheckSignature() { m_values.Bind(); }
+    void DoneSignature() { m_values.Release(); }
+    void RemoveParameters() { m_values.Remove(); }
+    std::string GetParametersAsText() const { return m_values.Text(); }
+    bool SetParametersFromText(const std::string& text)
+    {
+        m_values.SetFromText(text);
+        return true;
+    }
+    // The current value of one of the kind's parameters (bools as 0 or 1).
+    double Value(const char* id) const { return m_values.Value(id); }
+    bool Flag(const char* id) const { return m_values.Flag(id); }
+
+protected:
+    std::int32_t m_key;
+    CPotentialParameters m_values;
+};
+
+// A parameter of a kind passed on to its lab object by a setter.
+template <class Lab>
+struct LabSetter {
+    const char* id;
+    void (*apply)(Lab& lab, double value);
+};
+
+// The changed parameter's value given to the lab object by its setter (a lab
+// refusal thrown as the logic exception of its text); false when no setter
+// has the id.
+template <class Lab>
+bool ApplyLabSetter(std::span<const LabSetter<Lab>> setters, const std::string& id, Lab& lab,
+                    const CPotentialKind& kind)
+{
+    for (const LabSetter<Lab>& setter : setters)
+        if (id == setter.id) {
+            CallLab([&] { setter.apply(lab, kind.Value(setter.id)); });
+            return true;
+        }
+    return false;
+}
+
+// A new kind for a kind table; a failed allocation throws the memory
+// exception.
+template <class Kind, class Base, class... Args>
+std::unique_ptr<Base> NewKind(Args&&... args)
+{
+    try {
+        return std::make_unique<Kind>(std::forward<Args>(args)...);
+    } catch (const std::bad_alloc&) {
+        throw CMemoryExceptionImpl();
+    }
+}
 
 }  // namespace Qev

@@ -6,6 +6,8 @@
 #include "kernel/objects/datatype_helpers.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/pin_info.h"
+#include "qev/IBlockLayoutOperations.h"
+#include "qev/IDatatypeLayouts.h"
 
 namespace Qev {
 
@@ -92,6 +94,19 @@ void CPotentialsBaseBlock::DoneSignature()
     m_potentialType = nullptr;
     m_useInitMatrix = nullptr;
     m_initializationMatrix = nullptr;
+}
+
+void CPotentialsBaseBlock::DeclarePotentialTypes(const std::vector<std::string>& names, std::int32_t key)
+{
+    auto* layout = dynamic_cast<IBlockLayoutOperations*>(GetLayout());
+    if (!layout)
+        throw CLogicExceptionImpl();
+    auto* combo = interface_cast<IComboDatatypeLayout>(layout->CreateParameterLayout(kPotentialType, "kernel", "combo"));
+    combo->SetItemCount(static_cast<std::int32_t>(names.size()));
+    for (std::size_t i = 0; i < names.size(); ++i)
+        SetComboItem(kPotentialType, static_cast<int>(i), names[i]);
+    m_potentialType = GetParameterDatatype<IInt>(kPotentialType);
+    m_potentialType->SetValue(key);
 }
 
 counted<IMatrixInitInfo> CPotentialsBaseBlock::GridShape(const char* classID)

@@ -15,6 +15,7 @@
 // DoneSignature and OnChangedParameter first and reacts to "Reset" and to
 // "PotentialType" itself.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "catalogs/gesture/gesture_block.h"
@@ -65,6 +66,19 @@ protected:
     void CheckSignature() override;
     void DoneSignature() override;
     void OnChangedParameter(const std::string& id) override;
+
+    // The combo of "PotentialType" listing the kinds' names in key order
+    // (the logic exception for a block without layout), and PotentialType
+    // bound and set to the key.
+    void DeclarePotentialTypes(const std::vector<std::string>& names, std::int32_t key);
+    template <class Table>
+    void DeclarePotentialTypes(const Table& kinds, std::int32_t key)
+    {
+        std::vector<std::string> names;
+        for (std::int32_t i = 0; i < kinds.Count(); ++i)
+            names.push_back(kinds.Name(i));
+        DeclarePotentialTypes(names, key);
+    }
 
     // A double-matrix init info of the grid's size.
     counted<IMatrixInitInfo> GridShape(const char* classID = "double-matrix");

@@ -5,8 +5,6 @@
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/pin_info.h"
 #include "kernel/objects/sdk_utilities.h"
-#include "qev/IBlockLayoutOperations.h"
-#include "qev/IDatatypeLayouts.h"
 #include "qev/IInitInfos.h"
 #include "qev/IMatrix.h"
 
@@ -241,15 +239,7 @@ void CRegionDependingPotentialsImpl::InitSignature()
         else
             m_outputRegionValues = on;
     }
-    auto* layout = dynamic_cast<IBlockLayoutOperations*>(GetLayout());
-    if (!layout)
-        throw CLogicExceptionImpl();
-    auto* combo = interface_cast<IComboDatatypeLayout>(layout->CreateParameterLayout(kPotentialType, "kernel", "combo"));
-    combo->SetItemCount(m_kinds.Kinds().Count());
-    for (std::int32_t i = 0; i < m_kinds.Kinds().Count(); ++i)
-        SetComboItem(kPotentialType, i, m_kinds.Kinds().Name(i));
-    m_potentialType = GetParameterDatatype<IInt>(kPotentialType);
-    m_potentialType->SetValue(kDefaultKind);
+    DeclarePotentialTypes(m_kinds.Kinds(), kDefaultKind);
     m_kinds.Declare(kDefaultKind);
 }
 
@@ -365,14 +355,7 @@ bool CRegionDependingPotentialsImpl::OnInit()
 
 bool CRegionDependingPotentialsImpl::OnExecute()
 {
-    CRegionDependingPotential* kind = m_kinds.Current();
-    if (!kind)
-        return true;
-    try {
-        kind->Execute();
-    } catch (const IException& e) {
-        NotifyWarning("%s", e.GetDescription());
-    }
+    m_kinds.Execute([this](const IException& e) { NotifyWarning("%s", e.GetDescription()); });
     return true;
 }
 
@@ -381,8 +364,7 @@ void CRegionDependingPotentialsImpl::OnDone()
     m_input = nullptr;
     m_potential = m_hitRegions = m_regionValues = nullptr;
     m_hitRegionIndexes = nullptr;
-    if (CRegionDependingPotential* kind = m_kinds.Current())
-        kind->Done();
+    m_kinds.Done();
 }
 
 bool CRegionDependingPotentialsImpl::OnChangingParameter(const std::string& id, IDatatype* value)

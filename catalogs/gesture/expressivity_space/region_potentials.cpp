@@ -41,9 +41,7 @@ constexpr PotentialParameter kIncrDecrParameters[] = {
 constexpr PotentialParameter kOccRatesParameters[] = {
     {.id = "InPercentage",
      .name = "In percentage",
-     .description = "If set to true, occupation rates are expressed in percentage, i.e., as numbers in the range "
-                    "[0, 100]; otherwise they are normalized, i.e., they are expressed as numbers in the range "
-                    "[0, 1]. The default value is false. ",
+     .description = kInPercentageDescription,
      .type = Type::Bool,
      .defaultValue = 1.0},
 };
@@ -68,114 +66,102 @@ using IncrDecr = KRLibs::CKR2DRegionDependingPotentialIncrDecr;
 using OccRates = KRLibs::CKR2DRegionDependingPotentialOccRates;
 using Exp = KRLibs::CKR2DRegionDependingPotentialExp;
 
-}  // namespace
-
-// Linear increment/decrement: a hit region gains the increment, every other
-// present region loses the decrement, once per execution.
-class CIncrDecrRegDepPotential final : public CRegionDependingPotential {
-public:
-    CIncrDecrRegDepPotential(CRegionDependingPotentialsImpl& owner, std::int32_t key)
-        : CRegionDependingPotential(owner, key, kIncrDecrParameters)
-    {
-    }
-    void OnChangedParameter(const std::string& id) override
-    {
-        CRegionDependingPotential::OnChangedParameter(id);
-        if (!m_lab)
-            return;
-        if (id == "IncrementFactor")
-            Typed<IncrDecr>()->SetIncrementFactor(Value("IncrementFactor"));
-        else if (id == "DecrementFactor")
-            Typed<IncrDecr>()->SetDecrementFactor(Value("DecrementFactor"));
-        else if (id == CPotentialsBaseBlock::kReset)
-            ResetLab();
-    }
-
-protected:
-    std::unique_ptr<KRLibs::CKR2DRegionDependingPotential> MakeLab(std::int32_t rows, std::int32_t columns,
-                                                                   std::int32_t regions, const int* mask,
-                                                                   const double* initialValues) override
-    {
-        return std::make_unique<IncrDecr>(rows, columns, regions, Value("IncrementFactor"), Value("DecrementFactor"),
-                                          mask, initialValues);
-    }
+// What makes one kind: its parameters, its lab potential from their values,
+// the parameters passed on to the lab potential by its setters, and what
+// "Reset" does: the region values back to the initial ones, or the lab
+// potential made again (the exponential kind, whose values follow from the
+// states of its regions).
+template <class Lab>
+struct RegionKindTraits {
+    std::span<const PotentialParameter> parameters;
+    std::unique_ptr<Lab> (*make)(const CPotentialKind& kind, int rows, int columns, int regions, const int* mask,
+                                 const double* initialValues);
+    std::span<const LabSetter<Lab>> setters;
+    bool restartsOnReset;
 };
 
-// Linear occupation rates: the share of the updates in which each region was
-// hit, one update per listed item.
-class COccRatesRegDepPotential final : public CRegionDependingPotential {
-public:
-    COccRatesRegDepPotential(CRegionDependingPotentialsImpl& owner, std::int32_t key)
-        : CRegionDependingPotential(owner, key, kOccRatesParameters)
-    {
-    }
-    void OnChangedParameter(const std::string& id) override
-    {
-        CRegionDependingPotential::OnChangedParameter(id);
-        if (!m_lab)
-            return;
-        if (id == "InPercentage")
-            Typed<OccRates>()->SetInPercentage(Value("InPercentage") != 0.0);
-        else if (id == CPotentialsBaseBlock::kReset)
-            ResetLab();
-    }
-
-protected:
-    std::unique_ptr<KRLibs::CKR2DRegionDependingPotential> MakeLab(std::int32_t rows, std::int32_t columns,
-                                                                   std::int32_t regions, const int* mask,
-                                                                   const double* initialValues) override
-    {
-        return std::make_unique<OccRates>(rows, columns, regions, Value("InPercentage") != 0.0, mask, initialValues);
-    }
+constexpr LabSetter<IncrDecr> kIncrDecrSetters[] = {
+    {"IncrementFactor", [](IncrDecr& lab, double v) { lab.SetIncrementFactor(v); }},
+    {"DecrementFactor", [](IncrDecr& lab, double v) { lab.SetDecrementFactor(v); }},
 };
+const RegionKindTraits<IncrDecr> kIncrDecr = {
+    kIncrDecrParameters,
+    [](const CPotentialKind& kind, int rows, int columns, int regions, const int* mask, const double* initialValues) {
+        return std::make_unique<IncrDecr>(rows, columns, regions, kind.Value("IncrementFactor"),
+                                          kind.Value("DecrementFactor"), mask, initialValues);
+    },
+    kIncrDecrSetters, false};
 
-// Exponential occupation rates: a hit region rises towards the maximum value,
-// a free one decays, with the time constant counted in executions.
-class COccRatesExpRegDepPotential final : public CRegionDependingPotential {
-public:
-    COccRatesExpRegDepPotential(CRegionDependingPotentialsImpl& owner, std::int32_t key)
-        : CRegionDependingPotential(owner, key, kExpParameters)
-    {
-    }
-    void OnChangedParameter(const std::string& id) override
-    {
-        CRegionDependingPotential::OnChangedParameter(id);
-        if (!m_lab)
-            return;
-        if (id == "MaxValue")
-            Typed<Exp>()->SetMaxValue(Value("MaxValue"));
-        else if (id == "TimeConstant")
-            Typed<Exp>()->SetTimeConstant(Value("TimeConstant"));
-        else if (id == CPotentialsBaseBlock::kReset)
-            Init();
-    }
+constexpr LabSetter<OccRates> kOccRatesSetters[] = {
+    {"InPercentage", [](OccRates& lab, double v) { lab.SetInPercentage(v != 0.0); }},
+};
+const RegionKindTraits<OccRates> kOccRates = {
+    kOccRatesParameters,
+    [](const CPotentialKind& kind, int rows, int columns, int regions, const int* mask, const double* initialValues) {
+        return std::make_unique<OccRates>(rows, columns, regions, kind.Flag("InPercentage"), mask, initialValues);
+    },
+    kOccRatesSetters, false};
 
-protected:
-    std::unique_ptr<KRLibs::CKR2DRegionDependingPotential> MakeLab(std::int32_t rows, std::int32_t columns,
-                                                                   std::int32_t regions, const int* mask,
-                                                                   const double* initialValues) override
-    {
-        return std::make_unique<Exp>(rows, columns, regions, Value("MaxValue"), Value("TimeConstant"), mask,
+constexpr LabSetter<Exp> kExpSetters[] = {
+    {"MaxValue", [](Exp& lab, double v) { lab.SetMaxValue(v); }},
+    {"TimeConstant", [](Exp& lab, double v) { lab.SetTimeConstant(v); }},
+};
+const RegionKindTraits<Exp> kExp = {
+    kExpParameters,
+    [](const CPotentialKind& kind, int rows, int columns, int regions, const int* mask, const double* initialValues) {
+        return std::make_unique<Exp>(rows, columns, regions, kind.Value("MaxValue"), kind.Value("TimeConstant"), mask,
                                      initialValues);
+    },
+    kExpSetters, true};
+
+template <class Lab>
+class CRegDepPotentialKind final : public CRegionDependingPotential {
+public:
+    CRegDepPotentialKind(CRegionDependingPotentialsImpl& owner, std::int32_t key, const RegionKindTraits<Lab>& traits)
+        : CRegionDependingPotential(owner, key, traits.parameters), m_traits(traits)
+    {
     }
+    void OnChangedParameter(const std::string& id) override
+    {
+        CRegionDependingPotential::OnChangedParameter(id);
+        if (!m_lab)
+            return;
+        if (id != CPotentialsBaseBlock::kReset)
+            ApplyLabSetter(m_traits.setters, id, *static_cast<Lab*>(m_lab.get()), *this);
+        else if (m_traits.restartsOnReset)
+            Init();
+        else
+            ResetLab();
+    }
+
+protected:
+    std::unique_ptr<KRLibs::CKR2DRegionDependingPotential> MakeLab(std::int32_t rows, std::int32_t columns,
+                                                                   std::int32_t regions, const int* mask,
+                                                                   const double* initialValues) override
+    {
+        return m_traits.make(*this, rows, columns, regions, mask, initialValues);
+    }
+
+private:
+    const RegionKindTraits<Lab>& m_traits;
 };
 
-namespace {
-
-template <class Kind>
+template <class Lab, const RegionKindTraits<Lab>& Traits>
 std::unique_ptr<CRegionDependingPotential> Make(CRegionDependingPotentialsImpl& owner, std::int32_t key)
 {
-    try {
-        return std::make_unique<Kind>(owner, key);
-    } catch (const std::bad_alloc&) {
-        throw CMemoryExceptionImpl();
-    }
+    return NewKind<CRegDepPotentialKind<Lab>, CRegionDependingPotential>(owner, key, Traits);
 }
 
+// The kinds: linear increment/decrement (a hit region gains the increment,
+// every other present region loses the decrement, once an execution), linear
+// occupation rates (the share of the updates in which each region was hit,
+// one update a listed item) and exponential occupation rates (a hit region
+// rises towards the maximum value, a free one decays, the time constant
+// counted in executions).
 const RegionPotentialTable::Row kRows[] = {
-    {0, "Linear increment/decrement", &Make<CIncrDecrRegDepPotential>},
-    {1, "Linear occupation rates", &Make<COccRatesRegDepPotential>},
-    {2, "Exponential occupation rates", &Make<COccRatesExpRegDepPotential>},
+    {0, "Linear increment/decrement", &Make<IncrDecr, kIncrDecr>},
+    {1, "Linear occupation rates", &Make<OccRates, kOccRates>},
+    {2, "Exponential occupation rates", &Make<Exp, kExp>},
 };
 
 // A new kernel int holding the region, appended to the list.
@@ -194,7 +180,7 @@ std::span<const RegionPotentialTable::Row> RegionPotentialRows() { return kRows;
 
 CRegionDependingPotential::CRegionDependingPotential(CRegionDependingPotentialsImpl& owner, std::int32_t key,
                                                      std::span<const PotentialParameter> parameters)
-    : m_owner(&owner), m_key(key), m_values(owner, parameters)
+    : CPotentialKind(owner, key, parameters), m_owner(&owner)
 {
 }
 

@@ -32,20 +32,12 @@ namespace Qev {
 
 class CRegionDependingPotentialsImpl;
 
-class CRegionDependingPotential {
+class CRegionDependingPotential : public CPotentialKind {
 public:
     CRegionDependingPotential(CRegionDependingPotentialsImpl& owner, std::int32_t key,
                               std::span<const PotentialParameter> parameters);
-    CRegionDependingPotential(const CRegionDependingPotential&) = delete;
-    CRegionDependingPotential& operator=(const CRegionDependingPotential&) = delete;
-    virtual ~CRegionDependingPotential();
+    ~CRegionDependingPotential() override;
 
-    std::int32_t Key() const { return m_key; }
-
-    void InitSignature() { m_values.Declare(); }
-    void CheckSignature() { m_values.Bind(); }
-    void DoneSignature() { m_values.Release(); }
-    void RemoveParameters() { m_values.Remove(); }
     // The lab potential from the current values; a lab refusal throws as the
     // logic exception of its text.
     bool Init();
@@ -54,25 +46,13 @@ public:
     bool Execute();
     void Done();
     virtual void OnChangedParameter(const std::string& id);
-    std::string GetParametersAsText() const { return m_values.Text(); }
-    bool SetParametersFromText(const std::string& text)
-    {
-        m_values.SetFromText(text);
-        return true;
-    }
 
     KRLibs::CKR2DRegionDependingPotential* LabPotential() const { return m_lab.get(); }
-    double Value(const char* id) const { return m_values.Value(id); }
 
 protected:
     virtual std::unique_ptr<KRLibs::CKR2DRegionDependingPotential> MakeLab(std::int32_t rows, std::int32_t columns,
                                                                            std::int32_t regions, const int* mask,
                                                                            const double* initialValues) = 0;
-    template <class Lab>
-    Lab* Typed() const
-    {
-        return static_cast<Lab*>(m_lab.get());
-    }
     // The region values of the initialization matrix through the mask (the
     // last cell of a region in row order wins, regions without a cell 0),
     // those of the initialization values for regions when asked for and in
@@ -82,8 +62,6 @@ protected:
     void ResetLab();
 
     CRegionDependingPotentialsImpl* m_owner;
-    std::int32_t m_key;
-    CPotentialParameters m_values;
     std::unique_ptr<KRLibs::CKR2DRegionDependingPotential> m_lab;
 
 private:
