@@ -103,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, GalleryInEditor,
                                            "drawing_demo.qevx", "geometry_demo.qevx",
                                            "composition_demo.qevx", "filters_demo.qevx",
                                            "smoothness_demo.qevx", "silhouette_demo.qevx", "udp_demo.qevx",
-                                           "hit_regions_demo.qevx", "contour_demo.qevx",
+                                           "hit_regions_demo.qevx", "region_potentials_demo.qevx",
+                                           "contour_demo.qevx",
                                            "video_server_demo.qevx", "motion_duration_demo.qevx"),
                          [](const auto& info) {
                              std::string name = info.param;
