@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "catalogs/gesture/testing/kernel_log.h"
+#include "catalogs/gesture/testing/potentials_testing.h"
 #include "common/files/test_folder.h"
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/IDatatypeLayouts.h"
@@ -127,34 +128,9 @@ std::vector<std::int32_t> ListValues(IDatatype* datatype)
     return values;
 }
 
-double DoubleParameter(IBlock* block, const char* id)
-{
-    return dynamic_cast<IDouble&>(*Pins(block).GetParameters()->GetItem(id)->GetDatatype()).GetValue();
-}
-
-bool BoolParameter(IBlock* block, const char* id)
-{
-    return dynamic_cast<IBool&>(*Pins(block).GetParameters()->GetItem(id)->GetDatatype()).GetValue();
-}
-
-std::vector<std::string> ParameterIDs(IBlock* block)
-{
-    std::vector<std::string> ids;
-    auto* parameters = Pins(block).GetParameters();
-    for (std::int32_t i = 0; i < parameters->GetCount(); ++i)
-        ids.emplace_back(parameters->GetAt(i)->GetID());
-    return ids;
-}
-
 IDatatype* Parameter(DrivenBlock& block, const char* id)
 {
     return Pins(block.Block()).GetParameters()->GetItem(id)->GetDatatype();
-}
-
-void Grid(DrivenBlock& block, std::int32_t rows, std::int32_t columns)
-{
-    ASSERT_TRUE(block.SetInt("CellsAlongY", rows));
-    ASSERT_TRUE(block.SetInt("CellsAlongX", columns));
 }
 
 bool SetMask(DrivenBlock& block, std::int32_t rows, std::int32_t columns, const std::vector<std::int32_t>& mask)
@@ -738,19 +714,13 @@ TEST(RegionDependingPotentials, ThePrivateDataOfANewAndOfAChangedBlockComeBackTh
     IBlock* fresh = patch.Add(kCatalog, kClass, "fresh");
     IBlock* changed = patch.Add(kCatalog, kClass, "changed");
     EXPECT_EQ(PrivateDataText(fresh), kNewBlockText);
-    const auto setDouble = [](IBlock* b, const char* id, double value) {
-        return SetParameter(b, id, "double", [&](IDatatype* d) { dynamic_cast<IDouble&>(*d).SetValue(value); });
-    };
-    const auto setBool = [](IBlock* b, const char* id, bool value) {
-        return SetParameter(b, id, "bool", [&](IDatatype* d) { dynamic_cast<IBool&>(*d).SetValue(value); });
-    };
-    ASSERT_TRUE(setDouble(changed, "DecrementFactor", 0.1));
+    ASSERT_TRUE(SetDouble(changed, "DecrementFactor", 0.1));
     ASSERT_TRUE(SetInt(changed, "PotentialType", 2));
-    ASSERT_TRUE(setDouble(changed, "MaxValue", 2.5));
-    ASSERT_TRUE(setDouble(changed, "TimeConstant", 3.0));
+    ASSERT_TRUE(SetDouble(changed, "MaxValue", 2.5));
+    ASSERT_TRUE(SetDouble(changed, "TimeConstant", 3.0));
     ASSERT_TRUE(SetInt(changed, "PotentialType", 1));
-    ASSERT_TRUE(setBool(changed, "InPercentage", false));
-    ASSERT_TRUE(setBool(changed, "OutputHitRegionIndexes", true));
+    ASSERT_TRUE(SetBool(changed, "InPercentage", false));
+    ASSERT_TRUE(SetBool(changed, "OutputHitRegionIndexes", true));
     const std::string golden = " 1.000000 0.100000; 0; 2.500000 3.000000";
     EXPECT_EQ(PrivateDataText(changed), golden);
     const Held<IPatch> loaded = SavedAndLoaded(patch.Patch(), folder / "regions.qevx");
