@@ -687,6 +687,29 @@ TEST(RegionDependingPotentials, AMaskOrAMatrixThatDoesNotFitIsRefusedAtInit)
     }
 }
 
+// A mask given a region the block does not have while it runs: the lab
+// potential keeps its mask, and "Reset", which reads the initialization
+// matrix through the mask, refuses rather than read it.
+TEST(RegionDependingPotentials, AMaskChangedWhileRunningIsCheckedBeforeAResetReadsIt)
+{
+    DrivenBlock block(kClass, kCatalog);
+    OneRow(block, 0, {0, 1, 2}, 3);
+    ASSERT_TRUE(block.SetBool("UseInitMatrix", true));
+    ASSERT_TRUE(SetDoubles(block, "InitializationMatrix", 1, 3, {4, 5, 6}));
+    IList& input = FeedRegions(block);
+    ASSERT_TRUE(block.Start());
+    Refill(input, Regions{0});
+    ASSERT_TRUE(block.Execute());
+    EXPECT_THAT(MatrixValues<double>(block.Output("RegionValues")), ElementsAre(5, 4, 5));
+    ASSERT_TRUE(SetMask(block, 1, 3, {0, 9, 2}));
+    ASSERT_TRUE(block.FireTrigger("Reset"));
+    EXPECT_THAT(block.messages, ElementsAre("0: CKR2DRegionDependingPotential::SetMask -- A mask value is not the "
+                                            "identifier of a region.\n",
+                                            std::string("0") + std::string(kMaskValues).substr(1)));
+    ASSERT_TRUE(block.Execute());
+    EXPECT_THAT(MatrixValues<double>(block.Output("RegionValues")), ElementsAre(6, 3, 4));
+}
+
 TEST(RegionDependingPotentials, AKindChangeSavesTheValuesLeftAndRestoresThoseOfTheKindChosen)
 {
     DrivenBlock block(kClass, kCatalog);
