@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <functional>
 #include <random>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -776,10 +775,12 @@ TEST(RegionDependingPotentials, AStoredPotentialTypeOfNoKindFallsBackToTheDefaul
     const std::size_t before = Occurrences(KernelLog(), "stored potential type 7");
     bool edited = false;
     const Held<IPatch> loaded = SavedAndLoaded(patch.Patch(), folder / "seven.qevx", [&](std::string text) {
-        const std::regex type("(id=\"PotentialType\"[^>]*>\\s*<Value>)2(</Value>)");
-        const std::string changed = std::regex_replace(text, type, "$017$02");
-        edited = changed != text;
-        return changed;
+        const std::size_t parameter = text.find("id=\"PotentialType\"");
+        const std::size_t value = text.find("<Value>2</Value>", parameter);
+        edited = parameter != std::string::npos && value != std::string::npos;
+        if (edited)
+            text.replace(value, 16, "<Value>7</Value>");
+        return text;
     });
     ASSERT_TRUE(edited);
     IBlock* back = Labelled(*loaded.get(), "regions");
