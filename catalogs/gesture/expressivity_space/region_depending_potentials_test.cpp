@@ -224,6 +224,14 @@ const KindCase kKindCases[] = {
      {{0, 0}, {0, 4 * (1 - kE1)}}},
     {"ExpUnknownIndexesIgnored", 2, {0, 1, 2}, 3, kDefaults, {{0, 7, -1}, {-3, 0, 3}}, {},
      {{0, 0, 0}, {1 - kE1, 0, 0}}},
+    {"ExpInitialValuesNeverReachAnOutput", 2, {0, 1}, 2,
+     [](DrivenBlock& b) {
+         ASSERT_TRUE(b.SetBool("UseInitMatrix", true));
+         ASSERT_TRUE(SetDoubles(b, "InitializationMatrix", 1, 2, {3, 4}));
+     },
+     {{0}},
+     {},
+     {{0, 0}}},
     {"ExpCells", 2, {0, 1, 1}, 2, kDefaults, {}, {{{0, 1}, {0, 2}}, {{0, 2}}}, {{0, 0}, {0, 1 - kE1}}},
 };
 
