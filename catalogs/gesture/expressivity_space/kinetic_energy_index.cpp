@@ -261,7 +261,7 @@ bool CKineticEnergyIndex::Collect()
         if (!item || !Classify(itemClass, line))
             return;
         if (same && (count >= m_slots.size() || m_slots[count].line != line ||
-                     std::strcmp(m_slots[count].label.c_str(), label) != 0))
+                     !gesture::SameLabel(m_slots[count].label.c_str(), label)))
             differ();
         if (count >= m_slots.size()) {
             m_slots.emplace_back();
