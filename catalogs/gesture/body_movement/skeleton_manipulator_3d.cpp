@@ -414,34 +414,63 @@ bool C3DSkeletonManipulator::ReadInputPoints()
 
 void C3DSkeletonManipulator::WritePoints()
 {
-    for (std::size_t k = 0; k < m_joints.size(); ++k) {
-        const gesture::WorkingJoint& joint = m_joints[k];
-        const std::array<double, 3>& xyz = m_xyz[k];
-        joint.point->SetPoint(xyz[0], xyz[1], xyz[2]);
-        // Angles are written only where they differ from the joint's.
-        double angles[3];
-        joint.rotate->GetAngles(angles);
-        const std::array<double, 3>& wanted = m_angles[k];
-        if (angles[0] != wanted[0])
-            joint.rotate->SetAngleX(wanted[0]);
-        if (angles[1] != wanted[1])
-            joint.rotate->SetAngleY(wanted[1]);
-        if (angles[2] != wanted[2])
-            joint.rotate->SetAngleZ(wanted[2]);
-    }
+    // The working set is walked as it is written: a joint is written only
+    // while the set still holds the working joints before it and that one.
+    std::size_t count = 0;
+    bool same = true;
+    gesture::ForEachItem(*m_working, [&](const char* label, IDatatype* item) {
+        if (!same)
+            return;
+        if (count >= m_joints.size() || m_joints[count].item != item || m_joints[count].label != label) {
+            same = false;
+            return;
+        }
+        WritePoint(count++);
+    });
+    if (same && count == m_joints.size())
+        return;
+    // Items taken over since the last execution: the working set made again
+    // from the input, which has the working joints' labels and classes.
+    const std::vector<std::array<double, 3>> xyz = m_xyz, angles = m_angles;
+    m_working->CopyFrom(m_input);
+    TakeWorkingJoints();
+    if (!m_allPoints || m_joints.size() != xyz.size())
+        throw CCastExceptionImpl();
+    m_xyz = xyz;
+    m_angles = angles;
+    for (std::size_t k = 0; k < m_joints.size(); ++k)
+        WritePoint(k);
+}
+
+void C3DSkeletonManipulator::WritePoint(std::size_t k)
+{
+    const gesture::WorkingJoint& joint = m_joints[k];
+    const std::array<double, 3>& xyz = m_xyz[k];
+    joint.point->SetPoint(xyz[0], xyz[1], xyz[2]);
+    // Angles are written only where they differ from the joint's.
+    double angles[3];
+    joint.rotate->GetAngles(angles);
+    const std::array<double, 3>& wanted = m_angles[k];
+    if (angles[0] != wanted[0])
+        joint.rotate->SetAngleX(wanted[0]);
+    if (angles[1] != wanted[1])
+        joint.rotate->SetAngleY(wanted[1]);
+    if (angles[2] != wanted[2])
+        joint.rotate->SetAngleZ(wanted[2]);
 }
 
 void C3DSkeletonManipulator::CopyInput()
 {
-    m_inCoordinates = false;
+    // The working set is not read in coordinates: whether it still holds
+    // the working joints is seen as they are written.
+    m_inCoordinates =
+        m_jointsReady && m_allPoints && m_normalization->GetValue() != kAdvancedScaling && ReadInputPoints();
+    if (m_inCoordinates)
+        return;
     if (m_jointsReady) {
         SameJoints same(m_joints);
         m_working->Accept(&same);
         if (same.Complete()) {
-            if (m_allPoints && m_normalization->GetValue() != kAdvancedScaling && ReadInputPoints()) {
-                m_inCoordinates = true;
-                return;
-            }
             CopyOntoJoints copy(m_joints);
             m_input->Accept(&copy);
             if (copy.Complete())

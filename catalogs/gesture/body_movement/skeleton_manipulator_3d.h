@@ -120,8 +120,10 @@ private:
     // The input's points and angles into m_xyz and m_angles while it holds
     // the working joints' labels with points of the same classes.
     bool ReadInputPoints();
-    // m_xyz and m_angles onto the working joints.
+    // m_xyz and m_angles onto the working joints (made again from the input
+    // when the working set no longer holds them).
     void WritePoints();
+    void WritePoint(std::size_t k);
     // The working joint of the label, or -1.
     std::ptrdiff_t JointIndex(const char* label) const;
     void TranslateAll(double dx, double dy, double dz);
