@@ -546,15 +546,20 @@ void C3DSkeletonManipulator::RotateAbout(const double centre[3], const double tu
         TranslateAll(centre[0], centre[1], centre[2]);
         return;
     }
-    // The three turns as one matrix, z x y, made once for every joint.
-    const double cx = std::cos(turn[0]), sx = std::sin(turn[0]);
-    const double cy = std::cos(turn[1]), sy = std::sin(turn[1]);
-    const double cz = std::cos(turn[2]), sz = std::sin(turn[2]);
-    const double m[3][3] = {
-        {cz * cy - sz * sx * sy, -sz * cx, cz * sy + sz * sx * cy},
-        {sz * cy + cz * sx * sy, cz * cx, sz * sy - cz * sx * cy},
-        {-cx * sy, sx, cx * cy},
-    };
+    // The three turns as one matrix, z x y, made once for every joint (and
+    // kept while the turns stay).
+    if (turn[0] != m_turn[0] || turn[1] != m_turn[1] || turn[2] != m_turn[2]) {
+        const double cx = std::cos(turn[0]), sx = std::sin(turn[0]);
+        const double cy = std::cos(turn[1]), sy = std::sin(turn[1]);
+        const double cz = std::cos(turn[2]), sz = std::sin(turn[2]);
+        m_turnMatrix = {{
+            {cz * cy - sz * sx * sy, -sz * cx, cz * sy + sz * sx * cy},
+            {sz * cy + cz * sx * sy, cz * cx, sz * sy - cz * sx * cy},
+            {-cx * sy, sx, cx * cy},
+        }};
+        m_turn = {turn[0], turn[1], turn[2]};
+    }
+    const std::array<std::array<double, 3>, 3> m = m_turnMatrix;
     // Locals, which the stores into the joints cannot alias.
     const double c[3] = {centre[0], centre[1], centre[2]};
     const double t[3] = {turn[0], turn[1], turn[2]};

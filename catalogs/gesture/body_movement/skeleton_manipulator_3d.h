@@ -36,6 +36,7 @@
 // rotation as one matrix) and written back once. Any other input (or a
 // working set whose items a reader took over) is copied whole.
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -169,6 +170,9 @@ private:
     std::string m_referenceIndexLabel;
     std::ptrdiff_t m_referenceIndex = -1;
     bool m_referenceIndexReady = false;
+    // The rotation matrix of the last turns.
+    std::array<double, 3> m_turn{std::nan(""), std::nan(""), std::nan("")};
+    std::array<std::array<double, 3>, 3> m_turnMatrix{};
 
     counted<IDatatype> m_scaleBuffer;
     IStaticTimeSeries* m_scaleSeries = nullptr;
