@@ -369,6 +369,9 @@ void C3DSkeletonManipulator::TakeWorkingJoints()
     m_allPoints = m_jointsReady;
     for (const gesture::WorkingJoint& joint : m_joints)
         m_allPoints = m_allPoints && joint.point;
+    m_jointLabels.clear();
+    for (const gesture::WorkingJoint& joint : m_joints)
+        m_jointLabels.emplace_back(joint.label);
     m_inputJoints.assign(m_joints.size(), {});
     m_xyz.resize(m_joints.size());
     m_angles.resize(m_joints.size());
@@ -379,8 +382,8 @@ void C3DSkeletonManipulator::TakeWorkingJoints()
 
 std::ptrdiff_t C3DSkeletonManipulator::JointIndex(const char* label) const
 {
-    for (std::size_t k = 0; k < m_joints.size(); ++k)
-        if (std::strcmp(m_joints[k].label, label) == 0)
+    for (std::size_t k = 0; k < m_jointLabels.size(); ++k)
+        if (m_jointLabels[k] == label)
             return static_cast<std::ptrdiff_t>(k);
     return -1;
 }
@@ -394,7 +397,7 @@ bool C3DSkeletonManipulator::ReadInputPoints()
             return;
         const IObjectClass* itemClass = item ? item->GetClass() : nullptr;
         if (count >= m_joints.size() || !item || itemClass != m_joints[count].itemClass ||
-            !gesture::SameLabel(label, m_joints[count].label)) {
+            !gesture::SameLabel(label, m_jointLabels[count].c_str())) {
             matches = false;
             return;
         }

@@ -161,6 +161,9 @@ private:
     bool m_allPoints = false;
     std::ptrdiff_t m_leftShoulder = -1;
     std::ptrdiff_t m_rightShoulder = -1;
+    // The working joints' labels as they were taken: the input is compared
+    // with these before the working set is seen to still hold its joints.
+    std::vector<std::string> m_jointLabels;
     std::vector<gesture::InputJoint> m_inputJoints;
     // This execution works on m_xyz and m_angles (one per working joint).
     bool m_inCoordinates = false;
