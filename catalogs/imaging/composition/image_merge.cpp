@@ -143,6 +143,10 @@ bool CImageMerge::OnInit()
     m_merged = GetInputDatatype<IImage>(swapped ? kInput1ID : kInput2ID);
     m_receivingInfo = counted<IBaseImageInitInfo>(ImageInitInfoOf(m_receiving));
     m_mergedInfo = counted<IBaseImageInitInfo>(ImageInitInfoOf(m_merged));
+    // Sizes and the coordinates type stay as they are for the run.
+    m_receivingSize = {m_receivingInfo->GetWidth(), m_receivingInfo->GetHeight()};
+    m_mergedSize = {m_mergedInfo->GetWidth(), m_mergedInfo->GetHeight()};
+    m_runCoordinatesType = m_coordinatesType->GetValue();
     if (m_receivingInfo->GetColorModel() == m_mergedInfo->GetColorModel() &&
         m_receivingInfo->GetPixelModel() == m_mergedInfo->GetPixelModel())
         return true;
@@ -161,12 +165,12 @@ bool CImageMerge::OnInit()
 
 POINT_2D_INT CImageMerge::Position() const
 {
-    const std::int32_t type = m_coordinatesType->GetValue();
+    const std::int32_t type = m_runCoordinatesType;
     if (type == 0 && m_intPosition)
         return {m_intPosition->GetX(), m_intPosition->GetY()};
     if (type == 1 && m_doublePosition) {
         const PixelRect pixels = DenormalizeRect({m_doublePosition->GetX(), m_doublePosition->GetY(), 0.0, 0.0},
-                                                 m_receivingInfo->GetWidth(), m_receivingInfo->GetHeight());
+                                                 m_receivingSize.width, m_receivingSize.height);
         return {pixels.x, pixels.y};
     }
     throw CLogicExceptionImpl("%s", kCoordinatesTypeMessage);
@@ -180,8 +184,8 @@ bool CImageMerge::OnExecute()
     m_merged->GetRoi(&source);
     try {
         const POINT_2D_INT position = Position();
-        ROI_2D_INT destination{position.x, position.y, m_mergedInfo->GetWidth(), m_mergedInfo->GetHeight()};
-        if (ClipPlacement(source, destination, m_receivingInfo->GetWidth(), m_receivingInfo->GetHeight())) {
+        ROI_2D_INT destination{position.x, position.y, m_mergedSize.width, m_mergedSize.height};
+        if (ClipPlacement(source, destination, m_receivingSize.width, m_receivingSize.height)) {
             IImage* from = m_merged;
             if (m_converted) {
                 m_merged->ResetRoi();
@@ -195,7 +199,12 @@ bool CImageMerge::OnExecute()
     }
     try {
         m_receiving->SetRoi(receivingRoi);
-        m_merged->SetRoi(mergedRoi);
+        // The paste reads the merged image without moving its region, which
+        // then needs setting back only after a conversion reset it.
+        ROI_2D_INT now{};
+        m_merged->GetRequestedRoi(&now);
+        if (now != mergedRoi)
+            m_merged->SetRoi(mergedRoi);
     } catch (const IException& e) {
         NotifyDebug("%s", e.GetDescription());
     }

@@ -60,6 +60,9 @@ private:
     counted<IBaseImageInitInfo> m_receivingInfo;
     counted<IBaseImageInitInfo> m_mergedInfo;
     counted<IImage> m_converted;
+    SIZE_2D_INT m_receivingSize{};
+    SIZE_2D_INT m_mergedSize{};
+    std::int32_t m_runCoordinatesType = kDefaultCoordinatesType;
 };
 
 }  // namespace Qev
