@@ -783,6 +783,32 @@ TEST(MergeFormats, ABwImageIsConvertedAndTheRolesSwap)
     block.Finish();
 }
 
+// The conversion of a merged image of another format reads it whole: its
+// region of interest is set back after the paste, as is the receiving one's.
+TEST(MergeFormats, TheRegionsComeBackAfterAConversion)
+{
+    DrivenBlock block("image_merge");
+    ASSERT_TRUE(block.SetInt("coordinates_type", 0));
+    IDatatype* receiving = block.Feed(kCanvas, "image", "base");
+    InitRandom(receiving, COLOR_MODEL_BGR, PIXEL_MODEL_8U, 64, 48, 41);
+    IDatatype* merged = block.Feed(kPicture, "image", "base");
+    InitRandom(merged, COLOR_MODEL_BW, PIXEL_MODEL_8U, 16, 12, 42);
+    const ROI_2D_INT mergedRoi{2, 1, 10, 8}, receivingRoi{5, 6, 30, 20};
+    Image(merged).SetRoi(mergedRoi);
+    Image(receiving).SetRoi(receivingRoi);
+    ASSERT_TRUE(block.Start());
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(block.Execute());
+        ROI_2D_INT roi{};
+        Image(merged).GetRoi(&roi);
+        EXPECT_EQ(roi, mergedRoi) << "merged, frame " << i + 1;
+        Image(receiving).GetRoi(&roi);
+        EXPECT_EQ(roi, receivingRoi) << "receiving, frame " << i + 1;
+    }
+    EXPECT_TRUE(block.messages.empty()) << block.messages.front();
+    block.Finish();
+}
+
 TEST(MergeSignature, PositionsAreKeptAcrossTheCoordinatesType)
 {
     DrivenBlock block("image_merge");
