@@ -149,6 +149,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_CONTOUR_DEMO, "contour_demo.qevx"},
     {QEV_MAKE_UDP_DEMO, "udp_demo.qevx"},
     {QEV_MAKE_HIT_REGIONS_DEMO, "hit_regions_demo.qevx"},
+    {QEV_MAKE_REGION_POTENTIALS_DEMO, "region_potentials_demo.qevx"},
     {QEV_MAKE_VIDEO_SERVER_DEMO, "video_server_demo.qevx"},
     {QEV_MAKE_MOTION_DURATION_DEMO, "motion_duration_demo.qevx"},
     {QEV_MAKE_WINDOW_DISPLAYS_DEMO, "window_displays_demo.qevx"},
@@ -1395,6 +1396,10 @@ const ServedExample kServedExamples[] = {
     // The two halves of the mask both hit, with the silhouette's 15 and 11
     // pixels.
     {"hit_regions_demo.qevx", "0.5", {{"hits output", "\"0;1\""}, {"occupations output_string", "\"0 15;1 11\""}}},
+    // The potentials of the three regions after the silhouette's one frame:
+    // the two halves hit (increment 2), the empty bottom rows missed
+    // (decrement 0.5).
+    {"region_potentials_demo.qevx", "0.5", {{"values output", "\"2 2 -0\\.5\n?\""}}},
     // The cross that the contour finder sees (one pixel thinner at every end
     // of its 24 x 16 frame), its points over the frame's size: the four
     // armpits, each at one end of the diagonal step that cuts the corner,

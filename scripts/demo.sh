@@ -136,6 +136,8 @@ served window_displays_demo.qevx 0.5 dice RandomOutput coin RandomOutput
 served udp_demo.qevx 0.5 join output_string
 # The hit regions example: the regions hit and their occupation values.
 served hit_regions_demo.qevx 0.5 hits output occupations output_string
+# The region potentials example: the potential of each of the three regions.
+served region_potentials_demo.qevx 0.5 values output
 
 # The scalar displays' windows, where a display is there.
 if [[ -n ${DISPLAY:-} ]]; then

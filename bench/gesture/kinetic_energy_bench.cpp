@@ -5,8 +5,9 @@
 // Beside it a plain loop over two arrays of 20 joints computing the same sum
 // and keeping the frame as the previous one, and, for what one execution
 // through the kernel costs whatever the block computes, the motion duration
-// block on a scalar.
-// Names: kinetic_energy/20_joints/<block|plain_loop>,
+// block on a scalar, and what a walk over the set's items reading each one
+// costs.
+// Names: kinetic_energy/20_joints/<block|plain_loop|set_walk>,
 // kinetic_energy/execution_floor/motion_duration.
 //
 // Before timing, the block's energy of a moved skeleton is compared with the
@@ -17,6 +18,7 @@
 #include <array>
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "catalogs/gesture/body_movement/skeleton_label_presets.h"
 #include "qev/IGeometric3D.h"
@@ -77,6 +79,9 @@ struct BlockRun {
     DrivenBlock block{"KineticEnergyIndex", "QevGP"};
     ILabelledSet* input = nullptr;
     std::array<IGeometricPoint3DDouble*, kJoints> points{};
+    // The output as the next block reads it: taken once, not looked up by id
+    // each frame.
+    IDouble* output = nullptr;
 
     BlockRun()
     {
@@ -89,6 +94,7 @@ struct BlockRun {
             points[j] = &dynamic_cast<IGeometricPoint3DDouble&>(*input->GetItem(gesture::kMicrosoftSdkJoints[j].label));
         }
         block.Start();
+        output = &dynamic_cast<IDouble&>(*block.Output("KineticEnergyIndexOutput"));
     }
     void Set(const Skeleton& joints)
     {
@@ -99,7 +105,7 @@ struct BlockRun {
     {
         Renew(input);
         block.Execute();
-        return dynamic_cast<IDouble&>(*block.Output("KineticEnergyIndexOutput")).GetValue();
+        return output->GetValue();
     }
 };
 
@@ -143,17 +149,52 @@ void BM_ExecutionFloor(benchmark::State& state)
     DrivenBlock block("MotionDuration", "QevGP");
     auto* input = block.Feed("SegmentationSignal", "double");
     block.Start();
+    auto& output = dynamic_cast<IDouble&>(*block.Output("MotionDuration"));
     for (auto _ : state)
         for (int frame = 0; frame < kFrames; ++frame) {
             Renew(input);
             block.Execute();
-            benchmark::DoNotOptimize(dynamic_cast<IDouble&>(*block.Output("MotionDuration")).GetValue());
+            benchmark::DoNotOptimize(output.GetValue());
+        }
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+
+// What reading the skeleton costs through the labelled set's interface alone,
+// whatever a block does with it: the items visited in label order, each
+// one's class asked and its coordinates read through the face cast on the
+// first walk, nothing else.
+void BM_SetWalk(benchmark::State& state)
+{
+    BlockRun run;
+    run.Set(RandomSkeleton(2));
+    class Reader final : public ILabelledCollectionConstVisitor<IDatatype> {
+    public:
+        bool Visit(const char*, IDatatype* item) override
+        {
+            benchmark::DoNotOptimize(item->GetClass());
+            if (at == faces.size())
+                faces.push_back(&dynamic_cast<IGeometricPoint3DDouble&>(*item));
+            faces[at++]->GetPoint(xyz);
+            sum += xyz[0] + xyz[1] + xyz[2];
+            return true;
+        }
+        std::vector<IGeometricPoint3DDouble*> faces;
+        std::size_t at = 0;
+        double xyz[3] = {};
+        double sum = 0.0;
+    } reader;
+    for (auto _ : state)
+        for (int frame = 0; frame < kFrames; ++frame) {
+            reader.at = 0;
+            run.input->Accept(&reader);
+            benchmark::DoNotOptimize(reader.sum);
         }
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
 
 BENCHMARK(BM_Block)->Name("kinetic_energy/20_joints/block")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainLoop)->Name("kinetic_energy/20_joints/plain_loop")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetWalk)->Name("kinetic_energy/20_joints/set_walk")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExecutionFloor)->Name("kinetic_energy/execution_floor/motion_duration")->Unit(benchmark::kMillisecond);
 
 }  // namespace

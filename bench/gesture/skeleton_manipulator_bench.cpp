@@ -3,8 +3,9 @@
 // and rotating by (0.3, -0.7, 1.1) about the shoulder centre, 10^5 frames a
 // run: what a patch pays per frame, the labelled set's copy and its per-point
 // access included. Beside it the same scaling and rotation of a 3 x 20 Eigen
-// matrix copied from the frame's coordinates.
-// Names: skeleton_manipulator/20_joints/<block|eigen>.
+// matrix copied from the frame's coordinates, and what reading the skeleton
+// from one set and writing it into another costs through their interfaces.
+// Names: skeleton_manipulator/20_joints/<block|eigen|set_read_write>.
 //
 // Before timing, the block's output is compared with the matrix's; a
 // difference of more than 1e-12 skips the case with an error.
@@ -17,6 +18,8 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "catalogs/gesture/body_movement/skeleton_label_presets.h"
 #include "qev/IGeometric3D.h"
@@ -153,8 +156,62 @@ void BM_Eigen(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
 
+// What reading a skeleton from one labelled set and writing it into another
+// costs through their interfaces alone, whatever a block computes: the
+// input's items visited reading each point and its angles, the output's
+// visited writing each point, through faces cast on the first walk, without
+// any label compared.
+template <class Face, class Use>
+class FaceWalk final : public ILabelledCollectionConstVisitor<IDatatype> {
+public:
+    explicit FaceWalk(Use use) : m_use(use) {}
+    bool Visit(const char*, IDatatype* item) override
+    {
+        if (m_at == m_faces.size())
+            m_faces.push_back({&dynamic_cast<Face&>(*item), &dynamic_cast<I3DRotate&>(*item)});
+        const auto& [face, rotate] = m_faces[m_at];
+        m_use(m_at++, *face, *rotate);
+        return true;
+    }
+    void Walk(ILabelledSet& set)
+    {
+        m_at = 0;
+        set.Accept(this);
+    }
+
+private:
+    Use m_use;
+    std::vector<std::pair<Face*, I3DRotate*>> m_faces;
+    std::size_t m_at = 0;
+};
+
+void BM_SetReadWrite(benchmark::State& state)
+{
+    BlockRun run(RandomSkeleton());
+    run.Step();
+    auto& output = dynamic_cast<ILabelledSet&>(*run.block.Output("Output_Skeleton"));
+    std::array<double, 6 * kJoints> frame{};
+    const auto read = [&frame](std::size_t k, IGeometricPoint3DDouble& p, I3DRotate& r) {
+        p.GetPoint(&frame[6 * k]);
+        r.GetAngles(&frame[6 * k + 3]);
+    };
+    const auto write = [&frame](std::size_t k, IGeometricPoint3DDouble& p, I3DRotate&) {
+        p.SetPoint(frame[6 * k], frame[6 * k + 1], frame[6 * k + 2]);
+    };
+    FaceWalk<IGeometricPoint3DDouble, decltype(read)> reader(read);
+    FaceWalk<IGeometricPoint3DDouble, decltype(write)> writer(write);
+    for (auto _ : state)
+        for (int f = 0; f < kFrames; ++f) {
+            reader.Walk(*run.input);
+            benchmark::DoNotOptimize(frame.data());
+            writer.Walk(output);
+        }
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+
 BENCHMARK(BM_Block)->Name("skeleton_manipulator/20_joints/block")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Eigen)->Name("skeleton_manipulator/20_joints/eigen")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetReadWrite)->Name("skeleton_manipulator/20_joints/set_read_write")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -12,6 +12,11 @@
 // "1" runs OpenCV on one thread (cv::setNumThreads(1)), "all" on all of
 // them. The module's primitives run on one thread in both.
 //
+// Both sides of a case work on the same images (one block and its inputs
+// per operation and size, kept for the program's life): a copy of hot
+// frames costs what the placement of their pages in the cache gives, which
+// differs from one allocation to the next by more than the sides differ.
+//
 // Before timing, the block's output is compared with OpenCV's: a case whose
 // outputs differ by more than the rounding of the 8-bit weights (2) is
 // skipped with an error.
@@ -20,7 +25,9 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bench/imaging/frame_benches.h"
@@ -137,6 +144,17 @@ private:
     const char* m_outputID = "";
 };
 
+// The run of an operation and size, made at its first case; never freed, so
+// that it outlives every case.
+CompositionRun& SharedRun(const OpInfo& info, FrameSize size)
+{
+    static std::map<std::tuple<Op, int, int>, CompositionRun*> runs;
+    CompositionRun*& run = runs[{info.op, size.width, size.height}];
+    if (!run)
+        run = new CompositionRun(info, size);
+    return *run;
+}
+
 double LargestDifference(const cv::Mat& a, const cv::Mat& b)
 {
     if (a.size() != b.size() || a.type() != b.type())
@@ -147,7 +165,7 @@ double LargestDifference(const cv::Mat& a, const cv::Mat& b)
 void BlockBench(benchmark::State& state, OpInfo info, FrameSize size, bool allThreads)
 {
     bench::SetOpenCvThreads(allThreads);
-    CompositionRun run(info, size);
+    CompositionRun& run = SharedRun(info, size);
     if (!run.started) {
         state.SkipWithError("the block did not start");
         return;
@@ -164,9 +182,9 @@ void BlockBench(benchmark::State& state, OpInfo info, FrameSize size, bool allTh
 void OpenCvBench(benchmark::State& state, OpInfo info, FrameSize size, bool allThreads)
 {
     bench::SetOpenCvThreads(allThreads);
-    CompositionRun run(info, size);
-    cv::Mat canvas = MatOf(run.inputs[0]).clone();
-    const cv::Mat picture = MatOf(run.inputs[1]).clone();
+    CompositionRun& run = SharedRun(info, size);
+    cv::Mat canvas = MatOf(run.inputs[0]);
+    const cv::Mat picture = MatOf(run.inputs[1]);
     cv::Mat resized, out;
     run.OpenCv(canvas, picture, resized, out);
     for (auto _ : state) {

@@ -15,9 +15,12 @@
 //     sum (cv::minMaxLoc) and the scaled line written into the videogram.
 // Names: motion/<operation>/<size>/<threads>/<block|opencv>; threads "1"
 // runs OpenCV on one thread (cv::setNumThreads(1)), "all" on all of them.
-// The block's Gaussian model is OpenCV's and follows the setting; the
-// histogram model, PFinder's image operations and the videogram run on one
-// thread in both.
+// The block's Gaussian model is OpenCV's and follows the setting. The
+// module's primitives (the histogram model, PFinder's pass and image
+// operations) take their thread count from the environment when the module
+// loads, as a host gives it: run the "1" rows without QEV_PRIMITIVE_THREADS
+// and the "all" rows with QEV_PRIMITIVE_THREADS=0 (a block row whose setting
+// does not match is skipped). The videogram runs on one thread in both.
 //
 // Each frame of the sequence is written into the input while the timer is
 // paused, on both sides.
@@ -28,9 +31,11 @@
 #include <opencv2/video/background_segm.hpp>
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "bench/imaging/frame_benches.h"
+#include "common/primitives/core.h"
 #include "catalogs/imaging/channels/testing/channel_images.h"
 
 namespace {
@@ -122,6 +127,11 @@ void TimeSequence(benchmark::State& state, FrameSize size, const Sequence& seque
 void BlockBench(benchmark::State& state, OpInfo info, FrameSize size, bool allThreads)
 {
     bench::SetOpenCvThreads(allThreads);
+    if ((prim::threads_from_setting(std::getenv(prim::kThreadsVariable)) > 1) != allThreads) {
+        state.SkipWithError(allThreads ? "all threads: run with QEV_PRIMITIVE_THREADS=0"
+                                       : "one thread: run without QEV_PRIMITIVE_THREADS");
+        return;
+    }
     DrivenBlock block(ClassOf(info.kind));
     IDatatype* input = block.Feed(InputOf(info.kind), "image", "base");
     input->Init(ImageInfo(IsVideogram(info.kind) ? COLOR_MODEL_BGR : COLOR_MODEL_BW, PIXEL_MODEL_8U, size.width,

@@ -59,6 +59,9 @@ void Reader(benchmark::State& state, const std::string& extension)
         state.SkipWithError("the ffmpeg command failed");
         return;
     }
+    // The module's implementation part (and the media libraries with it)
+    // loads with its first block, once a process: not a cost of reading.
+    { DrivenBlock first("audio_file_reader_mmstream", "system"); }
     std::int64_t buffers = 0;
     for (auto _ : state) {
         DrivenBlock reader("audio_file_reader_mmstream", "system");

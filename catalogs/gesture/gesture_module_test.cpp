@@ -48,7 +48,7 @@ TEST_P(GestureModuleLanguage, GivesTheCatalogRecordOfTheLanguageOrEnglishAndItsB
         ExpectCatalogRecord(module, "QevGP", 101, c);
         IDllSignature* signature = ModuleSignature(module, c.language);
         ASSERT_NE(signature, nullptr);
-        EXPECT_EQ(signature->GetBlockClassInfos()->GetCount(), 42);
+        EXPECT_EQ(signature->GetBlockClassInfos()->GetCount(), 43);
         EXPECT_EQ(signature->GetDatatypeClassInfos()->GetCount(), 10);
         EXPECT_EQ(signature->GetDatatypeConverterClassInfos()->GetCount(), 13);
     });
@@ -81,7 +81,7 @@ TEST(GestureModule, TheKernelStartsWithItsCatalogAndNoVtk)
     ASSERT_NE(gesture, nullptr);
     EXPECT_STREQ(gesture->GetName(), "Gesture Processing");
     EXPECT_STREQ(gesture->GetDescription(), kEnglishDescription);
-    EXPECT_EQ(gesture->GetBlockClasses()->GetCount(), 42);
+    EXPECT_EQ(gesture->GetBlockClasses()->GetCount(), 43);
     EXPECT_EQ(MappedFiles().find("libvtk"), std::string::npos);
 }
 

@@ -25,4 +25,15 @@ void ForEachItem(ILabelledSet& set, F visit)
     set.Accept(&visitor);
 }
 
+// Whether two labels hold the same text: a byte loop inlined where it is
+// called, cheaper than a library call for labels of a few bytes.
+inline bool SameLabel(const char* a, const char* b)
+{
+    while (*a != '\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
 }  // namespace Qev::gesture

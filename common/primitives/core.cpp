@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -59,8 +60,17 @@ int cpu_type() noexcept {
   return 6;  // SSE2
 }
 
+int threads_from_setting(const char* text) noexcept {
+  if (!text || !*text) return 1;
+  char* end = nullptr;
+  const long n = std::strtol(text, &end, 10);
+  if (*end != '\0' || n < 0) return 1;
+  if (n == 0) return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  return static_cast<int>(std::min<long>(n, kMaxThreads));
+}
+
 namespace {
-std::atomic<int> g_threads{1};
+std::atomic<int> g_threads{threads_from_setting(std::getenv(kThreadsVariable))};
 
 // The bands run on the common worker pool (of the thread count set: the
 // calling thread and one worker fewer). The pool is made at the first split

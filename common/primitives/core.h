@@ -290,8 +290,16 @@ constexpr std::int64_t div_even(std::int64_t n, std::int64_t d) noexcept {
 // ---------------------------------------------------------------------------
 // Threads. The library runs each call on the calling thread unless a thread
 // count above 1 is set; then large calls are split into bands of rows.
+// Every program and module that links the library holds a count of its own,
+// which starts at the count the environment variable names (a host sets it
+// for every module at once), else at 1.
 void set_num_threads(int n) noexcept;  // <= 0: all hardware threads
 int num_threads() noexcept;
+inline constexpr const char* kThreadsVariable = "QEV_PRIMITIVE_THREADS";
+inline constexpr int kMaxThreads = 256;
+// The count a setting names: a decimal count (0: all hardware threads, above
+// kMaxThreads: kMaxThreads); 1 for none, a negative or a malformed one.
+int threads_from_setting(const char* text) noexcept;
 
 // Runs body(y0, y1) over [0, height) in bands of at least min_rows rows, on
 // the common worker pool when more than one thread is set. A band holds about

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <chrono>
@@ -174,6 +175,17 @@ TEST(PrimThreads, BandsCoverEveryRowOnceAndSmallRegionsStayOnTheCaller) {
     }
   }
   set_num_threads(1);
+}
+
+// The count a process starts with, from the environment's setting.
+TEST(PrimThreads, TheSettingNamesTheStartingCount) {
+  const int all = std::max(1, int(std::thread::hardware_concurrency()));
+  const struct {
+    const char* text;
+    int threads;
+  } cases[] = {{nullptr, 1}, {"", 1}, {"1", 1}, {"6", 6}, {"0", all}, {"100000", kMaxThreads},
+               {"-2", 1},    {"4x", 1}, {"all", 1}};
+  for (const auto& c : cases) EXPECT_EQ(threads_from_setting(c.text), c.threads) << (c.text ? c.text : "none");
 }
 
 // A piece that fails on a worker or on the caller: the call throws its

@@ -90,6 +90,60 @@ TEST(PrimForeground, HistogramModelOverLongNoisyRuns) {
   }
 }
 
+// The masks and backgrounds of a noisy sequence with a square and a shadow
+// that move,
+// frame after frame, on the thread count given.
+std::vector<u8> histogram_run(Ch layout, int threads, const HistogramModelParams& p) {
+  constexpr int kW = 61, kH = 150, kFrames = 40;
+  const int cn = stride_of(layout);
+  set_num_threads(threads);
+  Buf<u8> frame(kW, kH, cn), mask(kW, kH, 1), back(kW, kH, cn);
+  const u8 bg[3] = {90, 120, 60}, obj[3] = {230, 20, 200};
+  std::uint32_t noise = 11;
+  std::vector<u8> out;
+  std::unique_ptr<ForegroundHistogram> model;
+  for (int t = 0; t < kFrames; ++t) {
+    scene(frame, t % kW, 2 * t % kH, 9, bg, obj);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        for (int c = 0; c < cn; ++c) {
+          noise = noise * 1664525u + 1013904223u;
+          u8& v = frame.at(x, y, c);
+          if ((x - 3 * t % kW + kW) % kW < 6) v = u8(v * 7 / 10);  // a shadow that moves
+          v = u8(v + int(noise >> 28) - 8);                        // -8 .. 7
+        }
+    if (t == 0) {
+      EXPECT_EQ(ForegroundHistogram::create(layout, frame.cview(), {kW, kH}, p, &model), Status::Ok);
+      continue;
+    }
+    EXPECT_EQ(model->classify(frame.cview(), mask.view(), {kW, kH}), Status::Ok);
+    EXPECT_EQ(model->update(frame.cview(), mask.cview(), back.view(), {kW, kH}), Status::Ok);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        out.push_back(mask.at(x, y));
+        for (int c = 0; c < cn; ++c) out.push_back(back.at(x, y, c));
+      }
+  }
+  EXPECT_TRUE(mask.guards_intact() && back.guards_intact());
+  set_num_threads(1);
+  return out;
+}
+
+// Bands of rows on several threads classify and learn as one thread does;
+// shadows, a table of one entry and the replacing rate of 1 included.
+TEST(PrimForeground, HistogramModelOnSeveralThreadsIsThatOfOne) {
+  HistogramModelParams shadows, single, replacing;
+  shadows.shadow_bg = 1;
+  shadows.num_frame = 3;
+  single.value_all = single.change_all = 1;
+  replacing.upd_bg_change = 1;
+  for (const HistogramModelParams& p : {HistogramModelParams{}, shadows, single, replacing})
+    for (Ch layout : {Ch::C1, Ch::C3}) {
+      const std::vector<u8> one = histogram_run(layout, 1, p);
+      EXPECT_EQ(histogram_run(layout, 4, p), one) << stride_of(layout) << " channels";
+    }
+}
+
 TEST(PrimForeground, HistogramShadowsAreBackgroundWhenAsked) {
   const u8 bg[3] = {100, 150, 200}, dark[3] = {70, 105, 140};  // 0.7 x the background
   for (int shadow : {0, 1}) {

@@ -472,6 +472,15 @@ PRIM_HOT void row_convert_deinterleave(const Ts* __restrict s, Td* __restrict d,
                                        f64 offset) {
   for (int i = 0; i < len; ++i) d[i] = Td((f64(s[std::size_t(i) * stride]) + offset) * scale);
 }
+// Frames of exactly two channels into two rows, the frames read once.
+template <class Ts, class Td>
+PRIM_HOT void frames_deinterleave2(const Ts* __restrict s, Td* __restrict a, Td* __restrict b, int len, f64 scale,
+                                   f64 offset) {
+  for (int i = 0; i < len; ++i) {
+    a[i] = Td((f64(s[std::size_t(i) * 2]) + offset) * scale);
+    b[i] = Td((f64(s[std::size_t(i) * 2 + 1]) + offset) * scale);
+  }
+}
 }  // namespace
 
 template <class Ts, class Td>
@@ -505,7 +514,10 @@ Status vconvert_deinterleave(const Ts* src, int src_channels, int len, Td* const
   for (int c = 0; c < dst_channels; ++c)
     if (!dst[c]) return Status::NullPtrErr;
   const int shared = std::min(src_channels, dst_channels);
-  for (int c = 0; c < shared; ++c) row_convert_deinterleave(src + c, dst[c], len, src_channels, scale, offset);
+  if (shared == 2 && src_channels == 2 && (dst[0] + len <= dst[1] || dst[1] + len <= dst[0]))
+    frames_deinterleave2(src, dst[0], dst[1], len, scale, offset);
+  else
+    for (int c = 0; c < shared; ++c) row_convert_deinterleave(src + c, dst[c], len, src_channels, scale, offset);
   for (int c = shared; c < dst_channels; ++c) std::fill(dst[c], dst[c] + len, Td{});
   return Status::Ok;
 }

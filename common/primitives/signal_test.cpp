@@ -228,6 +228,16 @@ TEST(PrimSignal, InterleavedConversionsScaleSaturateAndFillSilence) {
   EXPECT_EQ(a[0], 0.5);
   EXPECT_EQ(b[2], -1.0);
   EXPECT_EQ(c[1], 0.0);
+  // Stereo frames into two rows and a silent third; each row as one channel read alone gives it.
+  ASSERT_EQ((vconvert_deinterleave<s16, f64>(frames, 2, 4, back, 3, 1.0 / 32768, 0.25)), Status::Ok);
+  for (int k = 0; k < 2; ++k) {
+    f64 alone[4];
+    f64* const one[1] = {alone};
+    const s16 column[4] = {frames[k], frames[2 + k], frames[4 + k], frames[6 + k]};
+    ASSERT_EQ((vconvert_deinterleave<s16, f64>(column, 1, 4, one, 1, 1.0 / 32768, 0.25)), Status::Ok);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(back[k][i], alone[i]) << k << " " << i;
+  }
+  EXPECT_EQ(c[3], 0.0);
   ASSERT_EQ((vconvert_deinterleave<u8, f64>(bytes, 1, 4, back, 2, 1.0 / 128, -128.0)), Status::Ok);
   EXPECT_EQ(a[0], 0.5);
   EXPECT_EQ(a[2], -1.0);

@@ -291,32 +291,45 @@ void CAudioBufferImpl::ResampleFrom(IAudioBuffer* source)
     const auto* series = CheckCastResult(dynamic_cast<ITimeSeries*>(source));
     const std::int32_t sourceSamples = series->GetNumSamples();
     const std::int32_t shared = std::min(series->GetNumChannels(), m_channels.Count());
-    // Reads the whole source before this buffer is written (they may be one).
-    std::vector<std::vector<double>> input;
+    // The source's channels; copied first when the source is this buffer, so
+    // that the whole of it is read before it is written.
+    std::vector<std::vector<double>> copies;
+    std::vector<const double*> input;
     for (std::int32_t c = 0; c < shared; ++c) {
         const double* samples = series->GetChannelData(c);
-        input.emplace_back(samples, samples + sourceSamples);
+        if (series == this)
+            copies.emplace_back(samples, samples + sourceSamples), samples = copies.back().data();
+        input.push_back(samples);
     }
     const double ratio = series->GetSamplingRate() / GetSamplingRate();
+    const std::int32_t samples = m_channels.Samples();
     for (std::int32_t c = 0; c < m_channels.Count(); ++c) {
         double* out = m_channels.Data(c);
         if (c >= shared || sourceSamples < 1) {
-            std::fill(out, out + m_channels.Samples(), 0.0);
+            std::fill(out, out + samples, 0.0);
             continue;
         }
-        const std::vector<double>& in = input[static_cast<std::size_t>(c)];
+        const double* in = input[static_cast<std::size_t>(c)];
+        const double last = in[sourceSamples - 1];
         // Linear interpolation; past the source's last sample it is held.
-        for (std::int32_t j = 0; j < m_channels.Samples(); ++j) {
-            const double position = j * ratio;
-            if (!(position < sourceSamples - 1)) {
-                out[j] = in.back();
-                continue;
+        std::int32_t j = 0;
+        if (ratio == 1.0) {
+            // Equal rates: every position is whole. The formula is kept with
+            // its zero fraction, so that infinities and signed zeros come out
+            // as at any other rate.
+            for (const std::int32_t whole = std::min(samples, sourceSamples - 1); j < whole; ++j)
+                out[j] = in[j] + 0.0 * (in[j + 1] - in[j]);
+        } else {
+            for (; j < samples; ++j) {
+                const double position = j * ratio;
+                if (!(position < sourceSamples - 1))
+                    break;
+                const auto k = static_cast<std::int64_t>(position);
+                const double fraction = position - static_cast<double>(k);
+                out[j] = in[k] + fraction * (in[k + 1] - in[k]);
             }
-            const auto k = static_cast<std::int64_t>(position);
-            const double fraction = position - static_cast<double>(k);
-            out[j] = in[static_cast<std::size_t>(k)] +
-                     fraction * (in[static_cast<std::size_t>(k + 1)] - in[static_cast<std::size_t>(k)]);
         }
+        std::fill(out + j, out + samples, last);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "catalogs/gesture/body_movement/silhouette_motion.h"
 #include "catalogs/gesture/body_movement/skeleton_label_presets.h"
 #include "catalogs/gesture/body_movement/skeleton_proportions.h"
+#include "catalogs/gesture/labelled_items.h"
 #include "kernel/objects/exception_impl.h"
 #include "qev/ITemporalData.h"
 
@@ -110,7 +111,8 @@ public:
                                     item ? item->GetClass() : nullptr,
                                     dynamic_cast<I3DTranslate_T<double>*>(item),
                                     dynamic_cast<I3DScale*>(item),
-                                    dynamic_cast<I3DRotate*>(item)};
+                                    dynamic_cast<I3DRotate*>(item),
+                                    dynamic_cast<IGeometricPoint3DDouble*>(item)};
         if (!joint.translate || !joint.scale || !joint.rotate)
             complete = false;
         m_joints.push_back(joint);
@@ -296,6 +298,21 @@ bool C3DSkeletonManipulator::Reference(double position[3], double angles[3])
         return true;
     }
     const char* label = m_referenceLabel->GetValue();
+    if (m_inCoordinates) {
+        if (!m_referenceIndexReady || m_referenceIndexLabel != label) {
+            m_referenceIndexLabel = label;
+            m_referenceIndex = JointIndex(label);
+            m_referenceIndexReady = true;
+        }
+        if (m_referenceIndex < 0)
+            return false;
+        const auto k = static_cast<std::size_t>(m_referenceIndex);
+        for (int axis = 0; axis < 3; ++axis) {
+            position[axis] = m_xyz[k][axis];
+            angles[axis] = m_angles[k][axis];
+        }
+        return true;
+    }
     if (!m_working->Contains(label))
         return false;
     IDatatype* joint = m_working->GetItem(label);
@@ -306,12 +323,21 @@ bool C3DSkeletonManipulator::Reference(double position[3], double angles[3])
 
 void C3DSkeletonManipulator::ScaleToShoulderWidth()
 {
-    ILabelledSet& w = *m_working;
-    if (!w.Contains(kLeftShoulder) || !w.Contains(kRightShoulder))
-        return;
     double left[3], right[3];
-    CheckCastResult(dynamic_cast<IGeometricPoint3DDouble*>(w.GetItem(kLeftShoulder)))->GetPoint(left);
-    CheckCastResult(dynamic_cast<IGeometricPoint3DDouble*>(w.GetItem(kRightShoulder)))->GetPoint(right);
+    if (m_inCoordinates) {
+        if (m_leftShoulder < 0 || m_rightShoulder < 0)
+            return;
+        for (int axis = 0; axis < 3; ++axis) {
+            left[axis] = m_xyz[static_cast<std::size_t>(m_leftShoulder)][axis];
+            right[axis] = m_xyz[static_cast<std::size_t>(m_rightShoulder)][axis];
+        }
+    } else {
+        ILabelledSet& w = *m_working;
+        if (!w.Contains(kLeftShoulder) || !w.Contains(kRightShoulder))
+            return;
+        CheckCastResult(dynamic_cast<IGeometricPoint3DDouble*>(w.GetItem(kLeftShoulder)))->GetPoint(left);
+        CheckCastResult(dynamic_cast<IGeometricPoint3DDouble*>(w.GetItem(kRightShoulder)))->GetPoint(right);
+    }
     const double distance = gesture::JointDistance(left, right);
     if (!(distance > 0.0) || !std::isfinite(distance)) {
         if (!m_zeroShouldersTold) {
@@ -340,10 +366,110 @@ void C3DSkeletonManipulator::TakeWorkingJoints()
     JointTaker taker(m_joints);
     m_working->Accept(&taker);
     m_jointsReady = taker.complete;
+    m_allPoints = m_jointsReady;
+    for (const gesture::WorkingJoint& joint : m_joints)
+        m_allPoints = m_allPoints && joint.point;
+    m_jointLabels.clear();
+    for (const gesture::WorkingJoint& joint : m_joints)
+        m_jointLabels.emplace_back(joint.label);
+    m_inputJoints.assign(m_joints.size(), {});
+    m_xyz.resize(m_joints.size());
+    m_angles.resize(m_joints.size());
+    m_leftShoulder = JointIndex(kLeftShoulder);
+    m_rightShoulder = JointIndex(kRightShoulder);
+    m_referenceIndexReady = false;
+}
+
+std::ptrdiff_t C3DSkeletonManipulator::JointIndex(const char* label) const
+{
+    for (std::size_t k = 0; k < m_jointLabels.size(); ++k)
+        if (m_jointLabels[k] == label)
+            return static_cast<std::ptrdiff_t>(k);
+    return -1;
+}
+
+bool C3DSkeletonManipulator::ReadInputPoints()
+{
+    std::size_t count = 0;
+    bool matches = true;
+    gesture::ForEachItem(*m_input, [&](const char* label, IDatatype* item) {
+        if (!matches)
+            return;
+        const IObjectClass* itemClass = item ? item->GetClass() : nullptr;
+        if (count >= m_joints.size() || !item || itemClass != m_joints[count].itemClass ||
+            !gesture::SameLabel(label, m_jointLabels[count].c_str())) {
+            matches = false;
+            return;
+        }
+        gesture::InputJoint& in = m_inputJoints[count];
+        if (in.item != item || in.itemClass != itemClass)
+            in = {item, itemClass, dynamic_cast<IGeometricPoint3DDouble*>(item), dynamic_cast<I3DRotate*>(item)};
+        if (!in.point || !in.rotate) {
+            matches = false;
+            return;
+        }
+        in.point->GetPoint(m_xyz[count].data());
+        in.rotate->GetAngles(m_angles[count].data());
+        ++count;
+    });
+    return matches && count == m_joints.size();
+}
+
+void C3DSkeletonManipulator::WritePoints()
+{
+    // The working set is walked as it is written: a joint is written only
+    // while the set still holds the working joints before it and that one.
+    std::size_t count = 0;
+    bool same = true;
+    gesture::ForEachItem(*m_working, [&](const char* label, IDatatype* item) {
+        if (!same)
+            return;
+        if (count >= m_joints.size() || m_joints[count].item != item || m_joints[count].label != label) {
+            same = false;
+            return;
+        }
+        WritePoint(count++);
+    });
+    if (same && count == m_joints.size())
+        return;
+    // Items taken over since the last execution: the working set made again
+    // from the input, which has the working joints' labels and classes.
+    const std::vector<std::array<double, 3>> xyz = m_xyz, angles = m_angles;
+    m_working->CopyFrom(m_input);
+    TakeWorkingJoints();
+    if (!m_allPoints || m_joints.size() != xyz.size())
+        throw CCastExceptionImpl();
+    m_xyz = xyz;
+    m_angles = angles;
+    for (std::size_t k = 0; k < m_joints.size(); ++k)
+        WritePoint(k);
+}
+
+void C3DSkeletonManipulator::WritePoint(std::size_t k)
+{
+    const gesture::WorkingJoint& joint = m_joints[k];
+    const std::array<double, 3>& xyz = m_xyz[k];
+    joint.point->SetPoint(xyz[0], xyz[1], xyz[2]);
+    // Angles are written only where they differ from the joint's.
+    double angles[3];
+    joint.rotate->GetAngles(angles);
+    const std::array<double, 3>& wanted = m_angles[k];
+    if (angles[0] != wanted[0])
+        joint.rotate->SetAngleX(wanted[0]);
+    if (angles[1] != wanted[1])
+        joint.rotate->SetAngleY(wanted[1]);
+    if (angles[2] != wanted[2])
+        joint.rotate->SetAngleZ(wanted[2]);
 }
 
 void C3DSkeletonManipulator::CopyInput()
 {
+    // The working set is not read in coordinates: whether it still holds
+    // the working joints is seen as they are written.
+    m_inCoordinates =
+        m_jointsReady && m_allPoints && m_normalization->GetValue() != kAdvancedScaling && ReadInputPoints();
+    if (m_inCoordinates)
+        return;
     if (m_jointsReady) {
         SameJoints same(m_joints);
         m_working->Accept(&same);
@@ -362,6 +488,14 @@ void C3DSkeletonManipulator::CopyInput()
 // own face unless the joints' faces are at hand (the same result).
 void C3DSkeletonManipulator::TranslateAll(double dx, double dy, double dz)
 {
+    if (m_inCoordinates) {
+        for (std::array<double, 3>& p : m_xyz) {
+            p[0] += dx;
+            p[1] += dy;
+            p[2] += dz;
+        }
+        return;
+    }
     if (!m_jointsReady) {
         CheckCastResult(dynamic_cast<I3DTranslate_T<double>*>(m_working))->Translate(dx, dy, dz);
         return;
@@ -372,6 +506,12 @@ void C3DSkeletonManipulator::TranslateAll(double dx, double dy, double dz)
 
 void C3DSkeletonManipulator::ScaleAll(double factor)
 {
+    if (m_inCoordinates) {
+        for (std::array<double, 3>& p : m_xyz)
+            for (double& c : p)
+                c *= factor;
+        return;
+    }
     if (!m_jointsReady) {
         CheckCastResult(dynamic_cast<I3DScale*>(m_working))->Scale(factor, factor, factor);
         return;
@@ -397,6 +537,45 @@ void C3DSkeletonManipulator::RotateAll(int axis, double angle)
     }
     for (const gesture::WorkingJoint& joint : m_joints)
         turn(*joint.rotate);
+}
+
+void C3DSkeletonManipulator::RotateAbout(const double centre[3], const double turn[3])
+{
+    if (!m_inCoordinates) {
+        TranslateAll(-centre[0], -centre[1], -centre[2]);
+        RotateAll(1, turn[1]);
+        RotateAll(0, turn[0]);
+        RotateAll(2, turn[2]);
+        TranslateAll(centre[0], centre[1], centre[2]);
+        return;
+    }
+    // The three turns as one matrix, z x y, made once for every joint (and
+    // kept while the turns stay).
+    if (turn[0] != m_turn[0] || turn[1] != m_turn[1] || turn[2] != m_turn[2]) {
+        const double cx = std::cos(turn[0]), sx = std::sin(turn[0]);
+        const double cy = std::cos(turn[1]), sy = std::sin(turn[1]);
+        const double cz = std::cos(turn[2]), sz = std::sin(turn[2]);
+        m_turnMatrix = {{
+            {cz * cy - sz * sx * sy, -sz * cx, cz * sy + sz * sx * cy},
+            {sz * cy + cz * sx * sy, cz * cx, sz * sy - cz * sx * cy},
+            {-cx * sy, sx, cx * cy},
+        }};
+        m_turn = {turn[0], turn[1], turn[2]};
+    }
+    const std::array<std::array<double, 3>, 3> m = m_turnMatrix;
+    // Locals, which the stores into the joints cannot alias.
+    const double c[3] = {centre[0], centre[1], centre[2]};
+    const double t[3] = {turn[0], turn[1], turn[2]};
+    std::array<double, 3>* xyz = m_xyz.data();
+    std::array<double, 3>* angles = m_angles.data();
+    for (std::size_t k = 0, n = m_xyz.size(); k < n; ++k) {
+        std::array<double, 3>& p = xyz[k];
+        const double x = p[0] - c[0], y = p[1] - c[1], z = p[2] - c[2];
+        for (int row = 0; row < 3; ++row)
+            p[row] = (m[row][0] * x + m[row][1] * y + m[row][2] * z) + c[row];
+        for (int axis = 0; axis < 3; ++axis)
+            angles[k][axis] += t[axis];
+    }
 }
 
 void C3DSkeletonManipulator::Normalize(std::int32_t preset)
@@ -454,12 +633,10 @@ bool C3DSkeletonManipulator::OnExecute()
             if (rotation == kRotationTo)
                 for (int axis = 0; axis < 3; ++axis)
                     turn[axis] -= angles[axis];
-            TranslateAll(-reference[0], -reference[1], -reference[2]);
-            RotateAll(1, turn[1]);
-            RotateAll(0, turn[0]);
-            RotateAll(2, turn[2]);
-            TranslateAll(reference[0], reference[1], reference[2]);
+            RotateAbout(reference, turn);
         }
+        if (m_inCoordinates)
+            WritePoints();
 
         if (m_output2D) {
             // The plane's dropped axis: z for XY, x for YZ, y for XZ.

@@ -31,9 +31,15 @@
 // While the input keeps its labels and item classes from one execution to
 // the next, its points are copied onto the working set's own points and the
 // operations go to those points directly: an execution then allocates
-// nothing. Any other input (or a working set whose items a reader took over)
-// is copied whole.
+// nothing. When every joint is a point and no bone-wise scaling is asked,
+// the coordinates and angles are read once, transformed in the block (the
+// rotation as one matrix) and written back once. Any other input (or a
+// working set whose items a reader took over) is copied whole.
+#include <array>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "catalogs/gesture/gesture_block.h"
@@ -57,6 +63,16 @@ struct WorkingJoint {
     I3DTranslate_T<double>* translate;
     I3DScale* scale;
     I3DRotate* rotate;
+    IGeometricPoint3DDouble* point;  // null for an item that is no point
+};
+
+// The faces an input item was read through, kept while the input holds the
+// same item of the same class at that place.
+struct InputJoint {
+    const IDatatype* item = nullptr;
+    const IObjectClass* itemClass = nullptr;
+    IGeometricPoint3DDouble* point = nullptr;
+    I3DRotate* rotate = nullptr;
 };
 
 }  // namespace gesture
@@ -102,9 +118,20 @@ private:
     // the whole set (and the working joints taken again).
     void CopyInput();
     void TakeWorkingJoints();
+    // The input's points and angles into m_xyz and m_angles while it holds
+    // the working joints' labels with points of the same classes.
+    bool ReadInputPoints();
+    // m_xyz and m_angles onto the working joints (made again from the input
+    // when the working set no longer holds them).
+    void WritePoints();
+    void WritePoint(std::size_t k);
+    // The working joint of the label, or -1.
+    std::ptrdiff_t JointIndex(const char* label) const;
     void TranslateAll(double dx, double dy, double dz);
     void ScaleAll(double factor);
     void RotateAll(int axis, double angle);
+    // Turns about y, then x, then z by the angles, about the centre.
+    void RotateAbout(const double centre[3], const double turn[3]);
 
     IInt* m_referenceBy = nullptr;
     IString* m_referenceLabel = nullptr;
@@ -130,6 +157,25 @@ private:
     // (every item has the 3D faces and the set still holds those items).
     std::vector<gesture::WorkingJoint> m_joints;
     bool m_jointsReady = false;
+    // Every working joint is a point (set with the joints).
+    bool m_allPoints = false;
+    std::ptrdiff_t m_leftShoulder = -1;
+    std::ptrdiff_t m_rightShoulder = -1;
+    // The working joints' labels as they were taken: the input is compared
+    // with these before the working set is seen to still hold its joints.
+    std::vector<std::string> m_jointLabels;
+    std::vector<gesture::InputJoint> m_inputJoints;
+    // This execution works on m_xyz and m_angles (one per working joint).
+    bool m_inCoordinates = false;
+    std::vector<std::array<double, 3>> m_xyz;
+    std::vector<std::array<double, 3>> m_angles;
+    // The reference label's joint, for m_referenceIndexLabel.
+    std::string m_referenceIndexLabel;
+    std::ptrdiff_t m_referenceIndex = -1;
+    bool m_referenceIndexReady = false;
+    // The rotation matrix of the last turns.
+    std::array<double, 3> m_turn{std::nan(""), std::nan(""), std::nan("")};
+    std::array<std::array<double, 3>, 3> m_turnMatrix{};
 
     counted<IDatatype> m_scaleBuffer;
     IStaticTimeSeries* m_scaleSeries = nullptr;

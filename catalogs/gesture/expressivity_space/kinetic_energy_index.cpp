@@ -38,11 +38,6 @@ constexpr gesture::PointListIds kListIds{"KineticEnergyIndexInputType",
                                          "KineticEnergyLoadFromFile",
                                          1};
 
-bool IsOfClass(IDatatype* item, const char* classID)
-{
-    return item && std::strcmp(item->GetClass()->GetID(), classID) == 0;
-}
-
 CKineticEnergyIndex::Point PointOf(const IGeometricPoint3DDouble& p) { return {p.GetX(), p.GetY(), p.GetZ()}; }
 
 // The displacement of an item relative to the reference, per time step.
@@ -144,6 +139,8 @@ bool CKineticEnergyIndex::OnChangingParameter(const std::string& id, IDatatype* 
 
 void CKineticEnergyIndex::OnChangedParameter(const std::string& id)
 {
+    // The weights' parameters may be listed anew.
+    m_termsReady = false;
     try {
         if (id == kAlgorithm) {
             m_list.SetKind(ListKind());
@@ -170,7 +167,7 @@ bool CKineticEnergyIndex::OnInit()
     try {
         m_input = GetInputDatatype<ILabelledSet>(kInput);
         m_output = GetOutputDatatype<IDouble>(kOutput);
-        m_previous = {};
+        ForgetSkeletons();
         m_previousTime = 0;
         m_havePrevious = false;
         m_previousReference = {};
@@ -195,32 +192,145 @@ double CKineticEnergyIndex::TimeStep(TIME time) const
     }
 }
 
-CKineticEnergyIndex::Point CKineticEnergyIndex::Reference() const
+bool CKineticEnergyIndex::Classify(const IObjectClass* itemClass, bool& line)
 {
-    const char* label = m_reference->GetValue();
-    if (label[0] == '\0' || !m_input->Contains(label))
-        return {0.0, 0.0, 0.0};
-    return PointOf(*CheckCastResult(dynamic_cast<IGeometricPoint3DDouble*>(m_input->GetItem(label))));
+    // The class objects are compared by address once known by their ids.
+    if (itemClass == m_pointClass || itemClass == m_lineClass) {
+        line = itemClass == m_lineClass;
+        return true;
+    }
+    const char* id = itemClass ? itemClass->GetID() : nullptr;
+    if (id && std::strcmp(id, kPointClass) == 0) {
+        m_pointClass = itemClass;
+        line = false;
+        return true;
+    }
+    if (id && std::strcmp(id, kLineClass) == 0) {
+        m_lineClass = itemClass;
+        line = true;
+        return true;
+    }
+    return false;
 }
 
-void CKineticEnergyIndex::Collect(Items& items)
+void CKineticEnergyIndex::ReadSlot(Slot& slot, IDatatype* item, const IObjectClass* itemClass, Coordinates& at)
 {
-    items.points.clear();
-    items.lines.clear();
-    gesture::ForEachItem(*m_input, [&items](const char* label, IDatatype* item) {
-        if (IsOfClass(item, kPointClass)) {
-            items.points.push_back({label, PointOf(*CheckCastResult(dynamic_cast<IGeometricPoint3DDouble*>(item))), {}});
-        } else if (IsOfClass(item, kLineClass)) {
-            const auto* line = CheckCastResult(dynamic_cast<IGeometricLine3DDouble*>(item));
-            items.lines.push_back({label,
-                                   {line->GetX1(), line->GetY1(), line->GetZ1()},
-                                   {line->GetX2(), line->GetY2(), line->GetZ2()}});
+    if (slot.item != item || slot.itemClass != itemClass) {
+        slot.item = item;
+        slot.itemClass = itemClass;
+        slot.point = nullptr;
+        slot.lineFace = nullptr;
+        if (slot.line)
+            slot.lineFace = CheckCastResult(dynamic_cast<IGeometricLine3DDouble*>(item));
+        else
+            slot.point = CheckCastResult(dynamic_cast<IGeometricPoint3DDouble*>(item));
+    }
+    if (slot.line) {
+        const IGeometricLine3DDouble& line = *slot.lineFace;
+        at = {line.GetX1(), line.GetY1(), line.GetZ1(), line.GetX2(), line.GetY2(), line.GetZ2()};
+    } else {
+        slot.point->GetPoint(at.data());
+    }
+}
+
+void CKineticEnergyIndex::ForgetSkeletons()
+{
+    m_slots.clear();
+    m_previousSlots.clear();
+    m_now.clear();
+    m_before.clear();
+    m_terms.clear();
+    m_termsReady = false;
+}
+
+bool CKineticEnergyIndex::Collect()
+{
+    m_now.resize(m_slots.size());
+    std::size_t count = 0;
+    bool same = true;
+    const auto differ = [this, &same] {
+        if (same) {
+            same = false;
+            m_previousSlots = m_slots;
+            m_termsReady = false;
         }
+    };
+    gesture::ForEachItem(*m_input, [&](const char* label, IDatatype* item) {
+        bool line = false;
+        const IObjectClass* itemClass = item ? item->GetClass() : nullptr;
+        if (!item || !Classify(itemClass, line))
+            return;
+        if (same && (count >= m_slots.size() || m_slots[count].line != line ||
+                     !gesture::SameLabel(m_slots[count].label.c_str(), label)))
+            differ();
+        if (count >= m_slots.size()) {
+            m_slots.emplace_back();
+            m_now.emplace_back();
+        }
+        Slot& slot = m_slots[count];
+        if (!same && (slot.line != line || slot.label != label)) {
+            slot = Slot{label, line};
+        }
+        ReadSlot(slot, item, itemClass, m_now[count]);
+        ++count;
     });
+    if (count != m_slots.size())
+        differ();
+    m_slots.resize(count);
+    m_now.resize(count);
+    return same;
+}
+
+CKineticEnergyIndex::Items CKineticEnergyIndex::ItemsOf(const std::vector<Slot>& slots,
+                                                        const std::vector<Coordinates>& coordinates) const
+{
+    Items items;
+    for (std::size_t k = 0; k < slots.size() && k < coordinates.size(); ++k) {
+        const Coordinates& c = coordinates[k];
+        (slots[k].line ? items.lines : items.points).push_back({slots[k].label, {c[0], c[1], c[2]}, {c[3], c[4], c[5]}});
+    }
     const auto byLabel = [](const Item& x, const Item& y) { return x.label < y.label; };
     for (std::vector<Item>* kind : {&items.points, &items.lines})
         if (!std::is_sorted(kind->begin(), kind->end(), byLabel))
             std::sort(kind->begin(), kind->end(), byLabel);
+    return items;
+}
+
+void CKineticEnergyIndex::PlanTerms()
+{
+    m_terms.clear();
+    const bool bones = m_algorithm->GetValue() == kUseBones;
+    for (const auto& [label, weight] : m_list.Labels())
+        for (std::size_t k = 0; k < m_slots.size(); ++k)
+            if (m_slots[k].line == bones && m_slots[k].label == label) {
+                m_terms.push_back({k, weight});
+                break;
+            }
+    m_termsReference = m_reference->GetValue();
+    m_referenceSlot = -1;
+    for (std::size_t k = 0; k < m_slots.size(); ++k)
+        if (m_slots[k].label == m_termsReference) {
+            m_referenceSlot = static_cast<std::ptrdiff_t>(k);
+            break;
+        }
+    m_termsReady = true;
+}
+
+CKineticEnergyIndex::Point CKineticEnergyIndex::Reference()
+{
+    const char* label = m_reference->GetValue();
+    if (!m_termsReady || m_termsReference != label)
+        PlanTerms();
+    if (label[0] == '\0')
+        return {0.0, 0.0, 0.0};
+    if (m_referenceSlot >= 0 && !m_slots[static_cast<std::size_t>(m_referenceSlot)].line) {
+        const Coordinates& c = m_now[static_cast<std::size_t>(m_referenceSlot)];
+        return {c[0], c[1], c[2]};
+    }
+    // Not a point of the skeleton: absent, or an item that is no point.
+    if (!m_input->Contains(label))
+        return {0.0, 0.0, 0.0};
+    return PointOf(*CheckCastResult(dynamic_cast<IGeometricPoint3DDouble*>(m_input->GetItem(label))));
 }
 
 const CKineticEnergyIndex::Item* CKineticEnergyIndex::FindItem(const std::vector<Item>& items,
@@ -232,27 +342,68 @@ const CKineticEnergyIndex::Item* CKineticEnergyIndex::FindItem(const std::vector
     return at != items.end() && at->label == label ? &*at : nullptr;
 }
 
-double CKineticEnergyIndex::Energy(double dt, const Point& reference) const
+double CKineticEnergyIndex::Energy(bool sameItems, double dt, const Point& reference) const
+{
+    if (!m_havePrevious)
+        return 0.0;
+    if (!sameItems)
+        return MatchedEnergy(ItemsOf(m_slots, m_now), ItemsOf(m_previousSlots, m_before), dt, reference);
+    // The same items as before: the planned terms, slot for slot.
+    const bool bones = m_algorithm->GetValue() == kUseBones;
+    double energy = 0.0;
+    if (!bones) {
+        // The displacements summed, then divided by the squared time step
+        // once (the same within rounding as dividing each speed).
+        double sum = 0.0;
+        for (const Term& term : m_terms) {
+            const Coordinates& now = m_now[term.slot];
+            const Coordinates& before = m_before[term.slot];
+            const double w = term.weight ? term.weight->GetValue() : 0.0;
+            double squared = 0.0;
+            for (int k = 0; k < 3; ++k) {
+                const double d = (now[k] - reference[k]) - (before[k] - m_previousReference[k]);
+                squared += d * d;
+            }
+            sum += w * squared;
+        }
+        return 0.5 * sum / (dt * dt);
+    }
+    for (const Term& term : m_terms) {
+        const Coordinates& now = m_now[term.slot];
+        const Coordinates& before = m_before[term.slot];
+        const double w = term.weight ? term.weight->GetValue() : 0.0;
+        const Point first{now[0], now[1], now[2]}, first0{before[0], before[1], before[2]};
+        const Point second{now[3], now[4], now[5]}, second0{before[3], before[4], before[5]};
+        const double s1 = std::sqrt(SquaredNorm(Velocity(first, first0, reference, m_previousReference, dt)));
+        const double s2 = std::sqrt(SquaredNorm(Velocity(second, second0, reference, m_previousReference, dt)));
+        const double v = (s1 + s2) * 0.5;
+        energy += w * 0.5 * v * v;
+    }
+    return energy;
+}
+
+double CKineticEnergyIndex::MatchedEnergy(const Items& current, const Items& previous, double dt,
+                                          const Point& reference) const
 {
     const bool bones = m_algorithm->GetValue() == kUseBones;
-    const std::vector<Item>& now = bones ? m_current.lines : m_current.points;
-    const std::vector<Item>& before = bones ? m_previous.lines : m_previous.points;
+    const std::vector<Item>& now = bones ? current.lines : current.points;
+    const std::vector<Item>& before = bones ? previous.lines : previous.points;
     auto atNow = now.begin();
     auto atBefore = before.begin();
     double energy = 0.0;
     for (const auto& [label, weight] : m_list.Labels()) {
-        const Item* current = FindItem(now, atNow, label);
-        const Item* previous = FindItem(before, atBefore, label);
-        if (!current || !previous)
+        const Item* item = FindItem(now, atNow, label);
+        const Item* previousItem = FindItem(before, atBefore, label);
+        if (!item || !previousItem)
             continue;
         const double w = weight ? weight->GetValue() : 0.0;
         if (!bones) {
-            energy += PointEnergy(w, current->first, previous->first, reference, m_previousReference, dt);
+            energy += PointEnergy(w, item->first, previousItem->first, reference, m_previousReference, dt);
         } else {
-            const double s1 =
-                std::sqrt(SquaredNorm(Velocity(current->first, previous->first, reference, m_previousReference, dt)));
+            const double s1 = std::sqrt(
+                SquaredNorm(Velocity(item->first, previousItem->first, reference, m_previousReference, dt)));
             const double s2 = std::sqrt(
-                SquaredNorm(Velocity(current->second, previous->second, reference, m_previousReference, dt)));
+                SquaredNorm(Velocity(item->second, previousItem->second, reference, m_previousReference, dt)));
             const double v = (s1 + s2) * 0.5;
             energy += w * 0.5 * v * v;
         }
@@ -269,10 +420,10 @@ bool CKineticEnergyIndex::OnExecute()
             NotifyDebug("%s", kNoTimeStep);
             return true;
         }
+        const bool sameItems = Collect();
         const Point reference = Reference();
-        Collect(m_current);
-        const double energy = Energy(dt, reference);
-        std::swap(m_current, m_previous);
+        const double energy = Energy(sameItems, dt, reference);
+        std::swap(m_now, m_before);
         m_previousTime = time;
         m_havePrevious = true;
         m_previousReference = reference;
@@ -289,7 +440,7 @@ bool CKineticEnergyIndex::OnExecute()
 
 void CKineticEnergyIndex::OnDone()
 {
-    m_previous = {};
+    ForgetSkeletons();
     m_input = nullptr;
     m_output = nullptr;
 }

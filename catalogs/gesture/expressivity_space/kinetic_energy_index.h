@@ -25,6 +25,11 @@
 // With "Automatic", a skeleton no later than the previous one would give
 // infinite speeds: it is skipped (nothing written, a Debug message) and the
 // previous one stays the reference for the next.
+//
+// While the skeletons keep their labels and item kinds from one execution to
+// the next, the listed labels are matched with the items once and each item
+// is read through the face taken when it came; any other skeleton is matched
+// label by label.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -32,6 +37,7 @@
 #include <vector>
 
 #include "catalogs/gesture/expressivity_space/weighted_point_list.h"
+#include "qev/IGeometric3D.h"
 #include "qev/ILabelledSet.h"
 #include "qev/IScalarDatatypes.h"
 #include "catalogs/gesture/gesture_block.h"
@@ -69,8 +75,7 @@ protected:
 private:
     gesture::PointListKind ListKind() const;
     double TimeStep(TIME time) const;
-    Point Reference() const;
-    double Energy(double dt, const Point& reference) const;
+    double Energy(bool sameItems, double dt, const Point& reference) const;
 
     gesture::CWeightedPointList m_list;
     IInt* m_algorithm = nullptr;
@@ -93,14 +98,52 @@ private:
         std::vector<Item> points;
         std::vector<Item> lines;
     };
-    void Collect(Items& items);
     // The item of the label in a kind sorted by label, looked for from `at`
     // on (which moves past the smaller labels); null when there is none.
     static const Item* FindItem(const std::vector<Item>& items, std::vector<Item>::const_iterator& at,
                                 const std::string& label);
+    double MatchedEnergy(const Items& now, const Items& before, double dt, const Point& reference) const;
 
-    Items m_current;
-    Items m_previous;
+    // The point and line items of the latest skeleton in the set's order,
+    // with the face each was read through (kept while the set holds the same
+    // item of the same class at that place).
+    struct Slot {
+        std::string label;
+        bool line = false;
+        const IDatatype* item = nullptr;
+        const IObjectClass* itemClass = nullptr;
+        IGeometricPoint3DDouble* point = nullptr;
+        IGeometricLine3DDouble* lineFace = nullptr;
+    };
+    using Coordinates = std::array<double, 6>;  // a point's, or a line's two ends
+    // The skeleton's items into the slots and `m_now`; true when the labels
+    // and kinds are those of the previous skeleton (otherwise the previous
+    // slots are kept in `m_previousSlots`).
+    bool Collect();
+    void ForgetSkeletons();
+    bool Classify(const IObjectClass* itemClass, bool& line);
+    void ReadSlot(Slot& slot, IDatatype* item, const IObjectClass* itemClass, Coordinates& at);
+    Items ItemsOf(const std::vector<Slot>& slots, const std::vector<Coordinates>& coordinates) const;
+    // The listed labels found in the slots of the algorithm's kind, in the
+    // list's order, and the reference's slot; made again after any change of
+    // the slots, the list or the reference label.
+    void PlanTerms();
+    Point Reference();
+
+    std::vector<Slot> m_slots;
+    std::vector<Slot> m_previousSlots;
+    std::vector<Coordinates> m_now;
+    std::vector<Coordinates> m_before;
+    struct Term {
+        std::size_t slot;
+        IDouble* weight;
+    };
+    std::vector<Term> m_terms;
+    bool m_termsReady = false;
+    std::string m_termsReference;
+    std::ptrdiff_t m_referenceSlot = -1;
+    const IObjectClass* m_pointClass = nullptr;
+    const IObjectClass* m_lineClass = nullptr;
     TIME m_previousTime = 0;
     bool m_havePrevious = false;
     Point m_previousReference{};

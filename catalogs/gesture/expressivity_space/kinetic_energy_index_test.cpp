@@ -110,6 +110,18 @@ TEST(KineticEnergyIndex, EdgeCases)
         {"points with the bones algorithm", {1, 0, 30, ""}, {kStill, kHipMoved}, 0.0},
         {"bones with the points algorithm", {}, {boneBefore, boneAfter}, 0.0},
         {"a listed joint missing in the previous skeleton", {}, {Frame{{}, {}, kSecond}, kHipMoved}, 0.0},
+        {"joints leaving and coming back, then the same joints again",
+         {},
+         {kStill,
+          Frame{{{"left_hip", {4.0, 6.0, 3.0}}}, {}, 2 * kSecond},
+          Frame{{{"left_hip", {4.0, 9.0, 7.0}}, {"torso", {0.0, 0.0, 2.0}}}, {}, 3 * kSecond},
+          Frame{{{"left_hip", {7.0, 13.0, 7.0}}, {"torso", {0.0, 0.0, 2.0}}}, {}, 4 * kSecond}},
+         1.25},
+        {"a bone and a joint of one skeleton, the bones algorithm",
+         {1, 0, 30, ""},
+         {Frame{kStill.points, boneBefore.lines, kSecond}, Frame{kHipMoved.points, boneAfter.lines, 2 * kSecond},
+          Frame{kStill.points, boneBefore.lines, 3 * kSecond}},
+         0.1 * 0.5 * 9.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

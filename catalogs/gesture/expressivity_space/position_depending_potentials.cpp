@@ -8,8 +8,6 @@
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/pin_info.h"
 #include "kernel/objects/sdk_utilities.h"
-#include "qev/IBlockLayoutOperations.h"
-#include "qev/IDatatypeLayouts.h"
 #include "qev/IInitInfos.h"
 
 namespace Qev {
@@ -23,30 +21,20 @@ constexpr const char* kNotCells =
 
 CPositionDependingPotentialsBlock::CPositionDependingPotentialsBlock(const OBJECT_CREATIONCTX* context)
     : CPotentialsBaseBlock(context),
-      m_table(PositionPotentialRows(), this),
+      m_kinds(PositionPotentialRows(), this),
       m_privateData(new CPositionDependingPotentialsPrivateData(context, this))
 {
-    m_texts.fill(kNotAvailable);
     ActivateOn({kInput}, true);
 }
 
 CPositionDependingPotentialsBlock::~CPositionDependingPotentialsBlock()
 {
-    m_kind.reset();
+    m_kinds.Destroy();
     m_privateData->Detach();
 }
 
 ISerialize* CPositionDependingPotentialsBlock::GetPrivateData() { return m_privateData.get(); }
 const ISerialize* CPositionDependingPotentialsBlock::GetPrivateData() const { return m_privateData.get(); }
-
-std::string CPositionDependingPotentialsBlock::SavedTexts()
-{
-    if (m_kind)
-        m_texts[static_cast<std::size_t>(m_key)] = m_kind->GetParametersAsText();
-    return JoinBlockTexts(m_texts);
-}
-
-bool CPositionDependingPotentialsBlock::LoadTexts(const std::string& text) { return SplitBlockTexts(text, m_texts); }
 
 void CPositionDependingPotentialsBlock::InitSignature()
 {
@@ -68,19 +56,8 @@ void CPositionDependingPotentialsBlock::InitSignature()
                          "rows is equal to the number of cells along y and the number of columns is equal to the "
                          "number of cells along x."),
         "double-matrix");
-    auto* layout = dynamic_cast<IBlockLayoutOperations*>(GetLayout());
-    if (!layout)
-        throw CLogicExceptionImpl();
-    auto* combo = interface_cast<IComboDatatypeLayout>(layout->CreateParameterLayout(kPotentialType, "kernel", "combo"));
-    combo->SetItemCount(m_table.Count());
-    for (std::int32_t i = 0; i < m_table.Count(); ++i)
-        SetComboItem(kPotentialType, i, m_table.Name(i));
-    m_potentialType = GetParameterDatatype<IInt>(kPotentialType);
-    m_potentialType->SetValue(kDefaultKind);
-    m_kind = m_table.Create(kDefaultKind);
-    m_key = kDefaultKind;
-    if (m_kind)
-        m_kind->InitSignature();
+    DeclarePotentialTypes(m_kinds.Kinds(), kDefaultKind);
+    m_kinds.Declare(kDefaultKind);
 }
 
 void CPositionDependingPotentialsBlock::CheckSignature()
@@ -88,22 +65,13 @@ void CPositionDependingPotentialsBlock::CheckSignature()
     CPotentialsBaseBlock::CheckSignature();
     GetInputSignature(kInput);
     GetOutputSignature(kOutput);
-    m_kind.reset();
-    const std::int32_t key = m_potentialType->GetValue();
-    m_kind = m_table.Create(key);
-    if (!m_kind)
-        return;
-    m_kind->CheckSignature();
-    m_key = key;
-    if (key >= 0 && key < kKindCount)
-        m_kind->SetParametersFromText(m_texts[static_cast<std::size_t>(key)]);
+    m_kinds.Bind(m_potentialType->GetValue());
 }
 
 void CPositionDependingPotentialsBlock::DoneSignature()
 {
     CPotentialsBaseBlock::DoneSignature();
-    if (m_kind)
-        m_kind->DoneSignature();
+    m_kinds.Release();
 }
 
 bool CPositionDependingPotentialsBlock::OnInit()
@@ -131,9 +99,8 @@ bool CPositionDependingPotentialsBlock::OnInit()
             }
             interface_cast<IMatrix<double>>(m_output)->SetData(initial->GetData());
         }
-        if (!m_kind)
-            return false;
-        return m_kind->Init(initial ? initial->GetData() : nullptr);
+        CPositionDependingPotential* kind = m_kinds.Current();
+        return kind && kind->Init(initial ? initial->GetData() : nullptr);
     } catch (const IException& e) {
         NotifyDebug("%s", e.GetDescription());
     }
@@ -142,51 +109,26 @@ bool CPositionDependingPotentialsBlock::OnInit()
 
 bool CPositionDependingPotentialsBlock::OnExecute()
 {
-    if (!m_kind)
-        return true;
-    try {
-        m_kind->Execute();
-    } catch (const IException& e) {
-        NotifyWarning("%s", e.GetDescription());
-    }
+    m_kinds.Execute([this](const IException& e) { NotifyWarning("%s", e.GetDescription()); });
     return true;
 }
 
 void CPositionDependingPotentialsBlock::OnDone()
 {
     m_input = nullptr;
-    if (m_kind)
-        m_kind->Done();
-}
-
-void CPositionDependingPotentialsBlock::ChangeKind(std::int32_t key)
-{
-    if (m_kind) {
-        m_texts[static_cast<std::size_t>(m_key)] = m_kind->GetParametersAsText();
-        if (IsRunning())
-            m_kind->Done();
-        m_kind->RemoveParameters();
-        m_kind->DoneSignature();
-        m_kind.reset();
-    }
-    m_kind = m_table.Create(key);
-    if (m_kind) {
-        m_kind->InitSignature();
-        if (key >= 0 && key < kKindCount)
-            m_kind->SetParametersFromText(m_texts[static_cast<std::size_t>(key)]);
-        m_key = key;
-    }
-    FireSignatureChanged();
+    m_kinds.Done();
 }
 
 void CPositionDependingPotentialsBlock::OnChangedParameter(const std::string& id)
 {
     try {
         CPotentialsBaseBlock::OnChangedParameter(id);
-        if (id == kPotentialType)
-            ChangeKind(m_potentialType->GetValue());
-        if (m_kind)
-            m_kind->OnChangedParameter(id);
+        if (id == kPotentialType) {
+            m_kinds.Change(m_potentialType->GetValue(), IsRunning());
+            FireSignatureChanged();
+        }
+        if (CPositionDependingPotential* kind = m_kinds.Current())
+            kind->OnChangedParameter(id);
     } catch (const IException& e) {
         NotifyDebug("%s", e.GetDescription());
     }

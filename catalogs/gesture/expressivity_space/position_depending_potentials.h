@@ -14,12 +14,12 @@
 // joined with ";" (escape "\"), "NotAvailable" for a kind never used. A
 // change of kind keeps the values of the kind left and brings back those of
 // the kind chosen.
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "catalogs/gesture/expressivity_space/position_potentials.h"
+#include "catalogs/gesture/expressivity_space/potential_kind_slot.h"
 #include "catalogs/gesture/expressivity_space/potentials_base_block.h"
 #include "qev/IList.h"
 #include "sdk/block_text_private_data.h"
@@ -37,7 +37,7 @@ public:
 
     static constexpr std::int32_t kKindCount = 5;
     static constexpr std::int32_t kDefaultKind = 0;
-    static constexpr const char* kNotAvailable = "NotAvailable";
+    static constexpr const char* kNotAvailable = kKindTextNotAvailable;
     static constexpr const char* kInput = "InputPositions";
     static constexpr const char* kOutput = "OutputPotential";
 
@@ -45,9 +45,9 @@ public:
     const ISerialize* GetPrivateData() const override;
 
     // The private data's text: the current kind's text taken first.
-    std::string SavedTexts();
+    std::string SavedTexts() { return m_kinds.SavedTexts(); }
     // False, keeping the texts, for a text of other than five fields.
-    bool LoadTexts(const std::string& text);
+    bool LoadTexts(const std::string& text) { return m_kinds.LoadTexts(text); }
 
     IList* GetInputList() const { return m_input; }
     IDatatype* GetOutputMatrix() const { return m_output; }
@@ -64,12 +64,7 @@ protected:
 private:
     friend class CPositionDependingPotential;
 
-    void ChangeKind(std::int32_t key);
-
-    PositionPotentialTable m_table;
-    std::unique_ptr<CPositionDependingPotential> m_kind;
-    std::int32_t m_key = kDefaultKind;
-    std::array<std::string, kKindCount> m_texts;
+    CPotentialKindSlot<CPositionDependingPotentialsBlock, CPositionDependingPotential, kKindCount> m_kinds;
     counted<CPositionDependingPotentialsPrivateData> m_privateData;
     IList* m_input = nullptr;
     IDatatype* m_output = nullptr;

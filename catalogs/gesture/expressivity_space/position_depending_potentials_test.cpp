@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "catalogs/gesture/testing/potentials_testing.h"
 #include "common/files/test_folder.h"
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/IDatatypeLayouts.h"
@@ -83,20 +84,6 @@ std::vector<double> Potential(const DrivenBlock& block)
     return {matrix.GetData(), matrix.GetData() + matrix.GetRows() * matrix.GetCols()};
 }
 
-double DoubleParameter(IBlock* block, const char* id)
-{
-    return dynamic_cast<IDouble&>(*Pins(block).GetParameters()->GetItem(id)->GetDatatype()).GetValue();
-}
-
-std::vector<std::string> ParameterIDs(IBlock* block)
-{
-    std::vector<std::string> ids;
-    auto* parameters = Pins(block).GetParameters();
-    for (std::int32_t i = 0; i < parameters->GetCount(); ++i)
-        ids.emplace_back(parameters->GetAt(i)->GetID());
-    return ids;
-}
-
 bool SetMatrix(DrivenBlock& block, std::int32_t rows, std::int32_t columns,
                const std::function<double(std::int32_t, std::int32_t)>& item)
 {
@@ -113,12 +100,6 @@ IMatrix<double>& InitMatrix(DrivenBlock& block)
 {
     return dynamic_cast<IMatrix<double>&>(
         *Pins(block.Block()).GetParameters()->GetItem("InitializationMatrix")->GetDatatype());
-}
-
-void Grid(DrivenBlock& block, std::int32_t rows, std::int32_t columns)
-{
-    ASSERT_TRUE(block.SetInt("CellsAlongY", rows));
-    ASSERT_TRUE(block.SetInt("CellsAlongX", columns));
 }
 
 struct KindCase {
@@ -508,23 +489,17 @@ TEST(PositionDependingPotentials, ThePrivateDataOfANewAndOfAChangedBlockComeBack
     IBlock* fresh = patch.Add(kCatalog, kClass, "fresh");
     IBlock* changed = patch.Add(kCatalog, kClass, "changed");
     EXPECT_EQ(PrivateDataText(fresh), kNewBlockText);
-    const auto setDouble = [](IBlock* b, const char* id, double value) {
-        return SetParameter(b, id, "double", [&](IDatatype* d) { dynamic_cast<IDouble&>(*d).SetValue(value); });
-    };
-    const auto setBool = [](IBlock* b, const char* id, bool value) {
-        return SetParameter(b, id, "bool", [&](IDatatype* d) { dynamic_cast<IBool&>(*d).SetValue(value); });
-    };
-    ASSERT_TRUE(setDouble(changed, "IncrementFactor", 0.1));
+    ASSERT_TRUE(SetDouble(changed, "IncrementFactor", 0.1));
     ASSERT_TRUE(SetInt(changed, "PotentialType", 1));
-    ASSERT_TRUE(setDouble(changed, "N", 3.0));
+    ASSERT_TRUE(SetDouble(changed, "N", 3.0));
     ASSERT_TRUE(SetInt(changed, "PotentialType", 2));
-    ASSERT_TRUE(setBool(changed, "OnWindow", true));
+    ASSERT_TRUE(SetBool(changed, "OnWindow", true));
     ASSERT_TRUE(SetInt(changed, "WindowSize", 12));
     ASSERT_TRUE(SetInt(changed, "PotentialType", 4));
-    ASSERT_TRUE(setBool(changed, "UseCustDist", true));
-    ASSERT_TRUE(setDouble(changed, "CustDist", 7.5));
+    ASSERT_TRUE(SetBool(changed, "UseCustDist", true));
+    ASSERT_TRUE(SetDouble(changed, "CustDist", 7.5));
     ASSERT_TRUE(SetInt(changed, "PotentialType", 3));
-    ASSERT_TRUE(setDouble(changed, "StdDevY", 2.5));
+    ASSERT_TRUE(SetDouble(changed, "StdDevY", 2.5));
     const std::string golden = " 0.100000 1.000000; 3.000000 1.000000; 0 1 12; 1.000000 2.500000 0.000000 0 1.000000;"
                                " 1.000000 1.000000 1 7.500000";
     EXPECT_EQ(PrivateDataText(changed), golden);

@@ -1,8 +1,6 @@
 #include "catalogs/gesture/expressivity_space/position_potentials.h"
 
-#include <charconv>
 #include <new>
-#include <string_view>
 
 #include "catalogs/gesture/expressivity_space/position_depending_potentials.h"
 #include "catalogs/gesture/library/position_potential_gaussian.h"
@@ -10,7 +8,6 @@
 #include "catalogs/gesture/library/position_potential_logarithmic.h"
 #include "catalogs/gesture/library/position_potential_occ_rates.h"
 #include "catalogs/gesture/library/position_potential_polynomial.h"
-#include "kernel/datatypes/number_texts.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/pin_info.h"
 #include "qev/IMatrix.h"
@@ -59,9 +56,7 @@ constexpr PotentialParameter kPolynomialParameters[] = {
 constexpr PotentialParameter kOccRatesParameters[] = {
     {.id = "InPercentage",
      .name = "In percentage",
-     .description = "If set to true, occupation rates are expressed in percentage, i.e., as numbers in the range "
-                    "[0, 100]; otherwise they are normalized, i.e., they are expressed as numbers in the range "
-                    "[0, 1]. The default value is false. ",
+     .description = kInPercentageDescription,
      .type = Type::Bool,
      .defaultValue = 0.0},
     {.id = "OnWindow",
@@ -164,10 +159,7 @@ constexpr PotentialParameter kLogarithmicParameters[] = {
 // the cells).
 template <class Lab>
 struct KindTraits {
-    struct Setter {
-        const char* id;
-        void (*apply)(Lab& lab, double value);
-    };
+    using Setter = LabSetter<Lab>;
     std::span<const PotentialParameter> parameters;
     std::unique_ptr<Lab> (*make)(const CPositionDependingPotential& kind, int rows, int columns,
                                  const double* initialValues);
@@ -192,13 +184,8 @@ public:
             ResetLab();
             return;
         }
-        for (const auto& setter : m_traits.setters)
-            if (id == setter.id) {
-                CallLab([&] { setter.apply(*Typed<Lab>(), Value(setter.id)); });
-                if (m_traits.activates)
-                    RequestActivation();
-                return;
-            }
+        if (ApplyLabSetter(m_traits.setters, id, *Typed<Lab>(), *this) && m_traits.activates)
+            RequestActivation();
     }
 
 protected:
@@ -287,11 +274,7 @@ const KindTraits<Logarithmic> kLogarithmic = {
 template <class Lab, const KindTraits<Lab>& Traits>
 std::unique_ptr<CPositionDependingPotential> Make(CPositionDependingPotentialsBlock& owner, std::int32_t key)
 {
-    try {
-        return std::make_unique<CPosDepPotentialKind<Lab>>(owner, key, Traits);
-    } catch (const std::bad_alloc&) {
-        throw CMemoryExceptionImpl();
-    }
+    return NewKind<CPosDepPotentialKind<Lab>, CPositionDependingPotential>(owner, key, Traits);
 }
 
 const PositionPotentialTable::Row kRows[] = {
@@ -302,104 +285,17 @@ const PositionPotentialTable::Row kRows[] = {
     {4, "Logarithmic", &Make<Logarithmic, kLogarithmic>},
 };
 
-// One field of a kind's text, read without a locale: an int, or a real
-// number at single precision.
-bool ReadField(std::string_view token, bool integer, double& value)
-{
-    const char* end = token.data() + token.size();
-    if (integer) {
-        std::int32_t n = 0;
-        const auto [at, error] = std::from_chars(token.data(), end, n);
-        value = n;
-        return error == std::errc() && at == end;
-    }
-    float x = 0;
-    const auto [at, error] = std::from_chars(token.data(), end, x);
-    value = x;
-    return error == std::errc() && at == end;
-}
-
 }  // namespace
 
 std::span<const PositionPotentialTable::Row> PositionPotentialRows() { return kRows; }
 
 CPositionDependingPotential::CPositionDependingPotential(CPositionDependingPotentialsBlock& owner, std::int32_t key,
                                                          std::span<const PotentialParameter> parameters)
-    : m_owner(&owner), m_key(key), m_parameters(parameters), m_bound(parameters.size(), nullptr)
+    : CPotentialKind(owner, key, parameters), m_owner(&owner)
 {
 }
 
 CPositionDependingPotential::~CPositionDependingPotential() { m_lab.reset(); }
-
-void CPositionDependingPotential::InitSignature()
-{
-    if (!m_owner)
-        return;
-    for (std::size_t i = 0; i < m_parameters.size(); ++i) {
-        const PotentialParameter& p = m_parameters[i];
-        pin_info info(p.id);
-        info.name(p.name).description(p.description).enabled(p.enabledBy == nullptr);
-        if (p.type == Type::Double && (p.hasLower || p.hasUpper)) {
-            auto& domain = info.double_domain(true);
-            if (p.hasLower)
-                domain.lower_bound(p.lower, p.lowerInclusive);
-            if (p.hasUpper)
-                domain.upper_bound(p.upper, p.upperInclusive);
-        } else if (p.type == Type::Int && (p.hasLower || p.hasUpper)) {
-            auto& domain = info.int_domain(true);
-            if (p.hasLower)
-                domain.lower_bound(static_cast<std::int32_t>(p.lower), p.lowerInclusive);
-            if (p.hasUpper)
-                domain.upper_bound(static_cast<std::int32_t>(p.upper), p.upperInclusive);
-        }
-        if (p.type == Type::Double)
-            m_bound[i] = m_owner->RegisterDoubleParameter(info, p.defaultValue);
-        else if (p.type == Type::Bool)
-            m_bound[i] = m_owner->RegisterBoolParameter(info, p.defaultValue != 0.0);
-        else
-            m_bound[i] = m_owner->RegisterIntParameter(info, static_cast<std::int32_t>(p.defaultValue));
-    }
-}
-
-void CPositionDependingPotential::CheckSignature()
-{
-    for (std::size_t i = 0; i < m_parameters.size(); ++i) {
-        const PotentialParameter& p = m_parameters[i];
-        if (p.type == Type::Double)
-            m_bound[i] = m_owner->GetParameterDatatype<IDouble>(p.id);
-        else if (p.type == Type::Bool)
-            m_bound[i] = m_owner->GetParameterDatatype<IBool>(p.id);
-        else
-            m_bound[i] = m_owner->GetParameterDatatype<IInt>(p.id);
-    }
-}
-
-void CPositionDependingPotential::DoneSignature() { std::fill(m_bound.begin(), m_bound.end(), nullptr); }
-
-void CPositionDependingPotential::RemoveParameters()
-{
-    for (const PotentialParameter& p : m_parameters)
-        m_owner->RemoveParameter(p.id);
-    std::fill(m_bound.begin(), m_bound.end(), nullptr);
-}
-
-double CPositionDependingPotential::Value(const char* id) const
-{
-    for (std::size_t i = 0; i < m_parameters.size(); ++i) {
-        if (std::string_view(m_parameters[i].id) != id)
-            continue;
-        IDatatype* bound = m_bound[i];
-        switch (m_parameters[i].type) {
-        case Type::Double:
-            return interface_cast<IDouble>(bound)->GetValue();
-        case Type::Bool:
-            return interface_cast<IBool>(bound)->GetValue() ? 1.0 : 0.0;
-        case Type::Int:
-            return interface_cast<IInt>(bound)->GetValue();
-        }
-    }
-    throw CLogicExceptionImpl();
-}
 
 bool CPositionDependingPotential::Init(const double* initialValues)
 {
@@ -416,19 +312,7 @@ bool CPositionDependingPotential::Execute()
     const std::int32_t n = input->GetCount();
     if (n == 0)
         return false;
-    std::vector<int> cells;
-    cells.reserve(2 * static_cast<std::size_t>(n));
-    {
-        const counted<IList::iterator> end(input->End());
-        for (const counted<IList::iterator> at(input->Begin()); !at->IsEqual(end.get()); at->Next()) {
-            const auto* cell = interface_cast<IMatrix<std::int32_t>>(at->Get());
-            if (cell->GetRows() * cell->GetCols() < 2)
-                throw CCastExceptionImpl();
-            const std::int32_t* values = cell->GetData();
-            cells.push_back(values[0]);
-            cells.push_back(values[1]);
-        }
-    }
+    const std::vector<int> cells = ListedCells(*input);
     CallLab([&] {
         if (n == 1)
             m_lab->Compute2DPotential(cells[0], cells[1]);
@@ -452,56 +336,6 @@ void CPositionDependingPotential::ResetLab()
 
 void CPositionDependingPotential::RequestActivation() { m_owner->RequestActivation(); }
 
-void CPositionDependingPotential::OnChangedParameter(const std::string& id)
-{
-    for (const PotentialParameter& p : m_parameters)
-        if (p.enabledBy && id == p.enabledBy)
-            m_owner->EnableParameter(p.id, Flag(p.enabledBy));
-}
-
-std::string CPositionDependingPotential::GetParametersAsText() const
-{
-    std::string text;
-    for (const PotentialParameter& p : m_parameters) {
-        const double value = Value(p.id);
-        text += ' ';
-        text += p.type == Type::Double ? datatypes::FormatFixed(static_cast<float>(value), 6)
-                                       : datatypes::FormatInt(static_cast<std::int64_t>(value));
-    }
-    return text;
-}
-
-bool CPositionDependingPotential::SetParametersFromText(const std::string& text)
-{
-    std::vector<double> values;
-    if (text != CPositionDependingPotentialsBlock::kNotAvailable) {
-        std::string_view rest = text;
-        for (const PotentialParameter& p : m_parameters) {
-            rest = datatypes::TrimSpaces(rest);
-            const std::size_t blank = rest.find_first_of(" \t\r\n");
-            const std::string_view token = rest.substr(0, blank);
-            double value = 0.0;
-            if (token.empty() || !ReadField(token, p.type != Type::Double, value))
-                break;
-            values.push_back(value);
-            rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank);
-        }
-    }
-    const bool parsed = values.size() == m_parameters.size();
-    for (std::size_t i = 0; i < m_parameters.size(); ++i) {
-        const PotentialParameter& p = m_parameters[i];
-        const double value = parsed ? values[i] : static_cast<double>(static_cast<float>(p.defaultValue));
-        if (p.type == Type::Double)
-            interface_cast<IDouble>(m_bound[i])->SetValue(value);
-        else if (p.type == Type::Bool)
-            interface_cast<IBool>(m_bound[i])->SetValue(value != 0.0);
-        else
-            interface_cast<IInt>(m_bound[i])->SetValue(static_cast<std::int32_t>(value));
-    }
-    for (const PotentialParameter& p : m_parameters)
-        if (p.enabledBy)
-            m_owner->GetParameterSignature(p.id)->SetEnabled(Flag(p.enabledBy));
-    return true;
-}
+void CPositionDependingPotential::OnChangedParameter(const std::string& id) { m_values.OnChangedParameter(id); }
 
 }  // namespace Qev

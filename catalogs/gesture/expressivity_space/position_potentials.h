@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogs/gesture/expressivity_space/potential_parameters.h"
 #include "catalogs/gesture/expressivity_space/strategy_table.h"
 #include "catalogs/gesture/library/position_potential.h"
 #include "qev/IDatatype.h"
@@ -29,42 +30,12 @@ namespace Qev {
 
 class CPositionDependingPotentialsBlock;
 
-// One parameter of a kind.
-struct PotentialParameter {
-    enum class Type { Double, Bool, Int };
-    const char* id;
-    const char* name;
-    const char* description;
-    Type type;
-    double defaultValue;
-    // The domain of a double or int: bounds that exist, and whether they are
-    // inclusive.
-    bool hasLower = false;
-    double lower = 0.0;
-    bool lowerInclusive = true;
-    bool hasUpper = false;
-    double upper = 0.0;
-    bool upperInclusive = true;
-    // The bool parameter that enables this one (declared disabled), or null.
-    const char* enabledBy = nullptr;
-};
-
-class CPositionDependingPotential {
+class CPositionDependingPotential : public CPotentialKind {
 public:
     CPositionDependingPotential(CPositionDependingPotentialsBlock& owner, std::int32_t key,
                                 std::span<const PotentialParameter> parameters);
-    CPositionDependingPotential(const CPositionDependingPotential&) = delete;
-    CPositionDependingPotential& operator=(const CPositionDependingPotential&) = delete;
-    virtual ~CPositionDependingPotential();
+    ~CPositionDependingPotential() override;
 
-    std::int32_t Key() const { return m_key; }
-
-    // Declares the kind's parameters with their defaults, in order.
-    void InitSignature();
-    // Binds them from the block's loaded signature.
-    void CheckSignature();
-    void DoneSignature();
-    void RemoveParameters();
     // The lab potential of the grid from the current values, over the
     // initial values (rows x columns, row by row) or zeros; a lab refusal
     // throws as the logic exception of its text.
@@ -74,13 +45,8 @@ public:
     bool Execute();
     void Done();
     virtual void OnChangedParameter(const std::string& id);
-    std::string GetParametersAsText() const;
-    bool SetParametersFromText(const std::string& text);
 
     KRLibs::IKR2DPositionDependingPotential* LabPotential() const { return m_lab.get(); }
-    // The current value of one of the kind's parameters (bools as 0 or 1).
-    double Value(const char* id) const;
-    bool Flag(const char* id) const { return Value(id) != 0.0; }
 
 protected:
     virtual std::unique_ptr<KRLibs::IKR2DPositionDependingPotential> MakeLab(std::int32_t rows,
@@ -97,9 +63,6 @@ protected:
     void RequestActivation();
 
     CPositionDependingPotentialsBlock* m_owner;
-    std::int32_t m_key;
-    std::span<const PotentialParameter> m_parameters;
-    std::vector<IDatatype*> m_bound;
     std::unique_ptr<KRLibs::IKR2DPositionDependingPotential> m_lab;
 };
 

@@ -6,6 +6,8 @@
 #include "kernel/objects/datatype_helpers.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/pin_info.h"
+#include "qev/IBlockLayoutOperations.h"
+#include "qev/IDatatypeLayouts.h"
 
 namespace Qev {
 
@@ -94,6 +96,19 @@ void CPotentialsBaseBlock::DoneSignature()
     m_initializationMatrix = nullptr;
 }
 
+void CPotentialsBaseBlock::DeclarePotentialTypes(const std::vector<std::string>& names, std::int32_t key)
+{
+    auto* layout = dynamic_cast<IBlockLayoutOperations*>(GetLayout());
+    if (!layout)
+        throw CLogicExceptionImpl();
+    auto* combo = interface_cast<IComboDatatypeLayout>(layout->CreateParameterLayout(kPotentialType, "kernel", "combo"));
+    combo->SetItemCount(static_cast<std::int32_t>(names.size()));
+    for (std::size_t i = 0; i < names.size(); ++i)
+        SetComboItem(kPotentialType, static_cast<int>(i), names[i]);
+    m_potentialType = GetParameterDatatype<IInt>(kPotentialType);
+    m_potentialType->SetValue(key);
+}
+
 counted<IMatrixInitInfo> CPotentialsBaseBlock::GridShape(const char* classID)
 {
     counted<IMatrixInitInfo> shape = NewInitInfo<IMatrixInitInfo>("kernel", classID);
@@ -141,6 +156,22 @@ void CPotentialsBaseBlock::OnChangedParameter(const std::string& id)
         }
         FireSignatureChanged();
     }
+}
+
+std::vector<int> ListedCells(IList& list)
+{
+    std::vector<int> cells;
+    cells.reserve(2 * static_cast<std::size_t>(list.GetCount()));
+    const counted<IList::iterator> end(list.End());
+    for (const counted<IList::iterator> at(list.Begin()); !at->IsEqual(end.get()); at->Next()) {
+        const auto* cell = interface_cast<IMatrix<std::int32_t>>(at->Get());
+        if (cell->GetRows() * cell->GetCols() < 2)
+            throw CCastExceptionImpl();
+        const std::int32_t* values = cell->GetData();
+        cells.push_back(values[0]);
+        cells.push_back(values[1]);
+    }
+    return cells;
 }
 
 template <class Matrix>

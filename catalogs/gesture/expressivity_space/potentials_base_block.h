@@ -15,9 +15,12 @@
 // DoneSignature and OnChangedParameter first and reacts to "Reset" and to
 // "PotentialType" itself.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "catalogs/gesture/gesture_block.h"
 #include "qev/IInitInfos.h"
+#include "qev/IList.h"
 #include "qev/IMatrix.h"
 #include "qev/IScalarDatatypes.h"
 
@@ -56,10 +59,26 @@ public:
     void ResizeMatrix(Matrix* matrix, IMatrixInitInfo* newInfo);
 
 protected:
+    // The kinds' parameters are declared in the block's signature.
+    friend class CPotentialParameters;
+
     void InitSignature() override;
     void CheckSignature() override;
     void DoneSignature() override;
     void OnChangedParameter(const std::string& id) override;
+
+    // The combo of "PotentialType" listing the kinds' names in key order
+    // (the logic exception for a block without layout), and PotentialType
+    // bound and set to the key.
+    void DeclarePotentialTypes(const std::vector<std::string>& names, std::int32_t key);
+    template <class Table>
+    void DeclarePotentialTypes(const Table& kinds, std::int32_t key)
+    {
+        std::vector<std::string> names;
+        for (std::int32_t i = 0; i < kinds.Count(); ++i)
+            names.push_back(kinds.Name(i));
+        DeclarePotentialTypes(names, key);
+    }
 
     // A double-matrix init info of the grid's size.
     counted<IMatrixInitInfo> GridShape(const char* classID = "double-matrix");
@@ -70,6 +89,10 @@ protected:
     IBool* m_useInitMatrix = nullptr;
     IDatatype* m_initializationMatrix = nullptr;
 };
+
+// The cells of a list of 1 x 2 or 2 x 1 int matrices, row then column of
+// each; the cast exception for an item that is not one.
+std::vector<int> ListedCells(IList& list);
 
 extern template void CPotentialsBaseBlock::ResizeMatrix<IDoubleMatrix>(IDoubleMatrix*, IMatrixInitInfo*);
 extern template void CPotentialsBaseBlock::ResizeMatrix<IIntMatrix>(IIntMatrix*, IMatrixInitInfo*);

@@ -60,6 +60,31 @@ void CKR2DPositionDependingPotentialGaussian::ApplyField(int a, int b, bool add)
     const double deviationX = m_standardDeviationX, deviationY = m_standardDeviationY;
     const int rows = m_rows, columns = m_columns;
     double* field = m_potential.data();
+    if (m_rho == 0.0) {
+        // Without correlation the density is the product of a factor of the
+        // row and one of the column: one exponential per row and per column.
+        m_columnFactors.resize(static_cast<std::size_t>(columns));
+        double* columnFactor = m_columnFactors.data();
+        for (int j = 0; j < columns; ++j) {
+            const double v = (j - static_cast<double>(b)) / deviationY;
+            columnFactor[j] = std::exp(v * v * c);
+        }
+        for (int i = 0; i < rows; ++i) {
+            const double u = (i - static_cast<double>(a)) / deviationX;
+            const double rowFactor = amplitude * std::exp(u * u * c);
+            double* row = field + static_cast<std::size_t>(i) * columns;
+            if (add) {
+                // A row too far from the centre adds nothing.
+                if (rowFactor != 0.0)
+                    for (int j = 0; j < columns; ++j)
+                        row[j] += rowFactor * columnFactor[j];
+            } else {
+                for (int j = 0; j < columns; ++j)
+                    row[j] = rowFactor * columnFactor[j];
+            }
+        }
+        return;
+    }
     for (int i = 0; i < rows; ++i) {
         const double u = (i - static_cast<double>(a)) / deviationX;
         const double uu = u * u, twoRhoU = twoRho * u;

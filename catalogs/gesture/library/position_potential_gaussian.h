@@ -6,6 +6,8 @@
 // amplitude (>= 0) used instead of the normalisation when the flag is set. The
 // single-cell form overwrites every cell; the list form sums the Gaussians of
 // the listed cells (which may lie outside the grid) over zeros.
+#include <vector>
+
 #include "catalogs/gesture/library/position_potential.h"
 
 namespace KRLibs {
@@ -40,6 +42,8 @@ private:
     double m_rho;
     bool m_useCustomAmplitude;
     double m_amplitude;
+    // The column factors of the uncorrelated density, kept between fields.
+    std::vector<double> m_columnFactors;
 };
 
 }  // namespace KRLibs

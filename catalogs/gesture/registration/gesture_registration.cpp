@@ -37,6 +37,7 @@
 #include "catalogs/gesture/expressivity_space/points_density_index.h"
 #include "catalogs/gesture/expressivity_space/position_depending_potentials.h"
 #include "catalogs/gesture/expressivity_space/rarity_index.h"
+#include "catalogs/gesture/expressivity_space/region_depending_potentials.h"
 #include "catalogs/gesture/expressivity_space/sample_entropy.h"
 #include "catalogs/gesture/expressivity_space/smoothness_index.h"
 #include "catalogs/gesture/expressivity_space/triangle_symmetry_index.h"
@@ -100,7 +101,7 @@ const std::vector<BoundBlock>& Blocks()
         {"HitCellDetector", &CreateClassInstance<CHitCellDetectorImpl>},
         {"HitRegionDetector", &CreateClassInstance<CHitRegionDetectorImpl>},
         {"PositionDependingPotentials", &CreateClassInstance<CPositionDependingPotentialsBlock>},
-        // "RegionDependingPotentials": CRegionDependingPotentialsImpl, once its block is part of the module.
+        {"RegionDependingPotentials", &CreateClassInstance<CRegionDependingPotentialsImpl>},
         {"AddPoint", &CreateClassInstance<CAddPointImpl>},
         {"EmptyTrajectoryGenerator", &CreateClassInstance<CEmptyTrajectoryGeneratorImpl>},
         {"GeometricTrajectoryFromPoints", &CreateClassInstance<CGeomLabeledSetTrajectoryGeneratorFromPointsImpl>},

@@ -174,7 +174,7 @@ const std::set<std::string> kSharedClasses = {"coarsegraining",  "Impulsivity", 
 
 // Rows whose block is not part of the module yet: the module has no class of
 // theirs until it is, and then the class must be the row's.
-const std::set<std::string> kAwaitedBlocks = {"RegionDependingPotentials"};
+const std::set<std::string> kAwaitedBlocks = {};
 
 TEST(GestureRegistrationTables, HoldTheCountsTheCatalogDeclares)
 {
@@ -213,7 +213,7 @@ std::vector<std::pair<const BlockRow*, ILibraryObjectClassInfo*>> Registered(IDl
         registered.emplace_back(&row, info);
     }
     EXPECT_EQ(infos->GetCount(), next) << "classes that are no row of the table";
-    EXPECT_GE(next, 42);
+    EXPECT_EQ(next, 43);
     return registered;
 }
 
@@ -268,8 +268,7 @@ TEST_P(GestureRegistrationLanguage, EveryBlockClassIsItsRowInTheLanguageOrEnglis
             ExpectBlockRecord(*row, *info, language);
             italian += std::string(info->GetName()) != row->name;
         }
-        const int awaitedItalian = signature->GetBlockClassInfos()->Contains("RegionDependingPotentials") ? 0 : 1;
-        EXPECT_EQ(italian, language == 1040 ? 18 - awaitedItalian - 1 : 0)
+        EXPECT_EQ(italian, language == 1040 ? 18 - 1 : 0)
             << "one Italian name, \"Curvature3D\", is the English one";
         // Ids are compared letter for letter.
         auto* infos = signature->GetBlockClassInfos();

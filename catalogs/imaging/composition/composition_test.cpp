@@ -783,6 +783,68 @@ TEST(MergeFormats, ABwImageIsConvertedAndTheRolesSwap)
     block.Finish();
 }
 
+// An unscaled paste of whole pixels in every sample size and channel
+// count: a 7 x 6 image at (-3, 5) of a 20 x 10 one keeps its 4 x 5 lower
+// right part, sample for sample; the receiving image keeps its region.
+TEST(MergeFormats, AnUnscaledPasteCopiesThePixelsOfEveryFormat)
+{
+    const struct {
+        std::int32_t colorModel, pixelModel;
+    } formats[] = {{COLOR_MODEL_BW, PIXEL_MODEL_8U},
+                   {COLOR_MODEL_HSV, PIXEL_MODEL_8U},
+                   {COLOR_MODEL_BGRA, PIXEL_MODEL_16U},
+                   {COLOR_MODEL_RGB, PIXEL_MODEL_32F}};
+    for (const auto& f : formats) {
+        DrivenBlock block("image_merge");
+        ASSERT_TRUE(block.SetInt("coordinates_type", 0));
+        ASSERT_TRUE(block.SetValue("int_position", "point_2d_int", nullptr,
+                                   [](IDatatype* d) { dynamic_cast<IPoint2DInt&>(*d).SetPoint(-3, 5); }, "base"));
+        IDatatype* receiving = block.Feed(kCanvas, "image", "base");
+        InitRandom(receiving, f.colorModel, f.pixelModel, 20, 10, 51);
+        IDatatype* merged = block.Feed(kPicture, "image", "base");
+        InitRandom(merged, f.colorModel, f.pixelModel, 7, 6, 52);
+        const ROI_2D_INT receivingRoi{1, 2, 15, 7};
+        Image(receiving).SetRoi(receivingRoi);
+        cv::Mat expected = MatOf(receiving).clone();
+        MatOf(merged)(cv::Rect(3, 0, 4, 5)).copyTo(expected(cv::Rect(0, 5, 4, 5)));
+        ASSERT_TRUE(block.Start());
+        ASSERT_TRUE(block.Execute());
+        const std::string format = std::to_string(f.colorModel) + "/" + std::to_string(f.pixelModel);
+        EXPECT_TRUE(SameSamples(MatOf(receiving), expected)) << format;
+        ROI_2D_INT roi{};
+        Image(receiving).GetRoi(&roi);
+        EXPECT_EQ(roi, receivingRoi) << format;
+        EXPECT_TRUE(block.messages.empty()) << block.messages.front();
+        block.Finish();
+    }
+}
+
+// The conversion of a merged image of another format reads it whole: its
+// region of interest is set back after the paste, as is the receiving one's.
+TEST(MergeFormats, TheRegionsComeBackAfterAConversion)
+{
+    DrivenBlock block("image_merge");
+    ASSERT_TRUE(block.SetInt("coordinates_type", 0));
+    IDatatype* receiving = block.Feed(kCanvas, "image", "base");
+    InitRandom(receiving, COLOR_MODEL_BGR, PIXEL_MODEL_8U, 64, 48, 41);
+    IDatatype* merged = block.Feed(kPicture, "image", "base");
+    InitRandom(merged, COLOR_MODEL_BW, PIXEL_MODEL_8U, 16, 12, 42);
+    const ROI_2D_INT mergedRoi{2, 1, 10, 8}, receivingRoi{5, 6, 30, 20};
+    Image(merged).SetRoi(mergedRoi);
+    Image(receiving).SetRoi(receivingRoi);
+    ASSERT_TRUE(block.Start());
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(block.Execute());
+        ROI_2D_INT roi{};
+        Image(merged).GetRoi(&roi);
+        EXPECT_EQ(roi, mergedRoi) << "merged, frame " << i + 1;
+        Image(receiving).GetRoi(&roi);
+        EXPECT_EQ(roi, receivingRoi) << "receiving, frame " << i + 1;
+    }
+    EXPECT_TRUE(block.messages.empty()) << block.messages.front();
+    block.Finish();
+}
+
 TEST(MergeSignature, PositionsAreKeptAcrossTheCoordinatesType)
 {
     DrivenBlock block("image_merge");

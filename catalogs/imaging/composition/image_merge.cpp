@@ -1,5 +1,8 @@
 #include "catalogs/imaging/composition/image_merge.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "catalogs/imaging/composition/placement.h"
 #include "catalogs/imaging/imaging_routines.h"
 
@@ -143,9 +146,19 @@ bool CImageMerge::OnInit()
     m_merged = GetInputDatatype<IImage>(swapped ? kInput1ID : kInput2ID);
     m_receivingInfo = counted<IBaseImageInitInfo>(ImageInitInfoOf(m_receiving));
     m_mergedInfo = counted<IBaseImageInitInfo>(ImageInitInfoOf(m_merged));
+    // Sizes and the coordinates type stay as they are for the run.
+    m_receivingSize = {m_receivingInfo->GetWidth(), m_receivingInfo->GetHeight()};
+    m_mergedSize = {m_mergedInfo->GetWidth(), m_mergedInfo->GetHeight()};
+    m_runCoordinatesType = m_coordinatesType->GetValue();
+    m_pixelBytes = 0;
     if (m_receivingInfo->GetColorModel() == m_mergedInfo->GetColorModel() &&
-        m_receivingInfo->GetPixelModel() == m_mergedInfo->GetPixelModel())
+        m_receivingInfo->GetPixelModel() == m_mergedInfo->GetPixelModel()) {
+        // Whole pixels of one plane: an unscaled paste copies their rows.
+        if (!m_receiving->IsSubsampled() && m_receivingInfo->GetColorModel() != COLOR_MODEL_NONE &&
+            m_receiving->GetBitsPerChannel() > 0)
+            m_pixelBytes = m_receiving->GetChannelCount() * m_receiving->GetBitsPerChannel() / 8;
         return true;
+    }
     // The merged image's size in the receiving image's models, with a row
     // step of its own.
     const counted<IBaseImageInitInfo> info =
@@ -161,12 +174,12 @@ bool CImageMerge::OnInit()
 
 POINT_2D_INT CImageMerge::Position() const
 {
-    const std::int32_t type = m_coordinatesType->GetValue();
+    const std::int32_t type = m_runCoordinatesType;
     if (type == 0 && m_intPosition)
         return {m_intPosition->GetX(), m_intPosition->GetY()};
     if (type == 1 && m_doublePosition) {
         const PixelRect pixels = DenormalizeRect({m_doublePosition->GetX(), m_doublePosition->GetY(), 0.0, 0.0},
-                                                 m_receivingInfo->GetWidth(), m_receivingInfo->GetHeight());
+                                                 m_receivingSize.width, m_receivingSize.height);
         return {pixels.x, pixels.y};
     }
     throw CLogicExceptionImpl("%s", kCoordinatesTypeMessage);
@@ -180,8 +193,15 @@ bool CImageMerge::OnExecute()
     m_merged->GetRoi(&source);
     try {
         const POINT_2D_INT position = Position();
-        ROI_2D_INT destination{position.x, position.y, m_mergedInfo->GetWidth(), m_mergedInfo->GetHeight()};
-        if (ClipPlacement(source, destination, m_receivingInfo->GetWidth(), m_receivingInfo->GetHeight())) {
+        ROI_2D_INT destination{position.x, position.y, m_mergedSize.width, m_mergedSize.height};
+        if (ClipPlacement(source, destination, m_receivingSize.width, m_receivingSize.height)) {
+            // The nearest-neighbour resize of a rectangle onto one of its own
+            // size is a copy of its rows, and the receiving region it would
+            // set is set back at once: the rows alone.
+            if (m_pixelBytes > 0 && source.width == destination.width && source.height == destination.height) {
+                CopyRows(source, destination);
+                return true;
+            }
             IImage* from = m_merged;
             if (m_converted) {
                 m_merged->ResetRoi();
@@ -195,11 +215,28 @@ bool CImageMerge::OnExecute()
     }
     try {
         m_receiving->SetRoi(receivingRoi);
-        m_merged->SetRoi(mergedRoi);
+        // The paste reads the merged image without moving its region, which
+        // then needs setting back only after a conversion reset it.
+        ROI_2D_INT now{};
+        m_merged->GetRequestedRoi(&now);
+        if (now != mergedRoi)
+            m_merged->SetRoi(mergedRoi);
     } catch (const IException& e) {
         NotifyDebug("%s", e.GetDescription());
     }
     return true;
+}
+
+void CImageMerge::CopyRows(const ROI_2D_INT& source, const ROI_2D_INT& destination)
+{
+    const std::ptrdiff_t fromStep = m_merged->GetStep(), toStep = m_receiving->GetStep();
+    const std::size_t bytes = static_cast<std::size_t>(source.width) * static_cast<std::size_t>(m_pixelBytes);
+    const auto* from = static_cast<const std::uint8_t*>(static_cast<const IImage*>(m_merged)->GetBuffer()) +
+                       source.y * fromStep + static_cast<std::ptrdiff_t>(source.x) * m_pixelBytes;
+    auto* to = static_cast<std::uint8_t*>(m_receiving->GetBuffer()) + destination.y * toStep +
+               static_cast<std::ptrdiff_t>(destination.x) * m_pixelBytes;
+    for (std::int32_t y = 0; y < source.height; ++y)
+        std::memmove(to + y * toStep, from + y * fromStep, bytes);
 }
 
 void CImageMerge::OnDone()

@@ -47,6 +47,9 @@ private:
     void DeclarePositionAndOutput();
     const char* ReceivingInputID() const;
     POINT_2D_INT Position() const;
+    // The source rectangle's rows of the merged image onto the destination's
+    // of the receiving image (both inside their images, of one size).
+    void CopyRows(const ROI_2D_INT& source, const ROI_2D_INT& destination);
 
     IBool* m_input1OverInput2 = nullptr;
     IInt* m_coordinatesType = nullptr;
@@ -60,6 +63,10 @@ private:
     counted<IBaseImageInitInfo> m_receivingInfo;
     counted<IBaseImageInitInfo> m_mergedInfo;
     counted<IImage> m_converted;
+    SIZE_2D_INT m_receivingSize{};
+    SIZE_2D_INT m_mergedSize{};
+    std::int32_t m_runCoordinatesType = kDefaultCoordinatesType;
+    std::int32_t m_pixelBytes = 0;  // of both images' pixels when an unscaled paste copies rows; else 0
 };
 
 }  // namespace Qev

@@ -1,7 +1,10 @@
 #include "catalogs/imaging/motion/pfinder.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
+#include "common/primitives/core.h"
 #include "kernel/objects/sdk_utilities.h"
 #include "sdk/color_models.h"
 
@@ -51,6 +54,119 @@ void ConvertInto(IImageConversion* target, IDatatype* source)
     target->ConvertFrom(source, kNoInterpolation, kAutomatic, 0);
 }
 
+// ---- The update in one pass ------------------------------------------------------------------
+// Per pixel, the float operations of the image operations' sequence in their
+// order: T = sqrt(V) k; mask = |p - B| > T; w from the mask; P = p w;
+// Q = (p - B)^2 w; B = B (1 - w) + P; V = V (1 - w) + Q, raised to the
+// minimum where below it. A float "below t" of the image holds under
+// t + the smallest normal float.
+
+constexpr float kBelowMargin = std::numeric_limits<float>::min();
+
+// The frame's constants as the image operations take them (floats).
+struct FusedFrame {
+    float k;
+    float a, f, aBelow;
+    float minimum, minimumBelow;
+    float* d;
+    float* b;
+    float* v;
+    std::ptrdiff_t dStep, bStep, vStep;  // in floats
+    std::int32_t width, height;
+};
+
+// The weight of a pixel from its mask (0 or 1), one per update mode.
+struct BlindWeight {
+    float operator()(const FusedFrame& c, float) const { return c.a; }
+};
+struct BackgroundWeight {
+    float operator()(const FusedFrame& c, float mask) const { return (1.f - mask) * c.a; }
+};
+struct BothWeights {
+    float operator()(const FusedFrame& c, float mask) const
+    {
+        const float w = (1.f - mask) * c.a;
+        return w < c.aBelow ? c.f : w;
+    }
+};
+struct ForegroundWeight {
+    float operator()(const FusedFrame& c, float mask) const { return mask * c.f; }
+};
+struct MaskWeight {
+    float operator()(const FusedFrame&, float mask) const { return mask; }
+};
+
+template <bool Model, bool Variance, class Weight>
+void FuseRows(const FusedFrame& c, std::int32_t y0, std::int32_t y1)
+{
+    const Weight weight;
+    for (std::int32_t y = y0; y < y1; ++y) {
+        float* d = c.d + y * c.dStep;
+        float* b = c.b + y * c.bStep;
+        float* v = c.v + y * c.vStep;
+        for (std::int32_t x = 0; x < c.width; ++x) {
+            const float p = d[x];
+            const float model = b[x];
+            const float variance = v[x];
+            const float threshold = std::sqrt(variance) * c.k;
+            const float mask = std::fabs(p - model) > threshold ? 1.f : 0.f;
+            d[x] = mask;
+            if constexpr (Model || Variance) {
+                const float w = weight(c, mask);
+                const float keep = 1.f - w;
+                if constexpr (Model)
+                    b[x] = model * keep + p * w;
+                if constexpr (Variance) {
+                    const float deviation = p - model;
+                    const float updated = variance * keep + deviation * deviation * w;
+                    v[x] = updated < c.minimumBelow ? c.minimum : updated;
+                }
+            }
+        }
+    }
+}
+
+using FusedRows = void (*)(const FusedFrame&, std::int32_t, std::int32_t);
+
+template <class Weight>
+FusedRows FusedRowsFor(bool model, bool variance)
+{
+    if (model && variance)
+        return FuseRows<true, true, Weight>;
+    if (model)
+        return FuseRows<true, false, Weight>;
+    if (variance)
+        return FuseRows<false, true, Weight>;
+    return FuseRows<false, false, Weight>;
+}
+
+FusedRows FusedRowsFor(std::int32_t mode, double a, bool model, bool variance)
+{
+    if (!model && !variance)
+        return FuseRows<false, false, MaskWeight>;
+    switch (mode) {
+    case CPFinderImpl::kBlindUpdate: return FusedRowsFor<BlindWeight>(model, variance);
+    case CPFinderImpl::kBackground: return FusedRowsFor<BackgroundWeight>(model, variance);
+    case CPFinderImpl::kBackgroundAndForeground:
+        return a != 0 ? FusedRowsFor<BothWeights>(model, variance) : FusedRowsFor<ForegroundWeight>(model, variance);
+    default: return FusedRowsFor<MaskWeight>(model, variance);
+    }
+}
+
+// A whole one-channel float image's samples, or null.
+float* WholeFloatSamples(IImage* image, std::ptrdiff_t& step)
+{
+    if (!image || image->GetPixelModel() != PIXEL_MODEL_32F || image->GetChannelCount() != 1 || image->IsSubsampled())
+        return nullptr;
+    ROI_2D_INT roi{};
+    image->GetRoi(&roi);
+    if (roi.x != 0 || roi.y != 0 || roi.width != image->GetWidth() || roi.height != image->GetHeight() ||
+        image->GetStep() % static_cast<std::int32_t>(sizeof(float)) != 0)
+        return nullptr;
+    step = image->GetStep() / static_cast<std::ptrdiff_t>(sizeof(float));
+    return static_cast<float*>(image->GetRoiData());
+}
+
 }  // namespace
 
 // ---- Work images ---------------------------------------------------------------------------
@@ -73,6 +189,7 @@ void CPFinderImpl::WorkImage::Create(IKernelServices* services, IDatatype* sourc
     scalarThreshold = interface_cast<IScalarThresholdOpDouble>(d);
     monadicArith = interface_cast<IMonadicArithOp>(d);
     comparison = interface_cast<IPixelwiseComparisonOp>(d);
+    samples = dynamic_cast<IImage*>(d);
 }
 
 void CPFinderImpl::WorkImage::Reset()
@@ -83,6 +200,7 @@ void CPFinderImpl::WorkImage::Reset()
     scalarThreshold = nullptr;
     comparison = nullptr;
     monadicArith = nullptr;
+    samples = nullptr;
     image.reset();
     initInfo.reset();
 }
@@ -301,6 +419,70 @@ bool CPFinderImpl::OnInit()
     }
 }
 
+bool CPFinderImpl::CanFuse() const
+{
+    std::ptrdiff_t step = 0;
+    return WholeFloatSamples(m_d.samples, step) && WholeFloatSamples(m_b.samples, step) &&
+           WholeFloatSamples(m_v.samples, step) && m_b.samples->GetWidth() == m_d.samples->GetWidth() &&
+           m_b.samples->GetHeight() == m_d.samples->GetHeight() &&
+           m_v.samples->GetWidth() == m_d.samples->GetWidth() && m_v.samples->GetHeight() == m_d.samples->GetHeight();
+}
+
+void CPFinderImpl::MaskThroughOperations(double k, bool updateModel, bool updateVariance)
+{
+    // The decision threshold k sigma.
+    m_t.image->CopyFrom(m_v.image.get());
+    m_t.monadicArith->Sqrt();
+    m_t.scalarArith->MultiplyDouble(k);
+    if (updateModel)
+        m_p.image->CopyFrom(m_d.image.get());
+    if (updateVariance) {
+        m_q.image->CopyFrom(m_d.image.get());
+        m_q.arith->Subtract(m_b.image.get());
+        m_q.monadicArith->Sqr();
+    }
+    // The mask: 1 where |p - B| > k sigma, 0 elsewhere.
+    m_d.arith->SubtractAbsolute(m_b.image.get());
+    m_d.comparison->CompareGreater(m_t.image.get());
+}
+
+void CPFinderImpl::UpdateThroughOperations(std::int32_t mode, double a, double f, double minimum, bool updateModel,
+                                           bool updateVariance)
+{
+    // D becomes the weight w of every pixel.
+    switch (mode) {
+    case kBlindUpdate: m_d.scalarArith->SetDouble(a); break;
+    case kBackground:
+        m_d.scalarArith->SubtractInverseDouble(1.0);
+        m_d.scalarArith->MultiplyDouble(a);
+        break;
+    case kBackgroundAndForeground:
+        if (a != 0) {
+            m_d.scalarArith->SubtractInverseDouble(1.0);
+            m_d.scalarArith->MultiplyDouble(a);
+            m_d.scalarThreshold->ThresholdBelowDouble(a, f);
+        } else {
+            m_d.scalarArith->MultiplyDouble(f);
+        }
+        break;
+    default: break;
+    }
+    if (updateModel)
+        m_p.arith->Multiply(m_d.image.get());
+    if (updateVariance)
+        m_q.arith->Multiply(m_d.image.get());
+    m_d.scalarArith->SubtractInverseDouble(1.0);
+    if (updateModel) {
+        m_b.arith->Multiply(m_d.image.get());
+        m_b.arith->Add(m_p.image.get());
+    }
+    if (updateVariance) {
+        m_v.arith->Multiply(m_d.image.get());
+        m_v.arith->Add(m_q.image.get());
+        m_v.scalarThreshold->ThresholdBelowDouble(minimum, minimum);
+    }
+}
+
 bool CPFinderImpl::OnExecute()
 {
     try {
@@ -320,59 +502,33 @@ bool CPFinderImpl::OnExecute()
             m_firstFrame = false;
         }
         m_hadFrame = true;
-        // The decision threshold k sigma.
-        m_t.image->CopyFrom(m_v.image.get());
-        m_t.monadicArith->Sqrt();
-        m_t.scalarArith->MultiplyDouble(k);
-
         ConvertInto(m_d.conversion, m_input);
-        if (updateModel)
-            m_p.image->CopyFrom(m_d.image.get());
-        if (updateVariance) {
-            m_q.image->CopyFrom(m_d.image.get());
-            m_q.arith->Subtract(m_b.image.get());
-            m_q.monadicArith->Sqr();
+        // The scalar operations take negative factors otherwise than a
+        // product: those go through the operations.
+        const bool fused = k >= 0 && a >= 0 && f >= 0 && CanFuse();
+        if (fused) {
+            FusedFrame frame{};
+            frame.k = static_cast<float>(k);
+            frame.a = static_cast<float>(a);
+            frame.f = static_cast<float>(f);
+            frame.aBelow = static_cast<float>(a) + kBelowMargin;
+            frame.minimum = static_cast<float>(minimum);
+            frame.minimumBelow = static_cast<float>(minimum) + kBelowMargin;
+            frame.d = WholeFloatSamples(m_d.samples, frame.dStep);
+            frame.b = WholeFloatSamples(m_b.samples, frame.bStep);
+            frame.v = WholeFloatSamples(m_v.samples, frame.vStep);
+            frame.width = m_d.samples->GetWidth();
+            frame.height = m_d.samples->GetHeight();
+            const FusedRows rows = FusedRowsFor(mode, a, updateModel, updateVariance);
+            prim::for_rows(
+                frame.height, 1, [&](int y0, int y1) { rows(frame, y0, y1); }, frame.width);
+        } else {
+            MaskThroughOperations(k, updateModel, updateVariance);
         }
-        // The mask: 1 where |p - B| > k sigma, 0 elsewhere.
-        m_d.arith->SubtractAbsolute(m_b.image.get());
-        m_d.comparison->CompareGreater(m_t.image.get());
         ConvertInto(m_outputConversion, m_d.image.get());
         m_output->SetCreationTime(now);
-
-        if (updateModel || updateVariance) {
-            // D becomes the weight w of every pixel.
-            switch (mode) {
-            case kBlindUpdate: m_d.scalarArith->SetDouble(a); break;
-            case kBackground:
-                m_d.scalarArith->SubtractInverseDouble(1.0);
-                m_d.scalarArith->MultiplyDouble(a);
-                break;
-            case kBackgroundAndForeground:
-                if (a != 0) {
-                    m_d.scalarArith->SubtractInverseDouble(1.0);
-                    m_d.scalarArith->MultiplyDouble(a);
-                    m_d.scalarThreshold->ThresholdBelowDouble(a, f);
-                } else {
-                    m_d.scalarArith->MultiplyDouble(f);
-                }
-                break;
-            default: break;
-            }
-            if (updateModel)
-                m_p.arith->Multiply(m_d.image.get());
-            if (updateVariance)
-                m_q.arith->Multiply(m_d.image.get());
-            m_d.scalarArith->SubtractInverseDouble(1.0);
-            if (updateModel) {
-                m_b.arith->Multiply(m_d.image.get());
-                m_b.arith->Add(m_p.image.get());
-            }
-            if (updateVariance) {
-                m_v.arith->Multiply(m_d.image.get());
-                m_v.arith->Add(m_q.image.get());
-                m_v.scalarThreshold->ThresholdBelowDouble(minimum, minimum);
-            }
-        }
+        if (!fused && (updateModel || updateVariance))
+            UpdateThroughOperations(mode, a, f, minimum, updateModel, updateVariance);
         if (m_backgroundConversion) {
             ConvertInto(m_backgroundConversion, m_b.image.get());
             m_background->SetCreationTime(now);

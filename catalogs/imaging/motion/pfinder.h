@@ -8,7 +8,11 @@
 // V floored at minimum_variance; w is alpha everywhere (Blind update),
 // alpha on background pixels only (Background), or alpha on background and
 // alpha_foreground on foreground pixels (BackgroundAndForeground). All pixel
-// work goes through the operator interfaces of the input's datatype.
+// work goes through the operator interfaces of the input's datatype; where
+// the work images show their float samples (the base image), the mask and
+// the update after the input's conversion run in one pass over the rows,
+// with the operations' float arithmetic in their order, so that the results
+// are those of the operations bit for bit.
 //
 // Input:      input (any datatype with the image conversion, arithmetic,
 //             scalar arithmetic, scalar threshold, monadic arithmetic and
@@ -49,6 +53,7 @@ public:
         IScalarThresholdOpDouble* scalarThreshold = nullptr;
         IPixelwiseComparisonOp* comparison = nullptr;
         IMonadicArithOp* monadicArith = nullptr;
+        IImage* samples = nullptr;  // the float samples, when the class shows them
 
         void Create(IKernelServices* services, IDatatype* source);
         void Reset();
@@ -72,6 +77,14 @@ private:
     // The dynamic output of the switch as a stored signature must have it.
     void CheckOutput(const char* switchID);
     void ResetWorkImages();
+    // Whether D, B and V show whole one-channel float images to work on
+    // directly.
+    bool CanFuse() const;
+    // Steps 4 to 8 and 10 of the update through the image operations: the
+    // mask into D before the output is written, the update after it.
+    void MaskThroughOperations(double k, bool updateModel, bool updateVariance);
+    void UpdateThroughOperations(std::int32_t mode, double a, double f, double minimum, bool updateModel,
+                                 bool updateVariance);
 
     IDouble* m_threshold = nullptr;
     IDouble* m_alpha = nullptr;

@@ -1,13 +1,15 @@
 // PFinder made by the kernel from the module: its model, variance and mask
 // against the update formulas on a 3 x 3 fixture over three frames in each
-// update mode, its worked examples as a table, the dynamic outputs, the
-// reset and the refusal of colour images.
+// update mode, and bit for bit against the image operations' sequence on
+// larger noisy frames; its worked examples as a table, the dynamic outputs,
+// the reset and the refusal of colour images.
 #include <gtest/gtest.h>
 
 #include <opencv2/core.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -168,13 +170,192 @@ Settings Mode(std::int32_t mode, double alpha, double alphaForeground)
     return s;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    UpdateModes, PFinderFormulas,
-    ::testing::Values(ModeCase{"BlindUpdate", Mode(0, 0.3, 0.1)}, ModeCase{"Background", Mode(1, 0.3, 0.1)},
-                      ModeCase{"BackgroundAndForeground", Mode(2, 0.3, 0.1)},
-                      ModeCase{"BackgroundAndForegroundWithoutAlpha", Mode(2, 0.0, 0.4)},
-                      ModeCase{"BothAlphasZero", Mode(1, 0.0, 0.0)}),
-    [](const auto& info) { return std::string(info.param.name); });
+// The update modes and the alphas of both the formulas' and the
+// operations' tests.
+std::vector<ModeCase> UpdateModeCases()
+{
+    return {ModeCase{"BlindUpdate", Mode(0, 0.3, 0.1)}, ModeCase{"Background", Mode(1, 0.3, 0.1)},
+            ModeCase{"BackgroundAndForeground", Mode(2, 0.3, 0.1)},
+            ModeCase{"BackgroundAndForegroundWithoutAlpha", Mode(2, 0.0, 0.4)},
+            ModeCase{"BothAlphasZero", Mode(1, 0.0, 0.0)}};
+}
+
+INSTANTIATE_TEST_SUITE_P(UpdateModes, PFinderFormulas, ::testing::ValuesIn(UpdateModeCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The image operations' sequence -------------------------------------------------------------
+
+// The model run as a sequence of whole-image operations of the image
+// datatype, one after the other: what the block's results must equal bit
+// for bit.
+class OperationsReference {
+public:
+    OperationsReference(const Settings& s, std::int32_t width, std::int32_t height) : m_s(s)
+    {
+        for (Held<IDatatype>* image : {&d, &b, &v, &t, &p, &q, &mask}) {
+            *image = Held<IDatatype>(Services().CreateDatatype("base", "image"));
+            (*image)->Init(ImageInfo(COLOR_MODEL_BW, PIXEL_MODEL_32F, width, height).get());
+        }
+    }
+
+    void Step(IDatatype* frame)
+    {
+        const bool learn = (m_s.alpha > 0 || m_s.alphaForeground > 0) && !m_first;
+        const bool model = learn && m_s.adaptiveModel;
+        const bool variance = learn && m_s.adaptiveVariance;
+        if (m_first) {
+            Convert(b, frame);
+            Image(v.get()).SetDouble(m_s.minimumVariance);
+            m_first = false;
+        }
+        t->CopyFrom(v.get());
+        Image(t.get()).Sqrt();
+        Image(t.get()).MultiplyDouble(m_s.threshold);
+        Convert(d, frame);
+        if (model)
+            p->CopyFrom(d.get());
+        if (variance) {
+            q->CopyFrom(d.get());
+            Image(q.get()).Subtract(b.get());
+            Image(q.get()).Sqr();
+        }
+        Image(d.get()).SubtractAbsolute(b.get());
+        Image(d.get()).CompareGreater(t.get());
+        mask->CopyFrom(d.get());
+        if (!model && !variance)
+            return;
+        IImage& w = Image(d.get());
+        const double a = m_s.alpha, f = m_s.alphaForeground;
+        switch (m_s.updateMode) {
+        case 0: w.SetDouble(a); break;
+        case 1:
+            w.SubtractInverseDouble(1.0);
+            w.MultiplyDouble(a);
+            break;
+        default:
+            if (a != 0) {
+                w.SubtractInverseDouble(1.0);
+                w.MultiplyDouble(a);
+                w.ThresholdBelowDouble(a, f);
+            } else {
+                w.MultiplyDouble(f);
+            }
+            break;
+        }
+        if (model)
+            Image(p.get()).Multiply(d.get());
+        if (variance)
+            Image(q.get()).Multiply(d.get());
+        w.SubtractInverseDouble(1.0);
+        if (model) {
+            Image(b.get()).Multiply(d.get());
+            Image(b.get()).Add(p.get());
+        }
+        if (variance) {
+            Image(v.get()).Multiply(d.get());
+            Image(v.get()).Add(q.get());
+            Image(v.get()).ThresholdBelowDouble(m_s.minimumVariance, m_s.minimumVariance);
+        }
+    }
+
+    Held<IDatatype> d, b, v, t, p, q;
+    Held<IDatatype> mask;  // D after the comparison
+
+private:
+    static void Convert(Held<IDatatype>& into, IDatatype* frame)
+    {
+        Image(into.get()).ConvertFrom(frame, INTERPOLATION_NEAREST, ALGORITHM_AUTOMATIC, ELetterboxMode(0));
+    }
+
+    Settings m_s;
+    bool m_first = true;
+};
+
+// Whether two float matrices hold the same bits.
+bool SameBits(const cv::Mat& a, const cv::Mat& b)
+{
+    if (a.size() != b.size() || a.type() != b.type())
+        return false;
+    for (int y = 0; y < a.rows; ++y)
+        if (std::memcmp(a.ptr(y), b.ptr(y), a.cols * a.elemSize()) != 0)
+            return false;
+    return true;
+}
+
+class PFinderOperations : public ::testing::TestWithParam<ModeCase> {};
+
+// A 37 x 11 still background of noise around 0.5, crossed by a bright bar
+// that moves a column a frame, over 12 frames; 8-bit and float inputs.
+TEST_P(PFinderOperations, ResultsAreThoseOfTheImageOperationsBitForBit)
+{
+    constexpr std::int32_t kWidth = 37, kHeight = 11, kFrames = 12;
+    const ModeCase& c = GetParam();
+    for (const std::int32_t pixelModel : {PIXEL_MODEL_32F, PIXEL_MODEL_8U}) {
+        DrivenBlock block("pfinder");
+        IDatatype* input = block.Feed("input", "image", "base");
+        input->Init(ImageInfo(COLOR_MODEL_BW, pixelModel, kWidth, kHeight).get());
+        ASSERT_TRUE(block.SetBool("output_background_model", true));
+        ASSERT_TRUE(block.SetBool("output_background_variance", true));
+        ASSERT_TRUE(block.SetDouble("alpha", c.settings.alpha));
+        ASSERT_TRUE(block.SetDouble("alpha_foreground", c.settings.alphaForeground));
+        ASSERT_TRUE(block.SetInt("update_mode", c.settings.updateMode));
+        ASSERT_TRUE(block.SetBool("adaptive_background_model", c.settings.adaptiveModel));
+        ASSERT_TRUE(block.SetBool("adaptive_background_variance", c.settings.adaptiveVariance));
+        ASSERT_TRUE(block.Start());
+        OperationsReference reference(c.settings, kWidth, kHeight);
+        cv::RNG random(117);
+        const double scale = pixelModel == PIXEL_MODEL_8U ? 255.0 : 1.0;
+        for (int i = 0; i < kFrames; ++i) {
+            cv::Mat frame = MatOf(input);
+            cv::Mat noise(kHeight, kWidth, CV_32F);
+            random.fill(noise, cv::RNG::UNIFORM, 0.45, 0.55);
+            noise.col(i % kWidth).setTo(0.95);
+            noise.convertTo(frame, frame.type(), scale);
+            Renew(input);
+            ASSERT_TRUE(block.Execute());
+            reference.Step(input);
+            const std::string when = std::string(c.name) + ", pixel model " + std::to_string(pixelModel) +
+                                     ", frame " + std::to_string(i + 1);
+            // An 8-bit input's outputs are the float images converted to it.
+            const auto inInputsFormat = [&](IDatatype* image) {
+                if (pixelModel == PIXEL_MODEL_32F)
+                    return MatOf(image).clone();
+                Held<IDatatype> converted(Services().CreateDatatype("base", "image"));
+                converted->Init(ImageInfo(COLOR_MODEL_BW, pixelModel, kWidth, kHeight).get());
+                Image(converted.get())
+                    .ConvertFrom(image, INTERPOLATION_NEAREST, ALGORITHM_AUTOMATIC, ELetterboxMode(0));
+                return MatOf(converted.get()).clone();
+            };
+            EXPECT_TRUE(SameBits(MatOf(block.Output("output")), inInputsFormat(reference.mask.get()))) << when << " mask";
+            EXPECT_TRUE(SameBits(MatOf(block.Output("output_background")), inInputsFormat(reference.b.get())))
+                << when << " model";
+            EXPECT_TRUE(SameBits(MatOf(block.Output("output_variance")), inInputsFormat(reference.v.get())))
+                << when << " variance";
+        }
+        EXPECT_TRUE(block.messages.empty()) << block.messages.front();
+    }
+}
+
+Settings Adaptive(bool model, bool variance)
+{
+    Settings s = {};
+    s.alpha = 0.2;
+    s.adaptiveModel = model;
+    s.adaptiveVariance = variance;
+    return s;
+}
+
+std::vector<ModeCase> OperationCases()
+{
+    std::vector<ModeCase> cases = UpdateModeCases();
+    cases.push_back({"AlphaOne", Mode(1, 1.0, 1.0)});
+    cases.push_back({"StaticModel", Adaptive(false, true)});
+    cases.push_back({"StaticVariance", Adaptive(true, false)});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(UpdateModes, PFinderOperations, ::testing::ValuesIn(OperationCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Worked examples ---------------------------------------------------------------------------------
 

@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 #include "catalogs/system/media/audio_stream_reader.h"
 #include "catalogs/system/media/av_synchronizer.h"
@@ -85,35 +88,89 @@ void FillSilence(IAudioBuffer* buffer)
 
 // ---- The file and its decoding thread -----------------------------------------------------
 
+// The decoding thread keeps a ring of buffers decoded ahead, in the order they
+// play: as many as fit in kAheadBytes, from kMinAhead to kMaxAhead (32 of the
+// usual 40 ms stereo buffers, 1.28 s). It sleeps when the ring is full and is
+// woken when half of it has been taken; a block that finds the ring empty is
+// woken when half of it is decoded again. Buffers change hands in batches,
+// not one wake-up per buffer, and a block playing in real time never waits.
 struct CAudioFileReaderImplMMStream::SMMediaFileInfo final : public system::CWin32AbortableThread {
+    static constexpr std::size_t kAheadBytes = std::size_t{1} << 20;
+    static constexpr std::size_t kMinAhead = 4;
+    static constexpr std::size_t kMaxAhead = 32;
+
     explicit SMMediaFileInfo(CAudioFileReaderImplMMStream* block) : owner(block) {}
-    ~SMMediaFileInfo() override
+    ~SMMediaFileInfo() override { Stop(); }
+
+    // Ends the decoding thread, waiting for it.
+    void Stop()
     {
+        {
+            std::lock_guard lock(queueLock);
+            stopping = true;
+        }
+        room.notify_one();
         Abort(-1);
     }
 
+    // Takes effect at the buffer decoded after the next one to play: the
+    // buffers decoded beyond that one (and one being decoded then) go.
     void RequestSeek(TIME time)
     {
-        std::lock_guard lock(seekLock);
+        std::unique_lock lock(queueLock);
         seekTarget = time;
         seekPending = true;
+        if (count > 0) {
+            count = 1;
+            ++generation;
+        }
+        WakeDecoder(lock);
     }
-    // The prepared buffer, once: a held one is taken without waiting.
+    // The next buffer to play, once: a held one is taken without waiting.
     void WaitDataReady()
     {
-        if (!ready)
-            dataReady.Wait(-1);
+        if (ready)
+            return;
+        std::unique_lock lock(queueLock);
+        while (count == 0) {
+            blockWaiting = true;
+            filled.wait(lock);
+        }
+        blockWaiting = false;
+        const Slot& slot = slots[head];
+        current = slot.current;
+        taken = slot.output.get();
         ready = true;
     }
+    // The buffer taken by WaitDataReady has been played: its place is free
+    // for decoding. The first call starts the decoding.
     void RequestData()
     {
+        std::unique_lock lock(queueLock);
+        if (ready && count > 0) {
+            head = (head + 1) % slots.size();
+            --count;
+        }
         ready = false;
-        dataRequested.Set();
+        taken = nullptr;
+        running = true;
+        WakeDecoder(lock);
     }
+    // The buffer WaitDataReady took.
+    IAudioBuffer* Taken() const { return taken; }
+
+    // The ring's buffers in the output's format; before the decoding starts.
     void RecreateOutputBuffer()
     {
-        output = owner->NewDatatype<IAudioBuffer>("base", "audio_buffer");
-        output->Init(owner->m_outputInfo.get());
+        const IAudioBufferInitInfo& format = *owner->m_outputInfo;
+        const std::size_t bytes = static_cast<std::size_t>(std::max(format.GetSamplesPerChannel(), 1)) *
+                                  static_cast<std::size_t>(std::max(format.GetChannels(), 1)) * sizeof(double);
+        slots.resize(std::clamp(kAheadBytes / bytes, kMinAhead, kMaxAhead));
+        refill = slots.size() / 2;
+        for (Slot& slot : slots) {
+            slot.output = owner->NewDatatype<IAudioBuffer>("base", "audio_buffer");
+            slot.output->Init(owner->m_outputInfo.get());
+        }
     }
 
     CAudioFileReaderImplMMStream* owner;
@@ -121,101 +178,166 @@ struct CAudioFileReaderImplMMStream::SMMediaFileInfo final : public system::CWin
     std::unique_ptr<CQevMMStreamAudioFileReader> reader;
     counted<IAudioBuffer> fileBuffer;
     counted<IAudioBufferInitInfo> fileInfo;
-    counted<IAudioBuffer> output;
-    // Written by the decoding thread between a request and its ready
-    // signal, and by the block after the signal.
+    // The block's: the position of the buffer it took last (or where it
+    // rewound to), the portion to play.
     TIME current = 0;
     TIME start = 0;
     TIME length = 0;
-    TIME lastRead = 0;
-    std::recursive_mutex seekLock;
-    TIME seekTarget = 0;
-    bool seekPending = false;
-    system::CAutoResetEvent dataRequested;
-    system::CAutoResetEvent dataReady;
-    // The block's: a ready buffer not taken yet (a slave holding it).
-    bool ready = false;
+
+private:
+    struct Slot {
+        counted<IAudioBuffer> output;
+        TIME current = 0;
+    };
+
+    // Wakes a sleeping decoder when half the ring is free. The lock is
+    // let go first, so that the woken thread does not wait for it.
+    void WakeDecoder(std::unique_lock<std::mutex>& lock)
+    {
+        const bool wake = decoderIdle && running && count + refill <= slots.size();
+        if (wake)
+            decoderIdle = false;
+        lock.unlock();
+        if (wake)
+            room.notify_one();
+    }
 
 protected:
     std::uint32_t Run() override
     {
         system::SetThreadName(fileName.substr(fileName.find_last_of('/') + 1));
         LowestPriority();
-        while (dataRequested.WaitOr(AbortEvent(), -1) == 1) {
-            try {
-                Prepare();
-            } catch (const IException& e) {
-                Failed(e.GetDescription());
-            } catch (const std::exception& e) {
-                Failed(e.what());
+        std::unique_lock lock(queueLock);
+        while (true) {
+            while (!stopping && !(running && count < slots.size())) {
+                decoderIdle = true;
+                room.wait(lock);
             }
-            dataReady.Set();
+            decoderIdle = false;
+            if (stopping)
+                break;
+            Slot& slot = slots[(head + count) % slots.size()];
+            const std::uint64_t made = generation;
+            const bool seek = seekPending;
+            const TIME target = seekTarget;
+            seekPending = false;
+            lock.unlock();
+            try {
+                Prepare(slot, seek, target);
+            } catch (const IException& e) {
+                Failed(slot, e.GetDescription());
+            } catch (const std::exception& e) {
+                Failed(slot, e.what());
+            }
+            lock.lock();
+            // A buffer decoded before a seek that came meanwhile goes.
+            if (made != generation)
+                continue;
+            ++count;
+            if (blockWaiting && (count >= refill || count == slots.size())) {
+                blockWaiting = false;
+                lock.unlock();
+                filled.notify_one();
+                lock.lock();
+            }
         }
         return 0;
     }
 
 private:
-    void Prepare()
+    void Prepare(Slot& slot, bool seek, TIME target)
     {
         const TIME period = owner->m_period;
-        TIME target = 0;
-        bool seek = false;
-        {
-            std::lock_guard lock(seekLock);
-            seek = seekPending;
-            target = seekTarget;
-            seekPending = false;
-        }
         bool silent = false;
         if (seek) {
             reader->Seek(std::max<TIME>(target - period, 0));
             reader->Read(period);
-            current = reader->GetLastStartTime();
-            while (current + period <= target) {
+            position = reader->GetLastStartTime();
+            while (position + period <= target) {
                 reader->Read(period);
                 const TIME next = reader->GetLastStartTime();
-                if (next == current) {
-                    current += period;
+                if (next == position) {
+                    position += period;
                     break;
                 }
-                current = next;
+                position = next;
             }
-            lastRead = current;
+            lastRead = position;
         } else {
-            const TIME previous = current;
+            const TIME previous = position;
             reader->Read(period);
-            current = reader->GetLastStartTime();
-            silent = current == lastRead;
-            lastRead = current;
-            if (current <= previous)
-                current = previous + period;
+            position = reader->GetLastStartTime();
+            silent = position == lastRead;
+            lastRead = position;
+            if (position <= previous)
+                position = previous + period;
         }
-        if (silent) {
-            FillSilence(output.get());
-        } else {
-            const auto frames = static_cast<std::int32_t>(reader->GetBufferFrames());
-            if (auto* series = dynamic_cast<ITimeSeries*>(fileBuffer.get()); series->GetNumSamples() != frames) {
-                fileInfo->SetSamplesPerChannel(std::max(frames, 1));
-                fileBuffer->Done();
-                fileBuffer->Init(fileInfo.get());
-            }
-            if (frames > 0)
-                fileBuffer->SetFromInterleavedInt16(reader->GetBufferData(), 0, frames, reader->GetChannelCount());
-            output->ResampleFrom(fileBuffer.get());
-        }
+        slot.current = position;
+        IAudioBuffer* output = slot.output.get();
+        if (silent)
+            FillSilence(output);
+        else
+            Convert(output);
         output->SetMediaDuration(length);
+    }
+
+    // The block read into the output's format.
+    void Convert(IAudioBuffer* output)
+    {
+        const auto frames = static_cast<std::int32_t>(reader->GetBufferFrames());
+        const auto& target = dynamic_cast<const ITimeSeries&>(*output);
+        if (frames > 0 && frames == target.GetNumSamples() && reader->GetSampleRate() == target.GetSamplingRate()) {
+            // The same rate and length: the resampling copy would hand the
+            // samples on as they are, so they go straight in.
+            output->SetFromInterleavedInt16(reader->GetBufferData(), 0, frames, reader->GetChannelCount());
+            return;
+        }
+        if (auto* series = dynamic_cast<ITimeSeries*>(fileBuffer.get()); series->GetNumSamples() != frames) {
+            fileInfo->SetSamplesPerChannel(std::max(frames, 1));
+            fileBuffer->Done();
+            fileBuffer->Init(fileInfo.get());
+        }
+        if (frames > 0)
+            fileBuffer->SetFromInterleavedInt16(reader->GetBufferData(), 0, frames, reader->GetChannelCount());
+        output->ResampleFrom(fileBuffer.get());
     }
 
     // A buffer that could not be decoded plays as silence, not as audio
     // played already.
-    void Failed(const char* text)
+    void Failed(Slot& slot, const char* text)
     {
         owner->NotifyError("%s", text);
+        slot.current = position;
         try {
-            FillSilence(output.get());
+            FillSilence(slot.output.get());
         } catch (...) {
         }
     }
+
+    std::vector<Slot> slots;
+    std::size_t refill = 0;
+    // The decoding thread's: the position of the buffer decoded last and the
+    // position the reader gave last.
+    TIME position = 0;
+    TIME lastRead = 0;
+
+    // The ring: `count` decoded buffers from `head` on, the seek asked for,
+    // and who sleeps.
+    std::mutex queueLock;
+    std::condition_variable room;
+    std::condition_variable filled;
+    std::size_t head = 0;
+    std::size_t count = 0;
+    std::uint64_t generation = 0;
+    TIME seekTarget = 0;
+    bool seekPending = false;
+    bool running = false;
+    bool stopping = false;
+    bool decoderIdle = false;
+    bool blockWaiting = false;
+    // The block's: a buffer taken and not played yet (a slave holding it).
+    bool ready = false;
+    IAudioBuffer* taken = nullptr;
 };
 
 // ---- The file-opening thread -----------------------------------------------------------------
@@ -291,6 +413,11 @@ private:
                 const bool caughtUp = ModuleSynchronizer().WaitForSlaves(
                     m_owner->m_masterID, kSlaveWaitLimit, kSlavePoll, [this] { return AbortEvent().IsSet(); });
                 if (!caughtUp) {
+                    // The user is told why the file does not play (not when
+                    // the block is closing).
+                    if (!AbortEvent().IsSet())
+                        m_owner->NotifyWarning(kSlavesNotReadyWarning, m_owner->m_masterID.c_str(),
+                                               static_cast<int>(kSlaveWaitLimit.count() / 1000), fileName.c_str());
                     std::lock_guard lock(m_lock);
                     m_superseded = false;
                     DestroyFileInfo(std::move(file));
@@ -671,7 +798,7 @@ void CAudioFileReaderImplMMStream::DestroyFileInfo(std::unique_ptr<SMMediaFileIn
 {
     if (!file)
         return;
-    file->Abort(-1);
+    file->Stop();
     file->reader.reset();
     file.reset();
 }
@@ -845,7 +972,7 @@ void CAudioFileReaderImplMMStream::Play(TIME now)
             } else {
                 file.WaitDataReady();
             }
-            m_output->Swap(file.output.get());
+            m_output->Swap(file.Taken());
             mediaTime = file.current;
             if (m_syncType != SYNC_SLAVE) {
                 const auto advance =

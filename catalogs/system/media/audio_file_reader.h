@@ -20,10 +20,11 @@
 // period is trunc(n x 10^7 / trunc(R)); by buffer time t, trunc(R / (10^7 /
 // t)) samples; by frames per second f, trunc(R / f) samples and a period of
 // 10^7 / trunc(f). Files open on the block's opening thread, and each file
-// decodes the next buffer on a thread of its own while the current one plays;
-// the file's audio is converted to the output's rate and channels by the
-// audio buffer's resampling copy. A file that cannot be opened gives silence.
-// A buffer whose decoding failed is delivered silent.
+// decodes a few buffers ahead on a thread of its own while the current one
+// plays; the file's audio is converted to the output's rate and channels by
+// the audio buffer's resampling copy. A seek or goto takes effect after the
+// next buffer to play. A file that cannot be opened gives silence. A buffer
+// whose decoding failed is delivered silent.
 #include <atomic>
 #include <chrono>
 #include <cstdint>

@@ -1,7 +1,8 @@
 // AudioFileReader made by the kernel from the module, on sine tones made by
 // the test: buffer sizes and periods, the samples it plays at the file's
 // rate and at another, the player's states on the test clock, the end of the
-// file, file changes while playing, bad files, and a master with its slave.
+// file, gotos, file changes while playing, bad files, a master with its slave,
+// and a master whose slave is not ready (one case waits out the 10 s limit).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -80,6 +81,13 @@ void Configure(DrivenBlock& reader, const std::string& file, double rate, std::i
     ASSERT_TRUE(reader.SetString("filename", file));
     ASSERT_TRUE(reader.SetDouble("sampling_rate", rate));
     ASSERT_TRUE(reader.SetInt("number_of_samples", samples));
+}
+
+// The role (1 master, 2 slave) under the master id.
+void Synchronise(DrivenBlock& reader, const char* masterID, std::int32_t role)
+{
+    ASSERT_TRUE(reader.SetString("master_id", masterID));
+    ASSERT_TRUE(reader.SetInt("sync_type", role));
 }
 
 bool Started(DrivenBlock& reader)
@@ -372,12 +380,10 @@ TEST(AudioFileReader, ASlaveFollowsItsMastersMediaTime)
     const std::string file = MediaFile("tone_48k_stereo.wav");
     DrivenBlock master(kReader, "system");
     Configure(master, file, 48000.0, 1920);
-    ASSERT_TRUE(master.SetString("master_id", "audio-pair"));
-    ASSERT_TRUE(master.SetInt("sync_type", 1));
+    Synchronise(master, "audio-pair", 1);
     DrivenBlock slave(kReader, "system");
     Configure(slave, file, 48000.0, 1920);
-    ASSERT_TRUE(slave.SetString("master_id", "audio-pair"));
-    ASSERT_TRUE(slave.SetInt("sync_type", 2));
+    Synchronise(slave, "audio-pair", 2);
     ASSERT_TRUE(Started(master));
     ASSERT_TRUE(Started(slave));
     // The master has no media time yet: the slave emits nothing.
@@ -403,12 +409,10 @@ TEST(AudioFileReader, ASlaveHoldsABufferThatWouldRunPastItsMastersEnd)
     const std::vector<std::int16_t> all = AudioByCommand(file);
     DrivenBlock master(kReader, "system");
     Configure(master, file, 48000.0, 960);
-    ASSERT_TRUE(master.SetString("master_id", "audio-hold"));
-    ASSERT_TRUE(master.SetInt("sync_type", 1));
+    Synchronise(master, "audio-hold", 1);
     DrivenBlock slave(kReader, "system");
     Configure(slave, file, 48000.0, 1920);
-    ASSERT_TRUE(slave.SetString("master_id", "audio-hold"));
-    ASSERT_TRUE(slave.SetInt("sync_type", 2));
+    Synchronise(slave, "audio-hold", 2);
     ASSERT_TRUE(Started(master));
     ASSERT_TRUE(Started(slave));
     ASSERT_TRUE(Step(master, kPeriod / 2));
@@ -420,6 +424,85 @@ TEST(AudioFileReader, ASlaveHoldsABufferThatWouldRunPastItsMastersEnd)
     EXPECT_EQ(Channel(slave, 1)[100], all[201] / 32768.0);
     slave.Finish();
     master.Finish();
+}
+
+// A master given a file while one of its slaves is not ready plays its current
+// file on, waits at most the limit, then drops the new file and says so. Its
+// first file, opened while it initialises, waits for nobody.
+TEST(AudioFileReader, AMasterWaitsForASlaveThatIsNotReadyAtMostTheLimit)
+{
+    // A video reader slave given a file that no layout opens never reports
+    // ready again.
+    DrivenBlock slave("video-file-reader_ver_2", "system");
+    ASSERT_TRUE(slave.SetString("filename", MediaFile("grey_ffv1.mkv")));
+    Synchronise(slave, "waiting audio master", 2);
+    ASSERT_TRUE(slave.Start());
+    ASSERT_TRUE(slave.SetString("filename", MediaFile("random.bin")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+
+    const std::string file = MediaFile("tone_48k_stereo.wav");
+    const std::vector<std::int16_t> all = AudioByCommand(file);
+    DrivenBlock master(kReader, "system");
+    Configure(master, file, 48000.0, 1920);
+    Synchronise(master, "waiting audio master", 1);
+    auto begin = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Started(master));
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2));
+    ASSERT_TRUE(Step(master));
+    EXPECT_TRUE(master.Renewed("file_cued"));
+
+    begin = std::chrono::steady_clock::now();
+    ASSERT_TRUE(master.SetString("filename", MediaFile("sox_3s_stereo.wav")));
+    // The first file plays on meanwhile, and after the wait.
+    const auto playsOn = [&](int k) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(Step(master));
+        EXPECT_EQ(Buffer(master).GetMediaTime(), k * kPeriod);
+        EXPECT_EQ(Channel(master, 1)[7], all[(static_cast<std::size_t>(k) * 1920 + 7) * 2 + 1] / 32768.0);
+        EXPECT_FALSE(master.Renewed("file_cued"));
+    };
+    for (int k = 1; k < 4; ++k) {
+        playsOn(k);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ASSERT_TRUE(master.WaitForMessage("waiting audio master")) << ::testing::PrintToString(master.Messages());
+    const auto waited = std::chrono::steady_clock::now() - begin;
+    EXPECT_GE(waited, CAudioFileReaderImplMMStream::kSlaveWaitLimit);
+    EXPECT_LT(waited, CAudioFileReaderImplMMStream::kSlaveWaitLimit + std::chrono::seconds(5));
+    for (int k = 4; k < 7; ++k)
+        playsOn(k);
+    master.Finish();
+    slave.Finish();
+}
+
+// A goto lands after the buffer that plays next, however many are decoded
+// ahead by then: that one, then the buffer at the goto time.
+TEST(AudioFileReader, AGotoPlaysTheNextBufferThenTheGotoTime)
+{
+    const std::string file = MediaFile("tone_48k_stereo.wav");
+    const std::vector<std::int16_t> all = AudioByCommand(file);
+    DrivenBlock reader(kReader, "system");
+    Configure(reader, file, 48000.0, 1920);
+    ASSERT_TRUE(Started(reader));
+    for (TIME gotoTime : {TIME{10'000'000}, TIME{0}, TIME{2'200'000}}) {
+        SCOPED_TRACE(gotoTime);
+        ASSERT_TRUE(Step(reader));
+        const TIME next = Buffer(reader).GetMediaTime() + kPeriod;
+        // Time for the decoding thread to fill its buffers.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(SetTime(reader, "goto_time", gotoTime));
+        ASSERT_TRUE(reader.FireTrigger("goto"));
+        ASSERT_TRUE(Step(reader));
+        EXPECT_EQ(Buffer(reader).GetMediaTime(), next);
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_TRUE(Step(reader));
+            const TIME time = gotoTime + k * kPeriod;
+            EXPECT_EQ(Buffer(reader).GetMediaTime(), time);
+            const auto first = static_cast<std::size_t>(time * 48000 / 10'000'000);
+            EXPECT_EQ(Channel(reader, 0)[3], all[(first + 3) * 2] / 32768.0);
+        }
+    }
+    reader.Finish();
 }
 
 }  // namespace

@@ -115,6 +115,13 @@ void CQevMMStreamAudioFileReader::Seek(TIME time)
         throw std::logic_error("The audio file is not open");
     const TIME target = std::max<TIME>(time, 0);
     const std::int64_t frame = FrameOf(target);
+    // A few blocks ahead, decoding on costs less than a seek of the demuxer
+    // and gives the samples of reading on.
+    if (!m_positionUnknown && !m_ended && m_bufferFrames > 0 && frame >= m_position &&
+        frame - m_position <= static_cast<std::int64_t>(m_framesBeforeSeek) * m_bufferFrames) {
+        SkipTo(frame);
+        return;
+    }
     try {
         m_file.SeekTo(target);
     } catch (const std::exception&) {
@@ -130,6 +137,15 @@ void CQevMMStreamAudioFileReader::Seek(TIME time)
     }
     m_decoder->Flush();
     Restart(frame);
+}
+
+void CQevMMStreamAudioFileReader::SkipTo(std::int64_t frame)
+{
+    Fill(frame - m_position);
+    const std::int64_t dropped = std::min(frame - m_position, Pending());
+    m_pendingOffset += static_cast<std::size_t>(dropped) * static_cast<std::size_t>(m_channels);
+    // Past the end of the data the position is the target, as after a seek.
+    m_position = dropped < frame - m_position ? frame : m_position + dropped;
 }
 
 TIME CQevMMStreamAudioFileReader::Read(TIME duration)

@@ -38,7 +38,9 @@ public:
     CQevMMStreamAudioFileReader& operator=(const CQevMMStreamAudioFileReader&) = delete;
 
     void SetFileName(const char* fileName);
-    // Kept for the owner; reading and seeking do not use it. Below 1: 0.
+    // A seek to at most this many blocks (of the last block size) ahead of
+    // the position decodes on to it instead of seeking the demuxer. Below 1:
+    // 0 (every seek seeks).
     void SetFramesBeforeSeek(std::int32_t frames);
     std::int32_t GetFramesBeforeSeek() const { return m_framesBeforeSeek; }
 
@@ -65,6 +67,8 @@ private:
     void PrepareBuffer(std::int64_t frames);
     // Decodes until `frames` frames wait or the stream ends.
     void Fill(std::int64_t frames);
+    // Decodes on to the frame, dropping what comes before it.
+    void SkipTo(std::int64_t frame);
     bool DecodeFrame();
     void ConfigureResampler(const AVFrame* frame);
     void Append(const AVFrame* frame);

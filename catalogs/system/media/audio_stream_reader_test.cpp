@@ -1,6 +1,7 @@
 // The audio stream reader on sine tones made by the test (ffmpeg and sox):
 // the samples as the ffmpeg command decodes them, the tone's frequency, the
-// end times, seeks, the reused buffer, and names that give no audio.
+// end times, seeks (and those a few blocks ahead, which decode on), the
+// reused buffer, and names that give no audio.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -156,6 +157,45 @@ TEST(AudioStreamReader, SeeksToTheSampleOfTheTimeFromTheStartToBeyondTheEnd)
     reader.Read(kBlock);
     EXPECT_EQ(reader.GetLastStartTime(), 0);
     EXPECT_EQ(reader.GetBufferSize(), 1920u * 4);
+}
+
+// A seek at most frames_before_seek blocks ahead decodes on to its time: the
+// samples are those of reading on, also from an MP3.
+TEST(AudioStreamReader, ASeekAFewBlocksAheadDecodesOnToItsTime)
+{
+    for (const char* name : {"tone_48k_stereo.wav", "tone_44k.mp3"}) {
+        SCOPED_TRACE(name);
+        const std::string file = MediaFile(name);
+        CQevMMStreamAudioFileReader onward;
+        onward.SetFileName(file.c_str());
+        onward.Open();
+        const std::vector<std::int16_t> all = ReadAll(onward, kBlock);
+        CQevMMStreamAudioFileReader reader;
+        reader.SetFileName(file.c_str());
+        reader.SetFramesBeforeSeek(20);
+        reader.Open();
+        const auto channels = static_cast<std::size_t>(reader.GetChannelCount());
+        const auto rate = static_cast<TIME>(reader.GetSampleRate());
+        reader.Read(kBlock);
+        // 10 blocks on, 20 (the most), and 5.3 (between two samples); then
+        // back, which seeks: the time is the same, but the samples only from
+        // the WAV (the MP3 decoder starts anew after a seek).
+        const bool wave = std::string(name).ends_with(".wav");
+        for (const TIME to : {TIME{11 * kBlock}, TIME{32 * kBlock}, TIME{35 * kBlock + 1'320'123}, TIME{kBlock}}) {
+            SCOPED_TRACE(to);
+            reader.Seek(to);
+            reader.Read(kBlock);
+            const auto frame = static_cast<std::size_t>((to * rate + 5'000'000) / 10'000'000);
+            EXPECT_EQ(reader.GetLastStartTime(), static_cast<TIME>(frame) * 10'000'000 / rate);
+            const std::size_t values = reader.GetBufferSize() / sizeof(std::int16_t);
+            ASSERT_EQ(values, static_cast<std::size_t>(kBlock * rate / 10'000'000) * channels);
+            ASSERT_LE((frame * channels) + values, all.size());
+            if (to > kBlock || wave) {
+                EXPECT_TRUE(std::equal(reader.GetBufferData(), reader.GetBufferData() + values,
+                                       all.begin() + static_cast<std::ptrdiff_t>(frame * channels)));
+            }
+        }
+    }
 }
 
 TEST(AudioStreamReader, ReusesItsBufferWhileTheBlockSizeStays)

@@ -74,6 +74,12 @@ private:
 // The module's synchroniser.
 CAudioVideoSyncronizer& ModuleSynchronizer();
 
+// The warning of a master whose slaves were not all ready within the limit,
+// so that the file it was given is dropped: the master id, the limit in
+// seconds and the file name.
+constexpr const char* kSlavesNotReadyWarning =
+    "Master %s: its slaves were not ready within %d s; the file \"%s\" is not opened and the current one stays\n";
+
 // The reader blocks' parameters naming the master ("Master ID", a kernel
 // string) and choosing the role ("Syncronization Type", a kernel int of the
 // combo 0 "Standalone", 1 "Master", 2 "Slave"); neither changes at run time.

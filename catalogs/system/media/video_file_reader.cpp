@@ -813,10 +813,8 @@ void CVideoFileReaderImpl2::OpenFile(const std::string& fileName)
             !ModuleSynchronizer().WaitForSlaves(m_masterID, kSlaveWaitLimit, kSlavePoll,
                                                 [this] { return m_closing.load(); })) {
             if (!m_closing)
-                NotifyWarning("Master %s: its slaves were not ready within %d s; the file \"%s\" is not opened and "
-                              "the current one stays\n",
-                              m_masterID.c_str(), static_cast<int>(kSlaveWaitLimit.count() / 1000),
-                              fileName.c_str());
+                NotifyWarning(kSlavesNotReadyWarning, m_masterID.c_str(),
+                              static_cast<int>(kSlaveWaitLimit.count() / 1000), fileName.c_str());
             grabber->Close();
             return;
         }
