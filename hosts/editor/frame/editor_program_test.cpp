@@ -2795,5 +2795,49 @@ TEST_F(EditorProgramTest, ATabsRightPressShowsItsWindowsMenuAndADragOverATabBrin
     EXPECT_TRUE(frame.close());
 }
 
+// The subpatch block's Export and Import commands from its menu ask for the
+// file with dialogs titled for what they do; Cancel leaves the patch as it was.
+TEST_F(EditorProgramTest, TheSubpatchsExportAndImportCommandsAskInFileDialogsTitledForThem)
+{
+    Program program(s_folder->folder.Path(), s_folder->kernel, {});
+    ASSERT_TRUE(program.started);
+    CMainFrame& frame = *program.frame;
+    ASSERT_TRUE(program.app.GetDocuments()->OpenDocumentFile(CopyOfDemo("titled_dialogs.qevx")) != nullptr);
+    CChildFrame* child = frame.GetActiveChild();
+    ASSERT_NE(child, nullptr);
+    CPatchView& view = ViewOf(*child);
+    QWidget* canvas = child->GetViewWidget()->viewport();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(canvas->window()));
+    auto* offset = dynamic_cast<CBlockView*>(view.FindObjectView(view.GetPatch()->GetBlock("offset")));
+    ASSERT_NE(offset, nullptr);
+    const QPoint onBlock = ClientCentre(view, offset->GetBodyRect());
+    for (const auto& [command, title] : {std::pair<QString, QString>{"Export Subpatch", "Select the exported patch name"},
+                                         std::pair<QString, QString>{"Import Subpatch", "Select a patch to import"}}) {
+        QString seen;
+        auto* timer = new QTimer;
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, [timer, &seen] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            seen = dialog->windowTitle();
+            Shot(*dialog, "subpatch_dialog");
+            dialog->reject();
+        });
+        timer->start();
+        bool chosen = false;
+        ChooseFromNextPopup(command, &chosen);
+        tqc::testing::MoveTo(canvas, onBlock);
+        tqc::testing::PressAt(canvas, onBlock, Qt::RightButton);
+        tqc::testing::ReleaseAt(canvas, onBlock, Qt::RightButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chosen && !seen.isEmpty(); }, 5000)) << command.toStdString();
+        EXPECT_EQ(seen, title);
+    }
+    EXPECT_EQ(dynamic_cast<CSubpatchBlockView&>(*offset).GetInnerPatch()->GetBlocks()->GetCount(), 3);
+    EXPECT_TRUE(frame.close());
+}
+
 }  // namespace
 }  // namespace qev::editor
