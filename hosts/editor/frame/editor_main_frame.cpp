@@ -174,6 +174,11 @@ class PatchFrameDocument final : public IFrameDocument, public IPatchViewFrame {
         if (m_child && m_frame.GetActiveChild() == m_child && m_frame.GetPropertyBar())
             m_frame.GetPropertyBar()->RefreshProfiling();
     }
+    void ClearProfiling() override
+    {
+        if (m_frame.GetPropertyBar())
+            m_frame.GetPropertyBar()->ClearProfiling();
+    }
     void LocateClass(const Qev::IObjectClass* blockClass) override
     {
         if (CCatalogBar* catalogs = m_frame.GetCatalogBar())

@@ -2839,5 +2839,46 @@ TEST_F(EditorProgramTest, TheSubpatchsExportAndImportCommandsAskInFileDialogsTit
     EXPECT_TRUE(frame.close());
 }
 
+// The last patch window closing takes the description of its selection and
+// the profiling page's rows with it.
+TEST_F(EditorProgramTest, TheLastPatchWindowClosedLeavesNoDescriptionAndNoProfilingRows)
+{
+    Program program(s_folder->folder.Path(), s_folder->kernel, {CopyOfDemo("last_window.qevx")});
+    ASSERT_TRUE(program.started);
+    CMainFrame& frame = *program.frame;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    for (CChildFrame* other : frame.GetChildFrames()) {
+        if (other->GetDocument().GetTitle() != "last_window.qevx") {
+            ASSERT_TRUE(other->close());
+        }
+    }
+    ASSERT_EQ(frame.GetChildFrames().size(), 1u);
+    CChildFrame* child = frame.GetChildFrames().front();
+    CPatchView& view = ViewOf(*child);
+    CPropertyBar& bar = *frame.GetPropertyBar();
+    frame.OnCommand(ID_PROFILING);
+    ASSERT_TRUE(frame.GetCommandState(ID_PROFILING).checked);
+    frame.OnCommand(ID_SYSTEM_START);
+    QTest::qWait(300);
+    frame.OnCommand(ID_SYSTEM_STOP);
+    ASSERT_GT(bar.GetProfilingPage().GetTree()->topLevelItemCount(), 0);
+    // A block clicked: its description.
+    QWidget* canvas = child->GetViewWidget()->viewport();
+    auto* scale = dynamic_cast<CBlockView*>(view.FindObjectView(view.GetPatch()->GetBlock("scale")));
+    ASSERT_NE(scale, nullptr);
+    const QPoint onScale = ClientCentre(view, scale->GetBodyRect());
+    tqc::testing::MoveTo(canvas, onScale);
+    tqc::testing::ClickAt(canvas, onScale);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar.GetDescrPage().GetTitleBox()->text().isEmpty(); }));
+
+    ASSERT_TRUE(child->close());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.GetChildFrames().empty(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(bar.GetProfilingPage().GetTree()->topLevelItemCount(), 0);
+    EXPECT_TRUE(bar.GetDescrPage().GetTitleBox()->text().isEmpty()) << bar.GetDescrPage().GetTitleBox()->text().toStdString();
+    EXPECT_TRUE(bar.GetDescrPage().GetTextBox()->toPlainText().isEmpty());
+    EXPECT_TRUE(frame.close());
+}
+
 }  // namespace
 }  // namespace qev::editor
