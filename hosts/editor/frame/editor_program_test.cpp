@@ -2880,5 +2880,52 @@ TEST_F(EditorProgramTest, TheLastPatchWindowClosedLeavesNoDescriptionAndNoProfil
     EXPECT_TRUE(frame.close());
 }
 
+// The property bar's info divider dragged with the mouse: a band of its size
+// follows the pointer showing what is under it inverted, and the release
+// gives the info pane the height the band left.
+TEST_F(EditorProgramTest, TheInfoDividerDraggedShowsAnInvertedBandWhereThePointerIsAndTheReleaseSetsTheHeight)
+{
+    Program program(s_folder->folder.Path(), s_folder->kernel, {CopyOfDemo("divider.qevx")});
+    ASSERT_TRUE(program.started);
+    CMainFrame& frame = *program.frame;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    frame.resizeDocks({frame.GetSizingBar(ID_PROPERTY_BAR)}, {420}, Qt::Vertical);
+    QApplication::processEvents();
+    CTQDrawPropTree& control = *frame.GetPropertyBar()->GetPropertyCtrl();
+    CTQPropTreeInfoDivider* divider = control.DividerWindow();
+    ASSERT_NE(divider, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return divider->isVisible() && control.height() > 150; }));
+    const int height = control.GetInfoHeight();
+    const QPoint start(divider->width() / 2, 1);
+    tqc::testing::MoveTo(divider, start);
+    tqc::testing::PressAt(divider, start);
+    EXPECT_EQ(divider->DragBand(), nullptr) << "no band before the pointer moves";
+    for (int step = 1; step <= 5; ++step) {
+        tqc::testing::MoveTo(divider, start - QPoint(0, 8 * step));
+        QApplication::processEvents();
+    }
+    QWidget* band = divider->DragBand();
+    ASSERT_NE(band, nullptr);
+    EXPECT_TRUE(band->isVisible());
+    EXPECT_EQ(band->geometry(), divider->geometry().translated(0, -40));
+    // Its pixels are the tree's there, inverted.
+    const QImage shown = band->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    band->hide();
+    const QImage under = control.grab(band->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+    band->show();
+    ASSERT_EQ(shown.size(), under.size());
+    int inverted = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            inverted += shown.pixel(x, y) == (under.pixel(x, y) ^ 0x00FFFFFFu) ? 1 : 0;
+    EXPECT_EQ(inverted, shown.width() * shown.height());
+    Shot(frame, "info_divider_band");
+    tqc::testing::ReleaseAt(divider, start - QPoint(0, 40));
+    EXPECT_EQ(divider->DragBand(), nullptr);
+    EXPECT_FALSE(band->isVisible());
+    EXPECT_EQ(control.GetInfoHeight(), height + 40);
+    EXPECT_TRUE(frame.close());
+}
+
 }  // namespace
 }  // namespace qev::editor
