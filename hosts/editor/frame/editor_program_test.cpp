@@ -2927,5 +2927,67 @@ TEST_F(EditorProgramTest, TheInfoDividerDraggedShowsAnInvertedBandWhereThePointe
     EXPECT_TRUE(frame.close());
 }
 
+// The base catalog's scalar display docked on the canvas of a running patch:
+// its label on the left and the generator's value whole on the right, the two
+// apart (one row of text, a blank column between the label's ink and the value's).
+TEST_F(EditorProgramTest, ADockedScalarDisplayShowsItsLabelAndItsValueApart)
+{
+    const std::string path = s_folder->folder / "docked_scalar.qevx";
+    Program program(s_folder->folder.Path(), s_folder->kernel, {});
+    ASSERT_TRUE(program.started);
+    ASSERT_TRUE(program.backend);
+    WriteBranchPatch(program, path);
+    CMainFrame& frame = *program.frame;
+    ASSERT_TRUE(program.app.GetDocuments()->OpenDocumentFile(path) != nullptr);
+    CChildFrame* child = frame.GetActiveChild();
+    ASSERT_NE(child, nullptr);
+    CPatchView& view = ViewOf(*child);
+    auto* display = dynamic_cast<CBlockView*>(view.FindObjectView(view.GetPatch()->GetBlock("display")));
+    ASSERT_NE(display, nullptr);
+    frame.OnCommand(ID_SYSTEM_START);
+    ASSERT_TRUE(view.IsRunning());
+    ASSERT_TRUE(display->HasDisplay());
+    QTest::qWait(400);
+    QWidget* canvas = child->GetViewWidget()->viewport();
+    const CTQRect area = display->GetOwnerDrawnRect();
+    const QRect shown = QRect(ClientPoint(view, CTQPointReal{double(area.left), double(area.top)}),
+                              ClientPoint(view, CTQPointReal{double(area.right), double(area.bottom)}))
+                            .adjusted(1, 1, -1, -1);
+    Shot(frame, "docked_scalar_display");
+    const QImage pixels = ScreenPixels(*canvas, shown);
+    // The lines of the text row: those not dark from end to end.
+    std::vector<int> textLines;
+    for (int y = 0; y < pixels.height(); ++y) {
+        int dark = 0;
+        for (int x = 0; x < pixels.width(); ++x)
+            dark += qGray(pixels.pixel(x, y)) < 128 ? 1 : 0;
+        if (dark < pixels.width() * 9 / 10)
+            textLines.push_back(y);
+    }
+    // Columns with dark ink in them, left to right, gathered in runs.
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < pixels.width(); ++x) {
+        bool ink = false;
+        for (const int y : textLines)
+            ink = ink || qGray(pixels.pixel(x, y)) < 128;
+        if (!ink)
+            continue;
+        if (!runs.empty() && runs.back().second == x - 1)
+            runs.back().second = x;
+        else
+            runs.push_back({x, x});
+    }
+    ASSERT_GE(runs.size(), 2u) << "a label and a value";
+    // The widest blank between two runs: the space between the label and the value.
+    int widest = 0;
+    for (std::size_t i = 1; i < runs.size(); ++i)
+        widest = std::max(widest, runs[i].first - runs[i - 1].second - 1);
+    EXPECT_GE(widest, 2);
+    EXPECT_GT(runs.back().second, pixels.width() * 2 / 3) << "the value on the right";
+    EXPECT_LT(runs.front().first, pixels.width() / 3) << "the label on the left";
+    frame.OnCommand(ID_SYSTEM_STOP);
+    EXPECT_TRUE(frame.close());
+}
+
 }  // namespace
 }  // namespace qev::editor
