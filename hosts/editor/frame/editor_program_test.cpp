@@ -2799,15 +2799,11 @@ TEST_F(EditorProgramTest, ATabsRightPressShowsItsWindowsMenuAndADragOverATabBrin
 // file with dialogs titled for what they do; Cancel leaves the patch as it was.
 TEST_F(EditorProgramTest, TheSubpatchsExportAndImportCommandsAskInFileDialogsTitledForThem)
 {
-    Program program(s_folder->folder.Path(), s_folder->kernel, {});
-    ASSERT_TRUE(program.started);
-    CMainFrame& frame = *program.frame;
-    ASSERT_TRUE(program.app.GetDocuments()->OpenDocumentFile(CopyOfDemo("titled_dialogs.qevx")) != nullptr);
-    CChildFrame* child = frame.GetActiveChild();
-    ASSERT_NE(child, nullptr);
-    CPatchView& view = ViewOf(*child);
-    QWidget* canvas = child->GetViewWidget()->viewport();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(canvas->window()));
+    DemoInTheWindow demo(s_folder->folder.Path(), s_folder->kernel, CopyOfDemo("titled_dialogs.qevx"));
+    ASSERT_NE(demo.view, nullptr);
+    CMainFrame& frame = *demo.frame;
+    CPatchView& view = *demo.view;
+    QWidget* canvas = demo.Viewport();
     auto* offset = dynamic_cast<CBlockView*>(view.FindObjectView(view.GetPatch()->GetBlock("offset")));
     ASSERT_NE(offset, nullptr);
     const QPoint onBlock = ClientCentre(view, offset->GetBodyRect());
@@ -2843,18 +2839,17 @@ TEST_F(EditorProgramTest, TheSubpatchsExportAndImportCommandsAskInFileDialogsTit
 // the profiling page's rows with it.
 TEST_F(EditorProgramTest, TheLastPatchWindowClosedLeavesNoDescriptionAndNoProfilingRows)
 {
-    Program program(s_folder->folder.Path(), s_folder->kernel, {CopyOfDemo("last_window.qevx")});
-    ASSERT_TRUE(program.started);
-    CMainFrame& frame = *program.frame;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    DemoInTheWindow demo(s_folder->folder.Path(), s_folder->kernel, CopyOfDemo("last_window.qevx"));
+    ASSERT_NE(demo.view, nullptr);
+    CMainFrame& frame = *demo.frame;
     for (CChildFrame* other : frame.GetChildFrames()) {
-        if (other->GetDocument().GetTitle() != "last_window.qevx") {
+        if (other != demo.child) {
             ASSERT_TRUE(other->close());
         }
     }
     ASSERT_EQ(frame.GetChildFrames().size(), 1u);
-    CChildFrame* child = frame.GetChildFrames().front();
-    CPatchView& view = ViewOf(*child);
+    CChildFrame* child = demo.child;
+    CPatchView& view = *demo.view;
     CPropertyBar& bar = *frame.GetPropertyBar();
     frame.OnCommand(ID_PROFILING);
     ASSERT_TRUE(frame.GetCommandState(ID_PROFILING).checked);
@@ -2885,10 +2880,9 @@ TEST_F(EditorProgramTest, TheLastPatchWindowClosedLeavesNoDescriptionAndNoProfil
 // gives the info pane the height the band left.
 TEST_F(EditorProgramTest, TheInfoDividerDraggedShowsAnInvertedBandWhereThePointerIsAndTheReleaseSetsTheHeight)
 {
-    Program program(s_folder->folder.Path(), s_folder->kernel, {CopyOfDemo("divider.qevx")});
-    ASSERT_TRUE(program.started);
-    CMainFrame& frame = *program.frame;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    DemoInTheWindow demo(s_folder->folder.Path(), s_folder->kernel, CopyOfDemo("divider.qevx"));
+    ASSERT_NE(demo.view, nullptr);
+    CMainFrame& frame = *demo.frame;
     frame.resizeDocks({frame.GetSizingBar(ID_PROPERTY_BAR)}, {420}, Qt::Vertical);
     QApplication::processEvents();
     CTQDrawPropTree& control = *frame.GetPropertyBar()->GetPropertyCtrl();
