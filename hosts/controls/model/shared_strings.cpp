@@ -116,7 +116,6 @@ constexpr tqc::StringTableEntry kSharedStrings[] = {
     {7037, 0, "Align Bottom"},
     {7038, 0, "Align the selected objects on their bottom edges"},
     {7039, 0, "Align"},
-    {7040, 0, "Branch"},
     // Names of the undoable actions.
     {7500, 0, "Move"},
     {7501, 0, "Move Handle"},

@@ -308,7 +308,8 @@ CTQDrawLinkObject::CTQDrawLinkObject()
                      {kCmdSplitBend, kGroupPin, 7027, 0, 160, nullptr, 18},
                      {kCmdRemoveBend, kGroupPin, 7028, 0, 161, nullptr, 18},
                      {kCmdDragLink, kGroupPin, 7029, 0, 162, nullptr, 18},
-                     {kCmdBranchLink, kGroupPin, 7040, 0, 162, nullptr, 18}}
+                     CTQDrawCommand::FromTexts(kCmdBranchLink, kGroupPin, "Branch",
+                                               "Draw a new link from this point of the link", 162, nullptr, 18)}
 {
 }
 
