@@ -266,12 +266,24 @@ void CDisplay::DrawOwnerDrawnArea(BlockCanvas* canvas, const BlockRect& area, co
         if (running && (extent.width <= 0 || extent.height <= 0))
             continue;
         // In an area too narrow for both (a docked window, say) the value
-        // stays whole and the label is cut where the value begins.
+        // stays whole and the label keeps the characters that fit before it,
+        // a space apart from it.
         const tqc::draw::RectD row = box(i, x0);
         const double valueLeft = x0 + width - canvas->measureText(values[i], m_fontSpec).width;
+        const double room = valueLeft - row.x - canvas->measureText(" ", m_fontSpec).width;
+        std::string shown = label;
+        while (!shown.empty() && canvas->measureText(shown, m_fontSpec).width > room) {
+            // Whole characters go: a UTF-8 sequence with its leading byte.
+            while (!shown.empty() && (static_cast<unsigned char>(shown.back()) & 0xC0) == 0x80)
+                shown.pop_back();
+            if (!shown.empty())
+                shown.pop_back();
+        }
+        if (shown.empty())
+            continue;
         canvas->save();
         canvas->clipRect({row.x, row.y, std::max(0.0, valueLeft - row.x), row.height});
-        canvas->drawTextInBox(label, m_fontSpec, colour, row, left);
+        canvas->drawTextInBox(shown, m_fontSpec, colour, row, left);
         canvas->restore();
     }
     for (std::size_t i = 0; i < m_rows.size(); ++i)

@@ -135,7 +135,7 @@ private:
 };
 
 // A docked display narrower than a label and its value: the value is drawn
-// whole and nothing of the label falls on it.
+// whole and nothing of the label falls on it or on the space before it.
 TEST(ScalarDisplay, InAnAreaTooNarrowForBothTheValueStaysWholeAndTheLabelIsCut)
 {
     Running run({"double"});
@@ -165,7 +165,8 @@ TEST(ScalarDisplay, InAnAreaTooNarrowForBothTheValueStaysWholeAndTheLabelIsCut)
     right.horizontal = draw::HAlign::Far;
     canvas.drawTextInBox(text, font, {0, 0, 0, 255}, {labelWidth, 0, kNarrow - labelWidth, double(kRowHeight)}, right);
     canvas.detach();
-    const int valueLeft = int(kNarrow - valueWidth);
+    // A space's width before the value stays blank: the label keeps the whole characters that fit.
+    const int valueLeft = int(kNarrow - valueWidth - canvas.measureText(" ", font).width);
     int differing = 0, labelInk = 0;
     for (int y = 0; y < kRowHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {

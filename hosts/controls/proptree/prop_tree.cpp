@@ -1,6 +1,10 @@
 #include "hosts/controls/proptree/prop_tree.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPixmap>
+
+#include <algorithm>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -422,17 +426,45 @@ void CTQPropTreeInfoDivider::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     m_pressY = mapToParent(event->pos()).y();
+    m_offset = 0;
     m_dragging = true;
     update();
 }
 
-void CTQPropTreeInfoDivider::mouseMoveEvent(QMouseEvent*) {}
+void CTQPropTreeInfoDivider::ShowBand(int offset)
+{
+    if (m_band == nullptr) {
+        m_band = new QLabel(m_tree);
+        m_band->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    m_offset = offset;
+    // The divider's rectangle moved by the offset, kept on the tree.
+    QRect area = geometry().translated(0, offset);
+    area.moveTop(std::clamp(area.top(), 0, std::max(0, m_tree->height() - area.height())));
+    m_band->hide();
+    QImage under = m_tree->grab(area).toImage();
+    under.invertPixels();
+    m_band->setPixmap(QPixmap::fromImage(under));
+    m_band->setGeometry(area);
+    m_band->show();
+    m_band->raise();
+}
+
+void CTQPropTreeInfoDivider::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_dragging)
+        return;
+    tqc::CatchBoundary("CTQPropTreeInfoDivider::mouseMoveEvent",
+                       [&] { ShowBand(mapToParent(event->pos()).y() - m_pressY); });
+}
 
 void CTQPropTreeInfoDivider::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!m_dragging)
         return;
     m_dragging = false;
+    if (m_band != nullptr)
+        m_band->hide();
     tqc::CatchBoundary("CTQPropTreeInfoDivider::mouseReleaseEvent", [&] {
         const int offset = mapToParent(event->pos()).y() - m_pressY;
         m_tree->SetInfoHeight(m_tree->Model().DividerDragResult(offset));

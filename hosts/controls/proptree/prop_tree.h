@@ -7,6 +7,7 @@
 // its owner as signals, with the owner's answers (vetoes) from a hook.
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -170,6 +171,9 @@ class QEV_EXPORT CTQPropTreeInfo : public QWidget {
 class QEV_EXPORT CTQPropTreeInfoDivider : public QWidget {
  public:
     explicit CTQPropTreeInfoDivider(CTQPropTree* tree);
+    // While a drag runs: the band of the divider's size that follows the
+    // pointer, showing the tree's pixels under it inverted; null otherwise.
+    QWidget* DragBand() const noexcept { return m_dragging ? m_band : nullptr; }
 
  protected:
     void paintEvent(QPaintEvent* event) override;
@@ -178,7 +182,12 @@ class QEV_EXPORT CTQPropTreeInfoDivider : public QWidget {
     void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+    // The band at the offset from the press (tree coordinates).
+    void ShowBand(int offset);
+
     CTQPropTree* m_tree;
     int m_pressY = 0;
+    int m_offset = 0;
     bool m_dragging = false;
+    QLabel* m_band = nullptr;
 };

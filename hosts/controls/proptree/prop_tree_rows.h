@@ -17,6 +17,8 @@
 #include "hosts/controls/proptree/prop_tree_time.h"
 #include "qev/types.h"
 
+class CTQPicture;
+
 namespace tqc {
 
 // Every value row: not top-level, 21 pixels high.
@@ -193,6 +195,9 @@ class QEV_EXPORT CTQPropTreeItemCommandBase : public CTQPropTreeValueItem {
     void SetPicture(Qev::HBITMAP bitmap, COLORREF transparent) noexcept { m_bitmap = bitmap, m_transparent = transparent; }
     Qev::HBITMAP GetBitmap() const noexcept { return m_bitmap; }
     COLORREF GetTransparentColor() const noexcept { return m_transparent; }
+    // The picture the control keeps for the bitmap (drawn instead of the caption); null for none.
+    void SetPictureObject(CTQPicture* picture) noexcept { m_picture = picture; }
+    CTQPicture* GetPictureObject() const noexcept { return m_picture; }
     // Tracking a press: the pointer moved (inside the value column or not);
     // released: answers whether the button was still pressed (then the tree is told).
     void BeginEdit() override { m_pressed = true; }
@@ -205,6 +210,7 @@ class QEV_EXPORT CTQPropTreeItemCommandBase : public CTQPropTreeValueItem {
  protected:
     Qev::HBITMAP m_bitmap = nullptr;
     COLORREF m_transparent = 0xFFFFFFFFu;
+    CTQPicture* m_picture = nullptr;
 };
 
 // Shared by the date-time and span rows: the value in ticks, the null flag and

@@ -25,6 +25,7 @@
 #include "hosts/controls/masked_edit.h"
 #include "hosts/controls/model/property.h"
 #include "hosts/controls/model/shared_strings.h"
+#include "hosts/controls/picture.h"
 #include "hosts/controls/proptree/property_linker.h"
 #include "hosts/controls/shared_resources.h"
 
@@ -596,6 +597,15 @@ class CommandRow : public CTQPropTreeItemCommandBase, public CTQPropTreeRowWindo
         QRect content = ToQRect(rect);
         if (m_pressed)
             content.translate(1, 1);
+        // A picture at its own size in the middle, transparent, greyed on a read-only row.
+        if (m_picture != nullptr && !m_picture->IsEmpty()) {
+            const CTQSize size = m_picture->GetSize();
+            const int left = content.left() + (content.width() - size.cx) / 2;
+            const int top = content.top() + (content.height() - size.cy) / 2;
+            m_picture->DrawRect(painter, {0, 0, size.cx, size.cy}, {left, top, left + size.cx, top + size.cy},
+                                IsReadOnly() ? TQPICTURE_TRANSPARENT | TQPICTURE_DISABLED : TQPICTURE_TRANSPARENT);
+            return;
+        }
         painter.setFont(p.normal);
         const int flags = Qt::AlignCenter | Qt::TextWordWrap;
         const QString caption = QText(m_caption);

@@ -7,6 +7,7 @@
 #include "common/base/exceptions.h"
 #include "hosts/controls/logic/catch_boundary.h"
 #include "hosts/controls/proptree/prop_tree_rows_qt.h"
+#include "kernel/objects/module_bitmaps.h"
 
 CTQPropertyCtrl::CTQPropertyCtrl(QWidget* parent)
     : CTQPropTree(parent), tqc::CTQPropertyLinker(Model(), *static_cast<tqc::CTQPropertyRowSink*>(this))
@@ -52,6 +53,36 @@ tqc::CTQPropTreeItem* CTQPropertyCtrl::CreateRow(int kind) { return tqc::CreateP
 void CTQPropertyCtrl::Beep() { QApplication::beep(); }
 
 void CTQPropertyCtrl::UpdateWindow() { ListWindow()->viewport()->repaint(); }
+
+CTQPicture* CTQPropertyCtrl::GetPicture(Qev::HBITMAP bitmap, COLORREF transparent)
+{
+    if (bitmap == nullptr)
+        return nullptr;
+    std::unique_ptr<CTQPicture>& cached = m_pictureCache[{bitmap, transparent}];
+    if (!cached) {
+        // The bitmap's straight-alpha BGRA rows are the toolkit's ARGB32 on this byte order.
+        const tqc::draw::CTQBitmap& source = bitmap->picture;
+        QImage image(source.width(), source.height(), QImage::Format_ARGB32);
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x) {
+                const tqc::draw::Rgba8 p = source.pixel(x, y);
+                image.setPixel(x, y, qRgba(p.r, p.g, p.b, p.a));
+            }
+        cached = std::make_unique<CTQPicture>();
+        if (!image.isNull())
+            cached->SetBitmap(image);
+        cached->SetTransparentColour(transparent);
+    }
+    return cached.get();
+}
+
+void CTQPropertyCtrl::DeletePictures()
+{
+    for (auto& [key, picture] : m_pictureCache)
+        if (picture)
+            static_cast<void>(picture->Detach());
+    m_pictureCache.clear();
+}
 
 void CTQPropertyCtrl::OnChangedProperty(CTQProperty* property, const CTQValue& value)
 {

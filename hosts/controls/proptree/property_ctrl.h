@@ -6,7 +6,12 @@
 // override the listener operations and call the control's versions. The
 // control, its rows and the linked sets are used on the GUI thread; a property
 // notification from another thread is refused with CTQLogicException.
+#include <map>
+#include <memory>
+#include <utility>
+
 #include "common/base/export.h"
+#include "hosts/controls/picture.h"
 #include "hosts/controls/proptree/prop_tree.h"
 #include "hosts/controls/proptree/property_linker.h"
 
@@ -49,11 +54,18 @@ class QEV_EXPORT CTQPropertyCtrl : public CTQPropTree, public tqc::CTQPropertyRo
     tqc::CTQPropTreeItem* CreateRow(int kind) override;
     void Beep() override;
     void UpdateWindow() override;
+    CTQPicture* GetPicture(Qev::HBITMAP bitmap, COLORREF transparent) override;
+    void DeletePictures() override;
+
+ public:
+    // The pictures made so far, one for each bitmap and transparent colour.
+    std::size_t PictureCount() const noexcept { return m_pictureCache.size(); }
 
  private:
     void CheckThread() const;
 
     UINT m_id = 0;
+    std::map<std::pair<Qev::HBITMAP, COLORREF>, std::unique_ptr<CTQPicture>> m_pictureCache;
 };
 
 // Binds the control into a placeholder widget of a page, once: the control

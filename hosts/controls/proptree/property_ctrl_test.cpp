@@ -26,6 +26,7 @@
 #include "hosts/controls/testing/modal.h"
 #include "hosts/controls/testing/qt_testing.h"
 #include "hosts/controls/testing/screenshots.h"
+#include "kernel/objects/module_bitmaps.h"
 
 namespace tqc {
 namespace {
@@ -210,6 +211,51 @@ TEST_F(PropertyCtrlFixture, ATriggerRowPressedFiresEachSetOnce)
         EXPECT_EQ(l.events, (std::vector<std::string>{"value Go was empty"}));
         l.DetachAll();
     }
+}
+
+// Command rows with a bitmap show its picture instead of the caption: one
+// picture for each bitmap and transparent colour, kept until the control is
+// emptied; the transparent colour is left out and a press moves the picture.
+TEST_F(PropertyCtrlFixture, ACommandRowsBitmapIsDrawnFromOnePictureForEachBitmapAndColour)
+{
+    // Red with a green frame of the transparent colour.
+    Qev::HBITMAP__ bitmap{draw::CTQBitmap(14, 10, {0, 255, 0, 255})};
+    for (int y = 2; y < 8; ++y)
+        for (int x = 2; x < 12; ++x)
+            bitmap.picture.setPixel(x, y, {255, 0, 0, 255});
+    CTQPropertySet* set = sets.Make(1, "a", true);
+    const auto trigger = [&](CTQProperty_Trigger* go, COLORREF transparent) {
+        go->SetBitmap(&bitmap);
+        go->SetTransparentColor(transparent);
+    };
+    trigger(dynamic_cast<CTQProperty_Trigger*>(set->GetProperty("Go")), RGB(0, 255, 0));
+    trigger(new CTQProperty_Trigger("Again", "Again", "", &sets.actions, set), RGB(0, 255, 0));
+    trigger(new CTQProperty_Trigger("Other", "Other", "", &sets.actions, set), RGB(0, 0, 255));
+    ctrl->LinkPropertySet(set);
+    EXPECT_EQ(ctrl->PictureCount(), 2u) << "one picture for each bitmap and transparent colour";
+    Show();
+    const auto centreOf = [&](const char* name) {
+        const CTQRect& value = RowOf(set, name)->GetValueRect();
+        return QPoint((value.left + value.right) / 2, (value.top + value.bottom) / 2);
+    };
+    const auto pixel = [&](QPoint at) { return List()->grab().toImage().pixelColor(at); };
+    // Blue transparent: the green frame is drawn round the red middle.
+    EXPECT_EQ(pixel(centreOf("Other")), QColor(255, 0, 0));
+    EXPECT_EQ(pixel(centreOf("Other") - QPoint(6, 4)), QColor(0, 255, 0));
+    // Green transparent: the frame leaves the button's face.
+    const QPoint centre = centreOf("Go");
+    const QColor face = pixel(QPoint(RowOf(set, "Go")->GetValueRect().left + 3, centre.y()));
+    EXPECT_EQ(pixel(centre - QPoint(6, 4)), face);
+    EXPECT_EQ(pixel(centre), QColor(255, 0, 0));
+    // Pressed, the picture moves one pixel right and down.
+    QTest::mousePress(List(), Qt::LeftButton, {}, centre);
+    QApplication::processEvents();
+    EXPECT_EQ(pixel(centre + QPoint(5, 3)), QColor(255, 0, 0));
+    EXPECT_NE(pixel(centre - QPoint(5, 3)), QColor(255, 0, 0));
+    testing::SaveScreenshot(window.grab().toImage(), "property_ctrl_command_picture.png");
+    QTest::mouseRelease(List(), Qt::LeftButton, {}, centre);
+    ctrl->UnlinkPropertySet();
+    EXPECT_EQ(ctrl->PictureCount(), 0u);
 }
 
 TEST_F(PropertyCtrlFixture, EveryRowKindCategorizedAndPlain)

@@ -603,6 +603,7 @@ void CTQPropertyLinker::RefreshItemAttributes(CTQPropTreeItem* row)
         auto& r = Cast<CTQPropTreeItemCommandBase>(row);
         r.m_caption = p.GetButtonCaption();
         r.SetPicture(p.GetBitmap(), p.GetTransparentColor());
+        r.SetPictureObject(m_rows.GetPicture(p.GetBitmap(), p.GetTransparentColor()));
         break;
     }
     case CTQProperty::pkColor: {

@@ -15,6 +15,8 @@
 #include "hosts/controls/proptree/prop_tree_model.h"
 #include "hosts/controls/proptree/prop_tree_rows.h"
 
+class CTQPicture;
+
 namespace tqc {
 
 // The row kind that shows properties of a kind code.
@@ -38,6 +40,9 @@ class QEV_EXPORT CTQPropertyRowSink {
     virtual void Beep() {}
     // Redraw the invalidated rows.
     virtual void UpdateWindow() {}
+    // The picture of a command row for a bitmap and its transparent colour,
+    // kept by the sink until DeletePictures; null for a null bitmap.
+    virtual CTQPicture* GetPicture(Qev::HBITMAP /*bitmap*/, COLORREF /*transparent*/) { return nullptr; }
     // Free the pictures of the command rows.
     virtual void DeletePictures() {}
 };

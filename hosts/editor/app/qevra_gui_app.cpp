@@ -177,8 +177,8 @@ bool CQevraGUIApp::InitInstance()
         *m_kernel, m_console, m_settings, *m_lock, runLong, [this] { m_documents->SaveAllDocuments(); }});
     m_documents = std::make_unique<CPatchDocManager>(*m_services);
     m_documents->SetFrames(m_frame->GetDocumentFrames());
-    m_documents->SetFileDialog([this](bool open, const std::string& filter, std::string& path) {
-        return m_platform.PromptFileName(open, filter, path);
+    m_documents->SetFileDialog([this](bool open, const std::string& filter, const std::string& title, std::string& path) {
+        return m_platform.PromptFileName(open, filter, path, title);
     });
 
     m_frame->ShowFrame();

@@ -81,7 +81,10 @@ class IAppPlatform {
     virtual void PostToGuiThread(std::function<void()> call) = 0;
     virtual IMessagePresenter* GetPresenter() = 0;
     // The file dialog; false on Cancel (and where there is none).
-    virtual bool PromptFileName(bool open, const std::string& filter, std::string& path) { return false; }
+    virtual bool PromptFileName(bool open, const std::string& filter, std::string& path, const std::string& title = {})
+    {
+        return false;
+    }
 };
 
 // What the shell asked for at start: the files to open and the flags (the

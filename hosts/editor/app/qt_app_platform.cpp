@@ -253,12 +253,13 @@ void CQtAppPlatform::PostToGuiThread(std::function<void()> call)
     QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
 }
 
-bool CQtAppPlatform::PromptFileName(bool open, const std::string& filter, std::string& path)
+bool CQtAppPlatform::PromptFileName(bool open, const std::string& filter, std::string& path, const std::string& title)
 {
     const QString qtFilter = QtFileDialogFilter(filter);
     const QString proposed = QString::fromStdString(path);
-    const QString chosen = open ? QFileDialog::getOpenFileName(nullptr, QString(), proposed, qtFilter)
-                                : QFileDialog::getSaveFileName(nullptr, QString(), proposed, qtFilter);
+    const QString caption = QString::fromStdString(title);
+    const QString chosen = open ? QFileDialog::getOpenFileName(nullptr, caption, proposed, qtFilter)
+                                : QFileDialog::getSaveFileName(nullptr, caption, proposed, qtFilter);
     if (chosen.isEmpty())
         return false;
     path = chosen.toStdString();

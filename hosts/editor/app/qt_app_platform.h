@@ -82,7 +82,7 @@ class CQtAppPlatform : public IAppPlatform {
     void RunLongCall(CGuiLock& lock, const std::function<void()>& call) override;
     void PostToGuiThread(std::function<void()> call) override;
     IMessagePresenter* GetPresenter() override { return m_presenter; }
-    bool PromptFileName(bool open, const std::string& filter, std::string& path) override;
+    bool PromptFileName(bool open, const std::string& filter, std::string& path, const std::string& title = {}) override;
 
  private:
     void Hold(bool held);

@@ -307,7 +307,9 @@ CTQDrawLinkObject::CTQDrawLinkObject()
     : m_bendCommands{{kCmdAddBend, kGroupPin, 7026, 0, 159, nullptr, 18},
                      {kCmdSplitBend, kGroupPin, 7027, 0, 160, nullptr, 18},
                      {kCmdRemoveBend, kGroupPin, 7028, 0, 161, nullptr, 18},
-                     {kCmdDragLink, kGroupPin, 7029, 0, 162, nullptr, 18}}
+                     {kCmdDragLink, kGroupPin, 7029, 0, 162, nullptr, 18},
+                     CTQDrawCommand::FromTexts(kCmdBranchLink, kGroupPin, "Branch",
+                                               "Draw a new link from this point of the link", 162, nullptr, 18)}
 {
 }
 
@@ -329,8 +331,8 @@ void CTQDrawLinkObject::UpdateCommands()
 std::vector<int> CTQDrawLinkObject::GetLinkCommands(int hitCode) const
 {
     if (hitCode == kHitDragPin)
-        return {kCmdSplitBend, kCmdRemoveBend, kCmdDragLink};
-    return {kCmdAddBend, kCmdDragLink};
+        return {kCmdSplitBend, kCmdRemoveBend, kCmdDragLink, kCmdBranchLink};
+    return {kCmdAddBend, kCmdDragLink, kCmdBranchLink};
 }
 
 void CTQDrawLinkObject::ExecuteCommand(int id, CTQPointReal point, int hitCode, int part)
@@ -373,8 +375,17 @@ void CTQDrawLinkObject::ExecuteCommand(int id, CTQPointReal point, int hitCode, 
         }
         return;
     }
+    case kCmdBranchLink:
+        if (CTQDrawView* view = GetView())
+            view->StartLinkBranch(this, point, hitCode, part);
+        return;
     default: CTQDrawObject::ExecuteCommand(id, point, hitCode, part);
     }
+}
+
+CTQPointReal CTQDrawLinkObject::GetBranchPoint(CTQPointReal point, int hitCode, int index, int& outIndex) const
+{
+    return ProjectOnSegment(point, hitCode, index, outIndex);
 }
 
 void CTQDrawLinkObject::StartAt(CTQLinkPin* pin, CTQPointReal point)

@@ -8,7 +8,14 @@
 
 #include "hosts/editor/canvas/draw_object.h"
 
-enum : int { kCmdAddBend = 41010, kCmdSplitBend = 41011, kCmdRemoveBend = 41012, kCmdDragLink = 41013 };
+enum : int {
+    kCmdAddBend = 41010,
+    kCmdSplitBend = 41011,
+    kCmdRemoveBend = 41012,
+    kCmdDragLink = 41013,
+    // A new link from the clicked point, drawn with the mouse as from the link's source pin.
+    kCmdBranchLink = 41014,
+};
 
 // The snapshot of one link.
 struct CTQLinkRecord {
@@ -70,6 +77,10 @@ class CTQDrawLinkObject : public CTQDrawObject {
     bool IsCreating() const noexcept { return m_creating; }
 
     CTQPointReal ProjectOnSegment(CTQPointReal point, int hitCode, int index, int& outIndex) const;
+    // The point where a branch leaves the link: the bend itself for a bend
+    // (hit code 2), else the foot of the perpendicular on the segment; the
+    // index is the number of bends the branch takes over from the source side.
+    CTQPointReal GetBranchPoint(CTQPointReal point, int hitCode, int index, int& outIndex) const;
     CTQPointReal GetCenter() const;
 
     CTQLinkPin* GetSourcePin() const noexcept { return m_source; }
@@ -102,5 +113,5 @@ class CTQDrawLinkObject : public CTQDrawObject {
     std::vector<CTQPointReal> m_points;
     std::vector<SegmentLine> m_segments;
     bool m_creating = false;
-    CTQDrawCommand m_bendCommands[4];
+    CTQDrawCommand m_bendCommands[5];
 };

@@ -88,8 +88,8 @@ TEST_F(LinkTest, HittingABendGivesItsIndexAndTheMenuOffersSplitAndRemove)
         EXPECT_EQ(link->HitTest({150 + 4.1 / zoom, 100}, part), kHitBody) << zoom;
         EXPECT_EQ(part, 2);
     }
-    EXPECT_EQ(link->GetLinkCommands(kHitDragPin), (std::vector<int>{kCmdSplitBend, kCmdRemoveBend, kCmdDragLink}));
-    EXPECT_EQ(link->GetLinkCommands(kHitBody), (std::vector<int>{kCmdAddBend, kCmdDragLink}));
+    EXPECT_EQ(link->GetLinkCommands(kHitDragPin), (std::vector<int>{kCmdSplitBend, kCmdRemoveBend, kCmdDragLink, kCmdBranchLink}));
+    EXPECT_EQ(link->GetLinkCommands(kHitBody), (std::vector<int>{kCmdAddBend, kCmdDragLink, kCmdBranchLink}));
 }
 
 TEST_F(LinkTest, AddingABendOnSegmentOnePutsItAtThePerpendicularFoot)

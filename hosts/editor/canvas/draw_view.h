@@ -262,6 +262,10 @@ class CTQDrawView {
     // A drag started by a command (the link's drag): the part follows the
     // pointer until the next left release.
     void StartCommandDrag(const CTQDrawTrackInfo& track);
+    // A new link drawn from a point of an existing link (the link's branch
+    // command): it starts at the link's source pin, takes the bends before
+    // that point and then the point itself, and goes on as a link drawn from a pin.
+    void StartLinkBranch(CTQDrawLinkObject* link, CTQPointReal docPoint, int hitCode, int part);
     // The cursor for the client point.
     void OnSetCursor(CTQPointReal clientPoint);
     bool IsTracking() const noexcept { return m_trackState != TrackState::Idle; }
@@ -365,6 +369,8 @@ class CTQDrawView {
     std::vector<CTQRect> m_feedbackRects;
     std::vector<std::vector<CTQPoint>> m_feedbackLines;
     bool m_feedbackLineShown = false;
+    // The client area the shown rubber line was last invalidated in.
+    CTQRect m_feedbackLineArea{};
     int m_cursorKind = 0;
     bool m_rightCapture = false;
     CTQPointReal m_rightClickPoint{};

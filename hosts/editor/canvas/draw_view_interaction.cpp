@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "hosts/editor/canvas/draw_action.h"
 #include "hosts/editor/canvas/draw_view.h"
@@ -105,21 +106,21 @@ void CTQDrawView::ClearFeedback()
 
 void CTQDrawView::SetFeedbackLine(bool shown)
 {
-    auto invalidateLine = [this] {
-        if (m_viewport == nullptr)
-            return;
-        const CTQPoint s = ScrollPosition();
-        const CTQRectReal r = NormalizedRect(m_track.start, m_track.current);
-        const CTQRect client =
-            Grown({RoundPixel(r.left) - s.x, RoundPixel(r.top) - s.y, RoundPixel(r.right) - s.x, RoundPixel(r.bottom) - s.y},
-                  2);
-        m_viewport->InvalidateClient(&client, false);
-    };
+    if (m_viewport == nullptr) {
+        m_feedbackLineShown = shown;
+        return;
+    }
+    // The line drawn before goes where it was drawn: its start or end may have moved since.
     if (m_feedbackLineShown)
-        invalidateLine();
+        m_viewport->InvalidateClient(&m_feedbackLineArea, false);
     m_feedbackLineShown = shown;
-    if (shown)
-        invalidateLine();
+    if (!shown)
+        return;
+    const CTQPoint s = ScrollPosition();
+    const CTQRectReal r = NormalizedRect(m_track.start, m_track.current);
+    m_feedbackLineArea =
+        Grown({RoundPixel(r.left) - s.x, RoundPixel(r.top) - s.y, RoundPixel(r.right) - s.x, RoundPixel(r.bottom) - s.y}, 2);
+    m_viewport->InvalidateClient(&m_feedbackLineArea, false);
 }
 
 // ---- Tracking hooks ---------------------------------------------------------------------------
@@ -268,6 +269,17 @@ void CTQDrawView::StartCommandDrag(const CTQDrawTrackInfo& track)
         m_viewport->RefreshPointer();
 }
 
+void CTQDrawView::StartLinkBranch(CTQDrawLinkObject* link, CTQPointReal docPoint, int hitCode, int part)
+{
+    if (m_trackState != TrackState::Idle || link == nullptr)
+        return;
+    m_track.InitTrackInfo(0, link, hitCode, part, ZoomPoint(docPoint));
+    m_trackStarted = false;
+    StartLinkTrack(docPoint);
+    if (m_viewport != nullptr)
+        m_viewport->RefreshPointer();
+}
+
 void CTQDrawView::OnMouseMove(CTQPointReal clientPoint, int flags)
 {
     if (m_trackState == TrackState::Idle) {
@@ -374,6 +386,30 @@ void CTQDrawView::StartLinkTrack(CTQPointReal docPoint)
     m_targetPin = nullptr;
     m_freePointAllowed = false;
     CTQDrawObject* object = m_track.object;
+    if (auto* existing = dynamic_cast<CTQDrawLinkObject*>(object)) {
+        CTQLinkPin* source = existing->GetSourcePin();
+        if (source == nullptr || !existing->IsEditable()) {
+            SetCursorKind(1);
+            return;
+        }
+        int index = m_track.index;
+        const CTQPointReal branch = existing->GetBranchPoint(docPoint, m_track.hitCode, m_track.index, index);
+        std::vector<CTQPointReal> bends;
+        for (int i = 0; i < index && i < existing->DragPinCount(); ++i)
+            bends.push_back(existing->GetDragPin(i)->GetPos());
+        m_newLink = CreateLinkObject();
+        m_newLink->StartAt(source, existing->GetPoints().empty() ? docPoint : existing->GetPoints().front());
+        m_newLink->SetSourceOffset(existing->GetSourceOffset());
+        if (m_newLink->GetView() == nullptr)
+            AddObject(m_newLink, true);
+        for (const CTQPointReal bend : bends)
+            m_newLink->AddBend(bend);
+        m_newLink->AddBend(branch);
+        // The rubber line leaves from the branch point.
+        m_track.start = ZoomPoint(branch);
+        m_track.previous = m_track.current = m_track.start;
+        return;
+    }
     CTQLinkPin* pin = object != nullptr && m_track.index >= 0 && m_track.index < object->LinkPinCount()
                           ? object->GetLinkPin(m_track.index)
                           : nullptr;

@@ -422,6 +422,64 @@ TEST_F(LinkDrawing, ABendDraggedShowsItsOutlineAndTheDragCommandFollowsThePointe
     EXPECT_EQ(view.GetHistory().GetNextUndo()->GetName(), "Move Handle");
 }
 
+TEST_F(LinkDrawing, ABranchLeavesALinkWithTheBendsBeforeItsPointAndEndsOnAnotherPin)
+{
+    view.SetSnapToGrid(false);
+    auto* r = new PinnedBox({312, 96, 360, 132});
+    view.AddObject(r, true);
+    auto* link = new CTQDrawLinkObject;
+    link->StartAt(p->GetLinkPin(1), {124, 208});
+    link->AddBend({200, 208});
+    link->AddBend({200, 304});
+    link->ConnectTo(q->GetLinkPin(0), {356, 304});
+    struct Case {
+        int hitCode, part;
+        CTQPointReal at;
+        std::vector<CTQPointReal> bends;
+    };
+    const Case cases[] = {
+        // On the vertical segment: the first bend, then the foot of the perpendicular.
+        {kHitBody, 1, {203, 250}, {{200, 208}, {200, 250}}},
+        // On the first segment: only the branch point.
+        {kHitBody, 0, {150, 211}, {{150, 208}}},
+        // On the second bend: the bends up to it, itself the last.
+        {kHitDragPin, 1, {201, 303}, {{200, 208}, {200, 304}}},
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = view.GetObjects().size();
+        const int undos = History().UndoCount();
+        link->ExecuteCommand(kCmdBranchLink, c.at, c.hitCode, c.part);
+        ASSERT_TRUE(view.IsTrackingLink()) << c.at.x;
+        EXPECT_EQ(view.GetTrack().start, c.bends.back()) << "the rubber line leaves from the branch point";
+        view.OnMouseMove({306, 114}, 0);  // r's input pin
+        EXPECT_EQ(view.GetCursorKind(), 4);
+        view.OnLButtonDown({306, 114}, 0);
+        EXPECT_FALSE(view.IsTrackingLink());
+        ASSERT_EQ(view.GetObjects().size(), before + 1);
+        ASSERT_EQ(r->GetLinkPin(0)->LinkCount(), 1);
+        auto* branch = dynamic_cast<CTQDrawLinkObject*>(r->GetLinkPin(0)->GetLink(0));
+        ASSERT_NE(branch, nullptr);
+        EXPECT_EQ(branch->GetSourcePin(), p->GetLinkPin(1));
+        EXPECT_EQ(branch->GetSourceOffset(), link->GetSourceOffset());
+        std::vector<CTQPointReal> bends;
+        for (int i = 0; i < branch->DragPinCount(); ++i)
+            bends.push_back(branch->GetDragPin(i)->GetPos());
+        EXPECT_EQ(bends, c.bends) << c.at.x;
+        EXPECT_EQ(link->DragPinCount(), 2) << "the link branched from is unchanged";
+        EXPECT_EQ(History().UndoCount(), undos + 1);
+        EXPECT_EQ(History().GetNextUndo()->GetName(), "Add Link");
+        view.OnCommand(kCmdEditUndo);
+        EXPECT_EQ(r->GetLinkPin(0)->LinkCount(), 0);
+        EXPECT_EQ(p->GetLinkPin(1)->LinkCount(), 1);
+    }
+    // Esc discards a branch being drawn.
+    link->ExecuteCommand(kCmdBranchLink, {203, 250}, kHitBody, 1);
+    view.OnMouseMove({250, 200}, 0);
+    view.OnKeyDown(VK_ESCAPE, 0);
+    EXPECT_FALSE(view.IsTracking());
+    EXPECT_EQ(p->GetLinkPin(1)->LinkCount(), 1);
+}
+
 TEST_F(Interaction, TheCursorAndTheHoverTextFollowWhatIsUnderThePointer)
 {
     struct Tipped : TrackedBox {

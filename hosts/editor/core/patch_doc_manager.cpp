@@ -316,13 +316,13 @@ std::string DefaultPatchExtension(const std::string& filter)
     return extension.find('*') == std::string::npos ? extension : std::string();
 }
 
-bool CPatchDocManager::PromptFileName(bool open, const std::string& proposed, std::string& path)
+bool CPatchDocManager::PromptFileName(bool open, const std::string& proposed, std::string& path, const std::string& title)
 {
     if (!m_fileDialog)
         return false;
     path = proposed;
     const std::string filter = BuildPatchFileFilter(m_services.kernel.GetServices(), open);
-    if (!m_fileDialog(open, filter, path))
+    if (!m_fileDialog(open, filter, title, path))
         return false;
     // A name typed without an extension is saved under the patch files' own.
     if (!open && !path.empty() && !std::filesystem::path(path).has_extension())

@@ -52,7 +52,9 @@ class CPatchDocManager {
  public:
     // The file dialog: open or save, its filter and the proposed name; the
     // chosen path, or false on Cancel.
-    using FileDialog = std::function<bool(bool open, const std::string& filter, std::string& path)>;
+    // The dialog's title is empty for the toolkit's own.
+    using FileDialog =
+        std::function<bool(bool open, const std::string& filter, const std::string& title, std::string& path)>;
     // The subpatch block of a document by its label: its inner patch (null when
     // the document has no subpatch block of that name).
     using SubpatchFinder = std::function<Qev::IPatch*(CPatchDocument& document, const std::string& label)>;
@@ -107,7 +109,7 @@ class CPatchDocManager {
     bool Contains(const CPatchDocument* document) const noexcept;
 
     // The file dialog with the storages' filter; false without a dialog or on Cancel.
-    bool PromptFileName(bool open, const std::string& proposed, std::string& path);
+    bool PromptFileName(bool open, const std::string& proposed, std::string& path, const std::string& title = {});
     // Starts the watcher on the document's file, reporting to the manager's window.
     bool StartWatching(CPatchDocument& document, CTQFileWatcher& watcher);
 

@@ -262,7 +262,7 @@ TEST_F(PatchDocManagerTest, TheFileDialogsListTheStoragesThatCanLoadOrSave)
 
     // Save As for a document without a file goes through the dialog.
     std::string offered;
-    manager.SetFileDialog([&](bool open, const std::string& filter, std::string& path) {
+    manager.SetFileDialog([&](bool open, const std::string& filter, const std::string& /*title*/, std::string& path) {
         EXPECT_FALSE(open);
         offered = filter;
         path = s_folder->folder / "chosen.qevx";

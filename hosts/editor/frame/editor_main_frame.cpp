@@ -1,5 +1,7 @@
 #include "hosts/editor/frame/editor_main_frame.h"
 
+#include <QTabBar>
+
 #include <iostream>
 #include <map>
 
@@ -171,6 +173,11 @@ class PatchFrameDocument final : public IFrameDocument, public IPatchViewFrame {
     {
         if (m_child && m_frame.GetActiveChild() == m_child && m_frame.GetPropertyBar())
             m_frame.GetPropertyBar()->RefreshProfiling();
+    }
+    void ClearProfiling() override
+    {
+        if (m_frame.GetPropertyBar())
+            m_frame.GetPropertyBar()->ClearProfiling();
     }
     void LocateClass(const Qev::IObjectClass* blockClass) override
     {
@@ -637,8 +644,13 @@ class EditorMainFrame final : public IQtMainFrame,
     // The patch view whose canvas holds the widget, with the global point in the
     // view's client coordinates; no target for any other widget. The one drop
     // path of the library view and the search bar.
-    CatalogDropPlace DropPlaceAt(QWidget* target, QPoint globalPoint) const
+    CatalogDropPlace DropPlaceAt(QWidget* target, QPoint globalPoint)
     {
+        // Over a tab the drag brings that window forward; the tab takes no drop.
+        if (target != nullptr && target == m_frame.GetTabBar()) {
+            m_frame.ActivateTabAt(globalPoint);
+            return {};
+        }
         for (CChildFrame* child : m_frame.GetChildFrames()) {
             QWidget* canvas = child->GetViewWidget();
             if (!canvas || !target || (canvas != target && !canvas->isAncestorOf(target)))

@@ -18,6 +18,7 @@
 #include <QFileDialog>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QListWidget>
 #include <QMimeData>
@@ -1306,8 +1307,8 @@ const CatalogItem* FindLibraryItem(const std::vector<std::unique_ptr<CatalogItem
 // The item dragged out of the library view with the mouse, through the window
 // system, and released over the canvas at the point (its client pixels);
 // `over` runs while the pointer is there. The cursor shape over the canvas.
-Qt::CursorShape DragFromLibrary(CCatalogBar& bar, const CatalogItem* what, QWidget* canvas, QPoint canvasPoint,
-                                const std::function<void()>& over = {})
+// The library's item pressed and moved past the drag distance: the drag runs.
+void StartLibraryDrag(CCatalogBar& bar, const CatalogItem* what)
 {
     QTreeWidget& tree = *bar.Tree();
     QTreeWidgetItem* widget = bar.ItemOf(what);
@@ -1321,6 +1322,12 @@ Qt::CursorShape DragFromLibrary(CCatalogBar& bar, const CatalogItem* what, QWidg
     tqc::testing::MoveTo(viewport, start + QPoint(2, 0));
     tqc::testing::MoveTo(viewport, start + QPoint(QApplication::startDragDistance() + 8, 0));
     EXPECT_EQ(bar.DragItem(), what);
+}
+
+Qt::CursorShape DragFromLibrary(CCatalogBar& bar, const CatalogItem* what, QWidget* canvas, QPoint canvasPoint,
+                                const std::function<void()>& over = {})
+{
+    StartLibraryDrag(bar, what);
     tqc::testing::MoveTo(canvas, canvasPoint);
     const Qt::CursorShape cursor =
         QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::BitmapCursor;
@@ -2567,6 +2574,413 @@ TEST_F(EditorProgramTest, EveryKernelBlockClassHasItsPictureAndTheBlockViewDraws
     }
     EXPECT_GE(drawn, 30u);
     EXPECT_TRUE(program.frame->close());
+}
+
+// Once a menu pops up, its item whose text begins with `text` clicked through
+// the window (or, with `byKey`, made current and taken with Return: a menu
+// shown while a button is held takes no click of another button).
+void ChooseFromNextPopup(const QString& text, bool* chosen, bool byKey = false)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, text, chosen, byKey] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr || !menu->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        for (QAction* action : menu->actions())
+            if (action->text().remove('&').startsWith(text) && action->isEnabled()) {
+                *chosen = true;
+                if (byKey) {
+                    menu->setActiveAction(action);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    return;
+                }
+                const QPoint at = menu->actionGeometry(action).center();
+                tqc::testing::MoveTo(menu, at);
+                tqc::testing::ClickAt(menu, at);
+                *chosen = true;
+                return;
+            }
+        menu->close();
+    });
+    timer->start();
+}
+
+// The output of a generator linked to one display, a second display beside it.
+void WriteBranchPatch(ProgramRun& program, const std::string& path)
+{
+    WriteOneBlockPatch(program, path, "base", "Display", "300;40", [&](Qev::IPatch& patch, Qev::IBlock& display) {
+        Qev::IKernelServices* services = program.app.GetKernel()->GetServices();
+        const auto add = [&](const char* catalog, const char* id, const char* label, const char* pos) {
+            Qev::counted_ref<Qev::IBlock> block(services->CreateBlock(catalog, id));
+            dynamic_cast<Qev::IBlockOperations&>(*block.get()).InitInstance(nullptr, nullptr, nullptr);
+            patch.AddBlock(block.get(), label);
+            auto* state = dynamic_cast<Qev::IPropertyContainer*>(block.get());
+            state->AddPropertySet("gui-mdi");
+            state->SetPropertyValueFromText("gui-mdi", "Appearance.Pos", pos);
+            return block;
+        };
+        auto generator = add("kernel", "double_generator", "generator", "40;40");
+        add("base", "Display", "other", "300;220");
+        const auto pin = [](Qev::IBlock& block, bool output, const char* id) {
+            auto* signature = dynamic_cast<Qev::IBlockSignatureOperations*>(dynamic_cast<Qev::IBlockOperations&>(block).GetSignature());
+            return output ? signature->GetOutputs()->GetItem(id)->GetPin() : signature->GetInputs()->GetItem(id)->GetPin();
+        };
+        ASSERT_NE(patch.Link(pin(*generator.get(), true, "output"), pin(display, false, "Input000")), nullptr);
+    });
+}
+
+// A link's menu starts a branch at the clicked point: the new link leaves the
+// same output through the bends before that point and ends on the pin clicked next.
+TEST_F(EditorProgramTest, ABranchStartedFromALinksMenuEndsOnTheNextPinClickedAndIsOneUndoStep)
+{
+    const std::string path = s_folder->folder / "branch.qevx";
+    Program program(s_folder->folder.Path(), s_folder->kernel, {});
+    ASSERT_TRUE(program.started);
+    WriteBranchPatch(program, path);
+    CMainFrame& frame = *program.frame;
+    ASSERT_TRUE(program.app.GetDocuments()->OpenDocumentFile(path) != nullptr);
+    CChildFrame* child = frame.GetActiveChild();
+    ASSERT_NE(child, nullptr);
+    CPatchView& view = ViewOf(*child);
+    QWidget* canvas = child->GetViewWidget()->viewport();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(canvas->window()));
+    QTest::qWait(200);
+    ASSERT_EQ(view.GetPatch()->GetLinks()->GetCount(), 1);
+    CLinkView* link = nullptr;
+    for (CTQDrawObject* object : view.GetObjects())
+        if (auto* candidate = dynamic_cast<CLinkView*>(object))
+            link = candidate;
+    ASSERT_NE(link, nullptr);
+    auto* other = dynamic_cast<CBlockView*>(view.FindObjectView(view.GetPatch()->GetBlock("other")));
+    ASSERT_NE(other, nullptr);
+    CTQLinkPin* target = other->FindLinkPin(SignatureOf(*other).GetInputs()->GetItem("Input000")->GetPin());
+    ASSERT_NE(target, nullptr);
+
+    // A right click in the middle of the link, "Branch" in its menu.
+    const std::vector<CTQPointReal>& points = link->GetPoints();
+    ASSERT_GE(points.size(), 2u);
+    const CTQPointReal middle{(points[0].x + points[1].x) / 2, (points[0].y + points[1].y) / 2};
+    const QPoint onLink = ClientPoint(view, middle);
+    bool chosen = false;
+    ChooseFromNextPopup("Branch", &chosen);
+    tqc::testing::MoveTo(canvas, onLink);
+    tqc::testing::PressAt(canvas, onLink, Qt::RightButton);
+    tqc::testing::ReleaseAt(canvas, onLink, Qt::RightButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chosen && view.IsTrackingLink(); }, 3000));
+    // The rubber line follows the pointer from the link to the other display's input.
+    const QPoint onTarget = ClientPoint(view, target);
+    for (int step = 1; step <= 4; ++step) {
+        tqc::testing::MoveTo(canvas, onLink + (onTarget - onLink) * step / 4);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(view.GetCursorKind(), 4);
+    Shot(frame, "branch_drawn");
+    tqc::testing::ClickAt(canvas, onTarget);
+    EXPECT_FALSE(view.IsTrackingLink());
+    ASSERT_EQ(view.GetPatch()->GetLinks()->GetCount(), 2);
+    ASSERT_EQ(target->LinkCount(), 1);
+    auto* branch = dynamic_cast<CTQDrawLinkObject*>(target->GetLink(0));
+    ASSERT_NE(branch, nullptr);
+    EXPECT_EQ(branch->GetSourcePin(), link->GetSourcePin());
+    ASSERT_EQ(branch->DragPinCount(), 1) << "the branch point, the link having no bends before it";
+    const CTQPointReal bend = branch->GetDragPin(0)->GetPos();
+    EXPECT_LT(std::abs(bend.x - middle.x), 8.0);
+    EXPECT_LT(std::abs(bend.y - middle.y), 8.0);
+    QTest::qWait(200);
+    Shot(frame, "branch_linked");
+    // No rubber line is left: the canvas as a full redraw paints it.
+    const QImage shown = ScreenPixels(*canvas, canvas->rect());
+    view.InvalidateAll();
+    canvas->repaint();
+    QTest::qWait(200);
+    const QImage redrawn = ScreenPixels(*canvas, canvas->rect());
+    int stale = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            stale += shown.pixel(x, y) != redrawn.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(stale, 0);
+    // One step undoes it; the first link stays.
+    frame.OnCommand(ID_EDIT_UNDO);
+    EXPECT_EQ(view.GetPatch()->GetLinks()->GetCount(), 1);
+    EXPECT_EQ(target->LinkCount(), 0);
+    EXPECT_TRUE(frame.close());
+}
+
+// The tabs of two windows: a right press on a tab brings its window forward
+// with that window's own menu, whose Close closes it; a class dragged from
+// the library over a tab brings that window forward and lands on its canvas.
+TEST_F(EditorProgramTest, ATabsRightPressShowsItsWindowsMenuAndADragOverATabBringsItsWindowForward)
+{
+    Program program(s_folder->folder.Path(), s_folder->kernel, {});
+    ASSERT_TRUE(program.started);
+    CMainFrame& frame = *program.frame;
+    ASSERT_TRUE(frame.AreMDITabsOn());
+    ASSERT_TRUE(program.app.GetDocuments()->OpenDocumentFile(CopyOfDemo("first_tab.qevx")) != nullptr);
+    ASSERT_TRUE(program.app.GetDocuments()->OpenDocumentFile(CopyOfDemo("second_tab.qevx")) != nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    QTabBar* tabs = frame.GetTabBar();
+    ASSERT_NE(tabs, nullptr);
+    // The new empty patch of the start, then the two.
+    const std::size_t windows = frame.GetChildFrames().size();
+    ASSERT_GE(windows, 2u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tabs->count() == int(windows) && tabs->isVisible(); }));
+    const auto titleOfActive = [&] {
+        CChildFrame* active = frame.GetActiveChild();
+        return active != nullptr ? active->windowTitle().toStdString() : std::string();
+    };
+    ASSERT_NE(titleOfActive().find("second_tab"), std::string::npos) << titleOfActive();
+    const auto tabOf = [&](const char* name) {
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i).contains(name))
+                return i;
+        return -1;
+    };
+    ASSERT_GE(tabOf("first_tab"), 0);
+
+    // The right press on the first tab: its window comes forward and shows its menu; Close closes it.
+    const QPoint firstTab = tabs->tabRect(tabOf("first_tab")).center();
+    bool chosen = false;
+    QMenu* shown = nullptr;
+    std::string activeWhenShown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()); menu && !shown) {
+            shown = menu;
+            activeWhenShown = titleOfActive();
+        }
+    });
+    watch.start(10);
+    ChooseFromNextPopup("Close", &chosen, true);
+    tqc::testing::MoveTo(tabs, firstTab);
+    tqc::testing::PressAt(tabs, firstTab, Qt::RightButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chosen; }, 3000));
+    watch.stop();
+    tqc::testing::ReleaseAt(tabs, firstTab, Qt::RightButton);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(activeWhenShown.find("first_tab"), std::string::npos) << activeWhenShown;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.GetChildFrames().size() == windows - 1; }, 3000));
+    EXPECT_LT(tabOf("first_tab"), 0);
+    EXPECT_NE(titleOfActive().find("second_tab"), std::string::npos) << titleOfActive();
+
+    // A third window; the second's tab is then not the current one.
+    ASSERT_TRUE(program.app.GetDocuments()->OpenDocumentFile(CopyOfDemo("third_tab.qevx")) != nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tabOf("third_tab") >= 0 && titleOfActive().find("third_tab") != std::string::npos; }));
+    frame.GetSizingBar(ID_CATALOG_BAR)->show();
+    QApplication::processEvents();
+    CCatalogBar& library = *frame.GetCatalogBar();
+    const CatalogItem* displayItem = FindLibraryItem(library.Model().Roots(), [](const CatalogItem& entry) {
+        return entry.kind == CatalogItemKind::BlockClass && std::string(entry.object->GetID()) == "Display" &&
+               std::string(entry.object->GetCatalog()->GetID()) == "base";
+    });
+    ASSERT_NE(displayItem, nullptr);
+    StartLibraryDrag(library, displayItem);
+    ASSERT_EQ(library.DragItem(), displayItem);
+    const QPoint secondTab = tabs->tabRect(tabOf("second_tab")).center();
+    tqc::testing::MoveTo(tabs, secondTab);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return titleOfActive().find("second_tab") != std::string::npos; }, 2000))
+        << titleOfActive();
+    Shot(frame, "tab_drag_over");
+    // Down onto the window that came forward, and dropped there.
+    CChildFrame* second = frame.GetActiveChild();
+    QWidget* canvas = second->GetViewWidget()->viewport();
+    Qev::IPatch* patch = ViewOf(*second).GetPatch();
+    const int blocks = patch->GetBlocks()->GetCount();
+    const QPoint drop(300, 300);
+    tqc::testing::MoveTo(canvas, drop);
+    tqc::testing::ReleaseAt(canvas, drop);
+    EXPECT_EQ(patch->GetBlocks()->GetCount(), blocks + 1);
+    EXPECT_TRUE(frame.close());
+}
+
+// The subpatch block's Export and Import commands from its menu ask for the
+// file with dialogs titled for what they do; Cancel leaves the patch as it was.
+TEST_F(EditorProgramTest, TheSubpatchsExportAndImportCommandsAskInFileDialogsTitledForThem)
+{
+    DemoInTheWindow demo(s_folder->folder.Path(), s_folder->kernel, CopyOfDemo("titled_dialogs.qevx"));
+    ASSERT_NE(demo.view, nullptr);
+    CMainFrame& frame = *demo.frame;
+    CPatchView& view = *demo.view;
+    QWidget* canvas = demo.Viewport();
+    auto* offset = dynamic_cast<CBlockView*>(view.FindObjectView(view.GetPatch()->GetBlock("offset")));
+    ASSERT_NE(offset, nullptr);
+    const QPoint onBlock = ClientCentre(view, offset->GetBodyRect());
+    for (const auto& [command, title] : {std::pair<QString, QString>{"Export Subpatch", "Select the exported patch name"},
+                                         std::pair<QString, QString>{"Import Subpatch", "Select a patch to import"}}) {
+        QString seen;
+        auto* timer = new QTimer;
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, [timer, &seen] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            seen = dialog->windowTitle();
+            Shot(*dialog, "subpatch_dialog");
+            dialog->reject();
+        });
+        timer->start();
+        bool chosen = false;
+        ChooseFromNextPopup(command, &chosen);
+        tqc::testing::MoveTo(canvas, onBlock);
+        tqc::testing::PressAt(canvas, onBlock, Qt::RightButton);
+        tqc::testing::ReleaseAt(canvas, onBlock, Qt::RightButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chosen && !seen.isEmpty(); }, 5000)) << command.toStdString();
+        EXPECT_EQ(seen, title);
+    }
+    EXPECT_EQ(dynamic_cast<CSubpatchBlockView&>(*offset).GetInnerPatch()->GetBlocks()->GetCount(), 3);
+    EXPECT_TRUE(frame.close());
+}
+
+// The last patch window closing takes the description of its selection and
+// the profiling page's rows with it.
+TEST_F(EditorProgramTest, TheLastPatchWindowClosedLeavesNoDescriptionAndNoProfilingRows)
+{
+    DemoInTheWindow demo(s_folder->folder.Path(), s_folder->kernel, CopyOfDemo("last_window.qevx"));
+    ASSERT_NE(demo.view, nullptr);
+    CMainFrame& frame = *demo.frame;
+    for (CChildFrame* other : frame.GetChildFrames()) {
+        if (other != demo.child) {
+            ASSERT_TRUE(other->close());
+        }
+    }
+    ASSERT_EQ(frame.GetChildFrames().size(), 1u);
+    CChildFrame* child = demo.child;
+    CPatchView& view = *demo.view;
+    CPropertyBar& bar = *frame.GetPropertyBar();
+    frame.OnCommand(ID_PROFILING);
+    ASSERT_TRUE(frame.GetCommandState(ID_PROFILING).checked);
+    frame.OnCommand(ID_SYSTEM_START);
+    QTest::qWait(300);
+    frame.OnCommand(ID_SYSTEM_STOP);
+    ASSERT_GT(bar.GetProfilingPage().GetTree()->topLevelItemCount(), 0);
+    // A block clicked: its description.
+    QWidget* canvas = child->GetViewWidget()->viewport();
+    auto* scale = dynamic_cast<CBlockView*>(view.FindObjectView(view.GetPatch()->GetBlock("scale")));
+    ASSERT_NE(scale, nullptr);
+    const QPoint onScale = ClientCentre(view, scale->GetBodyRect());
+    tqc::testing::MoveTo(canvas, onScale);
+    tqc::testing::ClickAt(canvas, onScale);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar.GetDescrPage().GetTitleBox()->text().isEmpty(); }));
+
+    ASSERT_TRUE(child->close());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.GetChildFrames().empty(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(bar.GetProfilingPage().GetTree()->topLevelItemCount(), 0);
+    EXPECT_TRUE(bar.GetDescrPage().GetTitleBox()->text().isEmpty()) << bar.GetDescrPage().GetTitleBox()->text().toStdString();
+    EXPECT_TRUE(bar.GetDescrPage().GetTextBox()->toPlainText().isEmpty());
+    EXPECT_TRUE(frame.close());
+}
+
+// The property bar's info divider dragged with the mouse: a band of its size
+// follows the pointer showing what is under it inverted, and the release
+// gives the info pane the height the band left.
+TEST_F(EditorProgramTest, TheInfoDividerDraggedShowsAnInvertedBandWhereThePointerIsAndTheReleaseSetsTheHeight)
+{
+    DemoInTheWindow demo(s_folder->folder.Path(), s_folder->kernel, CopyOfDemo("divider.qevx"));
+    ASSERT_NE(demo.view, nullptr);
+    CMainFrame& frame = *demo.frame;
+    frame.resizeDocks({frame.GetSizingBar(ID_PROPERTY_BAR)}, {420}, Qt::Vertical);
+    QApplication::processEvents();
+    CTQDrawPropTree& control = *frame.GetPropertyBar()->GetPropertyCtrl();
+    CTQPropTreeInfoDivider* divider = control.DividerWindow();
+    ASSERT_NE(divider, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return divider->isVisible() && control.height() > 150; }));
+    const int height = control.GetInfoHeight();
+    const QPoint start(divider->width() / 2, 1);
+    tqc::testing::MoveTo(divider, start);
+    tqc::testing::PressAt(divider, start);
+    EXPECT_EQ(divider->DragBand(), nullptr) << "no band before the pointer moves";
+    for (int step = 1; step <= 5; ++step) {
+        tqc::testing::MoveTo(divider, start - QPoint(0, 8 * step));
+        QApplication::processEvents();
+    }
+    QWidget* band = divider->DragBand();
+    ASSERT_NE(band, nullptr);
+    EXPECT_TRUE(band->isVisible());
+    EXPECT_EQ(band->geometry(), divider->geometry().translated(0, -40));
+    // Its pixels are the tree's there, inverted.
+    const QImage shown = band->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    band->hide();
+    const QImage under = control.grab(band->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+    band->show();
+    ASSERT_EQ(shown.size(), under.size());
+    int inverted = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            inverted += shown.pixel(x, y) == (under.pixel(x, y) ^ 0x00FFFFFFu) ? 1 : 0;
+    EXPECT_EQ(inverted, shown.width() * shown.height());
+    Shot(frame, "info_divider_band");
+    tqc::testing::ReleaseAt(divider, start - QPoint(0, 40));
+    EXPECT_EQ(divider->DragBand(), nullptr);
+    EXPECT_FALSE(band->isVisible());
+    EXPECT_EQ(control.GetInfoHeight(), height + 40);
+    EXPECT_TRUE(frame.close());
+}
+
+// The base catalog's scalar display docked on the canvas of a running patch:
+// its label on the left and the generator's value whole on the right, the two
+// apart (one row of text, a blank column between the label's ink and the value's).
+TEST_F(EditorProgramTest, ADockedScalarDisplayShowsItsLabelAndItsValueApart)
+{
+    const std::string path = s_folder->folder / "docked_scalar.qevx";
+    Program program(s_folder->folder.Path(), s_folder->kernel, {});
+    ASSERT_TRUE(program.started);
+    ASSERT_TRUE(program.backend);
+    WriteBranchPatch(program, path);
+    CMainFrame& frame = *program.frame;
+    ASSERT_TRUE(program.app.GetDocuments()->OpenDocumentFile(path) != nullptr);
+    CChildFrame* child = frame.GetActiveChild();
+    ASSERT_NE(child, nullptr);
+    CPatchView& view = ViewOf(*child);
+    auto* display = dynamic_cast<CBlockView*>(view.FindObjectView(view.GetPatch()->GetBlock("display")));
+    ASSERT_NE(display, nullptr);
+    frame.OnCommand(ID_SYSTEM_START);
+    ASSERT_TRUE(view.IsRunning());
+    ASSERT_TRUE(display->HasDisplay());
+    QTest::qWait(400);
+    QWidget* canvas = child->GetViewWidget()->viewport();
+    const CTQRect area = display->GetOwnerDrawnRect();
+    const QRect shown = QRect(ClientPoint(view, CTQPointReal{double(area.left), double(area.top)}),
+                              ClientPoint(view, CTQPointReal{double(area.right), double(area.bottom)}))
+                            .adjusted(1, 1, -1, -1);
+    Shot(frame, "docked_scalar_display");
+    const QImage pixels = ScreenPixels(*canvas, shown);
+    // The lines of the text row: those not dark from end to end.
+    std::vector<int> textLines;
+    for (int y = 0; y < pixels.height(); ++y) {
+        int dark = 0;
+        for (int x = 0; x < pixels.width(); ++x)
+            dark += qGray(pixels.pixel(x, y)) < 128 ? 1 : 0;
+        if (dark < pixels.width() * 9 / 10)
+            textLines.push_back(y);
+    }
+    // Columns with dark ink in them, left to right, gathered in runs.
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < pixels.width(); ++x) {
+        bool ink = false;
+        for (const int y : textLines)
+            ink = ink || qGray(pixels.pixel(x, y)) < 128;
+        if (!ink)
+            continue;
+        if (!runs.empty() && runs.back().second == x - 1)
+            runs.back().second = x;
+        else
+            runs.push_back({x, x});
+    }
+    ASSERT_GE(runs.size(), 2u) << "a label and a value";
+    // The widest blank between two runs: the space between the label and the value.
+    int widest = 0;
+    for (std::size_t i = 1; i < runs.size(); ++i)
+        widest = std::max(widest, runs[i].first - runs[i - 1].second - 1);
+    EXPECT_GE(widest, 2);
+    EXPECT_GT(runs.back().second, pixels.width() * 2 / 3) << "the value on the right";
+    EXPECT_LT(runs.front().first, pixels.width() / 3) << "the label on the left";
+    frame.OnCommand(ID_SYSTEM_STOP);
+    EXPECT_TRUE(frame.close());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -9,7 +10,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QMimeData>
 #include <QScreen>
 #include <QStatusTipEvent>
@@ -707,6 +710,10 @@ void CMainFrame::ApplyMDITabs(bool on)
     const bool maximize = m_maximize.MaximizeChildren();
     m_switchingTabs = true;
     m_workspace->setViewMode(on ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
+    if (QTabBar* tabs = GetTabBar()) {
+        tabs->installEventFilter(this);
+        tabs->setAcceptDrops(true);
+    }
     // The new tab bar has a tab for every child, the hidden ones too.
     UpdateTabs();
     if (!on && maximize)
@@ -717,6 +724,64 @@ void CMainFrame::ApplyMDITabs(bool on)
 }
 
 bool CMainFrame::AreMDITabsOn() const { return m_workspace->viewMode() == QMdiArea::TabbedView; }
+
+QTabBar* CMainFrame::GetTabBar() const
+{
+    return AreMDITabsOn() ? m_workspace->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+bool CMainFrame::ActivateTabAt(QPoint globalPoint)
+{
+    QTabBar* tabs = GetTabBar();
+    if (tabs == nullptr || !tabs->isVisible())
+        return false;
+    const int index = tabs->tabAt(tabs->mapFromGlobal(globalPoint));
+    if (index < 0)
+        return false;
+    // The area activates the tab's window when its current tab changes.
+    if (tabs->currentIndex() != index)
+        tabs->setCurrentIndex(index);
+    return true;
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* tabs = qobject_cast<QTabBar*>(watched);
+    if (tabs == nullptr || tabs != GetTabBar())
+        return QMainWindow::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        // A right press on a tab brings its window forward.
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton && ActivateTabAt(mouse->globalPosition().toPoint()))
+            return true;
+        break;
+    }
+    case QEvent::ContextMenu: {
+        // The menu that follows the right press: the window's own, at the point.
+        const QPoint global = static_cast<QContextMenuEvent*>(event)->globalPos();
+        if (!ActivateTabAt(global))
+            break;
+        if (QMdiSubWindow* child = m_workspace->activeSubWindow())
+            if (QMenu* menu = child->systemMenu())
+                tqc::CatchBoundary("window menu", [&] { menu->exec(global); });
+        return true;
+    }
+    case QEvent::DragEnter:
+        // Taken so that the moves come; the tabs themselves take no drop.
+        static_cast<QDragEnterEvent*>(event)->acceptProposedAction();
+        return true;
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        ActivateTabAt(tabs->mapToGlobal(drag->position().toPoint()));
+        drag->ignore();
+        return true;
+    }
+    case QEvent::Drop: static_cast<QDropEvent*>(event)->ignore(); return true;
+    default: break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
 
 void CMainFrame::UpdateTabs()
 {

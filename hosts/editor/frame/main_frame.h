@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTabBar>
 #include <QPointer>
 #include <QTimer>
 #include <memory>
@@ -164,6 +165,11 @@ class CMainFrame : public QMainWindow, public ICanvasHost {
     void UpdateTitles();
     // Hidden children have no tab; a child shown again gets the last one.
     void UpdateTabs();
+    // The tabs of the children while tabs are on, else null.
+    QTabBar* GetTabBar() const;
+    // Something dragged over a tab brings that tab's window forward, so that
+    // the drop can land in it; false where the point is on no tab.
+    bool ActivateTabAt(QPoint globalPoint);
 
     // ---- Parts ---------------------------------------------------------------------------
     CTQToolBar* GetToolBar(unsigned id) const;
@@ -235,6 +241,8 @@ class CMainFrame : public QMainWindow, public ICanvasHost {
 
  protected:
     bool event(QEvent* event) override;
+    // The tabs' right press (the window's own menu) and drags over them.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;

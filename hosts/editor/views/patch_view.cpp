@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/base/exceptions.h"
+#include "hosts/editor/core/patch_doc_manager.h"
 #include "hosts/editor/core/editor_settings.h"
 #include "hosts/editor/core/editor_strings.h"
 #include "hosts/editor/views/block_view.h"
@@ -175,6 +176,12 @@ void CPatchView::Close()
         OnCaptureLost();
     if (m_displays)
         CloseBlockDisplays();
+    // The last patch window takes its selection's description and the
+    // profiling page's rows with it.
+    if (m_frame != nullptr && IsLastOpenDocument()) {
+        m_frame->SetSelectionDescription("", "", "");
+        m_frame->ClearProfiling();
+    }
     if (m_frame != nullptr) {
         m_frame->SetViewTimer(kRefreshTimer, 0);
         m_frame->SetViewTimer(kFlushTimer, 0);
@@ -200,6 +207,17 @@ void CPatchView::Close()
     // The document may go before the view: nothing of it is asked after this.
     if (m_document.GetView() == this)
         m_document.SetView(nullptr);
+}
+
+bool CPatchView::IsLastOpenDocument() const
+{
+    const CPatchDocManager* manager = m_document.GetManager();
+    if (manager == nullptr)
+        return true;
+    for (const CPatchDocument* document : manager->GetDocuments())
+        if (document != &m_document)
+            return false;
+    return true;
 }
 
 void CPatchView::RegisterObjectView(Qev::IObject* object, CObjectView* view)

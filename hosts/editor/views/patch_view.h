@@ -44,6 +44,8 @@ class IPatchViewFrame {
                                          const std::string& /*detailedText*/) {}
     virtual void SetStatusText(const char* /*text*/) {}
     virtual void RefreshProfiling() {}
+    // The profiling page shows nothing (the last patch window closing).
+    virtual void ClearProfiling() {}
     // The catalog bar shows the class (the Locate command of a block).
     virtual void LocateClass(const Qev::IObjectClass* /*blockClass*/) {}
     // The catalog bar shows the GUI object class of the index (0 label, 1 patch pin).
@@ -168,6 +170,8 @@ class CPatchView : public CTQDrawView,
     static Qev::IObject* GetKernelObject(CTQDrawObject* object);
     bool IsLoading() const noexcept { return m_loading; }
     bool IsClosing() const noexcept { return m_closing; }
+    // No other patch document is open.
+    bool IsLastOpenDocument() const;
 
     int RunLevel() const noexcept { return m_runLevel; }
     void SetRunLevel(int level) noexcept { m_runLevel = level; }

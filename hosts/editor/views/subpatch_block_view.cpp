@@ -134,7 +134,7 @@ void CSubpatchBlockView::ExportSubpatch()
     CPatchView& holder = PatchViewOf(*this);
     CPatchDocManager* manager = holder.GetDocument().GetManager();
     std::string path;
-    if (manager == nullptr || !manager->PromptFileName(false, "", path))
+    if (manager == nullptr || !manager->PromptFileName(false, "", path, FindEditorString(30130)))
         return;
     if (m_subpatchView != nullptr)
         m_subpatchView->StoreViewState(nullptr);
@@ -152,7 +152,7 @@ void CSubpatchBlockView::ImportSubpatch()
     holder.GetConsole().ConsoleWarning(30131);
     CPatchDocManager* manager = holder.GetDocument().GetManager();
     std::string path;
-    if (manager == nullptr || !manager->PromptFileName(true, "", path))
+    if (manager == nullptr || !manager->PromptFileName(true, "", path, FindEditorString(30129)))
         return;
     Qev::counted_ref<Qev::IPatch> patch;
     std::string reason;

@@ -82,8 +82,9 @@ class SubpatchKernelTest : public PatchViewKernelTest {
         demo = s_folder->folder / "subpatch_demo.qevx";
         fs::copy_file(QEV_EXAMPLES "/demo.qevx", demo, fs::copy_options::overwrite_existing);
         manager.SetFrames(&frames);
-        manager.SetFileDialog([this](bool open, const std::string& /*filter*/, std::string& chosen) {
+        manager.SetFileDialog([this](bool open, const std::string& /*filter*/, const std::string& title, std::string& chosen) {
             dialogs.push_back(open);
+            titles.push_back(title);
             if (answers.empty())
                 return false;
             chosen = answers.front();
@@ -119,6 +120,7 @@ class SubpatchKernelTest : public PatchViewKernelTest {
     std::string demo;
     std::deque<std::string> answers;
     std::vector<bool> dialogs;
+    std::vector<std::string> titles;
     // The frames outlive the manager, whose destructor closes what is open.
     ViewFrames frames{kernel, console};
     CPatchDocManager manager{services};
@@ -367,6 +369,7 @@ TEST_F(SubpatchKernelTest, ASubpatchExportedAndImportedIntoAnotherPatchSurvivesA
         answers.push_back(exported);
         offset->ExportSubpatch();
         EXPECT_EQ(dialogs, (std::vector<bool>{false, false}));
+        EXPECT_EQ(titles, (std::vector<std::string>{"Select the exported patch name", "Select the exported patch name"}));
         ASSERT_TRUE(fs::exists(exported)) << view.text;
     }
     manager.CloseAllDocuments();
@@ -384,6 +387,7 @@ TEST_F(SubpatchKernelTest, ASubpatchExportedAndImportedIntoAnotherPatchSurvivesA
     answers.push_back(exported);
     sub->ExecuteCommand(kCmdImportSubpatch, {}, kHitBody, -1);
     EXPECT_NE(Take().find("Importing a patch will destroy the current subpatch."), std::string::npos);
+    EXPECT_EQ(titles.back(), "Select a patch to import");
     EXPECT_EQ(BlockLabels(sub->GetInnerPatch()), (std::vector<std::string>{"add", "in", "out"}));
     // The block took the inner pins; the import cannot be undone.
     EXPECT_EQ(sub->GetInputRecords().size(), inputsBefore + 1);

@@ -111,7 +111,7 @@ class SubpatchWidgetTest : public DocumentKernelTest {
         demo = s_folder->folder / "windows_demo.qevx";
         fs::copy_file(QEV_EXAMPLES "/demo.qevx", demo, fs::copy_options::overwrite_existing);
         manager.SetFrames(&frames);
-        manager.SetFileDialog([this](bool /*open*/, const std::string& /*filter*/, std::string& chosen) {
+        manager.SetFileDialog([this](bool /*open*/, const std::string& /*filter*/, const std::string& /*title*/, std::string& chosen) {
             if (answers.empty())
                 return false;
             chosen = answers.front();
