@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "catalogs/patch_storage_qevx/relative_paths.h"
@@ -19,16 +20,14 @@ namespace Qev::qevx {
 
 namespace {
 
-// Doubles every backslash, then escapes every semicolon.
-std::string EscapeKeyPart(const std::string& text)
+// Appends the text with every backslash doubled and every semicolon escaped.
+void AppendKeyPart(std::string& key, std::string_view text)
 {
-    std::string escaped;
     for (char c : text) {
         if (c == '\\' || c == ';')
-            escaped += '\\';
-        escaped += c;
+            key += '\\';
+        key += c;
     }
-    return escaped;
 }
 
 // The decimal integer at the start of the text, non-zero meaning true.
@@ -185,9 +184,17 @@ XmlElement* PatchReader::Next(const XmlElement* element, const char* name)
 
 std::string PatchReader::Key(IPatch* patch, const std::string& id)
 {
-    std::string key = EscapeKeyPart(std::to_string(patch->GetInstanceID())) + ";" + EscapeKeyPart(id);
+    // Made in one string: the key of every block and of both ends of every link.
+    char number[24];
+    const int digits = std::snprintf(number, sizeof number, "%llu",
+                                     static_cast<unsigned long long>(patch->GetInstanceID()));
+    std::string key;
+    key.reserve(static_cast<std::size_t>(digits) + id.size() + 2);
+    AppendKeyPart(key, std::string_view(number, static_cast<std::size_t>(digits)));
+    key += ';';
+    AppendKeyPart(key, id);
     if (id.empty())
-        key += ";";
+        key += ';';
     return key;
 }
 
@@ -267,17 +274,19 @@ counted<IBlock> PatchReader::ReadBlock(IPatch* patch, XmlElement* element, bool 
     }
 
     counted<IBlock> block = CreateBlock(patch, attributes);
+    IBlockOperations& operations = BlockOperations(block.get());
+    const std::string& label = attributes.at("label");
     ReadProperties(block.get(), element->FirstChild());
-    if (m_version >= 3 && IsSubpatchClass(attributes["catalog"], attributes["class-id"]))
-        ReadNestedPatch(patch, block.get(), element, attributes["label"]);
+    if (m_version >= 3 && IsSubpatchClass(attributes.at("catalog"), attributes.at("class-id")))
+        ReadNestedPatch(patch, block.get(), element, label);
     else
-        InitializeBlock(patch, block.get(), element, attributes);
+        InitializeBlock(patch, block.get(), operations, element, attributes);
 
-    patch->AddBlock(block.get(), attributes["label"].c_str());
-    m_blockTable[Key(patch, attributes["id"])] = block;
+    patch->AddBlock(block.get(), label.c_str());
+    m_blockTable[Key(patch, attributes.at("id"))] = block;
     if (m_version >= 5)
-        ApplyStandardAttributes(block.get(), attributes);
-    AddCreatedBlock(block.get(), attributes["label"], topLevel);
+        ApplyStandardAttributes(operations, attributes);
+    AddCreatedBlock(block.get(), label, topLevel);
     return block;
 }
 
@@ -320,9 +329,9 @@ void PatchReader::ReadNestedPatch(IPatch* patch, IBlock* block, XmlElement* elem
     subpatch.SetPatch(inner.get());
 }
 
-void PatchReader::InitializeBlock(IPatch* patch, IBlock* block, XmlElement* element, const Attributes& attributes)
+void PatchReader::InitializeBlock(IPatch* patch, IBlock* block, IBlockOperations& operations, XmlElement* element,
+                                  const Attributes& attributes)
 {
-    IBlockOperations& operations = BlockOperations(block);
     counted<IBlockSignature> signature(m_services->CreateBlockSignature(block));
     counted<IBlockLayout> layout(m_services->CreateBlockLayout(block));
     IBlockSignatureOperations& newSignature = *MustCast<IBlockSignatureOperations>(signature.get());
@@ -353,9 +362,9 @@ void PatchReader::InitializeBlock(IPatch* patch, IBlock* block, XmlElement* elem
     }
 }
 
-void PatchReader::ApplyStandardAttributes(IBlock* block, const Attributes& attributes)
+void PatchReader::ApplyStandardAttributes(IBlockOperations& operations, const Attributes& attributes)
 {
-    IBlockSignatureOperations& signature = SignatureOf(block);
+    IBlockSignatureOperations& signature = *MustCast<IBlockSignatureOperations>(operations.GetSignature());
     auto apply = [&](std::span<const StandardAttribute> list) {
         for (const StandardAttribute& attribute : list) {
             const std::string& text = attributes.at(attribute.name);
@@ -365,7 +374,7 @@ void PatchReader::ApplyStandardAttributes(IBlock* block, const Attributes& attri
     };
     apply(RunTimeAttributes());
     // Window attributes are written for display blocks only and read on the same condition.
-    if (BlockOperations(block).IsOwnerDrawn())
+    if (operations.IsOwnerDrawn())
         apply(WindowAttributes());
 }
 
@@ -373,8 +382,8 @@ void PatchReader::ApplyStandardAttributes(IBlock* block, const Attributes& attri
 
 IParameterPinSignature* PatchReader::DeclareParameter(const BlockContext& context, XmlElement* element)
 {
-    Attributes a = AttributeMap(element, {"id", "catalog", "class-id", "name", "description", "design-time",
-                                          "run-time", "enabled", "group_index"});
+    Attributes a =
+        AttributeMap(element, {"id", "catalog", "class-id", "design-time", "run-time", "enabled", "group_index"});
     const XmlElement* domain = Child(element, "Domain");
     const std::string domainCatalog = Attribute(domain, "catalog");
     const std::string domainClass = Attribute(domain, "class-id");
@@ -387,7 +396,9 @@ IParameterPinSignature* PatchReader::DeclareParameter(const BlockContext& contex
         // Version 1 stores no init infos.
         const counted<IDatatypeInitInfo> initInfo =
             m_version == 1 ? counted<IDatatypeInitInfo>() : ReadInitInfo(a["catalog"], a["class-id"], element);
-        parameter = context.signature.AddParameterEx(a["id"].c_str(), a["name"].c_str(), a["description"].c_str(),
+        // The texts are passed as the element holds them, without a copy.
+        parameter = context.signature.AddParameterEx(a["id"].c_str(), Attribute(element, "name").c_str(),
+                                                     Attribute(element, "description").c_str(),
                                                      a["catalog"].c_str(), a["class-id"].c_str(),
                                                      domainCatalog.c_str(), domainClass.c_str(), initInfo.get(), group);
     }

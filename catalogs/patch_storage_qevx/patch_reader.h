@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -69,9 +70,10 @@ private:
     void ReadBlocks(IPatch* patch, XmlElement* patchElement, bool topLevel);
     counted<IBlock> ReadBlock(IPatch* patch, XmlElement* element, bool topLevel);
     counted<IBlock> CreateBlock(IPatch* patch, const Attributes& attributes);
-    void InitializeBlock(IPatch* patch, IBlock* block, XmlElement* element, const Attributes& attributes);
+    void InitializeBlock(IPatch* patch, IBlock* block, IBlockOperations& operations, XmlElement* element,
+                         const Attributes& attributes);
     void ReadNestedPatch(IPatch* patch, IBlock* block, XmlElement* element, const std::string& label);
-    void ApplyStandardAttributes(IBlock* block, const Attributes& attributes);
+    void ApplyStandardAttributes(IBlockOperations& operations, const Attributes& attributes);
 
     // Adds the parameter to the new signature with its flags.
     IParameterPinSignature* DeclareParameter(const BlockContext& context, XmlElement* element);
@@ -104,8 +106,8 @@ private:
     bool m_relativeNames;
     bool m_legacyEnd = false;
     int m_nesting = 0;  // subpatch levels around the patch being read
-    std::map<std::string, counted<IBlock>> m_blockTable;
-    std::map<std::string, counted<IPatchPin>> m_patchPinTable;
+    std::unordered_map<std::string, counted<IBlock>> m_blockTable;
+    std::unordered_map<std::string, counted<IPatchPin>> m_patchPinTable;
 };
 
 }  // namespace Qev::qevx

@@ -1,5 +1,6 @@
 #include "common/files/xml_tree.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <deque>
@@ -229,11 +230,18 @@ private:
     static constexpr std::size_t kMaxAttributes = 64;
 
     static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-    static bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':'; }
-    static bool IsNameChar(char c)
-    {
-        return IsNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
-    }
+    // What an ASCII byte may be in a name: bit 1 its start, bit 2 the rest.
+    static constexpr std::array<std::uint8_t, 256> kNameBytes = [] {
+        std::array<std::uint8_t, 256> bytes{};
+        for (int c = 0; c < 256; ++c) {
+            const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+            const bool rest = start || (c >= '0' && c <= '9') || c == '.' || c == '-';
+            bytes[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>((start ? 1 : 0) | (rest ? 2 : 0));
+        }
+        return bytes;
+    }();
+    static bool IsNameStart(char c) { return (kNameBytes[static_cast<unsigned char>(c)] & 1) != 0; }
+    static bool IsNameChar(char c) { return (kNameBytes[static_cast<unsigned char>(c)] & 2) != 0; }
     static bool IsXmlChar(std::uint32_t c)
     {
         return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||

@@ -605,12 +605,15 @@ bool CPatchImpl::IsLabelTaken(const std::string& label) const { return m_labelTo
 
 std::string CPatchImpl::MakeUniqueLabel(IBlock* block, const char* requested) const
 {
-    const IObjectClass* blockClass = block->GetClass();
-    const std::string className = blockClass ? TextOrEmpty(blockClass->GetName()) : "";
-    std::string label = IsEmptyText(requested) ? className + "_1" : requested;
+    // The class name only when the label is made of it.
+    auto className = [block] {
+        const IObjectClass* blockClass = block->GetClass();
+        return blockClass ? std::string(TextOrEmpty(blockClass->GetName())) : std::string();
+    };
+    std::string label = IsEmptyText(requested) ? className() + "_1" : requested;
     if (!IsLabelTaken(label))
         return label;
-    std::string base = className;
+    std::string base = className();
     int number = 1;
     if (const auto underscore = label.rfind('_'); underscore != std::string::npos) {
         base = label.substr(0, underscore);

@@ -1,5 +1,6 @@
 // The storage half of the patch object: loading and saving through patch
 // storages chosen by class ids, remembered ids or a search.
+#include "kernel/objects/remembered_cast.h"
 #include "kernel/patch/block_signature_impl.h"
 #include "kernel/patch/patch_impl.h"
 #include "kernel/patch/patch_model_support.h"
@@ -187,9 +188,9 @@ void CPatchImpl::ApplyStandardParameters(IPatchObjectCollection* filter)
     for (std::int32_t i = 0; i < m_blocks->GetCount(); ++i) {
         IBlock* block = m_blocks->GetAt(i);
         if (!filter || filter->Contains(block))
-            CheckCastResult(dynamic_cast<CBlockSignatureImpl*>(OperationsOf(block)->GetSignature()))
+            CheckCastResult(remembered_cast<CBlockSignatureImpl>(OperationsOf(block)->GetSignature()))
                 ->ApplySchedulingParameters();
-        if (auto* subpatch = dynamic_cast<ISubpatchBlockOperations*>(block))
+        if (auto* subpatch = remembered_cast<ISubpatchBlockOperations>(block))
             if (auto* inner = dynamic_cast<CPatchImpl*>(subpatch->GetInnerPatch()))
                 inner->ApplyStandardParameters(filter);
     }

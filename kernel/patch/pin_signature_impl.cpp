@@ -137,7 +137,10 @@ COutputPinSignatureImpl::COutputPinSignatureImpl(IObjectClass* datatypeClass, CB
 
 IInputPinSignature* COutputPinSignatureImpl::InputNamed(const tqc::shared_text& id) const
 {
-    IBlockSignatureOperations* signature = BlockSignature();
+    // Asked at every link made to the output: the casts are remembered.
+    auto* block = remembered_cast<IBlockOperations>(GetOwnerBlock());
+    IBlockSignatureOperations* signature =
+        block ? remembered_cast<IBlockSignatureOperations>(block->GetSignature()) : nullptr;
     if (!signature)
         throw CCollectionExceptionImpl(id.c_str());
     return signature->GetInputs()->GetItem(id.c_str());
