@@ -225,8 +225,12 @@ std::string StringFromNullable(const char* text) { return text ? text : ""; }
 
 ClassIdPair ClassRedirectTable::Redirect(ClassIdPair ids) const
 {
+    if (!m_oldClassIDs.count(ids.second))
+        return ids;
     const auto found = m_table.find(ids);
-    return found == m_table.end() ? ids : found->second;
+    if (found == m_table.end())
+        return ids;
+    return found->second;
 }
 
 ClassRedirects::ClassRedirects() : m_blocks(kBlockRedirects), m_datatypes(kDatatypeRedirects) {}

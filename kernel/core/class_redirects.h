@@ -3,6 +3,8 @@
 // patches saved by earlier versions still find their classes.
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 namespace Qev {
@@ -22,9 +24,17 @@ public:
     template <std::size_t N>
     explicit ClassRedirectTable(const Row (&rows)[N])
     {
-        for (const Row& row : rows)
-            m_table.emplace(ClassIdPair(row.oldCatalogID, row.oldClassID), ClassIdPair(row.newCatalogID, row.newClassID));
+        for (const Row& row : rows) {
+            const auto entry =
+                m_table.emplace(ClassIdPair(row.oldCatalogID, row.oldClassID), ClassIdPair(row.newCatalogID, row.newClassID))
+                    .first;
+            m_oldClassIDs.insert(entry->first.second);
+        }
     }
+
+    // Not copied: the set of class ids refers to the table's own keys.
+    ClassRedirectTable(const ClassRedirectTable&) = delete;
+    ClassRedirectTable& operator=(const ClassRedirectTable&) = delete;
 
     // The redirected pair, or the pair unchanged. Applied once: a result that is
     // itself a key is not looked up again.
@@ -33,6 +43,8 @@ public:
 
 private:
     std::map<ClassIdPair, ClassIdPair> m_table;
+    // The class ids of the table's keys: most ids asked are none of them.
+    std::unordered_set<std::string_view> m_oldClassIDs;
 };
 
 // Both tables of the kernel services. Null ids are taken as empty.
