@@ -1076,13 +1076,15 @@ TEST(VideoReaderGallery, RunInQevConsoleTheMoviesFramesAreWrittenOneAfterTheOthe
         WrittenLikeExample(QEV_MAKE_VIDEO_READER_DEMO, std::string(QEV_EXAMPLES) + "/video_reader_demo.qevx", folder);
     ASSERT_TRUE(std::filesystem::exists(folder / "video_reader_demo.mkv"));
     const std::string text = folder / "video_reader_demo.txt";
-    tqc::testing::TestProcess run({QEV_CONSOLE, patch, "--nowindow", "--num-repetitions", "1", "--max-execution-time", "3",
+    tqc::testing::TestProcess run({QEV_CONSOLE, patch, "--nowindow", "--num-repetitions", "1", "--max-execution-time", "5",
                      "--console-log"},
                     folder / "run.out", folder / "run.err");
     ASSERT_TRUE(run.Started());
     std::vector<int> frames;
     std::vector<std::string> odd;
-    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    // The run lasts well past the movie's 2 s: the movie opens on the
+    // reader's worker thread, late on a loaded machine.
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(6);
          std::chrono::steady_clock::now() < deadline;
          std::this_thread::sleep_for(std::chrono::milliseconds(2))) {
         // A file being rewritten may be read short: only whole matrices count.

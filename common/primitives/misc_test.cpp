@@ -154,21 +154,31 @@ TEST(PrimThreads, BandsCoverEveryRowOnceAndSmallRegionsStayOnTheCaller) {
                         {8, 64, 16, 64, false},     {8, 7, 1, 1 << 20, true}, {8, 480, 16, 640, false},     {3, 2, 1, 1 << 20, true}};
   for (const Case& c : cases) {
     set_num_threads(c.threads);
-    std::vector<std::atomic<int>> seen(std::size_t(c.height));
-    std::mutex lock;
     std::set<std::thread::id> threads;
-    for_rows(
-        c.height, c.min_rows,
-        [&](int y0, int y1) {
-          {
-            const std::lock_guard<std::mutex> guard(lock);
-            threads.insert(std::this_thread::get_id());
-          }
-          for (int y = y0; y < y1; ++y) ++seen[std::size_t(y)];
-          std::this_thread::sleep_for(std::chrono::milliseconds(2));  // keep a band busy: the others go elsewhere
-        },
-        c.row_pixels);
-    for (int y = 0; y < c.height; ++y) ASSERT_EQ(seen[std::size_t(y)].load(), 1) << c.threads << " " << y;
+    // The pool hands bands only to workers free at that moment, and the
+    // caller takes the pieces of the others: on a loaded machine the workers
+    // of the last call may still be on their way back. A split that is to
+    // spread is tried again, a bounded number of times, until it has.
+    constexpr int kTries = 50;
+    for (int attempt = 0; attempt < (c.spread ? kTries : 1); ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::vector<std::atomic<int>> seen(std::size_t(c.height));
+      std::mutex lock;
+      threads.clear();
+      for_rows(
+          c.height, c.min_rows,
+          [&](int y0, int y1) {
+            {
+              const std::lock_guard<std::mutex> guard(lock);
+              threads.insert(std::this_thread::get_id());
+            }
+            for (int y = y0; y < y1; ++y) ++seen[std::size_t(y)];
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));  // keep a band busy: the others go elsewhere
+          },
+          c.row_pixels);
+      for (int y = 0; y < c.height; ++y) ASSERT_EQ(seen[std::size_t(y)].load(), 1) << c.threads << " " << y;
+      if (threads.size() > 1) break;
+    }
     EXPECT_EQ(threads.size() > 1, c.spread) << c.threads << " threads, " << c.height << " rows";
     if (!c.spread) {
       EXPECT_EQ(*threads.begin(), std::this_thread::get_id());
