@@ -6,8 +6,8 @@
 // and keeping the frame as the previous one, and, for what one execution
 // through the kernel costs whatever the block computes, the motion duration
 // block on a scalar, and what a walk over the set's items reading each one
-// costs.
-// Names: kinetic_energy/20_joints/<block|plain_loop|set_walk>,
+// costs, item by item or through the set's bulk faces.
+// Names: kinetic_energy/20_joints/<block|plain_loop|set_walk|set_bulk_walk>,
 // kinetic_energy/execution_floor/motion_duration.
 //
 // Before timing, the block's energy of a moved skeleton is compared with the
@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -192,9 +193,31 @@ void BM_SetWalk(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
 
+// The same read through the set's bulk faces, as a block does while the
+// skeleton keeps its items: the items version asked, the points in one call.
+void BM_SetBulkWalk(benchmark::State& state)
+{
+    BlockRun run;
+    run.Set(RandomSkeleton(2));
+    const auto& items = dynamic_cast<const ILabelledItemArrays&>(*run.input);
+    const auto& points = dynamic_cast<const I3DPointArrayDouble&>(*run.input);
+    std::array<double, 3 * kJoints> xyz{};
+    std::uint64_t versions = 0;
+    for (auto _ : state)
+        for (int frame = 0; frame < kFrames; ++frame) {
+            versions += items.GetItemsVersion();
+            points.GetPoints(xyz.data(), nullptr, kJoints);
+            benchmark::DoNotOptimize(xyz.data());
+            benchmark::ClobberMemory();
+        }
+    benchmark::DoNotOptimize(versions);
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+
 BENCHMARK(BM_Block)->Name("kinetic_energy/20_joints/block")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainLoop)->Name("kinetic_energy/20_joints/plain_loop")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetWalk)->Name("kinetic_energy/20_joints/set_walk")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetBulkWalk)->Name("kinetic_energy/20_joints/set_bulk_walk")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExecutionFloor)->Name("kinetic_energy/execution_floor/motion_duration")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,7 +5,9 @@
 // access included. Beside it the same scaling and rotation of a 3 x 20 Eigen
 // matrix copied from the frame's coordinates, and what reading the skeleton
 // from one set and writing it into another costs through their interfaces.
-// Names: skeleton_manipulator/20_joints/<block|eigen|set_read_write>.
+// The same read and write through the sets' bulk faces (items version and
+// points in one call each way).
+// Names: skeleton_manipulator/20_joints/<block|eigen|set_read_write|set_bulk_read_write>.
 //
 // Before timing, the block's output is compared with the matrix's; a
 // difference of more than 1e-12 skips the case with an error.
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <utility>
@@ -209,9 +212,37 @@ void BM_SetReadWrite(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
 
+// The read and write as a block does it through the bulk faces: each set's
+// items version asked, then its points (and the input's angles) in one call.
+void BM_SetBulkReadWrite(benchmark::State& state)
+{
+    BlockRun run(RandomSkeleton());
+    run.Step();
+    auto& output = dynamic_cast<ILabelledSet&>(*run.block.Output("Output_Skeleton"));
+    const auto& inputItems = dynamic_cast<const ILabelledItemArrays&>(*run.input);
+    const auto& inputPoints = dynamic_cast<const I3DPointArrayDouble&>(*run.input);
+    const auto& outputItems = dynamic_cast<const ILabelledItemArrays&>(output);
+    auto& outputPoints = dynamic_cast<I3DPointArrayDouble&>(output);
+    std::array<double, 3 * kJoints> xyz{}, angles{};
+    std::uint64_t versions = 0;
+    for (auto _ : state)
+        for (int f = 0; f < kFrames; ++f) {
+            versions += inputItems.GetItemsVersion();
+            inputPoints.GetPoints(xyz.data(), angles.data(), kJoints);
+            benchmark::DoNotOptimize(xyz.data());
+            versions += outputItems.GetItemsVersion();
+            outputPoints.SetPoints(xyz.data(), angles.data(), kJoints);
+        }
+    benchmark::DoNotOptimize(versions);
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+
 BENCHMARK(BM_Block)->Name("skeleton_manipulator/20_joints/block")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Eigen)->Name("skeleton_manipulator/20_joints/eigen")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetReadWrite)->Name("skeleton_manipulator/20_joints/set_read_write")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetBulkReadWrite)
+    ->Name("skeleton_manipulator/20_joints/set_bulk_read_write")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

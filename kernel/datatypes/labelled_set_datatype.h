@@ -20,7 +20,8 @@ using LabelledElements = std::list<std::pair<std::string, detail::counted_item<I
 
 // The operations every labelled set of datatypes shares.
 template <class I>
-class CLabelledSetImplBase : public CDatatypeImpl<CLabelledCollectionBaseImpl<I>, IDatatypeClass> {
+class CLabelledSetImplBase : public CDatatypeImpl<CLabelledCollectionBaseImpl<I>, IDatatypeClass>,
+                             public ILabelledItemArrays {
     using Base = CDatatypeImpl<CLabelledCollectionBaseImpl<I>, IDatatypeClass>;
 
 public:
@@ -29,6 +30,12 @@ public:
     explicit CLabelledSetImplBase(const OBJECT_CREATIONCTX* context) : Base(context) {}
 
     iterator_type* AddItem(const char* label, IDatatype* item) override;
+
+    std::uint64_t GetItemsVersion() const override { return this->ItemsVersion(); }
+    std::int32_t GetItemArrays(IDatatype* const** items, const char* const** labels) const override
+    {
+        return this->ItemArrays(items, labels);
+    }
     // The other set's elements, cloned, replace this set's.
     void CopyFrom(ISerialize* other) override;
 

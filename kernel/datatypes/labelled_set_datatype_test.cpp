@@ -1,5 +1,8 @@
 #include "kernel/datatypes/labelled_set_datatype.h"
 
+#include <functional>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "kernel/datatypes/kernel_scalars_fixture.h"
@@ -151,6 +154,71 @@ TEST_F(LabelledSet, EraseNeedsMutableIteratorsOfThisSet)
     Iterator foreign(otherSet->Begin());
     EXPECT_EQ(ThrownText([&] { set->Erase(foreign.get()); }), "Invalid type cast.\n");
     EXPECT_EQ(Labels(*set), "[b][c]");
+}
+
+// Which changes give a set a new items version, and that its arrays then
+// hold what a walk of the set finds.
+TEST_F(LabelledSet, ItemsVersionFollowsLabelsAndItemsNotValues)
+{
+    using Change = std::function<void(ILabelledSet&)>;
+    const struct {
+        const char* name;
+        Change change;
+        bool changes;
+    } cases[] = {
+        {"a value changed in place", [](ILabelledSet& s) { dynamic_cast<IInt*>(s.GetItem("b"))->SetValue(7); }, false},
+        {"only read", [](ILabelledSet& s) { Iterator(s.Find("b")); EXPECT_TRUE(s.Contains("a")); PayloadOf(s); },
+         false},
+        {"an item stored anew", [this](ILabelledSet& s) { s.SetItem(Int(7).get(), "b"); }, true},
+        {"an item added", [this](ILabelledSet& s) { Iterator(s.AddItem("d", Int(4).get())); }, true},
+        {"an item added under a label taken", [this](ILabelledSet& s) { Iterator(s.AddItem("b", Int(4).get())); },
+         false},
+        {"inserted under a label taken", [this](ILabelledSet& s) { Iterator(s.Insert("c", Int(4).get())); }, false},
+        {"a label removed", [](ILabelledSet& s) { s.Remove("a"); }, true},
+        {"a missing label removed", [](ILabelledSet& s) { s.EraseLabel("z"); }, false},
+        {"an item erased", [](ILabelledSet& s) { Iterator at(s.Begin()); Iterator(s.Erase(at.get())); }, true},
+        {"a range erased",
+         [](ILabelledSet& s) {
+             Iterator from(s.Begin());
+             Iterator to(s.Find("c"));
+             Iterator(s.Erase(from.get(), to.get()));
+         },
+         true},
+        {"cleared", [](ILabelledSet& s) { s.Clear(); }, true},
+        {"copied from another", [this](ILabelledSet& s) { s.CopyFrom(IntSet({{"a", 1}, {"b", 2}, {"c", 3}}).get()); },
+         true},
+        {"swapped with another", [this](ILabelledSet& s) { s.Swap(IntSet({{"x", 9}}).get()); }, true},
+        {"read from a text", [](ILabelledSet& s) { EXPECT_TRUE(s.UnserializeFromText("a;1;b;5")); }, true},
+        {"a text that does not read", [](ILabelledSet& s) { EXPECT_FALSE(s.UnserializeFromText("a;1;b")); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto set = IntSet({{"a", 1}, {"b", 2}, {"c", 3}});
+        auto& arrays = dynamic_cast<ILabelledItemArrays&>(*set);
+        const std::uint64_t before = arrays.GetItemsVersion();
+        EXPECT_NE(before, 0u);
+        IDatatype* const* items = nullptr;
+        EXPECT_EQ(arrays.GetItemArrays(&items, nullptr), 3);
+        c.change(*set);
+        EXPECT_EQ(arrays.GetItemsVersion() != before, c.changes);
+        const char* const* labels = nullptr;
+        const std::int32_t count = arrays.GetItemArrays(&items, &labels);
+        ASSERT_EQ(count, set->GetCount());
+        std::string walked, listed;
+        Iterator at(set->Begin());
+        Iterator end(set->End());
+        for (std::int32_t k = 0; !at->IsEqual(end.get()); at->Next(), ++k) {
+            walked += std::string("[") + at->GetLabel() + "]";
+            listed += std::string("[") + labels[k] + "]";
+            EXPECT_EQ(items[k], at->Get()) << labels[k];
+        }
+        EXPECT_EQ(listed, walked);
+    }
+    // Two sets never share a version.
+    auto one = IntSet({{"a", 1}});
+    auto two = IntSet({{"a", 1}});
+    EXPECT_NE(dynamic_cast<ILabelledItemArrays&>(*one).GetItemsVersion(),
+              dynamic_cast<ILabelledItemArrays&>(*two).GetItemsVersion());
 }
 
 }  // namespace

@@ -6,10 +6,18 @@
 // An iterator is a map position of its collection: it holds no reference on the
 // collection and stays valid while its item stays in it. The collection has no
 // lock; its owner serialises access.
+//
+// Every change of the labels or of the items stored under them (not of the
+// items' values) gives the collection a new items version, taken from one
+// counter of the module, and the items and labels are also offered as two
+// arrays in label order, made again on the first request after a change.
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "kernel/objects/counted_item.h"
 #include "kernel/objects/exception_impl.h"
@@ -119,7 +127,7 @@ public:
         typename Map::const_iterator m_position;
     };
 
-    CLabelledCollectionBaseImpl() = default;
+    CLabelledCollectionBaseImpl() : m_version(NextVersion()) {}
     CLabelledCollectionBaseImpl(const CLabelledCollectionBaseImpl&) = delete;
     CLabelledCollectionBaseImpl& operator=(const CLabelledCollectionBaseImpl&) = delete;
     virtual ~CLabelledCollectionBaseImpl() = default;
@@ -130,6 +138,7 @@ public:
     {
         Map items;
         items.swap(m_map);
+        Changed();
     }
     std::int32_t GetSize() const override { return GetCount(); }
 
@@ -141,9 +150,17 @@ public:
 
     bool Contains(const char* label) const override { return m_map.count(Key(label)) != 0; }
 
-    void SetItem(T* item, const char* label) override { m_map[Key(label)].reset(item); }
+    void SetItem(T* item, const char* label) override
+    {
+        m_map[Key(label)].reset(item);
+        Changed();
+    }
 
-    void Remove(const char* label) override { m_map.erase(Key(label)); }
+    void Remove(const char* label) override
+    {
+        if (m_map.erase(Key(label)) != 0)
+            Changed();
+    }
     void EraseLabel(const char* label) override { Remove(label); }
 
     iterator_type* Erase(iterator_type* first, iterator_type* last) override
@@ -160,6 +177,7 @@ public:
         if (Before(to.Position(), from.Position()))
             throw CLogicExceptionImpl("CLabelledCollectionImpl -- the range ends before it starts");
         m_map.erase(from.Position(), to.Position());
+        Changed();
         return MakeIterator(false, following);
     }
 
@@ -170,13 +188,16 @@ public:
             detail::ThrowConstnessMismatch();
         if (at.Position() == m_map.end())
             throw std::out_of_range("Iterator at the end of the collection");
-        return MakeIterator(false, m_map.erase(at.Position()));
+        const auto next = m_map.erase(at.Position());
+        Changed();
+        return MakeIterator(false, next);
     }
 
     iterator_type* Insert(const char* label, T* item) override
     {
         auto [position, inserted] = m_map.try_emplace(Key(label), item);
-        static_cast<void>(inserted);
+        if (inserted)
+            Changed();
         return MakeIterator(false, position);
     }
 
@@ -188,7 +209,40 @@ public:
     iterator_type* End() const override { return MakeIterator(true, m_map.end()); }
     iterator_type* End() override { return MakeIterator(false, m_map.end()); }
 
+    // Changes with every change of the labels or of the items under them;
+    // never 0, and never the same for two states of collections of one module.
+    std::uint64_t ItemsVersion() const { return m_version; }
+    // The number of items, and (when asked) the items and their labels in
+    // label order: arrays owned by the collection, valid while the version
+    // stays.
+    std::int32_t ItemArrays(T* const** items, const char* const** labels) const
+    {
+        if (m_arraysVersion != m_version) {
+            m_itemArray.clear();
+            m_labelArray.clear();
+            m_itemArray.reserve(m_map.size());
+            m_labelArray.reserve(m_map.size());
+            for (const auto& [label, item] : m_map) {
+                m_itemArray.push_back(item.get());
+                m_labelArray.push_back(label.c_str());
+            }
+            m_arraysVersion = m_version;
+        }
+        if (items)
+            *items = m_itemArray.data();
+        if (labels)
+            *labels = m_labelArray.data();
+        return static_cast<std::int32_t>(m_itemArray.size());
+    }
+
 private:
+    static std::uint64_t NextVersion()
+    {
+        static std::atomic<std::uint64_t> last{0};
+        return ++last;
+    }
+    void Changed() { m_version = NextVersion(); }
+
     static std::string Key(const char* label) { return label ? label : ""; }
 
     // Whether position a comes before position b (End comes after every label).
@@ -230,6 +284,10 @@ private:
     }
 
     Map m_map;
+    std::uint64_t m_version;
+    mutable std::uint64_t m_arraysVersion = 0;
+    mutable std::vector<T*> m_itemArray;
+    mutable std::vector<const char*> m_labelArray;
 };
 
 // The counted collection; its last Release deletes it.

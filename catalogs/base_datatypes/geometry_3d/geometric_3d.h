@@ -198,6 +198,10 @@ public:
     void RemapAxis(const std::int32_t matrix[9]) override { m_value.Remap(matrix); }
     void ConvertToString(bool withKeyword, char* buffer) override { m_value.ShortString(withKeyword, buffer); }
 
+    // The values and angles themselves, for this catalog's 3D labelled sets,
+    // which read and write their points in bulk.
+    geometry_3d::Value3D<T>& Values() { return m_value; }
+
     // ---- IArithOp -----------------------------------------------------------------------
     void Add(IDatatype* other) override { Arith(geometry_3d::ArithOp::Add, other); }
     void Subtract(IDatatype* other) override { Arith(geometry_3d::ArithOp::Subtract, other); }

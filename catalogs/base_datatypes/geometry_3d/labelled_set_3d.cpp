@@ -1,5 +1,6 @@
 #include "catalogs/base_datatypes/geometry_3d/labelled_set_3d.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -147,6 +148,89 @@ void CBaseGeometricLabelledSet3D_T<V>::ConvertToString(bool, char* buffer)
         text += ' ' + label + ' ' + item;
     }
     std::snprintf(buffer, kStringConversionBufferSize, "%s", text.c_str());
+}
+
+template <class V>
+const std::vector<typename CBaseGeometricLabelledSet3D_T<V>::PointItem>&
+CBaseGeometricLabelledSet3D_T<V>::PointItems() const
+{
+    const std::uint64_t version = GetItemsVersion();
+    if (m_pointItemsVersion == version)
+        return m_pointItems;
+    IDatatype* const* items = nullptr;
+    const std::int32_t count = GetItemArrays(&items, nullptr);
+    m_pointItems.clear();
+    for (std::int32_t k = 0; k < count; ++k) {
+        IDatatype* item = items[k];
+        PointItem point{nullptr, dynamic_cast<IGeometricPoint3DDouble*>(item), dynamic_cast<I3DRotate*>(item)};
+        if (auto* own = dynamic_cast<CBaseGeometricPoint3DDoubleImpl*>(item))
+            point.values = &own->Values();
+        m_pointItems.push_back(point);
+    }
+    m_pointItemsVersion = version;
+    return m_pointItems;
+}
+
+template <class V>
+std::int32_t CBaseGeometricLabelledSet3D_T<V>::GetPoints(double* xyz, double* angles, std::int32_t count) const
+{
+    const std::vector<PointItem>& items = PointItems();
+    const std::size_t n = std::min(items.size(), static_cast<std::size_t>(std::max<std::int32_t>(count, 0)));
+    for (std::size_t k = 0; k < n; ++k) {
+        const PointItem& item = items[k];
+        if (item.values) {
+            // Read into locals first: the stores cannot then alias the loads.
+            const double* from = item.values->values;
+            const double x = from[0], y = from[1], z = from[2];
+            xyz[3 * k] = x;
+            xyz[3 * k + 1] = y;
+            xyz[3 * k + 2] = z;
+            if (angles) {
+                const double* turned = item.values->angles;
+                const double ax = turned[0], ay = turned[1], az = turned[2];
+                angles[3 * k] = ax;
+                angles[3 * k + 1] = ay;
+                angles[3 * k + 2] = az;
+            }
+        } else if (item.point) {
+            item.point->GetPoint(&xyz[3 * k]);
+            if (angles && item.rotate)
+                item.rotate->GetAngles(&angles[3 * k]);
+        }
+    }
+    return static_cast<std::int32_t>(items.size());
+}
+
+template <class V>
+std::int32_t CBaseGeometricLabelledSet3D_T<V>::SetPoints(const double* xyz, const double* angles, std::int32_t count)
+{
+    const std::vector<PointItem>& items = PointItems();
+    const std::size_t n = std::min(items.size(), static_cast<std::size_t>(std::max<std::int32_t>(count, 0)));
+    for (std::size_t k = 0; k < n; ++k) {
+        const PointItem& item = items[k];
+        if (item.values) {
+            const double x = xyz[3 * k], y = xyz[3 * k + 1], z = xyz[3 * k + 2];
+            double* to = item.values->values;
+            to[0] = x;
+            to[1] = y;
+            to[2] = z;
+            if (angles) {
+                const double ax = angles[3 * k], ay = angles[3 * k + 1], az = angles[3 * k + 2];
+                double* turned = item.values->angles;
+                turned[0] = ax;
+                turned[1] = ay;
+                turned[2] = az;
+            }
+        } else if (item.point) {
+            item.point->SetPoint(xyz[3 * k], xyz[3 * k + 1], xyz[3 * k + 2]);
+            if (angles && item.rotate) {
+                item.rotate->SetAngleX(angles[3 * k]);
+                item.rotate->SetAngleY(angles[3 * k + 1]);
+                item.rotate->SetAngleZ(angles[3 * k + 2]);
+            }
+        }
+    }
+    return static_cast<std::int32_t>(items.size());
 }
 
 template <class V>

@@ -17,10 +17,15 @@
 // A face applied to the set changes every item or none: each item is checked
 // for the face first, and an item that refuses the operation (an int item
 // divided by zero) has the items before it put back.
+//
+// The double points among the items are also read and written in bulk
+// (I3DPointArrayDouble): the items are classified once per items version,
+// and this catalog's own points are then reached without a virtual call.
 #include <cstdint>
 #include <functional>
 #include <vector>
 
+#include "catalogs/base_datatypes/geometry_3d/geometric_3d.h"
 #include "kernel/datatypes/labelled_set_datatype.h"
 #include "qev/IGeometric3D.h"
 #include "qev/ILabelledSet.h"
@@ -47,6 +52,7 @@ class CBaseGeometricLabelledSet3D_T final : public CLabelledSetImplBase<ILabelle
                                            public I3DTranslate_T<V>,
                                            public I3DRescaleInRange<std::int32_t>,
                                            public I3DRescaleInRange<double>,
+                                           public I3DPointArrayDouble,
                                            public IStringConversion {
     using Base = CLabelledSetImplBase<ILabelledSet>;
 
@@ -134,7 +140,22 @@ public:
     // " label item-string" per item, at most kStringConversionBufferSize bytes.
     void ConvertToString(bool withKeyword, char* buffer) override;
 
+    std::int32_t GetPoints(double* xyz, double* angles, std::int32_t count) const override;
+    std::int32_t SetPoints(const double* xyz, const double* angles, std::int32_t count) override;
+
 private:
+    // An item as the bulk face reaches it: this catalog's double point by
+    // its values, another double point through its faces, or nothing.
+    struct PointItem {
+        geometry_3d::Value3D<double>* values;
+        IGeometricPoint3DDouble* point;
+        I3DRotate* rotate;
+    };
+    // The items classified for the current items version.
+    const std::vector<PointItem>& PointItems() const;
+    mutable std::vector<PointItem> m_pointItems;
+    mutable std::uint64_t m_pointItemsVersion = 0;
+
     // Every item as Face (the cast exception before any change), then f on each;
     // when f throws, the items already changed take back their values.
     template <class Face, class F>

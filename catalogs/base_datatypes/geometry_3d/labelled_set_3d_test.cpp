@@ -1,6 +1,9 @@
 #include "catalogs/base_datatypes/geometry_3d/labelled_set_3d.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -89,6 +92,86 @@ TEST_F(LabelledSet3DTest, ItemsKeepLabelOrderAndAreCopied)
     EXPECT_EQ(ThrownText([&] { set->GetItem("zz"); }), "CLabelledCollectionImpl -- item not found");
     set->Remove("zz");
     EXPECT_EQ(set->GetCount(), 3);
+}
+
+// The bulk face reads and writes the double points in label order, leaves
+// the places of other items alone, and follows items stored anew, of
+// another class, added or removed.
+TEST_F(LabelledSet3DTest, PointsAreReadAndWrittenInBulkAsTheItemsAre)
+{
+    constexpr double kUntouched = -99.0;
+    const struct {
+        const char* name;
+        std::function<void(ILabelledSet&)> change;
+        // Per label in order: x, y, z and angle X read, or kUntouched.
+        std::vector<std::array<double, 4>> read;
+    } cases[] = {
+        {"as made", [](ILabelledSet&) {},
+         {{1, 2, 3, 0.5}, {4, 5, 6, 0}, {kUntouched, kUntouched, kUntouched, kUntouched}}},
+        {"a value changed in place",
+         [](ILabelledSet& set) {
+             dynamic_cast<IGeometricPoint3DDouble*>(set.GetItem("b"))->SetPoint(7, 8, 9);
+         },
+         {{1, 2, 3, 0.5}, {7, 8, 9, 0}, {kUntouched, kUntouched, kUntouched, kUntouched}}},
+        {"a point replaced by a line",
+         [this](ILabelledSet& set) {
+             set.SetItem(Item("line_3d_double", "(0;0;0)(1;1;1)0,0,0").get(), "a");
+         },
+         {{kUntouched, kUntouched, kUntouched, kUntouched}, {4, 5, 6, 0},
+          {kUntouched, kUntouched, kUntouched, kUntouched}}},
+        {"a point added before the others",
+         [this](ILabelledSet& set) { Add(set, "0", Item("point_3d_double", "(9;9;9)0,0,1").get()); },
+         {{9, 9, 9, 0}, {1, 2, 3, 0.5}, {4, 5, 6, 0}, {kUntouched, kUntouched, kUntouched, kUntouched}}},
+        {"a point removed", [](ILabelledSet& set) { set.Remove("a"); },
+         {{4, 5, 6, 0}, {kUntouched, kUntouched, kUntouched, kUntouched}}},
+        {"the int point replaced by a double one",
+         [this](ILabelledSet& set) {
+             set.SetItem(Item("point_3d_double", "(-1;-2;-3)0,0,0").get(), "c");
+         },
+         {{1, 2, 3, 0.5}, {4, 5, 6, 0}, {-1, -2, -3, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        counted<ILabelledSet> set = Set(false);
+        Add(*set, "a", Item("point_3d_double", "(1;2;3)0.5,0,0").get());
+        Add(*set, "b", Item("point_3d_double", "(4;5;6)0,0,0").get());
+        Add(*set, "c", Item("point_3d_int", "(7;7;7)0,0,0").get());
+        auto& bulk = Face<I3DPointArrayDouble>(*set);
+        std::vector<double> xyz(12, kUntouched), angles(12, kUntouched);
+        EXPECT_EQ(bulk.GetPoints(xyz.data(), angles.data(), 4), 3);  // the classes are taken
+        c.change(*set);
+        std::fill(xyz.begin(), xyz.end(), kUntouched);
+        std::fill(angles.begin(), angles.end(), kUntouched);
+        ASSERT_EQ(bulk.GetPoints(xyz.data(), angles.data(), 4), static_cast<std::int32_t>(c.read.size()));
+        for (std::size_t k = 0; k < c.read.size(); ++k) {
+            for (int axis = 0; axis < 3; ++axis)
+                EXPECT_EQ(xyz[3 * k + axis], c.read[k][axis]) << k << " " << axis;
+            EXPECT_EQ(angles[3 * k], c.read[k][3]) << k;
+        }
+        // Written back shifted, then read through each item's own face.
+        for (std::size_t k = 0; k < c.read.size(); ++k)
+            for (int axis = 0; axis < 3; ++axis) {
+                xyz[3 * k + axis] += 10.0;
+                angles[3 * k + axis] = 0.25;
+            }
+        EXPECT_EQ(bulk.SetPoints(xyz.data(), nullptr, 4), static_cast<std::int32_t>(c.read.size()));
+        EXPECT_EQ(bulk.SetPoints(xyz.data(), angles.data(), 1), static_cast<std::int32_t>(c.read.size()));
+        std::size_t k = 0;
+        for (const std::string& label : Labels(*set)) {
+            auto* point = dynamic_cast<IGeometricPoint3DDouble*>(set->GetItem(label.c_str()));
+            if (c.read[k][0] != kUntouched) {
+                ASSERT_NE(point, nullptr) << label;
+                EXPECT_EQ(point->GetX(), c.read[k][0] + 10.0) << label;
+                EXPECT_EQ(point->GetZ(), c.read[k][2] + 10.0) << label;
+                double turned[3];
+                dynamic_cast<I3DRotate*>(set->GetItem(label.c_str()))->GetAngles(turned);
+                EXPECT_EQ(turned[0], k == 0 ? 0.25 : c.read[k][3]) << label << ": angles only where given";
+            } else if (auto* other = dynamic_cast<IGeometricPoint3DInt*>(set->GetItem(label.c_str()))) {
+                EXPECT_EQ(other->GetX(), 7) << label << ": not a double point, kept";
+            }
+            ++k;
+        }
+    }
 }
 
 TEST_F(LabelledSet3DTest, FacesChangeEveryItemOrNone)

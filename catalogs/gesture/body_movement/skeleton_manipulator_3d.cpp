@@ -272,6 +272,9 @@ bool C3DSkeletonManipulator::OnInit()
             return false;
         }
         m_input = GetInputDatatype<ILabelledSet>(kInput);
+        m_inputArrays = dynamic_cast<const ILabelledItemArrays*>(m_input);
+        m_inputPoints = dynamic_cast<const I3DPointArrayDouble*>(m_input);
+        m_inputVersion = 0;
         if (m_project->GetValue()) {
             m_output2D = GetOutputDatatype<ILabelledSet>(kOutput);
             // The projection needs a 3D set to work in before it flattens it.
@@ -283,6 +286,9 @@ bool C3DSkeletonManipulator::OnInit()
             m_working = m_output3D;
             m_privateWorking.reset();
         }
+        m_workingArrays = dynamic_cast<const ILabelledItemArrays*>(m_working);
+        m_workingPoints = dynamic_cast<I3DPointArrayDouble*>(m_working);
+        m_workingVersion = 0;
         return true;
     } catch (const IException&) {
     } catch (const std::exception&) {
@@ -363,6 +369,8 @@ void C3DSkeletonManipulator::ScaleToShoulderWidth()
 void C3DSkeletonManipulator::TakeWorkingJoints()
 {
     m_joints.clear();
+    m_workingVersion = m_workingArrays ? m_workingArrays->GetItemsVersion() : 0;
+    m_inputVersion = 0;
     JointTaker taker(m_joints);
     m_working->Accept(&taker);
     m_jointsReady = taker.complete;
@@ -390,6 +398,26 @@ std::ptrdiff_t C3DSkeletonManipulator::JointIndex(const char* label) const
 
 bool C3DSkeletonManipulator::ReadInputPoints()
 {
+    if (m_inputArrays && m_inputPoints && m_workingPoints) {
+        const std::uint64_t version = m_inputArrays->GetItemsVersion();
+        if (version != m_inputVersion) {
+            // The input's labels and classes, compared with the working
+            // joints' once for this version.
+            IDatatype* const* items = nullptr;
+            const char* const* labels = nullptr;
+            const auto count = static_cast<std::size_t>(m_inputArrays->GetItemArrays(&items, &labels));
+            if (count != m_joints.size())
+                return false;
+            for (std::size_t k = 0; k < count; ++k)
+                if (!items[k] || items[k]->GetClass() != m_joints[k].itemClass ||
+                    !gesture::SameLabel(labels[k], m_jointLabels[k].c_str()))
+                    return false;
+            m_inputVersion = version;
+        }
+        m_inputPoints->GetPoints(m_xyz.data()->data(), m_angles.data()->data(),
+                                 static_cast<std::int32_t>(m_joints.size()));
+        return true;
+    }
     std::size_t count = 0;
     bool matches = true;
     gesture::ForEachItem(*m_input, [&](const char* label, IDatatype* item) {
@@ -417,6 +445,11 @@ bool C3DSkeletonManipulator::ReadInputPoints()
 
 void C3DSkeletonManipulator::WritePoints()
 {
+    if (m_workingPoints && m_workingVersion != 0 && m_workingArrays->GetItemsVersion() == m_workingVersion) {
+        m_workingPoints->SetPoints(m_xyz.data()->data(), m_angles.data()->data(),
+                                   static_cast<std::int32_t>(m_joints.size()));
+        return;
+    }
     // The working set is walked as it is written: a joint is written only
     // while the set still holds the working joints before it and that one.
     std::size_t count = 0;
@@ -664,6 +697,10 @@ void C3DSkeletonManipulator::OnDone()
     m_input = nullptr;
     m_output3D = nullptr;
     m_output2D = nullptr;
+    m_inputArrays = nullptr;
+    m_inputPoints = nullptr;
+    m_workingArrays = nullptr;
+    m_workingPoints = nullptr;
 }
 
 }  // namespace Qev

@@ -34,7 +34,10 @@
 // nothing. When every joint is a point and no bone-wise scaling is asked,
 // the coordinates and angles are read once, transformed in the block (the
 // rotation as one matrix) and written back once. Any other input (or a
-// working set whose items a reader took over) is copied whole.
+// working set whose items a reader took over) is copied whole. Sets that
+// tell their items version and give their points in bulk are read and
+// written in one call each: while a set's version stays, its labels and
+// item classes are not compared again.
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -147,6 +150,15 @@ private:
     IInt* m_projectionPlane = nullptr;
 
     ILabelledSet* m_input = nullptr;
+    // The bulk faces of the input and of the working set (null where the
+    // set has none), and the items versions at which the input was seen to
+    // match the working joints and the working joints were taken (0: none).
+    const ILabelledItemArrays* m_inputArrays = nullptr;
+    const I3DPointArrayDouble* m_inputPoints = nullptr;
+    const ILabelledItemArrays* m_workingArrays = nullptr;
+    I3DPointArrayDouble* m_workingPoints = nullptr;
+    std::uint64_t m_inputVersion = 0;
+    std::uint64_t m_workingVersion = 0;
     ILabelledSet* m_output3D = nullptr;
     ILabelledSet* m_output2D = nullptr;
     // What Execute fills and transforms: the 3D output, or while projecting

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "catalogs/gesture/body_movement/skeleton_label_presets.h"
+#include "catalogs/gesture/testing/skeletons.h"
 #include "common/files/test_folder.h"
 #include "qev/IBlockSchedulingInfo.h"
 #include "qev/ICatalog.h"
@@ -628,3 +629,100 @@ TEST(SkeletonManipulator3D, StoredInAPatchItLoadsWithItsSettingsAndItsProjectedO
 }
 
 }  // namespace
+
+namespace {
+
+// Every 3D point or line of a set: its coordinates, then its angles.
+std::map<std::string, std::vector<double>> Items3D(ILabelledSet& set)
+{
+    std::map<std::string, std::vector<double>> items;
+    Held<ILabelledSet::iterator_type> at(set.Begin());
+    Held<ILabelledSet::iterator_type> end(set.End());
+    for (; !at->IsEqual(end.get()); at->Next()) {
+        std::vector<double>& values = items[at->GetLabel()];
+        if (auto* point = dynamic_cast<IGeometricPoint3DDouble*>(at->Get())) {
+            values.resize(6);
+            point->GetPoint(values.data());
+        } else {
+            values.resize(9);
+            dynamic_cast<IGeometricLine3DDouble&>(*at->Get()).GetLine(values.data());
+        }
+        dynamic_cast<I3DRotate&>(*at->Get()).GetAngles(&values[values.size() - 3]);
+    }
+    return items;
+}
+
+}  // namespace
+
+// Between two frames the input's joints move in place, or are stored anew,
+// turned into another class, added, removed, relabelled or exchanged with
+// another set's: each frame's output is its own input translated by
+// (1, 2, 3), scaled by 2 and turned by pi/2 about y, with the input's labels.
+TEST(SkeletonManipulator3D, EveryChangeOfTheInputsItemsBetweenFramesIsSeen)
+{
+    using Change = std::function<void(ILabelledSet&)>;
+    const struct {
+        const char* name;
+        Change change;
+    } cases[] = {
+        {"nothing", [](ILabelledSet&) {}},
+        {"a joint stored anew", [](ILabelledSet& s) { s.SetItem(NewJoint(-1, -2, -3).get(), "neck"); }},
+        {"a joint replaced by a line",
+         [](ILabelledSet& s) {
+             Held<IDatatype> line(Services().CreateDatatype("base", "base_geometric_line_3d_double"));
+             dynamic_cast<IGeometricLine3DDouble&>(*line.get()).SetLine(1, 0, 0, 0, 1, 0);
+             s.SetItem(line.get(), "neck");
+         }},
+        {"a joint added",
+         [](ILabelledSet& s) { Held<ILabelledSet::iterator_type>(s.AddItem("waist", NewJoint(0, -1, 0).get())); }},
+        {"a joint removed", [](ILabelledSet& s) { s.Remove("head"); }},
+        {"a joint relabelled",
+         [](ILabelledSet& s) { RelabelJoint(s, "head", "Head"); }},
+        {"the items exchanged with another set's",
+         [](ILabelledSet& s) { s.Swap(NewSkeleton({{"left_hand", {-1, 0, 0}}, {"right_hand", {1, 0, 0}}}).get()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrivenBlock block(kClass, kCatalog);
+        TranslateBy(1, 2, 3)(block);
+        ScaleBy(2)(block);
+        ASSERT_TRUE(block.SetInt("Reference_By", 1));
+        ASSERT_TRUE(block.SetInt("Skeleton_Rotation", 2));
+        ASSERT_TRUE(SetPoint(block, "Rotate_To", 0, kPi / 2, 0));
+        ILabelledSet& set = FeedSkeleton(block, {{"head", {0, 1, 0}}, {"neck", {0, 0.5, 0}}, {"torso", {0, 0, 0}}});
+        ASSERT_TRUE(block.Start());
+        // Frames moved in place, the change, then moved in place again.
+        for (int frame = 0; frame < 5; ++frame) {
+            SCOPED_TRACE(frame);
+            if (frame == 2)
+                c.change(set);
+            Held<ILabelledSet::iterator_type> at(set.Begin());
+            Held<ILabelledSet::iterator_type> end(set.End());
+            for (double shift = 0.25 * frame; !at->IsEqual(end.get()); at->Next(), shift += 1.0)
+                dynamic_cast<I3DTranslate_T<double>&>(*at->Get()).Translate(shift, -shift, 0.5);
+            Renew(&set);
+            ASSERT_TRUE(block.Execute());
+            std::map<std::string, std::vector<double>> expected = Items3D(set);
+            for (auto& [label, values] : expected) {
+                // (x, y, z) -> 2 (x + 1, y + 2, z + 3), then about y: (z, y, -x).
+                for (std::size_t k = 0; k + 3 < values.size(); k += 3) {
+                    const double x = 2 * (values[k] + 1), y = 2 * (values[k + 1] + 2), z = 2 * (values[k + 2] + 3);
+                    values[k] = z;
+                    values[k + 1] = y;
+                    values[k + 2] = -x;
+                }
+                values[values.size() - 2] += kPi / 2;
+            }
+            const std::map<std::string, std::vector<double>> output =
+                Items3D(dynamic_cast<ILabelledSet&>(*block.Output(kOutput)));
+            ASSERT_EQ(output.size(), expected.size());
+            for (const auto& [label, values] : expected) {
+                ASSERT_TRUE(output.count(label)) << label;
+                ASSERT_EQ(output.at(label).size(), values.size()) << label;
+                for (std::size_t k = 0; k < values.size(); ++k)
+                    EXPECT_NEAR(output.at(label)[k], values[k], 1e-12) << label << " " << k;
+            }
+        }
+        EXPECT_TRUE(block.messages.empty()) << ::testing::PrintToString(block.messages);
+    }
+}

@@ -166,6 +166,8 @@ bool CKineticEnergyIndex::OnInit()
 {
     try {
         m_input = GetInputDatatype<ILabelledSet>(kInput);
+        m_inputArrays = dynamic_cast<const ILabelledItemArrays*>(m_input);
+        m_inputPoints = dynamic_cast<const I3DPointArrayDouble*>(m_input);
         m_output = GetOutputDatatype<IDouble>(kOutput);
         ForgetSkeletons();
         m_previousTime = 0;
@@ -241,12 +243,64 @@ void CKineticEnergyIndex::ForgetSkeletons()
     m_before.clear();
     m_terms.clear();
     m_termsReady = false;
+    m_slotsVersion = 0;
+    m_bulkNow.clear();
+    m_bulkBefore.clear();
+    m_nowInBulk = false;
+    m_beforeInBulk = false;
+}
+
+void CKineticEnergyIndex::ReadSameItems()
+{
+    // The points in one call where the set gives them so (their slots'
+    // coordinates then stay in the bulk array), the lines one by one.
+    m_nowInBulk = m_inputPoints != nullptr;
+    if (m_nowInBulk) {
+        const std::int32_t count = m_inputArrays->GetItemArrays(nullptr, nullptr);
+        m_bulkNow.resize(3 * static_cast<std::size_t>(count));
+        m_inputPoints->GetPoints(m_bulkNow.data(), nullptr, count);
+    }
+    if (m_nowInBulk) {
+        for (const std::size_t k : m_lineSlots)
+            m_slots[k].lineFace->GetLine(m_now[k].data());
+        return;
+    }
+    for (std::size_t k = 0; k < m_slots.size(); ++k) {
+        const Slot& slot = m_slots[k];
+        if (slot.line)
+            slot.lineFace->GetLine(m_now[k].data());
+        else
+            slot.point->GetPoint(m_now[k].data());
+    }
+}
+
+const double* CKineticEnergyIndex::NowAt(std::size_t slot) const
+{
+    return m_nowInBulk && !m_slots[slot].line ? &m_bulkNow[3 * m_slots[slot].position] : m_now[slot].data();
 }
 
 bool CKineticEnergyIndex::Collect()
 {
+    const std::uint64_t version = m_inputArrays ? m_inputArrays->GetItemsVersion() : 0;
+    if (version != 0 && version == m_slotsVersion) {
+        // The same item objects under the same labels as the last walk.
+        m_now.resize(m_slots.size());
+        ReadSameItems();
+        return true;
+    }
+    m_slotsVersion = 0;
+    if (m_beforeInBulk) {
+        // The previous skeleton's points back into its slots, for the match
+        // of two skeletons of different items.
+        for (std::size_t k = 0; k < m_slots.size() && k < m_before.size(); ++k)
+            if (!m_slots[k].line)
+                std::copy_n(&m_bulkBefore[3 * m_slots[k].position], 3, m_before[k].data());
+        m_beforeInBulk = false;
+    }
+    m_nowInBulk = false;
     m_now.resize(m_slots.size());
     std::size_t count = 0;
+    std::size_t position = 0;
     bool same = true;
     const auto differ = [this, &same] {
         if (same) {
@@ -258,6 +312,7 @@ bool CKineticEnergyIndex::Collect()
     gesture::ForEachItem(*m_input, [&](const char* label, IDatatype* item) {
         bool line = false;
         const IObjectClass* itemClass = item ? item->GetClass() : nullptr;
+        const std::size_t at = position++;
         if (!item || !Classify(itemClass, line))
             return;
         if (same && (count >= m_slots.size() || m_slots[count].line != line ||
@@ -271,6 +326,11 @@ bool CKineticEnergyIndex::Collect()
         if (!same && (slot.line != line || slot.label != label)) {
             slot = Slot{label, line};
         }
+        if (slot.position != at) {
+            // The terms know their items by place in the set.
+            slot.position = at;
+            m_termsReady = false;
+        }
         ReadSlot(slot, item, itemClass, m_now[count]);
         ++count;
     });
@@ -278,6 +338,11 @@ bool CKineticEnergyIndex::Collect()
         differ();
     m_slots.resize(count);
     m_now.resize(count);
+    m_lineSlots.clear();
+    for (std::size_t k = 0; k < m_slots.size(); ++k)
+        if (m_slots[k].line)
+            m_lineSlots.push_back(k);
+    m_slotsVersion = version;
     return same;
 }
 
@@ -303,7 +368,7 @@ void CKineticEnergyIndex::PlanTerms()
     for (const auto& [label, weight] : m_list.Labels())
         for (std::size_t k = 0; k < m_slots.size(); ++k)
             if (m_slots[k].line == bones && m_slots[k].label == label) {
-                m_terms.push_back({k, weight});
+                m_terms.push_back({k, m_slots[k].position, weight ? weight->GetValue() : 0.0});
                 break;
             }
     m_termsReference = m_reference->GetValue();
@@ -324,7 +389,7 @@ CKineticEnergyIndex::Point CKineticEnergyIndex::Reference()
     if (label[0] == '\0')
         return {0.0, 0.0, 0.0};
     if (m_referenceSlot >= 0 && !m_slots[static_cast<std::size_t>(m_referenceSlot)].line) {
-        const Coordinates& c = m_now[static_cast<std::size_t>(m_referenceSlot)];
+        const double* c = NowAt(static_cast<std::size_t>(m_referenceSlot));
         return {c[0], c[1], c[2]};
     }
     // Not a point of the skeleton: absent, or an item that is no point.
@@ -354,24 +419,33 @@ double CKineticEnergyIndex::Energy(bool sameItems, double dt, const Point& refer
     if (!bones) {
         // The displacements summed, then divided by the squared time step
         // once (the same within rounding as dividing each speed).
+        // Each skeleton's points in its bulk array (at the item's place in
+        // the set) or in the slots.
+        const auto first = [](const std::vector<Coordinates>& slots) {
+            return slots.empty() ? nullptr : slots.front().data();
+        };
+        const double* nowBase = m_nowInBulk ? m_bulkNow.data() : first(m_now);
+        const double* beforeBase = m_beforeInBulk ? m_bulkBefore.data() : first(m_before);
+        const std::size_t nowStride = m_nowInBulk ? 3 : 6, beforeStride = m_beforeInBulk ? 3 : 6;
+        // The references as locals, which the coordinates cannot alias; each
+        // squared displacement apart from the running sum.
+        const double r[3] = {reference[0], reference[1], reference[2]};
+        const double r0[3] = {m_previousReference[0], m_previousReference[1], m_previousReference[2]};
         double sum = 0.0;
         for (const Term& term : m_terms) {
-            const Coordinates& now = m_now[term.slot];
-            const Coordinates& before = m_before[term.slot];
-            const double w = term.weight ? term.weight->GetValue() : 0.0;
-            double squared = 0.0;
-            for (int k = 0; k < 3; ++k) {
-                const double d = (now[k] - reference[k]) - (before[k] - m_previousReference[k]);
-                squared += d * d;
-            }
-            sum += w * squared;
+            const double* now = nowBase + nowStride * (m_nowInBulk ? term.position : term.slot);
+            const double* before = beforeBase + beforeStride * (m_beforeInBulk ? term.position : term.slot);
+            const double dx = (now[0] - r[0]) - (before[0] - r0[0]);
+            const double dy = (now[1] - r[1]) - (before[1] - r0[1]);
+            const double dz = (now[2] - r[2]) - (before[2] - r0[2]);
+            sum += term.weight * (dx * dx + dy * dy + dz * dz);
         }
         return 0.5 * sum / (dt * dt);
     }
     for (const Term& term : m_terms) {
         const Coordinates& now = m_now[term.slot];
         const Coordinates& before = m_before[term.slot];
-        const double w = term.weight ? term.weight->GetValue() : 0.0;
+        const double w = term.weight;
         const Point first{now[0], now[1], now[2]}, first0{before[0], before[1], before[2]};
         const Point second{now[3], now[4], now[5]}, second0{before[3], before[4], before[5]};
         const double s1 = std::sqrt(SquaredNorm(Velocity(first, first0, reference, m_previousReference, dt)));
@@ -424,6 +498,8 @@ bool CKineticEnergyIndex::OnExecute()
         const Point reference = Reference();
         const double energy = Energy(sameItems, dt, reference);
         std::swap(m_now, m_before);
+        std::swap(m_bulkNow, m_bulkBefore);
+        m_beforeInBulk = m_nowInBulk;
         m_previousTime = time;
         m_havePrevious = true;
         m_previousReference = reference;
@@ -442,6 +518,8 @@ void CKineticEnergyIndex::OnDone()
 {
     ForgetSkeletons();
     m_input = nullptr;
+    m_inputArrays = nullptr;
+    m_inputPoints = nullptr;
     m_output = nullptr;
 }
 

@@ -29,7 +29,8 @@
 // While the skeletons keep their labels and item kinds from one execution to
 // the next, the listed labels are matched with the items once and each item
 // is read through the face taken when it came; any other skeleton is matched
-// label by label.
+// label by label. A skeleton that tells its items version is walked only
+// when that version changes: otherwise its points are read in one call.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -114,12 +115,18 @@ private:
         const IObjectClass* itemClass = nullptr;
         IGeometricPoint3DDouble* point = nullptr;
         IGeometricLine3DDouble* lineFace = nullptr;
+        std::size_t position = 0;  // of the item in the set
     };
     using Coordinates = std::array<double, 6>;  // a point's, or a line's two ends
     // The skeleton's items into the slots and `m_now`; true when the labels
     // and kinds are those of the previous skeleton (otherwise the previous
     // slots are kept in `m_previousSlots`).
     bool Collect();
+    // The coordinates of the same items as the last walk, into `m_now` or
+    // (the points) `m_bulkNow`.
+    void ReadSameItems();
+    // The latest coordinates of the slot's item.
+    const double* NowAt(std::size_t slot) const;
     void ForgetSkeletons();
     bool Classify(const IObjectClass* itemClass, bool& line);
     void ReadSlot(Slot& slot, IDatatype* item, const IObjectClass* itemClass, Coordinates& at);
@@ -130,13 +137,32 @@ private:
     void PlanTerms();
     Point Reference();
 
+    // The input's bulk faces (null where it has none), and its items version
+    // when the slots were last made from it (0: not known).
+    const ILabelledItemArrays* m_inputArrays = nullptr;
+    const I3DPointArrayDouble* m_inputPoints = nullptr;
+    std::uint64_t m_slotsVersion = 0;
+    // The points of the latest and of the previous skeleton as the bulk face
+    // read them (three per item of the set), and whether the point slots'
+    // coordinates are there rather than in `m_now` and `m_before`.
+    std::vector<double> m_bulkNow;
+    std::vector<double> m_bulkBefore;
+    bool m_nowInBulk = false;
+    bool m_beforeInBulk = false;
+    // The slots of lines, read one by one beside the bulk points.
+    std::vector<std::size_t> m_lineSlots;
+
     std::vector<Slot> m_slots;
     std::vector<Slot> m_previousSlots;
     std::vector<Coordinates> m_now;
     std::vector<Coordinates> m_before;
+    // A listed label found in the slots, with its weight as the parameter
+    // had it when the terms were planned (any parameter change plans them
+    // anew).
     struct Term {
         std::size_t slot;
-        IDouble* weight;
+        std::size_t position;  // of the item in the set
+        double weight;
     };
     std::vector<Term> m_terms;
     bool m_termsReady = false;

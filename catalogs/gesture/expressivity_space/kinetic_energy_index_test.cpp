@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "qev/IGeometric3D.h"
 #include "qev/ILabelledSet.h"
 #include "qev/IScalarDatatypes.h"
+#include "catalogs/gesture/testing/skeletons.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace {
@@ -236,3 +238,85 @@ TEST(KineticEnergyIndex, AReferenceThatIsNotAPointFailsTheExecution)
 }
 
 }  // namespace
+
+namespace {
+
+// The listed joints that are points of the set, by label.
+std::map<std::string, Xyz> ListedPoints(Energy& e, ILabelledSet& set)
+{
+    std::map<std::string, Xyz> points;
+    auto* parameters = Pins(e.block.Block()).GetParameters();
+    Held<ILabelledSet::iterator_type> at(set.Begin());
+    Held<ILabelledSet::iterator_type> end(set.End());
+    for (; !at->IsEqual(end.get()); at->Next())
+        if (auto* p = dynamic_cast<IGeometricPoint3DDouble*>(at->Get()); p && parameters->Contains(at->GetLabel()))
+            points[at->GetLabel()] = {p->GetX(), p->GetY(), p->GetZ()};
+    return points;
+}
+
+}  // namespace
+
+// The skeleton changed between two frames in place, or by items stored anew,
+// of another kind, added, removed or relabelled: each energy is the one of
+// the joints the two skeletons share, as they are.
+TEST(KineticEnergyIndex, EveryChangeOfTheSkeletonsItemsBetweenFramesIsSeen)
+{
+    using Change = std::function<void(ILabelledSet&)>;
+    const auto move = [](ILabelledSet& set, const char* label, const Xyz& p) {
+        dynamic_cast<IGeometricPoint3DDouble&>(*set.GetItem(label)).SetPoint(p[0], p[1], p[2]);
+    };
+    const struct {
+        const char* name;
+        Change change;
+    } cases[] = {
+        {"nothing", [](ILabelledSet&) {}},
+        {"a joint moved in place", [&](ILabelledSet& s) { move(s, "head", {0.5, 3.0, -1.0}); }},
+        {"a joint stored anew", [](ILabelledSet& s) { s.SetItem(NewJoint(2.0, 2.0, 2.0).get(), "torso"); }},
+        {"a joint replaced by a line",
+         [](ILabelledSet& s) {
+             Held<IDatatype> line(Services().CreateDatatype("base", "base_geometric_line_3d_double"));
+             s.SetItem(line.get(), "left_hip");
+         }},
+        {"a joint added",
+         [](ILabelledSet& s) { Held<ILabelledSet::iterator_type>(s.AddItem("neck", NewJoint(1, 1, 1).get())); }},
+        {"a joint removed", [](ILabelledSet& s) { s.Remove("head"); }},
+        {"a joint relabelled",
+         [](ILabelledSet& s) { RelabelJoint(s, "left_hip", "right_hip"); }},
+        {"the items exchanged with another skeleton's",
+         [](ILabelledSet& s) { s.Swap(NewSkeleton({{"torso", {5, 5, 5}}, {"waist", {0, 4, 0}}}).get()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Energy e;
+        ASSERT_TRUE(e.Start({}));
+        ILabelledSet& set = *e.input;
+        for (const char* label : {"head", "left_hip", "torso"})
+            Held<ILabelledSet::iterator_type>(set.AddItem(label, NewJoint(0.0, 0.0, 0.0).get()));
+        std::map<std::string, Xyz> before;
+        double step = 0.0;
+        // Frames moved in place, the change, then moved in place again.
+        for (int frame = 0; frame < 5; ++frame) {
+            if (frame == 2)
+                c.change(set);
+            step += 1.0;
+            for (const auto& [label, p] : ListedPoints(e, set))
+                move(set, label.c_str(), {p[0] + step, p[1] - 0.5 * step, p[2] + label.size()});
+            const std::map<std::string, Xyz> now = ListedPoints(e, set);
+            double expected = 0.0;
+            if (frame > 0)
+                for (const auto& [label, p] : now)
+                    if (before.count(label)) {
+                        const Xyz& q = before.at(label);
+                        const double d2 = (p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) +
+                                          (p[2] - q[2]) * (p[2] - q[2]);
+                        expected += e.Weight(label.c_str()) * 0.5 * d2;
+                    }
+            Renew(&set);
+            ASSERT_TRUE(e.block.Execute());
+            ASSERT_TRUE(e.block.Renewed(kOutput));
+            EXPECT_NEAR(dynamic_cast<IDouble&>(*e.block.Output(kOutput)).GetValue(), expected, 1e-12 * (1 + expected))
+                << "frame " << frame;
+            before = now;
+        }
+    }
+}

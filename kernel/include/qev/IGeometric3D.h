@@ -100,6 +100,25 @@ protected:
     ~I3DRemapAxis() = default;
 };
 
+// The double 3D points of a 3D labelled set read and written in one call
+// each, item k being the set's k-th in label order (as ILabelledItemArrays
+// gives them): its x, y and z at xyz[3k], xyz[3k + 1] and xyz[3k + 2], its
+// angles about X, Y and Z at the same places of `angles`.
+class QEV_EXPORT I3DPointArrayDouble {
+public:
+    virtual void Destroy() = 0;
+    // Reads the first `count` items (at most the set's); an item that is no
+    // double 3D point leaves its places as they were, and a null `angles`
+    // reads no angles. Returns the number of items in the set.
+    virtual std::int32_t GetPoints(double* xyz, double* angles, std::int32_t count) const = 0;
+    // Writes the first `count` items the same way; items that are no double
+    // 3D point keep their values. Returns the number of items in the set.
+    virtual std::int32_t SetPoints(const double* xyz, const double* angles, std::int32_t count) = 0;
+
+protected:
+    ~I3DPointArrayDouble() = default;
+};
+
 // Size of the caller's buffer of ConvertToString, terminator included.
 constexpr int kStringConversionBufferSize = 1024;
 
