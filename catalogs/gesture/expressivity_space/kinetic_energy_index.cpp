@@ -256,9 +256,9 @@ void CKineticEnergyIndex::ReadSameItems()
     // coordinates then stay in the bulk array), the lines one by one.
     m_nowInBulk = m_inputPoints != nullptr;
     if (m_nowInBulk) {
-        const std::int32_t count = m_inputArrays->GetItemArrays(nullptr, nullptr);
-        m_bulkNow.resize(3 * static_cast<std::size_t>(count));
-        m_inputPoints->GetPoints(m_bulkNow.data(), nullptr, count);
+        // The set holds as many items as at the last walk.
+        m_bulkNow.resize(3 * m_itemCount);
+        m_inputPoints->GetPoints(m_bulkNow.data(), nullptr, static_cast<std::int32_t>(m_itemCount));
     }
     if (m_nowInBulk) {
         for (const std::size_t k : m_lineSlots)
@@ -342,6 +342,7 @@ bool CKineticEnergyIndex::Collect()
     for (std::size_t k = 0; k < m_slots.size(); ++k)
         if (m_slots[k].line)
             m_lineSlots.push_back(k);
+    m_itemCount = position;
     m_slotsVersion = version;
     return same;
 }
@@ -431,16 +432,29 @@ double CKineticEnergyIndex::Energy(bool sameItems, double dt, const Point& refer
         // squared displacement apart from the running sum.
         const double r[3] = {reference[0], reference[1], reference[2]};
         const double r0[3] = {m_previousReference[0], m_previousReference[1], m_previousReference[2]};
-        double sum = 0.0;
-        for (const Term& term : m_terms) {
-            const double* now = nowBase + nowStride * (m_nowInBulk ? term.position : term.slot);
-            const double* before = beforeBase + beforeStride * (m_beforeInBulk ? term.position : term.slot);
+        // Two running sums, the terms taken in pairs, so that each addition
+        // need not wait for the one before.
+        double sums[2] = {0.0, 0.0};
+        const auto add = [&](double& sum, const double* now, const double* before, double w) {
             const double dx = (now[0] - r[0]) - (before[0] - r0[0]);
             const double dy = (now[1] - r[1]) - (before[1] - r0[1]);
             const double dz = (now[2] - r[2]) - (before[2] - r0[2]);
-            sum += term.weight * (dx * dx + dy * dy + dz * dz);
+            sum += w * (dx * dx + dy * dy + dz * dz);
+        };
+        const std::size_t n = m_terms.size();
+        if (m_nowInBulk && m_beforeInBulk) {
+            for (std::size_t k = 0; k < n; ++k) {
+                const Term& term = m_terms[k];
+                add(sums[k & 1], nowBase + 3 * term.position, beforeBase + 3 * term.position, term.weight);
+            }
+        } else {
+            for (std::size_t k = 0; k < n; ++k) {
+                const Term& term = m_terms[k];
+                add(sums[k & 1], nowBase + nowStride * (m_nowInBulk ? term.position : term.slot),
+                    beforeBase + beforeStride * (m_beforeInBulk ? term.position : term.slot), term.weight);
+            }
         }
-        return 0.5 * sum / (dt * dt);
+        return 0.5 * (sums[0] + sums[1]) / (dt * dt);
     }
     for (const Term& term : m_terms) {
         const Coordinates& now = m_now[term.slot];

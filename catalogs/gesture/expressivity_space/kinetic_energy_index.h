@@ -142,6 +142,7 @@ private:
     const ILabelledItemArrays* m_inputArrays = nullptr;
     const I3DPointArrayDouble* m_inputPoints = nullptr;
     std::uint64_t m_slotsVersion = 0;
+    std::size_t m_itemCount = 0;  // of the set at that version
     // The points of the latest and of the previous skeleton as the bulk face
     // read them (three per item of the set), and whether the point slots'
     // coordinates are there rather than in `m_now` and `m_before`.
