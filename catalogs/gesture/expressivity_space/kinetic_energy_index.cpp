@@ -434,27 +434,32 @@ double CKineticEnergyIndex::Energy(bool sameItems, double dt, const Point& refer
         const double r0[3] = {m_previousReference[0], m_previousReference[1], m_previousReference[2]};
         // Two running sums, the terms taken in pairs, so that each addition
         // need not wait for the one before.
-        double sums[2] = {0.0, 0.0};
-        const auto add = [&](double& sum, const double* now, const double* before, double w) {
+        const auto term = [&](const double* now, const double* before, double w) {
             const double dx = (now[0] - r[0]) - (before[0] - r0[0]);
             const double dy = (now[1] - r[1]) - (before[1] - r0[1]);
             const double dz = (now[2] - r[2]) - (before[2] - r0[2]);
-            sum += w * (dx * dx + dy * dy + dz * dz);
+            return w * (dx * dx + dy * dy + dz * dz);
         };
+        const auto nowOf = [&](const Term& t) {
+            return nowBase + (m_nowInBulk ? 3 * t.position : nowStride * t.slot);
+        };
+        const auto beforeOf = [&](const Term& t) {
+            return beforeBase + (m_beforeInBulk ? 3 * t.position : beforeStride * t.slot);
+        };
+        double even = 0.0, odd = 0.0;
         const std::size_t n = m_terms.size();
+        std::size_t k = 0;
         if (m_nowInBulk && m_beforeInBulk) {
-            for (std::size_t k = 0; k < n; ++k) {
-                const Term& term = m_terms[k];
-                add(sums[k & 1], nowBase + 3 * term.position, beforeBase + 3 * term.position, term.weight);
-            }
-        } else {
-            for (std::size_t k = 0; k < n; ++k) {
-                const Term& term = m_terms[k];
-                add(sums[k & 1], nowBase + nowStride * (m_nowInBulk ? term.position : term.slot),
-                    beforeBase + beforeStride * (m_beforeInBulk ? term.position : term.slot), term.weight);
+            for (; k + 1 < n; k += 2) {
+                const Term& a = m_terms[k];
+                const Term& b = m_terms[k + 1];
+                even += term(nowBase + 3 * a.position, beforeBase + 3 * a.position, a.weight);
+                odd += term(nowBase + 3 * b.position, beforeBase + 3 * b.position, b.weight);
             }
         }
-        return 0.5 * (sums[0] + sums[1]) / (dt * dt);
+        for (; k < n; ++k)
+            (k % 2 == 0 ? even : odd) += term(nowOf(m_terms[k]), beforeOf(m_terms[k]), m_terms[k].weight);
+        return 0.5 * (even + odd) / (dt * dt);
     }
     for (const Term& term : m_terms) {
         const Coordinates& now = m_now[term.slot];
