@@ -14,9 +14,10 @@
 #include <optional>
 #include <set>
 #include <span>
+#include <system_error>
+#include <vector>
 
-#include <xercesc/util/Base64.hpp>
-#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/XMLException.hpp>
 
 #include "common/files/paths.h"
 #include "common/files/xml_tree.h"
@@ -92,14 +93,83 @@ tqc::XmlTree ReadTree(const std::string& path)
     if (!std::filesystem::is_regular_file(path))
         Reject();
     std::ifstream file(path, std::ios::binary);
-    const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (!file.good() && !file.eof())
+    if (!file)
         Reject();
+    // Read in large pieces: a cache of the size of a big catalog's takes a
+    // noticeable share of the kernel's start when read a character at a time.
+    std::string content;
+    std::error_code sizeError;
+    if (const std::uintmax_t size = std::filesystem::file_size(path, sizeError); !sizeError)
+        content.reserve(static_cast<std::size_t>(size));
+    std::array<char, std::size_t{1} << 16> piece{};
+    for (std::streamsize got; (got = file.rdbuf()->sgetn(piece.data(), piece.size())) > 0;)
+        content.append(piece.data(), static_cast<std::size_t>(got));
     try {
         return tqc::XmlTree::FromText(content.data(), content.size(), path);
     } catch (const tqc::XmlSyntaxError&) {
         Reject();
     }
+}
+
+// The value of a Base64 digit, kNotDigit for any other byte.
+constexpr std::uint8_t kNotDigit = 0xff;
+constexpr std::array<std::uint8_t, 256> kBase64Digits = [] {
+    std::array<std::uint8_t, 256> digits{};
+    digits.fill(kNotDigit);
+    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (std::uint8_t i = 0; i < 64; ++i)
+        digits[static_cast<unsigned char>(alphabet[i])] = i;
+    return digits;
+}();
+
+// The bytes of Base64 text as the cache writer makes it (MIME lines): white
+// space anywhere is skipped; the digits come in groups of four, of which only
+// the last may end in one or two '=', and the bits a padded group leaves over
+// must be zero. Nothing for any other text.
+std::optional<std::vector<std::uint8_t>> DecodeBase64(const std::string& text)
+{
+    // Written through a cursor into room for the most the text can hold.
+    std::vector<std::uint8_t> bytes(text.size() / 4 * 3 + 3);
+    std::uint8_t* out = bytes.data();
+    std::uint32_t group = 0;  // the digits of the group so far
+    std::size_t digits = 0;   // in the group
+    std::size_t padding = 0;
+    std::uint8_t last = 0;    // the group's last digit
+    for (const char c : text) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+            continue;
+        if (c == '=') {
+            ++padding;
+            continue;
+        }
+        const std::uint8_t digit = kBase64Digits[static_cast<unsigned char>(c)];
+        if (digit == kNotDigit || padding != 0)
+            return std::nullopt;
+        group = (group << 6) | digit;
+        last = digit;
+        if (++digits == 4) {
+            *out++ = static_cast<std::uint8_t>(group >> 16);
+            *out++ = static_cast<std::uint8_t>(group >> 8);
+            *out++ = static_cast<std::uint8_t>(group);
+            group = 0;
+            digits = 0;
+        }
+    }
+    if (padding == 0) {
+        if (digits != 0 || out == bytes.data())
+            return std::nullopt;
+        bytes.resize(static_cast<std::size_t>(out - bytes.data()));
+        return bytes;
+    }
+    // One '=' after three digits, two after two; the bits they leave over are zero.
+    if (padding > 2 || digits + padding != 4 || (last & (padding == 1 ? 0x3 : 0xf)) != 0)
+        return std::nullopt;
+    group <<= 6 * padding;
+    *out++ = static_cast<std::uint8_t>(group >> 16);
+    if (padding == 1)
+        *out++ = static_cast<std::uint8_t>(group >> 8);
+    bytes.resize(static_cast<std::size_t>(out - bytes.data()));
+    return bytes;
 }
 
 struct BitmapDeleter {
@@ -114,12 +184,10 @@ using OwnedBitmap = std::unique_ptr<HBITMAP__, BitmapDeleter>;
 // fit or the text does not decode.
 OwnedBitmap DecodeBitmap(const std::string& text)
 {
-    XMLSize_t length = 0;
-    XMLByte* decoded = xercesc::Base64::decode(reinterpret_cast<const XMLByte*>(text.c_str()), &length);
-    if (decoded == nullptr)
+    const std::optional<std::vector<std::uint8_t>> decoded = DecodeBase64(text);
+    if (!decoded)
         return nullptr;
-    const std::vector<std::uint8_t> bytes(decoded, decoded + length);
-    xercesc::XMLPlatformUtils::fgMemoryManager->deallocate(decoded);
+    const std::vector<std::uint8_t>& bytes = *decoded;
     if (bytes.size() < dib::kHeaderSize)
         return nullptr;
     const std::int64_t width = dib::Width(bytes.data());

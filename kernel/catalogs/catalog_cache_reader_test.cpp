@@ -171,6 +171,21 @@ TEST_F(CacheReaderTest, RejectAndSkipTable)
          [](CUserCatalogImpl& c) { EXPECT_EQ(c.GetBlockClasses()->GetAt(0)->GetBitmap(), nullptr); }, {}},
         {"bitmap that does not decode", Replaced(base, kBlue, "@@@"), false,
          [](CUserCatalogImpl& c) { EXPECT_EQ(c.GetBlockClasses()->GetAt(0)->GetBitmap(), nullptr); }, {}},
+        // The writer breaks the text into lines; white space anywhere is skipped.
+        {"bitmap in lines", Replaced(base, kBlue, std::string(kBlue).insert(40, "\r\n ").insert(20, "\n")), false,
+         [](CUserCatalogImpl& c) {
+             const HBITMAP bitmap = c.GetBlockClasses()->GetAt(0)->GetBitmap();
+             ASSERT_NE(bitmap, nullptr);
+             EXPECT_EQ(bitmap->picture.pixel(0, 0).b, 255);
+         },
+         {}},
+        {"bitmap padded before its end", Replaced(base, kBlue, std::string(kBlue).insert(20, "=")), false,
+         [](CUserCatalogImpl& c) { EXPECT_EQ(c.GetBlockClasses()->GetAt(0)->GetBitmap(), nullptr); }, {}},
+        {"bitmap whose padding leaves bits set",
+         Replaced(base, kBlue, std::string(kBlue).replace(std::string(kBlue).size() - 2, 1, "B")), false,
+         [](CUserCatalogImpl& c) { EXPECT_EQ(c.GetBlockClasses()->GetAt(0)->GetBitmap(), nullptr); }, {}},
+        {"bitmap of a length not in groups of four", Replaced(base, kBlue, "AB" + std::string(kBlue)), false,
+         [](CUserCatalogImpl& c) { EXPECT_EQ(c.GetBlockClasses()->GetAt(0)->GetBitmap(), nullptr); }, {}},
         {"bitmap header larger than its pixels", Replaced(base, kBlue, kShortPixels), false,
          [](CUserCatalogImpl& c) { EXPECT_EQ(c.GetBlockClasses()->GetAt(0)->GetBitmap(), nullptr); }, {}},
         {"two bitmaps of one id", Replaced(base, "<Bitmap ID=\"0\"", "<Bitmap ID=\"1\""), false,
