@@ -28,19 +28,32 @@ void Put16(std::vector<std::uint8_t>& bytes, std::uint16_t value)
     bytes.push_back(static_cast<std::uint8_t>(value >> 8));
 }
 
-// The colour of a pixel (x, y from the top left): a grey frame around the
+// The colours of one row of pixels (y from the top): a grey frame around the
 // icon's colour, with white "text lines" across the middle.
-Colour PixelColour(const ModuleIcon& icon, int x, int y)
-{
-    if (x == 0 || y == 0 || x == icon.width - 1 || y == icon.height - 1)
-        return kGrey;
-    const int margin = icon.width / 6;
-    const int lineStep = icon.height / 5;
-    if (x >= margin && x < icon.width - margin && lineStep > 1 && y >= lineStep && y < icon.height - lineStep &&
-        y % lineStep == 0)
-        return kWhite;
-    return kOwnColour;
-}
+class RowColours {
+public:
+    RowColours(const ModuleIcon& icon, int y)
+        : m_last(icon.width - 1), m_margin(icon.width / 6), m_edge(y == 0 || y == icon.height - 1)
+    {
+        const int lineStep = icon.height / 5;
+        m_line = lineStep > 1 && y >= lineStep && y < icon.height - lineStep && y % lineStep == 0;
+    }
+
+    Colour At(int x) const
+    {
+        if (m_edge || x == 0 || x == m_last)
+            return kGrey;
+        if (m_line && x >= m_margin && x <= m_last - m_margin)
+            return kWhite;
+        return kOwnColour;
+    }
+
+private:
+    int m_last;
+    int m_margin;
+    bool m_edge;
+    bool m_line = false;
+};
 
 // The string table, registered while the module is loaded.
 class StringTable {
@@ -90,6 +103,7 @@ std::vector<std::uint8_t> MakeIconBitmap(const ModuleIcon& icon)
     const std::uint32_t rowBytes = ((static_cast<std::uint32_t>(icon.width) * icon.bitsPerPixel + 31) / 32) * 4;
     const std::uint32_t imageBytes = rowBytes * static_cast<std::uint32_t>(icon.height);
     std::vector<std::uint8_t> bytes;
+    bytes.reserve(40 + 4 * std::size_t{paletteSize} + imageBytes);
     Put32(bytes, 40);
     Put32(bytes, static_cast<std::uint32_t>(icon.width));
     Put32(bytes, static_cast<std::uint32_t>(icon.height));  // bottom-up rows
@@ -111,20 +125,24 @@ std::vector<std::uint8_t> MakeIconBitmap(const ModuleIcon& icon)
             bytes.insert(bytes.end(), bgr.begin(), bgr.end());
             bytes.push_back(0);
         }
-    for (int row = icon.height - 1; row >= 0; --row) {
-        std::vector<std::uint8_t> line(rowBytes, 0);
+    // The rows, bottom-up, written in place.
+    std::size_t at = bytes.size();
+    bytes.resize(at + imageBytes, 0);
+    for (int row = icon.height - 1; row >= 0; --row, at += rowBytes) {
+        std::uint8_t* line = bytes.data() + at;
+        const RowColours colours(icon, row);
         for (int x = 0; x < icon.width; ++x) {
-            const Colour colour = PixelColour(icon, x, row);
+            const Colour colour = colours.At(x);
+            const auto column = static_cast<std::size_t>(x);
             if (icon.bitsPerPixel == 8) {
-                line[static_cast<std::size_t>(x)] = colour;
+                line[column] = colour;
             } else if (paletted) {
-                line[static_cast<std::size_t>(x / 2)] |= static_cast<std::uint8_t>(x % 2 ? colour : colour << 4);
+                line[column / 2] |= static_cast<std::uint8_t>(x % 2 ? colour : colour << 4);
             } else {
                 const std::array<std::uint8_t, 3> bgr = colourOf(colour);
-                std::copy(bgr.begin(), bgr.end(), line.begin() + 3 * x);
+                std::copy(bgr.begin(), bgr.end(), line + 3 * column);
             }
         }
-        bytes.insert(bytes.end(), line.begin(), line.end());
     }
     return bytes;
 }
