@@ -240,6 +240,25 @@ private:
         }
         return bytes;
     }();
+    // Bytes that text (bit 1) or an attribute value (bit 2) takes as they
+    // stand: printable ASCII but for the markup each of them stops at, and in
+    // text the tab and the line feed too.
+    static constexpr std::array<std::uint8_t, 256> kPlainBytes = [] {
+        std::array<std::uint8_t, 256> bytes{};
+        for (int c = 0x20; c < 0x80; ++c) {
+            const bool text = c != '<' && c != '&' && c != ']';
+            const bool value = c != '<' && c != '&' && c != '"' && c != '\'';
+            bytes[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>((text ? 1 : 0) | (value ? 2 : 0));
+        }
+        bytes['\t'] = bytes['\n'] = 1;
+        return bytes;
+    }();
+    // Skips the bytes of the kind (a bit of kPlainBytes).
+    void SkipPlain(std::uint8_t kind)
+    {
+        while (m_p < m_end && (kPlainBytes[static_cast<unsigned char>(*m_p)] & kind) != 0)
+            ++m_p;
+    }
     static bool IsNameStart(char c) { return (kNameBytes[static_cast<unsigned char>(c)] & 1) != 0; }
     static bool IsNameChar(char c) { return (kNameBytes[static_cast<unsigned char>(c)] & 2) != 0; }
     static bool IsXmlChar(std::uint32_t c)
@@ -499,6 +518,9 @@ private:
     {
         const char* run = m_p;
         while (m_p < m_end) {
+            SkipPlain(2);
+            if (m_p == m_end)
+                break;
             const char c = *m_p;
             if (c == quote) {
                 out.append(run, m_p);
@@ -529,6 +551,9 @@ private:
     {
         const char* run = m_p;
         while (m_p < m_end) {
+            SkipPlain(1);
+            if (m_p == m_end)
+                break;
             const char c = *m_p;
             if (c == '<') {
                 if (out)
@@ -615,7 +640,6 @@ private:
                 if (open.empty() || !Take('>') || name != open.back()->Name())
                     return nullptr;
                 endText();
-                open.back()->m_children.shrink_to_fit();
                 open.pop_back();
             } else if (At('!')) {
                 if (open.empty() || !Comment())
