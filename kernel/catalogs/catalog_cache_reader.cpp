@@ -111,14 +111,19 @@ tqc::XmlTree ReadTree(const std::string& path)
     }
 }
 
-// The value of a Base64 digit, kNotDigit for any other byte.
+// The value of a Base64 digit; kSpace, kPad or kNotDigit for any other byte.
 constexpr std::uint8_t kNotDigit = 0xff;
+constexpr std::uint8_t kSpace = 0xfe;
+constexpr std::uint8_t kPad = 0xfd;
 constexpr std::array<std::uint8_t, 256> kBase64Digits = [] {
     std::array<std::uint8_t, 256> digits{};
     digits.fill(kNotDigit);
     const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     for (std::uint8_t i = 0; i < 64; ++i)
         digits[static_cast<unsigned char>(alphabet[i])] = i;
+    for (const char c : {' ', '\t', '\n', '\r'})
+        digits[static_cast<unsigned char>(c)] = kSpace;
+    digits[static_cast<unsigned char>('=')] = kPad;
     return digits;
 }();
 
@@ -136,14 +141,16 @@ std::optional<std::vector<std::uint8_t>> DecodeBase64(const std::string& text)
     std::size_t padding = 0;
     std::uint8_t last = 0;    // the group's last digit
     for (const char c : text) {
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
-            continue;
-        if (c == '=') {
+        const std::uint8_t digit = kBase64Digits[static_cast<unsigned char>(c)];
+        if (digit >= 64) {
+            if (digit == kSpace)
+                continue;
+            if (digit != kPad)
+                return std::nullopt;
             ++padding;
             continue;
         }
-        const std::uint8_t digit = kBase64Digits[static_cast<unsigned char>(c)];
-        if (digit == kNotDigit || padding != 0)
+        if (padding != 0)
             return std::nullopt;
         group = (group << 6) | digit;
         last = digit;
