@@ -109,6 +109,7 @@ struct DibReader {
     bool anyAlpha = false;
     for (int y = 0; y < height; ++y) {
       const uint8_t* row = data.data() + stride * static_cast<size_t>(rawHeight < 0 ? y : height - 1 - y);
+      uint8_t* target = out.view().row(y);  // blue, green, red, alpha
       for (int x = 0; x < width; ++x) {
         Rgba8 c{0, 0, 0, 255};
         if (bits <= 8) {
@@ -122,7 +123,11 @@ struct DibReader {
           c = {red(v), green(v), blue(v), masks[3] ? alpha(v) : uint8_t{255}};
           anyAlpha = anyAlpha || (masks[3] && c.a != 0);
         }
-        out.setPixel(x, y, c);
+        uint8_t* p = target + static_cast<size_t>(x) * 4;
+        p[0] = c.b;
+        p[1] = c.g;
+        p[2] = c.r;
+        p[3] = c.a;
       }
     }
     // A 32-bit picture that leaves every fourth byte at 0 does not use it as alpha.
