@@ -1,6 +1,6 @@
 #include "common/primitives/core.h"
 
-#include "common/threads/worker_pool.h"
+#include "common/threads/worker_team.h"
 
 #include <algorithm>
 #include <atomic>
@@ -72,44 +72,39 @@ int threads_from_setting(const char* text) noexcept {
 namespace {
 std::atomic<int> g_threads{threads_from_setting(std::getenv(kThreadsVariable))};
 
-// The bands run on the common worker pool (of the thread count set: the
-// calling thread and one worker fewer). The pool is made at the first split
+// The bands run on the common worker team (of the thread count set: the
+// calling thread and one worker fewer). The team is made at the first split
 // and follows the thread count set.
-tqc::bunch_of_worker_threads& band_pool(unsigned threads) {
-  static tqc::bunch_of_worker_threads pool(threads);
-  if (pool.get_thread_count() != threads) pool.set_thread_count(threads);
-  return pool;
+tqc::worker_team& band_team(unsigned threads) {
+  static tqc::worker_team team(threads);
+  if (team.get_thread_count() != threads) team.set_thread_count(threads);
+  return team;
 }
 
-// The pieces of one split, shared by the calling thread and the workers.
-// Everyone takes pieces from one count until none is left; the caller
-// returns once every piece taken has been done (the first failure of a
-// piece is thrown again there). A worker that starts late finds no piece and
-// leaves without touching the body, so the caller never waits for a worker
-// to wake up, only for the pieces under way.
+// The slices of one split, shared by the calling thread and the workers.
+// Everyone takes slices from one count until none is left; the team returns
+// once every thread has left (the first failure of a slice is thrown again
+// there). A worker that starts late finds no slice and leaves without
+// touching the body, so the caller never waits for a worker to wake up,
+// only for the slices under way.
 struct Split {
   const std::function<void(int, int)>* body;
-  int height, pieces;
-  std::atomic<int> next{0}, done{0};
+  int height, slices;
+  alignas(64) std::atomic<int> next{0};
   std::mutex lock;
   std::exception_ptr failure;  // the first, under lock
 
-  void work() {
-    for (int p = next.fetch_add(1, std::memory_order_relaxed); p < pieces;
+  void operator()() {
+    for (int p = next.fetch_add(1, std::memory_order_relaxed); p < slices;
          p = next.fetch_add(1, std::memory_order_relaxed)) {
-      std::exception_ptr failed;
       try {
-        const int y0 = static_cast<int>(static_cast<std::int64_t>(height) * p / pieces);
-        const int y1 = static_cast<int>(static_cast<std::int64_t>(height) * (p + 1) / pieces);
+        const int y0 = static_cast<int>(static_cast<std::int64_t>(height) * p / slices);
+        const int y1 = static_cast<int>(static_cast<std::int64_t>(height) * (p + 1) / slices);
         (*body)(y0, y1);
       } catch (...) {
-        failed = std::current_exception();
-      }
-      if (failed) {
         const std::lock_guard<std::mutex> guard(lock);
-        if (!failure) failure = failed;
+        if (!failure) failure = std::current_exception();
       }
-      done.fetch_add(1, std::memory_order_release);
     }
   }
 };
@@ -134,33 +129,25 @@ int band_count(int height, int min_rows, std::int64_t row_pixels) noexcept {
   return bands < 1 ? 1 : static_cast<int>(bands);
 }
 
+constexpr std::int64_t kSlicesPerBand = 8;
+
 void for_rows(int height, int min_rows, const std::function<void(int, int)>& body, std::int64_t row_pixels) {
   const int bands = band_count(height, min_rows, row_pixels);
   if (bands <= 1) {
     body(0, height);
     return;
   }
-  // Pieces of about a quarter band: a thread the system holds up leaves its
-  // share to the others instead of holding up the call.
-  constexpr std::int64_t kPiecesPerBand = 4;
-  auto split = std::make_shared<Split>();
-  split->body = &body;
-  split->height = height;
-  split->pieces = static_cast<int>(
-      std::max<std::int64_t>(bands, std::min<std::int64_t>(bands * kPiecesPerBand, height / std::max(min_rows, 1))));
-  // One task a band: the pool hands all but the last to its free workers and
-  // runs the last on the caller (the tasks it has no free worker for are
-  // left: the caller's task takes their pieces).
-  tqc::bunch_of_worker_threads::function_list functions;
-  for (int b = 0; b < bands; ++b) functions.push_back([split] { split->work(); });
-  std::vector<tqc::bunch_of_worker_threads::dispatched> records;
-  band_pool(static_cast<unsigned>(num_threads())).dispatch(functions, records);
-  // The last pieces are a fraction of a band away: the caller yields its
-  // processor until they are done rather than sleeping (a sleeper waits to
-  // be woken, which takes long on a loaded machine).
-  while (split->done.load(std::memory_order_acquire) < split->pieces) std::this_thread::yield();
-  const std::lock_guard<std::mutex> guard(split->lock);
-  if (split->failure) std::rethrow_exception(split->failure);
+  // Small slices, the same count for every band: a thread the system holds
+  // up leaves its share to the others, and threads that run alike take as
+  // many slices each and end within a small slice of each other.
+  Split split;
+  split.body = &body;
+  split.height = height;
+  const std::int64_t per_band =
+      std::clamp<std::int64_t>(height / (std::int64_t(bands) * std::max(min_rows / 2, 1)), 1, kSlicesPerBand);
+  split.slices = static_cast<int>(bands * per_band);
+  band_team(static_cast<unsigned>(num_threads())).run(split, static_cast<unsigned>(bands));
+  if (split.failure) std::rethrow_exception(split.failure);
 }
 
 }  // namespace prim

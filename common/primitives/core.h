@@ -302,11 +302,13 @@ inline constexpr int kMaxThreads = 256;
 int threads_from_setting(const char* text) noexcept;
 
 // Runs body(y0, y1) over [0, height) in bands of at least min_rows rows, on
-// the common worker pool when more than one thread is set. A band holds about
+// the common worker team when more than one thread is set. A band holds about
 // kMinBandPixels pixels or more (row_pixels: the pixels of a row, 0 when the
 // caller does not say), and a region of fewer than 1.5 times that stays on
 // the calling thread: below that, handing a band over costs more than it
-// saves.
+// saves. The threads take the bands in slices of at least min_rows / 2 rows
+// (up to eight a band), so that they end within a small slice of each other;
+// body must not depend on where the slices start.
 inline constexpr std::int64_t kMinBandPixels = std::int64_t(1) << 18;
 int band_count(int height, int min_rows, std::int64_t row_pixels = 0) noexcept;
 void for_rows(int height, int min_rows, const std::function<void(int, int)>& body, std::int64_t row_pixels = 0);

@@ -12,6 +12,7 @@
 
 #include "catalogs/base_datatypes/testing/image_fixture.h"
 #include "catalogs/base_datatypes/testing/reference_images.h"
+#include "common/primitives/core.h"
 #include "common/primitives/filter.h"
 #include "common/primitives/pattern.h"
 
@@ -365,6 +366,42 @@ TEST_F(EightBitOther, FixedFiltersRepeatTheSourcesEdges)
                 EXPECT_EQ(Difference(expected, Read(*image)), "")
                     << f.name << " model " << model << " " << shape.width << "x" << shape.height << " roi "
                     << shape.roi.x << "," << shape.roi.y;
+            }
+}
+
+// A frame large enough to be cut into bands of rows on several threads, with
+// a ROI that leaves strips of repeated edges on every side: the same pixels
+// on eight threads as on one.
+TEST_F(EightBitOther, FiltersInBandsOnThreadsGiveThePixelsOfOnePass)
+{
+    const double kernel[6] = {1.9, 0, -1, 2, 3.5, 0};
+    const SIZE_2D_INT mask{3, 3};
+    const POINT_2D_INT anchor{1, 1};
+    const struct {
+        const char* name;
+        std::function<void(CImageImpl& image, CImageImpl& source)> run;
+    } filters[] = {
+        {"Gauss3x3", [](CImageImpl& i, CImageImpl& s) { i.FilterGauss3x3(&s); }},
+        {"Gauss5x5", [](CImageImpl& i, CImageImpl& s) { i.FilterGauss5x5(&s); }},
+        {"Sobel", [](CImageImpl& i, CImageImpl& s) { i.FilterSobelHoriz(&s); }},
+        {"Kernel", [&](CImageImpl& i, CImageImpl& s) { i.Filter(&s, kernel, 2, 3, 3); }},
+        {"Median", [&](CImageImpl& i, CImageImpl& s) { i.FilterMedian(&s, &mask, &anchor); }},
+    };
+    const Shape shapes[] = {{1283, 997, {1, 2, 1280, 993}}};
+    for (const auto& f : filters)
+        for (const std::int32_t model : {COLOR_MODEL_BW, COLOR_MODEL_RGB, COLOR_MODEL_BGRA})
+            for (const Shape& shape : shapes) {
+                counted<CImageImpl> source = Random(model, {shape.width, shape.height, {0, 0, shape.width, shape.height}});
+                Samples results[2];
+                for (const int threads : {1, 8}) {
+                    prim::set_num_threads(threads);
+                    random.seed(7);  // the same pixels outside the ROI
+                    counted<CImageImpl> image = Random(model, shape);
+                    f.run(*image, *source);
+                    results[threads == 8] = Read(*image);
+                }
+                prim::set_num_threads(1);
+                EXPECT_EQ(Difference(results[0], results[1]), "") << f.name << " model " << model << " " << shape.width;
             }
 }
 

@@ -20,6 +20,7 @@
 
 #include "catalogs/base_datatypes/base_messages.h"
 #include "common/primitives/copy.h"
+#include "common/primitives/core.h"
 #include "common/primitives/filter.h"
 #include "common/primitives/geometry.h"
 #include "common/primitives/pattern.h"
@@ -369,8 +370,6 @@ void CImageImpl::COpDispatcherOf<T, Channels>::FilterWithBorder(CImageImpl& sour
     const std::int32_t y0 = std::min(std::max(roi.y, reach.top), roi.y + roi.height);
     const std::int32_t x1 = std::max(x0, std::min(roi.x + roi.width, width - reach.right));
     const std::int32_t y1 = std::max(y0, std::min(roi.y + roi.height, height - reach.bottom));
-    if (x1 > x0 && y1 > y0)
-        run(from.at(x0, y0, Channels), to.at(x0, y0, Channels), {x1 - x0, y1 - y0}, context);
     // The strips around it, through copies with repeated edges.
     const ROI_2D_INT strips[4] = {
         {roi.x, roi.y, roi.width, (y1 > y0 ? y0 : roi.y + roi.height) - roi.y},
@@ -378,25 +377,43 @@ void CImageImpl::COpDispatcherOf<T, Channels>::FilterWithBorder(CImageImpl& sour
         {roi.x, y0, x0 - roi.x, y1 > y0 ? y1 - y0 : 0},
         {x1, y0, roi.x + roi.width - x1, y1 > y0 ? y1 - y0 : 0},
     };
-    for (const ROI_2D_INT& strip : strips) {
-        if (strip.width < 1 || strip.height < 1)
-            continue;
-        const int copyWidth = strip.width + reach.left + reach.right;
-        const int copyHeight = strip.height + reach.top + reach.bottom;
-        const int step = copyWidth * Channels;
-        std::vector<T> copy(static_cast<std::size_t>(step) * copyHeight);
-        for (int y = 0; y < copyHeight; ++y) {
-            const int sy = std::clamp(strip.y - reach.top + y, 0, height - 1);
-            for (int x = 0; x < copyWidth; ++x) {
-                const int sx = std::clamp(strip.x - reach.left + x, 0, width - 1);
-                std::memcpy(&copy[static_cast<std::size_t>(y) * step + x * Channels], from.row(sy) + sx * Channels,
-                            Channels * sizeof(T));
+    // The ROI's rows in bands over the primitives' threads: each band filters
+    // its rows of the inner part and of the strips, whose copies read the
+    // source rows the band has just read. Every output pixel depends on its
+    // neighbourhood alone, so the bands give the same pixels as one pass.
+    prim::for_rows(
+        roi.height, 16,
+        [&](int first, int end) {
+            const std::int32_t top = roi.y + first, bottom = roi.y + end;
+            const std::int32_t innerTop = std::max(y0, top), innerBottom = std::min(y1, bottom);
+            if (x1 > x0 && innerBottom > innerTop)
+                run(from.at(x0, innerTop, Channels), to.at(x0, innerTop, Channels),
+                    {x1 - x0, innerBottom - innerTop}, context);
+            for (ROI_2D_INT strip : strips) {
+                const std::int32_t stripTop = std::max(strip.y, top);
+                const std::int32_t stripBottom = std::min(strip.y + strip.height, bottom);
+                if (strip.width < 1 || stripBottom <= stripTop)
+                    continue;
+                strip.y = stripTop;
+                strip.height = stripBottom - stripTop;
+                const int copyWidth = strip.width + reach.left + reach.right;
+                const int copyHeight = strip.height + reach.top + reach.bottom;
+                const int step = copyWidth * Channels;
+                std::vector<T> copy(static_cast<std::size_t>(step) * copyHeight);
+                for (int y = 0; y < copyHeight; ++y) {
+                    const int sy = std::clamp(strip.y - reach.top + y, 0, height - 1);
+                    for (int x = 0; x < copyWidth; ++x) {
+                        const int sx = std::clamp(strip.x - reach.left + x, 0, width - 1);
+                        std::memcpy(&copy[static_cast<std::size_t>(y) * step + x * Channels],
+                                    from.row(sy) + sx * Channels, Channels * sizeof(T));
+                    }
+                }
+                const prim::CView<T> padded{copy.data(), static_cast<int>(step * sizeof(T))};
+                run(padded.at(reach.left, reach.top, Channels), to.at(strip.x, strip.y, Channels),
+                    {strip.width, strip.height}, context);
             }
-        }
-        const prim::CView<T> padded{copy.data(), static_cast<int>(step * sizeof(T))};
-        run(padded.at(reach.left, reach.top, Channels), to.at(strip.x, strip.y, Channels), {strip.width, strip.height},
-            context);
-    }
+        },
+        roi.width);
 }
 
 template <class T, int Channels>
