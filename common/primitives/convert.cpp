@@ -28,10 +28,6 @@ inline f32 over_65535(T v) {
   return t + t * (1.f / 65535.f);
 }
 
-// Calls whose output is larger than this store it around the caches: a frame
-// this large has left them before the next block reads it, and the stores
-// then skip reading the destination's lines first.
-constexpr std::size_t kStreamBytes = std::size_t(8) << 20;
 
 #ifdef QEV_SIMD3
 // Stores of 32 bytes, around the caches when Stream (d aligned to 32 then).
@@ -100,7 +96,7 @@ Status map_streamed(CView<Ts> src, View<Td> dst, Size roi, Kernel kernel, Op op)
   if (Status st = check_views(roi, C * sizeof(Ts), src); !ok(st)) return st;
   if (Status st = check_views(roi, C * sizeof(Td), dst); !ok(st)) return st;
   const std::size_t n = std::size_t(roi.width) * C;
-  const bool stream = n * std::size_t(roi.height) * sizeof(Td) >= kStreamBytes &&
+  const bool stream = n * std::size_t(roi.height) * sizeof(Td) >= detail::kStreamBytes &&
                       reinterpret_cast<std::uintptr_t>(dst.ptr) % sizeof(Td) == 0 && dst.step % sizeof(Td) == 0;
   detail::for_spans(roi, detail::dense(n, src, dst), [&](int y, int rows) {
     stream_span(src.row(y), dst.row(y), n * std::size_t(rows), stream, kernel, op);

@@ -3,6 +3,7 @@
 #include "common/primitives/detail/cv_bridge.h"
 #include "common/primitives/detail/instantiate.h"
 #include "common/primitives/detail/map.h"
+#include "common/primitives/detail/simd3.h"
 
 #include <algorithm>
 #include <complex>
@@ -429,7 +430,9 @@ Status copy_channels(CView<T> src, int src_stride, View<T> dst, int dst_stride, 
 // a step: destination sample i is source sample 3 (i / 3) + 2 - i % 3, so
 // each destination vector is one permutation of the source vector at its
 // place, with the one or two samples that cross from the neighbouring
-// vectors blended in. Returns the pixels done.
+// vectors blended in. Stream: the stores go around the caches (dst aligned
+// to 32 bytes). Returns the pixels done.
+template <bool Stream>
 __attribute__((target("avx2"))) std::size_t reverse_c3_4byte_avx2(const void* src, void* dst, std::size_t npix) {
   const __m256i own0 = _mm256_setr_epi32(2, 1, 0, 5, 4, 3, 0, 7), own1 = _mm256_setr_epi32(6, 3, 2, 1, 6, 5, 4, 1),
                 own2 = _mm256_setr_epi32(0, 7, 4, 3, 2, 7, 6, 5);
@@ -447,23 +450,43 @@ __attribute__((target("avx2"))) std::size_t reverse_c3_4byte_avx2(const void* sr
         _mm256_blend_ps(_mm256_permutevar8x32_ps(v1, own1), _mm256_permutevar8x32_ps(v0, own1), 0x01),
         _mm256_permutevar8x32_ps(v2, own1), 0x80);
     const __m256 o2 = _mm256_blend_ps(_mm256_permutevar8x32_ps(v2, own2), _mm256_permutevar8x32_ps(v1, own2), 0x02);
-    _mm256_storeu_ps(d + 24 * b, o0);
-    _mm256_storeu_ps(d + 24 * b + 8, o1);
-    _mm256_storeu_ps(d + 24 * b + 16, o2);
+    if constexpr (Stream) {
+      _mm256_stream_ps(d + 24 * b, o0);
+      _mm256_stream_ps(d + 24 * b + 8, o1);
+      _mm256_stream_ps(d + 24 * b + 16, o2);
+    } else {
+      _mm256_storeu_ps(d + 24 * b, o0);
+      _mm256_storeu_ps(d + 24 * b + 8, o1);
+      _mm256_storeu_ps(d + 24 * b + 16, o2);
+    }
   }
+  if constexpr (Stream) _mm_sfence();  // the streamed stores are seen before the call returns
   return blocks * 8;
 }
 #endif
 
 // The order (2, 1, 0) (RGB to BGR and back) with constant places: the
 // compiler turns it into vector shuffles (4-byte samples of three channels
-// take the permutations above).
+// take the permutations above; stream: their stores go around the caches,
+// once the pixels up to a 32-byte boundary of the destination are done).
 template <int S, class T>
-PRIM_HOT void row_reverse_channels(const T* __restrict s, T* __restrict d, std::size_t npix) {
+PRIM_HOT void row_reverse_channels(const T* __restrict s, T* __restrict d, std::size_t npix, bool stream = false) {
 #if defined(__x86_64__)
   if constexpr (S == 3 && sizeof(T) == 4) {
     if (has_avx2()) {
-      const std::size_t done = reverse_c3_4byte_avx2(s, d, npix);
+      // 12-byte pixels from a 4-byte aligned start meet a 32-byte boundary
+      // within 8 pixels.
+      if (stream && reinterpret_cast<std::uintptr_t>(d) % 4 == 0) {
+        for (; npix > 0 && reinterpret_cast<std::uintptr_t>(d) % 32 != 0; --npix, s += S, d += S) {
+          const T a = s[0], b = s[1], c = s[2];
+          d[0] = c;
+          d[1] = b;
+          d[2] = a;
+        }
+      } else {
+        stream = false;
+      }
+      const std::size_t done = stream ? reverse_c3_4byte_avx2<true>(s, d, npix) : reverse_c3_4byte_avx2<false>(s, d, npix);
       s += 3 * done;
       d += 3 * done;
       npix -= done;
@@ -519,11 +542,12 @@ Status swap_channels(CView<T> src, View<T> dst, Size roi, const int order[3]) {
   const bool reversed = o0 == 2 && o1 == 1 && o2 == 0;
   // Dense rows of three-channel pixels reverse a band as one span.
   const bool whole_bands = S == 3 && detail::dense(std::size_t(roi.width) * S, src, dst);
+  const bool stream = std::size_t(roi.width) * std::size_t(roi.height) * S * sizeof(T) >= detail::kStreamBytes;
   for_rows(
       roi.height, 64,
       [&](int y0, int y1) {
         if (reversed && whole_bands) {
-          row_reverse_channels<S>(src.row(y0), dst.row(y0), std::size_t(roi.width) * std::size_t(y1 - y0));
+          row_reverse_channels<S>(src.row(y0), dst.row(y0), std::size_t(roi.width) * std::size_t(y1 - y0), stream);
           return;
         }
         for (int y = y0; y < y1; ++y) {

@@ -1,12 +1,15 @@
 #include "common/primitives/alloc.h"
 #include "common/primitives/copy.h"
+#include "common/primitives/core.h"
 #include "common/primitives/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace prim {
@@ -299,6 +302,33 @@ TEST(PrimCopy, ReversedFourByteChannelsInBlocksAndTails) {
     check_reversed_4byte<f32>(width);
     check_reversed_4byte<s32>(width);
   }
+}
+
+// A dense frame whose output is large enough to be stored around the caches:
+// destinations starting at every 4-byte place of a 32-byte line, on one
+// thread and in bands on several.
+TEST(PrimCopy, ReversedFourByteChannelsOfALargeDenseFrame) {
+  const int order[3] = {2, 1, 0};
+  const int width = 1001, height = 1000;  // 12 MB of output
+  const std::size_t n = std::size_t(width) * height * 3;
+  std::vector<f32> in(n);
+  std::mt19937 g(5);
+  std::uniform_real_distribution<f32> u(-1000.f, 1000.f);
+  for (f32& v : in) v = u(g);
+  std::vector<f32> out(n + 8);
+  for (const int threads : {1, 8})
+    for (const int offset : {0, 1, 3, 5}) {
+      set_num_threads(threads);
+      std::fill(out.begin(), out.end(), -1.f);
+      const int step = width * 3 * int(sizeof(f32));
+      ASSERT_EQ((swap_channels<f32, C3>({in.data(), step}, {out.data() + offset, step}, {width, height}, order)),
+                Status::Ok);
+      for (std::size_t i = 0; i < n; ++i)
+        ASSERT_EQ(out[offset + i], in[i / 3 * 3 + 2 - i % 3]) << threads << " " << offset << " " << i;
+      for (int k = 0; k < offset; ++k) ASSERT_EQ(out[std::size_t(k)], -1.f);
+      for (std::size_t k = n + offset; k < out.size(); ++k) ASSERT_EQ(out[k], -1.f);
+    }
+  set_num_threads(1);
 }
 
 TEST(PrimSet, LayoutsAndChannelOfInterest) {

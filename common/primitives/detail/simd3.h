@@ -6,6 +6,7 @@
 // keep their plain loop otherwise (and for the clang and sanitizer builds,
 // which have no QEV_SIMD3).
 
+#include <cstddef>
 #include <cstdint>
 
 #if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__clang__)
@@ -14,6 +15,11 @@
 #endif
 
 namespace prim::detail {
+
+// Calls whose output is larger than this store it around the caches: a frame
+// this large has left them before the next block reads it, and the stores
+// then skip reading the destination's lines first.
+inline constexpr std::size_t kStreamBytes = std::size_t(8) << 20;
 
 #ifdef QEV_SIMD3
 #define QEV_AVX2 __attribute__((target("avx2"), always_inline)) inline
