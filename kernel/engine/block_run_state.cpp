@@ -395,6 +395,14 @@ void CBlockRunState::AfterCheck()
 
 void CBlockRunState::AfterPatchCheck()
 {
+    m_readObjects.clear();
+    for (CInputPinSignatureImpl* input : m_inputs)
+        if (const IDatatype* datatype = input->GetDatatype())
+            m_readObjects.push_back(datatype);
+    IPinSignatureCollection<IParameterPinSignature>* parameters = m_signature.GetParameters();
+    for (std::int32_t i = 0; parameters && i < parameters->GetCount(); ++i)
+        if (const IDatatype* datatype = parameters->GetAt(i)->GetDatatype())
+            m_readObjects.push_back(datatype);
     for (OutputRecord& record : m_outputs) {
         if (record.rare)
             record.rare->bufferingInputs.clear();
@@ -564,6 +572,14 @@ void PrefetchObject(const T* object) noexcept
         __builtin_prefetch(at + line * kLine);
 }
 
+// The first two lines from the address: an object whose members lie past its
+// first line (a datatype's value and times, a statistics object's counts).
+void PrefetchTwoLines(const void* object) noexcept
+{
+    __builtin_prefetch(object);
+    __builtin_prefetch(static_cast<const char*>(object) + 64);
+}
+
 }  // namespace
 
 void CBlockRunState::Prefetch(int stage) const noexcept
@@ -575,24 +591,34 @@ void CBlockRunState::Prefetch(int stage) const noexcept
         for (const OutputRecord& record : m_outputs)
             PrefetchObject(&record);
         for (CBlockInputPinImpl* pin : m_consumedPins)
-            __builtin_prefetch(pin);
+            pin->PrefetchChangedForWrite();
+        __builtin_prefetch(m_readObjects.data());
         break;
     case 1:
         if (m_exactSignature)
             m_exactSignature->PrefetchHeldValue(StandardParameter::LogLevel);
-        for (const auto& user : m_profiling[profiling::kExecute])
-            __builtin_prefetch(user.get());
+        for (const auto& entry : m_profiling[profiling::kExecute])
+            if (entry)
+                PrefetchTwoLines(entry.get());
+        for (const IDatatype* object : m_readObjects)
+            PrefetchTwoLines(object);
         for (const OutputRecord& record : m_outputs) {
-            __builtin_prefetch(record.datatype);
-            __builtin_prefetch(record.pin);
-            __builtin_prefetch(record.signature);
+            PrefetchTwoLines(record.datatype);
+            record.pin->PrefetchEngineFlag();
+            record.signature->PrefetchListeners();
+            if (record.inPlacePin)
+                record.inPlacePin->PrefetchChangedForWrite();
             __builtin_prefetch(record.linkedInputs.data());
+            __builtin_prefetch(record.linkedInputSignatures.data());
         }
         break;
     default:
-        for (const OutputRecord& record : m_outputs)
+        for (const OutputRecord& record : m_outputs) {
             for (CBlockInputPinImpl* pin : record.linkedInputs)
-                __builtin_prefetch(pin);
+                pin->PrefetchChangedForWrite();
+            for (CInputPinSignatureImpl* input : record.linkedInputSignatures)
+                input->PrefetchValueListener();
+        }
         break;
     }
 }
@@ -608,6 +634,7 @@ void CBlockRunState::ResetPins()
     m_bufferedInputs.clear();
     m_consumedPins.clear();
     m_syncOutTargets.clear();
+    m_readObjects.clear();
 }
 
 }  // namespace Qev

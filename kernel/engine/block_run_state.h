@@ -126,9 +126,11 @@ public:
     bool IsIllFormed() const { return m_illFormed; }
 
     // What an activation reads, into the cache, one stage at a time (see
-    // CExecutableObject::Prefetch): stage 0 the output records and the pins
-    // whose flags it clears, stage 1 the outputs' objects and the lists of
-    // their links, stage 2 the linked pins.
+    // CExecutableObject::Prefetch): stage 0 the output records, the flags
+    // that it clears and the list of the objects the block reads; stage 1
+    // the outputs' objects and flags, the lists of their links, the objects
+    // the block reads and its timing statistics; stage 2 the linked pins'
+    // flags.
     void Prefetch(int stage) const noexcept;
 
     // A link of an output that converts: the block that owns the target input
@@ -234,6 +236,10 @@ private:
     std::vector<CInputPinSignatureImpl*> m_bufferedInputs;
     std::vector<CBlockInputPinImpl*> m_consumedPins;
     std::vector<CBlockSyncInPinImpl*> m_syncOutTargets;
+    // Decided once the patch is checked: the objects that the block's Execute
+    // is likely to read, its inputs' and its own parameters' datatypes, for
+    // the prefetch.
+    std::vector<const IDatatype*> m_readObjects;
     CBlockSyncInPinImpl* m_syncIn = nullptr;
     std::vector<GenericOutput> m_genericOutputs;
     bool m_illFormed = false;

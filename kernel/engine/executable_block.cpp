@@ -166,7 +166,9 @@ void CExecutableBlock::Prefetch(int stage) const noexcept
         __builtin_prefetch(m_info);
         __builtin_prefetch(reinterpret_cast<const char*>(m_info) + 64);
         __builtin_prefetch(reinterpret_cast<const char*>(m_info) + 128);
-        for (int line = 0; line < 4; ++line)
+        // The block's own members that its Execute reads lie within its
+        // first lines.
+        for (int line = 0; line < 6; ++line)
             __builtin_prefetch(reinterpret_cast<const char*>(m_block.get()) + line * 64);
         break;
     case 1:

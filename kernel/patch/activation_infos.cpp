@@ -323,6 +323,12 @@ bool CEventBasedActivationInfoImpl::IsTriggered(std::int32_t kind) const
     return kind >= 0 && kind < 32 && (m_kernelEvents & (1u << kind)) != 0;
 }
 
+void CEventBasedActivationInfoImpl::PrefetchPins() const noexcept
+{
+    for (const CBlockInputPinImpl* pin : m_pins)
+        pin->PrefetchChanged();
+}
+
 std::size_t CEventBasedActivationInfoImpl::KernelEventCount() const
 {
     return static_cast<std::size_t>(std::popcount(m_kernelEvents));

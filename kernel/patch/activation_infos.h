@@ -129,11 +129,7 @@ public:
     std::size_t ActivatingPinCount() const { return m_pins.size(); }
     std::size_t KernelEventCount() const;
     // The activating input pins that IsTriggered reads, into the cache.
-    void PrefetchPins() const noexcept
-    {
-        for (const CBlockInputPinImpl* pin : m_pins)
-            __builtin_prefetch(pin);
-    }
+    void PrefetchPins() const noexcept;
 
 private:
     CEventIDCollectionImpl& EventIDs() const

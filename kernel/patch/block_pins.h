@@ -98,6 +98,10 @@ public:
     using CBlockPinImpl<I>::CBlockPinImpl;
     bool IsChanged() const { return m_changed; }
     void SetChanged(bool changed) { m_changed = changed; }
+    // The flag's line, into the cache (it lies past the pin's first line);
+    // for a write when the next access sets it.
+    void PrefetchChanged() const noexcept { __builtin_prefetch(&m_changed); }
+    void PrefetchChangedForWrite() const noexcept { __builtin_prefetch(&m_changed, 1); }
 
 private:
     bool m_changed = false;
@@ -125,6 +129,8 @@ public:
     bool IsLinked() const override { return HasOutgoingLinks(*this); }
     bool GetEngineFlag() const override { return m_engineFlag; }
     void SetEngineFlag(bool flag) { m_engineFlag = flag; }
+    // The flag's line, into the cache, for the write of each propagation.
+    void PrefetchEngineFlag() const noexcept { __builtin_prefetch(&m_engineFlag, 1); }
 
 private:
     bool m_engineFlag = false;

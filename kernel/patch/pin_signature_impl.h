@@ -162,6 +162,8 @@ public:
     using ValueListener = std::function<void(IInputPinSignature* input, IDatatype* value)>;
     void SetValueListener(ValueListener listener);
     bool HasValueListener() const { return m_hasListener.load(std::memory_order_acquire); }
+    // What HasValueListener reads, into the cache.
+    void PrefetchValueListener() const noexcept { __builtin_prefetch(&m_hasListener); }
     void NotifyValueListener(IDatatype* value);
 
     ResolvedDatatype& Resolved() { return m_resolved; }
@@ -208,6 +210,8 @@ public:
     ListenerHandle AddValueListener(ValueListener listener);
     void RemoveValueListener(const ListenerHandle& handle);
     void NotifyValueListeners(TIME time);
+    // What NotifyValueListeners reads first, into the cache.
+    void PrefetchListeners() const noexcept { __builtin_prefetch(&m_listenerCount); }
 
     ResolvedDatatype& Resolved() { return m_resolved; }
 

@@ -272,6 +272,14 @@ bool CBlockSchedulingInfoImpl::ShouldExecute(TIME now, std::int32_t kind) const
     }
 }
 
+void CBlockSchedulingInfoImpl::PrefetchActivation() const noexcept
+{
+    if (m_syncInPin)
+        m_syncInPin->PrefetchChanged();
+    if (m_eventBased && m_eventInfo)
+        m_eventInfo->PrefetchPins();
+}
+
 bool CBlockSchedulingInfoImpl::IsActivated(TIME now, std::int32_t kind) const
 {
     if (m_eventBased && m_eventInfo->IsTriggered(kind))

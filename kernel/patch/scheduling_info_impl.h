@@ -86,13 +86,7 @@ public:
     bool IsActivated(TIME now, std::int32_t kind) const;
     // What ShouldExecute reads beyond this object (the event info and its
     // pins, the sync-in pin), into the cache; this object must be there.
-    void PrefetchActivation() const noexcept
-    {
-        if (m_syncInPin)
-            __builtin_prefetch(m_syncInPin);
-        if (m_eventBased && m_eventInfo)
-            m_eventInfo->PrefetchPins();
-    }
+    void PrefetchActivation() const noexcept;
     // The event info itself (read by PrefetchActivation).
     const void* EventInfoAddress() const noexcept { return m_eventInfo.get(); }
     // Bookkeeping at the start of each activation.
