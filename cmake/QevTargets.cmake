@@ -47,6 +47,81 @@ macro(_qev_catalog_test_kernel sources libs)
   endif()
 endmacro()
 
+# Test support sources that many test programs, benchmarks and fuzz targets
+# list among their own, each with the libraries whose headers it includes: a
+# program made by qev_add_test, qev_add_bench or qev_add_fuzz_target that lists
+# one of them links it, compiled once for the build, as the object library
+# qev_support_<file name> (made by the first such program, in its folder)
+# instead of compiling it again. Only sources that no program compiles with
+# definitions of its own belong here. One entry a source: its path in the
+# tree, then its libraries, separated by "|".
+set(_qev_test_support_sources
+  "kernel/patch/testing/fake_patch_services.cpp|qev_patch"
+  "kernel/patch/testing/fake_patch_storage.cpp|qev_patch"
+  "kernel/blocks/testing/probe_block.cpp|qev_patch"
+  "kernel/blocks/testing/block_fixture.cpp|qev_blocks"
+  "kernel/datatypes/test_support.cpp|qev_datatypes"
+  "hosts/editor/core/xml_library_test_environment.cpp|qev_files|GTest::gtest"
+  "hosts/controls/testing/qt_test_main.cpp|GTest::gtest|Qt6::Widgets"
+  "hosts/mobile/testing/juce_test_environment.cpp|qev_juce|GTest::gtest"
+  "hosts/window_qt/testing/x_screen.cpp|qev_drawing|qev_files"
+  "kernel/blocks/keyboard_hook/x_test_display.cpp|"
+  "catalogs/base_datatypes/testing/media_fixture.cpp|qev_base_datatypes"
+  "catalogs/base_datatypes/testing/image_fixture.cpp|qev_base_datatypes"
+  "catalogs/base_datatypes/testing/reference_images.cpp|qev_base_datatypes"
+  "catalogs/pcm_audio_buffer/testing/pcm_fixture.cpp|qev_pcm_audio_buffer"
+  "catalogs/system/media/media_test_files.cpp|qev_files|GTest::gtest"
+  "cmake/fuzz_seed_driver.cpp|")
+
+# _qev_shared_test_sources(<sources variable> <libraries variable>): takes the
+# test support sources out of a program's sources and adds their object
+# libraries to its libraries.
+function(_qev_shared_test_sources _sources_var _libs_var)
+  set(kept)
+  set(added)
+  foreach(source IN LISTS ${_sources_var})
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${path})
+    set(found "")
+    foreach(entry IN LISTS _qev_test_support_sources)
+      string(REPLACE "|" ";" entry "${entry}")
+      list(POP_FRONT entry file)
+      if(file STREQUAL relative)
+        set(found ${file})
+        set(support_libs ${entry})
+        break()
+      endif()
+    endforeach()
+    if(found STREQUAL "")
+      list(APPEND kept ${source})
+      continue()
+    endif()
+    get_filename_component(stem ${found} NAME_WE)
+    set(library qev_support_${stem})
+    if(NOT TARGET ${library})
+      add_library(${library} OBJECT EXCLUDE_FROM_ALL ${path})
+      set_target_properties(${library} PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+      target_include_directories(${library} PRIVATE ${PROJECT_SOURCE_DIR})
+      target_link_libraries(${library} PUBLIC ${support_libs})
+    endif()
+    list(APPEND added ${library})
+  endforeach()
+  set(${_sources_var} ${kept} PARENT_SCOPE)
+  set(${_libs_var} ${${_libs_var}} ${added} PARENT_SCOPE)
+endfunction()
+
+# qev_share_test_sources(<target>...): the same for programs made by
+# add_executable.
+function(qev_share_test_sources)
+  foreach(target IN LISTS ARGN)
+    get_target_property(sources ${target} SOURCES)
+    set(libs)
+    _qev_shared_test_sources(sources libs)
+    set_property(TARGET ${target} PROPERTY SOURCES ${sources})
+    target_link_libraries(${target} PRIVATE ${libs})
+  endforeach()
+endfunction()
+
 # qev_add_test(<name> SOURCES ... [LIBS ...] [TIMEOUT <seconds>] [SERIAL]
 #              [SERIAL_CASES <gtest filter>] [COST <seconds>] [SERVICES <name>...])
 #
@@ -82,6 +157,7 @@ function(qev_add_test name)
     list(APPEND properties LABELS "service:${services}")
   endif()
   _qev_catalog_test_kernel(ARG_SOURCES ARG_LIBS)
+  _qev_shared_test_sources(ARG_SOURCES ARG_LIBS)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${QEV_TEST_CAUSE})
@@ -158,6 +234,7 @@ function(qev_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   find_package(benchmark REQUIRED)
   _qev_catalog_test_kernel(ARG_SOURCES ARG_LIBS)
+  _qev_shared_test_sources(ARG_SOURCES ARG_LIBS)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
 endfunction()
@@ -221,6 +298,10 @@ function(qev_add_fuzz_target name)
     get_filename_component(folder ${folder} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     list(APPEND seeds ${folder})
   endforeach()
+  if(NOT QEV_FUZZ)
+    list(APPEND ARG_SOURCES ${PROJECT_SOURCE_DIR}/cmake/fuzz_seed_driver.cpp)
+  endif()
+  _qev_shared_test_sources(ARG_SOURCES ARG_LIBS)
   if(QEV_FUZZ)
     add_executable(${name} ${ARG_SOURCES})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
@@ -241,7 +322,7 @@ function(qev_add_fuzz_target name)
     list(JOIN options "\t" option_text)
     file(APPEND ${CMAKE_BINARY_DIR}/fuzz_targets.txt "${name}\t${option_text}\t${seed_text}\n")
   else()
-    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/fuzz_seed_driver.cpp)
+    add_executable(${name} ${ARG_SOURCES})
     add_test(NAME ${name}.Seeds COMMAND ${QEV_TEST_CAUSE} $<TARGET_FILE:${name}> ${seeds})
     set_tests_properties(${name}.Seeds PROPERTIES TIMEOUT 300)
   endif()
@@ -250,3 +331,96 @@ function(qev_add_fuzz_target name)
     target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
   endif()
 endfunction()
+
+# The targets of a folder and of the folders below it.
+function(_qev_targets_in dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _qev_targets_in(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# qev_move_build_paths(): called once every target is defined. A definition
+# NAME="<path>" of a target that names a file or folder of the checkout or of
+# the build (its sources, its test data, a program or module it runs) would
+# make every compile of the target depend on where the checkout is, and so
+# miss the compiler cache in any other checkout. Such definitions leave the
+# command line: the target gets one generated source,
+# <build>/build_paths/<target>.cpp, that defines the paths (the only compile
+# that depends on the folders), and every source of it includes
+# <build>/build_paths/<target>.h first, which declares them and defines NAME
+# as a `const char*` to its path. NAME is then an expression, no longer a
+# string literal to join to others.
+function(qev_move_build_paths)
+  _qev_targets_in(${PROJECT_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY|STATIC_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    get_target_property(definitions ${target} COMPILE_DEFINITIONS)
+    if(NOT definitions)
+      continue()
+    endif()
+    string(MAKE_C_IDENTIFIER ${target} id)
+    set(kept)
+    set(header "")
+    set(source "")
+    foreach(definition IN LISTS definitions)
+      set(moved FALSE)
+      if(definition MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=(\".*\")$")
+        set(name ${CMAKE_MATCH_1})
+        set(value ${CMAKE_MATCH_2})
+        string(FIND "${value}" "${PROJECT_SOURCE_DIR}" in_source)
+        string(FIND "${value}" "${PROJECT_BINARY_DIR}" in_build)
+        if(value MATCHES "\\$<TARGET_(LINKER_)?FILE(_DIR)?:" OR NOT in_source EQUAL -1 OR NOT in_build EQUAL -1)
+          set(moved TRUE)
+        endif()
+      endif()
+      if(NOT moved)
+        list(APPEND kept "${definition}")
+        continue()
+      endif()
+      set(symbol qev_build_path_${id}_${name})
+      string(APPEND header "QEV_BUILD_PATH_LINKAGE const char ${symbol}[];\n#define ${name} (&${symbol}[0])\n")
+      string(APPEND source "QEV_BUILD_PATH_LINKAGE const char ${symbol}[] = ${value};\n")
+    endforeach()
+    if(header STREQUAL "")
+      continue()
+    endif()
+    set(linkage "#ifdef __cplusplus\n#define QEV_BUILD_PATH_LINKAGE extern \"C\"\n#else\n#define QEV_BUILD_PATH_LINKAGE extern\n#endif\n")
+    set(folder ${PROJECT_BINARY_DIR}/build_paths)
+    # Written only when it changes: every source of the target includes it.
+    set(header_file ${folder}/${target}.h)
+    set(header_text "// The build's paths that ${target} is compiled with (generated).\n#pragma once\n${linkage}${header}")
+    if(EXISTS ${header_file})
+      file(READ ${header_file} old_text)
+    else()
+      set(old_text "")
+    endif()
+    if(NOT old_text STREQUAL header_text)
+      file(WRITE ${header_file} "${header_text}")
+    endif()
+    file(GENERATE OUTPUT ${folder}/${target}.cpp
+         CONTENT "// The build's paths that ${target} is compiled with (generated).\n${linkage}${source}")
+    set_property(TARGET ${target} PROPERTY COMPILE_DEFINITIONS "${kept}")
+    target_sources(${target} PRIVATE ${folder}/${target}.cpp)
+    target_compile_options(${target} PRIVATE "SHELL:-include ${header_file}")
+  endforeach()
+endfunction()
+
+# qev_qt_test_without_paths(): after find_package(Qt6 COMPONENTS Test), in the
+# same folder. Qt's test library gives every program that links it the folders
+# of the program's sources and build as definitions, for a way of finding test
+# data that no test here uses; without them the program's compiles do not
+# depend on where the checkout is (see qev_move_build_paths).
+macro(qev_qt_test_without_paths)
+  if(TARGET Qt6::Test)
+    get_target_property(_qev_qt_test_definitions Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+    list(FILTER _qev_qt_test_definitions EXCLUDE REGEX "^QT_TESTCASE_(BUILD|SOURCE)DIR=")
+    set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${_qev_qt_test_definitions}")
+  endif()
+endmacro()

@@ -51,7 +51,7 @@ std::string ReadText(const std::string& path)
 // patch without links and without the editor's properties.
 std::string LargePatch()
 {
-    const std::string demo = ReadText(QEV_EXAMPLES "/demo.qevx");
+    const std::string demo = ReadText(std::string(QEV_EXAMPLES) + "/demo.qevx");
     const std::size_t start = demo.find("<Block ");
     const std::size_t end = demo.find("</Block>", start);
     if (start == std::string::npos || end == std::string::npos)

@@ -245,7 +245,7 @@ TEST_F(KernelTest, StartsAndSavesItsPropertiesUnderALocaleWithADecimalComma)
 
 TEST_F(KernelTest, RegisteredModuleIsLoadedFromItsCacheAndMakesItsBlocks)
 {
-    const std::string module = QEV_CATALOG_FIXTURE_DIR "/catalog_demo_a.so";
+    const std::string module = std::string(QEV_CATALOG_FIXTURE_DIR) + "/catalog_demo_a.so";
     EXPECT_EQ(Register(module), "");
     ASSERT_TRUE(fs::exists(folder / "Catalogs" / "catalogs.qevl"));
 
@@ -396,7 +396,7 @@ bool IsLoaded(const std::string& module)
 // module, and the module stays loaded while a block it made is alive.
 TEST_F(KernelTest, OlderModulesOutliveTheirCatalogsAndTheirObjects)
 {
-    const std::string module = QEV_CATALOG_FIXTURE_DIR "/catalog_factory_module.so";
+    const std::string module = std::string(QEV_CATALOG_FIXTURE_DIR) + "/catalog_factory_module.so";
     ASSERT_FALSE(IsLoaded(module));
     Register(module);  // the step of the current kind fails: no signature
     auto kernel = NewKernel();
@@ -420,7 +420,7 @@ TEST_F(KernelTest, OlderModulesOutliveTheirCatalogsAndTheirObjects)
 // next start gives the catalogs again.
 TEST_F(KernelTest, CatalogPropertiesOfTheLoadedCatalogsAreSavedAndApplied)
 {
-    const std::string module = QEV_CATALOG_FIXTURE_DIR "/catalog_demo_a.so";
+    const std::string module = std::string(QEV_CATALOG_FIXTURE_DIR) + "/catalog_demo_a.so";
     EXPECT_EQ(Register(module), "");
     const std::int32_t flags = KERNEL_INIT_CATALOG_LIST | KERNEL_INIT_KEEP_DEVICE_MAP | KERNEL_INIT_NO_REMOTE_SERVER;
     {

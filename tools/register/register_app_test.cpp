@@ -138,7 +138,7 @@ TEST_F(RegisterRun, FailingFilesAreCountedOutAndBreakStopsAtTheFirst)
 TEST_F(RegisterRun, AKernelThatFailsToStartIsReportedAfterItsLibraryIsGone)
 {
     ::setenv("QEV_FAKE_KERNEL_REFUSE_INITIALIZE", "The kernel cannot start here", 1);
-    const int status = Main({File("a.so"), "/K:" QEV_FAKE_KERNEL, "/E"});
+    const int status = Main({File("a.so"), "/K:" + std::string(QEV_FAKE_KERNEL), "/E"});
     ::unsetenv("QEV_FAKE_KERNEL_REFUSE_INITIALIZE");
     EXPECT_EQ(status, EXIT_ERROR);
     EXPECT_NE(m_out.str().find("The kernel cannot start here\n*** 0 File(s) Processed.\n"), std::string::npos)

@@ -150,7 +150,7 @@ TEST_F(SemaineQevraCommunication, AnswersEachFmlMessageWithEmptyBmlCarryingItsPr
     const std::string file = "/tmp/qev_component_messages_" + std::to_string(::getpid()) + ".json";
     std::ofstream(file) << messages;
     const std::string output =
-        OutputOf("/usr/bin/python3 '" QEV_COMPONENT_PEER "' " + std::to_string(PortOf(uri_)) + " " + kFunction + " " +
+        OutputOf("/usr/bin/python3 '" + std::string(QEV_COMPONENT_PEER) + "' " + std::to_string(PortOf(uri_)) + " " + kFunction + " " +
                    kBehaviour + " 5 " + file);
     std::remove(file.c_str());
     std::vector<Fields> answers;

@@ -33,7 +33,7 @@ class QevraGUIAppTest : public AppTest {
     std::string Demo(const std::string& name)
     {
         const fs::path path = s_folder->folder / name;
-        fs::copy_file(QEV_EXAMPLES "/demo.qevx", path, fs::copy_options::overwrite_existing);
+        fs::copy_file(std::string(QEV_EXAMPLES) + "/demo.qevx", path, fs::copy_options::overwrite_existing);
         return path.string();
     }
 };

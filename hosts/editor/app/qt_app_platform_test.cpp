@@ -117,7 +117,7 @@ TEST_F(QtAppPlatformTest, ARequestSentWhileAMessageBoxIsOpenIsExecuted)
     CShellRequestServer server;
     ASSERT_TRUE(server.Listen(socket, DeliverToApplication(app)));
     const std::string path = s_folder->folder / "under the box.qevx";
-    std::filesystem::copy_file(QEV_EXAMPLES "/demo.qevx", path, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/demo.qevx", path, std::filesystem::copy_options::overwrite_existing);
 
     QProcess sender;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -172,13 +172,13 @@ TEST_F(QtAppPlatformTest, TheFileWatchersReportReachesTheDocumentThroughTheDrain
     ASSERT_TRUE(app.InitInstance()) << factory.frame->console.text;
     app.GetSettings().autoReloadPatch = 1;
     const std::string path = s_folder->folder / "drained.qevx";
-    std::filesystem::copy_file(QEV_EXAMPLES "/demo.qevx", path, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/demo.qevx", path, std::filesystem::copy_options::overwrite_existing);
     ASSERT_NE(app.GetDocuments()->OpenDocumentFile(path), nullptr) << factory.frame->console.text;
     std::string& console = factory.frame->console.text;
 
     // Under the lock the report waits in the queue.
     app.GetLock()->Lock();
-    std::filesystem::copy_file(QEV_EXAMPLES "/demo.qevx", path, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/demo.qevx", path, std::filesystem::copy_options::overwrite_existing);
     ProcessEventsFor(300);
     EXPECT_EQ(console.find("Detected external"), std::string::npos) << console;
     app.GetLock()->Unlock();

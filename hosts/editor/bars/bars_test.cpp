@@ -71,7 +71,7 @@ class BarsKernelTest : public EditorKernelTest {
     void RunDemo()
     {
         document = std::make_unique<CPatchDocument>(services);
-        ASSERT_TRUE(document->Open(QEV_EXAMPLES "/demo.qevx"));
+        ASSERT_TRUE(document->Open(std::string(QEV_EXAMPLES) + "/demo.qevx"));
         document->OnSystemStart();
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         document->OnSystemStop();

@@ -43,7 +43,7 @@ TEST_F(EditorKernelTest, TheStartUpTranscriptIsTheStoredText)
     ASSERT_TRUE(kernel.Start(s_folder->kernel, settings)) << view.text;
     if (const char* dump = std::getenv("QEV_EDITOR_TRANSCRIPT"))
         std::ofstream(dump) << view.text;
-    const std::string stored = ReadFile(QEV_EDITOR_TEST_DATA "/startup_transcript.txt");
+    const std::string stored = ReadFile(std::string(QEV_EDITOR_TEST_DATA) + "/startup_transcript.txt");
     ASSERT_FALSE(stored.empty());
     EXPECT_TRUE(std::regex_match(view.text, TranscriptPattern(stored))) << view.text;
     EXPECT_NE(view.text.find("Qevra Kernel DLL path: \"" + s_folder->kernel + "\"\n"), std::string::npos);

@@ -48,7 +48,7 @@ class PatchDocManagerTest : public PatchDocumentTest {
     std::string Demo(const std::string& name)
     {
         const fs::path path = s_folder->folder / name;
-        fs::copy_file(QEV_EXAMPLES "/demo.qevx", path, fs::copy_options::overwrite_existing);
+        fs::copy_file(std::string(QEV_EXAMPLES) + "/demo.qevx", path, fs::copy_options::overwrite_existing);
         return path.string();
     }
     // The frames outlive the manager, whose destructor closes what is open.
@@ -80,7 +80,7 @@ TEST_F(PatchDocManagerTest, DocumentsStillOpenWhenTheKernelGoesAreLetGoFirst)
     standalone.reset();
     // Nothing is made without a kernel: an open fails with the reason.
     CPatchDocument late(services);
-    EXPECT_FALSE(late.Open(QEV_EXAMPLES "/demo.qevx"));
+    EXPECT_FALSE(late.Open(std::string(QEV_EXAMPLES) + "/demo.qevx"));
     EXPECT_NE(view.text.find("not running"), std::string::npos) << view.text;
 }
 
@@ -186,7 +186,7 @@ TEST_F(PatchDocManagerTest, AnOutsideChangeIsReportedAndReloadsTheDocument)
     manager.CloseDocument(*inner);
 
     Take();
-    fs::copy_file(QEV_EXAMPLES "/demo.qevx", path, fs::copy_options::overwrite_existing);
+    fs::copy_file(std::string(QEV_EXAMPLES) + "/demo.qevx", path, fs::copy_options::overwrite_existing);
     ASSERT_TRUE(PumpThreadQueueUntil([&] { return view.text.find("Loading Patch") != std::string::npos; })) << view.text;
     EXPECT_NE(Unprefixed(view.lines).find("\nDetected external modification for patch \"" + path + "\""),
               std::string::npos)
@@ -199,7 +199,7 @@ TEST_F(PatchDocManagerTest, AnOutsideChangeIsReportedAndReloadsTheDocument)
     settings.autoReloadPatch = 0;
     presenter.answer = IDNO;
     Take();
-    fs::copy_file(QEV_EXAMPLES "/demo.qevx", path, fs::copy_options::overwrite_existing);
+    fs::copy_file(std::string(QEV_EXAMPLES) + "/demo.qevx", path, fs::copy_options::overwrite_existing);
     ASSERT_TRUE(PumpThreadQueueUntil([&] { return !presenter.boxes.empty(); }));
     EXPECT_EQ(presenter.boxes.back(),
               "Qevra Question|The file was modified outside the environment, do you want to reload it?");

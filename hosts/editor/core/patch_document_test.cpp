@@ -20,8 +20,8 @@ TEST_F(PatchDocumentTest, TheDemoIsOpenedRunStoppedSavedAndReopenedWithTheSameTe
     CPatchDocument document(services);
     RecordingView patchView;
     document.SetView(&patchView);
-    ASSERT_TRUE(document.Open(QEV_EXAMPLES "/demo.qevx")) << view.text;
-    EXPECT_EQ(Take(), "MSG> \nMSG> Loading Patch \"" QEV_EXAMPLES "/demo.qevx\"... Ok\n");
+    ASSERT_TRUE(document.Open(std::string(QEV_EXAMPLES) + "/demo.qevx")) << view.text;
+    EXPECT_EQ(Take(), "MSG> \nMSG> Loading Patch \"" + std::string(QEV_EXAMPLES) + "/demo.qevx\"... Ok\n");
     EXPECT_EQ(document.GetTitle(), "demo.qevx");
     EXPECT_FALSE(lock.IsLocked());
     const std::string before = PatchText(*document.GetPatch());
@@ -144,7 +144,7 @@ TEST_F(PatchDocumentTest, AutoSaveOnLockSavesBeforeTheRunAndProfilingIsResetAtEv
     services.saveAllModified = [&] { ++saves; };
     settings.autoSaveOnLock = 1;
     CPatchDocument document(services);
-    ASSERT_TRUE(document.Open(QEV_EXAMPLES "/demo.qevx")) << view.text;
+    ASSERT_TRUE(document.Open(std::string(QEV_EXAMPLES) + "/demo.qevx")) << view.text;
     document.OnSystemStart();
     EXPECT_EQ(saves, 1);
     document.OnSystemStop();

@@ -103,7 +103,7 @@ class EditorProgramTest : public EditorKernelTest {
     static std::string CopyOfDemo(const std::string& name)
     {
         const std::string path = s_folder->folder / name;
-        std::filesystem::copy_file(QEV_EXAMPLES "/demo.qevx", path, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/demo.qevx", path, std::filesystem::copy_options::overwrite_existing);
         return path;
     }
     static void SetUpTestSuite()
@@ -209,7 +209,7 @@ struct Program : ProgramRun {
 
 TEST_F(EditorProgramTest, TheDemoOpensInItsWindowRunsStopsAndClosesWithTheFrame)
 {
-    app.SetShellCommand({{QEV_EXAMPLES "/demo.qevx"}, false, false, false, false});
+    app.SetShellCommand({{std::string(QEV_EXAMPLES) + "/demo.qevx"}, false, false, false, false});
     ASSERT_TRUE(app.InitInstance());
     CMainFrame* frame = frames.GetFrame();
     ASSERT_NE(frame, nullptr);
@@ -218,11 +218,11 @@ TEST_F(EditorProgramTest, TheDemoOpensInItsWindowRunsStopsAndClosesWithTheFrame)
     CChildFrame* child = frame->GetActiveChild();
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(child->windowTitle(), "demo.qevx");
-    EXPECT_EQ(frame->GetRecentFiles().GetFiles(), std::vector<std::string>{QEV_EXAMPLES "/demo.qevx"});
+    EXPECT_EQ(frame->GetRecentFiles().GetFiles(), std::vector<std::string>{std::string(QEV_EXAMPLES) + "/demo.qevx"});
     // The console's lines, the kernel's start-up first, are in the message console bar.
     const QString console = frame->GetConsoleBar()->GetEdit().toPlainText();
     EXPECT_TRUE(console.contains("Loading Kernel DLL... Ok")) << console.left(300).toStdString();
-    EXPECT_TRUE(console.contains("Loading Patch \"" QEV_EXAMPLES "/demo.qevx\"... Ok"));
+    EXPECT_TRUE(console.contains(QString("Loading Patch \"") + QEV_EXAMPLES + "/demo.qevx\"... Ok"));
 
     EXPECT_TRUE(frame->GetCommandState(ID_SYSTEM_START).enabled);
     EXPECT_FALSE(frame->GetCommandState(ID_SYSTEM_STOP).enabled);
@@ -294,7 +294,7 @@ TEST_F(EditorProgramTest, TheProgramWithoutAReachableDisplaySaysSoAndEndsWithSta
         environment.remove("WAYLAND_DISPLAY");
         environment.insert("XDG_CONFIG_HOME", QString::fromStdString(s_folder->folder / "nodisplay-config"));
         program.setProcessEnvironment(environment);
-        program.start(QEV_QEVRAGUI, {QEV_EXAMPLES "/demo.qevx"});
+        program.start(QEV_QEVRAGUI, {QString(QEV_EXAMPLES) + "/demo.qevx"});
         ASSERT_TRUE(program.waitForFinished(30000));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << c.display;
         EXPECT_EQ(program.exitCode(), 1) << c.display;
@@ -388,7 +388,7 @@ void AnswerOptions(const std::function<void(COptionsDlg&)>& answer)
 
 TEST_F(EditorProgramTest, TheOptionsCommandRunsTheDialogOverTheFrameAndTakesOverAfterOk)
 {
-    app.SetShellCommand({{QEV_EXAMPLES "/demo.qevx"}, false, false, false, false});
+    app.SetShellCommand({{std::string(QEV_EXAMPLES) + "/demo.qevx"}, false, false, false, false});
     ASSERT_TRUE(app.InitInstance());
     CMainFrame* frame = frames.GetFrame();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
@@ -498,7 +498,7 @@ TEST_F(EditorProgramTest, TheHelpMenusAboutOpensTheAboutBoxWithItsCreditsAndLice
     static const tqc::ModuleResourceTable program = {nullptr, 0, versions, 1};
     tqc::RegisterModuleResources(nullptr, &program);
     tqc::testing::ScopedEnv noInstall("XDG_CONFIG_DIRS", std::string(s_folder->folder / "no_machine_store").c_str());
-    app.SetShellCommand({{QEV_EXAMPLES "/demo.qevx"}, false, false, false, false});
+    app.SetShellCommand({{std::string(QEV_EXAMPLES) + "/demo.qevx"}, false, false, false, false});
     ASSERT_TRUE(app.InitInstance());
     CMainFrame* frame = frames.GetFrame();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
@@ -566,7 +566,7 @@ bool ShowsText(const QLabel& label, const QString& text)
 // frame's; "Ready" again when the pointer leaves.
 TEST_F(EditorProgramTest, AMenuItemOrAButtonUnderThePointerShowsItsPromptInTheStatusBar)
 {
-    app.SetShellCommand({{QEV_EXAMPLES "/demo.qevx"}, false, false, false, false});
+    app.SetShellCommand({{std::string(QEV_EXAMPLES) + "/demo.qevx"}, false, false, false, false});
     ASSERT_TRUE(app.InitInstance());
     CMainFrame* frame = frames.GetFrame();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
@@ -630,7 +630,7 @@ TEST_F(EditorProgramTest, TheBarsShowTheRunsConsoleAndProfilingTakeTheTextComman
 {
     const std::string settings = std::string(s_folder->folder / "bars_settings.xml");
     {
-        ProgramRun run(settings, s_folder->kernel, {QEV_EXAMPLES "/demo.qevx", QEV_EXAMPLES "/math_demo.qevx"});
+        ProgramRun run(settings, s_folder->kernel, {std::string(QEV_EXAMPLES) + "/demo.qevx", std::string(QEV_EXAMPLES) + "/math_demo.qevx"});
         ASSERT_TRUE(run.app.InitInstance());
         CMainFrame* frame = run.frames.GetFrame();
         ASSERT_NE(frame, nullptr);
@@ -1212,7 +1212,7 @@ TEST_F(EditorProgramTest, AFileChangedOutsideIsReloadedIntoANewPatchView)
 
     // The math demo written over it: the watcher's message reloads the document.
     QTest::qWait(1000);
-    std::filesystem::copy_file(QEV_EXAMPLES "/math_demo.qevx", path, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/math_demo.qevx", path, std::filesystem::copy_options::overwrite_existing);
     const auto reloaded = [&] {
         CChildFrame* child = frame.GetActiveChild();
         // The math demo has a matrix inversion, the demo none.

@@ -670,7 +670,7 @@ TEST_F(DeviceMappingTest, TheAliasesTypedAreSavedAndTheClassesNotShownKeepTheirs
     const std::string saved = ReadFile(s_folder->folder / "device_map.qevl");
     if (const char* dump = std::getenv("QEV_DEVICE_MAP_DUMP"))
         std::ofstream(dump) << saved;
-    EXPECT_EQ(saved, ReadFile(QEV_OPTIONS_TEST_DATA "/device_map_after_apply.qevl"));
+    EXPECT_EQ(saved, ReadFile(std::string(QEV_OPTIONS_TEST_DATA) + "/device_map_after_apply.qevl"));
     // Opened again, the page shows the aliases joined with "; ".
     COptionsDlg again(copy, kernel.GetKernel(), console, presenter, &host, kPageDeviceMapping);
     EXPECT_EQ(again.DeviceMapping().classes[0].devices[0].aliases, "deck one; tape");

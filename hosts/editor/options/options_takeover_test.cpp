@@ -45,7 +45,7 @@ TEST_F(OptionsTakeOverTest, AnUnchangedCopyOnlyRefreshesTheBarAndTheViews)
 TEST_F(OptionsTakeOverTest, ChangedValuesAreAppliedInTheirOrderAndComeBackAfterARestart)
 {
     const fs::path patch = s_folder->folder / "watched.qevx";
-    fs::copy_file(QEV_EXAMPLES "/demo.qevx", patch, fs::copy_options::overwrite_existing);
+    fs::copy_file(std::string(QEV_EXAMPLES) + "/demo.qevx", patch, fs::copy_options::overwrite_existing);
     {
         auto app = MakeApp();
         ASSERT_TRUE(app->InitInstance()) << Console();

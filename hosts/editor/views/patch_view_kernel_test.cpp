@@ -425,7 +425,7 @@ TEST_F(PatchViewKernelTest, TheBodyIsRoundedAndAnInactiveBlockIsCrossedAndGrey)
 
 TEST_F(PatchViewKernelTest, TheDemoOpensWithAPlainViewForTheGeneratorAndTheSubpatch)
 {
-    Opened opened(*this, QEV_EXAMPLES "/demo.qevx");
+    Opened opened(*this, std::string(QEV_EXAMPLES) + "/demo.qevx");
     ASSERT_TRUE(opened.opened) << view.text;
     Qev::IPatch* patch = opened.document.GetPatch();
     int blocks = 0, links = 0;

@@ -80,7 +80,7 @@ class SubpatchKernelTest : public PatchViewKernelTest {
     {
         PatchViewKernelTest::SetUp();
         demo = s_folder->folder / "subpatch_demo.qevx";
-        fs::copy_file(QEV_EXAMPLES "/demo.qevx", demo, fs::copy_options::overwrite_existing);
+        fs::copy_file(std::string(QEV_EXAMPLES) + "/demo.qevx", demo, fs::copy_options::overwrite_existing);
         manager.SetFrames(&frames);
         manager.SetFileDialog([this](bool open, const std::string& /*filter*/, const std::string& title, std::string& chosen) {
             dialogs.push_back(open);

@@ -109,7 +109,7 @@ class SubpatchWidgetTest : public DocumentKernelTest {
         ASSERT_TRUE(kernel.Start(s_folder->kernel, settings)) << view.text;
         settings.autoSaveOnLock = 0;
         demo = s_folder->folder / "windows_demo.qevx";
-        fs::copy_file(QEV_EXAMPLES "/demo.qevx", demo, fs::copy_options::overwrite_existing);
+        fs::copy_file(std::string(QEV_EXAMPLES) + "/demo.qevx", demo, fs::copy_options::overwrite_existing);
         manager.SetFrames(&frames);
         manager.SetFileDialog([this](bool /*open*/, const std::string& /*filter*/, const std::string& /*title*/, std::string& chosen) {
             if (answers.empty())
