@@ -259,8 +259,6 @@ void CKineticEnergyIndex::ReadSameItems()
         // The set holds as many items as at the last walk.
         m_bulkNow.resize(3 * m_itemCount);
         m_inputPoints->GetPoints(m_bulkNow.data(), nullptr, static_cast<std::int32_t>(m_itemCount));
-    }
-    if (m_nowInBulk) {
         for (const std::size_t k : m_lineSlots)
             m_slots[k].lineFace->GetLine(m_now[k].data());
         return;
@@ -422,12 +420,6 @@ double CKineticEnergyIndex::Energy(bool sameItems, double dt, const Point& refer
         // once (the same within rounding as dividing each speed).
         // Each skeleton's points in its bulk array (at the item's place in
         // the set) or in the slots.
-        const auto first = [](const std::vector<Coordinates>& slots) {
-            return slots.empty() ? nullptr : slots.front().data();
-        };
-        const double* nowBase = m_nowInBulk ? m_bulkNow.data() : first(m_now);
-        const double* beforeBase = m_beforeInBulk ? m_bulkBefore.data() : first(m_before);
-        const std::size_t nowStride = m_nowInBulk ? 3 : 6, beforeStride = m_beforeInBulk ? 3 : 6;
         // The references as locals, which the coordinates cannot alias; each
         // squared displacement apart from the running sum.
         const double r[3] = {reference[0], reference[1], reference[2]};
@@ -441,15 +433,17 @@ double CKineticEnergyIndex::Energy(bool sameItems, double dt, const Point& refer
             return w * (dx * dx + dy * dy + dz * dz);
         };
         const auto nowOf = [&](const Term& t) {
-            return nowBase + (m_nowInBulk ? 3 * t.position : nowStride * t.slot);
+            return m_nowInBulk ? &m_bulkNow[3 * t.position] : m_now[t.slot].data();
         };
         const auto beforeOf = [&](const Term& t) {
-            return beforeBase + (m_beforeInBulk ? 3 * t.position : beforeStride * t.slot);
+            return m_beforeInBulk ? &m_bulkBefore[3 * t.position] : m_before[t.slot].data();
         };
         double even = 0.0, odd = 0.0;
         const std::size_t n = m_terms.size();
         std::size_t k = 0;
         if (m_nowInBulk && m_beforeInBulk) {
+            const double* nowBase = m_bulkNow.data();
+            const double* beforeBase = m_bulkBefore.data();
             for (; k + 1 < n; k += 2) {
                 const Term& a = m_terms[k];
                 const Term& b = m_terms[k + 1];
