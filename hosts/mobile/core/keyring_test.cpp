@@ -46,8 +46,15 @@ std::vector<int> liveChildren()
         if (pid <= 0)
             continue;
         // "pid (name) state ppid ...": the fields after the name's last ')'.
-        std::ifstream statFile(entry.path() / "stat");
-        const std::string stat{std::istreambuf_iterator<char>(statFile), std::istreambuf_iterator<char>()};
+        // A process that ends while its file is read fails the read (ESRCH),
+        // which the stream throws: it is no longer running.
+        std::string stat;
+        try {
+            std::ifstream statFile(entry.path() / "stat");
+            stat.assign(std::istreambuf_iterator<char>(statFile), std::istreambuf_iterator<char>());
+        } catch (const std::ios_base::failure&) {
+            continue;
+        }
         const auto nameEnd = stat.rfind(')');
         if (nameEnd == std::string::npos)
             continue;
