@@ -179,17 +179,12 @@ std::optional<std::vector<std::uint8_t>> DecodeBase64(const std::string& text)
     return bytes;
 }
 
-struct BitmapDeleter {
-    void operator()(HBITMAP bitmap) const { DeleteBitmap(bitmap); }
-};
-using OwnedBitmap = std::unique_ptr<HBITMAP__, BitmapDeleter>;
-
 // A bitmap from the Base64 text of a device-independent bitmap: the
 // information header, biClrUsed colour entries and biSizeImage pixel bytes.
 // The sizes the header announces are checked against the data and against the
 // picture's own dimensions before anything is decoded; null when they do not
-// fit or the text does not decode.
-OwnedBitmap DecodeBitmap(const std::string& text)
+// fit or the text does not decode. The caller frees it with DeleteBitmap.
+HBITMAP DecodeBitmap(const std::string& text)
 {
     const std::optional<std::vector<std::uint8_t>> decoded = DecodeBase64(text);
     if (!decoded)
@@ -211,8 +206,10 @@ OwnedBitmap DecodeBitmap(const std::string& text)
     auto picture = tqc::draw::CTQBitmap::decode(std::span(bytes.data(), static_cast<std::size_t>(announced)));
     if (!picture)
         return nullptr;
-    return OwnedBitmap(new HBITMAP__{std::move(*picture)});
+    return new HBITMAP__{std::move(*picture)};
 }
+
+using SharedBitmap = std::shared_ptr<const CDeferredBitmap>;
 
 // The author, company, licence and category references of one class, resolved
 // once every class of the cache is read.
@@ -230,7 +227,7 @@ struct ClassTexts {
     std::string description;
     std::string details;
     std::string notes;
-    HBITMAP bitmap = nullptr;  // lent by the bitmap table
+    SharedBitmap bitmap;  // from the bitmap table
 };
 
 }  // namespace
@@ -262,7 +259,7 @@ private:
 
     CUserCatalogImpl& m_catalog;
     const std::string& m_folder;
-    std::map<std::string, OwnedBitmap> m_bitmaps;
+    std::map<std::string, SharedBitmap> m_bitmaps;  // decoded when a class's picture is first asked for
     std::map<std::string, counted_ref<CUserDll>> m_loadedModules;
     std::map<std::string, std::map<std::string, ClassReferences>> m_references;  // kind -> class id -> record
     std::map<std::string, IObjectClass*> m_authors;
@@ -295,8 +292,7 @@ void CUserCatalogImpl::CacheReader::ReadBitmaps(XmlElement* root)
         const std::string id = RequiredAttribute(element, "ID");
         if (id.empty() || element->Text().empty())
             continue;
-        if (OwnedBitmap bitmap = DecodeBitmap(element->Text()))
-            m_bitmaps[id] = std::move(bitmap);
+        m_bitmaps[id] = std::make_shared<const CDeferredBitmap>(element->Text(), &DecodeBitmap);
     }
 }
 
@@ -345,7 +341,7 @@ std::optional<ClassTexts> CUserCatalogImpl::CacheReader::ReadClassTexts(XmlEleme
     if (HasAttribute(element, "BitmapID")) {
         const auto bitmap = m_bitmaps.find(RequiredAttribute(element, "BitmapID"));
         if (bitmap != m_bitmaps.end())
-            texts.bitmap = bitmap->second.get();
+            texts.bitmap = bitmap->second;
     }
     texts.name = ElementText(RequiredElement(element, "Name"), strictName);
     texts.description = OptionalText(element, "Descr");
@@ -390,7 +386,7 @@ void CUserCatalogImpl::CacheReader::ReadClassElements(XmlElement* language, cons
         if (!created)
             continue;
         if (texts->bitmap)
-            created->SetBitmap(texts->bitmap);
+            created->SetDeferredBitmap(texts->bitmap);
         created->SetDetails(texts->details.c_str());
         created->SetNotes(texts->notes.c_str());
     }
@@ -413,7 +409,7 @@ void CUserCatalogImpl::CacheReader::ReadPlainObjectClasses(XmlElement* language,
         (m_catalog.*add)(created.get());
         table[texts.id] = created.get();
         if (texts.bitmap)
-            created->SetBitmap(texts.bitmap);
+            created->SetDeferredBitmap(texts.bitmap);
     }
 }
 
@@ -432,7 +428,7 @@ void CUserCatalogImpl::CacheReader::ReadCategoryClasses(XmlElement* language)
         created->SetItems(items);
         m_catalog.AddCategoryClass(created.get());
         if (texts.bitmap)
-            created->SetBitmap(texts.bitmap);
+            created->SetDeferredBitmap(texts.bitmap);
     }
 }
 
@@ -491,7 +487,7 @@ void CUserCatalogImpl::CacheReader::Read(const std::string& cacheFileName)
     if (HasAttribute(language, "BitmapID")) {
         const auto bitmap = m_bitmaps.find(RequiredAttribute(language, "BitmapID"));
         if (bitmap != m_bitmaps.end())
-            m_catalog.SetBitmap(bitmap->second.get());
+            m_catalog.SetDeferredBitmap(bitmap->second);
     }
     BindModules(dom);
 

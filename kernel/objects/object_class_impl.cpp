@@ -18,3 +18,18 @@ HBITMAP LoadClassBitmap(std::uint32_t resourceID) { return LoadModuleBitmap(null
 void DeleteClassBitmap(HBITMAP bitmap) { DeleteBitmap(bitmap); }
 
 }  // namespace Qev::detail
+
+namespace Qev {
+
+CDeferredBitmap::~CDeferredBitmap() { DeleteBitmap(m_bitmap); }
+
+HBITMAP CDeferredBitmap::Get() const
+{
+    std::call_once(m_decoded, [this] {
+        m_bitmap = m_decode(m_stored);
+        std::string().swap(m_stored);
+    });
+    return m_bitmap;
+}
+
+}  // namespace Qev

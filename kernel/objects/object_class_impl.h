@@ -2,9 +2,12 @@
 // Class objects: the templates behind every kind of class a catalog offers.
 //
 // A class object owns its texts and its bitmap. It is filled by its catalog
-// while the catalog is built and is read-only afterwards, so it takes no lock;
-// the member collections of signed classes carry their own.
+// while the catalog is built and is read-only afterwards, so it takes no lock
+// (a deferred picture decodes under its own); the member collections of
+// signed classes carry their own.
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "kernel/objects/class_reference_impl.h"
@@ -24,6 +27,31 @@ void DeleteClassBitmap(HBITMAP bitmap);
 inline std::string TextOrEmpty(const char* text) { return text ? text : ""; }
 }  // namespace detail
 
+// A picture kept in the form it was stored in and decoded when it is first
+// asked for: a catalog names many more pictures than a session shows. Any
+// number of classes may share one; the first reader decodes it, on whichever
+// thread, and every reader then gets the same handle, which lives as long as
+// the object.
+class CDeferredBitmap {
+public:
+    // The handle of the stored form, or null when it does not decode.
+    using Decoder = HBITMAP (*)(const std::string& stored);
+
+    CDeferredBitmap(std::string stored, Decoder decode) : m_stored(std::move(stored)), m_decode(decode) {}
+    CDeferredBitmap(const CDeferredBitmap&) = delete;
+    CDeferredBitmap& operator=(const CDeferredBitmap&) = delete;
+    ~CDeferredBitmap();
+
+    // The decoded picture; null when the stored form does not decode.
+    HBITMAP Get() const;
+
+private:
+    mutable std::string m_stored;  // given back once decoded
+    Decoder m_decode;
+    mutable std::once_flag m_decoded;
+    mutable HBITMAP m_bitmap = nullptr;
+};
+
 template <class I>
 class CObjectClassImpl : public tqc::default_destroy<tqc::default_delete<tqc::reference_counted_class_impl<I>>> {
 public:
@@ -41,7 +69,14 @@ public:
     const char* GetID() const override { return m_id.c_str(); }
     const char* GetName() const override { return m_name.c_str(); }
     const char* GetDescription() const override { return m_description.c_str(); }
-    HBITMAP GetBitmap() const override { return m_bitmap; }
+    // A deferred picture that decodes stands before the class's own bitmap.
+    HBITMAP GetBitmap() const override
+    {
+        if (m_deferred)
+            if (HBITMAP decoded = m_deferred->Get())
+                return decoded;
+        return m_bitmap;
+    }
     ICatalog* GetCatalog() const override { return m_catalog; }
     const char* GetDetails() const override { return m_details.c_str(); }
     const char* GetNotes() const override { return m_notes.c_str(); }
@@ -57,9 +92,15 @@ public:
     // Loads the bitmap from this module's resources (null when it is missing).
     HBITMAP SetBitmap(std::uint32_t resourceID) { return ReplaceBitmap(detail::LoadClassBitmap(resourceID)); }
 
+    // Shows the picture once it decodes; until it is asked for, nothing of it
+    // is decoded. The class's own bitmap stays for a picture that does not
+    // decode; setting a bitmap replaces the deferred picture.
+    void SetDeferredBitmap(std::shared_ptr<const CDeferredBitmap> bitmap) { m_deferred = std::move(bitmap); }
+
 private:
     HBITMAP ReplaceBitmap(HBITMAP bitmap)
     {
+        m_deferred.reset();
         detail::DeleteClassBitmap(m_bitmap);
         m_bitmap = bitmap;
         return m_bitmap;
@@ -71,6 +112,7 @@ private:
     std::string m_details;
     std::string m_notes;
     HBITMAP m_bitmap = nullptr;
+    std::shared_ptr<const CDeferredBitmap> m_deferred;
     ICatalog* m_catalog;
 };
 

@@ -1,5 +1,11 @@
 #include "kernel/objects/object_class_impl.h"
 
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "kernel/objects/module_bitmaps.h"
@@ -60,6 +66,73 @@ TEST(ObjectClass, KeepsItsOwnCopyOfTheBitmap)
     Qev::DeleteBitmap(third);
     EXPECT_EQ(plain.SetBitmap(std::uint32_t{999}), nullptr);
     EXPECT_EQ(plain.GetBitmap(), nullptr);
+}
+
+// A decoder that counts its calls: "w x h" gives a picture of that size,
+// anything else none.
+int g_decodes = 0;
+HBITMAP DecodeSize(const std::string& stored)
+{
+    ++g_decodes;
+    int width = 0;
+    int height = 0;
+    if (std::sscanf(stored.c_str(), "%d x %d", &width, &height) != 2)
+        return nullptr;
+    return MakeBitmap(width, height);
+}
+
+TEST(ObjectClass, DeferredBitmapIsDecodedOnceWhenFirstAskedFor)
+{
+    g_decodes = 0;
+    auto shared = std::make_shared<const Qev::CDeferredBitmap>("5 x 7", &DecodeSize);
+    Qev::CPlainObjectClassImpl first(nullptr, "a", "A", "");
+    Qev::CSignedClassImpl second(nullptr, "b", "B", "");
+    first.SetDeferredBitmap(shared);
+    second.SetDeferredBitmap(shared);
+    EXPECT_EQ(g_decodes, 0);
+
+    // Asked for from several threads at once: one decoding, one handle.
+    std::vector<HBITMAP> seen(8);
+    std::vector<std::thread> readers;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        readers.emplace_back([&, i] { seen[i] = (i % 2 ? second.GetBitmap() : first.GetBitmap()); });
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(g_decodes, 1);
+    ASSERT_NE(seen[0], nullptr);
+    for (HBITMAP bitmap : seen)
+        EXPECT_EQ(bitmap, seen[0]);
+    EXPECT_EQ(seen[0]->picture.width(), 5);
+    EXPECT_EQ(seen[0]->picture.height(), 7);
+
+    // The picture outlives the table that made it while a class shows it.
+    shared.reset();
+    EXPECT_EQ(first.GetBitmap()->picture.width(), 5);
+    EXPECT_EQ(g_decodes, 1);
+
+    // Setting a bitmap replaces the deferred picture.
+    HBITMAP callers = MakeBitmap(2, 3);
+    EXPECT_EQ(first.SetBitmap(callers)->picture.width(), 2);
+    Qev::DeleteBitmap(callers);
+    EXPECT_EQ(first.GetBitmap()->picture.width(), 2);
+    EXPECT_EQ(second.GetBitmap()->picture.width(), 5);
+}
+
+TEST(ObjectClass, DeferredBitmapThatDoesNotDecodeLeavesTheClassOwn)
+{
+    g_decodes = 0;
+    Qev::CPlainObjectClassImpl plain(nullptr, "a", "A", "");
+    HBITMAP callers = MakeBitmap(3, 3);
+    HBITMAP own = plain.SetBitmap(callers);
+    Qev::DeleteBitmap(callers);
+    plain.SetDeferredBitmap(std::make_shared<const Qev::CDeferredBitmap>("not a size", &DecodeSize));
+    EXPECT_EQ(plain.GetBitmap(), own);
+    EXPECT_EQ(plain.GetBitmap(), own);
+    EXPECT_EQ(g_decodes, 1);
+
+    Qev::CPlainObjectClassImpl bare(nullptr, "b", "B", "");
+    bare.SetDeferredBitmap(std::make_shared<const Qev::CDeferredBitmap>("", &DecodeSize));
+    EXPECT_EQ(bare.GetBitmap(), nullptr);
 }
 
 TEST(ObjectClass, SignedClassStartsUnsigned)
