@@ -64,12 +64,31 @@ public:
     StringTable& operator=(const StringTable&) = delete;
 };
 
-// The icons and their table, registered while the module is loaded.
+// The icons and their table, registered while the module is loaded. A
+// module's icons are drawn when its resources are first looked for: a
+// session that shows none of its pictures never draws them.
 class IconResources {
 public:
-    explicit IconResources(std::span<const ModuleIcon> icons)
+    explicit IconResources(std::span<const ModuleIcon> icons) : m_icons(icons)
     {
-        for (const ModuleIcon& icon : icons) {
+        s_registered = this;
+        tqc::RegisterModuleResourcesOnFirstUse(GetModuleInstance(), &IconResources::Make);
+    }
+    ~IconResources()
+    {
+        tqc::UnregisterModuleResources(GetModuleInstance());
+        s_registered = nullptr;
+    }
+    IconResources(const IconResources&) = delete;
+    IconResources& operator=(const IconResources&) = delete;
+
+private:
+    // Called once, under the resource registry's lock.
+    static const tqc::ModuleResourceTable* Make() { return s_registered ? &s_registered->Draw() : nullptr; }
+
+    const tqc::ModuleResourceTable& Draw()
+    {
+        for (const ModuleIcon& icon : m_icons) {
             m_bitmaps.push_back(MakeIconBitmap(icon));
             m_names.push_back("#" + std::to_string(icon.resourceID));
         }
@@ -77,13 +96,11 @@ public:
             m_data.push_back({m_names[i].c_str(), kBitmapResourceType, m_bitmaps[i].data(),
                               static_cast<std::uint32_t>(m_bitmaps[i].size())});
         m_table = {m_data.data(), m_data.size(), nullptr, 0};
-        tqc::RegisterModuleResources(GetModuleInstance(), &m_table);
+        return m_table;
     }
-    ~IconResources() { tqc::UnregisterModuleResources(GetModuleInstance()); }
-    IconResources(const IconResources&) = delete;
-    IconResources& operator=(const IconResources&) = delete;
 
-private:
+    static inline IconResources* s_registered = nullptr;  // this module's
+    std::span<const ModuleIcon> m_icons;
     std::vector<std::vector<std::uint8_t>> m_bitmaps;
     std::vector<std::string> m_names;
     std::vector<tqc::ResourceData> m_data;

@@ -1,7 +1,7 @@
 #pragma once
-// A catalog module's own resources, made when the module starts: its string
-// table and the icons of its classes (device-independent bitmaps), registered
-// under the module's handle.
+// A catalog module's own resources, registered under the module's handle when
+// the module starts: its string table and the icons of its classes
+// (device-independent bitmaps, drawn when they are first looked for).
 //
 // Both are held by statics made at start-up, so that they go before the
 // registries they are in (which are made during their first registration), at
@@ -48,8 +48,10 @@ inline constexpr std::array<std::uint8_t, 3> kTeal = {0xC0, 0xC0, 0x50};
 // Registers the lookup as the module's string table, once per module.
 void RegisterModuleStringTable(tqc::StringTableLookup lookup);
 
-// Builds the icons and registers them as the module's bitmap resources, once
-// per module; the table must hold every bitmap the module has.
+// Registers the icons as the module's bitmap resources, once per module; they
+// are drawn when the module's resources are first looked for. The table must
+// hold every bitmap the module has and stay while the module is loaded (a
+// static table).
 void RegisterModuleIcons(std::span<const ModuleIcon> icons);
 
 // The icon as a bitmap resource: a 40-byte info header (no compression,

@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 
 #include "common/base/win32.h"
 #include "common/files/files.h"
@@ -17,9 +18,15 @@ namespace {
 
 constexpr DWORD kResourceNotFound = 1814;  // ERROR_RESOURCE_NAME_NOT_FOUND
 
+// A module's tables, or the maker of its tables until they are first looked for.
+struct Registration {
+    const ModuleResourceTable* table = nullptr;
+    const ModuleResourceTable* (*make)() = nullptr;
+};
+
 struct Registry {
     std::mutex lock;
-    std::map<ModuleHandle, const ModuleResourceTable*> tables;
+    std::map<ModuleHandle, Registration> tables;
 };
 
 Registry& GetRegistry()
@@ -33,7 +40,12 @@ const ModuleResourceTable* FindTable(ModuleHandle module)
     Registry& registry = GetRegistry();
     const std::lock_guard<std::mutex> guard(registry.lock);
     const auto it = registry.tables.find(module);
-    return it == registry.tables.end() ? nullptr : it->second;
+    if (it == registry.tables.end())
+        return nullptr;
+    Registration& registration = it->second;
+    if (registration.make)
+        registration.table = std::exchange(registration.make, nullptr)();
+    return registration.table;
 }
 
 bool SameName(const char* a, const char* b) noexcept
@@ -51,7 +63,18 @@ void RegisterModuleResources(ModuleHandle module, const ModuleResourceTable* tab
     }
     Registry& registry = GetRegistry();
     const std::lock_guard<std::mutex> guard(registry.lock);
-    registry.tables[module] = table;
+    registry.tables[module] = Registration{table, nullptr};
+}
+
+void RegisterModuleResourcesOnFirstUse(ModuleHandle module, const ModuleResourceTable* (*make)())
+{
+    if (!make) {
+        UnregisterModuleResources(module);
+        return;
+    }
+    Registry& registry = GetRegistry();
+    const std::lock_guard<std::mutex> guard(registry.lock);
+    registry.tables[module] = Registration{nullptr, make};
 }
 
 void UnregisterModuleResources(ModuleHandle module)

@@ -43,6 +43,11 @@ inline constexpr std::uint16_t kAnyTranslation = 0xFFFF;
 // Registers (or replaces) the tables of a module; they must outlive the
 // registration. A null table unregisters the module.
 void RegisterModuleResources(ModuleHandle module, const ModuleResourceTable* table);
+// Registers (or replaces) the tables of a module that are made when its
+// resources are first looked for: `make` is called once, on the first lookup of
+// any thread, under the registry's lock (it must not call these functions),
+// and gives the tables (null: none), which must outlive the registration.
+void RegisterModuleResourcesOnFirstUse(ModuleHandle module, const ModuleResourceTable* (*make)());
 void UnregisterModuleResources(ModuleHandle module);
 
 // The bytes of a resource; false when the module has no such resource or it is

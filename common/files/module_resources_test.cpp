@@ -89,6 +89,58 @@ TEST_F(ModuleResourcesTest, ProductVersionComesFromTheMatchingTranslation)
     EXPECT_EQ(tqc::GetProductVersion(0xFFFF, 0xFFFF, nullptr), "");
 }
 
+// A maker of the tables above that counts its calls.
+int g_makes = 0;
+const tqc::ModuleResourceTable* MakeTable()
+{
+    ++g_makes;
+    return &kTable;
+}
+const tqc::ModuleResourceTable* MakeNothing()
+{
+    ++g_makes;
+    return nullptr;
+}
+
+TEST(ModuleResourcesOnFirstUse, TablesAreMadeOnceAtTheFirstLookup)
+{
+    g_makes = 0;
+    tqc::RegisterModuleResourcesOnFirstUse(kModule, &MakeTable);
+    EXPECT_EQ(g_makes, 0);
+    const void* data = nullptr;
+    std::uint32_t size = 0;
+    ASSERT_TRUE(tqc::LoadResourceData(kModule, "#101", "BINARY", data, &size));
+    EXPECT_EQ(data, kBlob);
+    EXPECT_EQ(size, sizeof kBlob);
+    EXPECT_EQ(tqc::GetProductVersion(1040, 1200, kModule), "5.6.0");
+    EXPECT_FALSE(tqc::LoadResourceData(kModule, "#102", "BINARY", data));
+    EXPECT_EQ(g_makes, 1);
+    tqc::UnregisterModuleResources(kModule);
+    EXPECT_FALSE(tqc::LoadResourceData(kModule, "#101", "BINARY", data));
+    EXPECT_EQ(g_makes, 1);
+
+    // A module unregistered before anything is looked for never makes them;
+    // a maker that gives none leaves the module without resources.
+    tqc::RegisterModuleResourcesOnFirstUse(kModule, &MakeTable);
+    tqc::UnregisterModuleResources(kModule);
+    EXPECT_FALSE(tqc::LoadResourceData(kModule, "#101", "BINARY", data));
+    EXPECT_EQ(g_makes, 1);
+    tqc::RegisterModuleResourcesOnFirstUse(kModule, &MakeNothing);
+    EXPECT_FALSE(tqc::LoadResourceData(kModule, "#101", "BINARY", data));
+    EXPECT_EQ(tqc::GetProductVersion(0xFFFF, 0xFFFF, kModule), "");
+    EXPECT_EQ(g_makes, 2);
+
+    // Tables registered at once replace the maker, and the other way round.
+    tqc::RegisterModuleResourcesOnFirstUse(kModule, &MakeTable);
+    tqc::RegisterModuleResources(kModule, &kTable);
+    EXPECT_TRUE(tqc::LoadResourceData(kModule, "#101", "BINARY", data));
+    EXPECT_EQ(g_makes, 2);
+    tqc::RegisterModuleResourcesOnFirstUse(kModule, &MakeNothing);
+    EXPECT_FALSE(tqc::LoadResourceData(kModule, "#101", "BINARY", data));
+    EXPECT_EQ(g_makes, 3);
+    tqc::UnregisterModuleResources(kModule);
+}
+
 TEST(ModuleFiles, TheProgramsFileAndFolder)
 {
     char self[PATH_MAX] = {};
