@@ -12,6 +12,7 @@
 #include "kernel/patch/patch_impl.h"
 #include "kernel/patch/patch_model_support.h"
 #include "kernel/patch/profiling_statistics.h"
+#include "kernel/objects/remembered_cast.h"
 
 namespace Qev {
 
@@ -20,14 +21,14 @@ namespace {
 template <class T, class S>
 T* RuntimePinOf(S* signature)
 {
-    return CheckCastResult(dynamic_cast<T*>(signature->GetPin()));
+    return CheckCastResult(remembered_cast<T>(signature->GetPin()));
 }
 
 template <class... Kinds>
 IPatchLinkage* LinkageOf(IBlockPin* pin)
 {
     IPatchLinkage* linkage = nullptr;
-    static_cast<void>(((linkage = dynamic_cast<CBlockPinImpl<Kinds>*>(pin)
+    static_cast<void>(((linkage = remembered_cast<CBlockPinImpl<Kinds>>(pin)
                                       ? static_cast<CBlockPinImpl<Kinds>*>(pin)->GetPatch()
                                       : nullptr) ||
                        ...));
@@ -54,7 +55,7 @@ IDatatype* NewOutputDatatype(IKernelServices* services, const IObjectClass* data
 CPatchImpl* PatchOf(IBlockPin* pin)
 {
     IPatchLinkage* linkage = LinkageOf<IInputPin, IOutputPin, ISyncInPin, ISyncOutPin>(pin);
-    return linkage ? dynamic_cast<CPatchImpl*>(linkage) : nullptr;
+    return linkage ? remembered_cast<CPatchImpl>(linkage) : nullptr;
 }
 
 // Same init info, or neither has one.
@@ -72,7 +73,7 @@ bool SameInitInfo(IDatatype& source, IDatatype* target)
 CBlockRunState::CBlockRunState(IBlockOperations& block, CBlockSchedulingInfoImpl& info,
                                IConverterChainFactory* converters, ReportFunction report, IRunStateTable* table)
     : m_block(block),
-      m_signature(*CheckCastResult(dynamic_cast<IBlockSignatureOperations*>(block.GetSignature()))),
+      m_signature(*CheckCastResult(remembered_cast<IBlockSignatureOperations>(block.GetSignature()))),
       m_exactSignature(ExactBlockSignature(&m_signature)),
       m_info(info),
       m_converters(converters),
@@ -88,7 +89,7 @@ void CBlockRunState::PrepareInit()
     m_inputs.clear();
     IPinSignatureCollection<IInputPinSignature>* inputs = m_signature.GetInputs();
     for (std::int32_t i = 0; i < inputs->GetCount(); ++i) {
-        auto* input = CheckCastResult(dynamic_cast<CInputPinSignatureImpl*>(inputs->GetAt(i)));
+        auto* input = CheckCastResult(remembered_cast<CInputPinSignatureImpl>(inputs->GetAt(i)));
         m_inputs.push_back(input);
         // A run starts with no new data on any input, whatever the last run left.
         RuntimePinOf<CBlockInputPinImpl>(input)->SetChanged(false);
@@ -96,7 +97,7 @@ void CBlockRunState::PrepareInit()
     }
     IPinSignatureCollection<IOutputPinSignature>* outputs = m_signature.GetOutputs();
     for (std::int32_t i = 0; i < outputs->GetCount(); ++i)
-        PrepareOutput(*CheckCastResult(dynamic_cast<COutputPinSignatureImpl*>(outputs->GetAt(i))));
+        PrepareOutput(*CheckCastResult(remembered_cast<COutputPinSignatureImpl>(outputs->GetAt(i))));
 }
 
 void CBlockRunState::RememberGenericOutputs()
@@ -105,7 +106,7 @@ void CBlockRunState::RememberGenericOutputs()
     IKernelServices* services = m_block.GetKernelServices();
     IPinSignatureCollection<IOutputPinSignature>* outputs = m_signature.GetOutputs();
     for (std::int32_t i = 0; i < outputs->GetCount(); ++i) {
-        auto* output = CheckCastResult(dynamic_cast<COutputPinSignatureImpl*>(outputs->GetAt(i)));
+        auto* output = CheckCastResult(remembered_cast<COutputPinSignatureImpl>(outputs->GetAt(i)));
         const IObjectClass* declared = output->GetDatatypeClass();
         if (!output->HasInPlaceId() && IsGenericClass(services, declared))
             m_genericOutputs.push_back({TextOrEmpty(output->GetID()), CatalogIDOf(services, declared),
@@ -123,13 +124,13 @@ void CBlockRunState::RestoreGenericOutputs()
 void CBlockRunState::ResolveInputSource(CInputPinSignatureImpl& input)
 {
     CPatchImpl* patch = PatchOf(input.GetPin());
-    auto* source = patch ? dynamic_cast<IBlockPin*>(patch->GetFeedingPin(input.GetPin())) : nullptr;
+    auto* source = patch ? remembered_cast<IBlockPin>(patch->GetFeedingPin(input.GetPin())) : nullptr;
     if (!source) {
         if (input.IsRequired())
             m_report(&m_block, engine_messages::Text(engine_messages::kRequiredInputMissing), kError);
         return;
     }
-    auto* sourceOutput = dynamic_cast<COutputPinSignatureImpl*>(source->GetPinSignature());
+    auto* sourceOutput = remembered_cast<COutputPinSignatureImpl>(source->GetPinSignature());
     if (sourceOutput && NeedsClone(input.GetDatatype(), sourceOutput)) {
         if (CBlockRunState* sourceState = m_table->RunStateOf(sourceOutput->GetOwnerBlock()))
             if (IDatatype* clone = sourceState->CloneOutput(sourceOutput))
@@ -202,7 +203,7 @@ void CBlockRunState::InitLinks()
     IPinSignatureCollection<IOutputPinSignature>* outputs = m_signature.GetOutputs();
     for (std::int32_t i = 0; i < outputs->GetCount(); ++i) {
         OutputRecord record;
-        record.signature = CheckCastResult(dynamic_cast<COutputPinSignatureImpl*>(outputs->GetAt(i)));
+        record.signature = CheckCastResult(remembered_cast<COutputPinSignatureImpl>(outputs->GetAt(i)));
         record.pin = RuntimePinOf<CBlockOutputPinImpl>(record.signature);
         if (record.signature->HasInPlaceId())
         {
@@ -229,7 +230,7 @@ void CBlockRunState::InitLinks()
     IBlockPin* syncOut = syncOutSignature ? syncOutSignature->GetPin() : nullptr;
     if (CPatchImpl* patch = syncOut ? PatchOf(syncOut) : nullptr) {
         for (IPin* pin : patch->GetLinkedPins(syncOut, false))
-            if (auto* syncIn = dynamic_cast<CBlockSyncInPinImpl*>(pin))
+            if (auto* syncIn = remembered_cast<CBlockSyncInPinImpl>(pin))
                 m_syncOutTargets.push_back(syncIn);
     }
 }
@@ -251,20 +252,20 @@ void CBlockRunState::InitOutputLinks(OutputRecord& record)
         return;
     IKernelServices* services = m_block.GetKernelServices();
     for (IPin* pin : patch->GetLinkedPins(record.pin, false)) {
-        if (auto* syncIn = dynamic_cast<CBlockSyncInPinImpl*>(pin)) {
+        if (auto* syncIn = remembered_cast<CBlockSyncInPinImpl>(pin)) {
             record.Rare().linkedSyncIns.push_back(syncIn);
             continue;
         }
-        if (auto* parameterPin = dynamic_cast<CBlockParameterPinImpl*>(pin)) {
+        if (auto* parameterPin = remembered_cast<CBlockParameterPinImpl>(pin)) {
             auto* parameter =
-                CheckCastResult(dynamic_cast<CParameterPinSignatureImpl*>(parameterPin->GetPinSignature()));
+                CheckCastResult(remembered_cast<CParameterPinSignatureImpl>(parameterPin->GetPinSignature()));
             record.Rare().feeds.push_back(MakeParameterFeed(*datatype, *parameter));
             continue;
         }
-        auto* inputPin = dynamic_cast<CBlockInputPinImpl*>(pin);
+        auto* inputPin = remembered_cast<CBlockInputPinImpl>(pin);
         if (!inputPin)
             continue;
-        auto* input = CheckCastResult(dynamic_cast<CInputPinSignatureImpl*>(inputPin->GetPinSignature()));
+        auto* input = CheckCastResult(remembered_cast<CInputPinSignatureImpl>(inputPin->GetPinSignature()));
         record.linkedInputs.push_back(inputPin);
         record.linkedInputSignatures.push_back(input);
         const IObjectClass* target = ConversionTarget(*datatype, *input);
@@ -293,7 +294,7 @@ namespace {
 
 bool ProvidesAll(const IObjectClass* objectClass, const IObjectClassReferenceCollection& required)
 {
-    const auto* datatypeClass = dynamic_cast<const IDatatypeClass*>(objectClass);
+    const auto* datatypeClass = remembered_cast<const IDatatypeClass>(objectClass);
     return datatypeClass && datatypeClass->GetInterfaces() && datatypeClass->GetInterfaces()->ContainsAll(&required);
 }
 
@@ -324,8 +325,8 @@ CBlockRunState::ParameterFeed CBlockRunState::MakeParameterFeed(IDatatype& sourc
 {
     ParameterFeed feed;
     feed.targetBlock = parameter.GetOwnerBlock();
-    auto* target = CheckCastResult(dynamic_cast<IBlockOperations*>(feed.targetBlock));
-    feed.targetInfo = CheckCastResult(dynamic_cast<CBlockSchedulingInfoImpl*>(target->GetSchedulingInfo()));
+    auto* target = CheckCastResult(remembered_cast<IBlockOperations>(feed.targetBlock));
+    feed.targetInfo = CheckCastResult(remembered_cast<CBlockSchedulingInfoImpl>(target->GetSchedulingInfo()));
     feed.parameter = &parameter;
     const IObjectClass* targetClass = parameter.GetDatatypeClass();
     if (NeedsConversion(source, targetClass)) {
@@ -542,7 +543,7 @@ void CBlockRunState::FindProfilingEntries()
     IPatchModelProfiler* profiler = PatchModelServices(m_block.GetKernelServices()).GetProfiler();
     // Only the statistics are timed into: a profiler that keeps them without
     // their infos is not made to make the infos.
-    auto* source = dynamic_cast<IProfilingStatisticsSource*>(profiler);
+    auto* source = remembered_cast<IProfilingStatisticsSource>(profiler);
     for (std::int32_t phase = 0; phase < profiling::kBlockPhaseCount; ++phase) {
         for (int user = 0; user < 2; ++user) {
             const char* className = profiling::kClasses[user];

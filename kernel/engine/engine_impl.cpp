@@ -14,6 +14,7 @@
 #include "kernel/patch/patch_model_support.h"
 #include "kernel/patch/pin_signature_impl.h"
 #include "kernel/patch/profiling_names.h"
+#include "kernel/objects/remembered_cast.h"
 #include "qev/ICatalog.h"
 #include "qev/IObjectClass.h"
 #include "qev/ISubpatchPinBlocks.h"
@@ -51,7 +52,7 @@ CEngineImpl::CEngineImpl(const CEngineEnvironment& environment)
                     environment.converters)
 {
     IEventDispatcher* dispatcher = PatchModelServices(environment.services).GetEventDispatcher();
-    m_eventSourceParent = dynamic_cast<IEventSource*>(dispatcher);
+    m_eventSourceParent = remembered_cast<IEventSource>(dispatcher);
     if (m_environment.flushNotifications) {
         Runner().SetPassEndHook([this](TIME current) {
             if (!Runner().IsNested())
@@ -120,7 +121,7 @@ void PropagateParametersBeforeInit(CPatchImpl& patch)
 {
     IObjectCollection<IBlock>* blocks = patch.GetBlocks();
     for (std::int32_t i = 0; i < blocks->GetCount(); ++i)
-        if (auto* pin = dynamic_cast<ISubpatchParameterPropagation*>(blocks->GetAt(i)); pin && pin->GetSetParamsBeforeInit())
+        if (auto* pin = remembered_cast<ISubpatchParameterPropagation>(blocks->GetAt(i)); pin && pin->GetSetParamsBeforeInit())
             pin->PropagateBeforeInit();
 }
 
@@ -134,7 +135,7 @@ bool CEngineImpl::InitializePhase(IPatch* patch, IClock* clock, ERunLevel runLev
             throw CLogicExceptionImpl(messages::kAlreadyInitialized);
         if (!patch)
             throw CLogicExceptionImpl(messages::kNullPatch);
-        m_patch.reset(CheckCastResult(dynamic_cast<CPatchImpl*>(patch)));
+        m_patch.reset(CheckCastResult(remembered_cast<CPatchImpl>(patch)));
         Log(messages::Fill(messages::kInitializing, PatchName(), std::to_string(runLevel)));
         CreateProfilingInfos();
         const profiling_scope profiling(Profiling(profiling::kInit), 0);
@@ -361,7 +362,7 @@ void CEngineImpl::SetEngineRunning(bool running) const
 void CEngineImpl::SetBlockParameterValue(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
                                          IPatchModelEvents::IParameterValueChangedCallback* originator)
 {
-    auto* operations = CheckCastResult(dynamic_cast<IBlockOperations*>(block));
+    auto* operations = CheckCastResult(remembered_cast<IBlockOperations>(block));
     const counted<IBlockOperations> heldBlock(operations);
     const counted<IDatatype> heldValue(value);
     Runner().QueueDeferredCall(block, [this, heldBlock, parameter, heldValue, originator] {
@@ -373,7 +374,7 @@ void CEngineImpl::SetBlockParameterValue(IBlock* block, IParameterPinSignature* 
 void CEngineImpl::FireParameterChanged(IBlock* block, IParameterPinSignature* parameter,
                                        IPatchModelEvents::IParameterValueChangedCallback* originator) const
 {
-    auto* events = dynamic_cast<IPatchModelEvents*>(PatchModelServices(m_environment.services).GetEventDispatcher());
+    auto* events = remembered_cast<IPatchModelEvents>(PatchModelServices(m_environment.services).GetEventDispatcher());
     if (events)
         events->FireParameterValueChanged(block, parameter, parameter->GetDatatype(), originator);
 }
@@ -392,7 +393,7 @@ void CEngineImpl::PostParameterChanges(const std::vector<ParameterChange>& chang
     std::vector<std::pair<IBlock*, std::function<void()>>> calls;
     calls.reserve(changes.size());
     for (const ParameterChange& change : changes) {
-        const counted<IBlockOperations> heldBlock(CheckCastResult(dynamic_cast<IBlockOperations*>(change.block)));
+        const counted<IBlockOperations> heldBlock(CheckCastResult(remembered_cast<IBlockOperations>(change.block)));
         const counted<IDatatype> heldValue(change.value);
         IParameterPinSignature* parameter = change.parameter;
         calls.emplace_back(change.block, [this, heldBlock, parameter, heldValue] {
@@ -410,8 +411,8 @@ bool CEngineImpl::ExecuteCommand(ICommand* command)
     try {
         if (!command || command->GetCommandType() != COMMAND_SET_PARAMETER)
             return false;
-        auto* setParameter = CheckCastResult(dynamic_cast<ISetParamCommand*>(command));
-        auto* parameter = dynamic_cast<CParameterPinSignatureImpl*>(setParameter->GetParameterSignature());
+        auto* setParameter = CheckCastResult(remembered_cast<ISetParamCommand>(command));
+        auto* parameter = remembered_cast<CParameterPinSignatureImpl>(setParameter->GetParameterSignature());
         if (!parameter || !parameter->GetOwnerBlock() || !setParameter->GetValue())
             return false;
         SetBlockParameterValue(parameter->GetOwnerBlock(), parameter, setParameter->GetValue(), nullptr);

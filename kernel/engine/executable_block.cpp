@@ -7,6 +7,7 @@
 #include "kernel/objects/profiling.h"
 #include "kernel/patch/block_impl_base.h"
 #include "kernel/patch/patch_model_support.h"
+#include "kernel/objects/remembered_cast.h"
 #include "qev/IEngineServices.h"
 
 namespace Qev {
@@ -16,8 +17,8 @@ CExecutableBlock::CExecutableBlock(ISchedulingEngine* engine, IEngineServices* s
                                    IConverterChainFactory* converters, IRunStateTable* table)
     : m_engine(engine),
       m_services(services),
-      m_block(CheckCastResult(dynamic_cast<IBlockOperations*>(block))),
-      m_info(CheckCastResult(dynamic_cast<CBlockSchedulingInfoImpl*>(m_block->GetSchedulingInfo()))),
+      m_block(CheckCastResult(remembered_cast<IBlockOperations>(block))),
+      m_info(CheckCastResult(remembered_cast<CBlockSchedulingInfoImpl>(m_block->GetSchedulingInfo()))),
       m_report(std::move(report)),
       m_applyDeferred(std::move(applyDeferred)),
       m_state(*m_block, *m_info, converters, m_report, table)

@@ -7,6 +7,7 @@
 #include "kernel/patch/block_signature_impl.h"
 #include "kernel/patch/patch_impl.h"
 #include "kernel/patch/patch_model_support.h"
+#include "kernel/objects/remembered_cast.h"
 #include "qev/IBlockOperations.h"
 #include "qev/IBlockSchedulingInfo.h"
 #include "qev/IPinSignatures.h"
@@ -17,11 +18,11 @@ namespace {
 
 IPin* AsPin(CompilationGraph::Pin pin) { return static_cast<IPin*>(const_cast<void*>(pin)); }
 
-IBlockOperations& Operations(IBlock* block) { return *CheckCastResult(dynamic_cast<IBlockOperations*>(block)); }
+IBlockOperations& Operations(IBlock* block) { return *CheckCastResult(remembered_cast<IBlockOperations>(block)); }
 
 CBlockSignatureImpl& Signature(IBlock* block)
 {
-    return *CheckCastResult(dynamic_cast<CBlockSignatureImpl*>(Operations(block).GetSignature()));
+    return *CheckCastResult(remembered_cast<CBlockSignatureImpl>(Operations(block).GetSignature()));
 }
 
 template <class Collection>
@@ -180,7 +181,7 @@ bool CPatchCompilationGraph::IsSource(Pin pin)
             return known->second.kind == PinKind::Output || known->second.kind == PinKind::SyncOut;
     }
     IPin* asked = AsPin(pin);
-    return dynamic_cast<IOutputPin*>(asked) || dynamic_cast<ISyncOutPin*>(asked);
+    return remembered_cast<IOutputPin>(asked) || remembered_cast<ISyncOutPin>(asked);
 }
 
 CompilationGraph::PinInfo CPatchCompilationGraph::Describe(Pin pin)
@@ -194,22 +195,22 @@ CompilationGraph::PinInfo CPatchCompilationGraph::AskDescribe(Pin pin)
 {
     PinInfo info;
     IPin* described = AsPin(pin);
-    auto* blockPin = dynamic_cast<IBlockPin*>(described);
+    auto* blockPin = remembered_cast<IBlockPin>(described);
     if (!blockPin)
         return info;
     info.owner = blockPin->GetBlock();
-    if (dynamic_cast<IInputPin*>(described)) {
+    if (remembered_cast<IInputPin>(described)) {
         info.kind = PinKind::Input;
-        auto* signature = CheckCastResult(dynamic_cast<IInputPinSignature*>(blockPin->GetPinSignature()));
+        auto* signature = CheckCastResult(remembered_cast<IInputPinSignature>(blockPin->GetPinSignature()));
         info.requiredForInitialization = signature->IsRequiredForInitialization();
         info.requiredForExecution = signature->IsRequiredForExecution();
-    } else if (dynamic_cast<IOutputPin*>(described)) {
+    } else if (remembered_cast<IOutputPin>(described)) {
         info.kind = PinKind::Output;
-    } else if (dynamic_cast<IParameterPin*>(described)) {
+    } else if (remembered_cast<IParameterPin>(described)) {
         info.kind = PinKind::Parameter;
-    } else if (dynamic_cast<ISyncInPin*>(described)) {
+    } else if (remembered_cast<ISyncInPin>(described)) {
         info.kind = PinKind::SyncIn;
-    } else if (dynamic_cast<ISyncOutPin*>(described)) {
+    } else if (remembered_cast<ISyncOutPin>(described)) {
         info.kind = PinKind::SyncOut;
     }
     return info;

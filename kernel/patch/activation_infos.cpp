@@ -10,6 +10,7 @@
 #include "kernel/patch/patch_messages.h"
 #include "kernel/patch/patch_model_support.h"
 #include "kernel/patch/scheduling_info_impl.h"
+#include "kernel/objects/remembered_cast.h"
 
 namespace Qev {
 
@@ -300,8 +301,8 @@ void CEventBasedActivationInfoImpl::ResolveInputs()
     m_pins.clear();
     if (!m_owner->IsAttached())
         return;
-    auto* block = dynamic_cast<IBlockOperations*>(m_owner->GetBlock());
-    auto* signature = block ? dynamic_cast<IBlockSignatureOperations*>(block->GetSignature()) : nullptr;
+    auto* block = remembered_cast<IBlockOperations>(m_owner->GetBlock());
+    auto* signature = block ? remembered_cast<IBlockSignatureOperations>(block->GetSignature()) : nullptr;
     if (!signature)
         return;
     IPinSignatureCollection<IInputPinSignature>* inputs = signature->GetInputs();
@@ -309,7 +310,7 @@ void CEventBasedActivationInfoImpl::ResolveInputs()
         if (!inputs->Contains(id.c_str()))
             continue;
         IBlockPin* pin = inputs->GetItem(id.c_str())->GetPin();
-        m_pins.push_back(CheckCastResult(dynamic_cast<CBlockInputPinImpl*>(pin)));
+        m_pins.push_back(CheckCastResult(remembered_cast<CBlockInputPinImpl>(pin)));
     }
 }
 

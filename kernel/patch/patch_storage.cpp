@@ -15,7 +15,7 @@ std::string StorageCall(const char* operation, const char* pathname, const char*
            TextOrEmpty(catalogID) + "\", patchStorageClassId_ = \"" + TextOrEmpty(classID) + "\" )";
 }
 
-IBlockOperations* OperationsOf(IBlock* block) { return CheckCastResult(dynamic_cast<IBlockOperations*>(block)); }
+IBlockOperations* OperationsOf(IBlock* block) { return CheckCastResult(remembered_cast<IBlockOperations>(block)); }
 
 }  // namespace
 
@@ -172,14 +172,14 @@ void CPatchImpl::FreeBinaryBuffer(void* buffer, std::int32_t size, const char* s
 
 void CPatchImpl::RememberPatchStorage(IPatchStorage* storage)
 {
-    const auto* storageClass = dynamic_cast<const IPatchStorageClass*>(storage->GetClass());
+    const auto* storageClass = remembered_cast<const IPatchStorageClass>(storage->GetClass());
     if (storageClass && storageClass->CanLoad() && storageClass->CanSave()) {
         m_storageCatalogID = CatalogIDOf(GetKernelServices(), storageClass);
         m_storageClassID = TextOrEmpty(storageClass->GetID());
     }
     for (std::int32_t i = 0; i < m_blocks->GetCount(); ++i)
-        if (auto* subpatch = dynamic_cast<ISubpatchBlockOperations*>(m_blocks->GetAt(i)))
-            if (auto* inner = dynamic_cast<CPatchImpl*>(subpatch->GetInnerPatch()))
+        if (auto* subpatch = remembered_cast<ISubpatchBlockOperations>(m_blocks->GetAt(i)))
+            if (auto* inner = remembered_cast<CPatchImpl>(subpatch->GetInnerPatch()))
                 inner->RememberPatchStorage(storage);
 }
 
@@ -191,7 +191,7 @@ void CPatchImpl::ApplyStandardParameters(IPatchObjectCollection* filter)
             CheckCastResult(remembered_cast<CBlockSignatureImpl>(OperationsOf(block)->GetSignature()))
                 ->ApplySchedulingParameters();
         if (auto* subpatch = remembered_cast<ISubpatchBlockOperations>(block))
-            if (auto* inner = dynamic_cast<CPatchImpl*>(subpatch->GetInnerPatch()))
+            if (auto* inner = remembered_cast<CPatchImpl>(subpatch->GetInnerPatch()))
                 inner->ApplyStandardParameters(filter);
     }
 }

@@ -8,6 +8,7 @@
 #include "kernel/patch/pass_kinds.h"
 #include "kernel/patch/patch_messages.h"
 #include "kernel/patch/patch_model_support.h"
+#include "kernel/objects/remembered_cast.h"
 #include "qev/IScalarDatatypes.h"
 
 namespace Qev {
@@ -16,8 +17,8 @@ namespace {
 
 IBlockSignatureOperations* SignatureOf(IBlock* block)
 {
-    auto* operations = dynamic_cast<IBlockOperations*>(block);
-    return operations ? dynamic_cast<IBlockSignatureOperations*>(operations->GetSignature()) : nullptr;
+    auto* operations = remembered_cast<IBlockOperations>(block);
+    return operations ? remembered_cast<IBlockSignatureOperations>(operations->GetSignature()) : nullptr;
 }
 
 template <class V, class P>
@@ -26,11 +27,11 @@ bool ReadValue(P* parameter, V& value)
     if (!parameter)
         return false;
     IDatatype* datatype = parameter->GetDatatype();
-    if (auto* boolean = dynamic_cast<IBool*>(datatype)) {
+    if (auto* boolean = remembered_cast<IBool>(datatype)) {
         value = static_cast<V>(boolean->GetValue());
         return true;
     }
-    if (auto* integer = dynamic_cast<IInt*>(datatype)) {
+    if (auto* integer = remembered_cast<IInt>(datatype)) {
         value = static_cast<V>(integer->GetValue());
         return true;
     }
@@ -39,7 +40,7 @@ bool ReadValue(P* parameter, V& value)
 
 IPatchModelEvents* EventsOf(IKernelServices* services)
 {
-    return dynamic_cast<IPatchModelEvents*>(PatchModelServices(services).GetEventDispatcher());
+    return remembered_cast<IPatchModelEvents>(PatchModelServices(services).GetEventDispatcher());
 }
 
 }  // namespace
@@ -48,7 +49,7 @@ CBlockSchedulingInfoImpl::CBlockSchedulingInfoImpl(IKernelServices* services, IB
     : m_block(block),
       m_services(services),
       m_eventInfo(new CEventBasedActivationInfoImpl(this)),
-      m_isSubpatch(dynamic_cast<ISubpatchBlock*>(block) != nullptr)
+      m_isSubpatch(remembered_cast<ISubpatchBlock>(block) != nullptr)
 {
     if (IBlockSignatureOperations* signature = SignatureOf(block)) {
         // The kernel's signature gives the values it holds without making the
@@ -201,10 +202,10 @@ void CBlockSchedulingInfoImpl::UpdateEffectiveSyncInMode()
     // links), or have made it since the engine came.
     bool hasSyncIn = m_syncInPin != nullptr;
     if (!hasSyncIn)
-        if (const auto* holder = dynamic_cast<const CBlockSignatureImpl*>(SignatureOf(m_block))) {
+        if (const auto* holder = remembered_cast<const CBlockSignatureImpl>(SignatureOf(m_block))) {
             hasSyncIn = true;
             if (ISyncInPinSignature* made = holder->MadeSyncInSignature())
-                m_syncInPin = CheckCastResult(dynamic_cast<CBlockSyncInPinImpl*>(made->GetPin()));
+                m_syncInPin = CheckCastResult(remembered_cast<CBlockSyncInPinImpl>(made->GetPin()));
         }
     if (!hasSyncIn || static_cast<std::uint32_t>(m_syncInMode) > 1 ||
         (m_syncInPin && HasIncomingLinks(*m_syncInPin)))
@@ -241,7 +242,7 @@ void CBlockSchedulingInfoImpl::AttachEngine(ISchedulingEngine* engine)
     IBlockSignatureOperations* signature = SignatureOf(m_block);
     ISyncInPinSignature* syncInSignature = signature ? MadeSyncInSignature(*signature) : nullptr;
     CBlockSyncInPinImpl* syncIn =
-        syncInSignature ? CheckCastResult(dynamic_cast<CBlockSyncInPinImpl*>(syncInSignature->GetPin())) : nullptr;
+        syncInSignature ? CheckCastResult(remembered_cast<CBlockSyncInPinImpl>(syncInSignature->GetPin())) : nullptr;
     m_engineReference.reset(engine);
     m_engine.store(engine, std::memory_order_release);
     // A new run starts afresh: no activation yet, nothing on the sync-in pin.
@@ -323,7 +324,7 @@ void CBlockSchedulingInfoImpl::OnKernelParameterChanged(IBlock* targetBlock, CBl
     const char* id = parameter->GetID();
     IPatchModelEvents* events = EventsOf(m_services);
     if (std::strcmp(id, "kernel::active_status") == 0) {
-        auto* flag = CheckCastResult(dynamic_cast<IBool*>(value));
+        auto* flag = CheckCastResult(remembered_cast<IBool>(value));
         if (flag->GetValue() == targetInfo->IsActive())
             return;
         targetInfo->SetActive(flag->GetValue());
@@ -333,12 +334,12 @@ void CBlockSchedulingInfoImpl::OnKernelParameterChanged(IBlock* targetBlock, CBl
         const bool active = !targetInfo->IsActive();
         targetInfo->SetActive(active);
         IParameterPinSignature* status = CheckCastResult(SignatureOf(targetBlock))->GetActiveStatusParameter();
-        auto* statusValue = CheckCastResult(dynamic_cast<IBool*>(status->GetDatatype()));
+        auto* statusValue = CheckCastResult(remembered_cast<IBool>(status->GetDatatype()));
         statusValue->SetValue(active);
         if (events)
             events->FireParameterValueChanged(targetBlock, status, statusValue);
     } else if (std::strcmp(id, "kernel::sync_in_mode") == 0) {
-        targetInfo->SetSyncInMode(CheckCastResult(dynamic_cast<IInt*>(value))->GetValue());
+        targetInfo->SetSyncInMode(CheckCastResult(remembered_cast<IInt>(value))->GetValue());
         if (events)
             events->FireParameterValueChanged(targetBlock, parameter, value);
     } else if (std::strcmp(id, "kernel::run_level") != 0) {
