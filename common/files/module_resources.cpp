@@ -48,6 +48,17 @@ const ModuleResourceTable* FindTable(ModuleHandle module)
     return registration.table;
 }
 
+// Registers the tables or their maker; neither unregisters the module.
+void Register(ModuleHandle module, const Registration& registration)
+{
+    Registry& registry = GetRegistry();
+    const std::lock_guard<std::mutex> guard(registry.lock);
+    if (registration.table || registration.make)
+        registry.tables[module] = registration;
+    else
+        registry.tables.erase(module);
+}
+
 bool SameName(const char* a, const char* b) noexcept
 {
     return a && b && ::strcasecmp(a, b) == 0;
@@ -57,32 +68,15 @@ bool SameName(const char* a, const char* b) noexcept
 
 void RegisterModuleResources(ModuleHandle module, const ModuleResourceTable* table)
 {
-    if (!table) {
-        UnregisterModuleResources(module);
-        return;
-    }
-    Registry& registry = GetRegistry();
-    const std::lock_guard<std::mutex> guard(registry.lock);
-    registry.tables[module] = Registration{table, nullptr};
+    Register(module, Registration{table, nullptr});
 }
 
 void RegisterModuleResourcesOnFirstUse(ModuleHandle module, const ModuleResourceTable* (*make)())
 {
-    if (!make) {
-        UnregisterModuleResources(module);
-        return;
-    }
-    Registry& registry = GetRegistry();
-    const std::lock_guard<std::mutex> guard(registry.lock);
-    registry.tables[module] = Registration{nullptr, make};
+    Register(module, Registration{nullptr, make});
 }
 
-void UnregisterModuleResources(ModuleHandle module)
-{
-    Registry& registry = GetRegistry();
-    const std::lock_guard<std::mutex> guard(registry.lock);
-    registry.tables.erase(module);
-}
+void UnregisterModuleResources(ModuleHandle module) { Register(module, Registration{}); }
 
 bool LoadResourceData(ModuleHandle module, const char* name, const char* type, const void*& data, std::uint32_t* size)
 {
