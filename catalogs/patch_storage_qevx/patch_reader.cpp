@@ -254,11 +254,12 @@ void PatchReader::ReadProperties(IObject* object, XmlElement* first)
 
 void PatchReader::ReadBlocks(IPatch* patch, XmlElement* patchElement, bool topLevel)
 {
+    // The elements read stay whole: the storage takes the tree apart on a
+    // thread of its own once the patch is read, so that its pieces are not
+    // the next allocations of the objects the patch is made of.
     XmlElement* blocks = Child(patchElement, "Blocks");
-    for (XmlElement* element = Child(blocks, "Block"); element; element = Next(element, "Block")) {
+    for (XmlElement* element = Child(blocks, "Block"); element; element = Next(element, "Block"))
         ReadBlock(patch, element, topLevel);
-        element->Release();
-    }
 }
 
 counted<IBlock> PatchReader::ReadBlock(IPatch* patch, XmlElement* element, bool topLevel)
@@ -599,7 +600,6 @@ void PatchReader::ReadLinks(IPatch* patch, XmlElement* patchElement, bool topLev
         }
         if (!made)
             Warn(patch, Format(StorageMessage(MSG_LINK_DROPPED), DescribeLink(element)));
-        element->Release();
     }
 }
 

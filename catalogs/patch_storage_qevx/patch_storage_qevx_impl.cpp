@@ -1,5 +1,6 @@
 #include "catalogs/patch_storage_qevx/patch_storage_qevx_impl.h"
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -7,9 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -51,10 +55,60 @@ FileState StatFile(const std::string& path)
              static_cast<std::int64_t>(status.st_size), Nanoseconds(status.st_mtim), Nanoseconds(status.st_ctim)}};
 }
 
+// A file's tree is built, and taken apart, on threads of their own: the C
+// library serves each thread from an arena of its own, so the tree's many
+// small pieces never lie among the objects that a load makes on the calling
+// thread. Among them, the holes that they leave would stay in the process's
+// resident memory as long as the patch (about 3 KB a block); apart, they go
+// back to the system with the tree. (The reader therefore keeps the whole
+// tree until it is done: an element freed on the calling thread would be its
+// next allocation.) Where no thread can be started, the work is done here.
+template <class Work>
+void RunApart(const Work& work)
+{
+    std::optional<std::thread> thread;
+    try {
+        thread.emplace(work);
+    } catch (const std::system_error&) {
+        work();
+        return;
+    }
+    thread->join();
+}
+
+// What the parse throws passes to the caller.
+ParsedDocument ParseFileApart(const std::string& path)
+{
+    std::optional<ParsedDocument> document;
+    std::exception_ptr failure;
+    RunApart([&] {
+        try {
+            document.emplace(ParsedDocument::FromFile(path));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    if (failure)
+        std::rethrow_exception(failure);
+    return std::move(*document);
+}
+
+// The tree's arena is then given back to the system at once, whatever
+// threshold the library's last large blocks (a file's text) have set it.
+void DiscardApart(ParsedDocument document)
+{
+    RunApart([&document] {
+        { const ParsedDocument gone(std::move(document)); }
+#if defined(__GLIBC__)
+        ::malloc_trim(0);
+#endif
+    });
+}
+
 ParsedDocument ParsePatchFile(const std::string& path)
 {
     try {
-        return ParsedDocument::FromFile(path);
+        return ParseFileApart(path);
     } catch (const XmlSyntaxError&) {
         throw CLogicExceptionImpl("%s", kSyntaxErrors);
     }
@@ -156,7 +210,7 @@ bool CPatchStorageQevxImpl::CanLoadFile(const char* pathname)
     if (file.kind != FileKindOf::Regular)
         return false;
     try {
-        ParsedDocument document = ParsedDocument::FromFile(path.string());
+        ParsedDocument document = ParseFileApart(path.string());
         if (ReadDocumentVersion(document.Root()).empty())
             return false;
         std::lock_guard guard(m_checkedLock);
@@ -208,14 +262,15 @@ void CPatchStorageQevxImpl::LoadPatch(IPatch* patch, const char* pathname)
         case FileKindOf::Regular:
             break;
         }
-        const ParsedDocument document = checked && checked->path == path && checked->identity == file.identity
-                                            ? std::move(checked->document)
-                                            : ParsePatchFile(path);
+        ParsedDocument document = checked && checked->path == path && checked->identity == file.identity
+                                      ? std::move(checked->document)
+                                      : ParsePatchFile(path);
         try {
             ReadInto(GetKernelServices(), patch, document, path, nullptr, true);
         } catch (const xercesc::XMLException&) {
             throw CIOExceptionImpl();
         }
+        DiscardApart(std::move(document));
     } catch (const IException& error) {
         Post(patch, error);
         throw;

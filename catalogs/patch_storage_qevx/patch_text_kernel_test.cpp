@@ -4,9 +4,12 @@
 // pasted into another patch of the kernel.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <string>
 #include <vector>
 
+#include "common/files/test_folder.h"
 #include "kernel/objects/collection_impl.h"
 #include "kernel/patch/testing/patch_object_kinds.h"
 #include "sdk/testing/catalog_kernel.h"
@@ -111,3 +114,40 @@ TEST(PatchTextInTheKernel, AFailedPasteTakesBackWhatItMade)
 }
 
 }  // namespace
+
+#if defined(__GLIBC__)
+// A chain of kernel blocks with the editor's properties, saved and loaded
+// again: the document's elements, several times the bytes of the blocks made
+// of them, leave no holes among the loaded patch's objects, where they would
+// stay free but resident for as long as the patch.
+TEST(PatchFileInTheKernel, ALoadLeavesNoHolesOfItsDocumentAmongThePatchsObjects)
+{
+    constexpr int kBlocks = 2000;
+    tqc::testing::TestFolder folder;
+    const std::string path = folder / "chain.qevx";
+    {
+        RunningPatch source;
+        IBlock* previous = source.Add("kernel", "int_generator", "generator");
+        for (int i = 1; i < kBlocks; ++i) {
+            const std::string label = "add_" + std::to_string(i);
+            IBlock* block = source.Add("kernel", "scalar_arith_op_int", label.c_str());
+            auto* properties = dynamic_cast<IPropertyContainer*>(block);
+            ASSERT_NE(properties, nullptr);
+            properties->SetPropertyValueFromText("gui-mdi", "Appearance.Pos", (std::to_string(40 * i) + ";40").c_str());
+            properties->SetPropertyValueFromText("gui-mdi", "Appearance.Orientation", "1");
+            properties->SetPropertyValueFromText("gui-mdi", "DisplaySyncInVisible", "0");
+            source.Link(previous, "output", block, "input");
+            previous = block;
+        }
+        source.Patch().SavePatch(path.c_str(), "base", "qevx");
+    }
+    Held<IPatch> loaded(TestKernel().CreatePatch());
+    const std::size_t freeBefore = ::mallinfo2().fordblks;
+    loaded->LoadPatch(path.c_str(), "base", "qevx");
+    const std::size_t freeAfter = ::mallinfo2().fordblks;
+    ASSERT_EQ(loaded->GetBlocks()->GetCount(), kBlocks);
+    const double freePerBlock =
+        (static_cast<double>(freeAfter) - static_cast<double>(freeBefore)) / static_cast<double>(kBlocks);
+    EXPECT_LT(freePerBlock, 512.0);
+}
+#endif
