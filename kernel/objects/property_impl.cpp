@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -13,47 +14,6 @@
 namespace Qev {
 
 namespace {
-
-template <class T>
-struct type_tag {
-    using type = T;
-};
-
-// Calls f with the tag of the value type of a type code; false for a code
-// outside the table.
-template <class F>
-bool VisitType(std::int32_t code, F&& f)
-{
-    switch (code) {
-    case PROPERTY_TYPE_INT:
-        f(type_tag<std::int32_t>{});
-        return true;
-    case PROPERTY_TYPE_BOOL:
-        f(type_tag<bool>{});
-        return true;
-    case PROPERTY_TYPE_DOUBLE:
-        f(type_tag<double>{});
-        return true;
-    case PROPERTY_TYPE_FLOAT:
-        f(type_tag<float>{});
-        return true;
-    case PROPERTY_TYPE_STRING:
-        f(type_tag<std::string>{});
-        return true;
-    case PROPERTY_TYPE_CHAR:
-        f(type_tag<char>{});
-        return true;
-    case PROPERTY_TYPE_SHORT:
-        f(type_tag<std::int16_t>{});
-        return true;
-    case PROPERTY_TYPE_INT64:
-    case PROPERTY_TYPE_TIME:
-        f(type_tag<std::int64_t>{});
-        return true;
-    default:
-        return false;
-    }
-}
 
 // The text forms of the numbers come from the character conversions, which no
 // locale takes part in: a program that sets a locale with a decimal comma
@@ -116,24 +76,37 @@ std::int32_t CopyText(const std::string& text, char* buffer, std::int32_t length
 
 CPropertyImpl::CPropertyImpl(std::int32_t type) : CPropertyImpl(type, nullptr, nullptr) {}
 
-CPropertyImpl::CPropertyImpl(std::int32_t type, const char* name, const char* text)
-    : m_type(type), m_name(name ? name : "")
+CPropertyImpl::CPropertyImpl(std::int32_t type, const char* name, const char* text) : m_type(type), m_name(name)
 {
-    SetValueFromText(text);
+    property_detail::VisitType(m_type, [&](auto tag) { ::new (static_cast<void*>(m_value)) typename decltype(tag)::type(); });
+    try {
+        SetValueFromText(text);
+    } catch (...) {
+        if (std::string* held = Held<std::string>())
+            held->~basic_string();
+        throw;
+    }
+}
+
+CPropertyImpl::~CPropertyImpl()
+{
+    if (std::string* text = Held<std::string>())
+        text->~basic_string();
 }
 
 std::int32_t CPropertyImpl::GetValueAsText(char* buffer, std::int32_t length) const
 {
     return RethrowStdExceptions([&] {
         std::string text;
-        VisitType(m_type, [&](auto tag) {
+        property_detail::VisitType(m_type, [&](auto tag) {
             using T = typename decltype(tag)::type;
+            const T& value = *Held<T>();
             if constexpr (std::is_same_v<T, std::string>)
-                text = boost::any_cast<const std::string&>(m_value);
+                text = value;
             else if constexpr (std::is_same_v<T, char>)
-                text = std::string(1, boost::any_cast<char>(m_value));
+                text = std::string(1, value);
             else
-                text = NumberText(boost::any_cast<const T&>(m_value));
+                text = NumberText(value);
         });
         return CopyText(text, buffer, length);
     });
@@ -141,23 +114,29 @@ std::int32_t CPropertyImpl::GetValueAsText(char* buffer, std::int32_t length) co
 
 std::int32_t CPropertyImpl::GetString(char* buffer, std::int32_t length) const
 {
-    return RethrowStdExceptions([&] { return CopyText(boost::any_cast<const std::string&>(m_value), buffer, length); });
+    return RethrowStdExceptions([&] {
+        const std::string* text = Held<std::string>();
+        if (!text)
+            throw boost::bad_any_cast();
+        return CopyText(*text, buffer, length);
+    });
 }
 
 void CPropertyImpl::SetValueFromText(const char* text)
 {
     const char* source = text ? text : "";
     RethrowStdExceptions([&] {
-        VisitType(m_type, [&](auto tag) {
+        property_detail::VisitType(m_type, [&](auto tag) {
             using T = typename decltype(tag)::type;
+            T& value = *Held<T>();
             if constexpr (std::is_same_v<T, std::string>)
-                m_value = std::string(source);
+                value = source;
             else if constexpr (std::is_same_v<T, char>)
-                m_value = source[0];
+                value = source[0];
             else if (*source == '\0')
-                m_value = T{};
+                value = T{};
             else
-                m_value = ReadNumber<T>(source);
+                value = ReadNumber<T>(source);
         });
     });
 }

@@ -1,14 +1,62 @@
 #pragma once
 // Properties (one named, typed value) and named, ordered sets of them.
 #include <cstdint>
+#include <new>
 #include <string>
+#include <type_traits>
 
 #include <boost/any.hpp>
 
+#include "common/text/shared_text.h"
 #include "kernel/objects/collection_impl.h"
 #include "qev/IProperty.h"
 
 namespace Qev {
+
+namespace property_detail {
+
+template <class T>
+struct type_tag {
+    using type = T;
+};
+
+// Calls f with the tag of the value type of a type code; false for a code
+// outside the table.
+template <class F>
+bool VisitType(std::int32_t code, F&& f)
+{
+    switch (code) {
+    case PROPERTY_TYPE_INT:
+        f(type_tag<std::int32_t>{});
+        return true;
+    case PROPERTY_TYPE_BOOL:
+        f(type_tag<bool>{});
+        return true;
+    case PROPERTY_TYPE_DOUBLE:
+        f(type_tag<double>{});
+        return true;
+    case PROPERTY_TYPE_FLOAT:
+        f(type_tag<float>{});
+        return true;
+    case PROPERTY_TYPE_STRING:
+        f(type_tag<std::string>{});
+        return true;
+    case PROPERTY_TYPE_CHAR:
+        f(type_tag<char>{});
+        return true;
+    case PROPERTY_TYPE_SHORT:
+        f(type_tag<std::int16_t>{});
+        return true;
+    case PROPERTY_TYPE_INT64:
+    case PROPERTY_TYPE_TIME:
+        f(type_tag<std::int64_t>{});
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace property_detail
 
 // The type is fixed by the code given at construction. Text forms: decimal
 // integers, bool "1"/"0", doubles with 17 and floats with 9 significant digits
@@ -16,14 +64,21 @@ namespace Qev {
 // that is not wholly one value of the type is refused ("bad lexical cast").
 // Codes 8 (int64) and 9 (time) hold the same type. A code outside the table
 // holds no value.
+//
+// Every block and link of a patch carries the editor's properties, a dozen or
+// so each: a property is one allocation, its name shared with every property
+// of the same name, its value held in place.
 class CPropertyImpl : public tqc::default_destroy<tqc::default_delete<tqc::reference_counted_class_impl<IProperty>>> {
 public:
     explicit CPropertyImpl(std::int32_t type);
     CPropertyImpl(std::int32_t type, const char* name, const char* text);
+    CPropertyImpl(const CPropertyImpl&) = delete;
+    CPropertyImpl& operator=(const CPropertyImpl&) = delete;
+    ~CPropertyImpl() override;
 
     std::int32_t GetType() const override { return m_type; }
     const char* GetName() const override { return m_name.c_str(); }
-    void SetName(const char* name) override { m_name = name ? name : ""; }
+    void SetName(const char* name) override { m_name = tqc::shared_text(name); }
     std::int32_t GetValueAsText(char* buffer, std::int32_t length) const override;
     void SetValue(const IProperty* other) override;
     void SetValueFromText(const char* text) override;
@@ -47,14 +102,24 @@ public:
     void SetTime(TIME value) override { Set(value); }
 
 private:
+    // The value when the type's code holds a T, else null.
+    template <class T>
+    const T* Held() const;
+    template <class T>
+    T* Held()
+    {
+        return const_cast<T*>(static_cast<const CPropertyImpl*>(this)->Held<T>());
+    }
     template <class T>
     T Get() const;
     template <class T>
     void Set(T value);
 
     std::int32_t m_type;
-    std::string m_name;
-    boost::any m_value;
+    tqc::shared_text m_name;
+    // The value of the type's code, made with the property; nothing for a
+    // code outside the table.
+    alignas(std::string) alignas(std::int64_t) alignas(double) unsigned char m_value[sizeof(std::string)];
 };
 
 class CPropertyCollectionImpl : public CCollectionImpl<IPropertyCollection> {
@@ -75,18 +140,33 @@ private:
 };
 
 template <class T>
+const T* CPropertyImpl::Held() const
+{
+    bool held = false;
+    property_detail::VisitType(m_type, [&](auto tag) { held = std::is_same_v<typename decltype(tag)::type, T>; });
+    return held ? std::launder(reinterpret_cast<const T*>(m_value)) : nullptr;
+}
+
+// A code outside the table, or a type other than the code's, is refused as
+// a failed cast of the value.
+template <class T>
 T CPropertyImpl::Get() const
 {
-    return RethrowStdExceptions([&] { return boost::any_cast<T>(m_value); });
+    return RethrowStdExceptions([&]() -> T {
+        if (const T* value = Held<T>())
+            return *value;
+        throw boost::bad_any_cast();
+    });
 }
 
 // The held type is checked before the value is replaced.
 template <class T>
 void CPropertyImpl::Set(T value)
 {
-    if (m_value.type() != typeid(T))
+    T* held = Held<T>();
+    if (!held)
         throw CStdExceptionImpl(boost::bad_any_cast());
-    RethrowStdExceptions([&] { m_value = std::move(value); });
+    RethrowStdExceptions([&] { *held = std::move(value); });
 }
 
 }  // namespace Qev

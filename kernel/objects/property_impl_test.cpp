@@ -184,6 +184,27 @@ TEST(Property, SetValueCopiesThroughText)
     EXPECT_EQ(number.GetType(), Qev::PROPERTY_TYPE_INT);
 }
 
+TEST(Property, NamesAreSharedAndValuesHeldInPlace)
+{
+    // Thousands of blocks carry properties of the same few names.
+    CPropertyImpl first(Qev::PROPERTY_TYPE_STRING, "Appearance.Orientation", "1");
+    CPropertyImpl second(Qev::PROPERTY_TYPE_INT, "Appearance.Orientation", "2");
+    EXPECT_EQ(first.GetName(), second.GetName());
+    second.SetName("Private.ExportedParams");
+    EXPECT_STREQ(second.GetName(), "Private.ExportedParams");
+    EXPECT_STREQ(first.GetName(), "Appearance.Orientation");
+    second.SetName(nullptr);
+    EXPECT_STREQ(second.GetName(), "");
+    // A string value of any length, replaced and read back.
+    const std::string longText(300, 'x');
+    first.SetString(longText.c_str());
+    EXPECT_EQ(TextOf(first), longText);
+    first.SetValueFromText("40;40");
+    EXPECT_EQ(TextOf(first), "40;40");
+    // The object itself: the counts, the type, the shared name and a string.
+    EXPECT_LE(sizeof(CPropertyImpl), 2 * sizeof(void*) + sizeof(void*) + sizeof(std::string));
+}
+
 TEST(PropertyCollection, LookupsByName)
 {
     Qev::CPropertyCollectionImpl set("kernel");
