@@ -1,6 +1,9 @@
 // Compilation, executable blocks and the runner, joined for one patch.
 #include "kernel/engine/patch_engine.h"
 
+#include <optional>
+#include <vector>
+
 #include "kernel/engine/engine_messages.h"
 #include "kernel/engine/executable_block.h"
 #include "kernel/engine/patch_compilation_graph.h"
@@ -71,13 +74,20 @@ bool CPatchEngine::Compile(CPatchImpl& patch, std::int32_t runLevel, const std::
         m_order.clear();
         return false;
     }
-    for (IBlock* block : m_order) {
-        auto executable = std::make_shared<CExecutableBlock>(
-            this, this, block,
+    // The executables lie in one array in their execution order: a pass walks
+    // them as they lie in memory, and the run makes them in one allocation
+    // rather than one for each block between the compilation's leftovers.
+    // Each shares the ownership of the whole array.
+    auto executables = std::make_shared<std::vector<std::optional<CExecutableBlock>>>(m_order.size());
+    m_executableBlocks.reserve(m_order.size());
+    m_pendingExecutables.reserve(m_order.size());
+    for (std::size_t i = 0; i < m_order.size(); ++i) {
+        CExecutableBlock& executable = (*executables)[i].emplace(
+            this, this, m_order[i],
             [this](IBlock* b, const std::string& text, std::int32_t level) { m_report(b, text, level); },
             [this](IBlock* b) { m_runner.ApplyDeferredCalls(b); }, m_converters, this);
-        m_executableBlocks.push_back(executable.get());
-        m_pendingExecutables.push_back(std::move(executable));
+        m_executableBlocks.push_back(&executable);
+        m_pendingExecutables.push_back(std::shared_ptr<CExecutableObject>(executables, &executable));
     }
     m_subpatchOwner = m_parent ? dynamic_cast<IBlockOperations*>(patch.GetSubpatchBlock()) : nullptr;
     return true;
