@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "common/threads/platform/win32_api.h"
+#include "kernel/engine/executable_block.h"
 #include "kernel/engine/multimedia_clock.h"
 #include "kernel/engine/testing/patch_fixture.h"
 #include "kernel/patch/scheduling_info_impl.h"
@@ -221,6 +224,26 @@ TEST_F(PatchEngineTest, ARequestMadeBeforeTheStartLosesNoValueToThePatchStartPas
     engine.Stop();
     engine.Deinitialize();
     EXPECT_EQ(sink->Seen(), (std::vector<std::int32_t>{1, 2}));
+    EXPECT_TRUE(reports.empty());
+}
+
+// A pass walks the executables as they lie in memory: one array, one
+// executable of each block of the run after the other.
+TEST_F(PatchEngineTest, TheExecutablesOfARunLieInOneArray)
+{
+    const std::vector<IBlock*> blocks{Add("first"), Add("second"), Add("third")};
+    ASSERT_TRUE(engine.Initialize(*patch, NewClock(), true, 2 * kMs, 1, 0));
+    const std::vector<CExecutableBlock*>& executables = engine.ExecutableBlocks();
+    ASSERT_EQ(executables.size(), blocks.size());
+    const auto address = [&](std::size_t i) { return reinterpret_cast<std::uintptr_t>(executables[i]); };
+    EXPECT_GT(address(1), address(0));
+    EXPECT_EQ(address(2) - address(1), address(1) - address(0));
+    EXPECT_LT(address(1) - address(0), 2 * sizeof(CExecutableBlock));
+    std::vector<IBlock*> executed;
+    for (CExecutableBlock* executable : executables)
+        executed.push_back(executable->GetBlock());
+    EXPECT_TRUE(std::is_permutation(executed.begin(), executed.end(), blocks.begin()));
+    engine.Deinitialize();
     EXPECT_TRUE(reports.empty());
 }
 
