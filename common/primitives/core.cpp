@@ -82,28 +82,39 @@ tqc::worker_team& band_team(unsigned threads) {
 }
 
 // The slices of one split, shared by the calling thread and the workers.
-// Everyone takes slices from one count until none is left; the team returns
-// once every thread has left (the first failure of a slice is thrown again
-// there). A worker that starts late finds no slice and leaves without
-// touching the body, so the caller never waits for a worker to wake up,
-// only for the slices under way.
+// Every band has a count of its own slices, and every thread starts on the
+// band of its place in the team: threads that run alike take the same rows
+// at every call of a frame size, whose lines their caches still hold from
+// the call before (a frame read or written by the last call of another
+// thread is read from memory, or from another core's cache). A thread that
+// has finished its band takes slices from the next ones until none is left;
+// the team returns once every thread has left (the first failure of a slice
+// is thrown again there). A worker that starts late finds no slice and
+// leaves without touching the body, so the caller never waits for a worker
+// to wake up, only for the slices under way.
 struct Split {
   const std::function<void(int, int)>* body;
-  int height, slices;
-  alignas(64) std::atomic<int> next{0};
+  int height, bands, per_band;
+  int next[kMaxThreads];  // of each band, the first of its slices not yet taken (bands of them)
   std::mutex lock;
   std::exception_ptr failure;  // the first, under lock
 
-  void operator()() {
-    for (int p = next.fetch_add(1, std::memory_order_relaxed); p < slices;
-         p = next.fetch_add(1, std::memory_order_relaxed)) {
-      try {
-        const int y0 = static_cast<int>(static_cast<std::int64_t>(height) * p / slices);
-        const int y1 = static_cast<int>(static_cast<std::int64_t>(height) * (p + 1) / slices);
-        (*body)(y0, y1);
-      } catch (...) {
-        const std::lock_guard<std::mutex> guard(lock);
-        if (!failure) failure = std::current_exception();
+  void operator()(unsigned place) {
+    const int slices = bands * per_band;
+    for (int k = 0, band = static_cast<int>(place % static_cast<unsigned>(bands)); k < bands;
+         ++k, band = band + 1 == bands ? 0 : band + 1) {
+      std::atomic_ref<int> taken(next[band]);
+      for (int p = taken.fetch_add(1, std::memory_order_relaxed); p < per_band;
+           p = taken.fetch_add(1, std::memory_order_relaxed)) {
+        const int slice = band * per_band + p;
+        try {
+          const int y0 = static_cast<int>(static_cast<std::int64_t>(height) * slice / slices);
+          const int y1 = static_cast<int>(static_cast<std::int64_t>(height) * (slice + 1) / slices);
+          (*body)(y0, y1);
+        } catch (...) {
+          const std::lock_guard<std::mutex> guard(lock);
+          if (!failure) failure = std::current_exception();
+        }
       }
     }
   }
@@ -132,20 +143,21 @@ int band_count(int height, int min_rows, std::int64_t row_pixels) noexcept {
 constexpr std::int64_t kSlicesPerBand = 8;
 
 void for_rows(int height, int min_rows, const std::function<void(int, int)>& body, std::int64_t row_pixels) {
-  const int bands = band_count(height, min_rows, row_pixels);
+  const int bands = std::min(band_count(height, min_rows, row_pixels), kMaxThreads);
   if (bands <= 1) {
     body(0, height);
     return;
   }
   // Small slices, the same count for every band: a thread the system holds
-  // up leaves its share to the others, and threads that run alike take as
-  // many slices each and end within a small slice of each other.
+  // up leaves the rest of its band to the others, and threads that run alike
+  // each take their own band and end within a small slice of each other.
   Split split;
   split.body = &body;
   split.height = height;
-  const std::int64_t per_band =
-      std::clamp<std::int64_t>(height / (std::int64_t(bands) * std::max(min_rows / 2, 1)), 1, kSlicesPerBand);
-  split.slices = static_cast<int>(bands * per_band);
+  split.bands = bands;
+  split.per_band = static_cast<int>(
+      std::clamp<std::int64_t>(height / (std::int64_t(bands) * std::max(min_rows / 2, 1)), 1, kSlicesPerBand));
+  std::fill_n(split.next, bands, 0);
   band_team(static_cast<unsigned>(num_threads())).run(split, static_cast<unsigned>(bands));
   if (split.failure) std::rethrow_exception(split.failure);
 }

@@ -308,7 +308,9 @@ int threads_from_setting(const char* text) noexcept;
 // the calling thread: below that, handing a band over costs more than it
 // saves. The threads take the bands in slices of at least min_rows / 2 rows
 // (up to eight a band), so that they end within a small slice of each other;
-// body must not depend on where the slices start.
+// each thread starts on a band of its own, the same at every call of the
+// same height and count, and then helps with the others. body must not
+// depend on where the slices start, nor on which thread runs them.
 inline constexpr std::int64_t kMinBandPixels = std::int64_t(1) << 18;
 int band_count(int height, int min_rows, std::int64_t row_pixels = 0) noexcept;
 void for_rows(int height, int min_rows, const std::function<void(int, int)>& body, std::int64_t row_pixels = 0);

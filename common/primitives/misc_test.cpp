@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -184,6 +185,47 @@ TEST(PrimThreads, BandsCoverEveryRowOnceAndSmallRegionsStayOnTheCaller) {
       EXPECT_EQ(*threads.begin(), std::this_thread::get_id());
     }
   }
+  set_num_threads(1);
+}
+
+// Threads that keep up take the rows of their own band at every call of a
+// frame size (the caller the first band), so a frame's rows meet the caches
+// of the thread that last had them.
+TEST(PrimThreads, EveryThreadTakesTheRowsOfItsOwnBandAtEveryCall) {
+  set_num_threads(4);
+  ASSERT_EQ(band_count(1080, 16, 1920), 4);
+  const auto rows_of_threads = [] {
+    std::map<std::thread::id, std::set<int>> rows;
+    std::mutex lock;
+    for_rows(
+        1080, 16,
+        [&](int y0, int y1) {
+          {
+            const std::lock_guard<std::mutex> guard(lock);
+            for (int y = y0; y < y1; ++y) rows[std::this_thread::get_id()].insert(y);
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));  // every thread in before a band is done
+        },
+        1920);
+    return rows;
+  };
+  // A worker the system holds up leaves its band to the others: tried
+  // again, a bounded number of times, until two calls ran every band on its
+  // own thread.
+  bool kept = false;
+  for (int attempt = 0; attempt < 50 && !kept; ++attempt) {
+    const auto first = rows_of_threads(), second = rows_of_threads();
+    ASSERT_EQ(first.count(std::this_thread::get_id()), 1u);
+    EXPECT_EQ(*first.at(std::this_thread::get_id()).begin(), 0);
+    const auto whole_bands = [](const std::map<std::thread::id, std::set<int>>& rows) {
+      if (rows.size() != 4) return false;
+      for (const auto& [thread, taken] : rows)
+        if (taken.size() != 270 || *taken.begin() % 270 != 0 || *taken.rbegin() != *taken.begin() + 269) return false;
+      return true;
+    };
+    kept = whole_bands(first) && first == second;
+  }
+  EXPECT_TRUE(kept);
   set_num_threads(1);
 }
 

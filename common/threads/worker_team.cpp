@@ -112,7 +112,7 @@ void worker_team::work(unsigned index, std::uint32_t seen) {
     if (m_generation.load(std::memory_order_seq_cst) == g) {
       m_joined.fetch_add(1, std::memory_order_relaxed);
       try {
-        m_invoke.load(std::memory_order_relaxed)(m_share.load(std::memory_order_relaxed));
+        m_invoke.load(std::memory_order_relaxed)(m_share.load(std::memory_order_relaxed), index + 1);
       } catch (...) {
         note_failure(std::current_exception());
       }
@@ -128,7 +128,7 @@ int worker_team::run_erased(void* share, invoke_fn invoke, unsigned threads) {
   if (t_inside != this && threads != 1) call = std::unique_lock<std::mutex>(m_call, std::try_to_lock);
   if (!call.owns_lock() || m_workers.empty()) {
     if (call.owns_lock()) call.unlock();
-    invoke(share);
+    invoke(share, 0);
     return 1;
   }
   const inside_scope inside(this);
@@ -143,7 +143,7 @@ int worker_team::run_erased(void* share, invoke_fn invoke, unsigned threads) {
 
   std::exception_ptr mine;
   try {
-    invoke(share);
+    invoke(share, 0);
   } catch (...) {
     mine = std::current_exception();
   }

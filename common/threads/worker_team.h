@@ -11,6 +11,12 @@
 // finds the work taken and leaves at once, so the caller never waits for a
 // worker to wake up, only for the parts under way.
 //
+// Every thread has its place in the team: 0 for the calling thread, 1 to
+// n - 1 for the workers, each keeping its place from call to call. A
+// function that takes an unsigned is given the place of the thread running
+// it, so that like calls can hand a thread the same part of the work each
+// time (the part whose data that thread's caches still hold).
+//
 // One call at a time: a call made while another is running (from another
 // thread, or from inside the function itself) runs the function on its
 // calling thread alone. A function that throws on a worker has its first
@@ -20,6 +26,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace tqc {
@@ -37,19 +44,22 @@ class worker_team {
   void set_thread_count(unsigned n);
   unsigned get_thread_count() const { return m_count.load(std::memory_order_relaxed); }
 
-  // Runs share() on the calling thread and on up to threads - 1 workers (0:
-  // all of them); returns the number of threads that ran it (1: the calling
-  // thread alone).
+  // Runs share() (or share(place)) on the calling thread and on up to
+  // threads - 1 workers (0: all of them); returns the number of threads that
+  // ran it (1: the calling thread alone).
   template <typename F>
   int run(F& share, unsigned threads = 0) {
-    return run_erased(&share, [](void* f) { (*static_cast<F*>(f))(); }, threads);
+    if constexpr (std::is_invocable_v<F&, unsigned>)
+      return run_erased(&share, [](void* f, unsigned place) { (*static_cast<F*>(f))(place); }, threads);
+    else
+      return run_erased(&share, [](void* f, unsigned) { (*static_cast<F*>(f))(); }, threads);
   }
 
   // How long a worker keeps watching for the next call before it sleeps.
   static constexpr std::int64_t kWatchNanoseconds = 200'000;
 
  private:
-  using invoke_fn = void (*)(void*);
+  using invoke_fn = void (*)(void*, unsigned);
   int run_erased(void* share, invoke_fn invoke, unsigned threads);
   void work(unsigned index, std::uint32_t seen);
   void stop_workers();

@@ -8,6 +8,7 @@
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/threads/worker_team.h"
@@ -136,6 +137,46 @@ TEST(WorkerTeam, AFailureOnAWorkerIsThrownByTheCallOnceEveryThreadHasLeft) {
   EXPECT_EQ(left.load(), in.load());
   Meeting meeting(4);
   EXPECT_EQ(team.run(meeting), 4);
+}
+
+// A share that takes the thread's place: the caller is 0, every worker has
+// a place of its own from 1 up, and keeps it from call to call.
+struct Places {
+  explicit Places(int n) : wanted(n) {}
+  int wanted;
+  std::atomic<int> in{0};
+  std::mutex lock;
+  std::vector<std::pair<std::thread::id, unsigned>> seen;
+  void operator()(unsigned place) {
+    {
+      const std::lock_guard<std::mutex> guard(lock);
+      seen.emplace_back(std::this_thread::get_id(), place);
+    }
+    ++in;
+    for (int k = 0; k < 2000 && in.load() < wanted; ++k) std::this_thread::sleep_for(1ms);
+  }
+};
+
+TEST(WorkerTeam, EveryThreadKeepsItsPlaceFromCallToCall) {
+  tqc::worker_team team(6);
+  std::vector<std::pair<std::thread::id, unsigned>> first;
+  for (int call = 0; call < 4; ++call) {
+    Places places(6);
+    ASSERT_EQ(team.run(places), 6) << call;
+    std::sort(places.seen.begin(), places.seen.end(),
+              [](const auto& a, const auto& b) { return a.second < b.second; });
+    ASSERT_EQ(places.seen.size(), 6u);
+    for (unsigned place = 0; place < 6; ++place) EXPECT_EQ(places.seen[place].second, place) << call;
+    EXPECT_EQ(places.seen[0].first, std::this_thread::get_id()) << call;
+    if (call == 0) first = places.seen;
+    EXPECT_EQ(places.seen, first) << call;
+  }
+  // A call limited to fewer threads takes the first places.
+  Places three(3);
+  ASSERT_EQ(team.run(three, 3), 3);
+  std::set<unsigned> taken;
+  for (const auto& [thread, place] : three.seen) taken.insert(place);
+  EXPECT_EQ(taken, (std::set<unsigned>{0, 1, 2}));
 }
 
 TEST(WorkerTeam, TheThreadCountFollowsTheSetting) {
