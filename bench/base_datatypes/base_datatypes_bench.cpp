@@ -7,7 +7,9 @@
 // Every case runs on one thread and on eight: the image's primitives on the
 // worker pool (prim::set_num_threads), OpenCV on its own (cv::setNumThreads).
 //
-// Names: <operation>/<image|opencv|memcpy>/<width>x<height>/threads:<n>.
+// Names: <operation>/<image|opencv|memcpy>/<width>x<height>/threads:<n>;
+// <operation>/memcpy_bands/... is memcpy moving the bytes of that operation
+// in its bands of rows on its threads (see BandedMemcpy).
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
@@ -21,6 +23,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "catalogs/base_datatypes/testing/image_fixture.h"
 #include "common/primitives/core.h"
@@ -149,6 +152,41 @@ void Pair(const std::string& name, std::int32_t fromModel, std::int32_t toModel,
     }, bytesPerPixel);
 }
 
+// The bytes a conversion reads and writes, moved by memcpy alone, in the
+// bands of rows and on the threads the conversion splits its frame over
+// (prim::for_rows with the conversion's least band height): each source row
+// is copied into its destination row, over and over along the longer of the
+// two, so a call reads every source byte and writes every destination byte
+// (what repeats comes from the first-level cache). How these rows scale from
+// one thread to eight is what the memory leaves to the conversion's.
+void BandedMemcpy(const std::string& name, int fromPixelBytes, int toPixelBytes, int minRows, double bytesPerPixel)
+{
+    Add(name + "/memcpy_bands", [=] {
+        const std::size_t fromRow = std::size_t(kWidth) * fromPixelBytes, toRow = std::size_t(kWidth) * toPixelBytes;
+        const int width = kWidth, height = kHeight;
+        auto from = std::make_shared<std::vector<std::uint8_t>>(fromRow * height, 7);
+        auto to = std::make_shared<std::vector<std::uint8_t>>(toRow * height, 0);
+        return Case{[=] {
+            prim::for_rows(
+                height, minRows,
+                [&](int y0, int y1) {
+                    for (int y = y0; y < y1; ++y) {
+                        const std::uint8_t* s = from->data() + fromRow * y;
+                        std::uint8_t* d = to->data() + toRow * y;
+                        if (toRow >= fromRow)
+                            for (std::size_t at = 0; at < toRow; at += fromRow)
+                                std::memcpy(d + at, s, std::min(fromRow, toRow - at));
+                        else
+                            for (std::size_t at = 0; at < fromRow; at += toRow)
+                                std::memcpy(d, s + at, std::min(toRow, fromRow - at));
+                    }
+                },
+                width);
+            benchmark::ClobberMemory();
+        }};
+    }, bytesPerPixel);
+}
+
 void Conversions()
 {
     // BGR to YUV: the same 3 × 3 matrix work; the chroma weights differ, so only
@@ -199,15 +237,19 @@ void Conversions()
          [](CImageImpl& f, CImageImpl& t) { t.ConvertPixelModel(&f, ALGORITHM_AUTOMATIC); },
          [](const cv::Mat& f, cv::Mat& t) { f.convertTo(t, CV_32F, 1.0 / 65535.0); }, 1, 6, {}, kWidth, kHeight,
          toFloat);
+    // The depth conversions' bands are of 32 rows or more, the channel swap's of 64.
+    BandedMemcpy("convert_16u_to_32f_C3", 6, 12, 32, 6);
     Pair("convert_32f_to_16u_C3", COLOR_MODEL_RGB, COLOR_MODEL_RGB,
          [](CImageImpl& f, CImageImpl& t) { t.ConvertPixelModel(&f, ALGORITHM_AUTOMATIC); },
          [](const cv::Mat& f, cv::Mat& t) { f.convertTo(t, CV_16U, 65535.0); }, 1, 12, {}, kWidth, kHeight, toWide);
+    BandedMemcpy("convert_32f_to_16u_C3", 12, 6, 32, 12);
     Pair("rgb_to_gray_16u", COLOR_MODEL_RGB, COLOR_MODEL_BW, [](CImageImpl& f, CImageImpl& t) { t.ConvertColorModel(&f); },
          [](const cv::Mat& f, cv::Mat& t) { cv::cvtColor(f, t, cv::COLOR_RGB2GRAY); }, 2, 6, {}, kWidth, kHeight,
          {PIXEL_MODEL_16U, PIXEL_MODEL_16U});
     Pair("rgb_to_bgr_32f", COLOR_MODEL_RGB, COLOR_MODEL_BGR, [](CImageImpl& f, CImageImpl& t) { t.ConvertColorModel(&f); },
          [](const cv::Mat& f, cv::Mat& t) { cv::cvtColor(f, t, cv::COLOR_RGB2BGR); }, 0, 12, {}, kWidth, kHeight,
          {PIXEL_MODEL_32F, PIXEL_MODEL_32F});
+    BandedMemcpy("rgb_to_bgr_32f", 12, 12, 64, 12);
     // The image's buffer from a caller's buffer.
     Add("copy_from_buffer_C3/image", [] {
         auto to = std::make_shared<counted<CImageImpl>>(NewImage(COLOR_MODEL_RGB));
