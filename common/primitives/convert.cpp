@@ -89,14 +89,15 @@ void stream_span(const Ts* s, Td* d, std::size_t n, bool stream, Kernel kernel, 
 }
 
 // The spans of a region through a streaming kernel (the stores go around the
-// caches when the output is larger than kStreamBytes and its samples are
-// aligned to their size).
+// caches when the output is larger than kStreamBytes a band and its samples
+// are aligned to their size).
 template <int C, class Ts, class Td, class Kernel, class Op>
 Status map_streamed(CView<Ts> src, View<Td> dst, Size roi, Kernel kernel, Op op) {
   if (Status st = check_views(roi, C * sizeof(Ts), src); !ok(st)) return st;
   if (Status st = check_views(roi, C * sizeof(Td), dst); !ok(st)) return st;
   const std::size_t n = std::size_t(roi.width) * C;
-  const bool stream = n * std::size_t(roi.height) * sizeof(Td) >= detail::kStreamBytes &&
+  const bool stream = detail::streams(n * std::size_t(roi.height) * sizeof(Td),
+                                      band_count(roi.height, detail::kMinBandRows, roi.width)) &&
                       reinterpret_cast<std::uintptr_t>(dst.ptr) % sizeof(Td) == 0 && dst.step % sizeof(Td) == 0;
   detail::for_spans(roi, detail::dense(n, src, dst), [&](int y, int rows) {
     stream_span(src.row(y), dst.row(y), n * std::size_t(rows), stream, kernel, op);

@@ -542,7 +542,8 @@ Status swap_channels(CView<T> src, View<T> dst, Size roi, const int order[3]) {
   const bool reversed = o0 == 2 && o1 == 1 && o2 == 0;
   // Dense rows of three-channel pixels reverse a band as one span.
   const bool whole_bands = S == 3 && detail::dense(std::size_t(roi.width) * S, src, dst);
-  const bool stream = std::size_t(roi.width) * std::size_t(roi.height) * S * sizeof(T) >= detail::kStreamBytes;
+  const bool stream = detail::streams(std::size_t(roi.width) * std::size_t(roi.height) * S * sizeof(T),
+                                      band_count(roi.height, 64, roi.width));
   for_rows(
       roi.height, 64,
       [&](int y0, int y1) {

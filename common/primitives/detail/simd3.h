@@ -16,10 +16,15 @@
 
 namespace prim::detail {
 
-// Calls whose output is larger than this store it around the caches: a frame
-// this large has left them before the next block reads it, and the stores
-// then skip reading the destination's lines first.
+// Calls whose output is larger than this for each of its bands store it
+// around the caches: a frame this large has left them before the next block
+// reads it, and the stores then skip reading the destination's lines first.
+// A frame split over several threads lies in the caches of all of them (each
+// thread taking the same band at every call), which hold a band this large.
 inline constexpr std::size_t kStreamBytes = std::size_t(8) << 20;
+inline bool streams(std::size_t output_bytes, int bands) noexcept {
+  return output_bytes >= kStreamBytes * std::size_t(bands < 1 ? 1 : bands);
+}
 
 #ifdef QEV_SIMD3
 #define QEV_AVX2 __attribute__((target("avx2"), always_inline)) inline
