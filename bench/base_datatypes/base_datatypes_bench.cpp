@@ -9,7 +9,9 @@
 //
 // Names: <operation>/<image|opencv|memcpy>/<width>x<height>/threads:<n>;
 // <operation>/memcpy_bands/... is memcpy moving the bytes of that operation
-// in its bands of rows on its threads (see BandedMemcpy).
+// in its bands of rows on its threads (see BandedMemcpy);
+// <operation>/image_fresh/... is ours on a fresh frame at every call (see
+// FreshFrames).
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
@@ -152,6 +154,35 @@ void Pair(const std::string& name, std::int32_t fromModel, std::int32_t toModel,
     }, bytesPerPixel);
 }
 
+// Ours on a fresh frame at every call, as from a camera or a decoder: the
+// call takes the next of kFreshFrames pairs of images, last touched
+// kFreshFrames - 1 calls before, so that (more bytes than the caches hold
+// lying between) its frame comes from memory, not from the caches of the
+// threads that had its rows at the call before. Not compared: the pairs are
+// the same work as the "/image" case's.
+constexpr int kFreshFrames = 12;
+
+void FreshFrames(const std::string& name, std::int32_t fromModel, std::int32_t toModel,
+                 std::function<void(CImageImpl& from, CImageImpl& to)> ours, double bytesPerPixel, PixelModels pixels)
+{
+    Add(name + "/image_fresh", [=] {
+        using Frames = std::vector<std::pair<counted<CImageImpl>, counted<CImageImpl>>>;
+        auto frames = std::make_shared<Frames>();
+        for (int i = 0; i < kFreshFrames; ++i) {
+            frames->emplace_back(NewImage(fromModel, kWidth, kHeight, pixels.from),
+                                 NewImage(toModel, kWidth, kHeight, pixels.to));
+            Noise(*frames->back().first, static_cast<unsigned>(i + 1));
+            ours(*frames->back().first, *frames->back().second);
+        }
+        auto next = std::make_shared<std::size_t>(0);
+        return Case{[=] {
+            auto& [from, to] = (*frames)[*next];
+            ours(*from, *to);
+            *next = (*next + 1) % frames->size();
+        }};
+    }, bytesPerPixel);
+}
+
 // The bytes a conversion reads and writes, moved by memcpy alone, in the
 // bands of rows and on the threads the conversion splits its frame over
 // (prim::for_rows with the conversion's least band height): each source row
@@ -233,22 +264,25 @@ void Conversions()
     // 16-bit and float: pixel models (x / 65535 and back, rounded), grey
     // (OpenCV's fixed-point weights: within 2) and a channel swap.
     const PixelModels toFloat{PIXEL_MODEL_16U, PIXEL_MODEL_32F}, toWide{PIXEL_MODEL_32F, PIXEL_MODEL_16U};
-    Pair("convert_16u_to_32f_C3", COLOR_MODEL_RGB, COLOR_MODEL_RGB,
-         [](CImageImpl& f, CImageImpl& t) { t.ConvertPixelModel(&f, ALGORITHM_AUTOMATIC); },
+    const auto pixelModel = [](CImageImpl& f, CImageImpl& t) { t.ConvertPixelModel(&f, ALGORITHM_AUTOMATIC); };
+    const auto colorModel = [](CImageImpl& f, CImageImpl& t) { t.ConvertColorModel(&f); };
+    Pair("convert_16u_to_32f_C3", COLOR_MODEL_RGB, COLOR_MODEL_RGB, pixelModel,
          [](const cv::Mat& f, cv::Mat& t) { f.convertTo(t, CV_32F, 1.0 / 65535.0); }, 1, 6, {}, kWidth, kHeight,
          toFloat);
+    FreshFrames("convert_16u_to_32f_C3", COLOR_MODEL_RGB, COLOR_MODEL_RGB, pixelModel, 6, toFloat);
     // The depth conversions' bands are of 32 rows or more, the channel swap's of 64.
     BandedMemcpy("convert_16u_to_32f_C3", 6, 12, 32, 6);
-    Pair("convert_32f_to_16u_C3", COLOR_MODEL_RGB, COLOR_MODEL_RGB,
-         [](CImageImpl& f, CImageImpl& t) { t.ConvertPixelModel(&f, ALGORITHM_AUTOMATIC); },
+    Pair("convert_32f_to_16u_C3", COLOR_MODEL_RGB, COLOR_MODEL_RGB, pixelModel,
          [](const cv::Mat& f, cv::Mat& t) { f.convertTo(t, CV_16U, 65535.0); }, 1, 12, {}, kWidth, kHeight, toWide);
+    FreshFrames("convert_32f_to_16u_C3", COLOR_MODEL_RGB, COLOR_MODEL_RGB, pixelModel, 12, toWide);
     BandedMemcpy("convert_32f_to_16u_C3", 12, 6, 32, 12);
     Pair("rgb_to_gray_16u", COLOR_MODEL_RGB, COLOR_MODEL_BW, [](CImageImpl& f, CImageImpl& t) { t.ConvertColorModel(&f); },
          [](const cv::Mat& f, cv::Mat& t) { cv::cvtColor(f, t, cv::COLOR_RGB2GRAY); }, 2, 6, {}, kWidth, kHeight,
          {PIXEL_MODEL_16U, PIXEL_MODEL_16U});
-    Pair("rgb_to_bgr_32f", COLOR_MODEL_RGB, COLOR_MODEL_BGR, [](CImageImpl& f, CImageImpl& t) { t.ConvertColorModel(&f); },
+    Pair("rgb_to_bgr_32f", COLOR_MODEL_RGB, COLOR_MODEL_BGR, colorModel,
          [](const cv::Mat& f, cv::Mat& t) { cv::cvtColor(f, t, cv::COLOR_RGB2BGR); }, 0, 12, {}, kWidth, kHeight,
          {PIXEL_MODEL_32F, PIXEL_MODEL_32F});
+    FreshFrames("rgb_to_bgr_32f", COLOR_MODEL_RGB, COLOR_MODEL_BGR, colorModel, 12, {PIXEL_MODEL_32F, PIXEL_MODEL_32F});
     BandedMemcpy("rgb_to_bgr_32f", 12, 12, 64, 12);
     // The image's buffer from a caller's buffer.
     Add("copy_from_buffer_C3/image", [] {
@@ -266,8 +300,10 @@ void Conversions()
 void Filters()
 {
     // Edges repeated on both sides: every pixel compares.
-    Pair("gauss_3x3_C3", COLOR_MODEL_RGB, COLOR_MODEL_RGB, [](CImageImpl& f, CImageImpl& t) { t.FilterGauss3x3(&f); },
+    const auto gauss3x3 = [](CImageImpl& f, CImageImpl& t) { t.FilterGauss3x3(&f); };
+    Pair("gauss_3x3_C3", COLOR_MODEL_RGB, COLOR_MODEL_RGB, gauss3x3,
          [](const cv::Mat& f, cv::Mat& t) { cv::GaussianBlur(f, t, {3, 3}, 0, 0, cv::BORDER_REPLICATE); }, 1, 3);
+    FreshFrames("gauss_3x3_C3", COLOR_MODEL_RGB, COLOR_MODEL_RGB, gauss3x3, 3, {});
     // The image's 5 × 5 Gauss kernel is (2 7 12 7 2) / 30 in each direction, OpenCV's
     // the sampled Gaussian of its size: the same work, the difference reported.
     Pair("gauss_5x5_C3", COLOR_MODEL_RGB, COLOR_MODEL_RGB, [](CImageImpl& f, CImageImpl& t) { t.FilterGauss5x5(&f); },
@@ -282,9 +318,10 @@ void Filters()
          [](const cv::Mat& f, cv::Mat& t) { cv::medianBlur(f, t, 3); }, 0, 3, {1, 1, kWidth - 3, kHeight - 3});
     // 16 bits and float (float differences in 1/65535).
     const PixelModels floats{PIXEL_MODEL_32F, PIXEL_MODEL_32F}, wide{PIXEL_MODEL_16U, PIXEL_MODEL_16U};
-    Pair("gauss_3x3_32f_C3", COLOR_MODEL_RGB, COLOR_MODEL_RGB, [](CImageImpl& f, CImageImpl& t) { t.FilterGauss3x3(&f); },
+    Pair("gauss_3x3_32f_C3", COLOR_MODEL_RGB, COLOR_MODEL_RGB, gauss3x3,
          [](const cv::Mat& f, cv::Mat& t) { cv::GaussianBlur(f, t, {3, 3}, 0, 0, cv::BORDER_REPLICATE); }, 1, 12, {},
          kWidth, kHeight, floats);
+    FreshFrames("gauss_3x3_32f_C3", COLOR_MODEL_RGB, COLOR_MODEL_RGB, gauss3x3, 12, floats);
     Pair("gauss_3x3_16u_C1", COLOR_MODEL_BW, COLOR_MODEL_BW, [](CImageImpl& f, CImageImpl& t) { t.FilterGauss3x3(&f); },
          [](const cv::Mat& f, cv::Mat& t) { cv::GaussianBlur(f, t, {3, 3}, 0, 0, cv::BORDER_REPLICATE); }, 1, 2, {},
          kWidth, kHeight, wide);
