@@ -36,6 +36,7 @@ constexpr const char* kSourceName = "loop source";
 constexpr const char* kSinkName = "loop sink";
 constexpr int kNotes = 10000;
 constexpr int kBatch = 100;
+constexpr int kMostBatchesResent = 5;
 
 // The id of the enumerator's first device whose name holds the text; empty when none does.
 std::string ListedID(const char* classID, const char* text)
@@ -203,12 +204,24 @@ TEST_F(MidiPorts, TenThousandNotesThroughAnInputAndAnOutputBlockArriveInOrderNon
     ASSERT_TRUE(SetString(output, "device", kSinkName));
     patch.Link(input, "output", output, "input");
     ASSERT_TRUE(patch.Start());
-    // Batches of a hundred, the next one when the last has come back.
+    // Batches of a hundred, the next one when the last has come back. A
+    // cycle that the JACK server ran late (an xrun, on a busy machine) loses
+    // the MIDI it carried, on the server: a batch lost while the server
+    // reported an xrun is sent again, a few times at most; a loss without
+    // one is the blocks'.
+    int resent = 0;
     for (int sent = 0; sent < kNotes;) {
-        for (int i = 0; i < kBatch; ++i, ++sent)
-            m_loop.Send(NoteMessage(sent));
-        ASSERT_TRUE(m_loop.WaitForReceived(static_cast<std::size_t>(sent), 20.0))
-            << m_loop.ReceivedCount() << " of " << sent << " came back";
+        const std::size_t xruns = m_loop.Xruns();
+        for (int i = 0; i < kBatch; ++i)
+            m_loop.Send(NoteMessage(sent + i));
+        if (m_loop.WaitForReceived(static_cast<std::size_t>(sent + kBatch), 20.0)) {
+            sent += kBatch;
+            continue;
+        }
+        ASSERT_GT(m_loop.Xruns(), xruns) << m_loop.ReceivedCount() << " of " << sent + kBatch
+                                         << " came back, and the JACK server reported no xrun";
+        ASSERT_LT(++resent, kMostBatchesResent) << "batches lost in the server's xruns, again and again";
+        m_loop.TruncateReceived(static_cast<std::size_t>(sent));
     }
     patch.Stop();
     const std::vector<MidiLoop::Arrival> received = m_loop.Received();

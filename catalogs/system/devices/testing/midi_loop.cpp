@@ -1,5 +1,6 @@
 #include "catalogs/system/devices/testing/midi_loop.h"
 
+#include <jack/jack.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -32,6 +33,8 @@ MidiLoop::~MidiLoop()
 {
     m_sink.reset();
     m_source.reset();
+    if (m_xrunWatch)
+        jack_client_close(m_xrunWatch);
     m_jack.Stop();
 }
 
@@ -41,6 +44,18 @@ bool MidiLoop::Start(std::string& why)
     if (m_onJack && (!HasJackd() || !m_jack.Start(kJackRate, kJackPeriod))) {
         why = "no ALSA sequencer (/dev/snd/seq) and jackd (package jackd2) did not start a dummy server";
         return false;
+    }
+    if (m_onJack) {
+        m_xrunWatch = jack_client_open("qevra xruns", JackNoStartServer, nullptr);
+        if (m_xrunWatch &&
+            (jack_set_xrun_callback(m_xrunWatch, &MidiLoop::CountXrun, this) != 0 || jack_activate(m_xrunWatch) != 0)) {
+            jack_client_close(m_xrunWatch);
+            m_xrunWatch = nullptr;
+        }
+        if (!m_xrunWatch) {
+            why = "no JACK client to watch the server's xruns";
+            return false;
+        }
     }
     std::string error;
     m_source = MakeMidiOutClient(kSource, error);
@@ -91,6 +106,19 @@ void MidiLoop::ClearReceived()
 {
     std::lock_guard guard(m_lock);
     m_received.clear();
+}
+
+void MidiLoop::TruncateReceived(std::size_t count)
+{
+    std::lock_guard guard(m_lock);
+    if (m_received.size() > count)
+        m_received.resize(count);
+}
+
+int MidiLoop::CountXrun(void* loop)
+{
+    static_cast<MidiLoop*>(loop)->m_xruns.fetch_add(1, std::memory_order_acq_rel);
+    return 0;
 }
 
 bool MidiLoop::WaitForReceived(std::size_t count, double seconds)

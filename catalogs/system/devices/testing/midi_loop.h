@@ -4,7 +4,10 @@
 // server of the loop's own (the dummy driver); and a client of the test's
 // own with two virtual ports, "qevra source" (an output whose messages the
 // system's MIDI inputs can read) and "qevra sink" (an input that records
-// what the system's MIDI outputs send, with the arrival times).
+// what the system's MIDI outputs send, with the arrival times). On JACK the
+// loop also counts the server's xruns: a cycle the server ran late loses the
+// MIDI it carried.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -42,14 +45,22 @@ public:
     std::vector<Arrival> Received();
     std::size_t ReceivedCount();
     void ClearReceived();
+    // Forgets the messages received after the first `count`.
+    void TruncateReceived(std::size_t count);
     // Waits up to `seconds` for the sink to have received `count` messages.
     bool WaitForReceived(std::size_t count, double seconds);
 
+    // The xruns the JACK server has reported since Start (0 off JACK).
+    std::size_t Xruns() const { return m_xruns.load(std::memory_order_acquire); }
+
 private:
     static void Heard(double, std::vector<unsigned char>* message, void* loop);
+    static int CountXrun(void* loop);
 
     Qev::testing::JackServer m_jack;
     bool m_onJack = false;
+    jack_client_t* m_xrunWatch = nullptr;
+    std::atomic<std::size_t> m_xruns{0};
     std::unique_ptr<RtMidiOut> m_source;
     std::unique_ptr<RtMidiIn> m_sink;
     std::mutex m_lock;
