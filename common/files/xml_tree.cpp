@@ -3,8 +3,10 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 
 #include <xercesc/framework/MemBufInputSource.hpp>
@@ -22,6 +24,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tqc {
 
@@ -256,6 +261,26 @@ private:
     // Skips the bytes of the kind (a bit of kPlainBytes).
     void SkipPlain(std::uint8_t kind)
     {
+#if defined(__SSE2__)
+        // Sixteen bytes at a time: the first that the kind does not take ends
+        // the run. Compared as signed, a byte of 0x80 or more is below 0x20 too.
+        const auto same = [](__m128i bytes, char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+        while (m_end - m_p >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_p));
+            __m128i stop = _mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)),
+                                        _mm_or_si128(same(bytes, '<'), same(bytes, '&')));
+            if (kind == 1)
+                stop = _mm_andnot_si128(_mm_or_si128(same(bytes, '\t'), same(bytes, '\n')),
+                                        _mm_or_si128(stop, same(bytes, ']')));
+            else
+                stop = _mm_or_si128(stop, _mm_or_si128(same(bytes, '"'), same(bytes, '\'')));
+            if (const int mask = _mm_movemask_epi8(stop); mask != 0) {
+                m_p += __builtin_ctz(static_cast<unsigned>(mask));
+                return;
+            }
+            m_p += 16;
+        }
+#endif
         while (m_p < m_end && (kPlainBytes[static_cast<unsigned char>(*m_p)] & kind) != 0)
             ++m_p;
     }
@@ -317,13 +342,31 @@ private:
             }
         return std::string_view(start, static_cast<std::size_t>(m_p - start));
     }
-    // FNV-1a over the bytes of a name.
+    // A hash of a name taken eight bytes at a time (the last word may
+    // overlap the one before), mixed so that the low bits pick the slot.
     static std::size_t NameHash(std::string_view name)
     {
-        std::size_t hash = 14695981039346656037ull;
-        for (char c : name)
-            hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-        return hash;
+        const std::size_t size = name.size();
+        std::uint64_t hash = size * 0x9E3779B97F4A7C15ull;
+        const auto mix = [&hash](std::uint64_t word) {
+            hash = (hash ^ word) * 0xC2B2AE3D27D4EB4Full;
+            hash ^= hash >> 31;
+        };
+        if (size < 8) {
+            std::uint64_t word = 0;
+            for (char c : name)
+                word = (word << 8) | static_cast<unsigned char>(c);
+            mix(word);
+        } else {
+            std::uint64_t word = 0;
+            for (std::size_t at = 0; at + 8 < size; at += 8) {
+                std::memcpy(&word, name.data() + at, 8);
+                mix(word);
+            }
+            std::memcpy(&word, name.data() + size - 8, 8);
+            mix(word);
+        }
+        return static_cast<std::size_t>(hash ^ (hash >> 29));
     }
     // The kept name of the text: a document repeats a few names many times,
     // found here in a small open table.
@@ -513,8 +556,10 @@ private:
         }
         return false;
     }
-    // An attribute value after its opening quote.
-    bool AttributeValue(std::string& out, char quote)
+    // An attribute value after its opening quote, up to and with its closing
+    // quote, gathered into the output when there is one; `plain` is made
+    // false when the value is not the bytes between the quotes as they stand.
+    bool AttributeValue(std::string* out, char quote, bool& plain)
     {
         const char* run = m_p;
         while (m_p < m_end) {
@@ -523,18 +568,22 @@ private:
                 break;
             const char c = *m_p;
             if (c == quote) {
-                out.append(run, m_p);
+                if (out)
+                    out->append(run, m_p);
                 ++m_p;
                 return true;
             }
             if (c == '<')
                 return false;
             if (c == '&' || c == '\t' || c == '\n') {
-                out.append(run, m_p);
+                plain = false;
+                if (out)
+                    out->append(run, m_p);
                 if (c != '&') {
-                    out += ' ';
+                    if (out)
+                        *out += ' ';
                     ++m_p;
-                } else if (!Reference(&out)) {
+                } else if (!Reference(out)) {
                     return false;
                 }
                 run = m_p;
@@ -581,9 +630,10 @@ private:
         const std::string_view name = ScanName();
         if (name.empty())
             return nullptr;
-        auto element = std::make_unique<XmlElement>(Intern(name));
-        // The attributes are gathered first, so that the element's list is
-        // allocated once at its size.
+        const std::string* elementName = Intern(name);
+        // The attributes are checked first, and their values kept where they
+        // are in the text, so that the element's list is allocated once at
+        // its size and each value is made once, in its place.
         m_attributes.clear();
         for (;;) {
             const bool space = SkipSpace();
@@ -591,9 +641,23 @@ private:
                 empty = *m_p++ == '/';
                 if (empty && !Take('>'))
                     return nullptr;
+                auto element = std::make_unique<XmlElement>(elementName);
                 element->m_attributes.reserve(m_attributes.size());
-                for (auto& attribute : m_attributes)
-                    element->m_attributes.emplace_back(attribute.first, std::move(attribute.second));
+                for (const RawAttribute& attribute : m_attributes) {
+                    if (attribute.plain) {
+                        element->m_attributes.emplace_back(std::piecewise_construct,
+                                                           std::forward_as_tuple(attribute.name),
+                                                           std::forward_as_tuple(attribute.value, attribute.end));
+                        continue;
+                    }
+                    // Read again, translated; the value was checked above.
+                    std::string& value = element->m_attributes.emplace_back(attribute.name, std::string()).second;
+                    const char* const after = m_p;
+                    m_p = attribute.value;
+                    bool plain = true;
+                    AttributeValue(&value, *attribute.end, plain);
+                    m_p = after;
+                }
                 return element;
             }
             const std::string_view attribute = ScanName();
@@ -607,13 +671,14 @@ private:
                 return nullptr;
             const char quote = *m_p++;
             const std::string* attributeName = Intern(attribute);
-            for (const auto& [known, value] : m_attributes)
-                if (known == attributeName)
+            for (const RawAttribute& known : m_attributes)
+                if (known.name == attributeName)
                     return nullptr;
-            std::string value;
-            if (!AttributeValue(value, quote))
+            const char* const value = m_p;
+            bool plain = true;
+            if (!AttributeValue(nullptr, quote, plain))
                 return nullptr;
-            m_attributes.emplace_back(attributeName, std::move(value));
+            m_attributes.push_back({attributeName, value, m_p - 1, plain});
         }
     }
     // The document element and everything in it, at its '<'.
@@ -676,7 +741,16 @@ private:
     std::unordered_set<std::string>& m_names;
     std::vector<const std::string*> m_known;  // a power of two of slots
     std::size_t m_knownCount = 0;
-    std::vector<std::pair<const std::string*, std::string>> m_attributes;  // of the start tag being read
+    // An attribute of the start tag being read: its name, and its value as
+    // the text holds it, between the quotes (`end` at the closing one);
+    // `plain` when that is the value as it stands.
+    struct RawAttribute {
+        const std::string* name;
+        const char* value;
+        const char* end;
+        bool plain;
+    };
+    std::vector<RawAttribute> m_attributes;
 };
 
 namespace {
