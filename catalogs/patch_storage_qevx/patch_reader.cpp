@@ -133,17 +133,12 @@ std::string& PatchReader::Attributes::operator[](const char* name)
 {
     if (Entry* entry = FindName(m_entries, name))
         return entry->second;
-    if (m_entries.empty())
-        m_entries.reserve(32);  // a block's identity, run-time and window attributes fit
     return m_entries.emplace_back(name, std::string()).second;
 }
 
-void PatchReader::Attributes::Add(const char* name, const std::string& value)
-{
-    if (m_entries.empty())
-        m_entries.reserve(32);
-    m_entries.emplace_back(name, value);
-}
+void PatchReader::Attributes::Add(const char* name, const std::string& value) { m_entries.emplace_back(name, value); }
+
+void PatchReader::Attributes::Reserve(std::size_t count) { m_entries.reserve(count); }
 
 const std::string& PatchReader::Attributes::at(const char* name) const
 {
@@ -161,9 +156,12 @@ std::vector<PatchReader::Attributes::Entry> PatchReader::Attributes::Sorted() co
 }
 
 PatchReader::Attributes PatchReader::AttributeMap(const XmlElement* element,
-                                                  std::initializer_list<const char*> names)
+                                                  std::initializer_list<const char*> names, std::size_t more)
 {
     Attributes attributes;
+    // Allocated once, at the size the reader fills: a small list comes from
+    // the allocator's quick bins, where a list of 32 entries did not.
+    attributes.Reserve(names.size() + more);
     for (const char* name : names)  // each name once
         attributes.Add(name, Attribute(element, name));
     return attributes;
@@ -265,7 +263,9 @@ void PatchReader::ReadBlocks(IPatch* patch, XmlElement* patchElement, bool topLe
 counted<IBlock> PatchReader::ReadBlock(IPatch* patch, XmlElement* element, bool topLevel)
 {
     // Versions 1 to 4 know only the identity attributes.
-    Attributes attributes = AttributeMap(element, {"id", "catalog", "class-id", "label"});
+    Attributes attributes =
+        AttributeMap(element, {"id", "catalog", "class-id", "label"},
+                     m_version >= 5 ? RunTimeAttributes().size() + WindowAttributes().size() : 0);
     if (m_version >= 5) {
         // Names of their own, apart from the identity attributes.
         for (const StandardAttribute& attribute : RunTimeAttributes())
@@ -493,7 +493,8 @@ void PatchReader::ReadLayout(const BlockContext& context, IParameterPinSignature
 void PatchReader::ReadInput(const BlockContext& context, XmlElement* element)
 {
     const bool withTexts = !context.signature.GetClassTexts();
-    Attributes a = AttributeMap(element, {"id", "catalog", "class-id", "read-write", "group_index"});
+    // Room for the texts and the two requirements added below.
+    Attributes a = AttributeMap(element, {"id", "catalog", "class-id", "read-write", "group_index"}, 4);
     if (withTexts) {
         a["name"] = Attribute(element, "name");
         a["description"] = Attribute(element, "description");
@@ -687,7 +688,7 @@ IPin* PatchReader::FindBlockPin(IBlock* block, const Attributes& a)
 
 std::pair<IPin*, std::string> PatchReader::ReadPin(IPatch* patch, XmlElement* element)
 {
-    Attributes a = AttributeMap(element, {"type", "block", "patchpin"});
+    Attributes a = AttributeMap(element, {"type", "block", "patchpin"}, 2);  // and the two below
     a["id"] = a["block"].empty() ? "" : Attribute(element, "id");
     a["target_type"] = a["block"].empty() ? "" : Attribute(element, "target_type");
     const std::string type = a["type"];

@@ -3,6 +3,7 @@
 // (placeholders for classes that cannot be made), their pins, parameters and
 // private data, patch pins, custom objects, links, nested patches of subpatch
 // blocks and, in versions 3 to 5, the lists of subpatch pin blocks.
+#include <cstddef>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -36,6 +37,8 @@ private:
         std::string& operator[](const char* name);
         // A name that is not there yet, with its value.
         void Add(const char* name, const std::string& value);
+        // Room for that many entries in all.
+        void Reserve(std::size_t count);
         // The value of a name that is there; std::out_of_range otherwise.
         const std::string& at(const char* name) const;
         // The entries in name order, as the messages list them.
@@ -54,7 +57,9 @@ private:
     };
 
     static const std::string& Attribute(const XmlElement* element, const char* name);
-    static Attributes AttributeMap(const XmlElement* element, std::initializer_list<const char*> names);
+    // The names' values; room for `more` entries besides.
+    static Attributes AttributeMap(const XmlElement* element, std::initializer_list<const char*> names,
+                                   std::size_t more = 0);
     static const std::string& Text(const XmlElement* element);
     static XmlElement* Child(const XmlElement* parent, const char* name);
     static XmlElement* Next(const XmlElement* element, const char* name);
