@@ -31,7 +31,7 @@ public:
             if (!m_sets)
                 m_sets = std::make_unique<Sets>();
             m_sets->reserve(m_sets->size() + 1);
-            IPropertyCollection* set = new CPropertyCollectionImpl(setName);
+            CPropertyCollectionImpl* set = new CPropertyCollectionImpl(setName);
             set->AddRef();
             m_sets->push_back(set);
         } catch (const std::bad_alloc&) {
@@ -71,8 +71,7 @@ public:
     {
         if (!property)
             throw CLogicExceptionImpl("Null pointer to property.\n");
-        IPropertyCollection* set = SetForWriting(setName);
-        GetOrAddProperty(set, property->GetName(), property->GetType())->SetValue(property);
+        GetOrAddProperty(SetForWriting(setName), property->GetName(), property->GetType())->SetValue(property);
     }
 
     void SetPropertyValueFromText(const char* setName, const char* name, const char* text) override
@@ -158,14 +157,11 @@ public:
 
     // The property of that name in the set, whatever its type; made when missing.
     // A null name is the empty name.
-    IProperty* GetOrAddProperty(IPropertyCollection* set, const char* name, std::int32_t type)
+    IProperty* GetOrAddProperty(CPropertyCollectionImpl* set, const char* name, std::int32_t type)
     {
         return RethrowStdExceptions([&]() -> IProperty* {
-            for (std::int32_t i = 0; i < set->GetCount(); ++i) {
-                IProperty* property = set->GetAt(i);
-                if (property && detail::SameID(property->GetName(), name))
-                    return property;
-            }
+            if (IProperty* property = set->Find(name))
+                return property;
             IProperty* property = new CPropertyImpl(type);
             property->SetName(name);
             set->Add(property);
@@ -193,10 +189,10 @@ private:
 
     IProperty* Find(const char* setName, const char* name) { return GetPropertySet(setName)->GetProperty(name); }
 
-    IPropertyCollection* SetForWriting(const char* setName)
+    CPropertyCollectionImpl* SetForWriting(const char* setName)
     {
         AddPropertySet(setName);
-        return GetPropertySetAt(IndexOfPropertySet(setName));
+        return (*m_sets)[static_cast<std::size_t>(IndexOfPropertySet(setName))];
     }
 
     IProperty* Write(const char* setName, const char* name, std::int32_t type)
@@ -204,7 +200,8 @@ private:
         return GetOrAddProperty(SetForWriting(setName), name, type);
     }
 
-    using Sets = std::vector<IPropertyCollection*>;
+    // Every set is made by AddPropertySet.
+    using Sets = std::vector<CPropertyCollectionImpl*>;
 
     const Sets& SetsOrNone() const
     {

@@ -163,6 +163,14 @@ IProperty* CPropertyCollectionImpl::GetProperty(const char* name)
     return Locked([&] { return ItemAt(IndexOf(name)); });
 }
 
+IProperty* CPropertyCollectionImpl::Find(const char* name) const
+{
+    return Locked([&]() -> IProperty* {
+        const std::int32_t index = Search(name);
+        return index >= 0 ? ItemAt(index) : nullptr;
+    });
+}
+
 std::int32_t CPropertyCollectionImpl::IndexOf(const char* name)
 {
     return Locked([&] {

@@ -131,6 +131,9 @@ public:
     bool Contains(const char* name) override;
     IProperty* GetProperty(const char* name) override;
     std::int32_t IndexOf(const char* name) override;
+    // The first property of that name, null when there is none: one look
+    // under the lock, where a walk by index takes it for every property.
+    IProperty* Find(const char* name) const;
 
 private:
     // The index of the first property of that name, or -1.
