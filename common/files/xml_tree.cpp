@@ -723,6 +723,8 @@ private:
                     XmlElement& parent = *open.back();
                     if (!parent.m_children.empty())
                         parent.m_children.back()->m_next = made;
+                    else
+                        parent.m_children.reserve(4);  // most elements that have children have a few
                     parent.m_children.push_back(std::move(element));
                 }
                 if (!empty) {
