@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -58,6 +59,44 @@ TEST_F(XmlTreeTest, ThePlainReaderGivesTheLibrarysTreeOfEveryPlainDocument)
         EXPECT_EQ(Describe(*plain), ByLibrary(text)) << text;
         EXPECT_EQ(Describe(XmlTree::FromText(text.data(), text.size())), ByLibrary(text)) << text;
     }
+}
+
+// Runs of text and of a value longer than the reader's sixteen-byte steps,
+// with a byte of each kind at every place in them: the plain reader reads each
+// into the library's tree, or declines it, wherever the byte is.
+TEST_F(XmlTreeTest, ThePlainReaderTakesOrDeclinesEachByteWhereverItIsInALongRun)
+{
+    struct Byte {
+        const char* what;
+        std::string bytes;
+        bool plain;  // the document stays plain and well formed
+    };
+    const Byte bytes[] = {
+        {"a letter", "x", true},
+        {"a tab", "\t", true},
+        {"a line feed", "\n", true},
+        {"DEL", "\x7f", true},
+        {"a bracket", "]", true},
+        {"an apostrophe", "'", true},
+        {"a two-byte character", "\xc3\xa9", true},
+        {"a reference", "&amp;", true},
+        {"a control byte", "\x01", false},
+        {"a byte that starts no character", "\xff", false},
+        {"a '<'", "<", false},
+        {"a lone '&'", "&", false},
+    };
+    for (const Byte& byte : bytes)
+        for (std::size_t at = 0; at <= 40; ++at) {
+            std::string run(40, 'a');
+            run.insert(at, byte.bytes);
+            for (const std::string& text : {"<r v=\"" + run + "\">" + run + "</r>", "<r>" + run + "<c/></r>"}) {
+                const std::optional<XmlTree> plain = XmlTree::FromPlainText(text.data(), text.size());
+                EXPECT_EQ(plain.has_value(), byte.plain) << byte.what << " at " << at << ": " << text;
+                if (plain) {
+                    EXPECT_EQ(Describe(*plain), ByLibrary(text)) << byte.what << " at " << at;
+                }
+            }
+        }
 }
 
 // Everything else is left to the library, which reads it or reports it.
