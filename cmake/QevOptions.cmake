@@ -43,6 +43,11 @@ endif()
 if(QEV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # g++ 12 under the sanitizers' instrumentation reports std::function's
+  # invoker and manager inside std::regex's compiler as maybe uninitialized
+  # (std_function.h, a known false positive, in every source that builds a
+  # regex). The normal build keeps the warning, with -Werror, for our code.
+  add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
 endif()
 
 # The fuzz build (clang only, scripts/fuzz.sh): every target carries the

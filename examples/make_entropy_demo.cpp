@@ -66,7 +66,7 @@ void AddRarityOfLevels(examples::PatchBuilder& b, IPatch& p, IBlock* tick)
         b.SetDouble(p, level, "SignalOffset", kLevels[i]);
         b.LinkToSyncIn(p, tick, "bang", level);
         const std::string suffix(static_cast<std::size_t>(i + 1), 'i');
-        char composerInput[16];
+        char composerInput[sizeof "input_-2147483648"];
         std::snprintf(composerInput, sizeof composerInput, "input_%02d", i);
         b.Link(p, level, "OutputSignal", rarity, ("rarityinput_" + suffix).c_str());
         b.Link(p, rarity, ("rarityoutput_" + suffix).c_str(), row, composerInput);

@@ -141,7 +141,7 @@ counted_ref<IPatch> BuildKalmanDemo(examples::PatchBuilder& b)
                          {position, "OutputItem"},   {velocity, "OutputItem"},
                          {ball, "output_position"}, {ball, "output_velocity"}};
     for (std::int32_t i = 0; i < kColumns; ++i) {
-        char input[16];
+        char input[sizeof "input_-2147483648"];
         std::snprintf(input, sizeof input, "input_%02d", i);
         b.Link(p, items[i].from, items[i].output, row, input);
     }

@@ -146,7 +146,7 @@ constexpr bool any_null(const P*... p) noexcept {
 // Every view must be non-null with a step that holds a row of `row_bytes`.
 template <class... V>
 Status check_views(Size s, std::size_t row_bytes_per_pixel, V... v) noexcept {
-  if (((v.ptr == nullptr) || ...)) return Status::NullPtrErr;
+  if ((!v.ptr || ...)) return Status::NullPtrErr;
   if (Status st = check_size(s); !ok(st)) return st;
   const auto need = static_cast<std::ptrdiff_t>(s.width) * static_cast<std::ptrdiff_t>(row_bytes_per_pixel);
   if (((v.step <= 0 || (s.height > 1 && v.step < need)) || ...)) return Status::StepErr;

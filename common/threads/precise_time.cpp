@@ -82,7 +82,8 @@ namespace {
 bool cycle_counter_usable() {
 #if defined(__x86_64__)
   unsigned a = 0, b = 0, c = 0, d = 0;
-  if (__get_cpuid_max(0x80000000u, nullptr) < 0x80000007u) return false;
+  // (clang's cpuid.h answers the highest leaf as an int, gcc's as unsigned.)
+  if (static_cast<unsigned>(__get_cpuid_max(0x80000000u, nullptr)) < 0x80000007u) return false;
   __cpuid(0x80000007u, a, b, c, d);
   if ((d & (1u << 8)) == 0) return false;
   std::ifstream source("/sys/devices/system/clocksource/clocksource0/current_clocksource");

@@ -115,6 +115,8 @@ template <class C>
 class FakeObjectClass : public C {
 public:
     FakeObjectClass(std::string id, ICatalog* catalog) : m_id(std::move(id)), m_catalog(catalog) {}
+    // Tests own fakes by their own type (a shared pointer, a member), also derived ones.
+    virtual ~FakeObjectClass() = default;
 
     void Destroy() override {}
     std::int32_t AddRef() override { return 1; }

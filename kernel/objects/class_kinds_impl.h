@@ -21,6 +21,14 @@ public:
     CBlockClassImpl(ICatalog* catalog, const char* id, const char* name, const char* description);
     ~CBlockClassImpl() override;
 
+    // The class texts can be edited through the interface.
+    void SetName(const char* text) override { CClassTexts::SetName(text); }
+    void SetDescription(const char* text) override { CClassTexts::SetDescription(text); }
+    void SetDetails(const char* text) override { CClassTexts::SetDetails(text); }
+    void SetNotes(const char* text) override { CClassTexts::SetNotes(text); }
+    using CClassTexts::SetBitmap;
+    HBITMAP SetBitmap(HBITMAP bitmap) override { return CClassTexts::SetBitmap(bitmap); }
+
     void SetInputName(const char* pinID, const char* text) override;
     const char* GetInputName(const char* pinID) const override;
     void SetInputDescription(const char* pinID, const char* text) override;

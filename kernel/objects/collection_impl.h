@@ -19,6 +19,9 @@ template <class I>
 class CCollectionImpl : public tqc::default_destroy<tqc::default_delete<tqc::reference_counted_class_impl<I>>> {
 public:
     using T = typename I::value_type;
+    // The interface's lookups by id stay visible beside those by element.
+    using I::Contains;
+    using I::Remove;
 
     CCollectionImpl() = default;
     CCollectionImpl(const CCollectionImpl&) = delete;

@@ -52,19 +52,73 @@ private:
     mutable HBITMAP m_bitmap = nullptr;
 };
 
+// The texts and the bitmap of a class, with their setters. They stand apart
+// from the class interfaces: those that can be edited (the block class's)
+// declare the setters, and their classes override them with these.
+class CClassTexts {
+public:
+    CClassTexts(const char* name, const char* description)
+        : m_name(detail::TextOrEmpty(name)), m_description(detail::TextOrEmpty(description))
+    {
+    }
+    CClassTexts(const CClassTexts&) = delete;
+    CClassTexts& operator=(const CClassTexts&) = delete;
+    ~CClassTexts() { detail::DeleteClassBitmap(m_bitmap); }
+
+    void SetName(const char* text) { m_name = detail::TextOrEmpty(text); }
+    void SetDescription(const char* text) { m_description = detail::TextOrEmpty(text); }
+    void SetDetails(const char* text) { m_details = detail::TextOrEmpty(text); }
+    void SetNotes(const char* text) { m_notes = detail::TextOrEmpty(text); }
+
+    // Keeps a copy of the caller's bitmap and returns it.
+    HBITMAP SetBitmap(HBITMAP bitmap) { return ReplaceBitmap(detail::CopyClassBitmap(bitmap)); }
+
+    // Loads the bitmap from this module's resources (null when it is missing).
+    HBITMAP SetBitmap(std::uint32_t resourceID) { return ReplaceBitmap(detail::LoadClassBitmap(resourceID)); }
+
+    // Shows the picture once it decodes; until it is asked for, nothing of it
+    // is decoded. The class's own bitmap stays for a picture that does not
+    // decode; setting a bitmap replaces the deferred picture.
+    void SetDeferredBitmap(std::shared_ptr<const CDeferredBitmap> bitmap) { m_deferred = std::move(bitmap); }
+
+protected:
+    // A deferred picture that decodes stands before the class's own bitmap.
+    HBITMAP Bitmap() const
+    {
+        if (m_deferred)
+            if (HBITMAP decoded = m_deferred->Get())
+                return decoded;
+        return m_bitmap;
+    }
+
+    std::string m_name;
+    std::string m_description;
+    std::string m_details;
+    std::string m_notes;
+    HBITMAP m_bitmap = nullptr;
+    std::shared_ptr<const CDeferredBitmap> m_deferred;
+
+private:
+    HBITMAP ReplaceBitmap(HBITMAP bitmap)
+    {
+        m_deferred.reset();
+        detail::DeleteClassBitmap(m_bitmap);
+        m_bitmap = bitmap;
+        return m_bitmap;
+    }
+};
+
 template <class I>
-class CObjectClassImpl : public tqc::default_destroy<tqc::default_delete<tqc::reference_counted_class_impl<I>>> {
+class CObjectClassImpl : public tqc::default_destroy<tqc::default_delete<tqc::reference_counted_class_impl<I>>>,
+                         public CClassTexts {
 public:
     CObjectClassImpl(ICatalog* catalog, const char* id, const char* name, const char* description)
-        : m_id(detail::TextOrEmpty(id)),
-          m_name(detail::TextOrEmpty(name)),
-          m_description(detail::TextOrEmpty(description)),
-          m_catalog(catalog)
+        : CClassTexts(name, description), m_id(detail::TextOrEmpty(id)), m_catalog(catalog)
     {
     }
     CObjectClassImpl(const CObjectClassImpl&) = delete;
     CObjectClassImpl& operator=(const CObjectClassImpl&) = delete;
-    ~CObjectClassImpl() override { detail::DeleteClassBitmap(m_bitmap); }
+    ~CObjectClassImpl() override = default;
 
     const char* GetID() const override { return m_id.c_str(); }
     const char* GetName() const override { return m_name.c_str(); }
@@ -81,38 +135,8 @@ public:
     const char* GetDetails() const override { return m_details.c_str(); }
     const char* GetNotes() const override { return m_notes.c_str(); }
 
-    virtual void SetName(const char* text) { m_name = detail::TextOrEmpty(text); }
-    virtual void SetDescription(const char* text) { m_description = detail::TextOrEmpty(text); }
-    virtual void SetDetails(const char* text) { m_details = detail::TextOrEmpty(text); }
-    virtual void SetNotes(const char* text) { m_notes = detail::TextOrEmpty(text); }
-
-    // Keeps a copy of the caller's bitmap and returns it.
-    virtual HBITMAP SetBitmap(HBITMAP bitmap) { return ReplaceBitmap(detail::CopyClassBitmap(bitmap)); }
-
-    // Loads the bitmap from this module's resources (null when it is missing).
-    HBITMAP SetBitmap(std::uint32_t resourceID) { return ReplaceBitmap(detail::LoadClassBitmap(resourceID)); }
-
-    // Shows the picture once it decodes; until it is asked for, nothing of it
-    // is decoded. The class's own bitmap stays for a picture that does not
-    // decode; setting a bitmap replaces the deferred picture.
-    void SetDeferredBitmap(std::shared_ptr<const CDeferredBitmap> bitmap) { m_deferred = std::move(bitmap); }
-
 private:
-    HBITMAP ReplaceBitmap(HBITMAP bitmap)
-    {
-        m_deferred.reset();
-        detail::DeleteClassBitmap(m_bitmap);
-        m_bitmap = bitmap;
-        return m_bitmap;
-    }
-
     const std::string m_id;
-    std::string m_name;
-    std::string m_description;
-    std::string m_details;
-    std::string m_notes;
-    HBITMAP m_bitmap = nullptr;
-    std::shared_ptr<const CDeferredBitmap> m_deferred;
     ICatalog* m_catalog;
 };
 

@@ -34,23 +34,17 @@ struct string_triple_array_deleter {
 
 }  // namespace detail
 
+// The registrant and language an info reads, and the registrant's id.
 template <class I, class R>
-class object_class_info_impl
+class registrant_info_impl
     : public tqc::default_destroy<tqc::default_delete<tqc::reference_counted_class_impl<I>>> {
 public:
-    object_class_info_impl(R* registrant, LANGID language) : m_registrant(registrant), m_language(language) {}
-    object_class_info_impl(const object_class_info_impl&) = delete;
-    object_class_info_impl& operator=(const object_class_info_impl&) = delete;
+    registrant_info_impl(R* registrant, LANGID language) : m_registrant(registrant), m_language(language) {}
+    registrant_info_impl(const registrant_info_impl&) = delete;
+    registrant_info_impl& operator=(const registrant_info_impl&) = delete;
 
     const char* GetID() const override { return m_registrant->get_id(); }
     void Clear() override { m_registrant->Clear(); }
-
-    // The fields of the registrant's language entry for the info's language.
-    virtual const char* GetName() const { return Language().get_name(); }
-    virtual const char* GetDescription() const { return Language().get_description(); }
-    virtual const char* GetDetails() const { return Language().get_details(); }
-    virtual const char* GetNotes() const { return Language().get_notes(); }
-    virtual std::int32_t GetBitmap() const { return Language().get_bitmap(); }
 
     R* registrant() const { return m_registrant; }
     LANGID language() const { return m_language; }
@@ -65,6 +59,20 @@ protected:
 private:
     R* m_registrant;
     LANGID m_language;
+};
+
+// A class info (I an IObjectClassInfo): the class texts are the fields of the
+// registrant's language entry for the info's language.
+template <class I, class R>
+class object_class_info_impl : public registrant_info_impl<I, R> {
+public:
+    using registrant_info_impl<I, R>::registrant_info_impl;
+
+    const char* GetName() const override { return this->Language().get_name(); }
+    const char* GetDescription() const override { return this->Language().get_description(); }
+    const char* GetDetails() const override { return this->Language().get_details(); }
+    const char* GetNotes() const override { return this->Language().get_notes(); }
+    std::int32_t GetBitmap() const override { return this->Language().get_bitmap(); }
 };
 
 template <class I, class R>
@@ -195,7 +203,7 @@ public:
 };
 
 class device_enumerator_class_info_impl
-    : public creating_info_impl<object_class_info_impl<IDeviceEnumeratorInfo, device_enumerator_class_registrant>> {
+    : public creating_info_impl<registrant_info_impl<IDeviceEnumeratorInfo, device_enumerator_class_registrant>> {
 public:
     using creating_info_impl::creating_info_impl;
     bool GetFlag() const override { return registrant()->get_flag(); }

@@ -331,7 +331,7 @@ void DebugTrace(const char* format, ...)
     std::vector<char> buffer(kBufferSize);
     std::va_list args;
     va_start(args, format);
-    if (std::vsnprintf(buffer.data(), kBufferSize, format ? format : "", args) < 0)
+    if (!format || std::vsnprintf(buffer.data(), kBufferSize, format, args) < 0)
         buffer[0] = '\0';
     va_end(args);
     buffer[kBufferSize - 1] = '\0';

@@ -45,6 +45,7 @@ class IKRStrokeProperties {
   virtual void SetGreen(double v) = 0;
   virtual void SetBlue(double v) = 0;
   virtual void SetAlpha(double v) = 0;
+  virtual void SetColor(double red, double green, double blue, double alpha) = 0;
   virtual double GetWidth() const = 0;
   virtual void SetWidth(double w) = 0;
 
@@ -90,7 +91,7 @@ class CKRColorChannels : public Properties {
   void SetGreen(double v) override { m_green = v; }
   void SetBlue(double v) override { m_blue = v; }
   void SetAlpha(double v) override { m_alpha = v; }
-  virtual void SetColor(double red, double green, double blue, double alpha) {
+  void SetColor(double red, double green, double blue, double alpha) override {
     m_red = red;
     m_green = green;
     m_blue = blue;
@@ -176,7 +177,8 @@ class CKRGraphicShape2D : public CKRGraphicObject2D, public CKRFillingProperties
   IKRFillingProperties& Fill() { return *this; }
   const IKRFillingProperties& Fill() const { return *this; }
 
-  // The fill, then the stroke.
+  // The fill, then the stroke (the stroke alone from an object without fill).
+  using CKRGraphicObject2D::Assign;
   virtual CKRGraphicShape2D& Assign(const CKRGraphicShape2D& other);
   virtual bool operator==(const CKRGraphicShape2D& other) const;
 
@@ -202,7 +204,10 @@ class CKRGraphicShape2D : public CKRGraphicObject2D, public CKRFillingProperties
 template <typename Self, typename GraphicBase, typename GeometricBase>
 class CKRGraphicForm2D : public GraphicBase, public GeometricBase {
  public:
-  // The graphic properties, then the geometry (the geometric class's Assign).
+  // The graphic properties, then the geometry (the geometric class's Assign);
+  // the bases' own assignments stay available.
+  using GraphicBase::Assign;
+  using GeometricBase::Assign;
   virtual Self& Assign(const Self& other) {
     GraphicBase::Assign(other);
     GeometricBase::Assign(other);

@@ -390,7 +390,7 @@ IDatatype* Value3D<T>::ConvertTo2D(IKernelServices* services, int plane) const
     const char* classID = layout->classes2D[kIsInt<T> ? 0 : 1];
     IDatatype* made = CreateInitialisedDatatype(services, "base", classID, nullptr);
     if (!made)
-        throw CLogicExceptionImpl((std::string("The datatype base/") + classID + " could not be made").c_str());
+        throw CLogicExceptionImpl("The datatype base/%s could not be made", classID);
     if (plane < 0 || plane > 2)
         return made;
     try {

@@ -61,7 +61,7 @@ public:
                      std::int32_t columns, double upStep, double downStep) override;
 
     // The time-series face's channel arrays beside the copying overloads.
-    using CTimeSeriesImpl::GetChannelData;
+    using Face::GetChannelData;
 
     // ---- IArithOp
     void Add(IDatatype* other) override;

@@ -31,9 +31,9 @@ void CDynamicTemporalDataImpl::KeepShape()
 void CDynamicTemporalDataImpl::SetSize(std::int32_t samples, std::int32_t channels)
 {
     if (samples <= 0)
-        throw CLogicExceptionImpl(kTexts.badSamples);
+        throw CLogicExceptionImpl("%s", kTexts.badSamples);
     if (channels <= 0)
-        throw CLogicExceptionImpl(kTexts.badChannels);
+        throw CLogicExceptionImpl("%s", kTexts.badChannels);
     m_channels.Resize(samples, channels);
     m_initialised = true;
     KeepShape();

@@ -78,7 +78,7 @@ void SwapChannelSamples(ITimeSeries& self, std::int32_t channel, IStaticTimeSeri
 {
     if (!other || other->GetNumSamples() != self.GetNumSamples() ||
         other->GetSamplingRate() != self.GetSamplingRate())
-        throw CLogicExceptionImpl(incompatible);
+        throw CLogicExceptionImpl("%s", incompatible);
     double* mine = self.GetChannelData(channel);
     double* theirs = other->GetChannelData(otherChannel);
     if (mine != theirs)

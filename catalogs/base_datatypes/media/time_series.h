@@ -171,11 +171,28 @@ private:
     series::Shape m_shape;
 };
 
+namespace series {
+// The face's channel arrays, overridden apart from the datatype's interface,
+// which may have overloads of the same name (the audio buffer's copies). D is
+// the series class, with its checked ChannelArray.
+template <class F, class D>
+class ChannelArrays : public F {
+public:
+    double* GetChannelData(std::int32_t channel) override { return static_cast<D&>(*this).ChannelArray(channel); }
+    const double* GetChannelData(std::int32_t channel) const override
+    {
+        return static_cast<const D&>(*this).ChannelArray(channel);
+    }
+};
+}  // namespace series
+
 // A series datatype: interface I (an IDatatype), face F (ITimeSeries or one
 // derived from it), init info N (a CTimeSeriesInitInfoImpl). The class gives
 // its texts; Init checks the init info's shape against them.
 template <class I, class F, class N>
-class CTimeSeriesImpl : public CDatatypeImpl<I>, public F {
+class CTimeSeriesImpl : public CDatatypeImpl<I>, public series::ChannelArrays<F, CTimeSeriesImpl<I, F, N>> {
+    friend class series::ChannelArrays<F, CTimeSeriesImpl>;
+
 public:
     CTimeSeriesImpl(const OBJECT_CREATIONCTX* context, const char* classID, const series::Texts& texts)
         : CDatatypeImpl<I>(context),
@@ -189,14 +206,14 @@ public:
     void Init(IDatatypeInitInfo* initInfo) override
     {
         if (m_initialised)
-            throw CLogicExceptionImpl(m_texts.alreadyInitialised);
+            throw CLogicExceptionImpl("%s", m_texts.alreadyInitialised);
         const auto* series = CheckCastResult(dynamic_cast<ITimeSeriesInitInfo*>(initInfo));
         if (series->GetSamplesPerChannel() < 1)
-            throw CLogicExceptionImpl(m_texts.badSamples);
+            throw CLogicExceptionImpl("%s", m_texts.badSamples);
         if (series->GetChannels() < 1)
-            throw CLogicExceptionImpl(m_texts.badChannels);
+            throw CLogicExceptionImpl("%s", m_texts.badChannels);
         if (!(series->GetSamplingRate() > 0.0))
-            throw CLogicExceptionImpl(m_texts.badRate);
+            throw CLogicExceptionImpl("%s", m_texts.badRate);
         m_channels.Allocate(series->GetChannels(), series->GetSamplesPerChannel());
         m_initInfo->AssignFields(*series);
         m_initialised = true;
@@ -212,16 +229,6 @@ public:
     double GetSamplingRate() const override { return m_initInfo->GetSamplingRate(); }
     std::int32_t GetNumSamples() const override { return m_channels.Samples(); }
     std::int32_t GetNumChannels() const override { return m_channels.Count(); }
-    double* GetChannelData(std::int32_t channel) override
-    {
-        CheckChannel(channel);
-        return m_channels.Data(channel);
-    }
-    const double* GetChannelData(std::int32_t channel) const override
-    {
-        CheckChannel(channel);
-        return m_channels.Data(channel);
-    }
     void GetRange(double* minimum, double* maximum) const override { m_initInfo->GetRange(minimum, maximum); }
 
     SERIALIZATION_BUFFER* Serialize() override { return m_initialised ? m_channels.Serialize() : nullptr; }
@@ -231,10 +238,22 @@ public:
     }
 
 protected:
+    using Face = series::ChannelArrays<F, CTimeSeriesImpl>;
+
+    double* ChannelArray(std::int32_t channel)
+    {
+        CheckChannel(channel);
+        return m_channels.Data(channel);
+    }
+    const double* ChannelArray(std::int32_t channel) const
+    {
+        CheckChannel(channel);
+        return m_channels.Data(channel);
+    }
     void CheckChannel(std::int32_t channel) const
     {
         if (channel < 0 || channel >= m_channels.Count())
-            throw CLogicExceptionImpl(m_texts.badChannel);
+            throw CLogicExceptionImpl("%s", m_texts.badChannel);
     }
     // The other datatype as this class, of the same catalog and class.
     template <class C>

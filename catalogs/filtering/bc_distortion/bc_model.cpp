@@ -189,7 +189,7 @@ PRIM_HOT void ClassRowCorrected(const float* __restrict chromaticity, const floa
 PRIM_HOT void MaskRow(const uint8_t* __restrict codes, uint8_t which, uint8_t* __restrict mask, int width)
 {
     for (int x = 0; x < width; ++x)
-        mask[x] = codes[x] == which ? 255 : 0;
+        mask[x] = codes[x] == which ? kInClass : 0;
 }
 
 // Classifies one row and writes the masks asked for; codes has room for the row.

@@ -45,7 +45,7 @@ std::int32_t CountIn(const IImage& image, double full, double lower, double uppe
     const prim::Size size = RoiSizeOf(image);
     if (size.width < 1 || size.height < 1)
         return 0;
-    const auto bound = [full](double value) {
+    const auto bound = [=](double value) {
         if constexpr (std::is_floating_point_v<T>)
             return static_cast<T>(value);
         else

@@ -177,7 +177,6 @@ public:
         return Codec().ReadSample(m_memory.Data(), frame, channel, channelCount);
     }
 
-    std::int32_t GetNumberOfSamples() const { return m_frames; }
     std::int32_t Channels() const { return m_channels; }
     std::int32_t Format() const { return m_codec ? m_codec->GetFormat() : m_initInfo->GetSampleFormat(); }
     std::int32_t BytesPerSample() const { return m_bytes; }
@@ -286,6 +285,9 @@ class CPCMAudioBufferImpl : public CPCMBufferImplBase<IPCMAudioBuffer, CPCMAudio
 public:
     explicit CPCMAudioBufferImpl(const OBJECT_CREATIONCTX* context);
     ~CPCMAudioBufferImpl();
+
+    // The frames of the buffer (the dynamic buffer's interface has the same).
+    std::int32_t GetNumberOfSamples() const { return m_frames; }
 
     void Init(IDatatypeInitInfo* initInfo) override;
     void Done() override { ReleaseSamples(); }

@@ -176,9 +176,12 @@ bool IsDeclaredFormat(std::int32_t format) { return format >= 0 && format <= 10;
 int BytesOf(std::int32_t format)
 {
     switch (format) {
-    case 0: return 1;
-    case 3: return 2;
-    case 7: return 3;
+    case F8u::kCode: return F8u::kBytes;
+    case F16s::kCode: return F16s::kBytes;
+    case F24s::kCode: return F24s::kBytes;
+    case F24ps::kCode: return F24ps::kBytes;
+    case F32s::kCode: return F32s::kBytes;
+    case F32f::kCode: return F32f::kBytes;
     default: return 4;
     }
 }

@@ -91,10 +91,13 @@ void load(WireIArchive& archive, boost::variant<T0, TN...>& variant, unsigned /*
             archive >> boost::serialization::make_nvp("value", value);
             variant = std::move(value);
         };
-        ((static_cast<int>(I) == which
-              ? (readOne(static_cast<typename boost::mpl::at_c<typename Variant::types, I>::type*>(nullptr)), true)
-              : false) ||
-         ...);
+        // Each alternative reads when it is the one named.
+        (
+            [&] {
+                if (static_cast<int>(I) == which)
+                    readOne(static_cast<typename boost::mpl::at_c<typename Variant::types, I>::type*>(nullptr));
+            }(),
+            ...);
     };
     readAlternative(std::make_index_sequence<1 + sizeof...(TN)>{});
 }
