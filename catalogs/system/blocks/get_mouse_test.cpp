@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "common/files/test_folder.h"
@@ -83,6 +84,14 @@ struct ReadingCase {
     const char* classID;
     double expectedX, expectedY;
 };
+
+// Printed by its fields (printed as bytes, a case would show its class id's
+// address, and its test's name would change from run to run).
+void PrintTo(const ReadingCase& c, std::ostream* os)
+{
+    *os << "type " << c.type << " domain " << c.domain << " at " << c.x << "," << c.y << " of " << c.xResolution
+        << "x" << c.yResolution;
+}
 
 class GetMouseReadings : public GetMouseOnAScreen, public ::testing::WithParamInterface<ReadingCase> {};
 
