@@ -220,6 +220,18 @@ TEST_F(MidiPorts, TenThousandNotesThroughAnInputAndAnOutputBlockArriveInOrderNon
         }
         ASSERT_GT(m_loop.Xruns(), xruns) << m_loop.ReceivedCount() << " of " << sent + kBatch
                                          << " came back, and the JACK server reported no xrun";
+        // What the late cycles still hold may yet come: wait until nothing has
+        // come for a second, so that none of it lands among the batch sent again.
+        std::size_t arrived = m_loop.ReceivedCount();
+        for (std::size_t before = 0; arrived != before;) {
+            before = arrived;
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            arrived = m_loop.ReceivedCount();
+        }
+        if (arrived >= static_cast<std::size_t>(sent + kBatch)) {
+            sent += kBatch;
+            continue;
+        }
         ASSERT_LT(++resent, kMostBatchesResent) << "batches lost in the server's xruns, again and again";
         m_loop.TruncateReceived(static_cast<std::size_t>(sent));
     }

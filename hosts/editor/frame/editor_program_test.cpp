@@ -2025,31 +2025,46 @@ std::shared_ptr<bool> AnswerFileDialog(const std::string& path)
     return answered;
 }
 
-// The menu of the menu bar and then its item clicked with the mouse.
-bool ChooseMenuItem(CMainFrame& frame, const char* title, unsigned id)
+// The menu of the menu bar and then its item clicked with the mouse; if it
+// cannot be, why.
+::testing::AssertionResult ChooseMenuItem(CMainFrame& frame, const char* title, unsigned id)
 {
     CTQMenu* menu = frame.GetMenu(title);
     QAction* item = menu ? menu->FindCommand(id) : nullptr;
     if (!item)
-        return false;
+        return ::testing::AssertionFailure() << "the menu " << title << " has no item " << id;
     QMenuBar* bar = frame.menuBar();
     const QPoint onTitle = bar->actionGeometry(menu->menuAction()).center();
-    // A popup still closing takes the click that should open the menu: wait
-    // for it to go, and click the title a second time if the menu does not open.
-    static_cast<void>(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+    // A popup still closing takes the click that should open the menu: the
+    // title is clicked only once no popup is up, and again if the menu does not
+    // open. A click while the menu is still opening would close it: on a busy
+    // machine that takes a while, so each wait is long.
+    constexpr int kWaitMs = 15000;
     bool opened = false;
-    for (int attempt = 0; attempt < 2 && !opened; ++attempt) {
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                QWidget* up = QApplication::activePopupWidget();
+                return up == nullptr || up == menu;
+            },
+            kWaitMs));
+        if (QApplication::activePopupWidget() == menu) {  // the last click opened it, late
+            opened = true;
+            break;
+        }
+        if (QApplication::activePopupWidget() != nullptr)
+            return ::testing::AssertionFailure() << "a popup stayed up before the menu " << title << " could be opened";
         tqc::testing::MoveTo(bar, onTitle);
         tqc::testing::ClickAt(bar, onTitle);
-        opened = QTest::qWaitFor([&] { return QApplication::activePopupWidget() == menu; });
+        opened = QTest::qWaitFor([&] { return QApplication::activePopupWidget() == menu; }, kWaitMs);
     }
     if (!opened)
-        return false;
+        return ::testing::AssertionFailure() << "the menu " << title << " did not open after three clicks on its title";
     frame.UpdateCommandStates();
     const QPoint at = menu->actionGeometry(item).center();
     tqc::testing::MoveTo(menu, at);
     tqc::testing::ClickAt(menu, at);
-    return true;
+    return ::testing::AssertionSuccess();
 }
 
 // A button of a toolbar clicked with the mouse.
