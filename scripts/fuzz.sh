@@ -17,7 +17,7 @@ jobs=${FUZZ_BUILD_JOBS:-$(nproc)}
 
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER="$clang" -DCMAKE_C_COMPILER="${clang/++/}" \
-  -DQEV_FUZZ=ON -DQEV_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  -DQEV_FUZZ=ON -DQEV_BUILD_BENCH=OFF -DQEV_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 build_start=$SECONDS
 cmake --build "$dir" --target qev_fuzz_targets -j "$jobs"
 echo "fuzz: build $((SECONDS - build_start)) s"

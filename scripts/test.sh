@@ -145,7 +145,7 @@ for mode in "${modes[@]}"; do
       test_jobs=$jobs
     else
       dir=$root/build-asan
-      opts=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DQEV_SANITIZE=ON -DQEV_BUILD_BENCH=OFF)
+      opts=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DQEV_SANITIZE=ON -DQEV_BUILD_BENCH=OFF -DQEV_WERROR=ON)
       test_jobs=$(asan_jobs)
     fi
     echo "== $mode build ($dir)"
