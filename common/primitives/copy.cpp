@@ -427,38 +427,49 @@ Status copy_channels(CView<T> src, int src_stride, View<T> dst, int dst_stride, 
 
 #if defined(__x86_64__)
 // Three-channel pixels of 4-byte samples reversed, 8 pixels (three vectors)
-// a step: destination sample i is source sample 3 (i / 3) + 2 - i % 3, so
-// each destination vector is one permutation of the source vector at its
-// place, with the one or two samples that cross from the neighbouring
-// vectors blended in. Stream: the stores go around the caches (dst aligned
-// to 32 bytes). Returns the pixels done.
+// a block. Destination sample i is source sample i + 2, i or i - 2 as i % 3
+// is 0, 1 or 2, so each destination vector is two blends of the three source
+// vectors loaded two samples after its place, at it and two samples before:
+// loads and blends only (permutations across the halves of the vectors, two
+// a vector, took longer than the caches do to deliver a frame that fits in
+// them). The blends leave out the two samples before the first block and the
+// two after the last one, which may lie outside the row: those two loads are
+// masked. Stream: the stores go around the caches (dst aligned to 32 bytes).
+template <bool Stream, bool First, bool Last>
+__attribute__((target("avx2"), always_inline)) inline void reverse_c3_4byte_block(const float* p, float* q) {
+  // Sign bits select: all but the first two samples, all but the last two.
+  const __m256i head = _mm256_setr_epi32(0, 0, -1, -1, -1, -1, -1, -1),
+                tail = _mm256_setr_epi32(-1, -1, -1, -1, -1, -1, 0, 0);
+  const auto* before = reinterpret_cast<const float*>(reinterpret_cast<std::uintptr_t>(p) - 2 * sizeof(float));
+  const __m256 z0 = First ? _mm256_maskload_ps(before, head) : _mm256_loadu_ps(before);
+  const __m256 a2 = Last ? _mm256_maskload_ps(p + 18, tail) : _mm256_loadu_ps(p + 18);
+  // Element j of vector k is sample 8k + j, of remainder (2k + j) % 3.
+  const __m256 o0 = _mm256_blend_ps(_mm256_blend_ps(_mm256_loadu_ps(p + 2), _mm256_loadu_ps(p), 0x92), z0, 0x24);
+  const __m256 o1 =
+      _mm256_blend_ps(_mm256_blend_ps(_mm256_loadu_ps(p + 10), _mm256_loadu_ps(p + 8), 0x24), _mm256_loadu_ps(p + 6), 0x49);
+  const __m256 o2 = _mm256_blend_ps(_mm256_blend_ps(a2, _mm256_loadu_ps(p + 16), 0x49), _mm256_loadu_ps(p + 14), 0x92);
+  if constexpr (Stream) {
+    _mm256_stream_ps(q, o0);
+    _mm256_stream_ps(q + 8, o1);
+    _mm256_stream_ps(q + 16, o2);
+  } else {
+    _mm256_storeu_ps(q, o0);
+    _mm256_storeu_ps(q + 8, o1);
+    _mm256_storeu_ps(q + 16, o2);
+  }
+}
+
+// The whole blocks of a row of npix pixels; returns the pixels done.
 template <bool Stream>
 __attribute__((target("avx2"))) std::size_t reverse_c3_4byte_avx2(const void* src, void* dst, std::size_t npix) {
-  const __m256i own0 = _mm256_setr_epi32(2, 1, 0, 5, 4, 3, 0, 7), own1 = _mm256_setr_epi32(6, 3, 2, 1, 6, 5, 4, 1),
-                own2 = _mm256_setr_epi32(0, 7, 4, 3, 2, 7, 6, 5);
   const auto* s = static_cast<const float*>(src);
   auto* d = static_cast<float*>(dst);
   const std::size_t blocks = npix / 8;
-  for (std::size_t b = 0; b < blocks; ++b) {
-    const __m256 v0 = _mm256_loadu_ps(s + 24 * b), v1 = _mm256_loadu_ps(s + 24 * b + 8),
-                 v2 = _mm256_loadu_ps(s + 24 * b + 16);
-    // own0 .. own2 also place the crossing samples of the neighbours: v1[0]
-    // at 6 of the first, v0[6] at 0 and v2[1] at 7 of the second, v1[7] at
-    // 1 of the third.
-    const __m256 o0 = _mm256_blend_ps(_mm256_permutevar8x32_ps(v0, own0), _mm256_permutevar8x32_ps(v1, own0), 0x40);
-    const __m256 o1 = _mm256_blend_ps(
-        _mm256_blend_ps(_mm256_permutevar8x32_ps(v1, own1), _mm256_permutevar8x32_ps(v0, own1), 0x01),
-        _mm256_permutevar8x32_ps(v2, own1), 0x80);
-    const __m256 o2 = _mm256_blend_ps(_mm256_permutevar8x32_ps(v2, own2), _mm256_permutevar8x32_ps(v1, own2), 0x02);
-    if constexpr (Stream) {
-      _mm256_stream_ps(d + 24 * b, o0);
-      _mm256_stream_ps(d + 24 * b + 8, o1);
-      _mm256_stream_ps(d + 24 * b + 16, o2);
-    } else {
-      _mm256_storeu_ps(d + 24 * b, o0);
-      _mm256_storeu_ps(d + 24 * b + 8, o1);
-      _mm256_storeu_ps(d + 24 * b + 16, o2);
-    }
+  if (blocks == 1) reverse_c3_4byte_block<Stream, true, true>(s, d);
+  if (blocks > 1) {
+    reverse_c3_4byte_block<Stream, true, false>(s, d);
+    for (std::size_t b = 1; b + 1 < blocks; ++b) reverse_c3_4byte_block<Stream, false, false>(s + 24 * b, d + 24 * b);
+    reverse_c3_4byte_block<Stream, false, true>(s + 24 * (blocks - 1), d + 24 * (blocks - 1));
   }
   if constexpr (Stream) _mm_sfence();  // the streamed stores are seen before the call returns
   return blocks * 8;
@@ -467,7 +478,7 @@ __attribute__((target("avx2"))) std::size_t reverse_c3_4byte_avx2(const void* sr
 
 // The order (2, 1, 0) (RGB to BGR and back) with constant places: the
 // compiler turns it into vector shuffles (4-byte samples of three channels
-// take the permutations above; stream: their stores go around the caches,
+// take the blends above; stream: their stores go around the caches,
 // once the pixels up to a 32-byte boundary of the destination are done).
 template <int S, class T>
 PRIM_HOT void row_reverse_channels(const T* __restrict s, T* __restrict d, std::size_t npix, bool stream = false) {

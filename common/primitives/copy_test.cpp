@@ -4,6 +4,8 @@
 #include "common/primitives/test_support.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -329,6 +331,36 @@ TEST(PrimCopy, ReversedFourByteChannelsOfALargeDenseFrame) {
       for (std::size_t k = n + offset; k < out.size(); ++k) ASSERT_EQ(out[k], -1.f);
     }
   set_num_threads(1);
+}
+
+// Rows of 4-byte samples reversed with the source's first sample just after
+// a page that cannot be read and with its last just before one, as single
+// rows and as a dense frame: the blocks read nothing outside the pixels (the
+// process would stop if they did).
+TEST(PrimCopy, ReversedFourByteChannelsReadNothingOutsideThePixels) {
+  const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+  void* map = mmap(nullptr, 3 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(map, MAP_FAILED);
+  auto* pages = static_cast<u8*>(map);
+  ASSERT_EQ(mprotect(pages, page, PROT_NONE), 0);
+  ASSERT_EQ(mprotect(pages + 2 * page, page, PROT_NONE), 0);
+  auto* readable = reinterpret_cast<f32*>(pages + page);
+  const std::size_t room = page / sizeof(f32);
+  const int order[3] = {2, 1, 0};
+  for (const int height : {1, 3})
+    for (const int width : {8, 9, 15, 16, 17, 24, 37, 85}) {
+      const std::size_t n = std::size_t(width) * 3 * std::size_t(height);
+      ASSERT_LE(n, room);
+      for (f32* in : {readable, readable + (room - n)}) {
+        for (std::size_t i = 0; i < n; ++i) in[i] = f32(i);
+        std::vector<f32> out(n, -1.f);
+        const int step = width * 3 * int(sizeof(f32));
+        ASSERT_EQ((swap_channels<f32, C3>({in, step}, {out.data(), step}, {width, height}, order)), Status::Ok);
+        for (std::size_t i = 0; i < n; ++i)
+          ASSERT_EQ(out[i], f32(i / 3 * 3 + 2 - i % 3)) << width << "x" << height << " " << i;
+      }
+    }
+  munmap(map, 3 * page);
 }
 
 TEST(PrimSet, LayoutsAndChannelOfInterest) {
