@@ -11,7 +11,8 @@
 // <operation>/memcpy_bands/... is memcpy moving the bytes of that operation
 // in its bands of rows on its threads (see BandedMemcpy);
 // <operation>/image_fresh/... is ours on a fresh frame at every call (see
-// FreshFrames).
+// FreshFrames), <operation>/memcpy_fresh/... the memcpy of the bands on a
+// fresh pair of buffers at every call.
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
@@ -189,21 +190,32 @@ void FreshFrames(const std::string& name, std::int32_t fromModel, std::int32_t t
 // is copied into its destination row, over and over along the longer of the
 // two, so a call reads every source byte and writes every destination byte
 // (what repeats comes from the first-level cache). How these rows scale from
-// one thread to eight is what the memory leaves to the conversion's.
-void BandedMemcpy(const std::string& name, int fromPixelBytes, int toPixelBytes, int minRows, double bytesPerPixel)
+// one thread to eight is what the memory leaves to the conversion's. With
+// fresh, each call takes the next of kFreshFrames pairs of buffers, as the
+// "/image_fresh" case does: what the memory leaves to a conversion of frames
+// that come from it.
+void BandedMemcpy(const std::string& name, int fromPixelBytes, int toPixelBytes, int minRows, double bytesPerPixel,
+                  bool fresh = false)
 {
-    Add(name + "/memcpy_bands", [=] {
+    Add(name + (fresh ? "/memcpy_fresh" : "/memcpy_bands"), [=] {
         const std::size_t fromRow = std::size_t(kWidth) * fromPixelBytes, toRow = std::size_t(kWidth) * toPixelBytes;
         const int width = kWidth, height = kHeight;
-        auto from = std::make_shared<std::vector<std::uint8_t>>(fromRow * height, 7);
-        auto to = std::make_shared<std::vector<std::uint8_t>>(toRow * height, 0);
+        using Buffers = std::vector<std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>>>;
+        auto buffers = std::make_shared<Buffers>();
+        for (int i = 0; i < (fresh ? kFreshFrames : 1); ++i)
+            buffers->emplace_back(std::vector<std::uint8_t>(fromRow * height, 7),
+                                  std::vector<std::uint8_t>(toRow * height, 0));
+        auto next = std::make_shared<std::size_t>(0);
         return Case{[=] {
+            const std::vector<std::uint8_t>& from = (*buffers)[*next].first;
+            std::vector<std::uint8_t>& to = (*buffers)[*next].second;
+            *next = (*next + 1) % buffers->size();
             prim::for_rows(
                 height, minRows,
                 [&](int y0, int y1) {
                     for (int y = y0; y < y1; ++y) {
-                        const std::uint8_t* s = from->data() + fromRow * y;
-                        std::uint8_t* d = to->data() + toRow * y;
+                        const std::uint8_t* s = from.data() + fromRow * y;
+                        std::uint8_t* d = to.data() + toRow * y;
                         if (toRow >= fromRow)
                             for (std::size_t at = 0; at < toRow; at += fromRow)
                                 std::memcpy(d + at, s, std::min(fromRow, toRow - at));
@@ -272,10 +284,12 @@ void Conversions()
     FreshFrames("convert_16u_to_32f_C3", COLOR_MODEL_RGB, COLOR_MODEL_RGB, pixelModel, 6, toFloat);
     // The depth conversions' bands are of 32 rows or more, the channel swap's of 64.
     BandedMemcpy("convert_16u_to_32f_C3", 6, 12, 32, 6);
+    BandedMemcpy("convert_16u_to_32f_C3", 6, 12, 32, 6, true);
     Pair("convert_32f_to_16u_C3", COLOR_MODEL_RGB, COLOR_MODEL_RGB, pixelModel,
          [](const cv::Mat& f, cv::Mat& t) { f.convertTo(t, CV_16U, 65535.0); }, 1, 12, {}, kWidth, kHeight, toWide);
     FreshFrames("convert_32f_to_16u_C3", COLOR_MODEL_RGB, COLOR_MODEL_RGB, pixelModel, 12, toWide);
     BandedMemcpy("convert_32f_to_16u_C3", 12, 6, 32, 12);
+    BandedMemcpy("convert_32f_to_16u_C3", 12, 6, 32, 12, true);
     Pair("rgb_to_gray_16u", COLOR_MODEL_RGB, COLOR_MODEL_BW, [](CImageImpl& f, CImageImpl& t) { t.ConvertColorModel(&f); },
          [](const cv::Mat& f, cv::Mat& t) { cv::cvtColor(f, t, cv::COLOR_RGB2GRAY); }, 2, 6, {}, kWidth, kHeight,
          {PIXEL_MODEL_16U, PIXEL_MODEL_16U});
@@ -284,6 +298,7 @@ void Conversions()
          {PIXEL_MODEL_32F, PIXEL_MODEL_32F});
     FreshFrames("rgb_to_bgr_32f", COLOR_MODEL_RGB, COLOR_MODEL_BGR, colorModel, 12, {PIXEL_MODEL_32F, PIXEL_MODEL_32F});
     BandedMemcpy("rgb_to_bgr_32f", 12, 12, 64, 12);
+    BandedMemcpy("rgb_to_bgr_32f", 12, 12, 64, 12, true);
     // The image's buffer from a caller's buffer.
     Add("copy_from_buffer_C3/image", [] {
         auto to = std::make_shared<counted<CImageImpl>>(NewImage(COLOR_MODEL_RGB));
