@@ -114,6 +114,10 @@ public:
         IProfilingInfo* info = m_profiler.GetProfilingInfo(object, infoClass, infoName);
         return info ? info->GetStatistics() : nullptr;
     }
+    profiling_statistics_values* GetStatisticsValues(IProfilingStatistics* statistics) override
+    {
+        return dynamic_cast<CProfilerImpl*>(&m_profiler) ? CProfilerImpl::StatisticsValues(statistics) : nullptr;
+    }
 
 private:
     IProfilingInfo* Find(IObject* object, const char* className, const char* infoName)

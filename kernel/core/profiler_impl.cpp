@@ -32,64 +32,6 @@ bool SameName(const char* a, const char* b) { return std::strcmp(a ? a : "", b ?
 
 // ---- Statistics --------------------------------------------------------------
 
-void ProfilingStatisticsValues::Reset()
-{
-    std::lock_guard guard(m_lock);
-    m_count = 0;
-    m_sum = 0;
-    m_squareSum = 0;
-    m_min = TIME_INFINITE;
-    m_max = TIME_UNKNOWN;
-}
-
-std::int64_t ProfilingStatisticsValues::GetMean() const
-{
-    std::lock_guard guard(m_lock);
-    return m_count == 0 ? 0 : m_sum / m_count;
-}
-
-double ProfilingStatisticsValues::GetStdDev() const
-{
-    std::lock_guard guard(m_lock);
-    if (m_count == 0)
-        return 0;
-    const square_sum mean = m_sum / m_count;
-    const square_sum variance = m_squareSum / m_count - mean * mean;
-    return variance > 0 ? std::sqrt(static_cast<double>(variance)) : 0.0;
-}
-
-std::int64_t ProfilingStatisticsValues::GetMin() const
-{
-    std::lock_guard guard(m_lock);
-    return m_min;
-}
-
-std::int64_t ProfilingStatisticsValues::GetMax() const
-{
-    std::lock_guard guard(m_lock);
-    return m_max;
-}
-
-std::int64_t ProfilingStatisticsValues::GetCount() const
-{
-    std::lock_guard guard(m_lock);
-    return m_count;
-}
-
-void ProfilingStatisticsValues::AddSample(std::int64_t sample)
-{
-    if (sample < 0)
-        return;
-    std::lock_guard guard(m_lock);
-    ++m_count;
-    m_sum += sample;
-    m_squareSum += static_cast<square_sum>(sample) * sample;
-    if (sample < m_min)
-        m_min = sample;
-    if (sample > m_max)
-        m_max = sample;
-}
-
 // ---- Declared statistics -----------------------------------------------------
 
 CDeclaredStatisticsTable::CDeclaredStatisticsTable(std::size_t size) : m_slots(new Slot[size]), m_size(size)
@@ -104,6 +46,12 @@ std::int32_t CDeclaredStatisticsTable::Release()
     if (count == 0)
         delete this;
     return count;
+}
+
+profiling_statistics_values* CDeclaredStatisticsTable::ValuesOf(IProfilingStatistics* statistics)
+{
+    auto* slot = dynamic_cast<Slot*>(statistics);
+    return slot ? &slot->Values() : nullptr;
 }
 
 void CDeclaredStatisticsTable::ResetAll()
@@ -324,6 +272,14 @@ IProfilingStatistics* CProfilerImpl::GetProfilingStatistics(IObject* source, con
         return kept;
     IProfilingInfo* info = GetProfilingInfo(source, infoClass, name);
     return info ? info->GetStatistics() : nullptr;
+}
+
+profiling_statistics_values* CProfilerImpl::StatisticsValues(IProfilingStatistics* statistics)
+{
+    if (profiling_statistics_values* values = CDeclaredStatisticsTable::ValuesOf(statistics))
+        return values;
+    auto* own = dynamic_cast<CProfilingStatisticsImpl*>(statistics);
+    return own ? &own->Values() : nullptr;
 }
 
 IProfilingInfo* CProfilerImpl::GetProfilingInfo(IObject* source, const IObjectClass* infoClass, const char* name)

@@ -15,40 +15,13 @@
 #include "kernel/objects/compact_spin_mutex.h"
 #include "kernel/objects/made_on_first_use.h"
 #include "kernel/objects/object_impl.h"
+#include "kernel/objects/profiling.h"
 #include "qev/IProfiler.h"
 
 namespace Qev {
 
 inline constexpr const char* PROFILER_CLASS_ALL = "profiler::all";
 inline constexpr const char* PROFILER_CLASS_USER = "profiler::user";
-
-// What a statistics object counts, and what its operations compute from it,
-// under its own lock.
-class ProfilingStatisticsValues {
-public:
-    void Reset();
-    std::int64_t GetMean() const;
-    double GetStdDev() const;
-    std::int64_t GetMin() const;
-    std::int64_t GetMax() const;
-    std::int64_t GetCount() const;
-    void AddSample(std::int64_t sample);
-
-private:
-    // The sum of squares is kept in 128 bits: a long run of samples does not
-    // wrap it and turn the standard deviation into nonsense. Aligned as the
-    // other counts, so that no padding comes before it.
-    __extension__ typedef __int128 square_sum __attribute__((aligned(8)));
-
-    // The engine adds a sample on every activation of a block, almost always
-    // from one thread: a one-byte lock that costs one exchange.
-    mutable detail::compact_spin_mutex m_lock;
-    std::int64_t m_count = 0;
-    std::int64_t m_sum = 0;
-    std::int64_t m_min = TIME_INFINITE;
-    std::int64_t m_max = TIME_UNKNOWN;
-    square_sum m_squareSum = 0;
-};
 
 // The operations of a statistics object over its values; Counting gives the
 // reference counting.
@@ -63,8 +36,10 @@ public:
     std::int64_t GetCount() const override { return m_values.GetCount(); }
     void AddSample(std::int64_t sample) override { m_values.AddSample(sample); }
 
+    profiling_statistics_values& Values() { return m_values; }
+
 private:
-    ProfilingStatisticsValues m_values;
+    profiling_statistics_values m_values;
 };
 
 // Statistics of their own, counted alone.
@@ -87,6 +62,8 @@ public:
 
     IProfilingStatistics* At(std::size_t index) { return &m_slots[index]; }
     void ResetAll();
+    // What a slot of a table counts; null for other statistics.
+    static profiling_statistics_values* ValuesOf(IProfilingStatistics* statistics);
 
 private:
     class Slot;
@@ -208,6 +185,9 @@ public:
     // are given. Lent: they live while the source's info does, and a holder
     // of a reference keeps them past it.
     IProfilingStatistics* GetProfilingStatistics(IObject* source, const IObjectClass* infoClass, const char* name);
+    // What statistics of this profiler count (an info's or a declared
+    // info's), for an accumulator to join; null for other statistics.
+    static profiling_statistics_values* StatisticsValues(IProfilingStatistics* statistics);
 
 private:
     // Counted references ordered by address, in one array: a block's source

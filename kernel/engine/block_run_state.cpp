@@ -3,6 +3,7 @@
 #include "kernel/engine/block_run_state.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "kernel/engine/engine_messages.h"
 #include "kernel/objects/datatype_helpers.h"
@@ -429,12 +430,12 @@ bool CBlockRunState::ExecuteBlock(TIME now, std::int32_t kind)
     m_info.OnActivated(now);
     static_cast<void>(kind);  // the block base does not use the pass kind
     // A failed execution adds no sample; neither does one left by an exception.
-    IProfilingStatistics* user = ProfilingEntry(profiling::kExecute, true);
-    const std::int64_t start = user ? tqc::fast_counter() : 0;
+    const bool timed = TimesActivations(true);
+    const std::int64_t start = timed ? tqc::fast_counter() : 0;
     if (!m_block.Execute())
         return false;
-    if (user)
-        AddSampleSince(user, start);
+    if (timed)
+        AddActivationSample(true, start);
     for (CBlockInputPinImpl* pin : m_consumedPins)
         pin->SetChanged(false);
     if (m_syncIn)
@@ -538,8 +539,16 @@ std::vector<std::vector<CBlockRunState::ConverterUse>> CBlockRunState::Converter
     return uses;
 }
 
+void CBlockRunState::LeaveProfilingEntries() noexcept
+{
+    for (std::size_t user = 0; user < m_activationValues.size(); ++user)
+        if (profiling_statistics_values* values = std::exchange(m_activationValues[user], nullptr))
+            values->Leave(&m_activationSamples[user]);
+}
+
 void CBlockRunState::FindProfilingEntries()
 {
+    LeaveProfilingEntries();
     IPatchModelProfiler* profiler = PatchModelServices(m_block.GetKernelServices()).GetProfiler();
     // Only the statistics are timed into: a profiler that keeps them without
     // their infos is not made to make the infos.
@@ -556,6 +565,13 @@ void CBlockRunState::FindProfilingEntries()
                 statistics = info ? info->GetStatistics() : nullptr;
             }
             m_profiling[phase][user].reset(statistics);
+        }
+    }
+    for (int user = 0; source && user < 2; ++user) {
+        IProfilingStatistics* statistics = m_profiling[profiling::kExecute][user].get();
+        if (profiling_statistics_values* values = statistics ? source->GetStatisticsValues(statistics) : nullptr) {
+            values->Join(&m_activationSamples[user]);
+            m_activationValues[user] = values;
         }
     }
 }
@@ -598,9 +614,12 @@ void CBlockRunState::Prefetch(int stage) const noexcept
     case 1:
         if (m_exactSignature)
             m_exactSignature->PrefetchHeldValue(StandardParameter::LogLevel);
-        for (const auto& entry : m_profiling[profiling::kExecute])
-            if (entry)
+        for (std::size_t user = 0; user < m_activationSamples.size(); ++user) {
+            if (m_activationValues[user])
+                PrefetchObject(&m_activationSamples[user]);
+            else if (const auto& entry = m_profiling[profiling::kExecute][user])
                 PrefetchTwoLines(entry.get());
+        }
         for (const IDatatype* object : m_readObjects)
             PrefetchTwoLines(object);
         for (const OutputRecord& record : m_outputs) {

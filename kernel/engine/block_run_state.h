@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kernel/engine/datatype_mirror.h"
+#include "kernel/objects/profiling.h"
 #include "kernel/patch/block_pins.h"
 #include "kernel/patch/counted.h"
 #include "kernel/patch/pin_signature_impl.h"
@@ -71,6 +72,9 @@ public:
     // writes it.
     CBlockRunState(IBlockOperations& block, CBlockSchedulingInfoImpl& info, IConverterChainFactory* converters,
                    ReportFunction report, IRunStateTable* table = nullptr);
+    ~CBlockRunState() { LeaveProfilingEntries(); }
+    CBlockRunState(const CBlockRunState&) = delete;
+    CBlockRunState& operator=(const CBlockRunState&) = delete;
 
     // Before the block's Init: outputs declared generic are remembered, the
     // outputs get their datatype objects, required inputs without a source are
@@ -119,6 +123,25 @@ public:
     IProfilingStatistics* ProfilingEntry(profiling::Phase phase, bool user) const
     {
         return m_profiling[phase][user ? 1 : 0].get();
+    }
+    // The samples of the block's activations join its "object::execute"
+    // statistics for the run when the profiler can take them so: they are
+    // then added here, by the thread of the passes alone, without a lock or
+    // a call. Leaving makes them the statistics' own (at Detach, else when
+    // the run state goes).
+    void LeaveProfilingEntries() noexcept;
+    // Whether activations are timed into the phase's entry.
+    bool TimesActivations(bool user) const { return ProfilingEntry(profiling::kExecute, user) != nullptr; }
+    // One activation's sample from the fast counter's start reading to now,
+    // into the entry; the end reading.
+    std::int64_t AddActivationSample(bool user, std::int64_t start) noexcept
+    {
+        const int index = user ? 1 : 0;
+        if (!m_activationValues[index])
+            return AddSampleSince(ProfilingEntry(profiling::kExecute, user), start);
+        const std::int64_t end = tqc::fast_counter();
+        m_activationSamples[index].add(tqc::fast_counter_ns(end - start) / 100);
+        return end;
     }
     // After Done: no pin signature of the block keeps a datatype object.
     void ResetPins();
@@ -245,6 +268,10 @@ private:
     bool m_illFormed = false;
     // The statistics of the block's infos, held for the run.
     std::array<std::array<counted<IProfilingStatistics>, 2>, profiling::kBlockPhaseCount> m_profiling{};
+    // The activations' samples ("all", "user") and the statistics they have
+    // joined (null: not joined).
+    std::array<sample_accumulator, 2> m_activationSamples;
+    std::array<profiling_statistics_values*, 2> m_activationValues{};
 };
 
 }  // namespace Qev

@@ -92,6 +92,7 @@ void CExecutableBlock::Attach()
 
 void CExecutableBlock::Detach()
 {
+    m_state.LeaveProfilingEntries();
     Reported("Detach", [&] {
         m_info->AttachEngine(nullptr);
         return true;
@@ -145,8 +146,8 @@ bool CExecutableBlock::Execute(TIME time, std::int32_t kind, bool* executed, std
         return true;
     // Timed with the fast counter rather than a profiling scope: an activation
     // takes no reference and asks nothing of its thread.
-    IProfilingStatistics* all = m_state.ProfilingEntry(profiling::kExecute, false);
-    const std::int64_t start = !all ? 0 : previous != kNoCount ? previous : tqc::fast_counter();
+    const bool timed = m_state.TimesActivations(false);
+    const std::int64_t start = !timed ? 0 : previous != kNoCount ? previous : tqc::fast_counter();
     const bool result = Reported("Execute", [&] {
         m_applyDeferred(m_block.get());
         if (!m_state.ExecuteBlock(time, kind))
@@ -155,8 +156,8 @@ bool CExecutableBlock::Execute(TIME time, std::int32_t kind, bool* executed, std
         m_state.SignalSyncOut();
         return true;
     });
-    if (result && all)
-        lastCount = AddSampleSince(all, start);
+    if (result && timed)
+        lastCount = m_state.AddActivationSample(false, start);
     return result;
 }
 

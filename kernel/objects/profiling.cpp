@@ -5,7 +5,9 @@
 #include <exception>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 #include "kernel/objects/counted_item.h"
@@ -77,6 +79,84 @@ private:
 };
 
 }  // namespace
+
+// ---- Counts ----------------------------------------------------------------------------
+
+void sample_counts::merge(const sample_counts& other) noexcept
+{
+    count += other.count;
+    sum += other.sum;
+    squareSum += other.squareSum;
+    min = std::min(min, other.min);
+    max = std::max(max, other.max);
+}
+
+double sample_counts::std_dev() const noexcept
+{
+    if (count == 0)
+        return 0;
+    const square_sum average = sum / count;
+    const square_sum variance = squareSum / count - average * average;
+    return variance > 0 ? std::sqrt(static_cast<double>(variance)) : 0.0;
+}
+
+sample_counts sample_accumulator::copy() const noexcept
+{
+    for (int tries = 0;; ++tries) {
+        const std::uint32_t before = m_sequence.load(std::memory_order_acquire);
+        if ((before & 1) == 0) {
+            const bool reset = m_resetRequested.load(std::memory_order_relaxed);
+            const sample_counts counts = read();
+            std::atomic_thread_fence(std::memory_order_acquire);
+            if (m_sequence.load(std::memory_order_relaxed) == before)
+                return reset ? sample_counts{} : counts;
+        }
+        // The writer is between two steps: a few nanoseconds, unless it was
+        // preempted there.
+        if (tries > 64)
+            std::this_thread::yield();
+    }
+}
+
+void profiling_statistics_values::Reset()
+{
+    std::lock_guard guard(m_lock);
+    m_own = {};
+    if (m_joined)
+        m_joined->request_reset();
+}
+
+void profiling_statistics_values::AddSample(std::int64_t sample)
+{
+    if (sample < 0)
+        return;
+    std::lock_guard guard(m_lock);
+    m_own.add(sample);
+}
+
+void profiling_statistics_values::Join(sample_accumulator* accumulator)
+{
+    std::lock_guard guard(m_lock);
+    m_joined = accumulator;
+}
+
+void profiling_statistics_values::Leave(sample_accumulator* accumulator)
+{
+    std::lock_guard guard(m_lock);
+    if (m_joined != accumulator || !accumulator)
+        return;
+    m_own.merge(accumulator->take());
+    m_joined = nullptr;
+}
+
+sample_counts profiling_statistics_values::Counts() const
+{
+    std::lock_guard guard(m_lock);
+    sample_counts counts = m_own;
+    if (m_joined)
+        counts.merge(m_joined->copy());
+    return counts;
+}
 
 // ---- profiling_scope -------------------------------------------------------------------
 

@@ -1,11 +1,13 @@
 #pragma once
 // Profiling: a scope that times a stretch of code into profiling statistics, and
 // the two report writers over the profiler's statistics.
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "common/threads/precise_time.h"
+#include "kernel/objects/compact_spin_mutex.h"
 #include "qev/IPatch.h"
 #include "qev/IProfiler.h"
 
@@ -48,6 +50,144 @@ inline std::int64_t AddSampleSince(IProfilingStatistics* statistics, std::int64_
     }
     return end;
 }
+
+// What profiling statistics count of their samples. With no sample the
+// minimum is TIME_INFINITE and the maximum TIME_UNKNOWN, so that counts merge
+// by adding and comparing.
+struct sample_counts {
+    // The sum of squares is kept in 128 bits: a long run of samples does not
+    // wrap it and turn the standard deviation into nonsense. Aligned as the
+    // other counts, so that no padding comes before it.
+    __extension__ typedef __int128 square_sum __attribute__((aligned(8)));
+    __extension__ typedef unsigned __int128 square_bits;
+
+    std::int64_t count = 0;
+    std::int64_t sum = 0;
+    std::int64_t min = TIME_INFINITE;
+    std::int64_t max = TIME_UNKNOWN;
+    square_sum squareSum = 0;
+
+    // A sample that is not negative.
+    void add(std::int64_t sample) noexcept
+    {
+        ++count;
+        sum += sample;
+        squareSum += static_cast<square_sum>(sample) * sample;
+        min = sample < min ? sample : min;
+        max = sample > max ? sample : max;
+    }
+    // As if the other's samples had been added here too.
+    void merge(const sample_counts& other) noexcept;
+    std::int64_t mean() const noexcept { return count == 0 ? 0 : sum / count; }
+    double std_dev() const noexcept;
+};
+
+// The samples that one thread adds without a lock or an atomic exchange (the
+// engine's worker times every activation of a block), of which any thread may
+// take a consistent copy: a copy is read again while a sample is being added.
+// A reset asked for from another thread is done by the writer at its next
+// sample; copies show no sample from the request on.
+class sample_accumulator {
+public:
+    sample_accumulator() = default;
+    sample_accumulator(const sample_accumulator&) = delete;
+    sample_accumulator& operator=(const sample_accumulator&) = delete;
+
+    // The writer only. A negative sample is ignored.
+    void add(std::int64_t sample) noexcept
+    {
+        if (sample < 0)
+            return;
+        const bool reset = m_resetRequested.load(std::memory_order_relaxed);
+        sample_counts counts = reset ? sample_counts{} : read();
+        counts.add(sample);
+        publish(counts, reset);
+    }
+    // From any thread.
+    sample_counts copy() const noexcept;
+    void request_reset() noexcept { m_resetRequested.store(true, std::memory_order_release); }
+    // The writer only: the samples added since the last take, and none from
+    // now on.
+    sample_counts take() noexcept
+    {
+        const bool reset = m_resetRequested.load(std::memory_order_relaxed);
+        const sample_counts counts = reset ? sample_counts{} : read();
+        publish(sample_counts{}, reset);
+        return counts;
+    }
+
+private:
+    sample_counts read() const noexcept
+    {
+        sample_counts counts;
+        counts.count = m_count.load(std::memory_order_relaxed);
+        counts.sum = m_sum.load(std::memory_order_relaxed);
+        counts.min = m_min.load(std::memory_order_relaxed);
+        counts.max = m_max.load(std::memory_order_relaxed);
+        counts.squareSum = static_cast<sample_counts::square_sum>(
+            (static_cast<sample_counts::square_bits>(m_squareHigh.load(std::memory_order_relaxed)) << 64) |
+            m_squareLow.load(std::memory_order_relaxed));
+        return counts;
+    }
+    // The counts as the writer leaves them, between two steps of the
+    // sequence: odd while they change. Plain stores on x86. A reset that the
+    // writer saw is done; one asked for since stays asked for.
+    void publish(const sample_counts& counts, bool resetDone) noexcept
+    {
+        const std::uint32_t sequence = m_sequence.load(std::memory_order_relaxed);
+        m_sequence.store(sequence + 1, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_release);
+        m_count.store(counts.count, std::memory_order_relaxed);
+        m_sum.store(counts.sum, std::memory_order_relaxed);
+        m_min.store(counts.min, std::memory_order_relaxed);
+        m_max.store(counts.max, std::memory_order_relaxed);
+        const auto square = static_cast<sample_counts::square_bits>(counts.squareSum);
+        m_squareLow.store(static_cast<std::uint64_t>(square), std::memory_order_relaxed);
+        m_squareHigh.store(static_cast<std::uint64_t>(square >> 64), std::memory_order_relaxed);
+        if (resetDone)
+            m_resetRequested.store(false, std::memory_order_relaxed);
+        m_sequence.store(sequence + 2, std::memory_order_release);
+    }
+
+    std::atomic<std::uint32_t> m_sequence{0};
+    std::atomic<bool> m_resetRequested{false};
+    std::atomic<std::int64_t> m_count{0};
+    std::atomic<std::int64_t> m_sum{0};
+    std::atomic<std::int64_t> m_min{TIME_INFINITE};
+    std::atomic<std::int64_t> m_max{TIME_UNKNOWN};
+    std::atomic<std::uint64_t> m_squareLow{0};
+    std::atomic<std::uint64_t> m_squareHigh{0};
+};
+
+// What a profiling statistics object counts, under its own lock: its own
+// samples and, while an accumulator is joined to it, the accumulator's. The
+// engine joins the accumulators of its run records to the statistics of the
+// blocks' activations for the run: every query answers with both, and the
+// accumulator's samples become the statistics' own when it leaves.
+class profiling_statistics_values {
+public:
+    void Reset();
+    std::int64_t GetMean() const { return Counts().mean(); }
+    double GetStdDev() const { return Counts().std_dev(); }
+    std::int64_t GetMin() const { return Counts().min; }
+    std::int64_t GetMax() const { return Counts().max; }
+    std::int64_t GetCount() const { return Counts().count; }
+    void AddSample(std::int64_t sample);
+
+    // One accumulator at a time, which must hold no sample yet; it leaves on
+    // its writer's thread, or when nobody writes it any more.
+    void Join(sample_accumulator* accumulator);
+    void Leave(sample_accumulator* accumulator);
+
+private:
+    sample_counts Counts() const;
+
+    // Almost always taken by one thread: a one-byte lock that costs one
+    // exchange.
+    mutable detail::compact_spin_mutex m_lock;
+    sample_accumulator* m_joined = nullptr;
+    sample_counts m_own;
+};
 
 // Every profiling info of the profiler (GetAllProfilingInfos: the global ones,
 // then those of each source) with its class and its statistics.

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <unistd.h>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kernel/objects/collection_impl.h"
@@ -294,3 +296,120 @@ TEST_F(Profiling, BlockReportListsEachBlocksOwnInfosOnce)
 }
 
 }  // namespace
+
+namespace {
+
+// The figures of counts, to compare two ways of counting the same samples.
+struct figures {
+    std::int64_t count, mean, min, max;
+    double stdDev;
+    bool operator==(const figures&) const = default;
+};
+
+figures FiguresOf(const Qev::sample_counts& counts)
+{
+    return {counts.count, counts.mean(), counts.min, counts.max, counts.std_dev()};
+}
+
+figures FiguresOf(const Qev::profiling_statistics_values& values)
+{
+    return {values.GetCount(), values.GetMean(), values.GetMin(), values.GetMax(), values.GetStdDev()};
+}
+
+}  // namespace
+
+TEST(SampleAccumulator, CountsAsTheLockedStatisticsWhereverTheSamplesGo)
+{
+    const std::vector<std::vector<std::int64_t>> runs = {
+        {},
+        {0},
+        {7, -3, 7},
+        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+        // Squares beyond 64 bits: their sum needs the 128 bits.
+        {3'000'000'000'000, 5, 4'000'000'000'000},
+    };
+    for (const std::vector<std::int64_t>& samples : runs) {
+        for (std::size_t split = 0; split <= samples.size(); ++split) {
+            SCOPED_TRACE(::testing::Message() << samples.size() << " samples, " << split << " before joining");
+            Qev::profiling_statistics_values alone;
+            for (std::int64_t sample : samples)
+                alone.AddSample(sample);
+            // The first samples are the statistics' own, the others come
+            // through a joined accumulator, which then leaves.
+            Qev::profiling_statistics_values joined;
+            Qev::sample_accumulator accumulator;
+            for (std::size_t i = 0; i < split; ++i)
+                joined.AddSample(samples[i]);
+            joined.Join(&accumulator);
+            for (std::size_t i = split; i < samples.size(); ++i)
+                accumulator.add(samples[i]);
+            EXPECT_EQ(FiguresOf(joined), FiguresOf(alone));
+            joined.Leave(&accumulator);
+            EXPECT_EQ(FiguresOf(joined), FiguresOf(alone));
+            EXPECT_EQ(FiguresOf(accumulator.copy()), FiguresOf(Qev::sample_counts{}));
+        }
+    }
+}
+
+TEST(SampleAccumulator, AResetAskedForElsewhereEmptiesItBeforeTheNextSample)
+{
+    Qev::profiling_statistics_values values;
+    Qev::sample_accumulator accumulator;
+    values.AddSample(100);
+    values.Join(&accumulator);
+    accumulator.add(10);
+    accumulator.add(20);
+    values.Reset();
+    EXPECT_EQ(values.GetCount(), 0);
+    EXPECT_EQ(accumulator.copy().count, 0);
+    accumulator.add(30);
+    EXPECT_EQ(FiguresOf(values), (figures{1, 30, 30, 30, 0.0}));
+    values.Reset();
+    values.Leave(&accumulator);
+    EXPECT_EQ(values.GetCount(), 0);
+    EXPECT_EQ(values.GetMin(), Qev::TIME_INFINITE);
+    EXPECT_EQ(values.GetMax(), Qev::TIME_UNKNOWN);
+}
+
+// A reader on another thread never sees a sample half added: every copy is of
+// a whole number of samples of the same value.
+TEST(SampleAccumulator, ReadersOnOtherThreadsSeeWholeSamples)
+{
+    Qev::profiling_statistics_values values;
+    Qev::sample_accumulator accumulator;
+    values.Join(&accumulator);
+    constexpr std::int64_t kSample = 3'000'000'001;
+    std::atomic<bool> done{false};
+    std::atomic<std::int64_t> added{0};
+    std::atomic<std::int64_t> torn{0}, reads{0};
+    std::thread reader([&] {
+        while (!done.load(std::memory_order_acquire)) {
+            const Qev::sample_counts counts = accumulator.copy();
+            reads.fetch_add(1, std::memory_order_relaxed);
+            const bool whole = counts.count == 0
+                                   ? counts.sum == 0 && counts.squareSum == 0
+                                   : counts.sum == counts.count * kSample &&
+                                         counts.squareSum == static_cast<Qev::sample_counts::square_sum>(kSample) *
+                                                                 kSample * counts.count &&
+                                         counts.min == kSample && counts.max == kSample;
+            if (!whole)
+                torn.fetch_add(1, std::memory_order_relaxed);
+            if (values.GetCount() > added.load(std::memory_order_acquire))
+                torn.fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+    // Samples keep coming while the reader copies, at least 20000 times.
+    std::int64_t samples = 0;
+    while (reads.load(std::memory_order_relaxed) < 20'000 || samples < 100'000) {
+        // Counted before the sample is added: a copy never holds more.
+        added.store(samples + 1, std::memory_order_release);
+        accumulator.add(kSample);
+        ++samples;
+    }
+    done.store(true, std::memory_order_release);
+    reader.join();
+    EXPECT_EQ(torn.load(), 0);
+    values.Leave(&accumulator);
+    EXPECT_EQ(values.GetCount(), samples);
+    EXPECT_EQ(values.GetMean(), kSample);
+}

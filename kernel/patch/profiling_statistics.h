@@ -8,6 +8,8 @@
 
 namespace Qev {
 
+class profiling_statistics_values;
+
 class IProfilingStatisticsSource {
 public:
     // The statistics of the object's info of that class id and name, the
@@ -16,6 +18,14 @@ public:
     // without a reference, null when the class is unknown.
     virtual IProfilingStatistics* GetProfilingStatistics(IObject* object, const char* className,
                                                          const char* infoName) = 0;
+    // What statistics that this source gave count, for the engine to join
+    // the accumulators of its run to (see profiling_statistics_values); lent
+    // for as long as the statistics live. Null when the source cannot say.
+    virtual profiling_statistics_values* GetStatisticsValues(IProfilingStatistics* statistics)
+    {
+        static_cast<void>(statistics);
+        return nullptr;
+    }
 
 protected:
     ~IProfilingStatisticsSource() = default;
