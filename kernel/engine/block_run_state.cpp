@@ -213,6 +213,7 @@ void CBlockRunState::InitLinks()
             record.inPlacePin = RuntimePinOf<CBlockInputPinImpl>(record.signature->GetInPlaceInput());
             record.inPlacePin->SetEngineFlag(true);
         }
+        record.engineFlag = record.pin->GetEngineFlag();
         InitOutputLinks(record);
         m_outputs.push_back(std::move(record));
     }
@@ -474,7 +475,10 @@ bool CBlockRunState::PropagateOutput(OutputRecord& record, TIME now, bool change
 {
     IDatatype* datatype = record.datatype;
     bool changed = changedAnyway || datatype->GetCreationTime() != record.lastCreationTime;
-    record.pin->SetEngineFlag(changed);
+    if (changed != record.engineFlag) {
+        record.pin->SetEngineFlag(changed);
+        record.engineFlag = changed;
+    }
     if (record.inPlacePin) {
         changed = changed || record.inPlacePin->IsChanged();
         record.inPlacePin->SetChanged(false);
@@ -489,14 +493,16 @@ bool CBlockRunState::PropagateOutput(OutputRecord& record, TIME now, bool change
             pin->SetChanged(true);
     if (IsUnknown(datatype->GetPresentationTime()))
         datatype->SetPresentationTime(now);
-    record.signature->NotifyValueListeners(now);
+    const bool listened = Listened(record);
+    if (listened)
+        record.signature->NotifyValueListeners(now);
     if (rare) {
         for (CDatatypeMirror& clone : rare->clones)
             clone.Update(datatype);
         for (Conversion& conversion : rare->conversions)
             RunConversion(conversion, datatype);
     }
-    for (std::size_t i = 0; i < record.linkedInputSignatures.size(); ++i)
+    for (std::size_t i = 0; listened && i < record.linkedInputSignatures.size(); ++i)
         if (record.linkedInputSignatures[i]->HasValueListener())
             record.linkedInputSignatures[i]->NotifyValueListener(record.linkedInputValues[i]);
     if (rare) {
@@ -507,6 +513,18 @@ bool CBlockRunState::PropagateOutput(OutputRecord& record, TIME now, bool change
     }
     record.lastCreationTime = datatype->GetCreationTime();
     return true;
+}
+
+bool CBlockRunState::Listened(OutputRecord& record)
+{
+    const std::uint64_t generation = ValueListenerGeneration().load(std::memory_order_acquire);
+    if (record.listenerGeneration != generation) {
+        record.listenerGeneration = generation;
+        record.listened = record.signature->HasValueListeners() ||
+                          std::any_of(record.linkedInputSignatures.begin(), record.linkedInputSignatures.end(),
+                                      [](const CInputPinSignatureImpl* input) { return input->HasValueListener(); });
+    }
+    return record.listened;
 }
 
 void CBlockRunState::RunConversion(Conversion& conversion, IDatatype* source)
@@ -624,20 +642,23 @@ void CBlockRunState::Prefetch(int stage) const noexcept
             PrefetchTwoLines(object);
         for (const OutputRecord& record : m_outputs) {
             PrefetchTwoLines(record.datatype);
-            record.pin->PrefetchEngineFlag();
-            record.signature->PrefetchListeners();
             if (record.inPlacePin)
                 record.inPlacePin->PrefetchChangedForWrite();
             __builtin_prefetch(record.linkedInputs.data());
-            __builtin_prefetch(record.linkedInputSignatures.data());
+            // The signatures are read only for listeners.
+            if (record.listened || record.listenerGeneration == kNoGeneration) {
+                record.signature->PrefetchListeners();
+                __builtin_prefetch(record.linkedInputSignatures.data());
+            }
         }
         break;
     default:
         for (const OutputRecord& record : m_outputs) {
             for (CBlockInputPinImpl* pin : record.linkedInputs)
                 pin->PrefetchChangedForWrite();
-            for (CInputPinSignatureImpl* input : record.linkedInputSignatures)
-                input->PrefetchValueListener();
+            if (record.listened || record.listenerGeneration == kNoGeneration)
+                for (CInputPinSignatureImpl* input : record.linkedInputSignatures)
+                    input->PrefetchValueListener();
         }
         break;
     }

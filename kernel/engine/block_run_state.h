@@ -199,6 +199,13 @@ private:
         CBlockOutputPinImpl* pin = nullptr;
         CBlockInputPinImpl* inPlacePin = nullptr;
         TIME lastCreationTime = 0;
+        // The output pin's engine flag as the last propagation left it: the
+        // pin is written only when the flag changes.
+        bool engineFlag = false;
+        // Whether the output or an input that it feeds has a value listener,
+        // as of that generation of the listeners (see Listened).
+        bool listened = false;
+        std::uint64_t listenerGeneration = kNoGeneration;
         std::vector<CBlockInputPinImpl*> linkedInputs;
         std::vector<CInputPinSignatureImpl*> linkedInputSignatures;
         // What each linked input receives: the output's object, or the last
@@ -220,7 +227,11 @@ private:
         std::string classID;
     };
 
+    static constexpr std::uint64_t kNoGeneration = ~std::uint64_t{0};
     static bool IsUnknown(TIME time) { return time == static_cast<TIME>(0x8000000000000000ULL); }
+    // Whether the output's value has listeners to notify: asked of the
+    // signatures only when some listener came or went since the last time.
+    static bool Listened(OutputRecord& record);
     void RememberGenericOutputs();
     // A clone of the output's object that the output keeps current, for an input
     // of another block; null when the output does not take part in the run.

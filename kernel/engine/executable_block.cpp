@@ -6,6 +6,7 @@
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/profiling.h"
 #include "kernel/patch/block_impl_base.h"
+#include "kernel/patch/pass_kinds.h"
 #include "kernel/patch/patch_model_support.h"
 #include "kernel/objects/remembered_cast.h"
 #include "qev/IEngineServices.h"
@@ -79,6 +80,41 @@ bool CExecutableBlock::UserHook(profiling::Phase phase, const Hook& hook)
     return result;
 }
 
+bool CExecutableBlock::ShouldExecute(TIME time, std::int32_t kind)
+{
+    if (m_activationGeneration) {
+        const std::uint64_t generation = m_activationGeneration->load(std::memory_order_acquire);
+        if (m_activation.generation != generation)
+            KeepActivation(generation);
+        if (m_activation.onInputsOnly) {
+            // As the scheduling info's test for such a block.
+            if (!m_info->IsActive() || kind < PASS_REQUEST || kind > PASS_ALARM)
+                return false;
+            for (std::uint8_t i = 0; i < m_activation.pinCount; ++i)
+                if (m_activation.pins[i]->IsChanged())
+                    return true;
+            return false;
+        }
+    }
+    return m_info->ShouldExecute(time, kind);
+}
+
+void CExecutableBlock::KeepActivation(std::uint64_t generation)
+{
+    m_activation = {};
+    m_activation.generation = generation;
+    const CEventBasedActivationInfoImpl& event = m_info->EventInfo();
+    const std::int32_t syncInMode = m_info->GetEffectiveSyncInMode();
+    if (!m_info->IsEventBasedActivation() || m_info->IsTimeBasedActivation() || m_info->IsOnRequestActivation() ||
+        m_info->IsOnPredicateActivation() || syncInMode == 0 || syncInMode == 1 || event.KernelEventCount() != 0 ||
+        event.ActivatingPinCount() > m_activation.pins.size())
+        return;
+    m_activation.pinCount = static_cast<std::uint8_t>(event.ActivatingPinCount());
+    for (std::uint8_t i = 0; i < m_activation.pinCount; ++i)
+        m_activation.pins[i] = event.ActivatingPin(i);
+    m_activation.onInputsOnly = true;
+}
+
 bool CExecutableBlock::IsActivatedByAlarm(std::int32_t kind, TIME time)
 {
     return m_info->IsTimeBasedActivation() && kind == PASS_ALARM && m_info->TimeInfo().IsDue(time);
@@ -138,7 +174,7 @@ bool CExecutableBlock::Execute(TIME time, std::int32_t kind, bool* executed, std
     // The activation test may ask the block (its predicate).
     *executed = false;
     if (!Reported("Execute", [&] {
-            *executed = m_info->ShouldExecute(time, kind);
+            *executed = ShouldExecute(time, kind);
             return true;
         }))
         return false;
@@ -149,7 +185,8 @@ bool CExecutableBlock::Execute(TIME time, std::int32_t kind, bool* executed, std
     const bool timed = m_state.TimesActivations(false);
     const std::int64_t start = !timed ? 0 : previous != kNoCount ? previous : tqc::fast_counter();
     const bool result = Reported("Execute", [&] {
-        m_applyDeferred(m_block.get());
+        if (!m_deferredCount || m_deferredCount->load(std::memory_order_acquire) != 0)
+            m_applyDeferred(m_block.get());
         if (!m_state.ExecuteBlock(time, kind))
             return false;
         m_state.PropagateOutputs(time);
@@ -174,11 +211,17 @@ void CExecutableBlock::Prefetch(int stage) const noexcept
             __builtin_prefetch(reinterpret_cast<const char*>(m_block.get()) + line * 64);
         break;
     case 1:
+        if (m_activation.onInputsOnly) {
+            for (std::uint8_t i = 0; i < m_activation.pinCount; ++i)
+                m_activation.pins[i]->PrefetchChanged();
+            break;
+        }
         __builtin_prefetch(m_info->EventInfoAddress());
         __builtin_prefetch(reinterpret_cast<const char*>(m_info->EventInfoAddress()) + 64);
         break;
     default:
-        m_info->PrefetchActivation();
+        if (!m_activation.onInputsOnly)
+            m_info->PrefetchActivation();
         break;
     }
     m_state.Prefetch(stage);

@@ -4,6 +4,10 @@
 // and reports whatever a hook or the engine's work around it lets out as a
 // failure of the block, so that no exception of a block reaches the engine's
 // threads.
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -44,6 +48,17 @@ public:
     void Done() override;
     void Detach() override;
 
+    // The count that the engine raises whenever a block's activation changes
+    // (kinds, activating inputs, sync-in mode): the executable keeps what the
+    // activation test of a block that runs on its inputs' new data alone
+    // reads, and reads the scheduling info again when the count has moved.
+    // Without it every test asks the scheduling info.
+    void SetActivationGeneration(const std::atomic<std::uint64_t>* generation) { m_activationGeneration = generation; }
+    // The count of deferred calls queued for the run: the deferred-call
+    // function runs only while it is not zero. Without it, before every
+    // execution.
+    void SetDeferredCount(const std::atomic<std::size_t>* count) { m_deferredCount = count; }
+
     CBlockSchedulingInfoImpl& Info() const { return *m_info; }
     const CBlockRunState& RunState() const { return m_state; }
     CBlockRunState& RunState() { return m_state; }
@@ -62,11 +77,26 @@ private:
     bool UserHook(profiling::Phase phase, const Hook& hook);
     // Inside a catch block: reports the exception being handled.
     void ReportCurrentException(const char* method) noexcept;
+    bool ShouldExecute(TIME time, std::int32_t kind);
+    void KeepActivation(std::uint64_t generation);
+
+    static constexpr std::uint64_t kNoGeneration = ~std::uint64_t{0};
+    // A block activated by new data at its inputs alone: its activating input
+    // pins (few), as of that generation.
+    struct KeptActivation {
+        std::uint64_t generation = kNoGeneration;
+        std::array<const CBlockInputPinImpl*, 2> pins{};
+        std::uint8_t pinCount = 0;
+        bool onInputsOnly = false;
+    };
 
     ISchedulingEngine* m_engine;
     IEngineServices* m_services;
     counted<IBlockOperations> m_block;
     CBlockSchedulingInfoImpl* m_info;
+    const std::atomic<std::uint64_t>* m_activationGeneration = nullptr;
+    const std::atomic<std::size_t>* m_deferredCount = nullptr;
+    KeptActivation m_activation;
     ReportFunction m_report;
     DeferredFunction m_applyDeferred;
     CBlockRunState m_state;

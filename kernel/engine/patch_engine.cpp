@@ -86,6 +86,8 @@ bool CPatchEngine::Compile(CPatchImpl& patch, std::int32_t runLevel, const std::
             this, this, m_order[i],
             [this](IBlock* b, const std::string& text, std::int32_t level) { m_report(b, text, level); },
             [this](IBlock* b) { m_runner.ApplyDeferredCalls(b); }, m_converters, this);
+        executable.SetActivationGeneration(&m_activationGeneration);
+        executable.SetDeferredCount(&m_runner.DeferredCount());
         m_executableBlocks.push_back(&executable);
         m_pendingExecutables.push_back(std::shared_ptr<CExecutableObject>(executables, &executable));
     }
@@ -200,8 +202,11 @@ void CPatchEngine::SetParent(ISchedulingEngine* parent, IEngineServices* parentS
 
 void CPatchEngine::NoteActivationChange(CBlockSchedulingInfoImpl* info)
 {
-    std::lock_guard<std::mutex> lock(m_activationLock);
-    m_changedActivations.insert(info);
+    {
+        std::lock_guard<std::mutex> lock(m_activationLock);
+        m_changedActivations.insert(info);
+    }
+    m_activationGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 std::size_t CPatchEngine::GetActivationChangeCount() const

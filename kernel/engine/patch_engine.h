@@ -3,6 +3,7 @@
 // executable block and runs it through the engine runner. It is the scheduling
 // engine that the blocks' scheduling infos call and the engine services that
 // the blocks receive at Init.
+#include <atomic>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -134,6 +135,9 @@ private:
 
     mutable std::mutex m_activationLock;
     std::set<CBlockSchedulingInfoImpl*> m_changedActivations;
+    // Raised after every change of a block's activation (see
+    // CExecutableBlock::SetActivationGeneration).
+    std::atomic<std::uint64_t> m_activationGeneration{0};
     mutable std::mutex m_timingLock;
     bool m_timingDirty = false;
     mutable std::mutex m_bufferOwnerLock;

@@ -127,6 +127,7 @@ public:
     void ResolveInputs();
     void Reset() { ResolveInputs(); }
     std::size_t ActivatingPinCount() const { return m_pins.size(); }
+    const CBlockInputPinImpl* ActivatingPin(std::size_t index) const { return m_pins[index]; }
     std::size_t KernelEventCount() const;
     // The activating input pins that IsTriggered reads, into the cache.
     void PrefetchPins() const noexcept;

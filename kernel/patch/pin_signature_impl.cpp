@@ -10,6 +10,10 @@ namespace Qev {
 
 namespace {
 
+std::atomic<std::uint64_t> g_valueListenerGeneration{0};
+
+void NoteValueListenerChange() { g_valueListenerGeneration.fetch_add(1, std::memory_order_acq_rel); }
+
 // The kernel-wide default of remove duplicates: true unless the kernel property
 // says otherwise.
 bool KernelRemoveDuplicates(IKernelServices* services)
@@ -91,6 +95,7 @@ void CInputPinSignatureImpl::SetValueListener(ValueListener listener)
     std::lock_guard<std::mutex> lock(state.lock);
     m_hasListener.store(static_cast<bool>(listener), std::memory_order_release);
     state.function = std::move(listener);
+    NoteValueListenerChange();
 }
 
 // The listener runs outside the lock, so that it may replace itself.
@@ -161,6 +166,7 @@ COutputPinSignatureImpl::ListenerHandle COutputPinSignatureImpl::AddValueListene
     std::lock_guard<std::recursive_mutex> guard(listeners.lock);
     listeners.list.push_back(handle);
     m_listenerCount.store(listeners.list.size(), std::memory_order_release);
+    NoteValueListenerChange();
     return handle;
 }
 
@@ -172,7 +178,10 @@ void COutputPinSignatureImpl::RemoveValueListener(const ListenerHandle& handle)
     std::lock_guard<std::recursive_mutex> guard(listeners->lock);
     listeners->list.remove(handle);
     m_listenerCount.store(listeners->list.size(), std::memory_order_release);
+    NoteValueListenerChange();
 }
+
+const std::atomic<std::uint64_t>& ValueListenerGeneration() noexcept { return g_valueListenerGeneration; }
 
 void COutputPinSignatureImpl::NotifyValueListeners(TIME time)
 {

@@ -131,6 +131,11 @@ const char* CBlockPinSignatureImpl<S, P>::ClassText(bool name, const char* store
     return text ? text : stored;
 }
 
+// Grows whenever a value listener of an input or an output signature comes or
+// goes, after the change: the engine keeps which pins of a run have listeners
+// and asks the signatures again only when it has grown.
+const std::atomic<std::uint64_t>& ValueListenerGeneration() noexcept;
+
 class CInputPinSignatureImpl : public CBlockPinSignatureImpl<IInputPinSignature, CBlockInputPinImpl> {
 public:
     CInputPinSignatureImpl(IObjectClass* datatypeClass, CBlockInputPinImpl* pin, IKernelServices* services,
@@ -210,6 +215,7 @@ public:
     ListenerHandle AddValueListener(ValueListener listener);
     void RemoveValueListener(const ListenerHandle& handle);
     void NotifyValueListeners(TIME time);
+    bool HasValueListeners() const { return m_listenerCount.load(std::memory_order_acquire) != 0; }
     // What NotifyValueListeners reads first, into the cache.
     void PrefetchListeners() const noexcept { __builtin_prefetch(&m_listenerCount); }
 
