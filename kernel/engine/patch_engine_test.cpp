@@ -14,6 +14,8 @@
 #include "kernel/engine/executable_block.h"
 #include "kernel/engine/multimedia_clock.h"
 #include "kernel/engine/testing/patch_fixture.h"
+#include "kernel/patch/pass_kinds.h"
+#include "kernel/patch/pin_signature_impl.h"
 #include "kernel/patch/scheduling_info_impl.h"
 #include "qev/IEngineServices.h"
 #include "qev/IPinSignatures.h"
@@ -126,6 +128,46 @@ protected:
 private:
     std::mutex m_lock;
     std::vector<std::int32_t> m_seen;
+};
+
+// A block run on request that writes the number of its executions into its
+// output, stamped with it.
+class StepBlock final : public CBlockImplBase<IBlockOperations> {
+public:
+    explicit StepBlock(const OBJECT_CREATIONCTX* context) : CBlockImplBase(context)
+    {
+        GetSchedulingInfo()->SetOnRequestActivation(true);
+    }
+    // One more execution, and back when it has run.
+    bool Step()
+    {
+        const int before = Executions();
+        GetSchedulingInfo()->GetOnRequestActivationInfo()->GetActivationRequest()->RequestActivation();
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_count > before; });
+    }
+    int Executions()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_count;
+    }
+
+protected:
+    void InitSignature() override { Signature().AddOutput("out", "kernel", "int", nullptr, nullptr, 0); }
+    bool OnExecute() override
+    {
+        IDatatype* output = GetOutputSignature("out")->GetDatatype();
+        std::lock_guard<std::mutex> lock(m_lock);
+        dynamic_cast<IInt&>(*output).SetValue(++m_count);
+        output->SetCreationTime(m_count);
+        m_changed.notify_all();
+        return true;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    int m_count = 0;
 };
 
 class PatchEngineTest : public ::testing::Test, protected PatchFixture {
@@ -245,6 +287,88 @@ TEST_F(PatchEngineTest, TheExecutablesOfARunLieInOneArray)
     EXPECT_TRUE(std::is_permutation(executed.begin(), executed.end(), blocks.begin()));
     engine.Deinitialize();
     EXPECT_TRUE(reports.empty());
+}
+
+// A source stepped by requests feeding a block run by its input, running.
+class SteppedPatchEngineTest : public PatchEngineTest {
+protected:
+    void SetUp() override
+    {
+        source = AddBlock<StepBlock>("source", &sourceContext);
+        sink = AddBlock<RecordingBlock>("sink", &sinkContext);
+        ASSERT_TRUE(patch->Link(source->GetOutputSignature("out")->GetPin(), sink->GetInputSignature("in")->GetPin()));
+        ASSERT_TRUE(engine.Initialize(*patch, NewClock(), true, 0, 1, 0));
+        ASSERT_TRUE(engine.Check());
+        ASSERT_TRUE(engine.Start());
+    }
+    // Steps the source, each time until the pass has ended.
+    void Steps(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            ASSERT_TRUE(source->Step());
+            for (int wait = 0; wait < 20000 && engine.Runner().GetPassKind() != PASS_NONE; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    std::vector<std::int32_t> StopAndSeen()
+    {
+        engine.Stop();
+        engine.Deinitialize();
+        EXPECT_TRUE(reports.empty());
+        return sink->Seen();
+    }
+
+    FakeBlockClass stepping{"stepping"};
+    FakeBlockClass recording{"recording"};
+    const OBJECT_CREATIONCTX sourceContext = Context(&stepping);
+    const OBJECT_CREATIONCTX sinkContext = Context(&recording);
+    StepBlock* source = nullptr;
+    RecordingBlock* sink = nullptr;
+};
+
+// What a block's activation depends on may change while the patch runs: the
+// pass after the change follows it.
+TEST_F(SteppedPatchEngineTest, AChangeOfABlocksActivationWhileItRunsHoldsFromTheNextPass)
+{
+    IEventBasedActivationInfo* activation = sink->GetSchedulingInfo()->GetEventBasedActivationInfo();
+    Steps(1);
+    activation->SetInputActivation("in", false);
+    Steps(2);
+    activation->SetInputActivation("in", true);
+    Steps(1);
+    sink->GetSchedulingInfo()->SetEventBasedActivation(false);
+    // Without any activation kind the block runs on every pass it is offered.
+    Steps(1);
+    EXPECT_EQ(StopAndSeen(), (std::vector<std::int32_t>{1, 4, 5}));
+}
+
+// A value listener of an output or of an input that it feeds, added while the
+// patch runs, hears the values of the passes from the next one on, and no
+// more once it is removed.
+TEST_F(SteppedPatchEngineTest, AValueListenerAddedWhileThePatchRunsHearsTheNextPasses)
+{
+    auto* output = dynamic_cast<COutputPinSignatureImpl*>(source->GetOutputSignature("out"));
+    auto* input = dynamic_cast<CInputPinSignatureImpl*>(sink->GetInputSignature("in"));
+    ASSERT_TRUE(output && input);
+    std::mutex lock;
+    std::vector<std::int32_t> heardAtOutput, heardAtInput;
+    const auto heard = [&](std::vector<std::int32_t>& values, IDatatype* value) {
+        std::lock_guard<std::mutex> guard(lock);
+        values.push_back(dynamic_cast<IInt&>(*value).GetValue());
+    };
+    Steps(1);
+    const COutputPinSignatureImpl::ListenerHandle handle =
+        output->AddValueListener([&](IDatatype* value, TIME) { heard(heardAtOutput, value); });
+    Steps(1);
+    input->SetValueListener([&](IInputPinSignature*, IDatatype* value) { heard(heardAtInput, value); });
+    Steps(1);
+    output->RemoveValueListener(handle);
+    Steps(1);
+    input->SetValueListener({});
+    Steps(1);
+    EXPECT_EQ(StopAndSeen(), (std::vector<std::int32_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(heardAtOutput, (std::vector<std::int32_t>{2, 3}));
+    EXPECT_EQ(heardAtInput, (std::vector<std::int32_t>{3, 4}));
 }
 
 TEST_F(PatchEngineTest, PatchWithALoopFailsToInitialize)
