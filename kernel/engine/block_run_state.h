@@ -131,7 +131,10 @@ public:
     // the run state goes).
     void LeaveProfilingEntries() noexcept;
     // Whether activations are timed into the phase's entry.
-    bool TimesActivations(bool user) const { return ProfilingEntry(profiling::kExecute, user) != nullptr; }
+    bool TimesActivations(bool user) const
+    {
+        return m_activationValues[user ? 1 : 0] || ProfilingEntry(profiling::kExecute, user);
+    }
     // One activation's sample from the fast counter's start reading to now,
     // into the entry; the end reading.
     std::int64_t AddActivationSample(bool user, std::int64_t start) noexcept
@@ -255,16 +258,16 @@ private:
     bool PropagateOutput(OutputRecord& record, TIME now, bool changedAnyway = false);
     static void RunConversion(Conversion& conversion, IDatatype* source);
 
+    // What an activation reads and writes comes first, so that it lies in
+    // the first lines of the executable that holds this state.
     IBlockOperations& m_block;
     IBlockSignatureOperations& m_signature;
     // The same when it is the kernel's own signature, else null.
     const CBlockSignatureImpl* m_exactSignature;
     CBlockSchedulingInfoImpl& m_info;
-    IConverterChainFactory* m_converters;
-    ReportFunction m_report;
-    IRunStateTable* m_table;
+    bool m_illFormed = false;
+    CBlockSyncInPinImpl* m_syncIn = nullptr;
     std::vector<OutputRecord> m_outputs;
-    std::vector<CInputPinSignatureImpl*> m_inputs;
     // Decided at Check and at Init: the inputs that buffer their value, and the pins whose
     // change flag an execution clears (those of inputs not in place).
     std::vector<CInputPinSignatureImpl*> m_bufferedInputs;
@@ -274,15 +277,18 @@ private:
     // is likely to read, its inputs' and its own parameters' datatypes, for
     // the prefetch.
     std::vector<const IDatatype*> m_readObjects;
-    CBlockSyncInPinImpl* m_syncIn = nullptr;
-    std::vector<GenericOutput> m_genericOutputs;
-    bool m_illFormed = false;
-    // The statistics of the block's infos, held for the run.
-    std::array<std::array<counted<IProfilingStatistics>, 2>, profiling::kBlockPhaseCount> m_profiling{};
     // The activations' samples ("all", "user") and the statistics they have
     // joined (null: not joined).
-    std::array<sample_accumulator, 2> m_activationSamples;
     std::array<profiling_statistics_values*, 2> m_activationValues{};
+    std::array<sample_accumulator, 2> m_activationSamples;
+
+    IConverterChainFactory* m_converters;
+    ReportFunction m_report;
+    IRunStateTable* m_table;
+    std::vector<CInputPinSignatureImpl*> m_inputs;
+    std::vector<GenericOutput> m_genericOutputs;
+    // The statistics of the block's infos, held for the run.
+    std::array<std::array<counted<IProfilingStatistics>, 2>, profiling::kBlockPhaseCount> m_profiling{};
 };
 
 }  // namespace Qev

@@ -445,14 +445,16 @@ bool CEngineRunner::ExecuteFrom(ExecutableList::const_iterator first, TIME now, 
     std::int64_t lastCount = CExecutableObject::kNoCount;
     const auto end = m_executables.cend();
     // How many objects ahead of the executed one the object itself and each
-    // stage of what it reads are fetched.
+    // stage of what it reads are fetched, and how many of the object's first
+    // lines (an executable block keeps what an activation reads there).
     constexpr std::ptrdiff_t kObjectAhead = 10;
+    constexpr int kObjectLines = 6;
     constexpr std::ptrdiff_t kStageAhead[CExecutableObject::kPrefetchStages] = {7, 4, 2};
     for (; first != end; ++first) {
         const std::ptrdiff_t left = end - first;
         if (left > kObjectAhead) {
             const char* object = reinterpret_cast<const char*>(first[kObjectAhead].get());
-            for (int line = 0; line < 8; ++line)
+            for (int line = 0; line < kObjectLines; ++line)
                 __builtin_prefetch(object + line * 64);
         }
         for (int stage = 0; stage < CExecutableObject::kPrefetchStages; ++stage)

@@ -16,13 +16,13 @@ namespace Qev {
 CExecutableBlock::CExecutableBlock(ISchedulingEngine* engine, IEngineServices* services, IBlock* block,
                                    ReportFunction report, DeferredFunction applyDeferred,
                                    IConverterChainFactory* converters, IRunStateTable* table)
-    : m_engine(engine),
-      m_services(services),
-      m_block(CheckCastResult(remembered_cast<IBlockOperations>(block))),
+    : m_block(CheckCastResult(remembered_cast<IBlockOperations>(block))),
       m_info(CheckCastResult(remembered_cast<CBlockSchedulingInfoImpl>(m_block->GetSchedulingInfo()))),
+      m_state(*m_block, *m_info, converters, report, table),
+      m_engine(engine),
+      m_services(services),
       m_report(std::move(report)),
-      m_applyDeferred(std::move(applyDeferred)),
-      m_state(*m_block, *m_info, converters, m_report, table)
+      m_applyDeferred(std::move(applyDeferred))
 {
 }
 

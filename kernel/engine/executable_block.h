@@ -90,16 +90,18 @@ private:
         bool onInputsOnly = false;
     };
 
-    ISchedulingEngine* m_engine;
-    IEngineServices* m_services;
+    // What an activation reads and writes first, within the executable's
+    // first lines (see CEngineRunner::ExecuteFrom).
     counted<IBlockOperations> m_block;
     CBlockSchedulingInfoImpl* m_info;
     const std::atomic<std::uint64_t>* m_activationGeneration = nullptr;
     const std::atomic<std::size_t>* m_deferredCount = nullptr;
     KeptActivation m_activation;
+    CBlockRunState m_state;
+    ISchedulingEngine* m_engine;
+    IEngineServices* m_services;
     ReportFunction m_report;
     DeferredFunction m_applyDeferred;
-    CBlockRunState m_state;
 };
 
 }  // namespace Qev
