@@ -607,13 +607,16 @@ void PrefetchObject(const T* object) noexcept
         __builtin_prefetch(at + line * kLine);
 }
 
-// The first two lines from the address: an object whose members lie past its
-// first line (a datatype's value and times, a statistics object's counts).
-void PrefetchTwoLines(const void* object) noexcept
+// The first lines from the address.
+void PrefetchLines(const void* object, int lines) noexcept
 {
-    __builtin_prefetch(object);
-    __builtin_prefetch(static_cast<const char*>(object) + 64);
+    for (int line = 0; line < lines; ++line)
+        __builtin_prefetch(static_cast<const char*>(object) + line * 64);
 }
+
+// The first two lines from the address: an object whose members lie past its
+// first line (a datatype's times, a statistics object's counts).
+void PrefetchTwoLines(const void* object) noexcept { PrefetchLines(object, 2); }
 
 }  // namespace
 
@@ -638,8 +641,10 @@ void CBlockRunState::Prefetch(int stage) const noexcept
             else if (const auto& entry = m_profiling[profiling::kExecute][user])
                 PrefetchTwoLines(entry.get());
         }
+        // A scalar datatype's value lies past its times and the pointers of
+        // its interfaces, in its third or fourth line.
         for (const IDatatype* object : m_readObjects)
-            PrefetchTwoLines(object);
+            PrefetchLines(object, 4);
         for (const OutputRecord& record : m_outputs) {
             PrefetchTwoLines(record.datatype);
             if (record.inPlacePin)

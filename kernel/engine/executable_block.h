@@ -21,7 +21,9 @@ namespace Qev {
 
 class IEngineServices;
 
-class CExecutableBlock final : public CExecutableObject {
+// Aligned to a cache line: an activation reads the first lines (see
+// CEngineRunner::ExecuteFrom).
+class alignas(64) CExecutableBlock final : public CExecutableObject {
 public:
     using ReportFunction = CBlockRunState::ReportFunction;
     // Runs the calls deferred for the block just before it executes.

@@ -1,7 +1,8 @@
 // Compilation, executable blocks and the runner, joined for one patch.
 #include "kernel/engine/patch_engine.h"
 
-#include <optional>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "kernel/engine/engine_messages.h"
@@ -16,6 +17,38 @@
 namespace Qev {
 
 namespace {
+
+// The executable blocks of a run, one after the other, each at the start of a
+// cache line: a pass reads the first lines of each (see
+// CEngineRunner::ExecuteFrom). Made in order; destroyed in reverse.
+class ExecutableArray {
+public:
+    explicit ExecutableArray(std::size_t capacity)
+        : m_storage(static_cast<CExecutableBlock*>(
+              ::operator new[](capacity * sizeof(CExecutableBlock), std::align_val_t{alignof(CExecutableBlock)})))
+    {
+    }
+    ~ExecutableArray()
+    {
+        while (m_size > 0)
+            m_storage[--m_size].~CExecutableBlock();
+        ::operator delete[](m_storage, std::align_val_t{alignof(CExecutableBlock)});
+    }
+    ExecutableArray(const ExecutableArray&) = delete;
+    ExecutableArray& operator=(const ExecutableArray&) = delete;
+
+    template <class... Args>
+    CExecutableBlock& Emplace(Args&&... args)
+    {
+        CExecutableBlock* made = new (m_storage + m_size) CExecutableBlock(std::forward<Args>(args)...);
+        ++m_size;
+        return *made;
+    }
+
+private:
+    CExecutableBlock* m_storage;
+    std::size_t m_size = 0;
+};
 
 // A signalled event handle requests its block's activation.
 void RequestFromEvent(IBlock* block)
@@ -78,11 +111,11 @@ bool CPatchEngine::Compile(CPatchImpl& patch, std::int32_t runLevel, const std::
     // them as they lie in memory, and the run makes them in one allocation
     // rather than one for each block between the compilation's leftovers.
     // Each shares the ownership of the whole array.
-    auto executables = std::make_shared<std::vector<std::optional<CExecutableBlock>>>(m_order.size());
+    auto executables = std::make_shared<ExecutableArray>(m_order.size());
     m_executableBlocks.reserve(m_order.size());
     m_pendingExecutables.reserve(m_order.size());
     for (std::size_t i = 0; i < m_order.size(); ++i) {
-        CExecutableBlock& executable = (*executables)[i].emplace(
+        CExecutableBlock& executable = executables->Emplace(
             this, this, m_order[i],
             [this](IBlock* b, const std::string& text, std::int32_t level) { m_report(b, text, level); },
             [this](IBlock* b) { m_runner.ApplyDeferredCalls(b); }, m_converters, this);
