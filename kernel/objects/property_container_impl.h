@@ -1,19 +1,68 @@
 #pragma once
 // Named property sets of an object. A typed setter makes the set and the
 // property when they are missing; the getters expect both to exist. The sets
-// guard their own contents; the vector of sets is not guarded. Most objects
-// (pins above all) never have a set: the vector is made with the first.
+// guard their own contents; the list of sets is not guarded. Most objects
+// (pins above all) never have a set, and a block or a link has one: the list
+// is one allocation, made with the first set.
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <new>
-#include <vector>
+#include <utility>
 
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/property_impl.h"
 #include "qev/IPropertyContainer.h"
 
 namespace Qev {
+
+namespace detail {
+
+// The property sets of an object in one allocation: their count and room,
+// then the sets. Holds no reference itself.
+class property_set_list {
+public:
+    property_set_list() = default;
+    property_set_list(const property_set_list&) = delete;
+    property_set_list& operator=(const property_set_list&) = delete;
+    ~property_set_list() { ::operator delete(m_storage); }
+
+    std::size_t size() const noexcept { return m_storage ? Head().count : 0; }
+    CPropertyCollectionImpl* operator[](std::size_t index) const noexcept { return Items()[index]; }
+    // Room for one more set; a failed allocation leaves the list as it was.
+    void reserve_one()
+    {
+        const std::size_t count = size();
+        if (m_storage && count < Head().capacity)
+            return;
+        const std::size_t capacity = count == 0 ? 1 : 2 * count;
+        void* storage = ::operator new(sizeof(header) + capacity * sizeof(CPropertyCollectionImpl*));
+        ::new (storage) header{static_cast<std::uint32_t>(count), static_cast<std::uint32_t>(capacity)};
+        if (count != 0)
+            std::memcpy(static_cast<header*>(storage) + 1, Items(), count * sizeof(CPropertyCollectionImpl*));
+        ::operator delete(m_storage);
+        m_storage = storage;
+    }
+    // After reserve_one.
+    void push_back(CPropertyCollectionImpl* set) noexcept { Items()[Head().count++] = set; }
+    // Leaves the list empty; the caller takes the sets.
+    void swap(property_set_list& other) noexcept { std::swap(m_storage, other.m_storage); }
+
+private:
+    struct header {
+        std::uint32_t count;
+        std::uint32_t capacity;
+    };
+    static_assert(sizeof(header) % alignof(CPropertyCollectionImpl*) == 0);
+    header& Head() const noexcept { return *static_cast<header*>(m_storage); }
+    CPropertyCollectionImpl** Items() const noexcept
+    {
+        return reinterpret_cast<CPropertyCollectionImpl**>(static_cast<header*>(m_storage) + 1);
+    }
+
+    void* m_storage = nullptr;
+};
+
+}  // namespace detail
 
 template <class I>
 class CPropertyContainerImpl : public I {
@@ -28,18 +77,16 @@ public:
         if (HasPropertySet(setName))
             return;
         try {
-            if (!m_sets)
-                m_sets = std::make_unique<Sets>();
-            m_sets->reserve(m_sets->size() + 1);
+            m_sets.reserve_one();
             CPropertyCollectionImpl* set = new CPropertyCollectionImpl(setName);
             set->AddRef();
-            m_sets->push_back(set);
+            m_sets.push_back(set);
         } catch (const std::bad_alloc&) {
             throw CLogicExceptionImpl("Out of memory.\n");
         }
     }
 
-    std::int32_t GetPropertySetCount() const override { return static_cast<std::int32_t>(SetsOrNone().size()); }
+    std::int32_t GetPropertySetCount() const override { return static_cast<std::int32_t>(m_sets.size()); }
 
     IPropertyCollection* GetPropertySet(const char* setName) override
     {
@@ -50,7 +97,7 @@ public:
     {
         if (index < 0 || index >= GetPropertySetCount())
             throw CLogicExceptionImpl("Property set index is out of range.\n");
-        return (*m_sets)[static_cast<std::size_t>(index)];
+        return m_sets[static_cast<std::size_t>(index)];
     }
 
     bool HasPropertySet(const char* setName) const override { return Search(setName) >= 0; }
@@ -58,7 +105,7 @@ public:
     bool HasProperty(const char* setName, const char* name) const override
     {
         const std::int32_t index = Search(setName);
-        return index >= 0 && (*m_sets)[static_cast<std::size_t>(index)]->Contains(name);
+        return index >= 0 && m_sets[static_cast<std::size_t>(index)]->Contains(name);
     }
 
     std::int32_t GetPropertyValueAsText(const char* setName, const char* name, char* buffer,
@@ -171,18 +218,17 @@ public:
 
     void ReleasePropertySets()
     {
-        const std::unique_ptr<Sets> sets = std::move(m_sets);
-        if (sets)
-            for (IPropertyCollection* set : *sets)
-                set->Release();
+        detail::property_set_list sets;
+        sets.swap(m_sets);
+        for (std::size_t i = 0; i < sets.size(); ++i)
+            sets[i]->Release();
     }
 
 private:
     std::int32_t Search(const char* setName) const
     {
-        const Sets& sets = SetsOrNone();
-        for (std::size_t i = 0; i < sets.size(); ++i)
-            if (detail::SameID(sets[i]->GetName(), setName))
+        for (std::size_t i = 0; i < m_sets.size(); ++i)
+            if (detail::SameID(m_sets[i]->GetName(), setName))
                 return static_cast<std::int32_t>(i);
         return -1;
     }
@@ -192,7 +238,7 @@ private:
     CPropertyCollectionImpl* SetForWriting(const char* setName)
     {
         AddPropertySet(setName);
-        return (*m_sets)[static_cast<std::size_t>(IndexOfPropertySet(setName))];
+        return m_sets[static_cast<std::size_t>(IndexOfPropertySet(setName))];
     }
 
     IProperty* Write(const char* setName, const char* name, std::int32_t type)
@@ -201,15 +247,7 @@ private:
     }
 
     // Every set is made by AddPropertySet.
-    using Sets = std::vector<CPropertyCollectionImpl*>;
-
-    const Sets& SetsOrNone() const
-    {
-        static const Sets none;
-        return m_sets ? *m_sets : none;
-    }
-
-    std::unique_ptr<Sets> m_sets;
+    detail::property_set_list m_sets;
 };
 
 }  // namespace Qev

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <stdexcept>
 #include <type_traits>
 #include <vector>
 
@@ -65,14 +66,64 @@ T ReadNumber(const char* text)
 }
 
 // strncpy semantics for `length` characters; returns the text length plus one.
-std::int32_t CopyText(const std::string& text, char* buffer, std::int32_t length)
+std::int32_t CopyText(const char* text, std::size_t size, char* buffer, std::int32_t length)
 {
     if (buffer && length > 0)
-        std::strncpy(buffer, text.c_str(), static_cast<std::size_t>(length));
-    return static_cast<std::int32_t>(text.size()) + 1;
+        std::strncpy(buffer, text, static_cast<std::size_t>(length));
+    return static_cast<std::int32_t>(size) + 1;
+}
+
+std::int32_t CopyText(const std::string& text, char* buffer, std::int32_t length)
+{
+    return CopyText(text.c_str(), text.size(), buffer, length);
 }
 
 }  // namespace
+
+namespace property_detail {
+
+char* compact_text::HeapText() const noexcept
+{
+    if (!OnHeap())
+        return nullptr;
+    char* text = nullptr;
+    std::memcpy(&text, m_bytes, sizeof text);
+    return text;
+}
+
+std::size_t compact_text::size() const noexcept
+{
+    if (!OnHeap())
+        return std::strlen(m_bytes);
+    std::uint32_t size = 0;
+    std::memcpy(&size, m_bytes + sizeof(char*), sizeof size);
+    return size;
+}
+
+compact_text& compact_text::operator=(const char* text)
+{
+    const std::size_t size = std::strlen(text);
+    if (size > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("property text too long");
+    char bytes[kBytes] = {};
+    if (size < kBytes) {
+        std::memcpy(bytes, text, size);
+    } else {
+        char* copy = new char[size + 1];
+        std::memcpy(copy, text, size + 1);
+        const auto length = static_cast<std::uint32_t>(size);
+        std::memcpy(bytes, &copy, sizeof copy);
+        std::memcpy(bytes + sizeof copy, &length, sizeof length);
+        bytes[kBytes - 1] = kOnHeap;
+    }
+    delete[] HeapText();
+    std::memcpy(m_bytes, bytes, kBytes);
+    return *this;
+}
+
+}  // namespace property_detail
+
+using property_detail::compact_text;
 
 CPropertyImpl::CPropertyImpl(std::int32_t type) : CPropertyImpl(type, nullptr, nullptr) {}
 
@@ -82,16 +133,16 @@ CPropertyImpl::CPropertyImpl(std::int32_t type, const char* name, const char* te
     try {
         SetValueFromText(text);
     } catch (...) {
-        if (std::string* held = Held<std::string>())
-            held->~basic_string();
+        if (compact_text* held = Held<compact_text>())
+            held->~compact_text();
         throw;
     }
 }
 
 CPropertyImpl::~CPropertyImpl()
 {
-    if (std::string* text = Held<std::string>())
-        text->~basic_string();
+    if (compact_text* text = Held<compact_text>())
+        text->~compact_text();
 }
 
 std::int32_t CPropertyImpl::GetValueAsText(char* buffer, std::int32_t length) const
@@ -101,8 +152,8 @@ std::int32_t CPropertyImpl::GetValueAsText(char* buffer, std::int32_t length) co
         property_detail::VisitType(m_type, [&](auto tag) {
             using T = typename decltype(tag)::type;
             const T& value = *Held<T>();
-            if constexpr (std::is_same_v<T, std::string>)
-                text = value;
+            if constexpr (std::is_same_v<T, compact_text>)
+                text.assign(value.c_str(), value.size());
             else if constexpr (std::is_same_v<T, char>)
                 text = std::string(1, value);
             else
@@ -115,11 +166,19 @@ std::int32_t CPropertyImpl::GetValueAsText(char* buffer, std::int32_t length) co
 std::int32_t CPropertyImpl::GetString(char* buffer, std::int32_t length) const
 {
     return RethrowStdExceptions([&] {
-        const std::string* text = Held<std::string>();
+        const compact_text* text = Held<compact_text>();
         if (!text)
             throw boost::bad_any_cast();
-        return CopyText(*text, buffer, length);
+        return CopyText(text->c_str(), text->size(), buffer, length);
     });
+}
+
+void CPropertyImpl::SetString(const char* text)
+{
+    compact_text* held = Held<compact_text>();
+    if (!held)
+        throw CStdExceptionImpl(boost::bad_any_cast());
+    RethrowStdExceptions([&] { *held = text ? text : ""; });
 }
 
 void CPropertyImpl::SetValueFromText(const char* text)
@@ -129,7 +188,7 @@ void CPropertyImpl::SetValueFromText(const char* text)
         property_detail::VisitType(m_type, [&](auto tag) {
             using T = typename decltype(tag)::type;
             T& value = *Held<T>();
-            if constexpr (std::is_same_v<T, std::string>)
+            if constexpr (std::is_same_v<T, compact_text>)
                 value = source;
             else if constexpr (std::is_same_v<T, char>)
                 value = source[0];

@@ -15,6 +15,33 @@ namespace Qev {
 
 namespace property_detail {
 
+// A string property's value in 16 bytes: a text of up to 15 characters (an
+// editor's position, size or flag) in place, a longer one on the heap. Texts
+// come in as C strings, so they hold no zero byte.
+class compact_text {
+public:
+    compact_text() noexcept : m_bytes{} {}
+    compact_text(const compact_text&) = delete;
+    compact_text& operator=(const compact_text&) = delete;
+    ~compact_text() { delete[] HeapText(); }
+
+    const char* c_str() const noexcept { return OnHeap() ? HeapText() : m_bytes; }
+    std::size_t size() const noexcept;
+    // A failed allocation leaves the old text.
+    compact_text& operator=(const char* text);
+
+private:
+    // In place: the characters and their end. On the heap: the text's address,
+    // then its length, and kOnHeap in the last byte.
+    static constexpr std::size_t kBytes = 16;
+    static constexpr char kOnHeap = 1;
+    bool OnHeap() const noexcept { return m_bytes[kBytes - 1] == kOnHeap; }
+    char* HeapText() const noexcept;
+
+    char m_bytes[kBytes];
+};
+static_assert(sizeof(compact_text) == 16);
+
 template <class T>
 struct type_tag {
     using type = T;
@@ -39,7 +66,7 @@ bool VisitType(std::int32_t code, F&& f)
         f(type_tag<float>{});
         return true;
     case PROPERTY_TYPE_STRING:
-        f(type_tag<std::string>{});
+        f(type_tag<compact_text>{});
         return true;
     case PROPERTY_TYPE_CHAR:
         f(type_tag<char>{});
@@ -66,8 +93,9 @@ bool VisitType(std::int32_t code, F&& f)
 // holds no value.
 //
 // Every block and link of a patch carries the editor's properties, a dozen or
-// so each: a property is one allocation, its name shared with every property
-// of the same name, its value held in place.
+// so each: a property is one allocation of 40 bytes, its name shared with
+// every property of the same name, its value held in place (a string's up to
+// 15 characters).
 class CPropertyImpl : public tqc::default_destroy<tqc::default_delete<tqc::reference_counted_class_impl<IProperty>>> {
 public:
     explicit CPropertyImpl(std::int32_t type);
@@ -91,7 +119,7 @@ public:
     float GetFloat() const override { return Get<float>(); }
     void SetFloat(float value) override { Set(value); }
     std::int32_t GetString(char* buffer, std::int32_t length) const override;
-    void SetString(const char* text) override { Set(std::string(text ? text : "")); }
+    void SetString(const char* text) override;
     char GetChar() const override { return Get<char>(); }
     void SetChar(char value) override { Set(value); }
     std::int16_t GetShort() const override { return Get<std::int16_t>(); }
@@ -119,12 +147,13 @@ private:
     tqc::shared_text m_name;
     // The value of the type's code, made with the property; nothing for a
     // code outside the table.
-    alignas(std::string) alignas(std::int64_t) alignas(double) unsigned char m_value[sizeof(std::string)];
+    alignas(property_detail::compact_text) alignas(std::int64_t) alignas(double) unsigned char
+        m_value[sizeof(property_detail::compact_text)];
 };
 
 class CPropertyCollectionImpl : public CCollectionImpl<IPropertyCollection> {
 public:
-    explicit CPropertyCollectionImpl(const char* name) : m_name(name ? name : "") {}
+    explicit CPropertyCollectionImpl(const char* name) : m_name(name) {}
 
     using CCollectionImpl<IPropertyCollection>::Contains;
     const char* GetName() const override { return m_name.c_str(); }
@@ -139,7 +168,7 @@ private:
     // The index of the first property of that name, or -1.
     std::int32_t Search(const char* name) const;
 
-    std::string m_name;
+    tqc::shared_text m_name;  // the same few set names in every block and link
 };
 
 template <class T>

@@ -7,6 +7,7 @@
 #include <limits>
 #include <locale>
 #include <string>
+#include <vector>
 
 #include "kernel/objects/property_container_impl.h"
 
@@ -205,6 +206,46 @@ TEST(Property, NamesAreSharedAndValuesHeldInPlace)
     EXPECT_LE(sizeof(CPropertyImpl), 2 * sizeof(void*) + sizeof(void*) + sizeof(std::string));
 }
 
+TEST(Property, StringsOfEveryLengthAroundTheInPlaceRoom)
+{
+    // A string property holds up to 15 characters in place and a longer one
+    // apart: every length around that border, each replacing a text of every
+    // other length, reads back whole through each getter.
+    const std::size_t lengths[] = {0, 1, 7, 14, 15, 16, 17, 31, 300};
+    for (std::size_t before : lengths) {
+        for (std::size_t after : lengths) {
+            const std::string first(before, 'a');
+            std::string second(after, 'b');
+            if (!second.empty())
+                second.back() = 'z';
+            CPropertyImpl property(Qev::PROPERTY_TYPE_STRING, "Appearance.Pos", first.c_str());
+            ASSERT_EQ(TextOf(property), first) << before;
+            if (after % 2 == 0)
+                property.SetString(second.c_str());
+            else
+                property.SetValueFromText(second.c_str());
+            EXPECT_EQ(TextOf(property), second) << before << " -> " << after;
+            EXPECT_EQ(property.GetValueAsText(nullptr, 0), static_cast<std::int32_t>(after + 1));
+            std::string buffer(after + 1, 'x');
+            EXPECT_EQ(property.GetString(buffer.data(), static_cast<std::int32_t>(buffer.size())),
+                      static_cast<std::int32_t>(after + 1));
+            EXPECT_EQ(std::string(buffer.c_str()), second);
+            CPropertyImpl copy(Qev::PROPERTY_TYPE_STRING, "copy", "old");
+            copy.SetValue(&property);
+            EXPECT_EQ(TextOf(copy), second);
+        }
+    }
+    CPropertyImpl cleared(Qev::PROPERTY_TYPE_STRING, "s", std::string(40, 'c').c_str());
+    cleared.SetString(nullptr);
+    EXPECT_EQ(TextOf(cleared), "");
+    // Other types refuse the string setter and keep their value.
+    CPropertyImpl number(Qev::PROPERTY_TYPE_INT, "n", "5");
+    EXPECT_THROW(number.SetString("6"), Qev::IException);
+    EXPECT_EQ(number.GetInt(), 5);
+    // The object: the counts, the type, the shared name and 16 bytes of value.
+    EXPECT_LE(sizeof(CPropertyImpl), 40u);
+}
+
 TEST(PropertyCollection, LookupsByName)
 {
     Qev::CPropertyCollectionImpl set("kernel");
@@ -262,6 +303,30 @@ TEST(PropertyContainer, SettersMakeSetsAndProperties)
         setter.set(fresh);
         EXPECT_EQ(fresh.GetPropertySet("s")->GetProperty("p")->GetType(), setter.type);
     }
+}
+
+TEST(PropertyContainer, SetsKeepTheirOrderAsTheListGrows)
+{
+    Container container;
+    std::vector<Qev::IPropertyCollection*> made;
+    for (int i = 0; i < 9; ++i) {
+        const std::string name = "set" + std::to_string(i);
+        container.SetPropertyInt(name.c_str(), "p", i);
+        made.push_back(container.GetPropertySet(name.c_str()));
+        ASSERT_EQ(container.GetPropertySetCount(), i + 1);
+        for (int k = 0; k <= i; ++k) {
+            EXPECT_EQ(container.GetPropertySetAt(k), made[static_cast<std::size_t>(k)]);
+            EXPECT_EQ(container.GetPropertyInt(("set" + std::to_string(k)).c_str(), "p"), k);
+        }
+    }
+    EXPECT_STREQ(container.GetPropertySetAt(8)->GetName(), "set8");
+    EXPECT_THROW(container.GetPropertySetAt(9), Qev::IException);
+    // A set that a caller holds outlives the container's list.
+    made[3]->AddRef();
+    container.ReleasePropertySets();
+    EXPECT_EQ(container.GetPropertySetCount(), 0);
+    EXPECT_EQ(made[3]->GetProperty("p")->GetInt(), 3);
+    made[3]->Release();
 }
 
 TEST(PropertyContainer, MissingSetsAndProperties)
