@@ -77,7 +77,43 @@ CBlockLayoutImpl::CBlockLayoutImpl(IBlock* block)
 
 CBlockLayoutImpl::~CBlockLayoutImpl() = default;
 
-void CBlockLayoutImpl::RemoveParameterLayout(const char* parameterID) { m_layouts.erase(TextOrEmpty(parameterID)); }
+CBlockLayoutImpl::Entry* CBlockLayoutImpl::Find(const char* parameterID)
+{
+    const std::string_view id = TextOrEmpty(parameterID);
+    for (Entry& entry : m_entries)
+        if (entry.id.view() == id)
+            return &entry;
+    return nullptr;
+}
+
+const CBlockLayoutImpl::Entry* CBlockLayoutImpl::Find(const char* parameterID) const
+{
+    return const_cast<CBlockLayoutImpl*>(this)->Find(parameterID);
+}
+
+CBlockLayoutImpl::Entry& CBlockLayoutImpl::Made(const char* parameterID)
+{
+    if (Entry* entry = Find(parameterID))
+        return *entry;
+    tqc::shared_text id(TextOrEmpty(parameterID));
+    // Room for two at the first: a parameter with a combo and one flagged is
+    // the common block.
+    m_entries.reserve(std::max<std::size_t>(2, m_entries.size() + 1));
+    return m_entries.emplace_back(Entry{std::move(id), {}, false});
+}
+
+void CBlockLayoutImpl::DropEmpty()
+{
+    std::erase_if(m_entries, [](const Entry& entry) { return !entry.layout && !entry.flagged; });
+}
+
+void CBlockLayoutImpl::RemoveParameterLayout(const char* parameterID)
+{
+    if (Entry* entry = Find(parameterID)) {
+        entry->layout.reset();
+        DropEmpty();
+    }
+}
 
 IDatatypeLayout* CBlockLayoutImpl::CreateParameterLayout(const char* parameterID, const char* catalogID,
                                                          const char* classID)
@@ -85,17 +121,21 @@ IDatatypeLayout* CBlockLayoutImpl::CreateParameterLayout(const char* parameterID
     counted<IDatatypeLayout> created;
     if (!IsEmptyText(catalogID) && !IsEmptyText(classID))
         created.reset(PatchModelServices(GetKernelServices()).CreateDatatypeLayout(catalogID, classID));
-    RemoveParameterLayout(parameterID);
-    SetParameterFlag(parameterID, false);
-    if (created)
-        m_layouts[TextOrEmpty(parameterID)] = created;
+    if (!created) {
+        RemoveParameterLayout(parameterID);
+        SetParameterFlag(parameterID, false);
+        return nullptr;
+    }
+    Entry& entry = Made(parameterID);
+    entry.layout = created;
+    entry.flagged = false;
     return created.get();
 }
 
 IDatatypeLayout* CBlockLayoutImpl::GetParameterLayout(const char* parameterID)
 {
-    const auto found = m_layouts.find(TextOrEmpty(parameterID));
-    return found == m_layouts.end() ? nullptr : found->second.get();
+    Entry* entry = Find(parameterID);
+    return entry ? entry->layout.get() : nullptr;
 }
 
 const IDatatypeLayout* CBlockLayoutImpl::GetParameterLayout(const char* parameterID) const
@@ -105,20 +145,25 @@ const IDatatypeLayout* CBlockLayoutImpl::GetParameterLayout(const char* paramete
 
 void CBlockLayoutImpl::SetParameterFlag(const char* parameterID, bool flag)
 {
-    if (flag)
-        m_flagged.insert(TextOrEmpty(parameterID));
-    else
-        m_flagged.erase(TextOrEmpty(parameterID));
+    if (flag) {
+        Made(parameterID).flagged = true;
+    } else if (Entry* entry = Find(parameterID)) {
+        entry->flagged = false;
+        DropEmpty();
+    }
 }
 
 bool CBlockLayoutImpl::GetParameterFlag(const char* parameterID) const
 {
-    return m_flagged.count(TextOrEmpty(parameterID)) != 0;
+    const Entry* entry = Find(parameterID);
+    return entry && entry->flagged;
 }
 
 void CBlockLayoutImpl::RemoveAllParameterLayouts()
 {
-    m_layouts.clear();
+    for (Entry& entry : m_entries)
+        entry.layout.reset();
+    DropEmpty();
     ReplaceBitmap(nullptr);
 }
 
@@ -154,8 +199,9 @@ const IBlockDisplayLayout* CBlockLayoutImpl::GetBlockDisplayLayout() const
 std::set<std::string> CBlockLayoutImpl::GetLayoutParameterIDs() const
 {
     std::set<std::string> ids;
-    for (const auto& [id, layout] : m_layouts)
-        ids.insert(id);
+    for (const Entry& entry : m_entries)
+        if (entry.layout)
+            ids.insert(entry.id.str());
     return ids;
 }
 

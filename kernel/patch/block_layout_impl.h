@@ -2,10 +2,12 @@
 // The block layout: editing layouts per parameter, flagged parameters, the
 // block's bitmap, and the display layout that forwards drawing to the block.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
+
+#include "common/text/shared_text.h"
 
 #include "kernel/objects/made_on_first_use.h"
 #include "kernel/objects/object_impl.h"
@@ -99,12 +101,25 @@ public:
     std::set<std::string> GetLayoutParameterIDs() const;
 
 private:
+    // A parameter that has a layout, a flag or both: a block has a few, the
+    // same ids in every block of its class.
+    struct Entry {
+        tqc::shared_text id;
+        counted<IDatatypeLayout> layout;
+        bool flagged = false;
+    };
+    // The parameter's entry, or null.
+    Entry* Find(const char* parameterID);
+    const Entry* Find(const char* parameterID) const;
+    // The parameter's entry, made when missing.
+    Entry& Made(const char* parameterID);
+    // Drops the entries that hold neither a layout nor a flag.
+    void DropEmpty();
     // Shows the picture of the bitmap, which the caller still owns (null: none).
     void ReplaceBitmap(HBITMAP bitmap);
 
     IBlockOperations* m_block;
-    std::map<std::string, counted<IDatatypeLayout>> m_layouts;
-    std::set<std::string> m_flagged;
+    std::vector<Entry> m_entries;
     // Shared with the layouts that show the same picture; never changed in place.
     std::shared_ptr<HBITMAP__> m_bitmap;
     // Made when a display block is first asked for it.

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "kernel/objects/module_bitmaps.h"
 #include "kernel/patch/testing/fake_patch_services.h"
 
@@ -57,6 +61,46 @@ TEST_F(BlockLayoutTest, ParameterLayoutsAndFlags)
     layout.RemoveAllParameterLayouts();
     EXPECT_EQ(layout.GetParameterLayout("file"), nullptr);
     EXPECT_TRUE(layout.GetParameterFlag("file"));
+}
+
+TEST_F(BlockLayoutTest, EachParameterKeepsItsOwnLayoutAndFlag)
+{
+    auto block = MakeBlock(false);
+    CBlockLayoutImpl& layout = LayoutOf(*block);
+    // Layouts and flags of several parameters, made in an order of their own.
+    const char* ids[] = {"op_type", "scalar_value", "a", "z_last", ""};
+    std::vector<IDatatypeLayout*> made;
+    for (const char* id : ids)
+        made.push_back(layout.CreateParameterLayout(id, "kernel", "combo"));
+    layout.SetParameterFlag("scalar_value", true);
+    layout.SetParameterFlag("flag_only", true);
+    EXPECT_EQ(layout.GetLayoutParameterIDs(), (std::set<std::string>{"", "a", "op_type", "scalar_value", "z_last"}));
+    for (std::size_t i = 0; i < std::size(ids); ++i)
+        EXPECT_EQ(layout.GetParameterLayout(ids[i]), made[i]) << ids[i];
+    EXPECT_EQ(layout.GetParameterLayout(nullptr), made.back());
+    EXPECT_TRUE(layout.GetParameterFlag("scalar_value"));
+    EXPECT_TRUE(layout.GetParameterFlag("flag_only"));
+    EXPECT_EQ(layout.GetParameterLayout("flag_only"), nullptr);
+    EXPECT_FALSE(layout.GetParameterFlag("op_type"));
+
+    // Removing a layout keeps the parameter's flag and every other parameter.
+    layout.RemoveParameterLayout("scalar_value");
+    EXPECT_EQ(layout.GetParameterLayout("scalar_value"), nullptr);
+    EXPECT_TRUE(layout.GetParameterFlag("scalar_value"));
+    EXPECT_EQ(layout.GetParameterLayout("z_last"), made[3]);
+    layout.SetParameterFlag("flag_only", false);
+    EXPECT_FALSE(layout.GetParameterFlag("flag_only"));
+    EXPECT_EQ(layout.GetLayoutParameterIDs(), (std::set<std::string>{"", "a", "op_type", "z_last"}));
+
+    // A new layout clears the flag; removing them all keeps the flags.
+    layout.SetParameterFlag("a", true);
+    IDatatypeLayout* again = layout.CreateParameterLayout("a", "kernel", "combo");
+    EXPECT_NE(again, nullptr);
+    EXPECT_FALSE(layout.GetParameterFlag("a"));
+    layout.RemoveAllParameterLayouts();
+    EXPECT_TRUE(layout.GetLayoutParameterIDs().empty());
+    EXPECT_TRUE(layout.GetParameterFlag("scalar_value"));
+    EXPECT_FALSE(layout.GetParameterFlag("a"));
 }
 
 TEST_F(BlockLayoutTest, KeepsItsOwnBitmap)
