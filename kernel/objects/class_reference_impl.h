@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text/shared_text.h"
 #include "kernel/objects/compact_recursive_mutex.h"
 #include "qev/IObjectClassReference.h"
 
@@ -16,18 +17,19 @@ class CObjectClassReferenceBaseImpl
 public:
     CObjectClassReferenceBaseImpl() = default;
     CObjectClassReferenceBaseImpl(const char* catalogID, const char* classID)
-        : m_catalogID(catalogID ? catalogID : ""), m_classID(classID ? classID : "")
+        : m_catalogID(catalogID), m_classID(classID)
     {
     }
 
     const char* GetCatalogID() const override { return m_catalogID.c_str(); }
-    void SetCatalogID(const char* id) override { m_catalogID = id ? id : ""; }
+    void SetCatalogID(const char* id) override { m_catalogID = tqc::shared_text(id); }
     const char* GetClassID() const override { return m_classID.c_str(); }
-    void SetClassID(const char* id) override { m_classID = id ? id : ""; }
+    void SetClassID(const char* id) override { m_classID = tqc::shared_text(id); }
 
 private:
-    std::string m_catalogID;
-    std::string m_classID;
+    // Shared texts: every input of a block class requires the same interfaces.
+    tqc::shared_text m_catalogID;
+    tqc::shared_text m_classID;
 };
 
 using CObjectClassReferenceImpl = CObjectClassReferenceBaseImpl<IObjectClassReference>;

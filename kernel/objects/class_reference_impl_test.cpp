@@ -19,6 +19,22 @@ TEST(ClassReferences, NullTextsGiveEmptyIds)
     EXPECT_STREQ(item.GetItemID(), "beta");
 }
 
+TEST(ClassReferences, IdsAreSharedBetweenReferencesAndChangeAlone)
+{
+    // The inputs of every block of a class require the same interface.
+    Qev::CObjectClassReferenceImpl first("kernel", "scalar_arith_op_int");
+    Qev::CObjectClassReferenceImpl second("kernel", "scalar_arith_op_int");
+    EXPECT_EQ(first.GetClassID(), second.GetClassID());
+    EXPECT_EQ(first.GetCatalogID(), second.GetCatalogID());
+    second.SetClassID("scalar_arith_op_double");
+    second.SetCatalogID(nullptr);
+    EXPECT_STREQ(second.GetClassID(), "scalar_arith_op_double");
+    EXPECT_STREQ(second.GetCatalogID(), "");
+    EXPECT_STREQ(first.GetClassID(), "scalar_arith_op_int");
+    EXPECT_STREQ(first.GetCatalogID(), "kernel");
+    EXPECT_LE(sizeof(Qev::CObjectClassReferenceImpl), 4 * sizeof(void*));
+}
+
 TEST(ClassReferenceCollection, KeepsPairsOnceCaseSensitively)
 {
     Collection collection;
