@@ -130,12 +130,13 @@ std::int32_t CObjectClassReferenceCollectionImpl::IndexOf(const char* catalogID,
 
 std::int32_t CObjectClassReferenceCollectionImpl::Search(const char* catalogID, const char* classID) const
 {
-    const std::string catalog = catalogID ? catalogID : "";
-    const std::string cls = classID ? classID : "";
+    const char* catalog = catalogID ? catalogID : "";
+    const char* cls = classID ? classID : "";
     for (std::size_t i = 0; i < m_references.size(); ++i) {
         IObjectClassReference* reference = m_references[i];
         reference->AddRef();
-        const bool match = cls == reference->GetClassID() && catalog == reference->GetCatalogID();
+        const bool match =
+            std::strcmp(cls, reference->GetClassID()) == 0 && std::strcmp(catalog, reference->GetCatalogID()) == 0;
         reference->Release();
         if (match)
             return static_cast<std::int32_t>(i);
