@@ -163,6 +163,11 @@ protected:
 
     std::int32_t Count() const { return static_cast<std::int32_t>(m_items.size()); }
     T* ItemAt(std::int32_t index) const { return m_items[static_cast<std::size_t>(index)]; }
+    // Room for count elements, under the lock.
+    void ReserveItems(std::size_t count)
+    {
+        Locked([&] { m_items.reserve(count); });
+    }
 
 private:
     mutable detail::compact_recursive_mutex m_lock;

@@ -212,6 +212,15 @@ void CPropertyImpl::SetValue(const IProperty* other)
 }
 
 // ---- CPropertyCollectionImpl --------------------------------------------------
+std::int32_t CPropertyCollectionImpl::Add(IProperty* property)
+{
+    return Locked([&] {
+        if (Count() == 0)
+            ReserveItems(kFirstRoom);
+        return CCollectionImpl::Add(property);
+    });
+}
+
 bool CPropertyCollectionImpl::Contains(const char* name)
 {
     return Locked([&] { return Search(name) >= 0; });

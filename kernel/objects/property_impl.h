@@ -157,6 +157,10 @@ public:
 
     using CCollectionImpl<IPropertyCollection>::Contains;
     const char* GetName() const override { return m_name.c_str(); }
+    // The first property makes room for an editor's set (about eight), so
+    // that no smaller lists are made and left behind between a patch's
+    // objects as the set grows.
+    std::int32_t Add(IProperty* property) override;
     bool Contains(const char* name) override;
     IProperty* GetProperty(const char* name) override;
     std::int32_t IndexOf(const char* name) override;
@@ -165,6 +169,7 @@ public:
     IProperty* Find(const char* name) const;
 
 private:
+    static constexpr std::size_t kFirstRoom = 8;
     // The index of the first property of that name, or -1.
     std::int32_t Search(const char* name) const;
 
