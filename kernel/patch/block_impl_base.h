@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/objects/compact_spin_mutex.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/made_on_first_use.h"
 #include "kernel/objects/module_bitmaps.h"
@@ -829,7 +830,9 @@ private:
         m_logLevelView.store(m_logLevelViews.get(), std::memory_order_release);
         return m_logLevelViews.get();
     }
-    mutable std::mutex m_logLevelMutex;
+    // Taken when the signature changes and when a view is first made: a lock
+    // of one byte, not the 40 of a std::mutex, in every block.
+    mutable detail::compact_spin_mutex m_logLevelMutex;
     mutable std::unique_ptr<const LogLevelView> m_logLevelViews;  // the newest and, through it, the older ones
     mutable std::atomic<const LogLevelView*> m_logLevelView{nullptr};
     mutable std::atomic<const CBlockSignatureImpl*> m_logLevelHolder{nullptr};
