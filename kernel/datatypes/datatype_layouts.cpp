@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <mutex>
 
 #include "common/text/escaped_list.h"
 #include "kernel/datatypes/number_texts.h"
@@ -34,6 +36,45 @@ char* TextOrNull(F&& build) noexcept
 
 void ThrowBadComboIndex() { throw CLogicExceptionImpl("The specified combo item index is not valid.\n"); }
 
+// The item lists that combos read from texts or copies hold: a list equal to
+// one held lately is shared, so that the thousands of blocks of one class
+// hold one list. A list that no combo holds any more is gone with its last.
+class SharedItemLists {
+public:
+    using Items = CComboDatatypeLayoutImpl::Items;
+
+    std::shared_ptr<const Items> Share(Items items)
+    {
+        if (items.empty())
+            return nullptr;
+        std::lock_guard guard(m_lock);
+        std::erase_if(m_recent, [](const std::weak_ptr<const Items>& entry) { return entry.expired(); });
+        for (auto entry = m_recent.begin(); entry != m_recent.end(); ++entry) {
+            std::shared_ptr<const Items> held = entry->lock();
+            if (held && *held == items) {
+                std::rotate(m_recent.begin(), entry, entry + 1);
+                return held;
+            }
+        }
+        auto made = std::make_shared<const Items>(std::move(items));
+        if (m_recent.size() == kRecent)
+            m_recent.pop_back();
+        m_recent.insert(m_recent.begin(), made);
+        return made;
+    }
+
+private:
+    static constexpr std::size_t kRecent = 8;
+    std::mutex m_lock;
+    std::vector<std::weak_ptr<const Items>> m_recent;
+};
+
+std::shared_ptr<const CComboDatatypeLayoutImpl::Items> SharedItems(CComboDatatypeLayoutImpl::Items items)
+{
+    static SharedItemLists lists;
+    return lists.Share(std::move(items));
+}
+
 }  // namespace
 
 // ---- Combo --------------------------------------------------------------------
@@ -47,7 +88,9 @@ void CComboDatatypeLayoutImpl::SetItemCount(std::int32_t count)
 {
     if (count < 0)
         throw CLogicExceptionImpl("The specified number of combo items is not valid.\n");
-    m_items.resize(static_cast<std::size_t>(count));
+    Items items = Copy();
+    items.resize(static_cast<std::size_t>(count));
+    m_items = items.empty() ? nullptr : std::make_shared<const Items>(std::move(items));
 }
 
 void CComboDatatypeLayoutImpl::CheckIndex(std::int32_t index) const
@@ -59,21 +102,24 @@ void CComboDatatypeLayoutImpl::CheckIndex(std::int32_t index) const
 void CComboDatatypeLayoutImpl::SetItem(std::int32_t index, const char* text)
 {
     CheckIndex(index);
-    m_items[static_cast<std::size_t>(index)] = tqc::shared_text(text);
+    Items items = Copy();
+    items[static_cast<std::size_t>(index)] = tqc::shared_text(text);
+    m_items = std::make_shared<const Items>(std::move(items));
 }
 
 const char* CComboDatatypeLayoutImpl::GetItem(std::int32_t index) const
 {
     CheckIndex(index);
-    return m_items[static_cast<std::size_t>(index)].c_str();
+    return (*m_items)[static_cast<std::size_t>(index)].c_str();
 }
 
 char* CComboDatatypeLayoutImpl::SerializeAsText()
 {
     return TextOrNull([&] {
         std::vector<std::string> items;
-        for (const tqc::shared_text& item : m_items)
-            items.push_back(item.str());
+        if (m_items)
+            for (const tqc::shared_text& item : *m_items)
+                items.push_back(item.str());
         return tqc::JoinEscaped(items, kSeparator, kEscape);
     });
 }
@@ -82,11 +128,11 @@ bool CComboDatatypeLayoutImpl::UnserializeFromText(const char* text)
 {
     try {
         const std::vector<std::string> texts = SplitList(text);
-        std::vector<tqc::shared_text> items;
+        Items items;
         items.reserve(texts.size());
         for (const std::string& item : texts)
             items.emplace_back(item);
-        m_items = std::move(items);
+        m_items = SharedItems(std::move(items));
         return true;
     } catch (const std::exception&) {
         return false;
@@ -96,11 +142,11 @@ bool CComboDatatypeLayoutImpl::UnserializeFromText(const char* text)
 void CComboDatatypeLayoutImpl::CopyFrom(ISerialize* other)
 {
     const IComboDatatypeLayout& that = *CheckCastResult(dynamic_cast<IComboDatatypeLayout*>(other));
-    std::vector<tqc::shared_text> items;
+    Items items;
     items.reserve(static_cast<std::size_t>(std::max(that.GetItemCount(), 0)));
     for (std::int32_t i = 0; i < that.GetItemCount(); ++i)
         items.emplace_back(that.GetItem(i));
-    m_items = std::move(items);
+    m_items = SharedItems(std::move(items));
 }
 
 // ---- Datatype selector combo ----------------------------------------------------

@@ -2,6 +2,7 @@
 // The kernel catalog's datatype layouts: "combo", "datatype_selector_combo",
 // "filename" and "foldername". Their binary forms are the bytes of their texts.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,7 +33,7 @@ public:
     explicit CComboDatatypeLayoutImpl(const OBJECT_CREATIONCTX* context);
 
     void SetItemCount(std::int32_t count) override;
-    std::int32_t GetItemCount() const override { return static_cast<std::int32_t>(m_items.size()); }
+    std::int32_t GetItemCount() const override { return m_items ? static_cast<std::int32_t>(m_items->size()) : 0; }
     void SetItem(std::int32_t index, const char* text) override;
     const char* GetItem(std::int32_t index) const override;
 
@@ -40,11 +41,18 @@ public:
     bool UnserializeFromText(const char* text) override;
     void CopyFrom(ISerialize* other) override;
 
+    using Items = std::vector<tqc::shared_text>;
+
 private:
     void CheckIndex(std::int32_t index) const;
+    // A copy of the items to change (a list may be shared).
+    Items Copy() const { return m_items ? *m_items : Items(); }
 
-    // Shared texts: the combo of a parameter repeats in every block of its class.
-    std::vector<tqc::shared_text> m_items;
+    // The combo of a parameter repeats in every block of its class: the items
+    // are shared texts, and a list read from a text or copied is shared with
+    // the layouts that hold the same items. A change makes a list of its own.
+    // Null: no items.
+    std::shared_ptr<const Items> m_items;
 };
 
 // Text: the flattened (catalog id, interface id) pairs as an escaped list.

@@ -75,6 +75,42 @@ TEST_F(DatatypeLayouts, ComboRefusesBadCountsAndIndexes)
     EXPECT_EQ(ThrownText([&] { copy->CopyFrom(folder.get()); }), "Invalid type cast.\n");
 }
 
+TEST_F(DatatypeLayouts, CombosReadAlikeShareTheirItemsAndChangeAlone)
+{
+    // The combos of the blocks of one class, read from a patch file.
+    const char* text = "Sum;Subtract;Subtract inverse;Multiply;Divide;Divide inverse;Max;Min;Set value";
+    auto first = Make<CComboDatatypeLayoutImpl>();
+    auto second = Make<CComboDatatypeLayoutImpl>();
+    ASSERT_TRUE(first->UnserializeFromText(text));
+    ASSERT_TRUE(second->UnserializeFromText(text));
+    auto copy = Make<CComboDatatypeLayoutImpl>();
+    copy->CopyFrom(first.get());
+    ASSERT_EQ(second->GetItemCount(), 9);
+    for (std::int32_t i = 0; i < 9; ++i) {
+        EXPECT_EQ(first->GetItem(i), second->GetItem(i)) << i;
+        EXPECT_EQ(first->GetItem(i), copy->GetItem(i)) << i;
+    }
+    // A change of one leaves the others as they were; a text read before the
+    // change stays readable.
+    const char* kept = second->GetItem(8);
+    second->SetItem(0, "Plus");
+    second->SetItemCount(10);
+    second->SetItem(9, "Extra");
+    EXPECT_STREQ(kept, "Set value");
+    EXPECT_EQ(TextOf(*second), "Plus;Subtract;Subtract inverse;Multiply;Divide;Divide inverse;Max;Min;Set value;Extra");
+    EXPECT_EQ(TextOf(*first), text);
+    EXPECT_EQ(TextOf(*copy), text);
+    copy->SetItemCount(2);
+    EXPECT_EQ(TextOf(*copy), "Sum;Subtract");
+    EXPECT_EQ(TextOf(*first), text);
+    // A combo read after the others went away reads the same.
+    first = {};
+    auto later = Make<CComboDatatypeLayoutImpl>();
+    ASSERT_TRUE(later->UnserializeFromText(text));
+    EXPECT_EQ(TextOf(*later), text);
+    EXPECT_STREQ(later->GetItem(8), "Set value");
+}
+
 TEST_F(DatatypeLayouts, SelectorAppendsPairs)
 {
     auto selector = Make<CDatatypeSelectorComboLayoutImpl>();
