@@ -72,7 +72,7 @@ void CObjectClassReferenceCollectionImpl::Remove(const char* catalogID, const ch
     Guard guard(m_lock);
     const std::int32_t index = IndexOf(catalogID, classID);
     IObjectClassReference* removed = m_references[static_cast<std::size_t>(index)];
-    m_references.erase(m_references.begin() + index);
+    m_references.erase(static_cast<std::size_t>(index));
     removed->Release();
 }
 
@@ -113,8 +113,8 @@ bool CObjectClassReferenceCollectionImpl::ContainsAll(const IObjectClassReferenc
 void CObjectClassReferenceCollectionImpl::Clear()
 {
     Guard guard(m_lock);
-    std::vector<IObjectClassReference*> references;
-    references.swap(m_references);
+    detail::item_list<IObjectClassReference*> references;
+    references.take(m_references);
     for (IObjectClassReference* reference : references)
         reference->Release();
 }

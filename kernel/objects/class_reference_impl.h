@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/text/shared_text.h"
+#include "kernel/objects/collection_impl.h"
 #include "kernel/objects/compact_recursive_mutex.h"
 #include "qev/IObjectClassReference.h"
 
@@ -77,7 +78,8 @@ private:
     std::int32_t Search(const char* catalogID, const char* classID) const;
 
     mutable detail::compact_recursive_mutex m_lock;
-    std::vector<IObjectClassReference*> m_references;
+    // An input requires one interface at most, mostly: held in place.
+    detail::item_list<IObjectClassReference*> m_references;
 };
 
 }  // namespace Qev

@@ -1,9 +1,11 @@
 #pragma once
 // Locked, ordered collections of counted interface pointers.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "kernel/objects/compact_recursive_mutex.h"
@@ -11,6 +13,85 @@
 #include "qev/ICollection.h"
 
 namespace Qev {
+
+namespace detail {
+
+// The elements of a collection, the size of a vector: most collections of a
+// patch (a pin's links, a block's inputs or outputs) hold one element, which
+// lies in place; more lie in an array apart. Not movable.
+template <class T>
+class item_list {
+public:
+    item_list() noexcept = default;
+    item_list(const item_list&) = delete;
+    item_list& operator=(const item_list&) = delete;
+    ~item_list() { Free(); }
+
+    std::size_t size() const noexcept { return m_size; }
+    bool empty() const noexcept { return m_size == 0; }
+    T& operator[](std::size_t index) noexcept { return Data()[index]; }
+    const T& operator[](std::size_t index) const noexcept { return Data()[index]; }
+    T* begin() noexcept { return Data(); }
+    T* end() noexcept { return Data() + m_size; }
+    const T* begin() const noexcept { return Data(); }
+    const T* end() const noexcept { return Data() + m_size; }
+
+    // Room for count elements; a failed allocation changes nothing.
+    void reserve(std::size_t count)
+    {
+        if (count <= m_capacity)
+            return;
+        T* items = new T[count];
+        std::copy(begin(), end(), items);
+        if (m_capacity != 1)
+            delete[] m_heap;
+        m_heap = items;
+        m_capacity = static_cast<std::uint32_t>(count);
+    }
+    void push_back(T item)
+    {
+        if (m_size == m_capacity)
+            reserve(2 * std::size_t{m_capacity});
+        Data()[m_size++] = item;
+    }
+    void erase(std::size_t index) noexcept
+    {
+        std::copy(begin() + index + 1, end(), begin() + index);
+        --m_size;
+    }
+    // Takes the other's elements, leaving it empty; this list must be empty.
+    void take(item_list& other) noexcept
+    {
+        Free();
+        m_size = std::exchange(other.m_size, 0);
+        m_capacity = std::exchange(other.m_capacity, 1);
+        if (m_capacity == 1)
+            m_first = other.m_first;
+        else
+            m_heap = other.m_heap;
+        other.m_first = T{};
+    }
+
+private:
+    T* Data() noexcept { return m_capacity == 1 ? &m_first : m_heap; }
+    const T* Data() const noexcept { return m_capacity == 1 ? &m_first : m_heap; }
+    void Free() noexcept
+    {
+        if (m_capacity != 1)
+            delete[] m_heap;
+        m_capacity = 1;
+        m_size = 0;
+    }
+
+    union {
+        T m_first{};
+        T* m_heap;
+    };
+    std::uint32_t m_size = 0;
+    std::uint32_t m_capacity = 1;
+};
+
+}  // namespace detail
 
 // Every element holds one reference. Operations lock the collection (the lock is
 // recursive, so an operation may call another; a compact one, as a patch holds
@@ -44,8 +125,8 @@ public:
     void Clear() override
     {
         Locked([&] {
-            std::vector<T*> items;
-            items.swap(m_items);
+            detail::item_list<T*> items;
+            items.take(m_items);
             for (T* item : items)
                 if (item)
                     item->Release();
@@ -100,7 +181,7 @@ public:
         Locked([&] {
             CheckIndex(index);
             T* removed = m_items[static_cast<std::size_t>(index)];
-            m_items.erase(m_items.begin() + index);
+            m_items.erase(static_cast<std::size_t>(index));
             if (removed)
                 removed->Release();
         });
@@ -171,7 +252,7 @@ protected:
 
 private:
     mutable detail::compact_recursive_mutex m_lock;
-    std::vector<T*> m_items;
+    detail::item_list<T*> m_items;
     std::int32_t m_cachedIndex = 0;
 };
 

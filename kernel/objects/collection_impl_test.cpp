@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -101,6 +102,48 @@ TEST(Collection, ClearDeletesWhatItHoldsAlone)
     collection.Clear();
     EXPECT_EQ(deleted, 2);
     EXPECT_TRUE(collection.IsEmpty());
+}
+
+TEST(Collection, EveryLengthKeepsItsOrderThroughAddsRemovalsAndClear)
+{
+    // One element lies in place, more apart: lengths on both sides, each
+    // element removed in turn, the collection cleared and filled again.
+    for (int length = 0; length <= 6; ++length) {
+        for (int removed = 0; removed < std::max(length, 1); ++removed) {
+            int deleted = 0;
+            Collection collection;
+            std::vector<Item*> items;
+            for (int i = 0; i < length; ++i) {
+                items.push_back(new Item("", &deleted));
+                EXPECT_EQ(collection.Add(items.back()), i);
+            }
+            ASSERT_EQ(collection.GetCount(), length);
+            EXPECT_EQ(collection.IsEmpty(), length == 0);
+            if (length > 0) {
+                collection.RemoveAt(removed);
+                EXPECT_EQ(deleted, 1);
+                items.erase(items.begin() + removed);
+            }
+            ASSERT_EQ(collection.GetCount(), static_cast<int>(items.size()));
+            for (int i = 0; i < collection.GetCount(); ++i)
+                EXPECT_EQ(collection.GetAt(i), items[static_cast<std::size_t>(i)]) << length << " " << removed;
+            collection.Clear();
+            EXPECT_EQ(deleted, length);
+            EXPECT_TRUE(collection.IsEmpty());
+            Item* kept = new Item("", &deleted);
+            kept->AddRef();
+            collection.Add(kept);
+            collection.Add(kept);
+            EXPECT_EQ(collection.GetCount(), 2);
+            EXPECT_EQ(kept->Count(), 3);
+            collection.Remove(kept);
+            EXPECT_EQ(collection.GetAt(0), kept);
+            collection.Clear();
+            EXPECT_EQ(kept->Count(), 1);
+            kept->Release();
+            EXPECT_EQ(deleted, length + 1);
+        }
+    }
 }
 
 TEST(Collection, RemoveOfAMissingItemNamesThePointer)
