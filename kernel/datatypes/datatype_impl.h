@@ -10,6 +10,7 @@
 #include "kernel/objects/object_impl.h"
 #include "kernel/objects/sdk_utilities.h"
 #include "kernel/objects/serialize_impl.h"
+#include "kernel/objects/small_object_pool.h"
 #include "qev/IDatatype.h"
 #include "qev/IKernelServices.h"
 #include "qev/IObjectClass.h"
@@ -87,6 +88,9 @@ template <class I>
 class CKernelDatatypeImpl : public CDatatypeImpl<I, IDatatypeClass> {
 public:
     using CDatatypeImpl<I, IDatatypeClass>::CDatatypeImpl;
+    // Storage from the pools of small kernel objects.
+    static void* operator new(std::size_t size) { return detail::PoolAllocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { detail::PoolFree(p, size); }
 };
 
 namespace datatypes {

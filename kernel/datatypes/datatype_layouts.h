@@ -11,6 +11,7 @@
 
 #include "kernel/objects/object_impl.h"
 #include "kernel/objects/serialize_impl.h"
+#include "kernel/objects/small_object_pool.h"
 #include "qev/IDatatypeLayouts.h"
 
 namespace Qev {
@@ -25,6 +26,9 @@ template <class I>
 class CKernelDatatypeLayoutImpl : public CDatatypeLayoutImpl<I> {
 public:
     using CDatatypeLayoutImpl<I>::CDatatypeLayoutImpl;
+    // Storage from the pools of small kernel objects.
+    static void* operator new(std::size_t size) { return detail::PoolAllocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { detail::PoolFree(p, size); }
 };
 
 // Text: the items as an escaped list ("Off;Low;High"); no text without items.

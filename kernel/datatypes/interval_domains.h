@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "kernel/objects/object_impl.h"
+#include "kernel/objects/small_object_pool.h"
 #include "kernel/objects/serialize_impl.h"
 #include "qev/IDatatypeDomains.h"
 #include "qev/IScalarDatatypes.h"
@@ -23,6 +24,9 @@ template <class I>
 class CKernelDatatypeDomainImpl : public CDatatypeDomainImpl<I> {
 public:
     using CDatatypeDomainImpl<I>::CDatatypeDomainImpl;
+    // Storage from the pools of small kernel objects.
+    static void* operator new(std::size_t size) { return detail::PoolAllocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { detail::PoolFree(p, size); }
 };
 
 // Bounds stored as given; a kind other than 0, 1 or 2 counts as inclusive. The text

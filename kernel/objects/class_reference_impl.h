@@ -8,6 +8,7 @@
 #include "common/text/shared_text.h"
 #include "kernel/objects/collection_impl.h"
 #include "kernel/objects/compact_recursive_mutex.h"
+#include "kernel/objects/small_object_pool.h"
 #include "qev/IObjectClassReference.h"
 
 namespace Qev {
@@ -16,6 +17,9 @@ template <class I>
 class CObjectClassReferenceBaseImpl
     : public tqc::default_destroy<tqc::default_delete<tqc::reference_counted_class_impl<I>>> {
 public:
+    // Storage from the pools of small kernel objects.
+    static void* operator new(std::size_t size) { return detail::PoolAllocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { detail::PoolFree(p, size); }
     CObjectClassReferenceBaseImpl() = default;
     CObjectClassReferenceBaseImpl(const char* catalogID, const char* classID)
         : m_catalogID(catalogID), m_classID(classID)
@@ -54,6 +58,9 @@ private:
 class CObjectClassReferenceCollectionImpl
     : public tqc::default_destroy<tqc::default_delete<tqc::reference_counted_class_impl<IObjectClassReferenceCollection>>> {
 public:
+    // Storage from the pools of small kernel objects.
+    static void* operator new(std::size_t size) { return detail::PoolAllocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { detail::PoolFree(p, size); }
     CObjectClassReferenceCollectionImpl() = default;
     CObjectClassReferenceCollectionImpl(const CObjectClassReferenceCollectionImpl&) = delete;
     CObjectClassReferenceCollectionImpl& operator=(const CObjectClassReferenceCollectionImpl&) = delete;

@@ -5,22 +5,27 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "kernel/objects/compact_recursive_mutex.h"
 #include "kernel/objects/exception_impl.h"
+#include "kernel/objects/small_object_pool.h"
 #include "qev/ICollection.h"
 
 namespace Qev {
 
 namespace detail {
 
-// The elements of a collection, the size of a vector: most collections of a
-// patch (a pin's links, a block's inputs or outputs) hold one element, which
-// lies in place; more lie in an array apart. Not movable.
+// The elements of a collection, smaller than a vector: most collections of
+// a patch (a pin's links, a block's inputs or outputs) hold one element,
+// which lies in place; more lie in an array apart, from the pools of small
+// objects. T is a pointer. Not movable.
 template <class T>
 class item_list {
+    static_assert(std::is_pointer_v<T>);
+
 public:
     item_list() noexcept = default;
     item_list(const item_list&) = delete;
@@ -41,10 +46,10 @@ public:
     {
         if (count <= m_capacity)
             return;
-        T* items = new T[count];
+        T* items = static_cast<T*>(PoolAllocate(count * sizeof(T)));
         std::copy(begin(), end(), items);
         if (m_capacity != 1)
-            delete[] m_heap;
+            PoolFree(m_heap, m_capacity * sizeof(T));
         m_heap = items;
         m_capacity = static_cast<std::uint32_t>(count);
     }
@@ -78,7 +83,7 @@ private:
     void Free() noexcept
     {
         if (m_capacity != 1)
-            delete[] m_heap;
+            PoolFree(m_heap, m_capacity * sizeof(T));
         m_capacity = 1;
         m_size = 0;
     }
@@ -99,6 +104,9 @@ private:
 template <class I>
 class CCollectionImpl : public tqc::default_destroy<tqc::default_delete<tqc::reference_counted_class_impl<I>>> {
 public:
+    // Storage from the pools of small kernel objects.
+    static void* operator new(std::size_t size) { return detail::PoolAllocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { detail::PoolFree(p, size); }
     using T = typename I::value_type;
     // The interface's lookups by id stay visible beside those by element.
     using I::Contains;

@@ -17,14 +17,14 @@ namespace Qev {
 
 namespace detail {
 
-// The property sets of an object in one allocation: their count and room,
-// then the sets. Holds no reference itself.
+// The property sets of an object in one allocation from the pools of small
+// objects: their count and room, then the sets. Holds no reference itself.
 class property_set_list {
 public:
     property_set_list() = default;
     property_set_list(const property_set_list&) = delete;
     property_set_list& operator=(const property_set_list&) = delete;
-    ~property_set_list() { ::operator delete(m_storage); }
+    ~property_set_list() { Free(); }
 
     std::size_t size() const noexcept { return m_storage ? Head().count : 0; }
     CPropertyCollectionImpl* operator[](std::size_t index) const noexcept { return Items()[index]; }
@@ -35,11 +35,11 @@ public:
         if (m_storage && count < Head().capacity)
             return;
         const std::size_t capacity = count == 0 ? 1 : 2 * count;
-        void* storage = ::operator new(sizeof(header) + capacity * sizeof(CPropertyCollectionImpl*));
+        void* storage = PoolAllocate(Bytes(capacity));
         ::new (storage) header{static_cast<std::uint32_t>(count), static_cast<std::uint32_t>(capacity)};
         if (count != 0)
             std::memcpy(static_cast<header*>(storage) + 1, Items(), count * sizeof(CPropertyCollectionImpl*));
-        ::operator delete(m_storage);
+        Free();
         m_storage = storage;
     }
     // After reserve_one.
@@ -53,6 +53,15 @@ private:
         std::uint32_t capacity;
     };
     static_assert(sizeof(header) % alignof(CPropertyCollectionImpl*) == 0);
+    static std::size_t Bytes(std::size_t capacity) noexcept
+    {
+        return sizeof(header) + capacity * sizeof(CPropertyCollectionImpl*);
+    }
+    void Free() noexcept
+    {
+        if (m_storage)
+            PoolFree(m_storage, Bytes(Head().capacity));
+    }
     header& Head() const noexcept { return *static_cast<header*>(m_storage); }
     CPropertyCollectionImpl** Items() const noexcept
     {

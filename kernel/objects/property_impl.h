@@ -9,6 +9,7 @@
 
 #include "common/text/shared_text.h"
 #include "kernel/objects/collection_impl.h"
+#include "kernel/objects/small_object_pool.h"
 #include "qev/IProperty.h"
 
 namespace Qev {
@@ -98,6 +99,9 @@ bool VisitType(std::int32_t code, F&& f)
 // 15 characters).
 class CPropertyImpl : public tqc::default_destroy<tqc::default_delete<tqc::reference_counted_class_impl<IProperty>>> {
 public:
+    // Storage from the pools of small kernel objects.
+    static void* operator new(std::size_t size) { return detail::PoolAllocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { detail::PoolFree(p, size); }
     explicit CPropertyImpl(std::int32_t type);
     CPropertyImpl(std::int32_t type, const char* name, const char* text);
     CPropertyImpl(const CPropertyImpl&) = delete;

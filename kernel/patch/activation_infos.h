@@ -8,6 +8,7 @@
 
 #include "kernel/objects/collection_impl.h"
 #include "kernel/objects/made_on_first_use.h"
+#include "kernel/objects/small_object_pool.h"
 #include "kernel/patch/counted.h"
 #include "kernel/patch/pass_kinds.h"
 #include "qev/IBlockSchedulingInfo.h"
@@ -112,6 +113,9 @@ private:
 
 class CEventBasedActivationInfoImpl : public CountedImpl<IEventBasedActivationInfo> {
 public:
+    // Storage from the pools of small kernel objects.
+    static void* operator new(std::size_t size) { return detail::PoolAllocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { detail::PoolFree(p, size); }
     explicit CEventBasedActivationInfoImpl(CBlockSchedulingInfoImpl* owner);
 
     void AddKernelEvent(const char* catalogID, const char* eventID) override;

@@ -11,6 +11,7 @@
 
 #include "kernel/objects/made_on_first_use.h"
 #include "kernel/objects/object_impl.h"
+#include "kernel/objects/small_object_pool.h"
 #include "kernel/patch/counted.h"
 #include "qev/IBlockLayoutOperations.h"
 
@@ -63,6 +64,9 @@ protected:
 
 class CBlockLayoutImpl : public CObjectImpl<CBlockLayoutInterfaces, IObjectClass> {
 public:
+    // Storage from the pools of small kernel objects.
+    static void* operator new(std::size_t size) { return detail::PoolAllocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { detail::PoolFree(p, size); }
     explicit CBlockLayoutImpl(IBlock* block);
     ~CBlockLayoutImpl() override;
 

@@ -5,6 +5,7 @@
 #include "kernel/objects/made_on_first_use.h"
 #include "kernel/objects/object_impl.h"
 #include "kernel/objects/property_container_impl.h"
+#include "kernel/objects/small_object_pool.h"
 #include "kernel/patch/counted.h"
 #include "kernel/patch/link_collection_impl.h"
 #include "kernel/patch/patch_linkage.h"
@@ -25,6 +26,9 @@ template <class I>
 class CPinImpl : public CObjectImpl<CPropertyContainerImpl<I>, IObjectClass> {
 public:
     using Base = CObjectImpl<CPropertyContainerImpl<I>, IObjectClass>;
+    // Storage from the pools of small kernel objects.
+    static void* operator new(std::size_t size) { return detail::PoolAllocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { detail::PoolFree(p, size); }
 
     explicit CPinImpl(IKernelServices* services) : Base(services, nullptr) {}
 

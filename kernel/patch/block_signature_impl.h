@@ -12,6 +12,7 @@
 
 #include "kernel/objects/made_on_first_use.h"
 #include "kernel/objects/object_impl.h"
+#include "kernel/objects/small_object_pool.h"
 #include "kernel/patch/counted.h"
 #include "kernel/patch/patch_linkage.h"
 #include "kernel/patch/pin_signature_impl.h"
@@ -54,6 +55,9 @@ const char* StandardParameterAttribute(StandardParameter parameter);
 
 class CBlockSignatureImpl : public CObjectImpl<IBlockSignatureOperations, IObjectClass> {
 public:
+    // Storage from the pools of small kernel objects.
+    static void* operator new(std::size_t size) { return detail::PoolAllocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { detail::PoolFree(p, size); }
     explicit CBlockSignatureImpl(IBlock* block);
     ~CBlockSignatureImpl() override;
 

@@ -9,6 +9,7 @@
 #include "kernel/objects/object_class_impl.h"
 #include "kernel/objects/object_impl.h"
 #include "kernel/objects/property_container_impl.h"
+#include "kernel/objects/small_object_pool.h"
 #include "kernel/patch/block_pins.h"
 #include "kernel/patch/counted.h"
 #include "kernel/patch/patch_storage_class_impl.h"
@@ -22,6 +23,9 @@ class CPatchImpl;
 // incoming links until it is disconnected.
 class CLinkImpl : public CObjectImpl<CPropertyContainerImpl<ILink>, IObjectClass> {
 public:
+    // Storage from the pools of small kernel objects.
+    static void* operator new(std::size_t size) { return detail::PoolAllocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { detail::PoolFree(p, size); }
     CLinkImpl(IKernelServices* services, CPatchImpl* patch, IPin* source, IPin* target);
 
     IPin* GetSourcePin() override { return m_source.get(); }

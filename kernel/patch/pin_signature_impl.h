@@ -14,6 +14,7 @@
 #include "kernel/objects/class_reference_impl.h"
 #include "kernel/objects/collection_impl.h"
 #include "kernel/objects/object_impl.h"
+#include "kernel/objects/small_object_pool.h"
 #include "kernel/patch/block_pins.h"
 #include "kernel/patch/counted.h"
 #include "qev/IBlockOperations.h"
@@ -24,6 +25,9 @@ namespace Qev {
 template <class S, class P>
 class CPinSignatureImpl : public tqc::default_destroy<tqc::default_delete<tqc::reference_counted_class_impl<S>>> {
 public:
+    // Storage from the pools of small kernel objects.
+    static void* operator new(std::size_t size) { return detail::PoolAllocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { detail::PoolFree(p, size); }
     CPinSignatureImpl(IObjectClass* datatypeClass, P* pin, IKernelServices* services, const char* id,
                       const char* name, const char* description)
         : m_datatypeClass(datatypeClass), m_id(id), m_name(name), m_description(description)

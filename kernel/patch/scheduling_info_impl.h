@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "kernel/patch/activation_infos.h"
+#include "kernel/objects/small_object_pool.h"
 #include "kernel/patch/counted.h"
 #include "kernel/patch/scheduling_engine.h"
 #include "qev/IBlockOperations.h"
@@ -17,6 +18,9 @@ class CBlockSyncInPinImpl;
 
 class CBlockSchedulingInfoImpl : public CountedImpl<IBlockSchedulingInfo> {
 public:
+    // Storage from the pools of small kernel objects.
+    static void* operator new(std::size_t size) { return detail::PoolAllocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { detail::PoolFree(p, size); }
     // Reads the block signature's standard parameters when the block has one.
     CBlockSchedulingInfoImpl(IKernelServices* services, IBlock* block);
     ~CBlockSchedulingInfoImpl() override;
