@@ -90,8 +90,9 @@ public:
 private:
     IBlock* m_block = nullptr;
     IBlockPinSignature* m_signature = nullptr;
-    PinKind m_kind;
     IPatchLinkage* m_patch = nullptr;
+    // Last: the flags of the derived pins lie right after it.
+    PinKind m_kind;
 };
 
 // Pins that the engine marks when a new value arrived. The flag is written and

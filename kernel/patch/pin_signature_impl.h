@@ -72,8 +72,9 @@ struct ResolvedDatatype {
     std::uint64_t epoch = 0;
 };
 
-// Which of the block class's pin text tables a signature reads.
-enum class PinTextTable { None, Input, Output, Parameter };
+// Which of the block class's pin text tables a signature reads. A byte: the
+// members of the derived signatures begin right after it.
+enum class PinTextTable : std::uint8_t { None, Input, Output, Parameter };
 
 template <class S, class P>
 class CBlockPinSignatureImpl : public CPinSignatureImpl<S, P> {

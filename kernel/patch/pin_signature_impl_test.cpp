@@ -24,6 +24,17 @@ protected:
     FakeBlockClass blockClass{"adder"};
 };
 
+// A patch holds four pins and their signatures per block: the flags of the
+// derived pins and signatures lie in the tail of their bases.
+TEST(PinObjects, DerivedFlagsTakeNoRoomOfTheirOwn)
+{
+    EXPECT_EQ(sizeof(CBlockInputPinImpl), sizeof(CBlockParameterPinImpl));
+    EXPECT_EQ(sizeof(CBlockOutputPinImpl), sizeof(CBlockParameterPinImpl));
+    EXPECT_LE(sizeof(CBlockParameterPinImpl), 13 * sizeof(void*));
+    EXPECT_LE(sizeof(CParameterPinSignatureImpl), 13 * sizeof(void*));
+    EXPECT_LE(sizeof(CInputPinSignatureImpl), 23 * sizeof(void*));
+}
+
 TEST_F(PinSignatureTest, ParameterHasDomainOnlyWithBothIds)
 {
     struct Case {
