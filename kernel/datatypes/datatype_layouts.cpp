@@ -4,9 +4,9 @@
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <mutex>
 
 #include "common/text/escaped_list.h"
+#include "kernel/objects/recently_shared.h"
 #include "kernel/datatypes/number_texts.h"
 
 namespace Qev {
@@ -38,41 +38,15 @@ void ThrowBadComboIndex() { throw CLogicExceptionImpl("The specified combo item 
 
 // The item lists that combos read from texts or copies hold: a list equal to
 // one held lately is shared, so that the thousands of blocks of one class
-// hold one list. A list that no combo holds any more is gone with its last.
-class SharedItemLists {
-public:
-    using Items = CComboDatatypeLayoutImpl::Items;
-
-    std::shared_ptr<const Items> Share(Items items)
-    {
-        if (items.empty())
-            return nullptr;
-        std::lock_guard guard(m_lock);
-        std::erase_if(m_recent, [](const std::weak_ptr<const Items>& entry) { return entry.expired(); });
-        for (auto entry = m_recent.begin(); entry != m_recent.end(); ++entry) {
-            std::shared_ptr<const Items> held = entry->lock();
-            if (held && *held == items) {
-                std::rotate(m_recent.begin(), entry, entry + 1);
-                return held;
-            }
-        }
-        auto made = std::make_shared<const Items>(std::move(items));
-        if (m_recent.size() == kRecent)
-            m_recent.pop_back();
-        m_recent.insert(m_recent.begin(), made);
-        return made;
-    }
-
-private:
-    static constexpr std::size_t kRecent = 8;
-    std::mutex m_lock;
-    std::vector<std::weak_ptr<const Items>> m_recent;
-};
-
+// hold one list.
 std::shared_ptr<const CComboDatatypeLayoutImpl::Items> SharedItems(CComboDatatypeLayoutImpl::Items items)
 {
-    static SharedItemLists lists;
-    return lists.Share(std::move(items));
+    using Items = CComboDatatypeLayoutImpl::Items;
+    static detail::recently_shared<const Items> lists;
+    if (items.empty())
+        return nullptr;
+    return lists.Share([&](const Items& held) { return held == items; },
+                       [&] { return std::make_shared<const Items>(std::move(items)); });
 }
 
 }  // namespace

@@ -112,6 +112,8 @@ void PoolFree(void* slot, std::size_t size) noexcept
         ::operator delete(slot);
 }
 
+bool PoolsInUse() noexcept { return kPooled; }
+
 std::size_t PooledSlotsInUse(std::size_t size) noexcept
 {
     SlotPool* pool = PoolOf(size);

@@ -24,8 +24,11 @@ inline constexpr std::size_t kPooledLargest = 256;
 void* PoolAllocate(std::size_t size);
 void PoolFree(void* slot, std::size_t size) noexcept;
 
-// The number of slots of that size handed out and not given back in this
-// module (for tests).
+// Whether objects come from the pools (not under the address sanitizer).
+bool PoolsInUse() noexcept;
+
+// The number of slots handed out and not given back in this module by the
+// pool that serves the size (for tests).
 std::size_t PooledSlotsInUse(std::size_t size) noexcept;
 
 }  // namespace Qev::detail

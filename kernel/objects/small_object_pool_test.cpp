@@ -18,24 +18,7 @@ using Qev::detail::kPooledLargest;
 using Qev::detail::PoolAllocate;
 using Qev::detail::PooledSlotsInUse;
 using Qev::detail::PoolFree;
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QEV_TEST_POOL_PASS_THROUGH 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define QEV_TEST_POOL_PASS_THROUGH 1
-#endif
-
-bool Pooled()
-{
-#if defined(QEV_TEST_POOL_PASS_THROUGH)
-    return false;
-#else
-    return true;
-#endif
-}
+using Qev::detail::PoolsInUse;
 
 TEST(SmallObjectPool, SlotsOfEverySizeAreAlignedDistinctAndTakenAgain)
 {
@@ -56,7 +39,7 @@ TEST(SmallObjectPool, SlotsOfEverySizeAreAlignedDistinctAndTakenAgain)
         }
         for (std::size_t i = 0; i < slots.size(); ++i)
             ASSERT_EQ(static_cast<unsigned char*>(slots[i])[size - 1], static_cast<unsigned char>(i & 0xff)) << size;
-        const bool pooled = Pooled() && size <= kPooledLargest;
+        const bool pooled = PoolsInUse() && size <= kPooledLargest;
         EXPECT_EQ(PooledSlotsInUse(size), pooled ? before + slots.size() : 0u) << size;
         void* last = slots.back();
         for (void* slot : slots)
@@ -102,7 +85,7 @@ TEST(SmallObjectPool, ManyThreadsTakeAndGiveBackAtOnce)
 
 TEST(SmallObjectPool, KernelObjectsTakeTheirStorageFromThePools)
 {
-    if (!Pooled())
+    if (!PoolsInUse())
         GTEST_SKIP() << "objects come from the global operators under the address sanitizer";
     const std::size_t properties = PooledSlotsInUse(sizeof(Qev::CPropertyImpl));
     auto* property = new Qev::CPropertyImpl(Qev::PROPERTY_TYPE_STRING, "Appearance.Pos", "890;40");

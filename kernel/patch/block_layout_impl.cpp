@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/objects/module_bitmaps.h"
+#include "kernel/objects/recently_shared.h"
 #include "kernel/objects/remembered_cast.h"
 #include "kernel/patch/patch_model_support.h"
 
@@ -27,32 +28,17 @@ bool SamePicture(const tqc::draw::CTQBitmap& a, const tqc::draw::CTQBitmap& b)
 
 // The blocks of a class show the same picture: the layouts that show one
 // picture share one copy of it (a patch of thousands of blocks would otherwise
-// hold as many). The pictures shown last are compared with a new one; a
-// picture that no layout shows any more is gone with its last layout.
+// hold as many).
 class SharedPictures {
 public:
     std::shared_ptr<HBITMAP__> Share(const HBITMAP__& bitmap)
     {
-        std::lock_guard guard(m_lock);
-        std::erase_if(m_recent, [](const std::weak_ptr<HBITMAP__>& entry) { return entry.expired(); });
-        for (auto entry = m_recent.begin(); entry != m_recent.end(); ++entry) {
-            std::shared_ptr<HBITMAP__> shown = entry->lock();
-            if (shown && SamePicture(shown->picture, bitmap.picture)) {
-                std::rotate(m_recent.begin(), entry, entry + 1);
-                return shown;
-            }
-        }
-        auto made = std::make_shared<HBITMAP__>(HBITMAP__{bitmap.picture});
-        if (m_recent.size() == kRecent)
-            m_recent.pop_back();
-        m_recent.insert(m_recent.begin(), made);
-        return made;
+        return m_shared.Share([&](const HBITMAP__& shown) { return SamePicture(shown.picture, bitmap.picture); },
+                              [&] { return std::make_shared<HBITMAP__>(HBITMAP__{bitmap.picture}); });
     }
 
 private:
-    static constexpr std::size_t kRecent = 8;
-    std::mutex m_lock;
-    std::vector<std::weak_ptr<HBITMAP__>> m_recent;
+    detail::recently_shared<HBITMAP__> m_shared;
 };
 
 SharedPictures& Pictures()
