@@ -239,7 +239,7 @@ void PatchReader::ReadProperties(IObject* object, XmlElement* first)
     const XmlElement* properties = FirstElementFrom(first, "Properties");
     if (!properties)
         return;
-    IPropertyContainer& container = PropertiesOf(object);
+    IPropertyContainer& container = Properties(object);
     for (XmlElement* set = Child(properties, "PropertySet"); set; set = Next(set, "PropertySet")) {
         const std::string setName = Attribute(set, "name");
         for (XmlElement* property = Child(set, "Property"); property; property = Next(property, "Property"))
@@ -275,7 +275,7 @@ counted<IBlock> PatchReader::ReadBlock(IPatch* patch, XmlElement* element, bool 
     }
 
     counted<IBlock> block = CreateBlock(patch, attributes);
-    IBlockOperations& operations = BlockOperations(block.get());
+    IBlockOperations& operations = Operations(block.get());
     const std::string& label = attributes.at("label");
     ReadProperties(block.get(), element->FirstChild());
     if (m_version >= 3 && IsSubpatchClass(attributes.at("catalog"), attributes.at("class-id")))
@@ -306,7 +306,7 @@ counted<IBlock> PatchReader::CreateBlock(IPatch* patch, const Attributes& attrib
                            std::string(e.GetDescription() ? e.GetDescription() : "")));
     }
     counted<IBlock> placeholder(m_services->CreateBlock(kKernelCatalog, kPlaceholderClass));
-    IPropertyContainer& properties = PropertiesOf(placeholder.get());
+    IPropertyContainer& properties = Properties(placeholder.get());
     properties.SetPropertyValueFromText(kKernelSet, kOriginalCatalogProperty, catalogID.c_str());
     properties.SetPropertyValueFromText(kKernelSet, kOriginalClassProperty, classID.c_str());
     return placeholder;
@@ -335,13 +335,12 @@ void PatchReader::InitializeBlock(IPatch* patch, IBlock* block, IBlockOperations
 {
     counted<IBlockSignature> signature(m_services->CreateBlockSignature(block));
     counted<IBlockLayout> layout(m_services->CreateBlockLayout(block));
-    IBlockSignatureOperations& newSignature = *MustCast<IBlockSignatureOperations>(signature.get());
-    if (auto* current = dynamic_cast<IBlockSignatureOperations*>(operations.GetSignature()))
+    IBlockSignatureOperations& newSignature = Signature(signature.get());
+    if (IBlockSignatureOperations* current = m_signatures(operations.GetSignature()))
         newSignature.SetClassTexts(current->GetClassTexts());
 
     const std::string label = attributes.at("label");
-    const BlockContext context{patch, block, newSignature, dynamic_cast<IBlockLayoutOperations*>(layout.get()),
-                               label};
+    const BlockContext context{patch, block, newSignature, m_layouts(layout.get()), label};
     if (XmlElement* list = Child(element, "Parameters"))
         for (XmlElement* parameter = Child(list, "Parameter"); parameter; parameter = Next(parameter, "Parameter"))
             ReadParameter(context, parameter);
@@ -365,7 +364,7 @@ void PatchReader::InitializeBlock(IPatch* patch, IBlock* block, IBlockOperations
 
 void PatchReader::ApplyStandardAttributes(IBlockOperations& operations, const Attributes& attributes)
 {
-    IBlockSignatureOperations& signature = *MustCast<IBlockSignatureOperations>(operations.GetSignature());
+    IBlockSignatureOperations& signature = Signature(operations.GetSignature());
     auto apply = [&](std::span<const StandardAttribute> list) {
         for (const StandardAttribute& attribute : list) {
             const std::string& text = attributes.at(attribute.name);
@@ -642,7 +641,7 @@ ILink* PatchReader::ReadLink(IPatch* patch, XmlElement* element)
         throw CLogicExceptionImpl("A link cannot be established");
     ReadProperties(link, last->NextSibling());
     if (legacySource) {
-        IPropertyContainer& properties = PropertiesOf(link);
+        IPropertyContainer& properties = Properties(link);
         for (const char* name : {"Private.SrcPinDelta", "Private.DstPinDelta"})
             if (properties.HasProperty("gui-mdi", name))
                 properties.SetPropertyValueFromText("gui-mdi", name, "0;0");

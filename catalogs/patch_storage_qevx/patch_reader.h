@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "catalogs/patch_storage_qevx/patch_serializer.h"
+#include "catalogs/patch_storage_qevx/serializer_support.h"
 #include "kernel/patch/counted.h"
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/IBlockOperations.h"
@@ -103,6 +104,12 @@ private:
     IBlock* FindBlock(IPatch* patch, const std::string& id);
     IPin* FindBlockPin(IBlock* block, const Attributes& attributes);
 
+    // The casts every block and link needs, remembered for the read.
+    IBlockOperations& Operations(IBlock* block) { return Required(m_operations(block)); }
+    IBlockSignatureOperations& Signature(IBlockSignature* signature) { return Required(m_signatures(signature)); }
+    IBlockSignatureOperations& SignatureOf(IBlock* block) { return Signature(Operations(block).GetSignature()); }
+    IPropertyContainer& Properties(IObject* object) { return Required(m_properties(object)); }
+
     IKernelServices* m_services;
     int m_version;
     std::string m_folder;
@@ -113,6 +120,10 @@ private:
     int m_nesting = 0;  // subpatch levels around the patch being read
     std::unordered_map<std::string, counted<IBlock>> m_blockTable;
     std::unordered_map<std::string, counted<IPatchPin>> m_patchPinTable;
+    RememberingCast<IBlockOperations, IBlock> m_operations;
+    RememberingCast<IBlockSignatureOperations, IBlockSignature> m_signatures;
+    RememberingCast<IBlockLayoutOperations, IBlockLayout> m_layouts;
+    RememberingCast<IPropertyContainer, IObject> m_properties;
 };
 
 }  // namespace Qev::qevx

@@ -2,8 +2,11 @@
 // What the patch writer and the patch reader share: the casts to the block,
 // signature and layout operations, kernel properties, class ids, the object
 // text forms and the number texts of the document.
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <typeinfo>
+#include <vector>
 
 #include "kernel/objects/exception_impl.h"
 #include "kernel/patch/patch_model_support.h"
@@ -30,6 +33,52 @@ T* MustCast(S* object)
     if (!result)
         throw CCastExceptionImpl();
     return result;
+}
+
+// A dynamic cast that remembers where it lands in each dynamic type it has
+// cast: the runtime's cast of a kernel object, whose type lies in another
+// module, compares type names at every base class it passes, and a patch is
+// mostly objects of a few classes. What is remembered holds while the types
+// of the objects cast stay loaded: an object keeps one for the lifetime of a
+// read or a write.
+template <class To, class From>
+class RememberingCast {
+public:
+    // Null for a null object or one that is not a To.
+    To* operator()(From* object)
+    {
+        if (!object)
+            return nullptr;
+        char* top = static_cast<char*>(dynamic_cast<void*>(object));
+        const std::type_info* type = &typeid(*object);
+        const std::ptrdiff_t offset = reinterpret_cast<char*>(object) - top;
+        for (const Entry& entry : m_entries)
+            if (entry.type == type && entry.from == offset)
+                return entry.to == kFails ? nullptr : reinterpret_cast<To*>(top + entry.to);
+        To* result = dynamic_cast<To*>(object);
+        if (m_entries.size() < kTypes)
+            m_entries.push_back({type, offset, result ? reinterpret_cast<char*>(result) - top : kFails});
+        return result;
+    }
+
+private:
+    static constexpr std::size_t kTypes = 16;  // beyond that many classes, the runtime's cast
+    static constexpr std::ptrdiff_t kFails = PTRDIFF_MIN;
+    struct Entry {
+        const std::type_info* type;
+        std::ptrdiff_t from;  // the object given, from the start of the whole object
+        std::ptrdiff_t to;    // the result, likewise; kFails when it is not a To
+    };
+    std::vector<Entry> m_entries;
+};
+
+// The object of a cast that must succeed: the cast exception otherwise.
+template <class T>
+T& Required(T* object)
+{
+    if (!object)
+        throw CCastExceptionImpl();
+    return *object;
 }
 
 IBlockOperations& BlockOperations(IBlock* block);
