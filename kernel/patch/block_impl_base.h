@@ -34,6 +34,7 @@
 #include "kernel/objects/object_impl.h"
 #include "kernel/objects/pin_info.h"
 #include "kernel/objects/property_container_impl.h"
+#include "kernel/objects/remembered_cast.h"
 #include "kernel/objects/sdk_utilities.h"
 #include "kernel/patch/counted.h"
 #include "kernel/patch/patch_messages.h"
@@ -50,11 +51,13 @@
 
 namespace Qev {
 
-// A dynamic cast to the interface; failure throws the cast exception.
+// A dynamic cast to the interface; failure throws the cast exception. Blocks
+// cast the same objects at every initialisation and parameter change: the
+// answer is remembered per dynamic type (remembered_cast).
 template <class T, class U>
 T* interface_cast(U* object)
 {
-    return CheckCastResult(dynamic_cast<T*>(object));
+    return CheckCastResult(remembered_cast<T>(object));
 }
 
 // Pin descriptions mark a bound exclusive (0), inclusive (1) or absent (2);
