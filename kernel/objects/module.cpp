@@ -90,10 +90,12 @@ const char* GetModuleName() { return Record().name; }
 
 HINSTANCE GetThisModuleHandle()
 {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<const void*>(&GetThisModuleHandle), &info) == 0)
+    // The start of the module's mapping, which dladdr gives as its base, found
+    // without dladdr's search of the symbol table.
+    dl_find_object object{};
+    if (_dl_find_object(reinterpret_cast<void*>(&GetThisModuleHandle), &object) != 0)
         return nullptr;
-    return info.dli_fbase;
+    return object.dlfo_map_start;
 }
 
 void SetModuleStringTable(tqc::StringTableLookup lookup) { tqc::RegisterStringTable(GetModuleInstance(), lookup); }

@@ -45,13 +45,16 @@ inline std::size_t SlotOf(const std::type_info* type, std::ptrdiff_t offset)
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 58) % kRememberedCastSlots;
 }
 
-// True when the type information lies in the module of the address.
+// True when the type information lies in the module of the address. (The
+// loader's object search, not dladdr, which also looks for the nearest symbol
+// through the module's whole symbol table, at each new slot of each cast.)
 inline bool SameModule(const void* type, const void* here)
 {
-    Dl_info typeInfo{};
-    Dl_info hereInfo{};
-    return ::dladdr(type, &typeInfo) != 0 && ::dladdr(here, &hereInfo) != 0 &&
-           typeInfo.dli_fbase == hereInfo.dli_fbase;
+    dl_find_object typeObject{};
+    dl_find_object hereObject{};
+    return ::_dl_find_object(const_cast<void*>(type), &typeObject) == 0 &&
+           ::_dl_find_object(const_cast<void*>(here), &hereObject) == 0 &&
+           typeObject.dlfo_link_map == hereObject.dlfo_link_map;
 }
 
 }  // namespace detail
