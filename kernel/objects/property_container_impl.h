@@ -218,8 +218,7 @@ public:
         return RethrowStdExceptions([&]() -> IProperty* {
             if (IProperty* property = set->Find(name))
                 return property;
-            IProperty* property = new CPropertyImpl(type);
-            property->SetName(name);
+            IProperty* property = new CPropertyImpl(type, name, nullptr);
             set->Add(property);
             return property;
         });
@@ -244,10 +243,15 @@ private:
 
     IProperty* Find(const char* setName, const char* name) { return GetPropertySet(setName)->GetProperty(name); }
 
+    // The set of that name, made when missing: one search when it is there.
     CPropertyCollectionImpl* SetForWriting(const char* setName)
     {
-        AddPropertySet(setName);
-        return m_sets[static_cast<std::size_t>(IndexOfPropertySet(setName))];
+        std::int32_t index = Search(setName);
+        if (index < 0) {
+            AddPropertySet(setName);
+            index = IndexOfPropertySet(setName);
+        }
+        return m_sets[static_cast<std::size_t>(index)];
     }
 
     IProperty* Write(const char* setName, const char* name, std::int32_t type)
