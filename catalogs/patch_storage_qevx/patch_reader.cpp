@@ -129,29 +129,39 @@ auto FindName(Entries& entries, const char* name) -> decltype(&entries.front())
 
 }  // namespace
 
-std::string& PatchReader::Attributes::operator[](const char* name)
+const std::string& PatchReader::Attributes::operator[](const char* name) const
 {
-    if (Entry* entry = FindName(m_entries, name))
-        return entry->second;
-    return m_entries.emplace_back(name, std::string()).second;
+    const Entry* entry = FindName(m_entries, name);
+    return entry ? *entry->second : Attribute(nullptr, name);
 }
 
-void PatchReader::Attributes::Add(const char* name, const std::string& value) { m_entries.emplace_back(name, value); }
+void PatchReader::Attributes::Set(const char* name, const std::string& value)
+{
+    if (Entry* entry = FindName(m_entries, name))
+        entry->second = &value;
+    else
+        m_entries.emplace_back(name, &value);
+}
+
+void PatchReader::Attributes::Add(const char* name, const std::string& value) { m_entries.emplace_back(name, &value); }
 
 void PatchReader::Attributes::Reserve(std::size_t count) { m_entries.reserve(count); }
 
 const std::string& PatchReader::Attributes::at(const char* name) const
 {
     if (const Entry* entry = FindName(m_entries, name))
-        return entry->second;
+        return *entry->second;
     throw std::out_of_range(name);
 }
 
-std::vector<PatchReader::Attributes::Entry> PatchReader::Attributes::Sorted() const
+std::vector<std::pair<const char*, std::string_view>> PatchReader::Attributes::Sorted() const
 {
-    std::vector<Entry> sorted = m_entries;
+    std::vector<std::pair<const char*, std::string_view>> sorted;
+    sorted.reserve(m_entries.size());
+    for (const auto& [name, value] : m_entries)
+        sorted.emplace_back(name, *value);
     std::sort(sorted.begin(), sorted.end(),
-              [](const Entry& a, const Entry& b) { return std::strcmp(a.first, b.first) < 0; });
+              [](const auto& a, const auto& b) { return std::strcmp(a.first, b.first) < 0; });
     return sorted;
 }
 
@@ -339,7 +349,7 @@ void PatchReader::InitializeBlock(IPatch* patch, IBlock* block, IBlockOperations
     if (IBlockSignatureOperations* current = m_signatures(operations.GetSignature()))
         newSignature.SetClassTexts(current->GetClassTexts());
 
-    const std::string label = attributes.at("label");
+    const std::string& label = attributes.at("label");
     const BlockContext context{patch, block, newSignature, m_layouts(layout.get()), label};
     if (XmlElement* list = Child(element, "Parameters"))
         for (XmlElement* parameter = Child(list, "Parameter"); parameter; parameter = Next(parameter, "Parameter"))
@@ -495,15 +505,15 @@ void PatchReader::ReadInput(const BlockContext& context, XmlElement* element)
     // Room for the texts and the two requirements added below.
     Attributes a = AttributeMap(element, {"id", "catalog", "class-id", "read-write", "group_index"}, 4);
     if (withTexts) {
-        a["name"] = Attribute(element, "name");
-        a["description"] = Attribute(element, "description");
+        a.Set("name", Attribute(element, "name"));
+        a.Set("description", Attribute(element, "description"));
     }
-    if (const std::string required = Attribute(element, "required"); !required.empty()) {
-        a["required_for_initialization"] = required;
-        a["required_for_execution"] = required;
+    if (const std::string& required = Attribute(element, "required"); !required.empty()) {
+        a.Set("required_for_initialization", required);
+        a.Set("required_for_execution", required);
     } else {
-        a["required_for_initialization"] = Attribute(element, "required_for_initialization");
-        a["required_for_execution"] = Attribute(element, "required_for_execution");
+        a.Set("required_for_initialization", Attribute(element, "required_for_initialization"));
+        a.Set("required_for_execution", Attribute(element, "required_for_execution"));
     }
     const bool forInit = LeadingFlag(a["required_for_initialization"]);
     const bool forExecution = LeadingFlag(a["required_for_execution"]);
@@ -688,8 +698,10 @@ IPin* PatchReader::FindBlockPin(IBlock* block, const Attributes& a)
 std::pair<IPin*, std::string> PatchReader::ReadPin(IPatch* patch, XmlElement* element)
 {
     Attributes a = AttributeMap(element, {"type", "block", "patchpin"}, 2);  // and the two below
-    a["id"] = a["block"].empty() ? "" : Attribute(element, "id");
-    a["target_type"] = a["block"].empty() ? "" : Attribute(element, "target_type");
+    // Only a block's end has a pin id and a target type.
+    const XmlElement* blockEnd = a["block"].empty() ? nullptr : element;
+    a.Set("id", Attribute(blockEnd, "id"));
+    a.Set("target_type", Attribute(blockEnd, "target_type"));
     const std::string type = a["type"];
 
     if (!a["block"].empty()) {

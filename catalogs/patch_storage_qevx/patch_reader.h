@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -30,20 +31,24 @@ public:
 private:
     // The attributes an element is read by: a dozen at most, so a short list,
     // filled without an allocation a name. The names are the reader's own
-    // constant texts, never copied.
+    // constant texts, and the values the document's own, never copied: the
+    // document stays whole while it is read.
     class Attributes {
     public:
-        using Entry = std::pair<const char*, std::string>;
-        // The value of the name, made empty when it is new.
-        std::string& operator[](const char* name);
-        // A name that is not there yet, with its value.
+        using Entry = std::pair<const char*, const std::string*>;
+        // The value of the name; empty when it is not there.
+        const std::string& operator[](const char* name) const;
+        // The name's value from now on, the name added when it is new; the
+        // value lives as long as the list is read.
+        void Set(const char* name, const std::string& value);
+        // A name that is not there yet, with its value (as Set).
         void Add(const char* name, const std::string& value);
         // Room for that many entries in all.
         void Reserve(std::size_t count);
         // The value of a name that is there; std::out_of_range otherwise.
         const std::string& at(const char* name) const;
         // The entries in name order, as the messages list them.
-        std::vector<Entry> Sorted() const;
+        std::vector<std::pair<const char*, std::string_view>> Sorted() const;
 
     private:
         std::vector<Entry> m_entries;
