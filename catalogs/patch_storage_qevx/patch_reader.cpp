@@ -1,6 +1,7 @@
 #include "catalogs/patch_storage_qevx/patch_reader.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -99,6 +100,7 @@ void PatchReader::Read(IPatch* patch, XmlElement* root)
         throw StorageError(MSG_UNKNOWN_VERSION);
     m_blockTable.clear();
     m_patchPinTable.clear();
+    m_initInfoClasses.clear();
     if (m_version >= 3)
         top = Child(top, "Patch");
     if (top)
@@ -194,11 +196,12 @@ std::string PatchReader::Key(IPatch* patch, const std::string& id)
 {
     // Made in one string: the key of every block and of both ends of every link.
     char number[24];
-    const int digits = std::snprintf(number, sizeof number, "%llu",
-                                     static_cast<unsigned long long>(patch->GetInstanceID()));
+    const std::size_t digits = static_cast<std::size_t>(
+        std::to_chars(number, number + sizeof number, static_cast<unsigned long long>(patch->GetInstanceID())).ptr -
+        number);
     std::string key;
-    key.reserve(static_cast<std::size_t>(digits) + id.size() + 2);
-    AppendKeyPart(key, std::string_view(number, static_cast<std::size_t>(digits)));
+    key.reserve(digits + id.size() + 2);
+    AppendKeyPart(key, std::string_view(number, digits));
     key += ';';
     AppendKeyPart(key, id);
     if (id.empty())
@@ -451,8 +454,21 @@ counted<IDatatypeInitInfo> PatchReader::ReadInitInfo(const std::string& catalogI
         return {};
     counted<IDatatypeInitInfo> initInfo;
     try {
-        // Most classes make no init info: asking first spares the exception that making one would throw.
-        if (!m_services->DatatypeHasInitInfo(catalogID.c_str(), classID.c_str()))
+        // Most classes make no init info: asking first spares the exception
+        // that making one would throw. The answer is a class's, asked once a read.
+        std::string name = catalogID;
+        name += '\0';
+        name += classID;
+        auto known = m_initInfoClasses.find(name);
+        if (known == m_initInfoClasses.end()) {
+            bool has = false;
+            try {
+                has = m_services->DatatypeHasInitInfo(catalogID.c_str(), classID.c_str());
+            } catch (const IException&) {
+            }
+            known = m_initInfoClasses.emplace(std::move(name), has).first;
+        }
+        if (!known->second)
             return {};
         initInfo.reset(m_services->CreateDatatypeInitInfo(catalogID.c_str(), classID.c_str()));
         if (initInfo && !initInfo->UnserializeFromText(Text(element).c_str()))

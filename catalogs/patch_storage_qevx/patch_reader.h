@@ -125,6 +125,8 @@ private:
     int m_nesting = 0;  // subpatch levels around the patch being read
     std::unordered_map<std::string, counted<IBlock>> m_blockTable;
     std::unordered_map<std::string, counted<IPatchPin>> m_patchPinTable;
+    // Whether the datatype class (catalog id, NUL, class id) makes init infos.
+    std::unordered_map<std::string, bool> m_initInfoClasses;
     RememberingCast<IBlockOperations, IBlock> m_operations;
     RememberingCast<IBlockSignatureOperations, IBlockSignature> m_signatures;
     RememberingCast<IBlockLayoutOperations, IBlockLayout> m_layouts;
