@@ -39,6 +39,13 @@ const std::vector<std::string> kCatalogLibraries = {
     "libfreeimage", "libopencv", "libfftw3", "libboost_regex", "libpango", "libXtst", "libgomp",
     "libIlmImf",    "libOpenEXR", "libjxr",  "libraw",         "libtbb",   "liblapack", "libblas"};
 
+// The stand-in for the XML parser's curl library, where the build made one
+// (kernel/library/curl_on_demand.cpp), and what the real library would map.
+const char* const kCurlOnDemand = "qev_curl_on_demand.so";
+const std::vector<std::string> kNetworkLibraries = {"libcurl-gnutls", "libgnutls", "libkrb5", "libldap", "libssh2"};
+
+bool HasCurlOnDemand() { return fs::exists(fs::path(QEV_KERNEL_LIBRARY).parent_path() / kCurlOnDemand); }
+
 // A kernel folder of the test's own: the build's kernel library with the
 // process hub and the key library beside it, and in its "Catalogs" folder
 // copies of the named modules (both parts), registered there.
@@ -49,7 +56,7 @@ public:
     {
         const fs::path kernel(QEV_KERNEL_LIBRARY);
         fs::copy_file(kernel, m_path + "/" + kernel.filename().string());
-        for (const char* library : {"qev_platform.so", "QevKeyboardHook.so"})
+        for (const char* library : {"qev_platform.so", "QevKeyboardHook.so", kCurlOnDemand})
             if (fs::exists(kernel.parent_path() / library))
                 fs::copy_file(kernel.parent_path() / library, m_path + "/" + library);
         m_kernel = m_path + "/" + kernel.filename().string();
@@ -180,6 +187,14 @@ TEST(KernelOnlyPatch, MapsTheSameObjectsWithOrWithoutTheBaseCatalogsAndNoneOfThe
         for (const std::string& library : kCatalogLibraries)
             EXPECT_EQ(object.find(library), std::string::npos) << object;
 #endif
+    // With the stand-in beside the kernel, the parser's network stack waits
+    // for a network URL.
+    if (HasCurlOnDemand()) {
+        EXPECT_EQ(InCatalogs(alone.mapped, false).count(kCurlOnDemand), 1u);
+        for (const std::string& object : beside.mapped)
+            for (const std::string& library : kNetworkLibraries)
+                EXPECT_EQ(object.find(library), std::string::npos) << object;
+    }
     std::cout << "shared objects mapped for the kernel-only patch: " << alone.mapped.size()
               << " with the storage alone, " << beside.mapped.size() << " with the base catalogs ("
               << outsideBeside.size() << " outside the catalogs folder in both)\n";
