@@ -5,9 +5,11 @@
 #include <functional>
 #include <iostream>
 #include <set>
+#include <system_error>
 #include <vector>
 
 #include "common/system/module_path.h"
+#include "common/threads/precise_time.h"
 #include "kernel/catalogs/catalog_loading.h"
 #include "kernel/catalogs/kernel_catalog.h"
 #include "kernel/core/core_messages.h"
@@ -193,6 +195,27 @@ void CKernelImpl::StartApplicationWindow(HWND window)
     m_services->SetMainWindow(window);
 }
 
+// The calibration holds the first engine's start for about two milliseconds
+// of the clock, once per process: started here, it takes them beside the
+// loading of the catalogs and of the first patch. An engine that starts
+// sooner waits for the same calibration to end.
+void CKernelImpl::StartCounterCalibration()
+{
+    if (m_counterCalibration.joinable())
+        return;
+    try {
+        m_counterCalibration = std::thread([] { tqc::fast_counter_calibration(); });
+    } catch (const std::system_error&) {
+        // The first engine's start calibrates it.
+    }
+}
+
+void CKernelImpl::JoinCounterCalibration()
+{
+    if (m_counterCalibration.joinable())
+        m_counterCalibration.join();
+}
+
 void CKernelImpl::LoadCatalogModules(std::int32_t flags)
 {
     CKernelServicesImpl::CatalogCollection& catalogs = *m_services->GetCatalogs();
@@ -246,6 +269,7 @@ void CKernelImpl::Initialize(HWND window, std::int32_t flags)
     }
 
     StartApplicationWindow(window);
+    StartCounterCalibration();
 
     m_catalogsFolder = PrepareCatalogsFolder(m_kernelFolder);
     const std::string patchesFolder = GetPropertyText(services, KERNEL_PROPERTY_SET, "rcf_server_patches_folder");
@@ -310,6 +334,7 @@ void CKernelImpl::ReleaseCatalogs()
 void CKernelImpl::Deinitialize()
 {
     m_initialized = false;
+    JoinCounterCalibration();
     m_remoteServer.reset();
     CKernelServicesImpl& services = *m_services.get();
     services.SetProfiler(nullptr);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kernel/catalogs/older_catalog_modules.h"
@@ -85,6 +86,10 @@ private:
     // Every catalog, then the modules; a module with live objects is logged.
     void ReleaseCatalogs();
     void StartApplicationWindow(HWND window);
+    // The fast counter that times the engines' passes, calibrated on a thread
+    // of its own while the kernel starts (see Initialize); joined at the end.
+    void StartCounterCalibration();
+    void JoinCounterCalibration();
 
     OlderCatalogModules m_olderModules;
     std::string m_kernelFolder;
@@ -94,6 +99,7 @@ private:
     counted_ref<CKernelServicesImpl> m_services;
     std::unique_ptr<CAppWndThread> m_appWindowThread;
     std::unique_ptr<remote::RemoteControlServer> m_remoteServer;
+    std::thread m_counterCalibration;
     TIME m_abortTimeout = 0;
     CatalogPropertyMap m_catalogProperties;
     IEventSource* m_eventSourceParent = nullptr;
