@@ -1,21 +1,29 @@
-// qev_curl_on_demand.so: the libcurl-gnutls functions that the XML parser
-// library calls, in a shared object of libcurl-gnutls's own SONAME and symbol
-// version. Debian's parser library links libcurl-gnutls for the documents it
-// opens by network URL, and with it curl's TLS, Kerberos and LDAP libraries,
-// which the dynamic loader would otherwise map, relocate and initialise at
-// every start of a host. The kernel loader maps this object before the
-// kernel: the parser's dependency is then met by it (the loader matches the
-// SONAME), and the real library is opened, with its own dependencies, only
-// when the parser first uses a network URL.
+// qev_curl_on_demand.so: a shared object of libcurl-gnutls's own SONAME and
+// symbol version, with every function of that library. Debian's XML parser
+// library links libcurl-gnutls for the documents it opens by network URL, and
+// with it curl's TLS, Kerberos and LDAP libraries, which the dynamic loader
+// would otherwise map, relocate and initialise at every start of a host. The
+// kernel loader maps this object before the kernel: the parser's dependency,
+// and that of any library loaded later that links curl, is then met by it
+// (the loader matches the SONAME), and the real library is opened, with its
+// own dependencies, only when curl is first really used.
 //
 // Until then, the parser's global initialisation is only counted; the real
-// library receives it, as often, before its first call. Should the real
-// library not open, handles are null and calls fail with curl's own codes for
-// a library that could not initialise.
+// library receives it, as often, before its first call. The functions the
+// parser calls are written out here: should the real library not open, they
+// fail with curl's own codes for a library that could not initialise. Every
+// other function of the library (the list is made by the build from the real
+// library's exports, curl_on_demand_forwards.inc) is a forward that jumps to
+// the real function, whatever its arguments; should the real library not
+// open, it says so and ends the process, as the loader would have at start.
 #include <dlfcn.h>
 
 #include <cstdarg>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <mutex>
 
 #ifndef QEV_REAL_CURL_LIBRARY
@@ -34,6 +42,7 @@ constexpr int kOffTOptions = 30000;
 constexpr int kBlobOptions = 40000;
 
 struct RealCurl {
+    void* library;
     int (*globalInit)(long);
     void (*globalCleanup)();
     void* (*easyInit)();
@@ -55,6 +64,7 @@ struct RealCurl {
 std::mutex g_lock;
 const RealCurl* g_real = nullptr;  // set once, under the lock, never reset
 bool g_opened = false;             // the real library was tried
+char g_openError[256] = {};        // why it did not open
 long g_pendingFlags = 0;           // of the initialisations counted so far
 int g_pendingInits = 0;
 
@@ -77,9 +87,13 @@ const RealCurl* Real()
         return g_real;
     g_opened = true;
     void* library = dlopen(QEV_REAL_CURL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (!library)
+    if (!library) {
+        const char* error = dlerror();
+        std::snprintf(g_openError, sizeof g_openError, "%s", error ? error : "it does not open");
         return nullptr;
+    }
     static RealCurl real;
+    real.library = library;
     const bool complete =
         Resolve(library, "curl_global_init", real.globalInit) &&
         Resolve(library, "curl_global_cleanup", real.globalCleanup) &&
@@ -98,6 +112,7 @@ const RealCurl* Real()
         Resolve(library, "curl_slist_append", real.slistAppend) &&
         Resolve(library, "curl_slist_free_all", real.slistFreeAll);
     if (!complete) {
+        std::snprintf(g_openError, sizeof g_openError, "%s lacks a function of curl's interface", QEV_REAL_CURL_LIBRARY);
         dlclose(library);
         return nullptr;
     }
@@ -249,3 +264,106 @@ QEV_CURL_EXPORT void curl_slist_free_all(void* list)
     if (const RealCurl* real = OpenedReal())
         real->slistFreeAll(list);
 }
+
+// --- forwards of the other functions -------------------------------------------
+#if QEV_CURL_FORWARDS
+
+namespace {
+
+const char* const kForwardNames[] = {
+#define QEV_CURL_FORWARD(index, name) #name,
+#include "curl_on_demand_forwards.inc"
+#undef QEV_CURL_FORWARD
+};
+
+}  // namespace
+
+// The real address of each forward's function, once its first call found it.
+extern "C" {
+__attribute__((visibility("hidden"))) void* qev_curl_forwards[std::size(kForwardNames)];
+}
+
+// The first call of a forward: the real function's address, remembered for the
+// calls after it. Nothing to return to when there is none: the caller's
+// library needs curl, which is not there.
+extern "C" __attribute__((visibility("hidden"))) void* qev_curl_forward_resolve(unsigned index)
+{
+    const char* name = kForwardNames[index];
+    const RealCurl* real = Real();
+    void* address = real ? dlsym(real->library, name) : nullptr;
+    if (!address) {
+        std::fprintf(stderr, "qev_curl_on_demand: %s of %s cannot be called: %s\n", name, QEV_REAL_CURL_LIBRARY,
+                     real ? "the library lacks it" : g_openError);
+        std::abort();
+    }
+    __atomic_store_n(&qev_curl_forwards[index], address, __ATOMIC_RELEASE);
+    return address;
+}
+
+// Each forward jumps to its real function once known, else to the first call's
+// path with its number in r11 (no argument is passed in it). That path keeps
+// every register that may carry arguments (the count of vector registers of
+// a variable argument list in rax among them) and leaves the stack as it found
+// it, so that the real function gets the call exactly as it was made.
+#define QEV_CURL_FORWARD(index, name)                         \
+    ".globl " #name "\n"                                       \
+    ".type " #name ", @function\n" #name ":\n"                 \
+    "    movq qev_curl_forwards+8*" #index "(%rip), %r11\n"    \
+    "    testq %r11, %r11\n"                                   \
+    "    jz 1f\n"                                              \
+    "    jmp *%r11\n"                                          \
+    "1:  movl $" #index ", %r11d\n"                            \
+    "    jmp qev_curl_forward_first_call\n"                    \
+    ".size " #name ", .-" #name "\n"
+
+__asm__(
+    ".pushsection .text\n"
+    ".p2align 4\n"
+    ".type qev_curl_forward_first_call, @function\n"
+    "qev_curl_forward_first_call:\n"
+    "    pushq %rbp\n"
+    "    movq %rsp, %rbp\n"
+    "    pushq %rdi\n"
+    "    pushq %rsi\n"
+    "    pushq %rdx\n"
+    "    pushq %rcx\n"
+    "    pushq %r8\n"
+    "    pushq %r9\n"
+    "    pushq %rax\n"
+    "    pushq %r11\n"
+    "    subq $128, %rsp\n"
+    "    movdqu %xmm0, 0(%rsp)\n"
+    "    movdqu %xmm1, 16(%rsp)\n"
+    "    movdqu %xmm2, 32(%rsp)\n"
+    "    movdqu %xmm3, 48(%rsp)\n"
+    "    movdqu %xmm4, 64(%rsp)\n"
+    "    movdqu %xmm5, 80(%rsp)\n"
+    "    movdqu %xmm6, 96(%rsp)\n"
+    "    movdqu %xmm7, 112(%rsp)\n"
+    "    movl %r11d, %edi\n"
+    "    call qev_curl_forward_resolve\n"
+    "    movq %rax, %r11\n"
+    "    movdqu 0(%rsp), %xmm0\n"
+    "    movdqu 16(%rsp), %xmm1\n"
+    "    movdqu 32(%rsp), %xmm2\n"
+    "    movdqu 48(%rsp), %xmm3\n"
+    "    movdqu 64(%rsp), %xmm4\n"
+    "    movdqu 80(%rsp), %xmm5\n"
+    "    movdqu 96(%rsp), %xmm6\n"
+    "    movdqu 112(%rsp), %xmm7\n"
+    "    addq $136, %rsp\n"
+    "    popq %rax\n"
+    "    popq %r9\n"
+    "    popq %r8\n"
+    "    popq %rcx\n"
+    "    popq %rdx\n"
+    "    popq %rsi\n"
+    "    popq %rdi\n"
+    "    popq %rbp\n"
+    "    jmp *%r11\n"
+    ".size qev_curl_forward_first_call, .-qev_curl_forward_first_call\n"
+#include "curl_on_demand_forwards.inc"
+    ".popsection\n");
+#undef QEV_CURL_FORWARD
+
+#endif  // QEV_CURL_FORWARDS

@@ -2,7 +2,9 @@
 // XML parser library, as the kernel loader does: the parser starts without
 // curl's network stack mapped, and a document at an HTTP URL of a loopback
 // server of the test's own is still read, through the real library, which is
-// mapped from then on. The process links neither the parser nor curl.
+// mapped from then on; a library loaded later that links curl for functions
+// the parser never calls gets them from the real library. The process links
+// neither the parser nor curl.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -11,6 +13,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -103,6 +107,45 @@ TEST(CurlOnDemand, TheParserStartsWithoutCurlsNetworkStackAndReadsAnHttpUrlThrou
     EXPECT_STREQ(name, "patch_probe");
     EXPECT_TRUE(Mapped("libcurl-gnutls.so.4.")) << "the real library was not opened";
     stop();
+}
+
+// In a process of its own (the real library must not be mapped yet): the
+// module's references to curl are met by the stand-in, and every call reaches
+// the real function with its arguments as they were made.
+TEST(CurlOnDemand, ALibraryLoadedLaterThatLinksCurlGetsItsOtherFunctionsFromTheRealLibrary)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const auto fail = [](const std::string& why) {
+                std::fprintf(stderr, "%s\n", why.c_str());
+                std::exit(1);
+            };
+            if (Mapped("libcurl-gnutls"))
+                fail("curl is mapped before the test");
+            if (!dlopen(QEV_CURL_ON_DEMAND, RTLD_NOW | RTLD_LOCAL))
+                fail(dlerror());
+            void* probe = dlopen(QEV_CURL_USER_PROBE, RTLD_NOW | RTLD_LOCAL);
+            if (!probe)
+                fail(dlerror());
+            if (Mapped("libcurl-gnutls.so.4."))
+                fail("the real library was mapped for the module's dependency");
+            const auto calls = reinterpret_cast<void (*)(char*, std::size_t)>(dlsym(probe, "ProbeCurlCalls"));
+            if (!calls)
+                fail("the probe has no ProbeCurlCalls");
+            char text[256] = {};
+            calls(text, sizeof text);
+            const std::string gave = text;
+            const std::size_t end = gave.find('|');
+            if (gave.rfind("libcurl/", 0) != 0 || end == std::string::npos ||
+                gave.substr(end) != "|formatted 7 2.50 1234567890123 z|a%20b%26c|1")
+                fail("the calls gave \"" + gave + "\"");
+            if (!Mapped("libcurl-gnutls.so.4."))
+                fail("the real library was not opened");
+            std::fprintf(stderr, "calls reached the real library\n");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "calls reached the real library");
 }
 
 }  // namespace
