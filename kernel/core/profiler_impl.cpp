@@ -60,6 +60,53 @@ void CDeclaredStatisticsTable::ResetAll()
         m_slots[i].Reset();
 }
 
+profiling_statistics_values& CDeclaredStatisticsTable::Slot::MakeValues()
+{
+    if (!m_values) {
+        auto values = std::make_unique<profiling_statistics_values>();
+        if (m_single != kNoSample)
+            values->AddSample(m_single);
+        m_values = std::move(values);
+    }
+    return *m_values;
+}
+
+profiling_statistics_values& CDeclaredStatisticsTable::Slot::Values()
+{
+    std::lock_guard guard(m_table->m_lock);
+    return MakeValues();
+}
+
+void CDeclaredStatisticsTable::Slot::Reset()
+{
+    std::lock_guard guard(m_table->m_lock);
+    if (m_values)
+        m_values->Reset();
+    m_single = kNoSample;
+}
+
+void CDeclaredStatisticsTable::Slot::AddSample(std::int64_t sample)
+{
+    if (sample < 0)
+        return;
+    std::lock_guard guard(m_table->m_lock);
+    if (!m_values && m_single == kNoSample)
+        m_single = sample;
+    else
+        MakeValues().AddSample(sample);
+}
+
+sample_counts CDeclaredStatisticsTable::Slot::Counts() const
+{
+    std::lock_guard guard(m_table->m_lock);
+    if (m_values)
+        return m_values->Counts();
+    sample_counts counts;
+    if (m_single != kNoSample)
+        counts.add(m_single);
+    return counts;
+}
+
 // ---- Classes and infos -------------------------------------------------------
 
 CProfilingInfoClassImpl::CProfilingInfoClassImpl(const char* id, const char* name, const char* description)

@@ -51,6 +51,9 @@ class CProfilingStatisticsImpl final
 // array when the first of them is asked for: a running block's twelve
 // phases are timed without twelve infos and twelve statistics objects. Each
 // slot is a statistics object whose references count for the whole table.
+// A slot holds no counts of its own while it has at most one sample (the
+// phases that a run passes once, and those it has not reached yet): only a
+// slot with more, or one whose counts are asked for (ValuesOf), makes them.
 class CDeclaredStatisticsTable final {
 public:
     explicit CDeclaredStatisticsTable(std::size_t size);
@@ -62,27 +65,46 @@ public:
 
     IProfilingStatistics* At(std::size_t index) { return &m_slots[index]; }
     void ResetAll();
-    // What a slot of a table counts; null for other statistics.
+    // What a slot of a table counts, made now if need be; null for other
+    // statistics.
     static profiling_statistics_values* ValuesOf(IProfilingStatistics* statistics);
 
 private:
-    class Slot;
-    // Counts for its table; Destroy leaves it to the table.
-    class SlotCounting : public IProfilingStatistics {
+    // Counts for its table; Destroy leaves it to the table. Every call but
+    // those of the counts once made holds the table's lock.
+    class Slot final : public IProfilingStatistics {
     public:
         void Destroy() override {}
         std::int32_t AddRef() override { return m_table->AddRef(); }
         std::int32_t Release() override { return m_table->Release(); }
+        void Reset() override;
+        std::int64_t GetMean() const override { return Counts().mean(); }
+        double GetStdDev() const override { return Counts().std_dev(); }
+        std::int64_t GetMin() const override { return Counts().min; }
+        std::int64_t GetMax() const override { return Counts().max; }
+        std::int64_t GetCount() const override { return Counts().count; }
+        void AddSample(std::int64_t sample) override;
+
+        profiling_statistics_values& Values();
 
     private:
         friend class CDeclaredStatisticsTable;
+        // No sample: a negative value (samples are never negative).
+        static constexpr std::int64_t kNoSample = -1;
+        sample_counts Counts() const;
+        // With the table's lock held.
+        profiling_statistics_values& MakeValues();
+
         CDeclaredStatisticsTable* m_table = nullptr;
+        std::int64_t m_single = kNoSample;  // while m_values is not made
+        std::unique_ptr<profiling_statistics_values> m_values;
     };
-    class Slot final : public CProfilingStatisticsOver<SlotCounting> {};
 
     ~CDeclaredStatisticsTable() = default;
 
     std::atomic<std::int32_t> m_count{0};
+    // Taken by one thread almost always (the engine's phases).
+    mutable detail::compact_spin_mutex m_lock;
     std::unique_ptr<Slot[]> m_slots;
     std::size_t m_size;
 };

@@ -355,6 +355,61 @@ TEST_F(ProfilerTest, DeclaredStatisticsBecomeTheInfosOwn)
     execute->Release();
 }
 
+// A declared info's statistics keep no counts while they hold at most one
+// sample: whatever the samples, their figures are those of statistics of
+// their own fed alike, before and after the counts are asked for (as the
+// engine does to join its accumulators), and after a reset.
+TEST_F(ProfilerTest, DeclaredStatisticsAnswerAsStatisticsOfTheirOwn)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::int64_t> samples;
+    };
+    const Case cases[] = {
+        {"none", {}},
+        {"one", {7}},
+        {"one of zero", {0}},
+        {"a negative one, ignored", {-3}},
+        {"two", {7, 12}},
+        {"many, the first the largest", {100, 2, 3, 40, 5}},
+    };
+    const auto figures = [](const IProfilingStatistics& s) {
+        return std::vector<double>{static_cast<double>(s.GetCount()), static_cast<double>(s.GetMean()),
+                                   s.GetStdDev(), static_cast<double>(s.GetMin()),
+                                   static_cast<double>(s.GetMax())};
+    };
+    for (const Case& c : cases) {
+        for (const bool askValues : {false, true}) {
+            // Held by the profiler from the declaration on, until the fixture ends.
+            auto* block = new testing::FakeSource;
+            block->AddRef();
+            profiler->DeclareObjectProfilingInfos(block, {{all, "object::init"}, {user, "object::init"}});
+            IProfilingStatistics* declared = profiler->GetProfilingStatistics(block, all, "object::init");
+            ASSERT_NE(declared, nullptr) << c.name;
+            declared->AddRef();
+            CProfilingStatisticsImpl own;
+            for (std::size_t i = 0; i < c.samples.size(); ++i) {
+                declared->AddSample(c.samples[i]);
+                own.AddSample(c.samples[i]);
+                if (askValues && i == 0) {
+                    ASSERT_NE(CProfilerImpl::StatisticsValues(declared), nullptr) << c.name;
+                }
+            }
+            EXPECT_EQ(figures(*declared), figures(own)) << c.name << (askValues ? ", counts asked for" : "");
+            profiler->ResetStatistics();
+            own.Reset();
+            EXPECT_EQ(figures(*declared), figures(own)) << c.name << ", reset";
+            declared->AddSample(9);
+            own.AddSample(9);
+            EXPECT_EQ(figures(*declared), figures(own)) << c.name << ", a sample after the reset";
+            // The other slot of the table took none of them.
+            EXPECT_EQ(profiler->GetProfilingStatistics(block, user, "object::init")->GetCount(), 0) << c.name;
+            declared->Release();
+            block->Release();
+        }
+    }
+}
+
 // Statistics are made on first request, once, whoever asks first; a reset
 // before that leaves them empty.
 TEST_F(ProfilerTest, StatisticsAreMadeOnceWhenFirstAskedFor)

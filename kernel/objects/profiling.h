@@ -178,9 +178,10 @@ public:
     // its writer's thread, or when nobody writes it any more.
     void Join(sample_accumulator* accumulator);
     void Leave(sample_accumulator* accumulator);
+    // Its own samples and the joined accumulator's.
+    sample_counts Counts() const;
 
 private:
-    sample_counts Counts() const;
 
     // Almost always taken by one thread: a one-byte lock that costs one
     // exchange.
