@@ -316,7 +316,7 @@ void CEventBasedActivationInfoImpl::ResolveInputs()
 
 bool CEventBasedActivationInfoImpl::IsTriggered(std::int32_t kind) const
 {
-    if (kind >= PASS_REQUEST && kind <= PASS_ALARM) {
+    if (OffersInputData(kind)) {
         for (const CBlockInputPinImpl* pin : m_pins)
             if (pin->IsChanged())
                 return true;

@@ -125,8 +125,11 @@ public:
     bool IsInputActivation(const char* inputID) const override;
 
     // Whether a pass of the kind triggers the block: new data on an activating
-    // input (request, tick and alarm passes) or a listed kernel event.
+    // input (in the passes that offer it) or a listed kernel event.
     bool IsTriggered(std::int32_t kind) const;
+    // The passes in which new data on an activating input triggers: request,
+    // tick and alarm passes.
+    static bool OffersInputData(std::int32_t kind) { return kind >= PASS_REQUEST && kind <= PASS_ALARM; }
     // Looks the listed ids up among the block's inputs (while attached).
     void ResolveInputs();
     void Reset() { ResolveInputs(); }

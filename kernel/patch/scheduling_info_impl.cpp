@@ -273,6 +273,12 @@ bool CBlockSchedulingInfoImpl::ShouldExecute(TIME now, std::int32_t kind) const
     }
 }
 
+bool CBlockSchedulingInfoImpl::IsActivatedByInputsAlone() const
+{
+    return m_eventBased && !m_timeBased && !m_onRequest && !m_onPredicate && m_effectiveSyncInMode != 0 &&
+           m_effectiveSyncInMode != 1 && m_eventInfo->KernelEventCount() == 0;
+}
+
 void CBlockSchedulingInfoImpl::PrefetchActivation() const noexcept
 {
     if (m_syncInPin)

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "kernel/patch/activation_infos.h"
+#include "kernel/patch/block_pins.h"
 #include "kernel/objects/small_object_pool.h"
 #include "kernel/patch/counted.h"
 #include "kernel/patch/scheduling_engine.h"
@@ -88,6 +89,23 @@ public:
     // Free of allocation and locks.
     bool ShouldExecute(TIME now, std::int32_t kind) const;
     bool IsActivated(TIME now, std::int32_t kind) const;
+    // Whether new data at its activating inputs is all that activates the
+    // block: event based on input pins alone (no kernel event), with no
+    // time, request or predicate activation and a sync-in mode that leaves
+    // the activation to them. ShouldExecute is then ShouldExecuteOnInputs
+    // over the event info's activating pins, which a caller may keep apart
+    // for as long as the activation does not change.
+    bool IsActivatedByInputsAlone() const;
+    template <class Pins>
+    bool ShouldExecuteOnInputs(std::int32_t kind, const Pins& pins) const
+    {
+        if (!IsActive() || !CEventBasedActivationInfoImpl::OffersInputData(kind))
+            return false;
+        for (const CBlockInputPinImpl* pin : pins)
+            if (pin->IsChanged())
+                return true;
+        return false;
+    }
     // What ShouldExecute reads beyond this object (the event info and its
     // pins, the sync-in pin), into the cache; this object must be there.
     void PrefetchActivation() const noexcept;
