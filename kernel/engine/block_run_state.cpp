@@ -71,15 +71,12 @@ bool SameInitInfo(IDatatype& source, IDatatype* target)
 
 }  // namespace
 
-CBlockRunState::CBlockRunState(IBlockOperations& block, CBlockSchedulingInfoImpl& info,
-                               IConverterChainFactory* converters, ReportFunction report, IRunStateTable* table)
+CBlockRunState::CBlockRunState(IBlockOperations& block, CBlockSchedulingInfoImpl& info, const Shared& shared)
     : m_block(block),
       m_signature(*CheckCastResult(remembered_cast<IBlockSignatureOperations>(block.GetSignature()))),
       m_exactSignature(ExactBlockSignature(&m_signature)),
       m_info(info),
-      m_converters(converters),
-      m_report(std::move(report)),
-      m_table(table)
+      m_shared(shared)
 {
 }
 
@@ -128,24 +125,24 @@ void CBlockRunState::ResolveInputSource(CInputPinSignatureImpl& input)
     auto* source = patch ? remembered_cast<IBlockPin>(patch->GetFeedingPin(input.GetPin())) : nullptr;
     if (!source) {
         if (input.IsRequired())
-            m_report(&m_block, engine_messages::Text(engine_messages::kRequiredInputMissing), kError);
+            m_shared.report(&m_block, engine_messages::Text(engine_messages::kRequiredInputMissing), kError);
         return;
     }
     auto* sourceOutput = remembered_cast<COutputPinSignatureImpl>(source->GetPinSignature());
     if (sourceOutput && NeedsClone(input.GetDatatype(), sourceOutput)) {
-        if (CBlockRunState* sourceState = m_table->RunStateOf(sourceOutput->GetOwnerBlock()))
+        if (CBlockRunState* sourceState = m_shared.table->RunStateOf(sourceOutput->GetOwnerBlock()))
             if (IDatatype* clone = sourceState->CloneOutput(sourceOutput))
                 input.SetDatatype(clone);
     }
-    if (m_table && input.IsReadWrite() && input.GetDatatype())
-        m_table->ReplaceBufferOwner(input.GetDatatype(), &m_block);
+    if (m_shared.table && input.IsReadWrite() && input.GetDatatype())
+        m_shared.table->ReplaceBufferOwner(input.GetDatatype(), &m_block);
 }
 
 bool CBlockRunState::NeedsClone(IDatatype* datatype, COutputPinSignatureImpl* source) const
 {
-    if (!m_table || !datatype || datatype != source->GetDatatype())
+    if (!m_shared.table || !datatype || datatype != source->GetDatatype())
         return false;
-    IObject* owner = m_table->GetBufferOwner(datatype);
+    IObject* owner = m_shared.table->GetBufferOwner(datatype);
     return owner && owner != source->GetOwnerBlock() && owner != &m_block;
 }
 
@@ -171,8 +168,8 @@ void CBlockRunState::PrepareOutput(COutputPinSignatureImpl& output)
         if (!input->IsReadWrite())
             output.SetDatatype(input->GetDatatype());
         // The block writes the object it passes on in place.
-        if (m_table && output.GetDatatype())
-            m_table->SetBufferOwner(output.GetDatatype(), &m_block);
+        if (m_shared.table && output.GetDatatype())
+            m_shared.table->SetBufferOwner(output.GetDatatype(), &m_block);
         return;
     }
     IKernelServices* services = m_block.GetKernelServices();
@@ -187,8 +184,8 @@ void CBlockRunState::PrepareOutput(COutputPinSignatureImpl& output)
     }
     const counted<IDatatype> datatype(NewOutputDatatype(services, datatypeClass));
     output.SetDatatype(datatype.get());
-    if (m_table)
-        m_table->SetBufferOwner(datatype.get(), &m_block);
+    if (m_shared.table)
+        m_shared.table->SetBufferOwner(datatype.get(), &m_block);
 }
 
 void CBlockRunState::InitLinks()
@@ -196,9 +193,9 @@ void CBlockRunState::InitLinks()
     m_outputs.clear();
     // The block may have replaced its outputs' objects in its Init.
     IPinSignatureCollection<IOutputPinSignature>* declared = m_signature.GetOutputs();
-    for (std::int32_t i = 0; m_table && i < declared->GetCount(); ++i)
+    for (std::int32_t i = 0; m_shared.table && i < declared->GetCount(); ++i)
         if (IDatatype* datatype = declared->GetAt(i)->GetDatatype())
-            m_table->ReplaceBufferOwner(datatype, &m_block);
+            m_shared.table->ReplaceBufferOwner(datatype, &m_block);
     for (CInputPinSignatureImpl* input : m_inputs)
         RuntimePinOf<CBlockInputPinImpl>(input)->SetEngineFlag(false);
     IPinSignatureCollection<IOutputPinSignature>* outputs = m_signature.GetOutputs();
@@ -245,7 +242,7 @@ void CBlockRunState::InitOutputLinks(OutputRecord& record)
     if (!datatype) {
         // Without its datatype an output can neither be linked nor change.
         if (!m_illFormed)
-            m_report(&m_block, engine_messages::kIllFormed, kWarning);
+            m_shared.report(&m_block, engine_messages::kIllFormed, kWarning);
         m_illFormed = true;
         return;
     }
@@ -355,8 +352,8 @@ CBlockRunState::Conversion CBlockRunState::BuildConversion(IDatatype& source, co
 {
     IKernelServices* services = m_block.GetKernelServices();
     Conversion conversion;
-    if (m_converters) {
-        conversion.converters = m_converters->CreateConverterChain(
+    if (m_shared.converters) {
+        conversion.converters = m_shared.converters->CreateConverterChain(
             CatalogIDOf(services, source.GetClass()).c_str(), source.GetClass()->GetID(), catalogID.c_str(),
             classID);
     }

@@ -66,12 +66,19 @@ public:
     enum ReportLevel : std::int32_t { kWarning = 2, kError = 3 };
     using ReportFunction = std::function<void(IBlock* block, const std::string& text, std::int32_t level)>;
 
-    // The block's signature must be the kernel's own (else the cast exception).
-    // Without a converter factory, a link that needs a conversion fails the Init;
-    // without a table, inputs share their source's datatype object whoever
-    // writes it.
-    CBlockRunState(IBlockOperations& block, CBlockSchedulingInfoImpl& info, IConverterChainFactory* converters,
-                   ReportFunction report, IRunStateTable* table = nullptr);
+    // What the run states of one run share, kept once for all of them by the
+    // engine. Without a converter factory, a link that needs a conversion
+    // fails the Init; without a table, inputs share their source's datatype
+    // object whoever writes it.
+    struct Shared {
+        IConverterChainFactory* converters = nullptr;
+        ReportFunction report;
+        IRunStateTable* table = nullptr;
+    };
+
+    // The block's signature must be the kernel's own (else the cast
+    // exception). The shared part outlives the state.
+    CBlockRunState(IBlockOperations& block, CBlockSchedulingInfoImpl& info, const Shared& shared);
     ~CBlockRunState() { LeaveProfilingEntries(); }
     CBlockRunState(const CBlockRunState&) = delete;
     CBlockRunState& operator=(const CBlockRunState&) = delete;
@@ -282,9 +289,7 @@ private:
     std::array<profiling_statistics_values*, 2> m_activationValues{};
     std::array<sample_accumulator, 2> m_activationSamples;
 
-    IConverterChainFactory* m_converters;
-    ReportFunction m_report;
-    IRunStateTable* m_table;
+    const Shared& m_shared;
     std::vector<CInputPinSignatureImpl*> m_inputs;
     std::vector<GenericOutput> m_genericOutputs;
     // The statistics of the block's infos, held for the run.

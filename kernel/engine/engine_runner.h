@@ -134,7 +134,7 @@ public:
     }
     void ApplyDeferredCalls();
     bool HasDeferredCalls() const { return m_deferredCount.load(std::memory_order_acquire) != 0; }
-    // The number of deferred calls queued (see CExecutableBlock::SetDeferredCount).
+    // The number of deferred calls queued (see CExecutableBlock::Run).
     const std::atomic<std::size_t>& DeferredCount() const { return m_deferredCount; }
 
     // One pass on the caller's thread (nested engines, benchmarks); the result

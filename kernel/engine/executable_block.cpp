@@ -3,6 +3,8 @@
 
 #include <cxxabi.h>
 
+#include <span>
+
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/profiling.h"
 #include "kernel/patch/block_impl_base.h"
@@ -13,16 +15,11 @@
 
 namespace Qev {
 
-CExecutableBlock::CExecutableBlock(ISchedulingEngine* engine, IEngineServices* services, IBlock* block,
-                                   ReportFunction report, DeferredFunction applyDeferred,
-                                   IConverterChainFactory* converters, IRunStateTable* table)
+CExecutableBlock::CExecutableBlock(IBlock* block, const Run& run)
     : m_block(CheckCastResult(remembered_cast<IBlockOperations>(block))),
       m_info(CheckCastResult(remembered_cast<CBlockSchedulingInfoImpl>(m_block->GetSchedulingInfo()))),
-      m_state(*m_block, *m_info, converters, report, table),
-      m_engine(engine),
-      m_services(services),
-      m_report(std::move(report)),
-      m_applyDeferred(std::move(applyDeferred))
+      m_run(run),
+      m_state(*m_block, *m_info, run)
 {
 }
 
@@ -32,12 +29,12 @@ void CExecutableBlock::ReportCurrentException(const char* method) noexcept
         try {
             throw;
         } catch (const IException& e) {
-            m_report(m_block.get(), e.GetDescription(), CBlockRunState::kError);
+            m_run.report(m_block.get(), e.GetDescription(), CBlockRunState::kError);
         } catch (const std::exception& e) {
-            m_report(m_block.get(), e.what(), CBlockRunState::kError);
+            m_run.report(m_block.get(), e.what(), CBlockRunState::kError);
         } catch (...) {
             const char* label = PatchModelServices(m_block->GetKernelServices()).GetBlockLabel(m_block.get());
-            m_report(m_block.get(),
+            m_run.report(m_block.get(),
                      block_detail::UnhandledExceptionText(TextOrEmpty(label), block_detail::CurrentExceptionType(),
                                                           method, ""),
                      CBlockRunState::kError);
@@ -82,19 +79,13 @@ bool CExecutableBlock::UserHook(profiling::Phase phase, const Hook& hook)
 
 bool CExecutableBlock::ShouldExecute(TIME time, std::int32_t kind)
 {
-    if (m_activationGeneration) {
-        const std::uint64_t generation = m_activationGeneration->load(std::memory_order_acquire);
+    if (m_run.activationGeneration) {
+        const std::uint64_t generation = m_run.activationGeneration->load(std::memory_order_acquire);
         if (m_activation.generation != generation)
             KeepActivation(generation);
-        if (m_activation.onInputsOnly) {
-            // As the scheduling info's test for such a block.
-            if (!m_info->IsActive() || kind < PASS_REQUEST || kind > PASS_ALARM)
-                return false;
-            for (std::uint8_t i = 0; i < m_activation.pinCount; ++i)
-                if (m_activation.pins[i]->IsChanged())
-                    return true;
-            return false;
-        }
+        if (m_activation.onInputsOnly)
+            return m_info->ShouldExecuteOnInputs(
+                kind, std::span<const CBlockInputPinImpl* const>(m_activation.pins.data(), m_activation.pinCount));
     }
     return m_info->ShouldExecute(time, kind);
 }
@@ -104,10 +95,7 @@ void CExecutableBlock::KeepActivation(std::uint64_t generation)
     m_activation = {};
     m_activation.generation = generation;
     const CEventBasedActivationInfoImpl& event = m_info->EventInfo();
-    const std::int32_t syncInMode = m_info->GetEffectiveSyncInMode();
-    if (!m_info->IsEventBasedActivation() || m_info->IsTimeBasedActivation() || m_info->IsOnRequestActivation() ||
-        m_info->IsOnPredicateActivation() || syncInMode == 0 || syncInMode == 1 || event.KernelEventCount() != 0 ||
-        event.ActivatingPinCount() > m_activation.pins.size())
+    if (!m_info->IsActivatedByInputsAlone() || event.ActivatingPinCount() > m_activation.pins.size())
         return;
     m_activation.pinCount = static_cast<std::uint8_t>(event.ActivatingPinCount());
     for (std::uint8_t i = 0; i < m_activation.pinCount; ++i)
@@ -122,7 +110,7 @@ bool CExecutableBlock::IsActivatedByAlarm(std::int32_t kind, TIME time)
 
 void CExecutableBlock::Attach()
 {
-    m_info->AttachEngine(m_engine);
+    m_info->AttachEngine(m_run.engine);
     m_state.FindProfilingEntries();
 }
 
@@ -141,7 +129,7 @@ bool CExecutableBlock::Init(std::int32_t runLevel, std::int32_t clockMode)
     return Guarded("Init", profiling::kInit, [&] {
         m_state.PrepareInit();
         if (!UserHook(profiling::kInit,
-                      [&] { return m_block->Init(m_services->GetClock(), m_services, runLevel, clockMode); }))
+                      [&] { return m_block->Init(m_run.services->GetClock(), m_run.services, runLevel, clockMode); }))
             return false;
         m_state.InitLinks();
         return true;
@@ -185,8 +173,8 @@ bool CExecutableBlock::Execute(TIME time, std::int32_t kind, bool* executed, std
     const bool timed = m_state.TimesActivations(false);
     const std::int64_t start = !timed ? 0 : previous != kNoCount ? previous : tqc::fast_counter();
     const bool result = Reported("Execute", [&] {
-        if (!m_deferredCount || m_deferredCount->load(std::memory_order_acquire) != 0)
-            m_applyDeferred(m_block.get());
+        if (!m_run.deferredCount || m_run.deferredCount->load(std::memory_order_acquire) != 0)
+            m_run.applyDeferred(m_block.get());
         if (!m_state.ExecuteBlock(time, kind))
             return false;
         m_state.PropagateOutputs(time);

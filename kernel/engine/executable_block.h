@@ -29,11 +29,28 @@ public:
     // Runs the calls deferred for the block just before it executes.
     using DeferredFunction = std::function<void(IBlock* block)>;
 
+    // What the executables of one run share, kept once for all of them by
+    // the engine (it outlives them).
+    //
+    // The activation generation is the count that the engine raises whenever
+    // a block's activation changes (kinds, activating inputs, sync-in mode):
+    // an executable keeps what the activation test of a block that runs on
+    // its inputs' new data alone reads, and reads the scheduling info again
+    // when the count has moved. Without it every test asks the scheduling
+    // info. The deferred count is the count of deferred calls queued for the
+    // run: the deferred-call function runs only while it is not zero; without
+    // it, before every execution.
+    struct Run : CBlockRunState::Shared {
+        ISchedulingEngine* engine = nullptr;
+        IEngineServices* services = nullptr;
+        DeferredFunction applyDeferred;
+        const std::atomic<std::uint64_t>* activationGeneration = nullptr;
+        const std::atomic<std::size_t>* deferredCount = nullptr;
+    };
+
     // The block's scheduling info must be the kernel's own (else the cast
     // exception).
-    CExecutableBlock(ISchedulingEngine* engine, IEngineServices* services, IBlock* block, ReportFunction report,
-                     DeferredFunction applyDeferred, IConverterChainFactory* converters = nullptr,
-                     IRunStateTable* table = nullptr);
+    CExecutableBlock(IBlock* block, const Run& run);
 
     void RefreshLatency() override {}
     bool IsActivatedByAlarm(std::int32_t kind, TIME time) override;
@@ -49,17 +66,6 @@ public:
     void Stop() override;
     void Done() override;
     void Detach() override;
-
-    // The count that the engine raises whenever a block's activation changes
-    // (kinds, activating inputs, sync-in mode): the executable keeps what the
-    // activation test of a block that runs on its inputs' new data alone
-    // reads, and reads the scheduling info again when the count has moved.
-    // Without it every test asks the scheduling info.
-    void SetActivationGeneration(const std::atomic<std::uint64_t>* generation) { m_activationGeneration = generation; }
-    // The count of deferred calls queued for the run: the deferred-call
-    // function runs only while it is not zero. Without it, before every
-    // execution.
-    void SetDeferredCount(const std::atomic<std::size_t>* count) { m_deferredCount = count; }
 
     CBlockSchedulingInfoImpl& Info() const { return *m_info; }
     const CBlockRunState& RunState() const { return m_state; }
@@ -96,14 +102,9 @@ private:
     // first lines (see CEngineRunner::ExecuteFrom).
     counted<IBlockOperations> m_block;
     CBlockSchedulingInfoImpl* m_info;
-    const std::atomic<std::uint64_t>* m_activationGeneration = nullptr;
-    const std::atomic<std::size_t>* m_deferredCount = nullptr;
+    const Run& m_run;
     KeptActivation m_activation;
     CBlockRunState m_state;
-    ISchedulingEngine* m_engine;
-    IEngineServices* m_services;
-    ReportFunction m_report;
-    DeferredFunction m_applyDeferred;
 };
 
 }  // namespace Qev

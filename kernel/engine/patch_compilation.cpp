@@ -49,6 +49,18 @@ std::vector<IBlock*> CPatchCompilation::Compile(std::int32_t runLevel)
     return SortBlocks();
 }
 
+void CPatchCompilation::ReleaseOrderingSets()
+{
+    m_included = {};
+    m_required = {};
+    m_optional = {};
+    m_parameterLinks = {};
+    m_pending = {};
+    m_free = {};
+    m_parameterOnly = {};
+    m_optionalOnly = {};
+}
+
 // ---- Selection ---------------------------------------------------------------
 
 bool CPatchCompilation::HasRequiredInputsLinked(IBlock* block)

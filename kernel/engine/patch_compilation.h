@@ -91,6 +91,10 @@ public:
     // In the order in which they were excluded.
     const std::vector<IBlock*>& ExcludedBlocks() const { return m_excluded; }
     void ClearExcludedBlocks() { m_excluded.clear(); }
+    // Forgets what only the ordering reads: the included blocks, the links
+    // by kind, the pending counts and the start sets. The excluded blocks and
+    // the ignored links, which IsReachable reads, stay.
+    void ReleaseOrderingSets();
     const std::set<Link>& IgnoredLinks() const { return m_ignored; }
     const std::set<Link>& RequiredLinks() const { return m_required; }
     const std::set<Link>& OptionalLinks() const { return m_optional; }

@@ -67,6 +67,14 @@ CPatchEngine::CPatchEngine(ReportFunction report, IConverterChainFactory* conver
       m_runner(RequestFromEvent,
                [this](IBlock* block, const std::string& text) { m_report(block, text, CBlockRunState::kError); })
 {
+    m_run.converters = m_converters;
+    m_run.report = [this](IBlock* b, const std::string& text, std::int32_t level) { m_report(b, text, level); };
+    m_run.table = this;
+    m_run.engine = this;
+    m_run.services = this;
+    m_run.applyDeferred = [this](IBlock* b) { m_runner.ApplyDeferredCalls(b); };
+    m_run.activationGeneration = &m_activationGeneration;
+    m_run.deferredCount = &m_runner.DeferredCount();
 }
 
 CPatchEngine::~CPatchEngine() = default;
@@ -102,7 +110,11 @@ bool CPatchEngine::Compile(CPatchImpl& patch, std::int32_t runLevel, const std::
     m_pendingExecutables.clear();
     if (beforeLoopCheck)
         beforeLoopCheck();
-    if (m_order.size() != m_compilation->IncludedBlocks().size()) {
+    const bool ordered = m_order.size() == m_compilation->IncludedBlocks().size();
+    // The run needs only the order; the compilation's sets for it go before
+    // the run's own objects are made, which take their place.
+    m_compilation->ReleaseOrderingSets();
+    if (!ordered) {
         m_report(&patch, engine_messages::Text(engine_messages::kPatchContainsLoops), CBlockRunState::kError);
         m_order.clear();
         return false;
@@ -115,12 +127,7 @@ bool CPatchEngine::Compile(CPatchImpl& patch, std::int32_t runLevel, const std::
     m_executableBlocks.reserve(m_order.size());
     m_pendingExecutables.reserve(m_order.size());
     for (std::size_t i = 0; i < m_order.size(); ++i) {
-        CExecutableBlock& executable = executables->Emplace(
-            this, this, m_order[i],
-            [this](IBlock* b, const std::string& text, std::int32_t level) { m_report(b, text, level); },
-            [this](IBlock* b) { m_runner.ApplyDeferredCalls(b); }, m_converters, this);
-        executable.SetActivationGeneration(&m_activationGeneration);
-        executable.SetDeferredCount(&m_runner.DeferredCount());
+        CExecutableBlock& executable = executables->Emplace(m_order[i], m_run);
         m_executableBlocks.push_back(&executable);
         m_pendingExecutables.push_back(std::shared_ptr<CExecutableObject>(executables, &executable));
     }

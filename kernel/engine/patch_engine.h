@@ -14,13 +14,13 @@
 
 #include "kernel/engine/block_run_state.h"
 #include "kernel/engine/engine_runner.h"
+#include "kernel/engine/executable_block.h"
 #include "kernel/engine/patch_compilation.h"
 #include "kernel/patch/scheduling_engine.h"
 #include "qev/IEngineServices.h"
 
 namespace Qev {
 
-class CExecutableBlock;
 class CPatchCompilationGraph;
 class CPatchImpl;
 
@@ -130,13 +130,16 @@ private:
     std::unique_ptr<CPatchCompilation> m_compilation;
     std::vector<IBlock*> m_excluded;
     std::vector<IBlock*> m_order;
+    // What the executables share (the engine's parts), before them: they
+    // hold it by reference.
+    CExecutableBlock::Run m_run;
     std::vector<CExecutableBlock*> m_executableBlocks;
     CEngineRunner::ExecutableList m_pendingExecutables;  // from Compile to InitializePhase
 
     mutable std::mutex m_activationLock;
     std::set<CBlockSchedulingInfoImpl*> m_changedActivations;
     // Raised after every change of a block's activation (see
-    // CExecutableBlock::SetActivationGeneration).
+    // CExecutableBlock::Run).
     std::atomic<std::uint64_t> m_activationGeneration{0};
     mutable std::mutex m_timingLock;
     bool m_timingDirty = false;
