@@ -19,14 +19,14 @@ bool IsRequired(const CompilationGraph::PinInfo& info)
 
 std::vector<CPatchCompilation::Pin> CPatchCompilation::SortedConnectedPins(Pin pin) const
 {
-    if (m_remembering)
-        if (const auto known = m_connected.find(pin); known != m_connected.end())
-            return known->second;
+    if (m_remembered)
+        if (const auto known = m_remembered->connected.find(pin); known != m_remembered->connected.end())
+            return {known->second.begin(), known->second.end()};
     std::vector<Pin> pins = m_graph.ConnectedPins(pin);
     std::sort(pins.begin(), pins.end(), std::less<Pin>());
     pins.erase(std::unique(pins.begin(), pins.end()), pins.end());
-    if (m_remembering)
-        m_connected.emplace(pin, pins);
+    if (m_remembered)
+        m_remembered->connected.emplace(pin, std::pmr::vector<Pin>(pins.begin(), pins.end(), &m_remembered->arena));
     return pins;
 }
 
@@ -34,12 +34,8 @@ std::vector<IBlock*> CPatchCompilation::Compile(std::int32_t runLevel)
 {
     struct Remembering {
         CPatchCompilation& compilation;
-        explicit Remembering(CPatchCompilation& c) : compilation(c) { compilation.m_remembering = true; }
-        ~Remembering()
-        {
-            compilation.m_remembering = false;
-            compilation.m_connected.clear();
-        }
+        explicit Remembering(CPatchCompilation& c) : compilation(c) { compilation.m_remembered.emplace(); }
+        ~Remembering() { compilation.m_remembered.reset(); }
     } remembering(*this);
     SelectBlocks(runLevel);
     IgnoreExcludedLinks();

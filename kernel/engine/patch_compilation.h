@@ -15,12 +15,15 @@
 // labels or creation order.
 #include <cstdint>
 #include <map>
+#include <memory_resource>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "kernel/engine/page_arena.h"
 #include "qev/IBlock.h"
 
 namespace Qev {
@@ -133,8 +136,12 @@ private:
     std::set<IBlock*> m_free;
     std::set<IBlock*> m_parameterOnly;
     std::set<IBlock*> m_optionalOnly;
-    bool m_remembering = false;  // while Compile runs
-    mutable std::unordered_map<Pin, std::vector<Pin>> m_connected;
+    // While Compile runs, in an arena of their own (see CPageArena).
+    struct Remembered {
+        CPageArena arena;
+        std::pmr::unordered_map<Pin, std::pmr::vector<Pin>> connected{&arena};
+    };
+    mutable std::optional<Remembered> m_remembered;
 };
 
 }  // namespace Qev

@@ -25,8 +25,8 @@ CBlockSignatureImpl& Signature(IBlock* block)
     return *CheckCastResult(remembered_cast<CBlockSignatureImpl>(Operations(block).GetSignature()));
 }
 
-template <class Collection>
-void AppendPins(Collection* signatures, std::vector<CompilationGraph::Pin>& pins)
+template <class Collection, class Pins>
+void AppendPins(Collection* signatures, Pins& pins)
 {
     const std::int32_t count = signatures ? signatures->GetCount() : 0;
     for (std::int32_t i = 0; i < count; ++i)
@@ -34,7 +34,8 @@ void AppendPins(Collection* signatures, std::vector<CompilationGraph::Pin>& pins
 }
 
 // The standard parameters made so far: the others have no links.
-void AppendPins(const CBlockSignatureImpl::KernelParameters* signatures, std::vector<CompilationGraph::Pin>& pins)
+template <class Pins>
+void AppendPins(const CBlockSignatureImpl::KernelParameters* signatures, Pins& pins)
 {
     for (std::int32_t i = 0; i < signatures->GetCount(); ++i)
         if (IParameterPinSignature* parameter = signatures->MadeAt(i))
@@ -59,6 +60,12 @@ const typename Map::mapped_type& KeptOrAsked(Map& kept, const typename Map::key_
     return found->second;
 }
 
+// A kept list of pins as the graph's answer.
+std::vector<CompilationGraph::Pin> Answer(const std::pmr::vector<CompilationGraph::Pin>& kept)
+{
+    return {kept.begin(), kept.end()};
+}
+
 template <class Signature>
 CompilationGraph::Pin PinOf(Signature* signature)
 {
@@ -76,20 +83,18 @@ std::vector<IBlock*> CPatchCompilationGraph::Blocks()
     return blocks;
 }
 
-// A block's pins; while a compilation runs, also what each of them is, read
-// from the signature that holds it rather than asked of the pin.
+// A block's pins, kept while a compilation runs, and what each of them is,
+// read from the signature that holds it rather than asked of the pin.
 CPatchCompilationGraph::BlockPins CPatchCompilationGraph::AllPinsOf(IBlock* block)
 {
     CBlockSignatureImpl& signature = Signature(block);
-    BlockPins pins;
-    pins.inputs = PinsOf(signature.GetInputs());
-    pins.outputs = PinsOf(signature.GetOutputs());
-    pins.parameters = PinsOf(signature.GetParameters());
+    BlockPins pins{KeptPins(&m_kept->arena), KeptPins(&m_kept->arena), KeptPins(&m_kept->arena)};
+    AppendPins(signature.GetInputs(), pins.inputs);
+    AppendPins(signature.GetOutputs(), pins.outputs);
+    AppendPins(signature.GetParameters(), pins.parameters);
     AppendPins(signature.GetKernelParameters(), pins.parameters);
     pins.syncIn = PinOf(signature.MadeSyncInSignature());
     pins.syncOut = PinOf(signature.MadeSyncOutSignature());
-    if (!m_kept)
-        return pins;
     auto keep = [&](Pin pin, PinKind kind) -> PinInfo& {
         PinInfo info;
         info.owner = block;
@@ -122,21 +127,21 @@ const CPatchCompilationGraph::BlockPins& CPatchCompilationGraph::KeptPinsOf(IBlo
 std::vector<CompilationGraph::Pin> CPatchCompilationGraph::Inputs(IBlock* block)
 {
     if (m_kept)
-        return KeptPinsOf(block).inputs;
+        return Answer(KeptPinsOf(block).inputs);
     return PinsOf(Signature(block).GetInputs());
 }
 
 std::vector<CompilationGraph::Pin> CPatchCompilationGraph::Outputs(IBlock* block)
 {
     if (m_kept)
-        return KeptPinsOf(block).outputs;
+        return Answer(KeptPinsOf(block).outputs);
     return PinsOf(Signature(block).GetOutputs());
 }
 
 std::vector<CompilationGraph::Pin> CPatchCompilationGraph::Parameters(IBlock* block)
 {
     if (m_kept)
-        return KeptPinsOf(block).parameters;
+        return Answer(KeptPinsOf(block).parameters);
     CBlockSignatureImpl& signature = Signature(block);
     std::vector<Pin> pins = PinsOf(signature.GetParameters());
     AppendPins(signature.GetKernelParameters(), pins);
@@ -161,7 +166,10 @@ std::vector<CompilationGraph::Pin> CPatchCompilationGraph::ConnectedPins(Pin pin
 {
     if (!m_kept)
         return AskConnectedPins(pin);
-    return KeptOrAsked(m_kept->connected, pin, [&] { return AskConnectedPins(pin); });
+    return Answer(KeptOrAsked(m_kept->connected, pin, [&] {
+        const std::vector<Pin> asked = AskConnectedPins(pin);
+        return KeptPins(asked.begin(), asked.end(), &m_kept->arena);
+    }));
 }
 
 std::vector<CompilationGraph::Pin> CPatchCompilationGraph::AskConnectedPins(Pin pin)

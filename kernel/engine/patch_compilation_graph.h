@@ -1,9 +1,12 @@
 #pragma once
 // The compilation view of a patch object: its blocks, their pins in signature
 // order and the pins that links join across patch pins.
+#include <memory_resource>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
+#include "kernel/engine/page_arena.h"
 #include "kernel/engine/patch_compilation.h"
 
 namespace Qev {
@@ -32,14 +35,17 @@ public:
     void EndCompilation() { m_kept.reset(); }
 
 private:
+    using KeptPins = std::pmr::vector<Pin>;
     struct BlockPins {
-        std::vector<Pin> inputs, outputs, parameters;
+        KeptPins inputs, outputs, parameters;
         Pin syncIn = nullptr, syncOut = nullptr;
     };
+    // In an arena of their own (see CPageArena).
     struct Kept {
-        std::unordered_map<IBlock*, BlockPins> blocks;
-        std::unordered_map<Pin, std::vector<Pin>> connected;
-        std::unordered_map<Pin, PinInfo> described;
+        CPageArena arena;
+        std::pmr::unordered_map<IBlock*, BlockPins> blocks{&arena};
+        std::pmr::unordered_map<Pin, KeptPins> connected{&arena};
+        std::pmr::unordered_map<Pin, PinInfo> described{&arena};
     };
     BlockPins AllPinsOf(IBlock* block);
     const BlockPins& KeptPinsOf(IBlock* block);
