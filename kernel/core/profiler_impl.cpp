@@ -60,15 +60,20 @@ void CDeclaredStatisticsTable::ResetAll()
         m_slots[i].Reset();
 }
 
+profiling_statistics_values* CDeclaredStatisticsTable::Slot::MadeValues() const
+{
+    return m_held % 2 == 0 ? reinterpret_cast<profiling_statistics_values*>(m_held) : nullptr;
+}
+
 profiling_statistics_values& CDeclaredStatisticsTable::Slot::MakeValues()
 {
-    if (!m_values) {
-        auto values = std::make_unique<profiling_statistics_values>();
-        if (m_single != kNoSample)
-            values->AddSample(m_single);
-        m_values = std::move(values);
-    }
-    return *m_values;
+    if (profiling_statistics_values* made = MadeValues())
+        return *made;
+    auto values = std::make_unique<profiling_statistics_values>();
+    if (m_held != 0)
+        values->AddSample(static_cast<std::int64_t>(m_held >> 1));
+    m_held = reinterpret_cast<std::uintptr_t>(values.get());
+    return *values.release();
 }
 
 profiling_statistics_values& CDeclaredStatisticsTable::Slot::Values()
@@ -80,9 +85,10 @@ profiling_statistics_values& CDeclaredStatisticsTable::Slot::Values()
 void CDeclaredStatisticsTable::Slot::Reset()
 {
     std::lock_guard guard(m_table->m_lock);
-    if (m_values)
-        m_values->Reset();
-    m_single = kNoSample;
+    if (profiling_statistics_values* made = MadeValues())
+        made->Reset();
+    else
+        m_held = 0;
 }
 
 void CDeclaredStatisticsTable::Slot::AddSample(std::int64_t sample)
@@ -90,8 +96,8 @@ void CDeclaredStatisticsTable::Slot::AddSample(std::int64_t sample)
     if (sample < 0)
         return;
     std::lock_guard guard(m_table->m_lock);
-    if (!m_values && m_single == kNoSample)
-        m_single = sample;
+    if (m_held == 0)
+        m_held = (static_cast<std::uintptr_t>(sample) << 1) | 1;
     else
         MakeValues().AddSample(sample);
 }
@@ -99,11 +105,11 @@ void CDeclaredStatisticsTable::Slot::AddSample(std::int64_t sample)
 sample_counts CDeclaredStatisticsTable::Slot::Counts() const
 {
     std::lock_guard guard(m_table->m_lock);
-    if (m_values)
-        return m_values->Counts();
+    if (profiling_statistics_values* made = MadeValues())
+        return made->Counts();
     sample_counts counts;
-    if (m_single != kNoSample)
-        counts.add(m_single);
+    if (m_held != 0)
+        counts.add(static_cast<std::int64_t>(m_held >> 1));
     return counts;
 }
 

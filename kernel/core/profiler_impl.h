@@ -87,17 +87,23 @@ private:
 
         profiling_statistics_values& Values();
 
+        Slot() = default;
+        Slot(const Slot&) = delete;
+        Slot& operator=(const Slot&) = delete;
+        ~Slot() { delete MadeValues(); }
+
     private:
         friend class CDeclaredStatisticsTable;
-        // No sample: a negative value (samples are never negative).
-        static constexpr std::int64_t kNoSample = -1;
         sample_counts Counts() const;
-        // With the table's lock held.
+        // With the table's lock held (or nobody else left).
+        profiling_statistics_values* MadeValues() const;
         profiling_statistics_values& MakeValues();
 
         CDeclaredStatisticsTable* m_table = nullptr;
-        std::int64_t m_single = kNoSample;  // while m_values is not made
-        std::unique_ptr<profiling_statistics_values> m_values;
+        // Zero: no sample; odd: one sample, shifted left by one (samples are
+        // never negative, and fit); else the counts made.
+        std::uintptr_t m_held = 0;
+        static_assert(sizeof(std::uintptr_t) == sizeof(std::int64_t));
     };
 
     ~CDeclaredStatisticsTable() = default;

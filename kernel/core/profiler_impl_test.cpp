@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -369,6 +370,7 @@ TEST_F(ProfilerTest, DeclaredStatisticsAnswerAsStatisticsOfTheirOwn)
         {"none", {}},
         {"one", {7}},
         {"one of zero", {0}},
+        {"one as large as a sample can be", {std::numeric_limits<std::int64_t>::max()}},
         {"a negative one, ignored", {-3}},
         {"two", {7, 12}},
         {"many, the first the largest", {100, 2, 3, 40, 5}},
