@@ -3,6 +3,8 @@
 // and the blocks' profiling entries.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -404,6 +406,30 @@ TEST_F(EngineRunsTest, TheProfilerTimesEveryHookOfEveryBlock)
     services.profiler.real = nullptr;
     engine.reset();  // the blocks' run tables hold the profiler's infos
 }
+
+#if defined(__GLIBC__)
+// The answers that a compilation of a long chain keeps while it runs, more
+// bytes than the run's own objects made after it, leave no free heap among
+// those objects, where it would stay resident for as long as the run.
+TEST_F(EngineRunsTest, ACompilationLeavesNoHolesAmongTheRunsObjects)
+{
+    constexpr int kBlocks = 4000;
+    IBlock* previous = Add("int_generator", "generator");
+    for (int i = 1; i < kBlocks; ++i) {
+        IBlock* block = Add("scalar_arith_op_int", "add_" + std::to_string(i));
+        ASSERT_TRUE(Link(previous, "output", block, "input"));
+        previous = block;
+    }
+    const std::size_t freeBefore = ::mallinfo2().fordblks;
+    ASSERT_TRUE(engine->Initialize(patch.get(), nullptr, RUN_LEVEL_PRODUCTION, 0) && engine->Check());
+    const std::size_t freeAfter = ::mallinfo2().fordblks;
+    engine->Deinitialize();
+    const double freePerBlock =
+        (static_cast<double>(freeAfter) - static_cast<double>(freeBefore)) / static_cast<double>(kBlocks);
+    // Kept in the heap, the answers would leave about a kilobyte a block.
+    EXPECT_LT(freePerBlock, 256.0);
+}
+#endif
 
 }  // namespace
 }  // namespace Qev::testing
