@@ -9,7 +9,9 @@
 #             QEV_PG_HOST (the socket's folder), QEV_PG_PORT (names the socket),
 #             QEV_PG_USER, QEV_PG_PASSWORD (scram-sha-256), QEV_PG_DATABASE
 #   jack      JACK's dummy driver (no sound card, no real-time scheduling):
-#             JACK_DEFAULT_SERVER (a server name of its own)
+#             JACK_DEFAULT_SERVER (a server name of its own), QEV_JACK_LOGS
+#             (a folder where the JACK servers that tests start of their own
+#             write their logs, kept with the service's)
 #   activemq  the message broker on loopback (scripts/broker.sh runs it alone):
 #             QEV_BROKER_URI (its STOMP connector, tcp://127.0.0.1:<port>),
 #             QEV_BROKER_OPENWIRE_URI (its OpenWire connector)
@@ -22,7 +24,9 @@
 # they fail too. qev_services_start returns non-zero and says why when a
 # service does not come up in time; qev_services_stop stops everything
 # started, in reverse order, and removes the folder (test.sh calls it from its
-# EXIT trap, so it runs also when a test or the build fails).
+# EXIT trap, so it runs also when a test or the build fails);
+# qev_services_keep_logs <folder> copies the services' logs there before
+# (test.sh does when tests failed).
 
 QEV_SERVICES_STARTED=()
 QEV_SERVICES_DIR=
@@ -127,25 +131,29 @@ qev_postgres_stop() {
 }
 
 # --- JACK (dummy driver) -----------------------------------------------------
+# -t: how long the server waits for a late client before it goes on without
+# it; JACK's default of half a second is short on a machine whose cores are all
+# busy (the same as the tests' own servers, catalogs/base_audio/testing/jack_server.h).
 QEV_JACK_PID=
+QEV_JACK_CLIENT_TIMEOUT_MS=5000
 qev_jack_start() {
   local folder name
   command -v jackd >/dev/null && command -v jack_wait >/dev/null \
     || { echo "services: no jackd or jack_wait (package jackd2)" >&2; return 1; }
   _qev_service_folder jack || return 1
   name=qev_$$_$RANDOM
-  JACK_NO_AUDIO_RESERVATION=1 jackd --no-realtime -n "$name" -d dummy -r 48000 -p 256 \
+  JACK_NO_AUDIO_RESERVATION=1 jackd --no-realtime -t "$QEV_JACK_CLIENT_TIMEOUT_MS" -n "$name" -d dummy -r 48000 -p 256 \
     >"$folder/jackd.log" 2>&1 </dev/null &
   QEV_JACK_PID=$!
   _qev_service_up jack "$QEV_JACK_PID" "$folder/jackd.log" jack_lsp -s "$name" || return 1
-  export JACK_DEFAULT_SERVER=$name
+  export JACK_DEFAULT_SERVER=$name QEV_JACK_LOGS=$folder
   echo "services: jack (dummy driver) as server $name"
 }
 
 qev_jack_stop() {
   _qev_stop_pid "$QEV_JACK_PID"
   QEV_JACK_PID=
-  unset JACK_DEFAULT_SERVER
+  unset JACK_DEFAULT_SERVER QEV_JACK_LOGS
 }
 
 # --- message broker ----------------------------------------------------------
@@ -251,6 +259,22 @@ qev_services_start() {
     declare -F "qev_${name}_start" >/dev/null || { echo "services: unknown service $name" >&2; return 1; }
     "qev_${name}_start" || return 1
   done
+}
+
+# qev_services_keep_logs <folder>: copies the logs of the services started
+# (*.log in each service's folder, as <folder>/<service>/...) and says where.
+qev_services_keep_logs() {
+  local to name from
+  [[ -n $QEV_SERVICES_DIR && -d $QEV_SERVICES_DIR ]] || return 0
+  mkdir -p "$1" && to=$(cd "$1" && pwd) || { echo "services: cannot make $1 for the logs" >&2; return 1; }
+  for name in "${QEV_SERVICES_STARTED[@]}"; do
+    from=$QEV_SERVICES_DIR/$name
+    [[ -d $from ]] || continue
+    (cd "$from" && find . -name '*.log' -type f -print0 | while IFS= read -r -d '' log; do
+      mkdir -p "$to/$name/$(dirname "$log")" && cp "$log" "$to/$name/$log"
+    done)
+  done
+  echo "services: the services' logs are kept in $to"
 }
 
 # qev_services_stop: stops what was started, the last first, and removes the folder.

@@ -124,8 +124,17 @@ run_tests() {
   # stacks are still scanned.
   # QEV_SERVICES_REQUIRED: here a test that finds its service missing fails
   # (by hand, without the service, some skip with a message).
+  # When a test failed, the services' logs (with those of the JACK servers the
+  # tests started of their own) are kept in the build folder: the stop removes
+  # the services' folder.
+  local status=0
   QEV_SERVICES_REQUIRED=1 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure --timeout 300 "${ctest_args[@]}"
+    ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure --timeout 300 "${ctest_args[@]}" || status=$?
+  if ((status != 0)); then
+    rm -rf "$dir/service-logs"
+    qev_services_keep_logs "$dir/service-logs"
+  fi
+  return $status
 }
 
 for mode in "${modes[@]}"; do

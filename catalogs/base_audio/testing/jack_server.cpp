@@ -13,6 +13,8 @@
 #include <numbers>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <fstream>
 #include <thread>
 
 #include "common/media/sound_libraries.h"
@@ -56,20 +58,34 @@ bool JackServer::Start(int rate, int period)
 {
     Stop();
     m_name = "qev_test_" + std::to_string(getpid());
+    const char* logs = std::getenv("QEV_JACK_LOGS");
+    m_logKept = logs && *logs;
+    if (m_logKept) {
+        m_log = std::string(logs) + "/" + m_name + ".log";
+    } else {
+        const char* temporary = std::getenv("TMPDIR");
+        m_log = std::string(temporary && *temporary ? temporary : "/tmp") + "/" + m_name + ".jackd.log";
+    }
+    const std::string timeoutText = std::to_string(kClientTimeoutMs);
     const std::string rateText = std::to_string(rate);
     const std::string periodText = std::to_string(period);
     m_pid = fork();
     if (m_pid == 0) {
-        // The server's output stays out of the test's.
+        // The server's output stays out of the test's: in its log, added to
+        // what the servers of this process wrote before.
         const int null = open("/dev/null", O_RDWR);
-        if (null >= 0) {
+        int log = open(m_log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (log < 0)
+            log = null;
+        if (null >= 0)
             dup2(null, 0);
-            dup2(null, 1);
-            dup2(null, 2);
+        if (log >= 0) {
+            dup2(log, 1);
+            dup2(log, 2);
         }
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        execlp("jackd", "jackd", "--no-realtime", "-n", m_name.c_str(), "-d", "dummy", "-r", rateText.c_str(), "-p",
-               periodText.c_str(), static_cast<char*>(nullptr));
+        execlp("jackd", "jackd", "--no-realtime", "-t", timeoutText.c_str(), "-n", m_name.c_str(), "-d", "dummy", "-r",
+               rateText.c_str(), "-p", periodText.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     if (m_pid < 0)
@@ -93,6 +109,23 @@ void JackServer::Stop()
         WaitForExit(m_pid, 5.0);
     }
     m_pid = -1;
+    if (!m_logKept)
+        unlink(m_log.c_str());
+}
+
+std::string JackServer::LogTail(std::size_t lines) const
+{
+    std::ifstream file(m_log);
+    std::deque<std::string> last;
+    for (std::string line; std::getline(file, line);) {
+        last.push_back(line);
+        if (last.size() > lines)
+            last.pop_front();
+    }
+    std::string text;
+    for (const std::string& line : last)
+        text += line + "\n";
+    return text;
 }
 
 JackRecorder::JackRecorder(int channels, std::size_t capacity)

@@ -17,10 +17,20 @@ namespace Qev::testing {
 
 class JackServer {
 public:
-    // Starts `jackd --no-realtime -n <name> -d dummy -r <rate> -p <period>`,
-    // points JACK_DEFAULT_SERVER at it (JACK_NO_START_SERVER=1: no client
-    // starts a server of its own), and waits until PortAudio lists its device
-    // (at most 20 s). false when the server did not come up.
+    // How long the server waits for a late client before it goes on without
+    // it (jackd -t): JACK's default of half a second is short on a machine
+    // whose cores are all busy, where a client's thread may wait that long
+    // for a core.
+    static constexpr int kClientTimeoutMs = 5000;
+
+    // Starts `jackd --no-realtime -t <kClientTimeoutMs> -n <name> -d dummy
+    // -r <rate> -p <period>`, points JACK_DEFAULT_SERVER at it
+    // (JACK_NO_START_SERVER=1: no client starts a server of its own), and
+    // waits until PortAudio lists its device (at most 20 s). false when the
+    // server did not come up. The server's output goes to LogPath(): a file
+    // <name>.log in the folder QEV_JACK_LOGS names, which is kept (the test
+    // services' folder, see scripts/services.sh), else a file of the
+    // temporary folder that Stop removes.
     bool Start(int rate, int period);
     // Ends the server by its process id (TERM, then KILL after five seconds).
     void Stop();
@@ -28,9 +38,14 @@ public:
 
     const std::string& Name() const { return m_name; }
     pid_t Pid() const { return m_pid; }
+    const std::string& LogPath() const { return m_log; }
+    // The last `lines` lines of the server's output so far.
+    std::string LogTail(std::size_t lines) const;
 
 private:
     std::string m_name;
+    std::string m_log;
+    bool m_logKept = false;
     pid_t m_pid = -1;
 };
 

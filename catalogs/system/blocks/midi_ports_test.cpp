@@ -36,7 +36,6 @@ constexpr const char* kSourceName = "loop source";
 constexpr const char* kSinkName = "loop sink";
 constexpr int kNotes = 10000;
 constexpr int kBatch = 100;
-constexpr int kMostBatchesResent = 5;
 
 // The id of the enumerator's first device whose name holds the text; empty when none does.
 std::string ListedID(const char* classID, const char* text)
@@ -69,6 +68,13 @@ public:
     {
         std::lock_guard guard(lock);
         return bytes.size();
+    }
+    // Drops what was heard: a sending lost in part is sent again.
+    void Forget()
+    {
+        std::lock_guard guard(lock);
+        shorts.clear();
+        bytes.clear();
     }
     std::vector<std::uint32_t> shorts;
     Bytes bytes;
@@ -120,11 +126,23 @@ TEST_F(MidiPorts, ANoteOnSentFromOnePortArrivesAtTheOtherAlsoOnceBothWereClosedA
         in->Open(&listener);
         out->OpenDevice();
         const std::uint8_t velocity = 0x64 + round;
-        m_loop.Send({0x90, 0x3C, velocity});
-        EXPECT_TRUE(RunningPatch::WaitFor([&] { return listener.Shorts() >= 1; }));
+        std::string why;
+        EXPECT_TRUE(m_loop.Deliver({.send = [&] { m_loop.Send({0x90, 0x3C, velocity}); },
+                                    .heard = [&] { return listener.Shorts(); },
+                                    .forget = [&] { listener.Forget(); }},
+                                   why))
+            << why;
         std::string error;
-        EXPECT_EQ(out->SendShortMessage(0x00403E91 + round, error), system::kMidiSent) << error;
-        EXPECT_TRUE(m_loop.WaitForReceived(1, 10.0));
+        EXPECT_TRUE(m_loop.Deliver({.send =
+                                        [&] {
+                                            EXPECT_EQ(out->SendShortMessage(0x00403E91 + round, error),
+                                                      system::kMidiSent)
+                                                << error;
+                                        },
+                                    .heard = [&] { return m_loop.ReceivedCount(); },
+                                    .forget = [&] { m_loop.ClearReceived(); }},
+                                   why))
+            << why;
         in->Close(&listener);
         out->CloseDevice();
         m_loop.Send({0x80, 0x3C, 0x00});
@@ -140,13 +158,23 @@ TEST_F(MidiPorts, ThreeSystemExclusiveMessagesInARowAllArrive)
     system::IMidiInDevice* in = In();
     Listener listener;
     in->Open(&listener);
+    std::vector<Bytes> sysexes;
     Bytes expected;
     for (std::uint8_t i = 1; i <= 3; ++i) {
-        const Bytes sysex = {0xF0, 0x7D, i, static_cast<std::uint8_t>(i * 2), 0xF7};
-        m_loop.Send(sysex);
-        expected.insert(expected.end(), sysex.begin(), sysex.end());
+        sysexes.push_back({0xF0, 0x7D, i, static_cast<std::uint8_t>(i * 2), 0xF7});
+        expected.insert(expected.end(), sysexes.back().begin(), sysexes.back().end());
     }
-    EXPECT_TRUE(RunningPatch::WaitFor([&] { return listener.ByteCount() >= expected.size(); }));
+    std::string why;
+    EXPECT_TRUE(m_loop.Deliver({.send =
+                                    [&] {
+                                        for (const Bytes& sysex : sysexes)
+                                            m_loop.Send(sysex);
+                                    },
+                                .heard = [&] { return listener.ByteCount(); },
+                                .expected = expected.size(),
+                                .forget = [&] { listener.Forget(); }},
+                               why))
+        << why;
     in->Close(&listener);
     EXPECT_EQ(listener.bytes, expected);
 }
@@ -180,12 +208,13 @@ TEST_F(MidiPorts, ClosingWhileMessagesKeepComingNeverHangsAndThePortWorksAfterwa
     ASSERT_EQ(sending.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     Listener listener;
     in->Open(&listener);
-    m_loop.Send({0x80, 0x40, 0x00});
-    const auto heardNoteOff = [&] {
+    const auto heardNoteOff = [&]() -> std::size_t {
         std::lock_guard guard(listener.lock);
-        return std::find(listener.shorts.begin(), listener.shorts.end(), 0x4080u) != listener.shorts.end();
+        return static_cast<std::size_t>(std::count(listener.shorts.begin(), listener.shorts.end(), 0x4080u));
     };
-    EXPECT_TRUE(RunningPatch::WaitFor(heardNoteOff)) << "the note off after the flood";
+    std::string why;
+    EXPECT_TRUE(m_loop.Deliver({.send = [&] { m_loop.Send({0x80, 0x40, 0x00}); }, .heard = heardNoteOff}, why))
+        << "the note off after the flood: " << why;
     in->Close(&listener);
 }
 
@@ -204,36 +233,20 @@ TEST_F(MidiPorts, TenThousandNotesThroughAnInputAndAnOutputBlockArriveInOrderNon
     ASSERT_TRUE(SetString(output, "device", kSinkName));
     patch.Link(input, "output", output, "input");
     ASSERT_TRUE(patch.Start());
-    // Batches of a hundred, the next one when the last has come back. A
-    // cycle that the JACK server ran late (an xrun, on a busy machine) loses
-    // the MIDI it carried, on the server: a batch lost while the server
-    // reported an xrun is sent again, a few times at most; a loss without
-    // one is the blocks'.
-    int resent = 0;
-    for (int sent = 0; sent < kNotes;) {
-        const std::size_t xruns = m_loop.Xruns();
-        for (int i = 0; i < kBatch; ++i)
-            m_loop.Send(NoteMessage(sent + i));
-        if (m_loop.WaitForReceived(static_cast<std::size_t>(sent + kBatch), 20.0)) {
-            sent += kBatch;
-            continue;
-        }
-        ASSERT_GT(m_loop.Xruns(), xruns) << m_loop.ReceivedCount() << " of " << sent + kBatch
-                                         << " came back, and the JACK server reported no xrun";
-        // What the late cycles still hold may yet come: wait until nothing has
-        // come for a second, so that none of it lands among the batch sent again.
-        std::size_t arrived = m_loop.ReceivedCount();
-        for (std::size_t before = 0; arrived != before;) {
-            before = arrived;
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            arrived = m_loop.ReceivedCount();
-        }
-        if (arrived >= static_cast<std::size_t>(sent + kBatch)) {
-            sent += kBatch;
-            continue;
-        }
-        ASSERT_LT(++resent, kMostBatchesResent) << "batches lost in the server's xruns, again and again";
-        m_loop.TruncateReceived(static_cast<std::size_t>(sent));
+    // Batches of a hundred, the next one when the last has come back; a
+    // batch lost in the JACK server's xruns is sent again (Deliver).
+    for (int sent = 0; sent < kNotes; sent += kBatch) {
+        std::string why;
+        ASSERT_TRUE(m_loop.Deliver({.send =
+                                        [&] {
+                                            for (int i = 0; i < kBatch; ++i)
+                                                m_loop.Send(NoteMessage(sent + i));
+                                        },
+                                    .heard = [&] { return m_loop.ReceivedCount(); },
+                                    .expected = static_cast<std::size_t>(sent + kBatch),
+                                    .forget = [&] { m_loop.TruncateReceived(static_cast<std::size_t>(sent)); }},
+                                   why))
+            << "batch from " << sent << ": " << why;
     }
     patch.Stop();
     const std::vector<MidiLoop::Arrival> received = m_loop.Received();

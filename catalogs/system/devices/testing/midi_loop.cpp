@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <set>
 #include <sstream>
+#include <thread>
 
 namespace Qev::system::testing {
 
@@ -47,6 +49,8 @@ bool MidiLoop::Start(std::string& why)
     }
     if (m_onJack) {
         m_xrunWatch = jack_client_open("qevra xruns", JackNoStartServer, nullptr);
+        if (m_xrunWatch)
+            jack_on_shutdown(m_xrunWatch, &MidiLoop::ShutDown, this);
         if (m_xrunWatch &&
             (jack_set_xrun_callback(m_xrunWatch, &MidiLoop::CountXrun, this) != 0 || jack_activate(m_xrunWatch) != 0)) {
             jack_client_close(m_xrunWatch);
@@ -121,11 +125,83 @@ int MidiLoop::CountXrun(void* loop)
     return 0;
 }
 
+void MidiLoop::ShutDown(void* loop) { static_cast<MidiLoop*>(loop)->m_shutDown.store(true, std::memory_order_release); }
+
 bool MidiLoop::WaitForReceived(std::size_t count, double seconds)
 {
     std::unique_lock guard(m_lock);
     return m_arrived.wait_for(guard, std::chrono::duration<double>(seconds),
                               [&] { return m_received.size() >= count; });
+}
+
+bool MidiLoop::Deliver(const Delivery& delivery, std::string& why, double seconds)
+{
+    using namespace std::chrono_literals;
+    for (int sending = 1;; ++sending) {
+        const std::size_t xruns = Xruns();
+        delivery.send();
+        const Clock::time_point limit =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        std::size_t heard = delivery.heard();
+        Clock::time_point grown = Clock::now();
+        // Until all have come, or the time is up; after an xrun, until nothing
+        // has come for a second: what the late cycles still held has come by then.
+        while (heard < delivery.expected) {
+            const Clock::time_point now = Clock::now();
+            if (now > limit || (Xruns() != xruns && now - grown >= 1s))
+                break;
+            std::this_thread::sleep_for(2ms);
+            if (const std::size_t count = delivery.heard(); count != heard) {
+                heard = count;
+                grown = Clock::now();
+            }
+        }
+        if (heard >= delivery.expected)
+            return true;
+        std::ostringstream text;
+        text << heard << " of " << delivery.expected << " arrived at sending " << sending;
+        if (Xruns() == xruns) {
+            text << " within " << seconds << " s, and "
+                 << (m_onJack ? "the JACK server reported no xrun meanwhile" : "no JACK server lost them")
+                 << ": the loss is not the server's. " << Describe();
+            why = text.str();
+            return false;
+        }
+        if (sending > kMostResent) {
+            text << ", lost in the JACK server's xruns at each of " << sending << " sendings. " << Describe();
+            why = text.str();
+            return false;
+        }
+        delivery.forget();
+    }
+}
+
+std::string MidiLoop::Describe()
+{
+    if (!m_onJack)
+        return "MIDI through the ALSA sequencer.";
+    std::ostringstream text;
+    text << "JACK server " << m_jack.Name() << ": " << Xruns() << " xruns since the loop started";
+    if (m_shutDown.load(std::memory_order_acquire)) {
+        text << "; it shut the loop's xrun watch out (it ended, or dropped the client)";
+    } else {
+        std::set<std::string> clients;
+        if (const char** ports = jack_get_ports(m_xrunWatch, nullptr, nullptr, 0)) {
+            for (std::size_t i = 0; ports[i]; ++i) {
+                const std::string port = ports[i];
+                clients.insert(port.substr(0, port.find(':')));
+            }
+            jack_free(ports);
+        }
+        for (const char* client : {kSource, kSink})
+            if (!clients.contains(client))
+                text << "; the ports of \"" << client << "\" are gone: the server dropped that client";
+        text << "; clients with ports:";
+        for (const std::string& client : clients)
+            text << " \"" << client << "\"";
+    }
+    text << ". The end of the server's log (" << m_jack.LogPath() << "):\n" << m_jack.LogTail(20);
+    return text.str();
 }
 
 int PortIndex(RtMidi& client, const std::string& text)

@@ -6,12 +6,13 @@
 // system's MIDI inputs can read) and "qevra sink" (an input that records
 // what the system's MIDI outputs send, with the arrival times). On JACK the
 // loop also counts the server's xruns: a cycle the server ran late loses the
-// MIDI it carried.
+// MIDI it carried; Deliver sends again what was lost so.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -53,14 +54,44 @@ public:
     // The xruns the JACK server has reported since Start (0 off JACK).
     std::size_t Xruns() const { return m_xruns.load(std::memory_order_acquire); }
 
+    // Messages sent through the MIDI system and what tells that they came:
+    // `send` sends them all once; `heard` is how many have arrived where they
+    // go (the loop's sink, a device's callback); `expected` is the count once
+    // all have; `forget` drops what a sending that lost some left there,
+    // before they are sent again.
+    struct Delivery {
+        std::function<void()> send;
+        std::function<std::size_t()> heard;
+        std::size_t expected = 1;
+        std::function<void()> forget = [] {};
+    };
+    // Sends and waits up to `seconds` until all have arrived. When the JACK
+    // server reports an xrun meanwhile (a late cycle loses the MIDI it
+    // carried), the wait ends once nothing has come for a second, and what
+    // is missing then is sent again (after `forget`), kMostResent times at
+    // most. A loss without an xrun (or off JACK) is not sent again. False
+    // when they did not all arrive, with what came, whether there were
+    // xruns, and the JACK server's state (Describe) in `why`.
+    static constexpr int kMostResent = 4;
+    bool Deliver(const Delivery& delivery, std::string& why, double seconds = 20.0);
+
+    // On JACK: whether the server shut the loop's clients out (its xrun
+    // watch told of a shutdown, or the ports of "qevra source" and "qevra
+    // sink" are gone from the server), the clients the server still has
+    // ports of, its xruns, and the end of its log. Off JACK: that the
+    // sequencer is used.
+    std::string Describe();
+
 private:
     static void Heard(double, std::vector<unsigned char>* message, void* loop);
     static int CountXrun(void* loop);
+    static void ShutDown(void* loop);
 
     Qev::testing::JackServer m_jack;
     bool m_onJack = false;
     jack_client_t* m_xrunWatch = nullptr;
     std::atomic<std::size_t> m_xruns{0};
+    std::atomic<bool> m_shutDown{false};
     std::unique_ptr<RtMidiOut> m_source;
     std::unique_ptr<RtMidiIn> m_sink;
     std::mutex m_lock;
