@@ -114,14 +114,22 @@ TEST_F(WaveInputOnJack, ThePatchHearsTheServersRateWithoutLossAndStopsCleanlyWhe
     ASSERT_TRUE(SetInt(counter, "Begin", 1));
     patch.Link(input, "output", counter, "Input");
 
+    // The buffers counted beside the server's cycles, counted by a client of
+    // the test's own over the same stretch (a busy machine runs fewer cycles
+    // than the clock's): at 1024 frames a cycle and 1920 a buffer, the ~94
+    // cycles of 2 s are 50 buffers, within 10 %.
+    JackRecorder cycles(1, 0);
+    ASSERT_TRUE(cycles.IsOpen());
     ASSERT_TRUE(patch.Start());
     ASSERT_TRUE(RunningPatch::WaitFor([&] { return IntOutput(counter, "Output") >= 1; })) << "no buffer captured";
     const std::int32_t first = IntOutput(counter, "Output");
+    const std::size_t firstCycle = cycles.Cycles();
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    // 2 s at 48000 Hz in buffers of 1920 frames: 50.
     const std::int32_t counted = IntOutput(counter, "Output") - first;
-    EXPECT_GE(counted, 45);
-    EXPECT_LE(counted, 55);
+    const std::size_t cycled = cycles.Cycles() - firstCycle;
+    const double expected = static_cast<double>(cycled) * kPeriod / kSamples;
+    EXPECT_GT(cycled, 20u) << "the server's cycles over 2 s";
+    EXPECT_NEAR(counted, expected, 0.1 * expected + 1.0) << cycled << " cycles";
     EXPECT_EQ(IntOutput(input, "lost_buffers_count"), 0);
 
     IDevice* device = Services().CreateDevice("system", kWaveInput, kJackInput);

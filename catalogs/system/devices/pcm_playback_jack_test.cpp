@@ -58,10 +58,12 @@ private:
     std::vector<std::string> m_stops;
 };
 
+// Waits for the condition, 20 s at most: a machine whose cores are all busy
+// may run the server's cycles and the stream's thread late.
 template <class Condition>
 bool WaitFor(Condition condition)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
@@ -170,7 +172,7 @@ TEST_F(PlaybackOnJack, AServerGoneIsToldOnceAndLaterWritesAreRefused)
     EXPECT_FALSE(stream->Write(buffer.data()));
     const auto before = std::chrono::steady_clock::now();
     stream.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2)) << "closes without hanging";
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10)) << "closes without hanging";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QClipboard>
 #include <QLineEdit>
@@ -95,6 +96,11 @@ namespace {
 
 using namespace testing;
 using tqc::testing::SaveScreenshot;
+
+// How long a test waits for the program to show what it should: a machine
+// whose cores are all busy can take seconds to hand a move, a popup's events
+// or a timer on.
+constexpr int kShowWaitMs = 15000;
 
 // The application over the Qt platform and the editor's frame, its settings in a store of the test's own.
 class EditorProgramTest : public EditorKernelTest {
@@ -324,8 +330,7 @@ TEST_F(EditorProgramTest, TheProgramsDdeStartOpensItsFileHereAndANewToolRunsOnIt
     sender.start(QEV_QEVRAGUI, {"-DDE", QString::fromStdString(path)});
     ASSERT_TRUE(sender.waitForFinished(10000));
     EXPECT_EQ(sender.exitCode(), 0) << sender.readAllStandardError().toStdString();
-    for (int i = 0; i < 250 && frame->GetChildFrames().size() < 2; ++i)
-        QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->GetChildFrames().size() >= 2; }, kShowWaitMs));
     ASSERT_EQ(frame->GetChildFrames().size(), 2u);
     ASSERT_NE(frame->GetActiveChild(), nullptr);
     EXPECT_EQ(frame->GetActiveChild()->windowTitle(), "handed over.qevx");
@@ -554,11 +559,61 @@ TEST_F(EditorProgramTest, TheHelpMenusAboutOpensTheAboutBoxWithItsCreditsAndLice
     tqc::UnregisterModuleResources(nullptr);
 }
 
-// Whether the label shows the text within a second.
+// What the pointer and the popups were at when a status bar check failed.
+std::string PointerState(QWidget* widget, QPoint point)
+{
+    std::ostringstream text;
+    const QPoint global = widget->mapToGlobal(point);
+    const QPoint cursor = QCursor::pos();
+    text << "the pointer is at (" << cursor.x() << "," << cursor.y() << "), the test put it at (" << global.x() << ","
+         << global.y() << ") on a " << widget->metaObject()->className() << (widget->isVisible() ? "" : " not shown");
+    if (QWidget* under = QApplication::widgetAt(cursor))
+        text << "; under it: a " << under->metaObject()->className();
+    QWidget* popup = QApplication::activePopupWidget();
+    text << "; popup up: " << (popup ? popup->metaObject()->className() : "none");
+    if (auto* menu = qobject_cast<QMenu*>(widget)) {
+        QAction* active = menu->activeAction();
+        text << "; the menu's active item: " << (active ? "\"" + active->text().toStdString() + "\"" : "none");
+        if (QAction* item = menu->actionAt(point))
+            text << ", the item at the point: \"" << item->text().toStdString() << "\""
+                 << (item->isEnabled() ? "" : " (disabled)");
+    }
+    return text.str();
+}
+
+// Whether the label shows the text within kShowWaitMs; if not, a failure
+// saying what it shows.
 bool ShowsText(const QLabel& label, const QString& text)
 {
-    return QTest::qWaitFor([&] { return label.text() == text; }, 1000) ||
-           (ADD_FAILURE() << "shows \"" << label.text().toStdString() << "\"", false);
+    return QTest::qWaitFor([&] { return label.text() == text; }, kShowWaitMs) ||
+           (ADD_FAILURE() << "after " << kShowWaitMs / 1000 << " s the status bar shows \""
+                          << label.text().toStdString() << "\", not \"" << text.toStdString() << "\"",
+            false);
+}
+
+// The pointer on the point of the widget until the status bar shows the text,
+// kShowWaitMs at most. On a busy machine the X server's crossing events of
+// a popup opening (its pointer grab) can reach the menu after the test's move
+// and take the item's hover away; a menu also takes no move until the pointer
+// has moved since it opened. So the pointer is put there again, a pixel aside
+// each time, every half second while the text is not shown. On failure, what
+// the pointer and the popups were at.
+::testing::AssertionResult ShowsUnderPointer(const QLabel& status, QWidget* widget, QPoint point, const QString& text)
+{
+    constexpr int kAgainMs = 500;
+    QElapsedTimer waited;
+    waited.start();
+    for (int moves = 0;; ++moves) {
+        tqc::testing::PointerTo(widget, point + QPoint(moves % 2, 0));
+        if (QTest::qWaitFor([&] { return status.text() == text; }, kAgainMs))
+            return ::testing::AssertionSuccess();
+        if (waited.elapsed() >= kShowWaitMs)
+            return ::testing::AssertionFailure()
+                   << "after " << kShowWaitMs / 1000 << " s and " << moves + 1
+                   << " moves of the pointer the status bar shows \""
+                   << status.text().toStdString() << "\", not \"" << text.toStdString() << "\"; "
+                   << PointerState(widget, point);
+    }
 }
 
 // The status bar shows the prompt of the menu item or toolbar button under the
@@ -580,32 +635,31 @@ TEST_F(EditorProgramTest, AMenuItemOrAButtonUnderThePointerShowsItsPromptInTheSt
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
 
-    // The pointer on an item of a menu opened by its key.
-    auto point = [frame](Qt::Key key, const char* title, unsigned id) {
+    // The pointer on an item of a menu opened by its key, until the prompt shows.
+    auto point = [frame, status](Qt::Key key, const char* title, unsigned id, const char* prompt) {
         CTQMenu* menu = frame->GetMenu(title);
-        if (QApplication::activePopupWidget() != menu)
+        if (menu && QApplication::activePopupWidget() != menu)
             QTest::keyClick(frame, key, Qt::AltModifier);
         QAction* item = menu ? menu->FindCommand(id) : nullptr;
-        if (!QTest::qWaitFor([&] { return QApplication::activePopupWidget() == menu; }) || !item)
-            return static_cast<CTQMenu*>(nullptr);
-        tqc::testing::PointerTo(menu, menu->actionGeometry(item).center());
-        return menu;
+        if (!item)
+            return ::testing::AssertionFailure() << "the menu " << title << " has no item " << id;
+        if (!QTest::qWaitFor([&] { return QApplication::activePopupWidget() == menu; }, kShowWaitMs))
+            return ::testing::AssertionFailure() << "the menu " << title << " did not open";
+        return ShowsUnderPointer(*status, menu, menu->actionGeometry(item).center(), QString(prompt));
     };
-    CTQMenu* file = point(Qt::Key_F, "&File", ID_FILE_SAVE);
-    ASSERT_NE(file, nullptr);
-    EXPECT_TRUE(ShowsText(*status, QString("Save the active patch")));
+    CTQMenu* file = frame->GetMenu("&File");
+    ASSERT_TRUE(point(Qt::Key_F, "&File", ID_FILE_SAVE, "Save the active patch"));
     Shot(*frame, "program_status_prompt");
-    ASSERT_NE(point(Qt::Key_F, "&File", ID_FILE_PRINT_DIRECT), nullptr);
-    EXPECT_TRUE(ShowsText(*status, QString("Print the active patch on the default printer without asking")));
+    ASSERT_TRUE(point(Qt::Key_F, "&File", ID_FILE_PRINT_DIRECT,
+                      "Print the active patch on the default printer without asking"));
     file->hide();
     EXPECT_TRUE(ShowsText(*status, QString("Ready")));
 
     // The Edit menu's commands are the view's: its prompt.
-    CTQMenu* edit = point(Qt::Key_E, "&Edit", ID_EDIT_SELECT_ALL);
-    ASSERT_NE(edit, nullptr);
-    EXPECT_TRUE(ShowsText(*status, QString("Select every object")));
+    CTQMenu* edit = frame->GetMenu("&Edit");
+    ASSERT_TRUE(point(Qt::Key_E, "&Edit", ID_EDIT_SELECT_ALL, "Select every object"));
     QTest::keyClick(edit, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == nullptr; }, kShowWaitMs));
     EXPECT_TRUE(ShowsText(*status, QString("Ready")));
 
     // A toolbar button: its prompt while the pointer is over it (the off-screen
@@ -618,11 +672,10 @@ TEST_F(EditorProgramTest, AMenuItemOrAButtonUnderThePointerShowsItsPromptInTheSt
     ASSERT_NE(system, nullptr);
     QWidget* start = system->widgetForAction(system->FindButton(ID_SYSTEM_START));
     ASSERT_NE(start, nullptr);
-    tqc::testing::PointerTo(start, start->rect().center());
-    EXPECT_TRUE(ShowsText(*status, QString("Start the patch")));
+    EXPECT_TRUE(ShowsUnderPointer(*status, start, start->rect().center(), QString("Start the patch")));
     Shot(*frame, "program_status_prompt_button");
-    tqc::testing::PointerTo(frame->GetActiveChild()->GetViewWidget(), QPoint(400, 300));
-    EXPECT_TRUE(ShowsText(*status, QString("Ready")));
+    EXPECT_TRUE(
+        ShowsUnderPointer(*status, frame->GetActiveChild()->GetViewWidget(), QPoint(400, 300), QString("Ready")));
     app.ExitInstance();
 }
 
@@ -887,8 +940,8 @@ TEST_F(EditorProgramTest, ThePatchViewShowsTheDemoRunsItAndASaveGivesTheSamePatc
         frame.OnCommand(ID_SYSTEM_START);
         ASSERT_TRUE(view.IsRunning());
         EXPECT_FALSE(view.IsEditMode());
-        QTest::qWait(1200);
-        EXPECT_NE(frame.GetTimeDisplay()->GetText(), FormatRunTime(0));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frame.GetTimeDisplay()->GetText() != FormatRunTime(0); }, kShowWaitMs))
+            << "the time display still shows " << frame.GetTimeDisplay()->GetText();
         SaveScreenshot(frame, "program_demo_running.png");
         frame.OnCommand(ID_SYSTEM_STOP);
         EXPECT_FALSE(view.IsRunning());
