@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -172,6 +173,7 @@ bool MidiLoop::Deliver(const Delivery& delivery, std::string& why, double second
             why = text.str();
             return false;
         }
+        std::cout << text.str() << ", with " << Xruns() - xruns << " xruns of the JACK server meanwhile: sent again\n";
         delivery.forget();
     }
 }
