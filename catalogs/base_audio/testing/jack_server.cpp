@@ -37,6 +37,22 @@ bool WaitForExit(pid_t pid, double seconds)
     return false;
 }
 
+// Waits until each port has at least `count` connections in the graph the
+// server runs, 20 s at most. A connection made takes effect at the server's
+// next switch of graphs, which waits for the clients that run late (up to the
+// server's client timeout): what a client plays before then is not heard.
+bool WaitConnected(const std::vector<jack_port_t*>& ports, int count)
+{
+    const auto limit = Clock::now() + std::chrono::seconds(20);
+    const auto connected = [&](jack_port_t* port) { return jack_port_connected(port) >= count; };
+    while (!std::all_of(ports.begin(), ports.end(), connected)) {
+        if (Clock::now() > limit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 }  // namespace
 
 bool PortAudioHasOutputDevice(double seconds)
@@ -165,8 +181,9 @@ bool JackRecorder::ConnectFrom(const std::string& client)
     for (; outputs[count] && count < m_ports.size(); ++count)
         connected = jack_connect(m_client, outputs[count], jack_port_name(m_ports[count])) == 0 && connected;
     jack_free(outputs);
-    m_recording.store(connected && count == m_ports.size(), std::memory_order_release);
-    return connected && count == m_ports.size();
+    connected = connected && count == m_ports.size() && WaitConnected(m_ports, 1);
+    m_recording.store(connected, std::memory_order_release);
+    return connected;
 }
 
 std::size_t JackRecorder::OutputsOf(const std::string& client) const
@@ -241,10 +258,11 @@ bool JackTone::ConnectTo(const std::string& client)
     if (!inputs)
         return false;
     bool connected = inputs[0] != nullptr;
-    for (std::size_t i = 0; inputs[i]; ++i)
-        connected = jack_connect(m_client, jack_port_name(m_port), inputs[i]) == 0 && connected;
+    int count = 0;
+    for (; inputs[count]; ++count)
+        connected = jack_connect(m_client, jack_port_name(m_port), inputs[count]) == 0 && connected;
     jack_free(inputs);
-    return connected;
+    return connected && WaitConnected({m_port}, count);
 }
 
 int JackTone::Process(unsigned frames, void* data)

@@ -65,7 +65,9 @@ public:
 
     bool IsOpen() const { return m_client != nullptr; }
     // Connects the outputs of the first client whose name starts with
-    // `client` (its output i to input i); false when there is none.
+    // `client` (its output i to input i) and waits until the server runs
+    // the connections (20 s at most); false when there is none, or they do
+    // not take effect.
     bool ConnectFrom(const std::string& client);
     // The number of outputs of the first client whose name starts with `client`.
     std::size_t OutputsOf(const std::string& client) const;
@@ -102,7 +104,8 @@ public:
 
     bool IsOpen() const { return m_client != nullptr; }
     // Connects the output to every input of the first client whose name
-    // starts with `client`; false when it has none.
+    // starts with `client` and waits until the server runs the connections
+    // (20 s at most); false when it has none, or they do not take effect.
     bool ConnectTo(const std::string& client);
 
 private:

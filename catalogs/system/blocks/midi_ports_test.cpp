@@ -233,16 +233,19 @@ TEST_F(MidiPorts, TenThousandNotesThroughAnInputAndAnOutputBlockArriveInOrderNon
     ASSERT_TRUE(SetString(output, "device", kSinkName));
     patch.Link(input, "output", output, "input");
     ASSERT_TRUE(patch.Start());
-    // Batches of a hundred, the next one when the last has come back; a
-    // batch lost in the JACK server's xruns is sent again (Deliver).
+    // Batches of a hundred, the next one when the last has come back in
+    // order; a batch that came short or with a message twice while the JACK
+    // server reported xruns is sent again (Deliver).
+    const auto note = [](std::size_t i) { return NoteMessage(static_cast<int>(i)); };
     for (int sent = 0; sent < kNotes; sent += kBatch) {
+        const auto inOrder = [&] { return m_loop.ReceivedInOrder(static_cast<std::size_t>(sent), note); };
         std::string why;
         ASSERT_TRUE(m_loop.Deliver({.send =
                                         [&] {
                                             for (int i = 0; i < kBatch; ++i)
                                                 m_loop.Send(NoteMessage(sent + i));
                                         },
-                                    .heard = [&] { return m_loop.ReceivedCount(); },
+                                    .heard = inOrder,
                                     .expected = static_cast<std::size_t>(sent + kBatch),
                                     .forget = [&] { m_loop.TruncateReceived(static_cast<std::size_t>(sent)); }},
                                    why))

@@ -113,6 +113,16 @@ void MidiLoop::ClearReceived()
     m_received.clear();
 }
 
+std::size_t MidiLoop::ReceivedInOrder(std::size_t from,
+                                      const std::function<std::vector<std::uint8_t>(std::size_t)>& expected)
+{
+    std::lock_guard guard(m_lock);
+    std::size_t index = from;
+    while (index < m_received.size() && m_received[index].bytes == expected(index))
+        ++index;
+    return index;
+}
+
 void MidiLoop::TruncateReceived(std::size_t count)
 {
     std::lock_guard guard(m_lock);

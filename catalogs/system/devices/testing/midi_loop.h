@@ -48,6 +48,11 @@ public:
     void ClearReceived();
     // Forgets the messages received after the first `count`.
     void TruncateReceived(std::size_t count);
+    // `from` and the count of the messages received after the first `from`
+    // that are, one by one, those that `expected` gives for their index (the
+    // run of them that came in order).
+    std::size_t ReceivedInOrder(std::size_t from,
+                                const std::function<std::vector<std::uint8_t>(std::size_t)>& expected);
     // Waits up to `seconds` for the sink to have received `count` messages.
     bool WaitForReceived(std::size_t count, double seconds);
 
