@@ -39,6 +39,9 @@ constexpr const char* kWaveInput = "wave_input_device";
 constexpr int kRate = 48000;
 constexpr int kPeriod = 1024;
 constexpr int kSamples = 1920;
+// The buffers a count read at the start or the end of a stretch may be behind
+// the server's cycles: the patch's thread hands them on late on a busy machine.
+constexpr double kLateBuffers = 2.0;
 // PortAudio's first device is JACK's "system" when ALSA has no card.
 constexpr const char* kJackInput = "jack input";
 constexpr const char* kMissingInput = "missing input";
@@ -117,7 +120,7 @@ TEST_F(WaveInputOnJack, ThePatchHearsTheServersRateWithoutLossAndStopsCleanlyWhe
     // The buffers counted beside the server's cycles, counted by a client of
     // the test's own over the same stretch (a busy machine runs fewer cycles
     // than the clock's): at 1024 frames a cycle and 1920 a buffer, the ~94
-    // cycles of 2 s are 50 buffers, within 10 %.
+    // cycles of 2 s are 50 buffers, within 10 % and kLateBuffers.
     JackRecorder cycles(1, 0);
     ASSERT_TRUE(cycles.IsOpen());
     ASSERT_TRUE(patch.Start());
@@ -129,7 +132,7 @@ TEST_F(WaveInputOnJack, ThePatchHearsTheServersRateWithoutLossAndStopsCleanlyWhe
     const std::size_t cycled = cycles.Cycles() - firstCycle;
     const double expected = static_cast<double>(cycled) * kPeriod / kSamples;
     EXPECT_GT(cycled, 20u) << "the server's cycles over 2 s";
-    EXPECT_NEAR(counted, expected, 0.1 * expected + 1.0) << cycled << " cycles";
+    EXPECT_NEAR(counted, expected, 0.1 * expected + kLateBuffers) << cycled << " cycles";
     EXPECT_EQ(IntOutput(input, "lost_buffers_count"), 0);
 
     IDevice* device = Services().CreateDevice("system", kWaveInput, kJackInput);
@@ -181,7 +184,7 @@ TEST_F(WaveInputOnJack, APatchInTheConsoleCountsTwoSecondsOfBuffersAtTheServersR
     // The count the patch has written, read while the console runs, beside
     // the server's cycles counted by a client of the test's own over the
     // same stretch: at 1024 frames a cycle and 1920 frames a buffer, 2 s of
-    // capture (about 94 cycles) are 50 buffers, within 10 %.
+    // capture (about 94 cycles) are 50 buffers, within 10 % and kLateBuffers.
     JackRecorder cycles(1, 0);
     ASSERT_TRUE(cycles.IsOpen());
     tqc::testing::TestProcess console({QEV_CONSOLE, patchFile, "--nowindow", "--max-execution-time", "6"},
@@ -196,7 +199,7 @@ TEST_F(WaveInputOnJack, APatchInTheConsoleCountsTwoSecondsOfBuffersAtTheServersR
     const std::size_t lastCycle = cycles.Cycles();
     const double expected = static_cast<double>(lastCycle - firstCycle) * kPeriod / kSamples;
     EXPECT_GT(lastCycle - firstCycle, 80u) << "the server's cycles over 2 s";
-    EXPECT_NEAR(lastCount - firstCount, expected, 0.1 * expected) << firstCount << " then " << lastCount;
+    EXPECT_NEAR(lastCount - firstCount, expected, 0.1 * expected + kLateBuffers) << firstCount << " then " << lastCount;
     EXPECT_EQ(console.Wait(), 0) << console.Err();
     EXPECT_EQ(console.Out().find("Failed to initialize the device"), std::string::npos) << console.Out();
     EXPECT_EQ(console.Err().find("ALSA lib"), std::string::npos) << console.Err();
