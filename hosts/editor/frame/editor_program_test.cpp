@@ -592,18 +592,21 @@ bool ShowsText(const QLabel& label, const QString& text)
 }
 
 // The pointer on the point of the widget until the status bar shows the text,
-// kShowWaitMs at most. On a busy machine the X server's crossing events of
-// a popup opening (its pointer grab) can reach the menu after the test's move
-// and take the item's hover away; a menu also takes no move until the pointer
-// has moved since it opened. So the pointer is put there again, a pixel aside
-// each time, every half second while the text is not shown. On failure, what
-// the pointer and the popups were at.
+// kShowWaitMs at most. On a busy machine the X server's crossing events (a
+// popup's pointer grab, a window's exposure) can come after the test's move
+// and take the hover away again; a menu also takes no move until the pointer
+// has moved since it opened, and a button shows its prompt when the pointer
+// enters it. So every half second while the text is not shown, the pointer
+// leaves the widget and comes back, a pixel aside each time. On failure,
+// what the pointer and the popups were at.
 ::testing::AssertionResult ShowsUnderPointer(const QLabel& status, QWidget* widget, QPoint point, const QString& text)
 {
     constexpr int kAgainMs = 500;
     QElapsedTimer waited;
     waited.start();
     for (int moves = 0;; ++moves) {
+        if (moves > 0)
+            tqc::testing::PointerTo(widget, QPoint(-8, point.y()));
         tqc::testing::PointerTo(widget, point + QPoint(moves % 2, 0));
         if (QTest::qWaitFor([&] { return status.text() == text; }, kAgainMs))
             return ::testing::AssertionSuccess();
