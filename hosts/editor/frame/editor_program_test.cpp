@@ -2108,8 +2108,13 @@ std::shared_ptr<bool> AnswerFileDialog(const std::string& path)
             opened = true;
             break;
         }
-        if (QApplication::activePopupWidget() != nullptr)
-            return ::testing::AssertionFailure() << "a popup stayed up before the menu " << title << " could be opened";
+        if (QWidget* up = QApplication::activePopupWidget()) {
+            const auto* other = qobject_cast<QMenu*>(up);
+            return ::testing::AssertionFailure()
+                   << "a popup stayed up before the menu " << title << " could be opened: a "
+                   << up->metaObject()->className() << " \"" << up->objectName().toStdString() << "\""
+                   << (other ? " titled \"" + other->title().toStdString() + "\"" : std::string());
+        }
         tqc::testing::MoveTo(bar, onTitle);
         tqc::testing::ClickAt(bar, onTitle);
         opened = QTest::qWaitFor([&] { return QApplication::activePopupWidget() == menu; }, kWaitMs);
