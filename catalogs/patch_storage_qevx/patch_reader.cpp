@@ -32,10 +32,10 @@ void AppendKeyPart(std::string& key, std::string_view text)
 }
 
 // The decimal integer at the start of the text, non-zero meaning true.
-bool LeadingFlag(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10) != 0; }
+bool LeadingFlag(const tqc::XmlText& text) { return std::strtol(text.c_str(), nullptr, 10) != 0; }
 
 // Only "0" clears a parameter flag.
-bool ParameterFlag(const std::string& text) { return text != "0"; }
+bool ParameterFlag(std::string_view text) { return text != "0"; }
 
 template <class... Args>
 std::string Format(const char* format, const Args&... args)
@@ -107,9 +107,9 @@ void PatchReader::Read(IPatch* patch, XmlElement* root)
         ReadPatch(patch, top, true);
 }
 
-const std::string& PatchReader::Attribute(const XmlElement* element, const char* name)
+const tqc::XmlText& PatchReader::Attribute(const XmlElement* element, const char* name)
 {
-    static const std::string kNone;
+    static const tqc::XmlText kNone;
     return element ? element->Attribute(name) : kNone;
 }
 
@@ -131,28 +131,28 @@ auto FindName(Entries& entries, const char* name) -> decltype(&entries.front())
 
 }  // namespace
 
-const std::string& PatchReader::Attributes::operator[](const char* name) const
+const tqc::XmlText& PatchReader::Attributes::operator[](const char* name) const
 {
     const Entry* entry = FindName(m_entries, name);
-    return entry ? *entry->second : Attribute(nullptr, name);
+    return entry ? entry->second : Attribute(nullptr, name);
 }
 
-void PatchReader::Attributes::Set(const char* name, const std::string& value)
+void PatchReader::Attributes::Set(const char* name, tqc::XmlText value)
 {
     if (Entry* entry = FindName(m_entries, name))
-        entry->second = &value;
+        entry->second = value;
     else
-        m_entries.emplace_back(name, &value);
+        m_entries.emplace_back(name, value);
 }
 
-void PatchReader::Attributes::Add(const char* name, const std::string& value) { m_entries.emplace_back(name, &value); }
+void PatchReader::Attributes::Add(const char* name, tqc::XmlText value) { m_entries.emplace_back(name, value); }
 
 void PatchReader::Attributes::Reserve(std::size_t count) { m_entries.reserve(count); }
 
-const std::string& PatchReader::Attributes::at(const char* name) const
+const tqc::XmlText& PatchReader::Attributes::at(const char* name) const
 {
     if (const Entry* entry = FindName(m_entries, name))
-        return *entry->second;
+        return entry->second;
     throw std::out_of_range(name);
 }
 
@@ -161,7 +161,7 @@ std::vector<std::pair<const char*, std::string_view>> PatchReader::Attributes::S
     std::vector<std::pair<const char*, std::string_view>> sorted;
     sorted.reserve(m_entries.size());
     for (const auto& [name, value] : m_entries)
-        sorted.emplace_back(name, *value);
+        sorted.emplace_back(name, value);
     std::sort(sorted.begin(), sorted.end(),
               [](const auto& a, const auto& b) { return std::strcmp(a.first, b.first) < 0; });
     return sorted;
@@ -179,9 +179,9 @@ PatchReader::Attributes PatchReader::AttributeMap(const XmlElement* element,
     return attributes;
 }
 
-const std::string& PatchReader::Text(const XmlElement* element)
+const tqc::XmlText& PatchReader::Text(const XmlElement* element)
 {
-    static const std::string kNone;
+    static const tqc::XmlText kNone;
     return element ? element->Text() : kNone;
 }
 
@@ -192,7 +192,7 @@ XmlElement* PatchReader::Next(const XmlElement* element, const char* name)
     return NextSiblingElement(element, name);
 }
 
-std::string PatchReader::Key(IPatch* patch, const std::string& id)
+std::string PatchReader::Key(IPatch* patch, std::string_view id)
 {
     // Made in one string: the key of every block and of both ends of every link.
     char number[24];
@@ -224,11 +224,11 @@ void PatchReader::AddCreated(IObject* object, bool topLevel)
         m_scope.created->Add(object);
 }
 
-void PatchReader::AddCreatedBlock(IBlock* block, const std::string& label, bool topLevel)
+void PatchReader::AddCreatedBlock(IBlock* block, std::string_view label, bool topLevel)
 {
     AddCreated(block, topLevel);
     if (topLevel && m_scope.labels)
-        m_scope.labels->emplace_back(block, label);
+        m_scope.labels->emplace_back(block, std::string(label));
 }
 
 // ---- Patches and property sets -----------------------------------------------
@@ -254,7 +254,7 @@ void PatchReader::ReadProperties(IObject* object, XmlElement* first)
         return;
     IPropertyContainer& container = Properties(object);
     for (XmlElement* set = Child(properties, "PropertySet"); set; set = Next(set, "PropertySet")) {
-        const std::string setName = Attribute(set, "name");
+        const tqc::XmlText& setName = Attribute(set, "name");
         for (XmlElement* property = Child(set, "Property"); property; property = Next(property, "Property"))
             container.SetPropertyValueFromText(setName.c_str(), Attribute(property, "name").c_str(),
                                                Text(property).c_str());
@@ -289,7 +289,7 @@ counted<IBlock> PatchReader::ReadBlock(IPatch* patch, XmlElement* element, bool 
 
     counted<IBlock> block = CreateBlock(patch, attributes);
     IBlockOperations& operations = Operations(block.get());
-    const std::string& label = attributes.at("label");
+    const tqc::XmlText& label = attributes.at("label");
     ReadProperties(block.get(), element->FirstChild());
     if (m_version >= 3 && IsSubpatchClass(attributes.at("catalog"), attributes.at("class-id")))
         ReadNestedPatch(patch, block.get(), element, label);
@@ -306,8 +306,8 @@ counted<IBlock> PatchReader::ReadBlock(IPatch* patch, XmlElement* element, bool 
 
 counted<IBlock> PatchReader::CreateBlock(IPatch* patch, const Attributes& attributes)
 {
-    const std::string& catalogID = attributes.at("catalog");
-    const std::string& classID = attributes.at("class-id");
+    const tqc::XmlText& catalogID = attributes.at("catalog");
+    const tqc::XmlText& classID = attributes.at("class-id");
     try {
         return counted<IBlock>(m_services->CreateBlock(catalogID.c_str(), classID.c_str()));
     } catch (const IException& e) {
@@ -325,10 +325,10 @@ counted<IBlock> PatchReader::CreateBlock(IPatch* patch, const Attributes& attrib
     return placeholder;
 }
 
-void PatchReader::ReadNestedPatch(IPatch* patch, IBlock* block, XmlElement* element, const std::string& label)
+void PatchReader::ReadNestedPatch(IPatch* patch, IBlock* block, XmlElement* element, std::string_view label)
 {
     if (m_nesting == kMaxSubpatchNesting)
-        throw NestingTooDeep(label);
+        throw NestingTooDeep(std::string(label));
     ISubpatchBlockOperations& subpatch = *MustCast<ISubpatchBlockOperations>(block);
     IKernel* kernel = patch->GetKernel();
     if (!kernel)
@@ -352,7 +352,7 @@ void PatchReader::InitializeBlock(IPatch* patch, IBlock* block, IBlockOperations
     if (IBlockSignatureOperations* current = m_signatures(operations.GetSignature()))
         newSignature.SetClassTexts(current->GetClassTexts());
 
-    const std::string& label = attributes.at("label");
+    const tqc::XmlText& label = attributes.at("label");
     const BlockContext context{patch, block, newSignature, m_layouts(layout.get()), label};
     if (XmlElement* list = Child(element, "Parameters"))
         for (XmlElement* parameter = Child(list, "Parameter"); parameter; parameter = Next(parameter, "Parameter"))
@@ -363,7 +363,7 @@ void PatchReader::InitializeBlock(IPatch* patch, IBlock* block, IBlockOperations
     if (XmlElement* list = Child(element, "Outputs"))
         for (XmlElement* output = Child(list, "Output"); output; output = Next(output, "Output"))
             ReadOutput(context, output);
-    const std::string privateData = Text(Child(element, "PrivateData"));
+    const tqc::XmlText& privateData = Text(Child(element, "PrivateData"));
 
     try {
         operations.InitInstance(signature.get(), layout.get(), privateData.c_str());
@@ -380,9 +380,9 @@ void PatchReader::ApplyStandardAttributes(IBlockOperations& operations, const At
     IBlockSignatureOperations& signature = Signature(operations.GetSignature());
     auto apply = [&](std::span<const StandardAttribute> list) {
         for (const StandardAttribute& attribute : list) {
-            const std::string& text = attributes.at(attribute.name);
+            const tqc::XmlText& text = attributes.at(attribute.name);
             if (!text.empty())
-                SetStandardValue(signature, attribute, text);
+                SetStandardValue(signature, attribute, std::string(text));
         }
     };
     apply(RunTimeAttributes());
@@ -398,8 +398,8 @@ IParameterPinSignature* PatchReader::DeclareParameter(const BlockContext& contex
     Attributes a =
         AttributeMap(element, {"id", "catalog", "class-id", "design-time", "run-time", "enabled", "group_index"});
     const XmlElement* domain = Child(element, "Domain");
-    const std::string domainCatalog = Attribute(domain, "catalog");
-    const std::string domainClass = Attribute(domain, "class-id");
+    const tqc::XmlText& domainCatalog = Attribute(domain, "catalog");
+    const tqc::XmlText& domainClass = Attribute(domain, "class-id");
     const std::int32_t group = ParseInt(a["group_index"], 0);
     IParameterPinSignature* parameter = nullptr;
     if (m_version == 1 && context.signature.GetClassTexts()) {
@@ -440,13 +440,13 @@ void PatchReader::ReadParameter(const BlockContext& context, XmlElement* element
 void PatchReader::ReadValue(const BlockContext& context, IParameterPinSignature* parameter,
                             const XmlElement* valueElement)
 {
-    const std::string text = Text(valueElement);
+    const tqc::XmlText& text = Text(valueElement);
     if (!ReadObjectText(parameter->GetDatatype(), text) && !text.empty())
         Warn(context.patch, Format(StorageMessage(MSG_VALUE_REFUSED), std::string(parameter->GetID()),
                                    context.label, text));
 }
 
-counted<IDatatypeInitInfo> PatchReader::ReadInitInfo(const std::string& catalogID, const std::string& classID,
+counted<IDatatypeInitInfo> PatchReader::ReadInitInfo(const tqc::XmlText& catalogID, const tqc::XmlText& classID,
                                                      XmlElement* parameterElement)
 {
     const XmlElement* element = Child(parameterElement, "InitInfo");
@@ -456,7 +456,7 @@ counted<IDatatypeInitInfo> PatchReader::ReadInitInfo(const std::string& catalogI
     try {
         // Most classes make no init info: asking first spares the exception
         // that making one would throw. The answer is a class's, asked once a read.
-        std::string name = catalogID;
+        std::string name(catalogID);
         name += '\0';
         name += classID;
         auto known = m_initInfoClasses.find(name);
@@ -524,7 +524,7 @@ void PatchReader::ReadInput(const BlockContext& context, XmlElement* element)
         a.Set("name", Attribute(element, "name"));
         a.Set("description", Attribute(element, "description"));
     }
-    if (const std::string& required = Attribute(element, "required"); !required.empty()) {
+    if (const tqc::XmlText& required = Attribute(element, "required"); !required.empty()) {
         a.Set("required_for_initialization", required);
         a.Set("required_for_execution", required);
     } else {
@@ -634,9 +634,13 @@ std::string PatchReader::DescribeLink(const XmlElement* element)
     std::string description;
     int count = 0;
     for (XmlElement* pin = Child(element, "Pin"); pin && count < 2; pin = Next(pin, "Pin"), ++count) {
-        std::string end = Attribute(pin, "type") + " " + Attribute(pin, "block") + Attribute(pin, "patchpin");
-        if (const std::string id = Attribute(pin, "id"); !id.empty())
-            end += ":" + id;
+        std::string end = std::string(Attribute(pin, "type")) + " ";
+        end += Attribute(pin, "block");
+        end += Attribute(pin, "patchpin");
+        if (const tqc::XmlText& id = Attribute(pin, "id"); !id.empty()) {
+            end += ':';
+            end += id;
+        }
         description += (description.empty() ? "" : " -> ") + end;
     }
     return description;
@@ -675,7 +679,7 @@ ILink* PatchReader::ReadLink(IPatch* patch, XmlElement* element)
     return link;
 }
 
-IBlock* PatchReader::FindBlock(IPatch* patch, const std::string& id)
+IBlock* PatchReader::FindBlock(IPatch* patch, std::string_view id)
 {
     const auto found = m_blockTable.find(Key(patch, id));
     if (found != m_blockTable.end())
@@ -690,9 +694,9 @@ IBlock* PatchReader::FindBlock(IPatch* patch, const std::string& id)
 IPin* PatchReader::FindBlockPin(IBlock* block, const Attributes& a)
 {
     IBlockSignatureOperations& signature = SignatureOf(block);
-    const std::string& type = a.at("type");
-    const std::string& id = a.at("id");
-    const std::string& targetType = a.at("target_type");
+    const tqc::XmlText& type = a.at("type");
+    const tqc::XmlText& id = a.at("id");
+    const tqc::XmlText& targetType = a.at("target_type");
     if (type == "source") {
         if (m_version >= 2 && id == "kernel::sync_out")
             return signature.GetSyncOutSignature() ? signature.GetSyncOutSignature()->GetPin() : nullptr;
@@ -718,7 +722,7 @@ std::pair<IPin*, std::string> PatchReader::ReadPin(IPatch* patch, XmlElement* el
     const XmlElement* blockEnd = a["block"].empty() ? nullptr : element;
     a.Set("id", Attribute(blockEnd, "id"));
     a.Set("target_type", Attribute(blockEnd, "target_type"));
-    const std::string type = a["type"];
+    const std::string type(a["type"]);
 
     if (!a["block"].empty()) {
         IBlock* block = FindBlock(patch, a["block"]);
@@ -738,7 +742,7 @@ std::pair<IPin*, std::string> PatchReader::ReadPin(IPatch* patch, XmlElement* el
     if (m_version < 3)
         return {nullptr, type};
     for (const LegacyEnd& end : kLegacyEnds) {
-        const std::string id = Attribute(element, end.attribute);
+        const tqc::XmlText& id = Attribute(element, end.attribute);
         if (id.empty())
             continue;
         const auto found = m_blockTable.find(Key(patch, id));

@@ -35,18 +35,17 @@ private:
     // document stays whole while it is read.
     class Attributes {
     public:
-        using Entry = std::pair<const char*, const std::string*>;
+        using Entry = std::pair<const char*, tqc::XmlText>;
         // The value of the name; empty when it is not there.
-        const std::string& operator[](const char* name) const;
-        // The name's value from now on, the name added when it is new; the
-        // value lives as long as the list is read.
-        void Set(const char* name, const std::string& value);
+        const tqc::XmlText& operator[](const char* name) const;
+        // The name's value from now on, the name added when it is new.
+        void Set(const char* name, tqc::XmlText value);
         // A name that is not there yet, with its value (as Set).
-        void Add(const char* name, const std::string& value);
+        void Add(const char* name, tqc::XmlText value);
         // Room for that many entries in all.
         void Reserve(std::size_t count);
         // The value of a name that is there; std::out_of_range otherwise.
-        const std::string& at(const char* name) const;
+        const tqc::XmlText& at(const char* name) const;
         // The entries in name order, as the messages list them.
         std::vector<std::pair<const char*, std::string_view>> Sorted() const;
 
@@ -59,22 +58,22 @@ private:
         IBlock* block;
         IBlockSignatureOperations& signature;
         IBlockLayoutOperations* layout;
-        const std::string& label;
+        const tqc::XmlText& label;
     };
 
-    static const std::string& Attribute(const XmlElement* element, const char* name);
+    static const tqc::XmlText& Attribute(const XmlElement* element, const char* name);
     // The names' values; room for `more` entries besides.
     static Attributes AttributeMap(const XmlElement* element, std::initializer_list<const char*> names,
                                    std::size_t more = 0);
-    static const std::string& Text(const XmlElement* element);
+    static const tqc::XmlText& Text(const XmlElement* element);
     static XmlElement* Child(const XmlElement* parent, const char* name);
     static XmlElement* Next(const XmlElement* element, const char* name);
-    static std::string Key(IPatch* patch, const std::string& id);
+    static std::string Key(IPatch* patch, std::string_view id);
     void Warn(IPatch* patch, const std::string& text);
     // Hands an object of the top-level patch to the scope's collection, and a
     // block also to its label list.
     void AddCreated(IObject* object, bool topLevel);
-    void AddCreatedBlock(IBlock* block, const std::string& label, bool topLevel);
+    void AddCreatedBlock(IBlock* block, std::string_view label, bool topLevel);
 
     void ReadPatch(IPatch* patch, XmlElement* element, bool topLevel);
     void ReadProperties(IObject* object, XmlElement* first);
@@ -83,14 +82,14 @@ private:
     counted<IBlock> CreateBlock(IPatch* patch, const Attributes& attributes);
     void InitializeBlock(IPatch* patch, IBlock* block, IBlockOperations& operations, XmlElement* element,
                          const Attributes& attributes);
-    void ReadNestedPatch(IPatch* patch, IBlock* block, XmlElement* element, const std::string& label);
+    void ReadNestedPatch(IPatch* patch, IBlock* block, XmlElement* element, std::string_view label);
     void ApplyStandardAttributes(IBlockOperations& operations, const Attributes& attributes);
 
     // Adds the parameter to the new signature with its flags.
     IParameterPinSignature* DeclareParameter(const BlockContext& context, XmlElement* element);
     void ReadParameter(const BlockContext& context, XmlElement* element);
     void ReadValue(const BlockContext& context, IParameterPinSignature* parameter, const XmlElement* valueElement);
-    counted<IDatatypeInitInfo> ReadInitInfo(const std::string& catalogID, const std::string& classID,
+    counted<IDatatypeInitInfo> ReadInitInfo(const tqc::XmlText& catalogID, const tqc::XmlText& classID,
                                             XmlElement* parameterElement);
     void ReadDomain(IParameterPinSignature* parameter, XmlElement* parameterElement);
     void ReadLayout(const BlockContext& context, IParameterPinSignature* parameter, XmlElement* parameterElement);
@@ -106,7 +105,7 @@ private:
     std::string DescribeLink(const XmlElement* element);
     // The end and its type ("source", "target" or another text).
     std::pair<IPin*, std::string> ReadPin(IPatch* patch, XmlElement* element);
-    IBlock* FindBlock(IPatch* patch, const std::string& id);
+    IBlock* FindBlock(IPatch* patch, std::string_view id);
     IPin* FindBlockPin(IBlock* block, const Attributes& attributes);
 
     // The casts every block and link needs, remembered for the read.

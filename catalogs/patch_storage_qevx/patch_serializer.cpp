@@ -48,9 +48,9 @@ std::unique_ptr<CPatchSerializer> CreatePatchSerializer(IKernelServices* service
 namespace {
 
 // The version of a patch document's root element; empty for another element.
-std::string VersionOfRoot(const std::string& name, std::string version)
+std::string VersionOfRoot(std::string_view name, std::string_view version)
 {
-    return name == "MainPatch" || name == "Patch" ? std::move(version) : std::string();
+    return name == "MainPatch" || name == "Patch" ? std::string(version) : std::string();
 }
 
 }  // namespace

@@ -71,9 +71,9 @@ TEST(PatchSerializerTest, ParsedElementsKeepTheTextThatStartsThem)
     // Each element as its name, its text in brackets when it has one, and
     // its children in parentheses.
     const std::function<std::string(const XmlElement*)> shape = [&](const XmlElement* element) {
-        std::string found = element->Name();
+        std::string found(element->Name());
         if (!element->Text().empty())
-            found += "[" + element->Text() + "]";
+            found += "[" + std::string(element->Text()) + "]";
         if (element->FirstChild()) {
             found += "(";
             for (const XmlElement* child = element->FirstChild(); child; child = child->NextSibling())
@@ -106,8 +106,6 @@ TEST(PatchSerializerTest, DeeplyNestedDocumentsAreBuiltAndReleased)
     for (const XmlElement* element = document.Root(); element; element = element->FirstChild())
         ++depth;
     EXPECT_EQ(depth, kDepth);
-    document.Root()->FirstChild()->Release();
-    EXPECT_EQ(document.Root()->FirstChild()->FirstChild(), nullptr);
 }
 
 TEST(PatchSerializerTest, OnlyTheCurrentVersionWrites)

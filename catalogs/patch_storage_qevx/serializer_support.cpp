@@ -49,7 +49,7 @@ bool IsClass(IKernelServices* services, const IObjectClass* objectClass, const c
     return ClassIDOf(objectClass) == classID && CatalogIDOf(services, objectClass) == catalogID;
 }
 
-bool IsSubpatchClass(const std::string& catalogID, const std::string& classID)
+bool IsSubpatchClass(std::string_view catalogID, std::string_view classID)
 {
     return catalogID == kKernelCatalog && (classID == "subpatch" || classID == "for_loop");
 }
@@ -66,7 +66,7 @@ std::string ObjectText(ISerialize* object)
     return copy;
 }
 
-bool ReadObjectText(ISerialize* object, const std::string& text)
+bool ReadObjectText(ISerialize* object, const tqc::XmlText& text)
 {
     try {
         return object->UnserializeFromText(text.empty() ? nullptr : text.c_str());
@@ -104,7 +104,7 @@ std::string DoubleText(double value)
     return buffer;
 }
 
-std::int32_t ParseInt(const std::string& text, std::int32_t fallback)
+std::int32_t ParseInt(std::string_view text, std::int32_t fallback)
 {
     std::int32_t value = 0;
     const char* end = text.data() + text.size();
@@ -112,7 +112,7 @@ std::int32_t ParseInt(const std::string& text, std::int32_t fallback)
     return error == std::errc() && last == end && !text.empty() ? value : fallback;
 }
 
-bool ParseInstanceID(const std::string& text, INST_ID& id)
+bool ParseInstanceID(std::string_view text, INST_ID& id)
 {
     const char* end = text.data() + text.size();
     const auto [last, error] = std::from_chars(text.data(), end, id);

@@ -5,9 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <vector>
 
+#include "common/files/xml_tree.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/patch/patch_model_support.h"
 #include "qev/IBlockLayoutOperations.h"
@@ -125,13 +127,13 @@ inline constexpr int kMaxSubpatchNesting = 256;
 CLogicExceptionImpl NestingTooDeep(const std::string& label);
 
 // ("kernel", "subpatch") or ("kernel", "for_loop").
-bool IsSubpatchClass(const std::string& catalogID, const std::string& classID);
+bool IsSubpatchClass(std::string_view catalogID, std::string_view classID);
 
 // The object's text form ("" for a null object or a null text).
 std::string ObjectText(ISerialize* object);
 // Hands the text to the object (null for an empty text); false when the object
 // refuses it or throws.
-bool ReadObjectText(ISerialize* object, const std::string& text);
+bool ReadObjectText(ISerialize* object, const tqc::XmlText& text);
 
 // The text of a property ("" when missing or unreadable).
 std::string PropertyText(IPropertyContainer& container, const char* setName, const char* name);
@@ -140,9 +142,9 @@ std::string PropertyText(IPropertyContainer& container, const char* setName, con
 std::string BoolText(bool value);
 std::string DoubleText(double value);
 // Decimal integer of the whole text; the default on any failure.
-std::int32_t ParseInt(const std::string& text, std::int32_t fallback);
+std::int32_t ParseInt(std::string_view text, std::int32_t fallback);
 // Unsigned 64-bit decimal of the whole text.
-bool ParseInstanceID(const std::string& text, INST_ID& id);
+bool ParseInstanceID(std::string_view text, INST_ID& id);
 
 // "%1%=%2%" pairs joined by "; ", in key order.
 template <class Map>

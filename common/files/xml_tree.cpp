@@ -1,13 +1,15 @@
 #include "common/files/xml_tree.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <new>
 #include <string_view>
-#include <tuple>
 #include <unordered_map>
+#include <utility>
 
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/XMLAttr.hpp>
@@ -22,6 +24,7 @@
 #include "common/text/wide_text.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #if defined(__SSE2__)
@@ -41,25 +44,6 @@ constexpr XMLCh kMemoryId[] = {u'x', u'm', u'l', 0};
 // Upper bound of the entities a parsed document may expand.
 constexpr XMLSize_t kEntityExpansionLimit = 10000;
 
-std::string ToUtf8(const XMLCh* text, std::size_t length)
-{
-    // Names, ids and numbers are mostly ASCII: one byte a unit, copied as it is.
-    std::size_t ascii = 0;
-    while (ascii < length && text[ascii] < 0x80)
-        ++ascii;
-    if (ascii == length) {
-        std::string out(length, '\0');
-        for (std::size_t i = 0; i < length; ++i)
-            out[i] = static_cast<char>(text[i]);
-        return out;
-    }
-    std::string out(3 * length, '\0');  // a UTF-16 unit takes up to three bytes
-    out.resize(Utf16ToUtf8(text, length, out.data()));
-    return out;
-}
-
-std::string ToUtf8(const XMLCh* text) { return ToUtf8(text, x::XMLString::stringLen(text)); }
-
 using XmlView = std::basic_string_view<XMLCh>;
 
 // FNV-1a over the UTF-16 units of a name.
@@ -73,42 +57,164 @@ struct XmlViewHash {
     }
 };
 
-}  // namespace
+// Anonymous memory of at least the size, rounded up to whole pages; from
+// the size of a huge page on, aligned to huge pages and advised to take them
+// where the kernel allows, so that filling it takes a fault every huge page
+// rather than every page. std::bad_alloc when the system has none.
+struct Mapping {
+    char* at;
+    std::size_t size;
+};
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kPage = 4096;
+std::size_t RoundUp(std::size_t size, std::size_t unit) { return (size + unit - 1) / unit * unit; }
 
-XmlElement::~XmlElement()
+Mapping MapMemory(std::size_t size)
 {
-    // A deeply nested document would otherwise take as many stack frames.
-    std::vector<std::unique_ptr<XmlElement>> pending = std::move(m_children);
-    while (!pending.empty()) {
-        std::unique_ptr<XmlElement> element = std::move(pending.back());
-        pending.pop_back();
-        for (std::unique_ptr<XmlElement>& child : element->m_children)
-            pending.push_back(std::move(child));
-        element->m_children.clear();
+    const bool huge = size >= kHugePage;
+    size = RoundUp(size, huge ? kHugePage : kPage);
+    const std::size_t mapped = huge ? size + kHugePage : size;
+    void* raw = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        throw std::bad_alloc();
+    char* at = static_cast<char*>(raw);
+    if (huge) {
+        // The huge pages inside the mapping; the pieces around them go back.
+        char* const aligned = reinterpret_cast<char*>(RoundUp(reinterpret_cast<std::uintptr_t>(at), kHugePage));
+        if (aligned != at)
+            ::munmap(at, static_cast<std::size_t>(aligned - at));
+        if (const std::size_t after = static_cast<std::size_t>(at + mapped - (aligned + size)); after != 0)
+            ::munmap(aligned + size, after);
+        at = aligned;
+#if defined(MADV_HUGEPAGE)
+        ::madvise(at, size, MADV_HUGEPAGE);  // a kernel that does not take the advice maps small pages
+#endif
     }
+    return {at, size};
 }
 
-const std::string& XmlElement::Attribute(std::string_view name) const
+void UnmapMemory(Mapping mapping) { ::munmap(mapping.at, mapping.size); }
+
+}  // namespace
+
+// The memory of one tree: blocks mapped from the system, handed out in order
+// and given back whole with the tree. The arena's own record lies at the
+// start of its first block, so that a tree is two words that move freely.
+class XmlArena {
+public:
+    // An arena whose first block holds about that many bytes.
+    static XmlArena* Make(std::size_t expectedBytes)
+    {
+        const Mapping first = MapMemory(std::max(expectedBytes, kFirstBlock));
+        XmlArena* arena = new (first.at) XmlArena;
+        arena->m_last = new (first.at + sizeof(XmlArena)) Block{nullptr, first.size};
+        arena->m_next = first.at + sizeof(XmlArena) + sizeof(Block);
+        arena->m_end = first.at + first.size;
+        return arena;
+    }
+    // Gives back every block, the arena's own with them.
+    static void Destroy(XmlArena* arena)
+    {
+        for (Block* block = arena->m_last; block;) {
+            Block* const previous = block->previous;
+            // The first block starts with the arena, the others with their record.
+            char* const start = previous ? reinterpret_cast<char*>(block) : reinterpret_cast<char*>(arena);
+            UnmapMemory({start, block->size});
+            block = previous;
+        }
+    }
+
+    XmlElement* MakeElement(XmlText name) { return new (Allocate(sizeof(XmlElement), alignof(XmlElement))) XmlElement(name); }
+    XmlAttribute* MakeAttributes(std::size_t count)
+    {
+        return count == 0 ? nullptr
+                          : static_cast<XmlAttribute*>(Allocate(count * sizeof(XmlAttribute), alignof(XmlAttribute)));
+    }
+    // The text copied here, followed by a NUL.
+    XmlText Copy(std::string_view text)
+    {
+        if (text.empty())
+            return {};
+        char* const at = StartText(text.size());
+        std::memcpy(at, text.data(), text.size());
+        return EndText(at, text.size());
+    }
+    // Room for a text of at most `most` bytes, to be written at once and
+    // ended by EndText before anything else is made.
+    char* StartText(std::size_t most) { return static_cast<char*>(Allocate(most + 1, 1)); }
+    // The text of that size written at the start; the room after it is
+    // handed out again.
+    XmlText EndText(char* start, std::size_t size)
+    {
+        start[size] = '\0';
+        m_next = start + size + 1;
+        return {start, size};
+    }
+
+private:
+    struct Block {
+        Block* previous;
+        std::size_t size;
+    };
+    static constexpr std::size_t kFirstBlock = std::size_t{64} << 10;
+
+    void* Allocate(std::size_t bytes, std::size_t align)
+    {
+        char* at = reinterpret_cast<char*>(RoundUp(reinterpret_cast<std::uintptr_t>(m_next), align));
+        if (bytes > static_cast<std::size_t>(m_end - at)) {
+            // A new block, at least twice the last one, so that a tree takes
+            // few of them whatever its first guess.
+            const Mapping block = MapMemory(std::max(2 * m_last->size, bytes + sizeof(Block) + alignof(std::max_align_t)));
+            m_last = new (block.at) Block{m_last, block.size};
+            at = reinterpret_cast<char*>(RoundUp(reinterpret_cast<std::uintptr_t>(block.at + sizeof(Block)), align));
+            m_end = block.at + block.size;
+        }
+        m_next = at + bytes;
+        return at;
+    }
+
+    Block* m_last = nullptr;
+    char* m_next = nullptr;
+    char* m_end = nullptr;
+};
+
+namespace {
+
+// The UTF-16 text as UTF-8 in the arena.
+XmlText ToUtf8(XmlArena& arena, const XMLCh* text, std::size_t length)
 {
-    static const std::string kNone;
-    const std::string* value = FindAttribute(name);
+    if (length == 0)
+        return {};
+    // Names, ids and numbers are mostly ASCII: one byte a unit, copied as it is.
+    std::size_t ascii = 0;
+    while (ascii < length && text[ascii] < 0x80)
+        ++ascii;
+    char* const out = arena.StartText(ascii == length ? length : 3 * length);  // a unit takes up to three bytes
+    if (ascii == length) {
+        for (std::size_t i = 0; i < length; ++i)
+            out[i] = static_cast<char>(text[i]);
+        return arena.EndText(out, length);
+    }
+    return arena.EndText(out, Utf16ToUtf8(text, length, out));
+}
+
+XmlText ToUtf8(XmlArena& arena, const XMLCh* text) { return ToUtf8(arena, text, x::XMLString::stringLen(text)); }
+
+}  // namespace
+
+const XmlText& XmlElement::Attribute(std::string_view name) const
+{
+    static const XmlText kNone;
+    const XmlText* value = FindAttribute(name);
     return value ? *value : kNone;
 }
 
-const std::string* XmlElement::FindAttribute(std::string_view name) const
+const XmlText* XmlElement::FindAttribute(std::string_view name) const
 {
-    for (const auto& [attribute, value] : m_attributes)
-        if (*attribute == name)
-            return &value;
+    for (const XmlAttribute& attribute : AllAttributes())
+        if (attribute.name == name)
+            return &attribute.value;
     return nullptr;
-}
-
-void XmlElement::Release()
-{
-    std::vector<std::pair<const std::string*, std::string>>().swap(m_attributes);
-    std::string().swap(m_text);
-    XmlElement gone(m_name);
-    gone.m_children.swap(m_children);
 }
 
 // Builds the element tree from the parser's events. Only the text that starts
@@ -116,43 +222,41 @@ void XmlElement::Release()
 // instruction or a CDATA section comes, the element's text is complete.
 class XmlTreeBuilder final : public x::XMLDocumentHandler {
 public:
-    explicit XmlTreeBuilder(std::unordered_set<std::string>& names) : m_names(names) {}
+    explicit XmlTreeBuilder(XmlArena& arena) : m_arena(arena) {}
 
-    std::unique_ptr<XmlElement> TakeRoot() { return std::move(m_root); }
+    XmlElement* Root() const { return m_root; }
 
     void startElement(const x::XMLElementDecl& declaration, const unsigned int, const XMLCh* const,
                       const x::RefVectorOf<x::XMLAttr>& attributes, const XMLSize_t count, const bool isEmpty,
                       const bool) override
     {
         EndText();
-        auto element = std::make_unique<XmlElement>(Name(declaration.getFullName()));
-        element->m_attributes.reserve(count);
+        XmlElement* const element = m_arena.MakeElement(Name(declaration.getFullName()));
+        XmlAttribute* const list = m_arena.MakeAttributes(count);
         for (XMLSize_t i = 0; i < count; ++i) {
             const x::XMLAttr* attribute = attributes.elementAt(i);
-            element->m_attributes.emplace_back(Name(attribute->getQName()), ToUtf8(attribute->getValue()));
+            new (list + i) XmlAttribute{Name(attribute->getQName()), ToUtf8(m_arena, attribute->getValue())};
         }
-        XmlElement* made = element.get();
+        element->m_attributes = list;
+        element->m_attributeCount = count;
         if (m_open.empty()) {
             if (!m_root)
-                m_root = std::move(element);
+                m_root = element;
         } else {
-            XmlElement& parent = *m_open.back();
-            if (!parent.m_children.empty())
-                parent.m_children.back()->m_next = made;
-            parent.m_children.push_back(std::move(element));
+            OpenElement& parent = m_open.back();
+            (parent.lastChild ? parent.lastChild->m_next : parent.element->m_firstChild) = element;
+            parent.lastChild = element;
         }
         if (!isEmpty) {
-            m_open.push_back(made);
+            m_open.push_back({element, nullptr});
             m_inText = true;
         }
     }
     void endElement(const x::XMLElementDecl&, const unsigned int, const bool, const XMLCh* const) override
     {
         EndText();
-        if (!m_open.empty()) {
-            m_open.back()->m_children.shrink_to_fit();
+        if (!m_open.empty())
             m_open.pop_back();
-        }
     }
     void docCharacters(const XMLCh* const chars, const XMLSize_t length, const bool cdataSection) override
     {
@@ -177,12 +281,12 @@ public:
 private:
     // A document repeats a few names many times: each is transcoded once,
     // then found by its UTF-16 text.
-    const std::string* Name(const XMLCh* name)
+    XmlText Name(const XMLCh* name)
     {
         const XmlView text(name, x::XMLString::stringLen(name));
         if (const auto known = m_byText.find(text); known != m_byText.end())
             return known->second;
-        const std::string* kept = &*m_names.insert(ToUtf8(text.data(), text.size())).first;
+        const XmlText kept = ToUtf8(m_arena, text.data(), text.size());
         const XmlString& key = m_texts.emplace_back(text);
         m_byText.emplace(XmlView(key), kept);
         return kept;
@@ -191,20 +295,24 @@ private:
     void EndText()
     {
         if (m_inText && !m_open.empty() && !m_text.empty())
-            m_open.back()->m_text = ToUtf8(m_text.data(), m_text.size());
+            m_open.back().element->m_text = ToUtf8(m_arena, m_text.data(), m_text.size());
         m_text.clear();
         m_inText = false;
     }
 
-    std::unordered_set<std::string>& m_names;
+    struct OpenElement {
+        XmlElement* element;
+        XmlElement* lastChild;
+    };
+
+    XmlArena& m_arena;
     std::deque<XmlString> m_texts;  // the keys' storage, which stays in place
-    std::unordered_map<XmlView, const std::string*, XmlViewHash> m_byText;
-    std::unique_ptr<XmlElement> m_root;
-    std::vector<XmlElement*> m_open;
+    std::unordered_map<XmlView, XmlText, XmlViewHash> m_byText;
+    XmlElement* m_root = nullptr;
+    std::vector<OpenElement> m_open;
     XmlString m_text;
     bool m_inText = false;
 };
-
 
 // Reads a plain document (see XmlTree::FromPlainText) into the tree that
 // XmlTreeBuilder makes of the library's events for the same text: the same
@@ -214,16 +322,16 @@ private:
 // that the library reads the document and reports what it finds.
 class XmlPlainReader {
 public:
-    XmlPlainReader(const char* text, std::size_t length, std::unordered_set<std::string>& names)
-        : m_p(text), m_end(text + length), m_names(names)
+    XmlPlainReader(const char* text, std::size_t length, XmlArena& arena)
+        : m_p(text), m_end(text + length), m_arena(arena)
     {
     }
 
-    std::unique_ptr<XmlElement> Read()
+    XmlElement* Read()
     {
         if (!m_p || !Declaration() || !Misc() || !At('<'))
             return nullptr;
-        std::unique_ptr<XmlElement> root = Elements();
+        XmlElement* root = Elements();
         if (!root || !Misc() || m_p != m_end)
             return nullptr;
         return root;
@@ -291,22 +399,33 @@ private:
         return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
                (c >= 0x10000 && c <= 0x10FFFF);
     }
-    static void AppendUtf8(std::string& out, std::uint32_t c)
+    // Where a translated text is written: room in the arena of the length of
+    // its markup, which a reference or a normalised space never outgrows.
+    struct TextOut {
+        char* at;
+        void Put(char c) { *at++ = c; }
+        void Put(const char* from, const char* to)
+        {
+            std::memcpy(at, from, static_cast<std::size_t>(to - from));
+            at += to - from;
+        }
+    };
+    static void AppendUtf8(TextOut& out, std::uint32_t c)
     {
         if (c < 0x80) {
-            out += static_cast<char>(c);
+            out.Put(static_cast<char>(c));
         } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            out.Put(static_cast<char>(0xC0 | (c >> 6)));
+            out.Put(static_cast<char>(0x80 | (c & 0x3F)));
         } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            out.Put(static_cast<char>(0xE0 | (c >> 12)));
+            out.Put(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.Put(static_cast<char>(0x80 | (c & 0x3F)));
         } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            out.Put(static_cast<char>(0xF0 | (c >> 18)));
+            out.Put(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.Put(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.Put(static_cast<char>(0x80 | (c & 0x3F)));
         }
     }
 
@@ -370,34 +489,34 @@ private:
     }
     // The kept name of the text: a document repeats a few names many times,
     // found here in a small open table.
-    const std::string* Intern(std::string_view name)
+    XmlText Intern(std::string_view name)
     {
         const std::size_t hash = NameHash(name);
         if (m_known.empty())
             m_known.resize(256);
         for (std::size_t slot = hash & (m_known.size() - 1);; slot = (slot + 1) & (m_known.size() - 1)) {
-            const std::string* known = m_known[slot];
-            if (!known)
+            const XmlText known = m_known[slot];
+            if (known.empty())
                 break;
-            if (*known == name)
+            if (known == name)
                 return known;
         }
-        const std::string* kept = &*m_names.insert(std::string(name)).first;
+        const XmlText kept = m_arena.Copy(name);
         if (2 * ++m_knownCount > m_known.size()) {
             // Kept at most half full: every name placed again in a table twice the size.
-            std::vector<const std::string*> old(m_known.size() * 2, nullptr);
+            std::vector<XmlText> old(m_known.size() * 2);
             old.swap(m_known);
-            for (const std::string* entry : old)
-                if (entry)
+            for (const XmlText entry : old)
+                if (!entry.empty())
                     Place(entry);
         }
         Place(kept);
         return kept;
     }
-    void Place(const std::string* name)
+    void Place(XmlText name)
     {
-        std::size_t slot = NameHash(*name) & (m_known.size() - 1);
-        while (m_known[slot])
+        std::size_t slot = NameHash(name) & (m_known.size() - 1);
+        while (!m_known[slot].empty())
             slot = (slot + 1) & (m_known.size() - 1);
         m_known[slot] = name;
     }
@@ -447,7 +566,7 @@ private:
     }
     // A character or predefined entity reference at '&', appended to the
     // output when there is one.
-    bool Reference(std::string* out)
+    bool Reference(TextOut* out)
     {
         ++m_p;
         if (Take('#')) {
@@ -480,7 +599,7 @@ private:
         for (const auto& [name, c] : kEntities)
             if (Take(name)) {
                 if (out)
-                    *out += c;
+                    out->Put(c);
                 return true;
             }
         return false;
@@ -559,7 +678,7 @@ private:
     // An attribute value after its opening quote, up to and with its closing
     // quote, gathered into the output when there is one; `plain` is made
     // false when the value is not the bytes between the quotes as they stand.
-    bool AttributeValue(std::string* out, char quote, bool& plain)
+    bool AttributeValue(TextOut* out, char quote, bool& plain)
     {
         const char* run = m_p;
         while (m_p < m_end) {
@@ -569,7 +688,7 @@ private:
             const char c = *m_p;
             if (c == quote) {
                 if (out)
-                    out->append(run, m_p);
+                    out->Put(run, m_p);
                 ++m_p;
                 return true;
             }
@@ -578,10 +697,10 @@ private:
             if (c == '&' || c == '\t' || c == '\n') {
                 plain = false;
                 if (out)
-                    out->append(run, m_p);
+                    out->Put(run, m_p);
                 if (c != '&') {
                     if (out)
-                        *out += ' ';
+                        out->Put(' ');
                     ++m_p;
                 } else if (!Reference(out)) {
                     return false;
@@ -595,8 +714,9 @@ private:
         return false;
     }
     // Character data up to the next markup, gathered into the output when
-    // there is one.
-    bool Content(std::string* out)
+    // there is one; `plain` is made false when the text is not its bytes as
+    // they stand.
+    bool Content(TextOut* out, bool& plain)
     {
         const char* run = m_p;
         while (m_p < m_end) {
@@ -606,12 +726,13 @@ private:
             const char c = *m_p;
             if (c == '<') {
                 if (out)
-                    out->append(run, m_p);
+                    out->Put(run, m_p);
                 return true;
             }
             if (c == '&') {
+                plain = false;
                 if (out)
-                    out->append(run, m_p);
+                    out->Put(run, m_p);
                 if (!Reference(out))
                     return false;
                 run = m_p;
@@ -624,16 +745,29 @@ private:
         }
         return false;  // the document ends inside an element
     }
+    // The text between the two places, which Read() checked, read again and
+    // translated into the arena: `again` reads it into an output.
+    template <class ReadAgain>
+    XmlText Translated(const char* start, const char* end, ReadAgain again)
+    {
+        const char* const after = m_p;
+        m_p = start;
+        char* const text = m_arena.StartText(static_cast<std::size_t>(end - start));
+        TextOut out{text};
+        again(out);
+        m_p = after;
+        return m_arena.EndText(text, static_cast<std::size_t>(out.at - text));
+    }
     // A start tag after its '<'; `empty` tells "<name/>".
-    std::unique_ptr<XmlElement> StartTag(bool& empty)
+    XmlElement* StartTag(bool& empty)
     {
         const std::string_view name = ScanName();
         if (name.empty())
             return nullptr;
-        const std::string* elementName = Intern(name);
+        const XmlText elementName = Intern(name);
         // The attributes are checked first, and their values kept where they
-        // are in the text, so that the element's list is allocated once at
-        // its size and each value is made once, in its place.
+        // are in the text, so that the element's list is made once at its
+        // size and each value is made once, in its place.
         m_attributes.clear();
         for (;;) {
             const bool space = SkipSpace();
@@ -641,23 +775,20 @@ private:
                 empty = *m_p++ == '/';
                 if (empty && !Take('>'))
                     return nullptr;
-                auto element = std::make_unique<XmlElement>(elementName);
-                element->m_attributes.reserve(m_attributes.size());
-                for (const RawAttribute& attribute : m_attributes) {
-                    if (attribute.plain) {
-                        element->m_attributes.emplace_back(std::piecewise_construct,
-                                                           std::forward_as_tuple(attribute.name),
-                                                           std::forward_as_tuple(attribute.value, attribute.end));
-                        continue;
-                    }
-                    // Read again, translated; the value was checked above.
-                    std::string& value = element->m_attributes.emplace_back(attribute.name, std::string()).second;
-                    const char* const after = m_p;
-                    m_p = attribute.value;
-                    bool plain = true;
-                    AttributeValue(&value, *attribute.end, plain);
-                    m_p = after;
+                XmlAttribute* const list = m_arena.MakeAttributes(m_attributes.size());
+                for (std::size_t i = 0; i < m_attributes.size(); ++i) {
+                    const RawAttribute& attribute = m_attributes[i];
+                    const XmlText value =
+                        attribute.plain ? m_arena.Copy(std::string_view(attribute.value, attribute.end))
+                                        : Translated(attribute.value, attribute.end, [&](TextOut& out) {
+                                              bool plain = true;
+                                              AttributeValue(&out, *attribute.end, plain);
+                                          });
+                    new (list + i) XmlAttribute{attribute.name, value};
                 }
+                XmlElement* const element = m_arena.MakeElement(elementName);
+                element->m_attributes = list;
+                element->m_attributeCount = m_attributes.size();
                 return element;
             }
             const std::string_view attribute = ScanName();
@@ -670,9 +801,9 @@ private:
             if (!At('"') && !At('\''))
                 return nullptr;
             const char quote = *m_p++;
-            const std::string* attributeName = Intern(attribute);
+            const XmlText attributeName = Intern(attribute);
             for (const RawAttribute& known : m_attributes)
-                if (known.name == attributeName)
+                if (known.name.data() == attributeName.data())  // each name is kept once
                     return nullptr;
             const char* const value = m_p;
             bool plain = true;
@@ -682,72 +813,67 @@ private:
         }
     }
     // The document element and everything in it, at its '<'.
-    std::unique_ptr<XmlElement> Elements()
+    XmlElement* Elements()
     {
-        std::unique_ptr<XmlElement> root;
-        std::vector<XmlElement*> open;
-        // The text that starts the innermost open element, until its first
-        // child element or comment.
-        std::string text;
-        bool inText = false;
-        auto endText = [&] {
-            if (inText && !text.empty())
-                open.back()->m_text = std::move(text);
-            text.clear();
-            inText = false;
+        XmlElement* root = nullptr;
+        struct OpenElement {
+            XmlElement* element;
+            XmlElement* lastChild;
         };
+        std::vector<OpenElement> open;
         do {
             ++m_p;  // the '<'
+            XmlElement* made = nullptr;
+            bool empty = false;
             if (At('/')) {
                 ++m_p;
                 const std::string_view name = ScanName();
                 SkipSpace();
-                if (open.empty() || !Take('>') || name != open.back()->Name())
+                if (open.empty() || !Take('>') || name != open.back().element->Name())
                     return nullptr;
-                endText();
                 open.pop_back();
             } else if (At('!')) {
                 if (open.empty() || !Comment())
                     return nullptr;
-                endText();
             } else {
-                bool empty = false;
-                std::unique_ptr<XmlElement> element = StartTag(empty);
-                if (!element || (open.empty() && root))
+                made = StartTag(empty);
+                if (!made || (open.empty() && root))
                     return nullptr;
-                XmlElement* made = element.get();
                 if (open.empty()) {
-                    root = std::move(element);
+                    root = made;
                 } else {
-                    endText();
-                    XmlElement& parent = *open.back();
-                    if (!parent.m_children.empty())
-                        parent.m_children.back()->m_next = made;
-                    else
-                        parent.m_children.reserve(4);  // most elements that have children have a few
-                    parent.m_children.push_back(std::move(element));
+                    OpenElement& parent = open.back();
+                    (parent.lastChild ? parent.lastChild->m_next : parent.element->m_firstChild) = made;
+                    parent.lastChild = made;
                 }
-                if (!empty) {
-                    open.push_back(made);
-                    inText = true;
-                }
+                if (!empty)
+                    open.push_back({made, nullptr});
             }
-            if (!open.empty() && !Content(inText ? &text : nullptr))
+            if (open.empty())
+                break;
+            // The character data right after a start tag is the element's
+            // text; any other run is layout between elements.
+            const char* const start = m_p;
+            bool plain = true;
+            if (!Content(nullptr, plain))
                 return nullptr;
+            if (made && !empty && m_p != start)
+                made->m_text = plain ? m_arena.Copy(std::string_view(start, m_p))
+                                     : Translated(start, m_p, [&](TextOut& out) { Content(&out, plain); });
         } while (!open.empty());
         return root;
     }
 
     const char* m_p;
     const char* m_end;
-    std::unordered_set<std::string>& m_names;
-    std::vector<const std::string*> m_known;  // a power of two of slots
+    XmlArena& m_arena;
+    std::vector<XmlText> m_known;  // a power of two of slots, the empty ones empty
     std::size_t m_knownCount = 0;
     // An attribute of the start tag being read: its name, and its value as
     // the text holds it, between the quotes (`end` at the closing one);
     // `plain` when that is the value as it stands.
     struct RawAttribute {
-        const std::string* name;
+        XmlText name;
         const char* value;
         const char* end;
         bool plain;
@@ -757,16 +883,15 @@ private:
 
 namespace {
 
-// Parses the source into the tree of the document; the same safe set-up as
-// every data document, and the whole document is checked before the tree is
-// handed out.
+// Parses the source into the tree of the document in the arena; the same
+// safe set-up as every data document, and the whole document is checked
+// before the tree is handed out.
 template <class Source>
-std::unique_ptr<XmlElement> ParseTree(const Source& source, const std::string& what,
-                                      std::unordered_set<std::string>& names)
+XmlElement* ParseTree(const Source& source, const std::string& what, XmlArena& arena)
 {
     x::SecurityManager security;
     CTQXmlErrorCounter errors;
-    XmlTreeBuilder builder(names);
+    XmlTreeBuilder builder(arena);
     x::SAXParser parser;
     tqc::XmlSetUpDataParser(parser, security, kEntityExpansionLimit, errors);
     parser.installAdvDocHandler(&builder);
@@ -777,17 +902,42 @@ std::unique_ptr<XmlElement> ParseTree(const Source& source, const std::string& w
     } catch (const x::OutOfMemoryException&) {
         throw XmlSyntaxError("out of memory while reading " + what);
     }
-    std::unique_ptr<XmlElement> root = builder.TakeRoot();
-    if (errors.GetCount() != 0 || !root)
+    if (errors.GetCount() != 0 || !builder.Root())
         throw XmlSyntaxError("not a well-formed document: " + what);
-    return root;
+    return builder.Root();
 }
 
+// The bytes of a file, in memory of their own that goes back whole.
+class FileBytes {
+public:
+    FileBytes() = default;
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+    ~FileBytes()
+    {
+        if (m_memory.at)
+            UnmapMemory(m_memory);
+    }
+
+    // Room for that many bytes.
+    char* Make(std::size_t size)
+    {
+        m_memory = MapMemory(std::max<std::size_t>(size, 1));
+        m_size = size;
+        return m_memory.at;
+    }
+    const char* data() const { return m_memory.at; }
+    std::size_t size() const { return m_size; }
+
+private:
+    Mapping m_memory{nullptr, 0};
+    std::size_t m_size = 0;
+};
 
 // The bytes of a regular file of at most kMaxPlainFile bytes; false otherwise
 // (the library then reads the file and reports what it finds).
 constexpr std::size_t kMaxPlainFile = std::size_t{256} << 20;
-bool ReadPlainFile(const std::string& path, std::string& bytes)
+bool ReadPlainFile(const std::string& path, FileBytes& bytes)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
@@ -796,10 +946,10 @@ bool ReadPlainFile(const std::string& path, std::string& bytes)
     bool read = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
                 static_cast<std::uint64_t>(info.st_size) <= kMaxPlainFile;
     if (read) {
-        bytes.resize(static_cast<std::size_t>(info.st_size));
+        char* const at = bytes.Make(static_cast<std::size_t>(info.st_size));
         std::size_t done = 0;
         while (read && done < bytes.size()) {
-            const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+            const ssize_t got = ::read(fd, at + done, bytes.size() - done);
             if (got < 0 && errno == EINTR)
                 continue;
             read = got > 0;
@@ -813,22 +963,45 @@ bool ReadPlainFile(const std::string& path, std::string& bytes)
     ::close(fd);
     return read;
 }
+
+// What a tree of a text of that length takes, about: patch files and catalog
+// caches make a tree somewhat smaller than their text.
+std::size_t ExpectedTreeBytes(std::size_t length) { return length; }
+
 }  // namespace
 
-XmlTree::XmlTree() : m_names(std::make_unique<std::unordered_set<std::string>>()) {}
+XmlTree::XmlTree(std::size_t expectedBytes) : m_arena(XmlArena::Make(expectedBytes)) {}
 
-XmlTree::XmlTree(XmlTree&&) noexcept = default;
-XmlTree& XmlTree::operator=(XmlTree&&) noexcept = default;
-XmlTree::~XmlTree() = default;
+XmlTree::XmlTree(XmlTree&& other) noexcept
+    : m_arena(std::exchange(other.m_arena, nullptr)), m_root(std::exchange(other.m_root, nullptr))
+{
+}
+
+XmlTree& XmlTree::operator=(XmlTree&& other) noexcept
+{
+    if (this != &other) {
+        if (m_arena)
+            XmlArena::Destroy(m_arena);
+        m_arena = std::exchange(other.m_arena, nullptr);
+        m_root = std::exchange(other.m_root, nullptr);
+    }
+    return *this;
+}
+
+XmlTree::~XmlTree()
+{
+    if (m_arena)
+        XmlArena::Destroy(m_arena);
+}
 
 XmlTree XmlTree::FromFile(const std::string& path)
 {
-    std::string bytes;
+    FileBytes bytes;
     if (ReadPlainFile(path, bytes))
         if (std::optional<XmlTree> plain = FromPlainText(bytes.data(), bytes.size()))
             return std::move(*plain);
-    XmlTree document;
-    document.m_root = ParseTree(path.c_str(), path, *document.m_names);
+    XmlTree document(ExpectedTreeBytes(bytes.size()));
+    document.m_root = ParseTree(path.c_str(), path, *document.m_arena);
     return document;
 }
 
@@ -841,8 +1014,8 @@ XmlTree XmlTree::FromText(const char* text, std::size_t length, const std::strin
 
 std::optional<XmlTree> XmlTree::FromPlainText(const char* text, std::size_t length)
 {
-    XmlTree document;
-    document.m_root = XmlPlainReader(text, length, *document.m_names).Read();
+    XmlTree document(ExpectedTreeBytes(length));
+    document.m_root = XmlPlainReader(text, length, *document.m_arena).Read();
     if (!document.m_root)
         return std::nullopt;
     return document;
@@ -850,9 +1023,9 @@ std::optional<XmlTree> XmlTree::FromPlainText(const char* text, std::size_t leng
 
 XmlTree XmlTree::FromTextByLibrary(const char* text, std::size_t length, const std::string& what)
 {
-    XmlTree document;
+    XmlTree document(ExpectedTreeBytes(length));
     const x::MemBufInputSource source(reinterpret_cast<const XMLByte*>(text), length, kMemoryId, false);
-    document.m_root = ParseTree(source, what, *document.m_names);
+    document.m_root = ParseTree(source, what, *document.m_arena);
     return document;
 }
 

@@ -4,13 +4,11 @@
 // parse that checks the whole document first: what readers of patch files and
 // catalog caches need, without a DOM.
 #include <cstddef>
-#include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_set>
-#include <utility>
 #include <vector>
 
 namespace tqc {
@@ -20,44 +18,62 @@ struct XmlSyntaxError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A name, value or text of a parsed document: its UTF-8 bytes, which lie in
+// the tree's own memory followed by a NUL, so that it is a C string too for
+// as long as the tree lives.
+class XmlText : public std::string_view {
+public:
+    constexpr XmlText() : std::string_view("", 0) {}
+    constexpr XmlText(const char* text, std::size_t size) : std::string_view(text, size) {}
+
+    const char* c_str() const { return data(); }
+};
+
+// An attribute of an element: its name and its value.
+struct XmlAttribute {
+    XmlText name;
+    XmlText value;
+};
+
 // An element of a parsed document, as the readers see it: its name, its
 // attributes and its text, which is the character data before anything else
 // in the element (the value of a leaf such as "<Value>3</Value>"), and its
 // child elements. Comments, processing instructions and the layout between
-// child elements are not kept. Names and texts are UTF-8.
+// child elements are not kept. Names and texts are UTF-8. Every element and
+// everything it holds lives in the memory of its tree, given back whole with
+// the tree; nothing is freed piece by piece.
 class XmlElement {
 public:
-    explicit XmlElement(const std::string* name) : m_name(name) {}
-    ~XmlElement();  // takes its children apart without recursion
     XmlElement(const XmlElement&) = delete;
     XmlElement& operator=(const XmlElement&) = delete;
 
-    const std::string& Name() const { return *m_name; }
-    bool Is(std::string_view name) const { return *m_name == name; }
+    const XmlText& Name() const { return m_name; }
+    bool Is(std::string_view name) const { return m_name == name; }
     // The attribute's value; empty when the element has none of that name.
-    const std::string& Attribute(std::string_view name) const;
+    const XmlText& Attribute(std::string_view name) const;
     // The attribute's value, null when the element has none of that name.
-    const std::string* FindAttribute(std::string_view name) const;
-    // Every attribute in document order: its name and its value.
-    using AttributeList = std::vector<std::pair<const std::string*, std::string>>;
-    const AttributeList& AllAttributes() const { return m_attributes; }
-    const std::string& Text() const { return m_text; }
-    XmlElement* FirstChild() const { return m_children.empty() ? nullptr : m_children.front().get(); }
+    const XmlText* FindAttribute(std::string_view name) const;
+    // Every attribute in document order.
+    std::span<const XmlAttribute> AllAttributes() const { return {m_attributes, m_attributeCount}; }
+    const XmlText& Text() const { return m_text; }
+    XmlElement* FirstChild() const { return m_firstChild; }
     XmlElement* NextSibling() const { return m_next; }
-
-    // Gives back the attributes, text and children of an element that has
-    // been read; the element itself stays, so its siblings are still reached.
-    void Release();
 
 private:
     friend class XmlTreeBuilder;
     friend class XmlPlainReader;
-    const std::string* m_name;
-    AttributeList m_attributes;
-    std::string m_text;
-    std::vector<std::unique_ptr<XmlElement>> m_children;
+    friend class XmlArena;
+    explicit XmlElement(XmlText name) : m_name(name) {}
+
+    XmlText m_name;
+    XmlText m_text;
+    const XmlAttribute* m_attributes = nullptr;
+    std::size_t m_attributeCount = 0;
+    XmlElement* m_firstChild = nullptr;
     XmlElement* m_next = nullptr;
 };
+
+class XmlArena;
 
 // A parsed document: the tree of its elements.
 class XmlTree {
@@ -84,14 +100,15 @@ public:
     ~XmlTree();
 
     // The document element.
-    XmlElement* Root() const { return m_root.get(); }
+    XmlElement* Root() const { return m_root; }
 
 private:
-    XmlTree();
+    explicit XmlTree(std::size_t expectedBytes);
 
-    // The element and attribute names, each kept once.
-    std::unique_ptr<std::unordered_set<std::string>> m_names;
-    std::unique_ptr<XmlElement> m_root;
+    // The memory of the elements, their attribute lists, names and texts,
+    // which lies in that memory itself; null once moved from.
+    XmlArena* m_arena = nullptr;
+    XmlElement* m_root = nullptr;
 };
 
 // The first element of the name at or below the start, in document order

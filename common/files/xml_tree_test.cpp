@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -11,6 +12,10 @@
 
 #include "common/files/testing/xml_tree_describe.h"
 #include "common/files/xml_settings.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -179,5 +184,48 @@ TEST_F(XmlTreeTest, TheExamplePatchFilesAreReadByThePlainReaderAsTheLibraryReads
     EXPECT_GE(tqc::testing::ExpectPatchFilesReadPlainAsTheLibraryReadsThem(QEV_EXAMPLES), 10);
     EXPECT_THROW(XmlTree::FromFile("/nonexistent/patch.qevx"), tqc::XmlSyntaxError);
 }
+
+#if defined(__GLIBC__)
+// A large document read both ways: its tree takes nothing from the heap, and
+// holds on to nothing of the text it was read from; every name, value and
+// text is a C string of its own size.
+TEST_F(XmlTreeTest, ATreeTakesNothingFromTheHeapAndNothingOfItsText)
+{
+    std::string text = "<Blocks>";
+    for (int i = 0; i < 4000; ++i)
+        text += "<Block id=\"" + std::to_string(i) + "\" label=\"a rather long label &amp; number " + std::to_string(i) +
+                "\">\n  <Value>&#233; " + std::to_string(i) + "</Value><Properties width=\"40\"/></Block>";
+    text += "</Blocks>";
+    using Read = XmlTree (*)(const std::string&);
+    const std::pair<const char*, Read> ways[] = {
+        {"plain", [](const std::string& t) { return *XmlTree::FromPlainText(t.data(), t.size()); }},
+        {"library", [](const std::string& t) { return XmlTree::FromTextByLibrary(t.data(), t.size(), "the text"); }},
+    };
+    for (const auto& [name, read] : ways) {
+        std::string copy = text;
+        { const XmlTree warmUp = read(copy); }  // whatever the library keeps for the next parse
+        const std::size_t heapBefore = ::mallinfo2().uordblks;
+        const XmlTree tree = read(copy);
+        const std::size_t heapAfter = ::mallinfo2().uordblks;
+        EXPECT_LE(heapAfter, heapBefore + 256) << name;
+        std::fill(copy.begin(), copy.end(), '?');
+        EXPECT_EQ(Describe(tree), ByLibrary(text)) << name;
+        std::size_t texts = 0;
+        const auto check = [&](const tqc::XmlText& piece) {
+            EXPECT_EQ(std::strlen(piece.c_str()), piece.size()) << name;
+            ++texts;
+        };
+        for (const XmlElement* block = tree.Root()->FirstChild(); block; block = block->NextSibling()) {
+            check(block->Name());
+            for (const auto& [attribute, value] : block->AllAttributes()) {
+                check(attribute);
+                check(value);
+            }
+            check(block->FirstChild()->Text());
+        }
+        EXPECT_EQ(texts, 4000u * 6) << name;
+    }
+}
+#endif
 
 }  // namespace

@@ -52,7 +52,7 @@ XmlElement* RequiredElement(XmlElement* start, const char* name)
 }
 
 // The text that starts the element; a required text must be there.
-const std::string& ElementText(const XmlElement* element, bool strict)
+const tqc::XmlText& ElementText(const XmlElement* element, bool strict)
 {
     if (strict && element->Text().empty())
         Reject();
@@ -62,15 +62,15 @@ const std::string& ElementText(const XmlElement* element, bool strict)
 std::string OptionalText(XmlElement* start, const char* name)
 {
     const XmlElement* element = tqc::XmlFindElement(start, name);
-    return element ? element->Text() : std::string();
+    return element ? std::string(element->Text()) : std::string();
 }
 
 bool HasAttribute(const XmlElement* element, const char* name) { return element->FindAttribute(name) != nullptr; }
 
 // The value of an attribute that must be there.
-const std::string& RequiredAttribute(const XmlElement* element, const char* name)
+const tqc::XmlText& RequiredAttribute(const XmlElement* element, const char* name)
 {
-    const std::string* value = element->FindAttribute(name);
+    const tqc::XmlText* value = element->FindAttribute(name);
     if (value == nullptr)
         Reject();
     return *value;
@@ -80,7 +80,7 @@ const std::string& RequiredAttribute(const XmlElement* element, const char* name
 XmlElement* FindElementByID(XmlElement* root, const char* name, const std::string& id)
 {
     for (XmlElement* element : tqc::XmlFindElements(root, name))
-        if (const std::string* value = element->FindAttribute("ID"); value && *value == id)
+        if (const tqc::XmlText* value = element->FindAttribute("ID"); value && *value == id)
             return element;
     return nullptr;
 }
@@ -289,18 +289,18 @@ XmlElement* CUserCatalogImpl::CacheReader::ChooseLanguage(XmlElement* root) cons
 void CUserCatalogImpl::CacheReader::ReadBitmaps(XmlElement* root)
 {
     for (XmlElement* element : tqc::XmlFindElements(root, "Bitmap")) {
-        const std::string id = RequiredAttribute(element, "ID");
+        const std::string id(RequiredAttribute(element, "ID"));
         if (id.empty() || element->Text().empty())
             continue;
-        m_bitmaps[id] = std::make_shared<const CDeferredBitmap>(element->Text(), &DecodeBitmap);
+        m_bitmaps[id] = std::make_shared<const CDeferredBitmap>(std::string(element->Text()), &DecodeBitmap);
     }
 }
 
 void CUserCatalogImpl::CacheReader::BindModules(XmlElement* root)
 {
     for (XmlElement* element : tqc::XmlFindElements(root, "Module")) {
-        const std::string id = RequiredAttribute(element, "ID");
-        const std::string path = ResolveStoredModulePath(m_folder, RequiredAttribute(element, "FileName"));
+        const std::string id(RequiredAttribute(element, "ID"));
+        const std::string path = ResolveStoredModulePath(m_folder, std::string(RequiredAttribute(element, "FileName")));
         try {
             counted_ref<CUserDll> module(new CUserDll(path, QEV_USERDLL_BASIC, "0"));
             m_loadedModules[id] = module;
@@ -331,7 +331,7 @@ std::optional<ClassTexts> CUserCatalogImpl::CacheReader::ReadClassTexts(XmlEleme
                                                                         bool strictName, CUserDll** module)
 {
     if (withModule) {
-        const auto found = m_loadedModules.find(RequiredAttribute(element, "Module"));
+        const auto found = m_loadedModules.find(std::string(RequiredAttribute(element, "Module")));
         if (found == m_loadedModules.end())
             return std::nullopt;
         *module = found->second.get();
@@ -339,7 +339,7 @@ std::optional<ClassTexts> CUserCatalogImpl::CacheReader::ReadClassTexts(XmlEleme
     ClassTexts texts;
     texts.id = RequiredAttribute(element, "ID");
     if (HasAttribute(element, "BitmapID")) {
-        const auto bitmap = m_bitmaps.find(RequiredAttribute(element, "BitmapID"));
+        const auto bitmap = m_bitmaps.find(std::string(RequiredAttribute(element, "BitmapID")));
         if (bitmap != m_bitmaps.end())
             texts.bitmap = bitmap->second;
     }
@@ -354,7 +354,7 @@ ClassReferences CUserCatalogImpl::CacheReader::ReadReferences(XmlElement* elemen
 {
     ClassReferences references;
     for (XmlElement* tag : tqc::XmlFindElements(RequiredElement(element, "AuthorTags"), "AuthorTag"))
-        references.authors.push_back(ElementText(tag, true));
+        references.authors.emplace_back(ElementText(tag, true));
     references.company = ElementText(RequiredElement(element, "CompanyTag"), strict);
     references.licence = ElementText(RequiredElement(element, "LicenceTag"), strict);
     if (XmlElement* items = tqc::XmlFindElement(element, "CategoryItems")) {
@@ -362,8 +362,9 @@ ClassReferences CUserCatalogImpl::CacheReader::ReadReferences(XmlElement* elemen
             if (!HasAttribute(item, "CatalogID") || !HasAttribute(item, "ClassID") ||
                 !HasAttribute(item, "ID"))
                 continue;
-            references.categories.push_back({RequiredAttribute(item, "CatalogID"), RequiredAttribute(item, "ClassID"),
-                                             RequiredAttribute(item, "ID")});
+            references.categories.push_back({std::string(RequiredAttribute(item, "CatalogID")),
+                                             std::string(RequiredAttribute(item, "ClassID")),
+                                             std::string(RequiredAttribute(item, "ID"))});
         }
     }
     return references;
@@ -420,7 +421,8 @@ void CUserCatalogImpl::CacheReader::ReadCategoryClasses(XmlElement* language)
         CCategoryClassImpl::ItemTexts items;
         if (XmlElement* list = tqc::XmlFindElement(element, "CategoryItems"))
             for (XmlElement* item : tqc::XmlFindElements(list, "CategoryItem"))
-                items[RequiredAttribute(item, "ID")] = {RequiredAttribute(item, "Name"), RequiredAttribute(item, "Descr")};
+                items[std::string(RequiredAttribute(item, "ID"))] = {std::string(RequiredAttribute(item, "Name")),
+                                                                     std::string(RequiredAttribute(item, "Descr"))};
         counted_ref<CCategoryClassImpl> created(
             new CCategoryClassImpl(&m_catalog, texts.id.c_str(), texts.name.c_str(), texts.description.c_str()));
         created->SetDetails(texts.details.c_str());
@@ -485,7 +487,7 @@ void CUserCatalogImpl::CacheReader::Read(const std::string& cacheFileName)
     m_catalog.SetName(ElementText(RequiredElement(root, "CatalogName"), true).c_str());
     m_catalog.SetDescription(ElementText(RequiredElement(root, "CatalogDescr"), true).c_str());
     if (HasAttribute(language, "BitmapID")) {
-        const auto bitmap = m_bitmaps.find(RequiredAttribute(language, "BitmapID"));
+        const auto bitmap = m_bitmaps.find(std::string(RequiredAttribute(language, "BitmapID")));
         if (bitmap != m_bitmaps.end())
             m_catalog.SetDeferredBitmap(bitmap->second);
     }
@@ -537,7 +539,7 @@ void CUserCatalogImpl::CacheReader::Read(const std::string& cacheFileName)
             XmlElement* dest = RequiredElement(element, "DestDatatype");
             std::int32_t delta = 2;
             if (HasAttribute(element, "PrecisionDelta")) {
-                const std::string text = RequiredAttribute(element, "PrecisionDelta");
+                const std::string text(RequiredAttribute(element, "PrecisionDelta"));
                 char* end = nullptr;
                 const long value = std::strtol(text.c_str(), &end, 10);
                 if (!text.empty() && *end == '\0' && value >= INT32_MIN && value <= INT32_MAX)
@@ -576,8 +578,8 @@ void CUserCatalogImpl::CacheReader::Read(const std::string& cacheFileName)
             auto flag = [&](const char* name) {
                 return HasAttribute(element, name) && RequiredAttribute(element, name) == "1";
             };
-            const std::string extensions =
-                HasAttribute(element, "FileExtensions") ? RequiredAttribute(element, "FileExtensions") : "";
+            const tqc::XmlText extensions =
+                HasAttribute(element, "FileExtensions") ? RequiredAttribute(element, "FileExtensions") : tqc::XmlText();
             auto* c = new CPatchStorageClassImpl(catalog, t.id.c_str(), t.name.c_str(), t.description.c_str(),
                                                  extensions.c_str(), flag("TextFormat"), flag("CanLoad"),
                                                  flag("CanSave"));

@@ -17,10 +17,10 @@ namespace tqc::testing {
 inline void DescribeXml(const XmlElement* element, std::string& out, int depth)
 {
     for (; element; element = element->NextSibling()) {
-        out += std::string(2 * static_cast<std::size_t>(depth), ' ') + element->Name();
+        out += std::string(2 * static_cast<std::size_t>(depth), ' ') + std::string(element->Name());
         for (const auto& [name, value] : element->AllAttributes())
-            out += " " + *name + "=[" + value + "]";
-        out += " text=[" + element->Text() + "]\n";
+            out += " " + std::string(name) + "=[" + std::string(value) + "]";
+        out += " text=[" + std::string(element->Text()) + "]\n";
         DescribeXml(element->FirstChild(), out, depth + 1);
     }
 }
