@@ -57,10 +57,12 @@ struct XmlViewHash {
     }
 };
 
-// Anonymous memory of at least the size, rounded up to whole pages; from
-// the size of a huge page on, aligned to huge pages and advised to take them
-// where the kernel allows, so that filling it takes a fault every huge page
-// rather than every page. std::bad_alloc when the system has none.
+// Anonymous memory of at least the size, rounded up to whole pages; from an
+// eighth of a huge page on, whole huge pages aligned to them and advised to
+// be mapped so where the kernel allows, so that filling it takes a fault
+// every huge page rather than every page (a fault costs microseconds;
+// clearing a huge page, about as much as a few dozen faults).
+// std::bad_alloc when the system has none.
 struct Mapping {
     char* at;
     std::size_t size;
@@ -71,7 +73,7 @@ std::size_t RoundUp(std::size_t size, std::size_t unit) { return (size + unit - 
 
 Mapping MapMemory(std::size_t size)
 {
-    const bool huge = size >= kHugePage;
+    const bool huge = size >= kHugePage / 8;
     size = RoundUp(size, huge ? kHugePage : kPage);
     const std::size_t mapped = huge ? size + kHugePage : size;
     void* raw = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -964,9 +966,10 @@ bool ReadPlainFile(const std::string& path, FileBytes& bytes)
     return read;
 }
 
-// What a tree of a text of that length takes, about: patch files and catalog
-// caches make a tree somewhat smaller than their text.
-std::size_t ExpectedTreeBytes(std::size_t length) { return length; }
+// The first block of the tree of a text of that length: a patch file's tree
+// takes up to about twice its text, its elements and attribute lists being
+// larger than their markup. What is never written takes no memory.
+std::size_t ExpectedTreeBytes(std::size_t length) { return 2 * length; }
 
 }  // namespace
 
@@ -998,9 +1001,8 @@ XmlTree XmlTree::FromFile(const std::string& path)
 {
     FileBytes bytes;
     if (ReadPlainFile(path, bytes))
-        if (std::optional<XmlTree> plain = FromPlainText(bytes.data(), bytes.size()))
-            return std::move(*plain);
-    XmlTree document(ExpectedTreeBytes(bytes.size()));
+        return FromText(bytes.data(), bytes.size(), path);
+    XmlTree document(ExpectedTreeBytes(0));
     document.m_root = ParseTree(path.c_str(), path, *document.m_arena);
     return document;
 }

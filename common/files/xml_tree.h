@@ -78,8 +78,9 @@ class XmlArena;
 // A parsed document: the tree of its elements.
 class XmlTree {
 public:
-    // The file read by the XML library; XmlSyntaxError when it cannot be read
-    // or is not well formed.
+    // The file's tree; XmlSyntaxError when it cannot be read or is not well
+    // formed. A regular file is read whole first, whatever bytes its path
+    // holds, and its text is read as FromText reads it.
     static XmlTree FromFile(const std::string& path);
     // The text in memory; `what` names it in the error.
     static XmlTree FromText(const char* text, std::size_t length, const std::string& what = "the document text");

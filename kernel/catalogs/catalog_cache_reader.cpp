@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -85,27 +84,14 @@ XmlElement* FindElementByID(XmlElement* root, const char* name, const std::strin
     return nullptr;
 }
 
-// The cache's element tree. The file's bytes are read here, so that a path is
-// any byte string the file system takes; a cache that is missing, unreadable
-// or not well formed is refused.
+// The cache's element tree, its file read whole whatever bytes its path
+// holds; a cache that is missing, unreadable or not well formed is refused.
 tqc::XmlTree ReadTree(const std::string& path)
 {
     if (!std::filesystem::is_regular_file(path))
         Reject();
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        Reject();
-    // Read in large pieces: a cache of the size of a big catalog's takes a
-    // noticeable share of the kernel's start when read a character at a time.
-    std::string content;
-    std::error_code sizeError;
-    if (const std::uintmax_t size = std::filesystem::file_size(path, sizeError); !sizeError)
-        content.reserve(static_cast<std::size_t>(size));
-    std::array<char, std::size_t{1} << 16> piece{};
-    for (std::streamsize got; (got = file.rdbuf()->sgetn(piece.data(), piece.size())) > 0;)
-        content.append(piece.data(), static_cast<std::size_t>(got));
     try {
-        return tqc::XmlTree::FromText(content.data(), content.size(), path);
+        return tqc::XmlTree::FromFile(path);
     } catch (const tqc::XmlSyntaxError&) {
         Reject();
     }
