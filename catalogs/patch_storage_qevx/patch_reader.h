@@ -25,7 +25,7 @@ public:
     PatchReader(IKernelServices* services, int version, const std::string& path, const ReadScope& scope);
 
     // Reads the document whose element is the root; version errors throw
-    // message 105. The elements of each block and link are released once read.
+    // message 105.
     void Read(IPatch* patch, XmlElement* root);
 
 private:

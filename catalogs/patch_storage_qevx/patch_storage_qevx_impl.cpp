@@ -55,14 +55,14 @@ FileState StatFile(const std::string& path)
              static_cast<std::int64_t>(status.st_size), Nanoseconds(status.st_mtim), Nanoseconds(status.st_ctim)}};
 }
 
-// A file's tree is built, and taken apart, on threads of their own: the C
-// library serves each thread from an arena of its own, so the tree's many
-// small pieces never lie among the objects that a load makes on the calling
-// thread. Among them, the holes that they leave would stay in the process's
-// resident memory as long as the patch (about 3 KB a block); apart, they go
-// back to the system with the tree. (The reader therefore keeps the whole
-// tree until it is done: an element freed on the calling thread would be its
-// next allocation.) Where no thread can be started, the work is done here.
+// A file's tree is built, and taken apart, on threads of their own. The tree
+// lies in memory mapped for it alone, given back whole; what the parse takes
+// from the C library for a while (the XML library's pieces above all, for a
+// document that is not plain) comes from the parsing thread's own malloc
+// arena, so that it never lies among the objects that a load makes on the
+// calling thread, where the holes it left would stay in the process's
+// resident memory as long as the patch (about 3 KB a block). Where no thread
+// can be started, the work is done here.
 template <class Work>
 void RunApart(const Work& work)
 {
@@ -93,8 +93,8 @@ ParsedDocument ParseFileApart(const std::string& path)
     return std::move(*document);
 }
 
-// The tree's arena is then given back to the system at once, whatever
-// threshold the library's last large blocks (a file's text) have set it.
+// The tree's memory is then unmapped, and what the parse left free in its
+// thread's malloc arena given back to the system at once.
 void DiscardApart(ParsedDocument document)
 {
     RunApart([&document] {
