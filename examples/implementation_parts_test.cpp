@@ -188,8 +188,14 @@ TEST(KernelOnlyPatch, MapsTheSameObjectsWithOrWithoutTheBaseCatalogsAndNoneOfThe
             EXPECT_EQ(object.find(library), std::string::npos) << object;
 #endif
     // With the stand-in beside the kernel, the parser's network stack waits
-    // for a network URL.
-    if (HasCurlOnDemand()) {
+    // for a network URL. (In the sanitizer build the console itself links
+    // the parser, so the real curl is mapped before the kernel loader runs.)
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr bool consoleLinksTheParser = true;
+#else
+    constexpr bool consoleLinksTheParser = false;
+#endif
+    if (!consoleLinksTheParser && HasCurlOnDemand()) {
         EXPECT_EQ(InCatalogs(alone.mapped, false).count(kCurlOnDemand), 1u);
         for (const std::string& object : beside.mapped)
             for (const std::string& library : kNetworkLibraries)
