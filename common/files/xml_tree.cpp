@@ -20,11 +20,11 @@
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLString.hpp>
 
+#include "common/files/page_arena.h"
 #include "common/files/xml_settings.h"
 #include "common/text/wide_text.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #if defined(__SSE2__)
@@ -57,80 +57,22 @@ struct XmlViewHash {
     }
 };
 
-// Anonymous memory of at least the size, rounded up to whole pages; from an
-// eighth of a huge page on, whole huge pages aligned to them and advised to
-// be mapped so where the kernel allows, so that filling it takes a fault
-// every huge page rather than every page (a fault costs microseconds;
-// clearing a huge page, about as much as a few dozen faults).
-// std::bad_alloc when the system has none.
-struct Mapping {
-    char* at;
-    std::size_t size;
-};
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-constexpr std::size_t kPage = 4096;
-std::size_t RoundUp(std::size_t size, std::size_t unit) { return (size + unit - 1) / unit * unit; }
-
-Mapping MapMemory(std::size_t size)
-{
-    const bool huge = size >= kHugePage / 8;
-    size = RoundUp(size, huge ? kHugePage : kPage);
-    const std::size_t mapped = huge ? size + kHugePage : size;
-    void* raw = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED)
-        throw std::bad_alloc();
-    char* at = static_cast<char*>(raw);
-    if (huge) {
-        // The huge pages inside the mapping; the pieces around them go back.
-        char* const aligned = reinterpret_cast<char*>(RoundUp(reinterpret_cast<std::uintptr_t>(at), kHugePage));
-        if (aligned != at)
-            ::munmap(at, static_cast<std::size_t>(aligned - at));
-        if (const std::size_t after = static_cast<std::size_t>(at + mapped - (aligned + size)); after != 0)
-            ::munmap(aligned + size, after);
-        at = aligned;
-#if defined(MADV_HUGEPAGE)
-        ::madvise(at, size, MADV_HUGEPAGE);  // a kernel that does not take the advice maps small pages
-#endif
-    }
-    return {at, size};
-}
-
-void UnmapMemory(Mapping mapping) { ::munmap(mapping.at, mapping.size); }
 
 }  // namespace
 
-// The memory of one tree: blocks mapped from the system, handed out in order
-// and given back whole with the tree. The arena's own record lies at the
-// start of its first block, so that a tree is two words that move freely.
+// What a tree makes in its memory: elements, attribute lists and texts.
 class XmlArena {
 public:
-    // An arena whose first block holds about that many bytes.
-    static XmlArena* Make(std::size_t expectedBytes)
-    {
-        const Mapping first = MapMemory(std::max(expectedBytes, kFirstBlock));
-        XmlArena* arena = new (first.at) XmlArena;
-        arena->m_last = new (first.at + sizeof(XmlArena)) Block{nullptr, first.size};
-        arena->m_next = first.at + sizeof(XmlArena) + sizeof(Block);
-        arena->m_end = first.at + first.size;
-        return arena;
-    }
-    // Gives back every block, the arena's own with them.
-    static void Destroy(XmlArena* arena)
-    {
-        for (Block* block = arena->m_last; block;) {
-            Block* const previous = block->previous;
-            // The first block starts with the arena, the others with their record.
-            char* const start = previous ? reinterpret_cast<char*>(block) : reinterpret_cast<char*>(arena);
-            UnmapMemory({start, block->size});
-            block = previous;
-        }
-    }
+    explicit XmlArena(PageArena& memory) : m_memory(memory) {}
 
-    XmlElement* MakeElement(XmlText name) { return new (Allocate(sizeof(XmlElement), alignof(XmlElement))) XmlElement(name); }
+    XmlElement* MakeElement(XmlText name)
+    {
+        return new (m_memory.Allocate(sizeof(XmlElement), alignof(XmlElement))) XmlElement(name);
+    }
     XmlAttribute* MakeAttributes(std::size_t count)
     {
         return count == 0 ? nullptr
-                          : static_cast<XmlAttribute*>(Allocate(count * sizeof(XmlAttribute), alignof(XmlAttribute)));
+                          : static_cast<XmlAttribute*>(m_memory.Allocate(count * sizeof(XmlAttribute), alignof(XmlAttribute)));
     }
     // The text copied here, followed by a NUL.
     XmlText Copy(std::string_view text)
@@ -143,41 +85,18 @@ public:
     }
     // Room for a text of at most `most` bytes, to be written at once and
     // ended by EndText before anything else is made.
-    char* StartText(std::size_t most) { return static_cast<char*>(Allocate(most + 1, 1)); }
+    char* StartText(std::size_t most) { return static_cast<char*>(m_memory.Allocate(most + 1, 1)); }
     // The text of that size written at the start; the room after it is
     // handed out again.
     XmlText EndText(char* start, std::size_t size)
     {
         start[size] = '\0';
-        m_next = start + size + 1;
+        m_memory.TrimLast(start, size + 1);
         return {start, size};
     }
 
 private:
-    struct Block {
-        Block* previous;
-        std::size_t size;
-    };
-    static constexpr std::size_t kFirstBlock = std::size_t{64} << 10;
-
-    void* Allocate(std::size_t bytes, std::size_t align)
-    {
-        char* at = reinterpret_cast<char*>(RoundUp(reinterpret_cast<std::uintptr_t>(m_next), align));
-        if (bytes > static_cast<std::size_t>(m_end - at)) {
-            // A new block, at least twice the last one, so that a tree takes
-            // few of them whatever its first guess.
-            const Mapping block = MapMemory(std::max(2 * m_last->size, bytes + sizeof(Block) + alignof(std::max_align_t)));
-            m_last = new (block.at) Block{m_last, block.size};
-            at = reinterpret_cast<char*>(RoundUp(reinterpret_cast<std::uintptr_t>(block.at + sizeof(Block)), align));
-            m_end = block.at + block.size;
-        }
-        m_next = at + bytes;
-        return at;
-    }
-
-    Block* m_last = nullptr;
-    char* m_next = nullptr;
-    char* m_end = nullptr;
+    PageArena& m_memory;
 };
 
 namespace {
@@ -918,13 +837,13 @@ public:
     ~FileBytes()
     {
         if (m_memory.at)
-            UnmapMemory(m_memory);
+            UnmapPages(m_memory);
     }
 
     // Room for that many bytes.
     char* Make(std::size_t size)
     {
-        m_memory = MapMemory(std::max<std::size_t>(size, 1));
+        m_memory = MapPages(size);
         m_size = size;
         return m_memory.at;
     }
@@ -932,7 +851,7 @@ public:
     std::size_t size() const { return m_size; }
 
 private:
-    Mapping m_memory{nullptr, 0};
+    PageMapping m_memory{nullptr, 0};
     std::size_t m_size = 0;
 };
 
@@ -973,19 +892,19 @@ std::size_t ExpectedTreeBytes(std::size_t length) { return 2 * length; }
 
 }  // namespace
 
-XmlTree::XmlTree(std::size_t expectedBytes) : m_arena(XmlArena::Make(expectedBytes)) {}
+XmlTree::XmlTree(std::size_t expectedBytes) : m_memory(PageArena::MakeInside(expectedBytes)) {}
 
 XmlTree::XmlTree(XmlTree&& other) noexcept
-    : m_arena(std::exchange(other.m_arena, nullptr)), m_root(std::exchange(other.m_root, nullptr))
+    : m_memory(std::exchange(other.m_memory, nullptr)), m_root(std::exchange(other.m_root, nullptr))
 {
 }
 
 XmlTree& XmlTree::operator=(XmlTree&& other) noexcept
 {
     if (this != &other) {
-        if (m_arena)
-            XmlArena::Destroy(m_arena);
-        m_arena = std::exchange(other.m_arena, nullptr);
+        if (m_memory)
+            PageArena::Destroy(m_memory);
+        m_memory = std::exchange(other.m_memory, nullptr);
         m_root = std::exchange(other.m_root, nullptr);
     }
     return *this;
@@ -993,8 +912,8 @@ XmlTree& XmlTree::operator=(XmlTree&& other) noexcept
 
 XmlTree::~XmlTree()
 {
-    if (m_arena)
-        XmlArena::Destroy(m_arena);
+    if (m_memory)
+        PageArena::Destroy(m_memory);
 }
 
 XmlTree XmlTree::FromFile(const std::string& path)
@@ -1003,7 +922,8 @@ XmlTree XmlTree::FromFile(const std::string& path)
     if (ReadPlainFile(path, bytes))
         return FromText(bytes.data(), bytes.size(), path);
     XmlTree document(ExpectedTreeBytes(0));
-    document.m_root = ParseTree(path.c_str(), path, *document.m_arena);
+    XmlArena arena(*document.m_memory);
+    document.m_root = ParseTree(path.c_str(), path, arena);
     return document;
 }
 
@@ -1017,7 +937,8 @@ XmlTree XmlTree::FromText(const char* text, std::size_t length, const std::strin
 std::optional<XmlTree> XmlTree::FromPlainText(const char* text, std::size_t length)
 {
     XmlTree document(ExpectedTreeBytes(length));
-    document.m_root = XmlPlainReader(text, length, *document.m_arena).Read();
+    XmlArena arena(*document.m_memory);
+    document.m_root = XmlPlainReader(text, length, arena).Read();
     if (!document.m_root)
         return std::nullopt;
     return document;
@@ -1027,7 +948,8 @@ XmlTree XmlTree::FromTextByLibrary(const char* text, std::size_t length, const s
 {
     XmlTree document(ExpectedTreeBytes(length));
     const x::MemBufInputSource source(reinterpret_cast<const XMLByte*>(text), length, kMemoryId, false);
-    document.m_root = ParseTree(source, what, *document.m_arena);
+    XmlArena arena(*document.m_memory);
+    document.m_root = ParseTree(source, what, arena);
     return document;
 }
 

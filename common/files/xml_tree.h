@@ -73,7 +73,7 @@ private:
     XmlElement* m_next = nullptr;
 };
 
-class XmlArena;
+class PageArena;
 
 // A parsed document: the tree of its elements.
 class XmlTree {
@@ -108,7 +108,7 @@ private:
 
     // The memory of the elements, their attribute lists, names and texts,
     // which lies in that memory itself; null once moved from.
-    XmlArena* m_arena = nullptr;
+    PageArena* m_memory = nullptr;
     XmlElement* m_root = nullptr;
 };
 

@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "kernel/engine/page_arena.h"
+#include "common/files/page_arena.h"
 #include "qev/IBlock.h"
 
 namespace Qev {
@@ -136,9 +136,9 @@ private:
     std::set<IBlock*> m_free;
     std::set<IBlock*> m_parameterOnly;
     std::set<IBlock*> m_optionalOnly;
-    // While Compile runs, in an arena of their own (see CPageArena).
+    // While Compile runs, in an arena of their own (see tqc::PageArena).
     struct Remembered {
-        CPageArena arena;
+        tqc::PageArena arena;
         std::pmr::unordered_map<Pin, std::pmr::vector<Pin>> connected{&arena};
     };
     mutable std::optional<Remembered> m_remembered;

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "kernel/engine/page_arena.h"
+#include "common/files/page_arena.h"
 #include "kernel/engine/patch_compilation.h"
 
 namespace Qev {
@@ -40,9 +40,9 @@ private:
         KeptPins inputs, outputs, parameters;
         Pin syncIn = nullptr, syncOut = nullptr;
     };
-    // In an arena of their own (see CPageArena).
+    // In an arena of their own (see tqc::PageArena).
     struct Kept {
-        CPageArena arena;
+        tqc::PageArena arena;
         std::pmr::unordered_map<IBlock*, BlockPins> blocks{&arena};
         std::pmr::unordered_map<Pin, KeptPins> connected{&arena};
         std::pmr::unordered_map<Pin, PinInfo> described{&arena};

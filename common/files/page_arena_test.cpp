@@ -1,13 +1,17 @@
-#include "kernel/engine/page_arena.h"
+#include "common/files/page_arena.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
 
-namespace Qev {
+namespace tqc {
 namespace {
 
 // Blocks of many sizes and alignments, past several mappings: each one is
@@ -22,7 +26,7 @@ TEST(PageArena, HandsOutAlignedBlocksThatDoNotOverlapAcrossMappings)
     };
     const std::size_t alignments[] = {1, 8, 16, 64, 4096};
     const std::size_t sizes[] = {1, 24, 100, 4000, 70000};
-    CPageArena arena;
+    PageArena arena;
     std::vector<Block> blocks;
     for (int round = 0; round < 40; ++round) {
         for (std::size_t alignment : alignments) {
@@ -45,7 +49,7 @@ TEST(PageArena, HandsOutAlignedBlocksThatDoNotOverlapAcrossMappings)
 // its own, and the mappings after it go on as before.
 TEST(PageArena, ARequestLargerThanAMappingIsServed)
 {
-    CPageArena arena;
+    PageArena arena;
     const std::size_t large = std::size_t{40} << 20;
     auto* at = static_cast<unsigned char*>(arena.allocate(large, 64));
     at[0] = 1;
@@ -60,7 +64,7 @@ TEST(PageArena, ARequestLargerThanAMappingIsServed)
 // The containers of a compilation live in it.
 TEST(PageArena, HoldsPolymorphicContainers)
 {
-    CPageArena arena;
+    PageArena arena;
     std::pmr::unordered_map<int, std::pmr::vector<int>> map(&arena);
     for (int i = 0; i < 10000; ++i)
         map.emplace(i, std::pmr::vector<int>{i, i + 1});
@@ -70,5 +74,34 @@ TEST(PageArena, HoldsPolymorphicContainers)
     EXPECT_GT(arena.MappedBytes(), 0u);
 }
 
+// An arena inside its own first block: what it hands out never overlaps its
+// record, the room a trimmed allocation leaves is handed out again, and
+// Destroy gives back every block, the first with the arena in it.
+TEST(PageArena, MadeInsideItsFirstBlockGivesBackEveryBlockWithItself)
+{
+    PageArena* arena = PageArena::MakeInside(1000);
+    const auto* record = reinterpret_cast<const char*>(arena);
+    std::vector<char*> starts;
+    for (int i = 0; i < 200; ++i) {
+        auto* at = static_cast<char*>(arena->Allocate(10000, 8));
+        ASSERT_TRUE(at >= record + sizeof(PageArena) || at + 10000 <= record) << "allocation " << i;
+        std::memset(at, 0x5a, 10000);
+        starts.push_back(at);
+    }
+    auto* text = static_cast<char*>(arena->Allocate(100, 1));
+    arena->TrimLast(text, 10);
+    EXPECT_EQ(static_cast<char*>(arena->Allocate(5, 1)), text + 10);
+    ASSERT_GT(arena->MappedBytes(), std::size_t{2} << 20) << "several blocks";
+
+    PageArena::Destroy(arena);
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    unsigned char resident = 0;
+    for (char* at : {const_cast<char*>(record), starts.front(), starts.back()}) {
+        void* const pageStart = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(at) / page * page);
+        EXPECT_EQ(::mincore(pageStart, 1, &resident), -1) << "still mapped";
+        EXPECT_EQ(errno, ENOMEM);
+    }
+}
+
 }  // namespace
-}  // namespace Qev
+}  // namespace tqc
