@@ -617,6 +617,22 @@ void PrefetchTwoLines(const void* object) noexcept { PrefetchLines(object, 2); }
 
 }  // namespace
 
+void CBlockRunState::AddPassAddresses(std::vector<const void*>& addresses) const
+{
+    addresses.push_back(m_exactSignature);
+    addresses.push_back(m_outputs.data());
+    addresses.insert(addresses.end(), m_consumedPins.begin(), m_consumedPins.end());
+    addresses.push_back(m_readObjects.data());
+    addresses.insert(addresses.end(), m_readObjects.begin(), m_readObjects.end());
+    for (const auto& entry : m_profiling[profiling::kExecute])
+        addresses.push_back(entry.get());
+    for (const OutputRecord& record : m_outputs) {
+        addresses.insert(addresses.end(), {record.datatype, record.pin, record.signature,
+                                           record.linkedInputs.data(), record.linkedInputSignatures.data()});
+        addresses.insert(addresses.end(), record.linkedInputs.begin(), record.linkedInputs.end());
+    }
+}
+
 void CBlockRunState::Prefetch(int stage) const noexcept
 {
     if (m_illFormed)

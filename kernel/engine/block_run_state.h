@@ -165,6 +165,9 @@ public:
     // the block reads and its timing statistics; stage 2 the linked pins'
     // flags.
     void Prefetch(int stage) const noexcept;
+    // Addresses within what an activation reads: the records, pins, objects
+    // and statistics that the prefetch stages fetch.
+    void AddPassAddresses(std::vector<const void*>& addresses) const;
 
     // A link of an output that converts: the block that owns the target input
     // (null for a link into a parameter) and the converters in chain order.

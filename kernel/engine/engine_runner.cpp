@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kernel/engine/engine_messages.h"
+#include "kernel/engine/huge_pages.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/profiling.h"
 #include "qev/IBlockOperations.h"
@@ -145,7 +146,16 @@ bool CEngineRunner::InitializePhase(ExecutableList order, IClock* clock, bool ta
 bool CEngineRunner::CheckPhase()
 {
     RequireInitialized();
-    return InitOrDeinitialize([](CExecutableObject& e) { return e.Check(); });
+    if (!InitOrDeinitialize([](CExecutableObject& e) { return e.Check(); }))
+        return false;
+    // What the passes read stays where it is from here on.
+    std::vector<const void*> addresses;
+    addresses.reserve(m_executables.size() * 16);
+    addresses.push_back(m_executables.data());
+    for (const auto& executable : m_executables)
+        executable->AddPassAddresses(addresses);
+    AdviseHugePages(addresses);
+    return true;
 }
 
 template <class Hook>

@@ -186,6 +186,12 @@ bool CExecutableBlock::Execute(TIME time, std::int32_t kind, bool* executed, std
     return result;
 }
 
+void CExecutableBlock::AddPassAddresses(std::vector<const void*>& addresses) const
+{
+    addresses.insert(addresses.end(), {this, m_block.get(), m_info, m_info->EventInfoAddress()});
+    m_state.AddPassAddresses(addresses);
+}
+
 void CExecutableBlock::Prefetch(int stage) const noexcept
 {
     switch (stage) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "kernel/engine/block_run_state.h"
 #include "kernel/engine/executable_object.h"
@@ -63,6 +64,7 @@ public:
     bool Start() override;
     bool Execute(TIME time, std::int32_t kind, bool* executed, std::int64_t& lastCount) override;
     void Prefetch(int stage) const noexcept override;
+    void AddPassAddresses(std::vector<const void*>& addresses) const override;
     void Stop() override;
     void Done() override;
     void Detach() override;

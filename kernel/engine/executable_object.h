@@ -2,6 +2,7 @@
 // What the engine runs: one object per block of the compiled patch, called for
 // every phase and every pass, in the compiled order.
 #include <cstdint>
+#include <vector>
 
 #include "qev/IBlock.h"
 #include "qev/types.h"
@@ -38,6 +39,10 @@ public:
     // waiting.
     static constexpr int kPrefetchStages = 3;
     virtual void Prefetch(int stage) const noexcept { static_cast<void>(stage); }
+    // Adds addresses within the objects that an activation reads (one in
+    // each object is enough): the engine asks for huge pages under them once
+    // the run is checked.
+    virtual void AddPassAddresses(std::vector<const void*>& addresses) const { static_cast<void>(addresses); }
     virtual void Stop() = 0;
     virtual void Done() = 0;
     virtual void Detach() = 0;
