@@ -617,7 +617,7 @@ void PrefetchTwoLines(const void* object) noexcept { PrefetchLines(object, 2); }
 
 }  // namespace
 
-void CBlockRunState::AddPassAddresses(std::vector<const void*>& addresses) const
+void CBlockRunState::AddPassAddresses(std::pmr::vector<const void*>& addresses) const
 {
     addresses.push_back(m_exactSignature);
     addresses.push_back(m_outputs.data());

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -167,7 +168,7 @@ public:
     void Prefetch(int stage) const noexcept;
     // Addresses within what an activation reads: the records, pins, objects
     // and statistics that the prefetch stages fetch.
-    void AddPassAddresses(std::vector<const void*>& addresses) const;
+    void AddPassAddresses(std::pmr::vector<const void*>& addresses) const;
 
     // A link of an output that converts: the block that owns the target input
     // (null for a link into a parameter) and the converters in chain order.

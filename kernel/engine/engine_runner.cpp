@@ -6,6 +6,7 @@
 
 #include "kernel/engine/engine_messages.h"
 #include "kernel/engine/huge_pages.h"
+#include "kernel/engine/page_arena.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/profiling.h"
 #include "qev/IBlockOperations.h"
@@ -148,8 +149,11 @@ bool CEngineRunner::CheckPhase()
     RequireInitialized();
     if (!InitOrDeinitialize([](CExecutableObject& e) { return e.Check(); }))
         return false;
-    // What the passes read stays where it is from here on.
-    std::vector<const void*> addresses;
+    // What the passes read stays where it is from here on. The list goes
+    // with its own pages: in the heap it would leave a hole among the run's
+    // objects.
+    CPageArena arena;
+    std::pmr::vector<const void*> addresses(&arena);
     addresses.reserve(m_executables.size() * 16);
     addresses.push_back(m_executables.data());
     for (const auto& executable : m_executables)

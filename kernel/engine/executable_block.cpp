@@ -186,7 +186,7 @@ bool CExecutableBlock::Execute(TIME time, std::int32_t kind, bool* executed, std
     return result;
 }
 
-void CExecutableBlock::AddPassAddresses(std::vector<const void*>& addresses) const
+void CExecutableBlock::AddPassAddresses(std::pmr::vector<const void*>& addresses) const
 {
     addresses.insert(addresses.end(), {this, m_block.get(), m_info, m_info->EventInfoAddress()});
     m_state.AddPassAddresses(addresses);

@@ -2,6 +2,7 @@
 // What the engine runs: one object per block of the compiled patch, called for
 // every phase and every pass, in the compiled order.
 #include <cstdint>
+#include <memory_resource>
 #include <vector>
 
 #include "qev/IBlock.h"
@@ -42,7 +43,7 @@ public:
     // Adds addresses within the objects that an activation reads (one in
     // each object is enough): the engine asks for huge pages under them once
     // the run is checked.
-    virtual void AddPassAddresses(std::vector<const void*>& addresses) const { static_cast<void>(addresses); }
+    virtual void AddPassAddresses(std::pmr::vector<const void*>& addresses) const { static_cast<void>(addresses); }
     virtual void Stop() = 0;
     virtual void Done() = 0;
     virtual void Detach() = 0;

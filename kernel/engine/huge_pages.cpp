@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 
 // Linux 6.1 on: the pages of the range made over into huge pages at once,
 // without waiting for the background daemon.
@@ -13,32 +14,27 @@
 
 namespace Qev {
 
-std::vector<std::size_t> HugePageRegions(const std::vector<const void*>& addresses)
+std::size_t HugePageRegions(std::span<const void*> addresses) noexcept
 {
-    std::vector<std::size_t> regions;
-    regions.reserve(addresses.size());
-    for (const void* address : addresses)
-        if (address)
-            regions.push_back(reinterpret_cast<std::uintptr_t>(address) & ~(kHugePageSize - 1));
-    std::sort(regions.begin(), regions.end());
-    regions.erase(std::unique(regions.begin(), regions.end()), regions.end());
-    return regions;
+    const auto region = [](const void* address) {
+        return reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(address) & ~(kHugePageSize - 1));
+    };
+    const auto end = std::remove(addresses.begin(), addresses.end(), nullptr);
+    std::transform(addresses.begin(), end, addresses.begin(), region);
+    std::sort(addresses.begin(), end, std::less<>());
+    return static_cast<std::size_t>(std::unique(addresses.begin(), end) - addresses.begin());
 }
 
-std::size_t AdviseHugePages(const std::vector<const void*>& addresses) noexcept
+std::size_t AdviseHugePages(std::span<const void*> addresses) noexcept
 {
     std::size_t collapsed = 0;
-    try {
-        for (std::size_t region : HugePageRegions(addresses)) {
-            void* start = reinterpret_cast<void*>(region);
-            // A region that reaches past its mapping (the heap's first or last
-            // one) is advised where it is mapped; it does not collapse.
-            madvise(start, kHugePageSize, MADV_HUGEPAGE);
-            if (madvise(start, kHugePageSize, MADV_COLLAPSE) == 0)
-                ++collapsed;
-        }
-    } catch (...) {
-        // Without memory for the list of regions the pages stay as they are.
+    for (const void* region : addresses.first(HugePageRegions(addresses))) {
+        void* start = const_cast<void*>(region);
+        // A region that reaches past its mapping (the heap's first or last
+        // one) is advised where it is mapped; it does not collapse.
+        madvise(start, kHugePageSize, MADV_HUGEPAGE);
+        if (madvise(start, kHugePageSize, MADV_COLLAPSE) == 0)
+            ++collapsed;
     }
     return collapsed;
 }

@@ -7,7 +7,7 @@
 // wherever the heap happened to lie. With the processor's large pages the
 // same memory takes a few dozen translations.
 #include <cstddef>
-#include <vector>
+#include <span>
 
 namespace Qev {
 
@@ -15,13 +15,16 @@ namespace Qev {
 inline constexpr std::size_t kHugePageSize = std::size_t{2} << 20;
 
 // The huge-page-aligned regions that hold the addresses, each once, in
-// address order.
-std::vector<std::size_t> HugePageRegions(const std::vector<const void*>& addresses);
+// address order, in place of the addresses (null ones hold none); their
+// count. Nothing is allocated: a long patch's list would leave a hole in the
+// heap among the run's objects.
+std::size_t HugePageRegions(std::span<const void*> addresses) noexcept;
 
 // Asks the system for huge pages under each region of the addresses, for
 // what is already there (made over in place, now) and for what comes later.
-// Best effort: a region that cannot have them keeps its small pages. Returns
-// the count of regions made over now.
-std::size_t AdviseHugePages(const std::vector<const void*>& addresses) noexcept;
+// Best effort: a region that cannot have them keeps its small pages. The
+// addresses are overwritten (see HugePageRegions). Returns the count of
+// regions made over now.
+std::size_t AdviseHugePages(std::span<const void*> addresses) noexcept;
 
 }  // namespace Qev

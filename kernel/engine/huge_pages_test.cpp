@@ -19,12 +19,14 @@ const void* At(std::uintptr_t address) { return reinterpret_cast<const void*>(ad
 TEST(HugePages, RegionsOfAddressesAreAlignedDistinctAndOrdered)
 {
     const std::uintptr_t base = std::uintptr_t{0x7f0000000000};
-    const std::vector<const void*> addresses = {
+    std::vector<const void*> addresses = {
         At(base + 3 * kHugePageSize + 17), nullptr, At(base + 1), At(base + kHugePageSize - 1),
         At(base + 3 * kHugePageSize), At(base + kHugePageSize), nullptr};
-    const std::vector<std::size_t> expected = {base, base + kHugePageSize, base + 3 * kHugePageSize};
-    EXPECT_EQ(HugePageRegions(addresses), expected);
-    EXPECT_TRUE(HugePageRegions({nullptr}).empty());
+    const std::vector<const void*> expected = {At(base), At(base + kHugePageSize), At(base + 3 * kHugePageSize)};
+    addresses.resize(HugePageRegions(addresses));
+    EXPECT_EQ(addresses, expected);
+    std::vector<const void*> none = {nullptr, nullptr};
+    EXPECT_EQ(HugePageRegions(none), 0u);
 }
 
 // The kilobytes of huge pages in the mappings that overlap the range (the
@@ -61,8 +63,8 @@ TEST(HugePages, AdvisedMemoryKeepsItsBytesAndGetsHugePagesWhereTheSystemHasThem)
     for (std::size_t i = 0; i < size; ++i)
         bytes[i] = static_cast<unsigned char>(i * 7 + i / 4096);
     const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(mapping) + kHugePageSize - 1) & ~(kHugePageSize - 1);
-    const std::size_t collapsed =
-        AdviseHugePages({At(first + 100), At(first + kHugePageSize + 5), mapping, bytes + size - 1});
+    std::vector<const void*> addresses = {At(first + 100), At(first + kHugePageSize + 5), mapping, bytes + size - 1};
+    const std::size_t collapsed = AdviseHugePages(addresses);
     for (std::size_t i = 0; i < size; i += 511)
         ASSERT_EQ(bytes[i], static_cast<unsigned char>(i * 7 + i / 4096)) << "byte " << i;
     std::ifstream enabled("/sys/kernel/mm/transparent_hugepage/enabled");
