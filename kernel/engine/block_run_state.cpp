@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "kernel/engine/engine_messages.h"
+#include "kernel/engine/huge_pages.h"
 #include "kernel/objects/datatype_helpers.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/profiling.h"
@@ -617,19 +618,17 @@ void PrefetchTwoLines(const void* object) noexcept { PrefetchLines(object, 2); }
 
 }  // namespace
 
-void CBlockRunState::AddPassAddresses(std::pmr::vector<const void*>& addresses) const
+void CBlockRunState::AddPassAddresses(CHugePageRegions& regions) const
 {
-    addresses.push_back(m_exactSignature);
-    addresses.push_back(m_outputs.data());
-    addresses.insert(addresses.end(), m_consumedPins.begin(), m_consumedPins.end());
-    addresses.push_back(m_readObjects.data());
-    addresses.insert(addresses.end(), m_readObjects.begin(), m_readObjects.end());
+    regions.Add({m_exactSignature, m_outputs.data(), m_readObjects.data()});
+    regions.AddAll(m_consumedPins);
+    regions.AddAll(m_readObjects);
     for (const auto& entry : m_profiling[profiling::kExecute])
-        addresses.push_back(entry.get());
+        regions.Add(entry.get());
     for (const OutputRecord& record : m_outputs) {
-        addresses.insert(addresses.end(), {record.datatype, record.pin, record.signature,
-                                           record.linkedInputs.data(), record.linkedInputSignatures.data()});
-        addresses.insert(addresses.end(), record.linkedInputs.begin(), record.linkedInputs.end());
+        regions.Add({record.datatype, record.pin, record.signature, record.linkedInputs.data(),
+                     record.linkedInputSignatures.data()});
+        regions.AddAll(record.linkedInputs);
     }
 }
 

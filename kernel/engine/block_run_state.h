@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -43,6 +42,7 @@ protected:
 
 class CBlockRunState;
 class CBlockSignatureImpl;
+class CHugePageRegions;
 
 // What the run states of the blocks of one run share: the buffer owner table,
 // which names the block that may write each datatype object (the one that
@@ -168,7 +168,7 @@ public:
     void Prefetch(int stage) const noexcept;
     // Addresses within what an activation reads: the records, pins, objects
     // and statistics that the prefetch stages fetch.
-    void AddPassAddresses(std::pmr::vector<const void*>& addresses) const;
+    void AddPassAddresses(CHugePageRegions& regions) const;
 
     // A link of an output that converts: the block that owns the target input
     // (null for a link into a parameter) and the converters in chain order.

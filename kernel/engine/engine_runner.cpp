@@ -6,7 +6,6 @@
 
 #include "kernel/engine/engine_messages.h"
 #include "kernel/engine/huge_pages.h"
-#include "kernel/engine/page_arena.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/profiling.h"
 #include "qev/IBlockOperations.h"
@@ -23,7 +22,8 @@ constexpr std::int32_t kPassOf[] = {PASS_CLOCK_TICK, PASS_ALARM, PASS_REQUEST};
 }  // namespace
 
 CEngineRunner::CEngineRunner(CEventMonitor::RequestFunction request, CEventMonitor::ReportFunction report)
-    : m_monitor(std::make_unique<CEventMonitor>(std::move(request), std::move(report)))
+    : m_monitor(std::make_unique<CEventMonitor>(std::move(request), std::move(report))),
+      m_hugePages(std::make_unique<CHugePageCollapse>())
 {
 }
 
@@ -50,6 +50,7 @@ CEngineRunner::~CEngineRunner()
     }
     m_worker.reset();
     m_monitor.reset();
+    m_hugePages->Stop();
 }
 
 // ---- Phases ------------------------------------------------------------------
@@ -149,16 +150,13 @@ bool CEngineRunner::CheckPhase()
     RequireInitialized();
     if (!InitOrDeinitialize([](CExecutableObject& e) { return e.Check(); }))
         return false;
-    // What the passes read stays where it is from here on. The list goes
-    // with its own pages: in the heap it would leave a hole among the run's
-    // objects.
-    CPageArena arena;
-    std::pmr::vector<const void*> addresses(&arena);
-    addresses.reserve(m_executables.size() * 16);
-    addresses.push_back(m_executables.data());
+    // What the passes read stays where it is from here on: its regions are
+    // made over into huge pages once the run has started.
+    CHugePageRegions regions;
+    regions.Add(m_executables.data());
     for (const auto& executable : m_executables)
-        executable->AddPassAddresses(addresses);
-    AdviseHugePages(addresses);
+        executable->AddPassAddresses(regions);
+    m_hugePages->SetRegions(regions.Regions());
     return true;
 }
 
@@ -223,12 +221,14 @@ bool CEngineRunner::StartPhase()
         Sweep(PASS_REQUEST);
     Sweep(PASS_ALARM);
     PostOwedPasses();
+    m_hugePages->Start();
     return true;
 }
 
 void CEngineRunner::StopPhase()
 {
     RequireInitialized();
+    m_hugePages->Stop();
     {
         StateLock lock(m_stateLock);
         m_stopping = true;
@@ -247,6 +247,7 @@ void CEngineRunner::DeinitializePhase()
     if (!m_initialized)
         return;
     m_initialized = false;
+    m_hugePages->SetRegions({});
     for (const auto& executable : m_executables)
         executable->Done();
     for (const auto& executable : m_executables)

@@ -38,6 +38,8 @@
 
 namespace Qev {
 
+class CHugePageCollapse;
+
 class CEngineRunner final : public IClockCallback {
 public:
     // The cookies of the engine's own alarms.
@@ -204,6 +206,9 @@ private:
     std::function<void(TIME current)> m_passEnd;
 
     std::unique_ptr<CEventMonitor> m_monitor;
+    // Makes the regions of what the passes read over into huge pages, from a
+    // while after Start to Stop.
+    std::unique_ptr<CHugePageCollapse> m_hugePages;
     // Last: it runs on the members above. Made by the first phase of a runner
     // that is not nested.
     std::mutex m_workerLock;

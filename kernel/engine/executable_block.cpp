@@ -5,6 +5,7 @@
 
 #include <span>
 
+#include "kernel/engine/huge_pages.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/profiling.h"
 #include "kernel/patch/block_impl_base.h"
@@ -186,10 +187,10 @@ bool CExecutableBlock::Execute(TIME time, std::int32_t kind, bool* executed, std
     return result;
 }
 
-void CExecutableBlock::AddPassAddresses(std::pmr::vector<const void*>& addresses) const
+void CExecutableBlock::AddPassAddresses(CHugePageRegions& regions) const
 {
-    addresses.insert(addresses.end(), {this, m_block.get(), m_info, m_info->EventInfoAddress()});
-    m_state.AddPassAddresses(addresses);
+    regions.Add({this, m_block.get(), m_info, m_info->EventInfoAddress()});
+    m_state.AddPassAddresses(regions);
 }
 
 void CExecutableBlock::Prefetch(int stage) const noexcept

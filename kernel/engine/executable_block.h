@@ -64,7 +64,7 @@ public:
     bool Start() override;
     bool Execute(TIME time, std::int32_t kind, bool* executed, std::int64_t& lastCount) override;
     void Prefetch(int stage) const noexcept override;
-    void AddPassAddresses(std::pmr::vector<const void*>& addresses) const override;
+    void AddPassAddresses(CHugePageRegions& regions) const override;
     void Stop() override;
     void Done() override;
     void Detach() override;

@@ -2,13 +2,13 @@
 // What the engine runs: one object per block of the compiled patch, called for
 // every phase and every pass, in the compiled order.
 #include <cstdint>
-#include <memory_resource>
-#include <vector>
 
 #include "qev/IBlock.h"
 #include "qev/types.h"
 
 namespace Qev {
+
+class CHugePageRegions;
 
 class CExecutableObject {
 public:
@@ -41,9 +41,9 @@ public:
     static constexpr int kPrefetchStages = 3;
     virtual void Prefetch(int stage) const noexcept { static_cast<void>(stage); }
     // Adds addresses within the objects that an activation reads (one in
-    // each object is enough): the engine asks for huge pages under them once
-    // the run is checked.
-    virtual void AddPassAddresses(std::pmr::vector<const void*>& addresses) const { static_cast<void>(addresses); }
+    // each object is enough): once the run is checked, the engine makes the
+    // regions that hold them over into huge pages.
+    virtual void AddPassAddresses(CHugePageRegions& regions) const { static_cast<void>(regions); }
     virtual void Stop() = 0;
     virtual void Done() = 0;
     virtual void Detach() = 0;
