@@ -61,10 +61,10 @@ bool CollapseHugePage(const void* region) noexcept;
 // wait has not ended).
 class CHugePageCollapse {
 public:
-    // Fewer regions than this fit within the reach of the address
-    // translation cache in small pages (it holds 1.5 to 3 thousand of them on
-    // current cores): nothing to gain, nothing is started.
-    static constexpr std::size_t kMinRegions = 4;
+    // Fewer regions than this gain nothing worth the memory that their
+    // huge pages fill in: the 1000-block chain's pass reads 7 regions and ran
+    // no faster with them, the 10 000-block chain's 28 did.
+    static constexpr std::size_t kMinRegions = 16;
     // A run that ends sooner (a test, a timed run of a few milliseconds)
     // pays nothing for it, and the first passes run undisturbed.
     static constexpr std::chrono::milliseconds kDelay{200};
