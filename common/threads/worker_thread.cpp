@@ -28,14 +28,33 @@ void worker_thread::run() {
   PeekMessage(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // the worker has a message queue
   steady::time_point last_activity = steady::now();
   boost::unique_lock<boost::recursive_mutex> lock(m_queue_lock, boost::defer_lock);
+  // Under the queue lock.
+  const auto timer_due = [this] {
+    return m_timer_set && m_timer_function && !m_stopping && !m_aborting &&
+           !time_less(precise_now(), m_timer_due);
+  };
   for (;;) {
     lock.lock();
-    if (m_queue.empty()) {
+    if (m_queue.empty() && !timer_due()) {
       if (m_stopping) break;
       // Callers queueing meanwhile wake the worker; while it runs calls, they
       // only queue theirs, which it finds before it waits again.
       m_sleeping = true;
-      if (!m_idle_enabled || m_idle.empty()) {
+      const bool idle = m_idle_enabled && !m_idle.empty();
+      if (m_timer_set && m_timer_function) {
+        // One wait until the timer's time itself (or the idle time, when
+        // that comes first): no rounding to milliseconds, no polling.
+        xtime deadline = m_timer_due;
+        if (idle) {
+          const std::int64_t remaining =
+              m_idle_interval.total_microseconds() - Microseconds(steady::now() - last_activity);
+          const xtime idle_due = deadline_after(remaining > 0 ? remaining / 1e6 : 0.0);
+          if (time_less(idle_due, deadline)) deadline = idle_due;
+        }
+        lock.unlock();
+        MsgWaitForHandleUntil(m_wake.handle(), deadline);
+        lock.lock();
+      } else if (!idle) {
         lock.unlock();
         MsgWaitForHandle(m_wake.handle(), INFINITE);
         lock.lock();
@@ -46,6 +65,20 @@ void worker_thread::run() {
       }
       m_sleeping = false;
       if (m_stopping && m_queue.empty()) break;
+    }
+    if (timer_due()) {
+      // The timer goes before the calls queued meanwhile, which the next
+      // round takes; it is unset first, so that its function may set it again.
+      m_timer_set = false;
+      const boost::function<void()> function = m_timer_function;
+      lock.unlock();
+      try {
+        function();
+      } catch (const std::exception&) {
+        // The timer's owner reports its own failures; the loop goes on.
+      }
+      last_activity = steady::now();
+      continue;
     }
     std::list<record_ptr> batch;
     batch.swap(m_queue);
@@ -84,6 +117,29 @@ void worker_thread::run() {
   boost::unique_lock<boost::recursive_mutex> g(m_exit_lock);
   m_exited = true;
   m_exit_condition.notify_all();
+}
+
+void worker_thread::set_timer_function(const boost::function<void()>& f) {
+  boost::unique_lock<boost::recursive_mutex> lock(m_queue_lock);
+  m_timer_function = f;
+}
+
+void worker_thread::set_timer(const xtime& due) {
+  boost::unique_lock<boost::recursive_mutex> lock(m_queue_lock);
+  const bool earlier = !m_timer_set || time_less(due, m_timer_due);
+  m_timer_set = true;
+  m_timer_due = due;
+  // From the worker itself (a pass that sets the next time) nothing is
+  // signalled: the loop reads the timer before it waits.
+  if (earlier && m_sleeping) {
+    m_sleeping = false;
+    m_wake.notify();
+  }
+}
+
+void worker_thread::cancel_timer() {
+  boost::unique_lock<boost::recursive_mutex> lock(m_queue_lock);
+  m_timer_set = false;
 }
 
 void worker_thread::set_idle_enabled(bool enabled) {

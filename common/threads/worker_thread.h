@@ -1,7 +1,8 @@
 #pragma once
 // Worker threads: functions queued by other threads run one after the other,
 // in order, on the worker; idle functions run when it has had no work for a
-// while.
+// while; a timer function runs on it at a time set by any thread, the worker
+// itself sleeping until then (no second thread to wake it).
 //
 // Idle timing reads a monotonic clock (std::chrono::steady_clock), not local
 // wall time, so a clock change or a DST switch neither stalls nor floods the
@@ -223,6 +224,16 @@ class worker_thread : public worker_thread_base {
     return enqueue(boost::make_shared<worker_thread_types::idle_execute_info_void>(f), true);
   }
 
+  // The timer: once the time set (a time of tqc::precise_now) has come, the
+  // loop runs the timer function on the worker, ahead of the calls queued by
+  // then, and the timer is unset until it is set again. Setting it moves it;
+  // a worker waiting for a later time, or for calls only, is woken to wait
+  // for the new one. Nothing runs while no function is given, nor once the
+  // worker stops or aborts.
+  void set_timer_function(const boost::function<void()>& f);
+  void set_timer(const xtime& due);
+  void cancel_timer();
+
   void set_idle_enabled(bool enabled);
   void set_idle_interval(const boost::posix_time::time_duration& interval);
   bool is_idle_enabled();
@@ -276,6 +287,9 @@ class worker_thread : public worker_thread_base {
   bool m_processing_batch = false;
   bool m_sleeping = false;  // the loop waits for m_wake (or is about to)
   bool m_idle_enabled = false;
+  bool m_timer_set = false;
+  xtime m_timer_due;
+  boost::function<void()> m_timer_function;
   boost::posix_time::time_duration m_idle_interval{0, 0, 0, 0};
   std::list<record_ptr> m_queue;
   std::list<record_ptr> m_idle;
