@@ -1,11 +1,13 @@
 // Phases, passes and pending flags of the engine.
 #include "kernel/engine/engine_runner.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
 #include "kernel/engine/engine_messages.h"
 #include "kernel/engine/huge_pages.h"
+#include "kernel/engine/multimedia_clock.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/profiling.h"
 #include "qev/IBlockOperations.h"
@@ -18,6 +20,8 @@ using FlagLock = std::lock_guard<std::mutex>;
 using StateLock = std::lock_guard<std::recursive_mutex>;
 
 constexpr std::int32_t kPassOf[] = {PASS_CLOCK_TICK, PASS_ALARM, PASS_REQUEST};
+
+using TimelineLock = std::lock_guard<std::mutex>;
 
 }  // namespace
 
@@ -35,6 +39,7 @@ CEngineRunner::~CEngineRunner()
         StateLock lock(m_stateLock);
         m_stopping = true;
     }
+    m_timeline.store(nullptr, std::memory_order_release);
     if (IClock* clock = m_clock.exchange(nullptr, std::memory_order_acq_rel)) {
         if (m_ownsCallback) {
             clock->Stop();
@@ -139,6 +144,13 @@ bool CEngineRunner::InitializePhase(ExecutableList order, IClock* clock, bool ta
     if (takeClock) {
         clock->SetClockCallback(this);
         clock->SetPeriod(period);
+        // The engine's own kernel clock: its ticks and the engine's alarms
+        // become times the worker sleeps until.
+        if (auto* own = dynamic_cast<CMultimediaClockImpl*>(clock); own && !IsNested()) {
+            own->SetTicksKeptByCallback(true);
+            Worker().set_timer_function([this] { OnTimeline(); });
+            m_timeline.store(own, std::memory_order_release);
+        }
     }
     for (const auto& executable : m_executables)
         executable->Attach();
@@ -191,8 +203,10 @@ bool CEngineRunner::StartPhase()
     }
     // A nested runner shares its parent's clock and is driven by the parent's
     // passes: it starts no clock and runs no pass of its own.
-    if (!IsNested())
+    if (!IsNested()) {
         m_clock.load()->Start();
+        StartTimeline();
+    }
     for (const auto& executable : m_executables) {
         // The clock keeps running until Stop, but no pass executes a block of
         // a patch whose Start failed.
@@ -235,8 +249,10 @@ void CEngineRunner::StopPhase()
     }
     for (const auto& executable : m_executables)
         executable->Stop();
-    if (!IsNested())
+    if (!IsNested()) {
         m_clock.load()->Stop();
+        ClearTimeline();
+    }
     FlagLock lock(m_flagLock);
     m_started = false;
 }
@@ -252,6 +268,9 @@ void CEngineRunner::DeinitializePhase()
         executable->Done();
     for (const auto& executable : m_executables)
         executable->Detach();
+    ClearTimeline();
+    if (CMultimediaClockImpl* own = m_timeline.exchange(nullptr, std::memory_order_acq_rel))
+        own->SetTicksKeptByCallback(false);
     IClock* clock = m_clock.exchange(nullptr, std::memory_order_acq_rel);
     if (clock && m_ownsCallback)
         clock->SetClockCallback(nullptr);
@@ -351,11 +370,129 @@ void CEngineRunner::RequestActivation()
         PostPass(kRequestPending);
 }
 
-std::uint32_t CEngineRunner::AddRequestAlarm(TIME time) { return GetClock()->AddAlarm(time, 0, kRequestCookie); }
+std::uint32_t CEngineRunner::AddRequestAlarm(TIME time)
+{
+    if (m_timeline.load(std::memory_order_acquire))
+        return AddTimelineAlarm(time, kRequestPending);
+    return GetClock()->AddAlarm(time, 0, kRequestCookie);
+}
 
 std::uint32_t CEngineRunner::AddActivationAlarm(TIME time)
 {
+    if (m_timeline.load(std::memory_order_acquire))
+        return AddTimelineAlarm(time, kAlarmPending);
     return GetClock()->AddAlarm(time, 0, kActivationCookie);
+}
+
+// ---- The worker's timeline ---------------------------------------------------
+
+namespace {
+
+// The heap's order: the earliest time on top.
+struct LaterDue {
+    template <class Due>
+    bool operator()(const Due& a, const Due& b) const
+    {
+        return a.at > b.at;
+    }
+};
+
+}  // namespace
+
+std::uint32_t CEngineRunner::AddTimelineAlarm(TIME time, Pending kind)
+{
+    {
+        TimelineLock lock(m_timelineLock);
+        m_dues.push_back({time, kind});
+        std::push_heap(m_dues.begin(), m_dues.end(), LaterDue{});
+    }
+    ArmTimeline();
+    return m_nextTimelineID.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+// While the clock runs, the timer waits for the earliest time due; a pass on
+// the worker that adds the next alarm sets it without a system call.
+void CEngineRunner::ArmTimeline()
+{
+    CMultimediaClockImpl* clock = m_timeline.load(std::memory_order_acquire);
+    if (!clock)
+        return;
+    TimelineLock lock(m_timelineLock);
+    if (!m_timelineRunning)
+        return;
+    const bool ticks = m_tickPeriod > 0;
+    if (m_dues.empty() && !ticks) {
+        Worker().cancel_timer();
+        return;
+    }
+    TIME earliest = ticks ? m_nextTick : m_dues.front().at;
+    if (!m_dues.empty())
+        earliest = std::min(earliest, m_dues.front().at);
+    Worker().set_timer(clock->TimePointOf(earliest));
+}
+
+// Right after the clock's start, on the worker: the ticks on the clock's grid
+// from its origin, as the clock would give them, and the alarms added so far.
+void CEngineRunner::StartTimeline()
+{
+    CMultimediaClockImpl* clock = m_timeline.load(std::memory_order_acquire);
+    if (!clock)
+        return;
+    {
+        TimelineLock lock(m_timelineLock);
+        m_timelineRunning = true;
+        m_tickPeriod = clock->GetPeriod();
+        m_tickOrigin = clock->GetTickOrigin();
+        m_nextTick = m_tickOrigin;
+    }
+    ArmTimeline();
+}
+
+// With the clock's stop, its alarms go, the engine's as well.
+void CEngineRunner::ClearTimeline()
+{
+    if (!m_timeline.load(std::memory_order_acquire))
+        return;
+    TimelineLock lock(m_timelineLock);
+    m_timelineRunning = false;
+    m_dues.clear();
+    m_tickPeriod = 0;
+    Worker().cancel_timer();
+}
+
+// The passes due run here, on the worker that woke for them, one per kind as
+// the pending flags have it (a pass of a kind already queued or owed takes
+// this one in).
+void CEngineRunner::OnTimeline()
+{
+    CMultimediaClockImpl* clock = m_timeline.load(std::memory_order_acquire);
+    if (!clock)
+        return;
+    {
+        StateLock lock(m_stateLock);
+        if (m_stopping)
+            return;
+    }
+    const TIME now = clock->GetTime();
+    std::array<bool, kPendingKinds> due{};
+    {
+        TimelineLock lock(m_timelineLock);
+        if (!m_timelineRunning)
+            return;
+        while (!m_dues.empty() && m_dues.front().at <= now) {
+            due[m_dues.front().kind] = true;
+            std::pop_heap(m_dues.begin(), m_dues.end(), LaterDue{});
+            m_dues.pop_back();
+        }
+        if (m_tickPeriod > 0 && now >= m_nextTick) {
+            due[kTickPending] = m_running;
+            m_nextTick = CMultimediaClockImpl::GridPoint(now, m_tickOrigin, m_tickPeriod) + m_tickPeriod;
+        }
+    }
+    for (const Pending kind : {kTickPending, kRequestPending, kAlarmPending})
+        if (due[kind] && TrySetPending(kind))
+            RunPendingPass(kind);
+    ArmTimeline();
 }
 
 // ---- Clock callbacks ---------------------------------------------------------

@@ -10,6 +10,14 @@
 // caller that waits for a phase keeps dispatching what is posted to its own
 // thread, so a block whose Init needs that thread does not deadlock it.
 //
+// With the engine's own kernel clock, the worker keeps the engine's timeline
+// itself: the clock ticks and the engine's alarms (activation and request
+// alarms) are times the worker sleeps until, running the pass when it wakes.
+// A tick costs one wake-up of one thread, not one of the clock's thread that
+// then wakes the worker (two scheduling delays on a loaded machine). The
+// alarms of blocks (with a target) and any clock given by the host keep going
+// through the clock and its thread.
+//
 // A nested runner (the inner patch of a subpatch block) has no worker thread:
 // its phases and passes run on the caller's thread, its passes take the
 // parent's current time, and it shares the parent's clock without starting or
@@ -39,6 +47,7 @@
 namespace Qev {
 
 class CHugePageCollapse;
+class CMultimediaClockImpl;
 
 class CEngineRunner final : public IClockCallback {
 public:
@@ -167,6 +176,15 @@ private:
     void RunPendingPass(Pending kind);
     // Posts the passes owed while the patch was paused or not started.
     void PostOwedPasses();
+    // The timeline the worker keeps (see the head of this file): a time of the
+    // clock at which a pass of the kind is due, and the worker's timer set to
+    // the earliest time due (ticks included) while the clock runs.
+    std::uint32_t AddTimelineAlarm(TIME time, Pending kind);
+    void ArmTimeline();
+    void StartTimeline();
+    void ClearTimeline();
+    // On the worker, when the timer's time has come: the passes due.
+    void OnTimeline();
     bool Sweep(std::int32_t kind);
     void RunDeferredCalls(IBlock* block);
     bool ExecuteFrom(ExecutableList::const_iterator first, TIME now, std::int32_t kind, std::size_t* executedCount);
@@ -204,6 +222,21 @@ private:
     IEngineServices* m_parent = nullptr;
     IProfilingInfo* m_passProfiling = nullptr;
     std::function<void(TIME current)> m_passEnd;
+
+    struct Due {
+        TIME at;
+        Pending kind;
+    };
+    // The engine's own kernel clock from Initialize to Deinitialize when the
+    // worker keeps its timeline; null otherwise.
+    std::atomic<CMultimediaClockImpl*> m_timeline{nullptr};
+    std::mutex m_timelineLock;
+    std::vector<Due> m_dues;  // a heap, the earliest first
+    bool m_timelineRunning = false;  // from the clock's start to its stop
+    TIME m_tickPeriod = 0;
+    TIME m_tickOrigin = 0;
+    TIME m_nextTick = 0;
+    std::atomic<std::uint32_t> m_nextTimelineID{0};
 
     std::unique_ptr<CEventMonitor> m_monitor;
     // Makes the regions of what the passes read over into huge pages, from a

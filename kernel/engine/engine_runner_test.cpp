@@ -4,11 +4,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "common/threads/platform/win32_api.h"
 #include "common/threads/testing/thread_count.h"
@@ -189,6 +193,90 @@ TEST_F(EngineRunnerTest, AlarmsRunAlarmAndRequestPasses)
     EXPECT_TRUE(WaitExecutions(*alarmed, PASS_REQUEST, 1));
     m_runner->Stop();
     m_runner->Deinitialize();
+}
+
+// With the engine's own clock the worker sleeps until each alarm itself: an
+// earlier alarm added while it waits for a later one runs at its time, never
+// before, and the later one still comes; Stop drops the alarms left.
+TEST_F(EngineRunnerTest, AlarmsRunAtTheirTimesInWhateverOrderTheyCame)
+{
+    auto alarmed = Add("alarmed", kAlarm);
+    std::vector<TIME> passes;
+    alarmed->onExecute = [&](TIME time, std::int32_t) { passes.push_back(time); };
+    ASSERT_TRUE(InitializeAndStart(0));
+    IClock* clock = m_runner->GetClock();
+    const std::uint64_t afterStart = alarmed->Executions(PASS_ALARM);
+    const TIME later = clock->GetTime() + 60 * kMs;
+    m_runner->AddActivationAlarm(later);
+    WaitForClock(clock, clock->GetTime() + 5 * kMs);  // the worker waits for the later one
+    const TIME earlier = clock->GetTime() + 3 * kMs;
+    m_runner->AddActivationAlarm(earlier);
+    EXPECT_TRUE(WaitExecutions(*alarmed, PASS_ALARM, afterStart + 2));
+    m_runner->AddActivationAlarm(clock->GetTime() + 20 * kMs);
+    m_runner->Stop();
+    ASSERT_EQ(passes.size(), afterStart + 2);
+    EXPECT_GE(passes[afterStart], earlier);
+    EXPECT_LT(passes[afterStart], later) << "the earlier alarm waited for the later one";
+    EXPECT_GE(passes[afterStart + 1], later);
+    // The clock reads from 0 again: a dropped alarm would come within 100 ms.
+    ASSERT_TRUE(m_runner->Start());
+    const std::uint64_t afterRestart = alarmed->Executions(PASS_ALARM);
+    WaitForClock(clock, 100 * kMs);
+    EXPECT_EQ(alarmed->Executions(PASS_ALARM), afterRestart) << "an alarm outlived Stop";
+    m_runner->Stop();
+    m_runner->Deinitialize();
+}
+
+// The times the threads of the process but the caller's have gone to sleep
+// (their voluntary context switches): each is one wake-up.
+std::uint64_t OtherThreadsWakeUps()
+{
+    const std::string self = std::to_string(::gettid());
+    std::uint64_t total = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        if (task.path().filename() == self)
+            continue;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                total += std::stoull(line.substr(line.find(':') + 1));
+    }
+    return total;
+}
+
+// With the engine's own clock a tick, and a periodic alarm that a pass sets
+// again, costs one wake-up of one thread, the worker's: it sleeps until the
+// time itself, where a clock thread that wakes the worker costs two or three.
+// The ticks keep to the clock's grid: one pass per point, none early.
+TEST_F(EngineRunnerTest, EachTickAndEachAlarmWakesOneThreadOnce)
+{
+    constexpr TIME period = 2 * kMs;
+    for (const bool ticks : {true, false}) {
+        SCOPED_TRACE(ticks ? "clock ticks" : "alarms");
+        m_order.clear();
+        auto timed = Add("timed", ticks ? kTick : kAlarm);
+        const std::int32_t kind = ticks ? PASS_CLOCK_TICK : PASS_ALARM;
+        std::vector<TIME> passes;
+        timed->onExecute = [&](TIME time, std::int32_t) {
+            passes.push_back(time);
+            if (!ticks)
+                m_runner->AddActivationAlarm((time / period + 1) * period);
+        };
+        ASSERT_TRUE(InitializeAndStart(ticks ? period : 0));
+        IClock* clock = m_runner->GetClock();
+        EXPECT_TRUE(WaitExecutions(*timed, kind, 5));
+        const std::uint64_t passesBefore = timed->Executions(kind);
+        const std::uint64_t wakeUpsBefore = OtherThreadsWakeUps();
+        WaitForClock(clock, clock->GetTime() + 100 * kMs);
+        const std::uint64_t wakeUps = OtherThreadsWakeUps() - wakeUpsBefore;
+        const std::uint64_t timedPasses = timed->Executions(kind) - passesBefore;
+        m_runner->Stop();
+        m_runner->Deinitialize();
+        EXPECT_GE(timedPasses, 10u);
+        EXPECT_LE(wakeUps, timedPasses * 3 / 2 + 5) << timedPasses << " passes";
+        for (std::size_t i = 1; i < passes.size(); ++i)
+            EXPECT_GT(passes[i] / period, passes[i - 1] / period) << "passes " << i - 1 << " and " << i;
+    }
 }
 
 // A block executed by a pass of a kind, and the kind the runner reported meanwhile.

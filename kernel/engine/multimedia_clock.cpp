@@ -32,6 +32,11 @@ TIME CMultimediaClockImpl::GridPoint(TIME now, TIME origin, TIME period)
     return origin + ((now - origin) / period) * period;
 }
 
+tqc::xtime CMultimediaClockImpl::TimePointOf(TIME time) const
+{
+    return TimePoint(m_startTime.load(std::memory_order_relaxed) + time);
+}
+
 void CMultimediaClockImpl::Start()
 {
     RethrowStdExceptions([this] {
@@ -78,7 +83,7 @@ void CMultimediaClockImpl::ScheduleTick(TIME time, TIME period, TIME origin)
     if (m_tickAlarm)
         m_tickAlarm->cancel();
     m_tickAlarm.reset();
-    if (period <= 0 || m_clock.is_paused())
+    if (period <= 0 || m_clock.is_paused() || m_ticksKeptByCallback.load(std::memory_order_relaxed))
         return;
     m_tickAlarm = m_clock.add_alarm(
         [this, period, origin](const alarm_ptr& fired) { Tick(fired, period, origin); }, TimePoint(time));

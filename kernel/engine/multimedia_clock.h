@@ -36,6 +36,14 @@ public:
     // The latest point of the grid (origin + k * period) at or before now.
     static TIME GridPoint(TIME now, TIME origin, TIME period);
 
+    // The time of tqc::precise_now at which the running clock reads the time.
+    tqc::xtime TimePointOf(TIME time) const;
+    // With on, the clock keeps its period but schedules no tick of its own:
+    // its callback keeps the grid of ticks on a thread of its own (the
+    // engine's worker, which then sleeps until each tick itself). Read by
+    // Start.
+    void SetTicksKeptByCallback(bool on) { m_ticksKeptByCallback.store(on, std::memory_order_relaxed); }
+
 private:
     using alarm_ptr = tqc::system_clock::alarm_ptr;
 
@@ -54,6 +62,7 @@ private:
     // The time point of Start, in TIME units, and whether the clock runs.
     std::atomic<TIME> m_startTime{0};
     std::atomic<bool> m_running{false};
+    std::atomic<bool> m_ticksKeptByCallback{false};
     alarm_ptr m_tickAlarm;
     std::map<std::uint32_t, alarm_ptr> m_alarms;
     std::atomic<std::uint32_t> m_nextAlarmID{0};
