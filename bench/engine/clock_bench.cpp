@@ -163,8 +163,10 @@ struct PeriodicBangs {
         patch.Set(generator, "period", std::to_string(kPeriod));
         patch.Listen(generator, "bang", [this, record](IDatatype* bang, TIME) {
             // Stamped with the clock's time when the generator executed.
-            if (record && count < kMeasured / kPeriod)
-                record->Note(bang->GetCreationTime());
+            const TIME at = bang->GetCreationTime();
+            if (record && at <= kMeasured)
+                record->Note(at);
+            latest.store(at, std::memory_order_release);
             count.fetch_add(1, std::memory_order_release);
         });
     }
@@ -173,10 +175,19 @@ struct PeriodicBangs {
         while (count.load(std::memory_order_acquire) < bangs)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    // Until a bang at or after the time of the clock.
+    void WaitUntil(TIME time) const
+    {
+        while (latest.load(std::memory_order_acquire) < time)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     std::atomic<std::int64_t> count{0};
+    std::atomic<TIME> latest{0};
 };
 
-// (b) The bang generator's activations at 1 kHz, for five seconds.
+// (b) The bang generator's activations at 1 kHz over the first five seconds
+// of the engine's clock: the same span of the grid as the plain loop's, however
+// many points a loaded machine lets either skip.
 void BM_PeriodicBangLateness1kHz(benchmark::State& state)
 {
     GridRecord record;
@@ -189,7 +200,7 @@ void BM_PeriodicBangLateness1kHz(benchmark::State& state)
             state.SkipWithError("the patch did not start");
             return;
         }
-        bangs.WaitFor(kMeasured / kPeriod);
+        bangs.WaitUntil(kMeasured);
     }
     record.Report(state);
 }
@@ -199,6 +210,10 @@ BENCHMARK(BM_PeriodicBangLateness1kHz)->Apply(IdleAndBusy);
 // clock_nanosleep (TIMER_ABSTIME, CLOCK_MONOTONIC) and, when it woke late,
 // goes on with the next grid point at least half a period away, as the bang
 // generator does.
+// Its sleeps carry the thread's timer slack (50 us by default); the engine's
+// worker waits on an absolute timer of the monotonic clock (a timerfd), which
+// the system fires without slack: on an idle machine that alone puts the
+// engine some tens of microseconds ahead of this loop.
 void SleepOnTheGrid(TIME duration, GridRecord* record)
 {
     timespec origin{};
@@ -238,29 +253,48 @@ double CpuSeconds()
     return static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9;
 }
 
-// The process's CPU time over the wall time of the run, in percent of one core.
+// The process's CPU time over the wall time of the run's steady part, from
+// the span's Begin (the patch has started) to its End (before the patch
+// stops), in percent of one core: what running costs, without the patch's
+// making, start and teardown.
+struct CpuSpan {
+    double cpu = 0;
+    double wall = 0;
+    double cpuBegin = 0;
+    std::chrono::steady_clock::time_point wallBegin;
+
+    void Begin()
+    {
+        cpuBegin = CpuSeconds();
+        wallBegin = std::chrono::steady_clock::now();
+    }
+    void End()
+    {
+        cpu += CpuSeconds() - cpuBegin;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBegin).count();
+    }
+};
+
 template <class Run>
 void MeasureCpu(benchmark::State& state, const Run& run)
 {
-    double cpu = 0, wall = 0;
-    for (auto _ : state) {
-        const double cpuBefore = CpuSeconds();
-        const auto wallBefore = std::chrono::steady_clock::now();
-        run();
-        cpu += CpuSeconds() - cpuBefore;
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
-    }
-    state.counters["cpu_percent_of_a_core"] = 100.0 * cpu / wall;
+    CpuSpan span;
+    for (auto _ : state)
+        run(span);
+    state.counters["cpu_percent_of_a_core"] = 100.0 * span.cpu / span.wall;
 }
 
 // (c) A patch whose bang generator fires every millisecond for five seconds.
 void BM_PeriodicBang1kHzCpu(benchmark::State& state)
 {
-    MeasureCpu(state, [&] {
+    MeasureCpu(state, [&](CpuSpan& span) {
         EnginePatch patch;
         PeriodicBangs bangs(patch);
-        if (patch.Start())
-            bangs.WaitFor(kMeasured / kPeriod);
+        if (!patch.Start())
+            return;
+        span.Begin();
+        bangs.WaitFor(kMeasured / kPeriod);
+        span.End();
     });
 }
 BENCHMARK(BM_PeriodicBang1kHzCpu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -268,14 +302,17 @@ BENCHMARK(BM_PeriodicBang1kHzCpu)->Iterations(1)->Unit(benchmark::kMillisecond)-
 // (c) The same with a generator that the engine's 1 kHz clock ticks.
 void BM_ClockTickGenerator1kHzCpu(benchmark::State& state)
 {
-    MeasureCpu(state, [&] {
+    MeasureCpu(state, [&](CpuSpan& span) {
         EnginePatch patch(std::to_string(kPeriod).c_str());
         IBlock* generator = TickedGenerator(patch);
         std::atomic<std::int64_t> ticks{0};
         patch.Listen(generator, "output", [&](IDatatype*, TIME) { ticks.fetch_add(1, std::memory_order_release); });
-        if (patch.Start())
-            while (ticks.load(std::memory_order_acquire) < kMeasured / kPeriod)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!patch.Start())
+            return;
+        span.Begin();
+        while (ticks.load(std::memory_order_acquire) < kMeasured / kPeriod)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        span.End();
     });
 }
 BENCHMARK(BM_ClockTickGenerator1kHzCpu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -283,7 +320,11 @@ BENCHMARK(BM_ClockTickGenerator1kHzCpu)->Iterations(1)->Unit(benchmark::kMillise
 // (c) The baseline: the plain loop on the same grid.
 void BM_ClockNanosleep1kHzCpu(benchmark::State& state)
 {
-    MeasureCpu(state, [] { SleepOnTheGrid(kMeasured, nullptr); });
+    MeasureCpu(state, [](CpuSpan& span) {
+        span.Begin();
+        SleepOnTheGrid(kMeasured, nullptr);
+        span.End();
+    });
 }
 BENCHMARK(BM_ClockNanosleep1kHzCpu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
