@@ -8,6 +8,7 @@
 #include "kernel/core/core_messages.h"
 #include "kernel/objects/collection_impl.h"
 #include "kernel/objects/module.h"
+#include "kernel/objects/small_object_pool.h"
 
 namespace Qev {
 
@@ -34,17 +35,27 @@ bool SameName(const char* a, const char* b) { return std::strcmp(a ? a : "", b ?
 
 // ---- Declared statistics -----------------------------------------------------
 
-CDeclaredStatisticsTable::CDeclaredStatisticsTable(std::size_t size) : m_slots(new Slot[size]), m_size(size)
+CDeclaredStatisticsTable* CDeclaredStatisticsTable::Make(std::size_t size)
 {
-    for (std::size_t i = 0; i < m_size; ++i)
-        m_slots[i].m_table = this;
+    if (size > kMostSlots)
+        throw CLogicExceptionImpl("A table of declared statistics holds at most %zu slots.\n", kMostSlots);
+    void* storage = detail::PoolAllocate(BytesFor(size));
+    auto* table = new (storage) CDeclaredStatisticsTable(size);
+    for (std::size_t i = 0; i < size; ++i)
+        new (table->Slots() + i) Slot(i);
+    return table;
 }
 
 std::int32_t CDeclaredStatisticsTable::Release()
 {
     const std::int32_t count = m_count.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (count == 0)
-        delete this;
+    if (count == 0) {
+        const std::size_t size = m_size;
+        for (std::size_t i = size; i > 0; --i)
+            Slots()[i - 1].~Slot();
+        this->~CDeclaredStatisticsTable();
+        detail::PoolFree(this, BytesFor(size));
+    }
     return count;
 }
 
@@ -57,12 +68,19 @@ profiling_statistics_values* CDeclaredStatisticsTable::ValuesOf(IProfilingStatis
 void CDeclaredStatisticsTable::ResetAll()
 {
     for (std::size_t i = 0; i < m_size; ++i)
-        m_slots[i].Reset();
+        Slots()[i].Reset();
+}
+
+CDeclaredStatisticsTable& CDeclaredStatisticsTable::Slot::Table() const
+{
+    const Slot* first = this - (m_word >> kIndexShift);
+    return *(reinterpret_cast<CDeclaredStatisticsTable*>(const_cast<Slot*>(first)) - 1);
 }
 
 profiling_statistics_values* CDeclaredStatisticsTable::Slot::MadeValues() const
 {
-    return m_held % 2 == 0 ? reinterpret_cast<profiling_statistics_values*>(m_held) : nullptr;
+    const std::uint64_t held = Held();
+    return held % 2 == 0 ? reinterpret_cast<profiling_statistics_values*>(held) : nullptr;
 }
 
 profiling_statistics_values& CDeclaredStatisticsTable::Slot::MakeValues()
@@ -70,46 +88,51 @@ profiling_statistics_values& CDeclaredStatisticsTable::Slot::MakeValues()
     if (profiling_statistics_values* made = MadeValues())
         return *made;
     auto values = std::make_unique<profiling_statistics_values>();
-    if (m_held != 0)
-        values->AddSample(static_cast<std::int64_t>(m_held >> 1));
-    m_held = reinterpret_cast<std::uintptr_t>(values.get());
+    const auto address = reinterpret_cast<std::uintptr_t>(values.get());
+    if ((address & ~kHeldMask) != 0)
+        throw CLogicExceptionImpl("Profiling statistics at an address that a table cannot hold.\n");
+    if (Held() != 0)
+        values->AddSample(static_cast<std::int64_t>(Held() >> 1));
+    Hold(address);
     return *values.release();
 }
 
 profiling_statistics_values& CDeclaredStatisticsTable::Slot::Values()
 {
-    std::lock_guard guard(m_table->m_lock);
+    std::lock_guard guard(Table().m_lock);
     return MakeValues();
 }
 
 void CDeclaredStatisticsTable::Slot::Reset()
 {
-    std::lock_guard guard(m_table->m_lock);
+    std::lock_guard guard(Table().m_lock);
     if (profiling_statistics_values* made = MadeValues())
         made->Reset();
     else
-        m_held = 0;
+        Hold(0);
 }
 
 void CDeclaredStatisticsTable::Slot::AddSample(std::int64_t sample)
 {
     if (sample < 0)
         return;
-    std::lock_guard guard(m_table->m_lock);
-    if (m_held == 0)
-        m_held = (static_cast<std::uintptr_t>(sample) << 1) | 1;
+    std::lock_guard guard(Table().m_lock);
+    // One sample is kept in the word when it fits there shifted by one.
+    const bool fits = static_cast<std::uint64_t>(sample) <= (kHeldMask >> 1);
+    if (Held() == 0 && fits)
+        Hold((static_cast<std::uint64_t>(sample) << 1) | 1);
     else
         MakeValues().AddSample(sample);
 }
 
 sample_counts CDeclaredStatisticsTable::Slot::Counts() const
 {
-    std::lock_guard guard(m_table->m_lock);
+    std::lock_guard guard(Table().m_lock);
     if (profiling_statistics_values* made = MadeValues())
         return made->Counts();
     sample_counts counts;
-    if (m_held != 0)
-        counts.add(static_cast<std::int64_t>(m_held >> 1));
+    if (Held() != 0)
+        counts.add(static_cast<std::int64_t>(Held() >> 1));
     return counts;
 }
 
@@ -310,13 +333,14 @@ IProfilingStatistics* CProfilerImpl::GetProfilingStatistics(IObject* source, con
         SourceEntry& entry = found->second;
         if (IProfilingInfo* info = Search(entry.infos, infoClass, name))
             return info->GetStatistics();
-        if (!entry.declared)
+        // Past what a table holds, the infos are made.
+        if (!entry.declared || entry.declared->size() > CDeclaredStatisticsTable::kMostSlots)
             return nullptr;
         const DeclaredTable& declared = *entry.declared;
         for (std::size_t i = 0; i < declared.size(); ++i)
             if (declared[i].first == infoClass && SameName(declared[i].second.c_str(), name)) {
                 if (!entry.statistics)
-                    entry.statistics = counted_ref<CDeclaredStatisticsTable>(new CDeclaredStatisticsTable(declared.size()));
+                    entry.statistics = counted_ref<CDeclaredStatisticsTable>(CDeclaredStatisticsTable::Make(declared.size()));
                 return entry.statistics.get()->At(i);
             }
         return nullptr;

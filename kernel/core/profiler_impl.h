@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,23 +48,32 @@ class CProfilingStatisticsImpl final
     : public CProfilingStatisticsOver<
           tqc::default_destroy<tqc::default_delete<tqc::reference_counted_class_impl<IProfilingStatistics>>>> {};
 
-// The statistics of the infos declared for one source, made together in one
-// array when the first of them is asked for: a running block's twelve
-// phases are timed without twelve infos and twelve statistics objects. Each
-// slot is a statistics object whose references count for the whole table.
+// The statistics of the infos declared for one source, made together when
+// the first of them is asked for: a running block's twelve phases are timed
+// without twelve infos and twelve statistics objects. Each slot is a
+// statistics object whose references count for the whole table.
 // A slot holds no counts of its own while it has at most one sample (the
 // phases that a run passes once, and those it has not reached yet): only a
 // slot with more, or one whose counts are asked for (ValuesOf), makes them.
-class CDeclaredStatisticsTable final {
+//
+// A table is one object from the pools of small kernel objects: its count
+// and lock, then its slots of two words each (208 bytes for a block). A slot
+// keeps its index in the top byte of its word, and finds its table from it.
+class alignas(8) CDeclaredStatisticsTable final {
 public:
-    explicit CDeclaredStatisticsTable(std::size_t size);
+    // The most slots a table holds.
+    static constexpr std::size_t kMostSlots = 255;
+
+    // A table of size slots (at most kMostSlots), holding no reference yet.
+    static CDeclaredStatisticsTable* Make(std::size_t size);
     CDeclaredStatisticsTable(const CDeclaredStatisticsTable&) = delete;
     CDeclaredStatisticsTable& operator=(const CDeclaredStatisticsTable&) = delete;
 
     std::int32_t AddRef() { return m_count.fetch_add(1, std::memory_order_relaxed) + 1; }
     std::int32_t Release();
 
-    IProfilingStatistics* At(std::size_t index) { return &m_slots[index]; }
+    std::size_t Size() const { return m_size; }
+    IProfilingStatistics* At(std::size_t index) { return &Slots()[index]; }
     void ResetAll();
     // What a slot of a table counts, made now if need be; null for other
     // statistics.
@@ -75,8 +85,8 @@ private:
     class Slot final : public IProfilingStatistics {
     public:
         void Destroy() override {}
-        std::int32_t AddRef() override { return m_table->AddRef(); }
-        std::int32_t Release() override { return m_table->Release(); }
+        std::int32_t AddRef() override { return Table().AddRef(); }
+        std::int32_t Release() override { return Table().Release(); }
         void Reset() override;
         std::int64_t GetMean() const override { return Counts().mean(); }
         double GetStdDev() const override { return Counts().std_dev(); }
@@ -87,32 +97,41 @@ private:
 
         profiling_statistics_values& Values();
 
-        Slot() = default;
+        explicit Slot(std::size_t index) : m_word(static_cast<std::uint64_t>(index) << kIndexShift) {}
         Slot(const Slot&) = delete;
         Slot& operator=(const Slot&) = delete;
         ~Slot() { delete MadeValues(); }
 
     private:
         friend class CDeclaredStatisticsTable;
+        static constexpr unsigned kIndexShift = 56;
+        static constexpr std::uint64_t kHeldMask = (std::uint64_t{1} << kIndexShift) - 1;
+
+        CDeclaredStatisticsTable& Table() const;
+        std::uint64_t Held() const { return m_word & kHeldMask; }
+        void Hold(std::uint64_t held) { m_word = (m_word & ~kHeldMask) | held; }
         sample_counts Counts() const;
         // With the table's lock held (or nobody else left).
         profiling_statistics_values* MadeValues() const;
         profiling_statistics_values& MakeValues();
 
-        CDeclaredStatisticsTable* m_table = nullptr;
-        // Zero: no sample; odd: one sample, shifted left by one (samples are
-        // never negative, and fit); else the counts made.
-        std::uintptr_t m_held = 0;
-        static_assert(sizeof(std::uintptr_t) == sizeof(std::int64_t));
+        // The slot's index in the top byte; below it, what the slot holds.
+        // Zero: no sample; odd: one sample, shifted left by one (a sample
+        // too large for that makes the counts); else the address of the
+        // counts made (an address of user space, which fits).
+        std::uint64_t m_word;
     };
+    static_assert(sizeof(Slot) == 2 * sizeof(void*));
 
+    explicit CDeclaredStatisticsTable(std::size_t size) : m_size(static_cast<std::uint8_t>(size)) {}
     ~CDeclaredStatisticsTable() = default;
+    static std::size_t BytesFor(std::size_t size) { return sizeof(CDeclaredStatisticsTable) + size * sizeof(Slot); }
+    Slot* Slots() { return std::launder(reinterpret_cast<Slot*>(this + 1)); }
 
     std::atomic<std::int32_t> m_count{0};
     // Taken by one thread almost always (the engine's phases).
     mutable detail::compact_spin_mutex m_lock;
-    std::unique_ptr<Slot[]> m_slots;
-    std::size_t m_size;
+    std::uint8_t m_size;
 };
 
 // A class of profiling infos: an object class of no catalog.

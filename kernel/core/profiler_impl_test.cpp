@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -409,6 +410,56 @@ TEST_F(ProfilerTest, DeclaredStatisticsAnswerAsStatisticsOfTheirOwn)
             declared->Release();
             block->Release();
         }
+    }
+}
+
+// Every declared info has statistics of its own, whatever its place among
+// the source's infos and however many there are: up to what one table holds
+// and past it. Each keeps its own samples, a reference to any of them keeps
+// them past the infos, and the infos made later hold the same statistics.
+TEST_F(ProfilerTest, EveryDeclaredInfoCountsApartWhateverTheirNumber)
+{
+    const std::size_t most = CDeclaredStatisticsTable::kMostSlots;
+    for (const std::size_t count : {std::size_t{1}, std::size_t{12}, most, most + 1, 2 * most}) {
+        auto* block = new testing::FakeSource;
+        block->AddRef();
+        std::vector<std::string> names;
+        CProfilerImpl::DeclaredInfos declared;
+        for (std::size_t i = 0; i < count; ++i) {
+            names.push_back("phase " + std::to_string(i));
+            declared.emplace_back(all, names.back());
+        }
+        profiler->DeclareObjectProfilingInfos(block, declared);
+        std::vector<IProfilingStatistics*> statistics;
+        for (std::size_t i = 0; i < count; ++i) {
+            IProfilingStatistics* each = profiler->GetProfilingStatistics(block, all, names[i].c_str());
+            ASSERT_NE(each, nullptr) << count << " infos, " << names[i];
+            // The first ones one sample, the others two: the one sample kept in place or the counts made.
+            each->AddSample(static_cast<std::int64_t>(i) + 1);
+            if (i % 2 == 1)
+                each->AddSample(static_cast<std::int64_t>(i) + 3);
+            statistics.push_back(each);
+        }
+        IProfilingStatistics* last = statistics.back();
+        last->AddRef();
+        for (std::size_t i = 0; i < count; ++i) {
+            EXPECT_EQ(statistics[i]->GetCount(), i % 2 == 1 ? 2 : 1) << count << " infos, " << names[i];
+            EXPECT_EQ(statistics[i]->GetMin(), static_cast<std::int64_t>(i) + 1) << count << " infos, " << names[i];
+            EXPECT_EQ(profiler->FindProfilingInfo(block, all, names[i].c_str())->GetStatistics(), statistics[i])
+                << count << " infos, " << names[i];
+        }
+        IProfilingInfoCollection* infos = profiler->GetObjectProfilingInfos(block);
+        std::vector<IProfilingInfo*> made;
+        for (std::int32_t i = 0; i < infos->GetCount(); ++i)
+            made.push_back(infos->GetAt(i));
+        infos->Destroy();
+        EXPECT_EQ(made.size(), count);
+        for (IProfilingInfo* each : made)
+            profiler->RemoveProfilingInfo(each);
+        last->AddSample(1000);  // still held
+        EXPECT_EQ(last->GetMax(), 1000) << count << " infos";
+        last->Release();
+        block->Release();
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "common/threads/precise_time.h"
 #include "kernel/objects/compact_spin_mutex.h"
+#include "kernel/objects/small_object_pool.h"
 #include "qev/IPatch.h"
 #include "qev/IProfiler.h"
 
@@ -166,6 +167,11 @@ private:
 // accumulator's samples become the statistics' own when it leaves.
 class profiling_statistics_values {
 public:
+    // Storage from the pools of small kernel objects: a running block makes
+    // those of its Execute timings.
+    static void* operator new(std::size_t size) { return detail::PoolAllocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { detail::PoolFree(p, size); }
+
     void Reset();
     std::int64_t GetMean() const { return Counts().mean(); }
     double GetStdDev() const { return Counts().std_dev(); }
