@@ -101,23 +101,26 @@ void CBlockRunState::PrepareInit()
 
 void CBlockRunState::RememberGenericOutputs()
 {
-    m_genericOutputs.clear();
+    m_genericOutputs.reset();
     IKernelServices* services = m_block.GetKernelServices();
     IPinSignatureCollection<IOutputPinSignature>* outputs = m_signature.GetOutputs();
     for (std::int32_t i = 0; i < outputs->GetCount(); ++i) {
         auto* output = CheckCastResult(remembered_cast<COutputPinSignatureImpl>(outputs->GetAt(i)));
         const IObjectClass* declared = output->GetDatatypeClass();
-        if (!output->HasInPlaceId() && IsGenericClass(services, declared))
-            m_genericOutputs.push_back({TextOrEmpty(output->GetID()), CatalogIDOf(services, declared),
-                                        TextOrEmpty(declared->GetID())});
+        if (output->HasInPlaceId() || !IsGenericClass(services, declared))
+            continue;
+        if (!m_genericOutputs)
+            m_genericOutputs = std::make_unique<std::vector<GenericOutput>>();
+        m_genericOutputs->push_back(
+            {TextOrEmpty(output->GetID()), CatalogIDOf(services, declared), TextOrEmpty(declared->GetID())});
     }
 }
 
 void CBlockRunState::RestoreGenericOutputs()
 {
-    for (const GenericOutput& output : m_genericOutputs)
-        m_signature.SetOutputDatatype(output.id.c_str(), output.catalogID.c_str(), output.classID.c_str());
-    m_genericOutputs.clear();
+    if (const std::unique_ptr<std::vector<GenericOutput>> generic = std::move(m_genericOutputs))
+        for (const GenericOutput& output : *generic)
+            m_signature.SetOutputDatatype(output.id.c_str(), output.catalogID.c_str(), output.classID.c_str());
 }
 
 void CBlockRunState::ResolveInputSource(CInputPinSignatureImpl& input)
@@ -222,16 +225,21 @@ void CBlockRunState::InitLinks()
             m_consumedPins.push_back(pin);
     }
     m_bufferedInputs.clear();
-    m_syncOutTargets.clear();
+    m_sync.reset();
+    const auto sync = [this]() -> SyncLinks& {
+        if (!m_sync)
+            m_sync = std::make_unique<SyncLinks>();
+        return *m_sync;
+    };
     // A sync pin not made yet has no links, and is not made here.
-    ISyncInPinSignature* syncInSignature = MadeSyncInSignature(m_signature);
-    m_syncIn = syncInSignature ? RuntimePinOf<CBlockSyncInPinImpl>(syncInSignature) : nullptr;
+    if (ISyncInPinSignature* syncInSignature = MadeSyncInSignature(m_signature))
+        sync().syncIn = RuntimePinOf<CBlockSyncInPinImpl>(syncInSignature);
     ISyncOutPinSignature* syncOutSignature = MadeSyncOutSignature(m_signature);
     IBlockPin* syncOut = syncOutSignature ? syncOutSignature->GetPin() : nullptr;
     if (CPatchImpl* patch = syncOut ? PatchOf(syncOut) : nullptr) {
         for (IPin* pin : patch->GetLinkedPins(syncOut, false))
             if (auto* syncIn = remembered_cast<CBlockSyncInPinImpl>(pin))
-                m_syncOutTargets.push_back(syncIn);
+                sync().syncOutTargets.push_back(syncIn);
     }
 }
 
@@ -437,8 +445,8 @@ bool CBlockRunState::ExecuteBlock(TIME now, std::int32_t kind)
         AddActivationSample(true, start);
     for (CBlockInputPinImpl* pin : m_consumedPins)
         pin->SetChanged(false);
-    if (m_syncIn)
-        m_syncIn->SetChanged(false);
+    if (m_sync && m_sync->syncIn)
+        m_sync->syncIn->SetChanged(false);
     return true;
 }
 
@@ -452,9 +460,9 @@ void CBlockRunState::PropagateOutputs(TIME now)
 
 void CBlockRunState::SignalSyncOut()
 {
-    if (m_illFormed)
+    if (m_illFormed || !m_sync)
         return;
-    for (CBlockSyncInPinImpl* target : m_syncOutTargets)
+    for (CBlockSyncInPinImpl* target : m_sync->syncOutTargets)
         target->SetChanged(true);
 }
 
@@ -691,7 +699,8 @@ void CBlockRunState::ResetPins()
     m_outputs.clear();
     m_bufferedInputs.clear();
     m_consumedPins.clear();
-    m_syncOutTargets.clear();
+    if (m_sync)
+        m_sync->syncOutTargets.clear();
     m_readObjects.clear();
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kernel/engine/datatype_mirror.h"
+#include "kernel/objects/collection_impl.h"
 #include "kernel/objects/profiling.h"
 #include "kernel/patch/block_pins.h"
 #include "kernel/patch/counted.h"
@@ -38,6 +39,24 @@ public:
 
 protected:
     ~IConverterChainFactory() = default;
+};
+
+// A list of pointers of the run that holds its one element in place (most
+// hold one or none), movable so that records of them lie in a vector.
+template <class T>
+class run_list : public detail::item_list<T> {
+public:
+    run_list() noexcept = default;
+    run_list(run_list&& other) noexcept { this->take(other); }
+    run_list& operator=(run_list&&) = delete;
+
+    T* data() noexcept { return this->begin(); }
+    const T* data() const noexcept { return this->begin(); }
+    void clear() noexcept
+    {
+        detail::item_list<T> none;
+        this->take(none);
+    }
 };
 
 class CBlockRunState;
@@ -220,11 +239,12 @@ private:
         // as of that generation of the listeners (see Listened).
         bool listened = false;
         std::uint64_t listenerGeneration = kNoGeneration;
-        std::vector<CBlockInputPinImpl*> linkedInputs;
-        std::vector<CInputPinSignatureImpl*> linkedInputSignatures;
+        // Most outputs feed one input: its pin, signature and value lie in place.
+        run_list<CBlockInputPinImpl*> linkedInputs;
+        run_list<CInputPinSignatureImpl*> linkedInputSignatures;
         // What each linked input receives: the output's object, or the last
         // object of its link's conversion.
-        std::vector<IDatatype*> linkedInputValues;
+        run_list<IDatatype*> linkedInputValues;
         std::unique_ptr<RareLinks> rare;  // null while the output has none
 
         RareLinks& Rare()
@@ -233,6 +253,13 @@ private:
                 rare = std::make_unique<RareLinks>();
             return *rare;
         }
+    };
+
+    // The block's linked sync-in pin, and the sync-in pins that its sync-out
+    // pin reaches.
+    struct SyncLinks {
+        CBlockSyncInPinImpl* syncIn = nullptr;
+        run_list<CBlockSyncInPinImpl*> syncOutTargets;
     };
 
     struct GenericOutput {
@@ -277,25 +304,26 @@ private:
     const CBlockSignatureImpl* m_exactSignature;
     CBlockSchedulingInfoImpl& m_info;
     bool m_illFormed = false;
-    CBlockSyncInPinImpl* m_syncIn = nullptr;
+    // Made for a block whose sync pins are linked (few are): null otherwise.
+    std::unique_ptr<SyncLinks> m_sync;
     std::vector<OutputRecord> m_outputs;
     // Decided at Check and at Init: the inputs that buffer their value, and the pins whose
     // change flag an execution clears (those of inputs not in place).
-    std::vector<CInputPinSignatureImpl*> m_bufferedInputs;
-    std::vector<CBlockInputPinImpl*> m_consumedPins;
-    std::vector<CBlockSyncInPinImpl*> m_syncOutTargets;
+    run_list<CInputPinSignatureImpl*> m_bufferedInputs;
+    run_list<CBlockInputPinImpl*> m_consumedPins;
     // Decided once the patch is checked: the objects that the block's Execute
     // is likely to read, its inputs' and its own parameters' datatypes, for
     // the prefetch.
-    std::vector<const IDatatype*> m_readObjects;
+    run_list<const IDatatype*> m_readObjects;
     // The activations' samples ("all", "user") and the statistics they have
     // joined (null: not joined).
     std::array<profiling_statistics_values*, 2> m_activationValues{};
     std::array<sample_accumulator, 2> m_activationSamples;
 
     const Shared& m_shared;
-    std::vector<CInputPinSignatureImpl*> m_inputs;
-    std::vector<GenericOutput> m_genericOutputs;
+    run_list<CInputPinSignatureImpl*> m_inputs;
+    // Only outputs not in place whose class is generic have one (null: none).
+    std::unique_ptr<std::vector<GenericOutput>> m_genericOutputs;
     // The statistics of the block's infos, held for the run.
     std::array<std::array<counted<IProfilingStatistics>, 2>, profiling::kBlockPhaseCount> m_profiling{};
 };
