@@ -175,7 +175,7 @@ CProfilerImpl::CProfilerImpl(const OBJECT_CREATIONCTX* context) : CObjectImpl<IP
 
 CProfilerImpl::~CProfilerImpl()
 {
-    std::map<const IObject*, SourceEntry> perObject;
+    decltype(m_perObject) perObject;
     RefSet<IProfilingInfo> global;
     {
         std::lock_guard guard(m_lock);

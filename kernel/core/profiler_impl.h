@@ -16,6 +16,7 @@
 #include "kernel/objects/compact_spin_mutex.h"
 #include "kernel/objects/made_on_first_use.h"
 #include "kernel/objects/object_impl.h"
+#include "kernel/objects/pool_allocator.h"
 #include "kernel/objects/profiling.h"
 #include "qev/IProfiler.h"
 
@@ -300,7 +301,10 @@ private:
     mutable std::mutex m_lock;
     std::atomic<bool> m_enabled{true};
     // Mutable: a const query makes the declared infos it asks about.
-    mutable std::map<const IObject*, SourceEntry> m_perObject;
+    // A node for every block of a patch, from the pools of small objects.
+    mutable std::map<const IObject*, SourceEntry, std::less<>,
+                     detail::pool_allocator<std::pair<const IObject* const, SourceEntry>>>
+        m_perObject;
     std::vector<std::unique_ptr<DeclaredTable>> m_declaredTables;
     RefSet<IProfilingInfo> m_global;
     RefSet<IObjectClass> m_classes;

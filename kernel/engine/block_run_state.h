@@ -16,6 +16,7 @@
 
 #include "kernel/engine/datatype_mirror.h"
 #include "kernel/objects/collection_impl.h"
+#include "kernel/objects/pool_allocator.h"
 #include "kernel/objects/profiling.h"
 #include "kernel/patch/block_pins.h"
 #include "kernel/patch/counted.h"
@@ -306,7 +307,7 @@ private:
     bool m_illFormed = false;
     // Made for a block whose sync pins are linked (few are): null otherwise.
     std::unique_ptr<SyncLinks> m_sync;
-    std::vector<OutputRecord> m_outputs;
+    std::vector<OutputRecord, detail::pool_allocator<OutputRecord>> m_outputs;
     // Decided at Check and at Init: the inputs that buffer their value, and the pins whose
     // change flag an execution clears (those of inputs not in place).
     run_list<CInputPinSignatureImpl*> m_bufferedInputs;

@@ -4,11 +4,15 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <string>
+#include <unordered_map>
 #include <set>
 #include <thread>
 #include <vector>
 
 #include "kernel/objects/collection_impl.h"
+#include "kernel/objects/pool_allocator.h"
 #include "kernel/objects/property_impl.h"
 
 namespace {
@@ -98,6 +102,48 @@ TEST(SmallObjectPool, KernelObjectsTakeTheirStorageFromThePools)
     EXPECT_EQ(PooledSlotsInUse(sizeof(Qev::CPropertyImpl)), properties + 1);
     set->Release();  // the set's last reference ends the property too
     EXPECT_EQ(PooledSlotsInUse(sizeof(Qev::CPropertyImpl)), properties);
+}
+
+// Containers over the pool allocator keep their nodes (and short arrays) in
+// the pools, hold what is put in them through growth and rehashing, and give
+// every slot back.
+TEST(SmallObjectPool, ContainersOverThePoolAllocatorKeepTheirNodesThere)
+{
+    using Qev::detail::pool_allocator;
+    const auto allPooled = [] {
+        std::size_t slots = 0;
+        for (std::size_t size = kPooledAlignment; size <= kPooledLargest; size += kPooledAlignment)
+            slots += PooledSlotsInUse(size);
+        return slots;
+    };
+    const std::size_t before = allPooled();
+    {
+        std::map<int, std::string, std::less<>, pool_allocator<std::pair<const int, std::string>>> map;
+        std::unordered_map<std::string, int, std::hash<std::string>, std::equal_to<>,
+                           pool_allocator<std::pair<const std::string, int>>>
+            hash;
+        std::vector<int, pool_allocator<int>> numbers;
+        for (int i = 0; i < 1000; ++i) {
+            map.emplace(i, "block " + std::to_string(i));
+            hash.emplace("label " + std::to_string(i), i);
+            numbers.push_back(i);
+        }
+        // A node for each entry of both (the larger arrays from the global operators).
+        EXPECT_GE(allPooled(), PoolsInUse() ? before + 2000 : 0u);
+        for (int i = 0; i < 1000; i += 3) {
+            EXPECT_EQ(map.at(i), "block " + std::to_string(i));
+            EXPECT_EQ(hash.at("label " + std::to_string(i)), i);
+            EXPECT_EQ(numbers[static_cast<std::size_t>(i)], i);
+        }
+        for (int i = 0; i < 1000; i += 2) {
+            map.erase(i);
+            hash.erase("label " + std::to_string(i));
+        }
+        EXPECT_EQ(map.size(), 500u);
+        EXPECT_EQ(hash.count("label 1"), 1u);
+        EXPECT_EQ(hash.count("label 2"), 0u);
+    }
+    EXPECT_EQ(allPooled(), before);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "kernel/objects/collection_impl.h"
 #include "kernel/objects/made_on_first_use.h"
+#include "kernel/objects/pool_allocator.h"
 #include "kernel/objects/small_object_pool.h"
 #include "kernel/patch/counted.h"
 #include "kernel/patch/pass_kinds.h"
@@ -147,8 +148,9 @@ private:
 
     CBlockSchedulingInfoImpl* m_owner;
     std::uint32_t m_kernelEvents = 0;  // one bit per kind
-    std::vector<std::string> m_inputIDs;  // sorted; most blocks have one or two
-    std::vector<CBlockInputPinImpl*> m_pins;
+    // Both from the pools of small objects: most blocks have one or two.
+    std::vector<std::string, detail::pool_allocator<std::string>> m_inputIDs;  // sorted
+    std::vector<CBlockInputPinImpl*, detail::pool_allocator<CBlockInputPinImpl*>> m_pins;
     // Made when first asked for or added to: few blocks listen to kernel events.
     detail::made_on_first_use<CEventIDCollectionImpl> m_eventIDs;
 };

@@ -11,6 +11,7 @@
 
 #include "kernel/objects/made_on_first_use.h"
 #include "kernel/objects/object_impl.h"
+#include "kernel/objects/pool_allocator.h"
 #include "kernel/objects/small_object_pool.h"
 #include "kernel/patch/counted.h"
 #include "qev/IBlockLayoutOperations.h"
@@ -123,7 +124,7 @@ private:
     void ReplaceBitmap(HBITMAP bitmap);
 
     IBlockOperations* m_block;
-    std::vector<Entry> m_entries;
+    std::vector<Entry, detail::pool_allocator<Entry>> m_entries;
     // Shared with the layouts that show the same picture; never changed in place.
     std::shared_ptr<HBITMAP__> m_bitmap;
     // Made when a display block is first asked for it.

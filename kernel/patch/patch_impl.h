@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kernel/objects/object_impl.h"
+#include "kernel/objects/pool_allocator.h"
 #include "kernel/objects/property_container_impl.h"
 #include "kernel/patch/counted.h"
 #include "kernel/patch/patch_linkage.h"
@@ -172,10 +173,18 @@ private:
     std::int32_t m_notificationLevel = 1;
     std::string m_storageCatalogID;
     std::string m_storageClassID;
-    std::map<std::string, IBlock*> m_labelToBlock;
+    // A node of each of these for every block, from the pools of small objects.
+    template <class T>
+    using PerBlock = detail::pool_allocator<T>;
+    std::unordered_map<std::string, IBlock*, std::hash<std::string>, std::equal_to<>,
+                       PerBlock<std::pair<const std::string, IBlock*>>>
+        m_labelToBlock;
     // Each block's label: the key of its entry in m_labelToBlock.
-    std::unordered_map<const IBlock*, const std::string*> m_blockToLabel;
-    std::unordered_set<const IBlock*> m_members;  // the blocks of the collection, for lookups
+    std::unordered_map<const IBlock*, const std::string*, std::hash<const IBlock*>, std::equal_to<>,
+                       PerBlock<std::pair<const IBlock* const, const std::string*>>>
+        m_blockToLabel;
+    // The blocks of the collection, for lookups.
+    std::unordered_set<const IBlock*, std::hash<const IBlock*>, std::equal_to<>, PerBlock<const IBlock*>> m_members;
     std::uint64_t m_resolutionEpoch;
     std::set<IBlock*> m_subpatchInputPinBlocks;
     std::set<IBlock*> m_subpatchOutputPinBlocks;
