@@ -3,7 +3,10 @@
 // the patch engine.
 #include "kernel/engine/engine_impl.h"
 
-#include <map>
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "kernel/engine/engine_messages.h"
 #include "kernel/engine/executable_block.h"
@@ -275,10 +278,21 @@ void CEngineImpl::ReportConverters(bool parameters)
 {
     const char* header = parameters ? messages::kParameterConverters : messages::kInputConverters;
     bool headerPosted = false;
-    // In the order of block identity, as compilation keeps its included blocks.
-    std::map<IBlock*, CExecutableBlock*> blocks;
+    // In the order of block identity, as compilation keeps its included
+    // blocks: one array, sorted, rather than a tree node per block left as a
+    // hole among the run's objects once the report is done.
+    std::vector<std::pair<IBlock*, CExecutableBlock*>> blocks;
+    blocks.reserve(m_patchEngine.ExecutableBlocks().size());
     for (CExecutableBlock* executable : m_patchEngine.ExecutableBlocks())
-        blocks.emplace(executable->GetBlock(), executable);
+        blocks.emplace_back(executable->GetBlock(), executable);
+    // Sorted in place (no buffer); of two executables of one block the first
+    // in the array, which lies before the other, is kept.
+    std::sort(blocks.begin(), blocks.end(), [](const auto& a, const auto& b) {
+        return std::less<>()(a.first, b.first) || (a.first == b.first && std::less<>()(a.second, b.second));
+    });
+    blocks.erase(std::unique(blocks.begin(), blocks.end(),
+                             [](const auto& a, const auto& b) { return a.first == b.first; }),
+                 blocks.end());
     for (const auto& [block, executable] : blocks) {
         try {
             if (!executable->Info().IsAttached())
