@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <map>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -122,8 +123,12 @@ private:
     bool m_relativeNames;
     bool m_legacyEnd = false;
     int m_nesting = 0;  // subpatch levels around the patch being read
-    std::unordered_map<std::string, counted<IBlock>> m_blockTable;
-    std::unordered_map<std::string, counted<IPatchPin>> m_patchPinTable;
+    // The tables' nodes and buckets lie in memory of the read's own, given
+    // back whole when it ends: a node for every block would otherwise stay
+    // behind as a hole among the patch's objects.
+    std::pmr::monotonic_buffer_resource m_tableMemory;
+    std::pmr::unordered_map<std::string, counted<IBlock>> m_blockTable{&m_tableMemory};
+    std::pmr::unordered_map<std::string, counted<IPatchPin>> m_patchPinTable{&m_tableMemory};
     // Whether the datatype class (catalog id, NUL, class id) makes init infos.
     std::unordered_map<std::string, bool> m_initInfoClasses;
     RememberingCast<IBlockOperations, IBlock> m_operations;
