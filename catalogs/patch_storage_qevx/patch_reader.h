@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <initializer_list>
 #include <map>
-#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,6 +14,7 @@
 
 #include "catalogs/patch_storage_qevx/patch_serializer.h"
 #include "catalogs/patch_storage_qevx/serializer_support.h"
+#include "common/files/page_arena.h"
 #include "kernel/patch/counted.h"
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/IBlockOperations.h"
@@ -126,7 +126,7 @@ private:
     // The tables' nodes and buckets lie in memory of the read's own, given
     // back whole when it ends: a node for every block would otherwise stay
     // behind as a hole among the patch's objects.
-    std::pmr::monotonic_buffer_resource m_tableMemory;
+    tqc::PageArena m_tableMemory;
     std::pmr::unordered_map<std::string, counted<IBlock>> m_blockTable{&m_tableMemory};
     std::pmr::unordered_map<std::string, counted<IPatchPin>> m_patchPinTable{&m_tableMemory};
     // Whether the datatype class (catalog id, NUL, class id) makes init infos.
