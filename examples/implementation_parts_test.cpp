@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "common/base/sanitizer.h"
 #include "common/files/test_process.h"
 
 namespace {
@@ -182,7 +183,7 @@ TEST(KernelOnlyPatch, MapsTheSameObjectsWithOrWithoutTheBaseCatalogsAndNoneOfThe
     // turn the linker's as-needed pruning off), so there the kernel maps the
     // drawing libraries it links but no longer calls at start; the normal
     // build checks that none of them is mapped.
-#if !defined(__SANITIZE_ADDRESS__)
+#if !QEV_ADDRESS_SANITIZER
     for (const std::string& object : beside.mapped)
         for (const std::string& library : kCatalogLibraries)
             EXPECT_EQ(object.find(library), std::string::npos) << object;
@@ -190,7 +191,7 @@ TEST(KernelOnlyPatch, MapsTheSameObjectsWithOrWithoutTheBaseCatalogsAndNoneOfThe
     // With the stand-in beside the kernel, the parser's network stack waits
     // for a network URL. (In the sanitizer build the console itself links
     // the parser, so the real curl is mapped before the kernel loader runs.)
-#if defined(__SANITIZE_ADDRESS__)
+#if QEV_ADDRESS_SANITIZER
     constexpr bool consoleLinksTheParser = true;
 #else
     constexpr bool consoleLinksTheParser = false;

@@ -1,6 +1,8 @@
 #include "common/text/c_locale.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "common/base/sanitizer.h"
+
+#if QEV_ADDRESS_SANITIZER
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -12,7 +14,7 @@ locale_t CLocale() noexcept
         locale_t l = newlocale(LC_ALL_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
         if (l == static_cast<locale_t>(nullptr))
             l = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-#if defined(__SANITIZE_ADDRESS__)
+#if QEV_ADDRESS_SANITIZER
         // Kept to the end of the process on purpose. Each module that links
         // this library has its own; a module unloaded before the leak check
         // takes the only pointer to it along.

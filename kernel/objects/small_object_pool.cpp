@@ -3,14 +3,10 @@
 #include <mutex>
 #include <new>
 
+#include "common/base/sanitizer.h"
 #include "kernel/objects/compact_spin_mutex.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QEV_POOL_PASS_THROUGH 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
+#if QEV_ADDRESS_SANITIZER
 #define QEV_POOL_PASS_THROUGH 1
 #endif
 

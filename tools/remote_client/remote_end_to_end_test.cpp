@@ -27,6 +27,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "common/base/sanitizer.h"
 #include "common/files/test_folder.h"
 #include "common/files/test_process.h"
 #include "kernel/remote/wire/testing/free_port.h"
@@ -1024,7 +1025,7 @@ private:
 // console's resident memory says nothing of what it holds: the memory bounds
 // hold in the normal build only (the threads and the serving are checked in
 // both).
-#if defined(__SANITIZE_ADDRESS__)
+#if QEV_ADDRESS_SANITIZER
 constexpr bool kMemoryFiguresHold = false;
 #else
 constexpr bool kMemoryFiguresHold = true;

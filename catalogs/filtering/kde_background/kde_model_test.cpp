@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "catalogs/filtering/testing/synthetic_scene.h"
+#include "common/base/sanitizer.h"
 
 namespace Qev::filtering {
 namespace {
@@ -401,7 +402,7 @@ TEST(MaskedAdaptation, ANewMaskAloneOnlyCommitsThePendingCandidate)
 // again. (The address sanitizer ends the process on such a request instead.)
 TEST(Configuration, TablesTooLargeForTheMemoryFailAndKeepNothing)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if QEV_ADDRESS_SANITIZER
     GTEST_SKIP() << "the address sanitizer refuses the request by ending the process";
 #endif
     KernelDensityModel model;
