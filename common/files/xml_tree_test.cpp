@@ -211,8 +211,9 @@ TEST_F(XmlTreeTest, ATreeTakesNothingFromTheHeapAndNothingOfItsText)
         std::fill(copy.begin(), copy.end(), '?');
         EXPECT_EQ(Describe(tree), ByLibrary(text)) << name;
         std::size_t texts = 0;
+        const char* const way = name;  // clang 14 lambdas capture no structured binding
         const auto check = [&](const tqc::XmlText& piece) {
-            EXPECT_EQ(std::strlen(piece.c_str()), piece.size()) << name;
+            EXPECT_EQ(std::strlen(piece.c_str()), piece.size()) << way;
             ++texts;
         };
         for (const XmlElement* block = tree.Root()->FirstChild(); block; block = block->NextSibling()) {

@@ -122,7 +122,8 @@ TEST(CTQString, TextsFromTheStringItselfSurviveReallocation)
     EXPECT_STREQ(s, "efabcdefabcdefef");
     s = s.GetString() + 2;
     EXPECT_STREQ(s, "abcdefabcdefef");
-    s = s;
+    const CTQString& self = s;  // assigned to itself through a second name
+    s = self;
     EXPECT_STREQ(s, "abcdefabcdefef");
 }
 

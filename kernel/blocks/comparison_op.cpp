@@ -15,7 +15,8 @@ namespace {
 constexpr const char* kOperationID = "op_type";
 constexpr const char* kOutputID = "output";
 
-constexpr operation_item kItems[kComparisonCount] = {
+// Not constexpr: the texts are read out of an array that other files see.
+const operation_item kItems[kComparisonCount] = {
     {kComparisonTexts[0], 227}, {kComparisonTexts[1], 228}, {kComparisonTexts[2], 230},
     {kComparisonTexts[3], 232}, {kComparisonTexts[4], 234}, {kComparisonTexts[5], 238},
 };

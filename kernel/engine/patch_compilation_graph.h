@@ -42,6 +42,9 @@ private:
     };
     // In an arena of their own (see tqc::PageArena).
     struct Kept {
+        // Declared, so that the optional below knows Kept can be made before
+        // the enclosing class is complete (clang asks then).
+        Kept() {}
         tqc::PageArena arena;
         std::pmr::unordered_map<IBlock*, BlockPins> blocks{&arena};
         std::pmr::unordered_map<Pin, KeptPins> connected{&arena};

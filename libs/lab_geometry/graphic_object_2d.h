@@ -217,6 +217,11 @@ class CKRGraphicForm2D : public GraphicBase, public GeometricBase {
   virtual bool operator==(const Self& other) const {
     return GraphicBase::operator==(other) && GeometricBase::operator==(other);
   }
+  // Two objects of the concrete class: the member above takes each of them
+  // through a conversion to this base, so C++20 finds it in both argument
+  // orders with neither better. This exact match is the one choice, and asks
+  // the virtual member all the same.
+  friend bool operator==(const Self& a, const Self& b) { return a.operator==(b); }
 
  protected:
   CKRGraphicForm2D() = default;

@@ -122,7 +122,8 @@ TEST(Matrix, AssignmentTakesTheShape)
     EXPECT_EQ(Elements(target), std::vector<int>(a, a + 6));
     target = CTQMatrixT<int>(1, 1, a);
     EXPECT_EQ(Elements(target), std::vector<int>({1}));
-    target = target;
+    const CTQMatrixT<int>& self = target;  // assigned to itself through a second name
+    target = self;
     EXPECT_EQ(Elements(target), std::vector<int>({1}));
 }
 

@@ -223,7 +223,8 @@ TEST(Value, CopiesOfEveryKindEqualTheOriginal)
         V assigned(value.GetType());
         assigned = value;
         EXPECT_TRUE(assigned == value) << value.GetType();
-        assigned = assigned;
+        const V& self = assigned;  // assigned to itself through a second name
+        assigned = self;
         EXPECT_TRUE(assigned == value) << value.GetType();
     }
     EXPECT_TRUE(V(V()).IsEmpty());

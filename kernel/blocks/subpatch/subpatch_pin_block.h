@@ -229,13 +229,13 @@ protected:
     static bool Flag(const FlagParameter& flag, const char* missing)
     {
         if (!flag.value)
-            throw CLogicExceptionImpl(missing);
+            throw CLogicExceptionImpl("%s", missing);
         return flag.value->GetValue();
     }
     static const char* Text(const TextParameter& text, const char* missing)
     {
         if (!text.value)
-            throw CLogicExceptionImpl(missing);
+            throw CLogicExceptionImpl("%s", missing);
         return text.value->GetValue();
     }
     // The catalog id and class id of the pin's class, or the generic datatype.
@@ -254,7 +254,7 @@ private:
     void SetText(TextParameter& text, FlagParameter& inherit, const char* value, const char* refusal)
     {
         if (this->IsRunning())
-            throw CLogicExceptionImpl(refusal);
+            throw CLogicExceptionImpl("%s", refusal);
         Text(text, "Null pointer to subpatch pin parameter\n");
         SetTextAndNotify(text, value);
         SetFlagAndNotify(inherit, false);
