@@ -135,8 +135,12 @@ std::map<std::string, Call> vision_calls() {
   c3.random(6, 0, 255);
   const Size roi{3, 2};
   std::map<std::string, Call> m;
-  for (auto [suffix, layout, img, back] :
+  for (auto [suffix, boundLayout, boundImg, boundBack] :
        {std::tuple{"C1R", Ch::C1, &c1, &back1}, std::tuple{"C3R", Ch::C3, &c3, &back3}}) {
+    // Plain variables for the lambdas: clang 14 lambdas capture no structured binding.
+    const auto layout = boundLayout;
+    const auto img = boundImg;
+    const auto back = boundBack;
     const std::string s = std::string("_8u_") + suffix;
     auto hist = [layout, img, roi](const std::function<Status(ForegroundHistogram&)>& then) {
       std::unique_ptr<ForegroundHistogram> h;

@@ -628,7 +628,10 @@ TEST(RemoteEndToEnd, SetParameterValuesGoesAsOneRequestAndChangesNothingWhenAnIt
         {{block_parameter_identifier{"twice", "scalar_value"}, std::string("12x")}, "bad lexical cast"},
         {{pin_parameter_identifier{"scale"}, 1.0}, "pin not found"},
     };
-    for (const auto& [item, error] : bad) {
+    for (const auto& entry : bad) {
+        // Named references, not a structured binding: clang 14 lambdas capture none.
+        const parameter_info& item = entry.first;
+        const std::string& error = entry.second;
         EXPECT_THAT(RemoteErrorOf([&] {
                         channel.set_parameter_values({{block_parameter_identifier{"generator", "value"}, 9.0}, item});
                     }),

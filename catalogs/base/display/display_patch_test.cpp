@@ -124,7 +124,8 @@ TEST(StoredScalarDisplay, ItsRowsComeBackAndACountThatItsInputsDoNotMatchGivesAF
     } cases[] = {{"0", {"Input000"}}, {"2", {"Input000", "Input001"}}, {"99", {"Input000"}}};
     for (const auto& [count, inputs] : cases) {
         SCOPED_TRACE(count);
-        Held<IPatch> edited = SavedAndLoaded(*loaded.get(), folder / "edited.qevx", [&](std::string text) {
+        // The binding taken by name: clang 14 lambdas capture no structured binding.
+        Held<IPatch> edited = SavedAndLoaded(*loaded.get(), folder / "edited.qevx", [&, &count = count](std::string text) {
             const std::size_t at = text.find("<Value>3</Value>", text.find("id=\"nInput\""));
             EXPECT_NE(at, std::string::npos);
             return text.replace(at, 16, std::string("<Value>") + count + "</Value>");

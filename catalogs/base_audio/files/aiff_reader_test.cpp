@@ -576,7 +576,8 @@ TEST(AiffReaderSignature, AStoredSignatureOfTheEarlierFormTakesItsBits)
         IBlock* block = patch.Add("base", "aiffreader", "reader");
         ASSERT_NE(block, nullptr);
         ASSERT_TRUE(SetInt(block, "num_channels", 1));
-        Held<IPatch> loaded = SavedAndLoaded(patch.Patch(), folder / "reader.qevx", [&](std::string text) {
+        // The binding taken by name: clang 14 lambdas capture no structured binding.
+        Held<IPatch> loaded = SavedAndLoaded(patch.Patch(), folder / "reader.qevx", [&, bits = bits](std::string text) {
             // The sample format parameter as the earlier form stored its bits.
             const std::regex parameter("(<Parameter[^>]*id=\")sample_format(\"[^>]*>\\s*<Value>)3(</Value>)");
             std::string edited = std::regex_replace(text, parameter, "$01num_bits_per_sample$02" + std::to_string(bits) + "$03");

@@ -207,7 +207,7 @@ TEST_F(AudioBufferTest, PcmExportScalesRoundsAndSaturatesPerFormat)
     EXPECT_EQ(words[2], 1);
     EXPECT_EQ(words[4], 99);
     for (const auto& [first, end] : {std::pair{-1, 2}, {3, 3}, {5, 8}, {4, 2}})
-        EXPECT_EQ(ThrownText([&] { buffer->ExportToPCM(PCM_FORMAT_16S, words.data(), 1, first, end); }),
+        EXPECT_EQ(ThrownText([&, first = first, end = end] { buffer->ExportToPCM(PCM_FORMAT_16S, words.data(), 1, first, end); }),
                   "Invalid sample range of an audio buffer.\n")
             << first << " " << end;
     // A packed export whose sample count passes 32 bits is refused before it allocates.

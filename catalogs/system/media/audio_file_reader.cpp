@@ -68,7 +68,7 @@ void StartAndJoin(system::CWin32Thread& thread)
     } catch (const IException&) {
         throw;
     } catch (const std::exception& e) {
-        throw CLogicExceptionImpl(e.what());
+        throw CLogicExceptionImpl("%s", e.what());
     }
 }
 
@@ -773,7 +773,7 @@ CAudioFileReaderImplMMStream::CreateFileInfo(const std::string& fileName, TIME s
         return file;
     } catch (const std::bad_alloc&) {
         DestroyFileInfo(std::move(file));
-        throw CLogicExceptionImpl(("Failed to create a multimedia file reader object for file " + fileName +
+        throw CLogicExceptionImpl("%s", ("Failed to create a multimedia file reader object for file " + fileName +
                                    ". The following exception occurred: " + kOutOfMemory + ".\n")
                                       .c_str());
     } catch (const IException&) {

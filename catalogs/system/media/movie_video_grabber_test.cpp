@@ -275,7 +275,8 @@ TEST(GrabberRegion, CutsThePixelsTheCommandsCropGives)
     ASSERT_EQ(cropped.size(), 5 * croppedFrame);
 
     auto [grabber, image] = Open("pattern.avi", COLOR_MODEL_BGR, kWidth, kHeight);
-    const auto rowsEqual = [&](const std::uint8_t* expected, const ROI_2D_INT& roi) {
+    // The binding taken by name: clang 14 lambdas capture no structured binding.
+    const auto rowsEqual = [&, &image = image](const std::uint8_t* expected, const ROI_2D_INT& roi) {
         const auto* pixels = static_cast<const std::uint8_t*>(image->GetBuffer());
         int differing = 0;
         for (int y = 0; y < roi.height; ++y)

@@ -362,7 +362,8 @@ TEST_F(CatalogBarTest, TheIconsAreTheBarsPicturesOrTheClassesOwnAndTheTipsComeWi
 {
     DragScene scene(settings, Services());
     ASSERT_TRUE(scene.exposed);
-    [[maybe_unused]] auto& [window, bar, canvas, target, exposed] = scene;
+    [[maybe_unused]] auto& [window, sceneBar, canvas, target, exposed] = scene;
+    auto& bar = sceneBar;  // a plain name for the lambdas: clang 14 lambdas capture no structured binding
     const auto iconImage = [&](const CatalogItem* item) {
         return bar.ItemOf(item)->icon(0).pixmap(16, 16).toImage().convertToFormat(QImage::Format_RGB32);
     };

@@ -61,7 +61,7 @@ struct DocumentServices {
     std::function<void()> saveAllModified;
 };
 
-class CPatchDocument : private IKernelClient {
+class CPatchDocument final : private IKernelClient {
  public:
     // A root document with a fresh patch of the kernel.
     explicit CPatchDocument(DocumentServices& services);

@@ -581,10 +581,16 @@ void QevKernelManager::handleAsyncUpdate()
             postLocalMessage("QevKernelManager::setPatchState() exception: " + textOf(e));
         }
     }
-    for (const auto& [binding, value] : parameters)
+    // Named references rather than structured bindings: clang 14 lambdas capture none.
+    for (const auto& parameter : parameters) {
+        const auto& binding = parameter.first;
+        const auto& value = parameter.second;
         notifyRegistrations(parameterListeners_, binding,
                             [&](QevParameterChangeListener& listener) { listener.parameterChanged(binding, value); });
-    for (const auto& [binding, entry] : outputs) {
+    }
+    for (const auto& output : outputs) {
+        const auto& binding = output.first;
+        const auto& entry = output.second;
         if (dataLogging_ != nullptr)
             dataLogging_->logOutputValue(binding, entry.first, entry.second);
         notifyRegistrations(outputListeners_, binding, [&](QevOutputChangeListener& listener) {
