@@ -64,7 +64,7 @@ void CKinematicFeaturesBlock::CheckFeatureCombos(int dimensions, int features)
 {
     if (GetComboLayout(kOutputDimension)->GetItemCount() != dimensions ||
         GetComboLayout(kOutputType)->GetItemCount() != features)
-        throw CLogicExceptionImpl(m_shape.wrongCombos);
+        throw CLogicExceptionImpl("%s", m_shape.wrongCombos);
 }
 
 void CKinematicFeaturesBlock::ReleaseParameters()
