@@ -73,7 +73,7 @@ std::string Difference(const SamplesOf<T>& expected, const SamplesOf<T>& actual,
 {
     if (expected.width != actual.width || expected.height != actual.height || expected.channels != actual.channels)
         return "layouts differ";
-    const auto same = [tolerance](T a, T b) {
+    const auto same = [&](T a, T b) {  // the tolerance, for floating-point samples only
         if constexpr (std::is_floating_point_v<T>)
             return a == b || (std::isnan(a) && std::isnan(b)) || std::abs(double(a) - double(b)) <= tolerance;
         else

@@ -19,8 +19,8 @@ public:
     bool Init() override
     {
         try {
-            m_trajectory.reset(Block().Output<typename K::Trajectory>(CAddPointImpl::kOutputTrajectory));
-            m_point.reset(Block().Input<typename K::Point>(CAddPointImpl::kInputPoint));
+            m_trajectory.reset(Block().template Output<typename K::Trajectory>(CAddPointImpl::kOutputTrajectory));
+            m_point.reset(Block().template Input<typename K::Point>(CAddPointImpl::kInputPoint));
             return true;
         } catch (const IException& e) {
             Block().PostDebug(e);
