@@ -222,7 +222,7 @@ counted_ref<C> Made(C* objectClass)
 }  // namespace
 
 CKernelCatalogImpl::CKernelCatalogImpl(IKernelServices* services, IKernel* kernel, TIME abortTimeout)
-    : CCatalogImpl(services, "kernel", "Kernel", kCatalogDescription), m_abortTimeout(abortTimeout), m_kernel(kernel)
+    : CCatalogImpl(services, "kernel", "Kernel", kCatalogDescription), m_kernel(kernel)
 {
     SetBitmap(kKernelCatalogBitmap);
     auto plain = [this](const TextRow& row) {

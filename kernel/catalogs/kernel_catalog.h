@@ -55,7 +55,6 @@ private:
     std::map<std::string, ConverterAllocator> m_converters;
     std::map<std::string, BlockAllocator> m_blocks;
     std::map<std::string, ClockAllocator> m_clocks;
-    TIME m_abortTimeout;
     IKernel* m_kernel;
     IObjectClass* m_authors[6] = {};
     IObjectClass* m_companies[2] = {};

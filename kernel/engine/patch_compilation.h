@@ -138,6 +138,9 @@ private:
     std::set<IBlock*> m_optionalOnly;
     // While Compile runs, in an arena of their own (see tqc::PageArena).
     struct Remembered {
+        // Declared, so that the optional below knows Remembered can be made
+        // before the enclosing class is complete (clang asks then).
+        Remembered() {}
         tqc::PageArena arena;
         std::pmr::unordered_map<Pin, std::pmr::vector<Pin>> connected{&arena};
     };

@@ -85,12 +85,16 @@ void NotifyEventDispatcherMessage(IEventDispatcher* dispatcher, IObject* source,
 void NotifyEventDispatcherMessage(IEventDispatcher* dispatcher, IObject* source, std::int32_t level,
                                   int stringID, ...) noexcept;
 
-// Level shortcuts, in a format form and a string-id form.
+// Level shortcuts, in a format form and a string-id form. The format form
+// hands its caller's format on as it is: called without arguments, clang
+// takes that parameter for a text that is not a literal (-Wformat-security).
 #define QEV_DECLARE_NOTIFY_SHORTCUT(name, level)                                                          \
     template <class... Args>                                                                              \
     void name(IEventDispatcher* dispatcher, IObject* source, const char* format, Args... args) noexcept   \
     {                                                                                                     \
+        _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wformat-security\"")           \
         NotifyEventDispatcherMessage(dispatcher, source, level, format, args...);                        \
+        _Pragma("GCC diagnostic pop")                                                                     \
     }                                                                                                     \
     template <class... Args>                                                                              \
     void name(IEventDispatcher* dispatcher, IObject* source, int stringID, Args... args) noexcept         \

@@ -195,7 +195,7 @@ void CSubpatchInputPinBlockImpl::SetInherited(FlagParameter& value, FlagParamete
                                               const char* disabled)
 {
     if (!Flag(inherit, kMissing))
-        throw CLogicExceptionImpl(disabled);
+        throw CLogicExceptionImpl("%s", disabled);
     SetFlagAndNotify(value, newValue);
     SetFlagAndNotify(inherit, false);
 }
